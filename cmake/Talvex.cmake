@@ -1,0 +1,68 @@
+# Build helpers shared by every library of the tree.
+
+set(TLX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(TLX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  # Sanitized code at -O0 is slow; -O1 keeps the reports exact and the tests quick.
+  add_compile_options(-O1)
+endif()
+if(TLX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Per-run folders that stand in for the user's home during tests, so that no test
+# touches the real ~/.local/share, ~/.cache or ~/.config.
+set(TLX_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+set(TLX_TEST_ENV
+  "HOME=${TLX_TEST_HOME}"
+  "XDG_DATA_HOME=${TLX_TEST_HOME}/data"
+  "XDG_CACHE_HOME=${TLX_TEST_HOME}/cache"
+  "XDG_CONFIG_HOME=${TLX_TEST_HOME}/config"
+  "TMPDIR=${TLX_TEST_HOME}/tmp"
+  "TLX_BUNDLE_PATH=${CMAKE_SOURCE_DIR}/resources"
+  "TLX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "LANG=C.UTF-8"
+  "LANGUAGE="
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "UBSAN_OPTIONS=print_stacktrace=1")
+
+# tlx_library(NAME SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
+# One static library per folder; the folder itself is the public include path.
+function(tlx_library NAME)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${NAME} STATIC ${A_SOURCES})
+  target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${NAME} PRIVATE ${TLX_WARNINGS})
+  if(A_PUBLIC)
+    target_link_libraries(${NAME} PUBLIC ${A_PUBLIC})
+  endif()
+  if(A_PRIVATE)
+    target_link_libraries(${NAME} PRIVATE ${A_PRIVATE})
+  endif()
+  # The core libraries call into each other both ways (errors, crash buffer, text);
+  # let the static linker pass over such a group more than once.
+  set_property(TARGET ${NAME} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+endfunction()
+
+# tlx_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...])
+# One GoogleTest executable per library, registered with CTest.
+function(tlx_tests NAME)
+  if(NOT TLX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${NAME}_tests ${A_SOURCES})
+  target_compile_options(${NAME}_tests PRIVATE ${TLX_WARNINGS})
+  target_link_libraries(${NAME}_tests PRIVATE ${NAME} ${A_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${NAME}_tests PRIVATE
+    TLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TLX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp")
+  gtest_discover_tests(${NAME}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${TLX_TEST_ENV};${A_ENV}" TIMEOUT 300)
+endfunction()
