@@ -33,6 +33,12 @@ set(TLX_TEST_ENV
 # One static library per folder; the folder itself is the public include path.
 function(tlx_library NAME)
   cmake_parse_arguments(A "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(NOT A_SOURCES)
+    # A library whose first files are still to come.
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_empty.cpp")
+    file(WRITE "${stub}" "// no sources yet\n")
+    set(A_SOURCES "${stub}")
+  endif()
   add_library(${NAME} STATIC ${A_SOURCES})
   target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${NAME} PRIVATE ${TLX_WARNINGS})
@@ -54,6 +60,9 @@ function(tlx_tests NAME)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT A_SOURCES)
+    return()
+  endif()
   add_executable(${NAME}_tests ${A_SOURCES})
   target_compile_options(${NAME}_tests PRIVATE ${TLX_WARNINGS})
   target_link_libraries(${NAME}_tests PRIVATE ${NAME} ${A_LIBS} GTest::gmock GTest::gtest_main)
@@ -66,3 +75,12 @@ function(tlx_tests NAME)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${TLX_TEST_ENV};${A_ENV}" TIMEOUT 300)
 endfunction()
+
+# The sources of a library folder: every .cpp directly in it. Tests: every .cpp in tests/.
+# Globbing lets several people add files to one library without touching its CMakeLists.
+macro(tlx_glob_sources OUT)
+  file(GLOB ${OUT} CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+endmacro()
+macro(tlx_glob_tests OUT)
+  file(GLOB ${OUT} CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+endmacro()
