@@ -70,10 +70,13 @@ function(tlx_tests NAME)
     TLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TLX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp")
+  # The environment is one list-valued property: escape its separators so that the
+  # discovery script keeps every variable instead of only the first.
+  string(REPLACE ";" "\\;" test_env "${TLX_TEST_ENV};${A_ENV}")
   gtest_discover_tests(${NAME}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${TLX_TEST_ENV};${A_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)
 endfunction()
 
 # The sources of a library folder: every .cpp directly in it. Tests: every .cpp in tests/.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "GLO_Singleton.h"
+
 namespace glo {
 
 Blackbox_t::Blackbox_t() {
@@ -23,7 +25,7 @@ void Blackbox_t::AppendSnapshot() {
 }
 
 void Blackbox_t::Update(const std::string& text) {
-  std::lock_guard<std::recursive_mutex> guard(mLock);
+  win::SmartCriticalSection_t guard(&mLock);
   const size_t n = std::min(kSize, text.size());
   std::memcpy(mBuffer, text.data(), n);
   if (n < kSize) mBuffer[n] = 0;
@@ -33,7 +35,7 @@ void Blackbox_t::Update(const std::string& text) {
 }
 
 void Blackbox_t::Add(const std::string& text) {
-  std::lock_guard<std::recursive_mutex> guard(mLock);
+  win::SmartCriticalSection_t guard(&mLock);
   mBuffer[mLogLength] = 0;
   size_t n = std::strlen(mBuffer);
   const size_t t = text.size();
@@ -58,19 +60,22 @@ void Blackbox_t::Add(const std::string& text) {
 }
 
 void Blackbox_t::Snapshot(const std::string& text) {
-  std::lock_guard<std::recursive_mutex> guard(mLock);
+  win::SmartCriticalSection_t guard(&mLock);
   mBuffer[mLogLength] = 0;
   mSnapshot = text.empty() ? std::string() : "\nSnapshot: " + text;
   AppendSnapshot();
 }
 
 std::string Blackbox_t::CurrentText() const {
-  std::lock_guard<std::recursive_mutex> guard(mLock);
+  win::SmartCriticalSection_t guard(&mLock);
   return std::string(mBuffer);
 }
 
 Blackbox_t& Blackbox() {
-  static Blackbox_t* instance = new Blackbox_t();  // never destroyed: errors may be built during exit
+  win::SmartCriticalSection_t guard(&SingletonCriticalSection());
+  // Never destroyed, unlike other singletons: errors are still built while static
+  // destructors run at exit, and the fatal-signal handler reads the buffer until the end.
+  static Blackbox_t* instance = new Blackbox_t();
   return *instance;
 }
 

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
+
+#include "WIN_Lock.h"
 
 namespace glo {
 
@@ -33,12 +34,12 @@ class Blackbox_t {
   void AppendSnapshot();
 
   char* mBuffer = nullptr;
-  mutable std::recursive_mutex mLock;
+  mutable win::CriticalSection_t mLock;
   std::string mSnapshot;
   uint64_t mLogLength = 0;
 };
 
-// The process-wide buffer, created on first use.
+// The process-wide buffer, created on first use and kept until the process ends.
 Blackbox_t& Blackbox();
 
 }  // namespace glo

@@ -15,6 +15,7 @@ namespace base::except {
 namespace {
 
 std::atomic<DebugServerSink_t> gDebugServerSink{nullptr};
+std::atomic<DebugTextSink_t> gDebugTextSink{nullptr};
 
 // An error built while the sink is running (the log reading its settings, say)
 // must not call the sink again.
@@ -101,6 +102,19 @@ void StreamToDebugServer(const Exception_t& e) {
     sink(e);
   } catch (...) {
     // Logging an error must never turn into a second error.
+  }
+  tInDebugServerSink = false;
+}
+
+void SetDebugTextSink(DebugTextSink_t sink) { gDebugTextSink.store(sink); }
+
+void StreamTextToDebugServer(const std::wstring& text) {
+  const DebugTextSink_t sink = gDebugTextSink.load();
+  if (!sink || tInDebugServerSink) return;
+  tInDebugServerSink = true;
+  try {
+    sink(text);
+  } catch (...) {
   }
   tInDebugServerSink = false;
 }

@@ -111,6 +111,14 @@ void AddToBlackbox(const std::wstring& text);
 using DebugServerSink_t = void (*)(const Exception_t&);
 void SetDebugServerSink(DebugServerSink_t sink);
 
+// Plain text for the process-wide debug log (reports that are not errors, such as the
+// error report that could not be written to its file). The debug log installs itself
+// here as well; until then the text is dropped. A throwing or re-entering sink is
+// guarded against as above.
+using DebugTextSink_t = void (*)(const std::wstring& text);
+void SetDebugTextSink(DebugTextSink_t sink);
+void StreamTextToDebugServer(const std::wstring& text);
+
 }  // namespace base::except
 
 namespace base::file {

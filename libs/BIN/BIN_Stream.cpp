@@ -1,0 +1,85 @@
+#include "BIN_Stream.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "BASE_Exception.h"
+#include "WIN_Encoding.h"
+
+namespace bin {
+
+namespace {
+
+// UTF-8 and ASCII agree with plain byte widening on 7-bit text, which is most of what
+// binary files hold; such text skips the converter.
+bool IsAsciiCompatible(unsigned int encoding) {
+  return encoding == win::gcEncodingUtf8 || encoding == win::gcEncodingAscii;
+}
+
+// Narrow bytes of the text up to its first NUL, as the text conversions give them.
+std::string Encode(std::wstring const& text, unsigned int encoding) {
+  std::wstring_view view(text.c_str());
+  if (IsAsciiCompatible(encoding) &&
+      std::all_of(view.begin(), view.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+    return std::string(view.begin(), view.end());
+  }
+  return win::ToNarrow(view, encoding);
+}
+
+// Wide text of the bytes (which hold no NUL); empty when they are not valid in the encoding.
+std::wstring Decode(std::string const& bytes, unsigned int encoding) {
+  if (IsAsciiCompatible(encoding) &&
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::wstring(bytes.begin(), bytes.end());
+  }
+  return win::ToWide(bytes, encoding);
+}
+
+}  // namespace
+
+ios::~ios() = default;
+istream::~istream() = default;
+ostream::~ostream() = default;
+iostream::~iostream() = default;
+
+istream& istream::operator>>(std::string& v) {
+  std::string s;
+  StringInput(s);
+  if (good()) v.swap(s);
+  return *this;
+}
+
+istream& istream::operator>>(std::wstring& v) {
+  BASE_ASSERT(mDecodeEncoding.IsKnown());
+  std::string s;
+  StringInput(s);
+  if (good()) v = Decode(s, mDecodeEncoding.Value());
+  return *this;
+}
+
+istream& istream::read(char* dst, unsigned long n) {
+  unsigned long count = std::min(n, RemainingSize());
+  BinInput(dst, count);
+  mGCount = good() ? count : 0;
+  return *this;
+}
+
+ostream& ostream::operator<<(std::wstring const& v) {
+  BASE_ASSERT(mEncodeEncoding.IsKnown());
+  std::string s = Encode(v, mEncodeEncoding.Value());
+  BinOutput(s.c_str(), s.size() + 1);
+  return *this;
+}
+
+ostream& ostream::fill(char c, unsigned long n) {
+  char chunk[4096];
+  std::memset(chunk, c, std::min<unsigned long>(n, sizeof chunk));
+  while (n > 0) {
+    unsigned long step = std::min<unsigned long>(n, sizeof chunk);
+    BinOutput(chunk, step);
+    n -= step;
+  }
+  return *this;
+}
+
+}  // namespace bin

@@ -1,0 +1,181 @@
+#include "FIL_CachedReadFile.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "BASE_Exception.h"
+#include "FIL_Exception.h"
+#include "FIL_File.h"
+
+namespace fil {
+
+namespace {
+constexpr unsigned long kMaxOffset = static_cast<unsigned long>(std::numeric_limits<off_t>::max());
+}  // namespace
+
+void Page_t::Read(std::wstring const& path, std::FILE* stream, unsigned long offset) {
+  mCount = 0;
+  if (offset > kMaxOffset || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    BASE_THROW(BadFilePosition_t, path, offset);
+  }
+  std::size_t got = std::fread(mData, 1, kSize, stream);
+  bool atEnd = std::feof(stream) != 0;
+  std::clearerr(stream);
+  if (got < kSize && !atEnd) BASE_THROW(base::file::Exception_t, L"The file could not be read.", path);
+  mCount = got;
+}
+
+CachedReadFile_t::CachedReadFile_t() : mPageCount(kDefaultPageCount), mCache(kDefaultPageCount) {}
+
+CachedReadFile_t::CachedReadFile_t(std::wstring const& path, unsigned long pageCount)
+    : mPageCount(pageCount), mCache(pageCount) {
+  Open(path);
+}
+
+CachedReadFile_t::CachedReadFile_t(std::wstring const& name, std::wstring const& folder)
+    : mPageCount(kDefaultPageCount), mCache(kDefaultPageCount) {
+  Open(detail::JoinFolderAndName(folder, name));
+}
+
+CachedReadFile_t::CachedReadFile_t(CachedReadFile_t const& other)
+    : FileIntf_t(), mPageCount(other.mPageCount), mCache(other.mPageCount) {
+  if (other.IsOpen()) Open(other.mPath);
+}
+
+CachedReadFile_t::~CachedReadFile_t() { Close(); }
+
+void CachedReadFile_t::Open(std::wstring const& path) {
+  Close();
+  std::string systemPath;
+  if (!detail::ToSystemPath(path, systemPath)) BASE_THROW(FileNotFound_t, path);
+  std::FILE* stream = std::fopen(systemPath.c_str(), "rb");
+  if (!stream) BASE_THROW(FileNotFound_t, path);
+  off_t end = -1;
+  if (fseeko(stream, 0, SEEK_END) == 0) end = ftello(stream);
+  if (end >= 0 && fseeko(stream, 0, SEEK_SET) != 0) end = -1;
+  if (end < 0) {
+    std::fclose(stream);
+    BASE_THROW(base::file::Exception_t, L"The size of the file could not be read.", path);
+  }
+  mStream = stream;
+  mSize = static_cast<unsigned long>(end);
+  mPosition = 0;
+  mPath = path;
+}
+
+void CachedReadFile_t::Close() {
+  if (mStream) {
+    std::fclose(mStream);
+    mStream = nullptr;
+    mSize = 0;
+    mPosition = 0;
+    mPath.clear();
+  }
+  mCurrentStart = kNoPage;
+  mCurrentPage = nullptr;
+  mCache.clear();
+}
+
+unsigned long CachedReadFile_t::Size() const { return mSize; }
+
+Page_t* CachedReadFile_t::PageForPosition() {
+  unsigned long start = mPosition - mPosition % Page_t::kSize;
+  if (start == mCurrentStart) return mCurrentPage;
+  Page_t* page = nullptr;
+  if (Cache_t::Node_t* node = mCache.FindImpl(start)) {
+    page = node->GetValue();
+  } else {
+    // The object of the page evicted last is refilled rather than a new one made.
+    std::unique_ptr<Page_t> fresh(mCache.TakeSpare());
+    if (!fresh) fresh = std::make_unique<Page_t>();
+    fresh->Read(mPath, mStream, start);
+    page = fresh.get();
+    mCache.InsertImpl(start, fresh.release());
+  }
+  mCurrentStart = start;
+  mCurrentPage = page;
+  return page;
+}
+
+unsigned long CachedReadFile_t::Read(void* dst, unsigned long n) {
+  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  unsigned char* out = static_cast<unsigned char*>(dst);
+  unsigned long total = 0;
+  while (n > 0 && mPosition < mSize) {
+    Page_t* page = PageForPosition();
+    unsigned long start = mCurrentStart;
+    unsigned long in = mPosition - start;
+    // Only bytes below the size count, even when the file has grown since it was opened;
+    // a file cut short since then yields fewer.
+    unsigned long valid = std::min(page->mCount, mSize - start);
+    unsigned long available = valid > in ? valid - in : 0;
+    unsigned long wanted = std::min(Page_t::kSize - in, n);
+    unsigned long take = std::min(wanted, available);
+    std::memcpy(out + total, page->mData + in, take);
+    mPosition += take;
+    total += take;
+    n -= take;
+    if (available < wanted) break;
+  }
+  return total;
+}
+
+unsigned long CachedReadFile_t::ReadAt(unsigned long offset, void* dst, unsigned long n) {
+  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  if (offset > mSize) BASE_THROW(BadFilePosition_t, mPath, offset);
+  mPosition = offset;
+  return Read(dst, n);
+}
+
+void CachedReadFile_t::Write(void const*, unsigned long) { BASE_ASSERT(false); }
+
+unsigned long CachedReadFile_t::CurrentPosition() const {
+  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  return mPosition;
+}
+
+unsigned long CachedReadFile_t::RelativeSeek(long delta) {
+  unsigned long target = 0;
+  bool valid = false;
+  if (delta < 0) {
+    unsigned long back = 0UL - static_cast<unsigned long>(delta);
+    valid = back <= mPosition;
+    target = mPosition - back;
+  } else {
+    unsigned long ahead = static_cast<unsigned long>(delta);
+    valid = ahead <= mSize - std::min(mPosition, mSize);
+    target = mPosition + ahead;
+  }
+  if (!valid) BASE_THROW(base::file::Exception_t, L"The file position could not be moved.", mPath);
+  mPosition = target;
+  return mPosition;
+}
+
+void CachedReadFile_t::AbsoluteSeek(unsigned long offset) {
+  if (offset == mPosition) return;
+  if (offset > mSize) BASE_THROW(BadFilePosition_t, mPath, offset);
+  mPosition = offset;
+}
+
+unsigned int CachedReadFile_t::GetBuffer(unsigned char const** ptr, unsigned int* backCount) {
+  *ptr = nullptr;
+  if (backCount) *backCount = 0;
+  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  // Past the last byte there is nothing to look at, forwards or backwards.
+  if (mPosition >= mSize) return 0;
+  Page_t* page = PageForPosition();
+  unsigned long in = mPosition - mCurrentStart;
+  unsigned long valid = std::min(page->mCount, mSize - mCurrentStart);
+  if (valid <= in) return 0;
+  *ptr = page->mData + in;
+  if (backCount) *backCount = static_cast<unsigned int>(in + 1);
+  return static_cast<unsigned int>(valid - in);
+}
+
+CachedReadFile_t* CachedReadFile_t::CloneForRead() const { return new CachedReadFile_t(*this); }
+
+}  // namespace fil

@@ -1,0 +1,88 @@
+// fil::CachedReadFile_t: a read-only random-access file whose reads are served from a
+// cache of 4096-byte pages, for files read in many small pieces at scattered offsets
+// (map files). The page in use last is remembered apart from the cache, so repeated
+// reads within one page need no lookup.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "FIL_FileIntf.h"
+#include "GLO_MRUCache.h"
+
+namespace fil {
+
+// One page of a file: count valid bytes from the page's start.
+class Page_t : public glo::RefCounter_t {
+ public:
+  static constexpr unsigned long kSize = 4096;
+
+  // Fills the page with up to kSize bytes from offset. Errors: BadFilePosition_t when the
+  // offset cannot be reached, base::file::Exception_t when fewer bytes arrive before the
+  // end of the file.
+  void Read(std::wstring const& path, std::FILE* stream, unsigned long offset);
+
+  unsigned long mCount = 0;
+  unsigned char mData[kSize];
+};
+
+class CachedReadFile_t : public FileIntf_t {
+ public:
+  static constexpr unsigned long kDefaultPageCount = 12;
+
+  // Nothing open.
+  CachedReadFile_t();
+  // pageCount is the cache's capacity and must be at least 1.
+  CachedReadFile_t(std::wstring const& path, unsigned long pageCount);
+  // Opens folder + "/" + name (no doubled separator).
+  CachedReadFile_t(std::wstring const& name, std::wstring const& folder);
+  // Opens the same path again with the same capacity; the copy has its own handle,
+  // position and cache.
+  CachedReadFile_t(CachedReadFile_t const& other);
+  CachedReadFile_t& operator=(CachedReadFile_t const&) = delete;
+  ~CachedReadFile_t() override;
+
+  // Any failure to open is FileNotFound_t; the file stays closed after an error.
+  void Open(std::wstring const& path);
+  void Close();
+  bool IsOpen() const { return mStream != nullptr; }
+  std::wstring const& Name() const { return mPath; }
+
+  // 0 when closed.
+  unsigned long Size() const override;
+  // Never moves the position past the size.
+  unsigned long Read(void* dst, unsigned long n) override;
+  // An offset past the size throws BadFilePosition_t.
+  unsigned long ReadAt(unsigned long offset, void* dst, unsigned long n) override;
+  // A read-only file: a failed assertion.
+  void Write(void const* src, unsigned long n) override;
+  unsigned long CurrentPosition() const override;
+  // Both seeks only move the tracked position; the size itself is a valid target.
+  unsigned long RelativeSeek(long delta) override;
+  void AbsoluteSeek(unsigned long offset) override;
+  // The bytes of the position's page.
+  unsigned int GetBuffer(unsigned char const** ptr, unsigned int* backCount) override;
+  CachedReadFile_t* CloneForRead() const override;
+
+  unsigned long PageCount() const { return mPageCount; }
+  // The cache itself, for inspection.
+  using Cache_t = glo::PointerMRUCache_t<unsigned long, Page_t, glo::PointerMRURemovingNoOp_t<unsigned long, Page_t>>;
+  Cache_t const& Cache() const { return mCache; }
+
+ private:
+  static constexpr unsigned long kNoPage = 0xFFFFFFFF;
+
+  // The page that holds the position, loaded when it is not cached.
+  Page_t* PageForPosition();
+
+  std::FILE* mStream = nullptr;
+  unsigned long mSize = 0;
+  unsigned long mPosition = 0;
+  std::wstring mPath;
+  unsigned long mPageCount;
+  Cache_t mCache;
+  unsigned long mCurrentStart = kNoPage;
+  Page_t* mCurrentPage = nullptr;
+};
+
+}  // namespace fil

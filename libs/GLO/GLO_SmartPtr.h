@@ -1,0 +1,100 @@
+// Intrusive reference counting: the count lives in the object (RefCounter_t for objects
+// used on one thread, ThreadSafeRefCounter_t for shared ones) and glo::SmartPtr_t holds one
+// reference.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "BASE_Exception.h"
+
+namespace glo {
+
+class RefCounter_t {
+ public:
+  RefCounter_t() = default;
+  // A copy is a new object with its own references.
+  RefCounter_t(const RefCounter_t&) {}
+  RefCounter_t& operator=(const RefCounter_t&) { return *this; }
+  virtual ~RefCounter_t() = default;
+
+  void AddRef() const { ++mCount; }
+  // The object deletes itself when the last reference goes.
+  void RemoveRef() const {
+    if (--mCount == 0) delete this;
+  }
+  int32_t RefCount() const { return mCount; }
+
+ private:
+  mutable int32_t mCount = 0;
+};
+
+class ThreadSafeRefCounter_t {
+ public:
+  ThreadSafeRefCounter_t() = default;
+  ThreadSafeRefCounter_t(const ThreadSafeRefCounter_t&) {}
+  ThreadSafeRefCounter_t& operator=(const ThreadSafeRefCounter_t&) { return *this; }
+  virtual ~ThreadSafeRefCounter_t() = default;
+
+  void AddRef() const { mCount.fetch_add(1, std::memory_order_seq_cst); }
+  void RemoveRef() const {
+    if (mCount.fetch_sub(1, std::memory_order_seq_cst) == 1) delete this;
+  }
+  int32_t RefCount() const { return mCount.load(); }
+
+ private:
+  mutable std::atomic<int32_t> mCount{0};
+};
+
+template <class T>
+class SmartPtr_t {
+ public:
+  SmartPtr_t(T* p = nullptr) : mPointer(p) {  // NOLINT: a pointer converts
+    if (mPointer) mPointer->AddRef();
+  }
+  SmartPtr_t(const SmartPtr_t& other) : SmartPtr_t(other.mPointer) {}
+  template <class U>
+  SmartPtr_t(const SmartPtr_t<U>& other) : SmartPtr_t(other.Get()) {}  // NOLINT: derived to base
+  ~SmartPtr_t() {
+    try {
+      if (mPointer) mPointer->RemoveRef();
+    } catch (...) {
+    }
+  }
+
+  SmartPtr_t& operator=(const SmartPtr_t& other) {
+    Set(other.mPointer);
+    return *this;
+  }
+  template <class U>
+  SmartPtr_t& operator=(const SmartPtr_t<U>& other) {
+    Set(other.Get());
+    return *this;
+  }
+
+  // Releases the old object (deleting it with its last reference), then references p.
+  void Set(T* p) {
+    if (p == mPointer) return;
+    if (mPointer) mPointer->RemoveRef();
+    mPointer = p;
+    if (mPointer) mPointer->AddRef();
+  }
+
+  T* Get() const { return mPointer; }
+  bool IsNull() const { return mPointer == nullptr; }
+  explicit operator bool() const { return mPointer != nullptr; }
+
+  T* operator->() const {
+    if (!mPointer) ::base::except::Assert_t(__FILE__, 104);
+    return mPointer;
+  }
+  T& operator*() const {
+    if (!mPointer) ::base::except::Assert_t(__FILE__, 118);
+    return *mPointer;
+  }
+
+ private:
+  T* mPointer;
+};
+
+}  // namespace glo

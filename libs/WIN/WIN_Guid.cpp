@@ -1,0 +1,15 @@
+#include "WIN_Guid.h"
+
+#include <uuid/uuid.h>
+
+namespace win {
+
+std::string CreateGUID() {
+  uuid_t id;
+  uuid_generate_random(id);
+  char text[37];
+  uuid_unparse_upper(id, text);
+  return std::string(text, 36);
+}
+
+}  // namespace win

@@ -1,0 +1,94 @@
+#include "WIN_Resource.h"
+
+#include "BASE_Exception.h"
+#include "BASE_System.h"
+#include "BASE_Utf.h"
+#include "FND_Bundle.h"
+#include "GLO_Blackbox.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win {
+namespace {
+
+std::string Extension(std::string const& name) {
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return name.substr(dot + 1);
+}
+
+// Reads the regular file at path; returns 0 or the system error.
+int ReadWholeFile(std::string const& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+    close(fd);
+    return error;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      close(fd);
+      return error;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return 0;
+}
+
+}  // namespace
+
+std::string LoadCustomResource(std::wstring const& wideName) {
+  std::string name = base::string::ToUtf8(wideName);
+  const std::string extension = Extension(name);
+  if (extension == "xsd" || extension == "xsl") {
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+  }
+
+  // The resource is looked up in the main bundle (there is one bundle per program
+  // here), first in the resource folder, then in the preferred localisations.
+  fnd::Bundle_t const& bundle = fnd::Bundle_t::Main();
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
+  const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t dot = file.rfind('.');
+  const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
+  const std::string type = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+  // Names that would leave the resource folder find nothing; only a found file is read.
+  const std::optional<std::string> found = bundle.PathForResource(base, type, folder);
+  const std::string path = found.value_or(bundle.ResourcePath() + "/" + name);
+
+  std::string bytes;
+  const int error = found ? ReadWholeFile(path, bytes) : ENOENT;
+  if (error != 0) {
+    std::ostringstream text;
+    text << "**** Error opening resource " << path << ": " << std::strerror(error) << "\n";
+    std::string line = text.str();
+    line.pop_back();  // the console log ends the line itself
+    base::system::Log(0, line);
+    glo::Blackbox().Add(text.str());
+    BASE_THROW(base::file::Exception_t, base::string::FromUtf8(path));
+  }
+
+  std::wstring decoded;
+  if (!base::string::TryFromUtf8(bytes, decoded)) return std::string();
+  return bytes;
+}
+
+}  // namespace win

@@ -1,0 +1,179 @@
+#include "XML_LSParser.h"
+
+#include <xercesc/dom/DOMConfiguration.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationLS.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMLSException.hpp>
+#include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+
+#include "BASE_Exception.h"
+#include "XML_Exception.h"
+#include "XML_SchemaList.h"
+
+namespace xml {
+
+using xercesc::XMLUni;
+
+EmptyInputSource_t::EmptyInputSource_t()
+    : xercesc::InputSource(xercesc::XMLPlatformUtils::fgMemoryManager) {}
+
+xercesc::BinInputStream* EmptyInputSource_t::makeStream() const { return nullptr; }
+
+LSResourceResolver_t::~LSResourceResolver_t() = default;
+
+xercesc::DOMLSInput* LSResourceResolver_t::resolveResource(const XMLCh*, const XMLCh*,
+                                                           const XMLCh*, const XMLCh*,
+                                                           const XMLCh*) {
+  // The parser owns and releases the returned input, which owns the empty source.
+  return new xercesc::Wrapper4InputSource(new EmptyInputSource_t(), true,
+                                          xercesc::XMLPlatformUtils::fgMemoryManager);
+}
+
+LSParser_t::LSParser_t() {
+  try {
+    xercesc::DOMImplementation* impl =
+        xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+    if (impl == nullptr) BASE_THROW(Exception_t, L"Dom LS API not supported");
+    mParser = impl->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr,
+                                   xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
+    BASE_ASSERT(mParser != nullptr);
+    xercesc::DOMConfiguration* config = mParser->getDomConfig();
+    config->setParameter(XMLUni::fgDOMErrorHandler, &mErrorHandler);
+    config->setParameter(XMLUni::fgDOMResourceResolver, &mResolver);
+  } catch (const xercesc::DOMException& e) {
+    if (mParser != nullptr) mParser->release();
+    mParser = nullptr;
+    ConvertDomException(e, std::wstring());
+  }
+  SetFeature(XMLUni::fgDOMComments, false);
+  SetFeature(XMLUni::fgXercesUserAdoptsDOMDocument, true);
+  // Nothing outside the program is read: no external DTD, no schema named by a
+  // document, no fall-back to the library's own resolution of system identifiers, and a
+  // bound on entity expansion.
+  SetFeature(XMLUni::fgXercesLoadExternalDTD, false);
+  SetFeature(XMLUni::fgXercesLoadSchema, false);
+  SetFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  mSecurityManager = std::make_unique<xercesc::SecurityManager>();
+  SetProperty(XMLUni::fgXercesSecurityManager, mSecurityManager.get());
+}
+
+LSParser_t::~LSParser_t() {
+  if (mParser != nullptr) {
+    try {
+      mParser->release();
+    } catch (...) {
+    }
+  }
+}
+
+void LSParser_t::SetFeature(const XMLCh* name, bool value) {
+  try {
+    mParser->getDomConfig()->setParameter(name, value);
+  } catch (const xercesc::DOMException& e) {
+    ConvertDomException(e, std::wstring());
+  }
+}
+
+void LSParser_t::SetProperty(const XMLCh* name, void* value) {
+  try {
+    mParser->getDomConfig()->setParameter(name, static_cast<const void*>(value));
+  } catch (const xercesc::DOMException& e) {
+    ConvertDomException(e, std::wstring());
+  }
+}
+
+void LSParser_t::SetDoNamespaces(bool value) { SetFeature(XMLUni::fgDOMNamespaces, value); }
+
+void LSParser_t::SetValidationScheme(const xercesc::AbstractDOMParser::ValSchemes& scheme) {
+  switch (scheme) {
+    case xercesc::AbstractDOMParser::Val_Never:
+      SetFeature(XMLUni::fgDOMValidate, false);
+      break;
+    case xercesc::AbstractDOMParser::Val_Always:
+      SetFeature(XMLUni::fgDOMValidate, true);
+      break;
+    case xercesc::AbstractDOMParser::Val_Auto:
+      SetFeature(XMLUni::fgDOMValidateIfSchema, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void LSParser_t::BeginSchemaValidation() {
+  SetValidationScheme(xercesc::AbstractDOMParser::Val_Always);
+  SetFeature(XMLUni::fgXercesSchema, true);
+  SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
+  SetFeature(XMLUni::fgDOMElementContentWhitespace, false);
+  SetFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
+  SetFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
+  SetFeature(XMLUni::fgDOMDatatypeNormalization, true);
+  mParser->resetCachedGrammarPool();
+}
+
+void LSParser_t::LoadSchema(const XercesString_t& namespaceUri, const SchemaResource_t& schema) {
+  IResourceStream_t stream(schema, gXsdRsrcType);
+  try {
+    mParser->loadGrammar(&stream.InputSource(), xercesc::Grammar::SchemaGrammarType, true);
+  } catch (const xercesc::XMLException& e) {
+    ConvertXmlException(e, std::wstring());
+  } catch (const xercesc::DOMException& e) {
+    ConvertDomException(e, std::wstring());
+  } catch (const xercesc::SAXException& e) {
+    ConvertSaxException(e, std::wstring());
+  }
+  if (namespaceUri.empty()) {
+    SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation,
+                const_cast<XMLCh*>(u""));
+  }
+}
+
+void LSParser_t::SetSchemaValidation(const NamespaceMap_t& namespaces) {
+  BeginSchemaValidation();
+  for (const auto& [namespaceUri, classes] : namespaces) LoadSchema(namespaceUri, classes.schema);
+}
+
+void LSParser_t::SetSchemaValidation(const SchemaList_t& schemas) {
+  BeginSchemaValidation();
+  for (const SchemaEntry_t& entry : schemas) LoadSchema(entry.namespaceUri, entry.schema);
+}
+
+void LSParser_t::Reset() { mParser->resetDocumentPool(); }
+
+glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input) {
+  glo::AutoPtr<xercesc::DOMDocument> document;
+  try {
+    document.reset(mParser->parse(&input));
+  } catch (const xercesc::DOMLSException& e) {
+    ConvertDomLSException(e, mErrorHandler.Message());
+  } catch (const xercesc::DOMException& e) {
+    ConvertDomException(e, std::wstring());
+  } catch (const xercesc::XMLException& e) {
+    ConvertXmlException(e, std::wstring());
+  } catch (const xercesc::OutOfMemoryException&) {
+    BASE_THROW(ParseException_t, L"Out of memory while parsing");
+  }
+  if (mErrorHandler.ErrorSeen()) {
+    if (document.get() != nullptr) document.release()->release();
+    BASE_THROW(ParseException_t, mErrorHandler.Message());
+  }
+  // A file, not the program, decides this: report it instead of ending the process.
+  if (document.get() == nullptr || document->getDocumentElement() == nullptr) {
+    if (document.get() != nullptr) document.release()->release();
+    BASE_THROW(ParseException_t, L"Error: the input holds no document element");
+  }
+  return document;
+}
+
+}  // namespace xml

@@ -1,0 +1,31 @@
+#include "XML_String.h"
+
+#include "BASE_Utf.h"
+
+namespace xml {
+
+std::wstring XercesToWide(const XMLCh* text) {
+  if (text == nullptr) return std::wstring();
+  return base::string::FromUtf16(std::u16string_view(text));
+}
+
+std::wstring XercesToWide(const XercesString_t& text) {
+  return base::string::FromUtf16(std::u16string_view(text.data(), text.size()));
+}
+
+XercesString_t WideToXerces(const wchar_t* text) {
+  if (text == nullptr) return XercesString_t();
+  return base::string::ToUtf16(std::wstring_view(text));
+}
+
+XercesString_t WideToXerces(const std::wstring& text) {
+  return base::string::ToUtf16(std::wstring_view(text));
+}
+
+OptXercesString_t::OptXercesString_t(const XMLCh* text) {
+  if (text != nullptr) Value(XercesString_t(text));
+}
+
+OptXercesString_t::OptXercesString_t(const XercesString_t& text) { Value(text); }
+
+}  // namespace xml

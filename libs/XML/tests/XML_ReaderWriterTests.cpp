@@ -1,0 +1,260 @@
+// Schema-validated reading (against xmllint as an oracle) and indented UTF-8 writing.
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <regex>
+
+#include "XML_DomDocument.h"
+#include "XML_Exception.h"
+#include "XML_IStream.h"
+#include "XML_OStream.h"
+#include "XML_Reader.h"
+#include "XML_SchemaList.h"
+#include "XML_SchemaLocations.h"
+#include "XML_TestSupport.h"
+#include "XML_Text.h"
+#include "XML_Utilities.h"
+#include "XML_Writer.h"
+
+namespace {
+
+using xml::OptXercesString_t;
+
+const char16_t* const kLibraryNs = u"urn:talvex:test:library";
+
+xml::NamespaceMap_t LibraryOnly() {
+  xml::NamespaceMap_t map;
+  map[kLibraryNs].schema = {L"xmltest", L"schemas/library.xsd"};  // found by its file name
+  return map;
+}
+
+class XmlReaderWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmltest::UseTestBundle();
+    mDir = xmltest::MakeTempDir();
+  }
+  std::string mDir;
+};
+
+struct Case_t {
+  const char* name;
+  const char* body;  // inside <Library ...>
+  const char* attributes;
+};
+
+TEST_F(XmlReaderWriter, VerdictMatchesXmllint) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  const Case_t cases[] = {
+      {"minimal", "<Name>n</Name>", " version='1'"},
+      {"full",
+       "<Name>n</Name><Founded>2001-02-03T04:05:06Z</Founded>"
+       "<Book isbn='123-1234567890' available='true'><Title>t</Title><Pages>10</Pages>"
+       "<Price>9.5</Price></Book><Book isbn='123-0000000000'><Title>u</Title></Book>"
+       "<Extensions><r:Rating xmlns:r='urn:talvex:test:rating' stars='3'/></Extensions>",
+       " version='2'"},
+      {"missing-required-attribute", "<Name>n</Name>", ""},
+      {"missing-name", "<Founded>2001-02-03T04:05:06Z</Founded>", " version='1'"},
+      {"wrong-order", "<Founded>2001-02-03T04:05:06Z</Founded><Name>n</Name>", " version='1'"},
+      {"bad-datetime", "<Name>n</Name><Founded>yesterday</Founded>", " version='1'"},
+      {"bad-unsigned", "<Name>n</Name>", " version='-4'"},
+      {"pattern", "<Name>n</Name><Book isbn='12-34'><Title>t</Title></Book>", " version='1'"},
+      {"zero-pages",
+       "<Name>n</Name><Book isbn='123-1234567890'><Title>t</Title><Pages>0</Pages></Book>",
+       " version='1'"},
+      {"bad-boolean",
+       "<Name>n</Name><Book isbn='123-1234567890' available='yes'><Title>t</Title></Book>",
+       " version='1'"},
+      {"unknown-element", "<Name>n</Name><Shelf/>", " version='1'"},
+      {"same-namespace-extension", "<Name>n</Name><Extensions><Name>x</Name></Extensions>",
+       " version='1'"},
+      {"lax-extension", "<Name>n</Name><Extensions><o:X xmlns:o='urn:other'/></Extensions>",
+       " version='1'"},
+      {"not-well-formed", "<Name>n</Nam>", " version='1'"},
+  };
+  const std::string schema = xmltest::DataDir() + "/library.xsd";
+  int valid = 0, invalid = 0;
+  for (const Case_t& c : cases) {
+    const std::string path = mDir + "/" + c.name + ".xml";
+    xmltest::WriteFile(path, head + "<Library xmlns='urn:talvex:test:library'" + c.attributes +
+                                 ">\n" + c.body + "\n</Library>\n");
+    const bool oracle = xmltest::XmllintValid(schema, path);
+    bool ours = false;
+    std::wstring message;
+    try {
+      xml::IFileStream_t stream(xmltest::Wide(path), LibraryOnly());
+      xml::Reader_t reader(stream.InputSource(), LibraryOnly());
+      ours = true;
+    } catch (const xml::ParseException_t& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(ours, oracle) << c.name << ": " << std::string(message.begin(), message.end());
+    if (!ours) {
+      ++invalid;
+      // "Error: " or "Fatal Error: ", then the file, line and column, then the message.
+      const std::wregex form(L"^(Fatal )?Error: \nFile Path: .*" + xmltest::Wide(c.name) +
+                             L"\\.xml, line: [0-9]+, char: [0-9]+\nMessage: .+$");
+      EXPECT_TRUE(std::regex_match(message, form)) << c.name;
+      EXPECT_EQ(message.find(L"line: 0,"), std::wstring::npos);
+    } else {
+      ++valid;
+    }
+  }
+  EXPECT_GE(valid, 2);
+  EXPECT_GE(invalid, 8);
+}
+
+TEST_F(XmlReaderWriter, NoNamespaceSchemaAndOrderedList) {
+  xml::NamespaceMap_t plain;
+  plain[u""].schema = {L"xmltest", L"plain.xsd"};
+  {
+    xml::IStringStream_t stream("<settings><entry key='a' value='1'/></settings>", plain);
+    xml::Reader_t reader(stream.InputSource(), plain);
+    EXPECT_EQ(reader.Node().NodeName(), u"settings");
+  }
+  {
+    xml::IStringStream_t stream("<settings><entry key='a' value='x'/></settings>", plain);
+    EXPECT_THROW(xml::Reader_t(stream.InputSource(), plain), xml::ParseException_t);
+  }
+  xml::SchemaList_t list;
+  EXPECT_TRUE(list.Add(kLibraryNs, {L"xmltest", L"library.xsd"}));
+  EXPECT_TRUE(list.Add(u"urn:talvex:test:rating", {L"xmltest", L"rating.xsd"}));
+  EXPECT_FALSE(list.Add(kLibraryNs, {L"xmltest", L"plain.xsd"}));
+  EXPECT_EQ(list.size(), 2u);
+  // With the rating grammar loaded, a lax extension element is validated strictly.
+  const std::string good =
+      "<Library xmlns='urn:talvex:test:library' version='1'><Name>n</Name><Extensions>"
+      "<Rating xmlns='urn:talvex:test:rating' stars='4'/></Extensions></Library>";
+  const std::string bad =
+      "<Library xmlns='urn:talvex:test:library' version='1'><Name>n</Name><Extensions>"
+      "<Rating xmlns='urn:talvex:test:rating' stars='400'/></Extensions></Library>";
+  xml::IStringStream_t goodStream(good, xml::NamespaceMap_t());
+  EXPECT_NO_THROW(xml::Reader_t(goodStream.InputSource(), list));
+  xml::IStringStream_t badStream(bad, xml::NamespaceMap_t());
+  EXPECT_THROW(xml::Reader_t(badStream.InputSource(), list), xml::ParseException_t);
+  xml::IStringStream_t laxStream(bad, xml::NamespaceMap_t());
+  EXPECT_NO_THROW(xml::Reader_t(laxStream.InputSource(), LibraryOnly()));
+}
+
+TEST_F(XmlReaderWriter, EmptyMapReadsAnyWellFormedDocumentWithoutComments) {
+  xml::IStringStream_t stream(
+      "<?xml version='1.0'?><!-- top --><a xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+      "xsi:noNamespaceSchemaLocation='" + mDir + "/missing.xsd'><!-- inner --><b/></a>",
+      xml::NamespaceMap_t());
+  xml::Reader_t reader(stream.InputSource(), xml::NamespaceMap_t());
+  xercesc::DOMDocument* document = reader.Document().Get();
+  for (xercesc::DOMNode* n = document->getFirstChild(); n != nullptr; n = n->getNextSibling()) {
+    EXPECT_NE(n->getNodeType(), xercesc::DOMNode::COMMENT_NODE);
+  }
+  xercesc::DOMNode* first = reader.Node().Get()->getFirstChild();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getNodeType(), xercesc::DOMNode::ELEMENT_NODE);
+
+  // Another read with the same reader replaces the document.
+  xml::IStringStream_t second("<c/>", xml::NamespaceMap_t());
+  reader.Read(second.InputSource(), xml::NamespaceMap_t());
+  EXPECT_EQ(reader.Node().NodeName(), u"c");
+
+  // The caller takes the document; Reset leaves the reader without one.
+  xml::DomDocument_t taken;
+  taken.Reset(reader.Document().Release());
+  reader.Reset();
+  EXPECT_FALSE(reader.Document().IsInitialized());
+  EXPECT_EQ(taken.RootElement().NodeName(), u"c");
+  EXPECT_DEATH(reader.Node(), "");
+}
+
+TEST_F(XmlReaderWriter, FailuresAreParseErrors) {
+  const char* bad[] = {"", "<a>", "<?xml version='1.0'?>", "\x01\x02\x03", "<a></b>"};
+  for (const char* text : bad) {
+    xml::IStringStream_t stream(text, xml::NamespaceMap_t());
+    try {
+      xml::Reader_t reader(stream.InputSource(), xml::NamespaceMap_t());
+      ADD_FAILURE() << text;
+    } catch (const xml::ParseException_t& e) {
+      EXPECT_EQ(e.Message().rfind(L"Fatal Error: ", 0), 0u) << text;
+    }
+  }
+  // A missing file is reported by the parser when it reads.
+  xml::IFileStream_t missing(xmltest::Wide(mDir + "/nothing.xml"), xml::NamespaceMap_t());
+  EXPECT_THROW(xml::Reader_t(missing.InputSource(), xml::NamespaceMap_t()), xml::ParseException_t);
+  // A schema resource that cannot be read is the resource loader's file error.
+  xml::NamespaceMap_t absent;
+  absent[u"urn:absent"].schema = {L"xmltest", L"absent.xsd"};
+  xml::IStringStream_t stream("<a/>", absent);
+  EXPECT_THROW(xml::Reader_t(stream.InputSource(), absent), base::except::Exception_t);
+}
+
+TEST_F(XmlReaderWriter, WritesIndentedUtf8WithoutBomAndReadsBackEqual) {
+  xml::DomDocument_t document(OptXercesString_t(kLibraryNs), OptXercesString_t(), u"Library");
+  xml::DomElement_t root = document.RootElement();
+  root.AddAttribute(L"version", L"7");
+  xml::DomElement_t name = document.CreateElementNS(root.Namespace(), root.Prefix(), u"Name");
+  name.AppendChild(document.CreateTextNode(u"K\u00f6ln \U0001F600 & <friends>"));
+  root.AppendChild(name);
+  xml::DomElement_t book = document.CreateElementNS(root.Namespace(), root.Prefix(), u"Book");
+  book.AddAttribute(L"isbn", L"123-1234567890");
+  xml::DomElement_t title = document.CreateElementNS(root.Namespace(), root.Prefix(), u"Title");
+  title.AppendChild(document.CreateTextNode(u"T"));
+  book.AppendChild(title);
+  root.AppendChild(book);
+
+  xml::Writer_t writer;
+  xml::OStringStream_t memory;
+  EXPECT_EQ(memory.Str(), "");
+  writer.Write(memory, document);
+  const std::string text = memory.Str();
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(static_cast<unsigned char>(text[0]), 0xEF);  // no byte-order mark
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  <Name>K\xc3\xb6ln \xf0\x9f\x98\x80 &amp; &lt;friends&gt;</Name>"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n    <Title>T</Title>"), std::string::npos) << text;
+
+  // The same bytes go to a file; the file is valid for xmllint and reads back equal.
+  const std::string path = mDir + "/written.xml";
+  {
+    xml::OFileStream_t file(xmltest::Wide(path));
+    writer.Write(file, document);
+  }
+  EXPECT_EQ(xmltest::ReadFile(path), text);
+  EXPECT_TRUE(xmltest::XmllintValid(xmltest::DataDir() + "/library.xsd", path));
+  xml::IFileStream_t in(xmltest::Wide(path), LibraryOnly());
+  xml::Reader_t reader(in.InputSource(), LibraryOnly());
+  EXPECT_TRUE(reader.Document().Get()->getDocumentElement()->isEqualNode(root.Get()) ||
+              xml::Text_t(xml::FindElementByName(reader.Node().Get(), L"Name")).Texts()[0] ==
+                  u"K\u00f6ln \U0001F600 & <friends>");
+  EXPECT_EQ(xml::XercesToWide(xml::FindElementByName(reader.Node().Get(), L"Name")->getTextContent()),
+            L"K\u00f6ln \U0001F600 & <friends>");
+  EXPECT_EQ(reader.Node().GetAttributeWithName(L"version"), L"7");
+  xml::OStringStream_t again;
+  writer.Write(again, reader.Document());
+  EXPECT_EQ(again.Str(), text);
+
+  // A path the library cannot open for writing.
+  EXPECT_THROW(xml::OFileStream_t(xmltest::Wide(mDir + "/no/such/folder/x.xml")), xml::Exception_t);
+}
+
+TEST_F(XmlReaderWriter, SchemaLocationsAreSortedAndAnnounced) {
+  xml::SchemaLocations_t locations;
+  locations.Add(OptXercesString_t(u"urn:z"), OptXercesString_t(u"z.xsd"));
+  locations.Add(OptXercesString_t(u"urn:a"), OptXercesString_t(u"a.xsd"));
+  locations.Add(OptXercesString_t(u"urn:m"), OptXercesString_t());  // unset location: nothing
+  locations.Add(OptXercesString_t(u"urn:a"), OptXercesString_t(u"a2.xsd"));
+  locations.Add(OptXercesString_t(), OptXercesString_t(u"plain.xsd"));
+  EXPECT_EQ(locations.Locations().size(), 2u);
+
+  xml::DomDocument_t document(OptXercesString_t(), OptXercesString_t(), u"r");
+  xml::DomElement_t root = document.RootElement();
+  root.AddAttribute(L"xmlns:xsi", L"http://www.w3.org/2001/XMLSchema-instance");
+  locations.AddLocationsToElement(root);
+  EXPECT_EQ(root.GetAttributeWithName(L"xsi:schemaLocation"), L"urn:a a2.xsd urn:z z.xsd");
+  EXPECT_EQ(root.GetAttributeWithName(L"xsi:noNamespaceSchemaLocation"), L"plain.xsd");
+  EXPECT_DEATH(locations.AddLocationsToElement(root), "");
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+#include "FND_PropertyList.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace fnd {
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+PlistValue_t::PlistValue_t() : mStorage(std::make_unique<PlistDictionary_t>()) {}
+PlistValue_t::PlistValue_t(Storage_t storage) : mStorage(std::move(storage)) {}
+PlistValue_t::~PlistValue_t() = default;
+PlistValue_t::PlistValue_t(const PlistValue_t& other) : mStorage(CopyStorage(other.mStorage)) {}
+PlistValue_t::PlistValue_t(PlistValue_t&& other) noexcept = default;
+PlistValue_t& PlistValue_t::operator=(PlistValue_t&& other) noexcept = default;
+
+PlistValue_t& PlistValue_t::operator=(const PlistValue_t& other) {
+  if (this != &other) mStorage = CopyStorage(other.mStorage);
+  return *this;
+}
+
+PlistValue_t::Storage_t PlistValue_t::CopyStorage(const Storage_t& storage) {
+  if (const auto* array = std::get_if<std::unique_ptr<PlistArray_t>>(&storage))
+    return std::make_unique<PlistArray_t>(**array);
+  if (const auto* dict = std::get_if<std::unique_ptr<PlistDictionary_t>>(&storage))
+    return std::make_unique<PlistDictionary_t>(**dict);
+  return std::visit(
+      [](const auto& v) -> Storage_t {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::unique_ptr<PlistArray_t>> ||
+                      std::is_same_v<V, std::unique_ptr<PlistDictionary_t>>)
+          return Storage_t();  // handled above
+        else
+          return v;
+      },
+      storage);
+}
+
+PlistValue_t PlistValue_t::Boolean(bool value) { return PlistValue_t(Storage_t(std::in_place_type<bool>, value)); }
+PlistValue_t PlistValue_t::Integer(int64_t value) { return PlistValue_t(Storage_t(std::in_place_type<int64_t>, value)); }
+PlistValue_t PlistValue_t::Real(double value) { return PlistValue_t(Storage_t(std::in_place_type<double>, value)); }
+PlistValue_t PlistValue_t::String(std::string value) {
+  return PlistValue_t(Storage_t(std::in_place_type<std::string>, std::move(value)));
+}
+PlistValue_t PlistValue_t::Data(PlistData_t value) {
+  return PlistValue_t(Storage_t(std::in_place_type<PlistData_t>, std::move(value)));
+}
+PlistValue_t PlistValue_t::Data(const void* bytes, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  return Data(size == 0 ? PlistData_t() : PlistData_t(p, p + size));
+}
+PlistValue_t PlistValue_t::Date(PlistDate_t value) { return PlistValue_t(Storage_t(std::in_place_type<PlistDate_t>, value)); }
+PlistValue_t PlistValue_t::Array(PlistArray_t value) {
+  return PlistValue_t(Storage_t(std::make_unique<PlistArray_t>(std::move(value))));
+}
+PlistValue_t PlistValue_t::Dictionary(PlistDictionary_t value) {
+  return PlistValue_t(Storage_t(std::make_unique<PlistDictionary_t>(std::move(value))));
+}
+
+PlistValue_t::Type_t PlistValue_t::Type() const {
+  switch (mStorage.index()) {
+    case 0: return Type_t::kBoolean;
+    case 1: return Type_t::kInteger;
+    case 2: return Type_t::kReal;
+    case 3: return Type_t::kString;
+    case 4: return Type_t::kData;
+    case 5: return Type_t::kDate;
+    case 6: return Type_t::kArray;
+    default: return Type_t::kDictionary;
+  }
+}
+
+const bool* PlistValue_t::GetBoolean() const { return std::get_if<bool>(&mStorage); }
+const int64_t* PlistValue_t::GetInteger() const { return std::get_if<int64_t>(&mStorage); }
+const double* PlistValue_t::GetReal() const { return std::get_if<double>(&mStorage); }
+const std::string* PlistValue_t::GetString() const { return std::get_if<std::string>(&mStorage); }
+const PlistData_t* PlistValue_t::GetData() const { return std::get_if<PlistData_t>(&mStorage); }
+const PlistDate_t* PlistValue_t::GetDate() const { return std::get_if<PlistDate_t>(&mStorage); }
+const PlistArray_t* PlistValue_t::GetArray() const {
+  const auto* p = std::get_if<std::unique_ptr<PlistArray_t>>(&mStorage);
+  return p ? p->get() : nullptr;
+}
+PlistArray_t* PlistValue_t::GetArray() {
+  auto* p = std::get_if<std::unique_ptr<PlistArray_t>>(&mStorage);
+  return p ? p->get() : nullptr;
+}
+const PlistDictionary_t* PlistValue_t::GetDictionary() const {
+  const auto* p = std::get_if<std::unique_ptr<PlistDictionary_t>>(&mStorage);
+  return p ? p->get() : nullptr;
+}
+PlistDictionary_t* PlistValue_t::GetDictionary() {
+  auto* p = std::get_if<std::unique_ptr<PlistDictionary_t>>(&mStorage);
+  return p ? p->get() : nullptr;
+}
+
+bool PlistValue_t::operator==(const PlistValue_t& other) const {
+  if (mStorage.index() != other.mStorage.index()) return false;
+  if (const auto* a = GetArray()) return *a == *other.GetArray();
+  if (const auto* d = GetDictionary()) return *d == *other.GetDictionary();
+  return mStorage == other.mStorage;
+}
+
+// ---------------------------------------------------------------------------------------
+// Conversion to and from libplist nodes
+
+namespace {
+
+// Property-list dates count from 2001-01-01 00:00:00 UTC.
+constexpr double kPlistEpochIn1970 = 978307200.0;
+// Deeper nesting than this is refused when reading, so a damaged file cannot exhaust the
+// stack.
+constexpr int kMaxDepth = 512;
+
+struct PlistFree_t {
+  void operator()(void* p) const { plist_free(p); }
+};
+using PlistPtr_t = std::unique_ptr<void, PlistFree_t>;
+
+plist_t ToNode(const PlistValue_t& value) {
+  switch (value.Type()) {
+    case PlistValue_t::Type_t::kBoolean: return plist_new_bool(*value.GetBoolean() ? 1 : 0);
+    case PlistValue_t::Type_t::kInteger: return plist_new_uint(static_cast<uint64_t>(*value.GetInteger()));
+    case PlistValue_t::Type_t::kReal: return plist_new_real(*value.GetReal());
+    case PlistValue_t::Type_t::kString: return plist_new_string(value.GetString()->c_str());
+    case PlistValue_t::Type_t::kData: {
+      const PlistData_t& d = *value.GetData();
+      return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+    }
+    case PlistValue_t::Type_t::kDate: {
+      const double t = value.GetDate()->secondsSince1970 - kPlistEpochIn1970;
+      double whole = std::floor(t);
+      auto usec = static_cast<int32_t>(std::llround((t - whole) * 1e6));
+      if (usec >= 1000000) {
+        usec -= 1000000;
+        whole += 1;
+      }
+      return plist_new_date(static_cast<int32_t>(whole), usec);
+    }
+    case PlistValue_t::Type_t::kArray: {
+      plist_t node = plist_new_array();
+      for (const PlistValue_t& item : *value.GetArray()) plist_array_append_item(node, ToNode(item));
+      return node;
+    }
+    case PlistValue_t::Type_t::kDictionary: {
+      plist_t node = plist_new_dict();
+      for (const auto& [key, item] : *value.GetDictionary()) plist_dict_set_item(node, key.c_str(), ToNode(item));
+      return node;
+    }
+  }
+  return plist_new_dict();
+}
+
+std::optional<PlistValue_t> FromNode(plist_t node, int depth) {
+  if (!node || depth > kMaxDepth) return std::nullopt;
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      uint8_t b = 0;
+      plist_get_bool_val(node, &b);
+      return PlistValue_t::Boolean(b != 0);
+    }
+    case PLIST_UINT: {
+      uint64_t v = 0;
+      plist_get_uint_val(node, &v);
+      return PlistValue_t::Integer(static_cast<int64_t>(v));
+    }
+    case PLIST_REAL: {
+      double v = 0;
+      plist_get_real_val(node, &v);
+      return PlistValue_t::Real(v);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+      char* s = nullptr;
+      if (plist_get_node_type(node) == PLIST_STRING)
+        plist_get_string_val(node, &s);
+      else
+        plist_get_key_val(node, &s);
+      std::string text = s ? s : "";
+      free(s);
+      return PlistValue_t::String(std::move(text));
+    }
+    case PLIST_DATA: {
+      uint64_t length = 0;
+      const char* p = plist_get_data_ptr(node, &length);
+      return PlistValue_t::Data(p, p ? static_cast<size_t>(length) : 0);
+    }
+    case PLIST_DATE: {
+      int32_t sec = 0, usec = 0;
+      plist_get_date_val(node, &sec, &usec);
+      return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + usec / 1e6});
+    }
+    case PLIST_UID: {
+      uint64_t v = 0;
+      plist_get_uid_val(node, &v);
+      return PlistValue_t::Integer(static_cast<int64_t>(v));
+    }
+    case PLIST_ARRAY: {
+      PlistArray_t items;
+      const uint32_t n = plist_array_get_size(node);
+      items.reserve(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        auto item = FromNode(plist_array_get_item(node, i), depth + 1);
+        if (!item) return std::nullopt;
+        items.push_back(std::move(*item));
+      }
+      return PlistValue_t::Array(std::move(items));
+    }
+    case PLIST_DICT: {
+      PlistDictionary_t entries;
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, it, &key, &item);
+        if (!item) {
+          free(key);
+          break;
+        }
+        auto v = FromNode(item, depth + 1);
+        std::string name = key ? key : "";
+        free(key);
+        if (!v) {
+          free(it);
+          return std::nullopt;
+        }
+        entries.insert_or_assign(std::move(name), std::move(*v));
+      }
+      free(it);
+      return PlistValue_t::Dictionary(std::move(entries));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
+  plist_t root = nullptr;
+  const auto length = static_cast<uint32_t>(bytes.size());
+  if (plist_is_binary(bytes.data(), length))
+    plist_from_bin(bytes.data(), length, &root);
+  else
+    plist_from_xml(bytes.data(), length, &root);
+  PlistPtr_t holder(root);
+  return FromNode(root, 0);
+}
+
+std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t format) {
+  PlistPtr_t node(ToNode(value));
+  char* out = nullptr;
+  uint32_t length = 0;
+  std::string result;
+  if (format == PlistFormat_t::kBinary) {
+    plist_to_bin(node.get(), &out, &length);
+    if (out) result.assign(out, length);
+    plist_to_bin_free(out);
+  } else {
+    plist_to_xml(node.get(), &out, &length);
+    if (out) result.assign(out, length);
+    plist_to_xml_free(out);
+  }
+  return result;
+}
+
+std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  auto value = ParsePropertyList(buffer.str());
+  if (!value && error) *error = path + " holds no property list";
+  return value;
+}
+
+namespace {
+
+bool MakeFolders(const std::string& folder, std::string* error) {
+  if (folder.empty()) return true;
+  std::string partial;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = folder.find('/', pos + 1);
+    partial = folder.substr(0, pos);
+    if (partial.empty()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      if (error) *error = "cannot create " + partial + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WritePropertyListFile(const std::string& path, const PlistValue_t& value, PlistFormat_t format,
+                           std::string* error) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  if (!MakeFolders(folder, error)) return false;
+
+  const std::string bytes = SerializePropertyList(value, format);
+  if (bytes.empty()) {
+    if (error) *error = "cannot encode the property list for " + path;
+    return false;
+  }
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    if (error) *error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  fchmod(fd, 0600);
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  const int savedErrno = errno;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno ? errno : savedErrno);
+    unlink(temp.c_str());
+  }
+  return ok;
+}
+
+}  // namespace fnd
