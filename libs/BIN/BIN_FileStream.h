@@ -97,9 +97,12 @@ class fstream : public iostream {
   int peek() override;
   void seekg(unsigned long pos) override;
   unsigned long tellg() const override;
+  // Small reads go through the buffer, reads of kBufferSize or more straight to the
+  // file. Without an open file a read sets overrunbit.
   void BinInput(void* dst, unsigned long n) override;
   unsigned long RemainingSize() const override;
   void StringInput(std::string& out) override;
+  // Every write empties the read buffer, so later reads see it.
   void seekp(unsigned long pos) override;
   virtual void seekp(long offset, std::ios_base::seekdir dir);
   unsigned long tellp() const override;

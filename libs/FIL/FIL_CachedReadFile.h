@@ -1,5 +1,5 @@
 // fil::CachedReadFile_t: a read-only random-access file whose reads are served from a
-// cache of 4096-byte pages, for files read in many small pieces at scattered offsets
+// cache of 4096-byte pages, for files read in many small parts at scattered offsets
 // (map files). The page in use last is remembered apart from the cache, so repeated
 // reads within one page need no lookup.
 #pragma once

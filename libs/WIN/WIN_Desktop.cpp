@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "BASE_Exception.h"
+#include "BASE_File.h"
 #include "BASE_Utf.h"
 #include "WIN_DebugServer.h"
 
@@ -89,7 +90,7 @@ float MainScreenScaleFactor() {
 
 bool OpenFile(const std::wstring& path, const std::wstring& application, bool deactivate) {
   try {
-    if (access(base::string::ToUtf8(path).c_str(), R_OK) != 0) return false;
+    if (!base::file::IsFilePathAccessible(base::string::ToUtf8(path), R_OK)) return false;
     DesktopIntf_t* desktop = Desktop();
     if (!desktop) {
       LogNoDesktop(L"win::OpenFile " + path + (application.empty() ? L"" : L" with " + application));

@@ -100,7 +100,9 @@ uint64_t StringToVersion(const std::wstring& text) {
 }
 
 bool CaseAndDiacriticInsensitiveStringContains(const std::wstring& text, const std::wstring& part) {
-  return Simplified(text).indexOf(Simplified(part)) >= 0;
+  // Like the platform's text search, an empty part is found nowhere.
+  const icu::UnicodeString needle = Simplified(part);
+  return !needle.isEmpty() && Simplified(text).indexOf(needle) >= 0;
 }
 
 }  // namespace win

@@ -22,7 +22,8 @@ std::string SizeStrForBytes(uint64_t bytes);
 // 16-31, 32-47 and 48-63 (the first lowest); missing ones are 0.
 uint64_t StringToVersion(const std::wstring& text);
 
-// True when `part` occurs in `text` when case and diacritics are ignored.
+// True when `part` occurs in `text` when case and diacritics are ignored; an empty part
+// is found nowhere.
 bool CaseAndDiacriticInsensitiveStringContains(const std::wstring& text, const std::wstring& part);
 
 }  // namespace win

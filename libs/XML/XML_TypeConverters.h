@@ -89,7 +89,7 @@ struct dateTimeConverter_t {
 };
 
 // The XML Schema duration form ("PT90.5S", "P1DT1H"); years and months are skipped.
-// Written as "PT<seconds with 3 decimals>S". Text without "P" or with a part whose
+// Written as "PT<seconds with 3 decimals>S". Text without "P" or with a component whose
 // number cannot be read throws xml::Exception_t.
 struct durationConverter_t {
   using Data_t = glo::TimeSpan_t;

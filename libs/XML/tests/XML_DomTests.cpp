@@ -156,7 +156,9 @@ TEST(XmlDom, DeclaredEncoding) {
     Parsed_t parsed(c.text);
     const auto encoding = parsed.reader.Encoding();
     EXPECT_EQ(encoding.IsKnown(), c.known) << c.text;
-    if (c.known && encoding.IsKnown()) EXPECT_EQ(encoding.Value(), c.encoding) << c.text;
+    if (c.known && encoding.IsKnown()) {
+      EXPECT_EQ(encoding.Value(), c.encoding) << c.text;
+    }
   }
 }
 

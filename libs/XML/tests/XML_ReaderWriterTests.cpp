@@ -188,6 +188,32 @@ TEST_F(XmlReaderWriter, FailuresAreParseErrors) {
   EXPECT_THROW(xml::Reader_t(stream.InputSource(), absent), base::except::Exception_t);
 }
 
+TEST_F(XmlReaderWriter, EntityExpansionIsBounded) {
+  // Many predefined entities are ordinary text.
+  std::string many = "<a>";
+  for (int i = 0; i < 60000; ++i) many += "&amp;";
+  many += "</a>";
+  xml::IStringStream_t plain(many, xml::NamespaceMap_t());
+  xml::Reader_t reader(plain.InputSource(), xml::NamespaceMap_t());
+  EXPECT_EQ(xml::XercesString_t(reader.Node().Get()->getTextContent()).size(), 60000u);
+
+  // Nested entities that would expand to a billion copies are refused.
+  std::string bomb = "<?xml version='1.0'?><!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ENTITY e0 'lol'>";
+  for (int i = 1; i <= 9; ++i) {
+    bomb += "<!ENTITY e" + std::to_string(i) + " '";
+    for (int j = 0; j < 10; ++j) bomb += "&e" + std::to_string(i - 1) + ";";
+    bomb += "'>";
+  }
+  bomb += "]><a>&e9;</a>";
+  xml::IStringStream_t stream(bomb, xml::NamespaceMap_t());
+  try {
+    xml::Reader_t bombed(stream.InputSource(), xml::NamespaceMap_t());
+    ADD_FAILURE() << "expanded";
+  } catch (const xml::ParseException_t& e) {
+    EXPECT_NE(e.Message().find(L"entity expansions"), std::wstring::npos);
+  }
+}
+
 TEST_F(XmlReaderWriter, WritesIndentedUtf8WithoutBomAndReadsBackEqual) {
   xml::DomDocument_t document(OptXercesString_t(kLibraryNs), OptXercesString_t(), u"Library");
   xml::DomElement_t root = document.RootElement();

@@ -3,6 +3,10 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "XML_Exception.h"
 #include "XML_FileUtilities.h"
 #include "XML_IStream.h"
@@ -86,6 +90,30 @@ TEST(XmlSniffing, RootNamespaceFromTheStartOfTheFile) {
   xml::OptXercesString_t ns;
   EXPECT_FALSE(xml::IsXmlFile(xmltest::Wide(dir + "/missing"), ns));
   EXPECT_FALSE(ns.IsKnown());
+}
+
+}  // namespace
+
+namespace {
+
+// Leases and the memory manager serve several threads at once.
+TEST(XmlStreams, ReadersOnSeveralThreads) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&good, t] {
+      for (int i = 0; i < 25; ++i) {
+        std::string text = "<r n='" + std::to_string(t * 100 + i) + "'>";
+        for (int j = 0; j < 50; ++j) text += "<c>" + std::to_string(j) + "</c>";
+        text += "</r>";
+        xml::IStringStream_t stream(text, xml::NamespaceMap_t());
+        xml::Reader_t reader(stream.InputSource(), xml::NamespaceMap_t());
+        if (reader.Node().GetAttributeWithName(L"n") == std::to_wstring(t * 100 + i)) ++good;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 100);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The name of a geodata item: the given text without white space at either end, and its
+// key, the trimmed text in upper case. Names compare by their keys, so two names that
+// differ only in case or in surrounding white space are the same name.
+//
+// White space and upper case follow the Unicode character database alone (the root
+// locale), never the user's language, so a key and the order of keys are the same on
+// every machine.
+#pragma once
+
+#include <string>
+
+namespace doc {
+class Input_t;
+class Output_t;
+}  // namespace doc
+
+namespace gdb {
+
+class Name_t {
+ public:
+  Name_t() = default;
+  explicit Name_t(std::wstring const& text) { Str(text); }
+
+  // Sets text and key together.
+  void Str(std::wstring const& text);
+  std::wstring const& Str() const { return mText; }
+  std::wstring const& Key() const { return mKey; }
+
+  // The keys are equal code unit by code unit.
+  bool Equals(Name_t const& other) const { return mKey == other.mKey; }
+  // The keys in code-unit order, a prefix first.
+  bool LessThan(Name_t const& other) const { return mKey < other.mKey; }
+  bool operator==(Name_t const& other) const { return Equals(other); }
+  bool operator<(Name_t const& other) const { return LessThan(other); }
+
+  // The text as a String_t; the key is built anew from the text read. A name read only
+  // in part leaves this one unchanged.
+  void Read(doc::Input_t& in);
+  void Write(doc::Output_t& out) const;
+
+ private:
+  std::wstring mText;
+  std::wstring mKey;
+};
+
+}  // namespace gdb

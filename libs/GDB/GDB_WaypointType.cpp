@@ -1,0 +1,77 @@
+#include "GDB_WaypointType.h"
+
+#include <vector>
+
+#include "BASE_Exception.h"
+#include "DOC_Document.h"
+#include "GDB_Versioned.h"
+#include "WIN_ResourceString.h"
+
+namespace gdb {
+
+namespace {
+
+// The display names of types 0 to 13, looked up once.
+std::vector<std::wstring> const& TypeNames() {
+  static const std::vector<std::wstring> names = [] {
+    static wchar_t const* const keys[] = {L"IDS_GDB_140", L"IDS_GDB_128", L"IDS_GDB_141", L"IDS_GDB_142",
+                                          L"IDS_GDB_143", L"IDS_GDB_144", L"IDS_GDB_145", L"IDS_GDB_146",
+                                          L"IDS_GDB_147", L"IDS_GDB_148", L"IDS_GDB_149", L"IDS_GDB_150",
+                                          L"IDS_GDB_151", L"IDS_GDB_542"};
+    std::vector<std::wstring> texts;
+    for (wchar_t const* key : keys) texts.push_back(win::ResourceString(L"gdb", key, __FILE__, __LINE__));
+    return texts;
+  }();
+  return names;
+}
+
+// The highest type a document of the data version stores.
+int32_t HighestStoredType(unsigned short version) {
+  if (version <= 108) return 12;
+  if (version <= 154) return 14;
+  return WaypointType_t::mcHighestType;
+}
+
+}  // namespace
+
+std::wstring const& WaypointType_t::String() const {
+  auto const& names = TypeNames();
+  if (mType < 0 || static_cast<std::size_t>(mType) >= names.size()) {
+    BASE_THROW(base::except::OutOfRange_t, L"No display name for this waypoint type.");
+  }
+  return names[static_cast<std::size_t>(mType)];
+}
+
+bool WaypointType_t::IsUser() const {
+  switch (mType) {
+    case 0:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WaypointType_t::Read(doc::Input_t& in) {
+  int32_t value = 0;
+  in.Stream() >> value;
+  if (!in.Stream().good()) return;
+  if (value < 0 || value > mcHighestType) {
+    in.Stream().setstate(bin::ios::errorbit);
+    return;
+  }
+  mType = Type_t(value);
+}
+
+void WaypointType_t::Write(doc::Output_t& out) const {
+  int32_t value = mType;
+  if (value < 0 || value > HighestStoredType(DataVersion(out))) value = 0;
+  out.Stream() << value;
+}
+
+}  // namespace gdb

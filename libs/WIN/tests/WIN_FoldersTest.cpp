@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BASE_System.h"
+#include "FIL_Exception.h"
+#include "WIN_FileTestFolder.h"
+#include "WIN_Folders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::string::FromUtf8;
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+TEST(WinFolders, TemporaryFoldersArePerUserAndPrivate) {
+  const std::wstring temp = win::TempPath();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), L'/');
+  const std::string tmpdir = Env("TMPDIR").empty() ? "/tmp" : Env("TMPDIR");
+  EXPECT_EQ(temp.rfind(FromUtf8(tmpdir + "/talvex-" + std::to_string(::getuid())), 0), 0u);
+  struct stat st {};
+  ASSERT_EQ(::lstat(base::string::ToUtf8(temp).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+
+  const std::wstring app = win::AppTempPath();
+  EXPECT_EQ(app, temp + base::system::AppMetaData().ProductName() + L"/");
+  EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app)));
+  fs::remove_all(base::string::ToUtf8(app));
+  EXPECT_EQ(win::AppTempPath(), app);
+  EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app)));  // made again
+}
+
+TEST(WinFolders, ApplicationSupportAndCachesAreXdgPlaces) {
+  const std::string data = Env("XDG_DATA_HOME");
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(win::UsersAppSupportPath(L"Clipwright"), data + "/Talvex/Clipwright");
+  EXPECT_EQ(win::AppDataPath(L"Clipwright"), FromUtf8(data) + L"/Talvex/Clipwright/");
+  const auto all = win::AllAppSupportPaths(L"Clipwright");
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front(), data + "/Talvex/Clipwright");
+  EXPECT_EQ(std::count(all.begin(), all.end(), all.front()), 1);
+
+  const std::string cache = Env("XDG_CACHE_HOME");
+  const std::wstring id = win::MainBundleIdentifier();
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(win::ApplicationCachePath(L""), FromUtf8(cache) + L"/" + id + L"/");
+  EXPECT_EQ(win::ApplicationCachePath(L"thumbs"), FromUtf8(cache) + L"/" + id + L"/thumbs/");
+  EXPECT_EQ(win::UserHomePath(L"Movies"), FromUtf8(Env("HOME")) + L"/Movies/");
+  const auto posixHome = win::PosixUserHomePath();
+  ASSERT_TRUE(posixHome.IsKnown());
+  EXPECT_EQ(posixHome.Value().back(), L'/');
+}
+
+TEST(WinFolders, SandboxContainerFolderComesAfterTheRealOne) {
+  const std::string real = "/Users/u/Library/Application Support";
+  const std::string container = "/Users/u/Library/Containers/id/Data/Library/Application Support";
+  const std::vector<win::detail::DomainFolder_t> platform = {
+      {win::gcUserDomainMask, container}, {win::gcLocalDomainMask, "/usr/share"}};
+  EXPECT_EQ(win::detail::AppSupportPaths(L"sub", win::gcAllDomainsMask, real, platform),
+            (std::vector<std::string>{real + "/Talvex/sub", container + "/Talvex/sub", "/usr/share/Talvex/sub"}));
+  EXPECT_EQ(win::detail::AppSupportPaths(L"sub", win::gcUserDomainMask, real, platform).front(),
+            real + "/Talvex/sub");
+  EXPECT_EQ(win::detail::AppSupportPaths(L"", win::gcLocalDomainMask, real, platform),
+            std::vector<std::string>{"/usr/share/Talvex"});
+  // Not sandboxed: the two user folders are the same and listed once.
+  const std::vector<win::detail::DomainFolder_t> plain = {{win::gcUserDomainMask, real}};
+  EXPECT_EQ(win::detail::AppSupportPaths(L"sub", win::gcAllDomainsMask, real, plain).size(), 1u);
+  EXPECT_TRUE(win::detail::AppSupportPaths(L"sub", win::gcNetworkDomainMask, real, platform).empty());
+}
+
+TEST(WinFolders, MainBundleIdentifierCanBeReplaced) {
+  const std::wstring original = win::MainBundleIdentifier();
+  EXPECT_EQ(original, L"com.talvex.clipwright");
+  win::MainBundleIdentifier(L"com.example.other");
+  EXPECT_EQ(win::MainBundleIdentifier(), L"com.example.other");
+  win::MainBundleIdentifier(original);
+}
+
+TEST(WinFolders, BundlePaths) {
+  EXPECT_EQ(win::AppResourcesPath(), FromUtf8(Env("TLX_BUNDLE_PATH")));
+  EXPECT_EQ(win::AppResourcePath(L"Info.plist"), FromUtf8(Env("TLX_BUNDLE_PATH")) + L"/Info.plist");
+  EXPECT_EQ(win::AppResourcePath(L"no-such.resource"), L"");
+  EXPECT_EQ(win::ApplicationFolder(), fs::path(Env("TLX_BUNDLE_PATH")).parent_path().string());
+}
+
+TEST(WinFolders, PathVolume) {
+  EXPECT_EQ(win::PathVolume(nullptr), std::nullopt);
+  const std::string missing = "/no/such/path/anywhere";
+  EXPECT_EQ(win::PathVolume(&missing), std::nullopt);
+  const std::string shm = "/dev/shm";
+  if (fs::exists(shm)) {
+    const auto name = win::PathVolume(&shm);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_FALSE(name->empty());
+  }
+}
+
+class WinFilenameOnDisk : public win_test::TempFolder {};
+
+TEST_F(WinFilenameOnDisk, SpellsEveryComponentAsOnDisk) {
+  Write("Users/u/Documents/a.txt", "x");
+  const std::wstring root = W("");
+  EXPECT_EQ(win::GetFilenameOnDisk(root + L"/users/U/documents/A.TXT"), root + L"/Users/u/Documents/a.txt");
+  EXPECT_EQ(win::GetFilenameOnDisk(root + L"/USERS/u/"), root + L"/Users/u/");
+  EXPECT_EQ(win::GetFilenameOnDisk(L"/"), L"/");
+  EXPECT_EQ(win::GetFilenameOnDisk(L""), L"");
+  // Two spellings on a case-sensitive disk: the exact one is kept.
+  Write("Users/u/Documents/A.txt", "y");
+  EXPECT_EQ(win::GetFilenameOnDisk(root + L"/Users/u/Documents/A.txt"), root + L"/Users/u/Documents/A.txt");
+  EXPECT_EQ(win::GetFilenameOnDisk(root + L"/Users/u/Documents/a.txt"), root + L"/Users/u/Documents/a.txt");
+  try {
+    win::GetFilenameOnDisk(root + L"/users/nobody/documents/a.txt");
+    FAIL() << "no error";
+  } catch (const fil::FileNotFound_t& e) {
+    EXPECT_EQ(e.Line(), 1871);
+    EXPECT_EQ(e.Path(), root + L"/users/nobody");  // the first missing component
+  }
+}
+
+}  // namespace
