@@ -70,13 +70,14 @@ function(tlx_tests NAME)
     TLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TLX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp")
-  # The environment is one list-valued property: escape its separators so that the
-  # discovery script keeps every variable instead of only the first.
-  string(REPLACE ";" "\\;" test_env "${TLX_TEST_ENV};${A_ENV}")
+  # Every test runs through `env` with the test environment. (A list-valued ENVIRONMENT
+  # property does not survive the test discovery script's list expansions: only its first
+  # variable would arrive.) The same prefix serves test discovery.
+  set_property(TARGET ${NAME}_tests PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${TLX_TEST_ENV} ${A_ENV})
   gtest_discover_tests(${NAME}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # The sources of a library folder: every .cpp directly in it. Tests: every .cpp in tests/.

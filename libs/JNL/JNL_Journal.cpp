@@ -4,11 +4,6 @@
 
 namespace jnl {
 
-Action_t::~Action_t() = default;
-bool Action_t::StartPlayback() const { return false; }
-bool Action_t::StopPlayback() const { return false; }
-void Action_t::Cleanup() {}
-
 JournalPlaybackListener_t::~JournalPlaybackListener_t() = default;
 void JournalPlaybackListener_t::StopListening() {}
 

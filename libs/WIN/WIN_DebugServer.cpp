@@ -11,7 +11,9 @@
 #include "BASE_Utf.h"
 #include "GLO_Time.h"
 #include "WIN_Lock.h"
+#include "WIN_RegKey.h"
 #include "WIN_RegistryStore.h"
+#include "WIN_SystemInfo.h"
 
 namespace win {
 
@@ -191,7 +193,7 @@ bool DefaultDebugToOn() {
   try {
     uint8_t byte = 0;
     const uint32_t length =
-        RegistryUtils::GetRegistryValue(1, L"Software\\Talvex\\Settings", L"ShowDebug", &byte, sizeof byte);
+        RegistryUtils::GetRegistryValue(1, SettingsKey().Path().c_str(), L"ShowDebug", &byte, sizeof byte);
     return length == 1 && byte == 1;
   } catch (...) {
     return false;
@@ -205,7 +207,7 @@ void Log(const std::wstring& text) { Log(base::string::ToUtf8(text)); }
 void Log(const std::string& text) {
   const std::string line = "Log: " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
-  if (!gDebugServerDestroyed.load()) DebugServer().PrintStr(line.c_str());
+  if (!tBuildingDebugServer && !gDebugServerDestroyed.load()) DebugServer().PrintStr(line.c_str());
 }
 
 }  // namespace win

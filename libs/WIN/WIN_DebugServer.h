@@ -1,5 +1,5 @@
-// The debug log: the one diagnostic text file of each program, and the one-line log call
-// of the libraries.
+// The debug log: the one diagnostic text file of each program. (The one-line log call of
+// the libraries, win::Log, is declared in WIN_SystemInfo.h and writes here.)
 //
 // The process-wide log "<program name>.log" lives in "<Application Support>/Talvex/"; it
 // is written only when the setting "ShowDebug" is on. A subsystem may keep a log of its
@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+
+#include "WIN_SystemInfo.h"  // win::Log
 
 namespace base::except {
 class Exception_t;
@@ -119,10 +121,5 @@ std::wstring DebugFilePath(const std::wstring& suffix, const std::wstring& name)
 // This happens when the library is loaded; programs call it first thing in main() as well,
 // which also keeps this part of the library linked in.
 void InstallDebugServer();
-
-// "Log: <text>" on the console (standard error) and "Log: <text>" and a line feed in the
-// process-wide log.
-void Log(const std::wstring& text);
-void Log(const std::string& text);
 
 }  // namespace win

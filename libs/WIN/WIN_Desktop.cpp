@@ -12,7 +12,7 @@
 #include "BASE_Exception.h"
 #include "BASE_File.h"
 #include "BASE_Utf.h"
-#include "WIN_DebugServer.h"
+#include "WIN_SystemInfo.h"
 
 namespace win {
 

@@ -19,6 +19,7 @@
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "GLO_Blackbox.h"
+#include "WIN_DebugServer.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FoundFile.h"
 
@@ -37,8 +38,6 @@ std::string Sys(const std::wstring& path) { return bfp::SystemPath(path); }
 bool StatOf(const std::string& path, bool follow, bfp::ItemInfo_t& info) {
   return bfp::Stat(path, follow, info);
 }
-
-void LogLine(const std::string& text) { base::system::Log(0, text); }
 
 std::wstring ParentFolder(const std::wstring& path) {
   std::wstring folder, name;
@@ -378,7 +377,7 @@ bool SufficientSpace(uint64_t bytes, uint64_t freeBytes, uint64_t replacedBytes)
 bool MoveFile(const std::wstring& from, const std::wstring& to) {
   std::string error;
   if (bfp::MoveItem(Sys(from), Sys(to), &error)) return true;
-  LogLine("Error moving file " + ToUtf8(from) + " to " + ToUtf8(to) + ": " + error);
+  Log("Error moving file " + ToUtf8(from) + " to " + ToUtf8(to) + ": " + error);
   return false;
 }
 

@@ -40,6 +40,11 @@ std::wstring ProcessorStr();
 // True when at least one power source of the system runs on battery power.
 bool LaptopIsRunningOnBattery();
 
+// The one-line log call of the libraries: "Log: <text>" on the console (standard error),
+// and "Log: <text>" and a line feed in the process-wide debug log.
+void Log(const std::wstring& text);
+void Log(const std::string& text);
+
 // The call stack of the calling thread as text.
 std::wstring StackTrace();
 

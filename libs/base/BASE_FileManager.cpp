@@ -287,13 +287,15 @@ bool CreateFolder(const std::string& path, bool withParents, mode_t mode, int* e
     return false;
   };
   if (path.empty()) return fail(ENOENT, path);
+  std::string target = path;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
   std::vector<std::string> steps;
   if (withParents) {
-    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
-      steps.push_back(path.substr(0, pos));
+    for (size_t pos = target.find('/', 1); pos != std::string::npos; pos = target.find('/', pos + 1)) {
+      steps.push_back(target.substr(0, pos));
     }
   }
-  steps.push_back(path);
+  steps.push_back(target);
   for (const std::string& step : steps) {
     if (step.empty() || step.back() == '/') continue;
     if (::mkdir(step.c_str(), mode) == 0) continue;

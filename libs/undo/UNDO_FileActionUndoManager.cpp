@@ -75,7 +75,9 @@ FileActionUndoManager_t::ActionPtr_t FileActionUndoManager_t::Move(std::list<Act
     auto mirror = std::make_unique<FileAction_t>(*result);
     for (auto& entry : mirror->Files()) {
       const std::wstring cachePath = NewCachePath();
-      base::file::Copy(entry.filePath, cachePath);  // a failed copy leaves no saved file
+      // A missing file (or a failed copy) leaves no saved file at the new path; a folder
+      // is not saved either, as clearing deletes only files.
+      if (base::file::Exists(entry.filePath)) base::file::Copy(entry.filePath, cachePath);
       entry.cachedPath = cachePath;
     }
     mirror->mOwnsCache = true;

@@ -28,6 +28,7 @@ class Writer_t {
  public:
   explicit Writer_t(unsigned short dataVersion, unsigned short headerVersion = 102)
       : mOut(mStream, Info(dataVersion, headerVersion), L"") {}
+  explicit Writer_t(doc::Info_t const& info) : mOut(mStream, info, L"") {}
   doc::Output_t& Out() { return mOut; }
   bin::stringstream& Stream() { return mStream; }
   gdbtest::Bytes const& Data() const { return mStream.Buffer(); }
@@ -42,6 +43,7 @@ class Reader_t {
  public:
   Reader_t(gdbtest::Bytes bytes, unsigned short dataVersion, unsigned short headerVersion = 102)
       : mStream(std::move(bytes)), mIn(mStream, Info(dataVersion, headerVersion), false, L"") {}
+  Reader_t(gdbtest::Bytes bytes, doc::Info_t const& info) : mStream(std::move(bytes)), mIn(mStream, info, false, L"") {}
   doc::Input_t& In() { return mIn; }
   bin::stringstream& Stream() { return mStream; }
   bool Good() const { return mStream.good(); }

@@ -228,7 +228,7 @@ TEST(JnlJournal, FailedUndoPassesOnAndLeavesOlderActions) {
   EXPECT_EQ(db.PlaybackJournal(), nullptr);
   EXPECT_EQ(db.items, (Items{"b"}));  // "b" re-inserted before the failure
   EXPECT_EQ(journal.size(), 2u);      // the failed action is gone, older ones stay
-  EXPECT_TRUE(journal.back().StartPlayback() == false);
+  EXPECT_FALSE(journal.back().StartPlayback());
 }
 
 TEST(JnlUndoJournal, RollbackUndoesAnOpenStretchWithoutRecording) {

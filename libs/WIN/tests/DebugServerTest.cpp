@@ -14,7 +14,10 @@
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "WIN_DebugServer.h"
+#include "WIN_RegValue.h"
+#include "WIN_SystemInfo.h"
 #include "WIN_RegistryStore.h"
+#include "WIN_Workspace.h"
 
 namespace {
 
@@ -216,12 +219,16 @@ void RunWithShowDebug(const void* bytes, uint32_t size, const std::wstring* text
   if (text) win::RegistryUtils::SetRegistryValue(1, kSettings, L"ShowDebug", win::TXString(*text));
   else win::RegistryUtils::SetRegistryValue(1, kSettings, L"ShowDebug", bytes, size);
   base::except::Exception_t("first.cpp", 11, L"first error", "SUB");
+  win::Registry();  // the typed settings over the same value
   try {
     BASE_THROW(base::except::IllegalArgument_t, L"second error");
   } catch (const base::except::Exception_t&) {
   }
   win::Log(L"after errors");
+  win::SetAppWorkspace(L"/tmp/ws/");
   win::RegistryUtils::RemoveRegistryKeyAndValue(1, kSettings, L"ShowDebug");
+  win::RegistryUtils::RemoveRegistryKeyAndValue(1, kSettings, L"ApplicationWorkspace");
+  win::RegistryUtils::RemoveRegistryKeyAndValue(1, kSettings, L"LastApplicationWorkspace");
   win::FlushRegistryStore();
   std::exit(0);
 }
@@ -238,7 +245,8 @@ TEST(ProcessWideDebugServerTest, FirstErrorCreatesTheLogAndWrongFormsReadAsOff) 
   text << in.rdbuf();
   EXPECT_TRUE(Matches(text.str(), kBanner + kStamp + "Error: first.cpp 11 SubId: SUB first error\n" + kStamp +
                                       "Error: .*DebugServerTest.cpp \\d+ SubId:  second error\n" + kStamp +
-                                      "Log: after errors\n"))
+                                      "Log: after errors\n" + kStamp +
+                                      "After setting RegValue ApplicationWorkspace to /tmp/ws/\n"))
       << text.str();
 
   // Values of the wrong form (text, four bytes, a byte other than 1) are off: no crash at

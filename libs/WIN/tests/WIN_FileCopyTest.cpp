@@ -68,8 +68,9 @@ TEST_F(WinFileCopy, UniqueFileNameWritesTheCounterOverTheName) {
   EXPECT_EQ(win::UniqueFileName(L"free.jpg", W("x")), L"free.jpg");
   // A limit of 10 UTF-8 bytes: the base name is cut without splitting a character.
   EXPECT_EQ(win::UniqueFileName(L"ääääää.jpg", W("x"), glo::Optional_t<unsigned int>(10u)), L"äää.jpg");
+  // A one-letter base name has no room for the number 10.
   Write("a.txt", "");
-  Write("1.txt", "");
+  for (int i = 1; i <= 9; ++i) Write(std::to_string(i) + ".txt", "");
   EXPECT_THROW(win::UniqueFileName(L"a.txt", W("x")), std::out_of_range);
 }
 

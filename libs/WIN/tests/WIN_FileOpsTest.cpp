@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 
@@ -56,8 +57,13 @@ TEST_F(WinFileOps, CreateDirectoryExFailureIsAnErrorNotAnAlert) {
     EXPECT_EQ(e.Path(), W("file/sub"));
   }
   const std::string box = glo::Blackbox().CurrentText();
-  EXPECT_NE(box.find("CreateDirectory Failed with error " + std::to_string(ENOTDIR) + ", '"), std::string::npos);
-  EXPECT_NE(box.find("' for path: " + P("file/sub")), std::string::npos);
+  const size_t at = box.rfind("CreateDirectory Failed with error ");
+  ASSERT_NE(at, std::string::npos);
+  // "<errno>, '<description> / ' for path: <path>"
+  const std::string entry = box.substr(at);
+  EXPECT_NE(entry.find(std::to_string(EEXIST) + ", '" + std::strerror(EEXIST) + " / ' for path: " + P("file/sub")),
+            std::string::npos)
+      << entry;
 }
 
 TEST_F(WinFileOps, RemoveFileAndRemoveFiles) {

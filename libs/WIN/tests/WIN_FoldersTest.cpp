@@ -6,6 +6,7 @@
 
 #include "BASE_System.h"
 #include "FIL_Exception.h"
+#include "FND_Bundle.h"
 #include "WIN_FileTestFolder.h"
 #include "WIN_Folders.h"
 
@@ -40,8 +41,9 @@ TEST(WinFolders, TemporaryFoldersArePerUserAndPrivate) {
 }
 
 TEST(WinFolders, ApplicationSupportAndCachesAreXdgPlaces) {
-  const std::string data = Env("XDG_DATA_HOME");
-  ASSERT_FALSE(data.empty());
+  // The test environment points both at folders of the build tree; without them the
+  // XDG defaults below the home folder apply.
+  const std::string data = Env("XDG_DATA_HOME").empty() ? Env("HOME") + "/.local/share" : Env("XDG_DATA_HOME");
   EXPECT_EQ(win::UsersAppSupportPath(L"Clipwright"), data + "/Talvex/Clipwright");
   EXPECT_EQ(win::AppDataPath(L"Clipwright"), FromUtf8(data) + L"/Talvex/Clipwright/");
   const auto all = win::AllAppSupportPaths(L"Clipwright");
@@ -49,7 +51,7 @@ TEST(WinFolders, ApplicationSupportAndCachesAreXdgPlaces) {
   EXPECT_EQ(all.front(), data + "/Talvex/Clipwright");
   EXPECT_EQ(std::count(all.begin(), all.end(), all.front()), 1);
 
-  const std::string cache = Env("XDG_CACHE_HOME");
+  const std::string cache = Env("XDG_CACHE_HOME").empty() ? Env("HOME") + "/.cache" : Env("XDG_CACHE_HOME");
   const std::wstring id = win::MainBundleIdentifier();
   EXPECT_FALSE(id.empty());
   EXPECT_EQ(win::ApplicationCachePath(L""), FromUtf8(cache) + L"/" + id + L"/");
@@ -86,10 +88,11 @@ TEST(WinFolders, MainBundleIdentifierCanBeReplaced) {
 }
 
 TEST(WinFolders, BundlePaths) {
-  EXPECT_EQ(win::AppResourcesPath(), FromUtf8(Env("TLX_BUNDLE_PATH")));
-  EXPECT_EQ(win::AppResourcePath(L"Info.plist"), FromUtf8(Env("TLX_BUNDLE_PATH")) + L"/Info.plist");
+  const std::string bundle = fnd::Bundle_t::Main().ResourcePath();
+  EXPECT_EQ(win::AppResourcesPath(), FromUtf8(bundle));
+  EXPECT_EQ(win::AppResourcePath(L"Info.plist"), FromUtf8(bundle) + L"/Info.plist");
   EXPECT_EQ(win::AppResourcePath(L"no-such.resource"), L"");
-  EXPECT_EQ(win::ApplicationFolder(), fs::path(Env("TLX_BUNDLE_PATH")).parent_path().string());
+  EXPECT_EQ(win::ApplicationFolder(), fs::path(fnd::Bundle_t::MainBundlePath()).parent_path().string());
 }
 
 TEST(WinFolders, PathVolume) {

@@ -108,7 +108,7 @@ TEST(TXString, SearchPartsAndChanges) {
   EXPECT_EQ(s.FindNoCase(TXString("talvex")), 9);
   EXPECT_EQ(s.ReverseFindNoCase(TXString("SETTINGS")), 16);
   EXPECT_EQ(s.FindOneOf(TXString("xyz")), 14);
-  EXPECT_EQ(s.FindOneNotOf(TXString("Sofa")), 2);
+  EXPECT_EQ(s.FindOneNotOf(TXString("Sofa")), 3);
   EXPECT_EQ(s.Left(8).ToWString(), L"Software");
   EXPECT_EQ(s.Mid(9, 6).ToWString(), L"Talvex");
   EXPECT_EQ(s.Mid(16).ToWString(), L"Settings");
@@ -118,7 +118,7 @@ TEST(TXString, SearchPartsAndChanges) {
   EXPECT_TRUE(TXString("a") < TXString("b"));
 
   TXString t(L"\\a\\\\b\\");
-  EXPECT_EQ(t.Replace(TXString("\\"), TXString("/")), 5);
+  EXPECT_EQ(t.Replace(TXString("\\"), TXString("/")), 4);
   EXPECT_EQ(t.ToWString(), L"/a//b/");
   t.TrimRight(TXString("/"));
   EXPECT_EQ(t.ToWString(), L"/a//b");

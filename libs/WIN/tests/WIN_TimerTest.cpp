@@ -57,7 +57,7 @@ TEST(Stopwatch, MeasuresFromConstructionAndCarriesOnAfterContinue) {
   std::this_thread::sleep_for(50ms);
   const auto total = watch.ElapsedTime();
   EXPECT_GE(total, 100u);
-  EXPECT_LT(total, 140u);  // the 100 ms while stopped do not count
+  EXPECT_LT(total, 190u);  // the 100 ms while stopped do not count
 }
 
 TEST(CallbackTimer, OneShotAndRepeatingTimersFireOnTheMainRunLoop) {

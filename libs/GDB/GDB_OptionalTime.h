@@ -1,0 +1,44 @@
+// The stream form of an optional time inside geodata payloads.
+//
+// A presence byte, then, when the time is present, a signed 32-bit count of seconds since
+// 1970-01-01 UTC. An absent time in a document of header version 101 or lower is followed
+// by a signed 32-bit placeholder holding the current time, which reading drops.
+//
+// The operators take exactly glo::Optional_t<glo::Time_t>: a plain glo::Time_t would
+// otherwise convert silently and gain a presence byte.
+#pragma once
+
+#include <concepts>
+
+#include "GLO_Optional.h"
+#include "GLO_Time.h"
+
+namespace doc {
+
+class Input_t;
+class Output_t;
+
+namespace detail {
+// A time outside the signed 32-bit range throws base::except::OutOfRange_t; the presence
+// byte stays written.
+void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time);
+// A present time replaces the target only when it was read whole; a negative count reads
+// as 0. An absent time leaves the target unset.
+void ReadOptionalTime(Input_t& in, glo::Optional_t<glo::Time_t>& time);
+}  // namespace detail
+
+template <class T>
+  requires std::same_as<T, glo::Optional_t<glo::Time_t>>
+Output_t& operator<<(Output_t& out, T const& time) {
+  detail::WriteOptionalTime(out, time);
+  return out;
+}
+
+template <class T>
+  requires std::same_as<T, glo::Optional_t<glo::Time_t>>
+Input_t& operator>>(Input_t& in, T& time) {
+  detail::ReadOptionalTime(in, time);
+  return in;
+}
+
+}  // namespace doc

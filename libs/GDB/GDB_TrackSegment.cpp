@@ -1,0 +1,421 @@
+#include "GDB_TrackSegment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
+#include "GDB_MovingSpeed.h"
+
+namespace gdb {
+
+namespace {
+
+using Stats_t = TrackSegment_t::Stats_t;
+using base::location::Box_t;
+using base::location::Position_t;
+
+// Metres per semicircle and semicircles per radian on a sphere of radius 6378137 m.
+constexpr double gcMetersPerSemicircle = 0.009330691929342794;
+constexpr double gcSemicirclesPerRadian = 683565275.5764323;
+constexpr double gcEarthRadius = 6378137.0;
+// Shorter legs have no grade.
+constexpr double gcMinGradeDistance = 3.0;
+
+// The great-circle distance in metres between two positions on the sphere of radius
+// 6378137 m (haversine form, which stays exact for the short legs of a track).
+double GreatCircleDistance(Position_t const& a, Position_t const& b) {
+  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
+  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
+  const double dLat = lat2 - lat1;
+  // The longitude difference wraps at the 180-degree meridian.
+  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
+  const double dLon = dLonSemis / gcSemicirclesPerRadian;
+  const double s1 = std::sin(dLat / 2);
+  const double s2 = std::sin(dLon / 2);
+  const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
+  return 2 * gcEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
+}
+
+// The box with corners a (first) and b, the northern latitude first and the longitudes
+// in the order that gives the narrower east-west span.
+Box_t MinimizedBox(Position_t const& a, Position_t const& b) {
+  const int32_t north = std::max(a.Lat(), b.Lat());
+  const int32_t south = std::min(a.Lat(), b.Lat());
+  int32_t east = a.Lon();
+  int32_t west = b.Lon();
+  const uint32_t width = static_cast<uint32_t>(east) - static_cast<uint32_t>(west);
+  const uint32_t swapped = static_cast<uint32_t>(west) - static_cast<uint32_t>(east);
+  if (swapped < width) std::swap(east, west);
+  return Box_t(Position_t(north, east), Position_t(south, west));
+}
+
+// The shoelace term of the edge from a to b.
+double EdgeTerm(Position_t const& a, Position_t const& b) {
+  return static_cast<double>(a.Lon()) * b.Lat() - static_cast<double>(a.Lat()) * b.Lon();
+}
+
+// Widens an extreme pair by a value, or starts it.
+template <class V>
+void TakeIn(glo::Optional_t<V>& max, glo::Optional_t<V>& min, V value) {
+  if (!max.IsKnown()) {
+    max.Value(value);
+    min.Value(value);
+    return;
+  }
+  if (max.Value() < value) max.Value(value);
+  if (value < min.Value()) min.Value(value);
+}
+
+// Counts a value into a sum group, or starts the group from it.
+template <class S, class V>
+void Count(glo::Optional_t<S>& sum, glo::Optional_t<unsigned int>& count, glo::Optional_t<V>& max,
+           glo::Optional_t<V>& min, V value) {
+  if (!max.IsKnown()) {
+    sum.Value(static_cast<S>(value));
+    count.Value(1);
+  } else {
+    sum.Value(static_cast<S>(sum.Value() + value));
+    count.Value(count.Value() + 1);
+  }
+  TakeIn(max, min, value);
+}
+
+// Counts both ends of a leg into a sum group.
+template <class S, class V>
+void CountLeg(glo::Optional_t<S>& sum, glo::Optional_t<unsigned int>& count, glo::Optional_t<V>& max,
+              glo::Optional_t<V>& min, glo::Optional_t<V> const& a, glo::Optional_t<V> const& b) {
+  if (a.IsKnown()) Count(sum, count, max, min, a.Value());
+  if (b.IsKnown()) Count(sum, count, max, min, b.Value());
+}
+
+void PairLeg(glo::Optional_t<double>& max, glo::Optional_t<double>& min, glo::Optional_t<double> const& a,
+             glo::Optional_t<double> const& b) {
+  if (a.IsKnown()) TakeIn(max, min, a.Value());
+  if (b.IsKnown()) TakeIn(max, min, b.Value());
+}
+
+void MergeSpan(glo::Optional_t<glo::TimeSpan_t>& mine, glo::Optional_t<glo::TimeSpan_t> const& other) {
+  if (!other.IsKnown()) return;
+  mine.Value(mine.IsKnown() ? mine.Value() + other.Value() : other.Value());
+}
+
+template <class V>
+void MergePair(glo::Optional_t<V>& max, glo::Optional_t<V>& min, glo::Optional_t<V> const& otherMax,
+               glo::Optional_t<V> const& otherMin) {
+  if (!otherMax.IsKnown()) return;
+  if (!max.IsKnown()) {
+    max = otherMax;
+    min = otherMin;
+    return;
+  }
+  if (max.Value() < otherMax.Value()) max = otherMax;
+  if (otherMin.Value() < min.Value()) min = otherMin;
+}
+
+template <class S, class V>
+void MergeGroup(glo::Optional_t<S>& sum, glo::Optional_t<unsigned int>& count, glo::Optional_t<V>& max,
+                glo::Optional_t<V>& min, glo::Optional_t<S> const& otherSum,
+                glo::Optional_t<unsigned int> const& otherCount, glo::Optional_t<V> const& otherMax,
+                glo::Optional_t<V> const& otherMin) {
+  if (!otherMax.IsKnown()) return;
+  if (!max.IsKnown()) {
+    sum = otherSum;
+    count = otherCount;
+    max = otherMax;
+    min = otherMin;
+    return;
+  }
+  sum.Value(static_cast<S>(sum.Value() + otherSum.Value()));
+  count.Value(count.Value() + otherCount.Value());
+  MergePair(max, min, otherMax, otherMin);
+}
+
+}  // namespace
+
+// ---- Statistics ----
+
+Stats_t::Stats_t(Trackpoint_t const& a, Trackpoint_t const& b) {
+  PointCount = 1;
+  FirstPoint.Value(a);
+  LastPoint.Value(b);
+  Distance = GreatCircleDistance(a.Position, b.Position);
+  Box = MinimizedBox(a.Position, b.Position);
+
+  PairLeg(MaxAltitude, MinAltitude, a.Altitude, b.Altitude);
+
+  if (a.Time.IsKnown() && b.Time.IsKnown()) {
+    const glo::TimeSpan_t elapsed(std::fabs((b.Time.Value() - a.Time.Value()).Seconds()));
+    ElapsedTime.Value(elapsed);
+    MovingTime.Value(elapsed);
+    StoppedTime.Value(glo::TimeSpan_t(0.0));
+    if (elapsed.Seconds() != 0.0) {
+      double v = 0.0;
+      if (a.Speed.IsKnown()) {
+        v = a.Speed.Value();
+        MaxSpeed.Value(v);
+        MinSpeed.Value(v);
+        MaxSpeed3D.Value(v);
+        MinSpeed3D.Value(v);
+      } else {
+        v = Distance / elapsed.Seconds();
+        MaxSpeed.Value(v);
+        MinSpeed.Value(v);
+        double v3 = v;
+        if (a.Altitude.IsKnown() && b.Altitude.IsKnown()) {
+          const double climb = b.Altitude.Value() - a.Altitude.Value();
+          v3 = std::sqrt(Distance * Distance + climb * climb) / elapsed.Seconds();
+        }
+        MaxSpeed3D.Value(v3);
+        MinSpeed3D.Value(v3);
+      }
+      // A leg exactly at the threshold counts as moving.
+      if (MovingSpeedThreshold() > v) {
+        StoppedTime.Value(elapsed);
+        MovingTime.Value(glo::TimeSpan_t(0.0));
+      }
+    }
+  }
+
+  CountLeg(HeartRateSum, HeartRateCount, MaxHeartRate, MinHeartRate, a.HeartRate, b.HeartRate);
+  CountLeg(CadenceSum, CadenceCount, MaxCadence, MinCadence, a.Cadence, b.Cadence);
+  CountLeg(AmbientPressureSum, AmbientPressureCount, MaxAmbientPressure, MinAmbientPressure, a.AmbientPressure,
+           b.AmbientPressure);
+  CountLeg(BarometricPressureSum, BarometricPressureCount, MaxBarometricPressure, MinBarometricPressure,
+           a.BarometricPressure, b.BarometricPressure);
+  CountLeg(PowerSum, PowerCount, MaxPower, MinPower, a.Power, b.Power);
+
+  if (a.Altitude.IsKnown() && b.Altitude.IsKnown()) {
+    const glo::Optional_t<double> grade = Grade();
+    if (grade.IsKnown()) {
+      MaxGrade = grade;
+      MinGrade = grade;
+      GradeSum = grade;
+      GradeCount.Value(1);
+    }
+  }
+
+  PairLeg(MaxTemperature, MinTemperature, a.Temperature, b.Temperature);
+  PairLeg(MaxAmbientTemperature, MinAmbientTemperature, a.AmbientTemperature, b.AmbientTemperature);
+  PairLeg(MaxWaterTemperature, MinWaterTemperature, a.WaterTemperature, b.WaterTemperature);
+
+  AreaSum = EdgeTerm(a.Position, b.Position);
+}
+
+void Stats_t::Merge(Stats_t const& o) {
+  if (o.Box) Box = Box ? Box.value().Union(o.Box.value()) : o.Box.value();
+  Distance += o.Distance;
+  PointCount += o.PointCount;
+
+  MergeSpan(ElapsedTime, o.ElapsedTime);
+  MergeSpan(MovingTime, o.MovingTime);
+  MergeSpan(StoppedTime, o.StoppedTime);
+
+  MergePair(MaxSpeed, MinSpeed, o.MaxSpeed, o.MinSpeed);
+  MergePair(MaxSpeed3D, MinSpeed3D, o.MaxSpeed3D, o.MinSpeed3D);
+  MergePair(MaxAltitude, MinAltitude, o.MaxAltitude, o.MinAltitude);
+  MergePair(MaxTemperature, MinTemperature, o.MaxTemperature, o.MinTemperature);
+  MergePair(MaxAmbientTemperature, MinAmbientTemperature, o.MaxAmbientTemperature, o.MinAmbientTemperature);
+  MergePair(MaxWaterTemperature, MinWaterTemperature, o.MaxWaterTemperature, o.MinWaterTemperature);
+
+  MergeGroup(HeartRateSum, HeartRateCount, MaxHeartRate, MinHeartRate, o.HeartRateSum, o.HeartRateCount,
+             o.MaxHeartRate, o.MinHeartRate);
+  MergeGroup(CadenceSum, CadenceCount, MaxCadence, MinCadence, o.CadenceSum, o.CadenceCount, o.MaxCadence,
+             o.MinCadence);
+  MergeGroup(AmbientPressureSum, AmbientPressureCount, MaxAmbientPressure, MinAmbientPressure,
+             o.AmbientPressureSum, o.AmbientPressureCount, o.MaxAmbientPressure, o.MinAmbientPressure);
+  MergeGroup(BarometricPressureSum, BarometricPressureCount, MaxBarometricPressure, MinBarometricPressure,
+             o.BarometricPressureSum, o.BarometricPressureCount, o.MaxBarometricPressure, o.MinBarometricPressure);
+  MergeGroup(GradeSum, GradeCount, MaxGrade, MinGrade, o.GradeSum, o.GradeCount, o.MaxGrade, o.MinGrade);
+  MergeGroup(PowerSum, PowerCount, MaxPower, MinPower, o.PowerSum, o.PowerCount, o.MaxPower, o.MinPower);
+
+  AreaSum += o.AreaSum;
+}
+
+Stats_t& Stats_t::operator+=(Stats_t const& o) {
+  Merge(o);
+  if (LastPoint.IsKnown() && o.FirstPoint.IsKnown()) {
+    AreaSum += EdgeTerm(LastPoint.Value().Position, o.FirstPoint.Value().Position);
+  }
+  return *this;
+}
+
+void Stats_t::add_back(Stats_t const& o) {
+  *this += o;
+  if (!FirstPoint.IsKnown() && o.FirstPoint.IsKnown()) FirstPoint = o.FirstPoint;
+  if (o.LastPoint.IsKnown()) LastPoint = o.LastPoint;
+}
+
+void Stats_t::add_front(Stats_t const& o) {
+  Merge(o);
+  // The joining edge runs from other's end to this run's start.
+  if (o.LastPoint.IsKnown() && FirstPoint.IsKnown()) {
+    AreaSum += EdgeTerm(o.LastPoint.Value().Position, FirstPoint.Value().Position);
+  }
+  if (o.FirstPoint.IsKnown()) FirstPoint = o.FirstPoint;
+  if (!LastPoint.IsKnown() && o.LastPoint.IsKnown()) LastPoint = o.LastPoint;
+}
+
+glo::Optional_t<double> Stats_t::AverageSpeed() const {
+  glo::Optional_t<double> result;
+  if (ElapsedTime.IsKnown() && ElapsedTime.Value().Seconds() != 0.0) {
+    result.Value(Distance / ElapsedTime.Value().Seconds());
+  }
+  return result;
+}
+
+glo::Optional_t<double> Stats_t::MovingSpeed() const {
+  glo::Optional_t<double> result;
+  if (MovingTime.IsKnown() && MovingTime.Value().Seconds() != 0.0) {
+    result.Value(Distance / MovingTime.Value().Seconds());
+  }
+  return result;
+}
+
+glo::Optional_t<double> Stats_t::Grade() const {
+  glo::Optional_t<double> result;
+  if (!FirstPoint.IsKnown() || !LastPoint.IsKnown()) return result;
+  Trackpoint_t const& first = FirstPoint.Value();
+  Trackpoint_t const& last = LastPoint.Value();
+  if (!first.Altitude.IsKnown() || !last.Altitude.IsKnown()) return result;
+  if (std::fabs(Distance) < gcMinGradeDistance) return result;
+  result.Value((last.Altitude.Value() - first.Altitude.Value()) / Distance);
+  return result;
+}
+
+double Stats_t::Area() const {
+  if (!FirstPoint.IsKnown() || !LastPoint.IsKnown() || !Box) return 0.0;
+  Position_t const& first = FirstPoint.Value().Position;
+  Position_t const& last = LastPoint.Value().Position;
+  // The middle latitude truncates toward zero; the sum is taken in 64 bits because two
+  // edges at the pole would overflow 32.
+  const auto middle =
+      static_cast<int32_t>((int64_t{Box.value().South()} + int64_t{Box.value().North()}) / 2);
+  const double closed = EdgeTerm(last, first) + AreaSum;
+  return std::fabs(closed * 0.5 * std::cos(middle / gcSemicirclesPerRadian) * gcMetersPerSemicircle *
+                   gcMetersPerSemicircle);
+}
+
+glo::Optional_t<double> Stats_t::AverageHeartRate() const {
+  glo::Optional_t<double> result;
+  if (HeartRateSum.IsKnown() && HeartRateCount.IsKnown()) {
+    result.Value(static_cast<double>(HeartRateSum.Value() / HeartRateCount.Value()));
+  }
+  return result;
+}
+
+glo::Optional_t<double> Stats_t::AverageCadence() const {
+  glo::Optional_t<double> result;
+  if (CadenceSum.IsKnown() && CadenceCount.IsKnown()) {
+    result.Value(static_cast<double>(CadenceSum.Value() / CadenceCount.Value()));
+  }
+  return result;
+}
+
+glo::Optional_t<double> Stats_t::AverageAmbientPressure() const {
+  glo::Optional_t<double> result;
+  if (AmbientPressureSum.IsKnown() && AmbientPressureCount.IsKnown()) {
+    result.Value(AmbientPressureSum.Value() / AmbientPressureCount.Value());
+  }
+  return result;
+}
+
+glo::Optional_t<double> Stats_t::AverageBarometricPressure() const {
+  glo::Optional_t<double> result;
+  if (BarometricPressureSum.IsKnown() && BarometricPressureCount.IsKnown()) {
+    result.Value(BarometricPressureSum.Value() / BarometricPressureCount.Value());
+  }
+  return result;
+}
+
+glo::Optional_t<double> Stats_t::AveragePower() const {
+  glo::Optional_t<double> result;
+  if (PowerSum.IsKnown() && PowerCount.IsKnown()) {
+    result.Value(static_cast<double>(PowerSum.Value() / PowerCount.Value()));
+  }
+  return result;
+}
+
+// ---- Segment ----
+
+TrackSegment_t::TrackSegment_t(Trackpoint_t const& point) { push_back(point); }
+
+void TrackSegment_t::push_back(Trackpoint_t const& point) {
+  if (mPoints.empty()) {
+    mStats.add_back(Stats_t(point, point));
+  } else {
+    mStats.add_back(Stats_t(mPoints.back(), point));
+  }
+  mPoints.push_back(point);
+}
+
+void TrackSegment_t::push_front(Trackpoint_t const& point) {
+  if (mPoints.empty()) {
+    mStats.add_front(Stats_t(point, point));
+  } else {
+    mStats.add_front(Stats_t(point, mPoints.front()));
+  }
+  mPoints.push_front(point);
+}
+
+TrackSegment_t::iterator TrackSegment_t::insert(iterator position, Trackpoint_t const& point) {
+  iterator inserted = mPoints.insert(position, point);
+  RecalcStats();
+  return inserted;
+}
+
+TrackSegment_t::iterator TrackSegment_t::erase(iterator position) {
+  if (position == mPoints.end()) return position;
+  return erase(position, std::next(position));
+}
+
+TrackSegment_t::iterator TrackSegment_t::erase(iterator first, iterator last) {
+  if (first != last) {
+    mPoints.erase(first, last);
+    RecalcStats();
+  }
+  return last;
+}
+
+void TrackSegment_t::splice(iterator position, TrackSegment_t& other, iterator first, iterator last) {
+  mPoints.splice(position, other.mPoints, first, last);
+  RecalcStats();
+  if (&other != this) other.RecalcStats();
+}
+
+void TrackSegment_t::pop_front() {
+  if (mPoints.empty()) return;
+  mPoints.pop_front();
+  RecalcStats();
+}
+
+void TrackSegment_t::RecalcStats() { mStats = CalcStats(mPoints.begin(), mPoints.end()); }
+
+TrackSegment_t::Stats_t TrackSegment_t::CalcStats(const_iterator first, const_iterator last) const {
+  Stats_t result;
+  for (const_iterator p = first; p != last; ++p) {
+    const_iterator next = std::next(p);
+    result.add_back(next == mPoints.end() ? Stats_t(*p, *p) : Stats_t(*p, *next));
+  }
+  if (last != mPoints.end()) ++result.PointCount;
+  return result;
+}
+
+TrackSegment_t::Stats_t TrackSegment_t::Stats(const_iterator first, const_iterator last) const {
+  if (first == mPoints.begin() && last == mPoints.end()) return mStats;
+  if (first == last) return Stats_t();
+  return CalcStats(first, std::prev(last));
+}
+
+bool TrackSegment_t::equal(TrackSegment_t const& other) const {
+  if (mPoints.size() != other.mPoints.size()) return false;
+  return std::equal(mPoints.begin(), mPoints.end(), other.mPoints.begin());
+}
+
+bool TrackSegment_t::FuzzyEquals(TrackSegment_t const& other) const {
+  if (mPoints.size() != other.mPoints.size()) return false;
+  return std::equal(mPoints.begin(), mPoints.end(), other.mPoints.begin(),
+                    [](Trackpoint_t const& a, Trackpoint_t const& b) { return a.FuzzyEquals(b); });
+}
+
+}  // namespace gdb
