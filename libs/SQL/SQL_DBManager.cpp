@@ -1,26 +1,23 @@
 #include "SQL_DBManager.h"
 
-#include <atomic>
-
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "SQL_Exception.h"
 #include "SQL_JournalingDatabase.h"
 #include "SQL_Query.h"
 #include "GLO_WString.h"
+#include "WIN_DebugServer.h"
 #include "WIN_Encoding.h"
 
 namespace sql {
 
 namespace {
 
-std::atomic<DebugLogSink_t> gDebugLogSink{nullptr};
-
+// The schema manager's trace lines go to the process-wide debug log (written only when
+// "ShowDebug" is on).
 void DebugLog(const std::string& text) {
-  const DebugLogSink_t sink = gDebugLogSink.load();
-  if (sink == nullptr) return;
   try {
-    sink(text);
+    win::DebugServer().PrintStr(text.c_str());
   } catch (...) {
     // A trace line must never change what the database code does.
   }
@@ -29,8 +26,6 @@ void DebugLog(const std::string& text) {
 const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
-
-void SetDebugLogSink(DebugLogSink_t sink) { gDebugLogSink.store(sink); }
 
 std::string DBManager_t::DatabaseStatus_t::GetString() const {
   switch (mProblem) {

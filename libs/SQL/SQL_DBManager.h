@@ -16,11 +16,6 @@
 
 namespace sql {
 
-// Where the schema manager's trace lines go until the process-wide debug log exists
-// to take them; no sink, no trace.
-using DebugLogSink_t = void (*)(const std::string& text);
-void SetDebugLogSink(DebugLogSink_t sink);
-
 class DBManager_t {
  public:
   struct DatabaseStatus_t {

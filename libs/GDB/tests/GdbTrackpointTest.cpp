@@ -1,6 +1,7 @@
 // Trackpoints: comparisons and the record form across data and header versions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,11 +15,9 @@
 #include "SQL_JournalingDatabase.h"
 #include "SQL_Query.h"
 #include "SqlTestUtil.h"
+#include "WIN_RegValue.h"
 
 namespace {
-
-std::string gLog;
-void RecordLog(const std::string& text) { gLog += text; }
 
 // A database of three schema versions: 1 creates system_info, 2 adds a column, 3 a table.
 class TestManager_t : public sql::DBManager_t {
@@ -51,12 +54,6 @@ class TestManager_t : public sql::DBManager_t {
 
 class SqlDBManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gLog.clear();
-    sql::SetDebugLogSink(&RecordLog);
-  }
-  void TearDown() override { sql::SetDebugLogSink(nullptr); }
-
   std::string Version() { return sqltest::Sqlite3(mPath, "select VersionNumber from AppUsageDatabaseVersion;"); }
 
   std::string CheckReport(TestManager_t& manager) {
@@ -80,12 +77,6 @@ TEST_F(SqlDBManagerTest, NewFileIsCreatedAtTheLatestVersion) {
   EXPECT_EQ(Version(), "3\n");
   EXPECT_EQ(sqltest::Sqlite3(mPath, "select name from sqlite_master where type = 'table' order by name;"),
             "AppUsageDatabaseVersion\nevents\nsystem_info\n");
-  EXPECT_EQ(gLog,
-            "sql::DBManager_t::NewConnection start\n"
-            "sql::DBManager_t::NewConnection mHasDatabaseBeenChecked = false\n"
-            "sql::DBManager_t::NewConnection theDatabaseWasUpgraded = true\n"
-            "sql::DBManager_t::NewConnection Start Create New Regular Database\n"
-            "sql::DBManager_t::NewConnection End Create New Regular Database\n");
   EXPECT_EQ(dynamic_cast<sql::JournalingDatabase_t*>(connection.Get()), nullptr);
   EXPECT_EQ(connection->DatabaseName(), manager.mPath);
   // The shared connection is kept and handed out again without another check.
@@ -94,10 +85,8 @@ TEST_F(SqlDBManagerTest, NewFileIsCreatedAtTheLatestVersion) {
   EXPECT_EQ(manager.mOpenings, 3);
   // A second manager on the current file upgrades nothing.
   TestManager_t again(mPath, 3);
-  gLog.clear();
   again.Connection();
   EXPECT_TRUE(again.mUpgradesFrom.empty());
-  EXPECT_NE(gLog.find("theDatabaseWasUpgraded = false\n"), std::string::npos);
 }
 
 TEST_F(SqlDBManagerTest, OlderFileIsUpgradedStepByStep) {
@@ -194,16 +183,16 @@ TEST_F(SqlDBManagerTest, FailedUpgradeIsRolledBackAndRetried) {
 TEST_F(SqlDBManagerTest, CloseDropsTheConnectionAndChecksAgain) {
   TestManager_t manager(mPath, 1);
   glo::SmartPtr_t<sql::DatabaseIntf_t> first = manager.Connection();
-  gLog.clear();
+  const int openings = manager.mOpenings;
   manager.Close();
-  EXPECT_EQ(gLog, "sql::DBManager_t: Start ResetConnection\nsql::DBManager_t: Done ResetConnection\n");
   // The caller's reference keeps its connection usable.
   EXPECT_TRUE(first->IsTablePresent("system_info"));
-  gLog.clear();
   glo::SmartPtr_t<sql::DatabaseIntf_t> second = manager.Connection();
   EXPECT_NE(second.Get(), first.Get());
-  EXPECT_NE(gLog.find("mHasDatabaseBeenChecked = false\n"), std::string::npos);
-  EXPECT_NE(gLog.find("theDatabaseWasUpgraded = false\n"), std::string::npos);
+  // The schema was checked again (a check connection and the new shared one), with
+  // nothing to upgrade.
+  EXPECT_EQ(manager.mOpenings, openings + 2);
+  EXPECT_EQ(manager.mUpgradesFrom, std::vector<int>{0});
 }
 
 TEST_F(SqlDBManagerTest, ForcedRebuildRunsTheUpgradeFromZero) {
@@ -221,7 +210,6 @@ TEST_F(SqlDBManagerTest, JournalingConnectionUndoesChanges) {
   manager.mJournaling = true;
   manager.mJournalTables = {"system_info"};
   glo::SmartPtr_t<sql::DatabaseIntf_t> connection = manager.Connection();
-  EXPECT_NE(gLog.find("Start Create New Journaling Database\n"), std::string::npos);
   auto* journaling = dynamic_cast<sql::JournalingDatabase_t*>(connection.Get());
   ASSERT_NE(journaling, nullptr);
   connection->Execute("insert into system_info values ('x')");
@@ -249,7 +237,136 @@ TEST_F(SqlDBManagerTest, EncryptedDatabaseKeepsItsKeyOutOfTexts) {
   } catch (const sql::SqlException_t& e) {
     EXPECT_EQ(sqltest::Utf8(e.Message()).find("guessed-key"), std::string::npos);
   }
-  EXPECT_EQ(gLog.find("key"), std::string::npos);
+}
+
+// ---- The trace lines in the process-wide debug log, each run in a fresh process ----
+
+// A folder shared by a test and its death-test child: the test makes it, the child
+// (a new run of this program) finds it in the inherited environment.
+class SharedFolder_t {
+ public:
+  SharedFolder_t() {
+    if (const char* made = getenv(kVariable); made && *made) {
+      mPath = made;
+      return;
+    }
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sqltrace.XXXXXX";
+    std::filesystem::create_directories(std::filesystem::path(pattern).parent_path());
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
+    mPath = pattern;
+    setenv(kVariable, mPath.c_str(), 1);
+  }
+  // Runs only in the test: the child ends with exit() and unwinds nothing.
+  ~SharedFolder_t() {
+    unsetenv(kVariable);
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+  }
+  std::string File(const std::string& name) const { return mPath + "/" + name; }
+
+  // In the child: a user folder of its own with "ShowDebug" switched on, before anything
+  // has created the debug log.
+  void SwitchDebugLogOn() const {
+    std::filesystem::create_directories(File("data"));
+    std::filesystem::create_directories(File("config"));
+    setenv("XDG_DATA_HOME", File("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", File("config").c_str(), 1);
+    win::Registry().ShowDebug().Set(true);
+  }
+
+  // The text of the one log file the child wrote.
+  std::string LogText() const {
+    std::string text;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(File("data/Talvex"), ignored)) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream out;
+      out << in.rdbuf();
+      text += out.str();
+    }
+    return text;
+  }
+
+ private:
+  static constexpr const char* kVariable = "SQLTEST_TRACE_FOLDER";
+  std::string mPath;
+};
+
+void RunTracedManagers(const SharedFolder_t& folder) {
+  folder.SwitchDebugLogOn();
+  TestManager_t manager(folder.File("usage.db"), 3);
+  manager.Connection();  // a new file, upgraded
+  TestManager_t again(folder.File("usage.db"), 3);
+  again.Connection();  // the current file
+  manager.Close();
+  manager.Connection();  // checked again
+  TestManager_t journaled(folder.File("journal.db"), 1);
+  journaled.mJournaling = true;
+  journaled.mJournalTables = {"system_info"};
+  journaled.Connection();
+  std::exit(0);
+}
+
+TEST(SqlDBManagerTraceTest, TraceLinesGoToTheDebugLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SharedFolder_t folder;
+  EXPECT_EXIT(RunTracedManagers(folder), testing::ExitedWithCode(0), "");
+  const std::string log = folder.LogText();
+  // Each trace line is a line of the debug log of its own, after the time stamp.
+  const std::regex stamped(R"(\d{1,2}:\d{2}:\d{2}[^:\n]{0,8}: (sql::DBManager_t.*))");
+  std::istringstream lines(log);
+  std::string trace;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("sql::") == std::string::npos) continue;
+    std::smatch match;
+    EXPECT_TRUE(std::regex_match(line, match, stamped)) << line;
+    trace += match[1].str() + "\n";
+  }
+  const std::string opening =
+      "sql::DBManager_t::NewConnection start\n"
+      "sql::DBManager_t::NewConnection mHasDatabaseBeenChecked = false\n";
+  const std::string regular =
+      "sql::DBManager_t::NewConnection Start Create New Regular Database\n"
+      "sql::DBManager_t::NewConnection End Create New Regular Database\n";
+  EXPECT_EQ(trace, opening + "sql::DBManager_t::NewConnection theDatabaseWasUpgraded = true\n" + regular +
+                       opening + "sql::DBManager_t::NewConnection theDatabaseWasUpgraded = false\n" + regular +
+                       "sql::DBManager_t: Start ResetConnection\n"
+                       "sql::DBManager_t: Done ResetConnection\n" +
+                       opening + "sql::DBManager_t::NewConnection theDatabaseWasUpgraded = false\n" + regular +
+                       opening + "sql::DBManager_t::NewConnection theDatabaseWasUpgraded = true\n"
+                       "sql::DBManager_t::NewConnection Start Create New Journaling Database\n"
+                       "sql::DBManager_t::NewConnection End Create New Journaling Database\n")
+      << log;
+}
+
+void RunWithKeys(const SharedFolder_t& folder) {
+  folder.SwitchDebugLogOn();
+  TestManager_t manager(folder.File("secret.db"), 1);
+  manager.SetKey("k'ey");
+  manager.Connection()->Execute("insert into system_info values ('x')");
+  manager.Close();
+  TestManager_t otherKey(folder.File("secret.db"), 1);
+  otherKey.SetKey("guessed-key");
+  try {
+    otherKey.Connection();
+  } catch (const sql::SqlException_t&) {
+    std::exit(0);
+  }
+  std::exit(1);
+}
+
+TEST(SqlDBManagerTraceTest, DebugLogNeverHoldsTheKey) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SharedFolder_t folder;
+  EXPECT_EXIT(RunWithKeys(folder), testing::ExitedWithCode(0), "");
+  const std::string log = folder.LogText();
+  // The trace lines and the failed opening's error are in the log, the keys are not.
+  EXPECT_NE(log.find("sql::DBManager_t::NewConnection start"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("k'ey"), std::string::npos) << log;
+  EXPECT_EQ(log.find("guessed-key"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+#include "GDB_TrackSegmentsFile.h"
+
+#include <exception>
+#include <utility>
+
+#include "BASE_Exception.h"
+#include "BIN_FileStream.h"
+#include "DOC_Document.h"
+#include "GDB_DocInfo.h"
+#include "GDB_TrackLine.h"
+#include "GDB_Versioned.h"
+#include "WIN_FileOps.h"
+#include "WIN_Guid.h"
+
+namespace gdb {
+
+namespace {
+
+constexpr std::size_t gcGuidLength = 36;
+constexpr std::size_t gcStorageSegmentSize = 100;
+// The first data version whose trackpoint records hold no position.
+constexpr unsigned short gcPositionlessPointsVersion = 144;
+
+bool IsHexDigitOrHyphen(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
+}
+
+// Calls f(point) for every visible point: the leading overlap copy of every storage
+// segment after the first (its first point, NewSegment clear) is skipped.
+template <class F>
+void ForEachVisiblePoint(StorageSegments_t const& segments, F&& f) {
+  bool first = true;
+  for (TrackSegment_t const& segment : segments) {
+    auto it = segment.begin();
+    if (!first && it != segment.end() && !it->NewSegment) ++it;
+    for (; it != segment.end(); ++it) f(*it);
+    first = false;
+  }
+}
+
+// Appends a point, starting a new storage segment led by an overlap copy of the last
+// point when the last one is full.
+void AppendChunked(StorageSegments_t& segments, Trackpoint_t const& point) {
+  if (segments.back().size() >= gcStorageSegmentSize) {
+    Trackpoint_t overlap = segments.back().points().back();
+    overlap.NewSegment = false;
+    segments.emplace_back(overlap);
+  }
+  segments.back().push_back(point);
+}
+
+}  // namespace
+
+std::wstring SegmentsFolder(std::wstring const& folder) { return folder + L"TrackSegments/"; }
+
+bool IsWellFormedGuid(std::string const& text) {
+  if (text.size() != gcGuidLength) return false;
+  for (char c : text) {
+    if (!IsHexDigitOrHyphen(c)) return false;
+  }
+  return true;
+}
+
+std::wstring SegmentsFilePath(std::wstring const& folder, std::string const& guid) {
+  if (folder.empty() || !IsWellFormedGuid(guid)) return std::wstring();
+  // A well-formed GUID is plain ASCII without separators: it cannot leave the folder.
+  return SegmentsFolder(folder) + std::wstring(guid.begin(), guid.end());
+}
+
+uint64_t VisiblePointCount(StorageSegments_t const& segments) {
+  uint64_t count = 0;
+  ForEachVisiblePoint(segments, [&](Trackpoint_t const&) { ++count; });
+  return count;
+}
+
+void WritePointsBlock(doc::Output_t& out, StorageSegments_t const& segments) {
+  const uint64_t count = VisiblePointCount(segments);
+  if (count > UINT32_MAX) BASE_THROW(base::except::OutOfRange_t, L"Too many trackpoints.");
+  out.Stream() << static_cast<uint32_t>(count);
+  ForEachVisiblePoint(segments, [&](Trackpoint_t const& point) { point.Write(out); });
+}
+
+uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments_t& segments) {
+  bin::istream& s = in.Stream();
+  segments.clear();
+  uint32_t count = 0;
+  s >> count;
+  if (!s.good() || line.empty() || count == 0) return 0;
+
+  const base::location::Polyline_t positions = line.Positions();
+  StorageSegments_t fresh(1);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i >= positions.size()) {
+      // The record names more points than the line has positions.
+      s.setstate(bin::ios::errorbit);
+      return 0;
+    }
+    Trackpoint_t point;
+    point.Position = positions[i];
+    point.Read(in);
+    if (!s.good()) return 0;
+    AppendChunked(fresh, point);
+  }
+  segments = std::move(fresh);
+  return count;
+}
+
+void RecreateSegments(TrackLine_t const& line, StorageSegments_t& segments) {
+  segments.clear();
+  if (line.PositionCount() == 0) return;
+  segments.emplace_back();
+  line.ForEachPosition([&](base::location::Position_t const& position) {
+    Trackpoint_t point;
+    point.Position = position;
+    AppendChunked(segments, point);
+  });
+}
+
+void WriteSegmentsFile(std::wstring const& path, StorageSegments_t const& segments) {
+  // A unique temporary name beside the file, so that the rename replaces it at once.
+  const std::wstring temporary = path + L".tmp-" + [] {
+    const std::string guid = win::CreateGUID();
+    return std::wstring(guid.begin(), guid.end());
+  }();
+  try {
+    bool good = false;
+    {
+      bin::ofstream file(temporary);
+      if (!file.good()) BASE_THROW(win::FileError_t, L"Could not create the track's points file.", temporary);
+      doc::Output_t out(DatabaseInfo(), file);
+      WritePointsBlock(out, segments);
+      good = file.good();
+      file.close();
+      good = good && file.good();
+    }
+    if (!good) BASE_THROW(win::FileError_t, L"Could not write the track's points file.", temporary);
+    if (!win::RenameFile(temporary, path)) {
+      BASE_THROW(win::FileError_t, L"Could not replace the track's points file.", path);
+    }
+  } catch (...) {
+    try {
+      win::RemoveFile(temporary);
+    } catch (std::exception const&) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+}
+
+SegmentsLoad_t ReadSegmentsFile(std::wstring const& path, TrackLine_t const& line, uint64_t expected,
+                                StorageSegments_t& segments) {
+  if (path.empty() || !win::FileExists(path)) return SegmentsLoad_t::Missing;
+  try {
+    doc::Input_t in(path, false);
+    if (!in.Stream().good() || in.Info().DocumentType() != gcGdbDocumentType ||
+        DataVersion(in) < gcPositionlessPointsVersion) {
+      return SegmentsLoad_t::Unreadable;
+    }
+    StorageSegments_t fresh;
+    const uint32_t read = ReadSegments(in, line, fresh);
+    if (!in.Stream().good()) return SegmentsLoad_t::Unreadable;
+    if (read != expected) return SegmentsLoad_t::Inconsistent;
+    segments = std::move(fresh);
+    return SegmentsLoad_t::Loaded;
+  } catch (std::exception const&) {
+    return SegmentsLoad_t::Unreadable;
+  }
+}
+
+}  // namespace gdb

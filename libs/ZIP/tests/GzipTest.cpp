@@ -1,0 +1,149 @@
+#include <dirent.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WIN_Folders.h"
+#include "ZIP_Exception.h"
+#include "ZIP_Gzip.h"
+#include "ZipTestSupport.h"
+
+using namespace ziptest;
+
+namespace {
+
+std::string RandomishBytes(size_t n) {
+  // Compressible but not trivial: words from a small alphabet with random bytes between.
+  std::mt19937 gen(7);
+  std::string s;
+  s.reserve(n);
+  while (s.size() < n) {
+    s += "track point ";
+    s += static_cast<char>(gen() & 0xFF);
+  }
+  s.resize(n);
+  return s;
+}
+
+// Counts the entries of a folder tree (files and folders).
+size_t CountEntries(std::string const& folder) {
+  size_t n = 0;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      ++n;
+      if (e->d_type == DT_DIR) n += CountEntries(folder + "/" + name);
+    }
+    ::closedir(d);
+  }
+  return n;
+}
+
+class GzipTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(mDir.Path().empty()); }
+  ScratchFolder_t mDir;
+};
+
+TEST_F(GzipTest, FilesRoundTripWithTheGzipTool) {
+  const std::string data = RandomishBytes(5 * 131072 + 17);
+  WriteFile(mDir / "plain.bin", data);
+  zip::CompressFile(mDir / "plain.bin", mDir / "ours.gz");
+  std::string expanded;
+  ASSERT_EQ(Shell("gzip -dc " + Q(mDir / "ours.gz"), &expanded), 0);
+  EXPECT_EQ(expanded, data);
+
+  ASSERT_EQ(Shell("gzip -c " + Q(mDir / "plain.bin") + " > " + Q(mDir / "tool.gpx.gz")), 0);
+  zip::UncompressFile(mDir / "tool.gpx.gz");  // the destination drops ".gz"
+  EXPECT_EQ(ReadFile(mDir / "tool.gpx"), data);
+
+  // A path without ".gz" names the destination; the source is that path with ".gz".
+  ASSERT_EQ(Shell("printf 'short' | gzip -c > " + Q(mDir / "b.gz.txt.gz")), 0);
+  zip::UncompressFile(mDir / "b.gz.txt");
+  EXPECT_EQ(ReadFile(mDir / "b.gz.txt"), "short");
+
+  zip::UncompressFile(mDir / "ours.gz", glo::Optional_t<std::string>(mDir / "given.bin"));
+  EXPECT_EQ(ReadFile(mDir / "given.bin"), data);
+}
+
+TEST_F(GzipTest, BuffersRoundTripWithTheGzipTool) {
+  struct Case_t {
+    const char* what;
+    std::string data;
+  } const cases[] = {{"empty", ""}, {"small", "hello"}, {"large", RandomishBytes(4 * 131072 + 5)}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> packed;
+    zip::CompressedBuffer(std::vector<unsigned char>(c.data.begin(), c.data.end()), packed);
+    WriteFile(mDir / "buf.gz", std::string(packed.begin(), packed.end()));
+    std::string viaTool;
+    ASSERT_EQ(Shell("gzip -dc " + Q(mDir / "buf.gz"), &viaTool), 0);
+    EXPECT_EQ(viaTool, c.data);
+
+    std::vector<unsigned char> packedString;
+    zip::CompressedString(c.data, packedString);
+    EXPECT_EQ(packedString.size() >= 18, true);  // a gzip header and trailer at least
+
+    std::string back;
+    zip::UncompressString(packedString, back);
+    EXPECT_EQ(back, c.data);
+
+    WriteFile(mDir / "tool.in", c.data);
+    ASSERT_EQ(Shell("gzip -c " + Q(mDir / "tool.in") + " > " + Q(mDir / "tool.gz")), 0);
+    const std::string toolBytes = ReadFile(mDir / "tool.gz");
+    std::string fromTool = "stale";
+    zip::UncompressString(std::vector<unsigned char>(toolBytes.begin(), toolBytes.end()), fromTool);
+    EXPECT_EQ(fromTool, c.data);
+  }
+}
+
+TEST_F(GzipTest, FailuresAreReported) {
+  auto message = [](auto&& call) {
+    try {
+      call();
+    } catch (zip::Exception_t const& e) {
+      return N(e.Message());
+    }
+    return std::string("no error");
+  };
+  WriteFile(mDir / "src.txt", "data");
+  EXPECT_EQ(message([&] { zip::CompressFile(mDir / "none.txt", mDir / "x.gz"); }),
+            "Failed to open the file");
+  EXPECT_EQ(message([&] { zip::CompressFile(mDir / "src.txt", mDir / "no/x.gz"); }),
+            "Failed to create the file");
+  EXPECT_EQ(message([&] { zip::UncompressFile(mDir / "none.gz"); }), "");
+  ASSERT_EQ(Shell("gzip -c " + Q(mDir / "src.txt") + " > " + Q(mDir / "ok.gz")), 0);
+  EXPECT_EQ(message([&] { zip::UncompressFile(mDir / "ok.gz", std::string(mDir / "no/out")); }), "");
+
+  // A gzip stream cut short is an error, not a shorter result.
+  ASSERT_EQ(Shell("head -c 300000 /dev/urandom | gzip -c | head -c 2000 > " + Q(mDir / "cut.gz")), 0);
+  EXPECT_THROW(zip::UncompressFile(mDir / "cut.gz"), zip::Exception_t);
+  const std::string cut = ReadFile(mDir / "cut.gz");
+  std::string out;
+  EXPECT_THROW(zip::UncompressString(std::vector<unsigned char>(cut.begin(), cut.end()), out),
+               zip::Exception_t);
+}
+
+TEST_F(GzipTest, TemporaryFilesStayPrivateAndAreRemoved) {
+  const std::string temp = N(win::TempPath());
+  std::vector<unsigned char> packed;
+  zip::CompressedString("warm up", packed);
+  const size_t before = CountEntries(temp);
+  zip::CompressedString("some text", packed);
+  std::string back;
+  zip::UncompressString(packed, back);
+  EXPECT_EQ(back, "some text");
+  const std::string cut(packed.begin(), packed.begin() + 12);
+  EXPECT_THROW(zip::UncompressString(std::vector<unsigned char>(cut.begin(), cut.end()), back),
+               zip::Exception_t);
+  EXPECT_EQ(CountEntries(temp), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
