@@ -67,6 +67,7 @@ struct edge_shape {
   double xb;               // x at the bottom of the current scan beam
   double xt;               // x at the top of the current scan beam
   double dx;               // change of x per unit of y
+  const void* line;        // during a scan line: the bundle that carries the edge on upward
 };
 
 struct lmt_shape {
@@ -197,6 +198,7 @@ edge_shape* BuildLmt(gpc_polygon* p, int type, int optimalCount, LmtBuilder_t& l
       e.next_bound = nullptr;
       e.xb = e.xt = e.bot.x;
       e.dx = (e.top.x - e.bot.x) / (e.top.y - e.bot.y);
+      e.line = nullptr;
     }
     auto rising = [&](int k) {
       const gpc_vertex& a = contour.vertex[edgeVertex[k]];
@@ -373,7 +375,10 @@ struct Ray_t {
   OutRef_t* slot;  // where the chain end along this ray is held
   bool existing;   // the ray comes from below: its slot may hold a chain end already
   bool inAfter;    // the result's state in the sector that follows the ray counter-clockwise
+  const void* line = nullptr;  // rays with the same non-null line continue each other straight
 };
+
+bool Straight(const Ray_t& a, const Ray_t& b) { return a.line != nullptr && a.line == b.line; }
 
 // Joins the chains at one point. The rays are in counter-clockwise order.
 void LinkAtPoint(Output_t& out, double x, double y, std::vector<Ray_t>& rays) {
@@ -418,11 +423,12 @@ void LinkAtPoint(Output_t& out, double x, double y, std::vector<Ray_t>& rays) {
         if (back != nullptr) Attach(back, P, 1);
       }
     } else if (P != nullptr) {
-      out.Append(P, x, y);
+      // A chain that runs straight on through the point needs no vertex here.
+      if (!Straight(r1, r2)) out.Append(P, x, y);
       P->holder[1] = nullptr;
       if (!r1.existing) Attach(r1.slot, P, 1);
     } else if (Q != nullptr) {
-      out.Prepend(Q, x, y);
+      if (!Straight(r1, r2)) out.Prepend(Q, x, y);
       Q->holder[0] = nullptr;
       if (!r2.existing) Attach(r2.slot, Q, 0);
     } else {
@@ -442,6 +448,7 @@ struct Bundle_t {
   double xb = 0.0;
   double xt = 0.0;
   int left = 0;                    // parity state of the gap to the left
+  size_t pos = 0;                  // position in the active edge table during the beam
   OutRef_t out;                    // the chain end that this bundle carries
 };
 
@@ -482,6 +489,7 @@ class Sweep_t {
       std::vector<edge_shape*> aboveEdges;
       for (Bundle_t* b : below) {
         for (edge_shape* e : b->edges) {
+          e->line = nullptr;
           if (e->top.y > y) {
             e->xb = e->xt;
             aboveEdges.push_back(e);
@@ -513,6 +521,7 @@ class Sweep_t {
             std::fabs(cur->xt - e->xt) <= GPC_EPSILON) {
           cur->edges.push_back(e);
           cur->mask ^= Flip(e);
+          e->line = cur;
           continue;
         }
         aboveStore.emplace_back();
@@ -521,6 +530,7 @@ class Sweep_t {
         b->mask = Flip(e);
         b->xb = e->xb;
         b->xt = e->xt;
+        e->line = b;
         above.push_back(b);
       }
 
@@ -561,17 +571,22 @@ class Sweep_t {
 
       OutRef_t newCarry;
       rays.clear();
-      rays.push_back(Ray_t{&newCarry, false, Inside(mOp, ar)});
+      rays.push_back(Ray_t{&newCarry, false, Inside(mOp, ar), &carry});
       int s = ar;
       for (size_t a = j; a > j0; --a) {
         s ^= above[a - 1]->mask;
-        rays.push_back(Ray_t{&above[a - 1]->out, false, Inside(mOp, s)});
+        rays.push_back(Ray_t{&above[a - 1]->out, false, Inside(mOp, s), above[a - 1]});
       }
-      rays.push_back(Ray_t{&carry, true, Inside(mOp, stateBelow)});
+      rays.push_back(Ray_t{&carry, true, Inside(mOp, stateBelow), &carry});
       s = stateBelow;
       for (size_t a = i0; a < i; ++a) {
         s ^= below[a]->mask;
-        rays.push_back(Ray_t{&below[a]->out, true, Inside(mOp, s)});
+        // A below bundle that goes on upward lies on the line of the bundle that carries it on.
+        const void* line = nullptr;
+        for (const edge_shape* e : below[a]->edges) {
+          if (e->line != nullptr) line = e->line;
+        }
+        rays.push_back(Ray_t{&below[a]->out, true, Inside(mOp, s), line});
       }
       LinkAtPoint(mOut, x, y, rays);
       carry.poly = nullptr;
@@ -610,8 +625,7 @@ class Sweep_t {
     if (it.empty()) return;
     std::stable_sort(it.begin(), it.end(), [](const it_shape& a, const it_shape& b) { return a.t < b.t; });
 
-    std::map<const Bundle_t*, size_t> pos;
-    for (size_t a = 0; a < n; ++a) pos[aet[a]] = a;
+    for (size_t a = 0; a < n; ++a) aet[a]->pos = a;
     std::vector<char> done(it.size(), 0);
     size_t next = 0;
     std::vector<Ray_t> rays;
@@ -623,7 +637,7 @@ class Sweep_t {
       // Take the lowest crossing of two neighbours; near-equal heights may list a pair
       // before its edges have become neighbours.
       size_t k = next;
-      while (k < it.size() && (done[k] || pos[it[k].left] + 1 != pos[it[k].right])) ++k;
+      while (k < it.size() && (done[k] || it[k].left->pos + 1 != it[k].right->pos)) ++k;
       if (k == it.size()) break;
       done[k] = 1;
       Bundle_t* l = it[k].left;
@@ -644,11 +658,11 @@ class Sweep_t {
       rays.push_back(Ray_t{&belowR, true, Inside(mOp, L ^ l->mask ^ r->mask)});
       LinkAtPoint(mOut, x, yi, rays);
 
-      const size_t pl = pos[l];
+      const size_t pl = l->pos;
       aet[pl] = r;
       aet[pl + 1] = l;
-      pos[r] = pl;
-      pos[l] = pl + 1;
+      r->pos = pl;
+      l->pos = pl + 1;
       r->left = L;
       l->left = L ^ r->mask;
     }

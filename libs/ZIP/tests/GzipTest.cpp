@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "WIN_Folders.h"
 #include "ZIP_Exception.h"
 #include "ZIP_Gzip.h"
@@ -129,6 +131,12 @@ TEST_F(GzipTest, FailuresAreReported) {
 }
 
 TEST_F(GzipTest, TemporaryFilesStayPrivateAndAreRemoved) {
+  // Other test processes share the per-user temporary folder; give this process a
+  // folder of its own (the folder is fixed on first use) so that counting entries
+  // sees only this test's files.
+  const char* parent = std::getenv("TMPDIR");
+  std::string own = std::string(parent ? parent : "/tmp") + "/gzip-test-XXXXXX";
+  if (::mkdtemp(own.data())) ::setenv("TMPDIR", own.c_str(), 1);
   const std::string temp = N(win::TempPath());
   std::vector<unsigned char> packed;
   zip::CompressedString("warm up", packed);

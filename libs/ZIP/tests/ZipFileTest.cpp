@@ -449,7 +449,7 @@ TEST_F(ZipTest, LinksNeverLeadOutOfTheOutputFolder) {
   // nor is a link that leads nowhere.
   ASSERT_EQ(::symlink((mDir / "victim").c_str(), (out + "/door").c_str()), 0);
   ASSERT_EQ(::symlink((mDir / "victim/file").c_str(), (out + "/dangling").c_str()), 0);
-  for (std::string const& name : {"door/x", "door/deep/x", "dangling"}) {
+  for (std::string name : {"door/x", "door/deep/x", "dangling"}) {
     const std::string a = mDir / "door.zip";
     ::unlink(a.c_str());
     MakeArchiveWithPython(a, {{name, "evil"}});
@@ -513,7 +513,9 @@ TEST(ZipPathTest, EntryOutputPathComparesWholeComponents) {
   for (auto const& c : cases) {
     std::wstring path;
     EXPECT_EQ(zip::detail::EntryOutputPath(L"/o/out/", c.name, c.decode, path), c.ok) << N(c.name);
-    if (c.ok) EXPECT_EQ(path, c.path) << N(c.name);
+    if (c.ok) {
+      EXPECT_EQ(path, c.path) << N(c.name);
+    }
   }
   EXPECT_EQ(zip::RemoveTrailingSlash(L"a/"), L"a");
   EXPECT_EQ(zip::RemoveTrailingSlash(L"a\\"), L"a");

@@ -1,4 +1,4 @@
-// Shared pieces of the zip layer's tests: a scratch folder, file helpers and a shell
+// Shared helpers of the zip layer's tests: a scratch folder, file helpers and a shell
 // runner for the independent tools (zip, unzip, zipinfo, gzip, python3).
 #pragma once
 

@@ -1,0 +1,655 @@
+// The track's record payload, its side file "TrackSegments/<GUID>", lazy loading and the
+// device statistics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BIN_StringStream.h"
+#include "DOC_Document.h"
+#include "GDB_DeviceTrackStats.h"
+#include "GDB_DocInfo.h"
+#include "GDB_Track.h"
+#include "GDB_TrackSegmentsFile.h"
+#include "GDB_TrackStream.h"
+#include "GdbTestStreams.h"
+#include "WIN_FileOps.h"
+#include "WIN_Workspace.h"
+
+namespace fs = std::filesystem;
+using base::location::Position_t;
+using gdb::SegmentsLoad_t;
+using gdb::Track_t;
+using gdb::Trackpoint_t;
+using gdbtest::Bytes;
+
+namespace {
+
+constexpr int32_t kLat = 500000000;
+constexpr int32_t kLon = 100000000;
+constexpr long kT0 = 1600000000;
+
+Position_t At(int i) { return Position_t(kLat + i * 2000, kLon + i * 1000); }
+
+Trackpoint_t Point(int i) {
+  Trackpoint_t p;
+  p.Position = At(i);
+  p.Time.Value(glo::Time_t(kT0 + i));
+  p.Altitude.Value(100.0 + i % 17);
+  if (i % 3 == 0) p.HeartRate.Value(static_cast<unsigned char>(90 + i % 50));
+  return p;
+}
+
+Track_t MakeTrack(int count) {
+  Track_t track;
+  for (int i = 0; i < count; ++i) track.push_back(Point(i));
+  track.RecalcStats();
+  return track;
+}
+
+// A fresh folder (with "TrackSegments/" made as the database writer does), removed at the end.
+class Folder_t {
+ public:
+  Folder_t() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/gdbtrackXXXXXX";
+    mPath = ::mkdtemp(pattern.data());
+    fs::create_directory(mPath / "TrackSegments");
+  }
+  ~Folder_t() {
+    std::error_code ignored;
+    fs::remove_all(mPath, ignored);
+  }
+  // The folder text as documents carry it: ending in "/".
+  std::wstring Text() const { return mPath.wstring() + L"/"; }
+  fs::path const& Path() const { return mPath; }
+  fs::path SideFile(std::string const& guid) const { return mPath / "TrackSegments" / guid; }
+
+ private:
+  fs::path mPath;
+};
+
+Bytes FileBytes(fs::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(fs::path const& path, Bytes const& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The record of a track in a document that has the folder (empty: a memory document).
+Bytes Record(Track_t const& track, std::wstring const& folder, unsigned short dataVersion = 188,
+             unsigned short headerVersion = 102) {
+  bin::stringstream stream;
+  doc::Output_t out(stream, gdbtest::Info(dataVersion, headerVersion), folder);
+  track.Write(out);
+  return stream.Buffer();
+}
+
+// Reads a record; false when the stream failed.
+bool ReadRecord(Track_t& track, Bytes const& bytes, std::wstring const& folder, unsigned short dataVersion = 188,
+                unsigned short headerVersion = 102, bool recompute = false) {
+  bin::stringstream stream(bytes);
+  doc::Input_t in(stream, gdbtest::Info(dataVersion, headerVersion), recompute, folder);
+  track.Read(in);
+  return stream.good();
+}
+
+// The bytes of the header that begins every side file.
+Bytes SideFileHeader() {
+  bin::stringstream stream;
+  doc::Output_t out(gdb::DatabaseInfo(), stream);
+  return stream.Buffer();
+}
+
+std::vector<Trackpoint_t> PointsOf(Track_t const& track) { return std::vector<Trackpoint_t>(track.begin(), track.end()); }
+
+void ExpectSamePoints(Track_t const& a, std::vector<Trackpoint_t> const& expected) {
+  const std::vector<Trackpoint_t> points = PointsOf(a);
+  ASSERT_EQ(points.size(), expected.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_TRUE(points[i] == expected[i]) << "point " << i;
+  }
+}
+
+void Append(Bytes& bytes, Bytes const& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+Bytes I32(int32_t v) { return gdbtest::U32(static_cast<uint32_t>(v)); }
+Bytes F64(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Bytes b;
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+  return b;
+}
+
+}  // namespace
+
+// ---- Device statistics ----------------------------------------------------------
+
+TEST(GdbDeviceTrackStats, StreamForm) {
+  gdb::DeviceTrackStats_t stats;
+  EXPECT_EQ(gdbtest::Written(stats, 188), Bytes(18, 0x00));
+  // Header version 101: each absent value carries its zero placeholder.
+  EXPECT_EQ(gdbtest::Written(stats, 188, 101).size(), 18u + 13 * 8 + 5 * 4);
+
+  stats.Distance.Value(1.5);
+  stats.TimerTime.Value(7);
+  stats.Calories.Value(300);
+  stats.AvgCadence.Value(2.0);
+  Bytes expected = {0x01};
+  Append(expected, F64(1.5));
+  Append(expected, {0x01, 0x07, 0x00, 0x00, 0x00});
+  Append(expected, Bytes(13, 0x00));
+  Append(expected, {0x01, 0x2C, 0x01, 0x00, 0x00, 0x00});
+  expected.push_back(0x01);
+  Append(expected, F64(2.0));
+  EXPECT_EQ(gdbtest::Written(stats, 188), expected);
+
+  gdb::DeviceTrackStats_t read;
+  gdbtest::Reader_t r(expected, 188);
+  read.Read(r.In());
+  ASSERT_TRUE(r.Good());
+  EXPECT_EQ(gdbtest::Written(read, 188), expected);
+
+  // A truncated record leaves the target as it was.
+  gdb::DeviceTrackStats_t kept;
+  kept.MaxSpeed.Value(9.0);
+  gdbtest::Reader_t t(Bytes(expected.begin(), expected.end() - 3), 188);
+  kept.Read(t.In());
+  EXPECT_FALSE(t.Good());
+  EXPECT_TRUE(kept.MaxSpeed.Equal(9.0));
+  EXPECT_FALSE(kept.Distance.IsKnown());
+}
+
+// ---- Payload --------------------------------------------------------------------
+
+TEST(GdbTrackStream, GoldenBytesOfASmallTrackInline) {
+  const Position_t p(0x01000000, 0x02000000);
+  Track_t track;
+  Trackpoint_t a;
+  a.Position = p;
+  a.Time.Value(glo::Time_t(kT0));
+  a.Altitude.Value(100.0);
+  Trackpoint_t b;
+  b.Position = p;
+  b.Time.Value(glo::Time_t(kT0 + 10));
+  b.HeartRate.Value(120);
+  track.push_back(a);
+  track.push_back(b);
+  track.Description(L"\u00e9");
+  gdb::DeviceTrackStats_t device;
+  device.Ascent.Value(5.0);
+  device.Descent.Value(3.0);
+  track.DeviceStats(device);
+  track.RecalcStats();
+  track.RecalcMetaData();
+
+  const Bytes pos = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02};
+  Bytes e;
+  e.push_back(0x01);                         // Display
+  Append(e, {0x09, 0x00, 0x00, 0x00});       // Color 9
+  Append(e, {0x00, 0x00, 0x00, 0x00});       // no links
+  Append(e, {0xC3, 0xA9, 0x00});             // Description in UTF-8
+  Append(e, F64(0.0));                       // Area
+  e.push_back(0x01);                         // AverageSpeed 0 m/s
+  Append(e, F64(0.0));
+  e.push_back(0x00);                         // Bounds: a point box
+  Append(e, pos);
+  Append(e, pos);
+  e.push_back(0x01);                         // TotalElapsedTime 10 s
+  Append(e, F64(10.0));
+  Append(e, F64(0.0));                       // Distance
+  e.push_back(0x01);                         // StartTime
+  Append(e, I32(kT0));
+  Append(e, {0x01, 0, 0, 0, 0x01, 0, 0, 0, 0x00});  // TrackLine: 1 segment, 1 block, box
+  Append(e, pos);
+  Append(e, pos);
+  Append(e, {0x02, 0, 0, 0});
+  Append(e, pos);
+  Append(e, pos);
+  Append(e, {0x02, 0, 0, 0});                // PointCount
+  Append(e, {0x02, 0, 0, 0});                // points block: count, then the records
+  e.push_back(0x01);                         //   altitude
+  Append(e, F64(100.0));
+  e.push_back(0x01);                         //   time
+  Append(e, I32(kT0));
+  Append(e, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  Append(e, {0x00, 0x01});                   //   no altitude, time
+  Append(e, I32(kT0 + 10));
+  Append(e, {0, 0, 0, 0, 0x01, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  Append(e, {0x00, 0x00});                   // Text1, Text2
+  Append(e, {0x00, 0x01, 0x01, 0x00, 0x01, 0x00});  // has-any: depth .. cadence
+  Append(e, {0x00, 0x00});                   // has-any: pressures
+  e.push_back(0x00);                         // Text3
+  e.push_back(0x01);                         // DeviceStats
+  Append(e, Bytes(9, 0x00));
+  e.push_back(0x01);
+  Append(e, F64(5.0));
+  e.push_back(0x01);
+  Append(e, F64(3.0));
+  Append(e, Bytes(7, 0x00));
+  e.push_back(0x00);                         // SonarFileName
+  e.push_back(0x00);                         // StartingLine
+  e.push_back(0x01);                         // Ascent
+  Append(e, F64(5.0));
+  e.push_back(0x01);                         // Descent
+  Append(e, F64(3.0));
+  Append(e, {0x00, 0x00, 0x00, 0x00});       // no extensions
+
+  const Bytes written = Record(track, L"");
+  EXPECT_EQ(written, e);
+
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, e, L""));
+  EXPECT_TRUE(read.equal(track));
+  EXPECT_EQ(read.Description(), L"\u00e9");
+  EXPECT_EQ(read.PointCount(), 2u);
+  EXPECT_FALSE(read.SegmentsNotLoaded());
+  EXPECT_TRUE(read.MetaDataValid());
+  EXPECT_FALSE(read.SummaryValid());
+  EXPECT_EQ(Record(read, L""), e);
+}
+
+TEST(GdbTrackStream, VersionGatesOfTheFields) {
+  Track_t track = MakeTrack(5);
+  track.Text1(std::wstring(L"one"));
+  track.Text2(std::wstring(L"two"));
+  track.Text3(std::wstring(L"three"));
+  track.SonarFileName(L"/nowhere/sonar.dat");
+  track.StartingLine({At(0), At(1)});
+  gdb::DeviceTrackStats_t device;
+  device.Calories.Value(12);
+  track.DeviceStats(device);
+  track.RecalcStats();
+
+  // Each version against the one before: the bytes its new fields add.
+  struct Gate {
+    unsigned short version;
+    std::size_t added;  // over the previous row
+  };
+  const Gate gates[] = {
+      {155, 0},
+      {156, 1 + 4 + 1 + 4},        // Text1, Text2
+      {157, 0},                    // nothing new: the record stops after field 14
+      {158, 6},                    // six has-any flags
+      {159, 2},                    // two more
+      {163, 1 + 6},                // Text3
+      {164, 1 + 17 + 5},           // DeviceStats with Calories
+      {165, 1 + 19},               // SonarFileName
+      {168, 1 + 16},               // StartingLine
+      {169, 0},                    // Ascent, Descent (unset here: no altitudes judged)
+      {188, 4},                    // Extensions
+  };
+  std::size_t previous = 0;
+  for (Gate const& g : gates) {
+    const Bytes bytes = Record(track, L"", g.version);
+    // The trackpoint records grow with the version as well; take them out.
+    Track_t copy = track;
+    const std::size_t points = [&] {
+      bin::stringstream s;
+      doc::Output_t out(s, gdbtest::Info(g.version), L"");
+      gdb::WritePointsBlock(out, copy.Segments());
+      return s.Buffer().size();
+    }();
+    const std::size_t payload = bytes.size() - points;
+    const std::size_t ascent = track.Ascent().IsKnown() ? 9 : 1;
+    const std::size_t extra = g.version == 169 ? 2 * ascent : 0;
+    if (previous != 0) EXPECT_EQ(payload - previous, g.added + extra) << g.version;
+    previous = payload;
+
+    Track_t read;
+    ASSERT_TRUE(ReadRecord(read, bytes, L"", g.version)) << g.version;
+    EXPECT_EQ(read.Text1().IsKnown(), g.version >= 156) << g.version;
+    EXPECT_EQ(read.Text3().IsKnown(), g.version >= 163) << g.version;
+    EXPECT_EQ(read.DeviceStats().IsKnown(), g.version >= 164) << g.version;
+    EXPECT_EQ(read.SonarFileName().IsKnown(), g.version >= 165) << g.version;
+    EXPECT_EQ(read.StartingLine().IsKnown(), g.version >= 168) << g.version;
+    EXPECT_EQ(read.MetaDataValid(), g.version >= 159) << g.version;
+    ExpectSamePoints(read, PointsOf(track));
+  }
+  // The recompute flag of the input distrusts the stored has-any flags.
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, Record(track, L""), L"", 188, 102, true));
+  EXPECT_FALSE(read.MetaDataValid());
+  EXPECT_TRUE(read.ContainsAnyTimeInfo());
+}
+
+TEST(GdbTrackStream, HeaderVersion101CarriesPlaceholders) {
+  Track_t track = MakeTrack(3);
+  const Bytes h102 = Record(track, L"", 188, 102);
+  const Bytes h101 = Record(track, L"", 188, 101);
+  EXPECT_GT(h101.size(), h102.size());
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, h101, L"", 188, 101));
+  ExpectSamePoints(read, PointsOf(track));
+  EXPECT_FALSE(read.Text1().IsKnown());
+  EXPECT_FALSE(read.DeviceStats().IsKnown());
+  EXPECT_FALSE(read.StartingLine().IsKnown());
+  EXPECT_EQ(Record(read, L"", 188, 101), h101);
+}
+
+TEST(GdbTrackStream, DamagedRecordsFailTheStreamAndKeepTheTrack) {
+  const Bytes full = Record(MakeTrack(120), L"");
+  const Track_t original = MakeTrack(7);
+  for (std::size_t n = 0; n < full.size(); n += 97) {
+    Track_t track = original;
+    EXPECT_FALSE(ReadRecord(track, Bytes(full.begin(), full.begin() + n), L"")) << n;
+    EXPECT_EQ(PointsOf(track).size(), 7u) << n;
+    EXPECT_EQ(track.PointCount(), 7u) << n;
+  }
+  // A record of a version the track code does not read fails the stream; no process end.
+  Track_t track = original;
+  EXPECT_FALSE(ReadRecord(track, full, L"", 143));
+  EXPECT_EQ(track.PointCount(), 7u);
+}
+
+TEST(GdbTrackStream, InlineCountMismatchRebuildsFromTheLine) {
+  const Track_t track = MakeTrack(5);
+  Bytes bytes = Record(track, L"");
+  // Field 12 (PointCount) sits right before the points block's own count of 5.
+  const Bytes five = gdbtest::U32(5);
+  auto at = std::search(bytes.begin(), bytes.end(), five.begin(), five.end());
+  ASSERT_NE(at, bytes.end());
+  // The stored count says 6: the points read (5) disagree.
+  const Bytes six = gdbtest::U32(6);
+  std::copy(six.begin(), six.end(), at);
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, bytes, L""));
+  const std::vector<Trackpoint_t> points = PointsOf(read);
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_TRUE(points[2].Position.Equals(At(2)));
+  EXPECT_FALSE(points[2].Time.IsKnown());
+  EXPECT_EQ(read.PointCount(), 5u);
+}
+
+// ---- Side files -----------------------------------------------------------------
+
+TEST(GdbTrackSegmentsFile, GuidNamesOnly) {
+  EXPECT_TRUE(gdb::IsWellFormedGuid("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"));
+  EXPECT_TRUE(gdb::IsWellFormedGuid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"));
+  for (char const* bad : {"", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F90",
+                          "../../../../../../../../etc/passwd/xx", "0A1B2C3D/4E5F-6071-8293-A4B5C6D7E8F9",
+                          "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8.."}) {
+    EXPECT_FALSE(gdb::IsWellFormedGuid(bad)) << bad;
+    EXPECT_EQ(gdb::SegmentsFilePath(L"/data/", bad), L"") << bad;
+  }
+  EXPECT_EQ(gdb::SegmentsFolder(L"/data/"), L"/data/TrackSegments/");
+  EXPECT_EQ(gdb::SegmentsFilePath(L"/data/", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"),
+            L"/data/TrackSegments/0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+  EXPECT_EQ(gdb::SegmentsFilePath(L"", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"), L"");
+}
+
+TEST(GdbTrackSegmentsFile, FileTrackWritesItsPointsBesideTheRecord) {
+  Folder_t folder;
+  const Track_t track = MakeTrack(250);
+  const Bytes record = Record(track, folder.Text());
+  const std::string guid = track.SegmentsGuid();
+  ASSERT_TRUE(gdb::IsWellFormedGuid(guid));
+  // The record carries the GUID instead of the points.
+  const Bytes inlineRecord = Record(MakeTrack(250), L"");
+  EXPECT_LT(record.size(), inlineRecord.size() / 2);
+  EXPECT_NE(std::search(record.begin(), record.end(), guid.begin(), guid.end()), record.end());
+
+  // The side file: the header, then the same points block a memory document holds inline.
+  const Bytes file = FileBytes(folder.SideFile(guid));
+  const Bytes header = SideFileHeader();
+  ASSERT_GT(file.size(), header.size());
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
+  const Bytes body(file.begin() + static_cast<long>(header.size()), file.end());
+  EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), gdbtest::U32(250));
+  EXPECT_NE(std::search(inlineRecord.begin(), inlineRecord.end(), body.begin(), body.end()), inlineRecord.end());
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "TrackSegments"), fs::directory_iterator()), 1);
+
+  // Reading leaves the points in the side file until first touched.
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, record, folder.Text()));
+  EXPECT_TRUE(read.SegmentsNotLoaded());
+  EXPECT_EQ(read.PointCount(), 250u);
+  EXPECT_EQ(read.SegmentsPath(), gdb::SegmentsFilePath(folder.Text(), guid));
+  EXPECT_EQ(read.TrackLine().PositionCount(), 250u);  // from the record
+  EXPECT_TRUE(read.SegmentsNotLoaded());
+  EXPECT_EQ(gdb::LoadSegments(read), SegmentsLoad_t::Loaded);
+  EXPECT_FALSE(read.SegmentsNotLoaded());
+  EXPECT_FALSE(read.SegmentsModified());
+  ExpectSamePoints(read, PointsOf(track));
+  EXPECT_TRUE(read.equal(track));
+}
+
+TEST(GdbTrackSegmentsFile, UnchangedTracksKeepTheirFileChangedOnesRewriteIt) {
+  Folder_t folder;
+  Track_t track = MakeTrack(30);
+  Record(track, folder.Text());
+  const fs::path side = folder.SideFile(track.SegmentsGuid());
+  // A marker at the end shows whether the file was written again.
+  Bytes marked = FileBytes(side);
+  marked.push_back(0xEE);
+  WriteBytes(side, marked);
+
+  Record(track, folder.Text());
+  EXPECT_EQ(FileBytes(side), marked);
+
+  // A record read back and saved without touching its points leaves the file alone too,
+  // and stays unloaded.
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, Record(track, folder.Text()), folder.Text()));
+  Record(read, folder.Text());
+  EXPECT_EQ(FileBytes(side), marked);
+  EXPECT_TRUE(read.SegmentsNotLoaded());
+
+  Trackpoint_t changed = Point(4);
+  changed.HeartRate.Value(177);
+  track.update(track.begin() + 4, changed);
+  Record(track, folder.Text());
+  EXPECT_NE(FileBytes(side), marked);
+  ASSERT_TRUE(ReadRecord(read, Record(track, folder.Text()), folder.Text()));
+  EXPECT_TRUE(read[4].HeartRate.Equal(177));
+}
+
+TEST(GdbTrackSegmentsFile, EmptiedTracks) {
+  Folder_t folder;
+  // clear(): the old side file goes, the GUID is still written.
+  Track_t cleared = MakeTrack(10);
+  Record(cleared, folder.Text());
+  const std::string guid = cleared.SegmentsGuid();
+  ASSERT_TRUE(fs::exists(folder.SideFile(guid)));
+  cleared.clear();
+  const Bytes record = Record(cleared, folder.Text());
+  EXPECT_FALSE(fs::exists(folder.SideFile(guid)));
+  EXPECT_NE(std::search(record.begin(), record.end(), guid.begin(), guid.end()), record.end());
+  EXPECT_EQ(cleared.SegmentsPath(), L"");
+
+  // erase of every point keeps an empty storage segment: the file is rewritten, count 0.
+  Track_t erased = MakeTrack(10);
+  Record(erased, folder.Text());
+  erased.erase(erased.begin(), erased.end());
+  Record(erased, folder.Text());
+  const Bytes file = FileBytes(folder.SideFile(erased.SegmentsGuid()));
+  const Bytes header = SideFileHeader();
+  EXPECT_EQ(Bytes(file.begin() + static_cast<long>(header.size()), file.end()), gdbtest::U32(0));
+}
+
+TEST(GdbTrackSegmentsFile, MissingSideFileIsReportedAndPositionsSurvive) {
+  Folder_t folder;
+  const Track_t track = MakeTrack(150);
+  const Bytes record = Record(track, folder.Text());
+  fs::remove(folder.SideFile(track.SegmentsGuid()));
+
+  std::vector<std::pair<std::wstring, SegmentsLoad_t>> reports;
+  gdb::SetSegmentsLossReporter([&](Track_t const&, std::wstring const& path, SegmentsLoad_t outcome) {
+    reports.emplace_back(path, outcome);
+  });
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, record, folder.Text()));
+  // The stored summary is there before the points are touched.
+  EXPECT_DOUBLE_EQ(read.Distance(), track.Distance());
+  EXPECT_EQ(gdb::LoadSegments(read), SegmentsLoad_t::Missing);
+  gdb::SetSegmentsLossReporter(nullptr);
+
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].first, gdb::SegmentsFilePath(folder.Text(), track.SegmentsGuid()));
+  EXPECT_EQ(reports[0].second, SegmentsLoad_t::Missing);
+  EXPECT_TRUE(read.SegmentsModified());
+  const std::vector<Trackpoint_t> points = PointsOf(read);
+  ASSERT_EQ(points.size(), 150u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_TRUE(points[i].Position.Equals(At(static_cast<int>(i)))) << i;
+    EXPECT_FALSE(points[i].Time.IsKnown()) << i;
+  }
+  EXPECT_FALSE(read.ContainsAnyTimeInfo());
+
+  // The next save writes the positions to a new side file.
+  Record(read, folder.Text());
+  EXPECT_TRUE(fs::exists(folder.SideFile(read.SegmentsGuid())));
+}
+
+TEST(GdbTrackSegmentsFile, DamagedOrInconsistentSideFilesAreReported) {
+  Folder_t folder;
+  const Track_t track = MakeTrack(40);
+  const Bytes record = Record(track, folder.Text());
+  const fs::path side = folder.SideFile(track.SegmentsGuid());
+  const Bytes good = FileBytes(side);
+  const Bytes header = SideFileHeader();
+
+  struct Case {
+    char const* name;
+    Bytes bytes;
+    SegmentsLoad_t expected;
+  };
+  Bytes fewer = header;  // a well-formed block of 39 points
+  {
+    Track_t shorter = MakeTrack(39);
+    bin::stringstream s;
+    doc::Output_t out(s, gdb::DatabaseInfo(), L"");
+    gdb::WritePointsBlock(out, shorter.Segments());
+    Append(fewer, s.Buffer());
+  }
+  Bytes notADocument = good;
+  notADocument[0] = 'X';
+  const Case cases[] = {
+      {"truncated", Bytes(good.begin(), good.end() - 5), SegmentsLoad_t::Unreadable},
+      {"empty", Bytes(), SegmentsLoad_t::Unreadable},
+      {"another type", notADocument, SegmentsLoad_t::Unreadable},
+      {"fewer points", fewer, SegmentsLoad_t::Inconsistent},
+  };
+  for (Case const& c : cases) {
+    WriteBytes(side, c.bytes);
+    Track_t read;
+    ASSERT_TRUE(ReadRecord(read, record, folder.Text())) << c.name;
+    EXPECT_EQ(gdb::LoadSegments(read), c.expected) << c.name;
+    EXPECT_EQ(PointsOf(read).size(), 40u) << c.name;
+    EXPECT_TRUE(read.SegmentsModified()) << c.name;
+  }
+  // Implicit loading (any point access) rebuilds in the same way.
+  WriteBytes(side, Bytes(good.begin(), good.begin() + 30));
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, record, folder.Text()));
+  EXPECT_EQ(read.begin()->Time.IsKnown(), false);
+  EXPECT_EQ(gdb::LoadSegments(read), SegmentsLoad_t::Loaded);  // nothing left to load
+}
+
+TEST(GdbTrackSegmentsFile, SavingAnUnloadedTrackIntoAnotherFolderKeepsItsPoints) {
+  Folder_t first;
+  Folder_t second;
+  const Track_t track = MakeTrack(130);
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, Record(track, first.Text()), first.Text()));
+  ASSERT_TRUE(read.SegmentsNotLoaded());
+
+  const Bytes moved = Record(read, second.Text());
+  EXPECT_TRUE(fs::exists(second.SideFile(track.SegmentsGuid())));
+  // Saved without a change, the points are dropped again and now live in the second folder.
+  EXPECT_TRUE(read.SegmentsNotLoaded());
+  EXPECT_EQ(read.SegmentsPath(), gdb::SegmentsFilePath(second.Text(), track.SegmentsGuid()));
+
+  // The first folder goes away; the second holds everything.
+  fs::remove_all(first.Path() / "TrackSegments");
+  Track_t again;
+  ASSERT_TRUE(ReadRecord(again, moved, second.Text()));
+  EXPECT_EQ(gdb::LoadSegments(again), SegmentsLoad_t::Loaded);
+  ExpectSamePoints(again, PointsOf(track));
+}
+
+TEST(GdbTrackSegmentsFile, RecordNamesOutsideTheFolderAreRefused) {
+  Folder_t folder;
+  const Track_t track = MakeTrack(20);
+  Bytes record = Record(track, folder.Text());
+  const std::string guid = track.SegmentsGuid();
+  // A crafted name of the same length that would lead out of "TrackSegments/".
+  const std::string crafted = "../victim-0000000000000000000000000X";
+  ASSERT_EQ(crafted.size(), guid.size());
+  auto at = std::search(record.begin(), record.end(), guid.begin(), guid.end());
+  ASSERT_NE(at, record.end());
+  std::copy(crafted.begin(), crafted.end(), at);
+  // The file it would name: a valid side file, so reading it would succeed.
+  const fs::path victim = folder.Path() / "victim-0000000000000000000000000X";
+  fs::copy_file(folder.SideFile(guid), victim);
+
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, record, folder.Text()));
+  EXPECT_EQ(read.SegmentsPath(), L"");
+  EXPECT_EQ(read.SegmentsGuid(), "");
+  read.Cleanup();
+  EXPECT_TRUE(fs::exists(victim));
+  EXPECT_EQ(gdb::LoadSegments(read), SegmentsLoad_t::Missing);
+  EXPECT_EQ(PointsOf(read).size(), 20u);
+  // Saving gives the track a name of its own; the victim stays untouched.
+  const Bytes victimBytes = FileBytes(victim);
+  Record(read, folder.Text());
+  EXPECT_TRUE(gdb::IsWellFormedGuid(read.SegmentsGuid()));
+  EXPECT_EQ(FileBytes(victim), victimBytes);
+}
+
+TEST(GdbTrackSegmentsFile, AFailedSideFileWriteIsAnError) {
+  Folder_t folder;
+  fs::remove(folder.Path() / "TrackSegments");
+  const Track_t track = MakeTrack(5);
+  EXPECT_THROW(Record(track, folder.Text()), base::file::Exception_t);
+}
+
+TEST(GdbTrackSegmentsFile, DuplicateAndCleanup) {
+  Folder_t folder;
+  Track_t track = MakeTrack(12);
+  Record(track, folder.Text());
+  const std::string guid = track.SegmentsGuid();
+  Track_t copy = track;
+  copy.Duplicate();
+  EXPECT_NE(copy.SegmentsGuid(), guid);
+  Record(copy, folder.Text());
+  EXPECT_TRUE(fs::exists(folder.SideFile(copy.SegmentsGuid())));
+  EXPECT_TRUE(fs::exists(folder.SideFile(guid)));
+  copy.Cleanup();
+  EXPECT_FALSE(fs::exists(folder.SideFile(copy.SegmentsGuid())));
+  EXPECT_TRUE(fs::exists(folder.SideFile(guid)));
+}
+
+TEST(GdbTrackSegmentsFile, SonarFilesAreDeletedOnlyInsideTheWorkspace) {
+  Folder_t outside;
+  const fs::path workspace = fs::path(base::string::ToUtf8(win::AppWorkspace()));
+  fs::create_directories(workspace / "SonarRecordings");
+  const fs::path inside = workspace / "SonarRecordings" / "track-sonar.dat";
+  WriteBytes(inside, {1, 2, 3});
+  const fs::path foreign = outside.Path() / "sonar.dat";
+  WriteBytes(foreign, {1, 2, 3});
+
+  Track_t track;
+  track.SonarFileName(foreign.wstring());
+  track.CleanupSonarFile();
+  EXPECT_TRUE(fs::exists(foreign));
+  track.SonarFileName((workspace / "SonarRecordings" / ".." / ".." / fs::relative(foreign, workspace)).wstring());
+  track.CleanupSonarFile();
+  EXPECT_TRUE(fs::exists(foreign));
+
+  track.SonarFileName(inside.wstring());
+  track.CleanupSonarFile();
+  EXPECT_FALSE(fs::exists(inside));
+  track.CleanupSonarFile();  // a missing file is no error
+}
