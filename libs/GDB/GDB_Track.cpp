@@ -918,11 +918,3 @@ void Track_t::InvalidateTrackLines() const {
 }
 
 }  // namespace gdb
-
-namespace gdb {
-
-// Stand-in until the side-file loader is linked: a track whose points lie in a side file
-// keeps them there. The loader's definition replaces this one.
-__attribute__((weak)) void Track_t::LazyLoadSegments() const { mSegmentsNotLoaded = false; }
-
-}  // namespace gdb

@@ -475,7 +475,7 @@ class Track_t::Iterator_t {
     return it;
   }
 
-  // Both end(), or both at the same point.
+  // Both the end() of the same track, or both at the same point.
   bool Equals(Iterator_t const& other) const {
     if (mEnd || other.mEnd) return mEnd == other.mEnd && mTrack == other.mTrack;
     return &*mPoint == &*other.mPoint;

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "BASE_Location.h"
 #include "GDB_Track.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "GDB_Geodesy.h"
 #include "GDB_MovingSpeed.h"
 
 namespace gdb {
@@ -15,27 +16,10 @@ using Stats_t = TrackSegment_t::Stats_t;
 using base::location::Box_t;
 using base::location::Position_t;
 
-// Metres per semicircle and semicircles per radian on a sphere of radius 6378137 m.
-constexpr double gcMetersPerSemicircle = 0.009330691929342794;
-constexpr double gcSemicirclesPerRadian = 683565275.5764323;
-constexpr double gcEarthRadius = 6378137.0;
+using geodesy::gcMetersPerSemicircle;
+using geodesy::gcSemicirclesPerRadian;
 // Shorter legs have no grade.
 constexpr double gcMinGradeDistance = 3.0;
-
-// The great-circle distance in metres between two positions on the sphere of radius
-// 6378137 m (haversine form, which stays exact for the short legs of a track).
-double GreatCircleDistance(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
-  const double dLat = lat2 - lat1;
-  // The longitude difference wraps at the 180-degree meridian.
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / gcSemicirclesPerRadian;
-  const double s1 = std::sin(dLat / 2);
-  const double s2 = std::sin(dLon / 2);
-  const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
-  return 2 * gcEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
-}
 
 // The box with corners a (first) and b, the northern latitude first and the longitudes
 // in the order that gives the narrower east-west span.

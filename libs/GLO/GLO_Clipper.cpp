@@ -371,6 +371,19 @@ void MoveEnd(OutRef_t* from, OutRef_t* to) {
   }
 }
 
+// Empties the slot and returns its chain when the slot holds that chain's given end;
+// otherwise the end is left open.
+p_shape* Take(OutRef_t* slot, int side) {
+  p_shape* p = slot->poly;
+  slot->poly = nullptr;
+  if (p == nullptr) return nullptr;
+  if (p->holder[side] == slot) return p;
+  for (int s = 0; s < 2; ++s) {
+    if (p->holder[s] == slot) p->holder[s] = nullptr;
+  }
+  return nullptr;
+}
+
 struct Ray_t {
   OutRef_t* slot;  // where the chain end along this ray is held
   bool existing;   // the ray comes from below: its slot may hold a chain end already
@@ -381,10 +394,10 @@ struct Ray_t {
 bool Straight(const Ray_t& a, const Ray_t& b) { return a.line != nullptr && a.line == b.line; }
 
 // Joins the chains at one point. The rays are in counter-clockwise order.
-void LinkAtPoint(Output_t& out, double x, double y, std::vector<Ray_t>& rays) {
+void LinkAtPoint(Output_t& out, double x, double y, std::vector<Ray_t>& rays, std::vector<size_t>& boundary) {
   const size_t n = rays.size();
   if (n == 0) return;
-  std::vector<size_t> boundary;
+  boundary.clear();
   for (size_t i = 0; i < n; ++i) {
     if (rays[i].inAfter != rays[(i + n - 1) % n].inAfter) boundary.push_back(i);
   }
@@ -404,12 +417,8 @@ void LinkAtPoint(Output_t& out, double x, double y, std::vector<Ray_t>& rays) {
     if (!r1.inAfter) continue;
     Ray_t& r2 = rays[boundary[(k + 1) % b]];
     // The chain arrives along r2 (its back end) and leaves along r1 (its front end).
-    p_shape* P = r2.existing ? r2.slot->poly : nullptr;
-    p_shape* Q = r1.existing ? r1.slot->poly : nullptr;
-    if (P != nullptr && P->holder[1] != r2.slot) P = nullptr;
-    if (Q != nullptr && Q->holder[0] != r1.slot) Q = nullptr;
-    if (r2.existing) r2.slot->poly = nullptr;
-    if (r1.existing) r1.slot->poly = nullptr;
+    p_shape* P = r2.existing ? Take(r2.slot, 1) : nullptr;
+    p_shape* Q = r1.existing ? Take(r1.slot, 0) : nullptr;
     if (P != nullptr && Q != nullptr) {
       out.Append(P, x, y);
       if (P == Q) {
@@ -443,13 +452,27 @@ void LinkAtPoint(Output_t& out, double x, double y, std::vector<Ray_t>& rays) {
 // The sweep
 
 struct Bundle_t {
-  std::vector<edge_shape*> edges;  // coincident over the whole beam
+  edge_shape** edges = nullptr;    // coincident over the whole beam
+  size_t count = 0;
   int mask = 0;                    // parity flips: bit 0 subject, bit 1 clip
   double xb = 0.0;
   double xt = 0.0;
   int left = 0;                    // parity state of the gap to the left
   size_t pos = 0;                  // position in the active edge table during the beam
   OutRef_t out;                    // the chain end that this bundle carries
+};
+
+// The active edge table of one beam: its edges in order and their bundles. Storage is
+// reused from beam to beam; the bundles point into the edge array.
+struct BeamTable_t {
+  std::vector<edge_shape*> edges;
+  std::vector<Bundle_t> bundles;
+  std::vector<Bundle_t*> order;
+  void Clear() {
+    edges.clear();
+    bundles.clear();
+    order.clear();
+  }
 };
 
 struct it_shape {
@@ -477,25 +500,33 @@ class Sweep_t {
   Sweep_t(gpc_op op, Output_t& out) : mOp(op), mOut(out) {}
 
   void Run(const std::vector<double>& sbt, lmt_shape* lmt) {
-    std::deque<Bundle_t> belowStore;
-    std::vector<Bundle_t*> below;
+    BeamTable_t tables[2];
+    BeamTable_t* below = &tables[0];
+    BeamTable_t* above = &tables[1];
+    std::vector<edge_shape*> fresh;
+    auto order = [](const edge_shape* a, const edge_shape* b) {
+      return a->xb < b->xb || (a->xb == b->xb && a->xt < b->xt);
+    };
     for (size_t k = 0; k < sbt.size(); ++k) {
       const double y = sbt[k];
       const bool last = k + 1 == sbt.size();
       const double ynext = last ? y : sbt[k + 1];
 
-      // The edges of the beam above: those that go on, the successors of those that end
-      // here and the bounds of the local minima at this y.
-      std::vector<edge_shape*> aboveEdges;
-      for (Bundle_t* b : below) {
-        for (edge_shape* e : b->edges) {
+      // The edges of the beam above: those that go on (already in order), the successors
+      // of those that end here and the bounds of the local minima at this y.
+      above->Clear();
+      fresh.clear();
+      std::vector<edge_shape*>& edges = above->edges;
+      for (Bundle_t* b : below->order) {
+        for (size_t i = 0; i < b->count; ++i) {
+          edge_shape* e = b->edges[i];
           e->line = nullptr;
           if (e->top.y > y) {
             e->xb = e->xt;
-            aboveEdges.push_back(e);
+            edges.push_back(e);
           } else if (e->succ != nullptr) {
             e->succ->xb = e->succ->bot.x;
-            aboveEdges.push_back(e->succ);
+            fresh.push_back(e->succ);
           }
         }
       }
@@ -503,42 +534,50 @@ class Sweep_t {
       if (lmt != nullptr && lmt->y == y) {
         for (edge_shape* e = lmt->first_bound; e != nullptr; e = e->next_bound) {
           e->xb = e->bot.x;
-          aboveEdges.push_back(e);
+          fresh.push_back(e);
         }
         lmt = lmt->next;
       }
-      if (last) aboveEdges.clear();
-      for (edge_shape* e : aboveEdges) e->xt = XAt(e, ynext);
-      std::stable_sort(aboveEdges.begin(), aboveEdges.end(), [](const edge_shape* a, const edge_shape* b) {
-        return a->xb < b->xb || (a->xb == b->xb && a->xt < b->xt);
-      });
+      if (last) {
+        edges.clear();
+        fresh.clear();
+      }
+      for (edge_shape* e : edges) e->xt = XAt(e, ynext);
+      for (edge_shape* e : fresh) e->xt = XAt(e, ynext);
+      std::sort(fresh.begin(), fresh.end(), order);
+      const size_t kept = edges.size();
+      edges.insert(edges.end(), fresh.begin(), fresh.end());
+      std::inplace_merge(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(kept), edges.end(), order);
+      // Edges that meet on this line may still be out of order at the top.
+      for (size_t i = 1; i < edges.size(); ++i) {
+        for (size_t j = i; j > 0 && order(edges[j], edges[j - 1]); --j) std::swap(edges[j], edges[j - 1]);
+      }
 
-      std::deque<Bundle_t> aboveStore;
-      std::vector<Bundle_t*> above;
-      for (edge_shape* e : aboveEdges) {
-        Bundle_t* cur = above.empty() ? nullptr : above.back();
+      above->bundles.reserve(edges.size());
+      for (size_t i = 0; i < edges.size(); ++i) {
+        edge_shape* e = edges[i];
+        Bundle_t* cur = above->order.empty() ? nullptr : above->order.back();
         if (cur != nullptr && std::fabs(cur->xb - e->xb) <= GPC_EPSILON &&
             std::fabs(cur->xt - e->xt) <= GPC_EPSILON) {
-          cur->edges.push_back(e);
+          ++cur->count;
           cur->mask ^= Flip(e);
           e->line = cur;
           continue;
         }
-        aboveStore.emplace_back();
-        Bundle_t* b = &aboveStore.back();
-        b->edges.push_back(e);
+        above->bundles.emplace_back();
+        Bundle_t* b = &above->bundles.back();
+        b->edges = &edges[i];
+        b->count = 1;
         b->mask = Flip(e);
         b->xb = e->xb;
         b->xt = e->xt;
         e->line = b;
-        above.push_back(b);
+        above->order.push_back(b);
       }
 
-      ScanLine(y, below, above);
-      if (!last) Beam(y, ynext, above);
-
-      belowStore.swap(aboveStore);
-      below.swap(above);
+      ScanLine(y, below->order, above->order);
+      if (!last) Beam(y, ynext, above->order);
+      std::swap(below, above);
     }
   }
 
@@ -569,6 +608,16 @@ class Sweep_t {
       int br = stateBelow;
       for (size_t a = i0; a < i; ++a) br ^= below[a]->mask;
 
+      // The common case: one bundle runs straight on through the line and nothing
+      // happens along the line itself. Its chain end, if any, moves up unchanged.
+      if (i == i0 + 1 && j == j0 + 1 && Inside(mOp, stateAbove) == Inside(mOp, stateBelow) &&
+          Inside(mOp, ar) == Inside(mOp, br) && ContinuesAs(below[i0], above[j0])) {
+        MoveEnd(&below[i0]->out, &above[j0]->out);
+        stateAbove = ar;
+        stateBelow = br;
+        continue;
+      }
+
       OutRef_t newCarry;
       rays.clear();
       rays.push_back(Ray_t{&newCarry, false, Inside(mOp, ar), &carry});
@@ -583,12 +632,12 @@ class Sweep_t {
         s ^= below[a]->mask;
         // A below bundle that goes on upward lies on the line of the bundle that carries it on.
         const void* line = nullptr;
-        for (const edge_shape* e : below[a]->edges) {
-          if (e->line != nullptr) line = e->line;
+        for (size_t m = 0; m < below[a]->count; ++m) {
+          if (below[a]->edges[m]->line != nullptr) line = below[a]->edges[m]->line;
         }
         rays.push_back(Ray_t{&below[a]->out, true, Inside(mOp, s), line});
       }
-      LinkAtPoint(mOut, x, y, rays);
+      LinkAtPoint(mOut, x, y, rays, mScratch);
       carry.poly = nullptr;
       MoveEnd(&newCarry, &carry);
       stateAbove = ar;
@@ -656,7 +705,7 @@ class Sweep_t {
       rays.push_back(Ray_t{&r->out, false, Inside(mOp, L)});
       rays.push_back(Ray_t{&belowL, true, Inside(mOp, L ^ l->mask)});
       rays.push_back(Ray_t{&belowR, true, Inside(mOp, L ^ l->mask ^ r->mask)});
-      LinkAtPoint(mOut, x, yi, rays);
+      LinkAtPoint(mOut, x, yi, rays, mScratch);
 
       const size_t pl = l->pos;
       aet[pl] = r;
@@ -670,8 +719,17 @@ class Sweep_t {
     std::stable_sort(aet.begin(), aet.end(), [](const Bundle_t* a, const Bundle_t* b) { return a->xt < b->xt; });
   }
 
+  // Whether a bundle of the beam below goes on upward as the given bundle.
+  static bool ContinuesAs(const Bundle_t* below, const Bundle_t* above) {
+    for (size_t m = 0; m < below->count; ++m) {
+      if (below->edges[m]->line == above) return true;
+    }
+    return false;
+  }
+
   gpc_op mOp;
   Output_t& mOut;
+  std::vector<size_t> mScratch;
 };
 
 void FreeLmt(lmt_shape* lmt) {

@@ -39,8 +39,9 @@ class LapsData_t : public base::containers::Extension_t {
 
   static const char* ExtensionId() { return "2B134619-DC54-49E4-983F-967BE9F9C7AE"; }
 
-  // An empty list of laps of the type.
-  explicit LapsData_t(LapType_t lapType) : mLapType(lapType) {}
+  // An empty list of laps of the type (the extension sets make their records with no
+  // argument).
+  explicit LapsData_t(LapType_t lapType = 0) : mLapType(lapType) {}
   // Copies the lap type and every lap.
   LapsData_t(LapsData_t const& other);
   LapsData_t& operator=(LapsData_t const&) = delete;

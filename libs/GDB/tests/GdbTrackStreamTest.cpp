@@ -2,7 +2,9 @@
 // device statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "GDB_DeviceTrackStats.h"
@@ -285,24 +288,25 @@ TEST(GdbTrackStream, VersionGatesOfTheFields) {
       {164, 1 + 17 + 5},           // DeviceStats with Calories
       {165, 1 + 19},               // SonarFileName
       {168, 1 + 16},               // StartingLine
-      {169, 0},                    // Ascent, Descent (unset here: no altitudes judged)
+      {169, 0},                    // Ascent, Descent: added below, set or not
       {188, 4},                    // Extensions
   };
   std::size_t previous = 0;
   for (Gate const& g : gates) {
     const Bytes bytes = Record(track, L"", g.version);
     // The trackpoint records grow with the version as well; take them out.
-    Track_t copy = track;
     const std::size_t points = [&] {
       bin::stringstream s;
       doc::Output_t out(s, gdbtest::Info(g.version), L"");
-      gdb::WritePointsBlock(out, copy.Segments());
+      gdb::WritePointsBlock(out, track.Segments());
       return s.Buffer().size();
     }();
     const std::size_t payload = bytes.size() - points;
     const std::size_t ascent = track.Ascent().IsKnown() ? 9 : 1;
     const std::size_t extra = g.version == 169 ? 2 * ascent : 0;
-    if (previous != 0) EXPECT_EQ(payload - previous, g.added + extra) << g.version;
+    if (previous != 0) {
+      EXPECT_EQ(payload - previous, g.added + extra) << g.version;
+    }
     previous = payload;
 
     Track_t read;
@@ -355,7 +359,8 @@ TEST(GdbTrackStream, InlineCountMismatchRebuildsFromTheLine) {
   const Track_t track = MakeTrack(5);
   Bytes bytes = Record(track, L"");
   // Field 12 (PointCount) sits right before the points block's own count of 5.
-  const Bytes five = gdbtest::U32(5);
+  Bytes five = gdbtest::U32(5);
+  Append(five, gdbtest::U32(5));
   auto at = std::search(bytes.begin(), bytes.end(), five.begin(), five.end());
   ASSERT_NE(at, bytes.end());
   // The stored count says 6: the points read (5) disagree.
@@ -652,4 +657,26 @@ TEST(GdbTrackSegmentsFile, SonarFilesAreDeletedOnlyInsideTheWorkspace) {
   track.CleanupSonarFile();
   EXPECT_FALSE(fs::exists(inside));
   track.CleanupSonarFile();  // a missing file is no error
+}
+
+TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
+  // insert without recomputation leaves PointCount behind the points.
+  Track_t track = MakeTrack(5);
+  track.insert(track.begin() + 2, Point(40), false);
+  ASSERT_EQ(PointsOf(track).size(), 6u);
+  const std::vector<Trackpoint_t> expected = PointsOf(track);
+
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, Record(track, L""), L""));
+  EXPECT_EQ(read.PointCount(), 6u);
+  ExpectSamePoints(read, expected);
+
+  Folder_t folder;
+  Track_t stale = MakeTrack(5);
+  stale.insert(stale.begin() + 2, Point(40), false);
+  const Bytes record = Record(stale, folder.Text());
+  Track_t fromFile;
+  ASSERT_TRUE(ReadRecord(fromFile, record, folder.Text()));
+  EXPECT_EQ(gdb::LoadSegments(fromFile), SegmentsLoad_t::Loaded);
+  ExpectSamePoints(fromFile, expected);
 }

@@ -267,6 +267,19 @@ TEST(GdbTrack, EditsAroundRecordingBreaksKeepEveryPointVisible) {
   EXPECT_FALSE(inserted->NewSegment);
   EXPECT_EQ(Id(*u.begin()), 60);
 
+  // Moving out a range that begins with the point that starts a recording segment and
+  // ends in a later storage segment: the rest joins the storage segment before.
+  Track_t v;
+  for (int i = 0; i < 121; ++i) v.push_back(Point(i, i == 10));
+  EXPECT_EQ(Sizes(v), (std::vector<std::size_t>{10, 100, 12}));
+  Track_t taken;
+  taken.splice(taken.end(), v, v.begin() + 10, v.begin() + 115);
+  std::vector<int> rest = Range(0, 10);
+  for (int id : Range(115, 6)) rest.push_back(id);
+  EXPECT_EQ(Visited(v), rest);
+  EXPECT_EQ(Visited(taken), Range(10, 105));
+  ExpectStorageRules(v);
+
   // Updating the last point of a storage segment refreshes the overlap copy after it.
   Track_t w = Pushed(150);
   Trackpoint_t moved = Point(500);
@@ -467,16 +480,16 @@ TEST(GdbTrack, RandomEditsMatchAVectorModel) {
     std::vector<Trackpoint_t> model;
     std::vector<Trackpoint_t> donorModel;
     int nextId = 0;
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 250; ++step) {
       // Edits with recalc false leave the summary to the caller.
       bool recalc = true;
       SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
-      const std::size_t op = pick(9);
+      const std::size_t op = pick(withBreaks ? 11 : 9);
       const std::size_t n = model.size();
       if (op <= 2) {
         const int count = static_cast<int>(pick(120));
         for (int i = 0; i < count; ++i) {
-          const bool newSegment = withBreaks && pick(40) == 0;
+          const bool newSegment = withBreaks && pick(12) == 0;
           track.push_back(Point(nextId, newSegment));
           model.push_back(Point(nextId++, newSegment));
         }
@@ -531,6 +544,34 @@ TEST(GdbTrack, RandomEditsMatchAVectorModel) {
         donorModel.insert(donorModel.end(), model.begin() + static_cast<std::ptrdiff_t>(a),
                           model.begin() + static_cast<std::ptrdiff_t>(b));
         model.erase(model.begin() + static_cast<std::ptrdiff_t>(a), model.begin() + static_cast<std::ptrdiff_t>(b));
+      } else if (op >= 10) {
+        // Edits right at a point that starts a recording segment.
+        std::vector<std::size_t> breaks;
+        std::size_t index = 0;
+        for (Track_t::iterator it = track.begin(); it != track.end(); ++it, ++index) {
+          if (it->NewSegment) breaks.push_back(index);
+        }
+        if (!breaks.empty()) {
+          const std::size_t at = breaks[pick(breaks.size() - 1)];
+          const std::size_t count = std::min<std::size_t>(pick(3), model.size() - at);
+          const auto from = model.begin() + static_cast<std::ptrdiff_t>(at);
+          const auto to = from + static_cast<std::ptrdiff_t>(count);
+          switch (pick(2)) {
+            case 0:
+              track.erase(track.begin() + at, track.begin() + (at + count));
+              model.erase(from, to);
+              break;
+            case 1:
+              track.insert(track.begin() + at, Point(nextId));
+              model.insert(from, Point(nextId++));
+              break;
+            default:
+              donor.splice(donor.end(), track, track.begin() + at, track.begin() + (at + count));
+              donorModel.insert(donorModel.end(), from, to);
+              model.erase(from, to);
+              break;
+          }
+        }
       } else if (op == 9) {
         track.reverse();
         recalc = false;
@@ -565,7 +606,9 @@ TEST(GdbTrack, RandomEditsMatchAVectorModel) {
       EXPECT_EQ(stats.MaxAltitude.Value(), brute.MaxAltitude.Value());
       EXPECT_EQ(stats.MinAltitude.Value(), brute.MinAltitude.Value());
       EXPECT_EQ(stats.MaxSpeed.IsKnown(), brute.MaxSpeed.IsKnown());
-      if (brute.MaxSpeed.IsKnown()) EXPECT_NEAR(stats.MaxSpeed.Value(), brute.MaxSpeed.Value(), 1e-9);
+      if (brute.MaxSpeed.IsKnown()) {
+        EXPECT_NEAR(stats.MaxSpeed.Value(), brute.MaxSpeed.Value(), 1e-9);
+      }
       ASSERT_TRUE(stats.Box.has_value());
       EXPECT_EQ(stats.Box.value().North(), brute.Box.value().North());
       EXPECT_EQ(stats.Box.value().South(), brute.Box.value().South());

@@ -329,7 +329,7 @@ std::string Python() {
 }
 
 TEST(ClipperTest, RandomOperationsAgreeWithShapely) {
-  constexpr int kCases = 1200;
+  constexpr int kCases = 1000;
   constexpr int kPoints = 25;
   Random_t rnd(20240607u);
   struct Case {

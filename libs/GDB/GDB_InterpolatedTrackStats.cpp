@@ -1,0 +1,403 @@
+#include "GDB_InterpolatedTrackStats.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+
+#include "GDB_Geodesy.h"
+#include "GDB_TrackAlgorithms.h"
+#include "GLO_LookupTables.h"
+#include "WIN_SystemInfo.h"
+
+namespace gdb {
+
+using base::location::Position_t;
+using Stats_t = TrackSegment_t::Stats_t;
+using CIt = Track_t::const_iterator;
+
+namespace {
+
+constexpr double gcPi = 3.14159265358979323846;
+// A grade needs a point more than this many metres away.
+constexpr double gcGradeDistance = 3.0;
+
+// ---- Sphere ----
+
+// The initial great-circle heading from a to b in degrees in [0, 360) (the heading of
+// the track's legs).
+double InitialHeading(Position_t const& a, Position_t const& b) {
+  const double lat1 = a.Lat() / geodesy::gcSemicirclesPerRadian;
+  const double lat2 = b.Lat() / geodesy::gcSemicirclesPerRadian;
+  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
+  const double dLon = dLonSemis / geodesy::gcSemicirclesPerRadian;
+  const double y = std::sin(dLon) * std::cos(lat2);
+  const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
+  double heading = std::fmod(std::atan2(y, x) * 180.0 / gcPi, 360.0);
+  if (heading < 0) heading += 360.0;
+  if (heading >= 360.0) heading = 0.0;
+  return heading;
+}
+
+// Radians as whole semicircles; longitudes wrap at the 180-degree meridian.
+int32_t ToSemicircles(double radians) {
+  const long long semis = std::llround(radians * geodesy::gcSemicirclesPerRadian);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(semis)));
+}
+
+// The end of the great-circle segment that starts at `start` and runs `distance` metres
+// along `heading` degrees.
+Position_t Destination(Position_t const& start, double heading, double distance) {
+  const double lat1 = start.Lat() / geodesy::gcSemicirclesPerRadian;
+  const double lon1 = start.Lon() / geodesy::gcSemicirclesPerRadian;
+  const double theta = heading * gcPi / 180.0;
+  const double delta = distance / geodesy::gcEarthRadius;
+  const double sinLat2 = std::sin(lat1) * std::cos(delta) + std::cos(lat1) * std::sin(delta) * std::cos(theta);
+  const double lat2 = std::asin(std::fmax(-1.0, std::fmin(1.0, sinLat2)));
+  const double lon2 = lon1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(lat1),
+                                        std::cos(delta) - std::sin(lat1) * sinLat2);
+  return Position_t(ToSemicircles(lat2), ToSemicircles(lon2));
+}
+
+// ---- Log ----
+
+// The fraction-out-of-range line goes to the debug log once per run of such calls for a
+// track: the editor asks for every frame, and a clip that runs past its track would
+// otherwise write one line per frame. A track leaves its run with the next call whose
+// fraction lies within the range. Kept per thread; the set holds only the tracks in a
+// run and is emptied should it ever grow large (a track destroyed during its run).
+thread_local std::unordered_set<Track_t const*> tTracksOutOfRange;
+
+void NoteFraction(Track_t const& track, float fraction, bool outOfRange) {
+  if (!outOfRange) {
+    if (!tTracksOutOfRange.empty()) tTracksOutOfRange.erase(&track);
+    return;
+  }
+  if (tTracksOutOfRange.size() >= 64) tTracksOutOfRange.clear();
+  if (!tTracksOutOfRange.insert(&track).second) return;
+  std::wostringstream text;
+  text << L"Interpolating outside of range 0 to 1: " << fraction;
+  win::Log(text.str());
+}
+
+// ---- Range totals ----
+
+// The distance and the total elapsed time of a range of points, summed in exactly the
+// order in which the range statistics of the track fold them, so that both come out
+// bit for bit the same without building the other forty statistics.
+struct RangeTotals_t {
+  double Distance = 0.0;
+  glo::Optional_t<double> Elapsed;
+
+  void AddElapsed(double seconds) { Elapsed.Value(Elapsed.IsKnown() ? Elapsed.Value() + seconds : seconds); }
+  void AddLeg(Trackpoint_t const& a, Trackpoint_t const& b) {
+    Distance += GreatCircleDistance(a.Position, b.Position);
+    if (a.Time.IsKnown() && b.Time.IsKnown()) AddElapsed(std::fabs((b.Time.Value() - a.Time.Value()).Seconds()));
+  }
+  void Add(Stats_t const& stats) {
+    Distance += stats.Distance;
+    if (stats.ElapsedTime.IsKnown()) AddElapsed(stats.ElapsedTime.Value().Seconds());
+  }
+  void Add(RangeTotals_t const& other) {
+    Distance += other.Distance;
+    if (other.Elapsed.IsKnown()) AddElapsed(other.Elapsed.Value());
+  }
+  static RangeTotals_t Of(Stats_t const& stats) {
+    RangeTotals_t totals;
+    totals.Distance = stats.Distance;
+    if (stats.ElapsedTime.IsKnown()) totals.Elapsed.Value(stats.ElapsedTime.Value().Seconds());
+    return totals;
+  }
+};
+
+// TrackSegment_t::Stats(first, last) of one storage segment: the cached statistics for
+// the whole segment, else the legs from first up to the point before last.
+RangeTotals_t SegmentTotals(TrackSegment_t const& segment, TrackSegment_t::const_iterator first,
+                            TrackSegment_t::const_iterator last) {
+  if (first == segment.begin() && last == segment.end()) return RangeTotals_t::Of(segment.stats());
+  RangeTotals_t totals;
+  if (first == last) return totals;
+  const TrackSegment_t::const_iterator stop = std::prev(last);
+  for (TrackSegment_t::const_iterator p = first; p != stop;) {
+    const TrackSegment_t::const_iterator q = std::next(p);
+    totals.AddLeg(*p, *q);
+    p = q;
+  }
+  return totals;
+}
+
+// The distance and elapsed time of Stats(track, first, last), the range statistics of the
+// points [first, last).
+RangeTotals_t RangeTotals(Track_t const& track, CIt first, CIt last) {
+  RangeTotals_t totals;
+  if (first.IsEnd() || last == track.begin()) return totals;
+  const CIt lastPoint = last - 1;
+  if (lastPoint == first) {
+    totals.Elapsed.Value(0.0);
+    return totals;
+  }
+  if (first == track.begin() && last.IsEnd()) return RangeTotals_t::Of(track.Stats());
+  const auto firstSegment = first.Segment();
+  const auto lastSegment = lastPoint.Segment();
+  if (firstSegment == lastSegment) {
+    return SegmentTotals(*firstSegment, first.Point(), std::next(lastPoint.Point()));
+  }
+  totals = SegmentTotals(*firstSegment, first.Point(), firstSegment->end());
+  auto segment = std::next(firstSegment);
+  for (; segment != lastSegment; ++segment) totals.Add(segment->stats());
+  totals.Add(SegmentTotals(*lastSegment, lastSegment->begin(), std::next(lastPoint.Point())));
+  return totals;
+}
+
+// Whether a comes after b in the track (end() comes after every point).
+bool ComesAfter(Track_t const& track, CIt a, CIt b) {
+  if (a.IsEnd()) return !b.IsEnd();
+  if (b.IsEnd()) return false;
+  if (a.Segment() == b.Segment()) {
+    for (auto p = b.Point(); p != b.Segment()->end(); ++p) {
+      if (p == a.Point()) return p != b.Point();
+    }
+    return false;
+  }
+  // The storage segment met first from the start holds the earlier point.
+  Track_t::Segments_t const& segments = track.Segments();
+  for (auto s = segments.begin(); s != segments.end(); ++s) {
+    if (s == b.Segment()) return true;
+    if (s == a.Segment()) return false;
+  }
+  return false;
+}
+
+template <class T>
+T Blend(T x1, T x2, double f) {
+  return x1 + (x2 - x1) * f;
+}
+
+// Sets out to x1 + (x2 - x1) * f when both values are set.
+void BlendOptional(glo::Optional_t<double>& out, glo::Optional_t<double> const& a, glo::Optional_t<double> const& b,
+                   double f) {
+  if (a.IsKnown() && b.IsKnown()) out.Value(Blend(a.Value(), b.Value(), f));
+}
+
+// The interpolated integer sensor value, truncated toward zero.
+template <class T>
+void BlendInteger(glo::Optional_t<T>& out, glo::Optional_t<T> const& a, glo::Optional_t<T> const& b, double f) {
+  if (!a.IsKnown() || !b.IsKnown()) return;
+  const double x1 = a.Value();
+  const double x2 = b.Value();
+  out.Value(static_cast<T>(static_cast<long long>(std::trunc(x1 + (x2 - x1) * f))));
+}
+
+// A sample key moved by `shiftMs` milliseconds, when it still fits the 16-bit key.
+bool ShiftedKey(long long shiftMs, int16_t key, int16_t& shifted) {
+  const long long value = shiftMs + key;
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) return false;
+  shifted = static_cast<int16_t>(value);
+  return true;
+}
+
+void InterpolateAcceleration(InterpolatedTrackStats_t& result, Track_t const& track, CIt first, CIt second,
+                             double f) {
+  Trackpoint_t::Accelerations_t samples = first->Accelerations;
+  if (samples.empty() || !first->Time.IsKnown() || !second->Time.IsKnown()) return;
+  const long long t1 = first->Time.Value().Seconds();
+  const long long deltaMs = (second->Time.Value().Seconds() - t1) * 1000;
+  if (deltaMs == 0) return;
+
+  // Keys are millisecond offsets from first's time. A neighbour's sample whose offset
+  // does not fit the 16-bit key (a gap of more than about 32 seconds) is left out: it
+  // would wrap around to an unrelated offset.
+  if (first != track.begin()) {
+    const CIt p0 = first - 1;
+    if (p0->Time.IsKnown() && !p0->Accelerations.empty()) {
+      auto const& last = *p0->Accelerations.rbegin();
+      int16_t key = 0;
+      if (ShiftedKey((p0->Time.Value().Seconds() - t1) * 1000, last.first, key)) samples.emplace(key, last.second);
+    }
+  }
+  if (!second->Accelerations.empty()) {
+    auto const& next = *second->Accelerations.begin();
+    int16_t key = 0;
+    if (ShiftedKey(deltaMs, next.first, key)) samples.emplace(key, next.second);
+  }
+
+  Trackpoint_t::AccelerationVector_t value = samples.begin()->second;
+  const double span = static_cast<double>(deltaMs);
+  for (auto a = samples.begin(), b = std::next(a); b != samples.end(); a = b, ++b) {
+    const double at1 = a->first / span;
+    const double at2 = b->first / span;
+    if (f >= at1 && at2 > f) {
+      const double w = (f - at1) / (at2 - at1);
+      value.x = static_cast<float>(a->second.x + (static_cast<double>(b->second.x) - a->second.x) * w);
+      value.y = static_cast<float>(a->second.y + (static_cast<double>(b->second.y) - a->second.y) * w);
+      value.z = static_cast<float>(a->second.z + (static_cast<double>(b->second.z) - a->second.z) * w);
+      break;
+    }
+  }
+  result.Acceleration.Value(value);
+}
+
+void InterpolateSpeeds(InterpolatedTrackStats_t& result, Trackpoint_t const& p1, Trackpoint_t const& p2,
+                       Trackpoint_t const* p3, double d12, double d23, double f) {
+  if (p1.Speed.IsKnown() && p2.Speed.IsKnown()) {
+    const double s = Blend(p1.Speed.Value(), p2.Speed.Value(), f);
+    result.Speed.Value(s);
+    result.Speed3D.Value(s);
+    return;
+  }
+  if (!p1.Time.IsKnown() || !p2.Time.IsKnown()) return;
+  const double dt = (p2.Time.Value() - p1.Time.Value()).Seconds();
+  if (!(dt > 0)) return;
+  const double s = d12 / dt;
+  double s3 = s;
+  if (p1.Altitude.IsKnown() && p2.Altitude.IsKnown()) {
+    const double climb = p2.Altitude.Value() - p1.Altitude.Value();
+    s3 = std::sqrt(d12 * d12 + climb * climb) / dt;
+  }
+  if (p3 && p3->Time.IsKnown()) {
+    const double dt2 = (p3->Time.Value() - p2.Time.Value()).Seconds();
+    if (dt2 > 0) {
+      const double s2 = d23 / dt2;
+      double s32 = s2;
+      if (p2.Altitude.IsKnown() && p3->Altitude.IsKnown()) {
+        const double climb = p3->Altitude.Value() - p2.Altitude.Value();
+        s32 = std::sqrt(d23 * d23 + climb * climb) / dt2;
+      }
+      result.Speed.Value(Blend(s, s2, f));
+      result.Speed3D.Value(Blend(s3, s32, f));
+      return;
+    }
+  }
+  result.Speed.Value(s);
+  result.Speed3D.Value(s3);
+}
+
+// Distance and elapsed time from the reference moment to the interpolated moment.
+void SinceReference(InterpolatedTrackStats_t& result, Track_t const& track, CIt first, CIt second, double f,
+                    glo::TimeSpan_t const& referenceOffset) {
+  CIt a = track.end();
+  CIt b = track.end();
+  float fb = 0.0f;
+  PointsSurroundingTimeOffset(track, referenceOffset, a, b, fb);
+  if (b.IsEnd() || ComesAfter(track, a, first)) return;
+  // A second point before the first gives no range to measure (and the range walk
+  // would run off the end of the storage segments).
+  if (ComesAfter(track, first, second)) return;
+
+  const RangeTotals_t ab = RangeTotals(track, a, b + 1);
+  const RangeTotals_t a1 = RangeTotals(track, a, first + 1);
+  const RangeTotals_t s12 = RangeTotals(track, first, second + 1);
+  const double fB = fb;
+
+  const double distance = s12.Distance * f + a1.Distance - fB * ab.Distance;
+  if (!(distance < 0)) result.Distance.Value(distance);
+
+  if (a1.Elapsed.IsKnown() && s12.Elapsed.IsKnown()) {
+    double elapsed = f * s12.Elapsed.Value() + a1.Elapsed.Value();
+    if (ab.Elapsed.IsKnown()) elapsed -= fB * ab.Elapsed.Value();
+    if (elapsed < 0) elapsed = 0;
+    result.ElapsedTime.Value(glo::TimeSpan_t(elapsed));
+  }
+}
+
+}  // namespace
+
+InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first, CIt second, float fraction,
+                                                glo::TimeSpan_t const& referenceOffset) {
+  // A fraction that is not a number counts as outside the range and is used as 0.
+  const bool notANumber = std::isnan(fraction);
+  NoteFraction(track, fraction, notANumber || fraction < 0 || fraction > 1);
+  const double f = notANumber ? 0.0
+                              : static_cast<double>(static_cast<float>(
+                                    glo::AdjustToRange(fraction, glo::Optional_t<double>(0.0), glo::Optional_t<double>(1.0))));
+
+  InterpolatedTrackStats_t result;
+  if (first.IsEnd() || second.IsEnd()) return result;
+  Trackpoint_t const& p1 = *first;
+  Trackpoint_t const& p2 = *second;
+  const CIt third = second + 1;
+  Trackpoint_t const* p3 = third.IsEnd() ? nullptr : &*third;
+
+  const double d12 = GreatCircleDistance(p1.Position, p2.Position);
+  const double h12 = InitialHeading(p1.Position, p2.Position);
+  double d23 = 0.0;
+  double h23 = 0.0;
+  if (p3) {
+    d23 = GreatCircleDistance(p2.Position, p3->Position);
+    h23 = InitialHeading(p2.Position, p3->Position);
+  }
+
+  // Position. The longitude runs along the shorter way between the two (their difference
+  // wraps at the 180-degree meridian), so a leg across the meridian stays on it.
+  const double lat = p1.Position.Lat() + (static_cast<double>(p2.Position.Lat()) - p1.Position.Lat()) * f;
+  const auto dLon = static_cast<int32_t>(static_cast<uint32_t>(p2.Position.Lon()) - static_cast<uint32_t>(p1.Position.Lon()));
+  const long long lon = std::llround(p1.Position.Lon() + dLon * f);
+  result.Position = Position_t(static_cast<int32_t>(std::llround(lat)),
+                               static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(lon))));
+
+  // Heading: turning over the leg from this leg's direction towards the next one's.
+  if (!p3) {
+    result.Heading = h12;
+  } else {
+    double l = h12;
+    double h = h23;
+    if (l > 270 && h < 90) {
+      h += 360;
+    } else if (l < 90 && h > 270) {
+      l += 360;
+    }
+    result.Heading = std::fmod(l + (h - l) * f, 360.0);
+  }
+
+  InterpolateSpeeds(result, p1, p2, p3, d12, d23, f);
+  BlendOptional(result.Altitude, p1.Altitude, p2.Altitude, f);
+  BlendInteger(result.HeartRate, p1.HeartRate, p2.HeartRate, f);
+  BlendInteger(result.Cadence, p1.Cadence, p2.Cadence, f);
+  BlendInteger(result.Power, p1.Power, p2.Power, f);
+  if (p1.Time.IsKnown() && p2.Time.IsKnown()) {
+    const double t1 = static_cast<double>(p1.Time.Value().Seconds());
+    const double t2 = static_cast<double>(p2.Time.Value().Seconds());
+    result.Time.Value(t1 + (t2 - t1) * f);
+  }
+  InterpolateAcceleration(result, track, first, second, f);
+  if (p1.Altitude.IsKnown() && p2.Altitude.IsKnown()) {
+    BlendOptional(result.Grade, CalculateGrade(track, first), CalculateGrade(track, second), f);
+  }
+  BlendOptional(result.Temperature, p1.Temperature, p2.Temperature, f);
+  BlendOptional(result.AmbientTemperature, p1.AmbientTemperature, p2.AmbientTemperature, f);
+  BlendOptional(result.WaterTemperature, p1.WaterTemperature, p2.WaterTemperature, f);
+  SinceReference(result, track, first, second, f, referenceOffset);
+  return result;
+}
+
+glo::Optional_t<double> CalculateGrade(Track_t const& track, CIt point) {
+  glo::Optional_t<double> result;
+  if (point.IsEnd() || !point->Altitude.IsKnown()) return result;
+  double d = 0.0;
+  CIt it = point;
+  while (std::fabs(d) < gcGradeDistance && !it.IsEnd()) {
+    ++it;
+    if (!it.IsEnd() && it->Altitude.IsKnown()) d = GreatCircleDistance(point->Position, it->Position);
+  }
+  if (std::fabs(d) > gcGradeDistance && !it.IsEnd() && it->Altitude.IsKnown()) {
+    result.Value((it->Altitude.Value() - point->Altitude.Value()) / d);
+  }
+  return result;
+}
+
+glo::Optional_t<Position_t> InterpolatePositionFromElapsedTime(Track_t const& track, glo::TimeSpan_t const& offset) {
+  glo::Optional_t<Position_t> result;
+  CIt a = track.end();
+  CIt b = track.end();
+  float f = 0.0f;
+  PointsSurroundingTimeOffset(track, offset, a, b, f);
+  if (a.IsEnd() || b.IsEnd()) return result;
+  const double distance = GreatCircleDistance(a->Position, b->Position) * f;
+  result.Value(Destination(a->Position, InitialHeading(a->Position, b->Position), distance));
+  return result;
+}
+
+}  // namespace gdb

@@ -1,0 +1,812 @@
+#include "GDB_TrackAlgorithms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "BASE_Exception.h"
+#include "GDB_Geodesy.h"
+#include "GLO_Exception.h"
+#include "THR_Cancel.h"
+#include "THR_Progress.h"
+
+namespace gdb {
+
+using base::location::Box_t;
+using base::location::Position_t;
+using geodesy::gcMetersPerSemicircle;
+using geodesy::gcSemicirclesPerRadian;
+using Stats_t = TrackSegment_t::Stats_t;
+using Segments_t = Track_t::Segments_t;
+using SegCIt = Segments_t::const_iterator;
+using PtCIt = TrackSegment_t::const_iterator;
+using CIt = Track_t::const_iterator;
+using It = Track_t::iterator;
+
+namespace {
+
+constexpr double gcLargest = std::numeric_limits<double>::max();
+constexpr unsigned long long gcMaxStretch = 2147483647ULL;
+// About 25 m: the search box of ClosestPoint(position, time) reaches about 12.5 m.
+constexpr int32_t gcTimeSearchSpan = 2679;
+// Two time offsets closer than this are the same.
+constexpr double gcOffsetTolerance = 0.0001;
+// Ascent and descent work in batches of this many points, one batch up to the larger.
+constexpr std::size_t gcAscentBatch = 1000;
+constexpr std::size_t gcAscentLastBatch = 1050;
+
+// The track's summary refers to this code's ascent and descent.
+[[maybe_unused]] const bool gAscentDescentInstalled = (SetAscentDescentImpl(&AscentDescentImpl), true);
+
+bool IsOverlapLed(Segments_t const& segments, SegCIt segment) {
+  return segment != segments.begin() && !segment->empty() && !segment->begin()->NewSegment;
+}
+
+bool IsOverlapCopy(Segments_t const& segments, SegCIt segment, PtCIt point) {
+  return point == segment->begin() && IsOverlapLed(segments, segment);
+}
+
+// The visible point that a stored point stands for: an overlap copy stands for the last
+// point of the storage segment before it.
+CIt VisiblePoint(Track_t const& track, SegCIt segment, PtCIt point) {
+  Segments_t const& segments = track.Segments();
+  while (IsOverlapCopy(segments, segment, point)) {
+    do {
+      --segment;
+    } while (segment != segments.begin() && segment->empty());
+    if (segment->empty()) return track.end();
+    point = std::prev(segment->end());
+  }
+  return CIt(&track, segment, point);
+}
+
+// The mutable iterator of a point found by a const search.
+It ToMutable(Track_t& track, CIt it) {
+  if (it.IsEnd()) return track.end();
+  It result = track.begin();
+  auto segment = result.Segment();
+  while (&*segment != &*it.Segment()) ++segment;
+  auto point = segment->begin();
+  while (&*point != &*it.Point()) ++point;
+  return It(&track, segment, point);
+}
+
+Box_t CircleBox(Circle_t const& circle) {
+  Box_t box(circle.Center, circle.Center);
+  const auto radius = static_cast<uint32_t>(std::max<int32_t>(circle.Radius, 0));
+  box.Expand(radius, radius);
+  return box;
+}
+
+double RadiusMeters(Circle_t const& circle) { return circle.Radius * gcMetersPerSemicircle; }
+
+bool Overlaps(TrackSegment_t const& segment, Box_t const& box) {
+  return segment.stats().Box && segment.stats().Box.value().Overlaps(box);
+}
+
+// ---- Time offsets ----
+
+// The time from which the offsets within a storage segment count: its first timed point
+// (the overlap copy included).
+glo::Optional_t<glo::Time_t> ReferenceTime(TrackSegment_t const& segment) {
+  for (Trackpoint_t const& point : segment) {
+    if (point.Time.IsKnown()) return point.Time;
+  }
+  return {};
+}
+
+// The first storage segment with a known elapsed time whose accumulated end lies after
+// offset (strictly), and the accumulated offset at its start.
+bool FindOffsetSegment(Segments_t const& segments, double offset, SegCIt& found, double& start) {
+  double sum = 0.0;
+  for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
+    glo::Optional_t<glo::TimeSpan_t> const& elapsed = s->stats().ElapsedTime;
+    if (!elapsed.IsKnown()) continue;
+    if (offset < sum + elapsed.Value().Seconds()) {
+      found = s;
+      start = sum;
+      return true;
+    }
+    sum += elapsed.Value().Seconds();
+  }
+  return false;
+}
+
+double OffsetIn(double start, glo::Time_t const& reference, Trackpoint_t const& point) {
+  return start + (point.Time.Value() - reference).Seconds();
+}
+
+// ---- Simplification ----
+
+// The average speed of the leg from a point to the next, as Stats(track, it) gives it.
+// A leg within a storage segment, or into one led by an overlap copy, is the one leg
+// of the two points, computed here without building whole statistics (thinning asks
+// for every point); a leg into a new recording segment goes through the range
+// statistics.
+glo::Optional_t<double> LegSpeed(Track_t const& track, CIt it) {
+  const CIt next = it + 1;
+  if (next.IsEnd()) return Stats(track, it).AverageSpeed();
+  if (next.Segment() != it.Segment() && !IsOverlapLed(track.Segments(), next.Segment())) {
+    return Stats(track, it).AverageSpeed();
+  }
+  glo::Optional_t<double> speed;
+  if (it->Time.IsKnown() && next->Time.IsKnown()) {
+    const double elapsed = std::fabs((next->Time.Value() - it->Time.Value()).Seconds());
+    if (elapsed != 0.0) speed.Value(GreatCircleDistance(it->Position, next->Position) / elapsed);
+  }
+  return speed;
+}
+
+// The deviations of a stretch from its chord, for either kind of iterator.
+template <class I>
+Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
+  Deviation_t dev;
+  split = first;
+  Position_t const F = first->Position;
+  Position_t const L = last->Position;
+  const double dLat = static_cast<double>(L.Lat()) - static_cast<double>(F.Lat());
+  const double dLon = static_cast<double>(L.Lon()) - static_cast<double>(F.Lon());
+  const bool acrossLatitude = dLat == 0.0 || std::fabs(dLon) >= std::fabs(dLat);
+  const double ratio = acrossLatitude ? (dLat == 0.0 ? 0.0 : dLat / dLon) : dLon / dLat;
+
+  // The straight altitude profile from first to last; a stretch that returns to its start
+  // has no slope (and so no altitude measure).
+  glo::Optional_t<double> slope;
+  if (first->Altitude.IsKnown() && last->Altitude.IsKnown()) {
+    const double D = GreatCircleDistance(F, L);
+    if (D > 0.0) slope.Value((last->Altitude.Value() - first->Altitude.Value()) / D);
+  }
+  const glo::Optional_t<double> averageSpeed = Stats(track, CIt(first), CIt(last + 1)).AverageSpeed();
+
+  for (I p = first + 1; p != last; ++p) {
+    if (averageSpeed.IsKnown() && p + 1 != last) {
+      const glo::Optional_t<double> legSpeed = LegSpeed(track, CIt(p));
+      if (legSpeed.IsKnown()) {
+        const double d = std::fabs(legSpeed.Value() - averageSpeed.Value());
+        if (d > dev.Speed) {
+          dev.Speed = d;
+          split = p;
+        }
+      }
+    }
+    Position_t const& P = p->Position;
+    const double pLat = static_cast<double>(P.Lat()) - static_cast<double>(F.Lat());
+    const double pLon = static_cast<double>(P.Lon()) - static_cast<double>(F.Lon());
+    const double t = acrossLatitude ? pLat - pLon * ratio : pLon - pLat * ratio;
+    if (slope.IsKnown() && p->Altitude.IsKnown()) {
+      const double u =
+          (p->Altitude.Value() - first->Altitude.Value()) - slope.Value() * GreatCircleDistance(F, P);
+      if (u > dev.Altitude) {
+        dev.Altitude = u;
+        split = p;
+      }
+    }
+    if (std::fabs(t) > dev.Position) {
+      dev.Position = std::fabs(t);
+      split = p;
+    }
+  }
+  if (dev.Position > 0.0 && !acrossLatitude) {
+    dev.Position *= std::cos(split->Position.Lat() / gcSemicirclesPerRadian);
+  }
+  dev.Position *= gcMetersPerSemicircle;
+  return dev;
+}
+
+// The refreshes after a simplification: lines, modified flag, statistics, metadata and
+// storage layout.
+void AfterSimplification(Track_t& track) {
+  track.InvalidateTrackLines();
+  track.PositionDataChanged();
+  track.RecalcStats();
+  // The has-any flags are recomputed at once rather than left stale.
+  track.RecalcMetaData();
+  if (track.DeFragNeeded()) track.DeFrag();
+}
+
+// ---- Ascent and descent ----
+
+// Fills the unknown altitudes: linearly over the distance between two known ones, with
+// the nearest known one at either end, 0 everywhere when none is known.
+void FillAltitudes(std::vector<double> const& distances, std::vector<glo::Optional_t<double>> const& altitudes,
+                   std::vector<std::pair<double, double>>& profile) {
+  const std::size_t n = distances.size();
+  profile.assign(n, {0.0, 0.0});
+  std::size_t previous = n;  // the last known index so far
+  for (std::size_t i = 0; i < n; ++i) {
+    profile[i].first = distances[i];
+    if (!altitudes[i].IsKnown()) continue;
+    const double value = altitudes[i].Value();
+    profile[i].second = value;
+    if (previous == n) {
+      for (std::size_t j = 0; j < i; ++j) profile[j].second = value;
+    } else {
+      const double d0 = distances[previous];
+      const double a0 = profile[previous].second;
+      for (std::size_t j = previous + 1; j < i; ++j) {
+        const double span = distances[i] - d0;
+        const double e = span > 0.0 ? (distances[j] - d0) / span : 0.0;
+        profile[j].second = a0 + (value - a0) * e;
+      }
+    }
+    previous = i;
+  }
+  if (previous != n) {
+    for (std::size_t j = previous + 1; j < n; ++j) profile[j].second = profile[previous].second;
+  }
+}
+
+// ---- Proximity ----
+
+struct Found_t {
+  bool found = false;
+  SegCIt segment;
+  PtCIt point;
+  double best = 0.0;
+  Track_t::TrackSelection selection = Track_t::PointInCircle;
+
+  void Take(SegCIt s, PtCIt p, double distance, Track_t::TrackSelection what) {
+    found = true;
+    segment = s;
+    point = p;
+    best = distance;
+    selection = what;
+  }
+};
+
+Found_t FindClosestPoint(Track_t const& track, Circle_t const& circle) {
+  Found_t result;
+  Segments_t const& segments = track.Segments();
+  const Box_t box = CircleBox(circle);
+  const double R = RadiusMeters(circle);
+  for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
+    if (!Overlaps(*s, box)) continue;
+    for (PtCIt p = s->begin(); p != s->end(); ++p) {
+      const double c = GreatCircleDistance(p->Position, circle.Center);
+      if (c < R) {
+        if (!result.found || c < result.best) result.Take(s, p, c, Track_t::PointInCircle);
+        continue;
+      }
+      const PtCIt q = std::next(p);
+      if (q == s->end()) continue;
+      const LegProjection_t projection = ProjectOnLeg(p->Position, q->Position, circle.Center);
+      if (projection.Relation != LegProjection_t::Within || std::fabs(projection.Cross) > R) continue;
+      if (!result.found || c < result.best) result.Take(s, p, c, Track_t::LegStart);
+      const double cq = GreatCircleDistance(q->Position, circle.Center);
+      if (cq < result.best) result.Take(s, q, cq, Track_t::LegEnd);
+    }
+  }
+  return result;
+}
+
+Found_t FindClosestLine(Track_t const& track, Circle_t const& circle) {
+  Found_t result;
+  Segments_t const& segments = track.Segments();
+  const Box_t box = CircleBox(circle);
+  const double R = RadiusMeters(circle);
+  for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
+    if (!Overlaps(*s, box) || s->size() < 2) continue;
+    for (PtCIt p = s->begin(), q = std::next(p); q != s->end(); ++p, ++q) {
+      const LegProjection_t projection = ProjectOnLeg(p->Position, q->Position, circle.Center);
+      const double e = projection.Relation == LegProjection_t::Within
+                           ? std::fabs(projection.Cross)
+                           : std::min(GreatCircleDistance(circle.Center, p->Position),
+                                      GreatCircleDistance(circle.Center, q->Position));
+      if (e <= R && (!result.found || e < result.best)) result.Take(s, p, e, Track_t::LegStart);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+// ---- Simplification ----
+
+Deviation_t CalcMaxDistanceFromLine(Track_t const& track, CIt first, CIt last, CIt& split) {
+  BASE_ASSERT(!first.IsEnd() && !last.IsEnd());
+  return Measure(track, first, last, split);
+}
+
+DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double positionTolerance,
+                                 double altitudeTolerance, double speedTolerance, thr::Progress_t& progress,
+                                 thr::CancelRequested_t const& cancel) {
+  // The stretches still open, innermost last: each is split once, thinned on its first
+  // half, then on its second half. The first half's thinning may move the split point's
+  // iterator, the second half's the stretch's last one; both are handed back up.
+  struct Frame_t {
+    It first;
+    It last;
+    It split;
+    Deviation_t dev;
+    bool position = false;
+    bool altitude = false;
+    bool speed = false;
+    bool secondHalf = false;
+    DouglasResult_t left;
+  };
+  std::vector<Frame_t> stack;
+  stack.push_back(Frame_t{first, last, {}, {}, false, false, false, false, {}});
+
+  DouglasResult_t result;
+  It resultLast = last;
+  // Closes the innermost stretch with its outcome and hands it up until a stretch has its
+  // second half still to do.
+  auto finish = [&](DouglasResult_t outcome, It outcomeLast) {
+    stack.pop_back();
+    while (!stack.empty()) {
+      Frame_t& parent = stack.back();
+      if (!parent.secondHalf) {
+        parent.left = outcome;
+        parent.split = outcomeLast;
+        parent.secondHalf = true;
+        Frame_t child{parent.split, parent.last, {}, {}, false, false, false, false, {}};
+        stack.push_back(child);
+        return;
+      }
+      parent.last = outcomeLast;
+      DouglasResult_t combined;
+      if (parent.position) {
+        combined.MinPosition = std::min({parent.dev.Position, parent.left.MinPosition, outcome.MinPosition});
+      }
+      if (parent.altitude) {
+        combined.MinAltitude = std::min({parent.dev.Altitude, parent.left.MinAltitude, outcome.MinAltitude});
+      }
+      if (parent.speed) combined.MinSpeed = std::min({parent.dev.Speed, parent.left.MinSpeed, outcome.MinSpeed});
+      combined.Kept = parent.left.Kept + outcome.Kept + 1;
+      outcome = combined;
+      outcomeLast = parent.last;
+      stack.pop_back();
+    }
+    result = outcome;
+    resultLast = outcomeLast;
+  };
+
+  while (!stack.empty()) {
+    Frame_t& frame = stack.back();
+    if (cancel()) BASE_THROW(glo::Terminate_t);
+    if (frame.first == frame.last || frame.first + 1 == frame.last) {
+      finish(DouglasResult_t(), frame.last);
+      continue;
+    }
+    frame.dev = Measure(track, frame.first, frame.last, frame.split);
+    frame.position = frame.dev.Position > positionTolerance;
+    frame.altitude = frame.dev.Altitude > altitudeTolerance;
+    frame.speed = frame.dev.Speed > speedTolerance;
+    if (frame.position || frame.altitude || frame.speed) {
+      Frame_t child{frame.first, frame.split, {}, {}, false, false, false, false, {}};
+      stack.push_back(child);
+      continue;
+    }
+    const std::size_t count = Track_t::distance(frame.first, frame.last) - 1;
+    if (count > gcMaxStretch) BASE_THROW(base::except::OutOfRange_t, L"Too many points in a track stretch.");
+    const It newLast = track.ErasePoints(frame.first + 1, frame.last);
+    progress.Increment(static_cast<unsigned int>(count));
+    finish(DouglasResult_t(), newLast);
+  }
+  last = resultLast;
+  return result;
+}
+
+void DouglasFilter(Track_t& track, It first, It last, unsigned maxPoints, thr::Progress_t& progress,
+                   thr::CancelRequested_t const& cancel, double const& tolerance) {
+  BASE_ASSERT(!last.IsEnd());
+  if (maxPoints <= 1) return;
+  if (maxPoints == 2) {
+    track.erase(first + 1, last, true);
+    return;
+  }
+  const std::size_t span = Track_t::distance(first, last);
+  if (span > gcMaxStretch) BASE_THROW(base::except::OutOfRange_t, L"Too many points in a track stretch.");
+  auto n = static_cast<uint32_t>(span + 1);
+  double position = tolerance;
+  double altitude = 1.5;
+  double speed = gcLargest;
+  while (n > maxPoints) {
+    const DouglasResult_t pass =
+        DouglasFilterRec(track, first, last, position, altitude, speed, progress, cancel);
+    if (pass.MinPosition > position) position = pass.MinPosition + 10.0;
+    if (pass.MinAltitude > altitude) altitude = pass.MinAltitude + 1.5;
+    if (pass.MinSpeed > speed) speed = pass.MinSpeed + 0.0;
+    n = static_cast<uint32_t>(pass.Kept + 2);
+  }
+  AfterSimplification(track);
+}
+
+void DouglasFilter(Track_t& track, It first, It last, double const& positionTolerance,
+                   double const& altitudeTolerance, double const& speedTolerance, thr::Progress_t& progress,
+                   thr::CancelRequested_t const& cancel) {
+  BASE_ASSERT(!last.IsEnd());
+  if (track.empty() || track.begin() + 1 == track.end()) return;
+  DouglasFilterRec(track, first, last, positionTolerance, altitudeTolerance, speedTolerance, progress, cancel);
+  AfterSimplification(track);
+}
+
+// ---- Range statistics ----
+
+Stats_t Stats(Track_t const& track, CIt first, CIt last) {
+  if (first.IsEnd() || last == track.begin()) return Stats_t();
+  if (first + 1 == last) {
+    Stats_t one;
+    one.PointCount = 1;
+    one.ElapsedTime = glo::TimeSpan_t(0.0);
+    one.MovingTime = glo::TimeSpan_t(0.0);
+    one.StoppedTime = glo::TimeSpan_t(0.0);
+    return one;
+  }
+  if (first == track.begin() && last.IsEnd()) return track.Stats();
+  Segments_t const& segments = track.Segments();
+  const CIt lastIn = last - 1;
+  const SegCIt fs = first.Segment();
+  const SegCIt ls = lastIn.Segment();
+  if (fs == ls) return fs->Stats(first.Point(), std::next(lastIn.Point()));
+  Stats_t result = fs->Stats(first.Point(), fs->end());
+  // A storage segment led by an overlap copy counts that point a second time.
+  auto add = [&](SegCIt s, Stats_t const& stats) {
+    result.add_back(stats);
+    if (IsOverlapLed(segments, s) && result.PointCount > 0) --result.PointCount;
+  };
+  for (SegCIt s = std::next(fs); s != ls; ++s) {
+    if (!s->empty()) add(s, s->stats());
+  }
+  add(ls, ls->Stats(ls->begin(), std::next(lastIn.Point())));
+  return result;
+}
+
+Stats_t Stats(Track_t const& track, CIt it) {
+  if (it.IsEnd()) return Stats_t();
+  return Stats(track, it, it + 2);
+}
+
+// ---- Ascent and descent ----
+
+bool AscentDescent(Track_t const& track, CIt first, CIt last, double& ascent, double& descent) {
+  if (last == track.begin()) return false;
+  if (first == track.begin() && last.IsEnd()) {
+    if (!track.SummaryValid()) track.RecalcStats();
+    glo::Optional_t<DeviceTrackStats_t> const& device = track.DeviceStats();
+    if (device.IsKnown() && device.Value().Ascent.IsKnown() && device.Value().Descent.IsKnown()) {
+      ascent = device.Value().Ascent.Value();
+      descent = device.Value().Descent.Value();
+      return true;
+    }
+    const glo::Optional_t<double> trackAscent = track.Ascent();
+    const glo::Optional_t<double> trackDescent = track.Descent();
+    if (trackAscent.IsKnown() && trackDescent.IsKnown()) {
+      ascent = trackAscent.Value();
+      descent = trackDescent.Value();
+      return true;
+    }
+  }
+  return AscentDescentImpl(track, first, last, ascent, descent);
+}
+
+bool AscentDescentImpl(Track_t const& track, CIt first, CIt last, double& ascent, double& descent) {
+  ascent = 0.0;
+  descent = 0.0;
+  if (!track.ContainsAnyAltitudeInfo()) return false;
+  const bool smooth = track.ContainsAnyTimeInfo();
+  bool any = false;
+  std::size_t n = Track_t::distance(first, last);
+  CIt batchStart = first;
+  std::vector<double> distances;
+  std::vector<glo::Optional_t<double>> altitudes;
+  std::vector<std::pair<double, double>> profile;
+  while (n > 1) {
+    const std::size_t take = n <= gcAscentLastBatch ? n : gcAscentBatch;
+    distances.clear();
+    altitudes.clear();
+    double cumulative = 0.0;
+    CIt p = batchStart;
+    CIt previous = p;
+    for (std::size_t i = 0; i < take; ++i, previous = p, ++p) {
+      if (i > 0) cumulative += GreatCircleDistance(previous->Position, p->Position);
+      distances.push_back(cumulative);
+      altitudes.push_back(p->Altitude);
+    }
+    FillAltitudes(distances, altitudes, profile);
+    double a = 0.0;
+    double d = 0.0;
+    if (ProfileAscentDescent(profile, a, d, smooth)) {
+      ascent += a;
+      descent += d;
+      any = true;
+    }
+    if (take == n) break;
+    // The next batch starts at this batch's last point.
+    batchStart = previous;
+    n -= take - 1;
+  }
+  return any;
+}
+
+// ---- Proximity ----
+
+std::vector<SegCIt> ClosestPoints(Track_t const& track, Position_t const& position, int32_t span) {
+  std::vector<SegCIt> result;
+  Box_t box(position, position);
+  const auto half = static_cast<uint32_t>(std::max<int32_t>(span, 0) / 2);
+  box.Expand(half, half);
+  Segments_t const& segments = track.Segments();
+  for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
+    if (Overlaps(*s, box)) result.push_back(s);
+  }
+  return result;
+}
+
+CIt ClosestPoint(Track_t const& track, Position_t const& position, glo::Time_t const& time) {
+  const long t = time.Seconds();
+  for (SegCIt s : ClosestPoints(track, position, gcTimeSearchSpan)) {
+    if (s->size() < 2) continue;
+    for (PtCIt a = s->begin(), b = std::next(a); b != s->end(); ++a, ++b) {
+      if (!a->Time.IsKnown() || !b->Time.IsKnown()) continue;
+      const long ta = a->Time.Value().Seconds();
+      const long tb = b->Time.Value().Seconds();
+      if (ta < t && t < tb) {
+        const auto da = static_cast<long long>(GreatCircleDistance(a->Position, position));
+        const auto db = static_cast<long long>(GreatCircleDistance(b->Position, position));
+        return VisiblePoint(track, s, std::llabs(db) < std::llabs(da) ? b : a);
+      }
+      if (t == ta) return VisiblePoint(track, s, a);
+      if (t == tb) return VisiblePoint(track, s, b);
+    }
+  }
+  return track.end();
+}
+
+CIt ClosestPoint(Track_t const& track, Circle_t const& circle) {
+  const Found_t found = FindClosestPoint(track, circle);
+  if (!found.found) return track.end();
+  return VisiblePoint(track, found.segment, found.point);
+}
+
+It ClosestPoint(Track_t& track, Circle_t const& circle, Track_t::TrackSelection* selection) {
+  const Found_t found = FindClosestPoint(track, circle);
+  if (!found.found) return track.end();
+  if (selection != nullptr) *selection = found.selection;
+  return ToMutable(track, VisiblePoint(track, found.segment, found.point));
+}
+
+std::pair<CIt, double> ClosestLine(Track_t const& track, Circle_t const& circle) {
+  const Found_t found = FindClosestLine(track, circle);
+  if (!found.found) return {track.end(), 0.0};
+  return {VisiblePoint(track, found.segment, found.point), found.best};
+}
+
+std::pair<It, double> ClosestLine(Track_t& track, Circle_t const& circle) {
+  const auto [leg, distance] = ClosestLine(static_cast<Track_t const&>(track), circle);
+  return {ToMutable(track, leg), distance};
+}
+
+bool ClosestPosition(Track_t const& track, Circle_t const& circle, Position_t& position, CIt& leg,
+                     double& fraction) {
+  return ClosestPosition(track, track.begin(), track.end(), circle, position, leg, fraction);
+}
+
+bool ClosestPosition(Track_t const& track, CIt first, CIt last, Circle_t const& circle, Position_t& position,
+                     CIt& leg, double& fraction) {
+  leg = track.end();
+  fraction = 0.0;
+  if (first.IsEnd()) return false;
+  Segments_t const& segments = track.Segments();
+  const Box_t box = CircleBox(circle);
+  const double R = RadiusMeters(circle);
+  Trackpoint_t const* const stop = last.IsEnd() ? nullptr : &*last;
+  bool found = false;
+  double best = 0.0;
+  Position_t bestPosition;
+  SegCIt bestSegment;
+  PtCIt bestPoint;
+  bool stopped = false;
+  for (SegCIt s = first.Segment(); s != segments.end() && !stopped; ++s) {
+    const bool holdsLast = !last.IsEnd() && s == last.Segment();
+    if (!Overlaps(*s, box)) {
+      if (holdsLast) break;
+      continue;
+    }
+    for (PtCIt p = s == first.Segment() ? first.Point() : s->begin(); p != s->end(); ++p) {
+      if (&*p == stop) {
+        stopped = true;
+        break;
+      }
+      const PtCIt q = std::next(p);
+      if (q == s->end()) break;
+      const LegProjection_t projection = ProjectOnLeg(p->Position, q->Position, circle.Center);
+      Position_t candidate;
+      PtCIt at;
+      if (projection.Relation == LegProjection_t::Before) {
+        candidate = p->Position;
+        at = p;
+      } else if (projection.Relation == LegProjection_t::Within) {
+        if (std::fabs(projection.Cross) > R) continue;
+        candidate = projection.Foot;
+        at = p;
+      } else {
+        candidate = q->Position;
+        at = q;
+      }
+      const double d = GreatCircleDistance(circle.Center, candidate);
+      if (d <= R && (!found || d < best)) {
+        found = true;
+        best = d;
+        bestPosition = candidate;
+        bestSegment = s;
+        bestPoint = at;
+      }
+    }
+  }
+  if (!found) return false;
+  position = bestPosition;
+  leg = VisiblePoint(track, bestSegment, bestPoint);
+  const CIt next = leg + 1;
+  if (!next.IsEnd()) {
+    const double length = GreatCircleDistance(leg->Position, next->Position);
+    if (!std::isnan(length) && length != 0.0) fraction = GreatCircleDistance(leg->Position, position) / length;
+  }
+  return true;
+}
+
+bool IntersectsWith(Track_t const& track, Circle_t const& circle) {
+  TrackLine_t const& line = track.TrackLine();
+  const Box_t box = CircleBox(circle);
+  const double R = RadiusMeters(circle);
+  for (TrackLineSegment_t const& segment : line) {
+    for (TrackLinePointBlock_t const& block : segment) {
+      if (!block.Box || !block.Box.value().Overlaps(box)) continue;
+      base::location::Polyline_t const& positions = block.Positions;
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (GreatCircleDistance(positions[i], circle.Center) < R) return true;
+        if (i + 1 < positions.size()) {
+          const LegProjection_t projection = ProjectOnLeg(positions[i], positions[i + 1], circle.Center);
+          if (projection.Relation == LegProjection_t::Within && std::fabs(projection.Cross) <= R) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// ---- Time and distance ----
+
+CIt PointAtOrGreaterThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset,
+                                   glo::TimeSpan_t& pointOffset) {
+  Segments_t const& segments = track.Segments();
+  SegCIt s;
+  double start = 0.0;
+  if (!FindOffsetSegment(segments, offset.Seconds(), s, start)) return track.end();
+  const glo::Optional_t<glo::Time_t> reference = ReferenceTime(*s);
+  if (!reference.IsKnown()) return track.end();
+  PtCIt p = s->begin();
+  if (IsOverlapLed(segments, s)) ++p;
+  for (; p != s->end(); ++p) {
+    if (!p->Time.IsKnown()) continue;
+    const double o = OffsetIn(start, reference.Value(), *p);
+    if (o >= offset.Seconds()) {
+      pointOffset = glo::TimeSpan_t(o);
+      return CIt(&track, s, p);
+    }
+  }
+  return track.end();
+}
+
+CIt PointAtOrGreaterThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset) {
+  glo::TimeSpan_t scratch;
+  return PointAtOrGreaterThanTimeOffset(track, offset, scratch);
+}
+
+CIt PointAtOrLessThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset, glo::TimeSpan_t& pointOffset) {
+  if (offset.Seconds() < 0.0) return track.end();
+  Segments_t const& segments = track.Segments();
+  SegCIt s;
+  double start = 0.0;
+  if (!FindOffsetSegment(segments, offset.Seconds(), s, start)) return track.end();
+  const glo::Optional_t<glo::Time_t> reference = ReferenceTime(*s);
+  if (!reference.IsKnown()) return track.end();
+  // The timed point before the current one in this storage segment. The overlap copy is
+  // one: it stands for the last point of the storage segment before, so an offset on
+  // the boundary finds that point.
+  PtCIt previous = s->end();
+  double previousOffset = 0.0;
+  PtCIt p = s->begin();
+  if (IsOverlapLed(segments, s)) {
+    if (p->Time.IsKnown()) {
+      previous = p;
+      previousOffset = OffsetIn(start, reference.Value(), *p);
+    }
+    ++p;
+  }
+  const PtCIt firstVisible = p;
+  for (; p != s->end(); ++p) {
+    if (!p->Time.IsKnown()) continue;
+    const double o = OffsetIn(start, reference.Value(), *p);
+    if (std::fabs(o - offset.Seconds()) < gcOffsetTolerance) {
+      pointOffset = glo::TimeSpan_t(o);
+      return CIt(&track, s, p);
+    }
+    if (o > offset.Seconds()) {
+      if (previous != s->end()) {
+        pointOffset = glo::TimeSpan_t(previousOffset);
+        return VisiblePoint(track, s, previous);
+      }
+      if (firstVisible->Time.IsKnown()) pointOffset = glo::TimeSpan_t(OffsetIn(start, reference.Value(), *firstVisible));
+      return CIt(&track, s, firstVisible);
+    }
+    previous = p;
+    previousOffset = o;
+  }
+  return track.end();
+}
+
+CIt PointAtOrLessThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset) {
+  glo::TimeSpan_t scratch;
+  return PointAtOrLessThanTimeOffset(track, offset, scratch);
+}
+
+void PointsSurroundingTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset, CIt& before, CIt& after,
+                                 float& fraction) {
+  before = track.end();
+  after = track.end();
+  if (track.empty() || track.begin() + 1 == track.end()) return;
+  glo::TimeSpan_t b;
+  glo::TimeSpan_t a;
+  before = PointAtOrLessThanTimeOffset(track, offset, b);
+  after = PointAtOrGreaterThanTimeOffset(track, offset, a);
+  if (before.IsEnd() || after.IsEnd()) return;
+  if (before == after) ++after;
+  if (after.IsEnd()) {
+    after = before;
+    before = after - 1;
+    fraction = 1.0f;
+    return;
+  }
+  const double span = (a - b).Seconds();
+  fraction = span > 0.0 ? static_cast<float>((offset - b).Seconds() / span) : 0.0f;
+}
+
+glo::Optional_t<double> FindTimeIntoTrackByDistance(Track_t const& track, double distance) {
+  if (distance == 0.0) return 0.0;
+  if (!(distance > 0.0)) return {};
+  Segments_t const& segments = track.Segments();
+  double accumulated = 0.0;
+  SegCIt found = segments.end();
+  for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
+    if (accumulated + s->stats().Distance >= distance) {
+      found = s;
+      break;
+    }
+    accumulated += s->stats().Distance;
+  }
+  if (found == segments.end()) return {};
+
+  // The time at the place a fraction e along the leg that ends at b.
+  auto timeAt = [&](SegCIt s, PtCIt b, double e) -> glo::Optional_t<double> {
+    const CIt B(&track, s, b);
+    const glo::Optional_t<glo::TimeSpan_t> t0 = Stats(track, track.begin(), B).ElapsedTime;
+    const glo::Optional_t<glo::TimeSpan_t> t1 = Stats(track, track.begin(), B + 1).ElapsedTime;
+    if (!t0.IsKnown() || !t1.IsKnown()) return {};
+    return (1.0 - e) * t0.Value().Seconds() + e * t1.Value().Seconds();
+  };
+  // The leg lengths here are whole semicircles, a little shorter than the statistics'
+  // distances: when the legs of the found storage segment fall short, the walk goes on
+  // into the following ones, and past the last leg the track's end answers.
+  SegCIt lastSegment = segments.end();
+  PtCIt lastB;
+  for (SegCIt s = found; s != segments.end(); ++s) {
+    if (s->size() < 2) continue;
+    for (PtCIt a = s->begin(), b = std::next(a); b != s->end(); ++a, ++b) {
+      const double d0 = accumulated;
+      const double d1 = accumulated + Semidiff(a->Position, b->Position) * gcMetersPerSemicircle;
+      accumulated = d1;
+      if (d1 >= distance) {
+        const double e = d1 > d0 ? std::clamp((distance - d0) / (d1 - d0), 0.0, 1.0) : 1.0;
+        return timeAt(s, b, e);
+      }
+      lastSegment = s;
+      lastB = b;
+    }
+  }
+  if (lastSegment == segments.end()) return {};
+  return timeAt(lastSegment, lastB, 1.0);
+}
+
+}  // namespace gdb
