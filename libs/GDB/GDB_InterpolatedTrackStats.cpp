@@ -57,8 +57,8 @@ Position_t Destination(Position_t const& start, double heading, double distance)
   const double delta = distance / geodesy::gcEarthRadius;
   const double sinLat2 = std::sin(lat1) * std::cos(delta) + std::cos(lat1) * std::sin(delta) * std::cos(theta);
   const double lat2 = std::asin(std::fmax(-1.0, std::fmin(1.0, sinLat2)));
-  const double lon2 = lon1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(lat1),
-                                        std::cos(delta) - std::sin(lat1) * sinLat2);
+  const double lon2 =
+      lon1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(lat1), std::cos(delta) - std::sin(lat1) * sinLat2);
   return Position_t(ToSemicircles(lat2), ToSemicircles(lon2));
 }
 
@@ -199,8 +199,7 @@ bool ShiftedKey(long long shiftMs, int16_t key, int16_t& shifted) {
   return true;
 }
 
-void InterpolateAcceleration(InterpolatedTrackStats_t& result, Track_t const& track, CIt first, CIt second,
-                             double f) {
+void InterpolateAcceleration(InterpolatedTrackStats_t& result, Track_t const& track, CIt first, CIt second, double f) {
   Trackpoint_t::Accelerations_t samples = first->Accelerations;
   if (samples.empty() || !first->Time.IsKnown() || !second->Time.IsKnown()) return;
   const long long t1 = first->Time.Value().Seconds();
@@ -311,8 +310,8 @@ InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first,
   const bool notANumber = std::isnan(fraction);
   NoteFraction(track, fraction, notANumber || fraction < 0 || fraction > 1);
   const double f = notANumber ? 0.0
-                              : static_cast<double>(static_cast<float>(
-                                    glo::AdjustToRange(fraction, glo::Optional_t<double>(0.0), glo::Optional_t<double>(1.0))));
+                              : static_cast<double>(static_cast<float>(glo::AdjustToRange(
+                                    fraction, glo::Optional_t<double>(0.0), glo::Optional_t<double>(1.0))));
 
   InterpolatedTrackStats_t result;
   if (first.IsEnd() || second.IsEnd()) return result;
@@ -333,7 +332,8 @@ InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first,
   // Position. The longitude runs along the shorter way between the two (their difference
   // wraps at the 180-degree meridian), so a leg across the meridian stays on it.
   const double lat = p1.Position.Lat() + (static_cast<double>(p2.Position.Lat()) - p1.Position.Lat()) * f;
-  const auto dLon = static_cast<int32_t>(static_cast<uint32_t>(p2.Position.Lon()) - static_cast<uint32_t>(p1.Position.Lon()));
+  const auto dLon =
+      static_cast<int32_t>(static_cast<uint32_t>(p2.Position.Lon()) - static_cast<uint32_t>(p1.Position.Lon()));
   const long long lon = std::llround(p1.Position.Lon() + dLon * f);
   result.Position = Position_t(static_cast<int32_t>(std::llround(lat)),
                                static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(lon))));

@@ -19,29 +19,30 @@ struct InterpolatedTrackStats_t {
   // Direction of travel in degrees, in [0, 360) when blended; 0 when nothing could be
   // computed.
   double Heading = 0.0;
-  glo::Optional_t<double> Speed;    // horizontal, metres per second
-  glo::Optional_t<double> Speed3D;  // along the slope, metres per second
-  glo::Optional_t<double> Altitude;  // metres
+  glo::Optional_t<double> Speed;             // horizontal, metres per second
+  glo::Optional_t<double> Speed3D;           // along the slope, metres per second
+  glo::Optional_t<double> Altitude;          // metres
   glo::Optional_t<unsigned char> HeartRate;  // beats per minute
   glo::Optional_t<unsigned char> Cadence;    // revolutions per minute
   glo::Optional_t<Trackpoint_t::AccelerationVector_t> Acceleration;
   glo::Optional_t<unsigned short> Power;  // watts
-  glo::Optional_t<double> Time;  // seconds since 1970-01-01 UTC, with a fractional part
-  glo::Optional_t<double> Grade;  // ratio (0.05 is a 5 % climb)
-  glo::Optional_t<double> Temperature;  // the device's, degrees Celsius
+  glo::Optional_t<double> Time;           // seconds since 1970-01-01 UTC, with a fractional part
+  glo::Optional_t<double> Grade;          // ratio (0.05 is a 5 % climb)
+  glo::Optional_t<double> Temperature;    // the device's, degrees Celsius
   glo::Optional_t<double> AmbientTemperature;
   glo::Optional_t<double> WaterTemperature;
-  glo::Optional_t<double> Distance;  // metres travelled since the reference moment
+  glo::Optional_t<double> Distance;              // metres travelled since the reference moment
   glo::Optional_t<glo::TimeSpan_t> ElapsedTime;  // since the reference moment
 };
 
 // The statistics at `fraction` of the way from `first` to the following point `second`.
 // A fraction outside 0 ... 1 is clamped (one that is not a number counts as 0) and
 // reported in the debug log once per run of such calls for a track (the run ends with a
-// call within the range), not once per call. referenceOffset is the time offset from the track's start of the
-// reference moment (the start of the clip's piece of the track); Distance and
-// ElapsedTime are measured along the track from there, and stay unset when that moment
-// lies after `first` or is not inside the track's times.
+// call within the range), not once per call. referenceOffset is the time offset from
+// the track's start of the reference moment (where the clip starts in the track);
+// Distance and ElapsedTime are measured along the track from there, and stay unset when
+// that moment lies after `first` or is not inside the track's times, or when `second`
+// lies before `first`.
 //
 // Distance and ElapsedTime are summed from the cached statistics of the whole storage
 // segments between the reference moment and `first` and from the legs of the two partial

@@ -157,7 +157,9 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
     const double D = GreatCircleDistance(F, L);
     if (D > 0.0) slope.Value((last->Altitude.Value() - first->Altitude.Value()) / D);
   }
-  const glo::Optional_t<double> averageSpeed = Stats(track, CIt(first), CIt(last + 1)).AverageSpeed();
+  // Without any time the average speed is unknown; the range statistics are skipped.
+  glo::Optional_t<double> averageSpeed;
+  if (track.ContainsAnyTimeInfo()) averageSpeed = Stats(track, CIt(first), CIt(last + 1)).AverageSpeed();
 
   for (I p = first + 1; p != last; ++p) {
     if (averageSpeed.IsKnown() && p + 1 != last) {
@@ -197,7 +199,7 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
 // The refreshes after a simplification: lines, modified flag, statistics, metadata and
 // storage layout.
 void AfterSimplification(Track_t& track) {
-  track.InvalidateTrackLines();
+  // Empties the display lines and marks the points modified.
   track.PositionDataChanged();
   track.RecalcStats();
   // The has-any flags are recomputed at once rather than left stale.

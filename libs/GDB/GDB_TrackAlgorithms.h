@@ -63,8 +63,9 @@ Deviation_t CalcMaxDistanceFromLine(Track_t const& track, Track_t::const_iterato
                                     Track_t::const_iterator last, Track_t::const_iterator& split);
 
 // The outcome of one thinning pass over a stretch: the number of interior points kept,
-// and per measure the smallest deviation among the split points kept because of that
-// measure (the largest double when none was).
+// and per measure the smallest deviation that made a stretch split, taken over the
+// chain of stretches that each split because of that measure from the outermost one
+// down (the largest double when the outermost stretch did not split because of it).
 struct DouglasResult_t {
   unsigned long long Kept = 0;
   double MinPosition = 1.7976931348623157e308;

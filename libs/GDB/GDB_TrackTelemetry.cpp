@@ -63,8 +63,8 @@ std::unique_ptr<telemetry::Telemetry_t> TelemetryFromTrack(Track_t const& track)
       }
     }
     for (auto const& [key, a] : point.Accelerations) {
-      result->AddDataAtTime(t + key / 1000.0,
-                            std::make_unique<telemetry::AccelerationData_t>(base::math::Vector3_t<float>{a.x, a.y, a.z}));
+      result->AddDataAtTime(t + key / 1000.0, std::make_unique<telemetry::AccelerationData_t>(
+                                                  base::math::Vector3_t<float>{a.x, a.y, a.z}));
     }
   }
   return result;

@@ -25,11 +25,11 @@ class Sample_t : public base::containers::ValueExtension_t<V> {
   }
 };
 
-#define TELEMETRY_SAMPLE(Name, V, Id)                      \
-  class Name : public Sample_t<Name, V> {                  \
-   public:                                                 \
-    using Sample_t<Name, V>::Sample_t;                     \
-    static const char* ExtensionId() { return Id; }        \
+#define TELEMETRY_SAMPLE(Name, V, Id)               \
+  class Name : public Sample_t<Name, V> {           \
+   public:                                          \
+    using Sample_t<Name, V>::Sample_t;              \
+    static const char* ExtensionId() { return Id; } \
   }
 
 TELEMETRY_SAMPLE(PositionData_t, base::location::Position_t, "f1a4b75a-5f9b-4527-b14f-3e816f8bf644");

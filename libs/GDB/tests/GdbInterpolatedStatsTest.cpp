@@ -54,7 +54,9 @@ double AngleBetween(double a, double b) {
   return std::min(d, 360.0 - d);
 }
 
-double Distance(Trackpoint_t const& a, Trackpoint_t const& b) { return gdb::GreatCircleDistance(a.Position, b.Position); }
+double Distance(Trackpoint_t const& a, Trackpoint_t const& b) {
+  return gdb::GreatCircleDistance(a.Position, b.Position);
+}
 
 // The log lines written while `run` runs.
 template <class F>
@@ -74,22 +76,22 @@ TEST(GdbInterpolatedStats, HeadingTurnsTowardsTheNextLegAcrossNorth) {
     double expected;
   };
   const Case cases[] = {
-      {350, 10, 0.5f, 0},    // 10 becomes 370; 360 reduces to 0
-      {10, 350, 0.5f, 0},    // 10 becomes 370; 370 - 10 = 360
-      {100, 200, 0.5f, 150},
-      {100, 200, 0.25f, 125},
-      {300, 60, 0.5f, 0},    // 60 becomes 420
-      {100, 200, 1.5f, 200}, // clamped to 1: the heading of the next leg
+      {350, 10, 0.5f, 0},                                                   // 10 becomes 370; 360 reduces to 0
+      {10, 350, 0.5f, 0},                                                   // 10 becomes 370; 370 - 10 = 360
+      {100, 200, 0.5f, 150},   {100, 200, 0.25f, 125}, {300, 60, 0.5f, 0},  // 60 becomes 420
+      {100, 200, 1.5f, 200},                                                // clamped to 1: the heading of the next leg
       {100, 200, -0.25f, 100},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(testing::Message() << c.thisLeg << " -> " << c.nextLeg << " at " << c.fraction);
     const double a1 = c.thisLeg * kPi / 180;
     const double a2 = c.nextLeg * kPi / 180;
-    const Track_t track = MakeTrack({At(0, 0, 0), At(1000 * std::sin(a1), 1000 * std::cos(a1), 100),
-                                     At(1000 * (std::sin(a1) + std::sin(a2)), 1000 * (std::cos(a1) + std::cos(a2)), 200)});
+    const Track_t track =
+        MakeTrack({At(0, 0, 0), At(1000 * std::sin(a1), 1000 * std::cos(a1), 100),
+                   At(1000 * (std::sin(a1) + std::sin(a2)), 1000 * (std::cos(a1) + std::cos(a2)), 200)});
     testing::internal::CaptureStderr();
-    const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), c.fraction, glo::TimeSpan_t(0));
+    const InterpolatedTrackStats_t r =
+        InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), c.fraction, glo::TimeSpan_t(0));
     testing::internal::GetCapturedStderr();
     EXPECT_LT(AngleBetween(r.Heading, c.expected), 0.01) << r.Heading;
     EXPECT_GE(r.Heading, 0.0);
@@ -98,7 +100,8 @@ TEST(GdbInterpolatedStats, HeadingTurnsTowardsTheNextLegAcrossNorth) {
 
   // Without a next leg the heading is that of this leg.
   const Track_t two = MakeTrack({At(0, 0, 0), At(-100, 0, 10)});
-  EXPECT_LT(AngleBetween(InterpolatedTrackStats(two, Nth(two, 0), Nth(two, 1), 0.5f, glo::TimeSpan_t(0)).Heading, 270), 0.01);
+  EXPECT_LT(AngleBetween(InterpolatedTrackStats(two, Nth(two, 0), Nth(two, 1), 0.5f, glo::TimeSpan_t(0)).Heading, 270),
+            0.01);
 }
 
 TEST(GdbInterpolatedStats, SpeedsFromRecordedValuesOrFromTheLegs) {
@@ -135,7 +138,8 @@ TEST(GdbInterpolatedStats, SpeedsFromRecordedValuesOrFromTheLegs) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     const Track_t track = MakeTrack(c.points);
-    const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), c.fraction, glo::TimeSpan_t(0));
+    const InterpolatedTrackStats_t r =
+        InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), c.fraction, glo::TimeSpan_t(0));
     ASSERT_EQ(r.Speed.IsKnown(), c.speed.IsKnown());
     ASSERT_EQ(r.Speed3D.IsKnown(), c.speed3D.IsKnown());
     if (c.speed.IsKnown()) EXPECT_NEAR(r.Speed.Value(), c.speed.Value(), 0.005);
@@ -161,7 +165,8 @@ TEST(GdbInterpolatedStats, SensorValuesTimeAndPosition) {
   a.WaterTemperature.Value(12);  // only one point has it
   const Track_t track = MakeTrack({a, b});
 
-  const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.99f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t r =
+      InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.99f, glo::TimeSpan_t(0));
   EXPECT_EQ(r.HeartRate.Value(), 100);  // 100.99 truncated
   EXPECT_EQ(r.Cadence.Value(), 89);     // 89.9 truncated
   EXPECT_EQ(r.Power.Value(), 200);      // 300 - 99.0000001 truncated (f is 0.99 in float precision)
@@ -178,10 +183,12 @@ TEST(GdbInterpolatedStats, SensorValuesTimeAndPosition) {
 
   // Missing values stay unset; nothing at all for an end iterator.
   const Track_t bare = MakeTrack({At(0, 0), At(0, 10)});
-  const InterpolatedTrackStats_t none = InterpolatedTrackStats(bare, Nth(bare, 0), Nth(bare, 1), 0.5f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t none =
+      InterpolatedTrackStats(bare, Nth(bare, 0), Nth(bare, 1), 0.5f, glo::TimeSpan_t(0));
   EXPECT_FALSE(none.Time.IsKnown() || none.HeartRate.IsKnown() || none.Altitude.IsKnown() || none.Grade.IsKnown() ||
                none.Speed.IsKnown() || none.Distance.IsKnown() || none.ElapsedTime.IsKnown());
-  const InterpolatedTrackStats_t end = InterpolatedTrackStats(track, Nth(track, 1), track.end(), 0.5f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t end =
+      InterpolatedTrackStats(track, Nth(track, 1), track.end(), 0.5f, glo::TimeSpan_t(0));
   EXPECT_EQ(end.Position.Lat(), 0);
   EXPECT_EQ(end.Position.Lon(), 0);
   EXPECT_EQ(end.Heading, 0.0);
@@ -194,17 +201,21 @@ TEST(GdbInterpolatedStats, PositionAcrossTheDateLineStaysOnTheLeg) {
   a.Position = Position_t(1000, 2147483000);
   b.Position = Position_t(3000, -2147483000);  // 1296 semicircles further east
   const Track_t track = MakeTrack({a, b});
-  const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.5f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t r =
+      InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.5f, glo::TimeSpan_t(0));
   EXPECT_EQ(r.Position.Lat(), 2000);
   EXPECT_EQ(r.Position.Lon(), std::numeric_limits<int32_t>::min());  // 2147483648 wraps to -2^31
-  const InterpolatedTrackStats_t q = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.75f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t q =
+      InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.75f, glo::TimeSpan_t(0));
   EXPECT_EQ(q.Position.Lon(), -2147483000 - 324);
 }
 
 TEST(GdbInterpolatedStats, FractionOutsideTheRangeIsLoggedOncePerRunAndClamped) {
   const Track_t track = MakeTrack({At(0, 0, 0), At(0, 100, 10), At(100, 100, 20)});
   const Track_t other = MakeTrack({At(0, 0, 0), At(0, 100, 10)});
-  auto at = [&](Track_t const& t, float fraction) { return InterpolatedTrackStats(t, Nth(t, 0), Nth(t, 1), fraction, glo::TimeSpan_t(0)); };
+  auto at = [&](Track_t const& t, float fraction) {
+    return InterpolatedTrackStats(t, Nth(t, 0), Nth(t, 1), fraction, glo::TimeSpan_t(0));
+  };
   at(track, 0.5f);
   at(other, 0.5f);
 
@@ -217,13 +228,21 @@ TEST(GdbInterpolatedStats, FractionOutsideTheRangeIsLoggedOncePerRunAndClamped) 
   EXPECT_DOUBLE_EQ(r.Time.Value(), kT0 + 10.0);
 
   // The frames that follow in the same run write nothing; another track has its own run.
-  EXPECT_EQ(LogOf([&] { at(track, 1.7f); at(track, 2.0f); }), "");
+  EXPECT_EQ(LogOf([&] {
+              at(track, 1.7f);
+              at(track, 2.0f);
+            }),
+            "");
   EXPECT_EQ(LogOf([&] { r = at(other, -0.25f); }), "Log: Interpolating outside of range 0 to 1: -0.25\n");
   EXPECT_EQ(r.Position.Lat(), 0);
   EXPECT_DOUBLE_EQ(r.Time.Value(), static_cast<double>(kT0));
 
   // A call within the range ends the run; the next one outside it is logged again.
-  EXPECT_EQ(LogOf([&] { at(track, 1.0f); at(track, 0.0f); }), "");
+  EXPECT_EQ(LogOf([&] {
+              at(track, 1.0f);
+              at(track, 0.0f);
+            }),
+            "");
   EXPECT_EQ(LogOf([&] { at(track, 1.25f); }), "Log: Interpolating outside of range 0 to 1: 1.25\n");
   at(track, 0.5f);
   at(other, 0.5f);
@@ -252,10 +271,10 @@ TEST(GdbInterpolatedStats, AccelerationBetweenTheSamplesOfNeighbouringPoints) {
     A expected;
   };
   const Case cases[] = {
-      {0.0f, A{0, 0, 0}},         // on p1's first sample
-      {0.25f, A{5, 10, 15}},      // halfway between 0 and 500 ms
-      {0.75f, A{15, 10, 15}},     // halfway from p1's 500 ms sample to p2's first, at 1000 ms
-      {1.0f, A{0, 0, 0}},         // past the last pair: the first sample of the map (p0's, at -600 ms)
+      {0.0f, A{0, 0, 0}},      // on p1's first sample
+      {0.25f, A{5, 10, 15}},   // halfway between 0 and 500 ms
+      {0.75f, A{15, 10, 15}},  // halfway from p1's 500 ms sample to p2's first, at 1000 ms
+      {1.0f, A{0, 0, 0}},      // past the last pair: the first sample of the map (p0's, at -600 ms)
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.fraction);
@@ -270,11 +289,13 @@ TEST(GdbInterpolatedStats, AccelerationBetweenTheSamplesOfNeighbouringPoints) {
   }
 
   // No samples at `first`: nothing, even though `second` has samples.
-  const InterpolatedTrackStats_t fromP0 = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.5f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t fromP0 =
+      InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), 0.5f, glo::TimeSpan_t(0));
   EXPECT_TRUE(fromP0.Acceleration.IsKnown());
   Trackpoint_t bare = At(0, 0, 0);
   const Track_t noSamples = MakeTrack({bare, p1});
-  EXPECT_FALSE(InterpolatedTrackStats(noSamples, Nth(noSamples, 0), Nth(noSamples, 1), 0.5f, glo::TimeSpan_t(0)).Acceleration.IsKnown());
+  EXPECT_FALSE(InterpolatedTrackStats(noSamples, Nth(noSamples, 0), Nth(noSamples, 1), 0.5f, glo::TimeSpan_t(0))
+                   .Acceleration.IsKnown());
 
   // A neighbour more than 32.767 s away: its sample would not fit a 16-bit key (40000 ms
   // would wrap to -25536 and lead the map); it is left out, so the value stays with
@@ -311,7 +332,8 @@ TEST(GdbInterpolatedStats, GradeClimbsToTheFirstPointMoreThanThreeMetresAway) {
   EXPECT_FALSE(gdb::CalculateGrade(track, track.end()).IsKnown());
 
   // Interpolated between the grades of both points.
-  const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 3), 0.5f, glo::TimeSpan_t(0));
+  const InterpolatedTrackStats_t r =
+      InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 3), 0.5f, glo::TimeSpan_t(0));
   ASSERT_TRUE(r.Grade.IsKnown());
   EXPECT_DOUBLE_EQ(r.Grade.Value(), g0.Value() + (g3.Value() - g0.Value()) * 0.5);
   // No grade at `second`: none.
@@ -392,7 +414,8 @@ TEST(GdbInterpolatedStats, FastRangeSumsMatchTheRangeStatistics) {
       CIt b;
       float fB = 0.0f;
       gdb::PointsSurroundingTimeOffset(track, reference, a, b, fB);
-      const std::size_t countA = a.IsEnd() ? Track_t::distance(track.begin(), track.end()) : Track_t::distance(track.begin(), a);
+      const std::size_t countA =
+          a.IsEnd() ? Track_t::distance(track.begin(), track.end()) : Track_t::distance(track.begin(), a);
       const std::size_t countFirst = Track_t::distance(track.begin(), first);
       SCOPED_TRACE(testing::Message() << "round " << round << " first " << i << " reference " << reference.Seconds());
       if (countA > countFirst || b.IsEnd()) {
@@ -429,8 +452,8 @@ TEST(GdbInterpolatedStats, PositionAtAnElapsedTime) {
     double north;
   };
   const Case cases[] = {
-      {0, true, 0, 0}, {5, true, 0, 50}, {12.5, true, 25, 100}, {10, true, 0, 100}, {19, true, 90, 100},
-      {-1, false, 0, 0}, {20.5, false, 0, 0},
+      {0, true, 0, 0},     {5, true, 0, 50},  {12.5, true, 25, 100}, {10, true, 0, 100},
+      {19, true, 90, 100}, {-1, false, 0, 0}, {20.5, false, 0, 0},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.offset);

@@ -599,6 +599,8 @@ TEST(GdbTrackAlgorithms, PointBudgetEdges) {
   EXPECT_EQ(Track_t::distance(line.begin(), line.end()), 2u);
   EXPECT_EQ(line.PointCount(), 2u);
   EXPECT_EQ(removed.Completed(), 498u);
+  EXPECT_TRUE(line.SegmentsModified());
+  EXPECT_EQ(line.TrackLine().PositionCount(), 2u);
 }
 
 TEST(GdbTrackAlgorithms, PointBudgetIsKeptOnWindingTracks) {
@@ -798,7 +800,7 @@ TEST(GdbTrackAlgorithms, MillionPointTrackWithinBudget) {
   for (long i = 0; i < 1000000; ++i) {
     x += std::uniform_real_distribution<double>(0, 4)(rng);
     y += std::uniform_real_distribution<double>(-2, 2)(rng);
-    track.push_back(At(x, y, i));
+    track.push_back(At(x, y));
   }
   track.RecalcStats();
   thr::Progress_t progress;
@@ -808,4 +810,28 @@ TEST(GdbTrackAlgorithms, MillionPointTrackWithinBudget) {
   EXPECT_LE(n, 5000u);
   EXPECT_GT(n, 100u);
   EXPECT_EQ(track.PointCount(), n);
+}
+
+TEST(GdbTrackAlgorithmsDeathTest, LastMustBeAPoint) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t cancel;
+  Track_t track = Line(10);
+  EXPECT_DEATH(gdb::DouglasFilter(track, track.begin(), track.end(), 5u, progress, cancel, 5.0), "");
+  EXPECT_DEATH(gdb::DouglasFilter(track, track.begin(), track.end(), 1.0, 1.5, kLargest, progress, cancel), "");
+}
+
+// The premise of DeepThinningNeedsNoDeepStack: the plain recursion does not fit the
+// same stack.
+TEST(GdbTrackAlgorithmsDeathTest, RecursiveReferenceOverflowsSmallStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Track_t track = Zigzag(6000);
+        OnSmallStack(256 * 1024, [&] {
+          It last = track.end() - 1;
+          RecursiveReference(track, track.begin(), last, 1.0, kLargest, kLargest);
+        });
+      },
+      "");
 }

@@ -138,7 +138,8 @@ TEST(GdbTrackTelemetry, GraphPointsPerValueType) {
             factory.TimeGraphPointsForValueType(ValueDataType_t::speed));
 
   // Two points 10 s and 50 m apart: 5 m/s at both times (the last from the leg before).
-  auto two = std::make_shared<Track_t>(MakeTrack({Point(0, glo::Optional_t<long>(0)), Point(50, glo::Optional_t<long>(10))}));
+  auto two =
+      std::make_shared<Track_t>(MakeTrack({Point(0, glo::Optional_t<long>(0)), Point(50, glo::Optional_t<long>(10))}));
   const auto speeds = gdb::TrackGraphPointsFactory_t(two).TimeGraphPointsForValueType(ValueDataType_t::speed);
   ASSERT_EQ(speeds.size(), 2u);
   EXPECT_NEAR(speeds[0].Value, 5.0, 1e-3);
@@ -147,7 +148,8 @@ TEST(GdbTrackTelemetry, GraphPointsPerValueType) {
   // A single point, equal times: no speed.
   auto one = std::make_shared<Track_t>(MakeTrack({Point(0, glo::Optional_t<long>(0))}));
   EXPECT_TRUE(gdb::TrackGraphPointsFactory_t(one).TimeGraphPointsForValueType(ValueDataType_t::speed).empty());
-  auto same = std::make_shared<Track_t>(MakeTrack({Point(0, glo::Optional_t<long>(0)), Point(50, glo::Optional_t<long>(0))}));
+  auto same =
+      std::make_shared<Track_t>(MakeTrack({Point(0, glo::Optional_t<long>(0)), Point(50, glo::Optional_t<long>(0))}));
   EXPECT_TRUE(gdb::TrackGraphPointsFactory_t(same).TimeGraphPointsForValueType(ValueDataType_t::speed).empty());
 
   // A clone shares the track; a factory without a track gives nothing.
