@@ -51,6 +51,30 @@ bool Resolve(long offset, std::ios_base::seekdir dir, unsigned long current, uns
   return true;
 }
 
+// Whether a skip over input may go on: a closed or failed stream does nothing, one at
+// its end sets overrunbit.
+bool MaySkip(ios& stream, bool open) {
+  if (!open || !stream.good()) return false;
+  if (stream.eof()) {
+    stream.setstate(ios::overrunbit);
+    return false;
+  }
+  return true;
+}
+
+// Appends n bytes of fill at the end of the file, 4 KiB at a time; the file position
+// ends at the new end. File errors throw.
+void AppendFill(fil::File_t& file, unsigned long n, unsigned char fill) {
+  file.AbsoluteSeek(file.Size());
+  unsigned char chunk[4096];
+  std::memset(chunk, fill, std::min<unsigned long>(n, sizeof chunk));
+  for (unsigned long left = n; left > 0;) {
+    const unsigned long step = std::min<unsigned long>(left, sizeof chunk);
+    file.Write(chunk, step);
+    left -= step;
+  }
+}
+
 }  // namespace
 
 // ---- ifstream ---------------------------------------------------------------------------
@@ -129,20 +153,11 @@ void ifstream::StringInput(std::string& out) {
 }
 
 void ifstream::ignore_string() {
-  if (!mFile.IsOpen() || !good()) return;
-  if (eof()) {
-    setstate(overrunbit);
-    return;
-  }
-  TakeString(nullptr);
+  if (MaySkip(*this, mFile.IsOpen())) TakeString(nullptr);
 }
 
 void ifstream::ignore(unsigned long n) {
-  if (!mFile.IsOpen() || !good() || n == 0) return;
-  if (eof()) {
-    setstate(overrunbit);
-    return;
-  }
+  if (n == 0 || !MaySkip(*this, mFile.IsOpen())) return;
   try {
     unsigned long size = mFile.Size();
     unsigned long pos = mFile.CurrentPosition();
@@ -256,14 +271,7 @@ void ofstream::expand(unsigned long n, unsigned char fill) {
   if (n == 0 || !good() || !mFile.IsOpen()) return;
   try {
     unsigned long pos = mFile.CurrentPosition();
-    mFile.AbsoluteSeek(mFile.Size());
-    unsigned char chunk[4096];
-    std::memset(chunk, fill, std::min<unsigned long>(n, sizeof chunk));
-    for (unsigned long left = n; left > 0;) {
-      unsigned long step = std::min<unsigned long>(left, sizeof chunk);
-      mFile.Write(chunk, step);
-      left -= step;
-    }
+    AppendFill(mFile, n, fill);
     mFile.AbsoluteSeek(pos);
   } catch (base::except::Exception_t const&) {
     setstate(errorbit);
@@ -430,20 +438,11 @@ void fstream::StringInput(std::string& out) {
 }
 
 void fstream::ignore_string() {
-  if (!mFile.IsOpen() || !good()) return;
-  if (eof()) {
-    setstate(overrunbit);
-    return;
-  }
-  TakeString(nullptr);
+  if (MaySkip(*this, mFile.IsOpen())) TakeString(nullptr);
 }
 
 void fstream::ignore(unsigned long n) {
-  if (!mFile.IsOpen() || !good() || n == 0) return;
-  if (eof()) {
-    setstate(overrunbit);
-    return;
-  }
+  if (n == 0 || !MaySkip(*this, mFile.IsOpen())) return;
   unsigned long size = mFile.Size();
   mG = n > size - std::min(mG, size) ? size : mG + n;
   if (mG == size) setstate(endbit);
@@ -532,14 +531,7 @@ void fstream::expand(unsigned long n, unsigned char fill) {
   if (n == 0 || !good() || !mFile.IsOpen()) return;
   EmptyBuffer();
   try {
-    mFile.AbsoluteSeek(mFile.Size());
-    unsigned char chunk[4096];
-    std::memset(chunk, fill, std::min<unsigned long>(n, sizeof chunk));
-    for (unsigned long left = n; left > 0;) {
-      unsigned long step = std::min<unsigned long>(left, sizeof chunk);
-      mFile.Write(chunk, step);
-      left -= step;
-    }
+    AppendFill(mFile, n, fill);
   } catch (base::except::Exception_t const&) {
     setstate(errorbit);
     return;

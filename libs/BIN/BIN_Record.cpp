@@ -27,6 +27,15 @@ void ReadPayload(istream& in, stringstream& record, unsigned long length) {
   }
 }
 
+// Reads the payload into the record and leaves the record ready to be read: its state
+// clear, its write position at the end of the payload, the source's text encoding.
+void ReadRecordBody(istream& in, stringstream& record, unsigned long length) {
+  ReadPayload(in, record, length);
+  record.clear();
+  record.seekp(record.Buffer().size());
+  record.encodingg(in.encodingg());
+}
+
 }  // namespace
 
 record_t::~record_t() = default;
@@ -55,11 +64,8 @@ istream& operator>>(istream& in, record_t& record) {
     return in;
   }
   record.mType = type;
-  ReadPayload(in, record, length);
-  record.clear();
-  record.seekp(record.Buffer().size());
+  ReadRecordBody(in, record, length);
   record.seekg(0);
-  record.encodingg(in.encodingg());
   return in;
 }
 
@@ -85,10 +91,7 @@ istream& operator>>(istream& in, oldrecord_t& record) {
     return in;
   }
   record.mType = type;
-  ReadPayload(in, record, length);
-  record.clear();
-  record.seekp(record.Buffer().size());
-  record.encodingg(in.encodingg());
+  ReadRecordBody(in, record, length);
   return in;
 }
 

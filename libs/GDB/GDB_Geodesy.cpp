@@ -10,6 +10,8 @@ using namespace geodesy;
 
 namespace {
 
+constexpr double gcPi = 3.14159265358979323846;
+
 struct Vec3_t {
   double x;
   double y;
@@ -53,6 +55,19 @@ double GreatCircleDistance(Position_t const& a, Position_t const& b) {
   const double s2 = std::sin(dLon / 2);
   const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
   return 2 * gcEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
+}
+
+double InitialHeading(Position_t const& a, Position_t const& b) {
+  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
+  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
+  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
+  const double dLon = dLonSemis / gcSemicirclesPerRadian;
+  const double y = std::sin(dLon) * std::cos(lat2);
+  const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
+  double heading = std::fmod(std::atan2(y, x) * 180.0 / gcPi, 360.0);
+  if (heading < 0) heading += 360.0;
+  if (heading >= 360.0) heading = 0.0;
+  return heading;
 }
 
 int32_t Semidiff(Position_t const& a, Position_t const& b) {

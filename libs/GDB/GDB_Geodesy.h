@@ -1,8 +1,8 @@
 // The few geodesic measures of the track model, on a sphere of radius 6378137 m with
-// positions in semicircles (2^31 per 180 degrees): great-circle distances, the
-// projection of a position onto a leg, whole-semicircle distances and the ascent and
-// descent of an altitude profile. One model for every track computation, so that leg
-// statistics, searches and simplification agree with each other.
+// positions in semicircles (2^31 per 180 degrees): great-circle distances, the initial
+// heading of a leg, the projection of a position onto a leg, whole-semicircle distances
+// and the ascent and descent of an altitude profile. One model for every track
+// computation, so that leg statistics, searches and simplification agree with each other.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,10 @@ inline constexpr double gcEarthRadius = 6378137.0;
 // exact for the short legs of a track). The longitude difference wraps at the
 // 180-degree meridian.
 double GreatCircleDistance(base::location::Position_t const& a, base::location::Position_t const& b);
+
+// The initial great-circle heading from a to b in degrees in [0, 360) (the heading of a
+// track's legs).
+double InitialHeading(base::location::Position_t const& a, base::location::Position_t const& b);
 
 // A distance in whole semicircles: metres divided by metres per semicircle, truncated.
 int32_t Semidiff(base::location::Position_t const& a, base::location::Position_t const& b);

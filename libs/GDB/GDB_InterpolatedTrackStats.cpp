@@ -27,21 +27,6 @@ constexpr double gcGradeDistance = 3.0;
 
 // ---- Sphere ----
 
-// The initial great-circle heading from a to b in degrees in [0, 360) (the heading of
-// the track's legs).
-double InitialHeading(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / geodesy::gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / geodesy::gcSemicirclesPerRadian;
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / geodesy::gcSemicirclesPerRadian;
-  const double y = std::sin(dLon) * std::cos(lat2);
-  const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
-  double heading = std::fmod(std::atan2(y, x) * 180.0 / gcPi, 360.0);
-  if (heading < 0) heading += 360.0;
-  if (heading >= 360.0) heading = 0.0;
-  return heading;
-}
-
 // Radians as whole semicircles; longitudes wrap at the 180-degree meridian.
 int32_t ToSemicircles(double radians) {
   const long long semis = std::llround(radians * geodesy::gcSemicirclesPerRadian);

@@ -1,11 +1,12 @@
 #include "GDB_Track.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "BASE_Exception.h"
+#include "GDB_Geodesy.h"
 #include "GDB_SegmentHandling.h"
+#include "GDB_TrackAlgorithms.h"
 #include "WIN_FileOps.h"
 #include "WIN_Guid.h"
 
@@ -18,39 +19,6 @@ using SegIt = Track_t::Segments_t::iterator;
 using PointIt = TrackSegment_t::iterator;
 
 namespace {
-
-constexpr double gcSemicirclesPerRadian = 683565275.5764323;
-constexpr double gcEarthRadius = 6378137.0;
-constexpr double gcPi = 3.14159265358979323846;
-
-std::atomic<AscentDescentImpl_t> gAscentDescentImpl{nullptr};
-
-// The great-circle distance in metres (haversine on the sphere of radius 6378137 m, the
-// same model as the leg statistics).
-double GreatCircleDistance(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / gcSemicirclesPerRadian;
-  const double s1 = std::sin((lat2 - lat1) / 2);
-  const double s2 = std::sin(dLon / 2);
-  const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
-  return 2 * gcEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
-}
-
-// The initial great-circle heading from a to b in degrees in [0, 360).
-double InitialHeading(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / gcSemicirclesPerRadian;
-  const double y = std::sin(dLon) * std::cos(lat2);
-  const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
-  double heading = std::fmod(std::atan2(y, x) * 180.0 / gcPi, 360.0);
-  if (heading < 0) heading += 360.0;
-  if (heading >= 360.0) heading = 0.0;
-  return heading;
-}
 
 Box_t PointBox(Position_t const& p) { return Box_t(p, p); }
 
@@ -75,8 +43,6 @@ void MovePoints(TrackSegment_t& to, PointIt pos, TrackSegment_t& from, PointIt f
 }
 
 }  // namespace
-
-void SetAscentDescentImpl(AscentDescentImpl_t impl) { gAscentDescentImpl.store(impl); }
 
 // ---- Construction, copying, comparison ----
 
@@ -780,11 +746,9 @@ void Track_t::RecalcAscentDescent() const {
     mDescent = mDeviceStats.Value().Descent;
     return;
   }
-  const AscentDescentImpl_t impl = gAscentDescentImpl.load();
-  if (impl == nullptr) return;
   double ascent = 0.0;
   double descent = 0.0;
-  if (impl(*this, begin(), end(), ascent, descent)) {
+  if (AscentDescentImpl(*this, begin(), end(), ascent, descent)) {
     mAscent.Value(ascent);
     mDescent.Value(descent);
   }

@@ -551,11 +551,4 @@ class DistanceFilter_t : public TrackFilterIntf_t {
   double mAccumulated = 0.0;
 };
 
-// The ascent and descent of the points [first, last) in metres; false when they cannot
-// be computed (no altitudes). Installed by the range algorithms of the track; until one
-// is installed, a track without device values leaves Ascent and Descent as they are.
-using AscentDescentImpl_t = bool (*)(Track_t const& track, Track_t::const_iterator first,
-                                     Track_t::const_iterator last, double& ascent, double& descent);
-void SetAscentDescentImpl(AscentDescentImpl_t impl);
-
 }  // namespace gdb

@@ -36,9 +36,6 @@ constexpr double gcOffsetTolerance = 0.0001;
 constexpr std::size_t gcAscentBatch = 1000;
 constexpr std::size_t gcAscentLastBatch = 1050;
 
-// The track's summary refers to this code's ascent and descent.
-[[maybe_unused]] const bool gAscentDescentInstalled = (SetAscentDescentImpl(&AscentDescentImpl), true);
-
 bool IsOverlapLed(Segments_t const& segments, SegCIt segment) {
   return segment != segments.begin() && !segment->empty() && !segment->begin()->NewSegment;
 }
@@ -97,15 +94,20 @@ glo::Optional_t<glo::Time_t> ReferenceTime(TrackSegment_t const& segment) {
 }
 
 // The first storage segment with a known elapsed time whose accumulated end lies after
-// offset (strictly), and the accumulated offset at its start.
-bool FindOffsetSegment(Segments_t const& segments, double offset, SegCIt& found, double& start) {
+// offset (strictly), the accumulated offset at its start and its reference time; false
+// when there is no such segment or it has no reference time.
+bool FindOffsetSegment(Segments_t const& segments, double offset, SegCIt& found, double& start,
+                       glo::Time_t& reference) {
   double sum = 0.0;
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     glo::Optional_t<glo::TimeSpan_t> const& elapsed = s->stats().ElapsedTime;
     if (!elapsed.IsKnown()) continue;
     if (offset < sum + elapsed.Value().Seconds()) {
+      const glo::Optional_t<glo::Time_t> time = ReferenceTime(*s);
+      if (!time.IsKnown()) return false;
       found = s;
       start = sum;
+      reference = time.Value();
       return true;
     }
     sum += elapsed.Value().Seconds();
@@ -675,14 +677,13 @@ CIt PointAtOrGreaterThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& 
   Segments_t const& segments = track.Segments();
   SegCIt s;
   double start = 0.0;
-  if (!FindOffsetSegment(segments, offset.Seconds(), s, start)) return track.end();
-  const glo::Optional_t<glo::Time_t> reference = ReferenceTime(*s);
-  if (!reference.IsKnown()) return track.end();
+  glo::Time_t reference(0L);
+  if (!FindOffsetSegment(segments, offset.Seconds(), s, start, reference)) return track.end();
   PtCIt p = s->begin();
   if (IsOverlapLed(segments, s)) ++p;
   for (; p != s->end(); ++p) {
     if (!p->Time.IsKnown()) continue;
-    const double o = OffsetIn(start, reference.Value(), *p);
+    const double o = OffsetIn(start, reference, *p);
     if (o >= offset.Seconds()) {
       pointOffset = glo::TimeSpan_t(o);
       return CIt(&track, s, p);
@@ -701,9 +702,8 @@ CIt PointAtOrLessThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& off
   Segments_t const& segments = track.Segments();
   SegCIt s;
   double start = 0.0;
-  if (!FindOffsetSegment(segments, offset.Seconds(), s, start)) return track.end();
-  const glo::Optional_t<glo::Time_t> reference = ReferenceTime(*s);
-  if (!reference.IsKnown()) return track.end();
+  glo::Time_t reference(0L);
+  if (!FindOffsetSegment(segments, offset.Seconds(), s, start, reference)) return track.end();
   // The timed point before the current one in this storage segment. The overlap copy is
   // one: it stands for the last point of the storage segment before, so an offset on
   // the boundary finds that point.
@@ -713,14 +713,14 @@ CIt PointAtOrLessThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& off
   if (IsOverlapLed(segments, s)) {
     if (p->Time.IsKnown()) {
       previous = p;
-      previousOffset = OffsetIn(start, reference.Value(), *p);
+      previousOffset = OffsetIn(start, reference, *p);
     }
     ++p;
   }
   const PtCIt firstVisible = p;
   for (; p != s->end(); ++p) {
     if (!p->Time.IsKnown()) continue;
-    const double o = OffsetIn(start, reference.Value(), *p);
+    const double o = OffsetIn(start, reference, *p);
     if (std::fabs(o - offset.Seconds()) < gcOffsetTolerance) {
       pointOffset = glo::TimeSpan_t(o);
       return CIt(&track, s, p);
@@ -730,7 +730,7 @@ CIt PointAtOrLessThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& off
         pointOffset = glo::TimeSpan_t(previousOffset);
         return VisiblePoint(track, s, previous);
       }
-      if (firstVisible->Time.IsKnown()) pointOffset = glo::TimeSpan_t(OffsetIn(start, reference.Value(), *firstVisible));
+      if (firstVisible->Time.IsKnown()) pointOffset = glo::TimeSpan_t(OffsetIn(start, reference, *firstVisible));
       return CIt(&track, s, firstVisible);
     }
     previous = p;

@@ -114,7 +114,8 @@ TrackSegment_t::Stats_t Stats(Track_t const& track, Track_t::const_iterator it);
 bool AscentDescent(Track_t const& track, Track_t::const_iterator first, Track_t::const_iterator last,
                    double& ascent, double& descent);
 // The computation from the altitudes, in batches of 1000 points (one batch up to 1050);
-// smoothed when the track has any time. Installed into the track for its summary.
+// smoothed when the track has any time. The track's summary takes its Ascent and Descent
+// from here when the device gave none.
 bool AscentDescentImpl(Track_t const& track, Track_t::const_iterator first, Track_t::const_iterator last,
                        double& ascent, double& descent);
 

@@ -1,12 +1,11 @@
 #include "GDB_TrackLine.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
+#include "GDB_Geodesy.h"
 #include "GDB_Versioned.h"
 
 namespace gdb {
@@ -15,22 +14,6 @@ using base::location::Polyline_t;
 using base::location::Position_t;
 
 namespace {
-
-constexpr double gcSemicirclesPerRadian = 683565275.5764323;
-constexpr double gcEarthRadius = 6378137.0;
-
-// Great-circle distance in metres on the sphere of radius 6378137 m (haversine form).
-double GreatCircleDistance(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
-  // The longitude difference wraps at the 180-degree meridian.
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / gcSemicirclesPerRadian;
-  const double s1 = std::sin((lat2 - lat1) / 2);
-  const double s2 = std::sin(dLon / 2);
-  const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
-  return 2 * gcEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
-}
 
 uint32_t CheckedCount(std::size_t count) {
   if (count > UINT32_MAX) BASE_THROW(base::except::OutOfRange_t, L"Too many elements in a track line.");

@@ -6,6 +6,7 @@
 
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
+#include "GDB_LocationStream.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_Versioned.h"
 
@@ -81,9 +82,7 @@ bool Trackpoint_t::FuzzyEquals(Trackpoint_t const& o) const {
 
 void Trackpoint_t::Write(doc::Output_t& out) const {
   bin::ostream& s = out.Stream();
-  if (Stores(out, Until(143))) {
-    s << Position.Lat() << Position.Lon();
-  }
+  if (Stores(out, Until(143))) WritePosition(out, Position);
   WriteOptional(out, Altitude);
   out << Time;
   WriteOptional(out, Depth);
@@ -112,16 +111,8 @@ void Trackpoint_t::Read(doc::Input_t& in) {
 
   Trackpoint_t fresh;
   if (Stores(in, Until(143))) {
-    int32_t lat = 0;
-    int32_t lon = 0;
-    s >> lat >> lon;
+    ReadPosition(in, fresh.Position);
     if (!s.good()) return;
-    // A latitude beyond the poles is a damaged record, not a position to clamp.
-    if (lat > base::location::gcMaxLat || lat < base::location::gcMinLat) {
-      s.setstate(bin::ios::errorbit);
-      return;
-    }
-    fresh.Position = base::location::Position_t(lat, lon);
   } else {
     fresh.Position = Position;
   }

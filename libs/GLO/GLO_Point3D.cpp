@@ -16,8 +16,17 @@ Vector3_t Cross(double ax, double ay, double az, double bx, double by, double bz
   return Vector3_t(ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx);
 }
 
-// The rotation part reads m[0] ... m[10].
-void CheckMatrix(const std::vector<double>& m) { BASE_ASSERT(m.size() >= 11); }
+// Applies the rotation part of the column-major 4x4 matrix m (m[0] ... m[10]) to the
+// coordinates; the translation is left out.
+void Rotate(const std::vector<double>& m, double& x, double& y, double& z) {
+  BASE_ASSERT(m.size() >= 11);
+  const double nx = x * m[0] + y * m[4] + z * m[8];
+  const double ny = x * m[1] + y * m[5] + z * m[9];
+  const double nz = x * m[2] + y * m[6] + z * m[10];
+  x = nx;
+  y = ny;
+  z = nz;
+}
 
 }  // namespace
 
@@ -48,13 +57,7 @@ void Point3_t::Transform(const double* m) {
 }
 
 void Point3_t::Transform(const std::vector<double>& m) {
-  CheckMatrix(m);
-  const double nx = x * m[0] + y * m[4] + z * m[8];
-  const double ny = x * m[1] + y * m[5] + z * m[9];
-  const double nz = x * m[2] + y * m[6] + z * m[10];
-  x = nx;
-  y = ny;
-  z = nz;
+  Rotate(m, x, y, z);
 }
 
 Vector3_t& Vector3_t::operator/=(double d) {
@@ -78,13 +81,7 @@ void Vector3_t::Normalize() {
 }
 
 void Vector3_t::Transform(const std::vector<double>& m) {
-  CheckMatrix(m);
-  const double nx = x * m[0] + y * m[4] + z * m[8];
-  const double ny = x * m[1] + y * m[5] + z * m[9];
-  const double nz = x * m[2] + y * m[6] + z * m[10];
-  x = nx;
-  y = ny;
-  z = nz;
+  Rotate(m, x, y, z);
 }
 
 double Vector3_t::AngleDegrees(const Vector3_t& other) const {

@@ -3,18 +3,12 @@
 #include <cctype>
 #include <cstddef>
 
+#include "BASE_Hex.h"
 #include "GLO_WString.h"
 #include "WIN_Encoding.h"
 
 namespace glo {
 namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The two characters of an escape read as a text stream in hexadecimal mode reads an
 // integer: leading white space skipped, an optional sign, then hex digits up to the
@@ -31,7 +25,7 @@ unsigned char EscapeValue(char first, char second) {
   int value = 0;
   bool any = false;
   for (; i < 2; ++i) {
-    const int digit = HexDigitValue(digits[i]);
+    const int digit = base::string::HexDigitValue(digits[i]);
     if (digit < 0) break;
     value = value * 16 + digit;
     any = true;
@@ -75,7 +69,6 @@ std::wstring DecodeUri(std::wstring const& uri) {
 }
 
 std::wstring EncodeUri(std::wstring const& uri) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   std::wstring rest = uri;
   const std::size_t scheme = uri.find(L"://");
@@ -84,17 +77,7 @@ std::wstring EncodeUri(std::wstring const& uri) {
     for (std::size_t i = 0; i < keep; ++i) out += static_cast<char>(uri[i] & 0xFF);
     rest = uri.substr(keep);
   }
-  const std::string utf8 = glo::string(rest.c_str(), win::Utf8Encoding());
-  for (const char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (IsUriSafe(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
+  out += base::string::PercentEncode(glo::string(rest.c_str(), win::Utf8Encoding()), &IsUriSafe);
   return glo::wstring(out, win::AsciiEncoding());
 }
 

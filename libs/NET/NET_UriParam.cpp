@@ -4,17 +4,11 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "BASE_Hex.h"
 #include "BASE_Utf.h"
 
 namespace net {
 namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsParamSafe(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -42,7 +36,7 @@ std::string DecodeAscii(std::string const& text) {
       // The leading hex digits of the two characters; both are consumed either way.
       int value = 0;
       for (std::size_t k = i + 1; k <= i + 2; ++k) {
-        const int digit = HexDigitValue(text[k]);
+        const int digit = base::string::HexDigitValue(text[k]);
         if (digit < 0) break;
         value = value * 16 + digit;
       }
@@ -59,22 +53,7 @@ std::string DecodeAscii(std::string const& text) {
 
 }  // namespace
 
-std::string UriEncodeParam(std::string const& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (IsParamSafe(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
+std::string UriEncodeParam(std::string const& text) { return base::string::PercentEncode(text, &IsParamSafe); }
 
 std::wstring UriEncodeParam(std::wstring const& text) {
   // Values that are no Unicode character are encoded as U+FFFD.

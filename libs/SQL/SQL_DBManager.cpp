@@ -223,22 +223,13 @@ DBManager_t::UpgradeAction_t DBManager_t::GetUpgradeAction(const DatabaseStatus_
 void DBManager_t::PerformDatabaseUpgrade(const UpgradeAction_t& action) {
   win::SmartCriticalSection_t lock(&mCriticalSection);
   glo::AutoPtr<DatabaseIntf_t> database = CreateDatabase(DatabasePath());
-  const Transaction_t transaction = database->BeginTransaction();
-  try {
+  RunInTransaction(*database, [&] {
     OnUpgradeStarting(*database);
     UpgradeDatabase(*database, action.mFromVersion);
     database->ExecuteBatch(action.mCreateVersionTable ? GetSqlToCreateVersionTable()
                                                       : GetSqlToUpdateVersionTable());
     OnUpgradeComplete(*database);
-    database->CommitTransaction(transaction);
-  } catch (...) {
-    try {
-      database->RollbackTransaction(transaction);
-    } catch (...) {
-      // The upgrade's own error is the one the caller must see.
-    }
-    throw;
-  }
+  });
 }
 
 bool DBManager_t::PerformDatabaseCheck() {

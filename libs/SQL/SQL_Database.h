@@ -49,6 +49,24 @@ class DatabaseIntf_t : public glo::RefCounter_t, public glo::NonCopyable_t {
   virtual void LogMessage(const std::string& message) = 0;
 };
 
+// Runs work() inside a transaction of the database: committed when work returns; when
+// it throws, rolled back and the error thrown on (a failing rollback is ignored, so the
+// caller sees work's own error).
+template <class Work_t>
+void RunInTransaction(DatabaseIntf_t& database, Work_t&& work) {
+  const Transaction_t transaction = database.BeginTransaction();
+  try {
+    work();
+    database.CommitTransaction(transaction);
+  } catch (...) {
+    try {
+      database.RollbackTransaction(transaction);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 class Database_t : public DatabaseIntf_t {
  public:
   // Keeps the path; the file is opened by the first operation that needs it.

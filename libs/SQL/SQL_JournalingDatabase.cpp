@@ -119,17 +119,7 @@ void JournalingDatabase_t::AddJournaling(const std::vector<std::string>& tables,
       }
     }
 
-    const Transaction_t transaction = mDatabase->BeginTransaction();
-    try {
-      mDatabase->ExecuteBatch(sql);
-      mDatabase->CommitTransaction(transaction);
-    } catch (...) {
-      try {
-        mDatabase->RollbackTransaction(transaction);
-      } catch (...) {
-      }
-      throw;
-    }
+    RunInTransaction(*mDatabase, [&] { mDatabase->ExecuteBatch(sql); });
   } catch (const base::except::Exception_t&) {
     // The error has been written to the debug log as it was built; the connection
     // stays without journal, and every journaled operation will fail on it.
@@ -269,17 +259,7 @@ bool JournalingDatabase_t::RunJournalingSqlForPage(int page) {
   }
   if (statements.empty()) return false;
 
-  const Transaction_t transaction = mDatabase->BeginTransaction();
-  try {
-    RunJournalingSqlStatements(statements);
-    mDatabase->CommitTransaction(transaction);
-  } catch (...) {
-    try {
-      mDatabase->RollbackTransaction(transaction);
-    } catch (...) {
-    }
-    throw;
-  }
+  RunInTransaction(*mDatabase, [&] { RunJournalingSqlStatements(statements); });
   return true;
 }
 

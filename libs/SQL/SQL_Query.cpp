@@ -66,9 +66,10 @@ glo::Time_t ToTime(long long seconds) { return glo::Time_t(static_cast<long>(sec
 }  // namespace
 
 // Every getter family: with a default, without one (NULL throws), optional; each by
-// index and by name.
-#define SQL_QUERY_GETTERS(Type, Name)                                                       \
-  Type Query_t::Get##Name(int index, const Type& defaultValue) const {                      \
+// index and by name. Default is how the default value is passed (by value for the
+// scalars, by reference for the texts).
+#define SQL_QUERY_GETTERS(Type, Name, Default)                                              \
+  Type Query_t::Get##Name(int index, Default defaultValue) const {                          \
     return ValueOrDefault(mImpl->GetOptional##Name(index), defaultValue);                   \
   }                                                                                         \
   Type Query_t::Get##Name(int index) const {                                                \
@@ -77,7 +78,7 @@ glo::Time_t ToTime(long long seconds) { return glo::Time_t(static_cast<long>(sec
   glo::Optional_t<Type> Query_t::GetOptional##Name(int index) const {                       \
     return mImpl->GetOptional##Name(index);                                                 \
   }                                                                                         \
-  Type Query_t::Get##Name(const std::string& name, const Type& defaultValue) const {        \
+  Type Query_t::Get##Name(const std::string& name, Default defaultValue) const {            \
     return Get##Name(GetColumnIndex(name), defaultValue);                                   \
   }                                                                                         \
   Type Query_t::Get##Name(const std::string& name) const { return Get##Name(GetColumnIndex(name)); } \
@@ -85,33 +86,13 @@ glo::Time_t ToTime(long long seconds) { return glo::Time_t(static_cast<long>(sec
     return GetOptional##Name(GetColumnIndex(name));                                         \
   }
 
-SQL_QUERY_GETTERS(std::wstring, String)
-SQL_QUERY_GETTERS(std::string, NarrowString)
+SQL_QUERY_GETTERS(std::wstring, String, const std::wstring&)
+SQL_QUERY_GETTERS(std::string, NarrowString, const std::string&)
+SQL_QUERY_GETTERS(bool, Bool, bool)
+SQL_QUERY_GETTERS(int, Int, int)
+SQL_QUERY_GETTERS(double, Double, double)
+SQL_QUERY_GETTERS(long long, Long, long long)
 #undef SQL_QUERY_GETTERS
-
-#define SQL_QUERY_VALUE_GETTERS(Type, Name)                                                 \
-  Type Query_t::Get##Name(int index, Type defaultValue) const {                             \
-    return ValueOrDefault(mImpl->GetOptional##Name(index), defaultValue);                   \
-  }                                                                                         \
-  Type Query_t::Get##Name(int index) const {                                                \
-    return ValueOrThrow(*mImpl, mImpl->GetOptional##Name(index), index);                    \
-  }                                                                                         \
-  glo::Optional_t<Type> Query_t::GetOptional##Name(int index) const {                       \
-    return mImpl->GetOptional##Name(index);                                                 \
-  }                                                                                         \
-  Type Query_t::Get##Name(const std::string& name, Type defaultValue) const {               \
-    return Get##Name(GetColumnIndex(name), defaultValue);                                   \
-  }                                                                                         \
-  Type Query_t::Get##Name(const std::string& name) const { return Get##Name(GetColumnIndex(name)); } \
-  glo::Optional_t<Type> Query_t::GetOptional##Name(const std::string& name) const {         \
-    return GetOptional##Name(GetColumnIndex(name));                                         \
-  }
-
-SQL_QUERY_VALUE_GETTERS(bool, Bool)
-SQL_QUERY_VALUE_GETTERS(int, Int)
-SQL_QUERY_VALUE_GETTERS(double, Double)
-SQL_QUERY_VALUE_GETTERS(long long, Long)
-#undef SQL_QUERY_VALUE_GETTERS
 
 glo::Time_t Query_t::GetDateTime(int index, const glo::Time_t& defaultValue) const {
   const glo::Optional_t<long long> seconds = mImpl->GetOptionalSeconds(index);

@@ -55,7 +55,10 @@ void InstallSinks() {
 }
 
 // Installs the sinks when the program is loaded, so that the first error creates the
-// process-wide log.
+// process-wide log. This runs only when the linker takes this object file from the
+// static library, which nothing guarantees for a program that never names the log:
+// programs call win::InstallDebugServer() first thing in main(), which both installs the
+// sinks and keeps this file linked in.
 [[maybe_unused]] const bool gSinksInstalled = (InstallSinks(), true);
 
 }  // namespace

@@ -8,10 +8,11 @@
 // and a write that starts while another write of any log is running is dropped, so an
 // error built while a line is written cannot recurse into the log.
 //
-// Errors reach the process-wide log through the sinks of the base library: they are
-// installed when this part of the library is loaded (and again by InstallDebugServer()),
-// and they create the log on the first error, so the first positioned error of a program
-// that switched logging on is already written.
+// Errors reach the process-wide log through the sinks of the base library. Programs
+// install them by calling win::InstallDebugServer() first thing in main(); they are also
+// installed when this part of the library is loaded, which a static library does only if
+// the program uses it. The sinks create the log on the first error, so the first
+// positioned error of a program that switched logging on is already written.
 #pragma once
 
 #include <atomic>
@@ -118,8 +119,8 @@ std::wstring DebugFileDirectory();
 std::wstring DebugFilePath(const std::wstring& suffix, const std::wstring& name);
 
 // Makes the process-wide log the sink of errors and report texts of the base library.
-// This happens when the library is loaded; programs call it first thing in main() as well,
-// which also keeps this part of the library linked in.
+// Programs call it first thing in main(): the install when the library is loaded happens
+// only if the linker took this part of the library, and this call makes sure it does.
 void InstallDebugServer();
 
 }  // namespace win

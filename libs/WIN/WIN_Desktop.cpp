@@ -11,6 +11,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_File.h"
+#include "BASE_Hex.h"
 #include "BASE_Utf.h"
 #include "WIN_SystemInfo.h"
 
@@ -33,20 +34,10 @@ std::string TypeName(const std::type_info& type) {
 // characters that separate the fields of a mail link ("?", "&", "=", "#") and "%" are
 // escaped too, so a text cannot end its field and start another one.
 std::string Escape(const std::wstring& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : base::string::ToUtf8(text)) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::string_view("-._~!$'()*+,;:@/").find(static_cast<char>(c)) != std::string_view::npos;
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
+  return base::string::PercentEncode(base::string::ToUtf8(text), [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$'()*+,;:@/").find(static_cast<char>(c)) != std::string_view::npos;
+  });
 }
 
 void LogNoDesktop(const std::wstring& what) { Log(L"no desktop installed: " + what); }

@@ -1,5 +1,6 @@
 #include "WIN_FoundFile.h"
 
+#include <utility>
 #include <vector>
 
 #include "BASE_Exception.h"
@@ -22,12 +23,9 @@ class FoundFileImpl_t {
   }
   FoundFile_t& Next() {
     mCurrent.reset();
-    while (mNext < mNames.size()) {
-      const std::wstring& name = mNames[mNext++];
-      if (base::file::detail::MatchesWildcard(name, mPattern)) {
-        mCurrent = std::make_unique<std::wstring>(name);
-        break;
-      }
+    std::wstring name;
+    if (base::file::detail::NextMatch(mNames, mNext, mPattern, name)) {
+      mCurrent = std::make_unique<std::wstring>(std::move(name));
     }
     return mOwner;
   }

@@ -36,6 +36,18 @@ bool MatchesWildcard(const std::wstring& name, const std::wstring& pattern) {
   return j == p.size();
 }
 
+bool NextMatch(const std::vector<std::wstring>& names, size_t& next, const std::wstring& pattern,
+               std::wstring& match) {
+  while (next < names.size()) {
+    const std::wstring& name = names[next++];
+    if (MatchesWildcard(name, pattern)) {
+      match = name;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ListForPattern(const std::wstring& path, std::wstring& folder, std::wstring& patternName,
                     std::vector<std::wstring>& names) {
   names.clear();
@@ -68,16 +80,8 @@ bool FoundFileImpl_t::Open(const std::wstring& pattern) {
 }
 
 FoundFile_t& FoundFileImpl_t::Next() {
-  mHasCurrent = false;
   mCurrent.clear();
-  while (mNext < mNames.size()) {
-    const std::wstring& name = mNames[mNext++];
-    if (detail::MatchesWildcard(name, mPattern)) {
-      mCurrent = name;
-      mHasCurrent = true;
-      break;
-    }
-  }
+  mHasCurrent = detail::NextMatch(mNames, mNext, mPattern, mCurrent);
   return mOwner;
 }
 

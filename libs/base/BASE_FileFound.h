@@ -76,6 +76,10 @@ class FoundFile_t {
 namespace detail {
 // The wildcard test of the searches: "*" any run, "?" one character, case ignored.
 bool MatchesWildcard(const std::wstring& name, const std::wstring& pattern);
+// The next of names, from index next on, that matches the pattern; next moves past it.
+// False, match untouched, when none is left.
+bool NextMatch(const std::vector<std::wstring>& names, size_t& next, const std::wstring& pattern,
+               std::wstring& match);
 // The folder and pattern name of a searched path, and the names the search looks at:
 // the folder's entries; in a sandboxed process that may not read the folder, only the
 // searched entry itself when it exists. False when there is no list.

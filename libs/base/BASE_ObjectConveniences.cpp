@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "BASE_Hex.h"
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "WIN_ResourceString.h"
@@ -24,8 +25,7 @@ bool Exists(const std::string& path, bool* isFolder = nullptr) {
   return true;
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool IsHex(char c) { return base::string::HexDigitValue(c) >= 0; }
 
 // The characters a URL may hold as they are (RFC 3986: unreserved and reserved).
 bool IsUrlCharacter(char c) {
@@ -66,18 +66,9 @@ bool IsWellFormedUrl(const std::string& text) {
 
 std::string FileUrlWithPath(std::string path, bool isFolder) {
   if (isFolder && (path.empty() || path.back() != '/')) path += '/';
-  std::string url = "file://";
-  static const char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return "file://" + base::string::PercentEncode(path, [](unsigned char c) {
+           return std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+         });
 }
 
 bool PathOfFileUrl(const std::string& url, std::string& path) {
@@ -92,7 +83,9 @@ bool PathOfFileUrl(const std::string& url, std::string& path) {
   path.clear();
   for (size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%' && i + 2 < rest.size() && IsHex(rest[i + 1]) && IsHex(rest[i + 2])) {
-      path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+      const int high = base::string::HexDigitValue(rest[i + 1]);
+      const int low = base::string::HexDigitValue(rest[i + 2]);
+      path += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
       path += rest[i];

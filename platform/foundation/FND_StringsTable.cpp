@@ -1,5 +1,6 @@
 #include "FND_StringsTable.h"
 
+#include "BASE_Hex.h"
 #include "BASE_Utf.h"
 
 namespace fnd {
@@ -82,13 +83,6 @@ class Parser_t {
            c == L'$' || c == L'+' || c == L'/' || c == L':' || c == L'.' || c == L'-';
   }
 
-  static int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-  }
-
   bool ReadString(std::wstring& out) {
     if (AtEnd()) return false;
     if (Peek() != L'"') {
@@ -120,8 +114,8 @@ class Parser_t {
       if (e == L'U' || e == L'u') {
         unsigned unit = 0;
         int digits = 0;
-        while (digits < 4 && HexValue(Peek()) >= 0) {
-          unit = unit * 16 + static_cast<unsigned>(HexValue(Peek()));
+        while (digits < 4 && base::string::HexDigitValue(Peek()) >= 0) {
+          unit = unit * 16 + static_cast<unsigned>(base::string::HexDigitValue(Peek()));
           ++mPos;
           ++digits;
         }

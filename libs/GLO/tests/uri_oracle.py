@@ -1,4 +1,5 @@
-"""Independent reference for the URI escaping tests: Python's urllib.parse.
+"""Independent reference for the URI and URL parameter escaping tests (of GLO and NET):
+Python's urllib.parse.
 
 usage: uri_oracle.py MODE IN OUT -- IN holds one UTF-8 text per line; OUT gets the
 results, one per line, in the same order.

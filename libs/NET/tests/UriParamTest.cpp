@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the Python reference (urllib.parse) on the texts, one per line.
+// Runs the Python reference (urllib.parse; the script the GLO URI tests use as well) on the
+// texts, one per line.
 std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vector<std::wstring>& texts) {
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/net-param.XXXXXX";
@@ -31,7 +32,7 @@ std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vecto
     std::ofstream in(folder + "/in", std::ios::binary);
     for (const auto& t : texts) in << base::string::ToUtf8(t) << "\n";
   }
-  const std::string command = "python3 " + std::string(TLX_SOURCE_DIR) + "/libs/NET/tests/param_oracle.py " + mode +
+  const std::string command = "python3 " + std::string(TLX_SOURCE_DIR) + "/libs/GLO/tests/uri_oracle.py " + mode +
                               " " + folder + "/in " + folder + "/out 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
