@@ -65,6 +65,8 @@ function(tlx_tests NAME)
   endif()
   add_executable(${NAME}_tests ${A_SOURCES})
   target_compile_options(${NAME}_tests PRIVATE ${TLX_WARNINGS})
+  # Helpers shared by the tests of every library (temporary folders and the like).
+  target_include_directories(${NAME}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(${NAME}_tests PRIVATE ${NAME} ${A_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${NAME}_tests PRIVATE
     TLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -10,6 +10,7 @@
 #include "BIN_FileStream.h"
 #include "BIN_Record.h"
 #include "BIN_StringStream.h"
+#include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
 
 namespace {
@@ -17,32 +18,15 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 constexpr unsigned int kIn = 0x08, kOut = 0x10, kApp = 0x01, kAte = 0x02, kBinary = 0x04, kTrunc = 0x20;
 
-class BinFileStream : public ::testing::Test {
+class BinFileStream : public tlx::test::TempFolderTest_t {
  protected:
-  void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "bin_fs_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    mFolder = templ;
-  }
-  void TearDown() override { std::filesystem::remove_all(mFolder); }
+  BinFileStream() : TempFolderTest_t("bin_fs_") {}
 
-  std::wstring PathOf(std::string const& name) const { return (mFolder / name).wstring(); }
-  std::wstring MakeFile(std::string const& name, Bytes const& content) const {
-    std::ofstream out(mFolder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(content.data()), static_cast<std::streamsize>(content.size()));
-    return PathOf(name);
-  }
-  Bytes ReadFile(std::string const& name) const {
-    std::ifstream in(mFolder / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   static Bytes Count(std::size_t n) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i * 7 + 3);
     return b;
   }
-
-  std::filesystem::path mFolder;
 };
 
 // Writes the same mixture of values to any output stream.

@@ -10,6 +10,7 @@
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
 #include "DOC_Info.h"
+#include "TLX_TestFolder.h"
 
 namespace {
 
@@ -40,25 +41,9 @@ Bytes const kGolden = {
     0x4E, 0x00,                                      // "N"
 };
 
-class DocHeader : public ::testing::Test {
+class DocHeader : public tlx::test::TempFolderTest_t {
  protected:
-  void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "doc_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    mFolder = templ;
-  }
-  void TearDown() override { std::filesystem::remove_all(mFolder); }
-  std::wstring PathOf(std::string const& name) const { return (mFolder / name).wstring(); }
-  std::wstring MakeFile(std::string const& name, Bytes const& content) const {
-    std::ofstream out(mFolder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(content.data()), static_cast<std::streamsize>(content.size()));
-    return PathOf(name);
-  }
-  Bytes ReadFile(std::string const& name) const {
-    std::ifstream in(mFolder / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path mFolder;
+  DocHeader() : TempFolderTest_t("doc_") {}
 };
 
 void ExpectRecordFileInfo(doc::Info_t const& info) {

@@ -1,17 +1,13 @@
 // A private folder per test with helpers to make and inspect files.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <cstddef>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "TLX_TestFolder.h"
 
 namespace fil_test {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = tlx::test::Bytes;
 
 // n bytes whose values follow from their offsets, so a byte read at the wrong place shows.
 inline Bytes Pattern(std::size_t n, unsigned seed = 0) {
@@ -20,34 +16,9 @@ inline Bytes Pattern(std::size_t n, unsigned seed = 0) {
   return b;
 }
 
-class TempFolder : public ::testing::Test {
+class TempFolder : public tlx::test::TempFolderTest_t {
  protected:
-  void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "fil_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    mFolder = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::permissions(mFolder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(mFolder, ec);
-  }
-
-  std::wstring PathOf(std::string const& name) const { return (mFolder / name).wstring(); }
-
-  std::wstring MakeFile(std::string const& name, Bytes const& content) const {
-    std::ofstream out(mFolder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(content.data()), static_cast<std::streamsize>(content.size()));
-    return PathOf(name);
-  }
-
-  Bytes ReadFile(std::string const& name) const {
-    std::ifstream in(mFolder / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path mFolder;
+  TempFolder() : TempFolderTest_t("fil_test_") {}
 };
 
 }  // namespace fil_test

@@ -16,6 +16,7 @@
 #include "GDB_String.h"
 #include "GDB_Versioned.h"
 #include "GdbTestStreams.h"
+#include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
 
 using gdbtest::Bytes;
@@ -72,21 +73,15 @@ TEST(GdbDocInfo, VersionsTypeAndName) {
 }
 
 TEST(GdbDocInfo, IsPvnOrGdbFile) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "gdb_docinfo_test";
-  std::filesystem::create_directories(folder);
-  auto make = [&](char const* name, std::string const& content) {
-    std::ofstream(folder / name, std::ios::binary) << content;
-    return (folder / name).wstring();
-  };
+  const tlx::test::TempFolder_t folder("gdb_docinfo_test");
+  auto make = [&](char const* name, std::string const& content) { return folder.MakeTextFile(name, content); };
   bin::stringstream header;
   doc::Output_t out(gdb::DatabaseInfo(), header);
   EXPECT_TRUE(gdb::IsPvnOrGdbFile(make("full", header.str())));
   EXPECT_TRUE(gdb::IsPvnOrGdbFile(make("four", "PvRc")));
   EXPECT_FALSE(gdb::IsPvnOrGdbFile(make("three", "PvR")));
   EXPECT_FALSE(gdb::IsPvnOrGdbFile(make("other", "DifG....")));
-  EXPECT_FALSE(gdb::IsPvnOrGdbFile((folder / "missing").wstring()));
-  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(gdb::IsPvnOrGdbFile(folder.PathOf("missing")));
 }
 
 TEST(GdbDocInfo, ExternalVersionAndMessages) {

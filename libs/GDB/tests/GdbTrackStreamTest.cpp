@@ -22,6 +22,7 @@
 #include "GDB_TrackSegmentsFile.h"
 #include "GDB_TrackStream.h"
 #include "GdbTestStreams.h"
+#include "TLX_TestFolder.h"
 #include "WIN_FileOps.h"
 #include "WIN_Workspace.h"
 
@@ -57,25 +58,12 @@ Track_t MakeTrack(int count) {
 }
 
 // A fresh folder (with "TrackSegments/" made as the database writer does), removed at the end.
-class Folder_t {
+class Folder_t : public tlx::test::TempFolder_t {
  public:
-  Folder_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/gdbtrackXXXXXX";
-    mPath = ::mkdtemp(pattern.data());
-    fs::create_directory(mPath / "TrackSegments");
-  }
-  ~Folder_t() {
-    std::error_code ignored;
-    fs::remove_all(mPath, ignored);
-  }
+  Folder_t() : TempFolder_t("gdbtrack") { fs::create_directory(mFolder / "TrackSegments"); }
   // The folder text as documents carry it: ending in "/".
-  std::wstring Text() const { return mPath.wstring() + L"/"; }
-  fs::path const& Path() const { return mPath; }
-  fs::path SideFile(std::string const& guid) const { return mPath / "TrackSegments" / guid; }
-
- private:
-  fs::path mPath;
+  std::wstring Text() const { return mFolder.wstring() + L"/"; }
+  fs::path SideFile(std::string const& guid) const { return mFolder / "TrackSegments" / guid; }
 };
 
 Bytes FileBytes(fs::path const& path) {

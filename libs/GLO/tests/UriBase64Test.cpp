@@ -15,6 +15,7 @@
 #include "BASE_Utf.h"
 #include "GLO_Base64.h"
 #include "GLO_Uri.h"
+#include "TLX_TestFolder.h"
 
 namespace {
 
@@ -23,22 +24,10 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Helpers: a private folder, files and the command-line oracles ----
 
-class TempFolder_t {
+class Folder_t : public tlx::test::TempFolder_t {
  public:
-  TempFolder_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/glo-uri.XXXXXX";
-    fs::create_directories(fs::path(pattern).parent_path());
-    if (mkdtemp(pattern.data()) != nullptr) mPath = pattern;
-  }
-  ~TempFolder_t() {
-    std::error_code ignored;
-    if (!mPath.empty()) fs::remove_all(mPath, ignored);
-  }
-  std::string File(const std::string& name) const { return mPath + "/" + name; }
-
- private:
-  std::string mPath;
+  Folder_t() : TempFolder_t("glo-uri.") {}
+  std::string File(const std::string& name) const { return mFolder.string() + "/" + name; }
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -69,7 +58,7 @@ std::string OraclePath() { return std::string(TLX_SOURCE_DIR) + "/libs/GLO/tests
 
 // Runs the Python reference on the texts (one per line, none holding a line feed).
 std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vector<std::wstring>& texts) {
-  TempFolder_t folder;
+  Folder_t folder;
   std::string input;
   for (const auto& t : texts) input += base::string::ToUtf8(t) + "\n";
   WriteFile(folder.File("in"), input);
@@ -271,7 +260,7 @@ TEST(Base64Test, RoundTripAtEveryLineAndGroupBoundary) {
 
 // uuencode -m / uudecode of sharutils as the independent reader and writer of the framing.
 TEST(Base64Test, AgreesWithUuencodeBothWays) {
-  TempFolder_t folder;
+  Folder_t folder;
   for (size_t size : {0, 1, 2, 3, 45, 46, 56, 57, 58, 114, 200, 4096}) {
     SCOPED_TRACE(size);
     const Bytes data = RandomBytes(static_cast<unsigned>(size) + 100, size);

@@ -13,21 +13,15 @@
 
 #include "BASE_Utf.h"
 #include "NET_UriParam.h"
+#include "TLX_TestFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Runs the Python reference (urllib.parse; the script the GLO URI tests use as well) on the
 // texts, one per line.
 std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vector<std::wstring>& texts) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/net-param.XXXXXX";
-  fs::create_directories(fs::path(folder).parent_path());
-  if (mkdtemp(folder.data()) == nullptr) {
-    ADD_FAILURE() << "no temporary folder";
-    return std::vector<std::wstring>(texts.size());
-  }
+  const tlx::test::TempFolder_t temp("net-param.");
+  const std::string folder = temp.Path().string();
   {
     std::ofstream in(folder + "/in", std::ios::binary);
     for (const auto& t : texts) in << base::string::ToUtf8(t) << "\n";
@@ -39,7 +33,6 @@ std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vecto
   std::vector<std::wstring> results;
   std::ifstream out(folder + "/out", std::ios::binary);
   for (std::string line; std::getline(out, line);) results.push_back(base::string::FromUtf8(line));
-  fs::remove_all(folder);
   EXPECT_EQ(results.size(), texts.size());
   results.resize(texts.size());
   return results;

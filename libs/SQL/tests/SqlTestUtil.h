@@ -13,23 +13,14 @@
 #include <string>
 
 #include "BASE_Utf.h"
+#include "TLX_TestFolder.h"
 
 namespace sqltest {
 
-class TempDir_t {
+// A private temporary folder, with paths of files in it as narrow and wide text.
+class TempDir_t : public tlx::test::TempFolder_t {
  public:
-  TempDir_t() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/sqltest.XXXXXX";
-    std::filesystem::create_directories(std::filesystem::path(pattern).parent_path());
-    char* made = mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    mPath = pattern;
-  }
-  ~TempDir_t() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-  }
+  TempDir_t() : TempFolder_t("sqltest."), mPath(TempFolder_t::Path().string()) {}
   std::string File(const std::string& name) const { return mPath + "/" + name; }
   std::wstring WideFile(const std::string& name) const { return base::string::FromUtf8(File(name)); }
   const std::string& Path() const { return mPath; }

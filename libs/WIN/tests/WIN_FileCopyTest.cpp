@@ -21,7 +21,7 @@ class WinFileCopy : public win_test::TempFolder {
  protected:
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(mRoot)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(mFolder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -30,10 +30,10 @@ struct FakeProgress_t {
 };
 
 TEST_F(WinFileOps, CreateDirectoryAndItsErrors) {
-  fs::create_directory(mRoot / "d");
+  fs::create_directory(mFolder / "d");
   EXPECT_FALSE(win::CreateDirectory(W("d")));
   EXPECT_TRUE(win::CreateDirectory(W("e")));
-  EXPECT_TRUE(fs::is_directory(mRoot / "e"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "e"));
   try {
     win::CreateDirectory(W("missing/child"));
     FAIL() << "no error";
@@ -43,7 +43,7 @@ TEST_F(WinFileOps, CreateDirectoryAndItsErrors) {
     EXPECT_EQ(e.Path(), W("missing/child"));
   }
   EXPECT_TRUE(win::CreateDirectoryEx(W("missing/child/grand")));
-  EXPECT_TRUE(fs::is_directory(mRoot / "missing/child/grand"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "missing/child/grand"));
   EXPECT_FALSE(win::CreateDirectoryEx(W("missing/child/grand")));
 }
 
@@ -67,18 +67,18 @@ TEST_F(WinFileOps, CreateDirectoryExFailureIsAnErrorNotAnAlert) {
 }
 
 TEST_F(WinFileOps, RemoveFileAndRemoveFiles) {
-  fs::create_directory(mRoot / "dir");
+  fs::create_directory(mFolder / "dir");
   EXPECT_FALSE(win::RemoveFile(W("dir")));
-  EXPECT_TRUE(fs::is_directory(mRoot / "dir"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "dir"));
   EXPECT_FALSE(win::RemoveFile(W("missing")));
 
   for (const char* ext : {"GPX", ".gpx"}) {
     for (const char* name : {"f/a.gpx", "f/b.GPX", "f/c.gpx.bak", "f/sub/d.gpx"}) Write(name, "x");
     EXPECT_TRUE(win::RemoveFiles(W("f"), base::string::FromUtf8(ext)));
-    EXPECT_FALSE(fs::exists(mRoot / "f/a.gpx")) << ext;
-    EXPECT_FALSE(fs::exists(mRoot / "f/b.GPX")) << ext;
-    EXPECT_TRUE(fs::exists(mRoot / "f/c.gpx.bak")) << ext;
-    EXPECT_TRUE(fs::exists(mRoot / "f/sub/d.gpx")) << ext;
+    EXPECT_FALSE(fs::exists(mFolder / "f/a.gpx")) << ext;
+    EXPECT_FALSE(fs::exists(mFolder / "f/b.GPX")) << ext;
+    EXPECT_TRUE(fs::exists(mFolder / "f/c.gpx.bak")) << ext;
+    EXPECT_TRUE(fs::exists(mFolder / "f/sub/d.gpx")) << ext;
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(WinFileOps, LockedFlagUsesPermissionBits) {
   EXPECT_FALSE(win::FileIsReadOnly(W("f")));
   win::AddFileAttributes(W("f"), win::gcFileAttributeReadOnly);
   EXPECT_TRUE(win::FileIsReadOnly(W("f")));
-  EXPECT_EQ(fs::status(mRoot / "f").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(fs::status(mFolder / "f").permissions() & fs::perms::owner_write, fs::perms::none);
   win::StripFileAttributes(W("f"), win::gcFileAttributeReadOnly);
   EXPECT_FALSE(win::FileIsReadOnly(W("f")));
   win::AddFileAttributes(W("f"), win::gcFileAttributeReadOnly);
@@ -97,12 +97,12 @@ TEST_F(WinFileOps, LockedFlagUsesPermissionBits) {
   EXPECT_FALSE(win::FileIsReadOnly(W("f")));
   win::AddFileAttributes(W("f"), win::gcFileAttributeReadOnly);
   EXPECT_TRUE(win::RemoveFile(W("f"), win::gcFileAttributeReadOnly));
-  EXPECT_FALSE(fs::exists(mRoot / "f"));
+  EXPECT_FALSE(fs::exists(mFolder / "f"));
   EXPECT_FALSE(win::FileIsReadOnly(W("missing")));
 }
 
 TEST_F(WinFileOps, IsDirectoryEmptyLooksAtEveryDepth) {
-  fs::create_directories(mRoot / "e/only/empty");
+  fs::create_directories(mFolder / "e/only/empty");
   EXPECT_TRUE(win::IsDirectoryEmpty(W("e")));
   EXPECT_TRUE(win::IsDirectoryEmpty(W("e/")));
   Write("e/only/empty/file", "");
@@ -114,7 +114,7 @@ TEST_F(WinFileOps, RemoveFolderAndContentsStaysInsideTheTree) {
   for (int form = 0; form < 3; ++form) {
     Write("tree/a.bin", std::string(10, 'a'));
     Write("tree/sub/b.bin", std::string(20, 'b'));
-    fs::create_directory_symlink(mRoot / "outside", mRoot / "tree/sub/link");
+    fs::create_directory_symlink(mFolder / "outside", mFolder / "tree/sub/link");
     FakeProgress_t progress;
     if (form == 0) {
       win::RemoveFolderAndContents(W("tree"));
@@ -125,13 +125,13 @@ TEST_F(WinFileOps, RemoveFolderAndContentsStaysInsideTheTree) {
     } else {
       win::RemoveFolderAndContents(W("tree"), 0, static_cast<FakeProgress_t*>(nullptr));
     }
-    EXPECT_FALSE(fs::exists(mRoot / "tree")) << form;
+    EXPECT_FALSE(fs::exists(mFolder / "tree")) << form;
     EXPECT_EQ(Read("outside/keep.txt"), "keep") << form;
   }
   // A link standing for the folder itself goes, its target stays.
-  fs::create_directory_symlink(mRoot / "outside", mRoot / "alias");
+  fs::create_directory_symlink(mFolder / "outside", mFolder / "alias");
   win::RemoveFolderAndContents(W("alias"), 0, static_cast<FakeProgress_t*>(nullptr));
-  EXPECT_FALSE(fs::is_symlink(mRoot / "alias"));
+  EXPECT_FALSE(fs::is_symlink(mFolder / "alias"));
   EXPECT_EQ(Read("outside/keep.txt"), "keep");
   win::RemoveFolderAndContents(W("no-such-folder"));
 }
@@ -147,16 +147,16 @@ TEST_F(WinFileOps, RemoveFolderReportsEachFileSize) {
 
 TEST_F(WinFileOps, MoveAcrossFileSystems) {
   struct stat here {}, shm {};
-  if (::stat("/dev/shm", &shm) != 0 || ::stat(mRoot.c_str(), &here) != 0 || here.st_dev == shm.st_dev) {
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(mFolder.c_str(), &here) != 0 || here.st_dev == shm.st_dev) {
     GTEST_SKIP() << "no second file system at /dev/shm (the forced copy path is tested in base)";
   }
   Write("tree/a/b.txt", "b");
-  fs::last_write_time(mRoot / "tree/a/b.txt", fs::file_time_type::clock::now() - std::chrono::hours(5));
-  const auto when = fs::last_write_time(mRoot / "tree/a/b.txt");
+  fs::last_write_time(mFolder / "tree/a/b.txt", fs::file_time_type::clock::now() - std::chrono::hours(5));
+  const auto when = fs::last_write_time(mFolder / "tree/a/b.txt");
   const std::string away = "/dev/shm/winfile-move-" + std::to_string(::getpid());
   const std::wstring wAway = base::string::FromUtf8(away);
   ASSERT_TRUE(win::MoveFile(W("tree"), wAway));
-  EXPECT_FALSE(fs::exists(mRoot / "tree"));
+  EXPECT_FALSE(fs::exists(mFolder / "tree"));
   EXPECT_TRUE(fs::exists(away + "/a/b.txt"));
   EXPECT_EQ(fs::last_write_time(away + "/a/b.txt"), when);
   ASSERT_TRUE(win::MoveFile(wAway, W("back")));
@@ -173,7 +173,7 @@ TEST_F(WinFileOps, ReplaceAndRename) {
   Write("q", "old");
   EXPECT_TRUE(win::ReplaceFile(W("p"), W("q")));
   EXPECT_EQ(Read("q"), "same");
-  EXPECT_FALSE(fs::exists(mRoot / "p"));
+  EXPECT_FALSE(fs::exists(mFolder / "p"));
   EXPECT_TRUE(win::RenameFile(W("q"), W("r")));
   EXPECT_FALSE(win::RenameFile(W("q"), W("r")));
 }
@@ -208,7 +208,7 @@ TEST_F(WinFileOps, SizesAndDates) {
 
 TEST_F(WinFileOps, FreeSpace) {
   struct statvfs vfs {};
-  ASSERT_EQ(::statvfs(mRoot.c_str(), &vfs), 0);
+  ASSERT_EQ(::statvfs(mFolder.c_str(), &vfs), 0);
   const double expected = static_cast<double>(vfs.f_bavail) * vfs.f_frsize;
   const double got = static_cast<double>(win::GetFreeDiskSpace(W("not-yet-there")));
   EXPECT_NEAR(got, expected, 64.0 * 1024 * 1024);
@@ -318,7 +318,7 @@ TEST_F(WinFileOps, CopyBundle) {
   Write("target/old", "old");
   win::CopyBundle(W("bundle"), W("target"));
   EXPECT_EQ(Read("target/Contents/info"), "new");
-  EXPECT_FALSE(fs::exists(mRoot / "target/old"));
+  EXPECT_FALSE(fs::exists(mFolder / "target/old"));
   try {
     win::CopyBundle(W("missing"), W("target2"));
     FAIL() << "no error";
@@ -330,9 +330,9 @@ TEST_F(WinFileOps, CopyBundle) {
 
 TEST_F(WinFileOps, EnsureValidPathAndStreams) {
   EXPECT_THROW(win::EnsureValidPath(W("nofolder"), L"/x/y"), win::FileError_t);
-  fs::create_directory(mRoot / "base");
+  fs::create_directory(mFolder / "base");
   win::EnsureValidPath(W("base"), L"/x/y/file.txt");
-  EXPECT_TRUE(fs::is_directory(mRoot / "base/x/y"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "base/x/y"));
   {
     auto out = win::CreateOutputFileStream(W("base/x/y/file.txt"));
     ASSERT_TRUE(out->good());

@@ -52,8 +52,8 @@ TEST_F(WinFoundFile, WildcardsIgnoreCase) {
 
 TEST_F(WinFoundFile, LinksAreResolvedForKindAndSize) {
   Write("dir/inner", "12");
-  fs::create_directory_symlink(mRoot / "dir", mRoot / "dirlink");
-  fs::create_symlink(mRoot / "dir/inner", mRoot / "filelink");
+  fs::create_directory_symlink(mFolder / "dir", mFolder / "dirlink");
+  fs::create_symlink(mFolder / "dir/inner", mFolder / "filelink");
   win::FoundFile_t d(W("dirlink"));
   ASSERT_TRUE(d.IsValid());
   EXPECT_TRUE(d.IsDirectory());
@@ -69,7 +69,7 @@ TEST_F(WinFoundFile, MissingFolderAndRelativeSearch) {
 
   Write("here.dat", "");
   const fs::path before = fs::current_path();
-  fs::current_path(mRoot);
+  fs::current_path(mFolder);
   EXPECT_EQ(Names(L"*.dat"), std::vector<std::wstring>{L"here.dat"});
   fs::current_path(before);
 }
@@ -104,7 +104,7 @@ TEST_F(WinTempFile, APlantedLinkIsNeverFollowed) {
   const std::wstring prefix = L"planted-";
   const std::string planted = base::string::ToUtf8(win::TempPath() + prefix + std::to_wstring(::getpid()));
   fs::remove(planted);
-  fs::create_symlink(mRoot / "victim", planted);
+  fs::create_symlink(mFolder / "victim", planted);
   {
     win::SmartTempFile_t file(prefix, 0);
     EXPECT_NE(base::string::ToUtf8(file.Path()), planted);

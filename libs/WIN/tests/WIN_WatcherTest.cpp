@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FND_RunLoop.h"
+#include "TLX_TestFolder.h"
 #include "WIN_Watcher.h"
 
 using namespace std::chrono_literals;
@@ -66,13 +67,10 @@ class Recorder_t : public WINFileWatcherDelegate, public WINFolderWatcherDelegat
   std::vector<Message_t> messages;
 };
 
-class Folder_t {
+// The folder's path with links resolved, as the watcher reports it.
+class Folder_t : public tlx::test::TempFolder_t {
  public:
-  Folder_t() {
-    std::string pattern = (fs::temp_directory_path() / "watcherXXXXXX").string();
-    path = fs::canonical(mkdtemp(pattern.data())).string();
-  }
-  ~Folder_t() { fs::remove_all(path); }
+  Folder_t() : TempFolder_t("watcher"), path(fs::canonical(mFolder).string()) {}
   std::string operator/(const std::string& name) const { return path + "/" + name; }
   std::string path;
 };

@@ -186,7 +186,8 @@ TEST_F(XmlElements, OptionalRepeatedAndExtensionElementsRoundTrip) {
   EXPECT_NE(text.find("<Founded>2001-02-03T04:05:06Z</Founded>"), std::string::npos) << text;
 
   // xmllint agrees that the written document is valid.
-  const std::string dir = xmltest::MakeTempDir();
+  const xmltest::TempDir_t folder;
+  const std::string& dir = folder.Path();
   xmltest::WriteFile(dir + "/library.xml", text);
   EXPECT_TRUE(xmltest::XmllintValid(xmltest::DataDir() + "/library.xsd", dir + "/library.xml"));
 

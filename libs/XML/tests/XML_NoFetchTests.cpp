@@ -86,7 +86,8 @@ void ReadQuietly(const std::string& path, const xml::NamespaceMap_t& map) {
 
 TEST(XmlNoFetch, LoopbackServerSeesNoRequest) {
   LoopbackServer_t server;
-  const std::string dir = xmltest::MakeTempDir();
+  const xmltest::TempDir_t folder;
+  const std::string& dir = folder.Path();
 
   // The server counts: a direct connection is seen.
   {
@@ -135,7 +136,8 @@ TEST(XmlNoFetch, LoopbackServerSeesNoRequest) {
   }
 
   // Schemas that import and include schemas from the network, loaded as resources.
-  const std::string bundle = xmltest::MakeTempDir();
+  const xmltest::TempDir_t bundleFolder;
+  const std::string& bundle = bundleFolder.Path();
   xmltest::WriteFile(
       bundle + "/importing.xsd",
       "<?xml version='1.0'?>\n<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' "

@@ -33,11 +33,9 @@ xml::NamespaceMap_t LibraryOnly() {
 
 class XmlReaderWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    xmltest::UseTestBundle();
-    mDir = xmltest::MakeTempDir();
-  }
-  std::string mDir;
+  void SetUp() override { xmltest::UseTestBundle(); }
+  const xmltest::TempDir_t mFolder;
+  const std::string mDir = mFolder.Path();
 };
 
 struct Case_t {

@@ -51,7 +51,8 @@ TEST(XmlStreams, ResourceIsFoundByItsFileName) {
 }
 
 TEST(XmlSniffing, RootNamespaceFromTheStartOfTheFile) {
-  const std::string dir = xmltest::MakeTempDir();
+  const xmltest::TempDir_t folder;
+  const std::string& dir = folder.Path();
   struct Case_t {
     const char* name;
     std::string bytes;

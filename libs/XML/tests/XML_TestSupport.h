@@ -13,6 +13,7 @@
 
 #include "BASE_Utf.h"
 #include "FND_Bundle.h"
+#include "TLX_TestFolder.h"
 
 namespace xmltest {
 
@@ -23,12 +24,15 @@ inline void UseTestBundle(const std::string& path = DataDir()) {
   fnd::Bundle_t::ResetMainForTesting(path);
 }
 
-inline std::string MakeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/xmltest.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
+// A private temporary folder, removed when the object goes.
+class TempDir_t : public tlx::test::TempFolder_t {
+ public:
+  TempDir_t() : TempFolder_t("xmltest."), mPath(TempFolder_t::Path().string()) {}
+  const std::string& Path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

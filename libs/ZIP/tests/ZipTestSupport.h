@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "BASE_Utf.h"
+#include "TLX_TestFolder.h"
 
 namespace ziptest {
 
@@ -62,16 +63,10 @@ inline bool Exists(std::string const& path) {
 
 inline void MakeDir(std::string const& path) { ::mkdir(path.c_str(), 0755); }
 
-class ScratchFolder_t {
+// A private folder, its paths as narrow text.
+class ScratchFolder_t : public tlx::test::TempFolder_t {
  public:
-  ScratchFolder_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/ziptest-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) mPath = pattern;
-  }
-  ~ScratchFolder_t() {
-    if (!mPath.empty()) Shell("rm -rf " + Q(mPath));
-  }
+  ScratchFolder_t() : TempFolder_t("ziptest-"), mPath(TempFolder_t::Path().string()) {}
   std::string const& Path() const { return mPath; }
   std::string operator/(std::string const& name) const { return mPath + "/" + name; }
 

@@ -13,41 +13,26 @@
 #include "BASE_FileManager.h"
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
+#include "TLX_TestFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace bf = base::file;
 
-class BaseFile : public ::testing::Test {
+class BaseFile : public tlx::test::TempFolderTest_t {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/basefile-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mRoot = pattern;
-  }
-  void TearDown() override { fs::remove_all(mRoot); }
+  BaseFile() : TempFolderTest_t("basefile-") {}
 
-  std::wstring W(const std::string& relative) const {
-    return base::string::FromUtf8((mRoot / relative).string());
-  }
-  void Write(const std::string& relative, const std::string& content) const {
-    fs::create_directories((mRoot / relative).parent_path());
-    std::ofstream(mRoot / relative, std::ios::binary) << content;
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(mRoot / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::wstring W(const std::string& relative) const { return PathOf(relative); }
+  void Write(const std::string& relative, const std::string& content) const { MakeTextFile(relative, content); }
+  std::string Read(const std::string& relative) const { return ReadTextFile(relative); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(mRoot)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(mFolder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path mRoot;
 };
 
 TEST(BasePath, SplitsIntoFolderBaseAndExtension) {
@@ -98,34 +83,34 @@ TEST_F(BaseFile, UniqueFileNameSkipsTakenNames) {
 
 TEST_F(BaseFile, ExistsRemoveAndFolders) {
   Write("f.txt", "x");
-  fs::create_directory(mRoot / "d");
+  fs::create_directory(mFolder / "d");
   EXPECT_TRUE(bf::Exists(W("f.txt")));
   EXPECT_FALSE(bf::Exists(W("d")));
   EXPECT_TRUE(bf::DirectoryExists(W("d")));
   EXPECT_TRUE(bf::Remove(W("d")));  // folders are never removed by it
-  EXPECT_TRUE(fs::is_directory(mRoot / "d"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "d"));
   EXPECT_TRUE(bf::Remove(W("f.txt")));
-  EXPECT_FALSE(fs::exists(mRoot / "f.txt"));
+  EXPECT_FALSE(fs::exists(mFolder / "f.txt"));
   EXPECT_TRUE(bf::Remove(W("missing")));
 
   EXPECT_TRUE(bf::CreateDirectory(W("p/q/r")));
-  EXPECT_TRUE(fs::is_directory(mRoot / "p/q/r"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "p/q/r"));
   bf::EnsureValidPath(W("s/t/file.bin"));
-  EXPECT_TRUE(fs::is_directory(mRoot / "s/t"));
-  EXPECT_FALSE(fs::exists(mRoot / "s/t/file.bin"));
+  EXPECT_TRUE(fs::is_directory(mFolder / "s/t"));
+  EXPECT_FALSE(fs::exists(mFolder / "s/t/file.bin"));
 
   Write("p/q/r/inner.txt", "y");
   EXPECT_TRUE(bf::RemoveDirectory(W("p")));
-  EXPECT_FALSE(fs::exists(mRoot / "p"));
+  EXPECT_FALSE(fs::exists(mFolder / "p"));
   EXPECT_TRUE(bf::RemoveDirectory(W("p")));
 }
 
 TEST_F(BaseFile, RemoveDirectoryDoesNotFollowLinksOutOfTheTree) {
   Write("outside/keep.txt", "keep");
   Write("tree/file.txt", "x");
-  fs::create_directory_symlink(mRoot / "outside", mRoot / "tree/link");
+  fs::create_directory_symlink(mFolder / "outside", mFolder / "tree/link");
   EXPECT_TRUE(bf::RemoveDirectory(W("tree")));
-  EXPECT_FALSE(fs::exists(mRoot / "tree"));
+  EXPECT_FALSE(fs::exists(mFolder / "tree"));
   EXPECT_EQ(Read("outside/keep.txt"), "keep");
 }
 
@@ -157,17 +142,17 @@ TEST_F(BaseFile, FailedCopyRestoresTheOldDestination) {
 TEST_F(BaseFile, CopyKeepsModificationTime) {
   Write("src.txt", "x");
   const auto when = fs::file_time_type::clock::now() - std::chrono::hours(48);
-  fs::last_write_time(mRoot / "src.txt", when);
+  fs::last_write_time(mFolder / "src.txt", when);
   ASSERT_TRUE(bf::Copy(W("src.txt"), W("dst.txt")));
-  EXPECT_EQ(fs::last_write_time(mRoot / "dst.txt"), when);
+  EXPECT_EQ(fs::last_write_time(mFolder / "dst.txt"), when);
 }
 
 TEST_F(BaseFile, MoveAcrossFileSystemsCopiesAndRemovesTheSource) {
   Write("tree/a/b.txt", "b");
   std::string error;
-  ASSERT_TRUE(bf::platform::MoveItem((mRoot / "tree").string(), (mRoot / "moved").string(), &error, true))
+  ASSERT_TRUE(bf::platform::MoveItem((mFolder / "tree").string(), (mFolder / "moved").string(), &error, true))
       << error;
-  EXPECT_FALSE(fs::exists(mRoot / "tree"));
+  EXPECT_FALSE(fs::exists(mFolder / "tree"));
   EXPECT_EQ(Read("moved/a/b.txt"), "b");
   EXPECT_TRUE(bf::Move(W("moved"), W("again")));
   EXPECT_EQ(Read("again/a/b.txt"), "b");
@@ -181,7 +166,7 @@ TEST_F(BaseFile, FoundFileMatchesWildcardsWithoutCase) {
   Write("B.TXT", "1");
   Write("a.txt.bak", "");
   Write(".hidden.txt", "");
-  fs::create_directory(mRoot / "sub.txt");
+  fs::create_directory(mFolder / "sub.txt");
   std::vector<std::wstring> names;
   for (bf::FoundFile_t f(W("*.TxT")); f.IsValid(); ++f) {
     names.push_back(f.Name());
@@ -224,10 +209,10 @@ TEST_F(BaseFile, RecursiveFindFileOrderAndDepth) {
 }
 
 TEST_F(BaseFile, EnumerateSubFoldersFollowsLinks) {
-  fs::create_directories(mRoot / "x");
-  fs::create_directories(mRoot / "y");
+  fs::create_directories(mFolder / "x");
+  fs::create_directories(mFolder / "y");
   Write("f", "");
-  fs::create_directory_symlink(mRoot / "x", mRoot / "lx");
+  fs::create_directory_symlink(mFolder / "x", mFolder / "lx");
   auto folders = bf::EnumerateSubFolders(W(""));
   std::sort(folders.begin(), folders.end());
   EXPECT_EQ(folders, (std::vector<std::wstring>{W("lx"), W("x"), W("y")}));
@@ -236,7 +221,7 @@ TEST_F(BaseFile, EnumerateSubFoldersFollowsLinks) {
 
 TEST_F(BaseFile, ExtendedAttributes) {
   Write("f", "");
-  const std::string path = (mRoot / "f").string();
+  const std::string path = (mFolder / "f").string();
   NSFileManager_Talvex::writeFileAttribute("com.talvex.test", "value", path);
   char probe[16];
   if (::getxattr(path.c_str(), "user.com.talvex.test", probe, sizeof probe) < 0) {
@@ -254,8 +239,8 @@ TEST_F(BaseFile, ExtendedAttributes) {
 
 TEST_F(BaseFile, AccessTest) {
   Write("f", "");
-  EXPECT_TRUE(bf::IsFilePathAccessible((mRoot / "f").string(), R_OK));
-  EXPECT_FALSE(bf::IsFilePathAccessible((mRoot / "none").string(), F_OK));
+  EXPECT_TRUE(bf::IsFilePathAccessible((mFolder / "f").string(), R_OK));
+  EXPECT_FALSE(bf::IsFilePathAccessible((mFolder / "none").string(), F_OK));
 }
 
 }  // namespace

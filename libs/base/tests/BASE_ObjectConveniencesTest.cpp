@@ -9,6 +9,7 @@
 
 #include "BASE_ObjectConveniences.h"
 #include "FND_RunLoop.h"
+#include "TLX_TestFolder.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -17,12 +18,8 @@ namespace {
 
 fnd::RunLoopTime_t In(std::chrono::milliseconds ms) { return fnd::RunLoopClock_t::now() + ms; }
 
-struct Folder_t {
-  Folder_t() {
-    std::string pattern = (fs::temp_directory_path() / "convXXXXXX").string();
-    path = fs::canonical(mkdtemp(pattern.data())).string();
-  }
-  ~Folder_t() { fs::remove_all(path); }
+struct Folder_t : tlx::test::TempFolder_t {
+  Folder_t() : TempFolder_t("conv"), path(fs::canonical(mFolder).string()) {}
   void Touch(const std::string& name) const { std::ofstream(path + "/" + name) << "x"; }
   std::string Url(const std::string& name) const { return "file://" + path + "/" + name; }
   std::string path;

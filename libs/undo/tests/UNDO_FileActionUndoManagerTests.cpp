@@ -16,6 +16,7 @@
 
 #include "BASE_Utf.h"
 #include "NOTIFICATION_Center.h"
+#include "TLX_TestFolder.h"
 
 namespace {
 
@@ -28,19 +29,16 @@ struct Extra_t : FileAction_t::ExtraInfo_t {
   int value = 7;
 };
 
-struct UndoManager : ::testing::Test {
-  fs::path root;
+struct UndoManager : tlx::test::TempFolderTest_t {
+  UndoManager() : TempFolderTest_t("undo_test_") {}
+
   std::wstring cache;  // ends with "/"
   int posts = 0;
   std::unique_ptr<FileActionUndoManager_t> manager;
 
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/undo_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    fs::create_directory(root / "cache");
-    cache = base::string::FromUtf8((root / "cache").string() + "/");
+    fs::create_directory(mFolder / "cache");
+    cache = base::string::FromUtf8((mFolder / "cache").string() + "/");
     manager = std::make_unique<FileActionUndoManager_t>(cache);
     notification::DefaultCenter().AddObserver(undo::scUndoJournalChangedNotification, this,
                                               [this](const notification::Center_t::InfoPtr_t& info) {
@@ -49,10 +47,9 @@ struct UndoManager : ::testing::Test {
   }
   void TearDown() override {
     notification::DefaultCenter().RemoveObserver(this);
-    fs::remove_all(root);
   }
 
-  std::wstring Path(const std::string& name) const { return base::string::FromUtf8((root / name).string()); }
+  std::wstring Path(const std::string& name) const { return PathOf(name); }
   static void Write(const std::wstring& path, const std::string& text) {
     std::ofstream(base::string::ToUtf8(path), std::ios::binary) << text;
   }
@@ -64,7 +61,7 @@ struct UndoManager : ::testing::Test {
   }
   static bool Exists(const std::wstring& path) { return fs::exists(base::string::ToUtf8(path)); }
   std::size_t CacheCount() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(root / "cache"), fs::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(mFolder / "cache"), fs::directory_iterator()));
   }
   // An entry as the caller passes it: both paths the file's own.
   static FileAction_t::CachedFileState_t Entry(const std::wstring& path, bool added = false, bool removed = false) {
