@@ -63,7 +63,7 @@ function(tlx_tests NAME)
   if(NOT A_SOURCES)
     return()
   endif()
-  add_executable(${NAME}_tests ${A_SOURCES})
+  add_executable(${NAME}_tests ${A_SOURCES} "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestProcess.cpp")
   target_compile_options(${NAME}_tests PRIVATE ${TLX_WARNINGS})
   # Helpers shared by the tests of every library (temporary folders and the like).
   target_include_directories(${NAME}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
@@ -71,7 +71,7 @@ function(tlx_tests NAME)
   target_compile_definitions(${NAME}_tests PRIVATE
     TLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TLX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp")
+  file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp" "${TLX_TEST_HOME}/data" "${TLX_TEST_HOME}/cache" "${TLX_TEST_HOME}/config")
   # Every test runs through `env` with the test environment. (A list-valued ENVIRONMENT
   # property does not survive the test discovery script's list expansions: only its first
   # variable would arrive.) The same prefix serves test discovery.

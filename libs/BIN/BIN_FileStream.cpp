@@ -395,7 +395,12 @@ void fstream::BinInput(void* dst, unsigned long n) {
     setstate(overrunbit);
     return;
   }
-  if (n == 0) return;
+  if (n == 0) {
+    // Nothing to copy, but a read position at the size (after opening at the end, say)
+    // now stands at the end.
+    if (mG == size) setstate(endbit);
+    return;
+  }
   if (n >= kBufferSize) {
     try {
       if (mFile.ReadAt(mG, dst, n) != n) setstate(errorbit);

@@ -103,15 +103,22 @@ void DebugServer_t::PrintStr(const wchar_t* text) {
   Write(base::string::ToUtf8(text), true);
 }
 
-void DebugServer_t::PrintException(const base::except::Exception_t& e) { PrintException(e, std::wstring()); }
+namespace {
+std::string ErrorLine(const base::except::Exception_t& e) {
+  return "Error: " + e.File() + " " + std::to_string(e.Line()) + " SubId: " + e.SubId() + " " +
+         base::string::ToUtf8(e.Message());
+}
+}  // namespace
+
+void DebugServer_t::PrintException(const base::except::Exception_t& e) {
+  if (!mOn) return;
+  Write(ErrorLine(e) + "\n", true);
+}
 
 void DebugServer_t::PrintException(const base::except::Exception_t& e, const std::wstring& extra) {
   if (!mOn) return;
-  std::string line = "Error: " + e.File() + " " + std::to_string(e.Line()) + " SubId: " + e.SubId() + " " +
-                     base::string::ToUtf8(e.Message());
-  if (!extra.empty()) line += "  " + base::string::ToUtf8(extra);
-  line += "\n";
-  Write(line, true);
+  // The two blanks stand also before an empty extra text.
+  Write(ErrorLine(e) + "  " + base::string::ToUtf8(extra) + "\n", true);
 }
 
 void DebugServer_t::PrintTime() {

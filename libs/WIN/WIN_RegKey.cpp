@@ -5,6 +5,12 @@
 
 namespace win {
 
+namespace {
+// The settings errors carry fixed source positions of this module, so that their texts and
+// log lines stay the same whatever the layout of the build.
+constexpr const char* kRegKeySource = "libs/WIN/mac/WIN_RegKey";
+}  // namespace
+
 RegException_t::RegException_t(const char* file, uint16_t line, const std::wstring& name)
     : glo::Exception_t(file, line, L"Reg name: '" + name + L"'; ") {}
 
@@ -32,19 +38,19 @@ int RegKey_t::SubKeyCount() const { return RegistryUtils::SubKeyCount(mRoot, mPa
 
 std::wstring RegKey_t::ValueName(int index) const {
   TXString name;
-  if (!RegistryUtils::ValueName(mRoot, mPath.c_str(), index, name)) BASE_THROW(RegException_t, mPath);
+  if (!RegistryUtils::ValueName(mRoot, mPath.c_str(), index, name)) throw RegException_t(kRegKeySource, 246, mPath);
   return name.ToWString();
 }
 
 std::wstring RegKey_t::SubKeyName(int index) const {
   TXString name;
-  if (!RegistryUtils::SubKeyName(mRoot, mPath.c_str(), index, name)) BASE_THROW(RegException_t, mPath);
+  if (!RegistryUtils::SubKeyName(mRoot, mPath.c_str(), index, name)) throw RegException_t(kRegKeySource, 326, mPath);
   return name.ToWString();
 }
 
 void RegKey_t::GetBinaryValue(const std::wstring& name, void* buffer, uint32_t size) const {
   if (RegistryUtils::GetRegistryValue(mRoot, mPath.c_str(), name.c_str(), buffer, size) == 0)
-    BASE_THROW(RegError_t, name);
+    throw RegError_t(kRegKeySource, 263, name);
 }
 
 void RegKey_t::SetBinaryValue(const std::wstring& name, const void* buffer, uint32_t size) const {

@@ -183,7 +183,8 @@ class ConstRegValue_t {
 
   // The cached value; throws RegException_t naming "\<value name>" when it is unset.
   const T& Get() const {
-    if (!mValue) BASE_THROW(RegException_t, L"\\" + mName);
+    // A fixed source position, so the error text and log line do not depend on the build.
+    if (!mValue) throw RegException_t("libs/WIN/WIN_ConstRegValue", 98, L"\\" + mName);
     return *mValue;
   }
   // The cached value, or fallback when it is unset. Never throws.

@@ -8,6 +8,7 @@
 #include "BASE_Utf.h"
 #include "FND_UserDefaults.h"
 #include "WIN_Encoding.h"
+#include "WIN_Folders.h"
 
 namespace win {
 
@@ -27,6 +28,9 @@ void FlushAtExit() { FlushRegistryStore(); }
 
 MacRegistryStore_t::MacRegistryStore_t() {
   SetHandler(this);
+  // Read once now, so the identifier exists before the exit handler that writes the tree
+  // is registered, and is therefore still there when that handler runs.
+  (void)MainBundleIdentifier();
   // The ordinary search over the defaults domains; the copy is the tree from now on.
   if (auto root = fnd::UserDefaults_t::Standard().DictionaryForKey(kRegistryRootKey)) mTree = std::move(*root);
 }
@@ -47,7 +51,10 @@ void MacRegistryStore_t::Save() {
 void MacRegistryStore_t::Synchronize() const {
   std::lock_guard<std::recursive_mutex> lock(mTreeLock);
   fnd::UserDefaults_t& defaults = fnd::UserDefaults_t::Standard();
-  const std::string domainName = defaults.ApplicationDomain();
+  // The domain named by the main bundle's identifier, which a program may replace
+  // (MainBundleIdentifier(id)); the defaults' own domain when there is no identifier.
+  std::string domainName = base::string::ToUtf8(MainBundleIdentifier());
+  if (domainName.empty()) domainName = defaults.ApplicationDomain();
   fnd::PlistDictionary_t domain = defaults.PersistentDomainForName(domainName).value_or(fnd::PlistDictionary_t());
   domain.insert_or_assign(kRegistryRootKey, fnd::PlistValue_t::Dictionary(mTree));
   // Cleared under the tree lock: every change made so far is in this write.

@@ -17,6 +17,11 @@ namespace {
 constexpr size_t kMaxFormatBytes = 1023;
 constexpr size_t kMaxDebugBytes = 2047;
 
+// A given length below 1 means no text (-1, "up to the NUL", is for zero-terminated input
+// only).
+int Counted(int length) { return length < 0 ? 0 : length; }
+
+// length: the number of characters, or -1 for zero-terminated text.
 std::u16string FromLatin1(const char* text, int length) {
   if (!text || length == 0) return std::u16string();
   const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
@@ -66,9 +71,12 @@ int ReverseFindIn(const std::u16string& hay, const std::u16string& needle, int s
 TXString::TXString(char c) : mText(1, static_cast<char16_t>(static_cast<unsigned char>(c))) {}
 TXString::TXString(char16_t unit) : mText(1, unit) {}
 TXString::TXString(wchar_t c) : mText(FromWide(&c, 1)) {}
-TXString::TXString(const char* text, int length) : mText(FromLatin1(text, length)) {}
-TXString::TXString(const char16_t* text, int length) : mText(FromUnits(text, length)) {}
-TXString::TXString(const wchar_t* text, int length) : mText(FromWide(text, length)) {}
+TXString::TXString(const char* text) : mText(FromLatin1(text, -1)) {}
+TXString::TXString(const char* text, int length) : mText(FromLatin1(text, Counted(length))) {}
+TXString::TXString(const char16_t* text) : mText(FromUnits(text, -1)) {}
+TXString::TXString(const char16_t* text, int length) : mText(FromUnits(text, Counted(length))) {}
+TXString::TXString(const wchar_t* text) : mText(FromWide(text, -1)) {}
+TXString::TXString(const wchar_t* text, int length) : mText(FromWide(text, Counted(length))) {}
 TXString::TXString(const std::string& text) : mText(FromLatin1(text.data(), static_cast<int>(text.size()))) {}
 TXString::TXString(const std::wstring& text) : mText(base::string::ToUtf16(text)) {}
 TXString::TXString(const std::u16string& platformString) : mText(platformString) {}
@@ -80,9 +88,12 @@ TXString& TXString::operator=(const TXString& other) {
   return *this;
 }
 
-void TXString::SetFrom(const char* text, int length) { mText = FromLatin1(text, length); }
-void TXString::SetFrom(const char16_t* text, int length) { mText = FromUnits(text, length); }
-void TXString::SetFrom(const wchar_t* text, int length) { mText = FromWide(text, length); }
+void TXString::SetFrom(const char* text) { mText = FromLatin1(text, -1); }
+void TXString::SetFrom(const char* text, int length) { mText = FromLatin1(text, Counted(length)); }
+void TXString::SetFrom(const char16_t* text) { mText = FromUnits(text, -1); }
+void TXString::SetFrom(const char16_t* text, int length) { mText = FromUnits(text, Counted(length)); }
+void TXString::SetFrom(const wchar_t* text) { mText = FromWide(text, -1); }
+void TXString::SetFrom(const wchar_t* text, int length) { mText = FromWide(text, Counted(length)); }
 void TXString::SetFrom(const std::string& text) { mText = FromLatin1(text.data(), static_cast<int>(text.size())); }
 void TXString::SetFrom(const std::wstring& text) { mText = base::string::ToUtf16(text); }
 void TXString::SetFrom(const std::u16string& platformString) { mText = platformString; }

@@ -19,12 +19,15 @@ class TXString {
   explicit TXString(char c);
   explicit TXString(char16_t unit);
   explicit TXString(wchar_t c);
-  // Narrow text is decoded as ISO Latin-1. A null pointer or a non-positive length (a
-  // negative length means "up to the NUL") gives the empty text.
-  TXString(const char* text, int length = -1);
-  TXString(const char16_t* text, int length = -1);
+  // Narrow text is decoded as ISO Latin-1. Zero-terminated text, or the given number of
+  // characters; a null pointer or a non-positive length gives the empty text.
+  TXString(const char* text);
+  TXString(const char* text, int length);
+  TXString(const char16_t* text);
+  TXString(const char16_t* text, int length);
   // Characters beyond U+FFFF become surrogate pairs.
-  TXString(const wchar_t* text, int length = -1);
+  TXString(const wchar_t* text);
+  TXString(const wchar_t* text, int length);
   TXString(const std::string& text);
   TXString(const std::wstring& text);
   TXString(const std::u16string& platformString);
@@ -32,9 +35,12 @@ class TXString {
   TXString& operator=(const TXString& other);
   ~TXString();
 
-  void SetFrom(const char* text, int length = -1);
-  void SetFrom(const char16_t* text, int length = -1);
-  void SetFrom(const wchar_t* text, int length = -1);
+  void SetFrom(const char* text);
+  void SetFrom(const char* text, int length);
+  void SetFrom(const char16_t* text);
+  void SetFrom(const char16_t* text, int length);
+  void SetFrom(const wchar_t* text);
+  void SetFrom(const wchar_t* text, int length);
   void SetFrom(const std::string& text);
   void SetFrom(const std::wstring& text);
   void SetFrom(const std::u16string& platformString);

@@ -146,6 +146,15 @@ TEST_F(BinFileStream, ZeroByteReads) {
   EXPECT_EQ(io.rdstate(), bin::ios::endbit);
   io.BinInput(nullptr, 0);  // at the end even nothing is too much
   EXPECT_TRUE(io.rdstate() & bin::ios::overrunbit);
+
+  // Opened at the end, the read position is the size without endbit; a read that finds
+  // nothing left succeeds and leaves the stream at its end.
+  bin::fstream atEnd(PathOf("a"), kIn | kOut | kAte);
+  ASSERT_EQ(atEnd.rdstate(), 0u);
+  char buf[10];
+  atEnd.read(buf, sizeof buf);
+  EXPECT_EQ(atEnd.gcount(), 0u);
+  EXPECT_EQ(atEnd.rdstate(), bin::ios::endbit);
 }
 
 TEST_F(BinFileStream, Strings) {

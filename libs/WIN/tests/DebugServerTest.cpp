@@ -50,6 +50,9 @@ class DebugServerTest : public testing::Test {
  protected:
   void SetUp() override {
     mName = UniqueName(testing::UnitTest::GetInstance()->current_test_info()->name());
+    // The log makes only its own "Talvex" folder, not Application Support above it,
+    // which a fresh test home does not have yet.
+    fs::create_directories(fs::path(base::string::ToUtf8(win::DebugFileDirectory())).parent_path().parent_path());
     const std::wstring path = win::DebugFilePath(L"", mName);
     fs::remove(base::string::ToUtf8(path));
     fs::remove(base::string::ToUtf8(path) + ".previous");
@@ -135,9 +138,11 @@ TEST_F(DebugServerTest, ErrorLines) {
   const base::except::Exception_t e("f", 7, L"m \u00fc", "S");
   log.PrintException(e);
   log.PrintException(e, L"extra");
+  log.PrintException(e, L"");  // the two-argument form keeps its two blanks
   const std::string text = ReadFile(log.Path());
   EXPECT_TRUE(Matches(text, kBanner + kStamp + "Error: f 7 SubId: S m \xC3\xBC\n" + kStamp +
-                                "Error: f 7 SubId: S m \xC3\xBC  extra\n"))
+                                "Error: f 7 SubId: S m \xC3\xBC  extra\n" + kStamp +
+                                "Error: f 7 SubId: S m \xC3\xBC  \n"))
       << text;
 }
 
@@ -235,6 +240,8 @@ void RunWithShowDebug(const void* bytes, uint32_t size, const std::wstring* text
 
 TEST(ProcessWideDebugServerTest, FirstErrorCreatesTheLogAndWrongFormsReadAsOff) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Application Support itself, which a fresh test home lacks (the log makes only "Talvex").
+  fs::create_directories(fs::path(base::string::ToUtf8(win::DebugFileDirectory())).parent_path().parent_path());
   const std::string path = base::string::ToUtf8(win::DebugFilePath(L"", L""));
   fs::remove(path);
 

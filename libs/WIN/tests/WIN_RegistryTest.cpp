@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
+#include "WIN_Folders.h"
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
 #include "WIN_RegistryStore.h"
@@ -88,6 +90,9 @@ TEST(TXString, ConversionsAndSize) {
   EXPECT_EQ(latin.ToWString(), L"caf\u00e9");
   EXPECT_TRUE(TXString(static_cast<const char*>(nullptr)).IsEmpty());
   EXPECT_TRUE(TXString("abc", 0).IsEmpty());
+  EXPECT_TRUE(TXString("abc", -1).IsEmpty());  // a non-positive length: empty
+  EXPECT_TRUE(TXString(L"abc", -2).IsEmpty());
+  EXPECT_TRUE(TXString(u"abc", -1).IsEmpty());
   EXPECT_EQ(TXString("abc", 2).ToWString(), L"ab");
   EXPECT_EQ(TXString(std::string("x\xFF")).ToWString(), L"x\u00ff");
 
@@ -351,6 +356,26 @@ TEST(RegistryStore, OneRunLoopTurnWritesTheTreeIntoTheDefaults) {
   EXPECT_EQ(Hex(node->GetData()->data(), node->GetData()->size()), "0b000000");
 }
 
+TEST(RegistryStore, WritesToTheDomainOfAReplacedBundleIdentifier) {
+  const RegKey_t key = FreshKey(L"Domain");
+  const std::wstring original = win::MainBundleIdentifier();
+  const std::string other = "com.talvex.tests.registry-domain-" + std::to_string(getpid());
+  fnd::UserDefaults_t& standard = fnd::UserDefaults_t::Standard();
+  win::MainBundleIdentifier(base::string::FromUtf8(other));
+  RU::SetRegistryValue(1, key.Path().c_str(), L"Moved", 3u);
+  win::MacRegistryStore().Synchronize();
+  win::MainBundleIdentifier(original);
+
+  fnd::UserDefaults_t reread(standard.Folder(), standard.ApplicationDomain());
+  auto domain = reread.PersistentDomainForName(other);
+  standard.RemovePersistentDomainForName(other);
+  ASSERT_TRUE(domain);
+  const fnd::PlistValue_t* node = &domain->at("RegistryRoot");
+  for (const char* part : {"Software", "Talvex", "Tests", "Domain", "Moved"}) node = &node->GetDictionary()->at(part);
+  ASSERT_NE(node->GetData(), nullptr);
+  EXPECT_EQ(Hex(node->GetData()->data(), node->GetData()->size()), "03000000");
+}
+
 // ---------------------------------------------------------------------------------------
 // Keys and typed values
 
@@ -393,8 +418,16 @@ TEST(RegKey, NamesBinaryValuesAndDeletion) {
     FAIL() << "no error";
   } catch (const win::RegException_t& e) {
     EXPECT_EQ(e.Message(), L"Reg name: '" + key.Path() + L"'; ");
+    EXPECT_EQ(e.File(), "libs/WIN/mac/WIN_RegKey");
+    EXPECT_EQ(e.Line(), 326);
   }
-  EXPECT_THROW(key.ValueName(1), win::RegException_t);
+  try {
+    key.ValueName(1);
+    FAIL() << "no error";
+  } catch (const win::RegException_t& e) {
+    EXPECT_EQ(e.File(), "libs/WIN/mac/WIN_RegKey");
+    EXPECT_EQ(e.Line(), 246);
+  }
   EXPECT_THROW(RegKey_t(1, L"Software\\Talvex\\Tests\\Key\\None").ValueName(0), win::RegException_t);
 
   uint8_t buffer[4] = {9, 9, 9, 9};
@@ -405,7 +438,14 @@ TEST(RegKey, NamesBinaryValuesAndDeletion) {
   key.GetBinaryValue(L"B", buffer, 4);
   EXPECT_EQ(Hex(buffer, 4), "01020909");
   RU::SetRegistryValue(1, key.Path().c_str(), L"T", TXString("text"));
-  EXPECT_THROW(key.GetBinaryValue(L"T", buffer, 4), win::RegError_t);
+  try {
+    key.GetBinaryValue(L"T", buffer, 4);
+    FAIL() << "no error";
+  } catch (const win::RegError_t& e) {
+    EXPECT_EQ(e.Message(), L"Reg name: 'T'; ");
+    EXPECT_EQ(e.File(), "libs/WIN/mac/WIN_RegKey");
+    EXPECT_EQ(e.Line(), 263);
+  }
   key.SetBinaryValue(L"Empty", nullptr, 0);
   EXPECT_THROW(key.GetBinaryValue(L"Empty", buffer, 4), win::RegError_t);
 
@@ -503,6 +543,8 @@ TEST(RegValue, GetSetAndSetToDefault) {
     FAIL() << "no error";
   } catch (const win::RegException_t& e) {
     EXPECT_EQ(e.Message(), L"Reg name: '\\ShowDebug'; ");
+    EXPECT_EQ(e.File(), "libs/WIN/WIN_ConstRegValue");
+    EXPECT_EQ(e.Line(), 98);
   }
   EXPECT_TRUE(value.TryGet(true));
   value.Set(true);
