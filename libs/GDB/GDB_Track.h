@@ -52,9 +52,15 @@ class Input_t;
 class Output_t;
 }  // namespace doc
 
+namespace thr {
+class CancelRequested_t;
+class Progress_t;
+}  // namespace thr
+
 namespace gdb {
 
 class TrackFilterIntf_t;
+struct Circle_t;
 
 // Elevations and depths by position, supplied by the caller of SetTrackToMapElevation
 // (for instance from map data).
@@ -286,6 +292,37 @@ class Track_t {
   // Loads the points from the side file when SegmentsNotLoaded is set.
   void LazyLoadSegments() const;
   void CleanupSonarFile() const;
+
+  // ---- Simplification, range statistics, proximity and time searches ----
+  // (GDB_TrackAlgorithms.cpp; each is described at its free form in GDB_TrackAlgorithms.h)
+
+  void DouglasFilter(iterator first, iterator last, unsigned maxPoints, thr::Progress_t& progress,
+                     thr::CancelRequested_t const& cancel, double const& tolerance);
+  void DouglasFilter(iterator first, iterator last, double const& positionTolerance,
+                     double const& altitudeTolerance, double const& speedTolerance, thr::Progress_t& progress,
+                     thr::CancelRequested_t const& cancel);
+  TrackSegment_t::Stats_t Stats(const_iterator first, const_iterator last) const;
+  TrackSegment_t::Stats_t Stats(const_iterator it) const;
+  bool AscentDescent(const_iterator first, const_iterator last, double& ascent, double& descent) const;
+  std::vector<Segments_t::const_iterator> ClosestPoints(base::location::Position_t const& position,
+                                                        int32_t span) const;
+  const_iterator ClosestPoint(base::location::Position_t const& position, glo::Time_t const& time) const;
+  const_iterator ClosestPoint(Circle_t const& circle) const;
+  iterator ClosestPoint(Circle_t const& circle, TrackSelection* selection);
+  std::pair<const_iterator, double> ClosestLine(Circle_t const& circle) const;
+  std::pair<iterator, double> ClosestLine(Circle_t const& circle);
+  bool ClosestPosition(Circle_t const& circle, base::location::Position_t& position, const_iterator& leg,
+                       double& fraction) const;
+  bool ClosestPosition(const_iterator first, const_iterator last, Circle_t const& circle,
+                       base::location::Position_t& position, const_iterator& leg, double& fraction) const;
+  bool IntersectsWith(Circle_t const& circle) const;
+  const_iterator PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t const& offset, glo::TimeSpan_t& pointOffset) const;
+  const_iterator PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t const& offset) const;
+  const_iterator PointAtOrLessThanTimeOffset(glo::TimeSpan_t const& offset, glo::TimeSpan_t& pointOffset) const;
+  const_iterator PointAtOrLessThanTimeOffset(glo::TimeSpan_t const& offset) const;
+  void PointsSurroundingTimeOffset(glo::TimeSpan_t const& offset, const_iterator& before, const_iterator& after,
+                                   float& fraction) const;
+  glo::Optional_t<double> FindTimeIntoTrackByDistance(double distance) const;
 
  private:
   friend class TrackFilterIntf_t;

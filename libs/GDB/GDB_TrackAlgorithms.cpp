@@ -811,4 +811,72 @@ glo::Optional_t<double> FindTimeIntoTrackByDistance(Track_t const& track, double
   return timeAt(lastSegment, lastB, 1.0);
 }
 
+
+// ---- The track's own forms of the algorithms ----
+
+void Track_t::DouglasFilter(iterator first, iterator last, unsigned maxPoints, thr::Progress_t& progress,
+                            thr::CancelRequested_t const& cancel, double const& tolerance) {
+  gdb::DouglasFilter(*this, first, last, maxPoints, progress, cancel, tolerance);
+}
+void Track_t::DouglasFilter(iterator first, iterator last, double const& positionTolerance,
+                            double const& altitudeTolerance, double const& speedTolerance, thr::Progress_t& progress,
+                            thr::CancelRequested_t const& cancel) {
+  gdb::DouglasFilter(*this, first, last, positionTolerance, altitudeTolerance, speedTolerance, progress, cancel);
+}
+TrackSegment_t::Stats_t Track_t::Stats(const_iterator first, const_iterator last) const {
+  return gdb::Stats(*this, first, last);
+}
+TrackSegment_t::Stats_t Track_t::Stats(const_iterator it) const { return gdb::Stats(*this, it); }
+bool Track_t::AscentDescent(const_iterator first, const_iterator last, double& ascent, double& descent) const {
+  return gdb::AscentDescent(*this, first, last, ascent, descent);
+}
+std::vector<Track_t::Segments_t::const_iterator> Track_t::ClosestPoints(base::location::Position_t const& position,
+                                                                        int32_t span) const {
+  return gdb::ClosestPoints(*this, position, span);
+}
+Track_t::const_iterator Track_t::ClosestPoint(base::location::Position_t const& position,
+                                              glo::Time_t const& time) const {
+  return gdb::ClosestPoint(*this, position, time);
+}
+Track_t::const_iterator Track_t::ClosestPoint(Circle_t const& circle) const { return gdb::ClosestPoint(*this, circle); }
+Track_t::iterator Track_t::ClosestPoint(Circle_t const& circle, TrackSelection* selection) {
+  return gdb::ClosestPoint(*this, circle, selection);
+}
+std::pair<Track_t::const_iterator, double> Track_t::ClosestLine(Circle_t const& circle) const {
+  return gdb::ClosestLine(*this, circle);
+}
+std::pair<Track_t::iterator, double> Track_t::ClosestLine(Circle_t const& circle) {
+  return gdb::ClosestLine(*this, circle);
+}
+bool Track_t::ClosestPosition(Circle_t const& circle, base::location::Position_t& position, const_iterator& leg,
+                              double& fraction) const {
+  return gdb::ClosestPosition(*this, circle, position, leg, fraction);
+}
+bool Track_t::ClosestPosition(const_iterator first, const_iterator last, Circle_t const& circle,
+                              base::location::Position_t& position, const_iterator& leg, double& fraction) const {
+  return gdb::ClosestPosition(*this, first, last, circle, position, leg, fraction);
+}
+bool Track_t::IntersectsWith(Circle_t const& circle) const { return gdb::IntersectsWith(*this, circle); }
+Track_t::const_iterator Track_t::PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t const& offset,
+                                                                glo::TimeSpan_t& pointOffset) const {
+  return gdb::PointAtOrGreaterThanTimeOffset(*this, offset, pointOffset);
+}
+Track_t::const_iterator Track_t::PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t const& offset) const {
+  return gdb::PointAtOrGreaterThanTimeOffset(*this, offset);
+}
+Track_t::const_iterator Track_t::PointAtOrLessThanTimeOffset(glo::TimeSpan_t const& offset,
+                                                             glo::TimeSpan_t& pointOffset) const {
+  return gdb::PointAtOrLessThanTimeOffset(*this, offset, pointOffset);
+}
+Track_t::const_iterator Track_t::PointAtOrLessThanTimeOffset(glo::TimeSpan_t const& offset) const {
+  return gdb::PointAtOrLessThanTimeOffset(*this, offset);
+}
+void Track_t::PointsSurroundingTimeOffset(glo::TimeSpan_t const& offset, const_iterator& before,
+                                          const_iterator& after, float& fraction) const {
+  gdb::PointsSurroundingTimeOffset(*this, offset, before, after, fraction);
+}
+glo::Optional_t<double> Track_t::FindTimeIntoTrackByDistance(double distance) const {
+  return gdb::FindTimeIntoTrackByDistance(*this, distance);
+}
+
 }  // namespace gdb

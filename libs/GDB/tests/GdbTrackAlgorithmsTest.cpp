@@ -835,3 +835,37 @@ TEST(GdbTrackAlgorithmsDeathTest, RecursiveReferenceOverflowsSmallStack) {
       },
       "");
 }
+
+// The track's own forms of the searches give what the free forms give.
+TEST(GdbTrackAlgorithms, TrackMembersAnswerAsTheAlgorithms) {
+  Track_t track = Line(250, 10.0);
+  const glo::TimeSpan_t offset(static_cast<long>(123));
+  CIt before, after, memberBefore, memberAfter;
+  float fraction = -1, memberFraction = -1;
+  gdb::PointsSurroundingTimeOffset(track, offset, before, after, fraction);
+  const Track_t& constTrack = track;
+  constTrack.PointsSurroundingTimeOffset(offset, memberBefore, memberAfter, memberFraction);
+  EXPECT_EQ(memberBefore, before);
+  EXPECT_EQ(memberAfter, after);
+  EXPECT_EQ(memberFraction, fraction);
+  EXPECT_EQ(constTrack.PointAtOrLessThanTimeOffset(offset), gdb::PointAtOrLessThanTimeOffset(track, offset));
+  EXPECT_EQ(constTrack.PointAtOrGreaterThanTimeOffset(offset), gdb::PointAtOrGreaterThanTimeOffset(track, offset));
+
+  const CIt first = track.begin() + 10, last = track.begin() + 150;
+  EXPECT_EQ(constTrack.Stats(first, last).Distance, gdb::Stats(track, first, last).Distance);
+  EXPECT_EQ(constTrack.Stats(first).Distance, gdb::Stats(track, first).Distance);
+  EXPECT_EQ(constTrack.FindTimeIntoTrackByDistance(555.0).Value(),
+            gdb::FindTimeIntoTrackByDistance(track, 555.0).Value());
+
+  const Circle_t circle{At(1201, 0).Position, Semis(3)};
+  EXPECT_EQ(constTrack.ClosestPoint(circle), gdb::ClosestPoint(track, circle));
+  EXPECT_EQ(constTrack.IntersectsWith(circle), gdb::IntersectsWith(track, circle));
+  Position_t position, memberPosition;
+  CIt leg, memberLeg;
+  double along = -1, memberAlong = -1;
+  ASSERT_EQ(constTrack.ClosestPosition(circle, memberPosition, memberLeg, memberAlong),
+            gdb::ClosestPosition(track, circle, position, leg, along));
+  EXPECT_TRUE(memberPosition.Equals(position));
+  EXPECT_EQ(memberLeg, leg);
+  EXPECT_EQ(memberAlong, along);
+}
