@@ -11,6 +11,7 @@
 #include "BASE_System.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
+#include "TLX_Spawn.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ std::string MakeTempFolder() {
   return pattern;
 }
 
-std::string RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
 
 PlistValue_t Sample() {
   PlistDictionary_t inner{{"bytes", PlistValue_t::Data(PlistData_t{0x05, 0x00, 0xFF})},
@@ -87,8 +78,8 @@ TEST(PropertyList, FileIsWrittenAtomicallyAndReadByPlistutil) {
   const std::string path = folder + "/sub/dir/x.plist";
   ASSERT_TRUE(fnd::WritePropertyListFile(path, Sample(), fnd::PlistFormat_t::kBinary));
   // No temporary file is left beside it.
-  EXPECT_EQ(RunTool("ls " + folder + "/sub/dir"), "x.plist\n");
-  const std::string xml = RunTool("plistutil -i " + path + " -o -");
+  EXPECT_EQ(tlx::test::SpawnOutput({"ls", folder + "/sub/dir"}), "x.plist\n");
+  const std::string xml = tlx::test::SpawnOutput({"plistutil", "-i", path, "-o", "-"});
   EXPECT_NE(xml.find("<key>int</key>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<integer>-42</integer>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("BQD/"), std::string::npos) << xml;
