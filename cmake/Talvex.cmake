@@ -68,9 +68,6 @@ function(tlx_tests NAME)
   # Helpers shared by the tests of every library (temporary folders and the like).
   target_include_directories(${NAME}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(${NAME}_tests PRIVATE ${NAME} ${A_LIBS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${NAME}_tests PRIVATE
-    TLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TLX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp" "${TLX_TEST_HOME}/data" "${TLX_TEST_HOME}/cache" "${TLX_TEST_HOME}/config")
   # Every test runs through `env` with the test environment. (A list-valued ENVIRONMENT
   # property does not survive the test discovery script's list expansions: only its first

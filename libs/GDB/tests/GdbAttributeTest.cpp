@@ -9,6 +9,7 @@
 #include "GDB_Symbol.h"
 #include "GDB_WaypointType.h"
 #include "GdbTestStreams.h"
+#include "TLX_TestPaths.h"
 
 using gdbtest::Bytes;
 using gdbtest::Reader_t;
@@ -17,7 +18,7 @@ using gdbtest::Written;
 
 namespace {
 
-const bool kBundleSet = [] { return setenv("TLX_BUNDLE_PATH", TLX_SOURCE_DIR "/resources", 0) == 0; }();
+const bool kBundleSet = [] { return setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0) == 0; }();
 
 struct WriteRow {
   int32_t value;

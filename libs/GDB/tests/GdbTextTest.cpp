@@ -18,6 +18,7 @@
 #include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
+#include "TLX_TestPaths.h"
 
 using gdbtest::Bytes;
 using gdbtest::Reader_t;
@@ -27,7 +28,7 @@ namespace {
 
 // The string tables of the tests are the source tree's resources (when the test runner
 // did not say so already).
-const bool kBundleSet = [] { return setenv("TLX_BUNDLE_PATH", TLX_SOURCE_DIR "/resources", 0) == 0; }();
+const bool kBundleSet = [] { return setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0) == 0; }();
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;

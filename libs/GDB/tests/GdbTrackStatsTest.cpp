@@ -15,6 +15,7 @@
 
 #include "GDB_MovingSpeed.h"
 #include "GDB_TrackSegment.h"
+#include "TLX_TestPaths.h"
 
 using gdb::Trackpoint_t;
 using gdb::TrackSegment_t;
@@ -532,7 +533,7 @@ TEST(GdbTrackStats, AgreesWithIndependentScript) {
   }
   constexpr int kFirst = 100;
   constexpr int kLast = 600;
-  const std::string command = "python3 " TLX_SOURCE_DIR "/libs/GDB/tests/track_stats.py " + path + " " +
+  const std::string command = "python3 " + tlx::test::SourceDir() + "/libs/GDB/tests/track_stats.py " + path + " " +
                               std::to_string(kFirst) + " " + std::to_string(kLast);
   std::map<std::string, std::string> script;
   {

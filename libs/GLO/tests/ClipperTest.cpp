@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "TLX_TestPaths.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ TEST(ClipperTest, RandomOperationsAgreeWithShapely) {
     std::vector<gpc_vertex> points;
   };
   std::vector<Case> cases(kCases);
-  const std::string dir = std::string(TLX_SOURCE_DIR);
+  const std::string dir = tlx::test::SourceDir();
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = std::string(tmp ? tmp : "/tmp") + "/clipper_oracle_" + std::to_string(::getpid());
   std::ofstream in(base + ".in");

@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "TLX_TestPaths.h"
 
 extern char** environ;
 
@@ -162,7 +163,7 @@ class XmlTransformerTest : public testing::Test {
     return own;
   }
 
-  static fs::path DataFolder() { return fs::path(TLX_SOURCE_DIR) / "libs/GLO/tests/data"; }
+  static fs::path DataFolder() { return fs::path(tlx::test::SourceDir()) / "libs/GLO/tests/data"; }
   static std::wstring W(const fs::path& path) { return base::string::FromUtf8(path.string()); }
 
   // The text the crash context buffer gained since `before`.

@@ -10,6 +10,7 @@
 
 #include "BASE_Exception.h"
 #include "BIN_StringStream.h"
+#include "TLX_TestPaths.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ TEST_F(TimeZoneTest, LocaleTexts) {
 // Unit words from the source tree's "glo" table: "{0} h {1} min", "{0} min", "{0} s" and
 // "{0} hours {1} minutes", "{0} minutes", "{0} seconds".
 TEST(TimeSpan, DurationTexts) {
-  setenv("TLX_BUNDLE_PATH", TLX_SOURCE_DIR "/resources", 0);
+  setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0);
   struct Case {
     double seconds;
     const wchar_t* duration;

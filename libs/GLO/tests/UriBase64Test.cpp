@@ -16,6 +16,7 @@
 #include "GLO_Base64.h"
 #include "GLO_Uri.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int RunCommand(const std::string& command, std::string* output = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string OraclePath() { return std::string(TLX_SOURCE_DIR) + "/libs/GLO/tests/uri_oracle.py"; }
+std::string OraclePath() { return tlx::test::SourceDir() + "/libs/GLO/tests/uri_oracle.py"; }
 
 // Runs the Python reference on the texts (one per line, none holding a line feed).
 std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vector<std::wstring>& texts) {

@@ -14,6 +14,7 @@
 #include "BASE_Utf.h"
 #include "NET_UriParam.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vecto
     std::ofstream in(folder + "/in", std::ios::binary);
     for (const auto& t : texts) in << base::string::ToUtf8(t) << "\n";
   }
-  const std::string command = "python3 " + std::string(TLX_SOURCE_DIR) + "/libs/GLO/tests/uri_oracle.py " + mode +
+  const std::string command = "python3 " + tlx::test::SourceDir() + "/libs/GLO/tests/uri_oracle.py " + mode +
                               " " + folder + "/in " + folder + "/out 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;

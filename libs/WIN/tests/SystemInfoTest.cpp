@@ -13,6 +13,7 @@
 #include "WIN_Desktop.h"
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
+#include "TLX_TestPaths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The size texts come from the program's string tables; make sure the tests find the
 // project's own when the test runner did not say where they are.
-[[maybe_unused]] const bool gBundleSet = setenv("TLX_BUNDLE_PATH", TLX_SOURCE_DIR "/resources", 0) == 0;
+[[maybe_unused]] const bool gBundleSet = setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0) == 0;
 
 fs::path TempFolder(const std::string& name) {
   const char* tmp = std::getenv("TMPDIR");

@@ -24,6 +24,7 @@
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
 #include "WIN_RegistryStore.h"
+#include "TLX_TestPaths.h"
 
 extern char** environ;
 
@@ -665,7 +666,7 @@ int RunChild(const std::string& mode, const std::string& configFolder) {
     env.push_back(entry);
   }
   env.push_back("XDG_CONFIG_HOME=" + configFolder);
-  env.push_back(std::string("TLX_BUNDLE_PATH=") + TLX_SOURCE_DIR + "/resources");
+  env.push_back(std::string("TLX_BUNDLE_PATH=") + tlx::test::SourceDir() + "/resources");
   env.push_back(std::string(kChildModeVariable) + "=" + mode);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

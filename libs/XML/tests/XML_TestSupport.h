@@ -14,10 +14,11 @@
 #include "BASE_Utf.h"
 #include "FND_Bundle.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
 
 namespace xmltest {
 
-inline std::string DataDir() { return std::string(TLX_SOURCE_DIR) + "/libs/XML/tests/data"; }
+inline std::string DataDir() { return tlx::test::SourceDir() + "/libs/XML/tests/data"; }
 
 // The test schemas stand in for the program's resources.
 inline void UseTestBundle(const std::string& path = DataDir()) {

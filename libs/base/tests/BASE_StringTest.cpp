@@ -9,6 +9,7 @@
 #include <set>
 
 #include "FND_Bundle.h"
+#include "TLX_TestPaths.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -166,7 +167,7 @@ class ResourceTest : public ::testing::Test {
   void SetUp() override {
     if (const char* lang = std::getenv("LANG")) mOldLang = lang;
     setenv("LANG", "de_DE.UTF-8", 1);
-    fnd::Bundle_t::ResetMainForTesting(TLX_SOURCE_DIR "/libs/base/tests/data/StringsBundle");
+    fnd::Bundle_t::ResetMainForTesting(tlx::test::SourceDir() + "/libs/base/tests/data/StringsBundle");
   }
   void TearDown() override {
     mOldLang ? setenv("LANG", mOldLang->c_str(), 1) : unsetenv("LANG");
@@ -230,7 +231,7 @@ TEST_F(ResourceTest, ReplacementOverloads) {
 
 TEST_F(ResourceTest, EnglishWhenTheEnvironmentAsksForNoOtherLanguage) {
   setenv("LANG", "C.UTF-8", 1);
-  fnd::Bundle_t::ResetMainForTesting(TLX_SOURCE_DIR "/libs/base/tests/data/StringsBundle");
+  fnd::Bundle_t::ResetMainForTesting(tlx::test::SourceDir() + "/libs/base/tests/data/StringsBundle");
   std::string text;
   const std::string err = StderrOf([&] { text = bs::Resource("BaseTest", "ONLY_ENGLISH", __FILE__, __LINE__); });
   EXPECT_EQ(text, "Only in English");

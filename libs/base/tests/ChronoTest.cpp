@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 #include <limits>
+#include "TLX_TestPaths.h"
 
 namespace {
 // The unit words come from the source tree's string tables when no bundle is named.
-const bool kBundlePinned = setenv("TLX_BUNDLE_PATH", TLX_SOURCE_DIR "/resources", 0) == 0;
+const bool kBundlePinned = setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0) == 0;
 }  // namespace
 
 using base::chrono::DayFlag_t;
