@@ -273,6 +273,17 @@ class Track_t {
   bool SegmentsNotLoaded() const { return mSegmentsNotLoaded; }
   bool SegmentsModified() const { return mSegmentsModified; }
   std::wstring const& SegmentsPath() const { return mSegmentsPath; }
+  // Saving is two steps. Write puts changed points into a side file under a new name and
+  // leaves the file of the old points (or of an emptied track) in place, so a record
+  // stored before still names a complete file; those files are listed here. Once the
+  // record that Write produced is stored, DropSupersededSegments deletes them (never the
+  // file the track names now). When storing failed, keep them: the next stored save drops
+  // them. The list belongs to the track object that wrote the record: a copy starts with
+  // an empty one, an assignment keeps the target's.
+  std::vector<std::wstring> const& SupersededSegments() const { return mSupersededSegments; }
+  // A failed deletion throws base::file::Exception_t after the others were tried; the
+  // files not deleted stay listed.
+  void DropSupersededSegments() const;
 
   // ---- Display lines ----
 
@@ -374,6 +385,8 @@ class Track_t {
   mutable bool mSegmentsNotLoaded = false;
   mutable bool mSegmentsModified = false;
   mutable std::wstring mSegmentsPath;
+  // Not part of CopyFrom: see SupersededSegments.
+  mutable std::vector<std::wstring> mSupersededSegments;
   std::unique_ptr<TrackFilterIntf_t> mFilter;
   glo::Optional_t<DeviceTrackStats_t> mDeviceStats;
   glo::Optional_t<std::wstring> mSonarFileName;

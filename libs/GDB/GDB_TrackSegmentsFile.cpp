@@ -4,17 +4,18 @@
 #include <utility>
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "BIN_FileStream.h"
 #include "DOC_Document.h"
+#include "FND_AtomicFile.h"
 #include "GDB_DocInfo.h"
 #include "GDB_TrackLine.h"
 #include "GDB_Versioned.h"
 #include "WIN_FileOps.h"
-#include "WIN_Guid.h"
 
 namespace gdb {
 
-namespace {
+namespace gdb_track_segments_file {
 
 constexpr std::size_t gcGuidLength = 36;
 constexpr std::size_t gcStorageSegmentSize = 100;
@@ -49,14 +50,14 @@ void AppendChunked(StorageSegments_t& segments, Trackpoint_t const& point) {
   segments.back().push_back(point);
 }
 
-}  // namespace
+}  // namespace gdb_track_segments_file
 
 std::wstring SegmentsFolder(std::wstring const& folder) { return folder + L"TrackSegments/"; }
 
 bool IsWellFormedGuid(std::string const& text) {
-  if (text.size() != gcGuidLength) return false;
+  if (text.size() != gdb_track_segments_file::gcGuidLength) return false;
   for (char c : text) {
-    if (!IsHexDigitOrHyphen(c)) return false;
+    if (!gdb_track_segments_file::IsHexDigitOrHyphen(c)) return false;
   }
   return true;
 }
@@ -69,7 +70,7 @@ std::wstring SegmentsFilePath(std::wstring const& folder, std::string const& gui
 
 uint64_t VisiblePointCount(StorageSegments_t const& segments) {
   uint64_t count = 0;
-  ForEachVisiblePoint(segments, [&](Trackpoint_t const&) { ++count; });
+  gdb_track_segments_file::ForEachVisiblePoint(segments, [&](Trackpoint_t const&) { ++count; });
   return count;
 }
 
@@ -77,7 +78,7 @@ void WritePointsBlock(doc::Output_t& out, StorageSegments_t const& segments) {
   const uint64_t count = VisiblePointCount(segments);
   if (count > UINT32_MAX) BASE_THROW(base::except::OutOfRange_t, L"Too many trackpoints.");
   out.Stream() << static_cast<uint32_t>(count);
-  ForEachVisiblePoint(segments, [&](Trackpoint_t const& point) { point.Write(out); });
+  gdb_track_segments_file::ForEachVisiblePoint(segments, [&](Trackpoint_t const& point) { point.Write(out); });
 }
 
 uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments_t& segments) {
@@ -99,7 +100,7 @@ uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments
     point.Position = positions[i];
     point.Read(in);
     if (!s.good()) return 0;
-    AppendChunked(fresh, point);
+    gdb_track_segments_file::AppendChunked(fresh, point);
   }
   segments = std::move(fresh);
   return count;
@@ -112,38 +113,36 @@ void RecreateSegments(TrackLine_t const& line, StorageSegments_t& segments) {
   line.ForEachPosition([&](base::location::Position_t const& position) {
     Trackpoint_t point;
     point.Position = position;
-    AppendChunked(segments, point);
+    gdb_track_segments_file::AppendChunked(segments, point);
   });
 }
 
 void WriteSegmentsFile(std::wstring const& path, StorageSegments_t const& segments) {
-  // A unique temporary name beside the file, so that the rename replaces it at once.
-  const std::wstring temporary = path + L".tmp-" + [] {
-    const std::string guid = win::CreateGUID();
-    return std::wstring(guid.begin(), guid.end());
-  }();
-  try {
-    bool good = false;
-    {
-      bin::ofstream file(temporary);
-      if (!file.good()) BASE_THROW(win::FileError_t, L"Could not create the track's points file.", temporary);
+  // The points go to a temporary file beside the target, flushed to disk before it is
+  // renamed over the target; a failure (or a kill) leaves the target as it was, and the
+  // next save in the folder removes the temporaries of killed saves.
+  fnd::AtomicFileWriter_t writer(base::string::ToUtf8(path));
+  std::string error;
+  if (!writer.Open(&error)) {
+    base::except::StreamTextToDebugServer(L"Track points file not created: " + base::string::FromUtf8(error));
+    BASE_THROW(win::FileError_t, L"Could not create the track's points file.", path);
+  }
+  writer.CloseFd();
+  bool good = false;
+  {
+    bin::ofstream file(base::string::FromUtf8(writer.TempPath()));
+    if (file.good()) {
       doc::Output_t out(DatabaseInfo(), file);
       WritePointsBlock(out, segments);
       good = file.good();
       file.close();
       good = good && file.good();
     }
-    if (!good) BASE_THROW(win::FileError_t, L"Could not write the track's points file.", temporary);
-    if (!win::RenameFile(temporary, path)) {
-      BASE_THROW(win::FileError_t, L"Could not replace the track's points file.", path);
-    }
-  } catch (...) {
-    try {
-      win::RemoveFile(temporary);
-    } catch (std::exception const&) {
-      // The first failure is the one to report.
-    }
-    throw;
+  }
+  if (!good) BASE_THROW(win::FileError_t, L"Could not write the track's points file.", path);
+  if (!writer.Commit(&error)) {
+    base::except::StreamTextToDebugServer(L"Track points file not replaced: " + base::string::FromUtf8(error));
+    BASE_THROW(win::FileError_t, L"Could not replace the track's points file.", path);
   }
 }
 
@@ -153,7 +152,7 @@ SegmentsLoad_t ReadSegmentsFile(std::wstring const& path, TrackLine_t const& lin
   try {
     doc::Input_t in(path, false);
     if (!in.Stream().good() || in.Info().DocumentType() != gcGdbDocumentType ||
-        DataVersion(in) < gcPositionlessPointsVersion) {
+        DataVersion(in) < gdb_track_segments_file::gcPositionlessPointsVersion) {
       return SegmentsLoad_t::Unreadable;
     }
     StorageSegments_t fresh;

@@ -53,7 +53,8 @@ uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments
 // and no other value.
 void RecreateSegments(TrackLine_t const& line, StorageSegments_t& segments);
 
-// Writes the side file at the path: a temporary file beside it, then renamed over it.
+// Writes the side file at the path: a temporary file beside it, flushed to disk, then
+// renamed over it (temporaries of killed saves in the folder are removed on the way).
 // A failure throws win::FileError_t and leaves any previous file as it was.
 void WriteSegmentsFile(std::wstring const& path, StorageSegments_t const& segments);
 

@@ -15,12 +15,14 @@
 //                                22 Extensions (V >= 188)
 #include "GDB_TrackStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
@@ -37,7 +39,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_track_stream {
 
 // Older records are read and written by the old-format code.
 constexpr unsigned short gcFirstTrackVersion = 144;
@@ -69,29 +71,37 @@ void ReadOptionalText(doc::Input_t& in, glo::Optional_t<std::wstring>& text) {
   if (in.Stream().good()) text = read.Str();
 }
 
-// A path that lies inside the application workspace, compared component by component
-// after normalisation (the folders resolved, the file itself not followed).
-bool InsideWorkspace(std::wstring const& path) {
-  namespace fs = std::filesystem;
-  const std::wstring workspace = win::AppWorkspace();
-  if (workspace.empty() || path.empty() || path.front() != L'/') return false;
-  std::error_code error;
-  const fs::path file(base::string::ToUtf8(path));
-  const fs::path name = file.filename();
-  if (name.empty() || name == "." || name == "..") return false;
-  const fs::path folder = fs::weakly_canonical(file.parent_path(), error);
-  if (error) return false;
-  const fs::path root = fs::weakly_canonical(fs::path(base::string::ToUtf8(workspace)), error);
-  if (error) return false;
-  auto f = folder.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++f) {
-    if (r->empty()) continue;  // a trailing separator
-    if (f == folder.end() || *f != *r) return false;
-  }
-  return true;
+void Supersede(std::vector<std::wstring>& files, std::wstring const& path) {
+  if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
 }
 
-}  // namespace
+// The folder of the workspace that holds the tracks' sonar recordings.
+constexpr char gcSonarRecordingsFolder[] = "SonarRecordings";
+
+// The sonar recording that a track's sonar file name stands for, as a path built here:
+// the workspace's sonar folder followed by the name's plain file name. Empty unless the
+// name is an absolute path of a file directly in that folder (compared after
+// normalisation) that is a regular file, not a link: a name read from a record never
+// reaches the databases, the side files or anything else of the workspace.
+std::wstring OwnedSonarFile(std::wstring const& path) {
+  namespace fs = std::filesystem;
+  const std::wstring workspace = win::AppWorkspace();
+  if (workspace.empty() || path.empty()) return std::wstring();
+  const fs::path named(base::string::ToUtf8(path));
+  const fs::path name = named.filename();
+  if (!named.is_absolute() || name.empty() || name == "." || name == "..") return std::wstring();
+  std::error_code error;
+  const fs::path owned =
+      fs::weakly_canonical(fs::path(base::string::ToUtf8(workspace)) / gcSonarRecordingsFolder, error);
+  if (error) return std::wstring();
+  const fs::path folder = fs::weakly_canonical(named.parent_path(), error);
+  if (error || folder != owned) return std::wstring();
+  const fs::path file = owned / name;
+  if (!fs::is_regular_file(fs::symlink_status(file, error)) || error) return std::wstring();
+  return base::string::FromUtf8(file.string());
+}
+
+}  // namespace gdb_track_stream
 
 char const* SegmentsLoadText(SegmentsLoad_t outcome) {
   switch (outcome) {
@@ -107,25 +117,25 @@ char const* SegmentsLoadText(SegmentsLoad_t outcome) {
   return "unknown";
 }
 
-void SetSegmentsLossReporter(SegmentsLossReporter_t reporter) { Reporter() = std::move(reporter); }
+void SetSegmentsLossReporter(SegmentsLossReporter_t reporter) { gdb_track_stream::Reporter() = std::move(reporter); }
 
 SegmentsLoad_t LoadSegments(Track_t const& track) {
   SegmentsLoad_t outcome = SegmentsLoad_t::Loaded;
   if (!track.SegmentsNotLoaded()) return outcome;
-  SegmentsLoad_t* const previous = tOutcome;
-  tOutcome = &outcome;
+  SegmentsLoad_t* const previous = gdb_track_stream::tOutcome;
+  gdb_track_stream::tOutcome = &outcome;
   try {
     track.LazyLoadSegments();
   } catch (...) {
-    tOutcome = previous;
+    gdb_track_stream::tOutcome = previous;
     throw;
   }
-  tOutcome = previous;
+  gdb_track_stream::tOutcome = previous;
   return outcome;
 }
 
 void Track_t::Write(doc::Output_t& out) const {
-  BASE_ASSERT(DataVersion(out) >= gcFirstTrackVersion);
+  BASE_ASSERT(DataVersion(out) >= gdb_track_stream::gcFirstTrackVersion);
   bin::ostream& s = out.Stream();
   const std::wstring& folder = out.Folder();
   const bool hasFolder = !folder.empty();
@@ -162,38 +172,49 @@ void Track_t::Write(doc::Output_t& out) const {
   s << static_cast<uint32_t>(mPointCount);
 
   if (hasFolder) {
-    if (!mSegments.empty() && !IsWellFormedGuid(mSegmentsGuid)) mSegmentsGuid = win::CreateGUID();
-    s << mSegmentsGuid;
-    const std::wstring path = SegmentsFilePath(folder, mSegmentsGuid);
+    // The side file is settled before the record names it. A stored record may still
+    // name the current file until the record written here is stored, so that file is
+    // never replaced or deleted now: changed points go to a file under a new name, and
+    // the file they replace is only listed, for DropSupersededSegments.
+    const std::wstring current = SegmentsFilePath(folder, mSegmentsGuid);
+    const bool mine = !current.empty() && current == mSegmentsPath;
     if (!mSegments.empty()) {
-      mSegmentsPath = path;
-      if (mSegmentsModified || !win::FileExists(path)) {
+      if (mSegmentsModified || current.empty() || !win::FileExists(current)) {
+        const std::string guid = mSegmentsModified || current.empty() ? win::CreateGUID() : mSegmentsGuid;
+        const std::wstring path = SegmentsFilePath(folder, guid);
         WriteSegmentsFile(path, mSegments);
+        if (mine && path != current) gdb_track_stream::Supersede(mSupersededSegments, current);
+        mSegmentsGuid = guid;
+        mSegmentsPath = path;
         mSegmentsModified = false;
+      } else {
+        mSegmentsPath = current;
       }
     } else if (mSegmentsModified) {
-      // The track was emptied: its side file in this folder goes (never a folder).
-      if (!path.empty() && win::FileExists(path) && !win::IsDirectory(path)) win::RemoveFile(path);
+      // The track was emptied: its side file goes once this record is stored. The GUID
+      // is still written.
+      if (mine) gdb_track_stream::Supersede(mSupersededSegments, current);
       mSegmentsPath.clear();
       mSegmentsModified = false;
     }
+    s << mSegmentsGuid;
   } else {
     Load();
     WritePointsBlock(out, mSegments);
   }
 
   if (Stores(out, Since(156))) {
-    WriteOptionalText(out, mText1);
-    WriteOptionalText(out, mText2);
+    gdb_track_stream::WriteOptionalText(out, mText1);
+    gdb_track_stream::WriteOptionalText(out, mText2);
   }
   if (Stores(out, Since(158)) && !mMetaDataValid) RecalcMetaData();
   if (Stores(out, Since(158))) {
     s << mAnyDepth << mAnyAltitude << mAnyTime << mAnyTemperature << mAnyHeartRate << mAnyCadence;
   }
   if (Stores(out, Since(159))) s << mAnyAmbientPressure << mAnyBarometricPressure;
-  if (Stores(out, Since(163))) WriteOptionalText(out, mText3);
+  if (Stores(out, Since(163))) gdb_track_stream::WriteOptionalText(out, mText3);
   WriteOptionalField(out, Since(164), mDeviceStats, DeviceTrackStats_t());
-  if (Stores(out, Since(165))) WriteOptionalText(out, mSonarFileName);
+  if (Stores(out, Since(165))) gdb_track_stream::WriteOptionalText(out, mSonarFileName);
   if (Stores(out, Since(168))) {
     s << mStartingLine.IsKnown();
     if (mStartingLine.IsKnown() || HasPlaceholders(out)) {
@@ -216,7 +237,7 @@ void Track_t::Read(doc::Input_t& in) {
   bin::istream& s = in.Stream();
   if (!s.good()) return;
   // The version comes from the file: a record this code cannot read fails the stream.
-  if (DataVersion(in) < gcFirstTrackVersion) {
+  if (DataVersion(in) < gdb_track_stream::gcFirstTrackVersion) {
     s.setstate(bin::ios::errorbit);
     return;
   }
@@ -267,16 +288,16 @@ void Track_t::Read(doc::Input_t& in) {
   }
 
   if (Stores(in, Since(156))) {
-    ReadOptionalText(in, t.mText1);
-    ReadOptionalText(in, t.mText2);
+    gdb_track_stream::ReadOptionalText(in, t.mText1);
+    gdb_track_stream::ReadOptionalText(in, t.mText2);
   }
   if (Stores(in, Since(158))) {
     s >> t.mAnyDepth >> t.mAnyAltitude >> t.mAnyTime >> t.mAnyTemperature >> t.mAnyHeartRate >> t.mAnyCadence;
   }
   if (Stores(in, Since(159))) s >> t.mAnyAmbientPressure >> t.mAnyBarometricPressure;
-  if (Stores(in, Since(163))) ReadOptionalText(in, t.mText3);
+  if (Stores(in, Since(163))) gdb_track_stream::ReadOptionalText(in, t.mText3);
   ReadOptionalField(in, Since(164), t.mDeviceStats);
-  if (Stores(in, Since(165))) ReadOptionalText(in, t.mSonarFileName);
+  if (Stores(in, Since(165))) gdb_track_stream::ReadOptionalText(in, t.mSonarFileName);
   if (Stores(in, Since(168))) {
     bool present = false;
     s >> present;
@@ -318,17 +339,38 @@ void Track_t::LazyLoadSegments() const {
   mSegmentsModified = true;
   RecalcMetaData();
   RecalcStats();
-  ReportLoss(*this, mSegmentsPath, outcome);
+  // The file that failed to load may only be out of reach for a while (a synced folder,
+  // an I/O error): the track lets go of it, so that neither a save of the rebuilt points
+  // nor Cleanup replaces or deletes it. The next save writes the rebuilt points under a
+  // new name.
+  const std::wstring failed = mSegmentsPath;
+  mSegmentsPath.clear();
+  gdb_track_stream::ReportLoss(*this, failed, outcome);
+}
+
+void Track_t::DropSupersededSegments() const {
+  std::vector<std::wstring> kept;
+  std::exception_ptr failure;
+  for (std::wstring const& path : mSupersededSegments) {
+    if (path == mSegmentsPath) continue;  // the track names it again
+    try {
+      win::RemoveFile(path);  // a missing file or a folder is left alone
+    } catch (...) {
+      kept.push_back(path);
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  mSupersededSegments = std::move(kept);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Track_t::CleanupSonarFile() const {
   if (!mSonarFileName.IsKnown()) return;
-  const std::wstring& path = mSonarFileName.Value();
-  // The name comes from the record: only a file inside the application workspace is
-  // ever deleted for it.
+  // The name comes from the record: only a recording in the folder this program keeps
+  // for them is ever deleted for it.
   try {
-    if (!InsideWorkspace(path) || !win::FileExists(path) || win::IsDirectory(path)) return;
-    win::RemoveFile(path);
+    const std::wstring file = gdb_track_stream::OwnedSonarFile(mSonarFileName.Value());
+    if (!file.empty()) win::RemoveFile(file);
   } catch (std::exception const&) {
     // A sonar file that cannot be deleted stays; nothing depends on its removal.
   }

@@ -4,8 +4,11 @@
 // until they are first touched. When that file is missing, unreadable or holds another
 // number of points than the record, the track rebuilds its points from its display line:
 // the positions survive, times, altitudes and sensor values do not, and the track counts
-// as modified. Such a loss is written to the debug log, handed to the process-wide loss
-// reporter, and returned by LoadSegments to a caller that loads explicitly.
+// as modified. The file that failed stays as it is and the track no longer names it (its
+// SegmentsPath is cleared): the next save writes the rebuilt points under a new name, so
+// a file that was only out of reach for a while keeps every value. Such a loss is written
+// to the debug log, handed to the process-wide loss reporter, and returned by
+// LoadSegments to a caller that loads explicitly.
 #pragma once
 
 #include <functional>

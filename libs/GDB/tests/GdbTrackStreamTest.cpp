@@ -2,7 +2,15 @@
 // device statistics.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -417,7 +425,7 @@ TEST(GdbTrackSegmentsFile, FileTrackWritesItsPointsBesideTheRecord) {
   EXPECT_TRUE(read.equal(track));
 }
 
-TEST(GdbTrackSegmentsFile, UnchangedTracksKeepTheirFileChangedOnesRewriteIt) {
+TEST(GdbTrackSegmentsFile, UnchangedTracksKeepTheirFileChangedOnesMoveToANewOne) {
   Folder_t folder;
   Track_t track = MakeTrack(30);
   Record(track, folder.Text());
@@ -438,12 +446,22 @@ TEST(GdbTrackSegmentsFile, UnchangedTracksKeepTheirFileChangedOnesRewriteIt) {
   EXPECT_EQ(FileBytes(side), marked);
   EXPECT_TRUE(read.SegmentsNotLoaded());
 
+  // A change goes to a file of its own; the old one stays, listed, until the record
+  // naming the new one is stored.
+  const std::string oldGuid = track.SegmentsGuid();
   Trackpoint_t changed = Point(4);
   changed.HeartRate.Value(177);
   track.update(track.begin() + 4, changed);
-  Record(track, folder.Text());
-  EXPECT_NE(FileBytes(side), marked);
-  ASSERT_TRUE(ReadRecord(read, Record(track, folder.Text()), folder.Text()));
+  const Bytes changedRecord = Record(track, folder.Text());
+  ASSERT_NE(track.SegmentsGuid(), oldGuid);
+  EXPECT_EQ(FileBytes(side), marked);
+  EXPECT_EQ(track.SupersededSegments(), std::vector<std::wstring>{side.wstring()});
+  EXPECT_EQ(track.SegmentsPath(), gdb::SegmentsFilePath(folder.Text(), track.SegmentsGuid()));
+  track.DropSupersededSegments();
+  EXPECT_FALSE(fs::exists(side));
+  EXPECT_TRUE(track.SupersededSegments().empty());
+  EXPECT_TRUE(fs::exists(folder.SideFile(track.SegmentsGuid())));
+  ASSERT_TRUE(ReadRecord(read, changedRecord, folder.Text()));
   EXPECT_TRUE(read[4].HeartRate.Equal(177));
 }
 
@@ -456,9 +474,11 @@ TEST(GdbTrackSegmentsFile, EmptiedTracks) {
   ASSERT_TRUE(fs::exists(folder.SideFile(guid)));
   cleared.clear();
   const Bytes record = Record(cleared, folder.Text());
-  EXPECT_FALSE(fs::exists(folder.SideFile(guid)));
   EXPECT_NE(std::search(record.begin(), record.end(), guid.begin(), guid.end()), record.end());
   EXPECT_EQ(cleared.SegmentsPath(), L"");
+  EXPECT_TRUE(fs::exists(folder.SideFile(guid)));  // until the record is stored
+  cleared.DropSupersededSegments();
+  EXPECT_FALSE(fs::exists(folder.SideFile(guid)));
 
   // erase of every point keeps an empty storage segment: the file is rewritten, count 0.
   Track_t erased = MakeTrack(10);
@@ -622,29 +642,290 @@ TEST(GdbTrackSegmentsFile, DuplicateAndCleanup) {
   copy.Cleanup();
   EXPECT_FALSE(fs::exists(folder.SideFile(copy.SegmentsGuid())));
   EXPECT_TRUE(fs::exists(folder.SideFile(guid)));
+  EXPECT_EQ(copy.SegmentsPath(), L"");
+
+  // The path is forgotten also when its file is already gone.
+  Track_t read;
+  ASSERT_TRUE(ReadRecord(read, Record(track, folder.Text()), folder.Text()));
+  fs::remove(folder.SideFile(guid));
+  ASSERT_NE(read.SegmentsPath(), L"");
+  read.Cleanup();
+  EXPECT_EQ(read.SegmentsPath(), L"");
 }
 
-TEST(GdbTrackSegmentsFile, SonarFilesAreDeletedOnlyInsideTheWorkspace) {
+TEST(GdbTrackSegmentsFile, SonarFilesAreDeletedOnlyFromTheirOwnFolder) {
+  // A workspace of this test's own (the settings are private to the test process).
   Folder_t outside;
+  Folder_t own;
+  win::SetAppWorkspace(own.Text());
   const fs::path workspace = fs::path(base::string::ToUtf8(win::AppWorkspace()));
-  fs::create_directories(workspace / "SonarRecordings");
-  const fs::path inside = workspace / "SonarRecordings" / "track-sonar.dat";
-  WriteBytes(inside, {1, 2, 3});
+  ASSERT_EQ(workspace, own.Path() / "");
+  const fs::path sonar = workspace / "SonarRecordings";
+  fs::create_directories(sonar / "sub");
+  fs::create_directories(workspace / "Database" / "1.0");
+  // What else the workspace holds, and a file outside it.
+  const fs::path database = workspace / "Database" / "1.0" / "Geodata.db";
+  const fs::path sideFile = workspace / "TrackSegments" / "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
+  const fs::path nested = sonar / "sub" / "nested.rsd";
   const fs::path foreign = outside.Path() / "sonar.dat";
-  WriteBytes(foreign, {1, 2, 3});
+  for (fs::path const& file : {database, sideFile, nested, foreign}) WriteBytes(file, {1, 2, 3});
+  const fs::path link = sonar / "link.rsd";
+  fs::create_symlink(database, link);
 
+  struct Case {
+    char const* name;
+    std::wstring named;
+    fs::path kept;
+  };
+  const Case cases[] = {
+      {"outside the workspace", foreign.wstring(), foreign},
+      {"a database", database.wstring(), database},
+      {"a side file", sideFile.wstring(), sideFile},
+      {"up from the sonar folder", (sonar / ".." / "Database" / "1.0" / "Geodata.db").wstring(), database},
+      {"a sub-folder", nested.wstring(), nested},
+      {"a link to a database", link.wstring(), database},
+      {"a relative name", L"SonarRecordings/../Database/1.0/Geodata.db", database},
+      {"the folder itself", sonar.wstring(), sonar / "sub"},
+  };
+  for (Case const& c : cases) {
+    Track_t track;
+    track.SonarFileName(c.named);
+    track.CleanupSonarFile();
+    EXPECT_TRUE(fs::exists(c.kept)) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  const fs::path recording = sonar / "track-sonar.rsd";
+  WriteBytes(recording, {1, 2, 3});
   Track_t track;
-  track.SonarFileName(foreign.wstring());
+  track.SonarFileName(recording.wstring());
   track.CleanupSonarFile();
-  EXPECT_TRUE(fs::exists(foreign));
-  track.SonarFileName((workspace / "SonarRecordings" / ".." / ".." / fs::relative(foreign, workspace)).wstring());
-  track.CleanupSonarFile();
-  EXPECT_TRUE(fs::exists(foreign));
-
-  track.SonarFileName(inside.wstring());
-  track.CleanupSonarFile();
-  EXPECT_FALSE(fs::exists(inside));
+  EXPECT_FALSE(fs::exists(recording));
   track.CleanupSonarFile();  // a missing file is no error
+  win::UseDefaultAppWorkspace();
+}
+
+// ---- Saving without losing points -------------------------------------------------
+
+namespace {
+
+// Runs body in a forked child, which ends with _exit(0) after it (or 3 on an exception)
+// unless a signal ends it first; returns the child's wait status. The parent waits at
+// most 20 s: a child still running then is killed and the test fails.
+int RunChild(std::function<void()> const& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      body();
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0) {
+      ADD_FAILURE() << "waitpid failed";
+      return -1;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the child hung";
+      return -1;
+    }
+    ::usleep(1000);
+  }
+}
+
+bool KilledBy(int status, int signal) { return status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+
+// A record file with one track, standing in for the database: the record is stored (the
+// file replaced) only after Track_t::Write returned, and DropSupersededSegments runs only
+// after it was stored.
+struct Store_t {
+  Folder_t folder;
+  fs::path file = folder.Path() / "track.record";
+
+  void Save(Track_t const& track) const {
+    const Bytes record = Record(track, folder.Text());
+    WriteBytes(file, record);
+    track.DropSupersededSegments();
+  }
+  Track_t Open() const {
+    Track_t track;
+    EXPECT_TRUE(ReadRecord(track, FileBytes(file), folder.Text()));
+    return track;
+  }
+  std::vector<std::string> SideFiles() const {
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(folder.Path() / "TrackSegments")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// An edit that changes the number of points, so a record and a side file of different
+// saves can never pass for each other.
+void Edit(Track_t& track) {
+  track.erase(track.begin() + 10, track.begin() + 20, true);
+  Trackpoint_t changed = Point(3);
+  changed.HeartRate.Value(171);
+  track.update(track.begin() + 3, changed);
+}
+
+}  // namespace
+
+TEST(GdbTrackSave, AProcessKilledBetweenSideFileAndRecordLosesNothing) {
+  Store_t store;
+  const Track_t original = MakeTrack(300);
+  store.Save(original);
+  const std::string firstGuid = original.SegmentsGuid();
+  const Bytes firstSideFile = FileBytes(store.folder.SideFile(firstGuid));
+
+  // The child changes the track and writes it; it dies before the record is stored.
+  const int status = RunChild([&] {
+    Track_t track = store.Open();
+    if (gdb::LoadSegments(track) != SegmentsLoad_t::Loaded) ::_exit(4);
+    Edit(track);
+    Record(track, store.folder.Text());
+    ::raise(SIGKILL);
+  });
+  ASSERT_TRUE(KilledBy(status, SIGKILL)) << status;
+  EXPECT_EQ(store.SideFiles().size(), 2u);  // the stored one and the child's new one
+  EXPECT_EQ(FileBytes(store.folder.SideFile(firstGuid)), firstSideFile);
+
+  // The next start reads the stored record beside its own, untouched side file.
+  Track_t track = store.Open();
+  EXPECT_EQ(gdb::LoadSegments(track), SegmentsLoad_t::Loaded);
+  ExpectSamePoints(track, PointsOf(original));
+
+  // A save that completes moves to a new file and drops the first one afterwards.
+  Edit(track);
+  const std::vector<Trackpoint_t> edited = PointsOf(track);
+  store.Save(track);
+  EXPECT_FALSE(fs::exists(store.folder.SideFile(firstGuid)));
+  Track_t again = store.Open();
+  EXPECT_EQ(gdb::LoadSegments(again), SegmentsLoad_t::Loaded);
+  ExpectSamePoints(again, edited);
+}
+
+TEST(GdbTrackSave, ASaveKilledWhileWritingLeavesTheStoredTrackAndNoTemporary) {
+  Store_t store;
+  const Track_t original = MakeTrack(2000);
+  store.Save(original);
+
+  // The file size limit ends the child with SIGXFSZ half-way through the new side file.
+  const int status = RunChild([&] {
+    Track_t track = store.Open();
+    if (gdb::LoadSegments(track) != SegmentsLoad_t::Loaded) ::_exit(4);
+    Edit(track);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit small{8192, 8192};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Record(track, store.folder.Text());
+    ::_exit(5);
+  });
+  ASSERT_TRUE(KilledBy(status, SIGXFSZ)) << status;
+  const auto temporaries = [&] {
+    const std::vector<std::string> names = store.SideFiles();
+    return std::count_if(names.begin(), names.end(),
+                         [](std::string const& name) { return name.find(".tmp-") != std::string::npos; });
+  };
+  EXPECT_EQ(temporaries(), 1);
+
+  Track_t track = store.Open();
+  EXPECT_EQ(gdb::LoadSegments(track), SegmentsLoad_t::Loaded);
+  ExpectSamePoints(track, PointsOf(original));
+  // The next save in the folder removes the killed save's temporary.
+  Edit(track);
+  store.Save(track);
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(store.SideFiles(), std::vector<std::string>{track.SegmentsGuid()});
+}
+
+TEST(GdbTrackSave, ASideFileOutOfReachIsNeverOverwritten) {
+  // The file goes missing, or reads damaged, while the track is opened; then comes back.
+  struct Case {
+    char const* name;
+    SegmentsLoad_t outcome;
+  };
+  for (Case const& c : {Case{"missing", SegmentsLoad_t::Missing}, Case{"unreadable", SegmentsLoad_t::Unreadable}}) {
+    Store_t store;
+    const Track_t original = MakeTrack(150);
+    store.Save(original);
+    const fs::path side = store.folder.SideFile(original.SegmentsGuid());
+    const Bytes good = FileBytes(side);
+    const Bytes stored = FileBytes(store.file);
+    if (c.outcome == SegmentsLoad_t::Missing) {
+      fs::rename(side, store.folder.Path() / "away");
+    } else {
+      WriteBytes(side, Bytes(good.begin(), good.begin() + 40));
+    }
+
+    Track_t track = store.Open();
+    EXPECT_EQ(gdb::LoadSegments(track), c.outcome) << c.name;
+    EXPECT_FALSE(track.ContainsAnyTimeInfo()) << c.name;  // rebuilt: positions only
+    if (c.outcome == SegmentsLoad_t::Missing) {
+      fs::rename(store.folder.Path() / "away", side);
+    } else {
+      WriteBytes(side, good);
+    }
+    // Saving the rebuilt points neither replaces nor deletes the file that failed.
+    store.Save(track);
+    EXPECT_NE(track.SegmentsGuid(), original.SegmentsGuid()) << c.name;
+    EXPECT_EQ(FileBytes(side), good) << c.name;
+    track.Cleanup();
+    EXPECT_EQ(FileBytes(side), good) << c.name;
+
+    // The points are still there for the record that names them.
+    Track_t old;
+    ASSERT_TRUE(ReadRecord(old, stored, store.folder.Text())) << c.name;
+    EXPECT_EQ(gdb::LoadSegments(old), SegmentsLoad_t::Loaded) << c.name;
+    ExpectSamePoints(old, PointsOf(original));
+  }
+}
+
+TEST(GdbTrackSave, ReplacedSideFilesGoOnlyOnceTheRecordIsStored) {
+  Store_t store;
+  Track_t track = MakeTrack(50);
+  store.Save(track);
+  const fs::path first = store.folder.SideFile(track.SegmentsGuid());
+
+  // Storing the record failed: the first file stays listed; the next save that is stored
+  // writes no new file (the points did not change again) and drops the first one.
+  Edit(track);
+  Record(track, store.folder.Text());
+  const std::string second = track.SegmentsGuid();
+  ASSERT_EQ(track.SupersededSegments(), std::vector<std::wstring>{first.wstring()});
+  EXPECT_TRUE(fs::exists(first));
+  store.Save(track);
+  EXPECT_EQ(track.SegmentsGuid(), second);
+  EXPECT_EQ(store.SideFiles(), std::vector<std::string>{second});
+
+  // Storing failed and the caller went back to the stored record: the file it names is
+  // listed but never dropped. Copies carry no list.
+  Edit(track);
+  Record(track, store.folder.Text());
+  const std::wstring listed = track.SupersededSegments().at(0);
+  EXPECT_TRUE(Track_t(track).SupersededSegments().empty());
+  track = store.Open();
+  ASSERT_EQ(track.SegmentsPath(), listed);
+  track.DropSupersededSegments();
+  EXPECT_TRUE(fs::exists(base::string::ToUtf8(listed)));
+  EXPECT_TRUE(track.SupersededSegments().empty());
+  EXPECT_EQ(gdb::LoadSegments(track), SegmentsLoad_t::Loaded);
 }
 
 TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
