@@ -301,7 +301,6 @@ def gen_mesgs(mesgs):
             ts, ev, et, eg = event
             skip = {ts, ev, et, eg}
             out += [
-                f"  ~{cls}() override = default;",
                 f"  uint32_t GetTimestamp() const override {{ return GetFieldUINT32Value({ts}, 0, SUBFIELD_INDEX_MAIN_FIELD); }}",
                 f"  void SetTimestamp(uint32_t value) override {{ SetFieldUINT32Value({ts}, value, 0, SUBFIELD_INDEX_MAIN_FIELD); }}",
                 f"  uint8_t GetEvent() const override {{ return GetFieldENUMValue({ev}, 0, SUBFIELD_INDEX_MAIN_FIELD); }}",
