@@ -1,0 +1,463 @@
+#include "FIT_Field.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+#include "FIT_BaseTypes.h"
+#include "FIT_Unicode.h"
+
+namespace fit {
+
+namespace fit_field {
+
+constexpr uint8_t cNumEnum = 0, cNumSint8 = 1, cNumUint8 = 2, cNumSint16 = 3, cNumUint16 = 4, cNumSint32 = 5,
+                  cNumUint32 = 6, cNumString = 7, cNumFloat32 = 8, cNumFloat64 = 9, cNumUint8z = 10,
+                  cNumUint16z = 11, cNumUint32z = 12, cNumByte = 13;
+
+// Truncates toward zero; values beyond the 64-bit range saturate and NaN gives 0, so the
+// conversion is defined for every input.
+int64_t TruncateToInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+bool IsBlank(const std::string& text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
+  }
+  return true;
+}
+
+// The number a text begins with (after white space and an optional sign), in the usual decimal
+// or exponent notation, independent of the locale; 0 when the text does not begin with one.
+template <typename T>
+T LeadingNumber(const std::string& text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')) ++p;
+  if (p < end && *p == '+') ++p;
+  T value = 0;
+  const auto result = std::from_chars(p, end, value);
+  if (result.ec != std::errc()) return 0;
+  return value;
+}
+
+}  // namespace fit_field
+
+Field::Field(Profile::MESG_INDEX mesgIndex, uint16_t fieldIndex)
+    : mesg_(mesgIndex < Profile::MESG_MESGS ? &Profile::mesgs[mesgIndex] : nullptr), fieldIndex_(fieldIndex) {}
+
+Field::Field(uint16_t mesgNum, uint8_t fieldNum)
+    : mesg_(Profile::GetMesg(mesgNum)), fieldIndex_(Profile::GetFieldIndex(mesgNum, fieldNum)) {}
+
+Field::Field(const std::string& mesgName, const std::string& fieldName)
+    : mesg_(Profile::GetMesg(mesgName)), fieldIndex_(Profile::GetFieldIndex(mesgName, fieldName)) {}
+
+const Profile::FieldEntry* Field::Entry() const {
+  if (mesg_ == nullptr || fieldIndex_ >= mesg_->numFields) return nullptr;
+  return &mesg_->fields[fieldIndex_];
+}
+
+const Profile::SubFieldEntry* Field::SubEntry(uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr || sub >= entry->numSubFields) return nullptr;
+  return &entry->subFields[sub];
+}
+
+uint8_t Field::GetNum() const {
+  const Profile::FieldEntry* entry = Entry();
+  return entry ? entry->num : 255;
+}
+
+std::string Field::GetName(uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return "unknown";
+  const Profile::SubFieldEntry* subEntry = SubEntry(sub);
+  return std::string(subEntry ? subEntry->name : entry->name);
+}
+
+uint8_t Field::GetType(uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return 255;
+  const Profile::SubFieldEntry* subEntry = SubEntry(sub);
+  return subEntry ? subEntry->type : entry->type;
+}
+
+bool Field::IsSignedInteger(uint16_t sub) const {
+  const uint8_t type = GetType(sub);
+  return type == BASE_TYPE_SINT8 || type == BASE_TYPE_SINT16 || type == BASE_TYPE_SINT32;
+}
+
+std::string Field::GetUnits(uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return std::string();
+  const Profile::SubFieldEntry* subEntry = SubEntry(sub);
+  return std::string(subEntry ? subEntry->units : entry->units);
+}
+
+float Field::GetScale(uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return 1.0f;
+  const Profile::SubFieldEntry* subEntry = SubEntry(sub);
+  return subEntry ? subEntry->scale : entry->scale;
+}
+
+float Field::GetOffset(uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return 0.0f;
+  const Profile::SubFieldEntry* subEntry = SubEntry(sub);
+  return subEntry ? subEntry->offset : entry->offset;
+}
+
+uint16_t Field::GetNumComponents() const {
+  const Profile::FieldEntry* entry = Entry();
+  return entry ? entry->numComponents : 0;
+}
+
+uint16_t Field::GetNumSubFields() const {
+  const Profile::FieldEntry* entry = Entry();
+  return entry ? entry->numSubFields : 0;
+}
+
+const Profile::FieldComponent* Field::GetComponent(uint16_t index) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr || index >= entry->numComponents) return nullptr;
+  return &entry->components[index];
+}
+
+const Profile::SubFieldEntry* Field::GetSubField(uint16_t index) const { return SubEntry(index); }
+
+uint8_t Field::GetSize() const {
+  if (Entry() == nullptr) return 0;
+  size_t size = 0;
+  for (const auto& value : values_) size += value.size();
+  return static_cast<uint8_t>(size);
+}
+
+uint8_t Field::GetNumValues() const {
+  if (Entry() == nullptr) return 0;
+  return static_cast<uint8_t>(values_.size());
+}
+
+bool Field::Read(const void* data, uint8_t size) {
+  values_.clear();
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  const Profile::FieldEntry* entry = Entry();
+  const uint8_t typeNum = entry ? (entry->type & BASE_TYPE_NUM_MASK) : fit_field::cNumByte;
+
+  if (typeNum == fit_field::cNumString) {
+    // Split at NUL bytes. Empty strings count only when a non-empty one follows them.
+    size_t pendingEmpty = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= size; ++i) {
+      const bool atEnd = i == size;
+      if (!atEnd && bytes[i] != 0) continue;
+      if (i == start) {
+        if (!atEnd) ++pendingEmpty;
+      } else {
+        for (; pendingEmpty > 0; --pendingEmpty) values_.push_back({0});
+        std::vector<uint8_t> value(bytes + start, bytes + i);
+        value.push_back(0);
+        values_.push_back(std::move(value));
+      }
+      start = i + 1;
+    }
+    return true;
+  }
+
+  if (typeNum >= BASE_TYPES || typeNum == fit_field::cNumByte) {
+    bool allInvalid = true;
+    for (uint8_t i = 0; i < size; ++i) allInvalid = allInvalid && bytes[i] == byteInvalid;
+    if (allInvalid) return true;
+    for (uint8_t i = 0; i < size; ++i) values_.push_back({bytes[i]});
+    return true;
+  }
+
+  const uint8_t elementSize = baseTypeSizes[typeNum];
+  const void* invalid = baseTypeInvalids[typeNum];
+  for (size_t offset = 0; offset + elementSize <= size; offset += elementSize) {
+    if (std::memcmp(bytes + offset, invalid, elementSize) == 0) continue;
+    values_.emplace_back(bytes + offset, bytes + offset + elementSize);
+  }
+  return true;
+}
+
+uint8_t Field::Write(std::ostream& out) const {
+  for (const auto& value : values_) {
+    out.write(reinterpret_cast<const char*>(value.data()), static_cast<std::streamsize>(value.size()));
+  }
+  return GetSize();
+}
+
+const std::vector<uint8_t>* Field::Value(uint8_t index) const {
+  return index < values_.size() ? &values_[index] : nullptr;
+}
+
+std::vector<uint8_t>& Field::ValueForWrite(uint8_t index) {
+  if (values_.size() < static_cast<size_t>(index) + 1) values_.resize(static_cast<size_t>(index) + 1);
+  return values_[index];
+}
+
+template <typename T>
+T Field::GetLittleEndian(uint8_t index, T invalid) const {
+  const std::vector<uint8_t>* value = Value(index);
+  if (value == nullptr || value->size() < sizeof(T)) return invalid;
+  T result;
+  std::memcpy(&result, value->data(), sizeof(T));
+  return result;
+}
+
+template <typename T>
+void Field::SetLittleEndian(T value, uint8_t index) {
+  std::vector<uint8_t>& bytes = ValueForWrite(index);
+  bytes.resize(sizeof(T));
+  std::memcpy(bytes.data(), &value, sizeof(T));
+}
+
+uint8_t Field::GetENUMValue(uint8_t index, uint16_t) const { return GetLittleEndian<uint8_t>(index, enumInvalid); }
+uint8_t Field::GetBYTEValue(uint8_t index, uint16_t) const { return GetLittleEndian<uint8_t>(index, byteInvalid); }
+uint8_t Field::GetUINT8Value(uint8_t index, uint16_t) const { return GetLittleEndian<uint8_t>(index, uint8Invalid); }
+int8_t Field::GetSINT8Value(uint8_t index, uint16_t) const { return GetLittleEndian<int8_t>(index, sint8Invalid); }
+uint8_t Field::GetUINT8ZValue(uint8_t index, uint16_t) const { return GetLittleEndian<uint8_t>(index, uint8zInvalid); }
+int16_t Field::GetSINT16Value(uint8_t index, uint16_t) const { return GetLittleEndian<int16_t>(index, sint16Invalid); }
+uint16_t Field::GetUINT16Value(uint8_t index, uint16_t) const { return GetLittleEndian<uint16_t>(index, uint16Invalid); }
+uint16_t Field::GetUINT16ZValue(uint8_t index, uint16_t) const {
+  return GetLittleEndian<uint16_t>(index, uint16zInvalid);
+}
+int32_t Field::GetSINT32Value(uint8_t index, uint16_t) const { return GetLittleEndian<int32_t>(index, sint32Invalid); }
+uint32_t Field::GetUINT32Value(uint8_t index, uint16_t) const { return GetLittleEndian<uint32_t>(index, uint32Invalid); }
+uint32_t Field::GetUINT32ZValue(uint8_t index, uint16_t) const {
+  return GetLittleEndian<uint32_t>(index, uint32zInvalid);
+}
+
+void Field::SetENUMValue(uint8_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetBYTEValue(uint8_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetUINT8Value(uint8_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetSINT8Value(int8_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetUINT8ZValue(uint8_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetSINT16Value(int16_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetUINT16Value(uint16_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetUINT16ZValue(uint16_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetSINT32Value(int32_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetUINT32Value(uint32_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+void Field::SetUINT32ZValue(uint32_t value, uint8_t index, uint16_t) { SetLittleEndian(value, index); }
+
+namespace fit_field {
+
+// The raw integer element of an integer-typed field, or false when it has no value.
+bool RawInteger(const Field& field, uint8_t typeNum, uint8_t index, double& raw) {
+  switch (typeNum) {
+    case cNumEnum:
+    case cNumUint8:
+    case cNumByte: {
+      const uint8_t v = field.GetUINT8Value(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != uint8Invalid;
+    }
+    case cNumSint8: {
+      const int8_t v = field.GetSINT8Value(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != sint8Invalid;
+    }
+    case cNumUint8z: {
+      const uint8_t v = field.GetUINT8ZValue(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != uint8zInvalid;
+    }
+    case cNumSint16: {
+      const int16_t v = field.GetSINT16Value(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != sint16Invalid;
+    }
+    case cNumUint16: {
+      const uint16_t v = field.GetUINT16Value(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != uint16Invalid;
+    }
+    case cNumUint16z: {
+      const uint16_t v = field.GetUINT16ZValue(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != uint16zInvalid;
+    }
+    case cNumSint32: {
+      const int32_t v = field.GetSINT32Value(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != sint32Invalid;
+    }
+    case cNumUint32: {
+      const uint32_t v = field.GetUINT32Value(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != uint32Invalid;
+    }
+    case cNumUint32z: {
+      const uint32_t v = field.GetUINT32ZValue(index, SUBFIELD_INDEX_MAIN_FIELD);
+      raw = v;
+      return v != uint32zInvalid;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace fit_field
+
+float Field::GetFLOAT32Value(uint8_t index, uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return float32Invalid;
+  const uint8_t typeNum = entry->type & BASE_TYPE_NUM_MASK;
+  float raw;
+  if (typeNum == fit_field::cNumFloat32) {
+    const std::vector<uint8_t>* value = Value(index);
+    if (value == nullptr || value->size() < 4) return float32Invalid;
+    int32_t bits;
+    std::memcpy(&bits, value->data(), 4);
+    if (bits == sint32Invalid) return float32Invalid;
+    std::memcpy(&raw, value->data(), 4);
+  } else if (typeNum == fit_field::cNumFloat64) {
+    const double value = GetFLOAT64Value(index, sub);
+    return value == float64Invalid ? float32Invalid : static_cast<float>(value);
+  } else {
+    double rawInteger;
+    if (!fit_field::RawInteger(*this, typeNum, index, rawInteger)) return float32Invalid;
+    raw = static_cast<float>(rawInteger);
+  }
+  return raw / GetScale(sub) - GetOffset(sub);
+}
+
+double Field::GetFLOAT64Value(uint8_t index, uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return float64Invalid;
+  const uint8_t typeNum = entry->type & BASE_TYPE_NUM_MASK;
+  double raw;
+  if (typeNum == fit_field::cNumFloat32) {
+    return static_cast<double>(GetFLOAT32Value(index, sub));
+  } else if (typeNum == fit_field::cNumFloat64) {
+    const std::vector<uint8_t>* value = Value(index);
+    if (value == nullptr || value->size() < 8) return float64Invalid;
+    std::memcpy(&raw, value->data(), 8);
+  } else if (!fit_field::RawInteger(*this, typeNum, index, raw)) {
+    return float64Invalid;
+  }
+  return raw / static_cast<double>(GetScale(sub)) - static_cast<double>(GetOffset(sub));
+}
+
+std::wstring Field::GetSTRINGValue(uint8_t index, uint16_t sub) const {
+  const Profile::FieldEntry* entry = Entry();
+  const std::vector<uint8_t>* value = Value(index);
+  if (entry == nullptr || value == nullptr) return std::wstring();
+  if ((entry->type & BASE_TYPE_NUM_MASK) == fit_field::cNumString) {
+    size_t length = 0;
+    while (length < value->size() && (*value)[length] != 0) ++length;
+    return Unicode::Encode_UTF8ToBase(std::string(value->begin(), value->begin() + static_cast<long>(length)));
+  }
+  char text[400];
+  std::snprintf(text, sizeof text, "%.9f", GetFLOAT64Value(index, sub));
+  std::string number(text);
+  if (number.find('.') != std::string::npos) {
+    while (!number.empty() && number.back() == '0') number.pop_back();
+    if (!number.empty() && number.back() == '.') number.pop_back();
+  }
+  return std::wstring(number.begin(), number.end());
+}
+
+void Field::StoreInteger(int64_t raw, uint8_t index) {
+  const uint8_t typeNum = Entry()->type & BASE_TYPE_NUM_MASK;
+  switch (baseTypeSizes[typeNum]) {
+    case 1:
+      SetUINT8Value(static_cast<uint8_t>(raw), index, SUBFIELD_INDEX_MAIN_FIELD);
+      break;
+    case 2:
+      SetUINT16Value(static_cast<uint16_t>(raw), index, SUBFIELD_INDEX_MAIN_FIELD);
+      break;
+    default:
+      SetUINT32Value(static_cast<uint32_t>(raw), index, SUBFIELD_INDEX_MAIN_FIELD);
+      break;
+  }
+}
+
+void Field::SetFLOAT32Value(float value, uint8_t index, uint16_t sub) {
+  SetFLOAT64Value(static_cast<double>(value), index, sub);
+}
+
+void Field::SetFLOAT64Value(double value, uint8_t index, uint16_t sub) {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return;
+  const uint8_t typeNum = entry->type & BASE_TYPE_NUM_MASK;
+  const double raw = (value + static_cast<double>(GetOffset(sub))) * static_cast<double>(GetScale(sub));
+  if (typeNum == fit_field::cNumFloat32) {
+    SetLittleEndian(static_cast<float>(raw), index);
+  } else if (typeNum == fit_field::cNumFloat64) {
+    SetLittleEndian(raw, index);
+  } else if (typeNum != fit_field::cNumString && typeNum < BASE_TYPES) {
+    StoreInteger(fit_field::TruncateToInt64(raw), index);
+  }
+}
+
+void Field::SetSTRINGValue(const std::wstring& value, uint8_t index, uint16_t sub) {
+  const Profile::FieldEntry* entry = Entry();
+  if (entry == nullptr) return;
+  const uint8_t typeNum = entry->type & BASE_TYPE_NUM_MASK;
+  std::vector<uint8_t>& bytes = ValueForWrite(index);
+  const std::string text = Unicode::Encode_BaseToUTF8(value);
+  if (typeNum == fit_field::cNumString) {
+    bytes.assign(text.begin(), text.end());
+    bytes.push_back(0);
+    return;
+  }
+  if (typeNum >= BASE_TYPES) return;
+  if (fit_field::IsBlank(text)) {
+    // No number at all: the value is absent.
+    const uint8_t* invalid = static_cast<const uint8_t*>(baseTypeInvalids[typeNum]);
+    bytes.assign(invalid, invalid + baseTypeSizes[typeNum]);
+    return;
+  }
+  if (typeNum == fit_field::cNumFloat32) {
+    SetFLOAT64Value(static_cast<double>(fit_field::LeadingNumber<float>(text)), index, sub);
+  } else if (typeNum == fit_field::cNumFloat64) {
+    SetFLOAT64Value(fit_field::LeadingNumber<double>(text), index, sub);
+  } else {
+    double raw = (fit_field::LeadingNumber<double>(text) + static_cast<double>(GetOffset(sub))) *
+                 static_cast<double>(GetScale(sub));
+    raw = raw >= 0.0 ? raw + 0.5 : raw - 0.5;
+    StoreInteger(fit_field::TruncateToInt64(raw), index);
+  }
+}
+
+uint32_t Field::GetBitsValue(uint16_t bitOffset, uint8_t bits) const {
+  if (values_.empty() || bits > 32) return uint32Invalid;
+  const size_t end = static_cast<size_t>(bitOffset) + bits;
+  const size_t firstByte = bitOffset / 8;
+  const size_t lastByte = (end + 7) / 8;  // one past the last byte needed
+  // Gather the (at most five) bytes that hold the slice; a value without bytes counts as 0xFF.
+  uint64_t gathered = 0;
+  size_t position = 0;
+  for (const auto& value : values_) {
+    const size_t count = value.empty() ? 1 : value.size();
+    for (size_t i = 0; i < count && position < lastByte; ++i, ++position) {
+      if (position >= firstByte) {
+        const uint8_t byte = value.empty() ? 0xFF : value[i];
+        gathered |= static_cast<uint64_t>(byte) << (8 * (position - firstByte));
+      }
+    }
+    if (position >= lastByte) break;
+  }
+  if (position * 8 < end) return uint32Invalid;
+  const uint64_t mask = bits == 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
+  return static_cast<uint32_t>((gathered >> (bitOffset % 8)) & mask);
+}
+
+int32_t Field::GetBitsSignedValue(uint16_t bitOffset, uint8_t bits) const {
+  const uint32_t value = GetBitsValue(bitOffset, bits);
+  if (value == uint32Invalid) return sint32Invalid;
+  if (bits == 0 || bits >= 32) return static_cast<int32_t>(value);
+  if (value & (1u << (bits - 1))) return static_cast<int32_t>(static_cast<int64_t>(value) - (int64_t{1} << bits));
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace fit
