@@ -16,7 +16,7 @@
 
 using namespace ziptest;
 
-namespace {
+namespace gzip_test {
 
 std::string RandomishBytes(size_t n) {
   // Compressible but not trivial: words from a small alphabet with random bytes between.
@@ -241,4 +241,4 @@ TEST_F(GzipTest, TemporaryFilesStayPrivateAndAreRemoved) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-}  // namespace
+}  // namespace gzip_test

@@ -18,7 +18,7 @@
 
 using namespace ziptest;
 
-namespace {
+namespace zip_file_test {
 
 // Records every report as a line of text; asks to cancel once cancelAfter files have
 // been started (never when it is negative).
@@ -531,9 +531,9 @@ TEST(ZipPathTest, EntryOutputPathComparesWholeComponents) {
   EXPECT_EQ(zip::RemoveTrailingSlash(L"a//"), L"a/");
 }
 
-}  // namespace
+}  // namespace zip_file_test
 
-namespace {
+namespace zip_file_test {
 
 // The classic entry count holds 16 bits: past 65535 entries the walk goes on to the end
 // of the list.
@@ -552,4 +552,4 @@ TEST_F(ZipTest, SizeInfoCountsPastTheClassicEntryLimit) {
   EXPECT_EQ(total, 140000u);
 }
 
-}  // namespace
+}  // namespace zip_file_test
