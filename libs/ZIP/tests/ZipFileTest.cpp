@@ -278,6 +278,41 @@ TEST_F(ZipTest, PasswordsAreRefusedInsteadOfWritingUnreadableArchives) {
   }
 }
 
+// A run that fails half-way leaves the earlier archive as it was and no temporary file.
+TEST_F(ZipTest, AFailedRunKeepsTheEarlierArchive) {
+  WriteFile(mDir / "src/1.txt", "one");
+  WriteFile(mDir / "src/2.txt", "two");
+  const std::string archive = mDir / "keep.zip";
+  {
+    zip::ZipFile_t z(W(archive));
+    z.AddFile(W(mDir / "src/1.txt"), L"old");
+    z.Zip();
+  }
+  const std::string before = ReadFile(archive);
+
+  // The second source disappears after the check, while the first one is being added.
+  class Vanish_t : public Recorder_t {
+   public:
+    explicit Vanish_t(std::string path) : mPath(std::move(path)) {}
+    void FileComplete() override {
+      ::unlink(mPath.c_str());
+      Recorder_t::FileComplete();
+    }
+    std::string mPath;
+  } monitor(mDir / "src/2.txt");
+  zip::ZipFile_t z(W(archive));
+  z.mOverwriteExisting = true;
+  z.mProgressMonitor = &monitor;
+  z.AddFile(W(mDir / "src/1.txt"), L"new");
+  z.AddFile(W(mDir / "src/2.txt"), L"new");
+  EXPECT_THROW(z.Zip(), zip::Exception_t);
+  EXPECT_TRUE(monitor.Has("ProcessingFailed"));
+  EXPECT_EQ(ReadFile(archive), before);
+  std::string listing;
+  RunTool({"find", mDir.Path(), "-maxdepth", "1", "-name", ".*"}, &listing);
+  EXPECT_EQ(listing, "") << "a temporary file was left";
+}
+
 TEST_F(ZipTest, CancellingKeepsAValidArchiveOfTheFilesSoFar) {
   WriteFile(mDir / "src/1.txt", "one");
   WriteFile(mDir / "src/2.txt", "two");
