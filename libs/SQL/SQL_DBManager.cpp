@@ -11,7 +11,7 @@
 
 namespace sql {
 
-namespace {
+namespace sql_dbmanager {
 
 // The schema manager's trace lines go to the process-wide debug log (written only when
 // "ShowDebug" is on).
@@ -25,7 +25,7 @@ void DebugLog(const std::string& text) {
 
 const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
-}  // namespace
+}  // namespace sql_dbmanager
 
 std::string DBManager_t::DatabaseStatus_t::GetString() const {
   switch (mProblem) {
@@ -65,25 +65,25 @@ glo::SmartPtr_t<DatabaseIntf_t> DBManager_t::Connection() {
 
 glo::AutoPtr<DatabaseIntf_t> DBManager_t::NewConnection(bool journaling) {
   win::SmartCriticalSection_t lock(&mCriticalSection);
-  DebugLog("sql::DBManager_t::NewConnection start\n");
-  DebugLog(std::string("sql::DBManager_t::NewConnection mHasDatabaseBeenChecked = ") +
-           TrueFalse(mHasDatabaseBeenChecked) + "\n");
+  sql_dbmanager::DebugLog("sql::DBManager_t::NewConnection start\n");
+  sql_dbmanager::DebugLog(std::string("sql::DBManager_t::NewConnection mHasDatabaseBeenChecked = ") +
+           sql_dbmanager::TrueFalse(mHasDatabaseBeenChecked) + "\n");
   bool upgraded = false;
   if (!mHasDatabaseBeenChecked) {
     upgraded = PerformDatabaseCheck();
-    DebugLog(std::string("sql::DBManager_t::NewConnection theDatabaseWasUpgraded = ") +
-             TrueFalse(upgraded) + "\n");
+    sql_dbmanager::DebugLog(std::string("sql::DBManager_t::NewConnection theDatabaseWasUpgraded = ") +
+             sql_dbmanager::TrueFalse(upgraded) + "\n");
     mHasDatabaseBeenChecked = true;
   }
   if (journaling) {
-    DebugLog("sql::DBManager_t::NewConnection Start Create New Journaling Database\n");
+    sql_dbmanager::DebugLog("sql::DBManager_t::NewConnection Start Create New Journaling Database\n");
     glo::AutoPtr<DatabaseIntf_t> database = CreateJournalingDatabase(upgraded);
-    DebugLog("sql::DBManager_t::NewConnection End Create New Journaling Database\n");
+    sql_dbmanager::DebugLog("sql::DBManager_t::NewConnection End Create New Journaling Database\n");
     return database;
   }
-  DebugLog("sql::DBManager_t::NewConnection Start Create New Regular Database\n");
+  sql_dbmanager::DebugLog("sql::DBManager_t::NewConnection Start Create New Regular Database\n");
   glo::AutoPtr<DatabaseIntf_t> database = CreateRegularDatabase();
-  DebugLog("sql::DBManager_t::NewConnection End Create New Regular Database\n");
+  sql_dbmanager::DebugLog("sql::DBManager_t::NewConnection End Create New Regular Database\n");
   return database;
 }
 
@@ -93,10 +93,10 @@ void DBManager_t::Close() {
 }
 
 void DBManager_t::ResetConnection() {
-  DebugLog("sql::DBManager_t: Start ResetConnection\n");
+  sql_dbmanager::DebugLog("sql::DBManager_t: Start ResetConnection\n");
   mConnection.Set(nullptr);
   mHasDatabaseBeenChecked = false;
-  DebugLog("sql::DBManager_t: Done ResetConnection\n");
+  sql_dbmanager::DebugLog("sql::DBManager_t: Done ResetConnection\n");
 }
 
 void DBManager_t::InitializeDatabase(DatabaseIntf_t& database) {

@@ -7,14 +7,14 @@
 
 namespace sql {
 
-namespace {
+namespace sql_database {
 
 const std::string scBeginTransactionSql = "savepoint ";
 const std::string scCommitTransactionSql = "release savepoint ";
 const std::string scRollbackTransactionSql = "rollback to savepoint ";
 const std::string scReleaseTransactionSql = "release savepoint ";
 
-}  // namespace
+}  // namespace sql_database
 
 Transaction_t::Transaction_t() {
   // Counted across the process; atomic so that connections on several threads never
@@ -47,16 +47,16 @@ void Database_t::ExecuteBatch(const std::string& sql) { mImpl->ExecuteBatch(sql)
 
 Transaction_t Database_t::BeginTransaction() {
   Transaction_t transaction;
-  ExecuteBatch(scBeginTransactionSql + " " + transaction.Name());
+  ExecuteBatch(sql_database::scBeginTransactionSql + " " + transaction.Name());
   return transaction;
 }
 
 void Database_t::CommitTransaction(const Transaction_t& transaction) {
-  ExecuteBatch(scCommitTransactionSql + " " + transaction.Name());
+  ExecuteBatch(sql_database::scCommitTransactionSql + " " + transaction.Name());
 }
 
 void Database_t::RollbackTransaction(const Transaction_t& transaction) {
-  ExecuteBatch(scRollbackTransactionSql + " " + transaction.Name() + ";" + scReleaseTransactionSql +
+  ExecuteBatch(sql_database::scRollbackTransactionSql + " " + transaction.Name() + ";" + sql_database::scReleaseTransactionSql +
                " " + transaction.Name() + ";");
 }
 

@@ -18,7 +18,9 @@ class DatabaseImpl_t {
 
   // The open handle; opens the file (creating it when missing) on first use. A failed
   // open throws SqlOpenException_t and leaves the connection unopened, so a later call
-  // tries again.
+  // tries again. Every connection treats its file as possibly hostile: views and triggers
+  // of the file may call only the engine's plain built-in functions, and statements that
+  // would corrupt the file (writable_schema, schema_version, journal_mode OFF) are refused.
   sqlite3* GetConnection();
   // Runs every statement of the text; no result rows.
   void ExecuteBatch(const std::string& sql);

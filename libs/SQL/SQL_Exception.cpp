@@ -9,7 +9,7 @@
 
 namespace sql {
 
-namespace {
+namespace sql_exception {
 
 bool scIncludeSqlExceptionCrashDmp = false;
 
@@ -45,7 +45,7 @@ template <class Exception>
   throw std::move(e);
 }
 
-}  // namespace
+}  // namespace sql_exception
 
 SqlException_t::SqlException_t(const char* file, uint16_t line, const std::string& message)
     : glo::Exception_t(file, line, message) {}
@@ -61,44 +61,44 @@ void ThrowSqliteException(const char* file, uint16_t line, const std::string& me
                           const DatabaseImpl_t& database, sqlite3* handle,
                           const glo::Optional_t<int>& returnCode, const std::string& parameters,
                           const std::string& sql) {
-  Throw(SqlException_t(
+  sql_exception::Throw(SqlException_t(
       file, line,
-      PrepareToThrowSqliteException(message, database, handle, returnCode, parameters, sql)));
+      sql_exception::PrepareToThrowSqliteException(message, database, handle, returnCode, parameters, sql)));
 }
 
 void ThrowOpenException(const char* file, uint16_t line, const std::string& message,
                         const DatabaseImpl_t& database, sqlite3* handle,
                         const glo::Optional_t<int>& returnCode, const std::string& parameters,
                         const std::string& sql) {
-  Throw(SqlOpenException_t(
+  sql_exception::Throw(SqlOpenException_t(
       file, line,
-      PrepareToThrowSqliteException(message, database, handle, returnCode, parameters, sql)));
+      sql_exception::PrepareToThrowSqliteException(message, database, handle, returnCode, parameters, sql)));
 }
 
 void ThrowOpenException(const char* file, uint16_t line, const std::string& text) {
-  Throw(SqlOpenException_t(file, line, text));
+  sql_exception::Throw(SqlOpenException_t(file, line, text));
 }
 
 bool GetIncludeSqlExceptionCrashDmp() {
-  win::SmartCriticalSection_t lock(&CriticalSection());
-  return scIncludeSqlExceptionCrashDmp;
+  win::SmartCriticalSection_t lock(&sql_exception::CriticalSection());
+  return sql_exception::scIncludeSqlExceptionCrashDmp;
 }
 
 void SetIncludeSqlExceptionCrashDmp(bool include) {
-  win::SmartCriticalSection_t lock(&CriticalSection());
-  scIncludeSqlExceptionCrashDmp = include;
+  win::SmartCriticalSection_t lock(&sql_exception::CriticalSection());
+  sql_exception::scIncludeSqlExceptionCrashDmp = include;
 }
 
 SmartSqlExceptionCrashDmpSet_t::SmartSqlExceptionCrashDmpSet_t(bool value) {
-  win::SmartCriticalSection_t lock(&CriticalSection());
-  mPrevious = scIncludeSqlExceptionCrashDmp;
-  scIncludeSqlExceptionCrashDmp = value;
+  win::SmartCriticalSection_t lock(&sql_exception::CriticalSection());
+  mPrevious = sql_exception::scIncludeSqlExceptionCrashDmp;
+  sql_exception::scIncludeSqlExceptionCrashDmp = value;
 }
 
 SmartSqlExceptionCrashDmpSet_t::~SmartSqlExceptionCrashDmpSet_t() {
   try {
-    win::SmartCriticalSection_t lock(&CriticalSection());
-    scIncludeSqlExceptionCrashDmp = mPrevious;
+    win::SmartCriticalSection_t lock(&sql_exception::CriticalSection());
+    sql_exception::scIncludeSqlExceptionCrashDmp = mPrevious;
   } catch (...) {
     // The lock could not be taken: the restore is skipped, a destructor never throws.
   }

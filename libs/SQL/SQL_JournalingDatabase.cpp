@@ -5,7 +5,7 @@
 
 namespace sql {
 
-namespace {
+namespace sql_journalingdatabase {
 
 const std::string scCreateJournalingSql =
     "drop table if exists JournalControl;"
@@ -26,7 +26,7 @@ const std::string scCreateJournalingSql =
 // Statements handed to the engine per call when a page is replayed.
 constexpr int scStatementsPerBatch = 50;
 
-}  // namespace
+}  // namespace sql_journalingdatabase
 
 JournalPage_t::~JournalPage_t() { mDatabase.CloseJournalPage(); }
 
@@ -56,7 +56,7 @@ JournalingDatabase_t::~JournalingDatabase_t() {
 
 std::string JournalingDatabase_t::CreateJournalingSql(Database_t& database,
                                                       const std::vector<std::string>& tables) {
-  std::string sql = scCreateJournalingSql;
+  std::string sql = sql_journalingdatabase::scCreateJournalingSql;
   for (const std::string& table : tables) {
     std::vector<std::string> columns;
     {
@@ -269,7 +269,7 @@ void JournalingDatabase_t::RunJournalingSqlStatements(const std::vector<std::str
   for (const std::string& statement : statements) {
     if (statement.empty()) continue;
     batch += statement + ";\n";
-    if (++count % scStatementsPerBatch == 0) {
+    if (++count % sql_journalingdatabase::scStatementsPerBatch == 0) {
       mDatabase->ExecuteBatch(batch);
       batch.clear();
     }

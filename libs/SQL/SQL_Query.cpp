@@ -48,7 +48,7 @@ int Query_t::GetColumnIndex(const std::string& name) const {
 bool Query_t::IsNull(int index) const { return mImpl->IsNull(index); }
 bool Query_t::IsNull(const std::string& name) const { return IsNull(GetColumnIndex(name)); }
 
-namespace {
+namespace sql_query {
 
 template <class T>
 T ValueOrDefault(const glo::Optional_t<T>& value, const T& defaultValue) {
@@ -63,17 +63,17 @@ T ValueOrThrow(const QueryImpl_t& impl, const glo::Optional_t<T>& value, int ind
 
 glo::Time_t ToTime(long long seconds) { return glo::Time_t(static_cast<long>(seconds)); }
 
-}  // namespace
+}  // namespace sql_query
 
 // Every getter family: with a default, without one (NULL throws), optional; each by
 // index and by name. Default is how the default value is passed (by value for the
 // scalars, by reference for the texts).
 #define SQL_QUERY_GETTERS(Type, Name, Default)                                              \
   Type Query_t::Get##Name(int index, Default defaultValue) const {                          \
-    return ValueOrDefault(mImpl->GetOptional##Name(index), defaultValue);                   \
+    return sql_query::ValueOrDefault(mImpl->GetOptional##Name(index), defaultValue);        \
   }                                                                                         \
   Type Query_t::Get##Name(int index) const {                                                \
-    return ValueOrThrow(*mImpl, mImpl->GetOptional##Name(index), index);                    \
+    return sql_query::ValueOrThrow(*mImpl, mImpl->GetOptional##Name(index), index);         \
   }                                                                                         \
   glo::Optional_t<Type> Query_t::GetOptional##Name(int index) const {                       \
     return mImpl->GetOptional##Name(index);                                                 \
@@ -96,17 +96,17 @@ SQL_QUERY_GETTERS(long long, Long, long long)
 
 glo::Time_t Query_t::GetDateTime(int index, const glo::Time_t& defaultValue) const {
   const glo::Optional_t<long long> seconds = mImpl->GetOptionalSeconds(index);
-  return seconds.IsKnown() ? ToTime(seconds.Value()) : defaultValue;
+  return seconds.IsKnown() ? sql_query::ToTime(seconds.Value()) : defaultValue;
 }
 
 glo::Time_t Query_t::GetDateTime(int index) const {
-  return ToTime(ValueOrThrow(*mImpl, mImpl->GetOptionalSeconds(index), index));
+  return sql_query::ToTime(sql_query::ValueOrThrow(*mImpl, mImpl->GetOptionalSeconds(index), index));
 }
 
 glo::Optional_t<glo::Time_t> Query_t::GetOptionalDateTime(int index) const {
   const glo::Optional_t<long long> seconds = mImpl->GetOptionalSeconds(index);
   if (!seconds.IsKnown()) return {};
-  return ToTime(seconds.Value());
+  return sql_query::ToTime(seconds.Value());
 }
 
 glo::Time_t Query_t::GetDateTime(const std::string& name, const glo::Time_t& defaultValue) const {

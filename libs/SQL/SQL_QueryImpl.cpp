@@ -18,7 +18,7 @@
 
 namespace sql {
 
-namespace {
+namespace sql_queryimpl {
 
 std::wstring AsciiUpper(std::wstring text) {
   for (auto& c : text) {
@@ -27,7 +27,7 @@ std::wstring AsciiUpper(std::wstring text) {
   return text;
 }
 
-}  // namespace
+}  // namespace sql_queryimpl
 
 QueryImpl_t::QueryImpl_t(DatabaseImpl_t& database, const std::string& sql)
     : mDatabase(&database), mSql(sql) {
@@ -232,7 +232,7 @@ glo::Optional_t<std::string> QueryImpl_t::GetOptionalNarrowString(int index) con
 glo::Optional_t<bool> QueryImpl_t::GetOptionalBool(int index) const {
   if (IsNullColumn(index)) return {};
   const std::wstring text =
-      AsciiUpper(SqlToWide(static_cast<const char16_t*>(sqlite3_column_text16(mStatement, index))));
+      sql_queryimpl::AsciiUpper(SqlToWide(static_cast<const char16_t*>(sqlite3_column_text16(mStatement, index))));
   if (text == L"TRUE" || text == L"T" || text == L"YES" || text == L"Y" || text == L"1") return true;
   if (text == L"FALSE" || text == L"F" || text == L"NO" || text == L"N" || text == L"0") return false;
   SQL_QUERY_THROW_WRAPPER("Invalid value in a boolean column  ColumnIndex=" + std::to_string(index));

@@ -6,7 +6,7 @@
 
 namespace sql {
 
-namespace {
+namespace sql_stringconv {
 
 template <typename Char>
 std::basic_string_view<Char> UpToFirstZero(const std::basic_string<Char>& text) {
@@ -14,7 +14,7 @@ std::basic_string_view<Char> UpToFirstZero(const std::basic_string<Char>& text) 
   return std::basic_string_view<Char>(text.data(), end == std::basic_string<Char>::npos ? text.size() : end);
 }
 
-}  // namespace
+}  // namespace sql_stringconv
 
 std::u16string WideToSql(const wchar_t* text) {
   if (text == nullptr) return std::u16string();
@@ -22,7 +22,7 @@ std::u16string WideToSql(const wchar_t* text) {
 }
 
 std::u16string WideToSql(const std::wstring& text) {
-  return base::string::ToUtf16(UpToFirstZero(text));
+  return base::string::ToUtf16(sql_stringconv::UpToFirstZero(text));
 }
 
 std::wstring SqlToWide(const char16_t* text) {
@@ -31,7 +31,7 @@ std::wstring SqlToWide(const char16_t* text) {
 }
 
 std::wstring SqlToWide(const std::u16string& text) {
-  return base::string::FromUtf16(UpToFirstZero(text));
+  return base::string::FromUtf16(sql_stringconv::UpToFirstZero(text));
 }
 
 }  // namespace sql

@@ -43,6 +43,15 @@ ZIP_FILE_EXCEPTION(CreateDirectoryException_t);
 
 #undef ZIP_FILE_EXCEPTION
 
+// An archive whose extraction would pass one of the caller's bounds (zip::UnzipLimits_t):
+// too many entries, too many bytes, or an entry compressed beyond belief. The path is the
+// archive's.
+class UnzipLimitExceededException_t : public InvalidZipFileException_t {
+ public:
+  UnzipLimitExceededException_t(const char* file, uint16_t line, const std::wstring& path)
+      : InvalidZipFileException_t(file, line, path) {}
+};
+
 class InvalidZipFileFormatException_t : public Exception_t {
  public:
   InvalidZipFileFormatException_t(const char* file, uint16_t line);

@@ -1,20 +1,26 @@
 #include "ZIP_Gzip.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "BASE_Utf.h"
 #include "FIL_File.h"
+#include "FND_AtomicFile.h"
 #include "WIN_TempFile.h"
 #include "ZIP_Exception.h"
+#include "ZIP_Utilities.h"
 
 namespace zip {
 
-namespace {
+namespace zip_gzip {
 
 constexpr size_t cBufferSize = 128 * 1024;
+constexpr unsigned long long cNoLimit = ~0ull;
 
 // Temporary files are made exclusively in the user's private temporary folder and
 // deleted when the operation ends, also on errors.
@@ -45,7 +51,54 @@ void CompressBytes(void const* data, size_t n, std::vector<unsigned char>& outpu
   ReadBytes(b->Path(), output);
 }
 
-}  // namespace
+struct GzCloser_t {
+  void operator()(gzFile_s* file) const { gzclose(file); }
+};
+using GzReader_t = std::unique_ptr<gzFile_s, GzCloser_t>;
+
+// Opens a gzip file for reading. zlib would read any other file as it stands, so the
+// signature is checked first: only gzip data is expanded.
+GzReader_t OpenGzipSource(std::string const& source) {
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) BASE_THROW(Exception_t, std::wstring());
+  unsigned char magic[2] = {};
+  if (::pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) || magic[0] != 0x1f ||
+      magic[1] != 0x8b) {
+    ::close(fd);
+    BASE_THROW(Exception_t, std::string("The file is not in the gzip format"));
+  }
+  gzFile in = gzdopen(fd, "rb");
+  if (in == nullptr) {
+    ::close(fd);
+    BASE_THROW(Exception_t, std::wstring());
+  }
+  return GzReader_t(in);
+}
+
+// Expands source into target through a temporary file beside target; target is replaced
+// only when the whole stream expanded within maxBytes and its checksum matched.
+void Expand(std::string const& source, std::string const& target, unsigned long long maxBytes) {
+  GzReader_t in = OpenGzipSource(source);
+  fnd::AtomicFileWriter_t out(target, detail::NewFileMode());
+  if (!out.Open()) BASE_THROW(Exception_t, std::wstring());
+  std::vector<char> buffer(cBufferSize);
+  unsigned long long total = 0;
+  for (;;) {
+    const int n = gzread(in.get(), buffer.data(), static_cast<unsigned int>(buffer.size()));
+    if (n < 0) BASE_THROW(Exception_t, std::wstring());  // damaged data or a wrong checksum
+    if (n == 0) break;
+    total += static_cast<unsigned long long>(n);
+    if (total > maxBytes)
+      BASE_THROW(Exception_t, std::string("The uncompressed data exceeds the allowed size"));
+    if (!out.Write(std::string_view(buffer.data(), static_cast<size_t>(n))))
+      BASE_THROW(Exception_t, std::wstring());
+  }
+  // A gzip stream cut short ends like a whole one; only the close tells them apart.
+  if (gzclose(in.release()) != Z_OK) BASE_THROW(Exception_t, std::wstring());
+  if (!out.Commit()) BASE_THROW(Exception_t, std::wstring());
+}
+
+}  // namespace zip_gzip
 
 void CompressFile(std::string const& source, std::string const& destination) {
   std::FILE* in = std::fopen(source.c_str(), "rb");
@@ -55,7 +108,7 @@ void CompressFile(std::string const& source, std::string const& destination) {
     std::fclose(in);
     BASE_THROW(Exception_t, std::string("Failed to create the file"));
   }
-  std::vector<char> buffer(cBufferSize);
+  std::vector<char> buffer(zip_gzip::cBufferSize);
   for (;;) {
     const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
     if (n == 0) break;
@@ -88,50 +141,24 @@ void UncompressFile(std::string const& path, glo::Optional_t<std::string> const&
     source = path + gz;
     target = path;
   }
-
-  gzFile in = gzopen(source.c_str(), "rb");
-  if (in == nullptr) BASE_THROW(Exception_t, std::wstring());
-  std::FILE* out = std::fopen(target.c_str(), "wb");
-  if (out == nullptr) {
-    gzclose(in);
-    BASE_THROW(Exception_t, std::wstring());
-  }
-  std::vector<char> buffer(cBufferSize);
-  for (;;) {
-    const int n = gzread(in, buffer.data(), static_cast<unsigned int>(buffer.size()));
-    if (n < 0) {
-      gzclose(in);
-      std::fclose(out);
-      BASE_THROW(Exception_t, std::wstring());
-    }
-    if (n == 0) break;
-    if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-      gzclose(in);
-      std::fclose(out);
-      BASE_THROW(Exception_t, std::wstring());
-    }
-  }
-  // A gzip stream cut short ends like a whole one; only the close tells them apart. The
-  // written bytes reach the disk only when the file is closed.
-  const bool truncated = gzclose(in) != Z_OK;
-  const bool closeFailed = std::fclose(out) != 0;
-  if (truncated || closeFailed) BASE_THROW(Exception_t, std::wstring());
+  zip_gzip::Expand(source, target, zip_gzip::cNoLimit);
 }
 
 void CompressedBuffer(std::vector<unsigned char> const& input, std::vector<unsigned char>& output) {
-  CompressBytes(input.data(), input.size(), output);
+  zip_gzip::CompressBytes(input.data(), input.size(), output);
 }
 
 void CompressedString(std::string const& input, std::vector<unsigned char>& output) {
-  CompressBytes(input.data(), input.size(), output);
+  zip_gzip::CompressBytes(input.data(), input.size(), output);
 }
 
-void UncompressString(std::vector<unsigned char> const& input, std::string& output) {
-  auto a = NewTempFile();
-  WriteBytes(a->Path(), input.data(), input.size());
-  auto b = NewTempFile();
-  UncompressFile(base::string::ToUtf8(a->Path()), glo::Optional_t<std::string>(base::string::ToUtf8(b->Path())));
-  ReadBytes(b->Path(), output);
+void UncompressString(std::vector<unsigned char> const& input, std::string& output,
+                      unsigned long long maxBytes) {
+  auto a = zip_gzip::NewTempFile();
+  zip_gzip::WriteBytes(a->Path(), input.data(), input.size());
+  auto b = zip_gzip::NewTempFile();
+  zip_gzip::Expand(base::string::ToUtf8(a->Path()), base::string::ToUtf8(b->Path()), maxBytes);
+  zip_gzip::ReadBytes(b->Path(), output);
 }
 
 }  // namespace zip

@@ -15,10 +15,12 @@ ConvertString::ConvertString(std::wstring const& text)
 
 namespace ZipLibProxy {
 
-namespace {
+namespace zip_libproxy {
 zipFile Z(ZipHandle_t h) { return static_cast<zipFile>(h); }
 unzFile U(UnzHandle_t h) { return static_cast<unzFile>(h); }
-}  // namespace
+}  // namespace zip_libproxy
+using zip_libproxy::U;
+using zip_libproxy::Z;
 
 bool PasswordsSupported() { return false; }
 
@@ -86,6 +88,10 @@ int PunzReadCurrentFile(UnzHandle_t handle, void* buffer, unsigned int n) {
   const int r = unzReadCurrentFile(U(handle), buffer, n);
   if (r < 0) BASE_THROW(InvalidZipFileFormatException_t);
   return r;
+}
+
+unsigned long long PunzGetCurrentFileZStreamPos64(UnzHandle_t handle) {
+  return unzGetCurrentFileZStreamPos64(U(handle));
 }
 
 void PunzGetCurrentFileInfo(UnzHandle_t handle, FileInfo_t& info, std::wstring& name) {

@@ -64,6 +64,8 @@ void PunzOpenCurrentFilePassword(UnzHandle_t handle, std::wstring const& passwor
 int PunzCloseCurrentFile(UnzHandle_t handle);
 // The count of bytes read; 0 at the end of the entry.
 int PunzReadCurrentFile(UnzHandle_t handle, void* buffer, unsigned int n);
+// Where the current entry's data begins in the archive file; valid once the entry is open.
+unsigned long long PunzGetCurrentFileZStreamPos64(UnzHandle_t handle);
 // The entry's header and its name (read into a 1024-byte buffer, converted from UTF-8).
 void PunzGetCurrentFileInfo(UnzHandle_t handle, FileInfo_t& info, std::wstring& name);
 // Copies at most size bytes of the archive comment; returns the count copied.

@@ -1,6 +1,9 @@
 #include "ZIP_UnzipFile.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,7 @@
 
 namespace zip {
 
-namespace {
+namespace zip_unzipfile {
 
 constexpr unsigned int cUnzipBufferSize = 8 * 1024;
 // The library's answer when an entry's data does not match its recorded checksum.
@@ -41,7 +44,54 @@ void WalkEntries(ZipLibProxy::UnzHandle_t handle, std::function<bool()> const& v
   }
 }
 
-}  // namespace
+// Counts what one pass over the archive produces and stops it at the first bound. Two
+// entries whose data overlap (several directory records pointing at one local entry,
+// the usual way to make a tiny archive expand enormously) are refused outright.
+class Bounds_t {
+ public:
+  Bounds_t(UnzipLimits_t const& limits, std::wstring const& archivePath)
+      : mLimits(limits), mArchivePath(archivePath) {}
+
+  void CountEntry() {
+    if (++mEntries > mLimits.maxEntries) BASE_THROW(UnzipLimitExceededException_t, mArchivePath);
+  }
+
+  // Before the data of an entry is read: where it lies in the archive file.
+  void StartData(unsigned long long offset, unsigned long long compressedSize) {
+    const unsigned long long end = offset + std::max<unsigned long long>(compressedSize, 1);
+    auto next = mRanges.lower_bound(offset);
+    if (next != mRanges.end() && next->first < end) BASE_THROW(InvalidZipFileException_t, mArchivePath);
+    if (next != mRanges.begin() && std::prev(next)->second > offset)
+      BASE_THROW(InvalidZipFileException_t, mArchivePath);
+    mRanges.emplace(offset, end);
+    mCompressed = compressedSize;
+    mEntryBytes = 0;
+  }
+
+  // After n more decompressed bytes of the current entry.
+  void Add(unsigned long long n) {
+    mEntryBytes += n;
+    mTotal += n;
+    if (mTotal > mLimits.maxTotalBytes) BASE_THROW(UnzipLimitExceededException_t, mArchivePath);
+    if (mEntryBytes > mLimits.ratioGraceBytes &&
+        mEntryBytes / std::max<unsigned long long>(mCompressed, 1) > mLimits.maxRatio)
+      BASE_THROW(UnzipLimitExceededException_t, mArchivePath);
+  }
+
+  unsigned long long Entries() const { return mEntries; }
+  unsigned long long Total() const { return mTotal; }
+
+ private:
+  UnzipLimits_t const& mLimits;
+  std::wstring const& mArchivePath;
+  std::map<unsigned long long, unsigned long long> mRanges;  // data start -> data end
+  unsigned long long mEntries = 0;
+  unsigned long long mTotal = 0;
+  unsigned long long mCompressed = 0;
+  unsigned long long mEntryBytes = 0;
+};
+
+}  // namespace zip_unzipfile
 
 // The working state of one Unzip() run.
 class UnzipFileImpl_t {
@@ -51,7 +101,8 @@ class UnzipFileImpl_t {
         mPassword(owner.mPassword),
         mOutputFolder(outputFolder),
         mMonitor(owner.mMonitor),
-        mBuffer(cUnzipBufferSize) {}
+        mLimits(owner.mLimits),
+        mBuffer(zip_unzipfile::cUnzipBufferSize) {}
 
   void Run() {
     CheckForProblems();
@@ -73,7 +124,7 @@ class UnzipFileImpl_t {
     fileCount = 0;
     totalBytes = 0;
     UnzHandleGuard_t handle(ZipLibProxy::PunzOpen(archivePath));
-    WalkEntries(handle.get(), [&] {
+    zip_unzipfile::WalkEntries(handle.get(), [&] {
       ZipLibProxy::FileInfo_t info;
       std::wstring name;
       ZipLibProxy::PunzGetCurrentFileInfo(handle.get(), info, name);
@@ -93,35 +144,38 @@ class UnzipFileImpl_t {
   }
 
   // Reads every entry whole, so the count of bytes is the true one whatever the headers
-  // claim, and damaged data or a wrong password is found before anything is written.
+  // claim, and damaged data or a wrong password is found before anything is written. The
+  // reading stops at the first bound, or as soon as the bytes so far pass the free space.
   void CheckZipFileAndGatherInfo() {
-    unsigned int count = 0;
-    unsigned long long total = 0;
+    zip_unzipfile::Bounds_t bounds(mLimits, mArchivePath);
+    // Equal is enough: there is no margin.
+    const uint64_t freeSpace = detail::FreeSpaceAt(mOutputFolder);
     {
       UnzHandleGuard_t handle(ZipLibProxy::PunzOpen(mArchivePath));
-      WalkEntries(handle.get(), [&] {
-        ++count;
-        total += GetCurrentFileSize(handle.get());
+      zip_unzipfile::WalkEntries(handle.get(), [&] {
+        bounds.CountEntry();
+        GetCurrentFileSize(handle.get(), bounds, freeSpace);
         return true;
       });
     }
-    // Equal is enough: there is no margin.
-    if (detail::FreeSpaceAt(mOutputFolder) < total)
-      BASE_THROW(NotEnoughSpaceException_t, mOutputFolder);
-    mMonitor.CheckingComplete(count, total);
+    mMonitor.CheckingComplete(static_cast<unsigned int>(bounds.Entries()), bounds.Total());
   }
 
-  unsigned long long GetCurrentFileSize(ZipLibProxy::UnzHandle_t handle) {
+  void GetCurrentFileSize(ZipLibProxy::UnzHandle_t handle, zip_unzipfile::Bounds_t& bounds,
+                          uint64_t freeSpace) {
+    ZipLibProxy::FileInfo_t info;
+    std::wstring name;
+    ZipLibProxy::PunzGetCurrentFileInfo(handle, info, name);
     ZipLibProxy::PunzOpenCurrentFilePassword(handle, mPassword);
-    unsigned long long size = 0;
+    bounds.StartData(ZipLibProxy::PunzGetCurrentFileZStreamPos64(handle), info.compressedSize);
     for (;;) {
-      const int n = ZipLibProxy::PunzReadCurrentFile(handle, mBuffer.data(), cUnzipBufferSize);
+      const int n = ZipLibProxy::PunzReadCurrentFile(handle, mBuffer.data(), zip_unzipfile::cUnzipBufferSize);
       if (n == 0) break;
-      size += static_cast<unsigned long long>(n);
+      bounds.Add(static_cast<unsigned long long>(n));
+      if (bounds.Total() > freeSpace) BASE_THROW(NotEnoughSpaceException_t, mOutputFolder);
     }
-    if (ZipLibProxy::PunzCloseCurrentFile(handle) == cCrcError)
+    if (ZipLibProxy::PunzCloseCurrentFile(handle) == zip_unzipfile::cCrcError)
       BASE_THROW(InvalidZipFileFormatException_t);
-    return size;
   }
 
   bool ArchiveAsksForDecoding() {
@@ -135,19 +189,22 @@ class UnzipFileImpl_t {
   // False when cancelled.
   bool ExtractAllFiles() {
     bool cancelled = false;
+    // The bounds hold while writing too, whatever happened to the archive since the check.
+    zip_unzipfile::Bounds_t bounds(mLimits, mArchivePath);
     UnzHandleGuard_t handle(ZipLibProxy::PunzOpen(mArchivePath));
-    WalkEntries(handle.get(), [&] {
+    zip_unzipfile::WalkEntries(handle.get(), [&] {
       if (mMonitor.CancellationPending()) {
         cancelled = true;
         return false;
       }
-      ExtractCurrentFile(handle.get());
+      bounds.CountEntry();
+      ExtractCurrentFile(handle.get(), bounds);
       return true;
     });
     return !cancelled;
   }
 
-  void ExtractCurrentFile(ZipLibProxy::UnzHandle_t handle) {
+  void ExtractCurrentFile(ZipLibProxy::UnzHandle_t handle, zip_unzipfile::Bounds_t& bounds) {
     ZipLibProxy::FileInfo_t info;
     std::wstring name;
     ZipLibProxy::PunzGetCurrentFileInfo(handle, info, name);
@@ -163,7 +220,7 @@ class UnzipFileImpl_t {
     EnsureOutputDirectoryStructureIsPresent(path);
     // Entries are always written as plain files: an entry recorded as a link gets its
     // target text as contents, and no link is ever made.
-    if (!win::DirectoryExists(path)) CopyCurrentFile(handle, path);
+    if (!win::DirectoryExists(path)) CopyCurrentFile(handle, info, path, bounds);
     mMonitor.FileComplete();
   }
 
@@ -180,17 +237,20 @@ class UnzipFileImpl_t {
     if (!win::DirectoryExists(folder)) BASE_THROW(CreateDirectoryException_t, folder);
   }
 
-  void CopyCurrentFile(ZipLibProxy::UnzHandle_t handle, std::wstring const& path) {
+  void CopyCurrentFile(ZipLibProxy::UnzHandle_t handle, ZipLibProxy::FileInfo_t const& info,
+                       std::wstring const& path, zip_unzipfile::Bounds_t& bounds) {
     ZipLibProxy::PunzOpenCurrentFilePassword(handle, mPassword);
+    bounds.StartData(ZipLibProxy::PunzGetCurrentFileZStreamPos64(handle), info.compressedSize);
     fil::File_t file(path, fil::FileIntf_t::eOpenForWrite);
     for (;;) {
-      const int n = ZipLibProxy::PunzReadCurrentFile(handle, mBuffer.data(), cUnzipBufferSize);
+      const int n = ZipLibProxy::PunzReadCurrentFile(handle, mBuffer.data(), zip_unzipfile::cUnzipBufferSize);
       if (n == 0) break;
+      bounds.Add(static_cast<unsigned long long>(n));
       file.Write(mBuffer.data(), static_cast<unsigned long>(n));
       mMonitor.FileBytesWritten(static_cast<unsigned long>(n));
     }
     file.Close();
-    if (ZipLibProxy::PunzCloseCurrentFile(handle) == cCrcError)
+    if (ZipLibProxy::PunzCloseCurrentFile(handle) == zip_unzipfile::cCrcError)
       BASE_THROW(InvalidZipFileFormatException_t);
   }
 
@@ -200,7 +260,7 @@ class UnzipFileImpl_t {
   void SetTimeStamps() {
     try {
       UnzHandleGuard_t handle(ZipLibProxy::PunzOpen(mArchivePath));
-      WalkEntries(handle.get(), [&] {
+      zip_unzipfile::WalkEntries(handle.get(), [&] {
         if (mMonitor.CancellationPending()) return false;
         ZipLibProxy::FileInfo_t info;
         std::wstring name;
@@ -219,6 +279,7 @@ class UnzipFileImpl_t {
   std::wstring const& mPassword;
   std::wstring mOutputFolder;
   ProgressMonitorManager_t mMonitor;
+  UnzipLimits_t const& mLimits;
   std::vector<unsigned char> mBuffer;
   bool mDecodeNames = false;
 };
@@ -241,7 +302,9 @@ FactoryIntf_t::~FactoryIntf_t() = default;
 
 base::memory::chk_unique_ptr<UnzipFileIntf_t> Factory_t::CreateUnzipFile(
     std::wstring const& archivePath) const {
-  return base::memory::chk_unique_ptr<UnzipFileIntf_t>(new UnzipFile_t(archivePath));
+  auto unzip = new UnzipFile_t(archivePath);
+  unzip->Limits(mLimits);
+  return base::memory::chk_unique_ptr<UnzipFileIntf_t>(unzip);
 }
 
 }  // namespace zip

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "BASE_Utf.h"
@@ -18,7 +19,7 @@
 
 namespace zip {
 
-namespace {
+namespace zip_utilities {
 
 std::string SystemPath(std::wstring const& path) {
   std::string narrow;
@@ -87,7 +88,8 @@ void WalkFolder(ProgressMonitorIntf_t& monitor, FileList_t& list, std::wstring c
   }
 }
 
-}  // namespace
+}  // namespace zip_utilities
+
 
 std::wstring RemoveTrailingSlash(std::wstring const& text) {
   if (!text.empty() && (text.back() == L'/' || text.back() == L'\\'))
@@ -97,7 +99,7 @@ std::wstring RemoveTrailingSlash(std::wstring const& text) {
 
 void GetFileTime(std::wstring const& path, std::tm& localTime, unsigned long& dosDate) {
   struct stat st {};
-  if (::stat(SystemPath(path).c_str(), &st) != 0) BASE_THROW(InvalidFileException_t, path);
+  if (::stat(zip_utilities::SystemPath(path).c_str(), &st) != 0) BASE_THROW(InvalidFileException_t, path);
   const time_t seconds = st.st_mtim.tv_sec;
   localTime = std::tm{};
   ::localtime_r(&seconds, &localTime);
@@ -110,7 +112,7 @@ bool ChangeOutputFileDate(std::wstring const& path, unsigned long dosDate) {
   if (seconds == static_cast<time_t>(-1)) return false;
   // The access time stays; Linux has no creation date to set.
   const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-  return ::utimensat(AT_FDCWD, SystemPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::utimensat(AT_FDCWD, zip_utilities::SystemPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void GetAllFilesInDirectory(ProgressMonitorIntf_t& monitor, FileList_t& list,
@@ -119,12 +121,12 @@ void GetAllFilesInDirectory(ProgressMonitorIntf_t& monitor, FileList_t& list,
   if (folder.empty()) return;
   const std::wstring root = RemoveTrailingSlash(folder);
   const std::wstring archive = RemoveTrailingSlash(archiveFolder);
-  std::set<FolderId_t> ancestors;
+  std::set<zip_utilities::FolderId_t> ancestors;
   struct stat st {};
-  if (::stat(SystemPath(root.empty() ? L"/" : root).c_str(), &st) == 0)
+  if (::stat(zip_utilities::SystemPath(root.empty() ? L"/" : root).c_str(), &st) == 0)
     ancestors.insert({st.st_dev, st.st_ino});
   bool stop = false;
-  WalkFolder(monitor, list, root, root, archive, pattern, ancestors, stop);
+  zip_utilities::WalkFolder(monitor, list, root, root, archive, pattern, ancestors, stop);
 }
 
 namespace detail {
@@ -164,13 +166,14 @@ std::tm LocalTimeOfDosDate(unsigned long dosDate) {
 
 bool EntryOutputPath(std::wstring const& outputFolder, std::wstring const& name, bool decode,
                      std::wstring& out) {
-  const std::vector<std::wstring> folderParts = Components(outputFolder);
-  const std::vector<std::wstring> nameParts = Components(name);
+  const std::vector<std::wstring> folderParts = zip_utilities::Components(outputFolder);
+  const std::vector<std::wstring> nameParts = zip_utilities::Components(name);
   // A name that already is a path inside the output folder is taken as it stands. This is
   // decided on whole components: "/out_evil/x" does not lie inside "/out".
   const bool inside = name.size() > outputFolder.size() &&
-                      IsAbsolute(name) == IsAbsolute(outputFolder) &&
-                      nameParts.size() > folderParts.size() && BeginsWith(nameParts, folderParts);
+                      zip_utilities::IsAbsolute(name) == zip_utilities::IsAbsolute(outputFolder) &&
+                      nameParts.size() > folderParts.size() &&
+                      zip_utilities::BeginsWith(nameParts, folderParts);
   std::wstring path = inside ? name : RemoveTrailingSlash(outputFolder) + L"/" + name;
   if (decode) {
     const size_t slash = path.rfind(L'/');
@@ -179,8 +182,9 @@ bool EntryOutputPath(std::wstring const& outputFolder, std::wstring const& name,
   }
   // Whatever the name held, the result must lie below the output folder and must not
   // climb out of it.
-  const std::vector<std::wstring> pathParts = Components(path);
-  if (IsAbsolute(path) != IsAbsolute(outputFolder) || !BeginsWith(pathParts, folderParts))
+  const std::vector<std::wstring> pathParts = zip_utilities::Components(path);
+  if (zip_utilities::IsAbsolute(path) != zip_utilities::IsAbsolute(outputFolder) ||
+      !zip_utilities::BeginsWith(pathParts, folderParts))
     return false;
   for (size_t i = folderParts.size(); i < pathParts.size(); ++i)
     if (pathParts[i] == L"..") return false;
@@ -189,7 +193,7 @@ bool EntryOutputPath(std::wstring const& outputFolder, std::wstring const& name,
 }
 
 bool StaysInsideFolder(std::wstring const& folder, std::wstring const& path) {
-  char* realFolder = ::realpath(SystemPath(folder).c_str(), nullptr);
+  char* realFolder = ::realpath(zip_utilities::SystemPath(folder).c_str(), nullptr);
   if (realFolder == nullptr) return false;
   const std::wstring base = base::string::FromUtf8(realFolder);
   std::free(realFolder);
@@ -197,13 +201,13 @@ bool StaysInsideFolder(std::wstring const& folder, std::wstring const& path) {
   std::wstring probe = path;
   for (;;) {
     struct stat st {};
-    const std::string narrow = SystemPath(probe);
+    const std::string narrow = zip_utilities::SystemPath(probe);
     if (!narrow.empty() && ::lstat(narrow.c_str(), &st) == 0) {
       char* real = ::realpath(narrow.c_str(), nullptr);
       if (real == nullptr) return false;  // a link that leads nowhere
       const std::wstring resolved = base::string::FromUtf8(real);
       std::free(real);
-      return BeginsWith(Components(resolved), Components(base));
+      return zip_utilities::BeginsWith(zip_utilities::Components(resolved), zip_utilities::Components(base));
     }
     const size_t slash = RemoveTrailingSlash(probe).rfind(L'/');
     if (slash == std::wstring::npos || slash == 0) return false;
@@ -211,9 +215,24 @@ bool StaysInsideFolder(std::wstring const& folder, std::wstring const& path) {
   }
 }
 
-void SetFreeSpaceQuery(FreeSpaceQuery_t query) { gFreeSpaceQuery = query ? query : &VolumeFreeSpace; }
+void SetFreeSpaceQuery(FreeSpaceQuery_t query) {
+  zip_utilities::gFreeSpaceQuery = query ? query : &zip_utilities::VolumeFreeSpace;
+}
 
-uint64_t FreeSpaceAt(std::wstring const& folder) { return gFreeSpaceQuery(folder); }
+uint64_t FreeSpaceAt(std::wstring const& folder) { return zip_utilities::gFreeSpaceQuery(folder); }
+
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+      break;
+    }
+  }
+  return 0666 & ~mask;
+}
 
 }  // namespace detail
 

@@ -3,6 +3,8 @@
 // rule that decides where an entry may be extracted.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -66,6 +68,10 @@ bool StaysInsideFolder(std::wstring const& folder, std::wstring const& path);
 using FreeSpaceQuery_t = uint64_t (*)(std::wstring const& folder);
 void SetFreeSpaceQuery(FreeSpaceQuery_t query);  // null restores the volume's free space
 uint64_t FreeSpaceAt(std::wstring const& folder);
+
+// The permission bits a newly created file gets from the process's file mode mask, for
+// files that are written under a temporary name and renamed into place.
+mode_t NewFileMode();
 
 }  // namespace detail
 

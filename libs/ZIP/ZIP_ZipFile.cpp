@@ -1,17 +1,11 @@
 #include "ZIP_ZipFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
 #include "FIL_File.h"
+#include "FND_AtomicFile.h"
 #include "NET_UriParam.h"
 #include "WIN_FileOps.h"
 #include "ZIP_Exception.h"
@@ -20,77 +14,50 @@
 
 namespace zip {
 
-namespace {
+namespace zip_zipfile {
 
 constexpr unsigned long cZipBufferSize = 16 * 1024;
 
-std::string SystemPath(std::wstring const& path) {
-  std::string narrow;
-  fil::detail::ToSystemPath(path, narrow);
-  return narrow;
-}
-
-// The permission bits a newly created file gets from the process's file mode mask.
-mode_t NewFileMode() {
-  mode_t mask = 022;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-      break;
-    }
-  }
-  return 0666 & ~mask;
-}
-
-// The archive is written to a new file beside its final place and renamed over it when
-// it is complete, so a failed run leaves any earlier archive as it was.
+// The archive is written to a temporary file beside its final place and renamed over it
+// when it is complete, so a failed run leaves any earlier archive as it was.
 class PendingArchive_t {
  public:
-  explicit PendingArchive_t(std::wstring const& archivePath) : mArchivePath(archivePath) {
-    std::wstring folder;
-    std::wstring name;
-    base::file::detail::SplitLastComponent(archivePath, folder, name);
-    std::wstring pattern = (folder.empty() ? std::wstring() : RemoveTrailingSlash(folder) + L"/") +
-                           L"." + name + L".XXXXXX";
-    std::string narrow = SystemPath(pattern);
-    std::vector<char> buffer(narrow.begin(), narrow.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) BASE_THROW(InvalidZipFileException_t, archivePath);
-    ::fchmod(fd, NewFileMode());
-    ::close(fd);
-    mTempSystemPath = buffer.data();
-    mTempPath = base::string::FromUtf8(mTempSystemPath);
+  explicit PendingArchive_t(std::wstring const& archivePath)
+      : mArchivePath(archivePath), mWriter(SystemPath(archivePath), detail::NewFileMode()) {
+    // The zip library opens the file by name and writes it itself.
+    if (!mWriter.Open()) BASE_THROW(InvalidZipFileException_t, archivePath);
+    mWriter.CloseFd();
+    mTempPath = base::string::FromUtf8(mWriter.TempPath());
   }
-  ~PendingArchive_t() {
-    if (!mTempSystemPath.empty()) ::unlink(mTempSystemPath.c_str());
-  }
-  PendingArchive_t(PendingArchive_t const&) = delete;
-  PendingArchive_t& operator=(PendingArchive_t const&) = delete;
 
   std::wstring const& Path() const { return mTempPath; }
 
   void Commit() {
-    if (::rename(mTempSystemPath.c_str(), SystemPath(mArchivePath).c_str()) != 0)
-      BASE_THROW(InvalidZipFileException_t, mArchivePath);
-    mTempSystemPath.clear();
+    if (!mWriter.Commit()) BASE_THROW(InvalidZipFileException_t, mArchivePath);
   }
 
  private:
+  static std::string SystemPath(std::wstring const& path) {
+    std::string narrow;
+    fil::detail::ToSystemPath(path, narrow);
+    return narrow;
+  }
+
   std::wstring mArchivePath;
+  fnd::AtomicFileWriter_t mWriter;
   std::wstring mTempPath;
-  std::string mTempSystemPath;
 };
 
-}  // namespace
+}  // namespace zip_zipfile
 
 // The working state of one Zip() run.
 class ZipFileImpl_t {
  public:
   explicit ZipFileImpl_t(ZipFile_t& owner)
-      : mOwner(owner), mFiles(owner.mFiles), mMonitor(owner.mProgressMonitor), mBuffer(cZipBufferSize) {}
+      : mOwner(owner),
+        mFiles(owner.mFiles),
+        mMonitor(owner.mProgressMonitor),
+        mBuffer(zip_zipfile::cZipBufferSize) {}
 
   void Run() {
     CheckForProblems();
@@ -133,8 +100,8 @@ class ZipFileImpl_t {
 
   void ZipAllFiles() {
     mMonitor.Processing();
-    PendingArchive_t pending(mOwner.mArchivePath);
     try {
+      zip_zipfile::PendingArchive_t pending(mOwner.mArchivePath);
       ZipHandleGuard_t handle(ZipLibProxy::PzipOpen(pending.Path(), 0));
       bool cancelled = false;
       for (auto const& pair : mFiles) {

@@ -17,7 +17,7 @@
 #include "SqlTestUtil.h"
 #include "WIN_RegValue.h"
 
-namespace {
+namespace sql_dbmanager_test {
 
 // A database of three schema versions: 1 creates system_info, 2 adds a column, 3 a table.
 class TestManager_t : public sql::DBManager_t {
@@ -369,4 +369,4 @@ TEST(SqlDBManagerTraceTest, DebugLogNeverHoldsTheKey) {
   EXPECT_EQ(log.find("guessed-key"), std::string::npos) << log;
 }
 
-}  // namespace
+}  // namespace sql_dbmanager_test

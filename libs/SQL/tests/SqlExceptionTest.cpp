@@ -8,7 +8,7 @@
 #include "SQL_Query.h"
 #include "SqlTestUtil.h"
 
-namespace {
+namespace sql_exception_test {
 
 using sqltest::Utf8;
 
@@ -135,4 +135,4 @@ TEST(SqlExceptionThrowTest, CrashDumpSwitchGuardsNestAndRestore) {
   sql::SetIncludeSqlExceptionCrashDmp(false);
 }
 
-}  // namespace
+}  // namespace sql_exception_test

@@ -8,7 +8,7 @@
 #include "SQL_Exception.h"
 #include "SqlTestUtil.h"
 
-namespace {
+namespace sql_journaling_test {
 
 // A connection that counts the batches handed to the engine.
 class CountingDatabase_t : public sql::Database_t {
@@ -234,4 +234,4 @@ TEST(SqlJournalingSetupTest, WithoutTablesJournaledOperationsFail) {
   EXPECT_THROW(journal.ExecuteBatch("create table t (x)"), sql::SqlException_t);
 }
 
-}  // namespace
+}  // namespace sql_journaling_test

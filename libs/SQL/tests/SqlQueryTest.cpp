@@ -10,7 +10,7 @@
 #include "SQL_StringConv.h"
 #include "SqlTestUtil.h"
 
-namespace {
+namespace sql_query_test {
 
 using sqltest::Utf8;
 
@@ -290,4 +290,4 @@ TEST_F(SqlQueryTest, EncryptionKeyNeverEntersAStatementOrAnErrorText) {
   }
 }
 
-}  // namespace
+}  // namespace sql_query_test

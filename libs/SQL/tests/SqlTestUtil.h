@@ -4,15 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "BASE_Utf.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
 namespace sqltest {
@@ -29,36 +24,16 @@ class TempDir_t : public tlx::test::TempFolder_t {
   std::string mPath;
 };
 
-inline std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 // Runs the SQL through the sqlite3 tool on the file and gives what it printed
 // (standard error included).
 inline std::string Sqlite3(const std::string& file, const std::string& sql) {
-  const std::string script = file + ".script.sql";
-  {
-    std::ofstream out(script);
-    out << sql << "\n";
-  }
-  const std::string command =
-      "sqlite3 -batch " + ShellQuote(file) + " < " + ShellQuote(script) + " 2>&1";
+  const std::string input = sql + "\n";
   std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  std::filesystem::remove(script);
+  tlx::test::SpawnOptions_t options;
+  options.input = &input;
+  options.output = &output;
+  options.mergeErrors = true;
+  tlx::test::Spawn({"sqlite3", "-batch", file}, options);
   return output;
 }
 

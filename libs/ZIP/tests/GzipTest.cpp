@@ -1,5 +1,6 @@
 #include <dirent.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 
 using namespace ziptest;
 
-namespace {
+namespace gzip_test {
 
 std::string RandomishBytes(size_t n) {
   // Compressible but not trivial: words from a small alphabet with random bytes between.
@@ -28,6 +29,37 @@ std::string RandomishBytes(size_t n) {
   }
   s.resize(n);
   return s;
+}
+
+// Bytes that do not compress.
+std::string NoiseBytes(size_t n) {
+  std::mt19937 gen(11);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+  return s;
+}
+
+// The gzip form of the bytes, made by the gzip tool.
+std::string GzipByTool(std::string const& data) {
+  std::string packed;
+  tlx::test::SpawnOptions_t options;
+  options.input = &data;
+  options.output = &packed;
+  EXPECT_EQ(tlx::test::Spawn({"gzip", "-c"}, options), 0);
+  return packed;
+}
+
+std::vector<std::string> FolderNames(std::string const& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Counts the entries of a folder tree (files and folders).
@@ -56,15 +88,16 @@ TEST_F(GzipTest, FilesRoundTripWithTheGzipTool) {
   WriteFile(mDir / "plain.bin", data);
   zip::CompressFile(mDir / "plain.bin", mDir / "ours.gz");
   std::string expanded;
-  ASSERT_EQ(Shell("gzip -dc " + Q(mDir / "ours.gz"), &expanded), 0);
+  ASSERT_EQ(RunTool({"gzip", "-dc", mDir / "ours.gz"}, &expanded), 0);
   EXPECT_EQ(expanded, data);
 
-  ASSERT_EQ(Shell("gzip -c " + Q(mDir / "plain.bin") + " > " + Q(mDir / "tool.gpx.gz")), 0);
+  ASSERT_EQ(RunToolInto({"gzip", "-c", mDir / "plain.bin"}, mDir / "tool.gpx.gz"), 0);
   zip::UncompressFile(mDir / "tool.gpx.gz");  // the destination drops ".gz"
   EXPECT_EQ(ReadFile(mDir / "tool.gpx"), data);
 
   // A path without ".gz" names the destination; the source is that path with ".gz".
-  ASSERT_EQ(Shell("printf 'short' | gzip -c > " + Q(mDir / "b.gz.txt.gz")), 0);
+  const std::string shortText = "short";
+  ASSERT_EQ(RunToolInto({"gzip", "-c"}, mDir / "b.gz.txt.gz", &shortText), 0);
   zip::UncompressFile(mDir / "b.gz.txt");
   EXPECT_EQ(ReadFile(mDir / "b.gz.txt"), "short");
 
@@ -83,7 +116,7 @@ TEST_F(GzipTest, BuffersRoundTripWithTheGzipTool) {
     zip::CompressedBuffer(std::vector<unsigned char>(c.data.begin(), c.data.end()), packed);
     WriteFile(mDir / "buf.gz", std::string(packed.begin(), packed.end()));
     std::string viaTool;
-    ASSERT_EQ(Shell("gzip -dc " + Q(mDir / "buf.gz"), &viaTool), 0);
+    ASSERT_EQ(RunTool({"gzip", "-dc", mDir / "buf.gz"}, &viaTool), 0);
     EXPECT_EQ(viaTool, c.data);
 
     std::vector<unsigned char> packedString;
@@ -95,7 +128,7 @@ TEST_F(GzipTest, BuffersRoundTripWithTheGzipTool) {
     EXPECT_EQ(back, c.data);
 
     WriteFile(mDir / "tool.in", c.data);
-    ASSERT_EQ(Shell("gzip -c " + Q(mDir / "tool.in") + " > " + Q(mDir / "tool.gz")), 0);
+    ASSERT_EQ(RunToolInto({"gzip", "-c", mDir / "tool.in"}, mDir / "tool.gz"), 0);
     const std::string toolBytes = ReadFile(mDir / "tool.gz");
     std::string fromTool = "stale";
     zip::UncompressString(std::vector<unsigned char>(toolBytes.begin(), toolBytes.end()), fromTool);
@@ -118,16 +151,70 @@ TEST_F(GzipTest, FailuresAreReported) {
   EXPECT_EQ(message([&] { zip::CompressFile(mDir / "src.txt", mDir / "no/x.gz"); }),
             "Failed to create the file");
   EXPECT_EQ(message([&] { zip::UncompressFile(mDir / "none.gz"); }), "");
-  ASSERT_EQ(Shell("gzip -c " + Q(mDir / "src.txt") + " > " + Q(mDir / "ok.gz")), 0);
+  ASSERT_EQ(RunToolInto({"gzip", "-c", mDir / "src.txt"}, mDir / "ok.gz"), 0);
   EXPECT_EQ(message([&] { zip::UncompressFile(mDir / "ok.gz", std::string(mDir / "no/out")); }), "");
 
   // A gzip stream cut short is an error, not a shorter result.
-  ASSERT_EQ(Shell("head -c 300000 /dev/urandom | gzip -c | head -c 2000 > " + Q(mDir / "cut.gz")), 0);
+  WriteFile(mDir / "cut.gz", GzipByTool(NoiseBytes(300000)).substr(0, 2000));
   EXPECT_THROW(zip::UncompressFile(mDir / "cut.gz"), zip::Exception_t);
   const std::string cut = ReadFile(mDir / "cut.gz");
   std::string out;
   EXPECT_THROW(zip::UncompressString(std::vector<unsigned char>(cut.begin(), cut.end()), out),
                zip::Exception_t);
+}
+
+// Expansion never damages what is already at the destination: a source that fails in any
+// way leaves it as it was and leaves no temporary file behind.
+TEST_F(GzipTest, AFailedExpansionKeepsTheDestination) {
+  const std::string data = RandomishBytes(3 * 131072);
+  const std::string whole = GzipByTool(data);
+  std::string badCrc = whole;
+  badCrc[badCrc.size() - 8] ^= 0x55;  // the trailer's checksum
+  std::string badData = whole;
+  badData[badData.size() / 2] ^= 0x55;
+  struct Case_t {
+    const char* what;
+    std::string source;
+  } const cases[] = {
+      {"not gzip at all", "plain text, not compressed"},
+      {"empty", ""},
+      {"only the signature", std::string("\x1f\x8b", 2)},
+      {"cut short", whole.substr(0, whole.size() / 2)},
+      {"wrong checksum", badCrc},
+      {"damaged data", badData},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(mDir / "in.gz", c.source);
+    WriteFile(mDir / "target.txt", "precious");
+    EXPECT_THROW(zip::UncompressFile(mDir / "in.gz", std::string(mDir / "target.txt")), zip::Exception_t);
+    EXPECT_EQ(ReadFile(mDir / "target.txt"), "precious");
+    EXPECT_EQ(FolderNames(mDir.Path()), (std::vector<std::string>{"in.gz", "target.txt"}));
+  }
+  std::string out = "stale";
+  EXPECT_THROW(zip::UncompressString({'n', 'o', 't'}, out), zip::Exception_t);
+
+  // The whole stream replaces the destination.
+  WriteFile(mDir / "in.gz", whole);
+  zip::UncompressFile(mDir / "in.gz", std::string(mDir / "target.txt"));
+  EXPECT_EQ(ReadFile(mDir / "target.txt"), data);
+  EXPECT_EQ(FolderNames(mDir.Path()), (std::vector<std::string>{"in.gz", "target.txt"}));
+}
+
+// A small block of zeros expands to far more than its size; the bound stops it.
+TEST_F(GzipTest, ExpansionIntoMemoryIsBounded) {
+  const std::string zeros(2 * 1024 * 1024, '\0');
+  const std::string packed = GzipByTool(zeros);
+  ASSERT_LT(packed.size(), 10000u);
+  const std::vector<unsigned char> block(packed.begin(), packed.end());
+  std::string out;
+  EXPECT_THROW(zip::UncompressString(block, out, 100000), zip::Exception_t);
+  EXPECT_THROW(zip::UncompressString(block, out, zeros.size() - 1), zip::Exception_t);
+  zip::UncompressString(block, out, zeros.size());  // exactly the bound is allowed
+  EXPECT_EQ(out, zeros);
+  zip::UncompressString(block, out);  // the default bound lets ordinary data through
+  EXPECT_EQ(out.size(), zeros.size());
+  EXPECT_GE(zip::cDefaultMaxUncompressedBytes, 16u * 1024 * 1024);
 }
 
 TEST_F(GzipTest, TemporaryFilesStayPrivateAndAreRemoved) {
@@ -154,4 +241,4 @@ TEST_F(GzipTest, TemporaryFilesStayPrivateAndAreRemoved) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-}  // namespace
+}  // namespace gzip_test

@@ -18,7 +18,7 @@
 
 using namespace ziptest;
 
-namespace {
+namespace zip_file_test {
 
 // Records every report as a line of text; asks to cancel once cancelAfter files have
 // been started (never when it is negative).
@@ -56,7 +56,7 @@ class Recorder_t : public zip::ProgressMonitorIntf_t {
 // The names of an archive's entries, sorted (zipinfo -1).
 std::vector<std::string> EntryNames(std::string const& archive) {
   std::string out;
-  Shell("zipinfo -1 " + Q(archive) + " 2>/dev/null", &out);
+  RunTool({"zipinfo", "-1", archive}, &out);
   std::vector<std::string> names;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);)
@@ -65,10 +65,7 @@ std::vector<std::string> EntryNames(std::string const& archive) {
   return names;
 }
 
-bool ArchiveTestsClean(std::string const& archive, std::string const& password = std::string()) {
-  const std::string pw = password.empty() ? std::string() : " -P " + Q(password);
-  return Shell("unzip -t -qq" + pw + " " + Q(archive) + " >/dev/null 2>&1") == 0;
-}
+bool ArchiveTestsClean(std::string const& archive) { return RunTool({"unzip", "-t", "-qq", archive}) == 0; }
 
 // Makes an archive with python's zipfile. Each entry is "name", contents and whether it
 // is recorded as a symbolic link; comment is the archive comment.
@@ -79,14 +76,26 @@ struct Entry_t {
 };
 void MakeArchiveWithPython(std::string const& archive, std::vector<Entry_t> const& entries,
                            std::string const& comment = std::string()) {
-  std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n";
+  // Arguments: archive, comment, then name, data and "link" or "file" for each entry.
+  static const std::string script =
+      "import zipfile,sys\n"
+      "a=sys.argv\n"
+      "z=zipfile.ZipFile(a[1],'w')\n"
+      "for k in range(3,len(a),3):\n"
+      "  i=zipfile.ZipInfo(a[k])\n"
+      "  if a[k+2]=='link':\n"
+      "    i.external_attr=(0o120777<<16)\n"
+      "    i.create_system=3\n"
+      "  z.writestr(i,a[k+1])\n"
+      "z.comment=a[2].encode()\n"
+      "z.close()\n";
+  std::vector<std::string> command{"python3", "-c", script, archive, comment};
   for (auto const& e : entries) {
-    script += "i=zipfile.ZipInfo(" + Q(e.name) + ")\n";
-    if (e.link) script += "i.external_attr=(0o120777<<16)\ni.create_system=3\n";
-    script += "z.writestr(i," + Q(e.data) + ")\n";
+    command.push_back(e.name);
+    command.push_back(e.data);
+    command.push_back(e.link ? "link" : "file");
   }
-  script += "z.comment=" + std::string("b") + Q(comment) + "\nz.close()\n";
-  ASSERT_EQ(Shell("python3 -c " + Q(script) + " " + Q(archive)), 0);
+  ASSERT_EQ(RunTool(command), 0);
 }
 
 class ZipTest : public ::testing::Test {
@@ -111,9 +120,9 @@ TEST_F(ZipTest, EncodesFileNamesAndMarksTheArchiveAndExtractsThemBack) {
   z.Zip();
 
   EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"files/a%20b%25.txt", "plain.bin"}));
-  std::string comment;
-  Shell("zipinfo -z " + Q(archive) + " | grep -x 'Decode Filenames'", &comment);
-  EXPECT_EQ(comment, "Decode Filenames\n");
+  std::string listing;
+  RunTool({"zipinfo", "-z", archive}, &listing);
+  EXPECT_NE(("\n" + listing).find("\nDecode Filenames\n"), std::string::npos) << listing;
   EXPECT_TRUE(ArchiveTestsClean(archive));
   EXPECT_EQ(zipMonitor.mEvents.front(), "Checking");
   EXPECT_EQ(zipMonitor.mEvents[1], "CheckingComplete 2 40010");
@@ -238,9 +247,9 @@ TEST_F(ZipTest, CompressionLevelZeroStoresAndTheDefaultDeflates) {
     z.AddFile(W(mDir / "src/text.txt"), L"");
     z.Zip();
     std::string method;
-    Shell("python3 -c 'import zipfile,sys; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].compress_type)' " +
-            Q(archive),
-        &method);
+    RunTool({"python3", "-c",
+             "import zipfile,sys; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].compress_type)", archive},
+            &method);
     EXPECT_EQ(method, level == 0 ? "0\n" : "8\n");
     EXPECT_TRUE(ArchiveTestsClean(archive));
   }
@@ -260,13 +269,48 @@ TEST_F(ZipTest, PasswordsAreRefusedInsteadOfWritingUnreadableArchives) {
   EXPECT_FALSE(Exists(archive));
   EXPECT_FALSE(monitor.Has("Processing"));
 
-  ASSERT_EQ(Shell("cd " + Q(mDir / "src") + " && zip -q -P password " + Q(archive) + " secret.txt"), 0);
+  ASSERT_EQ(RunTool({"env", "-C", mDir / "src", "zip", "-q", "-P", "password", archive, "secret.txt"}), 0);
   for (std::wstring const& password : {std::wstring(L"password"), std::wstring()}) {
     zip::UnzipFile_t u(W(archive));
     u.Password(password);
     EXPECT_THROW(u.Unzip(W(mDir / "out")), zip::InvalidZipFileFormatException_t);
     EXPECT_FALSE(Exists(mDir / "out/secret.txt"));
   }
+}
+
+// A run that fails half-way leaves the earlier archive as it was and no temporary file.
+TEST_F(ZipTest, AFailedRunKeepsTheEarlierArchive) {
+  WriteFile(mDir / "src/1.txt", "one");
+  WriteFile(mDir / "src/2.txt", "two");
+  const std::string archive = mDir / "keep.zip";
+  {
+    zip::ZipFile_t z(W(archive));
+    z.AddFile(W(mDir / "src/1.txt"), L"old");
+    z.Zip();
+  }
+  const std::string before = ReadFile(archive);
+
+  // The second source disappears after the check, while the first one is being added.
+  class Vanish_t : public Recorder_t {
+   public:
+    explicit Vanish_t(std::string path) : mPath(std::move(path)) {}
+    void FileComplete() override {
+      ::unlink(mPath.c_str());
+      Recorder_t::FileComplete();
+    }
+    std::string mPath;
+  } monitor(mDir / "src/2.txt");
+  zip::ZipFile_t z(W(archive));
+  z.mOverwriteExisting = true;
+  z.mProgressMonitor = &monitor;
+  z.AddFile(W(mDir / "src/1.txt"), L"new");
+  z.AddFile(W(mDir / "src/2.txt"), L"new");
+  EXPECT_THROW(z.Zip(), zip::Exception_t);
+  EXPECT_TRUE(monitor.Has("ProcessingFailed"));
+  EXPECT_EQ(ReadFile(archive), before);
+  std::string listing;
+  RunTool({"find", mDir.Path(), "-maxdepth", "1", "-name", ".*"}, &listing);
+  EXPECT_EQ(listing, "") << "a temporary file was left";
 }
 
 TEST_F(ZipTest, CancellingKeepsAValidArchiveOfTheFilesSoFar) {
@@ -304,7 +348,7 @@ TEST_F(ZipTest, ArchivesOfOtherToolsKeepTheirNames) {
   MakeDir(mDir / "src/dir");
   WriteFile(mDir / "src/dir/in.txt", "inside");
   const std::string archive = mDir / "tool.zip";
-  ASSERT_EQ(Shell("cd " + Q(mDir / "src") + " && zip -q -r " + Q(archive) + " a%20b.txt dir"), 0);
+  ASSERT_EQ(RunTool({"env", "-C", mDir / "src", "zip", "-q", "-r", archive, "a%20b.txt", "dir"}), 0);
   zip::UnzipFile_t(W(archive)).Unzip(W(mDir / "out"));
   EXPECT_EQ(ReadFile(mDir / "out/a%20b.txt"), "percent");
   EXPECT_EQ(ReadFile(mDir / "out/dir/in.txt"), "inside");
@@ -522,18 +566,19 @@ TEST(ZipPathTest, EntryOutputPathComparesWholeComponents) {
   EXPECT_EQ(zip::RemoveTrailingSlash(L"a//"), L"a/");
 }
 
-}  // namespace
+}  // namespace zip_file_test
 
-namespace {
+namespace zip_file_test {
 
 // The classic entry count holds 16 bits: past 65535 entries the walk goes on to the end
 // of the list.
 TEST_F(ZipTest, SizeInfoCountsPastTheClassicEntryLimit) {
   const std::string archive = mDir / "many.zip";
-  ASSERT_EQ(Shell("python3 -c 'import zipfile,sys\n"
-                  "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
-                  "  [z.writestr(\"f%d\" % i, \"ab\") for i in range(70000)]' " +
-                  Q(archive)),
+  ASSERT_EQ(RunTool({"python3", "-c",
+                 "import zipfile,sys\n"
+                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                 "  [z.writestr('f%d' % i, 'ab') for i in range(70000)]",
+                 archive}),
             0);
   unsigned int count = 0;
   unsigned long long total = 0;
@@ -542,4 +587,4 @@ TEST_F(ZipTest, SizeInfoCountsPastTheClassicEntryLimit) {
   EXPECT_EQ(total, 140000u);
 }
 
-}  // namespace
+}  // namespace zip_file_test

@@ -1,19 +1,19 @@
-// Shared helpers of the zip layer's tests: a scratch folder, file helpers and a shell
-// runner for the independent tools (zip, unzip, zipinfo, gzip, python3).
+// Shared helpers of the zip layer's tests: a scratch folder, file helpers and a runner for
+// the independent tools (zip, unzip, zipinfo, gzip, python3), never through a shell.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BASE_Utf.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
 namespace ziptest {
@@ -21,27 +21,22 @@ namespace ziptest {
 inline std::wstring W(std::string const& s) { return base::string::FromUtf8(s); }
 inline std::string N(std::wstring const& s) { return base::string::ToUtf8(s); }
 
-// Runs a shell command; returns its exit status and stdout.
-inline int Shell(std::string const& command, std::string* output = nullptr) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = ::pclose(pipe);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a program with an argument vector; returns its exit status and, when asked, its
+// standard output.
+inline int RunTool(std::vector<std::string> const& command, std::string* output = nullptr) {
+  tlx::test::SpawnOptions_t options;
+  options.output = output;
+  return tlx::test::Spawn(command, options);
 }
 
-// Single-quoted for the shell.
-inline std::string Q(std::string const& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
+// Runs a program whose standard output goes to the file at path (input, when given, is its
+// standard input).
+inline int RunToolInto(std::vector<std::string> const& command, std::string const& path,
+                   std::string const* input = nullptr) {
+  tlx::test::SpawnOptions_t options;
+  options.outputFile = path;
+  options.input = input;
+  return tlx::test::Spawn(command, options);
 }
 
 inline void WriteFile(std::string const& path, std::string const& contents) {
