@@ -98,25 +98,26 @@ void JournalingDatabase_t::AddJournaling(const std::vector<std::string>& tables,
   if (tables.empty()) return;
   const std::string cacheTable = name + "_UndoCacheSql";
   try {
-    std::string sql;
+    // The triggers are always made from our own text. The cached copy in the file is kept
+    // up to date for the file's other readers, but text read from a file is never run: a
+    // damaged or hostile file could otherwise run statements of its choosing (attach other
+    // files, change data) the moment journaling starts.
+    const std::string sql = CreateJournalingSql(*mDatabase, tables);
     const bool cachePresent = mDatabase->IsTablePresent(cacheTable);
-    if (!cachePresent || rebuildCache) {
+    bool cacheCurrent = false;
+    if (cachePresent && !rebuildCache) {
+      glo::AutoPtr<Query_t> select = mDatabase->MakeQuery("select Sql from " + cacheTable);
+      cacheCurrent = select->GotoNextRow() && select->GetNarrowString("Sql") == sql && !select->GotoNextRow();
+    }
+    if (!cacheCurrent) {
       if (cachePresent) {
         mDatabase->Execute("delete from " + cacheTable);
       } else {
         mDatabase->Execute("create table if not exists " + cacheTable + " ( Sql varchar )");
       }
-      sql = CreateJournalingSql(*mDatabase, tables);
       glo::AutoPtr<Query_t> insert = mDatabase->MakeQuery("insert into " + cacheTable + " (Sql) values (@Sql )");
       insert->SetParameter("@Sql", sql);
       insert->Execute();
-    } else {
-      glo::AutoPtr<Query_t> select = mDatabase->MakeQuery("select Sql from " + cacheTable);
-      if (select->GotoNextRow()) {
-        sql = select->GetNarrowString("Sql");
-      } else {
-        sql = CreateJournalingSql(*mDatabase, tables);
-      }
     }
 
     RunInTransaction(*mDatabase, [&] { mDatabase->ExecuteBatch(sql); });

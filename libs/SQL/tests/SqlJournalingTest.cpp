@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,19 +199,21 @@ TEST_F(SqlJournalingTest, FailedReplayKeepsDataAndStacksAndReportsTheError) {
   EXPECT_EQ(Items(), "5|five|50\n6|seven|7\n");
 }
 
-TEST_F(SqlJournalingTest, SetUpTextIsCachedUntilRebuilt) {
-  EXPECT_NE(sqltest::Sqlite3(mPath, "select count(*) from Test_UndoCacheSql;"), "0\n");
+TEST_F(SqlJournalingTest, SetUpTextInTheFileIsNeverRun) {
+  EXPECT_EQ(sqltest::Sqlite3(mPath, "select count(*) from Test_UndoCacheSql;"), "1\n");
   mJournal.reset();
+  // A stale copy (the table gained a column) and a hostile one (it would attach a new file)
+  // are both replaced by the text made from the tables as they are.
   sqltest::Sqlite3(mPath, "alter table Other add column c;");
-  // Without rebuilding, the cached triggers do not know the new column.
+  const std::string attached = mDir.File("planted.db");
+  sqltest::Sqlite3(mPath, "update Test_UndoCacheSql set Sql = Sql || 'ATTACH DATABASE ''" + attached +
+                              "'' AS planted; CREATE TABLE planted.x (y);';");
   Open(false);
+  EXPECT_FALSE(std::filesystem::exists(attached));
   mJournal->Execute("insert into Other (b, a, c) values (1, 2, 3)");
   mJournal->Execute("update Other set c = 4");
-  EXPECT_NE(Journal().find("UPDATE Other set a=2,b=1 WHERE rowid=1"), std::string::npos) << Journal();
-  mJournal.reset();
-  Open(true);
-  mJournal->Execute("update Other set c = 5");
-  EXPECT_NE(Journal().find("UPDATE Other set a=2,b=1,c=4 WHERE rowid=1"), std::string::npos) << Journal();
+  EXPECT_NE(Journal().find("UPDATE Other set a=2,b=1,c=3 WHERE rowid=1"), std::string::npos) << Journal();
+  EXPECT_EQ(sqltest::Sqlite3(mPath, "select count(*) from Test_UndoCacheSql where Sql like '%ATTACH%';"), "0\n");
   EXPECT_EQ(sqltest::Sqlite3(mPath, "select count(*) from Test_UndoCacheSql;"), "1\n");
 }
 
