@@ -79,6 +79,7 @@ for t in "${TARGETS[@]}"; do
   fi
 done
 wait || true
+if [ "$SCRATCH" != "$BUILD/tmp" ]; then rm -rf "$SCRATCH"; fi
 
 found=0
 printf '%-16s %12s %10s %8s %8s %8s %s\n' target execs exec/s cov ft corpus findings
