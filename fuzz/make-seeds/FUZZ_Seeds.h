@@ -1,0 +1,41 @@
+// The seed makers of the fuzz targets: each returns small valid inputs of one target,
+// made with the libraries' own writers from the same sample values the libraries' tests
+// use. Every maker may use the scratch folder for files it needs on the way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tlx::fuzz {
+
+using SeedBytes_t = std::vector<uint8_t>;
+// (file name, bytes)
+using Seeds_t = std::vector<std::pair<std::string, SeedBytes_t>>;
+
+inline SeedBytes_t BytesOf(std::string const& text) { return SeedBytes_t(text.begin(), text.end()); }
+
+// One byte of options before a payload, as the targets that take options read it.
+inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) {
+  SeedBytes_t bytes{options};
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return bytes;
+}
+
+Seeds_t GdbTrackSeeds();
+Seeds_t GdbTrackpointSeeds();
+Seeds_t GdbSideFileSeeds();
+Seeds_t GdbExtensionsSeeds();
+Seeds_t XmlReaderSeeds();
+Seeds_t XmlSniffSeeds();
+Seeds_t ZipUnzipSeeds();
+Seeds_t GzipFileSeeds();
+Seeds_t GzipMemorySeeds();
+Seeds_t PlistSeeds();
+Seeds_t GloBase64Seeds();
+Seeds_t GloUriSeeds();
+Seeds_t NetUriParamSeeds();
+Seeds_t SqlOpenSeeds();
+
+}  // namespace tlx::fuzz

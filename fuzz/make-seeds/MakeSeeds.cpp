@@ -1,0 +1,78 @@
+// make-seeds OUTPUT [TARGET...]: writes the generated seeds of every named target (all
+// when none is named) to OUTPUT/<target>/<name>, replacing what a previous run wrote.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "FUZZ_Seeds.h"
+
+namespace make_seeds {
+
+struct Maker_t {
+  char const* target;
+  tlx::fuzz::Seeds_t (*make)();
+};
+
+constexpr Maker_t kMakers[] = {
+    {"gdb_track", &tlx::fuzz::GdbTrackSeeds},
+    {"gdb_trackpoint", &tlx::fuzz::GdbTrackpointSeeds},
+    {"gdb_side_file", &tlx::fuzz::GdbSideFileSeeds},
+    {"gdb_extensions", &tlx::fuzz::GdbExtensionsSeeds},
+    {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
+    {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
+    {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},
+    {"gzip_file", &tlx::fuzz::GzipFileSeeds},
+    {"gzip_memory", &tlx::fuzz::GzipMemorySeeds},
+    {"plist", &tlx::fuzz::PlistSeeds},
+    {"glo_base64", &tlx::fuzz::GloBase64Seeds},
+    {"glo_uri", &tlx::fuzz::GloUriSeeds},
+    {"net_uri_param", &tlx::fuzz::NetUriParamSeeds},
+    {"sql_open", &tlx::fuzz::SqlOpenSeeds},
+};
+
+bool Wanted(char const* target, int argc, char** argv) {
+  if (argc <= 2) return true;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], target) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace make_seeds
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make-seeds OUTPUT [TARGET...]\n");
+    return 2;
+  }
+  const std::filesystem::path output(argv[1]);
+  int written = 0;
+  for (make_seeds::Maker_t const& maker : make_seeds::kMakers) {
+    if (!make_seeds::Wanted(maker.target, argc, argv)) continue;
+    const std::filesystem::path folder = output / maker.target;
+    try {
+      const tlx::fuzz::Seeds_t seeds = maker.make();
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      for (auto const& [name, bytes] : seeds) {
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
+        ++written;
+      }
+      std::printf("%-16s %zu seeds\n", maker.target, seeds.size());
+    } catch (std::exception const& e) {
+      std::fprintf(stderr, "make-seeds: %s: %s\n", maker.target, e.what());
+      return 1;
+    }
+  }
+  if (written == 0) {
+    std::fprintf(stderr, "make-seeds: no seeds written (unknown target?)\n");
+    return 1;
+  }
+  return 0;
+}

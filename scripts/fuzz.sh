@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# scripts/fuzz.sh [SECONDS] [TARGET...]
+#
+# Installs clang and libFuzzer (scripts/install-fuzz-deps.sh), builds the fuzz targets of
+# fuzz/ with clang in build/fuzz (libraries instrumented for coverage, AddressSanitizer
+# and UndefinedBehaviorSanitizer), writes the generated seeds, then runs each target for
+# SECONDS (default 60), at most FUZZ_JOBS (default 4) at a time. Corpora grow in
+# build/fuzz/corpus/<target>, findings land in build/fuzz/crashes/<target>, logs in
+# build/fuzz/logs/<target>.log. Prints a summary; exits 1 when a target found something.
+#
+# A finding is replayed with build/fuzz/fuzz/fuzz_<target> <file>; once fixed, keep the
+# file in fuzz/regressions/<target>/ so the test build replays it from then on.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build/fuzz"
+JOBS="${FUZZ_JOBS:-4}"
+
+SECONDS_EACH=60
+if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
+  SECONDS_EACH="$1"
+  shift
+fi
+
+ALL_TARGETS=()
+for source in "$ROOT"/fuzz/targets/*.cpp; do
+  ALL_TARGETS+=("$(basename "$source" .cpp)")
+done
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=("${ALL_TARGETS[@]}"); fi
+for t in "${TARGETS[@]}"; do
+  if [ ! -f "$ROOT/fuzz/targets/$t.cpp" ]; then
+    echo "fuzz.sh: no target '$t' (known: ${ALL_TARGETS[*]})" >&2
+    exit 2
+  fi
+done
+
+bash "$ROOT/scripts/install-deps.sh"
+bash "$ROOT/scripts/install-fuzz-deps.sh"
+
+FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTLX_FUZZ=ON -DTLX_BUILD_TESTS=OFF -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" >/dev/null
+build_targets=(fuzz_make_seeds)
+for t in "${TARGETS[@]}"; do build_targets+=("fuzz_$t"); done
+cmake --build "$BUILD" -j"${FUZZ_BUILD_JOBS:-$JOBS}" --target "${build_targets[@]}"
+
+# The programs run with a home of their own, as the tests do.
+export HOME="$BUILD/home" XDG_DATA_HOME="$BUILD/home/data" XDG_CACHE_HOME="$BUILD/home/cache"
+# Scratch files go to memory when it can hold them (database and gzip writes flush to disk).
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then SCRATCH="/dev/shm/tlx-fuzz-$(id -u)"; else SCRATCH="$BUILD/tmp"; fi
+export XDG_CONFIG_HOME="$BUILD/home/config" TMPDIR="$SCRATCH"
+export TLX_SOURCE_DIR="$ROOT" TLX_BUNDLE_PATH="$ROOT/resources" LANG=C.UTF-8 LANGUAGE=
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
+
+"$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${TARGETS[@]}"
+
+run_one() {
+  local t="$1"
+  mkdir -p "$BUILD/corpus/$t" "$BUILD/crashes/$t"
+  local inputs=("$BUILD/corpus/$t" "$BUILD/seeds/$t")
+  for extra in "$ROOT/fuzz/seeds/$t" "$ROOT/fuzz/regressions/$t"; do
+    if [ -d "$extra" ]; then inputs+=("$extra"); fi
+  done
+  # New inputs go to the first folder only: the others are read, never written.
+  "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$t/" "${inputs[@]}" >"$BUILD/logs/$t.log" 2>&1 || true
+}
+
+echo "fuzz.sh: running ${#TARGETS[@]} targets for ${SECONDS_EACH}s each, $JOBS at a time"
+running=0
+for t in "${TARGETS[@]}"; do
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait || true
+if [ "$SCRATCH" != "$BUILD/tmp" ]; then rm -rf "$SCRATCH"; fi
+
+found=0
+printf '%-16s %12s %10s %8s %8s %8s %s\n' target execs exec/s cov ft corpus findings
+for t in "${TARGETS[@]}"; do
+  log="$BUILD/logs/$t.log"
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  last=$(grep -E '^#[0-9]+' "$log" | grep -E ' cov: ' | tail -1 || true)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+  corpus=$(find "$BUILD/corpus/$t" -type f | wc -l)
+  crashes=$(find "$BUILD/crashes/$t" -type f | wc -l)
+  if [ "$crashes" -gt 0 ]; then found=1; fi
+  printf '%-16s %12s %10s %8s %8s %8s %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$crashes"
+done
+if [ "$found" -ne 0 ]; then
+  echo "fuzz.sh: findings in $BUILD/crashes (logs in $BUILD/logs)"
+  exit 1
+fi
