@@ -208,7 +208,7 @@ TEST_F(XmlReaderWriter, EntityExpansionIsBounded) {
     xml::Reader_t bombed(stream.InputSource(), xml::NamespaceMap_t());
     ADD_FAILURE() << "expanded";
   } catch (const xml::ParseException_t& e) {
-    EXPECT_NE(e.Message().find(L"entity expansions"), std::wstring::npos);
+    EXPECT_NE(e.Message().find(L"expands to more than"), std::wstring::npos);
   }
 }
 
