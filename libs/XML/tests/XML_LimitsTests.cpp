@@ -174,15 +174,18 @@ TEST_F(XmlLimits, OverlongMarkupIsRefusedAndLongTextIsNot) {
   EXPECT_EQ(ReadText(text + "</r>"), "");
 }
 
-// Opens or reads the path on another thread; if that does not end in time, a writer opens
-// the pipe so that the blocked reader comes free, and the test fails.
+// Runs the work on another thread; if it has not ended in time, writers open the pipe until
+// every reader blocked on it has come free, and the test fails.
 template <class Work>
 void WithinTime(const std::string& fifo, Work work) {
   auto done = std::async(std::launch::async, work);
   if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "blocked on the named pipe";
-    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) ::close(writer);
+    // Every reader that blocks on the pipe comes free when a writer opens it.
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
   }
   done.get();
 }
