@@ -32,7 +32,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace glo_xmltransformertest {
 
 namespace fs = std::filesystem;
 
@@ -479,4 +479,4 @@ TEST_F(XmlTransformerTest, NestedEntitiesAreNotExpandedWithoutBound) {
   }
 }
 
-}  // namespace
+}  // namespace glo_xmltransformertest

@@ -19,7 +19,7 @@
 #include "XML_Reader.h"
 #include "XML_TestSupport.h"
 
-namespace {
+namespace xml_limitstests {
 
 using Limits = xml::ParserLimits_t;
 
@@ -218,4 +218,4 @@ TEST_F(XmlLimits, NamedPipesAndFoldersAreRefusedWithoutBlocking) {
   EXPECT_EQ(rootNamespace.Value(), u"urn:r");
 }
 
-}  // namespace
+}  // namespace xml_limitstests

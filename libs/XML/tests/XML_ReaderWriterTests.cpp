@@ -19,7 +19,7 @@
 #include "XML_Utilities.h"
 #include "XML_Writer.h"
 
-namespace {
+namespace xml_readerwritertests {
 
 using xml::OptXercesString_t;
 
@@ -281,4 +281,4 @@ TEST_F(XmlReaderWriter, SchemaLocationsAreSortedAndAnnounced) {
   EXPECT_DEATH(locations.AddLocationsToElement(root), "");
 }
 
-}  // namespace
+}  // namespace xml_readerwritertests
