@@ -1,10 +1,9 @@
 #include "GLO_XmlTransformer.h"
 
 #include "BASE_Utf.h"
+#include "FND_AtomicFile.h"
 #include "GLO_Blackbox.h"
 #include "WIN_DebugServer.h"
-#include "WIN_FileOps.h"
-#include "WIN_Guid.h"
 #include "WIN_Resource.h"
 #include "WIN_TempFile.h"
 
@@ -34,7 +33,7 @@
 extern char** environ;
 
 namespace glo {
-namespace {
+namespace glo_xmltransformer {
 
 const char* const kXsltproc = "/usr/bin/xsltproc";
 
@@ -62,6 +61,29 @@ void LogLine(std::string text) {
 std::string AsOperand(const std::string& path) {
   if (!path.empty() && path.front() == '-') return "./" + path;
   return path;
+}
+
+// Opens a regular file for reading. A named pipe, device or folder is refused (errno
+// EINVAL) without blocking: opening a pipe that no one writes to would wait for ever.
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// The permission bits for the output: those of the file it replaces, else the usual ones.
+mode_t OutputMode(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 07777;
+  return 0644;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -131,9 +153,16 @@ bool TransformWithXsltproc(const std::string& input, const std::string& output, 
 
     int status = 0;
     std::string reason;
+    // xsltproc writes a temporary file beside the output, which replaces the output only
+    // when the tool succeeded: a failing or killed run never leaves a partial output.
+    fnd::AtomicFileWriter_t writer(output, OutputMode(output));
+    std::string openError;
     if (!written) {
       reason = "cannot write the style sheet " + styleSheetPath + ": " + std::strerror(errno);
+    } else if (!writer.Open(&openError)) {
+      reason = "cannot create the output beside " + output + ": " + openError;
     } else {
+      writer.CloseFd();
       std::vector<std::string> arguments;
       // Nothing is fetched over the network and no external DTD is loaded. No folder is
       // created for the output either: an output in a missing folder fails, as in the
@@ -147,10 +176,15 @@ bool TransformWithXsltproc(const std::string& input, const std::string& output, 
         arguments.push_back(value);
       }
       for (const char* argument : {"--maxdepth", "10000", "--output"}) arguments.push_back(argument);
-      arguments.push_back(AsOperand(output));
+      arguments.push_back(AsOperand(writer.TempPath()));
       arguments.push_back(AsOperand(styleSheetPath));
       arguments.push_back(AsOperand(input));
-      if (RunTool(ToolPath(), arguments, status, reason) && status == 0) return true;
+      if (RunTool(ToolPath(), arguments, status, reason) && status == 0) {
+        std::string commitError;
+        if (writer.Commit(&commitError)) return true;
+        reason = "cannot replace " + output + ": " + commitError;
+      }
+      writer.Abort();
     }
     Blackbox().Add(reason.empty() ? "\n transformXmlFile xsltproc failed returnCode: " + std::to_string(status)
                                   : "\n transformXmlFile xsltproc exception: " + reason);
@@ -209,8 +243,9 @@ constexpr int kInputOptions = XML_PARSE_NONET;
 // Reads the input file; recover selects the forgiving ("tidying") mode. On failure the
 // error's description is set.
 Doc_t ReadInput(const std::string& path, bool recover, std::string& description) {
-  // The file is opened here, so that its path is never taken for a URL to load.
-  FileDescriptor_t file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // The file is opened here, so that its path is never taken for a URL to load, and only
+  // when it is a regular file.
+  FileDescriptor_t file(OpenRegularFile(path));
   if (file.fd < 0) {
     description = std::strerror(errno);
     return nullptr;
@@ -231,23 +266,6 @@ Doc_t ReadInput(const std::string& path, bool recover, std::string& description)
     description.pop_back();
   }
   return nullptr;
-}
-
-// Writes the bytes to a new file beside path and renames it over path.
-bool WriteAtomically(const std::string& path, const xmlChar* bytes, int size) {
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = path + ".tmpXslt-" + win::CreateGUID();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, reinterpret_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) : 0);
-  if (::close(fd) != 0) written = false;
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
 }
 
 int TransformInProcess(const std::string& input, const std::string& output, const std::string& xslString,
@@ -313,7 +331,9 @@ int TransformInProcess(const std::string& input, const std::string& output, cons
   xmlChar* bytes = nullptr;
   int size = 0;
   if (xsltSaveResultToString(&bytes, &size, result.get(), style.get()) != 0) return transformFailed();
-  const bool written = WriteAtomically(output, bytes, size);
+  const bool written = fnd::WriteFileAtomically(
+      output, std::string_view(reinterpret_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) : 0),
+      nullptr, OutputMode(output));
   xmlFree(bytes);
   if (!written) {
     LogLine("GLO_XmlTransformer.transform Error writing: " + output + "\n");
@@ -322,63 +342,69 @@ int TransformInProcess(const std::string& input, const std::string& output, cons
   return 0;
 }
 
-// ---- External entities ----
+// ---- Documents for xsltproc ----
 
-struct EntityScan_t {
-  bool external = false;
+// xsltproc reads external entities from local files even with "--nonet --novalid", also
+// those that a document type declares through parameter entities, in any spelling or
+// encoding. The in-process engine never loads them. So only a document that is known to
+// have no document type goes to xsltproc: the scan reads the prolog up to the root's start
+// tag with the same library as xsltproc and stops at the first sign of a document type.
+struct PrologScan_t {
+  bool documentType = false;
+  bool rootReached = false;
 };
 
-void ScanEntityDecl(void* ctx, const xmlChar*, int type, const xmlChar*, const xmlChar*, xmlChar*) {
+void ScanInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto* context = static_cast<xmlParserCtxtPtr>(ctx);
-  if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY) {
-    static_cast<EntityScan_t*>(context->_private)->external = true;
-    xmlStopParser(context);
-  }
+  static_cast<PrologScan_t*>(context->_private)->documentType = true;
+  xmlStopParser(context);
 }
 
 void ScanStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
                       const xmlChar**) {
-  xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+  auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+  static_cast<PrologScan_t*>(context->_private)->rootReached = true;
+  xmlStopParser(context);
 }
 
-// True when the document's internal DTD subset declares an external parsed entity.
-// xsltproc reads such entities from local files even with "--nonet --novalid"; the
-// in-process engine never does. Only the prolog is read; nothing is loaded.
-bool DeclaresExternalEntities(const std::string& path) {
-  FileDescriptor_t file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// True when the file is a regular file whose prolog reads without error up to the root's
+// start tag and holds no document type declaration. Nothing is loaded.
+bool SafeForXsltproc(const std::string& path) {
+  FileDescriptor_t file(OpenRegularFile(path));
   if (file.fd < 0) return false;
   InitXmlLibraries();
 
   xmlSAXHandler handler;
   std::memset(&handler, 0, sizeof handler);
   handler.initialized = XML_SAX2_MAGIC;
-  handler.entityDecl = ScanEntityDecl;
+  handler.internalSubset = ScanInternalSubset;
   handler.startElementNs = ScanStartElement;
   handler.serror = IgnoreStructuredError;
 
   ParserContext_t context(xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, path.c_str()));
   if (!context) return false;
   xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
-  EntityScan_t scan;
+  PrologScan_t scan;
   context->_private = &scan;
 
   char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    const bool end = n <= 0;
-    const int error = xmlParseChunk(context.get(), buffer, end ? 0 : static_cast<int>(n), end ? 1 : 0);
-    if (end || error != 0 || context->disableSAX || scan.external) break;
+    if (n < 0) return false;
+    const bool end = n == 0;
+    const int error = xmlParseChunk(context.get(), buffer, static_cast<int>(n), end ? 1 : 0);
+    if (end || error != 0 || context->disableSAX || scan.documentType || scan.rootReached) break;
   }
-  // The parser keeps the declarations it saw in a document of its own.
+  // The parser keeps what it saw in a document of its own.
   if (context->myDoc) {
     xmlFreeDoc(context->myDoc);
     context->myDoc = nullptr;
   }
-  return scan.external;
+  return scan.rootReached && !scan.documentType;
 }
 
-}  // namespace
+}  // namespace glo_xmltransformer
 
 XsltException_t::XsltException_t(const char* file, uint16_t line, const std::wstring& path)
     : Exception_t(file, line, path) {}
@@ -386,17 +412,19 @@ XsltException_t::XsltException_t(const char* file, uint16_t line, const std::wst
 int GLOXmlTransformer::transformXmlFile(const std::string& input, const std::string& output,
                                         const std::string& xslString,
                                         const std::map<std::string, std::string>& xsltParameters) {
-  if (DeclaresExternalEntities(input)) {
-    LogLine("GLO_XmlTransformer.transform " + input + " declares external entities: not run through xsltproc");
-  } else if (TransformWithXsltproc(input, output, xslString, xsltParameters)) {
+  namespace gx = glo_xmltransformer;
+  if (!gx::SafeForXsltproc(input)) {
+    gx::LogLine("GLO_XmlTransformer.transform " + input +
+            " has a document type or no readable prolog: not run through xsltproc");
+  } else if (gx::TransformWithXsltproc(input, output, xslString, xsltParameters)) {
     return 0;
   }
-  return TransformInProcess(input, output, xslString, xsltParameters);
+  return gx::TransformInProcess(input, output, xslString, xsltParameters);
 }
 
 void GLOXmlTransformer::SetXsltprocPathForTesting(const std::string& path) {
-  std::lock_guard<std::mutex> guard(ToolLock());
-  ToolPathForTesting() = path;
+  std::lock_guard<std::mutex> guard(glo_xmltransformer::ToolLock());
+  glo_xmltransformer::ToolPathForTesting() = path;
 }
 
 void TransformXmlFile(const std::wstring& input, const std::wstring& output,
@@ -409,20 +437,9 @@ void TransformXmlFile(const std::wstring& input, const std::wstring& output,
 }
 
 void TransformXmlFile(const std::wstring& file, const std::pair<const wchar_t*, const wchar_t*>& styleSheet) {
-  win::SmartTempFile_t temporary(L"tmp", 0);
-  TransformXmlFile(file, temporary.Path(), styleSheet);
-  // The result is first moved beside the file (possibly from another volume) and then
-  // renamed over it in one step, so the file is never lost when a step fails.
-  const std::wstring beside = file + L".tmpXslt-" + base::string::FromUtf8(win::CreateGUID());
-  if (!win::MoveFile(temporary.Path(), beside)) BASE_THROW(XsltException_t, file);
-  if (!win::RenameFile(beside, file)) {
-    try {
-      win::RemoveFile(beside);
-    } catch (const base::except::Exception_t&) {
-      // The failure that matters is the one thrown below.
-    }
-    BASE_THROW(XsltException_t, file);
-  }
+  // The result goes to a temporary file beside the file and is renamed over it in one
+  // step, so the file is never lost or half written when a step fails.
+  TransformXmlFile(file, file, styleSheet);
 }
 
 }  // namespace glo

@@ -3,9 +3,12 @@
 //
 // The input files come from outside (GPX, KML, device files), so neither engine fetches
 // anything while reading them: no network access, no external DTD, no external entity.
-// xsltproc runs with "--nonet --novalid" from an argument vector, never through a shell,
-// and a document that declares external entities (which xsltproc would still read from
-// local files) is handed to the in-process engine only, which does not load them.
+// xsltproc runs with "--nonet --novalid" from an argument vector, never through a shell.
+// It would still read local files named by external entities, so a document with a
+// document type declaration (or a prolog that does not read cleanly) is handed to the
+// in-process engine only, which loads no entity. Only regular files are read: a named
+// pipe is refused instead of blocking. The output replaces its file in one step (a
+// temporary file beside it, renamed): a failed transform leaves no partial output.
 #pragma once
 
 #include <cstdint>

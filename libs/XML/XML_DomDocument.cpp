@@ -18,7 +18,7 @@
 
 namespace xml {
 
-namespace {
+namespace xml_domdocument {
 
 // Declared encoding names (exact, case-sensitive) and their Windows code pages.
 const std::map<std::wstring, unsigned>& EncodingTable() {
@@ -43,7 +43,7 @@ xercesc::DOMImplementation* Implementation() {
   return impl;
 }
 
-}  // namespace
+}  // namespace xml_domdocument
 
 DomDocument_t::DomDocument_t() = default;
 
@@ -71,7 +71,7 @@ void DomDocument_t::Create(const OptXercesString_t& namespaceUri,
                            const XercesString_t& qualifiedName) {
   xercesc::DOMDocument* document = nullptr;
   try {
-    document = Implementation()->createDocument(
+    document = xml_domdocument::Implementation()->createDocument(
         namespaceUri.IsKnown() ? namespaceUri.Value().c_str() : nullptr, qualifiedName.c_str(),
         nullptr, xercesc::XMLPlatformUtils::fgMemoryManager);
   } catch (const xercesc::DOMException& e) {
@@ -193,7 +193,7 @@ glo::Optional_t<unsigned> DomDocument_t::Encoding() const {
   glo::Optional_t<unsigned> result;
   const XMLCh* declared = mDocument->getXmlEncoding();
   if (declared == nullptr) return result;
-  const auto& table = EncodingTable();
+  const auto& table = xml_domdocument::EncodingTable();
   const auto found = table.find(XercesToWide(declared));
   if (found != table.end()) result.Value(win::EncodingFromWindowsCodePage(found->second));
   return result;

@@ -31,7 +31,7 @@ DomLSException_t::DomLSException_t(const char* file, uint16_t line, const std::w
                                    uint16_t code)
     : DomException_t(file, line, message, code) {}
 
-namespace {
+namespace xml_exception {
 
 // The parser library's message text for a DOM or LS exception code, empty when it has
 // none. The DOM messages are numbered from the library's DOM base.
@@ -50,13 +50,13 @@ std::wstring DomMessage(unsigned code, bool ls) {
   return XercesToWide(buffer);
 }
 
-}  // namespace
+}  // namespace xml_exception
 
 void ConvertDomException(const xercesc::DOMException& e, const std::wstring& context) {
   std::wostringstream text;
   if (!context.empty()) text << L"Dom Error in document: '" << context << L"'\n";
   text << L"Dom Exception code is: " << static_cast<unsigned>(e.code);
-  const std::wstring message = DomMessage(e.code, false);
+  const std::wstring message = xml_exception::DomMessage(e.code, false);
   if (!message.empty()) text << L"\nDom Exception Message is: " << message;
   BASE_THROW(DomException_t, text.str(), static_cast<uint16_t>(e.code));
 }
@@ -64,7 +64,7 @@ void ConvertDomException(const xercesc::DOMException& e, const std::wstring& con
 void ConvertDomLSException(const xercesc::DOMLSException& e, const std::wstring& context) {
   std::wostringstream text;
   text << L"DomLSException code is: " << static_cast<unsigned>(e.code);
-  const std::wstring message = DomMessage(e.code, true);
+  const std::wstring message = xml_exception::DomMessage(e.code, true);
   if (!message.empty()) text << L"\nDomLSException Exception Message is: " << message;
   if (!context.empty()) text << L"DomLSException info from error handler: '" << context << L"'\n";
   BASE_THROW(DomLSException_t, text.str(), static_cast<uint16_t>(e.code));

@@ -3,19 +3,21 @@
 #include <memory>
 
 #include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "XML_FileInputSource.h"
 #include "XML_LSParser.h"
 #include "XML_Lib.h"
+#include "XML_ParserLimits.h"
 
 namespace xml {
 
-namespace {
+namespace xml_fileutilities {
 
 using xercesc::XMLUni;
 
@@ -43,15 +45,75 @@ class RootNamespaceHandler : public xercesc::DefaultHandler {
   bool mDone = false;
 };
 
-}  // namespace
+// The parser library's SAX2 reader with the events that the limits concern passed to the
+// guard first, as in the layer's DOM parser.
+class GuardedReader_t : public xercesc::SAX2XMLReaderImpl {
+ public:
+  explicit GuardedReader_t(ParserGuard_t& guard)
+      : xercesc::SAX2XMLReaderImpl(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr),
+        mGuard(guard) {}
+
+  void startElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
+                    const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                    const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
+    mGuard.StartElement(element, attributes, count, isEmpty);
+    SAX2XMLReaderImpl::startElement(element, urlId, prefix, attributes, count, isEmpty, isRoot);
+  }
+  void endElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
+                  const bool isRoot, const XMLCh* const prefix) override {
+    mGuard.EndElement();
+    SAX2XMLReaderImpl::endElement(element, urlId, isRoot, prefix);
+  }
+  void docCharacters(const XMLCh* const chars, const XMLSize_t length,
+                     const bool cdataSection) override {
+    mGuard.Reported();
+    SAX2XMLReaderImpl::docCharacters(chars, length, cdataSection);
+  }
+  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                           const bool cdataSection) override {
+    mGuard.Reported();
+    SAX2XMLReaderImpl::ignorableWhitespace(chars, length, cdataSection);
+  }
+  void docComment(const XMLCh* const comment) override {
+    mGuard.Reported();
+    SAX2XMLReaderImpl::docComment(comment);
+  }
+  void docPI(const XMLCh* const target, const XMLCh* const data) override {
+    mGuard.Reported();
+    SAX2XMLReaderImpl::docPI(target, data);
+  }
+  void startEntityReference(const xercesc::XMLEntityDecl& entity) override {
+    mGuard.Reported();
+    SAX2XMLReaderImpl::startEntityReference(entity);
+  }
+  void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter,
+                  const bool isIgnored) override {
+    mGuard.EntityDecl(entity, isParameter, isIgnored);
+    SAX2XMLReaderImpl::entityDecl(entity, isParameter, isIgnored);
+  }
+  void attDef(const xercesc::DTDElementDecl& element, const xercesc::DTDAttDef& attribute,
+              const bool ignoring) override {
+    mGuard.Reported();
+    SAX2XMLReaderImpl::attDef(element, attribute, ignoring);
+  }
+
+ private:
+  ParserGuard_t& mGuard;
+};
+
+}  // namespace xml_fileutilities
 
 bool IsXmlFile(const std::wstring& path, OptXercesString_t& rootNamespace) {
+  using xercesc::XMLUni;
   bool result = false;
   rootNamespace.MakeUnknown();
   Lib_t lease;
   try {
-    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader(
-        xercesc::XMLPlatformUtils::fgMemoryManager, nullptr));
+    // The same limits as every read: a small hostile file must not keep the sniffing
+    // thread busy for hours.
+    ParserGuard_t guard;
+    guard.Reset(nullptr);
+    auto reader = std::make_unique<xml_fileutilities::GuardedReader_t>(guard);
     reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(XMLUni::fgXercesSchema, false);
     reader->setFeature(XMLUni::fgXercesHandleMultipleImports, true);
@@ -62,13 +124,19 @@ bool IsXmlFile(const std::wstring& path, OptXercesString_t& rootNamespace) {
     reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
     reader->setFeature(XMLUni::fgXercesLoadSchema, false);
     reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-    RootNamespaceHandler handler;
+    reader->setProperty(XMLUni::fgXercesSecurityManager, guard.SecurityManager());
+    xml_fileutilities::RootNamespaceHandler handler;
     reader->setContentHandler(&handler);
     reader->setEntityResolver(&handler);
+    // With a lexical handler the reader passes the document type's declarations on, and
+    // so to the guard.
+    reader->setLexicalHandler(&handler);
 
+    // Only a regular file is read (a named pipe would block), through the guard.
+    FileInputSource_t file(path);
+    const std::unique_ptr<xercesc::InputSource> input = guard.Input(file);
     xercesc::XMLPScanToken token;
-    const XercesString_t xpath = WideToXerces(path);
-    if (reader->parseFirst(xpath.c_str(), token)) {
+    if (reader->parseFirst(*input, token)) {
       while (!handler.Done() && reader->parseNext(token)) {
       }
       if (handler.Done()) {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -10,6 +9,7 @@
 
 #include "BASE_Exception.h"
 #include "XML_Exception.h"
+#include "XML_FileInputSource.h"
 
 namespace xml {
 
@@ -32,8 +32,7 @@ struct IFileStream_t::Input_t {
 IFileStream_t::IFileStream_t(const std::wstring& path, const NamespaceMap_t& namespaces)
     : IStream_t(namespaces), mInput(std::make_unique<Input_t>()) {
   try {
-    auto* source = new xercesc::LocalFileInputSource(WideToXerces(path).c_str(),
-                                                     xercesc::XMLPlatformUtils::fgMemoryManager);
+    auto* source = new FileInputSource_t(path);
     mInput->wrapper = std::make_unique<xercesc::Wrapper4InputSource>(
         source, true, xercesc::XMLPlatformUtils::fgMemoryManager);
   } catch (const xercesc::XMLException& e) {

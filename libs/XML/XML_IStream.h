@@ -61,7 +61,7 @@ class IStream_t : private glo::NonCopyable_t {
   NamespaceMap_t mNamespaces;
 };
 
-// A file; it is opened when the parser first reads.
+// A file; it is opened when the parser first reads, and only a regular file is read.
 class IFileStream_t : public IStream_t {
  public:
   IFileStream_t(const std::wstring& path, const NamespaceMap_t& namespaces);

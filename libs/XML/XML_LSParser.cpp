@@ -3,27 +3,89 @@
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
-#include <xercesc/dom/DOMImplementation.hpp>
-#include <xercesc/dom/DOMImplementationLS.hpp>
-#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/framework/Wrapper4DOMLSInput.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include "BASE_Exception.h"
 #include "XML_Exception.h"
+#include "XML_ParserLimits.h"
 #include "XML_SchemaList.h"
 
 namespace xml {
 
 using xercesc::XMLUni;
+
+namespace xml_lsparser {
+
+// The parser library's DOM LS parser with every event that the limits concern passed to
+// the guard first; the guard throws when a limit is passed, which ends the parse.
+class GuardedParser_t : public xercesc::DOMLSParserImpl {
+ public:
+  explicit GuardedParser_t(ParserGuard_t& guard)
+      : xercesc::DOMLSParserImpl(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr),
+        mGuard(guard) {}
+
+  const xercesc::Locator* Locator() const { return getScanner()->getLocator(); }
+
+  void startElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
+                    const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                    const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
+    mGuard.StartElement(element, attributes, count, isEmpty);
+    DOMLSParserImpl::startElement(element, urlId, prefix, attributes, count, isEmpty, isRoot);
+  }
+  void endElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
+                  const bool isRoot, const XMLCh* const prefix) override {
+    mGuard.EndElement();
+    DOMLSParserImpl::endElement(element, urlId, isRoot, prefix);
+  }
+  void docCharacters(const XMLCh* const chars, const XMLSize_t length,
+                     const bool cdataSection) override {
+    mGuard.Reported();
+    DOMLSParserImpl::docCharacters(chars, length, cdataSection);
+  }
+  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                           const bool cdataSection) override {
+    mGuard.Reported();
+    AbstractDOMParser::ignorableWhitespace(chars, length, cdataSection);
+  }
+  void docComment(const XMLCh* const comment) override {
+    mGuard.Reported();
+    DOMLSParserImpl::docComment(comment);
+  }
+  void docPI(const XMLCh* const target, const XMLCh* const data) override {
+    mGuard.Reported();
+    DOMLSParserImpl::docPI(target, data);
+  }
+  void startEntityReference(const xercesc::XMLEntityDecl& entity) override {
+    mGuard.Reported();
+    DOMLSParserImpl::startEntityReference(entity);
+  }
+  void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter,
+                  const bool isIgnored) override {
+    mGuard.EntityDecl(entity, isParameter, isIgnored);
+    AbstractDOMParser::entityDecl(entity, isParameter, isIgnored);
+  }
+  void attDef(const xercesc::DTDElementDecl& element, const xercesc::DTDAttDef& attribute,
+              const bool ignoring) override {
+    mGuard.Reported();
+    AbstractDOMParser::attDef(element, attribute, ignoring);
+  }
+
+ private:
+  ParserGuard_t& mGuard;
+};
+
+}  // namespace xml_lsparser
 
 EmptyInputSource_t::EmptyInputSource_t()
     : xercesc::InputSource(xercesc::XMLPlatformUtils::fgMemoryManager) {}
@@ -40,14 +102,9 @@ xercesc::DOMLSInput* LSResourceResolver_t::resolveResource(const XMLCh*, const X
                                           xercesc::XMLPlatformUtils::fgMemoryManager);
 }
 
-LSParser_t::LSParser_t() {
+LSParser_t::LSParser_t() : mGuard(std::make_unique<ParserGuard_t>()) {
   try {
-    xercesc::DOMImplementation* impl =
-        xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
-    if (impl == nullptr) BASE_THROW(Exception_t, L"Dom LS API not supported");
-    mParser = impl->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr,
-                                   xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
-    BASE_ASSERT(mParser != nullptr);
+    mParser = new xml_lsparser::GuardedParser_t(*mGuard);
     xercesc::DOMConfiguration* config = mParser->getDomConfig();
     config->setParameter(XMLUni::fgDOMErrorHandler, &mErrorHandler);
     config->setParameter(XMLUni::fgDOMResourceResolver, &mResolver);
@@ -59,13 +116,12 @@ LSParser_t::LSParser_t() {
   SetFeature(XMLUni::fgDOMComments, false);
   SetFeature(XMLUni::fgXercesUserAdoptsDOMDocument, true);
   // Nothing outside the program is read: no external DTD, no schema named by a
-  // document, no fall-back to the library's own resolution of system identifiers, and a
-  // bound on entity expansion.
+  // document, no fall-back to the library's own resolution of system identifiers; and the
+  // layer's limits, of which the security manager carries the one on entity expansions.
   SetFeature(XMLUni::fgXercesLoadExternalDTD, false);
   SetFeature(XMLUni::fgXercesLoadSchema, false);
   SetFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  mSecurityManager = std::make_unique<xercesc::SecurityManager>();
-  SetProperty(XMLUni::fgXercesSecurityManager, mSecurityManager.get());
+  SetProperty(XMLUni::fgXercesSecurityManager, mGuard->SecurityManager());
 }
 
 LSParser_t::~LSParser_t() {
@@ -153,8 +209,15 @@ void LSParser_t::Reset() { mParser->resetDocumentPool(); }
 
 glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input) {
   glo::AutoPtr<xercesc::DOMDocument> document;
+  // The parser reads the input through the guard, which counts the bytes.
+  mGuard->Reset(static_cast<xml_lsparser::GuardedParser_t*>(mParser)->Locator());
+  xercesc::Wrapper4DOMLSInput source(&input, nullptr, false,
+                                     xercesc::XMLPlatformUtils::fgMemoryManager);
+  const std::unique_ptr<xercesc::InputSource> counted = mGuard->Input(source);
+  xercesc::Wrapper4InputSource guardedInput(counted.get(), false,
+                                            xercesc::XMLPlatformUtils::fgMemoryManager);
   try {
-    document.reset(mParser->parse(&input));
+    document.reset(mParser->parse(&guardedInput));
   } catch (const xercesc::DOMLSException& e) {
     ConvertDomLSException(e, mErrorHandler.Message());
   } catch (const xercesc::DOMException& e) {

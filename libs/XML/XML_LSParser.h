@@ -17,11 +17,11 @@
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMLSParser;
-class SecurityManager;
 XERCES_CPP_NAMESPACE_END
 
 namespace xml {
 
+class ParserGuard_t;
 class SchemaList_t;
 
 // An input source that yields no stream.
@@ -56,8 +56,9 @@ class LSParser_t : private glo::NonCopyable_t {
   void SetSchemaValidation(const SchemaList_t& schemas);
   // Resets the parser's document pool.
   void Reset();
-  // The parsed document, owned by the caller. A document that is not well formed or not
-  // valid throws ParseException_t with the error handler's message.
+  // The parsed document, owned by the caller. A document that is not well formed, not
+  // valid or beyond the layer's limits (XML_ParserLimits.h) throws ParseException_t with
+  // the error's message.
   glo::AutoPtr<xercesc::DOMDocument> Parse(xercesc::DOMLSInput& input);
 
   const DomErrorHandler_t& ErrorHandler() const { return mErrorHandler; }
@@ -69,7 +70,7 @@ class LSParser_t : private glo::NonCopyable_t {
   Lib_t mLib;
   DomErrorHandler_t mErrorHandler;
   LSResourceResolver_t mResolver;
-  std::unique_ptr<xercesc::SecurityManager> mSecurityManager;
+  std::unique_ptr<ParserGuard_t> mGuard;
   xercesc::DOMLSParser* mParser = nullptr;
 };
 

@@ -10,14 +10,14 @@
 
 namespace xml {
 
-namespace {
+namespace xml_lib {
 
 win::CriticalSection_t& LibLock() {
   static win::CriticalSection_t lock;
   return lock;
 }
 
-}  // namespace
+}  // namespace xml_lib
 
 ParserLibWrapper_t::ParserLibWrapper_t() : mManager(std::make_unique<MemoryManager_t>()) {
   try {
@@ -43,7 +43,7 @@ std::unique_ptr<ParserLibWrapper_t>& Lib_t::ParserLibWrapper() {
 }
 
 void Lib_t::Take() {
-  win::SmartCriticalSection_t guard(&LibLock());
+  win::SmartCriticalSection_t guard(&xml_lib::LibLock());
   auto& holder = ParserLibWrapper();
   if (mInstanceCount == 0 && !holder) holder = std::make_unique<ParserLibWrapper_t>();
   ++mInstanceCount;
@@ -54,7 +54,7 @@ Lib_t::Lib_t() { Take(); }
 Lib_t::Lib_t(const Lib_t&) { Take(); }
 
 Lib_t::~Lib_t() {
-  win::SmartCriticalSection_t guard(&LibLock());
+  win::SmartCriticalSection_t guard(&xml_lib::LibLock());
   --mInstanceCount;
   auto& holder = ParserLibWrapper();
   if (mInstanceCount == 0 && holder && holder->Manager().PeakBytes() > mcTerminatePeak) {
@@ -63,7 +63,7 @@ Lib_t::~Lib_t() {
 }
 
 uint64_t Lib_t::InstanceCount() {
-  win::SmartCriticalSection_t guard(&LibLock());
+  win::SmartCriticalSection_t guard(&xml_lib::LibLock());
   return mInstanceCount;
 }
 

@@ -11,7 +11,7 @@
 
 namespace xml {
 
-namespace {
+namespace xml_typeconverters {
 
 // Standard formatted extraction in the classic locale: leading white space skipped,
 // reading stops at the first character that cannot continue the number, no number
@@ -50,7 +50,7 @@ XercesString_t WriteFixed(double value, int digits) {
   BASE_THROW(Exception_t, L"Cannot read " + what + L" from '" + XercesToWide(text) + L"'");
 }
 
-}  // namespace
+}  // namespace xml_typeconverters
 
 void stringConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
   data = XercesToWide(text);
@@ -65,61 +65,61 @@ XercesString_t booleanConverter_t::DataToText(const Data_t& data) {
 }
 
 void byteConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = static_cast<int8_t>(static_cast<uint8_t>(ReadNumber<int16_t>(text) & 0xFF));
+  data = static_cast<int8_t>(static_cast<uint8_t>(xml_typeconverters::ReadNumber<int16_t>(text) & 0xFF));
 }
 XercesString_t byteConverter_t::DataToText(const Data_t& data) {
-  return WriteNumber(static_cast<int16_t>(data));
+  return xml_typeconverters::WriteNumber(static_cast<int16_t>(data));
 }
 
 void unsignedByteConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = static_cast<uint8_t>(ReadNumber<uint16_t>(text) & 0xFF);
+  data = static_cast<uint8_t>(xml_typeconverters::ReadNumber<uint16_t>(text) & 0xFF);
 }
 XercesString_t unsignedByteConverter_t::DataToText(const Data_t& data) {
-  return WriteNumber(static_cast<uint16_t>(data));
+  return xml_typeconverters::WriteNumber(static_cast<uint16_t>(data));
 }
 
 void unsignedShortConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = ReadNumber<uint16_t>(text);
+  data = xml_typeconverters::ReadNumber<uint16_t>(text);
 }
-XercesString_t unsignedShortConverter_t::DataToText(const Data_t& data) { return WriteNumber(data); }
+XercesString_t unsignedShortConverter_t::DataToText(const Data_t& data) { return xml_typeconverters::WriteNumber(data); }
 
 void unsignedIntConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = ReadNumber<uint32_t>(text);
+  data = xml_typeconverters::ReadNumber<uint32_t>(text);
 }
-XercesString_t unsignedIntConverter_t::DataToText(const Data_t& data) { return WriteNumber(data); }
+XercesString_t unsignedIntConverter_t::DataToText(const Data_t& data) { return xml_typeconverters::WriteNumber(data); }
 
 void unsignedLongConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = ReadNumber<unsigned long long>(text);
+  data = xml_typeconverters::ReadNumber<unsigned long long>(text);
 }
 XercesString_t unsignedLongConverter_t::DataToText(const Data_t& data) {
-  return WriteNumber(static_cast<unsigned long long>(data));
+  return xml_typeconverters::WriteNumber(static_cast<unsigned long long>(data));
 }
 
 void positiveIntegerConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = ReadNumber<uint32_t>(text);
+  data = xml_typeconverters::ReadNumber<uint32_t>(text);
 }
 XercesString_t positiveIntegerConverter_t::DataToText(const Data_t& data) {
-  return WriteNumber(data);
+  return xml_typeconverters::WriteNumber(data);
 }
 void positiveIntegerConverter_t::CheckData(Data_t& data) {
   if (data == 0) BASE_THROW(base::except::OutOfRange_t, std::wstring());
 }
 
 void floatConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = ReadNumber<float>(text);
+  data = xml_typeconverters::ReadNumber<float>(text);
 }
-XercesString_t floatConverter_t::DataToText(const Data_t& data) { return WriteFixed(data, 7); }
+XercesString_t floatConverter_t::DataToText(const Data_t& data) { return xml_typeconverters::WriteFixed(data, 7); }
 
 void decimalConverter_t::TextToData(const XercesString_t& text, Data_t& data) {
-  data = ReadNumber<double>(text);
+  data = xml_typeconverters::ReadNumber<double>(text);
 }
-XercesString_t decimalConverter_t::DataToText(const Data_t& data) { return WriteFixed(data, 7); }
+XercesString_t decimalConverter_t::DataToText(const Data_t& data) { return xml_typeconverters::WriteFixed(data, 7); }
 
 // ---- dateTime -------------------------------------------------------------------------
 
 uint16_t dateTimeConverter_t::GetNumber(const std::wstring& field) {
   bool ok = false;
-  const uint16_t value = ReadNumber<uint16_t>(field, &ok);
+  const uint16_t value = xml_typeconverters::ReadNumber<uint16_t>(field, &ok);
   if (!ok) BASE_THROW(Exception_t, L"Cannot read a number from '" + field + L"'");
   return value;
 }
@@ -132,7 +132,7 @@ void dateTimeConverter_t::TextToData(const XercesString_t& xtext, Data_t& data) 
   const size_t t = dash2 == npos ? npos : text.find(L'T', dash2 + 1);
   const size_t colon1 = t == npos ? npos : text.find(L':', t + 1);
   const size_t colon2 = colon1 == npos ? npos : text.find(L':', colon1 + 1);
-  if (colon2 == npos) BadText(L"a date and time", xtext);
+  if (colon2 == npos) xml_typeconverters::BadText(L"a date and time", xtext);
 
   const uint16_t year = GetNumber(text.substr(0, dash1));
   const uint16_t month = GetNumber(text.substr(dash1 + 1, dash2 - dash1 - 1));
@@ -174,7 +174,7 @@ uint16_t durationConverter_t::GetNumber(const std::wstring& field) {
 
 double durationConverter_t::GetDecimalNumber(const std::wstring& field) {
   bool ok = false;
-  const double value = ReadNumber<double>(field, &ok);
+  const double value = xml_typeconverters::ReadNumber<double>(field, &ok);
   if (!ok) BASE_THROW(Exception_t, L"Cannot read a number from '" + field + L"'");
   return value;
 }
@@ -182,7 +182,7 @@ double durationConverter_t::GetDecimalNumber(const std::wstring& field) {
 void durationConverter_t::TextToData(const XercesString_t& xtext, Data_t& data) {
   const std::wstring text = XercesToWide(xtext);
   const size_t p = text.find(L'P');
-  if (p == std::wstring::npos) BadText(L"a duration", xtext);
+  if (p == std::wstring::npos) xml_typeconverters::BadText(L"a duration", xtext);
   const bool negative = p > 0 && text[p - 1] == L'-';
 
   long days = 0, hours = 0, minutes = 0;
@@ -217,7 +217,7 @@ void durationConverter_t::TextToData(const XercesString_t& xtext, Data_t& data) 
 XercesString_t durationConverter_t::DataToText(const Data_t& data) {
   const double seconds = data.Seconds();
   XercesString_t text = seconds < 0 ? u"-PT" : u"PT";
-  text += WriteFixed(seconds < 0 ? -seconds : seconds, 3);
+  text += xml_typeconverters::WriteFixed(seconds < 0 ? -seconds : seconds, 3);
   text += u"S";
   return text;
 }

@@ -18,7 +18,7 @@ XercesString_t QualifiedName(const OptXercesString_t& prefix, const XercesString
   return prefix.Value() + u":" + localName;
 }
 
-namespace {
+namespace xml_utilities {
 
 // Visits the child elements of the parent whose name as written equals the parent's
 // prefix with the local name; stops when the visitor returns false.
@@ -38,11 +38,11 @@ void ForEachNamedChild(const xercesc::DOMNode* parent, const std::wstring& local
   }
 }
 
-}  // namespace
+}  // namespace xml_utilities
 
 xercesc::DOMNode* FindElementByName(const xercesc::DOMNode* parent, const std::wstring& localName) {
   xercesc::DOMNode* found = nullptr;
-  ForEachNamedChild(parent, localName, [&](xercesc::DOMNode* child) {
+  xml_utilities::ForEachNamedChild(parent, localName, [&](xercesc::DOMNode* child) {
     found = child;
     return false;
   });
@@ -52,7 +52,7 @@ xercesc::DOMNode* FindElementByName(const xercesc::DOMNode* parent, const std::w
 std::vector<xercesc::DOMNode*> FindElementsByName(const xercesc::DOMNode* parent,
                                                   const std::wstring& localName) {
   std::vector<xercesc::DOMNode*> found;
-  ForEachNamedChild(parent, localName, [&](xercesc::DOMNode* child) {
+  xml_utilities::ForEachNamedChild(parent, localName, [&](xercesc::DOMNode* child) {
     found.push_back(child);
     return true;
   });

@@ -19,7 +19,7 @@
 
 namespace xml {
 
-namespace {
+namespace xml_wildcard {
 
 const XMLCh* const kSchemaLocationsKey = u"SchemaLocations";
 
@@ -35,7 +35,7 @@ class SchemaLocationsScope_t {
   DomElement_t& mRoot;
 };
 
-}  // namespace
+}  // namespace xml_wildcard
 
 Wildcard_t::Wildcard_t(const xercesc::DOMNode* node) {
   BASE_ASSERT(node != nullptr);
@@ -56,7 +56,7 @@ void Wildcard_t::Write(OStream_t& stream) const {
   SchemaLocations_t locations;
   locations.Add(mNamespace, mSchemaLocation);
   {
-    SchemaLocationsScope_t scope(root, locations);
+    xml_wildcard::SchemaLocationsScope_t scope(root, locations);
     AttachChildNodes(root);
   }
   locations.AddLocationsToElement(root);
@@ -69,7 +69,7 @@ void Wildcard_t::AttachNodeTree(DomElement_t& parent) const {
   DomElement_t element = document.CreateElementNS(mNamespace, mPrefix, LocalName());
   // Documents written by Write carry the record; into any other document the element is
   // written without announcing its schema location.
-  if (auto* locations = document.RootElement().UserData<SchemaLocations_t>(kSchemaLocationsKey)) {
+  if (auto* locations = document.RootElement().UserData<SchemaLocations_t>(xml_wildcard::kSchemaLocationsKey)) {
     locations->Add(mNamespace, mSchemaLocation);
   }
   parent.AppendChild(element);

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -20,17 +22,17 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-extern char** environ;
-
-namespace {
+namespace glo_xmltransformertest {
 
 namespace fs = std::filesystem;
 
@@ -63,20 +65,6 @@ std::set<std::string> FolderEntries(const fs::path& folder) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) names.insert(entry.path().filename().string());
   return names;
-}
-
-// Runs a program with the arguments and returns its exit status (-1 when it did not run).
-int Spawn(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A loopback HTTP server that answers every request with an empty document and counts
@@ -228,8 +216,10 @@ TEST_F(XmlTransformerTest, XsltprocGetsItsArgumentsAsAnArgumentVector) {
   for (std::string line; std::getline(lines, line);) argv.push_back(line);
   ASSERT_EQ(argv.size(), 12u);
   const std::vector<std::string> head{"--nonet", "--novalid", "--nomkdir", "--param", "label", "'a b; c'",
-                                      "--maxdepth", "10000", "--output", output.string()};
-  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 10), head);
+                                      "--maxdepth", "10000", "--output"};
+  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 9), head);
+  // The tool writes a temporary file beside the output, which then replaces the output.
+  EXPECT_EQ(argv[9].find((mFolder / ("." + output.filename().string() + ".tmp-")).string()), 0u) << argv[9];
   EXPECT_EQ(argv[10].find(base::string::ToUtf8(win::TempPath()) + "tempXslt"), 0u) << argv[10];
   EXPECT_EQ(argv[11], mInput.string());
 }
@@ -305,7 +295,126 @@ TEST_F(XmlTransformerTest, InPlaceTransformReplacesTheFileOrLeavesItAlone) {
     EXPECT_THROW(glo::TransformXmlFile(W(mInput), kStyleSheet), glo::XsltException_t);
     EXPECT_EQ(ReadFile(mInput), garbage);
     EXPECT_EQ(FolderEntries(mFolder), std::set<std::string>{"input.xml"});
+
+    // The replaced file keeps its permissions.
+    fs::copy_file(DataFolder() / "GloTransformInput.xml", mInput, fs::copy_options::overwrite_existing);
+    fs::permissions(mInput, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    glo::TransformXmlFile(W(mInput), kStyleSheet);
+    EXPECT_EQ(fs::status(mInput).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   }
+}
+
+TEST_F(XmlTransformerTest, AFailedTransformLeavesTheOutputAlone) {
+  // A tool that writes half an output and fails; the input defeats the fallback too.
+  const fs::path tool = mFolder / "partial-xsltproc";
+  WriteFile(tool,
+            "#!/bin/sh\nwhile [ \"$1\" != --output ]; do shift; done\nprintf partial > \"$2\"\nexit 1\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  glo::GLOXmlTransformer::SetXsltprocPathForTesting(tool.string());
+  WriteFile(mInput, "<route name='R'><point name='A' ele='1'/></route>");
+  const fs::path output = mFolder / "out.xml";
+  WriteFile(output, "old");
+  const std::string xsl = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                          "<xsl:template match='/'><xsl:value-of select='nonsense(('/></xsl:template>"
+                          "</xsl:stylesheet>";
+  EXPECT_EQ(glo::GLOXmlTransformer::transformXmlFile(mInput.string(), output.string(), xsl, {}), 1);
+  EXPECT_EQ(ReadFile(output), "old");
+  EXPECT_EQ(FolderEntries(mFolder), (std::set<std::string>{"input.xml", "out.xml", "partial-xsltproc"}));
+}
+
+// Runs the work on another thread; if it has not ended in time, writers open the pipe until
+// every reader blocked on it has come free, and the test fails.
+template <class Work>
+void WithinTime(const fs::path& fifo, Work work) {
+  auto done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "blocked on the named pipe";
+    // Every reader that blocks on the pipe comes free when a writer opens it.
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
+  }
+  done.get();
+}
+
+TEST_F(XmlTransformerTest, ANamedPipeIsRefusedWithoutBlocking) {
+  const fs::path fifo = mFolder / "pipe.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* tool : {"", kMissingTool}) {
+    SCOPED_TRACE(tool);
+    glo::GLOXmlTransformer::SetXsltprocPathForTesting(tool);
+    WithinTime(fifo, [&] {
+      EXPECT_THROW(glo::TransformXmlFile(W(fifo), W(mFolder / "out.xml"), kStyleSheet), glo::XsltException_t);
+    });
+  }
+  EXPECT_FALSE(fs::exists(mFolder / "out.xml"));
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return bytes;
+}
+
+TEST_F(XmlTransformerTest, DocumentsWithADocumentTypeNeverReachXsltproc) {
+  const fs::path secret = mFolder / "secret.txt";
+  WriteFile(secret, "SECRET-CONTENT");
+  const std::string url = "file://" + secret.string();
+  const std::string identity = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                               "<xsl:template match='/'><xsl:copy-of select='.'/></xsl:template></xsl:stylesheet>";
+  const std::string nested = "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY x SYSTEM '" + url + "'>\"> %p;]><r>&x;</r>";
+
+  // The way in: xsltproc itself reads the entity, "--nonet --novalid" or not.
+  WriteFile(mInput, nested);
+  WriteFile(mFolder / "identity.xsl", identity);
+  EXPECT_NE(tlx::test::SpawnOutput({"/usr/bin/xsltproc", "--nonet", "--novalid", (mFolder / "identity.xsl").string(),
+                                    mInput.string()})
+                .find("SECRET"),
+            std::string::npos);
+
+  const std::vector<std::string> documents{
+      nested,
+      // Markup spelled with character references, one and two levels deep.
+      "<!DOCTYPE r [<!ENTITY % p \"&#x3C;!ENTITY x SYSTEM '" + url + "'&#x3E;\"> %p;]><r>&x;</r>",
+      "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY &#x25; q '&#x3C;!ENTITY x SYSTEM &#x27;" + url +
+          "&#x27;&#x3E;'>\"> %p; %q;]><r>&x;</r>",
+      "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY &#37; q '&#60;!ENTITY x SYSTEM &#39;" + url +
+          "&#39;&#62;'>\"> %p; %q;]><r>&x;</r>",
+      // After a comment and a processing instruction, with odd white space.
+      "<?xml version='1.0'?>\n<!-- c --><?pi x?>\n<!DOCTYPE\n\tr\r\n[<!ENTITY % p \"<!ENTITY x SYSTEM '" + url +
+          "'>\">\n%p;\n]\n><r>&x;</r>",
+      // Lower case is not XML; nothing may read it either.
+      "<!doctype r [<!ENTITY x SYSTEM '" + url + "'>]><r>&x;</r>",
+      Utf16(nested, false),
+      Utf16(nested, true),
+  };
+
+  // A stand-in that notes each run and then runs xsltproc.
+  const fs::path tool = mFolder / "noting-xsltproc";
+  const fs::path runs = mFolder / "runs.txt";
+  WriteFile(tool, "#!/bin/sh\necho run >> '" + runs.string() + "'\nexec /usr/bin/xsltproc \"$@\"\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  glo::GLOXmlTransformer::SetXsltprocPathForTesting(tool.string());
+
+  for (size_t i = 0; i < documents.size(); ++i) {
+    SCOPED_TRACE("document " + std::to_string(i));
+    WriteFile(mInput, documents[i]);
+    const fs::path output = mFolder / "out.xml";
+    fs::remove(output);
+    glo::GLOXmlTransformer::transformXmlFile(mInput.string(), output.string(), identity, {});
+    EXPECT_EQ(ReadFile(output).find("SECRET"), std::string::npos) << ReadFile(output);
+    EXPECT_FALSE(fs::exists(runs));
+  }
+
+  // A document without a document type still goes to xsltproc.
+  WriteFile(mInput, "<?xml version='1.0'?>\n<!-- c --><r>x</r>");
+  EXPECT_EQ(glo::GLOXmlTransformer::transformXmlFile(mInput.string(), (mFolder / "out.xml").string(), identity, {}),
+            0);
+  EXPECT_EQ(ReadFile(runs), "run\n");
 }
 
 TEST_F(XmlTransformerTest, OutsideDocumentsFetchNothing) {
@@ -324,7 +433,7 @@ TEST_F(XmlTransformerTest, OutsideDocumentsFetchNothing) {
 
   // The documents do make xsltproc fetch when it is run without "--nonet".
   WriteFile(mFolder / "fetch.xml", documents[1]);
-  Spawn({"/usr/bin/xsltproc", "--novalid", "--output", (mFolder / "fetched.xml").string(),
+  tlx::test::Spawn({"/usr/bin/xsltproc", "--novalid", "--output", (mFolder / "fetched.xml").string(),
          (DataFolder() / "GloTransformTest.xsl").string(), (mFolder / "fetch.xml").string()});
   ASSERT_GE(server.Requests(), 1);
   const int control = server.Requests();
@@ -370,4 +479,4 @@ TEST_F(XmlTransformerTest, NestedEntitiesAreNotExpandedWithoutBound) {
   }
 }
 
-}  // namespace
+}  // namespace glo_xmltransformertest

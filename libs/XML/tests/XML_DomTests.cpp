@@ -16,7 +16,7 @@
 #include "XML_Text.h"
 #include "XML_Utilities.h"
 
-namespace {
+namespace xml_domtests {
 
 using xml::OptXercesString_t;
 using xml::XercesString_t;
@@ -168,4 +168,4 @@ TEST(XmlDom, MatchesPattern) {
   EXPECT_TRUE(xml::MatchesPattern(L"\u00e9t\u00e9", L"\\p{L}+"));
 }
 
-}  // namespace
+}  // namespace xml_domtests

@@ -132,7 +132,7 @@ xml::NamespaceMap_t RatingNamespaces(const xml::SchemaResource_t& schema) {
 
 }  // namespace test
 
-namespace {
+namespace xml_elementtests {
 
 xml::NamespaceMap_t Registered(bool withRating) {
   xml::NamespaceMap_t map = test::LibraryNamespaces({L"xmltest", L"library.xsd"});
@@ -321,4 +321,4 @@ TEST_F(XmlElements, XsiAttributesDeclareTheNamespaceOnce) {
   EXPECT_NE(text.find("xsi:type=\"t:x\""), std::string::npos) << text;
 }
 
-}  // namespace
+}  // namespace xml_elementtests

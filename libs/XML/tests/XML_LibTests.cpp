@@ -19,7 +19,7 @@
 #include "XML_MemoryManager.h"
 #include "XML_String.h"
 
-namespace {
+namespace xml_libtests {
 
 using xml::XercesString_t;
 
@@ -223,4 +223,4 @@ TEST(XmlDomErrorHandler, ReportsBecomeOneMessage) {
             L"Fatal Error: \nFile Path: /tmp/a.xml, line: 7, char: 12\nMessage: invalid character");
 }
 
-}  // namespace
+}  // namespace xml_libtests

@@ -19,7 +19,7 @@
 #include "XML_SchemaList.h"
 #include "XML_TestSupport.h"
 
-namespace {
+namespace xml_nofetchtests {
 
 // Accepts connections on 127.0.0.1 with an ephemeral port, counts them and answers each
 // with a small document, so that a fetch would succeed if anything tried one.
@@ -159,4 +159,4 @@ TEST(XmlNoFetch, LoopbackServerSeesNoRequest) {
   EXPECT_EQ(server.Requests(), 1);
 }
 
-}  // namespace
+}  // namespace xml_nofetchtests

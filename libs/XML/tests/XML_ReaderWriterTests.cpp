@@ -19,7 +19,7 @@
 #include "XML_Utilities.h"
 #include "XML_Writer.h"
 
-namespace {
+namespace xml_readerwritertests {
 
 using xml::OptXercesString_t;
 
@@ -208,7 +208,7 @@ TEST_F(XmlReaderWriter, EntityExpansionIsBounded) {
     xml::Reader_t bombed(stream.InputSource(), xml::NamespaceMap_t());
     ADD_FAILURE() << "expanded";
   } catch (const xml::ParseException_t& e) {
-    EXPECT_NE(e.Message().find(L"entity expansions"), std::wstring::npos);
+    EXPECT_NE(e.Message().find(L"expands to more than"), std::wstring::npos);
   }
 }
 
@@ -281,4 +281,4 @@ TEST_F(XmlReaderWriter, SchemaLocationsAreSortedAndAnnounced) {
   EXPECT_DEATH(locations.AddLocationsToElement(root), "");
 }
 
-}  // namespace
+}  // namespace xml_readerwritertests

@@ -14,7 +14,7 @@
 #include "XML_Reader.h"
 #include "XML_TestSupport.h"
 
-namespace {
+namespace xml_streamtests {
 
 TEST(XmlStreams, AddNamespacesKeepsPresentEntries) {
   xml::NamespaceMap_t first;
@@ -93,9 +93,9 @@ TEST(XmlSniffing, RootNamespaceFromTheStartOfTheFile) {
   EXPECT_FALSE(ns.IsKnown());
 }
 
-}  // namespace
+}  // namespace xml_streamtests
 
-namespace {
+namespace xml_streamtests {
 
 // Leases and the memory manager serve several threads at once.
 TEST(XmlStreams, ReadersOnSeveralThreads) {
@@ -117,4 +117,4 @@ TEST(XmlStreams, ReadersOnSeveralThreads) {
   EXPECT_EQ(good.load(), 100);
 }
 
-}  // namespace
+}  // namespace xml_streamtests

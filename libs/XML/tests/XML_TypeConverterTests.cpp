@@ -7,7 +7,7 @@
 #include "XML_Exception.h"
 #include "XML_TypeConverters.h"
 
-namespace {
+namespace xml_typeconvertertests {
 
 using xml::XercesString_t;
 
@@ -167,4 +167,4 @@ TEST(XmlTypeConverters, Duration) {
   }
 }
 
-}  // namespace
+}  // namespace xml_typeconvertertests
