@@ -167,7 +167,8 @@ TEST(GeoSpatialMap, RandomEditsKeepTheTreeSoundAndFindsExact) {
   ASSERT_EQ(copy.size(), map.size());
   const Box_t everything = Query(geo::gcMaxLat, geo::gcMaxLon, geo::gcMinLat, geo::gcMinLon);
   EXPECT_EQ(SortedKeys(copy.find(everything)), SortedKeys(map.find(everything)));
-  for (auto const& it : *copy.find(everything)) EXPECT_EQ(copy.find(it->first), it);
+  const auto inCopy = copy.find(everything);
+  for (auto const& it : *inCopy) EXPECT_EQ(copy.find(it->first), it);
   copy.clear();
   EXPECT_EQ(SortedKeys(map.find(everything)).size(), static_cast<size_t>(CheckNode(map.Index().Tree().Root(), true, nullptr)));
 }
