@@ -15,7 +15,7 @@ PACKAGES=(
   libsqlcipher-dev sqlite3 libssl-dev zlib1g-dev libminizip-dev
   libboost-dev libjsoncpp-dev
   # independent oracles used by the tests
-  zip unzip sharutils gzip python3-shapely
+  zip unzip sharutils gzip python3-shapely python3-geographiclib
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

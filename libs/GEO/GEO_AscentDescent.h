@@ -1,0 +1,18 @@
+// The total ascent and descent of an altitude profile.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+namespace geo {
+
+// `pairs` holds (cumulative distance in metres, altitude in metres) in distance order.
+// False, outputs untouched, for fewer than two pairs. Otherwise `ascent` becomes the sum
+// of every rise and `descent` the sum of every fall between consecutive altitudes, and
+// the result is true. With `smooth` the profile of five or more pairs over a positive
+// distance is first resampled at as many even distances and smoothed with a quadratic
+// Savitzky-Golay filter over 5 samples (the two samples at either end stay), which keeps
+// sensor noise out of the sums.
+bool AscentDescent(std::vector<std::pair<double, double>> const& pairs, double& ascent, double& descent, bool smooth);
+
+}  // namespace geo

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BASE_Exception.h"
+#include "GEO_AscentDescent.h"
+#include "GEO_Distance.h"
+#include "GEO_FilteredPolyline.h"
+#include "GEO_Polyline.h"
+#include "GEO_PolylineWithAlt.h"
+#include "GeoTestStreams.h"
+
+namespace {
+
+using geo::Polyline_t;
+using geo::Position_t;
+using geotest::Bytes;
+
+Position_t D(double lat, double lon) {
+  Position_t p;
+  p.LatDegrees(lat);
+  p.LonDegrees(lon);
+  return p;
+}
+
+TEST(GeoPolyline, AppendReverseAndLength) {
+  Polyline_t line{D(0, 0), D(0, 1)};
+  line += Polyline_t{D(1, 1)};
+  line += line;
+  ASSERT_EQ(line.size(), 6u);
+  EXPECT_EQ(line[3], D(0, 0));
+  EXPECT_NEAR(line.length(), 2 * (geo::Distance(D(0, 0), D(0, 1)) + geo::Distance(D(0, 1), D(1, 1))) +
+                                 geo::Distance(D(1, 1), D(0, 0)),
+              1e-6);
+  line.reverse();
+  EXPECT_EQ(line.front(), D(1, 1));
+  EXPECT_EQ(Polyline_t().length(), 0.0);
+}
+
+TEST(GeoPolyline, ProjectedPositionIsTheNearestFootOrVertex) {
+  const Polyline_t line{D(0, 0), D(0, 1), D(1, 1), D(1, 2)};
+  struct Case_t {
+    const char* name;
+    Position_t position;
+    Position_t foot;
+    Position_t segmentEnd;
+  };
+  const Case_t cases[] = {
+      {"foot on the first segment", D(0.1, 0.5), D(0, 0.5), D(0, 1)},
+      {"foot on the second segment", D(0.5, 1.2), D(0.5, 1), D(1, 1)},
+      {"the outer corner of a bend: the vertex", D(-0.2, 1.2), D(0, 1), D(1, 1)},
+      {"before the start: the first vertex", D(0, -0.5), D(0, 0), D(0, 1)},
+      {"past the end: the last position ends its own segment", D(1, 3), D(1, 2), D(1, 2)},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Position_t foot;
+    Position_t segmentEnd;
+    double distance = -1;
+    ASSERT_TRUE(line.ProjectedPosition(c.position, foot, segmentEnd, distance));
+    // Feet lie on great circles, not on parallels: within a metre of the expectation.
+    EXPECT_NEAR(foot.Lat(), c.foot.Lat(), 100);
+    EXPECT_NEAR(foot.Lon(), c.foot.Lon(), 100);
+    EXPECT_EQ(segmentEnd, c.segmentEnd);
+    EXPECT_NEAR(distance, geo::Distance(c.position, foot), 1e-6);
+  }
+  Position_t foot(1, 1);
+  Position_t end(1, 1);
+  double distance = 5;
+  // Across the meridian.
+  const Polyline_t acrossMeridian{D(0, 179), D(0, -179)};
+  ASSERT_TRUE(acrossMeridian.ProjectedPosition(D(0.1, 180), foot, end, distance));
+  EXPECT_EQ(foot, D(0, 180));
+  EXPECT_EQ(end, D(0, -179));
+  EXPECT_NEAR(distance, 0.1 * 110574.0, 50.0);
+  distance = 5;
+  EXPECT_FALSE(Polyline_t().ProjectedPosition(D(0, 0), foot, end, distance));
+  EXPECT_EQ(distance, 5);
+  ASSERT_TRUE(Polyline_t{D(3, 3)}.ProjectedPosition(D(0, 0), foot, end, distance));
+  EXPECT_EQ(foot, D(3, 3));
+  EXPECT_EQ(end, D(3, 3));
+}
+
+TEST(GeoFilteredPolyline, KeepsTheSpacingAndTheLatestPosition) {
+  // Positions 10 m apart along the equator, filtered at 25 m.
+  const double step = 10.0 / geo::gcMetersPerSemicircle;
+  auto at = [&](int i) { return Position_t(0, static_cast<int32_t>(i * step)); };
+  geo::FilteredPolyline_t filtered(25.0);
+  for (int i = 0; i <= 10; ++i) filtered.push_back(at(i));
+  // Kept: 0, then the first at least 25 m on (30), then 60, 90, and the latest (100).
+  ASSERT_EQ(filtered.size(), 5u);
+  EXPECT_EQ(filtered[0], at(0));
+  EXPECT_EQ(filtered[1], at(3));
+  EXPECT_EQ(filtered[2], at(6));
+  EXPECT_EQ(filtered[3], at(9));
+  EXPECT_EQ(filtered[4], at(10));
+  for (size_t i = 1; i + 1 < filtered.size(); ++i) EXPECT_GE(geo::Distance(filtered[i - 1], filtered[i]), 25.0);
+
+  geo::FilteredPolyline_t appended(25.0);
+  Polyline_t all;
+  for (int i = 0; i <= 10; ++i) all.push_back(at(i));
+  appended += all;
+  EXPECT_EQ(static_cast<Polyline_t const&>(appended), static_cast<Polyline_t const&>(filtered));
+}
+
+TEST(GeoPolyline, StreamFormsWithAndWithoutAltitudes) {
+  const Polyline_t line{D(1, 2), D(-3, -4)};
+  Bytes expected;
+  geotest::Append<uint32_t>(expected, 2);
+  for (Position_t const& p : line) {
+    geotest::Append<int32_t>(expected, p.Lat());
+    geotest::Append<int32_t>(expected, p.Lon());
+  }
+  EXPECT_EQ(geotest::Write(line), expected);
+  {
+    geotest::Reader_t reader(expected);
+    Polyline_t read;
+    reader.In() >> read;
+    EXPECT_TRUE(reader.Good());
+    EXPECT_EQ(read, line);
+  }
+  // A damaged second position, or a count beyond the data: the stream fails, the target stays.
+  Bytes pastPole = expected;
+  pastPole[15] = 0x50;
+  for (Bytes const& bytes : {pastPole, Bytes(expected.begin(), expected.end() - 2), Bytes{0xFF, 0xFF, 0xFF, 0xFF}}) {
+    geotest::Reader_t reader(bytes);
+    Polyline_t read{D(5, 5)};
+    reader.In() >> read;
+    EXPECT_FALSE(reader.Good());
+    EXPECT_EQ(read, Polyline_t{D(5, 5)});
+  }
+
+  geo::PolylineWithAlt_t withAlt(line);
+  EXPECT_FALSE(withAlt[0].Altitude().IsKnown());
+  EXPECT_EQ(withAlt.ToPolyline(), line);
+  withAlt[1] = geo::PositionWithAlt_t(line[1], glo::Optional_t<double>(-7.5));
+  for (unsigned short version : {101, 102}) {
+    const Bytes bytes = geotest::Write(withAlt, version);
+    EXPECT_EQ(bytes.size(), 4u + (8 + 1 + (version <= 101 ? 8 : 0)) + (8 + 1 + 8));
+    geotest::Reader_t reader(bytes, version);
+    geo::PolylineWithAlt_t read;
+    reader.In() >> read;
+    EXPECT_TRUE(reader.Good());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0] == withAlt[0]);
+    EXPECT_TRUE(read[1] == withAlt[1]);
+  }
+}
+
+TEST(GeoAscentDescent, SumsRisesAndFallsAndSmoothsNoise) {
+  double ascent = -1;
+  double descent = -1;
+  EXPECT_FALSE(geo::AscentDescent({{0, 100}}, ascent, descent, false));
+  EXPECT_EQ(ascent, -1);
+  EXPECT_TRUE(geo::AscentDescent({{0, 100}, {10, 110}, {20, 105}, {30, 125}, {40, 100}}, ascent, descent, false));
+  EXPECT_DOUBLE_EQ(ascent, 30);
+  EXPECT_DOUBLE_EQ(descent, 30);
+
+  // A steady climb of 100 m over 1 km with ±2 m of alternating noise: the raw sums
+  // count the noise, the smoothed ones nearly only the climb.
+  std::vector<std::pair<double, double>> profile;
+  for (int i = 0; i <= 100; ++i) profile.push_back({i * 10.0, i * 1.0 + (i % 2 ? 2.0 : -2.0)});
+  ASSERT_TRUE(geo::AscentDescent(profile, ascent, descent, false));
+  EXPECT_DOUBLE_EQ(ascent, 250);
+  EXPECT_DOUBLE_EQ(descent, 150);
+  ASSERT_TRUE(geo::AscentDescent(profile, ascent, descent, true));
+  // The filter passes a 13/35 share of the alternating noise; the two end samples stay.
+  EXPECT_NEAR(ascent - descent, 100.0, 1e-9);
+  EXPECT_LT(ascent, 130);
+  EXPECT_LT(descent, 30);
+}
+
+}  // namespace
