@@ -37,5 +37,6 @@ Seeds_t GloBase64Seeds();
 Seeds_t GloUriSeeds();
 Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
+Seeds_t GeoStreamSeeds();
 
 }  // namespace tlx::fuzz

@@ -32,6 +32,7 @@ constexpr Maker_t kMakers[] = {
     {"glo_uri", &tlx::fuzz::GloUriSeeds},
     {"net_uri_param", &tlx::fuzz::NetUriParamSeeds},
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
+    {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

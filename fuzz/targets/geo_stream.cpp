@@ -17,35 +17,12 @@
 #include "GEO_PolylineWithAlt.h"
 #include "GEO_Position.h"
 #include "GEO_PositionWithAlt.h"
+#include "geo_stream_forms.h"
 
 namespace geo_stream_fuzz {
 
-using Bytes_t = std::vector<unsigned char>;
-
-doc::Info_t Info(unsigned short headerVersion) {
-  return doc::Info_t(0x54534554u, doc::ApplicationDataVersion_t(188), doc::AppBuildInfo_t(100, L"u", L"d", L"t"),
-                     glo::Optional_t<doc::AppName_t>(std::wstring(L"Fuzz")), headerVersion);
-}
-
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-template <class T>
-Bytes_t Write(T const& value, unsigned short headerVersion) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, Info(headerVersion), L"");
-  out << value;
-  return stream.Buffer();
-}
-
-// Reads a T; true when the read succeeded.
-template <class T>
-bool Read(Bytes_t const& bytes, unsigned short headerVersion, T& value) {
-  bin::stringstream stream(bytes);
-  doc::Input_t in(stream, Info(headerVersion), false, L"");
-  in >> value;
-  return stream.good();
 }
 
 template <class T>
