@@ -55,6 +55,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPT
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
 
 "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${TARGETS[@]}"
+# The FIT decoder's seeds are the fixture files of the project's own FIT writer.
+if printf '%s\n' "${TARGETS[@]}" | grep -qx fit_decode; then
+  /usr/bin/python3 "$ROOT/tools/fit/make_fit_fixtures.py" "$BUILD/seeds/fit_decode"
+fi
 
 run_one() {
   local t="$1"

@@ -59,20 +59,10 @@ Field::Field(uint16_t mesgNum, uint8_t fieldNum)
 Field::Field(const std::string& mesgName, const std::string& fieldName)
     : mesg_(Profile::GetMesg(mesgName)), fieldIndex_(Profile::GetFieldIndex(mesgName, fieldName)) {}
 
-const Profile::FieldEntry* Field::Entry() const {
-  if (mesg_ == nullptr || fieldIndex_ >= mesg_->numFields) return nullptr;
-  return &mesg_->fields[fieldIndex_];
-}
-
 const Profile::SubFieldEntry* Field::SubEntry(uint16_t sub) const {
   const Profile::FieldEntry* entry = Entry();
   if (entry == nullptr || sub >= entry->numSubFields) return nullptr;
   return &entry->subFields[sub];
-}
-
-uint8_t Field::GetNum() const {
-  const Profile::FieldEntry* entry = Entry();
-  return entry ? entry->num : 255;
 }
 
 std::string Field::GetName(uint16_t sub) const {
@@ -181,6 +171,7 @@ bool Field::Read(const void* data, uint8_t size) {
 
   const uint8_t elementSize = baseTypeSizes[typeNum];
   const void* invalid = baseTypeInvalids[typeNum];
+  values_.reserve(size / elementSize);
   for (size_t offset = 0; offset + elementSize <= size; offset += elementSize) {
     if (std::memcmp(bytes + offset, invalid, elementSize) == 0) continue;
     values_.emplace_back(bytes + offset, bytes + offset + elementSize);

@@ -29,7 +29,10 @@ class Field {
 
   // Profile queries; `sub` below the number of sub-fields selects that sub-field's reading,
   // any other value the main field's.
-  uint8_t GetNum() const;
+  uint8_t GetNum() const {
+    const Profile::FieldEntry* entry = Entry();
+    return entry ? entry->num : 255;
+  }
   std::string GetName(uint16_t sub) const;
   uint8_t GetType(uint16_t sub) const;
   bool IsSignedInteger(uint16_t sub) const;
@@ -94,7 +97,11 @@ class Field {
   int32_t GetBitsSignedValue(uint16_t bitOffset, uint8_t bits) const;
 
  private:
-  const Profile::FieldEntry* Entry() const;
+  // Inline: messages look fields up by number many times per message.
+  const Profile::FieldEntry* Entry() const {
+    if (mesg_ == nullptr || fieldIndex_ >= mesg_->numFields) return nullptr;
+    return &mesg_->fields[fieldIndex_];
+  }
   const Profile::SubFieldEntry* SubEntry(uint16_t sub) const;
   const std::vector<uint8_t>* Value(uint8_t index) const;
   std::vector<uint8_t>& ValueForWrite(uint8_t index);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 #include "FIT_MesgDefinition.h"
 
@@ -69,6 +70,10 @@ bool Mesg::HasField(int num) const {
 
 void Mesg::AddField(const Field& field) {
   if (GetField(field.GetNum()) == nullptr) fields_.push_back(field);
+}
+
+void Mesg::AddField(Field&& field) {
+  if (GetField(field.GetNum()) == nullptr) fields_.push_back(std::move(field));
 }
 
 Field* Mesg::AddField(uint8_t num) {

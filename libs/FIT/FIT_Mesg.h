@@ -44,6 +44,9 @@ class Mesg {
   bool HasField(int num) const;
   // Appends a copy unless a field with that number exists.
   void AddField(const Field& field);
+  void AddField(Field&& field);
+  // Room for that many fields without reallocation (the decoder knows the count in advance).
+  void ReserveFields(uint16_t count) { fields_.reserve(count); }
   // The field with that number, made from the profile when missing; null when the profile does
   // not define it.
   Field* AddField(uint8_t num);

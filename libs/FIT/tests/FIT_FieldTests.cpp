@@ -10,7 +10,7 @@
 #include "FIT_FieldDefinition.h"
 #include "FIT_Profile.h"
 
-namespace {
+namespace fit_field_tests {
 
 using fit::Field;
 using fit::Profile;
@@ -303,4 +303,4 @@ TEST(FitFieldDefinition, FromFieldAndWrite) {
   EXPECT_NE(def, other);
 }
 
-}  // namespace
+}  // namespace fit_field_tests

@@ -10,7 +10,7 @@
 #include "FIT_Mesgs.h"
 #include "FIT_Profile.h"
 
-namespace {
+namespace fit_mesg_tests {
 
 using fit::Field;
 using fit::Mesg;
@@ -414,4 +414,4 @@ TEST(FitMesg, WriteDataMessages) {
   EXPECT_EQ(0x01020304u, timestamp.GetUINT32Value(0, kMain));
 }
 
-}  // namespace
+}  // namespace fit_mesg_tests

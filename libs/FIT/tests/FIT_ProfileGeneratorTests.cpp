@@ -7,14 +7,14 @@
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace fit_profile_generator_tests {
 
 int Generate(const tlx::test::TempFolder_t& folder, const std::string& table, std::string& messages) {
   folder.MakeTextFile("profile.txt", table);
   tlx::test::SpawnOptions_t options;
   options.output = &messages;
   options.mergeErrors = true;
-  return tlx::test::Spawn({"python3", tlx::test::SourceDir() + "/tools/fit/gen_fit_profile.py",
+  return tlx::test::Spawn({"/usr/bin/python3", tlx::test::SourceDir() + "/tools/fit/gen_fit_profile.py",
                            (folder.Path() / "profile.txt").string(), (folder.Path() / "out").string()},
                           options);
 }
@@ -36,6 +36,8 @@ TEST(FitProfileGenerator, AcceptsAGoodTable) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out" / "FIT_ProfileTable.cpp"));
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out" / "FIT_Mesgs.h"));
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out" / "FIT_ProfileMesgIndex.h"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out" / "FIT_MesgListeners.h"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "out" / "FIT_MesgList.inc"));
 }
 
 TEST(FitProfileGenerator, RefusesBrokenTables) {
@@ -62,4 +64,4 @@ TEST(FitProfileGenerator, RefusesBrokenTables) {
   }
 }
 
-}  // namespace
+}  // namespace fit_profile_generator_tests

@@ -11,7 +11,7 @@
 #include "FIT_Field.h"
 #include "FIT_Profile.h"
 
-namespace {
+namespace fit_profile_tests {
 
 using fit::Profile;
 
@@ -291,4 +291,4 @@ TEST(FitProfile, ComponentsWiderThanTheirFieldAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace fit_profile_tests

@@ -8,7 +8,7 @@
 #include "GLO_WString.h"
 #include "WIN_Encoding.h"
 
-namespace {
+namespace fit_unicode_tests {
 
 using fit::Unicode;
 
@@ -109,4 +109,4 @@ TEST(FitUnicode, CharactersAboveFFFFSurviveTheBoundary) {
   EXPECT_EQ(std::wstring(L"AB"), Unicode::Encode_BaseToSystem(std::wstring{0x41, 0xDC00, 0x42}));
 }
 
-}  // namespace
+}  // namespace fit_unicode_tests
