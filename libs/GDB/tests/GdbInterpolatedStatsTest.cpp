@@ -404,9 +404,13 @@ TEST(GdbInterpolatedStats, FastRangeSumsMatchTheRangeStatistics) {
       const CIt second = first + 1;
       const float fraction = std::uniform_real_distribution<float>(0, 1)(random);
       // Mostly before `first` (its offset is about the elapsed time up to it), some after.
+      // Every other query takes one of six fixed references, as the frames of a few clips
+      // do: their sums continue runs kept from earlier queries (more runs than are kept).
       const auto upTo = gdb::Stats(track, track.begin(), second).ElapsedTime;
       const double limit = upTo.IsKnown() ? upTo.Value().Seconds() + 5 : span;
-      const glo::TimeSpan_t reference(std::uniform_real_distribution<double>(-10, limit)(random));
+      const double fixed[] = {-3.0, 0.0, 2.5, span * 0.1, span * 0.25, span * 0.4};
+      const glo::TimeSpan_t reference(query % 2 == 0 ? fixed[(query / 2) % 6]
+                                                     : std::uniform_real_distribution<double>(-10, limit)(random));
       const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, first, second, fraction, reference);
 
       // The plain form: counts from the start and three range statistics.
@@ -440,7 +444,7 @@ TEST(GdbInterpolatedStats, FastRangeSumsMatchTheRangeStatistics) {
     }
   }
   // Most queries measure something (the others lie before the reference or past the end).
-  EXPECT_GT(measured, 400);
+  EXPECT_GT(measured, 500);
 }
 
 TEST(GdbInterpolatedStats, PositionAtAnElapsedTime) {

@@ -36,6 +36,14 @@ TEST(GdbTrackType, UserTypeOrderAndTexts) {
   EXPECT_EQ(TrackType_t(TrackType_t::Type_t(1)).String(), win::ResourceString(L"gdb", L"IDS_GDB_128"));
   EXPECT_FALSE(TrackType_t(TrackType_t::Type_t(0)).String().empty());
   EXPECT_THROW(TrackType_t(TrackType_t::Type_t(2)).String(), base::except::OutOfRange_t);
+  // The error names its fixed source position.
+  try {
+    TrackType_t(TrackType_t::Type_t(-1)).String();
+    ADD_FAILURE() << "no error";
+  } catch (base::except::OutOfRange_t const& e) {
+    EXPECT_EQ(e.File(), "GDB_TrackType");
+    EXPECT_EQ(e.Line(), 57);
+  }
 }
 
 TEST(GdbTrackId, StreamFormByDataVersion) {
