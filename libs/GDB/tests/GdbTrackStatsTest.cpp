@@ -9,12 +9,14 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "GDB_MovingSpeed.h"
 #include "GDB_TrackSegment.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
 using gdb::Trackpoint_t;
@@ -533,22 +535,19 @@ TEST(GdbTrackStats, AgreesWithIndependentScript) {
   }
   constexpr int kFirst = 100;
   constexpr int kLast = 600;
-  const std::string command = "python3 " + tlx::test::SourceDir() + "/libs/GDB/tests/track_stats.py " + path + " " +
-                              std::to_string(kFirst) + " " + std::to_string(kLast);
-  std::map<std::string, std::string> script;
-  {
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
-      std::string text(line);
-      const auto space = text.find(' ');
-      if (space == std::string::npos) continue;
-      script[text.substr(0, space)] = text.substr(space + 1, text.find_last_not_of("\r\n") - space);
-    }
-    ASSERT_EQ(pclose(pipe), 0) << command;
-  }
+  const std::vector<std::string> command = {"python3", tlx::test::SourceDir() + "/libs/GDB/tests/track_stats.py",
+                                            path, std::to_string(kFirst), std::to_string(kLast)};
+  int status = -1;
+  const std::string output = tlx::test::SpawnOutput(command, &status);
   std::remove(path.c_str());
+  ASSERT_EQ(status, 0) << command[1];
+  std::map<std::string, std::string> script;
+  std::istringstream lines(output);
+  for (std::string text; std::getline(lines, text);) {
+    const auto space = text.find(' ');
+    if (space == std::string::npos) continue;
+    script[text.substr(0, space)] = text.substr(space + 1, text.find_last_not_of('\r') - space);
+  }
 
   TrackSegment_t pushed = PushedBack(run);
   TrackSegment_t recalc = pushed;
