@@ -26,7 +26,7 @@ using CIt = Track_t::const_iterator;
 using It = Track_t::iterator;
 using Stats_t = gdb::TrackSegment_t::Stats_t;
 
-namespace {
+namespace gdbtrackalgorithmstest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr double kLargest = std::numeric_limits<double>::max();
@@ -132,8 +132,6 @@ void OnSmallStack(std::size_t stackBytes, F f) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
 }
-
-}  // namespace
 
 // ---- Time offsets ----
 
@@ -869,3 +867,5 @@ TEST(GdbTrackAlgorithms, TrackMembersAnswerAsTheAlgorithms) {
   EXPECT_EQ(memberLeg, leg);
   EXPECT_EQ(memberAlong, along);
 }
+
+}  // namespace gdbtrackalgorithmstest

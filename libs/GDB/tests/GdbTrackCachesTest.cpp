@@ -20,7 +20,7 @@ using gdb::Track_t;
 using gdb::Trackpoint_t;
 using CIt = Track_t::const_iterator;
 
-namespace {
+namespace gdbtrackcachestest {
 
 constexpr int32_t kLat = 500000000;
 constexpr int32_t kLon = 100000000;
@@ -113,8 +113,6 @@ Trackpoint_t Plain(Trackpoint_t const& p) {
   return q;
 }
 
-}  // namespace
-
 // Batches of 1000 points share their last point with the next: indices 999 and 1998 lie
 // in two batches each; 3,100 points make three full batches and a last one of 104.
 TEST(GdbTrackCaches, AscentAndValueKindsFollowEveryEdit) {
@@ -197,8 +195,6 @@ TEST(GdbTrackCaches, AscentFollowsTheSmoothingOfTheWholeTrack) {
   EXPECT_NE(track.Ascent().Value(), unsmoothed);
 }
 
-namespace {
-
 // What the per-frame searches answer for a set of moments: the point indices and
 // fractions around each, and the distance and time since a reference moment.
 std::vector<double> Frames(Track_t const& track) {
@@ -223,8 +219,6 @@ std::vector<double> Frames(Track_t const& track) {
   }
   return out;
 }
-
-}  // namespace
 
 // Every edit drops the time index: the answers afterwards are those of a copy, which
 // builds its own (a stale index would also touch freed storage segments).
@@ -301,3 +295,5 @@ TEST(GdbTrackCaches, OutOfRangeNoteBelongsToTheTrack) {
             }),
             "Log: Interpolating outside of range 0 to 1: 3\n");
 }
+
+}  // namespace gdbtrackcachestest

@@ -16,7 +16,7 @@ using gdbtest::Bytes;
 using gdbtest::Reader_t;
 using gdbtest::Written;
 
-namespace {
+namespace gdbtrackidtest {
 
 TrackId_t Key(wchar_t const* name, int type) { return TrackId_t(Name_t(name), TrackType_t::Type_t(type)); }
 
@@ -24,8 +24,6 @@ Bytes Appended(Bytes a, Bytes const& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-
-}  // namespace
 
 TEST(GdbTrackType, UserTypeOrderAndTexts) {
   EXPECT_TRUE(TrackType_t(TrackType_t::Type_t(0)).IsUser());
@@ -98,3 +96,5 @@ TEST(GdbTrackId, KeysOrderByNameAlone) {
   gdb::Key_t const& base = *keys.begin();
   EXPECT_EQ(base.String(), L"Track: Ride");
 }
+
+}  // namespace gdbtrackidtest

@@ -23,7 +23,7 @@ using gdb::Trackpoint_t;
 using gdb::TrackSegment_t;
 using Stats_t = gdb::TrackSegment_t::Stats_t;
 
-namespace {
+namespace gdbtrackstatstest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr double kSemisPerRadian = 683565275.5764323;
@@ -51,8 +51,6 @@ TrackSegment_t PushedBack(std::vector<Trackpoint_t> const& points) {
   for (Trackpoint_t const& p : points) s.push_back(p);
   return s;
 }
-
-}  // namespace
 
 TEST(GdbTrackStats, EmptyStatistics) {
   Stats_t s;
@@ -386,8 +384,6 @@ TEST(GdbTrackStatsDeathTest, ThresholdFromTheSettings) {
 
 // ---- Agreement with an independent computation ----
 
-namespace {
-
 using Values_t = std::map<std::string, glo::Optional_t<double>>;
 
 template <class T>
@@ -514,8 +510,6 @@ std::string Field(glo::Optional_t<double> const& v) {
 
 std::string Field(long v) { return std::to_string(v); }
 
-}  // namespace
-
 TEST(GdbTrackStats, AgreesWithIndependentScript) {
   const std::vector<Trackpoint_t> run = GeneratedRun();
   const char* tmp = std::getenv("TMPDIR");
@@ -583,3 +577,5 @@ TEST(GdbTrackStats, AgreesWithIndependentScript) {
   EXPECT_GT(ours.at("recalc").at("countgrade").Value(), 100.0);
   EXPECT_GT(ours.at("recalc").at("area").Value(), 0.0);
 }
+
+}  // namespace gdbtrackstatstest
