@@ -137,6 +137,21 @@ void BM_PlainRangeStatistics(benchmark::State& state) {
 }
 void BM_FrameWithPointSearch(benchmark::State& state) { Frames(state, true); }
 
+// The first frame after an edit: the edit drops the track's time index (as every change
+// of the points does), the frame rebuilds it and grows the run from its reference point.
+void BM_FirstFrameAfterAnEdit(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  gdb::Track_t& track = const_cast<gdb::Track_t&>(Track(points));
+  const glo::TimeSpan_t reference(state.range(1) == 0 ? 0.0 : points / 2.0);
+  const glo::TimeSpan_t moment(points * 0.9);
+  for (auto _ : state) {
+    track.PositionDataChanged();
+    Frame_t f;
+    gdb::PointsSurroundingTimeOffset(track, moment, f.First, f.Second, f.Fraction);
+    benchmark::DoNotOptimize(gdb::InterpolatedTrackStats(track, f.First, f.Second, f.Fraction, reference));
+  }
+}
+
 }  // namespace
 
 // Arguments: the number of points; 0 = reference at the track's start, 1 = reference in
@@ -146,3 +161,4 @@ void BM_FrameWithPointSearch(benchmark::State& state) { Frames(state, true); }
 BENCHMARK(BM_InterpolatedTrackStats)->GDB_FRAME_ARGS;
 BENCHMARK(BM_FrameWithPointSearch)->GDB_FRAME_ARGS;
 BENCHMARK(BM_PlainRangeStatistics)->GDB_FRAME_ARGS;
+BENCHMARK(BM_FirstFrameAfterAnEdit)->GDB_FRAME_ARGS;

@@ -98,7 +98,10 @@ RunTotals_t TrackTimeIndex_t::RunOn(void const* key, std::size_t from, RunTotals
     }
     run->Key = key;
     run->From = from;
-    run->Totals.assign(1, start);
+    // One allocation for the longest run from here, rather than one per doubling.
+    run->Totals.clear();
+    run->Totals.reserve(mSegments.size() - from);
+    run->Totals.push_back(start);
   }
   run->LastUse = mUses;
   // Totals[m] holds the storage segments up to from + m; the run ends before `to`.
