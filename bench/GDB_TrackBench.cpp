@@ -1,10 +1,12 @@
-// Building a track of 100,000 points with push_back and walking it with the iterators
-// (which skip the overlap copies of the storage segments).
+// Building a track of 100,000 points with push_back, walking it with the iterators
+// (which skip the overlap copies of the storage segments) and editing single points.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "GDB_Track.h"
 
@@ -77,5 +79,28 @@ void BM_IndexNearTheEnd100k(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(track[kPoints - 7].Position.Lat());
 }
 BENCHMARK(BM_IndexNearTheEnd100k)->Unit(benchmark::kMicrosecond);
+
+// 1,000 single-point updates at random places of the track: each replaces the point,
+// recomputes its storage segment and the whole-track summary (ascent and descent
+// included). One iteration is the 1,000 updates, so its time in milliseconds is the
+// time of one update in microseconds.
+void BM_Update1000On100k(benchmark::State& state) {
+  gdb::Track_t track = MakeTrack();
+  track.RecalcStats();
+  std::mt19937 rng(5);
+  std::vector<std::size_t> places;
+  for (int i = 0; i < 1000; ++i) places.push_back(rng() % kPoints);
+  int round = 0;
+  for (auto _ : state) {
+    for (std::size_t place : places) {
+      gdb::Trackpoint_t point = track[place];
+      point.Altitude.Value(point.Altitude.Value() + (round % 2 == 0 ? 1.5 : -1.5));
+      track.update(track.begin() + place, point);
+    }
+    ++round;
+    benchmark::DoNotOptimize(track.Ascent());
+  }
+}
+BENCHMARK(BM_Update1000On100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_color {
 
 constexpr int32_t kHighestColor = 17;
 // The first data version that knows colour 17.
@@ -15,9 +15,10 @@ constexpr unsigned short kFirstTransparentVersion = 106;
 
 std::wstring Text(wchar_t const* key) { return win::ResourceString(L"gdb", key, __FILE__, __LINE__); }
 
-}  // namespace
+}  // namespace gdb_color
 
 std::map<Color_t, ColorInfo_t> const& Colors() {
+  using namespace gdb_color;
   static const std::map<Color_t, ColorInfo_t> table = {
       {Color_t(1), ColorInfo_t(Text(L"IDS_GDB_2"), 0x000000)},
       {Color_t(2), ColorInfo_t(Text(L"IDS_GDB_3"), 0x600000)},
@@ -48,6 +49,7 @@ uint32_t ColorValue(Color_t color) {
 }
 
 doc::Output_t& operator<<(doc::Output_t& out, Color_t const& color) {
+  using namespace gdb_color;
   int32_t value = color;
   if (value <= 0 || value > kHighestColor) value = gcDefaultColor;
   if (value == gcTransparentColor && DataVersion(out) < kFirstTransparentVersion) value = gcDefaultColor;
@@ -56,6 +58,7 @@ doc::Output_t& operator<<(doc::Output_t& out, Color_t const& color) {
 }
 
 doc::Input_t& operator>>(doc::Input_t& in, Color_t& color) {
+  using namespace gdb_color;
   int32_t value = 0;
   in.Stream() >> value;
   if (!in.Stream().good()) return in;

@@ -8,9 +8,9 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_contactinfo {
 constexpr unsigned short kFirstVersion = 109;
-}  // namespace
+}  // namespace gdb_contactinfo
 
 bool ContactInfo_t::Equals(ContactInfo_t const& other) const {
   return mNumber == other.mNumber && mCategory.Equal(other.mCategory);
@@ -22,6 +22,7 @@ bool ContactInfo_t::LessThan(ContactInfo_t const& other) const {
 }
 
 void ContactInfo_t::Read(doc::Input_t& in) {
+  using namespace gdb_contactinfo;
   if (DataVersion(in) < kFirstVersion) {
     BASE_THROW(doc::InvalidVersionException_t, DataVersion(in), kFirstVersion,
                L"Contact infos are stored from data version 1.09 on.");
@@ -36,6 +37,7 @@ void ContactInfo_t::Read(doc::Input_t& in) {
 }
 
 void ContactInfo_t::Write(doc::Output_t& out) const {
+  using namespace gdb_contactinfo;
   BASE_ASSERT(DataVersion(out) >= kFirstVersion);
   String_t(mNumber).Write(out);
   OptionalString_t(mCategory).Write(out);

@@ -7,7 +7,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_devicetrackstats {
 
 // Visits the fields in stream order.
 template <class Stats, class F>
@@ -32,13 +32,15 @@ void ForEachField(Stats& s, F&& f) {
   f(s.AvgCadence);
 }
 
-}  // namespace
+}  // namespace gdb_devicetrackstats
 
 void DeviceTrackStats_t::Write(doc::Output_t& out) const {
+  using namespace gdb_devicetrackstats;
   ForEachField(*this, [&](auto const& field) { WriteOptional(out, field); });
 }
 
 void DeviceTrackStats_t::Read(doc::Input_t& in) {
+  using namespace gdb_devicetrackstats;
   if (!in.Stream().good()) return;
   DeviceTrackStats_t fresh;
   ForEachField(fresh, [&](auto& field) { ReadOptional(in, field); });

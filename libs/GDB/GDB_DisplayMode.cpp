@@ -6,7 +6,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_displaymode {
 
 // The first data version that stores modes 3 and 4.
 constexpr unsigned short kFirstNewModesVersion = 110;
@@ -20,9 +20,10 @@ int32_t OlderMode(int32_t mode) {
 
 std::wstring Text(wchar_t const* key) { return win::ResourceString(L"gdb", key, __FILE__, __LINE__); }
 
-}  // namespace
+}  // namespace gdb_displaymode
 
 std::map<DisplayMode_t, std::wstring> const& DisplayModeTable() {
+  using namespace gdb_displaymode;
   static const std::map<DisplayMode_t, std::wstring> table = {
       {DisplayMode_t(0), Text(L"IDS_GDB_18")},  {DisplayMode_t(1), Text(L"IDS_GDB_19")},
       {DisplayMode_t(2), Text(L"IDS_GDB_20")},  {DisplayMode_t(3), Text(L"IDS_GDB_543")},
@@ -32,6 +33,7 @@ std::map<DisplayMode_t, std::wstring> const& DisplayModeTable() {
 }
 
 doc::Output_t& operator<<(doc::Output_t& out, DisplayMode_t const& mode) {
+  using namespace gdb_displaymode;
   int32_t value = mode;
   if (value < 0 || value > gcHighestDisplayMode) value = gcSymbolAndName;
   if (DataVersion(out) < kFirstNewModesVersion) value = OlderMode(value);
@@ -40,6 +42,7 @@ doc::Output_t& operator<<(doc::Output_t& out, DisplayMode_t const& mode) {
 }
 
 doc::Input_t& operator>>(doc::Input_t& in, DisplayMode_t& mode) {
+  using namespace gdb_displaymode;
   int32_t value = 0;
   in.Stream() >> value;
   if (!in.Stream().good()) return in;

@@ -8,7 +8,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_docinfo {
 
 doc::Info_t MakeInfo(unsigned short dataVersion, unsigned short headerVersion) {
   base::system::AppMetaData_t const& meta = base::system::AppMetaData();
@@ -20,24 +20,28 @@ doc::Info_t MakeInfo(unsigned short dataVersion, unsigned short headerVersion) {
   return doc::Info_t(gcGdbDocumentType, doc::ApplicationDataVersion_t(dataVersion), build, name, headerVersion);
 }
 
-}  // namespace
+}  // namespace gdb_docinfo
 
 doc::Info_t const& DocInfo() {
+  using namespace gdb_docinfo;
   static const doc::Info_t info = MakeInfo(109, doc::Info_t::mcHeaderVersion);
   return info;
 }
 
 doc::Info_t const& DatabaseInfo() {
+  using namespace gdb_docinfo;
   static const doc::Info_t info = MakeInfo(gcCurrentDataVersion, 102);
   return info;
 }
 
 doc::Info_t const& PreviousInfo() {
+  using namespace gdb_docinfo;
   static const doc::Info_t info = MakeInfo(108, 102);
   return info;
 }
 
 doc::Info_t const& PvnInfo() {
+  using namespace gdb_docinfo;
   static const doc::Info_t info = MakeInfo(105, 100);
   return info;
 }

@@ -11,7 +11,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_extensions {
 
 // Bytes read at a time when the input cannot tell how much it holds, so that a damaged
 // length never reserves more memory than the data that is really there.
@@ -49,7 +49,7 @@ void WriteEntry(doc::Output_t& out, Extensions_t::Key_t const& key, Extensions_t
   if (!block.empty()) stream.write(block.data(), block.size());
 }
 
-}  // namespace
+}  // namespace gdb_extensions
 
 Extensions_t::Extensions_t(Extensions_t const& other) : base::containers::Extensions_t(other) {
   for (auto const& [key, block] : other.mBlobs) mBlobs.emplace(key, std::make_unique<ExtensionBlob_t>(*block));
@@ -95,6 +95,7 @@ std::shared_ptr<Extensions_t::Extension_t> Extensions_t::LoadExtension(Key_t con
 }
 
 void Extensions_t::Read(doc::Input_t& in) {
+  using namespace gdb_extensions;
   bin::istream& stream = in.Stream();
   uint32_t count = 0;
   stream >> count;
@@ -113,6 +114,7 @@ void Extensions_t::Read(doc::Input_t& in) {
 }
 
 void Extensions_t::Write(doc::Output_t& out) const {
+  using namespace gdb_extensions;
   std::vector<std::pair<Key_t const*, SerializableIntf_t const*>> records;
   for (auto const& [key, record] : mExtensions) {
     if (!record || !record->IsSerializable()) continue;

@@ -6,11 +6,12 @@
 namespace gdb {
 
 using base::location::Position_t;
-using namespace geodesy;
+using geodesy::gcEarthRadius;
+using geodesy::gcMetersPerSemicircle;
+using geodesy::gcPi;
+using geodesy::gcSemicirclesPerRadian;
 
-namespace {
-
-constexpr double gcPi = 3.14159265358979323846;
+namespace gdb_geodesy {
 
 struct Vec3_t {
   double x;
@@ -25,15 +26,9 @@ double Dot(Vec3_t const& a, Vec3_t const& b) { return a.x * b.x + a.y * b.y + a.
 double Norm(Vec3_t const& a) { return std::sqrt(Dot(a, a)); }
 
 Vec3_t UnitVector(Position_t const& p) {
-  const double lat = p.Lat() / gcSemicirclesPerRadian;
-  const double lon = p.Lon() / gcSemicirclesPerRadian;
+  const double lat = ToRadians(p.Lat());
+  const double lon = ToRadians(p.Lon());
   return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-}
-
-int32_t ToSemicircles(double radians) {
-  const auto semis = static_cast<long long>(std::llround(radians * gcSemicirclesPerRadian));
-  // 180 degrees east is the same longitude as 180 degrees west.
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(semis)));
 }
 
 Position_t ToPosition(Vec3_t const& v) {
@@ -42,15 +37,20 @@ Position_t ToPosition(Vec3_t const& v) {
   return Position_t(ToSemicircles(lat), ToSemicircles(lon));
 }
 
-}  // namespace
+}  // namespace gdb_geodesy
+
+int32_t ToSemicircles(double radians) {
+  const auto semis = static_cast<long long>(std::llround(radians * gcSemicirclesPerRadian));
+  // 180 degrees east is the same longitude as 180 degrees west.
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(semis)));
+}
 
 double GreatCircleDistance(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
+  const double lat1 = ToRadians(a.Lat());
+  const double lat2 = ToRadians(b.Lat());
   const double dLat = lat2 - lat1;
   // The longitude difference wraps at the 180-degree meridian.
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / gcSemicirclesPerRadian;
+  const double dLon = ToRadians(LongitudeDifference(a, b));
   const double s1 = std::sin(dLat / 2);
   const double s2 = std::sin(dLon / 2);
   const double h = s1 * s1 + std::cos(lat1) * std::cos(lat2) * s2 * s2;
@@ -58,10 +58,9 @@ double GreatCircleDistance(Position_t const& a, Position_t const& b) {
 }
 
 double InitialHeading(Position_t const& a, Position_t const& b) {
-  const double lat1 = a.Lat() / gcSemicirclesPerRadian;
-  const double lat2 = b.Lat() / gcSemicirclesPerRadian;
-  const auto dLonSemis = static_cast<int32_t>(static_cast<uint32_t>(b.Lon()) - static_cast<uint32_t>(a.Lon()));
-  const double dLon = dLonSemis / gcSemicirclesPerRadian;
+  const double lat1 = ToRadians(a.Lat());
+  const double lat2 = ToRadians(b.Lat());
+  const double dLon = ToRadians(LongitudeDifference(a, b));
   const double y = std::sin(dLon) * std::cos(lat2);
   const double x = std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon);
   double heading = std::fmod(std::atan2(y, x) * 180.0 / gcPi, 360.0);
@@ -70,11 +69,24 @@ double InitialHeading(Position_t const& a, Position_t const& b) {
   return heading;
 }
 
+Position_t Destination(Position_t const& start, double heading, double distance) {
+  const double lat1 = ToRadians(start.Lat());
+  const double lon1 = ToRadians(start.Lon());
+  const double theta = heading * gcPi / 180.0;
+  const double delta = distance / gcEarthRadius;
+  const double sinLat2 = std::sin(lat1) * std::cos(delta) + std::cos(lat1) * std::sin(delta) * std::cos(theta);
+  const double lat2 = std::asin(std::fmax(-1.0, std::fmin(1.0, sinLat2)));
+  const double lon2 =
+      lon1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(lat1), std::cos(delta) - std::sin(lat1) * sinLat2);
+  return Position_t(ToSemicircles(lat2), ToSemicircles(lon2));
+}
+
 int32_t Semidiff(Position_t const& a, Position_t const& b) {
   return static_cast<int32_t>(GreatCircleDistance(a, b) / gcMetersPerSemicircle);
 }
 
 LegProjection_t ProjectOnLeg(Position_t const& start, Position_t const& end, Position_t const& position) {
+  using namespace gdb_geodesy;
   LegProjection_t result;
   const Vec3_t A = UnitVector(start);
   const Vec3_t B = UnitVector(end);
@@ -106,6 +118,20 @@ LegProjection_t ProjectOnLeg(Position_t const& start, Position_t const& end, Pos
                     : along > length ? LegProjection_t::Beyond
                                      : LegProjection_t::Within;
   return result;
+}
+
+LegSpeeds_t LegSpeeds(double distance, double seconds, glo::Optional_t<double> const& climb) {
+  LegSpeeds_t speeds;
+  speeds.Ground = distance / seconds;
+  speeds.Slope = speeds.Ground;
+  if (climb.IsKnown()) speeds.Slope = std::sqrt(distance * distance + climb.Value() * climb.Value()) / seconds;
+  return speeds;
+}
+
+glo::Optional_t<double> Climb(glo::Optional_t<double> const& from, glo::Optional_t<double> const& to) {
+  glo::Optional_t<double> climb;
+  if (from.IsKnown() && to.IsKnown()) climb.Value(to.Value() - from.Value());
+  return climb;
 }
 
 bool ProfileAscentDescent(std::vector<std::pair<double, double>> const& profile, double& ascent, double& descent,

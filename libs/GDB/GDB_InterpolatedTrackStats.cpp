@@ -6,10 +6,10 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 
 #include "GDB_Geodesy.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GDB_TrackTimeIndex.h"
 #include "GLO_LookupTables.h"
 #include "WIN_SystemInfo.h"
 
@@ -19,50 +19,25 @@ using base::location::Position_t;
 using Stats_t = TrackSegment_t::Stats_t;
 using CIt = Track_t::const_iterator;
 
-namespace {
+namespace gdb_interpolatedtrackstats {
 
-constexpr double gcPi = 3.14159265358979323846;
 // A grade needs a point more than this many metres away.
 constexpr double gcGradeDistance = 3.0;
-
-// ---- Sphere ----
-
-// Radians as whole semicircles; longitudes wrap at the 180-degree meridian.
-int32_t ToSemicircles(double radians) {
-  const long long semis = std::llround(radians * geodesy::gcSemicirclesPerRadian);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(semis)));
-}
-
-// The end of the great-circle segment that starts at `start` and runs `distance` metres
-// along `heading` degrees.
-Position_t Destination(Position_t const& start, double heading, double distance) {
-  const double lat1 = start.Lat() / geodesy::gcSemicirclesPerRadian;
-  const double lon1 = start.Lon() / geodesy::gcSemicirclesPerRadian;
-  const double theta = heading * gcPi / 180.0;
-  const double delta = distance / geodesy::gcEarthRadius;
-  const double sinLat2 = std::sin(lat1) * std::cos(delta) + std::cos(lat1) * std::sin(delta) * std::cos(theta);
-  const double lat2 = std::asin(std::fmax(-1.0, std::fmin(1.0, sinLat2)));
-  const double lon2 =
-      lon1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(lat1), std::cos(delta) - std::sin(lat1) * sinLat2);
-  return Position_t(ToSemicircles(lat2), ToSemicircles(lon2));
-}
 
 // ---- Log ----
 
 // The fraction-out-of-range line goes to the debug log once per run of such calls for a
 // track: the editor asks for every frame, and a clip that runs past its track would
 // otherwise write one line per frame. A track leaves its run with the next call whose
-// fraction lies within the range. Kept per thread; the set holds only the tracks in a
-// run and is emptied should it ever grow large (a track destroyed during its run).
-thread_local std::unordered_set<Track_t const*> tTracksOutOfRange;
-
+// fraction lies within the range. The track itself keeps whether it is in a run, so the
+// state ends with the track.
 void NoteFraction(Track_t const& track, float fraction, bool outOfRange) {
   if (!outOfRange) {
-    if (!tTracksOutOfRange.empty()) tTracksOutOfRange.erase(&track);
+    track.InterpolationOutOfRange(false);
     return;
   }
-  if (tTracksOutOfRange.size() >= 64) tTracksOutOfRange.clear();
-  if (!tTracksOutOfRange.insert(&track).second) return;
+  if (track.InterpolationOutOfRange()) return;
+  track.InterpolationOutOfRange(true);
   std::wostringstream text;
   text << L"Interpolating outside of range 0 to 1: " << fraction;
   win::Log(text.str());
@@ -70,40 +45,12 @@ void NoteFraction(Track_t const& track, float fraction, bool outOfRange) {
 
 // ---- Range totals ----
 
-// The distance and the total elapsed time of a range of points, summed in exactly the
-// order in which the range statistics of the track fold them, so that both come out
-// bit for bit the same without building the other forty statistics.
-struct RangeTotals_t {
-  double Distance = 0.0;
-  glo::Optional_t<double> Elapsed;
-
-  void AddElapsed(double seconds) { Elapsed.Value(Elapsed.IsKnown() ? Elapsed.Value() + seconds : seconds); }
-  void AddLeg(Trackpoint_t const& a, Trackpoint_t const& b) {
-    Distance += GreatCircleDistance(a.Position, b.Position);
-    if (a.Time.IsKnown() && b.Time.IsKnown()) AddElapsed(std::fabs((b.Time.Value() - a.Time.Value()).Seconds()));
-  }
-  void Add(Stats_t const& stats) {
-    Distance += stats.Distance;
-    if (stats.ElapsedTime.IsKnown()) AddElapsed(stats.ElapsedTime.Value().Seconds());
-  }
-  void Add(RangeTotals_t const& other) {
-    Distance += other.Distance;
-    if (other.Elapsed.IsKnown()) AddElapsed(other.Elapsed.Value());
-  }
-  static RangeTotals_t Of(Stats_t const& stats) {
-    RangeTotals_t totals;
-    totals.Distance = stats.Distance;
-    if (stats.ElapsedTime.IsKnown()) totals.Elapsed.Value(stats.ElapsedTime.Value().Seconds());
-    return totals;
-  }
-};
-
 // TrackSegment_t::Stats(first, last) of one storage segment: the cached statistics for
 // the whole segment, else the legs from first up to the point before last.
-RangeTotals_t SegmentTotals(TrackSegment_t const& segment, TrackSegment_t::const_iterator first,
-                            TrackSegment_t::const_iterator last) {
-  if (first == segment.begin() && last == segment.end()) return RangeTotals_t::Of(segment.stats());
-  RangeTotals_t totals;
+RunTotals_t SegmentTotals(TrackSegment_t const& segment, TrackSegment_t::const_iterator first,
+                          TrackSegment_t::const_iterator last) {
+  if (first == segment.begin() && last == segment.end()) return RunTotals_t::Of(segment.stats());
+  RunTotals_t totals;
   if (first == last) return totals;
   const TrackSegment_t::const_iterator stop = std::prev(last);
   for (TrackSegment_t::const_iterator p = first; p != stop;) {
@@ -115,24 +62,33 @@ RangeTotals_t SegmentTotals(TrackSegment_t const& segment, TrackSegment_t::const
 }
 
 // The distance and elapsed time of Stats(track, first, last), the range statistics of the
-// points [first, last).
-RangeTotals_t RangeTotals(Track_t const& track, CIt first, CIt last) {
-  RangeTotals_t totals;
+// points [first, last): the partial storage segment at each end walked leg by leg, the
+// whole ones in between added by their statistics. Those in between come from the
+// track's time index as a run that begins at first, so that the frames of one clip
+// (whose reference point stays) add each storage segment only once.
+RunTotals_t RangeTotals(Track_t const& track, CIt first, CIt last) {
+  RunTotals_t totals;
   if (first.IsEnd() || last == track.begin()) return totals;
   const CIt lastPoint = last - 1;
   if (lastPoint == first) {
     totals.Elapsed.Value(0.0);
     return totals;
   }
-  if (first == track.begin() && last.IsEnd()) return RangeTotals_t::Of(track.Stats());
+  if (first == track.begin() && last.IsEnd()) return RunTotals_t::Of(track.Stats());
   const auto firstSegment = first.Segment();
   const auto lastSegment = lastPoint.Segment();
   if (firstSegment == lastSegment) {
     return SegmentTotals(*firstSegment, first.Point(), std::next(lastPoint.Point()));
   }
   totals = SegmentTotals(*firstSegment, first.Point(), firstSegment->end());
-  auto segment = std::next(firstSegment);
-  for (; segment != lastSegment; ++segment) totals.Add(segment->stats());
+  TrackTimeIndex_t& index = track.TimeIndex();
+  const std::size_t from = index.IndexOf(firstSegment);
+  const std::size_t to = index.IndexOf(lastSegment);
+  if (to - from > 2) {
+    totals = index.RunOn(&*first.Point(), from, totals, to);
+  } else {
+    for (auto segment = std::next(firstSegment); segment != lastSegment; ++segment) totals.Add(segment->stats());
+  }
   totals.Add(SegmentTotals(*lastSegment, lastSegment->begin(), std::next(lastPoint.Point())));
   return totals;
 }
@@ -147,13 +103,9 @@ bool ComesAfter(Track_t const& track, CIt a, CIt b) {
     }
     return false;
   }
-  // The storage segment met first from the start holds the earlier point.
-  Track_t::Segments_t const& segments = track.Segments();
-  for (auto s = segments.begin(); s != segments.end(); ++s) {
-    if (s == b.Segment()) return true;
-    if (s == a.Segment()) return false;
-  }
-  return false;
+  // The storage segment with the lower number holds the earlier point.
+  TrackTimeIndex_t const& index = track.TimeIndex();
+  return index.IndexOf(a.Segment()) > index.IndexOf(b.Segment());
 }
 
 template <class T>
@@ -235,28 +187,18 @@ void InterpolateSpeeds(InterpolatedTrackStats_t& result, Trackpoint_t const& p1,
   if (!p1.Time.IsKnown() || !p2.Time.IsKnown()) return;
   const double dt = (p2.Time.Value() - p1.Time.Value()).Seconds();
   if (!(dt > 0)) return;
-  const double s = d12 / dt;
-  double s3 = s;
-  if (p1.Altitude.IsKnown() && p2.Altitude.IsKnown()) {
-    const double climb = p2.Altitude.Value() - p1.Altitude.Value();
-    s3 = std::sqrt(d12 * d12 + climb * climb) / dt;
-  }
+  const LegSpeeds_t leg = LegSpeeds(d12, dt, Climb(p1.Altitude, p2.Altitude));
   if (p3 && p3->Time.IsKnown()) {
     const double dt2 = (p3->Time.Value() - p2.Time.Value()).Seconds();
     if (dt2 > 0) {
-      const double s2 = d23 / dt2;
-      double s32 = s2;
-      if (p2.Altitude.IsKnown() && p3->Altitude.IsKnown()) {
-        const double climb = p3->Altitude.Value() - p2.Altitude.Value();
-        s32 = std::sqrt(d23 * d23 + climb * climb) / dt2;
-      }
-      result.Speed.Value(Blend(s, s2, f));
-      result.Speed3D.Value(Blend(s3, s32, f));
+      const LegSpeeds_t next = LegSpeeds(d23, dt2, Climb(p2.Altitude, p3->Altitude));
+      result.Speed.Value(Blend(leg.Ground, next.Ground, f));
+      result.Speed3D.Value(Blend(leg.Slope, next.Slope, f));
       return;
     }
   }
-  result.Speed.Value(s);
-  result.Speed3D.Value(s3);
+  result.Speed.Value(leg.Ground);
+  result.Speed3D.Value(leg.Slope);
 }
 
 // Distance and elapsed time from the reference moment to the interpolated moment.
@@ -271,9 +213,9 @@ void SinceReference(InterpolatedTrackStats_t& result, Track_t const& track, CIt 
   // would run off the end of the storage segments).
   if (ComesAfter(track, first, second)) return;
 
-  const RangeTotals_t ab = RangeTotals(track, a, b + 1);
-  const RangeTotals_t a1 = RangeTotals(track, a, first + 1);
-  const RangeTotals_t s12 = RangeTotals(track, first, second + 1);
+  const RunTotals_t ab = RangeTotals(track, a, b + 1);
+  const RunTotals_t a1 = RangeTotals(track, a, first + 1);
+  const RunTotals_t s12 = RangeTotals(track, first, second + 1);
   const double fB = fb;
 
   const double distance = s12.Distance * f + a1.Distance - fB * ab.Distance;
@@ -287,10 +229,11 @@ void SinceReference(InterpolatedTrackStats_t& result, Track_t const& track, CIt 
   }
 }
 
-}  // namespace
+}  // namespace gdb_interpolatedtrackstats
 
 InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first, CIt second, float fraction,
                                                 glo::TimeSpan_t const& referenceOffset) {
+  using namespace gdb_interpolatedtrackstats;
   // A fraction that is not a number counts as outside the range and is used as 0.
   const bool notANumber = std::isnan(fraction);
   NoteFraction(track, fraction, notANumber || fraction < 0 || fraction > 1);
@@ -317,8 +260,7 @@ InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first,
   // Position. The longitude runs along the shorter way between the two (their difference
   // wraps at the 180-degree meridian), so a leg across the meridian stays on it.
   const double lat = p1.Position.Lat() + (static_cast<double>(p2.Position.Lat()) - p1.Position.Lat()) * f;
-  const auto dLon =
-      static_cast<int32_t>(static_cast<uint32_t>(p2.Position.Lon()) - static_cast<uint32_t>(p1.Position.Lon()));
+  const int32_t dLon = LongitudeDifference(p1.Position, p2.Position);
   const long long lon = std::llround(p1.Position.Lon() + dLon * f);
   result.Position = Position_t(static_cast<int32_t>(std::llround(lat)),
                                static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(lon))));
@@ -359,6 +301,7 @@ InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first,
 }
 
 glo::Optional_t<double> CalculateGrade(Track_t const& track, CIt point) {
+  using gdb_interpolatedtrackstats::gcGradeDistance;
   glo::Optional_t<double> result;
   if (point.IsEnd() || !point->Altitude.IsKnown()) return result;
   double d = 0.0;

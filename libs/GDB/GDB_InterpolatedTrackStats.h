@@ -46,8 +46,10 @@ struct InterpolatedTrackStats_t {
 //
 // Distance and ElapsedTime are summed from the cached statistics of the whole storage
 // segments between the reference moment and `first` and from the legs of the two partial
-// segments at the ends, so a call costs one pass over the list of storage segments and
-// at most two segments' legs, whatever the length of the track.
+// segments at the ends, in the order of the range statistics (so the doubles are the
+// same). The searches and the sums over whole storage segments use the track's time
+// index (GDB_TrackTimeIndex.h): after its first frame, a clip's frame costs a binary
+// search and at most a few segments' legs, whatever the length of the track.
 InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, Track_t::const_iterator first,
                                                 Track_t::const_iterator second, float fraction,
                                                 glo::TimeSpan_t const& referenceOffset);

@@ -18,7 +18,7 @@ namespace gdb {
 using base::location::Position_t;
 using CIt = Track_t::const_iterator;
 
-namespace {
+namespace gdb_lapdetection {
 
 // The lap type of laps found by this detection.
 constexpr telemetry::LapType_t gcAutoDetectedLapType = 1;
@@ -40,9 +40,10 @@ struct Pending_t {
   Crossings_t::iterator Place;
 };
 
-}  // namespace
+}  // namespace gdb_lapdetection
 
 void AutoDetectLaps(Track_t& track, glo::TimeSpan_t const& startOffset, double startRadius, double exitRadius) {
+  using namespace gdb_lapdetection;
   const glo::Optional_t<Position_t> start = InterpolatePositionFromElapsedTime(track, startOffset);
   if (!start.IsKnown()) return;
   Position_t const& centre = start.Value();

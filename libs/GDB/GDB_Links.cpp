@@ -9,12 +9,13 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_links {
 constexpr Versions_t kFirstLinkOnly = Between(106, 108);
 constexpr Versions_t kLinkList = Since(109);
-}  // namespace
+}  // namespace gdb_links
 
 void Links_t::Read(doc::Input_t& in) {
+  using namespace gdb_links;
   List_t links;
   if (Stores(in, kFirstLinkOnly)) {
     String_t link;
@@ -35,6 +36,7 @@ void Links_t::Read(doc::Input_t& in) {
 }
 
 void Links_t::Write(doc::Output_t& out) const {
+  using namespace gdb_links;
   if (Stores(out, kFirstLinkOnly)) {
     String_t(mLinks.empty() ? std::wstring() : mLinks.front()).Write(out);
   } else if (Stores(out, kLinkList)) {

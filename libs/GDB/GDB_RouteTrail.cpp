@@ -7,10 +7,10 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_routetrail {
 // The first data version whose routes carry a trail.
 constexpr unsigned short kFirstVersion = 152;
-}  // namespace
+}  // namespace gdb_routetrail
 
 RouteTrail_t::~RouteTrail_t() = default;
 
@@ -32,6 +32,7 @@ void RouteTrail_t::Read(doc::Input_t& in) {
 }
 
 void RouteTrail_t::Write(doc::Output_t& out) const {
+  using namespace gdb_routetrail;
   BASE_ASSERT(DataVersion(out) >= kFirstVersion);
   bin::ostream& stream = out.Stream();
   stream.encodingp(win::Utf8Encoding());

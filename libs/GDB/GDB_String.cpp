@@ -5,10 +5,10 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_string {
 // The first data version whose texts are UTF-8.
 constexpr unsigned short kFirstUtf8Version = 109;
-}  // namespace
+}  // namespace gdb_string
 
 win::StringEncoding_t const& LegacyTextEncoding() {
   static const win::StringEncoding_t encoding = win::gcEncodingWindowsLatin1;
@@ -16,6 +16,7 @@ win::StringEncoding_t const& LegacyTextEncoding() {
 }
 
 win::StringEncoding_t const& TextEncoding(unsigned short dataVersion) {
+  using namespace gdb_string;
   return dataVersion >= kFirstUtf8Version ? win::Utf8Encoding() : LegacyTextEncoding();
 }
 

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "BASE_Exception.h"
+#include "GDB_AscentBatches.h"
 #include "GDB_Geodesy.h"
 #include "GDB_SegmentHandling.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GDB_TrackTimeIndex.h"
 #include "WIN_FileOps.h"
 #include "WIN_Guid.h"
 
@@ -18,7 +20,7 @@ using Stats_t = TrackSegment_t::Stats_t;
 using SegIt = Track_t::Segments_t::iterator;
 using PointIt = TrackSegment_t::iterator;
 
-namespace {
+namespace gdb_track {
 
 Box_t PointBox(Position_t const& p) { return Box_t(p, p); }
 
@@ -42,7 +44,7 @@ void MovePoints(TrackSegment_t& to, PointIt pos, TrackSegment_t& from, PointIt f
   to.splice(pos, from, first, last);
 }
 
-}  // namespace
+}  // namespace gdb_track
 
 // ---- Construction, copying, comparison ----
 
@@ -103,6 +105,11 @@ void Track_t::CopyFrom(Track_t const& other) {
   mMoviePath = other.mMoviePath;
   mMovieTimeIndex = other.mMovieTimeIndex;
   mExtensions = other.mExtensions;
+  // The batches are recognised by the versions of the points, which the copy shares; the
+  // time index refers to the other track's storage segments.
+  mAscentBatches = other.mAscentBatches ? std::make_unique<AscentBatches_t>(*other.mAscentBatches) : nullptr;
+  DropIndexes();
+  mInterpolationOutOfRange = false;
 }
 
 Track_t::Track_t(const_iterator first, const_iterator last) : Track_t() {
@@ -250,8 +257,17 @@ Track_t::Segments_t const& Track_t::Segments() const {
 // ---- Changing points ----
 
 void Track_t::Touched() {
+  DropIndexes();
   InvalidateTrackLines();
   mSegmentsModified = true;
+}
+
+void Track_t::DropIndexes() const { mTimeIndex.reset(); }
+
+TrackTimeIndex_t& Track_t::TimeIndex() const {
+  Load();
+  if (!mTimeIndex) mTimeIndex = std::make_unique<TrackTimeIndex_t>(mSegments);
+  return *mTimeIndex;
 }
 
 void Track_t::push_back(Trackpoint_t const& point, bool /*flag*/) {
@@ -264,11 +280,11 @@ void Track_t::push_back(Trackpoint_t const& point, bool /*flag*/) {
   } else if (point.NewSegment) {
     mSegments.emplace_back();
   } else if (mSegments.back().size() >= mcSegmentSize) {
-    const Trackpoint_t overlap = OverlapCopy(mSegments.back().points().back());
+    const Trackpoint_t overlap = gdb_track::OverlapCopy(mSegments.back().points().back());
     mSegments.emplace_back(overlap);
   }
   if (wasEmpty && point.NewSegment) {
-    mSegments.back().push_back(OverlapCopy(point));
+    mSegments.back().push_back(gdb_track::OverlapCopy(point));
   } else {
     mSegments.back().push_back(point);
   }
@@ -315,14 +331,14 @@ void Track_t::update(iterator it, Trackpoint_t const& point) {
   if (leads && !point.NewSegment) {
     // Without its NewSegment the point would pass for an overlap copy: it joins the
     // storage segment before through a real overlap copy.
-    segment->push_front(OverlapCopy(std::prev(segment)->points().back()));
+    segment->push_front(gdb_track::OverlapCopy(std::prev(segment)->points().back()));
   }
   // The overlap copy that repeats the point follows it.
   if (std::next(replaced) == segment->end()) {
     SegIt next = std::next(segment);
     if (next != mSegments.end() && IsOverlapLed(mSegments, next)) {
       next->pop_front();
-      next->push_front(OverlapCopy(point));
+      next->push_front(gdb_track::OverlapCopy(point));
     }
   }
   segment->RecalcStats();
@@ -374,6 +390,7 @@ void Track_t::Rejoin(SegIt F, SegIt L, PointIt lastPoint) {
 Track_t::iterator Track_t::ErasePoints(iterator first, iterator last) {
   Load();
   if (first.IsEnd() || first == last) return last;
+  DropIndexes();
   const bool wasBegin = first == begin();
   iterator before;
   if (!wasBegin) before = first - 1;
@@ -426,22 +443,22 @@ void Track_t::splice(iterator pos, Track_t& other, iterator first, iterator last
   SegIt F = first.mSegment;
   if (!last.IsEnd() && last.mSegment == F) {
     const bool leadGone = F != from.begin() && first.mPoint == F->begin();
-    MovePoints(*toSegment, toPoint, *F, first.mPoint, last.mPoint);
+    gdb_track::MovePoints(*toSegment, toPoint, *F, first.mPoint, last.mPoint);
     if (leadGone && !last.mPoint->NewSegment) {
       last.mPoint->NewSegment = true;
       F->RecalcStats();
     }
   } else {
     SegIt L = last.IsEnd() ? from.end() : last.mSegment;
-    MovePoints(*toSegment, toPoint, *F, first.mPoint, F->end());
+    gdb_track::MovePoints(*toSegment, toPoint, *F, first.mPoint, F->end());
     for (SegIt s = std::next(F); s != L;) {
       if (IsOverlapLed(from, s)) s->pop_front();
-      MovePoints(*toSegment, toPoint, *s, s->begin(), s->end());
+      gdb_track::MovePoints(*toSegment, toPoint, *s, s->begin(), s->end());
       s = from.erase(s);
     }
     if (L != from.end()) {
       if (IsOverlapLed(from, L) && L->begin() != last.mPoint) L->pop_front();
-      MovePoints(*toSegment, toPoint, *L, L->begin(), last.mPoint);
+      gdb_track::MovePoints(*toSegment, toPoint, *L, L->begin(), last.mPoint);
     }
     if (F->empty()) {
       const bool wasFirst = F == from.begin();
@@ -516,6 +533,7 @@ void Track_t::clear() {
   mSummaryValid = false;
   mStatsValid = false;
   InvalidateTrackLines();
+  DropIndexes();
   mSegments.clear();
   mSegmentsNotLoaded = false;
   mSegmentsModified = true;
@@ -559,7 +577,7 @@ void Track_t::SetTrackToMapElevation(HeightIntf_t& heights) {
 }
 
 bool Track_t::DeFragNeeded() const {
-  if (KeepsRecordingSegments() || empty()) return false;
+  if (gdb_track::KeepsRecordingSegments() || empty()) return false;
   double sum = 0.0;
   for (TrackSegment_t const& segment : mSegments) {
     sum += std::fabs(static_cast<double>(segment.size()) - 100.0) / 100.0;
@@ -568,8 +586,9 @@ bool Track_t::DeFragNeeded() const {
 }
 
 void Track_t::DeFrag() {
-  if (KeepsRecordingSegments()) return;
+  if (gdb_track::KeepsRecordingSegments()) return;
   Load();
+  DropIndexes();
   for (SegIt S = mSegments.begin(); S != mSegments.end(); ++S) {
     // A storage segment after the first that holds no visible point carries nothing.
     while (S != mSegments.begin() && VisibleCount(mSegments, S) == 0) {
@@ -591,8 +610,8 @@ void Track_t::DeFrag() {
       } else if (IsOverlapLed(mSegments, T)) {
         T->pop_front();
       }
-      MovePoints(*T, T->begin(), *S, split, S->end());
-      T->push_front(OverlapCopy(S->points().back()));
+      gdb_track::MovePoints(*T, T->begin(), *S, split, S->end());
+      T->push_front(gdb_track::OverlapCopy(S->points().back()));
       n = S->size();
     }
     while (n < mcSegmentSize) {
@@ -607,9 +626,9 @@ void Track_t::DeFrag() {
       } else {
         split = std::prev(T->end(), static_cast<std::ptrdiff_t>(m - take));
       }
-      MovePoints(*S, S->end(), *T, T->begin(), split);
+      gdb_track::MovePoints(*S, S->end(), *T, T->begin(), split);
       if (!T->empty()) {
-        T->push_front(OverlapCopy(S->points().back()));
+        T->push_front(gdb_track::OverlapCopy(S->points().back()));
       } else {
         mSegments.erase(T);
       }
@@ -693,7 +712,8 @@ void Track_t::RecalcStats() const {
   mAverageSpeed = mStats.AverageSpeed();
   mBounds = mStats.Box;
   if (mStartingLine.IsKnown()) {
-    const Box_t line = PointBox(mStartingLine.Value().first).Union(PointBox(mStartingLine.Value().second));
+    StartingLine_t const& ends = mStartingLine.Value();
+    const Box_t line = gdb_track::PointBox(ends.first).Union(gdb_track::PointBox(ends.second));
     mBounds = mBounds ? mBounds.value().Union(line) : line;
   }
   mTotalElapsedTime = mStats.ElapsedTime;
@@ -746,9 +766,11 @@ void Track_t::RecalcAscentDescent() const {
     mDescent = mDeviceStats.Value().Descent;
     return;
   }
+  // AscentDescentImpl over the whole track, batch by batch, unchanged batches reused.
   double ascent = 0.0;
   double descent = 0.0;
-  if (AscentDescentImpl(*this, begin(), end(), ascent, descent)) {
+  if (!mAscentBatches) mAscentBatches = std::make_unique<AscentBatches_t>();
+  if (mAscentBatches->AscentDescent(*this, ascent, descent)) {
     mAscent.Value(ascent);
     mDescent.Value(descent);
   }
@@ -758,20 +780,28 @@ void Track_t::RecalcMetaData() const {
   mAnyDepth = mAnyAltitude = mAnyTime = mAnyTemperature = false;
   mAnyHeartRate = mAnyCadence = mAnyAmbientPressure = mAnyBarometricPressure = false;
   mMetaDataValid = true;
-  UpdateMetaData(begin(), end());
+  // The visible points of every storage segment (its overlap copy left out), from the
+  // kinds each storage segment keeps until its points change.
+  if (empty()) return;
+  uint16_t kinds = 0;
+  for (auto s = mSegments.begin(); s != mSegments.end(); ++s) kinds |= s->ValueKinds(!IsOverlapLed(mSegments, s));
+  AddValueKinds(kinds);
 }
 
 void Track_t::UpdateMetaData(Trackpoint_t const& point) const {
   if (!mMetaDataValid) return;
-  mAnyDepth = mAnyDepth || point.Depth.IsKnown();
-  mAnyAltitude = mAnyAltitude || point.Altitude.IsKnown();
-  mAnyTime = mAnyTime || point.Time.IsKnown();
-  mAnyTemperature = mAnyTemperature || point.Temperature.IsKnown() || point.WaterTemperature.IsKnown() ||
-                    point.AmbientTemperature.IsKnown();
-  mAnyHeartRate = mAnyHeartRate || point.HeartRate.IsKnown();
-  mAnyCadence = mAnyCadence || point.Cadence.IsKnown();
-  mAnyAmbientPressure = mAnyAmbientPressure || point.AmbientPressure.IsKnown();
-  mAnyBarometricPressure = mAnyBarometricPressure || point.BarometricPressure.IsKnown();
+  AddValueKinds(TrackSegment_t::ValueKinds(point));
+}
+
+void Track_t::AddValueKinds(uint16_t kinds) const {
+  mAnyDepth = mAnyDepth || (kinds & TrackSegment_t::kDepth) != 0;
+  mAnyAltitude = mAnyAltitude || (kinds & TrackSegment_t::kAltitude) != 0;
+  mAnyTime = mAnyTime || (kinds & TrackSegment_t::kTime) != 0;
+  mAnyTemperature = mAnyTemperature || (kinds & TrackSegment_t::kTemperature) != 0;
+  mAnyHeartRate = mAnyHeartRate || (kinds & TrackSegment_t::kHeartRate) != 0;
+  mAnyCadence = mAnyCadence || (kinds & TrackSegment_t::kCadence) != 0;
+  mAnyAmbientPressure = mAnyAmbientPressure || (kinds & TrackSegment_t::kAmbientPressure) != 0;
+  mAnyBarometricPressure = mAnyBarometricPressure || (kinds & TrackSegment_t::kBarometricPressure) != 0;
 }
 
 void Track_t::UpdateMetaData(const_iterator first, const_iterator last) const {
@@ -817,7 +847,7 @@ void Track_t::ReplaceLink(std::wstring const& oldLink, std::wstring const& newLi
 void Track_t::StartingLine(StartingLine_t const& line) {
   mStartingLine.Value(line);
   if (mSummaryValid) {
-    const Box_t box = PointBox(line.first).Union(PointBox(line.second));
+    const Box_t box = gdb_track::PointBox(line.first).Union(gdb_track::PointBox(line.second));
     mBounds = mBounds ? mBounds.value().Union(box) : box;
   }
 }

@@ -16,9 +16,12 @@
 // Caches. SummaryValid covers Bounds, Area, AverageSpeed, TotalElapsedTime, Distance,
 // PointCount, StartTime, Ascent and Descent; StatsValid covers the whole-track
 // statistics; MetaDataValid covers the eight has-any flags; the display lines are built
-// on demand and emptied whenever positions change. Even the const operations refresh
-// these caches and load the points from the side file, so a track is used by one thread
-// at a time.
+// on demand and emptied whenever positions change. Beside them the track keeps, for the
+// per-frame searches, a time index (GDB_TrackTimeIndex.h) that every change of the
+// points drops, and the ascent and descent per batch of points (GDB_AscentBatches.h),
+// which recognises unchanged batches by the versions of their storage segments. Even
+// the const operations refresh these caches and load the points from the side file, so
+// a track is used by one thread at a time.
 //
 // A track read from a file-backed document leaves its points in a side file until they
 // are first touched (LazyLoadSegments); every operation that touches points loads them
@@ -59,7 +62,9 @@ class Progress_t;
 
 namespace gdb {
 
+class AscentBatches_t;
 class TrackFilterIntf_t;
+class TrackTimeIndex_t;
 struct Circle_t;
 
 // Elevations and depths by position, supplied by the caller of SetTrackToMapElevation
@@ -269,6 +274,17 @@ class Track_t {
 
   // The storage segments (loaded first).
   Segments_t const& Segments() const;
+  // Whether the storage segment is led by an overlap copy: it is not the first one and
+  // its first point has NewSegment clear.
+  static bool IsOverlapLed(Segments_t const& segments, Segments_t::const_iterator segment);
+  // The lookup tables of the time and distance searches (loaded first; built on first
+  // use after a change of the points).
+  TrackTimeIndex_t& TimeIndex() const;
+  // Whether the last interpolation of this track (InterpolatedTrackStats) was asked
+  // outside the fraction range; the track keeps it so that the note about it is written
+  // once per run and dies with the track. Copies start clear.
+  bool InterpolationOutOfRange() const { return mInterpolationOutOfRange; }
+  void InterpolationOutOfRange(bool outside) const { mInterpolationOutOfRange = outside; }
   std::string const& SegmentsGuid() const { return mSegmentsGuid; }
   bool SegmentsNotLoaded() const { return mSegmentsNotLoaded; }
   bool SegmentsModified() const { return mSegmentsModified; }
@@ -340,11 +356,16 @@ class Track_t {
 
   // Loads the points when they are still in the side file.
   void Load() const {
-    if (mSegmentsNotLoaded) LazyLoadSegments();
+    if (mSegmentsNotLoaded) {
+      DropIndexes();
+      LazyLoadSegments();
+    }
   }
   void Touched();
-  // The first stored point of a segment that traversal visits.
-  static bool IsOverlapLed(Segments_t const& segments, Segments_t::const_iterator segment);
+  // Forgets the time index; every change of the storage segments calls it.
+  void DropIndexes() const;
+  // Raises the has-any flags of the value kinds (TrackSegment_t::ValueKind_t bits).
+  void AddValueKinds(uint16_t kinds) const;
   static std::size_t VisibleCount(Segments_t const& segments, Segments_t::const_iterator segment);
   // After the points [first, last) left the track: the rules that keep the overlap copy
   // of last's storage segment right (see ErasePoints).
@@ -395,6 +416,9 @@ class Track_t {
   std::wstring mMoviePath;
   std::vector<MovieTimeIndex_t> mMovieTimeIndex;
   Extensions_t mExtensions;
+  mutable std::unique_ptr<AscentBatches_t> mAscentBatches;
+  mutable std::unique_ptr<TrackTimeIndex_t> mTimeIndex;
+  mutable bool mInterpolationOutOfRange = false;
 };
 
 // A position in a track: a storage segment and a point of it; the end iterator holds the

@@ -7,6 +7,7 @@
 
 #include "BASE_Exception.h"
 #include "GDB_Geodesy.h"
+#include "GDB_TrackTimeIndex.h"
 #include "GLO_Exception.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
@@ -15,8 +16,6 @@ namespace gdb {
 
 using base::location::Box_t;
 using base::location::Position_t;
-using geodesy::gcMetersPerSemicircle;
-using geodesy::gcSemicirclesPerRadian;
 using Stats_t = TrackSegment_t::Stats_t;
 using Segments_t = Track_t::Segments_t;
 using SegCIt = Segments_t::const_iterator;
@@ -24,7 +23,9 @@ using PtCIt = TrackSegment_t::const_iterator;
 using CIt = Track_t::const_iterator;
 using It = Track_t::iterator;
 
-namespace {
+namespace gdb_trackalgorithms {
+
+using geodesy::gcMetersPerSemicircle;
 
 constexpr double gcLargest = std::numeric_limits<double>::max();
 constexpr unsigned long long gcMaxStretch = 2147483647ULL;
@@ -36,12 +37,8 @@ constexpr double gcOffsetTolerance = 0.0001;
 constexpr std::size_t gcAscentBatch = 1000;
 constexpr std::size_t gcAscentLastBatch = 1050;
 
-bool IsOverlapLed(Segments_t const& segments, SegCIt segment) {
-  return segment != segments.begin() && !segment->empty() && !segment->begin()->NewSegment;
-}
-
 bool IsOverlapCopy(Segments_t const& segments, SegCIt segment, PtCIt point) {
-  return point == segment->begin() && IsOverlapLed(segments, segment);
+  return point == segment->begin() && Track_t::IsOverlapLed(segments, segment);
 }
 
 // The visible point that a stored point stands for: an overlap copy stands for the last
@@ -95,24 +92,18 @@ glo::Optional_t<glo::Time_t> ReferenceTime(TrackSegment_t const& segment) {
 
 // The first storage segment with a known elapsed time whose accumulated end lies after
 // offset (strictly), the accumulated offset at its start and its reference time; false
-// when there is no such segment or it has no reference time.
-bool FindOffsetSegment(Segments_t const& segments, double offset, SegCIt& found, double& start,
+// when there is no such segment or it has no reference time. The accumulated ends come
+// from the track's time index (the same running sums as a walk from the start).
+bool FindOffsetSegment(Track_t const& track, double offset, SegCIt& found, double& start,
                        glo::Time_t& reference) {
-  double sum = 0.0;
-  for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
-    glo::Optional_t<glo::TimeSpan_t> const& elapsed = s->stats().ElapsedTime;
-    if (!elapsed.IsKnown()) continue;
-    if (offset < sum + elapsed.Value().Seconds()) {
-      const glo::Optional_t<glo::Time_t> time = ReferenceTime(*s);
-      if (!time.IsKnown()) return false;
-      found = s;
-      start = sum;
-      reference = time.Value();
-      return true;
-    }
-    sum += elapsed.Value().Seconds();
-  }
-  return false;
+  TrackTimeIndex_t const& index = track.TimeIndex();
+  std::size_t number = 0;
+  if (!index.FindOffsetSegment(offset, number, start)) return false;
+  found = index.Segment(number);
+  const glo::Optional_t<glo::Time_t> time = ReferenceTime(*found);
+  if (!time.IsKnown()) return false;
+  reference = time.Value();
+  return true;
 }
 
 double OffsetIn(double start, glo::Time_t const& reference, Trackpoint_t const& point) {
@@ -129,15 +120,10 @@ double OffsetIn(double start, glo::Time_t const& reference, Trackpoint_t const& 
 glo::Optional_t<double> LegSpeed(Track_t const& track, CIt it) {
   const CIt next = it + 1;
   if (next.IsEnd()) return Stats(track, it).AverageSpeed();
-  if (next.Segment() != it.Segment() && !IsOverlapLed(track.Segments(), next.Segment())) {
+  if (next.Segment() != it.Segment() && !Track_t::IsOverlapLed(track.Segments(), next.Segment())) {
     return Stats(track, it).AverageSpeed();
   }
-  glo::Optional_t<double> speed;
-  if (it->Time.IsKnown() && next->Time.IsKnown()) {
-    const double elapsed = std::fabs((next->Time.Value() - it->Time.Value()).Seconds());
-    if (elapsed != 0.0) speed.Value(GreatCircleDistance(it->Position, next->Position) / elapsed);
-  }
-  return speed;
+  return gdb::LegSpeed(*it, *next);
 }
 
 // The deviations of a stretch from its chord, for either kind of iterator.
@@ -192,7 +178,7 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
     }
   }
   if (dev.Position > 0.0 && !acrossLatitude) {
-    dev.Position *= std::cos(split->Position.Lat() / gcSemicirclesPerRadian);
+    dev.Position *= std::cos(ToRadians(split->Position.Lat()));
   }
   dev.Position *= gcMetersPerSemicircle;
   return dev;
@@ -303,11 +289,12 @@ Found_t FindClosestLine(Track_t const& track, Circle_t const& circle) {
   return result;
 }
 
-}  // namespace
+}  // namespace gdb_trackalgorithms
 
 // ---- Simplification ----
 
 Deviation_t CalcMaxDistanceFromLine(Track_t const& track, CIt first, CIt last, CIt& split) {
+  using namespace gdb_trackalgorithms;
   BASE_ASSERT(!first.IsEnd() && !last.IsEnd());
   return Measure(track, first, last, split);
 }
@@ -315,6 +302,7 @@ Deviation_t CalcMaxDistanceFromLine(Track_t const& track, CIt first, CIt last, C
 DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double positionTolerance,
                                  double altitudeTolerance, double speedTolerance, thr::Progress_t& progress,
                                  thr::CancelRequested_t const& cancel) {
+  using namespace gdb_trackalgorithms;
   // The stretches still open, innermost last: each is split once, thinned on its first
   // half, then on its second half. The first half's thinning may move the split point's
   // iterator, the second half's the stretch's last one; both are handed back up.
@@ -394,6 +382,7 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
 
 void DouglasFilter(Track_t& track, It first, It last, unsigned maxPoints, thr::Progress_t& progress,
                    thr::CancelRequested_t const& cancel, double const& tolerance) {
+  using namespace gdb_trackalgorithms;
   BASE_ASSERT(!last.IsEnd());
   if (maxPoints <= 1) return;
   if (maxPoints == 2) {
@@ -420,6 +409,7 @@ void DouglasFilter(Track_t& track, It first, It last, unsigned maxPoints, thr::P
 void DouglasFilter(Track_t& track, It first, It last, double const& positionTolerance,
                    double const& altitudeTolerance, double const& speedTolerance, thr::Progress_t& progress,
                    thr::CancelRequested_t const& cancel) {
+  using namespace gdb_trackalgorithms;
   BASE_ASSERT(!last.IsEnd());
   if (track.empty() || track.begin() + 1 == track.end()) return;
   DouglasFilterRec(track, first, last, positionTolerance, altitudeTolerance, speedTolerance, progress, cancel);
@@ -448,7 +438,7 @@ Stats_t Stats(Track_t const& track, CIt first, CIt last) {
   // A storage segment led by an overlap copy counts that point a second time.
   auto add = [&](SegCIt s, Stats_t const& stats) {
     result.add_back(stats);
-    if (IsOverlapLed(segments, s) && result.PointCount > 0) --result.PointCount;
+    if (Track_t::IsOverlapLed(segments, s) && result.PointCount > 0) --result.PointCount;
   };
   for (SegCIt s = std::next(fs); s != ls; ++s) {
     if (!s->empty()) add(s, s->stats());
@@ -493,40 +483,52 @@ bool AscentDescentImpl(Track_t const& track, CIt first, CIt last, double& ascent
   bool any = false;
   std::size_t n = Track_t::distance(first, last);
   CIt batchStart = first;
-  std::vector<double> distances;
-  std::vector<glo::Optional_t<double>> altitudes;
-  std::vector<std::pair<double, double>> profile;
   while (n > 1) {
-    const std::size_t take = n <= gcAscentLastBatch ? n : gcAscentBatch;
-    distances.clear();
-    altitudes.clear();
-    double cumulative = 0.0;
-    CIt p = batchStart;
-    CIt previous = p;
-    for (std::size_t i = 0; i < take; ++i, previous = p, ++p) {
-      if (i > 0) cumulative += GreatCircleDistance(previous->Position, p->Position);
-      distances.push_back(cumulative);
-      altitudes.push_back(p->Altitude);
-    }
-    FillAltitudes(distances, altitudes, profile);
+    const std::size_t take = AscentBatchSize(n);
     double a = 0.0;
     double d = 0.0;
-    if (ProfileAscentDescent(profile, a, d, smooth)) {
+    CIt batchLast;
+    if (BatchAscentDescent(batchStart, take, smooth, a, d, batchLast)) {
       ascent += a;
       descent += d;
       any = true;
     }
     if (take == n) break;
     // The next batch starts at this batch's last point.
-    batchStart = previous;
+    batchStart = batchLast;
     n -= take - 1;
   }
   return any;
 }
 
+std::size_t AscentBatchSize(std::size_t remaining) {
+  using namespace gdb_trackalgorithms;
+  return remaining <= gcAscentLastBatch ? remaining : gcAscentBatch;
+}
+
+bool BatchAscentDescent(CIt start, std::size_t count, bool smooth, double& ascent, double& descent, CIt& last) {
+  std::vector<double> distances;
+  std::vector<glo::Optional_t<double>> altitudes;
+  std::vector<std::pair<double, double>> profile;
+  distances.reserve(count);
+  altitudes.reserve(count);
+  double cumulative = 0.0;
+  CIt p = start;
+  CIt previous = p;
+  for (std::size_t i = 0; i < count; ++i, previous = p, ++p) {
+    if (i > 0) cumulative += GreatCircleDistance(previous->Position, p->Position);
+    distances.push_back(cumulative);
+    altitudes.push_back(p->Altitude);
+  }
+  last = previous;
+  gdb_trackalgorithms::FillAltitudes(distances, altitudes, profile);
+  return ProfileAscentDescent(profile, ascent, descent, smooth);
+}
+
 // ---- Proximity ----
 
 std::vector<SegCIt> ClosestPoints(Track_t const& track, Position_t const& position, int32_t span) {
+  using namespace gdb_trackalgorithms;
   std::vector<SegCIt> result;
   Box_t box(position, position);
   const auto half = static_cast<uint32_t>(std::max<int32_t>(span, 0) / 2);
@@ -539,6 +541,7 @@ std::vector<SegCIt> ClosestPoints(Track_t const& track, Position_t const& positi
 }
 
 CIt ClosestPoint(Track_t const& track, Position_t const& position, glo::Time_t const& time) {
+  using namespace gdb_trackalgorithms;
   const long t = time.Seconds();
   for (SegCIt s : ClosestPoints(track, position, gcTimeSearchSpan)) {
     if (s->size() < 2) continue;
@@ -559,12 +562,14 @@ CIt ClosestPoint(Track_t const& track, Position_t const& position, glo::Time_t c
 }
 
 CIt ClosestPoint(Track_t const& track, Circle_t const& circle) {
+  using namespace gdb_trackalgorithms;
   const Found_t found = FindClosestPoint(track, circle);
   if (!found.found) return track.end();
   return VisiblePoint(track, found.segment, found.point);
 }
 
 It ClosestPoint(Track_t& track, Circle_t const& circle, Track_t::TrackSelection* selection) {
+  using namespace gdb_trackalgorithms;
   const Found_t found = FindClosestPoint(track, circle);
   if (!found.found) return track.end();
   if (selection != nullptr) *selection = found.selection;
@@ -572,12 +577,14 @@ It ClosestPoint(Track_t& track, Circle_t const& circle, Track_t::TrackSelection*
 }
 
 std::pair<CIt, double> ClosestLine(Track_t const& track, Circle_t const& circle) {
+  using namespace gdb_trackalgorithms;
   const Found_t found = FindClosestLine(track, circle);
   if (!found.found) return {track.end(), 0.0};
   return {VisiblePoint(track, found.segment, found.point), found.best};
 }
 
 std::pair<It, double> ClosestLine(Track_t& track, Circle_t const& circle) {
+  using namespace gdb_trackalgorithms;
   const auto [leg, distance] = ClosestLine(static_cast<Track_t const&>(track), circle);
   return {ToMutable(track, leg), distance};
 }
@@ -589,6 +596,7 @@ bool ClosestPosition(Track_t const& track, Circle_t const& circle, Position_t& p
 
 bool ClosestPosition(Track_t const& track, CIt first, CIt last, Circle_t const& circle, Position_t& position,
                      CIt& leg, double& fraction) {
+  using namespace gdb_trackalgorithms;
   leg = track.end();
   fraction = 0.0;
   if (first.IsEnd()) return false;
@@ -651,6 +659,7 @@ bool ClosestPosition(Track_t const& track, CIt first, CIt last, Circle_t const& 
 }
 
 bool IntersectsWith(Track_t const& track, Circle_t const& circle) {
+  using namespace gdb_trackalgorithms;
   TrackLine_t const& line = track.TrackLine();
   const Box_t box = CircleBox(circle);
   const double R = RadiusMeters(circle);
@@ -674,13 +683,14 @@ bool IntersectsWith(Track_t const& track, Circle_t const& circle) {
 
 CIt PointAtOrGreaterThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset,
                                    glo::TimeSpan_t& pointOffset) {
+  using namespace gdb_trackalgorithms;
   Segments_t const& segments = track.Segments();
   SegCIt s;
   double start = 0.0;
   glo::Time_t reference(0L);
-  if (!FindOffsetSegment(segments, offset.Seconds(), s, start, reference)) return track.end();
+  if (!FindOffsetSegment(track, offset.Seconds(), s, start, reference)) return track.end();
   PtCIt p = s->begin();
-  if (IsOverlapLed(segments, s)) ++p;
+  if (Track_t::IsOverlapLed(segments, s)) ++p;
   for (; p != s->end(); ++p) {
     if (!p->Time.IsKnown()) continue;
     const double o = OffsetIn(start, reference, *p);
@@ -698,19 +708,20 @@ CIt PointAtOrGreaterThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& 
 }
 
 CIt PointAtOrLessThanTimeOffset(Track_t const& track, glo::TimeSpan_t const& offset, glo::TimeSpan_t& pointOffset) {
+  using namespace gdb_trackalgorithms;
   if (offset.Seconds() < 0.0) return track.end();
   Segments_t const& segments = track.Segments();
   SegCIt s;
   double start = 0.0;
   glo::Time_t reference(0L);
-  if (!FindOffsetSegment(segments, offset.Seconds(), s, start, reference)) return track.end();
+  if (!FindOffsetSegment(track, offset.Seconds(), s, start, reference)) return track.end();
   // The timed point before the current one in this storage segment. The overlap copy is
   // one: it stands for the last point of the storage segment before, so an offset on
   // the boundary finds that point.
   PtCIt previous = s->end();
   double previousOffset = 0.0;
   PtCIt p = s->begin();
-  if (IsOverlapLed(segments, s)) {
+  if (Track_t::IsOverlapLed(segments, s)) {
     if (p->Time.IsKnown()) {
       previous = p;
       previousOffset = OffsetIn(start, reference, *p);
@@ -766,6 +777,7 @@ void PointsSurroundingTimeOffset(Track_t const& track, glo::TimeSpan_t const& of
 }
 
 glo::Optional_t<double> FindTimeIntoTrackByDistance(Track_t const& track, double distance) {
+  using namespace gdb_trackalgorithms;
   if (distance == 0.0) return 0.0;
   if (!(distance > 0.0)) return {};
   Segments_t const& segments = track.Segments();

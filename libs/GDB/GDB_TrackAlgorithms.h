@@ -23,6 +23,7 @@
 // caches).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -118,6 +119,13 @@ bool AscentDescent(Track_t const& track, Track_t::const_iterator first, Track_t:
 // from here when the device gave none.
 bool AscentDescentImpl(Track_t const& track, Track_t::const_iterator first, Track_t::const_iterator last,
                        double& ascent, double& descent);
+// The number of points of the next batch when `remaining` points are left (at least 2).
+std::size_t AscentBatchSize(std::size_t remaining);
+// One batch: the ascent and descent of the `count` points from `start` on (at least 2),
+// their missing altitudes filled; false, outputs untouched, when the profile gives
+// nothing. `last` becomes the batch's last point, where the next batch starts.
+bool BatchAscentDescent(Track_t::const_iterator start, std::size_t count, bool smooth, double& ascent,
+                        double& descent, Track_t::const_iterator& last);
 
 // ---- Proximity ----
 

@@ -5,14 +5,15 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_trackid {
 // The first data version that stores the track type.
 constexpr Versions_t gcTypeVersions = Since(165);
-}  // namespace
+}  // namespace gdb_trackid
 
 std::wstring TrackId_t::String() const { return L"Track: " + mName.Str(); }
 
 void TrackId_t::Read(doc::Input_t& in) {
+  using namespace gdb_trackid;
   if (!in.Stream().good()) return;
   TrackId_t fresh;
   ReadField(in, gcAllVersions, fresh.mName);
@@ -21,6 +22,7 @@ void TrackId_t::Read(doc::Input_t& in) {
 }
 
 void TrackId_t::Write(doc::Output_t& out) const {
+  using namespace gdb_trackid;
   WriteField(out, gcAllVersions, mName);
   WriteField(out, gcTypeVersions, mType);
 }

@@ -13,7 +13,7 @@ namespace gdb {
 using base::location::Polyline_t;
 using base::location::Position_t;
 
-namespace {
+namespace gdb_trackline {
 
 uint32_t CheckedCount(std::size_t count) {
   if (count > UINT32_MAX) BASE_THROW(base::except::OutOfRange_t, L"Too many elements in a track line.");
@@ -32,7 +32,7 @@ void ReadBlocks(doc::Input_t& in, TrackLineSegment_t& segment) {
   }
 }
 
-}  // namespace
+}  // namespace gdb_trackline
 
 // --- point block ------------------------------------------------------------------
 
@@ -77,12 +77,14 @@ std::size_t TrackLineSegment_t::PositionCount() const {
 }
 
 void TrackLineSegment_t::Write(doc::Output_t& out) const {
+  using namespace gdb_trackline;
   BASE_ASSERT(DataVersion(out) >= gcTrackLineSegmentsVersion);
   out.Stream() << CheckedCount(size());
   for (TrackLinePointBlock_t const& block : *this) block.Write(out);
 }
 
 void TrackLineSegment_t::Read(doc::Input_t& in) {
+  using namespace gdb_trackline;
   bin::istream& s = in.Stream();
   if (!s.good()) return;
   // Older documents store no line segments; their version comes from the file, so it
@@ -112,12 +114,14 @@ Polyline_t TrackLine_t::Positions() const {
 }
 
 void TrackLine_t::Write(doc::Output_t& out) const {
+  using namespace gdb_trackline;
   BASE_ASSERT(DataVersion(out) >= gcTrackLineSegmentsVersion);
   out.Stream() << CheckedCount(size());
   for (TrackLineSegment_t const& segment : *this) segment.Write(out);
 }
 
 void TrackLine_t::Read(doc::Input_t& in) {
+  using namespace gdb_trackline;
   bin::istream& s = in.Stream();
   if (!s.good()) return;
   TrackLine_t fresh;

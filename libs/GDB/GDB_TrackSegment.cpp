@@ -1,6 +1,7 @@
 #include "GDB_TrackSegment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -10,14 +11,13 @@
 
 namespace gdb {
 
-namespace {
-
 using Stats_t = TrackSegment_t::Stats_t;
 using base::location::Box_t;
 using base::location::Position_t;
 
+namespace gdb_tracksegment {
+
 using geodesy::gcMetersPerSemicircle;
-using geodesy::gcSemicirclesPerRadian;
 // Shorter legs have no grade.
 constexpr double gcMinGradeDistance = 3.0;
 
@@ -115,11 +115,23 @@ void MergeGroup(glo::Optional_t<S>& sum, glo::Optional_t<unsigned int>& count, g
   MergePair(max, min, otherMax, otherMin);
 }
 
-}  // namespace
+// Sum over count (integer sums divide as integers, so the average is rounded down).
+template <class S>
+glo::Optional_t<double> Average(glo::Optional_t<S> const& sum, glo::Optional_t<unsigned int> const& count) {
+  glo::Optional_t<double> result;
+  if (sum.IsKnown() && count.IsKnown()) result.Value(static_cast<double>(sum.Value() / count.Value()));
+  return result;
+}
+
+// The source of the version numbers of all segments.
+std::atomic<uint64_t> gVersions{0};
+
+}  // namespace gdb_tracksegment
 
 // ---- Statistics ----
 
 Stats_t::Stats_t(Trackpoint_t const& a, Trackpoint_t const& b) {
+  using namespace gdb_tracksegment;
   PointCount = 1;
   FirstPoint.Value(a);
   LastPoint.Value(b);
@@ -142,16 +154,12 @@ Stats_t::Stats_t(Trackpoint_t const& a, Trackpoint_t const& b) {
         MaxSpeed3D.Value(v);
         MinSpeed3D.Value(v);
       } else {
-        v = Distance / elapsed.Seconds();
+        const LegSpeeds_t speeds = LegSpeeds(Distance, elapsed.Seconds(), Climb(a.Altitude, b.Altitude));
+        v = speeds.Ground;
         MaxSpeed.Value(v);
         MinSpeed.Value(v);
-        double v3 = v;
-        if (a.Altitude.IsKnown() && b.Altitude.IsKnown()) {
-          const double climb = b.Altitude.Value() - a.Altitude.Value();
-          v3 = std::sqrt(Distance * Distance + climb * climb) / elapsed.Seconds();
-        }
-        MaxSpeed3D.Value(v3);
-        MinSpeed3D.Value(v3);
+        MaxSpeed3D.Value(speeds.Slope);
+        MinSpeed3D.Value(speeds.Slope);
       }
       // A leg exactly at the threshold counts as moving.
       if (MovingSpeedThreshold() > v) {
@@ -187,6 +195,7 @@ Stats_t::Stats_t(Trackpoint_t const& a, Trackpoint_t const& b) {
 }
 
 void Stats_t::Merge(Stats_t const& o) {
+  using namespace gdb_tracksegment;
   if (o.Box) Box = Box ? Box.value().Union(o.Box.value()) : o.Box.value();
   Distance += o.Distance;
   PointCount += o.PointCount;
@@ -217,6 +226,7 @@ void Stats_t::Merge(Stats_t const& o) {
 }
 
 Stats_t& Stats_t::operator+=(Stats_t const& o) {
+  using namespace gdb_tracksegment;
   Merge(o);
   if (LastPoint.IsKnown() && o.FirstPoint.IsKnown()) {
     AreaSum += EdgeTerm(LastPoint.Value().Position, o.FirstPoint.Value().Position);
@@ -231,6 +241,7 @@ void Stats_t::add_back(Stats_t const& o) {
 }
 
 void Stats_t::add_front(Stats_t const& o) {
+  using namespace gdb_tracksegment;
   Merge(o);
   // The joining edge runs from other's end to this run's start.
   if (o.LastPoint.IsKnown() && FirstPoint.IsKnown()) {
@@ -257,6 +268,7 @@ glo::Optional_t<double> Stats_t::MovingSpeed() const {
 }
 
 glo::Optional_t<double> Stats_t::Grade() const {
+  using namespace gdb_tracksegment;
   glo::Optional_t<double> result;
   if (!FirstPoint.IsKnown() || !LastPoint.IsKnown()) return result;
   Trackpoint_t const& first = FirstPoint.Value();
@@ -268,6 +280,7 @@ glo::Optional_t<double> Stats_t::Grade() const {
 }
 
 double Stats_t::Area() const {
+  using namespace gdb_tracksegment;
   if (!FirstPoint.IsKnown() || !LastPoint.IsKnown() || !Box) return 0.0;
   Position_t const& first = FirstPoint.Value().Position;
   Position_t const& last = LastPoint.Value().Position;
@@ -276,53 +289,34 @@ double Stats_t::Area() const {
   const auto middle =
       static_cast<int32_t>((int64_t{Box.value().South()} + int64_t{Box.value().North()}) / 2);
   const double closed = EdgeTerm(last, first) + AreaSum;
-  return std::fabs(closed * 0.5 * std::cos(middle / gcSemicirclesPerRadian) * gcMetersPerSemicircle *
-                   gcMetersPerSemicircle);
+  return std::fabs(closed * 0.5 * std::cos(ToRadians(middle)) * gcMetersPerSemicircle * gcMetersPerSemicircle);
 }
 
 glo::Optional_t<double> Stats_t::AverageHeartRate() const {
-  glo::Optional_t<double> result;
-  if (HeartRateSum.IsKnown() && HeartRateCount.IsKnown()) {
-    result.Value(static_cast<double>(HeartRateSum.Value() / HeartRateCount.Value()));
-  }
-  return result;
+  return gdb_tracksegment::Average(HeartRateSum, HeartRateCount);
 }
 
-glo::Optional_t<double> Stats_t::AverageCadence() const {
-  glo::Optional_t<double> result;
-  if (CadenceSum.IsKnown() && CadenceCount.IsKnown()) {
-    result.Value(static_cast<double>(CadenceSum.Value() / CadenceCount.Value()));
-  }
-  return result;
-}
+glo::Optional_t<double> Stats_t::AverageCadence() const { return gdb_tracksegment::Average(CadenceSum, CadenceCount); }
 
 glo::Optional_t<double> Stats_t::AverageAmbientPressure() const {
-  glo::Optional_t<double> result;
-  if (AmbientPressureSum.IsKnown() && AmbientPressureCount.IsKnown()) {
-    result.Value(AmbientPressureSum.Value() / AmbientPressureCount.Value());
-  }
-  return result;
+  return gdb_tracksegment::Average(AmbientPressureSum, AmbientPressureCount);
 }
 
 glo::Optional_t<double> Stats_t::AverageBarometricPressure() const {
-  glo::Optional_t<double> result;
-  if (BarometricPressureSum.IsKnown() && BarometricPressureCount.IsKnown()) {
-    result.Value(BarometricPressureSum.Value() / BarometricPressureCount.Value());
-  }
-  return result;
+  return gdb_tracksegment::Average(BarometricPressureSum, BarometricPressureCount);
 }
 
-glo::Optional_t<double> Stats_t::AveragePower() const {
-  glo::Optional_t<double> result;
-  if (PowerSum.IsKnown() && PowerCount.IsKnown()) {
-    result.Value(static_cast<double>(PowerSum.Value() / PowerCount.Value()));
-  }
-  return result;
-}
+glo::Optional_t<double> Stats_t::AveragePower() const { return gdb_tracksegment::Average(PowerSum, PowerCount); }
 
 // ---- Segment ----
 
 TrackSegment_t::TrackSegment_t(Trackpoint_t const& point) { push_back(point); }
+
+void TrackSegment_t::Changed() {
+  using namespace gdb_tracksegment;
+  mVersion = gVersions.fetch_add(1, std::memory_order_relaxed) + 1;
+  mKindsValid = false;
+}
 
 void TrackSegment_t::push_back(Trackpoint_t const& point) {
   if (mPoints.empty()) {
@@ -331,6 +325,7 @@ void TrackSegment_t::push_back(Trackpoint_t const& point) {
     mStats.add_back(Stats_t(mPoints.back(), point));
   }
   mPoints.push_back(point);
+  Changed();
 }
 
 void TrackSegment_t::push_front(Trackpoint_t const& point) {
@@ -340,6 +335,7 @@ void TrackSegment_t::push_front(Trackpoint_t const& point) {
     mStats.add_front(Stats_t(point, mPoints.front()));
   }
   mPoints.push_front(point);
+  Changed();
 }
 
 TrackSegment_t::iterator TrackSegment_t::insert(iterator position, Trackpoint_t const& point) {
@@ -373,7 +369,47 @@ void TrackSegment_t::pop_front() {
   RecalcStats();
 }
 
-void TrackSegment_t::RecalcStats() { mStats = CalcStats(mPoints.begin(), mPoints.end()); }
+void TrackSegment_t::RecalcStats() {
+  mStats = CalcStats(mPoints.begin(), mPoints.end());
+  Changed();
+}
+
+uint16_t TrackSegment_t::ValueKinds(Trackpoint_t const& point) {
+  uint16_t kinds = 0;
+  if (point.Depth.IsKnown()) kinds |= kDepth;
+  if (point.Altitude.IsKnown()) kinds |= kAltitude;
+  if (point.Time.IsKnown()) kinds |= kTime;
+  if (point.Temperature.IsKnown() || point.WaterTemperature.IsKnown() || point.AmbientTemperature.IsKnown()) {
+    kinds |= kTemperature;
+  }
+  if (point.HeartRate.IsKnown()) kinds |= kHeartRate;
+  if (point.Cadence.IsKnown()) kinds |= kCadence;
+  if (point.AmbientPressure.IsKnown()) kinds |= kAmbientPressure;
+  if (point.BarometricPressure.IsKnown()) kinds |= kBarometricPressure;
+  return kinds;
+}
+
+uint16_t TrackSegment_t::ValueKinds(bool withFirst) const {
+  if (!mKindsValid) {
+    mKindsAll = 0;
+    mKindsAfterFirst = 0;
+    for (const_iterator p = mPoints.begin(); p != mPoints.end(); ++p) {
+      const uint16_t kinds = ValueKinds(*p);
+      mKindsAll |= kinds;
+      if (p != mPoints.begin()) mKindsAfterFirst |= kinds;
+    }
+    mKindsValid = true;
+  }
+  return withFirst ? mKindsAll : mKindsAfterFirst;
+}
+
+glo::Optional_t<double> LegSpeed(Trackpoint_t const& a, Trackpoint_t const& b) {
+  glo::Optional_t<double> speed;
+  if (!a.Time.IsKnown() || !b.Time.IsKnown()) return speed;
+  const double seconds = std::fabs((b.Time.Value() - a.Time.Value()).Seconds());
+  if (seconds != 0.0) speed.Value(LegSpeeds(GreatCircleDistance(a.Position, b.Position), seconds, {}).Ground);
+  return speed;
+}
 
 TrackSegment_t::Stats_t TrackSegment_t::CalcStats(const_iterator first, const_iterator last) const {
   Stats_t result;

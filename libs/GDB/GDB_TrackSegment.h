@@ -8,6 +8,12 @@
 // (p, p) sits depends on how the statistics came about: push_back includes that of the
 // first point, push_front that of the point pushed first, a recomputation that of the last
 // point. Gauges and views show exactly these averages.
+//
+// Every change of the points through this class gives the segment a new version number,
+// unique in the process (a copy keeps the number of its source, whose points it
+// shares), so that results computed from the points can be kept elsewhere and
+// recognised as still valid. Points changed in place through the iterators must be
+// followed by RecalcStats, which renews the statistics and the version.
 #pragma once
 
 #include <cstdint>
@@ -148,6 +154,25 @@ class TrackSegment_t {
   void pop_front();
 
   void RecalcStats();
+  // The version of the points (see above); 0 for a segment that never held a point.
+  uint64_t Version() const { return mVersion; }
+
+  // The kinds of optional values that occur among the points, as bits.
+  enum ValueKind_t : uint16_t {
+    kDepth = 1,
+    kAltitude = 2,
+    kTime = 4,
+    kTemperature = 8,  // the device's, the air's or the water's
+    kHeartRate = 16,
+    kCadence = 32,
+    kAmbientPressure = 64,
+    kBarometricPressure = 128,
+  };
+  static uint16_t ValueKinds(Trackpoint_t const& point);
+  // Of all points, and of all but the first (a segment led by an overlap copy); kept
+  // until the next change.
+  uint16_t ValueKinds(bool withFirst) const;
+
   // The legs from each point of [first, last) to its successor (the last point of the
   // segment makes the leg to itself); when last is not the end, the point last counts too.
   Stats_t CalcStats(const_iterator first, const_iterator last) const;
@@ -160,8 +185,19 @@ class TrackSegment_t {
   bool FuzzyEquals(TrackSegment_t const& other) const;
 
  private:
+  // A new version after a change of the points.
+  void Changed();
+
   Points_t mPoints;
   Stats_t mStats;
+  uint64_t mVersion = 0;
+  mutable bool mKindsValid = false;
+  mutable uint16_t mKindsAll = 0;
+  mutable uint16_t mKindsAfterFirst = 0;
 };
+
+// The speed of the leg from a to b over the absolute time between them (great-circle
+// distance); unset when a time is missing or both are equal.
+glo::Optional_t<double> LegSpeed(Trackpoint_t const& a, Trackpoint_t const& b);
 
 }  // namespace gdb

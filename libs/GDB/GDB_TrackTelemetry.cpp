@@ -9,7 +9,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_tracktelemetry {
 
 // A temperature as the signed 8-bit value of the temperature channel: truncated toward
 // zero and held within -128 ... 127 (a value outside that range cannot be converted
@@ -22,22 +22,10 @@ glo::Optional_t<int> TemperatureSample(double value) {
   return result;
 }
 
-// The speed of the leg from a to the following point b: the great-circle distance over
-// the absolute time difference; unset when a time is missing or both are equal.
-glo::Optional_t<double> LegSpeed(Track_t const& track, Track_t::const_iterator a, Track_t::const_iterator b) {
-  glo::Optional_t<double> result;
-  if (!a->Time.IsKnown() || !b->Time.IsKnown()) return result;
-  const double dt = std::fabs(static_cast<double>(b->Time.Value().Seconds() - a->Time.Value().Seconds()));
-  if (dt == 0.0) return result;
-  const glo::Optional_t<LegVector_t> leg = track.LegVector(a);
-  if (!leg.IsKnown()) return result;
-  result.Value(leg.Value().Distance / dt);
-  return result;
-}
-
-}  // namespace
+}  // namespace gdb_tracktelemetry
 
 std::unique_ptr<telemetry::Telemetry_t> TelemetryFromTrack(Track_t const& track) {
+  using namespace gdb_tracktelemetry;
   auto result = std::make_unique<telemetry::Telemetry_t>();
   for (Trackpoint_t const& point : track) {
     if (!point.Time.IsKnown()) continue;
@@ -106,9 +94,9 @@ hud::TimeGraphPoints_t TrackGraphPointsFactory_t::TimeGraphPointsForValueType(hu
         } else {
           const Track_t::const_iterator next = it + 1;
           if (next != end) {
-            value = LegSpeed(track, it, next);
+            value = LegSpeed(*it, *next);
           } else if (previous != end) {
-            value = LegSpeed(track, previous, it);
+            value = LegSpeed(*previous, *it);
           }
         }
         break;

@@ -8,7 +8,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_tracktype {
 
 // The names of the two types, looked up on first use and kept.
 std::map<int32_t, std::wstring> const& TypeNames() {
@@ -19,12 +19,16 @@ std::map<int32_t, std::wstring> const& TypeNames() {
   return names;
 }
 
-}  // namespace
+}  // namespace gdb_tracktype
 
 std::wstring const& TrackType_t::String() const {
-  auto const& names = TypeNames();
+  auto const& names = gdb_tracktype::TypeNames();
   auto found = names.find(mType);
-  if (found == names.end()) BASE_THROW(base::except::OutOfRange_t, L"No display name for this track type.");
+  // The source position of this error is fixed (the text and line that error reports
+  // name), not where the throw stands in this file.
+  if (found == names.end()) {
+    throw base::except::OutOfRange_t("GDB_TrackType", 57, L"No display name for this track type.");
+  }
   return found->second;
 }
 

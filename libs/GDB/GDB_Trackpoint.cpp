@@ -12,7 +12,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_trackpoint {
 
 // Largest latitude and longitude difference FuzzyEquals accepts, in semicircles.
 constexpr int64_t gcFuzzySemicircles = 325;
@@ -24,7 +24,7 @@ bool WithinTolerance(glo::Optional_t<double> const& a, glo::Optional_t<double> c
   return !a.IsKnown() || std::fabs(a.Value() - b.Value()) <= gcValueTolerance;
 }
 
-}  // namespace
+}  // namespace gdb_trackpoint
 
 Trackpoint_t::Trackpoint_t(base::location::Position_t const& position, glo::Optional_t<glo::Time_t> const& time,
                            glo::Optional_t<double> altitude, glo::Optional_t<double> const& depth,
@@ -62,6 +62,7 @@ glo::Optional_t<double>& Trackpoint_t::DisplayTemperature() {
 }
 
 bool Trackpoint_t::ValuesEqual(Trackpoint_t const& o) const {
+  using namespace gdb_trackpoint;
   return WithinTolerance(Altitude, o.Altitude) && Time.Equal(o.Time) && Depth.Equal(o.Depth) &&
          Temperature.Equal(o.Temperature) && WaterTemperature.Equal(o.WaterTemperature) &&
          AmbientTemperature.Equal(o.AmbientTemperature) && HeartRate.Equal(o.HeartRate) &&
@@ -75,6 +76,7 @@ bool Trackpoint_t::operator==(Trackpoint_t const& o) const {
 }
 
 bool Trackpoint_t::FuzzyEquals(Trackpoint_t const& o) const {
+  using namespace gdb_trackpoint;
   const int64_t dLat = std::llabs(int64_t{Position.Lat()} - o.Position.Lat());
   const int64_t dLon = std::llabs(int64_t{Position.Lon()} - o.Position.Lon());
   return dLat <= gcFuzzySemicircles && dLon <= gcFuzzySemicircles && ValuesEqual(o);

@@ -9,7 +9,7 @@
 
 namespace gdb {
 
-namespace {
+namespace gdb_waypointtype {
 
 // The display names of types 0 to 13, looked up once.
 std::vector<std::wstring> const& TypeNames() {
@@ -32,9 +32,10 @@ int32_t HighestStoredType(unsigned short version) {
   return WaypointType_t::mcHighestType;
 }
 
-}  // namespace
+}  // namespace gdb_waypointtype
 
 std::wstring const& WaypointType_t::String() const {
+  using namespace gdb_waypointtype;
   auto const& names = TypeNames();
   if (mType < 0 || static_cast<std::size_t>(mType) >= names.size()) {
     BASE_THROW(base::except::OutOfRange_t, L"No display name for this waypoint type.");
@@ -69,6 +70,7 @@ void WaypointType_t::Read(doc::Input_t& in) {
 }
 
 void WaypointType_t::Write(doc::Output_t& out) const {
+  using namespace gdb_waypointtype;
   int32_t value = mType;
   if (value < 0 || value > HighestStoredType(DataVersion(out))) value = 0;
   out.Stream() << value;

@@ -16,7 +16,7 @@ using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Written;
 
-namespace {
+namespace gdbattributetest {
 
 const bool kBundleSet = [] { return setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0) == 0; }();
 
@@ -49,8 +49,6 @@ void ExpectRead(ReadRow const& row, int32_t initial) {
   EXPECT_EQ(r.Good(), row.good) << row.stored << " at " << row.version;
   EXPECT_EQ(static_cast<int32_t>(value), row.result) << row.stored << " at " << row.version;
 }
-
-}  // namespace
 
 TEST(GdbColor, WriteByDataVersion) {
   for (WriteRow const& row : {WriteRow{17, 105, 9}, WriteRow{17, 106, 17}, WriteRow{0, 188, 9}, WriteRow{0, 105, 9},
@@ -165,3 +163,5 @@ TEST(GdbWaypointType, NamesAndKinds) {
   EXPECT_TRUE(T(T::Type_t(2)).LessThan(T(T::Type_t(3))));
   EXPECT_TRUE(T(T::Type_t(3)).Equals(T(T::Type_t(3))));
 }
+
+}  // namespace gdbattributetest

@@ -16,7 +16,7 @@ using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Writer_t;
 
-namespace {
+namespace gdbextensionstest {
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -74,8 +74,6 @@ const char* const kUnknownGuid = "0D1E2F30-4152-6374-8596-A7B8C9DAEBFC";
 Bytes TrailBlock(char const* name = "Main", unsigned char version = 188) {
   return Concat({FixedHeader(version), Text(name), U32(7), U32(9)});
 }
-
-}  // namespace
 
 TEST(GdbExtensions, RegisteredRecordGoldenBytesAndRoundTrip) {
   gdb::Extensions_t set;
@@ -266,3 +264,5 @@ TEST(GdbExtensions, RouteTrailNeedsVersion152) {
   EXPECT_FALSE(r.Good());
   EXPECT_TRUE(t.equals(gdb::RouteTrail_t(L"x", 1, 2)));
 }
+
+}  // namespace gdbextensionstest

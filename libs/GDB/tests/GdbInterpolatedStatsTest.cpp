@@ -21,7 +21,7 @@ using gdb::Track_t;
 using gdb::Trackpoint_t;
 using CIt = Track_t::const_iterator;
 
-namespace {
+namespace gdbinterpolatedstatstest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr long kT0 = 1600000000;
@@ -65,8 +65,6 @@ std::string LogOf(F run) {
   run();
   return testing::internal::GetCapturedStderr();
 }
-
-}  // namespace
 
 TEST(GdbInterpolatedStats, HeadingTurnsTowardsTheNextLegAcrossNorth) {
   struct Case {
@@ -142,8 +140,12 @@ TEST(GdbInterpolatedStats, SpeedsFromRecordedValuesOrFromTheLegs) {
         InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), c.fraction, glo::TimeSpan_t(0));
     ASSERT_EQ(r.Speed.IsKnown(), c.speed.IsKnown());
     ASSERT_EQ(r.Speed3D.IsKnown(), c.speed3D.IsKnown());
-    if (c.speed.IsKnown()) EXPECT_NEAR(r.Speed.Value(), c.speed.Value(), 0.005);
-    if (c.speed3D.IsKnown()) EXPECT_NEAR(r.Speed3D.Value(), c.speed3D.Value(), 0.005);
+    if (c.speed.IsKnown()) {
+      EXPECT_NEAR(r.Speed.Value(), c.speed.Value(), 0.005);
+    }
+    if (c.speed3D.IsKnown()) {
+      EXPECT_NEAR(r.Speed3D.Value(), c.speed3D.Value(), 0.005);
+    }
   }
 }
 
@@ -404,9 +406,13 @@ TEST(GdbInterpolatedStats, FastRangeSumsMatchTheRangeStatistics) {
       const CIt second = first + 1;
       const float fraction = std::uniform_real_distribution<float>(0, 1)(random);
       // Mostly before `first` (its offset is about the elapsed time up to it), some after.
+      // Every other query takes one of six fixed references, as the frames of a few clips
+      // do: their sums continue runs kept from earlier queries (more runs than are kept).
       const auto upTo = gdb::Stats(track, track.begin(), second).ElapsedTime;
       const double limit = upTo.IsKnown() ? upTo.Value().Seconds() + 5 : span;
-      const glo::TimeSpan_t reference(std::uniform_real_distribution<double>(-10, limit)(random));
+      const double fixed[] = {-3.0, 0.0, 2.5, span * 0.1, span * 0.25, span * 0.4};
+      const glo::TimeSpan_t reference(query % 2 == 0 ? fixed[(query / 2) % 6]
+                                                     : std::uniform_real_distribution<double>(-10, limit)(random));
       const InterpolatedTrackStats_t r = InterpolatedTrackStats(track, first, second, fraction, reference);
 
       // The plain form: counts from the start and three range statistics.
@@ -430,7 +436,9 @@ TEST(GdbInterpolatedStats, FastRangeSumsMatchTheRangeStatistics) {
       const double distance = s12.Distance * f + sA1.Distance - double(fB) * sAB.Distance;
       ASSERT_EQ(r.Distance.IsKnown(), !(distance < 0));
       ++measured;
-      if (r.Distance.IsKnown()) EXPECT_EQ(r.Distance.Value(), distance);
+      if (r.Distance.IsKnown()) {
+        EXPECT_EQ(r.Distance.Value(), distance);
+      }
       ASSERT_EQ(r.ElapsedTime.IsKnown(), sA1.ElapsedTime.IsKnown() && s12.ElapsedTime.IsKnown());
       if (r.ElapsedTime.IsKnown()) {
         double elapsed = f * s12.ElapsedTime.Value().Seconds() + sA1.ElapsedTime.Value().Seconds();
@@ -440,7 +448,7 @@ TEST(GdbInterpolatedStats, FastRangeSumsMatchTheRangeStatistics) {
     }
   }
   // Most queries measure something (the others lie before the reference or past the end).
-  EXPECT_GT(measured, 400);
+  EXPECT_GT(measured, 500);
 }
 
 TEST(GdbInterpolatedStats, PositionAtAnElapsedTime) {
@@ -466,3 +474,5 @@ TEST(GdbInterpolatedStats, PositionAtAnElapsedTime) {
   }
   EXPECT_FALSE(gdb::InterpolatePositionFromElapsedTime(MakeTrack({At(0, 0, 0)}), glo::TimeSpan_t(0)).IsKnown());
 }
+
+}  // namespace gdbinterpolatedstatstest

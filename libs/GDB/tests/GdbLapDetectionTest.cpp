@@ -15,7 +15,7 @@ using base::location::Position_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 
-namespace {
+namespace gdblapdetectiontest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr long kT0 = 1700000000;
@@ -62,8 +62,6 @@ std::vector<std::pair<double, double>> LapsOf(Track_t const& track, unsigned typ
   for (auto const& lap : laps->Laps()) result.emplace_back(lap->StartTime() - kT0, lap->EndTime() - kT0);
   return result;
 }
-
-}  // namespace
 
 TEST(GdbLapDetection, ThreePassesGiveTwoLapsWithInterpolatedTimes) {
   // 1203 m per lap: the returns pass the start 3 m and 6 m after a point (fractions 0.3
@@ -172,3 +170,5 @@ TEST(GdbLapDetection, AnExitRadiusBelowTheStartRadiusStillEnds) {
   EXPECT_GE(laps.size(), 2u);
   for (auto const& lap : laps) EXPECT_LE(lap.first, lap.second);
 }
+
+}  // namespace gdblapdetectiontest

@@ -24,7 +24,7 @@ using gdbtest::Bytes;
 using gdbtest::Reader_t;
 using gdbtest::Written;
 
-namespace {
+namespace gdbtexttest {
 
 // The string tables of the tests are the source tree's resources (when the test runner
 // did not say so already).
@@ -41,8 +41,6 @@ Bytes Ascii(char const* text) {
   b.push_back(0);
   return b;
 }
-
-}  // namespace
 
 // ---- Header infos ----
 
@@ -351,3 +349,5 @@ TEST(GdbVersioned, FieldsAndOptionalsFollowTheGates) {
   EXPECT_FALSE(gdb::CommitIfGood(empty.In(), target, 3));
   EXPECT_EQ(target, 2);
 }
+
+}  // namespace gdbtexttest

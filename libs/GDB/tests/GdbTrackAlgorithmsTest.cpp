@@ -26,7 +26,7 @@ using CIt = Track_t::const_iterator;
 using It = Track_t::iterator;
 using Stats_t = gdb::TrackSegment_t::Stats_t;
 
-namespace {
+namespace gdbtrackalgorithmstest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr double kLargest = std::numeric_limits<double>::max();
@@ -132,8 +132,6 @@ void OnSmallStack(std::size_t stackBytes, F f) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
 }
-
-}  // namespace
 
 // ---- Time offsets ----
 
@@ -442,6 +440,37 @@ TEST(GdbTrackAlgorithms, AscentDescentOfRanges) {
   ASSERT_TRUE(gdb::AscentDescent(gaps, gaps.begin(), gaps.end(), ascent, descent));
   EXPECT_EQ(ascent, 123.0);
   EXPECT_EQ(descent, 45.0);
+}
+
+// The conversions and leg measures that every computation of the track model shares.
+TEST(GdbTrackAlgorithms, GeodesyHelpers) {
+  using base::location::Position_t;
+  // Half a turn is 2^31 semicircles; past the 180-degree meridian a longitude wraps.
+  EXPECT_EQ(gdb::ToSemicircles(gdb::geodesy::gcPi / 2), 1073741824);
+  EXPECT_EQ(gdb::ToSemicircles(-gdb::geodesy::gcPi / 4), -536870912);
+  EXPECT_EQ(gdb::ToSemicircles(gdb::geodesy::gcPi), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(gdb::ToSemicircles(gdb::geodesy::gcPi + gdb::geodesy::gcPi / 2), -1073741824);
+  EXPECT_NEAR(gdb::ToRadians(1073741824), gdb::geodesy::gcPi / 2, 1e-14);
+  // The shorter way round, across the meridian.
+  EXPECT_EQ(gdb::LongitudeDifference(Position_t(0, 2147483000), Position_t(0, -2147483000)), 1296);
+  EXPECT_EQ(gdb::LongitudeDifference(Position_t(0, -2147483000), Position_t(0, 2147483000)), -1296);
+  // Along a heading and back by distance and heading.
+  const Position_t start(500000000, 100000000);
+  for (double heading : {0.0, 37.5, 90.0, 200.0, 359.0}) {
+    SCOPED_TRACE(heading);
+    const Position_t end = gdb::Destination(start, heading, 1234.5);
+    EXPECT_NEAR(gdb::GreatCircleDistance(start, end), 1234.5, 0.02);
+    const double back = gdb::InitialHeading(start, end);
+    EXPECT_LT(std::min(std::fabs(back - heading), 360 - std::fabs(back - heading)), 0.01);
+  }
+  // 30 m along the ground and 40 m up in 10 s.
+  const gdb::LegSpeeds_t climbing = gdb::LegSpeeds(30.0, 10.0, gdb::Climb(100.0, 140.0));
+  EXPECT_DOUBLE_EQ(climbing.Ground, 3.0);
+  EXPECT_DOUBLE_EQ(climbing.Slope, 5.0);
+  const gdb::LegSpeeds_t flat = gdb::LegSpeeds(30.0, 10.0, gdb::Climb(100.0, {}));
+  EXPECT_EQ(flat.Slope, flat.Ground);
+  EXPECT_FALSE(gdb::Climb({}, 3.0).IsKnown());
+  EXPECT_EQ(gdb::Climb(5.0, 3.0).Value(), -2.0);
 }
 
 TEST(GdbTrackAlgorithms, SmoothedProfileKeepsTheTrendAndDropsNoise) {
@@ -869,3 +898,5 @@ TEST(GdbTrackAlgorithms, TrackMembersAnswerAsTheAlgorithms) {
   EXPECT_EQ(memberLeg, leg);
   EXPECT_EQ(memberAlong, along);
 }
+
+}  // namespace gdbtrackalgorithmstest

@@ -16,7 +16,7 @@ using gdbtest::Bytes;
 using gdbtest::Reader_t;
 using gdbtest::Written;
 
-namespace {
+namespace gdbtrackidtest {
 
 TrackId_t Key(wchar_t const* name, int type) { return TrackId_t(Name_t(name), TrackType_t::Type_t(type)); }
 
@@ -24,8 +24,6 @@ Bytes Appended(Bytes a, Bytes const& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-
-}  // namespace
 
 TEST(GdbTrackType, UserTypeOrderAndTexts) {
   EXPECT_TRUE(TrackType_t(TrackType_t::Type_t(0)).IsUser());
@@ -36,6 +34,14 @@ TEST(GdbTrackType, UserTypeOrderAndTexts) {
   EXPECT_EQ(TrackType_t(TrackType_t::Type_t(1)).String(), win::ResourceString(L"gdb", L"IDS_GDB_128"));
   EXPECT_FALSE(TrackType_t(TrackType_t::Type_t(0)).String().empty());
   EXPECT_THROW(TrackType_t(TrackType_t::Type_t(2)).String(), base::except::OutOfRange_t);
+  // The error names its fixed source position.
+  try {
+    TrackType_t(TrackType_t::Type_t(-1)).String();
+    ADD_FAILURE() << "no error";
+  } catch (base::except::OutOfRange_t const& e) {
+    EXPECT_EQ(e.File(), "GDB_TrackType");
+    EXPECT_EQ(e.Line(), 57);
+  }
 }
 
 TEST(GdbTrackId, StreamFormByDataVersion) {
@@ -90,3 +96,5 @@ TEST(GdbTrackId, KeysOrderByNameAlone) {
   gdb::Key_t const& base = *keys.begin();
   EXPECT_EQ(base.String(), L"Track: Ride");
 }
+
+}  // namespace gdbtrackidtest

@@ -19,7 +19,7 @@ using gdb::TrackLinePointBlock_t;
 using gdb::Trackpoint_t;
 using gdb::TrackSegment_t;
 
-namespace {
+namespace gdbtracklinetest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr int32_t kLat = 500000000;
@@ -93,8 +93,6 @@ Polyline_t PositionsOf(std::vector<Trackpoint_t> const& points) {
   for (Trackpoint_t const& p : points) line.push_back(p.Position);
   return line;
 }
-
-}  // namespace
 
 TEST(GdbTrackLine, BaseLineOf250PointsHasBlocksOf100And100And52) {
   const auto points = Points(250);
@@ -297,3 +295,5 @@ TEST(GdbTrackLineStreamDeathTest, WritingBelow155IsAFailedAssertion) {
   EXPECT_DEATH(gdbtest::Written(line, 154), "");
   EXPECT_DEATH(gdbtest::Written(line[0], 154), "");
 }
+
+}  // namespace gdbtracklinetest

@@ -9,19 +9,21 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "GDB_MovingSpeed.h"
 #include "GDB_TrackSegment.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
 using gdb::Trackpoint_t;
 using gdb::TrackSegment_t;
 using Stats_t = gdb::TrackSegment_t::Stats_t;
 
-namespace {
+namespace gdbtrackstatstest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 constexpr double kSemisPerRadian = 683565275.5764323;
@@ -49,8 +51,6 @@ TrackSegment_t PushedBack(std::vector<Trackpoint_t> const& points) {
   for (Trackpoint_t const& p : points) s.push_back(p);
   return s;
 }
-
-}  // namespace
 
 TEST(GdbTrackStats, EmptyStatistics) {
   Stats_t s;
@@ -384,8 +384,6 @@ TEST(GdbTrackStatsDeathTest, ThresholdFromTheSettings) {
 
 // ---- Agreement with an independent computation ----
 
-namespace {
-
 using Values_t = std::map<std::string, glo::Optional_t<double>>;
 
 template <class T>
@@ -512,8 +510,6 @@ std::string Field(glo::Optional_t<double> const& v) {
 
 std::string Field(long v) { return std::to_string(v); }
 
-}  // namespace
-
 TEST(GdbTrackStats, AgreesWithIndependentScript) {
   const std::vector<Trackpoint_t> run = GeneratedRun();
   const char* tmp = std::getenv("TMPDIR");
@@ -533,22 +529,19 @@ TEST(GdbTrackStats, AgreesWithIndependentScript) {
   }
   constexpr int kFirst = 100;
   constexpr int kLast = 600;
-  const std::string command = "python3 " + tlx::test::SourceDir() + "/libs/GDB/tests/track_stats.py " + path + " " +
-                              std::to_string(kFirst) + " " + std::to_string(kLast);
-  std::map<std::string, std::string> script;
-  {
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
-      std::string text(line);
-      const auto space = text.find(' ');
-      if (space == std::string::npos) continue;
-      script[text.substr(0, space)] = text.substr(space + 1, text.find_last_not_of("\r\n") - space);
-    }
-    ASSERT_EQ(pclose(pipe), 0) << command;
-  }
+  const std::vector<std::string> command = {"python3", tlx::test::SourceDir() + "/libs/GDB/tests/track_stats.py",
+                                            path, std::to_string(kFirst), std::to_string(kLast)};
+  int status = -1;
+  const std::string output = tlx::test::SpawnOutput(command, &status);
   std::remove(path.c_str());
+  ASSERT_EQ(status, 0) << command[1];
+  std::map<std::string, std::string> script;
+  std::istringstream lines(output);
+  for (std::string text; std::getline(lines, text);) {
+    const auto space = text.find(' ');
+    if (space == std::string::npos) continue;
+    script[text.substr(0, space)] = text.substr(space + 1, text.find_last_not_of('\r') - space);
+  }
 
   TrackSegment_t pushed = PushedBack(run);
   TrackSegment_t recalc = pushed;
@@ -584,3 +577,5 @@ TEST(GdbTrackStats, AgreesWithIndependentScript) {
   EXPECT_GT(ours.at("recalc").at("countgrade").Value(), 100.0);
   EXPECT_GT(ours.at("recalc").at("area").Value(), 0.0);
 }
+
+}  // namespace gdbtrackstatstest

@@ -41,7 +41,7 @@ using gdb::Track_t;
 using gdb::Trackpoint_t;
 using gdbtest::Bytes;
 
-namespace {
+namespace gdbtrackstreamtest {
 
 constexpr int32_t kLat = 500000000;
 constexpr int32_t kLon = 100000000;
@@ -128,8 +128,6 @@ Bytes F64(double v) {
   for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(bits >> (8 * i)));
   return b;
 }
-
-}  // namespace
 
 // ---- Device statistics ----------------------------------------------------------
 
@@ -949,3 +947,5 @@ TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
   EXPECT_EQ(gdb::LoadSegments(fromFile), SegmentsLoad_t::Loaded);
   ExpectSamePoints(fromFile, expected);
 }
+
+}  // namespace gdbtrackstreamtest

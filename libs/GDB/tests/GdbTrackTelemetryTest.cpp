@@ -18,7 +18,7 @@ using gdb::Trackpoint_t;
 using hud::TimeGraphPoint_t;
 using hud::ValueDataType_t;
 
-namespace {
+namespace gdbtracktelemetrytest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
 
@@ -34,8 +34,6 @@ Track_t MakeTrack(std::vector<Trackpoint_t> const& points) {
   for (Trackpoint_t const& p : points) track.push_back(p);
   return track;
 }
-
-}  // namespace
 
 TEST(GdbTrackTelemetry, ChannelsOfTheTimedPoints) {
   Trackpoint_t a = Point(0, glo::Optional_t<long>(1000));
@@ -176,3 +174,5 @@ TEST(GdbTrackTelemetry, UnhandledTypesAreLoggedOncePerCall) {
       .TimeGraphPointsForValueType(ValueDataType_t::grade);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+}  // namespace gdbtracktelemetrytest

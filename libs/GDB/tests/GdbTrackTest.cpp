@@ -19,7 +19,7 @@ using gdb::Track_t;
 using gdb::Trackpoint_t;
 using gdb::TrackSegment_t;
 
-namespace {
+namespace gdbtracktest {
 
 constexpr int32_t kLat = 500000000;
 constexpr int32_t kLon = 100000000;
@@ -110,8 +110,6 @@ class HeightsFake_t : public gdb::HeightIntf_t {
 };
 
 glo::Optional_t<uint32_t> KeepSegments() { return glo::Optional_t<uint32_t>(2u); }
-
-}  // namespace
 
 TEST(GdbTrack, PushBackChunksIntoStorageSegmentsWithOverlapCopies) {
   Track_t t = Pushed(250);
@@ -618,3 +616,5 @@ TEST(GdbTrack, RandomEditsMatchAVectorModel) {
     }
   }
 }
+
+}  // namespace gdbtracktest

@@ -15,7 +15,7 @@ using gdbtest::Bytes;
 using gdbtest::Reader_t;
 using gdbtest::Written;
 
-namespace {
+namespace gdbtrackpointtest {
 
 constexpr long kTime = 1600000000;  // 0x5F5E1000
 
@@ -61,8 +61,6 @@ void ExpectSame(Trackpoint_t const& a, Trackpoint_t const& b) {
   EXPECT_EQ(a.NewSegment, b.NewSegment);
   EXPECT_EQ(a.Accelerations, b.Accelerations);
 }
-
-}  // namespace
 
 // ---- Values and comparisons ----
 
@@ -215,8 +213,6 @@ TEST(GdbTrackpointStream, GoldenFullPoint) {
 
 // ---- Record form: every row across the data versions ----
 
-namespace {
-
 // The rows of the record: the data versions that store each and its size when the value
 // is present, absent under header 102, absent under header 101 or lower.
 struct FieldRow {
@@ -276,8 +272,6 @@ Trackpoint_t FullAsOf(unsigned short data) {
   if (data < 186) p.Speed.MakeUnknown();
   return p;
 }
-
-}  // namespace
 
 TEST(GdbTrackpointStream, RowsAcrossVersions) {
   for (unsigned short header : kHeaderVersions) {
@@ -451,3 +445,5 @@ TEST(GdbTrackpointStream, Times) {
     EXPECT_EQ(p.Time.Value().Seconds(), 0);
   }
 }
+
+}  // namespace gdbtrackpointtest

@@ -1,0 +1,46 @@
+// The ascent and descent of a whole track, kept batch by batch.
+//
+// The whole-track ascent and descent come from batches of 1000 points (the last up to
+// 1050; see AscentDescentImpl in GDB_TrackAlgorithms.h), each resampled and smoothed on
+// its own. A batch's result depends only on its points and on whether the track has any
+// time, so it is kept with the versions of the storage segments that hold its points
+// (TrackSegment_t::Version) and reused while they are the same. An edit of single points
+// recomputes only the one or two batches that hold them; an insertion or erasure moves
+// the boundaries of the batches after it, which are computed again. The totals add the
+// batches in order, exactly as the computation from scratch does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace gdb {
+
+class Track_t;
+
+class AscentBatches_t {
+ public:
+  // AscentDescentImpl(track, begin(), end(), ascent, descent), with unchanged batches
+  // taken from the previous call.
+  bool AscentDescent(Track_t const& track, double& ascent, double& descent);
+
+ private:
+  struct Batch_t {
+    // Where the batch starts: its index among the stored points of its first storage
+    // segment; its number of points.
+    std::size_t Offset = 0;
+    std::size_t Count = 0;
+    // Per storage segment with points of the batch: its version and whether it is led by
+    // an overlap copy (which the batch skips).
+    std::vector<std::pair<uint64_t, bool>> Segments;
+    bool Ok = false;
+    double Ascent = 0.0;
+    double Descent = 0.0;
+  };
+
+  bool mSmooth = false;
+  std::vector<Batch_t> mBatches;
+};
+
+}  // namespace gdb

@@ -1,0 +1,299 @@
+// The caches a track keeps across edits or drops on them: the ascent and descent per
+// batch of points, the has-any flags per storage segment, the time index of the
+// per-frame searches and the once-per-run note of an interpolation outside its range.
+// Each is compared, after every kind of edit, with a computation from scratch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GDB_InterpolatedTrackStats.h"
+#include "GDB_Track.h"
+#include "GDB_TrackAlgorithms.h"
+
+using gdb::Track_t;
+using gdb::Trackpoint_t;
+using CIt = Track_t::const_iterator;
+
+namespace gdbtrackcachestest {
+
+constexpr int32_t kLat = 500000000;
+constexpr int32_t kLon = 100000000;
+constexpr long kT0 = 1600000000;
+
+// Point number id: about 9 m apart, a second apart, a noisy climb and fall, and now and
+// then one of the other optional values.
+Trackpoint_t Point(int id) {
+  Trackpoint_t p;
+  p.Position = base::location::Position_t(kLat + id * 800 + (id * 37) % 211, kLon + (id * 53) % 577);
+  p.Time.Value(glo::Time_t(kT0 + id));
+  p.Altitude.Value(300.0 + 40.0 * std::sin(id / 150.0) + ((id * 7919) % 23) * 0.1);
+  if (id % 101 == 0) p.Depth.Value(3.0);
+  if (id % 89 == 0) p.WaterTemperature.Value(11.0);
+  if (id % 83 == 0) p.HeartRate.Value(140);
+  if (id % 79 == 0) p.Cadence.Value(85);
+  if (id % 73 == 0) p.AmbientPressure.Value(1001.0);
+  if (id % 71 == 0) p.BarometricPressure.Value(999.0);
+  return p;
+}
+
+Track_t Pushed(int count, int firstId = 0) {
+  Track_t t;
+  for (int i = 0; i < count; ++i) t.push_back(Point(firstId + i));
+  return t;
+}
+
+// Elevations for every other kilometre of latitude.
+class Heights_t : public gdb::HeightIntf_t {
+ public:
+  glo::Optional_t<double> Elevation(base::location::Position_t const& p) override {
+    glo::Optional_t<double> v;
+    if ((p.Lat() - kLat) / 1000000 % 2 == 0) v.Value(250.0 + (p.Lat() % 17));
+    return v;
+  }
+  glo::Optional_t<double> Depth(base::location::Position_t const&) override { return {}; }
+};
+
+// The cached ascent, descent and has-any flags of a track against a computation from
+// scratch over its visible points.
+void ExpectCachesMatchScratch(Track_t const& track) {
+  track.RecalcMetaData();
+  track.RecalcStats();
+  double up = 0.0;
+  double down = 0.0;
+  if (gdb::AscentDescentImpl(track, track.begin(), track.end(), up, down)) {
+    ASSERT_TRUE(track.Ascent().IsKnown());
+    EXPECT_EQ(track.Ascent().Value(), up);
+    EXPECT_EQ(track.Descent().Value(), down);
+  }
+  // A new track of the same points: other storage segments, the same batches.
+  Track_t fresh;
+  for (Trackpoint_t const& p : track) {
+    Trackpoint_t copy = p;
+    copy.NewSegment = false;
+    fresh.push_back(copy);
+  }
+  if (track.Ascent().IsKnown() && fresh.Ascent().IsKnown()) {
+    EXPECT_EQ(fresh.Ascent().Value(), track.Ascent().Value());
+    EXPECT_EQ(fresh.Descent().Value(), track.Descent().Value());
+  }
+
+  bool any[8] = {};
+  for (Trackpoint_t const& p : track) {
+    any[0] = any[0] || p.Depth.IsKnown();
+    any[1] = any[1] || p.Altitude.IsKnown();
+    any[2] = any[2] || p.Time.IsKnown();
+    any[3] = any[3] || p.Temperature.IsKnown() || p.WaterTemperature.IsKnown() || p.AmbientTemperature.IsKnown();
+    any[4] = any[4] || p.HeartRate.IsKnown();
+    any[5] = any[5] || p.Cadence.IsKnown();
+    any[6] = any[6] || p.AmbientPressure.IsKnown();
+    any[7] = any[7] || p.BarometricPressure.IsKnown();
+  }
+  EXPECT_EQ(track.ContainsAnyDepthInfo(), any[0]);
+  EXPECT_EQ(track.ContainsAnyAltitudeInfo(), any[1]);
+  EXPECT_EQ(track.ContainsAnyTimeInfo(), any[2]);
+  EXPECT_EQ(track.ContainsAnyTempInfo(), any[3]);
+  EXPECT_EQ(track.ContainsAnyHeartRateInfo(), any[4]);
+  EXPECT_EQ(track.ContainsAnyCadenceInfo(), any[5]);
+  EXPECT_EQ(track.ContainsAnyAmibentPressureInfo(), any[6]);
+  EXPECT_EQ(track.ContainsAnyBarometricPressureInfo(), any[7]);
+}
+
+// A point with the values of another and no optional sensor values.
+Trackpoint_t Plain(Trackpoint_t const& p) {
+  Trackpoint_t q;
+  q.Position = p.Position;
+  q.Time = p.Time;
+  q.Altitude = p.Altitude;
+  return q;
+}
+
+// Batches of 1000 points share their last point with the next: indices 999 and 1998 lie
+// in two batches each; 3,100 points make three full batches and a last one of 104.
+TEST(GdbTrackCaches, AscentAndValueKindsFollowEveryEdit) {
+  Track_t track = Pushed(3100);
+  Track_t other = Pushed(400, 10000);
+  ExpectCachesMatchScratch(track);
+  int nextId = 20000;
+  auto climb = [&nextId](Track_t::const_iterator it) {
+    Trackpoint_t p = *it;
+    p.Altitude.Value(p.Altitude.Value() + 25.0 + (nextId++ % 5));
+    return p;
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+      {"update at the first point", [&] { track.update(track.begin(), climb(track.begin())); }},
+      {"update on batch boundaries",
+       [&] {
+         for (std::size_t at : {998u, 999u, 1000u, 1997u, 1998u, 2996u, 2997u}) {
+           track.update(track.begin() + at, climb(track.begin() + at));
+         }
+       }},
+      {"update at the last point", [&] { track.update(track.end() - 1, climb(track.end() - 1)); }},
+      {"updates that drop sensor values",
+       [&] {
+         for (std::size_t at = 0; at < 3000; at += 83) track.update(track.begin() + at, Plain(track[at]));
+       }},
+      {"update that drops the time of a point", [&] {
+         Trackpoint_t p = track[1500];
+         p.Time.MakeUnknown();
+         track.update(track.begin() + 1500, p);
+       }},
+      {"insert near the start", [&] { track.insert(track.begin() + 3, Point(nextId++)); }},
+      {"insert without recalculation", [&] { track.insert(track.begin() + 2500, Point(nextId++), false); }},
+      {"erase a range", [&] { track.erase(track.begin() + 700, track.begin() + 950); }},
+      {"erase the last point", [&] { track.erase(track.end() - 1); }},
+      {"ErasePoints alone", [&] { track.ErasePoints(track.begin() + 10, track.begin() + 20); }},
+      {"push_back", [&] {
+         for (int i = 0; i < 150; ++i) track.push_back(Point(nextId++));
+       }},
+      {"splice in", [&] { track.splice(track.begin() + 1200, other, other.begin() + 50, other.begin() + 300); }},
+      {"splice out", [&] { other.splice(other.end(), track, track.begin() + 100, track.begin() + 180); }},
+      {"defragment", [&] { track.DeFrag(); }},
+      {"reverse", [&] { track.reverse(); }},
+      {"map elevations", [&] {
+         Heights_t heights;
+         track.SetTrackToMapElevation(heights);
+       }},
+      {"assigned from a copy edited apart", [&] {
+         Track_t copy = track;
+         copy.update(copy.begin() + 1234, climb(copy.begin() + 1234));
+         ExpectCachesMatchScratch(copy);
+         ExpectCachesMatchScratch(track);
+         track = copy;
+       }},
+      {"cleared and filled again", [&] {
+         track.clear();
+         for (int i = 0; i < 1500; ++i) track.push_back(Point(nextId++));
+       }},
+  };
+  for (auto const& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    edit();
+    ExpectCachesMatchScratch(track);
+    ExpectCachesMatchScratch(other);
+  }
+}
+
+// Without any time the profile is not smoothed; the first time anywhere changes every
+// batch.
+TEST(GdbTrackCaches, AscentFollowsTheSmoothingOfTheWholeTrack) {
+  Track_t track;
+  for (int i = 0; i < 2200; ++i) {
+    Trackpoint_t p = Point(i);
+    p.Time.MakeUnknown();
+    track.push_back(p);
+  }
+  ExpectCachesMatchScratch(track);
+  const double unsmoothed = track.Ascent().Value();
+  track.update(track.begin() + 2100, Point(2100));
+  ExpectCachesMatchScratch(track);
+  EXPECT_NE(track.Ascent().Value(), unsmoothed);
+}
+
+// What the per-frame searches answer for a set of moments: the point indices and
+// fractions around each, and the distance and time since a reference moment.
+std::vector<double> Frames(Track_t const& track) {
+  std::vector<double> out;
+  const double end = track.TotalElapsedTime().IsKnown() ? track.TotalElapsedTime().Value().Seconds() : 100.0;
+  for (double reference : {0.0, end * 0.3}) {
+    for (int i = -2; i < 42; ++i) {
+      const glo::TimeSpan_t offset(end * i / 40.0 + 0.25);
+      CIt before;
+      CIt after;
+      float fraction = -1.0f;
+      gdb::PointsSurroundingTimeOffset(track, offset, before, after, fraction);
+      out.push_back(before.IsEnd() ? -1.0 : static_cast<double>(Track_t::distance(track.begin(), before)));
+      out.push_back(after.IsEnd() ? -1.0 : static_cast<double>(Track_t::distance(track.begin(), after)));
+      if (before.IsEnd() || after.IsEnd()) continue;
+      out.push_back(fraction);
+      const gdb::InterpolatedTrackStats_t stats =
+          gdb::InterpolatedTrackStats(track, before, after, fraction, glo::TimeSpan_t(reference));
+      out.push_back(stats.Distance.IsKnown() ? stats.Distance.Value() : -1.0);
+      out.push_back(stats.ElapsedTime.IsKnown() ? stats.ElapsedTime.Value().Seconds() : -1.0);
+    }
+  }
+  return out;
+}
+
+// Every edit drops the time index: the answers afterwards are those of a copy, which
+// builds its own (a stale index would also touch freed storage segments).
+TEST(GdbTrackCaches, TimeIndexFollowsEveryEdit) {
+  Track_t track;
+  for (int i = 0; i < 900; ++i) {
+    Trackpoint_t p = Point(i);
+    if (i % 131 == 0 && i > 0) p.NewSegment = true;  // a recording break
+    if (i % 67 == 5) p.Time.MakeUnknown();
+    track.push_back(p);
+  }
+  track.RecalcStats();
+  Track_t other = Pushed(300, 5000);
+  int nextId = 9000;
+  const std::vector<std::pair<std::string, std::function<void()>>> edits = {
+      {"push_back", [&] { track.push_back(Point(nextId++)); }},
+      {"insert without recalculation", [&] { track.insert(track.begin() + 40, Point(nextId++), false); }},
+      {"update", [&] {
+         Trackpoint_t p = track[300];
+         p.Time.Value(glo::Time_t(p.Time.Value().Seconds() + 30));
+         track.update(track.begin() + 300, p);
+       }},
+      {"erase without recalculation", [&] { track.erase(track.begin() + 100, track.begin() + 400, false); }},
+      {"ErasePoints alone", [&] { track.ErasePoints(track.begin() + 5, track.begin() + 9); }},
+      {"splice in", [&] { track.splice(track.begin() + 200, other, other.begin() + 10, other.begin() + 250); }},
+      {"splice out", [&] { other.splice(other.end(), track, track.begin() + 50, track.begin() + 60); }},
+      {"defragment", [&] { track.DeFrag(); }},
+      {"reverse", [&] { track.reverse(); }},
+      {"assigned", [&] { track = other; }},
+      {"cleared and filled again", [&] {
+         track.clear();
+         for (int i = 0; i < 500; ++i) track.push_back(Point(nextId++));
+       }},
+  };
+  for (auto const& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    Frames(track);  // builds the index
+    Frames(other);
+    edit();
+    track.RecalcStats();
+    const Track_t fresh(track);
+    EXPECT_EQ(Frames(track), Frames(fresh));
+    const Track_t freshOther(other);
+    EXPECT_EQ(Frames(other), Frames(freshOther));
+  }
+}
+
+// The note about a fraction outside 0 ... 1 is written once per run of such calls for a
+// track; a new track starts without a run even where an old one stood in memory.
+TEST(GdbTrackCaches, OutOfRangeNoteBelongsToTheTrack) {
+  auto logOf = [](std::function<void()> const& run) {
+    testing::internal::CaptureStderr();
+    run();
+    return testing::internal::GetCapturedStderr();
+  };
+  alignas(Track_t) unsigned char storage[sizeof(Track_t)];
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Track_t* track = new (storage) Track_t(Pushed(3));
+    auto at = [track](float fraction) {
+      gdb::InterpolatedTrackStats(*track, track->begin(), track->begin() + 1, fraction, glo::TimeSpan_t(0));
+    };
+    EXPECT_EQ(logOf([&] { at(1.5f); }), "Log: Interpolating outside of range 0 to 1: 1.5\n");
+    EXPECT_EQ(logOf([&] { at(2.5f); }), "");
+    // The track dies in its run; the next one at the same address starts afresh.
+    track->~Track_t();
+  }
+  // A copy starts without a run.
+  Track_t original = Pushed(3);
+  gdb::InterpolatedTrackStats(original, original.begin(), original.begin() + 1, 3.0f, glo::TimeSpan_t(0));
+  const Track_t copy = original;
+  EXPECT_EQ(logOf([&] {
+              gdb::InterpolatedTrackStats(copy, copy.begin(), copy.begin() + 1, 3.0f, glo::TimeSpan_t(0));
+            }),
+            "Log: Interpolating outside of range 0 to 1: 3\n");
+}
+
+}  // namespace gdbtrackcachestest
