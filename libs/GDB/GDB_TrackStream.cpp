@@ -330,6 +330,8 @@ void Track_t::LazyLoadSegments() const {
   if (!mSegmentsNotLoaded) return;
   mSegmentsNotLoaded = false;
   if (!mSegmentsPath.empty() && mSegmentsModified) return;
+  // The points are about to be replaced: no index may outlive the ones it was built on.
+  DropIndexes();
 
   const SegmentsLoad_t outcome = ReadSegmentsFile(mSegmentsPath, mTrackLine, mPointCount, mSegments);
   if (outcome == SegmentsLoad_t::Loaded) return;
