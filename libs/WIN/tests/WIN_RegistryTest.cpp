@@ -24,6 +24,7 @@
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
 #include "WIN_RegistryStore.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
 extern char** environ;
@@ -701,14 +702,12 @@ def walk(prefix, node):
             print(p, type(v).__name__, v)
 walk("", root.get("RegistryRoot", {}))
 )";
-  const std::string command = "plistutil -i '" + file + "' -o - | python3 '" + script + "'";
+  const std::string xml = tlx::test::SpawnOutput({"plistutil", "-i", file, "-o", "-"});
   std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
+  tlx::test::SpawnOptions_t options;
+  options.input = &xml;
+  options.output = &out;
+  tlx::test::Spawn({"python3", script}, options);
   return out;
 }
 
