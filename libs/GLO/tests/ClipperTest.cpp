@@ -20,7 +20,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace clipper_test {
 
 using Ring = std::vector<gpc_vertex>;
 
@@ -404,4 +404,4 @@ TEST(ClipperTest, RandomOperationsAgreeWithShapely) {
   std::remove((base + ".out").c_str());
 }
 
-}  // namespace
+}  // namespace clipper_test

@@ -6,7 +6,7 @@
 
 #include "GLO_HexValueDump.h"
 
-namespace {
+namespace glo_hex_value_dump_test {
 
 std::wstring Dump(const std::vector<unsigned char>& bytes, bool withText) {
   std::wostringstream out;
@@ -15,8 +15,6 @@ std::wstring Dump(const std::vector<unsigned char>& bytes, bool withText) {
 }
 
 std::vector<unsigned char> Bytes(const std::string& text) { return std::vector<unsigned char>(text.begin(), text.end()); }
-
-}  // namespace
 
 TEST(HexValueDump, RowsPaddingAndTextColumn) {
   // 16 bytes: letters, a blank, control and high bytes and a symbol ("~"), which are not
@@ -50,3 +48,5 @@ TEST(HexValueDump, OffsetsKeepCountingBeyondFourDigits) {
   EXPECT_NE(dump.find(L"\n10000: ab "), std::wstring::npos);
   EXPECT_NE(dump.find(L"\n10010: ab "), std::wstring::npos) << "no line for the last byte";
 }
+
+}  // namespace glo_hex_value_dump_test

@@ -15,7 +15,7 @@
 #include "GLO_Singleton.h"
 #include "GLO_Time.h"
 
-namespace {
+namespace glo_templates_test {
 
 // Prints the position of every logged error, so a death test can match the failed check.
 void InstallPositionPrinter() {
@@ -396,4 +396,4 @@ TEST(SingletonDeathTest, BlackboxLivesThroughExit) {
       ::testing::ExitedWithCode(3), "\\[at exit\\]");
 }
 
-}  // namespace
+}  // namespace glo_templates_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace lookup_tables_test {
 
 // Prints the position of every logged error, so a death test can match the failed check.
 void PrintLoggedPositions() {
@@ -53,8 +53,6 @@ struct Counted_t {
   bool operator<(const Counted_t& o) const { return value < o.value; }
   int value;
 };
-
-}  // namespace
 
 TEST(LookupTablesTest, TwoWayTable) {
   const ModeTable::Pair_t pairs[] = {{10, Mode::eOne}, {20, Mode::eTwo}, {0, Mode::eNone}};
@@ -186,3 +184,5 @@ TEST(PointerContainersDeathTest, NullPointersAndEmptyQueues) {
   glo::PointerQueue_t<Counted_t> q;
   EXPECT_DEATH(q.pop(), "");
 }
+
+}  // namespace lookup_tables_test

@@ -13,7 +13,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace time_test {
 
 // The seconds since 1970 of a local time text in the given zone, by `date` as an
 // independent oracle.
@@ -43,8 +43,6 @@ class TimeZoneTest : public ::testing::Test {
   std::string mOld;
   bool mHadOld = false;
 };
-
-}  // namespace
 
 TEST(Time, ConstructionAndUtcText) {
   EXPECT_EQ(glo::Time_t(2014, 3, 5).StrUtc(), L"2014-03-05T12:00:00Z");
@@ -355,3 +353,5 @@ TEST(TimeSpan, DurationTexts) {
   EXPECT_EQ(glo::TimeSpan_t(120).Duration(false), L"2 minutes");
   EXPECT_EQ(glo::TimeSpan_t(29).DurationWithRounding(false), L"29 seconds");
 }
+
+}  // namespace time_test

@@ -19,7 +19,7 @@
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace uri_base64_test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -339,4 +339,4 @@ TEST(UriBase64SafetyTest, MalformedInputNeverOverrunsOrThrows) {
   }
 }
 
-}  // namespace
+}  // namespace uri_base64_test

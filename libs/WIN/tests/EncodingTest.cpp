@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace encoding_test {
 
 using base::string::FromUtf8;
 
@@ -216,4 +216,4 @@ TEST(EncodingTest, ConvertersWorkOnSeveralThreads) {
   for (int f : failures) EXPECT_EQ(f, 0);
 }
 
-}  // namespace
+}  // namespace encoding_test

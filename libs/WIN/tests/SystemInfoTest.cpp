@@ -17,7 +17,7 @@
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace system_info_test {
 
 namespace fs = std::filesystem;
 
@@ -310,4 +310,4 @@ TEST(DesktopWithoutShellTest, AnswersAsADesktopThatCannot) {
   EXPECT_FALSE(win::SendEmail(L"a@b.c", L"s", L"b"));
 }
 
-}  // namespace
+}  // namespace system_info_test

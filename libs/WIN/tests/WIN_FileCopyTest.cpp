@@ -14,7 +14,7 @@
 #include "WIN_FileTestFolder.h"
 #include "WIN_Md5.h"
 
-namespace {
+namespace win_file_copy_test {
 
 namespace fs = std::filesystem;
 
@@ -137,4 +137,4 @@ TEST_F(WinMd5, Rotate13Digest) {
   EXPECT_EQ(win::Rotate13AndCreateMD5Sum(L"ABC-123-é"), Md5sum(P("mixed")));
 }
 
-}  // namespace
+}  // namespace win_file_copy_test

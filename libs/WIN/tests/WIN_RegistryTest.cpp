@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace {
+namespace win_registry_test {
 
 using win::CRegistry;
 using win::RegKey_t;
@@ -74,8 +74,6 @@ void PutRaw(const std::wstring& path, const std::string& name, const fnd::PlistV
   }
   key->insert_or_assign(name, value);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // TXString
@@ -575,10 +573,8 @@ TEST(RegValue, GetSetAndSetToDefault) {
 // ---------------------------------------------------------------------------------------
 // The platform layer's own settings
 
-namespace {
 int gLoggedErrors = 0;
 void CountError(const base::except::Exception_t&) { ++gLoggedErrors; }
-}  // namespace
 
 TEST(Registry, RepairsBadBooleansAndForeignForms) {
   const RegKey_t key = FreshKey(L"Reg");
@@ -638,8 +634,6 @@ TEST(Registry, WrongFormShowDebugReadsAsDefaultWithoutAnyError) {
 
 // ---------------------------------------------------------------------------------------
 // Across processes: the stored file, read with plistutil, and a second process
-
-namespace {
 
 constexpr char kChildModeVariable[] = "TLX_REGISTRY_CHILD";
 
@@ -741,8 +735,6 @@ int ChildRead() {
   std::_Exit(0);
 }
 
-}  // namespace
-
 // The body of the child processes; skipped when run as an ordinary test.
 TEST(RegistryChild, Run) {
   const char* mode = getenv(kChildModeVariable);
@@ -802,3 +794,5 @@ TEST(RegistryAcrossProcesses, ChangesAfterTheLastTimedWriteAreWrittenAtExitAndQu
   EXPECT_NE(tree.find("Software/Talvex/Settings/AtQuit data 08000000\n"), std::string::npos) << tree;
   EXPECT_NE(tree.find("Software/Talvex/Settings/AtExit data 07000000\n"), std::string::npos) << tree;
 }
+
+}  // namespace win_registry_test

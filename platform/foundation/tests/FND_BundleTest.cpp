@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-namespace {
+namespace fnd_bundle_test {
 
 // ---- String tables ----
 
@@ -283,4 +283,4 @@ TEST(PreferredLanguages, ReadsTheVariablesInOrder) {
   EXPECT_TRUE(fnd::PreferredLanguages().empty());
 }
 
-}  // namespace
+}  // namespace fnd_bundle_test

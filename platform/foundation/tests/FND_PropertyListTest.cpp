@@ -11,7 +11,7 @@
 #include "FND_PropertyList.h"
 #include "TLX_Spawn.h"
 
-namespace {
+namespace fnd_property_list_test {
 
 using fnd::PlistValue_t;
 using namespace std::string_literals;
@@ -58,8 +58,6 @@ std::vector<double> PythonDates(const std::string& plist) {
   for (std::string line; std::getline(lines, line);) dates.push_back(std::strtod(line.c_str(), nullptr));
   return dates;
 }
-
-}  // namespace
 
 // libplist stops the process on a NUL inside a string or a key, so every case runs in a
 // child process: the child ends with 0 only when the list was refused with a reason.
@@ -146,3 +144,5 @@ TEST(PropertyList, DatesOutsideTheStoredRangeAreClamped) {
     }
   }
 }
+
+}  // namespace fnd_property_list_test

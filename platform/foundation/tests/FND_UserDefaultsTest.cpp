@@ -14,7 +14,7 @@
 #include "FND_UserDefaults.h"
 #include "TLX_Spawn.h"
 
-namespace {
+namespace fnd_user_defaults_test {
 
 using fnd::PlistArray_t;
 using fnd::PlistData_t;
@@ -30,7 +30,6 @@ std::string MakeTempFolder() {
   EXPECT_NE(made, nullptr);
   return pattern;
 }
-
 
 PlistValue_t Sample() {
   PlistDictionary_t inner{{"bytes", PlistValue_t::Data(PlistData_t{0x05, 0x00, 0xFF})},
@@ -63,8 +62,6 @@ std::string BinaryPlistWithNulKey() {
        "import plistlib, sys\n"
        "sys.stdout.buffer.write(plistlib.dumps({'\\u00e9\\x00b': 1}, fmt=plistlib.FMT_BINARY))"});
 }
-
-}  // namespace
 
 TEST(PropertyList, RoundTripsEveryTypeInBothFormats) {
   const PlistValue_t value = Sample();
@@ -276,3 +273,5 @@ TEST(UserDefaults, UnreadableDomainFileIsNeverWrittenOver) {
   EXPECT_EQ(ReadAll(path), bytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
+
+}  // namespace fnd_user_defaults_test
