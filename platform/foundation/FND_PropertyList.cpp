@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
 
 namespace fnd {
@@ -201,6 +202,13 @@ bool HoldsNul(plist_t root) {
   return nul;
 }
 
+bool IsUtf8(std::string_view text) {
+  std::wstring ignored;
+  return base::string::TryFromUtf8(text, ignored);
+}
+
+// Reads a libplist tree into values. Every string and key is UTF-8 without a NUL, as the
+// value type promises, or the list is refused.
 struct Reader_t {
   std::string error;
 
@@ -233,6 +241,7 @@ struct Reader_t {
         const char* text = plist_get_string_ptr(node, &length);
         if (!text) return PlistValue_t::String(std::string());
         if (std::memchr(text, '\0', length)) return Fail("a string holds a NUL character");
+        if (!IsUtf8(std::string_view(text, length))) return Fail("a string is not UTF-8");
         return PlistValue_t::String(std::string(text, length));
       }
       case PLIST_DATA: {
@@ -241,9 +250,13 @@ struct Reader_t {
         return PlistValue_t::Data(p, p ? static_cast<size_t>(length) : 0);
       }
       case PLIST_DATE: {
+        // libplist hands a date over as its seconds cut towards zero and the size of the
+        // fraction, so before 2001 the fraction counts backwards. (A date less than a second
+        // before 2001 reads as the same distance after it: the sign is not handed over.)
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + usec / 1e6});
+        const double fraction = (sec < 0 ? -1 : 1) * (usec < 0 ? -usec : usec) / 1e6;
+        return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + fraction});
       }
       case PLIST_UID: {
         uint64_t v = 0;
@@ -276,6 +289,10 @@ struct Reader_t {
           }
           std::string name = key ? key : "";
           std::free(key);
+          if (!IsUtf8(name)) {
+            std::free(it);
+            return Fail("a key is not UTF-8");
+          }
           auto v = Read(item, depth + 1);
           if (!v) {
             std::free(it);

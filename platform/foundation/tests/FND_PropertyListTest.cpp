@@ -95,19 +95,35 @@ TEST(PropertyListDeathTest, NulInAStringOrAKeyIsRefusedNotACrash) {
   EXPECT_EQ(*plain->GetDictionary()->at("\xC3\xA9" "b").GetString(), "\xC3\xA9" "b");
 }
 
+// Every string value is UTF-8: a list whose string or key is not (here an ASCII string
+// object holding the byte 0xFF, or the same byte in XML) is refused with its reason.
 TEST(PropertyList, RefusalsSayWhy) {
-  std::string error;
-  EXPECT_FALSE(fnd::ParsePropertyList("", &error));
-  EXPECT_EQ(error, "it is empty");
-  EXPECT_FALSE(fnd::ParsePropertyList("not a plist", &error));
-  EXPECT_EQ(error, "it is not a property list");
+  std::vector<std::string> binary = PythonBinaryPlists({"{'k': 'a~b'}", "{'a~b': 1}", "'a~b'"});
+  for (std::string& bytes : binary) bytes.replace(bytes.find("a~b"), 3, "a\xFF" "b");
+  const struct {
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"", "it is empty"},
+      {"not a plist", "it is not a property list"},
+      {binary[0], "a string is not UTF-8"},
+      {binary[1], "a key is not UTF-8"},
+      {binary[2], "a string is not UTF-8"},
+      {XmlPlist("<dict><key>k</key><string>a\xFF" "b</string></dict>"), "a string is not UTF-8"},
+      {XmlPlist("<dict><key>a\xFF" "b</key><string>v</string></dict>"), "a key is not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(fnd::ParsePropertyList(c.bytes, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 // Dates are kept as 32-bit seconds from 2001 in the file: a date outside that range is
 // written as the nearest one inside it (and converted without undefined behaviour, which
 // the sanitized build checks), a date that is not a number as the reference date. Python
 // reads the written files as the independent check.
-TEST(PropertyList, DatesOutsideTheStoredRangeAreClamped) {
+TEST(PropertyList, DatesKeepFractionsAndClampToTheStoredRange) {
   constexpr double kEpoch2001 = 978307200.0;
   constexpr double kLatest = kEpoch2001 + 2147483647.0;   // 2069-01-19T03:14:07Z
   constexpr double kEarliest = kEpoch2001 - 2147483648.0;  // 1932-12-13T20:45:52Z
@@ -123,6 +139,9 @@ TEST(PropertyList, DatesOutsideTheStoredRangeAreClamped) {
       {std::nan(""), kEpoch2001},
       {kLatest - 0.5, kLatest - 0.5},
       {1700000000.0, 1700000000.0},
+      // Fractions before 2001 (and before 1970) count backwards.
+      {kEpoch2001 - 1.75, kEpoch2001 - 1.75},
+      {-5.25, -5.25},
   };
   // One dictionary "d0", "d1", ... holds every case.
   fnd::PlistDictionary_t dates;
@@ -135,8 +154,10 @@ TEST(PropertyList, DatesOutsideTheStoredRangeAreClamped) {
     const std::vector<double> python = PythonDates(bytes);
     ASSERT_EQ(python.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-      // The XML form keeps whole seconds.
-      const double expected = format == fnd::PlistFormat_t::kXml ? std::floor(cases[i].stored) : cases[i].stored;
+      // The XML form keeps whole seconds, cut towards 2001.
+      const double expected = format == fnd::PlistFormat_t::kXml
+                                  ? kEpoch2001 + std::trunc(cases[i].stored - kEpoch2001)
+                                  : cases[i].stored;
       const std::string where = "case " + std::to_string(i) + " format " + std::to_string(static_cast<int>(format));
       EXPECT_DOUBLE_EQ(back->GetDictionary()->at("d" + std::to_string(i)).GetDate()->secondsSince1970, expected)
           << where;
