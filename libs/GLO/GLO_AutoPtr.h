@@ -43,11 +43,11 @@ class AutoPtr {
   }
 
   T& operator*() const {
-    if (!mPointer) ::base::except::Assert_t(__FILE__, 138);
+    if (!mPointer) ::base::except::Assert_t("libs/GLO/GLO_AutoPtr", 138);
     return *mPointer;
   }
   T* operator->() const {
-    if (!mPointer) ::base::except::Assert_t(__FILE__, 151);
+    if (!mPointer) ::base::except::Assert_t("libs/GLO/GLO_AutoPtr", 151);
     return mPointer;
   }
 

@@ -39,7 +39,7 @@ class Broadcaster_t {
   virtual ~Broadcaster_t() = default;
 
   std::pair<typename ObserverSet_t::iterator, bool> Attach(O* o) {
-    if (!o) ::base::except::Assert_t(__FILE__, 155);
+    if (!o) ::base::except::Assert_t("libs/GLO/GLO_Broadcaster", 155);
     return mNotifying ? mPendingAttach.insert(o) : mObservers.insert(o);
   }
 
@@ -52,7 +52,7 @@ class Broadcaster_t {
   }
 
   void StartNotification() {
-    if (mNotifying) ::base::except::Assert_t(__FILE__, 218);
+    if (mNotifying) ::base::except::Assert_t("libs/GLO/GLO_Broadcaster", 218);
     mNotifying = true;
     mPendingDetach.clear();
     mPendingAttach.clear();

@@ -144,10 +144,9 @@ class LmtBuilder_t {
     lmt_shape** link = mHead;
     if (!mIndex.empty()) {
       link = &(*mIndex.rbegin()->second)->next;
-      BASE_ASSERT(*link == nullptr);
-    } else {
-      BASE_ASSERT(*link == nullptr);
     }
+    // The table's last node has no successor ("*lmt == NULL" in bound_list).
+    if (*link != nullptr) ::base::except::Assert_t("libs/GLO/impl/GLO_PolygonClipping", 387);
     lmt_shape* node = NewNode(y, nullptr);
     *link = node;
     mIndex.emplace(y, link);

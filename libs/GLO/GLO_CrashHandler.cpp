@@ -16,7 +16,7 @@
 #include "GLO_Blackbox.h"
 
 namespace glo {
-namespace {
+namespace glo_crash_handler {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
@@ -178,7 +178,7 @@ void CopyText(char* target, size_t size, const std::string& text) {
   target[length] = '\0';
 }
 
-}  // namespace
+}  // namespace glo_crash_handler
 
 std::string CrashReportFolder() {
   return base::system::UserAppSupportPath().value_or(std::string()) + "/Talvex/CrashReports/";
@@ -198,9 +198,9 @@ void InstallCrashHandler(const std::string& programName) {
   for (char& c : program) {
     if (c == '/') c = '_';
   }
-  CopyText(gFolder, sizeof gFolder, folder);
-  CopyText(gProgram, sizeof gProgram, program);
-  gBlackbox = Blackbox().RawBuffer();
+  glo_crash_handler::CopyText(glo_crash_handler::gFolder, sizeof glo_crash_handler::gFolder, folder);
+  glo_crash_handler::CopyText(glo_crash_handler::gProgram, sizeof glo_crash_handler::gProgram, program);
+  glo_crash_handler::gBlackbox = Blackbox().RawBuffer();
 
   // The first call of backtrace() loads the unwinder, which allocates: do it now.
   void* frame[1];
@@ -208,15 +208,15 @@ void InstallCrashHandler(const std::string& programName) {
 
   // A stack overflow leaves no stack to run the handler on.
   stack_t alt{};
-  alt.ss_sp = gAltStack;
-  alt.ss_size = sizeof gAltStack;
+  alt.ss_sp = glo_crash_handler::gAltStack;
+  alt.ss_size = sizeof glo_crash_handler::gAltStack;
   sigaltstack(&alt, nullptr);
 
   struct sigaction action {};
-  action.sa_sigaction = Handler;
+  action.sa_sigaction = glo_crash_handler::Handler;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (int sig : kSignals) sigaction(sig, &action, nullptr);
+  for (int sig : glo_crash_handler::kSignals) sigaction(sig, &action, nullptr);
 }
 
 }  // namespace glo

@@ -31,7 +31,8 @@ class TwoWayLookupTable_t {
   template <class It>
   void InsertRange(It first, It last) {
     for (; first != last; ++first) {
-      BASE_ASSERT(FindByFirst(first->first) == end() && FindBySecond(first->second) == end());
+      if (FindByFirst(first->first) != end() || FindBySecond(first->second) != end())
+        ::base::except::Assert_t("libs/GLO/GLO_TwoWayLookupTable", 208);
       mTable.push_back(*first);
     }
   }

@@ -70,10 +70,10 @@ class Optional_t
   // The held value; reading an unknown value is a broken precondition.
   const T& Value() const {
     if constexpr (kInPlace) {
-      if (!this->mKnown) ::base::except::Assert_t(__FILE__, 607);
+      if (!this->mKnown) ::base::except::Assert_t("libs/GLO/GLO_Optional", 607);
       return this->mValue;
     } else {
-      if (!this->mValue) ::base::except::Assert_t(__FILE__, 116);
+      if (!this->mValue) ::base::except::Assert_t("libs/GLO/GLO_Optional", 116);
       return *this->mValue;
     }
   }

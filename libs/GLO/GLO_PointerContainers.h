@@ -18,7 +18,7 @@ struct PointerLessThanPredicate_t;
 template <class T>
 struct PointerLessThanPredicate_t<T*> {
   bool operator()(const T* a, const T* b) const {
-    BASE_ASSERT(a != nullptr && b != nullptr);
+    if (a == nullptr || b == nullptr) ::base::except::Assert_t("libs/GLO/GLO_PointerPredicates", 37);
     return *a < *b;
   }
 };

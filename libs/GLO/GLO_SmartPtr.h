@@ -85,11 +85,11 @@ class SmartPtr_t {
   explicit operator bool() const { return mPointer != nullptr; }
 
   T* operator->() const {
-    if (!mPointer) ::base::except::Assert_t(__FILE__, 104);
+    if (!mPointer) ::base::except::Assert_t("libs/GLO/GLO_SmartPtr", 104);
     return mPointer;
   }
   T& operator*() const {
-    if (!mPointer) ::base::except::Assert_t(__FILE__, 118);
+    if (!mPointer) ::base::except::Assert_t("libs/GLO/GLO_SmartPtr", 118);
     return *mPointer;
   }
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <sstream>
 
 #include "GLO_Exception.h"
+#include "GLO_HexValueDump.h"
 #include "THR_Exception.h"
 
 namespace thr {
@@ -44,9 +46,10 @@ void Stack_t::Pop(void* destination, unsigned long size, const char* file, unsig
 
 void Stack_t::ReportPopError(unsigned long size, const char* file, unsigned short line) const {
   BadStackException_t error(file, line, std::wstring());
+  std::wostringstream dump;
+  glo::HexValueDump(mBytes.data(), mBytes.data() + mBytes.size(), dump, false);
   error.AppendToWhat(L"Requested Data Size: " + std::to_wstring(size) + L"\nStack Size: " +
-                     std::to_wstring(mBytes.size()) + L"\nStack Contents:\n" +
-                     detail::HexValueDump(mBytes.data(), mBytes.size()));
+                     std::to_wstring(mBytes.size()) + L"\nStack Contents:\n" + dump.str());
   throw error;
 }
 
@@ -107,31 +110,6 @@ template Stack_t& Stack_t::operator<< <char>(const std::string&);
 template Stack_t& Stack_t::operator<< <wchar_t>(const std::wstring&);
 template Stack_t& Stack_t::operator>> <char>(std::string&);
 template Stack_t& Stack_t::operator>> <wchar_t>(std::wstring&);
-
-namespace detail {
-
-std::wstring HexValueDump(const unsigned char* bytes, size_t size) {
-  static const wchar_t kDigits[] = L"0123456789abcdef";
-  std::wstring out;
-  for (size_t row = 0; row < size; row += 16) {
-    wchar_t offset[24];
-    std::swprintf(offset, 24, L"%04zx", row);
-    out += offset;
-    out += L": ";
-    const size_t inRow = size - row < 16 ? size - row : 16;
-    for (size_t i = 0; i < inRow; ++i) {
-      const unsigned char b = bytes[row + i];
-      out += kDigits[b >> 4];
-      out += kDigits[b & 0xF];
-      out += L' ';
-    }
-    out.append((16 - inRow) * 3, L' ');
-    out += L"  \n";
-  }
-  return out;
-}
-
-}  // namespace detail
 
 }  // namespace thr
 

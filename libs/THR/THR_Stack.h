@@ -103,13 +103,6 @@ Stack_t& operator>>(Stack_t& stack, std::vector<T>& values) {
   return stack;
 }
 
-namespace detail {
-// Rows of 16 bytes: "oooo: " with the row's offset in four lower-case hex digits, each
-// byte as two lower-case hex digits and a blank, then two blanks and a line feed; a last
-// short row is padded with three blanks per missing byte. No text column.
-std::wstring HexValueDump(const unsigned char* bytes, size_t size);
-}  // namespace detail
-
 }  // namespace thr
 
 namespace glo {

@@ -29,11 +29,12 @@ namespace win {
 
 const char* const gcMakerFolderName = "Talvex";
 
-namespace {
-
-namespace bfp = base::file::platform;
 using base::string::FromUtf8;
 using base::string::ToUtf8;
+
+namespace win_folders {
+
+namespace bfp = base::file::platform;
 
 constexpr const char* kSource = "libs/WIN/mac/impl/WIN_Utilities";
 
@@ -178,7 +179,7 @@ std::wstring FilenameOnDisk(const std::wstring& path, const std::vector<std::wst
   return corrected + L"/" + match;
 }
 
-}  // namespace
+}  // namespace win_folders
 
 namespace detail {
 
@@ -193,10 +194,10 @@ std::vector<std::string> AppSupportPaths(const std::wstring& subfolder, unsigned
     list.push_back(path);
   };
   if ((domains == gcUserDomainMask || domains == gcAllDomainsMask) && userFolderOutsideContainer) {
-    add(WithSubfolder(*userFolderOutsideContainer, subfolder));
+    add(win_folders::WithSubfolder(*userFolderOutsideContainer, subfolder));
   }
   for (const DomainFolder_t& entry : platformFolders) {
-    if (domains & entry.domain) add(WithSubfolder(entry.folder, subfolder));
+    if (domains & entry.domain) add(win_folders::WithSubfolder(entry.folder, subfolder));
   }
   return list;
 }
@@ -204,7 +205,7 @@ std::vector<std::string> AppSupportPaths(const std::wstring& subfolder, unsigned
 }  // namespace detail
 
 std::wstring TempPath() {
-  static const std::wstring path = FromUtf8(MakeUserTempFolder()) + L"/";
+  static const std::wstring path = FromUtf8(win_folders::MakeUserTempFolder()) + L"/";
   return path;
 }
 
@@ -215,21 +216,21 @@ std::wstring AppTempPath() {
 }
 
 std::wstring MainBundleIdentifier() {
-  std::lock_guard<std::mutex> guard(IdentifierLock());
-  std::wstring& cached = IdentifierCache();
+  std::lock_guard<std::mutex> guard(win_folders::IdentifierLock());
+  std::wstring& cached = win_folders::IdentifierCache();
   if (cached.empty()) cached = FromUtf8(fnd::Bundle_t::Main().Identifier());
   return cached;
 }
 
 void MainBundleIdentifier(const std::wstring& identifier) {
-  std::lock_guard<std::mutex> guard(IdentifierLock());
-  IdentifierCache() = identifier;
+  std::lock_guard<std::mutex> guard(win_folders::IdentifierLock());
+  win_folders::IdentifierCache() = identifier;
 }
 
 std::vector<std::string> AppSupportPaths(const std::wstring& subfolder, unsigned int domains) {
   std::optional<std::string> user;
   if (domains == gcUserDomainMask || domains == gcAllDomainsMask) user = base::system::UserAppSupportPath();
-  return detail::AppSupportPaths(subfolder, domains, user, PlatformFolders(domains));
+  return detail::AppSupportPaths(subfolder, domains, user, win_folders::PlatformFolders(domains));
 }
 
 std::vector<std::string> AllAppSupportPaths(const std::wstring& subfolder) {
@@ -237,15 +238,15 @@ std::vector<std::string> AllAppSupportPaths(const std::wstring& subfolder) {
 }
 
 std::optional<std::string> UsersAppSupportPath(const std::wstring& subfolder) {
-  return First(AppSupportPaths(subfolder, gcUserDomainMask));
+  return win_folders::First(AppSupportPaths(subfolder, gcUserDomainMask));
 }
 
 std::optional<std::string> LocalAppSupportPath(const std::wstring& subfolder) {
-  return First(AppSupportPaths(subfolder, gcLocalDomainMask));
+  return win_folders::First(AppSupportPaths(subfolder, gcLocalDomainMask));
 }
 
 std::optional<std::string> NetworkAppSupportPath(const std::wstring& subfolder) {
-  return First(AppSupportPaths(subfolder, gcNetworkDomainMask));
+  return win_folders::First(AppSupportPaths(subfolder, gcNetworkDomainMask));
 }
 
 std::wstring AppDataPath(const std::wstring& subfolder) {
@@ -253,14 +254,15 @@ std::wstring AppDataPath(const std::wstring& subfolder) {
 }
 
 std::wstring ApplicationCachePath(const std::wstring& subfolder) {
-  std::wstring path = FromUtf8(XdgFolder("XDG_CACHE_HOME", ".cache").value_or(std::string())) + L"/" +
-                      MainBundleIdentifier();
+  std::wstring path =
+      FromUtf8(win_folders::XdgFolder("XDG_CACHE_HOME", ".cache").value_or(std::string())) + L"/" +
+      MainBundleIdentifier();
   if (!subfolder.empty()) path += L"/" + subfolder;
   return path + L"/";
 }
 
 std::wstring UserHomePath(const std::wstring& subfolder) {
-  std::wstring path = FromUtf8(Home()) + L"/";
+  std::wstring path = FromUtf8(win_folders::Home()) + L"/";
   if (!subfolder.empty()) path += subfolder + L"/";
   return path;
 }
@@ -276,7 +278,7 @@ glo::Optional_t<std::wstring> PosixUserHomePath() {
 }
 
 std::string ApplicationFolder() {
-  const std::string bundle = StripSlashes(fnd::Bundle_t::MainBundlePath());
+  const std::string bundle = win_folders::StripSlashes(fnd::Bundle_t::MainBundlePath());
   const size_t slash = bundle.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : bundle.substr(0, slash);
@@ -300,7 +302,7 @@ std::optional<std::string> PathVolume(const std::string* path) {
   char resolved[PATH_MAX];
   if (!::realpath(path->c_str(), resolved)) {
     base::system::Log(0, "Failed to get volume name for path '%s'.  Error = %s", path->c_str(),
-                      bfp::Describe(errno, *path).c_str());
+                      win_folders::bfp::Describe(errno, *path).c_str());
     return std::nullopt;
   }
   std::ifstream mounts("/proc/self/mountinfo");
@@ -310,18 +312,18 @@ std::optional<std::string> PathVolume(const std::string* path) {
     std::istringstream fields(line);
     std::string id, parent, device, root, mountPoint;
     fields >> id >> parent >> device >> root >> mountPoint;
-    mountPoint = Unescape(mountPoint, false);
+    mountPoint = win_folders::Unescape(mountPoint, false);
     std::string field, type, source;
     while (fields >> field && field != "-") {
     }
     fields >> type >> source;
-    if (IsBelow(resolved, mountPoint) && mountPoint.size() >= best.size()) {
+    if (win_folders::IsBelow(resolved, mountPoint) && mountPoint.size() >= best.size()) {
       best = mountPoint;
-      bestSource = Unescape(source, false);
+      bestSource = win_folders::Unescape(source, false);
     }
   }
   if (best.empty()) best = "/";
-  const std::string label = LabelOf(bestSource);
+  const std::string label = win_folders::LabelOf(bestSource);
   if (!label.empty()) return label;
   if (best == "/") return best;
   return best.substr(best.rfind('/') + 1);
@@ -330,11 +332,12 @@ std::optional<std::string> PathVolume(const std::string* path) {
 std::wstring GetFilenameOnDisk(const std::wstring& path) {
   std::vector<std::wstring> known;
   for (const std::string& folder : AllAppSupportPaths(std::wstring())) known.push_back(FromUtf8(folder));
-  if (auto user = base::system::UserAppSupportPath()) known.push_back(FromUtf8(WithSubfolder(*user, L"")));
+  if (auto user = base::system::UserAppSupportPath())
+    known.push_back(FromUtf8(win_folders::WithSubfolder(*user, L"")));
   known.push_back(ApplicationCachePath(L"").substr(0, ApplicationCachePath(L"").size() - 1));
   known.push_back(AppResourcesPath());
   known.push_back(FromUtf8(fnd::Bundle_t::Main().BundlePath() + "/PlugIns"));
-  return FilenameOnDisk(path, known);
+  return win_folders::FilenameOnDisk(path, known);
 }
 
 bool IsAppSandboxed() { return base::system::IsAppSandboxed(); }

@@ -15,7 +15,11 @@
 
 namespace win {
 
-namespace {
+namespace win_size_text {
+
+// The source position reported when a size text is missing from the string tables: the
+// fixed one of the platform utilities module.
+constexpr const char* kSource = "libs/WIN/mac/impl/WIN_Utilities";
 
 // Fixed notation with "." as the decimal separator, whatever the user's locale.
 template <class Char>
@@ -52,27 +56,31 @@ icu::UnicodeString Simplified(const std::wstring& text) {
   return strip(folded);
 }
 
-}  // namespace
+}  // namespace win_size_text
 
 std::wstring FileSizeString(uint64_t bytes, FileSizeType_t type) {
+  using win_size_text::Fixed;
+  using win_size_text::kSource;
   // Every supported system counts in units of 1000 (the older rule was 1024).
   const uint64_t c = type == eFileSize1024 ? 1024 : 1000;
   const uint64_t k = (bytes + c / 2) / c;
-  if (k <= 999) return ResourceString(L"win", L"IDS_WIN_2", __FILE__, __LINE__, std::to_wstring(k));
+  if (k <= 999) return ResourceString(L"win", L"IDS_WIN_2", kSource, 299, std::to_wstring(k));
   if (k <= 999999) {
     const double value = static_cast<double>(bytes) / static_cast<double>(c * c);
-    return ResourceString(L"win", L"IDS_WIN_3", __FILE__, __LINE__, Fixed<wchar_t>(value, k < 10000 ? 2 : 1));
+    return ResourceString(L"win", L"IDS_WIN_3", kSource, 307, Fixed<wchar_t>(value, k < 10000 ? 2 : 1));
   }
   const double value = static_cast<double>(bytes) / static_cast<double>(c * c * c);
-  return ResourceString(L"win", L"IDS_WIN_10", __FILE__, __LINE__, Fixed<wchar_t>(value, k < 10000000 ? 2 : 1));
+  return ResourceString(L"win", L"IDS_WIN_10", kSource, 315, Fixed<wchar_t>(value, k < 10000000 ? 2 : 1));
 }
 
 std::string SizeStrForBytes(uint64_t bytes) {
+  using win_size_text::Fixed;
+  using win_size_text::kSource;
   const double kb = static_cast<double>(bytes) / 1024.0;
-  if (kb < 1000) return base::string::Resource("win", "IDS_WIN_2", __FILE__, __LINE__, Fixed<char>(kb, 0));
-  if (kb < 10000) return base::string::Resource("win", "IDS_WIN_3", __FILE__, __LINE__, Fixed<char>(kb / 1024, 2));
-  if (kb < 1000000) return base::string::Resource("win", "IDS_WIN_3", __FILE__, __LINE__, Fixed<char>(kb / 1024, 1));
-  return base::string::Resource("win", "IDS_WIN_10", __FILE__, __LINE__, Fixed<char>(kb / 1048576, 1));
+  if (kb < 1000) return base::string::Resource("win", "IDS_WIN_2", kSource, 1998, Fixed<char>(kb, 0));
+  if (kb < 10000) return base::string::Resource("win", "IDS_WIN_3", kSource, 2003, Fixed<char>(kb / 1024, 2));
+  if (kb < 1000000) return base::string::Resource("win", "IDS_WIN_3", kSource, 2008, Fixed<char>(kb / 1024, 1));
+  return base::string::Resource("win", "IDS_WIN_10", kSource, 2013, Fixed<char>(kb / 1048576, 1));
 }
 
 uint64_t StringToVersion(const std::wstring& text) {
@@ -101,8 +109,8 @@ uint64_t StringToVersion(const std::wstring& text) {
 
 bool CaseAndDiacriticInsensitiveStringContains(const std::wstring& text, const std::wstring& part) {
   // Like the platform's text search, an empty part is found nowhere.
-  const icu::UnicodeString needle = Simplified(part);
-  return !needle.isEmpty() && Simplified(text).indexOf(needle) >= 0;
+  const icu::UnicodeString needle = win_size_text::Simplified(part);
+  return !needle.isEmpty() && win_size_text::Simplified(text).indexOf(needle) >= 0;
 }
 
 }  // namespace win

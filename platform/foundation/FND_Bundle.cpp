@@ -1,6 +1,5 @@
 #include "FND_Bundle.h"
 
-#include <plist/plist.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FND_PropertyList.h"
 #include "FND_StringsTable.h"
 
 namespace fnd {
@@ -110,31 +110,17 @@ const Bundle_t::Info_t& Bundle_t::Info() const {
   mInfo = std::make_unique<Info_t>();
   std::string bytes;
   if (!ReadFile(mPath + "/Info.plist", bytes) || bytes.empty()) return *mInfo;
-  plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  std::string error;
+  const std::optional<PlistValue_t> root = ParsePropertyList(bytes, &error);
   if (!root) {
-    std::fprintf(stderr, "fnd: cannot read the information dictionary %s/Info.plist\n", mPath.c_str());
+    std::fprintf(stderr, "fnd: cannot read the information dictionary %s/Info.plist: %s\n", mPath.c_str(),
+                 error.c_str());
     return *mInfo;
   }
-  if (plist_get_node_type(root) == PLIST_DICT) {
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(root, &it);
-    for (;;) {
-      char* key = nullptr;
-      plist_t value = nullptr;
-      plist_dict_next_item(root, it, &key, &value);
-      if (!key) break;
-      if (value && plist_get_node_type(value) == PLIST_STRING) {
-        char* text = nullptr;
-        plist_get_string_val(value, &text);
-        if (text) mInfo->strings[key] = text;
-        std::free(text);
-      }
-      std::free(key);
-    }
-    std::free(it);
+  if (const PlistDictionary_t* entries = root->GetDictionary()) {
+    for (const auto& [key, value] : *entries)
+      if (const std::string* text = value.GetString()) mInfo->strings[key] = *text;
   }
-  plist_free(root);
   return *mInfo;
 }
 

@@ -1,16 +1,17 @@
 #include "FND_PropertyList.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "BASE_Utf.h"
+#include "FND_AtomicFile.h"
 
 namespace fnd {
 
@@ -113,7 +114,7 @@ bool PlistValue_t::operator==(const PlistValue_t& other) const {
 // ---------------------------------------------------------------------------------------
 // Conversion to and from libplist nodes
 
-namespace {
+namespace fnd_property_list {
 
 // Property-list dates count from 2001-01-01 00:00:00 UTC.
 constexpr double kPlistEpochIn1970 = 978307200.0;
@@ -126,6 +127,38 @@ struct PlistFree_t {
 };
 using PlistPtr_t = std::unique_ptr<void, PlistFree_t>;
 
+// libplist keeps a date as whole seconds from 2001 in a signed 32-bit number plus
+// microseconds, which covers 1932-12-13 to 2069-01-19. A date outside that range is written
+// as the nearest date inside it; a date that is not a number as the reference date.
+void DateToPlist(double secondsSince1970, int32_t& sec, int32_t& usec) {
+  double t = secondsSince1970 - kPlistEpochIn1970;
+  if (std::isnan(t)) t = 0;
+  constexpr double kLowest = static_cast<double>(INT32_MIN);
+  constexpr double kHighest = static_cast<double>(INT32_MAX);
+  if (t <= kLowest) {
+    sec = INT32_MIN;
+    usec = 0;
+    return;
+  }
+  if (t >= kHighest) {
+    sec = INT32_MAX;
+    usec = 0;
+    return;
+  }
+  double whole = std::floor(t);
+  auto micro = static_cast<int32_t>(std::llround((t - whole) * 1e6));
+  if (micro >= 1000000) {
+    if (whole < kHighest) {
+      micro -= 1000000;
+      whole += 1;
+    } else {
+      micro = 999999;
+    }
+  }
+  sec = static_cast<int32_t>(whole);
+  usec = micro;
+}
+
 plist_t ToNode(const PlistValue_t& value) {
   switch (value.Type()) {
     case PlistValue_t::Type_t::kBoolean: return plist_new_bool(*value.GetBoolean() ? 1 : 0);
@@ -137,14 +170,9 @@ plist_t ToNode(const PlistValue_t& value) {
       return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     case PlistValue_t::Type_t::kDate: {
-      const double t = value.GetDate()->secondsSince1970 - kPlistEpochIn1970;
-      double whole = std::floor(t);
-      auto usec = static_cast<int32_t>(std::llround((t - whole) * 1e6));
-      if (usec >= 1000000) {
-        usec -= 1000000;
-        whole += 1;
-      }
-      return plist_new_date(static_cast<int32_t>(whole), usec);
+      int32_t sec = 0, usec = 0;
+      DateToPlist(value.GetDate()->secondsSince1970, sec, usec);
+      return plist_new_date(sec, usec);
     }
     case PlistValue_t::Type_t::kArray: {
       plist_t node = plist_new_array();
@@ -160,106 +188,172 @@ plist_t ToNode(const PlistValue_t& value) {
   return plist_new_dict();
 }
 
-std::optional<PlistValue_t> FromNode(plist_t node, int depth) {
-  if (!node || depth > kMaxDepth) return std::nullopt;
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return PlistValue_t::Boolean(b != 0);
-    }
-    case PLIST_UINT: {
-      uint64_t v = 0;
-      plist_get_uint_val(node, &v);
-      return PlistValue_t::Integer(static_cast<int64_t>(v));
-    }
-    case PLIST_REAL: {
-      double v = 0;
-      plist_get_real_val(node, &v);
-      return PlistValue_t::Real(v);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      char* s = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING)
-        plist_get_string_val(node, &s);
-      else
-        plist_get_key_val(node, &s);
-      std::string text = s ? s : "";
-      free(s);
-      return PlistValue_t::String(std::move(text));
-    }
-    case PLIST_DATA: {
-      uint64_t length = 0;
-      const char* p = plist_get_data_ptr(node, &length);
-      return PlistValue_t::Data(p, p ? static_cast<size_t>(length) : 0);
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + usec / 1e6});
-    }
-    case PLIST_UID: {
-      uint64_t v = 0;
-      plist_get_uid_val(node, &v);
-      return PlistValue_t::Integer(static_cast<int64_t>(v));
-    }
-    case PLIST_ARRAY: {
-      PlistArray_t items;
-      const uint32_t n = plist_array_get_size(node);
-      items.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        auto item = FromNode(plist_array_get_item(node, i), depth + 1);
-        if (!item) return std::nullopt;
-        items.push_back(std::move(*item));
-      }
-      return PlistValue_t::Array(std::move(items));
-    }
-    case PLIST_DICT: {
-      PlistDictionary_t entries;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          free(key);
-          break;
-        }
-        auto v = FromNode(item, depth + 1);
-        std::string name = key ? key : "";
-        free(key);
-        if (!v) {
-          free(it);
-          return std::nullopt;
-        }
-        entries.insert_or_assign(std::move(name), std::move(*v));
-      }
-      free(it);
-      return PlistValue_t::Dictionary(std::move(entries));
-    }
-    default:
-      return std::nullopt;
-  }
+// libplist stops the process (an assertion) when asked for a string or a key as a C string
+// while it holds a NUL character, and it offers no way to read a key with its length. Its
+// XML writer, though, writes every key and string with its full length, so a NUL anywhere
+// in the written form means a key or a string holds one. Such a list is refused before any
+// key is read.
+bool HoldsNul(plist_t root) {
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root, &xml, &length);
+  const bool nul = xml && std::memchr(xml, '\0', length) != nullptr;
+  plist_to_xml_free(xml);
+  return nul;
 }
 
-}  // namespace
+bool IsUtf8(std::string_view text) {
+  std::wstring ignored;
+  return base::string::TryFromUtf8(text, ignored);
+}
 
-std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
-  plist_t root = nullptr;
+// Reads a libplist tree into values. Every string and key is UTF-8 without a NUL, as the
+// value type promises, or the list is refused.
+struct Reader_t {
+  std::string error;
+
+  std::optional<PlistValue_t> Fail(std::string why) {
+    if (error.empty()) error = std::move(why);
+    return std::nullopt;
+  }
+
+  std::optional<PlistValue_t> Read(plist_t node, int depth) {
+    if (!node) return Fail("an entry is missing");
+    if (depth > kMaxDepth) return Fail("the nesting is deeper than " + std::to_string(kMaxDepth) + " levels");
+    switch (plist_get_node_type(node)) {
+      case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return PlistValue_t::Boolean(b != 0);
+      }
+      case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return PlistValue_t::Integer(static_cast<int64_t>(v));
+      }
+      case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return PlistValue_t::Real(v);
+      }
+      case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text) return PlistValue_t::String(std::string());
+        if (std::memchr(text, '\0', length)) return Fail("a string holds a NUL character");
+        if (!IsUtf8(std::string_view(text, length))) return Fail("a string is not UTF-8");
+        return PlistValue_t::String(std::string(text, length));
+      }
+      case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* p = plist_get_data_ptr(node, &length);
+        return PlistValue_t::Data(p, p ? static_cast<size_t>(length) : 0);
+      }
+      case PLIST_DATE: {
+        // libplist hands a date over as its seconds cut towards zero and the size of the
+        // fraction, so before 2001 the fraction counts backwards. (A date less than a second
+        // before 2001 reads as the same distance after it: the sign is not handed over.)
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        const double fraction = (sec < 0 ? -1 : 1) * (usec < 0 ? -usec : usec) / 1e6;
+        return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + fraction});
+      }
+      case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        return PlistValue_t::Integer(static_cast<int64_t>(v));
+      }
+      case PLIST_ARRAY: {
+        PlistArray_t items;
+        const uint32_t n = plist_array_get_size(node);
+        items.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+          auto item = Read(plist_array_get_item(node, i), depth + 1);
+          if (!item) return std::nullopt;
+          items.push_back(std::move(*item));
+        }
+        return PlistValue_t::Array(std::move(items));
+      }
+      case PLIST_DICT: {
+        // Keys hold no NUL here: HoldsNul() ran on the whole list first.
+        PlistDictionary_t entries;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+          char* key = nullptr;
+          plist_t item = nullptr;
+          plist_dict_next_item(node, it, &key, &item);
+          if (!item) {
+            std::free(key);
+            break;
+          }
+          std::string name = key ? key : "";
+          std::free(key);
+          if (!IsUtf8(name)) {
+            std::free(it);
+            return Fail("a key is not UTF-8");
+          }
+          auto v = Read(item, depth + 1);
+          if (!v) {
+            std::free(it);
+            return std::nullopt;
+          }
+          entries.insert_or_assign(std::move(name), std::move(*v));
+        }
+        std::free(it);
+        return PlistValue_t::Dictionary(std::move(entries));
+      }
+      default:
+        return Fail("it holds an entry of an unknown type");
+    }
+  }
+};
+
+bool MakeFolders(const std::string& folder, std::string* error) {
+  if (folder.empty()) return true;
+  std::string partial;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = folder.find('/', pos + 1);
+    partial = folder.substr(0, pos);
+    if (partial.empty()) continue;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      if (error) *error = "cannot create " + partial + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace fnd_property_list
+
+std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes, std::string* error) {
+  auto refuse = [error](const std::string& why) -> std::optional<PlistValue_t> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (bytes.empty()) return refuse("it is empty");
+  if (bytes.size() > UINT32_MAX) return refuse("it is too large");
   const auto length = static_cast<uint32_t>(bytes.size());
-  if (plist_is_binary(bytes.data(), length))
+  const bool binary = plist_is_binary(bytes.data(), length) != 0;
+  // XML cannot hold a NUL character at all, and libplist would keep one inside a string.
+  if (!binary && std::memchr(bytes.data(), '\0', bytes.size())) return refuse("it holds a NUL character");
+  plist_t root = nullptr;
+  if (binary)
     plist_from_bin(bytes.data(), length, &root);
   else
     plist_from_xml(bytes.data(), length, &root);
-  PlistPtr_t holder(root);
-  return FromNode(root, 0);
+  fnd_property_list::PlistPtr_t holder(root);
+  if (!root) return refuse("it is not a property list");
+  if (fnd_property_list::HoldsNul(root)) return refuse("a key or a string holds a NUL character");
+  fnd_property_list::Reader_t reader;
+  auto value = reader.Read(root, 0);
+  if (!value) return refuse(reader.error);
+  return value;
 }
 
 std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t format) {
-  PlistPtr_t node(ToNode(value));
+  fnd_property_list::PlistPtr_t node(fnd_property_list::ToNode(value));
   char* out = nullptr;
   uint32_t length = 0;
   std::string result;
@@ -283,69 +377,28 @@ std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::s
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  auto value = ParsePropertyList(buffer.str());
-  if (!value && error) *error = path + " holds no property list";
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string why;
+  auto value = ParsePropertyList(buffer.str(), &why);
+  if (!value && error) *error = path + " holds no readable property list: " + why;
   return value;
 }
-
-namespace {
-
-bool MakeFolders(const std::string& folder, std::string* error) {
-  if (folder.empty()) return true;
-  std::string partial;
-  size_t pos = 0;
-  while (pos != std::string::npos) {
-    pos = folder.find('/', pos + 1);
-    partial = folder.substr(0, pos);
-    if (partial.empty()) continue;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      if (error) *error = "cannot create " + partial + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WritePropertyListFile(const std::string& path, const PlistValue_t& value, PlistFormat_t format,
                            std::string* error) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  if (!MakeFolders(folder, error)) return false;
+  if (!fnd_property_list::MakeFolders(folder, error)) return false;
 
   const std::string bytes = SerializePropertyList(value, format);
   if (bytes.empty()) {
     if (error) *error = "cannot encode the property list for " + path;
     return false;
   }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    if (error) *error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  fchmod(fd, 0600);
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  const int savedErrno = errno;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno ? errno : savedErrno);
-    unlink(temp.c_str());
-  }
-  return ok;
+  return WriteFileAtomically(path, bytes, error, 0600);
 }
 
 }  // namespace fnd

@@ -79,19 +79,24 @@ class PlistValue_t {
 
 enum class PlistFormat_t { kXml, kBinary };
 
-// Reads a property list in either format; nothing when the bytes are not one.
-std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes);
+// Reads a property list in either format; nothing when the bytes are not one, with the
+// reason in `error` when given. A list in which a key or a string holds a NUL character or
+// is not UTF-8 is refused as damaged.
+std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes, std::string* error = nullptr);
+// Dates are stored as whole seconds from 2001-01-01 in 32 bits plus microseconds: a date
+// before 1932-12-13T20:45:52Z or after 2069-01-19T03:14:07Z is written as that limit, a
+// date that is not a number as 2001-01-01T00:00:00Z. The XML form keeps whole seconds (cut
+// towards 2001), the binary form fractions too. Strings and keys end at a NUL.
 std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t format);
 
 // Reads the file; nothing when it cannot be read or holds no property list (the reason
 // goes to `error` when given).
 std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::string* error = nullptr);
 
-// Replaces the file with the value: a temporary file created next to it (same folder,
-// exclusive creation) is written and flushed, then renamed over the file, so a reader
-// sees either the old or the new contents, never a partial one. Missing folders on the way
-// are created (mode 0700). False, with the reason in `error`, when that fails; the old
-// file is then left as it was.
+// Replaces the file with the value through WriteFileAtomically (FND_AtomicFile.h), so a
+// reader sees either the old or the new contents, never a partial one; the file gets mode
+// 0600. Missing folders on the way are created (mode 0700). False, with the reason in
+// `error`, when that fails; the old file is then left as it was.
 bool WritePropertyListFile(const std::string& path, const PlistValue_t& value, PlistFormat_t format,
                            std::string* error = nullptr);
 

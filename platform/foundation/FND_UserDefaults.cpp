@@ -1,19 +1,23 @@
 #include "FND_UserDefaults.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <ctime>
 
 #include "BASE_System.h"
 #include "FND_Bundle.h"
 
 namespace fnd {
 
-namespace {
+namespace fnd_user_defaults {
 
 std::optional<int64_t> LeadingInteger(const std::string& text) {
   char* end = nullptr;
@@ -25,7 +29,58 @@ std::optional<int64_t> LeadingInteger(const std::string& text) {
 
 void FlushStandardAtExit();
 
-}  // namespace
+enum class Read_t { kMissing, kFailed, kRead };
+
+Read_t ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Read_t::kMissing;
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return Read_t::kFailed;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return Read_t::kFailed;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return Read_t::kRead;
+}
+
+// Renames the file to "<file>.damaged-<UTC time>" (with "-2", "-3", ... added when that
+// name is taken), never replacing anything. The new path, or empty with `error` set.
+std::string MoveAside(const std::string& path, std::string& error) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = path + ".damaged-" + stamp;
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without the no-replace rename: look first, then rename.
+      struct stat info;
+      if (::lstat(target.c_str(), &info) == 0) continue;
+      if (::rename(path.c_str(), target.c_str()) == 0) return target;
+    }
+    error = std::strerror(errno);
+    return std::string();
+  }
+  error = "every name for it is taken";
+  return std::string();
+}
+
+}  // namespace fnd_user_defaults
 
 // ---------------------------------------------------------------------------------------
 
@@ -34,16 +89,16 @@ UserDefaults_t& UserDefaults_t::Standard() {
   // process ends. The exit handler writes what is still unwritten.
   static UserDefaults_t* const sDefaults = [] {
     auto* defaults = new UserDefaults_t(DefaultsFolder(), MainDomainName());
-    std::atexit(FlushStandardAtExit);
+    std::atexit(fnd_user_defaults::FlushStandardAtExit);
     InitUserDefaults();
     return defaults;
   }();
   return *sDefaults;
 }
 
-namespace {
+namespace fnd_user_defaults {
 void FlushStandardAtExit() { UserDefaults_t::Standard().Synchronize(); }
-}  // namespace
+}  // namespace fnd_user_defaults
 
 std::string UserDefaults_t::DefaultsFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -81,22 +136,49 @@ UserDefaults_t::Domain_t& UserDefaults_t::LoadDomain(const std::string& name) co
   if (found != mDomains.end()) return found->second;
   Domain_t domain;
   const std::string path = PathForDomain(name);
-  struct stat info;
-  if (!path.empty() && stat(path.c_str(), &info) == 0) {
+  if (!path.empty()) {
+    std::string bytes;
     std::string error;
-    if (auto value = ReadPropertyListFile(path, &error)) {
-      if (auto* dict = value->GetDictionary()) {
-        domain.entries = std::move(*dict);
-        domain.exists = true;
-      } else {
-        std::fprintf(stderr, "User defaults: %s holds no dictionary; the domain reads as empty\n",
-                     path.c_str());
+    switch (fnd_user_defaults::ReadWholeFile(path, bytes, error)) {
+      case fnd_user_defaults::Read_t::kMissing:
+        break;
+      case fnd_user_defaults::Read_t::kFailed:
+        // The file may hold good settings that could not be read just now: never write
+        // over it in this run.
+        domain.keepFile = true;
+        std::fprintf(stderr, "User defaults: %s; the domain starts empty and is kept in memory only\n",
+                     error.c_str());
+        break;
+      case fnd_user_defaults::Read_t::kRead: {
+        std::optional<PlistValue_t> value = ParsePropertyList(bytes, &error);
+        if (value && value->GetDictionary()) {
+          domain.entries = std::move(*value->GetDictionary());
+          domain.exists = true;
+          break;
+        }
+        error = value ? "it holds no dictionary" : error;
+        domain.damaged = true;
+        SetAside(path, error, domain);
+        break;
       }
-    } else {
-      std::fprintf(stderr, "User defaults: %s; the domain reads as empty\n", error.c_str());
     }
   }
   return mDomains.emplace(name, std::move(domain)).first->second;
+}
+
+void UserDefaults_t::SetAside(const std::string& path, const std::string& reason, Domain_t& domain) const {
+  std::string error;
+  const std::string aside = fnd_user_defaults::MoveAside(path, error);
+  if (!aside.empty()) {
+    domain.damaged = false;
+    std::fprintf(stderr, "User defaults: %s is damaged (%s); set aside as %s, the domain starts empty\n",
+                 path.c_str(), reason.c_str(), aside.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "User defaults: %s is damaged (%s) and cannot be set aside (%s); the domain starts empty "
+                 "and is kept in memory only\n",
+                 path.c_str(), reason.c_str(), error.c_str());
+  }
 }
 
 void UserDefaults_t::StoreDomain(const std::string& name) {
@@ -107,6 +189,13 @@ void UserDefaults_t::StoreDomain(const std::string& name) {
     return;
   }
   Domain_t& domain = LoadDomain(name);
+  // A damaged file that could not be set aside when it was read is tried once more: it
+  // must never be replaced, so that the user can still recover it.
+  if (domain.damaged) SetAside(path, "read earlier", domain);
+  if (domain.damaged || domain.keepFile) {
+    mUnwritten.insert(name);
+    return;
+  }
   std::string error;
   bool ok;
   if (!domain.exists) {
@@ -170,7 +259,7 @@ bool UserDefaults_t::BoolForKey(const std::string& key) const {
   if (!v) return false;
   if (const std::string* s = v->GetString()) {
     if (strcasecmp(s->c_str(), "YES") == 0 || strcasecmp(s->c_str(), "true") == 0) return true;
-    return LeadingInteger(*s).value_or(0) != 0;
+    return fnd_user_defaults::LeadingInteger(*s).value_or(0) != 0;
   }
   return IntegerForKey(key) != 0 || DoubleForKey(key) != 0.0;
 }
@@ -182,7 +271,7 @@ int64_t UserDefaults_t::IntegerForKey(const std::string& key) const {
   if (const bool* b = v->GetBoolean()) return *b ? 1 : 0;
   if (const int64_t* i = v->GetInteger()) return *i;
   if (const double* d = v->GetReal()) return static_cast<int64_t>(*d);
-  if (const std::string* s = v->GetString()) return LeadingInteger(*s).value_or(0);
+  if (const std::string* s = v->GetString()) return fnd_user_defaults::LeadingInteger(*s).value_or(0);
   return 0;
 }
 

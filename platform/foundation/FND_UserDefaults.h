@@ -5,7 +5,10 @@
 // bundle's identifier. A search for a key looks in the program's domain first, then in the
 // registration domain (values registered at start-up, never stored). Every change to a
 // persistent domain is written to its file at once (atomically); a write that fails is
-// retried by Synchronize() and when the process ends. All operations take one lock, so
+// retried by Synchronize() and when the process ends. A domain file that holds no readable
+// property-list dictionary is damaged: it is renamed to "<file>.damaged-<UTC time>" when
+// first read (so the user can recover it), logged on the standard error, and the domain
+// starts empty; a file that cannot be read at all is never written over in that run. All operations take one lock, so
 // the defaults may be used from any thread. Values handed out are copies.
 #pragma once
 
@@ -77,10 +80,15 @@ class UserDefaults_t {
  private:
   struct Domain_t {
     PlistDictionary_t entries;
-    bool exists = false;  // a file was read or the domain was set
+    bool exists = false;    // a file was read or the domain was set
+    bool damaged = false;   // a damaged file is still in the way: it is never written over
+    bool keepFile = false;  // the file could not be read: it is never written over
   };
 
   Domain_t& LoadDomain(const std::string& name) const;  // lock held
+  // Renames a damaged domain file out of the way ("<file>.damaged-<UTC time>") and logs it;
+  // `damaged` stays set when that fails.
+  void SetAside(const std::string& path, const std::string& reason, Domain_t& domain) const;  // lock held
   void StoreDomain(const std::string& name);              // lock held
   std::optional<PlistValue_t> Find(const std::string& key) const;  // lock held
 

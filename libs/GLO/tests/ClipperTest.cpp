@@ -17,9 +17,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace clipper_test {
 
 using Ring = std::vector<gpc_vertex>;
 
@@ -363,8 +364,7 @@ TEST(ClipperTest, RandomOperationsAgreeWithShapely) {
   }
   in.close();
 
-  const std::string cmd = Python() + " " + dir + "/libs/GLO/tests/clipper_oracle.py " + base + ".in " + base + ".out";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ASSERT_EQ(tlx::test::Spawn({Python(), dir + "/libs/GLO/tests/clipper_oracle.py", base + ".in", base + ".out"}), 0);
   std::ifstream out(base + ".out");
 
   int checked = 0;
@@ -404,4 +404,4 @@ TEST(ClipperTest, RandomOperationsAgreeWithShapely) {
   std::remove((base + ".out").c_str());
 }
 
-}  // namespace
+}  // namespace clipper_test

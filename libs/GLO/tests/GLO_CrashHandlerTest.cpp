@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace glo_crash_handler_test {
 
 std::vector<fs::path> CrashFiles(const std::string& program) {
   std::vector<fs::path> files;
@@ -95,4 +95,4 @@ TEST(CrashHandler, FolderIsBelowApplicationSupport) {
   EXPECT_EQ(folder.substr(folder.size() - std::string("/Talvex/CrashReports/").size()), "/Talvex/CrashReports/");
 }
 
-}  // namespace
+}  // namespace glo_crash_handler_test

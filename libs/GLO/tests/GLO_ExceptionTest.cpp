@@ -8,7 +8,7 @@
 #include "GLO_ErrorReport.h"
 #include "WIN_Encoding.h"
 
-namespace {
+namespace glo_exception_test {
 
 std::vector<std::string> gProcessLog;
 std::vector<std::string> gOwnLog;
@@ -122,4 +122,4 @@ TEST_F(GloExceptionTest, ErrorTextEncodingIsCodePage1252) {
   EXPECT_EQ(win::ToWide(std::string("\x80 caf\xe9"), encoding), L"\u20ac caf\u00e9");
 }
 
-}  // namespace
+}  // namespace glo_exception_test

@@ -4,7 +4,7 @@
 
 #include "GLO_MRUCache.h"
 
-namespace {
+namespace glo_mru_cache_test {
 
 // Counts live objects so that a leak or a double delete shows.
 struct Counted {
@@ -90,4 +90,4 @@ TEST(GloMRUCache, CapacityOneAlwaysHoldsTheLastInsert) {
   EXPECT_EQ(Counted::live, 0);
 }
 
-}  // namespace
+}  // namespace glo_mru_cache_test

@@ -15,7 +15,7 @@
 #include "GLO_Singleton.h"
 #include "GLO_Time.h"
 
-namespace {
+namespace glo_templates_test {
 
 // Prints the position of every logged error, so a death test can match the failed check.
 void InstallPositionPrinter() {
@@ -107,14 +107,14 @@ TEST(OptionalDeathTest, ReadingUnknownIsAFailedAssertion) {
         glo::Optional_t<std::wstring> unknown;
         (void)unknown.Value();
       },
-      "logged .*GLO_Optional.h:116");
+      "logged libs/GLO/GLO_Optional:116\n");
   EXPECT_DEATH(
       {
         InstallPositionPrinter();
         glo::Optional_t<double> unknown;
         (void)unknown.Value();
       },
-      "logged .*GLO_Optional.h:607");
+      "logged libs/GLO/GLO_Optional:607\n");
 }
 
 // ---- AutoPtr ----
@@ -162,14 +162,14 @@ TEST(AutoPtrDeathTest, NullDereferenceIsAFailedAssertion) {
         glo::AutoPtr<int> p;
         (void)*p;
       },
-      "logged .*GLO_AutoPtr.h:138");
+      "logged libs/GLO/GLO_AutoPtr:138\n");
   EXPECT_DEATH(
       {
         InstallPositionPrinter();
         glo::AutoPtr<Counted_t> p;
         (void)p->mDeletions;
       },
-      "logged .*GLO_AutoPtr.h:151");
+      "logged libs/GLO/GLO_AutoPtr:151\n");
 }
 
 // ---- SmartPtr_t and the counters ----
@@ -243,14 +243,14 @@ TEST(SmartPtrDeathTest, NullDereferenceIsAFailedAssertion) {
         glo::SmartPtr_t<S> p;
         (void)p->mDeletions;
       },
-      "logged .*GLO_SmartPtr.h:104");
+      "logged libs/GLO/GLO_SmartPtr:104\n");
   EXPECT_DEATH(
       {
         InstallPositionPrinter();
         glo::SmartPtr_t<S> p;
         (void)*p;
       },
-      "logged .*GLO_SmartPtr.h:118");
+      "logged libs/GLO/GLO_SmartPtr:118\n");
 }
 
 // ---- PointerVector_t ----
@@ -352,7 +352,7 @@ TEST(BroadcasterDeathTest, NullObserverAndNestedNotificationAreFailedAssertions)
         TestBroadcaster_t b;
         b.Attach(nullptr);
       },
-      "logged .*GLO_Broadcaster.h:155");
+      "logged libs/GLO/GLO_Broadcaster:155\n");
   EXPECT_DEATH(
       {
         InstallPositionPrinter();
@@ -360,7 +360,7 @@ TEST(BroadcasterDeathTest, NullObserverAndNestedNotificationAreFailedAssertions)
         b.StartNotification();
         b.StartNotification();
       },
-      "logged .*GLO_Broadcaster.h:218");
+      "logged libs/GLO/GLO_Broadcaster:218\n");
 }
 
 // ---- Singletons ----
@@ -396,4 +396,4 @@ TEST(SingletonDeathTest, BlackboxLivesThroughExit) {
       ::testing::ExitedWithCode(3), "\\[at exit\\]");
 }
 
-}  // namespace
+}  // namespace glo_templates_test

@@ -1,12 +1,22 @@
 #include "GLO_LookupTables.h"
 #include "GLO_PointerContainers.h"
 
+#include "BASE_Exception.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+namespace lookup_tables_test {
+
+// Prints the position of every logged error, so a death test can match the failed check.
+void PrintLoggedPositions() {
+  base::except::SetDebugServerSink([](const base::except::Exception_t& e) {
+    std::fprintf(stderr, "logged %s:%u\n", e.File().c_str(), e.Line());
+  });
+}
 
 enum class Mode { eNone, eOne, eTwo };
 
@@ -44,8 +54,6 @@ struct Counted_t {
   int value;
 };
 
-}  // namespace
-
 TEST(LookupTablesTest, TwoWayTable) {
   const ModeTable::Pair_t pairs[] = {{10, Mode::eOne}, {20, Mode::eTwo}, {0, Mode::eNone}};
   const ModeTable table(pairs, 3);
@@ -59,9 +67,9 @@ TEST(LookupTablesTest, TwoWayTable) {
 
 TEST(LookupTablesDeathTest, RepeatedValuesAreABrokenPrecondition) {
   const ModeTable::Pair_t sameFirst[] = {{1, Mode::eOne}, {1, Mode::eTwo}};
-  EXPECT_DEATH(ModeTable(sameFirst, 2), "");
+  EXPECT_DEATH((PrintLoggedPositions(), ModeTable(sameFirst, 2)), "logged libs/GLO/GLO_TwoWayLookupTable:208\n");
   const ModeTable::Pair_t sameSecond[] = {{1, Mode::eOne}, {2, Mode::eOne}};
-  EXPECT_DEATH(ModeTable(sameSecond, 2), "");
+  EXPECT_DEATH((PrintLoggedPositions(), ModeTable(sameSecond, 2)), "logged libs/GLO/GLO_TwoWayLookupTable:208\n");
 }
 
 TEST(LookupTablesTest, SortedTableWithDefault) {
@@ -171,7 +179,10 @@ TEST(PointerContainersTest, ReferenceSetOwnsNothing) {
 TEST(PointerContainersDeathTest, NullPointersAndEmptyQueues) {
   glo::PointerLessThanPredicate_t<Counted_t*> less;
   Counted_t one(1);
-  EXPECT_DEATH(less(&one, nullptr), "");
+  EXPECT_DEATH((PrintLoggedPositions(), less(&one, nullptr)), "logged libs/GLO/GLO_PointerPredicates:37\n");
+  EXPECT_DEATH((PrintLoggedPositions(), less(nullptr, &one)), "logged libs/GLO/GLO_PointerPredicates:37\n");
   glo::PointerQueue_t<Counted_t> q;
   EXPECT_DEATH(q.pop(), "");
 }
+
+}  // namespace lookup_tables_test

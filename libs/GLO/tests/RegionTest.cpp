@@ -9,7 +9,7 @@
 
 using glo::RegionBase_t;
 
-namespace {
+namespace region_test {
 
 RegionBase_t Square(double x0, double y0, double x1, double y1, bool clockwise = false) {
   std::vector<gpc_vertex> v{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -24,8 +24,6 @@ int Count(const RegionBase_t& r, bool positive) {
   for (auto it = r.begin(); it != r.end(); ++it) n += it.Positive() == positive;
   return n;
 }
-
-}  // namespace
 
 TEST(RegionTest, NewRegionIsNull) {
   const RegionBase_t r;
@@ -178,3 +176,5 @@ TEST(Point3DeathTest, ShortMatrixIsABrokenPrecondition) {
   glo::Point3_t p;
   EXPECT_DEATH(p.Transform(std::vector<double>(9, 0.0)), "");
 }
+
+}  // namespace region_test

@@ -10,25 +10,17 @@
 
 #include "BASE_Exception.h"
 #include "BIN_StringStream.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace time_test {
 
-// Runs `date` with the given zone as an independent oracle and returns its output line.
-std::string DateOracle(const std::string& zone, const std::string& args) {
-  const std::string command = "TZ=" + zone + " date " + args;
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
+// The seconds since 1970 of a local time text in the given zone, by `date` as an
+// independent oracle.
 long OracleSeconds(const std::string& zone, const std::string& localText) {
-  return std::stol(DateOracle(zone, "-d '" + localText + "' +%s"));
+  std::string out = tlx::test::SpawnOutput({"env", "TZ=" + zone, "date", "-d", localText, "+%s"});
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return std::stol(out);
 }
 
 // Pins the process time zone for one test and puts the old one back afterwards.
@@ -52,12 +44,10 @@ class TimeZoneTest : public ::testing::Test {
   bool mHadOld = false;
 };
 
-}  // namespace
-
 TEST(Time, ConstructionAndUtcText) {
   EXPECT_EQ(glo::Time_t(2014, 3, 5).StrUtc(), L"2014-03-05T12:00:00Z");
   EXPECT_EQ(glo::Time_t(2014, 3, 5, 7, 8, 9).Seconds(),
-            std::stol(DateOracle("UTC", "-d '2014-03-05 07:08:09' +%s")));
+            OracleSeconds("UTC", "2014-03-05 07:08:09"));
   EXPECT_EQ(glo::Time_t(0L).StrUtc(), L"1970-01-01T00:00:00Z");
   EXPECT_EQ(glo::Time_t(-5L).Seconds(), 0);
   // Year 10000 keeps all its digits; small years are padded to four.
@@ -256,7 +246,7 @@ TEST_F(TimeZoneTest, LocalSettersAndMidnight) {
 
 TEST(GpsTime, EpochAndNoTimeValues) {
   EXPECT_EQ(glo::GpsEpoch().Seconds(), 631065600);
-  EXPECT_EQ(glo::GpsEpoch().Seconds(), std::stol(DateOracle("UTC", "-d '1989-12-31 00:00:00' +%s")));
+  EXPECT_EQ(glo::GpsEpoch().Seconds(), OracleSeconds("UTC", "1989-12-31 00:00:00"));
   EXPECT_EQ(&glo::GpsEpoch(), &glo::GpsEpoch());
 
   struct Case {
@@ -363,3 +353,5 @@ TEST(TimeSpan, DurationTexts) {
   EXPECT_EQ(glo::TimeSpan_t(120).Duration(false), L"2 minutes");
   EXPECT_EQ(glo::TimeSpan_t(29).DurationWithRounding(false), L"29 seconds");
 }
+
+}  // namespace time_test

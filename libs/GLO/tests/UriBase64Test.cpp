@@ -15,10 +15,11 @@
 #include "BASE_Utf.h"
 #include "GLO_Base64.h"
 #include "GLO_Uri.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace uri_base64_test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -42,17 +43,16 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
-// Runs a command line of our own paths; returns its exit status, output in *output.
-int RunCommand(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
+// Runs a program with its arguments; returns its exit status, its output and errors in
+// *output.
+int RunCommand(const std::vector<std::string>& command, std::string* output = nullptr) {
   std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
+  tlx::test::SpawnOptions_t options;
+  options.output = &text;
+  options.mergeErrors = true;
+  const int status = tlx::test::Spawn(command, options);
   if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
 std::string OraclePath() { return tlx::test::SourceDir() + "/libs/GLO/tests/uri_oracle.py"; }
@@ -65,7 +65,7 @@ std::vector<std::wstring> PythonOracle(const std::string& mode, const std::vecto
   WriteFile(folder.File("in"), input);
   std::string output;
   const int status =
-      RunCommand("python3 " + OraclePath() + " " + mode + " " + folder.File("in") + " " + folder.File("out"), &output);
+      RunCommand({"python3", OraclePath(), mode, folder.File("in"), folder.File("out")}, &output);
   EXPECT_EQ(status, 0) << output;
   std::vector<std::wstring> results;
   std::istringstream lines(ReadFile(folder.File("out")));
@@ -272,8 +272,7 @@ TEST(Base64Test, AgreesWithUuencodeBothWays) {
 
     // Theirs to ours: uuencode's framing (60-character lines, "====" and a line end).
     std::string theirs;
-    ASSERT_EQ(RunCommand("uuencode -m " + source + " report.gz > " + folder.File("theirs.txt")), 0);
-    theirs = ReadFile(folder.File("theirs.txt"));
+    ASSERT_EQ(RunCommand({"uuencode", "-m", source, "report.gz"}, &theirs), 0);
     Bytes decoded;
     EXPECT_TRUE(glo::Base64Decode(theirs, decoded));
     EXPECT_EQ(decoded, data);
@@ -306,7 +305,7 @@ TEST(Base64Test, AgreesWithUuencodeBothWays) {
     const std::string target = folder.File("back.bin");
     fs::remove(target);
     std::string output;
-    const int status = RunCommand("uudecode -o " + target + " " + folder.File("ours.txt"), &output);
+    const int status = RunCommand({"uudecode", "-o", target, folder.File("ours.txt")}, &output);
     if (size % 57 != 0) {
       EXPECT_EQ(status, 0) << output;
     }
@@ -340,4 +339,4 @@ TEST(UriBase64SafetyTest, MalformedInputNeverOverrunsOrThrows) {
   }
 }
 
-}  // namespace
+}  // namespace uri_base64_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace wstring_test {
 
 using win::AsciiEncoding;
 using win::Utf8Encoding;
@@ -199,4 +199,4 @@ TEST(WStringTest, NarrowTextThatDoesNotDecodeIsNotEqualToEverything) {
   EXPECT_FALSE(less("\xFF", "\xFF"));
 }
 
-}  // namespace
+}  // namespace wstring_test

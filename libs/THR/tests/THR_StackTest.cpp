@@ -98,16 +98,6 @@ TEST(ThrStack, UnderflowReportsSizesAndDump) {
   EXPECT_EQ(stack.size(), 3u);
 }
 
-TEST(ThrStack, DumpRowsOfSixteen) {
-  std::vector<unsigned char> bytes(17);
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0xA0 + i);
-  const std::wstring dump = thr::detail::HexValueDump(bytes.data(), bytes.size());
-  EXPECT_EQ(dump,
-            L"0000: a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af   \n"
-            L"0010: b0 " + std::wstring(15 * 3, L' ') + L"  \n");
-  EXPECT_EQ(thr::detail::HexValueDump(bytes.data(), 0), L"");
-}
-
 TEST(ThrStack, TextCountBeyondTheStackIsAnUnderflow) {
   thr::Stack_t stack;
   stack << 1000000000000ul;  // a count no stack of this size can hold

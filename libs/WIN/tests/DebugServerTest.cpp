@@ -19,7 +19,7 @@
 #include "WIN_RegistryStore.h"
 #include "WIN_Workspace.h"
 
-namespace {
+namespace debug_server_test {
 
 namespace fs = std::filesystem;
 
@@ -268,4 +268,4 @@ TEST(ProcessWideDebugServerTest, FirstErrorCreatesTheLogAndWrongFormsReadAsOff) 
   EXPECT_FALSE(fs::exists(path));
 }
 
-}  // namespace
+}  // namespace debug_server_test

@@ -1,6 +1,7 @@
 #include "WIN_Encoding.h"
 
 #include "BASE_Utf.h"
+#include "TLX_Spawn.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace encoding_test {
 
 using base::string::FromUtf8;
 
@@ -20,20 +21,11 @@ using base::string::FromUtf8;
 // succeeded. The tool is the independent oracle for the code page tables.
 std::string RunIconvTool(const std::string& from, const std::string& to, const std::string& input,
                          bool* ok) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp ? tmp : "/tmp") + "/encoding-oracle-XXXXXX";
-  const int fd = mkstemp(path.data());
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(fd);
-  const std::string command = "iconv -f " + from + " -t " + to + " < '" + path + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
   std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  *ok = pclose(pipe) == 0;
-  unlink(path.c_str());
+  tlx::test::SpawnOptions_t options;
+  options.input = &input;
+  options.output = &out;
+  *ok = tlx::test::Spawn({"iconv", "-f", from, "-t", to}, options) == 0;
   return out;
 }
 
@@ -224,4 +216,4 @@ TEST(EncodingTest, ConvertersWorkOnSeveralThreads) {
   for (int f : failures) EXPECT_EQ(f, 0);
 }
 
-}  // namespace
+}  // namespace encoding_test

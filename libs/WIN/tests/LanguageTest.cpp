@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace language_test {
 
 namespace fs = std::filesystem;
 
@@ -129,4 +129,4 @@ TEST_F(LanguageTest, KeptValuesWithoutLocalization) {
               testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace language_test

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace resource_string_test {
 
 namespace fs = std::filesystem;
 
@@ -103,4 +103,4 @@ TEST_F(ResourceTest, UnreadableResourceIsReportedAndThrown) {
   }
 }
 
-}  // namespace
+}  // namespace resource_string_test

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "FND_Bundle.h"
 #include "WIN_Desktop.h"
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
+#include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace system_info_test {
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,30 @@ TEST(SizeTextTest, FileSizeStringRoundsAndPicksTheUnit) {
       {1536, win::eFileSize1024, L"2 KB"},           {1535, win::eFileSize1024, L"1 KB"},
   };
   for (const SizeCase_t& c : cases) EXPECT_EQ(win::FileSizeString(c.bytes, c.type), c.text) << c.bytes;
+}
+
+// A text missing from the string tables is reported with the fixed position of the
+// platform utilities module, one line per call site.
+TEST(SizeTextTest, MissingTextsReportTheirFixedPositions) {
+  tlx::test::TempFolder_t emptyBundle;
+  fnd::Bundle_t::ResetMainForTesting(emptyBundle.Path().string());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(win::FileSizeString(1000, win::eFileSize1000), L"IDS_WIN_2");
+  win::FileSizeString(1500000, win::eFileSize1000);
+  win::FileSizeString(1500000000, win::eFileSize1000);
+  EXPECT_EQ(win::SizeStrForBytes(10240), "IDS_WIN_2");
+  win::SizeStrForBytes(1048576);
+  win::SizeStrForBytes(20971520);
+  win::SizeStrForBytes(2147483648ull);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  fnd::Bundle_t::ResetMainForTesting();
+  const char* expected[] = {
+      "IDS_WIN_2 not found. WIN_Utilities:299\n",  "IDS_WIN_3 not found. WIN_Utilities:307\n",
+      "IDS_WIN_10 not found. WIN_Utilities:315\n", "IDS_WIN_2 not found. WIN_Utilities:1998\n",
+      "IDS_WIN_3 not found. WIN_Utilities:2003\n", "IDS_WIN_3 not found. WIN_Utilities:2008\n",
+      "IDS_WIN_10 not found. WIN_Utilities:2013\n",
+  };
+  for (const char* line : expected) EXPECT_NE(err.find(line), std::string::npos) << line << "\nin:\n" << err;
 }
 
 // A user locale that writes decimal commas and groups thousands.
@@ -284,4 +310,4 @@ TEST(DesktopWithoutShellTest, AnswersAsADesktopThatCannot) {
   EXPECT_FALSE(win::SendEmail(L"a@b.c", L"s", L"b"));
 }
 
-}  // namespace
+}  // namespace system_info_test

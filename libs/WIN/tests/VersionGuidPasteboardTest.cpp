@@ -9,14 +9,12 @@
 #include "WIN_Pasteboard.h"
 #include "WIN_Version.h"
 
-namespace {
+namespace version_guid_pasteboard_test {
 
 std::wstring Numbers(const base::system::Version_t& v) {
   return std::to_wstring(v.Major()) + L"," + std::to_wstring(v.Minor()) + L"," +
          std::to_wstring(v.Build()) + L"," + std::to_wstring(v.Revision());
 }
-
-}  // namespace
 
 TEST(WinVersion, ParsesDottedText) {
   struct Case {
@@ -87,3 +85,5 @@ TEST(WinDuration, InfiniteIsThe32BitMaximum) {
   static_assert(sizeof(win::Duration_t) == 8);
   EXPECT_EQ(win::gcDurationInfinite, 0xFFFFFFFFu);
 }
+
+}  // namespace version_guid_pasteboard_test

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace win_event_test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -165,4 +165,4 @@ TEST(EventDeathTest, UnsupportedFormsAndEmptyListsAreFailedAssertions) {
       "logged .*WIN_Event.cpp");
 }
 
-}  // namespace
+}  // namespace win_event_test

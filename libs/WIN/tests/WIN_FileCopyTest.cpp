@@ -9,11 +9,12 @@
 
 #include "FIL_Exception.h"
 #include "GLO_Exception.h"
+#include "TLX_Spawn.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileTestFolder.h"
 #include "WIN_Md5.h"
 
-namespace {
+namespace win_file_copy_test {
 
 namespace fs = std::filesystem;
 
@@ -90,12 +91,7 @@ TEST(WinPaths, AbsoluteAndWithinFolder) {
 }
 
 std::string Md5sum(const std::string& path) {
-  std::array<char, 128> buffer{};
-  FILE* pipe = ::popen(("md5sum '" + path + "'").c_str(), "r");
-  if (!pipe) return "";
-  const size_t n = fread(buffer.data(), 1, buffer.size() - 1, pipe);
-  ::pclose(pipe);
-  return std::string(buffer.data(), std::min<size_t>(n, 32));
+  return tlx::test::SpawnOutput({"md5sum", path}).substr(0, 32);
 }
 
 class Recorder_t : public win::BytesProcessedIntf_t {
@@ -141,4 +137,4 @@ TEST_F(WinMd5, Rotate13Digest) {
   EXPECT_EQ(win::Rotate13AndCreateMD5Sum(L"ABC-123-é"), Md5sum(P("mixed")));
 }
 
-}  // namespace
+}  // namespace win_file_copy_test

@@ -14,7 +14,7 @@
 #include "WIN_FileTestFolder.h"
 #include "WIN_FoundFile.h"
 
-namespace {
+namespace win_file_ops_test {
 
 namespace fs = std::filesystem;
 
@@ -345,4 +345,4 @@ TEST_F(WinFileOps, EnsureValidPathAndStreams) {
   EXPECT_TRUE(win::CreateInputFileStream(W("missing"))->fail());
 }
 
-}  // namespace
+}  // namespace win_file_ops_test

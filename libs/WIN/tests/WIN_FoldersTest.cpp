@@ -10,7 +10,7 @@
 #include "WIN_FileTestFolder.h"
 #include "WIN_Folders.h"
 
-namespace {
+namespace win_folders_test {
 
 namespace fs = std::filesystem;
 using base::string::FromUtf8;
@@ -129,4 +129,4 @@ TEST_F(WinFilenameOnDisk, SpellsEveryComponentAsOnDisk) {
   }
 }
 
-}  // namespace
+}  // namespace win_folders_test

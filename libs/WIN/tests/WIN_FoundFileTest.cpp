@@ -10,7 +10,7 @@
 #include "WIN_FoundFile.h"
 #include "WIN_TempFile.h"
 
-namespace {
+namespace win_found_file_test {
 
 namespace fs = std::filesystem;
 
@@ -128,4 +128,4 @@ TEST_F(WinTempFile, ListKeepsFilesUntilCleared) {
   EXPECT_TRUE(list.Names().empty());
 }
 
-}  // namespace
+}  // namespace win_found_file_test

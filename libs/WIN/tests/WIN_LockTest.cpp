@@ -12,7 +12,7 @@
 
 #include "WIN_Error.h"
 
-namespace {
+namespace win_lock_test {
 
 using namespace std::chrono_literals;
 
@@ -148,4 +148,4 @@ TEST(WinErrors, WhatAndFields) {
   }
 }
 
-}  // namespace
+}  // namespace win_lock_test

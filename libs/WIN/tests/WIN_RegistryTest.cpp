@@ -24,11 +24,12 @@
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
 #include "WIN_RegistryStore.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
 extern char** environ;
 
-namespace {
+namespace win_registry_test {
 
 using win::CRegistry;
 using win::RegKey_t;
@@ -73,8 +74,6 @@ void PutRaw(const std::wstring& path, const std::string& name, const fnd::PlistV
   }
   key->insert_or_assign(name, value);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // TXString
@@ -574,10 +573,8 @@ TEST(RegValue, GetSetAndSetToDefault) {
 // ---------------------------------------------------------------------------------------
 // The platform layer's own settings
 
-namespace {
 int gLoggedErrors = 0;
 void CountError(const base::except::Exception_t&) { ++gLoggedErrors; }
-}  // namespace
 
 TEST(Registry, RepairsBadBooleansAndForeignForms) {
   const RegKey_t key = FreshKey(L"Reg");
@@ -637,8 +634,6 @@ TEST(Registry, WrongFormShowDebugReadsAsDefaultWithoutAnyError) {
 
 // ---------------------------------------------------------------------------------------
 // Across processes: the stored file, read with plistutil, and a second process
-
-namespace {
 
 constexpr char kChildModeVariable[] = "TLX_REGISTRY_CHILD";
 
@@ -701,14 +696,12 @@ def walk(prefix, node):
             print(p, type(v).__name__, v)
 walk("", root.get("RegistryRoot", {}))
 )";
-  const std::string command = "plistutil -i '" + file + "' -o - | python3 '" + script + "'";
+  const std::string xml = tlx::test::SpawnOutput({"plistutil", "-i", file, "-o", "-"});
   std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
+  tlx::test::SpawnOptions_t options;
+  options.input = &xml;
+  options.output = &out;
+  tlx::test::Spawn({"python3", script}, options);
   return out;
 }
 
@@ -741,8 +734,6 @@ int ChildRead() {
   if (!win::TalvexCurrentUserKeyExists()) return 15;
   std::_Exit(0);
 }
-
-}  // namespace
 
 // The body of the child processes; skipped when run as an ordinary test.
 TEST(RegistryChild, Run) {
@@ -803,3 +794,5 @@ TEST(RegistryAcrossProcesses, ChangesAfterTheLastTimedWriteAreWrittenAtExitAndQu
   EXPECT_NE(tree.find("Software/Talvex/Settings/AtQuit data 08000000\n"), std::string::npos) << tree;
   EXPECT_NE(tree.find("Software/Talvex/Settings/AtExit data 07000000\n"), std::string::npos) << tree;
 }
+
+}  // namespace win_registry_test

@@ -8,7 +8,7 @@
 #include "WIN_Error.h"
 #include "WIN_Event.h"
 
-namespace {
+namespace win_thread_test {
 
 using namespace std::chrono_literals;
 
@@ -39,4 +39,4 @@ TEST(Thread, DelayWaitsAtLeastTheGivenTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
 }
 
-}  // namespace
+}  // namespace win_thread_test

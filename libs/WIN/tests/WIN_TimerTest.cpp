@@ -10,7 +10,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace win_timer_test {
 
 fnd::RunLoopTime_t In(std::chrono::milliseconds ms) { return fnd::RunLoopClock_t::now() + ms; }
 
@@ -35,8 +35,6 @@ class Handler_t : public win::TimerEventIntf_t {
   fnd::RunLoopTime_t mLast;
   win::CallbackTimer_t* mStop;
 };
-
-}  // namespace
 
 TEST(Stopwatch, MeasuresFromConstructionAndCarriesOnAfterContinue) {
   win::Timer_t watch;
@@ -159,3 +157,5 @@ TEST(CallbackTimer, NoCallAfterDestruction) {
   RunMainFor(60ms);
   EXPECT_EQ(handler.mCalls, 0);
 }
+
+}  // namespace win_timer_test

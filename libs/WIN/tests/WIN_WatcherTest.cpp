@@ -18,7 +18,7 @@
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace win_watcher_test {
 
 fnd::RunLoopTime_t In(std::chrono::milliseconds ms) { return fnd::RunLoopClock_t::now() + ms; }
 
@@ -85,8 +85,6 @@ void AtomicSave(const std::string& path, const std::string& text) {
   Write(path + ".tmp", text);
   ASSERT_EQ(std::rename((path + ".tmp").c_str(), path.c_str()), 0);
 }
-
-}  // namespace
 
 TEST(FileWatcher, StreamModeReportsAfterTheLatencyOnTheCreatingThread) {
   Folder_t folder;
@@ -229,3 +227,5 @@ TEST(FolderWatcher, ReportsContentChangesAndMovesOnTheCreatingThread) {
   fnd::RunLoop_t::Current().RunUntil(In(1300ms));
   EXPECT_TRUE(recorder.messages.empty());
 }
+
+}  // namespace win_watcher_test

@@ -7,7 +7,7 @@
 #include "WIN_RegistryStore.h"
 #include "WIN_Workspace.h"
 
-namespace {
+namespace workspace_test {
 
 const wchar_t kSettings[] = L"Software\\Talvex\\Settings";
 
@@ -115,4 +115,4 @@ TEST_F(WorkspaceTest, BlankChoiceMeansTheDefaultAndEnsureRelativePath) {
   EXPECT_EQ(win::EnsureRelativePath(L""), L"");
 }
 
-}  // namespace
+}  // namespace workspace_test

@@ -11,7 +11,7 @@
 #include "FND_AtomicFile.h"
 #include "TLX_TestFolder.h"
 
-namespace {
+namespace fnd_atomic_file_test {
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -100,4 +100,4 @@ TEST(AtomicFile, KilledSaveLeavesOldFileAndItsTemporaryIsRemovedLater) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / ".notes.tmp-x"));
 }
 
-}  // namespace
+}  // namespace fnd_atomic_file_test

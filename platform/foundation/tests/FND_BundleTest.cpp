@@ -11,11 +11,12 @@
 
 #include "FND_Bundle.h"
 #include "FND_StringsTable.h"
+#include "TLX_Spawn.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-namespace {
+namespace fnd_bundle_test {
 
 // ---- String tables ----
 
@@ -165,8 +166,7 @@ TEST_F(BundleTest, ReadsABinaryInformationDictionary) {
   const std::string script = "import plistlib,sys; open(sys.argv[1],'wb').write(plistlib.dumps("
                              "{'CFBundleName': 'Bin\\u00e4r', 'CFBundleShortVersionString': '2.9.1 Beta'},"
                              " fmt=plistlib.FMT_BINARY))";
-  const std::string command = "python3 -c \"" + script + "\" '" + Root() + "/Info.plist'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(tlx::test::Spawn({"python3", "-c", script, Root() + "/Info.plist"}), 0);
   std::ifstream in(Root() + "/Info.plist", std::ios::binary);
   std::string head(6, '\0');
   in.read(head.data(), 6);
@@ -174,6 +174,20 @@ TEST_F(BundleTest, ReadsABinaryInformationDictionary) {
   fnd::Bundle_t bundle(Root());
   EXPECT_EQ(bundle.InfoString("CFBundleName"), "Bin\xC3\xA4r");
   EXPECT_EQ(bundle.InfoString("CFBundleShortVersionString"), "2.9.1 Beta");
+}
+
+// A damaged information dictionary (a key holding a NUL, on which libplist stops the
+// process) reads as empty; run in a child process since it used to end the process.
+TEST_F(BundleTest, DamagedInformationDictionaryReadsAsEmpty) {
+  const std::string script = "import plistlib,sys; open(sys.argv[1],'wb').write(plistlib.dumps("
+                             "{'CFBundleName': 'Name', '\\u00e9\\x00': 'x'}, fmt=plistlib.FMT_BINARY))";
+  ASSERT_EQ(tlx::test::Spawn({"python3", "-c", script, Root() + "/Info.plist"}), 0);
+  EXPECT_EXIT(
+      {
+        fnd::Bundle_t bundle(Root());
+        std::exit(bundle.InfoString("CFBundleName") == std::nullopt ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "cannot read the information dictionary");
 }
 
 TEST_F(BundleTest, PreferredLocalizationFollowsTheEnvironment) {
@@ -269,4 +283,4 @@ TEST(PreferredLanguages, ReadsTheVariablesInOrder) {
   EXPECT_TRUE(fnd::PreferredLanguages().empty());
 }
 
-}  // namespace
+}  // namespace fnd_bundle_test

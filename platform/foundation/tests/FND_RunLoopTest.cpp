@@ -14,7 +14,7 @@
 using namespace std::chrono_literals;
 using fnd::RunLoop_t;
 
-namespace {
+namespace fnd_run_loop_test {
 
 fnd::RunLoopTime_t In(std::chrono::milliseconds ms) { return fnd::RunLoopClock_t::now() + ms; }
 
@@ -24,8 +24,6 @@ void DrainMain() {
          RunLoop_t::Result_t::HandledSource) {
   }
 }
-
-}  // namespace
 
 TEST(RunLoop, PostedFunctionsRunOnTheOwningThreadInOrder) {
   DrainMain();
@@ -239,7 +237,6 @@ TEST(RunLoop, HostCanDriveTheMainLoopThroughItsDescriptorAndNextTimer) {
   EXPECT_FALSE(main.NextTimerTime(fnd::kDefaultRunLoopMode, next));
 }
 
-namespace {
 class CountingDriver_t : public fnd::MainLoopDriverIntf_t {
  public:
   void WaitOnMainThread(int fd, int timeoutMs) override {
@@ -249,7 +246,6 @@ class CountingDriver_t : public fnd::MainLoopDriverIntf_t {
   }
   int mWaits = 0;
 };
-}  // namespace
 
 TEST(RunLoop, MainLoopWaitsThroughTheInstalledDriver) {
   DrainMain();
@@ -266,3 +262,5 @@ TEST(RunLoop, MainLoopWaitsThroughTheInstalledDriver) {
   EXPECT_TRUE(ran);
   EXPECT_GE(driver.mWaits, 1);
 }
+
+}  // namespace fnd_run_loop_test

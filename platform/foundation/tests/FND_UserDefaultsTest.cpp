@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -13,12 +14,13 @@
 #include "FND_UserDefaults.h"
 #include "TLX_Spawn.h"
 
-namespace {
+namespace fnd_user_defaults_test {
 
 using fnd::PlistArray_t;
 using fnd::PlistData_t;
 using fnd::PlistDictionary_t;
 using fnd::PlistValue_t;
+using namespace std::string_literals;
 
 std::string MakeTempFolder() {
   const char* tmp = getenv("TMPDIR");
@@ -28,7 +30,6 @@ std::string MakeTempFolder() {
   EXPECT_NE(made, nullptr);
   return pattern;
 }
-
 
 PlistValue_t Sample() {
   PlistDictionary_t inner{{"bytes", PlistValue_t::Data(PlistData_t{0x05, 0x00, 0xFF})},
@@ -46,7 +47,21 @@ PlistValue_t Sample() {
   return PlistValue_t::Dictionary(top);
 }
 
-}  // namespace
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// A binary property list whose one key holds a NUL, written by Python's plistlib (libplist
+// stops the process when it hands out such a key).
+std::string BinaryPlistWithNulKey() {
+  return tlx::test::SpawnOutput(
+      {"python3", "-c",
+       "import plistlib, sys\n"
+       "sys.stdout.buffer.write(plistlib.dumps({'\\u00e9\\x00b': 1}, fmt=plistlib.FMT_BINARY))"});
+}
 
 TEST(PropertyList, RoundTripsEveryTypeInBothFormats) {
   const PlistValue_t value = Sample();
@@ -138,6 +153,48 @@ TEST(UserDefaults, PersistentDomainsAndSearchList) {
   EXPECT_NE(stat((folder + "/com.example.app.plist").c_str(), &info), 0);
 }
 
+// A damaged settings file is renamed aside with its bytes intact (so the user can recover
+// it) and logged; the program starts with the registered defaults and its first change
+// makes a new file. Each case runs in a child process, since a damaged file used to stop
+// the process.
+TEST(UserDefaultsDeathTest, DamagedDomainFileIsSetAsideNotReplaced) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"binary key with NUL", BinaryPlistWithNulKey()},
+      {"xml string with NUL",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key><string>x\0y</string></dict></plist>"s},
+      {"no property list", "garbage that is no property list"},
+      {"no dictionary", fnd::SerializePropertyList(PlistValue_t::Array({PlistValue_t::Integer(5)}),
+                                                   fnd::PlistFormat_t::kBinary)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.bytes.size(), 20u) << c.name;
+    const std::string folder = MakeTempFolder();
+    const std::string path = folder + "/app.plist";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    EXPECT_EXIT(
+        {
+          fnd::UserDefaults_t defaults(folder, "app");
+          defaults.RegisterDefaults({{"A", PlistValue_t::Integer(3)}});
+          const bool startsWithDefaults = defaults.IntegerForKey("A") == 3;
+          defaults.SetObject(PlistValue_t::Integer(1), "New");
+          std::exit(startsWithDefaults && defaults.Synchronize() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "app.plist is damaged .*; set aside as .*/app.plist.damaged-")
+        << c.name;
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("app.plist.damaged-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << c.name;
+    EXPECT_EQ(ReadAll(aside[0]), c.bytes) << c.name;
+    const auto now = fnd::ReadPropertyListFile(path);
+    ASSERT_TRUE(now) << c.name;
+    EXPECT_EQ(*now, PlistValue_t::Dictionary({{"New", PlistValue_t::Integer(1)}})) << c.name;
+  }
+}
+
 TEST(UserDefaults, BooleanForms) {
   fnd::UserDefaults_t defaults(MakeTempFolder(), "bools");
   const struct {
@@ -194,3 +251,27 @@ TEST(UserDefaults, StandardUsesConfigHomeAndBundleIdentifierAndFeedsTheBaseReade
   EXPECT_TRUE(fnd::UserDefaultBool("FndTestBool"));
   EXPECT_FALSE(fnd::UserDefaultBool("FndTestMissing"));
 }
+
+// A settings file that cannot be read just now may still hold good settings: it is neither
+// set aside nor written over, and changes stay in memory.
+TEST(UserDefaults, UnreadableDomainFileIsNeverWrittenOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string folder = MakeTempFolder();
+  const std::string path = folder + "/app.plist";
+  const std::string bytes =
+      fnd::SerializePropertyList(PlistValue_t::Dictionary({{"Kept", PlistValue_t::Integer(9)}}),
+                                 fnd::PlistFormat_t::kBinary);
+  std::ofstream(path, std::ios::binary) << bytes;
+  chmod(path.c_str(), 0);
+  {
+    fnd::UserDefaults_t defaults(folder, "app");
+    defaults.SetObject(PlistValue_t::Integer(1), "New");
+    EXPECT_EQ(defaults.IntegerForKey("New"), 1);
+    EXPECT_FALSE(defaults.Synchronize());
+  }
+  chmod(path.c_str(), 0600);
+  EXPECT_EQ(ReadAll(path), bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace fnd_user_defaults_test
