@@ -1,7 +1,10 @@
 // A property list from outside, in either format. One that reads is written in both
 // formats and read back: the same value comes back, except that the XML format keeps
-// dates to whole seconds (values holding a NaN are only read back, since NaN equals
+// dates to whole seconds and dates beyond what the file formats hold (32-bit seconds from
+// 2001) come back at the nearest end of that range (values holding a NaN are only read back, since NaN equals
 // nothing).
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +36,10 @@ bool HoldsNaN(fnd::PlistValue_t const& value) {
 bool Same(fnd::PlistValue_t const& a, fnd::PlistValue_t const& b, double dateTolerance) {
   if (a.Type() != b.Type()) return false;
   if (fnd::PlistDate_t const* date = a.GetDate()) {
-    return std::fabs(date->secondsSince1970 - b.GetDate()->secondsSince1970) < dateTolerance ||
-           date->secondsSince1970 == b.GetDate()->secondsSince1970;
+    constexpr double kEpoch2001 = 978307200.0;
+    const double written = std::clamp(date->secondsSince1970, kEpoch2001 + INT32_MIN, kEpoch2001 + INT32_MAX);
+    return std::fabs(written - b.GetDate()->secondsSince1970) < dateTolerance ||
+           written == b.GetDate()->secondsSince1970;
   }
   if (fnd::PlistArray_t const* array = a.GetArray()) {
     fnd::PlistArray_t const& other = *b.GetArray();

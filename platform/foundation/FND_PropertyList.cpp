@@ -255,7 +255,8 @@ struct Reader_t {
         // before 2001 reads as the same distance after it: the sign is not handed over.)
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        const double fraction = (sec < 0 ? -1 : 1) * (usec < 0 ? -usec : usec) / 1e6;
+        const int64_t micro = usec < 0 ? -static_cast<int64_t>(usec) : usec;  // INT32_MIN has no int negation
+        const double fraction = (sec < 0 ? -1 : 1) * static_cast<double>(micro) / 1e6;
         return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + fraction});
       }
       case PLIST_UID: {
