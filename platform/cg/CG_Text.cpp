@@ -134,8 +134,8 @@ struct TextLayout_t::Impl {
   Rect_t logical;
   Rect_t ink;
   double baseline = 0;
-  // The layout of the thread that drew or measured last, with the context it belongs to.
-  std::mutex mutex;
+  // The layout made with the font map of the thread that made the text; never changed
+  // after construction.
   PangoLayout* cached = nullptr;
   PangoContext* cachedContext = nullptr;
 
@@ -169,14 +169,16 @@ TextLayout_t::TextLayout_t(const std::string& utf8Text, const std::string& face,
   if (!(pointSize > 0) || pointSize > 1e6) pointSize = 12.0;
   pango_font_description_set_absolute_size(mImpl->description, pointSize * PANGO_SCALE);
 
-  PangoLayout* layout = text_private::AcquireLayout(*this);
+  PangoContext* context = cg_text::Fonts().context;
+  mImpl->cached = mImpl->MakeLayout(context);
+  mImpl->cachedContext = context;
+  PangoLayout* layout = mImpl->cached;
   PangoRectangle ink;
   PangoRectangle logical;
   pango_layout_get_extents(layout, &ink, &logical);
   mImpl->ink = cg_text::FromPango(ink);
   mImpl->logical = cg_text::FromPango(logical);
   mImpl->baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-  g_object_unref(layout);
 }
 
 TextLayout_t::~TextLayout_t() = default;
@@ -191,22 +193,12 @@ namespace text_private {
 PangoLayout* AcquireLayout(const TextLayout_t& text) {
   TextLayout_t::Impl& impl = text.Implementation();
   PangoContext* context = cg_text::Fonts().context;
-  {
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    if (impl.cached != nullptr && impl.cachedContext == context) {
-      return PANGO_LAYOUT(g_object_ref(impl.cached));
-    }
+  if (impl.cached != nullptr && impl.cachedContext == context) {
+    return PANGO_LAYOUT(g_object_ref(impl.cached));
   }
-  PangoLayout* layout = impl.MakeLayout(context);
-  PangoLayout* old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    old = impl.cached;
-    impl.cached = PANGO_LAYOUT(g_object_ref(layout));
-    impl.cachedContext = context;
-  }
-  if (old != nullptr) g_object_unref(old);
-  return layout;
+  // Another thread: a layout of its own, made and released on that thread, so that no
+  // Pango object is shared between threads while they draw.
+  return impl.MakeLayout(context);
 }
 
 }  // namespace text_private
