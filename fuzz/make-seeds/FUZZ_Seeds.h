@@ -39,5 +39,6 @@ Seeds_t GloUriSeeds();
 Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
 Seeds_t GeoStreamSeeds();
+Seeds_t CgImageSeeds();
 
 }  // namespace tlx::fuzz

@@ -34,6 +34,7 @@ constexpr Maker_t kMakers[] = {
     {"net_uri_param", &tlx::fuzz::NetUriParamSeeds},
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
+    {"cg_image", &tlx::fuzz::CgImageSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

@@ -115,6 +115,10 @@ class Rect_t {
   double height = 0.0;
 };
 
+// How a text or a box is placed at a point.
+enum class HorizontalAlignment_t { left = 0, center = 1, right = 2 };
+enum class VerticalAlignment_t { top = 0, center = 1, bottom = 2 };
+
 // Eight bits per channel: red, green, blue, alpha. Opaque black by default.
 class Color_t {
  public:

@@ -1,0 +1,84 @@
+// Bitmaps of the drawing layer and their locks. A bitmap holds an immutable image; a lock
+// works on a copy of it and, when something was changed through it, that copy becomes
+// the bitmap's image as the lock ends. Readers that draw the bitmap meanwhile see the
+// image as it was.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "GRAPHICS_RenderIntf.h"
+
+namespace cg {
+class Image_t;
+class Context_t;
+}  // namespace cg
+
+namespace graphics {
+
+class BitmapLock_t;
+class Renderer_t;
+
+class Bitmap_t : public BitmapIntf_t {
+ public:
+  // Loads a PNG file; std::invalid_argument "Image file could not be read in" when the
+  // file cannot be read, "Image data could not be interpreted as a png" when its data is
+  // no PNG.
+  explicit Bitmap_t(const std::wstring& path);
+  // An empty bitmap, every pixel transparent; the sizes are truncated to whole pixels.
+  Bitmap_t(float width, float height);
+  // Takes the pixels as they are, without a copy; the image may borrow memory the caller
+  // owns (a window's image, a video frame), and changes made through a lock are then
+  // written back into that memory when the lock ends.
+  explicit Bitmap_t(cg::Image_t&& image);
+  ~Bitmap_t() override;
+
+  base::graphics::Size_t Size() const override;
+  std::unique_ptr<BitmapPixelLockIntf_t> PixelLock() override;
+  std::unique_ptr<BitmapRenderLockIntf_t> RenderLock() override;
+  // Empty when a lock exists already or another thread is busy with the bitmap.
+  virtual std::unique_ptr<BitmapLock_t> Lock();
+  // Ends the lock in force; with commit, its pixels become the bitmap's image.
+  virtual void Unlock(bool commit);
+
+  // The current image, for drawing and writing.
+  std::shared_ptr<const cg::Image_t> Image() const;
+
+ private:
+  friend class BitmapLock_t;
+
+  mutable std::mutex mMutex;
+  std::shared_ptr<cg::Image_t> mImage;
+  bool mLocked = false;
+  std::unique_ptr<cg::Image_t> mBuffer;
+};
+
+class BitmapLock_t : public BitmapPixelLockIntf_t, public BitmapRenderLockIntf_t {
+ public:
+  // Made only by Bitmap_t::Lock, over the bitmap's lock buffer.
+  BitmapLock_t(Bitmap_t& bitmap, cg::Image_t& buffer);
+  ~BitmapLock_t() override;
+
+  base::graphics::Size_t PixelBounds() const override;
+  // std::invalid_argument "X or Y is out of bounds of the bitmap" outside the bitmap.
+  base::graphics::Color_t ColorAt(int x, int y) const override;
+  void SetColorAt(int x, int y, const base::graphics::Color_t& color) override;
+  // Rows in the bitmap's own layout (red, green, blue, alpha bytes, premultiplied);
+  // std::invalid_argument "Line size or count is out of bounds of bitmap" when larger
+  // than the bitmap.
+  void CopyRawBytes(unsigned char* bytes, int lineSize, int lineCount) override;
+  // Asking for the renderer counts as a change.
+  RenderIntf_t& Renderer() override;
+
+ private:
+  void CheckBounds(int x, int y) const;
+
+  Bitmap_t& mBitmap;
+  cg::Image_t& mBuffer;
+  std::unique_ptr<cg::Context_t> mContext;
+  std::unique_ptr<Renderer_t> mRenderer;
+  bool mChanged = false;
+};
+
+}  // namespace graphics

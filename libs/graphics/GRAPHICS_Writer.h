@@ -1,0 +1,16 @@
+// Writes bitmaps as PNG files.
+#pragma once
+
+#include "GRAPHICS_RenderIntf.h"
+
+namespace graphics {
+
+class Writer_t : public WriterIntf_t {
+ public:
+  // False for a bitmap not made by this drawing layer, and false with the log line
+  // "Failed to write image to path: <path>" when the file cannot be written. The file
+  // is replaced as a whole: a failed write leaves an earlier file as it was.
+  bool WritePNG(const BitmapIntf_t& bitmap, const std::wstring& path) const override;
+};
+
+}  // namespace graphics

@@ -1,0 +1,77 @@
+// A drawing context over an image: paths, fills, strokes, clips, images and text, with
+// a stack of drawing states. The space is y-down with the origin at the image's top-left
+// corner, one unit a pixel; angles are in radians, positive clockwise on the screen.
+//
+// A context keeps separate stroke and fill colours and a line width as part of its
+// state. A transformation that cannot be inverted (a scale by 0, a value that is not a
+// number) does not break the context: until the state is restored nothing is drawn, and
+// the drawing after the restore is as before.
+#pragma once
+
+#include <memory>
+
+#include "CG_Geometry.h"
+
+namespace cg {
+
+class Image_t;
+class TextLayout_t;
+
+// A colour with channels from 0 to 1, not premultiplied.
+struct Rgba_t {
+  double r = 0, g = 0, b = 0, a = 1;
+};
+
+class Context_t {
+ public:
+  // Draws into the image's pixels; the image must outlive the context.
+  explicit Context_t(Image_t& target);
+  ~Context_t();
+  Context_t(const Context_t&) = delete;
+  Context_t& operator=(const Context_t&) = delete;
+
+  int Width() const;
+  int Height() const;
+
+  // Pushes and pops the whole state: transformation, clip, colours, line width.
+  // A restore without a save throws std::logic_error.
+  void Save();
+  void Restore();
+  int SaveDepth() const;
+
+  void Translate(double dx, double dy);
+  void Scale(double sx, double sy);
+  void Rotate(double radians);
+  // Where a point of the current space lands on the target.
+  Point_t UserToDevice(const Point_t& p) const;
+
+  void SetStrokeColor(const Rgba_t& c);
+  void SetFillColor(const Rgba_t& c);
+  // Negative widths count as 0.
+  void SetLineWidth(double width);
+
+  // The current path; stroking, filling and clipping consume it.
+  void NewPath();
+  void MoveTo(const Point_t& p);
+  void LineTo(const Point_t& p);
+  void ClosePath();
+  void AddRect(const Rect_t& r);
+  void StrokePath();
+  // Non-zero winding rule, for filling and clipping alike.
+  void FillPath();
+  void ClipToPath();
+
+  // The image scaled into the rectangle, upright, covering exactly the rectangle.
+  void DrawImage(const Image_t& image, const Rect_t& destination);
+  // Makes the rectangle transparent (within the clip).
+  void ClearRect(const Rect_t& r);
+  // The text with the top-left corner of its line box at the point.
+  void DrawText(const TextLayout_t& text, const Point_t& topLeft, const Rgba_t& color);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> mImpl;
+};
+
+}  // namespace cg

@@ -1,0 +1,206 @@
+#include "CG_ImageCodec.h"
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace cg {
+
+namespace cg_imagecodec {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+[[noreturn]] void Undecodable(const std::string& what) {
+  throw ImageError_t(ImageError_t::Kind_t::undecodable, what);
+}
+
+uint8_t Premultiply(uint8_t channel, uint8_t alpha) {
+  // Rounded channel * alpha / 255.
+  const unsigned t = unsigned(channel) * alpha + 128;
+  return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+// Rows as libpng or libjpeg hand them (B, G, R, A bytes on little-endian, A, R, G, B on
+// big-endian: the byte order of the native 0xAARRGGBB word) become premultiplied.
+void PremultiplyRows(Image_t& image) {
+  for (int y = 0; y < image.Height(); ++y) {
+    uint32_t* row = image.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      Pixel_t p = UnpackPixel(row[x]);
+      if (p.a == 255) continue;
+      p.r = Premultiply(p.r, p.a);
+      p.g = Premultiply(p.g, p.a);
+      p.b = Premultiply(p.b, p.a);
+      row[x] = PackPixel(p);
+    }
+  }
+}
+
+void CheckDimensions(unsigned long width, unsigned long height) {
+  if (width == 0 || height == 0) Undecodable("Image has no pixels");
+  if (width > static_cast<unsigned long>(Image_t::MaxDimension) ||
+      height > static_cast<unsigned long>(Image_t::MaxDimension)) {
+    Undecodable("Image is too large");
+  }
+}
+
+struct PngImage_t {
+  png_image image;
+  PngImage_t() {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+  }
+  ~PngImage_t() { png_image_free(&image); }
+};
+
+// libjpeg reports fatal errors through error_exit; it jumps back to the decoder.
+struct JpegErrorManager_t {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info) {
+  auto* manager = reinterpret_cast<JpegErrorManager_t*>(info->err);
+  (*info->err->format_message)(info, manager->message);
+  std::longjmp(manager->jump, 1);
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+// Everything the JPEG decoder touches after setjmp lives here, on the heap, so that a
+// jump back leaves nothing in registers that the cleanup reads.
+struct JpegJob_t {
+  jpeg_decompress_struct info;
+  JpegErrorManager_t error;
+  Image_t image;
+  std::vector<JSAMPROW> rows;
+};
+
+}  // namespace cg_imagecodec
+
+
+std::vector<uint8_t> ReadFileBytes(const std::string& utf8Path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(utf8Path.c_str(), "rb"), &std::fclose);
+  if (!file) throw ImageError_t(ImageError_t::Kind_t::unreadable, "Image file could not be opened");
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(file.get())) {
+    throw ImageError_t(ImageError_t::Kind_t::unreadable, "Image file could not be read");
+  }
+  return bytes;
+}
+
+bool LooksLikePNG(const uint8_t* bytes, size_t size) {
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return size >= 8 && std::memcmp(bytes, signature, 8) == 0;
+}
+
+bool LooksLikeJPEG(const uint8_t* bytes, size_t size) {
+  return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+Image_t DecodePNG(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr || !LooksLikePNG(bytes, size)) cg_imagecodec::Undecodable("Data is not a PNG image");
+  cg_imagecodec::PngImage_t png;
+  if (!png_image_begin_read_from_memory(&png.image, bytes, size)) cg_imagecodec::Undecodable(png.image.message);
+  cg_imagecodec::CheckDimensions(png.image.width, png.image.height);
+  png.image.format = cg_imagecodec::kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  Image_t image(static_cast<int>(png.image.width), static_cast<int>(png.image.height));
+  if (!png_image_finish_read(&png.image, nullptr, image.Data(), image.Stride(), nullptr)) {
+    cg_imagecodec::Undecodable(png.image.message);
+  }
+  cg_imagecodec::PremultiplyRows(image);
+  return image;
+}
+
+Image_t DecodeJPEG(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr || !LooksLikeJPEG(bytes, size)) cg_imagecodec::Undecodable("Data is not a JPEG image");
+  auto job = std::make_unique<cg_imagecodec::JpegJob_t>();
+  job->info.err = jpeg_std_error(&job->error.base);
+  job->error.base.error_exit = cg_imagecodec::JpegErrorExit;
+  job->error.base.output_message = cg_imagecodec::JpegOutputMessage;
+  job->error.message[0] = '\0';
+  jpeg_create_decompress(&job->info);
+  if (setjmp(job->error.jump)) {
+    jpeg_destroy_decompress(&job->info);
+    cg_imagecodec::Undecodable(std::string("JPEG data could not be decoded: ") + job->error.message);
+  }
+  jpeg_mem_src(&job->info, bytes, static_cast<unsigned long>(size));
+  jpeg_read_header(&job->info, TRUE);
+  job->info.out_color_space = cg_imagecodec::kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  jpeg_start_decompress(&job->info);
+  if (job->info.output_width == 0 || job->info.output_height == 0 ||
+      job->info.output_width > static_cast<unsigned>(Image_t::MaxDimension) ||
+      job->info.output_height > static_cast<unsigned>(Image_t::MaxDimension) ||
+      job->info.output_components != 4) {
+    jpeg_destroy_decompress(&job->info);
+    cg_imagecodec::Undecodable("JPEG image size is not supported");
+  }
+  job->image = Image_t(static_cast<int>(job->info.output_width), static_cast<int>(job->info.output_height));
+  job->rows.resize(job->info.output_height);
+  for (int y = 0; y < job->image.Height(); ++y) job->rows[y] = reinterpret_cast<JSAMPROW>(job->image.Row(y));
+  while (job->info.output_scanline < job->info.output_height) {
+    jpeg_read_scanlines(&job->info, job->rows.data() + job->info.output_scanline,
+                        job->info.output_height - job->info.output_scanline);
+  }
+  jpeg_finish_decompress(&job->info);
+  jpeg_destroy_decompress(&job->info);
+  // JPEG has no alpha: the extended colour spaces fill it with 255.
+  return std::move(job->image);
+}
+
+Image_t DecodeImage(const uint8_t* bytes, size_t size) {
+  if (bytes != nullptr && LooksLikePNG(bytes, size)) return DecodePNG(bytes, size);
+  if (bytes != nullptr && LooksLikeJPEG(bytes, size)) return DecodeJPEG(bytes, size);
+  cg_imagecodec::Undecodable("Data is neither a PNG nor a JPEG image");
+}
+
+std::vector<uint8_t> EncodePNG(const Image_t& image) {
+  if (image.Empty()) cg_imagecodec::Undecodable("An empty image cannot be written as PNG");
+  // PNG stores straight (not premultiplied) alpha.
+  Image_t straight(image.Width(), image.Height());
+  for (int y = 0; y < image.Height(); ++y) {
+    const uint32_t* in = image.Row(y);
+    uint32_t* out = straight.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      Pixel_t p = UnpackPixel(in[x]);
+      if (p.a != 0 && p.a != 255) {
+        p.r = static_cast<uint8_t>(std::min(255u, (unsigned(p.r) * 255 + p.a / 2) / p.a));
+        p.g = static_cast<uint8_t>(std::min(255u, (unsigned(p.g) * 255 + p.a / 2) / p.a));
+        p.b = static_cast<uint8_t>(std::min(255u, (unsigned(p.b) * 255 + p.a / 2) / p.a));
+      } else if (p.a == 0) {
+        p = Pixel_t{};
+      }
+      out[x] = PackPixel(p);
+    }
+  }
+  cg_imagecodec::PngImage_t png;
+  png.image.width = static_cast<png_uint_32>(image.Width());
+  png.image.height = static_cast<png_uint_32>(image.Height());
+  png.image.format = cg_imagecodec::kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  png_alloc_size_t length = 0;
+  if (!png_image_write_to_memory(&png.image, nullptr, &length, 0, straight.Data(), straight.Stride(), nullptr)) {
+    cg_imagecodec::Undecodable(png.image.message);
+  }
+  std::vector<uint8_t> out(length);
+  if (!png_image_write_to_memory(&png.image, out.data(), &length, 0, straight.Data(), straight.Stride(),
+                                 nullptr)) {
+    cg_imagecodec::Undecodable(png.image.message);
+  }
+  out.resize(length);
+  return out;
+}
+
+}  // namespace cg

@@ -1,0 +1,44 @@
+// Reading and writing image files: PNG through libpng and JPEG through libjpeg-turbo,
+// always into or out of the drawing layer's pixel format (premultiplied, 32 bits a
+// pixel). Grey, palette, 16-bit and alpha-less files all become that format, opaque
+// where the file has no alpha.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CG_Image.h"
+
+namespace cg {
+
+// Why an image could not be had.
+class ImageError_t : public std::runtime_error {
+ public:
+  enum class Kind_t { unreadable, undecodable };
+  ImageError_t(Kind_t kind, const std::string& message) : std::runtime_error(message), mKind(kind) {}
+  Kind_t Kind() const { return mKind; }
+
+ private:
+  Kind_t mKind;
+};
+
+// The whole file; ImageError_t(unreadable) when it cannot be opened or read.
+std::vector<uint8_t> ReadFileBytes(const std::string& utf8Path);
+
+// Decoders; ImageError_t(undecodable) when the bytes are not an image of that kind, are
+// damaged or describe an image larger than Image_t::MaxDimension on a side.
+Image_t DecodePNG(const uint8_t* bytes, size_t size);
+Image_t DecodeJPEG(const uint8_t* bytes, size_t size);
+// PNG or JPEG, told apart by their signatures.
+Image_t DecodeImage(const uint8_t* bytes, size_t size);
+bool LooksLikePNG(const uint8_t* bytes, size_t size);
+bool LooksLikeJPEG(const uint8_t* bytes, size_t size);
+
+// The image as PNG data with alpha (8 bits a channel, not premultiplied). An empty image
+// throws ImageError_t(undecodable).
+std::vector<uint8_t> EncodePNG(const Image_t& image);
+
+}  // namespace cg

@@ -1,0 +1,151 @@
+// Decoding and encoding images: every PNG colour type and JPEG into the one premultiplied
+// pixel format; damaged data refused with the right kind of error.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <cstdio>
+
+#include "CG_ImageCodec.h"
+#include "TLX_PngFixture.h"
+#include "TLX_TestFolder.h"
+
+namespace cg_imagecodec_tests {
+
+using tlx::test::PngFixture_t;
+
+cg::Pixel_t At(const cg::Image_t& image, int x, int y) { return cg::UnpackPixel(image.Row(y)[x]); }
+
+cg::Image_t Decode(const std::vector<uint8_t>& bytes) { return cg::DecodeImage(bytes.data(), bytes.size()); }
+
+TEST(CgImageCodec, EveryPngColourTypeBecomesPremultipliedPixels) {
+  PngFixture_t grey{2, 1, PngFixture_t::Kind_t::grey, {0, 200}};
+  PngFixture_t rgb{2, 1, PngFixture_t::Kind_t::rgb, {10, 20, 30, 250, 128, 0}};
+  PngFixture_t palette{2, 1, PngFixture_t::Kind_t::palette, {1, 0}, {255, 0, 0, 0, 0, 255}};
+  PngFixture_t paletteAlpha{2, 1, PngFixture_t::Kind_t::palette, {1, 0}, {255, 0, 0, 0, 0, 255}, {255, 0}};
+  PngFixture_t rgba{2, 1, PngFixture_t::Kind_t::rgba, {200, 100, 50, 128, 9, 9, 9, 0}};
+
+  cg::Image_t g = Decode(grey.Bytes());
+  EXPECT_EQ(At(g, 0, 0), (cg::Pixel_t{0, 0, 0, 255}));
+  EXPECT_EQ(At(g, 1, 0), (cg::Pixel_t{200, 200, 200, 255}));
+  cg::Image_t c = Decode(rgb.Bytes());
+  EXPECT_EQ(At(c, 0, 0), (cg::Pixel_t{10, 20, 30, 255}));
+  EXPECT_EQ(At(c, 1, 0), (cg::Pixel_t{250, 128, 0, 255}));
+  cg::Image_t p = Decode(palette.Bytes());
+  EXPECT_EQ(At(p, 0, 0), (cg::Pixel_t{0, 0, 255, 255}));
+  EXPECT_EQ(At(p, 1, 0), (cg::Pixel_t{255, 0, 0, 255}));
+  cg::Image_t pa = Decode(paletteAlpha.Bytes());
+  EXPECT_EQ(At(pa, 0, 0), (cg::Pixel_t{0, 0, 0, 0}));
+  EXPECT_EQ(At(pa, 1, 0), (cg::Pixel_t{255, 0, 0, 255}));
+  cg::Image_t a = Decode(rgba.Bytes());
+  EXPECT_EQ(At(a, 0, 0), (cg::Pixel_t{100, 50, 25, 128}));  // premultiplied
+  EXPECT_EQ(At(a, 1, 0).a, 0);
+}
+
+TEST(CgImageCodec, EncodedPngReadsBackWithStraightAlphaRestored) {
+  cg::Image_t image(3, 2);
+  image.Row(0)[0] = cg::PackPixel({255, 0, 0, 255});
+  image.Row(0)[1] = cg::PackPixel({64, 32, 0, 128});
+  image.Row(1)[2] = cg::PackPixel({0, 0, 0, 0});
+  const std::vector<uint8_t> png = cg::EncodePNG(image);
+  cg::Image_t back = Decode(png);
+  ASSERT_EQ(back.Width(), 3);
+  ASSERT_EQ(back.Height(), 2);
+  EXPECT_EQ(At(back, 0, 0), (cg::Pixel_t{255, 0, 0, 255}));
+  const cg::Pixel_t half = At(back, 1, 0);
+  EXPECT_EQ(half.a, 128);
+  EXPECT_NEAR(half.r, 64, 1);
+  EXPECT_NEAR(half.g, 32, 1);
+  EXPECT_EQ(At(back, 2, 1), (cg::Pixel_t{0, 0, 0, 0}));
+  EXPECT_THROW(cg::EncodePNG(cg::Image_t()), cg::ImageError_t);
+}
+
+std::vector<uint8_t> SolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < width; ++x) row.insert(row.end(), {r, g, b});
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(CgImageCodec, JpegDecodesOpaque) {
+  const std::vector<uint8_t> jpeg = SolidJpeg(16, 8, 200, 100, 50);
+  cg::Image_t image = Decode(jpeg);
+  ASSERT_EQ(image.Width(), 16);
+  ASSERT_EQ(image.Height(), 8);
+  const cg::Pixel_t p = At(image, 7, 3);
+  EXPECT_EQ(p.a, 255);
+  EXPECT_NEAR(p.r, 200, 3);
+  EXPECT_NEAR(p.g, 100, 3);
+  EXPECT_NEAR(p.b, 50, 3);
+}
+
+TEST(CgImageCodec, DamagedOrForeignDataIsUndecodableAndMissingFilesUnreadable) {
+  PngFixture_t rgb{4, 4, PngFixture_t::Kind_t::rgb, std::vector<uint8_t>(48, 7)};
+  std::vector<uint8_t> png = rgb.Bytes();
+  std::vector<uint8_t> jpeg = SolidJpeg(8, 8, 1, 2, 3);
+  const std::vector<std::vector<uint8_t>> bad = {
+      {},
+      {'h', 'e', 'l', 'l', 'o'},
+      std::vector<uint8_t>(png.begin(), png.begin() + 40),    // cut inside the data
+      std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),  // cut inside the header
+  };
+  for (const auto& bytes : bad) {
+    try {
+      Decode(bytes);
+      ADD_FAILURE() << "decoded " << bytes.size() << " bytes";
+    } catch (const cg::ImageError_t& e) {
+      EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::undecodable);
+    }
+  }
+  EXPECT_THROW(cg::DecodePNG(jpeg.data(), jpeg.size()), cg::ImageError_t);
+  // A width beyond what the drawing layer can hold.
+  PngFixture_t wide{40000, 1, PngFixture_t::Kind_t::grey, std::vector<uint8_t>(40000, 0)};
+  png = wide.Bytes();
+  EXPECT_THROW(Decode(png), cg::ImageError_t);
+
+  tlx::test::TempFolder_t folder;
+  try {
+    cg::ReadFileBytes((folder.Path() / "missing.png").string());
+    ADD_FAILURE();
+  } catch (const cg::ImageError_t& e) {
+    EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::unreadable);
+  }
+}
+
+TEST(CgImage, WrappedMemoryIsDrawnInPlaceAndCopiesAreIndependent) {
+  std::vector<uint32_t> memory(4 * 3, 0);
+  cg::Image_t wrapped = cg::Image_t::Wrap(reinterpret_cast<unsigned char*>(memory.data()), 3, 3, 16);
+  EXPECT_TRUE(wrapped.Borrowed());
+  wrapped.Row(1)[2] = 0xFF00FF00u;
+  EXPECT_EQ(memory[4 + 2], 0xFF00FF00u);
+  cg::Image_t copy = wrapped.Copy();
+  EXPECT_FALSE(copy.Borrowed());
+  EXPECT_EQ(copy.Stride(), 12);
+  copy.Row(1)[2] = 0;
+  EXPECT_EQ(memory[4 + 2], 0xFF00FF00u);
+  EXPECT_THROW(cg::Image_t::Wrap(reinterpret_cast<unsigned char*>(memory.data()), 5, 3, 16), std::invalid_argument);
+  EXPECT_THROW(cg::Image_t(40000, 1), std::invalid_argument);
+}
+
+}  // namespace cg_imagecodec_tests
