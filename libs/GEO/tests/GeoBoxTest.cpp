@@ -13,7 +13,7 @@
 #include "GEO_Semidiff.h"
 #include "GeoTestStreams.h"
 
-namespace {
+namespace geo_box_test {
 
 using geo::Box_t;
 using geo::Position_t;
@@ -403,4 +403,4 @@ TEST(GeoBoxWithAlt, ConvertsAndStreamsWithAltitudes) {
   EXPECT_TRUE(read == geo::BoxWithAlt_t(box));
 }
 
-}  // namespace
+}  // namespace geo_box_test

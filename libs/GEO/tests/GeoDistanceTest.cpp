@@ -15,7 +15,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace geo_distance_test {
 
 using geo::Position_t;
 
@@ -144,4 +144,4 @@ TEST(GeoDistance, SpecialPairsAndWholeSemicircles) {
   EXPECT_EQ(geo::Semidiff_t::FromMeters(0.0186).Value(), 1u);
 }
 
-}  // namespace
+}  // namespace geo_distance_test

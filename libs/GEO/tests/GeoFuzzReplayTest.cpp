@@ -8,7 +8,7 @@
 
 #include "../../../fuzz/targets/geo_stream.cpp"
 
-namespace {
+namespace geo_fuzz_replay_test {
 
 using geo_stream_fuzz::Bytes_t;
 
@@ -54,4 +54,4 @@ TEST(GeoFuzzReplay, StreamTargetSurvivesSeedsAndDamagedCopies) {
   EXPECT_GT(inputs, 3000u);
 }
 
-}  // namespace
+}  // namespace geo_fuzz_replay_test

@@ -7,7 +7,7 @@
 #include "GEO_Polyline.h"
 #include "GEO_Vector.h"
 
-namespace {
+namespace geo_line_test {
 
 using geo::Line_t;
 using geo::Position_t;
@@ -151,4 +151,4 @@ TEST(GeoLine, GreatCircleFollowsTheCircleInStepsOfAtMostOneDegree) {
   EXPECT_EQ(Line_t(D(1, 1), D(1, 1)).GreatCircle().size(), 2u);
 }
 
-}  // namespace
+}  // namespace geo_line_test

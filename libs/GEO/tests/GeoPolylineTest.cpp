@@ -10,7 +10,7 @@
 #include "GEO_PolylineWithAlt.h"
 #include "GeoTestStreams.h"
 
-namespace {
+namespace geo_polyline_test {
 
 using geo::Polyline_t;
 using geo::Position_t;
@@ -170,4 +170,4 @@ TEST(GeoAscentDescent, SumsRisesAndFallsAndSmoothsNoise) {
   EXPECT_LT(descent, 30);
 }
 
-}  // namespace
+}  // namespace geo_polyline_test

@@ -9,7 +9,7 @@
 #include "GeoTestStreams.h"
 #include "THR_Stack.h"
 
-namespace {
+namespace geo_position_test {
 
 using geo::Position_t;
 using geotest::Bytes;
@@ -191,4 +191,4 @@ TEST(GeoPositionWithAlt, StreamFormWithAndWithoutPlaceholders) {
   EXPECT_TRUE(read == geo::PositionWithAlt_t(Position_t(9, 9), glo::Optional_t<double>(1.0)));
 }
 
-}  // namespace
+}  // namespace geo_position_test

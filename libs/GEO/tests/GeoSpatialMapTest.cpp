@@ -11,7 +11,7 @@
 #include "GEO_Box.h"
 #include "GEO_SpatialMap.h"
 
-namespace {
+namespace geo_spatial_map_test {
 
 using geo::Box_t;
 using geo::Position_t;
@@ -248,4 +248,4 @@ TEST(GeoSpatialMap, GroupsOfALargerTreeAreWholeSubtreesWithinTheDistance) {
   for (auto const& group : *groups) EXPECT_TRUE(unique.count(group.front()->first)) << group.front()->first;
 }
 
-}  // namespace
+}  // namespace geo_spatial_map_test
