@@ -40,7 +40,7 @@ gdb::Track_t const& Track(int points) {
       north += 5 * std::cos(heading);
       east += 5 * std::sin(heading);
       gdb::Trackpoint_t p;
-      p.Position = base::location::Position_t(500000000 + static_cast<int32_t>(north / kMetersPerSemi),
+      p.Position = geo::Position_t(500000000 + static_cast<int32_t>(north / kMetersPerSemi),
                                               100000000 + static_cast<int32_t>(east / kMetersPerSemi));
       p.Time.Value(glo::Time_t(kT0 + i));
       p.Altitude.Value(100 + 20 * std::sin(i / 300.0));

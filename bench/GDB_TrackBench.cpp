@@ -17,7 +17,7 @@ constexpr int kPoints = 100000;
 // A recorded point: one a second, altitude, heart rate and cadence.
 gdb::Trackpoint_t MakePoint(int i) {
   gdb::Trackpoint_t p;
-  p.Position = base::location::Position_t(500000000 + i * 300, 100000000 + i * 170);
+  p.Position = geo::Position_t(500000000 + i * 300, 100000000 + i * 170);
   p.Time.Value(glo::Time_t(1600000000 + i));
   p.Altitude.Value(200.0 + (i % 500) * 0.1);
   p.HeartRate.Value(static_cast<unsigned char>(100 + i % 60));

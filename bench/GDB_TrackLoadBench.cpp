@@ -28,7 +28,7 @@ gdb::Track_t MakeTrack() {
   gdb::Track_t track;
   for (int i = 0; i < kPoints; ++i) {
     gdb::Trackpoint_t p;
-    p.Position = base::location::Position_t(500000000 + i * 300, 100000000 + i * 170);
+    p.Position = geo::Position_t(500000000 + i * 300, 100000000 + i * 170);
     p.Time.Value(glo::Time_t(1600000000 + i));
     p.Altitude.Value(200.0 + (i % 500) * 0.1);
     p.HeartRate.Value(static_cast<unsigned char>(100 + i % 60));

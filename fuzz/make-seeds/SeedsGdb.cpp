@@ -23,7 +23,7 @@
 
 namespace seeds_gdb {
 
-using base::location::Position_t;
+using geo::Position_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 using tlx::fuzz::SeedBytes_t;

@@ -23,7 +23,7 @@ gdb::TrackLine_t const& LineOf(unsigned n) {
   gdb::Track_t track;
   for (unsigned i = 0; i < n; ++i) {
     gdb::Trackpoint_t p;
-    p.Position = base::location::Position_t(500000000 + static_cast<int32_t>(i) * 2000,
+    p.Position = geo::Position_t(500000000 + static_cast<int32_t>(i) * 2000,
                                             100000000 + static_cast<int32_t>(i) * 1000);
     track.push_back(p);
   }

@@ -7,15 +7,18 @@
 #include <sstream>
 #include <string>
 
-#include "GDB_Geodesy.h"
+#include "GDB_LegSpeeds.h"
 #include "GDB_TrackAlgorithms.h"
 #include "GDB_TrackTimeIndex.h"
+#include "GEO_Distance.h"
+#include "GEO_Line.h"
+#include "GEO_Vector.h"
 #include "GLO_LookupTables.h"
 #include "WIN_SystemInfo.h"
 
 namespace gdb {
 
-using base::location::Position_t;
+using geo::Position_t;
 using Stats_t = TrackSegment_t::Stats_t;
 using CIt = Track_t::const_iterator;
 
@@ -248,19 +251,21 @@ InterpolatedTrackStats_t InterpolatedTrackStats(Track_t const& track, CIt first,
   const CIt third = second + 1;
   Trackpoint_t const* p3 = third.IsEnd() ? nullptr : &*third;
 
-  const double d12 = GreatCircleDistance(p1.Position, p2.Position);
-  const double h12 = InitialHeading(p1.Position, p2.Position);
+  const geo::Vector_t v12(geo::Line_t(p1.Position, p2.Position));
+  const double d12 = v12.Distance();
+  const double h12 = v12.Heading();
   double d23 = 0.0;
   double h23 = 0.0;
   if (p3) {
-    d23 = GreatCircleDistance(p2.Position, p3->Position);
-    h23 = InitialHeading(p2.Position, p3->Position);
+    const geo::Vector_t v23(geo::Line_t(p2.Position, p3->Position));
+    d23 = v23.Distance();
+    h23 = v23.Heading();
   }
 
   // Position. The longitude runs along the shorter way between the two (their difference
   // wraps at the 180-degree meridian), so a leg across the meridian stays on it.
   const double lat = p1.Position.Lat() + (static_cast<double>(p2.Position.Lat()) - p1.Position.Lat()) * f;
-  const int32_t dLon = LongitudeDifference(p1.Position, p2.Position);
+  const auto dLon = static_cast<int32_t>(geo::LonDiff(p2.Position.Lon(), p1.Position.Lon()));
   const long long lon = std::llround(p1.Position.Lon() + dLon * f);
   result.Position = Position_t(static_cast<int32_t>(std::llround(lat)),
                                static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(lon))));
@@ -308,7 +313,7 @@ glo::Optional_t<double> CalculateGrade(Track_t const& track, CIt point) {
   CIt it = point;
   while (std::fabs(d) < gcGradeDistance && !it.IsEnd()) {
     ++it;
-    if (!it.IsEnd() && it->Altitude.IsKnown()) d = GreatCircleDistance(point->Position, it->Position);
+    if (!it.IsEnd() && it->Altitude.IsKnown()) d = geo::Distance(point->Position, it->Position);
   }
   if (std::fabs(d) > gcGradeDistance && !it.IsEnd() && it->Altitude.IsKnown()) {
     result.Value((it->Altitude.Value() - point->Altitude.Value()) / d);
@@ -323,8 +328,10 @@ glo::Optional_t<Position_t> InterpolatePositionFromElapsedTime(Track_t const& tr
   float f = 0.0f;
   PointsSurroundingTimeOffset(track, offset, a, b, f);
   if (a.IsEnd() || b.IsEnd()) return result;
-  const double distance = GreatCircleDistance(a->Position, b->Position) * f;
-  result.Value(Destination(a->Position, InitialHeading(a->Position, b->Position), distance));
+  // The leg's vector shortened to the fraction, turned back into a line: the position lies
+  // on the great circle from a towards b.
+  const geo::Vector_t leg(geo::Line_t(a->Position, b->Position));
+  result.Value(geo::Line_t(geo::Vector_t(leg.Start(), leg.Distance() * f, leg.Heading())).B());
   return result;
 }
 

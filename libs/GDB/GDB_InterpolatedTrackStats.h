@@ -4,7 +4,6 @@
 // moment of the track. This is the source of every gauge value of a movie frame.
 #pragma once
 
-#include "BASE_Location.h"
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
 #include "GLO_Optional.h"
@@ -15,7 +14,7 @@ namespace gdb {
 // A plain value record; every optional is unset when the track cannot tell it.
 struct InterpolatedTrackStats_t {
   // Latitude and longitude 0 when nothing could be computed.
-  base::location::Position_t Position;
+  geo::Position_t Position;
   // Direction of travel in degrees, in [0, 360) when blended; 0 when nothing could be
   // computed.
   double Heading = 0.0;
@@ -62,7 +61,7 @@ glo::Optional_t<double> CalculateGrade(Track_t const& track, Track_t::const_iter
 
 // The position at a time offset from the track's start, on the great circle between the
 // two points that surround it; unset when no pair of points surrounds the offset.
-glo::Optional_t<base::location::Position_t> InterpolatePositionFromElapsedTime(Track_t const& track,
-                                                                               glo::TimeSpan_t const& offset);
+glo::Optional_t<geo::Position_t> InterpolatePositionFromElapsedTime(Track_t const& track,
+                                                                    glo::TimeSpan_t const& offset);
 
 }  // namespace gdb

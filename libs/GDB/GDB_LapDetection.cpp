@@ -7,15 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "GDB_Geodesy.h"
 #include "GDB_InterpolatedTrackStats.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_Circle.h"
+#include "GEO_Distance.h"
 #include "TELEMETRY_Laps.h"
 
 namespace gdb {
 
-using base::location::Position_t;
+using geo::Position_t;
 using CIt = Track_t::const_iterator;
 
 namespace gdb_lapdetection {
@@ -49,11 +50,9 @@ void AutoDetectLaps(Track_t& track, glo::TimeSpan_t const& startOffset, double s
   Position_t const& centre = start.Value();
 
   // A radius that is no number of semicircles finds nothing.
-  const double radius = startRadius / geodesy::gcMetersPerSemicircle;
+  const double radius = startRadius / geo::gcMetersPerSemicircle;
   if (!(radius >= 0) || radius > std::numeric_limits<int32_t>::max()) return;
-  Circle_t circle;
-  circle.Center = centre;
-  circle.Radius = static_cast<int32_t>(radius);
+  const geo::Circle_t circle(centre, geo::Semidiff_t(static_cast<uint32_t>(radius)));
 
   Track_t const& points = track;
   const CIt begin = points.begin();
@@ -90,7 +89,7 @@ void AutoDetectLaps(Track_t& track, glo::TimeSpan_t const& startOffset, double s
     // Forward: the points after the crossing that still lie within the exit radius.
     CIt forward = p + 1;
     std::size_t forwardIndex = index + 1;
-    while (forwardIndex < range.LastIndex && GreatCircleDistance(forward->Position, centre) < exitRadius) {
+    while (forwardIndex < range.LastIndex && geo::Distance(forward->Position, centre) < exitRadius) {
       ++forward;
       ++forwardIndex;
     }
@@ -101,7 +100,7 @@ void AutoDetectLaps(Track_t& track, glo::TimeSpan_t const& startOffset, double s
     // Backward: the crossing's point and those before it within the exit radius.
     CIt backward = p;
     std::size_t backwardIndex = index;
-    while (backwardIndex > range.FirstIndex && GreatCircleDistance(backward->Position, centre) < exitRadius) {
+    while (backwardIndex > range.FirstIndex && geo::Distance(backward->Position, centre) < exitRadius) {
       --backward;
       --backwardIndex;
     }

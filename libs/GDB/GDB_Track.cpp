@@ -5,17 +5,17 @@
 
 #include "BASE_Exception.h"
 #include "GDB_AscentBatches.h"
-#include "GDB_Geodesy.h"
 #include "GDB_SegmentHandling.h"
 #include "GDB_TrackAlgorithms.h"
 #include "GDB_TrackTimeIndex.h"
+#include "GEO_Line.h"
 #include "WIN_FileOps.h"
 #include "WIN_Guid.h"
 
 namespace gdb {
 
-using base::location::Box_t;
-using base::location::Position_t;
+using geo::Box_t;
+using geo::Position_t;
 using Stats_t = TrackSegment_t::Stats_t;
 using SegIt = Track_t::Segments_t::iterator;
 using PointIt = TrackSegment_t::iterator;
@@ -525,7 +525,7 @@ void Track_t::reverse() {
 void Track_t::clear() {
   mArea = 0.0;
   mAverageSpeed.MakeUnknown();
-  mBounds = OptionalBox_t();
+  mBounds = Box_t();
   mTotalElapsedTime.MakeUnknown();
   mDistance = 0.0;
   mPointCount = 0;
@@ -669,9 +669,9 @@ bool DistanceFilter_t::Filter(Track_t& track, Trackpoint_t const& point, bool re
     mRestart = false;
   }
   track.push_back(point);
-  const glo::Optional_t<LegVector_t> leg = track.LegVector(mCurrent);
+  const glo::Optional_t<geo::Vector_t> leg = track.LegVector(mCurrent);
   BASE_ASSERT(leg.IsKnown());
-  mAccumulated += leg.Value().Distance;
+  mAccumulated += leg.Value().Distance();
   bool kept = false;
   if (mAccumulated >= mMinDistance) {
     mAccumulated = 0.0;
@@ -714,7 +714,7 @@ void Track_t::RecalcStats() const {
   if (mStartingLine.IsKnown()) {
     StartingLine_t const& ends = mStartingLine.Value();
     const Box_t line = gdb_track::PointBox(ends.first).Union(gdb_track::PointBox(ends.second));
-    mBounds = mBounds ? mBounds.value().Union(line) : line;
+    mBounds = mBounds.Union(line);
   }
   mTotalElapsedTime = mStats.ElapsedTime;
   mDistance = mStats.Distance;
@@ -848,7 +848,7 @@ void Track_t::StartingLine(StartingLine_t const& line) {
   mStartingLine.Value(line);
   if (mSummaryValid) {
     const Box_t box = gdb_track::PointBox(line.first).Union(gdb_track::PointBox(line.second));
-    mBounds = mBounds ? mBounds.value().Union(box) : box;
+    mBounds = mBounds.Union(box);
   }
 }
 
@@ -868,15 +868,11 @@ void Track_t::SearchStr(std::wstring& text) const {
   for (std::wstring const& link : mLinks.Links()) text += link;
 }
 
-glo::Optional_t<LegVector_t> Track_t::LegVector(const_iterator it) const {
+glo::Optional_t<geo::Vector_t> Track_t::LegVector(const_iterator it) const {
   BASE_ASSERT(!it.IsEnd());
   const_iterator next = it + 1;
   if (next.IsEnd()) return {};
-  LegVector_t leg;
-  leg.Start = it->Position;
-  leg.Distance = GreatCircleDistance(it->Position, next->Position);
-  leg.Heading = InitialHeading(it->Position, next->Position);
-  return leg;
+  return geo::Vector_t(geo::Line_t(it->Position, next->Position));
 }
 
 // ---- Display lines ----

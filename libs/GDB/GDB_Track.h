@@ -38,15 +38,16 @@
 #include <utility>
 #include <vector>
 
-#include "BASE_Location.h"
 #include "GDB_Color.h"
 #include "GDB_DeviceTrackStats.h"
 #include "GDB_Extensions.h"
 #include "GDB_Links.h"
-#include "GDB_LocationStream.h"
 #include "GDB_TrackLine.h"
 #include "GDB_TrackSegment.h"
 #include "GDB_Trackpoint.h"
+#include "GEO_Box.h"
+#include "GEO_Semidiff.h"
+#include "GEO_Vector.h"
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
@@ -60,12 +61,15 @@ class CancelRequested_t;
 class Progress_t;
 }  // namespace thr
 
+namespace geo {
+struct Circle_t;
+}  // namespace geo
+
 namespace gdb {
 
 class AscentBatches_t;
 class TrackFilterIntf_t;
 class TrackTimeIndex_t;
-struct Circle_t;
 
 // Elevations and depths by position, supplied by the caller of SetTrackToMapElevation
 // (for instance from map data).
@@ -73,16 +77,8 @@ class HeightIntf_t {
  public:
   virtual ~HeightIntf_t() = default;
   // Metres, unset when unknown at the position.
-  virtual glo::Optional_t<double> Elevation(base::location::Position_t const& position) = 0;
-  virtual glo::Optional_t<double> Depth(base::location::Position_t const& position) = 0;
-};
-
-// The leg from one position to the next: its start, its great-circle length in metres
-// (sphere of radius 6378137 m) and its initial heading in degrees in [0, 360).
-struct LegVector_t {
-  base::location::Position_t Start;
-  double Distance = 0.0;
-  double Heading = 0.0;
+  virtual glo::Optional_t<double> Elevation(geo::Position_t const& position) = 0;
+  virtual glo::Optional_t<double> Depth(geo::Position_t const& position) = 0;
 };
 
 class Track_t {
@@ -90,7 +86,8 @@ class Track_t {
   class Iterator_t;
 
  public:
-  using Position_t = base::location::Position_t;
+  using Position_t = geo::Position_t;
+  using Circle_t = geo::Circle_t;
   using Segments_t = std::list<TrackSegment_t>;
   using StartingLine_t = std::pair<Position_t, Position_t>;
   using iterator = Iterator_t<false>;
@@ -225,7 +222,8 @@ class Track_t {
   // Summary values as last computed (RecalcStats) or read.
   double Area() const { return mArea; }
   glo::Optional_t<double> const& AverageSpeed() const { return mAverageSpeed; }
-  OptionalBox_t const& Bounds() const { return mBounds; }
+  // Empty for a track without points.
+  geo::Box_t const& Bounds() const { return mBounds; }
   glo::Optional_t<glo::TimeSpan_t> const& TotalElapsedTime() const { return mTotalElapsedTime; }
   double Distance() const { return mDistance; }
   unsigned long long PointCount() const { return mPointCount; }
@@ -268,9 +266,10 @@ class Track_t {
   Extensions_t& Extensions() { return mExtensions; }
   // Appends Description and every link to text, without separators.
   void SearchStr(std::wstring& text) const;
-  // The leg from the point at it to the next point; unset for the last point. it must
-  // not be end() (a failed assertion otherwise).
-  glo::Optional_t<LegVector_t> LegVector(const_iterator it) const;
+  // The leg from the point at it to the next point (its start, its length in metres and
+  // its initial heading); unset for the last point. it must not be end() (a failed
+  // assertion otherwise).
+  glo::Optional_t<geo::Vector_t> LegVector(const_iterator it) const;
 
   // The storage segments (loaded first).
   Segments_t const& Segments() const;
@@ -331,17 +330,15 @@ class Track_t {
   TrackSegment_t::Stats_t Stats(const_iterator first, const_iterator last) const;
   TrackSegment_t::Stats_t Stats(const_iterator it) const;
   bool AscentDescent(const_iterator first, const_iterator last, double& ascent, double& descent) const;
-  std::vector<Segments_t::const_iterator> ClosestPoints(base::location::Position_t const& position,
-                                                        int32_t span) const;
-  const_iterator ClosestPoint(base::location::Position_t const& position, glo::Time_t const& time) const;
+  std::vector<Segments_t::const_iterator> ClosestPoints(Position_t const& position, geo::Semidiff_t const& span) const;
+  const_iterator ClosestPoint(Position_t const& position, glo::Time_t const& time) const;
   const_iterator ClosestPoint(Circle_t const& circle) const;
   iterator ClosestPoint(Circle_t const& circle, TrackSelection* selection);
   std::pair<const_iterator, double> ClosestLine(Circle_t const& circle) const;
   std::pair<iterator, double> ClosestLine(Circle_t const& circle);
-  bool ClosestPosition(Circle_t const& circle, base::location::Position_t& position, const_iterator& leg,
-                       double& fraction) const;
+  bool ClosestPosition(Circle_t const& circle, Position_t& position, const_iterator& leg, double& fraction) const;
   bool ClosestPosition(const_iterator first, const_iterator last, Circle_t const& circle,
-                       base::location::Position_t& position, const_iterator& leg, double& fraction) const;
+                       Position_t& position, const_iterator& leg, double& fraction) const;
   bool IntersectsWith(Circle_t const& circle) const;
   const_iterator PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t const& offset, glo::TimeSpan_t& pointOffset) const;
   const_iterator PointAtOrGreaterThanTimeOffset(glo::TimeSpan_t const& offset) const;
@@ -382,7 +379,7 @@ class Track_t {
   glo::Optional_t<StartingLine_t> mStartingLine;
   mutable double mArea = 0.0;
   mutable glo::Optional_t<double> mAverageSpeed;
-  mutable OptionalBox_t mBounds;
+  mutable geo::Box_t mBounds;
   mutable glo::Optional_t<glo::TimeSpan_t> mTotalElapsedTime;
   mutable double mDistance = 0.0;
   mutable unsigned long long mPointCount = 0;

@@ -6,16 +6,21 @@
 #include <limits>
 
 #include "BASE_Exception.h"
-#include "GDB_Geodesy.h"
 #include "GDB_TrackTimeIndex.h"
+#include "GEO_AscentDescent.h"
+#include "GEO_Circle.h"
+#include "GEO_Distance.h"
+#include "GEO_Line.h"
+#include "GEO_Semidiff.h"
 #include "GLO_Exception.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 
 namespace gdb {
 
-using base::location::Box_t;
-using base::location::Position_t;
+using geo::Box_t;
+using geo::Circle_t;
+using geo::Position_t;
 using Stats_t = TrackSegment_t::Stats_t;
 using Segments_t = Track_t::Segments_t;
 using SegCIt = Segments_t::const_iterator;
@@ -25,12 +30,10 @@ using It = Track_t::iterator;
 
 namespace gdb_trackalgorithms {
 
-using geodesy::gcMetersPerSemicircle;
-
 constexpr double gcLargest = std::numeric_limits<double>::max();
 constexpr unsigned long long gcMaxStretch = 2147483647ULL;
 // About 25 m: the search box of ClosestPoint(position, time) reaches about 12.5 m.
-constexpr int32_t gcTimeSearchSpan = 2679;
+constexpr std::uint32_t gcTimeSearchSpan = 2679;
 // Two time offsets closer than this are the same.
 constexpr double gcOffsetTolerance = 0.0001;
 // Ascent and descent work in batches of this many points, one batch up to the larger.
@@ -67,16 +70,26 @@ It ToMutable(Track_t& track, CIt it) {
 }
 
 Box_t CircleBox(Circle_t const& circle) {
-  Box_t box(circle.Center, circle.Center);
-  const auto radius = static_cast<uint32_t>(std::max<int32_t>(circle.Radius, 0));
-  box.Expand(radius, radius);
+  Box_t box;
+  box.InitBox(circle.Center, circle.Radius, circle.Radius);
   return box;
 }
 
-double RadiusMeters(Circle_t const& circle) { return circle.Radius * gcMetersPerSemicircle; }
+double RadiusMeters(Circle_t const& circle) { return circle.Radius.Meters(); }
 
-bool Overlaps(TrackSegment_t const& segment, Box_t const& box) {
-  return segment.stats().Box && segment.stats().Box.value().Overlaps(box);
+bool Overlaps(TrackSegment_t const& segment, Box_t const& box) { return segment.stats().Box.Overlaps(box); }
+
+// Where a position falls relative to the leg from a to b: its signed cross-track distance
+// in metres, the nearest point of the leg's great circle and where that lies.
+struct Projection_t {
+  double Cross = 0.0;
+  Position_t Foot;
+  geo::Line_t::Relation_t Relation = geo::Line_t::Before;
+};
+Projection_t Project(Position_t const& a, Position_t const& b, Position_t const& position) {
+  Projection_t projection;
+  geo::Line_t(a, b).Project(position, projection.Cross, projection.Foot, projection.Relation);
+  return projection;
 }
 
 // ---- Time offsets ----
@@ -142,7 +155,7 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
   // has no slope (and so no altitude measure).
   glo::Optional_t<double> slope;
   if (first->Altitude.IsKnown() && last->Altitude.IsKnown()) {
-    const double D = GreatCircleDistance(F, L);
+    const double D = geo::Distance(F, L);
     if (D > 0.0) slope.Value((last->Altitude.Value() - first->Altitude.Value()) / D);
   }
   // Without any time the average speed is unknown; the range statistics are skipped.
@@ -166,7 +179,7 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
     const double t = acrossLatitude ? pLat - pLon * ratio : pLon - pLat * ratio;
     if (slope.IsKnown() && p->Altitude.IsKnown()) {
       const double u =
-          (p->Altitude.Value() - first->Altitude.Value()) - slope.Value() * GreatCircleDistance(F, P);
+          (p->Altitude.Value() - first->Altitude.Value()) - slope.Value() * geo::Distance(F, P);
       if (u > dev.Altitude) {
         dev.Altitude = u;
         split = p;
@@ -178,9 +191,9 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
     }
   }
   if (dev.Position > 0.0 && !acrossLatitude) {
-    dev.Position *= std::cos(ToRadians(split->Position.Lat()));
+    dev.Position *= std::cos(split->Position.Lat() / geo::gcSemicirclesPerRadian);
   }
-  dev.Position *= gcMetersPerSemicircle;
+  dev.Position *= geo::gcMetersPerSemicircle;
   return dev;
 }
 
@@ -253,17 +266,17 @@ Found_t FindClosestPoint(Track_t const& track, Circle_t const& circle) {
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     if (!Overlaps(*s, box)) continue;
     for (PtCIt p = s->begin(); p != s->end(); ++p) {
-      const double c = GreatCircleDistance(p->Position, circle.Center);
+      const double c = geo::Distance(p->Position, circle.Center);
       if (c < R) {
         if (!result.found || c < result.best) result.Take(s, p, c, Track_t::PointInCircle);
         continue;
       }
       const PtCIt q = std::next(p);
       if (q == s->end()) continue;
-      const LegProjection_t projection = ProjectOnLeg(p->Position, q->Position, circle.Center);
-      if (projection.Relation != LegProjection_t::Within || std::fabs(projection.Cross) > R) continue;
+      const Projection_t projection = Project(p->Position, q->Position, circle.Center);
+      if (projection.Relation != geo::Line_t::On || std::fabs(projection.Cross) > R) continue;
       if (!result.found || c < result.best) result.Take(s, p, c, Track_t::LegStart);
-      const double cq = GreatCircleDistance(q->Position, circle.Center);
+      const double cq = geo::Distance(q->Position, circle.Center);
       if (cq < result.best) result.Take(s, q, cq, Track_t::LegEnd);
     }
   }
@@ -278,11 +291,11 @@ Found_t FindClosestLine(Track_t const& track, Circle_t const& circle) {
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     if (!Overlaps(*s, box) || s->size() < 2) continue;
     for (PtCIt p = s->begin(), q = std::next(p); q != s->end(); ++p, ++q) {
-      const LegProjection_t projection = ProjectOnLeg(p->Position, q->Position, circle.Center);
-      const double e = projection.Relation == LegProjection_t::Within
+      const Projection_t projection = Project(p->Position, q->Position, circle.Center);
+      const double e = projection.Relation == geo::Line_t::On
                            ? std::fabs(projection.Cross)
-                           : std::min(GreatCircleDistance(circle.Center, p->Position),
-                                      GreatCircleDistance(circle.Center, q->Position));
+                           : std::min(geo::Distance(circle.Center, p->Position),
+                                      geo::Distance(circle.Center, q->Position));
       if (e <= R && (!result.found || e < result.best)) result.Take(s, p, e, Track_t::LegStart);
     }
   }
@@ -516,23 +529,23 @@ bool BatchAscentDescent(CIt start, std::size_t count, bool smooth, double& ascen
   CIt p = start;
   CIt previous = p;
   for (std::size_t i = 0; i < count; ++i, previous = p, ++p) {
-    if (i > 0) cumulative += GreatCircleDistance(previous->Position, p->Position);
+    if (i > 0) cumulative += geo::Distance(previous->Position, p->Position);
     distances.push_back(cumulative);
     altitudes.push_back(p->Altitude);
   }
   last = previous;
   gdb_trackalgorithms::FillAltitudes(distances, altitudes, profile);
-  return ProfileAscentDescent(profile, ascent, descent, smooth);
+  return geo::AscentDescent(profile, ascent, descent, smooth);
 }
 
 // ---- Proximity ----
 
-std::vector<SegCIt> ClosestPoints(Track_t const& track, Position_t const& position, int32_t span) {
+std::vector<SegCIt> ClosestPoints(Track_t const& track, Position_t const& position, geo::Semidiff_t const& span) {
   using namespace gdb_trackalgorithms;
   std::vector<SegCIt> result;
-  Box_t box(position, position);
-  const auto half = static_cast<uint32_t>(std::max<int32_t>(span, 0) / 2);
-  box.Expand(half, half);
+  const geo::Semidiff_t half(span.Value() / 2);
+  Box_t box;
+  box.InitBox(position, half, half);
   Segments_t const& segments = track.Segments();
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     if (Overlaps(*s, box)) result.push_back(s);
@@ -543,15 +556,15 @@ std::vector<SegCIt> ClosestPoints(Track_t const& track, Position_t const& positi
 CIt ClosestPoint(Track_t const& track, Position_t const& position, glo::Time_t const& time) {
   using namespace gdb_trackalgorithms;
   const long t = time.Seconds();
-  for (SegCIt s : ClosestPoints(track, position, gcTimeSearchSpan)) {
+  for (SegCIt s : ClosestPoints(track, position, geo::Semidiff_t(gcTimeSearchSpan))) {
     if (s->size() < 2) continue;
     for (PtCIt a = s->begin(), b = std::next(a); b != s->end(); ++a, ++b) {
       if (!a->Time.IsKnown() || !b->Time.IsKnown()) continue;
       const long ta = a->Time.Value().Seconds();
       const long tb = b->Time.Value().Seconds();
       if (ta < t && t < tb) {
-        const auto da = static_cast<long long>(GreatCircleDistance(a->Position, position));
-        const auto db = static_cast<long long>(GreatCircleDistance(b->Position, position));
+        const auto da = static_cast<long long>(geo::Distance(a->Position, position));
+        const auto db = static_cast<long long>(geo::Distance(b->Position, position));
         return VisiblePoint(track, s, std::llabs(db) < std::llabs(da) ? b : a);
       }
       if (t == ta) return VisiblePoint(track, s, a);
@@ -623,13 +636,13 @@ bool ClosestPosition(Track_t const& track, CIt first, CIt last, Circle_t const& 
       }
       const PtCIt q = std::next(p);
       if (q == s->end()) break;
-      const LegProjection_t projection = ProjectOnLeg(p->Position, q->Position, circle.Center);
+      const Projection_t projection = Project(p->Position, q->Position, circle.Center);
       Position_t candidate;
       PtCIt at;
-      if (projection.Relation == LegProjection_t::Before) {
+      if (projection.Relation == geo::Line_t::Before) {
         candidate = p->Position;
         at = p;
-      } else if (projection.Relation == LegProjection_t::Within) {
+      } else if (projection.Relation == geo::Line_t::On) {
         if (std::fabs(projection.Cross) > R) continue;
         candidate = projection.Foot;
         at = p;
@@ -637,7 +650,7 @@ bool ClosestPosition(Track_t const& track, CIt first, CIt last, Circle_t const& 
         candidate = q->Position;
         at = q;
       }
-      const double d = GreatCircleDistance(circle.Center, candidate);
+      const double d = geo::Distance(circle.Center, candidate);
       if (d <= R && (!found || d < best)) {
         found = true;
         best = d;
@@ -652,8 +665,8 @@ bool ClosestPosition(Track_t const& track, CIt first, CIt last, Circle_t const& 
   leg = VisiblePoint(track, bestSegment, bestPoint);
   const CIt next = leg + 1;
   if (!next.IsEnd()) {
-    const double length = GreatCircleDistance(leg->Position, next->Position);
-    if (!std::isnan(length) && length != 0.0) fraction = GreatCircleDistance(leg->Position, position) / length;
+    const double length = geo::Distance(leg->Position, next->Position);
+    if (!std::isnan(length) && length != 0.0) fraction = geo::Distance(leg->Position, position) / length;
   }
   return true;
 }
@@ -665,13 +678,13 @@ bool IntersectsWith(Track_t const& track, Circle_t const& circle) {
   const double R = RadiusMeters(circle);
   for (TrackLineSegment_t const& segment : line) {
     for (TrackLinePointBlock_t const& block : segment) {
-      if (!block.Box || !block.Box.value().Overlaps(box)) continue;
-      base::location::Polyline_t const& positions = block.Positions;
+      if (!block.Box.Overlaps(box)) continue;
+      geo::Polyline_t const& positions = block.Positions;
       for (std::size_t i = 0; i < positions.size(); ++i) {
-        if (GreatCircleDistance(positions[i], circle.Center) < R) return true;
+        if (geo::Distance(positions[i], circle.Center) < R) return true;
         if (i + 1 < positions.size()) {
-          const LegProjection_t projection = ProjectOnLeg(positions[i], positions[i + 1], circle.Center);
-          if (projection.Relation == LegProjection_t::Within && std::fabs(projection.Cross) <= R) return true;
+          const Projection_t projection = Project(positions[i], positions[i + 1], circle.Center);
+          if (projection.Relation == geo::Line_t::On && std::fabs(projection.Cross) <= R) return true;
         }
       }
     }
@@ -809,7 +822,7 @@ glo::Optional_t<double> FindTimeIntoTrackByDistance(Track_t const& track, double
     if (s->size() < 2) continue;
     for (PtCIt a = s->begin(), b = std::next(a); b != s->end(); ++a, ++b) {
       const double d0 = accumulated;
-      const double d1 = accumulated + Semidiff(a->Position, b->Position) * gcMetersPerSemicircle;
+      const double d1 = accumulated + geo::Semidiff_t(a->Position, b->Position).Value() * geo::gcMetersPerSemicircle;
       accumulated = d1;
       if (d1 >= distance) {
         const double e = d1 > d0 ? std::clamp((distance - d0) / (d1 - d0), 0.0, 1.0) : 1.0;
@@ -842,11 +855,11 @@ TrackSegment_t::Stats_t Track_t::Stats(const_iterator it) const { return gdb::St
 bool Track_t::AscentDescent(const_iterator first, const_iterator last, double& ascent, double& descent) const {
   return gdb::AscentDescent(*this, first, last, ascent, descent);
 }
-std::vector<Track_t::Segments_t::const_iterator> Track_t::ClosestPoints(base::location::Position_t const& position,
-                                                                        int32_t span) const {
+std::vector<Track_t::Segments_t::const_iterator> Track_t::ClosestPoints(Position_t const& position,
+                                                                        geo::Semidiff_t const& span) const {
   return gdb::ClosestPoints(*this, position, span);
 }
-Track_t::const_iterator Track_t::ClosestPoint(base::location::Position_t const& position,
+Track_t::const_iterator Track_t::ClosestPoint(Position_t const& position,
                                               glo::Time_t const& time) const {
   return gdb::ClosestPoint(*this, position, time);
 }
@@ -860,12 +873,12 @@ std::pair<Track_t::const_iterator, double> Track_t::ClosestLine(Circle_t const& 
 std::pair<Track_t::iterator, double> Track_t::ClosestLine(Circle_t const& circle) {
   return gdb::ClosestLine(*this, circle);
 }
-bool Track_t::ClosestPosition(Circle_t const& circle, base::location::Position_t& position, const_iterator& leg,
+bool Track_t::ClosestPosition(Circle_t const& circle, Position_t& position, const_iterator& leg,
                               double& fraction) const {
   return gdb::ClosestPosition(*this, circle, position, leg, fraction);
 }
 bool Track_t::ClosestPosition(const_iterator first, const_iterator last, Circle_t const& circle,
-                              base::location::Position_t& position, const_iterator& leg, double& fraction) const {
+                              Position_t& position, const_iterator& leg, double& fraction) const {
   return gdb::ClosestPosition(*this, first, last, circle, position, leg, fraction);
 }
 bool Track_t::IntersectsWith(Circle_t const& circle) const { return gdb::IntersectsWith(*this, circle); }

@@ -28,9 +28,10 @@
 #include <utility>
 #include <vector>
 
-#include "BASE_Location.h"
 #include "GDB_Track.h"
 #include "GDB_TrackSegment.h"
+#include "GEO_Circle.h"
+#include "GEO_Semidiff.h"
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
@@ -40,13 +41,6 @@ class CancelRequested_t;
 }  // namespace thr
 
 namespace gdb {
-
-// A centre and a radius in semicircles. Its box is the box of the centre plus and minus
-// the radius in latitude and longitude.
-struct Circle_t {
-  base::location::Position_t Center;
-  int32_t Radius = 0;
-};
 
 // ---- Simplification ----
 
@@ -130,34 +124,37 @@ bool BatchAscentDescent(Track_t::const_iterator start, std::size_t count, bool s
 // ---- Proximity ----
 
 // The storage segments, in track order, whose statistics' box overlaps the box of
-// position plus and minus half of span (semicircles, truncated).
-std::vector<Track_t::Segments_t::const_iterator> ClosestPoints(Track_t const& track,
-                                                               base::location::Position_t const& position,
-                                                               int32_t span);
+// position plus and minus half of span (truncated to whole semicircles).
+std::vector<Track_t::Segments_t::const_iterator> ClosestPoints(Track_t const& track, geo::Position_t const& position,
+                                                               geo::Semidiff_t const& span);
 // The point near position (within about 12.5 m) whose time brackets time; end() when
 // none.
-Track_t::const_iterator ClosestPoint(Track_t const& track, base::location::Position_t const& position,
+Track_t::const_iterator ClosestPoint(Track_t const& track, geo::Position_t const& position,
                                      glo::Time_t const& time);
+// A circle's box is the box of its centre plus and minus its radius in latitude and
+// longitude (geo::Box_t::InitBox); its radius in metres is the radius in semicircles times
+// 0.009330691929342794.
+//
 // The point nearest to the circle's centre among the points inside the circle and the
 // ends of legs that pass through it; end() when none. selection, when given, tells what
 // the returned point is.
-Track_t::const_iterator ClosestPoint(Track_t const& track, Circle_t const& circle);
-Track_t::iterator ClosestPoint(Track_t& track, Circle_t const& circle, Track_t::TrackSelection* selection);
+Track_t::const_iterator ClosestPoint(Track_t const& track, geo::Circle_t const& circle);
+Track_t::iterator ClosestPoint(Track_t& track, geo::Circle_t const& circle, Track_t::TrackSelection* selection);
 // The leg (by its start) nearest to the circle's centre within the circle, with that
 // distance in metres (0 with end() when none).
-std::pair<Track_t::const_iterator, double> ClosestLine(Track_t const& track, Circle_t const& circle);
-std::pair<Track_t::iterator, double> ClosestLine(Track_t& track, Circle_t const& circle);
+std::pair<Track_t::const_iterator, double> ClosestLine(Track_t const& track, geo::Circle_t const& circle);
+std::pair<Track_t::iterator, double> ClosestLine(Track_t& track, geo::Circle_t const& circle);
 // The nearest position on the track (on a leg, not only at points) within the circle:
 // the position, the leg that holds it and the fraction of that leg's length. The first
 // form searches the whole track, the second from first up to last.
-bool ClosestPosition(Track_t const& track, Circle_t const& circle, base::location::Position_t& position,
+bool ClosestPosition(Track_t const& track, geo::Circle_t const& circle, geo::Position_t& position,
                      Track_t::const_iterator& leg, double& fraction);
 bool ClosestPosition(Track_t const& track, Track_t::const_iterator first, Track_t::const_iterator last,
-                     Circle_t const& circle, base::location::Position_t& position, Track_t::const_iterator& leg,
+                     geo::Circle_t const& circle, geo::Position_t& position, Track_t::const_iterator& leg,
                      double& fraction);
 // Whether the display line passes through the circle (legs between two point blocks of
 // the line are not tested).
-bool IntersectsWith(Track_t const& track, Circle_t const& circle);
+bool IntersectsWith(Track_t const& track, geo::Circle_t const& circle);
 
 // ---- Time and distance ----
 

@@ -5,13 +5,13 @@
 
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
-#include "GDB_Geodesy.h"
 #include "GDB_Versioned.h"
+#include "GEO_FilteredPolyline.h"
 
 namespace gdb {
 
-using base::location::Polyline_t;
-using base::location::Position_t;
+using geo::Polyline_t;
+using geo::Position_t;
 
 namespace gdb_trackline {
 
@@ -40,18 +40,16 @@ TrackLinePointBlock_t::TrackLinePointBlock_t(Position_t const& position) : Posit
 
 TrackLinePointBlock_t::TrackLinePointBlock_t(Polyline_t const& positions) : Positions(positions) { ComputeBox(); }
 
-void TrackLinePointBlock_t::ComputeBox() { Box = base::location::BoundingBox(Positions); }
+void TrackLinePointBlock_t::ComputeBox() { Box = geo::Box_t(Positions); }
 
 void TrackLinePointBlock_t::Write(doc::Output_t& out) const {
-  WriteBox(out, Box);
-  WritePolyline(out, Positions);
+  out << Box << Positions;
 }
 
 void TrackLinePointBlock_t::Read(doc::Input_t& in) {
   if (!in.Stream().good()) return;
   TrackLinePointBlock_t fresh;
-  ReadBox(in, fresh.Box);
-  ReadPolyline(in, fresh.Positions);
+  in >> fresh.Box >> fresh.Positions;
   CommitIfGood(in, *this, std::move(fresh));
 }
 
@@ -189,20 +187,11 @@ void TrackLineBuilder_t::EndStorageSegment() {
 
 TrackLine_t TrackLineBuilder_t::Take() { return std::move(mLine); }
 
-void FilteredPolyline_t::push_back(Position_t const& position) {
-  const std::size_t n = size();
-  if (n >= 2 && GreatCircleDistance((*this)[n - 2], (*this)[n - 1]) < mSpacing) {
-    back() = position;
-  } else {
-    Polyline_t::push_back(position);
-  }
-}
-
 TrackLine_t BuildZoomLine(TrackLine_t const& baseLine, TrackZoomLevel_t level) {
   BASE_ASSERT(level < gcZoomLineCount);
   TrackLine_t zoomLine;
   for (TrackLineSegment_t const& segment : baseLine) {
-    FilteredPolyline_t filtered(ZoomLevelSpacing(level));
+    geo::FilteredPolyline_t filtered(ZoomLevelSpacing(level));
     segment.ForEachPosition([&](Position_t const& p) { filtered.push_back(p); });
     if (filtered.size() < gcTrackLineBlockSize) {
       zoomLine.push_back(TrackLineSegment_t(filtered));

@@ -17,7 +17,7 @@
 //   line, V below 155 (read)  u32 number of point blocks, then each block; all blocks
 //                             form one line segment
 //   line segment              u32 number of point blocks, then each block
-//   point block               box, then polyline (GDB_LocationStream.h)
+//   point block               box, then polyline (their geo stream forms)
 // Writing below 155 is a failed assertion; a count above 4294967295 throws
 // base::except::OutOfRange_t. A line or line segment is read aside and replaces the
 // target only when the stream is still good after its last element.
@@ -29,9 +29,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "BASE_Location.h"
 #include "BASE_Optional.h"
-#include "GDB_LocationStream.h"
+#include "GEO_Box.h"
+#include "GEO_Polyline.h"
 
 namespace doc {
 class Input_t;
@@ -50,9 +50,9 @@ class TrackLinePointBlock_t {
   // No position, empty box.
   TrackLinePointBlock_t() = default;
   // That position; the box stays empty until ComputeBox.
-  explicit TrackLinePointBlock_t(base::location::Position_t const& position);
+  explicit TrackLinePointBlock_t(geo::Position_t const& position);
   // Those positions, the box computed from them.
-  explicit TrackLinePointBlock_t(base::location::Polyline_t const& positions);
+  explicit TrackLinePointBlock_t(geo::Polyline_t const& positions);
 
   // The box of the positions (empty for none).
   void ComputeBox();
@@ -61,19 +61,19 @@ class TrackLinePointBlock_t {
   // Replaces the block only when it was read whole.
   void Read(doc::Input_t& in);
 
-  OptionalBox_t Box;
-  base::location::Polyline_t Positions;
+  geo::Box_t Box;
+  geo::Polyline_t Positions;
 };
 
 class TrackLineSegment_t : public std::vector<TrackLinePointBlock_t> {
  public:
   TrackLineSegment_t() = default;
   // One block holding the whole polyline, its box computed.
-  explicit TrackLineSegment_t(base::location::Polyline_t const& positions);
+  explicit TrackLineSegment_t(geo::Polyline_t const& positions);
 
   // Appends an empty block, or a block holding the position (box empty); returns it.
   TrackLinePointBlock_t& CreatePointBlock();
-  TrackLinePointBlock_t& CreatePointBlock(base::location::Position_t const& position);
+  TrackLinePointBlock_t& CreatePointBlock(geo::Position_t const& position);
 
   // The number of positions walked (repeated block starts not counted).
   std::size_t PositionCount() const;
@@ -104,7 +104,7 @@ class TrackLine_t : public std::vector<TrackLineSegment_t> {
     for (TrackLineSegment_t const& segment : *this) segment.ForEachPosition(f);
   }
   // Every position walked, in order.
-  base::location::Polyline_t Positions() const;
+  geo::Polyline_t Positions() const;
 
   // Data version 155 or above (a failed assertion otherwise).
   void Write(doc::Output_t& out) const;
@@ -129,7 +129,7 @@ class TrackLineBuilder_t {
   // The next point of the storage segment, with its NewSegment flag. The leading overlap
   // copy of a storage segment after the first (its first point, NewSegment clear) is
   // skipped here, so callers hand in every point of the segment.
-  void Add(base::location::Position_t const& position, bool newSegment);
+  void Add(geo::Position_t const& position, bool newSegment);
   // Computes the box of the current block.
   void EndStorageSegment();
   TrackLine_t Take();
@@ -158,18 +158,5 @@ TrackLine_t BuildTrackLine(Segments const& segments) {
 // the level's minimum spacing, cut into blocks of at most 100. `level` must be below
 // gcZoomLineCount (a failed assertion otherwise).
 TrackLine_t BuildZoomLine(TrackLine_t const& baseLine, TrackZoomLevel_t level);
-
-// The thinning of the zoom lines: a position is appended, or replaces the last position
-// while that one lies closer than the spacing to the position kept before it. Consecutive
-// kept positions thus lie at least the spacing apart and the newest position always ends
-// the polyline.
-class FilteredPolyline_t : public base::location::Polyline_t {
- public:
-  explicit FilteredPolyline_t(double spacing) : mSpacing(spacing) {}
-  void push_back(base::location::Position_t const& position);
-
- private:
-  double mSpacing;
-};
 
 }  // namespace gdb

@@ -6,32 +6,27 @@
 #include <cstdint>
 #include <iterator>
 
-#include "GDB_Geodesy.h"
+#include "GDB_LegSpeeds.h"
 #include "GDB_MovingSpeed.h"
+#include "GEO_Distance.h"
 
 namespace gdb {
 
 using Stats_t = TrackSegment_t::Stats_t;
-using base::location::Box_t;
-using base::location::Position_t;
+using geo::Box_t;
+using geo::Position_t;
 
 namespace gdb_tracksegment {
 
-using geodesy::gcMetersPerSemicircle;
 // Shorter legs have no grade.
 constexpr double gcMinGradeDistance = 3.0;
 
 // The box with corners a (first) and b, the northern latitude first and the longitudes
 // in the order that gives the narrower east-west span.
 Box_t MinimizedBox(Position_t const& a, Position_t const& b) {
-  const int32_t north = std::max(a.Lat(), b.Lat());
-  const int32_t south = std::min(a.Lat(), b.Lat());
-  int32_t east = a.Lon();
-  int32_t west = b.Lon();
-  const uint32_t width = static_cast<uint32_t>(east) - static_cast<uint32_t>(west);
-  const uint32_t swapped = static_cast<uint32_t>(west) - static_cast<uint32_t>(east);
-  if (swapped < width) std::swap(east, west);
-  return Box_t(Position_t(north, east), Position_t(south, west));
+  Box_t box(a, b);
+  box.Minimize();
+  return box;
 }
 
 // The shoelace term of the edge from a to b.
@@ -135,7 +130,7 @@ Stats_t::Stats_t(Trackpoint_t const& a, Trackpoint_t const& b) {
   PointCount = 1;
   FirstPoint.Value(a);
   LastPoint.Value(b);
-  Distance = GreatCircleDistance(a.Position, b.Position);
+  Distance = geo::Distance(a.Position, b.Position);
   Box = MinimizedBox(a.Position, b.Position);
 
   PairLeg(MaxAltitude, MinAltitude, a.Altitude, b.Altitude);
@@ -196,7 +191,7 @@ Stats_t::Stats_t(Trackpoint_t const& a, Trackpoint_t const& b) {
 
 void Stats_t::Merge(Stats_t const& o) {
   using namespace gdb_tracksegment;
-  if (o.Box) Box = Box ? Box.value().Union(o.Box.value()) : o.Box.value();
+  Box = Box.Union(o.Box);
   Distance += o.Distance;
   PointCount += o.PointCount;
 
@@ -281,15 +276,15 @@ glo::Optional_t<double> Stats_t::Grade() const {
 
 double Stats_t::Area() const {
   using namespace gdb_tracksegment;
-  if (!FirstPoint.IsKnown() || !LastPoint.IsKnown() || !Box) return 0.0;
+  if (!FirstPoint.IsKnown() || !LastPoint.IsKnown() || Box.IsEmpty()) return 0.0;
   Position_t const& first = FirstPoint.Value().Position;
   Position_t const& last = LastPoint.Value().Position;
   // The middle latitude truncates toward zero; the sum is taken in 64 bits because two
   // edges at the pole would overflow 32.
-  const auto middle =
-      static_cast<int32_t>((int64_t{Box.value().South()} + int64_t{Box.value().North()}) / 2);
+  const auto middle = static_cast<int32_t>((int64_t{Box.South()} + int64_t{Box.North()}) / 2);
   const double closed = EdgeTerm(last, first) + AreaSum;
-  return std::fabs(closed * 0.5 * std::cos(ToRadians(middle)) * gcMetersPerSemicircle * gcMetersPerSemicircle);
+  return std::fabs(closed * 0.5 * std::cos(middle / geo::gcSemicirclesPerRadian) * geo::gcMetersPerSemicircle *
+                   geo::gcMetersPerSemicircle);
 }
 
 glo::Optional_t<double> Stats_t::AverageHeartRate() const {
@@ -407,7 +402,7 @@ glo::Optional_t<double> LegSpeed(Trackpoint_t const& a, Trackpoint_t const& b) {
   glo::Optional_t<double> speed;
   if (!a.Time.IsKnown() || !b.Time.IsKnown()) return speed;
   const double seconds = std::fabs((b.Time.Value() - a.Time.Value()).Seconds());
-  if (seconds != 0.0) speed.Value(LegSpeeds(GreatCircleDistance(a.Position, b.Position), seconds, {}).Ground);
+  if (seconds != 0.0) speed.Value(LegSpeeds(geo::Distance(a.Position, b.Position), seconds, {}).Ground);
   return speed;
 }
 

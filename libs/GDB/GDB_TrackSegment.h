@@ -20,9 +20,8 @@
 #include <iterator>
 #include <list>
 
-#include "BASE_Location.h"
-#include "BASE_Optional.h"
 #include "GDB_Trackpoint.h"
+#include "GEO_Box.h"
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
@@ -71,7 +70,8 @@ class TrackSegment_t {
     // Sum over count, rounded down.
     glo::Optional_t<double> AveragePower() const;
 
-    base::containers::optional<base::location::Box_t> Box;
+    // Empty for empty statistics.
+    geo::Box_t Box;
     double Distance = 0.0;
     unsigned long long PointCount = 0;
     glo::Optional_t<glo::TimeSpan_t> ElapsedTime;

@@ -88,7 +88,7 @@ uint32_t ReadSegments(doc::Input_t& in, TrackLine_t const& line, StorageSegments
   s >> count;
   if (!s.good() || line.empty() || count == 0) return 0;
 
-  const base::location::Polyline_t positions = line.Positions();
+  const geo::Polyline_t positions = line.Positions();
   StorageSegments_t fresh(1);
   for (uint32_t i = 0; i < count; ++i) {
     if (i >= positions.size()) {
@@ -110,7 +110,7 @@ void RecreateSegments(TrackLine_t const& line, StorageSegments_t& segments) {
   segments.clear();
   if (line.PositionCount() == 0) return;
   segments.emplace_back();
-  line.ForEachPosition([&](base::location::Position_t const& position) {
+  line.ForEachPosition([&](geo::Position_t const& position) {
     Trackpoint_t point;
     point.Position = position;
     gdb_track_segments_file::AppendChunked(segments, point);

@@ -161,7 +161,7 @@ void Track_t::Write(doc::Output_t& out) const {
   s << mDescription;
   s << mArea;
   WriteOptional(out, mAverageSpeed);
-  WriteBox(out, mBounds);
+  out << mBounds;
   glo::Optional_t<double> elapsed;
   if (mTotalElapsedTime.IsKnown()) elapsed.Value(mTotalElapsedTime.Value().Seconds());
   WriteOptional(out, elapsed);
@@ -219,8 +219,7 @@ void Track_t::Write(doc::Output_t& out) const {
     s << mStartingLine.IsKnown();
     if (mStartingLine.IsKnown() || HasPlaceholders(out)) {
       const StartingLine_t line = mStartingLine.IsKnown() ? mStartingLine.Value() : StartingLine_t();
-      WritePosition(out, line.first);
-      WritePosition(out, line.second);
+      out << line.first << line.second;
     }
   }
   WriteOptionalField(out, Since(169), mAscent);
@@ -250,7 +249,7 @@ void Track_t::Read(doc::Input_t& in) {
   s >> t.mDescription;
   s >> t.mArea;
   ReadOptional(in, t.mAverageSpeed);
-  ReadBox(in, t.mBounds);
+  in >> t.mBounds;
   glo::Optional_t<double> elapsed;
   ReadOptional(in, elapsed);
   if (elapsed.IsKnown()) t.mTotalElapsedTime.Value(glo::TimeSpan_t(elapsed.Value()));
@@ -303,8 +302,7 @@ void Track_t::Read(doc::Input_t& in) {
     s >> present;
     if (s.good() && (present || HasPlaceholders(in))) {
       StartingLine_t line;
-      ReadPosition(in, line.first);
-      ReadPosition(in, line.second);
+      in >> line.first >> line.second;
       if (present && s.good()) t.mStartingLine.Value(line);
     }
   }

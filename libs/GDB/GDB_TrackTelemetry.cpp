@@ -22,6 +22,11 @@ glo::Optional_t<int> TemperatureSample(double value) {
   return result;
 }
 
+// The telemetry's and the gauges' form of a track position.
+base::location::Position_t LocationPosition(geo::Position_t const& position) {
+  return base::location::Position_t(position.Lat(), position.Lon());
+}
+
 }  // namespace gdb_tracktelemetry
 
 std::unique_ptr<telemetry::Telemetry_t> TelemetryFromTrack(Track_t const& track) {
@@ -30,7 +35,7 @@ std::unique_ptr<telemetry::Telemetry_t> TelemetryFromTrack(Track_t const& track)
   for (Trackpoint_t const& point : track) {
     if (!point.Time.IsKnown()) continue;
     const double t = static_cast<double>(point.Time.Value().Seconds());
-    result->AddDataAtTime(t, std::make_unique<telemetry::PositionData_t>(point.Position));
+    result->AddDataAtTime(t, std::make_unique<telemetry::PositionData_t>(LocationPosition(point.Position)));
     if (point.Altitude.IsKnown()) {
       result->AddDataAtTime(t, std::make_unique<telemetry::AltitudeData_t>(static_cast<float>(point.Altitude.Value())));
     }
@@ -59,12 +64,13 @@ std::unique_ptr<telemetry::Telemetry_t> TelemetryFromTrack(Track_t const& track)
 }
 
 std::vector<base::location::Polyline_t> LocationPolylines(Track_t const& track) {
+  using namespace gdb_tracktelemetry;
   std::vector<base::location::Polyline_t> result;
   if (track.empty()) return result;
   result.emplace_back();
   for (Trackpoint_t const& point : track) {
     if (point.NewSegment) result.emplace_back();
-    result.back().push_back(point.Position);
+    result.back().push_back(LocationPosition(point.Position));
   }
   return result;
 }

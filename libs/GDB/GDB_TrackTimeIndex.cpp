@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "BASE_Exception.h"
-#include "GDB_Geodesy.h"
+#include "GEO_Distance.h"
 
 namespace gdb {
 
 // ---- Run totals ----
 
 void RunTotals_t::AddLeg(Trackpoint_t const& a, Trackpoint_t const& b) {
-  Distance += GreatCircleDistance(a.Position, b.Position);
+  Distance += geo::Distance(a.Position, b.Position);
   if (a.Time.IsKnown() && b.Time.IsKnown()) AddElapsed(std::fabs((b.Time.Value() - a.Time.Value()).Seconds()));
 }
 

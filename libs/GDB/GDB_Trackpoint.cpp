@@ -6,7 +6,6 @@
 
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
-#include "GDB_LocationStream.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_Versioned.h"
 
@@ -26,7 +25,7 @@ bool WithinTolerance(glo::Optional_t<double> const& a, glo::Optional_t<double> c
 
 }  // namespace gdb_trackpoint
 
-Trackpoint_t::Trackpoint_t(base::location::Position_t const& position, glo::Optional_t<glo::Time_t> const& time,
+Trackpoint_t::Trackpoint_t(geo::Position_t const& position, glo::Optional_t<glo::Time_t> const& time,
                            glo::Optional_t<double> altitude, glo::Optional_t<double> const& depth,
                            glo::Optional_t<double> const& temperature,
                            glo::Optional_t<double> const& waterTemperature,
@@ -84,7 +83,7 @@ bool Trackpoint_t::FuzzyEquals(Trackpoint_t const& o) const {
 
 void Trackpoint_t::Write(doc::Output_t& out) const {
   bin::ostream& s = out.Stream();
-  if (Stores(out, Until(143))) WritePosition(out, Position);
+  if (Stores(out, Until(143))) out << Position;
   WriteOptional(out, Altitude);
   out << Time;
   WriteOptional(out, Depth);
@@ -113,7 +112,7 @@ void Trackpoint_t::Read(doc::Input_t& in) {
 
   Trackpoint_t fresh;
   if (Stores(in, Until(143))) {
-    ReadPosition(in, fresh.Position);
+    in >> fresh.Position;
     if (!s.good()) return;
   } else {
     fresh.Position = Position;

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <map>
 
-#include "BASE_Location.h"
+#include "GEO_Position.h"
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
@@ -44,7 +44,7 @@ class Trackpoint_t {
   // Latitude and longitude 0, every optional unset, no accelerations.
   Trackpoint_t() = default;
   // NewSegment starts false; callers set it afterwards.
-  Trackpoint_t(base::location::Position_t const& position, glo::Optional_t<glo::Time_t> const& time,
+  Trackpoint_t(geo::Position_t const& position, glo::Optional_t<glo::Time_t> const& time,
                glo::Optional_t<double> altitude, glo::Optional_t<double> const& depth,
                glo::Optional_t<double> const& temperature, glo::Optional_t<double> const& waterTemperature,
                glo::Optional_t<double> const& ambientTemperature, glo::Optional_t<unsigned char> const& heartRate,
@@ -71,7 +71,7 @@ class Trackpoint_t {
   // outside 32 bits or more samples than a u32 counts; the bytes before stay written.
   void Write(doc::Output_t& out) const;
 
-  base::location::Position_t Position;
+  geo::Position_t Position;
   glo::Optional_t<double> Altitude;  // metres
   glo::Optional_t<glo::Time_t> Time;
   glo::Optional_t<double> Depth;               // metres

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "GDB_Geodesy.h"
 #include "GDB_InterpolatedTrackStats.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_Distance.h"
 
-using base::location::Position_t;
+using geo::Position_t;
 using gdb::InterpolatedTrackStats;
 using gdb::InterpolatedTrackStats_t;
 using gdb::Track_t;
@@ -24,13 +24,19 @@ using CIt = Track_t::const_iterator;
 namespace gdbinterpolatedstatstest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
+// Distances are great-circle distances corrected for the earth's flattening f: along the
+// equator a semicircle of longitude is kMetersPerSemi metres, but north-south near the
+// equator the meridian is flatter and a semicircle of latitude is (1 - f)^2 of that,
+// 0.67 % less than on a sphere.
+constexpr double kFlattening = 1 / 298.257223563;
+constexpr double kMetersPerSemiNorth = kMetersPerSemi * (1 - kFlattening) * (1 - kFlattening);
 constexpr long kT0 = 1600000000;
 constexpr double kPi = 3.14159265358979323846;
 
 // A point `east` and `north` metres from the origin (0, 0) on the equator.
 Trackpoint_t At(double east, double north) {
   Trackpoint_t p;
-  p.Position = Position_t(static_cast<int32_t>(std::lround(north / kMetersPerSemi)),
+  p.Position = Position_t(static_cast<int32_t>(std::lround(north / kMetersPerSemiNorth)),
                           static_cast<int32_t>(std::lround(east / kMetersPerSemi)));
   return p;
 }
@@ -55,7 +61,7 @@ double AngleBetween(double a, double b) {
 }
 
 double Distance(Trackpoint_t const& a, Trackpoint_t const& b) {
-  return gdb::GreatCircleDistance(a.Position, b.Position);
+  return geo::Distance(a.Position, b.Position);
 }
 
 // The log lines written while `run` runs.
@@ -84,9 +90,16 @@ TEST(GdbInterpolatedStats, HeadingTurnsTowardsTheNextLegAcrossNorth) {
     SCOPED_TRACE(testing::Message() << c.thisLeg << " -> " << c.nextLeg << " at " << c.fraction);
     const double a1 = c.thisLeg * kPi / 180;
     const double a2 = c.nextLeg * kPi / 180;
+    // Headings are great-circle headings on the sphere: the legs are laid out in equal
+    // semicircles north and east (not in the flattened metres of At).
+    auto at = [](double east, double north, long seconds) {
+      Trackpoint_t p = At(east, 0, seconds);
+      p.Position.Lat(static_cast<int32_t>(std::lround(north / kMetersPerSemi)));
+      return p;
+    };
     const Track_t track =
-        MakeTrack({At(0, 0, 0), At(1000 * std::sin(a1), 1000 * std::cos(a1), 100),
-                   At(1000 * (std::sin(a1) + std::sin(a2)), 1000 * (std::cos(a1) + std::cos(a2)), 200)});
+        MakeTrack({at(0, 0, 0), at(1000 * std::sin(a1), 1000 * std::cos(a1), 100),
+                   at(1000 * (std::sin(a1) + std::sin(a2)), 1000 * (std::cos(a1) + std::cos(a2)), 200)});
     testing::internal::CaptureStderr();
     const InterpolatedTrackStats_t r =
         InterpolatedTrackStats(track, Nth(track, 0), Nth(track, 1), c.fraction, glo::TimeSpan_t(0));
@@ -469,7 +482,7 @@ TEST(GdbInterpolatedStats, PositionAtAnElapsedTime) {
     ASSERT_EQ(p.IsKnown(), c.known);
     if (!c.known) continue;
     // On the great circle between the two points, to the semicircle.
-    EXPECT_NEAR(p.Value().Lat(), c.north / kMetersPerSemi, 1.5);
+    EXPECT_NEAR(p.Value().Lat(), c.north / kMetersPerSemiNorth, 1.5);
     EXPECT_NEAR(p.Value().Lon(), c.east / kMetersPerSemi, 1.5);
   }
   EXPECT_FALSE(gdb::InterpolatePositionFromElapsedTime(MakeTrack({At(0, 0, 0)}), glo::TimeSpan_t(0)).IsKnown());

@@ -11,7 +11,7 @@
 #include "GDB_Track.h"
 #include "TELEMETRY_Laps.h"
 
-using base::location::Position_t;
+using geo::Position_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 

@@ -11,15 +11,16 @@
 #include <random>
 #include <vector>
 
-#include "GDB_Geodesy.h"
+#include "GDB_LegSpeeds.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_Distance.h"
 #include "GLO_Exception.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 
-using base::location::Position_t;
-using gdb::Circle_t;
+using geo::Position_t;
+using geo::Circle_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 using CIt = Track_t::const_iterator;
@@ -35,6 +36,11 @@ constexpr int32_t kLon = 100000000;
 constexpr long kT0 = 1600000000;
 
 int32_t Semis(double metres) { return static_cast<int32_t>(std::lround(metres / kMetersPerSemi)); }
+
+// A circle of a radius in metres, rounded to whole semicircles.
+Circle_t Circle(Position_t const& centre, double metres) {
+  return Circle_t(centre, geo::Semidiff_t(static_cast<uint32_t>(Semis(metres))));
+}
 
 // A point `east` metres east and `north` metres north of (kLat, kLon).
 Trackpoint_t At(double east, double north) {
@@ -353,7 +359,7 @@ TEST(GdbTrackAlgorithms, RangeStatisticsAcrossStorageSegments) {
   EXPECT_EQ(one.ElapsedTime.Value().Seconds(), 0.0);
   EXPECT_EQ(one.MovingTime.Value().Seconds(), 0.0);
   EXPECT_EQ(one.StoppedTime.Value().Seconds(), 0.0);
-  EXPECT_FALSE(one.Box.has_value());
+  EXPECT_TRUE(one.Box.IsEmpty());
   // The whole track.
   const Stats_t whole = gdb::Stats(track, track.begin(), track.end());
   EXPECT_EQ(whole.PointCount, track.Stats().PointCount);
@@ -442,27 +448,8 @@ TEST(GdbTrackAlgorithms, AscentDescentOfRanges) {
   EXPECT_EQ(descent, 45.0);
 }
 
-// The conversions and leg measures that every computation of the track model shares.
-TEST(GdbTrackAlgorithms, GeodesyHelpers) {
-  using base::location::Position_t;
-  // Half a turn is 2^31 semicircles; past the 180-degree meridian a longitude wraps.
-  EXPECT_EQ(gdb::ToSemicircles(gdb::geodesy::gcPi / 2), 1073741824);
-  EXPECT_EQ(gdb::ToSemicircles(-gdb::geodesy::gcPi / 4), -536870912);
-  EXPECT_EQ(gdb::ToSemicircles(gdb::geodesy::gcPi), std::numeric_limits<int32_t>::min());
-  EXPECT_EQ(gdb::ToSemicircles(gdb::geodesy::gcPi + gdb::geodesy::gcPi / 2), -1073741824);
-  EXPECT_NEAR(gdb::ToRadians(1073741824), gdb::geodesy::gcPi / 2, 1e-14);
-  // The shorter way round, across the meridian.
-  EXPECT_EQ(gdb::LongitudeDifference(Position_t(0, 2147483000), Position_t(0, -2147483000)), 1296);
-  EXPECT_EQ(gdb::LongitudeDifference(Position_t(0, -2147483000), Position_t(0, 2147483000)), -1296);
-  // Along a heading and back by distance and heading.
-  const Position_t start(500000000, 100000000);
-  for (double heading : {0.0, 37.5, 90.0, 200.0, 359.0}) {
-    SCOPED_TRACE(heading);
-    const Position_t end = gdb::Destination(start, heading, 1234.5);
-    EXPECT_NEAR(gdb::GreatCircleDistance(start, end), 1234.5, 0.02);
-    const double back = gdb::InitialHeading(start, end);
-    EXPECT_LT(std::min(std::fabs(back - heading), 360 - std::fabs(back - heading)), 0.01);
-  }
+// The speeds over one leg.
+TEST(GdbTrackAlgorithms, LegSpeedsAlongTheGroundAndTheSlope) {
   // 30 m along the ground and 40 m up in 10 s.
   const gdb::LegSpeeds_t climbing = gdb::LegSpeeds(30.0, 10.0, gdb::Climb(100.0, 140.0));
   EXPECT_DOUBLE_EQ(climbing.Ground, 3.0);
@@ -471,22 +458,6 @@ TEST(GdbTrackAlgorithms, GeodesyHelpers) {
   EXPECT_EQ(flat.Slope, flat.Ground);
   EXPECT_FALSE(gdb::Climb({}, 3.0).IsKnown());
   EXPECT_EQ(gdb::Climb(5.0, 3.0).Value(), -2.0);
-}
-
-TEST(GdbTrackAlgorithms, SmoothedProfileKeepsTheTrendAndDropsNoise) {
-  std::vector<std::pair<double, double>> profile;
-  for (int i = 0; i < 200; ++i) profile.emplace_back(10.0 * i, 0.5 * i + (i % 2 == 0 ? 1.0 : -1.0));
-  double rawUp = 0;
-  double rawDown = 0;
-  double up = 0;
-  double down = 0;
-  ASSERT_TRUE(gdb::ProfileAscentDescent(profile, rawUp, rawDown, false));
-  ASSERT_TRUE(gdb::ProfileAscentDescent(profile, up, down, true));
-  EXPECT_NEAR(up - down, rawUp - rawDown, 2.5);
-  EXPECT_LT(up, rawUp * 0.6);
-  double untouched = 7;
-  EXPECT_FALSE(gdb::ProfileAscentDescent({{0, 1}}, untouched, untouched, true));
-  EXPECT_EQ(untouched, 7);
 }
 
 // ---- Proximity ----
@@ -515,72 +486,72 @@ TEST(GdbTrackAlgorithms, ClosestPointAtTimeTruncatesDistances) {
 TEST(GdbTrackAlgorithms, CircleSearches) {
   Track_t track = Line(250, 10.0);  // along the equator, a point every 10 m
   // A circle of 3 m around the 121st point.
-  Circle_t circle{At(1201, 0).Position, Semis(3)};
+  Circle_t circle = Circle(At(1201, 0).Position, 3);
   CIt p = gdb::ClosestPoint(track, circle);
   EXPECT_EQ(IndexOf(track, p), 120u);
   // Around the last point of the first storage segment: the visible point, never its copy.
-  circle = Circle_t{At(990.5, 0).Position, Semis(2)};
+  circle = Circle(At(990.5, 0).Position, 2);
   p = gdb::ClosestPoint(track, circle);
   ASSERT_FALSE(p.IsEnd());
   EXPECT_EQ(p, track.begin() + 99);
   // A leg passing through a circle that holds no point: the nearer end of the leg.
-  circle = Circle_t{At(1233, 2.5).Position, Semis(3)};
+  circle = Circle(At(1233, 2.5).Position, 3);
   Track_t::TrackSelection selection = Track_t::PointInCircle;
   It q = gdb::ClosestPoint(track, circle, &selection);
   EXPECT_EQ(Track_t::distance(track.begin(), q), 123u);
   EXPECT_EQ(selection, Track_t::LegStart);
-  circle = Circle_t{At(1238, 2.5).Position, Semis(3)};
+  circle = Circle(At(1238, 2.5).Position, 3);
   q = gdb::ClosestPoint(track, circle, &selection);
   EXPECT_EQ(Track_t::distance(track.begin(), q), 124u);
   EXPECT_EQ(selection, Track_t::LegEnd);
   // Nothing near.
-  EXPECT_TRUE(gdb::ClosestPoint(track, Circle_t{At(1235, 50).Position, Semis(3)}).IsEnd());
+  EXPECT_TRUE(gdb::ClosestPoint(track, Circle(At(1235, 50).Position, 3)).IsEnd());
 
   // A leg found at the overlap copy that leads the second storage segment is the leg
   // from the last point of the first.
-  const CIt boundary = gdb::ClosestLine(track, Circle_t{At(992, 2).Position, Semis(3)}).first;
+  const CIt boundary = gdb::ClosestLine(track, Circle(At(992, 2).Position, 3)).first;
   EXPECT_EQ(boundary, track.begin() + 99);
 
   // The nearest leg and its distance.
-  auto [leg, distance] = gdb::ClosestLine(track, Circle_t{At(1436, 2.5).Position, Semis(5)});
+  auto [leg, distance] = gdb::ClosestLine(track, Circle(At(1436, 2.5).Position, 5));
   EXPECT_EQ(IndexOf(track, leg), 143u);
   EXPECT_NEAR(distance, 2.5, 0.05);
-  EXPECT_TRUE(gdb::ClosestLine(track, Circle_t{At(1436, 20).Position, Semis(5)}).first.IsEnd());
+  EXPECT_TRUE(gdb::ClosestLine(track, Circle(At(1436, 20).Position, 5)).first.IsEnd());
 
   // The nearest position on the track, with the fraction of its leg.
   Position_t position;
   CIt at;
   double fraction = -1;
-  ASSERT_TRUE(gdb::ClosestPosition(track, Circle_t{At(1436, 2.5).Position, Semis(5)}, position, at, fraction));
+  ASSERT_TRUE(gdb::ClosestPosition(track, Circle(At(1436, 2.5).Position, 5), position, at, fraction));
   EXPECT_EQ(IndexOf(track, at), 143u);
   EXPECT_NEAR(fraction, 0.6, 0.01);
-  EXPECT_NEAR(gdb::GreatCircleDistance(position, At(1436, 0).Position), 0.0, 0.05);
+  EXPECT_NEAR(geo::Distance(position, At(1436, 0).Position), 0.0, 0.05);
   // Limited to a range that ends before that leg.
   EXPECT_FALSE(gdb::ClosestPosition(track, track.begin(), track.begin() + 140,
-                                    Circle_t{At(1436, 2.5).Position, Semis(5)}, position, at, fraction));
+                                    Circle(At(1436, 2.5).Position, 5), position, at, fraction));
   EXPECT_TRUE(at.IsEnd());
   EXPECT_EQ(fraction, 0.0);
   // Beyond the end of the track, within the circle: the last point.
-  ASSERT_TRUE(gdb::ClosestPosition(track, Circle_t{At(2493, 0).Position, Semis(5)}, position, at, fraction));
+  ASSERT_TRUE(gdb::ClosestPosition(track, Circle(At(2493, 0).Position, 5), position, at, fraction));
   EXPECT_EQ(IndexOf(track, at), 249u);
   EXPECT_EQ(fraction, 0.0);
 
-  EXPECT_TRUE(gdb::IntersectsWith(track, Circle_t{At(1436, 2.5).Position, Semis(5)}));
-  EXPECT_TRUE(gdb::IntersectsWith(track, Circle_t{At(555, 0).Position, Semis(1)}));
-  EXPECT_FALSE(gdb::IntersectsWith(track, Circle_t{At(1436, 8).Position, Semis(5)}));
-  EXPECT_FALSE(gdb::IntersectsWith(track, Circle_t{At(3000, 0).Position, Semis(5)}));
+  EXPECT_TRUE(gdb::IntersectsWith(track, Circle(At(1436, 2.5).Position, 5)));
+  EXPECT_TRUE(gdb::IntersectsWith(track, Circle(At(555, 0).Position, 1)));
+  EXPECT_FALSE(gdb::IntersectsWith(track, Circle(At(1436, 8).Position, 5)));
+  EXPECT_FALSE(gdb::IntersectsWith(track, Circle(At(3000, 0).Position, 5)));
 }
 
 TEST(GdbTrackAlgorithms, TimeIntoTrackByDistance) {
   Track_t track = Line(300, 10.0);  // a leg a second
-  const double leg = gdb::GreatCircleDistance(track.begin()->Position, (track.begin() + 1)->Position);
+  const double leg = geo::Distance(track.begin()->Position, (track.begin() + 1)->Position);
   EXPECT_EQ(gdb::FindTimeIntoTrackByDistance(track, 0.0).Value(), 0.0);
   EXPECT_FALSE(gdb::FindTimeIntoTrackByDistance(track, 3000.0).IsKnown());
   // The expected time: along the legs (a second each) to the distance.
   auto expected = [&](double d) {
     double walked = 0;
     for (CIt a = track.begin(), b = a + 1; !b.IsEnd(); ++a, ++b) {
-      const double length = gdb::GreatCircleDistance(a->Position, b->Position);
+      const double length = geo::Distance(a->Position, b->Position);
       if (walked + length >= d) return static_cast<double>(IndexOf(track, a)) + (d - walked) / length;
       walked += length;
     }
@@ -708,7 +679,7 @@ TEST(GdbTrackAlgorithms, DeviationMeasures) {
   gdb::Deviation_t dev = gdb::CalcMaxDistanceFromLine(track, track.begin(), track.end() - 1, split);
   EXPECT_NEAR(dev.Position, 0.0, 1e-9);
   // The fast leg's speed against the stretch's average (ten legs in 91 s).
-  const double fast = gdb::GreatCircleDistance((track.begin() + 4)->Position, (track.begin() + 5)->Position);
+  const double fast = geo::Distance((track.begin() + 4)->Position, (track.begin() + 5)->Position);
   EXPECT_NEAR(dev.Speed, fast - track.Stats().Distance / 91.0, 1e-9);
   EXPECT_EQ(IndexOf(track, split), 4u);
   // The speed of every leg agrees with the leg's range statistics, across storage
@@ -886,7 +857,7 @@ TEST(GdbTrackAlgorithms, TrackMembersAnswerAsTheAlgorithms) {
   EXPECT_EQ(constTrack.FindTimeIntoTrackByDistance(555.0).Value(),
             gdb::FindTimeIntoTrackByDistance(track, 555.0).Value());
 
-  const Circle_t circle{At(1201, 0).Position, Semis(3)};
+  const Circle_t circle = Circle(At(1201, 0).Position, 3);
   EXPECT_EQ(constTrack.ClosestPoint(circle), gdb::ClosestPoint(track, circle));
   EXPECT_EQ(constTrack.IntersectsWith(circle), gdb::IntersectsWith(track, circle));
   Position_t position, memberPosition;

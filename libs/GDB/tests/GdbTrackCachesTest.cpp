@@ -30,7 +30,7 @@ constexpr long kT0 = 1600000000;
 // then one of the other optional values.
 Trackpoint_t Point(int id) {
   Trackpoint_t p;
-  p.Position = base::location::Position_t(kLat + id * 800 + (id * 37) % 211, kLon + (id * 53) % 577);
+  p.Position = geo::Position_t(kLat + id * 800 + (id * 37) % 211, kLon + (id * 53) % 577);
   p.Time.Value(glo::Time_t(kT0 + id));
   p.Altitude.Value(300.0 + 40.0 * std::sin(id / 150.0) + ((id * 7919) % 23) * 0.1);
   if (id % 101 == 0) p.Depth.Value(3.0);
@@ -51,12 +51,12 @@ Track_t Pushed(int count, int firstId = 0) {
 // Elevations for every other kilometre of latitude.
 class Heights_t : public gdb::HeightIntf_t {
  public:
-  glo::Optional_t<double> Elevation(base::location::Position_t const& p) override {
+  glo::Optional_t<double> Elevation(geo::Position_t const& p) override {
     glo::Optional_t<double> v;
     if ((p.Lat() - kLat) / 1000000 % 2 == 0) v.Value(250.0 + (p.Lat() % 17));
     return v;
   }
-  glo::Optional_t<double> Depth(base::location::Position_t const&) override { return {}; }
+  glo::Optional_t<double> Depth(geo::Position_t const&) override { return {}; }
 };
 
 // The cached ascent, descent and has-any flags of a track against a computation from

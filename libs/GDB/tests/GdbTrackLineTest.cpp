@@ -2,6 +2,7 @@
 // the scale thresholds and the stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -11,8 +12,8 @@
 #include "GDB_TrackSegment.h"
 #include "GdbTestStreams.h"
 
-using base::location::Polyline_t;
-using base::location::Position_t;
+using geo::Polyline_t;
+using geo::Position_t;
 using gdb::TrackLine_t;
 using gdb::TrackLineSegment_t;
 using gdb::TrackLinePointBlock_t;
@@ -68,12 +69,15 @@ std::vector<std::size_t> BlockSizes(TrackLineSegment_t const& segment) {
 
 void ExpectBlocksJoinAndBoxed(TrackLineSegment_t const& segment) {
   for (std::size_t i = 0; i < segment.size(); ++i) {
-    ASSERT_TRUE(segment[i].Box.has_value()) << "block " << i;
-    auto const expected = base::location::BoundingBox(segment[i].Positions);
-    EXPECT_EQ(segment[i].Box.value().North(), expected.value().North());
-    EXPECT_EQ(segment[i].Box.value().South(), expected.value().South());
-    EXPECT_EQ(segment[i].Box.value().East(), expected.value().East());
-    EXPECT_EQ(segment[i].Box.value().West(), expected.value().West());
+    ASSERT_FALSE(segment[i].Box.IsEmpty()) << "block " << i;
+    // The test lines stay away from the 180-degree meridian: the box is the extremes.
+    Polyline_t const& p = segment[i].Positions;
+    auto byLat = [](Position_t const& a, Position_t const& b) { return a.Lat() < b.Lat(); };
+    auto byLon = [](Position_t const& a, Position_t const& b) { return a.Lon() < b.Lon(); };
+    EXPECT_EQ(segment[i].Box.North(), std::max_element(p.begin(), p.end(), byLat)->Lat());
+    EXPECT_EQ(segment[i].Box.South(), std::min_element(p.begin(), p.end(), byLat)->Lat());
+    EXPECT_EQ(segment[i].Box.East(), std::max_element(p.begin(), p.end(), byLon)->Lon());
+    EXPECT_EQ(segment[i].Box.West(), std::min_element(p.begin(), p.end(), byLon)->Lon());
     if (i > 0) {
       EXPECT_TRUE(segment[i].Positions.front().Equals(segment[i - 1].Positions.back())) << "block " << i;
     }
@@ -146,18 +150,6 @@ TEST(GdbTrackLine, ScaleThresholds) {
   EXPECT_EQ(gdb::ZoomLevelSpacing(gdb::TrackZoomLevel3), 2000.0);
 }
 
-TEST(GdbTrackLine, FilteredPolylineReplacesTheProvisionalLastPosition) {
-  // Positions 0, 5, 12 and 30 metres north: 5 lies within 10 m of 0 and gives way to 12.
-  auto north = [](double m) { return Position_t(kLat + static_cast<int32_t>(std::lround(m / kMetersPerSemi)), kLon); };
-  gdb::FilteredPolyline_t filtered(10.0);
-  for (double m : {0.0, 5.0, 12.0, 30.0, 33.0}) filtered.push_back(north(m));
-  ASSERT_EQ(filtered.size(), 4u);
-  EXPECT_TRUE(filtered[0].Equals(north(0)));
-  EXPECT_TRUE(filtered[1].Equals(north(12)));
-  EXPECT_TRUE(filtered[2].Equals(north(30)));
-  EXPECT_TRUE(filtered[3].Equals(north(33)));  // the newest position always ends it
-}
-
 TEST(GdbTrackLine, ZoomLinesThinAndBlock) {
   // 250 points 20 m apart, a break before point 200.
   const TrackLine_t base = gdb::BuildTrackLine(Chunked(Points(250, 200)));
@@ -197,7 +189,7 @@ TEST(GdbTrackLine, ShortZoomLineIsOneBlock) {
   const TrackLine_t zoom = gdb::BuildZoomLine(gdb::BuildTrackLine(Chunked(Points(99))), gdb::TrackZoomLevel0);
   ASSERT_EQ(zoom.size(), 1u);
   EXPECT_EQ(BlockSizes(zoom[0]), (std::vector<std::size_t>{99}));
-  ASSERT_TRUE(zoom[0][0].Box.has_value());
+  ASSERT_FALSE(zoom[0][0].Box.IsEmpty());
 }
 
 TEST(GdbTrackLineStream, GoldenBytes) {
@@ -230,8 +222,8 @@ TEST(GdbTrackLineStream, GoldenBytes) {
   read.Read(r.In());
   ASSERT_TRUE(r.Good());
   ASSERT_EQ(read.size(), 2u);
-  EXPECT_TRUE(read[0][0].Box.has_value());
-  EXPECT_FALSE(read[1][0].Box.has_value());
+  EXPECT_FALSE(read[0][0].Box.IsEmpty());
+  EXPECT_TRUE(read[1][0].Box.IsEmpty());
   EXPECT_TRUE(SamePositions(read.Positions(), line.Positions()));
   EXPECT_EQ(gdbtest::Written(read, 188), expected);
 }

@@ -30,11 +30,18 @@ constexpr double kSemisPerRadian = 683565275.5764323;
 constexpr int32_t kLat = 500000000;  // about 41.9 degrees north
 constexpr int32_t kLon = 100000000;
 constexpr long kT0 = 1600000000;
+// Distances are great-circle distances corrected for the earth's flattening f. North-south
+// at latitude p the meridian's radius of curvature is, to first order in f, the sphere's
+// times 1 - f (2 - 3 sin^2 p): at kLat a semicircle of latitude is 0.22 % shorter than on
+// the sphere.
+constexpr double kFlattening = 1 / 298.257223563;
+const double kMetersPerSemiNorth =
+    kMetersPerSemi * (1 - kFlattening * (2 - 3 * std::pow(std::sin(kLat / kSemisPerRadian), 2)));
 
 // A trackpoint built field by field.
 struct Pt {
   Trackpoint_t p;
-  Pt(int32_t lat, int32_t lon) { p.Position = base::location::Position_t(lat, lon); }
+  Pt(int32_t lat, int32_t lon) { p.Position = geo::Position_t(lat, lon); }
   Pt& t(long s) { p.Time.Value(glo::Time_t(kT0 + s)); return *this; }
   Pt& alt(double v) { p.Altitude.Value(v); return *this; }
   Pt& hr(unsigned char v) { p.HeartRate.Value(v); return *this; }
@@ -44,7 +51,7 @@ struct Pt {
 };
 
 // A point `metres` north of (kLat, kLon), to the nearest semicircle.
-Pt North(double metres) { return Pt(kLat + static_cast<int32_t>(std::lround(metres / kMetersPerSemi)), kLon); }
+Pt North(double metres) { return Pt(kLat + static_cast<int32_t>(std::lround(metres / kMetersPerSemiNorth)), kLon); }
 
 TrackSegment_t PushedBack(std::vector<Trackpoint_t> const& points) {
   TrackSegment_t s;
@@ -54,7 +61,7 @@ TrackSegment_t PushedBack(std::vector<Trackpoint_t> const& points) {
 
 TEST(GdbTrackStats, EmptyStatistics) {
   Stats_t s;
-  EXPECT_FALSE(s.Box.has_value());
+  EXPECT_TRUE(s.Box.IsEmpty());
   EXPECT_EQ(s.Distance, 0.0);
   EXPECT_EQ(s.PointCount, 0u);
   EXPECT_FALSE(s.ElapsedTime.IsKnown());
@@ -78,9 +85,9 @@ TEST(GdbTrackStats, OnePoint) {
   EXPECT_EQ(s.HeartRateCount.Value(), 2u);
   EXPECT_EQ(s.AverageHeartRate().Value(), 100.0);
   EXPECT_EQ(s.Area(), 0.0);
-  ASSERT_TRUE(s.Box.has_value());
-  EXPECT_EQ(s.Box.value().North(), kLat);
-  EXPECT_EQ(s.Box.value().West(), kLon);
+  ASSERT_FALSE(s.Box.IsEmpty());
+  EXPECT_EQ(s.Box.North(), kLat);
+  EXPECT_EQ(s.Box.West(), kLon);
 }
 
 TEST(GdbTrackStats, LegSpeedsAndMovingTime) {
@@ -141,14 +148,15 @@ TEST(GdbTrackStats, SpeedsAlongTheSlope) {
 }
 
 TEST(GdbTrackStats, GradeThreshold) {
-  // 320 semicircles are 2.986 m, 322 are 3.004 m.
-  const Stats_t shortLeg(Pt(kLat, kLon).alt(10), Pt(kLat + 320, kLon).alt(11));
+  // North-south 321 semicircles are 2.988 m, 323 are 3.007 m (on a sphere 322 would
+  // already be 3.004 m, but the flattening makes semicircles of latitude shorter here).
+  const Stats_t shortLeg(Pt(kLat, kLon).alt(10), Pt(kLat + 321, kLon).alt(11));
   EXPECT_LT(shortLeg.Distance, 3.0);
   EXPECT_FALSE(shortLeg.Grade().IsKnown());
   EXPECT_FALSE(shortLeg.MaxGrade.IsKnown());
   EXPECT_FALSE(shortLeg.GradeCount.IsKnown());
 
-  const Stats_t longLeg(Pt(kLat, kLon).alt(10), Pt(kLat + 322, kLon).alt(11));
+  const Stats_t longLeg(Pt(kLat, kLon).alt(10), Pt(kLat + 323, kLon).alt(11));
   EXPECT_GE(longLeg.Distance, 3.0);
   EXPECT_DOUBLE_EQ(longLeg.Grade().Value(), 1.0 / longLeg.Distance);
   EXPECT_EQ(longLeg.MaxGrade.Value(), longLeg.Grade().Value());
@@ -248,7 +256,7 @@ TEST(GdbTrackStats, RangeStatistics) {
   // One point of several: counted, nothing else.
   const Stats_t one = seg.Stats(second, std::next(second));
   EXPECT_EQ(one.PointCount, 1u);
-  EXPECT_FALSE(one.Box.has_value());
+  EXPECT_TRUE(one.Box.IsEmpty());
   EXPECT_EQ(one.Distance, 0.0);
   EXPECT_FALSE(one.ElapsedTime.IsKnown());
   EXPECT_FALSE(one.HeartRateSum.IsKnown());
@@ -306,9 +314,9 @@ TEST(GdbTrackStats, Merges) {
   EXPECT_EQ(both.MaxHeartRate.Value(), 150);
   EXPECT_EQ(both.MinHeartRate.Value(), 60);
   EXPECT_EQ(both.ElapsedTime.Value().Seconds(), 30.0);
-  ASSERT_TRUE(both.Box.has_value());
-  EXPECT_EQ(both.Box.value().South(), kLat);
-  EXPECT_EQ(both.Box.value().North(), North(20).p.Position.Lat());
+  ASSERT_FALSE(both.Box.IsEmpty());
+  EXPECT_EQ(both.Box.South(), kLat);
+  EXPECT_EQ(both.Box.North(), North(20).p.Position.Lat());
 }
 
 TEST(GdbTrackStats, EditsRecomputeTheStatistics) {
@@ -450,11 +458,11 @@ Values_t Flatten(Stats_t const& s) {
   v["avgspeed"] = s.AverageSpeed();
   v["movingspeed"] = s.MovingSpeed();
   v["grade"] = s.Grade();
-  if (s.Box.has_value()) {
-    v["north"] = static_cast<double>(s.Box.value().North());
-    v["south"] = static_cast<double>(s.Box.value().South());
-    v["east"] = static_cast<double>(s.Box.value().East());
-    v["west"] = static_cast<double>(s.Box.value().West());
+  if (!s.Box.IsEmpty()) {
+    v["north"] = static_cast<double>(s.Box.North());
+    v["south"] = static_cast<double>(s.Box.South());
+    v["east"] = static_cast<double>(s.Box.East());
+    v["west"] = static_cast<double>(s.Box.West());
   }
   v["area"] = s.Area();
   return v;
@@ -472,7 +480,7 @@ std::vector<Trackpoint_t> GeneratedRun() {
   double alt = 300.0;
   for (int i = 0; i < 1000; ++i) {
     Trackpoint_t p;
-    p.Position = base::location::Position_t(lat, lon);
+    p.Position = geo::Position_t(lat, lon);
     if (r(50) != 0) p.Time.Value(glo::Time_t(kT0 + t));
     if (r(15) != 0) p.Altitude.Value(alt);
     if (r(7) != 0) p.HeartRate.Value(static_cast<unsigned char>(60 + r(140)));
@@ -567,7 +575,10 @@ TEST(GdbTrackStats, AgreesWithIndependentScript) {
       ASSERT_TRUE(mine.IsKnown()) << key;
       const double expected = std::stod(text);
       const double tolerance = name == "area" ? 1e-6 : 1e-9;
-      EXPECT_NEAR(mine.Value(), expected, std::max(1e-9, std::fabs(expected) * tolerance)) << key;
+      // The two computations of a leg's length agree to about 1e-9 m, whatever its length:
+      // the difference of two reduced latitudes keeps about 16 digits of the radius. That
+      // shows relative to the speeds of legs a few centimetres long, not to anything else.
+      EXPECT_NEAR(mine.Value(), expected, std::max(1e-8, std::fabs(expected) * tolerance)) << key;
     }
     ++compared;
   }

@@ -35,7 +35,7 @@
 #include "WIN_Workspace.h"
 
 namespace fs = std::filesystem;
-using base::location::Position_t;
+using geo::Position_t;
 using gdb::SegmentsLoad_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;

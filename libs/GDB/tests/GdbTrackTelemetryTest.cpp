@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "GDB_Geodesy.h"
 #include "GDB_Track.h"
 #include "GDB_TrackTelemetry.h"
+#include "GEO_Distance.h"
 #include "TELEMETRY_Telemetry.h"
 
-using base::location::Position_t;
+using geo::Position_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 using hud::TimeGraphPoint_t;
@@ -21,10 +21,19 @@ using hud::ValueDataType_t;
 namespace gdbtracktelemetrytest {
 
 constexpr double kMetersPerSemi = 0.009330691929342794;
+// Distances are great-circle distances corrected for the earth's flattening f: along the
+// equator a semicircle of longitude is kMetersPerSemi metres, but north-south near the
+// equator the meridian is flatter and a semicircle of latitude is (1 - f)^2 of that,
+// 0.67 % less than on a sphere.
+constexpr double kFlattening = 1 / 298.257223563;
+constexpr double kMetersPerSemiNorth = kMetersPerSemi * (1 - kFlattening) * (1 - kFlattening);
+
+// The telemetry's and the gauges' positions are base::location positions.
+bool Same(base::location::Position_t const& a, Position_t const& b) { return a.Lat() == b.Lat() && a.Lon() == b.Lon(); }
 
 Trackpoint_t Point(double north, glo::Optional_t<long> time) {
   Trackpoint_t p;
-  p.Position = Position_t(static_cast<int32_t>(std::lround(north / kMetersPerSemi)), 1000);
+  p.Position = Position_t(static_cast<int32_t>(std::lround(north / kMetersPerSemiNorth)), 1000);
   if (time.IsKnown()) p.Time.Value(glo::Time_t(time.Value()));
   return p;
 }
@@ -55,7 +64,7 @@ TEST(GdbTrackTelemetry, ChannelsOfTheTimedPoints) {
   const auto telemetry = gdb::TelemetryFromTrack(track);
   using namespace telemetry;
   ASSERT_EQ(telemetry->Channel<PositionData_t>()->size(), 3u);
-  EXPECT_TRUE(telemetry->DataAtTime<PositionData_t>(1001.0)->value.Equals(b.Position));
+  EXPECT_TRUE(Same(telemetry->DataAtTime<PositionData_t>(1001.0)->value, b.Position));
   EXPECT_EQ(telemetry->DataAtTime<AltitudeData_t>(1000.0)->value, 12.25f);
   EXPECT_EQ(telemetry->Channel<AltitudeData_t>()->size(), 1u);
   EXPECT_EQ(telemetry->DataAtTime<HeartRateData_t>(1000.0)->value, 140);
@@ -80,7 +89,7 @@ TEST(GdbTrackTelemetry, OnePolylinePerRecordedSegment) {
   ASSERT_EQ(lines.size(), 2u);
   ASSERT_EQ(lines[0].size(), 2u);
   ASSERT_EQ(lines[1].size(), 2u);
-  EXPECT_TRUE(lines[1][0].Equals(restart.Position));  // the flagged point opens the second
+  EXPECT_TRUE(Same(lines[1][0], restart.Position));  // the flagged point opens the second
 
   // A first point with NewSegment leaves the first polyline empty.
   Trackpoint_t first = Point(0, {});
@@ -111,7 +120,7 @@ TEST(GdbTrackTelemetry, GraphPointsPerValueType) {
   d.HeartRate.Value(99);
   auto track = std::make_shared<Track_t>(MakeTrack({a, b, c, d}));
   const gdb::TrackGraphPointsFactory_t factory(track);
-  const double ab = gdb::GreatCircleDistance(a.Position, b.Position);
+  const double ab = geo::Distance(a.Position, b.Position);
 
   struct Case {
     ValueDataType_t type;
@@ -120,7 +129,7 @@ TEST(GdbTrackTelemetry, GraphPointsPerValueType) {
   const std::vector<Case> cases = {
       // a: the leg to b; b: the leg to c; c: recorded; d has no time.
       {ValueDataType_t::speed,
-       {{100, ab / 10}, {110, gdb::GreatCircleDistance(b.Position, c.Position) / 2}, {112, 7.25}}},
+       {{100, ab / 10}, {110, geo::Distance(b.Position, c.Position) / 2}, {112, 7.25}}},
       {ValueDataType_t::cadence, {{110, 90}}},
       {ValueDataType_t::power, {{100, 300}}},
       {ValueDataType_t::heartRate, {{100, 120}, {112, 130}}},

@@ -30,7 +30,7 @@ constexpr double kMetersPerSemi = 0.009330691929342794;
 // and an altitude.
 Trackpoint_t Point(int id, bool newSegment = false) {
   Trackpoint_t p;
-  p.Position = base::location::Position_t(kLat + id * 1000, kLon + (id % 7) * 300);
+  p.Position = geo::Position_t(kLat + id * 1000, kLon + (id % 7) * 300);
   p.Time.Value(glo::Time_t(kT0 + id * 2));
   p.Altitude.Value(100.0 + (id % 13));
   p.NewSegment = newSegment;
@@ -97,12 +97,12 @@ void ExpectStorageRules(Track_t const& t) {
 
 class HeightsFake_t : public gdb::HeightIntf_t {
  public:
-  glo::Optional_t<double> Elevation(base::location::Position_t const& p) override {
+  glo::Optional_t<double> Elevation(geo::Position_t const& p) override {
     glo::Optional_t<double> v;
     if ((p.Lat() - kLat) / 1000 % 2 == 0) v.Value(555.0);
     return v;
   }
-  glo::Optional_t<double> Depth(base::location::Position_t const& p) override {
+  glo::Optional_t<double> Depth(geo::Position_t const& p) override {
     glo::Optional_t<double> v;
     if ((p.Lat() - kLat) / 1000 % 3 == 1) v.Value(12.0);
     return v;
@@ -358,9 +358,9 @@ TEST(GdbTrack, CopiesComparisonsAndAttributes) {
 
   // The starting line widens the bounds.
   a.RecalcStats();
-  const base::location::Position_t far(kLat - 50000, kLon - 50000);
+  const geo::Position_t far(kLat - 50000, kLon - 50000);
   a.StartingLine(Track_t::StartingLine_t(far, far));
-  EXPECT_EQ(a.Bounds().value().South(), kLat - 50000);
+  EXPECT_EQ(a.Bounds().South(), kLat - 50000);
 }
 
 TEST(GdbTrack, StatisticsSummaryAndDeviceValues) {
@@ -419,10 +419,15 @@ TEST(GdbTrack, StatisticsSummaryAndDeviceValues) {
 TEST(GdbTrack, DistanceFilterKeepsPointsAlongThePath) {
   Track_t t;
   t.ChangeFilter(gdb::DistanceFilter_t(5.0));
-  // Points 1 m apart to the north.
-  auto metre = [](int i) {
+  // Points 1 m apart to the north (2 mm more, so that rounding to whole
+  // semicircles never leaves five legs short of 5 m). Distances are corrected for the
+  // earth's flattening f: north-south at latitude p a semicircle of latitude is, to first
+  // order in f, the sphere's kMetersPerSemi times 1 - f (2 - 3 sin^2 p), 0.22 % less at kLat.
+  const double sin2 = std::pow(std::sin(kLat / 683565275.5764323), 2);
+  const double metresPerSemiNorth = kMetersPerSemi * (1 - (2 - 3 * sin2) / 298.257223563);
+  auto metre = [metresPerSemiNorth](int i) {
     Trackpoint_t p;
-    p.Position = base::location::Position_t(kLat + static_cast<int32_t>(std::lround(i / kMetersPerSemi)), kLon);
+    p.Position = geo::Position_t(kLat + static_cast<int32_t>(std::lround(i * 1.002 / metresPerSemiNorth)), kLon);
     return p;
   };
   std::vector<bool> removed;
@@ -607,11 +612,11 @@ TEST(GdbTrack, RandomEditsMatchAVectorModel) {
       if (brute.MaxSpeed.IsKnown()) {
         EXPECT_NEAR(stats.MaxSpeed.Value(), brute.MaxSpeed.Value(), 1e-9);
       }
-      ASSERT_TRUE(stats.Box.has_value());
-      EXPECT_EQ(stats.Box.value().North(), brute.Box.value().North());
-      EXPECT_EQ(stats.Box.value().South(), brute.Box.value().South());
-      EXPECT_EQ(stats.Box.value().East(), brute.Box.value().East());
-      EXPECT_EQ(stats.Box.value().West(), brute.Box.value().West());
+      ASSERT_FALSE(stats.Box.IsEmpty());
+      EXPECT_EQ(stats.Box.North(), brute.Box.North());
+      EXPECT_EQ(stats.Box.South(), brute.Box.South());
+      EXPECT_EQ(stats.Box.East(), brute.Box.East());
+      EXPECT_EQ(stats.Box.West(), brute.Box.West());
       EXPECT_EQ(track.StartTime().Value().Seconds(), model.front().Time.Value().Seconds());
     }
   }

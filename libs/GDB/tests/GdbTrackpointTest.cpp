@@ -34,7 +34,7 @@ Bytes Le(T value) {
 
 Trackpoint_t PositionAndTime() {
   Trackpoint_t p;
-  p.Position = base::location::Position_t(0x01020304, -0x01020304);
+  p.Position = geo::Position_t(0x01020304, -0x01020304);
   p.Time.Value(glo::Time_t(kTime));
   return p;
 }
@@ -44,7 +44,7 @@ Trackpoint_t Full() {
   Trackpoint_t::Accelerations_t acc;
   acc[-40] = {1.5f, -2.0f, 9.75f};
   acc[120] = {0.25f, 0.5f, -1.0f};
-  Trackpoint_t p(base::location::Position_t(500000000, 100000000), glo::Time_t(kTime), 432.5, 3.0, 21.5, 12.0,
+  Trackpoint_t p(geo::Position_t(500000000, 100000000), glo::Time_t(kTime), 432.5, 3.0, 21.5, 12.0,
                  18.25, static_cast<unsigned char>(142), static_cast<unsigned char>(88), 1013.25, 1009.5, acc,
                  static_cast<unsigned short>(250), 4.75);
   p.NewSegment = true;
@@ -133,7 +133,7 @@ TEST(GdbTrackpoint, FuzzyPositions) {
   const Row rows[] = {{325, 0, true}, {326, 0, false}, {-325, 325, true}, {0, -326, false}, {1, 0, true}};
   for (Row const& r : rows) {
     Trackpoint_t moved = Full();
-    moved.Position = base::location::Position_t(500000000 + r.dLat, 100000000 + r.dLon);
+    moved.Position = geo::Position_t(500000000 + r.dLat, 100000000 + r.dLon);
     EXPECT_EQ(moved.FuzzyEquals(Full()), r.fuzzy) << r.dLat << " " << r.dLon;
     EXPECT_FALSE(moved == Full());
   }
@@ -279,7 +279,7 @@ TEST(GdbTrackpointStream, RowsAcrossVersions) {
       SCOPED_TRACE(testing::Message() << "data " << data << " header " << header);
       for (bool full : {true, false}) {
         Trackpoint_t source = full ? Full() : Trackpoint_t();
-        if (!full) source.Position = base::location::Position_t(-7, 9);
+        if (!full) source.Position = geo::Position_t(-7, 9);
         const Bytes bytes = Written(source, data, header);
         EXPECT_EQ(bytes.size(), ExpectedSize(data, header, full)) << (full ? "full" : "empty");
 
@@ -301,7 +301,7 @@ TEST(GdbTrackpointStream, RowsAcrossVersions) {
 TEST(GdbTrackpointStream, PositionComesFromTheRecordUpTo143) {
   const Bytes bytes = Written(Full(), 143, 102);
   Trackpoint_t read;
-  read.Position = base::location::Position_t(1, 2);
+  read.Position = geo::Position_t(1, 2);
   Reader_t r(bytes, 143, 102);
   read.Read(r.In());
   ASSERT_TRUE(r.Good());
@@ -310,7 +310,7 @@ TEST(GdbTrackpointStream, PositionComesFromTheRecordUpTo143) {
   // From 144 on the record holds none: the point keeps what the track reader gave it.
   const Bytes current = Written(Full(), 188, 102);
   Trackpoint_t kept;
-  kept.Position = base::location::Position_t(1, 2);
+  kept.Position = geo::Position_t(1, 2);
   Reader_t r2(current, 188, 102);
   kept.Read(r2.In());
   ASSERT_TRUE(r2.Good());

@@ -15,7 +15,8 @@ Output, for each of three runs, lines "<run>.<name> <value>" ("none" when unset)
               from FIRST up to LAST - 1, no leg to itself, every point of the range counted).
 
 Rules: a leg (a, b) counts both ends into the heart-rate, cadence, pressure and power sums;
-its length is the great-circle distance on a sphere of radius 6378137 m; its time is the
+its length is the great-circle distance on a sphere of radius 6378137 m corrected to first
+order for the WGS 84 flattening (Lambert's formula on the reduced latitudes); its time is the
 absolute time difference; a leg whose speed (a's recorded speed, else length over time) is
 below the moving-speed threshold counts as stopped; a leg of at least 3 m between two points
 with altitudes has a grade (rise over length); the area is the shoelace sum of the run,
@@ -28,6 +29,7 @@ THRESHOLD = 0.25
 SEMIS_PER_RADIAN = 683565275.5764323
 METERS_PER_SEMI = 0.009330691929342794
 RADIUS = 6378137.0
+FLATTENING = 1 / 298.257223563
 FIELDS = ["lat", "lon", "time", "alt", "hr", "cad", "speed", "temp", "amb", "water", "ap", "bp", "power"]
 INTS = {"lat", "lon", "time", "hr", "cad", "power"}
 
@@ -47,11 +49,21 @@ def parse(path):
 
 
 def distance(a, b):
-    lat1 = a["lat"] / SEMIS_PER_RADIAN
-    lat2 = b["lat"] / SEMIS_PER_RADIAN
+    """Lambert's formula: the central angle s between the reduced latitudes b1 and b2, then
+    d = R (s - f/2 (X + Y)) with P = (b1 + b2)/2, Q = (b2 - b1)/2,
+    X = (s - sin s) sin^2 P cos^2 Q / cos^2(s/2), Y = (s + sin s) cos^2 P sin^2 Q / sin^2(s/2)."""
+    f = FLATTENING
+    b1 = math.atan((1 - f) * math.tan(a["lat"] / SEMIS_PER_RADIAN))
+    b2 = math.atan((1 - f) * math.tan(b["lat"] / SEMIS_PER_RADIAN))
     dlon = ((b["lon"] - a["lon"] + 2**31) % 2**32 - 2**31) / SEMIS_PER_RADIAN
-    h = math.sin((lat2 - lat1) / 2) ** 2 + math.cos(lat1) * math.cos(lat2) * math.sin(dlon / 2) ** 2
-    return 2 * RADIUS * math.asin(math.sqrt(min(1.0, h)))
+    h = math.sin((b2 - b1) / 2) ** 2 + math.cos(b1) * math.cos(b2) * math.sin(dlon / 2) ** 2
+    s = 2 * math.asin(math.sqrt(min(1.0, h)))
+    if s == 0:
+        return 0.0
+    p, q = (b1 + b2) / 2, (b2 - b1) / 2
+    x = (s - math.sin(s)) * math.sin(p) ** 2 * math.cos(q) ** 2 / math.cos(s / 2) ** 2
+    y = (s + math.sin(s)) * math.cos(p) ** 2 * math.sin(q) ** 2 / math.sin(s / 2) ** 2
+    return RADIUS * (s - f / 2 * (x + y))
 
 
 def run_stats(legs, extra_points):
