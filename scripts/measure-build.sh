@@ -8,7 +8,11 @@
 # Usage: scripts/measure-build.sh CORES [REV] [extra cmake arguments...]
 #   CORES  number of cores to run on (the first CORES cores the machine has)
 #   REV    revision to measure (default HEAD of this tree)
-#   MEASURE_KEEP=1 keeps the clone (its path is printed); MEASURE_SKIP_TSAN=1 skips that phase.
+#   MEASURE_KEEP=1 keeps the clone (its path is printed); MEASURE_SKIP_TSAN=1 skips that phase;
+#   MEASURE_CPUS=4-5 picks the cores (so that two revisions can be measured side by side, under
+#   the same load).
+# The build settings are those of scripts/test-build.cmake when the revision has it (what CI
+# builds), else the plain sanitized test build.
 #
 # CPU seconds (user + system of every process a phase starts) are the robust figure: on a
 # machine shared with other work the wall times move with the load, which is printed beside.
@@ -27,7 +31,7 @@ git -C "$work/src" checkout -q "$rev"
 commit=$(git -C "$work/src" rev-parse --short HEAD)
 
 export CCACHE_DISABLE=1
-cpus="0-$((cores - 1))"
+cpus=${MEASURE_CPUS:-0-$((cores - 1))}
 pin=(taskset -c "$cpus")
 cd "$work/src"
 build=build/test
@@ -62,13 +66,17 @@ phase() {
 echo "measuring $commit on $cores cores ($cpus), ccache off, in $work/src"
 echo "machine: $(nproc --all) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-phase configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTLX_SANITIZE=ON -DTLX_BUILD_TESTS=ON \
-  "${extra[@]}"
+if [ -f scripts/test-build.cmake ]; then
+  settings=(-C scripts/test-build.cmake)
+else
+  settings=(-DCMAKE_BUILD_TYPE=Debug -DTLX_SANITIZE=ON -DTLX_BUILD_TESTS=ON)
+fi
+phase configure cmake "${settings[@]}" -S . -B "$build" -G Ninja "${extra[@]}"
 # Every object file first (the compile), then what is left: archives and programs (the link).
 mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
 phase compile ninja -C "$build" -j "$cores" "${objects[@]}"
 phase link ninja -C "$build" -j "$cores"
-phase tests ctest --test-dir "$build" -j "$cores" --timeout 600
+phase tests ctest --test-dir "$build" -j "$cores" --timeout 900
 if [ "${MEASURE_SKIP_TSAN:-}" != 1 ]; then
   phase tsan bash scripts/tsan-tests.sh build/tsan
 fi

@@ -3,31 +3,34 @@
 //
 // - The folders that stand in for the user's home (HOME, XDG_*_HOME, TMPDIR, set by CTest)
 //   are made here, so that a test never depends on another test having made them first.
-// - Each test process gets a settings folder of its own. CTest runs several test processes
-//   of one program at once; the user defaults keep one file per domain under
-//   $XDG_CONFIG_HOME, and every process writes its whole view of the domain, so processes
-//   sharing the folder would overwrite each other's values. The folder has a unique name
-//   (a recycled process id never meets another run's folder) and is removed with everything
-//   in it when the process ends. A process started by a test of this program (to read values
-//   back, say) inherits the folder of the process that started it.
+// - Each test process gets settings, data, cache and temporary folders of its own. CTest runs
+//   several test processes of one program at once; the user defaults keep one file per
+//   domain under $XDG_CONFIG_HOME, and every process writes its whole view of the domain, so
+//   processes sharing the folder would overwrite each other's values; files that tests name
+//   after their process id would meet another run's leftovers once ids are recycled. The
+//   folders have unique names and are removed with everything in them when the process
+//   ends. A process started by a test of this program (to read values back, say) inherits
+//   the folders of the process that started it.
 // - CTest runs a program's tests in shards (GoogleTest's GTEST_TOTAL_SHARDS and
 //   GTEST_SHARD_INDEX). Once the program has picked its share, the variables are taken out
 //   of the environment: a test that starts this program again to run one test in a child
 //   must not have that test sharded away.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace tlx_test_process {
 
-// The private settings folder and the process that made it (a forked child that exits
-// normally must not remove its parent's folder). Plain data: it is set before, and used
-// after, every object with a constructor or destructor.
-char gPrivateFolder[4096];
+// The private folders and the process that made them (a forked child that exits normally
+// must not remove its parent's folders). Plain data: set before, and used after, every
+// object with a constructor or destructor.
+constexpr const char* kPrivateVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"};
+constexpr size_t kPrivateCount = sizeof kPrivateVariables / sizeof kPrivateVariables[0];
+char gPrivateFolders[kPrivateCount][4096];
 pid_t gOwner = 0;
 
 void MakeFolders() {
@@ -39,27 +42,46 @@ void MakeFolders() {
   }
 }
 
-void RemovePrivateFolder() {
-  if (!gPrivateFolder[0] || ::getpid() != gOwner) return;
+// Removes the folder and everything in it, first giving the owner back the rights a test
+// may have taken away (read-only files, locked folders).
+void RemoveAll(const char* folder) {
+  namespace fs = std::filesystem;
   std::error_code ignored;
-  std::filesystem::remove_all(gPrivateFolder, ignored);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(folder, ignored);
 }
 
-void MakePrivateConfigHome() {
-  const char* inherited = std::getenv("TLX_TEST_CONFIG_PRIVATE");
-  const char* home = std::getenv("XDG_CONFIG_HOME");
-  if ((inherited && *inherited) || !home || !*home) return;
-  const std::string folder = std::string(home) + "/process-XXXXXX";
-  if (folder.size() >= sizeof gPrivateFolder) return;
-  folder.copy(gPrivateFolder, folder.size());
-  if (!::mkdtemp(gPrivateFolder)) {
-    gPrivateFolder[0] = '\0';
-    return;
+void RemovePrivateFolders() {
+  if (::getpid() != gOwner) return;
+  for (char* folder : gPrivateFolders) {
+    if (folder[0]) RemoveAll(folder);
+  }
+}
+
+void MakePrivateFolders() {
+  const char* inherited = std::getenv("TLX_TEST_PROCESS_FOLDERS");
+  if (inherited && *inherited) return;
+  for (size_t i = 0; i < kPrivateCount; ++i) {
+    const char* parent = std::getenv(kPrivateVariables[i]);
+    if (!parent || !*parent) continue;
+    const std::string pattern = std::string(parent) + "/process-XXXXXX";
+    if (pattern.size() >= sizeof gPrivateFolders[i]) continue;
+    std::memcpy(gPrivateFolders[i], pattern.c_str(), pattern.size() + 1);
+    if (!::mkdtemp(gPrivateFolders[i])) {
+      gPrivateFolders[i][0] = '\0';
+      continue;
+    }
+    ::setenv(kPrivateVariables[i], gPrivateFolders[i], 1);
   }
   gOwner = ::getpid();
-  ::setenv("XDG_CONFIG_HOME", gPrivateFolder, 1);
-  ::setenv("TLX_TEST_CONFIG_PRIVATE", "1", 1);
-  std::atexit(RemovePrivateFolder);
+  ::setenv("TLX_TEST_PROCESS_FOLDERS", "1", 1);
+  std::atexit(RemovePrivateFolders);
 }
 
 class ForgetShards_t : public ::testing::EmptyTestEventListener {
@@ -75,11 +97,11 @@ const bool gForgetShards = [] {
   return true;
 }();
 
-// Runs before the ordinary static initialisers of every file of the program; the folder's
+// Runs before the ordinary static initialisers of every file of the program; the folders'
 // removal, registered first, runs after every static destructor (settings saved at exit).
 __attribute__((constructor(101))) void PrepareTestProcess() {
   MakeFolders();
-  MakePrivateConfigHome();
+  MakePrivateFolders();
 }
 
 }  // namespace tlx_test_process
