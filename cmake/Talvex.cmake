@@ -84,7 +84,8 @@ set(TLX_TEST_ENV
 # each batch of TLX_UNITY_BATCH source files becomes one file that includes them by their
 # path below the tree's top ("libs/X/X_File.cpp"). (CMake's own unity build includes them by
 # absolute path, which puts the clone's folder into every object and defeats ccache between
-# clones.) Sources outside the tree (generated ones) compile on their own.
+# clones.) Sources outside the tree (generated ones) and those marked
+# SKIP_UNITY_BUILD_INCLUSION compile on their own.
 function(tlx_unity TGT)
   if(NOT TLX_UNITY OR TGT IN_LIST TLX_UNITY_SKIP)
     return()
@@ -94,7 +95,8 @@ function(tlx_unity TGT)
   foreach(source IN LISTS sources)
     get_filename_component(path "${source}" ABSOLUTE)
     file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
-    if(path MATCHES "\\.(cpp|cc|cxx)$" AND NOT relative MATCHES "^\\.\\.")
+    get_source_file_property(alone "${path}" SKIP_UNITY_BUILD_INCLUSION)
+    if(path MATCHES "\\.(cpp|cc|cxx)$" AND NOT relative MATCHES "^\\.\\." AND NOT alone)
       list(APPEND included "${relative}")
       set_source_files_properties("${path}" PROPERTIES HEADER_FILE_ONLY ON)
     endif()
