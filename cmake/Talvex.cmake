@@ -1,6 +1,27 @@
 # Build helpers shared by every library of the tree.
+#
+# The test build is what CI pays for on every change, so its settings are chosen for compile
+# time (figures in bench/README.md, "Build"): libraries at -O1 with the sanitizers, test code
+# at -O0, line tables only (-g1), lld, optional unity translation units, and one process per
+# test program shard instead of one per test.
+
+include(CheckLinkerFlag)
 
 set(TLX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+option(TLX_UNITY "Compile the libraries and their tests as unity translation units" OFF)
+set(TLX_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit")
+# Targets whose files still define one file-local name twice; they compile file by file
+# until their names are moved into file-named namespaces.
+set(TLX_UNITY_SKIP "GLO;GLO_tests;GDB;GDB_tests;WIN;WIN_tests;WIN_tsan_tests;ZIP"
+  CACHE STRING "Targets compiled file by file even when TLX_UNITY is on")
+option(TLX_CTEST_PER_TEST
+  "Register every test case with CTest on its own (one process per test; slower, finer)" OFF)
+set(TLX_TEST_SHARDS 2 CACHE STRING "CTest entries per test program that has no SHARDS of its own")
+
+# Sanitized and ThreadSanitizer builds keep line tables only: enough for every report's
+# file:line, at a fraction of the full debug information's size and compile time.
+set(TLX_DEBUG_INFO -g1 CACHE STRING "Debug information flag of sanitized builds (-g for a debugger)")
 
 if(TLX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -12,9 +33,38 @@ if(TLX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=thread)
 endif()
+if(TLX_SANITIZE OR TLX_TSAN)
+  string(REGEX REPLACE "(^| )-g[0-9a-z]*" " " CMAKE_C_FLAGS_DEBUG "${CMAKE_C_FLAGS_DEBUG}")
+  string(REGEX REPLACE "(^| )-g[0-9a-z]*" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+  add_compile_options(${TLX_DEBUG_INFO})
+endif()
+
+# Source positions (error positions, assertions, debug information) read "libs/..." rather
+# than the absolute path of the checkout: messages do not depend on where the tree was
+# cloned, and compiled objects are the same in every clone (ccache shares them; see
+# scripts/ccache-env.sh). The second map covers compilers started by ccache with base_dir,
+# which hands them paths relative to the build folder.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+file(RELATIVE_PATH tlx_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+if(tlx_source_from_build)
+  string(REGEX REPLACE "/$" "" tlx_source_from_build "${tlx_source_from_build}")
+  add_compile_options("-ffile-prefix-map=${tlx_source_from_build}/=")
+endif()
+
+# lld links in about a third of the time of the default linker.
+set(TLX_LINKER lld CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+if(TLX_LINKER)
+  check_linker_flag(CXX "-fuse-ld=${TLX_LINKER}" TLX_HAVE_LINKER)
+  if(TLX_HAVE_LINKER)
+    add_link_options("-fuse-ld=${TLX_LINKER}")
+  else()
+    message(STATUS "linker ${TLX_LINKER} not found; using the compiler's default")
+  endif()
+endif()
 
 # Per-run folders that stand in for the user's home during tests, so that no test
-# touches the real ~/.local/share, ~/.cache or ~/.config.
+# touches the real ~/.local/share, ~/.cache or ~/.config. The test programs make these
+# folders themselves when they start (tests/support/TLX_TestProcess.cpp).
 set(TLX_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 set(TLX_TEST_ENV
   "HOME=${TLX_TEST_HOME}"
@@ -27,7 +77,46 @@ set(TLX_TEST_ENV
   "LANG=C.UTF-8"
   "LANGUAGE="
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-  "UBSAN_OPTIONS=print_stacktrace=1")
+  "UBSAN_OPTIONS=print_stacktrace=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+
+# Unity translation units for a target when TLX_UNITY is on and the target is not skipped:
+# each batch of TLX_UNITY_BATCH source files becomes one file that includes them by their
+# path below the tree's top ("libs/X/X_File.cpp"). (CMake's own unity build includes them by
+# absolute path, which puts the clone's folder into every object and defeats ccache between
+# clones.) Sources outside the tree (generated ones) and those marked
+# SKIP_UNITY_BUILD_INCLUSION compile on their own.
+function(tlx_unity TGT)
+  if(NOT TLX_UNITY OR TGT IN_LIST TLX_UNITY_SKIP)
+    return()
+  endif()
+  get_target_property(sources ${TGT} SOURCES)
+  set(included "")
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE)
+    file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
+    get_source_file_property(alone "${path}" SKIP_UNITY_BUILD_INCLUSION)
+    if(path MATCHES "\\.(cpp|cc|cxx)$" AND NOT relative MATCHES "^\\.\\." AND NOT alone)
+      list(APPEND included "${relative}")
+      set_source_files_properties("${path}" PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+  endforeach()
+  list(LENGTH included total)
+  set(index 0)
+  set(first 0)
+  while(first LESS total)
+    list(SUBLIST included ${first} ${TLX_UNITY_BATCH} batch)
+    list(TRANSFORM batch REPLACE "(.+)" "#include \"\\1\"")
+    list(JOIN batch "\n" content)
+    set(unity "${CMAKE_CURRENT_BINARY_DIR}/${TGT}_unity/unity_${index}.cpp")
+    file(CONFIGURE OUTPUT "${unity}" CONTENT "// Generated: one translation unit of ${TGT}.\n${content}\n")
+    target_sources(${TGT} PRIVATE "${unity}")
+    math(EXPR index "${index} + 1")
+    math(EXPR first "${first} + ${TLX_UNITY_BATCH}")
+  endwhile()
+  # The unity files name their sources from the top of the tree.
+  target_include_directories(${TGT} PRIVATE "${CMAKE_SOURCE_DIR}")
+endfunction()
 
 # tlx_library(NAME SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
 # One static library per folder; the folder itself is the public include path.
@@ -51,32 +140,104 @@ function(tlx_library NAME)
   # The core libraries call into each other both ways (errors, crash buffer, text);
   # let the static linker pass over such a group more than once.
   set_property(TARGET ${NAME} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+  tlx_unity(${NAME})
 endfunction()
 
-# tlx_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...])
-# One GoogleTest executable per library, registered with CTest.
-function(tlx_tests NAME)
-  if(NOT TLX_BUILD_TESTS)
+# The support code every test program links: the per-process test environment. One small
+# library, compiled once for the whole tree.
+function(tlx_test_support)
+  if(TARGET tlx_test_support)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_library(tlx_test_support OBJECT "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestProcess.cpp")
+  target_compile_options(tlx_test_support PRIVATE ${TLX_WARNINGS} -O0)
+  target_include_directories(tlx_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests/support")
+  target_link_libraries(tlx_test_support PUBLIC GTest::gtest)
+endfunction()
+
+# A test program of the given sources, compiled at -O0 (the libraries under test keep their
+# optimisation), linked with the library, the test support and GoogleTest.
+function(tlx_test_program TARGET LIB)
+  tlx_test_support()
+  add_executable(${TARGET} ${ARGN})
+  target_compile_options(${TARGET} PRIVATE ${TLX_WARNINGS} -O0)
+  target_link_libraries(${TARGET} PRIVATE ${LIB} tlx_test_support GTest::gmock GTest::gtest_main)
+  tlx_unity(${TARGET})
+endfunction()
+
+# Registers a test program with CTest: as SHARDS entries that each run a share of its tests in
+# one process (GoogleTest's sharding), or, with TLX_CTEST_PER_TEST, one entry per test.
+# Every entry runs through `env` with the test environment. (A list-valued ENVIRONMENT
+# property does not survive the test discovery script's list expansions: only its first
+# variable would arrive.)
+function(tlx_register_tests TARGET SHARDS FILTER)
+  set(env /usr/bin/env ${TLX_TEST_ENV} ${ARGN})
+  if(TLX_CTEST_PER_TEST)
+    set_property(TARGET ${TARGET} PROPERTY CROSSCOMPILING_EMULATOR ${env})
+    gtest_discover_tests(${TARGET}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${FILTER}"
+      PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  if(FILTER)
+    set(filter_arg "--gtest_filter=${FILTER}")
+  endif()
+  math(EXPR last "${SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(name ${TARGET})
+    if(SHARDS GREATER 1)
+      math(EXPR number "${shard} + 1")
+      set(name "${TARGET}/${number}of${SHARDS}")
+    endif()
+    add_test(NAME ${name}
+      COMMAND ${env} GTEST_TOTAL_SHARDS=${SHARDS} GTEST_SHARD_INDEX=${shard}
+              $<TARGET_FILE:${TARGET}> --gtest_brief=1 ${filter_arg})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  endforeach()
+endfunction()
+
+# tlx_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...] [SHARDS n])
+# One GoogleTest executable per library, registered with CTest. Not in ThreadSanitizer
+# builds: those build and run only the threading tests (tlx_tsan_tests).
+function(tlx_tests NAME)
+  if(NOT TLX_BUILD_TESTS OR TLX_TSAN)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT A_SOURCES)
     return()
   endif()
-  add_executable(${NAME}_tests ${A_SOURCES} "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestProcess.cpp")
-  target_compile_options(${NAME}_tests PRIVATE ${TLX_WARNINGS})
-  # Helpers shared by the tests of every library (temporary folders and the like).
-  target_include_directories(${NAME}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
-  target_link_libraries(${NAME}_tests PRIVATE ${NAME} ${A_LIBS} GTest::gmock GTest::gtest_main)
-  file(MAKE_DIRECTORY "${TLX_TEST_HOME}/tmp" "${TLX_TEST_HOME}/data" "${TLX_TEST_HOME}/cache" "${TLX_TEST_HOME}/config")
-  # Every test runs through `env` with the test environment. (A list-valued ENVIRONMENT
-  # property does not survive the test discovery script's list expansions: only its first
-  # variable would arrive.) The same prefix serves test discovery.
-  set_property(TARGET ${NAME}_tests PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${TLX_TEST_ENV} ${A_ENV})
-  gtest_discover_tests(${NAME}_tests
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  if(NOT A_SHARDS)
+    set(A_SHARDS ${TLX_TEST_SHARDS})
+  endif()
+  tlx_test_program(${NAME}_tests ${NAME} ${A_SOURCES})
+  if(A_LIBS)
+    target_link_libraries(${NAME}_tests PRIVATE ${A_LIBS})
+  endif()
+  tlx_register_tests(${NAME}_tests ${A_SHARDS} "" ${A_ENV})
+endfunction()
+
+# tlx_tsan_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...])
+# The library's threading tests as a program of their own, built and registered only in a
+# ThreadSanitizer build (scripts/tsan-tests.sh). Death tests fork, which ThreadSanitizer
+# does not support once threads exist; they are left to the main test build.
+function(tlx_tsan_tests NAME)
+  if(NOT TLX_BUILD_TESTS OR NOT TLX_TSAN)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  list(TRANSFORM A_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  tlx_test_program(${NAME}_tsan_tests ${NAME} ${A_SOURCES})
+  if(A_LIBS)
+    target_link_libraries(${NAME}_tsan_tests PRIVATE ${A_LIBS})
+  endif()
+  tlx_register_tests(${NAME}_tsan_tests 1 "-*DeathTest*" ${A_ENV})
+  if(NOT TARGET tsan_tests)
+    add_custom_target(tsan_tests)
+  endif()
+  add_dependencies(tsan_tests ${NAME}_tsan_tests)
 endfunction()
 
 # The sources of a library folder: every .cpp directly in it. Tests: every .cpp in tests/.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld util-linux
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   # core runtime: text, identifiers, property lists

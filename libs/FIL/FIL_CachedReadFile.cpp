@@ -13,13 +13,13 @@
 
 namespace fil {
 
-namespace {
+namespace fil_cachedreadfile {
 constexpr unsigned long kMaxOffset = static_cast<unsigned long>(std::numeric_limits<off_t>::max());
-}  // namespace
+}  // namespace fil_cachedreadfile
 
 void Page_t::Read(std::wstring const& path, std::FILE* stream, unsigned long offset) {
   mCount = 0;
-  if (offset > kMaxOffset || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
+  if (offset > fil_cachedreadfile::kMaxOffset || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
     BASE_THROW(BadFilePosition_t, path, offset);
   }
   std::size_t got = std::fread(mData, 1, kSize, stream);

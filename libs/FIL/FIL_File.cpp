@@ -31,7 +31,7 @@ bool ToSystemPath(std::wstring const& path, std::string& out) {
 
 }  // namespace detail
 
-namespace {
+namespace fil_file {
 
 constexpr unsigned long kWindowSize = 512;
 constexpr unsigned long kMaxOffset = static_cast<unsigned long>(std::numeric_limits<off_t>::max());
@@ -53,7 +53,7 @@ bool IsAppendMode(FileIntf_t::OpenFor_t openFor) {
   return openFor == FileIntf_t::eOpenForAppend || openFor == FileIntf_t::eOpenForReadAppend;
 }
 
-}  // namespace
+}  // namespace fil_file
 
 // The open stream and what is known about it. The position is tracked here rather than
 // asked of stdio for every call.
@@ -69,7 +69,7 @@ class FileImpl_t {
 
   void Open(std::wstring const& path, FileIntf_t::OpenFor_t openFor) {
     Close();
-    char const* mode = StdioMode(openFor);
+    char const* mode = fil_file::StdioMode(openFor);
     std::string systemPath;
     if (!detail::ToSystemPath(path, systemPath)) BASE_THROW(FileNotFound_t, path);
     std::FILE* stream = std::fopen(systemPath.c_str(), mode);
@@ -81,14 +81,14 @@ class FileImpl_t {
     }
     off_t end = -1;
     if (fseeko(stream, 0, SEEK_END) == 0) end = ftello(stream);
-    if (end >= 0 && !IsAppendMode(openFor) && fseeko(stream, 0, SEEK_SET) != 0) end = -1;
+    if (end >= 0 && !fil_file::IsAppendMode(openFor) && fseeko(stream, 0, SEEK_SET) != 0) end = -1;
     if (end < 0) {
       std::fclose(stream);
       BASE_THROW(base::file::Exception_t, L"The size of the file could not be read.", path);
     }
     mStream = stream;
     mSize = static_cast<unsigned long>(end);
-    mPosition = IsAppendMode(openFor) ? mSize : 0;
+    mPosition = fil_file::IsAppendMode(openFor) ? mSize : 0;
     mPath = path;
     mOpenFor = openFor;
     mLastWasWrite = false;
@@ -139,7 +139,7 @@ class FileImpl_t {
     DiscardWindow();
     SwitchDirection(true);
     // Stdio writes of the append modes land at the end wherever the position stands.
-    if (IsAppendMode(mOpenFor)) mPosition = mSize;
+    if (fil_file::IsAppendMode(mOpenFor)) mPosition = mSize;
     std::size_t put = std::fwrite(src, 1, n, mStream);
     mPosition += put;
     if (mPosition > mSize) mSize = mPosition;
@@ -171,12 +171,12 @@ class FileImpl_t {
     *ptr = nullptr;
     if (backCount) *backCount = 0;
     RequireOpen();
-    if (mWindow.empty()) mWindow.resize(kWindowSize);
+    if (mWindow.empty()) mWindow.resize(fil_file::kWindowSize);
     unsigned long pos = mPosition;
     // Past the last byte there is nothing to look at, forwards or backwards.
     if (pos >= mSize) return 0;
-    unsigned long start = pos - pos % kWindowSize;
-    unsigned long len = std::min(mSize - start, kWindowSize);
+    unsigned long start = pos - pos % fil_file::kWindowSize;
+    unsigned long len = std::min(mSize - start, fil_file::kWindowSize);
     if (!mWindowStart.IsKnown() || mWindowStart.Value() != start) {
       mWindowStart.MakeUnknown();
       SeekStream(start, start);
@@ -220,7 +220,7 @@ class FileImpl_t {
 
   // Moves the stream only; a failure reports the offset asked for.
   void SeekStream(unsigned long to, unsigned long reported) {
-    if (to > kMaxOffset || fseeko(mStream, static_cast<off_t>(to), SEEK_SET) != 0) {
+    if (to > fil_file::kMaxOffset || fseeko(mStream, static_cast<off_t>(to), SEEK_SET) != 0) {
       BASE_THROW(BadFilePosition_t, mPath, reported);
     }
     mLastWasWrite = false;
@@ -230,7 +230,7 @@ class FileImpl_t {
   // way round) on the same stream.
   void SwitchDirection(bool toWrite) {
     if (mLastWasWrite != toWrite) {
-      if (mPosition <= kMaxOffset) fseeko(mStream, static_cast<off_t>(mPosition), SEEK_SET);
+      if (mPosition <= fil_file::kMaxOffset) fseeko(mStream, static_cast<off_t>(mPosition), SEEK_SET);
       mLastWasWrite = toWrite;
     }
   }

@@ -12,7 +12,7 @@ bool StartTransaction_t::StartPlayback() const { return false; }
 
 bool StartTransaction_t::StopPlayback() const { return true; }
 
-std::unique_ptr<jnl::Action_t> StartTransaction_t::Clone() const {
+std::unique_ptr<journal::Action_t> StartTransaction_t::Clone() const {
   return std::make_unique<StartTransaction_t>(mDatabase);
 }
 
@@ -22,7 +22,7 @@ bool TransactionComplete_t::StartPlayback() const { return true; }
 
 bool TransactionComplete_t::StopPlayback() const { return false; }
 
-std::unique_ptr<jnl::Action_t> TransactionComplete_t::Clone() const {
+std::unique_ptr<journal::Action_t> TransactionComplete_t::Clone() const {
   return std::make_unique<TransactionComplete_t>();
 }
 

@@ -17,13 +17,13 @@ class RecordingDatabaseIntf_t {
 
 // The opening marker. Undoing it completes the inverse transaction that the database
 // records while the journal is played back.
-class StartTransaction_t : public jnl::Action_t {
+class StartTransaction_t : public journal::Action_t {
  public:
   explicit StartTransaction_t(RecordingDatabaseIntf_t& database);
   void Undo() const override;
   bool StartPlayback() const override;
   bool StopPlayback() const override;
-  std::unique_ptr<jnl::Action_t> Clone() const override;
+  std::unique_ptr<journal::Action_t> Clone() const override;
 
   RecordingDatabaseIntf_t& Database() const { return mDatabase; }
 
@@ -32,12 +32,12 @@ class StartTransaction_t : public jnl::Action_t {
 };
 
 // The completing marker; undoing it does nothing.
-class TransactionComplete_t : public jnl::Action_t {
+class TransactionComplete_t : public journal::Action_t {
  public:
   void Undo() const override;
   bool StartPlayback() const override;
   bool StopPlayback() const override;
-  std::unique_ptr<jnl::Action_t> Clone() const override;
+  std::unique_ptr<journal::Action_t> Clone() const override;
 };
 
 }  // namespace gdb

@@ -1,6 +1,6 @@
 #include "JNL_Action.h"
 
-namespace jnl {
+namespace journal {
 
 Action_t::~Action_t() = default;
 
@@ -10,4 +10,4 @@ bool Action_t::StopPlayback() const { return false; }
 
 void Action_t::Cleanup() {}
 
-}  // namespace jnl
+}  // namespace journal

@@ -5,7 +5,11 @@
 
 #include <memory>
 
-namespace jnl {
+// The journal library's namespace is `journal`, not the library code `jnl`: glibc declares
+// the Bessel function `long double jnl(int, long double)` in the global namespace (<cmath>,
+// <math.h>), and a global namespace of the same name cannot coexist with it in any file
+// that includes both.
+namespace journal {
 
 class Action_t {
  public:
@@ -23,4 +27,4 @@ class Action_t {
   virtual std::unique_ptr<Action_t> Clone() const = 0;
 };
 
-}  // namespace jnl
+}  // namespace journal

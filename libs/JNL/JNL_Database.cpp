@@ -2,7 +2,7 @@
 
 #include "JNL_Journal.h"
 
-namespace jnl {
+namespace journal {
 
 Database_t::Database_t() = default;
 
@@ -26,4 +26,4 @@ void Database_t::playback_from(Journal_t& journal) {
   mPlaybackJournal = previous;
 }
 
-}  // namespace jnl
+}  // namespace journal

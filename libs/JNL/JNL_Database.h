@@ -2,7 +2,7 @@
 // undo actions into (none: edits are not recorded) and the journal being played back.
 #pragma once
 
-namespace jnl {
+namespace journal {
 
 class Journal_t;
 
@@ -28,4 +28,4 @@ class Database_t {
   Journal_t* mPlaybackJournal = nullptr;
 };
 
-}  // namespace jnl
+}  // namespace journal

@@ -2,7 +2,7 @@
 
 #include "BASE_Exception.h"
 
-namespace jnl {
+namespace journal {
 
 JournalPlaybackListener_t::~JournalPlaybackListener_t() = default;
 void JournalPlaybackListener_t::StopListening() {}
@@ -103,4 +103,4 @@ const Action_t& Journal_t::back() const {
   return *mActions.back();
 }
 
-}  // namespace jnl
+}  // namespace journal

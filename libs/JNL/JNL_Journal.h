@@ -10,7 +10,7 @@
 
 #include "JNL_Action.h"
 
-namespace jnl {
+namespace journal {
 
 class Journal_t;
 
@@ -67,4 +67,4 @@ class Journal_t {
   std::set<JournalPlaybackListener_t*> mListeners;
 };
 
-}  // namespace jnl
+}  // namespace journal

@@ -4,7 +4,7 @@
 #include "WIN_DebugServer.h"
 #include "WIN_Thread.h"
 
-namespace jnl {
+namespace journal {
 
 SuperjournalDbIntf_t::~SuperjournalDbIntf_t() = default;
 
@@ -145,4 +145,4 @@ Superjournal_t& Superjournal() {
   return superjournal;
 }
 
-}  // namespace jnl
+}  // namespace journal

@@ -10,7 +10,7 @@
 #include "GLO_SmartPtr.h"
 #include "JNL_Journal.h"
 
-namespace jnl {
+namespace journal {
 
 // What a database offers the superjournal.
 class SuperjournalDbIntf_t {
@@ -89,4 +89,4 @@ class Superjournal_t {
 // The process-wide superjournal, made on first use and destroyed when the process ends.
 Superjournal_t& Superjournal();
 
-}  // namespace jnl
+}  // namespace journal

@@ -2,7 +2,7 @@
 
 #include "JNL_Database.h"
 
-namespace jnl {
+namespace journal {
 
 UndoJournal_t::UndoJournal_t(Database_t& database) : mDatabase(database), mPrevious(database.RecordJournal()) {
   mDatabase.record_to(this);
@@ -33,4 +33,4 @@ void UndoJournal_t::rollback() {
   mDatabase.record_to(mPrevious);
 }
 
-}  // namespace jnl
+}  // namespace journal

@@ -6,7 +6,7 @@
 
 #include "JNL_Journal.h"
 
-namespace jnl {
+namespace journal {
 
 class Database_t;
 
@@ -28,4 +28,4 @@ class UndoJournal_t : public Journal_t {
   Journal_t* mPrevious;
 };
 
-}  // namespace jnl
+}  // namespace journal

@@ -23,7 +23,7 @@
 
 namespace thr {
 
-namespace {
+namespace thr_messageport {
 
 constexpr std::chrono::milliseconds kSendTimeout(100);
 constexpr std::chrono::milliseconds kSendRetryPause(100);
@@ -36,7 +36,7 @@ struct Message_t {
 std::atomic<size_t> gQueueCapacity{MessagePort_t::Limits_t().queueCapacity};
 std::atomic<unsigned int> gSendRetryLimit{MessagePort_t::Limits_t().sendRetryLimit};
 
-}  // namespace
+}  // namespace thr_messageport
 
 // The shared state of one local port: its queue and its delivery.
 struct MessagePort_t::Port_t {
@@ -46,12 +46,12 @@ struct MessagePort_t::Port_t {
 
   std::mutex mutex;
   std::condition_variable room;
-  std::deque<Message_t> queue;
+  std::deque<thr_messageport::Message_t> queue;
   MessageHandlerIntf_t* handler = nullptr;
   bool valid = true;
 };
 
-namespace {
+namespace thr_messageport {
 
 using PortPtr_t = std::shared_ptr<MessagePort_t::Port_t>;
 
@@ -101,7 +101,7 @@ int SendRequest(const PortPtr_t& port, unsigned int kind, const std::vector<unsi
   return kPortSendSuccess;
 }
 
-}  // namespace
+}  // namespace thr_messageport
 
 MessageHandlerIntf_t::~MessageHandlerIntf_t() = default;
 
@@ -118,20 +118,20 @@ win::CriticalSection_t& MessagePort_t::RemotePortCriticalSection() {
 
 MessagePort_t::Limits_t MessagePort_t::Limits() {
   Limits_t limits;
-  limits.queueCapacity = gQueueCapacity.load();
-  limits.sendRetryLimit = gSendRetryLimit.load();
+  limits.queueCapacity = thr_messageport::gQueueCapacity.load();
+  limits.sendRetryLimit = thr_messageport::gSendRetryLimit.load();
   return limits;
 }
 
 void MessagePort_t::SetLimits(const Limits_t& limits) {
-  gQueueCapacity.store(limits.queueCapacity > 0 ? limits.queueCapacity : 1);
-  gSendRetryLimit.store(limits.sendRetryLimit);
+  thr_messageport::gQueueCapacity.store(limits.queueCapacity > 0 ? limits.queueCapacity : 1);
+  thr_messageport::gSendRetryLimit.store(limits.sendRetryLimit);
 }
 
 MessagePort_t::MessagePort_t(const std::wstring& name) : mName(name) {
   win::SmartCriticalSection_t guard(&RemotePortCriticalSection());
   {
-    Registry_t& registry = Registry();
+    thr_messageport::Registry_t& registry = thr_messageport::Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto it = registry.ports.find(name);
     if (it != registry.ports.end()) mPort = it->second;
@@ -143,10 +143,10 @@ MessagePort_t::MessagePort_t(MessageHandlerIntf_t* handler) : mHandler(handler),
   auto port = std::make_shared<Port_t>();
   port->name = AppGroupPrefix() + L"." + base::string::FromUtf8(win::CreateGUID());
   port->loop = fnd::RunLoop_t::CurrentRef();
-  port->capacity = gQueueCapacity.load();
+  port->capacity = thr_messageport::gQueueCapacity.load();
   port->handler = handler;
   {
-    Registry_t& registry = Registry();
+    thr_messageport::Registry_t& registry = thr_messageport::Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     if (!registry.ports.emplace(port->name, port).second) BASE_THROW(Exception_t, L"");
   }
@@ -157,12 +157,12 @@ MessagePort_t::MessagePort_t(MessageHandlerIntf_t* handler) : mHandler(handler),
 MessagePort_t::~MessagePort_t() {
   if (!mLocal || !mPort) return;
   {
-    Registry_t& registry = Registry();
+    thr_messageport::Registry_t& registry = thr_messageport::Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto it = registry.ports.find(mName);
     if (it != registry.ports.end() && it->second == mPort) registry.ports.erase(it);
   }
-  std::deque<Message_t> dropped;
+  std::deque<thr_messageport::Message_t> dropped;
   {
     std::lock_guard<std::mutex> lock(mPort->mutex);
     mPort->valid = false;
@@ -173,7 +173,7 @@ MessagePort_t::~MessagePort_t() {
 }
 
 bool MessagePort_t::IsRegistered(const std::wstring& name) {
-  Registry_t& registry = Registry();
+  thr_messageport::Registry_t& registry = thr_messageport::Registry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   return registry.ports.count(name) != 0;
 }
@@ -182,9 +182,9 @@ void MessagePort_t::SendStack(unsigned int kind, Stack_t& stack, const std::wstr
   stack << mName;
   const MessagePort_t target(destination);
   const std::vector<unsigned char>& bytes = stack.BytesToSend();
-  const unsigned int retryLimit = gSendRetryLimit.load();
+  const unsigned int retryLimit = thr_messageport::gSendRetryLimit.load();
   for (unsigned int retries = 0;; ++retries) {
-    const int result = SendRequest(target.mPort, kind, bytes);
+    const int result = thr_messageport::SendRequest(target.mPort, kind, bytes);
     if (result == kPortSendSuccess) return;
     // A full queue: handle our own messages for a moment (the receiver may be waiting
     // for one of them), then try again. A receiver that never makes room ends the send
@@ -192,7 +192,7 @@ void MessagePort_t::SendStack(unsigned int kind, Stack_t& stack, const std::wstr
     if (result != kPortSendTimeout || retries >= retryLimit) {
       BASE_THROW(Exception_t, L"CFMessagePortSendRequest ReturnCode = " + std::to_wstring(result));
     }
-    fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + kSendRetryPause, fnd::kDefaultRunLoopMode);
+    fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + thr_messageport::kSendRetryPause, fnd::kDefaultRunLoopMode);
   }
 }
 

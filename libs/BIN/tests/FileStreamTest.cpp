@@ -13,7 +13,7 @@
 #include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
 
-namespace {
+namespace bin_filestreamtest {
 
 using Bytes = std::vector<unsigned char>;
 constexpr unsigned int kIn = 0x08, kOut = 0x10, kApp = 0x01, kAte = 0x02, kBinary = 0x04, kTrunc = 0x20;
@@ -426,4 +426,4 @@ TEST_F(BinFileStream, ClosedStreamsDoNothing) {
   EXPECT_FALSE(io.isopen());
 }
 
-}  // namespace
+}  // namespace bin_filestreamtest

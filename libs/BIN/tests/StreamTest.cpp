@@ -11,7 +11,7 @@
 #include "BIN_StringStream.h"
 #include "WIN_Encoding.h"
 
-namespace {
+namespace bin_streamtest {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -595,4 +595,4 @@ TEST(BinIterator, DeliversEveryValueThenEqualsTheEnd) {
   EXPECT_FALSE(odd.good());
 }
 
-}  // namespace
+}  // namespace bin_streamtest

@@ -12,7 +12,7 @@
 #include "DOC_Info.h"
 #include "TLX_TestFolder.h"
 
-namespace {
+namespace doc_docheadertest {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -249,4 +249,4 @@ TEST(DocHeaderDeathTest, FailedAssertions) {
       "");
 }
 
-}  // namespace
+}  // namespace doc_docheadertest

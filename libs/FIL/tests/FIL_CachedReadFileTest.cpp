@@ -5,7 +5,7 @@
 #include "FIL_Exception.h"
 #include "FIL_TestFiles.h"
 
-namespace {
+namespace fil_cachedreadfiletest {
 
 using fil::CachedReadFile_t;
 using fil_test::Bytes;
@@ -236,4 +236,4 @@ TEST(FilCachedReadFileDeathTest, WriteIsAFailedAssertion) {
       "");
 }
 
-}  // namespace
+}  // namespace fil_cachedreadfiletest

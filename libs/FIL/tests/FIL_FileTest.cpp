@@ -6,7 +6,7 @@
 #include "FIL_File.h"
 #include "FIL_TestFiles.h"
 
-namespace {
+namespace fil_filetest {
 
 using fil::File_t;
 using fil::FileIntf_t;
@@ -264,4 +264,4 @@ TEST_F(FilFile, GetBufferSeesWhatWasWritten) {
   EXPECT_EQ(p[80], more[0]);
 }
 
-}  // namespace
+}  // namespace fil_filetest

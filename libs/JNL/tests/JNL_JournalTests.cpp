@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// First on purpose: the journal headers must compile after the C library's mathematics
+// header, which declares a global function named jnl.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,18 +12,18 @@
 #include "JNL_TestDb.h"
 #include "JNL_UndoJournal.h"
 
-namespace {
+namespace jnl_journaltests {
 
-using jnltest::EditAction_t;
-using jnltest::FailingAction_t;
-using jnltest::TestDb_t;
+using journaltest::EditAction_t;
+using journaltest::FailingAction_t;
+using journaltest::TestDb_t;
 using Items = std::vector<std::string>;
 
-struct CountingListener_t : jnl::JournalPlaybackListener_t {
+struct CountingListener_t : journal::JournalPlaybackListener_t {
   int recorded = 0;
-  std::vector<jnl::Journal_t*> cleared;
+  std::vector<journal::Journal_t*> cleared;
   void PlaybackTransactionRecorded() override { ++recorded; }
-  void JournalCleared(jnl::Journal_t* journal) override { cleared.push_back(journal); }
+  void JournalCleared(journal::Journal_t* journal) override { cleared.push_back(journal); }
 };
 
 struct CompletingDb_t : gdb::RecordingDatabaseIntf_t {
@@ -30,8 +33,8 @@ struct CompletingDb_t : gdb::RecordingDatabaseIntf_t {
 
 // The number of complete transactions formed while the journal's actions are copied,
 // oldest first, into a fresh journal.
-int CountTransactions(const jnl::Journal_t& journal) {
-  jnl::Journal_t scratch;
+int CountTransactions(const journal::Journal_t& journal) {
+  journal::Journal_t scratch;
   CountingListener_t listener;
   scratch.AddPlaybackListener(&listener);
   scratch.copy(journal);
@@ -43,7 +46,7 @@ TEST(GdbTransactionMarkers, AnswerAsOpeningAndCompletingMarkers) {
   gdb::StartTransaction_t start(db);
   EXPECT_TRUE(start.StopPlayback());
   EXPECT_FALSE(start.StartPlayback());
-  std::unique_ptr<jnl::Action_t> clone = start.Clone();
+  std::unique_ptr<journal::Action_t> clone = start.Clone();
   ASSERT_NE(dynamic_cast<gdb::StartTransaction_t*>(clone.get()), nullptr);
   EXPECT_EQ(&dynamic_cast<gdb::StartTransaction_t&>(*clone).Database(), &db);
   clone->Undo();  // completes the transaction of the database it was made for
@@ -54,14 +57,14 @@ TEST(GdbTransactionMarkers, AnswerAsOpeningAndCompletingMarkers) {
   EXPECT_TRUE(complete.StartPlayback());
   EXPECT_FALSE(complete.StopPlayback());
   complete.Undo();
-  std::unique_ptr<jnl::Action_t> completeClone = complete.Clone();
+  std::unique_ptr<journal::Action_t> completeClone = complete.Clone();
   EXPECT_NE(dynamic_cast<gdb::TransactionComplete_t*>(completeClone.get()), nullptr);
   EXPECT_EQ(db.completions, 1);
 }
 
 TEST(JnlJournal, ListenersHearOnceWhenTheCompletingMarkerIsPushed) {
   TestDb_t db;
-  jnl::Journal_t journal;
+  journal::Journal_t journal;
   CountingListener_t listener;
   journal.AddPlaybackListener(&listener);
   journal.push(gdb::StartTransaction_t(db));
@@ -89,7 +92,7 @@ TEST(JnlJournal, CompleteTransactionTable) {
                {"SECEC", false}, {"SECSEC", true}, {"SE", false}, {"CSC", true}};
   CompletingDb_t db;
   for (const Case& c : cases) {
-    jnl::Journal_t journal;
+    journal::Journal_t journal;
     for (const char* p = c.actions; *p; ++p) {
       if (*p == 'S') journal.push(gdb::StartTransaction_t(db));
       if (*p == 'C') journal.push(gdb::TransactionComplete_t());
@@ -153,7 +156,7 @@ TEST(JnlJournal, CompressMakesOneTransaction) {
 
 TEST(JnlJournalDeathTest, CompressOfAJournalWithoutOpeningMarkerIsABrokenPrecondition) {
   TestDb_t db;
-  jnl::Journal_t journal;
+  journal::Journal_t journal;
   journal.push(EditAction_t(db, false, "a"));
   EXPECT_DEATH(journal.compress(), "");
 }
@@ -162,14 +165,14 @@ TEST(JnlJournal, ClearCleansUpNewestFirstAndTellsListenersDestructorDoesNot) {
   TestDb_t db;
   CountingListener_t listener;
   {
-    jnl::Journal_t journal;
+    journal::Journal_t journal;
     journal.AddPlaybackListener(&listener);
     journal.push(EditAction_t(db, false, "a"));
     journal.push(EditAction_t(db, false, "b"));
     journal.clear();
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(db.cleanedUp, (Items{"b", "a"}));
-    EXPECT_EQ(listener.cleared, (std::vector<jnl::Journal_t*>{&journal}));
+    EXPECT_EQ(listener.cleared, (std::vector<journal::Journal_t*>{&journal}));
     journal.push(EditAction_t(db, false, "c"));
   }
   EXPECT_EQ(db.cleanedUp, (Items{"b", "a"}));
@@ -182,7 +185,7 @@ TEST(JnlJournal, MoveTakesOverAndNotifiesPerTransactionCopyClones) {
   db.Edit({"a"});
   db.Edit({"b"});
   db.Insert("c");  // an open transaction
-  jnl::Journal_t target;
+  journal::Journal_t target;
   CountingListener_t listener;
   target.AddPlaybackListener(&listener);
   target.move(db.redo);
@@ -190,7 +193,7 @@ TEST(JnlJournal, MoveTakesOverAndNotifiesPerTransactionCopyClones) {
   EXPECT_EQ(target.size(), 8u);
   EXPECT_EQ(listener.recorded, 2);
 
-  jnl::Journal_t copied;
+  journal::Journal_t copied;
   copied.AddPlaybackListener(&listener);
   copied.copy(target);
   EXPECT_EQ(copied.size(), 8u);
@@ -204,24 +207,24 @@ TEST(JnlJournal, MoveTakesOverAndNotifiesPerTransactionCopyClones) {
 
 TEST(JnlJournal, FailedUndoPassesOnAndLeavesOlderActions) {
   TestDb_t db;
-  jnl::Journal_t journal;
+  journal::Journal_t journal;
   journal.push(gdb::StartTransaction_t(db));
   journal.push(EditAction_t(db, true, "a"));
   journal.push(FailingAction_t());
   journal.push(EditAction_t(db, true, "b"));
   journal.push(gdb::TransactionComplete_t());
-  jnl::Journal_t outer;
+  journal::Journal_t outer;
   db.record_to(nullptr);
   // playback_from restores the playback journal that was set before, also on failure.
-  struct Nested_t : jnl::Action_t {
+  struct Nested_t : journal::Action_t {
     TestDb_t& db;
-    jnl::Journal_t& inner;
-    Nested_t(TestDb_t& d, jnl::Journal_t& i) : db(d), inner(i) {}
+    journal::Journal_t& inner;
+    Nested_t(TestDb_t& d, journal::Journal_t& i) : db(d), inner(i) {}
     void Undo() const override {
       EXPECT_THROW(db.playback_from(inner), std::runtime_error);
       EXPECT_NE(db.PlaybackJournal(), &inner);
     }
-    std::unique_ptr<jnl::Action_t> Clone() const override { return std::make_unique<Nested_t>(db, inner); }
+    std::unique_ptr<journal::Action_t> Clone() const override { return std::make_unique<Nested_t>(db, inner); }
   };
   outer.push(Nested_t(db, journal));
   db.playback_from(outer);
@@ -237,7 +240,7 @@ TEST(JnlUndoJournal, RollbackUndoesAnOpenStretchWithoutRecording) {
   CountingListener_t listener;
   db.undo.AddPlaybackListener(&listener);
   {
-    jnl::UndoJournal_t guard(db);
+    journal::UndoJournal_t guard(db);
     EXPECT_EQ(db.RecordJournal(), &guard);
     db.Insert("a");
     db.Insert("b");
@@ -256,7 +259,7 @@ TEST(JnlUndoJournal, RollbackAfterACompleteStretchDoesNothing) {
   TestDb_t db;
   db.record_to(&db.undo);
   {
-    jnl::UndoJournal_t guard(db);
+    journal::UndoJournal_t guard(db);
     db.Edit({"a"});
     guard.rollback();
     EXPECT_EQ(db.items, (Items{"a"}));
@@ -268,7 +271,7 @@ TEST(JnlUndoJournal, RollbackAfterACompleteStretchDoesNothing) {
 TEST(JnlUndoJournal, FailingRollbackRestoresRecordingAndPassesOn) {
   TestDb_t db;
   db.record_to(&db.undo);
-  jnl::UndoJournal_t guard(db);
+  journal::UndoJournal_t guard(db);
   db.Insert("a");
   guard.push(FailingAction_t());
   EXPECT_THROW(guard.rollback(), std::runtime_error);
@@ -281,7 +284,7 @@ TEST(JnlUndoJournal, DestructionHandsOnTwoTransactionsAsOne) {
   CountingListener_t listener;
   db.undo.AddPlaybackListener(&listener);
   {
-    jnl::UndoJournal_t guard(db);
+    journal::UndoJournal_t guard(db);
     db.Edit({"a"});
     db.Edit({"b", "c"});
     EXPECT_TRUE(db.undo.empty());
@@ -298,7 +301,7 @@ TEST(JnlUndoJournal, DestructionHandsOnTwoTransactionsAsOne) {
 TEST(JnlUndoJournal, WithoutPreviousJournalTheStretchIsDropped) {
   TestDb_t db;
   {
-    jnl::UndoJournal_t guard(db);
+    journal::UndoJournal_t guard(db);
     db.Edit({"a"});
   }
   EXPECT_EQ(db.RecordJournal(), nullptr);
@@ -309,9 +312,9 @@ TEST(JnlUndoJournal, WithoutPreviousJournalTheStretchIsDropped) {
 TEST(JnlDatabase, CopyRecordsNowhere) {
   TestDb_t db;
   db.record_to(&db.undo);
-  jnl::Database_t copy(db);
+  journal::Database_t copy(db);
   EXPECT_EQ(copy.RecordJournal(), nullptr);
   EXPECT_EQ(copy.PlaybackJournal(), nullptr);
 }
 
-}  // namespace
+}  // namespace jnl_journaltests

@@ -8,15 +8,15 @@
 #include "JNL_Superjournal.h"
 #include "JNL_TestDb.h"
 
-namespace {
+namespace jnl_superjournaltests {
 
-using jnltest::TestDb_t;
+using journaltest::TestDb_t;
 using Items = std::vector<std::string>;
 
 // Two databases registered with the process-wide superjournal; each test leaves it empty.
 struct JnlSuperjournal : ::testing::Test {
   TestDb_t a, b;
-  jnl::Superjournal_t& sj = jnl::Superjournal();
+  journal::Superjournal_t& sj = journal::Superjournal();
 
   void SetUp() override {
     a.record_to(&a.undo);
@@ -151,7 +151,7 @@ TEST_F(JnlSuperjournal, UnregisteredDatabaseInRedoIsLoggedAndDropped) {
   class Recorder_t : public TestDb_t {
    public:
     TestDb_t* other = nullptr;
-    void Undo() override { jnl::Superjournal().RecordAction(other); }
+    void Undo() override { journal::Superjournal().RecordAction(other); }
   } recorder;
   recorder.other = &stray;
   sj.AddDb(&recorder);
@@ -180,7 +180,7 @@ TEST_F(JnlSuperjournal, FailedDatabaseUndoLeavesTheUndoOrderAsTarget) {
 
 // Exercises the superjournal after ShutDown(); true when every operation did nothing.
 bool EverythingIsIgnoredAfterShutDown() {
-  jnl::Superjournal_t& sj = jnl::Superjournal();
+  journal::Superjournal_t& sj = journal::Superjournal();
   TestDb_t a;
   a.record_to(&a.undo);
   sj.AddDb(&a);
@@ -206,4 +206,4 @@ TEST(JnlSuperjournalDeathTest, ShutDownEndsAllWork) {
   EXPECT_EXIT(std::exit(EverythingIsIgnoredAfterShutDown() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace jnl_superjournaltests

@@ -14,17 +14,17 @@
 #include "JNL_Journal.h"
 #include "JNL_Superjournal.h"
 
-namespace jnltest {
+namespace journaltest {
 
 class TestDb_t;
 
 // Undoing it inserts (or erases) the value again.
-class EditAction_t : public jnl::Action_t {
+class EditAction_t : public journal::Action_t {
  public:
   EditAction_t(TestDb_t& db, bool reinsert, std::string value) : mDb(db), mReinsert(reinsert), mValue(std::move(value)) {}
   void Undo() const override;
   void Cleanup() override;
-  std::unique_ptr<jnl::Action_t> Clone() const override { return std::make_unique<EditAction_t>(*this); }
+  std::unique_ptr<journal::Action_t> Clone() const override { return std::make_unique<EditAction_t>(*this); }
   const std::string& Value() const { return mValue; }
 
  private:
@@ -34,18 +34,18 @@ class EditAction_t : public jnl::Action_t {
 };
 
 // An action whose undo fails.
-class FailingAction_t : public jnl::Action_t {
+class FailingAction_t : public journal::Action_t {
  public:
   void Undo() const override { throw std::runtime_error("undo failed"); }
-  std::unique_ptr<jnl::Action_t> Clone() const override { return std::make_unique<FailingAction_t>(); }
+  std::unique_ptr<journal::Action_t> Clone() const override { return std::make_unique<FailingAction_t>(); }
 };
 
-class TestDb_t : public jnl::Database_t, public gdb::RecordingDatabaseIntf_t, public jnl::SuperjournalDbIntf_t {
+class TestDb_t : public journal::Database_t, public gdb::RecordingDatabaseIntf_t, public journal::SuperjournalDbIntf_t {
  public:
   std::vector<std::string> items;
   std::vector<std::string> cleanedUp;  // values whose actions got Cleanup()
-  jnl::Journal_t undo;
-  jnl::Journal_t redo;
+  journal::Journal_t undo;
+  journal::Journal_t redo;
   bool failUndo = false;
 
   void Insert(const std::string& value) {
@@ -66,13 +66,13 @@ class TestDb_t : public jnl::Database_t, public gdb::RecordingDatabaseIntf_t, pu
   }
 
   void StartTransaction() {
-    jnl::Journal_t* journal = RecordJournal();
+    journal::Journal_t* journal = RecordJournal();
     if (journal != nullptr && (journal->empty() || journal->back().StartPlayback())) {
       journal->push(gdb::StartTransaction_t(*this));
     }
   }
   void transaction_complete() override {
-    jnl::Journal_t* journal = RecordJournal();
+    journal::Journal_t* journal = RecordJournal();
     if (journal != nullptr && !journal->empty() && !journal->back().StartPlayback()) {
       journal->push(gdb::TransactionComplete_t());
     }
@@ -96,11 +96,11 @@ class TestDb_t : public jnl::Database_t, public gdb::RecordingDatabaseIntf_t, pu
   }
   void ClearUndoJournal() override { undo.clear(); }
   void ClearRedoJournal() override { redo.clear(); }
-  jnl::Journal_t& UndoJournal() override { return undo; }
-  jnl::Journal_t& RedoJournal() override { return redo; }
+  journal::Journal_t& UndoJournal() override { return undo; }
+  journal::Journal_t& RedoJournal() override { return redo; }
 
  private:
-  void Record(const jnl::Action_t& action) {
+  void Record(const journal::Action_t& action) {
     if (RecordJournal() != nullptr) RecordJournal()->push(action);
   }
 };
@@ -115,4 +115,4 @@ inline void EditAction_t::Undo() const {
 
 inline void EditAction_t::Cleanup() { mDb.cleanedUp.push_back(mValue); }
 
-}  // namespace jnltest
+}  // namespace journaltest

@@ -16,7 +16,7 @@
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace net_uriparamtest {
 
 // Runs the Python reference (urllib.parse; the script the GLO URI tests use as well) on the
 // texts, one per line.
@@ -136,4 +136,4 @@ TEST(UriParamTest, MalformedInputNeverOverrunsOrThrows) {
   }
 }
 
-}  // namespace
+}  // namespace net_uriparamtest

@@ -12,7 +12,7 @@
 #include "THR_Thread.h"
 #include "ThrTestSupport.h"
 
-namespace {
+namespace thr_objecttest {
 
 using namespace std::chrono_literals;
 using thr::test::EchoIntf_t;
@@ -235,4 +235,4 @@ TEST(ThrObject, OptionalInterfaceForms) {
   ASSERT_TRUE(PumpUntil([&] { return echo->ReferenceCount() == 0; }));
 }
 
-}  // namespace
+}  // namespace thr_objecttest

@@ -15,7 +15,7 @@
 #include "THR_ThreadLocalCache.h"
 #include "ThrTestSupport.h"
 
-namespace {
+namespace thr_porttest {
 
 using namespace std::chrono_literals;
 using thr::test::Handoff_t;
@@ -254,4 +254,4 @@ TEST(ThrPort, ThreadLocalCacheKeepsOneInstancePerThread) {
   cache.Clear();
 }
 
-}  // namespace
+}  // namespace thr_porttest

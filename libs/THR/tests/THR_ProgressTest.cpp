@@ -11,7 +11,7 @@
 #include "THR_ProgressReporter.h"
 #include "ThrTestSupport.h"
 
-namespace {
+namespace thr_progresstest {
 
 using namespace std::chrono_literals;
 
@@ -208,4 +208,4 @@ TEST(ThrProgress, DummyReporterAnswersZero) {
   EXPECT_EQ(dummy.GetCompleted(), 0u);
 }
 
-}  // namespace
+}  // namespace thr_progresstest

@@ -9,7 +9,7 @@
 #include "THR_Stack.h"
 #include "THR_VersionStack.h"
 
-namespace {
+namespace thr_stacktest {
 
 using Bytes_t = std::vector<unsigned char>;
 
@@ -131,4 +131,4 @@ TEST(ThrStack, ErrorTravelsAsMessageFileLineAndSubId) {
   EXPECT_TRUE(stack.empty());
 }
 
-}  // namespace
+}  // namespace thr_stacktest

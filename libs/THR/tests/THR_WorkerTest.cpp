@@ -15,7 +15,7 @@
 #include "THR_Thread.h"
 #include "ThrTestSupport.h"
 
-namespace {
+namespace thr_workertest {
 
 using namespace std::chrono_literals;
 using thr::test::PumpUntil;
@@ -211,4 +211,4 @@ TEST(ThrWorker, StartRegisterReportCancelAndEnd) {
   ASSERT_TRUE(PumpUntil([&] { return !thr::MessagePort_t::IsRegistered(workerPort); }));
 }
 
-}  // namespace
+}  // namespace thr_workertest

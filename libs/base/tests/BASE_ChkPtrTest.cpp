@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace base_chkptrtest {
 
 using base::memory::bad_chk_shared_ptr;
 using base::memory::bad_chk_unique_ptr;
@@ -84,4 +84,4 @@ TEST(ChkPtr, UniqueChecksEveryConstruction) {
   EXPECT_EQ(fromStd->mValue, 1);
 }
 
-}  // namespace
+}  // namespace base_chkptrtest

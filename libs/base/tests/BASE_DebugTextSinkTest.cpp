@@ -6,7 +6,7 @@
 
 #include "BASE_Exception.h"
 
-namespace {
+namespace base_debugtextsinktest {
 
 std::vector<std::wstring> gTexts;
 
@@ -46,4 +46,4 @@ TEST_F(DebugTextSink, ThrowingOrReenteringSinksAreContained) {
   EXPECT_EQ(errorSinkCalls, 1);
 }
 
-}  // namespace
+}  // namespace base_debugtextsinktest

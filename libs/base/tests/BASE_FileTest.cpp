@@ -15,7 +15,7 @@
 #include "BASE_Utf.h"
 #include "TLX_TestFolder.h"
 
-namespace {
+namespace base_filetest {
 
 namespace fs = std::filesystem;
 namespace bf = base::file;
@@ -243,4 +243,4 @@ TEST_F(BaseFile, AccessTest) {
   EXPECT_FALSE(bf::IsFilePathAccessible((mFolder / "none").string(), F_OK));
 }
 
-}  // namespace
+}  // namespace base_filetest

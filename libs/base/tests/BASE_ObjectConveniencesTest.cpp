@@ -14,7 +14,7 @@
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace base_objectconveniencestest {
 
 fnd::RunLoopTime_t In(std::chrono::milliseconds ms) { return fnd::RunLoopClock_t::now() + ms; }
 
@@ -24,8 +24,6 @@ struct Folder_t : tlx::test::TempFolder_t {
   std::string Url(const std::string& name) const { return "file://" + path + "/" + name; }
   std::string path;
 };
-
-}  // namespace
 
 TEST(ObjectConveniences, UniqueFileUrlNumbersTakenNames) {
   Folder_t folder;
@@ -108,3 +106,5 @@ TEST(MainThread, PerformBlockOnMainThreadWaitsWhenAsked) {
   EXPECT_FALSE(later);
   EXPECT_TRUE(fnd::RunLoop_t::Main().RunUntil([&] { return later; }, In(2000ms)));
 }
+
+}  // namespace base_objectconveniencestest

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace base_optionaltest {
 
 using base::containers::optional;
 
@@ -97,4 +97,4 @@ TEST(BaseOptional, ValueIsWritable) {
   EXPECT_EQ(text.value(), L"c");
 }
 
-}  // namespace
+}  // namespace base_optionaltest

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace bs = base::string;
 
-namespace {
+namespace base_stringtest {
 
 // Lines written to the standard error while the callable runs.
 template <class F>
@@ -238,4 +238,4 @@ TEST_F(ResourceTest, EnglishWhenTheEnvironmentAsksForNoOtherLanguage) {
   EXPECT_EQ(err, "");
 }
 
-}  // namespace
+}  // namespace base_stringtest

@@ -13,7 +13,7 @@
 
 namespace bsys = base::system;
 
-namespace {
+namespace base_systemtest {
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -185,4 +185,4 @@ TEST(ConsoleLog, WritesWholeLinesToTheStandardOutput) {
   EXPECT_EQ(out, "a|42|" + longText + "\n100% narrow\nwide \xC3\xA9 \xF0\x9F\x98\x80\n");
 }
 
-}  // namespace
+}  // namespace base_systemtest

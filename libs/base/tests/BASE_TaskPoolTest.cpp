@@ -19,7 +19,7 @@
 using namespace std::chrono_literals;
 using base::thread::AsyncTask_t;
 
-namespace {
+namespace base_taskpooltest {
 
 fnd::RunLoopTime_t In(std::chrono::milliseconds ms) { return fnd::RunLoopClock_t::now() + ms; }
 
@@ -62,8 +62,6 @@ struct Gates_t {
   std::atomic<int> running{0};
   std::atomic<int> maxRunning{0};
 };
-
-}  // namespace
 
 TEST(TaskPool, FiveTasksRunFourAtATimeAndDeliverInCompletionOrder) {
   Gates_t gates(5);
@@ -267,3 +265,5 @@ TEST(StackTrace, ListsTheFramesAndDemanglesLinkageNames) {
   EXPECT_EQ(DemangleStackLine("/lib/libc.so.6(+0x271ca) [0x7f00]"), "/lib/libc.so.6(+0x271ca) [0x7f00]");
   EXPECT_EQ(DemangleStackLine("tool(main+0x10) [0x1]"), "tool(main+0x10) [0x1]");
 }
+
+}  // namespace base_taskpooltest

@@ -6,10 +6,9 @@
 #include <limits>
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace base_chronotest {
 // The unit words come from the source tree's string tables when no bundle is named.
 const bool kBundlePinned = setenv("TLX_BUNDLE_PATH", (tlx::test::SourceDir() + "/resources").c_str(), 0) == 0;
-}  // namespace
 
 using base::chrono::DayFlag_t;
 using base::chrono::HourFlag_t;
@@ -123,3 +122,5 @@ TEST(ChronoSpan, NonFiniteSpansStayDefined) {
     }
   }
 }
+
+}  // namespace base_chronotest

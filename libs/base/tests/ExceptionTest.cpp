@@ -9,7 +9,7 @@
 
 #include "GLO_Blackbox.h"
 
-namespace {
+namespace base_exceptiontest {
 
 using base::except::Exception_t;
 
@@ -43,7 +43,7 @@ TEST_F(ExceptionTest, WhatLayout) {
   base::except::IllegalArgument_t noFile("", 7, L"");
   EXPECT_STREQ(noFile.what(), "base::except::IllegalArgument_t File:  Line: 7");
   lib::Derived_t derived("D.cpp", 3);
-  EXPECT_STREQ(derived.what(), "(anonymous namespace)::lib::Derived_t File: D.cpp Line: 3, x");
+  EXPECT_STREQ(derived.what(), "base_exceptiontest::lib::Derived_t File: D.cpp Line: 3, x");
 }
 
 TEST_F(ExceptionTest, NonAsciiMessageIsUtf8InWhatAndWideInToString) {
@@ -131,4 +131,4 @@ TEST(AssertDeathTest, LeavesPositionInBlackbox) {
       "\\[\nFile: .*ExceptionTest.cpp Line: [0-9]+\\]");
 }
 
-}  // namespace
+}  // namespace base_exceptiontest

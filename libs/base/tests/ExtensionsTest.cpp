@@ -6,7 +6,7 @@
 
 using namespace base::containers;
 
-namespace {
+namespace base_extensionstest {
 
 // A kind that names its own identifier.
 class Laps_t : public Extension_t {
@@ -19,17 +19,19 @@ class Laps_t : public Extension_t {
 using Flag_t = ValueExtension_t<bool>;
 using Where_t = ValueExtension_t<base::location::Position_t>;
 
-}  // namespace
+}  // namespace base_extensionstest
 
 // Value kinds get their identifiers from the library that uses them.
 template <>
-struct base::containers::ExtensionTraits_t<Flag_t> {
+struct base::containers::ExtensionTraits_t<base_extensionstest::Flag_t> {
   static const char* Id() { return "00000000-0000-0000-0000-00000000F1A6"; }
 };
 template <>
-struct base::containers::ExtensionTraits_t<Where_t> {
+struct base::containers::ExtensionTraits_t<base_extensionstest::Where_t> {
   static const char* Id() { return "00000000-0000-0000-0000-000000005051"; }
 };
+
+namespace base_extensionstest {
 
 TEST(ExtensionsTest, AddReplaceAndLookUp) {
   Extensions_t set;
@@ -86,3 +88,5 @@ TEST(ExtensionsTest, CopiesOwnIndependentClones) {
   c = c;
   EXPECT_EQ(c.GetExtension<Flag_t>(3), kept);
 }
+
+}  // namespace base_extensionstest

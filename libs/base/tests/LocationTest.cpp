@@ -7,7 +7,7 @@
 
 using namespace base::location;
 
-namespace {
+namespace base_locationtest {
 
 constexpr int32_t kHalf = gcMaxLon;  // 2^31 - 1
 int32_t Semis(double degrees) { return static_cast<int32_t>(std::llround(degrees * 2147483648.0 / 180.0)); }
@@ -15,8 +15,6 @@ int32_t Semis(double degrees) { return static_cast<int32_t>(std::llround(degrees
 Box_t MakeBox(int32_t north, int32_t east, int32_t south, int32_t west) {
   return Box_t(Position_t(north, east), Position_t(south, west));
 }
-
-}  // namespace
 
 TEST(LocationTest, DerivedConstants) {
   EXPECT_NEAR(gcWGS84Equator, 40075016.68557849, 1e-6);
@@ -169,3 +167,5 @@ TEST(LocationTest, PolylineArea) {
   Polyline_t north{Position_t(l, 0), Position_t(l, d), Position_t(l + d, d), Position_t(l + d, 0)};
   EXPECT_NEAR(PolylineArea(north) / PolylineArea(square), 0.5, 1e-3);
 }
+
+}  // namespace base_locationtest

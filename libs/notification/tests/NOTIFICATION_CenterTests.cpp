@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace notification_centertests {
 
 using notification::Center_t;
 using notification::Info_t;
@@ -180,4 +180,4 @@ TEST(NotificationCenterThreads, PostsFromSeveralThreadsAreDeliveredWhole) {
   EXPECT_EQ(overlaps, 0);
 }
 
-}  // namespace
+}  // namespace notification_centertests

@@ -18,7 +18,7 @@
 #include "NOTIFICATION_Center.h"
 #include "TLX_TestFolder.h"
 
-namespace {
+namespace undo_fileactionundomanagertests {
 
 using undo::FileAction_t;
 using undo::FileActionUndoManager_t;
@@ -266,4 +266,4 @@ TEST(UndoManagerDeathTest, UseOffTheMainThreadIsABrokenPrecondition) {
       "");
 }
 
-}  // namespace
+}  // namespace undo_fileactionundomanagertests
