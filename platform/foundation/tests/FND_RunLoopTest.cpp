@@ -120,19 +120,31 @@ TEST(RunLoop, ModesDecideWhatFiresAndNestedWaitsStillFireCommonTimers) {
 
   // A handler that waits (runs the loop nested) still sees the common timers fire, but
   // its own repeating timer is not fired again inside itself.
+  // (Once the handler has returned, its timer may fire again before the outer wait sees
+  // its condition: on a busy machine the nested wait outlasts the period. Only a firing
+  // while the handler is still running would be wrong.)
   int outer = 0;
   int inner = 0;
+  int reentered = 0;
+  bool inside = false;
   std::shared_ptr<fnd::RunLoopTimer_t> other;
   auto self = loop.AddTimer(5ms, true, [&] {
+    if (inside) {
+      ++reentered;
+      return;
+    }
     if (++outer > 1) return;
+    inside = true;
     other = loop.AddTimer(5ms, true, [&] { ++inner; });
     loop.RunUntil([&] { return inner >= 3; }, In(1000ms), fnd::kModalRunLoopMode);
+    inside = false;
   });
   loop.RunUntil([&] { return inner >= 3; }, In(2000ms));
   self->Invalidate();
   other->Invalidate();
   EXPECT_GE(inner, 3);
-  EXPECT_EQ(outer, 1);
+  EXPECT_GE(outer, 1);
+  EXPECT_EQ(reentered, 0);
 }
 
 TEST(RunLoop, DescriptorSourcesFireWhenReadyAndWaitForTheirModeWithoutSpinning) {
