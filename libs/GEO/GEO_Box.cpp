@@ -7,6 +7,7 @@
 #include "BASE_Exception.h"
 #include "BIN_Stream.h"
 #include "DOC_Document.h"
+#include "GEO_BoxStream.h"
 #include "GEO_BoxWithAlt.h"
 #include "GEO_Polyline.h"
 #include "GEO_Semidiff.h"
@@ -205,34 +206,11 @@ void Box_t::Expand(Semidiff_t const& latitudeAmount, Semidiff_t const& longitude
 }
 
 doc::Output_t& operator<<(doc::Output_t& out, Box_t const& box) {
-  out.Stream() << box.IsEmpty();
-  if (!box.IsEmpty()) out << box.NE() << box.SW();
-  return out;
+  return box_stream::Write<Box_t, Position_t>(out, box);
 }
 
 doc::Input_t& operator>>(doc::Input_t& in, Box_t& box) {
-  bin::istream& s = in.Stream();
-  unsigned char empty = 0;
-  s >> empty;
-  if (!s.good()) return in;
-  if (empty > 1) {
-    s.setstate(bin::ios::errorbit);
-    return in;
-  }
-  if (empty == 1) {
-    box = Box_t();
-    return in;
-  }
-  Position_t northEast;
-  Position_t southWest;
-  in >> northEast >> southWest;
-  if (!s.good()) return in;
-  if (northEast.Lat() < southWest.Lat()) {
-    s.setstate(bin::ios::errorbit);
-    return in;
-  }
-  box = Box_t(northEast, southWest);
-  return in;
+  return box_stream::Read<Box_t, Position_t>(in, box);
 }
 
 }  // namespace geo
