@@ -34,6 +34,9 @@ if(TLX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(TLX_SANITIZE OR TLX_TSAN)
+  # Test code itself compiles unoptimised: at -O1 with the sanitizers it costs two to three
+  # times the compile time, for a few seconds of test time.
+  set(TLX_TEST_OPTIMIZATION -O0)
   string(REGEX REPLACE "(^| )-g[0-9a-z]*" " " CMAKE_C_FLAGS_DEBUG "${CMAKE_C_FLAGS_DEBUG}")
   string(REGEX REPLACE "(^| )-g[0-9a-z]*" " " CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
   add_compile_options(${TLX_DEBUG_INFO})
@@ -150,17 +153,17 @@ function(tlx_test_support)
     return()
   endif()
   add_library(tlx_test_support OBJECT "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestProcess.cpp")
-  target_compile_options(tlx_test_support PRIVATE ${TLX_WARNINGS} -O0)
+  target_compile_options(tlx_test_support PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION})
   target_include_directories(tlx_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(tlx_test_support PUBLIC GTest::gtest)
 endfunction()
 
-# A test program of the given sources, compiled at -O0 (the libraries under test keep their
-# optimisation), linked with the library, the test support and GoogleTest.
+# A test program of the given sources, compiled at -O0 in sanitized builds (the libraries
+# under test keep their optimisation), linked with the library, the test support and GoogleTest.
 function(tlx_test_program TARGET LIB)
   tlx_test_support()
   add_executable(${TARGET} ${ARGN})
-  target_compile_options(${TARGET} PRIVATE ${TLX_WARNINGS} -O0)
+  target_compile_options(${TARGET} PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION})
   target_link_libraries(${TARGET} PRIVATE ${LIB} tlx_test_support GTest::gmock GTest::gtest_main)
   tlx_unity(${TARGET})
 endfunction()
