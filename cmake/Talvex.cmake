@@ -11,10 +11,9 @@ set(TLX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 option(TLX_UNITY "Compile the libraries and their tests as unity translation units" OFF)
 set(TLX_UNITY_BATCH 16 CACHE STRING "Source files per unity translation unit")
-# Targets whose files still define one file-local name twice; they compile file by file
-# until their names are moved into file-named namespaces.
-set(TLX_UNITY_SKIP "GLO;GLO_tests;GDB;GDB_tests;WIN;WIN_tests;WIN_tsan_tests;ZIP"
-  CACHE STRING "Targets compiled file by file even when TLX_UNITY is on")
+# Targets to compile file by file even with TLX_UNITY (none today: every library keeps its
+# file-local names in namespaces named after their files).
+set(TLX_UNITY_SKIP "" CACHE STRING "Targets compiled file by file even when TLX_UNITY is on")
 option(TLX_CTEST_PER_TEST
   "Register every test case with CTest on its own (one process per test; slower, finer)" OFF)
 set(TLX_TEST_SHARDS 2 CACHE STRING "CTest entries per test program that has no SHARDS of its own")
