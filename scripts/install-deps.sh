@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a fresh Debian 12 machine.
 # Idempotent and non-interactive: packages already present are left as they are.
+# Usage: install-deps.sh [PACKAGE...]   (named packages instead of the build's own list)
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +21,7 @@ PACKAGES=(
   # independent oracles used by the tests
   zip unzip sharutils gzip python3-shapely python3-geographiclib
 )
+if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 

@@ -20,6 +20,7 @@
 #include "FUZZ_Seeds.h"
 #include "GdbTestStreams.h"
 #include "TLX_FuzzSupport.h"
+#include "GdbSamplePoints.h"
 
 namespace seeds_gdb {
 
@@ -27,21 +28,10 @@ using geo::Position_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 using tlx::fuzz::SeedBytes_t;
-
-constexpr int32_t kLat = 500000000;
-constexpr int32_t kLon = 100000000;
-constexpr long kT0 = 1600000000;
-
-Position_t At(int i) { return Position_t(kLat + i * 2000, kLon + i * 1000); }
-
-Trackpoint_t Point(int i) {
-  Trackpoint_t p;
-  p.Position = At(i);
-  p.Time.Value(glo::Time_t(kT0 + i));
-  p.Altitude.Value(100.0 + i % 17);
-  if (i % 3 == 0) p.HeartRate.Value(static_cast<unsigned char>(90 + i % 50));
-  return p;
-}
+using gdb_sample_points::At;
+using gdb_sample_points::kT0;
+using gdb_sample_points::MakeTrack;
+using gdb_sample_points::Point;
 
 // Every value set, two acceleration samples (one with a negative key), a new segment.
 Trackpoint_t Full(int i) {
@@ -54,12 +44,6 @@ Trackpoint_t Full(int i) {
   return p;
 }
 
-Track_t MakeTrack(int count) {
-  Track_t track;
-  for (int i = 0; i < count; ++i) track.push_back(Point(i));
-  track.RecalcStats();
-  return track;
-}
 
 // Two recording segments of full points, a description, device statistics, a movie time
 // index and extension records.

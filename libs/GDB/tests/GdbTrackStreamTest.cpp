@@ -33,6 +33,7 @@
 #include "TLX_TestFolder.h"
 #include "WIN_FileOps.h"
 #include "WIN_Workspace.h"
+#include "GdbSamplePoints.h"
 
 namespace fs = std::filesystem;
 using geo::Position_t;
@@ -43,27 +44,14 @@ using gdbtest::Bytes;
 
 namespace gdbtrackstreamtest {
 
-constexpr int32_t kLat = 500000000;
-constexpr int32_t kLon = 100000000;
-constexpr long kT0 = 1600000000;
+using gdb_sample_points::At;
+using gdb_sample_points::kLat;
+using gdb_sample_points::kLon;
+using gdb_sample_points::kT0;
+using gdb_sample_points::MakeTrack;
+using gdb_sample_points::Point;
 
-Position_t At(int i) { return Position_t(kLat + i * 2000, kLon + i * 1000); }
 
-Trackpoint_t Point(int i) {
-  Trackpoint_t p;
-  p.Position = At(i);
-  p.Time.Value(glo::Time_t(kT0 + i));
-  p.Altitude.Value(100.0 + i % 17);
-  if (i % 3 == 0) p.HeartRate.Value(static_cast<unsigned char>(90 + i % 50));
-  return p;
-}
-
-Track_t MakeTrack(int count) {
-  Track_t track;
-  for (int i = 0; i < count; ++i) track.push_back(Point(i));
-  track.RecalcStats();
-  return track;
-}
 
 // A fresh folder (with "TrackSegments/" made as the database writer does), removed at the end.
 class Folder_t : public tlx::test::TempFolder_t {
