@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
 
 #include "CG_ImageCodec.h"
 #include "FUZZ_Seeds.h"
+#include "TLX_JpegFixture.h"
 #include "TLX_PngFixture.h"
 
 namespace tlx::fuzz {
@@ -14,30 +14,9 @@ namespace tlx::fuzz {
 namespace seeds_cg {
 
 SeedBytes_t Jpeg(int width, int height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row;
   for (int x = 0; x < width; ++x) row.insert(row.end(), {uint8_t(x * 16), 100, uint8_t(255 - x * 16)});
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  SeedBytes_t bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  return tlx::test::MakeJpeg(width, height, row);
 }
 
 }  // namespace seeds_cg

@@ -2,11 +2,11 @@
 // pixel format; damaged data refused with the right kind of error.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include <cstdio>
 
 #include "CG_ImageCodec.h"
+#include "TLX_JpegFixture.h"
 #include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
 
@@ -61,31 +61,9 @@ TEST(CgImageCodec, EncodedPngReadsBackWithStraightAlphaRestored) {
 }
 
 std::vector<uint8_t> SolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row;
   for (int x = 0; x < width; ++x) row.insert(row.end(), {r, g, b});
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  return tlx::test::MakeJpeg(width, height, row, 95);
 }
 
 TEST(CgImageCodec, JpegDecodesOpaque) {
