@@ -5,49 +5,9 @@
 #include <memory>
 #include <vector>
 
-namespace hud {
+#include "HUD_ValueDataType.h"
 
-// The numbered kinds of gauge data (the names are those of the gauge files).
-enum class ValueDataType_t : int {
-  generic = 1,
-  speed = 2,
-  pace = 3,
-  cadence = 4,
-  power = 5,
-  heartRate = 6,
-  gForceLatLonVert = 7,
-  gForceLatLon = 8,
-  gForceLatVert = 9,
-  gForceLonVert = 10,
-  gForceLat = 11,
-  gForceLon = 12,
-  gForceVert = 13,
-  gForceLeft = 14,
-  gForceRight = 15,
-  acceleration = 16,
-  braking = 17,
-  pitch = 18,
-  roll = 19,
-  elevation = 20,
-  date = 21,
-  time = 22,
-  timePrecise = 24,
-  dateAndTime = 25,
-  compass = 26,
-  grade = 27,
-  positionLat = 28,
-  positionLon = 29,
-  temperature = 30,
-  duration = 31,
-  distance = 32,
-  currentLapTime = 34,
-  bestLapTime = 35,
-  bestLapNumber = 36,
-  previousLapTime = 37,
-  currentLapNumber = 38,
-  totalLapCount = 39,
-  currentLapNumberOverTotalLapCount = 40,
-};
+namespace hud {
 
 // One plotted value: a time in seconds since 1970-01-01 UTC and the value.
 struct TimeGraphPoint_t {

@@ -1,0 +1,23 @@
+// The user's unit choice per quantity: for each, the converter of the chosen unit.
+#pragma once
+
+namespace measurement {
+
+class UnitConverter_t;
+
+class UnitsIntf_t {
+ public:
+  virtual ~UnitsIntf_t() = default;
+
+  // The converter of the user's current unit of each quantity, owned by the process-wide
+  // converter table; null when the quantity has no unit chosen (callers then convert
+  // nothing and show no unit text).
+  virtual const UnitConverter_t* SpeedConverter() const = 0;
+  virtual const UnitConverter_t* PaceConverter() const = 0;
+  virtual const UnitConverter_t* ElevationConverter() const = 0;
+  virtual const UnitConverter_t* GradeConverter() const = 0;
+  virtual const UnitConverter_t* TemperatureConverter() const = 0;
+  virtual const UnitConverter_t* DistanceConverter() const = 0;
+};
+
+}  // namespace measurement
