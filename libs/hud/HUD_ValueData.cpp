@@ -131,8 +131,6 @@ bool IsLapTime(T type) { return type == T::currentLapTime || type == T::bestLapT
 
 }  // namespace hud_valuedata
 
-using hud_valuedata::T;
-
 const ValueData_t::StringToTypeMap_t& ValueData_t::StringToTypeMap() {
   static const StringToTypeMap_t table = [] {
     StringToTypeMap_t made;
@@ -169,16 +167,16 @@ ValueDataType_t ValueData_t::TypeFromString(const std::wstring& key, std::wostre
   const StringToTypeMap_t& table = StringToTypeMap();
   const auto found = table.find(key);
   // "generic" names the gauge's own kind; a file may not name it for a component.
-  if (found != table.end() && found->second != T::generic) return found->second;
+  if (found != table.end() && found->second != ValueDataType_t::generic) return found->second;
   errors << L"Invalid data type specified: '" << key << L"'\n";
-  return T::none;
+  return ValueDataType_t::none;
 }
 
 ValueDataType_t ValueData_t::TypeFromLocalizedTitle(const std::wstring& title) {
   for (const auto& [type, text] : TypeToLocalizedTitleMap()) {
     if (text == title) return type;
   }
-  return T::none;
+  return ValueDataType_t::none;
 }
 
 std::wstring ValueData_t::StringFromType(ValueDataType_t type) {
@@ -234,10 +232,10 @@ std::wstring ValueData_t::TitleStringForType(ValueDataType_t type) {
 
 std::wstring ValueData_t::ValueUnitSeparatorForType(ValueDataType_t type) {
   switch (type) {
-    case T::pitch:
-    case T::roll:
-    case T::compass:
-    case T::grade:
+    case ValueDataType_t::pitch:
+    case ValueDataType_t::roll:
+    case ValueDataType_t::compass:
+    case ValueDataType_t::grade:
       return std::wstring();
     default:
       return L" ";
@@ -247,9 +245,9 @@ std::wstring ValueData_t::ValueUnitSeparatorForType(ValueDataType_t type) {
 std::wstring ValueData_t::UnknownValueStringForType(ValueDataType_t type, const std::wstring& placeholder) {
   using hud_valuedata::Repeat;
   const std::wstring& p = placeholder;
-  if (type == T::duration) return p + L":" + Repeat(p, 2) + L":" + Repeat(p, 2);
+  if (type == ValueDataType_t::duration) return p + L":" + Repeat(p, 2) + L":" + Repeat(p, 2);
   if (hud_valuedata::IsLapTime(type)) return Repeat(p, 2) + L":" + Repeat(p, 2) + L"." + Repeat(p, 3);
-  if (type == T::currentLapNumberOverTotalLapCount) return p + L"/" + p;
+  if (type == ValueDataType_t::currentLapNumberOverTotalLapCount) return p + L"/" + p;
   return Repeat(p, 2);
 }
 
@@ -261,35 +259,35 @@ std::wstring ValueData_t::ValueStringForType(const base::containers::optional<do
   if (value && !hud_valuedata::FormatsItself(type)) return std::wstring();  // the caller formats it
   // A number that is no finite figure (a pace of 1/0 when standing still, a damaged
   // sample) has no text of its own: it reads as a missing value.
-  if (value && std::isfinite(type == T::pace ? 1.0 / v : v)) {
+  if (value && std::isfinite(type == ValueDataType_t::pace ? 1.0 / v : v)) {
     switch (type) {
-      case T::pace:
+      case ValueDataType_t::pace:
         return StringFromDuration(1.0 / v, eDaysInHours, eSeconds, eHoursWhenNeeded);
-      case T::date:
+      case ValueDataType_t::date:
         return StringFromTime(v, 0, eShortDate, eNoTime);
-      case T::time:
+      case ValueDataType_t::time:
         return StringFromTime(v, 0, eNoDate, eShortTime);
-      case T::timePrecise:
+      case ValueDataType_t::timePrecise:
         return StringFromTime(v, 0, eNoDate, eMediumTime);
-      case T::dateAndTime:
+      case ValueDataType_t::dateAndTime:
         return StringFromTime(v, 0, eShortDate, eShortTime);
-      case T::duration:
+      case ValueDataType_t::duration:
         return StringFromDuration(v, eDaysInHours, eSeconds, eHoursAlways);
-      case T::currentLapTime:
-      case T::bestLapTime:
-      case T::previousLapTime:
+      case ValueDataType_t::currentLapTime:
+      case ValueDataType_t::bestLapTime:
+      case ValueDataType_t::previousLapTime:
         return StringFromDuration(v, eDaysInHours, eSecondsAlwaysMilliseconds, eHoursWhenNeeded);
-      case T::bestLapNumber:
-      case T::currentLapNumber:
-      case T::totalLapCount:
+      case ValueDataType_t::bestLapNumber:
+      case ValueDataType_t::currentLapNumber:
+      case ValueDataType_t::totalLapCount:
         return WholeNumber(v);
-      case T::currentLapNumberOverTotalLapCount:
+      case ValueDataType_t::currentLapNumberOverTotalLapCount:
         return WholeNumber(v) + L"/" + WholeNumber(maximum);
       default:
         return std::wstring();
     }
   }
-  if (type == T::currentLapNumberOverTotalLapCount) return placeholder + L"/" + WholeNumber(maximum);
+  if (type == ValueDataType_t::currentLapNumberOverTotalLapCount) return placeholder + L"/" + WholeNumber(maximum);
   return UnknownValueStringForType(type, placeholder);
 }
 
@@ -303,9 +301,9 @@ const ValueData_t::Types_t& ValueData_t::Types() {
 }
 
 const ValueData_t::Types_t& ValueData_t::LapTypes() {
-  static const Types_t types = {T::currentLapTime,   T::bestLapTime,   T::bestLapNumber,
-                                T::previousLapTime,  T::currentLapNumber, T::totalLapCount,
-                                T::currentLapNumberOverTotalLapCount};
+  static const Types_t types = {ValueDataType_t::currentLapTime,   ValueDataType_t::bestLapTime,   ValueDataType_t::bestLapNumber,
+                                ValueDataType_t::previousLapTime,  ValueDataType_t::currentLapNumber, ValueDataType_t::totalLapCount,
+                                ValueDataType_t::currentLapNumberOverTotalLapCount};
   return types;
 }
 
