@@ -34,6 +34,9 @@ class Volume_t {
   // label is shorter than 50 characters, then cut to 50. With it off: nothing changes.
   void AutoLabel(std::set<Map_t> const& maps);
 
+  // The same label, character for character, and the same auto-label flag.
+  bool operator==(Volume_t const& other) const = default;
+
   // Both fields change only when the stream is good after the last; a stored label is
   // taken as it is, whatever its length.
   void Read(doc::Input_t& in);

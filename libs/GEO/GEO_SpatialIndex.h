@@ -34,16 +34,17 @@ class SpatialIndex_t {
 
   // A new list of the entries whose rectangles meet the box, bounds included, in the
   // tree's order. A box across the 180-degree meridian is searched as two boxes, from its
-  // west edge to the largest longitude and from the smallest longitude to its east edge,
-  // appending to the same list without removing repeats. The empty box meets nothing.
+  // west edge to the largest longitude and from one unit east of the smallest longitude to
+  // its east edge, appending to the same list without removing repeats: an entry lying
+  // exactly on -180 degrees is not met by such a box. An empty box has no corners and
+  // throws base::except::OutOfRange_t.
   glo::AutoPtr<List_t> Find(Box_t const& box) const {
     glo::AutoPtr<List_t> list(new List_t);
-    if (box.IsEmpty()) return list;
     if (box.East() >= box.West()) {
       Search(box, list.get());
     } else {
       Search(Box_t(Position_t(box.North(), gcMaxLon), Position_t(box.South(), box.West())), list.get());
-      Search(Box_t(Position_t(box.North(), box.East()), Position_t(box.South(), gcMinLon)), list.get());
+      Search(Box_t(Position_t(box.North(), box.East()), Position_t(box.South(), gcMinLon + 1)), list.get());
     }
     return list;
   }

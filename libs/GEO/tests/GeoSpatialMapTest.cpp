@@ -87,7 +87,7 @@ TEST(GeoSpatialMap, InsertEraseAndFindByBox) {
   EXPECT_EQ(SortedKeys(map.find(Query(20, 20, 10, 10))), (std::vector<int>{1, 2}));  // edges included
   EXPECT_EQ(SortedKeys(map.find(Query(35, 35, 35, 35))), (std::vector<int>{3}));
   EXPECT_EQ(SortedKeys(map.find(Query(100, 100, 0, 0))), (std::vector<int>{1, 2, 3}));
-  EXPECT_TRUE(map.find(Box_t())->empty());
+  EXPECT_THROW(map.find(Box_t()), base::except::OutOfRange_t);  // the empty box has no corners
 
   EXPECT_EQ(map.erase(2), 1u);
   EXPECT_EQ(map.erase(2), 0u);
@@ -111,9 +111,11 @@ TEST(GeoSpatialMap, BoxesAcrossTheMeridianAreTwoRectangles) {
   EXPECT_EQ(SortedKeys(map.find(Query(1, 179 * kDeg + kDeg / 2, -1, 179 * kDeg))), (std::vector<int>{1}));
   EXPECT_EQ(SortedKeys(map.find(Query(1, -179 * kDeg, -1, -179 * kDeg - kDeg / 2))), (std::vector<int>{1}));
   EXPECT_EQ(SortedKeys(map.find(Query(1, -179 * kDeg, -1, geo::gcMinLon))), (std::vector<int>{1, 2}));
-  // A query across the meridian is two searches: the entry across it is reported by both,
-  // the point on the meridian by the second.
-  EXPECT_EQ(SortedKeys(map.find(Query(1, -178 * kDeg, -1, 178 * kDeg))), (std::vector<int>{1, 1, 2}));
+  // A query across the meridian is two searches: the entry across it is reported by both;
+  // the second starts one unit east of -180 degrees, so the point exactly on -180 degrees
+  // is met only by a query that does not cross.
+  EXPECT_EQ(SortedKeys(map.find(Query(1, -178 * kDeg, -1, 178 * kDeg))), (std::vector<int>{1, 1}));
+  EXPECT_EQ(SortedKeys(map.find(Query(1, -178 * kDeg, -1, geo::gcMinLon))), (std::vector<int>{1, 2}));
   // The whole world meets both rectangles of the entry across the meridian.
   EXPECT_EQ(SortedKeys(map.find(Query(geo::gcMaxLat, geo::gcMaxLon, geo::gcMinLat, geo::gcMinLon))),
             (std::vector<int>{1, 1, 2, 3}));
@@ -121,7 +123,8 @@ TEST(GeoSpatialMap, BoxesAcrossTheMeridianAreTwoRectangles) {
   // Erasing takes both rectangles out of the index.
   EXPECT_EQ(map.erase(1), 1u);
   EXPECT_EQ(CheckNode(map.Index().Tree().Root(), true, nullptr), 2);
-  EXPECT_EQ(SortedKeys(map.find(Query(1, -178 * kDeg, -1, 178 * kDeg))), (std::vector<int>{2}));
+  EXPECT_TRUE(map.find(Query(1, -178 * kDeg, -1, 178 * kDeg))->empty());
+  EXPECT_EQ(SortedKeys(map.find(Query(1, 179 * kDeg, -1, geo::gcMinLon))), (std::vector<int>{2, 3}));
 }
 
 TEST(GeoSpatialMap, RandomEditsKeepTheTreeSoundAndFindsExact) {
