@@ -18,6 +18,8 @@ PACKAGES=(
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2
+  # photo metadata: the orientation of photos made into thumbnails
+  libexiv2-dev
   # independent oracles used by the tests
   zip unzip sharutils gzip python3-shapely python3-geographiclib
 )

@@ -125,7 +125,7 @@ Image_t DecodePNG(const uint8_t* bytes, size_t size) {
   return image;
 }
 
-Image_t DecodeJPEG(const uint8_t* bytes, size_t size) {
+Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
   if (bytes == nullptr || !LooksLikeJPEG(bytes, size)) cg_imagecodec::Undecodable("Data is not a JPEG image");
   auto job = std::make_unique<cg_imagecodec::JpegJob_t>();
   job->info.err = jpeg_std_error(&job->error.base);
@@ -139,6 +139,17 @@ Image_t DecodeJPEG(const uint8_t* bytes, size_t size) {
   }
   jpeg_mem_src(&job->info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&job->info, TRUE);
+  if (longerSideAtLeast > 0) {
+    const unsigned longer = std::max(job->info.image_width, job->info.image_height);
+    for (unsigned denominator : {8u, 4u, 2u}) {
+      // libjpeg rounds a reduced side up.
+      if ((longer + denominator - 1) / denominator >= static_cast<unsigned>(longerSideAtLeast)) {
+        job->info.scale_num = 1;
+        job->info.scale_denom = denominator;
+        break;
+      }
+    }
+  }
   job->info.out_color_space = cg_imagecodec::kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
   jpeg_start_decompress(&job->info);
   if (job->info.output_width == 0 || job->info.output_height == 0 ||
@@ -161,9 +172,9 @@ Image_t DecodeJPEG(const uint8_t* bytes, size_t size) {
   return std::move(job->image);
 }
 
-Image_t DecodeImage(const uint8_t* bytes, size_t size) {
+Image_t DecodeImage(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
   if (bytes != nullptr && LooksLikePNG(bytes, size)) return DecodePNG(bytes, size);
-  if (bytes != nullptr && LooksLikeJPEG(bytes, size)) return DecodeJPEG(bytes, size);
+  if (bytes != nullptr && LooksLikeJPEG(bytes, size)) return DecodeJPEG(bytes, size, longerSideAtLeast);
   cg_imagecodec::Undecodable("Data is neither a PNG nor a JPEG image");
 }
 

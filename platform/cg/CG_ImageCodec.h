@@ -31,9 +31,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& utf8Path);
 // Decoders; ImageError_t(undecodable) when the bytes are not an image of that kind, are
 // damaged or describe an image larger than Image_t::MaxDimension on a side.
 Image_t DecodePNG(const uint8_t* bytes, size_t size);
-Image_t DecodeJPEG(const uint8_t* bytes, size_t size);
+// With `longerSideAtLeast` above 0, a JPEG image may come out at a half, a quarter or an
+// eighth of its size, decoded that way by libjpeg, as long as its longer side keeps at
+// least that many pixels: a thumbnail of a large photo then never holds all its pixels.
+Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);
 // PNG or JPEG, told apart by their signatures.
-Image_t DecodeImage(const uint8_t* bytes, size_t size);
+Image_t DecodeImage(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);
 bool LooksLikePNG(const uint8_t* bytes, size_t size);
 bool LooksLikeJPEG(const uint8_t* bytes, size_t size);
 
