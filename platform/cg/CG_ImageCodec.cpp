@@ -48,6 +48,9 @@ void CheckDimensions(unsigned long width, unsigned long height) {
       height > static_cast<unsigned long>(Image_t::MaxDimension)) {
     Undecodable("Image is too large");
   }
+  if (static_cast<long long>(width) * static_cast<long long>(height) > MaxDecodedPixels) {
+    Undecodable("Image is too large");
+  }
 }
 
 struct PngImage_t {
@@ -155,6 +158,7 @@ Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
   if (job->info.output_width == 0 || job->info.output_height == 0 ||
       job->info.output_width > static_cast<unsigned>(Image_t::MaxDimension) ||
       job->info.output_height > static_cast<unsigned>(Image_t::MaxDimension) ||
+      static_cast<long long>(job->info.output_width) * job->info.output_height > MaxDecodedPixels ||
       job->info.output_components != 4) {
     jpeg_destroy_decompress(&job->info);
     cg_imagecodec::Undecodable("JPEG image size is not supported");

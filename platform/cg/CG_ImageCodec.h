@@ -28,8 +28,13 @@ class ImageError_t : public std::runtime_error {
 // The whole file; ImageError_t(unreadable) when it cannot be opened or read.
 std::vector<uint8_t> ReadFileBytes(const std::string& utf8Path);
 
+// Decoded images hold at most this many pixels (512 MiB of ARGB32): above any camera's
+// photo, and far below what a few bytes of a hostile header can claim (32767 x 32767).
+constexpr long long MaxDecodedPixels = 1LL << 27;
+
 // Decoders; ImageError_t(undecodable) when the bytes are not an image of that kind, are
-// damaged or describe an image larger than Image_t::MaxDimension on a side.
+// damaged or describe an image larger than Image_t::MaxDimension on a side or than
+// MaxDecodedPixels in all.
 Image_t DecodePNG(const uint8_t* bytes, size_t size);
 // With `longerSideAtLeast` above 0, a JPEG image may come out at a half, a quarter or an
 // eighth of its size, decoded that way by libjpeg, as long as its longer side keeps at

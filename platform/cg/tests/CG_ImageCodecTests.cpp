@@ -102,6 +102,26 @@ TEST(CgImageCodec, DamagedOrForeignDataIsUndecodableAndMissingFilesUnreadable) {
   png = wide.Bytes();
   EXPECT_THROW(Decode(png), cg::ImageError_t);
 
+  // A few bytes of header claiming 20000 x 20000 pixels (each side allowed, 1.6 GB in all)
+  // are refused before anything that size is allocated.
+  PngFixture_t one{1, 1, PngFixture_t::Kind_t::grey, std::vector<uint8_t>(1, 0)};
+  png = one.Bytes();
+  for (int offset : {16, 20}) {
+    png[offset] = 0;
+    png[offset + 1] = 0;
+    png[offset + 2] = 20000 >> 8;
+    png[offset + 3] = 20000 & 0xFF;
+  }
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  try {
+    Decode(png);
+    ADD_FAILURE() << "a 400-megapixel header was decoded";
+  } catch (const cg::ImageError_t& e) {
+    EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::undecodable);
+    EXPECT_STREQ(e.what(), "Image is too large");
+  }
+
   tlx::test::TempFolder_t folder;
   try {
     cg::ReadFileBytes((folder.Path() / "missing.png").string());
