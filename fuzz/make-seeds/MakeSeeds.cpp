@@ -24,6 +24,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_extensions", &tlx::fuzz::GdbExtensionsSeeds},
     {"gdb_items", &tlx::fuzz::GdbItemsSeeds},
     {"gdb_thumbnail", &tlx::fuzz::GdbThumbnailSeeds},
+    {"gdb_route_prefs", &tlx::fuzz::GdbRoutePrefsSeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
     {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
     {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},

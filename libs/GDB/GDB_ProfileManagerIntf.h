@@ -1,0 +1,88 @@
+// The activity profiles as the geodata items see them: routes keep the id of a profile,
+// ask whether it exists, take its route preferences, and the routing-mode upgrade
+// creates profiles and makes one current.
+//
+// The profile manager itself belongs to the automatic-routing layer, which sits above
+// this library (its preferences build on gdb::RoutePreferences_t), so this library holds
+// only the interface: the program installs its manager with InstallProfileManager, and
+// pro::ProfileManager() hands it out. Tests install a fake.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gdb {
+class RoutePreferencesIntf_t;
+}
+
+namespace pro {
+
+// The activity of a profile. 1 to 14 are also the ids of the built-in profiles.
+enum ProfileVehicleType_t : int32_t {
+  Unknown = 0,
+  Automotive = 1,
+  Motorcycling = 2,
+  Walking = 3,
+  Bicycling = 4,
+  Trucking = 5,
+  Direct = 6,
+  Hiking = 7,
+  Mountaineering = 8,
+  TourCycling = 9,
+  MountainBiking = 10,
+  ATV = 11,
+  DirtBiking = 12,
+  RV = 13,
+  OffRoading = 14,
+};
+
+// Built-in profile ids run from 1 to 14; 6 routes in straight lines.
+inline constexpr int gcFirstBuiltInProfile = 1;
+inline constexpr int gcLastBuiltInProfile = 14;
+inline constexpr int gcDirectProfile = 6;
+
+class ProfileIntf_t {
+ public:
+  virtual ~ProfileIntf_t() = default;
+  virtual int Id() const = 0;
+  virtual std::wstring ProfileName() const = 0;
+  // The neutral name of a built-in image, or the path of the profile's own image file.
+  virtual std::wstring ImageName() const = 0;
+  virtual ProfileVehicleType_t TransportationMethod() const = 0;
+  virtual gdb::RoutePreferencesIntf_t& Preferences() = 0;
+};
+
+class ProfileManagerIntf_t {
+ public:
+  virtual ~ProfileManagerIntf_t() = default;
+
+  virtual bool ProfileExists(int id) const = 0;
+  // A missing id throws base::except::OutOfRange_t.
+  virtual ProfileIntf_t& Profile(int id) = 0;
+  // Every profile id, ascending.
+  virtual std::vector<int> ProfileIds() const = 0;
+  // The route preferences of a profile; id 0 stands for the global ones. A missing id
+  // other than 0 throws base::except::OutOfRange_t.
+  virtual gdb::RoutePreferencesIntf_t& Preferences(int id) = 0;
+  // Creates a custom profile and returns its id.
+  virtual int CreateProfile(std::wstring const& name, std::wstring const& image, ProfileVehicleType_t type) = 0;
+  // The id of the current profile (0: none), as the settings hold it.
+  virtual int CurrentProfile() const = 0;
+  // Makes a profile the current one.
+  virtual void CurrentProfile(int id) = 0;
+
+ protected:
+  ProfileManagerIntf_t() = default;
+  ProfileManagerIntf_t(ProfileManagerIntf_t const&) = default;
+  ProfileManagerIntf_t& operator=(ProfileManagerIntf_t const&) = default;
+};
+
+// The process-wide profile manager. Asking before one is installed is a broken
+// precondition of the program (base::except::Assert_t).
+ProfileManagerIntf_t& ProfileManager();
+// Installs the process-wide manager (null removes it); the caller keeps ownership and
+// installs it before any route is read.
+void InstallProfileManager(ProfileManagerIntf_t* manager);
+
+}  // namespace pro
