@@ -42,5 +42,6 @@ Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
+Seeds_t HudGaugeJsonSeeds();
 
 }  // namespace tlx::fuzz

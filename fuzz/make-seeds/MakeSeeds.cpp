@@ -37,6 +37,7 @@ constexpr Maker_t kMakers[] = {
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
+    {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

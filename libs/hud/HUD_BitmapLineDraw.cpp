@@ -1,0 +1,67 @@
+#include "HUD_BitmapLineDraw.h"
+
+#include "HUD_GraphicsFactory.h"
+
+namespace hud {
+
+BitmapLineDraw_t::~BitmapLineDraw_t() = default;
+
+void BitmapLineDraw_t::UpdateLine(std::shared_ptr<const LinePaths_t> lines, const base::graphics::Rect_t& frame,
+                                  const base::graphics::Color_t& color, double width) {
+  mLines = std::move(lines);
+  mFrame = frame;
+  mLineColor = color;
+  mLineWidth = width;
+  mDirty = true;
+  mBitmap.reset();
+}
+
+void BitmapLineDraw_t::UpdateBottomFill(std::shared_ptr<const LinePaths_t> lines,
+                                        const base::graphics::Rect_t& frame, const base::graphics::Color_t& color) {
+  mDirty = true;
+  if (color.a != 0 && lines && !lines->empty()) {
+    auto polygon = std::make_shared<graphics::PointList_t>();
+    polygon->emplace_back(0.0, frame.height);
+    for (const graphics::PointList_t& line : *lines) polygon->insert(polygon->end(), line.begin(), line.end());
+    polygon->emplace_back(frame.width, frame.height);
+    mFillPolygon = std::move(polygon);
+  } else {
+    mFillPolygon.reset();
+  }
+  mFillColor = color;
+  mBitmap.reset();
+}
+
+void BitmapLineDraw_t::Draw(graphics::RenderIntf_t& renderer) {
+  if (mFrame.width == 0.0 || mFrame.height == 0.0 || !mLines || mLines->empty()) return;
+  if (mDirty) Render();
+  if (mBitmap) renderer.DrawBitmap(*mBitmap, base::graphics::Point_t(0.0, 0.0));
+}
+
+void BitmapLineDraw_t::UnloadDrawCache() {
+  mDirty = true;
+  mBitmap.reset();
+}
+
+void BitmapLineDraw_t::Render() {
+  if (!mBitmap || !mBitmap->Size().Equals(base::graphics::Size_t(mFrame.width, mFrame.height))) {
+    mBitmap = GraphicsFactory().CreateBitmap(mFrame.width, mFrame.height);
+  }
+  if (mBitmap) {
+    if (auto lock = mBitmap->RenderLock()) {
+      graphics::RenderIntf_t& renderer = lock->Renderer();
+      renderer.Clear(base::graphics::Color_t(0, 0, 0, 0));
+      if (mFillPolygon) {
+        renderer.SetFillColor(mFillColor);
+        renderer.FillPath(*mFillPolygon);
+      }
+      renderer.SetStrokeColor(mLineColor);
+      renderer.SetStrokeThickness(static_cast<float>(mLineWidth));
+      renderer.StrokePaths(*mLines, false);
+    }
+  }
+  // A bitmap that could not be locked is not tried again until the next change.
+  mDirty = false;
+}
+
+}  // namespace hud
