@@ -18,6 +18,7 @@
 #include "GDB_JnxProviderLayer.h"
 #include "GDB_JnxTileId.h"
 #include "GDB_RouteTrail.h"
+#include "GdbJnxSamples.h"
 #include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
@@ -39,27 +40,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 Bytes T(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
 Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 
-JnxOverlayData_t::ProviderLayers_t Layers() {
-  // Filed out of id order, so the written order shows.
-  JnxOverlayData_t::ProviderLayers_t layers;
-  layers[7] = gdb::JnxProviderLayer_t(L"x", L"y", L"z", 7);
-  layers[3] = gdb::JnxProviderLayer_t(L"a", L"b", L"", 3);
-  return layers;
-}
-
-const geo::Box_t kBox(geo::Position_t(100, 200), geo::Position_t(-100, -200));
-
-// Every field away from the empty record's value.
-JnxOverlayData_t Full() {
-  JnxOverlayData_t o(L"/ws/JnxFiles/alps.jnx", L"Alps \u00e9", L"C", L"", L"N", 0x0102, kBox, Layers(), true, 10, 7,
-                     2, 31);
-  o.TileKeys() = {gdb::JnxTileId_t("T1"), gdb::JnxTileId_t("T2")};
-  o.Date(glo::Time_t(1600000000L));
-  o.NarrowText(std::string("n"));
-  o.Number(0x01020304u);
-  o.Extensions().AddOrReplaceExtension(std::make_shared<gdb::RouteTrail_t>(L"trail", 5, 6), 0);
-  return o;
-}
+using gdb_jnx_samples::FullOverlay;
+using gdb_jnx_samples::Layers;
 
 // Key and record as the record file writes them (the key sets the text encoding).
 Bytes WrittenRecord(JnxOverlayData_t const& overlay, unsigned short data, unsigned short header = 102,
@@ -108,7 +90,7 @@ TEST(GdbJnxOverlay, CountingConstructorDerivesTheDownloadState) {
 }
 
 TEST(GdbJnxOverlay, GoldenBytesAtTheCurrentVersion) {
-  JnxOverlayData_t o = Full();
+  JnxOverlayData_t o = FullOverlay();
   o.Extensions() = gdb::Extensions_t();
   const Bytes expected = Cat({
       T("Alps"),                                      // the key (sets UTF-8)
@@ -175,14 +157,14 @@ void ExpectReadBack(JnxOverlayData_t const& written, JnxOverlayData_t const& rea
 }
 
 TEST(GdbJnxOverlay, EveryGateRoundTripsAtBothHeaderVersions) {
-  JnxOverlayData_t cancelled = Full();
+  JnxOverlayData_t cancelled = FullOverlay();
   cancelled.DownloadState(2);
   cancelled.WideText(std::wstring(L"w\u00e9"));
   cancelled.Number(glo::Optional_t<uint32_t>());
   cancelled.NarrowText(glo::Optional_t<std::string>());
   cancelled.JnxFilePath(glo::Optional_t<std::wstring>());
   cancelled.Date(glo::Optional_t<glo::Time_t>());
-  const JnxOverlayData_t samples[] = {Full(), cancelled, JnxOverlayData_t()};
+  const JnxOverlayData_t samples[] = {FullOverlay(), cancelled, JnxOverlayData_t()};
   const unsigned short versions[] = {105, 108, 109, 130, 131, 132, 133, 134, 135, 136,
                                      137, 139, 140, 143, 144, 187, 188};
   for (unsigned short header : {100, 102}) {
@@ -200,7 +182,7 @@ TEST(GdbJnxOverlay, EveryGateRoundTripsAtBothHeaderVersions) {
 }
 
 TEST(GdbJnxOverlay, DownloadStateDrawOrderAndCountersAcrossTheirGates) {
-  JnxOverlayData_t o = Full();
+  JnxOverlayData_t o = FullOverlay();
   o.DownloadState(2);
   JnxOverlayData_t read;
   ASSERT_TRUE(ReadRecord(WrittenRecord(o, 134), read, 134));
@@ -234,7 +216,7 @@ TEST(GdbJnxOverlay, LaterLayerWithTheSameIdReplacesTheEarlier) {
 }
 
 TEST(GdbJnxOverlay, DamagedRecordsFailAndLeaveTheTargetAlone) {
-  const JnxOverlayData_t target = Full();
+  const JnxOverlayData_t target = FullOverlay();
   const Bytes before = WrittenRecord(target, 188);
   const Bytes whole = WrittenRecord(JnxOverlayData_t(), 188);
   // Every cut of a whole record.
@@ -246,7 +228,7 @@ TEST(GdbJnxOverlay, DamagedRecordsFailAndLeaveTheTargetAlone) {
 
   // Values no record holds: a download state beyond 0 to 4, negative counters, a tile
   // count far beyond the bytes that follow.
-  JnxOverlayData_t sample = Full();
+  JnxOverlayData_t sample = FullOverlay();
   sample.Extensions() = gdb::Extensions_t();
   const Bytes good = WrittenRecord(sample, 188);
   const size_t tail = 4 + 3 * 4 + 4;  // counters, draw order and extension count at the end
@@ -302,7 +284,7 @@ class JnxOverlayWorkspace : public testing::Test {
 
 TEST_F(JnxOverlayWorkspace, FilePathIsStoredRelativeAndNeverClimbsOut) {
   const std::wstring file = Dir(workspace) + L"JnxFiles/alps.jnx";
-  JnxOverlayData_t o = Full();
+  JnxOverlayData_t o = FullOverlay();
   o.JnxFilePath(file);
   const std::wstring documents = Dir(elsewhere);
   const Bytes bytes = WrittenRecord(o, 188, 102, documents);

@@ -18,6 +18,7 @@
 #include "CG_ImageCodec.h"
 #include "DOC_Document.h"
 #include "GDB_JnxTile.h"
+#include "GdbJnxSamples.h"
 #include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Workspace.h"
@@ -43,25 +44,12 @@ Bytes Raw(V v) {
   return b;
 }
 
-geo::Box_t Box(int32_t south, int32_t west, int32_t north, int32_t east) {
-  return geo::Box_t(geo::Position_t(north, east), geo::Position_t(south, west));
-}
+using gdb_jnx_samples::Box;
+using gdb_jnx_samples::QuadrantJpeg;
+using gdb_jnx_samples::SampleTile;
 
-// The image box of the test tiles: 1600 semicircles square, north-west at (1600, 0).
-const geo::Box_t kImageBox = Box(0, 0, 1600, 1600);
-
-// A 16 x 16 JPEG in quadrants: red north-west, blue north-east, green south-west, white
-// south-east.
-Bytes QuadrantJpeg() {
-  cg::Image_t image(16, 16);
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) {
-      static const uint32_t colours[2][2] = {{0xFFFF0000u, 0xFF0000FFu}, {0xFF00FF00u, 0xFFFFFFFFu}};
-      image.Row(y)[x] = colours[y / 8][x / 8];
-    }
-  }
-  return cg::EncodeJPEG(image, 95);
-}
+// The image box of the test tiles.
+const geo::Box_t kImageBox = gdb_jnx_samples::ImageBox();
 
 // 'R', 'G', 'B' or 'W' for the quadrant colour nearest to the pixel.
 char Colour(cg::Image_t const& image, int x, int y) {
@@ -343,20 +331,6 @@ TEST_F(JnxTiles, ClearImagesDeletesOnlyInsideTheWorkspace) {
 }
 
 // ---- Stream form ----
-
-JnxTile_t SampleTile(bool relative) {
-  JnxTile_t tile;
-  tile.SetImagePath(relative ? L"GcsOverlays/Alps \u00e9/T1" : L"/data/T1.jpg", relative);
-  tile.DownloadState(JnxTile_t::Cancelled);
-  tile.ImageFileSize(1234);
-  tile.Resolution(2.5);
-  tile.LayerId(3);
-  tile.ImageSize(256, 128);
-  tile.SourceText("src");
-  tile.TileBox(Box(-100, -200, 100, 200));
-  tile.ClipBox(Box(0, 0, 50, 50));
-  return tile;
-}
 
 TEST(GdbJnxTile, GoldenBytesAndRoundTrips) {
   const Bytes expected = Cat({
