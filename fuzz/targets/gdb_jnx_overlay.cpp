@@ -17,6 +17,7 @@
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
+#include "DOC_Info.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_JnxProviderLayer.h"
@@ -40,10 +41,14 @@ geo::Box_t Box(int32_t south, int32_t west, int32_t north, int32_t east) {
   return geo::Box_t(geo::Position_t(north, east), geo::Position_t(south, west));
 }
 
-// Key and record at the versions of `in`, into a document of the same folder.
-Bytes WrittenRecord(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay, doc::Input_t const& in) {
+// Key and record at the data version of `info` and the given header version, into a
+// document of the folder.
+Bytes WrittenRecord(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay, doc::Info_t const& info,
+                    unsigned short header, std::wstring const& folder) {
+  const doc::Info_t at(info.DocumentType(), info.DataVersion(), info.BuildInfo(),
+                       glo::Optional_t<doc::AppName_t>(doc::AppName_t(L"Fuzz")), header);
   bin::stringstream stream;
-  doc::Output_t out(stream, in.Info(), in.Folder());
+  doc::Output_t out(stream, at, folder);
   key.Write(out);
   overlay.Write(out);
   return stream.Buffer();
@@ -60,20 +65,29 @@ void Overlay(doc::Input_t& in) {
                    "no negative tile counter");
   tlx::fuzz::Check(!overlay.JnxFilePath().IsKnown() || !gdb::HoldsParentReference(overlay.JnxFilePath().Value()),
                    "the JNX file path never climbs out");
+  // Written at the document's header version and read back; compared at header version
+  // 102, since below it an absent date carries the current time as its placeholder.
+  const doc::Info_t& info = in.Info();
+  const unsigned short header = info.HeaderVersion().Value();
   Bytes written;
+  Bytes compared;
   try {
-    written = WrittenRecord(key, overlay, in);
+    written = WrittenRecord(key, overlay, info, header, in.Folder());
+    compared = WrittenRecord(key, overlay, info, 102, in.Folder());
   } catch (base::except::OutOfRange_t const&) {
     return;  // a date beyond 32 bits is refused on writing
   }
   bin::stringstream again(written);
-  doc::Input_t reread(again, in.Info(), false, in.Folder());
+  doc::Input_t reread(again, doc::Info_t(info.DocumentType(), info.DataVersion(), info.BuildInfo(),
+                                         glo::Optional_t<doc::AppName_t>(doc::AppName_t(L"Fuzz")), header),
+                      false, in.Folder());
   gdb::JnxOverlayDataId_t key2;
   gdb::JnxOverlayData_t overlay2;
   key2.Read(reread);
   overlay2.Read(reread);
   tlx::fuzz::Check(again.good(), "a written overlay reads back");
-  tlx::fuzz::Check(WrittenRecord(key2, overlay2, in) == written, "an overlay read back writes the same bytes");
+  tlx::fuzz::Check(WrittenRecord(key2, overlay2, info, 102, in.Folder()) == compared,
+                   "an overlay read back writes the same bytes");
 }
 
 void Tile(doc::Input_t& in) {
