@@ -30,6 +30,7 @@ Seeds_t GdbExtensionsSeeds();
 Seeds_t GdbItemsSeeds();
 Seeds_t GdbThumbnailSeeds();
 Seeds_t GdbRoutePrefsSeeds();
+Seeds_t GdbJnxOverlaySeeds();
 Seeds_t XmlReaderSeeds();
 Seeds_t XmlSniffSeeds();
 Seeds_t ZipUnzipSeeds();

@@ -25,6 +25,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_items", &tlx::fuzz::GdbItemsSeeds},
     {"gdb_thumbnail", &tlx::fuzz::GdbThumbnailSeeds},
     {"gdb_route_prefs", &tlx::fuzz::GdbRoutePrefsSeeds},
+    {"gdb_jnx_overlay", &tlx::fuzz::GdbJnxOverlaySeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
     {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
     {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},

@@ -4,6 +4,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -84,6 +85,14 @@ struct JpegJob_t {
   JpegErrorManager_t error;
   Image_t image;
   std::vector<JSAMPROW> rows;
+};
+
+// The same for the encoder; the output buffer is libjpeg's and is freed by the caller.
+struct JpegEncodeJob_t {
+  jpeg_compress_struct info;
+  JpegErrorManager_t error;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
 };
 
 }  // namespace cg_imagecodec
@@ -215,6 +224,45 @@ std::vector<uint8_t> EncodePNG(const Image_t& image) {
     cg_imagecodec::Undecodable(png.image.message);
   }
   out.resize(length);
+  return out;
+}
+
+std::vector<uint8_t> EncodeJPEG(const Image_t& image, int quality, int dotsPerInch) {
+  if (image.Empty()) cg_imagecodec::Undecodable("An empty image cannot be written as JPEG");
+  auto job = std::make_unique<cg_imagecodec::JpegEncodeJob_t>();
+  job->info.err = jpeg_std_error(&job->error.base);
+  job->error.base.error_exit = cg_imagecodec::JpegErrorExit;
+  job->error.base.output_message = cg_imagecodec::JpegOutputMessage;
+  job->error.message[0] = '\0';
+  jpeg_create_compress(&job->info);
+  if (setjmp(job->error.jump)) {
+    jpeg_destroy_compress(&job->info);
+    std::free(job->buffer);
+    cg_imagecodec::Undecodable(std::string("JPEG data could not be written: ") + job->error.message);
+  }
+  jpeg_mem_dest(&job->info, &job->buffer, &job->size);
+  job->info.image_width = static_cast<JDIMENSION>(image.Width());
+  job->info.image_height = static_cast<JDIMENSION>(image.Height());
+  // The native 0xAARRGGBB words read as B, G, R, X (little-endian) or X, R, G, B bytes.
+  job->info.input_components = 4;
+  job->info.in_color_space = cg_imagecodec::kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  jpeg_set_defaults(&job->info);
+  jpeg_set_quality(&job->info, std::clamp(quality, 1, 100), TRUE);
+  job->info.write_JFIF_header = TRUE;
+  job->info.density_unit = 1;  // dots per inch
+  const int density = std::clamp(dotsPerInch, 1, 65535);
+  job->info.X_density = static_cast<UINT16>(density);
+  job->info.Y_density = static_cast<UINT16>(density);
+  jpeg_start_compress(&job->info, TRUE);
+  while (job->info.next_scanline < job->info.image_height) {
+    JSAMPROW row[1] = {const_cast<JSAMPROW>(
+        reinterpret_cast<const unsigned char*>(image.Row(static_cast<int>(job->info.next_scanline))))};
+    jpeg_write_scanlines(&job->info, row, 1);
+  }
+  jpeg_finish_compress(&job->info);
+  jpeg_destroy_compress(&job->info);
+  std::vector<uint8_t> out(job->buffer, job->buffer + job->size);
+  std::free(job->buffer);
   return out;
 }
 

@@ -49,4 +49,10 @@ bool LooksLikeJPEG(const uint8_t* bytes, size_t size);
 // throws ImageError_t(undecodable).
 std::vector<uint8_t> EncodePNG(const Image_t& image);
 
+// The image as baseline JPEG data (8-bit colour, 4:2:0) at the given quality (1 to 100,
+// clamped) with a JFIF resolution of the given dots per inch. JPEG has no alpha: the
+// stored colour is the premultiplied one, that is the image over black. An empty image
+// throws ImageError_t(undecodable).
+std::vector<uint8_t> EncodeJPEG(const Image_t& image, int quality, int dotsPerInch = 72);
+
 }  // namespace cg

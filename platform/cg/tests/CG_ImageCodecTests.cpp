@@ -4,6 +4,7 @@
 
 
 #include <cstdio>
+#include <string>
 
 #include "CG_ImageCodec.h"
 #include "TLX_JpegFixture.h"
@@ -129,6 +130,46 @@ TEST(CgImageCodec, DamagedOrForeignDataIsUndecodableAndMissingFilesUnreadable) {
   } catch (const cg::ImageError_t& e) {
     EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::unreadable);
   }
+}
+
+TEST(CgImageCodec, EncodedJpegCarriesSizeColoursAndResolution) {
+  // Left half red, right half blue, one half-transparent pixel (stored over black).
+  cg::Image_t image(16, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) image.Row(y)[x] = x < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+  }
+  image.Row(0)[0] = cg::PackPixel(cg::Pixel_t{128, 0, 0, 128});
+  const std::vector<uint8_t> jpeg = cg::EncodeJPEG(image, 90, 72);
+  ASSERT_TRUE(cg::LooksLikeJPEG(jpeg.data(), jpeg.size()));
+  // JFIF: FF D8, FF E0, length, "JFIF\0", version, unit 1 (dots per inch), 72 x 72.
+  ASSERT_GT(jpeg.size(), 18u);
+  EXPECT_EQ(std::string(jpeg.begin() + 6, jpeg.begin() + 11), std::string("JFIF\0", 5));
+  EXPECT_EQ(jpeg[13], 1);
+  EXPECT_EQ((jpeg[14] << 8) | jpeg[15], 72);
+  EXPECT_EQ((jpeg[16] << 8) | jpeg[17], 72);
+
+  cg::Image_t back = Decode(jpeg);
+  ASSERT_EQ(back.Width(), 16);
+  ASSERT_EQ(back.Height(), 8);
+  const cg::Pixel_t red = At(back, 3, 5);
+  const cg::Pixel_t blue = At(back, 12, 5);
+  EXPECT_GT(red.r, 230);
+  EXPECT_LT(red.b, 30);
+  EXPECT_GT(blue.b, 230);
+  EXPECT_LT(blue.r, 30);
+  EXPECT_EQ(red.a, 255);
+
+  // Lower quality, fewer bytes, on a picture with detail.
+  cg::Image_t noisy(64, 64);
+  uint32_t seed = 1;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noisy.Row(y)[x] = 0xFF000000u | (seed >> 8);
+    }
+  }
+  EXPECT_LT(cg::EncodeJPEG(noisy, 10).size(), cg::EncodeJPEG(noisy, 95).size());
+  EXPECT_THROW(cg::EncodeJPEG(cg::Image_t(), 50), cg::ImageError_t);
 }
 
 TEST(CgImage, WrappedMemoryIsDrawnInPlaceAndCopiesAreIndependent) {

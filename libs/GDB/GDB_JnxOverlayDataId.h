@@ -1,0 +1,33 @@
+// The key of a raster-tile (JNX) overlay record in the geodata database: the overlay's
+// name. Keys compare by the name (case and surrounding white space ignored).
+//
+// Stream form: the name as Name_t writes it.
+#pragma once
+
+#include <string>
+
+#include "GDB_Key.h"
+#include "GDB_Name.h"
+
+namespace gdb {
+
+class JnxOverlayDataId_t : public Key_t {
+ public:
+  JnxOverlayDataId_t() = default;
+  explicit JnxOverlayDataId_t(Name_t const& name) : mName(name) {}
+
+  Name_t Name() const override { return mName; }
+  // "JNX overlay: " and the name's text.
+  std::wstring String() const override;
+
+  bool operator<(JnxOverlayDataId_t const& other) const { return mName.LessThan(other.mName); }
+
+  // The key changes only when the name was read whole.
+  void Read(doc::Input_t& in) { mName.Read(in); }
+  void Write(doc::Output_t& out) const { mName.Write(out); }
+
+ private:
+  Name_t mName;
+};
+
+}  // namespace gdb
