@@ -28,6 +28,7 @@ Seeds_t GdbTrackpointSeeds();
 Seeds_t GdbSideFileSeeds();
 Seeds_t GdbExtensionsSeeds();
 Seeds_t GdbItemsSeeds();
+Seeds_t GdbKmlOverlaySeeds();
 Seeds_t XmlReaderSeeds();
 Seeds_t XmlSniffSeeds();
 Seeds_t ZipUnzipSeeds();

@@ -23,6 +23,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_side_file", &tlx::fuzz::GdbSideFileSeeds},
     {"gdb_extensions", &tlx::fuzz::GdbExtensionsSeeds},
     {"gdb_items", &tlx::fuzz::GdbItemsSeeds},
+    {"gdb_kml_overlay", &tlx::fuzz::GdbKmlOverlaySeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
     {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
     {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},

@@ -17,6 +17,7 @@
 #include "DOC_Document.h"
 #include "GDB_KmlGroundOverlay.h"
 #include "GDB_OldOverlay.h"
+#include "GdbKmlSamples.h"
 #include "GdbTestStreams.h"
 #include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
@@ -32,7 +33,6 @@ using gdbtest::U32;
 using gdbtest::Written;
 using Box_t = KmlGroundOverlay_t::DegreesBox_t;
 using Icon_t = KmlGroundOverlay_t::Icon_t;
-using LookAt_t = KmlGroundOverlay_t::LookAtType_t;
 using OptD = glo::Optional_t<double>;
 using OptW = glo::Optional_t<std::wstring>;
 
@@ -59,9 +59,7 @@ Bytes Flt(float v) {
 }
 
 Box_t MakeBox(double n, double s, double e, double w, OptD rotation = OptD()) {
-  Box_t box(n, s, e, w, rotation);
-  box.UpdatePosition();
-  return box;
+  return gdbtest::KmlBox(n, s, e, w, rotation);
 }
 
 KmlGroundOverlay_t WithBox(Box_t const& box) {
@@ -378,19 +376,7 @@ TEST_F(KmlImages, ClearingDeletesOnlyInsideTheWorkspace) {
 
 // ---- Stream form ---------------------------------------------------------------------
 
-// Every value known.
-KmlGroundOverlay_t Full() {
-  const LookAt_t look(geo::Position_t(1000, -2000), 120.5, 10.0, 45.0, 900.0);
-  KmlGroundOverlay_t overlay(std::wstring(L"Ridge \u00e9"), false, true, std::wstring(L"Street 1"),
-                             std::wstring(L"+43 1"), std::wstring(L"snip"), std::wstring(L"<b>desc</b>"), look,
-                             std::wstring(L"#style"), 0x80FF0000u, -3, MakeBox(47.5, 47.25, 13.5, 13.0, 12.5));
-  overlay.FilePath(L"/data/doc.kml");
-  overlay.ImagePath(L"/data/files/i.png", false, true);
-  overlay.Icon(glo::Optional_t<Icon_t>(Icon_t(std::wstring(L"files/i.png"), Icon_t::onInterval, 4.5f, 0.75f,
-                                              std::wstring(L"BBOX=[bboxWest]"), std::wstring(L"q=1"))));
-  overlay.DownloadState(KmlGroundOverlay_t::failed);
-  return overlay;
-}
+KmlGroundOverlay_t Full() { return gdbtest::KmlFullGroundOverlay(); }
 
 // The written bytes again after reading them back: equal when everything came back.
 Bytes RoundTrip(Bytes const& bytes, unsigned short data, unsigned short header, KmlGroundOverlay_t& read) {

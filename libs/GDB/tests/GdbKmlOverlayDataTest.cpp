@@ -16,6 +16,7 @@
 #include "GDB_KmlOverlayData.h"
 #include "GDB_OldOverlay.h"
 #include "GDB_RouteTrail.h"
+#include "GdbKmlSamples.h"
 #include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
@@ -40,12 +41,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 Bytes Text(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
 Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 
-// A ground overlay that needs a download (or not) in the given state.
 KmlGroundOverlay_t Ground(bool downloadable, KmlGroundOverlay_t::DownloadState_t state) {
-  KmlGroundOverlay_t overlay;
-  overlay.ImagePath(L"/nowhere/i.png", false, downloadable);
-  overlay.DownloadState(state);
-  return overlay;
+  return gdbtest::KmlGround(downloadable, state);
 }
 
 const geo::Box_t kBox(geo::Position_t(1000, 3000), geo::Position_t(-1000, 2000));
@@ -80,15 +77,7 @@ TEST(GdbKmlOverlayData, BuiltFromItsGroundOverlays) {
   EXPECT_TRUE(KmlOverlayData_t({}, kBox, L"").DownloadsFinished());
 }
 
-KmlOverlayData_t Sample() {
-  KmlOverlayData_t data({{KmlGroundOverlayId_t("g2"), Ground(true, KmlGroundOverlay_t::started)},
-                         {KmlGroundOverlayId_t("g1"), Ground(false, KmlGroundOverlay_t::completed)}},
-                        kBox, L"/data/KmlOverlays/Alps \u00e9/");
-  data.AddedTime(glo::Time_t(1600000000L));
-  data.DrawOrder(-5);
-  data.Extensions().AddOrReplaceExtension(std::make_shared<gdb::RouteTrail_t>(L"Trail", 7, 9), 3);
-  return data;
-}
+KmlOverlayData_t Sample() { return gdbtest::KmlOverlayDataSample(); }
 
 TEST(GdbKmlOverlayData, GoldenBytes) {
   const Bytes box = Cat({Bytes{0}, I32(1000), I32(3000), I32(-1000), I32(2000)});
