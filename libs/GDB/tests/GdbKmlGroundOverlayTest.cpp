@@ -124,6 +124,13 @@ TEST(GdbKmlDegreesBox, PlainBoxKeepsItsEdges) {
   const Box_t turned = MakeBox(10, 0, 20, 10, 0.0);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(turned.Corners()[i], box.Corners()[i])) << i;
 
+  // Without rotation a box across the meridian keeps its edges: the box runs east from
+  // 170 to -170 degrees.
+  const geo::Box_t across = MakeBox(10, -10, -170, 170).BoundingBox();
+  EXPECT_EQ(across.West(), 2028179000);   // 170 degrees, truncated
+  EXPECT_EQ(across.East(), -2028179000);  // -170 degrees, truncated
+  EXPECT_EQ(across.Width(), 238609296u);  // 20 degrees round the meridian
+
   // A box from -180 to 180 keeps every longitude.
   const Box_t world = MakeBox(80, -80, 180, -180);
   EXPECT_EQ(world.BoundingBox().East(), geo::gcMaxLon);
