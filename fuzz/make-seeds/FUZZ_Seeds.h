@@ -31,6 +31,7 @@ Seeds_t GdbItemsSeeds();
 Seeds_t GdbThumbnailSeeds();
 Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
+Seeds_t GdbKmlOverlaySeeds();
 Seeds_t XmlReaderSeeds();
 Seeds_t XmlSniffSeeds();
 Seeds_t ZipUnzipSeeds();
