@@ -18,6 +18,8 @@ PACKAGES=(
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2
+  # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
+  qt6-base-dev xvfb xauth
   # independent oracles used by the tests
   zip unzip sharutils gzip python3-shapely python3-geographiclib
 )
