@@ -38,11 +38,11 @@ std::shared_ptr<Alert_t> Alert_t::MakeLegacy(const std::optional<std::wstring>& 
   alert->mInformativeText = informativeText.value_or(std::wstring());
   alert->mButtons.push_back(defaultTitle.value_or(std::wstring()));
   alert->mLegacyCodes.push_back(kAlertDefaultReturn);
-  if (alternateTitle) {
+  if (alternateTitle && !alternateTitle->empty()) {
     alert->mButtons.push_back(*alternateTitle);
     alert->mLegacyCodes.push_back(kAlertAlternateReturn);
   }
-  if (otherTitle) {
+  if (otherTitle && !otherTitle->empty()) {
     alert->mButtons.push_back(*otherTitle);
     alert->mLegacyCodes.push_back(kAlertOtherReturn);
   }
@@ -165,6 +165,21 @@ void Alert_t::beginSheetModalForWindow(Window_t* window, std::function<void(long
     if (handler) handler(code);
   });
   box->open();
+}
+
+void Alert_t::setAssociatedObject(const std::string& key, std::shared_ptr<void> value) {
+  std::lock_guard<std::mutex> lock(mAssociatedLock);
+  if (value) {
+    mAssociated[key] = std::move(value);
+  } else {
+    mAssociated.erase(key);
+  }
+}
+
+std::shared_ptr<void> Alert_t::associatedObject(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mAssociatedLock);
+  auto it = mAssociated.find(key);
+  return it == mAssociated.end() ? nullptr : it->second;
 }
 
 QWidget* Alert_t::window() const { return mShown ? mShown->box.data() : nullptr; }

@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +39,8 @@ enum class AlertStyle_t { Warning, Informational, Critical };
 class Alert_t : public std::enable_shared_from_this<Alert_t> {
  public:
   static std::shared_ptr<Alert_t> Make();
-  // The legacy layout: up to three buttons by role; a missing default title gives the
-  // system's OK button, missing alternate and other titles no button. The informative
+  // The legacy layout: up to three buttons by role; a missing or empty default title gives
+  // the system's OK button, missing or empty alternate and other titles no button. The informative
   // text is shown as it stands.
   static std::shared_ptr<Alert_t> MakeLegacy(const std::optional<std::wstring>& messageText,
                                              const std::optional<std::wstring>& defaultTitle,
@@ -72,6 +74,10 @@ class Alert_t : public std::enable_shared_from_this<Alert_t> {
   // returns at once; `handler` gets the code on the main thread when the alert ends.
   void beginSheetModalForWindow(Window_t* window, std::function<void(long)> handler);
 
+  // Values attached to the alert by the code that uses it, by key (any thread).
+  void setAssociatedObject(const std::string& key, std::shared_ptr<void> value);
+  std::shared_ptr<void> associatedObject(const std::string& key) const;
+
   // The dialog while it is shown, else nullptr (the alert's window).
   QWidget* window() const;
   // True while the alert is shown as the active window.
@@ -95,6 +101,8 @@ class Alert_t : public std::enable_shared_from_this<Alert_t> {
   std::optional<std::chrono::milliseconds> mTimeout;
   struct Shown_t;
   std::unique_ptr<Shown_t> mShown;
+  mutable std::mutex mAssociatedLock;
+  std::map<std::string, std::shared_ptr<void>> mAssociated;
 };
 
 }  // namespace ak

@@ -37,20 +37,30 @@ int main(int argc, char** argv) {
   alert->addButtonWithTitle(L"Delete");
   alert->addButtonWithTitle(L"Cancel");
 
+  // Waits until the box is on the screen (a loaded machine takes its time to map it), then
+  // grabs the whole screen and presses the default button.
   bool saved = false;
   int distinctColours = 0;
-  QTimer::singleShot(800, [&] {
+  int tries = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    ++tries;
+    QWidget* box = alert->window();
+    if (!box || !box->isVisible()) return;
     QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 3) {
       for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
     }
     distinctColours = static_cast<int>(colours.size());
+    if (distinctColours < 4 && tries < 200) return;  // not drawn yet
+    poll.stop();
     QDir().mkpath(QFileInfo(output).absolutePath());
     saved = shot.save(output, "PNG");
-    auto* box = qobject_cast<QMessageBox*>(alert->window());
-    if (box && box->defaultButton()) box->defaultButton()->click();
+    auto* messageBox = qobject_cast<QMessageBox*>(box);
+    if (messageBox && messageBox->defaultButton()) messageBox->defaultButton()->click();
   });
+  poll.start(100);
   const long code = alert->runModal();
   std::printf("answer %ld, screenshot %s (%d colours)\n", code, qPrintable(output), distinctColours);
   if (code != ak::kAlertFirstButtonReturn || !saved || distinctColours < 4) return 1;
