@@ -20,6 +20,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # photo metadata: the orientation of photos made into thumbnails
   libexiv2-dev
+  # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
+  qt6-base-dev xvfb xauth
   # independent oracles used by the tests
   zip unzip sharutils gzip python3-shapely python3-geographiclib
 )

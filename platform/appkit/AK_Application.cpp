@@ -1,0 +1,49 @@
+#include "AK_Application.h"
+
+#include <QApplication>
+
+#include "AK_MainLoopAdapter.h"
+#include "BASE_Exception.h"
+#include "FND_RunLoop.h"
+
+namespace ak {
+namespace ak_application {
+
+Application_t* gShared = nullptr;  // main thread only
+
+}  // namespace ak_application
+
+struct Application_t::Impl_t {
+  Impl_t(int& argc, char** argv) : app(argc, argv) {}
+  QApplication app;
+};
+
+Application_t::Application_t(int& argc, char** argv) {
+  BASE_ASSERT(fnd::RunLoop_t::Main().IsCurrent());
+  BASE_ASSERT(ak_application::gShared == nullptr);
+  mImpl = std::make_unique<Impl_t>(argc, argv);
+  mAdapter = std::make_unique<MainLoopAdapter_t>();
+  ak_application::gShared = this;
+}
+
+Application_t::~Application_t() {
+  ak_application::gShared = nullptr;
+  mAdapter.reset();
+  mImpl.reset();
+}
+
+int Application_t::Run() { return QApplication::exec(); }
+
+void Application_t::Terminate(int code) { QCoreApplication::exit(code); }
+
+Application_t* Application_t::Shared() { return ak_application::gShared; }
+
+bool Application_t::CanShowUserInterface() {
+  return ak_application::gShared != nullptr && fnd::RunLoop_t::Main().IsCurrent();
+}
+
+void Beep() {
+  if (ak_application::gShared) QApplication::beep();
+}
+
+}  // namespace ak
