@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 using gdb::GeocacheData_t;
 using gdb::GeocacheVisit_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
+using gdbtest::I32;
 using gdbtest::U32;
 
 namespace gdbgeocachetest {
@@ -31,19 +34,12 @@ namespace gdbgeocachetest {
 using Log_t = GeocacheData_t::Log_t;
 using TravelBug_t = GeocacheData_t::TravelBug_t;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes T(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
 template <class V>
 Bytes Raw(V v) {
   Bytes b(sizeof v);
   std::memcpy(b.data(), &v, sizeof v);
   return b;
 }
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 
 Log_t MakeLog(int i) {
   Log_t log;
@@ -178,17 +174,17 @@ TEST(GdbGeocacheData, GoldenBytes) {
   g.Archived(L"False");
   g.IsOpenCaching(true);
 
-  const Bytes head = Cat({T("N\xC3\xA9"), T("P"), U32(1), T("o"), T("O"), T("T"), T("C")});
-  const Bytes middle = Cat({T("A"), T("S"), U32(0), U32(1), T("d"), Bytes{1}, T("h"), T("G"), T("True"),
-                            T("False"), Bytes{1}});
-  const Bytes logsOnly = Cat({T("D"), T("Y"), U32(1), T("f"), T("F"), U32(1), T("x"), T("e"), U32(1), I32(-5),
-                              I32(7), T("i")});
-  const Bytes bug = Cat({T("b"), T("B"), T("r")});
+  const Bytes head = Cat({Text("N\xC3\xA9"), Text("P"), U32(1), Text("o"), Text("O"), Text("T"), Text("C")});
+  const Bytes middle = Cat({Text("A"), Text("S"), U32(0), U32(1), Text("d"), Bytes{1}, Text("h"), Text("G"), Text("True"),
+                            Text("False"), Bytes{1}});
+  const Bytes logsOnly = Cat({Text("D"), Text("Y"), U32(1), Text("f"), Text("F"), U32(1), Text("x"), Text("e"), U32(1), I32(-5),
+                              I32(7), Text("i")});
+  const Bytes bug = Cat({Text("b"), Text("B"), Text("r")});
 
   const Bytes current = Cat({head, Raw(1.74f), Raw(-0.75f), Raw(2.0f), Raw(0.5f), middle, U32(1), logsOnly, U32(1),
-                             bug, U32(1), T("t")});
+                             bug, U32(1), Text("t")});
   // Below 146: ratings as texts rounded to halves, group counts 1, no tags.
-  const Bytes old = Cat({head, T("1.5"), T("-1"), middle, U32(1), U32(1), logsOnly, U32(1), U32(1), bug});
+  const Bytes old = Cat({head, Text("1.5"), Text("-1"), middle, U32(1), U32(1), logsOnly, U32(1), U32(1), bug});
   for (unsigned short header : {101, 102}) {
     EXPECT_EQ(Record(g, L"", 188, header), current);
     EXPECT_EQ(Record(g, L"", 146, header), current);
@@ -236,20 +232,20 @@ TEST(GdbGeocacheData, RatingTextsBelow146) {
     g.Difficulty(c.rating);
     const Bytes bytes = Record(g, L"", 145);
     // After the name, placed by, owner count, type and container: 8 bytes.
-    EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 8 + static_cast<long>(std::strlen(c.text)) + 1), T(c.text))
+    EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 8 + static_cast<long>(std::strlen(c.text)) + 1), Text(c.text))
         << c.rating;
   }
   // Reading: a decimal text; anything else fails the whole read.
-  const Bytes before = Cat({T(""), T(""), U32(0), T(""), T("")});
-  const Bytes after = Cat({T(""), T(""), U32(0), U32(0), T(""), T(""), T(""), T(""), Bytes{0}, U32(1), U32(0),
+  const Bytes before = Cat({Text(""), Text(""), U32(0), Text(""), Text("")});
+  const Bytes after = Cat({Text(""), Text(""), U32(0), U32(0), Text(""), Text(""), Text(""), Text(""), Bytes{0}, U32(1), U32(0),
                            U32(1), U32(0)});
   GeocacheData_t read;
-  ASSERT_TRUE(ReadRecord(read, Cat({before, T("2.5"), T("3"), after}), L"", 145));
+  ASSERT_TRUE(ReadRecord(read, Cat({before, Text("2.5"), Text("3"), after}), L"", 145));
   EXPECT_EQ(read.Difficulty(), 2.5f);
   EXPECT_EQ(read.Terrain(), 3.0f);
   for (char const* bad : {"abc", "", "2,5", " 2", "nan", "2.5x"}) {
     GeocacheData_t kept = Sample();
-    EXPECT_FALSE(ReadRecord(kept, Cat({before, T("1"), T(bad), after}), L"", 145)) << bad;
+    EXPECT_FALSE(ReadRecord(kept, Cat({before, Text("1"), Text(bad), after}), L"", 145)) << bad;
     ExpectSame(kept, Sample());
   }
 }
@@ -276,7 +272,7 @@ TEST(GdbGeocacheLogs, WrittenOnceAndLoadedWhenAskedFor) {
   EXPECT_EQ(stored, Cat({header.Buffer(), block}));
 
   // The record holds the GUID in place of the block.
-  EXPECT_EQ(Bytes(record.end() - 4 - 7 - 7 - 37, record.end() - 4 - 7 - 7), T(guid));
+  EXPECT_EQ(Bytes(record.end() - 4 - 7 - 7 - 37, record.end() - 4 - 7 - 7), Text(guid));
 
   // Written again: the file of the GUID is left as it is.
   folder.MakeTextFile("GeocacheLogs/" + guid, "marker");
@@ -371,7 +367,7 @@ TEST(GdbGeocacheLogs, GuidTextsThatAreNotGuidsNameNoFile) {
                                  std::string("/etc/passwd"), std::string(36, 'g'), std::string(35, 'A')}) {
     SCOPED_TRACE(bad);
     GeocacheData_t read;
-    ASSERT_TRUE(ReadRecord(read, Cat({prefix, T(bad), U32(0)}), folder.Text()));
+    ASSERT_TRUE(ReadRecord(read, Cat({prefix, Text(bad), U32(0)}), folder.Text()));
     EXPECT_TRUE(read.LogsGuid().empty());
     EXPECT_TRUE(read.LogsPath().empty());
     EXPECT_TRUE(read.Logs().empty());
@@ -537,12 +533,12 @@ TEST(GdbGeocacheVisit, StreamFormByHeaderVersion) {
   const GeocacheVisit_t bare(L"GC1", static_cast<GeocacheVisit_t::VisitType_t>(2), glo::Time_t(5L), L"t",
                              glo::Optional_t<double>(), glo::Optional_t<double>(), glo::Optional_t<double>(), false,
                              glo::Optional_t<std::wstring>());
-  const Bytes head = Cat({T("GC1"), I32(2), I32(5), T("t")});
+  const Bytes head = Cat({Text("GC1"), I32(2), I32(5), Text("t")});
   EXPECT_EQ(gdbtest::Written(bare, 188, 102), Cat({head, Bytes{0, 0, 0, 0, 0}}));
   EXPECT_EQ(gdbtest::Written(bare, 188, 101),
             Cat({head, Bytes{0}, Raw(0.0), Bytes{0}, Raw(0.0), Bytes{0}, Raw(0.0), Bytes{0}, Bytes{0, 0}}));
-  const Bytes full = Cat({T("OXABC\xC3\xA9"), I32(1), I32(1600000000), T("Nice"), Bytes{1}, Raw(1.5), Bytes{0},
-                          Bytes{1}, Raw(-2.0), Bytes{1}, Bytes{1}, T("extra")});
+  const Bytes full = Cat({Text("OXABC\xC3\xA9"), I32(1), I32(1600000000), Text("Nice"), Bytes{1}, Raw(1.5), Bytes{0},
+                          Bytes{1}, Raw(-2.0), Bytes{1}, Bytes{1}, Text("extra")});
   EXPECT_EQ(gdbtest::Written(FullVisit(), 188, 102), full);
 
   for (GeocacheVisit_t const& visit : {bare, FullVisit()}) {

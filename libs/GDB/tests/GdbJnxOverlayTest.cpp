@@ -29,16 +29,11 @@ namespace gdbjnxoverlaytest {
 namespace fs = std::filesystem;
 using gdb::JnxOverlayData_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
+using gdbtest::I32;
 using gdbtest::U32;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-// The bytes of a narrow (or UTF-8) text and its NUL.
-Bytes T(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 
 using gdb_jnx_samples::FullOverlay;
 using gdb_jnx_samples::Layers;
@@ -93,19 +88,19 @@ TEST(GdbJnxOverlay, GoldenBytesAtTheCurrentVersion) {
   JnxOverlayData_t o = FullOverlay();
   o.Extensions() = gdb::Extensions_t();
   const Bytes expected = Cat({
-      T("Alps"),                                      // the key (sets UTF-8)
-      U32(2), T("T1"), T("T2"),                       // tile keys
-      T(""), T("Alps \xC3\xA9"), T("C"), T(""), T("N"),  // old path, texts 1 to 4
+      Text("Alps"),                                      // the key (sets UTF-8)
+      U32(2), Text("T1"), Text("T2"),                       // tile keys
+      Text(""), Text("Alps \xC3\xA9"), Text("C"), Text(""), Text("N"),  // old path, texts 1 to 4
       {0x02, 0x01},                                   // supplemental number
       {0x00}, I32(100), I32(200), I32(-100), I32(-200),  // box
-      U32(2), T("a"), T("b"), T(""), U32(3), T("x"), T("y"), T("z"), U32(7),  // layers by id
+      U32(2), Text("a"), Text("b"), Text(""), U32(3), Text("x"), Text("y"), Text("z"), U32(7),  // layers by id
       {0x00},                                         // downloads not finished (state 1)
       {0x01}, I32(1600000000),                        // date
       {0x00},                                         // flag A
-      {0x01}, T("n"),                                 // narrow text
+      {0x01}, Text("n"),                                 // narrow text
       {0x01}, {0x01}, U32(0x01020304), {0x00},        // flag B, number, no wide text
       I32(1),                                         // download state
-      {0x01}, T("/ws/JnxFiles/alps.jnx"),             // JNX file (a bare stream keeps it)
+      {0x01}, Text("/ws/JnxFiles/alps.jnx"),             // JNX file (a bare stream keeps it)
       I32(10), I32(7), I32(2),                        // counters
       U32(31),                                        // draw order
       U32(0),                                         // no extensions
@@ -115,7 +110,7 @@ TEST(GdbJnxOverlay, GoldenBytesAtTheCurrentVersion) {
   // Below 144 the box carries (absent) altitudes; at header 100 they have placeholders.
   const Bytes oldBox = Cat({{0x00}, I32(100), I32(200), {0x00}, I32(-100), I32(-200), {0x00}});
   const Bytes at143 = WrittenRecord(o, 143);
-  const Bytes prefix = Cat({T("Alps"), U32(2), T("T1"), T("T2"), T(""), T("Alps \xC3\xA9"), T("C"), T(""), T("N"),
+  const Bytes prefix = Cat({Text("Alps"), U32(2), Text("T1"), Text("T2"), Text(""), Text("Alps \xC3\xA9"), Text("C"), Text(""), Text("N"),
                             {0x02, 0x01}});
   ASSERT_GE(at143.size(), prefix.size() + oldBox.size());
   EXPECT_EQ(Bytes(at143.begin(), at143.begin() + prefix.size()), prefix);
@@ -204,9 +199,9 @@ TEST(GdbJnxOverlay, LaterLayerWithTheSameIdReplacesTheEarlier) {
   Bytes bytes = WrittenRecord(o, 188);
   // Two layers with id 9 in place of the empty layer list (after the key, the tile
   // count, five empty texts, the number and the empty box).
-  const size_t at = T("Alps").size() + 4 + 5 + 2 + 1;
+  const size_t at = Text("Alps").size() + 4 + 5 + 2 + 1;
   ASSERT_EQ(Bytes(bytes.begin() + at, bytes.begin() + at + 4), U32(0));
-  const Bytes layers = Cat({U32(2), T("first"), T(""), T(""), U32(9), T("second"), T(""), T(""), U32(9)});
+  const Bytes layers = Cat({U32(2), Text("first"), Text(""), Text(""), U32(9), Text("second"), Text(""), Text(""), U32(9)});
   bytes.erase(bytes.begin() + at, bytes.begin() + at + 4);
   bytes.insert(bytes.begin() + at, layers.begin(), layers.end());
   JnxOverlayData_t read;
@@ -220,7 +215,7 @@ TEST(GdbJnxOverlay, DamagedRecordsFailAndLeaveTheTargetAlone) {
   const Bytes before = WrittenRecord(target, 188);
   const Bytes whole = WrittenRecord(JnxOverlayData_t(), 188);
   // Every cut of a whole record.
-  for (size_t length = T("Alps").size(); length < whole.size(); ++length) {
+  for (size_t length = Text("Alps").size(); length < whole.size(); ++length) {
     JnxOverlayData_t o = target;
     EXPECT_FALSE(ReadRecord(Bytes(whole.begin(), whole.begin() + length), o, 188)) << length;
     EXPECT_EQ(WrittenRecord(o, 188), before) << length;
@@ -232,7 +227,7 @@ TEST(GdbJnxOverlay, DamagedRecordsFailAndLeaveTheTargetAlone) {
   sample.Extensions() = gdb::Extensions_t();
   const Bytes good = WrittenRecord(sample, 188);
   const size_t tail = 4 + 3 * 4 + 4;  // counters, draw order and extension count at the end
-  const size_t stateAt = good.size() - tail - (1 + T("/ws/JnxFiles/alps.jnx").size()) - 4;
+  const size_t stateAt = good.size() - tail - (1 + Text("/ws/JnxFiles/alps.jnx").size()) - 4;
   ASSERT_EQ(Bytes(good.begin() + stateAt, good.begin() + stateAt + 4), I32(1));
   struct Patch_t {
     size_t at;
@@ -243,7 +238,7 @@ TEST(GdbJnxOverlay, DamagedRecordsFailAndLeaveTheTargetAlone) {
       {stateAt, I32(-1)},
       {good.size() - tail, I32(-1)},      // total tiles
       {good.size() - tail + 8, I32(-3)},  // failed tiles
-      {T("Alps").size(), U32(0xFFFFFFFFu)},
+      {Text("Alps").size(), U32(0xFFFFFFFFu)},
   };
   for (Patch_t const& patch : patches) {
     Bytes bad = good;
@@ -262,7 +257,7 @@ TEST(GdbJnxOverlay, DateOutsideThirtyTwoBitsIsNotWritten) {
   o.Date(glo::Time_t(0L));
   o.Extensions() = gdb::Extensions_t();
   Bytes bytes = WrittenRecord(o, 188);
-  const size_t at = T("Alps").size() + 4 + 5 + 2 + 1 + 4 + 1 + 1;
+  const size_t at = Text("Alps").size() + 4 + 5 + 2 + 1 + 4 + 1 + 1;
   ASSERT_EQ(Bytes(bytes.begin() + at - 1, bytes.begin() + at + 4), Cat({{0x01}, I32(0)}));
   std::copy_n(I32(-5).begin(), 4, bytes.begin() + at);
   JnxOverlayData_t read;
@@ -344,16 +339,16 @@ TEST(GdbJnxKeys, TileKeysOverlayKeysAndLayers) {
 
   const gdb::JnxOverlayDataId_t key(gdb::Name_t(L" Alps \u00e9 "));
   EXPECT_EQ(key.String(), L"JNX overlay: Alps \u00e9");
-  EXPECT_EQ(gdbtest::Written(key, 188), T("Alps \xC3\xA9"));
-  EXPECT_EQ(gdbtest::Written(gdb::JnxTileId_t("K1"), 188), T("K1"));
-  gdbtest::Reader_t keyReader(T("Alps \xC3\xA9"), 188);
+  EXPECT_EQ(gdbtest::Written(key, 188), Text("Alps \xC3\xA9"));
+  EXPECT_EQ(gdbtest::Written(gdb::JnxTileId_t("K1"), 188), Text("K1"));
+  gdbtest::Reader_t keyReader(Text("Alps \xC3\xA9"), 188);
   gdb::JnxOverlayDataId_t readKey;
   readKey.Read(keyReader.In());
   EXPECT_EQ(readKey.Name().Key(), key.Name().Key());
 
   // A layer: three texts, then the id; a cut one changes nothing.
   const gdb::JnxProviderLayer_t layer(L"Prov", L"\u00e9", L"", 0x0A0B0C0D);
-  const Bytes bytes = Cat({T("Prov"), T("\xC3\xA9"), T(""), U32(0x0A0B0C0D)});
+  const Bytes bytes = Cat({Text("Prov"), Text("\xC3\xA9"), Text(""), U32(0x0A0B0C0D)});
   EXPECT_EQ(gdbtest::Written(layer, 188), bytes);
   for (size_t length = 0; length <= bytes.size(); ++length) {
     gdbtest::Reader_t r(Bytes(bytes.begin(), bytes.begin() + length), 188);

@@ -28,15 +28,11 @@ namespace gdbjnxtiletest {
 namespace fs = std::filesystem;
 using gdb::JnxTile_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
+using gdbtest::I32;
 using gdbtest::U32;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes T(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 template <class V>
 Bytes Raw(V v) {
   Bytes b(sizeof v);
@@ -334,8 +330,8 @@ TEST_F(JnxTiles, ClearImagesDeletesOnlyInsideTheWorkspace) {
 
 TEST(GdbJnxTile, GoldenBytesAndRoundTrips) {
   const Bytes expected = Cat({
-      {0x01}, T("GcsOverlays/Alps \xC3\xA9/T1"),  // relative path
-      I32(2), U32(1234), Raw(2.5), U32(3), {0x00, 0x01}, {0x80, 0x00}, T("src"),
+      {0x01}, Text("GcsOverlays/Alps \xC3\xA9/T1"),  // relative path
+      I32(2), U32(1234), Raw(2.5), U32(3), {0x00, 0x01}, {0x80, 0x00}, Text("src"),
       {0x00}, I32(100), I32(200), {0x00}, I32(-100), I32(-200), {0x00},  // tile box
       {0x01},                                                      // image box (empty)
       {0x00}, I32(50), I32(50), {0x00}, I32(0), I32(0), {0x00},   // clip box
@@ -377,8 +373,8 @@ TEST(GdbJnxTile, RefusedReadsLeaveTheTileAlone) {
 
   // Fields as the stream has them, one bad at a time.
   auto record = [](bool relative, std::string const& path, int32_t state, double resolution) {
-    return Cat({{static_cast<uint8_t>(relative)}, T(path), I32(state), U32(0), Raw(resolution), U32(0), {0, 0, 0, 0},
-                T(""), {0x01}, {0x01}, {0x01}});
+    return Cat({{static_cast<uint8_t>(relative)}, Text(path), I32(state), U32(0), Raw(resolution), U32(0), {0, 0, 0, 0},
+                Text(""), {0x01}, {0x01}, {0x01}});
   };
   struct Case_t {
     bool relative;

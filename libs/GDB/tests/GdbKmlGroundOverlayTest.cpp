@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 using gdb::KmlGroundOverlay_t;
 using gdb::KmlGroundOverlayId_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
+using gdbtest::I32;
+using gdbtest::F64;
 using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Written;
@@ -40,18 +44,6 @@ namespace gdbkmlgroundoverlaytest {
 
 // ---- Helpers -------------------------------------------------------------------------
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes Text(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-Bytes Dbl(double v) {
-  Bytes b(8);
-  std::memcpy(b.data(), &v, 8);
-  return b;
-}
 Bytes Flt(float v) {
   Bytes b(4);
   std::memcpy(b.data(), &v, 4);
@@ -398,7 +390,7 @@ TEST(GdbKmlGroundOverlayStream, GoldenBytes) {
                              MakeBox(10, 0, 20, 10));
   const geo::Semicircle_t ten = 119304647;
   const geo::Semicircle_t twenty = 238609294;
-  const Bytes box = Cat({Bytes{1}, Dbl(10), Bytes{1}, Dbl(0), Bytes{1}, Dbl(20), Bytes{1}, Dbl(10)});
+  const Bytes box = Cat({Bytes{1}, F64(10), Bytes{1}, F64(0), Bytes{1}, F64(20), Bytes{1}, F64(10)});
   const Bytes corners = Cat({I32(ten), I32(ten), I32(ten), I32(twenty), I32(0), I32(ten), I32(0), I32(twenty)});
   const Bytes tail = Cat({I32(0), Bytes{0, 0}, Flt(0), Flt(0), U32(0)});
   const Bytes head = Cat({Text(""), Text(""), Bytes{1}, Text("\xC3\xA9"), Bytes{1}});
@@ -417,13 +409,13 @@ TEST(GdbKmlGroundOverlayStream, GoldenBytes) {
 
   // Header 101: every absent value is followed by its filler, nested ones whole.
   const Bytes none = Bytes{0};
-  const Bytes lookAtFiller = Cat({none, none, I32(0), I32(0), none, Dbl(0), none, Dbl(0), none, Dbl(0), none, Dbl(0)});
+  const Bytes lookAtFiller = Cat({none, none, I32(0), I32(0), none, F64(0), none, F64(0), none, F64(0), none, F64(0)});
   const Bytes iconFiller = Cat({none, none, Text(""), none, U32(0), none, Flt(0), none, Flt(0), none, Text(""), none,
                                 Text("")});
   const Bytes v188h101 = Cat({head, none, Bytes{0},                                          // open
                               none, Text(""), none, Text(""), none, Text(""), none, Text(""),  // texts
-                              lookAtFiller, none, Text(""), none, U32(0), none, I32(0), iconFiller, none, Dbl(0),
-                              none, U32(0), Bytes{1}, box, Bytes{0}, Dbl(0), corners, Bytes{0}, I32(ten), I32(twenty),
+                              lookAtFiller, none, Text(""), none, U32(0), none, I32(0), iconFiller, none, F64(0),
+                              none, U32(0), Bytes{1}, box, Bytes{0}, F64(0), corners, Bytes{0}, I32(ten), I32(twenty),
                               I32(0), I32(ten), tail});
   EXPECT_EQ(Written(overlay, 188, 101), v188h101);
 
@@ -491,8 +483,8 @@ TEST(GdbKmlGroundOverlayStream, DamagedRecordsLeaveTheOverlay) {
   const Bytes rows[] = {
       Cat({head, Bytes{0, 0, 0}, Bytes{1}, U32(3), Bytes{0}, tail}),  // altitude mode 3
       Cat({head, Bytes{0}, icon, Bytes{0, 0, 0}, tail}),              // refresh mode 3
-      Cat({head, Bytes{0, 0, 0, 0}, Bytes{1}, Bytes{1}, Dbl(95), Bytes{1}, Dbl(0), Bytes{1}, Dbl(1), Bytes{1},
-           Dbl(0), Bytes{0}, tail}),  // north 95
+      Cat({head, Bytes{0, 0, 0, 0}, Bytes{1}, Bytes{1}, F64(95), Bytes{1}, F64(0), Bytes{1}, F64(1), Bytes{1},
+           F64(0), Bytes{0}, tail}),  // north 95
   };
   for (Bytes const& bytes : rows) {
     KmlGroundOverlay_t target = Full();

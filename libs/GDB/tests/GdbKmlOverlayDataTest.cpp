@@ -27,19 +27,15 @@ using gdb::KmlGroundOverlay_t;
 using gdb::KmlGroundOverlayId_t;
 using gdb::KmlOverlayData_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
+using gdbtest::I32;
 using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Written;
 
 namespace gdbkmloverlaydatatest {
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes Text(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
 
 KmlGroundOverlay_t Ground(bool downloadable, KmlGroundOverlay_t::DownloadState_t state) {
   return gdbtest::KmlGround(downloadable, state);

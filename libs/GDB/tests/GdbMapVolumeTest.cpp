@@ -23,19 +23,15 @@ using gdb::Map_t;
 using gdb::Name_t;
 using gdb::Volume_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
 using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Written;
 
 namespace gdbmapvolumetest {
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
-Bytes Text(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
 
 Map_t Alps() {
   Map_t map(7, Name_t(L"  Alps \u00e9 "), 300, L"Topo", L"Europe");

@@ -19,6 +19,9 @@
 using gdb::RoutePreferences_t;
 using gdb::RoutePreferencesIntf_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::I32;
+using gdbtest::F64;
 using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Written;
@@ -26,17 +29,6 @@ using Prefs_t = RoutePreferences_t;
 
 namespace gdbroutepreferencestest {
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-Bytes F64(double v) {
-  Bytes b(8);
-  std::memcpy(b.data(), &v, 8);
-  return b;
-}
 Bytes B(std::initializer_list<int> bytes) {
   Bytes b;
   for (int v : bytes) b.push_back(static_cast<unsigned char>(v));

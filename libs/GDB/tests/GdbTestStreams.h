@@ -2,7 +2,11 @@
 // version and get its bytes, or read a value back from given bytes.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BIN_StringStream.h"
@@ -69,6 +73,27 @@ Bytes Written(T const& value, unsigned short dataVersion, unsigned short headerV
 inline Bytes U32(uint32_t v) {
   return Bytes{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
                static_cast<unsigned char>(v >> 24)};
+}
+
+// Bytes of several parts, one after the other.
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The bytes of a narrow (or UTF-8) text and its NUL.
+inline Bytes Text(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
+
+inline Bytes I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
+
+// Little-endian bytes of a double.
+inline Bytes F64(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Bytes b;
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+  return b;
 }
 
 }  // namespace gdbtest

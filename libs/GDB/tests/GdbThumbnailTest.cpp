@@ -24,6 +24,8 @@
 namespace fs = std::filesystem;
 using gdb::Thumbnail_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
 
 namespace gdbthumbnailtest {
 
@@ -54,12 +56,6 @@ bool SamePixels(Thumbnail_t::Picture_t const& a, Thumbnail_t::Picture_t const& b
   return true;
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes T(std::string const& bytes) { return Bytes(bytes.begin(), bytes.end() + 1); }
 
 // The payload in a document with the folder (empty: none), texts in UTF-8 as the owning
 // waypoint sets them.
@@ -109,12 +105,12 @@ TEST(GdbThumbnail, StreamFormAcrossVersions) {
         std::size_t at = 1;
         if (data >= 114) {
           ASSERT_GE(bytes.size(), at + photo.size() + 1);
-          EXPECT_EQ(Bytes(bytes.begin() + at, bytes.begin() + at + photo.size() + 1), T(photo));
+          EXPECT_EQ(Bytes(bytes.begin() + at, bytes.begin() + at + photo.size() + 1), Text(photo));
           at += photo.size() + 1;
         }
         const bool sideFile = withFolder && data >= 144;
         if (sideFile) {
-          EXPECT_EQ(Bytes(bytes.begin() + at, bytes.end()), T(sample.Guid()));
+          EXPECT_EQ(Bytes(bytes.begin() + at, bytes.end()), Text(sample.Guid()));
           EXPECT_EQ(sample.SideFilePath(), folder.Text() + L"Thumbnails/" + base::string::FromUtf8(sample.Guid()));
           EXPECT_TRUE(fs::is_regular_file(folder.File(sample.Guid())));
         } else {
@@ -171,7 +167,7 @@ TEST(GdbThumbnail, DamagedInlinePictureLeavesTheThumbnailAsItWas) {
       Cat({head, gdbtest::U32(0x7FFFFFFF), png}),                      // huge count
       Cat({head, gdbtest::U32(0)}),                                    // no picture at all
       Cat({head, gdbtest::U32(uint32_t(damaged.size())), damaged}),    // damaged PNG
-      Cat({head, gdbtest::U32(5), T("JPEG")}),                         // not a PNG
+      Cat({head, gdbtest::U32(5), Text("JPEG")}),                         // not a PNG
   };
   // Every cut of the good record as well.
   for (std::size_t n = 0; n < good.size(); n += (n < 64 ? 1 : 97)) bad.emplace_back(good.begin(), good.begin() + n);
@@ -270,7 +266,7 @@ TEST(GdbThumbnailFile, NamesFromTheRecordNeverLeaveTheFolder) {
   const Bytes png = cg::EncodePNG(*Sample().Image());
   folder.MakeFile("secret", png);
   folder.MakeFile("Thumbnails/x/" + std::string(kGuid), png);
-  const auto record = [](std::string const& guid) { return Cat({Bytes{1}, T("/p.jpg"), T(guid)}); };
+  const auto record = [](std::string const& guid) { return Cat({Bytes{1}, Text("/p.jpg"), Text(guid)}); };
   for (std::string const& name :
        {std::string("../secret"), std::string("/etc/passwd"), std::string("x/") + kGuid,
         std::string("../../../../../../../../tmp/abc"), std::string("0F0F0F0F/1111-2222-3333-444455556666"),

@@ -41,6 +41,8 @@ using gdb::SegmentsLoad_t;
 using gdb::Track_t;
 using gdb::Trackpoint_t;
 using gdbtest::Bytes;
+using gdbtest::I32;
+using gdbtest::F64;
 
 namespace gdbtrackstreamtest {
 
@@ -108,14 +110,6 @@ void ExpectSamePoints(Track_t const& a, std::vector<Trackpoint_t> const& expecte
 }
 
 void Append(Bytes& bytes, Bytes const& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
-Bytes I32(int32_t v) { return gdbtest::U32(static_cast<uint32_t>(v)); }
-Bytes F64(double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  Bytes b;
-  for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-  return b;
-}
 
 // ---- Device statistics ----------------------------------------------------------
 

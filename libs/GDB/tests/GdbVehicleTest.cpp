@@ -14,6 +14,9 @@
 using gdb::Boat_t;
 using gdb::Vehicle_t;
 using gdbtest::Bytes;
+using gdbtest::Cat;
+using gdbtest::Text;
+using gdbtest::F64;
 using gdbtest::Reader_t;
 using gdbtest::U32;
 using gdbtest::Written;
@@ -21,17 +24,6 @@ using Points_t = gdb::VehicleIntf_t::FuelFlowPoints_t;
 
 namespace gdbvehicletest {
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes F64(double v) {
-  Bytes b(8);
-  std::memcpy(b.data(), &v, 8);
-  return b;
-}
-Bytes T(std::string const& text) { return Bytes(text.begin(), text.end() + 1); }
 
 void ExpectSame(Vehicle_t const& a, Vehicle_t const& b) {
   EXPECT_EQ(a.Name(), b.Name());
@@ -156,9 +148,9 @@ TEST(GdbVehicle, ClonesKeepClassAndValues) {
 
 TEST(GdbVehicle, GoldenBytesAndRoundTrips) {
   const Bytes points = Cat({U32(3), F64(2.0), F64(0.001), F64(4.0), F64(0.004), F64(8.0), F64(0.02)});
-  const Bytes boat188 = Cat({T("Sea Otter \xC3\xA9"), F64(240.5), Bytes{1}, points, F64(6.5)});
-  const Bytes boat105 = Cat({T("Sea Otter \xE9"), F64(240.5), Bytes{1}, points, F64(6.5)});
-  const Bytes car188 = Cat({T("Van"), F64(70.0), Bytes{0}, U32(2), F64(10.0), F64(0.0012), F64(30.0), F64(0.002)});
+  const Bytes boat188 = Cat({Text("Sea Otter \xC3\xA9"), F64(240.5), Bytes{1}, points, F64(6.5)});
+  const Bytes boat105 = Cat({Text("Sea Otter \xE9"), F64(240.5), Bytes{1}, points, F64(6.5)});
+  const Bytes car188 = Cat({Text("Van"), F64(70.0), Bytes{0}, U32(2), F64(10.0), F64(0.0012), F64(30.0), F64(0.002)});
   struct Case_t {
     unsigned short data;
     unsigned short header;
