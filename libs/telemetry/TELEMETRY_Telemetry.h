@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "BASE_Extensions.h"
 #include "BASE_Location.h"
@@ -83,9 +84,10 @@ class Telemetry_t : public base::containers::Extensions_t {
   bool empty() const { return mChannels.empty(); }
 
  private:
-  void AddDataAtTime(std::string const& id, double time, std::unique_ptr<base::containers::Extension_t> sample);
+  void AddDataAtTime(std::string_view id, double time, std::unique_ptr<base::containers::Extension_t> sample);
 
-  std::map<std::string, Channel_t> mChannels;
+  // Looked up by the sample type's identifier text without making a string of it.
+  std::map<std::string, Channel_t, std::less<>> mChannels;
 };
 
 }  // namespace telemetry
