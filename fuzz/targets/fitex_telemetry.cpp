@@ -3,8 +3,9 @@
 // listener that fills a telemetry store. Only fit::RuntimeException may leave the decoding. Every
 // sample and every lap of the store must lie at a usable device time (after 1989-12-31 and below
 // 2^31 seconds from then, in whole seconds), every position within the latitude range, and every
-// channel hold only samples of its own type. Seeds: the fixture files of
-// tools/fit/make_fit_fixtures.py, as for fit_decode.
+// channel hold only samples of its own type. Each input is also read once more with its last two
+// bytes replaced by the right CRC, so that changed bytes get past the integrity check to the
+// listener. Seeds: the fixture files of tools/fit/make_fit_fixtures.py, as for fit_decode.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "BASE_Location.h"
 #include "FITEX_TelemetryFitListener.h"
+#include "FIT_CRC.h"
 #include "FIT_Decode.h"
 #include "FIT_MesgBroadcaster.h"
 #include "FIT_RuntimeException.h"
@@ -40,13 +42,9 @@ void CheckChannel(const telemetry::Telemetry_t& store) {
   }
 }
 
-}  // namespace fitex_telemetry_fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace fitex_telemetry_fuzz;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+void Read(const std::string& bytes) {
   std::istringstream in(bytes);
-  if (!fit::Decode().CheckIntegrity(in)) return 0;
+  if (!fit::Decode().CheckIntegrity(in)) return;
   in.clear();
   in.seekg(0);
 
@@ -60,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();  // the integrity check passed, so the same bytes must decode
   }
   const std::unique_ptr<telemetry::Telemetry_t> store = listener.ReleaseTelemetry();
-  if (!store) return 0;
+  if (!store) return;
 
   CheckChannel<telemetry::PositionData_t>(*store);
   CheckChannel<telemetry::AltitudeData_t>(*store);
@@ -80,6 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& lap : laps->Laps()) {
       if (!UsableTime(lap->StartTime()) || !UsableTime(lap->EndTime())) std::abort();
     }
+  }
+}
+
+}  // namespace fitex_telemetry_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  fitex_telemetry_fuzz::Read(bytes);
+  if (bytes.size() > 2) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i + 2 < bytes.size(); ++i) crc = fit::CRC::Get16(crc, static_cast<uint8_t>(bytes[i]));
+    bytes[bytes.size() - 2] = static_cast<char>(crc & 0xFF);
+    bytes[bytes.size() - 1] = static_cast<char>(crc >> 8);
+    fitex_telemetry_fuzz::Read(bytes);
   }
   return 0;
 }
