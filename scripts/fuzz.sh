@@ -54,14 +54,16 @@ export TLX_SOURCE_DIR="$ROOT" TLX_BUNDLE_PATH="$ROOT/resources" LANG=C.UTF-8 LAN
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
 
-# make-seeds knows every target but the FIT decoder, whose seeds come from its fixture writer.
+# make-seeds knows every target but the FIT readers, whose seeds come from the FIT fixture writer.
+FIT_SEEDED=(fit_decode fitex_telemetry)
 SEEDED=()
-for t in "${TARGETS[@]}"; do [ "$t" = fit_decode ] || SEEDED+=("$t"); done
+for t in "${TARGETS[@]}"; do printf '%s\n' "${FIT_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t"); done
 if [ ${#SEEDED[@]} -gt 0 ]; then "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${SEEDED[@]}"; fi
-# The FIT decoder's seeds are the fixture files of the project's own FIT writer.
-if printf '%s\n' "${TARGETS[@]}" | grep -qx fit_decode; then
-  /usr/bin/python3 "$ROOT/tools/fit/make_fit_fixtures.py" "$BUILD/seeds/fit_decode"
-fi
+for t in "${FIT_SEEDED[@]}"; do
+  if printf '%s\n' "${TARGETS[@]}" | grep -qx "$t"; then
+    /usr/bin/python3 "$ROOT/tools/fit/make_fit_fixtures.py" "$BUILD/seeds/$t"
+  fi
+done
 
 run_one() {
   local t="$1"

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "BASE_Extensions.h"
 #include "BASE_Location.h"
@@ -39,10 +40,14 @@ TELEMETRY_SAMPLE(CadenceData_t, uint8_t, "d4ff485a-0238-4f08-be2a-84220f92b4b7")
 TELEMETRY_SAMPLE(PowerData_t, uint16_t, "46d9d668-f189-4227-b8bc-c1286e69c512");
 TELEMETRY_SAMPLE(TemperatureData_t, int8_t, "e2941104-65ed-4fce-affc-5e04db98488a");
 TELEMETRY_SAMPLE(AccelerationData_t, base::math::Vector3_t<float>, "06553b66-f433-41e7-9bdd-a29eacde0924");
+// Metres per second as an activity file recorded it.
+TELEMETRY_SAMPLE(SpeedData_t, float, "633cbd0b-a582-4df1-8fcb-66858c3061c9");
 
 #undef TELEMETRY_SAMPLE
 
-class Telemetry_t {
+// The store is also an extension set, which holds what belongs to the activity as a whole
+// (its laps, for example).
+class Telemetry_t : public base::containers::Extensions_t {
  public:
   // Samples by time (seconds since 1970-01-01 UTC); one sample per time.
   using Channel_t = std::map<double, std::unique_ptr<base::containers::Extension_t>>;
@@ -50,7 +55,7 @@ class Telemetry_t {
   Telemetry_t() = default;
   Telemetry_t(Telemetry_t const&) = delete;
   Telemetry_t& operator=(Telemetry_t const&) = delete;
-  ~Telemetry_t();
+  ~Telemetry_t() override;
 
   // Files the sample in the channel of its type, creating the channel on first use; a
   // sample already at that time is replaced.
@@ -79,9 +84,10 @@ class Telemetry_t {
   bool empty() const { return mChannels.empty(); }
 
  private:
-  void AddDataAtTime(std::string const& id, double time, std::unique_ptr<base::containers::Extension_t> sample);
+  void AddDataAtTime(std::string_view id, double time, std::unique_ptr<base::containers::Extension_t> sample);
 
-  std::map<std::string, Channel_t> mChannels;
+  // Looked up by the sample type's identifier text without making a string of it.
+  std::map<std::string, Channel_t, std::less<>> mChannels;
 };
 
 }  // namespace telemetry

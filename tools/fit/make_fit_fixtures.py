@@ -380,6 +380,94 @@ def fx_empty_data():
     return make_file(b"")
 
 
+# ---------------------------------------------------------------------------------------------
+# Activities read into telemetry channels
+
+def fx_indoor():
+    # A trainer session: timed records with heart rate, cadence and power but no position, and
+    # one lap.
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, RECORD, [Field(TIMESTAMP, "uint32"), Field(3, "uint8"), Field(4, "uint8"),
+                             Field(7, "uint16")])
+    for i in range(30):
+        w.data(1, 1000000000 + i, 100 + i, 70 + i % 10, 180 + i)
+    w.definition(2, LAP, [Field(TIMESTAMP, "uint32"), Field(2, "uint32")])
+    w.data(2, 1000000029, 1000000000)
+    return w.file()
+
+
+def fx_telemetry_edges():
+    # Records: all seven values at 1000000000 with a latitude below -2^30; a latitude without
+    # longitude; two records at one time with different speeds; unusable timestamps (0,
+    # 0x7FFFFFFF, 0x80000000, absent); a latitude above 2^30; a record of nothing but a timestamp.
+    # Laps: a good one, one starting out of range, one ending out of range, one without a start.
+    w = FitWriter()
+    w.definition(1, RECORD, [Field(TIMESTAMP, "uint32"), Field(0, "sint32"), Field(1, "sint32"),
+                             Field(2, "uint16"), Field(3, "uint8"), Field(4, "uint8"),
+                             Field(6, "uint16"), Field(7, "uint16"), Field(13, "sint8")])
+    t = 1000000000
+    w.data(1, t, -(1 << 30) - 5, 123, 2500, 100, 60, 1000, 200, -40)
+    w.data(1, t + 1, 555, None, None, None, None, 2000, None, 127)
+    w.data(1, t + 1, None, None, 3000, None, None, 3000, None, None)
+    for bad in (0, 0x7FFFFFFF, 0x80000000, None):
+        w.data(1, bad, 1, 2, 2600, 150, 90, 4000, 300, 20)
+    w.data(1, t + 2, (1 << 30) + 1, -7, None, None, None, None, None, None)
+    w.data(1, t + 3, None, None, None, None, None, None, None, None)
+    w.definition(2, LAP, [Field(TIMESTAMP, "uint32"), Field(2, "uint32")])
+    w.data(2, t, t - 60)
+    w.data(2, t + 10, 0x80000001)
+    w.data(2, 0x90000000, t)
+    w.data(2, t + 20, None)
+    return w.file()
+
+
+def fx_laps_only():
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, LAP, [Field(TIMESTAMP, "uint32"), Field(2, "uint32")])
+    w.data(1, 1000000020, 1000000000)
+    w.data(1, 1000000040, 1000000020)
+    return w.file()
+
+
+def fx_no_usable_time():
+    # Records whose timestamps are all unusable, and no lap.
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, RECORD, [Field(TIMESTAMP, "uint32"), Field(3, "uint8")])
+    for bad in (0, 0x7FFFFFFF, 0x80000000, None):
+        w.data(1, bad, 120)
+    return w.file()
+
+
+def fx_developer_fields():
+    # Heart-rate records whose definition carries one developer field (flag 0x20 in the
+    # definition header, then the developer field count and a three-byte developer field
+    # definition), after the developer_data_id (207) and field_description (206) messages.
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, 207, [Field(1, "byte", count=16), Field(3, "uint8")])
+    w.data(1, list(range(16)), 0)
+    w.definition(2, 206, [Field(0, "uint8"), Field(1, "uint8"), Field(2, "uint8"), Field(3, "string", count=8)])
+    w.data(2, 0, 0, 0x84, "watts")
+    fields = [Field(TIMESTAMP, "uint32"), Field(3, "uint8")]
+    w.definitions[3] = (fields, False)
+    w.raw([0x60 | 3, 0, 0] + list(struct.pack("<H", RECORD)) + [len(fields)])
+    for f in fields:
+        w.raw([f.num, f.size, f.type_byte])
+    w.raw([1, 0, 2, 0])  # one developer field: number 0, 2 bytes, developer data index 0
+    for i in range(5):
+        w.raw([3] + list(struct.pack("<IBH", 1000000000 + i, 110 + i, 250 + i)))
+    return w.file()
+
+
+def fx_activity_cut():
+    # The outdoor ride cut off in the middle of its records (the header still counts them all).
+    data = activity(60)
+    return data[:len(data) // 2]
+
+
 FIXTURES = {
     "small_h12": lambda: small_file(header_size=12),
     "small_h14": lambda: small_file(header_size=14),
@@ -409,6 +497,12 @@ FIXTURES = {
     "unknown_mesgs": fx_unknown_mesgs,
     "invalid_values": fx_invalid_values,
     "activity": lambda: activity(60),
+    "indoor": fx_indoor,
+    "telemetry_edges": fx_telemetry_edges,
+    "laps_only": fx_laps_only,
+    "no_usable_time": fx_no_usable_time,
+    "developer_fields": fx_developer_fields,
+    "activity_cut": fx_activity_cut,
 }
 
 

@@ -1,0 +1,228 @@
+// Reading a 10-hour activity recorded at 1 Hz into telemetry: 36,000 record messages (timestamp,
+// position, altitude, heart rate, cadence, distance, speed, power, temperature) with a lap every
+// 20 records, made by tools/fit/make_fit_fixtures.py and read from a file on disk.
+// BM_ReadTelemetry36k is the whole read as the file reader does it: open, integrity check, rewind,
+// decode through the broadcaster into fitex::TelemetryFitListener_t, take the store out; the
+// store's destruction is timed apart (counter destroy_ms). BM_ReadTelemetry36kHeap is the same read with every allocation counted; its counters: samples
+// and laps of the store, heap_peak_MB the largest heap in use during one read above what was in use
+// before it, max_rss_MB the process's peak resident size. BM_DecodeIntoListener36k is the second
+// half of the read alone (one decode with the listener), and
+// BM_DecodeIdle36k the same decode with listeners that do nothing: the difference is the
+// listener's and the store's share.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FITEX_TelemetryFitListener.h"
+#include "FIT_Decode.h"
+#include "FIT_MesgBroadcaster.h"
+#include "TELEMETRY_Laps.h"
+#include "TELEMETRY_Telemetry.h"
+
+extern char** environ;
+
+// Heap accounting: bytes in use now and the most in use since the last reset.
+namespace fitex_telemetry_bench {
+// Counting costs time, so only the heap benchmark switches it on.
+std::atomic<bool> gCounting{false};
+std::atomic<long> gInUse{0};
+std::atomic<long> gPeak{0};
+
+void* Allocate(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  if (!gCounting.load(std::memory_order_relaxed)) return p;
+  const long now = gInUse.fetch_add(static_cast<long>(malloc_usable_size(p))) + static_cast<long>(malloc_usable_size(p));
+  long peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+  }
+  return p;
+}
+
+void Release(void* p) {
+  if (!p) return;
+  if (gCounting.load(std::memory_order_relaxed)) gInUse.fetch_sub(static_cast<long>(malloc_usable_size(p)));
+  std::free(p);
+}
+}  // namespace fitex_telemetry_bench
+
+void* operator new(std::size_t size) { return fitex_telemetry_bench::Allocate(size); }
+void* operator new[](std::size_t size) { return fitex_telemetry_bench::Allocate(size); }
+void operator delete(void* p) noexcept { fitex_telemetry_bench::Release(p); }
+void operator delete[](void* p) noexcept { fitex_telemetry_bench::Release(p); }
+void operator delete(void* p, std::size_t) noexcept { fitex_telemetry_bench::Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { fitex_telemetry_bench::Release(p); }
+
+namespace {
+
+const std::string& Activity36kPath() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/fitex_bench_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
+    const std::string folder = pattern;
+    const std::string script = std::string(TLX_SOURCE_DIR) + "/tools/fit/make_fit_fixtures.py";
+    const char* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), "activity_36000", nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      throw std::runtime_error("cannot run the fixture script");
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string file = folder + "/activity_36000.fit";
+    if (!std::filesystem::exists(file)) throw std::runtime_error("the fixture script made nothing");
+    static const std::string remove = folder;
+    std::atexit([] { std::filesystem::remove_all(remove); });
+    return file;
+  }();
+  return path;
+}
+
+std::unique_ptr<telemetry::Telemetry_t> Decode(std::istream& in) {
+  fit::MesgBroadcaster broadcaster;
+  fitex::TelemetryFitListener_t listener;
+  broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(listener));
+  broadcaster.AddListener(static_cast<fit::LapMesgListener&>(listener));
+  broadcaster.Run(in);
+  return listener.ReleaseTelemetry();
+}
+
+// The read of the file reader: null when the file fails its check.
+std::unique_ptr<telemetry::Telemetry_t> ReadTelemetry(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !fit::Decode().CheckIntegrity(in)) return nullptr;
+  in.clear();
+  in.seekg(0);
+  return Decode(in);
+}
+
+// Destroying a store of 252,000 samples walks 252,000 tree nodes and deletes as many samples; it
+// happens when the project closes, not when the file is read, so it is timed apart.
+double DestroySeconds(std::unique_ptr<telemetry::Telemetry_t> store) {
+  const auto start = std::chrono::steady_clock::now();
+  store.reset();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest repetition: on a shared machine the least disturbed one.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+void Count(benchmark::State& state, const telemetry::Telemetry_t& store, long heapPeak) {
+  double samples = 0;
+  for (const char* id : {telemetry::PositionData_t::ExtensionId(), telemetry::AltitudeData_t::ExtensionId(),
+                         telemetry::TemperatureData_t::ExtensionId(), telemetry::HeartRateData_t::ExtensionId(),
+                         telemetry::CadenceData_t::ExtensionId(), telemetry::PowerData_t::ExtensionId(),
+                         telemetry::SpeedData_t::ExtensionId()}) {
+    if (const auto* channel = store.Channel(id)) samples += static_cast<double>(channel->size());
+  }
+  const auto laps = store.GetExtension<telemetry::LapsData_t>(0);
+  state.counters["samples"] = samples;
+  state.counters["laps"] = laps ? static_cast<double>(laps->Laps().size()) : 0.0;
+  state.counters["heap_peak_MB"] = static_cast<double>(heapPeak) / (1024.0 * 1024.0);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ReadTelemetry36k(benchmark::State& state) {
+  const std::string& path = Activity36kPath();
+  double destroySeconds = 0;
+  for (auto _ : state) {
+    auto store = ReadTelemetry(path);
+    if (!store) {
+      state.SkipWithError("no telemetry");
+      break;
+    }
+    state.PauseTiming();
+    destroySeconds += DestroySeconds(std::move(store));
+    state.ResumeTiming();
+  }
+  state.counters["destroy_ms"] = 1000.0 * destroySeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_ReadTelemetry36k)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+// The same read with every allocation counted: the heap the read needs at its peak.
+void BM_ReadTelemetry36kHeap(benchmark::State& state) {
+  const std::string& path = Activity36kPath();
+  fitex_telemetry_bench::gCounting = true;
+  for (auto _ : state) {
+    const long before = fitex_telemetry_bench::gInUse.load();
+    fitex_telemetry_bench::gPeak.store(before);
+    auto store = ReadTelemetry(path);
+    if (!store) {
+      state.SkipWithError("no telemetry");
+      break;
+    }
+    state.PauseTiming();
+    Count(state, *store, fitex_telemetry_bench::gPeak.load() - before);
+    state.ResumeTiming();
+  }
+  fitex_telemetry_bench::gCounting = false;
+}
+BENCHMARK(BM_ReadTelemetry36kHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecodeIntoListener36k(benchmark::State& state) {
+  const std::string& path = Activity36kPath();
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    auto store = Decode(in);
+    if (!store) {
+      state.SkipWithError("no telemetry");
+      break;
+    }
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DecodeIntoListener36k)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+// The reference for the listener's share: the same decode with record and lap listeners that
+// do nothing.
+struct Idle : fit::RecordMesgListener, fit::LapMesgListener {
+  void OnMesg(fit::RecordMesg&) override { ++mesgs; }
+  void OnMesg(fit::LapMesg&) override { ++mesgs; }
+  long mesgs = 0;
+};
+
+void BM_DecodeIdle36k(benchmark::State& state) {
+  const std::string& path = Activity36kPath();
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    fit::MesgBroadcaster broadcaster;
+    Idle idle;
+    broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(idle));
+    broadcaster.AddListener(static_cast<fit::LapMesgListener&>(idle));
+    broadcaster.Run(in);
+    benchmark::DoNotOptimize(idle.mesgs);
+  }
+}
+BENCHMARK(BM_DecodeIdle36k)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
