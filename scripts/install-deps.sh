@@ -20,6 +20,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # photo metadata: the orientation of photos made into thumbnails
   libexiv2-dev
+  # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # independent oracles used by the tests
   zip unzip sharutils gzip python3-shapely python3-geographiclib
 )
