@@ -101,7 +101,9 @@ std::unique_ptr<Input_t> Input_t::OpenMemory(const uint8_t* bytes, std::size_t s
 void Input_t::Open() {
   using av_ffmpeg_input::Fail;
   const AVInputFormat* format = nullptr;
-  const int probed = av_probe_input_buffer2(mIo, &format, mName.c_str(), nullptr, 0, 0);
+  // The content alone decides: a file name's extension would make any bytes named ".mp4"
+  // count as a movie.
+  const int probed = av_probe_input_buffer2(mIo, &format, nullptr, nullptr, 0, 0);
   if (probed < 0 && probed != AVERROR_INVALIDDATA && probed != AVERROR_EOF) {
     Fail(MediaError_t::Kind_t::unreadable, "The movie file could not be read (" + ErrorText(probed) + ")", mName);
   }

@@ -302,7 +302,8 @@ cg::Image_t ImageGenerator_t::copyCGImageAtTime(Time_t requestedTime, Time_t* ac
     shown = impl.lookahead;
     shownPts = impl.lookaheadPts;
   } else {
-    av_image_generator::Fail(MediaError_t::Kind_t::noFrame, "No picture could be decoded at the time asked for", name);
+    av_image_generator::Fail(MediaError_t::Kind_t::damaged,
+                             "The movie breaks off or cannot be decoded at the time asked for", name);
   }
   const Time_t shownTime = Time_t::Make(shownPts * base.num, base.den);
   // A movie whose data ends well before the time asked for is cut short.

@@ -41,8 +41,8 @@ class ImageGenerator_t {
 
   // The picture at the requested time; `actualTime` (when given) receives the start of the
   // frame shown. A time at the end of the track gives its last frame. MediaError_t: noFrame
-  // for a time that is not numeric or lies outside the video track, and when nothing can be
-  // decoded there; damaged when the file breaks off while reading.
+  // for a time that is not numeric or lies outside the video track; damaged when the file
+  // breaks off before that time or its pictures cannot be decoded there.
   cg::Image_t copyCGImageAtTime(Time_t requestedTime, Time_t* actualTime);
 
  private:
