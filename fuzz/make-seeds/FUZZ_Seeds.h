@@ -41,5 +41,6 @@ Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
+Seeds_t AvProbeSeeds();
 
 }  // namespace tlx::fuzz

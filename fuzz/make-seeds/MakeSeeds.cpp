@@ -36,6 +36,7 @@ constexpr Maker_t kMakers[] = {
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
+    {"av_probe", &tlx::fuzz::AvProbeSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {
