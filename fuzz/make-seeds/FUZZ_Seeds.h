@@ -45,5 +45,6 @@ Seeds_t SqlOpenSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
+Seeds_t AvProbeSeeds();
 
 }  // namespace tlx::fuzz

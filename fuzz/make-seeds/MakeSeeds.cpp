@@ -40,6 +40,7 @@ constexpr Maker_t kMakers[] = {
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
+    {"av_probe", &tlx::fuzz::AvProbeSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

@@ -1,0 +1,57 @@
+// Seeds of the movie probe: tiny movies made by ffmpeg from its test sources, the same way
+// the media tests make theirs (pictures with and without sound, the index first or last,
+// a turned picture, sound alone).
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "AV_MovieFixtures.h"
+#include "FUZZ_Seeds.h"
+
+namespace tlx::fuzz {
+
+Seeds_t AvProbeSeeds() {
+  using av_movie_fixtures::MovieSpec_t;
+  char const* tmp = std::getenv("TMPDIR");
+  std::string pattern = (std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "av-seeds-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+  const std::filesystem::path folder = pattern;
+
+  auto small = [] {
+    MovieSpec_t spec;
+    spec.width = 64, spec.height = 48, spec.rate = "10", spec.seconds = "0.3", spec.keyInterval = 2;
+    return spec;
+  };
+  Seeds_t seeds;
+  auto add = [&](const std::string& name, const MovieSpec_t& spec) {
+    const std::string path = (folder / name).string();
+    if (!av_movie_fixtures::MakeMovie(spec, path)) {
+      std::filesystem::remove_all(folder);
+      throw std::runtime_error("ffmpeg could not make " + name);
+    }
+    std::ifstream in(path, std::ios::binary);
+    seeds.emplace_back(name, SeedBytes_t(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  };
+  MovieSpec_t spec = small();
+  add("plain.mp4", spec);
+  spec.audio = true, spec.creationTime = "2021-06-05T10:20:30Z", spec.title = "Ride";
+  add("sound-and-metadata.mp4", spec);
+  spec = small();
+  spec.fastStart = true, spec.bFrames = true, spec.rate = "30000/1001";
+  add("faststart.mp4", spec);
+  spec = small();
+  spec.rotate = 180;
+  add("turned.mp4", spec);
+  spec = small();
+  spec.video = false, spec.audio = true;
+  add("sound.m4a", spec);
+  std::filesystem::remove_all(folder);
+  return seeds;
+}
+
+}  // namespace tlx::fuzz

@@ -1,0 +1,319 @@
+#include "AV_ImageGenerator.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "AV_Asset.h"
+#include "AV_FFmpegInput.h"
+#include "AV_MediaError.h"
+#include "BASE_Utf.h"
+#include "CG_Image.h"
+#include "CG_ImageOrientation.h"
+
+namespace av {
+
+namespace av_image_generator {
+
+// Decoding errors in a row after which a movie counts as damaged.
+constexpr int kMaxDecodeErrors = 32;
+
+[[noreturn]] void Fail(MediaError_t::Kind_t kind, const std::string& what, const std::string& name) {
+  BASE_THROW(MediaError_t, kind, base::string::FromUtf8(what + ": " + name));
+}
+
+int64_t FramePts(const AVFrame* frame) {
+  return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+}
+
+// The photo orientation (1 to 8, see CG_ImageOrientation.h) that shows a stored picture as
+// the transform does; 1 for transforms other than quarter turns and mirrorings.
+int OrientationOf(const cg::AffineTransform_t& t) {
+  const auto a = std::lround(t.a), b = std::lround(t.b), c = std::lround(t.c), d = std::lround(t.d);
+  if (std::fabs(t.a - a) > 1e-6 || std::fabs(t.b - b) > 1e-6 || std::fabs(t.c - c) > 1e-6 ||
+      std::fabs(t.d - d) > 1e-6) {
+    return cg::gcUprightOrientation;
+  }
+  struct Entry_t {
+    long a, b, c, d;
+    int orientation;
+  };
+  constexpr Entry_t kTable[] = {{1, 0, 0, 1, 1},  {-1, 0, 0, 1, 2}, {-1, 0, 0, -1, 3}, {1, 0, 0, -1, 4},
+                                {0, 1, 1, 0, 5},  {0, 1, -1, 0, 6}, {0, -1, -1, 0, 7}, {0, -1, 1, 0, 8}};
+  for (const Entry_t& e : kTable) {
+    if (e.a == a && e.b == b && e.c == c && e.d == d) return e.orientation;
+  }
+  return cg::gcUprightOrientation;
+}
+
+bool FullRange(const AVFrame* frame) {
+  switch (frame->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+      return true;
+    default:
+      return frame->color_range == AVCOL_RANGE_JPEG;
+  }
+}
+
+}  // namespace av_image_generator
+
+struct ImageGenerator_t::Impl_t {
+  std::unique_ptr<ffmpeg::Input_t> input;
+  AVStream* stream = nullptr;
+  int index = -1;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* scratch = nullptr;
+  // The last frame decoded that starts at or before the previous request, and the first
+  // one after it: a later request can go on from there.
+  AVFrame* current = nullptr;
+  AVFrame* lookahead = nullptr;
+  int64_t currentPts = 0;
+  int64_t lookaheadPts = 0;
+  bool hasCurrent = false;
+  bool hasLookahead = false;
+  bool drained = false;   // the end of the file was reached and the decoder told so
+  bool finished = false;  // the decoder gave its last frame
+  SwsContext* scaler = nullptr;
+  TimeRange_t range;
+  cg::AffineTransform_t transform;
+  double frameSeconds = 1;  // a nominal frame's length (1 s when the rate is unknown)
+
+  ~Impl_t() {
+    sws_freeContext(scaler);
+    av_frame_free(&lookahead);
+    av_frame_free(&current);
+    av_frame_free(&scratch);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+  }
+
+  const std::string& Name() const { return input->Name(); }
+
+  void Seek(int64_t target) {
+    int sought = av_seek_frame(input->Format(), index, target, AVSEEK_FLAG_BACKWARD);
+    if (sought < 0) sought = avformat_seek_file(input->Format(), index, std::numeric_limits<int64_t>::min(), target,
+                                                target, 0);
+    if (sought < 0) {
+      av_image_generator::Fail(MediaError_t::Kind_t::damaged,
+                               "The movie could not be read at the time asked for (" + ffmpeg::ErrorText(sought) + ")",
+                               Name());
+    }
+    avcodec_flush_buffers(codec);
+    hasCurrent = hasLookahead = drained = finished = false;
+  }
+
+  // Decodes until the frame after `target` is known or the movie ends.
+  void DecodeUntil(int64_t target) {
+    int errors = 0;
+    for (;;) {
+      if (hasLookahead) {
+        if (lookaheadPts > target) return;
+        std::swap(current, lookahead);
+        currentPts = lookaheadPts;
+        hasCurrent = true;
+        hasLookahead = false;
+        av_frame_unref(lookahead);
+        continue;
+      }
+      if (finished) return;
+      int result = avcodec_receive_frame(codec, scratch);
+      if (result == 0) {
+        errors = 0;
+        int64_t pts = av_image_generator::FramePts(scratch);
+        if (pts == AV_NOPTS_VALUE) pts = hasCurrent ? currentPts + 1 : target;
+        AVFrame* into = pts <= target ? current : lookahead;
+        av_frame_unref(into);
+        av_frame_move_ref(into, scratch);
+        if (pts <= target) {
+          currentPts = pts;
+          hasCurrent = true;
+        } else {
+          lookaheadPts = pts;
+          hasLookahead = true;
+        }
+        continue;
+      }
+      if (result == AVERROR_EOF) {
+        finished = true;
+        return;
+      }
+      if (result != AVERROR(EAGAIN)) {
+        if (++errors > av_image_generator::kMaxDecodeErrors) {
+          av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie's pictures could not be decoded", Name());
+        }
+        continue;
+      }
+      if (drained) {
+        finished = true;
+        return;
+      }
+      result = av_read_frame(input->Format(), packet);
+      if (result < 0) {
+        // The end of the data, or a file cut short: either way the decoder gives what it holds.
+        avcodec_send_packet(codec, nullptr);
+        drained = true;
+        continue;
+      }
+      if (packet->stream_index == index) {
+        result = avcodec_send_packet(codec, packet);
+        if (result < 0 && result != AVERROR(EAGAIN) && ++errors > av_image_generator::kMaxDecodeErrors) {
+          av_packet_unref(packet);
+          av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie's pictures could not be decoded", Name());
+        }
+      }
+      av_packet_unref(packet);
+    }
+  }
+
+  cg::Image_t Convert(const AVFrame* frame, cg::Size_t maximum, bool applyTransform) {
+    const int width = frame->width;
+    const int height = frame->height;
+    if (width <= 0 || height <= 0 || frame->format < 0) {
+      av_image_generator::Fail(MediaError_t::Kind_t::noFrame, "The movie's picture has no size", Name());
+    }
+    const int orientation = applyTransform ? av_image_generator::OrientationOf(transform) : cg::gcUprightOrientation;
+    const bool swapped = orientation >= 5;
+    const double shownWidth = swapped ? height : width;
+    const double shownHeight = swapped ? width : height;
+    double scale = 1;
+    if (maximum.width > 0) scale = std::min(scale, maximum.width / shownWidth);
+    if (maximum.height > 0) scale = std::min(scale, maximum.height / shownHeight);
+    const double limit = cg::Image_t::MaxDimension;
+    scale = std::min({scale, limit / shownWidth, limit / shownHeight});
+    const int outWidth = std::max(1, static_cast<int>(std::lround(shownWidth * scale)));
+    const int outHeight = std::max(1, static_cast<int>(std::lround(shownHeight * scale)));
+    const int storedWidth = swapped ? outHeight : outWidth;
+    const int storedHeight = swapped ? outWidth : outHeight;
+    const int flags = (storedWidth < width || storedHeight < height) ? SWS_AREA : SWS_BICUBIC;
+    scaler = sws_getCachedContext(scaler, width, height, static_cast<AVPixelFormat>(frame->format), storedWidth,
+                                  storedHeight, AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
+    if (scaler == nullptr) {
+      av_image_generator::Fail(MediaError_t::Kind_t::noFrame, "The movie's picture format cannot be converted", Name());
+    }
+    const int colorspace = frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace
+                                                                                             : SWS_CS_DEFAULT;
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), av_image_generator::FullRange(frame) ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    cg::Image_t image(storedWidth, storedHeight);
+    uint8_t* planes[4] = {image.Data(), nullptr, nullptr, nullptr};
+    int strides[4] = {image.Stride(), 0, 0, 0};
+    sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides);
+    if (orientation != cg::gcUprightOrientation) return cg::Oriented(image, orientation);
+    return image;
+  }
+};
+
+ImageGenerator_t::ImageGenerator_t(const Asset_t& asset) : mImpl(std::make_unique<Impl_t>()) {
+  const std::vector<const AssetTrack_t*> video = asset.tracksWithMediaType(MediaType_t::video);
+  const std::string name = asset.path().empty() ? std::string("(memory)") : asset.path();
+  if (video.empty()) av_image_generator::Fail(MediaError_t::Kind_t::noVideoTrack, "The movie has no pictures", name);
+  if (asset.path().empty()) {
+    av_image_generator::Fail(MediaError_t::Kind_t::unreadable, "Pictures are taken from movie files only", name);
+  }
+  Impl_t& impl = *mImpl;
+  impl.input = ffmpeg::Input_t::OpenFile(asset.path());
+  AVFormatContext* format = impl.input->Format();
+  const AssetTrack_t& track = *video.front();
+  if (track.streamIndex < 0 || static_cast<unsigned>(track.streamIndex) >= format->nb_streams ||
+      format->streams[track.streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+    av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie changed since it was read", name);
+  }
+  impl.index = track.streamIndex;
+  impl.stream = format->streams[impl.index];
+  impl.range = track.timeRange;
+  impl.transform = track.preferredTransform;
+  if (track.nominalFrameRate > 0) impl.frameSeconds = 1.0 / track.nominalFrameRate;
+  // Only the video track's packets are wanted.
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    if (static_cast<int>(i) != impl.index) format->streams[i]->discard = AVDISCARD_ALL;
+  }
+
+  const AVCodec* decoder = avcodec_find_decoder(impl.stream->codecpar->codec_id);
+  if (decoder == nullptr) {
+    av_image_generator::Fail(MediaError_t::Kind_t::notAMovie, "The movie's picture format is not supported", name);
+  }
+  impl.codec = avcodec_alloc_context3(decoder);
+  if (impl.codec == nullptr) throw std::bad_alloc();
+  if (avcodec_parameters_to_context(impl.codec, impl.stream->codecpar) < 0) {
+    av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie's picture settings are broken", name);
+  }
+  impl.codec->pkt_timebase = impl.stream->time_base;
+  impl.codec->thread_count = 0;  // as many as the machine has cores
+  impl.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  const int opened = avcodec_open2(impl.codec, decoder, nullptr);
+  if (opened < 0) {
+    av_image_generator::Fail(MediaError_t::Kind_t::damaged,
+                             "The movie's pictures cannot be decoded (" + ffmpeg::ErrorText(opened) + ")", name);
+  }
+  impl.packet = av_packet_alloc();
+  impl.scratch = av_frame_alloc();
+  impl.current = av_frame_alloc();
+  impl.lookahead = av_frame_alloc();
+  if (impl.packet == nullptr || impl.scratch == nullptr || impl.current == nullptr || impl.lookahead == nullptr) {
+    throw std::bad_alloc();
+  }
+}
+
+ImageGenerator_t::~ImageGenerator_t() = default;
+
+cg::Image_t ImageGenerator_t::copyCGImageAtTime(Time_t requestedTime, Time_t* actualTime) {
+  Impl_t& impl = *mImpl;
+  const std::string& name = impl.Name();
+  if (!requestedTime.IsNumeric() || requestedTime.timescale <= 0 || Compare(requestedTime, impl.range.start) < 0 ||
+      Compare(requestedTime, GetEnd(impl.range)) > 0) {
+    av_image_generator::Fail(MediaError_t::Kind_t::noFrame, "The movie has no picture at the time asked for", name);
+  }
+  // The requested time in the stream's units, rounded down.
+  const AVRational base = impl.stream->time_base;
+  const __int128 numerator = static_cast<__int128>(requestedTime.value) * base.den;
+  const __int128 denominator = static_cast<__int128>(requestedTime.timescale) * base.num;
+  __int128 quotient = numerator / denominator;
+  if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
+  const auto target = static_cast<int64_t>(
+      std::clamp<__int128>(quotient, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2));
+
+  bool goOn = impl.hasCurrent && impl.currentPts <= target;
+  if (goOn && !(impl.hasLookahead && impl.lookaheadPts > target) && !impl.finished) {
+    // Going on decodes from the current frame; a seek is cheaper when a key frame lies between.
+    const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(impl.stream, target, AVSEEK_FLAG_BACKWARD);
+    goOn = key == nullptr || key->timestamp <= impl.currentPts;
+  }
+  if (!goOn) impl.Seek(target);
+  impl.DecodeUntil(target);
+
+  const AVFrame* shown = nullptr;
+  int64_t shownPts = 0;
+  if (impl.hasCurrent) {
+    shown = impl.current;
+    shownPts = impl.currentPts;
+  } else if (impl.hasLookahead) {
+    shown = impl.lookahead;
+    shownPts = impl.lookaheadPts;
+  } else {
+    av_image_generator::Fail(MediaError_t::Kind_t::damaged,
+                             "The movie breaks off or cannot be decoded at the time asked for", name);
+  }
+  const Time_t shownTime = Time_t::Make(shownPts * base.num, base.den);
+  // A movie whose data ends well before the time asked for is cut short.
+  if (impl.finished && !impl.hasLookahead &&
+      GetSeconds(requestedTime) - GetSeconds(shownTime) > 2 * impl.frameSeconds + 1e-9) {
+    av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie breaks off before the time asked for", name);
+  }
+  cg::Image_t image = impl.Convert(shown, mMaximumSize, mAppliesPreferredTrackTransform);
+  if (actualTime != nullptr) *actualTime = shownTime;
+  return image;
+}
+
+}  // namespace av

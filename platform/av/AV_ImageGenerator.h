@@ -1,0 +1,55 @@
+// Pictures of a movie at given times, for thumbnails and previews: the frame shown at a time
+// (the last frame that starts at or before it), with the time that frame starts, as an
+// image of the drawing layer, optionally scaled down and turned as the movie's display
+// matrix says. The generator opens the movie file once and keeps it and its decoder open
+// until it goes, so that a run of requests in time order decodes the movie only once.
+// Not for use by two threads at once.
+#pragma once
+
+#include <memory>
+
+#include "AV_Time.h"
+#include "CG_Geometry.h"
+
+namespace cg {
+class Image_t;
+}
+
+namespace av {
+
+class Asset_t;
+
+class ImageGenerator_t {
+ public:
+  // Opens the asset's file and the decoder of its first video track, with FFmpeg's frame and
+  // slice threads. MediaError_t: noVideoTrack when the asset has no pictures, unreadable,
+  // notAMovie or damaged when the file cannot be opened again, or the picture's codec is
+  // unknown.
+  explicit ImageGenerator_t(const Asset_t& asset);
+  ~ImageGenerator_t();
+  ImageGenerator_t(const ImageGenerator_t&) = delete;
+  ImageGenerator_t& operator=(const ImageGenerator_t&) = delete;
+
+  // The largest picture wanted: a larger picture is scaled down to fit, aspect kept; a side
+  // of 0 sets no limit. The default {0, 0} gives the picture's own size.
+  void setMaximumSize(cg::Size_t size) { mMaximumSize = size; }
+  cg::Size_t maximumSize() const { return mMaximumSize; }
+  // Whether pictures come turned and mirrored as the track's preferred transform says
+  // (default false: the stored picture).
+  void setAppliesPreferredTrackTransform(bool applies) { mAppliesPreferredTrackTransform = applies; }
+  bool appliesPreferredTrackTransform() const { return mAppliesPreferredTrackTransform; }
+
+  // The picture at the requested time; `actualTime` (when given) receives the start of the
+  // frame shown. A time at the end of the track gives its last frame. MediaError_t: noFrame
+  // for a time that is not numeric or lies outside the video track; damaged when the file
+  // breaks off before that time or its pictures cannot be decoded there.
+  cg::Image_t copyCGImageAtTime(Time_t requestedTime, Time_t* actualTime);
+
+ private:
+  struct Impl_t;
+  std::unique_ptr<Impl_t> mImpl;
+  cg::Size_t mMaximumSize;
+  bool mAppliesPreferredTrackTransform = false;
+};
+
+}  // namespace av

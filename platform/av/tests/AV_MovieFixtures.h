@@ -1,0 +1,65 @@
+// Small test movies made with ffmpeg's own test sources (a moving test pattern and a sine
+// tone), run with an argument vector. Shared by the media tests and the fuzz seed maker.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TLX_Spawn.h"
+
+namespace av_movie_fixtures {
+
+struct MovieSpec_t {
+  int width = 320;
+  int height = 240;
+  std::string rate = "30";  // frames per second, as ffmpeg reads it ("30000/1001")
+  std::string seconds = "1";
+  bool video = true;
+  bool audio = false;
+  std::string creationTime;  // "2021-06-05T10:20:30Z"
+  std::string title;
+  int rotate = 0;          // the "rotate" value ffmpeg is given when it writes the display matrix
+  bool bFrames = false;    // pictures stored out of display order
+  bool fastStart = false;  // the movie's index before its data
+  int keyInterval = 12;
+};
+
+// Writes the movie (an MP4 file, or M4A for sound only); false when ffmpeg failed.
+inline bool MakeMovie(const MovieSpec_t& spec, const std::string& path) {
+  std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+  if (spec.video) {
+    command.insert(command.end(), {"-f", "lavfi", "-i",
+                                   "testsrc2=size=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                                       ":rate=" + spec.rate + ":duration=" + spec.seconds});
+  }
+  if (spec.audio) {
+    command.insert(command.end(),
+                   {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + spec.seconds});
+  }
+  if (spec.video) {
+    command.insert(command.end(), {"-c:v", "libx264", "-preset", spec.bFrames ? "superfast" : "ultrafast", "-crf",
+                                   "30", "-g", std::to_string(spec.keyInterval), "-pix_fmt", "yuv420p"});
+  }
+  if (spec.audio) command.insert(command.end(), {"-c:a", "aac", "-b:a", "48k"});
+  std::vector<std::string> metadata;
+  if (!spec.creationTime.empty()) metadata.insert(metadata.end(), {"-metadata", "creation_time=" + spec.creationTime});
+  if (!spec.title.empty()) metadata.insert(metadata.end(), {"-metadata", "title=" + spec.title});
+  if (spec.fastStart) command.insert(command.end(), {"-movflags", "+faststart"});
+  // ffmpeg writes a display matrix only when it copies the streams, so a turned movie is
+  // made in two steps.
+  const std::string first = spec.rotate != 0 ? path + ".plain.mp4" : path;
+  if (spec.rotate == 0) command.insert(command.end(), metadata.begin(), metadata.end());
+  command.push_back(first);
+  if (tlx::test::Spawn(command) != 0) return false;
+  if (spec.rotate == 0) return true;
+  std::vector<std::string> turn = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", first, "-c", "copy",
+                                   "-metadata:s:v:0", "rotate=" + std::to_string(spec.rotate)};
+  turn.insert(turn.end(), metadata.begin(), metadata.end());
+  turn.push_back(path);
+  const bool turned = tlx::test::Spawn(turn) == 0;
+  std::remove(first.c_str());
+  return turned;
+}
+
+}  // namespace av_movie_fixtures

@@ -1,0 +1,72 @@
+// The movies of the media tests, each made once per test program on first use, in a
+// temporary folder that goes with the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "AV_MovieFixtures.h"
+#include "TLX_TestFolder.h"
+
+namespace av_test_movies {
+
+using av_movie_fixtures::MovieSpec_t;
+
+inline constexpr char kCreationTime[] = "2021-06-05T10:20:30Z";
+inline constexpr double kCreationSeconds = 1622888430;  // the same instant since 1970
+
+// name -> how it is made
+inline const std::map<std::string, MovieSpec_t>& Specs() {
+  static const std::map<std::string, MovieSpec_t> specs = [] {
+    std::map<std::string, MovieSpec_t> s;
+    MovieSpec_t m;
+    m = {};
+    m.width = 1280, m.height = 960, m.rate = "48", m.audio = true, m.creationTime = kCreationTime, m.title = "Ride";
+    s["1280x960@48.mp4"] = m;
+    m = {};
+    m.width = 848, m.height = 480, m.rate = "120";
+    s["848x480@120.mp4"] = m;
+    m = {};
+    m.rate = "30000/1001", m.audio = true, m.bFrames = true;
+    s["320x240@29.97.mp4"] = m;
+    m = {};
+    m.rate = "60000/1001", m.seconds = "1.5";
+    s["320x240@59.94.mp4"] = m;
+    m = {};
+    m.rate = "30", m.rotate = 180, m.creationTime = kCreationTime;
+    s["turned180.mp4"] = m;
+    m = {};
+    m.rate = "30", m.rotate = 90;
+    s["turned90.mp4"] = m;
+    m = {};
+    m.rate = "30";
+    s["upright.mp4"] = m;  // the same pictures as the turned ones, stored as shown
+    m = {};
+    m.rate = "30", m.fastStart = true;
+    s["faststart.mp4"] = m;
+    m = {};
+    m.video = false, m.audio = true;
+    s["sound.m4a"] = m;
+    return s;
+  }();
+  return specs;
+}
+
+// The path of the named movie, made on first use.
+inline std::string Movie(const std::string& name) {
+  static tlx::test::TempFolder_t folder("av_movies_");
+  static std::map<std::string, std::string> made;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (auto found = made.find(name); found != made.end()) return found->second;
+  const std::string path = (folder.Path() / name).string();
+  if (!av_movie_fixtures::MakeMovie(Specs().at(name), path)) throw std::runtime_error("ffmpeg could not make " + name);
+  made[name] = path;
+  return path;
+}
+
+}  // namespace av_test_movies
