@@ -3,6 +3,7 @@
 // and a manipulation that draws through a bitmap and clears one corner pixel of it.
 #pragma once
 
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <cmath>
@@ -18,6 +19,13 @@ namespace hud::test {
 
 using base::graphics::Point_t;
 using base::graphics::Rect_t;
+
+inline Json::Value ParseJson(const std::string& text) {
+  Json::Value value;
+  Json::Reader reader;
+  reader.parse(text, value);
+  return value;
+}
 
 // Two JSON values alike, numbers compared by value whether written as whole or real.
 inline bool SameJson(const Json::Value& x, const Json::Value& y) {
