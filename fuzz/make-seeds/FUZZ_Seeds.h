@@ -43,5 +43,6 @@ Seeds_t SqlOpenSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
+Seeds_t HudComponentJsonSeeds();
 
 }  // namespace tlx::fuzz

@@ -38,6 +38,7 @@ constexpr Maker_t kMakers[] = {
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
+    {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include "GRAPHICS_Factory.h"
 #include "HUD_Component.h"
 #include "HUD_ComponentFactory.h"
+#include "HUD_ComponentJsonSamples.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_ImageHelpers.h"
 #include "HUD_IntervalData.h"
@@ -68,16 +69,7 @@ class HudComponent : public testing::Test {
 
 TEST(HudComponentJson, ReadsEveryKeyAndWritesItBack) {
   std::wstring errors;
-  auto box = Read(R"({
-      "type": "box",
-      "frame": {"x": 10, "y": 20, "width": 30, "height": 40},
-      "color": {"r": 1, "g": 2, "b": 3, "a": 4},
-      "auxiliaryType": "speed",
-      "colorStyle": "accent2",
-      "manipulation": {"type": "dynamicRotate", "maxAngle": 90},
-      "manipulations": [{"type": "dynamicTranslate", "maxX": 5}, {"type": "nope"}, 3],
-      "hideWhenUnknown": true})",
-                  errors);
+  auto box = Read(hud::test::ComponentJsonSamples().front().second, errors);
   EXPECT_EQ(errors,
             L"Could not make manipulation of type \"nope\"\nManipulations require the key \"type\"\n");
   EXPECT_TRUE(box->Frame().Equals(Rect_t(10, 20, 30, 40)));
@@ -103,6 +95,18 @@ TEST(HudComponentJson, ReadsEveryKeyAndWritesItBack) {
   std::wstringstream again;
   EXPECT_EQ(*BoxComponent_t(written, again).JsonRepresentation(), written);
   EXPECT_EQ(again.str(), L"");
+}
+
+TEST(HudComponentJson, EverySampleWritesWhatItReadsBack) {
+  for (const auto& [name, text] : hud::test::ComponentJsonSamples()) {
+    SCOPED_TRACE(name);
+    std::wstring errors;
+    const Json::Value written = *Read(text, errors)->JsonRepresentation();
+    std::wstringstream again;
+    const BoxComponent_t reread(written, again);
+    EXPECT_EQ(again.str(), L"");
+    EXPECT_TRUE(hud::test::SameJson(*reread.JsonRepresentation(), written)) << written.toStyledString();
+  }
 }
 
 TEST(HudComponentJson, DefaultsAndTheLinesOfBadInput) {
