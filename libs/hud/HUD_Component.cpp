@@ -277,6 +277,8 @@ void Component_t::Manipulate(graphics::RenderIntf_t& renderer, const base::graph
     value.maximum = mIntervalData.lastMarking;
   }
   const std::shared_ptr<DrawingModifiersIntf_t> modifiers = DrawingModifiers();
+  // A pass starts from the base opacity; the interface manipulations see offers only the
+  // multiplier, so the start of a pass is reached through the concrete modifiers.
   if (auto own = std::dynamic_pointer_cast<DrawingModifiers_t>(modifiers)) own->BeginManipulation();
   for (const auto& manipulation : mManipulations) {
     if (manipulation) manipulation->Manipulate(renderer, modifiers, rect, value, mValueDataMap);
