@@ -41,6 +41,7 @@ constexpr Maker_t kMakers[] = {
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
+    {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

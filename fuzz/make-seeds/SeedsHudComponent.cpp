@@ -1,0 +1,38 @@
+// Seeds of the component reader: the component samples of the component tests, and one
+// component object written by the component base itself.
+#include <json/value.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <sstream>
+
+#include "FUZZ_Seeds.h"
+#include "HUD_ComponentJsonSamples.h"
+#include "HUD_Manipulation.h"
+
+namespace tlx::fuzz {
+
+Seeds_t HudComponentJsonSeeds() {
+  Seeds_t seeds;
+  for (auto const& [name, text] : hud::test::ComponentJsonSamples()) seeds.emplace_back(name, BytesOf(text));
+  // Each manipulation of the samples as written back by its own writer.
+  Json::Value written(Json::arrayValue);
+  for (auto const& [name, text] : hud::test::ComponentJsonSamples()) {
+    Json::Value document;
+    std::istringstream stream(text);
+    std::string messages;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), stream, &document, &messages)) continue;
+    const Json::Value& list = document["manipulations"];
+    if (!list.isArray()) continue;
+    for (const Json::Value& object : list) {
+      std::wstringstream errors;
+      if (auto made = hud::MakeManipulation(object, errors)) written.append(*made->JsonRepresentation());
+    }
+  }
+  Json::Value component(Json::objectValue);
+  component["manipulations"] = written;
+  seeds.emplace_back("written.cwg", BytesOf(Json::writeString(Json::StreamWriterBuilder(), component)));
+  return seeds;
+}
+
+}  // namespace tlx::fuzz

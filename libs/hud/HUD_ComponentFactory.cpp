@@ -1,0 +1,60 @@
+#include "HUD_ComponentFactory.h"
+
+#include <json/value.h>
+
+#include <ostream>
+
+#include "BASE_Utf.h"
+#include "HUD_Component.h"
+#include "HUD_JsonValue.h"
+
+namespace hud {
+
+namespace hud_componentfactory {
+
+// The component of a kind name, read from the object. The kinds are tried in the order
+// "text", "image", "trackLine", "group", "graphLine"; each is added here as it joins the
+// library. "intervals" is no kind of the file form.
+std::unique_ptr<Component_t> MakeKind(const std::wstring& kind, const Json::Value& json, const std::wstring& folder,
+                                      std::wostream& errors) {
+  (void)kind;
+  (void)json;
+  (void)folder;
+  (void)errors;
+  return nullptr;
+}
+
+void ReportUnknownKeys(const Component_t& component, const std::wstring& kind, const Json::Value& json,
+                       std::wostream& errors) {
+  if (!json.isObject()) return;
+  const Component_t::Keys_t supported = component.SupportedKeys();
+  for (const std::string& name : json.getMemberNames()) {
+    if (supported.count(name) == 0) {
+      errors << L"Unknown " << kind << L" key: '" << base::string::FromUtf8(name) << L"'\n";
+    }
+  }
+}
+
+}  // namespace hud_componentfactory
+
+std::unique_ptr<Component_t> MakeComponent(const Json::Value& json, const std::wstring& folder,
+                                           std::wostream& errors) {
+  const std::wstring kind = WStringValue(gcComponentTypeKey, json, L"", errors);
+  std::unique_ptr<Component_t> component = hud_componentfactory::MakeKind(kind, json, folder, errors);
+  if (!component) {
+    errors << L"Invalid widget type specified: '" << kind << L"'\n";
+    return nullptr;
+  }
+  hud_componentfactory::ReportUnknownKeys(*component, kind, json, errors);
+  return component;
+}
+
+std::unique_ptr<Component_t> MakeComponent(const std::wstring& kindName) {
+  // "text", "image", "trackLine", "intervals" (a text showing the interval marking) and
+  // "graphLine" make empty components here as those kinds join the library; "group" and
+  // any other name make none.
+  (void)kindName;
+  return nullptr;
+}
+
+}  // namespace hud

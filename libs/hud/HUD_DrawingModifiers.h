@@ -1,0 +1,46 @@
+// The opacity state a component's manipulations change while it is drawn: each drawing
+// pass starts again from the base opacity, manipulations multiply it down, and the
+// component applies the result to its colours.
+#pragma once
+
+#include <mutex>
+
+#include "BASE_Geometry.h"
+
+namespace hud {
+
+// What a manipulation may change of a component's drawing.
+class DrawingModifiersIntf_t {
+ public:
+  virtual ~DrawingModifiersIntf_t() = default;
+  // Multiplies the current opacity by the factor (the result kept within 0 ... 1).
+  virtual void OpacityMultiplier(double factor) = 0;
+};
+
+// Every operation takes the object's own lock, so that drawing passes on two threads never
+// write the same numbers unguarded. A pass is still only meaningful on one thread at a
+// time: a component copied for drawing on another thread should get its own copy of the
+// modifiers (the copy constructor) rather than share them.
+class DrawingModifiers_t : public DrawingModifiersIntf_t {
+ public:
+  DrawingModifiers_t() = default;
+  DrawingModifiers_t(const DrawingModifiers_t& other);
+  DrawingModifiers_t& operator=(const DrawingModifiers_t& other);
+
+  // Starts a pass: the current opacity becomes the previous one and goes back to the base.
+  void BeginManipulation();
+  void OpacityMultiplier(double factor) override;
+  // Whether this pass ended at another opacity than the one before.
+  bool ModifiersChanged() const;
+  // The colour with its alpha scaled by the current opacity (truncated).
+  base::graphics::Color_t ModifyColor(const base::graphics::Color_t& color) const;
+  double CurrentOpacity() const;
+
+ private:
+  mutable std::mutex mMutex;
+  double mBaseOpacity = 1.0;
+  double mCurrentOpacity = 1.0;
+  double mPreviousOpacity = 1.0;
+};
+
+}  // namespace hud
