@@ -13,13 +13,15 @@ PACKAGES=(
   libicu-dev uuid-dev libplist-dev libplist-utils
   # XML, storage and packing
   libxerces-c-dev libxml2-dev libxslt1-dev libxml2-utils xsltproc
+  # C++ bindings generated from the XML schemas at build time
+  xsdcxx
   libsqlcipher-dev sqlite3 libssl-dev zlib1g-dev libminizip-dev
   libboost-dev libjsoncpp-dev
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2
   # independent oracles used by the tests
-  zip unzip sharutils gzip python3-shapely python3-geographiclib
+  zip unzip sharutils gzip python3-shapely python3-geographiclib python3-gpxpy
 )
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 
