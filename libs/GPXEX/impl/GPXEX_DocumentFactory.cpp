@@ -140,11 +140,14 @@ glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::w
 glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
   namespace df = gpxex_documentfactory;
   // GPX 1.0.1 becomes GPX 1.0; GPX 1.0 and 1.1 come out as they went in. When the style
-  // sheet cannot run (the file is no XML, say), the file itself is read.
+  // sheet cannot run (the file is no XML, or not well formed), the file itself is read.
+  // Both style sheets take only well-formed input: a forgiving read would repair a file
+  // with a stray control character by guesswork and may cut it short, where the clean-up
+  // below keeps every byte but the character.
   win::SmartTempFile_t upgraded(L"gpx", 0);
   std::wstring file = path;
   try {
-    glo::TransformXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
+    glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
     file = upgraded.Path();
   } catch (const glo::XsltException_t&) {
   }
@@ -157,13 +160,15 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
 
     win::SmartTempFile_t converted(L"gpx", 0);
     try {
-      glo::TransformXmlFile(file, converted.Path(), df::StyleSheet(stylesheets::gcGpx10ToGpx11));
+      glo::TransformWellFormedXmlFile(file, converted.Path(), df::StyleSheet(stylesheets::gcGpx10ToGpx11));
     } catch (const glo::XsltException_t&) {
       throw InvalidGpxFile_t(267);
     }
     return glo::AutoPtr<DocumentIntf_t>(df::Parse(converted.Path()).release());
   } catch (const xml::ParseException_t& e) {
-    if (e.Message().find(L"invalid character") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
+    // Only a character that XML does not allow ("invalid character 0x1 ..."), not a value
+    // its type does not allow (a number's "invalid character encountered"), is cleaned.
+    if (e.Message().find(L"invalid character 0x") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
     return glo::AutoPtr<DocumentIntf_t>(df::ParseCleanCopy(file, e.Message()).release());
   }
 }
