@@ -207,21 +207,24 @@ void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr
 void WriteDocument(const std::wstring& path, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode, bool geocache, bool prefixes) {
   WriteDocumentFile(
-      path, [&database, &cancel](Document11_t& document) { document.GetFromDatabase(database, cancel); }, cancel,
-      mode, geocache && HoldsGeocacheWaypoint(database), prefixes);
+      path,
+      [&] {
+        glo::AutoPtr<Document11_t> document(new Document11_t(mode));
+        document->GetFromDatabase(database, cancel);
+        return document;
+      },
+      cancel, geocache && HoldsGeocacheWaypoint(database), prefixes);
 }
 
-void WriteDocumentFile(const std::wstring& path, const std::function<void(Document11_t&)>& fill,
-                       const thr::CancelRequested_t& cancel, WriteExtensionMode_t mode,
-                       bool geocacheStyleSheet, bool prefixStyleSheet) {
+void WriteDocumentFile(const std::wstring& path, const std::function<glo::AutoPtr<Document11_t>()>& make,
+                       const thr::CancelRequested_t& cancel, bool geocacheStyleSheet, bool prefixStyleSheet) {
   namespace df = gpxex_documentfactory;
   // An output that cannot be created is reported here, before any work is done.
   const std::unique_ptr<std::ofstream> out = win::CreateOutputFileStream(path);
   if (!out || !out->is_open() || out->fail()) BASE_THROW(win::FileError_t, path);
-  Document11_t document(mode);
-  fill(document);
+  const glo::AutoPtr<Document11_t> document = make();
   if (cancel()) return;
-  document.WriteFile(*out);
+  document->WriteFile(*out);
   out->close();
   if (out->fail()) BASE_THROW(win::FileError_t, path);
 

@@ -59,13 +59,12 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
                    WriteExtensionMode_t mode, bool geocache, bool prefixes);
 
 // The file form's steps: creates (truncates) the file, which throws win::FileError_t when
-// it cannot be created; fills a document with the mode; unless the cancel test fires
+// it cannot be created; makes the document (`make` fills it); unless the cancel test fires
 // meanwhile, writes it (a failed write throws win::FileError_t) and runs the style sheets
-// that are asked for over the file in place (glo::XsltException_t when one fails; the
-// file is then left as written). A cancelled write leaves the file empty.
-void WriteDocumentFile(const std::wstring& path, const std::function<void(Document11_t&)>& fill,
-                       const thr::CancelRequested_t& cancel, WriteExtensionMode_t mode,
-                       bool geocacheStyleSheet, bool prefixStyleSheet);
+// that are asked for over the file in place (glo::XsltException_t when one fails; the file
+// is then left as written). A cancelled write leaves the file empty.
+void WriteDocumentFile(const std::wstring& path, const std::function<glo::AutoPtr<Document11_t>()>& make,
+                       const thr::CancelRequested_t& cancel, bool geocacheStyleSheet, bool prefixStyleSheet);
 
 // Whether the database holds a waypoint whose key type is geocache (17).
 bool HoldsGeocacheWaypoint(const gdb::Database_t& database);

@@ -2,12 +2,15 @@
 // allow, the errors and the lines that tell them apart, and extension validation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "GLO_XmlTransformer.h"
 #include "GPXEX_Samples.h"
 #include "GPXEX_TestSupport.h"
 #include "WIN_Encoding.h"
@@ -182,6 +185,24 @@ TEST_F(GpxRead, FailuresNameTheirReason) {
     check([](const std::wstring& p) { gpxex::ReadDocument(p); }, row.readDocument, "ReadDocument");
     check([](const std::wstring& p) { gpxex::ReadDocument11(p); }, row.readDocument11, "ReadDocument11");
   }
+}
+
+TEST_F(GpxRead, XsltprocGetsTheFileAsOneArgumentWithoutNetworkOrValidation) {
+  // A stand-in for xsltproc that records its arguments, one a line, and fails, so that the
+  // in-process engine does the work.
+  const std::string log = mFolder.File("arguments.txt");
+  const std::string tool = mFolder.File("xsltproc");
+  gpxtest::WriteFile(tool, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log + "'\nexit 1\n");
+  ::chmod(tool.c_str(), 0700);
+  glo::GLOXmlTransformer::SetXsltprocPathForTesting(tool);
+  const std::string input = mFolder.File("my 'track' $(date);.gpx");
+  gpxtest::WriteFile(input, gpxtest::Gpx10());
+  const glo::AutoPtr<gpxex::DocumentIntf_t> document = gpxex::ReadDocument(base::string::FromUtf8(input));
+  glo::GLOXmlTransformer::SetXsltprocPathForTesting("");
+  ExpectSampleItems(Tree(document));
+  const std::string arguments = gpxtest::ReadFile(log);
+  EXPECT_NE(arguments.find("--nonet\n--novalid\n"), std::string::npos) << arguments;
+  EXPECT_NE(arguments.find("\n" + input + "\n"), std::string::npos) << arguments;
 }
 
 TEST_F(GpxRead, TemporaryFilesAreRemoved) {

@@ -29,6 +29,7 @@
   <!-- The root as a literal element: it carries the namespace declarations above. -->
   <xsl:template match="/gpx:gpx">
     <gpx>
+      <xsl:copy-of select="namespace::*[name() != '']"/>
       <xsl:apply-templates select="@*|node()"/>
     </gpx>
   </xsl:template>
