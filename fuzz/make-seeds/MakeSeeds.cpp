@@ -35,6 +35,7 @@ constexpr Maker_t kMakers[] = {
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
+    {"gpx_read", &tlx::fuzz::GpxReadSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {
