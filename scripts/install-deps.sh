@@ -13,6 +13,8 @@ PACKAGES=(
   libicu-dev uuid-dev libplist-dev libplist-utils
   # XML, storage and packing
   libxerces-c-dev libxml2-dev libxslt1-dev libxml2-utils xsltproc
+  # C++ bindings generated from the XML schemas at build time
+  xsdcxx
   libsqlcipher-dev sqlite3 libssl-dev zlib1g-dev libminizip-dev
   libboost-dev libjsoncpp-dev
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
@@ -25,7 +27,7 @@ PACKAGES=(
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # independent oracles used by the tests
-  zip unzip sharutils gzip python3-shapely python3-geographiclib
+  zip unzip sharutils gzip python3-shapely python3-geographiclib python3-gpxpy
 )
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 

@@ -42,6 +42,7 @@ Seeds_t GloBase64Seeds();
 Seeds_t GloUriSeeds();
 Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
+Seeds_t GpxReadSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();

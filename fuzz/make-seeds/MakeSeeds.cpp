@@ -42,6 +42,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
+    {"gpx_read", &tlx::fuzz::GpxReadSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

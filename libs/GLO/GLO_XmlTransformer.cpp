@@ -269,13 +269,14 @@ Doc_t ReadInput(const std::string& path, bool recover, std::string& description)
 }
 
 int TransformInProcess(const std::string& input, const std::string& output, const std::string& xslString,
-                       const std::map<std::string, std::string>& parameters) {
+                       const std::map<std::string, std::string>& parameters, bool forgiving = true) {
   InitXmlLibraries();
 
   std::string description;
   Doc_t doc = ReadInput(input, false, description);
   if (!doc) {
     LogLine("GLO_XmlTransformer.transform Error reading " + input + " " + description);
+    if (!forgiving) return 1;
     doc = ReadInput(input, true, description);
     if (!doc) {
       LogLine("GLO_XmlTransformer.transform Error again reading " + input + " " + description);
@@ -404,6 +405,25 @@ bool SafeForXsltproc(const std::string& path) {
   return scan.rootReached && !scan.documentType;
 }
 
+int Transform(const std::string& input, const std::string& output, const std::string& xslString,
+              const std::map<std::string, std::string>& parameters, bool forgiving) {
+  if (!SafeForXsltproc(input)) {
+    LogLine("GLO_XmlTransformer.transform " + input + " has a document type or no readable prolog: not run through xsltproc");
+  } else if (TransformWithXsltproc(input, output, xslString, parameters)) {
+    return 0;
+  }
+  return TransformInProcess(input, output, xslString, parameters, forgiving);
+}
+
+void TransformFile(const std::wstring& input, const std::wstring& output,
+                   const std::pair<const wchar_t*, const wchar_t*>& styleSheet, bool forgiving) {
+  const std::string xslString = win::LoadCustomResource(styleSheet.second ? styleSheet.second : L"");
+  const int result =
+      Transform(base::string::ToUtf8(input), base::string::ToUtf8(output), xslString, {}, forgiving);
+  if (result == 1) BASE_THROW(XsltException_t, input);
+  if (result == 2) BASE_THROW(XsltException_t, output);
+}
+
 }  // namespace glo_xmltransformer
 
 XsltException_t::XsltException_t(const char* file, uint16_t line, const std::wstring& path)
@@ -412,14 +432,7 @@ XsltException_t::XsltException_t(const char* file, uint16_t line, const std::wst
 int GLOXmlTransformer::transformXmlFile(const std::string& input, const std::string& output,
                                         const std::string& xslString,
                                         const std::map<std::string, std::string>& xsltParameters) {
-  namespace gx = glo_xmltransformer;
-  if (!gx::SafeForXsltproc(input)) {
-    gx::LogLine("GLO_XmlTransformer.transform " + input +
-            " has a document type or no readable prolog: not run through xsltproc");
-  } else if (gx::TransformWithXsltproc(input, output, xslString, xsltParameters)) {
-    return 0;
-  }
-  return gx::TransformInProcess(input, output, xslString, xsltParameters);
+  return glo_xmltransformer::Transform(input, output, xslString, xsltParameters, true);
 }
 
 void GLOXmlTransformer::SetXsltprocPathForTesting(const std::string& path) {
@@ -429,11 +442,12 @@ void GLOXmlTransformer::SetXsltprocPathForTesting(const std::string& path) {
 
 void TransformXmlFile(const std::wstring& input, const std::wstring& output,
                       const std::pair<const wchar_t*, const wchar_t*>& styleSheet) {
-  const std::string xslString = win::LoadCustomResource(styleSheet.second ? styleSheet.second : L"");
-  const int result = GLOXmlTransformer::transformXmlFile(base::string::ToUtf8(input), base::string::ToUtf8(output),
-                                                         xslString, {});
-  if (result == 1) BASE_THROW(XsltException_t, input);
-  if (result == 2) BASE_THROW(XsltException_t, output);
+  glo_xmltransformer::TransformFile(input, output, styleSheet, true);
+}
+
+void TransformWellFormedXmlFile(const std::wstring& input, const std::wstring& output,
+                                const std::pair<const wchar_t*, const wchar_t*>& styleSheet) {
+  glo_xmltransformer::TransformFile(input, output, styleSheet, false);
 }
 
 void TransformXmlFile(const std::wstring& file, const std::pair<const wchar_t*, const wchar_t*>& styleSheet) {

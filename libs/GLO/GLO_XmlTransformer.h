@@ -35,6 +35,13 @@ class XsltException_t : public Exception_t {
 void TransformXmlFile(const std::wstring& input, const std::wstring& output,
                       const std::pair<const wchar_t*, const wchar_t*>& styleSheet);
 
+// As above, but an input that is not well formed fails (glo::XsltException_t) instead of
+// being read by the forgiving parser of the in-process engine, which repairs a broken
+// document by guesswork and may silently cut it short (a control character inside an
+// attribute value ends the document there).
+void TransformWellFormedXmlFile(const std::wstring& input, const std::wstring& output,
+                                const std::pair<const wchar_t*, const wchar_t*>& styleSheet);
+
 // Transforms the file in place. On any failure the file is left as it was.
 void TransformXmlFile(const std::wstring& file,
                       const std::pair<const wchar_t*, const wchar_t*>& styleSheet);

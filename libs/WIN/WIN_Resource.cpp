@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <vector>
 #include <sstream>
 
 #include <fcntl.h>
@@ -51,6 +54,23 @@ int ReadWholeFile(std::string const& path, std::string& bytes) {
   return 0;
 }
 
+// The regular file of that name below <resources>/schemas, searched in name order so that
+// the result never depends on the order of the directory entries; links are not followed.
+std::optional<std::string> FindSchemaFile(std::string const& resources, std::string const& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return std::nullopt;
+  std::error_code error;
+  std::vector<std::string> matches;
+  for (std::filesystem::recursive_directory_iterator it(resources + "/schemas", error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) && !it->is_symlink(error) && it->path().filename() == name) {
+      matches.push_back(it->path().string());
+    }
+  }
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
 }  // namespace
 
 std::string LoadCustomResource(std::wstring const& wideName) {
@@ -71,7 +91,10 @@ std::string LoadCustomResource(std::wstring const& wideName) {
   const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
   const std::string type = dot == std::string::npos ? std::string() : file.substr(dot + 1);
   // Names that would leave the resource folder find nothing; only a found file is read.
-  const std::optional<std::string> found = bundle.PathForResource(base, type, folder);
+  std::optional<std::string> found = bundle.PathForResource(base, type, folder);
+  // Schemas and style sheets are kept in folders of their own below "schemas" (one per
+  // schema); they are found there by file name.
+  if (!found && (extension == "xsd" || extension == "xsl")) found = FindSchemaFile(bundle.ResourcePath(), name);
   const std::string path = found.value_or(bundle.ResourcePath() + "/" + name);
 
   std::string bytes;

@@ -282,6 +282,18 @@ TEST_F(XmlTransformerTest, ABrokenInputIsReadAgainForgivingly) {
   EXPECT_NE(output.find("<first>B</first>"), std::string::npos) << output;
 }
 
+TEST_F(XmlTransformerTest, TheWellFormedFormRefusesABrokenInput) {
+  WriteFile(mInput,
+            "<route name=\"Broken\"><point name=\"B\" ele=\"2\"><point name=\"A\" ele=\"1\"/></route>");
+  EXPECT_THROW(glo::TransformWellFormedXmlFile(W(mInput), W(mFolder / "out.xml"), kStyleSheet),
+               glo::XsltException_t);
+  EXPECT_FALSE(std::filesystem::exists(mFolder / "out.xml"));
+  // A well-formed input runs as in the other form.
+  WriteFile(mInput, "<route name=\"Fine\"><point name=\"B\" ele=\"2\"/></route>");
+  glo::TransformWellFormedXmlFile(W(mInput), W(mFolder / "out.xml"), kStyleSheet);
+  EXPECT_NE(ReadFile(mFolder / "out.xml").find("route=\"Fine\""), std::string::npos);
+}
+
 TEST_F(XmlTransformerTest, InPlaceTransformReplacesTheFileOrLeavesItAlone) {
   for (const char* tool : {"", kMissingTool}) {
     SCOPED_TRACE(tool);

@@ -1,0 +1,26 @@
+// Where a GPX 1.1 document meets the geodata database: filling a database from the
+// document and the document from a database. The database class is not part of this
+// build yet, so both raise an error that says so instead of doing nothing.
+#include "impl/GPXEX_Document11.h"
+#include "impl/GPXEX_DocumentFactory.h"
+#include "impl/GPXEX_Exception.h"
+
+namespace gpxex {
+
+namespace gpxex_document11database {
+const wchar_t* const kUnavailable = L"The geodata database is not available in this build";
+}
+
+void Document11_t::GetFromDatabase(const gdb::Database_t&, const thr::CancelRequested_t&) {
+  BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
+}
+
+void Document11_t::SendToDatabaseImpl(gdb::Database_t&, const thr::CancelRequested_t&) const {
+  BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
+}
+
+bool HoldsGeocacheWaypoint(const gdb::Database_t&) {
+  BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
+}
+
+}  // namespace gpxex

@@ -1,0 +1,236 @@
+#include "impl/GPXEX_DocumentFactory.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "BASE_Exception.h"
+#include "BASE_Utf.h"
+#include "GLO_XmlTransformer.h"
+#include "GPX11/GPXv11.hxx"
+#include "THR_Cancel.h"
+#include "WIN_FileOps.h"
+#include "WIN_SystemInfo.h"
+#include "WIN_TempFile.h"
+#include "XML_Exception.h"
+#include "XML_FileUtilities.h"
+#include "XML_IStream.h"
+#include "XML_Reader.h"
+#include "XML_SchemaList.h"
+#include "impl/GPXEX_Document11.h"
+#include "impl/GPXEX_Exception.h"
+#include "impl/GPXEX_Utilities.h"
+
+namespace gpxex {
+
+namespace stylesheets {
+const wchar_t* const gcGpx101ToGpx10 = L"GPX101toGPX10.xsl";
+const wchar_t* const gcGpx10ToGpx11 = L"GPX10toGPX11.xsl";
+const wchar_t* const gcGeocacheToGpx = L"GeocacheToGPX.xsl";
+const wchar_t* const gcAddPrefixes = L"AddPrefixes.xsl";
+}  // namespace stylesheets
+
+namespace gpxex_documentfactory {
+
+const wchar_t* const kModule = L"gpxex";
+const char* const kFile = InvalidGpxFile_t::mcFile;
+
+xml::SchemaResource_t StyleSheet(const wchar_t* name) { return {kModule, name}; }
+
+// The namespaces that are validated, each with its schema, in the order their grammars
+// enter the parser. TrackStatsExtension is left out on purpose: files in the wild carry
+// values its schema does not allow, so that namespace is read without validation. The
+// geocache namespaces have no schema and are never validated either.
+xml::SchemaList_t GpxSchemaList() {
+  const NamespaceEntry_t entries[] = {
+      gpx11Namespaces({kModule, L"GPX11/GPXv11.xsd"}),
+      gpxx2Namespaces({kModule, L"GPXX2/GpxExtensionsv2.xsd"}),
+      gpxx3Namespaces({kModule, L"GPXX3/GpxExtensionsv3.xsd"}),
+      trkx1Namespaces({kModule, L"TRKX1/TrackPointExtensionv1.xsd"}),
+      trpx1Namespaces({kModule, L"TRPX1/TripExtensionsv1.xsd"}),
+      wptx1Namespaces({kModule, L"WPTX1/WaypointExtensionv1.xsd"}),
+      accx1Namespaces({kModule, L"ACCX1/AccelerationExtensionv1.xsd"}),
+      prsx1Namespaces({kModule, L"PRSX1/PressureExtensionv1.xsd"}),
+      pwrx1Namespaces({kModule, L"PWRX1/PowerExtensionv1.xsd"}),
+      tmdx1Namespaces({kModule, L"TMDX1/TripMetaDataExtensionsv1.xsd"}),
+      vptmx1Namespaces({kModule, L"VPTMX1/ViaPointTransportationModeExtensionsv1.xsd"}),
+      ctx1Namespaces({kModule, L"CTX/CreationTimeExtensionv1.xsd"}),
+      vidx1Namespaces({kModule, L"VIDX1/VideoExtensionv1.xsd"}),
+      tmox1Namespaces({kModule, L"TMOX1/TrackMovieOffsetExtensionv1.xsd"}),
+  };
+  const NamespaceEntry_t trackStats = gpxtrkxNamespace({kModule, L"GPXTRKX/TrackStatsExtension.xsd"});
+  (void)trackStats;
+  xml::SchemaList_t list;
+  uint16_t line = 60;
+  for (const NamespaceEntry_t& entry : entries) {
+    if (!list.Add(entry.first, entry.second)) ::base::except::Assert_t(kFile, line);
+    ++line;
+  }
+  return list;
+}
+
+// Takes the validated DOM over into the GPX 1.1 tree, which keeps it (the content of the
+// "extensions" elements stays DOM and is typed on demand).
+glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
+  xml_schema::dom::unique_ptr<xercesc::DOMDocument> dom(reader.Document().Release());
+  try {
+    std::unique_ptr<gpx11::gpxType> parsed = gpx11::gpx(
+        std::move(dom), xml_schema::flags::keep_dom | xml_schema::flags::own_dom | xml_schema::flags::dont_initialize);
+    glo::AutoPtr<gpx11::gpxType> tree(parsed.release());
+    return glo::AutoPtr<Document11_t>(new Document11_t(tree));
+  } catch (const xml_schema::exception& e) {
+    std::wostringstream text;
+    text << e;
+    win::Log(L"GPX binding error: " + text.str());
+    reader.Reset();
+    throw InvalidGpxFile_t(126, text.str());
+  }
+}
+
+// Parses and validates the file as GPX 1.1 and builds the document.
+glo::AutoPtr<Document11_t> Parse(const std::wstring& path) {
+  xml::IFileStream_t stream(path, xml::NamespaceMap_t());
+  xml::Reader_t reader(stream.InputSource(), GpxSchemaList());
+  return BuildDocument(reader);
+}
+
+// Whether XML 1.0 allows the character in a document.
+bool IsXmlCharacter(wchar_t c) {
+  const auto code = static_cast<uint32_t>(c);
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// Reads the file back, drops every character that XML does not allow and parses the
+// clean copy as GPX 1.1. `parseError` is the message of the parse that stopped.
+glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::wstring& parseError) {
+  const std::string narrowPath = base::string::ToUtf8(path);
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(narrowPath, error);
+  if (error) throw InvalidGpxFile_t(305, parseError);
+  if (size > std::numeric_limits<uint32_t>::max()) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
+  std::string bytes(static_cast<size_t>(size), '\0');
+  std::ifstream in(narrowPath, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in || static_cast<uintmax_t>(in.gcount()) != size) throw InvalidGpxFile_t(305, parseError);
+
+  std::wstring text = base::string::FromUtf8(bytes);
+  std::erase_if(text, [](wchar_t c) { return !IsXmlCharacter(c); });
+  const std::string cleaned = base::string::ToUtf8(text);
+
+  win::SmartTempFile_t copy(L"gpx", 0);
+  {
+    std::ofstream out(base::string::ToUtf8(copy.Path()), std::ios::binary | std::ios::trunc);
+    out.write(cleaned.data(), static_cast<std::streamsize>(cleaned.size()));
+    out.close();
+    if (!out) throw InvalidGpxFile_t(305, parseError);
+  }
+  try {
+    return Parse(copy.Path());
+  } catch (const xml::ParseException_t& e) {
+    throw InvalidGpxFile_t(305, e.Message());
+  }
+}
+
+}  // namespace gpxex_documentfactory
+
+glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
+  namespace df = gpxex_documentfactory;
+  // GPX 1.0.1 becomes GPX 1.0; GPX 1.0 and 1.1 come out as they went in. When the style
+  // sheet cannot run (the file is no XML, or not well formed), the file itself is read.
+  // Both style sheets take only well-formed input: a forgiving read would repair a file
+  // with a stray control character by guesswork and may cut it short, where the clean-up
+  // below keeps every byte but the character.
+  win::SmartTempFile_t upgraded(L"gpx", 0);
+  std::wstring file = path;
+  try {
+    glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
+    file = upgraded.Path();
+  } catch (const glo::XsltException_t&) {
+  }
+
+  try {
+    const xml::OptXercesString_t rootNamespace = xml::RootNamespace(file);
+    if (!rootNamespace.IsKnown()) throw InvalidGpxFile_t(240);
+    if (VerifyGpx11(rootNamespace)) return glo::AutoPtr<DocumentIntf_t>(df::Parse(file).release());
+    if (!VerifyGpx10(rootNamespace)) throw InvalidGpxFile_t(279);
+
+    win::SmartTempFile_t converted(L"gpx", 0);
+    try {
+      glo::TransformWellFormedXmlFile(file, converted.Path(), df::StyleSheet(stylesheets::gcGpx10ToGpx11));
+    } catch (const glo::XsltException_t&) {
+      throw InvalidGpxFile_t(267);
+    }
+    return glo::AutoPtr<DocumentIntf_t>(df::Parse(converted.Path()).release());
+  } catch (const xml::ParseException_t& e) {
+    // Only a character that XML does not allow ("invalid character 0x1 ..."), not a value
+    // its type does not allow (a number's "invalid character encountered"), is cleaned.
+    if (e.Message().find(L"invalid character 0x") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
+    return glo::AutoPtr<DocumentIntf_t>(df::ParseCleanCopy(file, e.Message()).release());
+  }
+}
+
+glo::AutoPtr<Document11_t> ReadDocument11(const std::wstring& path) {
+  namespace df = gpxex_documentfactory;
+  try {
+    xml::IFileStream_t stream(path, xml::NamespaceMap_t());
+    xml::Reader_t reader(stream.InputSource(), df::GpxSchemaList());
+    if (!VerifyGpx11(reader.Node().Namespace())) throw InvalidGpxFile_t(202);
+    return df::BuildDocument(reader);
+  } catch (const xml::ParseException_t& e) {
+    throw InvalidGpxFile_t(353, e.Message());
+  }
+}
+
+void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                              gdb::Database_t& database) {
+  glo::AutoPtr<DocumentIntf_t> document = ReadDocument(path);
+  document->SendToDatabase(database, cancel);
+}
+
+void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                                gdb::Database_t& database) {
+  glo::AutoPtr<Document11_t> document = ReadDocument11(path);
+  document->SendToDatabase(database, cancel);
+}
+
+void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                   WriteExtensionMode_t mode) {
+  Document11_t document(mode);
+  document.GetFromDatabase(database, cancel);
+  if (!cancel()) document.WriteFile(out);
+}
+
+void WriteDocument(const std::wstring& path, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                   WriteExtensionMode_t mode, bool geocache, bool prefixes) {
+  WriteDocumentFile(
+      path,
+      [&] {
+        glo::AutoPtr<Document11_t> document(new Document11_t(mode));
+        document->GetFromDatabase(database, cancel);
+        return document;
+      },
+      cancel, geocache && HoldsGeocacheWaypoint(database), prefixes);
+}
+
+void WriteDocumentFile(const std::wstring& path, const std::function<glo::AutoPtr<Document11_t>()>& make,
+                       const thr::CancelRequested_t& cancel, bool geocacheStyleSheet, bool prefixStyleSheet) {
+  namespace df = gpxex_documentfactory;
+  // An output that cannot be created is reported here, before any work is done.
+  const std::unique_ptr<std::ofstream> out = win::CreateOutputFileStream(path);
+  if (!out || !out->is_open() || out->fail()) BASE_THROW(win::FileError_t, path);
+  const glo::AutoPtr<Document11_t> document = make();
+  if (cancel()) return;
+  document->WriteFile(*out);
+  out->close();
+  if (out->fail()) BASE_THROW(win::FileError_t, path);
+
+  // Each style sheet replaces the file in one rename: the file is never missing.
+  if (geocacheStyleSheet) glo::TransformXmlFile(path, df::StyleSheet(stylesheets::gcGeocacheToGpx));
+  if (prefixStyleSheet) glo::TransformXmlFile(path, df::StyleSheet(stylesheets::gcAddPrefixes));
+}
+
+}  // namespace gpxex

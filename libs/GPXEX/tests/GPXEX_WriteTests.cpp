@@ -1,0 +1,193 @@
+// Writing GPX 1.1: the written file validates under xmllint against the program's schemas,
+// an independent reader (gpxpy) reads back the same names, points and times, and the file
+// form reports an output it cannot create, leaves a cancelled file empty and runs its style
+// sheets in place.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMText.hpp>
+
+#include "GLO_XmlTransformer.h"
+#include "GPXEX_Samples.h"
+#include "GPXEX_TestSupport.h"
+#include "THR_Cancel.h"
+#include "WIN_FileOps.h"
+#include "impl/GPXEX_Bindings.h"
+#include "impl/GPXEX_Document11.h"
+#include "impl/GPXEX_DocumentFactory.h"
+#include "impl/GPXEX_Utilities.h"
+
+namespace gpxex_writetests {
+
+constexpr size_t kPoints = 5;
+
+// A GPX 1.1 tree built in code: one waypoint, one track of kPoints sample points, the
+// first with a heart-rate extension element.
+glo::AutoPtr<gpx11::gpxType> SampleTree() {
+  glo::AutoPtr<gpx11::gpxType> gpx(new gpx11::gpxType(L"Talvex test"));
+  gpx11::wptType wpt(gpx11::latitudeType(47.25), gpx11::longitudeType(-8.125));
+  wpt.name(L"Pass & Peak");
+  wpt.time(gpxex::DateTimeConvert(glo::Time_t(2014, 6, 1, 12, 30, 15)));
+  wpt.sym(L"Summit");
+  gpx->wpt().push_back(wpt);
+  gpx11::trkType trk;
+  trk.name(L"Ascent");
+  gpx11::trksegType segment;
+  for (size_t i = 0; i < kPoints; ++i) {
+    const gpxtest::Point_t p = gpxtest::SamplePoint(i);
+    gpx11::wptType point(gpx11::latitudeType(p.lat), gpx11::longitudeType(p.lon));
+    point.ele(p.ele);
+    point.time(gpxex::DateTimeConvert(glo::Time_t(2014, 6, 1, 10, 0, static_cast<uint16_t>(i))));
+    segment.trkpt().push_back(point);
+  }
+  // The extension element is made in the extensions' own DOM document.
+  gpx11::extensionsType extensions;
+  xercesc::DOMDocument& dom = extensions.dom_document();
+  const xml::XercesString_t ns = gpxex::gcGpxTrkx1Namespace;
+  xercesc::DOMElement* element = dom.createElementNS(ns.c_str(), u"gpxtpx:TrackPointExtension");
+  xercesc::DOMElement* hr = dom.createElementNS(ns.c_str(), u"gpxtpx:hr");
+  hr->appendChild(dom.createTextNode(u"123"));
+  element->appendChild(hr);
+  extensions.any().push_back(element);
+  segment.trkpt()[0].extensions(extensions);
+  trk.trkseg().push_back(segment);
+  gpx->trk().push_back(trk);
+  return gpx;
+}
+
+// What the oracle prints for the sample tree.
+std::string ExpectedOracleLines() {
+  std::string lines = "wpt Pass & Peak 47.2500000 -8.1250000 2014-06-01T12:30:15Z\ntrk Ascent\n";
+  for (size_t i = 0; i < kPoints; ++i) {
+    const gpxtest::Point_t p = gpxtest::SamplePoint(i);
+    char line[128];
+    std::snprintf(line, sizeof line, "pt %.7f %.7f %.2f 2014-06-01T10:00:%02zuZ\n", p.lat, p.lon, p.ele, i);
+    lines += line;
+  }
+  return lines;
+}
+
+class GpxWrite : public ::testing::Test {
+ protected:
+  void SetUp() override { gpxtest::UseProgramResources(); }
+
+  // Writes the sample tree through the file form with the style sheets asked for.
+  void WriteSample(const std::string& path, bool geocache, bool prefixes) {
+    const thr::CancelRequestedFunctor_t cancel;
+    gpxex::WriteDocumentFile(
+        base::string::FromUtf8(path),
+        [] {
+          glo::AutoPtr<gpx11::gpxType> tree = SampleTree();
+          return glo::AutoPtr<gpxex::Document11_t>(new gpxex::Document11_t(tree));
+        },
+        cancel, geocache, prefixes);
+  }
+
+  void ExpectValidAndReadable(const std::string& path) {
+    std::string lint;
+    EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(mFolder), path, &lint)) << lint;
+    std::string oracle;
+    tlx::test::SpawnOptions_t options;
+    options.output = &oracle;
+    const int status = tlx::test::Spawn(
+        {"/usr/bin/python3", tlx::test::SourceDir() + "/libs/GPXEX/tests/gpx_oracle.py", path}, options);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(oracle, ExpectedOracleLines());
+    // And the program reads it back, extension included.
+    const glo::AutoPtr<gpxex::Document11_t> back = gpxex::ReadDocument11(base::string::FromUtf8(path));
+    const auto& points = back->Tree()->trk()[0].trkseg()[0].trkpt();
+    ASSERT_EQ(points.size(), kPoints);
+    ASSERT_TRUE(points[0].extensions());
+    EXPECT_EQ(static_cast<int>(*trkx1::TrackPointExtension_t(points[0].extensions()->any()[0]).hr()), 123);
+  }
+
+  gpxtest::Folder_t mFolder;
+};
+
+TEST_F(GpxWrite, WrittenFileIsValidAndReadsBackTheSame) {
+  const std::string path = mFolder.File("out.gpx");
+  {
+    glo::AutoPtr<gpx11::gpxType> tree = SampleTree();
+    const gpxex::Document11_t document(tree);
+    std::ofstream out(path, std::ios::binary);
+    document.WriteFile(out);
+  }
+  const std::string text = gpxtest::ReadFile(path);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << text.substr(0, 80);
+  EXPECT_NE(text.find("xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+                      "http://www.topografix.com/GPX/1/1/gpx.xsd\""),
+            std::string::npos);
+  EXPECT_NE(text.find("<time>2014-06-01T12:30:15Z</time>"), std::string::npos);
+  EXPECT_NE(text.find("\n  <wpt"), std::string::npos);  // indented
+  ExpectValidAndReadable(path);
+}
+
+TEST_F(GpxWrite, StyleSheetsRunInPlaceAndKeepTheFileReadable) {
+  const std::string path = mFolder.File("prefixed.gpx");
+  WriteSample(path, false, true);
+  const std::string text = gpxtest::ReadFile(path);
+  // The root binds the extension prefixes; the extension element uses its prefix.
+  const std::string root = text.substr(text.find("<gpx "), text.find('>', text.find("<gpx ")) - text.find("<gpx "));
+  EXPECT_NE(root.find("xmlns:gpxtpx=\"" + gpxtest::kMaker + "TrackPointExtension/v1\""), std::string::npos) << root;
+  EXPECT_NE(root.find("xmlns:gpxx="), std::string::npos) << root;
+  EXPECT_NE(text.find("<gpxtpx:TrackPointExtension>"), std::string::npos) << text;
+  ExpectValidAndReadable(path);
+
+  const std::string geocache = mFolder.File("geocache.gpx");
+  WriteSample(geocache, true, true);
+  const std::string geocacheText = gpxtest::ReadFile(geocache);
+  EXPECT_NE(geocacheText.find("xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0\""), std::string::npos);
+  ExpectValidAndReadable(geocache);
+}
+
+TEST_F(GpxWrite, AnOutputThatCannotBeCreatedIsReported) {
+  const thr::CancelRequestedFunctor_t cancel;
+  bool made = false;
+  EXPECT_THROW(gpxex::WriteDocumentFile(
+                   mFolder.WFile("missing/out.gpx"),
+                   [&made] {
+                     made = true;
+                     return glo::AutoPtr<gpxex::Document11_t>(new gpxex::Document11_t(gpxex::eWriteBothExtensions));
+                   },
+                   cancel, true, true),
+               win::FileError_t);
+  EXPECT_FALSE(made);
+}
+
+TEST_F(GpxWrite, ACancelledWriteLeavesAnEmptyFile) {
+  thr::CancelRequestedFunctor_t cancel;
+  const std::string path = mFolder.File("cancelled.gpx");
+  gpxtest::WriteFile(path, "old content");
+  gpxex::WriteDocumentFile(
+      base::string::FromUtf8(path),
+      [&cancel] {
+        cancel.Set();
+        glo::AutoPtr<gpx11::gpxType> tree = SampleTree();
+        return glo::AutoPtr<gpxex::Document11_t>(new gpxex::Document11_t(tree));
+      },
+      cancel, true, true);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(GpxWrite, AFailingInPlaceStyleSheetLeavesTheFileAsItWas) {
+  const std::string path = mFolder.File("broken.gpx");
+  gpxtest::WriteFile(path, "no XML here");
+  EXPECT_THROW(glo::TransformXmlFile(base::string::FromUtf8(path), {L"gpxex", gpxex::stylesheets::gcAddPrefixes}),
+               glo::XsltException_t);
+  EXPECT_EQ(gpxtest::ReadFile(path), "no XML here");
+}
+
+TEST_F(GpxWrite, WritingWithoutATreeIsABrokenPrecondition) {
+  const gpxex::Document11_t document(gpxex::eWriteBothExtensions);
+  std::ostringstream out;
+  EXPECT_DEATH(document.WriteFile(out), "");
+}
+
+}  // namespace gpxex_writetests
