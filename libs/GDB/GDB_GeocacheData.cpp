@@ -15,6 +15,7 @@
 #include "DOC_Document.h"
 #include "FND_AtomicFile.h"
 #include "GDB_DocInfo.h"
+#include "GDB_OldGeocacheData.h"
 #include "GDB_TrackSegmentsFile.h"
 #include "GDB_Versioned.h"
 #include "THR_Stack.h"
@@ -26,6 +27,25 @@
 namespace gdb {
 
 namespace gdb_geocache_data {
+
+std::wstring OrEmpty(glo::Optional_t<std::wstring> const& text) { return text.IsKnown() ? text.Value() : std::wstring(); }
+
+// A rating of the older records: the whole text a decimal number, else unknown (0). The
+// parse does not depend on the locale.
+float Rating(glo::Optional_t<std::wstring> const& text) {
+  if (!text.IsKnown()) return GeocacheData_t::gcUnknownRating;
+  std::string narrow;
+  for (wchar_t c : text.Value()) {
+    if (c < 0x20 || c > 0x7E) return GeocacheData_t::gcUnknownRating;
+    narrow.push_back(static_cast<char>(c));
+  }
+  float value = 0.0f;
+  const char* first = narrow.data();
+  const char* last = narrow.data() + narrow.size();
+  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error != std::errc() || end != last || !std::isfinite(value)) return GeocacheData_t::gcUnknownRating;
+  return value;
+}
 
 using Log_t = GeocacheData_t::Log_t;
 using TravelBug_t = GeocacheData_t::TravelBug_t;
@@ -308,6 +328,42 @@ void GeocacheData_t::LoadLogs() const {
     mTravelBugs = std::move(bugs);
   } catch (std::exception const&) {
     // An unreadable file gives empty logs.
+  }
+}
+
+GeocacheData_t::GeocacheData_t(GeocacheData100to143_t const& old)
+    : mName(gdb_geocache_data::OrEmpty(old.name)),
+      mPlacedBy(gdb_geocache_data::OrEmpty(old.placedBy)),
+      mOwners(old.owners),
+      mType(gdb_geocache_data::OrEmpty(old.type)),
+      mContainer(gdb_geocache_data::OrEmpty(old.container)),
+      mDifficulty(gdb_geocache_data::Rating(old.difficulty)),
+      mTerrain(gdb_geocache_data::Rating(old.terrain)),
+      mCountry(gdb_geocache_data::OrEmpty(old.country)),
+      mState(gdb_geocache_data::OrEmpty(old.state)),
+      mShortDescriptions(old.shortDescriptions),
+      mLongDescriptions(old.longDescriptions),
+      mEncodedHints(gdb_geocache_data::OrEmpty(old.encodedHints)),
+      mId(old.id),
+      mAvailable(old.available),
+      mArchived(old.archived),
+      mLogsGuid(win::CreateGUID()) {
+  for (auto const& group : old.logGroups) {
+    for (auto const& oldLog : group) {
+      Log_t log;
+      log.date = gdb_geocache_data::OrEmpty(oldLog.date);
+      log.type = gdb_geocache_data::OrEmpty(oldLog.type);
+      log.finders = oldLog.finders;
+      log.texts = oldLog.texts;
+      for (auto const& wpt : oldLog.logWpts) log.logWpts.push_back(wpt.Position());
+      log.id = gdb_geocache_data::OrEmpty(oldLog.id);
+      mLogs.push_back(std::move(log));
+    }
+  }
+  for (auto const& group : old.travelBugGroups) {
+    for (auto const& oldBug : group) {
+      mTravelBugs.push_back(TravelBug_t{gdb_geocache_data::OrEmpty(oldBug.name), oldBug.id, oldBug.ref});
+    }
   }
 }
 

@@ -44,6 +44,8 @@ class Stack_t;
 
 namespace gdb {
 
+struct GeocacheData100to143_t;
+
 class GeocacheData_t {
  public:
   // The rating of an unknown difficulty, terrain, awesomeness or size.
@@ -99,6 +101,11 @@ class GeocacheData_t {
   };
 
   GeocacheData_t() = default;
+  // From the form of the older record files: absent texts become empty, the ratings are
+  // parsed from their texts (0 where absent or not a number), the groups of logs and of
+  // travel bugs are joined in order, log waypoints lose their altitude, and the data takes
+  // a logs GUID of its own.
+  explicit GeocacheData_t(GeocacheData100to143_t const& old);
 
   std::wstring const& Name() const { return mName; }
   void Name(std::wstring const& text) { mName = text; }

@@ -14,6 +14,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_GeocacheVisit.h"
+#include "GDB_OldGeocacheData.h"
 #include "GdbTestStreams.h"
 #include "THR_Exception.h"
 #include "THR_Stack.h"
@@ -501,6 +502,80 @@ TEST(GdbGeocacheData, PushPop) {
   thr::Stack_t cut(one.begin(), one.end() - 20);
   GeocacheData_t kept;
   EXPECT_THROW(kept.Pop(cut), thr::BadStackException_t);
+}
+
+TEST(GdbGeocacheData, ConversionFromTheOlderRecord) {
+  gdb::GeocacheData100to143_t old;
+  old.name = std::wstring(L"Old Mill");
+  old.type = std::wstring(L"Traditional Cache");
+  old.owners = {{L"7", L"Ann"}, {L"9", L"Bo"}};
+  old.shortDescriptions = {{L"short", false}};
+  old.longDescriptions = {{L"<b>long</b>", true}, {L"plain", false}};
+  old.id = L"GC123";
+  old.available = L"True";
+  old.archived = L"False";
+  gdb::GeocacheData100to143_t::Log_t first;
+  first.date = std::wstring(L"2009-04-01");
+  first.finders = {{L"1", L"Cy"}};
+  first.texts = {{L"found it", L"False"}};
+  first.logWpts = {geo::PositionWithAlt_t(geo::Position_t(100, 200), glo::Optional_t<double>(12.5))};
+  gdb::GeocacheData100to143_t::Log_t second;
+  second.type = std::wstring(L"Found it");
+  second.id = std::wstring(L"L2");
+  gdb::GeocacheData100to143_t::Log_t third;
+  old.logGroups = {{first, second}, {}, {third}};
+  gdb::GeocacheData100to143_t::TravelBug_t bug{std::wstring(L"Bug"), L"TB1", L"R1"};
+  gdb::GeocacheData100to143_t::TravelBug_t unnamed{{}, L"TB2", L"R2"};
+  old.travelBugGroups = {{bug}, {unnamed}};
+
+  // Ratings: the whole text a decimal number, else unknown.
+  const struct {
+    const wchar_t* text;  // nullptr: absent
+    float rating;
+  } ratings[] = {{nullptr, 0.0f}, {L"2.5", 2.5f}, {L"4", 4.0f}, {L"", 0.0f}, {L"abc", 0.0f},
+                 {L"3.5 stars", 0.0f}, {L"1e40", 0.0f}, {L"nan", 0.0f}, {L"٤", 0.0f}};
+  for (auto const& row : ratings) {
+    old.difficulty = row.text ? glo::Optional_t<std::wstring>(std::wstring(row.text)) : glo::Optional_t<std::wstring>();
+    old.terrain = old.difficulty;
+    const GeocacheData_t converted(old);
+    const std::wstring shown = row.text ? row.text : L"(absent)";
+    EXPECT_EQ(converted.Difficulty(), row.rating) << shown;
+    EXPECT_EQ(converted.Terrain(), row.rating) << shown;
+  }
+
+  const GeocacheData_t a(old);
+  const GeocacheData_t b(old);
+  EXPECT_EQ(a.Name(), L"Old Mill");
+  EXPECT_EQ(a.PlacedBy(), L"");
+  EXPECT_EQ(a.Type(), L"Traditional Cache");
+  EXPECT_EQ(a.Container(), L"");
+  EXPECT_EQ(a.Owners(), old.owners);
+  EXPECT_EQ(a.ShortDescriptions(), old.shortDescriptions);
+  EXPECT_EQ(a.LongDescriptions(), old.longDescriptions);
+  EXPECT_EQ(a.Awesomeness(), 0.0f);
+  EXPECT_EQ(a.Size(), 0.0f);
+  EXPECT_EQ(a.Id(), L"GC123");
+  EXPECT_EQ(a.Available(), L"True");
+  EXPECT_EQ(a.Archived(), L"False");
+  EXPECT_FALSE(a.IsOpenCaching());
+  EXPECT_TRUE(a.Tags().empty());
+  ASSERT_EQ(a.Logs().size(), 3u);
+  EXPECT_EQ(a.Logs()[0].date, L"2009-04-01");
+  EXPECT_EQ(a.Logs()[0].type, L"");
+  EXPECT_EQ(a.Logs()[0].finders, first.finders);
+  EXPECT_EQ(a.Logs()[0].texts, first.texts);
+  ASSERT_EQ(a.Logs()[0].logWpts.size(), 1u);
+  EXPECT_EQ(a.Logs()[0].logWpts[0], geo::Position_t(100, 200));
+  EXPECT_EQ(a.Logs()[1].type, L"Found it");
+  EXPECT_EQ(a.Logs()[1].id, L"L2");
+  EXPECT_EQ(a.Logs()[2], GeocacheData_t::Log_t());
+  ASSERT_EQ(a.TravelBugs().size(), 2u);
+  EXPECT_EQ(a.TravelBugs()[0], (GeocacheData_t::TravelBug_t{L"Bug", L"TB1", L"R1"}));
+  EXPECT_EQ(a.TravelBugs()[1], (GeocacheData_t::TravelBug_t{L"", L"TB2", L"R2"}));
+  // Every conversion takes a GUID of its own and no side file yet.
+  EXPECT_EQ(a.LogsGuid().size(), 36u);
+  EXPECT_NE(a.LogsGuid(), b.LogsGuid());
+  EXPECT_TRUE(a.LogsPath().empty());
 }
 
 TEST(GdbGeocacheData, NameTables) {
