@@ -4,6 +4,7 @@
 
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
+#include "GDB_OldOverlay.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_Versioned.h"
 #include "GDB_WorkspaceFilePath.h"
@@ -63,6 +64,24 @@ JnxOverlayData_t::JnxOverlayData_t(std::wstring const& filePath, std::wstring co
   } else {
     mDownloadState = gcDownloadComplete;
   }
+}
+
+JnxOverlayData_t::JnxOverlayData_t(OldOverlayData_t const& old) : mOldPath(old.path), mDate(old.addedTime) {
+  BASE_ASSERT(old.jnxMetadata.IsKnown());
+  OldOverlayData_t::JnxMetadata_t const& metadata = old.jnxMetadata.Value();
+  mTileKeys.reserve(old.groundOverlays.size());
+  for (OldGroundOverlayId_t const& key : old.groundOverlays) mTileKeys.emplace_back(key);
+  mText1 = metadata.productName;
+  mText2 = metadata.copyright;
+  mText3 = metadata.description;
+  mText4 = metadata.text;
+  mSupplementalNumber = metadata.number;
+  mBoundingBox = geo::Box_t(metadata.box);
+  // Filed as reading files them: a later layer with the same id replaces an earlier one.
+  for (OldOverlayData_t::ProviderLayer_t const& layer : metadata.layers) {
+    mProviderLayers[layer.id] = JnxProviderLayer_t(layer.name, layer.copyright, layer.description, layer.id);
+  }
+  mDownloadState = old.downloadsFinished ? gcDownloadComplete : gcDownloadNotFinished;
 }
 
 void JnxOverlayData_t::CleanupJnxFile() const {

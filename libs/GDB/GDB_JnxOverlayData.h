@@ -39,6 +39,8 @@ class Output_t;
 
 namespace gdb {
 
+struct OldOverlayData_t;
+
 class JnxOverlayData_t {
  public:
   using ProviderLayers_t = std::map<uint32_t, JnxProviderLayer_t>;
@@ -61,6 +63,13 @@ class JnxOverlayData_t {
                    std::wstring const& text3, std::wstring const& text4, uint16_t supplementalNumber,
                    geo::Box_t const& box, ProviderLayers_t const& providerLayers, bool flagB, int32_t totalTiles,
                    int32_t completeTiles, int32_t failedTiles, uint32_t drawOrder);
+  // A record converted from an older record of a raster-tile overlay: its tile keys in
+  // order (as ASCII), its path as the old path, the texts, supplemental number, box and
+  // provider layers of its raster-tile metadata, its date, and the download state 4 when
+  // its downloads had finished, else 0. Counters 0, draw order 30, flags A and B as in
+  // the empty record, the JNX file path and the other optionals unknown. An older record
+  // without raster-tile metadata (a KML overlay) is a failed assertion.
+  explicit JnxOverlayData_t(OldOverlayData_t const& old);
 
   std::vector<JnxTileId_t> const& TileKeys() const { return mTileKeys; }
   std::vector<JnxTileId_t>& TileKeys() { return mTileKeys; }

@@ -11,10 +11,14 @@
 
 namespace gdb {
 
+class OldOverlayDataId_t;
+
 class JnxOverlayDataId_t : public Key_t {
  public:
   JnxOverlayDataId_t() = default;
   explicit JnxOverlayDataId_t(Name_t const& name) : mName(name) {}
+  // The key of an older record: its name, text and key alike.
+  explicit JnxOverlayDataId_t(OldOverlayDataId_t const& old);
 
   Name_t Name() const override { return mName; }
   // "JNX overlay: " and the name's text.

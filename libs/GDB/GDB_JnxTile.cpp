@@ -15,6 +15,7 @@
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "FND_AtomicFile.h"
+#include "GDB_OldOverlay.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
@@ -101,6 +102,22 @@ std::wstring PlainName(std::wstring name) {
 }
 
 bool IsDownloadState(int32_t state) { return state >= JnxTile_t::NotStarted && state <= JnxTile_t::Completed; }
+
+// The path with every ".." component made "_": appended to the workspace folder it can
+// no longer climb out of it.
+std::wstring WithoutParentReferences(std::wstring const& path) {
+  std::wstring result;
+  result.reserve(path.size());
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = path.find_first_of(L"/\\", start);
+    const std::wstring_view part(path.data() + start, (end == std::wstring::npos ? path.size() : end) - start);
+    result += part == L".." ? std::wstring_view(L"_") : part;
+    if (end == std::wstring::npos) return result;
+    result += path[end];
+    start = end + 1;
+  }
+}
 
 }  // namespace gdb_jnx_tile
 
@@ -284,6 +301,32 @@ JnxTile_t::JnxTile_t(JnxTile_t const& tile, geo::Box_t const& box, std::wstring 
     } catch (gdi::BadImageStream_t const&) {
     }
   }
+  PackStrings();
+}
+
+// ---- The older record ----
+
+JnxTile_t::JnxTile_t(OldGroundOverlay_t const& old)
+    : mRelativeImagePath(gdb_jnx_tile::WithoutParentReferences(old.imagePath)),
+      mRelative(true),
+      // A state no tile can have would make the record unreadable once written: the
+      // tile is downloaded again instead.
+      mDownloadState(gdb_jnx_tile::IsDownloadState(old.downloadState) ? static_cast<DownloadState_t>(old.downloadState)
+                                                                      : NotStarted),
+      mImageFileSize(old.imageFileSize),
+      mImageBox(old.imageBox),
+      mClipBox(old.clipBox) {
+  BASE_ASSERT(old.jnxTileMetadata.IsKnown());
+  OldGroundOverlay_t::JnxTileMetadata_t const& metadata = old.jnxTileMetadata.Value();
+  // Reading refuses a resolution that is negative or not finite; 0 is "unknown".
+  mResolution = std::isfinite(metadata.resolution) && metadata.resolution >= 0 ? metadata.resolution : 0;
+  mLayerId = metadata.layerId;
+  mImageWidth = metadata.imageWidth;
+  mImageHeight = metadata.imageHeight;
+  mSourceText = base::string::ToUtf8(metadata.text);
+  // An empty clip box means the tile is not cut: its area is the whole metadata box.
+  const geo::Box_t box(metadata.box);
+  mTileBox = mClipBox.IsEmpty() ? box : box.Intersect(mClipBox);
   PackStrings();
 }
 

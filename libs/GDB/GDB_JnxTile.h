@@ -34,6 +34,8 @@ class Output_t;
 
 namespace gdb {
 
+struct OldGroundOverlay_t;
+
 // "GcsOverlays": the workspace folder of the tile image files.
 extern const std::wstring gcGcsOverlaysFolder;
 
@@ -61,6 +63,14 @@ class JnxTile_t {
   // leaves the new tile without a file. base::except::IllegalArgument_t for a folder
   // that is absolute or holds ".."; the empty-box error of Clip passes through.
   JnxTile_t(JnxTile_t const& tile, geo::Box_t const& box, std::wstring const& folder);
+  // A tile converted from an older record's tile: its image path as the relative path
+  // (a ".." component becomes "_", so the path stays under the workspace), its download
+  // state (one outside 0 to 4 becomes NotStarted) and file size, the resolution (0 when
+  // negative or not finite), layer, image size and text (as UTF-8) of its tile metadata,
+  // its image and clip boxes, and as tile box the metadata's box cut to the clip box
+  // (the whole metadata box when the tile is not cut). An older record without tile
+  // metadata (a KML ground overlay) is a failed assertion.
+  explicit JnxTile_t(OldGroundOverlay_t const& old);
   JnxTile_t(JnxTile_t const&) = default;
   JnxTile_t& operator=(JnxTile_t const&) = default;
 

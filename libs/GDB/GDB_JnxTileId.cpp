@@ -4,8 +4,12 @@
 #include <cstring>
 
 #include "DOC_Document.h"
+#include "GDB_OldOverlay.h"
+#include "WIN_Encoding.h"
 
 namespace gdb {
+
+JnxTileId_t::JnxTileId_t(OldGroundOverlayId_t const& old) : mKey(win::ToNarrow(old.text, win::AsciiEncoding())) {}
 
 std::wstring JnxTileId_t::String() const {
   // The key is ASCII; a byte beyond it shows as the replacement character.

@@ -13,10 +13,15 @@ class Output_t;
 
 namespace gdb {
 
+struct OldGroundOverlayId_t;
+
 class JnxTileId_t {
  public:
   JnxTileId_t() = default;
   explicit JnxTileId_t(std::string const& key) : mKey(key) {}
+  // The key of an older record: its wide text as ASCII (a character beyond ASCII
+  // becomes "?").
+  explicit JnxTileId_t(OldGroundOverlayId_t const& old);
 
   std::string const& Key() const { return mKey; }
   // "JNX Tile: " and the key.

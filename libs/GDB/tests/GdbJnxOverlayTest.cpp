@@ -17,6 +17,7 @@
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_JnxProviderLayer.h"
 #include "GDB_JnxTileId.h"
+#include "GDB_OldOverlay.h"
 #include "GDB_RouteTrail.h"
 #include "GdbJnxSamples.h"
 #include "GdbTestStreams.h"
@@ -321,6 +322,91 @@ TEST_F(JnxOverlayWorkspace, CleanupDeletesTheJnxFileOnlyInsideTheWorkspace) {
   cleanup(inside);  // gone already: nothing thrown
 }
 
+// ---- Older records ------------------------------------------------------------------
+
+// An older record of a raster-tile overlay: tile keys out of order, one twice and one
+// beyond ASCII; an outer box that differs from the metadata's box; layer 7 twice.
+gdb::OldOverlayData_t OldJnxOverlay() {
+  gdb::OldOverlayData_t old;
+  old.groundOverlays = {gdb::OldGroundOverlayId_t{L"T2"}, gdb::OldGroundOverlayId_t{L"T1"},
+                        gdb::OldGroundOverlayId_t{L"T\u00e9"}, gdb::OldGroundOverlayId_t{L"T2"}};
+  old.box = geo::BoxWithAlt_t(gdb_jnx_samples::Box(-1, -1, 1, 1));
+  old.path = L"/old/GcsOverlays/Alps";
+  old.downloadableCount = 4;
+  old.addedTime = glo::Time_t(1234L);
+  gdb::OldOverlayData_t::JnxMetadata_t metadata;
+  metadata.productName = L"Alps \u00e9";
+  metadata.copyright = L"(c)";
+  metadata.description = L"Summer";
+  metadata.text = L"four";
+  metadata.number = 0x0203;
+  metadata.box = geo::BoxWithAlt_t(geo::PositionWithAlt_t(geo::Position_t(100, 200), 1500.0),
+                                   geo::PositionWithAlt_t(geo::Position_t(-100, -200), glo::Optional_t<double>()));
+  metadata.layers = {{L"x", L"y", L"z", 7}, {L"a", L"b", L"", 3}, {L"later", L"", L"", 7}};
+  old.jnxMetadata = metadata;
+  return old;
+}
+
+TEST(GdbJnxOverlay, ConversionFromTheOlderRecord) {
+  struct Case_t {
+    bool downloadsFinished;
+    bool dateKnown;
+    int32_t state;
+  };
+  const Case_t cases[] = {{true, true, 4}, {false, false, 0}};
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.downloadsFinished);
+    gdb::OldOverlayData_t old = OldJnxOverlay();
+    old.downloadsFinished = c.downloadsFinished;
+    if (!c.dateKnown) old.addedTime = glo::Optional_t<glo::Time_t>();
+    const JnxOverlayData_t converted(old);
+
+    EXPECT_EQ(converted.TileKeys(), (std::vector<gdb::JnxTileId_t>{gdb::JnxTileId_t("T2"), gdb::JnxTileId_t("T1"),
+                                                                   gdb::JnxTileId_t("T?"), gdb::JnxTileId_t("T2")}));
+    EXPECT_EQ(converted.OldPath(), L"/old/GcsOverlays/Alps");
+    EXPECT_EQ(converted.Text1(), L"Alps \u00e9");
+    EXPECT_EQ(converted.Text2(), L"(c)");
+    EXPECT_EQ(converted.Text3(), L"Summer");
+    EXPECT_EQ(converted.Text4(), L"four");
+    EXPECT_EQ(converted.SupplementalNumber(), 0x0203);
+    // The metadata's box without altitudes, not the outer box.
+    EXPECT_EQ(converted.BoundingBox(), gdb_jnx_samples::Box(-100, -200, 100, 200));
+    JnxOverlayData_t::ProviderLayers_t layers;
+    layers[3] = gdb::JnxProviderLayer_t(L"a", L"b", L"", 3);
+    layers[7] = gdb::JnxProviderLayer_t(L"later", L"", L"", 7);
+    EXPECT_EQ(converted.ProviderLayers(), layers);
+    EXPECT_EQ(converted.DownloadState(), c.state);
+    EXPECT_EQ(converted.Date().IsKnown(), c.dateKnown);
+    if (c.dateKnown) {
+      EXPECT_EQ(converted.Date().Value().Seconds(), 1234L);
+    }
+
+    // The rest as in the empty record.
+    EXPECT_TRUE(converted.FlagA());
+    EXPECT_FALSE(converted.FlagB());
+    EXPECT_EQ(converted.TotalTiles(), 0);
+    EXPECT_EQ(converted.CompleteTiles(), 0);
+    EXPECT_EQ(converted.FailedTiles(), 0);
+    EXPECT_EQ(converted.DrawOrder(), 30u);
+    EXPECT_FALSE(converted.NarrowText().IsKnown());
+    EXPECT_FALSE(converted.Number().IsKnown());
+    EXPECT_FALSE(converted.WideText().IsKnown());
+    EXPECT_FALSE(converted.JnxFilePath().IsKnown());
+    EXPECT_EQ(gdbtest::Written(converted.Extensions(), 188), gdbtest::Written(gdb::Extensions_t(), 188));
+
+    // The converted record is stored and read back whole.
+    JnxOverlayData_t read;
+    ASSERT_TRUE(ReadRecord(WrittenRecord(converted, 188), read, 188));
+    EXPECT_EQ(WrittenRecord(read, 188), WrittenRecord(converted, 188));
+    EXPECT_EQ(read.DownloadState(), c.state);
+  }
+
+  // An older record of a KML overlay does not belong here.
+  gdb::OldOverlayData_t kml = OldJnxOverlay();
+  kml.jnxMetadata = glo::Optional_t<gdb::OldOverlayData_t::JnxMetadata_t>();
+  EXPECT_DEATH(JnxOverlayData_t{kml}, "");
+}
+
 TEST(GdbJnxKeys, TileKeysOverlayKeysAndLayers) {
   EXPECT_EQ(gdb::JnxTileId_t("L3_12").String(), L"JNX Tile: L3_12");
   struct Order_t {
@@ -345,6 +431,14 @@ TEST(GdbJnxKeys, TileKeysOverlayKeysAndLayers) {
   gdb::JnxOverlayDataId_t readKey;
   readKey.Read(keyReader.In());
   EXPECT_EQ(readKey.Name().Key(), key.Name().Key());
+
+  // Keys of older records: the tile key as ASCII, the overlay's name whole.
+  EXPECT_EQ(gdb::JnxTileId_t(gdb::OldGroundOverlayId_t{L"L3_12 \u00e9\u4e2d"}).Key(), "L3_12 ??");
+  EXPECT_EQ(gdb::JnxTileId_t(gdb::OldGroundOverlayId_t{L""}).Key(), "");
+  const gdb::JnxOverlayDataId_t fromOld(gdb::OldOverlayDataId_t(gdb::Name_t(L" Alps \u00e9 ")));
+  EXPECT_EQ(fromOld.Name().Str(), L"Alps \u00e9");
+  EXPECT_EQ(fromOld.Name().Key(), key.Name().Key());
+  EXPECT_EQ(fromOld.String(), L"JNX overlay: Alps \u00e9");
 
   // A layer: three texts, then the id; a cut one changes nothing.
   const gdb::JnxProviderLayer_t layer(L"Prov", L"\u00e9", L"", 0x0A0B0C0D);

@@ -17,7 +17,9 @@
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
 #include "DOC_Document.h"
+#include "GDB_JnxOverlayData.h"
 #include "GDB_JnxTile.h"
+#include "GDB_OldOverlay.h"
 #include "GdbJnxSamples.h"
 #include "GdbTestStreams.h"
 #include "TLX_TestFolder.h"
@@ -324,6 +326,141 @@ TEST_F(JnxTiles, ClearImagesDeletesOnlyInsideTheWorkspace) {
   EXPECT_TRUE(fs::exists(elsewhere.Path() / "keep.jpg"));
   EXPECT_EQ(outside.ImagePath(), elsewhere.PathOf("keep.jpg"));
   EXPECT_FALSE(gdbtest::Written(outside, 188).empty());
+}
+
+// ---- Older records ----
+
+// An older record's tile with raster-tile metadata: the metadata's box is the sample
+// tile box, (-100, -200) to (100, 200).
+gdb::OldGroundOverlay_t OldTile(std::wstring const& imagePath, int32_t state, double resolution,
+                                geo::Box_t const& clip) {
+  gdb::OldGroundOverlay_t old;
+  old.imagePath = imagePath;
+  old.relative = false;  // not taken: a converted tile is always relative
+  old.downloadState = state;
+  old.imageFileSize = 4321;
+  old.imageWidth = 99;  // the metadata's pixel size is taken, not this one
+  old.imageBox = geo::BoxWithAlt_t(Box(-50, -60, 70, 80));
+  if (!clip.IsEmpty()) old.clipBox = geo::BoxWithAlt_t(clip);
+  gdb::OldGroundOverlay_t::JnxTileMetadata_t metadata;
+  metadata.resolution = resolution;
+  metadata.layerId = 5;
+  metadata.imageWidth = 256;
+  metadata.imageHeight = 128;
+  metadata.text = L"Quelle \u00e9";
+  metadata.box = geo::BoxWithAlt_t(geo::PositionWithAlt_t(geo::Position_t(100, 200), 1500.0),
+                                   geo::PositionWithAlt_t(geo::Position_t(-100, -200), glo::Optional_t<double>()));
+  old.jnxTileMetadata = metadata;
+  return old;
+}
+
+TEST_F(JnxTiles, ConversionFromTheOlderRecord) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case_t {
+    std::wstring oldPath;
+    int32_t oldState;
+    double oldResolution;
+    geo::Box_t clip;
+    std::wstring path;
+    JnxTile_t::DownloadState_t state;
+    double resolution;
+    geo::Box_t tileBox;
+  };
+  const Case_t cases[] = {
+      // Cut to the clip box: the tile box is the metadata's box within it.
+      {L"GcsOverlays/Alps/T1", 4, 2.5, Box(0, 0, 150, 50), L"GcsOverlays/Alps/T1", JnxTile_t::Completed, 2.5,
+       Box(0, 0, 100, 50)},
+      // Not cut: the whole metadata box.
+      {L"GcsOverlays/Alps/T2", 3, 0.5, geo::Box_t(), L"GcsOverlays/Alps/T2", JnxTile_t::Failed, 0.5,
+       Box(-100, -200, 100, 200)},
+      // A clip box beside the tile leaves no tile area.
+      {L"GcsOverlays/Alps/T3", 0, 1.0, Box(500, 500, 600, 600), L"GcsOverlays/Alps/T3", JnxTile_t::NotStarted, 1.0,
+       geo::Box_t()},
+      // Paths that would climb out of the workspace stay under it.
+      {L"../../etc/passwd", 2, 1.0, geo::Box_t(), L"_/_/etc/passwd", JnxTile_t::Cancelled, 1.0,
+       Box(-100, -200, 100, 200)},
+      {L"GcsOverlays\\..\\..\\x", 1, 1.0, geo::Box_t(), L"GcsOverlays\\_\\_\\x", JnxTile_t::Started, 1.0,
+       Box(-100, -200, 100, 200)},
+      {L"a/..b/../..", 4, 1.0, geo::Box_t(), L"a/..b/_/_", JnxTile_t::Completed, 1.0, Box(-100, -200, 100, 200)},
+      // A state or resolution no tile can have, which reading would refuse.
+      {L"GcsOverlays/Alps/T4", 9, nan, geo::Box_t(), L"GcsOverlays/Alps/T4", JnxTile_t::NotStarted, 0.0,
+       Box(-100, -200, 100, 200)},
+      {L"GcsOverlays/Alps/T5", -1, -2.0, geo::Box_t(), L"GcsOverlays/Alps/T5", JnxTile_t::NotStarted, 0.0,
+       Box(-100, -200, 100, 200)},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(base::string::ToUtf8(c.oldPath));
+    const JnxTile_t tile(OldTile(c.oldPath, c.oldState, c.oldResolution, c.clip));
+    EXPECT_TRUE(tile.IsRelative());
+    EXPECT_EQ(tile.RelativeImagePath(), c.path);
+    EXPECT_TRUE(tile.AbsoluteImagePath().empty());
+    EXPECT_EQ(tile.ImagePath(), Root() + c.path);
+    EXPECT_EQ(fs::path(base::string::ToUtf8(tile.ImagePath())).lexically_normal().string().rfind(
+                  Workspace().Path().lexically_normal().string(), 0),
+              0u);
+    EXPECT_EQ(tile.DownloadState(), c.state);
+    EXPECT_EQ(tile.ImageFileSize(), 4321u);
+    EXPECT_EQ(tile.Resolution(), c.resolution);
+    EXPECT_EQ(tile.LayerId(), 5u);
+    EXPECT_EQ(tile.ImageWidth(), 256);
+    EXPECT_EQ(tile.ImageHeight(), 128);
+    EXPECT_EQ(tile.SourceText(), "Quelle \xC3\xA9");
+    EXPECT_EQ(tile.ImageBox(), Box(-50, -60, 70, 80));
+    EXPECT_EQ(tile.ClipBox(), c.clip);
+    EXPECT_EQ(tile.TileBox(), c.tileBox);
+    EXPECT_FALSE(tile.HasValidImage());  // no file there
+
+    // The converted tile is stored and read back whole.
+    const Bytes bytes = gdbtest::Written(tile, 188);
+    gdbtest::Reader_t r(bytes, 188);
+    JnxTile_t read;
+    read.Read(r.In());
+    ASSERT_TRUE(r.Good());
+    EXPECT_EQ(gdbtest::Written(read, 188), bytes);
+  }
+
+  // An older record of a KML ground overlay does not belong here.
+  gdb::OldGroundOverlay_t kml = OldTile(L"GcsOverlays/a/b", 4, 1.0, geo::Box_t());
+  kml.jnxTileMetadata = glo::Optional_t<gdb::OldGroundOverlay_t::JnxTileMetadata_t>();
+  EXPECT_DEATH(JnxTile_t{kml}, "");
+}
+
+// An older overlay's tiles get their image paths rebuilt from "GcsOverlays", the
+// overlay's first text and the tile's key; names holding separators, "..", or absolute
+// paths stay one name inside the overlay's folder.
+TEST_F(JnxTiles, OlderRecordTilePathsStayInTheirFolder) {
+  struct Case_t {
+    std::wstring overlayText;
+    std::wstring tileKey;
+    std::wstring path;
+  };
+  const Case_t cases[] = {
+      {L"Alps \u00e9", L"T1", L"GcsOverlays/Alps \u00e9/T1"},
+      {L"../..", L"../../x", L"GcsOverlays/.._../.._.._x"},
+      {L"..", L"..", L"GcsOverlays/_/_"},
+      {L"/etc", L"/etc/passwd", L"GcsOverlays/_etc/_etc_passwd"},
+      {L"C:\\Maps", L"T\u00e9\\..", L"GcsOverlays/C:_Maps/T?_.."},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(base::string::ToUtf8(c.overlayText + L" " + c.tileKey));
+    gdb::OldOverlayData_t oldOverlay;
+    oldOverlay.groundOverlays = {gdb::OldGroundOverlayId_t{c.tileKey}};
+    gdb::OldOverlayData_t::JnxMetadata_t metadata;
+    metadata.productName = c.overlayText;
+    oldOverlay.jnxMetadata = metadata;
+    const gdb::JnxOverlayData_t overlay(oldOverlay);
+    ASSERT_EQ(overlay.TileKeys().size(), 1u);
+
+    JnxTile_t tile(OldTile(L"T", 4, 1.0, geo::Box_t()));
+    tile.SetImagePath(gdb::GcsOverlayTilePath(overlay.Text1(), overlay.TileKeys()[0].Key()), true);
+    EXPECT_EQ(tile.RelativeImagePath(), c.path);
+    // Exactly two names below the folder, once "." and ".." are resolved.
+    const fs::path folder = (Workspace().Path() / "GcsOverlays").lexically_normal();
+    const fs::path resolved = fs::path(base::string::ToUtf8(tile.ImagePath())).lexically_normal();
+    const fs::path inside = resolved.lexically_relative(folder);
+    EXPECT_EQ(std::distance(inside.begin(), inside.end()), 2) << inside;
+    EXPECT_NE(*inside.begin(), "..");
+  }
 }
 
 // ---- Stream form ----
