@@ -1,5 +1,8 @@
-// The user's unit choice per quantity: for each, the converter of the chosen unit.
+// The user's unit choice per quantity: for each, the converter of the chosen unit, and the
+// process-wide settings that the user interface reads them from.
 #pragma once
+
+#include <memory>
 
 namespace measurement {
 
@@ -19,5 +22,12 @@ class UnitsIntf_t {
   virtual const UnitConverter_t* TemperatureConverter() const = 0;
   virtual const UnitConverter_t* DistanceConverter() const = 0;
 };
+
+// The process-wide unit settings; never fails. Until a program installs its settings, the
+// settings have no unit chosen for any quantity (every converter is null). The reference
+// stays valid until the next SetUnits. Main thread.
+const UnitsIntf_t& Units();
+// Installs the settings Units() gives from now on (nullptr: back to none chosen).
+void SetUnits(std::shared_ptr<const UnitsIntf_t> units);
 
 }  // namespace measurement

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <atomic>
+
 #include "AK_MainLoopAdapter.h"
 #include "BASE_Exception.h"
 #include "FND_RunLoop.h"
@@ -10,6 +12,7 @@ namespace ak {
 namespace ak_application {
 
 Application_t* gShared = nullptr;  // main thread only
+std::atomic<unsigned long> gBeeps{0};
 
 }  // namespace ak_application
 
@@ -43,7 +46,12 @@ bool Application_t::CanShowUserInterface() {
 }
 
 void Beep() {
+  ++ak_application::gBeeps;
   if (ak_application::gShared) QApplication::beep();
 }
 
+}  // namespace ak
+
+namespace ak {
+unsigned long BeepCount() { return ak_application::gBeeps.load(); }
 }  // namespace ak

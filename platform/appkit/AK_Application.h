@@ -40,5 +40,8 @@ class Application_t {
 
 // The system's alert sound.
 void Beep();
+// How many times Beep() was called in this process (for tests and diagnostics: the
+// off-screen test platform makes no sound).
+unsigned long BeepCount();
 
 }  // namespace ak
