@@ -12,6 +12,7 @@
 #include "DOC_Exception.h"
 #include "GDB_AdventureMetadata.h"
 #include "GDB_IsSupportedImageFile.h"
+#include "GDB_OldWaypoint.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_SideFileFolders.h"
 #include "GDB_Versioned.h"
@@ -103,6 +104,41 @@ Waypoint_t::Waypoint_t(geo::Position_t const& position, std::wstring const& desc
     : mPosition(position), mProximity(proximity), mDisplayMode(displayMode), mSymbol(symbol) {
   const std::size_t end = description.find_last_not_of(L' ');
   mDescription = end == std::wstring::npos ? std::wstring() : description.substr(0, end + 1);
+}
+
+Waypoint_t::Waypoint_t(WaypointId100to143_t const& oldKey, Waypoint100to143_t const& oldWaypoint)
+    : mPosition(oldWaypoint.position.Position()),
+      mDescription(oldWaypoint.description),
+      mProximity(oldWaypoint.proximity),
+      mDisplayMode(oldWaypoint.displayMode),
+      mSymbol(oldWaypoint.symbol),
+      mTemperature(oldWaypoint.temperature),
+      mCreationTime(oldWaypoint.time),
+      mModificationTime(oldWaypoint.time),
+      mCity(oldWaypoint.city.empty() ? oldWaypoint.secondCity : oldWaypoint.city),
+      mState(oldWaypoint.state),
+      mElevation(oldWaypoint.position.Altitude()),
+      mDepth(oldWaypoint.depth),
+      mStreetAddress(oldWaypoint.streetAddress.empty() ? oldWaypoint.secondAddress : oldWaypoint.streetAddress),
+      mLinks(oldWaypoint.links),
+      mCategoryBits(oldWaypoint.categoryBits),
+      mContactInfos(oldWaypoint.contactInfos),
+      mCountry(oldWaypoint.country.empty() ? oldKey.country : oldWaypoint.country),
+      mPostalCode(oldWaypoint.postalCode),
+      // The same picture, photo path, GUID and side file: the older record's thumbnail is
+      // taken over, not copied on disk.
+      mThumbnail(oldWaypoint.thumbnail),
+      mSamples(oldWaypoint.samples),
+      mExpirationTime(oldWaypoint.expirationTime) {
+  // Converted data names its logs by a GUID of its own.
+  if (oldWaypoint.geocacheData.IsKnown()) mGeocacheData = GeocacheData_t(oldWaypoint.geocacheData.Value());
+  const MapIds_t ids(oldKey.featureClass, oldWaypoint.featureSubClass, oldKey.mapId, oldKey.linkId, oldKey.featureId,
+                     oldKey.extFeatureId);
+  if (ids.IsValid() && ids.IsShapingPoint()) {
+    mShapingMapIds = ids;
+  } else {
+    mDestinationMapIds = ids;
+  }
 }
 
 Waypoint_t::Waypoint_t(Waypoint_t const& other) = default;

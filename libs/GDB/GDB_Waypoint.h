@@ -45,6 +45,9 @@ class Output_t;
 
 namespace gdb {
 
+struct Waypoint100to143_t;
+struct WaypointId100to143_t;
+
 class Waypoint_t : public glo::RefCounter_t {
  public:
   using ContactInfos_t = std::vector<ContactInfo_t>;
@@ -57,6 +60,13 @@ class Waypoint_t : public glo::RefCounter_t {
   // The description loses its trailing blanks.
   Waypoint_t(geo::Position_t const& position, std::wstring const& description,
              glo::Optional_t<double> const& proximity, DisplayMode_t displayMode, Symbol_t symbol);
+  // Converts a waypoint of the older record files. Its one time becomes the creation and
+  // the modification time, its altitude the elevation; an empty street address, city or
+  // country takes the older record's second address, second city or the key's country.
+  // The key's map feature ids become the shaping ids of a shaping point, else the
+  // destination ids. Geocache data is converted with logs of its own; photo and video
+  // paths, extra text, user categories, extensions and stack data start empty.
+  Waypoint_t(WaypointId100to143_t const& oldKey, Waypoint100to143_t const& oldWaypoint);
   // Copies every field, the stack state and stack id included.
   Waypoint_t(Waypoint_t const& other);
   // Copies every field except the stack state and stack id, which stay this waypoint's.

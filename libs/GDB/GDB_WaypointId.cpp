@@ -3,13 +3,20 @@
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
+#include "GDB_OldWaypoint.h"
 #include "GDB_Versioned.h"
 
 namespace gdb {
 
 namespace gdb_waypoint_id {
 constexpr unsigned short gcFirstVersion = 144;
+constexpr WaypointType_t::Type_t gcGeocacheType = WaypointType_t::Type_t(17);
 }  // namespace gdb_waypoint_id
+
+WaypointId_t::WaypointId_t(WaypointId100to143_t const& oldKey, Waypoint100to143_t const& oldWaypoint)
+    : mName(oldKey.name),
+      mType(oldWaypoint.geocacheData.IsKnown() ? WaypointType_t(gdb_waypoint_id::gcGeocacheType) : oldKey.type),
+      mFlag(false) {}
 
 std::wstring WaypointId_t::String() const { return L"Waypoint: " + mName.Str(); }
 

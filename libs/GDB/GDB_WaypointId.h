@@ -13,11 +13,17 @@
 
 namespace gdb {
 
+struct Waypoint100to143_t;
+struct WaypointId100to143_t;
+
 class WaypointId_t : public Key_t {
  public:
   WaypointId_t() = default;
   explicit WaypointId_t(Name_t const& name, WaypointType_t const& type = WaypointType_t(), bool flag = false)
       : mName(name), mType(type), mFlag(flag) {}
+  // The key of a waypoint of the older record files: its name and type, the geocache
+  // type when the waypoint carries geocache data; the flag false.
+  WaypointId_t(WaypointId100to143_t const& oldKey, Waypoint100to143_t const& oldWaypoint);
 
   Name_t Name() const override { return mName; }
   // "Waypoint: " and the name's text.

@@ -21,7 +21,9 @@
 #include "DOC_Exception.h"
 #include "GDB_AdventureMetadata.h"
 #include "GDB_IsSupportedImageFile.h"
+#include "GDB_OldWaypoint.h"
 #include "GDB_RouteTrail.h"
+#include "GDB_TrackSegmentsFile.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointCategoryNames.h"
 #include "GDB_WaypointId.h"
@@ -592,6 +594,247 @@ TEST_F(WaypointPhotos, CleanupDeletesOnlyPhotosInsideTheWorkspace) {
   ASSERT_TRUE(sneaky.HasPhoto());
   sneaky.CleanupFilesOnDisk();
   EXPECT_TRUE(fs::exists(base::string::ToUtf8(outside)));
+}
+
+// ---- Conversion from the older record files ----
+
+template <class T, class V>
+bool Holds(glo::Optional_t<T> const& optional, V const& value) {
+  return optional.IsKnown() && optional.Value() == T(value);
+}
+
+// An older key and waypoint with every field the conversion reads set.
+gdb::WaypointId100to143_t OldKey() {
+  gdb::WaypointId100to143_t key(gdb::Name_t(L" Alte M\u00fchle "));
+  key.type = gdb::WaypointType_t(gdb::WaypointType_t::Type_t(3));
+  key.mapId = 0xA1B2C3D4u;
+  key.linkId = 0x01020304u;
+  key.featureId = 0x0A0B0C0Du;
+  key.extFeatureId = gdb::ExtFeatureId_t(gdb::ExtFeatureId_t::Bytes_t{0x05, 1, 2, 3, 4, 5, 6, 7});
+  key.featureClass = 0x1234;
+  key.country = L"Key country";
+  return key;
+}
+
+gdb::Waypoint100to143_t OldWaypoint() {
+  gdb::Waypoint100to143_t old;
+  old.position = geo::PositionWithAlt_t(geo::Position_t(123456789, -98765432), 812.5);
+  old.description = L"Mill\r\nby the river";
+  old.proximity = 40.0;
+  old.displayMode = gdb::DisplayMode_t(2);
+  old.symbol = gdb::Symbol_t(150);
+  old.temperature = -4.5;
+  old.time = glo::Time_t(1200000000L);
+  old.city = L"Graz";
+  old.state = L"Steiermark";
+  old.secondCity = L"Second city";
+  old.depth = 3.0;
+  old.streetAddress = L"M\u00fchlgasse 3";
+  old.secondAddress = L"Second address";
+  old.featureSubClass = 7;
+  old.links = gdb::Links_t({L"https://example.org/mill", L"https://example.org/mill"});
+  old.categoryBits = 0x8001;
+  old.contactInfos = {gdb::ContactInfo_t(L"+43 316 1", std::wstring(L"office"))};
+  old.country = L"\u00d6sterreich";
+  old.postalCode = L"8010";
+  old.samples = 5;
+  old.expirationTime = glo::Time_t(1300000000L);
+  return old;
+}
+
+TEST(GdbWaypoint, ConversionFromTheOlderRecord) {
+  const gdb::WaypointId100to143_t key = OldKey();
+  const gdb::Waypoint100to143_t old = OldWaypoint();
+  const Waypoint_t w(key, old);
+  EXPECT_EQ(w.Position(), geo::Position_t(123456789, -98765432));
+  EXPECT_EQ(w.Description(), old.description);
+  EXPECT_TRUE(Holds(w.Proximity(), 40.0));
+  EXPECT_EQ(w.DisplayMode(), gdb::DisplayMode_t(2));
+  EXPECT_EQ(w.Symbol(), gdb::Symbol_t(150));
+  EXPECT_TRUE(Holds(w.Temperature(), -4.5));
+  // The one older time stands for both.
+  EXPECT_TRUE(Holds(w.CreationTime(), glo::Time_t(1200000000L)));
+  EXPECT_TRUE(Holds(w.ModificationTime(), glo::Time_t(1200000000L)));
+  EXPECT_EQ(w.City(), L"Graz");
+  EXPECT_EQ(w.State(), L"Steiermark");
+  EXPECT_TRUE(Holds(w.Elevation(), 812.5));
+  EXPECT_TRUE(Holds(w.Depth(), 3.0));
+  EXPECT_EQ(w.StreetAddress(), L"M\u00fchlgasse 3");
+  EXPECT_EQ(w.Links().Links(), old.links.Links());
+  EXPECT_EQ(w.CategoryBits(), 0x8001);
+  ASSERT_EQ(w.ContactInfos().size(), 1u);
+  EXPECT_TRUE(w.ContactInfos()[0].Equals(old.contactInfos[0]));
+  EXPECT_EQ(w.Country(), L"\u00d6sterreich");
+  EXPECT_EQ(w.PostalCode(), L"8010");
+  EXPECT_TRUE(Holds(w.Samples(), 5));
+  EXPECT_TRUE(Holds(w.ExpirationTime(), glo::Time_t(1300000000L)));
+  EXPECT_FALSE(w.GeocacheData().IsKnown());
+  // What the older records never held starts empty.
+  EXPECT_TRUE(w.PhotoPath().empty());
+  EXPECT_TRUE(w.VideoPath().empty());
+  EXPECT_FALSE(w.ExtraText().IsKnown());
+  EXPECT_TRUE(w.UserCategories().empty());
+  EXPECT_EQ(w.StackState(), Waypoint_t::eNotInStack);
+  EXPECT_FALSE(w.StackId().IsKnown());
+
+  // Absent optional values stay absent; no time makes neither time.
+  gdb::Waypoint100to143_t bare;
+  bare.position = geo::PositionWithAlt_t(geo::Position_t(1, 2), glo::Optional_t<double>());
+  const Waypoint_t b(gdb::WaypointId100to143_t(gdb::Name_t(L"x")), bare);
+  EXPECT_FALSE(b.Proximity().IsKnown());
+  EXPECT_FALSE(b.Temperature().IsKnown());
+  EXPECT_FALSE(b.CreationTime().IsKnown());
+  EXPECT_FALSE(b.ModificationTime().IsKnown());
+  EXPECT_FALSE(b.Elevation().IsKnown());
+  EXPECT_FALSE(b.Depth().IsKnown());
+  EXPECT_FALSE(b.Samples().IsKnown());
+  EXPECT_FALSE(b.ExpirationTime().IsKnown());
+  EXPECT_FALSE(b.GeocacheData().IsKnown());
+
+  // An empty street address, city or country takes the second address, the second city
+  // or the key's country; a filled one keeps its own.
+  const struct {
+    const wchar_t* own;
+    const wchar_t* second;
+    const wchar_t* expected;
+  } fallbacks[] = {{L"own", L"second", L"own"}, {L"", L"second", L"second"}, {L"own", L"", L"own"}, {L"", L"", L""}};
+  for (auto const& row : fallbacks) {
+    gdb::WaypointId100to143_t k = key;
+    gdb::Waypoint100to143_t o = old;
+    o.streetAddress = std::wstring(L"street ") + row.own;
+    o.secondAddress = std::wstring(L"street ") + row.second;
+    o.city = o.country = row.own;
+    o.secondCity = k.country = row.second;
+    if (*row.own == 0) o.streetAddress.clear();
+    if (*row.second == 0) o.secondAddress.clear();
+    const Waypoint_t c(k, o);
+    const std::wstring expectedStreet = *row.expected ? std::wstring(L"street ") + row.expected : std::wstring();
+    EXPECT_EQ(c.StreetAddress(), expectedStreet) << row.own << L"|" << row.second;
+    EXPECT_EQ(c.City(), row.expected) << row.own << L"|" << row.second;
+    EXPECT_EQ(c.Country(), row.expected) << row.own << L"|" << row.second;
+  }
+}
+
+TEST(GdbWaypoint, ConversionPlacesTheKeysMapIds) {
+  // The key's ids and the waypoint's subclass go to the shaping ids of a valid shaping
+  // point, else to the destination ids.
+  const struct {
+    const char* what;
+    uint32_t mapId;
+    uint32_t linkId;
+    uint32_t featureId;
+    uint8_t extFirst;
+    bool shaping;
+  } rows[] = {
+      {"map feature", 5, 0xFFFFFFFFu, 9, 0x05, false},
+      {"shaping point 0x0D", 5, 0xFFFFFFFFu, 9, 0x0D, true},
+      {"shaping point 0x0F", 5, 11, 0xFFFFFFFFu, 0x0F, true},
+      {"shaping point without map", 0, 11, 9, 0x0D, false},
+      {"shaping point without link or feature", 5, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x0D, false},
+      {"no feature at all", 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF, false},
+  };
+  for (auto const& row : rows) {
+    gdb::WaypointId100to143_t key(gdb::Name_t(L"ids"));
+    key.mapId = row.mapId;
+    key.linkId = row.linkId;
+    key.featureId = row.featureId;
+    key.extFeatureId = gdb::ExtFeatureId_t(gdb::ExtFeatureId_t::Bytes_t{row.extFirst, 8, 8, 8, 8, 8, 8, 8});
+    key.featureClass = 0x4321;
+    gdb::Waypoint100to143_t old;
+    old.featureSubClass = 6;
+    const Waypoint_t w(key, old);
+    const MapIds_t expected(0x4321, 6, row.mapId, row.linkId, row.featureId, key.extFeatureId);
+    EXPECT_TRUE((row.shaping ? w.ShapingMapIds() : w.DestinationMapIds()).Equals(expected)) << row.what;
+    EXPECT_TRUE((row.shaping ? w.DestinationMapIds() : w.ShapingMapIds()).Equals(MapIds_t())) << row.what;
+  }
+}
+
+TEST(GdbWaypoint, KeyConversionFromTheOlderRecord) {
+  const gdb::WaypointType_t::Type_t geocache = gdb::WaypointType_t::Type_t(17);
+  const struct {
+    int32_t keyType;
+    bool geocacheData;
+    int32_t expected;
+  } rows[] = {{3, false, 3}, {0, false, 0}, {3, true, geocache}, {0, true, geocache}};
+  for (auto const& row : rows) {
+    gdb::WaypointId100to143_t key = OldKey();
+    key.type = gdb::WaypointType_t(gdb::WaypointType_t::Type_t(row.keyType));
+    gdb::Waypoint100to143_t old;
+    if (row.geocacheData) old.geocacheData = gdb::GeocacheData100to143_t();
+    const gdb::WaypointId_t id(key, old);
+    EXPECT_EQ(id.Type().Type(), row.expected) << row.keyType << " " << row.geocacheData;
+    EXPECT_EQ(id.Name().Str(), key.name.Str());
+    EXPECT_EQ(id.Name().Key(), key.name.Key());
+    EXPECT_FALSE(id.Flag());
+    EXPECT_EQ(id.String(), L"Waypoint: Alte M\u00fchle");
+  }
+}
+
+// The thumbnail and the geocache data of an older waypoint: the thumbnail is taken over
+// as it is, the geocache logs get a GUID of their own, and nothing the older record names
+// leads the converted waypoint to a file outside its record folder.
+TEST_F(WaypointPhotos, ConversionTakesTheThumbnailAndOwnsItsLogs) {
+  tlx::test::TempFolder_t elsewhere("wpt_old_outside");
+  const std::wstring photo = MakePhoto(elsewhere.Path() / "IMG_9.jpg");
+  const std::wstring folder = base::string::FromUtf8(Own("records").string()) + L"/";
+  fs::create_directories(Own("records") / "Thumbnails");
+  fs::create_directories(Own("records") / "GeocacheLogs");
+
+  gdb::Waypoint100to143_t old = OldWaypoint();
+  old.thumbnail = gdb::Thumbnail_t(photo);
+  ASSERT_TRUE(old.thumbnail.HasImage());
+  {
+    // Gives the older thumbnail a side file of its own, to see it carried over.
+    bin::stringstream stream;
+    doc::Output_t out(stream, gdbtest::Info(188), folder);
+    out.Stream().encodingp(win::Utf8Encoding());
+    old.thumbnail.Write(out);
+  }
+  ASSERT_FALSE(old.thumbnail.SideFilePath().empty());
+  gdb::GeocacheData100to143_t cache;
+  cache.name = std::wstring(L"Old Mill");
+  gdb::GeocacheData100to143_t::Log_t log;
+  log.type = std::wstring(L"Found it");
+  cache.logGroups = {{log}, {log}};
+  old.geocacheData = cache;
+
+  Waypoint_t a(OldKey(), old);
+  const Waypoint_t b(OldKey(), old);
+  EXPECT_EQ(a.Thumbnail().Image().get(), old.thumbnail.Image().get());
+  EXPECT_EQ(a.Thumbnail().PhotoPath(), photo);
+  EXPECT_EQ(a.Thumbnail().Guid(), old.thumbnail.Guid());
+  EXPECT_EQ(a.Thumbnail().SideFilePath(), old.thumbnail.SideFilePath());
+  // The thumbnail's photo does not become the waypoint's photo.
+  EXPECT_TRUE(a.PhotoPath().empty());
+  EXPECT_FALSE(a.HasPhoto());
+
+  ASSERT_TRUE(a.GeocacheData().IsKnown());
+  ASSERT_TRUE(b.GeocacheData().IsKnown());
+  gdb::GeocacheData_t const& logs = a.GeocacheData().Value();
+  EXPECT_EQ(logs.Name(), L"Old Mill");
+  EXPECT_EQ(logs.Logs().size(), 2u);
+  EXPECT_TRUE(gdb::IsWellFormedGuid(logs.LogsGuid()));
+  EXPECT_NE(logs.LogsGuid(), b.GeocacheData().Value().LogsGuid());
+  EXPECT_TRUE(logs.LogsPath().empty());
+
+  // Stored into the record folder, the side files land inside it; cleaning up removes
+  // them and leaves the user's photo alone.
+  {
+    bin::stringstream stream;
+    doc::Output_t out(stream, gdbtest::Info(188), folder);
+    a.Write(out);
+  }
+  const std::wstring logsPath = a.GeocacheData().Value().LogsPath();
+  ASSERT_FALSE(logsPath.empty());
+  const fs::path folderPath = fs::path(base::string::ToUtf8(folder)).lexically_normal();
+  for (std::wstring const& path : {logsPath, a.Thumbnail().SideFilePath()}) {
+    const fs::path p = fs::path(base::string::ToUtf8(path)).lexically_normal();
+    EXPECT_EQ(p.parent_path().parent_path(), folderPath.parent_path()) << path;
+    EXPECT_TRUE(fs::is_regular_file(p)) << path;
+  }
+  a.CleanupFilesOnDisk();
+  EXPECT_FALSE(fs::exists(base::string::ToUtf8(logsPath)));
+  EXPECT_TRUE(fs::exists(base::string::ToUtf8(photo)));
 }
 
 }  // namespace gdbwaypointtest
