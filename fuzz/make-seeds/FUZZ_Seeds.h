@@ -46,5 +46,6 @@ Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
+Seeds_t ClipRecordSeeds();
 
 }  // namespace tlx::fuzz

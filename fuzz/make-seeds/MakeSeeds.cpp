@@ -41,6 +41,7 @@ constexpr Maker_t kMakers[] = {
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
+    {"clip_record", &tlx::fuzz::ClipRecordSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

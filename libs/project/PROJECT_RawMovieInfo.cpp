@@ -433,7 +433,10 @@ bool RawMovieInfo::isInLibrary() const {
 std::shared_ptr<av::Asset_t> RawMovieInfo::movie() {
   const std::wstring path = moviePath();
   const std::string system = base::file::platform::SystemPath(path);
-  if (system.empty() || ::access(system.c_str(), R_OK) != 0 || win::DirectoryExists(path)) return nullptr;
+  // Only a readable regular file: a record must not send the prober to a device or a pipe.
+  if (system.empty() || ::access(system.c_str(), R_OK) != 0) return nullptr;
+  base::file::platform::ItemInfo_t item;
+  if (!base::file::platform::Stat(system, true, item) || !item.isRegular) return nullptr;
   try {
     return std::make_shared<av::Asset_t>(system);
   } catch (const av::MediaError_t& e) {

@@ -20,6 +20,7 @@
 #include "PROJECT_AppMovies.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
+#include "WIN_FileCopy.h"
 #include "TLX_FakeTimeZone.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -438,6 +439,30 @@ TEST_F(RecordFixture, SlowWorkIsOfferedOffTheMainThread) {
   }
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->Height(), 200);
+}
+
+}  // namespace
+
+#include "PROJECT_SampleRecords.h"
+
+namespace {
+
+TEST_F(RecordFixture, SampleRecordsReadBackTheSameAfterSaving) {
+  for (const auto& [name, dictionary] : project_samples::SampleRecords()) {
+    const std::wstring info = WriteRecord(name, dictionary);
+    auto record = RawMovieInfo::initWithInfoFile(info);
+    ASSERT_TRUE(record) << name;
+    const std::wstring clipFolder = app::DeletingLastPathComponent(info);
+    for (const std::wstring& log : {record->gpsFileUrl(), record->kavoGpxFileUrl()}) {
+      if (!log.empty()) EXPECT_EQ(app::DeletingLastPathComponent(log), clipFolder) << name;
+    }
+    if (!record->kavoFitFileUrl().empty()) EXPECT_TRUE(win::IsPathWithinFolder(record->kavoFitFileUrl(), app::AppFITPath()));
+    record->serialize();
+    auto back = RawMovieInfo::initWithInfoFile(info);
+    ASSERT_TRUE(back) << name;
+    EXPECT_TRUE(back->isEqual(record.get())) << name;
+    EXPECT_EQ(back->serializableDictionary(), record->serializableDictionary()) << name;
+  }
 }
 
 }  // namespace
