@@ -47,5 +47,6 @@ Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
 Seeds_t ClipRecordSeeds();
+Seeds_t KavVideoInfoSeeds();
 
 }  // namespace tlx::fuzz

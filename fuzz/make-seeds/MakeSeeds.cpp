@@ -42,6 +42,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
+    {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GDB_Track.h"
+#include "KAV_CameraFiles.h"
 #include "GDB_TrackMovieOffset.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
@@ -13,21 +14,8 @@
 
 namespace {
 
-void Atom(std::vector<uint8_t>& file, const std::string& type, const std::string& payload) {
-  const uint32_t size = static_cast<uint32_t>(8 + payload.size());
-  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(size >> shift));
-  file.insert(file.end(), type.begin(), type.end());
-  file.insert(file.end(), payload.begin(), payload.end());
-}
-
-// A movie-like file: a leading atom, a foreign uuid atom, the camera's atom.
-std::vector<uint8_t> CameraFile(const std::string& text) {
-  std::vector<uint8_t> file;
-  Atom(file, "ftyp", "isom0000");
-  Atom(file, "uuid", "OTHRnot the camera");
-  Atom(file, "uuid", "KAVO" + text);
-  return file;
-}
+using kav_camera_files::Atom;
+using kav_camera_files::CameraFile;
 
 TEST(KavVideoInfo, CameraAtomFieldsAndMalformedTexts) {
   struct Case {
