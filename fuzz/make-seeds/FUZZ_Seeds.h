@@ -49,5 +49,7 @@ Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
 Seeds_t HudComponentJsonSeeds();
+Seeds_t ClipRecordSeeds();
+Seeds_t KavVideoInfoSeeds();
 
 }  // namespace tlx::fuzz

@@ -44,6 +44,8 @@ constexpr Maker_t kMakers[] = {
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
+    {"clip_record", &tlx::fuzz::ClipRecordSeeds},
+    {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {
