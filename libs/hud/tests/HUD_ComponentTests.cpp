@@ -8,15 +8,18 @@
 
 #include <sstream>
 
+#include "BASE_Utf.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_Component.h"
 #include "HUD_ComponentFactory.h"
 #include "HUD_ComponentJsonSamples.h"
+#include "HUD_GraphComponent.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_ImageHelpers.h"
 #include "HUD_IntervalData.h"
 #include "HUD_MovieTimeOpacityManipulation.h"
 #include "HUD_TestComponents.h"
+#include "HUD_TextComponent.h"
 #include "HUD_TransformManipulation.h"
 
 namespace hud_component_tests {
@@ -453,6 +456,47 @@ TEST(HudComponentFactory, RefusesUnknownKinds) {
   }
   EXPECT_EQ(hud::MakeComponent(hud::gcComponentTypeGroup), nullptr);
   EXPECT_EQ(hud::MakeComponent(L"dial"), nullptr);
+}
+
+TEST(HudComponentFactory, MakesTheKindsAndReportsKeysTheyDoNotKnow) {
+  using Kind_t = hud::TextComponent_t::AutoTextType_t;
+  {
+    auto text = hud::MakeComponent(hud::gcComponentTypeText);
+    auto* made = dynamic_cast<hud::TextComponent_t*>(text.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->AutoTextType());
+    EXPECT_TRUE(made->Frame().Equals(Rect_t()));
+  }
+  {
+    auto intervals = hud::MakeComponent(hud::gcComponentTypeIntervals);
+    auto* made = dynamic_cast<hud::TextComponent_t*>(intervals.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->AutoTextType().value(), Kind_t::intervalMarking);
+  }
+  EXPECT_NE(dynamic_cast<hud::GraphComponent_t*>(hud::MakeComponent(hud::gcComponentTypeGraphLine).get()), nullptr);
+
+  struct Case_t {
+    std::string json;
+    std::wstring kind;
+    std::wstring errors;
+  };
+  const Case_t cases[] = {
+      {R"({"type": "text", "fontSize": 9, "textValue": "a"})", L"text", L""},
+      // Keys of another kind are foreign too; names are reported in order.
+      {R"({"type": "text", "lineWidth": 2, "frame": {}, "Color": {}, "fontsize": 9})", L"text",
+       L"Unknown text key: 'Color'\nUnknown text key: 'fontsize'\nUnknown text key: 'lineWidth'\n"},
+      {R"({"type": "graphLine", "lineWidth": 2, "xAxisMarkerComponent": {"type": "text", "bogus": 1},
+           "fontSize": 3})",
+       L"graphLine", L"Unknown text key: 'bogus'\nUnknown graphLine key: 'fontSize'\n"},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::wstringstream errors;
+    const std::unique_ptr<Component_t> made = hud::MakeComponent(Parse(c.json), L"/tmp", errors);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(base::string::FromUtf8((*made->JsonRepresentation())["type"].asString()), c.kind);
+    EXPECT_EQ(errors.str(), c.errors);
+  }
 }
 
 }  // namespace hud_component_tests
