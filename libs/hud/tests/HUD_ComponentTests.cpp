@@ -6,6 +6,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <map>
 #include <sstream>
 
 #include "BASE_Utf.h"
@@ -497,6 +498,58 @@ TEST(HudComponentFactory, MakesTheKindsAndReportsKeysTheyDoNotKnow) {
     EXPECT_EQ(base::string::FromUtf8((*made->JsonRepresentation())["type"].asString()), c.kind);
     EXPECT_EQ(errors.str(), c.errors);
   }
+}
+
+TEST(HudComponentFactory, SamplesOfTheKindsWriteWhatTheyReadBack) {
+  const std::map<std::string, std::wstring> lines = {
+      {"damaged_text.cwg",
+       L"Invalid value for key 'r', expected an object with keys and values.\n"
+       L"Invalid value for key 'g', expected an object with keys and values.\n"
+       L"Invalid value for key 'b', expected an object with keys and values.\n"
+       L"Invalid value for key 'a', expected an object with keys and values.\n"
+       L"Unknown auto text type 'Value'\n"
+       L"Invalid value for key 'fontFamily', expected a string.\n"
+       L"Invalid value for key 'fontSize', expected a number.\n"
+       L"Invalid value for key 'textValue', expected a string.\n"
+       L"Invalid value for key 'valuePrecision', expected a number.\n"
+       L"Invalid value for key 'horizontalAlign', expected a string.\n"
+       L"Invalid vertical text alignment option 'middle'\n"
+       L"Invalid value for key 'x', expected an object with keys and values.\n"
+       L"Invalid value for key 'y', expected an object with keys and values.\n"
+       L"Unknown text key: 'fontsize'\n"},
+      {"damaged_graph.cwg",
+       L"Invalid value for key 'lineWidth', expected a number.\n"
+       L"Invalid value for key 'r', expected an object with keys and values.\n"
+       L"Invalid value for key 'g', expected an object with keys and values.\n"
+       L"Invalid value for key 'b', expected an object with keys and values.\n"
+       L"Invalid value for key 'a', expected an object with keys and values.\n"
+       L"Unknown color key: 'x'\n"
+       L"Invalid value for key 'r', expected a number.\n"
+       L"Invalid value for key 'type', expected an object with keys and values.\n"  // the marker 3
+       L"Invalid widget type specified: ''\n"
+       L"Invalid widget type specified: 'dial'\n"
+       L"Invalid widget type specified: ''\n"  // the null marker
+       L"Unknown graphLine key: 'markers'\n"},
+  };
+  int made = 0;
+  for (const auto& [name, text] : hud::test::ComponentJsonSamples()) {
+    SCOPED_TRACE(name);
+    std::wstringstream errors;
+    const std::unique_ptr<Component_t> component = hud::MakeComponent(Parse(text), L"/tmp", errors);
+    if (!component) continue;
+    ++made;
+    const auto expected = lines.find(name);
+    if (expected != lines.end()) {
+      EXPECT_EQ(errors.str(), expected->second);
+    }
+    const Json::Value written = *component->JsonRepresentation();
+    std::wstringstream again;
+    const std::unique_ptr<Component_t> reread = hud::MakeComponent(written, L"/tmp", again);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(again.str(), L"");
+    EXPECT_EQ(*reread->JsonRepresentation(), written) << written.toStyledString();
+  }
+  EXPECT_EQ(made, 5);
 }
 
 }  // namespace hud_component_tests
