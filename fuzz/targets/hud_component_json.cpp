@@ -1,8 +1,9 @@
 // Component objects of a gauge file from outside: every object and array element of the
 // document is read as a manipulation, as a component (the base's keys) and through the
-// component factory. Nothing may throw; what is written of a manipulation or a component
-// reads back without a line and writes the same again; manipulations and components drawn
-// with any value stay inside the drawing layer's checks.
+// component factory (text and graph line components). Nothing may throw; what is written
+// of a manipulation or a component reads back without a line and writes the same again;
+// manipulations and components drawn with any value, and graphs given points, stay inside
+// the drawing layer's checks.
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -16,8 +17,11 @@
 #include "GRAPHICS_RenderIntf.h"
 #include "HUD_Component.h"
 #include "HUD_ComponentFactory.h"
+#include "HUD_GraphComponent.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_Manipulation.h"
+#include "MEASUREMENT_UnitConverter.h"
+#include "MEASUREMENT_Units.h"
 #include "TLX_FuzzSupport.h"
 
 namespace hud_component_json_fuzz {
@@ -48,8 +52,44 @@ hud::ValueDataMap_t Values(const Json::Value& value) {
   own.Value(value.isNumeric() ? value.asDouble() : 3.0, 45.0);
   own.maximum = 10;
   values[hud::ValueDataType_t::movieTime].Value(1.5);
+  values[hud::ValueDataType_t::utcTime].Value(value.isNumeric() ? value.asDouble() : 4.0);
   return values;
 }
+
+// Graph points of every kind from the document's own number: a repeated time, a fall and
+// a rise.
+class Points_t : public hud::GraphPointsFactoryIntf_t {
+ public:
+  explicit Points_t(double v) : mV(v) {}
+  std::unique_ptr<GraphPointsFactoryIntf_t> CloneGraphPointsFactory() const override {
+    return std::make_unique<Points_t>(mV);
+  }
+  hud::TimeGraphPoints_t TimeGraphPointsForValueType(hud::ValueDataType_t) const override {
+    return {{0, mV}, {0, -mV}, {5, 2 * mV}, {9, 1}};
+  }
+
+ private:
+  double mV;
+};
+
+// Every quantity shown in a unit of three to the base unit.
+class Units_t : public measurement::UnitsIntf_t {
+ public:
+  Units_t() {
+    measurement::UnitConverter_t::Scale_t scale;
+    scale.majorPerBase = 3;
+    mConverter = std::make_unique<measurement::UnitConverter_t>(L"x", L"y", scale);
+  }
+  const measurement::UnitConverter_t* SpeedConverter() const override { return mConverter.get(); }
+  const measurement::UnitConverter_t* PaceConverter() const override { return mConverter.get(); }
+  const measurement::UnitConverter_t* ElevationConverter() const override { return mConverter.get(); }
+  const measurement::UnitConverter_t* GradeConverter() const override { return mConverter.get(); }
+  const measurement::UnitConverter_t* TemperatureConverter() const override { return mConverter.get(); }
+  const measurement::UnitConverter_t* DistanceConverter() const override { return mConverter.get(); }
+
+ private:
+  std::unique_ptr<measurement::UnitConverter_t> mConverter;
+};
 
 void DrawSmall(const hud::Component_t& component) {
   auto bitmap = hud::GraphicsFactory().CreateBitmap(8, 8);
@@ -82,8 +122,43 @@ void ReadAsComponent(const Json::Value& value) {
   DrawSmall(component);
   component.Frame(Rect_t(1, 1, 4, 4));
   DrawSmall(component);
-  std::wstringstream factory;
-  hud::MakeComponent(value, L"/nonexistent", factory);
+}
+
+// The line of a graph is kept in a bitmap of the graph's frame: frames beyond what a gauge
+// is drawn at are left undrawn here.
+bool SmallFrames(hud::Component_t& component) {
+  bool small = true;
+  component.ExecuteOnAllComponents([&small](hud::Component_t& part) {
+    const Rect_t frame = part.Frame();
+    if (!(frame.width <= 512 && frame.height <= 512)) small = false;
+    return true;
+  });
+  return small;
+}
+
+void ReadThroughTheFactory(const Json::Value& value) {
+  std::wstringstream errors;
+  std::unique_ptr<hud::Component_t> made = hud::MakeComponent(value, L"/nonexistent", errors);
+  if (!made) return;
+  const Json::Value written = *made->JsonRepresentation();
+  std::wstringstream again;
+  const std::unique_ptr<hud::Component_t> reread = hud::MakeComponent(written, L"/nonexistent", again);
+  tlx::fuzz::Check(reread != nullptr, "a written component of a kind is made again");
+  tlx::fuzz::Check(again.str().empty(), "a written component of a kind reads back without a line");
+  tlx::fuzz::Check(*reread->JsonRepresentation() == written, "a component of a kind writes what it read back");
+  if (!SmallFrames(*made)) return;
+  const double number = value.isNumeric() ? value.asDouble() : 2.0;
+  if (auto* graph = dynamic_cast<hud::GraphComponent_t*>(made.get())) {
+    static const Units_t units;
+    graph->DefaultGraphValueDataType(hud::ValueDataType_t::elevation);
+    graph->GraphData(std::make_shared<Points_t>(number), units);
+  }
+  made->ValueDataMap(Values(value));
+  DrawSmall(*made);
+  const std::unique_ptr<hud::Component_t> copy = made->CloneComponent();
+  DrawSmall(*copy);
+  made->HitTest(base::graphics::Point_t(1, 1));
+  made->SelectionFrame();
 }
 
 void Visit(const Json::Value& value, int depth) {
@@ -95,6 +170,7 @@ void Visit(const Json::Value& value, int depth) {
   }
   ReadAsManipulation(value);
   ReadAsComponent(value);
+  ReadThroughTheFactory(value);
 }
 
 }  // namespace hud_component_json_fuzz

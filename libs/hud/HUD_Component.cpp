@@ -270,19 +270,32 @@ Component_t::ColorStyle_t Component_t::ColorStyleFromLocalizedString(const std::
 }
 
 void Component_t::Manipulate(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const {
-  if (mManipulations.empty()) return;
+  ManipulatePass(renderer, rect);
+}
+
+std::shared_ptr<DrawingModifiers_t> Component_t::ManipulatePass(graphics::RenderIntf_t& renderer,
+                                                                const base::graphics::Rect_t& rect) const {
+  if (mManipulations.empty()) return nullptr;
   ValueData_t value = ValueData();
   if (mIntervalData.numberOfMarkings != 0) {
     value.minimum = mIntervalData.firstMarking;
     value.maximum = mIntervalData.lastMarking;
   }
-  const std::shared_ptr<DrawingModifiersIntf_t> modifiers = DrawingModifiers();
-  // A pass starts from the base opacity; the interface manipulations see offers only the
-  // multiplier, so the start of a pass is reached through the concrete modifiers.
-  if (auto own = std::dynamic_pointer_cast<DrawingModifiers_t>(modifiers)) own->BeginManipulation();
+  std::shared_ptr<DrawingModifiersIntf_t> modifiers = DrawingModifiers();
+  // A pass starts from the base opacity. Copies of a component may share its modifiers and
+  // be drawn on other threads, so the pass runs on modifiers of its own, and its result is
+  // recorded in the shared ones afterwards.
+  const auto shared = std::dynamic_pointer_cast<DrawingModifiers_t>(modifiers);
+  std::shared_ptr<DrawingModifiers_t> pass;
+  if (shared) {
+    pass = shared->BeginPass();
+    modifiers = pass;
+  }
   for (const auto& manipulation : mManipulations) {
     if (manipulation) manipulation->Manipulate(renderer, modifiers, rect, value, mValueDataMap);
   }
+  if (shared) shared->EndPass(*pass);
+  return pass;
 }
 
 bool Component_t::IsVisiblePostManipulation(const base::graphics::Rect_t& rect) const {
@@ -310,11 +323,16 @@ void Component_t::ManipulateBitmap(graphics::BitmapPixelLockIntf_t& pixels) cons
   }
 }
 
+void Component_t::RenderWithModifiers(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect,
+                                      const DrawingModifiers_t*) const {
+  Render(renderer, rect);
+}
+
 void Component_t::ManipulateAndRender(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const {
-  Manipulate(renderer, rect);
+  const std::shared_ptr<DrawingModifiers_t> pass = ManipulatePass(renderer, rect);
   if (!IsVisiblePostManipulation(rect)) return;
   if (!ShouldDrawManipulatedBitmap()) {
-    Render(renderer, rect);
+    RenderWithModifiers(renderer, rect, pass.get());
     return;
   }
   // A negative size is refused with the zero one: no bitmap can be made for it.
@@ -328,7 +346,7 @@ void Component_t::ManipulateAndRender(graphics::RenderIntf_t& renderer, const ba
     return;
   }
   if (auto render = bitmap->RenderLock()) {
-    Render(render->Renderer(), base::graphics::Rect_t(0, 0, rect.width, rect.height));
+    RenderWithModifiers(render->Renderer(), base::graphics::Rect_t(0, 0, rect.width, rect.height), pass.get());
   }
   if (auto pixels = bitmap->PixelLock()) ManipulateBitmap(*pixels);
   renderer.DrawBitmap(*bitmap, rect.TopLeft());

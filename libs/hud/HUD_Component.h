@@ -29,6 +29,7 @@ class Value;
 namespace hud {
 
 class DrawingModifiersIntf_t;
+class DrawingModifiers_t;
 class GroupComponent_t;
 
 // The JSON key naming a component's kind, and the kinds' names.
@@ -150,7 +151,19 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   bool ShouldDrawManipulatedBitmap() const;
   void ManipulateBitmap(graphics::BitmapPixelLockIntf_t& pixels) const;
 
+ protected:
+  // What ManipulateAndRender calls to render: `pass` holds the opacity of this drawing
+  // pass when the manipulations ran on drawing modifiers of their own (null otherwise).
+  // A kind whose modifiers are shared between copies applies `pass` rather than its shared
+  // object, which another thread's pass may change meanwhile. Render here.
+  virtual void RenderWithModifiers(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect,
+                                   const DrawingModifiers_t* pass) const;
+
  private:
+  // Manipulate, giving back the modifiers of the pass when one was run.
+  std::shared_ptr<DrawingModifiers_t> ManipulatePass(graphics::RenderIntf_t& renderer,
+                                                     const base::graphics::Rect_t& rect) const;
+
   IntervalData_t mIntervalData;
   base::graphics::Color_t mColor = gcDefaultColor;
   GroupComponent_t* mParent = nullptr;

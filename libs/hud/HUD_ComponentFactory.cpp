@@ -6,21 +6,21 @@
 
 #include "BASE_Utf.h"
 #include "HUD_Component.h"
+#include "HUD_GraphComponent.h"
 #include "HUD_JsonValue.h"
+#include "HUD_TextComponent.h"
 
 namespace hud {
 
 namespace hud_componentfactory {
 
 // The component of a kind name, read from the object. The kinds are tried in the order
-// "text", "image", "trackLine", "group", "graphLine"; each is added here as it joins the
-// library. "intervals" is no kind of the file form.
+// "text", "image", "trackLine", "group", "graphLine"; image, track line and group are
+// added here as they join the library. "intervals" is no kind of the file form.
 std::unique_ptr<Component_t> MakeKind(const std::wstring& kind, const Json::Value& json, const std::wstring& folder,
                                       std::wostream& errors) {
-  (void)kind;
-  (void)json;
-  (void)folder;
-  (void)errors;
+  if (kind == gcComponentTypeText) return std::make_unique<TextComponent_t>(json, errors);
+  if (kind == gcComponentTypeGraphLine) return std::make_unique<GraphComponent_t>(json, folder, errors);
   return nullptr;
 }
 
@@ -50,10 +50,16 @@ std::unique_ptr<Component_t> MakeComponent(const Json::Value& json, const std::w
 }
 
 std::unique_ptr<Component_t> MakeComponent(const std::wstring& kindName) {
-  // "text", "image", "trackLine", "intervals" (a text showing the interval marking) and
-  // "graphLine" make empty components here as those kinds join the library; "group" and
-  // any other name make none.
-  (void)kindName;
+  // "image" and "trackLine" make empty components here as those kinds join the library;
+  // "group" and any other name make none.
+  const base::graphics::Rect_t none;
+  if (kindName == gcComponentTypeText) {
+    return std::make_unique<TextComponent_t>(none, base::containers::optional<TextComponent_t::AutoTextType_t>());
+  }
+  if (kindName == gcComponentTypeIntervals) {
+    return std::make_unique<TextComponent_t>(none, TextComponent_t::AutoTextType_t::intervalMarking);
+  }
+  if (kindName == gcComponentTypeGraphLine) return std::make_unique<GraphComponent_t>(none);
   return nullptr;
 }
 

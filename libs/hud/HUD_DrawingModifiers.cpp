@@ -50,4 +50,21 @@ double DrawingModifiers_t::CurrentOpacity() const {
   return mCurrentOpacity;
 }
 
+std::shared_ptr<DrawingModifiers_t> DrawingModifiers_t::BeginPass() const {
+  auto pass = std::make_shared<DrawingModifiers_t>();
+  std::lock_guard<std::mutex> lock(mMutex);
+  pass->mBaseOpacity = mBaseOpacity;
+  pass->mCurrentOpacity = mBaseOpacity;
+  pass->mPreviousOpacity = mCurrentOpacity;
+  return pass;
+}
+
+void DrawingModifiers_t::EndPass(const DrawingModifiers_t& pass) {
+  if (&pass == this) return;
+  const double opacity = pass.CurrentOpacity();
+  std::lock_guard<std::mutex> lock(mMutex);
+  mPreviousOpacity = mCurrentOpacity;
+  mCurrentOpacity = opacity;
+}
+
 }  // namespace hud

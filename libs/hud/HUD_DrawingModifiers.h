@@ -3,6 +3,7 @@
 // component applies the result to its colours.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "BASE_Geometry.h"
@@ -17,10 +18,10 @@ class DrawingModifiersIntf_t {
   virtual void OpacityMultiplier(double factor) = 0;
 };
 
-// Every operation takes the object's own lock, so that drawing passes on two threads never
-// write the same numbers unguarded. A pass is still only meaningful on one thread at a
-// time: a component copied for drawing on another thread should get its own copy of the
-// modifiers (the copy constructor) rather than share them.
+// Every operation takes the object's own lock. Copies of a component may share one object
+// (they fade together) and be drawn on several threads at once; such drawing runs each
+// pass on modifiers of its own (BeginPass) and records the result here (EndPass), so that
+// no thread's opacity reaches another thread's drawing.
 class DrawingModifiers_t : public DrawingModifiersIntf_t {
  public:
   DrawingModifiers_t() = default;
@@ -35,6 +36,14 @@ class DrawingModifiers_t : public DrawingModifiersIntf_t {
   // The colour with its alpha scaled by the current opacity (truncated).
   base::graphics::Color_t ModifyColor(const base::graphics::Color_t& color) const;
   double CurrentOpacity() const;
+
+  // Modifiers for one drawing pass: the current opacity starts at this object's base
+  // opacity and the previous one is this object's current opacity. Nothing of the pass
+  // is shared.
+  std::shared_ptr<DrawingModifiers_t> BeginPass() const;
+  // Takes the finished pass's opacity as the current one, the current one becoming the
+  // previous: what BeginManipulation and the pass's multipliers would have left here.
+  void EndPass(const DrawingModifiers_t& pass);
 
  private:
   mutable std::mutex mMutex;

@@ -1,6 +1,6 @@
 // Component objects of gauge files for the component tests and the fuzz seeds: every key
-// of the component base and every form of the transform manipulation, in good and in
-// damaged shapes.
+// of the component base, of the text and the graph line components and every form of the
+// transform manipulation, in good and in damaged shapes.
 #pragma once
 
 #include <string>
@@ -44,6 +44,60 @@ inline std::vector<std::pair<std::string, std::string>> ComponentJsonSamples() {
   "hideWhenUnknown": {"a": 1},
   "children": [{"type": "dynamicTranslate", "moveDirection": "sideways", "minX": null, "clipRect": 3},
                {"type": 5}, null, {"minValue": "x", "maxValue": true}]
+})"},
+      {"text_component.cwg", R"({
+  "type": "text",
+  "frame": {"x": 0, "y": 0, "width": 120, "height": 30},
+  "fontColor": {"r": 200, "g": 100, "b": 0, "a": 255},
+  "autoTextType": "labelValueUnit",
+  "fontFamily": "sans-serif",
+  "fontSize": 18,
+  "textValue": "Speed: 12.3 km/h",
+  "valuePrecision": 2,
+  "horizontalAlign": "center",
+  "verticalAlign": "bottom",
+  "textPosition": {"x": 60, "y": 25},
+  "manipulations": [{"type": "dynamicRotate", "maxAngle": 30, "pivotPointX": 60, "pivotPointY": 25}]
+})"},
+      {"interval_marking.cwg", R"({
+  "type": "text", "autoTextType": "intervalMarking", "fontFamily": "Verdana", "fontSize": 9,
+  "horizontalAlign": "right", "verticalAlign": "center", "colorStyle": "accent"
+})"},
+      {"damaged_text.cwg", R"({
+  "type": "text",
+  "fontColor": "red",
+  "autoTextType": "Value",
+  "fontFamily": 12,
+  "fontSize": "big",
+  "textValue": ["a"],
+  "valuePrecision": 999,
+  "horizontalAlign": 3,
+  "verticalAlign": "middle",
+  "textPosition": [1, 2],
+  "fontsize": 9
+})"},
+      {"graph_component.cwg", R"({
+  "type": "graphLine",
+  "frame": {"x": 10, "y": 10, "width": 60, "height": 30},
+  "auxiliaryType": "elevation",
+  "colorStyle": "accent",
+  "lineWidth": 2.5,
+  "lineColor": {"r": 255, "g": 0, "b": 0, "a": 200},
+  "bottomFillColor": {"r": 0, "g": 0, "b": 255, "a": 64},
+  "xAxisMarkerComponent": {"type": "text", "textValue": "|", "fontSize": 8},
+  "yAxisMarkerComponent": {"type": "text", "autoTextType": "valueAndUnit", "fontSize": 8},
+  "lineMarkerComponent": {"type": "graphLine", "frame": {"x": -2, "y": -2, "width": 4, "height": 4},
+                          "lineMarkerComponent": {"type": "text", "textValue": "o"}}
+})"},
+      {"damaged_graph.cwg", R"({
+  "type": "graphLine",
+  "lineWidth": "thick",
+  "lineColor": [255],
+  "bottomFillColor": {"r": 300, "x": 1},
+  "xAxisMarkerComponent": 3,
+  "yAxisMarkerComponent": {"type": "dial"},
+  "lineMarkerComponent": null,
+  "markers": []
 })"},
   };
 }

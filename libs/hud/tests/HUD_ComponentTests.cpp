@@ -6,17 +6,21 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <map>
 #include <sstream>
 
+#include "BASE_Utf.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_Component.h"
 #include "HUD_ComponentFactory.h"
 #include "HUD_ComponentJsonSamples.h"
+#include "HUD_GraphComponent.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_ImageHelpers.h"
 #include "HUD_IntervalData.h"
 #include "HUD_MovieTimeOpacityManipulation.h"
 #include "HUD_TestComponents.h"
+#include "HUD_TextComponent.h"
 #include "HUD_TransformManipulation.h"
 
 namespace hud_component_tests {
@@ -453,6 +457,99 @@ TEST(HudComponentFactory, RefusesUnknownKinds) {
   }
   EXPECT_EQ(hud::MakeComponent(hud::gcComponentTypeGroup), nullptr);
   EXPECT_EQ(hud::MakeComponent(L"dial"), nullptr);
+}
+
+TEST(HudComponentFactory, MakesTheKindsAndReportsKeysTheyDoNotKnow) {
+  using Kind_t = hud::TextComponent_t::AutoTextType_t;
+  {
+    auto text = hud::MakeComponent(hud::gcComponentTypeText);
+    auto* made = dynamic_cast<hud::TextComponent_t*>(text.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->AutoTextType());
+    EXPECT_TRUE(made->Frame().Equals(Rect_t()));
+  }
+  {
+    auto intervals = hud::MakeComponent(hud::gcComponentTypeIntervals);
+    auto* made = dynamic_cast<hud::TextComponent_t*>(intervals.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->AutoTextType().value(), Kind_t::intervalMarking);
+  }
+  EXPECT_NE(dynamic_cast<hud::GraphComponent_t*>(hud::MakeComponent(hud::gcComponentTypeGraphLine).get()), nullptr);
+
+  struct Case_t {
+    std::string json;
+    std::wstring kind;
+    std::wstring errors;
+  };
+  const Case_t cases[] = {
+      {R"({"type": "text", "fontSize": 9, "textValue": "a"})", L"text", L""},
+      // Keys of another kind are foreign too; names are reported in order.
+      {R"({"type": "text", "lineWidth": 2, "frame": {}, "Color": {}, "fontsize": 9})", L"text",
+       L"Unknown text key: 'Color'\nUnknown text key: 'fontsize'\nUnknown text key: 'lineWidth'\n"},
+      {R"({"type": "graphLine", "lineWidth": 2, "xAxisMarkerComponent": {"type": "text", "bogus": 1},
+           "fontSize": 3})",
+       L"graphLine", L"Unknown text key: 'bogus'\nUnknown graphLine key: 'fontSize'\n"},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::wstringstream errors;
+    const std::unique_ptr<Component_t> made = hud::MakeComponent(Parse(c.json), L"/tmp", errors);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(base::string::FromUtf8((*made->JsonRepresentation())["type"].asString()), c.kind);
+    EXPECT_EQ(errors.str(), c.errors);
+  }
+}
+
+TEST(HudComponentFactory, SamplesOfTheKindsWriteWhatTheyReadBack) {
+  const std::map<std::string, std::wstring> lines = {
+      {"damaged_text.cwg",
+       L"Invalid value for key 'r', expected an object with keys and values.\n"
+       L"Invalid value for key 'g', expected an object with keys and values.\n"
+       L"Invalid value for key 'b', expected an object with keys and values.\n"
+       L"Invalid value for key 'a', expected an object with keys and values.\n"
+       L"Unknown auto text type 'Value'\n"
+       L"Invalid value for key 'fontFamily', expected a string.\n"
+       L"Invalid value for key 'fontSize', expected a number.\n"
+       L"Invalid value for key 'textValue', expected a string.\n"
+       L"Invalid value for key 'valuePrecision', expected a number.\n"
+       L"Invalid value for key 'horizontalAlign', expected a string.\n"
+       L"Invalid vertical text alignment option 'middle'\n"
+       L"Invalid value for key 'x', expected an object with keys and values.\n"
+       L"Invalid value for key 'y', expected an object with keys and values.\n"
+       L"Unknown text key: 'fontsize'\n"},
+      {"damaged_graph.cwg",
+       L"Invalid value for key 'lineWidth', expected a number.\n"
+       L"Invalid value for key 'r', expected an object with keys and values.\n"
+       L"Invalid value for key 'g', expected an object with keys and values.\n"
+       L"Invalid value for key 'b', expected an object with keys and values.\n"
+       L"Invalid value for key 'a', expected an object with keys and values.\n"
+       L"Unknown color key: 'x'\n"
+       L"Invalid value for key 'r', expected a number.\n"
+       L"Invalid value for key 'type', expected an object with keys and values.\n"  // the marker 3
+       L"Invalid widget type specified: ''\n"
+       L"Invalid widget type specified: 'dial'\n"
+       L"Invalid widget type specified: ''\n"  // the null marker
+       L"Unknown graphLine key: 'markers'\n"},
+  };
+  int made = 0;
+  for (const auto& [name, text] : hud::test::ComponentJsonSamples()) {
+    SCOPED_TRACE(name);
+    std::wstringstream errors;
+    const std::unique_ptr<Component_t> component = hud::MakeComponent(Parse(text), L"/tmp", errors);
+    if (!component) continue;
+    ++made;
+    const auto expected = lines.find(name);
+    if (expected != lines.end()) {
+      EXPECT_EQ(errors.str(), expected->second);
+    }
+    const Json::Value written = *component->JsonRepresentation();
+    std::wstringstream again;
+    const std::unique_ptr<Component_t> reread = hud::MakeComponent(written, L"/tmp", again);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(again.str(), L"");
+    EXPECT_EQ(*reread->JsonRepresentation(), written) << written.toStyledString();
+  }
+  EXPECT_EQ(made, 5);
 }
 
 }  // namespace hud_component_tests

@@ -4,6 +4,7 @@
 // ThreadSanitizer with the other threading tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "HUD_GraphicsFactory.h"
 #include "HUD_MovieTimeOpacityManipulation.h"
 #include "HUD_TestComponents.h"
+#include "HUD_TextComponent.h"
 #include "HUD_TransformManipulation.h"
 
 namespace hud_component_thread_tests {
@@ -83,6 +85,47 @@ TEST_F(HudComponentThreads, TwoCopiesDrawAtOnce) {
   stop = true;
   threads[2].join();
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(HudComponentThreads, TextCopiesSharingTheirModifiersDrawAtOnce) {
+  // A title and its copy for export fade together through one modifiers object, while each
+  // is drawn at its own movie time on its own thread: neither may draw with the other's
+  // opacity.
+  hud::TextComponent_t source(Rect_t(), base::graphics::Point_t(30, 20),
+                              base::graphics::HorizontalAlignment_t::center);
+  source.FontSize(30);
+  source.TextValue(L"HI");
+  source.Color(Color_t(0, 0, 255, 255));
+  source.Manipulations({std::make_shared<Opacity_t>(Opacity_t::DisplayTimes_t{{10, 5, 1}})});
+  const std::unique_ptr<hud::Component_t> copy = source.CloneComponent();
+  ASSERT_EQ(copy->DrawingModifiers(), source.DrawingModifiers());
+  source.ValueDataMap(Frame(9.5, 0));  // half faded in
+  copy->ValueDataMap(Frame(12, 0));    // fully shown
+
+  constexpr int cDraws = 40;
+  std::atomic<int> wrong{0};
+  const auto draw = [&wrong](const hud::Component_t& component, int expectedAlpha) {
+    for (int i = 0; i < cDraws; ++i) {
+      auto bitmap = hud::GraphicsFactory().CreateBitmap(60, 40);
+      {
+        auto render = bitmap->RenderLock();
+        component.Draw(render->Renderer(), component.Frame());
+      }
+      auto pixels = bitmap->PixelLock();
+      int alpha = 0;
+      for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) alpha = std::max<int>(alpha, pixels->ColorAt(x, y).a);
+      }
+      if (alpha != expectedAlpha) ++wrong;
+    }
+  };
+  std::thread other(draw, std::cref(*copy), 255);
+  draw(source, 127);
+  other.join();
+  EXPECT_EQ(wrong, 0);
+  // The modifiers hold the opacity of whichever pass ended last.
+  const double last = std::dynamic_pointer_cast<hud::DrawingModifiers_t>(source.DrawingModifiers())->CurrentOpacity();
+  EXPECT_TRUE(last == 0.5 || last == 1.0) << last;
 }
 
 TEST_F(HudComponentThreads, SharedModifiersAreWrittenUnderTheirLock) {
