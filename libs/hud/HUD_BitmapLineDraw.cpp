@@ -34,6 +34,12 @@ void BitmapLineDraw_t::UpdateBottomFill(std::shared_ptr<const LinePaths_t> lines
 
 void BitmapLineDraw_t::Draw(graphics::RenderIntf_t& renderer) {
   if (mFrame.width == 0.0 || mFrame.height == 0.0 || !mLines || mLines->empty()) return;
+  if (!(mFrame.width * mFrame.height <= gcMaxCachedPixels && mFrame.width <= gcMaxCachedSide &&
+        mFrame.height <= gcMaxCachedSide)) {
+    mBitmap.reset();
+    Paint(renderer);
+    return;
+  }
   if (mDirty) Render();
   if (mBitmap) renderer.DrawBitmap(*mBitmap, base::graphics::Point_t(0.0, 0.0));
 }
@@ -51,17 +57,21 @@ void BitmapLineDraw_t::Render() {
     if (auto lock = mBitmap->RenderLock()) {
       graphics::RenderIntf_t& renderer = lock->Renderer();
       renderer.Clear(base::graphics::Color_t(0, 0, 0, 0));
-      if (mFillPolygon) {
-        renderer.SetFillColor(mFillColor);
-        renderer.FillPath(*mFillPolygon);
-      }
-      renderer.SetStrokeColor(mLineColor);
-      renderer.SetStrokeThickness(static_cast<float>(mLineWidth));
-      renderer.StrokePaths(*mLines, false);
+      Paint(renderer);
     }
   }
   // A bitmap that could not be locked is not tried again until the next change.
   mDirty = false;
+}
+
+void BitmapLineDraw_t::Paint(graphics::RenderIntf_t& renderer) const {
+  if (mFillPolygon) {
+    renderer.SetFillColor(mFillColor);
+    renderer.FillPath(*mFillPolygon);
+  }
+  renderer.SetStrokeColor(mLineColor);
+  renderer.SetStrokeThickness(static_cast<float>(mLineWidth));
+  renderer.StrokePaths(*mLines, false);
 }
 
 }  // namespace hud

@@ -20,12 +20,21 @@ class BitmapLineDraw_t : public LineDrawStrategyIntf_t {
   void UpdateBottomFill(std::shared_ptr<const LinePaths_t> lines, const base::graphics::Rect_t& frame,
                         const base::graphics::Color_t& color) override;
   // Draws the bitmap at (0, 0), stroking it first when something changed. Nothing is
-  // drawn while the frame has no area or there are no lines.
+  // drawn while the frame has no area or there are no lines. A frame larger than
+  // those limits (a damaged or hostile gauge file can ask for any size) is not
+  // cached: its fill and line are drawn straight onto the target every time.
   void Draw(graphics::RenderIntf_t& renderer) override;
   void UnloadDrawCache() override;
 
+  // The largest frame whose line is kept as a bitmap: 64 MiB of ARGB32, and no side
+  // longer than a bitmap of the drawing layer can be.
+  static constexpr double gcMaxCachedPixels = 4096.0 * 4096.0;
+  static constexpr double gcMaxCachedSide = 16384.0;
+
  private:
   void Render();
+  // The fill and the line through the given renderer.
+  void Paint(graphics::RenderIntf_t& renderer) const;
 
   std::shared_ptr<const LinePaths_t> mLines;
   std::shared_ptr<graphics::PointList_t> mFillPolygon;

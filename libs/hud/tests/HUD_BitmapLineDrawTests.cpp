@@ -239,6 +239,22 @@ TEST_F(HudBitmapLineDrawCache, NothingIsDrawnWithoutAreaOrLines) {
   EXPECT_TRUE(factory->offscreen.calls.empty());
 }
 
+TEST_F(HudBitmapLineDrawCache, FramesTooLargeToCacheAreDrawnStraightOntoTheTarget) {
+  // A gauge file can ask for any frame: beyond the cache limit (and beyond what a bitmap
+  // can hold at all) the fill and line go straight to the target, with no bitmap made.
+  for (const Rect_t& frame : {Rect_t(0, 0, 40000, 10), Rect_t(0, 0, 5000, 5000), Rect_t(0, 0, 1e300, 1e300)}) {
+    hud::BitmapLineDraw_t drawer;
+    drawer.UpdateLine(lines, frame, Color_t(1, 2, 3, 4), 2);
+    drawer.UpdateBottomFill(lines, Rect_t(0, 0, 30, 20), Color_t(9, 9, 9, 1));
+    screen = RecordingRenderer_t();
+    drawer.Draw(screen);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"FillPath 0,20 1,2 3,4 5,6 30,20", "StrokePaths 2 open"}))
+        << frame.width << " x " << frame.height;
+    EXPECT_EQ(screen.stroke.ARGB(), Color_t(1, 2, 3, 4).ARGB());
+  }
+  EXPECT_EQ(factory->bitmapsMade, 0);
+}
+
 TEST_F(HudBitmapLineDrawCache, ABitmapThatCannotBeLockedIsDrawnAsItIsAndNotRetried) {
   factory->lockable = false;
   hud::BitmapLineDraw_t drawer;
