@@ -24,6 +24,8 @@ PACKAGES=(
   libexiv2-dev
   # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
   qt6-base-dev xvfb xauth
+  # the web view: Qt 6 WebEngine (Chromium) with its script bridge
+  qt6-webengine-dev
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # independent oracles used by the tests

@@ -1,0 +1,74 @@
+// A web view: a widget that shows one web page, over the toolkit's web engine.
+//
+// When a load of its page ends (loaded or failed) it posts the progress-finished
+// notification (WK_ProgressNotification.h) with its widget as the sender, once per page
+// load; frames inside the page do not post on their own.
+//
+// The page's scripts run in another process and answer asynchronously. Questions put to the
+// page here wait for the answer on the main thread with a time-out, delivering the
+// toolkit's events meanwhile except user input (a key press that asks the page is handled
+// whole before the next one); a page that does not answer in time gives a time-out result,
+// never a hang.
+//
+// Needs the toolkit's application object (ak::Application_t). Main thread only.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace wk {
+
+// An element of a page: its tag name as the page gives it and its "type" attribute (empty
+// when absent).
+struct Element_t {
+  std::wstring tagName;
+  std::wstring type;
+};
+
+// How a question to the page ended.
+enum class ScriptStatus_t {
+  kAnswered,  // the page answered
+  kTimedOut,  // no answer within the time-out (the page is busy or hung)
+  kFailed,    // the page went away or its process ended while waiting
+};
+
+struct ActiveElementAnswer_t {
+  ScriptStatus_t status = ScriptStatus_t::kFailed;
+  // When answered: the page's focused HTML element ("document.activeElement"), or nothing
+  // when the page has none (or it is no HTML element).
+  std::optional<Element_t> element;
+};
+
+class WebView_t {
+ public:
+  // Makes the widget, as a child of `parent` when one is given.
+  explicit WebView_t(QWidget* parent = nullptr);
+  // Deletes the widget unless a parent deleted it first.
+  ~WebView_t();
+  WebView_t(const WebView_t&) = delete;
+  WebView_t& operator=(const WebView_t&) = delete;
+
+  // The widget to place in a window: the sender of the load notifications. nullptr once a
+  // parent has deleted it.
+  QWidget* Widget() const;
+
+  // Starts loading the page at the address. Returns at once; the notification tells when
+  // the load ended.
+  void LoadURL(const std::wstring& url);
+  // Starts loading the local file.
+  void LoadFile(const std::filesystem::path& path);
+
+  // Asks the page's main frame for its focused element, waiting at most `timeout`.
+  ActiveElementAnswer_t ActiveElement(std::chrono::milliseconds timeout);
+
+ private:
+  struct Impl_t;
+  std::unique_ptr<Impl_t> mImpl;
+};
+
+}  // namespace wk
