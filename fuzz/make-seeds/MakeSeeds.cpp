@@ -27,6 +27,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_route_prefs", &tlx::fuzz::GdbRoutePrefsSeeds},
     {"gdb_jnx_overlay", &tlx::fuzz::GdbJnxOverlaySeeds},
     {"gdb_kml_overlay", &tlx::fuzz::GdbKmlOverlaySeeds},
+    {"gdb_waypoint", &tlx::fuzz::GdbWaypointSeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
     {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
     {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},
