@@ -101,8 +101,15 @@ void Route_t::UpdateViaDepartureTimes(via_iterator from) {
     if (via.ArrivalTime().IsKnown()) {
       arrival = via.ArrivalTime().Value();
     } else {
+      // The departure less the time spent there: the stop duration, or the default
+      // layover where no time is fixed, as the forward calculation added it. (Leaving the
+      // layover out would move every earlier via point, the first one off its start time.)
       arrival = via.DepartureTimeForDisplay().Value();
-      if (via.StopDuration().IsKnown()) arrival -= via.StopDuration().Value();
+      if (via.StopDuration().IsKnown()) {
+        arrival -= via.StopDuration().Value();
+      } else if (DefaultLayoverApplies(via)) {
+        arrival -= via.DefaultLayover().Value();
+      }
       via.CalculatedArrival(arrival);
     }
     const glo::Time_t leftPrevious = arrival - via.TravelTime();
