@@ -236,7 +236,9 @@ TEST_F(GdbRouteTimes, ZoomLinesMergeLegsIntoBoxedChunks) {
     geo::Box_t all;
     for (std::size_t s = 0; s < line.size(); ++s) {
       // Every chunk but the last holds at least 21 positions, inside its box.
-      if (s + 1 < line.size()) EXPECT_GE(line[s].Polyline().size(), 21u);
+      if (s + 1 < line.size()) {
+        EXPECT_GE(line[s].Polyline().size(), 21u);
+      }
       for (geo::Position_t const& p : line[s].Polyline()) EXPECT_TRUE(line[s].Box().Contains(p));
       all = all.Union(line[s].Box());
     }
