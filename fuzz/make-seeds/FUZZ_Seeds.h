@@ -33,6 +33,7 @@ Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
 Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
+Seeds_t GdbRouteSeeds();
 Seeds_t XmlReaderSeeds();
 Seeds_t XmlSniffSeeds();
 Seeds_t ZipUnzipSeeds();

@@ -28,6 +28,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_jnx_overlay", &tlx::fuzz::GdbJnxOverlaySeeds},
     {"gdb_kml_overlay", &tlx::fuzz::GdbKmlOverlaySeeds},
     {"gdb_waypoint", &tlx::fuzz::GdbWaypointSeeds},
+    {"gdb_route", &tlx::fuzz::GdbRouteSeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
     {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
     {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},
