@@ -102,6 +102,9 @@ class JnxOverlayData_t {
   Extensions_t const& Extensions() const { return mExtensions; }
   Extensions_t& Extensions() { return mExtensions; }
 
+  // The same overlay for a merge: the second text alone decides.
+  bool equal(JnxOverlayData_t const& other) const;
+
   // Deletes the JNX file when its path is known and it lies inside the application
   // workspace (a link there is removed itself, never followed); a file anywhere else is
   // left alone. Never throws.

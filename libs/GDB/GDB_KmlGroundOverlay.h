@@ -197,6 +197,8 @@ class KmlGroundOverlay_t {
   glo::Optional_t<std::wstring> const& StyleURL() const { return mStyleURL; }
   glo::Optional_t<uint32_t> const& Color() const { return mColor; }
   glo::Optional_t<int32_t> const& DrawOrder() const { return mDrawOrder; }
+  // Follows the draw order of the KML overlay that owns it.
+  void DrawOrder(glo::Optional_t<int32_t> const& order) { mDrawOrder = order; }
   glo::Optional_t<Icon_t> const& Icon() const { return mIcon; }
   glo::Optional_t<double> const& Altitude() const { return mAltitude; }
   glo::Optional_t<AltitudeMode_t> const& AltitudeMode() const { return mAltitudeMode; }

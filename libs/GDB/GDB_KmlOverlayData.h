@@ -67,6 +67,10 @@ class KmlOverlayData_t {
   Extensions_t const& Extensions() const { return mExtensions; }
   Extensions_t& Extensions() { return mExtensions; }
 
+  // The same overlay for a merge: equal non-empty boxes and the same ground-overlay
+  // keys. The ground overlays' contents and every other field are not compared.
+  bool equal(KmlOverlayData_t const& other) const;
+
   // Deletes the overlay's folder with everything in it, never throwing. Only a folder
   // inside one of the workspace's folders is deleted (never the workspace or one of its
   // top-level folders, never anything outside; a link in its place is removed itself),

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "GDB_KmlOverlayData.h"
 #include "GDB_Track.h"
+#include "GDB_Waypoint.h"
 #include "GEO_Line.h"
 #include "GEO_Vector.h"
 
@@ -36,6 +38,14 @@ geo::BoundingBox_t ProximityBoundingBox(geo::Position_t const& position, glo::Op
 
 geo::BoundingBox_t BoundingBoxAccessorFunctor_t<Track_t>::operator()(Track_t const& track) const {
   return IndexBoundingBox(track.Stats().Box);
+}
+
+geo::BoundingBox_t BoundingBoxAccessorFunctor_t<KmlOverlayData_t>::operator()(KmlOverlayData_t const& overlay) const {
+  return IndexBoundingBox(overlay.Box());
+}
+
+geo::BoundingBox_t WaypointProximityBoundingBoxFunctor_t::operator()(Waypoint_t const& waypoint) const {
+  return ProximityBoundingBox(waypoint.Position(), waypoint.Proximity());
 }
 
 }  // namespace gdb

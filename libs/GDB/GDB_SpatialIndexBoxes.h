@@ -15,7 +15,9 @@
 
 namespace gdb {
 
+class KmlOverlayData_t;
 class Track_t;
+class Waypoint_t;
 
 // The latitude of both corners of the nowhere box.
 inline constexpr geo::Semicircle_t gcNowhereLat = geo::gcMaxLat + 1;
@@ -45,6 +47,17 @@ struct BoundingBoxAccessorFunctor_t {
 template <>
 struct BoundingBoxAccessorFunctor_t<Track_t> {
   geo::BoundingBox_t operator()(Track_t const& track) const;
+};
+
+// A KML overlay is filed under the box recorded in its entry.
+template <>
+struct BoundingBoxAccessorFunctor_t<KmlOverlayData_t> {
+  geo::BoundingBox_t operator()(KmlOverlayData_t const& overlay) const;
+};
+
+// A waypoint is filed under the box of its proximity circle (its position without one).
+struct WaypointProximityBoundingBoxFunctor_t {
+  geo::BoundingBox_t operator()(Waypoint_t const& waypoint) const;
 };
 
 // A position as a point rectangle, for temporary maps of positions.

@@ -1,0 +1,320 @@
+// The geodata database: the one store of waypoints, routes, tracks, KML and raster-tile
+// overlays, geocache visits, vehicles, map records and the map volume of one data set.
+//
+// Every item kind has its own keyed table; waypoints, waypoint stacks, routes, tracks and
+// both overlay kinds are also spatially indexed. Side tables link waypoints to the routes
+// that use them, ground overlays to their KML overlay and raster tiles to their raster-tile
+// overlay. Every change follows one order: bad input is rejected before anything changes,
+// StartTransaction() opens or continues the transaction, the table's bit is set in the
+// changed-tables set, the undo action is recorded when a journal is attached, the table
+// changes and the observers are notified. The caller closes a batch of changes with one
+// transaction_complete().
+//
+// The tables live in an implementation object, so this header stays light: it names the
+// item types without defining them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "GDB_Observer.h"
+#include "GDB_TransactionMarkers.h"
+#include "GLO_SmartPtr.h"
+#include "JNL_Database.h"
+
+namespace geo {
+class Box_t;
+}
+
+namespace gdb {
+
+class Broadcaster_t;
+class Extensions_t;
+class GeocacheVisit_t;
+class JnxTile_t;
+class JnxTileId_t;
+class Name_t;
+class WaypointType_t;
+class DatabaseTables_t;
+
+// The key and item of the current entry of a database iterator.
+template <class Key, class Item>
+struct reference_pair {
+  Key const& first;
+  Item const& second;
+};
+
+class WptIteratorImpl_t;
+class RteIteratorImpl_t;
+class TrkIteratorImpl_t;
+class KovlIteratorImpl_t;
+class JovlIteratorImpl_t;
+
+// A handle over a position in one of the keyed tables. It owns an implementation object
+// that holds the position and the reference pair built on the first dereference, kept
+// until the position moves. It stays valid while its entry stays in the table.
+template <class Key, class Item, class Impl>
+class DatabaseIterator_t {
+ public:
+  using Pair_t = reference_pair<Key, Item>;
+
+  // Without an implementation object: assign before any other use.
+  DatabaseIterator_t() = default;
+  // Takes ownership.
+  explicit DatabaseIterator_t(Impl* impl) : mImpl(impl) {}
+  // A new implementation object at the same position, without the cached pair.
+  DatabaseIterator_t(DatabaseIterator_t const& other);
+  DatabaseIterator_t& operator=(DatabaseIterator_t const& other);
+  ~DatabaseIterator_t();
+
+  Pair_t const& operator*() const;
+  Pair_t const* operator->() const { return &**this; }
+  DatabaseIterator_t& operator++();
+  DatabaseIterator_t& operator--();
+  DatabaseIterator_t operator++(int)
+    requires std::is_same_v<Impl, RteIteratorImpl_t>
+  {
+    DatabaseIterator_t old(*this);
+    ++*this;
+    return old;
+  }
+
+  // Both at the same map node.
+  bool Equals(DatabaseIterator_t const& other) const;
+  bool operator==(DatabaseIterator_t const& other) const { return Equals(other); }
+
+  Impl const* Implementation() const { return mImpl; }
+
+ private:
+  Impl* mImpl = nullptr;
+};
+
+using wpt_iterator = DatabaseIterator_t<WaypointId_t, Waypoint_t, WptIteratorImpl_t>;
+using rte_iterator = DatabaseIterator_t<RouteId_t, Route_t, RteIteratorImpl_t>;
+using trk_iterator = DatabaseIterator_t<TrackId_t, Track_t, TrkIteratorImpl_t>;
+using kovl_iterator = DatabaseIterator_t<KmlOverlayDataId_t, KmlOverlayData_t, KovlIteratorImpl_t>;
+using jovl_iterator = DatabaseIterator_t<JnxOverlayDataId_t, JnxOverlayData_t, JovlIteratorImpl_t>;
+
+// Orders waypoint types by number.
+struct WaypointTypeLess_t {
+  bool operator()(WaypointType_t const& a, WaypointType_t const& b) const;
+};
+using WaypointTypes_t = std::set<WaypointType_t, WaypointTypeLess_t>;
+
+using GeocacheVisits_t = std::map<std::int64_t, GeocacheVisit_t>;
+using Vehicles_t = std::map<std::int64_t, glo::SmartPtr_t<VehicleIntf_t>>;
+using GroundOverlays_t = std::map<KmlGroundOverlayId_t, KmlGroundOverlay_t>;
+using JnxTiles_t = std::map<JnxTileId_t, JnxTile_t>;
+
+class Database_t : public journal::Database_t, public glo::RefCounter_t, public RecordingDatabaseIntf_t {
+ public:
+  using DatabaseList_t = std::vector<Database_t const*>;
+
+  // An empty database with one volume (empty label, automatic label on) and the stacked
+  // waypoint types 14 and 16. A waypoint name length below 3 is a failed assertion.
+  Database_t(Name_t const& name, unsigned int waypointNameLength);
+  // Copies the tables, their side tables, the name, the name length and the stacked
+  // types; not the journals, observers, changed tables, key counters or stacks.
+  Database_t(Database_t const& other);
+  Database_t& operator=(Database_t const&) = delete;
+  // Announces nothing and records nothing: observers detach before.
+  ~Database_t() override;
+
+  // ---- Transactions and notifications ---------------------------------------------------
+  Broadcaster_t& Broadcaster() const;
+  // Delivers start_transaction; when recording into a journal that is empty or ends with
+  // a completed transaction, appends an opening marker.
+  void StartTransaction();
+  // Delivers transaction_complete with the changed tables, appends a completing marker to
+  // an open transaction of the recording journal and clears the bits.
+  void transaction_complete() override;
+  // Sets the table's bit; 12 or more throws std::out_of_range and changes nothing.
+  void TableChanges(tables table);
+  TableChanges_t const& ChangedTables() const;
+
+  // ---- Clearing ---------------------------------------------------------------------------
+  // The clears below record no undo actions for what they remove.
+  void clear();
+  void ClearRoutesAndWaypoints();
+  void trk_clear();
+  void kovl_clear();
+  void jovl_clear();
+  void visit_clear();
+  void stk_clear();
+  void rte_clear();
+  void rt0_clear();
+  void vehicle_clear();
+  void map_clear();
+  void vol_clear();
+  // Empties the item tables without transaction, notification (but vol_clear's) or undo
+  // action, then empties the recording journal.
+  void fast_clear();
+  // With a recording journal: deletes the disk files of every overlay and waypoint.
+  void Cleanup();
+
+  // ---- Iteration and lookup ---------------------------------------------------------------
+  wpt_iterator wpt_begin() const;
+  wpt_iterator wpt_end() const;
+  rte_iterator rte_begin() const;
+  rte_iterator rte_end() const;
+  trk_iterator trk_begin() const;
+  trk_iterator trk_end() const;
+  kovl_iterator kovl_begin() const;
+  kovl_iterator kovl_end() const;
+  jovl_iterator jovl_begin() const;
+  jovl_iterator jovl_end() const;
+  wpt_iterator wpt_find(WaypointId_t const& key) const;
+  rte_iterator rte_find(RouteId_t const& key) const;
+  trk_iterator trk_find(TrackId_t const& key) const;
+  kovl_iterator kovl_find(KmlOverlayDataId_t const& key) const;
+  jovl_iterator jovl_find(JnxOverlayDataId_t const& key) const;
+  // The owners of a ground overlay or of a raster tile.
+  std::set<KmlOverlayDataId_t> kovl_find(KmlGroundOverlayId_t const& key) const;
+  std::set<JnxOverlayDataId_t> jovl_find(JnxTileId_t const& key) const;
+  // The routes whose via points name the waypoint.
+  std::set<RouteId_t> rte_find(WaypointId_t const& waypoint) const;
+  // No map record, route, waypoint, track or overlay.
+  bool empty() const;
+
+  // The tables without iterators of their own, read only.
+  GeocacheVisits_t const& Visits() const;
+  Vehicles_t const& Vehicles() const;
+  std::set<Map_t> const& Maps() const;
+  Volume_t const& Volume() const;
+  // The route-0 record, or null.
+  Route0_t const* Route0() const;
+  Extensions_t const& Extensions() const;
+  Extensions_t& Extensions();
+  Name_t const& DatabaseName() const;
+  unsigned int WaypointNameLength() const;
+  WaypointTypes_t const& StackedWaypointTypes() const;
+  // The ground overlays of a KML overlay and the tiles of a raster-tile overlay; a key
+  // missing from its table throws KeyNotFound_t.
+  void GovlsFromKovl(KmlOverlayData_t const& overlay, GroundOverlays_t& groundOverlays) const;
+  void JdtsFromJovl(JnxOverlayData_t const& overlay, JnxTiles_t& tiles) const;
+
+  // ---- Keys -------------------------------------------------------------------------------
+  void wpt_new_key(WaypointId_t& key) const;
+  virtual void wpt_unique_key(WaypointId_t& key) const;
+  static void GloballyUniqueWptKey(WaypointId_t& key, DatabaseList_t const& databases);
+  void rte_new_key(RouteId_t& key) const;
+  void rte_unique_key(RouteId_t& key) const;
+  static void GloballyUniqueRteKey(RouteId_t& key, DatabaseList_t const& databases);
+  void trk_new_key(TrackId_t& key) const;
+  void trk_unique_key(TrackId_t& key) const;
+  TrackId_t trk_unique_key(std::wstring const& text) const;
+  static void GloballyUniqueTrkKey(TrackId_t& key, DatabaseList_t const& databases);
+  void kovl_new_key(KmlOverlayDataId_t& key) const;
+  virtual void kovl_unique_key(KmlOverlayDataId_t& key) const;
+  static void GloballyUniqueKovlKey(KmlOverlayDataId_t& key, DatabaseList_t const& databases);
+  void jovl_new_key(JnxOverlayDataId_t& key) const;
+  virtual void jovl_unique_key(JnxOverlayDataId_t& key) const;
+  static void GloballyUniqueJovlKey(JnxOverlayDataId_t& key, DatabaseList_t const& databases);
+  std::int64_t visit_new_key() const;
+
+  // ---- Read-only marks and route names ----------------------------------------------------
+  void SetReadOnly();
+  void ClearReadOnly();
+  RouteId_t MakeAutoName(Route_t const& route, RouteId_t const* present) const;
+  static RouteId_t MakeGloballyUniqueAutoName(Route_t const& route, DatabaseList_t databases,
+                                              RouteId_t const* present);
+  void InsertIntoWptToRouteTable(WaypointId_t const& waypoint, RouteId_t const& route);
+
+  // ---- Waypoints --------------------------------------------------------------------------
+  virtual wpt_iterator wpt_insert(WaypointId_t const& key, Waypoint_t const& waypoint);
+  // Stamps the waypoint's times first.
+  wpt_iterator wpt_insert_new(WaypointId_t const& key, Waypoint_t& waypoint);
+  virtual wpt_iterator wpt_update(WaypointId_t const& key, Waypoint_t const& waypoint, bool recordUndo);
+  virtual std::size_t wpt_erase(WaypointId_t const& key);
+  // Renames the waypoint and the route points that name it.
+  virtual void wpt_change_key(WaypointId_t oldKey, WaypointId_t const& newKey);
+  void wpt_change_key_noAutoname(WaypointId_t oldKey, WaypointId_t const& newKey);
+  void wpt_change_key_helper(WaypointId_t const& oldKey, WaypointId_t const& newKey, bool updateRoutes);
+  void UpdateRouteWaypointName(WaypointId_t oldKey, WaypointId_t const& newKey);
+  void RemoveWptFromRtes(wpt_iterator& position);
+  std::size_t PerformWaypointErase(WaypointId_t const& key);
+  bool GeoTaggedPhotoIsUsed(std::wstring const& path) const;
+
+  // ---- Routes and the route-0 record ------------------------------------------------------
+  rte_iterator rte_insert(RouteId_t& key, Route_t const& route);
+  rte_iterator rte_insert_noAutoname(RouteId_t const& key, Route_t const& route);
+  rte_iterator rte_update(RouteId_t& key, Route_t const& route);
+  rte_iterator rte_update_noAutoname(RouteId_t const& key, Route_t const& route);
+  rte_iterator rte_update_helper(RouteId_t& key, Route_t const& route, bool automatic);
+  void rte_change_key(RouteId_t const& oldKey, RouteId_t& newKey);
+  void rte_change_key_noAutoname(RouteId_t const& oldKey, RouteId_t const& newKey);
+  void rte_change_key_helper(RouteId_t const& oldKey, RouteId_t& newKey, bool automatic);
+  std::size_t rte_erase(RouteId_t const& key);
+  void ValidateRoute(RouteId_t const& key, Route_t const& route) const;
+  rte_iterator RouteInsert(RouteId_t& key, Route_t const& route);
+  rte_iterator RouteInsertNoAutoname(RouteId_t const& key, Route_t const& route);
+  std::size_t RouteErase(RouteId_t const& key);
+  std::size_t PerformRouteErase(RouteId_t& key, Route_t const& route, std::set<WaypointId_t>& owned);
+  wpt_iterator WaypointInsert(WaypointId_t const& key, Waypoint_t const& waypoint);
+  Route0_t const* rt0_insert(Route0_t const& record);
+  Route0_t const* rt0_update(Route0_t const& record);
+  void rt0_erase();
+  void ValidateRoute0();
+
+  // ---- Tracks -----------------------------------------------------------------------------
+  trk_iterator trk_insert(TrackId_t const& key, Track_t const& track);
+  trk_iterator trk_update(TrackId_t const& key, Track_t const& track);
+  void trk_change_key(TrackId_t const& oldKey, TrackId_t const& newKey);
+  std::size_t trk_erase(TrackId_t const& key);
+  std::size_t PerformTrackErase(TrackId_t& key);
+  bool SonarFileIsUsed(std::wstring const& path) const;
+
+  // ---- KML overlays and their ground overlays ---------------------------------------------
+  virtual kovl_iterator kovl_insert(KmlOverlayDataId_t const& key, KmlOverlayData_t const& overlay,
+                                    GroundOverlays_t const& groundOverlays);
+  virtual kovl_iterator kovl_update(KmlOverlayDataId_t const& key, KmlOverlayData_t const& overlay, bool record);
+  kovl_iterator kovl_update_path(KmlOverlayDataId_t const& key, std::wstring const& folder, bool transaction);
+  virtual void kovl_change_key(KmlOverlayDataId_t const& oldKey, KmlOverlayDataId_t const& newKey);
+  std::size_t kovl_erase(KmlOverlayDataId_t const& key);
+  std::size_t PerformKovlErase(KmlOverlayDataId_t& key, KmlOverlayData_t& overlay, GroundOverlays_t& groundOverlays,
+                               std::set<KmlGroundOverlayId_t>& erased);
+  // The stored ground overlay, or null.
+  KmlGroundOverlay_t const* govl_find(KmlGroundOverlayId_t const& key) const;
+  KmlGroundOverlay_t const& govl_update(KmlGroundOverlayId_t const& key, KmlGroundOverlay_t const& groundOverlay,
+                                        bool transaction);
+  KmlGroundOverlay_t const& govl_update_file_path(KmlGroundOverlayId_t const& key, std::wstring const& path,
+                                                  bool transaction);
+  KmlGroundOverlay_t const& govl_update_image_path(KmlGroundOverlayId_t const& key, std::wstring const& path,
+                                                   bool relative, bool transaction);
+
+  // ---- Raster-tile overlays ---------------------------------------------------------------
+  virtual jovl_iterator jovl_insert(JnxOverlayDataId_t const& key, JnxOverlayData_t const& overlay);
+  virtual jovl_iterator jovl_update(JnxOverlayDataId_t const& key, JnxOverlayData_t const& overlay, bool record);
+  jovl_iterator jovl_update_with_compact_version(JnxOverlayDataId_t const& key, JnxOverlayData_t const& overlay);
+  jovl_iterator jovl_update_path(JnxOverlayDataId_t const& key, std::wstring const& path);
+  virtual void jovl_change_key(JnxOverlayDataId_t const& oldKey, JnxOverlayDataId_t const& newKey);
+  std::size_t jovl_erase(JnxOverlayDataId_t const& key, bool record);
+  std::size_t PerformJovlErase(JnxOverlayDataId_t& key, JnxOverlayData_t& overlay, bool record);
+  void RemoveJnxTiles(JnxOverlayDataId_t& key, JnxOverlayData_t& overlay, bool clearImages);
+  bool JnxFileIsUsed(std::wstring const& path) const;
+
+  // ---- Geocache visits, vehicles, map records, volume ---------------------------------------
+  GeocacheVisits_t::const_iterator visit_insert(std::int64_t const& key, GeocacheVisit_t const& visit);
+  GeocacheVisits_t::const_iterator visit_update(std::int64_t const& key, GeocacheVisit_t const& visit);
+  std::size_t visit_erase(std::int64_t const& key);
+  Vehicles_t::const_iterator vehicle_insert(std::int64_t const& key, glo::SmartPtr_t<VehicleIntf_t> const& vehicle);
+  Vehicles_t::const_iterator vehicle_update(std::int64_t const& key, glo::SmartPtr_t<VehicleIntf_t> const& vehicle);
+  std::size_t vehicle_erase(std::int64_t const& key);
+  std::set<Map_t>::const_iterator map_insert(Map_t const& map);
+  std::size_t map_erase(Map_t const& map);
+  std::size_t PerformMapErase(Map_t const& map);
+  Volume_t const& vol_update(Volume_t const& volume);
+
+ private:
+  void Record(journal::Action_t const& action);
+  void MakeWritableWaypointCopies(Route_t& route, bool& copied);
+
+  std::unique_ptr<DatabaseTables_t> mTables;
+};
+
+}  // namespace gdb

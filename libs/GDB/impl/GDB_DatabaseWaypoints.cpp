@@ -1,0 +1,211 @@
+// The waypoint table of the geodata database: insert, update, rename and erase, with the
+// routes that use a waypoint kept in step.
+#include "BASE_Exception.h"
+#include "GDB_DatabaseActions.h"
+#include "GDB_DatabaseExceptions.h"
+#include "GDB_DatabaseTables.h"
+
+namespace gdb {
+
+namespace gdb_database_waypoints {
+
+bool IsMapType(WaypointType_t const& type) { return type.Type() >= 1 && type.Type() <= 13; }
+
+bool Moved(Waypoint_t const& a, Waypoint_t const& b) {
+  if (a.Position().Lat() != b.Position().Lat() || a.Position().Lon() != b.Position().Lon()) return true;
+  if (a.Proximity().IsKnown() != b.Proximity().IsKnown()) return true;
+  return a.Proximity().IsKnown() && a.Proximity().Value() != b.Proximity().Value();
+}
+
+WaypointId_t Writable(WaypointId_t const& key) { return WaypointId_t(key.Name(), key.Type(), false); }
+
+}  // namespace gdb_database_waypoints
+
+wpt_iterator Database_t::WaypointInsert(WaypointId_t const& key, Waypoint_t const& waypoint) {
+  TableChanges(tables::waypoints);
+  Record(WptInsert_t(*this, key));
+  auto inserted = mTables->waypoints.insert({key, waypoint});
+  if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 1150);
+  return MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+}
+
+wpt_iterator Database_t::wpt_insert(WaypointId_t const& key, Waypoint_t const& waypoint) {
+  if (mTables->waypoints.count(key) != 0) throw KeyExists_t(key, gcDatabaseSource, 5658);
+  WaypointId_t const stored = gdb_database_waypoints::Writable(key);
+  StartTransaction();
+  TableChanges(tables::waypoints);
+  Record(WptInsert_t(*this, stored));
+  auto inserted = mTables->waypoints.insert({stored, waypoint});
+  if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5690);
+  mTables->broadcaster.wpt_insert(inserted.first->first, inserted.first->second);
+  return MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+}
+
+wpt_iterator Database_t::wpt_insert_new(WaypointId_t const& key, Waypoint_t& waypoint) {
+  waypoint.UpdateTimeStamp();
+  return wpt_insert(key, waypoint);
+}
+
+wpt_iterator Database_t::wpt_update(WaypointId_t const& key, Waypoint_t const& waypoint, bool recordUndo) {
+  using namespace gdb_database_waypoints;
+  DatabaseTables_t& t = *mTables;
+  auto found = t.waypoints.find(key);
+  if (found == t.waypoints.end()) {
+    if (IsMapType(key.Type())) return wpt_end();
+    throw KeyNotFound_t(key.String(), gcDatabaseSource, 5779);
+  }
+  StartTransaction();
+  TableChanges(tables::waypoints);
+  WaypointId_t const storedKey = found->first;
+  if (storedKey.Flag()) {
+    WaypointId_t newKey = storedKey;
+    wpt_unique_key(newKey);
+    newKey = Writable(newKey);
+    if (recordUndo) Record(WptInsert_t(*this, newKey));
+    auto inserted = t.waypoints.insert({newKey, waypoint});
+    if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5800);
+    t.broadcaster.wpt_change_key(storedKey, inserted.first->first);
+    t.broadcaster.wpt_update(inserted.first->first, inserted.first->second);
+    return MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+  }
+  if (recordUndo) Record(WptUpdate_t(*this, storedKey, found->second));
+  if (Moved(found->second, waypoint)) {
+    t.waypoints.erase(found);
+    found = t.waypoints.insert({key, waypoint}).first;
+  } else {
+    // The index box depends only on the position and the proximity distance, which stay.
+    const_cast<Waypoint_t&>(found->second) = waypoint;
+  }
+  t.broadcaster.wpt_update(found->first, found->second);
+  return MakeIterator<wpt_iterator, WaypointTable_t>(found);
+}
+
+void Database_t::wpt_change_key(WaypointId_t oldKey, WaypointId_t const& newKey) {
+  if (oldKey.Name().Equals(newKey.Name()) && oldKey.Name().Str() == newKey.Name().Str() &&
+      oldKey.Type().Equals(newKey.Type()))
+    return;
+  wpt_change_key_helper(oldKey, newKey, true);
+}
+
+void Database_t::wpt_change_key_noAutoname(WaypointId_t oldKey, WaypointId_t const& newKey) {
+  if (oldKey.Name().Equals(newKey.Name()) && oldKey.Name().Str() == newKey.Name().Str() &&
+      oldKey.Type().Equals(newKey.Type()))
+    return;
+  wpt_change_key_helper(oldKey, newKey, false);
+}
+
+void Database_t::wpt_change_key_helper(WaypointId_t const& oldKey, WaypointId_t const& newKey, bool updateRoutes) {
+  DatabaseTables_t& t = *mTables;
+  if (!oldKey.Name().Equals(newKey.Name()) && t.waypoints.count(newKey) != 0)
+    throw KeyExists_t(newKey, gcDatabaseSource, 5001);
+  auto found = t.waypoints.find(oldKey);
+  if (found == t.waypoints.end()) throw KeyNotFound_t(oldKey.String(), gcDatabaseSource, 5008);
+  WaypointId_t const storedKey = found->first;
+  Waypoint_t const waypoint = found->second;
+  WaypointId_t const newStored = gdb_database_waypoints::Writable(newKey);
+  StartTransaction();
+  TableChanges(tables::waypoints);
+  if (storedKey.Flag()) {
+    Record(WptInsert_t(*this, newStored));
+  } else {
+    Record(WptChangeKey_t(*this, storedKey, newStored));
+    t.waypoints.erase(found);
+  }
+  auto inserted = t.waypoints.insert({newStored, waypoint});
+  if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5030);
+  t.broadcaster.wpt_change_key(storedKey, newStored);
+  if (!storedKey.Flag() && updateRoutes) UpdateRouteWaypointName(storedKey, newStored);
+}
+
+void Database_t::UpdateRouteWaypointName(WaypointId_t oldKey, WaypointId_t const& newKey) {
+  DatabaseTables_t& t = *mTables;
+  bool const typeOnly = oldKey.Name().Equals(newKey.Name()) && !oldKey.Type().Equals(newKey.Type());
+  std::set<RouteId_t> const routes = rte_find(oldKey);
+  std::vector<RouteId_t> rename;
+  for (RouteId_t const& routeKey : routes) {
+    auto found = t.routes.find(routeKey);
+    if (found == t.routes.end()) continue;
+    // Route points carry no part of the route's box, so they are renamed in place.
+    Route_t& route = const_cast<Route_t&>(found->second);
+    for (auto via = route.via_begin(); via != route.via_end(); ++via) {
+      if (via->via.WaypointId().Name().Equals(oldKey.Name())) via->via.WaypointId(newKey);
+    }
+    if (!typeOnly) {
+      bool const endsRenamed = !route.empty() && (route.via_begin()->via.WaypointId().Name().Equals(newKey.Name()) ||
+                                                  std::prev(route.via_end())->via.WaypointId().Name().Equals(newKey.Name()));
+      if (found->first.AutoNamed() && endsRenamed) {
+        rename.push_back(found->first);
+      } else {
+        InsertIntoWptToRouteTable(newKey, found->first);
+      }
+    }
+    t.broadcaster.rte_update(found->first, found->second);
+  }
+  t.waypointToRoute.erase(oldKey);
+  if (typeOnly) {
+    for (RouteId_t const& routeKey : routes) t.waypointToRoute.insert({newKey, routeKey});
+  }
+  for (RouteId_t const& routeKey : rename) {
+    RouteId_t newRouteKey = routeKey;
+    rte_change_key_helper(routeKey, newRouteKey, true);
+  }
+}
+
+std::size_t Database_t::PerformWaypointErase(WaypointId_t const& key) {
+  DatabaseTables_t& t = *mTables;
+  StartTransaction();
+  TableChanges(tables::waypoints);
+  t.waypointToStack.erase(key);
+  t.waypointToRoute.erase(key);
+  return t.waypoints.erase(key);
+}
+
+void Database_t::RemoveWptFromRtes(wpt_iterator& position) {
+  DatabaseTables_t& t = *mTables;
+  WaypointId_t const key = (*position).first;
+  Waypoint_t const waypoint = (*position).second;
+  if (gdb_database_waypoints::IsMapType(key.Type())) return;
+  for (RouteId_t const& routeKey : rte_find(key)) {
+    auto found = t.routes.find(routeKey);
+    if (found == t.routes.end()) continue;
+    Route_t route = found->second;
+    for (auto via = route.via_begin(); via != route.via_end(); ++via) {
+      if (!via->via.WaypointId().Name().Equals(key.Name())) continue;
+      WaypointId_t replacement(key.Name(), WaypointType_t(WaypointType_t::Type_t(8)));
+      wpt_unique_key(replacement);
+      via->via.WaypointId(replacement);
+      Waypoint_t copy = waypoint;
+      copy.Symbol(Symbol_t(18));
+      copy.UpdateTimeStamp();
+      wpt_insert(replacement, copy);
+    }
+    RouteId_t stored = found->first;
+    rte_update_helper(stored, route, false);
+  }
+  t.waypointToRoute.erase(key);
+  position = wpt_find(key);
+}
+
+std::size_t Database_t::wpt_erase(WaypointId_t const& key) {
+  auto position = wpt_find(key);
+  if (position == wpt_end() || (*position).first.Flag()) return 0;
+  RemoveWptFromRtes(position);
+  WaypointId_t const stored = (*position).first;
+  Waypoint_t const waypoint = (*position).second;
+  std::size_t const erased = PerformWaypointErase(stored);
+  if (erased != 0) {
+    mTables->broadcaster.wpt_erase(key);
+    Record(WptErase_t(*this, stored, waypoint));
+  }
+  return erased;
+}
+
+bool Database_t::GeoTaggedPhotoIsUsed(std::wstring const& path) const {
+  for (auto const& entry : mTables->waypoints) {
+    if (entry.first.Type().Type() == 14 && !entry.second.PhotoPath().empty() && entry.second.PhotoPath() == path)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace gdb
