@@ -1,17 +1,23 @@
-// Read a generated GPX 1.1 track log of 100,000 points with heart rate and cadence in the
-// TrackPointExtension v1 element: validated against the GPX 1.1 schema and the extension
-// schemas and built into the GPX 1.1 tree (ReadDocument11), and the same through the
-// full reader with its style-sheet step (ReadDocument). The reference is the XML layer's
-// validating parse of the same file alone, without the tree. Counters: the parser memory
-// manager's peak and the process's peak resident size (run one benchmark per process,
-// with --benchmark_filter, for a peak of its own).
+// Read a generated GPX 1.1 track log with heart rate and cadence in the TrackPointExtension
+// v1 element: validated against the GPX 1.1 schema and the extension schemas and built into
+// the GPX 1.1 tree (ReadDocument11), and the same through the full reader with its
+// style-sheet step (ReadDocument). The reference is the XML layer's validating parse of the
+// same file alone, without the tree. The argument is the number of points.
+//
+// Every read starts with the parser library as the programs meet it after a large file:
+// the lease of each iteration ends with it, the library is terminated (its peak passed
+// 10 MB) and the next read initialises it again with empty pools. Counters: the parser
+// memory manager's highest peak of the reads and the process's peak resident size (run
+// one benchmark per process, with --benchmark_filter, for a peak of its own).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "FND_Bundle.h"
@@ -28,74 +34,87 @@
 
 namespace gpxex_readdocument {
 
-const std::string& LogFile() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string file = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/gpx-bench-log-" +
-                             std::to_string(getpid()) + ".gpx";
+// The log of `points` points, written once per process and size.
+const std::string& LogFile(size_t points) {
+  static std::map<size_t, std::string> files;
+  auto found = files.find(points);
+  if (found != files.end()) return found->second;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string file = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/gpx-bench-log-" +
+                           std::to_string(getpid()) + "-" + std::to_string(points) + ".gpx";
+  {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << gpxtest::TrackLog(100000, true);
-    return file;
-  }();
-  return path;
+    out << gpxtest::TrackLog(points, true);
+  }
+  return files.emplace(points, file).first->second;
 }
 
-void Counters(benchmark::State& state) {
-  std::ifstream in(LogFile(), std::ios::binary | std::ios::ate);
+std::wstring WidePath(size_t points) {
+  const std::string& path = LogFile(points);
+  return std::wstring(path.begin(), path.end());
+}
+
+size_t Points(const benchmark::State& state) { return static_cast<size_t>(state.range(0)); }
+
+void Setup(const benchmark::State& state) {
+  fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
+  (void)LogFile(Points(state));
+}
+
+// The manager's peak so far; call it while the iteration's lease is held.
+uint64_t ManagerPeak() { return xml::Lib_t::ParserLibWrapper()->Manager().PeakBytes(); }
+
+void Counters(benchmark::State& state, uint64_t managerPeak) {
+  std::ifstream in(LogFile(Points(state)), std::ios::binary | std::ios::ate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * in.tellg());
   state.counters["file_MB"] = static_cast<double>(in.tellg()) / 1e6;
-  state.counters["manager_peak_MB"] =
-      static_cast<double>(xml::Lib_t::ParserLibWrapper()->Manager().PeakBytes()) / 1e6;
+  state.counters["manager_peak_MB"] = static_cast<double>(managerPeak) / 1e6;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1e3;
 }
 
-void Setup() {
-  fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
-  (void)LogFile();
-}
-
-std::wstring WidePath() {
-  const std::string& path = LogFile();
-  return std::wstring(path.begin(), path.end());
-}
-
 void BM_ValidateOnly(benchmark::State& state) {
-  Setup();
-  xml::Lib_t lease;
-  xml::SchemaList_t schemas;
-  schemas.Add(gpxex::gcGpx11Namespace, {L"gpxex", L"GPXv11.xsd"});
-  schemas.Add(gpxex::gcGpxTrkx1Namespace, {L"gpxex", L"TrackPointExtensionv1.xsd"});
+  Setup(state);
+  uint64_t peak = 0;
   for (auto _ : state) {
-    xml::IFileStream_t stream(WidePath(), xml::NamespaceMap_t());
+    xml::Lib_t lease;
+    xml::SchemaList_t schemas;
+    schemas.Add(gpxex::gcGpx11Namespace, {L"gpxex", L"GPXv11.xsd"});
+    schemas.Add(gpxex::gcGpxTrkx1Namespace, {L"gpxex", L"TrackPointExtensionv1.xsd"});
+    xml::IFileStream_t stream(WidePath(Points(state)), xml::NamespaceMap_t());
     xml::Reader_t reader(stream.InputSource(), schemas);
     benchmark::DoNotOptimize(reader.Node().Get());
+    peak = std::max(peak, ManagerPeak());
   }
-  Counters(state);
+  Counters(state, peak);
 }
-BENCHMARK(BM_ValidateOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ValidateOnly)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(100000)->Iterations(3);
 
 void BM_ReadDocument11(benchmark::State& state) {
-  Setup();
-  xml::Lib_t lease;
+  Setup(state);
+  uint64_t peak = 0;
   for (auto _ : state) {
-    const glo::AutoPtr<gpxex::Document11_t> document = gpxex::ReadDocument11(WidePath());
-    if (document->Tree()->trk()[0].trkseg()[0].trkpt().size() != 100000) state.SkipWithError("points lost");
+    xml::Lib_t lease;
+    const glo::AutoPtr<gpxex::Document11_t> document = gpxex::ReadDocument11(WidePath(Points(state)));
+    if (document->Tree()->trk()[0].trkseg()[0].trkpt().size() != Points(state)) state.SkipWithError("points lost");
+    peak = std::max(peak, ManagerPeak());
   }
-  Counters(state);
+  Counters(state, peak);
 }
-BENCHMARK(BM_ReadDocument11)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDocument11)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(100000)->Iterations(3);
 
 void BM_ReadDocument(benchmark::State& state) {
-  Setup();
-  xml::Lib_t lease;
+  Setup(state);
+  uint64_t peak = 0;
   for (auto _ : state) {
-    const glo::AutoPtr<gpxex::DocumentIntf_t> document = gpxex::ReadDocument(WidePath());
+    xml::Lib_t lease;
+    const glo::AutoPtr<gpxex::DocumentIntf_t> document = gpxex::ReadDocument(WidePath(Points(state)));
     benchmark::DoNotOptimize(document.get());
+    peak = std::max(peak, ManagerPeak());
   }
-  Counters(state);
+  Counters(state, peak);
 }
-BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(100000)->Iterations(3);
 
 }  // namespace gpxex_readdocument

@@ -1,8 +1,12 @@
 #include "XML_MemoryManager.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <new>
 
 #include <boost/pool/pool.hpp>
@@ -11,25 +15,95 @@
 
 namespace xml {
 
+namespace xml_memorymanager {
+
+// Blocks of this size and more are offered huge pages: a pool fills a new block at once
+// (every chunk is linked into its free list), and touching hundreds of megabytes of a
+// large document's pools page by page costs more than the parse of the pages' contents.
+constexpr std::size_t kHugePage = 2u << 20;
+
+void OfferHugePages(char* block, std::size_t bytes) {
+  if (bytes < 2 * kHugePage) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace xml_memorymanager
+
+// The blocks of all pools of one manager, by start address, each with the pool that owns
+// it. The pools' blocks never overlap, so the block that holds an address names the one
+// pool that owns it.
+class MemoryManager_t::Blocks_t {
+ public:
+  void Add(char* begin, std::size_t bytes, Pool_t* pool) { mBlocks[begin] = Block_t{begin + bytes, pool}; }
+  // The pool whose block holds `p`, or null when no pool's block does.
+  Pool_t* Owner(void* p) const {
+    auto next = mBlocks.upper_bound(static_cast<char*>(p));
+    if (next == mBlocks.begin()) return nullptr;
+    const auto& [begin, block] = *std::prev(next);
+    return static_cast<char*>(p) < block.end ? block.pool : nullptr;
+  }
+
+ private:
+  struct Block_t {
+    char* end;
+    Pool_t* pool;
+  };
+  std::map<char*, Block_t> mBlocks;
+};
+
 // One fixed-size chunk pool; its first block holds 4096 chunks, every later block
 // twice as many as the one before.
 class MemoryManager_t::Pool_t {
  public:
-  explicit Pool_t(std::size_t chunkSize)
-      : mChunkSize(chunkSize), mPool(chunkSize, mcFirstBlockChunks, 0) {}
+  Pool_t(std::size_t chunkSize, Blocks_t& blocks)
+      : mChunkSize(chunkSize), mBlocks(blocks), mPool(chunkSize, mcFirstBlockChunks, 0) {}
   std::size_t ChunkSize() const { return mChunkSize; }
-  void* Take() { return mPool.malloc(); }
-  bool Owns(void* p) { return mPool.is_from(p); }
+  // A free chunk; a pool without one grows by its next block, which is entered in the
+  // manager's block list.
+  void* Take() {
+    tGrowing = this;
+    void* p = mPool.malloc();
+    tGrowing = nullptr;
+    return p;
+  }
   void Give(void* p) { mPool.free(p); }
 
  private:
+  // The blocks come from new[] and go back with delete[], as with boost's new/delete
+  // allocator; a new block is entered in the block list of the pool that grows.
+  struct BlockAllocator_t {
+    typedef std::size_t size_type;
+    typedef std::ptrdiff_t difference_type;
+    static char* malloc(size_type bytes) {
+      char* block = new (std::nothrow) char[bytes];
+      if (block == nullptr || tGrowing == nullptr) return block;
+      try {
+        tGrowing->mBlocks.Add(block, bytes, tGrowing);
+      } catch (const std::bad_alloc&) {
+        delete[] block;
+        return nullptr;  // the pool cannot grow
+      }
+      xml_memorymanager::OfferHugePages(block, bytes);
+      return block;
+    }
+    static void free(char* block) { delete[] block; }
+  };
+
+  // The pool that is taking a chunk on this thread (under the manager's lock).
+  static thread_local Pool_t* tGrowing;
+
   std::size_t mChunkSize;
-  boost::pool<boost::default_user_allocator_new_delete> mPool;
+  Blocks_t& mBlocks;
+  boost::pool<BlockAllocator_t> mPool;
 };
 
-MemoryManager_t::MemoryManager_t() {
+thread_local MemoryManager_t::Pool_t* MemoryManager_t::Pool_t::tGrowing = nullptr;
+
+MemoryManager_t::MemoryManager_t() : mBlocks(std::make_unique<Blocks_t>()) {
   for (std::size_t i = 0; i < mcPoolCount; ++i) {
-    mPools[i] = std::make_unique<Pool_t>((i + 1) * mcChunkStep);
+    mPools[i] = std::make_unique<Pool_t>((i + 1) * mcChunkStep, *mBlocks);
   }
 }
 
@@ -73,12 +147,10 @@ void* MemoryManager_t::allocate(XMLSize_t size) {
 void MemoryManager_t::deallocate(void* p) {
   if (p == nullptr) return;
   win::SmartCriticalSection_t guard(&mLock);
-  for (auto& pool : mPools) {
-    if (pool->Owns(p)) {
-      pool->Give(p);
-      mBytesInUse -= pool->ChunkSize();
-      return;
-    }
+  if (Pool_t* pool = mBlocks->Owner(p)) {
+    pool->Give(p);
+    mBytesInUse -= pool->ChunkSize();
+    return;
   }
   mBytesInUse -= malloc_usable_size(p);
   std::free(p);

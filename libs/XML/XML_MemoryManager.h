@@ -38,9 +38,13 @@ class MemoryManager_t : public xercesc::MemoryManager {
 
  private:
   class Pool_t;
+  class Blocks_t;
   [[noreturn]] void Fail();
 
   mutable win::CriticalSection_t mLock;
+  // The pools' blocks by address, so that a deallocation finds its pool at once; declared
+  // before the pools, which give their blocks back when they go.
+  std::unique_ptr<Blocks_t> mBlocks;
   std::array<std::unique_ptr<Pool_t>, mcPoolCount> mPools;
   uint64_t mBytesInUse = 0;
   uint64_t mPeakBytes = 0;

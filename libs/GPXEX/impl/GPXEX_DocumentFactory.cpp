@@ -72,13 +72,22 @@ xml::SchemaList_t GpxSchemaList() {
   return list;
 }
 
-// Takes the validated DOM over into the GPX 1.1 tree, which keeps it (the content of the
-// "extensions" elements stays DOM and is typed on demand).
+// Builds the GPX 1.1 tree from the validated DOM. The tree keeps the DOM for the content of
+// its "extensions" elements, which stays DOM and is typed on demand: those elements move
+// out of the parsed document into the tree's extensions, which share the document (one
+// document for the whole file, not one per element). The document goes with the last of
+// them; a file without extensions gives it back as soon as the tree is built. Nothing
+// else of the tree refers to the DOM.
 glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
-  xml_schema::dom::unique_ptr<xercesc::DOMDocument> dom(reader.Document().Release());
+  std::shared_ptr<xercesc::DOMDocument> dom(reader.Document().Release(),
+                                            [](xercesc::DOMDocument* d) { d->release(); });
   try {
-    std::unique_ptr<gpx11::gpxType> parsed = gpx11::gpx(
-        std::move(dom), xml_schema::flags::keep_dom | xml_schema::flags::own_dom | xml_schema::flags::dont_initialize);
+    std::unique_ptr<gpx11::gpxType> parsed;
+    {
+      const gpx11::extensionsType::SharedDocument_t shared(dom);
+      parsed = gpx11::gpx(*dom, xml_schema::flags::dont_initialize);
+    }
+    dom.reset();
     glo::AutoPtr<gpx11::gpxType> tree(parsed.release());
     return glo::AutoPtr<Document11_t>(new Document11_t(tree));
   } catch (const xml_schema::exception& e) {

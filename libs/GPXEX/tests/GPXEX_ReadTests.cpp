@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,27 @@ TEST_F(GpxRead, Gpx11KeepsItsExtensionsAsDom) {
   // ReadDocument11 reads the same file to the same tree.
   const glo::AutoPtr<gpxex::Document11_t> direct = gpxex::ReadDocument11(Write(gpxtest::FullGpx11()));
   ExpectSampleItems(*direct->Tree());
+}
+
+TEST_F(GpxRead, ExtensionsShareOneDocumentAndCopiesStandAlone) {
+  std::unique_ptr<gpx11::wptType> copy;
+  {
+    const glo::AutoPtr<gpxex::Document11_t> document = gpxex::ReadDocument11(Write(gpxtest::TrackLog(3)));
+    const auto& points = document->Tree()->trk()[0].trkseg()[0].trkpt();
+    ASSERT_EQ(points.size(), 3u);
+    // One DOM document holds the extension elements of every point, not one document each.
+    for (const gpx11::wptType& point : points) {
+      ASSERT_TRUE(point.extensions());
+      ASSERT_EQ(point.extensions()->any().size(), 1u);
+      EXPECT_EQ(&point.extensions()->dom_document(), &points[0].extensions()->dom_document());
+      EXPECT_EQ(point.extensions()->any()[0].getOwnerDocument(), &point.extensions()->dom_document());
+    }
+    copy.reset(points[2]._clone());
+    EXPECT_NE(&copy->extensions()->dom_document(), &points[0].extensions()->dom_document());
+  }
+  // The copy keeps its content after the document and its DOM are gone.
+  ASSERT_EQ(copy->extensions()->any().size(), 1u);
+  EXPECT_EQ(static_cast<int>(*trkx1::TrackPointExtension_t(copy->extensions()->any()[0]).hr()), 102);
 }
 
 TEST_F(GpxRead, OlderVersionsAreUpgraded) {

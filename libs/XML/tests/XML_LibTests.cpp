@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLExceptMsgs.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 
+#include <utility>
 #include <vector>
 
 #include "XML_DomErrorHandler.h"
@@ -75,6 +76,32 @@ TEST(XmlMemoryManager, PoolsAndSystemBlocksAreCounted) {
   std::vector<void*> chunks;
   for (int i = 0; i < 20000; ++i) chunks.push_back(manager.allocate(1 + i % 256));
   for (void* p : chunks) manager.deallocate(p);
+  EXPECT_EQ(manager.BytesInUse(), 0u);
+}
+
+// Every pool grows to three blocks, between which the system allocator's blocks lie; each
+// chunk, given back in an order unrelated to its pool, returns to its own pool: the pool's
+// next chunk of that size is the one given back last.
+TEST(XmlMemoryManager, ChunksReturnToTheirOwnPoolAcrossBlocks) {
+  xml::MemoryManager_t manager;
+  std::vector<std::pair<void*, size_t>> held;
+  for (size_t i = 0; i < 16 * 14000; ++i) {
+    const size_t size = 1 + (i * 7919) % 256;
+    held.emplace_back(manager.allocate(size), size);
+    if (i % 1000 == 0) held.emplace_back(manager.allocate(257 + i % 5000), 257 + i % 5000);
+  }
+  for (size_t i = 0; i < held.size(); ++i) std::swap(held[i], held[(i * 104729) % held.size()]);
+  std::vector<void*> lastOfPool(16, nullptr);
+  for (const auto& [p, size] : held) {
+    manager.deallocate(p);
+    if (size <= 256) lastOfPool[(size - 1) / 16] = p;
+  }
+  EXPECT_EQ(manager.BytesInUse(), 0u);
+  for (size_t pool = 0; pool < 16; ++pool) {
+    void* again = manager.allocate(16 * (pool + 1));
+    EXPECT_EQ(again, lastOfPool[pool]) << "pool " << pool;
+    manager.deallocate(again);
+  }
   EXPECT_EQ(manager.BytesInUse(), 0u);
 }
 
