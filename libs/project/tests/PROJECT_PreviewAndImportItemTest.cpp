@@ -20,7 +20,7 @@
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
 
-namespace {
+namespace project_preview_tests {
 
 using project_test::Narrow;
 using project_test::Wide;
@@ -421,4 +421,4 @@ TEST(GdbTrackDescription, EqualityOverAllFiveFields) {
   EXPECT_EQ(copy->description(), a->description());
 }
 
-}  // namespace
+}  // namespace project_preview_tests
