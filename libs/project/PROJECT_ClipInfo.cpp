@@ -12,6 +12,7 @@
 #include "KAV_ClipTrackInfo.h"
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipPreviewImage.h"
 #include "PROJECT_ProjectInfoIntf.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TransitionInfo.h"
@@ -357,7 +358,49 @@ void ClipInfo::assignUniquePreviewImageFilename() {
   mPreviewImageFilename = base::string::WStringWithNSString(win::CreateGUID()) + L".png";
 }
 
+std::shared_ptr<ClipPreviewImage> ClipInfo::previewImage() {
+  if (mPreviewImage) return mPreviewImage;
+  if (mPreviewImageFilename.empty()) assignUniquePreviewImageFilename();
+  mPreviewImage = ClipPreviewImage::initWithClipInfo(*this);
+  return mPreviewImage;
+}
+
+void ClipInfo::previewImageAsync(std::function<void(std::shared_ptr<ClipPreviewImage>)> done) {
+  if (mPreviewImage) {
+    if (done) done(mPreviewImage);
+    return;
+  }
+  mPreviewWaiters.push_back(std::move(done));
+  // One drawing at a time; the later callers wait for it.
+  if (mPreviewWaiters.size() == 1) startPreviewImage();
+}
+
+void ClipInfo::startPreviewImage() {
+  if (mPreviewImageFilename.empty()) assignUniquePreviewImageFilename();
+  const uint64_t generation = mPreviewGeneration;
+  std::weak_ptr<ClipInfo> weak = weak_from_this();
+  ClipPreviewImage::initWithClipInfoAsync(*this, [weak, generation](std::shared_ptr<ClipPreviewImage> item) {
+    const std::shared_ptr<ClipInfo> self = weak.lock();
+    if (!self) return;
+    if (generation != self->mPreviewGeneration) {
+      // The clip was trimmed or its rate changed while the item was drawn: the item and the
+      // file it may have written show the old clip.
+      self->flushPreviewImage();
+      self->startPreviewImage();
+      return;
+    }
+    if (!self->mPreviewImage) self->mPreviewImage = item;
+    auto waiters = std::move(self->mPreviewWaiters);
+    self->mPreviewWaiters.clear();
+    for (auto& waiter : waiters) {
+      if (waiter) waiter(self->mPreviewImage);
+    }
+  });
+}
+
 void ClipInfo::flushPreviewImage() {
+  mPreviewImage.reset();
+  ++mPreviewGeneration;
   const std::shared_ptr<ProjectInfoIntf_t> owner = project();
   if (!owner || mPreviewImageFilename.empty()) return;
   const std::wstring root = owner->rootPath();

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AV_Time.h"
 #include "AV_TimeRange.h"
@@ -27,6 +29,7 @@ namespace kav {
 struct ClipTrackInfo_t;
 }
 class AbstractTransitionInfo;
+class ClipPreviewImage;
 class ProjectInfoIntf_t;
 class RawMovieInfo;
 
@@ -120,7 +123,15 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   void setPreviewImageFilename(const std::wstring& name) { mPreviewImageFilename = name; }
   // "<new GUID>.png".
   void assignUniquePreviewImageFilename();
-  // Deletes the preview file in the project folder (the name stays for the next one).
+  // The clip's item of the clip strip, made on first demand (a preview file name assigned
+  // first when there is none) and kept until the preview is flushed.
+  std::shared_ptr<ClipPreviewImage> previewImage();
+  // The same without blocking: the item is drawn on the task pool and `done` runs on the
+  // main run loop (at once when the item is already there). An item drawn for a clip that
+  // changed meanwhile is dropped and drawn again. Nothing is delivered once the clip is gone.
+  void previewImageAsync(std::function<void(std::shared_ptr<ClipPreviewImage>)> done);
+  // Drops the item and deletes the preview file in the project folder (the name stays for
+  // the next one).
   void flushPreviewImage();
   // Drops the cached piece of track, then the preview.
   void flushTrack();
@@ -132,6 +143,7 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
 
  private:
   void observeRecord();
+  void startPreviewImage();
   void invalidateProjectRanges();
 
   std::shared_ptr<RawMovieInfo> mRawMovieInfo;
@@ -139,6 +151,10 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   av::Time_t mTrimmedDuration = av::gcTimeZero;
   av::Time_t mOriginalDuration = av::gcTimeZero;
   std::wstring mPreviewImageFilename;
+  std::shared_ptr<ClipPreviewImage> mPreviewImage;
+  // Counts the flushes, so that an item drawn before one is recognised as stale.
+  uint64_t mPreviewGeneration = 0;
+  std::vector<std::function<void(std::shared_ptr<ClipPreviewImage>)>> mPreviewWaiters;
   std::shared_ptr<kav::ClipTrackInfo_t> mTrackInfo;
   double mVolume = 1.0;
   double mPlaybackRate = 1.0;
