@@ -365,8 +365,8 @@ void Decode::DecodeFieldValue() {
   const uint16_t fieldIndex = ProfileFieldIndex(fieldDef.GetNum());
   if (fieldIndex == 0xFFFF) return;
   // No value decides whether a file decodes, and the integrity check hands its messages to
-  // nobody: it decodes only the values that later records depend on, the reference timestamp
-  // and the packed fields whose components are accumulated.
+  // nobody: it decodes only what later records depend on, the reference timestamp and the
+  // packed fields (their components may be accumulated).
   if (checkOnly_ && fieldDef.GetNum() != 253 && Profile::mesgs[mesgIndex_].fields[fieldIndex].numComponents == 0) {
     return;
   }
