@@ -8,6 +8,7 @@
 #include "FIT_CRC.h"
 #include "FIT_MesgDefinitionListener.h"
 #include "FIT_MesgListener.h"
+#include "FIT_ProfileIndex.h"
 #include "FIT_RuntimeException.h"
 
 namespace fit {
@@ -22,11 +23,17 @@ const char* const cErrorPrefix = "FIT decode error: ";
   Fail("Decoder not in correct state after last data byte in file. Check message definitions.");
 }
 
-// Position of a message in the profile table, or MESG_MESGS when the profile lacks it.
-uint16_t ProfileMesgIndex(uint16_t mesgNum) {
-  const Profile::MesgEntry* entry = Profile::GetMesg(mesgNum);
-  return entry ? static_cast<uint16_t>(entry - Profile::mesgs) : static_cast<uint16_t>(Profile::MESG_MESGS);
-}
+// Marks a decoder as running its integrity check for as long as the check lasts.
+class CheckOnlyScope {
+ public:
+  explicit CheckOnlyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~CheckOnlyScope() { flag_ = false; }
+  CheckOnlyScope(const CheckOnlyScope&) = delete;
+  CheckOnlyScope& operator=(const CheckOnlyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace fit_decode
 
@@ -65,6 +72,7 @@ bool Decode::IsFIT(std::istream& in) {
 
 bool Decode::CheckIntegrity(std::istream& in) {
   InitRead(in);
+  const fit_decode::CheckOnlyScope checkOnly(checkOnly_);
   std::streambuf* buffer = in.rdbuf();
   bool good = false;
   try {
@@ -126,6 +134,18 @@ bool Decode::Resume() {
 }
 
 uint8_t Decode::ReadByte(uint8_t data) {
+  // Most bytes of a file are field values well before its trailer: only the CRC, the counts
+  // and the field buffer change, and the trailer tests cannot apply. Kept apart from the rest
+  // so that this path stays a few instructions.
+  if (bytesLeft_ > 2 && state_ == State::FieldData) {
+    crc_ = CRC::Get16(crc_, data);
+    --bytesLeft_;
+    return ReadFieldData(data);
+  }
+  return ReadOtherByte(data);
+}
+
+uint8_t Decode::ReadOtherByte(uint8_t data) {
   if (bytesLeft_ != 0) {
     crc_ = CRC::Get16(crc_, data);
     const uint32_t oldBytesLeft = bytesLeft_--;
@@ -251,8 +271,9 @@ void Decode::StartDataMesg() {
   if (def.GetNum() == 0xFFFF) {
     fit_decode::Fail("Missing FIT message definition for local message number " + std::to_string(localNum_) + ".");
   }
-  mesgIndex_ = fit_decode::ProfileMesgIndex(def.GetNum());
-  mesg_ = Mesg(static_cast<Profile::MESG_INDEX>(mesgIndex_));
+  mesgIndex_ = profile_index::MesgIndex(def.GetNum());
+  fieldIndexes_ = mesgIndex_ < Profile::MESG_MESGS ? profile_index::FieldIndexes(mesgIndex_) : nullptr;
+  mesg_.Restart(static_cast<Profile::MESG_INDEX>(mesgIndex_));
   mesg_.SetLocalNum(localNum_);
   // Room for every field of the definition, the compressed timestamp and a few components.
   if (mesgIndex_ < Profile::MESG_MESGS) mesg_.ReserveFields(static_cast<uint16_t>(def.GetNumFields() + 4));
@@ -305,31 +326,26 @@ uint8_t Decode::ReadRecordHeader(uint8_t data) {
 }
 
 uint8_t Decode::ReadFieldData(uint8_t data) {
-  const MesgDefinition& def = localDefs_[localNum_];
-  if (fieldIndex_ >= def.GetNumFields()) {
+  const std::vector<FieldDefinition>& fields = localDefs_[localNum_].GetFields();
+  if (fieldIndex_ >= fields.size()) {
     // Only a listener that changed the definition in the middle of a message gets here.
     state_ = State::RecordHeader;
     return RESULT_MESG;
   }
   if (fieldBytesLeft_ == 0) {
     fieldDataIndex_ = 0;
-    fieldBytesLeft_ = def.GetFields()[fieldIndex_].GetSize();
+    fieldBytesLeft_ = fields[fieldIndex_].GetSize();
   }
   fieldData_[fieldDataIndex_++] = data;
   --fieldBytesLeft_;
   if (fieldBytesLeft_ > 0) return RESULT_CONTINUE;
+  return CompleteFieldValue();
+}
+
+uint8_t Decode::CompleteFieldValue() {
   DecodeFieldValue();
   ++fieldIndex_;
   return SkipEmptyFields();
-}
-
-uint16_t Decode::ProfileFieldIndex(uint8_t fieldNum) const {
-  if (mesgIndex_ >= Profile::MESG_MESGS) return 0xFFFF;
-  const Profile::MesgEntry& entry = Profile::mesgs[mesgIndex_];
-  for (uint16_t i = 0; i < entry.numFields; ++i) {
-    if (entry.fields[i].num == fieldNum) return i;
-  }
-  return 0xFFFF;
 }
 
 void Decode::DecodeFieldValue() {
@@ -348,6 +364,12 @@ void Decode::DecodeFieldValue() {
 
   const uint16_t fieldIndex = ProfileFieldIndex(fieldDef.GetNum());
   if (fieldIndex == 0xFFFF) return;
+  // No value decides whether a file decodes, and the integrity check hands its messages to
+  // nobody: it decodes only what later records depend on, the reference timestamp and the
+  // packed fields (their components may be accumulated).
+  if (checkOnly_ && fieldDef.GetNum() != 253 && Profile::mesgs[mesgIndex_].fields[fieldIndex].numComponents == 0) {
+    return;
+  }
   Field field(static_cast<Profile::MESG_INDEX>(mesgIndex_), fieldIndex);
   field.Read(fieldData_, size);
   if (field.GetNumValues() == 0) return;

@@ -40,7 +40,9 @@ class Decode {
   // or the header is not FIT. The stream is left just after the header.
   bool IsFIT(std::istream& in);
   // Decodes the whole file without calling any listener: true when it decodes and its CRC is
-  // good. The stream is left where decoding stopped; rewind it before decoding again.
+  // good. The stream is left where decoding stopped; rewind it before decoding again. The
+  // reference timestamp and the accumulated values carry over as after Read; the current
+  // message afterwards holds only part of the last record's values.
   bool CheckIntegrity(std::istream& in);
   // Decodes the file from the stream's first byte, calling the listeners (either may be null).
   // True at the end of the file with a good CRC; false when a listener paused decoding.
@@ -78,9 +80,13 @@ class Decode {
     AfterEnd,
   };
 
+  // ReadByte for every byte but those of field values before the trailer.
+  uint8_t ReadOtherByte(uint8_t data);
   uint8_t ReadFileHeader(uint8_t data);
   uint8_t ReadRecordHeader(uint8_t data);
   uint8_t ReadFieldData(uint8_t data);
+  // Decodes the value just completed and moves on to the next field.
+  uint8_t CompleteFieldValue();
   // Starts the current message for the local definition, or throws when it is undefined.
   void StartDataMesg();
   // Consumes field definitions of size 0 at the field index (empty values); RESULT_MESG when the
@@ -88,7 +94,8 @@ class Decode {
   uint8_t SkipEmptyFields();
   void DecodeFieldValue();
   void ExpandComponents(const Field& field);
-  uint16_t ProfileFieldIndex(uint8_t fieldNum) const;
+  // The position of a field of the current message in its profile entry; 0xFFFF when none.
+  uint16_t ProfileFieldIndex(uint8_t fieldNum) const { return fieldIndexes_ ? fieldIndexes_[fieldNum] : 0xFFFF; }
 
   State state_ = State::FileHeader;
   uint8_t headerOffset_ = 0;
@@ -113,8 +120,12 @@ class Decode {
   MesgListener* mesgListener_ = nullptr;
   MesgDefinitionListener* mesgDefinitionListener_ = nullptr;
   bool pause_ = false;
+  // Set during CheckIntegrity: values that nothing after them depends on are not decoded.
+  bool checkOnly_ = false;
   // The current message's position in the profile (MESG_MESGS when the profile lacks it).
   uint16_t mesgIndex_ = Profile::MESG_MESGS;
+  // Its field positions by field number (null when the profile lacks the message).
+  const uint16_t* fieldIndexes_ = nullptr;
 };
 
 }  // namespace fit

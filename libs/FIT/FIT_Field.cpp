@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <ostream>
 
 #include "FIT_BaseTypes.h"
@@ -50,14 +51,15 @@ T LeadingNumber(const std::string& text) {
 
 }  // namespace fit_field
 
-Field::Field(Profile::MESG_INDEX mesgIndex, uint16_t fieldIndex)
-    : mesg_(mesgIndex < Profile::MESG_MESGS ? &Profile::mesgs[mesgIndex] : nullptr), fieldIndex_(fieldIndex) {}
-
 Field::Field(uint16_t mesgNum, uint8_t fieldNum)
-    : mesg_(Profile::GetMesg(mesgNum)), fieldIndex_(Profile::GetFieldIndex(mesgNum, fieldNum)) {}
+    : mesg_(Profile::GetMesg(mesgNum)),
+      fieldIndex_(Profile::GetFieldIndex(mesgNum, fieldNum)),
+      num_(EntryNum(mesg_, fieldIndex_)) {}
 
 Field::Field(const std::string& mesgName, const std::string& fieldName)
-    : mesg_(Profile::GetMesg(mesgName)), fieldIndex_(Profile::GetFieldIndex(mesgName, fieldName)) {}
+    : mesg_(Profile::GetMesg(mesgName)),
+      fieldIndex_(Profile::GetFieldIndex(mesgName, fieldName)),
+      num_(EntryNum(mesg_, fieldIndex_)) {}
 
 const Profile::SubFieldEntry* Field::SubEntry(uint16_t sub) const {
   const Profile::FieldEntry* entry = Entry();
@@ -105,11 +107,6 @@ float Field::GetOffset(uint16_t sub) const {
   return subEntry ? subEntry->offset : entry->offset;
 }
 
-uint16_t Field::GetNumComponents() const {
-  const Profile::FieldEntry* entry = Entry();
-  return entry ? entry->numComponents : 0;
-}
-
 uint16_t Field::GetNumSubFields() const {
   const Profile::FieldEntry* entry = Entry();
   return entry ? entry->numSubFields : 0;
@@ -123,20 +120,31 @@ const Profile::FieldComponent* Field::GetComponent(uint16_t index) const {
 
 const Profile::SubFieldEntry* Field::GetSubField(uint16_t index) const { return SubEntry(index); }
 
-uint8_t Field::GetSize() const {
-  if (Entry() == nullptr) return 0;
-  size_t size = 0;
-  for (const auto& value : values_) size += value.size();
-  return static_cast<uint8_t>(size);
+const uint8_t* Field::Value(uint8_t index, uint32_t& size) const {
+  if (index >= ends_.size()) return nullptr;
+  const uint32_t start = ValueStart(index);
+  size = ends_[index] - start;
+  return bytes_.data() + start;
 }
 
-uint8_t Field::GetNumValues() const {
-  if (Entry() == nullptr) return 0;
-  return static_cast<uint8_t>(values_.size());
+void Field::EnsureValues(uint32_t count) {
+  while (ends_.size() < count) ends_.push_back(bytes_.size());
+}
+
+void Field::StoreValue(uint8_t index, const void* data, uint32_t size) {
+  EnsureValues(static_cast<uint32_t>(index) + 1);
+  const uint32_t start = ValueStart(index);
+  const uint32_t oldSize = ends_[index] - start;
+  bytes_.replace(start, oldSize, static_cast<const uint8_t*>(data), size);
+  if (size != oldSize) {
+    const uint32_t count = ends_.size();
+    for (uint32_t i = index; i < count; ++i) ends_[i] = ends_[i] - oldSize + size;
+  }
 }
 
 bool Field::Read(const void* data, uint8_t size) {
-  values_.clear();
+  bytes_.clear();
+  ends_.clear();
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   const Profile::FieldEntry* entry = Entry();
   const uint8_t typeNum = entry ? (entry->type & BASE_TYPE_NUM_MASK) : fit_field::cNumByte;
@@ -151,10 +159,11 @@ bool Field::Read(const void* data, uint8_t size) {
       if (i == start) {
         if (!atEnd) ++pendingEmpty;
       } else {
-        for (; pendingEmpty > 0; --pendingEmpty) values_.push_back({0});
-        std::vector<uint8_t> value(bytes + start, bytes + i);
-        value.push_back(0);
-        values_.push_back(std::move(value));
+        const uint8_t nul = 0;
+        for (; pendingEmpty > 0; --pendingEmpty) AppendValue(&nul, 1);
+        bytes_.append(bytes + start, i - start);
+        bytes_.push_back(0);
+        ends_.push_back(bytes_.size());
       }
       start = i + 1;
     }
@@ -165,50 +174,75 @@ bool Field::Read(const void* data, uint8_t size) {
     bool allInvalid = true;
     for (uint8_t i = 0; i < size; ++i) allInvalid = allInvalid && bytes[i] == byteInvalid;
     if (allInvalid) return true;
-    for (uint8_t i = 0; i < size; ++i) values_.push_back({bytes[i]});
+    for (uint8_t i = 0; i < size; ++i) AppendValue(bytes + i, 1);
     return true;
   }
 
   const uint8_t elementSize = baseTypeSizes[typeNum];
   const void* invalid = baseTypeInvalids[typeNum];
-  values_.reserve(size / elementSize);
-  for (size_t offset = 0; offset + elementSize <= size; offset += elementSize) {
-    if (std::memcmp(bytes + offset, invalid, elementSize) == 0) continue;
-    values_.emplace_back(bytes + offset, bytes + offset + elementSize);
+  const uint32_t count = size / elementSize;
+  switch (elementSize) {
+    case 1:
+      ReadElements<1>(bytes, count, invalid);
+      break;
+    case 2:
+      ReadElements<2>(bytes, count, invalid);
+      break;
+    case 4:
+      ReadElements<4>(bytes, count, invalid);
+      break;
+    default:
+      ReadElements<8>(bytes, count, invalid);
+      break;
   }
   return true;
 }
 
+template <unsigned Size>
+void Field::ReadElements(const uint8_t* bytes, uint32_t count, const void* invalid) {
+  static_assert(Size == 1 || Size == 2 || Size == 4 || Size == 8);
+  // Elements compare as whole numbers of their size.
+  using Word = std::conditional_t<
+      Size == 1, uint8_t, std::conditional_t<Size == 2, uint16_t, std::conditional_t<Size == 4, uint32_t, uint64_t>>>;
+  Word invalidWord;
+  std::memcpy(&invalidWord, invalid, Size);
+  uint8_t* to = bytes_.append_space(static_cast<size_t>(count) * Size);
+  uint32_t* ends = ends_.append_space(count);
+  uint32_t used = 0;
+  uint32_t values = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    Word word;
+    std::memcpy(&word, bytes + static_cast<size_t>(k) * Size, Size);
+    if (word == invalidWord) continue;  // an invalid element is no value
+    std::memcpy(to + used, &word, Size);
+    used += Size;
+    ends[values++] = used;
+  }
+  bytes_.resize(used);
+  ends_.resize(values);
+}
+
 uint8_t Field::Write(std::ostream& out) const {
-  for (const auto& value : values_) {
-    out.write(reinterpret_cast<const char*>(value.data()), static_cast<std::streamsize>(value.size()));
+  // The values' bytes are stored back to back, in order.
+  if (!bytes_.empty()) {
+    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
   }
   return GetSize();
 }
 
-const std::vector<uint8_t>* Field::Value(uint8_t index) const {
-  return index < values_.size() ? &values_[index] : nullptr;
-}
-
-std::vector<uint8_t>& Field::ValueForWrite(uint8_t index) {
-  if (values_.size() < static_cast<size_t>(index) + 1) values_.resize(static_cast<size_t>(index) + 1);
-  return values_[index];
-}
-
 template <typename T>
 T Field::GetLittleEndian(uint8_t index, T invalid) const {
-  const std::vector<uint8_t>* value = Value(index);
-  if (value == nullptr || value->size() < sizeof(T)) return invalid;
+  uint32_t size = 0;
+  const uint8_t* value = Value(index, size);
+  if (value == nullptr || size < sizeof(T)) return invalid;
   T result;
-  std::memcpy(&result, value->data(), sizeof(T));
+  std::memcpy(&result, value, sizeof(T));
   return result;
 }
 
 template <typename T>
 void Field::SetLittleEndian(T value, uint8_t index) {
-  std::vector<uint8_t>& bytes = ValueForWrite(index);
-  bytes.resize(sizeof(T));
-  std::memcpy(bytes.data(), &value, sizeof(T));
+  StoreValue(index, &value, sizeof(T));
 }
 
 uint8_t Field::GetENUMValue(uint8_t index, uint16_t) const { return GetLittleEndian<uint8_t>(index, enumInvalid); }
@@ -304,12 +338,13 @@ float Field::GetFLOAT32Value(uint8_t index, uint16_t sub) const {
   const uint8_t typeNum = entry->type & BASE_TYPE_NUM_MASK;
   float raw;
   if (typeNum == fit_field::cNumFloat32) {
-    const std::vector<uint8_t>* value = Value(index);
-    if (value == nullptr || value->size() < 4) return float32Invalid;
+    uint32_t size = 0;
+    const uint8_t* value = Value(index, size);
+    if (value == nullptr || size < 4) return float32Invalid;
     int32_t bits;
-    std::memcpy(&bits, value->data(), 4);
+    std::memcpy(&bits, value, 4);
     if (bits == sint32Invalid) return float32Invalid;
-    std::memcpy(&raw, value->data(), 4);
+    std::memcpy(&raw, value, 4);
   } else if (typeNum == fit_field::cNumFloat64) {
     const double value = GetFLOAT64Value(index, sub);
     return value == float64Invalid ? float32Invalid : static_cast<float>(value);
@@ -329,9 +364,10 @@ double Field::GetFLOAT64Value(uint8_t index, uint16_t sub) const {
   if (typeNum == fit_field::cNumFloat32) {
     return static_cast<double>(GetFLOAT32Value(index, sub));
   } else if (typeNum == fit_field::cNumFloat64) {
-    const std::vector<uint8_t>* value = Value(index);
-    if (value == nullptr || value->size() < 8) return float64Invalid;
-    std::memcpy(&raw, value->data(), 8);
+    uint32_t size = 0;
+    const uint8_t* value = Value(index, size);
+    if (value == nullptr || size < 8) return float64Invalid;
+    std::memcpy(&raw, value, 8);
   } else if (!fit_field::RawInteger(*this, typeNum, index, raw)) {
     return float64Invalid;
   }
@@ -340,12 +376,13 @@ double Field::GetFLOAT64Value(uint8_t index, uint16_t sub) const {
 
 std::wstring Field::GetSTRINGValue(uint8_t index, uint16_t sub) const {
   const Profile::FieldEntry* entry = Entry();
-  const std::vector<uint8_t>* value = Value(index);
+  uint32_t size = 0;
+  const uint8_t* value = Value(index, size);
   if (entry == nullptr || value == nullptr) return std::wstring();
   if ((entry->type & BASE_TYPE_NUM_MASK) == fit_field::cNumString) {
     size_t length = 0;
-    while (length < value->size() && (*value)[length] != 0) ++length;
-    return Unicode::Encode_UTF8ToBase(std::string(value->begin(), value->begin() + static_cast<long>(length)));
+    while (length < size && value[length] != 0) ++length;
+    return Unicode::Encode_UTF8ToBase(std::string(reinterpret_cast<const char*>(value), length));
   }
   char text[400];
   std::snprintf(text, sizeof text, "%.9f", GetFLOAT64Value(index, sub));
@@ -394,18 +431,18 @@ void Field::SetSTRINGValue(const std::wstring& value, uint8_t index, uint16_t su
   const Profile::FieldEntry* entry = Entry();
   if (entry == nullptr) return;
   const uint8_t typeNum = entry->type & BASE_TYPE_NUM_MASK;
-  std::vector<uint8_t>& bytes = ValueForWrite(index);
+  // The value exists from here on, even when nothing can be stored in it.
+  EnsureValues(static_cast<uint32_t>(index) + 1);
   const std::string text = Unicode::Encode_BaseToUTF8(value);
   if (typeNum == fit_field::cNumString) {
-    bytes.assign(text.begin(), text.end());
-    bytes.push_back(0);
+    // The text with its NUL (a std::string keeps one after its last character).
+    StoreValue(index, text.c_str(), static_cast<uint32_t>(text.size() + 1));
     return;
   }
   if (typeNum >= BASE_TYPES) return;
   if (fit_field::IsBlank(text)) {
     // No number at all: the value is absent.
-    const uint8_t* invalid = static_cast<const uint8_t*>(baseTypeInvalids[typeNum]);
-    bytes.assign(invalid, invalid + baseTypeSizes[typeNum]);
+    StoreValue(index, baseTypeInvalids[typeNum], baseTypeSizes[typeNum]);
     return;
   }
   if (typeNum == fit_field::cNumFloat32) {
@@ -421,18 +458,21 @@ void Field::SetSTRINGValue(const std::wstring& value, uint8_t index, uint16_t su
 }
 
 uint32_t Field::GetBitsValue(uint16_t bitOffset, uint8_t bits) const {
-  if (values_.empty() || bits > 32) return uint32Invalid;
+  if (ends_.empty() || bits > 32) return uint32Invalid;
   const size_t end = static_cast<size_t>(bitOffset) + bits;
   const size_t firstByte = bitOffset / 8;
   const size_t lastByte = (end + 7) / 8;  // one past the last byte needed
   // Gather the (at most five) bytes that hold the slice; a value without bytes counts as 0xFF.
   uint64_t gathered = 0;
   size_t position = 0;
-  for (const auto& value : values_) {
-    const size_t count = value.empty() ? 1 : value.size();
+  for (uint32_t v = 0; v < ends_.size(); ++v) {
+    const uint32_t start = ValueStart(v);
+    const uint32_t size = ends_[v] - start;
+    const uint8_t* value = bytes_.data() + start;
+    const size_t count = size == 0 ? 1 : size;
     for (size_t i = 0; i < count && position < lastByte; ++i, ++position) {
       if (position >= firstByte) {
-        const uint8_t byte = value.empty() ? 0xFF : value[i];
+        const uint8_t byte = size == 0 ? 0xFF : value[i];
         gathered |= static_cast<uint64_t>(byte) << (8 * (position - firstByte));
       }
     }

@@ -47,6 +47,13 @@ class Mesg {
   void AddField(Field&& field);
   // Room for that many fields without reallocation (the decoder knows the count in advance).
   void ReserveFields(uint16_t count) { fields_.reserve(count); }
+  // Makes this an empty message of profile position `index` (none when out of range) with local
+  // number 0, keeping the room of its field list: the decoder refills one message per record.
+  void Restart(Profile::MESG_INDEX index) {
+    entry_ = index < Profile::MESG_MESGS ? &Profile::mesgs[index] : nullptr;
+    localNum_ = 0;
+    fields_.clear();
+  }
   // The field with that number, made from the profile when missing; null when the profile does
   // not define it.
   Field* AddField(uint8_t num);

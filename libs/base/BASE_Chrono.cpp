@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -37,6 +39,55 @@ std::wstring Padded(int64_t value, size_t width) {
 }
 
 }  // namespace
+
+namespace base_chrono {
+
+// A date formatter of one style pair and locale, with the zone it was last given.
+struct CachedFormat_t {
+  icu::DateFormat::EStyle dateStyle;
+  icu::DateFormat::EStyle timeStyle;
+  std::string locale;
+  int32_t offsetMillis;
+  std::unique_ptr<icu::DateFormat> format;
+};
+
+// Style pairs times the locales in use: a thread that cycles through more than this many makes
+// formatters anew, as every call did before formatters were kept.
+constexpr size_t cMaxCachedFormats = 16;
+
+// The formatter for a style pair in the current default locale, in a fixed zone offsetMillis
+// from UTC; null when ICU cannot make one. Making a formatter costs tens of microseconds (it
+// loads the locale's patterns and symbols) and a gauge frame writes several dates, so each
+// thread keeps the ones it made: ICU formatters must not be used by two threads at once.
+// The pointer stays valid until the thread's next call.
+icu::DateFormat* Formatter(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
+                           int32_t offsetMillis) {
+  thread_local std::vector<CachedFormat_t> cache;
+  const icu::Locale& locale = icu::Locale::getDefault();
+  const char* name = locale.getName();
+  CachedFormat_t* found = nullptr;
+  for (CachedFormat_t& entry : cache) {
+    if (entry.dateStyle == dateStyle && entry.timeStyle == timeStyle && entry.locale == name) {
+      found = &entry;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, locale));
+    if (!format) return nullptr;
+    format->adoptTimeZone(new icu::SimpleTimeZone(offsetMillis, icu::UnicodeString(u"GMT")));
+    if (cache.size() >= cMaxCachedFormats) cache.erase(cache.begin());
+    cache.push_back(CachedFormat_t{dateStyle, timeStyle, name, offsetMillis, std::move(format)});
+    return cache.back().format.get();
+  }
+  if (found->offsetMillis != offsetMillis) {
+    found->format->adoptTimeZone(new icu::SimpleTimeZone(offsetMillis, icu::UnicodeString(u"GMT")));
+    found->offsetMillis = offsetMillis;
+  }
+  return found->format.get();
+}
+
+}  // namespace base_chrono
 
 TimeSpan_t::Units_t TimeSpan_t::Units() const {
   Units_t units;
@@ -152,17 +203,13 @@ std::wstring StringFromTime(double seconds, double utcOffset, DateFormatFlag_t d
       timeFlag == eNoTime ? icu::DateFormat::kNone
                           : (timeFlag == eShortTime ? icu::DateFormat::kShort
                                                     : icu::DateFormat::kMedium);
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale::getDefault()));
-  if (!format) return std::wstring();
-
   // A fixed zone: whole seconds from UTC, kept within what the zone can hold (a day).
   double offset = std::trunc(utcOffset);
   if (std::isnan(offset)) offset = 0.0;
   if (offset > kSecondsPerDay) offset = kSecondsPerDay;
   if (offset < -kSecondsPerDay) offset = -kSecondsPerDay;
-  format->adoptTimeZone(
-      new icu::SimpleTimeZone(static_cast<int32_t>(offset) * 1000, icu::UnicodeString(u"GMT")));
+  icu::DateFormat* format = base_chrono::Formatter(dateStyle, timeStyle, static_cast<int32_t>(offset) * 1000);
+  if (format == nullptr) return std::wstring();
 
   icu::UnicodeString result;
   format->format(static_cast<UDate>(seconds) * 1000.0, result);

@@ -68,6 +68,24 @@ TEST(FitCrc, CheckValueAndAgreementWithTheFixtureWriter) {
   EXPECT_EQ(0, crc);
 }
 
+// One byte step agrees with the polynomial division done a bit at a time, from any running CRC.
+TEST(FitCrc, ByteStepEqualsBitwiseDivision) {
+  const auto bitwise = [](uint16_t crc, uint8_t byte) {
+    crc = static_cast<uint16_t>(crc ^ byte);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    return crc;
+  };
+  int mismatches = 0;
+  for (uint32_t crc = 0; crc <= 0xFFFF; crc += 13) {
+    for (uint32_t byte = 0; byte <= 0xFF; ++byte) {
+      mismatches += fit::CRC::Get16(static_cast<uint16_t>(crc), static_cast<uint8_t>(byte)) !=
+                    bitwise(static_cast<uint16_t>(crc), static_cast<uint8_t>(byte));
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+  EXPECT_EQ(bitwise(0xFFFF, 0xA5), fit::CRC::Get16(0xFFFF, 0xA5));
+}
+
 TEST(FitDecode, SmallFileWithEveryHeaderSize) {
   Recorder h12, h14, h16;
   EXPECT_EQ("", DecodeAll(Fixture("small_h12"), h12));
@@ -262,6 +280,53 @@ TEST(FitDecode, AccumulatedValuesLastAsLongAsTheDecoder) {
   EXPECT_EQ(7u, accumulator.Accumulate(20, 8, 0, 7, 12));  // another component, another total
   EXPECT_EQ(4101u, accumulator.Accumulate(20, 8, 1, 5, 12));
   EXPECT_EQ(0xFFFFFFFFu, accumulator.Accumulate(1, 1, 0, 0xFFFFFFFF, 32));  // full width: no wrap mask
+}
+
+// The integrity check leaves the reference timestamp and the accumulated values as a full
+// read of the same file would: a later read on the same decoder sees the same messages.
+TEST(FitDecode, IntegrityCheckCarriesStateOverLikeARead) {
+  const struct {
+    const char* first;
+    const char* second;
+  } pairs[] = {
+      {"cycles", "cycles"},                                    // accumulated 8-bit cycles
+      {"speed_distance", "speed_distance"},                    // accumulated 12-bit distance
+      {"compressed_timestamps", "compressed_before_timestamp"},  // the reference timestamp
+      {"activity", "compressed_before_timestamp"},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.first) + " then " + pair.second);
+    fit::Decode checked;
+    fit::Decode read;
+    std::istringstream first1(Fixture(pair.first));
+    std::istringstream first2(Fixture(pair.first));
+    ASSERT_TRUE(checked.CheckIntegrity(first1));
+    ASSERT_TRUE(read.Read(first2, nullptr));
+    Recorder afterCheck;
+    Recorder afterRead;
+    std::istringstream second1(Fixture(pair.second));
+    std::istringstream second2(Fixture(pair.second));
+    ASSERT_TRUE(checked.Read(second1, &afterCheck));
+    ASSERT_TRUE(read.Read(second2, &afterRead));
+    EXPECT_EQ(Summary(afterRead.mesgs), Summary(afterCheck.mesgs));
+  }
+  // The carried values themselves: cycles go on from 10, timestamps from 1027.
+  fit::Decode decode;
+  std::istringstream cycles(Fixture("cycles"));
+  ASSERT_TRUE(decode.CheckIntegrity(cycles));
+  std::istringstream again(Fixture("cycles"));
+  Recorder recorder;
+  ASSERT_TRUE(decode.Read(again, &recorder));
+  ASSERT_FALSE(recorder.mesgs.empty());
+  EXPECT_EQ(506u, recorder.mesgs[0].GetFieldUINT32Value(19, 0, kMain));
+  fit::Decode timed;
+  std::istringstream timestamps(Fixture("compressed_timestamps"));
+  ASSERT_TRUE(timed.CheckIntegrity(timestamps));
+  std::istringstream before(Fixture("compressed_before_timestamp"));
+  Recorder timedRecorder;
+  ASSERT_TRUE(timed.Read(before, &timedRecorder));
+  ASSERT_FALSE(timedRecorder.mesgs.empty());
+  EXPECT_TRUE(timedRecorder.mesgs[0].HasField(253));
 }
 
 TEST(FitDecode, SignedComponentsAppendToTheirTargetUntilTheBitsRunOut) {

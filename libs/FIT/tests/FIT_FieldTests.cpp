@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,87 @@ TEST(FitField, BitSlices) {
   Field gap(20, kPacked);
   gap.SetBYTEValue(0x01, 1, kMain);
   EXPECT_EQ(0x01FFu, gap.GetBitsValue(0, 16));
+}
+
+// Values of every size, set at any position, copied and moved, against a plain list of byte
+// lists: the values are stored back to back, partly inside the field and partly on the heap.
+TEST(FitField, ValuesAgreeWithAPlainModelThroughEditsAndCopies) {
+  using Model = std::vector<std::vector<uint8_t>>;
+  const auto check = [](const Field& field, const Model& model) {
+    ASSERT_EQ(model.size(), field.GetNumValues());
+    std::vector<uint8_t> all;
+    for (const auto& value : model) all.insert(all.end(), value.begin(), value.end());
+    EXPECT_EQ(static_cast<uint8_t>(all.size()), field.GetSize());
+    EXPECT_EQ(all, Written(field));
+    for (uint8_t i = 0; i < model.size(); ++i) {
+      const auto& value = model[i];
+      EXPECT_EQ(value.empty() ? 0xFF : value[0], field.GetUINT8Value(i, kMain)) << int(i);
+      uint32_t word = 0xFFFFFFFF;
+      if (value.size() >= 4) std::memcpy(&word, value.data(), 4);
+      EXPECT_EQ(word, field.GetUINT32Value(i, kMain)) << int(i);
+    }
+  };
+  const auto store = [](Model& model, uint8_t index, std::vector<uint8_t> bytes) {
+    if (model.size() <= index) model.resize(index + 1u);
+    model[index] = std::move(bytes);
+  };
+
+  std::mt19937 random(20261217);
+  Field fields[2] = {Field(29, 0), Field(29, 0)};  // location name: a string field
+  Model models[2];
+  for (int step = 0; step < 3000; ++step) {
+    const int which = static_cast<int>(random() % 2);
+    Field& field = fields[which];
+    Model& model = models[which];
+    const uint8_t index = static_cast<uint8_t>(random() % 12);
+    switch (random() % 7) {
+      case 0: {
+        std::wstring text(random() % 40, L'a');
+        for (wchar_t& c : text) c = static_cast<wchar_t>(L'a' + random() % 26);
+        field.SetSTRINGValue(text, index, kMain);
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        bytes.push_back(0);
+        store(model, index, bytes);
+        break;
+      }
+      case 1: {
+        const uint32_t value = static_cast<uint32_t>(random());
+        field.SetUINT32Value(value, index, kMain);
+        store(model, index, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+        break;
+      }
+      case 2: {
+        const uint8_t value = static_cast<uint8_t>(random());
+        field.SetUINT8Value(value, index, kMain);
+        store(model, index, {value});
+        break;
+      }
+      case 3:
+        fields[1 - which] = field;  // copy over the other one
+        models[1 - which] = model;
+        break;
+      case 4: {
+        Field moved(std::move(field));
+        field = moved;
+        break;
+      }
+      case 5:
+        if (random() % 8 == 0) {  // start over now and then, so that both stay small at times
+          field = Field(29, 0);
+          model.clear();
+        }
+        break;
+      default: {
+        Field copy(field);
+        fields[1 - which] = std::move(copy);
+        models[1 - which] = model;
+        break;
+      }
+    }
+    check(fields[0], models[0]);
+    check(fields[1], models[1]);
+    if (::testing::Test::HasFailure()) FAIL() << "after step " << step;
+  }
 }
 
 TEST(FitField, ProfileQueriesWithoutEntry) {
