@@ -4,16 +4,9 @@
 // they claim.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "GPXEX_Samples.h"
 #include "GPXEX_TestSupport.h"
@@ -21,52 +14,11 @@
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
 #include "impl/GPXEX_Exception.h"
+#include "TLX_LoopbackServer.h"
 
 namespace gpxex_hostiletests {
 
-// Counts the connections made to it on 127.0.0.1 and answers each with a small document.
-class LoopbackServer_t {
- public:
-  LoopbackServer_t() {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
-    listen(mSocket, 16);
-    mThread = std::thread([this] { Serve(); });
-  }
-  ~LoopbackServer_t() {
-    mStop = true;
-    mThread.join();
-    close(mSocket);
-  }
-  int Requests() const { return mRequests.load(); }
-  std::string Url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(mPort) + "/" + file; }
-
- private:
-  void Serve() {
-    while (!mStop) {
-      pollfd fd{mSocket, POLLIN, 0};
-      if (poll(&fd, 1, 20) <= 0) continue;
-      const int client = accept(mSocket, nullptr, nullptr);
-      if (client < 0) continue;
-      ++mRequests;
-      const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\nFETCHED!";
-      (void)!write(client, reply.data(), reply.size());
-      close(client);
-    }
-  }
-
-  int mSocket = -1;
-  int mPort = 0;
-  std::atomic<bool> mStop{false};
-  std::atomic<int> mRequests{0};
-  std::thread mThread;
-};
+using tlx::test::LoopbackServer_t;
 
 long PeakKilobytes() {
   rusage usage{};

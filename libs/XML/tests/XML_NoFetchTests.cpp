@@ -18,61 +18,11 @@
 #include "XML_Reader.h"
 #include "XML_SchemaList.h"
 #include "XML_TestSupport.h"
+#include "TLX_LoopbackServer.h"
 
 namespace xml_nofetchtests {
 
-// Accepts connections on 127.0.0.1 with an ephemeral port, counts them and answers each
-// with a small document, so that a fetch would succeed if anything tried one.
-class LoopbackServer_t {
- public:
-  LoopbackServer_t() {
-    mSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
-    listen(mSocket, 16);
-    mThread = std::thread([this] { Serve(); });
-  }
-  ~LoopbackServer_t() {
-    mStop = true;
-    mThread.join();
-    close(mSocket);
-  }
-  int Requests() const { return mRequests.load(); }
-  std::string Url(const std::string& file) const {
-    return "http://127.0.0.1:" + std::to_string(mPort) + "/" + file;
-  }
-
- private:
-  void Serve() {
-    while (!mStop) {
-      pollfd fd{mSocket, POLLIN, 0};
-      if (poll(&fd, 1, 20) <= 0) continue;
-      const int client = accept(mSocket, nullptr, nullptr);
-      if (client < 0) continue;
-      ++mRequests;
-      char buffer[2048];
-      pollfd in{client, POLLIN, 0};
-      if (poll(&in, 1, 500) > 0) (void)!read(client, buffer, sizeof buffer);
-      const std::string body = "<?xml version='1.0'?><x/>";
-      const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-      (void)!write(client, reply.data(), reply.size());
-      close(client);
-    }
-  }
-
-  int mSocket = -1;
-  int mPort = 0;
-  std::atomic<bool> mStop{false};
-  std::atomic<int> mRequests{0};
-  std::thread mThread;
-};
+using tlx::test::LoopbackServer_t;
 
 // Reads the text with the map; the verdict does not matter here, only that nothing is
 // fetched and nothing but the layer's errors comes out.
