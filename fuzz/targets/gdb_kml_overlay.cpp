@@ -22,31 +22,15 @@
 #include "GDB_KmlOverlayData.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "TLX_FuzzSupport.h"
+#include "gdb_item_stream.h"
 #include "WIN_Encoding.h"
 
 namespace gdb_kml_overlay {
 
 using Bytes = std::vector<unsigned char>;
+using tlx::fuzz::gdbitem::Written;
+using tlx::fuzz::gdbitem::ReadBack;
 
-// The value's bytes in a document like the one it came from.
-template <class T>
-Bytes Written(T const& value, doc::Input_t const& like) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, like.Info(), like.Folder());
-  out.Stream().encodingp(win::Utf8Encoding());
-  value.Write(out);
-  return stream.Buffer();
-}
-
-// Reads the value back from bytes written like `like`.
-template <class T>
-bool ReadBack(Bytes const& bytes, doc::Input_t const& like, T& value) {
-  bin::stringstream stream(bytes);
-  doc::Input_t in(stream, like.Info(), false, like.Folder());
-  in.Stream().encodingg(win::Utf8Encoding());
-  value.Read(in);
-  return stream.good();
-}
 
 void GroundOverlay(doc::Input_t& in) {
   gdb::KmlGroundOverlayId_t key;

@@ -25,11 +25,13 @@
 #include "GDB_RoutePreferences.h"
 #include "GDB_RouteWaypoint.h"
 #include "TLX_FuzzSupport.h"
+#include "gdb_item_stream.h"
 #include "WIN_Encoding.h"
 
 namespace gdb_route_fuzz {
 
 using Bytes = std::vector<unsigned char>;
+using tlx::fuzz::gdbitem::ReadBack;
 
 class Profile_t : public pro::ProfileIntf_t {
  public:
@@ -89,25 +91,14 @@ bool HasPlaceholders(doc::Input_t const& in) { return in.Info().HeaderVersion().
 // written: an error here is a finding.
 template <class T>
 Bytes Written(T const& value, doc::Input_t const& like) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, like.Info(), like.Folder());
-  out.Stream().encodingp(win::Utf8Encoding());
   try {
-    value.Write(out);
+    return tlx::fuzz::gdbitem::Written(value, like);
   } catch (base::except::Exception_t const&) {
     tlx::fuzz::Check(false, "a value read whole can be written");
   }
-  return stream.Buffer();
+  return {};
 }
 
-template <class T>
-bool ReadBack(Bytes const& bytes, doc::Input_t const& like, T& value) {
-  bin::stringstream stream(bytes);
-  doc::Input_t in(stream, like.Info(), false, like.Folder());
-  in.Stream().encodingg(win::Utf8Encoding());
-  value.Read(in);
-  return stream.good();
-}
 
 // A value read whole writes, reads back and writes the same bytes again (absent times
 // of old headers carry the current time, so those documents are only read back).
