@@ -2,7 +2,10 @@
 // their reader hands them over: the map feature ids sit in the key, the altitude in the
 // position, one time stands for creation and change, and the address and city have a
 // second text each. WaypointId_t and Waypoint_t are built from them by their conversion
-// constructors.
+// constructors. The route nodes of old routes were stored as waypoints of their own (their
+// key's extended feature id marks them); their travel time, turn text and manoeuvre sit in
+// the old waypoint, their road class is the key's feature class. RouteNode_t is built
+// from such a pair.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include "GDB_ContactInfo.h"
 #include "GDB_DisplayMode.h"
 #include "GDB_Links.h"
+#include "GDB_Maneuver.h"
 #include "GDB_MapIds.h"
 #include "GDB_Name.h"
 #include "GDB_OldGeocacheData.h"
@@ -37,7 +41,7 @@ struct WaypointId100to143_t {
   uint32_t linkId = MapIds_t::gcNoId;
   uint32_t featureId = MapIds_t::gcNoId;
   ExtFeatureId_t extFeatureId;
-  uint16_t featureClass = 0;
+  uint16_t featureClass = 0;  // the map feature's class; a route node's road class
   std::wstring country;
 };
 
@@ -66,6 +70,10 @@ struct Waypoint100to143_t {
   glo::Optional_t<GeocacheData100to143_t> geocacheData;
   glo::Optional_t<int> samples;
   glo::Optional_t<glo::Time_t> expirationTime;
+  // Route nodes only: the travel time in seconds, the turn instruction and the manoeuvre.
+  double travelTime = 0;
+  std::wstring turnDirections;
+  glo::Optional_t<Maneuver_t> maneuver;
 };
 
 }  // namespace gdb

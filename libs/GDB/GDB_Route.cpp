@@ -1,5 +1,7 @@
 #include "GDB_Route.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -8,10 +10,13 @@
 #include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
+#include "GDB_OldRoute.h"
+#include "GDB_OldWaypointTable.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_ProfileManagerIntf.h"
 #include "GDB_RouteTrail.h"
 #include "GDB_Versioned.h"
+#include "GEO_BoxWithAlt.h"
 #include "WIN_Encoding.h"
 
 namespace gdb {
@@ -25,6 +30,10 @@ constexpr Versions_t kDefaultStartTime = Since(173);
 constexpr Versions_t kExtensions = Since(188);
 // Files before 149 used this id for what is now "no profile, mode assigned".
 constexpr int kOldNoProfile = 7;
+// The first bytes of the extended feature ids of the points an old route was shaped
+// through (they become shaping points unless they end the route).
+constexpr uint8_t kShapingFeature = 0x0D;
+constexpr uint8_t kShapingFeatureOther = 0x0F;
 // The fewest bytes a segment takes in a file (a via point alone takes more).
 constexpr unsigned long kLeastSegmentBytes = 4;
 // The fewest bytes a route node takes in a file.
@@ -59,6 +68,52 @@ int ProfileForVehicleType(RoutePreferencesIntf_t::VehicleType_t type) {
   }
 }
 }  // namespace gdb_route
+
+Route_t::Route_t(Route100to143_t const& old, WaypointTable100to143_t& table)
+    : mBoundingBox(old.box),
+      mLinks(old.links),
+      mColor(old.color),
+      mDescription(old.description),
+      mPreferences(old.preferences),
+      mVehicleId(old.vehicleId) {
+  using namespace gdb_route;
+  // The ends of the route are the first and the last point the table holds: a skipped
+  // point must not leave a node at either end (a node needs a via point before it).
+  auto const known = [&table](RouteWaypoint100to143_t const& point) { return table.count(point.key) != 0; };
+  auto const first = std::find_if(old.waypoints.begin(), old.waypoints.end(), known);
+  auto const last = std::find_if(old.waypoints.rbegin(), old.waypoints.rend(), known);
+  for (auto point = first; point != old.waypoints.end(); ++point) {
+    auto entry = table.find(point->key);
+    if (entry == table.end()) continue;
+    const bool atEnd = point == first || point == std::prev(last.base());
+    if (atEnd && entry->first.IsRouteNode()) {
+      // The route begins and ends at ordinary waypoints: the node's waypoint becomes one.
+      WaypointId100to143_t key = entry->first;
+      key.extFeatureId.Clear();
+      Waypoint100to143_t waypoint = std::move(entry->second);
+      table.erase(entry);
+      entry = table.emplace(std::move(key), std::move(waypoint)).first;
+    }
+    WaypointId100to143_t const& key = entry->first;
+    if (key.IsRouteNode()) {
+      mSegments.back().nodes.emplace_back(key, entry->second, point->path);
+      continue;
+    }
+    Segment_t segment{RouteWaypoint_t(*point, key, entry->second), {}};
+    const uint8_t kind = key.extFeatureId.Bytes()[0];
+    if (!atEnd && (kind == kShapingFeature || kind == kShapingFeatureOther)) {
+      segment.via.Type(RouteWaypoint_t::Shaping);
+    }
+    mSegments.push_back(std::move(segment));
+  }
+  if (old.directRoute) {
+    mProfileId = pro::gcDirectProfile;
+    mPreferences.MakeUnknown();
+  } else {
+    EnsureValidProfile(*this, pro::ProfileManager().CurrentProfile());
+  }
+  UpdateViaTimesToEnd(mSegments.begin());
+}
 
 Route_t::~Route_t() = default;
 

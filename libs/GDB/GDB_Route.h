@@ -45,6 +45,9 @@ class Output_t;
 
 namespace gdb {
 
+struct Route100to143_t;
+struct WaypointTable100to143_t;
+
 class Route_t {
  public:
   using Nodes_t = std::list<RouteNode_t>;
@@ -74,6 +77,11 @@ class Route_t {
   static constexpr Color_t gcDefaultColor = Color_t(14);
 
   Route_t() = default;
+  // A route from an old route whose points are looked up in the old waypoint table;
+  // points the table does not hold are skipped. Route nodes at either end of the route
+  // become ordinary waypoints in the table (their extended feature id cleared) and via
+  // points here. The routing mode is repaired as on reading.
+  Route_t(Route100to143_t const& old, WaypointTable100to143_t& table);
   Route_t(Route_t const&) = default;
   Route_t& operator=(Route_t const&) = default;
   ~Route_t();

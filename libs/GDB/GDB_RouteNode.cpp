@@ -7,6 +7,7 @@
 #include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
+#include "GDB_OldWaypoint.h"
 #include "GDB_Versioned.h"
 #include "WIN_DebugServer.h"
 #include "WIN_Encoding.h"
@@ -44,6 +45,21 @@ RouteNode_t::RouteNode_t(geo::Position_t const& position, glo::Optional_t<double
       mManeuver(maneuver),
       mNodeId(nodeId),
       mAltitude(altitude) {}
+
+RouteNode_t::RouteNode_t(WaypointId100to143_t const& oldId, Waypoint100to143_t const& oldWaypoint,
+                         gdb::Path_t const& path)
+    : mPosition(oldWaypoint.position.Position()),
+      mWaypointType(oldId.type),
+      mMapId(oldId.mapId),
+      mLinkId(oldId.linkId),
+      mFeatureId(oldId.extFeatureId),
+      mLinkType(oldId.featureClass),
+      mTravelTime(oldWaypoint.travelTime),
+      mTurnDirections(oldWaypoint.turnDirections),
+      mManeuver(oldWaypoint.maneuver.IsKnown() ? oldWaypoint.maneuver.Value() : gdb::Maneuver_t()),
+      mPath(path),
+      mNodeId(gcNoId),
+      mAltitude(oldWaypoint.position.Altitude()) {}
 
 RouteNode_t::~RouteNode_t() = default;
 

@@ -27,6 +27,9 @@ class Output_t;
 
 namespace gdb {
 
+struct Waypoint100to143_t;
+struct WaypointId100to143_t;
+
 class RouteNode_t : public RoutePointIntf_t {
  public:
   static constexpr uint32_t gcNoId = 0xFFFFFFFF;
@@ -39,6 +42,10 @@ class RouteNode_t : public RoutePointIntf_t {
               WaypointType_t::Type_t const& type, unsigned const& mapId, unsigned const& linkId, unsigned nodeId,
               ExtFeatureId_t const& featureId, uint16_t const& linkType, glo::TimeSpan_t const& travelTime,
               std::wstring const& turnDirections, gdb::Maneuver_t const& maneuver);
+  // A node from the route-node waypoint of an old route: position and altitude of the old
+  // waypoint, the map data of the old key (its feature class as the road class), the old
+  // waypoint's travel time, turn text and manoeuvre (0 when it has none), and `path`.
+  RouteNode_t(WaypointId100to143_t const& oldId, Waypoint100to143_t const& oldWaypoint, gdb::Path_t const& path);
   RouteNode_t(RouteNode_t const&) = default;
   RouteNode_t& operator=(RouteNode_t const&) = default;
   ~RouteNode_t() override;

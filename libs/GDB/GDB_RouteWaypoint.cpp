@@ -8,6 +8,7 @@
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
 #include "GDB_Maneuver.h"
+#include "GDB_OldRoute.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_ProfileManagerIntf.h"
 #include "GDB_RouteNode.h"
@@ -45,6 +46,18 @@ void PrintLine(wchar_t const* label, std::wstring const& value) {
   win::DebugServer().PrintStr((std::wstring(L"\t\t\t\t") + label + value + L"\n").c_str());
 }
 }  // namespace gdb_route_waypoint
+
+RouteWaypoint_t::RouteWaypoint_t(RouteWaypoint100to143_t const& old, WaypointId100to143_t const& oldId,
+                                 Waypoint100to143_t const& oldWaypoint)
+    : mWaypointId(oldId, oldWaypoint),
+      mPath(old.path),
+      mType(Via),
+      mArrivalTime(old.arrivalTime),
+      mStopDuration(old.stopDuration),
+      mDepartureTime(old.departureTime),
+      mAuxValue1(old.auxValue1),
+      mAuxValue2(old.auxValue2),
+      mAuxFlag(old.auxFlag) {}
 
 RouteWaypoint_t::~RouteWaypoint_t() = default;
 

@@ -26,6 +26,10 @@ class Output_t;
 
 namespace gdb {
 
+struct RouteWaypoint100to143_t;
+struct Waypoint100to143_t;
+struct WaypointId100to143_t;
+
 class RouteWaypoint_t : public RoutePointIntf_t {
  public:
   // Via (a stop) and Shaping (passed without stopping); other stored values are kept.
@@ -33,6 +37,10 @@ class RouteWaypoint_t : public RoutePointIntf_t {
 
   RouteWaypoint_t() = default;
   RouteWaypoint_t(WaypointId_t const& id, gdb::Path_t const& path) : mWaypointId(id), mPath(path) {}
+  // A via point of an old route: the key made from the old key and waypoint, the old leg,
+  // fixed times and aux values; type Via, everything else unset.
+  RouteWaypoint_t(RouteWaypoint100to143_t const& old, WaypointId100to143_t const& oldId,
+                  Waypoint100to143_t const& oldWaypoint);
   RouteWaypoint_t(RouteWaypoint_t const&) = default;
   RouteWaypoint_t& operator=(RouteWaypoint_t const&) = default;
   ~RouteWaypoint_t() override;
