@@ -31,29 +31,17 @@
 namespace gpxex_trackpointtests {
 
 const std::string kM = gpxtest::kMaker;
-const std::string kTpx = "xmlns:gpxtpx=\"" + kM + "TrackPointExtension/v1\"";
-const std::string kGpxx = "xmlns:gpxx=\"" + kM + "GpxExtensions/v3\"";
-const std::string kGpxx2 = "xmlns:gpxx2=\"" + kM + "GpxExtensions/v2\"";
-const std::string kPrs = "xmlns:prs=\"" + kM + "PressureExtension/v1\"";
-const std::string kAcc = "xmlns:acc=\"" + kM + "AccelerationExtension/v1\"";
-const std::string kPwr = "xmlns:pwr=\"" + kM + "PowerExtension/v1\"";
 
 // A GPX 1.1 tree with one track segment holding the given "trkpt" elements, parsed
 // without validation so that values no schema allows reach the conversions.
 std::unique_ptr<gpx11::gpxType> ParseTrack(const std::vector<std::string>& trkpts) {
-  std::string text = "<gpx xmlns=\"" + gpxtest::kGpx11 + "\" " + kTpx + " " + kGpxx + " " + kGpxx2 + " " + kPrs + " " +
-                     kAcc + " " + kPwr + " version=\"1.1\" creator=\"test\"><trk><trkseg>";
-  for (const std::string& trkpt : trkpts) text += trkpt;
-  text += "</trkseg></trk></gpx>";
-  std::istringstream in(text);
+  std::istringstream in(gpxtest::TrackDocument(trkpts));
   return gpx11::gpx(in, xml_schema::flags::dont_validate | xml_schema::flags::dont_initialize);
 }
 
 std::string Trkpt(const std::string& extensions, const std::string& attributes = "lat=\"47.5\" lon=\"8.5\"",
                   const std::string& children = std::string()) {
-  std::string text = "<trkpt " + attributes + ">" + children;
-  if (!extensions.empty()) text += "<extensions>" + extensions + "</extensions>";
-  return text + "</trkpt>";
+  return gpxtest::TrackPointElement(extensions, attributes, children);
 }
 
 std::string Number(double value) {
