@@ -1,6 +1,7 @@
 // Where a GPX 1.1 document meets the geodata database: filling a database from the
-// document and the document from a database. The database class is not part of this
-// build yet, so both raise an error that says so instead of doing nothing.
+// document and the document from a database. The item readers and writers between the
+// two are not part of this build yet, so both raise an error that says so instead of
+// doing nothing.
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
 #include "impl/GPXEX_Exception.h"
@@ -8,7 +9,7 @@
 namespace gpxex {
 
 namespace gpxex_document11database {
-const wchar_t* const kUnavailable = L"The geodata database is not available in this build";
+const wchar_t* const kUnavailable = L"GPX items to and from the geodata database are not available in this build";
 }
 
 void Document11_t::GetFromDatabase(const gdb::Database_t&, const thr::CancelRequested_t&) {
