@@ -165,6 +165,20 @@ TEST_F(HudWidgetDockFile, OddEntriesAndNamesThatLeaveTheirFolder) {
   EXPECT_EQ(widgets[5]["filename"], "text.cwg");
 }
 
+TEST_F(HudWidgetDockFile, KeptEntriesWithKeysTheWriterCannotWriteReadBackTheSame) {
+  // A key holding a NUL would be cut to "valueType" by the writer and name a known type.
+  const std::string text = std::string(R"({"widgets": [{"filename": "text.cwg", "valueType": "warp", "valueType)") +
+                           '\0' + R"(x": "power"}]})";
+  std::ofstream(root / "Templates" / "nul.cwt", std::ios::binary) << text;
+  std::wstring errors;
+  const auto dock = Read("nul.cwt", errors);
+  EXPECT_TRUE(dock->Widgets().empty());
+  ASSERT_TRUE(dock->Serialize(W(root / "Templates" / "nul.cwt"), false));
+  const auto reread = Read("nul.cwt", errors);
+  EXPECT_TRUE(reread->Widgets().empty());
+  EXPECT_EQ(reread->UnresolvedWidgetFileNames(), (std::list<std::wstring>{L"text.cwg"}));
+}
+
 TEST_F(HudWidgetDockFile, DamagedDocumentsNeverStopTheReader) {
   for (const auto& [name, text] : hud::test::TemplateSamples()) {
     std::wstring errors;
