@@ -50,6 +50,7 @@ Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
 Seeds_t HudComponentJsonSeeds();
+Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();
 Seeds_t KavVideoInfoSeeds();
 
