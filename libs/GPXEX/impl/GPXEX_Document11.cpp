@@ -8,22 +8,69 @@
 #include "WIN_Encoding.h"
 #include "XML_String.h"
 #include "impl/GPXEX_Exception.h"
+#include "impl/GPXEX_ExtensionDocuments.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
 
-DocumentIntf_t::~DocumentIntf_t() = default;
+namespace gpxex_document11 {
 
-void Document_t::SendToDatabase(gdb::Database_t& database, const thr::CancelRequested_t& cancel) const {
-  SendToDatabaseImpl(database, cancel);
+// Moves the documents filed under the key's name to the list, in map order; each entry
+// keeps an empty pointer, so a document is handed over at most once.
+template <class Map>
+void TakeDocuments(Map& map, const typename Map::key_type& key, ExtensionDocuments_t& documents) {
+  const auto range = map.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == nullptr) continue;
+    // The entry lets go first: should the list fail to grow, it releases the document.
+    glo::AutoPtr<xercesc::DOMDocument> document(it->second);
+    it->second = nullptr;
+    documents.push_back(document);
+  }
 }
 
+template <class Map>
+void ReleaseDocuments(Map& map) {
+  for (auto& entry : map) {
+    if (entry.second != nullptr) entry.second->release();
+    entry.second = nullptr;
+  }
+}
+
+}  // namespace gpxex_document11
+
 Document11_t::Document11_t(WriteExtensionMode_t mode) : mEncoding(win::Utf8Encoding()), mMode(mode) {}
+
+Document11_t::Document11_t(const SuppliedWaypointDocuments_t& waypoints, const SuppliedRouteDocuments_t& routes,
+                           const SuppliedTrackDocuments_t& tracks, WriteExtensionMode_t mode)
+    : mEncoding(win::Utf8Encoding()),
+      mWaypointDocuments(waypoints),
+      mRouteDocuments(routes),
+      mTrackDocuments(tracks),
+      mMode(mode) {}
 
 Document11_t::Document11_t(glo::AutoPtr<gpx11::gpxType>& tree)
     : mGpx(tree.release()), mEncoding(win::Utf8Encoding()), mMode(eWriteBothExtensions) {}
 
-Document11_t::~Document11_t() = default;
+Document11_t::~Document11_t() {
+  // The supplied documents belong to the document until an item takes them: those that no
+  // written item took (a write cancelled part-way, a name that no item has) go here.
+  gpxex_document11::ReleaseDocuments(mTrackDocuments);
+  gpxex_document11::ReleaseDocuments(mRouteDocuments);
+  gpxex_document11::ReleaseDocuments(mWaypointDocuments);
+}
+
+void Document11_t::TakeSuppliedDocuments(const gdb::WaypointId_t& key, ExtensionDocuments_t& documents) {
+  gpxex_document11::TakeDocuments(mWaypointDocuments, key, documents);
+}
+
+void Document11_t::TakeSuppliedDocuments(const gdb::RouteId_t& key, ExtensionDocuments_t& documents) {
+  gpxex_document11::TakeDocuments(mRouteDocuments, key, documents);
+}
+
+void Document11_t::TakeSuppliedDocuments(const gdb::TrackId_t& key, ExtensionDocuments_t& documents) {
+  gpxex_document11::TakeDocuments(mTrackDocuments, key, documents);
+}
 
 uint32_t Document11_t::Encoding() const { return mEncoding; }
 

@@ -2,25 +2,55 @@
 // "extensions" element kept as DOM elements. The binding's headers are not included here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 
+#include "GDB_RouteId.h"
+#include "GDB_TrackId.h"
+#include "GDB_WaypointId.h"
 #include "GLO_AutoPtr.h"
+#include "GLO_PointerVector.h"
 #include "XML_Lib.h"
+#include "XML_XercesFwd.h"
 #include "impl/GPXEX_Document.h"
 
 namespace gpx11 {
 class gpxType;
-}
+class wptType;
+class trksegType;
+}  // namespace gpx11
+namespace gdb {
+class Trackpoint_t;
+class Track_t;
+}  // namespace gdb
 
 namespace gpxex {
+
+// Extension documents supplied by the caller of a write, per item: each document's root is
+// one complete extension element, written into the extensions of the item whose name
+// equals the key's name (the key's other members take no part). Entries of one name keep
+// their insertion order.
+using SuppliedWaypointDocuments_t = std::multimap<gdb::WaypointId_t, xercesc::DOMDocument*>;
+using SuppliedRouteDocuments_t = std::multimap<gdb::RouteId_t, xercesc::DOMDocument*>;
+using SuppliedTrackDocuments_t = std::multimap<gdb::TrackId_t, xercesc::DOMDocument*>;
+
+// The documents of one item's extension elements, in writing order; the list owns them.
+using ExtensionDocuments_t = glo::PointerVector_t<xercesc::DOMDocument>;
 
 class Document11_t : public Document_t {
  public:
   // An empty document to be filled from a database and written with the mode.
   explicit Document11_t(WriteExtensionMode_t mode);
+  // An empty document that writes the supplied documents with their items. The document
+  // takes over the documents the maps point to (the same pointers, in the same order):
+  // each is released once it is written, or with the document when no item took it.
+  Document11_t(const SuppliedWaypointDocuments_t& waypoints, const SuppliedRouteDocuments_t& routes,
+               const SuppliedTrackDocuments_t& tracks, WriteExtensionMode_t mode);
   // Takes over a parsed tree (the argument is left empty); mode 0.
   explicit Document11_t(glo::AutoPtr<gpx11::gpxType>& tree);
+  // Releases every supplied document that no item took.
   ~Document11_t() override;
 
   void GetFromDatabase(const gdb::Database_t& database, const thr::CancelRequested_t& cancel) override;
@@ -35,6 +65,31 @@ class Document11_t : public Document_t {
   gpx11::gpxType* Tree() const { return mGpx.get(); }
   WriteExtensionMode_t Mode() const { return mMode; }
 
+  // ---- Track points ----
+  // The trackpoint of a "trkpt": position, elevation, time and the sensor values of its
+  // extension elements, without any change of unit; the speed stays unset. A latitude
+  // beyond a pole throws base::except::OutOfRange_t; a time before 1970 leaves the time
+  // unset.
+  gdb::Trackpoint_t GdbTrackPt(const gpx11::wptType& trkpt) const;
+  // Converts the track points of a segment in document order and appends them to the
+  // track. A point whose latitude lies beyond a pole is left out and written to the log,
+  // so one bad point does not cost the whole file. Returns the number left out.
+  std::size_t AppendTrackSegment(const gpx11::trksegType& segment, gdb::Track_t& track) const;
+  // Adds the extension elements of the point to the "trkpt" (lat, lon, ele and time are
+  // the caller's), as the write mode selects; without any element the "trkpt" stays as it
+  // was. A mode other than 0, 1 and 2 is a failed assertion before anything is added.
+  void GpxTrackPointExtensions(const gdb::Trackpoint_t& point, gpx11::wptType& trkpt) const;
+
+  // ---- Supplied extension documents ----
+  // Moves the documents supplied under the item's name, in map order, to the end of the
+  // list; their entries stay, with empty pointers, so each document is handed over once.
+  void TakeSuppliedDocuments(const gdb::WaypointId_t& key, ExtensionDocuments_t& documents);
+  void TakeSuppliedDocuments(const gdb::RouteId_t& key, ExtensionDocuments_t& documents);
+  void TakeSuppliedDocuments(const gdb::TrackId_t& key, ExtensionDocuments_t& documents);
+  const SuppliedWaypointDocuments_t& SuppliedWaypointDocuments() const { return mWaypointDocuments; }
+  const SuppliedRouteDocuments_t& SuppliedRouteDocuments() const { return mRouteDocuments; }
+  const SuppliedTrackDocuments_t& SuppliedTrackDocuments() const { return mTrackDocuments; }
+
  protected:
   void SendToDatabaseImpl(gdb::Database_t& database, const thr::CancelRequested_t& cancel) const override;
 
@@ -44,6 +99,9 @@ class Document11_t : public Document_t {
   xml::Lib_t mLib;
   glo::AutoPtr<gpx11::gpxType> mGpx;
   uint32_t mEncoding;
+  SuppliedWaypointDocuments_t mWaypointDocuments;
+  SuppliedRouteDocuments_t mRouteDocuments;
+  SuppliedTrackDocuments_t mTrackDocuments;
   WriteExtensionMode_t mMode;
 };
 

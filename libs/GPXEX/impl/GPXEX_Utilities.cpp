@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "BASE_Chrono.h"
+#include "BASE_Exception.h"
 #include "xml-schema.hxx"
 
 namespace gpxex {
@@ -106,6 +107,8 @@ glo::Time_t DateTimeConvert(const XsdDateTime_t& value) {
   if (value.zone_present()) {
     seconds -= (static_cast<long long>(value.zone_hours()) * 60 + value.zone_minutes()) * 60;
   }
+  // The time scale starts in 1970: an earlier time has no value in it.
+  if (seconds < 0) throw base::except::OutOfRange_t("libs/GPXEX/impl/GPXEX_Utilities", __LINE__, std::wstring());
   return glo::Time_t(static_cast<long>(seconds));
 }
 

@@ -112,7 +112,7 @@ bool VerifyGpx11(const xml::OptXercesString_t& namespaceUri);
 
 // ---- Time values ----
 // An XML Schema dateTime as UTC: the seconds cut to whole seconds, a time zone
-// subtracted. Times before 1970 give 1970-01-01 00:00:00.
+// subtracted. A time before 1970 throws base::except::OutOfRange_t.
 glo::Time_t DateTimeConvert(const XsdDateTime_t& value);
 // The UTC date and whole-second time with a zero time zone (written with "Z").
 XsdDateTime_t DateTimeConvert(const glo::Time_t& value);

@@ -63,6 +63,30 @@ inline std::string TrackLog(size_t points, bool heartRate = true) {
   return text + "</trkseg></trk>\n</gpx>\n";
 }
 
+// A GPX 1.1 document of one track segment holding the given "trkpt" elements; the root
+// binds the prefixes gpxtpx, gpxx, gpxx2, prs, acc and pwr to the trackpoint extension
+// namespaces.
+inline std::string TrackDocument(const std::vector<std::string>& trkpts) {
+  const std::string m = kMaker;
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx xmlns=\"" + kGpx11 +
+                     "\" xmlns:gpxtpx=\"" + m + "TrackPointExtension/v1\" xmlns:gpxx=\"" + m +
+                     "GpxExtensions/v3\" xmlns:gpxx2=\"" + m + "GpxExtensions/v2\" xmlns:prs=\"" + m +
+                     "PressureExtension/v1\" xmlns:acc=\"" + m + "AccelerationExtension/v1\" xmlns:pwr=\"" + m +
+                     "PowerExtension/v1\" version=\"1.1\" creator=\"test\"><trk><trkseg>\n";
+  for (const std::string& trkpt : trkpts) text += trkpt + "\n";
+  return text + "</trkseg></trk></gpx>\n";
+}
+
+// A "trkpt" with the attributes, the children before "extensions" and the content of its
+// "extensions" element (none when empty).
+inline std::string TrackPointElement(const std::string& extensions,
+                                     const std::string& attributes = "lat=\"47.5\" lon=\"8.5\"",
+                                     const std::string& children = std::string()) {
+  std::string text = "<trkpt " + attributes + ">" + children;
+  if (!extensions.empty()) text += "<extensions>" + extensions + "</extensions>";
+  return text + "</trkpt>";
+}
+
 // A GPX 1.1 document with a waypoint, a route and a track that carry an element of every
 // extension schema the program validates, and a track-statistics element. `desc` is the
 // waypoint's description as it stands in the file (markup allowed).

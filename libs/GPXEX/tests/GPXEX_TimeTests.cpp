@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "BASE_Exception.h"
 #include "GPX11/GPXv11.hxx"
 #include "impl/GPXEX_Utilities.h"
 
@@ -29,12 +30,18 @@ TEST(GpxTime, DateTimeToUtc) {
       {L"2014-06-01T12:00:00", "no zone reads as UTC", glo::Time_t(2014, 6, 1, 12, 0, 0).Seconds()},
       {L"2000-02-29T23:59:59Z", "leap day", 951868799},
       {L"1970-01-01T00:00:00Z", "epoch", 0},
-      {L"1969-12-31T23:59:59Z", "before 1970", 0},
       {L"2100-03-01T00:00:00Z", "no leap day in 2100", 4107542400},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(gpxex::DateTimeConvert(Parse<xml_schema::date_time>(row.text)).Seconds(), row.seconds)
         << std::wstring(row.text) << " " << row.note;
+  }
+}
+
+TEST(GpxTime, DateTimeBefore1970IsOutOfRange) {
+  for (const wchar_t* text : {L"1969-12-31T23:59:59Z", L"1970-01-01T00:30:00+01:00"}) {
+    EXPECT_THROW(gpxex::DateTimeConvert(Parse<xml_schema::date_time>(text)), base::except::OutOfRange_t)
+        << std::wstring(text);
   }
 }
 

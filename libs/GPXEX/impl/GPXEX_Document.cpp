@@ -1,0 +1,106 @@
+#include "impl/GPXEX_Document.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <xercesc/util/XMLUri.hpp>
+
+#include "GDB_Links.h"
+#include "GLO_Uri.h"
+#include "GPXEX_Symbol.h"
+#include "XML_String.h"
+
+namespace gpxex {
+
+namespace gpxex_document {
+
+// The map-point kinds: waypoints that stand for a point of a route rather than for a
+// place the user stored.
+bool IsMapPoint(const gdb::WaypointType_t& type) {
+  const int32_t kind = type.Type();
+  return kind >= 8 && kind <= 12;
+}
+
+// Whether two waypoints of different kinds stand for the same place: the same position,
+// description, symbol and links, and elevations unset in both or within one metre.
+bool SamePlace(const gdb::Waypoint_t& a, const gdb::Waypoint_t& b) {
+  if (!a.Position().Equals(b.Position())) return false;
+  if (a.Description() != b.Description()) return false;
+  if (a.Symbol() != b.Symbol()) return false;
+  const glo::Optional_t<double>& ea = a.Elevation();
+  const glo::Optional_t<double>& eb = b.Elevation();
+  if (ea.IsKnown() != eb.IsKnown()) return false;
+  if (ea.IsKnown() && std::fabs(ea.Value() - eb.Value()) > 1.0) return false;
+  return a.Links() == b.Links();
+}
+
+// A valid URI reference to the XML parser: relative references allowed, spaces not.
+bool IsValidUri(const std::wstring& text) {
+  const xml::XercesString_t uri = xml::WideToXerces(text);
+  return xercesc::XMLUri::isValidURI(true, uri.c_str(), false);
+}
+
+}  // namespace gpxex_document
+
+DocumentIntf_t::~DocumentIntf_t() = default;
+
+void Document_t::SendToDatabase(gdb::Database_t& database, const thr::CancelRequested_t& cancel) const {
+  SendToDatabaseImpl(database, cancel);
+}
+
+gdb::wpt_iterator Document_t::SaveWaypointToDB(gdb::Database_t& database,
+                                                const std::pair<gdb::WaypointId_t, gdb::Waypoint_t>& waypoint) const {
+  namespace gd = gpxex_document;
+  gdb::WaypointId_t key = waypoint.first;
+  const gdb::Waypoint_t& value = waypoint.second;
+  if (key.Name().Str().empty()) database.wpt_unique_key(key);
+
+  const gdb::wpt_iterator found = database.wpt_find(key);
+  if (found == database.wpt_end()) return database.wpt_insert(key, value);
+
+  const gdb::WaypointId_t storedKey = (*found).first;
+  const gdb::Waypoint_t& stored = (*found).second;
+  const bool userKey = key.Type().IsUser();
+
+  if (userKey && storedKey.Type().IsUser()) {
+    if (stored.Equals(value)) return found;
+    gdb::WaypointId_t unique = key;
+    database.wpt_unique_key(unique);
+    return database.wpt_insert(unique, value);
+  }
+
+  const bool userOverMapPoint = userKey && gd::IsMapPoint(storedKey.Type());
+  if (gd::SamePlace(value, stored)) {
+    if (!userOverMapPoint) return found;
+    // The stored map point becomes the user's waypoint: its kind and the letter case of
+    // its name change, its data stays.
+    database.wpt_change_key(storedKey, key);
+    return database.wpt_find(key);
+  }
+  if (userOverMapPoint) {
+    gdb::WaypointId_t aside = storedKey;
+    database.wpt_unique_key(aside);
+    database.wpt_change_key(storedKey, aside);
+    return database.wpt_insert(key, value);
+  }
+  gdb::WaypointId_t unique = key;
+  database.wpt_unique_key(unique);
+  return database.wpt_insert(unique, value);
+}
+
+gdb::Symbol_t Document_t::SymbolFromName(const xml::String_t& name) const {
+  return gpxex::SymbolFromName(name.Value());
+}
+
+glo::Optional_t<xml::String_t> Document_t::GetLinkAsUrl(const std::wstring& link) const {
+  namespace gd = gpxex_document;
+  if (link.empty()) return {};
+  if (gd::IsValidUri(link)) return xml::String_t(link);
+  std::wstring slashed = link;
+  std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+  const std::wstring encoded = glo::EncodeUri(slashed);
+  if (gd::IsValidUri(encoded)) return xml::String_t(encoded);
+  return {};
+}
+
+}  // namespace gpxex

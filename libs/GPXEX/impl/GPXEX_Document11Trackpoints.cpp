@@ -1,0 +1,184 @@
+// Track points of a GPX 1.1 document and the trackpoints of a track: position, elevation,
+// time and the sensor values of the maker's extension elements, read and written without
+// any change of unit.
+#include <memory>
+#include <sstream>
+
+#include "BASE_Exception.h"
+#include "GDB_Track.h"
+#include "GDB_Trackpoint.h"
+#include "WIN_SystemInfo.h"
+#include "impl/GPXEX_Bindings.h"
+#include "impl/GPXEX_Document11.h"
+#include "impl/GPXEX_ExtensionDocuments.h"
+#include "impl/GPXEX_FindExtension.h"
+#include "impl/GPXEX_Utilities.h"
+
+namespace gpxex {
+
+namespace gpxex_document11trackpoints {
+
+const wchar_t* const scTrkx1Prefix = L"gpxtpx";
+const wchar_t* const scGpxx3Prefix = L"gpxx";
+const wchar_t* const scPrsx1Prefix = L"prs";
+const wchar_t* const scAccx1Prefix = L"acc";
+const wchar_t* const scPwrx1Prefix = L"pwr";
+
+template <class T, class Optional>
+void CopyIfPresent(const Optional& from, glo::Optional_t<T>& to) {
+  if (from) to = static_cast<T>(*from);
+}
+
+// The sensor values of the extension elements: a TrackPointExtension v1 element decides
+// alone when present, even empty; else GpxExtensions v3, else v2.
+void ReadExtensions(const gpx11::extensionsType& extensions, gdb::Trackpoint_t& point) {
+  const ElementSequence_t& elements = extensions.any();
+  const glo::AutoPtr<gpxx3::TrackPointExtension_t> gpxx3 =
+      FindExtension<gpxx3::TrackPointExtension_t>(elements, gcGpxx3Namespace, gcGpxxTrkPtExtName);
+  const glo::AutoPtr<gpxx2::TrackPointExtension_t> gpxx2 =
+      FindExtension<gpxx2::TrackPointExtension_t>(elements, gcGpxx2Namespace, gcGpxxTrkPtExtName);
+  const glo::AutoPtr<trkx1::TrackPointExtension_t> trkx1 =
+      FindExtension<trkx1::TrackPointExtension_t>(elements, gcGpxTrkx1Namespace, gcGpxxTrkPtExtName);
+  const glo::AutoPtr<prsx1::PressureExtension_t> pressure =
+      FindExtension<prsx1::PressureExtension_t>(elements, gcPrsx1Namespace, gcPressureExtName);
+  const glo::AutoPtr<accx1::AccelerationExtension_t> acceleration =
+      FindExtension<accx1::AccelerationExtension_t>(elements, gcAccx1Namespace, gcAccelerationExtName);
+  point.Power = FindSimpleExtension<unsigned short>(elements, gcPwrx1Namespace, gcPowerExtName);
+
+  if (trkx1.get() != nullptr) {
+    CopyIfPresent(trkx1->atemp(), point.AmbientTemperature);
+    CopyIfPresent(trkx1->wtemp(), point.WaterTemperature);
+    CopyIfPresent(trkx1->depth(), point.Depth);
+    CopyIfPresent(trkx1->hr(), point.HeartRate);
+    CopyIfPresent(trkx1->cad(), point.Cadence);
+  } else if (gpxx3.get() != nullptr) {
+    CopyIfPresent(gpxx3->Temperature(), point.Temperature);
+    CopyIfPresent(gpxx3->Depth(), point.Depth);
+  } else if (gpxx2.get() != nullptr) {
+    CopyIfPresent(gpxx2->Temperature(), point.Temperature);
+    CopyIfPresent(gpxx2->Depth(), point.Depth);
+  }
+  if (pressure.get() != nullptr) {
+    CopyIfPresent(pressure->apres(), point.AmbientPressure);
+    CopyIfPresent(pressure->bpres(), point.BarometricPressure);
+  }
+  if (acceleration.get() != nullptr) {
+    for (const accx1::AccelerationType_t& sample : acceleration->accel()) {
+      // The offset's 16 bits as a signed key; a repeated offset keeps its first sample.
+      const auto key = static_cast<int16_t>(static_cast<uint16_t>(sample.offset()));
+      point.Accelerations.emplace(key, gdb::Trackpoint_t::AccelerationVector_t{sample.x(), sample.y(), sample.z()});
+    }
+  }
+}
+
+}  // namespace gpxex_document11trackpoints
+
+gdb::Trackpoint_t Document11_t::GdbTrackPt(const gpx11::wptType& trkpt) const {
+  gdb::Trackpoint_t point;
+  point.Position.LatDegrees(static_cast<double>(trkpt.lat()));
+  point.Position.LonDegrees(static_cast<double>(trkpt.lon()));
+  if (trkpt.ele()) point.Altitude = static_cast<double>(*trkpt.ele());
+  if (trkpt.time()) {
+    try {
+      point.Time = DateTimeConvert(*trkpt.time());
+    } catch (const base::except::OutOfRange_t&) {
+      // A time before the start of the time scale: the point stays, without a time.
+    }
+  }
+  if (trkpt.extensions()) gpxex_document11trackpoints::ReadExtensions(*trkpt.extensions(), point);
+  return point;
+}
+
+std::size_t Document11_t::AppendTrackSegment(const gpx11::trksegType& segment, gdb::Track_t& track) const {
+  std::size_t skipped = 0;
+  std::size_t index = 0;
+  for (const gpx11::wptType& trkpt : segment.trkpt()) {
+    try {
+      track.push_back(GdbTrackPt(trkpt));
+    } catch (const base::except::OutOfRange_t&) {
+      ++skipped;
+      std::wostringstream text;
+      text << L"GPX track point " << index << L" left out: latitude " << static_cast<double>(trkpt.lat())
+           << L" lies beyond a pole";
+      win::Log(text.str());
+    }
+    ++index;
+  }
+  return skipped;
+}
+
+void Document11_t::GpxTrackPointExtensions(const gdb::Trackpoint_t& point, gpx11::wptType& trkpt) const {
+  namespace tp = gpxex_document11trackpoints;
+  if (mMode != eWriteBothExtensions && mMode != eWriteV3ExtensionsOnly && mMode != eWriteV1ExtensionsOnly)
+    ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", __LINE__);
+
+  const bool anyTemperature =
+      point.Temperature.IsKnown() || point.AmbientTemperature.IsKnown() || point.WaterTemperature.IsKnown();
+  const bool sensors = anyTemperature || point.Depth.IsKnown() || point.HeartRate.IsKnown() || point.Cadence.IsKnown();
+  ExtensionDocuments_t documents;
+
+  if (sensors && mMode != eWriteV3ExtensionsOnly) {
+    trkx1::TrackPointExtension_t v1;
+    if (point.AmbientTemperature.IsKnown()) {
+      v1.atemp(point.AmbientTemperature.Value());
+    } else if (point.Temperature.IsKnown()) {
+      v1.atemp(point.Temperature.Value());
+    }
+    if (point.WaterTemperature.IsKnown()) v1.wtemp(point.WaterTemperature.Value());
+    if (point.Depth.IsKnown()) v1.depth(point.Depth.Value());
+    if (point.HeartRate.IsKnown() && point.HeartRate.Value() != 0) v1.hr(point.HeartRate.Value());
+    // A cadence of 255 is written as 254; a heart rate of 0 is not written.
+    if (point.Cadence.IsKnown()) v1.cad(point.Cadence.Value() == 255 ? 254 : point.Cadence.Value());
+    AppendExtension(documents, v1, tp::scTrkx1Prefix, gcGpxTrkx1Namespace,
+                    [](const auto& x, const auto& m, xml_schema::flags f) { return trkx1::TrackPointExtension(x, m, f); });
+  }
+
+  const bool v3 = mMode == eWriteBothExtensions ? sensors
+                  : mMode == eWriteV3ExtensionsOnly ? anyTemperature || point.Depth.IsKnown()
+                                                    : false;
+  if (v3) {
+    gpxx3::TrackPointExtension_t gpxx;
+    if (point.Temperature.IsKnown()) {
+      gpxx.Temperature(point.Temperature.Value());
+    } else if (point.AmbientTemperature.IsKnown()) {
+      gpxx.Temperature(point.AmbientTemperature.Value());
+    } else if (point.WaterTemperature.IsKnown()) {
+      gpxx.Temperature(point.WaterTemperature.Value());
+    }
+    if (point.Depth.IsKnown()) gpxx.Depth(point.Depth.Value());
+    AppendExtension(documents, gpxx, tp::scGpxx3Prefix, gcGpxx3Namespace,
+                    [](const auto& x, const auto& m, xml_schema::flags f) { return gpxx3::TrackPointExtension(x, m, f); });
+  }
+
+  if (mMode != eWriteV3ExtensionsOnly && (point.AmbientPressure.IsKnown() || point.BarometricPressure.IsKnown())) {
+    prsx1::PressureExtension_t pressure;
+    if (point.AmbientPressure.IsKnown()) pressure.apres(point.AmbientPressure.Value());
+    if (point.BarometricPressure.IsKnown()) pressure.bpres(point.BarometricPressure.Value());
+    AppendExtension(documents, pressure, tp::scPrsx1Prefix, gcPrsx1Namespace,
+                    [](const auto& x, const auto& m, xml_schema::flags f) { return prsx1::PressureExtension(x, m, f); });
+  }
+
+  if (!point.Accelerations.empty()) {
+    accx1::AccelerationExtension_t acceleration;
+    for (const auto& [key, sample] : point.Accelerations) {
+      // The signed key's 16 bits as the unsigned offset: -25536 is written as 40000.
+      acceleration.accel().push_back(
+          accx1::AccelerationType_t(static_cast<uint16_t>(key), sample.x, sample.y, sample.z));
+    }
+    AppendExtension(documents, acceleration, tp::scAccx1Prefix, gcAccx1Namespace,
+                    [](const auto& x, const auto& m, xml_schema::flags f) { return accx1::AccelerationExtension(x, m, f); });
+  }
+
+  if (point.Power.IsKnown()) {
+    const xml_schema::unsigned_short power = point.Power.Value();
+    AppendExtension(documents, power, tp::scPwrx1Prefix, gcPwrx1Namespace,
+                    [](const auto& x, const auto& m, xml_schema::flags f) { return pwrx1::PowerInWatts(x, m, f); });
+  }
+
+  if (documents.empty()) return;
+  std::unique_ptr<gpx11::extensionsType> extensions(new gpx11::extensionsType());
+  BuildExtensionsSequence(documents, *extensions);
+  trkpt.extensions(std::move(extensions));
+}
+
+}  // namespace gpxex
