@@ -215,10 +215,20 @@ void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr
 
 void WriteDocument(const std::wstring& path, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode, bool geocache, bool prefixes) {
+  WriteDocument(path, database, cancel, SuppliedWaypointDocuments_t(), SuppliedRouteDocuments_t(),
+                SuppliedTrackDocuments_t(), mode, geocache, prefixes);
+}
+
+void WriteDocument(const std::wstring& path, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                   const SuppliedWaypointDocuments_t& waypointDocuments,
+                   const SuppliedRouteDocuments_t& routeDocuments, const SuppliedTrackDocuments_t& trackDocuments,
+                   WriteExtensionMode_t mode, bool geocache, bool prefixes) {
+  // The GPX document takes the supplied documents over before anything else can fail, so
+  // that an output that cannot be created or a failed read of the database releases them.
+  glo::AutoPtr<Document11_t> document(new Document11_t(waypointDocuments, routeDocuments, trackDocuments, mode));
   WriteDocumentFile(
       path,
       [&] {
-        glo::AutoPtr<Document11_t> document(new Document11_t(mode));
         document->GetFromDatabase(database, cancel);
         return document;
       },

@@ -20,6 +20,7 @@
 
 #include "GLO_AutoPtr.h"
 #include "impl/GPXEX_Document.h"
+#include "impl/GPXEX_Document11.h"
 
 namespace gpxex {
 
@@ -56,6 +57,15 @@ void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr
 // when `geocache` is set and the database holds a geocache waypoint, "AddPrefixes.xsl"
 // when `prefixes` is set.
 void WriteDocument(const std::wstring& path, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                   WriteExtensionMode_t mode, bool geocache, bool prefixes);
+
+// The file form with extension documents supplied for items: each document goes into the
+// extensions of the item of its key's name. The documents pass to the GPX document with the
+// call, whatever happens afterwards: the caller neither uses nor releases them again, and
+// those that no written item took are released with the GPX document.
+void WriteDocument(const std::wstring& path, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                   const SuppliedWaypointDocuments_t& waypointDocuments,
+                   const SuppliedRouteDocuments_t& routeDocuments, const SuppliedTrackDocuments_t& trackDocuments,
                    WriteExtensionMode_t mode, bool geocache, bool prefixes);
 
 // The file form's steps: creates (truncates) the file, which throws win::FileError_t when
