@@ -34,7 +34,8 @@
 #include "WIN_DebugServer.h"
 #include "WIN_RegValue.h"
 
-namespace {
+// A namespace of this file's own, so that a unity build keeps its names apart.
+namespace fitex_read_fit_files_test {
 
 namespace fs = std::filesystem;
 
@@ -468,4 +469,4 @@ TEST(FitListener, TrackHandOverAndCourseNames) {
   EXPECT_DEATH(listener.OnMesg(record), "");
 }
 
-}  // namespace
+}  // namespace fitex_read_fit_files_test

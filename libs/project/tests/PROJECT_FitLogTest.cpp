@@ -16,7 +16,8 @@
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+// A namespace of this file's own, so that a unity build keeps its names apart.
+namespace project_fit_log_test {
 
 using project_test::Narrow;
 using project_test::Wide;
@@ -77,4 +78,4 @@ TEST(ClipFitLog, ClipRecordReadsItsFitLogs) {
   EXPECT_TRUE(record->fitTrack()->empty());
 }
 
-}  // namespace
+}  // namespace project_fit_log_test
