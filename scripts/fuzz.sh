@@ -55,7 +55,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPT
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
 
 # make-seeds knows every target but the FIT readers, whose seeds come from the FIT fixture writer.
-FIT_SEEDED=(fit_decode fitex_telemetry)
+FIT_SEEDED=(fit_decode fitex_telemetry fitex_read)
 SEEDED=()
 for t in "${TARGETS[@]}"; do printf '%s\n' "${FIT_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t"); done
 if [ ${#SEEDED[@]} -gt 0 ]; then "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${SEEDED[@]}"; fi

@@ -468,6 +468,91 @@ def fx_activity_cut():
     return data[:len(data) // 2]
 
 
+# ---------------------------------------------------------------------------------------------
+# Activities, locations and courses read into geodata
+
+LOCATION, COURSE = 29, 31
+
+
+def fx_geodata_edges():
+    # Records: latitude 2^30 (kept) and 2^30 + 1 (skipped); a positioned record stamped 0 before
+    # the first timed one; altitude raw 0xFFFF (none) and 2500 (0 m); temperature -5 and 127
+    # (none); a record without longitude (skipped).
+    # Laps: a good one, one without start_time (dropped silently), one starting at 0x80000001
+    # (start warning), one starting at 0xFFFFFFFF (dropped silently), one ending at 0x90000000
+    # (end warning).
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, RECORD, [Field(TIMESTAMP, "uint32"), Field(0, "sint32"), Field(1, "sint32"),
+                             Field(2, "uint16"), Field(13, "sint8")])
+    t = 1000000000
+    w.data(1, 0, 1000, 2000, 2500, -5)
+    w.data(1, t + 1, 1 << 30, 3000, None, 127)
+    w.data(1, t + 2, (1 << 30) + 1, 4000, 2600, 10)
+    w.data(1, t + 3, 5000, None, 2600, 10)
+    w.data(1, t + 4, -(1 << 30), -5000, 3000, None)
+    w.definition(2, LAP, [Field(TIMESTAMP, "uint32"), Field(2, "uint32")])
+    w.data(2, t + 4, t)
+    w.data(2, t + 4, None)
+    w.data(2, t + 4, 0x80000001)
+    w.data(2, t + 4, 0xFFFFFFFF)
+    w.data(2, 0x90000000, t)
+    return w.file()
+
+
+def fx_untimed_track():
+    # Positioned records without any timestamp field.
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, RECORD, [Field(0, "sint32"), Field(1, "sint32"), Field(3, "uint8")])
+    for i in range(5):
+        w.data(1, 1000 + i, 2000 + i, 100 + i)
+    return w.file()
+
+
+def fx_locations():
+    # Location messages: symbols 0 (first table entry), 31, 83, 107, 136 (last entry) and 200
+    # (beyond the table); two named "Summit"; one without a name field; one without a position;
+    # one at latitude 2^30 + 1; a name and comment beyond U+FFFF; a comment with trailing blanks;
+    # timestamps 1000000000, absent and 0x80000000.
+    w = FitWriter()
+    w.definition(0, FILE_ID, [Field(0, "enum")])
+    w.data(0, 8)  # locations file
+    fields = [Field(TIMESTAMP, "uint32"), Field(0, "string", count=16), Field(1, "sint32"), Field(2, "sint32"),
+              Field(3, "uint16"), Field(4, "uint16"), Field(6, "string", count=24)]
+    w.definition(1, LOCATION, fields)
+    t = 1000000000
+    w.data(1, t, "Summit", 100, 200, 0, 3000, "first one  ")
+    w.data(1, t + 1, "Summit", 101, 201, 31, None, "")
+    w.data(1, None, "Hut", 102, 202, 83, 2500, "Gipfel \U0001F3D4")
+    w.data(1, 0x80000000, "Flag 107", 103, 203, 107, None, "")
+    w.data(1, t + 4, "Last entry", 104, 204, 136, None, "")
+    w.data(1, t + 5, "Beyond", 105, 205, 200, None, "")
+    w.data(1, t + 6, "No position", None, 206, 0, None, "")
+    w.data(1, t + 7, "Too far north", (1 << 30) + 1, 207, 0, None, "")
+    w.data(1, t + 8, "Berg \U0001F3D4", 108, 208, None, None, "")
+    # A location without a name field at all.
+    w.definition(2, LOCATION, [Field(TIMESTAMP, "uint32"), Field(1, "sint32"), Field(2, "sint32")])
+    w.data(2, t + 9, 109, 209)
+    return w.file()
+
+
+def course(name):
+    # A course file: file_id (type course), a course message carrying the name (none when
+    # name is None), and ten positioned one-second records.
+    w = FitWriter()
+    w.definition(0, FILE_ID, [Field(0, "enum")])
+    w.data(0, 6)
+    if name is not None:
+        w.definition(1, COURSE, [Field(4, "enum"), Field(5, "string", count=16)])
+        w.data(1, 2, name)
+    w.definition(2, RECORD, [Field(TIMESTAMP, "uint32"), Field(0, "sint32"), Field(1, "sint32"),
+                             Field(2, "uint16")])
+    for i in range(10):
+        w.data(2, 1000000000 + i, 400000000 + i * 500, 100000000 + i * 300, 3000 + i)
+    return w.file()
+
+
 FIXTURES = {
     "small_h12": lambda: small_file(header_size=12),
     "small_h14": lambda: small_file(header_size=14),
@@ -503,6 +588,12 @@ FIXTURES = {
     "no_usable_time": fx_no_usable_time,
     "developer_fields": fx_developer_fields,
     "activity_cut": fx_activity_cut,
+    "geodata_edges": fx_geodata_edges,
+    "untimed_track": fx_untimed_track,
+    "locations": fx_locations,
+    "course_loop": lambda: course("Loop"),
+    "course_unnamed": lambda: course(""),
+    "course_without_course_mesg": lambda: course(None),
 }
 
 
