@@ -152,6 +152,8 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   void ManipulateBitmap(graphics::BitmapPixelLockIntf_t& pixels) const;
 
  protected:
+  // Stores interval data without running Update (for a kind whose Update derives it).
+  void StoreIntervalData(const IntervalData_t& data) { mIntervalData = data; }
   // What ManipulateAndRender calls to render: `pass` holds the opacity of this drawing
   // pass when the manipulations ran on drawing modifiers of their own (null otherwise).
   // A kind whose modifiers are shared between copies applies `pass` rather than its shared

@@ -7,6 +7,8 @@
 #include "BASE_Utf.h"
 #include "HUD_Component.h"
 #include "HUD_GraphComponent.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_ImageComponent.h"
 #include "HUD_JsonValue.h"
 #include "HUD_TextComponent.h"
 
@@ -15,11 +17,13 @@ namespace hud {
 namespace hud_componentfactory {
 
 // The component of a kind name, read from the object. The kinds are tried in the order
-// "text", "image", "trackLine", "group", "graphLine"; image, track line and group are
-// added here as they join the library. "intervals" is no kind of the file form.
+// "text", "image", "trackLine", "group", "graphLine"; the track line is added here when it
+// joins the library. "intervals" is no kind of the file form.
 std::unique_ptr<Component_t> MakeKind(const std::wstring& kind, const Json::Value& json, const std::wstring& folder,
                                       std::wostream& errors) {
   if (kind == gcComponentTypeText) return std::make_unique<TextComponent_t>(json, errors);
+  if (kind == gcComponentTypeImage) return std::make_unique<ImageComponent_t>(json, folder, errors);
+  if (kind == gcComponentTypeGroup) return std::make_unique<GroupComponent_t>(json, folder, errors);
   if (kind == gcComponentTypeGraphLine) return std::make_unique<GraphComponent_t>(json, folder, errors);
   return nullptr;
 }
@@ -50,7 +54,7 @@ std::unique_ptr<Component_t> MakeComponent(const Json::Value& json, const std::w
 }
 
 std::unique_ptr<Component_t> MakeComponent(const std::wstring& kindName) {
-  // "image" and "trackLine" make empty components here as those kinds join the library;
+  // "trackLine" makes an empty component here when that kind joins the library;
   // "group" and any other name make none.
   const base::graphics::Rect_t none;
   if (kindName == gcComponentTypeText) {
@@ -58,6 +62,9 @@ std::unique_ptr<Component_t> MakeComponent(const std::wstring& kindName) {
   }
   if (kindName == gcComponentTypeIntervals) {
     return std::make_unique<TextComponent_t>(none, TextComponent_t::AutoTextType_t::intervalMarking);
+  }
+  if (kindName == gcComponentTypeImage) {
+    return std::make_unique<ImageComponent_t>(none, base::containers::optional<ImageComponent_t::AutoImageType_t>());
   }
   if (kindName == gcComponentTypeGraphLine) return std::make_unique<GraphComponent_t>(none);
   return nullptr;
