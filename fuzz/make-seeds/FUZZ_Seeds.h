@@ -51,5 +51,6 @@ Seeds_t AvProbeSeeds();
 Seeds_t HudComponentJsonSeeds();
 Seeds_t ClipRecordSeeds();
 Seeds_t KavVideoInfoSeeds();
+Seeds_t HudTitlesSeeds();
 
 }  // namespace tlx::fuzz

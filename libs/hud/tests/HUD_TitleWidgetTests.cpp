@@ -10,6 +10,7 @@
 #include "GRAPHICS_Factory.h"
 #include "GRAPHICS_Label.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_GridLabel.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_TextComponent.h"
 #include "HUD_TitleWidget.h"
@@ -24,29 +25,7 @@ using hud::TitleDescription_t;
 using hud::TitleWidget_t;
 using DisplayTime_t = hud::MovieTimeOpacityManipulation_t::DisplayTime_t;
 
-// Text laid out on a grid: 10 units per character, as high as the font size; so that
-// edits change the frame by amounts the tests can state.
-class GridLabel_t : public graphics::LabelIntf_t {
- public:
-  GridLabel_t(size_t length, double size) : mBounds(0, 0, 10.0 * static_cast<double>(length), size) {}
-  Rect_t TypographicsBounds() const override { return mBounds; }
-  Rect_t GlyphBounds() const override { return mBounds; }
-  const graphics::LabelAttributes_t& Attributes() const override { return mAttributes; }
-  void Color(const Color_t&) override {}
-
- private:
-  Rect_t mBounds;
-  graphics::LabelAttributes_t mAttributes;
-};
-
-class GridLabelFactory_t : public graphics::Factory_t {
- public:
-  std::unique_ptr<graphics::LabelIntf_t> CreateLabel(const std::wstring& text, const graphics::FontIntf_t& font,
-                                                     const Color_t&,
-                                                     const graphics::LabelAttributes_t&) const override {
-    return std::make_unique<GridLabel_t>(text.size(), font.PointSize());
-  }
-};
+using hud::test::GridLabelFactory_t;
 
 class HudTitleWidget : public testing::Test {
  protected:
