@@ -39,7 +39,9 @@ class HudEditableWidget : public tlx::test::TempFolderTest_t {
   HudEditableWidget() : TempFolderTest_t("hud_editable_") {}
   void SetUp() override {
     hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
-    tlx::test::PngFixture_t png{4, 4, tlx::test::PngFixture_t::Kind_t::rgba, {}};
+    tlx::test::PngFixture_t png;
+    png.width = 4;
+    png.height = 4;
     for (int i = 0; i < 16; ++i) png.samples.insert(png.samples.end(), {255, 0, 0, 255});
     png.Write((Path() / "red.png").string());
     MakeTextFile("gauge.cwg", cGauge);
