@@ -43,6 +43,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
+    {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},

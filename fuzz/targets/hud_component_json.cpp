@@ -19,6 +19,8 @@
 #include "HUD_ComponentFactory.h"
 #include "HUD_GraphComponent.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_ImageComponent.h"
 #include "HUD_Manipulation.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
@@ -144,7 +146,11 @@ void ReadThroughTheFactory(const Json::Value& value) {
   std::wstringstream again;
   const std::unique_ptr<hud::Component_t> reread = hud::MakeComponent(written, L"/nonexistent", again);
   tlx::fuzz::Check(reread != nullptr, "a written component of a kind is made again");
-  tlx::fuzz::Check(again.str().empty(), "a written component of a kind reads back without a line");
+  // Images name files that do not exist here, and a group written without children says it
+  // misses them: both report a line on reading back.
+  const bool reportsOnReread = dynamic_cast<hud::ImageComponent_t*>(made.get()) != nullptr ||
+                               dynamic_cast<hud::GroupComponent_t*>(made.get()) != nullptr;
+  tlx::fuzz::Check(reportsOnReread || again.str().empty(), "a written component of a kind reads back without a line");
   tlx::fuzz::Check(*reread->JsonRepresentation() == written, "a component of a kind writes what it read back");
   if (!SmallFrames(*made)) return;
   const double number = value.isNumeric() ? value.asDouble() : 2.0;

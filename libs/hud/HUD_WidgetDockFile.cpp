@@ -52,6 +52,22 @@ std::string StyledText(const Json::Value& value) {
 #pragma GCC diagnostic pop
 }
 
+// The value without members whose names hold a NUL character, at any depth: the styled
+// writer cuts such names short, which would turn them into other keys when read back.
+Json::Value WithoutUnwritableKeys(const Json::Value& value) {
+  if (value.isArray()) {
+    Json::Value result(Json::arrayValue);
+    for (const Json::Value& element : value) result.append(WithoutUnwritableKeys(element));
+    return result;
+  }
+  if (!value.isObject()) return value;
+  Json::Value result(Json::objectValue);
+  for (const std::string& name : value.getMemberNames()) {
+    if (name.find('\0') == std::string::npos) result[name] = WithoutUnwritableKeys(value[name]);
+  }
+  return result;
+}
+
 // The files of that extension below the folder, skipping those reached through a link.
 std::list<std::wstring> FilesBelow(const std::wstring& folder, const std::wstring& fileName) {
   std::list<std::wstring> files =
@@ -90,7 +106,7 @@ WidgetDock_t::WidgetDock_t(const Json::Value& json, const std::wstring& folder,
       // An entry that names a gauge but gives none is kept as read, so that saving the
       // template again does not lose it.
       const auto keep = [this, &element, &index] {
-        mUnresolved.push_back({index, std::make_shared<const Json::Value>(element)});
+        mUnresolved.push_back({index, std::make_shared<const Json::Value>(WithoutUnwritableKeys(element))});
         ++index;
       };
       const std::wstring fileName = WStringValue(cFilenameKey, element, L"", errors);
