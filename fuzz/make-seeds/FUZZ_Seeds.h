@@ -53,5 +53,6 @@ Seeds_t HudComponentJsonSeeds();
 Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();
 Seeds_t KavVideoInfoSeeds();
+Seeds_t HudTitlesSeeds();
 
 }  // namespace tlx::fuzz

@@ -48,6 +48,7 @@ constexpr Maker_t kMakers[] = {
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
+    {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

@@ -13,10 +13,13 @@
 #include "BASE_Optional.h"
 #include "HUD_Component.h"
 #include "HUD_GraphDataComponent.h"
+#include "HUD_Selection.h"
 
 namespace hud {
 
-class GroupComponent_t : public Component_t, public GraphDataComponentIntf_t {
+class GroupComponent_t : public Component_t,
+                         public GraphDataComponentIntf_t,
+                         public GraphicalSelectionIntf_t<Component_t> {
  public:
   using Children_t = std::list<std::shared_ptr<Component_t>>;
   using ComponentList_t = std::vector<const Component_t*>;
@@ -92,6 +95,21 @@ class GroupComponent_t : public Component_t, public GraphDataComponentIntf_t {
   const IntervalTable_t& IntervalTable() const { return mIntervalTable; }
   const base::graphics::Color_t& AutoForeground() const { return mAutoForegroundColor; }
 
+  // ---- Selection (the selection of an editable gauge's components) ----
+  // By identity: the component may be a child or lie in a nested group.
+  bool SelectExclusive(const std::shared_ptr<const Component_t>& component) override;
+  bool SelectAppend(const std::shared_ptr<const Component_t>& component) override;
+  bool Deselect(const std::shared_ptr<const Component_t>& component) override;
+  void DeselectAll() override;
+  // Nested groups' selections first (in child order), then this group's own.
+  Selected_t GetSelected() const override;
+  // By the topmost component painting the point; `rect` is where the gauge is shown.
+  bool SelectExclusive(const base::graphics::Point_t& point, const base::graphics::Rect_t& rect) override;
+  bool SelectAppend(const base::graphics::Point_t& point, const base::graphics::Rect_t& rect) override;
+  bool Deselect(const base::graphics::Point_t& point, const base::graphics::Rect_t& rect) override;
+  // The components painting the point, in drawing order (the last is on top).
+  Selected_t ComponentsAtPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& rect) const;
+
  private:
   void Adopt(const std::shared_ptr<Component_t>& child);
 
@@ -104,6 +122,8 @@ class GroupComponent_t : public Component_t, public GraphDataComponentIntf_t {
   base::graphics::Color_t mAutoForegroundColor = gcDefaultColor;
   base::containers::optional<double> mMinValue;
   base::containers::optional<double> mMaxValue;
+  // This group's own selected children, in selection order; a copy starts unselected.
+  Selected_t mSelection;
 };
 
 }  // namespace hud

@@ -170,6 +170,8 @@ void Widget_t::Draw(graphics::RenderIntf_t& renderer, const base::graphics::Rect
   renderer.TranslateContext(static_cast<float>(rect.x), static_cast<float>(rect.y));
   renderer.ScaleContext(static_cast<float>(sx), static_cast<float>(sy));
   mGroup->Draw(renderer, rect, components, forHitTesting);
+  // The outlines of the components selected in the designer.
+  for (const auto& selected : mGroup->GetSelected()) selected->DrawSelectionRect(renderer, frame, sy);
 }
 
 void Widget_t::DrawWithoutText(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const {

@@ -212,12 +212,12 @@ bool WidgetDock_t::IsSelected(const WidgetInfo_t& entry) const {
   return std::find(mSelection.begin(), mSelection.end(), &entry) != mSelection.end();
 }
 
-bool WidgetDock_t::SelectExclusive(const std::shared_ptr<Widget_t>& widget) {
+bool WidgetDock_t::SelectExclusive(const std::shared_ptr<const Widget_t>& widget) {
   DeselectAll();
   return SelectAppend(widget);
 }
 
-bool WidgetDock_t::SelectAppend(const std::shared_ptr<Widget_t>& widget) {
+bool WidgetDock_t::SelectAppend(const std::shared_ptr<const Widget_t>& widget) {
   NeedsDisplay(true);
   for (WidgetInfo_t& entry : mWidgets) {
     if (entry.Widget() != widget) continue;
@@ -228,7 +228,7 @@ bool WidgetDock_t::SelectAppend(const std::shared_ptr<Widget_t>& widget) {
   return false;
 }
 
-bool WidgetDock_t::Deselect(const std::shared_ptr<Widget_t>& widget) {
+bool WidgetDock_t::Deselect(const std::shared_ptr<const Widget_t>& widget) {
   for (WidgetInfo_t* selected : mSelection) {
     if (selected->Widget() == widget) {
       mSelection.remove(selected);

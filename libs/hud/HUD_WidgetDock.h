@@ -18,6 +18,7 @@
 #include "HUD_GraphData.h"
 #include "HUD_Manipulation.h"
 #include "HUD_RelativePosition.h"
+#include "HUD_Selection.h"
 #include "HUD_View.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetFolders.h"
@@ -29,7 +30,7 @@ class Value;
 
 namespace hud {
 
-class WidgetDock_t : public View_t, public GraphDataIntf_t {
+class WidgetDock_t : public View_t, public GraphDataIntf_t, public GraphicalSelectionIntf_t<Widget_t> {
  public:
   // One placed gauge.
   class WidgetInfo_t {
@@ -89,13 +90,45 @@ class WidgetDock_t : public View_t, public GraphDataIntf_t {
   void GraphData(std::shared_ptr<GraphPointsFactoryIntf_t> factory, const measurement::UnitsIntf_t& units) override;
 
   // ---- Selection by gauge ----
-  virtual bool SelectExclusive(const std::shared_ptr<Widget_t>& widget);
+  bool SelectExclusive(const std::shared_ptr<const Widget_t>& widget) override;
   // True when the gauge was newly selected.
-  virtual bool SelectAppend(const std::shared_ptr<Widget_t>& widget);
-  virtual bool Deselect(const std::shared_ptr<Widget_t>& widget);
-  virtual void DeselectAll();
+  bool SelectAppend(const std::shared_ptr<const Widget_t>& widget) override;
+  bool Deselect(const std::shared_ptr<const Widget_t>& widget) override;
+  void DeselectAll() override;
   // In selection order.
-  virtual Widgets_t GetSelected() const;
+  Widgets_t GetSelected() const override;
+
+  // ---- Selecting, moving and dropping with the pointer ----
+  // Points are in the units of `view`, the rectangle the template is shown in, measured
+  // from its top-left corner; only the view's size counts.
+  // The entries whose frame holds the point (and, when precise, whose gauge paints it),
+  // in drawing order: the last is on top.
+  std::list<WidgetInfo_t*> WidgetsAtPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& view,
+                                          bool precise);
+  // Selects the topmost gauge painting the point; true when it was newly selected.
+  bool SelectWidget(const base::graphics::Point_t& point, const base::graphics::Rect_t& view, bool append);
+  bool SelectExclusive(const base::graphics::Point_t& point, const base::graphics::Rect_t& view) override;
+  bool SelectAppend(const base::graphics::Point_t& point, const base::graphics::Rect_t& view) override;
+  // Deselects the topmost selected gauge painting the point.
+  bool Deselect(const base::graphics::Point_t& point, const base::graphics::Rect_t& view) override;
+  bool HasWidgetSelected() const { return !mSelection.empty(); }
+  // A drag from `from` to `to`: when it starts within the frame of a selected gauge, every
+  // selected gauge moves with it and is anchored to the third of the frame it lands in.
+  void MoveSelectedWidgets(const base::graphics::Point_t& from, const base::graphics::Point_t& to,
+                           const base::graphics::Rect_t& view);
+  // Moves the selection by reference units (the arrow keys), re-anchoring likewise.
+  void MoveSelectedWidgetsBy(double dx, double dy, const base::graphics::Rect_t& view);
+  void DeleteSelectedWidgets();
+  // Drops the gauge file of that name (found in the gauge folders) centred on the point and
+  // makes it the only selected gauge; nothing happens when no gauge is found.
+  void AddWidget(const std::wstring& fileName, ValueDataType_t type, const base::graphics::Point_t& point,
+                 const base::graphics::Rect_t& view);
+  // Places the gauge centred on the point and adds it; the selection stays.
+  void AddWidget(const std::shared_ptr<Widget_t>& widget, ValueDataType_t type, const base::graphics::Point_t& point,
+                 const base::graphics::Rect_t& view);
+  // Where a gauge sits when the visible part of it is centred on the point.
+  static RelativePosition_t RelativePointForWidget(const Widget_t& widget, const base::graphics::Point_t& point,
+                                                   const base::graphics::Rect_t& view);
 
   // ---- Colours: each pushed into every gauge when it differs from the current one ----
   void WidgetBackgroundColor(const base::graphics::Color_t& color);
