@@ -48,10 +48,19 @@ cmake --build "$BUILD" -j"${FUZZ_BUILD_JOBS:-$JOBS}" --target "${build_targets[@
 # The programs run with a home of their own, as the tests do.
 export HOME="$BUILD/home" XDG_DATA_HOME="$BUILD/home/data" XDG_CACHE_HOME="$BUILD/home/cache"
 # Scratch files go to memory when it can hold them (database and gzip writes flush to disk).
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then SCRATCH="/dev/shm/tlx-fuzz-$(id -u)"; else SCRATCH="$BUILD/tmp"; fi
+# Each run has a folder of its own: runs side by side must not remove each other's files.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  SCRATCH="$(mktemp -d "/dev/shm/tlx-fuzz-$(id -u).XXXXXX")"
+else
+  mkdir -p "$BUILD/tmp"
+  SCRATCH="$(mktemp -d "$BUILD/tmp/run.XXXXXX")"
+fi
 export XDG_CONFIG_HOME="$BUILD/home/config" TMPDIR="$SCRATCH"
 export TLX_SOURCE_DIR="$ROOT" TLX_BUNDLE_PATH="$ROOT/resources" LANG=C.UTF-8 LANGUAGE=
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+# fontconfig keeps what it loads at start-up until exit: not a finding of ours (the tests
+# use the same list).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/platform/cg/tests/lsan-fontconfig.supp}"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
 
 # make-seeds knows every target but the FIT readers, whose seeds come from the FIT fixture writer.
@@ -88,7 +97,7 @@ for t in "${TARGETS[@]}"; do
   fi
 done
 wait || true
-if [ "$SCRATCH" != "$BUILD/tmp" ]; then rm -rf "$SCRATCH"; fi
+rm -rf "$SCRATCH"
 
 found=0
 printf '%-16s %12s %10s %8s %8s %8s %s\n' target execs exec/s cov ft corpus findings
