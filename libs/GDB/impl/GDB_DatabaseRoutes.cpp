@@ -4,6 +4,7 @@
 #include "BASE_Exception.h"
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
+#include "GDB_CircleQueryBox.h"
 #include "GDB_DatabaseTables.h"
 #include "GDB_Filter.h"
 #include "GDB_KeysInBox.h"
@@ -297,8 +298,7 @@ std::set<RouteId_t> Database_t::rte_find(geo::Box_t const& box, FilterIntf_t con
 
 std::set<RouteId_t> Database_t::rte_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const {
   using namespace gdb_database_routes;
-  geo::Box_t query;
-  query.InitBox(circle.Center, circle.Radius, circle.Radius);
+  geo::Box_t const query = CircleQueryBox(circle);
   double const radius = circle.Radius.Value() * gcMetersPerSemicircle;
   return KeysInBox(mTables->routes, query, [&](RouteId_t const& key, Route_t const& route) {
     if (!filter.HasRoute(key)) return false;

@@ -8,6 +8,7 @@
 
 #include "BASE_Exception.h"
 #include "GDB_DatabaseExceptions.h"
+#include "GDB_CircleQueryBox.h"
 #include "GDB_DatabaseTables.h"
 #include "GDB_Filter.h"
 #include "GDB_KeysInBox.h"
@@ -78,8 +79,7 @@ WaypointStack_t const* Database_t::stk_find(std::uint32_t number) const {
 
 std::set<std::uint32_t> Database_t::stk_find(geo::Circle_t const& circle, geo::Semicircle_t distance) const {
   using namespace gdb_database_stacks;
-  geo::Box_t query;
-  query.InitBox(circle.Center, circle.Radius, circle.Radius);
+  geo::Box_t const query = CircleQueryBox(circle);
   double const radius = circle.Radius.Value() * gcMetersPerSemicircle;
   return KeysInBox(mTables->stacks, query, [&](std::uint32_t, WaypointStack_t const& stack) {
     if (stack.StackDistance() != distance || stack.BoundingBox().IsEmpty()) return false;

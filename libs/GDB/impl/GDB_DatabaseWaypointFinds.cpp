@@ -1,6 +1,7 @@
 // The read-only queries of the waypoint table: area finds by box, proximity and circle,
 // the distance-thinned finds of the map views, the text search and the type queries.
 #include "BASE_Exception.h"
+#include "GDB_CircleQueryBox.h"
 #include "GDB_DatabaseTables.h"
 #include "GDB_Filter.h"
 #include "GDB_KeysInBox.h"
@@ -19,12 +20,6 @@ constexpr double gcMetersPerSemicircle = 0.009330691929342794;
 
 double MetersBetween(geo::Position_t const& a, geo::Position_t const& b) {
   return geo::Vector_t(geo::Line_t(a, b)).Distance();
-}
-
-geo::Box_t QueryBox(geo::Circle_t const& circle) {
-  geo::Box_t box;
-  box.InitBox(circle.Center, circle.Radius, circle.Radius);
-  return box;
 }
 
 bool IsUserOrType13(WaypointType_t const& type) { return type.IsUser() || type.Type() == 13; }
@@ -78,7 +73,7 @@ std::set<WaypointId_t> Database_t::wpt_find(geo::Circle_t const& circle, glo::Op
   if (inner.IsKnown() && inner.Value().Radius.Value() > circle.Radius.Value())
     throw base::except::OutOfRange_t(gcDatabaseSource, 5440, L"");
   double const radius = circle.Radius.Value() * gcMetersPerSemicircle;
-  return KeysInBox(mTables->waypoints, QueryBox(circle), [&](WaypointId_t const& key, Waypoint_t const& waypoint) {
+  return KeysInBox(mTables->waypoints, CircleQueryBox(circle), [&](WaypointId_t const& key, Waypoint_t const& waypoint) {
     if (!filter.HasWaypoint(key)) return false;
     if (!(radius > MetersBetween(circle.Center, waypoint.Position()))) return false;
     if (!inner.IsKnown()) return true;

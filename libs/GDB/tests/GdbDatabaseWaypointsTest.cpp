@@ -247,6 +247,11 @@ TEST(GdbDatabaseWaypoints, CircleFindsExcludeTheOuterAndKeepTheInnerBoundary) {
   EXPECT_EQ(Names(db.wpt_find(geo::Circle_t(centre, hundredMetres),
                               geo::Circle_t(centre, geo::Semidiff_t::FromMeters(10.0)), Filter_t())),
             (std::vector<std::string>{"Near"}));
+  // Due east at 60 degrees north a degree of longitude is half as long as on the
+  // equator: the waypoint 90 m away is still found by a 100 m circle.
+  db.wpt_insert(WptKey(L"East"), Waypoint_t(Deg(60, 15.0016)));
+  EXPECT_EQ(Names(db.wpt_find(geo::Circle_t(Deg(60, 15), hundredMetres), {}, Filter_t())),
+            (std::vector<std::string>{"East"}));
   EXPECT_THROW(db.wpt_find(geo::Circle_t(centre, geo::Semidiff_t(5)), geo::Circle_t(centre, geo::Semidiff_t(6)),
                            Filter_t()),
                base::except::OutOfRange_t);
