@@ -269,7 +269,10 @@ rte_iterator Database_t::rte_update_helper(RouteId_t& key, Route_t const& route,
     }
     t.broadcaster.rte_change_key(oldKey, key);
   }
-  Record(RteUpdate_t(*this, key, oldRoute));
+  // A read-only route stayed and its change was added as a new route: undoing that insert
+  // undoes the whole change. An update action would put the old via points, read-only
+  // waypoints, back into the new route and so make fresh copies of them on undo.
+  if (!oldKey.ReadOnly()) Record(RteUpdate_t(*this, key, oldRoute));
   t.broadcaster.rte_update((*result).first, (*result).second);
   for (WaypointId_t const& waypoint : dropped) {
     auto stillThere = t.waypoints.find(waypoint);
