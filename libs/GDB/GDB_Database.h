@@ -24,17 +24,22 @@
 
 #include "GDB_Observer.h"
 #include "GDB_TransactionMarkers.h"
+#include "GEO_Semicircle.h"
+#include "GLO_Optional.h"
 #include "GLO_SmartPtr.h"
 #include "JNL_Database.h"
 
 namespace geo {
 class Box_t;
+struct Circle_t;
 }
 
 namespace gdb {
 
 class Broadcaster_t;
 class Extensions_t;
+class FilterIntf_t;
+class WaypointStack_t;
 class GeocacheVisit_t;
 class JnxTile_t;
 class JnxTileId_t;
@@ -105,6 +110,9 @@ struct WaypointTypeLess_t {
   bool operator()(WaypointType_t const& a, WaypointType_t const& b) const;
 };
 using WaypointTypes_t = std::set<WaypointType_t, WaypointTypeLess_t>;
+
+// The shortest waypoint name length a database accepts.
+inline constexpr unsigned int gcMinWaypointNameLength = 3;
 
 using GeocacheVisits_t = std::map<std::int64_t, GeocacheVisit_t>;
 using Vehicles_t = std::map<std::int64_t, glo::SmartPtr_t<VehicleIntf_t>>;
@@ -199,7 +207,11 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   void JdtsFromJovl(JnxOverlayData_t const& overlay, JnxTiles_t& tiles) const;
 
   // ---- Keys -------------------------------------------------------------------------------
+  // The database name's first (name length - 3) characters and the next waypoint number
+  // with at least three digits; the number advances on every try until a free name.
   void wpt_new_key(WaypointId_t& key) const;
+  // wpt_new_key with the name length set to `length` for that one call (at least 3).
+  void wpt_new_autoroutenode_key(unsigned int length, WaypointId_t& key) const;
   virtual void wpt_unique_key(WaypointId_t& key) const;
   static void GloballyUniqueWptKey(WaypointId_t& key, DatabaseList_t const& databases);
   void rte_new_key(RouteId_t& key) const;
@@ -239,6 +251,67 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   void RemoveWptFromRtes(wpt_iterator& position);
   std::size_t PerformWaypointErase(WaypointId_t const& key);
   bool GeoTaggedPhotoIsUsed(std::wstring const& path) const;
+  // Erases every writable waypoint that no route uses, in key order.
+  void ClearNonRouteWaypoints();
+
+  // Area finds. By box: the waypoints whose position lies in the box. By proximity: the
+  // waypoints with a proximity distance whose proximity circle meets the box. By circle:
+  // the waypoints strictly inside the circle and, with an inner circle, not strictly
+  // inside that one; an inner radius above the outer one throws base::except::OutOfRange_t.
+  std::set<WaypointId_t> wpt_find(geo::Box_t const& box, FilterIntf_t const& filter) const;
+  std::set<WaypointId_t> wpt_findprox(geo::Box_t const& box, FilterIntf_t const& filter) const;
+  std::set<WaypointId_t> wpt_find(geo::Circle_t const& circle, glo::Optional_t<geo::Circle_t> const& inner,
+                                  FilterIntf_t const& filter) const;
+  // The waypoints indexed in the box; when there are more than `limit`, only those the
+  // index's structure keeps at the minimum distance, and `thinned` becomes true (it is
+  // never set to false).
+  std::set<WaypointId_t> wpt_find_distfiltered(geo::Box_t const& box, geo::Semicircle_t minDistance,
+                                               unsigned int limit, bool& thinned) const;
+  // As above over the waypoints in the box that the filter accepts; when thinned, the
+  // result starts with up to preferredLimit + 1 of the preferred keys found, and the
+  // thinning runs over the user-type waypoints indexed in the box.
+  std::set<WaypointId_t> wpt_find_distfiltered(geo::Box_t const& box, geo::Semicircle_t minDistance,
+                                               unsigned int limit, std::set<WaypointId_t> const& preferred,
+                                               unsigned int preferredLimit, bool& thinned,
+                                               FilterIntf_t const& filter) const;
+  // The user-type and type-13 waypoints in the circle whose name, description, links or
+  // geocache texts contain the text (case-insensitive); all of them for an empty text.
+  std::set<WaypointId_t> wpt_search_for(std::wstring const& text, geo::Circle_t const& circle,
+                                        glo::Optional_t<geo::Circle_t> const& inner) const;
+  std::set<WaypointId_t> WaypointsOfType(int type) const;
+  // Some waypoint has type 14 (made from a geotagged photo).
+  bool HasGeoTaggedPhotos() const;
+  // Some via point of the route names a stored waypoint of a user type.
+  bool RouteContainsUserWaypoints(RouteId_t const& key) const;
+
+  // ---- Waypoint stacks (derived data: neither journaled, announced nor stored) -------------
+  // Builds the stacks for the distance, or switches to the stacks already built for it.
+  void WptStackDist(geo::Semicircle_t distance);
+  bool HasWptStacksForStackDist(geo::Semicircle_t distance) const;
+  void UpdateWptsForBuiltStackDist(geo::Semicircle_t distance);
+  std::size_t RunQueuedWptStackChecks(geo::Semicircle_t distance);
+  // 0 for no stack, else the largest stack number + 1.
+  unsigned int NextWptStackId() const;
+  // No proximity distance and a stacked type.
+  bool WptIsStackedType(WaypointId_t const& key, Waypoint_t const& waypoint) const;
+  // Places the waypoint in a near stack or starts one with its free neighbours; the
+  // number of its stack, unknown when it stays alone.
+  glo::Optional_t<unsigned int> StackForWaypoint(wpt_iterator const& entry, geo::Semicircle_t distance);
+  void CombineWptStacks(geo::Semicircle_t distance);
+  void StackUnstackedWpts(geo::Semicircle_t distance);
+  // Takes the waypoint out of every stack; a stack left with one member goes, and that
+  // member's stack marks are cleared.
+  void RemoveWaypointFromStacks(WaypointId_t const& key);
+  // The stack table. A taken number on insert throws KeyExists_t, an absent one on update
+  // KeyNotFound_t ("Waypoint stack does not exist.").
+  WaypointStack_t const& stk_insert(std::uint32_t number, WaypointStack_t const& stack);
+  WaypointStack_t const& stk_update(std::uint32_t number, WaypointStack_t const& stack);
+  std::size_t stk_erase(std::uint32_t number);
+  // The stored stack, or null.
+  WaypointStack_t const* stk_find(std::uint32_t number) const;
+  // The stacks of that distance whose box centre lies strictly inside the circle.
+  std::set<std::uint32_t> stk_find(geo::Circle_t const& circle, geo::Semicircle_t distance) const;
+  glo::Optional_t<geo::Semicircle_t> const& BuiltStackDistance() const;
 
   // ---- Routes and the route-0 record ------------------------------------------------------
   rte_iterator rte_insert(RouteId_t& key, Route_t const& route);
@@ -260,6 +333,10 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   Route0_t const* rt0_update(Route0_t const& record);
   void rt0_erase();
   void ValidateRoute0();
+  // The routes that pass through the area (through one of their leg segments) and that
+  // the filter accepts.
+  std::set<RouteId_t> rte_find(geo::Box_t const& box, FilterIntf_t const& filter) const;
+  std::set<RouteId_t> rte_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const;
 
   // ---- Tracks -----------------------------------------------------------------------------
   trk_iterator trk_insert(TrackId_t const& key, Track_t const& track);
@@ -268,6 +345,12 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   std::size_t trk_erase(TrackId_t const& key);
   std::size_t PerformTrackErase(TrackId_t& key);
   bool SonarFileIsUsed(std::wstring const& path) const;
+  // The tracks that pass through the area and that the filter accepts.
+  std::set<TrackId_t> trk_find(geo::Box_t const& box, FilterIntf_t const& filter) const;
+  std::set<TrackId_t> trk_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const;
+  // The tracks in the area (the whole world when none is given) whose name, description
+  // or links contain the text (case-insensitive); all of them for an empty text.
+  std::set<TrackId_t> trk_search_for(std::wstring const& text, glo::Optional_t<geo::Box_t> const& area) const;
 
   // ---- KML overlays and their ground overlays ---------------------------------------------
   virtual kovl_iterator kovl_insert(KmlOverlayDataId_t const& key, KmlOverlayData_t const& overlay,

@@ -402,14 +402,26 @@ void Database_t::wpt_new_key(WaypointId_t& key) const {
   } while (t.waypoints.count(key) != 0);
 }
 
+void Database_t::wpt_new_autoroutenode_key(unsigned int length, WaypointId_t& key) const {
+  if (length < 3) base::except::Assert_t("../GDB/GDB_Database", 547);
+  struct Restore_t {
+    unsigned int& length;
+    unsigned int const saved;
+    ~Restore_t() { length = saved; }
+  } const restore{mTables->waypointNameLength, mTables->waypointNameLength};
+  mTables->waypointNameLength = length;
+  wpt_new_key(key);
+}
+
 void Database_t::GloballyUniqueWptKey(WaypointId_t& key, DatabaseList_t const& databases) {
   if (databases.empty()) base::except::Assert_t(gcDatabaseSource, 7398);
-  if (key.Name().Str().empty()) databases.front()->wpt_new_key(key);
-  unsigned limit = ~0u;
+  // Every database is checked before the first one is asked for a new name.
   for (Database_t const* database : databases) {
     if (database == nullptr) base::except::Assert_t(gcDatabaseSource, 7414);
-    limit = std::min(limit, database->mTables->waypointNameLength);
   }
+  if (key.Name().Str().empty()) databases.front()->wpt_new_key(key);
+  unsigned limit = ~0u;
+  for (Database_t const* database : databases) limit = std::min(limit, database->mTables->waypointNameLength);
   WaypointId_t const cut(Name_t(key.Name().Str().substr(0, limit)), key.Type(), key.Flag());
   key = gdb_database::FirstFree(
       cut, databases, [](Database_t const& db, WaypointId_t const& k) { return db.mTables->waypoints.count(k) != 0; },

@@ -1,10 +1,15 @@
 // The route table and the route-0 record of the geodata database.
+#include <cmath>
+
 #include "BASE_Exception.h"
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
+#include "GDB_CircleQueryBox.h"
 #include "GDB_DatabaseTables.h"
-#include "GLO_Blackbox.h"
-#include "WIN_SystemInfo.h"
+#include "GDB_Filter.h"
+#include "GDB_KeysInBox.h"
+#include "GEO_Circle.h"
+#include "GEO_Line.h"
 
 namespace gdb {
 
@@ -17,6 +22,15 @@ std::set<WaypointId_t> ViaWaypoints(Route_t const& route) {
   for (auto via = route.via_begin(); via != route.via_end(); ++via) keys.insert(via->via.WaypointId());
   return keys;
 }
+
+// The box of two consecutive positions, the shorter way round in longitude.
+geo::Box_t PairBox(geo::Position_t const& a, geo::Position_t const& b) {
+  geo::Box_t box(a, b);
+  box.Minimize();
+  return box;
+}
+
+constexpr double gcMetersPerSemicircle = 0.009330691929342794;
 
 }  // namespace gdb_database_routes
 
@@ -52,7 +66,7 @@ rte_iterator Database_t::RouteInsertNoAutoname(RouteId_t const& key, Route_t con
   bool copied = false;
   MakeWritableWaypointCopies(stored, copied);
   auto inserted = mTables->routes.insert({key, stored});
-  if (!inserted.second) throw KeyNotFound_t(key.String(), gcDatabaseSource, 1187);
+  if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 1187);
   for (auto via = stored.via_begin(); via != stored.via_end(); ++via) {
     InsertIntoWptToRouteTable(via->via.WaypointId(), key);
   }
@@ -205,10 +219,10 @@ rte_iterator Database_t::rte_update_helper(RouteId_t& key, Route_t const& route,
   DatabaseTables_t& t = *mTables;
   auto found = t.routes.find(key);
   if (found == t.routes.end()) throw KeyNotFound_t(key.String(), gcDatabaseSource, 1835);
-  if (&found->first == &key) {
-    win::Log("WARNING: unsafe modification of aKey");
-    glo::Blackbox().Add("Unsafe modification of aKey");
-  }
+  // The key is renamed and the stored entry erased below: a reference into the table
+  // would change the table's own key and then dangle.
+  if (&found->first == &key)
+    throw base::except::IllegalArgument_t(gcDatabaseSource, 1840, L"Unsafe modification of aKey");
   if (route.empty()) throw InvalidRoute_t(key, gcDatabaseSource, 1850);
   for (auto via = route.via_begin(); via != route.via_end(); ++via) {
     if (t.waypoints.count(via->via.WaypointId()) == 0)
@@ -255,7 +269,10 @@ rte_iterator Database_t::rte_update_helper(RouteId_t& key, Route_t const& route,
     }
     t.broadcaster.rte_change_key(oldKey, key);
   }
-  Record(RteUpdate_t(*this, key, oldRoute));
+  // A read-only route stayed and its change was added as a new route: undoing that insert
+  // undoes the whole change. An update action would put the old via points, read-only
+  // waypoints, back into the new route and so make fresh copies of them on undo.
+  if (!oldKey.ReadOnly()) Record(RteUpdate_t(*this, key, oldRoute));
   t.broadcaster.rte_update((*result).first, (*result).second);
   for (WaypointId_t const& waypoint : dropped) {
     auto stillThere = t.waypoints.find(waypoint);
@@ -264,6 +281,45 @@ rte_iterator Database_t::rte_update_helper(RouteId_t& key, Route_t const& route,
       wpt_erase(waypoint);
   }
   return result;
+}
+
+std::set<RouteId_t> Database_t::rte_find(geo::Box_t const& box, FilterIntf_t const& filter) const {
+  using gdb_database_routes::PairBox;
+  return KeysInBox(mTables->routes, box, [&](RouteId_t const& key, Route_t const& route) {
+    if (!filter.HasRoute(key)) return false;
+    for (auto point = route.begin(); point != route.end(); ++point) {
+      Path_t const& leg = (*point).Path();
+      if (!leg.BoundingBox().Overlaps(box)) continue;
+      geo::Polyline_t const& line = leg.Polyline();
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        if (PairBox(line[i - 1], line[i]).Overlaps(box)) return true;
+      }
+    }
+    return false;
+  });
+}
+
+std::set<RouteId_t> Database_t::rte_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const {
+  using namespace gdb_database_routes;
+  geo::Box_t const query = CircleQueryBox(circle);
+  double const radius = circle.Radius.Value() * gcMetersPerSemicircle;
+  return KeysInBox(mTables->routes, query, [&](RouteId_t const& key, Route_t const& route) {
+    if (!filter.HasRoute(key)) return false;
+    for (auto point = route.begin(); point != route.end(); ++point) {
+      Path_t const& leg = (*point).Path();
+      if (!leg.BoundingBox().Overlaps(query)) continue;
+      geo::Polyline_t const& line = leg.Polyline();
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        if (!PairBox(line[i - 1], line[i]).Overlaps(query)) continue;
+        double cross = 0.0;
+        geo::Position_t foot;
+        geo::Line_t::Relation_t relation = geo::Line_t::Before;
+        geo::Line_t(line[i - 1], line[i]).Project(circle.Center, cross, foot, relation);
+        if (relation == geo::Line_t::On && std::abs(cross) <= radius) return true;
+      }
+    }
+    return false;
+  });
 }
 
 Route0_t const* Database_t::rt0_insert(Route0_t const& record) {

@@ -1,10 +1,52 @@
 // The track table of the geodata database.
+#include <cmath>
+
 #include "BASE_Exception.h"
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
+#include "GDB_CircleQueryBox.h"
 #include "GDB_DatabaseTables.h"
+#include "GDB_Filter.h"
+#include "GDB_KeysInBox.h"
+#include "GEO_Circle.h"
+#include "GEO_Line.h"
+#include "GEO_Vector.h"
+#include "GLO_WString.h"
+#include "WIN_Encoding.h"
 
 namespace gdb {
+
+namespace gdb_database_tracks {
+
+constexpr double gcMetersPerSemicircle = 0.009330691929342794;
+
+geo::Box_t PairBox(geo::Position_t const& a, geo::Position_t const& b) {
+  geo::Box_t box(a, b);
+  box.Minimize();
+  return box;
+}
+
+// Whether a segment between consecutive positions of the track line meets the box. A
+// block of a single position (a track of one point) counts as a segment of no length.
+bool LineMeets(TrackLine_t const& line, geo::Box_t const& box) {
+  for (TrackLineSegment_t const& segment : line) {
+    for (TrackLinePointBlock_t const& block : segment) {
+      if (!block.Box.Overlaps(box)) continue;
+      geo::Polyline_t const& positions = block.Positions;
+      if (positions.size() == 1 && PairBox(positions[0], positions[0]).Overlaps(box)) return true;
+      for (std::size_t i = 1; i < positions.size(); ++i) {
+        if (PairBox(positions[i - 1], positions[i]).Overlaps(box)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool Contains(std::wstring const& haystack, std::wstring const& upperNeedle) {
+  return glo::toupperstr(haystack, win::SystemEncoding()).find(upperNeedle) != std::wstring::npos;
+}
+
+}  // namespace gdb_database_tracks
 
 trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) {
   DatabaseTables_t& t = *mTables;
@@ -100,6 +142,62 @@ bool Database_t::SonarFileIsUsed(std::wstring const& path) const {
     if (sonar.IsKnown() && sonar.Value() == path) return true;
   }
   return false;
+}
+
+}  // namespace gdb
+
+namespace gdb {
+
+std::set<TrackId_t> Database_t::trk_find(geo::Box_t const& box, FilterIntf_t const& filter) const {
+  using namespace gdb_database_tracks;
+  return KeysInBox(mTables->tracks, box, [&](TrackId_t const& key, Track_t const& track) {
+    if (!filter.HasTrack(key)) return false;
+    if (LineMeets(track.TrackLine(), box)) return true;
+    auto const& start = track.StartingLine();
+    return start.IsKnown() && PairBox(start.Value().first, start.Value().second).Overlaps(box);
+  });
+}
+
+std::set<TrackId_t> Database_t::trk_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const {
+  using namespace gdb_database_tracks;
+  geo::Box_t const query = CircleQueryBox(circle);
+  double const radius = circle.Radius.Value() * gcMetersPerSemicircle;
+  return KeysInBox(mTables->tracks, query, [&](TrackId_t const& key, Track_t const& track) {
+    if (!filter.HasTrack(key)) return false;
+    for (TrackLineSegment_t const& segment : track.TrackLine()) {
+      for (TrackLinePointBlock_t const& block : segment) {
+        if (!block.Box.Overlaps(query)) continue;
+        geo::Polyline_t const& positions = block.Positions;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+          if (geo::Vector_t(geo::Line_t(positions[i], circle.Center)).Distance() < radius) return true;
+          if (i + 1 == positions.size()) continue;
+          double cross = 0.0;
+          geo::Position_t foot;
+          geo::Line_t::Relation_t relation = geo::Line_t::Before;
+          geo::Line_t(positions[i], positions[i + 1]).Project(circle.Center, cross, foot, relation);
+          if (relation == geo::Line_t::On && std::abs(cross) <= radius) return true;
+        }
+      }
+    }
+    return false;
+  });
+}
+
+std::set<TrackId_t> Database_t::trk_search_for(std::wstring const& text,
+                                               glo::Optional_t<geo::Box_t> const& area) const {
+  using gdb_database_tracks::Contains;
+  std::wstring const needle = glo::toupperstr(text, win::SystemEncoding());
+  geo::Box_t const world(geo::Position_t(geo::gcMaxLat, geo::gcMaxLon), geo::Position_t(geo::gcMinLat, geo::gcMinLon));
+  std::set<TrackId_t> found;
+  for (TrackId_t const& key : trk_find(area.IsKnown() ? area.Value() : world, Filter_t())) {
+    auto entry = mTables->tracks.find(key);
+    if (entry == mTables->tracks.end()) continue;
+    Track_t const& track = entry->second;
+    bool hit = text.empty() || Contains(entry->first.Name().Str(), needle) || Contains(track.Description(), needle);
+    for (std::size_t i = 0; !hit && i < track.Links().Links().size(); ++i) hit = Contains(track.Links().Links()[i], needle);
+    if (hit) found.insert(entry->first);
+  }
+  return found;
 }
 
 }  // namespace gdb

@@ -26,7 +26,9 @@ wpt_iterator Database_t::WaypointInsert(WaypointId_t const& key, Waypoint_t cons
   Record(WptInsert_t(*this, key));
   auto inserted = mTables->waypoints.insert({key, waypoint});
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 1150);
-  return MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+  wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+  if (mTables->builtStackDistance.IsKnown()) StackForWaypoint(position, mTables->builtStackDistance.Value());
+  return position;
 }
 
 wpt_iterator Database_t::wpt_insert(WaypointId_t const& key, Waypoint_t const& waypoint) {
@@ -37,8 +39,10 @@ wpt_iterator Database_t::wpt_insert(WaypointId_t const& key, Waypoint_t const& w
   Record(WptInsert_t(*this, stored));
   auto inserted = mTables->waypoints.insert({stored, waypoint});
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5690);
+  wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+  if (mTables->builtStackDistance.IsKnown()) StackForWaypoint(position, mTables->builtStackDistance.Value());
   mTables->broadcaster.wpt_insert(inserted.first->first, inserted.first->second);
-  return MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+  return position;
 }
 
 wpt_iterator Database_t::wpt_insert_new(WaypointId_t const& key, Waypoint_t& waypoint) {
@@ -65,16 +69,25 @@ wpt_iterator Database_t::wpt_update(WaypointId_t const& key, Waypoint_t const& w
     auto inserted = t.waypoints.insert({newKey, waypoint});
     if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5800);
     t.broadcaster.wpt_change_key(storedKey, inserted.first->first);
+    wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+    if (t.builtStackDistance.IsKnown()) StackForWaypoint(position, t.builtStackDistance.Value());
     t.broadcaster.wpt_update(inserted.first->first, inserted.first->second);
-    return MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
+    return position;
   }
   if (recordUndo) Record(WptUpdate_t(*this, storedKey, found->second));
-  if (Moved(found->second, waypoint)) {
+  bool const moved = Moved(found->second, waypoint);
+  bool const typeChanged = !key.Type().Equals(storedKey.Type());
+  if (moved) {
     t.waypoints.erase(found);
     found = t.waypoints.insert({key, waypoint}).first;
   } else {
     // The index box depends only on the position and the proximity distance, which stay.
     const_cast<Waypoint_t&>(found->second) = waypoint;
+  }
+  if (t.builtStackDistance.IsKnown() && (moved || typeChanged)) {
+    const_cast<Waypoint_t&>(found->second).ClearStackInfo();
+    RemoveWaypointFromStacks(found->first);
+    StackForWaypoint(MakeIterator<wpt_iterator, WaypointTable_t>(found), t.builtStackDistance.Value());
   }
   t.broadcaster.wpt_update(found->first, found->second);
   return MakeIterator<wpt_iterator, WaypointTable_t>(found);
@@ -121,6 +134,9 @@ void Database_t::UpdateRouteWaypointName(WaypointId_t oldKey, WaypointId_t const
   DatabaseTables_t& t = *mTables;
   bool const typeOnly = oldKey.Name().Equals(newKey.Name()) && !oldKey.Type().Equals(newKey.Type());
   std::set<RouteId_t> const routes = rte_find(oldKey);
+  // The old key's entries go first: after a change of letter case the old and the new key
+  // are one entry of the table, and the routes must stay listed under it.
+  t.waypointToRoute.erase(oldKey);
   std::vector<RouteId_t> rename;
   for (RouteId_t const& routeKey : routes) {
     auto found = t.routes.find(routeKey);
@@ -130,7 +146,9 @@ void Database_t::UpdateRouteWaypointName(WaypointId_t oldKey, WaypointId_t const
     for (auto via = route.via_begin(); via != route.via_end(); ++via) {
       if (via->via.WaypointId().Name().Equals(oldKey.Name())) via->via.WaypointId(newKey);
     }
-    if (!typeOnly) {
+    if (typeOnly) {
+      t.waypointToRoute.insert({newKey, found->first});
+    } else {
       bool const endsRenamed = !route.empty() && (route.via_begin()->via.WaypointId().Name().Equals(newKey.Name()) ||
                                                   std::prev(route.via_end())->via.WaypointId().Name().Equals(newKey.Name()));
       if (found->first.AutoNamed() && endsRenamed) {
@@ -140,10 +158,6 @@ void Database_t::UpdateRouteWaypointName(WaypointId_t oldKey, WaypointId_t const
       }
     }
     t.broadcaster.rte_update(found->first, found->second);
-  }
-  t.waypointToRoute.erase(oldKey);
-  if (typeOnly) {
-    for (RouteId_t const& routeKey : routes) t.waypointToRoute.insert({newKey, routeKey});
   }
   for (RouteId_t const& routeKey : rename) {
     RouteId_t newRouteKey = routeKey;
@@ -193,11 +207,27 @@ std::size_t Database_t::wpt_erase(WaypointId_t const& key) {
   WaypointId_t const stored = (*position).first;
   Waypoint_t const waypoint = (*position).second;
   std::size_t const erased = PerformWaypointErase(stored);
+  if (mTables->builtStackDistance.IsKnown()) RemoveWaypointFromStacks(stored);
   if (erased != 0) {
     mTables->broadcaster.wpt_erase(key);
     Record(WptErase_t(*this, stored, waypoint));
   }
   return erased;
+}
+
+void Database_t::ClearNonRouteWaypoints() {
+  DatabaseTables_t const& t = *mTables;
+  if (t.waypoints.empty()) return;
+  std::set<WaypointId_t> used;
+  for (auto const& entry : t.routes) {
+    for (auto via = entry.second.via_begin(); via != entry.second.via_end(); ++via) used.insert(via->via.WaypointId());
+  }
+  std::vector<WaypointId_t> unused;
+  for (auto const& entry : t.waypoints) {
+    if (used.count(entry.first) == 0) unused.push_back(entry.first);
+  }
+  // wpt_erase leaves read-only waypoints alone.
+  for (WaypointId_t const& key : unused) wpt_erase(key);
 }
 
 bool Database_t::GeoTaggedPhotoIsUsed(std::wstring const& path) const {

@@ -406,6 +406,19 @@ std::vector<UndoCase_t> UndoCases() {
       {"map erase", [](Database_t& db) { db.map_insert(Map_t(1, Name_t(L"Alps"), 2, L"Topo", L"")); },
        [](Database_t& db) { db.map_erase(Map_t(1, Name_t(L"Alps"), 2, L"Topo", L"")); }},
       {"vol update", {}, [](Database_t& db) { db.vol_update(Volume_t(L"Card")); }},
+      {"wpt update of a read-only waypoint", [base](Database_t& db) { base(db); db.SetReadOnly(); },
+       [](Database_t& db) { db.wpt_update(WptKey(L"A"), Wpt(5), true); }},
+      {"wpt change key of letter case", base, [](Database_t& db) { db.wpt_change_key(WptKey(L"A"), WptKey(L"a")); }},
+      {"clear non-route waypoints", [base](Database_t& db) { base(db); db.wpt_insert(WptKey(L"Z"), Wpt(7)); },
+       [](Database_t& db) { db.ClearNonRouteWaypoints(); }},
+      {"rte update of a read-only route", [base](Database_t& db) { base(db); db.SetReadOnly(); },
+       [](Database_t& db) {
+         RouteId_t key = RteKey(L"R");
+         db.rte_update_noAutoname(key, RouteThrough(db, {L"B", L"A"}));
+       }},
+      {"trk update of a read-only track",
+       [base](Database_t& db) { base(db); db.trk_insert(TrkKey(L"T"), gdb::Track_t()); db.SetReadOnly(); },
+       [](Database_t& db) { db.trk_update(TrkKey(L"T"), gdb_sample_points::MakeTrack(5)); }},
   };
 }
 

@@ -12,6 +12,7 @@
 #include "BASE_Utf.h"
 #include "GDB_Broadcaster.h"
 #include "GDB_Database.h"
+#include "GDB_DatabaseWaypointPosition.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_GeocacheVisit.h"
 #include "GDB_JnxOverlayData.h"
@@ -237,5 +238,19 @@ inline gdb::Route0_t Route0From(gdb::RouteId_t const& key) {
   record.Read(reader.In());
   return record;
 }
+
+// Waypoint positions answered by a real database through DatabaseWaypointPosition_t, with
+// the same Add() as the in-memory stand-in of the route tests.
+class DatabasePositions_t : public gdb::RoutePointPositionIntf_t {
+ public:
+  void Add(std::wstring const& name, geo::Position_t const& position) {
+    mDb.wpt_insert(gdb::WaypointId_t(gdb::Name_t(name)), gdb::Waypoint_t(position));
+  }
+  geo::Position_t Position(gdb::WaypointId_t const& id) const override { return mPositions.Position(id); }
+
+ private:
+  gdb::Database_t mDb{gdb::Name_t(L"Waypoint"), 10};
+  gdb::DatabaseWaypointPosition_t mPositions{mDb};
+};
 
 }  // namespace gdbtest

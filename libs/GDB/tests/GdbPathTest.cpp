@@ -5,6 +5,7 @@
 #include "GDB_Path.h"
 #include "GEO_Distance.h"
 #include "GEO_Line.h"
+#include "GdbDatabaseTestSupport.h"
 #include "GdbRouteBuilders.h"
 #include "GdbTestStreams.h"
 
@@ -214,8 +215,14 @@ TEST(GdbPath, DamagedRecordsLeaveTheLegUnchanged) {
   ExpectSameLeg(leg, Path_t());
 }
 
-TEST(GdbPath, EndsAreLookedUpAmongTheDatabaseWaypoints) {
-  gdbtest::WaypointPositions_t waypoints;
+// The ends are looked up in memory and in a real database alike.
+template <class Positions>
+class GdbPathEnds : public testing::Test {};
+using PositionSources = testing::Types<gdbtest::WaypointPositions_t, gdbtest::DatabasePositions_t>;
+TYPED_TEST_SUITE(GdbPathEnds, PositionSources);
+
+TYPED_TEST(GdbPathEnds, EndsAreLookedUpAmongTheDatabaseWaypoints) {
+  TypeParam waypoints;
   waypoints.Add(L"Start", Pos(0));
   waypoints.Add(L"End", Pos(3));
   // Names match the keys whatever their case.
@@ -224,8 +231,12 @@ TEST(GdbPath, EndsAreLookedUpAmongTheDatabaseWaypoints) {
   EXPECT_EQ(leg.Polyline(), Path_t(Pos(0), Pos(3)).Polyline());
 }
 
-TEST(GdbPathDeathTest, AMissingWaypointIsABrokenPrecondition) {
-  gdbtest::WaypointPositions_t waypoints;
+template <class Positions>
+class GdbPathEndsDeathTest : public testing::Test {};
+TYPED_TEST_SUITE(GdbPathEndsDeathTest, PositionSources);
+
+TYPED_TEST(GdbPathEndsDeathTest, AMissingWaypointIsABrokenPrecondition) {
+  TypeParam waypoints;
   waypoints.Add(L"Start", Pos(0));
   EXPECT_DEATH(Path_t(gdbtest::Wpt(L"Start"), gdbtest::Wpt(L"Nowhere"), waypoints), "");
   EXPECT_DEATH(Path_t(gdbtest::Wpt(L"Nowhere"), gdbtest::Wpt(L"Start"), waypoints), "");

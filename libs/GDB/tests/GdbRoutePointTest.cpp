@@ -10,6 +10,7 @@
 #include "GDB_RouteNode.h"
 #include "GDB_RouteWaypoint.h"
 #include "GdbFakeProfileManager.h"
+#include "GdbDatabaseTestSupport.h"
 #include "GdbRouteBuilders.h"
 #include "GdbTestStreams.h"
 
@@ -254,8 +255,14 @@ TEST_F(GdbRoutePoint, EqualityIgnoresLegsAndCalculatedValues) {
   }
 }
 
-TEST_F(GdbRoutePoint, InterfaceOfBothKinds) {
-  gdbtest::WaypointPositions_t waypoints;
+// Positions from memory and from a real database.
+template <class Positions>
+class GdbRoutePointPositions : public testing::Test {};
+using PositionSources = testing::Types<gdbtest::WaypointPositions_t, gdbtest::DatabasePositions_t>;
+TYPED_TEST_SUITE(GdbRoutePointPositions, PositionSources);
+
+TYPED_TEST(GdbRoutePointPositions, InterfaceOfBothKinds) {
+  TypeParam waypoints;
   waypoints.Add(L"A", Pos(4));
   const RouteWaypoint_t via = gdbtest::Via(L"a", 0);
   const RouteNode_t node = gdbtest::Node(2, 7.0, L"Keep right");
