@@ -9,14 +9,13 @@
 #include "FIT_RuntimeException.h"
 #include "GDB_Database.h"
 #include "GDB_Name.h"
+#include "GDB_Registry.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GLO_WString.h"
 #include "TELEMETRY_Laps.h"
 #include "TELEMETRY_Telemetry.h"
 #include "WIN_DebugServer.h"
-#include "WIN_RegKey.h"
-#include "WIN_RegValue.h"
 
 namespace fitex {
 
@@ -25,13 +24,11 @@ namespace fitex_read_fit_files {
 constexpr const char* kActivityException = "Exception decoding Activity FIT file: ";
 constexpr const char* kLocationException = "Exception decoding Location FIT file: ";
 
-// The waypoint preferences of the geodata settings that every new database is made with: the
-// default waypoint name and the longest waypoint name.
+// A new database with the waypoint preferences of the geodata settings: the default
+// waypoint name and the longest waypoint name.
 std::unique_ptr<gdb::Database_t> NewScratchDatabase() {
-  const win::RegKey_t waypointKey(win::SettingsKey(), L"Waypoint");
-  const win::ConstRegValue_t<std::wstring> name(waypointKey, L"Name");
-  const win::ConstRegValue_t<unsigned int> nameLength(waypointKey, L"Waypoint Name Length");
-  return std::make_unique<gdb::Database_t>(gdb::Name_t(name.TryGet(std::wstring())), nameLength.TryGet(32u));
+  gdb::Registry_t const& settings = gdb::Registry();
+  return std::make_unique<gdb::Database_t>(settings.DatabaseName(), settings.DatabaseWaypointNameLength());
 }
 
 // The prefix, the error's text and a line feed.
