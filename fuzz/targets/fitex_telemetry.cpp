@@ -38,7 +38,7 @@ void CheckChannel(const telemetry::Telemetry_t& store) {
   const telemetry::TypedChannel_t<T>* channel = store.Channel<T>();
   if (!channel) return;
   if (channel->empty() || channel->Samples().size() != channel->size()) std::abort();
-  const std::vector<double>& times = channel->Times();
+  const auto& times = channel->Times();
   for (std::size_t i = 0; i < times.size(); ++i) {
     // One sample per time, in time order, each found again by its time.
     if (!UsableTime(times[i]) || (i > 0 && !(times[i - 1] < times[i]))) std::abort();

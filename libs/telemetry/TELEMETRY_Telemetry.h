@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "BASE_Extensions.h"
 #include "BASE_Location.h"
@@ -56,16 +56,13 @@ class Channel_t {
   bool empty() const { return size() == 0; }
 };
 
-// The samples of type T, held by value in two parallel arrays (times and samples) so that
-// filing a sample costs no allocation of its own and destroying the channel frees two blocks.
+// The samples of type T, held by value in two parallel double-ended queues (times and
+// samples): filing a sample costs no allocation of its own, a growing channel never copies
+// what it holds, and destroying it frees a few blocks rather than one per sample.
 template <class T>
 class TypedChannel_t final : public Channel_t {
  public:
   std::size_t size() const override { return mTimes.size(); }
-  void reserve(std::size_t n) {
-    mTimes.reserve(n);
-    mSamples.reserve(n);
-  }
 
   // Files the sample at that time, replacing one already there.
   void Add(double time, T const& sample) {
@@ -92,12 +89,12 @@ class TypedChannel_t final : public Channel_t {
     return &mSamples[static_cast<std::size_t>(it - mTimes.begin())];
   }
 
-  std::vector<double> const& Times() const { return mTimes; }
-  std::vector<T> const& Samples() const { return mSamples; }
+  std::deque<double> const& Times() const { return mTimes; }
+  std::deque<T> const& Samples() const { return mSamples; }
 
  private:
-  std::vector<double> mTimes;
-  std::vector<T> mSamples;
+  std::deque<double> mTimes;
+  std::deque<T> mSamples;
 };
 
 // The store is also an extension set, which holds what belongs to the activity as a whole

@@ -49,7 +49,7 @@ TEST(Telemetry, OutOfOrderSamplesAreSortedAndKeptChannelFilesIntoStore) {
   t.AddDataAtTime(4.0, std::make_unique<telemetry::PowerData_t>(40));
   t.AddDataAtTime(1.0, std::unique_ptr<telemetry::PowerData_t>());  // nothing to file
   EXPECT_EQ(&power, t.Channel<telemetry::PowerData_t>());
-  EXPECT_EQ(power.Times(), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(std::vector<double>(power.Times().begin(), power.Times().end()), (std::vector<double>{1, 2, 3, 4, 5, 6}));
   std::vector<uint16_t> values;
   for (auto const& sample : power.Samples()) values.push_back(sample.value);
   EXPECT_EQ(values, (std::vector<uint16_t>{10, 20, 99, 40, 50, 60}));
