@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BASE_Location.h"
 #include "FITEX_TelemetryFitListener.h"
@@ -34,11 +35,14 @@ bool UsableTime(double t) {
 
 template <class T>
 void CheckChannel(const telemetry::Telemetry_t& store) {
-  const telemetry::Telemetry_t::Channel_t* channel = store.Channel<T>();
+  const telemetry::TypedChannel_t<T>* channel = store.Channel<T>();
   if (!channel) return;
-  if (channel->empty()) std::abort();
-  for (const auto& [time, sample] : *channel) {
-    if (!UsableTime(time) || dynamic_cast<const T*>(sample.get()) == nullptr) std::abort();
+  if (channel->empty() || channel->Samples().size() != channel->size()) std::abort();
+  const auto& times = channel->Times();
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    // One sample per time, in time order, each found again by its time.
+    if (!UsableTime(times[i]) || (i > 0 && !(times[i - 1] < times[i]))) std::abort();
+    if (channel->Find(times[i]) != &channel->Samples()[i]) std::abort();
   }
 }
 
@@ -68,8 +72,8 @@ void Read(const std::string& bytes) {
   CheckChannel<telemetry::PowerData_t>(*store);
   CheckChannel<telemetry::SpeedData_t>(*store);
   if (const auto* positions = store->Channel<telemetry::PositionData_t>()) {
-    for (const auto& [time, sample] : *positions) {
-      const int32_t lat = static_cast<const telemetry::PositionData_t&>(*sample).value.Lat();
+    for (const telemetry::PositionData_t& sample : positions->Samples()) {
+      const int32_t lat = sample.value.Lat();
       if (lat < base::location::gcMinLat || lat > base::location::gcMaxLat) std::abort();
     }
   }

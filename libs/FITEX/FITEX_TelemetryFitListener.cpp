@@ -43,7 +43,17 @@ TelemetryFitListener_t::TelemetryFitListener_t() = default;
 
 TelemetryFitListener_t::~TelemetryFitListener_t() = default;
 
-std::unique_ptr<telemetry::Telemetry_t> TelemetryFitListener_t::ReleaseTelemetry() { return std::move(mTelemetry); }
+std::unique_ptr<telemetry::Telemetry_t> TelemetryFitListener_t::ReleaseTelemetry() {
+  // The cached channels belong to the store that leaves.
+  mPosition = nullptr;
+  mAltitude = nullptr;
+  mTemperature = nullptr;
+  mHeartRate = nullptr;
+  mCadence = nullptr;
+  mPower = nullptr;
+  mSpeed = nullptr;
+  return std::move(mTelemetry);
+}
 
 telemetry::Telemetry_t& TelemetryFitListener_t::Telemetry() {
   if (!mTelemetry) mTelemetry = std::make_unique<telemetry::Telemetry_t>();
@@ -54,37 +64,42 @@ void TelemetryFitListener_t::OnMesg(fit::RecordMesg& mesg) {
   const glo::Optional_t<double> when = fitex_telemetry_fit_listener::ToSeconds(mesg.GetTimestamp());
   if (!when.IsKnown()) return;
   telemetry::Telemetry_t& store = Telemetry();
+  // The channels are looked up once per store, not once per sample.
+  auto Cached = [&store]<class T>(telemetry::TypedChannel_t<T>*& channel) -> telemetry::TypedChannel_t<T>& {
+    if (!channel) channel = &store.ChannelFor<T>();
+    return *channel;
+  };
   const double t = when.Value();
 
   const int32_t lat = mesg.GetPositionLat();
   const int32_t lon = mesg.GetPositionLong();
   if (lat != fit::sint32Invalid && lon != fit::sint32Invalid) {
     // The position clamps the latitude to the poles; the longitude wraps by itself.
-    store.AddDataAtTime(t, std::make_unique<telemetry::PositionData_t>(base::location::Position_t(lat, lon)));
+    Cached(mPosition).Add(t, telemetry::PositionData_t(base::location::Position_t(lat, lon)));
   }
   const float altitude = mesg.GetAltitude();
   if (fitex_telemetry_fit_listener::FloatIsValid(altitude)) {
-    store.AddDataAtTime(t, std::make_unique<telemetry::AltitudeData_t>(altitude));
+    Cached(mAltitude).Add(t, telemetry::AltitudeData_t(altitude));
   }
   const int8_t temperature = mesg.GetTemperature();
   if (temperature != fit::sint8Invalid) {
-    store.AddDataAtTime(t, std::make_unique<telemetry::TemperatureData_t>(temperature));
+    Cached(mTemperature).Add(t, telemetry::TemperatureData_t(temperature));
   }
   const uint8_t heartRate = mesg.GetHeartRate();
   if (heartRate != fit::uint8Invalid) {
-    store.AddDataAtTime(t, std::make_unique<telemetry::HeartRateData_t>(heartRate));
+    Cached(mHeartRate).Add(t, telemetry::HeartRateData_t(heartRate));
   }
   const uint8_t cadence = mesg.GetCadence();
   if (cadence != fit::uint8Invalid) {
-    store.AddDataAtTime(t, std::make_unique<telemetry::CadenceData_t>(cadence));
+    Cached(mCadence).Add(t, telemetry::CadenceData_t(cadence));
   }
   const uint16_t power = mesg.GetPower();
   if (power != fit::uint16Invalid) {
-    store.AddDataAtTime(t, std::make_unique<telemetry::PowerData_t>(power));
+    Cached(mPower).Add(t, telemetry::PowerData_t(power));
   }
   const float speed = mesg.GetSpeed();
   if (fitex_telemetry_fit_listener::FloatIsValid(speed)) {
-    store.AddDataAtTime(t, std::make_unique<telemetry::SpeedData_t>(speed));
+    Cached(mSpeed).Add(t, telemetry::SpeedData_t(speed));
   }
 }
 

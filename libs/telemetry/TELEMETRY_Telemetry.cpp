@@ -4,23 +4,15 @@ namespace telemetry {
 
 Telemetry_t::~Telemetry_t() = default;
 
-Telemetry_t::Channel_t const* Telemetry_t::Channel(std::string const& id) const {
+Channel_t const* Telemetry_t::Channel(std::string const& id) const { return Find(id); }
+
+Channel_t* Telemetry_t::Find(std::string_view id) const {
   auto it = mChannels.find(id);
-  return it == mChannels.end() ? nullptr : &it->second;
+  return it == mChannels.end() ? nullptr : it->second.get();
 }
 
-void Telemetry_t::AddDataAtTime(std::string_view id, double time,
-                                std::unique_ptr<base::containers::Extension_t> sample) {
-  if (!sample) return;
-  auto channel = mChannels.find(id);
-  if (channel == mChannels.end()) channel = mChannels.emplace(std::string(id), Channel_t()).first;
-  Channel_t& samples = channel->second;
-  // Samples mostly come in time order: appending after the last one needs no search.
-  if (samples.empty() || samples.rbegin()->first < time) {
-    samples.emplace_hint(samples.end(), time, std::move(sample));
-  } else {
-    samples[time] = std::move(sample);
-  }
+Channel_t& Telemetry_t::Insert(std::string_view id, std::unique_ptr<Channel_t> channel) {
+  return *mChannels.emplace(std::string(id), std::move(channel)).first->second;
 }
 
 }  // namespace telemetry

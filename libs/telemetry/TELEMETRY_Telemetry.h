@@ -2,7 +2,10 @@
 // other sensor values, each channel filed under the identifier of its sample type.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,12 +48,60 @@ TELEMETRY_SAMPLE(SpeedData_t, float, "633cbd0b-a582-4df1-8fcb-66858c3061c9");
 
 #undef TELEMETRY_SAMPLE
 
+// The samples of one kind, in time order; one sample per time.
+class Channel_t {
+ public:
+  virtual ~Channel_t() = default;
+  virtual std::size_t size() const = 0;
+  bool empty() const { return size() == 0; }
+};
+
+// The samples of type T, held by value in two parallel double-ended queues (times and
+// samples): filing a sample costs no allocation of its own, a growing channel never copies
+// what it holds, and destroying it frees a few blocks rather than one per sample.
+template <class T>
+class TypedChannel_t final : public Channel_t {
+ public:
+  std::size_t size() const override { return mTimes.size(); }
+
+  // Files the sample at that time, replacing one already there.
+  void Add(double time, T const& sample) {
+    // Samples mostly come in time order: appending after the last one needs no search.
+    if (mTimes.empty() || mTimes.back() < time) {
+      mTimes.push_back(time);
+      mSamples.push_back(sample);
+      return;
+    }
+    const auto it = std::lower_bound(mTimes.begin(), mTimes.end(), time);
+    const auto index = it - mTimes.begin();
+    if (it != mTimes.end() && *it == time) {
+      mSamples[static_cast<std::size_t>(index)] = sample;
+    } else {
+      mTimes.insert(it, time);
+      mSamples.insert(mSamples.begin() + index, sample);
+    }
+  }
+
+  // The sample at exactly that time, or nullptr.
+  T const* Find(double time) const {
+    const auto it = std::lower_bound(mTimes.begin(), mTimes.end(), time);
+    if (it == mTimes.end() || *it != time) return nullptr;
+    return &mSamples[static_cast<std::size_t>(it - mTimes.begin())];
+  }
+
+  std::deque<double> const& Times() const { return mTimes; }
+  std::deque<T> const& Samples() const { return mSamples; }
+
+ private:
+  std::deque<double> mTimes;
+  std::deque<T> mSamples;
+};
+
 // The store is also an extension set, which holds what belongs to the activity as a whole
 // (its laps, for example).
 class Telemetry_t : public base::containers::Extensions_t {
  public:
-  // Samples by time (seconds since 1970-01-01 UTC); one sample per time.
-  using Channel_t = std::map<double, std::unique_ptr<base::containers::Extension_t>>;
+  using Channel_t = telemetry::Channel_t;
 
   Telemetry_t() = default;
   Telemetry_t(Telemetry_t const&) = delete;
@@ -61,33 +112,43 @@ class Telemetry_t : public base::containers::Extensions_t {
   // sample already at that time is replaced.
   template <class T>
   void AddDataAtTime(double time, std::unique_ptr<T> sample) {
-    AddDataAtTime(T::ExtensionId(), time, std::move(sample));
+    if (!sample) return;
+    ChannelFor<T>().Add(time, *sample);
+  }
+
+  // The channel of the sample type to file samples in, made on first use. A reader that
+  // files many samples keeps it rather than looking it up per sample; it stays valid for the
+  // life of the store.
+  template <class T>
+  TypedChannel_t<T>& ChannelFor() {
+    Channel_t* channel = Find(T::ExtensionId());
+    if (!channel) channel = &Insert(T::ExtensionId(), std::make_unique<TypedChannel_t<T>>());
+    return static_cast<TypedChannel_t<T>&>(*channel);
   }
 
   // The channel of the sample type, or nullptr when it holds nothing.
   template <class T>
-  Channel_t const* Channel() const {
-    return Channel(T::ExtensionId());
+  TypedChannel_t<T> const* Channel() const {
+    return dynamic_cast<TypedChannel_t<T> const*>(Channel(T::ExtensionId()));
   }
   Channel_t const* Channel(std::string const& id) const;
 
   // The sample of type T at exactly that time, or nullptr.
   template <class T>
   T const* DataAtTime(double time) const {
-    Channel_t const* channel = Channel<T>();
-    if (!channel) return nullptr;
-    auto it = channel->find(time);
-    return it == channel->end() ? nullptr : dynamic_cast<T const*>(it->second.get());
+    TypedChannel_t<T> const* channel = Channel<T>();
+    return channel ? channel->Find(time) : nullptr;
   }
 
   // No channel at all.
   bool empty() const { return mChannels.empty(); }
 
  private:
-  void AddDataAtTime(std::string_view id, double time, std::unique_ptr<base::containers::Extension_t> sample);
+  Channel_t* Find(std::string_view id) const;
+  Channel_t& Insert(std::string_view id, std::unique_ptr<Channel_t> channel);
 
   // Looked up by the sample type's identifier text without making a string of it.
-  std::map<std::string, Channel_t, std::less<>> mChannels;
+  std::map<std::string, std::unique_ptr<Channel_t>, std::less<>> mChannels;
 };
 
 }  // namespace telemetry

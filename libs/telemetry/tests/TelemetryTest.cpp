@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "TELEMETRY_Laps.h"
 #include "TELEMETRY_Telemetry.h"
@@ -36,4 +37,23 @@ TEST(Telemetry, LapListsCopyTheirLaps) {
   EXPECT_EQ(copy->Laps()[1]->StartTime(), 0.5);
   EXPECT_FALSE(copy->IsSerializable());
   EXPECT_STREQ(telemetry::LapsData_t::ExtensionId(), "2B134619-DC54-49E4-983F-967BE9F9C7AE");
+}
+
+// Samples that arrive out of time order are put in their place; a channel kept by a reader
+// files into the same store the lookups read.
+TEST(Telemetry, OutOfOrderSamplesAreSortedAndKeptChannelFilesIntoStore) {
+  telemetry::Telemetry_t t;
+  auto& power = t.ChannelFor<telemetry::PowerData_t>();
+  for (double time : {5.0, 1.0, 3.0, 2.0, 6.0}) power.Add(time, telemetry::PowerData_t(static_cast<uint16_t>(time * 10)));
+  t.AddDataAtTime(3.0, std::make_unique<telemetry::PowerData_t>(99));  // replaces 30
+  t.AddDataAtTime(4.0, std::make_unique<telemetry::PowerData_t>(40));
+  t.AddDataAtTime(1.0, std::unique_ptr<telemetry::PowerData_t>());  // nothing to file
+  EXPECT_EQ(&power, t.Channel<telemetry::PowerData_t>());
+  EXPECT_EQ(std::vector<double>(power.Times().begin(), power.Times().end()), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  std::vector<uint16_t> values;
+  for (auto const& sample : power.Samples()) values.push_back(sample.value);
+  EXPECT_EQ(values, (std::vector<uint16_t>{10, 20, 99, 40, 50, 60}));
+  EXPECT_EQ(t.DataAtTime<telemetry::PowerData_t>(4.0)->value, 40);
+  EXPECT_EQ(t.DataAtTime<telemetry::PowerData_t>(4.5), nullptr);
+  EXPECT_EQ(t.DataAtTime<telemetry::PowerData_t>(7.0), nullptr);
 }
