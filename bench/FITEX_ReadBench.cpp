@@ -32,62 +32,16 @@
 #include "TELEMETRY_Laps.h"
 #include "TELEMETRY_Telemetry.h"
 
-extern char** environ;
+#define BENCH_COUNT_HEAP
+#include "BENCH_FitSupport.h"
 
-// Heap accounting: bytes in use now and the most in use since the last reset.
-namespace fitex_read_bench {
-// Counting costs time, so only the heap benchmark switches it on.
-std::atomic<bool> gCounting{false};
-std::atomic<long> gInUse{0};
-std::atomic<long> gPeak{0};
 
-void* Allocate(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  if (!gCounting.load(std::memory_order_relaxed)) return p;
-  const long bytes = static_cast<long>(malloc_usable_size(p));
-  const long now = gInUse.fetch_add(bytes) + bytes;
-  long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void Release(void* p) {
-  if (!p) return;
-  if (gCounting.load(std::memory_order_relaxed)) gInUse.fetch_sub(static_cast<long>(malloc_usable_size(p)));
-  std::free(p);
-}
-}  // namespace fitex_read_bench
-
-void* operator new(std::size_t size) { return fitex_read_bench::Allocate(size); }
-void* operator new[](std::size_t size) { return fitex_read_bench::Allocate(size); }
-void operator delete(void* p) noexcept { fitex_read_bench::Release(p); }
-void operator delete[](void* p) noexcept { fitex_read_bench::Release(p); }
-void operator delete(void* p, std::size_t) noexcept { fitex_read_bench::Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { fitex_read_bench::Release(p); }
 
 namespace {
 
+// The activity's path as a wide text (an ASCII path).
 const std::wstring& Activity36kPath() {
-  static const std::wstring path = [] {
-    char pattern[] = "/tmp/fitex_read_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-    const std::string folder = pattern;
-    const std::string script = std::string(TLX_SOURCE_DIR) + "/tools/fit/make_fit_fixtures.py";
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), "activity_36000", nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      throw std::runtime_error("cannot run the fixture script");
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::string file = folder + "/activity_36000.fit";
-    if (!std::filesystem::exists(file)) throw std::runtime_error("the fixture script made nothing");
-    static const std::string remove = folder;
-    std::atexit([] { std::filesystem::remove_all(remove); });
-    return std::wstring(file.begin(), file.end());  // an ASCII path
-  }();
+  static const std::wstring path(bench_fit::Activity36kPath().begin(), bench_fit::Activity36kPath().end());
   return path;
 }
 
@@ -139,10 +93,10 @@ BENCHMARK(BM_ReadTrackAndTelemetry36k)->Unit(benchmark::kMillisecond)->Repetitio
 // still alive while the telemetry is read.
 void BM_ReadTrackAndTelemetry36kHeap(benchmark::State& state) {
   const std::wstring& path = Activity36kPath();
-  fitex_read_bench::gCounting = true;
+  bench_fit::gCounting = true;
   for (auto _ : state) {
-    const long before = fitex_read_bench::gInUse.load();
-    fitex_read_bench::gPeak.store(before);
+    const long before = bench_fit::gInUse.load();
+    bench_fit::gPeak.store(before);
     fitex::ReadFitFiles_t reader;
     Results_t results;
     results.track = reader.ReadTrackFromRecordFitFile(path);
@@ -157,14 +111,14 @@ void BM_ReadTrackAndTelemetry36kHeap(benchmark::State& state) {
     const auto laps = results.track->Extensions().GetExtension<telemetry::LapsData_t>(0);
     state.counters["points"] = points;
     state.counters["laps"] = laps ? static_cast<double>(laps->Laps().size()) : 0.0;
-    state.counters["heap_peak_MB"] = static_cast<double>(fitex_read_bench::gPeak.load() - before) / (1024.0 * 1024.0);
+    state.counters["heap_peak_MB"] = static_cast<double>(bench_fit::gPeak.load() - before) / (1024.0 * 1024.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["max_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     results = Results_t();
     state.ResumeTiming();
   }
-  fitex_read_bench::gCounting = false;
+  bench_fit::gCounting = false;
 }
 BENCHMARK(BM_ReadTrackAndTelemetry36kHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -34,63 +34,14 @@
 #include "TELEMETRY_Laps.h"
 #include "TELEMETRY_Telemetry.h"
 
-extern char** environ;
+#define BENCH_COUNT_HEAP
+#include "BENCH_FitSupport.h"
 
-// Heap accounting: bytes in use now and the most in use since the last reset.
-namespace fitex_telemetry_bench {
-// Counting costs time, so only the heap benchmark switches it on.
-std::atomic<bool> gCounting{false};
-std::atomic<long> gInUse{0};
-std::atomic<long> gPeak{0};
 
-void* Allocate(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  if (!gCounting.load(std::memory_order_relaxed)) return p;
-  const long now = gInUse.fetch_add(static_cast<long>(malloc_usable_size(p))) + static_cast<long>(malloc_usable_size(p));
-  long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-
-void Release(void* p) {
-  if (!p) return;
-  if (gCounting.load(std::memory_order_relaxed)) gInUse.fetch_sub(static_cast<long>(malloc_usable_size(p)));
-  std::free(p);
-}
-}  // namespace fitex_telemetry_bench
-
-void* operator new(std::size_t size) { return fitex_telemetry_bench::Allocate(size); }
-void* operator new[](std::size_t size) { return fitex_telemetry_bench::Allocate(size); }
-void operator delete(void* p) noexcept { fitex_telemetry_bench::Release(p); }
-void operator delete[](void* p) noexcept { fitex_telemetry_bench::Release(p); }
-void operator delete(void* p, std::size_t) noexcept { fitex_telemetry_bench::Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { fitex_telemetry_bench::Release(p); }
 
 namespace {
 
-const std::string& Activity36kPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/fitex_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-    const std::string folder = pattern;
-    const std::string script = std::string(TLX_SOURCE_DIR) + "/tools/fit/make_fit_fixtures.py";
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), "activity_36000", nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      throw std::runtime_error("cannot run the fixture script");
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::string file = folder + "/activity_36000.fit";
-    if (!std::filesystem::exists(file)) throw std::runtime_error("the fixture script made nothing");
-    static const std::string remove = folder;
-    std::atexit([] { std::filesystem::remove_all(remove); });
-    return file;
-  }();
-  return path;
-}
+using bench_fit::Activity36kPath;
 
 std::unique_ptr<telemetry::Telemetry_t> Decode(std::istream& in) {
   fit::MesgBroadcaster broadcaster;
@@ -162,20 +113,20 @@ BENCHMARK(BM_ReadTelemetry36k)
 // The same read with every allocation counted: the heap the read needs at its peak.
 void BM_ReadTelemetry36kHeap(benchmark::State& state) {
   const std::string& path = Activity36kPath();
-  fitex_telemetry_bench::gCounting = true;
+  bench_fit::gCounting = true;
   for (auto _ : state) {
-    const long before = fitex_telemetry_bench::gInUse.load();
-    fitex_telemetry_bench::gPeak.store(before);
+    const long before = bench_fit::gInUse.load();
+    bench_fit::gPeak.store(before);
     auto store = ReadTelemetry(path);
     if (!store) {
       state.SkipWithError("no telemetry");
       break;
     }
     state.PauseTiming();
-    Count(state, *store, fitex_telemetry_bench::gPeak.load() - before);
+    Count(state, *store, bench_fit::gPeak.load() - before);
     state.ResumeTiming();
   }
-  fitex_telemetry_bench::gCounting = false;
+  bench_fit::gCounting = false;
 }
 BENCHMARK(BM_ReadTelemetry36kHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,26 +21,15 @@
 #include "FIT_MesgBroadcaster.h"
 #include "FIT_Mesgs.h"
 
-extern char** environ;
+#include "BENCH_FitSupport.h"
+
 
 namespace {
 
 const std::string& Activity36k() {
   static const std::string bytes = [] {
-    char pattern[] = "/tmp/fit_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-    const std::string folder = pattern;
-    const std::string script = std::string(TLX_SOURCE_DIR) + "/tools/fit/make_fit_fixtures.py";
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), folder.c_str(), "activity_36000", nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      throw std::runtime_error("cannot run the fixture script");
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::ifstream in(folder + "/activity_36000.fit", std::ios::binary);
+    std::ifstream in(bench_fit::Activity36kPath(), std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
     if (data.empty()) throw std::runtime_error("the fixture script made nothing");
     return data;
   }();
