@@ -10,6 +10,7 @@
 #include "BASE_Utf.h"
 #include "BIN_Stream.h"
 #include "CG_ImageCodec.h"
+#include "CG_ImageFile.h"
 #include "GDI_Exception.h"
 #include "GDI_Rect.h"
 
@@ -32,8 +33,7 @@ int Clamp(double edge, int limit) {
 
 CoreGraphicsImage_t::CoreGraphicsImage_t(const std::wstring& path) {
   try {
-    const std::vector<uint8_t> bytes = cg::ReadFileBytes(base::string::ToUtf8(path));
-    mImage = cg::DecodeImage(bytes.data(), bytes.size());
+    mImage = cg::LoadImageFile(base::string::ToUtf8(path), 0);
   } catch (const cg::ImageError_t& e) {
     BASE_THROW(InvalidImage_t, path + L": " + base::string::FromUtf8(e.what()));
   }
