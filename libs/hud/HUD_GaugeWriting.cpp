@@ -74,6 +74,9 @@ bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const
   if (!json) return false;
   std::wstring directory = folder;
   if (!directory.empty() && directory.back() != L'/' && directory.back() != L'\\') directory += L'/';
+  // The file layer takes "\\" for a separator as well; the JSON file and the pictures
+  // must land in the same folder.
+  directory = base::file::BackslashFreePath(directory);
   const std::wstring path = directory + fileName;
   base::file::EnsureValidPath(path);
   std::ostringstream text;
@@ -81,9 +84,11 @@ bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const
   writer.write(text, *json);
   bool result = !text.fail() && fnd::WriteFileAtomically(base::string::ToUtf8(path), text.str());
   if (!result) return false;
+  // Every picture is visited; one that was due and not copied makes the whole write fail,
+  // whatever the pictures after it do.
   gauge.Group().ExecuteOnAllComponents([&](hud::Component_t& component) {
     if (auto* image = dynamic_cast<hud::ImageComponent_t*>(&component)) {
-      result = hud_gaugewriting::CopyPicture(*image, directory);
+      result = hud_gaugewriting::CopyPicture(*image, directory) && result;
     }
     return true;
   });

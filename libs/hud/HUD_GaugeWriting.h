@@ -18,9 +18,9 @@ inline const std::wstring cGaugeManifestFileName = L".manifest";
 // Writes the gauge's JSON (tab-indented) to folder + "/" + fileName, creating missing
 // folders, then copies every picture of the gauge from its folder to the same relative
 // name beside the new file and points the picture components there. True when the file
-// was written and the last picture copy made, if any, succeeded. A picture name that
-// leaves its folder, or a picture or target reached through a link, is not copied and
-// makes the result false.
+// was written and every picture copy due succeeded (a missing picture is passed over). A
+// picture name that leaves its folder, or a picture or target reached through a link, is
+// not copied and makes the result false.
 bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const std::wstring& fileName);
 
 // Writes the gauge of `gaugeFile` into a new folder "<name>-<UUID>" in `destination`, as
