@@ -123,7 +123,7 @@ void Document11_t::ReadRoute(gdb::Database_t& database, const gpx11::rteType& rt
         if (vp->StopDuration()) via.StopDuration(glo::Optional_t<glo::TimeSpan_t>(TimeSpanConvert(*vp->StopDuration())));
         if (vp->CalculationMode()) {
           const std::wstring mode = *vp->CalculationMode();
-          if (!glo::WNoCaseEqualTo_t()(mode, L"Direct")) {
+          if (!glo::WNoCaseEqualTo_t()(mode, gcDirectCalculationMode)) {
             const auto found = CalcTypeConversionTable().FindBySecond(mode);
             if (found != CalcTypeConversionTable().end()) calcType.Value(found->first);
             direct = false;

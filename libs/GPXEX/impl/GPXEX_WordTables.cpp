@@ -2,39 +2,44 @@
 
 namespace gpxex {
 
-const CalcTypeConversionTable_t& CalcTypeConversionTable() {
-  using P = gdb::RoutePreferencesIntf_t;
-  static const CalcTypeConversionTable_t::Pair_t scPairs[] = {
-      {P::FasterTime, L"FasterTime"},
-      {P::ShorterDistance, L"ShorterDistance"},
-      {P::CurvyRoads, L"CurvyRoads"},
-  };
-  static const CalcTypeConversionTable_t scTable(scPairs, sizeof scPairs / sizeof scPairs[0]);
+const wchar_t* const gcDirectCalculationMode = L"Direct";
+
+const CalcTypeTable_t& CalcTypeConversionTable() {
+  using C = gdb::RoutePreferencesIntf_t;
+  static const CalcTypeTable_t::Pair_t scPairs[] = {
+      {C::FasterTime, L"FasterTime"}, {C::ShorterDistance, L"ShorterDistance"}, {C::CurvyRoads, L"CurvyRoads"}};
+  static const CalcTypeTable_t scTable(scPairs, sizeof scPairs / sizeof scPairs[0]);
   return scTable;
 }
 
-const ElevTypeConversionTable_t& ElevTypeConversionTable() {
-  using P = gdb::RoutePreferencesIntf_t;
-  static const ElevTypeConversionTable_t::Pair_t scPairs[] = {
-      {P::Standard, L"Standard"},
-      {P::MinimizeAscent, L"MinimizeAscent"},
-  };
-  static const ElevTypeConversionTable_t scTable(scPairs, sizeof scPairs / sizeof scPairs[0]);
+const ElevTypeTable_t& ElevTypeConversionTable() {
+  using C = gdb::RoutePreferencesIntf_t;
+  static const ElevTypeTable_t::Pair_t scPairs[] = {{C::Standard, L"Standard"}, {C::MinimizeAscent, L"MinimizeAscent"}};
+  static const ElevTypeTable_t scTable(scPairs, sizeof scPairs / sizeof scPairs[0]);
   return scTable;
 }
 
-const ProfileConversionTable_t& ProfileConversionTable() {
-  static const ProfileConversionTable_t::Pair_t scPairs[] = {
-      {pro::Automotive, L"Automotive"},         {pro::Motorcycling, L"Motorcycling"},
-      {pro::Walking, L"Walking"},               {pro::Bicycling, L"Bicycling"},
-      {pro::Trucking, L"Trucking"},             {pro::Direct, L"Direct"},
-      {pro::Hiking, L"Hiking"},                 {pro::Mountaineering, L"Mountaineering"},
-      {pro::TourCycling, L"TourCycling"},       {pro::MountainBiking, L"MountainBiking"},
-      {pro::ATV, L"ATV"},                       {pro::DirtBiking, L"DirtBiking"},
-      {pro::RV, L"RV"},                         {pro::OffRoading, L"OffRoad"},
+const ProfileTable_t& ProfileConversionTable() {
+  using V = pro::ProfileVehicleType_t;
+  static const ProfileTable_t::Pair_t scPairs[] = {
+      {V::Automotive, L"Automotive"},   {V::Motorcycling, L"Motorcycling"},
+      {V::Walking, L"Walking"},         {V::Bicycling, L"Bicycling"},
+      {V::Trucking, L"Trucking"},       {V::Direct, L"Direct"},
+      {V::Hiking, L"Hiking"},           {V::Mountaineering, L"Mountaineering"},
+      {V::TourCycling, L"TourCycling"}, {V::MountainBiking, L"MountainBiking"},
+      {V::ATV, L"ATV"},                 {V::DirtBiking, L"DirtBiking"},
+      {V::RV, L"RV"},                   {V::OffRoading, L"OffRoad"},
   };
-  static const ProfileConversionTable_t scTable(scPairs, sizeof scPairs / sizeof scPairs[0]);
+  static const ProfileTable_t scTable(scPairs, sizeof scPairs / sizeof scPairs[0]);
   return scTable;
+}
+
+glo::Optional_t<std::wstring> GpxProfileName(const pro::ProfileVehicleType_t& type) {
+  if (type == pro::Direct) return {};
+  const ProfileTable_t& table = ProfileConversionTable();
+  const auto found = table.FindByFirst(type);
+  if (found == table.end()) return {};
+  return found->second;
 }
 
 }  // namespace gpxex
