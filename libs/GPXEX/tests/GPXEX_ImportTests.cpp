@@ -331,6 +331,38 @@ TEST_F(GpxImport, APhoneAppExportImportsWithEveryPoint) {
   }
 }
 
+// Values a time or a position cannot hold are dropped one by one instead of failing the
+// whole file: an expiry or a via-point time before 1970, a log position beyond a pole.
+TEST_F(GpxImport, UnrepresentableValuesAreDroppedAndTheRestIsRead) {
+  const std::string document = gpxtest::ImportDocument(
+      gpxtest::Wpt("lat=\"46.1\" lon=\"7.1\"",
+                   "<name>Expired</name><extensions><wptx1:WaypointExtension><wptx1:Proximity>5</wptx1:Proximity>"
+                   "<wptx1:Expiration>1969-07-20T20:17:00Z</wptx1:Expiration></wptx1:WaypointExtension>"
+                   "</extensions>") +
+      gpxtest::Wpt("lat=\"46.2\" lon=\"7.2\"",
+                   "<name>Polar</name><extensions><groundspeak:cache><groundspeak:logs><groundspeak:log>"
+                   "<groundspeak:log_wpt lat=\"95\" lon=\"8\"/><groundspeak:log_wpt lat=\"-45\" lon=\"8\"/>"
+                   "</groundspeak:log></groundspeak:logs></groundspeak:cache></extensions>") +
+      "<rte><name>Moon</name>" +
+      gpxtest::Rtept("M1", "lat=\"46.3\" lon=\"7.3\"",
+                     "<trp:ViaPoint><trp:DepartureTime>1969-07-21T02:56:00Z</trp:DepartureTime></trp:ViaPoint>") +
+      "</rte>\n");
+  gdbtest::FakeProfileManager_t profiles;
+  const gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
+  Import(document, mDatabase);
+
+  const gdb::Waypoint_t expired = Waypoint(mDatabase, L"Expired");
+  EXPECT_EQ(expired.Proximity().Value(), 5.0);
+  EXPECT_FALSE(expired.ExpirationTime().IsKnown());
+  const gdb::Waypoint_t polar = Waypoint(mDatabase, L"Polar", 17);
+  ASSERT_TRUE(polar.GeocacheData().IsKnown());
+  ASSERT_EQ(polar.GeocacheData().Value().Logs().size(), 1u);
+  EXPECT_EQ(polar.GeocacheData().Value().Logs()[0].logWpts, (std::vector<geo::Position_t>{Deg(-45, 8)}));
+  const gdb::rte_iterator moon = mDatabase.rte_find(gdb::RouteId_t(gdb::Name_t(L"Moon")));
+  ASSERT_NE(moon, mDatabase.rte_end());
+  EXPECT_FALSE((*moon).second.Segments().front().via.DepartureTime().IsKnown());
+}
+
 TEST_F(GpxImport, ACancelledReadStoresNothingMore) {
   const std::string path = mFolder.File("cancel.gpx");
   gpxtest::WriteFile(path, gpxtest::WaypointsDocument());
