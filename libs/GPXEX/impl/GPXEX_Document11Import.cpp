@@ -16,6 +16,7 @@
 #include "GLO_Uri.h"
 #include "THR_Cancel.h"
 #include "WIN_ResourceString.h"
+#include "WIN_SystemInfo.h"
 #include "GPXEX_Symbol.h"
 #include "impl/GPXEX_Bindings.h"
 #include "impl/GPXEX_DisplayColors.h"
@@ -299,6 +300,7 @@ void Document11_t::ReadTrack(gdb::Database_t& database, const gpx11::trkType& tr
         point = GdbTrackPt(trkpt);
       } catch (const base::except::OutOfRange_t&) {
         // A point beyond a pole is left out, as when a segment is appended whole.
+        win::Log(L"GPX track point left out: its latitude lies beyond a pole");
         continue;
       }
       if (handling == 2 && first) point.NewSegment = true;
