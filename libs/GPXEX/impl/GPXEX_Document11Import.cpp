@@ -250,7 +250,7 @@ void Document11_t::GdbWaypointExtensions(std::pair<gdb::WaypointId_t, gdb::Waypo
   if (extensions == nullptr) return;
   gdb::Waypoint_t& data = waypoint.second;
 
-  if (auto cache = FindExtension<gpxgc10::cache>(*extensions, gcGpxGc10Namespace, gcCacheExtName); cache.get()) {
+  if (auto cache = FindCacheExtension(*extensions); cache.get()) {
     AddCacheExtToWpt(data, *cache);
     if (!data.GeocacheData().IsKnown()) ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", 3041);
     waypoint.first.Type(im::WaypointType(im::kGeocacheType));

@@ -12,7 +12,10 @@
 #include "GEO_Position.h"
 #include "GLO_WString.h"
 #include "WIN_Encoding.h"
+#include "XML_String.h"
 #include "impl/GPXEX_Bindings.h"
+#include "impl/GPXEX_FindExtension.h"
+#include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
 
@@ -57,7 +60,59 @@ void MarkOpenCaching(const gdb::Waypoint_t& waypoint, gdb::GeocacheData_t& data)
 
 bool IsTrue(const std::wstring& text) { return Lower(text) == L"true"; }
 
+// Whether the element of the geocache namespace holds a text value.
+bool IsTextValue(const xercesc::DOMElement& element) {
+  static const char16_t* const scNames[] = {
+      u"name",    u"placed_by", u"owner",         u"type",          u"container",        u"attribute",
+      u"difficulty", u"terrain", u"country",      u"state",         u"short_description", u"long_description",
+      u"encoded_hints", u"date", u"finder",       u"text",
+  };
+  const XMLCh* ns = element.getNamespaceURI();
+  if (ns == nullptr || gcGpxGc10Namespace != ns) return false;
+  const XMLCh* local = element.getLocalName();
+  if (local == nullptr) return false;
+  for (const char16_t* name : scNames) {
+    if (xml::XercesString_t(name) == local) return true;
+  }
+  return false;
+}
+
+// Replaces the content of every text value that holds elements by the text it contains.
+void FlattenTextValues(xercesc::DOMElement& element) {
+  for (xercesc::DOMElement* child = element.getFirstElementChild(); child != nullptr;) {
+    xercesc::DOMElement* next = child->getNextElementSibling();
+    if (IsTextValue(*child)) {
+      if (child->getFirstElementChild() != nullptr) {
+        const xml::XercesString_t text(child->getTextContent());
+        child->setTextContent(text.c_str());
+      }
+    } else {
+      FlattenTextValues(*child);
+    }
+    child = next;
+  }
+}
+
 }  // namespace gpxex_geocacheread
+
+glo::AutoPtr<gpxgc10::cache> FindCacheExtension(const xsd::cxx::tree::element_sequence& elements) {
+  glo::AutoPtr<gpxgc10::cache> cache = FindExtension<gpxgc10::cache>(elements, gcGpxGc10Namespace, gcCacheExtName);
+  if (cache.get() != nullptr) return cache;
+  for (const xercesc::DOMElement& element : elements) {
+    if (!ExtensionMatches(element, gcGpxGc10Namespace, gcCacheExtName)) continue;
+    // A copy outside the tree, released when read.
+    auto* copy = static_cast<xercesc::DOMElement*>(element.cloneNode(true));
+    try {
+      gpxex_geocacheread::FlattenTextValues(*copy);
+      cache.reset(new gpxgc10::cache(*copy));
+    } catch (const xsd::cxx::tree::exception<wchar_t>&) {
+    } catch (const xercesc::DOMException&) {
+    }
+    copy->release();
+    if (cache.get() != nullptr) return cache;
+  }
+  return cache;
+}
 
 void AddCacheExtToWpt(gdb::Waypoint_t& waypoint, const gpxgc10::cache& cache) {
   namespace gc = gpxex_geocacheread;

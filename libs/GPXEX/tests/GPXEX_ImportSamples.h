@@ -80,8 +80,9 @@ inline std::string WaypointsDocument() {
 }
 
 // Geocaches: a full cache element with OpenCaching ratings and tags, a cache element whose
-// children are out of order and stop at an unknown child, a cache element in another
-// namespace, and an OpenCaching element without a cache.
+// children are out of order and stop at a repeated child, one whose description is written
+// as XHTML elements, a cache element in another namespace, and an OpenCaching element
+// without a cache.
 inline std::string GeocachesDocument() {
   const std::string full =
       "<groundspeak:cache id=\"42\" available=\"True\" archived=\"False\">"
@@ -121,6 +122,11 @@ inline std::string GeocachesDocument() {
           "<link href=\"HTTP://WWW.OPENCACHING.COM/cache/42\"/><type>user</type><extensions>" +
               full + "</extensions>") +
       Wpt("lat=\"47.36\" lon=\"8.56\"", "<name>GC43</name><extensions>" + lenient + "</extensions>") +
+      Wpt("lat=\"47.365\" lon=\"8.565\"",
+          "<name>GC44</name><extensions><groundspeak:cache><groundspeak:name>Markup</groundspeak:name>"
+          "<groundspeak:long_description html=\"True\"><p xmlns=\"http://www.w3.org/1999/xhtml\">Walk "
+          "<b>north</b>.</p></groundspeak:long_description><groundspeak:encoded_hints>tree"
+          "</groundspeak:encoded_hints></groundspeak:cache></extensions>") +
       Wpt("lat=\"47.37\" lon=\"8.57\"",
           "<name>Elsewhere</name><type>geocache</type><extensions><c:cache xmlns:c=\"urn:example:other\">"
           "<c:name>Not ours</c:name></c:cache></extensions>") +

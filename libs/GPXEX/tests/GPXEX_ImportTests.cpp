@@ -187,6 +187,14 @@ TEST_F(GpxImport, GeocacheAndOpenCachingExtensionsBecomeGeocacheData) {
   EXPECT_EQ(lenient.GeocacheData().Value().Container(), L"");
   EXPECT_FALSE(lenient.GeocacheData().Value().IsOpenCaching());
 
+  // A description written as markup is read as its text, and the rest of the cache with it.
+  const gdb::Waypoint_t markup = Waypoint(mDatabase, L"GC44", 17);
+  ASSERT_TRUE(markup.GeocacheData().IsKnown());
+  EXPECT_EQ(markup.GeocacheData().Value().Name(), L"Markup");
+  EXPECT_EQ(markup.GeocacheData().Value().LongDescriptions(),
+            (std::vector<gdb::GeocacheData_t::Description_t>{{L"Walk north.", true}}));
+  EXPECT_EQ(markup.GeocacheData().Value().EncodedHints(), L"tree");
+
   EXPECT_FALSE(Waypoint(mDatabase, L"Elsewhere", 0).GeocacheData().IsKnown());
   EXPECT_FALSE(Waypoint(mDatabase, L"OnlyOC", 0).GeocacheData().IsKnown());
 }
