@@ -361,22 +361,6 @@ def icon_clock():
     return c
 
 
-def icon_grade():
-    c = Canvas(40, 40)
-    c.paint(polygon([(3, 34), (37, 34), (37, 10)]), WHITE)
-    c.paint(polygon([(18, 29.5), (33, 29.5), (33, 19)]), (0, 0, 0, 0))
-    return c
-
-
-def icon_speed():
-    c = Canvas(40, 40)
-    c.paint(arc(20, 24, 15, 3.4, -110, 110), WHITE)
-    a = clock_point(20, 24, 12, 40)
-    c.paint(segment(20, 24, a[0], a[1], 2.0), WHITE)
-    c.paint(circle(20, 24, 3.2), WHITE)
-    return c
-
-
 def grade_beam(w, h):
     """The slope indicator: a level line with a ball at its upper end, turned by the grade."""
     c = Canvas(w, h)
@@ -440,8 +424,6 @@ def main():
         "IconPower.png": icon_power(),
         "IconDistance.png": icon_distance(),
         "IconClock.png": icon_clock(),
-        "IconGrade.png": icon_grade(),
-        "IconSpeed.png": icon_speed(),
     }
     for name, canvas in pictures.items():
         canvas.png(os.path.join(folder, name))
