@@ -71,7 +71,7 @@ class DemoRide_t : public GraphPointsFactoryIntf_t {
     };
     const double grade = Grade(i);
     put(T::speed, Speed(u), 0, 60, L"km/h");
-    put(T::cadence, 78 + 14 * std::sin(9 * u) - 2.5 * grade, 0, 120, L"rpm");
+    put(T::cadence, 86 + 8 * std::sin(9 * u) - 0.8 * grade, 0, 120, L"rpm");
     put(T::power, 190 + 11 * grade + 40 * std::sin(13 * u), 0, 800, L"W");
     put(T::heartRate, 128 + 2.2 * grade + 18 * u, 60, 190, L"bpm");
     put(T::elevation, mElevation[i], 800, 1200, L"m");

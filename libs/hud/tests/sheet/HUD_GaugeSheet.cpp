@@ -2,11 +2,15 @@
 // placed in rows on a 1920 x 1080 frame over a stand-in video picture and drawn with the
 // data of one moment of a ride. The picture is written as "gauge-sheet.png" into the build
 // folder (the path in TLX_GAUGE_SHEET), for people to look at the gauges as a user would.
+// Beside it go the catalogue thumbnails of the built-in templates and of the blank
+// template, drawn the way the catalogue draws them; copies of these are the thumbnails kept
+// in the resources.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -23,6 +27,7 @@
 #include "HUD_RelativePosition.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetDock.h"
+#include "HUD_WidgetDockFile.h"
 #include "HUD_WidgetFolders.h"
 #include "HUD_WidgetType.h"
 #include "MEASUREMENT_Units.h"
@@ -36,6 +41,9 @@ using base::graphics::Rect_t;
 constexpr int cWidth = 1920;
 constexpr int cHeight = 1080;
 constexpr double cGap = 30;
+// The size of a template's catalogue thumbnail.
+constexpr int cThumbnailWidth = 512;
+constexpr int cThumbnailHeight = 288;
 
 // A plain stand-in for a frame of action-camera video: a sky, two ranges of hills and a
 // road running into the distance.
@@ -162,6 +170,51 @@ TEST(HudGaugeSheet, DrawsEveryBuiltInGaugeOnAFrame) {
   EXPECT_EQ(decoded.Width(), cWidth);
   EXPECT_EQ(decoded.Height(), cHeight);
   std::cout << "contact sheet: " << path << "\n";
+  hud::DestroyGraphicsFactory();
+}
+
+// The built-in templates as the overlay catalogue shows them, and the blank template's
+// picture: written into "template-thumbnails" beside the contact sheet.
+TEST(HudGaugeSheet, DrawsTheTemplateThumbnails) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  const auto ride = std::make_shared<hud::test::DemoRide_t>();
+  const char* target = std::getenv("TLX_GAUGE_SHEET");
+  const std::filesystem::path folder =
+      std::filesystem::path(target != nullptr ? target : "gauge-sheet.png").parent_path() / "template-thumbnails";
+  std::filesystem::create_directories(folder);
+
+  struct Case_t {
+    std::wstring file;  // empty: the blank template
+    std::string picture;
+  } const cases[] = {{hud::cDefaultTemplateFilename, "_Default_1_r.png"},
+                     {hud::cClassicTemplateFilename, "Classic.png"},
+                     {L"", "TemplateThumbnail_Blank.png"}};
+  for (const Case_t& c : cases) {
+    std::wstringstream errors;
+    std::unique_ptr<hud::WidgetDock_t> dock =
+        c.file.empty() ? std::make_unique<hud::WidgetDock_t>() : hud::FindAndMakeWidgetDock(c.file, errors);
+    ASSERT_NE(dock, nullptr);
+    dock->Track(ride->Track());
+    dock->CacheGraphDataRenderings({ride}, measurement::Units());
+    dock->GraphData(ride, measurement::Units());
+    dock->ValueDataMap(ride->Values(0.62));
+    auto bitmap = hud::GraphicsFactory().CreateBitmap(cThumbnailWidth, cThumbnailHeight);
+    {
+      auto render = bitmap->RenderLock();
+      dock->DrawThumbnail(render->Renderer(), Rect_t(0, 0, cThumbnailWidth, cThumbnailHeight));
+    }
+    // The grey plate, with the gauges in white on it where the template has any.
+    int white = 0;
+    {
+      auto pixels = bitmap->PixelLock();
+      EXPECT_EQ(pixels->ColorAt(cThumbnailWidth / 2, cThumbnailHeight / 2).ARGB(), Color_t(77, 77, 77, 255).ARGB());
+      for (int y = 0; y < cThumbnailHeight; ++y) {
+        for (int x = 0; x < cThumbnailWidth; ++x) white += pixels->ColorAt(x, y).r > 200;
+      }
+    }
+    EXPECT_EQ(white > 500, !c.file.empty()) << c.picture;
+    ASSERT_TRUE(graphics::Writer_t().WritePNG(*bitmap, base::string::FromUtf8((folder / c.picture).string())));
+  }
   hud::DestroyGraphicsFactory();
 }
 
