@@ -1,5 +1,6 @@
-// Seeds of the component reader: the component samples of the component tests, one
-// component object written by the component base itself, and the built-in gauge files.
+// Seeds of the component reader: the component samples of the component and track-line
+// tests, one component object written by the component base itself, and the built-in
+// gauge files.
 #include <json/value.h>
 #include <json/reader.h>
 #include <json/writer.h>
@@ -12,6 +13,7 @@
 #include "FUZZ_Seeds.h"
 #include "HUD_ComponentJsonSamples.h"
 #include "HUD_Manipulation.h"
+#include "HUD_TrackLineSamples.h"
 #include "TLX_TestPaths.h"
 
 namespace tlx::fuzz {
@@ -19,9 +21,12 @@ namespace tlx::fuzz {
 Seeds_t HudComponentJsonSeeds() {
   Seeds_t seeds;
   for (auto const& [name, text] : hud::test::ComponentJsonSamples()) seeds.emplace_back(name, BytesOf(text));
+  for (auto const& [name, text] : hud::test::TrackLineJsonSamples()) seeds.emplace_back(name, BytesOf(text));
   // Each manipulation of the samples as written back by its own writer.
   Json::Value written(Json::arrayValue);
-  for (auto const& [name, text] : hud::test::ComponentJsonSamples()) {
+  auto samples = hud::test::ComponentJsonSamples();
+  for (auto& sample : hud::test::TrackLineJsonSamples()) samples.push_back(sample);
+  for (auto const& [name, text] : samples) {
     Json::Value document;
     std::istringstream stream(text);
     std::string messages;

@@ -1,12 +1,13 @@
 // Component objects of a gauge file from outside: every object and array element of the
 // document is read as a manipulation, as a component (the base's keys) and through the
-// component factory (text and graph line components). Nothing may throw; what is written
+// component factory (text, image, group, track line and graph line components). Nothing may throw; what is written
 // of a manipulation or a component reads back without a line and writes the same again;
 // manipulations and components drawn with any value, and graphs given points, stay inside
 // the drawing layer's checks.
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "HUD_GroupComponent.h"
 #include "HUD_ImageComponent.h"
 #include "HUD_Manipulation.h"
+#include "HUD_TrackLineComponent.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
 #include "TLX_FuzzSupport.h"
@@ -55,6 +57,8 @@ hud::ValueDataMap_t Values(const Json::Value& value) {
   own.maximum = 10;
   values[hud::ValueDataType_t::movieTime].Value(1.5);
   values[hud::ValueDataType_t::utcTime].Value(value.isNumeric() ? value.asDouble() : 4.0);
+  values[hud::ValueDataType_t::positionLat].Value(value.isNumeric() ? value.asDouble() : 5.0);
+  values[hud::ValueDataType_t::positionLon].Value(value.isNumeric() ? -value.asDouble() : 6.0);
   return values;
 }
 
@@ -147,7 +151,8 @@ void ReadThroughTheFactory(const Json::Value& value) {
   const std::unique_ptr<hud::Component_t> reread = hud::MakeComponent(written, L"/nonexistent", again);
   tlx::fuzz::Check(reread != nullptr, "a written component of a kind is made again");
   // Images name files that do not exist here, and a group written without children says it
-  // misses them: both report a line on reading back, also as a graph's markers.
+  // misses them: both report a line on reading back, also as a graph's markers
+  // or a track line's knobs.
   bool reportsOnReread = false;
   made->ExecuteOnAllComponents([&reportsOnReread](hud::Component_t& part) {
     reportsOnReread = reportsOnReread || dynamic_cast<hud::ImageComponent_t*>(&part) != nullptr ||
@@ -162,6 +167,14 @@ void ReadThroughTheFactory(const Json::Value& value) {
     static const Units_t units;
     graph->DefaultGraphValueDataType(hud::ValueDataType_t::elevation);
     graph->GraphData(std::make_shared<Points_t>(number), units);
+  }
+  if (auto* line = dynamic_cast<hud::TrackLineComponent_t*>(made.get())) {
+    // A track from the document's number: a square and a second piece across the
+    // 180-degree meridian, then the knob by distance.
+    const auto n = static_cast<int32_t>(std::fmod(std::fabs(number), 1e9)) + 1;
+    line->Track({base::location::Polyline_t{{0, 0}, {n, 0}, {n, n}, {0, n}},
+                 base::location::Polyline_t{{-n, 2147483647}, {n, -2147483647 - 1}}});
+    line->TrackKnobDistancePercentage(number);
   }
   made->ValueDataMap(Values(value));
   DrawSmall(*made);

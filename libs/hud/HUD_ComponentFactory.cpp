@@ -11,18 +11,19 @@
 #include "HUD_ImageComponent.h"
 #include "HUD_JsonValue.h"
 #include "HUD_TextComponent.h"
+#include "HUD_TrackLineComponent.h"
 
 namespace hud {
 
 namespace hud_componentfactory {
 
 // The component of a kind name, read from the object. The kinds are tried in the order
-// "text", "image", "trackLine", "group", "graphLine"; the track line is added here when it
-// joins the library. "intervals" is no kind of the file form.
+// "text", "image", "trackLine", "group", "graphLine". "intervals" is no kind of the file form.
 std::unique_ptr<Component_t> MakeKind(const std::wstring& kind, const Json::Value& json, const std::wstring& folder,
                                       std::wostream& errors) {
   if (kind == gcComponentTypeText) return std::make_unique<TextComponent_t>(json, errors);
   if (kind == gcComponentTypeImage) return std::make_unique<ImageComponent_t>(json, folder, errors);
+  if (kind == gcComponentTypeTrackLine) return std::make_unique<TrackLineComponent_t>(json, folder, errors);
   if (kind == gcComponentTypeGroup) return std::make_unique<GroupComponent_t>(json, folder, errors);
   if (kind == gcComponentTypeGraphLine) return std::make_unique<GraphComponent_t>(json, folder, errors);
   return nullptr;
@@ -54,7 +55,6 @@ std::unique_ptr<Component_t> MakeComponent(const Json::Value& json, const std::w
 }
 
 std::unique_ptr<Component_t> MakeComponent(const std::wstring& kindName) {
-  // "trackLine" makes an empty component here when that kind joins the library;
   // "group" and any other name make none.
   const base::graphics::Rect_t none;
   if (kindName == gcComponentTypeText) {
@@ -66,6 +66,7 @@ std::unique_ptr<Component_t> MakeComponent(const std::wstring& kindName) {
   if (kindName == gcComponentTypeImage) {
     return std::make_unique<ImageComponent_t>(none, base::containers::optional<ImageComponent_t::AutoImageType_t>());
   }
+  if (kindName == gcComponentTypeTrackLine) return std::make_unique<TrackLineComponent_t>(none);
   if (kindName == gcComponentTypeGraphLine) return std::make_unique<GraphComponent_t>(none);
   return nullptr;
 }

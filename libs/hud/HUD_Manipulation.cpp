@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "BASE_Utf.h"
+#include "HUD_AnimationStripManipulation.h"
+#include "HUD_ClipManipulation.h"
 #include "HUD_JsonValue.h"
 #include "HUD_TransformManipulation.h"
 
@@ -94,9 +96,12 @@ std::unique_ptr<Manipulation_t> MakeManipulation(const Json::Value& json, std::w
   if (TransformManipulation_t::SupportedManipulationTypes().count(type) != 0) {
     return std::make_unique<TransformManipulation_t>(json, errors);
   }
-  // The clip ("dynamicWidthClip", "dynamicHeightClip", "dynamicRadialClip") and
-  // animation-strip ("animationStrip") manipulations are chosen here, after the transform,
-  // once they exist in this library; until then their objects are refused like any other.
+  if (ClipManipulation_t::SupportedManipulationTypes().count(type) != 0) {
+    return std::make_unique<ClipManipulation_t>(json, errors);
+  }
+  if (AnimationStripManipulation_t::SupportedManipulationTypes().count(type) != 0) {
+    return std::make_unique<AnimationStripManipulation_t>(json, errors);
+  }
   errors << L"Could not make manipulation of type \"" << type << L"\"\n";
   return nullptr;
 }
