@@ -203,16 +203,17 @@ TEST(HudGaugeSheet, DrawsTheTemplateThumbnails) {
       auto render = bitmap->RenderLock();
       dock->DrawThumbnail(render->Renderer(), Rect_t(0, 0, cThumbnailWidth, cThumbnailHeight));
     }
-    // The grey plate, with the gauges in white on it where the template has any.
-    int white = 0;
+    // The grey plate, with the gauges on it where the template has any.
+    const int32_t plate = Color_t(77, 77, 77, 255).ARGB();
+    int drawn = 0;
     {
       auto pixels = bitmap->PixelLock();
-      EXPECT_EQ(pixels->ColorAt(cThumbnailWidth / 2, cThumbnailHeight / 2).ARGB(), Color_t(77, 77, 77, 255).ARGB());
+      EXPECT_EQ(pixels->ColorAt(cThumbnailWidth / 2, cThumbnailHeight / 2).ARGB(), plate);
       for (int y = 0; y < cThumbnailHeight; ++y) {
-        for (int x = 0; x < cThumbnailWidth; ++x) white += pixels->ColorAt(x, y).r > 200;
+        for (int x = 0; x < cThumbnailWidth; ++x) drawn += pixels->ColorAt(x, y).ARGB() != plate;
       }
     }
-    EXPECT_EQ(white > 500, !c.file.empty()) << c.picture;
+    EXPECT_EQ(drawn > cThumbnailWidth * cThumbnailHeight / 100, !c.file.empty()) << c.picture;
     ASSERT_TRUE(graphics::Writer_t().WritePNG(*bitmap, base::string::FromUtf8((folder / c.picture).string())));
   }
   hud::DestroyGraphicsFactory();
