@@ -16,6 +16,8 @@ import sys
 import zlib
 
 WHITE = (255, 255, 255, 255)
+# The unfilled part of a scale: white at a quarter, so that it reads in any tint.
+FAINT = (255, 255, 255, 64)
 
 
 # ---- the canvas: straight RGBA floats 0..1, composited with "over" ----
@@ -223,10 +225,10 @@ def dial_ticks(size, start, end, majors, minors_per_major, outer, major_len, min
     return c
 
 
-def dial_arc(size, start, end, r, width):
+def dial_arc(size, start, end, r, width, color=WHITE):
     c = Canvas(size, size)
     m = size / 2
-    c.paint(arc(m, m, r, width, start, end), WHITE)
+    c.paint(arc(m, m, r, width, start, end), color)
     return c
 
 
@@ -249,9 +251,9 @@ def hub(size):
 
 # ---- bars and markers ----
 
-def bar_track(w, h):
+def bar(w, h, color):
     c = Canvas(w, h)
-    c.paint(rounded_rect(0.5, 0.5, w - 0.5, h - 0.5, h / 2), (255, 255, 255, 60))
+    c.paint(rounded_rect(0.5, 0.5, w - 0.5, h - 0.5, h / 2), color)
     return c
 
 
@@ -388,13 +390,15 @@ def main():
         # Dial of 340 units: face, ticks over 270 degrees, scale arc, needle and hub.
         "DialFace.png": dial_face(340),
         "DialTicks.png": dial_ticks(340, -135, 135, 7, 5, 150, 20, 10),
-        "DialArc.png": dial_arc(340, -135, 135, 158, 3.5),
+        "DialArc.png": dial_arc(340, -135, 135, 158, 5),
+        "DialArcTrack.png": dial_arc(340, -135, 135, 158, 5, FAINT),
         "DialNeedle.png": needle(340, 142, 6.5, 24),
         "DialHub.png": hub(40),
         # Half dial of 260 x 200 for the cadence: ticks over 180 degrees around (130, 128).
         "ArcFace.png": arc_face(260, 200),
         "ArcTicks.png": arc_ticks(260, 200),
         "ArcScale.png": arc_scale(260, 200),
+        "ArcScaleTrack.png": arc_scale(260, 200, FAINT),
         "ArcNeedle.png": arc_needle(260, 200),
         "ArcHub.png": hub(28),
         # Panels.
@@ -407,7 +411,8 @@ def main():
         "StripBar.png": accent_strip(340, 120),
         "StripGrade.png": accent_strip(300, 120),
         # Bars and markers.
-        "BarTrack.png": bar_track(288, 10),
+        "BarTrack.png": bar(288, 10, FAINT),
+        "BarFill.png": bar(288, 10, WHITE),
         "ZoneBar.png": zone_bar(288, 10),
         "BarPointer.png": pointer_down(16, 12),
         "KnobRing.png": knob_ring(26),
@@ -456,9 +461,9 @@ def arc_ticks(w, h):
     return c
 
 
-def arc_scale(w, h):
+def arc_scale(w, h, color=WHITE):
     c = Canvas(w, h)
-    c.paint(arc(ARC_CX, ARC_CY, ARC_R + 6, 3.5, -90, 90), WHITE)
+    c.paint(arc(ARC_CX, ARC_CY, ARC_R + 6, 4.5, -90, 90), color)
     return c
 
 

@@ -25,9 +25,9 @@ class DemoRide_t : public GraphPointsFactoryIntf_t {
     for (int i = 0; i < cSamples; ++i) {
       const double u = static_cast<double>(i) / (cSamples - 1);
       const double a = 2 * M_PI * u;
-      // A lopsided loop: wider in the east, a bay in the north.
-      const double lat = 46.50 + 0.030 * std::sin(a) + 0.006 * std::sin(3 * a) - 0.004 * std::cos(2 * a);
-      const double lon = 7.40 + 0.052 * std::cos(a) + 0.010 * std::cos(2 * a + 0.6) + 0.004 * std::sin(5 * a);
+      // A loop with a bay on one side and a few bends.
+      const double lat = 46.50 + 0.030 * std::sin(a) + 0.010 * std::sin(2 * a + 1) + 0.004 * std::sin(5 * a);
+      const double lon = 7.40 + 0.050 * std::cos(a) + 0.014 * std::cos(3 * a) + 0.006 * std::sin(4 * a + 0.5);
       mPositions.emplace_back(Semis(lat), Semis(lon));
       mElevation.push_back(820 + 260 * std::sin(a - 0.7) * std::sin(a - 0.7) + 45 * std::sin(5 * a) + 60 * u);
     }
