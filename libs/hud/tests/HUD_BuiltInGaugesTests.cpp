@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
 #include "BASE_File.h"
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
+#include "CG_Image.h"
+#include "CG_ImageCodec.h"
+#include "FND_Bundle.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_DemoRide.h"
 #include "HUD_GraphicsFactory.h"
@@ -198,6 +203,16 @@ TEST_F(HudBuiltInGauges, TheBuiltInTemplatesAreFoundAndDraw) {
     EXPECT_GT(frame.Painted(), 960 * 540 / 40);
     EXPECT_EQ(frame.pixels[270 * 960 + 480] >> 24, 0u);
   }
+  // The blank template's picture, found the way the catalogue looks for it: the grey plate
+  // of a thumbnail with no gauge on it.
+  const auto blank = fnd::Bundle_t::Main().PathForResource("TemplateThumbnail_Blank", "png");
+  ASSERT_TRUE(blank.has_value());
+  std::ifstream file(*blank, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const cg::Image_t picture = cg::DecodePNG(bytes.data(), bytes.size());
+  EXPECT_EQ(picture.Width(), 512);
+  EXPECT_EQ(picture.Height(), 288);
+
   // The project's default template shows the kinds it is made for.
   std::wstringstream errors;
   const auto dock = hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors);
