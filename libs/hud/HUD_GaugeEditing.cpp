@@ -19,7 +19,8 @@ TextComponent_t* AsIntervalMarking(hud::Component_t& component) {
 
 // Whether every marking gives the same value; `same` decides (NaN answers false there).
 template <typename Value_t>
-bool AllIntervalAttrsEqual(const hud::GroupComponent_t& group, const std::function<Value_t(const TextComponent_t&)>& get,
+bool AllIntervalAttrsEqual(const hud::GroupComponent_t& group,
+                           const std::function<Value_t(const TextComponent_t&)>& get,
                            const std::function<bool(const Value_t&, const Value_t&)>& same) {
   bool haveFirst = false;
   Value_t first{};

@@ -55,6 +55,24 @@ bool CopyPicture(hud::ImageComponent_t& image, const std::wstring& folder) {
   return true;
 }
 
+// The gauge holds its thumbnail by absolute path, which a reader would resolve against the
+// new folder: the thumbnail is copied beside the written file and named relative to it.
+// False when a copy was due and did not happen.
+bool CopyThumbnail(const std::wstring& thumbnail, const std::wstring& folder, Json::Value& json) {
+  if (thumbnail.empty() || !base::file::Exists(thumbnail)) return true;
+  const std::wstring name = base::file::Path_t(thumbnail).BaseExtension();
+  const std::wstring target = folder + name;
+  if (!SamePath(thumbnail, target)) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(base::string::ToUtf8(thumbnail), error)) ||
+        !hud::IsReachedWithoutLinks(folder, target) || !base::file::Copy(thumbnail, target)) {
+      return false;
+    }
+  }
+  json["thumbnailPath"] = base::string::ToUtf8(name);
+  return true;
+}
+
 // The path kept per application name for the run.
 const std::wstring& KeptPath(std::map<std::wstring, std::wstring>& kept, std::mutex& lock,
                              const std::wstring& applicationName, const std::wstring& relative) {
@@ -79,11 +97,12 @@ bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const
   directory = base::file::BackslashFreePath(directory);
   const std::wstring path = directory + fileName;
   base::file::EnsureValidPath(path);
+  const bool thumbnailCopied = hud_gaugewriting::CopyThumbnail(gauge.ThumbnailPath(), directory, *json);
   std::ostringstream text;
   Json::StyledStreamWriter writer("\t");
   writer.write(text, *json);
-  bool result = !text.fail() && fnd::WriteFileAtomically(base::string::ToUtf8(path), text.str());
-  if (!result) return false;
+  if (text.fail() || !fnd::WriteFileAtomically(base::string::ToUtf8(path), text.str())) return false;
+  bool result = thumbnailCopied;
   // Every picture is visited; one that was due and not copied makes the whole write fail,
   // whatever the pictures after it do.
   gauge.Group().ExecuteOnAllComponents([&](hud::Component_t& component) {

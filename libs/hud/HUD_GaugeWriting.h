@@ -20,7 +20,8 @@ inline const std::wstring cGaugeManifestFileName = L".manifest";
 // name beside the new file and points the picture components there. True when the file
 // was written and every picture copy due succeeded (a missing picture is passed over). A
 // picture name that leaves its folder, or a picture or target reached through a link, is
-// not copied and makes the result false.
+// not copied and makes the result false. The thumbnail is copied beside the file too and
+// written by its file name.
 bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const std::wstring& fileName);
 
 // Writes the gauge of `gaugeFile` into a new folder "<name>-<UUID>" in `destination`, as

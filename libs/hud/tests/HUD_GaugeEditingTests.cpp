@@ -24,9 +24,11 @@ using Style_t = hud::Component_t::ColorStyle_t;
 std::unique_ptr<hud::GroupComponent_t> Dial() {
   std::wstringstream errors;
   return std::make_unique<hud::GroupComponent_t>(ParseJson(R"({"components": [
-      {"type": "text", "autoTextType": "intervalMarking", "fontSize": 12, "frame": {"x": 10, "y": 10, "width": 40, "height": 20}},
+      {"type": "text", "autoTextType": "intervalMarking", "fontSize": 12,
+       "frame": {"x": 10, "y": 10, "width": 40, "height": 20}},
       {"type": "text", "textValue": "km/h", "fontSize": 30},
-      {"type": "text", "autoTextType": "intervalMarking", "fontSize": 12, "frame": {"x": 60, "y": 10, "width": 40, "height": 20}},
+      {"type": "text", "autoTextType": "intervalMarking", "fontSize": 12,
+       "frame": {"x": 60, "y": 10, "width": 40, "height": 20}},
       {"type": "group", "components": [{"type": "text", "autoTextType": "intervalMarking", "fontSize": 40}]},
       {"type": "text", "autoTextType": "intervalMarking", "fontSize": 12}]})"),
                                                  L"", errors);

@@ -31,6 +31,7 @@ using hud::test::SameJson;
 const char* const cGauge = R"({
   "frame": {"x": 0, "y": 0, "width": 30, "height": 12},
   "supportedTypes": ["speed"],
+  "thumbnailPath": "thumb.png",
   "components": [
     {"type": "text", "textValue": "km/h", "frame": {"x": 1, "y": 2, "width": 20, "height": 5}},
     {"type": "image", "imagePath": "pics/row.png", "frame": {"x": 0, "y": 0, "width": 30, "height": 6}},
@@ -47,6 +48,7 @@ class HudGaugeWriting : public ::testing::Test {
       WritePicture(source / sub / "row.png");
     }
     std::ofstream(source / "gauge.cwg") << cGauge;
+    WritePicture(source / "thumb.png");
   }
   void TearDown() override { hud::DestroyGraphicsFactory(); }
 
@@ -92,7 +94,12 @@ TEST_F(HudGaugeWriting, AWrittenGaugeReadsBackWithItsPictures) {
   std::wstring errors;
   auto reread = Open(target / "copy.cwg", &errors);
   EXPECT_EQ(errors, L"");
-  EXPECT_TRUE(SameJson(*reread->JsonRepresentation(), *gauge->JsonRepresentation()));
+  // The thumbnail lies beside the new file and is named relative to it.
+  EXPECT_EQ(reread->ThumbnailPath(), Wide(target / "thumb.png"));
+  EXPECT_EQ(Read(target / "thumb.png"), Read(source / "thumb.png"));
+  auto json = gauge->JsonRepresentation();
+  (*json)["thumbnailPath"] = (*reread->JsonRepresentation())["thumbnailPath"];
+  EXPECT_TRUE(SameJson(*reread->JsonRepresentation(), *json));
   EXPECT_EQ(reread->SupportedTypes(), gauge->SupportedTypes());
   EXPECT_EQ(reread->AuxiliaryTypes().count(hud::WidgetType_t(hud::NonDataWidgetType_t::logo)), 1u);
   // The copy draws what the source draws.

@@ -96,6 +96,18 @@ TEST_F(HudGroupEditing, SelectionByPointAndThroughNestedGroups) {
   EXPECT_TRUE(root->NeedsDisplay());
 }
 
+TEST_F(HudGroupEditing, SelectedComponentsAreOutlined) {
+  hud::Widget_t gauge(*root);
+  const auto alphaBelowB = [&gauge] {
+    auto bitmap = hud::GraphicsFactory().CreateBitmap(200, 100);
+    if (auto render = bitmap->RenderLock()) gauge.Draw(render->Renderer(), Rect_t(0, 0, 200, 100));
+    return bitmap->PixelLock()->ColorAt(100, 66).a;
+  };
+  EXPECT_EQ(alphaBelowB(), 0);
+  ASSERT_TRUE(gauge.Group().SelectExclusive({100, 30}, shown));
+  EXPECT_EQ(alphaBelowB(), 255);  // the outline runs a few pixels outside the frame
+}
+
 TEST_F(HudGroupEditing, MovingAndDeletingChildren) {
   std::wstringstream errors;
   hud::GroupComponent_t group(ParseJson(R"({"minValue": 0, "maxValue": 200, "components": []})"), L"", errors);
