@@ -1,6 +1,6 @@
 // The contact sheet of the built-in gauges: every gauge file of the built-in folder,
 // placed in rows on a 1920 x 1080 frame over a stand-in video picture and drawn with the
-// data of one moment of a ride. The picture is written as "gauge-sheet.png" into the build
+// data of one moment of a ride, decorated (icons, labels, texts) as a frame's value map is. The picture is written as "gauge-sheet.png" into the build
 // folder (the path in TLX_GAUGE_SHEET), for people to look at the gauges as a user would.
 // Beside it go the catalogue thumbnails of the built-in templates and of the blank
 // template, drawn the way the catalogue draws them; copies of these are the thumbnails kept
@@ -31,8 +31,9 @@
 #include "HUD_WidgetFolders.h"
 #include "HUD_WidgetType.h"
 #include "MEASUREMENT_Units.h"
+#include "OLY_ValueDataDecoration.h"
 
-namespace hud_gaugesheet {
+namespace oly_gaugesheet {
 
 using base::graphics::Color_t;
 using base::graphics::Point_t;
@@ -78,6 +79,14 @@ void DrawLandscape(graphics::RenderIntf_t& renderer) {
     const double w0 = 2 + (y0 - 640) / 60, w1 = 2 + (y1 - 640) / 60;
     renderer.FillPath({Point_t(960 - w0, y0), Point_t(960 + w0, y0), Point_t(960 + w1, y1), Point_t(960 - w1, y1)});
   }
+}
+
+// The ride's values at a fraction, with the icons, labels and text functions the
+// program's value map gives every entry.
+hud::ValueDataMap_t DecoratedValues(const hud::test::DemoRide_t& ride, double fraction) {
+  hud::ValueDataMap_t values = ride.Values(fraction);
+  oly::decoration::Decorate(values, measurement::Units(), false);
+  return values;
 }
 
 struct Placed_t {
@@ -132,7 +141,7 @@ TEST(HudGaugeSheet, DrawsEveryBuiltInGaugeOnAFrame) {
   dock.Track(ride->Track());
   dock.CacheGraphDataRenderings({ride}, measurement::Units());
   dock.GraphData(ride, measurement::Units());
-  dock.ValueDataMap(ride->Values(0.62));
+  dock.ValueDataMap(DecoratedValues(*ride, 0.62));
 
   auto background = hud::GraphicsFactory().CreateBitmap(cWidth, cHeight);
   auto sheet = hud::GraphicsFactory().CreateBitmap(cWidth, cHeight);
@@ -197,7 +206,7 @@ TEST(HudGaugeSheet, DrawsTheTemplateThumbnails) {
     dock->Track(ride->Track());
     dock->CacheGraphDataRenderings({ride}, measurement::Units());
     dock->GraphData(ride, measurement::Units());
-    dock->ValueDataMap(ride->Values(0.62));
+    dock->ValueDataMap(DecoratedValues(*ride, 0.62));
     auto bitmap = hud::GraphicsFactory().CreateBitmap(cThumbnailWidth, cThumbnailHeight);
     {
       auto render = bitmap->RenderLock();
@@ -219,4 +228,4 @@ TEST(HudGaugeSheet, DrawsTheTemplateThumbnails) {
   hud::DestroyGraphicsFactory();
 }
 
-}  // namespace hud_gaugesheet
+}  // namespace oly_gaugesheet
