@@ -232,12 +232,16 @@ def dial_arc(size, start, end, r, width, color=WHITE):
     return c
 
 
-def needle(size, length, base_half, tail):
-    """A tapered needle pointing up from the dial's centre."""
-    c = Canvas(size, size)
-    m = size / 2
-    shape = polygon([(m - base_half, m + tail), (m - 1.6, m - length), (m + 1.6, m - length), (m + base_half, m + tail)])
-    c.paint(shape, WHITE, bbox=(m - base_half - 2, m - length - 2, m + base_half + 2, m + tail + 2))
+def needle(length, base_half, tail):
+    """A tapered needle pointing up, in a picture just wide and long enough to hold it: the
+    pivot lies in the middle of the width, `length` + 2 below the top. Drawn turned every
+    frame, so its picture is kept small."""
+    w = 2 * int(math.ceil(base_half)) + 4
+    h = int(math.ceil(length + tail)) + 4
+    c = Canvas(w, h)
+    m, py = w / 2, length + 2
+    c.paint(polygon([(m - base_half, py + tail), (m - 1.6, py - length), (m + 1.6, py - length), (m + base_half, py + tail)]),
+            WHITE)
     return c
 
 
@@ -392,14 +396,14 @@ def main():
         "DialTicks.png": dial_ticks(340, -135, 135, 7, 5, 150, 20, 10),
         "DialArc.png": dial_arc(340, -135, 135, 158, 5),
         "DialArcTrack.png": dial_arc(340, -135, 135, 158, 5, FAINT),
-        "DialNeedle.png": needle(340, 142, 6.5, 24),
+        "DialNeedle.png": needle(142, 6.5, 24),
         "DialHub.png": hub(40),
         # Half dial of 260 x 200 for the cadence: ticks over 180 degrees around (130, 128).
         "ArcFace.png": arc_face(260, 200),
         "ArcTicks.png": arc_ticks(260, 200),
         "ArcScale.png": arc_scale(260, 200),
         "ArcScaleTrack.png": arc_scale(260, 200, FAINT),
-        "ArcNeedle.png": arc_needle(260, 200),
+        "ArcNeedle.png": needle(96, 5, 14),
         "ArcHub.png": hub(28),
         # Panels.
         "PanelValue.png": panel(300, 96),
@@ -464,14 +468,6 @@ def arc_ticks(w, h):
 def arc_scale(w, h, color=WHITE):
     c = Canvas(w, h)
     c.paint(arc(ARC_CX, ARC_CY, ARC_R + 6, 4.5, -90, 90), color)
-    return c
-
-
-def arc_needle(w, h):
-    c = Canvas(w, h)
-    m = ARC_CX
-    shape = polygon([(m - 5, ARC_CY + 14), (m - 1.4, ARC_CY - 96), (m + 1.4, ARC_CY - 96), (m + 5, ARC_CY + 14)])
-    c.paint(shape, WHITE, bbox=(m - 8, ARC_CY - 100, m + 8, ARC_CY + 18))
     return c
 
 

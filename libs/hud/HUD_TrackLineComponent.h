@@ -23,6 +23,7 @@ namespace hud {
 // Gauges and groups hand it the track and the knob fraction through the track-data interface.
 class TrackLineComponent_t : public Component_t, public TrackDataComponentIntf_t {
  public:
+  using Polylines_t = hud::Polylines_t;
   using KnobComponents_t = std::vector<std::shared_ptr<Component_t>>;
 
   // Reads the base's keys, "padding", "thickness", "trackColor" and
