@@ -1,7 +1,8 @@
 // The contact sheet of the built-in gauges: every gauge file of the built-in folder,
 // placed in rows on a 1920 x 1080 frame over a stand-in video picture and drawn with the
-// data of one moment of a ride, decorated (icons, labels, texts) as a frame's value map is. The picture is written as "gauge-sheet.png" into the build
-// folder (the path in TLX_GAUGE_SHEET), for people to look at the gauges as a user would.
+// data of one moment of a ride, decorated (icons, labels, texts) as a frame's value map
+// is. The picture is written as "gauge-sheet.png" into the build folder (the path in
+// TLX_GAUGE_SHEET), for people to look at the gauges as a user would.
 // Beside it go the catalogue thumbnails of the built-in templates and of the blank
 // template, drawn the way the catalogue draws them; copies of these are the thumbnails kept
 // in the resources.
@@ -63,7 +64,8 @@ void DrawLandscape(graphics::RenderIntf_t& renderer) {
     graphics::PointList_t outline{Point_t(0, cHeight)};
     for (int x = 0; x <= cWidth; x += 16) {
       const double u = x / 300.0 + phase;
-      outline.emplace_back(x, base - height * (0.6 * std::sin(u) + 0.3 * std::sin(2.7 * u + 1) + 0.1 * std::sin(7 * u)));
+      const double shape = 0.6 * std::sin(u) + 0.3 * std::sin(2.7 * u + 1) + 0.1 * std::sin(7 * u);
+      outline.emplace_back(x, base - height * shape);
     }
     outline.emplace_back(cWidth, cHeight);
     renderer.SetFillColor(color);
@@ -130,7 +132,8 @@ TEST(HudGaugeSheet, DrawsEveryBuiltInGaugeOnAFrame) {
         break;
       }
     }
-    widget->RelativePosition(hud::RelativePosition_t{x, y, hud::RelativePosition_t::eLeft | hud::RelativePosition_t::eTop});
+    widget->RelativePosition(
+        hud::RelativePosition_t{x, y, hud::RelativePosition_t::eLeft | hud::RelativePosition_t::eTop});
     dock.AddWidget(widget, path, kind);
     placed.push_back({path, Rect_t(x, y, frame.width, frame.height)});
     x += frame.width + cGap;
