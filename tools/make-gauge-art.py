@@ -240,8 +240,8 @@ def needle(length, base_half, tail):
     h = int(math.ceil(length + tail)) + 4
     c = Canvas(w, h)
     m, py = w / 2, length + 2
-    c.paint(polygon([(m - base_half, py + tail), (m - 1.6, py - length), (m + 1.6, py - length), (m + base_half, py + tail)]),
-            WHITE)
+    outline = [(m - base_half, py + tail), (m - 1.6, py - length), (m + 1.6, py - length), (m + base_half, py + tail)]
+    c.paint(polygon(outline), WHITE)
     return c
 
 
