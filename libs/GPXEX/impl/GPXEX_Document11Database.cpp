@@ -1,7 +1,7 @@
-// Where a GPX 1.1 document meets the geodata database: filling a database from the
-// document and the document from a database. The item readers and writers between the
-// two are not part of this build yet, so both raise an error that says so instead of
-// doing nothing.
+// Where a GPX 1.1 document meets the geodata database: filling the document from a
+// database. The item writers are not part of this build yet, so it raises an error that
+// says so instead of doing nothing. Reading into a database is in
+// GPXEX_Document11Import.cpp.
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
 #include "impl/GPXEX_Exception.h"
@@ -13,10 +13,6 @@ const wchar_t* const kUnavailable = L"GPX items to and from the geodata database
 }
 
 void Document11_t::GetFromDatabase(const gdb::Database_t&, const thr::CancelRequested_t&) {
-  BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
-}
-
-void Document11_t::SendToDatabaseImpl(gdb::Database_t&, const thr::CancelRequested_t&) const {
   BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
 }
 
