@@ -27,7 +27,6 @@
 #include "HUD_GraphicsFactory.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_TemplateSamples.h"
-#include "HUD_TrackLineComponent.h"
 #include "HUD_WidgetDock.h"
 #include "MEASUREMENT_Units.h"
 #include "OLY_ValueDataMap.h"
@@ -119,19 +118,14 @@ std::unique_ptr<hud::WidgetDock_t> EightGauges(const gdb::Track_t& track) {
   for (const auto& p : placed) {
     auto gauge = Gauge(p.gauge, icons);
     gauge->RelativePosition(p.position);
-    // The gauge does not hand a track to its track lines yet: give it to them directly.
-    gauge->Group().ExecuteOnAllComponents([&track](hud::Component_t& component) {
-      if (auto* line = dynamic_cast<hud::TrackLineComponent_t*>(&component)) {
-        hud::TrackLineComponent_t::Polylines_t polylines(1);
-        for (auto point = track.begin(); !point.Equals(track.end()); ++point) {
-          polylines.front().emplace_back((*point).Position.Lat(), (*point).Position.Lon());
-        }
-        line->Track(polylines);
-      }
-      return true;
-    });
     dock->AddWidget(gauge, L"", p.type);
   }
+  // The template hands the track to its gauges, and they to their track lines.
+  hud::Polylines_t polylines(1);
+  for (auto point = track.begin(); !point.Equals(track.end()); ++point) {
+    polylines.front().emplace_back((*point).Position.Lat(), (*point).Position.Lon());
+  }
+  dock->Track(polylines);
   dock->WidgetAccentColor(base::graphics::Color_t(230, 15, 60, 255));
   const auto history = std::make_shared<History_t>();
   dock->CacheGraphDataRenderings({history}, measurement::Units());

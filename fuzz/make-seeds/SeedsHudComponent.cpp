@@ -1,15 +1,20 @@
 // Seeds of the component reader: the component samples of the component and track-line
-// tests, and one component object written by the component base itself.
+// tests, one component object written by the component base itself, and the built-in
+// gauge files.
 #include <json/value.h>
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "FUZZ_Seeds.h"
 #include "HUD_ComponentJsonSamples.h"
 #include "HUD_Manipulation.h"
 #include "HUD_TrackLineSamples.h"
+#include "TLX_TestPaths.h"
 
 namespace tlx::fuzz {
 
@@ -36,6 +41,14 @@ Seeds_t HudComponentJsonSeeds() {
   Json::Value component(Json::objectValue);
   component["manipulations"] = written;
   seeds.emplace_back("written.cwg", BytesOf(Json::writeString(Json::StreamWriterBuilder(), component)));
+  // The gauges the programs ship: every component kind and manipulation they use.
+  const std::filesystem::path builtIn = std::filesystem::path(tlx::test::SourceDir()) / "resources" / "Widgets";
+  for (const auto& entry : std::filesystem::directory_iterator(builtIn)) {
+    if (entry.path().extension() != ".cwg") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    seeds.emplace_back("builtin-" + entry.path().filename().string(),
+                       SeedBytes_t(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+  }
   return seeds;
 }
 

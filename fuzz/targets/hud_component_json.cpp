@@ -151,11 +151,14 @@ void ReadThroughTheFactory(const Json::Value& value) {
   const std::unique_ptr<hud::Component_t> reread = hud::MakeComponent(written, L"/nonexistent", again);
   tlx::fuzz::Check(reread != nullptr, "a written component of a kind is made again");
   // Images name files that do not exist here, and a group written without children says it
-  // misses them: both report a line on reading back, also as the knobs of a track line.
-  const auto* trackLine = dynamic_cast<hud::TrackLineComponent_t*>(made.get());
-  const bool reportsOnReread = dynamic_cast<hud::ImageComponent_t*>(made.get()) != nullptr ||
-                               dynamic_cast<hud::GroupComponent_t*>(made.get()) != nullptr ||
-                               (trackLine && !trackLine->KnobComponents().empty());
+  // misses them: both report a line on reading back, also as a graph's markers
+  // or a track line's knobs.
+  bool reportsOnReread = false;
+  made->ExecuteOnAllComponents([&reportsOnReread](hud::Component_t& part) {
+    reportsOnReread = reportsOnReread || dynamic_cast<hud::ImageComponent_t*>(&part) != nullptr ||
+                      dynamic_cast<hud::GroupComponent_t*>(&part) != nullptr;
+    return true;
+  });
   tlx::fuzz::Check(reportsOnReread || again.str().empty(), "a written component of a kind reads back without a line");
   tlx::fuzz::Check(*reread->JsonRepresentation() == written, "a component of a kind writes what it read back");
   if (!SmallFrames(*made)) return;

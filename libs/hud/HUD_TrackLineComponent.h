@@ -16,12 +16,14 @@
 #include "BASE_Location.h"
 #include "HUD_Component.h"
 #include "HUD_LineDrawStrategy.h"
+#include "HUD_TrackDataComponent.h"
 
 namespace hud {
 
-class TrackLineComponent_t : public Component_t {
+// Gauges and groups hand it the track and the knob fraction through the track-data interface.
+class TrackLineComponent_t : public Component_t, public TrackDataComponentIntf_t {
  public:
-  using Polylines_t = std::list<base::location::Polyline_t>;
+  using Polylines_t = hud::Polylines_t;
   using KnobComponents_t = std::vector<std::shared_ptr<Component_t>>;
 
   // Reads the base's keys, "padding", "thickness", "trackColor" and
@@ -60,10 +62,10 @@ class TrackLineComponent_t : public Component_t {
   // Projects the polylines into the frame, north up, one scale for both axes (in
   // semicircles), centred in the frame less padding and half the line's thickness on
   // every side. A track without extent in latitude or longitude projects to nothing.
-  void Track(const Polylines_t& polylines);
+  void Track(const Polylines_t& polylines) override;
   // Puts the knob at the fraction of the projected length (gaps between polylines
   // included); 0 is the first point, 1 and above the last.
-  void TrackKnobDistancePercentage(double fraction);
+  void TrackKnobDistancePercentage(double fraction) override;
   // Puts the knob on the position with the projection of the last Track; nothing
   // without a projected track.
   void TrackKnobPosition(const base::location::Position_t& position);

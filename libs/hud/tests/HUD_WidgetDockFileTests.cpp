@@ -254,7 +254,8 @@ TEST_F(HudWidgetDockFile, FindsTemplatesByFileName) {
   EXPECT_EQ(hud::FindAndMakeWidgetDock(L"other.cwt", folders, errors)->Name(), L"other");
   EXPECT_EQ(hud::FindAndMakeWidgetDock(L"ride.cwt", folders, errors), nullptr);
   EXPECT_EQ(hud::FindAndMakeWidgetDock(L"", folders, errors), nullptr);
-  EXPECT_EQ(hud::FindAndMakeWidgetDock(L"_Default_1_r.cwt", errors), nullptr);
+  // The default folders: the built-in templates and nothing of this name.
+  EXPECT_EQ(hud::FindAndMakeWidgetDock(L"Ride.cwt", errors), nullptr);
   EXPECT_EQ(hud::AbsolutePathForWidgetDockFilename(L"OTHER.CWT", W(user)).value(), W(user / "other.cwt"));
   EXPECT_FALSE(hud::AbsolutePathForWidgetDockFilename(L"none.cwt", W(user)));
 }

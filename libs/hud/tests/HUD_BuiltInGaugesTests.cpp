@@ -1,0 +1,224 @@
+// The gauges and templates built into the resources: each one is found where the programs
+// look for it, reads without a complaint, and draws its data (the drawing changes with the
+// values, so a gauge that drew only its background would fail).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "BASE_File.h"
+#include "BASE_Path.h"
+#include "BASE_Utf.h"
+#include "CG_Image.h"
+#include "CG_ImageCodec.h"
+#include "FND_Bundle.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_DemoRide.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_Widget.h"
+#include "HUD_WidgetDock.h"
+#include "HUD_WidgetDockFile.h"
+#include "HUD_WidgetFolders.h"
+#include "HUD_WidgetType.h"
+#include "MEASUREMENT_Units.h"
+
+namespace hud_builtingauges_tests {
+
+namespace fs = std::filesystem;
+using base::graphics::Rect_t;
+using T = hud::ValueDataType_t;
+
+// The pixels of a drawing, premultiplied ARGB, row by row.
+struct Picture_t {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  int Painted() const {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) != 0; }));
+  }
+  // Pixels that differ clearly (by more than a rounding step in some channel).
+  int DifferentFrom(const Picture_t& other) const {
+    int count = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((pixels[i] >> shift) & 0xFF);
+        const int b = static_cast<int>((other.pixels[i] >> shift) & 0xFF);
+        if (std::abs(a - b) > 24) {
+          ++count;
+          break;
+        }
+      }
+    }
+    return count;
+  }
+};
+
+class HudBuiltInGauges : public ::testing::Test {
+ protected:
+  void SetUp() override { hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>()); }
+  void TearDown() override { hud::DestroyGraphicsFactory(); }
+
+  // The kind a gauge shows on its own: the first kind it is offered for, else generic.
+  static T KindOf(const hud::Widget_t& widget) {
+    for (const hud::WidgetType_t& type : widget.SupportedTypes()) {
+      if (type.HasValueDataType()) return type.ValueDataType();
+    }
+    return T::generic;
+  }
+
+  // The gauge with the ride's track and graph and the values at a fraction of the ride,
+  // drawn alone into a bitmap of its frame's size.
+  Picture_t Draw(hud::Widget_t& widget, double fraction) {
+    const hud::ValueDataMap_t values = ride->Values(fraction);
+    widget.Track(ride->Track());
+    widget.CacheGraphDataRenderings({ride}, measurement::Units());
+    widget.GraphData(ride, measurement::Units());
+    const auto found = values.find(widget.ValueDataType());
+    widget.ValueData(found != values.end() ? found->second : hud::ValueData_t(), values);
+    const Rect_t frame = widget.Frame();
+    return Render(static_cast<int>(frame.width), static_cast<int>(frame.height),
+                  [&](graphics::RenderIntf_t& renderer) { widget.Draw(renderer, frame); });
+  }
+
+  template <typename Draw_t>
+  static Picture_t Render(int width, int height, const Draw_t& draw) {
+    auto bitmap = hud::GraphicsFactory().CreateBitmap(width, height);
+    {
+      auto render = bitmap->RenderLock();
+      draw(render->Renderer());
+    }
+    auto pixels = bitmap->PixelLock();
+    Picture_t picture{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) picture.pixels.push_back(static_cast<uint32_t>(pixels->ColorAt(x, y).ARGB()));
+    }
+    return picture;
+  }
+
+  std::shared_ptr<hud::test::DemoRide_t> ride = std::make_shared<hud::test::DemoRide_t>();
+};
+
+// Every gauge file of the built-in folder; the names the templates and the catalogue use
+// must all be there.
+TEST_F(HudBuiltInGauges, EveryGaugeReadsCleanlyAndDrawsItsData) {
+  const std::list<std::wstring> files =
+      base::file::RecursiveFindFile(hud::AppWidgetsPath(), std::wstring(L".cwg"), 50, {});
+  std::map<std::wstring, T> kinds;
+  for (const std::wstring& path : files) {
+    SCOPED_TRACE(base::string::ToUtf8(path));
+    std::wstringstream errors;
+    std::unique_ptr<hud::Widget_t> widget = hud::MakeWidget(path, errors);
+    EXPECT_EQ(errors.str(), L"");
+    widget->ValueDataType(KindOf(*widget));
+    kinds[base::file::Path_t(path).BaseExtension()] = widget->ValueDataType();
+
+    const Rect_t frame = widget->Frame();
+    ASSERT_GE(frame.width, 100);
+    ASSERT_GE(frame.height, 80);
+    const Picture_t early = Draw(*widget, 0.2);
+    const Picture_t late = Draw(*widget, 0.75);
+    const int area = early.width * early.height;
+    // The plate covers most of the frame, and what the values move (needle, texts, knob,
+    // marker) changes a visible part of it.
+    EXPECT_GT(early.Painted(), area / 2);
+    EXPECT_GT(late.DifferentFrom(early), std::max(150, area / 400));
+  }
+  const std::map<std::wstring, T> expected{
+      {L"Speed.cwg", T::speed},        {L"Altitude.cwg", T::elevation},       {L"HeartRate.cwg", T::heartRate},
+      {L"Cadence.cwg", T::cadence},    {L"Power.cwg", T::power},              {L"Distance.cwg", T::distance},
+      {L"Time.cwg", T::time},          {L"Grade.cwg", T::grade},              {L"TrackMap.cwg", T::generic},
+      {L"ElevationGraph.cwg", T::elevation}};
+  for (const auto& [name, kind] : expected) {
+    ASSERT_EQ(kinds.count(name), 1u) << base::string::ToUtf8(name);
+    EXPECT_EQ(kinds[name], kind) << base::string::ToUtf8(name);
+  }
+}
+
+// A needle at the bottom of its range and one at the top are drawn in different places:
+// the dial's scale and needle follow the value's range.
+TEST_F(HudBuiltInGauges, TheSpeedNeedleTurnsWithTheValue) {
+  std::wstringstream errors;
+  auto widget = hud::MakeWidget(hud::FilePathFromWidgetFilename(L"Speed.cwg", hud::DefaultWidgetSearchPaths()), errors);
+  widget->ValueDataType(T::speed);
+  hud::ValueDataMap_t values = ride->Values(0.5);
+  const auto drawAt = [&](double speed) {
+    values[T::speed].Value(speed);
+    widget->ValueData(values[T::speed], values);
+    return Render(340, 340, [&](graphics::RenderIntf_t& renderer) { widget->Draw(renderer, widget->Frame()); });
+  };
+  const Picture_t low = drawAt(0), high = drawAt(60);
+  // At 0 the needle points down-left, at the top of the scale down-right (the accent red).
+  const auto reddish = [](const Picture_t& p, int x0, int y0) {
+    int count = 0;
+    for (int y = y0; y < y0 + 40; ++y) {
+      for (int x = x0; x < x0 + 40; ++x) {
+        const uint32_t c = p.pixels[static_cast<size_t>(y * p.width + x)];
+        if (((static_cast<uint32_t>(c) >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 80) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(reddish(low, 80, 220), 20);
+  EXPECT_EQ(reddish(low, 220, 220), 0);
+  EXPECT_GT(reddish(high, 220, 220), 20);
+  EXPECT_EQ(reddish(high, 80, 220), 0);
+}
+
+// The default template of a new project and the classic template are found by file name
+// in the built-in template folder, name only built-in gauges, and draw over a frame.
+TEST_F(HudBuiltInGauges, TheBuiltInTemplatesAreFoundAndDraw) {
+  struct Case_t {
+    const std::wstring& file;
+    const wchar_t* name;
+    size_t gauges;
+  } const cases[] = {{hud::cDefaultTemplateFilename, L"Default", 5}, {hud::cClassicTemplateFilename, L"Classic", 1}};
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(base::string::ToUtf8(c.file));
+    std::wstringstream errors;
+    std::unique_ptr<hud::WidgetDock_t> dock = hud::FindAndMakeWidgetDock(c.file, errors);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(errors.str(), L"");
+    EXPECT_EQ(dock->LocalizedName(), c.name);
+    ASSERT_EQ(dock->Widgets().size(), c.gauges);
+    // The template's "../Widgets" is the built-in gauge folder itself.
+    const std::string builtIn = fs::weakly_canonical(base::string::ToUtf8(hud::AppWidgetsPath())).string() + "/";
+    for (const auto& entry : dock->Widgets()) {
+      const std::string path = base::string::ToUtf8(entry.FilePath());
+      EXPECT_TRUE(entry.FilePath() == hud::cClassicWidgetFilePath ||
+                  fs::weakly_canonical(path).string().rfind(builtIn, 0) == 0)
+          << path;
+    }
+    dock->Track(ride->Track());
+    dock->CacheGraphDataRenderings({ride}, measurement::Units());
+    dock->GraphData(ride, measurement::Units());
+    dock->ValueDataMap(ride->Values(0.4));
+    const Picture_t frame =
+        Render(960, 540, [&](graphics::RenderIntf_t& renderer) { dock->Draw(renderer, Rect_t(0, 0, 960, 540)); });
+    // The gauges sit in the corners and leave the middle of the picture free.
+    EXPECT_GT(frame.Painted(), 960 * 540 / 40);
+    EXPECT_EQ(frame.pixels[270 * 960 + 480] >> 24, 0u);
+  }
+  // The blank template's picture, found the way the catalogue looks for it: the grey plate
+  // of a thumbnail with no gauge on it.
+  const auto blank = fnd::Bundle_t::Main().PathForResource("TemplateThumbnail_Blank", "png");
+  ASSERT_TRUE(blank.has_value());
+  std::ifstream file(*blank, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const cg::Image_t picture = cg::DecodePNG(bytes.data(), bytes.size());
+  EXPECT_EQ(picture.Width(), 512);
+  EXPECT_EQ(picture.Height(), 288);
+
+  // The project's default template shows the kinds it is made for.
+  std::wstringstream errors;
+  const auto dock = hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors);
+  ASSERT_NE(dock, nullptr);
+  const std::set<T> kinds = dock->SupportedValueDataTypes();
+  for (const T kind : {T::speed, T::heartRate, T::elevation, T::distance}) EXPECT_EQ(kinds.count(kind), 1u);
+}
+
+}  // namespace hud_builtingauges_tests
