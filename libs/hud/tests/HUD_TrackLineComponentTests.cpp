@@ -14,6 +14,8 @@
 #include "HUD_TestComponents.h"
 #include "HUD_TrackLineSamples.h"
 #include "HUD_TrackLineComponent.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_Widget.h"
 
 namespace hud_tracklinecomponent_tests {
 
@@ -242,6 +244,22 @@ TEST_F(HudTrackLineDrawing, DrawsTheLineScaledIntoTheRectangle) {
   EXPECT_EQ(pixels->ColorAt(215, 5).a, 0);
   // Frame point (90, 10) lies on the line too.
   EXPECT_GT(pixels->ColorAt(10 + 180, 20 + 20).a, 200);
+}
+
+// A gauge hands its track and the knob's place to the track lines of its groups.
+TEST(HudTrackLine, TheGaugeHandsItsTrackToItsTrackLines) {
+  std::wstringstream errors;
+  hud::Widget_t gauge(Parse(R"({"components": [{"type": "group", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
+      "components": [{"type": "trackLine", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
+                      "padding": 0, "thickness": 0}]}]})"),
+                      L"/", errors);
+  EXPECT_EQ(errors.str(), L"");
+  EXPECT_TRUE(gauge.Group().HasTrack());
+  gauge.Track({Line({{0, 0}, {0, 10000}, {10000, 10000}})});
+  gauge.TrackDistancePercentage(0.75);
+  const auto& inner = dynamic_cast<const hud::GroupComponent_t&>(*gauge.Group().Children().front());
+  const auto& line = dynamic_cast<const TrackLineComponent_t&>(*inner.Children().front());
+  ExpectPoint(line.KnobPosition(), 100, 50);
 }
 
 }  // namespace hud_tracklinecomponent_tests
