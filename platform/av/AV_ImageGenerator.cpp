@@ -12,6 +12,9 @@ extern "C" {
 #include <string>
 
 #include "AV_Asset.h"
+#include "AV_CompositionRenderer.h"
+#include "AV_MutableComposition.h"
+#include "AV_VideoComposition.h"
 #include "AV_FFmpegInput.h"
 #include "AV_MediaError.h"
 #include "BASE_Utf.h"
@@ -268,7 +271,74 @@ ImageGenerator_t::ImageGenerator_t(const Asset_t& asset) : mImpl(std::make_uniqu
 
 ImageGenerator_t::~ImageGenerator_t() = default;
 
+// The renderer of a composition, made again at a smaller render size when a maximum size
+// asks for one (the layers' transforms scaled alike).
+struct ImageGenerator_t::CompositionImpl_t {
+  MutableComposition_t composition;
+  VideoComposition_t video;
+  std::unique_ptr<CompositionRenderer_t> renderer;
+  cg::Size_t renderedFor{-1, -1};
+
+  CompositionImpl_t(const MutableComposition_t& c, const VideoComposition_t& v) : composition(c), video(v) {
+    renderer = std::make_unique<CompositionRenderer_t>(composition, video);
+    renderedFor = cg::Size_t{0, 0};
+  }
+
+  CompositionRenderer_t& RendererFor(cg::Size_t maximum) {
+    if (maximum.width == renderedFor.width && maximum.height == renderedFor.height) return *renderer;
+    const cg::Size_t size = video.renderSize;
+    double scale = 1;
+    if (maximum.width > 0) scale = std::min(scale, maximum.width / size.width);
+    if (maximum.height > 0) scale = std::min(scale, maximum.height / size.height);
+    VideoComposition_t scaled = video;
+    const double width = std::max(1.0, std::round(size.width * scale));
+    const double height = std::max(1.0, std::round(size.height * scale));
+    const double sx = width / size.width, sy = height / size.height;
+    scaled.renderSize = cg::Size_t{width, height};
+    auto scaledTransform = [sx, sy](cg::AffineTransform_t t) {
+      return cg::AffineTransform_t{t.a * sx, t.b * sy, t.c * sx, t.d * sy, t.tx * sx, t.ty * sy};
+    };
+    for (VideoCompositionInstruction_t& instruction : scaled.instructions) {
+      for (VideoCompositionLayerInstruction_t& layer : instruction.layerInstructions) {
+        VideoCompositionLayerInstruction_t copy(layer.trackID());
+        for (const TransformAtTime_t& set : layer.transforms()) copy.setTransform(scaledTransform(set.transform), set.time);
+        for (const TransformRamp_t& ramp : layer.transformRamps()) {
+          copy.setTransformRamp(scaledTransform(ramp.start), scaledTransform(ramp.end), ramp.timeRange);
+        }
+        for (const OpacityRamp_t& ramp : layer.opacityRamps()) copy.setOpacityRamp(ramp.start, ramp.end, ramp.timeRange);
+        layer = std::move(copy);
+      }
+    }
+    renderer = std::make_unique<CompositionRenderer_t>(composition, scaled);
+    renderedFor = maximum;
+    return *renderer;
+  }
+};
+
+ImageGenerator_t::ImageGenerator_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition)
+    : mComposition(std::make_unique<CompositionImpl_t>(composition, videoComposition)) {}
+
+cg::Image_t ImageGenerator_t::copyCompositionImageAtTime(Time_t requestedTime, Time_t* actualTime) {
+  CompositionRenderer_t& renderer = mComposition->RendererFor(mMaximumSize);
+  const Time_t duration = renderer.duration();
+  if (!requestedTime.IsNumeric() || Compare(requestedTime, gcTimeZero) < 0 || Compare(requestedTime, duration) > 0) {
+    BASE_THROW(MediaError_t, MediaError_t::Kind_t::noFrame,
+               L"The composition has no picture at the time asked for");
+  }
+  // The start of the frame that holds the time; the end of the composition gives its last frame.
+  const Time_t step = renderer.frameDuration();
+  const double seconds = std::min(GetSeconds(requestedTime), GetSeconds(duration) - 1e-9);
+  const auto index = static_cast<int64_t>(std::floor(seconds / GetSeconds(step) + 1e-9));
+  Time_t shown = Time_t::Make(step.value * std::max<int64_t>(0, index), step.timescale);
+  if (Compare(shown, duration) >= 0) shown = Time_t::Make(step.value * std::max<int64_t>(0, index - 1), step.timescale);
+  cg::Image_t image;
+  renderer.RenderFrame(shown, image);
+  if (actualTime != nullptr) *actualTime = shown;
+  return image;
+}
+
 cg::Image_t ImageGenerator_t::copyCGImageAtTime(Time_t requestedTime, Time_t* actualTime) {
+  if (mComposition != nullptr) return copyCompositionImageAtTime(requestedTime, actualTime);
   Impl_t& impl = *mImpl;
   const std::string& name = impl.Name();
   if (!requestedTime.IsNumeric() || requestedTime.timescale <= 0 || Compare(requestedTime, impl.range.start) < 0 ||
