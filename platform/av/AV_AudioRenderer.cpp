@@ -28,6 +28,7 @@ constexpr int kMaxDecodeErrors = 32;
 // How far a segment may reach past its source (sound tracks end within a frame or two of
 // the pictures); further is an error.
 constexpr double kSourceSlackSeconds = 0.1;
+constexpr double kPrerollSeconds = 0.1;
 
 [[noreturn]] void Fail(MediaError_t::Kind_t kind, const std::string& what) {
   BASE_THROW(MediaError_t, kind, base::string::FromUtf8(what));
@@ -87,8 +88,10 @@ class PieceReader_t {
     // The source time of the first wanted frame; decoding starts at a packet before it.
     const double targetSeconds = static_cast<double>(from - piece.begin) / rate;
     mWantedSeconds = piece.sourceStart + targetSeconds * piece.speed;
-    const auto target =
-        static_cast<int64_t>(std::floor(mWantedSeconds / av_q2d(mStream->time_base)));
+    // Sound frames overlap their neighbours: decoding starts a little earlier so that the
+    // first wanted samples come out whole.
+    const auto target = static_cast<int64_t>(
+        std::floor((mWantedSeconds - kPrerollSeconds) / av_q2d(mStream->time_base)));
     if (av_seek_frame(format, mIndex, target, AVSEEK_FLAG_BACKWARD) < 0) {
       avformat_seek_file(format, mIndex, std::numeric_limits<int64_t>::min(), target, target, 0);
     }

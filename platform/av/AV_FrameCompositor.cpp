@@ -43,11 +43,12 @@ unsigned Weight(float opacity) {
 }
 
 // An opaque source over the destination with weight w (0..256): each channel
-// (s * w + d * (256 - w)) / 256, two channels a multiplication.
+// (s * w + d * (256 - w)) / 256 rounded, two channels a multiplication (no carry: each
+// 16-bit lane holds at most 255 * 256 + 128).
 inline uint32_t MixOpaque(uint32_t s, uint32_t d, unsigned w) {
   const unsigned v = 256 - w;
-  const uint32_t rb = (((s & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
-  const uint32_t ag = ((((s >> 8) & 0x00FF00FFu) * w + ((d >> 8) & 0x00FF00FFu) * v)) & 0xFF00FF00u;
+  const uint32_t rb = (((s & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * v + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = ((((s >> 8) & 0x00FF00FFu) * w + ((d >> 8) & 0x00FF00FFu) * v + 0x00800080u)) & 0xFF00FF00u;
   return rb | ag;
 }
 
@@ -96,7 +97,10 @@ struct FrameCompositor_t::Impl_t {
     }
     sws_freeContext(slot->context);
     *slot = Converter_t{};
-    const int flags = (width < frame->width || height < frame->height) ? SWS_AREA : SWS_BICUBIC;
+    // Chroma interpolated to full resolution and rounded accurately: the fast path's
+    // nearest chroma shows as blocky colour edges.
+    const int flags = ((width < frame->width || height < frame->height) ? SWS_AREA : SWS_BICUBIC) |
+                      SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
     slot->context = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
                                    height, AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
     if (slot->context == nullptr) {
