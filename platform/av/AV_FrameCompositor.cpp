@@ -97,10 +97,10 @@ struct FrameCompositor_t::Impl_t {
     }
     sws_freeContext(slot->context);
     *slot = Converter_t{};
-    // Chroma interpolated to full resolution and rounded accurately: the fast path's
-    // nearest chroma shows as blocky colour edges.
-    const int flags = ((width < frame->width || height < frame->height) ? SWS_AREA : SWS_BICUBIC) |
-                      SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
+    // swscale's own fast conversion to RGB (as ffmpeg converts by default). Interpolating
+    // the chroma to every pixel with accurate rounding looks a little better at colour
+    // edges but costs some 25 times as much, more than decoding the frame.
+    const int flags = (width < frame->width || height < frame->height) ? SWS_AREA : SWS_BICUBIC;
     slot->context = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
                                    height, AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr);
     if (slot->context == nullptr) {

@@ -117,7 +117,10 @@ TEST(AvCompositionRenderer, CrossFadesAgreeWithFfmpegsXfade) {
   const CrossFade_t project;
   const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
       {"-i", Movie("fade1.mp4"), "-i", Movie("fade2.mp4"), "-i", Movie("fade3.mp4"), "-filter_complex",
-       "[0:v][1:v]xfade=transition=fade:duration=1:offset=2[ab];[ab][2:v]xfade=transition=fade:duration=1:offset=4[v]",
+       // Each clip converted to RGB as ffmpeg converts by default, so that xfade fades the
+       // same RGB pictures that the renderer composites.
+       "[0:v]format=bgra,format=gbrp[a];[1:v]format=bgra,format=gbrp[b];[2:v]format=bgra,format=gbrp[c];"
+       "[a][b]xfade=transition=fade:duration=1:offset=2[ab];[ab][c]xfade=transition=fade:duration=1:offset=4[v]",
        "-map", "[v]", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
   const std::size_t frameBytes = std::size_t(kWidth) * kHeight * 4;
   ASSERT_EQ(reference.size(), 210 * frameBytes);
@@ -186,23 +189,20 @@ TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {
   for (std::size_t i = 0; i < again.size(); ++i) ASSERT_NEAR(again[i], mixed[from + i], 1e-4) << i;
 }
 
-// ffmpeg's conversion to RGB with chroma interpolated to every pixel, as the renderer does
-// (and as xfade's own conversion to full-resolution chroma does).
-constexpr char kFullChroma[] = "scale=flags=bicubic+full_chroma_int+accurate_rnd,format=bgra,";
-
 TEST(AvCompositionRenderer, LayersArePlacedTurnedFadedAndSlowed) {
   const Asset_t clip(Movie("fade1.mp4"));
   struct Case_t {
     const char* name;
     cg::AffineTransform_t transform;
     float opacity;
-    const char* filter;  // what ffmpeg does to frame 30 for the same picture
+    const char* filter;  // what ffmpeg does to frame 30 for the same picture, in RGB
   };
   const Case_t cases[] = {
-      {"as it is", {}, 1, "null"},
-      {"half size, moved", {0.5, 0, 0, 0.5, 80, 60}, 1, "scale=160:120:flags=area,pad=320:240:80:60:black"},
-      {"turned half round", {-1, 0, 0, -1, kWidth, kHeight}, 1, "hflip,vflip"},
-      {"half opaque", {}, 0.5f, "lutrgb=r=val*0.5:g=val*0.5:b=val*0.5"},
+      {"as it is", {}, 1, "format=bgra"},
+      // Scaled and converted by one conversion, as the renderer does.
+      {"half size, moved", {0.5, 0, 0, 0.5, 80, 60}, 1, "scale=160:120:flags=area,format=bgra,pad=320:240:80:60:black"},
+      {"turned half round", {-1, 0, 0, -1, kWidth, kHeight}, 1, "format=bgra,hflip,vflip"},
+      {"half opaque", {}, 0.5f, "format=bgra,lutrgb=r=val*0.5:g=val*0.5:b=val*0.5"},
   };
   for (const Case_t& c : cases) {
     MutableComposition_t composition;
@@ -218,7 +218,7 @@ TEST(AvCompositionRenderer, LayersArePlacedTurnedFadedAndSlowed) {
     cg::Image_t frame;
     renderer.RenderFrame(T(1), frame);
     const std::string expected = tlx::test::SpawnOutput(
-        Ffmpeg({"-i", Movie("fade1.mp4"), "-vf", std::string("select=eq(n\\,30),") + kFullChroma + c.filter, "-frames:v", "1",
+        Ffmpeg({"-i", Movie("fade1.mp4"), "-vf", std::string("select=eq(n\\,30),") + c.filter, "-frames:v", "1",
                 "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
     EXPECT_GE(Psnr(frame, expected), 35) << c.name;
   }
@@ -235,7 +235,7 @@ TEST(AvCompositionRenderer, LayersArePlacedTurnedFadedAndSlowed) {
   cg::Image_t frame;
   renderer.RenderFrame(T(2), frame);
   const std::string expected = tlx::test::SpawnOutput(Ffmpeg(
-      {"-i", Movie("fade1.mp4"), "-vf", std::string("select=eq(n\\,30),") + kFullChroma + "null", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
+      {"-i", Movie("fade1.mp4"), "-vf", "select=eq(n\\,30)", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
   EXPECT_GE(Psnr(frame, expected), 45);
   // Outside every instruction the frame is black.
   video.instructions.front().timeRange = R(0, 1);
