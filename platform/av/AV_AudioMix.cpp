@@ -29,14 +29,6 @@ void AudioMixInputParameters_t::setVolumeRampFromStartVolume(float startVolume, 
   Insert(VolumeRamp_t{startVolume, endVolume, timeRange});
 }
 
-bool AudioMixInputParameters_t::getVolumeRampForTime(Time_t time, VolumeRamp_t& ramp) const {
-  auto after = std::upper_bound(mRamps.begin(), mRamps.end(), time,
-                                [](Time_t t, const VolumeRamp_t& r) { return Compare(t, r.timeRange.start) < 0; });
-  if (after == mRamps.begin()) return false;
-  ramp = *std::prev(after);
-  return true;
-}
-
 float AudioMixInputParameters_t::volumeAtTime(Time_t time) const { return volumeAtSeconds(GetSeconds(time)); }
 
 float AudioMixInputParameters_t::volumeAtSeconds(double seconds) const {

@@ -28,7 +28,6 @@ class AudioMixInputParameters_t {
       const MutableCompositionTrack_t& track);
 
   int32_t trackID() const { return mTrackID; }
-  void setTrackID(int32_t trackID) { mTrackID = trackID; }
 
   // The volume from the time on, until the next volume or ramp.
   void setVolume(float volume, Time_t atTime);
@@ -37,9 +36,6 @@ class AudioMixInputParameters_t {
 
   // The ramps and set volumes in time order (a set volume has a zero duration).
   const std::vector<VolumeRamp_t>& volumeRamps() const { return mRamps; }
-  // The ramp (or set volume) in force at the time: the last one starting at or before it;
-  // false when none does (the volume is then 1).
-  bool getVolumeRampForTime(Time_t time, VolumeRamp_t& ramp) const;
   // The volume at the time: 1 before the first entry, interpolated inside a ramp, the ramp's
   // end volume after it until the next entry.
   float volumeAtTime(Time_t time) const;

@@ -96,7 +96,6 @@ class PieceReader_t {
       avformat_seek_file(format, mIndex, std::numeric_limits<int64_t>::min(), target, target, 0);
     }
     avcodec_flush_buffers(mCodec);
-    mInRate = mCodec->sample_rate;
     mSpeed = piece.speed;
     mOutRate = rate;
     mPath = piece.path;
@@ -257,7 +256,6 @@ class PieceReader_t {
   AVFrame* mFrame = nullptr;
   SwrContext* mResampler = nullptr;
   int mChannels;
-  int mInRate = 0;
   int mOutRate = 0;
   double mSpeed = 1;
   double mWantedSeconds = 0;

@@ -32,7 +32,9 @@ class ImageGenerator_t {
   explicit ImageGenerator_t(const Asset_t& asset);
   // The frames of the composition rendered through the video composition (both copied): a
   // picture of the render size (scaled down to the maximum size), the actual time being the
-  // start of the frame that holds the requested time. Errors of CompositionRenderer_t.
+  // start of the frame that holds the requested time; the layers' transforms place the
+  // pictures, so the preferred-transform setting plays no part. Errors of
+  // CompositionRenderer_t.
   ImageGenerator_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition);
   ~ImageGenerator_t();
   ImageGenerator_t(const ImageGenerator_t&) = delete;

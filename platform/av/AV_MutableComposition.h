@@ -49,7 +49,6 @@ class MutableCompositionTrack_t {
   // The properties of the first media inserted into the track.
   cg::Size_t naturalSize() const { return mNaturalSize; }
   const cg::AffineTransform_t& preferredTransform() const { return mPreferredTransform; }
-  void setPreferredTransform(const cg::AffineTransform_t& transform) { mPreferredTransform = transform; }
   float nominalFrameRate() const { return mNominalFrameRate; }
   int32_t naturalTimeScale() const { return mNaturalTimeScale; }
   float estimatedDataRate() const { return mEstimatedDataRate; }

@@ -189,6 +189,24 @@ TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {
   for (std::size_t i = 0; i < again.size(); ++i) ASSERT_NEAR(again[i], mixed[from + i], 1e-4) << i;
 }
 
+// A sound segment stretched to twice its length plays at half speed: as long as its target
+// range, at half the pitch.
+TEST(AvCompositionRenderer, StretchedSoundPlaysSlower) {
+  const Asset_t clip(Movie("fade1.mp4"));  // a 440 Hz tone
+  MutableComposition_t composition;
+  MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::audio);
+  track->insertTimeRange(R(1, 1), clip, First(clip, MediaType_t::audio), gcTimeZero);
+  track->scaleTimeRange(R(0, 1), T(2));
+  AudioRenderer_t renderer(composition, nullptr, 48000, 1);
+  ASSERT_EQ(renderer.frameCount(), 96000);
+  std::vector<float> samples(96000);
+  ASSERT_EQ(renderer.Read(samples.data(), samples.size()), samples.size());
+  // Upward zero crossings over the middle second: the frequency.
+  int crossings = 0;
+  for (std::size_t i = 24001; i < 72000; ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
+  EXPECT_NEAR(crossings, 220, 2);
+}
+
 TEST(AvCompositionRenderer, LayersArePlacedTurnedFadedAndSlowed) {
   const Asset_t clip(Movie("fade1.mp4"));
   struct Case_t {

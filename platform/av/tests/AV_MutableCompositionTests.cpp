@@ -239,7 +239,6 @@ TEST(AvMutableComposition, BadEditsAreRefused) {
 }
 
 TEST(AvAudioMix, VolumesAtTimes) {
-  const MutableComposition_t composition;
   AudioMixInputParameters_t p(3);
   EXPECT_FLOAT_EQ(p.volumeAtTime(T(5)), 1.0f);  // nothing set: full volume
   // As a clip between two cross-fades sets them: in, hold, out; and a later set volume.
@@ -252,10 +251,8 @@ TEST(AvAudioMix, VolumesAtTimes) {
       {T(29, 4), 0.6f}, {T(8), 0.0f}, {T(19), 0.0f}, {T(20), 0.5f}, {T(99), 0.5f},
   };
   for (const auto& [time, volume] : expected) EXPECT_NEAR(p.volumeAtTime(time), volume, 1e-6) << GetSeconds(time);
-  VolumeRamp_t ramp;
-  ASSERT_TRUE(p.getVolumeRampForTime(T(15, 2), ramp));
-  EXPECT_TRUE(Eq(ramp.timeRange, R(7, 1)));
-  EXPECT_FALSE(p.getVolumeRampForTime(T(1), ramp));
+  ASSERT_EQ(p.volumeRamps().size(), 4u);
+  EXPECT_TRUE(Eq(p.volumeRamps()[2].timeRange, R(7, 1)));
 
   AudioMix_t mix;
   mix.inputParameters.push_back(std::make_shared<AudioMixInputParameters_t>(p));
