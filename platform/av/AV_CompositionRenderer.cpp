@@ -41,7 +41,7 @@ struct Source_t {
 // One layer of one frame: which source, at which time, how it is placed.
 struct LayerPlan_t {
   std::size_t source = 0;
-  double sourceSeconds = 0;
+  Time_t sourceTime = gcTimeZero;
   cg::AffineTransform_t transform;
   float opacity = 1;
 };
@@ -92,7 +92,7 @@ class Plan_t {
       const float opacity = layer->opacityAtTime(time);
       if (!(opacity > 0)) continue;
       const Time_t sourceTime = SourceTimeForTargetTime(segment->timeMapping, time);
-      layers.push_back(LayerPlan_t{FindSource(segment->source), GetSeconds(sourceTime), layer->transformAtTime(time),
+      layers.push_back(LayerPlan_t{FindSource(segment->source), sourceTime, layer->transformAtTime(time),
                                    std::min(opacity, 1.0f)});
     }
     return layers;
@@ -220,7 +220,7 @@ void CompositionRenderer_t::RenderFrame(Time_t time, cg::Image_t& frame) {
   std::vector<ffmpeg::LayerFrame_t> layers;
   kept.reserve(plans.size());
   for (const auto& layer : plans) {
-    kept.emplace_back(impl.decoders.For(layer.source).FrameAt(layer.sourceSeconds));
+    kept.emplace_back(impl.decoders.For(layer.source).FrameAt(layer.sourceTime));
     layers.push_back(ffmpeg::LayerFrame_t{kept.back().frame, layer.transform, layer.opacity});
   }
   impl.compositor.Composite(layers, frame);
@@ -282,7 +282,7 @@ struct CompositionFrameSource_t::Impl_t {
         Job_t job;
         job.index = index;
         for (const auto& layer : plan.LayersAt(time)) {
-          job.frames.emplace_back(decoders.For(layer.source).FrameAt(layer.sourceSeconds));
+          job.frames.emplace_back(decoders.For(layer.source).FrameAt(layer.sourceTime));
           job.layers.push_back(ffmpeg::LayerFrame_t{job.frames.back().frame, layer.transform, layer.opacity});
         }
         std::lock_guard<std::mutex> guard(lock);

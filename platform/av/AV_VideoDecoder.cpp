@@ -181,15 +181,19 @@ VideoDecoder_t::~VideoDecoder_t() = default;
 
 const std::string& VideoDecoder_t::Path() const { return mImpl->Name(); }
 
-const AVFrame* VideoDecoder_t::FrameAt(double seconds, double* frameStart) {
+const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
   Impl_t& impl = *mImpl;
+  if (!time.IsNumeric() || time.timescale <= 0) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::noFrame, "The movie has no picture at the time asked for", impl.Name());
+  }
+  // The time in the stream's units, rounded down.
   const AVRational base = impl.stream->time_base;
-  // The time in the stream's units, rounded down, with a hair of slack so that a time
-  // computed in seconds for a frame's exact start still finds that frame.
-  const double units = (seconds + 1e-7) * base.den / base.num;
+  const __int128 numerator = static_cast<__int128>(time.value) * base.den;
+  const __int128 denominator = static_cast<__int128>(time.timescale) * base.num;
+  __int128 quotient = numerator / denominator;
+  if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
   const auto target = static_cast<int64_t>(
-      std::clamp(std::floor(units), static_cast<double>(std::numeric_limits<int64_t>::min() / 2),
-                 static_cast<double>(std::numeric_limits<int64_t>::max() / 2)));
+      std::clamp<__int128>(quotient, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2));
 
   bool goOn = impl.hasCurrent && impl.currentPts <= target;
   if (goOn && !(impl.hasLookahead && impl.lookaheadPts > target) && !impl.finished) {
@@ -212,12 +216,14 @@ const AVFrame* VideoDecoder_t::FrameAt(double seconds, double* frameStart) {
     av_video_decoder::Fail(MediaError_t::Kind_t::damaged,
                            "The movie breaks off or cannot be decoded at the time asked for", impl.Name());
   }
-  const double shownSeconds = static_cast<double>(shownPts) * av_q2d(base);
-  if (impl.finished && !impl.hasLookahead && seconds - shownSeconds > 2 * impl.frameSeconds + 1e-9) {
+  const Time_t shownTime = Time_t::Make(shownPts * base.num, base.den);
+  // A movie whose data ends well before the time asked for is cut short.
+  if (impl.finished && !impl.hasLookahead &&
+      GetSeconds(time) - GetSeconds(shownTime) > 2 * impl.frameSeconds + 1e-9) {
     av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie breaks off before the time asked for",
                            impl.Name());
   }
-  if (frameStart != nullptr) *frameStart = shownSeconds;
+  if (frameStart != nullptr) *frameStart = shownTime;
   return shown;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "AV_Time.h"
+
 struct AVFrame;
 
 namespace av::ffmpeg {
@@ -21,12 +23,12 @@ class VideoDecoder_t {
   VideoDecoder_t(const VideoDecoder_t&) = delete;
   VideoDecoder_t& operator=(const VideoDecoder_t&) = delete;
 
-  // The frame shown at the time (seconds of the file's timeline): the last frame starting at
-  // or before it, or the first frame for a time before it. The frame stays valid until the
-  // next call; take a reference (av_frame_ref) to keep it. `frameStart` receives the
-  // frame's start in seconds. MediaError_t damaged when the file breaks off well before the
-  // time or cannot be decoded there.
-  const AVFrame* FrameAt(double seconds, double* frameStart = nullptr);
+  // The frame shown at the time (of the file's timeline, numeric): the last frame starting
+  // at or before it, or the first frame for a time before it. The frame stays valid until
+  // the next call; take a reference (av_frame_ref) to keep it. `frameStart` receives the
+  // frame's start. MediaError_t damaged when the file breaks off well before the time or
+  // cannot be decoded there.
+  const AVFrame* FrameAt(Time_t time, Time_t* frameStart = nullptr);
 
   const std::string& Path() const;
 
