@@ -169,8 +169,10 @@ class Decoders_t {
   std::list<std::pair<std::size_t, std::unique_ptr<ffmpeg::VideoDecoder_t>>> mOpen;
 };
 
+// A frame of another size is replaced; one of the right size, even over the caller's own
+// memory, is drawn into.
 void Resize(cg::Image_t& frame, int width, int height) {
-  if (frame.Width() != width || frame.Height() != height || frame.Borrowed()) frame = cg::Image_t(width, height);
+  if (frame.Width() != width || frame.Height() != height) frame = cg::Image_t(width, height);
 }
 
 // Frames of decoded pictures kept by reference until the frame is composited.

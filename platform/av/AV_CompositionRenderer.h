@@ -39,7 +39,8 @@ class CompositionRenderer_t {
   Time_t frameDuration() const;
   Time_t duration() const;
 
-  // The frame at the time, into `frame` (made the render size when it is not).
+  // The frame at the time, into `frame`: drawn into its pixels (which may be the caller's
+  // own memory) when it has the render size, else replaced by a new image of that size.
   // MediaError_t noFrame for a time that is not numeric or lies outside the composition;
   // the decoders' errors (unreadable, damaged) when a source cannot be read there.
   void RenderFrame(Time_t time, cg::Image_t& frame);

@@ -42,10 +42,11 @@ unsigned Weight(float opacity) {
   return static_cast<unsigned>(std::lround(clamped * 256.0f));
 }
 
-// An opaque source over the destination with weight w (0..256): each channel
-// (s * w + d * (256 - w)) / 256 rounded, two channels a multiplication (no carry: each
-// 16-bit lane holds at most 255 * 256 + 128).
-inline uint32_t MixOpaque(uint32_t s, uint32_t d, unsigned w) {
+// Each channel (s * w + d * (256 - w)) / 256 rounded, w of 0..256, two channels a
+// multiplication (no carry: each 16-bit lane holds at most 255 * 256 + 128). For an
+// opaque source this is the source over the destination at opacity w / 256; on
+// premultiplied pixels it is also their linear interpolation.
+inline uint32_t Lerp(uint32_t s, uint32_t d, unsigned w) {
   const unsigned v = 256 - w;
   const uint32_t rb = (((s & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * v + 0x00800080u) >> 8) & 0x00FF00FFu;
   const uint32_t ag = ((((s >> 8) & 0x00FF00FFu) * w + ((d >> 8) & 0x00FF00FFu) * v + 0x00800080u)) & 0xFF00FF00u;
@@ -168,7 +169,7 @@ struct FrameCompositor_t::Impl_t {
       if (weight == 256) {
         std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
       } else {
-        for (int x = 0; x < right - left; ++x) to[x] = MixOpaque(from[x], to[x], weight);
+        for (int x = 0; x < right - left; ++x) to[x] = Lerp(from[x], to[x], weight);
       }
     }
   }
@@ -211,16 +212,14 @@ struct FrameCompositor_t::Impl_t {
         const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
         const unsigned fu = static_cast<unsigned>(std::lround((u - u0) * 256));
         const unsigned fv = static_cast<unsigned>(std::lround((v - v0) * 256));
-        const uint32_t topMix = MixOpaqueAny(texel(u0 + 1, v0), texel(u0, v0), fu);
-        const uint32_t bottomMix = MixOpaqueAny(texel(u0 + 1, v0 + 1), texel(u0, v0 + 1), fu);
-        const uint32_t sample = MixOpaqueAny(bottomMix, topMix, fv);
-        row[x] = Over(MixOpaqueAny(sample, 0, weight), row[x]);
+        const uint32_t topMix = Lerp(texel(u0 + 1, v0), texel(u0, v0), fu);
+        const uint32_t bottomMix = Lerp(texel(u0 + 1, v0 + 1), texel(u0, v0 + 1), fu);
+        const uint32_t sample = Lerp(bottomMix, topMix, fv);
+        row[x] = Over(Lerp(sample, 0, weight), row[x]);
       }
     }
   }
 
-  // Interpolation between two premultiplied pixels (weight of the first 0..256).
-  static uint32_t MixOpaqueAny(uint32_t s, uint32_t d, unsigned w) { return av_frame_compositor::MixOpaque(s, d, w); }
 };
 
 FrameCompositor_t::FrameCompositor_t() : mImpl(std::make_unique<Impl_t>()) {}

@@ -366,6 +366,22 @@ TEST(AvCompositionRenderer, CompositionsThatCannotBeRenderedGiveClearErrors) {
   std::ofstream(spoiled, std::ios::trunc) << "no movie";
   CompositionRenderer_t broken(make(later, R(0, 3)), video);
   EXPECT_THROW(broken.RenderFrame(T(1), frame), MediaError_t);
+  // The frame source hands its threads' error to the reader.
+  CompositionFrameSource_t source(make(later, R(0, 3)), video, TimeRange_t::Make(gcTimeZero, T(3)));
+  Time_t time;
+  EXPECT_THROW(while (source.Next(frame, time)) {}, MediaError_t);
+}
+
+TEST(AvCompositionRenderer, FramesAreDrawnIntoTheCallersMemory) {
+  const CrossFade_t project;
+  CompositionRenderer_t renderer(project.composition, project.video);
+  std::vector<unsigned char> memory(std::size_t(kWidth) * 4 * kHeight, 0);
+  cg::Image_t wrapped = cg::Image_t::Wrap(memory.data(), kWidth, kHeight, kWidth * 4);
+  renderer.RenderFrame(T(1), wrapped);
+  EXPECT_EQ(wrapped.Data(), memory.data());
+  cg::Image_t owned;
+  renderer.RenderFrame(T(1), owned);
+  EXPECT_EQ(std::memcmp(owned.Data(), memory.data(), memory.size()), 0);
 }
 
 }  // namespace av_composition_renderer_tests
