@@ -50,6 +50,7 @@ Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
+Seeds_t AvRenderSeeds();
 Seeds_t HudComponentJsonSeeds();
 Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();

@@ -43,6 +43,7 @@ constexpr Maker_t kMakers[] = {
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
+    {"av_render", &tlx::fuzz::AvRenderSeeds},
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},

@@ -54,4 +54,7 @@ Seeds_t AvProbeSeeds() {
   return seeds;
 }
 
+// The renderer reads the same movies: pictures with and without sound, sound alone.
+Seeds_t AvRenderSeeds() { return AvProbeSeeds(); }
+
 }  // namespace tlx::fuzz

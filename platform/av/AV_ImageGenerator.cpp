@@ -12,7 +12,10 @@ extern "C" {
 #include <string>
 
 #include "AV_Asset.h"
-#include "AV_FFmpegInput.h"
+#include "AV_CompositionRenderer.h"
+#include "AV_MutableComposition.h"
+#include "AV_VideoComposition.h"
+#include "AV_VideoDecoder.h"
 #include "AV_MediaError.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
@@ -22,15 +25,8 @@ namespace av {
 
 namespace av_image_generator {
 
-// Decoding errors in a row after which a movie counts as damaged.
-constexpr int kMaxDecodeErrors = 32;
-
 [[noreturn]] void Fail(MediaError_t::Kind_t kind, const std::string& what, const std::string& name) {
   BASE_THROW(MediaError_t, kind, base::string::FromUtf8(what + ": " + name));
-}
-
-int64_t FramePts(const AVFrame* frame) {
-  return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
 }
 
 // The photo orientation (1 to 8, see CG_ImageOrientation.h) that shows a stored picture as
@@ -69,113 +65,14 @@ bool FullRange(const AVFrame* frame) {
 }  // namespace av_image_generator
 
 struct ImageGenerator_t::Impl_t {
-  std::unique_ptr<ffmpeg::Input_t> input;
-  AVStream* stream = nullptr;
-  int index = -1;
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* scratch = nullptr;
-  // The last frame decoded that starts at or before the previous request, and the first
-  // one after it: a later request can go on from there.
-  AVFrame* current = nullptr;
-  AVFrame* lookahead = nullptr;
-  int64_t currentPts = 0;
-  int64_t lookaheadPts = 0;
-  bool hasCurrent = false;
-  bool hasLookahead = false;
-  bool drained = false;   // the end of the file was reached and the decoder told so
-  bool finished = false;  // the decoder gave its last frame
+  std::unique_ptr<ffmpeg::VideoDecoder_t> decoder;
   SwsContext* scaler = nullptr;
   TimeRange_t range;
   cg::AffineTransform_t transform;
-  double frameSeconds = 1;  // a nominal frame's length (1 s when the rate is unknown)
 
-  ~Impl_t() {
-    sws_freeContext(scaler);
-    av_frame_free(&lookahead);
-    av_frame_free(&current);
-    av_frame_free(&scratch);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-  }
+  ~Impl_t() { sws_freeContext(scaler); }
 
-  const std::string& Name() const { return input->Name(); }
-
-  void Seek(int64_t target) {
-    int sought = av_seek_frame(input->Format(), index, target, AVSEEK_FLAG_BACKWARD);
-    if (sought < 0) sought = avformat_seek_file(input->Format(), index, std::numeric_limits<int64_t>::min(), target,
-                                                target, 0);
-    if (sought < 0) {
-      av_image_generator::Fail(MediaError_t::Kind_t::damaged,
-                               "The movie could not be read at the time asked for (" + ffmpeg::ErrorText(sought) + ")",
-                               Name());
-    }
-    avcodec_flush_buffers(codec);
-    hasCurrent = hasLookahead = drained = finished = false;
-  }
-
-  // Decodes until the frame after `target` is known or the movie ends.
-  void DecodeUntil(int64_t target) {
-    int errors = 0;
-    for (;;) {
-      if (hasLookahead) {
-        if (lookaheadPts > target) return;
-        std::swap(current, lookahead);
-        currentPts = lookaheadPts;
-        hasCurrent = true;
-        hasLookahead = false;
-        av_frame_unref(lookahead);
-        continue;
-      }
-      if (finished) return;
-      int result = avcodec_receive_frame(codec, scratch);
-      if (result == 0) {
-        errors = 0;
-        int64_t pts = av_image_generator::FramePts(scratch);
-        if (pts == AV_NOPTS_VALUE) pts = hasCurrent ? currentPts + 1 : target;
-        AVFrame* into = pts <= target ? current : lookahead;
-        av_frame_unref(into);
-        av_frame_move_ref(into, scratch);
-        if (pts <= target) {
-          currentPts = pts;
-          hasCurrent = true;
-        } else {
-          lookaheadPts = pts;
-          hasLookahead = true;
-        }
-        continue;
-      }
-      if (result == AVERROR_EOF) {
-        finished = true;
-        return;
-      }
-      if (result != AVERROR(EAGAIN)) {
-        if (++errors > av_image_generator::kMaxDecodeErrors) {
-          av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie's pictures could not be decoded", Name());
-        }
-        continue;
-      }
-      if (drained) {
-        finished = true;
-        return;
-      }
-      result = av_read_frame(input->Format(), packet);
-      if (result < 0) {
-        // The end of the data, or a file cut short: either way the decoder gives what it holds.
-        avcodec_send_packet(codec, nullptr);
-        drained = true;
-        continue;
-      }
-      if (packet->stream_index == index) {
-        result = avcodec_send_packet(codec, packet);
-        if (result < 0 && result != AVERROR(EAGAIN) && ++errors > av_image_generator::kMaxDecodeErrors) {
-          av_packet_unref(packet);
-          av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie's pictures could not be decoded", Name());
-        }
-      }
-      av_packet_unref(packet);
-    }
-  }
+  const std::string& Name() const { return decoder->Path(); }
 
   cg::Image_t Convert(const AVFrame* frame, cg::Size_t maximum, bool applyTransform) {
     const int width = frame->width;
@@ -223,94 +120,90 @@ ImageGenerator_t::ImageGenerator_t(const Asset_t& asset) : mImpl(std::make_uniqu
     av_image_generator::Fail(MediaError_t::Kind_t::unreadable, "Pictures are taken from movie files only", name);
   }
   Impl_t& impl = *mImpl;
-  impl.input = ffmpeg::Input_t::OpenFile(asset.path());
-  AVFormatContext* format = impl.input->Format();
   const AssetTrack_t& track = *video.front();
-  if (track.streamIndex < 0 || static_cast<unsigned>(track.streamIndex) >= format->nb_streams ||
-      format->streams[track.streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
-    av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie changed since it was read", name);
-  }
-  impl.index = track.streamIndex;
-  impl.stream = format->streams[impl.index];
+  impl.decoder = std::make_unique<ffmpeg::VideoDecoder_t>(asset.path(), track.streamIndex);
   impl.range = track.timeRange;
   impl.transform = track.preferredTransform;
-  if (track.nominalFrameRate > 0) impl.frameSeconds = 1.0 / track.nominalFrameRate;
-  // Only the video track's packets are wanted.
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    if (static_cast<int>(i) != impl.index) format->streams[i]->discard = AVDISCARD_ALL;
-  }
-
-  const AVCodec* decoder = avcodec_find_decoder(impl.stream->codecpar->codec_id);
-  if (decoder == nullptr) {
-    av_image_generator::Fail(MediaError_t::Kind_t::notAMovie, "The movie's picture format is not supported", name);
-  }
-  impl.codec = avcodec_alloc_context3(decoder);
-  if (impl.codec == nullptr) throw std::bad_alloc();
-  if (avcodec_parameters_to_context(impl.codec, impl.stream->codecpar) < 0) {
-    av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie's picture settings are broken", name);
-  }
-  impl.codec->pkt_timebase = impl.stream->time_base;
-  impl.codec->thread_count = 0;  // as many as the machine has cores
-  impl.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  const int opened = avcodec_open2(impl.codec, decoder, nullptr);
-  if (opened < 0) {
-    av_image_generator::Fail(MediaError_t::Kind_t::damaged,
-                             "The movie's pictures cannot be decoded (" + ffmpeg::ErrorText(opened) + ")", name);
-  }
-  impl.packet = av_packet_alloc();
-  impl.scratch = av_frame_alloc();
-  impl.current = av_frame_alloc();
-  impl.lookahead = av_frame_alloc();
-  if (impl.packet == nullptr || impl.scratch == nullptr || impl.current == nullptr || impl.lookahead == nullptr) {
-    throw std::bad_alloc();
-  }
 }
 
 ImageGenerator_t::~ImageGenerator_t() = default;
 
+// The renderer of a composition, made again at a smaller render size when a maximum size
+// asks for one (the layers' transforms scaled alike).
+struct ImageGenerator_t::CompositionImpl_t {
+  MutableComposition_t composition;
+  VideoComposition_t video;
+  std::unique_ptr<CompositionRenderer_t> renderer;
+  cg::Size_t renderedFor{-1, -1};
+
+  CompositionImpl_t(const MutableComposition_t& c, const VideoComposition_t& v) : composition(c), video(v) {
+    renderer = std::make_unique<CompositionRenderer_t>(composition, video);
+    renderedFor = cg::Size_t{0, 0};
+  }
+
+  CompositionRenderer_t& RendererFor(cg::Size_t maximum) {
+    if (maximum.width == renderedFor.width && maximum.height == renderedFor.height) return *renderer;
+    const cg::Size_t size = video.renderSize;
+    double scale = 1;
+    if (maximum.width > 0) scale = std::min(scale, maximum.width / size.width);
+    if (maximum.height > 0) scale = std::min(scale, maximum.height / size.height);
+    VideoComposition_t scaled = video;
+    const double width = std::max(1.0, std::round(size.width * scale));
+    const double height = std::max(1.0, std::round(size.height * scale));
+    const double sx = width / size.width, sy = height / size.height;
+    scaled.renderSize = cg::Size_t{width, height};
+    auto scaledTransform = [sx, sy](cg::AffineTransform_t t) {
+      return cg::AffineTransform_t{t.a * sx, t.b * sy, t.c * sx, t.d * sy, t.tx * sx, t.ty * sy};
+    };
+    for (VideoCompositionInstruction_t& instruction : scaled.instructions) {
+      for (VideoCompositionLayerInstruction_t& layer : instruction.layerInstructions) {
+        VideoCompositionLayerInstruction_t copy(layer.trackID());
+        for (const TransformAtTime_t& set : layer.transforms()) copy.setTransform(scaledTransform(set.transform), set.time);
+        for (const TransformRamp_t& ramp : layer.transformRamps()) {
+          copy.setTransformRamp(scaledTransform(ramp.start), scaledTransform(ramp.end), ramp.timeRange);
+        }
+        for (const OpacityRamp_t& ramp : layer.opacityRamps()) copy.setOpacityRamp(ramp.start, ramp.end, ramp.timeRange);
+        layer = std::move(copy);
+      }
+    }
+    renderer = std::make_unique<CompositionRenderer_t>(composition, scaled);
+    renderedFor = maximum;
+    return *renderer;
+  }
+};
+
+ImageGenerator_t::ImageGenerator_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition)
+    : mComposition(std::make_unique<CompositionImpl_t>(composition, videoComposition)) {}
+
+cg::Image_t ImageGenerator_t::copyCompositionImageAtTime(Time_t requestedTime, Time_t* actualTime) {
+  CompositionRenderer_t& renderer = mComposition->RendererFor(mMaximumSize);
+  const Time_t duration = renderer.duration();
+  if (!requestedTime.IsNumeric() || Compare(requestedTime, gcTimeZero) < 0 || Compare(requestedTime, duration) > 0) {
+    BASE_THROW(MediaError_t, MediaError_t::Kind_t::noFrame,
+               L"The composition has no picture at the time asked for");
+  }
+  // The start of the frame that holds the time; the end of the composition gives its last frame.
+  const Time_t step = renderer.frameDuration();
+  const double seconds = std::min(GetSeconds(requestedTime), GetSeconds(duration) - 1e-9);
+  const auto index = static_cast<int64_t>(std::floor(seconds / GetSeconds(step) + 1e-9));
+  Time_t shown = Time_t::Make(step.value * std::max<int64_t>(0, index), step.timescale);
+  if (Compare(shown, duration) >= 0) shown = Time_t::Make(step.value * std::max<int64_t>(0, index - 1), step.timescale);
+  cg::Image_t image;
+  renderer.RenderFrame(shown, image);
+  if (actualTime != nullptr) *actualTime = shown;
+  return image;
+}
+
 cg::Image_t ImageGenerator_t::copyCGImageAtTime(Time_t requestedTime, Time_t* actualTime) {
+  if (mComposition != nullptr) return copyCompositionImageAtTime(requestedTime, actualTime);
   Impl_t& impl = *mImpl;
   const std::string& name = impl.Name();
   if (!requestedTime.IsNumeric() || requestedTime.timescale <= 0 || Compare(requestedTime, impl.range.start) < 0 ||
       Compare(requestedTime, GetEnd(impl.range)) > 0) {
     av_image_generator::Fail(MediaError_t::Kind_t::noFrame, "The movie has no picture at the time asked for", name);
   }
-  // The requested time in the stream's units, rounded down.
-  const AVRational base = impl.stream->time_base;
-  const __int128 numerator = static_cast<__int128>(requestedTime.value) * base.den;
-  const __int128 denominator = static_cast<__int128>(requestedTime.timescale) * base.num;
-  __int128 quotient = numerator / denominator;
-  if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
-  const auto target = static_cast<int64_t>(
-      std::clamp<__int128>(quotient, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2));
-
-  bool goOn = impl.hasCurrent && impl.currentPts <= target;
-  if (goOn && !(impl.hasLookahead && impl.lookaheadPts > target) && !impl.finished) {
-    // Going on decodes from the current frame; a seek is cheaper when a key frame lies between.
-    const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(impl.stream, target, AVSEEK_FLAG_BACKWARD);
-    goOn = key == nullptr || key->timestamp <= impl.currentPts;
-  }
-  if (!goOn) impl.Seek(target);
-  impl.DecodeUntil(target);
-
-  const AVFrame* shown = nullptr;
-  int64_t shownPts = 0;
-  if (impl.hasCurrent) {
-    shown = impl.current;
-    shownPts = impl.currentPts;
-  } else if (impl.hasLookahead) {
-    shown = impl.lookahead;
-    shownPts = impl.lookaheadPts;
-  } else {
-    av_image_generator::Fail(MediaError_t::Kind_t::damaged,
-                             "The movie breaks off or cannot be decoded at the time asked for", name);
-  }
-  const Time_t shownTime = Time_t::Make(shownPts * base.num, base.den);
-  // A movie whose data ends well before the time asked for is cut short.
-  if (impl.finished && !impl.hasLookahead &&
-      GetSeconds(requestedTime) - GetSeconds(shownTime) > 2 * impl.frameSeconds + 1e-9) {
-    av_image_generator::Fail(MediaError_t::Kind_t::damaged, "The movie breaks off before the time asked for", name);
-  }
+  Time_t shownTime;
+  const AVFrame* shown = impl.decoder->FrameAt(requestedTime, &shownTime);
   cg::Image_t image = impl.Convert(shown, mMaximumSize, mAppliesPreferredTrackTransform);
   if (actualTime != nullptr) *actualTime = shownTime;
   return image;

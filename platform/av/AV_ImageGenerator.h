@@ -3,7 +3,8 @@
 // image of the drawing layer, optionally scaled down and turned as the movie's display
 // matrix says. The generator opens the movie file once and keeps it and its decoder open
 // until it goes, so that a run of requests in time order decodes the movie only once.
-// Not for use by two threads at once.
+// Given a composition and a video composition instead of a movie, the generator gives the
+// composition's rendered frames. Not for use by two threads at once.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,9 @@ class Image_t;
 namespace av {
 
 class Asset_t;
+class MutableComposition_t;
+struct VideoComposition_t;
+class CompositionRenderer_t;
 
 class ImageGenerator_t {
  public:
@@ -26,6 +30,12 @@ class ImageGenerator_t {
   // notAMovie or damaged when the file cannot be opened again, or the picture's codec is
   // unknown.
   explicit ImageGenerator_t(const Asset_t& asset);
+  // The frames of the composition rendered through the video composition (both copied): a
+  // picture of the render size (scaled down to the maximum size), the actual time being the
+  // start of the frame that holds the requested time; the layers' transforms place the
+  // pictures, so the preferred-transform setting plays no part. Errors of
+  // CompositionRenderer_t.
+  ImageGenerator_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition);
   ~ImageGenerator_t();
   ImageGenerator_t(const ImageGenerator_t&) = delete;
   ImageGenerator_t& operator=(const ImageGenerator_t&) = delete;
@@ -47,7 +57,11 @@ class ImageGenerator_t {
 
  private:
   struct Impl_t;
+  struct CompositionImpl_t;
+  cg::Image_t copyCompositionImageAtTime(Time_t requestedTime, Time_t* actualTime);
+
   std::unique_ptr<Impl_t> mImpl;
+  std::unique_ptr<CompositionImpl_t> mComposition;
   cg::Size_t mMaximumSize;
   bool mAppliesPreferredTrackTransform = false;
 };

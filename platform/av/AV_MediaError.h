@@ -17,6 +17,7 @@ class MediaError_t : public base::except::Exception_t {
     damaged,       // a movie file that is cut short or broken
     noVideoTrack,  // a picture was asked of a movie without pictures
     noFrame,       // no picture at the time asked for
+    invalidComposition,  // a composition edit or render asked for something its data cannot give
   };
   MediaError_t(const char* file, uint16_t line, Kind_t kind, const std::wstring& message);
   Kind_t Kind() const { return mKind; }

@@ -11,6 +11,7 @@
 #include "AV_Time.h"
 #include "AV_TimeRange.h"
 #include "CG_AffineTransform.h"
+#include "CG_Geometry.h"
 
 namespace av {
 
@@ -53,6 +54,13 @@ class VideoCompositionLayerInstruction_t {
   const std::vector<TransformRamp_t>& transformRamps() const { return mTransformRamps; }
   const std::vector<OpacityRamp_t>& opacityRamps() const { return mOpacityRamps; }
 
+  // The transform at a time: the last transform set or ramp starting at or before it, a
+  // ramp interpolated linearly (each coefficient) inside its range and holding its end
+  // after; the identity before the first.
+  cg::AffineTransform_t transformAtTime(Time_t time) const;
+  // The opacity at a time in the same way; 1 before the first ramp.
+  float opacityAtTime(Time_t time) const;
+
  private:
   int32_t mTrackID;
   std::vector<TransformAtTime_t> mTransforms;
@@ -64,6 +72,18 @@ struct VideoCompositionInstruction_t {
   TimeRange_t timeRange = gcTimeRangeInvalid;
   // Top layer first.
   std::vector<VideoCompositionLayerInstruction_t> layerInstructions;
+};
+
+// How a composition's pictures are rendered: one frame every frame duration, of the render
+// size, each made by the instruction whose range holds the frame's time (black where none
+// does).
+struct VideoComposition_t {
+  Time_t frameDuration = Time_t::Make(1, 30);
+  cg::Size_t renderSize;
+  std::vector<VideoCompositionInstruction_t> instructions;
+
+  // The instruction whose range holds the time, nullptr when none does.
+  const VideoCompositionInstruction_t* instructionForTime(Time_t time) const;
 };
 
 }  // namespace av

@@ -23,6 +23,9 @@ struct MovieSpec_t {
   bool bFrames = false;    // pictures stored out of display order
   bool fastStart = false;  // the movie's index before its data
   int keyInterval = 12;
+  std::string videoFilter;  // applied to the test pattern ("hflip", "vflip")
+  int frequency = 440;      // of the tone
+  int crf = 30;             // the picture quality (lower is better)
 };
 
 // Writes the movie (an MP4 file, or M4A for sound only); false when ffmpeg failed.
@@ -31,15 +34,17 @@ inline bool MakeMovie(const MovieSpec_t& spec, const std::string& path) {
   if (spec.video) {
     command.insert(command.end(), {"-f", "lavfi", "-i",
                                    "testsrc2=size=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                                       ":rate=" + spec.rate + ":duration=" + spec.seconds});
+                                       ":rate=" + spec.rate + ":duration=" + spec.seconds +
+                                       (spec.videoFilter.empty() ? "" : "," + spec.videoFilter)});
   }
   if (spec.audio) {
     command.insert(command.end(),
-                   {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + spec.seconds});
+                   {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(spec.frequency) +
+                                                            ":sample_rate=48000:duration=" + spec.seconds});
   }
   if (spec.video) {
     command.insert(command.end(), {"-c:v", "libx264", "-preset", spec.bFrames ? "superfast" : "ultrafast", "-crf",
-                                   "30", "-g", std::to_string(spec.keyInterval), "-pix_fmt", "yuv420p"});
+                                   std::to_string(spec.crf), "-g", std::to_string(spec.keyInterval), "-pix_fmt", "yuv420p"});
   }
   if (spec.audio) command.insert(command.end(), {"-c:a", "aac", "-b:a", "48k"});
   std::vector<std::string> metadata;

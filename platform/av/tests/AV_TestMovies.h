@@ -51,6 +51,14 @@ inline const std::map<std::string, MovieSpec_t>& Specs() {
     m = {};
     m.video = false, m.audio = true;
     s["sound.m4a"] = m;
+    // Three clips for cross-fades: small, 3 s each, each with its own picture and tone.
+    m = {};
+    m.width = 320, m.height = 240, m.seconds = "3", m.audio = true, m.crf = 18;
+    s["fade1.mp4"] = m;
+    m.videoFilter = "hflip", m.frequency = 660;
+    s["fade2.mp4"] = m;
+    m.videoFilter = "vflip", m.frequency = 880;
+    s["fade3.mp4"] = m;
     return s;
   }();
   return specs;

@@ -1,0 +1,109 @@
+// Rendering every frame of a 20 s 1080p30 composition of three clips (7, 7 and 8 s of
+// H.264 made by ffmpeg from its test sources) with 1 s cross-fades between them, without
+// encoding: 600 frames, 660 decoded. The reference, in the same run, is ffmpeg decoding
+// the same three clips one after the other (`ffmpeg -i clip -f null -`, 660 frames, with
+// its own frame threads); the figure that counts is reference time / render time.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AV_Asset.h"
+#include "AV_CompositionRenderer.h"
+#include "AV_MovieFixtures.h"
+#include "AV_MutableComposition.h"
+#include "AV_VideoComposition.h"
+#include "CG_Image.h"
+#include "TLX_Spawn.h"
+
+namespace av_composition_render_bench {
+
+const std::vector<std::string>& Clips() {
+  static const std::vector<std::string> clips = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "av-render-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+    std::vector<std::string> made;
+    const char* lengths[] = {"7", "7", "8"};
+    const char* filters[] = {"", "hflip", "vflip"};
+    for (int i = 0; i < 3; ++i) {
+      av_movie_fixtures::MovieSpec_t spec;
+      spec.width = 1920, spec.height = 1080, spec.rate = "30", spec.seconds = lengths[i];
+      spec.videoFilter = filters[i], spec.keyInterval = 30, spec.crf = 23;
+      made.push_back(pattern + "/clip" + std::to_string(i) + ".mp4");
+      if (!av_movie_fixtures::MakeMovie(spec, made.back())) throw std::runtime_error("ffmpeg failed");
+    }
+    return made;
+  }();
+  return clips;
+}
+
+struct Project_t {
+  std::vector<av::Asset_t> assets;
+  av::MutableComposition_t composition;
+  av::VideoComposition_t video;
+
+  Project_t() {
+    for (const std::string& clip : Clips()) assets.emplace_back(clip);
+    av::MutableCompositionTrack_t* tracks[2] = {composition.addMutableTrackWithMediaType(av::MediaType_t::video),
+                                                composition.addMutableTrackWithMediaType(av::MediaType_t::video)};
+    const av::Time_t second = av::Time_t::Make(1, 1);
+    std::vector<av::TimeRange_t> placed;
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+      const av::AssetTrack_t& source = *assets[i].tracksWithMediaType(av::MediaType_t::video).front();
+      const av::Time_t at = i == 0 ? av::gcTimeZero : av::Subtract(composition.duration(), second);
+      tracks[i % 2]->insertTimeRange(av::TimeRange_t::Make(av::gcTimeZero, assets[i].duration()), assets[i], source, at);
+      placed.push_back(av::TimeRange_t::Make(at, assets[i].duration()));
+    }
+    video.renderSize = cg::Size_t{1920, 1080};
+    video.frameDuration = av::Time_t::Make(1, 30);
+    av::Time_t start = av::gcTimeZero;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      const av::Time_t passEnd = i + 1 < placed.size() ? placed[i + 1].start : av::GetEnd(placed[i]);
+      av::VideoCompositionLayerInstruction_t alone(tracks[i % 2]->trackID());
+      video.instructions.push_back({av::TimeRange_t::FromTimeToTime(start, passEnd), {alone}});
+      if (i + 1 < placed.size()) {
+        av::VideoCompositionLayerInstruction_t fading(tracks[i % 2]->trackID());
+        const av::TimeRange_t fade = av::TimeRange_t::Make(passEnd, second);
+        fading.setOpacityRamp(1, 0, fade);
+        video.instructions.push_back({fade, {fading, av::VideoCompositionLayerInstruction_t(tracks[(i + 1) % 2]->trackID())}});
+        start = av::GetEnd(fade);
+      }
+    }
+  }
+};
+
+void BM_RenderCrossFades1080p(benchmark::State& state) {
+  const Project_t project;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    av::CompositionFrameSource_t source(project.composition, project.video,
+                                        av::TimeRange_t::Make(av::gcTimeZero, project.composition.duration()));
+    cg::Image_t frame;
+    av::Time_t time;
+    while (source.Next(frame, time)) {
+      benchmark::DoNotOptimize(frame.Data());
+      ++frames;
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderCrossFades1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FfmpegDecodeClips1080p(benchmark::State& state) {
+  Clips();
+  for (auto _ : state) {
+    for (const std::string& clip : Clips()) {
+      if (tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-i", clip, "-f", "null", "-"}) != 0) {
+        state.SkipWithError("ffmpeg failed");
+      }
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(660.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FfmpegDecodeClips1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace av_composition_render_bench

@@ -1,0 +1,400 @@
+#include "AV_CompositionRenderer.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "AV_FrameCompositor.h"
+#include "AV_MediaError.h"
+#include "AV_MutableComposition.h"
+#include "AV_VideoComposition.h"
+#include "AV_VideoDecoder.h"
+#include "BASE_Utf.h"
+#include "CG_Image.h"
+
+namespace av {
+
+namespace av_composition_renderer {
+
+// Decoders kept open at once; a project of many clips opens each again when it comes back.
+constexpr std::size_t kMaxOpenDecoders = 6;
+
+[[noreturn]] void Fail(MediaError_t::Kind_t kind, const std::string& what) {
+  BASE_THROW(MediaError_t, kind, base::string::FromUtf8(what));
+}
+
+struct Source_t {
+  std::string path;
+  int streamIndex = -1;
+};
+
+// One layer of one frame: which source, at which time, how it is placed.
+struct LayerPlan_t {
+  std::size_t source = 0;
+  Time_t sourceTime = gcTimeZero;
+  cg::AffineTransform_t transform;
+  float opacity = 1;
+};
+
+// What the composition says about each frame, checked once.
+class Plan_t {
+ public:
+  Plan_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition)
+      : mComposition(composition), mVideo(videoComposition) {
+    const cg::Size_t size = mVideo.renderSize;
+    if (!(size.width >= 1 && size.height >= 1 && size.width <= cg::Image_t::MaxDimension &&
+          size.height <= cg::Image_t::MaxDimension)) {
+      Fail(MediaError_t::Kind_t::invalidComposition, "The render size is not a picture size");
+    }
+    mWidth = static_cast<int>(std::lround(size.width));
+    mHeight = static_cast<int>(std::lround(size.height));
+    if (!mVideo.frameDuration.IsNumeric() || Compare(mVideo.frameDuration, gcTimeZero) <= 0) {
+      Fail(MediaError_t::Kind_t::invalidComposition, "The frame duration is not a positive time");
+    }
+    mDuration = mComposition.duration();
+    if (Compare(mDuration, gcTimeZero) <= 0) Fail(MediaError_t::Kind_t::invalidComposition, "The composition is empty");
+    for (const MutableCompositionTrack_t* track : mComposition.tracksWithMediaType(MediaType_t::video)) {
+      for (const CompositionTrackSegment_t& segment : track->segments()) {
+        if (segment.isEmpty()) continue;
+        CheckSegment(segment);
+        SourceIndex(segment.source);
+      }
+    }
+  }
+
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  const VideoComposition_t& Video() const { return mVideo; }
+  Time_t Duration() const { return mDuration; }
+  const Source_t& Source(std::size_t index) const { return mSources[index]; }
+
+  // The layers at the time, bottom first.
+  std::vector<LayerPlan_t> LayersAt(Time_t time) const {
+    std::vector<LayerPlan_t> layers;
+    const VideoCompositionInstruction_t* instruction = mVideo.instructionForTime(time);
+    if (instruction == nullptr) return layers;
+    for (auto layer = instruction->layerInstructions.rbegin(); layer != instruction->layerInstructions.rend();
+         ++layer) {
+      const MutableCompositionTrack_t* track = mComposition.trackWithTrackID(layer->trackID());
+      if (track == nullptr || track->mediaType() != MediaType_t::video) continue;
+      const CompositionTrackSegment_t* segment = track->segmentForTrackTime(time);
+      if (segment == nullptr || segment->isEmpty()) continue;
+      const float opacity = layer->opacityAtTime(time);
+      if (!(opacity > 0)) continue;
+      const Time_t sourceTime = SourceTimeForTargetTime(segment->timeMapping, time);
+      layers.push_back(LayerPlan_t{FindSource(segment->source), sourceTime, layer->transformAtTime(time),
+                                   std::min(opacity, 1.0f)});
+    }
+    return layers;
+  }
+
+  void CheckTime(Time_t time) const {
+    if (!time.IsNumeric() || Compare(time, gcTimeZero) < 0 || Compare(time, mDuration) >= 0) {
+      Fail(MediaError_t::Kind_t::noFrame, "The composition has no frame at the time asked for");
+    }
+  }
+
+ private:
+  // A segment may reach past its source by two frames (a movie's video often ends a frame
+  // before its sound), not further.
+  static void CheckSegment(const CompositionTrackSegment_t& segment) {
+    const TimeRange_t source = segment.timeMapping.source;
+    const TimeRange_t media = segment.source.trackTimeRange;
+    const double frame = segment.source.nominalFrameRate > 0 ? 1.0 / segment.source.nominalFrameRate : 1.0 / 30;
+    const double slack = 2 * frame + 1e-6;
+    const double start = GetSeconds(source.start), end = GetSeconds(GetEnd(source));
+    const double mediaStart = GetSeconds(media.start), mediaEnd = GetSeconds(GetEnd(media));
+    if (!(start >= mediaStart - slack && end <= mediaEnd + slack && start < mediaEnd)) {
+      Fail(MediaError_t::Kind_t::invalidComposition,
+           "A segment of the composition lies outside its source's pictures: " + segment.source.path);
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(segment.source.path), error)) {
+      Fail(MediaError_t::Kind_t::unreadable, "The movie file does not exist or is not a file: " + segment.source.path);
+    }
+  }
+
+  std::size_t FindSource(const SegmentSource_t& source) const {
+    for (std::size_t i = 0; i < mSources.size(); ++i) {
+      if (mSources[i].path == source.path && mSources[i].streamIndex == source.streamIndex) return i;
+    }
+    return 0;  // every media segment's source was listed when the plan was made
+  }
+  void SourceIndex(const SegmentSource_t& source) {
+    for (const Source_t& known : mSources) {
+      if (known.path == source.path && known.streamIndex == source.streamIndex) return;
+    }
+    mSources.push_back(Source_t{source.path, source.streamIndex});
+  }
+
+  MutableComposition_t mComposition;
+  VideoComposition_t mVideo;
+  std::vector<Source_t> mSources;
+  Time_t mDuration = gcTimeZero;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+// The open decoders, the least recently used closed first.
+class Decoders_t {
+ public:
+  explicit Decoders_t(const Plan_t& plan) : mPlan(plan) {}
+
+  ffmpeg::VideoDecoder_t& For(std::size_t source) {
+    for (auto entry = mOpen.begin(); entry != mOpen.end(); ++entry) {
+      if (entry->first == source) {
+        mOpen.splice(mOpen.begin(), mOpen, entry);
+        return *mOpen.front().second;
+      }
+    }
+    const Source_t& s = mPlan.Source(source);
+    auto decoder = std::make_unique<ffmpeg::VideoDecoder_t>(s.path, s.streamIndex);
+    if (mOpen.size() >= kMaxOpenDecoders) mOpen.pop_back();
+    mOpen.emplace_front(source, std::move(decoder));
+    return *mOpen.front().second;
+  }
+
+ private:
+  const Plan_t& mPlan;
+  std::list<std::pair<std::size_t, std::unique_ptr<ffmpeg::VideoDecoder_t>>> mOpen;
+};
+
+// A frame of another size is replaced; one of the right size, even over the caller's own
+// memory, is drawn into.
+void Resize(cg::Image_t& frame, int width, int height) {
+  if (frame.Width() != width || frame.Height() != height) frame = cg::Image_t(width, height);
+}
+
+// Frames of decoded pictures kept by reference until the frame is composited.
+struct OwnedFrame_t {
+  AVFrame* frame = nullptr;
+  explicit OwnedFrame_t(const AVFrame* from) : frame(av_frame_clone(from)) {
+    if (frame == nullptr) throw std::bad_alloc();
+  }
+  OwnedFrame_t(OwnedFrame_t&& other) noexcept : frame(std::exchange(other.frame, nullptr)) {}
+  OwnedFrame_t& operator=(OwnedFrame_t&&) = delete;
+  ~OwnedFrame_t() { av_frame_free(&frame); }
+};
+
+}  // namespace av_composition_renderer
+
+// ---- single frames ----
+
+struct CompositionRenderer_t::Impl_t {
+  av_composition_renderer::Plan_t plan;
+  av_composition_renderer::Decoders_t decoders;
+  ffmpeg::FrameCompositor_t compositor;
+
+  Impl_t(const MutableComposition_t& composition, const VideoComposition_t& video)
+      : plan(composition, video), decoders(plan) {}
+};
+
+CompositionRenderer_t::CompositionRenderer_t(const MutableComposition_t& composition,
+                                             const VideoComposition_t& videoComposition)
+    : mImpl(std::make_unique<Impl_t>(composition, videoComposition)) {}
+
+CompositionRenderer_t::~CompositionRenderer_t() = default;
+
+cg::Size_t CompositionRenderer_t::renderSize() const {
+  return cg::Size_t{double(mImpl->plan.Width()), double(mImpl->plan.Height())};
+}
+Time_t CompositionRenderer_t::frameDuration() const { return mImpl->plan.Video().frameDuration; }
+Time_t CompositionRenderer_t::duration() const { return mImpl->plan.Duration(); }
+
+void CompositionRenderer_t::RenderFrame(Time_t time, cg::Image_t& frame) {
+  Impl_t& impl = *mImpl;
+  impl.plan.CheckTime(time);
+  av_composition_renderer::Resize(frame, impl.plan.Width(), impl.plan.Height());
+  const std::vector<av_composition_renderer::LayerPlan_t> plans = impl.plan.LayersAt(time);
+  // Decoders are asked in layer order; a layer's picture stays valid until its decoder is
+  // asked again, so two layers of one source keep a reference each.
+  std::vector<av_composition_renderer::OwnedFrame_t> kept;
+  std::vector<ffmpeg::LayerFrame_t> layers;
+  kept.reserve(plans.size());
+  for (const auto& layer : plans) {
+    kept.emplace_back(impl.decoders.For(layer.source).FrameAt(layer.sourceTime));
+    layers.push_back(ffmpeg::LayerFrame_t{kept.back().frame, layer.transform, layer.opacity});
+  }
+  impl.compositor.Composite(layers, frame);
+}
+
+// ---- every frame of a range ----
+
+struct CompositionFrameSource_t::Impl_t {
+  struct Job_t {
+    std::size_t index = 0;
+    std::vector<av_composition_renderer::OwnedFrame_t> frames;
+    std::vector<ffmpeg::LayerFrame_t> layers;
+  };
+
+  av_composition_renderer::Plan_t plan;
+  Time_t start;
+  std::size_t count = 0;
+  std::size_t depth = 0;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool cancelled = false;
+  std::exception_ptr error;
+  std::list<Job_t> jobs;                       // decoded, waiting for a worker
+  std::map<std::size_t, cg::Image_t> done;     // composited, waiting for the reader
+  std::vector<cg::Image_t> spare;              // frames handed back by the reader
+  std::size_t nextToRead = 0;
+  std::size_t decodedUpTo = 0;                 // jobs made so far
+
+  std::thread decoder;
+  std::vector<std::thread> workers;
+
+  Impl_t(const MutableComposition_t& composition, const VideoComposition_t& video)
+      : plan(composition, video) {}
+
+  Time_t TimeOf(std::size_t index) const {
+    const Time_t step = plan.Video().frameDuration;
+    return Add(start, Time_t::Make(step.value * static_cast<int64_t>(index), step.timescale));
+  }
+
+  void Fail(std::exception_ptr e) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!error) error = e;
+    cancelled = true;
+    changed.notify_all();
+  }
+
+  void Decode() {
+    try {
+      av_composition_renderer::Decoders_t decoders(plan);
+      for (std::size_t index = 0; index < count; ++index) {
+        {
+          std::unique_lock<std::mutex> guard(lock);
+          // Bounded: no more than `depth` frames between the reader and the decoder.
+          changed.wait(guard, [&] { return cancelled || index < nextToRead + depth; });
+          if (cancelled) return;
+        }
+        const Time_t time = TimeOf(index);
+        Job_t job;
+        job.index = index;
+        for (const auto& layer : plan.LayersAt(time)) {
+          job.frames.emplace_back(decoders.For(layer.source).FrameAt(layer.sourceTime));
+          job.layers.push_back(ffmpeg::LayerFrame_t{job.frames.back().frame, layer.transform, layer.opacity});
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        jobs.push_back(std::move(job));
+        decodedUpTo = index + 1;
+        changed.notify_all();
+      }
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+  }
+
+  void Work() {
+    try {
+      ffmpeg::FrameCompositor_t compositor;
+      for (;;) {
+        Job_t job;
+        cg::Image_t frame;
+        {
+          std::unique_lock<std::mutex> guard(lock);
+          changed.wait(guard, [&] { return cancelled || !jobs.empty() || decodedUpTo == count; });
+          if (cancelled || jobs.empty()) return;
+          job = std::move(jobs.front());
+          jobs.pop_front();
+          if (!spare.empty()) {
+            frame = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
+        av_composition_renderer::Resize(frame, plan.Width(), plan.Height());
+        compositor.Composite(job.layers, frame);
+        const std::size_t index = job.index;
+        job = Job_t{};  // the decoded pictures go back to their decoders' pools at once
+        std::lock_guard<std::mutex> guard(lock);
+        done.emplace(index, std::move(frame));
+        changed.notify_all();
+      }
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      cancelled = true;
+      changed.notify_all();
+    }
+    if (decoder.joinable()) decoder.join();
+    for (std::thread& worker : workers) {
+      if (worker.joinable()) worker.join();
+    }
+  }
+};
+
+CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& composition,
+                                                   const VideoComposition_t& videoComposition, TimeRange_t range,
+                                                   int workers, int depth)
+    : mImpl(std::make_unique<Impl_t>(composition, videoComposition)) {
+  Impl_t& impl = *mImpl;
+  if (!range.IsValid() || !range.start.IsNumeric() || !range.duration.IsNumeric() ||
+      Compare(range.start, gcTimeZero) < 0) {
+    av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render is not a time range");
+  }
+  const Time_t end = Minimum(GetEnd(range), impl.plan.Duration());
+  impl.start = range.start;
+  const double frames = (GetSeconds(end) - GetSeconds(range.start)) / GetSeconds(impl.plan.Video().frameDuration);
+  // Frames start before the end: a whole number of frames that is a hair too large
+  // (rounding of the seconds) counts as that number.
+  impl.count = frames > 0 ? static_cast<std::size_t>(std::ceil(frames - 1e-9)) : 0;
+  if (impl.count == 0) {
+    av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render holds no frame");
+  }
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int workerCount = workers > 0 ? workers : static_cast<int>(std::max(1u, cores / 2));
+  impl.depth = static_cast<std::size_t>(depth > 0 ? depth : 2 * workerCount);
+  impl.decoder = std::thread([&impl] { impl.Decode(); });
+  for (int i = 0; i < workerCount; ++i) impl.workers.emplace_back([&impl] { impl.Work(); });
+}
+
+CompositionFrameSource_t::~CompositionFrameSource_t() { mImpl->Stop(); }
+
+std::size_t CompositionFrameSource_t::frameCount() const { return mImpl->count; }
+
+bool CompositionFrameSource_t::Next(cg::Image_t& frame, Time_t& time) {
+  Impl_t& impl = *mImpl;
+  std::unique_lock<std::mutex> guard(impl.lock);
+  if (frame.Width() == impl.plan.Width() && frame.Height() == impl.plan.Height() && !frame.Borrowed()) {
+    impl.spare.push_back(std::move(frame));
+    frame = cg::Image_t();
+  }
+  impl.changed.wait(guard, [&] {
+    return impl.cancelled || impl.nextToRead >= impl.count || impl.done.count(impl.nextToRead) != 0;
+  });
+  if (impl.error) std::rethrow_exception(impl.error);
+  if (impl.cancelled || impl.nextToRead >= impl.count) return false;
+  auto found = impl.done.find(impl.nextToRead);
+  frame = std::move(found->second);
+  impl.done.erase(found);
+  time = impl.TimeOf(impl.nextToRead);
+  ++impl.nextToRead;
+  impl.changed.notify_all();
+  return true;
+}
+
+void CompositionFrameSource_t::Cancel() {
+  Impl_t& impl = *mImpl;
+  std::lock_guard<std::mutex> guard(impl.lock);
+  impl.cancelled = true;
+  impl.changed.notify_all();
+}
+
+}  // namespace av

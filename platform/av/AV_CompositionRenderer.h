@@ -1,0 +1,81 @@
+// Rendering a composition's pictures through a video composition: for a movie time, each
+// layer of the instruction that holds the time shows the frame of its track's segment there
+// (rate scaling included), placed by the layer's transform (y down) and faded by its
+// opacity, over black, in a premultiplied ARGB32 frame of the render size.
+//
+// CompositionRenderer_t renders single frames on the calling thread (frame capture,
+// thumbnails, the image generator). CompositionFrameSource_t renders every frame of a time
+// range in order on threads of its own: one thread decodes the frames that frame n + 1
+// needs while workers composite frames n, n - 1, ..., with bounded queues between them.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "AV_Time.h"
+#include "AV_TimeRange.h"
+#include "CG_Geometry.h"
+
+namespace cg {
+class Image_t;
+}
+
+namespace av {
+
+class MutableComposition_t;
+struct VideoComposition_t;
+
+class CompositionRenderer_t {
+ public:
+  // Takes copies of both. MediaError_t invalidComposition: an empty composition, a render
+  // size or frame duration that is not positive, a segment whose source range lies outside
+  // its source track (beyond two frames of slack); unreadable when a source file is missing.
+  CompositionRenderer_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition);
+  ~CompositionRenderer_t();
+  CompositionRenderer_t(const CompositionRenderer_t&) = delete;
+  CompositionRenderer_t& operator=(const CompositionRenderer_t&) = delete;
+
+  cg::Size_t renderSize() const;
+  Time_t frameDuration() const;
+  Time_t duration() const;
+
+  // The frame at the time, into `frame`: drawn into its pixels (which may be the caller's
+  // own memory) when it has the render size, else replaced by a new image of that size.
+  // MediaError_t noFrame for a time that is not numeric or lies outside the composition;
+  // the decoders' errors (unreadable, damaged) when a source cannot be read there.
+  void RenderFrame(Time_t time, cg::Image_t& frame);
+
+ private:
+  struct Impl_t;
+  std::unique_ptr<Impl_t> mImpl;
+};
+
+class CompositionFrameSource_t {
+ public:
+  // Starts rendering the frames at range.start, range.start + frameDuration, ... before the
+  // range's end (clipped to the composition). `workers` compositing threads (0: about half
+  // the cores); `depth` frames at most are decoded or rendered ahead of the reader
+  // (0: twice the workers). Errors as for CompositionRenderer_t, and invalidComposition for
+  // a range that is not numeric or holds no frame.
+  CompositionFrameSource_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition,
+                           TimeRange_t range, int workers = 0, int depth = 0);
+  // Cancels and waits for the threads.
+  ~CompositionFrameSource_t();
+  CompositionFrameSource_t(const CompositionFrameSource_t&) = delete;
+  CompositionFrameSource_t& operator=(const CompositionFrameSource_t&) = delete;
+
+  // The number of frames the range gives.
+  std::size_t frameCount() const;
+  // The next frame in time order into `frame` and its time into `time`; false after the
+  // last one or after Cancel. A frame passed in of the render size is reused for a later
+  // frame. Rethrows the first error of the rendering threads.
+  bool Next(cg::Image_t& frame, Time_t& time);
+  // Stops the threads soon; Next gives false from then on. Safe from any thread.
+  void Cancel();
+
+ private:
+  struct Impl_t;
+  std::unique_ptr<Impl_t> mImpl;
+};
+
+}  // namespace av

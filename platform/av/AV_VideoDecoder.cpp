@@ -1,0 +1,230 @@
+#include "AV_VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "AV_FFmpegInput.h"
+#include "AV_MediaError.h"
+#include "BASE_Utf.h"
+
+namespace av::ffmpeg {
+
+namespace av_video_decoder {
+
+// Decoding errors in a row after which a movie counts as damaged.
+constexpr int kMaxDecodeErrors = 32;
+
+[[noreturn]] void Fail(MediaError_t::Kind_t kind, const std::string& what, const std::string& name) {
+  BASE_THROW(MediaError_t, kind, base::string::FromUtf8(what + ": " + name));
+}
+
+int64_t FramePts(const AVFrame* frame) {
+  return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+}
+
+}  // namespace av_video_decoder
+
+struct VideoDecoder_t::Impl_t {
+  std::unique_ptr<Input_t> input;
+  AVStream* stream = nullptr;
+  int index = -1;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* scratch = nullptr;
+  // The last frame decoded that starts at or before the last request, and the one after.
+  AVFrame* current = nullptr;
+  AVFrame* lookahead = nullptr;
+  int64_t currentPts = 0;
+  int64_t lookaheadPts = 0;
+  bool hasCurrent = false;
+  bool hasLookahead = false;
+  bool drained = false;
+  bool finished = false;
+  double frameSeconds = 1.0 / 30;
+
+  ~Impl_t() {
+    av_frame_free(&lookahead);
+    av_frame_free(&current);
+    av_frame_free(&scratch);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+  }
+
+  const std::string& Name() const { return input->Name(); }
+
+  void Seek(int64_t target) {
+    int sought = av_seek_frame(input->Format(), index, target, AVSEEK_FLAG_BACKWARD);
+    if (sought < 0) {
+      sought = avformat_seek_file(input->Format(), index, std::numeric_limits<int64_t>::min(), target, target, 0);
+    }
+    if (sought < 0) {
+      av_video_decoder::Fail(MediaError_t::Kind_t::damaged,
+                             "The movie could not be read at the time asked for (" + ErrorText(sought) + ")", Name());
+    }
+    avcodec_flush_buffers(codec);
+    hasCurrent = hasLookahead = drained = finished = false;
+  }
+
+  // Decodes until the frame after `target` is known or the track ends.
+  void DecodeUntil(int64_t target) {
+    int errors = 0;
+    for (;;) {
+      if (hasLookahead) {
+        if (lookaheadPts > target) return;
+        std::swap(current, lookahead);
+        currentPts = lookaheadPts;
+        hasCurrent = true;
+        hasLookahead = false;
+        av_frame_unref(lookahead);
+        continue;
+      }
+      if (finished) return;
+      int result = avcodec_receive_frame(codec, scratch);
+      if (result == 0) {
+        errors = 0;
+        int64_t pts = av_video_decoder::FramePts(scratch);
+        if (pts == AV_NOPTS_VALUE) pts = hasCurrent ? currentPts + 1 : target;
+        AVFrame* into = pts <= target ? current : lookahead;
+        av_frame_unref(into);
+        av_frame_move_ref(into, scratch);
+        if (into == current) {
+          currentPts = pts;
+          hasCurrent = true;
+        } else {
+          lookaheadPts = pts;
+          hasLookahead = true;
+        }
+        continue;
+      }
+      if (result == AVERROR_EOF) {
+        finished = true;
+        return;
+      }
+      if (result != AVERROR(EAGAIN)) {
+        if (++errors > av_video_decoder::kMaxDecodeErrors) {
+          av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie's pictures could not be decoded", Name());
+        }
+        continue;
+      }
+      if (drained) {
+        finished = true;
+        return;
+      }
+      result = av_read_frame(input->Format(), packet);
+      if (result < 0) {
+        // The end of the data, or a file cut short: either way the decoder gives what it holds.
+        avcodec_send_packet(codec, nullptr);
+        drained = true;
+        continue;
+      }
+      if (packet->stream_index == index) {
+        result = avcodec_send_packet(codec, packet);
+        if (result < 0 && result != AVERROR(EAGAIN) && ++errors > av_video_decoder::kMaxDecodeErrors) {
+          av_packet_unref(packet);
+          av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie's pictures could not be decoded", Name());
+        }
+      }
+      av_packet_unref(packet);
+    }
+  }
+};
+
+VideoDecoder_t::VideoDecoder_t(const std::string& utf8Path, int streamIndex) : mImpl(std::make_unique<Impl_t>()) {
+  Impl_t& impl = *mImpl;
+  impl.input = Input_t::OpenFile(utf8Path);
+  AVFormatContext* format = impl.input->Format();
+  if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format->nb_streams ||
+      format->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie changed since it was read", utf8Path);
+  }
+  impl.index = streamIndex;
+  impl.stream = format->streams[streamIndex];
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    if (static_cast<int>(i) != impl.index) format->streams[i]->discard = AVDISCARD_ALL;
+  }
+  const AVRational rate = impl.stream->avg_frame_rate.num > 0 ? impl.stream->avg_frame_rate : impl.stream->r_frame_rate;
+  if (rate.num > 0 && rate.den > 0) impl.frameSeconds = av_q2d(av_inv_q(rate));
+
+  const AVCodec* decoder = avcodec_find_decoder(impl.stream->codecpar->codec_id);
+  if (decoder == nullptr) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::notAMovie, "The movie's picture format is not supported", utf8Path);
+  }
+  impl.codec = avcodec_alloc_context3(decoder);
+  if (impl.codec == nullptr) throw std::bad_alloc();
+  if (avcodec_parameters_to_context(impl.codec, impl.stream->codecpar) < 0) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie's picture settings are broken", utf8Path);
+  }
+  impl.codec->pkt_timebase = impl.stream->time_base;
+  impl.codec->thread_count = 0;  // as many as the machine has cores
+  impl.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  const int opened = avcodec_open2(impl.codec, decoder, nullptr);
+  if (opened < 0) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::damaged,
+                           "The movie's pictures cannot be decoded (" + ErrorText(opened) + ")", utf8Path);
+  }
+  impl.packet = av_packet_alloc();
+  impl.scratch = av_frame_alloc();
+  impl.current = av_frame_alloc();
+  impl.lookahead = av_frame_alloc();
+  if (impl.packet == nullptr || impl.scratch == nullptr || impl.current == nullptr || impl.lookahead == nullptr) {
+    throw std::bad_alloc();
+  }
+}
+
+VideoDecoder_t::~VideoDecoder_t() = default;
+
+const std::string& VideoDecoder_t::Path() const { return mImpl->Name(); }
+
+const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
+  Impl_t& impl = *mImpl;
+  if (!time.IsNumeric() || time.timescale <= 0) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::noFrame, "The movie has no picture at the time asked for", impl.Name());
+  }
+  // The time in the stream's units, rounded down.
+  const AVRational base = impl.stream->time_base;
+  const __int128 numerator = static_cast<__int128>(time.value) * base.den;
+  const __int128 denominator = static_cast<__int128>(time.timescale) * base.num;
+  __int128 quotient = numerator / denominator;
+  if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
+  const auto target = static_cast<int64_t>(
+      std::clamp<__int128>(quotient, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2));
+
+  bool goOn = impl.hasCurrent && impl.currentPts <= target;
+  if (goOn && !(impl.hasLookahead && impl.lookaheadPts > target) && !impl.finished) {
+    // Going on decodes from the current frame; a seek is cheaper when a key frame lies between.
+    const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(impl.stream, target, AVSEEK_FLAG_BACKWARD);
+    goOn = key == nullptr || key->timestamp <= impl.currentPts;
+  }
+  if (!goOn) impl.Seek(target);
+  impl.DecodeUntil(target);
+
+  const AVFrame* shown = nullptr;
+  int64_t shownPts = 0;
+  if (impl.hasCurrent) {
+    shown = impl.current;
+    shownPts = impl.currentPts;
+  } else if (impl.hasLookahead) {
+    shown = impl.lookahead;
+    shownPts = impl.lookaheadPts;
+  } else {
+    av_video_decoder::Fail(MediaError_t::Kind_t::damaged,
+                           "The movie breaks off or cannot be decoded at the time asked for", impl.Name());
+  }
+  const Time_t shownTime = Time_t::Make(shownPts * base.num, base.den);
+  // A movie whose data ends well before the time asked for is cut short.
+  if (impl.finished && !impl.hasLookahead &&
+      GetSeconds(time) - GetSeconds(shownTime) > 2 * impl.frameSeconds + 1e-9) {
+    av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie breaks off before the time asked for",
+                           impl.Name());
+  }
+  if (frameStart != nullptr) *frameStart = shownTime;
+  return shown;
+}
+
+}  // namespace av::ffmpeg

@@ -1,0 +1,40 @@
+// The pictures of one video track of a movie file, decoded in time order for the renderers
+// of this folder (FFmpeg's frame and slice threads). Asking for the frame shown at a time
+// goes on decoding from the last request when that is cheaper than a seek, so a run of
+// requests in time order decodes the track once. Not for use by two threads at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "AV_Time.h"
+
+struct AVFrame;
+
+namespace av::ffmpeg {
+
+class VideoDecoder_t {
+ public:
+  // MediaError_t: unreadable, notAMovie or damaged when the file cannot be opened, the
+  // stream is no video stream or its codec is unknown.
+  VideoDecoder_t(const std::string& utf8Path, int streamIndex);
+  ~VideoDecoder_t();
+  VideoDecoder_t(const VideoDecoder_t&) = delete;
+  VideoDecoder_t& operator=(const VideoDecoder_t&) = delete;
+
+  // The frame shown at the time (of the file's timeline, numeric): the last frame starting
+  // at or before it, or the first frame for a time before it. The frame stays valid until
+  // the next call; take a reference (av_frame_ref) to keep it. `frameStart` receives the
+  // frame's start. MediaError_t damaged when the file breaks off well before the time or
+  // cannot be decoded there.
+  const AVFrame* FrameAt(Time_t time, Time_t* frameStart = nullptr);
+
+  const std::string& Path() const;
+
+ private:
+  struct Impl_t;
+  std::unique_ptr<Impl_t> mImpl;
+};
+
+}  // namespace av::ffmpeg

@@ -1,0 +1,387 @@
+// Rendering compositions: three clips with one-second cross-fades against ffmpeg's xfade
+// (pictures) and afade/amix (sound) of the same clips; layers placed, turned, faded and
+// slowed against ffmpeg's own filters; the frame source's order, reuse and cancelling; the
+// image generator over a composition; and compositions that cannot be rendered.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AV_Asset.h"
+#include "AV_AudioMix.h"
+#include "AV_AudioRenderer.h"
+#include "AV_CompositionRenderer.h"
+#include "AV_ImageGenerator.h"
+#include "AV_MediaError.h"
+#include "AV_MutableComposition.h"
+#include "AV_TestMovies.h"
+#include "AV_VideoComposition.h"
+#include "CG_Image.h"
+#include "TLX_Spawn.h"
+#include "TLX_TestFolder.h"
+
+namespace av_composition_renderer_tests {
+
+using namespace av;
+using av_test_movies::Movie;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+Time_t T(int64_t value, int32_t scale = 1) { return Time_t::Make(value, scale); }
+TimeRange_t R(int64_t start, int64_t duration) { return TimeRange_t::Make(T(start), T(duration)); }
+
+const AssetTrack_t& First(const Asset_t& asset, MediaType_t type) { return *asset.tracksWithMediaType(type).front(); }
+
+// Three 3 s clips, each overlapping the one before by 1 s, on alternating tracks, with
+// the outgoing clip on top fading out, and the sound ramped as the clips set it.
+struct CrossFade_t {
+  Asset_t clips[3] = {Asset_t(Movie("fade1.mp4")), Asset_t(Movie("fade2.mp4")), Asset_t(Movie("fade3.mp4"))};
+  MutableComposition_t composition;
+  VideoComposition_t video;
+  AudioMix_t mix;
+
+  CrossFade_t() {
+    MutableCompositionTrack_t* pictures[2] = {composition.addMutableTrackWithMediaType(MediaType_t::video),
+                                              composition.addMutableTrackWithMediaType(MediaType_t::video)};
+    MutableCompositionTrack_t* sound[2] = {composition.addMutableTrackWithMediaType(MediaType_t::audio),
+                                           composition.addMutableTrackWithMediaType(MediaType_t::audio)};
+    for (int i = 0; i < 3; ++i) {
+      pictures[i % 2]->insertTimeRange(R(0, 3), clips[i], First(clips[i], MediaType_t::video), T(2 * i));
+      sound[i % 2]->insertTimeRange(R(0, 3), clips[i], First(clips[i], MediaType_t::audio), T(2 * i));
+    }
+    video.frameDuration = T(1, 30);
+    video.renderSize = cg::Size_t{kWidth, kHeight};
+    auto layer = [&](int track) {
+      VideoCompositionLayerInstruction_t l(pictures[track]->trackID());
+      l.setTransformRamp(cg::AffineTransform_t{}, cg::AffineTransform_t{}, R(0, 7));
+      return l;
+    };
+    auto fading = [&](int track, int at) {
+      VideoCompositionLayerInstruction_t l = layer(track);
+      l.setOpacityRamp(1, 0, R(at, 1));
+      return l;
+    };
+    video.instructions = {{R(0, 2), {layer(0)}},
+                          {R(2, 1), {fading(0, 2), layer(1)}},
+                          {R(3, 1), {layer(1)}},
+                          {R(4, 1), {fading(1, 4), layer(0)}},
+                          {R(5, 2), {layer(0)}}};
+    auto a = AudioMixInputParameters_t::audioMixInputParametersWithTrack(*sound[0]);
+    auto b = AudioMixInputParameters_t::audioMixInputParametersWithTrack(*sound[1]);
+    a->setVolumeRampFromStartVolume(1, 1, R(0, 2));
+    a->setVolumeRampFromStartVolume(1, 0, R(2, 1));
+    b->setVolumeRampFromStartVolume(0, 1, R(2, 1));
+    b->setVolumeRampFromStartVolume(1, 1, R(3, 1));
+    b->setVolumeRampFromStartVolume(1, 0, R(4, 1));
+    a->setVolumeRampFromStartVolume(0, 1, R(4, 1));
+    a->setVolumeRampFromStartVolume(1, 1, R(5, 2));
+    mix.inputParameters = {a, b};
+  }
+};
+
+// Peak signal to noise ratio over the colour channels of two BGRA pictures.
+double Psnr(const uint8_t* a, const uint8_t* b, std::size_t pixels) {
+  double sum = 0;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
+      sum += d * d;
+    }
+  }
+  const double mse = sum / (pixels * 3.0);
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+double Psnr(const cg::Image_t& image, const std::string& bgra) {
+  EXPECT_EQ(bgra.size(), std::size_t(image.Width()) * image.Height() * 4);
+  if (bgra.size() != std::size_t(image.Width()) * image.Height() * 4) return 0;
+  std::string packed;
+  for (int y = 0; y < image.Height(); ++y) {
+    packed.append(reinterpret_cast<const char*>(image.Row(y)), std::size_t(image.Width()) * 4);
+  }
+  return Psnr(reinterpret_cast<const uint8_t*>(packed.data()), reinterpret_cast<const uint8_t*>(bgra.data()),
+              std::size_t(image.Width()) * image.Height());
+}
+
+std::vector<std::string> Ffmpeg(std::vector<std::string> arguments) {
+  std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+TEST(AvCompositionRenderer, CrossFadesAgreeWithFfmpegsXfade) {
+  const CrossFade_t project;
+  const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
+      {"-i", Movie("fade1.mp4"), "-i", Movie("fade2.mp4"), "-i", Movie("fade3.mp4"), "-filter_complex",
+       // Each clip converted to RGB as ffmpeg converts by default, so that xfade fades the
+       // same RGB pictures that the renderer composites.
+       "[0:v]format=bgra,format=gbrp[a];[1:v]format=bgra,format=gbrp[b];[2:v]format=bgra,format=gbrp[c];"
+       "[a][b]xfade=transition=fade:duration=1:offset=2[ab];[ab][c]xfade=transition=fade:duration=1:offset=4[v]",
+       "-map", "[v]", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
+  const std::size_t frameBytes = std::size_t(kWidth) * kHeight * 4;
+  ASSERT_EQ(reference.size(), 210 * frameBytes);
+
+  CompositionFrameSource_t source(project.composition, project.video, TimeRange_t::Make(gcTimeZero, T(7)), 3, 4);
+  ASSERT_EQ(source.frameCount(), 210u);
+  CompositionRenderer_t single(project.composition, project.video);
+  cg::Image_t frame, alone;
+  Time_t time;
+  std::size_t index = 0;
+  double worst = 99;
+  while (source.Next(frame, time)) {
+    ASSERT_LT(index, 210u);
+    EXPECT_EQ(Compare(time, T(static_cast<int64_t>(index), 30)), 0);
+    ASSERT_EQ(frame.Width(), kWidth);
+    const double psnr = Psnr(frame, reference.substr(index * frameBytes, frameBytes));
+    worst = std::min(worst, psnr);
+    EXPECT_GE(psnr, 35) << "frame " << index;
+    // Single frames render the same pictures as the threaded source, in any order.
+    if (index % 23 == 5) {
+      single.RenderFrame(T(static_cast<int64_t>(209 - index), 30), alone);
+      single.RenderFrame(time, alone);
+      EXPECT_EQ(std::memcmp(alone.Data(), frame.Data(), std::size_t(alone.Stride()) * kHeight), 0) << index;
+    }
+    ++index;
+  }
+  EXPECT_EQ(index, 210u);
+  std::printf("cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
+}
+
+TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {
+  const CrossFade_t project;
+  const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
+      {"-i", Movie("fade1.mp4"), "-i", Movie("fade2.mp4"), "-i", Movie("fade3.mp4"), "-filter_complex",
+       "[0:a]afade=t=out:st=2:d=1[a0];"
+       "[1:a]afade=t=in:st=0:d=1,afade=t=out:st=2:d=1,adelay=delays=2000:all=1[a1];"
+       "[2:a]afade=t=in:st=0:d=1,adelay=delays=4000:all=1[a2];"
+       "[a0][a1][a2]amix=inputs=3:normalize=0:duration=longest[a]",
+       "-map", "[a]", "-ac", "2", "-ar", "48000", "-f", "f32le", "-"}));
+  std::vector<float> expected(reference.size() / sizeof(float));
+  std::memcpy(expected.data(), reference.data(), expected.size() * sizeof(float));
+
+  AudioRenderer_t renderer(project.composition, &project.mix, 48000, 2);
+  EXPECT_EQ(renderer.frameCount(), 7 * 48000);
+  std::vector<float> mixed;
+  std::vector<float> chunk(1001 * 2);  // an odd chunk size: pieces start inside chunks
+  while (std::size_t got = renderer.Read(chunk.data(), 1001)) mixed.insert(mixed.end(), chunk.begin(), chunk.begin() + got * 2);
+  ASSERT_EQ(mixed.size(), std::size_t(7 * 48000 * 2));
+  ASSERT_GE(expected.size(), mixed.size() - 2 * 4800);
+  const std::size_t compared = std::min(expected.size(), mixed.size());
+  double worst = 0, energy = 0, error = 0;
+  for (std::size_t i = 0; i < compared; ++i) {
+    worst = std::max(worst, double(std::fabs(mixed[i] - expected[i])));
+    energy += double(expected[i]) * expected[i];
+    error += double(mixed[i] - expected[i]) * (mixed[i] - expected[i]);
+  }
+  std::printf("sound: largest difference %.5f, error energy %.2e of the signal's\n", worst, error / energy);
+  EXPECT_LT(worst, 0.005);
+  EXPECT_LT(error / energy, 1e-4);
+
+  // Seeking into the middle gives the same samples as reading through.
+  renderer.Seek(T(5, 2));
+  std::vector<float> again(4800 * 2);
+  ASSERT_EQ(renderer.Read(again.data(), 4800), 4800u);
+  const std::size_t from = 120000 * 2;
+  for (std::size_t i = 0; i < again.size(); ++i) ASSERT_NEAR(again[i], mixed[from + i], 1e-4) << i;
+}
+
+// A sound segment stretched to twice its length plays at half speed: as long as its target
+// range, at half the pitch.
+TEST(AvCompositionRenderer, StretchedSoundPlaysSlower) {
+  const Asset_t clip(Movie("fade1.mp4"));  // a 440 Hz tone
+  MutableComposition_t composition;
+  MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::audio);
+  track->insertTimeRange(R(1, 1), clip, First(clip, MediaType_t::audio), gcTimeZero);
+  track->scaleTimeRange(R(0, 1), T(2));
+  AudioRenderer_t renderer(composition, nullptr, 48000, 1);
+  ASSERT_EQ(renderer.frameCount(), 96000);
+  std::vector<float> samples(96000);
+  ASSERT_EQ(renderer.Read(samples.data(), samples.size()), samples.size());
+  // Upward zero crossings over the middle second: the frequency.
+  int crossings = 0;
+  for (std::size_t i = 24001; i < 72000; ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
+  EXPECT_NEAR(crossings, 220, 2);
+}
+
+TEST(AvCompositionRenderer, LayersArePlacedTurnedFadedAndSlowed) {
+  const Asset_t clip(Movie("fade1.mp4"));
+  struct Case_t {
+    const char* name;
+    cg::AffineTransform_t transform;
+    float opacity;
+    const char* filter;  // what ffmpeg does to frame 30 for the same picture, in RGB
+  };
+  const Case_t cases[] = {
+      {"as it is", {}, 1, "format=bgra"},
+      // Scaled and converted by one conversion, as the renderer does.
+      {"half size, moved", {0.5, 0, 0, 0.5, 80, 60}, 1, "scale=160:120:flags=area,format=bgra,pad=320:240:80:60:black"},
+      {"turned half round", {-1, 0, 0, -1, kWidth, kHeight}, 1, "format=bgra,hflip,vflip"},
+      {"half opaque", {}, 0.5f, "format=bgra,lutrgb=r=val*0.5:g=val*0.5:b=val*0.5"},
+  };
+  for (const Case_t& c : cases) {
+    MutableComposition_t composition;
+    MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::video);
+    track->insertTimeRange(R(0, 3), clip, First(clip, MediaType_t::video), gcTimeZero);
+    VideoComposition_t video;
+    video.renderSize = cg::Size_t{kWidth, kHeight};
+    VideoCompositionLayerInstruction_t layer(track->trackID());
+    layer.setTransform(c.transform, gcTimeZero);
+    layer.setOpacityRamp(c.opacity, c.opacity, R(0, 3));
+    video.instructions = {{R(0, 3), {layer}}};
+    CompositionRenderer_t renderer(composition, video);
+    cg::Image_t frame;
+    renderer.RenderFrame(T(1), frame);
+    const std::string expected = tlx::test::SpawnOutput(
+        Ffmpeg({"-i", Movie("fade1.mp4"), "-vf", std::string("select=eq(n\\,30),") + c.filter, "-frames:v", "1",
+                "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
+    EXPECT_GE(Psnr(frame, expected), 35) << c.name;
+  }
+
+  // Slowed to half speed: movie time 2 s shows the source's 1 s (frame 30).
+  MutableComposition_t composition;
+  MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::video);
+  track->insertTimeRange(R(0, 3), clip, First(clip, MediaType_t::video), gcTimeZero);
+  track->scaleTimeRange(R(0, 3), T(6));
+  VideoComposition_t video;
+  video.renderSize = cg::Size_t{kWidth, kHeight};
+  video.instructions = {{R(0, 6), {VideoCompositionLayerInstruction_t(track->trackID())}}};
+  CompositionRenderer_t renderer(composition, video);
+  cg::Image_t frame;
+  renderer.RenderFrame(T(2), frame);
+  const std::string expected = tlx::test::SpawnOutput(Ffmpeg(
+      {"-i", Movie("fade1.mp4"), "-vf", "select=eq(n\\,30)", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
+  EXPECT_GE(Psnr(frame, expected), 45);
+  // Outside every instruction the frame is black.
+  video.instructions.front().timeRange = R(0, 1);
+  CompositionRenderer_t blank(composition, video);
+  blank.RenderFrame(T(2), frame);
+  EXPECT_EQ(frame.Row(120)[160], 0xFF000000u);
+}
+
+TEST(AvCompositionRenderer, FrameSourceStopsWhenCancelled) {
+  const CrossFade_t project;
+  {
+    CompositionFrameSource_t source(project.composition, project.video, TimeRange_t::Make(gcTimeZero, T(7)), 2, 2);
+    cg::Image_t frame;
+    Time_t time;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(source.Next(frame, time));
+    source.Cancel();
+    EXPECT_FALSE(source.Next(frame, time));
+  }
+  {
+    // Never read: the threads wait on the full queue and the destructor stops them.
+    CompositionFrameSource_t source(project.composition, project.video, TimeRange_t::Make(T(1), T(3)), 2, 2);
+    EXPECT_EQ(source.frameCount(), 90u);
+  }
+  // A range reaching past the end is cut at the end.
+  CompositionFrameSource_t tail(project.composition, project.video, TimeRange_t::Make(T(6), T(5)));
+  EXPECT_EQ(tail.frameCount(), 30u);
+}
+
+TEST(AvCompositionRenderer, ImageGeneratorRendersTheComposition) {
+  const CrossFade_t project;
+  ImageGenerator_t generator(project.composition, project.video);
+  Time_t actual;
+  cg::Image_t full = generator.copyCGImageAtTime(T(2501, 1000), &actual);
+  EXPECT_EQ(Compare(actual, T(75, 30)), 0);  // the frame that holds 2.501 s
+  EXPECT_EQ(full.Width(), kWidth);
+  generator.setMaximumSize(cg::Size_t{160, 0});
+  cg::Image_t small = generator.copyCGImageAtTime(T(7), &actual);
+  EXPECT_EQ(small.Width(), 160);
+  EXPECT_EQ(small.Height(), 120);
+  EXPECT_EQ(Compare(actual, T(209, 30)), 0);  // the end gives the last frame
+  EXPECT_THROW(generator.copyCGImageAtTime(T(8), nullptr), MediaError_t);
+}
+
+TEST(AvCompositionRenderer, CompositionsThatCannotBeRenderedGiveClearErrors) {
+  tlx::test::TempFolder_t folder("av_render_");
+  const std::string copy = (folder.Path() / "gone.mp4").string();
+  std::filesystem::copy_file(Movie("fade1.mp4"), copy);
+  const Asset_t clip(Movie("fade1.mp4"));
+  const Asset_t gone(copy);
+  std::filesystem::remove(copy);
+
+  VideoComposition_t video;
+  video.renderSize = cg::Size_t{kWidth, kHeight};
+  video.instructions = {{R(0, 3), {VideoCompositionLayerInstruction_t(1)}}};
+  auto make = [&](const Asset_t& asset, TimeRange_t range) {
+    MutableComposition_t composition;
+    MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::video);
+    track->insertTimeRange(range, asset, First(asset, MediaType_t::video), gcTimeZero);
+    composition.addMutableTrackWithMediaType(MediaType_t::audio)
+        ->insertTimeRange(range, asset, First(asset, MediaType_t::audio), gcTimeZero);
+    return composition;
+  };
+  const MutableComposition_t fine = make(clip, R(0, 3));
+  VideoComposition_t nothing = video;
+  nothing.renderSize = cg::Size_t{0, 0};
+  struct Case_t {
+    const char* name;
+    MutableComposition_t composition;
+    const VideoComposition_t* video;
+    MediaError_t::Kind_t kind;
+  };
+  const Case_t cases[] = {
+      {"empty composition", MutableComposition_t(), &video, MediaError_t::Kind_t::invalidComposition},
+      {"segment past the source's end", make(clip, R(2, 3)), &video, MediaError_t::Kind_t::invalidComposition},
+      {"missing source file", make(gone, R(0, 3)), &video, MediaError_t::Kind_t::unreadable},
+      {"no render size", fine, &nothing, MediaError_t::Kind_t::invalidComposition},
+  };
+  for (const Case_t& c : cases) {
+    try {
+      CompositionRenderer_t renderer(c.composition, *c.video);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const MediaError_t& error) {
+      EXPECT_EQ(error.Kind(), c.kind) << c.name;
+    }
+    if (c.video == &video) {
+      try {
+        AudioRenderer_t sound(c.composition, nullptr);
+        if (Compare(c.composition.duration(), gcTimeZero) != 0) ADD_FAILURE() << c.name << ": no sound error";
+      } catch (const MediaError_t& error) {
+        EXPECT_EQ(error.Kind(), c.kind) << c.name;
+      }
+    }
+  }
+  CompositionRenderer_t renderer(fine, video);
+  cg::Image_t frame;
+  for (const Time_t time : {T(3), T(-1), gcTimeInvalid, gcTimePositiveInfinity}) {
+    try {
+      renderer.RenderFrame(time, frame);
+      ADD_FAILURE() << GetSeconds(time);
+    } catch (const MediaError_t& error) {
+      EXPECT_EQ(error.Kind(), MediaError_t::Kind_t::noFrame);
+    }
+  }
+  EXPECT_THROW(CompositionFrameSource_t(fine, video, TimeRange_t::Make(T(3), T(1))), MediaError_t);
+
+  // A source whose bytes are no longer a movie fails when it is read, with the file named.
+  const std::string spoiled = (folder.Path() / "spoiled.mp4").string();
+  std::filesystem::copy_file(Movie("fade1.mp4"), spoiled);
+  const Asset_t later(spoiled);
+  std::ofstream(spoiled, std::ios::trunc) << "no movie";
+  CompositionRenderer_t broken(make(later, R(0, 3)), video);
+  EXPECT_THROW(broken.RenderFrame(T(1), frame), MediaError_t);
+  // The frame source hands its threads' error to the reader.
+  CompositionFrameSource_t source(make(later, R(0, 3)), video, TimeRange_t::Make(gcTimeZero, T(3)));
+  Time_t time;
+  EXPECT_THROW(while (source.Next(frame, time)) {}, MediaError_t);
+}
+
+TEST(AvCompositionRenderer, FramesAreDrawnIntoTheCallersMemory) {
+  const CrossFade_t project;
+  CompositionRenderer_t renderer(project.composition, project.video);
+  std::vector<unsigned char> memory(std::size_t(kWidth) * 4 * kHeight, 0);
+  cg::Image_t wrapped = cg::Image_t::Wrap(memory.data(), kWidth, kHeight, kWidth * 4);
+  renderer.RenderFrame(T(1), wrapped);
+  EXPECT_EQ(wrapped.Data(), memory.data());
+  cg::Image_t owned;
+  renderer.RenderFrame(T(1), owned);
+  EXPECT_EQ(std::memcmp(owned.Data(), memory.data(), memory.size()), 0);
+}
+
+}  // namespace av_composition_renderer_tests
