@@ -34,6 +34,8 @@ bool FileActionUndoManager_t::PushAction(const std::wstring& undoText, const std
                                          const FileAction_t::Files_t& files,
                                          std::unique_ptr<FileAction_t::ExtraInfo_t> extra) {
   BASE_ASSERT(win::IsMainThread());
+  // Without a cache folder the copies would land wherever the process happens to be.
+  if (mCacheFolder.empty()) return false;
   FileAction_t::Files_t saved;
   saved.reserve(files.size());
   std::vector<std::wstring> copies;

@@ -71,7 +71,7 @@ class FileActionUndoManager_t {
   static constexpr size_t cDefaultLimit = 100;
 
   // The cache folder is the literal beginning of every saved copy's path; it ends with
-  // a path separator. A limit of 0 counts as 1.
+  // a path separator; with an empty one nothing can be recorded. A limit of 0 counts as 1.
   explicit FileActionUndoManager_t(const std::wstring& cacheFolder, size_t limit = cDefaultLimit);
   ~FileActionUndoManager_t();
   FileActionUndoManager_t(const FileActionUndoManager_t&) = delete;
