@@ -47,6 +47,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
+    {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
 };

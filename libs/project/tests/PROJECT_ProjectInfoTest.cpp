@@ -27,6 +27,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_SampleProjects.h"
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
 #include "TLX_Spawn.h"
@@ -265,6 +266,31 @@ TEST_F(Project, LoadingRules) {
   std::ofstream(Narrow(path)) << "<plist><dict><key>Name";
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false));
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path + L".missing", false));
+}
+
+TEST_F(Project, SampleProjectsReadAndSaveAlike) {
+  for (const std::string& id : project_samples::SampleProjectRecordIds()) WriteRecord(id);
+  const std::wstring path = app::AppProjectInfosPath() + L"SAMPLE.localized/project.plist";
+  for (const auto& sample : project_samples::SampleProjects()) {
+    SCOPED_TRACE(sample.name);
+    const std::string bytes = fnd::SerializePropertyList(V::Dictionary(sample.file), fnd::PlistFormat_t::kBinary);
+    auto project = ProjectInfo::initWithInfoBytes(bytes, path, false);
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->rootPath(), app::AppProjectInfosPath() + L"SAMPLE.localized/");
+    ASSERT_EQ(project->clips().size(), sample.clips);
+    if (sample.transitions) {
+      ExpectLinked(*project);
+    } else {
+      for (const auto& clip : project->clips()) EXPECT_FALSE(clip->transitionIn() || clip->transitionOut());
+    }
+    // Clips cut from one imported movie share its record.
+    if (sample.name == "full") EXPECT_EQ(project->clips()[0]->rawMovieInfo(), project->clips()[2]->rawMovieInfo());
+    const fnd::PlistDictionary_t saved = project->serializableDictionary();
+    auto back = ProjectInfo::initWithInfoBytes(fnd::SerializePropertyList(V::Dictionary(saved), fnd::PlistFormat_t::kXml),
+                                               path, false);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->serializableDictionary(), saved);
+  }
 }
 
 TEST_F(Project, ClipsOverlapByTheirRealTransitions) {

@@ -12,6 +12,7 @@
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
+#include "PROJECT_SampleProjects.h"
 #include "PROJECT_TransitionInfo.h"
 
 namespace project_project_test {
@@ -29,13 +30,7 @@ inline void WriteRecord(const std::string& id) {
 
 // The stored form of a clip of the record, `seconds` long after trimming.
 inline fnd::PlistDictionary_t ClipDictionary(const std::string& id, double seconds, double start = 0) {
-  using V = fnd::PlistValue_t;
-  auto time = [](double s) {
-    return V::Dictionary({{"TimeValue", V::Integer(static_cast<int64_t>(s * 1000))}, {"TimeScale", V::Integer(1000)}});
-  };
-  fnd::PlistDictionary_t d{{"MovieId", V::String(id)}, {"TrimmedDuration", time(seconds)}};
-  if (start != 0) d["Start"] = time(start);
-  return d;
+  return project_samples::SampleClip(id, seconds, start);
 }
 
 // A clip of the record outside any project, to be handed to addClip and the like.
