@@ -14,10 +14,12 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
+#include "FND_RunLoop.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_GridLabel.h"
 #include "HUD_TitleWidget.h"
@@ -496,6 +498,86 @@ TEST_F(Project, ChangingTheClipsForgetsTheUploadedCopies) {
   EXPECT_FALSE(project->youTubeId() || project->youkuId() || project->facebookId() || project->vimeoId());
   EXPECT_TRUE(project->didLoadClipMovies());
   EXPECT_FALSE(project->anyClipsHaveGps());
+}
+
+TEST_F(Project, ProjectOfImportedMovies) {
+  tlx::test::TempFolder_t folder{"project_movies_"};
+  project_test::Library_t library(folder.Path() / "Library");
+  fs::create_directories(Narrow(app::AppProjectInfosPath()));  // made at start-up
+  std::vector<std::shared_ptr<RawMovieInfo>> records;
+  // Heights 120, 240, 240: the first of the tallest gives the frame size.
+  for (auto [name, width, height] : {std::tuple{"small", 160, 120}, {"wide", 320, 240}, {"wider", 400, 240}}) {
+    av_movie_fixtures::MovieSpec_t spec;
+    spec.seconds = "1";
+    spec.rate = "10";
+    spec.width = width, spec.height = height;
+    auto record = RawMovieInfo::initWithMovieFile(
+        base::string::FromUtf8(project_test::MakeMovie(folder.Path() / (std::string(name) + ".mp4"), spec)));
+    ASSERT_TRUE(record);
+    record->serialize();
+    records.push_back(record);
+  }
+  auto project = ProjectInfo::initWithRawMovieInfos(records);
+  ASSERT_EQ(project->clips().size(), 3u);
+  EXPECT_EQ(project->name(), records[0]->name());
+  EXPECT_TRUE(project->didLoadClipMovies());
+  EXPECT_EQ(project->frameSize().width, 320);
+  EXPECT_EQ(project->frameSize().height, 240);
+  for (const auto& clip : project->clips()) EXPECT_EQ(clip->outputFrameSize().width, 320);
+  ExpectLinked(*project);
+  EXPECT_EQ(av::GetSeconds(project->clips()[2]->endTimeInMovie()), 3.0);
+
+  // The thumbnail is a frame of the first clip, 400 pixels high, kept in "thumb.png".
+  auto thumbnail = project->thumbnail();
+  EXPECT_EQ(thumbnail->Height(), 400);
+  EXPECT_EQ(thumbnail->Width(), 533);
+  EXPECT_TRUE(fs::exists(Narrow(project->thumbURL())));
+
+  // A renamed record renames it in every clip cut from it.
+  auto other = RawMovieInfo::initWithInfoFile(records[1]->infoPath());
+  other->setName(L"Renamed");
+  project->rawMovieInfoRenamed(other);
+  EXPECT_EQ(project->clips()[1]->rawMovieInfo()->name(), L"Renamed");
+  EXPECT_EQ(project->availableRawMovieInfos().size(), 3u);
+  EXPECT_EQ(project->availableRawMovieInfos().at(records[2]->infoPath()), records[2]);
+  project->removeClip(project->clips()[1]);
+  EXPECT_EQ(project->frameSize().width, 400);  // the tallest left
+}
+
+TEST_F(Project, DocksAndTheComposition) {
+  auto project = MakeProject("Docks", {2, 3});
+  // The gauges: the template given, its selection cleared; copies for the export.
+  auto dock = std::make_shared<hud::WidgetDock_t>();
+  project->setWidgetDock(dock, L"Chosen.cwt");
+  EXPECT_EQ(project->widgetDock(), dock);
+  EXPECT_EQ(project->templateFilename(), std::optional<std::wstring>(L"Chosen.cwt"));
+  EXPECT_FALSE(project->copyGaugesDock());  // no project track
+  auto titles = project->copyTitlesDock();
+  ASSERT_TRUE(titles);
+  EXPECT_NE(titles.get(), project->titlesDock().get());
+  std::unique_ptr<hud::WidgetDock_t> gaugesCopy, titlesCopy;
+  project->copyGaugesDock(gaugesCopy, titlesCopy);
+  EXPECT_FALSE(gaugesCopy);
+  EXPECT_TRUE(titlesCopy);
+
+  // Dropping the composition waits while one is being built, then drops the places in the
+  // movie and the music positions and lets the composition go.
+  int dropped = 0;
+  project->setMovieFlushHandler([&dropped]() { ++dropped; });
+  project->musicTrackIndexes() = {1, 2};
+  project->clips()[1]->timeRangeInMovie();
+  ASSERT_TRUE(project->clips()[1]->isTimeRangeInMovieValid());
+  project->setBuildingMovieInProgress(true);
+  bool finishedFirst = false;
+  auto timer = fnd::RunLoop_t::Current().AddTimer(std::chrono::milliseconds(300), false, [&]() {
+    finishedFirst = dropped == 0;
+    project->setBuildingMovieInProgress(false);
+  });
+  project->flushMovie();
+  EXPECT_TRUE(finishedFirst);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_TRUE(project->musicTrackIndexes().empty());
+  EXPECT_FALSE(project->clips()[1]->isTimeRangeInMovieValid());
 }
 
 // ---- A save killed half-way ----
