@@ -159,7 +159,12 @@ void ProjectInfo::initTransitionsWithSerializedInfoArray(const fnd::PlistArray_t
     const fnd::PlistDictionary_t* stored = (*array)[entry].GetDictionary();
     // An entry that is no dictionary gives the stored defaults (kind 0, no duration).
     static const fnd::PlistDictionary_t kEmpty;
-    return factory.createWithFadeOutClip(out, in, stored ? stored : &kEmpty);
+    if (auto transition = factory.createWithFadeOutClip(out, in, stored ? stored : &kEmpty)) return transition;
+    // An entry of an unknown kind: left empty, the next save would write one transition
+    // too few and the project would come back without any of its transitions.
+    win::Log(L"WARNING -[ProjectInfo initTransitionsWithSerializedInfoArray:] -- transition " + std::to_wstring(entry) +
+             L" is of no known kind; a default one takes its place");
+    return ppc::DefaultTransition(out, in);
   };
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<ClipInfo> prev = i > 0 ? mClips[i - 1] : nullptr;

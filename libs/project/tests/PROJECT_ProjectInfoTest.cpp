@@ -4,6 +4,7 @@
 // follow edits of movie time.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "BASE_Utf.h"
@@ -250,6 +252,20 @@ TEST_F(Project, LoadingRules) {
       EXPECT_EQ(av::GetSeconds(project->clips()[1]->timeRangeInMovie().start), 2.0);
       EXPECT_TRUE(project->serializableDictionary().at("Transitions").GetArray()->empty());
     }
+  }
+  // A transition of an unknown kind is replaced by a default one; the others are kept, and
+  // the next save still writes n + 1 of them.
+  {
+    fnd::PlistArray_t list{V::Dictionary({{"type", V::Integer(8)}, {"duration", V::Real(0.5)}}),
+                           V::Dictionary({{"type", V::Integer(2)}, {"duration", V::Real(0.7)}}),
+                           V::Dictionary({{"type", V::Integer(-1)}})};
+    ASSERT_TRUE(fnd::WritePropertyListFile(
+        Narrow(path), V::Dictionary({{"Name", V::String("P")}, {"Clips", clips}, {"Transitions", V::Array(list)}}),
+        fnd::PlistFormat_t::kXml));
+    auto project = ProjectInfo::initWithInfoFile(path, false);
+    ASSERT_TRUE(project);
+    ExpectLinked(*project);
+    EXPECT_EQ(StoredTransitions(*project), (std::vector<std::pair<int64_t, double>>{{0, 0.5}, {2, 0.7f}, {0, 0.5}}));
   }
   // Values of the wrong kind count as absent.
   ASSERT_TRUE(fnd::WritePropertyListFile(
@@ -594,7 +610,14 @@ TEST(ProjectSaveChild, SavesUntilKilled) {
   for (unsigned i = 0;; ++i) {
     project->setName(i % 2 ? L"Second" : L"First");
     project->serialize();
-    if (i == 0) std::ofstream(std::string(path) + ".started") << "1";
+    if (i == 0) {
+      std::ofstream(std::string(path) + ".started") << "1";
+      // Half a second of saves from now the process is killed outright, whatever it does.
+      std::thread([]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(::getpid(), SIGKILL);
+      }).detach();
+    }
   }
 }
 
@@ -623,8 +646,9 @@ TEST_F(Project, KilledSaveLeavesThePreviousProject) {
   char exe[PATH_MAX] = {};
   ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
   setenv(kSaveLoopVariable, path.c_str(), 1);
-  // The child is killed outright after a while, most likely in the middle of a save.
-  tlx::test::Spawn({"timeout", "-s", "KILL", "3", exe, "--gtest_filter=ProjectSaveChild.SavesUntilKilled"});
+  // The child kills itself after a while of saving, most likely in the middle of a save
+  // (and is killed from outside should it hang).
+  tlx::test::Spawn({"timeout", "-s", "KILL", "60", exe, "--gtest_filter=ProjectSaveChild.SavesUntilKilled"});
   unsetenv(kSaveLoopVariable);
   ASSERT_TRUE(fs::exists(path + ".started")) << "the child never saved";
   fs::remove(path + ".started");

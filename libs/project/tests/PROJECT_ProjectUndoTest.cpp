@@ -221,8 +221,8 @@ TEST_F(ProjectUndo, JournalOffAndReloadsRecordNothing) {
   RunFor(200);
   EXPECT_EQ(StoredName(*project), L"Journal");
   EXPECT_TRUE(actions->undoManager()->UndoIsEmpty());
-  const std::wstring plain = base::string::FromUtf8(base::string::Resource("Clipwright", "action_undo", __FILE__, __LINE__));
-  EXPECT_EQ(actions->undoManager()->LocalizedUndoString(), plain);
+  EXPECT_EQ(actions->undoManager()->LocalizedUndoString(), L"Undo");
+  EXPECT_EQ(actions->undoManager()->LocalizedRedoString(), L"Redo");
 
   actions->updateUndoJournalState(true);
   editor.reloading = true;
