@@ -98,8 +98,10 @@ TEST_F(Project, SaveAndReopenKeepsEverything) {
       L"Start", L"serif", 20, base::graphics::Color_t(1, 2, 3, 255), base::graphics::HorizontalAlignment_t::center,
       {3.0, 2.0, 0.5}));
   project->titlesManager().AddTitleWidget(*project->titlesDock(), title);
+  project->widgetDock()->Name(L"Own gauges");
   project->serialize();
   project->serializeTitles();
+  project->serializeWidgetDock();
 
   const auto stored = StoredTransitions(*project);
   ASSERT_EQ(stored.size(), 4u);  // n + 1
@@ -130,6 +132,8 @@ TEST_F(Project, SaveAndReopenKeepsEverything) {
     // The titles are read only with the media.
     EXPECT_EQ(back->titlesManager().TitleWidgets().size(), loadMedia ? 1u : 0u);
     EXPECT_EQ(back->widgetDock() != nullptr, loadMedia);
+    // The project's own gauges come from its dock file, not from the template.
+    if (loadMedia) EXPECT_EQ(back->widgetDock()->Name(), L"Own gauges");
   }
 }
 
