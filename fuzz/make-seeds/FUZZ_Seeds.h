@@ -54,6 +54,7 @@ Seeds_t AvRenderSeeds();
 Seeds_t HudComponentJsonSeeds();
 Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();
+Seeds_t ProjectDocumentSeeds();
 Seeds_t KavVideoInfoSeeds();
 Seeds_t HudTitlesSeeds();
 

@@ -49,6 +49,7 @@ constexpr Maker_t kMakers[] = {
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
     {"gpx_import", &tlx::fuzz::GpxImportSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
+    {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
 };

@@ -9,6 +9,7 @@ namespace project_app_delegate {
 std::atomic<app::ActionManagerIntf_t*> gActionManager{nullptr};
 std::atomic<app::FitMatchSheetControllerIntf_t*> gFitMatchSheetController{nullptr};
 std::atomic<app::ImportControllerIntf_t*> gImportController{nullptr};
+std::atomic<app::EditorIntf_t*> gEditor{nullptr};
 
 }  // namespace project_app_delegate
 
@@ -17,6 +18,10 @@ namespace app {
 ActionManagerIntf_t::~ActionManagerIntf_t() = default;
 FitMatchSheetControllerIntf_t::~FitMatchSheetControllerIntf_t() = default;
 ImportControllerIntf_t::~ImportControllerIntf_t() = default;
+EditorIntf_t::~EditorIntf_t() = default;
+
+EditorIntf_t* Editor() { return project_app_delegate::gEditor.load(); }
+void SetEditor(EditorIntf_t* editor) { project_app_delegate::gEditor.store(editor); }
 
 ActionManagerIntf_t* ActionManager() { return project_app_delegate::gActionManager.load(); }
 void SetActionManager(ActionManagerIntf_t* manager) { project_app_delegate::gActionManager.store(manager); }
@@ -37,6 +42,18 @@ void ReportRawMovieInfoUpdate(const std::shared_ptr<RawMovieInfo>& info) {
     manager->didUpdateRawMovieInfo(info);
   } else {
     win::Log(L"WARNING: no action manager: a changed clip record was not saved");
+  }
+}
+
+}  // namespace app
+
+namespace app {
+
+void ReportTitlesUpdate(const std::shared_ptr<ProjectInfo>& project) {
+  if (ActionManagerIntf_t* manager = ActionManager()) {
+    manager->didUpdateTitlesForProject(project);
+  } else {
+    win::Log(L"WARNING: no action manager: changed titles were not saved");
   }
 }
 

@@ -1,13 +1,18 @@
 // The controllers of the application that the project model reports to: the action
 // manager, which records undo steps and saves changed records, the FIT match sheet,
-// which links a matching FIT file to a clip record, and the import page's controller,
-// which follows the ticks of the camera movies offered for import. The program installs them at start-up
-// (tests install fakes); while none is installed a report is only logged.
+// which links a matching FIT file to a clip record, the import page's controller, which
+// follows the ticks of the camera movies offered for import, and the editor window. The
+// program installs them at start-up (tests install fakes); while none is installed a
+// report is only logged.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "AV_Time.h"
+
+class ProjectInfo;
 class RawMovieInfo;
 
 namespace app {
@@ -22,6 +27,24 @@ class ActionManagerIntf_t {
   virtual void didUpdateRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info, const std::wstring& undoText,
                                      const std::wstring& redoText, double frequencyTimeout,
                                      const std::string& frequencyToken) = 0;
+  // The project's titles moved or changed: record an undo step and save them.
+  virtual void didUpdateTitlesForProject(const std::shared_ptr<ProjectInfo>& project) = 0;
+};
+
+// What the undo of project edits asks of the editor window: where the user is (the edit
+// player's time, the clip library's secondary view) and reopening the edited project from
+// its files after they were put back.
+class EditorIntf_t {
+ public:
+  virtual ~EditorIntf_t();
+  // The edit player's time; zero time when there is no edit player.
+  virtual av::Time_t playerCurrentTime() const = 0;
+  virtual int32_t librarySecondaryView() const = 0;
+  // Reopens the edited project (or, outside edit mode, the clip records) from disk, moves
+  // the player to the time and shows the library view.
+  virtual void reloadEditedProjectAtTime(av::Time_t time, int32_t librarySecondaryView) = 0;
+  // True while such a reload runs.
+  virtual bool reloadingEditedProjectInProgress() const = 0;
 };
 
 class FitMatchSheetControllerIntf_t {
@@ -40,6 +63,8 @@ class ImportControllerIntf_t {
 };
 
 // The installed controllers (null when none); the installer keeps them alive.
+EditorIntf_t* Editor();
+void SetEditor(EditorIntf_t* editor);
 ActionManagerIntf_t* ActionManager();
 void SetActionManager(ActionManagerIntf_t* manager);
 FitMatchSheetControllerIntf_t* FitMatchSheetController();
@@ -49,5 +74,8 @@ void SetImportController(ImportControllerIntf_t* controller);
 
 // Reports a changed record to the action manager, or logs that none is installed.
 void ReportRawMovieInfoUpdate(const std::shared_ptr<RawMovieInfo>& info);
+// Reports moved or changed titles of the project to the action manager, or logs that none
+// is installed.
+void ReportTitlesUpdate(const std::shared_ptr<ProjectInfo>& project);
 
 }  // namespace app

@@ -25,14 +25,17 @@ FileAction_t::FileAction_t(std::wstring undoText, std::wstring redoText, Files_t
 
 FileAction_t::FileAction_t(const FileAction_t& other) = default;
 
-FileActionUndoManager_t::FileActionUndoManager_t(const std::wstring& cacheFolder) : mCacheFolder(cacheFolder) {}
+FileActionUndoManager_t::FileActionUndoManager_t(const std::wstring& cacheFolder, size_t limit)
+    : mCacheFolder(cacheFolder), mLimit(limit == 0 ? 1 : limit) {}
 
 FileActionUndoManager_t::~FileActionUndoManager_t() = default;
 
-void FileActionUndoManager_t::PushAction(const std::wstring& undoText, const std::wstring& redoText,
+bool FileActionUndoManager_t::PushAction(const std::wstring& undoText, const std::wstring& redoText,
                                          const FileAction_t::Files_t& files,
                                          std::unique_ptr<FileAction_t::ExtraInfo_t> extra) {
   BASE_ASSERT(win::IsMainThread());
+  // Without a cache folder the copies would land wherever the process happens to be.
+  if (mCacheFolder.empty()) return false;
   FileAction_t::Files_t saved;
   saved.reserve(files.size());
   std::vector<std::wstring> copies;
@@ -53,11 +56,16 @@ void FileActionUndoManager_t::PushAction(const std::wstring& undoText, const std
   if (failed) {
     // Nothing is recorded, so nothing would ever delete the copies made so far.
     for (const auto& copy : copies) base::file::Remove(copy);
-    return;
+    return false;
   }
   mUndo.push_back(std::make_unique<FileAction_t>(undoText, redoText, std::move(saved), true, std::move(extra)));
+  while (mUndo.size() > mLimit) {
+    if (mUndo.front()->OwnsCache()) DeleteCopies(*mUndo.front(), true);
+    mUndo.pop_front();
+  }
   PostChanged();
   ClearRedo();
+  return true;
 }
 
 FileActionUndoManager_t::ActionPtr_t FileActionUndoManager_t::PopUndo() { return Move(mUndo, mRedo); }
@@ -108,18 +116,21 @@ void FileActionUndoManager_t::ClearRedo() { Clear(mRedo, false); }
 void FileActionUndoManager_t::Clear(std::list<ActionPtr_t>& history, bool undoHistory) {
   BASE_ASSERT(win::IsMainThread());
   for (const auto& action : history) {
-    if (!action->OwnsCache()) continue;
-    for (const auto& entry : action->Files()) {
-      // The undo history keeps entries of added files, the redo history those of removed
-      // ones. Only saved copies are deleted: never a file at its own place, and nothing
-      // outside the cache folder.
-      if (undoHistory ? entry.added : entry.removed) continue;
-      if (entry.cachedPath == entry.filePath || !IsCacheFile(entry.cachedPath)) continue;
-      base::file::Remove(entry.cachedPath);
-    }
+    if (action->OwnsCache()) DeleteCopies(*action, undoHistory);
   }
   history.clear();
   PostChanged();
+}
+
+void FileActionUndoManager_t::DeleteCopies(const FileAction_t& action, bool undoHistory) const {
+  for (const auto& entry : action.Files()) {
+    // The undo history keeps entries of added files, the redo history those of removed
+    // ones. Only saved copies are deleted: never a file at its own place, and nothing
+    // outside the cache folder.
+    if (undoHistory ? entry.added : entry.removed) continue;
+    if (entry.cachedPath == entry.filePath || !IsCacheFile(entry.cachedPath)) continue;
+    base::file::Remove(entry.cachedPath);
+  }
 }
 
 void FileActionUndoManager_t::RemoveLastUndoAction() {

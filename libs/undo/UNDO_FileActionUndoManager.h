@@ -65,9 +65,14 @@ class FileActionUndoManager_t {
  public:
   using ActionPtr_t = std::unique_ptr<FileAction_t>;
 
+  // How many steps a history keeps by default: the oldest step (and its saved copies)
+  // goes when a new one would exceed it. Steps reach the redo history only from the undo
+  // history, so it never holds more.
+  static constexpr size_t cDefaultLimit = 100;
+
   // The cache folder is the literal beginning of every saved copy's path; it ends with
-  // a path separator.
-  explicit FileActionUndoManager_t(const std::wstring& cacheFolder);
+  // a path separator; with an empty one nothing can be recorded. A limit of 0 counts as 1.
+  explicit FileActionUndoManager_t(const std::wstring& cacheFolder, size_t limit = cDefaultLimit);
   ~FileActionUndoManager_t();
   FileActionUndoManager_t(const FileActionUndoManager_t&) = delete;
   FileActionUndoManager_t& operator=(const FileActionUndoManager_t&) = delete;
@@ -75,8 +80,8 @@ class FileActionUndoManager_t {
   // Records a new step: saves a copy of every file that exists and is not marked added,
   // announces the change and empties the redo history. Each entry's cached path and file
   // path are both the file's own path. When a copy cannot be made nothing is recorded or
-  // announced, and the copies already made are deleted again.
-  void PushAction(const std::wstring& undoText, const std::wstring& redoText, const FileAction_t::Files_t& files,
+  // announced, and the copies already made are deleted again; the result is then false.
+  bool PushAction(const std::wstring& undoText, const std::wstring& redoText, const FileAction_t::Files_t& files,
                   std::unique_ptr<FileAction_t::ExtraInfo_t> extra = nullptr);
 
   // Takes the newest step off its history (empty when there is none) after saving the
@@ -88,6 +93,9 @@ class FileActionUndoManager_t {
   // The newest step, left in place; an empty pointer when the history is empty.
   const ActionPtr_t& PeekUndo() const;
   const ActionPtr_t& PeekRedo() const;
+  size_t UndoCount() const { return mUndo.size(); }
+  size_t RedoCount() const { return mRedo.size(); }
+  size_t Limit() const { return mLimit; }
   bool UndoIsEmpty() const;
   bool RedoIsEmpty() const;
 
@@ -102,10 +110,12 @@ class FileActionUndoManager_t {
   std::wstring NewCachePath() const;
   ActionPtr_t Move(std::list<ActionPtr_t>& from, std::list<ActionPtr_t>& to);
   void Clear(std::list<ActionPtr_t>& history, bool undoHistory);
+  void DeleteCopies(const FileAction_t& action, bool undoHistory) const;
   bool IsCacheFile(const std::wstring& path) const;
   void PostChanged();
 
   std::wstring mCacheFolder;
+  size_t mLimit;
   std::list<ActionPtr_t> mUndo;  // newest at the back
   std::list<ActionPtr_t> mRedo;
 };

@@ -84,6 +84,8 @@ class FakeActionManager_t : public app::ActionManagerIntf_t {
                              const std::wstring& redo, double timeout, const std::string& token) override {
     reports.push_back({info, undo, redo, timeout, token});
   }
+  void didUpdateTitlesForProject(const std::shared_ptr<ProjectInfo>&) override { ++titleReports; }
+  int titleReports = 0;
 };
 
 // Sets the clip library folder for the life of the object.

@@ -143,8 +143,40 @@ TEST_F(UndoManager, PushIntoAnUnusableCacheFolderFails) {
   Write(doc, "one");
   Write(Path("plainfile"), "x");
   FileActionUndoManager_t broken(Path("plainfile") + L"/");
-  broken.PushAction(L"u", L"r", Files{Entry(doc)});
+  EXPECT_FALSE(broken.PushAction(L"u", L"r", Files{Entry(doc)}));
   EXPECT_TRUE(broken.UndoIsEmpty());
+  // No cache folder at all: nothing is copied (not even beside the process) or recorded.
+  FileActionUndoManager_t none(L"");
+  EXPECT_FALSE(none.PushAction(L"u", L"r", Files{Entry(doc)}));
+  EXPECT_TRUE(none.UndoIsEmpty());
+  EXPECT_TRUE(manager->PushAction(L"u", L"r", Files{Entry(doc)}));
+}
+
+TEST_F(UndoManager, HistoriesAreBoundedAndTheOldestStepsCopiesGo) {
+  const std::wstring doc = Path("doc.txt");
+  FileActionUndoManager_t bounded(cache, 3);
+  EXPECT_EQ(FileActionUndoManager_t(cache).Limit(), FileActionUndoManager_t::cDefaultLimit);
+  for (int i = 1; i <= 5; ++i) {
+    Write(doc, std::to_string(i));
+    ASSERT_TRUE(bounded.PushAction(L"u" + std::to_wstring(i), L"r", Files{Entry(doc)}));
+  }
+  EXPECT_EQ(bounded.UndoCount(), 3u);
+  EXPECT_EQ(CacheCount(), 3u);  // the copies of steps 1 and 2 are deleted
+  std::vector<std::string> kept;
+  for (int i = 0; i < 3; ++i) {
+    auto step = bounded.PopUndo();
+    ASSERT_TRUE(step);
+    kept.push_back(Read(step->Files()[0].cachedPath));
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"5", "4", "3"}));
+  EXPECT_TRUE(bounded.UndoIsEmpty());
+  EXPECT_EQ(bounded.RedoCount(), 3u);
+  // Redoing and recording again never exceeds the bound.
+  bounded.PopRedo();
+  Write(doc, "6");
+  ASSERT_TRUE(bounded.PushAction(L"u6", L"r", Files{Entry(doc)}));
+  EXPECT_EQ(bounded.UndoCount(), 2u);
+  EXPECT_EQ(bounded.RedoCount(), 0u);
 }
 
 TEST_F(UndoManager, PopOnEmptyHistoryReturnsNothingAndStillPosts) {
