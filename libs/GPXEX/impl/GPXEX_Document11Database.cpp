@@ -1,7 +1,5 @@
-// Where a GPX 1.1 document meets the geodata database: filling a database from the
-// document and the document from a database. The item readers and writers between the
-// two are not part of this build yet, so both raise an error that says so instead of
-// doing nothing.
+// Where a GPX 1.1 document fills the geodata database. The item readers are not part of
+// this build yet, so reading raises an error that says so instead of doing nothing.
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
 #include "impl/GPXEX_Exception.h"
@@ -12,15 +10,7 @@ namespace gpxex_document11database {
 const wchar_t* const kUnavailable = L"GPX items to and from the geodata database are not available in this build";
 }
 
-void Document11_t::GetFromDatabase(const gdb::Database_t&, const thr::CancelRequested_t&) {
-  BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
-}
-
 void Document11_t::SendToDatabaseImpl(gdb::Database_t&, const thr::CancelRequested_t&) const {
-  BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
-}
-
-bool HoldsGeocacheWaypoint(const gdb::Database_t&) {
   BASE_THROW(Exception_t, gpxex_document11database::kUnavailable);
 }
 
