@@ -32,6 +32,15 @@ std::wstring General(double value) {
   return std::wstring(text, result.ptr);
 }
 
+// The shortest text that reads back as the same float, in the XML Schema lexical form.
+std::wstring FloatText(float value) {
+  if (std::isnan(value)) return L"NaN";
+  if (std::isinf(value)) return value > 0 ? L"INF" : L"-INF";
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::wstring(text, result.ptr);
+}
+
 // Makes elements of one namespace under one prefix in a new document.
 class Builder_t {
  public:
@@ -164,7 +173,7 @@ glo::AutoPtr<xercesc::DOMDocument> OpenCachingElement(const gdb::GeocacheData_t&
   if (ratings) {
     xercesc::DOMElement& list = b.Add(b.Root(), L"ratings");
     const auto rating = [&](const wchar_t* name, float value) {
-      if (known(value)) b.Add(list, name, gpxex_geocachewaypoint::General(value));
+      if (known(value)) b.Add(list, name, gpxex_geocachewaypoint::FloatText(value));
     };
     rating(L"awesomeness", data.Awesomeness());
     rating(L"difficulty", data.Difficulty());

@@ -22,7 +22,7 @@ std::wstring GeocachePositionText(geo::Semicircle_t semicircles);
 
 // A new document whose root is the "cache" element built from the waypoint's geocache
 // data, its prefix "groundspeak" bound to the geocaching namespace. A waypoint without
-// geocache data is a failed assertion.
+// geocache data is a failed assertion. The XML parser library must be initialised.
 glo::AutoPtr<xercesc::DOMDocument> GeocacheWaypoint(
     const gdb::reference_pair<gdb::WaypointId_t, gdb::Waypoint_t>& waypoint);
 
