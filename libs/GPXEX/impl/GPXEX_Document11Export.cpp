@@ -6,6 +6,9 @@
 #include <set>
 
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 
 #include "BASE_Exception.h"
 #include "BASE_Extensions.h"
@@ -27,6 +30,7 @@
 #include "impl/GPXEX_DisplayColors.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
+#include "impl/GPXEX_Exception.h"
 #include "impl/GPXEX_ExportExclusion.h"
 #include "impl/GPXEX_ExtensionDocuments.h"
 #include "impl/GPXEX_GeocacheWaypoint.h"
@@ -57,6 +61,12 @@ const wchar_t* const scTrpPrefix = L"trp";
 const wchar_t* const scTrkStatsPrefix = L"gpxtrkx";
 const wchar_t* const scVidx1Prefix = L"vidx1";
 const wchar_t* const scTmox1Prefix = L"tmox1";
+
+std::shared_ptr<xercesc::DOMDocument> NewDocument() {
+  xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"");
+  return std::shared_ptr<xercesc::DOMDocument>(implementation->createDocument(),
+                                               [](xercesc::DOMDocument* d) { d->release(); });
+}
 
 std::wstring MakerAddress() {
   const win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), scMakerAddressSetting, win::gcRegQuietRead);
@@ -193,13 +203,23 @@ std::unique_ptr<gdb::Database_t> SailRaceCopy(const gdb::Database_t& database) {
 }  // namespace gpxex_document11export
 
 void Document11_t::GetFromDatabase(const gdb::Database_t& database, const thr::CancelRequested_t& cancel) {
-  GetFromDatabaseImpl(database, cancel);
+  try {
+    GetFromDatabaseImpl(database, cancel);
+  } catch (const xercesc::OutOfMemoryException&) {
+    // The parser library's memory manager refuses to grow past its limit: an error of
+    // this write, not of the program.
+    BASE_THROW(Exception_t, L"Out of memory while building the GPX document");
+  }
 }
 
 void Document11_t::GetFromDatabaseImpl(const gdb::Database_t& database, const thr::CancelRequested_t& cancel) {
   namespace ex = gpxex_document11export;
   const base::system::AppMetaData_t& app = base::system::AppMetaData();
   mGpx.reset(new gpx11::gpxType(app.ProductName() + L" " + app.FormattedVersion()));
+
+  // Every "extensions" element of the fill makes its content in one shared document: a
+  // document of their own would cost each track point several kilobytes.
+  const gpx11::extensionsType::SharedDocument_t shared(ex::NewDocument());
 
   const std::unique_ptr<gdb::Database_t> race = ex::SailRaceCopy(database);
   const gdb::Database_t& working = race ? *race : database;

@@ -344,8 +344,11 @@ TEST_F(GpxExport, TrackExtensionsNeedTheirData) {
   EXPECT_EQ(index[1].TrackSegmentIndex(), 1u);
   EXPECT_EQ(ChildText(*Extension(full, gpxex::gcTmox1Namespace, u"TrackMovieOffsetExtension"), u"StartOffsetSecs"),
             "12.5");
-  // The points carry their own extensions.
-  EXPECT_TRUE(full.trkseg()[0].trkpt()[0].extensions());
+  // The points carry their own extensions, all made in one document of the fill.
+  const gpx11::trksegType& points = full.trkseg()[0];
+  ASSERT_TRUE(points.trkpt()[0].extensions() && points.trkpt()[1].extensions());
+  EXPECT_EQ(&points.trkpt()[0].extensions()->dom_document(), &points.trkpt()[1].extensions()->dom_document());
+  EXPECT_EQ(&points.trkpt()[0].extensions()->dom_document(), &full.extensions()->dom_document());
 }
 
 TEST_F(GpxExport, SailRaceWritesTheStartingLineFromAPrivateCopy) {
