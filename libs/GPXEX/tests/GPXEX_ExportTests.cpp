@@ -269,6 +269,17 @@ TEST_F(GpxExport, WhichWaypointsAreWrittenAndTheirTypeWordsAndLinks) {
   EXPECT_FALSE(Wpt(L"Note").cmt());
 }
 
+TEST_F(GpxExport, ASymbolWithoutAGpxNameEndsTheFillWithWhatWasWritten) {
+  mDatabase.wpt_insert(Key(L"A"), gdb::Waypoint_t(At(1, 1)));
+  gdb::Waypoint_t odd(At(2, 2));
+  odd.Symbol(gdb::Symbol_t(300));
+  mDatabase.wpt_insert(Key(L"B"), odd);
+  mDocument.reset(new gpxex::Document11_t(gpxex::eWriteBothExtensions));
+  const thr::CancelRequestedFunctor_t cancel;
+  EXPECT_THROW(mDocument->GetFromDatabase(mDatabase, cancel), base::except::OutOfRange_t);
+  EXPECT_EQ(Tree().wpt().size(), 1u);
+}
+
 TEST_F(GpxExport, ModeAbove2IsABrokenPreconditionAtTheFirstWaypoint) {
   mDatabase.wpt_insert(Key(L"W"), gdb::Waypoint_t(At(1, 1)));
   EXPECT_DEATH(Fill(gpxex::WriteExtensionMode_t(3)), "");
