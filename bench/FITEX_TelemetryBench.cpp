@@ -31,6 +31,7 @@
 #include "FITEX_TelemetryFitListener.h"
 #include "FIT_Decode.h"
 #include "FIT_MesgBroadcaster.h"
+#include "FIT_Mesgs.h"
 #include "TELEMETRY_Laps.h"
 #include "TELEMETRY_Telemetry.h"
 
@@ -175,5 +176,39 @@ BENCHMARK(BM_DecodeIdle36k)
     ->Repetitions(10)
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
+
+// 36,000 records with every value handed straight to the listener, in time order (reference)
+// and going back and forth (0, 35999, 1, 35998, ...), so that each sample belongs in the middle
+// of its channel: the out-of-order file must cost about what the ordered one does.
+void ListenerRecords36k(benchmark::State& state, bool backAndForth) {
+  constexpr uint32_t kCount = 36000;
+  std::vector<fit::RecordMesg> records(kCount);
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const uint32_t k = backAndForth ? (i % 2 == 0 ? i / 2 : kCount - 1 - i / 2) : i;
+    fit::RecordMesg& record = records[i];
+    record.SetTimestamp(1000000000 + k);
+    record.SetPositionLat(static_cast<int32_t>(500000000 + k * 100));
+    record.SetPositionLong(static_cast<int32_t>(100000000 + k * 100));
+    record.SetAltitude(static_cast<float>(k % 300));
+    record.SetHeartRate(static_cast<uint8_t>(100 + k % 80));
+    record.SetCadence(static_cast<uint8_t>(80 + k % 20));
+    record.SetPower(static_cast<uint16_t>(200 + k % 100));
+    record.SetSpeed(static_cast<float>(k % 10));
+    record.SetTemperature(static_cast<int8_t>(k % 30));
+  }
+  size_t samples = 0;
+  for (auto _ : state) {
+    fitex::TelemetryFitListener_t listener;
+    for (auto& record : records) listener.OnMesg(record);
+    auto store = listener.ReleaseTelemetry();
+    samples = store->Channel<telemetry::HeartRateData_t>()->size();
+    benchmark::DoNotOptimize(store.get());
+  }
+  state.counters["samples_per_channel"] = static_cast<double>(samples);
+}
+void BM_ListenerInOrder36k(benchmark::State& state) { ListenerRecords36k(state, false); }
+void BM_ListenerBackAndForth36k(benchmark::State& state) { ListenerRecords36k(state, true); }
+BENCHMARK(BM_ListenerInOrder36k)->Unit(benchmark::kMillisecond)->Repetitions(8)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListenerBackAndForth36k)->Unit(benchmark::kMillisecond)->Repetitions(8)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -45,6 +45,7 @@ Seeds_t GloUriSeeds();
 Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
 Seeds_t GpxReadSeeds();
+Seeds_t GpxImportSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();

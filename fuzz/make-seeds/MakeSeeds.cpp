@@ -46,6 +46,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
+    {"gpx_import", &tlx::fuzz::GpxImportSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},

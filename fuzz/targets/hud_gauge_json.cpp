@@ -1,6 +1,9 @@
 // A gauge, template, dock or titles document from outside: the file is read, then every
 // value reader runs on every member of every object in it. Nothing may throw; values the
-// readers give are written with the writers and read back the same, without a line.
+// readers give are written with the writers and read back the same, without a line. The
+// document is also read as a gauge, written as a gauge file with its pictures and read
+// back: the types it is offered for stay the same, and no picture lands outside the
+// written folder.
 #include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
@@ -16,6 +19,8 @@
 #include <string>
 
 #include "BASE_Utf.h"
+#include "HUD_EditableWidget.h"
+#include "HUD_GaugeWriting.h"
 #include "HUD_JsonValue.h"
 #include "HUD_RelativePosition.h"
 #include "TLX_FuzzSupport.h"
@@ -96,6 +101,39 @@ void Visit(const Json::Value& value) {
   }
 }
 
+// Every file below `folder`, relative to it.
+std::list<std::string> FilesBelow(const std::filesystem::path& folder) {
+  std::list<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    files.push_back(it->path().lexically_relative(folder).string());
+  }
+  files.sort();
+  return files;
+}
+
+void ReadAndWriteAsGauge(const std::string& path) {
+  const std::filesystem::path scratch = tlx::fuzz::Scratch_t::Get().Path();
+  const std::filesystem::path written = scratch / "written";
+  std::error_code error;
+  std::filesystem::remove_all(written, error);
+  const std::list<std::string> before = FilesBelow(scratch);
+  std::wstringstream errors;
+  const std::unique_ptr<hud::EditableWidget_t> gauge = hud::MakeEditableWidget(base::string::FromUtf8(path), errors);
+  tlx::fuzz::Check(gauge != nullptr, "a gauge is always made");
+  if (!oly::WriteWidget(*gauge, base::string::FromUtf8(written.string()), L"gauge.cwg")) return;
+  // The only new files are the gauge file and the pictures beside it.
+  std::list<std::string> after = FilesBelow(scratch);
+  after.remove_if([](const std::string& name) { return name.rfind("written", 0) == 0; });
+  tlx::fuzz::Check(after == before, "nothing is written outside the gauge's folder");
+  std::wstringstream again;
+  const std::unique_ptr<hud::EditableWidget_t> reread =
+      hud::MakeEditableWidget(base::string::FromUtf8((written / "gauge.cwg").string()), again);
+  tlx::fuzz::Check(reread->SupportedTypes() == gauge->SupportedTypes(), "supported types read back");
+  tlx::fuzz::Check(reread->AuxiliaryTypes() == gauge->AuxiliaryTypes(), "auxiliary types read back");
+}
+
 }  // namespace hud_gauge_json_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -109,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   hud::AllKeys(document, keys);
   hud_gauge_json_fuzz::Visit(document);
   hud_gauge_json_fuzz::ReadEveryForm(document, "frame");
+  hud_gauge_json_fuzz::ReadAndWriteAsGauge(path);
   return 0;
 }

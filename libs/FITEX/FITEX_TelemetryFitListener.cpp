@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "BASE_Location.h"
 #include "FIT_BaseTypes.h"
@@ -37,21 +39,60 @@ bool FloatIsValid(float value) {
   return bits != invalidBits;
 }
 
+// One kind of sample: the store's channel and the samples that arrived before its last one.
+// Filing those one by one would shift the channel each time, so that a file whose records go
+// back and forth in time would read in quadratic time; they are filed in one batch instead,
+// with the same result.
+template <class T>
+struct Kind_t {
+  telemetry::TypedChannel_t<T>* channel = nullptr;
+  std::vector<std::pair<double, T>> late;
+
+  void Add(telemetry::Telemetry_t& store, double time, T&& sample) {
+    if (!channel) channel = &store.ChannelFor<T>();
+    if (late.empty() && (channel->empty() || channel->Times().back() < time)) {
+      channel->Add(time, sample);
+    } else {
+      late.emplace_back(time, std::move(sample));
+    }
+  }
+  void Settle() {
+    if (channel) channel->AddBatch(std::move(late));
+    late.clear();
+    channel = nullptr;
+  }
+};
+
 }  // namespace fitex_telemetry_fit_listener
 
-TelemetryFitListener_t::TelemetryFitListener_t() = default;
+struct TelemetryFitListener_t::Channels_t {
+  fitex_telemetry_fit_listener::Kind_t<telemetry::PositionData_t> position;
+  fitex_telemetry_fit_listener::Kind_t<telemetry::AltitudeData_t> altitude;
+  fitex_telemetry_fit_listener::Kind_t<telemetry::TemperatureData_t> temperature;
+  fitex_telemetry_fit_listener::Kind_t<telemetry::HeartRateData_t> heartRate;
+  fitex_telemetry_fit_listener::Kind_t<telemetry::CadenceData_t> cadence;
+  fitex_telemetry_fit_listener::Kind_t<telemetry::PowerData_t> power;
+  fitex_telemetry_fit_listener::Kind_t<telemetry::SpeedData_t> speed;
+
+  void Settle() {
+    position.Settle();
+    altitude.Settle();
+    temperature.Settle();
+    heartRate.Settle();
+    cadence.Settle();
+    power.Settle();
+    speed.Settle();
+  }
+};
+
+TelemetryFitListener_t::TelemetryFitListener_t() : mChannels(std::make_unique<Channels_t>()) {}
 
 TelemetryFitListener_t::~TelemetryFitListener_t() = default;
 
 std::unique_ptr<telemetry::Telemetry_t> TelemetryFitListener_t::ReleaseTelemetry() {
-  // The cached channels belong to the store that leaves.
-  mPosition = nullptr;
-  mAltitude = nullptr;
-  mTemperature = nullptr;
-  mHeartRate = nullptr;
-  mCadence = nullptr;
-  mPower = nullptr;
-  mSpeed = nullptr;
+  // The late samples go into their channels before the store leaves; the channels belong to
+  // the store that leaves.
+  mChannels->Settle();
   return std::move(mTelemetry);
 }
 
@@ -64,42 +105,37 @@ void TelemetryFitListener_t::OnMesg(fit::RecordMesg& mesg) {
   const glo::Optional_t<double> when = fitex_telemetry_fit_listener::ToSeconds(mesg.GetTimestamp());
   if (!when.IsKnown()) return;
   telemetry::Telemetry_t& store = Telemetry();
-  // The channels are looked up once per store, not once per sample.
-  auto Cached = [&store]<class T>(telemetry::TypedChannel_t<T>*& channel) -> telemetry::TypedChannel_t<T>& {
-    if (!channel) channel = &store.ChannelFor<T>();
-    return *channel;
-  };
   const double t = when.Value();
 
   const int32_t lat = mesg.GetPositionLat();
   const int32_t lon = mesg.GetPositionLong();
   if (lat != fit::sint32Invalid && lon != fit::sint32Invalid) {
     // The position clamps the latitude to the poles; the longitude wraps by itself.
-    Cached(mPosition).Add(t, telemetry::PositionData_t(base::location::Position_t(lat, lon)));
+    mChannels->position.Add(store, t, telemetry::PositionData_t(base::location::Position_t(lat, lon)));
   }
   const float altitude = mesg.GetAltitude();
   if (fitex_telemetry_fit_listener::FloatIsValid(altitude)) {
-    Cached(mAltitude).Add(t, telemetry::AltitudeData_t(altitude));
+    mChannels->altitude.Add(store, t, telemetry::AltitudeData_t(altitude));
   }
   const int8_t temperature = mesg.GetTemperature();
   if (temperature != fit::sint8Invalid) {
-    Cached(mTemperature).Add(t, telemetry::TemperatureData_t(temperature));
+    mChannels->temperature.Add(store, t, telemetry::TemperatureData_t(temperature));
   }
   const uint8_t heartRate = mesg.GetHeartRate();
   if (heartRate != fit::uint8Invalid) {
-    Cached(mHeartRate).Add(t, telemetry::HeartRateData_t(heartRate));
+    mChannels->heartRate.Add(store, t, telemetry::HeartRateData_t(heartRate));
   }
   const uint8_t cadence = mesg.GetCadence();
   if (cadence != fit::uint8Invalid) {
-    Cached(mCadence).Add(t, telemetry::CadenceData_t(cadence));
+    mChannels->cadence.Add(store, t, telemetry::CadenceData_t(cadence));
   }
   const uint16_t power = mesg.GetPower();
   if (power != fit::uint16Invalid) {
-    Cached(mPower).Add(t, telemetry::PowerData_t(power));
+    mChannels->power.Add(store, t, telemetry::PowerData_t(power));
   }
   const float speed = mesg.GetSpeed();
   if (fitex_telemetry_fit_listener::FloatIsValid(speed)) {
-    Cached(mSpeed).Add(t, telemetry::SpeedData_t(speed));
+    mChannels->speed.Add(store, t, telemetry::SpeedData_t(speed));
   }
 }
 

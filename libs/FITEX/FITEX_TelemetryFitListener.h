@@ -13,15 +13,6 @@
 
 namespace telemetry {
 class Telemetry_t;
-template <class T>
-class TypedChannel_t;
-class PositionData_t;
-class AltitudeData_t;
-class TemperatureData_t;
-class HeartRateData_t;
-class CadenceData_t;
-class PowerData_t;
-class SpeedData_t;
 }  // namespace telemetry
 
 namespace fitex {
@@ -50,14 +41,10 @@ class TelemetryFitListener_t : public fit::LapMesgListener, public fit::RecordMe
 
   // Made by the first record with a usable timestamp or the first lap message.
   std::unique_ptr<telemetry::Telemetry_t> mTelemetry;
-  // The store's channels, each found on its first sample.
-  telemetry::TypedChannel_t<telemetry::PositionData_t>* mPosition = nullptr;
-  telemetry::TypedChannel_t<telemetry::AltitudeData_t>* mAltitude = nullptr;
-  telemetry::TypedChannel_t<telemetry::TemperatureData_t>* mTemperature = nullptr;
-  telemetry::TypedChannel_t<telemetry::HeartRateData_t>* mHeartRate = nullptr;
-  telemetry::TypedChannel_t<telemetry::CadenceData_t>* mCadence = nullptr;
-  telemetry::TypedChannel_t<telemetry::PowerData_t>* mPower = nullptr;
-  telemetry::TypedChannel_t<telemetry::SpeedData_t>* mSpeed = nullptr;
+  // The store's channels, each found on its first sample, and the samples that came out of
+  // time order, filed together when the store is taken out.
+  struct Channels_t;
+  std::unique_ptr<Channels_t> mChannels;
 };
 
 }  // namespace fitex

@@ -96,7 +96,8 @@ Component_t::Component_t(const Component_t& other)
       mValueDataMap(other.mValueDataMap),
       mColorStyle(other.mColorStyle),
       mManipulations(other.mManipulations),
-      mHideWhenUnknown(other.mHideWhenUnknown) {}
+      mHideWhenUnknown(other.mHideWhenUnknown),
+      mTransparency(other.mTransparency) {}
 
 Component_t::~Component_t() = default;
 

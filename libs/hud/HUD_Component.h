@@ -127,6 +127,9 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   void Manipulations(const Manipulations_t& manipulations);
   ColorStyle_t ColorStyle() const { return mColorStyle; }
   bool HideWhenUnknown() const { return mHideWhenUnknown; }
+  // The transparency the designer edits, a fraction from 0 to 1; stored only.
+  double Transparency() const { return mTransparency; }
+  void Transparency(double transparency) { mTransparency = transparency; }
   // The group that holds this component, set by the group; none at a gauge's root.
   GroupComponent_t* Parent() const { return mParent; }
   void Parent(GroupComponent_t* parent) { mParent = parent; }
@@ -174,6 +177,7 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   ColorStyle_t mColorStyle = ColorStyle_t::none;
   Manipulations_t mManipulations;
   bool mHideWhenUnknown = false;
+  double mTransparency = 0;
 };
 
 }  // namespace hud

@@ -1,13 +1,16 @@
 // The default colours of a template: opaque black background, red accent, blue second
-// accent. New gauges and groups start with them.
+// accent. New gauges and groups start with them, and the colour palettes offer them.
 #pragma once
 
-#include "BASE_Geometry.h"
+namespace base::graphics {
+class Color_t;
+}
 
 namespace hud {
 
-inline base::graphics::Color_t DefaultBackgroundColor() { return base::graphics::Color_t(0, 0, 0, 255); }
-inline base::graphics::Color_t DefaultAccentColor() { return base::graphics::Color_t(0xE6, 0x0F, 0x3C, 255); }
-inline base::graphics::Color_t DefaultAccent2Color() { return base::graphics::Color_t(0x11, 0xA9, 0xED, 255); }
+// Each a constant built on first use; the reference stays valid for the whole run.
+const base::graphics::Color_t& DefaultBackgroundColor();
+const base::graphics::Color_t& DefaultAccentColor();
+const base::graphics::Color_t& DefaultAccent2Color();
 
 }  // namespace hud

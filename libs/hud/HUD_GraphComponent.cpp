@@ -8,6 +8,7 @@
 #include "GRAPHICS_RenderIntf.h"
 #include "HUD_BitmapLineDraw.h"
 #include "HUD_ComponentFactory.h"
+#include "HUD_GroupComponent.h"
 #include "HUD_JsonValue.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
@@ -258,10 +259,10 @@ std::shared_ptr<GraphComponent_t::GraphCache_t> GraphComponent_t::CreateGraphCac
   // the gauge's scale does; the others span exactly the data.
   if (const measurement::UnitConverter_t* converter = hud_graphcomponent::Converter(type, units)) {
     IntervalData_t intervals = IntervalData();
-    // The smallest interval is the parent group's "minInterval"; groups join this library
-    // with the gauge, and until then no component has a parent to ask.
-    intervals.SetInterval(converter->ValueToMajor(low), converter->ValueToMajor(high),
-                          base::containers::optional<double>());
+    // The smallest interval is the parent group's "minInterval".
+    const base::containers::optional<double> minInterval =
+        Parent() != nullptr ? Parent()->MinInterval() : base::containers::optional<double>();
+    intervals.SetInterval(converter->ValueToMajor(low), converter->ValueToMajor(high), minInterval);
     low = converter->MajorToValue(intervals.firstMarking);
     high = converter->MajorToValue(intervals.lastMarking);
   }

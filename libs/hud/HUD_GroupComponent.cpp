@@ -2,12 +2,14 @@
 
 #include <json/value.h>
 
+#include <iterator>
 #include <ostream>
 
 #include "GRAPHICS_RenderIntf.h"
 #include "HUD_ComponentFactory.h"
 #include "HUD_DefaultColors.h"
 #include "HUD_GraphComponent.h"
+#include "HUD_ImageComponent.h"
 #include "HUD_JsonValue.h"
 #include "HUD_TextComponent.h"
 
@@ -308,6 +310,43 @@ bool GroupComponent_t::HasGraph() const {
   return false;
 }
 
+bool GroupComponent_t::HasTrack() const {
+  for (const auto& child : mChildren) {
+    if (dynamic_cast<const TrackDataComponentIntf_t*>(child.get()) != nullptr) return true;
+    const auto* group = dynamic_cast<const GroupComponent_t*>(child.get());
+    if (group != nullptr && group->HasTrack()) return true;
+  }
+  return false;
+}
+
+bool GroupComponent_t::HasLogo() const {
+  for (const auto& child : mChildren) {
+    const auto* image = dynamic_cast<const ImageComponent_t*>(child.get());
+    if (image != nullptr && image->IsLogo()) return true;
+    const auto* group = dynamic_cast<const GroupComponent_t*>(child.get());
+    if (group != nullptr && group->HasLogo()) return true;
+  }
+  return false;
+}
+
+void GroupComponent_t::Track(const Polylines_t& track) {
+  for (const auto& child : mChildren) {
+    if (auto* line = dynamic_cast<TrackDataComponentIntf_t*>(child.get())) line->Track(track);
+    if (auto* group = dynamic_cast<GroupComponent_t*>(child.get())) group->Track(track);
+  }
+  NeedsDisplay(true);
+}
+
+void GroupComponent_t::TrackDistancePercentage(double percentage) {
+  for (const auto& child : mChildren) {
+    if (auto* line = dynamic_cast<TrackDataComponentIntf_t*>(child.get())) {
+      line->TrackKnobDistancePercentage(percentage);
+    }
+    if (auto* group = dynamic_cast<GroupComponent_t*>(child.get())) group->TrackDistancePercentage(percentage);
+  }
+  NeedsDisplay(true);
+}
+
 GroupComponent_t::ValueDataTypes_t GroupComponent_t::AuxiliaryValueDataTypes() const {
   using hud_groupcomponent::AboveGeneric;
   ValueDataTypes_t types;
@@ -356,6 +395,19 @@ Component_t* GroupComponent_t::AddComponent(const std::wstring& type) {
   }
   NeedsDisplay(true);
   return mChildren.empty() ? nullptr : mChildren.back().get();
+}
+
+void GroupComponent_t::MoveComponent(std::size_t from, std::size_t to) {
+  auto source = std::next(mChildren.begin(), static_cast<std::ptrdiff_t>(from));
+  std::shared_ptr<Component_t> moved = *source;
+  mChildren.erase(source);
+  mChildren.insert(std::next(mChildren.begin(), static_cast<std::ptrdiff_t>(to)), std::move(moved));
+}
+
+void GroupComponent_t::DeleteComponent(std::size_t index) {
+  mChildren.erase(std::next(mChildren.begin(), static_cast<std::ptrdiff_t>(index)));
+  UpdateIntervalCount();
+  Update();
 }
 
 }  // namespace hud

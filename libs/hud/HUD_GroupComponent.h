@@ -14,6 +14,7 @@
 #include "HUD_Component.h"
 #include "HUD_GraphDataComponent.h"
 #include "HUD_Selection.h"
+#include "HUD_TrackDataComponent.h"
 
 namespace hud {
 
@@ -74,8 +75,10 @@ class GroupComponent_t : public Component_t,
 
   // ---- Tree ----
   const Children_t& Children() const { return mChildren; }
-  // Any descendant is a graph line.
+  // Any descendant is a graph line, a track line, an image marked as the logo.
   bool HasGraph() const;
+  bool HasTrack() const;
+  bool HasLogo() const;
   // The group's own kind when above generic and every descendant's kind above generic.
   ValueDataTypes_t AuxiliaryValueDataTypes() const;
   // Whether any descendant follows the gauge's value; the flags tell whether such a
@@ -84,6 +87,15 @@ class GroupComponent_t : public Component_t,
   // Appends an empty component of a kind word ("text", "image", "intervals", ...); the last
   // child afterwards.
   Component_t* AddComponent(const std::wstring& type);
+  // Takes the child at `from` out and inserts it before the child at `to` of the shortened
+  // list; both must be valid indexes. Nothing is recomputed or redrawn.
+  void MoveComponent(std::size_t from, std::size_t to);
+  // Removes the child at the (valid) index and recounts the interval markings; the
+  // selection is left as it is.
+  void DeleteComponent(std::size_t index);
+  // Handed to every track-line descendant.
+  void Track(const Polylines_t& track);
+  void TrackDistancePercentage(double percentage);
 
   // ---- Values ----
   void UpdateComponents();
@@ -93,6 +105,8 @@ class GroupComponent_t : public Component_t,
   void ManipulationsMinAndMaxValues(base::containers::optional<double>& minimum,
                                     base::containers::optional<double>& maximum) const;
   const IntervalTable_t& IntervalTable() const { return mIntervalTable; }
+  // "minInterval": the smallest step between markings, also of the graphs inside.
+  const base::containers::optional<double>& MinInterval() const { return mMinInterval; }
   const base::graphics::Color_t& AutoForeground() const { return mAutoForegroundColor; }
 
   // ---- Selection (the selection of an editable gauge's components) ----

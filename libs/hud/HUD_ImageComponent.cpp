@@ -9,6 +9,7 @@
 #include "GRAPHICS_RenderIntf.h"
 #include "HUD_ImageHelpers.h"
 #include "HUD_JsonValue.h"
+#include "HUD_WidgetFolders.h"
 
 namespace hud {
 
@@ -31,7 +32,14 @@ ImageComponent_t::ImageComponent_t(const Json::Value& json, const std::wstring& 
     errors << L"Unknown auto image type: '" << kind << L"'\n";
   }
   if (!FilePathValue(cImagePathKey, json, folder, L"", errors).empty()) {
-    mImagePath = WStringValue(cImagePathKey, json, L"", errors);
+    const std::wstring name = WStringValue(cImagePathKey, json, L"", errors);
+    // Gauge files come from outside too (downloaded bundles): a picture name never
+    // reaches beyond the gauge's folder.
+    if (IsContainedName(base::file::BackslashFreePath(name))) {
+      mImagePath = name;
+    } else {
+      errors << L"Image path leaves the gauge's folder: '" << name << L"'\n";
+    }
   }
   mIsLogo = BoolValue(cIsLogoKey, json, false, errors);
 }
@@ -62,7 +70,8 @@ void ImageComponent_t::Tint() const {
 
 void ImageComponent_t::InitImage() const {
   if (mLoaded) return;
-  mSourceImage = ImageAtPath(mBaseFolder + mImagePath);
+  mSourceImage.reset();
+  if (IsPictureInsideFolder()) mSourceImage = ImageAtPath(mBaseFolder + mImagePath);
   if (mSourceImage) {
     if (ColorStyle() != ColorStyle_t::none) {
       Tint();
@@ -71,6 +80,11 @@ void ImageComponent_t::InitImage() const {
     }
   }
   mLoaded = true;
+}
+
+bool ImageComponent_t::IsPictureInsideFolder() const {
+  const std::wstring name = base::file::BackslashFreePath(mImagePath);
+  return IsContainedName(name) && IsReachedWithoutLinks(mBaseFolder, mBaseFolder + name);
 }
 
 void ImageComponent_t::ColoredImage(std::shared_ptr<graphics::BitmapIntf_t> bitmap) const {

@@ -63,6 +63,9 @@ class ImageComponent_t : public Component_t {
   const std::wstring& BaseFolder() const { return mBaseFolder; }
   const std::wstring& ImagePath() const { return mImagePath; }
   bool IsLogo() const { return mIsLogo; }
+  // The picture file lies in the base folder: its name is relative without "..", and no
+  // link leads to it from there.
+  bool IsPictureInsideFolder() const;
 
  private:
   // The source tinted with the current colour, stored as what is drawn.

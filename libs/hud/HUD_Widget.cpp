@@ -92,6 +92,8 @@ Widget_t::Widget_t(const Json::Value& document, const std::wstring& folder, std:
   }
   mThumbnailPath = FilePathValue(cThumbnailPathKey, json, folder, L"", errors);
   for (const ValueDataType_t type : mGroup->AuxiliaryValueDataTypes()) mAuxiliaryTypes.insert(WidgetType_t(type));
+  if (mGroup->HasTrack()) mAuxiliaryTypes.insert(WidgetType_t(NonDataWidgetType_t::track));
+  if (mGroup->HasLogo()) mAuxiliaryTypes.insert(WidgetType_t(NonDataWidgetType_t::logo));
   bool hasTextOnly = false;
   bool hasDynamic = false;
   mGroup->HasNonAuxiliaryComponents(hasTextOnly, hasDynamic);
@@ -267,9 +269,15 @@ void Widget_t::ValueData(const ValueData_t& value, const ValueDataMap_t& values)
   NeedsDisplay(true);
 }
 
-void Widget_t::Track(const Polylines_t&) { NeedsDisplay(true); }
+void Widget_t::Track(const Polylines_t& track) {
+  mGroup->Track(track);
+  NeedsDisplay(true);
+}
 
-void Widget_t::TrackDistancePercentage(double) { NeedsDisplay(true); }
+void Widget_t::TrackDistancePercentage(double percentage) {
+  mGroup->TrackDistancePercentage(percentage);
+  NeedsDisplay(true);
+}
 
 Widget_t::WidgetTypes_t Widget_t::UsedTypes() const {
   WidgetTypes_t types = mAuxiliaryTypes;

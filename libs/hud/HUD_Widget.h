@@ -16,6 +16,7 @@
 #include "HUD_GraphData.h"
 #include "HUD_Manipulation.h"
 #include "HUD_RelativePosition.h"
+#include "HUD_TrackDataComponent.h"
 #include "HUD_ValueData.h"
 #include "HUD_View.h"
 #include "HUD_WidgetType.h"
@@ -28,8 +29,6 @@ namespace hud {
 
 class Component_t;
 class GroupComponent_t;
-
-using Polylines_t = std::list<base::location::Polyline_t>;
 
 class Widget_t : public View_t, public GraphDataIntf_t {
  public:
@@ -87,7 +86,7 @@ class Widget_t : public View_t, public GraphDataIntf_t {
   void ValueDataType(ValueDataType_t type);
   // The gauge's own value goes to the components of the generic kind, the map to the rest.
   void ValueData(const ValueData_t& value, const ValueDataMap_t& values);
-  // Handed to the track-line components (none of which this library has yet).
+  // Handed to the track-line components of the gauge.
   void Track(const Polylines_t& track);
   void TrackDistancePercentage(double percentage);
 

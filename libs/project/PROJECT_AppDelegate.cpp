@@ -8,6 +8,7 @@ namespace project_app_delegate {
 
 std::atomic<app::ActionManagerIntf_t*> gActionManager{nullptr};
 std::atomic<app::FitMatchSheetControllerIntf_t*> gFitMatchSheetController{nullptr};
+std::atomic<app::ImportControllerIntf_t*> gImportController{nullptr};
 
 }  // namespace project_app_delegate
 
@@ -15,6 +16,7 @@ namespace app {
 
 ActionManagerIntf_t::~ActionManagerIntf_t() = default;
 FitMatchSheetControllerIntf_t::~FitMatchSheetControllerIntf_t() = default;
+ImportControllerIntf_t::~ImportControllerIntf_t() = default;
 
 ActionManagerIntf_t* ActionManager() { return project_app_delegate::gActionManager.load(); }
 void SetActionManager(ActionManagerIntf_t* manager) { project_app_delegate::gActionManager.store(manager); }
@@ -23,6 +25,11 @@ FitMatchSheetControllerIntf_t* FitMatchSheetController() {
 }
 void SetFitMatchSheetController(FitMatchSheetControllerIntf_t* controller) {
   project_app_delegate::gFitMatchSheetController.store(controller);
+}
+
+ImportControllerIntf_t* ImportController() { return project_app_delegate::gImportController.load(); }
+void SetImportController(ImportControllerIntf_t* controller) {
+  project_app_delegate::gImportController.store(controller);
 }
 
 void ReportRawMovieInfoUpdate(const std::shared_ptr<RawMovieInfo>& info) {

@@ -1,6 +1,7 @@
 // The controllers of the application that the project model reports to: the action
-// manager, which records undo steps and saves changed records, and the FIT match sheet,
-// which links a matching FIT file to a clip record. The program installs them at start-up
+// manager, which records undo steps and saves changed records, the FIT match sheet,
+// which links a matching FIT file to a clip record, and the import page's controller,
+// which follows the ticks of the camera movies offered for import. The program installs them at start-up
 // (tests install fakes); while none is installed a report is only logged.
 #pragma once
 
@@ -30,11 +31,21 @@ class FitMatchSheetControllerIntf_t {
   virtual void matchRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
 };
 
+class ImportControllerIntf_t {
+ public:
+  virtual ~ImportControllerIntf_t();
+  // The user ticked or unticked a movie: re-read the ticks and update the page's buttons
+  // and labels.
+  virtual void updateForSelectionChange() = 0;
+};
+
 // The installed controllers (null when none); the installer keeps them alive.
 ActionManagerIntf_t* ActionManager();
 void SetActionManager(ActionManagerIntf_t* manager);
 FitMatchSheetControllerIntf_t* FitMatchSheetController();
 void SetFitMatchSheetController(FitMatchSheetControllerIntf_t* controller);
+ImportControllerIntf_t* ImportController();
+void SetImportController(ImportControllerIntf_t* controller);
 
 // Reports a changed record to the action manager, or logs that none is installed.
 void ReportRawMovieInfoUpdate(const std::shared_ptr<RawMovieInfo>& info);

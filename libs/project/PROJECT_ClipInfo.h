@@ -25,6 +25,9 @@
 namespace av {
 struct AssetTrack_t;
 }
+namespace gdb {
+class Track_t;
+}
 namespace kav {
 struct ClipTrackInfo_t;
 }
@@ -137,6 +140,16 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   void flushTrack();
   bool hasCachedTrack() const { return mTrackInfo != nullptr; }
   void setCachedTrackInfo(std::shared_ptr<kav::ClipTrackInfo_t> info) { mTrackInfo = std::move(info); }
+  // The clip's piece of its record's track with the timing that places it in the movie:
+  // the trackpoints from the one at or before the clip's start (after the half of an
+  // incoming transition) to the first one at or after its end (before the half of an
+  // outgoing one). Made once and kept until flushTrack; never null.
+  const std::shared_ptr<kav::ClipTrackInfo_t>& trimmedTrackInfo();
+  // Lines a track up with the clip's piece: the count of trackpoints of `track` before the
+  // one whose time is that of the piece's first point, or else minus the count of points of
+  // the piece before the one whose time is that of the track's first point. False (and
+  // `offset` untouched) when either is empty or no times meet.
+  bool getIndexOffsetForTrack(const gdb::Track_t* track, int* offset);
   void willBeRemovedFromProject();
   // Resets the record's track offset to 0 when it puts the movie entirely outside the track.
   void validateTrackTimeOffset();

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "BASE_Extensions.h"
 #include "BASE_Location.h"
@@ -80,6 +82,38 @@ class TypedChannel_t final : public Channel_t {
       mTimes.insert(it, time);
       mSamples.insert(mSamples.begin() + index, sample);
     }
+  }
+
+  // Files a batch of samples, in any time order, that came after every sample already held:
+  // as if each were added in turn, a sample replaces the one at its time and the later of two
+  // at one time wins. Sorting the batch and merging once costs O(n + m log m) where adding each
+  // in the middle would shift the channel every time.
+  void AddBatch(std::vector<std::pair<double, T>>&& batch) {
+    if (batch.empty()) return;
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::deque<double> times;
+    std::deque<T> samples;
+    std::size_t held = 0;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      // Of a run of equal times the last one stands.
+      if (i + 1 < batch.size() && batch[i + 1].first == batch[i].first) continue;
+      const double time = batch[i].first;
+      while (held < mTimes.size() && mTimes[held] < time) {
+        times.push_back(mTimes[held]);
+        samples.push_back(std::move(mSamples[held]));
+        ++held;
+      }
+      if (held < mTimes.size() && mTimes[held] == time) ++held;  // replaced
+      times.push_back(time);
+      samples.push_back(std::move(batch[i].second));
+    }
+    for (; held < mTimes.size(); ++held) {
+      times.push_back(mTimes[held]);
+      samples.push_back(std::move(mSamples[held]));
+    }
+    mTimes.swap(times);
+    mSamples.swap(samples);
   }
 
   // The sample at exactly that time, or nullptr.

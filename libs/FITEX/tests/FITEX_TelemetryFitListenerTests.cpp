@@ -252,3 +252,34 @@ TEST(TelemetryFitListener, FileWithDeveloperFieldsGivesNoStore) {
 }
 
 }  // namespace
+
+// Records whose times go back and forth (a file crafted to file every sample in the middle of
+// its channel) give the store that the same records in time order give, the later record
+// winning where two share a time.
+TEST(TelemetryFitListener, RecordsOutOfTimeOrderGiveTheStoreOfTheSortedRecords) {
+  auto Record = [](uint32_t time, uint8_t heartRate) {
+    fit::RecordMesg record;
+    record.SetTimestamp(time);
+    record.SetHeartRate(heartRate);
+    return record;
+  };
+  fitex::TelemetryFitListener_t shuffled;
+  // 0, 99, 1, 98, 2, 97, ... then time 50 again with a new value.
+  for (uint32_t i = 0; i < 50; ++i) {
+    auto early = Record(1000000000 + i, static_cast<uint8_t>(i));
+    auto late = Record(1000000000 + 99 - i, static_cast<uint8_t>(99 - i));
+    shuffled.OnMesg(early);
+    shuffled.OnMesg(late);
+  }
+  auto again = Record(1000000050, 200);
+  shuffled.OnMesg(again);
+  auto store = shuffled.ReleaseTelemetry();
+  ASSERT_NE(store, nullptr);
+  const auto* channel = store->Channel<telemetry::HeartRateData_t>();
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(channel->size(), 100u);
+  for (uint32_t i = 0; i < 100; ++i) {
+    EXPECT_EQ(channel->Times()[i], kT0 + i);
+    EXPECT_EQ(channel->Samples()[i].value, i == 50 ? 200 : i) << i;
+  }
+}

@@ -22,14 +22,18 @@ class gpxType;
 class wptType;
 class trksegType;
 }  // namespace gpx11
-namespace gpx11 {
-class rteType;
-class trkType;
-}  // namespace gpx11
 namespace gdb {
 class Trackpoint_t;
 class Track_t;
 }  // namespace gdb
+// Reading into the database.
+namespace gpx11 {
+class rteType;
+class trkType;
+}  // namespace gpx11
+namespace gpxtrkx {
+class TrackStatsExtension_t;
+}
 
 namespace gpxex {
 
@@ -119,6 +123,35 @@ class Document11_t : public Document_t {
   // under the key is a failed assertion.
   gpx11::wptType GpxRouteWaypoint(const gdb::RouteId_t& key, const gdb::Route_t& route,
                                   const gdb::Route_t::const_via_iterator& via, const gdb::Database_t& database) const;
+
+  // ---- Reading into the database ----
+  // One top-level "wpt": its GPX part and extensions, the photo and video handling, its
+  // categories, then stored with SaveWaypointToDB.
+  void ReadUserWaypoint(gdb::Database_t& database, const gpx11::wptType& wpt) const;
+  // The GPX 1.1 part of a waypoint: key (name, type) and waypoint. The waypoint is
+  // stamped, so one without a valid "time" has the time of reading as creation time.
+  std::pair<gdb::WaypointId_t, gdb::Waypoint_t> GdbWaypoint(const gpx11::wptType& wpt) const;
+  // What the waypoint's extension elements add: geocache data, then the details of the
+  // first waypoint extension found (v1, GpxExtensions v3, v2) and its categories.
+  void GdbWaypointExtensions(std::pair<gdb::WaypointId_t, gdb::Waypoint_t>& waypoint,
+                             const gpx11::wptType& wpt) const;
+  // The user categories of the first waypoint extension found; unchanged without one.
+  void ReadWaypointCategories(gdb::Waypoint_t& waypoint, const gpx11::wptType& wpt) const;
+  // One "rte" into the database; a route without points is not stored.
+  void ReadRoute(gdb::Database_t& database, const gpx11::rteType& rte) const;
+  // Stores a route point as a waypoint (reusing a stored one of the same name at the same
+  // place) and returns its entry.
+  gdb::wpt_iterator ReadRouteWaypoint(gdb::Database_t& database, const gpx11::wptType& rtept) const;
+  // The key of a route: its name, or the automatic key when it has none or is auto-named.
+  gdb::RouteId_t GdbRouteId(const gpx11::rteType& rte) const;
+  // One "trk" into the database: one track, or one per segment, as the setting
+  // "SegmentHandling" says.
+  void ReadTrack(gdb::Database_t& database, const gpx11::trkType& trk) const;
+  // Stores a copy of the collected points with the track's texts and extensions; an empty
+  // track is not stored.
+  void ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, const gdb::Track_t& track) const;
+  // The device statistics of a track from its statistics extension.
+  void GdbTrackStatsExtensions(gdb::Track_t& track, const gpxtrkx::TrackStatsExtension_t& stats) const;
 
  protected:
   void SendToDatabaseImpl(gdb::Database_t& database, const thr::CancelRequested_t& cancel) const override;

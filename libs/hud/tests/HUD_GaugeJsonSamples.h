@@ -1,6 +1,7 @@
 // Small gauge documents for the JSON reader tests and the fuzz seeds: each holds the value
 // forms the readers take (rectangles, points, colours, alignments, positions, paths) in
-// good and in damaged shapes.
+// good and in damaged shapes; one is a whole gauge whose pictures name the gauge file
+// itself, an absolute file and a path that climbs out.
 #pragma once
 
 #include <string>
@@ -40,6 +41,23 @@ inline std::vector<std::pair<std::string, std::string>> GaugeJsonSamples() {
   "text": 5,
   "imagePath": "../../etc/passwd",
   "position": {"x": 3, "y": null}
+})"},
+      {"pictures.cwg", R"({
+  "frame": {"x": 0, "y": 0, "width": 240, "height": 120},
+  "supportedTypes": ["defaultText", "generic", "nosuch"],
+  "unsupportedTypes": ["power"],
+  "thumbnailPath": "thumb.png",
+  "unlisted": true,
+  "foo": 1,
+  "minValue": 0, "maxValue": 200, "minInterval": 25,
+  "components": [
+    {"type": "image", "imagePath": "gauge.cwg", "colorStyle": "accent", "isLogo": true},
+    {"type": "image", "imagePath": "/etc/hostname"},
+    {"type": "image", "imagePath": "pics/../../gauge.cwg"},
+    {"type": "image", "autoImageType": "icon", "auxiliaryType": "heartRate"},
+    {"type": "text", "autoTextType": "intervalMarking"},
+    {"type": "group", "components": [{"type": "text", "textValue": "x", "auxiliaryType": "speed"}]}
+  ]
 })"},
       {"top_array.cwt", R"([{"frame": 5}, {"fontColor": [1, 2, 3]}, "text", 1.5, null])"},
       {"top_number.cwk", "42"},

@@ -8,12 +8,15 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GRAPHICS_Factory.h"
 #include "HUD_ComponentFactory.h"
 #include "HUD_GraphComponent.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_GroupComponent.h"
 #include "HUD_JsonValue.h"
 #include "HUD_TestComponents.h"
 #include "HUD_TextComponent.h"
@@ -475,6 +478,32 @@ TEST(HudGraphComponentWalk, MarkersFirstThenTheGraphWhenAllAgree) {
   int calls = 0;
   EXPECT_FALSE(alone.ExecuteOnAllComponents([&](hud::Component_t&) { return ++calls, false; }));
   EXPECT_EQ(calls, 1);
+}
+
+TEST(HudGraphComponentLine, TheGroupsMinimumIntervalWidensTheMarkings) {
+  // Elevation 12 ... 96 over five markings spans 0 ... 100 on its own; in a group whose
+  // smallest step is 100 it spans 0 ... 400.
+  const measurement::UnitConverter_t same = Converter(1);
+  Units_t units;
+  units.elevation = &same;
+  for (const auto& [extra, top] : {std::pair<std::string, double>{"", 100}, {R"("minInterval": 100,)", 400}}) {
+    std::wstringstream errors;
+    hud::GroupComponent_t group(ParseJson("{" + extra + R"("components": [{"type": "graphLine",
+        "frame": {"x": 0, "y": 0, "width": 200, "height": 100}, "lineWidth": 2}]})"),
+                                L"/tmp", errors);
+    ASSERT_EQ(errors.str(), L"");
+    auto& graph = dynamic_cast<GraphComponent_t&>(*group.Children().front());
+    graph.DefaultGraphValueDataType(T::elevation);
+    hud::IntervalData_t intervals;
+    intervals.numberOfMarkings = 5;
+    graph.IntervalData(intervals);
+    const auto points = Track(T::elevation, {{0, 12}, {10, 96}});
+    graph.GraphData(points, units);
+    const graphics::PointList_t& line = LineOf(graph, points);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_NEAR(line[0].y, 99 - 12 * 98 / top, 1e-9) << top;
+    EXPECT_NEAR(line[1].y, 99 - 96 * 98 / top, 1e-9) << top;
+  }
 }
 
 }  // namespace hud_graphcomponent_tests

@@ -246,6 +246,70 @@ TEST_F(ClipFixture, TurningTheRecordsTrackDropsTheClipsPiece) {
   record->setTrackRotated(false);
 }
 
+// The clip's piece of track: from the point at or before its start (after half of the
+// incoming transition) to the point at or after its end, with the offsets that place it.
+TEST_F(ClipFixture, PieceOfTrackAndIndexOffsets) {
+  project_test::InstalledReader_t reader;
+  project_test::FakeActionManager_t actions;
+  fnd::PlistDictionary_t r;
+  r["GpsFilePath"] = fnd::PlistValue_t::String("track.gpx");
+  const std::wstring info = Record("piece", r);
+  const std::wstring log = app::DeletingLastPathComponent(info) + L"track.gpx";
+  std::ofstream(Narrow(log)) << "<gpx/>";
+  reader->tracks[L"gpx:" + log] = [] { return project_test::MakeTrack(1000, 101); };  // 1 Hz, 1000..1100
+
+  auto clip = Clip(10, 20, "piece");
+  auto before = Clip(0, 20, "before");
+  clip->setTransitionIn(TransitionInfoFactory::sharedFactory().createWithFadeOutClip(before, clip, 1, 2.0f));
+  struct Case {
+    double trackOffset;
+    std::size_t points;
+    long firstTime;
+    double startOffset;
+  };
+  // From = 1 s (half the cross-fade) + 10 s + the offset; until = 30 s + the offset.
+  for (const Case c : {Case{0, 20, 1011, 0}, Case{0.5, 21, 1011, 0.5}}) {
+    clip->rawMovieInfo()->setTrackTimeOffset(c.trackOffset);
+    clip->flushTrack();
+    const auto& piece = clip->trimmedTrackInfo();
+    ASSERT_TRUE(piece && piece->mTrack);
+    EXPECT_EQ(&clip->trimmedTrackInfo(), &piece);  // kept until flushed
+    EXPECT_EQ(piece->mTrack->PointCount(), c.points) << c.trackOffset;
+    EXPECT_EQ(piece->mTrack->begin()->Time.Value().Seconds(), c.firstTime);
+    EXPECT_DOUBLE_EQ(piece->mTrackStartOffset, c.startOffset);
+    EXPECT_DOUBLE_EQ(piece->mMovieStartTime, 9.0);
+    EXPECT_DOUBLE_EQ(piece->mDuration, 19.0);
+    EXPECT_DOUBLE_EQ(piece->mRecordedRate, 1.0);
+    ASSERT_TRUE(piece->mStatsTrackStartTime.IsKnown());
+  }
+
+  clip->rawMovieInfo()->setTrackTimeOffset(0);
+  clip->flushTrack();
+  struct OffsetCase {
+    long start;
+    int count;
+    bool found;
+    int offset;
+  };
+  for (const OffsetCase c : {OffsetCase{1005, 50, true, 6}, OffsetCase{1020, 10, true, -9},
+                             OffsetCase{2000, 5, false, 77}, OffsetCase{1000, 0, false, 77}}) {
+    auto other = project_test::MakeTrack(c.start, c.count);
+    int offset = 77;
+    EXPECT_EQ(clip->getIndexOffsetForTrack(other.get(), &offset), c.found) << c.start;
+    EXPECT_EQ(offset, c.offset) << c.start;
+  }
+
+  // Without a track the piece is an empty track with the clip's timing.
+  auto bare = Clip(4, 6, "bare");
+  ASSERT_TRUE(bare->trimmedTrackInfo()->mTrack);
+  EXPECT_TRUE(bare->trimmedTrackInfo()->mTrack->empty());
+  EXPECT_DOUBLE_EQ(bare->trimmedTrackInfo()->mMovieStartTime, 4.0);
+  EXPECT_DOUBLE_EQ(bare->trimmedTrackInfo()->mDuration, 6.0);
+  int untouched = 5;
+  EXPECT_FALSE(bare->getIndexOffsetForTrack(project_test::MakeTrack(1000, 3).get(), &untouched));
+  EXPECT_EQ(untouched, 5);
+}
+
 // ---- Transitions ----
 
 TEST_F(ClipFixture, TransitionDurationIsLimitedByItsClipsInSinglePrecision) {

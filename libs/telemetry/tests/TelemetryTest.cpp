@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "TELEMETRY_Laps.h"
@@ -56,4 +58,34 @@ TEST(Telemetry, OutOfOrderSamplesAreSortedAndKeptChannelFilesIntoStore) {
   EXPECT_EQ(t.DataAtTime<telemetry::PowerData_t>(4.0)->value, 40);
   EXPECT_EQ(t.DataAtTime<telemetry::PowerData_t>(4.5), nullptr);
   EXPECT_EQ(t.DataAtTime<telemetry::PowerData_t>(7.0), nullptr);
+}
+
+// A batch files as adding its samples one by one would, whatever their order: checked against
+// one-by-one adds on shuffled sequences with repeated times, onto channels already holding
+// samples.
+TEST(Telemetry, BatchFilesAsOneByOneAddsWould) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    telemetry::TypedChannel_t<telemetry::PowerData_t> single;
+    telemetry::TypedChannel_t<telemetry::PowerData_t> batched;
+    const int held = static_cast<int>(random() % 6);
+    for (int i = 0; i < held; ++i) {
+      const double time = static_cast<double>(random() % 12);
+      single.Add(time, telemetry::PowerData_t(static_cast<uint16_t>(i)));
+      batched.Add(time, telemetry::PowerData_t(static_cast<uint16_t>(i)));
+    }
+    std::vector<std::pair<double, telemetry::PowerData_t>> batch;
+    const int count = static_cast<int>(random() % 10);
+    for (int i = 0; i < count; ++i) {
+      const double time = static_cast<double>(random() % 12) / 2;
+      const auto value = static_cast<uint16_t>(100 + i);
+      single.Add(time, telemetry::PowerData_t(value));
+      batch.emplace_back(time, telemetry::PowerData_t(value));
+    }
+    batched.AddBatch(std::move(batch));
+    ASSERT_EQ(batched.Times(), single.Times()) << "round " << round;
+    for (std::size_t i = 0; i < single.size(); ++i) {
+      ASSERT_EQ(batched.Samples()[i].value, single.Samples()[i].value) << "round " << round << " index " << i;
+    }
+  }
 }

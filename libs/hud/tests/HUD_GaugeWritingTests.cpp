@@ -1,0 +1,218 @@
+// Storing gauges: a written gauge file reads back the same with its pictures beside it,
+// file paths from folder spellings, clone folders with their manifest, and pictures that
+// would be read or written through a link or outside their folders.
+#include <gtest/gtest.h>
+
+#include <json/value.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "BASE_Utf.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_EditableWidget.h"
+#include "HUD_GaugeWriting.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_ImageComponent.h"
+#include "HUD_TemplateSamples.h"
+#include "HUD_TestComponents.h"
+#include "TLX_TestFolder.h"
+
+namespace hud_gaugewriting_tests {
+
+namespace fs = std::filesystem;
+using hud::test::ParseJson;
+using hud::test::SameJson;
+
+// A gauge of a caption and two pictures in sub-folders, the second a logo.
+const char* const cGauge = R"({
+  "frame": {"x": 0, "y": 0, "width": 30, "height": 12},
+  "supportedTypes": ["speed"],
+  "thumbnailPath": "thumb.png",
+  "components": [
+    {"type": "text", "textValue": "km/h", "frame": {"x": 1, "y": 2, "width": 20, "height": 5}},
+    {"type": "image", "imagePath": "pics/row.png", "frame": {"x": 0, "y": 0, "width": 30, "height": 6}},
+    {"type": "image", "imagePath": "logo/row.png", "isLogo": true,
+     "frame": {"x": 0, "y": 6, "width": 30, "height": 6}}]})";
+
+class HudGaugeWriting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+    source = folder.Path() / "source";
+    for (const char* sub : {"pics", "logo"}) {
+      fs::create_directories(source / sub);
+      WritePicture(source / sub / "row.png");
+    }
+    std::ofstream(source / "gauge.cwg") << cGauge;
+    WritePicture(source / "thumb.png");
+  }
+  void TearDown() override { hud::DestroyGraphicsFactory(); }
+
+  static void WritePicture(const fs::path& path) {
+    const std::vector<uint8_t> png = hud::test::RowPicture();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  }
+  static std::wstring Wide(const fs::path& path) { return base::string::FromUtf8(path.string()); }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::unique_ptr<hud::EditableWidget_t> Open(const fs::path& path, std::wstring* errors = nullptr) {
+    std::wstringstream stream;
+    auto gauge = hud::MakeEditableWidget(Wide(path), stream);
+    if (errors != nullptr) *errors = stream.str();
+    return gauge;
+  }
+  static std::vector<const hud::ImageComponent_t*> Images(const hud::Widget_t& gauge) {
+    std::vector<const hud::ImageComponent_t*> images;
+    for (const auto& child : gauge.Group().Children()) {
+      if (const auto* image = dynamic_cast<const hud::ImageComponent_t*>(child.get())) images.push_back(image);
+    }
+    return images;
+  }
+
+  tlx::test::TempFolder_t folder;
+  fs::path source;
+};
+
+TEST_F(HudGaugeWriting, AWrittenGaugeReadsBackWithItsPictures) {
+  auto gauge = Open(source / "gauge.cwg");
+  const fs::path target = folder.Path() / "new" / "deeper";
+  ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(target), L"copy.cwg"));
+  const std::string text = Read(target / "copy.cwg");
+  EXPECT_NE(text.find("\n\t\"components\""), std::string::npos) << text;  // one tab per level
+  for (const char* picture : {"pics/row.png", "logo/row.png"}) {
+    EXPECT_EQ(Read(target / picture), Read(source / picture)) << picture;
+  }
+  // The open gauge now uses the copies.
+  for (const auto* image : Images(*gauge)) EXPECT_EQ(image->BaseFolder(), Wide(target) + L"/");
+
+  std::wstring errors;
+  auto reread = Open(target / "copy.cwg", &errors);
+  EXPECT_EQ(errors, L"");
+  // The thumbnail lies beside the new file and is named relative to it.
+  EXPECT_EQ(reread->ThumbnailPath(), Wide(target / "thumb.png"));
+  EXPECT_EQ(Read(target / "thumb.png"), Read(source / "thumb.png"));
+  auto json = gauge->JsonRepresentation();
+  (*json)["thumbnailPath"] = (*reread->JsonRepresentation())["thumbnailPath"];
+  EXPECT_TRUE(SameJson(*reread->JsonRepresentation(), *json));
+  EXPECT_EQ(reread->SupportedTypes(), gauge->SupportedTypes());
+  EXPECT_EQ(reread->AuxiliaryTypes().count(hud::WidgetType_t(hud::NonDataWidgetType_t::logo)), 1u);
+  // The copy draws what the source draws.
+  const auto draw = [](const hud::Widget_t& widget) {
+    auto bitmap = hud::GraphicsFactory().CreateBitmap(30, 12);
+    if (auto render = bitmap->RenderLock()) widget.Draw(render->Renderer(), widget.Frame());
+    auto pixels = bitmap->PixelLock();
+    return std::vector<int>{pixels->ColorAt(5, 3).a, pixels->ColorAt(5, 9).a};
+  };
+  EXPECT_EQ(draw(*reread), draw(*Open(source / "gauge.cwg")));
+  EXPECT_NE(draw(*reread)[1], 0);
+
+  // Into the folder the pictures already live in: nothing to copy, and true.
+  fs::remove(source / "gauge.cwg");
+  auto again = Open(target / "copy.cwg");
+  fs::last_write_time(target / "pics" / "row.png", fs::file_time_type());
+  EXPECT_TRUE(oly::WriteWidget(*again, Wide(target) + L"/", L"copy.cwg"));
+  EXPECT_EQ(fs::last_write_time(target / "pics" / "row.png"), fs::file_time_type());
+  // A missing picture is passed over.
+  fs::remove(target / "logo" / "row.png");
+  EXPECT_TRUE(oly::WriteWidget(*again, Wide(folder.Path() / "third"), L"g.cwg"));
+  EXPECT_TRUE(fs::exists(folder.Path() / "third" / "pics" / "row.png"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "third" / "logo"));
+}
+
+TEST_F(HudGaugeWriting, FolderSpellingsGiveOneFilePath) {
+  auto gauge = Open(source / "gauge.cwg");
+  for (const std::wstring suffix : {L"", L"/"}) {
+    fs::remove(folder.Path() / "a" / "b" / "g.cwg");
+    ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(folder.Path() / "a" / "b") + suffix, L"g.cwg"));
+    EXPECT_TRUE(fs::exists(folder.Path() / "a" / "b" / "g.cwg"));
+  }
+  // A folder ending in a backslash gets no "/" added: it is that folder.
+  ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(folder.Path() / "c") + L"\\", L"g.cwg"));
+  EXPECT_TRUE(fs::exists(folder.Path() / "c" / "g.cwg"));
+  EXPECT_TRUE(fs::exists(folder.Path() / "c" / "pics" / "row.png"));
+  // A file that cannot be written.
+  std::ofstream(folder.Path() / "plain") << "x";
+  EXPECT_FALSE(oly::WriteWidget(*gauge, Wide(folder.Path() / "plain"), L"g.cwg"));
+}
+
+TEST_F(HudGaugeWriting, PicturesAreNeverCopiedThroughLinks) {
+  const fs::path outside = folder.Path() / "outside";
+  fs::create_directories(outside);
+  // The target's picture folder is a link to a folder outside: writing the gauge must not
+  // put a file there.
+  const fs::path target = folder.Path() / "target";
+  fs::create_directories(target);
+  fs::create_directory_symlink(outside, target / "pics");
+  auto gauge = Open(source / "gauge.cwg");
+  EXPECT_FALSE(oly::WriteWidget(*gauge, Wide(target), L"g.cwg"));
+  EXPECT_FALSE(fs::exists(outside / "row.png"));
+  EXPECT_TRUE(fs::exists(target / "logo" / "row.png"));
+
+  // A source picture that is a link to a file outside is not read into the new folder.
+  WritePicture(outside / "secret.png");
+  fs::remove(source / "pics" / "row.png");
+  fs::create_symlink(outside / "secret.png", source / "pics" / "row.png");
+  auto linked = Open(source / "gauge.cwg");
+  const fs::path second = folder.Path() / "second";
+  EXPECT_FALSE(oly::WriteWidget(*linked, Wide(second), L"g.cwg"));
+  EXPECT_FALSE(fs::exists(second / "pics" / "row.png"));
+  EXPECT_EQ(Images(*linked).front()->BaseFolder(), Wide(source) + L"/");
+}
+
+TEST_F(HudGaugeWriting, ClonesLiveInManagedFoldersOfTheirOwn) {
+  const fs::path destination = folder.Path() / "clones";
+  const std::wregex uuid(L"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+  const struct {
+    std::wstring name;
+    std::wstring folderStart;
+    std::wstring file;
+  } cases[] = {{L"Speed", L"Speed-", L"Speed.cwg"},
+               {L"Speed.cwg", L"Speed.cwg-", L"Speed.cwg"},
+               {L"a:b", L"a:b-", L"a_b.cwg"},
+               {L"x/../y", L"x_.._y-", L"x_.._y.cwg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::string::ToUtf8(c.name));
+    const std::wstring path = oly::CloneGauge(Wide(source / "gauge.cwg"), Wide(destination), c.name);
+    ASSERT_TRUE(fs::exists(base::string::ToUtf8(path)));
+    const fs::path file(base::string::ToUtf8(path));
+    EXPECT_EQ(base::string::FromUtf8(file.filename().string()), c.file);
+    EXPECT_EQ(file.parent_path().parent_path(), destination);  // one folder deep, whatever the name
+    const std::wstring folderName = base::string::FromUtf8(file.parent_path().filename().string());
+    EXPECT_EQ(folderName.substr(0, c.folderStart.size()), c.folderStart);
+    EXPECT_TRUE(std::regex_match(folderName.substr(c.folderStart.size()), uuid));
+    EXPECT_EQ(base::string::FromUtf8(Read(file.parent_path() / ".manifest")), folderName);
+    EXPECT_TRUE(oly::IsGaugeFolderTalvexManaged(path));
+    EXPECT_TRUE(fs::exists(file.parent_path() / "pics" / "row.png"));
+  }
+
+  // The manifest must hold exactly the folder's name.
+  const fs::path plain = folder.Path() / "Plain-1";
+  fs::create_directories(plain);
+  const std::wstring inPlain = Wide(plain / "g.cwg");
+  EXPECT_FALSE(oly::IsGaugeFolderTalvexManaged(inPlain));
+  for (const auto& [content, managed] : {std::pair<std::string, bool>{"Plain-1", true}, {"Plain-1\n", false},
+                                         {"", false}, {"Other", false}}) {
+    std::ofstream(plain / ".manifest", std::ios::binary | std::ios::trunc) << content;
+    EXPECT_EQ(oly::IsGaugeFolderTalvexManaged(inPlain), managed) << content;
+  }
+}
+
+TEST(HudGaugeFolders, ApplicationFoldersAndNames) {
+  const std::wstring& widgets = oly::AppSupportWidgetPath(oly::DialwrightShortApplicationName());
+  EXPECT_EQ(&widgets, &oly::AppSupportWidgetPath(L"Dialwright"));
+  const std::wstring tail = L"/Talvex/Dialwright/Telemetry/Widgets/";
+  ASSERT_GE(widgets.size(), tail.size());
+  EXPECT_EQ(widgets.substr(widgets.size() - tail.size()), tail);
+  const std::wstring& templates = oly::AppSupportTemplatePath(L"Dialwright");
+  EXPECT_EQ(templates.substr(0, templates.size() - 10), widgets.substr(0, widgets.size() - 8));
+  EXPECT_NE(oly::AppSupportWidgetPath(L"Clipwright"), widgets);
+  EXPECT_EQ(oly::DialwrightLongApplicationName(), L"Talvex Dialwright");
+}
+
+}  // namespace hud_gaugewriting_tests
