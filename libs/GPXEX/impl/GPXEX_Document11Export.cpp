@@ -17,7 +17,7 @@
 #include "GDB_DeviceTrackStats.h"
 #include "GDB_ProfileManagerIntf.h"
 #include "GDB_Route.h"
-#include "GDB_SegmentHandling.h"
+#include "GDB_Registry.h"
 #include "GDB_Track.h"
 #include "GDB_TrackMovieOffset.h"
 #include "GDB_Waypoint.h"
@@ -381,8 +381,8 @@ void Document11_t::GpxTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track
   gpxex_document11export::AppendLinks(*this, track.Links().Links(), trk);
 
   if (track.SegmentsNotLoaded()) track.LazyLoadSegments();
-  const glo::Optional_t<uint32_t> handling = gdb::SegmentHandlingSetting();
-  if (handling.IsKnown() && handling.Value() == 2) {
+  const gdb::SegmentHandling_t handling = gdb::Registry().SegmentHandling().TryGet(gdb::SegmentHandling_t(0));
+  if (handling == gdb::SegmentHandling_t(2)) {
     // A segment per marked segment start; the first point opens one whatever its mark.
     for (gdb::Track_t::const_iterator it = track.begin(); it != track.end(); ++it) {
       if (trk.trkseg().empty() || it->NewSegment) trk.trkseg().push_back(gpx11::trksegType());

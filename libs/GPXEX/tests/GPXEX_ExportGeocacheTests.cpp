@@ -134,7 +134,9 @@ TEST_F(GpxExportCache, EmptyDataKeepsOnlyTheThreeAttributes) {
   EXPECT_EQ(Attribute(cache, u"archived"), "");
 }
 
-TEST_F(GpxExportCache, WithoutGeocacheDataIsABrokenPrecondition) {
+using GpxExportCacheDeathTest = GpxExportCache;
+
+TEST_F(GpxExportCacheDeathTest, WithoutGeocacheDataIsABrokenPrecondition) {
   const gdb::reference_pair<gdb::WaypointId_t, gdb::Waypoint_t> pair{mKey, mWaypoint};
   EXPECT_DEATH(gpxex::GeocacheWaypoint(pair), "");
 }

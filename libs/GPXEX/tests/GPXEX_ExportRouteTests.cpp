@@ -247,7 +247,10 @@ TEST_F(GpxExportRoute, MapIdsAreChosenByPointKindAndValidity) {
   }
 }
 
-TEST_F(GpxExportRoute, MissingWaypointsAreWrittenAtTheLegStartAndUnstoredRoutesFail) {
+// The broken preconditions end the process.
+using GpxExportRouteDeathTest = GpxExportRoute;
+
+TEST_F(GpxExportRouteDeathTest, MissingWaypointsAreWrittenAtTheLegStartAndUnstoredRoutesFail) {
   const gdb::Route_t& stored = StoreRoute([](gdb::Route_t&) {});
   gdb::Route_t route = stored;
   route.Via(0)->via.WaypointId(Key(L"Gone"));
@@ -275,7 +278,7 @@ TEST_F(GpxExportRoute, MissingWaypointsAreWrittenAtTheLegStartAndUnstoredRoutesF
                "");
 }
 
-TEST_F(GpxExportRoute, CalculationTypesWithoutAWordFail) {
+TEST_F(GpxExportRouteDeathTest, CalculationTypesWithoutAWordFail) {
   const gdb::Route_t& route = StoreRoute([](gdb::Route_t& r) {
     gdb::RoutePreferences_t preferences;
     preferences.UseAutoroute(true);

@@ -16,7 +16,7 @@
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Name.h"
-#include "GDB_SegmentHandling.h"
+#include "GDB_Registry.h"
 #include "GDB_Trackpoint.h"
 #include "GEO_Position.h"
 #include "THR_Cancel.h"
@@ -42,20 +42,19 @@ inline gdb::Trackpoint_t Point(double lat, double lon, bool newSegment = false) 
   return point;
 }
 
-// The segment-handling setting of a test, restored afterwards.
+// The setting "SegmentHandling" for the length of a test, restored afterwards.
 class SegmentHandling_t {
  public:
-  explicit SegmentHandling_t(int value) {
-    sValue = value;
-    gdb::SetSegmentHandlingSource([]() -> glo::Optional_t<uint32_t> {
-      if (sValue < 0) return {};
-      return static_cast<uint32_t>(sValue);
-    });
+  explicit SegmentHandling_t(int value)
+      : mSaved(gdb::Registry().SegmentHandling().TryGet(gdb::SegmentHandling_t(0))) {
+    gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(value));
   }
-  ~SegmentHandling_t() { gdb::SetSegmentHandlingSource(nullptr); }
+  ~SegmentHandling_t() { gdb::Registry().SegmentHandling().Set(mSaved); }
+  SegmentHandling_t(const SegmentHandling_t&) = delete;
+  SegmentHandling_t& operator=(const SegmentHandling_t&) = delete;
 
  private:
-  static inline int sValue = 0;
+  gdb::SegmentHandling_t mSaved;
 };
 
 // An empty database and the fake profile manager, installed for the test.

@@ -280,7 +280,9 @@ TEST_F(GpxExport, ASymbolWithoutAGpxNameEndsTheFillWithWhatWasWritten) {
   EXPECT_EQ(Tree().wpt().size(), 1u);
 }
 
-TEST_F(GpxExport, ModeAbove2IsABrokenPreconditionAtTheFirstWaypoint) {
+using GpxExportDeathTest = GpxExport;
+
+TEST_F(GpxExportDeathTest, ModeAbove2IsABrokenPreconditionAtTheFirstWaypoint) {
   mDatabase.wpt_insert(Key(L"W"), gdb::Waypoint_t(At(1, 1)));
   EXPECT_DEATH(Fill(gpxex::WriteExtensionMode_t(3)), "");
 }
@@ -310,7 +312,7 @@ TEST_F(GpxExport, TrackSegmentsFollowTheMarksOnlyUnderSegmentHandling2) {
   } const cases[] = {
       {2, {{1, 2, 1}, {2}, {}}},
       {1, {{4}, {2}, {0}}},
-      {-1, {{4}, {2}, {0}}},  // no setting counts as 0
+      {0, {{4}, {2}, {0}}},
   };
   for (const Case_t& c : cases) {
     const gpxexport::SegmentHandling_t handling(c.handling);
