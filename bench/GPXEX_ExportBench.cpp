@@ -1,11 +1,12 @@
-// Write a geodata database holding one 100,000-point track as a GPX 1.1 file
+// Write a geodata database holding one track of 100,000 points as a GPX 1.1 file
 // (gpxex::WriteDocument to a stream, mode 0: every point with its TrackPointExtension v1
-// and GpxExtensions v3 elements for heart rate and cadence). The reference,
+// and GpxExtensions v3 elements for heart rate and cadence), and read that file back into a
+// new database with the program's reader (BM_Import). The reference,
 // BM_PlainWalkReference, walks the same track and prints the same points with their
 // extension elements as text, which is the least any writer must do. The argument is the
-// number of points. Counters: the file size, the peak heap of one write (every allocation
-// counted while the write runs), the XML parser library's memory manager peak (the manager
-// refuses to grow past 1 GB) and the process's peak resident size.
+// number of points. Counters: the file size, the peak heap of one pass (every allocation
+// counted while it runs), the XML parser library's memory manager peak (the manager refuses
+// to grow past 1 GB) and the process's peak resident size (run one benchmark per process).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -124,5 +125,36 @@ void BM_Export(benchmark::State& state) {
   Counters(state, path, peak);
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(3);
+
+// The file that BM_Export writes, read into a new database by the program's reader
+// (gpxex::ReadDatabaseFromDocument: style-sheet step, validating parse, tree, database).
+void BM_Import(benchmark::State& state) {
+  fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
+  const std::string path = OutPath();
+  const thr::CancelRequestedFunctor_t cancel;
+  {
+    const std::unique_ptr<gdb::Database_t> database = MakeDatabase(Points(state));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    gpxex::WriteDocument(out, *database, cancel, gpxex::eWriteBothExtensions);
+  }
+  const std::wstring widePath(path.begin(), path.end());
+  long peak = 0;
+  uint64_t managerPeak = 0;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    peak = std::max(peak, CountedPeak([&] {
+      const xml::Lib_t lease;
+      gdb::Database_t database(gdb::Name_t(L"Read"), 32);
+      gpxex::ReadDatabaseFromDocument(widePath, cancel, database);
+      database.transaction_complete();
+      managerPeak = std::max(managerPeak, xml::Lib_t::ParserLibWrapper()->Manager().PeakBytes());
+      points = gdb::Track_t::distance(database.trk_begin()->second.begin(), database.trk_begin()->second.end());
+    }));
+  }
+  if (points != Points(state)) state.SkipWithError("points lost on the way");
+  state.counters["manager_peak_MB"] = static_cast<double>(managerPeak) / 1e6;
+  Counters(state, path, peak);
+}
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(3);
 
 }  // namespace gpxex_exportbench
