@@ -99,6 +99,15 @@ class GpxExport : public gpxexport::ExportTest {
     gdb::GeocacheData_t data;
     data.Name(L"Old Mill");
     data.Difficulty(2.3f);
+    data.AddOwner({L"7", L"Ann"});
+    data.AddShortDescription({L"By the mill", false});
+    gdb::GeocacheData_t::Log_t log;
+    log.type = L"Found it";
+    log.AddFinder({L"", L"Bob"});
+    log.AddText({L"TFTC", L"False"});
+    log.AddLogWpt(At(46.9, 7.4));
+    data.AddLog(log);
+    data.AddTravelBug({L"Bug", L"TB1", L"TBREF"});
     data.IsOpenCaching(true);
     data.AddTag(L"forest");
     cache.GeocacheData(data);
@@ -172,7 +181,15 @@ TEST_F(GpxExport, EveryModeIsValidAndCarriesItsWaypointExtensions) {
       {gpxex::eWriteV3ExtensionsOnly, {"WaypointExtension", "CreationTimeExtension"}},
       {gpxex::eWriteV1ExtensionsOnly, {"WaypointExtension", "CreationTimeExtension"}},
   };
-  const std::string schema = gpxtest::AllSchemas(mFolder);
+  // Every schema of the program, the geocache and OpenCaching ones included.
+  std::string all = gpxtest::ReadFile(gpxtest::AllSchemas(mFolder));
+  const std::string geocache =
+      "<xsd:import namespace=\"http://www.groundspeak.com/cache/1/0\" schemaLocation=\"file://" + gpxtest::SchemaDir() +
+      "/GPXGC10/cache10.xsd\"/>\n<xsd:import namespace=\"http://www.opencaching.com/xmlschemas/opencaching/1/0\" "
+      "schemaLocation=\"file://" + gpxtest::SchemaDir() + "/OCX1/opencaching10.xsd\"/>\n";
+  all.insert(all.find("</xsd:schema>"), geocache);
+  const std::string schema = mFolder.File("everything.xsd");
+  gpxtest::WriteFile(schema, all);
   for (const Case_t& c : cases) {
     SCOPED_TRACE(c.mode);
     Fill(c.mode);
