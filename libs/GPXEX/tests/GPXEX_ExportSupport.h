@@ -12,13 +12,13 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
-#include "../../GDB/tests/GdbFakeProfileManager.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Name.h"
 #include "GDB_Registry.h"
 #include "GDB_Trackpoint.h"
 #include "GEO_Position.h"
+#include "GdbFakeProfileManager.h"
 #include "THR_Cancel.h"
 #include "XML_String.h"
 #include "impl/GPXEX_Bindings.h"
