@@ -3,8 +3,9 @@
 // manager of the built-in profiles), tracks under the segment handling the input's size
 // picks, the sail-race starting lines. Errors the database raises end the read; a broken
 // precondition aborts. Afterwards every route's via points name stored waypoints and every
-// stored track has points. The schemas and style sheets are the program's resources below
-// $TLX_SOURCE_DIR.
+// stored track has points. Whatever was read is then written as GPX 1.1 again and that
+// file must read back without error, with as many tracks. The schemas and style sheets are
+// the program's resources below $TLX_SOURCE_DIR.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,21 @@ void Check(const gdb::Database_t& database) {
   }
 }
 
+// Writes the database as the editor writes a GPX file beside a movie and reads it back: the
+// written file must read without error, with every track.
+void RoundTrip(const gdb::Database_t& database) {
+  win::SmartTempFile_t file(L"fuzzgpxexport", L".gpx", 0);
+  const thr::CancelRequestedFunctor_t cancel;
+  gpxex::WriteDocument(file.Path(), database, cancel, gpxex::eWriteBothExtensions, false, false);
+  gdb::Database_t back(gdb::Name_t(L"Back"), 20);
+  gpxex::ReadDatabaseFromDocument(file.Path(), cancel, back);
+  std::size_t written = 0;
+  std::size_t read = 0;
+  for (gdb::trk_iterator it = database.trk_begin(); it != database.trk_end(); ++it) ++written;
+  for (gdb::trk_iterator it = back.trk_begin(); it != back.trk_end(); ++it) ++read;
+  if (written != read) std::abort();
+}
+
 }  // namespace gpx_import
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -71,5 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   } catch (const base::except::Exception_t&) {
   }
   gpx_import::Check(database);
+  // What the program wrote itself must read back: any error here is a finding.
+  try {
+    gpx_import::RoundTrip(database);
+  } catch (...) {
+    std::abort();
+  }
   return 0;
 }

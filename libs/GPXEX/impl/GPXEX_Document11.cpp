@@ -3,6 +3,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <xercesc/util/OutOfMemoryException.hpp>
+
 #include "BASE_Exception.h"
 #include "GPX11/GPXv11.hxx"
 #include "WIN_Encoding.h"
@@ -87,6 +89,8 @@ void Document11_t::WriteFile(std::ostream& out) const {
     std::wostringstream text;
     text << e;
     BASE_THROW(Exception_t, text.str());
+  } catch (const xercesc::OutOfMemoryException&) {
+    BASE_THROW(Exception_t, L"Out of memory while writing the GPX document");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 
+#include "GDB_Route.h"
 #include "GDB_RouteId.h"
 #include "GDB_TrackId.h"
 #include "GDB_WaypointId.h"
@@ -97,6 +98,31 @@ class Document11_t : public Document_t {
   const SuppliedWaypointDocuments_t& SuppliedWaypointDocuments() const { return mWaypointDocuments; }
   const SuppliedRouteDocuments_t& SuppliedRouteDocuments() const { return mRouteDocuments; }
   const SuppliedTrackDocuments_t& SuppliedTrackDocuments() const { return mTrackDocuments; }
+
+  // ---- Writing from the database ----
+  // Replaces the tree by one holding the database's metadata, user waypoints, routes and
+  // tracks. The cancel test is asked before every item; a cancel leaves the tree partly
+  // filled. The database is only read: a sail race changes a private copy.
+  void GetFromDatabaseImpl(const gdb::Database_t& database, const thr::CancelRequested_t& cancel);
+  // The standard elements of a "wpt" for the waypoint.
+  gpx11::wptType GpxWaypoint(const gdb::reference_pair<gdb::WaypointId_t, gdb::Waypoint_t>& waypoint) const;
+  // Sets the extensions of the "wpt" by the write mode, with the supplied documents of the
+  // waypoint. A mode above 2 is a failed assertion.
+  void GpxWaypointExtensions(const gdb::reference_pair<gdb::WaypointId_t, gdb::Waypoint_t>& waypoint,
+                             gpx11::wptType& wpt);
+  // Fills the "rte": name, description, links and one "rtept" per route point.
+  void GpxRoute(const gdb::reference_pair<gdb::RouteId_t, gdb::Route_t>& route, const gdb::Database_t& database,
+                gpx11::rteType& rte) const;
+  void GpxRouteExtensions(const gdb::reference_pair<gdb::RouteId_t, gdb::Route_t>& route, gpx11::rteType& rte);
+  // Fills the "trk": name, description, links and its segments by the setting
+  // "SegmentHandling".
+  void GpxTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& track, gpx11::trkType& trk) const;
+  void GpxTrackExtensions(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& track, gpx11::trkType& trk);
+  // The "rtept" of the route point at `via` of the route stored under `key`, with its
+  // trip, transportation-mode and route-point extensions. A route that is not stored
+  // under the key is a failed assertion.
+  gpx11::wptType GpxRouteWaypoint(const gdb::RouteId_t& key, const gdb::Route_t& route,
+                                  const gdb::Route_t::const_via_iterator& via, const gdb::Database_t& database) const;
 
   // ---- Reading into the database ----
   // One top-level "wpt": its GPX part and extensions, the photo and video handling, its

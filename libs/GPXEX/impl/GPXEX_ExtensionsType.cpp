@@ -52,7 +52,10 @@ extensionsType::SharedDocument_t::SharedDocument_t(std::shared_ptr<::xercesc::DO
 extensionsType::SharedDocument_t::~SharedDocument_t() { gpxex_extensionstype::tSharedDocument = mOuter; }
 
 extensionsType::extensionsType()
-    : ::xml_schema::type(), dom_document_(gpxex_extensionstype::NewDocument()), any_(*dom_document_) {}
+    : ::xml_schema::type(),
+      dom_document_(gpxex_extensionstype::tSharedDocument != nullptr ? *gpxex_extensionstype::tSharedDocument
+                                                                    : gpxex_extensionstype::NewDocument()),
+      any_(*dom_document_) {}
 
 extensionsType::extensionsType(const extensionsType& x, ::xml_schema::flags f, ::xml_schema::container* c)
     : ::xml_schema::type(x, f, c), dom_document_(gpxex_extensionstype::NewDocument()), any_(x.any_, *dom_document_) {}

@@ -7,8 +7,9 @@
 // DOM documents as points beside the parsed one. While a SharedDocument_t names the parsed
 // document on the reading thread, every "extensions" element built from it takes its
 // content out of that document instead (no copy), and all of them share it: the parsed
-// document lives as long as the last of them. Built any other way (in code, copied,
-// parsed from another document) the element has a document of its own, as before.
+// document lives as long as the last of them. Elements made empty in code on that thread
+// in the meantime share it too, so that a written track log does not hold a document per
+// point. Copied or parsed from another document, the element has a document of its own.
 //
 // Included at the end of the generated GPX 1.1 header, which declares the class.
 #pragma once
@@ -45,7 +46,8 @@ class extensionsType : public ::xml_schema::type {
 
   // For its lifetime, "extensions" elements parsed on this thread from elements of
   // `document` share it and take their content out of it (the parsed DOM loses those
-  // elements). An inner scope hides the outer one until it ends.
+  // elements), and those made empty on this thread make their content in it. An inner
+  // scope hides the outer one until it ends.
   class SharedDocument_t {
    public:
     explicit SharedDocument_t(std::shared_ptr<::xercesc::DOMDocument> document);
