@@ -412,6 +412,10 @@ class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
 
 }  // namespace network_http
 
+Factory_t::Factory_t() { network_http::GlobalInit(); }
+
+Factory_t::Factory_t(TlsOptions_t tls) : mTls(std::move(tls)) { network_http::GlobalInit(); }
+
 std::unique_ptr<HttpRequestIntf_t> Factory_t::CreateHttpRequest(std::string const& address, HttpMethod_t method,
                                                                  std::string const& body) const {
   return std::make_unique<network_http::HttpRequest_t>(address, method, body, mTls);

@@ -83,8 +83,10 @@ struct TlsOptions_t {
 
 class Factory_t : public FactoryIntf_t {
  public:
-  Factory_t() = default;
-  explicit Factory_t(TlsOptions_t tls) : mTls(std::move(tls)) {}
+  // The first factory sets up the transfer library for the process; make it on the main
+  // thread before transfers run elsewhere.
+  Factory_t();
+  explicit Factory_t(TlsOptions_t tls);
 
   std::unique_ptr<HttpRequestIntf_t> CreateHttpRequest(std::string const& address, HttpMethod_t method,
                                                        std::string const& body) const override;
