@@ -54,5 +54,7 @@ Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();
 Seeds_t KavVideoInfoSeeds();
 Seeds_t HudTitlesSeeds();
+Seeds_t HudShareAnswerSeeds();
+Seeds_t NetworkDownloadSeeds();
 
 }  // namespace tlx::fuzz

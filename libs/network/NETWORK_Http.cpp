@@ -57,6 +57,19 @@ void CommonOptions(CURL* curl, const std::string& address, const TlsOptions_t& t
   errorBuffer[0] = 0;
 }
 
+// True for an address that parses as an http or https URL.
+bool IsHttpAddress(const std::string& address) {
+  CURLU* url = curl_url();
+  if (!url) return false;
+  char* scheme = nullptr;
+  const bool parsed = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+                      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  const bool http = parsed && scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+  curl_free(scheme);
+  curl_url_cleanup(url);
+  return http;
+}
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
@@ -117,7 +130,7 @@ class HttpRequest_t : public HttpRequestIntf_t {
   std::unique_ptr<HttpResponseIntf_t> SendSynchronously(unsigned timeoutSeconds) override {
     GlobalInit();
     Easy_t curl(curl_easy_init());
-    if (!curl) return nullptr;
+    if (!curl || !IsHttpAddress(mAddress)) return nullptr;
     char errorBuffer[CURL_ERROR_SIZE];
     CommonOptions(curl.get(), mAddress, mTls, errorBuffer);
     List_t headers(curl_slist_append(nullptr, "Accept-Encoding: *"));
@@ -145,9 +158,6 @@ class HttpRequest_t : public HttpRequestIntf_t {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     const CURLcode result = curl_easy_perform(curl.get());
-    if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_FAILED_INIT) {
-      return nullptr;
-    }
     if (result != CURLE_OK) return std::make_unique<HttpResponse_t>(0, std::string());
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

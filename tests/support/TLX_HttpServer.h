@@ -63,6 +63,18 @@ class HttpServer_t {
   HttpServer_t(const HttpServer_t&) = delete;
   HttpServer_t& operator=(const HttpServer_t&) = delete;
 
+  // The status line and headers of a reply, up to the blank line before its body.
+  static std::string Head(const HttpReply_t& reply) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nConnection: close\r\n";
+    bool hasLength = false;
+    for (const auto& [name, value] : reply.headers) {
+      head += name + ": " + value + "\r\n";
+      if (name == "Content-Length") hasLength = true;
+    }
+    if (!hasLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    return head + "\r\n";
+  }
+
   int Port() const { return mPort; }
   std::string Url(const std::string& target) const {
     return "http://127.0.0.1:" + std::to_string(mPort) + target;
@@ -141,15 +153,7 @@ class HttpServer_t {
           mRequests.push_back(request);
         }
         const HttpReply_t reply = mHandler(request);
-        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nConnection: close\r\n";
-        bool hasLength = false;
-        for (const auto& [name, value] : reply.headers) {
-          head += name + ": " + value + "\r\n";
-          if (name == "Content-Length") hasLength = true;
-        }
-        if (!hasLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-        head += "\r\n";
-        WriteAll(client, head);
+        WriteAll(client, Head(reply));
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdBodyMs);
         while (!mStop && std::chrono::steady_clock::now() < until) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));

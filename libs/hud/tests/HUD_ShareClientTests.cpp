@@ -19,6 +19,7 @@
 #include "HUD_ShareDownloadTask.h"
 #include "HUD_ShareManager.h"
 #include "HUD_ShareRequests.h"
+#include "HUD_ShareSamples.h"
 #include "NETWORK_Http.h"
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
@@ -116,6 +117,16 @@ TEST(ShareRequests, SearchAnswers) {
   EXPECT_EQ(4000000000u, templates.front().ServerId());  // compared as unsigned numbers
 
   EXPECT_THROW(ReadGaugeSearchAnswer(200, R"([{"id": "x"}])", gauges), Json::LogicError);
+
+  // Every sample but the last reads; the last raises the JSON library's error.
+  const auto samples = hud::test::SampleSearchAnswers();
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (i + 1 < samples.size()) {
+      EXPECT_EQ(ServerResult_t::Ok, ReadTemplateSearchAnswer(200, samples[i].second, templates)) << samples[i].first;
+    } else {
+      EXPECT_THROW(ReadTemplateSearchAnswer(200, samples[i].second, templates), Json::LogicError);
+    }
+  }
 }
 
 TEST(ShareRequests, PayloadAnswers) {

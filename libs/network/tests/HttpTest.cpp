@@ -114,6 +114,15 @@ TEST(HttpRequest, NoAnswerGivesStatusZeroAndOtherSchemesNoResponse) {
   EXPECT_EQ(0u, timedOut->StatusCode());
   EXPECT_EQ("", timedOut->Data());
 
+  // A redirect is followed only to http and https: one to a file gives no answer.
+  HttpServer_t redirecting([](const HttpRequest_t&) {
+    return HttpReply_t{302, "", {{"Location", "file:///etc/hostname"}}};
+  });
+  auto redirected = factory.CreateHttpRequest(redirecting.Url("/"), network::HttpMethod_t::Get, "")->SendSynchronously(5);
+  ASSERT_TRUE(redirected);
+  EXPECT_EQ(0u, redirected->StatusCode());
+  EXPECT_EQ("", redirected->Data());
+
   // Only http and https are fetched: an address from a service answer never reads files.
   for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/x", "not a url"}) {
     EXPECT_FALSE(factory.CreateHttpRequest(address, network::HttpMethod_t::Get, "")->SendSynchronously(5)) << address;
