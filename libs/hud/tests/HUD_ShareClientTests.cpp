@@ -15,6 +15,7 @@
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
+#include "HUD_ImageComponent.h"
 #include "HUD_ShareBasicTask.h"
 #include "HUD_ShareDownloadTask.h"
 #include "HUD_ShareManager.h"
@@ -621,6 +622,31 @@ TEST(ShareDownload, BundlesThatReachOutsideTheirFolderAreRefused) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/escaped-share-test.txt"));
     EXPECT_FALSE(std::filesystem::exists(destination));  // the folder this download made is gone again
   }
+}
+
+TEST(ShareDownload, InstalledGaugeReadsNoPictureFromOutsideItsFolder) {
+  tlx::test::TempFolder_t folder;
+  std::ofstream(folder.Path() / "secret.png") << "not for gauges";
+  Service_t service;
+  const std::string component = R"({"type": "image", "frame": {"x": 0, "y": 0, "width": 4, "height": 4},
+                                    "imagePath": "../secret.png"})";
+  service.archive = HttpReply_t(200, MakeZip(folder.Path(), {{"Speedo.cwg", component}}));
+  network::Factory_t network;
+  zip::Factory_t zip;
+  Manager_t client(network, zip);
+  std::optional<bool> result;
+  Manager_t::TaskHandle_t download;
+  const auto destination = folder.Path() / "GUID-6";
+  client.DownloadGauge(download, Bundle(L"GUID-6"), base::string::FromUtf8(destination.string()),
+                       [&](bool ok) { result = ok; }, nullptr, nullptr);
+  ASSERT_TRUE(RunMainUntil([&] { return result.has_value(); }));
+  ASSERT_TRUE(*result);
+  Json::Value json;
+  ASSERT_TRUE(Json::Reader().parse(ReadFile(destination / "Speedo.cwg"), json));
+  std::wstringstream errors;
+  const hud::ImageComponent_t image(json, base::string::FromUtf8(destination.string()) + L"/", errors);
+  EXPECT_EQ(L"", image.ImagePath());  // the name that leaves the bundle's folder is refused
+  EXPECT_NE(L"", errors.str());
 }
 
 TEST(ShareDownload, ExistingFolderKeepsItsFilesWhenUnpackingFails) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HUD_ShareMetadata.h"
+#include "HUD_Widget.h"
 
 namespace hud_sharemetadatatests {
 
@@ -132,6 +134,35 @@ TEST(ShareMetadata, SupportedWidgetTypes) {
   EXPECT_EQ((std::set<hud::WidgetType_t>{hud::WidgetType_t(hud::ValueDataType_t::speed),
                                          hud::WidgetType_t(hud::ValueDataType_t::power)}),
             SupportedWidgetTypes(values));
+}
+
+TEST(ShareMetadata, UploadMetadataOfAGauge) {
+  std::wstringstream errors;
+  const hud::Widget_t gauge(Parse(R"({"frame": {"x": 0, "y": 0, "width": 300, "height": 100},
+      "supportedTypes": ["power"],
+      "components": [{"type": "text", "textValue": "x", "auxiliaryType": "speed"},
+                     {"type": "image", "isLogo": true, "frame": {"x": 0, "y": 0, "width": 1, "height": 1}}]})"),
+                            L"", errors);
+  const GaugeBundleMetadata_t metadata =
+      MakeGaugeBundleMetadata(L"G", L"me", L"Power", L"d", {L"t"}, L"data.zip", L"thumbnail.png", gauge);
+  EXPECT_EQ(0u, metadata.ServerId());
+  EXPECT_EQ(L"G", metadata.Guid());
+  EXPECT_EQ(4, metadata.RendererVersion());
+  EXPECT_EQ(L"data.zip", metadata.BundleUrl());
+  EXPECT_EQ(L"thumbnail.png", metadata.ThumbnailUrl());
+  EXPECT_EQ(GaugeMetadataIntf_t::SizeDescriptor_t::Medium, metadata.SizeDescriptor());  // 300 wide: class 1
+  // The gauge's supported kinds and the kinds its parts use besides.
+  ValueDataTypes_t expected;
+  for (const auto* set : {&gauge.SupportedTypes(), &gauge.AuxiliaryTypes()}) {
+    for (const auto& type : *set) {
+      if (type.HasValueDataType()) expected.insert(type.ValueDataType());
+    }
+  }
+  EXPECT_EQ(expected, metadata.SupportedValueTypes());
+  EXPECT_EQ(1u, metadata.SupportedValueTypes().count(hud::ValueDataType_t::speed));
+  EXPECT_TRUE(metadata.HasLogo());
+  EXPECT_FALSE(metadata.HasTrack());
+  EXPECT_FALSE(metadata.HasGraph());
 }
 
 }  // namespace hud_sharemetadatatests
