@@ -466,8 +466,8 @@ std::string MakeZip(const std::filesystem::path& folder, const std::vector<std::
     entry.append(data);
     list.append(entry);
   }
-  const auto spec = folder / "entries.json";
-  std::ofstream(spec) << Json::FastWriter().write(list);
+  const auto listFile = folder / "entries.json";
+  std::ofstream(listFile) << Json::FastWriter().write(list);
   const auto script = folder / "make_zip.py";
   std::ofstream(script) << "import json, sys, zipfile\n"
                            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
@@ -480,7 +480,7 @@ std::string MakeZip(const std::filesystem::path& folder, const std::vector<std::
                            "        else:\n"
                            "            z.writestr(zipfile.ZipInfo(name), data)\n";
   const auto archive = folder / "bundle.zip";
-  EXPECT_EQ(0, tlx::test::Spawn({"/usr/bin/python3", script.string(), archive.string(), spec.string()}));
+  EXPECT_EQ(0, tlx::test::Spawn({"/usr/bin/python3", script.string(), archive.string(), listFile.string()}));
   return ReadFile(archive);
 }
 
