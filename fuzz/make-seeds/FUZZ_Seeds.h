@@ -57,5 +57,7 @@ Seeds_t ClipRecordSeeds();
 Seeds_t ProjectDocumentSeeds();
 Seeds_t KavVideoInfoSeeds();
 Seeds_t HudTitlesSeeds();
+Seeds_t HudShareAnswerSeeds();
+Seeds_t NetworkDownloadSeeds();
 
 }  // namespace tlx::fuzz

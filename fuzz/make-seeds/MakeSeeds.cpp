@@ -52,6 +52,8 @@ constexpr Maker_t kMakers[] = {
     {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
+    {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
+    {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
 };
 
 bool Wanted(char const* target, int argc, char** argv) {

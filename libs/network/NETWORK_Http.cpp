@@ -1,0 +1,439 @@
+#include "NETWORK_Http.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "BASE_String.h"
+#include "FND_RunLoop.h"
+
+namespace network {
+
+HttpResponseIntf_t::~HttpResponseIntf_t() = default;
+HttpRequestIntf_t::~HttpRequestIntf_t() = default;
+HttpFileDownloaderDelegateIntf_t::~HttpFileDownloaderDelegateIntf_t() = default;
+HttpFileDownloaderIntf_t::~HttpFileDownloaderIntf_t() = default;
+FactoryIntf_t::~FactoryIntf_t() = default;
+
+namespace network_http {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter_t {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using Easy_t = std::unique_ptr<CURL, EasyDeleter_t>;
+
+struct ListDeleter_t {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using List_t = std::unique_ptr<curl_slist, ListDeleter_t>;
+
+// What every transfer shares: http and https only (also after a redirect), at most 7
+// redirects, peer and host name verified, no signals from the resolver.
+void CommonOptions(CURL* curl, const std::string& address, const TlsOptions_t& tls, char* errorBuffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 7L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!tls.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, tls.caFile.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  errorBuffer[0] = 0;
+}
+
+// True for an address that parses as an http or https URL.
+bool IsHttpAddress(const std::string& address) {
+  CURLU* url = curl_url();
+  if (!url) return false;
+  char* scheme = nullptr;
+  const bool parsed = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+                      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  const bool http = parsed && scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+  curl_free(scheme);
+  curl_url_cleanup(url);
+  return http;
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The "charset" parameter of a Content-Type value, lower-cased and unquoted.
+std::string CharsetOf(const char* contentType) {
+  if (!contentType) return std::string();
+  const std::string type = Lower(contentType);
+  const auto at = type.find("charset=");
+  if (at == std::string::npos) return std::string();
+  std::string charset = type.substr(at + 8);
+  const auto end = charset.find_first_of("; \t");
+  if (end != std::string::npos) charset.erase(end);
+  if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') charset = charset.substr(1, charset.size() - 2);
+  return charset;
+}
+
+// The body converted to UTF-8 from the named character set; unchanged when it names
+// UTF-8 or none, or when the conversion is unknown or fails.
+std::string ToUtf8(const std::string& body, const std::string& charset) {
+  if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii") return body;
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return body;
+  std::string out(body.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(body.data());
+  size_t inLeft = body.size();
+  char* outPtr = out.data();
+  size_t outLeft = out.size();
+  const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<size_t>(-1)) return body;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+class HttpResponse_t : public HttpResponseIntf_t {
+ public:
+  HttpResponse_t(unsigned status, std::string data) : mStatus(status), mData(std::move(data)) {}
+  unsigned StatusCode() const override { return mStatus; }
+  std::string Data() const override { return mData; }
+
+ private:
+  unsigned mStatus;
+  std::string mData;
+};
+
+class HttpRequest_t : public HttpRequestIntf_t {
+ public:
+  HttpRequest_t(std::string address, HttpMethod_t method, std::string body, TlsOptions_t tls)
+      : mAddress(std::move(address)), mMethod(method), mBody(std::move(body)), mTls(std::move(tls)) {}
+
+  std::unique_ptr<HttpResponseIntf_t> SendSynchronously(unsigned timeoutSeconds) override {
+    GlobalInit();
+    Easy_t curl(curl_easy_init());
+    if (!curl || !IsHttpAddress(mAddress)) return nullptr;
+    char errorBuffer[CURL_ERROR_SIZE];
+    CommonOptions(curl.get(), mAddress, mTls, errorBuffer);
+    List_t headers(curl_slist_append(nullptr, "Accept-Encoding: *"));
+    curl_slist_append(headers.get(), "Accept-Language: *");
+    // Decode compressed answers; the header above replaces the one this would send.
+    curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    if (timeoutSeconds > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+    switch (mMethod) {
+      case HttpMethod_t::Get:
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+        break;
+      case HttpMethod_t::Head:
+        curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+        break;
+      default:
+        curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, MethodName(mMethod));
+        break;
+    }
+    if (mMethod != HttpMethod_t::Get && mMethod != HttpMethod_t::Head && !mBody.empty()) {
+      curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, mBody.data());
+      curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(mBody.size()));
+    }
+    std::string body;
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    const CURLcode result = curl_easy_perform(curl.get());
+    if (result != CURLE_OK) return std::make_unique<HttpResponse_t>(0, std::string());
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    const char* contentType = nullptr;
+    curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType);
+    return std::make_unique<HttpResponse_t>(static_cast<unsigned>(status), ToUtf8(body, CharsetOf(contentType)));
+  }
+
+ private:
+  static const char* MethodName(HttpMethod_t method) {
+    switch (method) {
+      case HttpMethod_t::Get: return "GET";
+      case HttpMethod_t::Head: return "HEAD";
+      case HttpMethod_t::Post: return "POST";
+      case HttpMethod_t::Put: return "PUT";
+      case HttpMethod_t::Delete: return "DELETE";
+      case HttpMethod_t::Trace: return "TRACE";
+      case HttpMethod_t::Connect: return "CONNECT";
+    }
+    return "GET";
+  }
+
+  std::string mAddress;
+  HttpMethod_t mMethod;
+  std::string mBody;
+  TlsOptions_t mTls;
+};
+
+// Shared by a downloader, its transfer thread and the report posted to the run loop.
+struct DownloadState_t {
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> alive{true};
+};
+
+struct Outcome_t {
+  HttpFileDownloaderDelegateIntf_t::ErrorType_t type = HttpFileDownloaderDelegateIntf_t::None;
+  std::string description;
+};
+
+// One transfer into a file: the body of a 200 replaces the file, the body of a 206 is
+// written at the offset its Content-Range names.
+class Transfer_t {
+ public:
+  Transfer_t(std::string address, std::string path, TlsOptions_t tls, std::shared_ptr<DownloadState_t> state)
+      : mAddress(std::move(address)), mPath(std::move(path)), mTls(std::move(tls)), mState(std::move(state)) {}
+  ~Transfer_t() {
+    if (mFd >= 0) close(mFd);
+  }
+
+  Outcome_t Run() {
+    GlobalInit();
+    struct stat info {};
+    const bool exists = stat(mPath.c_str(), &info) == 0;
+    if (exists) {
+      mExistingSize = static_cast<unsigned long long>(info.st_size);
+    } else {
+      std::error_code error;
+      const auto parent = std::filesystem::path(mPath).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    }
+    mFd = open(mPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (mFd < 0) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(errno)};
+
+    Easy_t curl(curl_easy_init());
+    if (!curl) return {HttpFileDownloaderDelegateIntf_t::Failed, "The transfer could not be set up."};
+    mCurl = curl.get();
+    char errorBuffer[CURL_ERROR_SIZE];
+    CommonOptions(mCurl, mAddress, mTls, errorBuffer);
+    curl_easy_setopt(mCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(mCurl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // The 30-second time-out bounds the silence on the line, not the whole transfer.
+    curl_easy_setopt(mCurl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(mCurl, CURLOPT_LOW_SPEED_TIME, 30L);
+    List_t headers;
+    std::string range;
+    if (exists) {
+      range = "Range: bytes=" + std::to_string(mExistingSize) + "-";
+      headers.reset(curl_slist_append(nullptr, range.c_str()));
+      curl_easy_setopt(mCurl, CURLOPT_HTTPHEADER, headers.get());
+    }
+    curl_easy_setopt(mCurl, CURLOPT_HEADERFUNCTION, &Transfer_t::OnHeader);
+    curl_easy_setopt(mCurl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(mCurl, CURLOPT_WRITEFUNCTION, &Transfer_t::OnBody);
+    curl_easy_setopt(mCurl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(mCurl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(mCurl, CURLOPT_XFERINFOFUNCTION, &Transfer_t::OnProgress);
+    curl_easy_setopt(mCurl, CURLOPT_XFERINFODATA, this);
+
+    const CURLcode result = curl_easy_perform(mCurl);
+    if (mState->cancel.load()) return {HttpFileDownloaderDelegateIntf_t::Cancelled, kDownloadCanceledText};
+    if (mBadRange) return {HttpFileDownloaderDelegateIntf_t::Failed, kUnexpectedStatusText};
+    if (mWriteError) return {HttpFileDownloaderDelegateIntf_t::Failed, mWriteErrorText};
+    if (result != CURLE_OK) {
+      return {HttpFileDownloaderDelegateIntf_t::Failed, errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)};
+    }
+    long status = 0;
+    curl_easy_getinfo(mCurl, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 200) {
+      // An empty body never reached OnBody: the file must still end up empty.
+      if (!mPrepared && ftruncate(mFd, 0) != 0) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(errno)};
+      return {};
+    }
+    if (status == 206) {
+      curl_off_t length = -1;
+      curl_easy_getinfo(mCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      if (length == 0 || mRangeTotal == 0) return {HttpFileDownloaderDelegateIntf_t::Failed, kZeroFileSizeText};
+      return {};
+    }
+    if (status == 416) return {};
+    return {HttpFileDownloaderDelegateIntf_t::Failed, kUnexpectedStatusText};
+  }
+
+ private:
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& self = *static_cast<Transfer_t*>(user);
+    const std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+      self.mContentRange.clear();
+    } else if (Lower(line.substr(0, 14)) == "content-range:") {
+      self.mContentRange = line.substr(14);
+    }
+    return size * count;
+  }
+
+  // Reads "bytes <first>-<last>/<total>"; false when the value does not have that form.
+  bool ParseContentRange(unsigned long long& first) {
+    const auto at = mContentRange.find("bytes");
+    if (at == std::string::npos) return false;
+    const char* text = mContentRange.c_str() + at + 5;
+    char* end = nullptr;
+    errno = 0;
+    first = std::strtoull(text, &end, 10);
+    if (end == text || errno != 0 || *end != '-') return false;
+    const auto slash = mContentRange.find('/', at);
+    if (slash != std::string::npos) {
+      const char* total = mContentRange.c_str() + slash + 1;
+      if (*total != '*') mRangeTotal = static_cast<long long>(std::strtoull(total, nullptr, 10));
+    }
+    return true;
+  }
+
+  // Makes the file ready for the body of the answer whose headers just ended.
+  bool Prepare() {
+    mPrepared = true;
+    long status = 0;
+    curl_easy_getinfo(mCurl, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 200) {
+      mWriting = true;
+      mOffset = 0;
+      return ftruncate(mFd, 0) == 0 || Fail();
+    }
+    if (status == 206) {
+      unsigned long long first = 0;
+      // A part that starts beyond what is on disk would leave a hole in the file.
+      if (!ParseContentRange(first) || first > mExistingSize) {
+        mBadRange = true;
+        return false;
+      }
+      mWriting = true;
+      mOffset = first;
+      return ftruncate(mFd, static_cast<off_t>(first)) == 0 || Fail();
+    }
+    return true;  // another status: the body is read and dropped
+  }
+
+  bool Fail() {
+    mWriteError = true;
+    mWriteErrorText = std::strerror(errno);
+    return false;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& self = *static_cast<Transfer_t*>(user);
+    const size_t bytes = size * count;
+    if (!self.mPrepared && !self.Prepare()) return 0;
+    if (!self.mWriting) return bytes;
+    size_t done = 0;
+    while (done < bytes) {
+      const ssize_t written = pwrite(self.mFd, data + done, bytes - done, static_cast<off_t>(self.mOffset));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        self.Fail();
+        return 0;
+      }
+      done += static_cast<size_t>(written);
+      self.mOffset += static_cast<unsigned long long>(written);
+    }
+    return bytes;
+  }
+
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    // A non-zero answer stops the transfer at once.
+    return static_cast<Transfer_t*>(user)->mState->cancel.load() ? 1 : 0;
+  }
+
+  std::string mAddress;
+  std::string mPath;
+  TlsOptions_t mTls;
+  std::shared_ptr<DownloadState_t> mState;
+  CURL* mCurl = nullptr;
+  int mFd = -1;
+  unsigned long long mExistingSize = 0;
+  unsigned long long mOffset = 0;
+  long long mRangeTotal = -1;
+  std::string mContentRange;
+  bool mPrepared = false;
+  bool mWriting = false;
+  bool mBadRange = false;
+  bool mWriteError = false;
+  std::string mWriteErrorText;
+};
+
+class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
+ public:
+  HttpFileDownloader_t(std::string address, std::string path, TlsOptions_t tls)
+      : mId(base::system::CreateStringGUID()),
+        mAddress(std::move(address)),
+        mPath(std::move(path)),
+        mTls(std::move(tls)),
+        mState(std::make_shared<DownloadState_t>()) {}
+
+  // Stops a running transfer and waits for its thread; a report already posted to the
+  // run loop then reaches nothing.
+  ~HttpFileDownloader_t() override {
+    mState->cancel.store(true);
+    if (mThread.joinable()) mThread.join();
+    mState->alive.store(false);
+  }
+
+  std::string const& Id() const override { return mId; }
+
+  void Start(HttpFileDownloaderDelegateIntf_t& delegate) override {
+    if (mThread.joinable()) return;
+    auto loop = fnd::RunLoop_t::CurrentRef();
+    mThread = std::thread([this, loop, state = mState, delegate = &delegate] {
+      Transfer_t transfer(mAddress, mPath, mTls, state);
+      Outcome_t outcome = transfer.Run();
+      loop->Post([state, delegate, outcome, id = mId, path = mPath] {
+        if (!state->alive.load()) return;
+        // A cancel that came after the transfer ended still ends it as cancelled.
+        if (state->cancel.load()) {
+          delegate->DownloadFailed(id, HttpFileDownloaderDelegateIntf_t::Cancelled, kDownloadCanceledText);
+        } else if (outcome.type == HttpFileDownloaderDelegateIntf_t::None) {
+          delegate->DownloadCompleted(id, path);
+        } else {
+          delegate->DownloadFailed(id, outcome.type, outcome.description);
+        }
+      });
+    });
+  }
+
+  void Cancel() override { mState->cancel.store(true); }
+
+ private:
+  const std::string mId;
+  const std::string mAddress;
+  const std::string mPath;
+  const TlsOptions_t mTls;
+  std::shared_ptr<DownloadState_t> mState;
+  std::thread mThread;
+};
+
+}  // namespace network_http
+
+Factory_t::Factory_t() { network_http::GlobalInit(); }
+
+Factory_t::Factory_t(TlsOptions_t tls) : mTls(std::move(tls)) { network_http::GlobalInit(); }
+
+std::unique_ptr<HttpRequestIntf_t> Factory_t::CreateHttpRequest(std::string const& address, HttpMethod_t method,
+                                                                 std::string const& body) const {
+  return std::make_unique<network_http::HttpRequest_t>(address, method, body, mTls);
+}
+
+std::unique_ptr<HttpFileDownloaderIntf_t> Factory_t::CreateHttpFileDownloader(std::string const& address,
+                                                                             std::string const& path) const {
+  return std::make_unique<network_http::HttpFileDownloader_t>(address, path, mTls);
+}
+
+}  // namespace network

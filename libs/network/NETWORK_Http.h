@@ -1,0 +1,105 @@
+// The HTTP transport: synchronous requests and a file downloader that resumes partly
+// written files, both made by a network factory. Built over libcurl; only http and https
+// addresses are fetched, and TLS certificates and host names are always verified.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace network {
+
+// Request methods, by their numbers.
+enum class HttpMethod_t : int {
+  Get = 0,
+  Head = 1,
+  Post = 2,
+  Put = 3,
+  Delete = 4,
+  Trace = 5,
+  Connect = 6,
+};
+
+class HttpResponseIntf_t {
+ public:
+  virtual ~HttpResponseIntf_t();
+  // The HTTP status; 0 when no HTTP answer came (no connection, time-out).
+  virtual unsigned StatusCode() const = 0;
+  // The body as UTF-8 text, converted from the character set the answer names.
+  virtual std::string Data() const = 0;
+};
+
+class HttpRequestIntf_t {
+ public:
+  virtual ~HttpRequestIntf_t();
+  // Sends the request with "Accept-Encoding" and "Accept-Language" both "*", blocking the
+  // calling thread for at most the time-out. No response only when the request could not
+  // be made at all (an address that is no http or https URL).
+  virtual std::unique_ptr<HttpResponseIntf_t> SendSynchronously(unsigned timeoutSeconds) = 0;
+};
+
+class HttpFileDownloaderDelegateIntf_t {
+ public:
+  enum ErrorType_t : int {
+    None = 0,
+    Failed = 1,
+    Cancelled = 2,
+  };
+
+  virtual ~HttpFileDownloaderDelegateIntf_t();
+  virtual void DownloadCompleted(std::string const& id, std::string const& path) = 0;
+  virtual void DownloadFailed(std::string const& id, ErrorType_t type, std::string const& description) = 0;
+  virtual void DownloadProgressChanged(std::string const& id, double fraction) = 0;
+};
+
+class HttpFileDownloaderIntf_t {
+ public:
+  virtual ~HttpFileDownloaderIntf_t();
+  // The downloader's identifier, a new GUID text.
+  virtual std::string const& Id() const = 0;
+  // Starts the transfer in the background; the delegate is told of its end on the run
+  // loop of the thread that called Start, and must stay alive until then. A second Start
+  // is ignored.
+  virtual void Start(HttpFileDownloaderDelegateIntf_t& delegate) = 0;
+  // Stops a running transfer; the delegate then hears DownloadFailed with Cancelled.
+  virtual void Cancel() = 0;
+};
+
+class FactoryIntf_t {
+ public:
+  virtual ~FactoryIntf_t();
+  virtual std::unique_ptr<HttpRequestIntf_t> CreateHttpRequest(std::string const& address, HttpMethod_t method,
+                                                               std::string const& body) const = 0;
+  virtual std::unique_ptr<HttpFileDownloaderIntf_t> CreateHttpFileDownloader(std::string const& address,
+                                                                             std::string const& path) const = 0;
+};
+
+// How the factory's transfers check TLS peers. Verification is never switched off; a
+// further trusted certificate file may be named (a private service's own authority).
+struct TlsOptions_t {
+  // A PEM file of certificates trusted instead of the system's store; empty for the
+  // system's store.
+  std::string caFile;
+};
+
+class Factory_t : public FactoryIntf_t {
+ public:
+  // The first factory sets up the transfer library for the process; make it on the main
+  // thread before transfers run elsewhere.
+  Factory_t();
+  explicit Factory_t(TlsOptions_t tls);
+
+  std::unique_ptr<HttpRequestIntf_t> CreateHttpRequest(std::string const& address, HttpMethod_t method,
+                                                       std::string const& body) const override;
+  std::unique_ptr<HttpFileDownloaderIntf_t> CreateHttpFileDownloader(std::string const& address,
+                                                                     std::string const& path) const override;
+
+ private:
+  TlsOptions_t mTls;
+};
+
+// Texts of the downloader's failure reports.
+inline constexpr char kUnexpectedStatusText[] = "Unexpected response status code recieved in downloader.";
+inline constexpr char kZeroFileSizeText[] = "Server responded with a filesize of 0";
+inline constexpr char kDownloadCanceledText[] = "Download Canceled";
+
+}  // namespace network

@@ -1,0 +1,176 @@
+// An HTTP/1.1 server for tests on 127.0.0.1 with an ephemeral port. Each connection is
+// read up to the end of its headers (and a body of Content-Length bytes), recorded, and
+// answered by the test's handler; the connection is then closed. A response may hold its
+// body back for a while after the headers, so that a test can act on a transfer under way.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tlx::test {
+
+struct HttpRequest_t {
+  std::string method;
+  std::string target;                         // the path and query as sent
+  std::map<std::string, std::string> headers;  // names lower-cased
+  std::string body;
+};
+
+struct HttpReply_t {
+  HttpReply_t(int status_ = 200, std::string body_ = std::string(),
+              std::vector<std::pair<std::string, std::string>> headers_ = {}, int holdBodyMs_ = 0)
+      : status(status_), body(std::move(body_)), headers(std::move(headers_)), holdBodyMs(holdBodyMs_) {}
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Length
+  int holdBodyMs = 0;  // wait this long (or until the server stops) before the body
+};
+
+class HttpServer_t {
+ public:
+  using Handler_t = std::function<HttpReply_t(const HttpRequest_t&)>;
+
+  explicit HttpServer_t(Handler_t handler) : mHandler(std::move(handler)) {
+    mSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length);
+    mPort = ntohs(address.sin_port);
+    listen(mSocket, 16);
+    mThread = std::thread([this] { Serve(); });
+  }
+  ~HttpServer_t() {
+    mStop = true;
+    mThread.join();
+    close(mSocket);
+  }
+  HttpServer_t(const HttpServer_t&) = delete;
+  HttpServer_t& operator=(const HttpServer_t&) = delete;
+
+  // The status line and headers of a reply, up to the blank line before its body.
+  static std::string Head(const HttpReply_t& reply) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\nConnection: close\r\n";
+    bool hasLength = false;
+    for (const auto& [name, value] : reply.headers) {
+      head += name + ": " + value + "\r\n";
+      if (name == "Content-Length") hasLength = true;
+    }
+    if (!hasLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    return head + "\r\n";
+  }
+
+  int Port() const { return mPort; }
+  std::string Url(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(mPort) + target;
+  }
+  std::vector<HttpRequest_t> Requests() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRequests;
+  }
+  size_t RequestCount() const { return Requests().size(); }
+
+ private:
+  static bool ReadMore(int client, std::string& data) {
+    pollfd in{client, POLLIN, 0};
+    if (poll(&in, 1, 2000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(client, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    data.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  static bool Parse(int client, HttpRequest_t& request) {
+    std::string data;
+    size_t end = std::string::npos;
+    while ((end = data.find("\r\n\r\n")) == std::string::npos) {
+      if (!ReadMore(client, data)) return false;
+    }
+    const std::string head = data.substr(0, end);
+    std::string rest = data.substr(end + 4);
+    size_t lineEnd = head.find("\r\n");
+    const std::string first = head.substr(0, lineEnd);
+    const size_t space1 = first.find(' ');
+    const size_t space2 = first.find(' ', space1 + 1);
+    request.method = first.substr(0, space1);
+    request.target = first.substr(space1 + 1, space2 - space1 - 1);
+    while (lineEnd != std::string::npos) {
+      const size_t start = lineEnd + 2;
+      lineEnd = head.find("\r\n", start);
+      const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+      const size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = line.substr(0, colon);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      size_t valueStart = colon + 1;
+      while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
+      request.headers[name] = line.substr(valueStart);
+    }
+    const auto length = request.headers.find("content-length");
+    const size_t wanted = length == request.headers.end() ? 0 : std::stoul(length->second);
+    while (rest.size() < wanted) {
+      if (!ReadMore(client, rest)) break;
+    }
+    request.body = rest;
+    return true;
+  }
+
+  static void WriteAll(int client, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = send(client, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  void Serve() {
+    while (!mStop) {
+      pollfd fd{mSocket, POLLIN, 0};
+      if (poll(&fd, 1, 20) <= 0) continue;
+      const int client = accept(mSocket, nullptr, nullptr);
+      if (client < 0) continue;
+      HttpRequest_t request;
+      if (Parse(client, request)) {
+        {
+          std::lock_guard<std::mutex> lock(mMutex);
+          mRequests.push_back(request);
+        }
+        const HttpReply_t reply = mHandler(request);
+        WriteAll(client, Head(reply));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdBodyMs);
+        while (!mStop && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (request.method != "HEAD") WriteAll(client, reply.body);
+      }
+      close(client);
+    }
+  }
+
+  Handler_t mHandler;
+  int mSocket = -1;
+  int mPort = 0;
+  std::atomic<bool> mStop{false};
+  mutable std::mutex mMutex;
+  std::vector<HttpRequest_t> mRequests;
+  std::thread mThread;
+};
+
+}  // namespace tlx::test
