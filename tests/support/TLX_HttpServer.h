@@ -84,6 +84,8 @@ class HttpServer_t {
     return mRequests;
   }
   size_t RequestCount() const { return Requests().size(); }
+  // Every connection accepted, whether or not it brought a readable request.
+  int Connections() const { return mConnections.load(); }
 
  private:
   static bool ReadMore(int client, std::string& data) {
@@ -146,6 +148,7 @@ class HttpServer_t {
       if (poll(&fd, 1, 20) <= 0) continue;
       const int client = accept(mSocket, nullptr, nullptr);
       if (client < 0) continue;
+      ++mConnections;
       HttpRequest_t request;
       if (Parse(client, request)) {
         {
@@ -168,6 +171,7 @@ class HttpServer_t {
   int mSocket = -1;
   int mPort = 0;
   std::atomic<bool> mStop{false};
+  std::atomic<int> mConnections{0};
   mutable std::mutex mMutex;
   std::vector<HttpRequest_t> mRequests;
   std::thread mThread;
