@@ -7,11 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "BIN_Record.h"
 #include "BIN_StringStream.h"
@@ -479,63 +477,65 @@ TEST_F(GdbRecordFile, LoadChecksTypeAndVersion) {
   EXPECT_THROW(SaveRecordFile(db, Path("no/such/data.gdb"), DatabaseInfo()), base::file::Exception_t);
 }
 
-// The child side of the kill test: saves a large database to the path in the environment
-// over and over until the parent's chosen moment, when it kills itself.
+// A boat that ends its process, without any clean-up, while it is being written: a
+// save of a database holding it dies half-way, after the records before it went out.
+class KillingBoat_t : public Boat_t {
+ public:
+  using Boat_t::Boat_t;
+  glo::SmartPtr_t<VehicleIntf_t> Clone() const override { return new KillingBoat_t(*this); }
+  void Write(doc::Output_t& out) const override {
+    Boat_t::Write(out);
+    ::kill(::getpid(), SIGKILL);
+  }
+};
+
+// The child side of the kill test: saves a database to the path in the environment and
+// dies in the middle of it.
 TEST_F(GdbRecordFile, SaveChild) {
   char const* path = std::getenv("GDB_RECORD_FILE_CHILD_PATH");
-  char const* delay = std::getenv("GDB_RECORD_FILE_CHILD_DELAY_MS");
-  if (path == nullptr || delay == nullptr) GTEST_SKIP() << "runs only as the child of the kill test";
+  if (path == nullptr) GTEST_SKIP() << "runs only as the child of the kill test";
   Database_t db = NewDb();
-  for (int i = 0; i < 3; ++i) {
-    db.trk_insert(TrackId_t(Name_t(L"Big " + std::to_wstring(i)), TrackType_t::Type_t(0)),
-                  gdb_sample_points::MakeTrack(20000));
-  }
-  std::thread([ms = std::atoi(delay)] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    ::kill(::getpid(), SIGKILL);
-  }).detach();
-  for (;;) SaveRecordFile(db, base::string::FromUtf8(path), DatabaseInfo());
+  FillEveryKind(db, 2000);
+  for (int i = 0; i < 2000; ++i) db.wpt_insert(Key(L"W" + std::to_wstring(i)), Waypoint_t(Pos(i)));
+  db.vehicle_insert(99, glo::SmartPtr_t<VehicleIntf_t>(new KillingBoat_t(L"Last")));
+  SaveRecordFile(db, base::string::FromUtf8(path), DatabaseInfo());
+  ADD_FAILURE() << "the save should not have ended";
 }
 
-TEST_F(GdbRecordFile, AKilledSaveLeavesALoadableFile) {
+TEST_F(GdbRecordFile, AKilledSaveLeavesTheOldFile) {
   Database_t db = NewDb();
   FillEveryKind(db, 5);
   SaveRecordFile(db, Path(), DatabaseInfo());
   std::string const saved = Dump(db);
+  auto const bytes = [&] {
+    std::ifstream file(mFolder.Path() / "data.gdb", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  std::string const before = bytes();
 
   char self[4096] = {};
   ssize_t const n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
-  std::string const path = (mFolder.Path() / "data.gdb").string();
-  int replaced = 0;
-  for (int delay : {40, 250, 700}) {
-    ::setenv("GDB_RECORD_FILE_CHILD_PATH", path.c_str(), 1);
-    ::setenv("GDB_RECORD_FILE_CHILD_DELAY_MS", std::to_string(delay).c_str(), 1);
-    int const status = tlx::test::Spawn({self, "--gtest_filter=GdbRecordFile.SaveChild"});
-    ::unsetenv("GDB_RECORD_FILE_CHILD_PATH");
-    ::unsetenv("GDB_RECORD_FILE_CHILD_DELAY_MS");
-    EXPECT_EQ(status, -1) << "the child must die by its signal";
-    // Whatever moment the save was killed at, the file is either the old one or a
-    // complete new one.
-    Database_t loaded = NewDb();
-    ASSERT_NO_THROW(LoadRecordFile(loaded, Path())) << delay;
-    std::size_t tracks = 0;
-    for (auto it = loaded.trk_begin(); it != loaded.trk_end(); ++it, ++tracks) {
-      EXPECT_GT(std::distance((*it).second.begin(), (*it).second.end()), 0);
-    }
-    if (tracks == 3) {
-      ++replaced;
-    } else {
-      EXPECT_EQ(Dump(loaded), saved) << delay;
-    }
-  }
-  RecordProperty("replaced", replaced);
-  // At least one save was cut off half-way: its temporary file is still there.
-  int temporaries = 0;
+  ::setenv("GDB_RECORD_FILE_CHILD_PATH", (mFolder.Path() / "data.gdb").string().c_str(), 1);
+  int const status = tlx::test::Spawn({self, "--gtest_filter=GdbRecordFile.SaveChild"});
+  ::unsetenv("GDB_RECORD_FILE_CHILD_PATH");
+  EXPECT_EQ(status, -1) << "the child must die by its signal";
+
+  // The save was cut off half-way: its temporary file is still there, holding records.
+  std::vector<fs::path> temporaries;
   for (auto const& entry : fs::directory_iterator(mFolder.Path())) {
-    if (entry.path().filename().string().rfind(".data.gdb.tmp-", 0) == 0) ++temporaries;
+    if (entry.path().filename().string().rfind(".data.gdb.tmp-", 0) == 0) temporaries.push_back(entry.path());
   }
-  EXPECT_GT(temporaries, 0);
+  ASSERT_EQ(temporaries.size(), 1u);
+  EXPECT_GT(fs::file_size(temporaries.front()), before.size());
+  // The old file is whole and loads as it was saved.
+  EXPECT_EQ(bytes(), before);
+  Database_t loaded = NewDb();
+  LoadRecordFile(loaded, Path());
+  EXPECT_EQ(Dump(loaded), saved);
+  // The next save clears the dead process's temporary away.
+  SaveRecordFile(loaded, Path(), DatabaseInfo());
+  EXPECT_FALSE(fs::exists(temporaries.front()));
 }
 
 }  // namespace gdb::recordfiletest
