@@ -3,6 +3,7 @@
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "BIN_FileStream.h"
+#include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
 #include "FND_AtomicFile.h"
@@ -46,13 +47,26 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
 }
 
 void LoadRecordFile(Database_t& database, std::wstring const& path) {
-  doc::Input_t in(path, false);
-  doc::Info_t const& info = in.Info();
-  if (info.DocumentType() != gcGdbDocumentType)
+  // The whole file is read at once: the records are then decoded from memory rather than
+  // through a file read for every field of every record header.
+  std::vector<unsigned char> bytes;
+  {
+    bin::ifstream file(path);
+    if (!file.good()) throw base::file::Exception_t(__FILE__, __LINE__, L"cannot open the record file", path);
+    bytes.resize(file.size());
+    if (!bytes.empty()) file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    if (!file.good()) throw base::file::Exception_t(__FILE__, __LINE__, L"cannot read the record file", path);
+  }
+  bin::stringstream stream(std::move(bytes));
+  doc::Info_t info(0, doc::ApplicationDataVersion_t(), doc::AppBuildInfo_t(), glo::Optional_t<doc::AppName_t>(),
+                   doc::Version_t(doc::Info_t::mcHeaderVersion));
+  stream >> info;
+  if (!stream.good() || info.DocumentType() != gcGdbDocumentType)
     throw base::file::Exception_t(__FILE__, __LINE__, L"not a geodata record file", path);
   unsigned short const version = info.DataVersion().Version().Value();
   if (version > gcCurrentDataVersion)
     throw doc::InvalidVersionException_t(__FILE__, __LINE__, version, gcCurrentDataVersion, L"");
+  doc::Input_t in(stream, info, false, gdb_record_file::FolderOf(path));
   database.read(in);
 }
 

@@ -8,6 +8,7 @@
 // dangling route-0 record, a missing end record, a stream error, a body without content)
 // against what the database holds and what the file held before. Only a file that passes
 // is applied, record by record in file order; applying cannot be refused.
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -235,7 +236,8 @@ void Database_t::read(doc::Input_t& in) {
   for (auto const& entry : t.routes) known.routes.insert(entry.first);
   known.route0 = !t.route0.empty();
 
-  std::vector<Record_t> records;
+  // A deque: growing it never copies the records decoded so far.
+  std::deque<Record_t> records;
   bool endSeen = false;
   bool accepted = false;
   bin::istream& stream = in.Stream();
