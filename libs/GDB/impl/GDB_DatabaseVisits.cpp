@@ -8,8 +8,6 @@ namespace gdb {
 
 namespace gdb_database_visits {
 
-// A note on a geocache: never taken as its latest visit.
-constexpr std::int32_t gcNoteVisit = 3;
 constexpr Symbol_t gcGeocacheSymbol = Symbol_t(117);
 constexpr Symbol_t gcGeocacheFoundSymbol = Symbol_t(118);
 
@@ -57,7 +55,7 @@ GeocacheVisits_t::const_iterator Database_t::visit_find_latest_for_geocache(std:
   GeocacheVisits_t const& visits = mTables->visits;
   auto latest = visits.end();
   for (auto it = visits.begin(); it != visits.end(); ++it) {
-    if (it->second.CacheCode() != geocacheName || it->second.VisitType() == gdb_database_visits::gcNoteVisit)
+    if (it->second.CacheCode() != geocacheName || it->second.VisitType() == GeocacheVisit_t::Note)
       continue;
     if (latest == visits.end() || latest->second.Time() < it->second.Time()) latest = it;
   }

@@ -265,6 +265,15 @@ TEST_F(GdbDatabaseDuplicate, CopiesUnderNewKeysWithTheirOwnPhotos) {
   EXPECT_EQ(Names(waypoints), "IMG12,M2,U1");
   EXPECT_TRUE(tracks.empty());
   EXPECT_EQ(db.wpt_find(WptKey(L"IMG12"))->second.PhotoPath(), GeoTaggedPhotosFilePath() + L"IMG12.jpg");
+
+  // A waypoint name is made one plain file name: the copy stays in the photo folder.
+  db.wpt_insert(WptKey(L"../IMG", 14), photo);
+  db.bulk_duplicate({WptKey(L"../IMG")}, {}, {}, waypoints, routes, tracks, false);
+  ASSERT_EQ(waypoints.size(), 1u);
+  fs::path const copied(base::string::ToUtf8(db.wpt_find(*waypoints.begin())->second.PhotoPath()));
+  EXPECT_EQ(copied.parent_path(), photos);
+  EXPECT_TRUE(fs::exists(copied));
+  EXPECT_FALSE(fs::exists(Workspace().Path() / "IMG1.jpg"));
 }
 
 }  // namespace gdb::databasebulktest

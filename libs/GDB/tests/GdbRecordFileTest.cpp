@@ -463,6 +463,12 @@ TEST_F(GdbRecordFile, ExtensionRecordIsReadAtAnyVersion) {
 
 // ---- Saves ---------------------------------------------------------------------------
 
+TEST(GdbRecordFileDeathTest, AVehicleWithoutRecordTypeCannotBeWritten) {
+  Database_t db = NewDb();
+  db.vehicle_insert(1, glo::SmartPtr_t<VehicleIntf_t>(new Vehicle_t(L"Car")));
+  EXPECT_DEATH(Body(db), "");
+}
+
 TEST_F(GdbRecordFile, LoadChecksTypeAndVersion) {
   Database_t db = NewDb();
   FillEveryKind(db, 5);
