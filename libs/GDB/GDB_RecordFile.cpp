@@ -11,6 +11,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
+#include "WIN_SystemInfo.h"
 
 namespace gdb {
 
@@ -42,8 +43,16 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
     }
   }
   if (!writer.Commit(&error)) throw base::file::Exception_t(__FILE__, __LINE__, base::string::FromUtf8(error), path);
-  // The new file names the new side files only now: the ones it replaced can go.
-  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) (*it).second.DropSupersededSegments();
+  // The new file names the new side files only now: the ones it replaced can go. The save
+  // itself has succeeded; a side file that cannot be deleted stays listed and goes with
+  // the next save.
+  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
+    try {
+      (*it).second.DropSupersededSegments();
+    } catch (base::file::Exception_t const& e) {
+      win::Log(L"cannot delete a replaced track side file: " + e.Path());
+    }
+  }
 }
 
 void LoadRecordFile(Database_t& database, std::wstring const& path) {

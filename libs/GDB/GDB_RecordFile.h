@@ -4,7 +4,8 @@
 // it, which is flushed and renamed over the old file, so a save that fails or a process
 // killed half-way leaves the previous file as it was. Track points changed since the last
 // save go to new side files; the side files they replace are deleted only once the new
-// record file is in place.
+// record file is in place (one that cannot be deleted is logged and tried again at the
+// next save).
 //
 // A load checks the document type and the data version before reading, and either adds
 // the whole body to the database or throws and leaves the database as it was.
