@@ -34,6 +34,7 @@ Seeds_t GdbJnxOverlaySeeds();
 Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();
+Seeds_t GdbRecordFileSeeds();
 Seeds_t XmlReaderSeeds();
 Seeds_t XmlSniffSeeds();
 Seeds_t ZipUnzipSeeds();

@@ -29,6 +29,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_kml_overlay", &tlx::fuzz::GdbKmlOverlaySeeds},
     {"gdb_waypoint", &tlx::fuzz::GdbWaypointSeeds},
     {"gdb_route", &tlx::fuzz::GdbRouteSeeds},
+    {"gdb_record_file", &tlx::fuzz::GdbRecordFileSeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},
     {"xml_sniff", &tlx::fuzz::XmlSniffSeeds},
     {"zip_unzip", &tlx::fuzz::ZipUnzipSeeds},

@@ -29,6 +29,11 @@
 #include "GLO_SmartPtr.h"
 #include "JNL_Database.h"
 
+namespace doc {
+class Input_t;
+class Output_t;
+}
+
 namespace geo {
 class Box_t;
 struct Circle_t;
@@ -389,13 +394,72 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   GeocacheVisits_t::const_iterator visit_insert(std::int64_t const& key, GeocacheVisit_t const& visit);
   GeocacheVisits_t::const_iterator visit_update(std::int64_t const& key, GeocacheVisit_t const& visit);
   std::size_t visit_erase(std::int64_t const& key);
+  void visit_unique_key(std::int64_t& key) const;
+  // The key, raised by 1 until none of the databases holds it; an empty list is a failed
+  // assertion.
+  static void GloballyUniqueGeocacheVisitKey(std::int64_t& key, DatabaseList_t const& databases);
+  // Visits belong to one geocache when their geocache names are identical (case counts).
+  // A stored visit of the geocache and type whose time is not earlier than the visit's.
+  bool newer_visit_of_same_type_exists(GeocacheVisit_t const& visit) const;
+  // The first stored visit (key order) of the geocache and type that is earlier.
+  GeocacheVisits_t::const_iterator visit_needs_update(GeocacheVisit_t const& visit) const;
+  // The visit of the geocache with the latest time, visits of type 3 aside; of equal times
+  // the smallest key.
+  GeocacheVisits_t::const_iterator visit_find_latest_for_geocache(std::wstring const& geocacheName) const;
+  GeocacheVisits_t::const_iterator visit_find_latest_for_geocache(WaypointId_t const& waypoint) const;
+  // The visit of that type with the greatest key for the waypoint's geocache.
+  GeocacheVisits_t::const_iterator visit_find_for_status(WaypointId_t const& waypoint, std::int32_t type) const;
+  // A find turns the geocache waypoint's plain symbol (117) into the found one (118); any
+  // other visit turns a found one back. Whether the waypoint changed.
+  bool update_geocache_symbol(GeocacheVisit_t const& visit);
+
+  // The first vehicle marked default, else the first; the end for an empty table.
+  Vehicles_t::const_iterator DefaultVehicle() const;
+  void vehicle_unique_key(std::int64_t& key) const;
+  static void GloballyUniqueVehicleKey(std::int64_t& key, DatabaseList_t const& databases);
   Vehicles_t::const_iterator vehicle_insert(std::int64_t const& key, glo::SmartPtr_t<VehicleIntf_t> const& vehicle);
   Vehicles_t::const_iterator vehicle_update(std::int64_t const& key, glo::SmartPtr_t<VehicleIntf_t> const& vehicle);
   std::size_t vehicle_erase(std::int64_t const& key);
+  // Routes planned for the vehicle move to the default vehicle (another one when that is
+  // the vehicle itself), or lose their vehicle when the table is empty.
+  void UpdateInvalidVehicleIdsInRoutes(std::int64_t vehicle);
   std::set<Map_t>::const_iterator map_insert(Map_t const& map);
   std::size_t map_erase(Map_t const& map);
   std::size_t PerformMapErase(Map_t const& map);
+  // The number of map records per product id.
+  std::map<std::uint32_t, std::size_t> map_counts() const;
   Volume_t const& vol_update(Volume_t const& volume);
+
+  // ---- Whole-database queries ---------------------------------------------------------------
+  // The union of the boxes of every route, track, waypoint, KML and raster-tile overlay.
+  geo::Box_t Extents() const;
+  // No waypoint of a user type.
+  bool wpt_UserEmpty() const;
+  // No waypoint with a proximity distance.
+  bool prx_empty() const;
+
+  // ---- Bulk operations --------------------------------------------------------------------
+  // Erases the items named (absent ones skipped) as one change: one bulk_erase
+  // notification listing everything erased (with the waypoints a route owned and the
+  // ground overlays of erased overlays) and the undo actions appended to the journal
+  // together. Whether anything was erased.
+  bool bulk_erase(std::set<WaypointId_t> const& waypoints, std::set<RouteId_t> const& routes,
+                  std::set<TrackId_t> const& tracks, std::set<KmlOverlayDataId_t> const& kmlOverlays,
+                  std::set<JnxOverlayDataId_t> const& jnxOverlays);
+  // Copies the items named under new keys (geocaches are not copied; routes get copies of
+  // their waypoints, of user waypoints only when asked) and gives the new keys.
+  void bulk_duplicate(std::set<WaypointId_t> const& waypoints, std::set<RouteId_t> const& routes,
+                      std::set<TrackId_t> const& tracks, std::set<WaypointId_t>& newWaypoints,
+                      std::set<RouteId_t>& newRoutes, std::set<TrackId_t>& newTracks,
+                      bool duplicateUserWaypointsOfRoutes);
+
+  // ---- Record file body ---------------------------------------------------------------------
+  // Writes every item as a typed record after the header the output has written; the
+  // side-file folders are made below the output's folder when it has one.
+  void write(doc::Output_t& out) const;
+  // Adds the records of the body after the header the input has read. A body that cannot
+  // be loaded whole throws BadStream_t and leaves the database as it was.
+  void read(doc::Input_t& in);
 
  private:
   void Record(journal::Action_t const& action);

@@ -29,8 +29,9 @@ namespace gdb {
 
 class GeocacheVisit_t {
  public:
-  // 1 found; 2 to 4 the other kinds of visit; 0 not set.
-  enum VisitType_t : int32_t { NotSet = 0, Found = 1 };
+  // 1 found; 2 to 4 the other kinds of visit; 0 not set. A note is never taken as the
+  // latest visit of its geocache.
+  enum VisitType_t : int32_t { NotSet = 0, Found = 1, DidNotFind = 2, Note = 3, NeedsMaintenance = 4 };
 
   GeocacheVisit_t() = default;
   GeocacheVisit_t(std::wstring const& cacheCode, VisitType_t visitType, glo::Time_t const& time,

@@ -18,4 +18,9 @@ void Route0_t::Read(doc::Input_t& in) {
   mFlag = flag;
 }
 
+void Route0_t::Write(doc::Output_t& out) const {
+  RouteId().Write(out);
+  out.Stream() << mFlag;
+}
+
 }  // namespace gdb

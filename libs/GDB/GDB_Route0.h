@@ -6,6 +6,7 @@
 
 namespace doc {
 class Input_t;
+class Output_t;
 }
 
 namespace gdb {
@@ -17,6 +18,8 @@ class Route0_t {
   // The key (name and automatic-name flag) and then the flag byte. A failed stream
   // leaves the record as it was; a whole one leaves the read-only mark clear.
   void Read(doc::Input_t& in);
+  // The key (name and automatic-name flag), then the flag byte.
+  void Write(doc::Output_t& out) const;
 
   // A key with the record's name and both flags.
   gdb::RouteId_t RouteId() const { return gdb::RouteId_t(mName, mAutoNamed, mReadOnly); }

@@ -2,10 +2,12 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "BIN_FileStream.h"
+#include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "FND_AtomicFile.h"
 #include "GDB_DocInfo.h"
@@ -150,7 +152,18 @@ SegmentsLoad_t ReadSegmentsFile(std::wstring const& path, TrackLine_t const& lin
                                 StorageSegments_t& segments) {
   if (path.empty() || !win::FileExists(path)) return SegmentsLoad_t::Missing;
   try {
-    doc::Input_t in(path, false);
+    // The file is read whole first and decoded from memory: its points are many small
+    // fields, and a file read for each of them costs more than the decoding.
+    std::vector<unsigned char> bytes;
+    {
+      bin::ifstream file(path);
+      if (!file.good()) return SegmentsLoad_t::Unreadable;
+      bytes.resize(file.size());
+      if (!bytes.empty()) file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+      if (!file.good()) return SegmentsLoad_t::Unreadable;
+    }
+    bin::stringstream stream(std::move(bytes));
+    doc::Input_t in(stream, false);
     if (!in.Stream().good() || in.Info().DocumentType() != gcGdbDocumentType ||
         DataVersion(in) < gdb_track_segments_file::gcPositionlessPointsVersion) {
       return SegmentsLoad_t::Unreadable;

@@ -46,6 +46,55 @@ std::size_t Database_t::visit_erase(std::int64_t const& key) {
 
 // ---- Vehicles -------------------------------------------------------------------------------
 
+Vehicles_t::const_iterator Database_t::DefaultVehicle() const {
+  Vehicles_t const& vehicles = mTables->vehicles;
+  for (auto it = vehicles.begin(); it != vehicles.end(); ++it) {
+    if (it->second->IsDefault()) return it;
+  }
+  return vehicles.begin();
+}
+
+void Database_t::GloballyUniqueVehicleKey(std::int64_t& key, DatabaseList_t const& databases) {
+  if (databases.empty()) base::except::Assert_t(gcDatabaseSource, 7643);
+  for (bool restart = true; restart;) {
+    restart = false;
+    for (Database_t const* database : databases) {
+      if (database->mTables->vehicles.count(key) != 0) {
+        ++key;
+        restart = true;
+        break;
+      }
+    }
+  }
+}
+
+void Database_t::vehicle_unique_key(std::int64_t& key) const { GloballyUniqueVehicleKey(key, {this}); }
+
+void Database_t::UpdateInvalidVehicleIdsInRoutes(std::int64_t vehicle) {
+  DatabaseTables_t const& t = *mTables;
+  std::vector<RouteId_t> planned;
+  for (auto const& entry : t.routes) {
+    glo::Optional_t<long long> const& id = entry.second.VehicleId();
+    if (id.IsKnown() && id.Value() == vehicle) planned.push_back(entry.first);
+  }
+  if (planned.empty()) return;
+  glo::Optional_t<long long> replacement;
+  auto chosen = DefaultVehicle();
+  if (chosen != t.vehicles.end() && chosen->first == vehicle && t.vehicles.size() >= 2) {
+    chosen = t.vehicles.begin();
+    if (chosen->first == vehicle) ++chosen;
+  }
+  if (chosen != t.vehicles.end()) replacement.Value(chosen->first);
+  for (RouteId_t const& key : planned) {
+    auto found = t.routes.find(key);
+    if (found == t.routes.end()) continue;
+    Route_t copy = found->second;
+    copy.VehicleId(replacement);
+    RouteId_t stored = found->first;
+    rte_update_helper(stored, copy, false);
+  }
+}
+
 Vehicles_t::const_iterator Database_t::vehicle_insert(std::int64_t const& key,
                                                       glo::SmartPtr_t<VehicleIntf_t> const& vehicle) {
   DatabaseTables_t& t = *mTables;
@@ -137,6 +186,12 @@ void Database_t::map_clear() {
   t.maps.clear();
   vol_update(Volume_t(t.volumes.front()));
   t.broadcaster.map_clear();
+}
+
+std::map<std::uint32_t, std::size_t> Database_t::map_counts() const {
+  std::map<std::uint32_t, std::size_t> counts;
+  for (Map_t const& map : mTables->maps) ++counts[map.ProductId()];
+  return counts;
 }
 
 Volume_t const& Database_t::vol_update(Volume_t const& volume) {

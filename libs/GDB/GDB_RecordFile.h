@@ -1,0 +1,36 @@
+// Saving a whole geodata database to a record file and loading one back.
+//
+// A save replaces the file in one step: the header and body go to a temporary file beside
+// it, which is flushed and renamed over the old file, so a save that fails or a process
+// killed half-way leaves the previous file as it was. Track points changed since the last
+// save go to new side files; the side files they replace are deleted only once the new
+// record file is in place (one that cannot be deleted is logged and tried again at the
+// next save).
+//
+// A load checks the document type and the data version before reading, and either adds
+// the whole body to the database or throws and leaves the database as it was.
+#pragma once
+
+#include <string>
+
+namespace doc {
+class Info_t;
+}
+
+namespace gdb {
+
+class Database_t;
+
+// Writes the database under the header (DatabaseInfo() for the current record file) to
+// the path; the side-file folders are made beside it. A failure throws
+// base::file::Exception_t (the old file stays) or the error of the item that could not be
+// written.
+void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::Info_t const& info);
+
+// Reads the record file at the path into the database (which the caller empties first
+// when it wants the file's contents alone). A missing or unreadable file or another
+// document type throws base::file::Exception_t; a data version newer than this program's
+// throws doc::InvalidVersionException_t; a damaged body throws BadStream_t.
+void LoadRecordFile(Database_t& database, std::wstring const& path);
+
+}  // namespace gdb

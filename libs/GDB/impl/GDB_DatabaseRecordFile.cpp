@@ -1,0 +1,466 @@
+// The record file body of the geodata database: one typed record per item, in an order
+// that puts every item after the items it refers to, ending with an end record.
+//
+// Reading is done in two passes so that a damaged file never leaves a half-loaded
+// database. The first pass decodes every record and checks every conflict that can
+// refuse the file (a payload that does not read, a key already present where keys are not
+// renumbered, a KML overlay naming a ground overlay not read before it, a second or
+// dangling route-0 record, a missing end record, a stream error, a body without content)
+// against what the database holds and what the file held before. Only a file that passes
+// is applied, record by record in file order; applying cannot be refused.
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "BASE_Exception.h"
+#include "BASE_Utf.h"
+#include "BIN_Record.h"
+#include "DOC_Document.h"
+#include "DOC_Exception.h"
+#include "GDB_Boat.h"
+#include "GDB_DatabaseExceptions.h"
+#include "GDB_DatabaseTables.h"
+#include "GDB_DocInfo.h"
+#include "GDB_GeocacheData.h"
+#include "GDB_Thumbnail.h"
+#include "GDB_TrackSegmentsFile.h"
+#include "GLO_Blackbox.h"
+#include "WIN_FileOps.h"
+#include "WIN_SystemInfo.h"
+
+namespace gdb {
+
+namespace gdb_database_record_file {
+
+constexpr char gcEndText[] = "EndOfFile";
+// The oldest data version whose body is a sequence of typed records.
+constexpr unsigned short gcFirstRecordVersion = 144;
+constexpr unsigned short gcFirstExtensionsVersion = 188;
+constexpr unsigned short gcLastOldFixupVersion = 159;
+constexpr unsigned short gcLastGroundDrawOrderVersion = 146;
+constexpr int gcGeocacheType = 17;
+constexpr int gcPhotoType = 14;
+constexpr unsigned short gcPlainWaypointSymbol = 18;
+
+unsigned short DataVersion(doc::Info_t const& info) { return info.DataVersion().Version().Value(); }
+
+// Writes one record: the payload through a document output of its own that carries the
+// file's header and folder.
+template <class Payload>
+void WriteRecord(doc::Output_t& out, char type, Payload const& payload) {
+  bin::record_t record(type);
+  doc::Output_t body(record, out.Info(), out.Folder());
+  payload(body);
+  out.Stream() << record;
+}
+
+struct WptRecord_t {
+  WaypointId_t key;
+  Waypoint_t item;
+};
+struct RteRecord_t {
+  RouteId_t key;
+  Route_t item;
+};
+struct TrkRecord_t {
+  TrackId_t key;
+  Track_t item;
+};
+struct JovlRecord_t {
+  JnxOverlayDataId_t key;
+  JnxOverlayData_t item;
+};
+struct GovlRecord_t {
+  KmlGroundOverlayId_t key;
+  KmlGroundOverlay_t item;
+};
+struct KovlRecord_t {
+  KmlOverlayDataId_t key;
+  KmlOverlayData_t item;
+};
+struct VisitRecord_t {
+  std::int64_t key = 0;
+  GeocacheVisit_t item;
+};
+struct VehicleRecord_t {
+  std::int64_t key = 0;
+  glo::SmartPtr_t<VehicleIntf_t> item;
+};
+struct VolumeRecord_t {
+  Volume_t item;
+};
+
+using Record_t = std::variant<WptRecord_t, RteRecord_t, TrkRecord_t, JovlRecord_t, GovlRecord_t, KovlRecord_t,
+                              VisitRecord_t, VehicleRecord_t, Route0_t, Map_t, VolumeRecord_t, Extensions_t>;
+
+[[noreturn]] void Bad(std::uint16_t line) { throw BadStream_t(gcDatabaseSource, line); }
+
+// Reads a key and an item from the payload; a failed payload throws with the line.
+template <class Key, class Item>
+void ReadPair(doc::Input_t& body, Key& key, Item& item, std::uint16_t line) {
+  key.Read(body);
+  item.Read(body);
+  if (!body.Stream().good()) Bad(line);
+}
+
+void ReadKey(doc::Input_t& body, std::int64_t& key) {
+  long long value = 0;
+  body.Stream() >> value;
+  key = value;
+}
+
+// The fix-ups of waypoints written by older versions, then the rule every version obeys:
+// a geocache waypoint has geocache data.
+void FixWaypoint(WaypointId_t& key, Waypoint_t& waypoint, unsigned short version) {
+  auto const retype = [&key](int type) {
+    key = WaypointId_t(key.Name(), WaypointType_t(WaypointType_t::Type_t(type)), key.Flag());
+  };
+  if (version <= gcLastOldFixupVersion) {
+    if (waypoint.GeocacheData().IsKnown() && key.Type().Type() != gcGeocacheType) {
+      retype(gcGeocacheType);
+    } else {
+      if (!waypoint.GeocacheData().IsKnown() && key.Type().Type() == gcPhotoType) retype(0);
+      waypoint.RefreshThumbnail();
+      if (waypoint.DisplayMode() == DisplayMode_t(3)) {
+        waypoint.DisplayMode(DisplayMode_t(0));
+        waypoint.UpdateTimeStamp();
+      } else if (waypoint.DisplayMode() == DisplayMode_t(4)) {
+        waypoint.DisplayMode(DisplayMode_t(1));
+        waypoint.UpdateTimeStamp();
+      }
+    }
+  }
+  if (key.Type().Type() == gcGeocacheType && !waypoint.GeocacheData().IsKnown()) retype(0);
+}
+
+// The keys the database holds before reading, and the keys the file has added so far:
+// what the first pass checks conflicts against.
+struct KnownKeys_t {
+  std::set<KmlGroundOverlayId_t> groundOverlays;
+  std::set<std::int64_t> visits;
+  std::set<std::int64_t> vehicles;
+  std::set<Map_t> maps;
+  std::set<RouteId_t> routes;
+  bool route0 = false;
+};
+
+}  // namespace gdb_database_record_file
+
+void Database_t::write(doc::Output_t& out) const {
+  using namespace gdb_database_record_file;
+  DatabaseTables_t const& t = *mTables;
+  unsigned short const version = DataVersion(out.Info());
+  if (version < gcFirstRecordVersion) {
+    // The bodies of the older layouts have no writer in this system.
+    throw doc::InvalidVersionException_t(gcDatabaseSource, 400, version, gcCurrentDataVersion, L"");
+  }
+  if (!out.Folder().empty()) {
+    win::EnsureValidPath(ThumbnailFolder(out.Folder()));
+    win::EnsureValidPath(LogsFolder(out.Folder()));
+    win::EnsureValidPath(SegmentsFolder(out.Folder()));
+  }
+  for (auto const& entry : t.waypoints) {
+    WriteRecord(out, 'W', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.routes) {
+    WriteRecord(out, 'R', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.tracks) {
+    WriteRecord(out, 'T', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.jnxOverlays) {
+    WriteRecord(out, 'J', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.groundOverlays) {
+    WriteRecord(out, 'k', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.kmlOverlays) {
+    WriteRecord(out, 'K', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.visits) {
+    WriteRecord(out, 'C', [&](doc::Output_t& body) {
+      body.Stream() << static_cast<long long>(entry.first);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : t.vehicles) {
+    WriteRecord(out, static_cast<char>(entry.second->RecordType()), [&](doc::Output_t& body) {
+      body.Stream() << static_cast<long long>(entry.first);
+      entry.second->Write(body);
+    });
+  }
+  if (!t.route0.empty()) WriteRecord(out, '0', [&](doc::Output_t& body) { t.route0.front().Write(body); });
+  for (Map_t const& map : t.maps) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
+  for (Volume_t const& volume : t.volumes) WriteRecord(out, 'V', [&](doc::Output_t& body) { volume.Write(body); });
+  if (version >= gcFirstExtensionsVersion)
+    WriteRecord(out, 'E', [&](doc::Output_t& body) { t.extensions.Write(body); });
+  WriteRecord(out, 'X', [](doc::Output_t& body) { body.Stream() << std::string(gcEndText); });
+}
+
+void Database_t::read(doc::Input_t& in) {
+  using namespace gdb_database_record_file;
+  DatabaseTables_t& t = *mTables;
+  unsigned short const version = DataVersion(in.Info());
+  if (version < gcFirstRecordVersion) {
+    // The bodies of the older layouts have no reader in this system.
+    throw doc::InvalidVersionException_t(gcDatabaseSource, 500, version, gcCurrentDataVersion, L"");
+  }
+
+  // ---- First pass: decode and check, change nothing ----
+  KnownKeys_t known;
+  for (auto const& entry : t.groundOverlays) known.groundOverlays.insert(entry.first);
+  for (auto const& entry : t.visits) known.visits.insert(entry.first);
+  for (auto const& entry : t.vehicles) known.vehicles.insert(entry.first);
+  known.maps = t.maps;
+  for (auto const& entry : t.routes) known.routes.insert(entry.first);
+  known.route0 = !t.route0.empty();
+
+  // A deque: growing it never copies the records decoded so far.
+  std::deque<Record_t> records;
+  bool endSeen = false;
+  bool accepted = false;
+  bin::istream& stream = in.Stream();
+  for (;;) {
+    bin::record_t record(0);
+    stream >> record;
+    if (!stream.good()) {
+      if (!endSeen) Bad(509);
+      break;
+    }
+    doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
+    switch (record.type()) {
+      case 'W': {
+        WptRecord_t entry;
+        ReadPair(body, entry.key, entry.item, 525);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'R': {
+        RteRecord_t entry;
+        ReadPair(body, entry.key, entry.item, 599);
+        known.routes.insert(entry.key);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'T': {
+        TrkRecord_t entry;
+        ReadPair(body, entry.key, entry.item, 689);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'J': {
+        JovlRecord_t entry;
+        ReadPair(body, entry.key, entry.item, 768);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'k': {
+        GovlRecord_t entry;
+        ReadPair(body, entry.key, entry.item, 801);
+        if (!known.groundOverlays.insert(entry.key).second) Bad(810);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'K': {
+        KovlRecord_t entry;
+        ReadPair(body, entry.key, entry.item, 722);
+        for (KmlGroundOverlayId_t const& ground : entry.item.GroundOverlays()) {
+          if (known.groundOverlays.count(ground) == 0) Bad(751);
+        }
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'C': {
+        VisitRecord_t entry;
+        ReadKey(body, entry.key);
+        entry.item.Read(body);
+        if (!body.Stream().good()) Bad(824);
+        if (!known.visits.insert(entry.key).second) Bad(835);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case Boat_t::gcRecordType: {
+        VehicleRecord_t entry;
+        entry.item = glo::SmartPtr_t<VehicleIntf_t>(new Boat_t);
+        ReadKey(body, entry.key);
+        entry.item->Read(body);
+        if (!body.Stream().good()) Bad(848);
+        if (!known.vehicles.insert(entry.key).second) Bad(859);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case '0': {
+        Route0_t entry;
+        entry.Read(body);
+        if (!body.Stream().good()) Bad(871);
+        if (known.route0 || known.routes.count(entry.RouteId()) == 0) Bad(879);
+        known.route0 = true;
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'L': {
+        Map_t entry;
+        entry.Read(body);
+        if (!body.Stream().good()) Bad(893);
+        if (!known.maps.insert(entry).second) Bad(904);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'V': {
+        VolumeRecord_t entry;
+        entry.item.SetAutoLabel(true);
+        entry.item.Read(body);
+        if (!body.Stream().good()) Bad(916);
+        records.emplace_back(std::move(entry));
+        accepted = true;
+        break;
+      }
+      case 'E': {
+        // Read over a copy of the database's extension data, which it replaces when the
+        // file is applied.
+        Extensions_t extensions = t.extensions;
+        extensions.Read(body);
+        records.emplace_back(std::move(extensions));
+        break;
+      }
+      case 'X': {
+        std::string text;
+        body.Stream() >> text;
+        endSeen = text == gcEndText;
+        break;
+      }
+      default:
+        // Records of types this version does not know are skipped.
+        break;
+    }
+  }
+  if ((stream.rdstate() & bin::ios::errorbit) != 0 || !accepted) Bad(971);
+
+  // ---- Second pass: apply in file order ----
+  for (Record_t& record : records) {
+    if (auto* entry = std::get_if<WptRecord_t>(&record)) {
+      TableChanges(tables::waypoints);
+      if (t.waypoints.count(entry->key) != 0) wpt_unique_key(entry->key);
+      FixWaypoint(entry->key, entry->item, version);
+      auto inserted = t.waypoints.insert({entry->key, entry->item});
+      if (!inserted.second) {
+        auto const& stored = t.waypoints.find(entry->key)->second;
+        std::wstring const text =
+            L"Waypoint: " + entry->key.Name().Str() + L", Type: " + entry->key.Type().String() +
+            L", already exists in database\nNew Waypoint Position: " +
+            std::to_wstring(entry->item.Position().Lat()) + L", " +
+            std::to_wstring(entry->item.Position().Lon()) + L"\nOld Waypoint Position: " +
+            std::to_wstring(stored.Position().Lat()) + L", " + std::to_wstring(stored.Position().Lon()) +
+            L"\n";
+        glo::Blackbox().Update(base::string::ToUtf8(text));
+        win::Log(text);
+        base::except::Assert_t(gcDatabaseSource, 585);
+      }
+    } else if (auto* entry = std::get_if<RteRecord_t>(&record)) {
+      TableChanges(tables::routes);
+      if (t.routes.count(entry->key) != 0) rte_unique_key(entry->key);
+      geo::Position_t remembered(0, 0);
+      for (auto via = entry->item.via_begin(); via != entry->item.via_end(); ++via) {
+        WaypointId_t const& viaKey = via->via.WaypointId();
+        auto found = t.waypoints.find(viaKey);
+        if (found != t.waypoints.end()) {
+          remembered = found->second.Position();
+        } else {
+          win::Log(L"missing route via waypoint " + viaKey.Name().Str() + L", attempting recovery...");
+          if (!via->via.Path().Polyline().empty()) remembered = via->via.Path().Polyline().front();
+          Waypoint_t recovered(remembered, L"", glo::Optional_t<double>(), DisplayMode_t(0),
+                               Symbol_t(gcPlainWaypointSymbol));
+          wpt_insert(viaKey, recovered);
+          found = t.waypoints.find(viaKey);
+        }
+        if (found != t.waypoints.end()) via->via.WaypointId(found->first);
+      }
+      auto inserted = t.routes.insert({entry->key, entry->item});
+      if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 668);
+      for (auto via = entry->item.via_begin(); via != entry->item.via_end(); ++via)
+        InsertIntoWptToRouteTable(via->via.WaypointId(), entry->key);
+    } else if (auto* entry = std::get_if<TrkRecord_t>(&record)) {
+      TableChanges(tables::tracks);
+      if (t.tracks.count(entry->key) != 0) trk_unique_key(entry->key);
+      if (!t.tracks.insert({entry->key, entry->item}).second) base::except::Assert_t(gcDatabaseSource, 708);
+    } else if (auto* entry = std::get_if<JovlRecord_t>(&record)) {
+      TableChanges(tables::jnx_overlays);
+      if (t.jnxOverlays.count(entry->key) != 0) jovl_unique_key(entry->key);
+      if (!t.jnxOverlays.insert({entry->key, entry->item}).second) base::except::Assert_t(gcDatabaseSource, 787);
+    } else if (auto* entry = std::get_if<GovlRecord_t>(&record)) {
+      TableChanges(tables::kml_ground_overlays);
+      t.groundOverlays.insert({entry->key, entry->item});
+    } else if (auto* entry = std::get_if<KovlRecord_t>(&record)) {
+      TableChanges(tables::kml_overlays);
+      if (t.kmlOverlays.count(entry->key) != 0) kovl_unique_key(entry->key);
+      if (!t.kmlOverlays.insert({entry->key, entry->item}).second) base::except::Assert_t(gcDatabaseSource, 741);
+      for (KmlGroundOverlayId_t const& ground : entry->item.GroundOverlays())
+        t.groundOverlayToOverlay.insert({ground, entry->key});
+    } else if (auto* entry = std::get_if<VisitRecord_t>(&record)) {
+      TableChanges(tables::geocache_visits);
+      t.visits.insert({entry->key, entry->item});
+    } else if (auto* entry = std::get_if<VehicleRecord_t>(&record)) {
+      TableChanges(tables::vehicles);
+      t.vehicles.insert({entry->key, entry->item});
+    } else if (auto* entry = std::get_if<Route0_t>(&record)) {
+      TableChanges(tables::route0);
+      t.route0.push_back(*entry);
+    } else if (auto* entry = std::get_if<Map_t>(&record)) {
+      TableChanges(tables::maps);
+      t.maps.insert(*entry);
+    } else if (auto* entry = std::get_if<VolumeRecord_t>(&record)) {
+      t.volumes.front() = entry->item;
+    } else if (auto* entry = std::get_if<Extensions_t>(&record)) {
+      t.extensions = std::move(*entry);
+    }
+    // The decoded item is in the table now; free it before the next one.
+    record = Record_t(Map_t());
+  }
+
+  // ---- Finishing ----
+  if (version <= gcLastGroundDrawOrderVersion) {
+    for (auto const& entry : t.kmlOverlays) {
+      for (KmlGroundOverlayId_t const& ground : entry.second.GroundOverlays()) {
+        auto found = t.groundOverlays.find(ground);
+        if (found == t.groundOverlays.end() || !found->second.DrawOrder().IsKnown()) continue;
+        // The draw order takes no part in the index box.
+        const_cast<KmlOverlayData_t&>(entry.second).DrawOrder(found->second.DrawOrder().Value());
+        break;
+      }
+    }
+  }
+  t.volumes.front().AutoLabel(t.maps);
+}
+
+}  // namespace gdb
