@@ -193,10 +193,6 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   std::set<RouteId_t> rte_find(WaypointId_t const& waypoint) const;
   // No map record, route, waypoint, track or overlay.
   bool empty() const;
-  // The box around every route, every track (statistics brought up to date first), every
-  // waypoint's position, every KML overlay and every raster-tile overlay's coverage;
-  // empty for a database without any of them.
-  geo::Box_t Extents() const;
 
   // The tables without iterators of their own, read only.
   GeocacheVisits_t const& Visits() const;
@@ -431,7 +427,9 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   Volume_t const& vol_update(Volume_t const& volume);
 
   // ---- Whole-database queries ---------------------------------------------------------------
-  // The union of the boxes of every route, track, waypoint, KML and raster-tile overlay.
+  // The box around every route, every track (statistics brought up to date first), every
+  // waypoint's position, every KML overlay and every raster-tile overlay's coverage;
+  // empty for a database without any of them.
   geo::Box_t Extents() const;
   // No waypoint of a user type.
   bool wpt_UserEmpty() const;
