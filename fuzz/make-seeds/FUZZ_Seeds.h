@@ -29,6 +29,7 @@ Seeds_t GdbSideFileSeeds();
 Seeds_t GdbExtensionsSeeds();
 Seeds_t GdbItemsSeeds();
 Seeds_t GdbThumbnailSeeds();
+Seeds_t GdbCustomSymbolsSeeds();
 Seeds_t GdbRoutePrefsSeeds();
 Seeds_t GdbJnxOverlaySeeds();
 Seeds_t GdbKmlOverlaySeeds();

@@ -24,6 +24,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_extensions", &tlx::fuzz::GdbExtensionsSeeds},
     {"gdb_items", &tlx::fuzz::GdbItemsSeeds},
     {"gdb_thumbnail", &tlx::fuzz::GdbThumbnailSeeds},
+    {"gdb_custom_symbols", &tlx::fuzz::GdbCustomSymbolsSeeds},
     {"gdb_route_prefs", &tlx::fuzz::GdbRoutePrefsSeeds},
     {"gdb_jnx_overlay", &tlx::fuzz::GdbJnxOverlaySeeds},
     {"gdb_kml_overlay", &tlx::fuzz::GdbKmlOverlaySeeds},

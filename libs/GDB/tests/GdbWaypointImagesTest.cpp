@@ -1,0 +1,172 @@
+#include "GDB_WaypointImages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "CG_Image.h"
+#include "GdbWaypointImagesTest.h"
+#include "TLX_TestFolder.h"
+
+namespace {
+
+using gdb::Symbol_t;
+using gdb::WaypointImages_t;
+using gdb_test::SymbolPng;
+
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+
+std::wstring Folder(const tlx::test::TempFolder_t& folder, const std::string& sub = "symbols") {
+  return folder.PathOf(sub) + L"/";
+}
+
+uint32_t PixelOf(const WaypointImages_t& list, int symbol, int x, int y) {
+  auto item = list.ImageItem(Symbol_t(symbol));
+  if (!item) return 0xDEADBEEFu;
+  return item->Image().Image().Row(y)[x];
+}
+
+TEST(GdbWaypointImages, EmptyFolderIsCreatedAndGivesOnlyBuiltInSymbols) {
+  tlx::test::TempFolder_t folder;
+  WaypointImages_t list(Folder(folder));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "symbols"));
+  EXPECT_EQ(list.Count(), 266u);
+  EXPECT_FALSE(list.CustomSymbolExists(Symbol_t(500)));
+  for (int symbol : {500, 266, 499, 564, -1}) EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(symbol)), 141u) << symbol;
+  EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(265)), 265u);
+  EXPECT_EQ(list.ImageIndexToSymbol(266), 141);
+  EXPECT_EQ(list.ImageIndexToSymbol(265), 265);
+  EXPECT_FALSE(list.IsValidCustomIndex(266));
+  // Every built-in symbol has a 16 by 16 image with something drawn in it.
+  for (int symbol = 0; symbol <= 265; ++symbol) {
+    auto item = list.ImageItem(Symbol_t(symbol));
+    ASSERT_TRUE(item) << symbol;
+    const cg::Image_t& image = item->Image().Image();
+    ASSERT_EQ(image.Width(), 16);
+    ASSERT_EQ(image.Height(), 16);
+    EXPECT_NE(image.Row(7)[8] >> 24, 0u) << symbol;
+  }
+}
+
+TEST(GdbWaypointImages, FolderThatCannotBeMadeLeavesOnlyBuiltInSymbols) {
+  tlx::test::TempFolder_t folder;
+  folder.MakeTextFile("blocker", "a file where the folder should be");
+  WaypointImages_t list(folder.PathOf("blocker") + L"/symbols/");
+  EXPECT_EQ(list.Count(), 266u);
+}
+
+TEST(GdbWaypointImages, ScanAcceptsNumberedFilesByExtensionPriority) {
+  tlx::test::TempFolder_t folder;
+  const std::string sub = "symbols/";
+  const auto png = SymbolPng(8, 8, kBlue);
+  for (const char* name : {"3.png", "readme.txt", "64.png", "-1.png", "00.png", "5.jpg", "5.PNG", "7.gif",
+                           "7.png", " 8.png", "9", "1a.png", ".png"}) {
+    folder.MakeFile(sub + name, png);
+  }
+  // Not a picture this platform can read: skipped with a log line, the rest still loads.
+  folder.MakeFile(sub + "12.bmp", tlx::test::Bytes{'B', 'M', 0, 1, 2, 3});
+  WaypointImages_t list(Folder(folder));
+
+  const std::set<int> expected = {500, 503, 505, 507, 512};
+  std::set<int> found;
+  for (int symbol = 500; symbol <= 563; ++symbol) {
+    if (list.CustomSymbolExists(Symbol_t(symbol))) found.insert(symbol);
+  }
+  EXPECT_EQ(found, expected);
+  // 5.jpg and 7.gif took no index of their own.
+  EXPECT_EQ(list.Count(), 266u + expected.size());
+  EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(505)), L"5.PNG");
+  EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(507)), L"7.png");
+  EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(500)), L"00.png");
+
+  std::set<unsigned int> indexes;
+  for (int symbol : expected) {
+    const unsigned int index = list.SymbolToImageIndex(Symbol_t(symbol));
+    EXPECT_TRUE(list.IsValidCustomIndex(index)) << symbol;
+    EXPECT_EQ(list.ImageIndexToSymbol(index), symbol);
+    indexes.insert(index);
+  }
+  EXPECT_EQ(indexes, (std::set<unsigned int>{266, 267, 268, 269, 270}));
+  EXPECT_EQ(list.ImageIndexToSymbol(271), 141);
+
+  for (int symbol : {500, 503, 505, 507}) EXPECT_EQ(PixelOf(list, symbol, 3, 3), kBlue) << symbol;
+  EXPECT_FALSE(list.ImageItem(Symbol_t(512)));
+}
+
+TEST(GdbWaypointImages, CustomImagesAreColourKeyedAndNarrowedToSixteenPixels) {
+  tlx::test::TempFolder_t folder;
+  // 16 by 40: kept as it is. The keyed pixel becomes transparent; a translucent magenta
+  // and a colour one step away from magenta stay.
+  folder.MakeFile("symbols/1.png", SymbolPng(16, 40, kRed,
+                                             {{{0, 0}, 0xFFFF00FFu},
+                                              {{1, 0}, 0x80800080u},
+                                              {{2, 0}, 0xFFFE00FFu},
+                                              {{3, 0}, 0xFFFF01FFu}}));
+  // 32 by 32 with a magenta left half: 16 by 16, the left half transparent.
+  std::vector<std::pair<std::pair<int, int>, uint32_t>> half;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 16; ++x) half.push_back({{x, y}, 0xFFFF00FFu});
+  }
+  folder.MakeFile("symbols/2.png", SymbolPng(32, 32, kRed, half));
+  WaypointImages_t list(Folder(folder));
+
+  auto tall = list.ImageItem(Symbol_t(501));
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->Image().Width(), 16);
+  EXPECT_EQ(tall->Image().Height(), 40);
+  EXPECT_EQ(PixelOf(list, 501, 0, 0), 0u);
+  EXPECT_EQ(PixelOf(list, 501, 1, 0), 0x80800080u);
+  EXPECT_EQ(PixelOf(list, 501, 2, 0), 0xFFFE00FFu);
+  EXPECT_EQ(PixelOf(list, 501, 3, 0), 0xFFFF01FFu);
+  EXPECT_EQ(PixelOf(list, 501, 5, 20), kRed);
+
+  auto wide = list.ImageItem(Symbol_t(502));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->Image().Width(), 16);
+  EXPECT_EQ(wide->Image().Height(), 16);
+  EXPECT_EQ(PixelOf(list, 502, 2, 8), 0u);
+  EXPECT_EQ(PixelOf(list, 502, 13, 8), kRed);
+}
+
+TEST(GdbWaypointImages, ChangeCustomSymbolIdSwapsImagesAndRenamesFiles) {
+  tlx::test::TempFolder_t folder;
+  {
+    // Only 507 exists: its file becomes 3.png and keeps its index.
+    folder.MakeFile("one/7.png", SymbolPng(4, 4, kBlue));
+    WaypointImages_t list(Folder(folder, "one"));
+    const unsigned int index = list.SymbolToImageIndex(Symbol_t(507));
+    list.ChangeCustomSymbolId(Symbol_t(503), Symbol_t(507));
+    EXPECT_TRUE(list.CustomSymbolExists(Symbol_t(503)));
+    EXPECT_FALSE(list.CustomSymbolExists(Symbol_t(507)));
+    EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(503)), index);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "one/3.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "one/7.png"));
+    // Neither exists: nothing changes.
+    list.ChangeCustomSymbolId(Symbol_t(510), Symbol_t(511));
+    EXPECT_EQ(list.Count(), 267u);
+  }
+  {
+    folder.MakeFile("two/3.png", SymbolPng(4, 4, kBlue));
+    folder.MakeFile("two/07.jpg", SymbolPng(4, 4, kRed));  // content only matters for the index
+    WaypointImages_t list(Folder(folder, "two"));
+    const unsigned int index3 = list.SymbolToImageIndex(Symbol_t(503));
+    const unsigned int index7 = list.SymbolToImageIndex(Symbol_t(507));
+    list.ChangeCustomSymbolId(Symbol_t(503), Symbol_t(507));
+    EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(503)), index7);
+    EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(507)), index3);
+    EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(507)), L"07.png");
+    EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(503)), L"3.jpg");
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "two")) {
+      files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"07.png", "3.jpg"}));
+    // A fresh scan sees the swapped numbers: 507 shows the former image of 503.
+    WaypointImages_t again(Folder(folder, "two"));
+    EXPECT_EQ(PixelOf(again, 507, 1, 1), kBlue);
+  }
+}
+
+}  // namespace
