@@ -101,7 +101,8 @@ TEST(GdbOptimizeRoute, RebuildsDirectLegsAndKeepsTheRouteProperties) {
   db.wpt_insert(Key(L"Q"), Waypoint_t(q));
   db.wpt_insert(Key(L"R"), Waypoint_t(r));
 
-  // An auto-routed route P -> Q -> R with nodes and road legs; R is a shaping point.
+  // An auto-routed route P -> Q -> R with nodes and road legs; Q, which the optimised
+  // route visits last, is a shaping point.
   Path_t const road(Path_t::RoadLink, 7u, ExtFeatureId_t(), 1u, 2, Path_t::Forward,
                     geo::Polyline_t{p, geo::Position_t(500, 500), q});
   Path_t const rLeg(Path_t::RoadLink, 9u, ExtFeatureId_t(), 1u, 2, Path_t::Forward, geo::Polyline_t{r, p});
@@ -110,11 +111,11 @@ TEST(GdbOptimizeRoute, RebuildsDirectLegsAndKeepsTheRouteProperties) {
   Route_t route;
   route.push_back(RouteWaypoint_t(Key(L"P"), road), road, false);
   route.push_back(node, road);
-  route.push_back(RouteWaypoint_t(Key(L"Q"), road), road, false);
+  RouteWaypoint_t shaping(Key(L"Q"), road);
+  shaping.Type(RouteWaypoint_t::Shaping);
+  route.push_back(shaping, road, false);
   route.push_back(node, road);
-  RouteWaypoint_t last(Key(L"R"), rLeg);
-  last.Type(RouteWaypoint_t::Shaping);
-  route.push_back(last, road, false);
+  route.push_back(RouteWaypoint_t(Key(L"R"), rLeg), road, false);
   route.Color(Color_t(3));
   route.Description(L"kept");
   RouteId_t key(Name_t(L"R"));
@@ -136,8 +137,7 @@ TEST(GdbOptimizeRoute, RebuildsDirectLegsAndKeepsTheRouteProperties) {
   EXPECT_EQ(via->via.Path().Type(), Path_t::Direct);
   EXPECT_EQ(via->via.Path().Polyline().back(), q);
   ++via;
-  // Q was not last before: it keeps the road leg it had, and as the new last via point
-  // it is a Via.
+  // Q, now last, keeps the road leg it had and has become a Via.
   EXPECT_EQ(via->via.Path().LinkId(), 7u);
   EXPECT_EQ(via->via.Type(), RouteWaypoint_t::Via);
   EXPECT_FALSE(result.BoundingBox().IsEmpty());
