@@ -83,7 +83,8 @@ TEST(GdbRouteUtilities, DistanceToClosestLegFallsBackToTheNearerEnd) {
   geo::Position_t const beyond(0, 15000);
   EXPECT_NEAR(DistanceToClosestLeg(beyond, db, route), geo::Distance(beyond, B), 1e-6);
   geo::Position_t const beside(2000, 5000);
-  EXPECT_NEAR(DistanceToClosestLeg(beside, db, route), geo::Distance(beside, geo::Position_t(0, 5000)), 0.2);  // sphere against ellipsoid
+  // The cross-track distance is spherical, the reference ellipsoidal: within 1 %.
+  EXPECT_NEAR(DistanceToClosestLeg(beside, db, route), geo::Distance(beside, geo::Position_t(0, 5000)), 0.2);
   EXPECT_EQ(DistanceToClosestLeg(beside, db, Route_t()), 0.0);
 }
 
@@ -148,7 +149,8 @@ TEST(GdbRouteUtilities, TravelTimeNeedsEveryLegCalculated) {
 
   Route_t routed = Through(db, {L"A"});
   routed.push_back(Node(geo::Position_t(0, 3000), {}, 40.0, L"Left"), Path_t(A, geo::Position_t(0, 3000)));
-  routed.push_back(Node(geo::Position_t(0, 6000), {}, 50.0, L""), Path_t(geo::Position_t(0, 3000), geo::Position_t(0, 6000)));
+  routed.push_back(Node(geo::Position_t(0, 6000), {}, 50.0, L""),
+                   Path_t(geo::Position_t(0, 3000), geo::Position_t(0, 6000)));
   RouteWaypoint_t end(Key(L"B"), Path_t(B, B));
   end.StopDuration(glo::TimeSpan_t(30.0));
   routed.push_back(end, Path_t(geo::Position_t(0, 6000), B), false);
@@ -392,7 +394,8 @@ TEST(GdbRouteUtilities, LegacyRoutesGetAProfile) {
 TEST(GdbRouteUtilities, DesiredCalculationModesGetProfilesAndTheUserIsAsked) {
   gdbtest::FakeProfileManager_t profiles;
   gdbtest::FakeProfileManager_t::Installed_t installed(profiles);
-  auto const withMode = [](Database_t const& db, int profile, glo::Optional_t<RoutePreferencesIntf_t::CalcType_t> mode) {
+  using Mode_t = glo::Optional_t<RoutePreferencesIntf_t::CalcType_t>;
+  auto const withMode = [](Database_t const& db, int profile, Mode_t mode) {
     Route_t route = Through(db, {L"A", L"B"});
     route.ProfileId(profile);
     route.DesiredCalcType(mode);
