@@ -1,6 +1,7 @@
 #include "GDB_OptimizeRoute.h"
 
 #include <cstddef>
+#include <iterator>
 #include <list>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "GDB_RouteUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
