@@ -7,7 +7,7 @@
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_DatabaseTables.h"
-#include "GDB_DatabaseKeys.h"
+#include "GDB_NumberedKeys.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_Transaction.h"
 #include "JNL_Journal.h"
@@ -324,7 +324,7 @@ void Database_t::GloballyUniqueRteKey(RouteId_t& key, DatabaseList_t const& data
   if (key.Name().Str().empty() && !key.AutoNamed()) databases.front()->rte_new_key(key);
   key = gdb_database::FirstFree(
       key, databases, [](Database_t const& db, RouteId_t const& k) { return db.mTables->routes.count(k) != 0; },
-      [](RouteId_t const& k, unsigned n) { return NumberedRteKey(k, n); });
+      [](RouteId_t const& k, unsigned n) { return NumberedRteKey(k, static_cast<int>(n)); });
 }
 
 void Database_t::rte_unique_key(RouteId_t& key) const { GloballyUniqueRteKey(key, {this}); }
@@ -343,7 +343,7 @@ void Database_t::GloballyUniqueTrkKey(TrackId_t& key, DatabaseList_t const& data
   if (key.Name().Str().empty()) databases.front()->trk_new_key(key);
   key = gdb_database::FirstFree(
       key, databases, [](Database_t const& db, TrackId_t const& k) { return db.mTables->tracks.count(k) != 0; },
-      [](TrackId_t const& k, unsigned n) { return NumberedTrkKey(k, n); });
+      [](TrackId_t const& k, unsigned n) { return NumberedTrkKey(k, static_cast<int>(n)); });
 }
 
 void Database_t::trk_unique_key(TrackId_t& key) const { GloballyUniqueTrkKey(key, {this}); }
@@ -367,7 +367,7 @@ void Database_t::GloballyUniqueKovlKey(KmlOverlayDataId_t& key, DatabaseList_t c
   key = gdb_database::FirstFree(
       key, databases,
       [](Database_t const& db, KmlOverlayDataId_t const& k) { return db.mTables->kmlOverlays.count(k) != 0; },
-      [](KmlOverlayDataId_t const& k, unsigned n) { return NumberedKovlKey(k, n); });
+      [](KmlOverlayDataId_t const& k, unsigned n) { return NumberedKovlKey(k, static_cast<int>(n)); });
 }
 
 void Database_t::kovl_unique_key(KmlOverlayDataId_t& key) const { GloballyUniqueKovlKey(key, {this}); }
@@ -385,7 +385,7 @@ void Database_t::GloballyUniqueJovlKey(JnxOverlayDataId_t& key, DatabaseList_t c
   key = gdb_database::FirstFree(
       key, databases,
       [](Database_t const& db, JnxOverlayDataId_t const& k) { return db.mTables->jnxOverlays.count(k) != 0; },
-      [](JnxOverlayDataId_t const& k, unsigned n) { return NumberedJovlKey(k, n); });
+      [](JnxOverlayDataId_t const& k, unsigned n) { return NumberedJovlKey(k, static_cast<int>(n)); });
 }
 
 void Database_t::jovl_unique_key(JnxOverlayDataId_t& key) const { GloballyUniqueJovlKey(key, {this}); }
@@ -425,7 +425,7 @@ void Database_t::GloballyUniqueWptKey(WaypointId_t& key, DatabaseList_t const& d
   WaypointId_t const cut(Name_t(key.Name().Str().substr(0, limit)), key.Type(), key.Flag());
   key = gdb_database::FirstFree(
       cut, databases, [](Database_t const& db, WaypointId_t const& k) { return db.mTables->waypoints.count(k) != 0; },
-      [limit](WaypointId_t const& k, unsigned n) { return NumberedWptKey(k, n, limit); });
+      [limit](WaypointId_t const& k, unsigned n) { return NumberedWptKey(k, static_cast<int>(n), limit); });
 }
 
 void Database_t::wpt_unique_key(WaypointId_t& key) const { GloballyUniqueWptKey(key, {this}); }
@@ -501,7 +501,7 @@ RouteId_t Database_t::MakeGloballyUniqueAutoName(Route_t const& route, DatabaseL
   if (present != nullptr && present->Name().Equals(candidate.Name())) return candidate;
   return gdb_database::FirstFree(
       candidate, databases, [](Database_t const& db, RouteId_t const& k) { return db.mTables->routes.count(k) != 0; },
-      [](RouteId_t const& k, unsigned n) { return NumberedRteKey(k, n); });
+      [](RouteId_t const& k, unsigned n) { return NumberedRteKey(k, static_cast<int>(n)); });
 }
 
 void Database_t::InsertIntoWptToRouteTable(WaypointId_t const& waypoint, RouteId_t const& route) {
