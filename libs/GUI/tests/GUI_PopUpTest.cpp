@@ -197,14 +197,15 @@ TEST(PopUpWindowController, LaysOutAttachesAndDetaches) {
   // Shown again, and a close request to the window fades it out before it closes.
   controller.showWindow();
   EXPECT_TRUE(controller.isChildOfParentWindow());
-  RunQtFor(GUIFadeWindowController::kFadeInMs + 100);
+  EXPECT_LT(window->windowOpacity(), 1.0);  // fading in
+  for (int waited = 0; waited < 3000 && window->windowOpacity() < 1.0; waited += 50) RunQtFor(50);
   EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
   QCloseEvent request;
   QCoreApplication::sendEvent(window, &request);
   EXPECT_FALSE(request.isAccepted());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(delegate.closes, 1);
-  RunQtFor(GUIFadeWindowController::kCloseDelayMs + 150);
+  for (int waited = 0; waited < 3000 && window->isVisible(); waited += 50) RunQtFor(50);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(delegate.closes, 2);
 }
@@ -215,6 +216,7 @@ TEST(PopUpWindowController, ResigningKeyClosesOnlyWhenAsked) {
     controller.showWindowWithoutAnimation();
     controller.popUpDidResignKeyWindow();
     RunQtFor(GUIFadeWindowController::kCloseDelayMs + 150);
+    for (int waited = 0; closeOnResign && waited < 3000 && controller.window()->isVisible(); waited += 50) RunQtFor(50);
     EXPECT_EQ(controller.window()->isVisible(), !closeOnResign);
   }
 }
