@@ -154,14 +154,17 @@ QPainterPath GUIPopUpView::outline() const {
     for (const auto& p : tail) path.lineTo(p.x, p.y);
   };
   QPainterPath path;
-  path.moveTo(e.left, e.midY);
+  // The outline starts in the middle of the left edge, or below a tail on that edge, so that
+  // the closing line never runs across the tail's base.
+  const double startY = edge == CalloutEdge_t::Left ? std::min(e.midY, tail[2].y) : e.midY;
+  path.moveTo(e.left, startY);
   ArcToPoint(path, {e.left, e.bottom}, {e.midX - t / 2, e.bottom}, radius);
   notch(CalloutEdge_t::Bottom, path);
   ArcToPoint(path, {e.right, e.bottom}, {e.right, e.midY}, radius);
   notch(CalloutEdge_t::Right, path);
   ArcToPoint(path, {e.right, e.top}, {e.midX - t / 2, e.top}, radius);
   notch(CalloutEdge_t::Top, path);
-  ArcToPoint(path, {e.left, e.top}, {e.left, e.midY}, radius);
+  ArcToPoint(path, {e.left, e.top}, {e.left, startY}, radius);
   notch(CalloutEdge_t::Left, path);
   path.closeSubpath();
   return path;

@@ -131,6 +131,14 @@ TEST(PopUpView, StrokedBubbleIsInsetAndTruncated) {
   auto at = [&](QPointF p) { return std::find(points.begin(), points.end(), p) - points.begin(); };
   EXPECT_EQ(at({50, 0}), at({45, 11}) + 1);
   EXPECT_EQ(at({55, 11}), at({50, 0}) + 1);
+
+  // A tail on the left edge: the outline closes below it, not across its base.
+  bubble.setCalloutPoint({0, 36});  // midY of the inset bubble is 36
+  ASSERT_EQ(bubble.calloutEdge(), Edge::Left);
+  const QPainterPath left = bubble.outline();
+  const auto start = left.elementAt(0);
+  EXPECT_EQ(start.x, 11);
+  EXPECT_LE(start.y, 36 - 5);
 }
 
 // ---- The bubble window ----
