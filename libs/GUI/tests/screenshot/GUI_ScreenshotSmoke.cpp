@@ -1,6 +1,6 @@
 // Shows one family of the kit's custom-drawn controls on a real X server (run under
 // xvfb-run), takes a screenshot of the screen once they are drawn and keeps it as a PNG for
-// a person to look at. Usage: gui_screenshot <popup|scrubber|dark-controls|table-rows> <output.png>
+// a person to look at. Usage: gui_screenshot <popup|scrubber|dark-controls|table-rows|custom-controls> <output.png>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +25,8 @@
 #include "AK_Geometry.h"
 #include "GUI_CircularProgressIndicator.h"
 #include "GUI_CustomButton.h"
+#include "GUI_CustomDrawnControls.h"
+#include "GUI_GradientView.h"
 #include "GUI_PopUpWindowController.h"
 #include "GUI_PopUpView.h"
 #include "GUI_Scrubber.h"
@@ -201,11 +204,38 @@ Scene TableRows() {
   return scene;
 }
 
+Scene CustomControls() {
+  Scene scene = MakeWindow("Custom-drawn controls");
+  scene.window->setStyleSheet("");
+  auto link = std::make_shared<GUIHyperlinkButton>(L"Show the log in the folder", scene.window.get());
+  ak::SetFrame(link->view(), MakeRect(20, 320, 220, 20));
+  scene.keep.push_back(link);
+  auto box = std::make_shared<GUIRoundedRectBox>(scene.window.get());
+  box->awakeFromNib();
+  box->setFillColor(Color(245, 245, 250, 255));
+  box->setBorderColor(Color(120, 120, 140, 255));
+  ak::SetFrame(box->view(), MakeRect(260, 270, 240, 70));
+  scene.keep.push_back(box);
+  auto gradient = std::make_shared<GUIGradientView>(scene.window.get());
+  gradient->setStartColorString(std::wstring(L"0x6A8FD0"));
+  gradient->setEndColorString(std::wstring(L"0x23456E"));
+  gradient->setCornerRadius(6.0);
+  gradient->setStrokeColor(Color(20, 30, 60, 255));
+  ak::SetFrame(gradient->view(), MakeRect(20, 200, 220, 50));
+  scene.keep.push_back(gradient);
+  auto split = std::make_shared<GUIGradientSplitView>(true, scene.window.get());
+  split->splitter()->addWidget(new QLabel("Clips"));
+  split->splitter()->addWidget(new QLabel("Preview"));
+  ak::SetFrame(split->splitter(), MakeRect(20, 20, 480, 160));
+  scene.keep.push_back(split);
+  return scene;
+}
+
 }  // namespace gui_screenshot
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: gui_screenshot <popup|scrubber|dark-controls|table-rows> <output.png>\n");
+    std::fprintf(stderr, "usage: gui_screenshot <popup|scrubber|dark-controls|table-rows|custom-controls> <output.png>\n");
     return 2;
   }
   const std::string family = argv[1];
@@ -222,6 +252,8 @@ int main(int argc, char** argv) {
     scene = gui_screenshot::Scrubbers();
   } else if (family == "dark-controls") {
     scene = gui_screenshot::DarkControls();
+  } else if (family == "custom-controls") {
+    scene = gui_screenshot::CustomControls();
   } else if (family == "table-rows") {
     scene = gui_screenshot::TableRows();
   } else {
