@@ -51,7 +51,8 @@ ak::Rect_t AFXMacUtils::getFrameForDrawerFit(const ak::Size_t& drawerSize, const
   ak::Rect_t visible;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    visible = ak::MakeRect(area.x(), ak::PrimaryScreenHeight() - (area.y() + area.height()), area.width(), area.height());
+    visible = ak::MakeRect(area.x(), ak::PrimaryScreenHeight() - (area.y() + area.height()), area.width(),
+                           area.height());
   }
   return FrameForDrawerFit(drawerSize, startFrame, visible);
 }

@@ -17,8 +17,9 @@ class NarrowTitleComboBox : public QComboBox {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect& frame = option.rect;
     const ak::Rect_t interior =
-        AFX_PopUpCell::InteriorFrame(ak::MakeRect(option.rect.x(), option.rect.y(), option.rect.width(), option.rect.height()));
+        AFX_PopUpCell::InteriorFrame(ak::MakeRect(frame.x(), frame.y(), frame.width(), frame.height()));
     option.rect = QRect(static_cast<int>(interior.origin.x), static_cast<int>(interior.origin.y),
                         static_cast<int>(interior.size.width), static_cast<int>(interior.size.height));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);

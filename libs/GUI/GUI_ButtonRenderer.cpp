@@ -10,8 +10,8 @@
 namespace gui_button_renderer {
 
 QColor ToQColor(const GUIColor_t& c) {
-  return QColor::fromRgbF(static_cast<float>(std::clamp(c.red, 0.0, 1.0)), static_cast<float>(std::clamp(c.green, 0.0, 1.0)),
-                          static_cast<float>(std::clamp(c.blue, 0.0, 1.0)), static_cast<float>(std::clamp(c.alpha, 0.0, 1.0)));
+  auto channel = [](double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); };
+  return QColor::fromRgbF(channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha));
 }
 
 // The colour's hue and saturation with the brightness moved by `delta` (clamped).

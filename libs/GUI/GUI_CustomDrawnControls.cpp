@@ -43,8 +43,8 @@ class HyperlinkWidget : public QPushButton {
     underlined.setUnderline(true);
     painter.setFont(underlined);
     painter.setPen(ToQColor(mOwner->titleColor(isDown())));
-    const QString shown =
-        painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() * std::max(1, height() / painter.fontMetrics().height()));
+    const int lines = std::max(1, height() / painter.fontMetrics().height());
+    const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() * lines);
     painter.drawText(rect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
 };
@@ -199,7 +199,8 @@ struct GUIGradientSplitView::Impl_t {
 
 GUIGradientSplitView::GUIGradientSplitView(bool vertical, QWidget* parent)
     : mImpl(std::make_unique<Impl_t>()), mVertical(vertical) {
-  mImpl->splitter = new gui_custom_drawn_controls::GradientSplitter(vertical ? Qt::Horizontal : Qt::Vertical, parent, this);
+  mImpl->splitter =
+      new gui_custom_drawn_controls::GradientSplitter(vertical ? Qt::Horizontal : Qt::Vertical, parent, this);
   mImpl->splitter->setHandleWidth(static_cast<int>(mThickness));
 }
 

@@ -172,7 +172,9 @@ void GUIGlassWindow::orderFront() {
   QWidget* shown = window();
   const bool key = canBecomeKeyWindow();
   shown->setAttribute(Qt::WA_ShowWithoutActivating, !key);
-  if (shown->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == key) shown->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !key);
+  if (shown->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == key) {
+    shown->setWindowFlag(Qt::WindowDoesNotAcceptFocus, !key);
+  }
   shown->show();
   if (key) shown->activateWindow();
 }

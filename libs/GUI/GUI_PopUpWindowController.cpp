@@ -73,8 +73,8 @@ GUIPopUpLayout_t GUIPopUpWindowController::Layout(const ak::Rect_t& w, const ak:
   } else if (c.y > w.MaxY()) {
     f.size.height += c.y - w.MaxY();
   }
-  return GUIPopUpLayout_t{f, ak::MakeRect(w.origin.x - f.origin.x, w.origin.y - f.origin.y, w.size.width, w.size.height),
-                          ak::Point_t{c.x - f.origin.x, c.y - f.origin.y}};
+  const ak::Rect_t bubble = ak::MakeRect(w.origin.x - f.origin.x, w.origin.y - f.origin.y, w.size.width, w.size.height);
+  return GUIPopUpLayout_t{f, bubble, ak::Point_t{c.x - f.origin.x, c.y - f.origin.y}};
 }
 
 QWidget* GUIPopUpWindowController::scrollView() const { return mImpl->scrollView.data(); }

@@ -86,6 +86,6 @@ void GUIProgressTextFieldCell::drawWithFrame(QPainter& painter, const ak::Rect_t
   QFont font = painter.font();
   if (mControlSize == GUIControlSize_t::Small) font.setPointSizeF(font.pointSizeF() * 11 / 13);
   painter.setFont(font);
-  painter.drawText(QRectF(t.origin.x + 2, t.origin.y, t.size.width - 4, t.size.height), Qt::AlignLeft | Qt::AlignVCenter,
-                   ak::ToQString(mText));
+  const QRectF textRect(t.origin.x + 2, t.origin.y, t.size.width - 4, t.size.height);
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, ak::ToQString(mText));
 }

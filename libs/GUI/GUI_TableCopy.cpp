@@ -48,7 +48,8 @@ void GUITableCopy(QTableView* table) {
   if (!table->selectionModel()) return;
   QModelIndexList selected = table->selectionModel()->selectedRows();
   if (selected.isEmpty()) return;
-  std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::sort(selected.begin(), selected.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
 
   const int columnCount = model->columnCount();
   std::vector<GUITableCopyColumn_t> columns;

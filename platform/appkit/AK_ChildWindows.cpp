@@ -47,7 +47,9 @@ void AddChildWindow(QWidget* parent, QWidget* child) {
   if (std::find(list.begin(), list.end(), child) == list.end()) list.emplace_back(child);
   child->winId();
   parent->winId();
-  if (child->windowHandle() && parent->windowHandle()) child->windowHandle()->setTransientParent(parent->windowHandle());
+  if (child->windowHandle() && parent->windowHandle()) {
+    child->windowHandle()->setTransientParent(parent->windowHandle());
+  }
 }
 
 void RemoveChildWindow(QWidget* parent, QWidget* child) {

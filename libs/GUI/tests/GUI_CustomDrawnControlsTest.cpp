@@ -30,7 +30,9 @@ TEST(HyperlinkButton, ColoursAndCursor) {
   const QImage image = link.view()->grab().toImage();
   bool red = false;
   for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) red = red || (image.pixelColor(x, y).red() > 150 && image.pixelColor(x, y).green() < 80);
+    for (int x = 0; x < image.width(); ++x) {
+      red = red || (image.pixelColor(x, y).red() > 150 && image.pixelColor(x, y).green() < 80);
+    }
   }
   EXPECT_TRUE(red);
 }

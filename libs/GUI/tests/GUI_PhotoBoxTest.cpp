@@ -80,7 +80,8 @@ TEST(MediaSelection, ItemsIdentitiesAndSelection) {
 
   Chooser chooser;
   GUIMediaSelectionViewController controller(
-      {first, std::make_shared<GUIIKPhoto>(L"", L"b", L"Run", L""), std::make_shared<GUIIKPhoto>(L"", L"c", L"Swim", L"")},
+      {first, std::make_shared<GUIIKPhoto>(L"", L"b", L"Run", L""),
+       std::make_shared<GUIIKPhoto>(L"", L"c", L"Swim", L"")},
       &chooser);
   EXPECT_EQ(controller.numberOfItems(), 3u);
   EXPECT_EQ(controller.itemAtIndex(3), nullptr);

@@ -235,7 +235,8 @@ Scene CustomControls() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: gui_screenshot <popup|scrubber|dark-controls|table-rows|custom-controls> <output.png>\n");
+    std::fprintf(stderr,
+                 "usage: gui_screenshot <popup|scrubber|dark-controls|table-rows|custom-controls> <output.png>\n");
     return 2;
   }
   const std::string family = argv[1];
