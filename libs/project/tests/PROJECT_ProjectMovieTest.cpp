@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "AV_Asset.h"
 #include "AV_AudioMix.h"
@@ -14,6 +15,7 @@
 #include "CG_Image.h"
 #include "FND_PropertyList.h"
 #include "HUD_GraphicsFactory.h"
+#include "KAV_CompositionAdditions.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectComposition.h"
@@ -298,6 +300,30 @@ TEST_F(ProjectMovie, EstimatesFollowSizeAndFrameRate) {
   EXPECT_DOUBLE_EQ(clip->estimatedOutputVideoDataRateForResolution({160, 120}, 5), full / 2);
   EXPECT_DOUBLE_EQ(project->highestVideoBitRateForResolution({160, 120}, 10), full);
   EXPECT_NEAR(clip->estimatedOutputFileSizeForResolution({160, 120}, 10), full * 2 * 0.125, 1e-6);
+}
+
+TEST_F(ProjectMovie, InsertTrackKeepsOffExcludedTracksAndUndoesFailures) {
+  const std::string path = project_test::MakeMovie(folder.Path() / "plain.mp4", Spec("2"));
+  const av::Asset_t asset(path);
+  const av::AssetTrack_t& video = *asset.tracksWithMediaType(av::MediaType_t::video).front();
+  const av::TimeRange_t range = av::TimeRange_t::Make(av::gcTimeZero, av::Time_t::Make(1, 1));
+  av::MutableComposition_t composition;
+  std::wstring error;
+  auto* first = kav::InsertTrack(composition, asset, video, range, av::gcTimeZero, {}, &error);
+  ASSERT_TRUE(first);
+  // A compatible track is reused unless it is excluded.
+  EXPECT_EQ(kav::InsertTrack(composition, asset, video, range, av::Time_t::Make(1, 1), {}, &error), first);
+  auto* second = kav::InsertTrack(composition, asset, video, range, av::Time_t::Make(1, 1), {first}, &error);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  // A refused insert reports why and leaves no new track behind.
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const av::Asset_t memory = av::Asset_t::FromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_FALSE(kav::InsertTrack(composition, memory, *memory.tracksWithMediaType(av::MediaType_t::video).front(), range,
+                                av::gcTimeZero, {first, second}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(composition.tracks().size(), 2u);
 }
 
 // Peak signal-to-noise ratio of two premultiplied ARGB frames over their colour channels.
