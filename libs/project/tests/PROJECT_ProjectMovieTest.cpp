@@ -185,6 +185,42 @@ TEST_F(ProjectMovie, ClipErrorsNameTheClip) {
   EXPECT_NE(noVideo.localizedFailureReason.find(third->rawMovieInfo()->name()), std::wstring::npos);
 }
 
+// A record whose movie cannot be opened without an exception once armed.
+class ThrowingRecord_t : public RawMovieInfo {
+ public:
+  bool armed = false;
+  std::shared_ptr<av::Asset_t> movie() override {
+    if (armed) throw std::runtime_error("the movie vanished while it was read");
+    return RawMovieInfo::movie();
+  }
+};
+
+TEST_F(ProjectMovie, FailureWhileAppendingIsErrorTwoHundred) {
+  std::vector<std::shared_ptr<RawMovieInfo>> records;
+  for (int i = 0; i < 2; ++i) records.push_back(Record("plain" + std::to_string(i), Spec("2")));
+  auto throwing = std::make_shared<ThrowingRecord_t>();
+  const std::filesystem::path moviePath = project_test::MakeMovie(folder.Path() / "third.mp4", Spec("2"));
+  throwing->setMovieBasePath(Wide(moviePath.parent_path().string()) + L"/");
+  throwing->setMovieFileName(Wide(moviePath.filename().string()));
+  throwing->setName(L"Third record");
+  records.push_back(throwing);
+  auto project = ProjectInfo::initWithRawMovieInfos(records);
+  ASSERT_EQ(project->clips().size(), 3u);
+  ASSERT_TRUE(project->movie()) << "the third movie opens before it is armed";
+  project->flushMovie();
+  project->addMusicInfo(MusicInfo::initWithPath(Music("song", 2)));
+  throwing->armed = true;
+  EXPECT_FALSE(project->movie());
+  ASSERT_TRUE(project->movieError());
+  const ProjectError_t error = *project->movieError();
+  EXPECT_EQ(error.domain, cProjectErrorDomain);
+  EXPECT_EQ(error.code, 200);
+  EXPECT_NE(error.localizedFailureReason.find(L"3"), std::wstring::npos) << Narrow(error.localizedFailureReason);
+  EXPECT_NE(error.localizedFailureReason.find(L"Third record"), std::wstring::npos);
+  EXPECT_TRUE(project->musicTracks().empty());
+  EXPECT_FALSE(project->currentMovie());
+}
+
 TEST_F(ProjectMovie, MusicFillsTheMovieAndFadesOut) {
   auto project = Project({"30", "30"}, 0);
   auto first = MusicInfo::initWithPath(Music("first", 40));
