@@ -409,11 +409,12 @@ TEST_F(ProjectMovie, CrossFadesMatchAReferenceRender) {
   av::Time_t time;
   while (source.Next(frame, time)) frames.push_back(frame.Copy());
   ASSERT_EQ(frames.size(), 100u);
-  // Frames of each clip alone and the first frame of each overlap. Inside an overlap the
+  // Frames of each clip alone (59 and 99 lie a frame before a clip's end, where the source
+  // time is a sum of times of unrelated timescales) and the first frame of each overlap. Inside an overlap the
   // transition ramps both pictures (the outgoing one fading under the incoming one), which
   // darkens the middle of the fade compared with a plain mix, so those frames are not
   // compared.
-  for (int index : {5, 20, 29, 30, 45, 60, 75, 90}) {
+  for (int index : {5, 20, 29, 30, 45, 59, 60, 75, 90, 99}) {
     const double psnr = Psnr(frames[index], reference.substr(index * frameBytes, frameBytes), 160, 120);
     EXPECT_GE(psnr, 35.0) << "frame " << index;
 
