@@ -82,6 +82,7 @@ av::Time_t Normalized(av::Time_t& stored) {
 namespace pci = project_clip_info;
 
 ProjectInfoIntf_t::~ProjectInfoIntf_t() = default;
+int64_t ProjectInfoIntf_t::oneBasedIndexOfClip(const std::shared_ptr<ClipInfo>&) const { return INT64_MAX; }
 
 ClipInfo::ClipInfo() = default;
 

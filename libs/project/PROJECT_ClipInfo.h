@@ -23,7 +23,12 @@
 #include "GLO_Optional.h"
 
 namespace av {
+class Asset_t;
 struct AssetTrack_t;
+class AudioMixInputParameters_t;
+class MutableComposition_t;
+class MutableCompositionTrack_t;
+struct VideoCompositionInstruction_t;
 }
 namespace gdb {
 class Track_t;
@@ -35,6 +40,8 @@ class AbstractTransitionInfo;
 class ClipPreviewImage;
 class ProjectInfoIntf_t;
 class RawMovieInfo;
+struct ProjectComposition_t;
+struct ProjectError_t;
 
 class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
  public:
@@ -150,6 +157,45 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   // the piece before the one whose time is that of the track's first point. False (and
   // `offset` untouched) when either is empty or no times meet.
   bool getIndexOffsetForTrack(const gdb::Track_t* track, int* offset);
+  // ---- The clip in a composition ----
+  // Composition audio track identifier -> the volume parameters of that track, shared by
+  // the clips placed on it.
+  using AudioMixParameterMap_t = std::map<int32_t, std::shared_ptr<av::AudioMixInputParameters_t>>;
+
+  // A new composition holding only this clip from time zero; null when it cannot be made.
+  std::shared_ptr<av::MutableComposition_t> movie();
+  // Puts the clip's sound (when supported) and pictures into the composition at the time,
+  // each on a track that does not hold the clip before it. For a project movie the clip
+  // remembers its tracks and its range in the movie. False when no pictures went in; the
+  // reason goes to `error` when given.
+  bool insertClipIntoMovie(ProjectComposition_t& movie, av::Time_t atTime, bool projectBasedMovie,
+                           ProjectError_t* error);
+  // Inserts at the composition's end, moved back by the incoming transition when it joins
+  // this clip to one before it.
+  bool appendClipToMovie(ProjectComposition_t& movie, ProjectError_t* error);
+  // The composition track used, or null (logged).
+  av::MutableCompositionTrack_t* insertAndScaleAudioTrack(const av::Asset_t& asset, const av::AssetTrack_t* track,
+                                                          ProjectComposition_t& movie, av::Time_t atTime,
+                                                          ProjectError_t* error);
+  // The composition track used, or null; a missing or empty track is error 202.
+  av::MutableCompositionTrack_t* insertAndScaleVideoTrack(const av::Asset_t& asset, const av::AssetTrack_t* track,
+                                                          ProjectComposition_t& movie, av::Time_t atTime,
+                                                          ProjectError_t* error);
+  // Sound is kept only at exactly normal speed and a volume above 0.
+  bool audioSupported() const;
+  bool scaledAudioSupported() const { return false; }
+  // The clip's instructions from `start` on: the transition before a first clip, the clip
+  // alone, and the transition after it.
+  std::vector<av::VideoCompositionInstruction_t> videoCompositionInstructionStartingAtTime(av::Time_t start,
+                                                                                          cg::Size_t renderSize);
+  // The volume parameters of the clip's audio track with its fades added; null without one.
+  std::shared_ptr<av::AudioMixInputParameters_t> audioMixInputParametersUsingAVTrackToParameterMap(
+      AudioMixParameterMap_t* map);
+  // Bytes of the clip's share of an exported file.
+  double estimatedOutputFileSizeForResolution(cg::Size_t resolution, double frameRate);
+  // Bits per second of the clip's pictures at that size and frame rate.
+  double estimatedOutputVideoDataRateForResolution(cg::Size_t resolution, double frameRate);
+
   void willBeRemovedFromProject();
   // Resets the record's track offset to 0 when it puts the movie entirely outside the track.
   void validateTrackTimeOffset();

@@ -21,6 +21,8 @@
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppMovies.h"
 #include "PROJECT_MovieInfo.h"
+#include "PROJECT_MusicInfo.h"
+#include "PROJECT_ProjectComposition.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TransitionInfo.h"
 #include "WIN_Guid.h"
@@ -154,9 +156,9 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoBytes(const std::string& b
     for (const PlistValue_t& entry : *it->second.GetArray()) {
       const fnd::PlistDictionary_t* music = entry.GetDictionary();
       if (!music) continue;
-      auto path = music->find("TrackPath");
-      if (path == music->end() || !path->second.GetString() || path->second.GetString()->empty()) continue;
-      project->mMusicInfos.push_back(*music);
+      if (auto entry = MusicInfo::initWithDictionary(*music, project->mRootPath)) {
+        project->mMusicInfos.push_back(std::move(entry));
+      }
     }
   }
   if (auto it = d.find("TemplateFilename"); it != d.end() && it->second.GetString()) {
@@ -207,7 +209,7 @@ fnd::PlistDictionary_t ProjectInfo::serializableDictionary() {
   d["Clips"] = PlistValue_t::Array(std::move(clips));
   d["Transitions"] = PlistValue_t::Array(std::move(transitions));
   fnd::PlistArray_t music;
-  for (const auto& entry : mMusicInfos) music.push_back(PlistValue_t::Dictionary(entry));
+  for (const auto& entry : mMusicInfos) music.push_back(PlistValue_t::Dictionary(entry->serializableInfo()));
   d["MusicTracks"] = PlistValue_t::Array(std::move(music));
   ppi::PutString(d, "TemplateFilename", mTemplateFilename);
   d["DidSetActivityStartTime"] = PlistValue_t::Boolean(mDidSetActivityStart);
@@ -364,6 +366,10 @@ std::shared_ptr<const cg::Image_t> ProjectInfo::thumbnail() {
 void ProjectInfo::flushMovie() {
   for (int i = 0; i < 90 && mBuildingMovieInProgress; ++i) {
     fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(100));
+  }
+  {
+    std::lock_guard<std::mutex> lock(mMovieMutex);
+    mMovie.reset();
   }
   if (mMovieFlushHandler) mMovieFlushHandler();
   invalidateClipTimeRanges();

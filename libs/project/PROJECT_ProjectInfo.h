@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,8 +25,17 @@
 #include "FND_PropertyList.h"
 #include "HUD_TitlesManager.h"
 #include "PROJECT_ClipInfo.h"
+#include "PROJECT_ProjectError.h"
 #include "PROJECT_ProjectInfoIntf.h"
 
+namespace av {
+class Asset_t;
+struct AssetTrack_t;
+struct AudioMix_t;
+class MutableComposition_t;
+class MutableCompositionTrack_t;
+struct VideoComposition_t;
+}  // namespace av
 namespace cg {
 class Image_t;
 }
@@ -36,7 +46,9 @@ namespace hud {
 class WidgetDock_t;
 class GraphPointsFactoryIntf_t;
 }  // namespace hud
+class MusicInfo;
 class RawMovieInfo;
+struct ProjectComposition_t;
 
 // Posted (object: the project) after the titles moved with an edit of movie time.
 inline constexpr char cTitleTimesChangedNotification[] = "TitleTimesChanged";
@@ -87,9 +99,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   Clips_t& clips() { return mClips; }
   // Stores the list as it is.
   void setClips(Clips_t clips) { mClips = std::move(clips); }
-  // The music entries as their stored dictionaries ("TrackPath", "Volume").
-  const std::vector<fnd::PlistDictionary_t>& musicInfos() const { return mMusicInfos; }
-  void setMusicInfos(std::vector<fnd::PlistDictionary_t> infos) { mMusicInfos = std::move(infos); }
+  // The music playlist, played one entry after the other from the start of the movie.
+  const std::vector<std::shared_ptr<MusicInfo>>& musicInfos() const { return mMusicInfos; }
+  void setMusicInfos(std::vector<std::shared_ptr<MusicInfo>> infos) { mMusicInfos = std::move(infos); }
   std::vector<unsigned>& musicTrackIndexes() { return mMusicTrackIndexes; }
   const std::optional<std::wstring>& templateFilename() const { return mTemplateFilename; }
   void setTemplateFilename(const std::optional<std::wstring>& name) { mTemplateFilename = name; }
@@ -203,6 +215,53 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   // Links the clip at the position to its neighbours by two new default transitions.
   void updateTransitionsWhenAddingClip(const std::shared_ptr<ClipInfo>& clip, size_t index);
 
+  // ---- The project movie ----
+  // The composition of the clips in list order and then the music, built on first demand
+  // and kept until flushMovie(); null when the build failed (movieError() says why). The
+  // composition is built aside and published whole, so other threads that hold it (or ask
+  // currentMovie()) never see it half made.
+  std::shared_ptr<const av::MutableComposition_t> movie();
+  // The composition last published, without building one; safe from any thread.
+  std::shared_ptr<const av::MutableComposition_t> currentMovie() const;
+  const std::optional<ProjectError_t>& movieError() const { return mMovieError; }
+  // A new video composition for the render size over the clips' instructions; null when
+  // the composition has no video track. When the instructions end before the composition,
+  // the composition's tail is removed.
+  std::unique_ptr<av::VideoComposition_t> videoCompositionForRenderSize(cg::Size_t renderSize);
+  // One frame of the slowest video track that gives a rate, else of the movie's frame rate,
+  // else the camera default for the frame size.
+  av::Time_t videoCompositionFrameDuration();
+  // A new audio mix of the clips' volumes and the music's; null without clips. Does not
+  // build the composition (without one there are no music volumes).
+  std::unique_ptr<av::AudioMix_t> audioMix();
+  cg::Size_t largestClipNaturalSize() const { return mFrameSize; }
+  double highestVideoBitRateForResolution(cg::Size_t resolution, double frameRate);
+  // Bytes: the clips' shares and the music's.
+  double estimatedFileSizeForResolution(cg::Size_t resolution, double frameRate);
+  double estimatedDiskSpaceRequiredForResolution(cg::Size_t resolution, double frameRate);
+
+  // ---- Music ----
+  void addMusicInfo(const std::shared_ptr<MusicInfo>& music);
+  void loadMusicInfos(const std::vector<std::shared_ptr<MusicInfo>>& infos);
+  // Takes the entry out of the playlist. True when its file may be deleted: the saved
+  // project names the file for no other entry, and the file lies inside the project folder.
+  bool removeMusicInfo(const std::shared_ptr<MusicInfo>& music);
+  // Drops the composition; the next build puts the music in again.
+  void removeAllMusicTracks();
+  // Fills the music tracks of the composition from the playlist.
+  void reloadMusicTrack();
+  // Puts one entry's audio tracks into the music slots: each continues its slot where the
+  // slot's music ends, up to the movie's end. False after an error (logged).
+  bool addMusicTracks(const av::Asset_t& asset, const std::vector<const av::AssetTrack_t*>& tracks, av::Time_t time);
+  // The composition's audio track at the position; null without a composition or past the
+  // tracks.
+  const av::MutableCompositionTrack_t* musicTrack(unsigned position) const;
+  std::vector<const av::MutableCompositionTrack_t*> musicTracks() const;
+  // The entry that plays at the movie time by the playlist's own times, or null.
+  std::shared_ptr<MusicInfo> musicInfoAtTime(av::Time_t time) const;
+  // The sum of the lengths of the entries before the position.
+  av::Time_t startTimeOfMusicAtIndex(size_t index) const;
+
   // ---- Time queries ----
   // The clips whose place in the movie holds the time (end excluded), in order; the last
   // clip alone at exactly its end.
@@ -211,7 +270,7 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   // the second; with a priority clip among several, that one.
   std::shared_ptr<ClipInfo> clipAtTime(av::Time_t time, const std::shared_ptr<ClipInfo>& priorityClip = nullptr);
   // Position plus one; INT64_MAX for a clip that is not in the list.
-  int64_t oneBasedIndexOfClip(const std::shared_ptr<ClipInfo>& clip) const;
+  int64_t oneBasedIndexOfClip(const std::shared_ptr<ClipInfo>& clip) const override;
   // The clip's start in footage time: the earlier clips at normal speed less their real
   // transitions.
   av::Time_t originalStartTimeOfClip(const std::shared_ptr<ClipInfo>& clip);
@@ -241,7 +300,7 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   std::vector<std::shared_ptr<hud::GraphPointsFactoryIntf_t>> mGraphFactories;
   std::shared_ptr<const cg::Image_t> mThumbnail;
   cg::Size_t mFrameSize;
-  std::vector<fnd::PlistDictionary_t> mMusicInfos;
+  std::vector<std::shared_ptr<MusicInfo>> mMusicInfos;
   std::vector<unsigned> mMusicTrackIndexes;
   std::shared_ptr<hud::WidgetDock_t> mWidgetDock;
   std::shared_ptr<hud::WidgetDock_t> mTitlesDock;
@@ -257,6 +316,12 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   std::optional<std::wstring> mFacebookId;
   std::optional<std::wstring> mVimeoId;
   std::function<void()> mMovieFlushHandler;
+  // The published composition; replaced whole under the lock.
+  mutable std::mutex mMovieMutex;
+  std::shared_ptr<ProjectComposition_t> mMovie;
+  // The composition while it is built (main thread only).
+  std::shared_ptr<ProjectComposition_t> mBuildingMovie;
+  std::optional<ProjectError_t> mMovieError;
   std::map<uint64_t, std::function<void(bool)>> mClipsObservers;
   uint64_t mNextClipsObserver = 1;
 };

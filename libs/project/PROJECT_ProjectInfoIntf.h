@@ -2,7 +2,11 @@
 // movie (kept up to date lazily) and the project folder, where the clip's preview lies.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+class ClipInfo;
 
 class ProjectInfoIntf_t {
  public:
@@ -13,4 +17,7 @@ class ProjectInfoIntf_t {
   virtual void invalidateClipTimeRanges() = 0;
   // The project folder, ending with "/".
   virtual std::wstring rootPath() const = 0;
+  // The clip's position in the list plus one, as errors name it; INT64_MAX when the clip is
+  // not in the list.
+  virtual int64_t oneBasedIndexOfClip(const std::shared_ptr<ClipInfo>& clip) const;
 };

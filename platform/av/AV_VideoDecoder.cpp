@@ -192,6 +192,15 @@ const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
   const __int128 denominator = static_cast<__int128>(time.timescale) * base.num;
   __int128 quotient = numerator / denominator;
   if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
+  // A time that was rounded (sums of times whose timescales have no common one that fits)
+  // may lie up to one unit of its timescale below the exact time: when the exact time can
+  // be a stream tick, that tick is meant, not the frame before it.
+  if ((time.flags & kTimeFlagHasBeenRounded) != 0) {
+    const __int128 upper = (static_cast<__int128>(time.value) + 1) * base.den;
+    __int128 upperQuotient = upper / denominator;
+    if (upper % denominator != 0 && (upper < 0) != (denominator < 0)) --upperQuotient;
+    if (upperQuotient > quotient) quotient = upperQuotient;
+  }
   const auto target = static_cast<int64_t>(
       std::clamp<__int128>(quotient, std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2));
 

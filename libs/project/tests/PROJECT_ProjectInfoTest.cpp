@@ -28,6 +28,7 @@
 #include "HUD_WidgetDock.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -93,7 +94,8 @@ TEST_F(Project, SaveAndReopenKeepsEverything) {
   project->setVimeoId(L"vm-2");
   project->setTemplateFilename(L"Racing.cwt");
   project->setDidSetActivityStart(true);
-  project->setMusicInfos({{{"TrackPath", V::String("song.m4a")}, {"Volume", V::Real(0.5)}}});
+  project->setMusicInfos({MusicInfo::initWithDictionary({{"TrackPath", V::String("song.m4a")}, {"Volume", V::Real(0.5)}},
+                                                        project->rootPath())});
   auto title = std::make_shared<hud::TitleWidget_t>(hud::TitleDescription_t(
       L"Start", L"serif", 20, base::graphics::Color_t(1, 2, 3, 255), base::graphics::HorizontalAlignment_t::center,
       {3.0, 2.0, 0.5}));
@@ -121,7 +123,7 @@ TEST_F(Project, SaveAndReopenKeepsEverything) {
     EXPECT_EQ(back->templateFilename(), std::optional<std::wstring>(L"Racing.cwt"));
     EXPECT_TRUE(back->didSetActivityStart());
     ASSERT_EQ(back->musicInfos().size(), 1u);
-    EXPECT_EQ(*back->musicInfos()[0].at("TrackPath").GetString(), "song.m4a");
+    EXPECT_EQ(*back->musicInfos()[0]->serializableInfo().at("TrackPath").GetString(), "song.m4a");
     ASSERT_EQ(back->clips().size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(back->clips()[i]->serializableInfo(), project->clips()[i]->serializableInfo()) << i;

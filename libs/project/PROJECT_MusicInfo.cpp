@@ -1,0 +1,86 @@
+#include "PROJECT_MusicInfo.h"
+
+#include <filesystem>
+
+#include "AV_Asset.h"
+#include "BASE_String.h"
+
+namespace project_music_info {
+
+std::wstring Wide(const std::string& text) { return base::string::WStringWithNSString(text); }
+std::string Narrow(const std::wstring& text) { return base::string::StringWithWString(text); }
+
+std::wstring MetadataText(const av::Asset_t* asset, const char* key) {
+  if (!asset) return {};
+  for (const av::MetadataItem_t& item : asset->commonMetadata()) {
+    if (item.keySpace == av::gcMetadataKeySpaceCommon && item.key == key) return item.stringValue;
+  }
+  return {};
+}
+
+}  // namespace project_music_info
+
+namespace pmi = project_music_info;
+
+std::shared_ptr<MusicInfo> MusicInfo::initWithDictionary(const fnd::PlistDictionary_t& dictionary,
+                                                         const std::wstring& rootPath) {
+  auto path = dictionary.find("TrackPath");
+  if (path == dictionary.end() || !path->second.GetString() || path->second.GetString()->empty()) return nullptr;
+  auto music = std::make_shared<MusicInfo>();
+  music->mStored = dictionary;
+  music->mStoredPath = pmi::Wide(*path->second.GetString());
+  const std::filesystem::path stored(*path->second.GetString());
+  music->mTrackURL = stored.is_absolute() ? music->mStoredPath
+                                          : pmi::Wide((std::filesystem::path(pmi::Narrow(rootPath)) / stored)
+                                                          .lexically_normal()
+                                                          .string());
+  if (auto volume = dictionary.find("Volume"); volume != dictionary.end()) {
+    if (const double* real = volume->second.GetReal()) music->mVolume = *real;
+    if (const int64_t* integer = volume->second.GetInteger()) music->mVolume = static_cast<double>(*integer);
+  }
+  return music;
+}
+
+std::shared_ptr<MusicInfo> MusicInfo::initWithPath(const std::wstring& path, double volume) {
+  fnd::PlistDictionary_t d;
+  d["TrackPath"] = fnd::PlistValue_t::String(pmi::Narrow(path));
+  d["Volume"] = fnd::PlistValue_t::Real(volume);
+  return initWithDictionary(d, L"/");
+}
+
+fnd::PlistDictionary_t MusicInfo::serializableInfo() const {
+  fnd::PlistDictionary_t d = mStored;
+  d["Volume"] = fnd::PlistValue_t::Real(mVolume);
+  return d;
+}
+
+std::shared_ptr<const av::Asset_t> MusicInfo::asset() {
+  if (!mOpened) {
+    mOpened = true;
+    try {
+      mAsset = std::make_shared<av::Asset_t>(pmi::Narrow(mTrackURL));
+    } catch (const av::MediaError_t&) {
+      mAsset.reset();
+    }
+  }
+  return mAsset;
+}
+
+std::optional<std::vector<const av::AssetTrack_t*>> MusicInfo::tracks() {
+  std::shared_ptr<const av::Asset_t> file = asset();
+  if (!file) return std::nullopt;
+  return file->tracksWithMediaType(av::MediaType_t::audio);
+}
+
+av::Time_t MusicInfo::trackDuration() {
+  std::shared_ptr<const av::Asset_t> file = asset();
+  return file ? file->duration() : av::gcTimeZero;
+}
+
+std::wstring MusicInfo::name() {
+  std::wstring title = pmi::MetadataText(asset().get(), av::gcMetadataCommonKeyTitle);
+  if (title.empty()) title = pmi::Wide(std::filesystem::path(pmi::Narrow(mTrackURL)).stem().string());
+  return title;
+}
+
+std::wstring MusicInfo::artist() { return pmi::MetadataText(asset().get(), av::gcMetadataCommonKeyArtist); }
