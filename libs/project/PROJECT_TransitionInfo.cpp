@@ -133,7 +133,10 @@ TransitionInfoCrossFade::transitionLayerArrayForTimeRange(av::TimeRange_t range,
     layers.push_back(std::move(*in));
   }
   if (auto out = layerInstructionForClip(fadeOutClip(), renderSize)) {
-    out->setOpacityRamp(1.0f, 0.0f, range);
+    // Under an incoming clip the outgoing one stays opaque: the incoming layer's own ramp
+    // mixes the two. Fading it as well would show it at (1 - t)^2 and darken the middle of
+    // every cross-fade; alone (the last transition) it fades out to the background.
+    if (!fadeInClip()) out->setOpacityRamp(1.0f, 0.0f, range);
     layers.push_back(std::move(*out));
   }
   return layers;

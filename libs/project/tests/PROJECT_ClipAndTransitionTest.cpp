@@ -412,7 +412,14 @@ TEST_F(ClipFixture, TransitionLayersRampOverTheOverlapLessOneFrame) {
   EXPECT_EQ(in.start, 0.0f);
   EXPECT_EQ(in.end, 1.0f);
   EXPECT_NEAR(av::GetSeconds(in.timeRange.duration), 0.9666666, 1e-6);
-  EXPECT_EQ(fade.layerInstructions[1].opacityRamps().at(0).end, 0.0f);
+  // The outgoing clip stays opaque under the incoming one, so that the two mix without a
+  // dip in brightness; alone (the last transition) it fades out to the background.
+  EXPECT_TRUE(fade.layerInstructions[1].opacityRamps().empty());
+  const av::VideoCompositionInstruction_t fadeOut =
+      factory.createWithFadeOutClip(a, nullptr, 1, 1.0f)->videoCompositionInstructionForTimeRange(range, render);
+  ASSERT_EQ(fadeOut.layerInstructions.size(), 1u);
+  EXPECT_EQ(fadeOut.layerInstructions[0].opacityRamps().at(0).start, 1.0f);
+  EXPECT_EQ(fadeOut.layerInstructions[0].opacityRamps().at(0).end, 0.0f);
 
   // A slide left brings the incoming clip from the right edge; the outgoing one dims to
   // 0.3 when the pictures have the same shape and to 0 when they differ.

@@ -389,14 +389,18 @@ TEST_F(ProjectMovie, CrossFadesMatchAReferenceRender) {
   std::string reference;
   const auto& clips = project->clips();
   auto path = [&](size_t i) { return Narrow(clips[i]->rawMovieInfo()->moviePath()); };
+  // The transition's layers ramp over the overlap less one frame (0.9 s at 10 frames a
+  // second): xfade mixes the same way with that ramp, P running from 1 to 0 over 1 s.
+  const std::string ramp = "min(1,(1-P)/0.9)";
+  const std::string mix = "xfade=transition=custom:expr='A*(1-" + ramp + ")+B*" + ramp + "':duration=1";
   ASSERT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-i", path(0), "-i", path(1), "-i", path(2),
                               "-filter_complex",
                               // Each input turned into RGB the way a plain decode does it, so that
                               // only the blending is compared.
                               "[0]format=rgb24,format=gbrp[a];[1]format=rgb24,format=gbrp[b];"
                               "[2]format=rgb24,format=gbrp[c];"
-                              "[a][b]xfade=transition=fade:duration=1:offset=3[ab];"
-                              "[ab][c]xfade=transition=fade:duration=1:offset=6,format=rgb24",
+                              "[a][b]" + mix + ":offset=3[ab];"
+                              "[ab][c]" + mix + ":offset=6,format=rgb24",
                               "-f", "rawvideo", "-"},
                              {.output = &reference}),
             0);
@@ -410,14 +414,10 @@ TEST_F(ProjectMovie, CrossFadesMatchAReferenceRender) {
   while (source.Next(frame, time)) frames.push_back(frame.Copy());
   ASSERT_EQ(frames.size(), 100u);
   // Frames of each clip alone (59 and 99 lie a frame before a clip's end, where the source
-  // time is a sum of times of unrelated timescales) and the first frame of each overlap. Inside an overlap the
-  // transition ramps both pictures (the outgoing one fading under the incoming one), which
-  // darkens the middle of the fade compared with a plain mix, so those frames are not
-  // compared.
-  for (int index : {5, 20, 29, 30, 45, 59, 60, 75, 90, 99}) {
+  // time is a sum of times of unrelated timescales) and frames all through both fades.
+  for (int index : {5, 20, 29, 30, 31, 33, 35, 37, 39, 45, 59, 60, 62, 65, 68, 75, 90, 99}) {
     const double psnr = Psnr(frames[index], reference.substr(index * frameBytes, frameBytes), 160, 120);
     EXPECT_GE(psnr, 35.0) << "frame " << index;
-
   }
 }
 
