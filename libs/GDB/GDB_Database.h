@@ -386,6 +386,22 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   void RemoveJnxTiles(JnxOverlayDataId_t& key, JnxOverlayData_t& overlay, bool clearImages);
   bool JnxFileIsUsed(std::wstring const& path) const;
 
+  // ---- Overlay inserts with a creation time, area queries and text searches ---------------
+  // Stamps the overlay with the current time, then kovl_insert.
+  kovl_iterator kovl_insert_new(KmlOverlayDataId_t const& key, KmlOverlayData_t& overlay,
+                                GroundOverlays_t const& groundOverlays);
+  // The KML overlays of which a stored ground overlay's box overlaps the area.
+  std::set<KmlOverlayDataId_t> kovl_find(geo::Box_t const& box) const;
+  // The raster-tile overlays whose coverage box meets the area.
+  std::set<JnxOverlayDataId_t> jovl_find(geo::Box_t const& box) const;
+  // The overlays in the area (the whole world when none is given) whose name, or the key
+  // of one of their stored ground overlays or tiles, contains the text (case-insensitive);
+  // all of them for an empty text.
+  std::set<KmlOverlayDataId_t> kovl_search_for(std::wstring const& text,
+                                               glo::Optional_t<geo::Box_t> const& area) const;
+  std::set<JnxOverlayDataId_t> jovl_search_for(std::wstring const& text,
+                                               glo::Optional_t<geo::Box_t> const& area) const;
+
   // ---- Geocache visits, vehicles, map records, volume ---------------------------------------
   GeocacheVisits_t::const_iterator visit_insert(std::int64_t const& key, GeocacheVisit_t const& visit);
   GeocacheVisits_t::const_iterator visit_update(std::int64_t const& key, GeocacheVisit_t const& visit);

@@ -152,6 +152,12 @@ void Database_t::kovl_change_key(KmlOverlayDataId_t const& oldKey, KmlOverlayDat
   }
   auto found = t.kmlOverlays.find(oldKey);
   if (found == t.kmlOverlays.end()) throw KeyNotFound_t(oldKey.String(), gcDatabaseSource, 2615);
+  // A ground overlay without an owner entry is a broken table: refuse before anything
+  // moves, so that the overlay keeps its old key and the journal holds no half change.
+  for (KmlGroundOverlayId_t const& groundKey : found->second.GroundOverlays()) {
+    if (t.groundOverlayToOverlay.count(groundKey) == 0)
+      throw KeyNotFound_t(groundKey.String(), gcDatabaseSource, 2643);
+  }
   StartTransaction();
   TableChanges(tables::kml_overlays);
   Record(KovlChangeKey_t(*this, oldKey, newKey));
@@ -160,7 +166,6 @@ void Database_t::kovl_change_key(KmlOverlayDataId_t const& oldKey, KmlOverlayDat
   t.kmlOverlays.insert({newKey, overlay});
   for (KmlGroundOverlayId_t const& groundKey : overlay.GroundOverlays()) {
     auto range = t.groundOverlayToOverlay.equal_range(groundKey);
-    if (range.first == range.second) throw KeyNotFound_t(groundKey.String(), gcDatabaseSource, 2643);
     for (auto it = range.first; it != range.second; ++it) {
       if (it->second.Name().Equals(oldKey.Name())) {
         it->second = newKey;
