@@ -48,16 +48,18 @@ kovl_iterator Database_t::kovl_insert_new(KmlOverlayDataId_t const& key, KmlOver
 }
 
 std::set<KmlOverlayDataId_t> Database_t::kovl_find(geo::Box_t const& box) const {
+  using gdb_database_overlay_finds::GroundBox;
   GroundOverlays_t const& grounds = mTables->groundOverlays;
-  auto const keys = KeysInBox(mTables->kmlOverlays, box, [&](KmlOverlayDataId_t const&, KmlOverlayData_t const& overlay) {
+  auto const keep = [&](KmlOverlayDataId_t const&, KmlOverlayData_t const& overlay) {
     // The overlay's index box is the union of its images; only an image that meets the
     // area makes the overlay show there.
     for (KmlGroundOverlayId_t const& groundKey : overlay.GroundOverlays()) {
       auto ground = grounds.find(groundKey);
-      if (ground != grounds.end() && gdb_database_overlay_finds::GroundBox(ground->second).Overlaps(box)) return true;
+      if (ground != grounds.end() && GroundBox(ground->second).Overlaps(box)) return true;
     }
     return false;
-  });
+  };
+  auto const keys = KeysInBox(mTables->kmlOverlays, box, keep);
   return std::set<KmlOverlayDataId_t>(keys.begin(), keys.end());
 }
 
