@@ -238,6 +238,23 @@ TEST(GdbDatabaseMerge, AnUnlikeRouteUnderAChosenNameIsStoredUnderANumberedName) 
   EXPECT_EQ(Waypoints(destination), "A:0@1;B:0@2;C:0@3;");
 }
 
+TEST(GdbDatabaseMerge, RoutesFollowTheNumberedKeysOfTheirWaypoints) {
+  Database_t destination = NewDb();
+  Database_t source = NewDb();
+  destination.wpt_insert(WptKey(L"Home"), Wpt(1));
+  source.wpt_insert(WptKey(L"Home"), Wpt(5));
+  source.wpt_insert(WptKey(L"B"), Wpt(2));
+  RouteId_t key = RteKey(L"Walk");
+  source.rte_insert(key, RouteThrough(source, {L"Home", L"B"}));
+
+  EXPECT_TRUE(MergeDatabase(source, destination, true));
+  EXPECT_EQ(Waypoints(destination), "B:0@2;Home:0@1;Home1:0@5;");
+  EXPECT_EQ(Vias(destination, L"Walk"), "Home1;B;");
+  // The source learns the keys its items live under in the destination.
+  EXPECT_EQ(Vias(source, L"Walk"), "Home1;B;");
+  EXPECT_EQ(Waypoints(source), "B:0@2;Home1:0@5;");
+}
+
 TEST(GdbDatabaseMerge, UniqueWaypointKeyReusesALikeWaypointAndRecordsIt) {
   Database_t destination = NewDb();
   Database_t source = NewDb();
@@ -281,6 +298,28 @@ TEST(GdbDatabaseMerge, UnlikeKmlOverlaysGetAKeyFreeInBothDatabases) {
   EXPECT_NE(destination.govl_find(KmlGroundOverlayId_t("g2")), nullptr);
   EXPECT_NE(source.kovl_find(numbered), source.kovl_end());
   EXPECT_EQ(source.kovl_find(key), source.kovl_end());
+}
+
+TEST(GdbDatabaseMerge, UnlikeRasterTileOverlaysGetAKeyFreeInBothDatabases) {
+  auto overlay = [](std::wstring const& id) {
+    return JnxOverlayData_t(L"", L"Map", id, L"", L"", 0, geo::Box_t(), {}, false, 0, 0, 0, 30);
+  };
+  Database_t destination = NewDb();
+  Database_t source = NewDb();
+  JnxOverlayDataId_t const key(Name_t(L"J"));
+  JnxOverlayDataId_t const same(Name_t(L"Same"));
+  destination.jovl_insert(key, overlay(L"one"));
+  destination.jovl_insert(same, overlay(L"same"));
+  source.jovl_insert(key, overlay(L"two"));
+  source.jovl_insert(same, overlay(L"same"));
+
+  EXPECT_TRUE(MergeDatabase(source, destination, true));
+  JnxOverlayDataId_t const numbered(Name_t(L"J 1"));
+  ASSERT_NE(destination.jovl_find(numbered), destination.jovl_end());
+  EXPECT_EQ(destination.jovl_find(numbered)->second.Text2(), L"two");
+  EXPECT_EQ(destination.jovl_find(key)->second.Text2(), L"one");
+  EXPECT_EQ(destination.jovl_find(JnxOverlayDataId_t(Name_t(L"Same 1"))), destination.jovl_end());
+  EXPECT_NE(source.jovl_find(numbered), source.jovl_end());
 }
 
 // ---- Adopting side files that lie outside the workspace ----------------------------------
