@@ -255,6 +255,31 @@ TEST(GdbDatabaseMerge, RoutesFollowTheNumberedKeysOfTheirWaypoints) {
   EXPECT_EQ(Waypoints(source), "B:0@2;Home1:0@5;");
 }
 
+TEST(GdbDatabaseMerge, AnAutomaticallyNamedRouteEndingAtAMapWaypointGivesUpItsName) {
+  Database_t destination = NewDb();
+  Database_t source = NewDb();
+  destination.wpt_insert(WptKey(L"A"), Wpt(1));
+  destination.wpt_insert(WptKey(L"M", 6), Wpt(2));
+  RouteId_t automatic(Name_t(L""), true);
+  destination.rte_insert(automatic, RouteThrough(destination, {L"A", L"M"}));
+  ASSERT_TRUE(automatic.AutoNamed());
+  std::wstring const name = automatic.Name().Str();
+
+  source.wpt_insert(WptKey(L"A"), Wpt(1));
+  source.wpt_insert(WptKey(L"C"), Wpt(3));
+  RouteId_t chosen = RteKey(name);
+  source.rte_insert(chosen, RouteThrough(source, {L"A", L"C"}));
+
+  EXPECT_TRUE(MergeDatabase(source, destination, true));
+  EXPECT_EQ(Vias(destination, name), "A;C;");
+  EXPECT_EQ(Waypoints(destination), "A:0@1;C:0@3;M1:6@2;");
+  // The route that stood there was renamed after its moved end point.
+  std::set<RouteId_t> const routes = destination.rte_find(WptKey(L"M1"));
+  ASSERT_EQ(routes.size(), 1u);
+  EXPECT_FALSE(routes.begin()->Name().Equals(Name_t(name)));
+  EXPECT_EQ(Vias(destination, routes.begin()->Name().Str()), "A;M1;");
+}
+
 TEST(GdbDatabaseMerge, UniqueWaypointKeyReusesALikeWaypointAndRecordsIt) {
   Database_t destination = NewDb();
   Database_t source = NewDb();
