@@ -280,6 +280,35 @@ TEST(GdbDatabaseMerge, AnAutomaticallyNamedRouteEndingAtAMapWaypointGivesUpItsNa
   EXPECT_EQ(Vias(destination, routes.begin()->Name().Str()), "A;M1;");
 }
 
+TEST(GdbDatabaseMerge, TheMembersReportTheClashesTheyLeaveOpen) {
+  Database_t destination = NewDb();
+  Database_t source = NewDb();
+  destination.wpt_insert(WptKey(L"Home"), Wpt(1));
+  destination.wpt_insert(WptKey(L"OLD"), Wpt(2));
+  destination.wpt_insert(WptKey(L"POI"), Wpt(3));
+  source.wpt_insert(WptKey(L"Home"), Wpt(4));
+  source.wpt_insert(WptKey(L"Old", 18), Wpt(5));
+  source.wpt_insert(WptKey(L"Poi", 6), Wpt(6));
+  destination.map_insert(Map_t(1, Name_t(L"One"), 7, L"P", L"A"));
+  source.map_insert(Map_t(1, Name_t(L"One"), 7, L"P", L"A"));
+  source.map_insert(Map_t(2, Name_t(L"Two"), 7, L"P", L"A"));
+  std::string const before = Waypoints(destination);
+
+  Database_t::WaypointRemap_t remap;
+  std::set<WaypointId_t> const reported = destination.merge_usr_wpts(source, remap);
+  std::string names;
+  for (WaypointId_t const& key : reported) names += Narrow(key.Name().Str()) + ":" + std::to_string(key.Type().Type()) + ";";
+  EXPECT_EQ(names, "Home:0;Old:0;");
+  EXPECT_EQ(Waypoints(destination), before);
+  // The map waypoint is not taken over: recorded without a key.
+  ASSERT_EQ(remap.size(), 1u);
+  EXPECT_EQ(remap.begin()->first.Name().Str(), L"Poi");
+  EXPECT_FALSE(remap.begin()->second.IsKnown());
+
+  destination.merge_maps(source);
+  EXPECT_EQ(destination.Maps().size(), 2u);
+}
+
 TEST(GdbDatabaseMerge, UniqueWaypointKeyReusesALikeWaypointAndRecordsIt) {
   Database_t destination = NewDb();
   Database_t source = NewDb();
