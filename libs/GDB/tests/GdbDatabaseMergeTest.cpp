@@ -423,6 +423,12 @@ TEST_F(GdbDatabaseMergeAdopt, PhotosAreCopiedIntoThePhotoFolderWithoutOverwritin
     Waypoint_t waypoint = Wpt(1);
     waypoint.PhotoPath(photo);
     db.wpt_insert(WptKey(L"P", 14), waypoint);
+    // A second waypoint of the same photo shares the one copy.
+    db.wpt_insert(WptKey(L"Q", 14), [&] {
+      Waypoint_t shared = Wpt(3);
+      shared.PhotoPath(photo);
+      return shared;
+    }());
     db.wpt_insert(WptKey(L"Inside", 14), [&] {
       Waypoint_t inside = Wpt(2);
       inside.PhotoPath(Root() + L"inside.jpg");
@@ -432,6 +438,7 @@ TEST_F(GdbDatabaseMergeAdopt, PhotosAreCopiedIntoThePhotoFolderWithoutOverwritin
     db.MergeGeoTaggedPhotosFromTemp();
     std::wstring const expected = GeoTaggedPhotosFilePath() + base::string::FromUtf8(c.expectedFile);
     EXPECT_EQ(db.wpt_find(WptKey(L"P"))->second.PhotoPath(), expected);
+    EXPECT_EQ(db.wpt_find(WptKey(L"Q"))->second.PhotoPath(), expected);
     EXPECT_EQ(Read(expected), c.existing == 1 ? "kept bytes" : "photo bytes");
     if (c.existing == 2) EXPECT_EQ(Read(there), "kept bytes");
     EXPECT_EQ(db.wpt_find(WptKey(L"Inside"))->second.PhotoPath(), Root() + L"inside.jpg");
