@@ -205,4 +205,29 @@ bool MergeDatabase(Database_t& source, Database_t& destination, bool complete) {
   return changed;
 }
 
+bool CopyDbIntoDestination(Database_t const& source, Database_t& destination, bool complete) {
+  if (source.empty()) return false;
+  for (auto entry = source.trk_begin(); entry != source.trk_end(); ++entry)
+    if (destination.trk_find(entry->first) == destination.trk_end()) destination.trk_insert(entry->first, entry->second);
+  for (auto entry = source.wpt_begin(); entry != source.wpt_end(); ++entry)
+    if (destination.wpt_find(entry->first) == destination.wpt_end()) destination.wpt_insert(entry->first, entry->second);
+  for (auto entry = source.rte_begin(); entry != source.rte_end(); ++entry) {
+    if (destination.rte_find(entry->first) != destination.rte_end()) continue;
+    RouteId_t key = entry->first;
+    destination.rte_insert(key, entry->second);
+  }
+  for (auto entry = source.jovl_begin(); entry != source.jovl_end(); ++entry)
+    if (destination.jovl_find(entry->first) == destination.jovl_end())
+      destination.jovl_insert(entry->first, entry->second);
+  for (auto entry = source.kovl_begin(); entry != source.kovl_end(); ++entry) {
+    if (destination.kovl_find(entry->first) != destination.kovl_end()) continue;
+    GroundOverlays_t groundOverlays;
+    source.GovlsFromKovl(entry->second, groundOverlays);
+    destination.kovl_insert(entry->first, entry->second, groundOverlays);
+  }
+  bool const changed = destination.ChangedTables().any();
+  if (complete) destination.transaction_complete();
+  return changed;
+}
+
 }  // namespace gdb

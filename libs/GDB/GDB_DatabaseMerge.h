@@ -40,4 +40,10 @@ RouteId_t MergeRouteUniqueKey(RouteId_t const& key, Route_t route, Database_t co
 // with `complete` the destination's transaction is completed.
 bool MergeDatabase(Database_t& source, Database_t& destination, bool complete);
 
+// Copies every item of the source whose key the destination lacks, under the same key;
+// items whose key the destination holds are left alone, without comparison. Waypoints go
+// in before routes, which need their waypoints. Whether the destination changed; with
+// `complete` the destination's transaction is completed.
+bool CopyDbIntoDestination(Database_t const& source, Database_t& destination, bool complete);
+
 }  // namespace gdb

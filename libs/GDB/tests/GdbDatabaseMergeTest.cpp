@@ -309,6 +309,28 @@ TEST(GdbDatabaseMerge, TheMembersReportTheClashesTheyLeaveOpen) {
   EXPECT_EQ(destination.Maps().size(), 2u);
 }
 
+TEST(GdbDatabaseMerge, CopyingTakesOnlyMissingKeysWithoutComparing) {
+  Database_t destination = NewDb();
+  Database_t source = NewDb();
+  EXPECT_FALSE(CopyDbIntoDestination(source, destination, true));
+
+  destination.wpt_insert(WptKey(L"A"), Wpt(1));
+  destination.trk_insert(TrkKey(L"T"), gdb_sample_points::MakeTrack(5));
+  destination.transaction_complete();
+  source.wpt_insert(WptKey(L"A"), Wpt(7));
+  source.wpt_insert(WptKey(L"B"), Wpt(2));
+  source.trk_insert(TrkKey(L"T"), gdb_sample_points::MakeTrack(9));
+  RouteId_t key = RteKey(L"R");
+  source.rte_insert(key, RouteThrough(source, {L"A", L"B"}));
+
+  EXPECT_TRUE(CopyDbIntoDestination(source, destination, true));
+  EXPECT_EQ(Waypoints(destination), "A:0@1;B:0@2;");
+  EXPECT_EQ(Vias(destination, L"R"), "A;B;");
+  EXPECT_TRUE(destination.trk_find(TrkKey(L"T"))->second.FuzzyEquals(gdb_sample_points::MakeTrack(5)));
+  EXPECT_TRUE(destination.ChangedTables().none());
+  EXPECT_FALSE(CopyDbIntoDestination(source, destination, true));
+}
+
 TEST(GdbDatabaseMerge, UniqueWaypointKeyReusesALikeWaypointAndRecordsIt) {
   Database_t destination = NewDb();
   Database_t source = NewDb();
