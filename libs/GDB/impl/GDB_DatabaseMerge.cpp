@@ -386,7 +386,7 @@ void Database_t::MergeOverlayImagesFromTemp() {
       if (!fileOutside && !imageOutside) continue;
       auto const adopt = [&](std::wstring& path) {
         auto const [base, extension] = mrg::BaseAndExtension(path);
-        std::wstring const target = win::NormalizePath(folder + base + extension);
+        std::wstring const target = win::NormalizePath(folder + PlainFileName(base + extension));
         if (!mrg::AdoptFile(path, target)) return false;
         path = target;
         return true;
@@ -420,10 +420,10 @@ void Database_t::MergeGeoTaggedPhotosFromTemp() {
     glo::Time_t const photoTime = win::FileModificationDate(photo);
     auto const [base, extension] = mrg::BaseAndExtension(photo);
     std::wstring const& folder = GeoTaggedPhotosFilePath();
-    std::wstring target = folder + base + extension;
+    std::wstring target = folder + PlainFileName(base + extension);
     // A file of that name with the photo's modification time is taken as the same photo.
     for (int i = 1; win::FileExists(target) && !(win::FileModificationDate(target) == photoTime); ++i)
-      target = folder + base + std::to_wstring(i) + extension;
+      target = folder + PlainFileName(base + std::to_wstring(i) + extension);
     if (!mrg::AdoptFile(photo, target)) continue;
     win::MakeFileWritable(target);
     waypoint.PhotoPath(target);
