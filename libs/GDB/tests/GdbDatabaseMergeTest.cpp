@@ -331,6 +331,15 @@ TEST(GdbDatabaseMerge, CopyingTakesOnlyMissingKeysWithoutComparing) {
   EXPECT_FALSE(CopyDbIntoDestination(source, destination, true));
 }
 
+TEST(GdbDatabaseMerge, ARoutePointMissingFromTheSourceIsABrokenInvariant) {
+  Database_t destination = NewDb();
+  Database_t source = NewDb();
+  Route_t route;
+  route.push_back(RouteWaypoint_t(WptKey(L"Nowhere"), Path_t(At(1), At(1))), Path_t(At(1), At(1)), true);
+  Database_t::WaypointRemap_t remap;
+  EXPECT_DEATH(destination.MergeRoutePoints(source, route, remap, false), "");
+}
+
 TEST(GdbDatabaseMerge, UniqueWaypointKeyReusesALikeWaypointAndRecordsIt) {
   Database_t destination = NewDb();
   Database_t source = NewDb();
