@@ -467,6 +467,37 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
                       std::set<RouteId_t>& newRoutes, std::set<TrackId_t>& newTracks,
                       bool duplicateUserWaypointsOfRoutes);
 
+  // ---- Merging another database into this one -------------------------------------------
+  // Each member takes over one kind of item of the source through this database's ordinary
+  // operations (so every change is journaled and announced) and gives the keys whose
+  // clash the caller must settle. gdb::MergeDatabase drives them.
+  //
+  // Source waypoint key -> the key that waypoint lives under here, unset when it is not
+  // taken over.
+  using WaypointRemap_t = std::map<WaypointId_t, glo::Optional_t<WaypointId_t>>;
+  // Source route key -> the key the route was stored under here.
+  using RouteRemap_t = std::map<RouteId_t, RouteId_t>;
+  std::set<TrackId_t> merge_trks(Database_t const& source);
+  std::set<WaypointId_t> merge_usr_wpts(Database_t const& source, WaypointRemap_t& remap);
+  void MergeUserWaypointsInsert(wpt_iterator const& sourceEntry);
+  std::set<WaypointId_t> MergeUserWaypointsConflict(Database_t const& source, wpt_iterator const& sourceEntry,
+                                                    wpt_iterator& destinationEntry, WaypointRemap_t& remap);
+  // The geocache symbol (found or not) from this database's latest visit of the geocache
+  // named like the source key; stamps the waypoint's time.
+  void geocache_merge_manage_symbol(wpt_iterator const& sourceEntry, Waypoint_t& waypoint) const;
+  std::set<RouteId_t> merge_rtes(Database_t const& source, WaypointRemap_t& waypointRemap, RouteRemap_t& routeRemap);
+  // Brings the waypoints the route visits over from the source and points the route's
+  // via points at the keys they live under here.
+  void MergeRoutePoints(Database_t const& source, Route_t& route, WaypointRemap_t& remap, bool autoNamed);
+  static bool RouteWaypointChanged(WaypointRemap_t const& remap, Route_t const& route);
+  std::set<KmlOverlayDataId_t> merge_kovls(Database_t const& source);
+  std::set<JnxOverlayDataId_t> merge_jovls(Database_t const& source);
+  void merge_maps(Database_t const& source);
+  // Copy the overlay files and the waypoint photos that lie outside the workspace into
+  // its side-file folders and point the items at the copies.
+  void MergeOverlayImagesFromTemp();
+  void MergeGeoTaggedPhotosFromTemp();
+
   // ---- Record file body ---------------------------------------------------------------------
   // Writes every item as a typed record after the header the output has written; the
   // side-file folders are made below the output's folder when it has one.
