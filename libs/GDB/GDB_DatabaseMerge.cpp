@@ -3,12 +3,15 @@
 #include <cstdlib>
 
 #include "BASE_Exception.h"
+#include "GDB_DatabaseExceptions.h"
+#include "GDB_Filter.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_KmlGroundOverlay.h"
 #include "GDB_KmlOverlayData.h"
 #include "GDB_NumberedKeys.h"
+#include "GDB_Registry.h"
 #include "GDB_Route.h"
 #include "GDB_RouteId.h"
 #include "GDB_Track.h"
@@ -228,6 +231,30 @@ bool CopyDbIntoDestination(Database_t const& source, Database_t& destination, bo
   bool const changed = destination.ChangedTables().any();
   if (complete) destination.transaction_complete();
   return changed;
+}
+
+std::unique_ptr<Database_t> DatabaseForBox(Database_t const& database, geo::Box_t const& box) {
+  Registry_t const& settings = Registry();
+  auto result = std::make_unique<Database_t>(settings.DatabaseName(), settings.DatabaseWaypointNameLength());
+  if (database.empty()) return result;
+  Filter_t const everything;
+  for (WaypointId_t const& key : database.wpt_find(box, everything)) result->wpt_insert(key, database.wpt_find(key)->second);
+  for (RouteId_t const& key : database.rte_find(box, everything)) {
+    Route_t const& route = database.rte_find(key)->second;
+    for (auto via = route.via_begin(); via != route.via_end(); ++via) {
+      WaypointId_t const& waypoint = via->via.WaypointId();
+      if (result->wpt_find(waypoint) != result->wpt_end()) continue;
+      auto const found = database.wpt_find(waypoint);
+      if (found == database.wpt_end()) {
+        throw KeyNotFound_t(waypoint.String(), __FILE__, static_cast<uint16_t>(__LINE__));
+      }
+      result->wpt_insert(waypoint, found->second);
+    }
+    RouteId_t copy = key;
+    result->rte_insert(copy, route);
+  }
+  for (TrackId_t const& key : database.trk_find(box, everything)) result->trk_insert(key, database.trk_find(key)->second);
+  return result;
 }
 
 }  // namespace gdb

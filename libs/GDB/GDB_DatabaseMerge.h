@@ -6,6 +6,8 @@
 // the key under which it lives in the destination.
 #pragma once
 
+#include <memory>
+
 #include "GDB_Database.h"
 #include "GLO_Exception.h"
 
@@ -45,5 +47,11 @@ bool MergeDatabase(Database_t& source, Database_t& destination, bool complete);
 // in before routes, which need their waypoints. Whether the destination changed; with
 // `complete` the destination's transaction is completed.
 bool CopyDbIntoDestination(Database_t const& source, Database_t& destination, bool complete);
+
+// A new database (named and sized by the geodata settings) holding the waypoints, the
+// routes and the tracks of the database that lie in the box; a route brings along every
+// waypoint it visits, also those outside the box. Overlays are not carried over. Throws
+// KeyNotFound_t when a route visits a waypoint the database does not hold.
+std::unique_ptr<Database_t> DatabaseForBox(Database_t const& database, geo::Box_t const& box);
 
 }  // namespace gdb

@@ -309,6 +309,49 @@ TEST(GdbDatabaseMerge, TheMembersReportTheClashesTheyLeaveOpen) {
   EXPECT_EQ(destination.Maps().size(), 2u);
 }
 
+// The items of a box: waypoints, routes (with every waypoint they visit, also outside the
+// box) and tracks that lie in it; the rest, and overlays, stay behind.
+TEST(GdbDatabaseMerge, DatabaseForABoxTakesItsItemsAndTheRoutesWaypoints) {
+  Database_t db = NewDb();
+  EXPECT_TRUE(DatabaseForBox(db, geo::Box_t(At(2), At(0)))->empty());
+  db.wpt_insert(WptKey(L"A"), Wpt(1));
+  db.wpt_insert(WptKey(L"B"), Wpt(10));
+  db.wpt_insert(WptKey(L"C"), Wpt(20));
+  // Routes whose legs run straight from one via point to the next.
+  auto straight = [](std::vector<std::pair<std::wstring, int>> const& points) {
+    Route_t route;
+    geo::Position_t previous = At(points.front().second);
+    for (auto const& [name, step] : points) {
+      route.push_back(RouteWaypoint_t(WptKey(name), Path_t(At(step), At(step))), Path_t(previous, At(step)), true);
+      previous = At(step);
+    }
+    return route;
+  };
+  RouteId_t r = RteKey(L"R");
+  db.rte_insert(r, straight({{L"A", 1}, {L"B", 10}}));
+  RouteId_t s = RteKey(L"S");
+  db.rte_insert(s, straight({{L"B", 10}, {L"C", 20}}));
+  auto track = [](int from, int to) {
+    Track_t t;
+    for (int step = from; step <= to; ++step) {
+      Trackpoint_t point;
+      point.Position = At(step);
+      t.push_back(point);
+    }
+    return t;
+  };
+  db.trk_insert(TrkKey(L"In"), track(0, 2));
+  db.trk_insert(TrkKey(L"Out"), track(30, 32));
+
+  const auto part = DatabaseForBox(db, geo::Box_t(At(2), At(0)));
+  EXPECT_EQ(Waypoints(*part), "A:0@1;B:0@10;");
+  EXPECT_EQ(Vias(*part, L"R"), "A;B;");
+  EXPECT_EQ(Vias(*part, L"S"), "(none)");
+  EXPECT_NE(part->trk_find(TrkKey(L"In")), part->trk_end());
+  EXPECT_EQ(part->trk_find(TrkKey(L"Out")), part->trk_end());
+  EXPECT_EQ(Waypoints(db), "A:0@1;B:0@10;C:0@20;");  // the database is left as it was
+}
+
 TEST(GdbDatabaseMerge, CopyingTakesOnlyMissingKeysWithoutComparing) {
   Database_t destination = NewDb();
   Database_t source = NewDb();
