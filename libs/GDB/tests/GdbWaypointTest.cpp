@@ -43,13 +43,8 @@ using gdb::Waypoint_t;
 using gdbtest::Bytes;
 using gdbtest::Reader_t;
 using gdbtest::U32;
+using gdbtest::Cat;
 using gdbtest::Written;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (Bytes const& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Reads the bytes into `target`; whether the stream is still good.
 bool ReadInto(Waypoint_t& target, Bytes const& bytes, unsigned short version, unsigned short header = 102) {

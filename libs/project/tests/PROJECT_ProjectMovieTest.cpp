@@ -10,6 +10,7 @@
 #include "AV_Asset.h"
 #include "AV_AudioMix.h"
 #include "AV_CompositionRenderer.h"
+#include "AV_FramePsnr.h"
 #include "AV_MutableComposition.h"
 #include "AV_VideoComposition.h"
 #include "CG_Image.h"
@@ -362,23 +363,6 @@ TEST_F(ProjectMovie, InsertTrackKeepsOffExcludedTracksAndUndoesFailures) {
   EXPECT_EQ(composition.tracks().size(), 2u);
 }
 
-// Peak signal-to-noise ratio of two premultiplied ARGB frames over their colour channels.
-double Psnr(const cg::Image_t& a, const std::string& rgb, int width, int height) {
-  double sum = 0;
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* row = a.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = row[x];
-      const int ours[3] = {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-      for (int c = 0; c < 3; ++c) {
-        const double d = ours[c] - static_cast<unsigned char>(rgb[(static_cast<size_t>(y) * width + x) * 3 + c]);
-        sum += d * d;
-      }
-    }
-  }
-  const double mse = sum / (3.0 * width * height);
-  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 TEST_F(ProjectMovie, CrossFadesMatchAReferenceRender) {
   auto project = Project({"4", "4", "4"}, 1.0f);
@@ -416,7 +400,8 @@ TEST_F(ProjectMovie, CrossFadesMatchAReferenceRender) {
   // Frames of each clip alone (59 and 99 lie a frame before a clip's end, where the source
   // time is a sum of times of unrelated timescales) and frames all through both fades.
   for (int index : {5, 20, 29, 30, 31, 33, 35, 37, 39, 45, 59, 60, 62, 65, 68, 75, 90, 99}) {
-    const double psnr = Psnr(frames[index], reference.substr(index * frameBytes, frameBytes), 160, 120);
+    const double psnr = av_test::FramePsnr(frames[index], reference.substr(index * frameBytes, frameBytes),
+                                            av_test::ReferenceLayout_t::rgb24);
     EXPECT_GE(psnr, 35.0) << "frame " << index;
   }
 }

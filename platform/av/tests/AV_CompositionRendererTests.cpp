@@ -15,6 +15,7 @@
 #include "AV_AudioMix.h"
 #include "AV_AudioRenderer.h"
 #include "AV_CompositionRenderer.h"
+#include "AV_FramePsnr.h"
 #include "AV_ImageGenerator.h"
 #include "AV_MediaError.h"
 #include "AV_MutableComposition.h"
@@ -83,28 +84,8 @@ struct CrossFade_t {
   }
 };
 
-// Peak signal to noise ratio over the colour channels of two BGRA pictures.
-double Psnr(const uint8_t* a, const uint8_t* b, std::size_t pixels) {
-  double sum = 0;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      const double d = double(a[i * 4 + c]) - double(b[i * 4 + c]);
-      sum += d * d;
-    }
-  }
-  const double mse = sum / (pixels * 3.0);
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 double Psnr(const cg::Image_t& image, const std::string& bgra) {
-  EXPECT_EQ(bgra.size(), std::size_t(image.Width()) * image.Height() * 4);
-  if (bgra.size() != std::size_t(image.Width()) * image.Height() * 4) return 0;
-  std::string packed;
-  for (int y = 0; y < image.Height(); ++y) {
-    packed.append(reinterpret_cast<const char*>(image.Row(y)), std::size_t(image.Width()) * 4);
-  }
-  return Psnr(reinterpret_cast<const uint8_t*>(packed.data()), reinterpret_cast<const uint8_t*>(bgra.data()),
-              std::size_t(image.Width()) * image.Height());
+  return av_test::FramePsnr(image, bgra, av_test::ReferenceLayout_t::bgra);
 }
 
 std::vector<std::string> Ffmpeg(std::vector<std::string> arguments) {
