@@ -1,6 +1,8 @@
 // Seeds of the HTTP transport's answer reading: the answers the transport tests' server
-// sends, formatted by that server, for whole and resumed transfers and their failures.
+// sends, formatted by that server, for whole and resumed transfers and their failures, and
+// an answer that would fill memory: a gzip bomb.
 #include "FUZZ_Seeds.h"
+#include "TLX_GzipBomb.h"
 #include "TLX_HttpServer.h"
 
 namespace tlx::fuzz {
@@ -16,6 +18,7 @@ Seeds_t NetworkDownloadSeeds() {
       {"error.http", HttpReply_t(500, "oops")},
       {"latin1.http", HttpReply_t(200, "caf\xe9", {{"Content-Type", "text/plain; charset=ISO-8859-1"}})},
       {"redirect.http", HttpReply_t(302, "", {{"Location", "file:///etc/hostname"}})},
+      {"gzip-bomb.http", HttpReply_t(200, tlx::test::GzipOfZeros(size_t{64} << 20), {{"Content-Encoding", "gzip"}})},
   };
   Seeds_t seeds;
   for (auto const& [name, reply] : replies) {

@@ -1,6 +1,7 @@
 // A raw HTTP answer (status line, headers, body) from a server on 127.0.0.1, read twice:
 // by a synchronous request and by the file downloader resuming a partly written file.
-// Nothing may throw or hang; the request always gives a response, the downloader reports
+// Nothing may throw or hang; the request always gives a response with a body no larger
+// than the answer limit allows (counted after decompression), the downloader reports
 // exactly once, and an answer of another status leaves the partial file as it was.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -109,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   auto response = factory.CreateHttpRequest(server.Url(), network::HttpMethod_t::Get, "")->SendSynchronously(10);
   tlx::fuzz::Check(response != nullptr, "an http address always gives a response");
   if (response->StatusCode() == 0) tlx::fuzz::Check(response->Data().empty(), "no answer, no body");
+  // UTF-8 takes at most four bytes for any character a one-byte code page or UTF-16 holds.
+  tlx::fuzz::Check(response->Data().size() <= 4 * network::TransferLimits_t{}.answerBytes,
+                   "the body is cut off at the answer limit");
 
   tlx::fuzz::Scratch_t const& scratch = tlx::fuzz::Scratch_t::Get();
   const auto path = scratch / "partial.zip";

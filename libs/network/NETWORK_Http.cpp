@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,12 +42,29 @@ struct ListDeleter_t {
 };
 using List_t = std::unique_ptr<curl_slist, ListDeleter_t>;
 
-// What every transfer shares: http and https only (also after a redirect), at most 7
-// redirects, peer and host name verified, no signals from the resolver.
+// The scheme of an address that parses as a URL, lower-cased; empty otherwise.
+std::string SchemeOf(const std::string& address) {
+  CURLU* url = curl_url();
+  if (!url) return std::string();
+  char* scheme = nullptr;
+  std::string result;
+  if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme) {
+    result = scheme;
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  curl_free(scheme);
+  curl_url_cleanup(url);
+  return result;
+}
+
+// What every transfer shares: http and https only, at most 7 redirects, peer and host
+// name verified, no signals from the resolver. A redirect never leaves TLS: only an
+// address that is plainly http may be sent on to http.
 void CommonOptions(CURL* curl, const std::string& address, const TlsOptions_t& tls, char* errorBuffer) {
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, SchemeOf(address) == "http" ? "http,https" : "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 7L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -59,20 +77,27 @@ void CommonOptions(CURL* curl, const std::string& address, const TlsOptions_t& t
 
 // True for an address that parses as an http or https URL.
 bool IsHttpAddress(const std::string& address) {
-  CURLU* url = curl_url();
-  if (!url) return false;
-  char* scheme = nullptr;
-  const bool parsed = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-                      curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-  const bool http = parsed && scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
-  curl_free(scheme);
-  curl_url_cleanup(url);
-  return http;
+  const std::string scheme = SchemeOf(address);
+  return scheme == "http" || scheme == "https";
 }
 
+// An answer's body as it arrives, decompressed, up to its limit.
+struct Body_t {
+  std::string data;
+  size_t limit = 0;
+  bool tooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto& body = *static_cast<Body_t*>(user);
+  const size_t bytes = size * count;
+  if (bytes > body.limit - body.data.size()) {
+    // Taking less than was given ends the transfer before anything more is expanded.
+    body.tooLarge = true;
+    return 0;
+  }
+  body.data.append(data, bytes);
+  return bytes;
 }
 
 std::string Lower(std::string text) {
@@ -94,20 +119,29 @@ std::string CharsetOf(const char* contentType) {
 }
 
 // The body converted to UTF-8 from the named character set; unchanged when it names
-// UTF-8 or none, or when the conversion is unknown or fails.
+// UTF-8 or none, or when the conversion is unknown or fails. The text is converted a
+// block at a time, so the result takes only the room it needs.
 std::string ToUtf8(const std::string& body, const std::string& charset) {
   if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii") return body;
   iconv_t cd = iconv_open("UTF-8", charset.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return body;
-  std::string out(body.size() * 4 + 16, '\0');
+  std::string out;
+  char block[16384];
   char* in = const_cast<char*>(body.data());
   size_t inLeft = body.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+  bool failed = false;
+  for (bool flushed = false; !flushed && !failed;) {
+    char* outPtr = block;
+    size_t outLeft = sizeof block;
+    // Once the input is used up, a last call writes what a stateful encoding still holds.
+    const size_t result = inLeft > 0 ? iconv(cd, &in, &inLeft, &outPtr, &outLeft)
+                                     : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    if (result == static_cast<size_t>(-1) && errno != E2BIG) failed = true;
+    out.append(block, static_cast<size_t>(outPtr - block));
+    if (result != static_cast<size_t>(-1) && inLeft == 0 && outPtr == block) flushed = true;
+  }
   iconv_close(cd);
-  if (result == static_cast<size_t>(-1)) return body;
-  out.resize(out.size() - outLeft);
+  if (failed) return body;
   return out;
 }
 
@@ -124,8 +158,8 @@ class HttpResponse_t : public HttpResponseIntf_t {
 
 class HttpRequest_t : public HttpRequestIntf_t {
  public:
-  HttpRequest_t(std::string address, HttpMethod_t method, std::string body, TlsOptions_t tls)
-      : mAddress(std::move(address)), mMethod(method), mBody(std::move(body)), mTls(std::move(tls)) {}
+  HttpRequest_t(std::string address, HttpMethod_t method, std::string body, TlsOptions_t tls, size_t limit)
+      : mAddress(std::move(address)), mMethod(method), mBody(std::move(body)), mTls(std::move(tls)), mLimit(limit) {}
 
   std::unique_ptr<HttpResponseIntf_t> SendSynchronously(unsigned timeoutSeconds) override {
     GlobalInit();
@@ -154,16 +188,18 @@ class HttpRequest_t : public HttpRequestIntf_t {
       curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, mBody.data());
       curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(mBody.size()));
     }
-    std::string body;
+    Body_t body;
+    body.limit = mLimit;
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     const CURLcode result = curl_easy_perform(curl.get());
-    if (result != CURLE_OK) return std::make_unique<HttpResponse_t>(0, std::string());
+    if (result != CURLE_OK || body.tooLarge) return std::make_unique<HttpResponse_t>(0, std::string());
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     const char* contentType = nullptr;
     curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType);
-    return std::make_unique<HttpResponse_t>(static_cast<unsigned>(status), ToUtf8(body, CharsetOf(contentType)));
+    return std::make_unique<HttpResponse_t>(static_cast<unsigned>(status),
+                                            ToUtf8(body.data, CharsetOf(contentType)));
   }
 
  private:
@@ -184,6 +220,7 @@ class HttpRequest_t : public HttpRequestIntf_t {
   HttpMethod_t mMethod;
   std::string mBody;
   TlsOptions_t mTls;
+  size_t mLimit;
 };
 
 // Shared by a downloader, its transfer thread and the report posted to the run loop.
@@ -198,11 +235,16 @@ struct Outcome_t {
 };
 
 // One transfer into a file: the body of a 200 replaces the file, the body of a 206 is
-// written at the offset its Content-Range names.
+// written at the offset its Content-Range names. The file never grows beyond the limit.
 class Transfer_t {
  public:
-  Transfer_t(std::string address, std::string path, TlsOptions_t tls, std::shared_ptr<DownloadState_t> state)
-      : mAddress(std::move(address)), mPath(std::move(path)), mTls(std::move(tls)), mState(std::move(state)) {}
+  Transfer_t(std::string address, std::string path, TlsOptions_t tls, unsigned long long limit,
+             std::shared_ptr<DownloadState_t> state)
+      : mAddress(std::move(address)),
+        mPath(std::move(path)),
+        mTls(std::move(tls)),
+        mLimit(limit),
+        mState(std::move(state)) {}
   ~Transfer_t() {
     if (mFd >= 0) close(mFd);
   }
@@ -210,16 +252,22 @@ class Transfer_t {
   Outcome_t Run() {
     GlobalInit();
     struct stat info {};
-    const bool exists = stat(mPath.c_str(), &info) == 0;
+    const bool exists = lstat(mPath.c_str(), &info) == 0;
     if (exists) {
+      // Only a regular file is resumed; a link planted at the path is never followed.
+      mFd = open(mPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (mFd < 0) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(errno)};
+      if (fstat(mFd, &info) != 0) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(errno)};
+      if (!S_ISREG(info.st_mode)) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(EINVAL)};
       mExistingSize = static_cast<unsigned long long>(info.st_size);
     } else {
       std::error_code error;
       const auto parent = std::filesystem::path(mPath).parent_path();
       if (!parent.empty()) std::filesystem::create_directories(parent, error);
+      // A new file is the user's alone, and one that appeared since the check is not ours.
+      mFd = open(mPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (mFd < 0) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(errno)};
     }
-    mFd = open(mPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (mFd < 0) return {HttpFileDownloaderDelegateIntf_t::Failed, std::strerror(errno)};
 
     Easy_t curl(curl_easy_init());
     if (!curl) return {HttpFileDownloaderDelegateIntf_t::Failed, "The transfer could not be set up."};
@@ -299,12 +347,27 @@ class Transfer_t {
     return true;
   }
 
+  // Whether a file that ends at `end` fits the limit and the free space of the volume;
+  // the file is left as it is when not.
+  bool Fits(unsigned long long end) {
+    if (end > mLimit) return Fail(kTooLargeText);
+    if (end <= mExistingSize) return true;
+    struct statvfs volume {};
+    if (fstatvfs(mFd, &volume) != 0) return true;  // nothing known: writing will tell
+    const unsigned long long available = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
+    if (end - mExistingSize > available) return Fail(kNoSpaceText);
+    return true;
+  }
+
   // Makes the file ready for the body of the answer whose headers just ended.
   bool Prepare() {
     mPrepared = true;
     long status = 0;
     curl_easy_getinfo(mCurl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(mCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (status == 200) {
+      if (length > 0 && !Fits(static_cast<unsigned long long>(length))) return false;
       mWriting = true;
       mOffset = 0;
       return ftruncate(mFd, 0) == 0 || Fail();
@@ -316,6 +379,7 @@ class Transfer_t {
         mBadRange = true;
         return false;
       }
+      if (length > 0 && !Fits(first + static_cast<unsigned long long>(length))) return false;
       mWriting = true;
       mOffset = first;
       return ftruncate(mFd, static_cast<off_t>(first)) == 0 || Fail();
@@ -323,9 +387,9 @@ class Transfer_t {
     return true;  // another status: the body is read and dropped
   }
 
-  bool Fail() {
+  bool Fail(const char* text = nullptr) {
     mWriteError = true;
-    mWriteErrorText = std::strerror(errno);
+    mWriteErrorText = text ? text : std::strerror(errno);
     return false;
   }
 
@@ -334,6 +398,11 @@ class Transfer_t {
     const size_t bytes = size * count;
     if (!self.mPrepared && !self.Prepare()) return 0;
     if (!self.mWriting) return bytes;
+    // A body longer than announced, or with no length at all, stops at the limit.
+    if (bytes > self.mLimit || self.mOffset > self.mLimit - bytes) {
+      self.Fail(kTooLargeText);
+      return 0;
+    }
     size_t done = 0;
     while (done < bytes) {
       const ssize_t written = pwrite(self.mFd, data + done, bytes - done, static_cast<off_t>(self.mOffset));
@@ -356,6 +425,7 @@ class Transfer_t {
   std::string mAddress;
   std::string mPath;
   TlsOptions_t mTls;
+  unsigned long long mLimit;
   std::shared_ptr<DownloadState_t> mState;
   CURL* mCurl = nullptr;
   int mFd = -1;
@@ -372,11 +442,12 @@ class Transfer_t {
 
 class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
  public:
-  HttpFileDownloader_t(std::string address, std::string path, TlsOptions_t tls)
+  HttpFileDownloader_t(std::string address, std::string path, TlsOptions_t tls, unsigned long long limit)
       : mId(base::system::CreateStringGUID()),
         mAddress(std::move(address)),
         mPath(std::move(path)),
         mTls(std::move(tls)),
+        mLimit(limit),
         mState(std::make_shared<DownloadState_t>()) {}
 
   // Stops a running transfer and waits for its thread; a report already posted to the
@@ -393,7 +464,7 @@ class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
     if (mThread.joinable()) return;
     auto loop = fnd::RunLoop_t::CurrentRef();
     mThread = std::thread([this, loop, state = mState, delegate = &delegate] {
-      Transfer_t transfer(mAddress, mPath, mTls, state);
+      Transfer_t transfer(mAddress, mPath, mTls, mLimit, state);
       Outcome_t outcome = transfer.Run();
       loop->Post([state, delegate, outcome, id = mId, path = mPath] {
         if (!state->alive.load()) return;
@@ -416,6 +487,7 @@ class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
   const std::string mAddress;
   const std::string mPath;
   const TlsOptions_t mTls;
+  const unsigned long long mLimit;
   std::shared_ptr<DownloadState_t> mState;
   std::thread mThread;
 };
@@ -426,14 +498,18 @@ Factory_t::Factory_t() { network_http::GlobalInit(); }
 
 Factory_t::Factory_t(TlsOptions_t tls) : mTls(std::move(tls)) { network_http::GlobalInit(); }
 
+Factory_t::Factory_t(TlsOptions_t tls, TransferLimits_t limits) : mTls(std::move(tls)), mLimits(limits) {
+  network_http::GlobalInit();
+}
+
 std::unique_ptr<HttpRequestIntf_t> Factory_t::CreateHttpRequest(std::string const& address, HttpMethod_t method,
                                                                  std::string const& body) const {
-  return std::make_unique<network_http::HttpRequest_t>(address, method, body, mTls);
+  return std::make_unique<network_http::HttpRequest_t>(address, method, body, mTls, mLimits.answerBytes);
 }
 
 std::unique_ptr<HttpFileDownloaderIntf_t> Factory_t::CreateHttpFileDownloader(std::string const& address,
                                                                              std::string const& path) const {
-  return std::make_unique<network_http::HttpFileDownloader_t>(address, path, mTls);
+  return std::make_unique<network_http::HttpFileDownloader_t>(address, path, mTls, mLimits.downloadBytes);
 }
 
 }  // namespace network

@@ -1,8 +1,10 @@
 // The HTTP transport: synchronous requests and a file downloader that resumes partly
 // written files, both made by a network factory. Built over libcurl; only http and https
-// addresses are fetched, and TLS certificates and host names are always verified.
+// addresses are fetched, TLS certificates and host names are always verified, an https
+// request follows redirects only to https, and every answer has a size limit.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -33,7 +35,9 @@ class HttpRequestIntf_t {
   virtual ~HttpRequestIntf_t();
   // Sends the request with "Accept-Encoding" and "Accept-Language" both "*", blocking the
   // calling thread for at most the time-out. No response only when the request could not
-  // be made at all (an address that is no http or https URL).
+  // be made at all (an address that is no http or https URL). A body larger than the
+  // factory's answer limit (counted after decompression) ends the transfer at once and
+  // gives status 0 with no body, like an answer that never came.
   virtual std::unique_ptr<HttpResponseIntf_t> SendSynchronously(unsigned timeoutSeconds) = 0;
 };
 
@@ -58,7 +62,11 @@ class HttpFileDownloaderIntf_t {
   virtual std::string const& Id() const = 0;
   // Starts the transfer in the background; the delegate is told of its end on the run
   // loop of the thread that called Start, and must stay alive until then. A second Start
-  // is ignored.
+  // is ignored. A missing file is created with mode 0600, never through a link and never
+  // over a file that appears meanwhile; an existing one is resumed only when it is a
+  // regular file. A file that would grow beyond the factory's download limit, or an
+  // answer that announces more than the free space of the file's volume, fails the
+  // download (kTooLargeText, kNoSpaceText).
   virtual void Start(HttpFileDownloaderDelegateIntf_t& delegate) = 0;
   // Stops a running transfer; the delegate then hears DownloadFailed with Cancelled.
   virtual void Cancel() = 0;
@@ -81,12 +89,23 @@ struct TlsOptions_t {
   std::string caFile;
 };
 
+// How much a transfer takes in. An answer that goes beyond its limit is cut off at once,
+// so that neither memory nor the disk fill up with what a server keeps sending.
+struct TransferLimits_t {
+  // The largest body of a synchronous request's answer (searches, addresses), counted
+  // after decompression.
+  size_t answerBytes = size_t{8} << 20;
+  // The largest file a downloader writes, what a resumed file already holds included.
+  unsigned long long downloadBytes = 512ull << 20;
+};
+
 class Factory_t : public FactoryIntf_t {
  public:
   // The first factory sets up the transfer library for the process; make it on the main
   // thread before transfers run elsewhere.
   Factory_t();
   explicit Factory_t(TlsOptions_t tls);
+  Factory_t(TlsOptions_t tls, TransferLimits_t limits);
 
   std::unique_ptr<HttpRequestIntf_t> CreateHttpRequest(std::string const& address, HttpMethod_t method,
                                                        std::string const& body) const override;
@@ -95,11 +114,14 @@ class Factory_t : public FactoryIntf_t {
 
  private:
   TlsOptions_t mTls;
+  TransferLimits_t mLimits;
 };
 
 // Texts of the downloader's failure reports.
 inline constexpr char kUnexpectedStatusText[] = "Unexpected response status code recieved in downloader.";
 inline constexpr char kZeroFileSizeText[] = "Server responded with a filesize of 0";
 inline constexpr char kDownloadCanceledText[] = "Download Canceled";
+inline constexpr char kTooLargeText[] = "The download is larger than allowed.";
+inline constexpr char kNoSpaceText[] = "Not enough free space for the download.";
 
 }  // namespace network

@@ -1,7 +1,9 @@
 // An HTTP/1.1 server for tests on 127.0.0.1 with an ephemeral port. Each connection is
 // read up to the end of its headers (and a body of Content-Length bytes), recorded, and
 // answered by the test's handler; the connection is then closed. A response may hold its
-// body back for a while after the headers, so that a test can act on a transfer under way.
+// body back for a while after the headers, so that a test can act on a transfer under way,
+// and may go on after its body with filler bytes and no length, like a server that never
+// stops sending (bounded by a count, the client closing, the server stopping and a minute).
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -37,6 +40,9 @@ struct HttpReply_t {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Length
   int holdBodyMs = 0;  // wait this long (or until the server stops) before the body
+  // After the body, this many 'x' bytes more; the answer then carries no Content-Length
+  // and ends when the connection closes.
+  unsigned long long fillerBytes = 0;
 };
 
 class HttpServer_t {
@@ -71,7 +77,7 @@ class HttpServer_t {
       head += name + ": " + value + "\r\n";
       if (name == "Content-Length") hasLength = true;
     }
-    if (!hasLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (!hasLength && reply.fillerBytes == 0) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     return head + "\r\n";
   }
 
@@ -133,12 +139,29 @@ class HttpServer_t {
     return true;
   }
 
-  static void WriteAll(int client, const std::string& data) {
+  static bool WriteAll(int client, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
       const ssize_t n = send(client, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0) return false;
       done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Sends the filler until it is all out, the client closes, the server stops or a minute
+  // has gone by.
+  void WriteFiller(int client, unsigned long long count) {
+    const std::string block(65536, 'x');
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (count > 0 && !mStop && std::chrono::steady_clock::now() < until) {
+      pollfd out{client, POLLOUT, 0};
+      if (poll(&out, 1, 100) <= 0) continue;
+      const size_t size = count < block.size() ? static_cast<size_t>(count) : block.size();
+      const ssize_t n = send(client, block.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      if (n <= 0) return;
+      count -= static_cast<unsigned long long>(n);
     }
   }
 
@@ -161,7 +184,7 @@ class HttpServer_t {
         while (!mStop && std::chrono::steady_clock::now() < until) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (request.method != "HEAD") WriteAll(client, reply.body);
+        if (request.method != "HEAD" && WriteAll(client, reply.body)) WriteFiller(client, reply.fillerBytes);
       }
       close(client);
     }

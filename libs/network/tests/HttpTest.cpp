@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "FND_RunLoop.h"
 #include "NETWORK_Http.h"
+#include "TLX_GzipBomb.h"
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -22,6 +24,7 @@ extern char** environ;
 
 namespace network_httptest {
 
+using tlx::test::GzipOfZeros;
 using tlx::test::HttpReply_t;
 using tlx::test::HttpRequest_t;
 using tlx::test::HttpServer_t;
@@ -126,6 +129,43 @@ TEST(HttpRequest, NoAnswerGivesStatusZeroAndOtherSchemesNoResponse) {
   // Only http and https are fetched: an address from a service answer never reads files.
   for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/x", "not a url"}) {
     EXPECT_FALSE(factory.CreateHttpRequest(address, network::HttpMethod_t::Get, "")->SendSynchronously(5)) << address;
+  }
+}
+
+// Answers are cut off at the answer limit, counted on the bytes after decompression: a
+// small gzip stream that expands far beyond it, or a body that does not end, gives no
+// answer rather than filling memory.
+TEST(HttpRequest, AnswersAreLimitedAfterDecompression) {
+  const size_t limit = network::TransferLimits_t{}.answerBytes;
+  struct Case_t {
+    const char* name;
+    HttpReply_t reply;
+    unsigned status;
+    size_t size;
+  };
+  auto gzipped = [](size_t size) {
+    return HttpReply_t{200, GzipOfZeros(size), {{"Content-Encoding", "gzip"}}};
+  };
+  auto endless = [] {
+    HttpReply_t reply{200, "begin"};
+    reply.fillerBytes = 64ull << 20;
+    return reply;
+  };
+  const std::vector<Case_t> cases = {
+      {"gzip stream of the limit", gzipped(limit), 200, limit},
+      {"gzip stream one byte beyond", gzipped(limit + 1), 0, 0},
+      {"gzip bomb", gzipped(size_t{64} << 20), 0, 0},
+      {"plain body beyond the limit", {200, std::string(limit + 1, 'a')}, 0, 0},
+      {"body without end", endless(), 0, 0},
+  };
+  network::Factory_t factory;
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpServer_t server([&](const HttpRequest_t&) { return c.reply; });
+    auto response = factory.CreateHttpRequest(server.Url("/"), network::HttpMethod_t::Get, "")->SendSynchronously(30);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(c.status, response->StatusCode());
+    EXPECT_EQ(c.size, response->Data().size());
   }
 }
 
@@ -242,6 +282,97 @@ TEST(HttpFileDownloader, AnswersToAResumedRequest) {
   }
 }
 
+// A download never makes the file larger than the download limit, whatever the answer
+// announces or keeps sending; an announced size beyond the limit writes nothing.
+TEST(HttpFileDownloader, FileNeverGrowsBeyondTheLimit) {
+  const unsigned long long limit = 1 << 20;
+  struct Case_t {
+    const char* name;
+    std::string existing;  // the partial file before the download; none when empty
+    HttpReply_t reply;
+    bool completed;
+    size_t fileSize;  // after a failure, the most the file may hold
+  };
+  HttpReply_t endless{200, "begin"};
+  endless.fillerBytes = 64ull << 20;
+  HttpReply_t announced{200, "small", {{"Content-Length", std::to_string(limit + 1)}}};
+  const std::vector<Case_t> cases = {
+      {"whole file of the limit", "", {200, std::string(limit, 'a')}, true, limit},
+      {"body without end", "", endless, false, limit},
+      {"announced beyond the limit", "", announced, false, 0},
+      {"resumed part beyond the limit", std::string(limit - 2, 'a'),
+       {206, "bcd", {{"Content-Range", "bytes " + std::to_string(limit - 2) + "-" + std::to_string(limit) + "/*"}}},
+       false, limit - 2},
+  };
+  network::Factory_t factory(network::TlsOptions_t{}, network::TransferLimits_t{1 << 10, limit});
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpServer_t server([&](const HttpRequest_t&) { return c.reply; });
+    tlx::test::TempFolder_t folder;
+    const auto path = folder.Path() / "d";
+    if (!c.existing.empty()) WriteFile(path, c.existing);
+    auto downloader = factory.CreateHttpFileDownloader(server.Url("/d"), path.string());
+    Delegate_t delegate;
+    downloader->Start(delegate);
+    ASSERT_TRUE(delegate.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(c.completed, delegate.completed) << delegate.description;
+    if (c.completed) {
+      EXPECT_EQ(c.fileSize, std::filesystem::file_size(path));
+    } else {
+      EXPECT_EQ(network::kTooLargeText, delegate.description);
+      EXPECT_LE(std::filesystem::file_size(path), c.fileSize);
+    }
+  }
+}
+
+TEST(HttpFileDownloader, AnnouncedSizeBeyondTheFreeSpaceWritesNothing) {
+  HttpServer_t server([](const HttpRequest_t&) {
+    return HttpReply_t{200, "first bytes", {{"Content-Length", std::to_string(1ull << 60)}}};
+  });
+  tlx::test::TempFolder_t folder;
+  const auto path = folder.Path() / "d";
+  network::Factory_t factory(network::TlsOptions_t{}, network::TransferLimits_t{1 << 10, ~0ull});
+  auto downloader = factory.CreateHttpFileDownloader(server.Url("/d"), path.string());
+  Delegate_t delegate;
+  downloader->Start(delegate);
+  ASSERT_TRUE(delegate.Wait());
+  EXPECT_FALSE(delegate.completed);
+  EXPECT_EQ(network::kNoSpaceText, delegate.description);
+  EXPECT_EQ(0u, std::filesystem::file_size(path));
+}
+
+// A new file is the user's alone; a link planted at the path is never written through.
+TEST(HttpFileDownloader, FilesAreCreatedPrivateAndNeverThroughALink) {
+  HttpServer_t server([](const HttpRequest_t&) { return HttpReply_t{200, "archive bytes"}; });
+  tlx::test::TempFolder_t folder;
+  network::Factory_t factory;
+  const auto fresh = folder.Path() / "fresh";
+  auto downloader = factory.CreateHttpFileDownloader(server.Url("/d"), fresh.string());
+  Delegate_t delegate;
+  downloader->Start(delegate);
+  ASSERT_TRUE(delegate.Wait());
+  ASSERT_TRUE(delegate.completed) << delegate.description;
+  struct stat info {};
+  ASSERT_EQ(0, ::stat(fresh.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+
+  const auto victim = folder.Path() / "victim";
+  WriteFile(victim, "precious");
+  for (const char* target : {"victim", "missing"}) {
+    SCOPED_TRACE(target);
+    const auto link = folder.Path() / (std::string("link-to-") + target);
+    std::filesystem::create_symlink(folder.Path() / target, link);
+    auto linked = factory.CreateHttpFileDownloader(server.Url("/d"), link.string());
+    Delegate_t refused;
+    linked->Start(refused);
+    ASSERT_TRUE(refused.Wait());
+    EXPECT_FALSE(refused.completed);
+    EXPECT_EQ(network::HttpFileDownloaderDelegateIntf_t::Failed, refused.error);
+  }
+  EXPECT_EQ("precious", ReadFile(victim));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+}
+
 TEST(HttpFileDownloader, ConnectionFailureIsReportedWithTheSystemText) {
   tlx::test::TempFolder_t folder;
   network::Factory_t factory;
@@ -289,7 +420,8 @@ TEST(HttpFileDownloader, DestroyedDownloaderReportsNothing) {
 // library in a child process.
 class TlsServer_t {
  public:
-  explicit TlsServer_t(const std::filesystem::path& folder) {
+  // "/to-other" answers with a redirect to `other`, "/to-self" with one to "/".
+  explicit TlsServer_t(const std::filesystem::path& folder, const std::string& other = "http://127.0.0.1:1/") {
     mCert = (folder / "cert.pem").string();
     const std::string key = (folder / "key.pem").string();
     const int made = tlx::test::Spawn({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
@@ -302,6 +434,12 @@ class TlsServer_t {
               "import http.server, ssl, sys\n"
               "class H(http.server.BaseHTTPRequestHandler):\n"
               "    def do_GET(self):\n"
+              "        if self.path in ('/to-other', '/to-self'):\n"
+              "            self.send_response(302)\n"
+              "            self.send_header('Location', sys.argv[4] if self.path == '/to-other' else '/')\n"
+              "            self.send_header('Content-Length', '0')\n"
+              "            self.end_headers()\n"
+              "            return\n"
               "        self.send_response(200)\n"
               "        self.send_header('Content-Length', '6')\n"
               "        self.end_headers()\n"
@@ -313,7 +451,7 @@ class TlsServer_t {
               "c.load_cert_chain(sys.argv[2], sys.argv[3])\n"
               "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
               "s.serve_forever()\n");
-    std::vector<std::string> args = {"/usr/bin/python3", script, std::to_string(mPort), mCert, key};
+    std::vector<std::string> args = {"/usr/bin/python3", script, std::to_string(mPort), mCert, key, other};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -341,7 +479,9 @@ class TlsServer_t {
     }
   }
   bool Ready() const { return mReady; }
-  std::string Url() const { return "https://127.0.0.1:" + std::to_string(mPort) + "/"; }
+  std::string Url(const std::string& target = "/") const {
+    return "https://127.0.0.1:" + std::to_string(mPort) + target;
+  }
   const std::string& Certificate() const { return mCert; }
 
  private:
@@ -373,6 +513,49 @@ TEST(HttpTls, SelfSignedCertificateIsRefusedUnlessTrusted) {
   ASSERT_TRUE(accepted);
   EXPECT_EQ(200u, accepted->StatusCode());
   EXPECT_EQ("secure", accepted->Data());
+}
+
+// A request made over TLS is never sent on in clear text: a redirect from https to http
+// is refused before the plain server hears anything, while https to https and http to
+// https are followed.
+TEST(HttpTls, RedirectsNeverLeaveTls) {
+  HttpServer_t plain([](const HttpRequest_t& request) {
+    return HttpReply_t{200, "clear text " + request.target};
+  });
+  tlx::test::TempFolder_t folder;
+  TlsServer_t server(folder.Path(), plain.Url("/leaked"));
+  ASSERT_TRUE(server.Ready());
+  HttpServer_t upgrading([&](const HttpRequest_t&) { return HttpReply_t{302, "", {{"Location", server.Url()}}}; });
+  network::Factory_t factory(network::TlsOptions_t{server.Certificate()});
+
+  struct Case_t {
+    const char* name;
+    std::string address;
+    unsigned status;
+    const char* body;
+  };
+  const std::vector<Case_t> cases = {
+      {"https to http", server.Url("/to-other"), 0, ""},
+      {"https to https", server.Url("/to-self"), 200, "secure"},
+      {"http to https", upgrading.Url("/"), 200, "secure"},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = factory.CreateHttpRequest(c.address, network::HttpMethod_t::Get, "")->SendSynchronously(10);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(c.status, response->StatusCode());
+    EXPECT_EQ(c.body, response->Data());
+  }
+
+  Delegate_t delegate;
+  const auto path = folder.Path() / "d";
+  auto downloader = factory.CreateHttpFileDownloader(server.Url("/to-other"), path.string());
+  downloader->Start(delegate);
+  ASSERT_TRUE(delegate.Wait());
+  EXPECT_FALSE(delegate.completed);
+  EXPECT_EQ(network::HttpFileDownloaderDelegateIntf_t::Failed, delegate.error);
+  EXPECT_EQ("", ReadFile(path));
+  EXPECT_EQ(0u, plain.RequestCount());
 }
 
 }  // namespace network_httptest
