@@ -16,6 +16,7 @@
 #include "BASE_File.h"
 #include "BASE_FileManager.h"
 #include "BASE_Path.h"
+#include "BASE_PrivateFolder.h"
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "FIL_Exception.h"
@@ -87,24 +88,14 @@ std::optional<std::string> First(const std::vector<std::string>& list) {
   return list.front();
 }
 
-// The per-user folder below the shared temporary folder. A folder of that name that is
-// not a plain folder of this user (a link, or somebody else's) is never used: a fresh
-// private folder is made instead.
+// The per-user folder below the shared temporary folder (see base::file::platform).
 std::string MakeUserTempFolder() {
-  std::string base = "/tmp";
-  if (const char* env = std::getenv("TMPDIR"); env && env[0] == '/') base = StripSlashes(env);
-  if (base == "/") base.clear();
-  const uid_t uid = ::getuid();
-  const std::string folder = base + "/talvex-" + std::to_string(uid);
-  if (::mkdir(folder.c_str(), 0700) == 0) return folder;
-  struct stat st {};
-  if (errno == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid) {
-    if ((st.st_mode & 0077) != 0) ::chmod(folder.c_str(), 0700);
-    return folder;
+  int error = 0;
+  const std::string folder = bfp::UserTempFolder(&error);
+  if (folder.empty()) {
+    throw FileError_t(kSource, __LINE__, FromUtf8(std::strerror(error)), FromUtf8(bfp::UserTempFolderName()));
   }
-  std::string unique = folder + "-XXXXXX";
-  if (::mkdtemp(unique.data()) != nullptr) return unique;
-  throw FileError_t(kSource, __LINE__, FromUtf8(std::strerror(errno)), FromUtf8(folder));
+  return folder;
 }
 
 std::mutex& IdentifierLock() {

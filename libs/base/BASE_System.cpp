@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_PrivateFolder.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "FND_Bundle.h"
@@ -232,10 +233,8 @@ std::wstring UserDocumentsPath() {
 }
 
 std::wstring AppTempPath() {
-  std::string temp = "/tmp";
-  if (const char* env = std::getenv("TMPDIR"); env && *env) temp = env;
-  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
-  if (temp == "/") temp.clear();
+  const std::string temp = base::file::platform::UserTempFolder();
+  if (temp.empty()) return std::wstring();
   return base::string::FromUtf8(temp) + L"/" + BundleText("CFBundleName") + L"/";
 }
 

@@ -119,7 +119,9 @@ std::wstring AppNeutralResourcesPath();
 std::wstring AppDataPath();
 // The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents).
 std::wstring UserDocumentsPath();
-// <temporary folder>/<CFBundleName>/ (the temporary folder is $TMPDIR, else /tmp).
+// <the user's own temporary folder>/<CFBundleName>/ (base::file::platform::UserTempFolder:
+// "<$TMPDIR or /tmp>/talvex-<uid>", private to the user); not created here, and empty when
+// the user has no temporary folder. Callers make it with MakePrivateFolder before use.
 std::wstring AppTempPath();
 
 // The user's Application Support folder, without a trailing "/": $XDG_DATA_HOME, else

@@ -1,11 +1,10 @@
 #include "HUD_ShareDownloadTask.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <filesystem>
 
 #include "BASE_Exception.h"
+#include "BASE_PrivateFolder.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
 #include "BASE_TaskPool.h"
@@ -52,8 +51,14 @@ std::wstring EntryReachingOutside(std::wstring const& archive) {
 
 SmartTempFile_t::SmartTempFile_t() {
   const std::wstring folder = base::system::AppTempPath();
-  // The temporary folder is the user's own: made private when this makes it.
-  mkdir(base::string::ToUtf8(folder).c_str(), 0700);
+  // The archive waits there between its download and its unpacking: only a folder nobody
+  // else can enter keeps it from being read or swapped meanwhile.
+  std::string narrow = base::string::ToUtf8(folder);
+  while (narrow.size() > 1 && narrow.back() == '/') narrow.pop_back();
+  if (folder.empty() || !base::file::platform::MakePrivateFolder(narrow)) {
+    base::system::Log(0, "No private temporary folder for downloads at %s", narrow.c_str());
+    return;
+  }
   mPath = folder + base::string::FromUtf8(base::system::CreateStringGUID());
 }
 
@@ -101,8 +106,9 @@ void OverlayDownloadTask_t::Process() {
 }
 
 void OverlayDownloadTask_t::StartDownload(std::string const& address) {
-  // A cancel that came while the address was asked for ends the task before any transfer.
-  if (address.empty() || mCancel.load()) {
+  // A cancel that came while the address was asked for ends the task before any transfer;
+  // without a private temporary file there is nowhere to put the archive.
+  if (address.empty() || mCancel.load() || mTempFile.Path().empty()) {
     FinishedProcessing(false);
     return;
   }

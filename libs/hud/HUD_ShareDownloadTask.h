@@ -23,7 +23,8 @@ class UnzipFileIntf_t;
 namespace hud::share {
 
 // A path in the application's temporary folder, named by a new GUID, whose file is
-// removed when the object goes. Making one makes no file.
+// removed when the object goes. Making one makes no file, only the folder: private to the
+// user (mode 0700, the user's own, no link). Empty when there is no such folder.
 class SmartTempFile_t {
  public:
   SmartTempFile_t();

@@ -8,6 +8,7 @@
 
 #include "BASE_File.h"
 #include "BASE_FileManager.h"
+#include "BASE_PrivateFolder.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
 #include "BASE_Utf.h"
@@ -16,18 +17,6 @@
 #include "WIN_SystemInfo.h"
 
 namespace project_project_undo_manager {
-
-// A folder of ours that nobody else may enter: made with mode 0700 when missing; an
-// existing one must be a real folder (no link) owned by the user; group and other
-// permissions are taken away.
-bool PrivateFolder(const std::string& path, bool create) {
-  if (create) ::mkdir(path.c_str(), 0700);
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
-  if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), info.st_mode & 0700) != 0) return false;
-  return true;
-}
 
 // The session's runtime folder when it is a private folder of the user's.
 std::string RuntimeFolder() {
@@ -56,7 +45,7 @@ std::wstring UndoSnapshotFolder() {
   std::string parent = ppum::RuntimeFolder();
   if (!parent.empty()) {
     parent += "/" + product;
-    if (!ppum::PrivateFolder(parent, true)) parent.clear();
+    if (!base::file::platform::MakePrivateFolder(parent)) parent.clear();
   }
   if (parent.empty()) {
     try {
@@ -66,13 +55,13 @@ std::wstring UndoSnapshotFolder() {
       win::Log("WARNING: no temporary folder for undo snapshots: " + std::string(e.what()));
       return {};
     }
-    if (!ppum::PrivateFolder(parent, true)) {
+    if (!base::file::platform::MakePrivateFolder(parent)) {
       win::Log("WARNING: the folder " + parent + " is not a private folder of the user; edits cannot be undone");
       return {};
     }
   }
   const std::string folder = parent + "/Undo";
-  if (!ppum::PrivateFolder(folder, true)) {
+  if (!base::file::platform::MakePrivateFolder(folder)) {
     win::Log("WARNING: the folder " + folder + " is not a private folder of the user; edits cannot be undone");
     return {};
   }

@@ -144,9 +144,12 @@ TEST(StandardFolders, FollowTheEnvironment) {
   if (!Env("TLX_BUNDLE_PATH").empty()) {
     EXPECT_EQ(bsys::AppNeutralResourcesPath(), base::string::FromUtf8(Env("TLX_BUNDLE_PATH")) + L"/");
   }
+  // The program's temporary folder lies in the user's own one, never straight in the
+  // shared temporary folder where another user could have made it first.
   std::string tmp = Env("TMPDIR");
   while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
-  EXPECT_EQ(bsys::AppTempPath(), base::string::FromUtf8(tmp.empty() ? "/tmp" : tmp) + L"/Clipwright/");
+  const std::string userTemp = (tmp.empty() ? "/tmp" : tmp) + "/talvex-" + std::to_string(::getuid());
+  EXPECT_EQ(bsys::AppTempPath(), base::string::FromUtf8(userTemp) + L"/Clipwright/");
   EXPECT_EQ(bsys::UserAppSupportPath(), data);  // remembered
 }
 

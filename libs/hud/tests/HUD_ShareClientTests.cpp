@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "BASE_PrivateFolder.h"
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
@@ -692,6 +696,79 @@ TEST(ShareDownload, CancelStopsTheTransfer) {
   EXPECT_FALSE(*result);
   EXPECT_EQ((std::vector<State_t>{State_t::Running, State_t::CancelRequested, State_t::Cancelled}), states);
   EXPECT_FALSE(std::filesystem::exists(destination / "a.cwg"));
+}
+
+// The archive waits between its download and its unpacking in a folder nobody else can
+// enter: a folder of the program's name that another local user made first in the shared
+// temporary folder is never used, and one planted in the user's own folder (another
+// user's, or a link) stops the download before the archive is fetched.
+TEST(ShareDownload, TemporaryArchiveLiesInAFolderOnlyTheUserCanEnter) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
+  namespace fs = std::filesystem;
+  const uid_t stranger = 65534;
+  const std::string product = base::string::ToUtf8(base::system::AppMetaData().ProductName());
+  const fs::path shared = fs::path(base::file::platform::UserTempFolderName()).parent_path() / product;
+  const fs::path own = fs::path(base::file::platform::UserTempFolder()) / product;
+  ASSERT_NE(shared, own);
+  auto plantFolder = [&](const fs::path& path) {
+    fs::remove_all(path);
+    fs::create_directory(path);
+    ASSERT_EQ(0, ::chown(path.c_str(), stranger, stranger));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0777));
+  };
+  auto privateToUs = [](const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+  };
+
+  // Another user's folder of the program's name in the shared temporary folder.
+  plantFolder(shared);
+  {
+    SmartTempFile_t temporary;
+    const fs::path path(base::string::ToUtf8(temporary.Path()));
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.parent_path(), shared);
+    EXPECT_TRUE(privateToUs(path.parent_path())) << path;
+    EXPECT_TRUE(privateToUs(path.parent_path().parent_path())) << path;
+  }
+  fs::remove_all(shared);
+
+  tlx::test::TempFolder_t folder;
+  struct Case_t {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const std::vector<Case_t> cases = {
+      {"another user's folder", [&] { plantFolder(own); }},
+      {"a link to a folder open to all", [&] {
+         fs::remove_all(own);
+         fs::create_directory(folder.Path() / "open");
+         fs::permissions(folder.Path() / "open", fs::perms::all);
+         fs::create_directory_symlink(folder.Path() / "open", own);
+       }},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    EXPECT_EQ(L"", SmartTempFile_t().Path());
+    Service_t service;
+    service.archive = HttpReply_t(200, MakeZip(folder.Path(), {{"a.cwg", "{}"}}));
+    network::Factory_t network;
+    zip::Factory_t zip;
+    Manager_t client(network, zip);
+    std::optional<bool> result;
+    Manager_t::TaskHandle_t download;
+    const auto destination = folder.Path() / "GUID-7";
+    client.DownloadGauge(download, Bundle(L"GUID-7"), base::string::FromUtf8(destination.string()),
+                         [&](bool ok) { result = ok; }, nullptr, nullptr);
+    ASSERT_TRUE(RunMainUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ((std::vector<std::string>{"/KavoServlet/Download?guid=GUID-7"}), service.Targets());
+    EXPECT_FALSE(fs::exists(destination));
+    fs::remove_all(own);
+  }
+  EXPECT_TRUE(base::file::platform::MakePrivateFolder(own.string()));
 }
 
 }  // namespace hud_shareclienttests
