@@ -97,12 +97,10 @@ bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const
   directory = base::file::BackslashFreePath(directory);
   const std::wstring path = directory + fileName;
   base::file::EnsureValidPath(path);
-  const bool thumbnailCopied = hud_gaugewriting::CopyThumbnail(gauge.ThumbnailPath(), directory, *json);
-  std::ostringstream text;
-  Json::StyledStreamWriter writer("\t");
-  writer.write(text, *json);
-  if (text.fail() || !fnd::WriteFileAtomically(base::string::ToUtf8(path), text.str())) return false;
-  bool result = thumbnailCopied;
+  // The pictures go first and the gauge file last, so that a picture that cannot be copied
+  // (a full disk) leaves the previous gauge file as it was rather than a new one naming
+  // pictures that are not there.
+  bool result = hud_gaugewriting::CopyThumbnail(gauge.ThumbnailPath(), directory, *json);
   // Every picture is visited; one that was due and not copied makes the whole write fail,
   // whatever the pictures after it do.
   gauge.Group().ExecuteOnAllComponents([&](hud::Component_t& component) {
@@ -111,7 +109,11 @@ bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const
     }
     return true;
   });
-  return result;
+  if (!result) return false;
+  std::ostringstream text;
+  Json::StyledStreamWriter writer("\t");
+  writer.write(text, *json);
+  return !text.fail() && fnd::WriteFileAtomically(base::string::ToUtf8(path), text.str());
 }
 
 std::wstring CloneGauge(const std::wstring& gaugeFile, const std::wstring& destination, const std::wstring& name) {

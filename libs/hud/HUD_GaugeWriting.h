@@ -15,13 +15,14 @@ namespace oly {
 // The file in a clone folder whose whole content is the folder's own name.
 inline const std::wstring cGaugeManifestFileName = L".manifest";
 
-// Writes the gauge's JSON (tab-indented) to folder + "/" + fileName, creating missing
-// folders, then copies every picture of the gauge from its folder to the same relative
-// name beside the new file and points the picture components there. True when the file
-// was written and every picture copy due succeeded (a missing picture is passed over). A
-// picture name that leaves its folder, or a picture or target reached through a link, is
-// not copied and makes the result false. The thumbnail is copied beside the file too and
-// written by its file name.
+// Copies every picture of the gauge from its folder to the same relative name in folder
+// (creating missing folders) and points the picture components there, then writes the
+// gauge's JSON (tab-indented) to folder + "/" + fileName, replacing any file there at once.
+// True when every picture copy due succeeded (a missing picture is passed over) and the
+// file was written; when a copy fails the file is not written, so a gauge saved there
+// before stays whole. A picture name that leaves its folder, or a picture or target
+// reached through a link, is not copied and makes the result false. The thumbnail is
+// copied beside the file too and written by its file name.
 bool WriteWidget(hud::EditableWidget_t& gauge, const std::wstring& folder, const std::wstring& fileName);
 
 // Writes the gauge of `gaugeFile` into a new folder "<name>-<UUID>" in `destination`, as

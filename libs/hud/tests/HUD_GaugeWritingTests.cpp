@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <json/value.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -163,6 +168,61 @@ TEST_F(HudGaugeWriting, PicturesAreNeverCopiedThroughLinks) {
   EXPECT_FALSE(oly::WriteWidget(*linked, Wide(second), L"g.cwg"));
   EXPECT_FALSE(fs::exists(second / "pics" / "row.png"));
   EXPECT_EQ(Images(*linked).front()->BaseFolder(), Wide(source) + L"/");
+}
+
+// A picture that cannot be copied leaves the gauge saved there before as it was, rather
+// than a new gauge file naming pictures that are not there.
+TEST_F(HudGaugeWriting, AFailedPictureCopyKeepsThePreviousGauge) {
+  // The first picture is far larger than the gauge file, so that a size limit between the
+  // two stops its copy and nothing else.
+  const size_t fileLimit = 64 << 10;
+  {
+    std::ofstream(source / "pics" / "row.png", std::ios::binary | std::ios::app) << std::string(4 * fileLimit, '\0');
+  }
+  const fs::path target = folder.Path() / "target";
+  struct Case_t {
+    const char* name;
+    std::function<void()> obstruct;
+    bool fullDisk;  // written by a child process that may write no file beyond fileLimit
+  };
+  const std::vector<Case_t> cases = {
+      {"disk full", [] {}, true},
+      {"picture folder is a file", [&] { std::ofstream(target / "pics") << "x"; }, false},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    std::ofstream(target / "g.cwg") << "previous gauge";
+    c.obstruct();
+    auto gauge = Open(source / "gauge.cwg");
+    bool written = true;
+    if (c.fullDisk) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
+        const rlimit limit{fileLimit, fileLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        ::_exit(oly::WriteWidget(*gauge, Wide(target), L"g.cwg") ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(child, ::waitpid(child, &status, 0));
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_NE(2, WEXITSTATUS(status));
+      written = WEXITSTATUS(status) == 0;
+    } else {
+      written = oly::WriteWidget(*gauge, Wide(target), L"g.cwg");
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ("previous gauge", Read(target / "g.cwg"));
+  }
+  // Without the obstacle the same gauge is written whole.
+  fs::remove(target / "pics");
+  auto gauge = Open(source / "gauge.cwg");
+  ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(target), L"g.cwg"));
+  EXPECT_EQ(Read(target / "pics" / "row.png"), Read(source / "pics" / "row.png"));
+  EXPECT_NE("previous gauge", Read(target / "g.cwg"));
 }
 
 TEST_F(HudGaugeWriting, ClonesLiveInManagedFoldersOfTheirOwn) {
