@@ -92,14 +92,34 @@ TEST(HttpRequest, MethodsAndBodies) {
   }
 }
 
+// Long texts are converted a block at a time: characters that straddle the blocks, and
+// the closing shift of a stateful encoding, come out whole.
 TEST(HttpRequest, BodyIsConvertedFromTheNamedCharacterSet) {
-  HttpServer_t server([](const HttpRequest_t&) {
-    return HttpReply_t{200, "caf\xe9", {{"Content-Type", "text/plain; charset=ISO-8859-1"}}};
-  });
+  std::string longText;
+  for (int i = 0; i < 100001; ++i) longText += "\xc3\xa9";
+  const struct {
+    const char* name;
+    std::string charset;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"Latin-1", "ISO-8859-1", "caf\xe9", "caf\xc3\xa9"},
+      {"long Latin-1", "\"iso-8859-1\"", std::string(100001, '\xe9'), longText},
+      {"UTF-16", "UTF-16LE", std::string("h\0\xe9\0", 4), "h\xc3\xa9"},
+      {"stateful", "ISO-2022-JP", "\x1b$B$\"\x1b(B!", "\xe3\x81\x82!"},
+      {"cut short", "UTF-16LE", "abc", "abc"},
+      {"unknown", "x-no-such-set", "caf\xe9", "caf\xe9"},
+  };
   network::Factory_t factory;
-  auto response = factory.CreateHttpRequest(server.Url("/"), network::HttpMethod_t::Get, "")->SendSynchronously(10);
-  ASSERT_TRUE(response);
-  EXPECT_EQ("caf\xc3\xa9", response->Data());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpServer_t server([&](const HttpRequest_t&) {
+      return HttpReply_t{200, c.body, {{"Content-Type", "text/plain; charset=" + c.charset}}};
+    });
+    auto response = factory.CreateHttpRequest(server.Url("/"), network::HttpMethod_t::Get, "")->SendSynchronously(10);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(c.text, response->Data());
+  }
 }
 
 TEST(HttpRequest, NoAnswerGivesStatusZeroAndOtherSchemesNoResponse) {
