@@ -253,6 +253,7 @@ void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelReque
 void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode) {
   Document11_t document(mode);
+  document.StreamTrackPoints(true);
   document.GetFromDatabase(database, cancel);
   if (!cancel()) document.WriteFile(out);
 }
@@ -270,6 +271,7 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
   // The GPX document takes the supplied documents over before anything else can fail, so
   // that an output that cannot be created or a failed read of the database releases them.
   glo::AutoPtr<Document11_t> document(new Document11_t(waypointDocuments, routeDocuments, trackDocuments, mode));
+  document->StreamTrackPoints(true);
   WriteDocumentFile(
       path,
       [&] {

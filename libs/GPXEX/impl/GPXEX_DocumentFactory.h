@@ -49,7 +49,9 @@ void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelReque
                                 gdb::Database_t& database);
 
 // Fills a document with the mode from the database and, unless the cancel test fires
-// meanwhile, writes it into the stream.
+// meanwhile, writes it into the stream. The track points go from the database's tracks
+// straight to the stream (Document11_t::StreamTrackPoints), so the memory a write needs
+// does not grow with the tracks' length.
 void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode);
 
