@@ -32,21 +32,24 @@ using gpxexport::At;
 gdb::TrackId_t TrackKey(const std::wstring& name) { return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0)); }
 gdb::WaypointId_t Key(const std::wstring& name) { return gdb::WaypointId_t(gdb::Name_t(name), gdb::WaypointType_t()); }
 
-// Blanks the text of the first "time" inside each element that opens with `open`.
-void BlankTimes(std::string& text, const std::string& open, const std::string& close) {
+// Blanks the text of the first `tag` inside each element that opens with `open`.
+void BlankFirst(std::string& text, const std::string& open, const std::string& close, const std::string& tag) {
+  const std::string start = "<" + tag + ">";
+  const std::string end = "</" + tag + ">";
   for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-    const std::size_t start = text.find("<time>", at);
-    const std::size_t end = text.find("</time>", start);
-    if (start == std::string::npos || end == std::string::npos || text.find(close, at) < start) continue;
-    text.erase(start + 6, end - start - 6);
+    const std::size_t from = text.find(start, at);
+    const std::size_t to = text.find(end, from);
+    if (from == std::string::npos || to == std::string::npos || text.find(close, at) < from) continue;
+    text.erase(from + start.size(), to - from - start.size());
   }
 }
 
-// The metadata time is the time of writing, and so is that of the waypoints a sail race
-// adds: blanked, so that two writes compare.
+// The metadata time is the time of writing, and so are the time and creation time of the
+// waypoints a sail race adds: blanked, so that two writes compare.
 std::string WithoutWriteTime(std::string text) {
-  BlankTimes(text, "<metadata>", "</metadata>");
-  BlankTimes(text, "<wpt ", "</wpt>");
+  BlankFirst(text, "<metadata>", "</metadata>", "time");
+  BlankFirst(text, "<wpt ", "</wpt>", "time");
+  BlankFirst(text, "<wpt ", "</wpt>", "ctx:CreationTime");
   return text;
 }
 
