@@ -53,6 +53,16 @@ std::string WithoutWriteTime(std::string text) {
   return text;
 }
 
+// The creator names the program and its version: blanked too, for texts kept in files.
+std::string WithoutWriteTimeAndCreator(std::string text) {
+  const std::size_t creator = text.find(" creator=\"");
+  if (creator != std::string::npos) {
+    const std::size_t start = creator + 10;
+    text.erase(start, text.find('"', start) - start);
+  }
+  return WithoutWriteTime(text);
+}
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -169,6 +179,19 @@ class GpxStreamedWrite : public gpxexport::ExportTest {
     mDatabase.trk_insert(TrackKey(L"Empty"), gdb::Track_t());
   }
 
+  // Two tracks for the kept texts: plain values with the track's extensions, and odd ones.
+  void FillTracks() {
+    gdb::Track_t ride = SensorTrack(8, 21, false);
+    ride.Color(gdb::Color_t(13));
+    gdb::DeviceTrackStats_t stats;
+    stats.Distance = 1234.5;
+    ride.DeviceStats(stats);
+    ride.MoviePath(L"/videos/ride.mp4");
+    ride.AddMovieTimeIndex(0, 5u, 0);
+    mDatabase.trk_insert(TrackKey(L"Ride"), ride);
+    mDatabase.trk_insert(TrackKey(L"Odd"), SensorTrack(6, 17, true));
+  }
+
   gpxtest::Folder_t mFolder;
 };
 
@@ -240,6 +263,20 @@ TEST_F(GpxStreamedWrite, SuppliedDocumentsWriteTheTreesText) {
                          false, false);
     EXPECT_EQ(WithoutWriteTime(gpxtest::ReadFile(path)), tree) << handling;
     EXPECT_NE(tree.find("<![CDATA[<trkseg/>]]>"), std::string::npos);
+  }
+}
+
+// The texts the export wrote before its points were streamed (the whole tree serialised
+// at once), kept for a small database in every mode.
+TEST_F(GpxStreamedWrite, TextIsTheKeptTextOfTheWholeTreeWriter) {
+  FillTracks();
+  const gpxexport::SegmentHandling_t setting(2);
+  for (const int mode : {0, 1, 2}) {
+    const auto m = static_cast<gpxex::WriteExtensionMode_t>(mode);
+    const std::string kept = gpxtest::ReadFile(tlx::test::SourceDir() + "/libs/GPXEX/tests/data/export-mode" +
+                                               std::to_string(mode) + ".gpx");
+    ASSERT_FALSE(kept.empty()) << mode;
+    EXPECT_EQ(WithoutWriteTimeAndCreator(StreamText(m)), kept) << mode;
   }
 }
 
