@@ -280,4 +280,38 @@ TEST_F(GpxStreamedWrite, TextIsTheKeptTextOfTheWholeTreeWriter) {
   }
 }
 
+// Reports a cancel from the given call on (0: never) and counts the calls.
+class CancelFrom_t : public thr::CancelRequestedFunctor_t {
+ public:
+  explicit CancelFrom_t(int from) : mFrom(from) {}
+  bool operator()() const override { return ++calls >= mFrom && mFrom != 0; }
+  mutable int calls = 0;
+
+ private:
+  int mFrom;
+};
+
+// The cancel test is asked before every item and once before writing, as by the whole-tree
+// writer; a cancel anywhere writes nothing to a stream and keeps the previous file.
+TEST_F(GpxStreamedWrite, ACancelAnywhereWritesNothing) {
+  FillDatabase(false);
+  const int items = 2 + 1 + 4;  // waypoints, route, tracks
+  const std::string path = mFolder.File("cancelled.gpx");
+  for (int from = 0; from <= items + 1; ++from) {
+    SCOPED_TRACE(from);
+    const CancelFrom_t cancel(from);
+    std::ostringstream out;
+    gpxex::WriteDocument(out, mDatabase, cancel, gpxex::eWriteBothExtensions);
+    EXPECT_EQ(out.str().empty(), from != 0);
+    EXPECT_EQ(cancel.calls, from == 0 || from > items ? items + 1 : from + 1);
+
+    gpxtest::WriteFile(path, "previous");
+    const CancelFrom_t fileCancel(from);
+    gpxex::WriteDocument(base::string::FromUtf8(path), mDatabase, fileCancel, gpxex::eWriteBothExtensions, false,
+                         false);
+    EXPECT_EQ(gpxtest::ReadFile(path) == "previous", from != 0);
+    EXPECT_EQ(fileCancel.calls, cancel.calls);
+  }
+}
+
 }  // namespace gpxex_streamedwritetests
