@@ -6,9 +6,15 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
+#include "FND_AtomicFile.h"
 #include "GLO_XmlTransformer.h"
 #include "GPX11/GPXv11.hxx"
 #include "THR_Cancel.h"
@@ -144,6 +150,44 @@ glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::w
   }
 }
 
+// The permission bits of the file that is replaced, so that an export over a file keeps
+// them; a new file gets 0644.
+mode_t OutputMode(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 07777;
+  return 0644;
+}
+
+// A stream buffer that writes through the atomic writer in blocks; a failed write (a full
+// disk, a file-size limit) fails the stream.
+class WriterBuffer_t : public std::streambuf {
+ public:
+  explicit WriterBuffer_t(fnd::AtomicFileWriter_t& writer) : mWriter(writer), mBuffer(1 << 16) {
+    setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+    return size == 0 || mWriter.Write(std::string_view(mBuffer.data(), size));
+  }
+
+  fnd::AtomicFileWriter_t& mWriter;
+  std::vector<char> mBuffer;
+};
+
 }  // namespace gpxex_documentfactory
 
 glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
@@ -209,6 +253,7 @@ void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelReque
 void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode) {
   Document11_t document(mode);
+  document.StreamTrackPoints(true);
   document.GetFromDatabase(database, cancel);
   if (!cancel()) document.WriteFile(out);
 }
@@ -226,6 +271,7 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
   // The GPX document takes the supplied documents over before anything else can fail, so
   // that an output that cannot be created or a failed read of the database releases them.
   glo::AutoPtr<Document11_t> document(new Document11_t(waypointDocuments, routeDocuments, trackDocuments, mode));
+  document->StreamTrackPoints(true);
   WriteDocumentFile(
       path,
       [&] {
@@ -238,18 +284,36 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
 void WriteDocumentFile(const std::wstring& path, const std::function<glo::AutoPtr<Document11_t>()>& make,
                        const thr::CancelRequested_t& cancel, bool geocacheStyleSheet, bool prefixStyleSheet) {
   namespace df = gpxex_documentfactory;
-  // An output that cannot be created is reported here, before any work is done.
-  const std::unique_ptr<std::ofstream> out = win::CreateOutputFileStream(path);
-  if (!out || !out->is_open() || out->fail()) BASE_THROW(win::FileError_t, path);
+  // Everything goes to a temporary file beside the output, which replaces the output only
+  // once the document and its style sheets are written: a cancel or a failure on the way
+  // leaves the previous file as it was. An output that cannot be created is reported
+  // here, before any work is done.
+  const std::string target = base::string::ToUtf8(path);
+  fnd::AtomicFileWriter_t file(target, df::OutputMode(target));
+  std::string error;
+  if (!file.Open(&error)) {
+    win::Log(L"GPX export: " + base::string::FromUtf8(error));
+    BASE_THROW(win::FileError_t, path);
+  }
   const glo::AutoPtr<Document11_t> document = make();
   if (cancel()) return;
-  document->WriteFile(*out);
-  out->close();
-  if (out->fail()) BASE_THROW(win::FileError_t, path);
+  {
+    df::WriterBuffer_t buffer(file);
+    std::ostream out(&buffer);
+    document->WriteFile(out);
+    out.flush();
+    if (!out) BASE_THROW(win::FileError_t, path);
+  }
+  file.CloseFd();
 
-  // Each style sheet replaces the file in one rename: the file is never missing.
-  if (geocacheStyleSheet) glo::TransformXmlFile(path, df::StyleSheet(stylesheets::gcGeocacheToGpx));
-  if (prefixStyleSheet) glo::TransformXmlFile(path, df::StyleSheet(stylesheets::gcAddPrefixes));
+  // Each style sheet replaces the temporary file in one rename.
+  const std::wstring written = base::string::FromUtf8(file.TempPath());
+  if (geocacheStyleSheet) glo::TransformXmlFile(written, df::StyleSheet(stylesheets::gcGeocacheToGpx));
+  if (prefixStyleSheet) glo::TransformXmlFile(written, df::StyleSheet(stylesheets::gcAddPrefixes));
+  if (!file.Commit(&error)) {
+    win::Log(L"GPX export: " + base::string::FromUtf8(error));
+    BASE_THROW(win::FileError_t, path);
+  }
 }
 
 }  // namespace gpxex
