@@ -50,9 +50,12 @@ wpt_iterator Database_t::wpt_insert_new(WaypointId_t const& key, Waypoint_t& way
   return wpt_insert(key, waypoint);
 }
 
-wpt_iterator Database_t::wpt_update(WaypointId_t const& key, Waypoint_t const& waypoint, bool recordUndo) {
+wpt_iterator Database_t::wpt_update(WaypointId_t const& givenKey, Waypoint_t const& waypoint, bool recordUndo) {
   using namespace gdb_database_waypoints;
   DatabaseTables_t& t = *mTables;
+  // The caller may hand in the table's own key, which the move below erases with its
+  // entry: the key is used from a copy.
+  WaypointId_t const key = givenKey;
   auto found = t.waypoints.find(key);
   if (found == t.waypoints.end()) {
     if (IsMapType(key.Type())) return wpt_end();
