@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,16 @@ TEST_F(GdbDatabaseSideFiles, ASecondTrackNamingOneFileGetsItsOwnAndEditingItSpar
          db.trk_insert(Trk(L"Copy"), (*db.trk_find(Trk(L"Ride"))).second);
          return Trk(L"Copy");
        }},
+      {"a copy taken after a save moved the points to a new file",
+       [this](Database_t& db) {
+         Track_t longer = (*db.trk_find(Trk(L"Ride"))).second;
+         longer.erase(std::prev(longer.end()));
+         longer.push_back(gdb_sample_points::Point(49));
+         db.trk_update(Trk(L"Ride"), longer);
+         SaveRecordFile(db, Path(), DatabaseInfo());
+         db.trk_insert(Trk(L"Copy"), (*db.trk_find(Trk(L"Ride"))).second);
+         return Trk(L"Copy");
+       }},
       {"a copy stored over another track",
        [](Database_t& db) {
          db.trk_insert(Trk(L"Other"), gdb_sample_points::MakeTrack(3));
@@ -106,6 +117,8 @@ TEST_F(GdbDatabaseSideFiles, ASecondTrackNamingOneFileGetsItsOwnAndEditingItSpar
     Database_t db = Reloaded();
     TrackId_t const second = c.second(db);
     ASSERT_TRUE(db.trk_find(second) != db.trk_end());
+    // The two stored records name two files.
+    EXPECT_NE((*db.trk_find(second)).second.SegmentsGuid(), (*db.trk_find(Trk(L"Ride"))).second.SegmentsGuid());
     // The second track is edited and the database saved: the changed points go to a new
     // file, and the file they replace is deleted.
     Track_t edited = (*db.trk_find(second)).second;
