@@ -297,8 +297,9 @@ class Track_t {
   // an empty one, an assignment keeps the target's.
   std::vector<std::wstring> const& SupersededSegments() const { return mSupersededSegments; }
   // A failed deletion throws base::file::Exception_t after the others were tried; the
-  // files not deleted stay listed.
-  void DropSupersededSegments() const;
+  // files not deleted stay listed. A file in `named` (sorted: the side files that stored
+  // records name) is not deleted but dropped from the list.
+  void DropSupersededSegments(std::vector<std::wstring> const& named = {}) const;
 
   // ---- Display lines ----
 

@@ -348,11 +348,12 @@ void Track_t::LazyLoadSegments() const {
   gdb_track_stream::ReportLoss(*this, failed, outcome);
 }
 
-void Track_t::DropSupersededSegments() const {
+void Track_t::DropSupersededSegments(std::vector<std::wstring> const& named) const {
   std::vector<std::wstring> kept;
   std::exception_ptr failure;
   for (std::wstring const& path : mSupersededSegments) {
     if (path == mSegmentsPath) continue;  // the track names it again
+    if (std::binary_search(named.begin(), named.end(), path)) continue;  // another record names it
     try {
       win::RemoveFile(path);  // a missing file or a folder is left alone
     } catch (...) {

@@ -908,6 +908,20 @@ TEST(GdbTrackSave, ReplacedSideFilesGoOnlyOnceTheRecordIsStored) {
   EXPECT_EQ(gdb::LoadSegments(track), SegmentsLoad_t::Loaded);
 }
 
+TEST(GdbTrackSave, AReplacedSideFileThatAnotherRecordNamesStays) {
+  Store_t store;
+  Track_t track = MakeTrack(50);
+  store.Save(track);
+  const std::wstring first = track.SegmentsPath();
+  Edit(track);
+  Record(track, store.folder.Text());
+  ASSERT_EQ(track.SupersededSegments(), std::vector<std::wstring>{first});
+  // Another stored record names the replaced file: it stays, and leaves the list.
+  track.DropSupersededSegments({L"/a/other", first, L"/z/other"});
+  EXPECT_TRUE(fs::exists(base::string::ToUtf8(first)));
+  EXPECT_TRUE(track.SupersededSegments().empty());
+}
+
 TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {
   // insert without recomputation leaves PointCount behind the points.
   Track_t track = MakeTrack(5);
