@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -177,6 +178,77 @@ TEST_F(Project, FolderLayoutAndShownName) {
   EXPECT_TRUE(project->isUsingTemplate(L"Mine.cwt"));
   EXPECT_FALSE(project->isUsingTemplate(std::nullopt));
   project->removeProjectWidgetDockFiles();  // a missing file is no error
+}
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedVariable_t {
+ public:
+  ScopedVariable_t(const char* name, const std::string& value) : mName(name) {
+    if (const char* old = std::getenv(name)) mOld = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable_t() {
+    if (mOld) {
+      setenv(mName, mOld->c_str(), 1);
+    } else {
+      unsetenv(mName);
+    }
+  }
+  ScopedVariable_t(const ScopedVariable_t&) = delete;
+  ScopedVariable_t& operator=(const ScopedVariable_t&) = delete;
+
+ private:
+  const char* mName;
+  std::optional<std::string> mOld;
+};
+
+// A project in a data folder named with accented letters, CJK characters and emoji (as every
+// project is when the user's home has such a name), with clip records, a clip movie and music
+// of such names, opens where it was saved and from a copy in a folder of such a name.
+TEST_F(Project, ProjectsInFoldersNamedBeyondAsciiOpen) {
+  tlx::test::TempFolder_t top{"project_names_"};
+  const fs::path data = top.Path() / "Daten Ü 数据 🎬";
+  ScopedVariable_t home("XDG_DATA_HOME", data.string());
+  project_test::Library_t library(top.Path() / "Bibliothek Ü");
+  fs::create_directories(Narrow(app::AppProjectInfosPath()));
+  ASSERT_NE(Narrow(app::AppProjectInfosPath()).find("Daten Ü 数据 🎬/"), std::string::npos);
+
+  av_movie_fixtures::MovieSpec_t spec;
+  spec.seconds = "1";
+  spec.rate = "10";
+  auto movie = RawMovieInfo::initWithMovieFile(
+      base::string::FromUtf8(project_test::MakeMovie(top.Path() / "Kamera Ü/Fahrt über den Paß.MP4", spec)));
+  ASSERT_TRUE(movie);
+  movie->serialize();
+  auto project = ProjectInfo::initWithRawMovieInfos({movie});
+  ASSERT_TRUE(project->didLoadClipMovies());
+  project->setName(L"Über den Paß 山路 🚴");
+  project->addClip(LooseClip(project, "Kamera Ü 相机 📷", 4));
+  project->setMusicInfos(
+      {MusicInfo::initWithDictionary({{"TrackPath", V::String("Lied Ü 歌 🎵.m4a")}}, project->rootPath())});
+  project->serialize();
+
+  const fs::path saved = Narrow(project->rootPath());
+  const fs::path copy = data / "Projekt Ü 旅行 🚵.localized";
+  fs::copy(saved, copy, fs::copy_options::recursive);
+  for (const fs::path& folder : {saved, copy}) {
+    for (bool loadMedia : {false, true}) {
+      SCOPED_TRACE(folder.string() + (loadMedia ? " with media" : ""));
+      auto back = ProjectInfo::initWithInfoFile(base::string::FromUtf8((folder / "project.plist").string()), loadMedia);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->name(), L"Über den Paß 山路 🚴");
+      EXPECT_EQ(back->rootPath(), base::string::FromUtf8((folder / "").string()));
+      ASSERT_EQ(back->clips().size(), 2u);
+      ASSERT_TRUE(back->clips()[0]->rawMovieInfo() && back->clips()[1]->rawMovieInfo());
+      EXPECT_EQ(back->clips()[0]->rawMovieInfo()->moviePath(), movie->moviePath());
+      EXPECT_TRUE(back->clips()[0]->rawMovieInfo()->movieExists());
+      EXPECT_EQ(back->clips()[1]->rawMovieInfo()->name(), L"Kamera Ü 相机 📷");
+      EXPECT_EQ(back->clips()[0]->didInitWithMovie(), loadMedia);
+      ASSERT_EQ(back->musicInfos().size(), 1u);
+      EXPECT_EQ(back->musicInfos()[0]->trackURL(), base::string::FromUtf8((folder / "Lied Ü 歌 🎵.m4a").string()));
+      EXPECT_EQ(back->serializableDictionary(), project->serializableDictionary());
+    }
+  }
 }
 
 TEST_F(Project, ProjectFileReadByOtherPropertyListReaders) {
