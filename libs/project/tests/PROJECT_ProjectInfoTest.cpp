@@ -180,44 +180,28 @@ TEST_F(Project, FolderLayoutAndShownName) {
   project->removeProjectWidgetDockFiles();  // a missing file is no error
 }
 
-// Sets an environment variable for the life of the object, then puts back what was there.
-class ScopedVariable_t {
- public:
-  ScopedVariable_t(const char* name, const std::string& value) : mName(name) {
-    if (const char* old = std::getenv(name)) mOld = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable_t() {
-    if (mOld) {
-      setenv(mName, mOld->c_str(), 1);
-    } else {
-      unsetenv(mName);
-    }
-  }
-  ScopedVariable_t(const ScopedVariable_t&) = delete;
-  ScopedVariable_t& operator=(const ScopedVariable_t&) = delete;
+// ---- Folders named beyond ASCII ----
 
- private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
+// The folder of the program's data named with accented letters, CJK characters and emoji,
+// as every project's is when the user's home has such a name. The data folder is fixed once
+// a process has asked for it, so the test runs in a child process started with it.
+constexpr char kBeyondAsciiVariable[] = "TLX_PROJECT_BEYOND_ASCII";
+constexpr char kBeyondAsciiData[] = "Daten Ü 数据 🎬";
 
-// A project in a data folder named with accented letters, CJK characters and emoji (as every
-// project is when the user's home has such a name), with clip records, a clip movie and music
-// of such names, opens where it was saved and from a copy in a folder of such a name.
-TEST_F(Project, ProjectsInFoldersNamedBeyondAsciiOpen) {
-  tlx::test::TempFolder_t top{"project_names_"};
-  const fs::path data = top.Path() / "Daten Ü 数据 🎬";
-  ScopedVariable_t home("XDG_DATA_HOME", data.string());
-  project_test::Library_t library(top.Path() / "Bibliothek Ü");
+// Run only as the child of the test below: a project with clip records, a clip movie and
+// music of such names opens where it was saved and from a copy in a folder of such a name.
+TEST_F(Project, ProjectInFoldersNamedBeyondAsciiChild) {
+  const char* top = std::getenv(kBeyondAsciiVariable);
+  if (!top) GTEST_SKIP() << "runs only as the child of ProjectsInFoldersNamedBeyondAsciiOpen";
+  const fs::path data = fs::path(top) / kBeyondAsciiData;
+  ASSERT_EQ(Narrow(app::AppProjectInfosPath()).rfind(data.string() + "/", 0), 0u) << Narrow(app::AppProjectInfosPath());
   fs::create_directories(Narrow(app::AppProjectInfosPath()));
-  ASSERT_NE(Narrow(app::AppProjectInfosPath()).find("Daten Ü 数据 🎬/"), std::string::npos);
 
   av_movie_fixtures::MovieSpec_t spec;
   spec.seconds = "1";
   spec.rate = "10";
   auto movie = RawMovieInfo::initWithMovieFile(
-      base::string::FromUtf8(project_test::MakeMovie(top.Path() / "Kamera Ü/Fahrt über den Paß.MP4", spec)));
+      base::string::FromUtf8(project_test::MakeMovie(fs::path(top) / "Kamera Ü/Fahrt über den Paß.MP4", spec)));
   ASSERT_TRUE(movie);
   movie->serialize();
   auto project = ProjectInfo::initWithRawMovieInfos({movie});
@@ -242,13 +226,27 @@ TEST_F(Project, ProjectsInFoldersNamedBeyondAsciiOpen) {
       ASSERT_TRUE(back->clips()[0]->rawMovieInfo() && back->clips()[1]->rawMovieInfo());
       EXPECT_EQ(back->clips()[0]->rawMovieInfo()->moviePath(), movie->moviePath());
       EXPECT_TRUE(back->clips()[0]->rawMovieInfo()->movieExists());
-      EXPECT_EQ(back->clips()[1]->rawMovieInfo()->name(), L"Kamera Ü 相机 📷");
       EXPECT_EQ(back->clips()[0]->didInitWithMovie(), loadMedia);
+      EXPECT_EQ(back->clips()[1]->rawMovieInfo()->name(), L"Kamera Ü 相机 📷");
       ASSERT_EQ(back->musicInfos().size(), 1u);
       EXPECT_EQ(back->musicInfos()[0]->trackURL(), base::string::FromUtf8((folder / "Lied Ü 歌 🎵.m4a").string()));
       EXPECT_EQ(back->serializableDictionary(), project->serializableDictionary());
     }
   }
+}
+
+TEST_F(Project, ProjectsInFoldersNamedBeyondAsciiOpen) {
+  tlx::test::TempFolder_t top{"project_names_"};
+  const std::string data = (top.Path() / kBeyondAsciiData).string();
+  char exe[PATH_MAX] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  int status = -1;
+  const std::string output = tlx::test::SpawnOutput(
+      {"/usr/bin/env", std::string(kBeyondAsciiVariable) + "=" + top.Path().string(), "XDG_DATA_HOME=" + data, exe,
+       "--gtest_filter=Project.ProjectInFoldersNamedBeyondAsciiChild"},
+      &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 TEST_F(Project, ProjectFileReadByOtherPropertyListReaders) {
