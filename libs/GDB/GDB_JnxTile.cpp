@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
@@ -39,7 +40,7 @@ using Bytes_t = std::vector<uint8_t>;
 // The start-of-image marker that the tile image form leaves out.
 constexpr uint8_t gcSoi[2] = {0xFF, 0xD8};
 
-fs::path FsPath(std::wstring const& path) { return fs::path(base::string::ToUtf8(path)); }
+using base::file::FsPath;
 
 // The whole file at the path when it is a plain file (a link there is never followed) no
 // larger than the 32-bit file size a tile records; false otherwise or when it cannot be

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_Stream.h"
 #include "CG_Image.h"
@@ -51,7 +52,7 @@ constexpr double gcDotsPerInch = 72;
 // damaged document never allocates more than the document holds.
 constexpr std::size_t gcReadPiece = std::size_t{1} << 20;
 
-fs::path FsPath(std::wstring const& path) { return fs::path(base::string::ToUtf8(path)); }
+using base::file::FsPath;
 
 // What lies at the path, links not followed; none when that cannot be told.
 fs::file_type TypeAt(std::wstring const& path) {

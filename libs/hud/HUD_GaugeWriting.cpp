@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "BASE_File.h"
+#include "BASE_FsPath.h"
 #include "BASE_Path.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
@@ -32,8 +33,7 @@ namespace hud_gaugewriting {
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   if (a == b || base::file::NormalizePath(a) == base::file::NormalizePath(b)) return true;
   std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::path(base::string::ToUtf8(a)),
-                                     std::filesystem::path(base::string::ToUtf8(b)), error);
+  return std::filesystem::equivalent(base::file::FsPath(a), base::file::FsPath(b), error);
 }
 
 // Copies one picture of the gauge beside the written file; false when a copy was due and
@@ -64,7 +64,7 @@ bool CopyThumbnail(const std::wstring& thumbnail, const std::wstring& folder, Js
   const std::wstring target = folder + name;
   if (!SamePath(thumbnail, target)) {
     std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(base::string::ToUtf8(thumbnail), error)) ||
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(base::file::FsPath(thumbnail), error)) ||
         !hud::IsReachedWithoutLinks(folder, target) || !base::file::Copy(thumbnail, target)) {
       return false;
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "BASE_FsPath.h"
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "FIL_TestFiles.h"
@@ -168,7 +169,7 @@ TEST_F(FilFile, PermissionDenied) {
 
 TEST_F(FilFile, NameAndFolderAreJoinedWithOneSeparator) {
   MakeFile("n.bin", Pattern(3));
-  std::wstring folder = mFolder.wstring();
+  std::wstring folder = base::file::WidePath(mFolder);
   for (std::wstring const& f : {folder, folder + L"/"}) {
     File_t file(L"n.bin", f, FileIntf_t::eOpenForRead);
     EXPECT_EQ(file.Name(), folder + L"/n.bin");
