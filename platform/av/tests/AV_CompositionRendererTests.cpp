@@ -132,6 +132,55 @@ TEST(AvCompositionRenderer, CrossFadesAgreeWithFfmpegsXfade) {
   std::printf("cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
 }
 
+// Two 2 s 1080p clips with B-frames, the second starting at 1 s under the first as it fades
+// out. A few frames are compared: the first, those around each clip's key frame at 1 s
+// (pictures decoded out of display order there), through the fade and the last.
+TEST(AvCompositionRenderer, CameraClipsCrossFadeAgreesWithFfmpegsXfadeAt1080p) {
+  constexpr int kW = 1920, kH = 1080;
+  const Asset_t clips[2] = {Asset_t(Movie("camera1.mp4")), Asset_t(Movie("camera2.mp4"))};
+  MutableComposition_t composition;
+  MutableCompositionTrack_t* tracks[2] = {composition.addMutableTrackWithMediaType(MediaType_t::video),
+                                          composition.addMutableTrackWithMediaType(MediaType_t::video)};
+  for (int i = 0; i < 2; ++i) tracks[i]->insertTimeRange(R(0, 2), clips[i], First(clips[i], MediaType_t::video), T(i));
+  VideoComposition_t video;
+  video.frameDuration = T(1, 30);
+  video.renderSize = cg::Size_t{kW, kH};
+  VideoCompositionLayerInstruction_t fading(tracks[0]->trackID());
+  fading.setOpacityRamp(1, 0, R(1, 1));
+  video.instructions = {{R(0, 1), {VideoCompositionLayerInstruction_t(tracks[0]->trackID())}},
+                        {R(1, 1), {fading, VideoCompositionLayerInstruction_t(tracks[1]->trackID())}},
+                        {R(2, 1), {VideoCompositionLayerInstruction_t(tracks[1]->trackID())}}};
+  const std::vector<int> compared = {0, 28, 29, 30, 31, 45, 59, 60, 89};
+  std::string select;
+  for (const int index : compared) select += (select.empty() ? "" : "+") + ("eq(n\\," + std::to_string(index) + ")");
+  const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
+      {"-i", Movie("camera1.mp4"), "-i", Movie("camera2.mp4"), "-filter_complex",
+       "[0:v]format=bgra,format=gbrp[a];[1:v]format=bgra,format=gbrp[b];"
+       "[a][b]xfade=transition=fade:duration=1:offset=1,select='" + select + "'[v]",
+       "-map", "[v]", "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
+  const std::size_t frameBytes = std::size_t(kW) * kH * 4;
+  ASSERT_EQ(reference.size(), compared.size() * frameBytes);
+
+  CompositionFrameSource_t source(composition, video, TimeRange_t::Make(gcTimeZero, T(3)));
+  ASSERT_EQ(source.frameCount(), 90u);
+  cg::Image_t frame;
+  Time_t time;
+  std::size_t index = 0, next = 0;
+  double worst = 99;
+  while (source.Next(frame, time)) {
+    if (next < compared.size() && int(index) == compared[next]) {
+      const double psnr = Psnr(frame, reference.substr(next * frameBytes, frameBytes));
+      worst = std::min(worst, psnr);
+      EXPECT_GE(psnr, 35) << "frame " << index;
+      ++next;
+    }
+    ++index;
+  }
+  EXPECT_EQ(index, 90u);
+  EXPECT_EQ(next, compared.size());
+  std::printf("1080p cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
+}
+
 TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {
   const CrossFade_t project;
   const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
