@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -168,6 +170,18 @@ class Decoders_t {
   const Plan_t& mPlan;
   std::list<std::pair<std::size_t, std::unique_ptr<ffmpeg::VideoDecoder_t>>> mOpen;
 };
+
+// The processors this process may run on (as FFmpeg counts them for its decoding threads),
+// so a process pinned to a few cores starts no more workers than those cores.
+unsigned UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // A frame of another size is replaced; one of the right size, even over the caller's own
 // memory, is drawn into.
@@ -358,7 +372,7 @@ CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& c
   if (impl.count == 0) {
     av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render holds no frame");
   }
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = av_composition_renderer::UsableCores();
   const int workerCount = workers > 0 ? workers : static_cast<int>(std::max(1u, cores / 2));
   impl.depth = static_cast<std::size_t>(depth > 0 ? depth : 2 * workerCount);
   impl.decoder = std::thread([&impl] { impl.Decode(); });
