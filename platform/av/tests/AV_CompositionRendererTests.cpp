@@ -4,6 +4,7 @@
 // image generator over a composition; and compositions that cannot be rendered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "AV_MutableComposition.h"
 #include "AV_TestMovies.h"
 #include "AV_VideoComposition.h"
+#include "AV_YuvToRgb.h"
 #include "CG_Image.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -179,6 +181,73 @@ TEST(AvCompositionRenderer, CameraClipsCrossFadeAgreesWithFfmpegsXfadeAt1080p) {
   EXPECT_EQ(index, 90u);
   EXPECT_EQ(next, compared.size());
   std::printf("1080p cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
+}
+
+// Pictures shown whole at their own size are converted to RGB by the colour matrix they are
+// tagged with: within one step of the exact conversion (the matrix's own weights in floating
+// point, from the YUV samples ffmpeg decodes) and close to ffmpeg's own conversion, whose
+// fast path is off by up to three steps. Widths that do not fill whole 16-pixel steps too.
+TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
+  struct Case_t {
+    const char* name;
+    int width, height;
+    const char* matrix;
+    double kr, kb;  // the luma weights of red and blue
+  };
+  const Case_t cases[] = {
+      {"untagged (BT.601)", 320, 240, "", 0.299, 0.114},
+      {"BT.709", 320, 240, "bt709", 0.2126, 0.0722},
+      {"BT.2020", 320, 240, "bt2020nc", 0.2627, 0.0593},
+      {"width 16n + 10, odd rows of chroma", 330, 246, "bt709", 0.2126, 0.0722},
+  };
+  const tlx::test::TempFolder_t folder("av_convert_");
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    av_movie_fixtures::MovieSpec_t spec;
+    spec.width = c.width, spec.height = c.height, spec.colorMatrix = c.matrix, spec.crf = 18;
+    const std::string path = (folder.Path() / (std::to_string(c.width) + c.matrix + ".mp4")).string();
+    ASSERT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
+    const Asset_t clip(path);
+    MutableComposition_t composition;
+    MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::video);
+    track->insertTimeRange(R(0, 1), clip, First(clip, MediaType_t::video), gcTimeZero);
+    VideoComposition_t video;
+    video.renderSize = cg::Size_t{double(c.width), double(c.height)};
+    video.instructions = {{R(0, 1), {VideoCompositionLayerInstruction_t(track->trackID())}}};
+    CompositionRenderer_t renderer(composition, video);
+    cg::Image_t frame;
+    renderer.RenderFrame(T(10, 30), frame);
+    auto frame10 = [&](const char* format, const char* filter) {
+      return tlx::test::SpawnOutput(Ffmpeg({"-i", path, "-vf", std::string("select=eq(n\\,10)") + filter, "-frames:v",
+                                            "1", "-f", "rawvideo", "-pix_fmt", format, "-"}));
+    };
+    const std::string yuv = frame10("yuv420p", "");
+    const std::string bgra = frame10("bgra", ",format=bgra");
+    const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
+    ASSERT_EQ(yuv.size(), std::size_t(c.width) * c.height + 2 * std::size_t(cw) * ch);
+    const auto* luma = reinterpret_cast<const unsigned char*>(yuv.data());
+    const unsigned char* cb = luma + std::size_t(c.width) * c.height;
+    const unsigned char* cr = cb + std::size_t(cw) * ch;
+    double largest = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const double l = (luma[y * c.width + x] - 16) * 255.0 / 219;
+        const double u = (cb[(y / 2) * cw + x / 2] - 128) * 255.0 / 224;
+        const double v = (cr[(y / 2) * cw + x / 2] - 128) * 255.0 / 224;
+        const double red = l + 2 * (1 - c.kr) * v, blue = l + 2 * (1 - c.kb) * u;
+        const double green = (l - c.kr * red - c.kb * blue) / (1 - c.kr - c.kb);
+        const uint32_t p = frame.Row(y)[x];
+        const double exact[3] = {blue, green, red};
+        for (int channel = 0; channel < 3; ++channel) {
+          const double want = std::clamp(exact[channel], 0.0, 255.0);
+          largest = std::max(largest, std::fabs(double((p >> (8 * channel)) & 255) - want));
+        }
+      }
+    }
+    // swscale, which converts where the processor lacks the vector conversion, is off by up to three.
+    EXPECT_LE(largest, ffmpeg::FastYuv420ToRgb32Available() ? 1.0 : 3.0);
+    EXPECT_GE(Psnr(frame, bgra), 45);
+  }
 }
 
 TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {

@@ -31,6 +31,7 @@ struct MovieSpec_t {
   std::string cameraCodec;
   std::string cameraPreset = "medium";
   int maxBFrames = 3;
+  std::string colorMatrix;  // the matrix the stream is tagged with ("bt709"); empty: none
 };
 
 // Writes the movie (an MP4 file, or M4A for sound only); false when ffmpeg failed.
@@ -57,6 +58,7 @@ inline bool MakeMovie(const MovieSpec_t& spec, const std::string& path) {
     // x265 prints its settings unless told otherwise; players expect the hvc1 tag in MP4.
     if (spec.cameraCodec == "libx265") command.insert(command.end(), {"-x265-params", "log-level=error", "-tag:v", "hvc1"});
   }
+  if (spec.video && !spec.colorMatrix.empty()) command.insert(command.end(), {"-colorspace", spec.colorMatrix});
   if (spec.audio) command.insert(command.end(), {"-c:a", "aac", "-b:a", "48k"});
   std::vector<std::string> metadata;
   if (!spec.creationTime.empty()) metadata.insert(metadata.end(), {"-metadata", "creation_time=" + spec.creationTime});
