@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "AV_Time.h"
@@ -66,6 +67,10 @@ class CompositionFrameSource_t {
 
   // The number of frames the range gives.
   std::size_t frameCount() const;
+  // The packets of the sources' pictures sent to decoders so far (decoding runs a few
+  // frames ahead of the reader): a composition played through sends each packet of the
+  // parts it shows once.
+  int64_t packetsDecoded() const;
   // The next frame in time order into `frame` and its time into `time`; false after the
   // last one or after Cancel. A frame passed in of the render size is reused for a later
   // frame. Rethrows the first error of the rendering threads.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,54 @@ TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
     EXPECT_LE(largest, ffmpeg::FastYuv420ToRgb32Available() ? 1.0 : 3.0);
     EXPECT_GE(Psnr(frame, bgra), 45);
   }
+}
+
+// A clip with B-frames played through sends each of its packets to a decoder once; two
+// clips of that movie cross-faded on two tracks are each decoded in order, not by seeking
+// between the two times on every frame of the fade.
+TEST(AvCompositionRenderer, PlayingThroughDecodesEachPacketOnce) {
+  const std::string path = Movie("camera-small.mp4");
+  const int64_t packets = std::strtoll(
+      tlx::test::SpawnOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                              "stream=nb_read_packets", "-of", "csv=p=0", path})
+          .c_str(),
+      nullptr, 10);
+  ASSERT_EQ(packets, 90);
+  const Asset_t clip(path);
+  auto playThrough = [](const MutableComposition_t& composition, const VideoComposition_t& video) {
+    CompositionFrameSource_t source(composition, video, TimeRange_t::Make(gcTimeZero, composition.duration()));
+    cg::Image_t frame;
+    Time_t time;
+    std::size_t frames = 0;
+    while (source.Next(frame, time)) ++frames;
+    EXPECT_EQ(frames, source.frameCount());
+    return source.packetsDecoded();
+  };
+  VideoComposition_t video;
+  video.renderSize = cg::Size_t{kWidth, kHeight};
+  video.frameDuration = T(1, 30);
+
+  MutableComposition_t alone;
+  MutableCompositionTrack_t* track = alone.addMutableTrackWithMediaType(MediaType_t::video);
+  track->insertTimeRange(R(0, 3), clip, First(clip, MediaType_t::video), gcTimeZero);
+  video.instructions = {{R(0, 3), {VideoCompositionLayerInstruction_t(track->trackID())}}};
+  EXPECT_EQ(playThrough(alone, video), packets);
+
+  // The first two seconds twice, the second copy starting at 1 s under the first as it fades:
+  // over the fade the two show pictures a second (a key frame) apart.
+  MutableComposition_t twice;
+  MutableCompositionTrack_t* tracks[2] = {twice.addMutableTrackWithMediaType(MediaType_t::video),
+                                          twice.addMutableTrackWithMediaType(MediaType_t::video)};
+  for (int i = 0; i < 2; ++i) tracks[i]->insertTimeRange(R(0, 2), clip, First(clip, MediaType_t::video), T(i));
+  VideoCompositionLayerInstruction_t fading(tracks[0]->trackID());
+  fading.setOpacityRamp(1, 0, R(1, 1));
+  video.instructions = {{R(0, 1), {VideoCompositionLayerInstruction_t(tracks[0]->trackID())}},
+                        {R(1, 1), {fading, VideoCompositionLayerInstruction_t(tracks[1]->trackID())}},
+                        {R(2, 1), {VideoCompositionLayerInstruction_t(tracks[1]->trackID())}}};
+  // Each copy's 60 pictures, and what its decoder reads ahead.
+  const int64_t sent = playThrough(twice, video);
+  EXPECT_GE(sent, 120);
+  EXPECT_LE(sent, 2 * packets);
 }
 
 TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {

@@ -67,6 +67,9 @@ inline const std::map<std::string, MovieSpec_t>& Specs() {
     s["camera1.mp4"] = m;
     m.videoFilter = "vflip";
     s["camera2.mp4"] = m;
+    m = {};
+    m.seconds = "3", m.keyInterval = 30, m.cameraCodec = "libx264", m.cameraPreset = "medium", m.maxBFrames = 3;
+    s["camera-small.mp4"] = m;
     return s;
   }();
   return specs;
