@@ -6,8 +6,8 @@
 //
 // Then a camera-like clip alone: 20 s of 1080p30 H.264 at x264's default settings (CABAC,
 // up to three B-frames stored ahead of the pictures shown before them, a key frame every
-// 250 frames), rendered frame by frame, against ffmpeg decoding it, at one core (the
-// process pinned to one processor; ffmpeg with -threads 1) and at every core. Beside the
+// 250 frames), rendered frame by frame, against ffmpeg decoding it, at one core (pinned to
+// one processor; ffmpeg with -threads 1), at two, four and every core. Beside the
 // wall times, the CPU seconds of each (ours: the process's; ffmpeg's: the child's).
 #include <benchmark/benchmark.h>
 
@@ -67,21 +67,22 @@ const std::string& CameraClip() {
   return clip;
 }
 
-// Pins the calling thread (and the threads and processes it starts) to its first allowed
-// processor while it lives, when asked for one core; 0 leaves every core.
+// Pins the calling thread (and the threads and processes it starts) to its first `cores`
+// allowed processors while it lives; 0 leaves every core.
 class Cores_t {
  public:
   explicit Cores_t(int64_t cores) {
-    if (cores != 1 || sched_getaffinity(0, sizeof(mSaved), &mSaved) != 0) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (cores <= 0 || sched_getaffinity(0, sizeof(mSaved), &mSaved) != 0) return;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    int64_t taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
       if (CPU_ISSET(cpu, &mSaved)) {
-        CPU_SET(cpu, &one);
-        break;
+        CPU_SET(cpu, &some);
+        ++taken;
       }
     }
-    mPinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+    mPinned = sched_setaffinity(0, sizeof(some), &some) == 0;
   }
   ~Cores_t() {
     if (mPinned) sched_setaffinity(0, sizeof(mSaved), &mSaved);
@@ -191,14 +192,19 @@ void BM_RenderCameraClip1080p(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
   state.counters["cpu_s"] = (CpuSeconds(RUSAGE_SELF) - cpuBefore) / double(state.iterations());
 }
-BENCHMARK(BM_RenderCameraClip1080p)->ArgName("cores")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RenderCameraClip1080p)->ArgName("cores")->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// ffmpeg decoding the clip (first argument: on that many cores, one with -threads 1; 0:
+// every core) and, with a second argument of 1, converting each picture to BGRA as the
+// render does.
 void BM_FfmpegDecodeCameraClip1080p(benchmark::State& state) {
   const std::string& clip = CameraClip();
   const Cores_t cores(state.range(0));
   std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin"};
   if (state.range(0) == 1) command.insert(command.end(), {"-threads", "1"});
-  command.insert(command.end(), {"-i", clip, "-f", "null", "-"});
+  command.insert(command.end(), {"-i", clip});
+  if (state.range(1) == 1) command.insert(command.end(), {"-pix_fmt", "bgra"});
+  command.insert(command.end(), {"-f", "null", "-"});
   const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
   for (auto _ : state) {
     if (tlx::test::Spawn(command) != 0) state.SkipWithError("ffmpeg failed");
@@ -206,6 +212,6 @@ void BM_FfmpegDecodeCameraClip1080p(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cpu_s"] = (CpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / double(state.iterations());
 }
-BENCHMARK(BM_FfmpegDecodeCameraClip1080p)->ArgName("cores")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegDecodeCameraClip1080p)->ArgNames({"cores", "bgra"})->Args({1, 0})->Args({2, 0})->Args({4, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace av_composition_render_bench
