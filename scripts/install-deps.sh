@@ -4,6 +4,23 @@
 # Usage: install-deps.sh [PACKAGE...]   (named packages instead of the build's own list)
 set -euo pipefail
 
+usage() {
+  cat <<'EOF2'
+usage: scripts/install-deps.sh [PACKAGE...]
+
+Installs the Debian packages the build and the tests need (or the named packages instead),
+with apt-get, as root or through sudo. Packages already installed are left as they are.
+When another apt or dpkg is running (a desktop that updates itself), waits for it up to
+10 minutes.
+EOF2
+}
+for arg in "$@"; do
+  case $arg in
+    -h|--help) usage; exit 0 ;;
+    -*) echo "install-deps: unknown option $arg (see --help)" >&2; exit 2 ;;
+  esac
+done
+
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld util-linux
@@ -51,5 +68,20 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt or dpkg (a desktop's automatic updates, say) holds the package locks for a while:
+# apt waits for them, up to ten minutes, instead of giving up at once. Say so while it waits.
+lock_timeout=600
+lock_wait=(-o "DPkg::Lock::Timeout=$lock_timeout")
+holder() {
+  if command -v fuser >/dev/null; then
+    fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
+      /var/cache/apt/archives/lock >/dev/null 2>&1
+  else
+    pgrep -x 'apt|apt-get|aptitude|dpkg|unattended-upgr' >/dev/null 2>&1
+  fi
+}
+if holder; then
+  echo "install-deps: another apt or dpkg is running; waiting for it to finish (at most $((lock_timeout / 60)) minutes)"
+fi
+$SUDO apt-get "${lock_wait[@]}" update -q
+$SUDO apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
