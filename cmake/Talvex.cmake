@@ -237,6 +237,18 @@ function(tlx_tests NAME)
   endif()
 endfunction()
 
+# tlx_bundle_beside(TARGET...)
+# Programs that people run by hand from the build tree find their bundle where an installed
+# program has it, in the folder "resources" beside the executable (FND_Bundle.h): here a link
+# to the source tree's resources/, made when the build is configured. (Tests name their bundle
+# in TLX_BUNDLE_PATH instead, which wins over the link.)
+function(tlx_bundle_beside)
+  foreach(target IN LISTS ARGN)
+    get_target_property(folder ${target} BINARY_DIR)
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/resources" "${folder}/resources" SYMBOLIC)
+  endforeach()
+endfunction()
+
 # tlx_tsan_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...])
 # The library's threading tests as a program of their own, built and registered only in a
 # ThreadSanitizer build (scripts/tsan-tests.sh). Death tests fork, which ThreadSanitizer

@@ -1,5 +1,7 @@
 // make-seeds OUTPUT [TARGET...]: writes the generated seeds of every named target (all
 // when none is named) to OUTPUT/<target>/<name>, replacing what a previous run wrote.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -7,8 +9,10 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "FUZZ_Seeds.h"
+#include "TLX_ProgramArguments.h"
 
 namespace make_seeds {
 
@@ -58,10 +62,13 @@ constexpr Maker_t kMakers[] = {
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
 };
 
-bool Wanted(char const* target, int argc, char** argv) {
-  if (argc <= 2) return true;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], target) == 0) return true;
+bool Wanted(char const* target, const std::vector<std::string>& named) {
+  return named.empty() || std::find(named.begin(), named.end(), target) != named.end();
+}
+
+bool Known(const std::string& target) {
+  for (Maker_t const& maker : kMakers) {
+    if (target == maker.target) return true;
   }
   return false;
 }
@@ -69,14 +76,24 @@ bool Wanted(char const* target, int argc, char** argv) {
 }  // namespace make_seeds
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: make-seeds OUTPUT [TARGET...]\n");
-    return 2;
+  std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "make-seeds",
+      "usage: make-seeds OUTPUT [TARGET...]\n"
+      "Writes the generated seeds of each named fuzz target (of every target when none is named)\n"
+      "into OUTPUT/<target>/, replacing what a previous run wrote there. The targets are those of\n"
+      "fuzz/targets/ (gdb_track, xml_reader, ...).\n",
+      1, SIZE_MAX);
+  const std::filesystem::path output(operands[0]);
+  const std::vector<std::string> named(operands.begin() + 1, operands.end());
+  for (const std::string& target : named) {
+    if (!make_seeds::Known(target)) {
+      std::fprintf(stderr, "make-seeds: no seeds for a target named %s\n", target.c_str());
+      return 2;
+    }
   }
-  const std::filesystem::path output(argv[1]);
   int written = 0;
   for (make_seeds::Maker_t const& maker : make_seeds::kMakers) {
-    if (!make_seeds::Wanted(maker.target, argc, argv)) continue;
+    if (!make_seeds::Wanted(maker.target, named)) continue;
     const std::filesystem::path folder = output / maker.target;
     try {
       const tlx::fuzz::Seeds_t seeds = maker.make();
@@ -95,7 +112,7 @@ int main(int argc, char** argv) {
     }
   }
   if (written == 0) {
-    std::fprintf(stderr, "make-seeds: no seeds written (unknown target?)\n");
+    std::fprintf(stderr, "make-seeds: no seeds written\n");
     return 1;
   }
   return 0;
