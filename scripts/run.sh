@@ -66,8 +66,8 @@ list_programs() {
 app="$build/apps/Clipwright/Clipwright"
 echo "run.sh: installs the Debian packages the build needs that are missing (on a fresh Debian 12"
 echo "        about 110 MB to download and 800 MB on disk: compilers, Qt 6, FFmpeg, ...), then builds"
-echo "        the programs that can be run today in $build with $jobs jobs (-j to change;"
-echo "        about 300 compile steps, some 10 minutes on 8 free cores the first time)."
+echo "        the programs that can be run today in $build with $jobs jobs (-j to change). The first"
+echo "        build has about 380 steps: some 10 minutes of processor time, 800 MB on disk."
 echo
 
 bash scripts/install-deps.sh
