@@ -2,7 +2,8 @@
 """Checks the command line of every script and tool of the tree and of the programs a person
 runs by hand: each answers --help with its usage, refuses an unknown option with a message,
 and in both cases ends at once without writing anything into the folder it runs in. The
-screenshot programs, run without an X server, say so instead of aborting. The dependency
+screenshot programs, run without an X server, say so instead of aborting; the seed maker run
+by hand finds the source tree without the test environment. The dependency
 installer waits for apt's lock rather than giving up.
 
 Usage: scripts/command-line-test.py [NAME=PROGRAM...]
@@ -105,6 +106,10 @@ def check_programs(programs):
             result, left = run([path, "out", "no_such_target"])
             check(name, result.returncode == 2 and not left, f"an unknown target is not refused before writing {left}",
                   result)
+            # Run by hand from the build tree: it finds the source tree's test data itself.
+            env = {k: v for k, v in os.environ.items() if k not in ("TLX_SOURCE_DIR", "TLX_BUNDLE_PATH")}
+            result, left = run([path, "out", "hud_component_json"], env)
+            check(name, result.returncode == 0 and left == ["out"], "does not find the source tree by itself", result)
         if name in SCREENSHOT:
             env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
             result, left = run([path] + OPERANDS[name], env)

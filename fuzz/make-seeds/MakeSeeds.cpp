@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -66,6 +67,21 @@ bool Wanted(char const* target, const std::vector<std::string>& named) {
   return named.empty() || std::find(named.begin(), named.end(), target) != named.end();
 }
 
+// Run by hand from the build tree, without the test environment: the source tree (whose test
+// data some makers read) is the one the bundle link beside the program points into.
+void FindSourceTree() {
+  const char* set = std::getenv("TLX_SOURCE_DIR");
+  if (set && *set) return;
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const std::filesystem::path link = exe.parent_path() / "resources";
+  if (!std::filesystem::is_symlink(link, error)) return;
+  const std::filesystem::path resources = std::filesystem::canonical(link, error);
+  if (error) return;
+  ::setenv("TLX_SOURCE_DIR", resources.parent_path().c_str(), 1);
+}
+
 bool Known(const std::string& target) {
   for (Maker_t const& maker : kMakers) {
     if (target == maker.target) return true;
@@ -91,6 +107,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  make_seeds::FindSourceTree();
   int written = 0;
   for (make_seeds::Maker_t const& maker : make_seeds::kMakers) {
     if (!make_seeds::Wanted(maker.target, named)) continue;
