@@ -119,15 +119,20 @@ def check_programs(programs):
 
 
 def check_install_waits_for_the_lock():
-    """install-deps.sh with stand-ins for apt-get, dpkg-query, fuser and sudo: a package is
-    missing and another apt holds the lock."""
+    """install-deps.sh with stand-ins for apt-get, dpkg-query, pgrep, fuser and sudo: a package
+    is missing and another apt holds the locks (the package lists' one at the first update)."""
     name = "scripts/install-deps.sh"
     with tempfile.TemporaryDirectory() as bin_folder:
         log = os.path.join(bin_folder, "apt-get.log")
         stand_ins = {
-            "apt-get": f'#!/bin/sh\necho "$@" >> "{log}"\n',
+            # The first update finds the package lists locked, as apt says it.
+            "apt-get": f'#!/bin/sh\necho "$@" >> "{log}"\n'
+                       f'if [ "$3" = update ] && [ $(grep -c update "{log}") -eq 1 ]; then\n'
+                       '  echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 (apt-get)" >&2\n'
+                       '  exit 100\nfi\n',
             "dpkg-query": "#!/bin/sh\nexit 1\n",
             "fuser": "#!/bin/sh\nexit 0\n",
+            "pgrep": "#!/bin/sh\nexit 0\n",
             "sudo": '#!/bin/sh\nexec "$@"\n',
         }
         for tool, text in stand_ins.items():
@@ -139,9 +144,9 @@ def check_install_waits_for_the_lock():
         result, _ = run(["bash", os.path.join(TOP, "scripts", "install-deps.sh"), "some-package"], env)
         calls = open(log).read().splitlines() if os.path.exists(log) else []
     check(name, result.returncode == 0, "fails with stand-ins that succeed", result)
-    check(name, "waiting" in result.stdout, "does not say that it waits for another apt", result)
-    check(name, len(calls) == 2 and all("-o DPkg::Lock::Timeout=600" in call for call in calls),
-          f"does not give apt-get a lock timeout: {calls}", result)
+    check(name, result.stdout.count("waiting") == 2, "does not say that it waits for another apt, twice", result)
+    check(name, len(calls) == 3 and all("-o DPkg::Lock::Timeout=600" in call for call in calls),
+          f"does not give apt-get a lock timeout, or does not try the update again: {calls}", result)
     check(name, any(call.endswith("some-package") and " install " in f" {call} " for call in calls),
           f"does not install the package: {calls}", result)
 

@@ -69,19 +69,39 @@ fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Another apt or dpkg (a desktop's automatic updates, say) holds the package locks for a while:
-# apt waits for them, up to ten minutes, instead of giving up at once. Say so while it waits.
+# wait for them, up to ten minutes, instead of giving up at once, and say so. apt itself waits
+# for dpkg's lock (DPkg::Lock::Timeout); the package lists' lock, which `apt-get update` takes,
+# has no such setting, so the update is tried again while another apt holds that one.
 lock_timeout=600
 lock_wait=(-o "DPkg::Lock::Timeout=$lock_timeout")
+# A lock's holder: a package tool by its name, or (root only sees other users' open files)
+# whatever process has a lock file open.
 holder() {
-  if command -v fuser >/dev/null; then
+  pgrep -x 'apt|apt-get|aptitude|dpkg|unattended-upgr' >/dev/null 2>&1 && return 0
+  [ -z "$SUDO" ] && command -v fuser >/dev/null &&
     fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
       /var/cache/apt/archives/lock >/dev/null 2>&1
-  else
-    pgrep -x 'apt|apt-get|aptitude|dpkg|unattended-upgr' >/dev/null 2>&1
-  fi
 }
 if holder; then
   echo "install-deps: another apt or dpkg is running; waiting for it to finish (at most $((lock_timeout / 60)) minutes)"
 fi
-$SUDO apt-get "${lock_wait[@]}" update -q
+update_lists() {
+  local waited=0 output
+  while :; do
+    if output=$($SUDO env LC_ALL=C apt-get "${lock_wait[@]}" update -q 2>&1); then
+      echo "$output"
+      return 0
+    fi
+    if ! grep -q "Could not get lock" <<<"$output" || [ $waited -ge $lock_timeout ]; then
+      echo "$output" >&2
+      return 1
+    fi
+    if [ $waited -eq 0 ]; then
+      echo "install-deps: another apt is updating the package lists; waiting for it (at most $((lock_timeout / 60)) minutes)"
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+update_lists
 $SUDO apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
