@@ -269,12 +269,20 @@ void Track_t::Touched() {
 }
 
 void Track_t::TouchedSegments(TrackSegment_t const* first, TrackSegment_t const* second) {
-  mTimeIndex.reset();
+  ChangedInPlace(first, second);
   InvalidateTrackLines();
   mSegmentsModified = true;
+}
+
+void Track_t::ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* second) const {
   if (mFold) {
     mFold->Touch(first);
     if (second != nullptr) mFold->Touch(second);
+  }
+  // A storage segment the index does not hold (one just appended) makes a new index.
+  if (mTimeIndex &&
+      (!mTimeIndex->SegmentChanged(first) || (second != nullptr && !mTimeIndex->SegmentChanged(second)))) {
+    mTimeIndex.reset();
   }
 }
 
@@ -382,8 +390,7 @@ Track_t::iterator Track_t::erase(iterator first, iterator last, bool recalc) {
   SettleAscentBefore(recalc ? distance(first, last) : SIZE_MAX);
   mDeviceStats.MakeUnknown();
   iterator result = ErasePointsOnly(first, last);
-  // ErasePointsOnly told the fold what changed.
-  mTimeIndex.reset();
+  // ErasePointsOnly told the fold and the time index what changed.
   InvalidateTrackLines();
   mSegmentsModified = true;
   if (recalc) RecalcSummary();
@@ -429,7 +436,6 @@ Track_t::iterator Track_t::ErasePoints(iterator first, iterator last) {
 
 Track_t::iterator Track_t::ErasePointsOnly(iterator first, iterator last) {
   if (first.IsEnd() || first == last) return last;
-  mTimeIndex.reset();
   const bool wasBegin = first == begin();
   iterator before;
   if (!wasBegin) before = first - 1;
@@ -443,7 +449,7 @@ Track_t::iterator Track_t::ErasePointsOnly(iterator first, iterator last) {
       last.mPoint->NewSegment = true;
       F->RecalcStats();
     }
-    if (mFold) mFold->Touch(&*F);
+    ChangedInPlace(&*F, nullptr);
   } else {
     SegIt L = last.IsEnd() ? mSegments.end() : last.mSegment;
     const std::size_t segments = mSegments.size();
@@ -453,13 +459,10 @@ Track_t::iterator Track_t::ErasePointsOnly(iterator first, iterator last) {
     TrackSegment_t const* const f = &*F;
     TrackSegment_t const* const l = L != mSegments.end() ? &*L : nullptr;
     Rejoin(F, L, last.IsEnd() ? PointIt() : last.mPoint);
-    if (mFold) {
-      if (mSegments.size() != segments) {
-        mFold->Invalidate();
-      } else {
-        mFold->Touch(f);
-        if (l != nullptr) mFold->Touch(l);
-      }
+    if (mSegments.size() != segments) {
+      DropIndexes();
+    } else {
+      ChangedInPlace(f, l);
     }
   }
   return wasBegin ? begin() : before + 1;

@@ -368,6 +368,9 @@ class Track_t {
   // Touched for an edit that changed the points of one or two storage segments in place
   // and left every storage segment where it was (the fold refolds their groups alone).
   void TouchedSegments(TrackSegment_t const* first, TrackSegment_t const* second = nullptr);
+  // The fold and the time index follow a change of the points of one or two storage
+  // segments in place.
+  void ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* second) const;
   // Forgets the time index and has the fold look at every storage segment again; every
   // change of the storage segments calls it (or TouchedSegments).
   void DropIndexes() const;

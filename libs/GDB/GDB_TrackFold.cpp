@@ -1,5 +1,7 @@
 #include "GDB_TrackFold.h"
 
+#include <algorithm>
+
 namespace gdb {
 
 void TrackFold_t::MarkDirty(std::size_t group) {
@@ -51,37 +53,47 @@ void TrackFold_t::Rebuild(std::size_t index, TrackSegment_t const* const* segmen
   if (index >= mGroups.size()) mGroups.resize(index + 1);
   Group_t& group = mGroups[index];
   group.Entries.clear();
-  group.Stats = TrackSegment_t::Stats_t();
-  group.PerformanceSegments = 0;
-  group.Kinds = 0;
-  group.Deviation = 0;
+  Part_t& part = group.Part;
+  part = Part_t();
   for (std::size_t i = 0; i < count; ++i) {
     TrackSegment_t const& segment = *segments[i];
     group.Entries.push_back(Entry_t{&segment, segment.Version(), segment.size()});
-    group.Stats.add_back(segment.stats());
+    part.Stats.add_back(segment.stats());
     // The first storage segment of the track counts whatever its first point; a later one
     // when it is led by an overlap copy (a first point with NewSegment clear).
     const bool trackFirst = first && i == 0;
     const bool overlapLed = !trackFirst && !segment.empty() && !segment.begin()->NewSegment;
-    if (trackFirst || overlapLed) ++group.PerformanceSegments;
-    group.Kinds |= segment.ValueKinds(!overlapLed);
+    if (trackFirst || overlapLed) ++part.PerformanceSegments;
+    part.Kinds |= segment.ValueKinds(!overlapLed);
     const std::size_t size = segment.size();
-    group.Deviation += size > 100 ? size - 100 : 100 - size;
+    part.Deviation += size > 100 ? size - 100 : 100 - size;
   }
 }
 
-void TrackFold_t::Total(std::size_t groups) {
+void TrackFold_t::Part_t::Add(Part_t const& other) {
+  Stats.add_back(other.Stats);
+  PerformanceSegments += other.PerformanceSegments;
+  Kinds |= other.Kinds;
+  Deviation += other.Deviation;
+}
+
+void TrackFold_t::Total(std::size_t groups, bool allBlocks) {
   mGroups.resize(groups);
-  mStats = TrackSegment_t::Stats_t();
-  mPerformanceSegments = 0;
-  mKinds = 0;
-  mDeviation = 0;
-  for (Group_t const& group : mGroups) {
-    mStats.add_back(group.Stats);
-    mPerformanceSegments += group.PerformanceSegments;
-    mKinds |= group.Kinds;
-    mDeviation += group.Deviation;
+  const std::size_t blocks = (groups + gcFoldBlockSize - 1) / gcFoldBlockSize;
+  // The blocks to fold again: every one, or those of the dirty groups and any new one.
+  std::vector<bool> refold(blocks, allBlocks || blocks != mBlocks.size());
+  for (std::size_t group : mDirty) {
+    if (group / gcFoldBlockSize < blocks) refold[group / gcFoldBlockSize] = true;
   }
+  mBlocks.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (!refold[b]) continue;
+    mBlocks[b] = Part_t();
+    const std::size_t end = std::min(groups, (b + 1) * gcFoldBlockSize);
+    for (std::size_t g = b * gcFoldBlockSize; g < end; ++g) mBlocks[b].Add(mGroups[g].Part);
+  }
+  mTotal = Part_t();
+  for (Part_t const& block : mBlocks) mTotal.Add(block);
 }
 
 }  // namespace gdb

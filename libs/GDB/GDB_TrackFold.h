@@ -3,13 +3,17 @@
 //
 // The storage segments are taken in groups of gcFoldGroupSize consecutive ones by their
 // place in the track (the first group holds the first gcFoldGroupSize storage segments,
-// and so on). Each group keeps the statistics of its storage segments added one by one
-// with add_back, together with the identity and version of each storage segment it was
-// made from (TrackSegment_t::Version); the whole-track statistics are the groups'
-// statistics added one by one with add_back. The grouping depends only on the sequence of
-// storage segments, so the fold kept across edits is always the same doubles as the fold
-// made from scratch for the same storage segments. A track of at most gcFoldGroupSize
-// storage segments has one group, whose statistics are exactly the plain fold.
+// and so on), and the groups in blocks of gcFoldBlockSize consecutive groups. Each group
+// keeps the statistics of its storage segments added one by one with add_back, together
+// with the identity and version of each storage segment it was made from
+// (TrackSegment_t::Version); each block the statistics of its groups added one by one;
+// the whole-track statistics are the blocks' statistics added one by one. An edit inside
+// one storage segment thus costs one group, one block and the blocks (64 + 16 + one per
+// 1,024 storage segments merges), about the same on a long track as on a short one. The
+// grouping depends only on the sequence of storage segments, so the fold kept across
+// edits is always the same doubles as the fold made from scratch for the same storage
+// segments. A track of at most gcFoldGroupSize storage segments has one group in one
+// block, whose statistics are exactly the plain fold of its storage segments.
 //
 // Two ways keep the groups current. After Invalidate, Refresh walks every storage
 // segment, comparing identities, versions and sizes, and recomputes the groups that
@@ -36,6 +40,7 @@
 namespace gdb {
 
 inline constexpr std::size_t gcFoldGroupSize = 64;
+inline constexpr std::size_t gcFoldBlockSize = 16;
 
 class TrackFold_t {
  public:
@@ -50,13 +55,13 @@ class TrackFold_t {
   template <class Segments>
   void Refresh(Segments const& segments);
 
-  TrackSegment_t::Stats_t const& Stats() const { return mStats; }
+  TrackSegment_t::Stats_t const& Stats() const { return mTotal.Stats; }
   // The storage segments not led by an overlap copy (the first one included); 0 for none.
-  std::size_t PerformanceSegments() const { return mPerformanceSegments; }
+  std::size_t PerformanceSegments() const { return mTotal.PerformanceSegments; }
   // The value kinds (TrackSegment_t::ValueKind_t bits) of the visible points.
-  uint16_t ValueKinds() const { return mKinds; }
+  uint16_t ValueKinds() const { return mTotal.Kinds; }
   // The sum over the storage segments of |size - 100|, and their number.
-  std::size_t SizeDeviation() const { return mDeviation; }
+  std::size_t SizeDeviation() const { return mTotal.Deviation; }
   std::size_t SegmentCount() const { return mCount; }
 
  private:
@@ -65,26 +70,30 @@ class TrackFold_t {
     uint64_t Version = 0;
     std::size_t Size = 0;
   };
-  struct Group_t {
-    std::vector<Entry_t> Entries;
+  // What a run of storage segments adds up to.
+  struct Part_t {
     TrackSegment_t::Stats_t Stats;
     std::size_t PerformanceSegments = 0;
     uint16_t Kinds = 0;
     std::size_t Deviation = 0;
+    void Add(Part_t const& other);
+  };
+  struct Group_t {
+    std::vector<Entry_t> Entries;
+    Part_t Part;
   };
 
   // Whether the group at index holds exactly these storage segments.
   bool Matches(std::size_t index, TrackSegment_t const* const* segments, std::size_t count) const;
   // Recomputes the group at index from its storage segments; first: it starts the track.
   void Rebuild(std::size_t index, TrackSegment_t const* const* segments, std::size_t count, bool first);
-  void Total(std::size_t groups);
+  // Folds the blocks (all of them, or those of the dirty groups) and the whole track.
+  void Total(std::size_t groups, bool allBlocks);
   void MarkDirty(std::size_t group);
 
   std::vector<Group_t> mGroups;
-  TrackSegment_t::Stats_t mStats;
-  std::size_t mPerformanceSegments = 0;
-  uint16_t mKinds = 0;
-  std::size_t mDeviation = 0;
+  std::vector<Part_t> mBlocks;
+  Part_t mTotal;
   std::size_t mCount = 0;
   // The storage segments of the group being looked at.
   std::vector<TrackSegment_t const*> mScratch;
@@ -103,8 +112,8 @@ void TrackFold_t::Refresh(Segments const& segments) {
       for (Entry_t const& entry : mGroups[group].Entries) mScratch.push_back(entry.Segment);
       if (!Matches(group, mScratch.data(), mScratch.size())) Rebuild(group, mScratch.data(), mScratch.size(), group == 0);
     }
+    Total(mGroups.size(), false);
     mDirty.clear();
-    Total(mGroups.size());
     return;
   }
   mWalk = false;
@@ -128,7 +137,7 @@ void TrackFold_t::Refresh(Segments const& segments) {
     ++group;
   }
   mCount = count;
-  Total(group);
+  Total(group, true);
 }
 
 }  // namespace gdb
