@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -133,6 +134,18 @@ void BM_Update1000On100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Update1000On100k)->Unit(benchmark::kMillisecond);
 
+// What one storage segment costs: the statistics of its 100 points recomputed, the part
+// of an edit that no storage layout saves.
+void BM_SegmentRecalcStats(benchmark::State& state) {
+  gdb::TrackSegment_t segment;
+  for (int i = 0; i < 100; ++i) segment.push_back(MakePoint(i));
+  for (auto _ : state) {
+    segment.RecalcStats();
+    benchmark::DoNotOptimize(segment.stats().Distance);
+  }
+}
+BENCHMARK(BM_SegmentRecalcStats)->Unit(benchmark::kMicrosecond);
+
 // ---- Single-point edits at 10,000, 100,000 and 1,000,000 points ----
 // Each iteration is one edit at the next of 256 random places, with the recomputation
 // the edit makes (recalc true), and the summary read (Distance). Finding the iterator by
@@ -254,6 +267,7 @@ void BM_EraseScattered10000(benchmark::State& state) {
     state.PauseTiming();
     gdb::Track_t track = SharedTrack(1000000);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     gdb::Track_t::iterator it = track.begin();
     std::size_t at = 0;  // the original place of the point at it
     for (std::size_t place : places) {
@@ -261,8 +275,12 @@ void BM_EraseScattered10000(benchmark::State& state) {
       it = track.erase(it);
       at = place + 1;
     }
+    const auto erased = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(track.Ascent());
     benchmark::DoNotOptimize(track.PointCount());
+    const auto end = std::chrono::steady_clock::now();
+    state.counters["erases_ms"] = std::chrono::duration<double, std::milli>(erased - start).count();
+    state.counters["ascent_ms"] = std::chrono::duration<double, std::milli>(end - erased).count();
   }
 }
 BENCHMARK(BM_EraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -281,7 +299,7 @@ void BM_VectorEraseScattered10000(benchmark::State& state) {
     benchmark::DoNotOptimize(v.size());
   }
 }
-BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The first Ascent() after an insertion: every batch of 1,000 points after the place
 // holds other points now and is computed again.

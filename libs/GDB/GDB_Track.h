@@ -17,12 +17,12 @@
 // PointCount, StartTime, Ascent and Descent; StatsValid covers the whole-track
 // statistics; MetaDataValid covers the eight has-any flags; the display lines are built
 // on demand and emptied whenever positions change. Beside them the track keeps, for the
-// per-frame searches, a time index (GDB_TrackTimeIndex.h) that every change of the
-// points drops, and the ascent and descent per batch of points (GDB_AscentBatches.h),
-// which recognises unchanged batches by the versions of their storage segments, and the
-// whole-track fold of the storage segments' statistics in groups (GDB_TrackFold.h), which
-// recognises unchanged groups the same way, so that an edit of one point refolds one
-// group. RecalcStats takes the ascent and descent as due and computes them when they are
+// per-frame searches, a time index (GDB_TrackTimeIndex.h) that an edit inside storage
+// segments brings up to date and any other change of the storage segments drops, the
+// ascent and descent per batch of points (GDB_AscentBatches.h), which recognises
+// unchanged batches by the versions of their storage segments, and the whole-track fold
+// of the storage segments' statistics in groups (GDB_TrackFold.h), told by each edit
+// which storage segments it changed, so that an edit of one point refolds one group. RecalcStats takes the ascent and descent as due and computes them when they are
 // first asked for (Ascent, Descent, Write): an insertion or erasure moves the batches
 // after it, and a run of edits pays for that once. Even the const operations refresh
 // these caches and load the points from the side file, so a track is used by one thread
