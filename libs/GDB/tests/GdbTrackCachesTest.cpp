@@ -334,7 +334,9 @@ void ExpectSameLine(gdb::TrackLine_t const& line, gdb::TrackLine_t const& built)
 // statistics, the storage counts, the has-any flags, the ascent and descent, the time
 // index and the display line are those of a full recomputation: a copy (which folds
 // every storage segment afresh and builds its own index), the ascent of the visible
-// points from scratch, the line built from the storage segments.
+// points from scratch, the line built from the storage segments. The edits keep the
+// storage segments near 100 points, so no erase ends in DeFrag (which would move points
+// between storage segments after the summary was taken).
 TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
   std::mt19937 rng(2027);
   auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
