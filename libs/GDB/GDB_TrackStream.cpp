@@ -223,6 +223,7 @@ void Track_t::Write(doc::Output_t& out) const {
       out << line.first << line.second;
     }
   }
+  SettleAscent();
   WriteOptionalField(out, Since(169), mAscent);
   WriteOptionalField(out, Since(169), mDescent);
   WriteField(out, Since(188), mExtensions);
