@@ -182,7 +182,7 @@ ClipPreviewImage::ClipSource_t ClipPreviewImage::sourceForClip(ClipInfo& clip) {
   }
   const std::shared_ptr<ProjectInfoIntf_t> project = clip.project();
   const std::wstring name = clip.previewImageFilename();
-  if (project && !name.empty()) {
+  if (project && ClipInfo::isPreviewImageFilename(name)) {
     const std::wstring root = project->rootPath();
     if (!root.empty()) source.previewPath = app::JoinPath(root, name);
   }
