@@ -8,11 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 
 namespace fnd {
 
@@ -398,19 +397,13 @@ std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t forma
 }
 
 std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = "cannot read " + path;
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes)) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   std::string why;
-  auto value = ParsePropertyList(buffer.str(), &why);
+  auto value = ParsePropertyList(bytes, &why);
   if (!value && error) *error = path + " holds no readable property list: " + why;
   return value;
 }

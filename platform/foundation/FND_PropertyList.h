@@ -89,8 +89,9 @@ std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes, std::strin
 // read from a binary list is written back unchanged. Strings and keys end at a NUL.
 std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t format);
 
-// Reads the file; nothing when it cannot be read or holds no property list (the reason
-// goes to `error` when given).
+// Reads the file; nothing when it cannot be read, is not a regular file (a named pipe is
+// refused without waiting for a writer) or holds no property list (the reason goes to
+// `error` when given).
 std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::string* error = nullptr);
 
 // Replaces the file with the value through WriteFileAtomically (FND_AtomicFile.h), so a
