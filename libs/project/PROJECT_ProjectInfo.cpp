@@ -328,10 +328,12 @@ void ProjectInfo::flushThumbnail() {
 std::shared_ptr<const cg::Image_t> ProjectInfo::thumbnail() {
   if (mThumbnail) return mThumbnail;
   const std::wstring path = thumbURL();
-  if (ppi::IsPlainFile(path)) {
+  std::string bytes;
+  // Read only as a regular file, so a named pipe put there after the check cannot block.
+  if (ppi::IsPlainFile(path) && fnd::ReadRegularFile(ppi::SystemPath(path), bytes)) {
     try {
-      const std::vector<uint8_t> bytes = cg::ReadFileBytes(ppi::SystemPath(path));
-      auto image = std::make_shared<cg::Image_t>(cg::DecodePNG(bytes.data(), bytes.size()));
+      auto image = std::make_shared<cg::Image_t>(
+          cg::DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
       if (image->Height() >= ppi::cThumbnailHeight) mThumbnail = std::move(image);
     } catch (const std::exception&) {
       // A damaged thumbnail is made again.

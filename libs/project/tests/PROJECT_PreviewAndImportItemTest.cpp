@@ -19,6 +19,7 @@
 #include "PROJECT_ProjectInfoIntf.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
+#include "TLX_NamedPipe.h"
 
 namespace project_preview_tests {
 
@@ -208,6 +209,20 @@ TEST_F(PreviewFixture, ClipWithoutAnyPictureStillGetsItsItem) {
   EXPECT_GT(BadgePixels(image).first, 20);
   EXPECT_LE(StripDifferences(image, LengthReference("0:05")), 3);
   EXPECT_FALSE(fs::exists(Narrow(project->root + clip->previewImageFilename())));
+}
+
+// Something other than a regular file under the preview's name (here a named pipe no one
+// writes to) is neither read, which would block, nor replaced: the item is still made.
+TEST_F(PreviewFixture, APreviewThatIsNoFileIsNeitherReadNorReplaced) {
+  auto record = Record("nomovie", {{"GpsFilePath", fnd::PlistValue_t::String("track.gpx")}});
+  const std::string fifo = Narrow(project->root) + project_test::PreviewName(9);
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    auto item = Clip(record, "nomovie", 0, 5, project_test::PreviewName(9))->previewImage();
+    ASSERT_TRUE(item && item->imageRepresentation());
+    EXPECT_LE(StripDifferences(*item->imageRepresentation(), LengthReference("0:05")), 3);
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(PreviewFixture, ItemIsKeptUntilTheClipChangesAndMadeOffTheMainThread) {
