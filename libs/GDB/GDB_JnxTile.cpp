@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "GDB_OldOverlay.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "GDI_CoreGraphicsImage.h"
@@ -52,14 +52,13 @@ bool ReadPlainFile(std::wstring const& path, Bytes_t& bytes) {
   if (error || !fs::is_regular_file(status)) return false;
   const uintmax_t size = fs::file_size(file, error);
   if (error || size > UINT32_MAX) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  Bytes_t read;
-  read.reserve(static_cast<size_t>(size));
-  read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Opened as a regular file only: a named pipe put there since the check is refused
+  // without blocking.
+  std::string read;
+  if (!fnd::ReadRegularFile(base::string::ToUtf8(path), read, UINT32_MAX)) return false;
   // A file that changed size while being read is not taken.
-  if (in.bad() || read.size() != size) return false;
-  bytes = std::move(read);
+  if (read.size() != size) return false;
+  bytes.assign(read.begin(), read.end());
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "BASE_Exception.h"
+#include "BASE_FileManager.h"
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CG_Geometry.h"
@@ -145,6 +146,10 @@ void WaypointImages_t::LoadCustomSymbols() {
     unsigned int nextIndex = gcBuiltInCount;
     for (win::FoundFile_t found(path + L"?*.*"); found.IsValid(); ++found) {
       const std::wstring name = found.Name();
+      // Only regular files (links followed): reading a named pipe or a device as a picture
+      // would block or never end.
+      base::file::platform::ItemInfo_t entry;
+      if (!base::file::platform::Stat(base::string::ToUtf8(path + name), true, entry) || !entry.isRegular) continue;
       unsigned int id = 0;
       if (GetFileId(name, id)) HandleFileTypePriority(Symbol_t(gcFirstCustomSymbol + static_cast<int>(id)), nextIndex, name);
     }

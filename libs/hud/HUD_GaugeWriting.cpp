@@ -17,6 +17,7 @@
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "HUD_EditableWidget.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_ImageComponent.h"
@@ -145,10 +146,9 @@ std::wstring CloneGauge(const std::wstring& gaugeFile, const std::wstring& desti
 bool IsGaugeFolderTalvexManaged(const std::wstring& path) {
   const std::wstring::size_type slash = path.rfind(L'/');
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-  std::ifstream in(base::string::ToUtf8(folder + cGaugeManifestFileName), std::ios::binary);
-  if (!in) return false;
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || content.empty()) return false;
+  std::string content;
+  if (!fnd::ReadRegularFile(base::string::ToUtf8(folder + cGaugeManifestFileName), content) || content.empty())
+    return false;
   std::wstring text;
   if (!base::string::TryFromUtf8(content, text)) return false;
   return !folder.empty() && text == base::file::Path_t(folder).LastPathComponent();

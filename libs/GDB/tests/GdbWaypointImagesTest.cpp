@@ -12,6 +12,7 @@
 
 #include "CG_Image.h"
 #include "GdbWaypointImagesTest.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
 #include "WIN_FileOps.h"
 
@@ -99,6 +100,26 @@ TEST(GdbWaypointImages, ScanAcceptsNumberedFilesByExtensionPriority) {
 
   for (int symbol : {500, 503, 505, 507}) EXPECT_EQ(PixelOf(list, symbol, 3, 3), kBlue) << symbol;
   EXPECT_FALSE(list.ImageItem(Symbol_t(512)));
+}
+
+// Only regular files (or links to them) are symbols: a named pipe no one writes to or a
+// folder with a symbol's name is skipped at once, and the rest of the folder still loads.
+TEST(GdbWaypointImages, ScanSkipsNamedPipesAndFolders) {
+  tlx::test::TempFolder_t folder;
+  folder.MakeFile("symbols/3.png", SymbolPng(8, 8, kBlue));
+  std::filesystem::create_directories(folder.Path() / "symbols" / "6.png");
+  std::filesystem::create_symlink("3.png", folder.Path() / "symbols" / "9.png");
+  const std::string fifo = (folder.Path() / "symbols" / "4.png").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    WaypointImages_t list(Folder(folder));
+    EXPECT_EQ(list.Count(), 268u);
+    EXPECT_TRUE(list.CustomSymbolExists(Symbol_t(503)));
+    EXPECT_TRUE(list.CustomSymbolExists(Symbol_t(509)));
+    EXPECT_FALSE(list.CustomSymbolExists(Symbol_t(504)));
+    EXPECT_FALSE(list.CustomSymbolExists(Symbol_t(506)));
+    EXPECT_EQ(PixelOf(list, 509, 3, 3), kBlue);
+  });
 }
 
 TEST(GdbWaypointImages, CustomImagesAreColourKeyedAndNarrowedToSixteenPixels) {

@@ -1,7 +1,7 @@
 #include "impl/GPXEX_DocumentFactory.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "GLO_XmlTransformer.h"
 #include "GPX11/GPXv11.hxx"
 #include "THR_Cancel.h"
@@ -123,14 +124,12 @@ bool IsXmlCharacter(wchar_t c) {
 // clean copy as GPX 1.1. `parseError` is the message of the parse that stopped.
 glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::wstring& parseError) {
   const std::string narrowPath = base::string::ToUtf8(path);
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(narrowPath, error);
-  if (error) throw InvalidGpxFile_t(305, parseError);
-  if (size > std::numeric_limits<uint32_t>::max()) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
-  std::string bytes(static_cast<size_t>(size), '\0');
-  std::ifstream in(narrowPath, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || static_cast<uintmax_t>(in.gcount()) != size) throw InvalidGpxFile_t(305, parseError);
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  std::string bytes;
+  if (!fnd::ReadRegularFile(narrowPath, bytes, std::numeric_limits<uint32_t>::max())) {
+    if (errno == EFBIG) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
+    throw InvalidGpxFile_t(305, parseError);
+  }
 
   std::wstring text = base::string::FromUtf8(bytes);
   std::erase_if(text, [](wchar_t c) { return !IsXmlCharacter(c); });

@@ -36,6 +36,7 @@
 #include "PROJECT_SampleProjects.h"
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_Spawn.h"
 
 namespace project_project_info_test {
@@ -360,6 +361,10 @@ TEST_F(Project, LoadingRules) {
   std::ofstream(Narrow(path)) << "<plist><dict><key>Name";
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false));
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path + L".missing", false));
+  // A named pipe no one writes to in the project file's place is refused at once.
+  fs::remove(Narrow(path));
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(Narrow(path)));
+  tlx::test::WithinTimeOnPipe(Narrow(path), [&] { EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false)); });
 }
 
 TEST_F(Project, SampleProjectsReadAndSaveAlike) {

@@ -22,6 +22,7 @@
 #include "PROJECT_TestSupport.h"
 #include "WIN_FileCopy.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
@@ -151,6 +152,10 @@ TEST_F(RecordFixture, DamagedOrNamelessRecordFilesGiveNoRecord) {
   const std::wstring garbage = folder.MakeTextFile("a/movie.plist", "<?xml version=\"1.0\"?><plist><dict><key>");
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(garbage));
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(folder.PathOf("missing/movie.plist")));
+  // A named pipe no one writes to in the record file's place is refused at once.
+  const std::string fifo = (folder.Path() / "a" / "pipe.plist").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] { EXPECT_FALSE(RawMovieInfo::initWithInfoFile(folder.PathOf("a/pipe.plist"))); });
   fnd::PlistDictionary_t nameless;
   nameless["Name"] = fnd::PlistValue_t::String("");
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(WriteRecord("nameless", nameless)));
