@@ -1,0 +1,82 @@
+// Whether a volume is a camera with video support, or a camera the sandbox keeps closed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "KAV_DeviceUtilities.h"
+#include "TLX_TestFolder.h"
+
+namespace kav_device_utilities_test {
+
+std::string Description(const std::string& names) {
+  return "<?xml version='1.0' encoding='UTF-8'?>\n<Device><Model><Description>Kavo</Description></Model>"
+         "<MassStorageMode>" + names + "</MassStorageMode></Device>\n";
+}
+
+std::string DataType(const std::string& name) {
+  return "<DataType><Name>" + name + "</Name><File><Location><Path>DCIM</Path></Location></File></DataType>";
+}
+
+bool Unreadable(const std::string&) { return false; }
+bool Readable(const std::string&) { return true; }
+
+// The sandbox variable set for the scope.
+struct Sandboxed_t {
+  Sandboxed_t() { setenv("APP_SANDBOX_CONTAINER_ID", "test", 1); }
+  ~Sandboxed_t() { unsetenv("APP_SANDBOX_CONTAINER_ID"); }
+};
+
+TEST(KavDeviceUtilities, DescriptionNamesVideos) {
+  const struct {
+    std::string description;
+    bool camera;
+  } cases[] = {
+      {Description(DataType("GPSData") + DataType("FIT_TYPE_4") + DataType("Videos")), true},
+      {Description(DataType("  Videos\n")), true},
+      {Description(DataType("videos")), false},
+      {Description(DataType("Video")), false},
+      {Description(DataType("GPSData")), false},
+      {"<Device><MassStorageMode>" + DataType("Videos") + "</MassStorageMode><broken", true},  // read before the break
+      {"not XML", false},
+  };
+  for (const auto& c : cases) {
+    tlx::test::TempFolder_t volume("kav_volume_");
+    volume.MakeTextFile("Talvex/TalvexDevice.xml", c.description);
+    EXPECT_EQ(app::IsTalvexDeviceWithVideoSupport(volume.Path().string()), c.camera) << c.description;
+    EXPECT_EQ(app::IsTalvexDeviceWithVideoSupport(volume.Path().string() + "/"), c.camera) << c.description;
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible(volume.Path().string())) << c.description;
+  }
+  tlx::test::TempFolder_t empty("kav_volume_");
+  EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupport(empty.Path().string()));
+}
+
+TEST(KavDeviceUtilities, SandboxAndTheNetFolder) {
+  tlx::test::TempFolder_t volume("kav_volume_");
+  volume.MakeTextFile("Talvex/kavo_copyrights.txt", "(c)");
+  const std::string path = volume.Path().string();
+  tlx::test::TempFolder_t camera("kav_volume_");
+  camera.MakeTextFile("Talvex/TalvexDevice.xml", Description(DataType("Videos")));
+  camera.MakeTextFile("Talvex/kavo_copyrights.txt", "(c)");
+  // Not in the sandbox: the inaccessible test is false whatever the readability.
+  EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible(path, &Unreadable));
+  EXPECT_TRUE(app::IsTalvexDeviceWithVideoSupport(camera.Path().string(), &Unreadable));
+  {
+    Sandboxed_t sandbox;
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupport(path, &Unreadable));
+    EXPECT_TRUE(app::IsTalvexDeviceWithVideoSupportNotAccessible(path, &Unreadable));
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible(path, &Readable));
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupport(camera.Path().string(), &Unreadable));
+    EXPECT_TRUE(app::IsTalvexDeviceWithVideoSupportNotAccessible(camera.Path().string(), &Unreadable));
+    EXPECT_TRUE(app::IsTalvexDeviceWithVideoSupport(camera.Path().string(), &Readable));
+    tlx::test::TempFolder_t other("kav_volume_");  // no marker
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible(other.Path().string(), &Unreadable));
+    // "/net" is neither, whatever it holds.
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupport("/net", &Readable));
+    EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible("/net", &Unreadable));
+  }
+  EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupport("/net"));
+  EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible("/net"));
+}
+
+}  // namespace kav_device_utilities_test
