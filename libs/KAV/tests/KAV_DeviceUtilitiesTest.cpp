@@ -4,19 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "KAV_DeviceDescriptions.h"
 #include "KAV_DeviceUtilities.h"
 #include "TLX_TestFolder.h"
 
 namespace kav_device_utilities_test {
 
-std::string Description(const std::string& names) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\n<Device><Model><Description>Kavo</Description></Model>"
-         "<MassStorageMode>" + names + "</MassStorageMode></Device>\n";
-}
-
-std::string DataType(const std::string& name) {
-  return "<DataType><Name>" + name + "</Name><File><Location><Path>DCIM</Path></Location></File></DataType>";
-}
+using kav_device_descriptions::DataType;
+using kav_device_descriptions::Description;
 
 bool Unreadable(const std::string&) { return false; }
 bool Readable(const std::string&) { return true; }
@@ -32,7 +27,7 @@ TEST(KavDeviceUtilities, DescriptionNamesVideos) {
     std::string description;
     bool camera;
   } cases[] = {
-      {Description(DataType("GPSData") + DataType("FIT_TYPE_4") + DataType("Videos")), true},
+      {kav_device_descriptions::CameraDescription(), true},
       {Description(DataType("  Videos\n")), true},
       {Description(DataType("videos")), false},
       {Description(DataType("Video")), false},
