@@ -1,15 +1,22 @@
 // Camera metadata read from movie files, and the offset between a movie and its track.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fcntl.h>
+#include <set>
 #include <string>
 #include <vector>
+#include <fstream>
 
 #include "GDB_Track.h"
 #include "KAV_CameraFiles.h"
 #include "GDB_TrackMovieOffset.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
 namespace {
@@ -45,7 +52,7 @@ TEST(KavVideoInfo, CameraAtomFieldsAndMalformedTexts) {
   const std::wstring path = folder.MakeFile("movie.mp4", tlx::test::Bytes(file.begin(), file.end()));
   const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(path);
   ASSERT_TRUE(info.IsKnown());
-  EXPECT_EQ(info.Value().mCameraName, L"KavoOne");  // one whitespace-delimited text
+  EXPECT_EQ(info.Value().mCameraName, L"KavoOne");
   EXPECT_EQ(info.Value().mClipSequenceNum.Value(), 12u);
   EXPECT_FALSE(kav::GetVideoInfo(folder.PathOf("missing.mp4")).IsKnown());
   // An atom size below 8 ends the walk before the camera atom.
@@ -53,6 +60,153 @@ TEST(KavVideoInfo, CameraAtomFieldsAndMalformedTexts) {
   const std::vector<uint8_t> rest = CameraFile("Cam_m_1_2_3");
   broken.insert(broken.end(), rest.begin(), rest.end());
   EXPECT_FALSE(kav::GetVideoInfoFromBytes(broken.data(), broken.size()).IsKnown());
+}
+
+// The text cases of the camera box: pieces cut at "_", numbers read as the standard
+// conversions read them, warnings in the debug log.
+TEST(KavVideoInfo, TextPiecesNumbersAndWarnings) {
+  struct Case {
+    std::string text;
+    bool known;
+    const wchar_t* name;
+    int32_t width;
+    double rate;
+    int optional;  // how many of the optional fields are set
+    const char* log;
+  };
+  const char* unexpected = "Log: WARNING: Video UUID Atom had unexpected value type\n";
+  const Case cases[] = {
+      {"KAVO Veltra_1080p_1920_1080_29.97", true, L"KAVO Veltra", 1920, 29.97, 0, ""},
+      {"KAVO Veltra_1080p_1920_1080_29.97_DEV1_CLIP9_7", true, L"KAVO Veltra", 1920, 29.97, 3, ""},
+      {"Cam__1080p_1920_1080_30", true, L"Cam", 1920, 30, 0, ""},  // two "_" are one separator
+      {"_Cam_1080p_1920_1080_30_", true, L"Cam", 1920, 30, 0, ""},
+      {"Cam_m_1920x_1080_30fps", true, L"Cam", 1920, 30, 0, ""},  // digits, then letters
+      {"Cam_m_ 1920_1080_30", true, L"Cam", 1920, 30, 0, ""},     // leading white space
+      {"Cam_m_x1920_1080_30", false, L"", 0, 0, 0, unexpected},
+      {"Cam_m_1920_1080_fast", false, L"", 0, 0, 0, unexpected},
+      {"Cam_m_1920_1080_30_D_C_many", false, L"", 0, 0, 0, unexpected},
+      {"Cam_m_99999999999_1080_30", false, L"", 0, 0, 0, unexpected},  // beyond 32 bits
+      {"Cam_m_1920_1080", false, L"", 0, 0, 0, ""},                    // four pieces
+      {"", false, L"", 0, 0, 0, ""},
+      {"Cam_m_1920_1080_25_D_C_8_nine", true, L"Cam", 1920, 25, 3,
+       "Log: WARNING: Video UUID Atom has more values than expected\n"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> file = CameraFile(c.text);
+    testing::internal::CaptureStderr();
+    const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfoFromBytes(file.data(), file.size());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log) << c.text;
+    ASSERT_EQ(info.IsKnown(), c.known) << c.text;
+    if (!c.known) continue;
+    const kav::VideoInfo_t& v = info.Value();
+    EXPECT_EQ(v.mCameraName, c.name) << c.text;
+    EXPECT_EQ(v.mVideoWidth, c.width) << c.text;
+    EXPECT_EQ(v.mVideoHeight, 1080) << c.text;
+    EXPECT_EQ(v.mRecordedFrameRate, c.rate) << c.text;
+    EXPECT_EQ(int(v.mDeviceId.IsKnown()) + int(v.mClipId.IsKnown()) + int(v.mClipSequenceNum.IsKnown()), c.optional)
+        << c.text;
+  }
+  const std::vector<uint8_t> file = CameraFile("KAVO Veltra_1080p_1920_1080_29.97_DEV1_CLIP9_7_extra");
+  const kav::VideoInfo_t v = kav::GetVideoInfoFromBytes(file.data(), file.size()).Value();
+  EXPECT_EQ(v.mVideoMode, L"1080p");
+  EXPECT_EQ(v.mDeviceId.Value(), L"DEV1");
+  EXPECT_EQ(v.mClipId.Value(), L"CLIP9");
+  EXPECT_EQ(v.mClipSequenceNum.Value(), 7u);
+  EXPECT_EQ(kav::VideoInfo_t().mRecordedFrameRate, 30.0);
+}
+
+// The walk over the top-level boxes.
+TEST(KavVideoInfo, BoxWalk) {
+  const std::string text = "Cam_m_1920_1080_30";
+  // A box of size 1 (a 64-bit size follows) before the camera box ends the walk.
+  std::vector<uint8_t> large = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 16};
+  const std::vector<uint8_t> camera = CameraFile(text);
+  large.insert(large.end(), camera.begin(), camera.end());
+  EXPECT_FALSE(kav::GetVideoInfoFromBytes(large.data(), large.size()).IsKnown());
+  // A text without its NUL before the end of the file is empty; the text runs to the NUL,
+  // not to the end of its box.
+  std::vector<uint8_t> open;
+  Atom(open, "uuid", "KAVO" + text);
+  EXPECT_FALSE(kav::GetVideoInfoFromBytes(open.data(), open.size()).IsKnown());
+  std::vector<uint8_t> spill;
+  Atom(spill, "uuid", "KAVOCam_m_1920");
+  spill.insert(spill.end(), {'_', '1', '0', '8', '0', '_', '5', '0', 0});
+  ASSERT_TRUE(kav::GetVideoInfoFromBytes(spill.data(), spill.size()).IsKnown());
+  EXPECT_EQ(kav::GetVideoInfoFromBytes(spill.data(), spill.size()).Value().mRecordedFrameRate, 50);
+  // Only the first camera box counts, whatever its text.
+  std::vector<uint8_t> two = CameraFile("Cam_m_1920");
+  Atom(two, "uuid", std::string("KAVOCam_m_1920_1080_2") + '\0');
+  EXPECT_FALSE(kav::GetVideoInfoFromBytes(two.data(), two.size()).IsKnown());
+  // An empty or missing file: nothing, and nothing logged.
+  tlx::test::TempFolder_t folder("kav_camera_");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(kav::GetVideoInfo(folder.MakeFile("empty.mp4", {})).IsKnown());
+  EXPECT_FALSE(kav::GetVideoInfo(folder.PathOf("missing.mp4")).IsKnown());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Box bodies are skipped by seeking: a sparse file whose camera box lies beyond 8 GB.
+TEST(KavVideoInfo, CameraBoxBehindHugeBoxes) {
+  tlx::test::TempFolder_t folder("kav_camera_");
+  const std::string path = folder.Path().string() + "/huge.mp4";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const uint8_t big[8] = {0xff, 0xff, 0xff, 0xf0, 'm', 'd', 'a', 't'};
+  const off_t second = 0xfffffff0;
+  ASSERT_EQ(::pwrite(fd, big, 8, 0), 8);
+  ASSERT_EQ(::pwrite(fd, big, 8, second), 8);
+  std::vector<uint8_t> box;
+  Atom(box, "uuid", std::string("KAVOKAVO Veltra_1080p_1920_1080_29.97") + '\0');
+  ASSERT_EQ(::pwrite(fd, box.data(), box.size(), 2 * second), static_cast<ssize_t>(box.size()));
+  ::close(fd);
+  const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(folder.PathOf("huge.mp4"));
+  ASSERT_TRUE(info.IsKnown());
+  EXPECT_EQ(info.Value().mCameraName, L"KAVO Veltra");
+}
+
+// A movie made by ffmpeg with the camera box appended after its media data still plays, and
+// its camera box reads.
+TEST(KavVideoInfo, MovieWithAppendedCameraBox) {
+  tlx::test::TempFolder_t folder("kav_camera_");
+  const std::string path = folder.Path().string() + "/clip.mp4";
+  ASSERT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=30000/1001",
+                              "-t", "0.3", "-c:v", "mpeg4", "-y", path}),
+            0);
+  {
+    std::vector<uint8_t> box;
+    Atom(box, "uuid", std::string("KAVOKAVO Veltra_1080p_1920_1080_29.97") + '\0');
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(box.data()), static_cast<std::streamsize>(box.size()));
+  }
+  int status = -1;
+  const std::string frames = tlx::test::SpawnOutput(
+      {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+       "stream=nb_read_frames", "-of", "csv=p=0", path},
+      &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(frames, "9\n");
+  const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(folder.PathOf("clip.mp4"));
+  ASSERT_TRUE(info.IsKnown());
+  EXPECT_EQ(info.Value().mCameraName, L"KAVO Veltra");
+  EXPECT_EQ(info.Value().mVideoMode, L"1080p");
+  EXPECT_EQ(info.Value().mVideoWidth, 1920);
+  EXPECT_EQ(info.Value().mVideoHeight, 1080);
+  EXPECT_EQ(info.Value().mRecordedFrameRate, 29.97);
+}
+
+TEST(KavVideoInfo, FrameRateFamilies) {
+  const struct {
+    std::set<double> rates;
+    bool ntsc;
+  } cases[] = {
+      {{25, 60}, false}, {{30, 50}, true},  {{48}, true},    {{50}, false},  {{}, true},
+      {{23.976}, false}, {{24}, false},     {{25.01}, true}, {{48.5}, false}, {{50.01}, true},
+      {{59.94}, true},   {{120, 100}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kav::IsNtscFrameRate(c.rates), c.ntsc) << c.rates.size();
+    EXPECT_EQ(kav::IsPalFrameRate(c.rates), !c.ntsc) << c.rates.size();
+  }
 }
 
 TEST(KavTrackOffset, ReadingsOfTheMovieStartInOrder) {
