@@ -1,6 +1,9 @@
 // Whether a volume is a camera with video support, or a camera the sandbox keeps closed.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -72,6 +75,39 @@ TEST(KavDeviceUtilities, SandboxAndTheNetFolder) {
   }
   EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupport("/net"));
   EXPECT_FALSE(app::IsTalvexDeviceWithVideoSupportNotAccessible("/net"));
+}
+
+// In a root of the test's own (a chroot, in a user namespace where the test is not root)
+// "/net" holds a whole camera: neither test answers for it, while the same camera under
+// another name answers both. The verdicts come back as the child's exit code.
+int NetFolderInOwnRoot(const std::string& root) {
+  {
+    // Reads one description before the change of root, so the parser library is set up.
+    tlx::test::TempFolder_t warm("kav_volume_");
+    warm.MakeTextFile("Talvex/TalvexDevice.xml", kav_device_descriptions::CameraDescription());
+    if (!app::IsTalvexDeviceWithVideoSupport(warm.Path().string())) return 10;
+  }
+  if (::geteuid() != 0 && ::unshare(CLONE_NEWUSER) != 0) return 20;
+  if (::chroot(root.c_str()) != 0 || ::chdir("/") != 0) return 20;
+  setenv("APP_SANDBOX_CONTAINER_ID", "test", 1);
+  if (!app::IsTalvexDeviceWithVideoSupport("/cam", &Readable)) return 11;
+  if (!app::IsTalvexDeviceWithVideoSupportNotAccessible("/cam", &Unreadable)) return 12;
+  if (app::IsTalvexDeviceWithVideoSupport("/net", &Readable)) return 13;
+  if (app::IsTalvexDeviceWithVideoSupportNotAccessible("/net", &Unreadable)) return 14;
+  unsetenv("APP_SANDBOX_CONTAINER_ID");
+  if (app::IsTalvexDeviceWithVideoSupport("/net")) return 15;
+  return 0;
+}
+
+TEST(KavDeviceUtilitiesDeathTest, NetHoldingACameraIsNeither) {
+  tlx::test::TempFolder_t root("kav_root_");
+  for (const std::string volume : {"net", "cam"}) {
+    root.MakeTextFile(volume + "/Talvex/TalvexDevice.xml", kav_device_descriptions::CameraDescription());
+    root.MakeTextFile(volume + "/Talvex/kavo_copyrights.txt", "(c)");
+  }
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // _Exit: the leak check at a normal exit needs /proc, which the own root lacks.
+  EXPECT_EXIT(std::_Exit(NetFolderInOwnRoot(root.Path().string())), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace kav_device_utilities_test
