@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfoFromBytes(data, size);
   if (!info.IsKnown()) return 0;
   const kav::VideoInfo_t& v = info.Value();
-  tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.mCameraName) && kav_video_info_fuzz::Plain(v.mVideoMode),
+  tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.cameraName) && kav_video_info_fuzz::Plain(v.videoMode),
                    "camera fields are pieces of the text");
-  if (v.mDeviceId.IsKnown()) tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.mDeviceId.Value()), "device id is plain");
-  if (v.mClipId.IsKnown()) tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.mClipId.Value()), "clip id is plain");
-  if (v.mClipSequenceNum.IsKnown()) tlx::fuzz::Check(v.mClipId.IsKnown(), "a sequence number follows a clip id");
+  if (v.deviceIdentifier.IsKnown()) tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.deviceIdentifier.Value()), "device id is plain");
+  if (v.clipIdentifier.IsKnown()) tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.clipIdentifier.Value()), "clip id is plain");
+  if (v.clipSequenceNumber.IsKnown()) tlx::fuzz::Check(v.clipIdentifier.IsKnown(), "a sequence number follows a clip id");
   return 0;
 }

@@ -43,24 +43,24 @@ glo::Optional_t<kav::VideoInfo_t> FromText(const std::string& utf8) {
   const std::vector<std::wstring> pieces = glo::StrTokenize(base::string::WStringWithNSString(utf8), L"_");
   if (pieces.size() < 5) return result;
   kav::VideoInfo_t info;
-  info.mCameraName = pieces[0];
-  info.mVideoMode = pieces[1];
+  info.cameraName = pieces[0];
+  info.videoMode = pieces[1];
   long long width = 0;
   long long height = 0;
   long long sequence = 0;
   bool numbers = ReadInteger(pieces[2], INT32_MIN, INT32_MAX, width) &&
                  ReadInteger(pieces[3], INT32_MIN, INT32_MAX, height) &&
-                 ReadReal(pieces[4], info.mRecordedFrameRate);
+                 ReadReal(pieces[4], info.recordedFrameRate);
   if (numbers && pieces.size() >= 8) numbers = ReadInteger(pieces[7], 0, UINT32_MAX, sequence);
   if (!numbers) {
     win::Log(L"WARNING: Video UUID Atom had unexpected value type");
     return result;
   }
-  info.mVideoWidth = static_cast<int32_t>(width);
-  info.mVideoHeight = static_cast<int32_t>(height);
-  if (pieces.size() >= 6) info.mDeviceId.Value(pieces[5]);
-  if (pieces.size() >= 7) info.mClipId.Value(pieces[6]);
-  if (pieces.size() >= 8) info.mClipSequenceNum.Value(static_cast<uint32_t>(sequence));
+  info.videoWidth = static_cast<int32_t>(width);
+  info.videoHeight = static_cast<int32_t>(height);
+  if (pieces.size() >= 6) info.deviceIdentifier.Value(pieces[5]);
+  if (pieces.size() >= 7) info.clipIdentifier.Value(pieces[6]);
+  if (pieces.size() >= 8) info.clipSequenceNumber.Value(static_cast<uint32_t>(sequence));
   if (pieces.size() >= 9) win::Log(L"WARNING: Video UUID Atom has more values than expected");
   result.Value(info);
   return result;

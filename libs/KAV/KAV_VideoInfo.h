@@ -12,14 +12,14 @@
 namespace kav {
 
 struct VideoInfo_t {
-  std::wstring mCameraName;
-  std::wstring mVideoMode;
-  int32_t mVideoHeight = 0;
-  int32_t mVideoWidth = 0;
-  double mRecordedFrameRate = 30.0;
-  glo::Optional_t<std::wstring> mDeviceId;
-  glo::Optional_t<std::wstring> mClipId;
-  glo::Optional_t<uint32_t> mClipSequenceNum;
+  std::wstring cameraName;
+  std::wstring videoMode;
+  int32_t videoHeight = 0;
+  int32_t videoWidth = 0;
+  double recordedFrameRate = 30.0;
+  glo::Optional_t<std::wstring> deviceIdentifier;
+  glo::Optional_t<std::wstring> clipIdentifier;
+  glo::Optional_t<uint32_t> clipSequenceNumber;
 };
 
 // The camera metadata of the movie file at the (wide) path; unset when the file has none,

@@ -44,16 +44,16 @@ TEST(KavVideoInfo, CameraAtomFieldsAndMalformedTexts) {
     const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfoFromBytes(file.data(), file.size());
     ASSERT_EQ(info.IsKnown(), c.known) << c.text;
     if (!c.known) continue;
-    EXPECT_EQ(info.Value().mRecordedFrameRate, c.rate) << c.text;
-    EXPECT_EQ(info.Value().mClipSequenceNum.IsKnown(), c.hasSequence) << c.text;
+    EXPECT_EQ(info.Value().recordedFrameRate, c.rate) << c.text;
+    EXPECT_EQ(info.Value().clipSequenceNumber.IsKnown(), c.hasSequence) << c.text;
   }
   const std::vector<uint8_t> file = CameraFile("KavoOne_4K_3840_2160_25_D7_C9_12 notes");
   tlx::test::TempFolder_t folder("kav_camera_");
   const std::wstring path = folder.MakeFile("movie.mp4", tlx::test::Bytes(file.begin(), file.end()));
   const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(path);
   ASSERT_TRUE(info.IsKnown());
-  EXPECT_EQ(info.Value().mCameraName, L"KavoOne");
-  EXPECT_EQ(info.Value().mClipSequenceNum.Value(), 12u);
+  EXPECT_EQ(info.Value().cameraName, L"KavoOne");
+  EXPECT_EQ(info.Value().clipSequenceNumber.Value(), 12u);
   EXPECT_FALSE(kav::GetVideoInfo(folder.PathOf("missing.mp4")).IsKnown());
   // An atom size below 8 ends the walk before the camera atom.
   std::vector<uint8_t> broken = {0, 0, 0, 4, 'f', 'r', 'e', 'e'};
@@ -99,20 +99,20 @@ TEST(KavVideoInfo, TextPiecesNumbersAndWarnings) {
     ASSERT_EQ(info.IsKnown(), c.known) << c.text;
     if (!c.known) continue;
     const kav::VideoInfo_t& v = info.Value();
-    EXPECT_EQ(v.mCameraName, c.name) << c.text;
-    EXPECT_EQ(v.mVideoWidth, c.width) << c.text;
-    EXPECT_EQ(v.mVideoHeight, 1080) << c.text;
-    EXPECT_EQ(v.mRecordedFrameRate, c.rate) << c.text;
-    EXPECT_EQ(int(v.mDeviceId.IsKnown()) + int(v.mClipId.IsKnown()) + int(v.mClipSequenceNum.IsKnown()), c.optional)
+    EXPECT_EQ(v.cameraName, c.name) << c.text;
+    EXPECT_EQ(v.videoWidth, c.width) << c.text;
+    EXPECT_EQ(v.videoHeight, 1080) << c.text;
+    EXPECT_EQ(v.recordedFrameRate, c.rate) << c.text;
+    EXPECT_EQ(int(v.deviceIdentifier.IsKnown()) + int(v.clipIdentifier.IsKnown()) + int(v.clipSequenceNumber.IsKnown()), c.optional)
         << c.text;
   }
   const std::vector<uint8_t> file = CameraFile("KAVO Veltra_1080p_1920_1080_29.97_DEV1_CLIP9_7_extra");
   const kav::VideoInfo_t v = kav::GetVideoInfoFromBytes(file.data(), file.size()).Value();
-  EXPECT_EQ(v.mVideoMode, L"1080p");
-  EXPECT_EQ(v.mDeviceId.Value(), L"DEV1");
-  EXPECT_EQ(v.mClipId.Value(), L"CLIP9");
-  EXPECT_EQ(v.mClipSequenceNum.Value(), 7u);
-  EXPECT_EQ(kav::VideoInfo_t().mRecordedFrameRate, 30.0);
+  EXPECT_EQ(v.videoMode, L"1080p");
+  EXPECT_EQ(v.deviceIdentifier.Value(), L"DEV1");
+  EXPECT_EQ(v.clipIdentifier.Value(), L"CLIP9");
+  EXPECT_EQ(v.clipSequenceNumber.Value(), 7u);
+  EXPECT_EQ(kav::VideoInfo_t().recordedFrameRate, 30.0);
 }
 
 // The walk over the top-level boxes.
@@ -132,7 +132,7 @@ TEST(KavVideoInfo, BoxWalk) {
   Atom(spill, "uuid", "KAVOCam_m_1920");
   spill.insert(spill.end(), {'_', '1', '0', '8', '0', '_', '5', '0', 0});
   ASSERT_TRUE(kav::GetVideoInfoFromBytes(spill.data(), spill.size()).IsKnown());
-  EXPECT_EQ(kav::GetVideoInfoFromBytes(spill.data(), spill.size()).Value().mRecordedFrameRate, 50);
+  EXPECT_EQ(kav::GetVideoInfoFromBytes(spill.data(), spill.size()).Value().recordedFrameRate, 50);
   // Only the first camera box counts, whatever its text.
   std::vector<uint8_t> two = CameraFile("Cam_m_1920");
   Atom(two, "uuid", std::string("KAVOCam_m_1920_1080_2") + '\0');
@@ -161,7 +161,7 @@ TEST(KavVideoInfo, CameraBoxBehindHugeBoxes) {
   ::close(fd);
   const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(folder.PathOf("huge.mp4"));
   ASSERT_TRUE(info.IsKnown());
-  EXPECT_EQ(info.Value().mCameraName, L"KAVO Veltra");
+  EXPECT_EQ(info.Value().cameraName, L"KAVO Veltra");
 }
 
 // A movie made by ffmpeg with the camera box appended after its media data still plays, and
@@ -187,11 +187,11 @@ TEST(KavVideoInfo, MovieWithAppendedCameraBox) {
   EXPECT_EQ(frames, "9\n");
   const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(folder.PathOf("clip.mp4"));
   ASSERT_TRUE(info.IsKnown());
-  EXPECT_EQ(info.Value().mCameraName, L"KAVO Veltra");
-  EXPECT_EQ(info.Value().mVideoMode, L"1080p");
-  EXPECT_EQ(info.Value().mVideoWidth, 1920);
-  EXPECT_EQ(info.Value().mVideoHeight, 1080);
-  EXPECT_EQ(info.Value().mRecordedFrameRate, 29.97);
+  EXPECT_EQ(info.Value().cameraName, L"KAVO Veltra");
+  EXPECT_EQ(info.Value().videoMode, L"1080p");
+  EXPECT_EQ(info.Value().videoWidth, 1920);
+  EXPECT_EQ(info.Value().videoHeight, 1080);
+  EXPECT_EQ(info.Value().recordedFrameRate, 29.97);
 }
 
 TEST(KavVideoInfo, FrameRateFamilies) {
