@@ -12,8 +12,7 @@ Seeds_t KavDeviceDescriptionSeeds() {
   seeds.emplace_back("camera.xml", BytesOf(CameraDescription()));
   seeds.emplace_back("spaced.xml", BytesOf(Description(DataType("  Videos\n"))));
   seeds.emplace_back("no-videos.xml", BytesOf(Description(DataType("videos") + DataType("GPSData", "GPS"))));
-  seeds.emplace_back("doctype.xml",
-                     BytesOf("<!DOCTYPE Device [<!ENTITY a 'Videos'>]>" + Description(DataType("&a;"))));
+  seeds.emplace_back("doctype.xml", BytesOf("<!DOCTYPE Device [<!ENTITY a 'Videos'>]>" + Description(DataType("&a;"))));
   return seeds;
 }
 

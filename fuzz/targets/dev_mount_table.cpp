@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   const std::vector<std::string> volumes = dev::VolumePaths(entries);
   tlx::fuzz::Check(volumes == dev::MountedVolumePaths(path), "the file gives the volumes of its entries");
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    tlx::fuzz::Check(std::find(volumes.begin() + static_cast<std::ptrdiff_t>(i) + 1, volumes.end(), volumes[i]) ==
-                         volumes.end(),
-                     "each volume once");
+    tlx::fuzz::Check(
+        std::find(volumes.begin() + static_cast<std::ptrdiff_t>(i) + 1, volumes.end(), volumes[i]) == volumes.end(),
+        "each volume once");
   }
   scratch.Clear();
   return 0;

@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   const kav::VideoInfo_t& v = info.Value();
   tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.cameraName) && kav_video_info_fuzz::Plain(v.videoMode),
                    "camera fields are pieces of the text");
-  if (v.deviceIdentifier.IsKnown()) tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.deviceIdentifier.Value()), "device id is plain");
-  if (v.clipIdentifier.IsKnown()) tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.clipIdentifier.Value()), "clip id is plain");
-  if (v.clipSequenceNumber.IsKnown()) tlx::fuzz::Check(v.clipIdentifier.IsKnown(), "a sequence number follows a clip id");
+  if (v.deviceIdentifier.IsKnown())
+    tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.deviceIdentifier.Value()), "device id is plain");
+  if (v.clipIdentifier.IsKnown())
+    tlx::fuzz::Check(kav_video_info_fuzz::Plain(v.clipIdentifier.Value()), "clip id is plain");
+  if (v.clipSequenceNumber.IsKnown())
+    tlx::fuzz::Check(v.clipIdentifier.IsKnown(), "a sequence number follows a clip id");
   return 0;
 }

@@ -19,8 +19,7 @@ bool IsVolumeReadable(const std::string& volumePath);
 // True when the volume's description file names a data type "Videos" (text trimmed,
 // case kept). False for "/net", for a volume without a readable description and, in the
 // sandbox, for a volume the program may not read.
-bool IsTalvexDeviceWithVideoSupport(const std::string& volumePath,
-                                    VolumeReadableTest_t isReadable = &IsVolumeReadable);
+bool IsTalvexDeviceWithVideoSupport(const std::string& volumePath, VolumeReadableTest_t isReadable = &IsVolumeReadable);
 
 // True only in the sandbox, for a volume other than "/net" that the program may not read
 // and that holds the camera's marker file. The description is not read.

@@ -49,8 +49,7 @@ glo::Optional_t<kav::VideoInfo_t> FromText(const std::string& utf8) {
   long long height = 0;
   long long sequence = 0;
   bool numbers = ReadInteger(pieces[2], INT32_MIN, INT32_MAX, width) &&
-                 ReadInteger(pieces[3], INT32_MIN, INT32_MAX, height) &&
-                 ReadReal(pieces[4], info.recordedFrameRate);
+                 ReadInteger(pieces[3], INT32_MIN, INT32_MAX, height) && ReadReal(pieces[4], info.recordedFrameRate);
   if (numbers && pieces.size() >= 8) numbers = ReadInteger(pieces[7], 0, UINT32_MAX, sequence);
   if (!numbers) {
     win::Log(L"WARNING: Video UUID Atom had unexpected value type");

@@ -60,9 +60,7 @@ class Handler_t : public xercesc::DefaultHandler {
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
     mParser.foundCharacters(xml::XercesToWide(xml::XercesString_t(chars, chars + length)));
   }
-  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
-    throw DocumentTypeRefused_t();
-  }
+  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { throw DocumentTypeRefused_t(); }
   xercesc::InputSource* resolveEntity(const XMLCh* const, const XMLCh* const) override {
     return new xml::EmptyInputSource_t();
   }
@@ -142,8 +140,7 @@ void XmlParser::didEndElement(const std::wstring&) {
     mResults[mCurrentKeyPath].push_back(std::move(item));
     mCurrentCapture.reset();
     mBasePath.clear();
-  } else if (mCaptureInProgress && mCurrentValue &&
-             xml_xmlparser::StartsWithIgnoringCase(mCurrentKeyPath, mBasePath)) {
+  } else if (mCaptureInProgress && mCurrentValue && xml_xmlparser::StartsWithIgnoringCase(mCurrentKeyPath, mBasePath)) {
     if (!mCurrentCapture) mCurrentCapture.emplace();
     (*mCurrentCapture)[mCurrentKeyPath.substr(mBasePath.size())] = xml_xmlparser::Trimmed(*mCurrentValue);
     mCurrentValue.reset();

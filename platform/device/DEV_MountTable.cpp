@@ -102,8 +102,8 @@ bool ReadMountTable(const std::string& path, std::vector<MountEntry_t>& entries)
 
 bool IsVolumeFileSystemType(std::string_view type) {
   static constexpr std::string_view kLocal[] = {
-      "ext2", "ext3",  "ext4",    "xfs",     "btrfs", "f2fs", "jfs",     "reiserfs", "nilfs2", "zfs",
-      "vfat", "msdos", "exfat",   "ntfs",    "ntfs3", "hfs",  "hfsplus", "iso9660",  "udf",    "fuseblk",
+      "ext2", "ext3",  "ext4",  "xfs",  "btrfs", "f2fs", "jfs",     "reiserfs", "nilfs2", "zfs",
+      "vfat", "msdos", "exfat", "ntfs", "ntfs3", "hfs",  "hfsplus", "iso9660",  "udf",    "fuseblk",
   };
   return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
 }

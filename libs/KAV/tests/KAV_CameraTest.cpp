@@ -1,19 +1,19 @@
 // Camera metadata read from movie files, and the offset between a movie and its track.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
-#include <fstream>
 
 #include "GDB_Track.h"
-#include "KAV_CameraFiles.h"
 #include "GDB_TrackMovieOffset.h"
+#include "KAV_CameraFiles.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
 #include "TLX_Spawn.h"
@@ -34,7 +34,7 @@ TEST(KavVideoInfo, CameraAtomFieldsAndMalformedTexts) {
   const Case cases[] = {
       {"Cam_1080p30_1920_1080_59.94", true, 59.94, false},
       {" Cam_720p_1280_720_120_DEV_CLIP_7 trailing words", true, 120, true},
-      {"Cam_a_1_2_3_d_c_9_extra", true, 3, true},  // more fields than expected: still read
+      {"Cam_a_1_2_3_d_c_9_extra", true, 3, true},   // more fields than expected: still read
       {"Cam_1080p_1920_1080", false, 0, false},     // too few fields
       {"Cam_1080p_wide_1080_30", false, 0, false},  // a number that does not parse
       {"Cam_1080p_1920_1080_30_D_C_-1", false, 0, false},
@@ -103,7 +103,8 @@ TEST(KavVideoInfo, TextPiecesNumbersAndWarnings) {
     EXPECT_EQ(v.videoWidth, c.width) << c.text;
     EXPECT_EQ(v.videoHeight, 1080) << c.text;
     EXPECT_EQ(v.recordedFrameRate, c.rate) << c.text;
-    EXPECT_EQ(int(v.deviceIdentifier.IsKnown()) + int(v.clipIdentifier.IsKnown()) + int(v.clipSequenceNumber.IsKnown()), c.optional)
+    EXPECT_EQ(int(v.deviceIdentifier.IsKnown()) + int(v.clipIdentifier.IsKnown()) + int(v.clipSequenceNumber.IsKnown()),
+              c.optional)
         << c.text;
   }
   const std::vector<uint8_t> file = CameraFile("KAVO Veltra_1080p_1920_1080_29.97_DEV1_CLIP9_7_extra");
@@ -169,8 +170,8 @@ TEST(KavVideoInfo, CameraBoxBehindHugeBoxes) {
 TEST(KavVideoInfo, MovieWithAppendedCameraBox) {
   tlx::test::TempFolder_t folder("kav_camera_");
   const std::string path = folder.Path().string() + "/clip.mp4";
-  ASSERT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=30000/1001",
-                              "-t", "0.3", "-c:v", "mpeg4", "-y", path}),
+  ASSERT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=30000/1001", "-t",
+                              "0.3", "-c:v", "mpeg4", "-y", path}),
             0);
   {
     std::vector<uint8_t> box;
@@ -179,10 +180,10 @@ TEST(KavVideoInfo, MovieWithAppendedCameraBox) {
     out.write(reinterpret_cast<const char*>(box.data()), static_cast<std::streamsize>(box.size()));
   }
   int status = -1;
-  const std::string frames = tlx::test::SpawnOutput(
-      {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-       "stream=nb_read_frames", "-of", "csv=p=0", path},
-      &status);
+  const std::string frames =
+      tlx::test::SpawnOutput({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                              "stream=nb_read_frames", "-of", "csv=p=0", path},
+                             &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(frames, "9\n");
   const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfo(folder.PathOf("clip.mp4"));
@@ -199,9 +200,8 @@ TEST(KavVideoInfo, FrameRateFamilies) {
     std::set<double> rates;
     bool ntsc;
   } cases[] = {
-      {{25, 60}, false}, {{30, 50}, true},  {{48}, true},    {{50}, false},  {{}, true},
-      {{23.976}, false}, {{24}, false},     {{25.01}, true}, {{48.5}, false}, {{50.01}, true},
-      {{59.94}, true},   {{120, 100}, true},
+      {{25, 60}, false}, {{30, 50}, true}, {{48}, true},    {{50}, false},   {{}, true},      {{23.976}, false},
+      {{24}, false},     {{25.01}, true},  {{48.5}, false}, {{50.01}, true}, {{59.94}, true}, {{120, 100}, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kav::IsNtscFrameRate(c.rates), c.ntsc) << c.rates.size();
@@ -219,10 +219,10 @@ TEST(KavTrackOffset, ReadingsOfTheMovieStartInOrder) {
     double offset;
   };
   const Case cases[] = {
-      {trackStart + 7200 + 30, 7200, true, 30},         // local time at the track's place
+      {trackStart + 7200 + 30, 7200, true, 30},          // local time at the track's place
       {trackStart - 4 * 3600 + 30, 3600 * 9, true, 30},  // local time of this computer
-      {trackStart + 30, 3600 * 9, true, 30},            // UTC
-      {trackStart + 86400, 0, false, 0},                // no reading overlaps
+      {trackStart + 30, 3600 * 9, true, 30},             // UTC
+      {trackStart + 86400, 0, false, 0},                 // no reading overlaps
   };
   for (const Case& c : cases) {
     const glo::Optional_t<double> offset = kav::TrackOffsetFromMovie(c.movieStart, 60, trackStart, 600, c.zone);

@@ -21,7 +21,7 @@ TEST(DevMountTable, LinesVolumesAndEscapes) {
   const std::string text = std::string(kBase) + Line(50, "/media/u/CAM\\040ONE", "vfat", "ro") +
                            "not a table line\n"
                            "51 29 8:18 / /media/u/bad\\9 rw - vfat /dev/sdc1 rw\n"  // no escape of the kernel's
-                           "52 29 8:19 / /media/u/short rw\n"                          // no separator
+                           "52 29 8:19 / /media/u/short rw\n"                       // no separator
                            + Line(53, "/media/u/DISK", "exfat") + Line(54, "/media/u/DISK", "exfat");
   const std::vector<dev::MountEntry_t> entries = dev::ParseMountTable(text);
   ASSERT_EQ(entries.size(), 9u);
