@@ -58,6 +58,8 @@ constexpr Maker_t kMakers[] = {
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
+    {"kav_device_description", &tlx::fuzz::KavDeviceDescriptionSeeds},
+    {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},

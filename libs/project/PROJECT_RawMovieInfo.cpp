@@ -166,7 +166,7 @@ std::shared_ptr<RawMovieInfo> RawMovieInfo::initWithMovieFile(const std::wstring
   const double rate = app::FrameRate(movie.get());
   if (rate > 0) info->mPlaybackFrameRate = rate;
   const glo::Optional_t<kav::VideoInfo_t> camera = kav::GetVideoInfo(moviePath);
-  info->mRecordedFrameRate = camera.IsKnown() ? camera.Value().mRecordedFrameRate : info->mPlaybackFrameRate;
+  info->mRecordedFrameRate = camera.IsKnown() ? camera.Value().recordedFrameRate : info->mPlaybackFrameRate;
   info->mMovieExists = win::FileExists(moviePath) && !win::DirectoryExists(moviePath);
   return info;
 }
@@ -345,14 +345,14 @@ fnd::PlistDictionary_t RawMovieInfo::rawMovieAsDictionary() {
   const glo::Optional_t<kav::VideoInfo_t> camera = kav::GetVideoInfo(moviePath());
   if (camera.IsKnown()) {
     const kav::VideoInfo_t& v = camera.Value();
-    d["cameraName"] = PlistValue_t::String(prmi::Narrow(v.mCameraName));
-    d["videoMode"] = PlistValue_t::String(prmi::Narrow(v.mVideoMode));
-    d["videoWidth"] = PlistValue_t::Integer(v.mVideoWidth);
-    d["videoHeight"] = PlistValue_t::Integer(v.mVideoHeight);
-    d["recordedFrameRate"] = PlistValue_t::Real(v.mRecordedFrameRate);
-    if (v.mDeviceId.IsKnown()) d["deviceID"] = PlistValue_t::String(prmi::Narrow(v.mDeviceId.Value()));
-    if (v.mClipId.IsKnown()) d["clipID"] = PlistValue_t::String(prmi::Narrow(v.mClipId.Value()));
-    if (v.mClipSequenceNum.IsKnown()) d["clipSequenceNum"] = PlistValue_t::Integer(v.mClipSequenceNum.Value());
+    d["cameraName"] = PlistValue_t::String(prmi::Narrow(v.cameraName));
+    d["videoMode"] = PlistValue_t::String(prmi::Narrow(v.videoMode));
+    d["videoWidth"] = PlistValue_t::Integer(v.videoWidth);
+    d["videoHeight"] = PlistValue_t::Integer(v.videoHeight);
+    d["recordedFrameRate"] = PlistValue_t::Real(v.recordedFrameRate);
+    if (v.deviceIdentifier.IsKnown()) d["deviceID"] = PlistValue_t::String(prmi::Narrow(v.deviceIdentifier.Value()));
+    if (v.clipIdentifier.IsKnown()) d["clipID"] = PlistValue_t::String(prmi::Narrow(v.clipIdentifier.Value()));
+    if (v.clipSequenceNumber.IsKnown()) d["clipSequenceNum"] = PlistValue_t::Integer(v.clipSequenceNumber.Value());
   }
   return d;
 }
