@@ -1,11 +1,14 @@
 #include "impl/GPXEX_DocumentFactory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
@@ -144,6 +147,138 @@ glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::w
   }
 }
 
+// Whether the text starting at `at` begins with `word`, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - std::min(at, text.size()) < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(text[at + i]) != lower(word[i])) return false;
+  }
+  return true;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of the pseudo-attribute `name` of an XML declaration; nothing when it is absent
+// or not quoted.
+std::optional<std::string_view> DeclarationValue(std::string_view declaration, std::string_view name) {
+  for (size_t at = declaration.find(name); at != std::string_view::npos; at = declaration.find(name, at + 1)) {
+    if (at == 0 || !IsXmlSpace(declaration[at - 1])) continue;
+    size_t i = at + name.size();
+    while (i < declaration.size() && IsXmlSpace(declaration[i])) ++i;
+    if (i >= declaration.size() || declaration[i] != '=') continue;
+    ++i;
+    while (i < declaration.size() && IsXmlSpace(declaration[i])) ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return std::nullopt;
+    const size_t end = declaration.find(declaration[i], i + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return declaration.substr(i + 1, end - i - 1);
+  }
+  return std::nullopt;
+}
+
+// Whether the prolog is one the parser reads exactly as the style-sheet engine writes it
+// again: UTF-8 (with or without its byte-order mark), XML 1.0, comments and processing
+// instructions only. A document type declaration (entities, default attributes), another
+// encoding (two converters that may differ) or anything unusual keeps the style sheet.
+bool IsPlainUtf8Prolog(std::string_view head) {
+  size_t at = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  if (head.compare(at, 5, "<?xml") == 0 && at + 5 < head.size() && IsXmlSpace(head[at + 5])) {
+    const size_t end = head.find("?>", at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view declaration = head.substr(at, end - at);
+    if (DeclarationValue(declaration, "version") != std::optional<std::string_view>("1.0")) return false;
+    const std::optional<std::string_view> encoding = DeclarationValue(declaration, "encoding");
+    if (encoding && !(encoding->size() == 5 && StartsWithNoCase(*encoding, 0, "utf-8"))) return false;
+    if (!encoding && declaration.find("encoding") != std::string_view::npos) return false;
+    at = end + 2;
+  }
+  while (at < head.size()) {
+    if (IsXmlSpace(head[at])) {
+      ++at;
+    } else if (head.compare(at, 4, "<!--") == 0) {
+      const size_t end = head.find("-->", at + 4);
+      if (end == std::string_view::npos) return false;
+      at = end + 3;
+    } else if (head.compare(at, 2, "<?") == 0) {
+      const size_t end = head.find("?>", at + 2);
+      if (end == std::string_view::npos) return false;
+      at = end + 2;
+    } else {
+      // The root element's start; a document type declaration or text is not plain.
+      return head[at] == '<' && at + 1 < head.size() && head[at + 1] != '!' && head[at + 1] != '?';
+    }
+  }
+  return false;
+}
+
+// Whether the GPX 1.0.1 style sheet would leave the file as it is, so that the parser can
+// read the file itself. The style sheet changes elements of the GPX 1.0.1 namespace and a
+// root version "1.0.1": a file in which neither text occurs (nor a character reference
+// that could spell one) keeps its content. The file is read in blocks, so a large log costs
+// one block of memory.
+bool Gpx101StyleSheetChangesNothing(const std::wstring& path) {
+  constexpr size_t kBlock = 1 << 20;
+  constexpr size_t kHeadLimit = 1 << 16;
+  // Texts whose presence keeps the style sheet: the 1.0.1 namespace's tail, the version.
+  constexpr std::string_view kMarks[] = {"/1/0/1", "1.0.1"};
+  constexpr size_t kOverlap = 5;
+  // Only a regular file is read here (a named pipe would block); the parser refuses others.
+  const std::string narrowPath = base::string::ToUtf8(path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(narrowPath, error)) return false;
+  std::ifstream in(narrowPath, std::ios::binary);
+  if (!in) return false;
+  std::string block;
+  std::string carry;
+  bool first = true;
+  bool cutDeclaration = false;
+  while (true) {
+    block.resize(kBlock);
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    block.resize(static_cast<size_t>(in.gcount()));
+    if (block.empty()) break;
+    const std::string text = carry + block;
+    if (first) {
+      const std::string_view head = std::string_view(text).substr(0, kHeadLimit);
+      if (!IsPlainUtf8Prolog(head)) return false;
+      first = false;
+    }
+    for (const std::string_view mark : kMarks) {
+      if (text.find(mark) != std::string::npos) return false;
+    }
+    // A namespace written with character references ("&#47;" for "/") is not searched for
+    // text by text: such a reference inside a namespace declaration keeps the style sheet.
+    // A declaration cut by the block's end is searched again with the next block.
+    size_t open = std::string::npos;
+    for (size_t at = text.find("xmlns"); at != std::string::npos; at = text.find("xmlns", at + 5)) {
+      const size_t quote = text.find_first_of("\"'", at);
+      const size_t end = quote == std::string::npos ? quote : text.find(text[quote], quote + 1);
+      if (end == std::string::npos) {
+        open = at;
+        break;
+      }
+      if (text.find('&', quote) < end) return false;
+    }
+    if (open != std::string::npos && text.size() - open > kHeadLimit) return false;
+    cutDeclaration = open != std::string::npos;
+    carry = text.substr(cutDeclaration ? open : text.size() - std::min(kOverlap, text.size()));
+    if (!in) break;
+  }
+  return !first && !cutDeclaration;
+}
+
+// Whether the file is GPX 1.1 that the parser reads as it is (see above).
+bool IsPlainGpx11File(const std::wstring& path) {
+  if (!Gpx101StyleSheetChangesNothing(path)) return false;
+  try {
+    const xml::OptXercesString_t rootNamespace = xml::RootNamespace(path);
+    return rootNamespace.IsKnown() && VerifyGpx11(rootNamespace);
+  } catch (const xml::ParseException_t&) {
+    return false;
+  }
+}
+
 }  // namespace gpxex_documentfactory
 
 glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
@@ -153,12 +288,15 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
   // Both style sheets take only well-formed input: a forgiving read would repair a file
   // with a stray control character by guesswork and may cut it short, where the clean-up
   // below keeps every byte but the character.
+  // A GPX 1.1 file in which that style sheet has nothing to change is read as it is.
   win::SmartTempFile_t upgraded(L"gpx", 0);
   std::wstring file = path;
-  try {
-    glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
-    file = upgraded.Path();
-  } catch (const glo::XsltException_t&) {
+  if (!df::IsPlainGpx11File(path)) {
+    try {
+      glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
+      file = upgraded.Path();
+    } catch (const glo::XsltException_t&) {
+    }
   }
 
   try {
