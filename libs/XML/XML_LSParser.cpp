@@ -2,6 +2,7 @@
 
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
@@ -47,7 +48,18 @@ class GuardedParser_t : public xercesc::DOMLSParserImpl {
                   const bool isRoot, const XMLCh* const prefix) override {
     mGuard.EndElement();
     DOMLSParserImpl::endElement(element, urlId, isRoot, prefix);
+    if (!mElementEnd || isRoot) return;
+    // The element just ended is the current node; its parent takes the next content.
+    xercesc::DOMNode* node = getCurrentNode();
+    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) return;
+    if (!mElementEnd(*static_cast<xercesc::DOMElement*>(node))) return;
+    xercesc::DOMNode* parent = node->getParentNode();
+    parent->removeChild(node);
+    node->release();
+    setCurrentNode(parent);
   }
+
+  LSParser_t::ElementEnd_t mElementEnd;
   void docCharacters(const XMLCh* const chars, const XMLSize_t length,
                      const bool cdataSection) override {
     mGuard.Reported();
@@ -206,6 +218,10 @@ void LSParser_t::SetSchemaValidation(const SchemaList_t& schemas) {
 }
 
 void LSParser_t::Reset() { mParser->resetDocumentPool(); }
+
+void LSParser_t::SetElementEnd(ElementEnd_t elementEnd) {
+  static_cast<xml_lsparser::GuardedParser_t*>(mParser)->mElementEnd = std::move(elementEnd);
+}
 
 glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input) {
   glo::AutoPtr<xercesc::DOMDocument> document;

@@ -3,6 +3,7 @@
 // parser library's headers: for the layer's reader, not for wide use.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <xercesc/dom/DOMLSResourceResolver.hpp>
@@ -62,6 +63,14 @@ class LSParser_t : private glo::NonCopyable_t {
   glo::AutoPtr<xercesc::DOMDocument> Parse(xercesc::DOMLSInput& input);
 
   const DomErrorHandler_t& ErrorHandler() const { return mErrorHandler; }
+
+  // Called with every element other than the root as it ends, complete with its content
+  // and checked by the validator so far; when it answers true the element leaves the
+  // document and is released at once, so that a reader can take large repeated content
+  // over while the document is built (the rest of the document is still validated). An
+  // empty function keeps every element.
+  using ElementEnd_t = std::function<bool(xercesc::DOMElement&)>;
+  void SetElementEnd(ElementEnd_t elementEnd);
 
  private:
   void BeginSchemaValidation();

@@ -9,6 +9,8 @@ class ReaderImpl_t : private glo::NonCopyable_t {
  public:
   virtual ~ReaderImpl_t() = default;
 
+  void SetElementEnd(const LSParser_t::ElementEnd_t& elementEnd) { mParser.SetElementEnd(elementEnd); }
+
   template <class Schemas>
   void Read(xercesc::DOMLSInput& input, const Schemas& schemas) {
     mDocument.Reset(nullptr);
@@ -46,6 +48,13 @@ Reader_t::Reader_t(xercesc::DOMLSInput& input, const NamespaceMap_t& namespaces)
 
 Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas)
     : mImpl(std::make_unique<ReaderImpl_t>()) {
+  mImpl->Read(input, schemas);
+}
+
+Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas,
+                   const std::function<bool(xercesc::DOMElement&)>& elementEnd)
+    : mImpl(std::make_unique<ReaderImpl_t>()) {
+  mImpl->SetElementEnd(elementEnd);
   mImpl->Read(input, schemas);
 }
 

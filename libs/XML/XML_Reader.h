@@ -2,6 +2,7 @@
 // against exactly those schemas, loaded from the program's own resources.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "GLO_NonCopyable.h"
@@ -22,6 +23,11 @@ class Reader_t : private glo::NonCopyable_t {
   // reads any well-formed document. Failures throw ParseException_t.
   Reader_t(xercesc::DOMLSInput& input, const NamespaceMap_t& namespaces);
   Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas);
+  // As above; `elementEnd` is called with every element other than the root as it ends,
+  // complete and validated so far, and an answer of true takes the element out of the
+  // document and releases it (see LSParser_t::SetElementEnd).
+  Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas,
+           const std::function<bool(xercesc::DOMElement&)>& elementEnd);
   virtual ~Reader_t();
 
   // Parses another input with the same parser, replacing the held document. After a

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 
 #include "GDB_Route.h"
 #include "GDB_RouteId.h"
@@ -37,6 +38,8 @@ class TrackStatsExtension_t;
 
 namespace gpxex {
 
+struct StreamedTrackPoints_t;
+
 // Extension documents supplied by the caller of a write, per item: each document's root is
 // one complete extension element, written into the extensions of the item whose name
 // equals the key's name (the key's other members take no part). Entries of one name keep
@@ -59,6 +62,11 @@ class Document11_t : public Document_t {
                const SuppliedTrackDocuments_t& tracks, WriteExtensionMode_t mode);
   // Takes over a parsed tree (the argument is left empty); mode 0.
   explicit Document11_t(glo::AutoPtr<gpx11::gpxType>& tree);
+  // As above, for a tree whose track segments were emptied while the file was parsed: the
+  // import takes their points from `points` instead, segment by segment in document
+  // order, and lets each list go once it is stored (so such a document is sent to a
+  // database once).
+  Document11_t(glo::AutoPtr<gpx11::gpxType>& tree, std::unique_ptr<StreamedTrackPoints_t> points);
   // Releases every supplied document that no item took.
   ~Document11_t() override;
 
@@ -166,6 +174,8 @@ class Document11_t : public Document_t {
   SuppliedRouteDocuments_t mRouteDocuments;
   SuppliedTrackDocuments_t mTrackDocuments;
   WriteExtensionMode_t mMode;
+  // The points of the track segments when the file was parsed for an import; null else.
+  mutable std::unique_ptr<StreamedTrackPoints_t> mStreamedPoints;
 };
 
 }  // namespace gpxex

@@ -24,6 +24,7 @@
 #include "impl/GPXEX_FindExtension.h"
 #include "impl/GPXEX_GeocacheRead.h"
 #include "impl/GPXEX_NewLineUtils.h"
+#include "impl/GPXEX_StreamedTrackPoints.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -294,18 +295,30 @@ void Document11_t::ReadTrack(gdb::Database_t& database, const gpx11::trkType& tr
   gdb::Track_t track;
   for (const gpx11::trksegType& segment : trk.trkseg()) {
     bool first = true;
-    for (const gpx11::wptType& trkpt : segment.trkpt()) {
-      gdb::Trackpoint_t point;
-      try {
-        point = GdbTrackPt(trkpt);
-      } catch (const base::except::OutOfRange_t&) {
-        // A point beyond a pole is left out, as when a segment is appended whole.
-        win::Log(L"GPX track point left out: its latitude lies beyond a pole");
-        continue;
-      }
+    const auto append = [&](gdb::Trackpoint_t& point) {
       if (handling == 2 && first) point.NewSegment = true;
       first = false;
       track.push_back(point, true);
+    };
+    if (mStreamedPoints) {
+      // The points were converted while the file was parsed; the list goes once stored.
+      StreamedTrackPoints_t& streamed = *mStreamedPoints;
+      if (streamed.next >= streamed.segments.size()) ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", __LINE__);
+      std::vector<gdb::Trackpoint_t> points;
+      points.swap(streamed.segments[streamed.next++]);
+      for (gdb::Trackpoint_t& point : points) append(point);
+    } else {
+      for (const gpx11::wptType& trkpt : segment.trkpt()) {
+        gdb::Trackpoint_t point;
+        try {
+          point = GdbTrackPt(trkpt);
+        } catch (const base::except::OutOfRange_t&) {
+          // A point beyond a pole is left out, as when a segment is appended whole.
+          win::Log(L"GPX track point left out: its latitude lies beyond a pole");
+          continue;
+        }
+        append(point);
+      }
     }
     if (handling == 1) {
       ProcessTrack(database, trk, track);

@@ -8,10 +8,16 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <string_view>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
+#include "GDB_Trackpoint.h"
 #include "GLO_XmlTransformer.h"
 #include "GPX11/GPXv11.hxx"
 #include "THR_Cancel.h"
@@ -25,6 +31,7 @@
 #include "XML_SchemaList.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_Exception.h"
+#include "impl/GPXEX_StreamedTrackPoints.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -81,7 +88,8 @@ xml::SchemaList_t GpxSchemaList() {
 // document for the whole file, not one per element). The document goes with the last of
 // them; a file without extensions gives it back as soon as the tree is built. Nothing
 // else of the tree refers to the DOM.
-glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
+glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader,
+                                         std::unique_ptr<StreamedTrackPoints_t> points = nullptr) {
   std::shared_ptr<xercesc::DOMDocument> dom(reader.Document().Release(),
                                             [](xercesc::DOMDocument* d) { d->release(); });
   try {
@@ -92,6 +100,7 @@ glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
     }
     dom.reset();
     glo::AutoPtr<gpx11::gpxType> tree(parsed.release());
+    if (points) return glo::AutoPtr<Document11_t>(new Document11_t(tree, std::move(points)));
     return glo::AutoPtr<Document11_t>(new Document11_t(tree));
   } catch (const xml_schema::exception& e) {
     std::wostringstream text;
@@ -100,6 +109,61 @@ glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
     reader.Reset();
     throw InvalidGpxFile_t(126, text.str());
   }
+}
+
+// Converts each "trkpt" of a GPX 1.1 file into a trackpoint as soon as the parser has
+// read and validated it, and takes it out of the document, so that a long log is never
+// held as a whole DOM (nor as a whole tree): the import reads the points from the lists.
+class TrackPointTaker_t {
+ public:
+  TrackPointTaker_t() : mPoints(std::make_unique<StreamedTrackPoints_t>()) {}
+
+  // The parser's call at the end of every element but the root.
+  bool ElementEnd(xercesc::DOMElement& element) {
+    const XMLCh* const ns = element.getNamespaceURI();
+    if (ns == nullptr || !xercesc::XMLString::equals(ns, gcGpx11Namespace.c_str())) return false;
+    const XMLCh* const name = element.getLocalName();
+    if (xercesc::XMLString::equals(name, u"trkseg")) {
+      mPoints->segments.emplace_back();
+      mPoints->segments.back().swap(mSegment);
+      return false;
+    }
+    if (!xercesc::XMLString::equals(name, u"trkpt")) return false;
+    // A point the binding cannot map stays in the document, so that building the tree
+    // reports it as it would for the whole document.
+    try {
+      const gpx11::extensionsType::SharedDocument_t shared(
+          std::shared_ptr<xercesc::DOMDocument>(element.getOwnerDocument(), [](xercesc::DOMDocument*) {}));
+      const gpx11::wptType trkpt(element, xml_schema::flags::dont_initialize);
+      try {
+        mSegment.push_back(mConverter.GdbTrackPt(trkpt));
+      } catch (const base::except::OutOfRange_t&) {
+        // A point beyond a pole is left out, as when the tree's points are imported.
+        win::Log(L"GPX track point left out: its latitude lies beyond a pole");
+      }
+    } catch (const xml_schema::exception&) {
+      return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<StreamedTrackPoints_t> Points() { return std::move(mPoints); }
+
+ private:
+  // Only its conversion of a point is used.
+  const Document11_t mConverter{eWriteBothExtensions};
+  std::unique_ptr<StreamedTrackPoints_t> mPoints;
+  std::vector<gdb::Trackpoint_t> mSegment;
+};
+
+// Parses and validates the file as GPX 1.1 and builds the document without its track
+// points, which go to the document's lists as they are read (see TrackPointTaker_t).
+glo::AutoPtr<Document11_t> ParseForImport(const std::wstring& path) {
+  TrackPointTaker_t taker;
+  xml::IFileStream_t stream(path, xml::NamespaceMap_t());
+  xml::Reader_t reader(stream.InputSource(), GpxSchemaList(),
+                       [&taker](xercesc::DOMElement& element) { return taker.ElementEnd(element); });
+  return BuildDocument(reader, taker.Points());
 }
 
 // Parses and validates the file as GPX 1.1 and builds the document.
@@ -281,7 +345,9 @@ bool IsPlainGpx11File(const std::wstring& path) {
 
 }  // namespace gpxex_documentfactory
 
-glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
+namespace gpxex_documentfactory {
+
+glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, bool alwaysUpgrade) {
   namespace df = gpxex_documentfactory;
   // GPX 1.0.1 becomes GPX 1.0; GPX 1.0 and 1.1 come out as they went in. When the style
   // sheet cannot run (the file is no XML, or not well formed), the file itself is read.
@@ -291,7 +357,7 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
   // A GPX 1.1 file in which that style sheet has nothing to change is read as it is.
   win::SmartTempFile_t upgraded(L"gpx", 0);
   std::wstring file = path;
-  if (!df::IsPlainGpx11File(path)) {
+  if (alwaysUpgrade || !df::IsPlainGpx11File(path)) {
     try {
       glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
       file = upgraded.Path();
@@ -320,6 +386,12 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
   }
 }
 
+}  // namespace gpxex_documentfactory
+
+glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
+  return gpxex_documentfactory::ReadDocument(path, false);
+}
+
 glo::AutoPtr<Document11_t> ReadDocument11(const std::wstring& path) {
   namespace df = gpxex_documentfactory;
   try {
@@ -334,7 +406,27 @@ glo::AutoPtr<Document11_t> ReadDocument11(const std::wstring& path) {
 
 void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
                               gdb::Database_t& database) {
+  namespace df = gpxex_documentfactory;
+  // A plain GPX 1.1 file (as ReadDocument reads it without a style sheet) is parsed with its
+  // track points converted on the way; the errors are ReadDocument's.
+  if (df::IsPlainGpx11File(path)) {
+    glo::AutoPtr<DocumentIntf_t> document;
+    try {
+      document.reset(df::ParseForImport(path).release());
+    } catch (const xml::ParseException_t& e) {
+      if (e.Message().find(L"invalid character 0x") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
+      document.reset(df::ParseCleanCopy(path, e.Message()).release());
+    }
+    document->SendToDatabase(database, cancel);
+    return;
+  }
   glo::AutoPtr<DocumentIntf_t> document = ReadDocument(path);
+  document->SendToDatabase(database, cancel);
+}
+
+void ReadDatabaseFromWholeDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                                   gdb::Database_t& database) {
+  glo::AutoPtr<DocumentIntf_t> document = gpxex_documentfactory::ReadDocument(path, true);
   document->SendToDatabase(database, cancel);
 }
 
