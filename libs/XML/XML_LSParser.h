@@ -64,13 +64,18 @@ class LSParser_t : private glo::NonCopyable_t {
 
   const DomErrorHandler_t& ErrorHandler() const { return mErrorHandler; }
 
-  // Called with every element other than the root as it ends, complete with its content
-  // and checked by the validator so far; when it answers true the element leaves the
-  // document and is released at once, so that a reader can take large repeated content
-  // over while the document is built (the rest of the document is still validated). An
-  // empty function keeps every element.
-  using ElementEnd_t = std::function<bool(xercesc::DOMElement&)>;
-  void SetElementEnd(ElementEnd_t elementEnd);
+  // Lets a reader take large repeated content over while the document is built. An
+  // element (not the root, in a document without a document type) for which `takes`
+  // answers true at its start, given its namespace (null for none) and local name, is
+  // built apart from the document and handed to `take` complete at its end, validated as
+  // part of the document, with the element of the document it belongs in (an element it
+  // contains is not asked about). When `take` answers true the element is dropped; when
+  // false, a copy of it goes into the document where it stood. The elements are built in a scratch
+  // document that is renewed now and then, so that the memory of taken elements does not
+  // add up over a long input. Empty functions take nothing.
+  using Takes_t = std::function<bool(const XMLCh* ns, const XMLCh* localName)>;
+  using Take_t = std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>;
+  void SetElementTaker(Takes_t takes, Take_t take);
 
  private:
   void BeginSchemaValidation();

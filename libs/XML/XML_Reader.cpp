@@ -9,7 +9,9 @@ class ReaderImpl_t : private glo::NonCopyable_t {
  public:
   virtual ~ReaderImpl_t() = default;
 
-  void SetElementEnd(const LSParser_t::ElementEnd_t& elementEnd) { mParser.SetElementEnd(elementEnd); }
+  void SetElementTaker(const LSParser_t::Takes_t& takes, const LSParser_t::Take_t& take) {
+    mParser.SetElementTaker(takes, take);
+  }
 
   template <class Schemas>
   void Read(xercesc::DOMLSInput& input, const Schemas& schemas) {
@@ -52,9 +54,10 @@ Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas)
 }
 
 Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas,
-                   const std::function<bool(xercesc::DOMElement&)>& elementEnd)
+                   const std::function<bool(const XMLCh* ns, const XMLCh* localName)>& takes,
+                   const std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>& take)
     : mImpl(std::make_unique<ReaderImpl_t>()) {
-  mImpl->SetElementEnd(elementEnd);
+  mImpl->SetElementTaker(takes, take);
   mImpl->Read(input, schemas);
 }
 

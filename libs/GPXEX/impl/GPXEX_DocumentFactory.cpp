@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <string_view>
 
@@ -112,31 +114,31 @@ glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader,
 }
 
 // Converts each "trkpt" of a GPX 1.1 file into a trackpoint as soon as the parser has
-// read and validated it, and takes it out of the document, so that a long log is never
-// held as a whole DOM (nor as a whole tree): the import reads the points from the lists.
+// read and validated it, and drops it from the document, so that a long log is never held
+// as a whole DOM (nor as a whole tree): the import reads the points from the lists.
 class TrackPointTaker_t {
  public:
-  TrackPointTaker_t() : mPoints(std::make_unique<StreamedTrackPoints_t>()) {}
+  // Whether the parser hands the element over: a "trkpt" of GPX 1.1 (validation keeps it
+  // inside a "trkseg" of the document).
+  static bool Takes(const XMLCh* ns, const XMLCh* name) {
+    return ns != nullptr && xercesc::XMLString::equals(ns, gcGpx11Namespace.c_str()) &&
+           xercesc::XMLString::equals(name, u"trkpt");
+  }
 
-  // The parser's call at the end of every element but the root.
-  bool ElementEnd(xercesc::DOMElement& element) {
-    const XMLCh* const ns = element.getNamespaceURI();
-    if (ns == nullptr || !xercesc::XMLString::equals(ns, gcGpx11Namespace.c_str())) return false;
-    const XMLCh* const name = element.getLocalName();
-    if (xercesc::XMLString::equals(name, u"trkseg")) {
-      mPoints->segments.emplace_back();
-      mPoints->segments.back().swap(mSegment);
-      return false;
-    }
-    if (!xercesc::XMLString::equals(name, u"trkpt")) return false;
+  // The parser's call with a complete "trkpt" and its "trkseg"; true drops the point.
+  bool Take(xercesc::DOMElement& trkpt, xercesc::DOMNode& segment) {
     // A point the binding cannot map stays in the document, so that building the tree
     // reports it as it would for the whole document.
     try {
       const gpx11::extensionsType::SharedDocument_t shared(
-          std::shared_ptr<xercesc::DOMDocument>(element.getOwnerDocument(), [](xercesc::DOMDocument*) {}));
-      const gpx11::wptType trkpt(element, xml_schema::flags::dont_initialize);
+          std::shared_ptr<xercesc::DOMDocument>(trkpt.getOwnerDocument(), [](xercesc::DOMDocument*) {}));
+      const gpx11::wptType point(trkpt, xml_schema::flags::dont_initialize);
+      if (&segment != mSegment) {
+        mSegment = &segment;
+        mPoints = &mSegments[&segment];
+      }
       try {
-        mSegment.push_back(mConverter.GdbTrackPt(trkpt));
+        mPoints->push_back(mConverter.GdbTrackPt(point));
       } catch (const base::except::OutOfRange_t&) {
         // A point beyond a pole is left out, as when the tree's points are imported.
         win::Log(L"GPX track point left out: its latitude lies beyond a pole");
@@ -147,13 +149,29 @@ class TrackPointTaker_t {
     return true;
   }
 
-  std::unique_ptr<StreamedTrackPoints_t> Points() { return std::move(mPoints); }
+  // The lists of the document's "trkseg" elements, in document order (empty for a segment
+  // without points).
+  std::unique_ptr<StreamedTrackPoints_t> Points(const xercesc::DOMDocument& document) {
+    auto points = std::make_unique<StreamedTrackPoints_t>();
+    xercesc::DOMNodeList* segments = document.getElementsByTagNameNS(gcGpx11Namespace.c_str(), u"trkseg");
+    for (XMLSize_t i = 0; i < segments->getLength(); ++i) {
+      points->segments.emplace_back();
+      const auto found = mSegments.find(segments->item(i));
+      if (found != mSegments.end()) points->segments.back().swap(found->second);
+    }
+    mSegments.clear();
+    mSegment = nullptr;
+    mPoints = nullptr;
+    return points;
+  }
 
  private:
   // Only its conversion of a point is used.
   const Document11_t mConverter{eWriteBothExtensions};
-  std::unique_ptr<StreamedTrackPoints_t> mPoints;
-  std::vector<gdb::Trackpoint_t> mSegment;
+  std::unordered_map<const xercesc::DOMNode*, std::vector<gdb::Trackpoint_t>> mSegments;
+  // The list of the last point's segment.
+  const xercesc::DOMNode* mSegment = nullptr;
+  std::vector<gdb::Trackpoint_t>* mPoints = nullptr;
 };
 
 // Parses and validates the file as GPX 1.1 and builds the document without its track
@@ -161,9 +179,12 @@ class TrackPointTaker_t {
 glo::AutoPtr<Document11_t> ParseForImport(const std::wstring& path) {
   TrackPointTaker_t taker;
   xml::IFileStream_t stream(path, xml::NamespaceMap_t());
-  xml::Reader_t reader(stream.InputSource(), GpxSchemaList(),
-                       [&taker](xercesc::DOMElement& element) { return taker.ElementEnd(element); });
-  return BuildDocument(reader, taker.Points());
+  xml::Reader_t reader(stream.InputSource(), GpxSchemaList(), TrackPointTaker_t::Takes,
+                       [&taker](xercesc::DOMElement& trkpt, xercesc::DOMNode& segment) {
+                         return taker.Take(trkpt, segment);
+                       });
+  std::unique_ptr<StreamedTrackPoints_t> points = taker.Points(*reader.Document().Get());
+  return BuildDocument(reader, std::move(points));
 }
 
 // Parses and validates the file as GPX 1.1 and builds the document.

@@ -138,6 +138,8 @@ TEST_F(GpxImportPath, EveryKindOfTrackPointImportsAsTheWholeDocumentDoes) {
   const std::string m = gpxtest::kMaker;
   const std::vector<std::string> trkpts = {
       gpxtest::TrackPointElement(""),
+      "<trkpt lat=\"1\" lon=\"2\"/>",
+      "<trkpt lat=\"3\" lon=\"4\"><!-- a comment --><?note x?><ele>5</ele></trkpt>",
       gpxtest::TrackPointElement("", "lat=\"-90\" lon=\"180\"", "<ele>-12.5</ele><time>1969-12-31T23:59:59Z</time>"),
       gpxtest::TrackPointElement("", "lat=\"90\" lon=\"-180\"", "<time>2014-06-01T10:00:00.250+02:00</time>"),
       gpxtest::TrackPointElement("<gpxtpx:TrackPointExtension><gpxtpx:atemp>20</gpxtpx:atemp><gpxtpx:wtemp>15"
