@@ -155,9 +155,9 @@ class Document11_t : public Document_t {
   // One "trk" into the database: one track, or one per segment, as the setting
   // "SegmentHandling" says.
   void ReadTrack(gdb::Database_t& database, const gpx11::trkType& trk) const;
-  // Stores a copy of the collected points with the track's texts and extensions; an empty
-  // track is not stored.
-  void ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, const gdb::Track_t& track) const;
+  // Gives the collected points the track's texts and extensions and stores the track; an
+  // empty track is not stored. The collected track is changed on the way.
+  void ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, gdb::Track_t& track) const;
   // The device statistics of a track from its statistics extension.
   void GdbTrackStatsExtensions(gdb::Track_t& track, const gpxtrkx::TrackStatsExtension_t& stats) const;
 

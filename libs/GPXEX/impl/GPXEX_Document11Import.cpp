@@ -301,12 +301,11 @@ void Document11_t::ReadTrack(gdb::Database_t& database, const gpx11::trkType& tr
       track.push_back(point, true);
     };
     if (mStreamedPoints) {
-      // The points were converted while the file was parsed; the list goes once stored.
+      // The points were converted while the file was parsed; each goes once it is stored.
       StreamedTrackPoints_t& streamed = *mStreamedPoints;
       if (streamed.next >= streamed.segments.size()) ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", __LINE__);
-      std::vector<gdb::Trackpoint_t> points;
-      points.swap(streamed.segments[streamed.next++]);
-      for (gdb::Trackpoint_t& point : points) append(point);
+      std::deque<gdb::Trackpoint_t>& points = streamed.segments[streamed.next++];
+      for (; !points.empty(); points.pop_front()) append(points.front());
     } else {
       for (const gpx11::wptType& trkpt : segment.trkpt()) {
         gdb::Trackpoint_t point;
@@ -328,10 +327,8 @@ void Document11_t::ReadTrack(gdb::Database_t& database, const gpx11::trkType& tr
   if (handling != 1) ProcessTrack(database, trk, track);
 }
 
-void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk,
-                                const gdb::Track_t& collected) const {
-  if (collected.empty()) return;
-  gdb::Track_t track(collected);
+void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, gdb::Track_t& track) const {
+  if (track.empty()) return;
   if (trk.desc()) track.Description(ToHostNewLineFormat(*trk.desc()));
   if (!trk.link().empty()) track.AddLinks(gdb::Links_t(gpxex_document11import::LinkList(trk.link())));
 

@@ -1,6 +1,7 @@
 #include "impl/GPXEX_DocumentFactory.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -168,10 +169,10 @@ class TrackPointTaker_t {
  private:
   // Only its conversion of a point is used.
   const Document11_t mConverter{eWriteBothExtensions};
-  std::unordered_map<const xercesc::DOMNode*, std::vector<gdb::Trackpoint_t>> mSegments;
+  std::unordered_map<const xercesc::DOMNode*, std::deque<gdb::Trackpoint_t>> mSegments;
   // The list of the last point's segment.
   const xercesc::DOMNode* mSegment = nullptr;
-  std::vector<gdb::Trackpoint_t>* mPoints = nullptr;
+  std::deque<gdb::Trackpoint_t>* mPoints = nullptr;
 };
 
 // Parses and validates the file as GPX 1.1 and builds the document without its track

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 #include "GDB_Trackpoint.h"
@@ -11,8 +12,9 @@ namespace gpxex {
 
 struct StreamedTrackPoints_t {
   // The points of each segment, in document order; a point whose latitude lies beyond a
-  // pole is left out (and written to the log) as the import of a whole segment does.
-  std::vector<std::vector<gdb::Trackpoint_t>> segments;
+  // pole is left out (and written to the log) as the import of a whole segment does. A
+  // deque gives its memory back point by point as the import moves the points on.
+  std::vector<std::deque<gdb::Trackpoint_t>> segments;
   // The next segment the import takes.
   std::size_t next = 0;
 };
