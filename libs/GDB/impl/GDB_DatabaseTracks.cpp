@@ -56,7 +56,7 @@ trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) 
   TrackId_t stored = key;
   stored.Flag(false);
   Record(TrkInsert_t(*this, stored));
-  auto inserted = t.tracks.insert({stored, track});
+  auto inserted = t.tracks.emplace(stored, track);
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 2420);
   t.broadcaster.trk_insert(inserted.first->first, track);
   return MakeIterator<trk_iterator, TrackTable_t>(inserted.first);
