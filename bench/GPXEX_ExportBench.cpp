@@ -1,10 +1,11 @@
-// Write a geodata database holding one track of 100,000 points as a GPX 1.1 file
-// (gpxex::WriteDocument to a stream, mode 0: every point with its TrackPointExtension v1
-// and GpxExtensions v3 elements for heart rate and cadence), and read that file back into a
-// new database with the program's reader (BM_Import). The reference,
-// BM_PlainWalkReference, walks the same track and prints the same points with their
-// extension elements as text, which is the least any writer must do. The argument is the
-// number of points. Counters: the file size, the peak heap of one pass (every allocation
+// Write a geodata database holding one track of 100,000 or 1,000,000 points as a GPX 1.1
+// file (mode 0: every point with its TrackPointExtension v1 and GpxExtensions v3 elements
+// for heart rate and cadence): BM_Export through gpxex::WriteDocument to a stream,
+// BM_ExportFile through the file form (a temporary file renamed over the output), and read
+// the 100,000-point file back into a new database with the program's reader (BM_Import).
+// The reference, BM_PlainWalkReference, walks the same track and prints the same points
+// with their extension elements as text, which is the least any writer must do. The
+// argument is the number of points. Counters: the file size, the peak heap of one pass (every allocation
 // counted while it runs), the XML parser library's memory manager peak (the manager refuses
 // to grow past 1 GB) and the process's peak resident size (run one benchmark per process).
 #include <benchmark/benchmark.h>
@@ -104,7 +105,7 @@ void BM_PlainWalkReference(benchmark::State& state) {
   }
   Counters(state, path, peak);
 }
-BENCHMARK(BM_PlainWalkReference)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(3);
+BENCHMARK(BM_PlainWalkReference)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(3);
 
 void BM_Export(benchmark::State& state) {
   fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
@@ -124,7 +125,27 @@ void BM_Export(benchmark::State& state) {
   state.counters["manager_peak_MB"] = static_cast<double>(managerPeak) / 1e6;
   Counters(state, path, peak);
 }
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(3);
+BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(3);
+
+void BM_ExportFile(benchmark::State& state) {
+  fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
+  const std::unique_ptr<gdb::Database_t> database = MakeDatabase(Points(state));
+  const std::string path = OutPath();
+  const std::wstring widePath(path.begin(), path.end());
+  const thr::CancelRequestedFunctor_t cancel;
+  long peak = 0;
+  uint64_t managerPeak = 0;
+  for (auto _ : state) {
+    peak = std::max(peak, CountedPeak([&] {
+      const xml::Lib_t lease;
+      gpxex::WriteDocument(widePath, *database, cancel, gpxex::eWriteBothExtensions, false, false);
+      managerPeak = std::max(managerPeak, xml::Lib_t::ParserLibWrapper()->Manager().PeakBytes());
+    }));
+  }
+  state.counters["manager_peak_MB"] = static_cast<double>(managerPeak) / 1e6;
+  Counters(state, path, peak);
+}
+BENCHMARK(BM_ExportFile)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(3);
 
 // The file that BM_Export writes, read into a new database by the program's reader
 // (gpxex::ReadDatabaseFromDocument: style-sheet step, validating parse, tree, database).

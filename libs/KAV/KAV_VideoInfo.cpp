@@ -1,14 +1,18 @@
 #include "KAV_VideoInfo.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstdint>
 #include <vector>
 
 #include "BASE_FileManager.h"
 #include "BASE_String.h"
+#include "FND_RegularFile.h"
 #include "WIN_SystemInfo.h"
 
 namespace kav_video_info {
@@ -111,20 +115,30 @@ class MemorySource_t : public Source_t {
   std::size_t mSize;
 };
 
+// The movie file read by offset. Only a regular file is opened: a named pipe or a device is
+// refused without blocking.
 class FileSource_t : public Source_t {
  public:
-  explicit FileSource_t(const std::string& path) : mStream(path, std::ios::binary) {}
-  bool IsOpen() const { return mStream.is_open(); }
+  explicit FileSource_t(const std::string& path) : mFd(fnd::OpenRegularFile(path, O_RDONLY)) {}
+  ~FileSource_t() {
+    if (mFd >= 0) ::close(mFd);
+  }
+  FileSource_t(const FileSource_t&) = delete;
+  FileSource_t& operator=(const FileSource_t&) = delete;
+  bool IsOpen() const { return mFd >= 0; }
   std::size_t Read(uint64_t offset, uint8_t* into, std::size_t n) override {
-    mStream.clear();
-    mStream.seekg(static_cast<std::streamoff>(offset));
-    if (!mStream) return 0;
-    mStream.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(mStream.gcount());
+    std::size_t done = 0;
+    while (done < n && offset + done <= static_cast<uint64_t>(INT64_MAX)) {
+      const ssize_t got = ::pread(mFd, into + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
   }
 
  private:
-  std::ifstream mStream;
+  int mFd;
 };
 
 // The camera text is one short word; more than this is no camera atom.

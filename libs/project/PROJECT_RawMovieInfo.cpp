@@ -14,6 +14,7 @@
 #include "BASE_TaskPool.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
+#include "FND_RegularFile.h"
 #include "KAV_AssetAdditions.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
@@ -502,10 +503,12 @@ std::shared_ptr<const cg::Image_t> RawMovieInfo::thumbnail() {
   std::lock_guard<std::recursive_mutex> guard(mThumbnailLock);
   if (mThumbnail) return mThumbnail;
   const std::wstring path = app::JoinPath(clipFolder(), L"thumb.png");
-  if (prmi::IsPlainFile(path)) {
-    const std::vector<uint8_t> bytes = cg::ReadFileBytes(base::file::platform::SystemPath(path));
+  std::string bytes;
+  // Read only as a regular file, so a named pipe put there after the check cannot block.
+  if (prmi::IsPlainFile(path) && fnd::ReadRegularFile(base::file::platform::SystemPath(path), bytes)) {
     try {
-      auto image = std::make_shared<cg::Image_t>(cg::DecodePNG(bytes.data(), bytes.size()));
+      auto image = std::make_shared<cg::Image_t>(
+          cg::DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
       if (image->Height() >= 200) mThumbnail = std::move(image);
     } catch (const std::exception&) {
       // A damaged thumbnail is made again.

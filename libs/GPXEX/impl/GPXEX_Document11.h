@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "GDB_Route.h"
 #include "GDB_RouteId.h"
@@ -75,8 +76,15 @@ class Document11_t : public Document_t {
 
   // Serialises the tree as indented UTF-8 with an XML declaration; the root carries the
   // GPX 1.1 namespace as the default namespace and its schema location. Writing a
-  // document without a tree is a failed assertion.
+  // document without a tree is a failed assertion. The points of a filling that streamed
+  // them are written into their segments from the database's tracks as they go out.
   void WriteFile(std::ostream& out) const;
+
+  // While set, GetFromDatabase leaves the points out of the tree: each track segment is
+  // filled in by WriteFile straight from the track, so a long track never stands in memory
+  // as a tree or a DOM. The text is the same. The database (and so its tracks) must stay
+  // unchanged until the document is written.
+  void StreamTrackPoints(bool stream) { mStreamTrackPoints = stream; }
 
   // The tree; null until a file was read or the document was filled.
   gpx11::gpxType* Tree() const { return mGpx.get(); }
@@ -125,6 +133,8 @@ class Document11_t : public Document_t {
   // Fills the "trk": name, description, links and its segments by the setting
   // "SegmentHandling".
   void GpxTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& track, gpx11::trkType& trk) const;
+  // As GpxTrack, but each segment stays empty in the tree and is noted for WriteFile.
+  void GpxStreamedTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& track, gpx11::trkType& trk);
   void GpxTrackExtensions(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& track, gpx11::trkType& trk);
   // The "rtept" of the route point at `via` of the route stored under `key`, with its
   // trip, transportation-mode and route-point extensions. A route that is not stored
@@ -165,6 +175,17 @@ class Document11_t : public Document_t {
   void SendToDatabaseImpl(gdb::Database_t& database, const thr::CancelRequested_t& cancel) const override;
 
  private:
+  // A segment whose points WriteFile takes from the track: `points` points, from the
+  // track's first point on when `first` is set, else from where the segment before ended.
+  struct StreamedSegment_t {
+    const gdb::Track_t* track;
+    std::size_t points;
+    bool first;
+  };
+  // The names, description and links of a "trk".
+  void GpxTrackTexts(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& track, gpx11::trkType& trk) const;
+  void WriteStreamed(std::ostream& out) const;
+
   // Keeps the XML parser library initialised for the document's lifetime; declared first
   // so that it goes last.
   xml::Lib_t mLib;
@@ -176,6 +197,10 @@ class Document11_t : public Document_t {
   WriteExtensionMode_t mMode;
   // The points of the track segments when the file was parsed for an import; null else.
   mutable std::unique_ptr<StreamedTrackPoints_t> mStreamedPoints;
+  bool mStreamTrackPoints = false;
+  std::vector<StreamedSegment_t> mStreamedSegments;
+  // The private copy of a sail race whose tracks the streamed segments point into.
+  std::shared_ptr<const gdb::Database_t> mRaceCopy;
 };
 
 }  // namespace gpxex

@@ -221,8 +221,12 @@ void Document11_t::GetFromDatabaseImpl(const gdb::Database_t& database, const th
   // document of their own would cost each track point several kilobytes.
   const gpx11::extensionsType::SharedDocument_t shared(ex::NewDocument());
 
-  const std::unique_ptr<gdb::Database_t> race = ex::SailRaceCopy(database);
+  mStreamedSegments.clear();
+  mRaceCopy.reset();
+  std::shared_ptr<const gdb::Database_t> race = ex::SailRaceCopy(database);
   const gdb::Database_t& working = race ? *race : database;
+  // Streamed points are read from the copy when the document is written.
+  if (mStreamTrackPoints) mRaceCopy = race;
 
   gpx11::metadataType metadata;
   gpx11::linkType link(ex::MakerAddress());
@@ -258,7 +262,11 @@ void Document11_t::GetFromDatabaseImpl(const gdb::Database_t& database, const th
     if (cancel()) return;
     mGpx->trk().push_back(gpx11::trkType());
     gpx11::trkType& trk = mGpx->trk().back();
-    GpxTrack(*it, trk);
+    if (mStreamTrackPoints) {
+      GpxStreamedTrack(*it, trk);
+    } else {
+      GpxTrack(*it, trk);
+    }
     GpxTrackExtensions(*it, trk);
   }
 }
@@ -374,11 +382,43 @@ void Document11_t::GpxRouteExtensions(const gdb::reference_pair<gdb::RouteId_t, 
   ex::SetExtensions(documents, rte);
 }
 
-void Document11_t::GpxTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& pair, gpx11::trkType& trk) const {
+void Document11_t::GpxTrackTexts(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& pair,
+                                 gpx11::trkType& trk) const {
   const gdb::Track_t& track = pair.second;
   trk.name(pair.first.Name().Str());
   if (!track.Description().empty()) trk.desc(ToStandardNewLineFormat(track.Description()));
   gpxex_document11export::AppendLinks(*this, track.Links().Links(), trk);
+}
+
+void Document11_t::GpxStreamedTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& pair,
+                                    gpx11::trkType& trk) {
+  const gdb::Track_t& track = pair.second;
+  GpxTrackTexts(pair, trk);
+  if (track.SegmentsNotLoaded()) track.LazyLoadSegments();
+  // The segments GpxTrack would make, by the same rule, with their sizes.
+  const gdb::SegmentHandling_t handling = gdb::Registry().SegmentHandling().TryGet(gdb::SegmentHandling_t(0));
+  const std::size_t first = mStreamedSegments.size();
+  if (handling == gdb::SegmentHandling_t(2)) {
+    for (gdb::Track_t::const_iterator it = track.begin(); it != track.end(); ++it) {
+      if (mStreamedSegments.size() == first || it->NewSegment) {
+        trk.trkseg().push_back(gpx11::trksegType());
+        mStreamedSegments.push_back({&track, 0, mStreamedSegments.size() == first});
+      }
+      ++mStreamedSegments.back().points;
+    }
+  } else {
+    trk.trkseg().push_back(gpx11::trksegType());
+    mStreamedSegments.push_back({&track, gdb::Track_t::distance(track.begin(), track.end()), true});
+  }
+  // An invalid mode fails at the first point, as when the points are made here.
+  if (track.begin() != track.end() && mMode != eWriteBothExtensions && mMode != eWriteV3ExtensionsOnly &&
+      mMode != eWriteV1ExtensionsOnly)
+    ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", __LINE__);
+}
+
+void Document11_t::GpxTrack(const gdb::reference_pair<gdb::TrackId_t, gdb::Track_t>& pair, gpx11::trkType& trk) const {
+  const gdb::Track_t& track = pair.second;
+  GpxTrackTexts(pair, trk);
 
   if (track.SegmentsNotLoaded()) track.LazyLoadSegments();
   const gdb::SegmentHandling_t handling = gdb::Registry().SegmentHandling().TryGet(gdb::SegmentHandling_t(0));

@@ -12,6 +12,7 @@
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_ExtensionDocuments.h"
 #include "impl/GPXEX_FindExtension.h"
+#include "impl/GPXEX_TrackPointText.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -112,48 +113,32 @@ void Document11_t::GpxTrackPointExtensions(const gdb::Trackpoint_t& point, gpx11
   if (mMode != eWriteBothExtensions && mMode != eWriteV3ExtensionsOnly && mMode != eWriteV1ExtensionsOnly)
     ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", __LINE__);
 
-  const bool anyTemperature =
-      point.Temperature.IsKnown() || point.AmbientTemperature.IsKnown() || point.WaterTemperature.IsKnown();
-  const bool sensors = anyTemperature || point.Depth.IsKnown() || point.HeartRate.IsKnown() || point.Cadence.IsKnown();
+  const TrackPointExtensionValues_t values = TrackPointExtensionValues(point, mMode);
   ExtensionDocuments_t documents;
 
-  if (sensors && mMode != eWriteV3ExtensionsOnly) {
+  if (values.v1) {
     trkx1::TrackPointExtension_t v1;
-    if (point.AmbientTemperature.IsKnown()) {
-      v1.atemp(point.AmbientTemperature.Value());
-    } else if (point.Temperature.IsKnown()) {
-      v1.atemp(point.Temperature.Value());
-    }
-    if (point.WaterTemperature.IsKnown()) v1.wtemp(point.WaterTemperature.Value());
-    if (point.Depth.IsKnown()) v1.depth(point.Depth.Value());
-    if (point.HeartRate.IsKnown() && point.HeartRate.Value() != 0) v1.hr(point.HeartRate.Value());
-    // A cadence of 255 is written as 254; a heart rate of 0 is not written.
-    if (point.Cadence.IsKnown()) v1.cad(point.Cadence.Value() == 255 ? 254 : point.Cadence.Value());
+    if (values.atemp.IsKnown()) v1.atemp(values.atemp.Value());
+    if (values.wtemp.IsKnown()) v1.wtemp(values.wtemp.Value());
+    if (values.depth.IsKnown()) v1.depth(values.depth.Value());
+    if (values.hr.IsKnown()) v1.hr(values.hr.Value());
+    if (values.cad.IsKnown()) v1.cad(values.cad.Value());
     AppendExtension(documents, v1, tp::scTrkx1Prefix, gcGpxTrkx1Namespace,
                     [](const auto& x, const auto& m, xml_schema::flags f) { return trkx1::TrackPointExtension(x, m, f); });
   }
 
-  const bool v3 = mMode == eWriteBothExtensions ? sensors
-                  : mMode == eWriteV3ExtensionsOnly ? anyTemperature || point.Depth.IsKnown()
-                                                    : false;
-  if (v3) {
+  if (values.v3) {
     gpxx3::TrackPointExtension_t gpxx;
-    if (point.Temperature.IsKnown()) {
-      gpxx.Temperature(point.Temperature.Value());
-    } else if (point.AmbientTemperature.IsKnown()) {
-      gpxx.Temperature(point.AmbientTemperature.Value());
-    } else if (point.WaterTemperature.IsKnown()) {
-      gpxx.Temperature(point.WaterTemperature.Value());
-    }
-    if (point.Depth.IsKnown()) gpxx.Depth(point.Depth.Value());
+    if (values.temperature.IsKnown()) gpxx.Temperature(values.temperature.Value());
+    if (values.v3Depth.IsKnown()) gpxx.Depth(values.v3Depth.Value());
     AppendExtension(documents, gpxx, tp::scGpxx3Prefix, gcGpxx3Namespace,
                     [](const auto& x, const auto& m, xml_schema::flags f) { return gpxx3::TrackPointExtension(x, m, f); });
   }
 
-  if (mMode != eWriteV3ExtensionsOnly && (point.AmbientPressure.IsKnown() || point.BarometricPressure.IsKnown())) {
+  if (values.apres.IsKnown() || values.bpres.IsKnown()) {
     prsx1::PressureExtension_t pressure;
-    if (point.AmbientPressure.IsKnown()) pressure.apres(point.AmbientPressure.Value());
-    if (point.BarometricPressure.IsKnown()) pressure.bpres(point.BarometricPressure.Value());
+    if (values.apres.IsKnown()) pressure.apres(values.apres.Value());
+    if (values.bpres.IsKnown()) pressure.bpres(values.bpres.Value());
     AppendExtension(documents, pressure, tp::scPrsx1Prefix, gcPrsx1Namespace,
                     [](const auto& x, const auto& m, xml_schema::flags f) { return prsx1::PressureExtension(x, m, f); });
   }

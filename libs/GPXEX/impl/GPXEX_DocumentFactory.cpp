@@ -1,25 +1,32 @@
 #include "impl/GPXEX_DocumentFactory.h"
 
 #include <algorithm>
-#include <deque>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/util/XMLString.hpp>
-#include <string_view>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
+#include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "GDB_Trackpoint.h"
 #include "GLO_XmlTransformer.h"
 #include "GPX11/GPXv11.hxx"
@@ -206,14 +213,12 @@ bool IsXmlCharacter(wchar_t c) {
 // clean copy as GPX 1.1. `parseError` is the message of the parse that stopped.
 glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::wstring& parseError) {
   const std::string narrowPath = base::string::ToUtf8(path);
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(narrowPath, error);
-  if (error) throw InvalidGpxFile_t(305, parseError);
-  if (size > std::numeric_limits<uint32_t>::max()) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
-  std::string bytes(static_cast<size_t>(size), '\0');
-  std::ifstream in(narrowPath, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || static_cast<uintmax_t>(in.gcount()) != size) throw InvalidGpxFile_t(305, parseError);
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  std::string bytes;
+  if (!fnd::ReadRegularFile(narrowPath, bytes, std::numeric_limits<uint32_t>::max())) {
+    if (errno == EFBIG) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
+    throw InvalidGpxFile_t(305, parseError);
+  }
 
   std::wstring text = base::string::FromUtf8(bytes);
   std::erase_if(text, [](wchar_t c) { return !IsXmlCharacter(c); });
@@ -310,19 +315,24 @@ bool Gpx101StyleSheetChangesNothing(const std::wstring& path) {
   constexpr std::string_view kMarks[] = {"/1/0/1", "1.0.1"};
   constexpr size_t kOverlap = 5;
   // Only a regular file is read here (a named pipe would block); the parser refuses others.
-  const std::string narrowPath = base::string::ToUtf8(path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(narrowPath, error)) return false;
-  std::ifstream in(narrowPath, std::ios::binary);
-  if (!in) return false;
+  const int fd = fnd::OpenRegularFile(base::string::ToUtf8(path), O_RDONLY);
+  if (fd < 0) return false;
+  const struct Closer_t {
+    int fd;
+    ~Closer_t() { ::close(fd); }
+  } closer{fd};
   std::string block;
   std::string carry;
   bool first = true;
   bool cutDeclaration = false;
   while (true) {
     block.resize(kBlock);
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    block.resize(static_cast<size_t>(in.gcount()));
+    ssize_t got = 0;
+    do {
+      got = ::read(fd, block.data(), block.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    block.resize(static_cast<size_t>(got));
     if (block.empty()) break;
     const std::string text = carry + block;
     if (first) {
@@ -349,7 +359,6 @@ bool Gpx101StyleSheetChangesNothing(const std::wstring& path) {
     if (open != std::string::npos && text.size() - open > kHeadLimit) return false;
     cutDeclaration = open != std::string::npos;
     carry = text.substr(cutDeclaration ? open : text.size() - std::min(kOverlap, text.size()));
-    if (!in) break;
   }
   return !first && !cutDeclaration;
 }
@@ -364,6 +373,44 @@ bool IsPlainGpx11File(const std::wstring& path) {
     return false;
   }
 }
+
+// The permission bits of the file that is replaced, so that an export over a file keeps
+// them; a new file gets 0644.
+mode_t OutputMode(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 07777;
+  return 0644;
+}
+
+// A stream buffer that writes through the atomic writer in blocks; a failed write (a full
+// disk, a file-size limit) fails the stream.
+class WriterBuffer_t : public std::streambuf {
+ public:
+  explicit WriterBuffer_t(fnd::AtomicFileWriter_t& writer) : mWriter(writer), mBuffer(1 << 16) {
+    setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    setp(mBuffer.data(), mBuffer.data() + mBuffer.size());
+    return size == 0 || mWriter.Write(std::string_view(mBuffer.data(), size));
+  }
+
+  fnd::AtomicFileWriter_t& mWriter;
+  std::vector<char> mBuffer;
+};
 
 }  // namespace gpxex_documentfactory
 
@@ -461,6 +508,7 @@ void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelReque
 void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode) {
   Document11_t document(mode);
+  document.StreamTrackPoints(true);
   document.GetFromDatabase(database, cancel);
   if (!cancel()) document.WriteFile(out);
 }
@@ -478,6 +526,7 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
   // The GPX document takes the supplied documents over before anything else can fail, so
   // that an output that cannot be created or a failed read of the database releases them.
   glo::AutoPtr<Document11_t> document(new Document11_t(waypointDocuments, routeDocuments, trackDocuments, mode));
+  document->StreamTrackPoints(true);
   WriteDocumentFile(
       path,
       [&] {
@@ -490,18 +539,36 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
 void WriteDocumentFile(const std::wstring& path, const std::function<glo::AutoPtr<Document11_t>()>& make,
                        const thr::CancelRequested_t& cancel, bool geocacheStyleSheet, bool prefixStyleSheet) {
   namespace df = gpxex_documentfactory;
-  // An output that cannot be created is reported here, before any work is done.
-  const std::unique_ptr<std::ofstream> out = win::CreateOutputFileStream(path);
-  if (!out || !out->is_open() || out->fail()) BASE_THROW(win::FileError_t, path);
+  // Everything goes to a temporary file beside the output, which replaces the output only
+  // once the document and its style sheets are written: a cancel or a failure on the way
+  // leaves the previous file as it was. An output that cannot be created is reported
+  // here, before any work is done.
+  const std::string target = base::string::ToUtf8(path);
+  fnd::AtomicFileWriter_t file(target, df::OutputMode(target));
+  std::string error;
+  if (!file.Open(&error)) {
+    win::Log(L"GPX export: " + base::string::FromUtf8(error));
+    BASE_THROW(win::FileError_t, path);
+  }
   const glo::AutoPtr<Document11_t> document = make();
   if (cancel()) return;
-  document->WriteFile(*out);
-  out->close();
-  if (out->fail()) BASE_THROW(win::FileError_t, path);
+  {
+    df::WriterBuffer_t buffer(file);
+    std::ostream out(&buffer);
+    document->WriteFile(out);
+    out.flush();
+    if (!out) BASE_THROW(win::FileError_t, path);
+  }
+  file.CloseFd();
 
-  // Each style sheet replaces the file in one rename: the file is never missing.
-  if (geocacheStyleSheet) glo::TransformXmlFile(path, df::StyleSheet(stylesheets::gcGeocacheToGpx));
-  if (prefixStyleSheet) glo::TransformXmlFile(path, df::StyleSheet(stylesheets::gcAddPrefixes));
+  // Each style sheet replaces the temporary file in one rename.
+  const std::wstring written = base::string::FromUtf8(file.TempPath());
+  if (geocacheStyleSheet) glo::TransformXmlFile(written, df::StyleSheet(stylesheets::gcGeocacheToGpx));
+  if (prefixStyleSheet) glo::TransformXmlFile(written, df::StyleSheet(stylesheets::gcAddPrefixes));
+  if (!file.Commit(&error)) {
+    win::Log(L"GPX export: " + base::string::FromUtf8(error));
+    BASE_THROW(win::FileError_t, path);
+  }
 }
 
 }  // namespace gpxex

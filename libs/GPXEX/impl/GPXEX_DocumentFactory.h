@@ -55,7 +55,9 @@ void ReadDatabaseFromWholeDocument(const std::wstring& path, const thr::CancelRe
                                    gdb::Database_t& database);
 
 // Fills a document with the mode from the database and, unless the cancel test fires
-// meanwhile, writes it into the stream.
+// meanwhile, writes it into the stream. The track points go from the database's tracks
+// straight to the stream (Document11_t::StreamTrackPoints), so the memory a write needs
+// does not grow with the tracks' length.
 void WriteDocument(std::ostream& out, const gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                    WriteExtensionMode_t mode);
 
@@ -74,11 +76,13 @@ void WriteDocument(const std::wstring& path, const gdb::Database_t& database, co
                    const SuppliedRouteDocuments_t& routeDocuments, const SuppliedTrackDocuments_t& trackDocuments,
                    WriteExtensionMode_t mode, bool geocache, bool prefixes);
 
-// The file form's steps: creates (truncates) the file, which throws win::FileError_t when
-// it cannot be created; makes the document (`make` fills it); unless the cancel test fires
-// meanwhile, writes it (a failed write throws win::FileError_t) and runs the style sheets
-// that are asked for over the file in place (glo::XsltException_t when one fails; the file
-// is then left as written). A cancelled write leaves the file empty.
+// The file form's steps: creates a temporary file beside the output, which throws
+// win::FileError_t when it cannot be created; makes the document (`make` fills it);
+// unless the cancel test fires meanwhile, writes it (a failed write throws
+// win::FileError_t), runs the style sheets that are asked for over it
+// (glo::XsltException_t when one fails) and only then renames it over the output (a failed
+// rename throws win::FileError_t). A cancel or any failure leaves the output as it was
+// (and makes none where there was none).
 void WriteDocumentFile(const std::wstring& path, const std::function<glo::AutoPtr<Document11_t>()>& make,
                        const thr::CancelRequested_t& cancel, bool geocacheStyleSheet, bool prefixStyleSheet);
 

@@ -100,6 +100,8 @@ class GpxExportRoute : public gpxexport::ExportTest {
     EXPECT_NE(via, nullptr);
     return *via;
   }
+  // The element belongs to the route point: a temporary one would leave it dangling.
+  const xercesc::DOMElement& Via(const gpx11::wptType&& rtept) = delete;
 
   gdb::RouteId_t mRouteKey{gdb::Name_t(L"R"), false};
 };
@@ -142,7 +144,9 @@ TEST_F(GpxExportRoute, ViaModesFollowTheChosenPreferences) {
       r.Preferences(preferences);
       r.Extensions().AddOrReplaceExtension(std::make_shared<gdb::RouteTrail_t>(L"Pass road", 7u, 8u), 0);
     });
-    const xercesc::DOMElement& via = Via(Rtept(route, 0));
+    // The route point outlives the element: the element lives in its extensions' document.
+    const gpx11::wptType rtept = Rtept(route, 0);
+    const xercesc::DOMElement& via = Via(rtept);
     EXPECT_EQ(ChildNames(via), (std::vector<std::string>{"CalculationMode"}));
     EXPECT_EQ(ChildText(via, u"CalculationMode"), "Direct");
     mDatabase.clear();
@@ -160,7 +164,9 @@ TEST_F(GpxExportRoute, ViaModesFollowTheChosenPreferences) {
       r.Via(0)->via.DepartureTime(glo::Time_t(2020, 5, 1, 8, 0, 0));
       r.Via(0)->via.StopDuration(glo::TimeSpan_t(90.0));
     });
-    const xercesc::DOMElement& via = Via(Rtept(route, 0));
+    // The route point outlives the element: the element lives in its extensions' document.
+    const gpx11::wptType rtept = Rtept(route, 0);
+    const xercesc::DOMElement& via = Via(rtept);
     EXPECT_EQ(ChildNames(via), (std::vector<std::string>{"DepartureTime", "StopDuration", "CalculationMode",
                                                          "ElevationMode", "NamedRoad"}));
     EXPECT_EQ(ChildText(via, u"DepartureTime"), "2020-05-01T08:00:00Z");
@@ -192,7 +198,8 @@ TEST_F(GpxExportRoute, ViaModesFollowTheChosenPreferences) {
     EXPECT_EQ(ChildText(*Extension(first, gpxex::gcVptmx1Namespace, u"ViaPointTransportationMode"),
                         u"TransportationMode"),
               "RV");
-    EXPECT_EQ(ChildText(Via(Rtept(route, 1)), u"CalculationMode"), "FasterTime");
+    const gpx11::wptType second = Rtept(route, 1);
+    EXPECT_EQ(ChildText(Via(second), u"CalculationMode"), "FasterTime");
     mDatabase.clear();
   }
 }

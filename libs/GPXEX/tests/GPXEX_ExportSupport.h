@@ -102,6 +102,9 @@ const xercesc::DOMElement* Extension(const Item& item, const xml::XercesString_t
   }
   return nullptr;
 }
+// The element belongs to the item's extensions: a temporary item would leave it dangling.
+template <class Item>
+const xercesc::DOMElement* Extension(const Item&& item, const xml::XercesString_t& ns, const char16_t* name) = delete;
 
 // The local names of the element's child elements, in order.
 inline std::vector<std::string> ChildNames(const xercesc::DOMElement& element) {

@@ -51,7 +51,7 @@ class GpxWriteSupplied : public ::testing::Test {
 };
 
 TEST_F(GpxWriteSupplied, EveryEndOfAWriteReleasesTheSuppliedDocuments) {
-  enum Expect_t { eFileError, eEmptyFile, eWritten };
+  enum Expect_t { eFileError, eKept, eWritten };
   const struct {
     const char* name;
     const char* file;
@@ -59,8 +59,8 @@ TEST_F(GpxWriteSupplied, EveryEndOfAWriteReleasesTheSuppliedDocuments) {
     Expect_t expect;
   } cases[] = {
       {"output cannot be created", "missing/out.gpx", false, eFileError},
-      {"cancelled", "cancelled.gpx", true, eEmptyFile},
-      // Until the database can fill a GPX document, filling it fails: the file stays empty.
+      {"cancelled", "cancelled.gpx", true, eKept},
+      // Until the database can fill a GPX document, filling it fails: the file stays as it was.
       {"written", "written.gpx", false, eWritten},
   };
   for (const auto& c : cases) {
@@ -87,18 +87,18 @@ TEST_F(GpxWriteSupplied, EveryEndOfAWriteReleasesTheSuppliedDocuments) {
       threw = true;
       EXPECT_EQ(c.expect, eFileError);
     } catch (const gpxex::Exception_t&) {
-      // The database could not fill the document: whatever was made of the file is empty.
+      // The database could not fill the document: the file is as it was.
       threw = true;
       EXPECT_NE(c.expect, eFileError);
-      EXPECT_EQ(std::filesystem::file_size(path), 0u);
+      EXPECT_EQ(gpxtest::ReadFile(path), "old content");
     }
     if (c.expect == eFileError) {
       EXPECT_TRUE(threw);
     }
     // No item of the empty database took a document: all four went with the GPX document.
     EXPECT_EQ(counter.released, 4);
-    if (c.expect == eEmptyFile) {
-      EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    if (c.expect == eKept) {
+      EXPECT_EQ(gpxtest::ReadFile(path), "old content");
     }
     if (c.expect == eWritten && !threw) {
       std::string lint;

@@ -1,13 +1,19 @@
 // Writing GPX 1.1: the written file validates under xmllint against the program's schemas,
 // an independent reader (gpxpy) reads back the same names, points and times, and the file
-// form reports an output it cannot create, leaves a cancelled file empty and runs its style
-// sheets in place.
+// form reports an output it cannot create, keeps the previous file when cancelled or cut
+// short, and runs its style sheets on the new file before it replaces the old one.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -18,6 +24,7 @@
 #include "GPXEX_TestSupport.h"
 #include "THR_Cancel.h"
 #include "WIN_FileOps.h"
+#include "XML_Lib.h"
 #include "impl/GPXEX_Bindings.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
@@ -107,6 +114,39 @@ class GpxWrite : public ::testing::Test {
     EXPECT_EQ(static_cast<int>(*trkx1::TrackPointExtension_t(points[0].extensions()->any()[0]).hr()), 123);
   }
 
+  // Writes the sample with a file-size limit of `bytes`; 0 when the write reported a file
+  // error, 1 when it claimed success, 2 for any other error.
+  int WriteUnderLimit(const std::string& path, rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    const xml::Lib_t lib;
+    try {
+      WriteSample(path, false, false);
+      return 1;
+    } catch (const win::FileError_t&) {
+      return 0;
+    } catch (...) {
+      return 2;
+    }
+  }
+
+  // The text of an earlier export, longer than any write limit of the tests.
+  static std::string PreviousExport() {
+    std::string text = "<?xml version=\"1.0\"?>\n<gpx>\n";
+    for (int i = 0; i < 200; ++i) text += "  <wpt lat=\"1\" lon=\"" + std::to_string(i) + "\"/>\n";
+    return text + "</gpx>\n";
+  }
+
+  std::vector<std::string> FilesInFolder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   gpxtest::Folder_t mFolder;
 };
 
@@ -160,20 +200,44 @@ TEST_F(GpxWrite, AnOutputThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(made);
 }
 
-TEST_F(GpxWrite, ACancelledWriteLeavesAnEmptyFile) {
-  thr::CancelRequestedFunctor_t cancel;
+// A cancelled export keeps the previous file byte for byte, and makes none where there was
+// none; no temporary file stays behind.
+TEST_F(GpxWrite, ACancelledWriteKeepsThePreviousFile) {
+  const std::string previous = PreviousExport();
   const std::string path = mFolder.File("cancelled.gpx");
-  gpxtest::WriteFile(path, "old content");
-  gpxex::WriteDocumentFile(
-      base::string::FromUtf8(path),
-      [&cancel] {
-        cancel.Set();
-        glo::AutoPtr<gpx11::gpxType> tree = SampleTree();
-        return glo::AutoPtr<gpxex::Document11_t>(new gpxex::Document11_t(tree));
-      },
-      cancel, true, true);
-  ASSERT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  gpxtest::WriteFile(path, previous);
+  for (const std::string& file : {path, mFolder.File("new.gpx")}) {
+    thr::CancelRequestedFunctor_t cancel;
+    gpxex::WriteDocumentFile(
+        base::string::FromUtf8(file),
+        [&cancel] {
+          cancel.Set();
+          glo::AutoPtr<gpx11::gpxType> tree = SampleTree();
+          return glo::AutoPtr<gpxex::Document11_t>(new gpxex::Document11_t(tree));
+        },
+        cancel, true, true);
+  }
+  EXPECT_EQ(gpxtest::ReadFile(path), previous);
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"cancelled.gpx"});
+}
+
+using GpxWriteDeathTest = GpxWrite;
+
+// A write that the file-size limit stops (as a full disk would) is reported, and the
+// previous file is kept byte for byte. The limit applies in a child process only.
+TEST_F(GpxWriteDeathTest, AWriteCutShortKeepsThePreviousFile) {
+  const std::string previous = PreviousExport();
+  const std::string path = mFolder.File("limited.gpx");
+  gpxtest::WriteFile(path, previous);
+  EXPECT_EXIT(std::_Exit(WriteUnderLimit(path, 512)),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(gpxtest::ReadFile(path), previous);
+  EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"limited.gpx"});
+  // Without the limit the same write replaces the file.
+  const xml::Lib_t lib;
+  WriteSample(path, false, false);
+  EXPECT_NE(gpxtest::ReadFile(path), previous);
+  ExpectValidAndReadable(path);
 }
 
 TEST_F(GpxWrite, AFailingInPlaceStyleSheetLeavesTheFileAsItWas) {

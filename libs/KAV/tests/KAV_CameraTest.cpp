@@ -10,6 +10,7 @@
 #include "GDB_TrackMovieOffset.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
 
 namespace {
@@ -48,6 +49,13 @@ TEST(KavVideoInfo, CameraAtomFieldsAndMalformedTexts) {
   EXPECT_EQ(info.Value().mCameraName, L"KavoOne");  // one whitespace-delimited text
   EXPECT_EQ(info.Value().mClipSequenceNum.Value(), 12u);
   EXPECT_FALSE(kav::GetVideoInfo(folder.PathOf("missing.mp4")).IsKnown());
+  // A named pipe no one writes to, or a folder, in the movie's place is refused at once.
+  const std::string fifo = (folder.Path() / "pipe.mp4").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    EXPECT_FALSE(kav::GetVideoInfo(folder.PathOf("pipe.mp4")).IsKnown());
+    EXPECT_FALSE(kav::GetVideoInfo(folder.PathOf("")).IsKnown());
+  });
   // An atom size below 8 ends the walk before the camera atom.
   std::vector<uint8_t> broken = {0, 0, 0, 4, 'f', 'r', 'e', 'e'};
   const std::vector<uint8_t> rest = CameraFile("Cam_m_1_2_3");
