@@ -59,7 +59,7 @@ trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) 
   std::optional<Track_t> copy;
   Track_t const& own = WithOwnSideFiles(t.sideFileNames, track, static_cast<Track_t const*>(nullptr), copy);
   Record(TrkInsert_t(*this, stored));
-  auto inserted = t.tracks.insert({stored, own});
+  auto inserted = t.tracks.emplace(stored, own);
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 2420);
   t.sideFileNames.Add(inserted.first->second);
   t.broadcaster.trk_insert(inserted.first->first, inserted.first->second);
