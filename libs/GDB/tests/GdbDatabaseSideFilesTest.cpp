@@ -249,6 +249,7 @@ TEST_F(GdbDatabaseSideFiles, UndoAfterASaveBringsBackTheTracksPointsFromTheirFil
     {
       Track_t const& back = (*db.trk_find(Trk(L"Ride"))).second;
       EXPECT_EQ(back.SegmentsPath(), oldFile);
+      EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
       EXPECT_TRUE(PointsComeFromTheirFile(back));
       EXPECT_EQ(back.PointCount(), 50u);
     }
@@ -302,6 +303,35 @@ TEST_F(GdbDatabaseSideFiles, AReleasedFileGoesWithTheNextSaveOnceNoKeptRecordNam
   SaveRecordFile(db, Path(), DatabaseInfo());
   EXPECT_FALSE(fs::exists(base::string::ToUtf8(oldFile)));
   EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
+}
+
+// Saving into another folder releases nothing of the folder the kept record came from:
+// the record file there still names the file.
+TEST_F(GdbDatabaseSideFiles, ASaveIntoAnotherFolderKeepsTheFilesOfTheFirst) {
+  {
+    Database_t db = NewDb();
+    db.trk_insert(Trk(L"Ride"), gdb_sample_points::MakeTrack(50));
+    SaveRecordFile(db, Path(), DatabaseInfo());
+  }
+  fs::create_directories(mFolder.Path() / "elsewhere");
+  Database_t db = Reloaded();
+  std::wstring const oldFile = (*db.trk_find(Trk(L"Ride"))).second.SegmentsPath();
+  {
+    journal::Journal_t undo;
+    db.record_to(&undo);
+    Track_t edited = (*db.trk_find(Trk(L"Ride"))).second;
+    edited.push_back(gdb_sample_points::Point(60));
+    edited.RecalcStats();
+    db.trk_update(Trk(L"Ride"), edited);
+    db.transaction_complete();
+    db.record_to(nullptr);
+    SaveRecordFile(db, Path("elsewhere/data.gdb"), DatabaseInfo());
+    undo.clear();
+  }
+  SaveRecordFile(db, Path("elsewhere/data.gdb"), DatabaseInfo());
+  EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
+  EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
+  EXPECT_EQ((*Reloaded("elsewhere/data.gdb").trk_find(Trk(L"Ride"))).second.PointCount(), 51u);
 }
 
 }  // namespace gdb::databasesidefilestest
