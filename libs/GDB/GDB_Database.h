@@ -51,6 +51,7 @@ class JnxTileId_t;
 class Name_t;
 class WaypointType_t;
 class DatabaseTables_t;
+class KeptSegmentFiles_t;
 
 // The key and item of the current entry of a database iterator.
 template <class Key, class Item>
@@ -359,6 +360,9 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   // Whether a stored track names the points side file of that GUID (see
   // ThumbnailFileIsUsed).
   bool SegmentsFileIsUsed(std::string const& guid) const;
+  // The points files that track records kept for undo name (shared with the undo actions
+  // that keep them; a copy of the database starts with none).
+  std::shared_ptr<KeptSegmentFiles_t> const& KeptSegmentFiles() const;
   // The tracks that pass through the area and that the filter accepts.
   std::set<TrackId_t> trk_find(geo::Box_t const& box, FilterIntf_t const& filter) const;
   std::set<TrackId_t> trk_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const;

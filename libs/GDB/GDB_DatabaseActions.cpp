@@ -47,10 +47,30 @@ void TrkUpdate_t::Undo() const { Database().trk_update(StoredKey(), StoredItem()
 void TrkErase_t::Undo() const { Database().trk_insert(StoredKey(), StoredItem()); }
 void TrkChangeKey_t::Undo() const { Database().trk_change_key(NewKey(), OldKey()); }
 
+SegmentsFileHold_t::SegmentsFileHold_t(Database_t const& database, Track_t const& track)
+    : mFiles(database.KeptSegmentFiles()), mPath(track.SegmentsPath()) {
+  mFiles->Hold(mPath);
+}
+
+SegmentsFileHold_t::SegmentsFileHold_t(SegmentsFileHold_t const& other) : mFiles(other.mFiles), mPath(other.mPath) {
+  mFiles->Hold(mPath);
+}
+
+SegmentsFileHold_t::~SegmentsFileHold_t() { mFiles->Unhold(mPath); }
+
+void TrkUpdate_t::Cleanup() {
+  mHold.Files().Discard(mHold.Path(), Database().SegmentsFileIsUsed(StoredItem().SegmentsGuid()));
+}
+
 void TrkErase_t::Cleanup() {
   Track_t track = StoredItem();
-  // The points file stays while a stored track names it.
-  if (!Database().SegmentsFileIsUsed(track.SegmentsGuid())) track.Cleanup();
+  // The points file stays while a stored track names it; while another kept record names
+  // it, it goes with the last of them.
+  if (mHold.Files().Holders(mHold.Path()) > 1) {
+    mHold.Files().Release(mHold.Path());
+  } else if (!Database().SegmentsFileIsUsed(track.SegmentsGuid())) {
+    track.Cleanup();
+  }
   auto const sonar = track.SonarFileName();
   if (sonar.IsKnown() && !Database().SonarFileIsUsed(sonar.Value())) track.CleanupSonarFile();
 }

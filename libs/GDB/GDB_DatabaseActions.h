@@ -5,7 +5,9 @@
 //
 // Keys and items are copies taken before the change. The erase actions delete the files
 // of their items when they are discarded from a cleared journal (the erase can then no
-// longer be undone), sparing files that an item still in the database uses.
+// longer be undone), sparing files that an item still in the database uses. The track
+// actions that keep a track record also keep its points file from being deleted by a save
+// (see KeptSegmentFiles_t).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "GDB_GeocacheVisit.h"
 #include "GDB_JnxOverlayData.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_KmlGroundOverlay.h"
 #include "GDB_KmlOverlayData.h"
@@ -112,15 +115,48 @@ GDB_DATABASE_ACTION(RteUpdate_t, KeyItemAction_t, RouteId_t, Route_t);
 GDB_DATABASE_ACTION(RteErase_t, KeyItemAction_t, RouteId_t, Route_t);
 GDB_DATABASE_ACTION(RteChangeKey_t, ChangeKeyAction_t, RouteId_t);
 
-// Tracks. Discarding an erase deletes the track's segment file and, unless another track
-// names it, its sonar file.
-GDB_DATABASE_ACTION(TrkInsert_t, KeyAction_t, TrackId_t);
-GDB_DATABASE_ACTION(TrkUpdate_t, KeyItemAction_t, TrackId_t, Track_t);
-class TrkErase_t : public KeyItemAction_t<TrkErase_t, TrackId_t, Track_t> {
+// Holds the name of a kept track record's points file in the database's kept files for
+// as long as the action (or a clone of it) lives; the name is the one the record had when
+// it was kept. The kept files outlive the database if need be.
+class SegmentsFileHold_t {
  public:
-  using KeyItemAction_t::KeyItemAction_t;
+  SegmentsFileHold_t(Database_t const& database, Track_t const& track);
+  SegmentsFileHold_t(SegmentsFileHold_t const& other);
+  SegmentsFileHold_t& operator=(SegmentsFileHold_t const&) = delete;
+  ~SegmentsFileHold_t();
+  std::wstring const& Path() const { return mPath; }
+  KeptSegmentFiles_t& Files() const { return *mFiles; }
+
+ private:
+  std::shared_ptr<KeptSegmentFiles_t> mFiles;
+  std::wstring mPath;
+};
+
+// Tracks. The update and the erase hold the name of their track's points file, so that no
+// save deletes it while they can bring the track back. Discarding an update deletes the
+// previous points file when a save released it and nothing else names it. Discarding an
+// erase deletes the track's points file unless a stored track or another kept record
+// names it, and its sonar file unless another track names it.
+GDB_DATABASE_ACTION(TrkInsert_t, KeyAction_t, TrackId_t);
+class TrkUpdate_t : public KeyItemAction_t<TrkUpdate_t, TrackId_t, Track_t> {
+ public:
+  TrkUpdate_t(Database_t& database, TrackId_t const& key, Track_t const& track)
+      : KeyItemAction_t(database, key, track), mHold(database, track) {}
   void Undo() const override;
   void Cleanup() override;
+
+ private:
+  SegmentsFileHold_t mHold;
+};
+class TrkErase_t : public KeyItemAction_t<TrkErase_t, TrackId_t, Track_t> {
+ public:
+  TrkErase_t(Database_t& database, TrackId_t const& key, Track_t const& track)
+      : KeyItemAction_t(database, key, track), mHold(database, track) {}
+  void Undo() const override;
+  void Cleanup() override;
+
+ private:
+  SegmentsFileHold_t mHold;
 };
 GDB_DATABASE_ACTION(TrkChangeKey_t, ChangeKeyAction_t, TrackId_t);
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "BASE_Exception.h"
 #include "DOC_Document.h"
+#include "GDB_OptionalTime.h"
 #include "GDB_Versioned.h"
 #include "THR_Stack.h"
 #include "WIN_Encoding.h"
@@ -87,11 +87,7 @@ void GeocacheVisit_t::Write(doc::Output_t& out) const {
   bin::ostream& s = out.Stream();
   s.encodingp(win::Utf8Encoding());
   s << mCacheCode << static_cast<int32_t>(mVisitType);
-  const long seconds = mTime.Seconds();
-  if (seconds > INT32_MAX || seconds < INT32_MIN) {
-    throw base::except::OutOfRange_t("BIN_Time", 48, L"The time does not fit 32 bits.");
-  }
-  s << static_cast<int32_t>(seconds) << mText;
+  s << doc::detail::StoredSeconds(mTime) << mText;
   WriteOptionalDouble(out, mValue1);
   WriteOptionalDouble(out, mValue2);
   WriteOptionalDouble(out, mValue3);

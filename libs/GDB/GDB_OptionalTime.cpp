@@ -8,6 +8,15 @@
 
 namespace doc::detail {
 
+std::int32_t StoredSeconds(glo::Time_t const& time) {
+  const long seconds = time.Seconds();
+  if (seconds > INT32_MAX || seconds < INT32_MIN) {
+    // No message: the position tells which check refused the time.
+    throw base::except::OutOfRange_t("BIN_Time", 48, L"");
+  }
+  return static_cast<std::int32_t>(seconds);
+}
+
 void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time) {
   bin::ostream& s = out.Stream();
   if (!time.IsKnown()) {
@@ -16,12 +25,7 @@ void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time) 
     return;
   }
   s << true;
-  const long seconds = time.Value().Seconds();
-  if (seconds > INT32_MAX || seconds < INT32_MIN) {
-    // No message: the position tells which check refused the time.
-    throw base::except::OutOfRange_t("BIN_Time", 48, L"");
-  }
-  s << static_cast<int32_t>(seconds);
+  s << StoredSeconds(time.Value());
 }
 
 void ReadOptionalTime(Input_t& in, glo::Optional_t<glo::Time_t>& time) {

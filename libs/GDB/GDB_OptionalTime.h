@@ -9,6 +9,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
@@ -19,6 +20,10 @@ class Input_t;
 class Output_t;
 
 namespace detail {
+// The time as the signed 32-bit count of seconds that the stream forms store; a time
+// outside that range throws base::except::OutOfRange_t without a message. Plain stored
+// times (without a presence byte) use it too, so every stored time is refused alike.
+std::int32_t StoredSeconds(glo::Time_t const& time);
 // A time outside the signed 32-bit range throws base::except::OutOfRange_t; the presence
 // byte stays written.
 void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time);

@@ -13,8 +13,10 @@
 #include "FND_AtomicFile.h"
 #include "GDB_Database.h"
 #include "GDB_DocInfo.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
+#include "GDB_TrackSegmentsFile.h"
 #include "WIN_SystemInfo.h"
 
 namespace gdb {
@@ -48,16 +50,20 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
   }
   if (!writer.Commit(&error)) throw base::file::Exception_t(__FILE__, __LINE__, base::string::FromUtf8(error), path);
   // The new file names the new side files only now: the ones it replaced can go, except
-  // one that a record of the new file names. The save itself has succeeded; a side file
-  // that cannot be deleted stays listed and goes with the next save.
+  // one that a record of the new file or a track record kept for undo names (that one
+  // goes once no kept record names it). The save itself has succeeded; a side file that
+  // cannot be deleted stays listed and goes with the next save.
   std::vector<std::wstring> named;
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     if (!(*it).second.SegmentsPath().empty()) named.push_back((*it).second.SegmentsPath());
   }
   std::sort(named.begin(), named.end());
+  std::wstring const folder = gdb_record_file::FolderOf(path);
+  std::vector<std::wstring> const keep =
+      database.KeptSegmentFiles()->Saved(folder.empty() ? std::wstring() : SegmentsFolder(folder), named);
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     try {
-      (*it).second.DropSupersededSegments(named);
+      (*it).second.DropSupersededSegments(keep);
     } catch (base::file::Exception_t const& e) {
       win::Log(L"cannot delete a replaced track side file: " + e.Path());
     }

@@ -304,7 +304,7 @@ class Track_t {
   std::vector<std::wstring> const& SupersededSegments() const { return mSupersededSegments; }
   // A failed deletion throws base::file::Exception_t after the others were tried; the
   // files not deleted stay listed. A file in `named` (sorted: the side files that stored
-  // records name) is not deleted but dropped from the list.
+  // records, or records kept for undo, name) is not deleted but dropped from the list.
   void DropSupersededSegments(std::vector<std::wstring> const& named = {}) const;
 
   // ---- Display lines ----

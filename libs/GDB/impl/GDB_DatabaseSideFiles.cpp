@@ -1,6 +1,7 @@
 // The side files that the stored items of the geodata database name.
 #include "GDB_DatabaseTables.h"
 #include "GDB_GeocacheData.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_Thumbnail.h"
 
 namespace gdb {
@@ -67,6 +68,8 @@ bool SideFileNames_t::Shares(Waypoint_t const& waypoint, Waypoint_t const* repla
 }
 
 bool Database_t::SegmentsFileIsUsed(std::string const& guid) const { return mTables->sideFileNames.NamesSegments(guid); }
+
+std::shared_ptr<KeptSegmentFiles_t> const& Database_t::KeptSegmentFiles() const { return mTables->keptSegmentFiles; }
 
 bool Database_t::ThumbnailFileIsUsed(std::string const& guid) const {
   return mTables->sideFileNames.NamesThumbnail(guid);

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_JnxTile.h"
 #include "GDB_JnxTileId.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_KmlGroundOverlay.h"
 #include "GDB_KmlOverlayData.h"
 #include "GDB_Map.h"
@@ -133,6 +135,9 @@ class DatabaseTables_t {
   Broadcaster_t broadcaster;
   // A save renames the side files of changed tracks through the constant write.
   mutable SideFileNames_t sideFileNames;
+  // The undo actions keep their records' points files here; a save releases and deletes
+  // them. Not copied: the actions of the original refer to the original.
+  std::shared_ptr<KeptSegmentFiles_t> keptSegmentFiles = std::make_shared<KeptSegmentFiles_t>();
   // The key counters change in constant lookups that hand out fresh keys.
   mutable std::uint32_t nextWaypointNumber = 1;
   mutable std::uint32_t nextRouteNumber = 1;

@@ -189,4 +189,149 @@ TEST_F(GdbDatabaseSideFiles, AnErasedTracksFileStaysWhileAStoredTrackNamesIt) {
   EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(kept.SegmentsPath())));
 }
 
+// Undoes (or redoes) the newest transaction of `from`, recording the reverse into `to`.
+void PlayBack(Database_t& db, journal::Journal_t& from, journal::Journal_t& to) {
+  db.record_to(&to);
+  db.playback_from(from);
+  db.record_to(nullptr);
+}
+
+// A track record kept for undo names its points file: a save that gives the track new
+// points keeps the old file while the record can come back, and undo and redo after
+// saves bring the points back whole; once the journals are cleared, the files that
+// neither a stored track nor a kept record names are deleted.
+TEST_F(GdbDatabaseSideFiles, UndoAfterASaveBringsBackTheTracksPointsFromTheirFile) {
+  struct Case_t {
+    char const* name;
+    bool saveBetweenUndoAndRedo;
+    bool eraseAfterTheEdit;
+  };
+  std::vector<Case_t> const cases{
+      {"undo and redo without a save between them", false, false},
+      {"a save between undo and redo", true, false},
+      {"the edited track erased and saved, both undone", false, true},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Database_t db = NewDb();
+      db.trk_insert(Trk(L"Ride"), gdb_sample_points::MakeTrack(50));
+      SaveRecordFile(db, Path(), DatabaseInfo());
+    }
+    Database_t db = Reloaded();
+    std::wstring const oldFile = (*db.trk_find(Trk(L"Ride"))).second.SegmentsPath();
+    ASSERT_FALSE(oldFile.empty());
+    journal::Journal_t undo;
+    journal::Journal_t redo;
+    db.record_to(&undo);
+    Track_t edited = (*db.trk_find(Trk(L"Ride"))).second;
+    edited.push_back(gdb_sample_points::Point(60));
+    edited.RecalcStats();
+    db.trk_update(Trk(L"Ride"), edited);
+    db.transaction_complete();
+    db.record_to(nullptr);
+    SaveRecordFile(db, Path(), DatabaseInfo());
+    std::wstring const newFile = (*db.trk_find(Trk(L"Ride"))).second.SegmentsPath();
+    ASSERT_NE(newFile, oldFile);
+    EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
+    if (c.eraseAfterTheEdit) {
+      db.record_to(&undo);
+      db.trk_erase(Trk(L"Ride"));
+      db.transaction_complete();
+      db.record_to(nullptr);
+      SaveRecordFile(db, Path(), DatabaseInfo());
+      PlayBack(db, undo, redo);
+      ASSERT_TRUE(db.trk_find(Trk(L"Ride")) != db.trk_end());
+      EXPECT_EQ((*db.trk_find(Trk(L"Ride"))).second.SegmentsPath(), newFile);
+    }
+
+    PlayBack(db, undo, redo);
+    {
+      Track_t const& back = (*db.trk_find(Trk(L"Ride"))).second;
+      EXPECT_EQ(back.SegmentsPath(), oldFile);
+      EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
+      EXPECT_TRUE(PointsComeFromTheirFile(back));
+      EXPECT_EQ(back.PointCount(), 50u);
+    }
+    if (c.saveBetweenUndoAndRedo) SaveRecordFile(db, Path(), DatabaseInfo());
+    if (!c.eraseAfterTheEdit) {
+      PlayBack(db, redo, undo);
+      Track_t const& again = (*db.trk_find(Trk(L"Ride"))).second;
+      EXPECT_EQ(again.SegmentsPath(), newFile);
+      EXPECT_TRUE(PointsComeFromTheirFile(again));
+      EXPECT_EQ(again.PointCount(), 51u);
+    }
+    SaveRecordFile(db, Path(), DatabaseInfo());
+    std::wstring const kept = (*db.trk_find(Trk(L"Ride"))).second.SegmentsPath();
+    std::wstring const dropped = kept == oldFile ? newFile : oldFile;
+    EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(dropped)));
+    // Nothing can bring back the other record any more: its file goes, the stored
+    // track's stays.
+    undo.clear();
+    redo.clear();
+    EXPECT_FALSE(fs::exists(base::string::ToUtf8(dropped)));
+    EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(kept)));
+    Database_t const reloaded = Reloaded();
+    EXPECT_TRUE(PointsComeFromTheirFile((*reloaded.trk_find(Trk(L"Ride"))).second));
+  }
+}
+
+// A file that a save released while a kept record named it goes with the next save once
+// no journal holds that record any more, also when the journal was destroyed rather than
+// cleared.
+TEST_F(GdbDatabaseSideFiles, AReleasedFileGoesWithTheNextSaveOnceNoKeptRecordNamesIt) {
+  {
+    Database_t db = NewDb();
+    db.trk_insert(Trk(L"Ride"), gdb_sample_points::MakeTrack(50));
+    SaveRecordFile(db, Path(), DatabaseInfo());
+  }
+  Database_t db = Reloaded();
+  std::wstring const oldFile = (*db.trk_find(Trk(L"Ride"))).second.SegmentsPath();
+  {
+    journal::Journal_t undo;
+    db.record_to(&undo);
+    Track_t edited = (*db.trk_find(Trk(L"Ride"))).second;
+    edited.push_back(gdb_sample_points::Point(60));
+    edited.RecalcStats();
+    db.trk_update(Trk(L"Ride"), edited);
+    db.transaction_complete();
+    db.record_to(nullptr);
+    SaveRecordFile(db, Path(), DatabaseInfo());
+    EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
+  }
+  EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  EXPECT_FALSE(fs::exists(base::string::ToUtf8(oldFile)));
+  EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
+}
+
+// Saving into another folder releases nothing of the folder the kept record came from:
+// the record file there still names the file.
+TEST_F(GdbDatabaseSideFiles, ASaveIntoAnotherFolderKeepsTheFilesOfTheFirst) {
+  {
+    Database_t db = NewDb();
+    db.trk_insert(Trk(L"Ride"), gdb_sample_points::MakeTrack(50));
+    SaveRecordFile(db, Path(), DatabaseInfo());
+  }
+  fs::create_directories(mFolder.Path() / "elsewhere");
+  Database_t db = Reloaded();
+  std::wstring const oldFile = (*db.trk_find(Trk(L"Ride"))).second.SegmentsPath();
+  {
+    journal::Journal_t undo;
+    db.record_to(&undo);
+    Track_t edited = (*db.trk_find(Trk(L"Ride"))).second;
+    edited.push_back(gdb_sample_points::Point(60));
+    edited.RecalcStats();
+    db.trk_update(Trk(L"Ride"), edited);
+    db.transaction_complete();
+    db.record_to(nullptr);
+    SaveRecordFile(db, Path("elsewhere/data.gdb"), DatabaseInfo());
+    undo.clear();
+  }
+  SaveRecordFile(db, Path("elsewhere/data.gdb"), DatabaseInfo());
+  EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
+  EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
+  EXPECT_EQ((*Reloaded("elsewhere/data.gdb").trk_find(Trk(L"Ride"))).second.PointCount(), 51u);
+}
+
 }  // namespace gdb::databasesidefilestest

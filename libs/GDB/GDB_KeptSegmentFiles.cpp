@@ -1,0 +1,81 @@
+#include "GDB_KeptSegmentFiles.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "WIN_FileOps.h"
+#include "WIN_SystemInfo.h"
+
+namespace gdb {
+
+namespace gdb_kept_segment_files {
+
+// Whether the path names a file directly in the folder (which ends in "/").
+bool IsDirectlyIn(std::wstring const& path, std::wstring const& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path.find(L'/', folder.size()) == std::wstring::npos;
+}
+
+}  // namespace gdb_kept_segment_files
+
+void KeptSegmentFiles_t::Hold(std::wstring const& path) {
+  if (!path.empty()) ++mHolders[path];
+}
+
+void KeptSegmentFiles_t::Unhold(std::wstring const& path) {
+  auto const found = mHolders.find(path);
+  if (found == mHolders.end()) return;
+  if (--found->second == 0) mHolders.erase(found);
+}
+
+std::uint32_t KeptSegmentFiles_t::Holders(std::wstring const& path) const {
+  auto const found = mHolders.find(path);
+  return found == mHolders.end() ? 0 : found->second;
+}
+
+void KeptSegmentFiles_t::Release(std::wstring const& path) {
+  if (!path.empty()) mReleased.insert(path);
+}
+
+std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::wstring const& segmentsFolder,
+                                                    std::vector<std::wstring> const& named) {
+  auto const isNamed = [&named](std::wstring const& path) {
+    return std::binary_search(named.begin(), named.end(), path);
+  };
+  std::vector<std::wstring> keep = named;
+  for (auto const& held : mHolders) {
+    keep.push_back(held.first);
+    if (!isNamed(held.first) && gdb_kept_segment_files::IsDirectlyIn(held.first, segmentsFolder))
+      mReleased.insert(held.first);
+  }
+  std::sort(keep.begin(), keep.end());
+  keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+
+  std::vector<std::wstring> const released(mReleased.begin(), mReleased.end());
+  for (std::wstring const& path : released) {
+    if (isNamed(path)) {
+      mReleased.erase(path);
+    } else if (Holders(path) == 0) {
+      Delete(path);
+    }
+  }
+  return keep;
+}
+
+bool KeptSegmentFiles_t::Discard(std::wstring const& path, bool stored) {
+  if (stored || Holders(path) > 1 || !IsReleased(path)) return false;
+  return Delete(path);
+}
+
+bool KeptSegmentFiles_t::Delete(std::wstring const& path) {
+  try {
+    win::RemoveFile(path);  // a missing file or a folder is left alone
+  } catch (std::exception const&) {
+    win::Log(L"cannot delete a released track side file: " + path);
+    return false;
+  }
+  mReleased.erase(path);
+  return true;
+}
+
+}  // namespace gdb

@@ -1,0 +1,52 @@
+// The track points side files that track records kept for undo name. The undo actions
+// that hold a track record (an update's previous track, an erased track) hold the name of
+// its points file for as long as they live, so that a save never deletes a file that an
+// undo or redo could bring back a record for.
+//
+// A save whose records no longer name a held file of its folder releases it: the file
+// stays while a kept record names it. It is deleted when the last kept record naming it
+// is discarded from a cleared journal and no stored track names it, or by the first save
+// after the last kept record naming it was deleted in another way (a journal destroyed
+// without being cleared). A save whose records name a released file again takes it back:
+// the record file names it once more.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gdb {
+
+class KeptSegmentFiles_t {
+ public:
+  // A kept record names the file; each Hold is matched by one Unhold.
+  void Hold(std::wstring const& path);
+  void Unhold(std::wstring const& path);
+  // How many kept records name the file.
+  std::uint32_t Holders(std::wstring const& path) const;
+  bool IsReleased(std::wstring const& path) const { return mReleased.count(path) != 0; }
+
+  // After a save whose side files are in `segmentsFolder` and whose records name the
+  // points files `named` (sorted): releases the held files of that folder that the records
+  // do not name, takes back the released files that they name, and deletes the released
+  // files that nothing names any more. Gives the files no save may delete now: `named`
+  // and every held file, sorted. A file that cannot be deleted stays released.
+  std::vector<std::wstring> Saved(std::wstring const& segmentsFolder, std::vector<std::wstring> const& named);
+
+  // Releases the file, as a save would: it goes once no kept record names it.
+  void Release(std::wstring const& path);
+  // A kept record naming the file is being discarded: a released file that no other kept
+  // record and no stored track names is deleted. True when it was deleted.
+  bool Discard(std::wstring const& path, bool stored);
+
+ private:
+  // Deletes a released file and forgets it; a failed deletion keeps it released.
+  bool Delete(std::wstring const& path);
+
+  std::unordered_map<std::wstring, std::uint32_t> mHolders;
+  std::set<std::wstring> mReleased;
+};
+
+}  // namespace gdb
