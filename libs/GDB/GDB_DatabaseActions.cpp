@@ -12,6 +12,27 @@ namespace gdb {
 
 void WptInsert_t::Undo() const { Database().wpt_erase(StoredKey()); }
 void WptUpdate_t::Undo() const { Database().wpt_update(StoredKey(), StoredItem(), true); }
+
+namespace gdb_database_actions {
+
+std::wstring LogsPathOf(Waypoint_t const& waypoint) {
+  return waypoint.GeocacheData().IsKnown() ? waypoint.GeocacheData().Value().LogsPath() : std::wstring();
+}
+
+}  // namespace gdb_database_actions
+
+WptUpdate_t::WptUpdate_t(Database_t& database, WaypointId_t const& key, Waypoint_t const& waypoint)
+    : KeyItemAction_t(database, key, waypoint),
+      mThumbnailHold(database, waypoint.Thumbnail().SideFilePath()),
+      mLogsHold(database, gdb_database_actions::LogsPathOf(waypoint)) {}
+
+void WptUpdate_t::Cleanup() {
+  Waypoint_t const& waypoint = StoredItem();
+  bool const logsStored = waypoint.GeocacheData().IsKnown() &&
+                          Database().LogsFileIsUsed(waypoint.GeocacheData().Value().LogsGuid());
+  mThumbnailHold.Files().Discard(mThumbnailHold.Path(), Database().ThumbnailFileIsUsed(waypoint.Thumbnail().Guid()));
+  mLogsHold.Files().Discard(mLogsHold.Path(), logsStored);
+}
 void WptErase_t::Undo() const { Database().wpt_insert(StoredKey(), StoredItem()); }
 void WptChangeKey_t::Undo() const { Database().wpt_change_key(NewKey(), OldKey()); }
 
@@ -49,6 +70,11 @@ void TrkChangeKey_t::Undo() const { Database().trk_change_key(NewKey(), OldKey()
 
 SegmentsFileHold_t::SegmentsFileHold_t(Database_t const& database, Track_t const& track)
     : mFiles(database.KeptSegmentFiles()), mPath(track.SegmentsPath()) {
+  mFiles->Hold(mPath);
+}
+
+SegmentsFileHold_t::SegmentsFileHold_t(Database_t const& database, std::wstring const& path)
+    : mFiles(database.KeptSegmentFiles()), mPath(path) {
   mFiles->Hold(mPath);
 }
 

@@ -6,8 +6,8 @@
 // Keys and items are copies taken before the change. The erase actions delete the files
 // of their items when they are discarded from a cleared journal (the erase can then no
 // longer be undone), sparing files that an item still in the database uses. The track
-// actions that keep a track record also keep its points file from being deleted by a save
-// (see KeptSegmentFiles_t).
+// actions that keep a track record, and the waypoint update, also keep the record's side
+// files from being deleted by a save (see KeptSegmentFiles_t).
 #pragma once
 
 #include <cstdint>
@@ -97,10 +97,40 @@ class ChangeKeyAction_t : public DatabaseAction_t<Derived> {
     void Undo() const override;                 \
   }
 
+// Holds the name of a kept record's side file in the database's kept files for as long
+// as the action (or a clone of it) lives; the name is the one the record had when it was
+// kept. The kept files outlive the database if need be.
+class SegmentsFileHold_t {
+ public:
+  SegmentsFileHold_t(Database_t const& database, Track_t const& track);
+  SegmentsFileHold_t(Database_t const& database, std::wstring const& path);
+  SegmentsFileHold_t(SegmentsFileHold_t const& other);
+  SegmentsFileHold_t& operator=(SegmentsFileHold_t const&) = delete;
+  ~SegmentsFileHold_t();
+  std::wstring const& Path() const { return mPath; }
+  KeptSegmentFiles_t& Files() const { return *mFiles; }
+
+ private:
+  std::shared_ptr<KeptSegmentFiles_t> mFiles;
+  std::wstring mPath;
+};
+
 // Waypoints. Undoing an erase inserts again; discarding it deletes the waypoint's files
-// unless another photo waypoint uses the same photo.
+// unless another photo waypoint uses the same photo. The update holds the names of its
+// previous waypoint's thumbnail and logs files, so that no save deletes them while it can
+// bring that waypoint back; discarding it deletes a held file that a save released and
+// nothing else names.
 GDB_DATABASE_ACTION(WptInsert_t, KeyAction_t, WaypointId_t);
-GDB_DATABASE_ACTION(WptUpdate_t, KeyItemAction_t, WaypointId_t, Waypoint_t);
+class WptUpdate_t : public KeyItemAction_t<WptUpdate_t, WaypointId_t, Waypoint_t> {
+ public:
+  WptUpdate_t(Database_t& database, WaypointId_t const& key, Waypoint_t const& waypoint);
+  void Undo() const override;
+  void Cleanup() override;
+
+ private:
+  SegmentsFileHold_t mThumbnailHold;
+  SegmentsFileHold_t mLogsHold;
+};
 class WptErase_t : public KeyItemAction_t<WptErase_t, WaypointId_t, Waypoint_t> {
  public:
   using KeyItemAction_t::KeyItemAction_t;
@@ -114,23 +144,6 @@ GDB_DATABASE_ACTION(RteInsert_t, KeyAction_t, RouteId_t);
 GDB_DATABASE_ACTION(RteUpdate_t, KeyItemAction_t, RouteId_t, Route_t);
 GDB_DATABASE_ACTION(RteErase_t, KeyItemAction_t, RouteId_t, Route_t);
 GDB_DATABASE_ACTION(RteChangeKey_t, ChangeKeyAction_t, RouteId_t);
-
-// Holds the name of a kept track record's points file in the database's kept files for
-// as long as the action (or a clone of it) lives; the name is the one the record had when
-// it was kept. The kept files outlive the database if need be.
-class SegmentsFileHold_t {
- public:
-  SegmentsFileHold_t(Database_t const& database, Track_t const& track);
-  SegmentsFileHold_t(SegmentsFileHold_t const& other);
-  SegmentsFileHold_t& operator=(SegmentsFileHold_t const&) = delete;
-  ~SegmentsFileHold_t();
-  std::wstring const& Path() const { return mPath; }
-  KeptSegmentFiles_t& Files() const { return *mFiles; }
-
- private:
-  std::shared_ptr<KeptSegmentFiles_t> mFiles;
-  std::wstring mPath;
-};
 
 // Tracks. The update and the erase hold the name of their track's points file, so that no
 // save deletes it while they can bring the track back. Discarding an update deletes the

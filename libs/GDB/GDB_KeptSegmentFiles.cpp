@@ -16,6 +16,11 @@ bool IsDirectlyIn(std::wstring const& path, std::wstring const& folder) {
          path.find(L'/', folder.size()) == std::wstring::npos;
 }
 
+bool IsDirectlyInAny(std::wstring const& path, std::vector<std::wstring> const& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&path](std::wstring const& folder) { return IsDirectlyIn(path, folder); });
+}
+
 }  // namespace gdb_kept_segment_files
 
 void KeptSegmentFiles_t::Hold(std::wstring const& path) {
@@ -37,16 +42,30 @@ void KeptSegmentFiles_t::Release(std::wstring const& path) {
   if (!path.empty()) mReleased.insert(path);
 }
 
-std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::wstring const& segmentsFolder,
+void KeptSegmentFiles_t::Supersede(std::wstring const& path) {
+  if (!path.empty()) mSuperseded.insert(path);
+}
+
+std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::vector<std::wstring> const& folders,
                                                     std::vector<std::wstring> const& named) {
+  using gdb_kept_segment_files::IsDirectlyInAny;
   auto const isNamed = [&named](std::wstring const& path) {
     return std::binary_search(named.begin(), named.end(), path);
   };
   std::vector<std::wstring> keep = named;
   for (auto const& held : mHolders) {
     keep.push_back(held.first);
-    if (!isNamed(held.first) && gdb_kept_segment_files::IsDirectlyIn(held.first, segmentsFolder))
-      mReleased.insert(held.first);
+    if (!isNamed(held.first) && IsDirectlyInAny(held.first, folders)) mReleased.insert(held.first);
+  }
+  // A superseded file of a saved folder is settled by this save: the records name it
+  // again, or it is released.
+  for (auto superseded = mSuperseded.begin(); superseded != mSuperseded.end();) {
+    if (!IsDirectlyInAny(*superseded, folders)) {
+      ++superseded;
+      continue;
+    }
+    if (!isNamed(*superseded)) mReleased.insert(*superseded);
+    superseded = mSuperseded.erase(superseded);
   }
   std::sort(keep.begin(), keep.end());
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());

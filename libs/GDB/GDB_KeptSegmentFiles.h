@@ -1,7 +1,7 @@
-// The track points side files that track records kept for undo name. The undo actions
-// that hold a track record (an update's previous track, an erased track) hold the name of
-// its points file for as long as they live, so that a save never deletes a file that an
-// undo or redo could bring back a record for.
+// The side files (track points, waypoint thumbnails and geocache logs) that records kept
+// for undo name. The undo actions that hold a record (an update's previous track or
+// waypoint, an erased track) hold the names of its side files for as long as they live,
+// so that a save never deletes a file that an undo or redo could bring back a record for.
 //
 // A save whose records no longer name a held file of its folder releases it: the file
 // stays while a kept record names it. It is deleted when the last kept record naming it
@@ -9,6 +9,10 @@
 // after the last kept record naming it was deleted in another way (a journal destroyed
 // without being cleared). A save whose records name a released file again takes it back:
 // the record file names it once more.
+//
+// A waypoint side file that a stored waypoint stopped naming (its thumbnail or geocache
+// data replaced) is superseded: the first save of its folder whose records do not name it
+// releases it, so it goes then unless a kept record names it.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +32,16 @@ class KeptSegmentFiles_t {
   std::uint32_t Holders(std::wstring const& path) const;
   bool IsReleased(std::wstring const& path) const { return mReleased.count(path) != 0; }
 
-  // After a save whose side files are in `segmentsFolder` and whose records name the
-  // points files `named` (sorted): releases the held files of that folder that the records
-  // do not name, takes back the released files that they name, and deletes the released
-  // files that nothing names any more. Gives the files no save may delete now: `named`
-  // and every held file, sorted. A file that cannot be deleted stays released.
-  std::vector<std::wstring> Saved(std::wstring const& segmentsFolder, std::vector<std::wstring> const& named);
+  // A stored record no longer names the file.
+  void Supersede(std::wstring const& path);
+
+  // After a save whose side files are in `folders` (each ending in "/") and whose records
+  // name the side files `named` (sorted): releases the held and the superseded files of
+  // those folders that the records do not name, takes back the released files that they
+  // name, and deletes the released files that nothing names any more. Gives the files no
+  // save may delete now: `named` and every held file, sorted. A file that cannot be
+  // deleted stays released.
+  std::vector<std::wstring> Saved(std::vector<std::wstring> const& folders, std::vector<std::wstring> const& named);
 
   // Releases the file, as a save would: it goes once no kept record names it.
   void Release(std::wstring const& path);
@@ -47,6 +55,7 @@ class KeptSegmentFiles_t {
 
   std::unordered_map<std::wstring, std::uint32_t> mHolders;
   std::set<std::wstring> mReleased;
+  std::set<std::wstring> mSuperseded;
 };
 
 }  // namespace gdb

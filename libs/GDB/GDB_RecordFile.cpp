@@ -13,10 +13,14 @@
 #include "FND_AtomicFile.h"
 #include "GDB_Database.h"
 #include "GDB_DocInfo.h"
+#include "GDB_GeocacheData.h"
 #include "GDB_KeptSegmentFiles.h"
+#include "GDB_Thumbnail.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GDB_TrackSegmentsFile.h"
+#include "GDB_Waypoint.h"
+#include "GDB_WaypointId.h"
 #include "WIN_SystemInfo.h"
 
 namespace gdb {
@@ -50,17 +54,24 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
   }
   if (!writer.Commit(&error)) throw base::file::Exception_t(__FILE__, __LINE__, base::string::FromUtf8(error), path);
   // The new file names the new side files only now: the ones it replaced can go, except
-  // one that a record of the new file or a track record kept for undo names (that one
-  // goes once no kept record names it). The save itself has succeeded; a side file that
-  // cannot be deleted stays listed and goes with the next save.
+  // one that a record of the new file or a record kept for undo names (that one goes once
+  // no kept record names it). The save itself has succeeded; a side file that cannot be
+  // deleted stays listed and goes with the next save.
   std::vector<std::wstring> named;
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     if (!(*it).second.SegmentsPath().empty()) named.push_back((*it).second.SegmentsPath());
   }
+  for (auto it = database.wpt_begin(); it != database.wpt_end(); ++it) {
+    Waypoint_t const& waypoint = (*it).second;
+    if (!waypoint.Thumbnail().SideFilePath().empty()) named.push_back(waypoint.Thumbnail().SideFilePath());
+    if (waypoint.GeocacheData().IsKnown() && !waypoint.GeocacheData().Value().LogsPath().empty())
+      named.push_back(waypoint.GeocacheData().Value().LogsPath());
+  }
   std::sort(named.begin(), named.end());
   std::wstring const folder = gdb_record_file::FolderOf(path);
-  std::vector<std::wstring> const keep =
-      database.KeptSegmentFiles()->Saved(folder.empty() ? std::wstring() : SegmentsFolder(folder), named);
+  std::vector<std::wstring> folders;
+  if (!folder.empty()) folders = {SegmentsFolder(folder), ThumbnailFolder(folder), LogsFolder(folder)};
+  std::vector<std::wstring> const keep = database.KeptSegmentFiles()->Saved(folders, named);
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     try {
       (*it).second.DropSupersededSegments(keep);

@@ -246,22 +246,12 @@ std::vector<std::wstring> Waypoint_t::CategoryNames() const {
   return result;
 }
 
-void Waypoint_t::GeocacheData(glo::Optional_t<GeocacheData_t> const& data) {
-  // Data that shares the present side file keeps it.
-  if (mGeocacheData.IsKnown()) {
-    std::wstring const& path = mGeocacheData.Value().LogsPath();
-    if (!data.IsKnown() || path.empty() || data.Value().LogsPath() != path) mGeocacheData.Value().Cleanup();
-  }
-  mGeocacheData = data;
-}
+// The side file of the replaced data or thumbnail stays: an edit is made on a copy of a
+// stored waypoint, whose record (and, after the update, the undo record) still names the
+// file. The database deletes it once no record names it.
+void Waypoint_t::GeocacheData(glo::Optional_t<GeocacheData_t> const& data) { mGeocacheData = data; }
 
-void Waypoint_t::Thumbnail(gdb::Thumbnail_t const& thumbnail) {
-  // A thumbnail that shares the present side file keeps it.
-  if (mThumbnail.SideFilePath().empty() || thumbnail.SideFilePath() != mThumbnail.SideFilePath()) {
-    mThumbnail.Cleanup();
-  }
-  mThumbnail = thumbnail;
-}
+void Waypoint_t::Thumbnail(gdb::Thumbnail_t const& thumbnail) { mThumbnail = thumbnail; }
 
 void Waypoint_t::DestinationMapIds(MapIds_t const& ids) {
   mDestinationMapIds = ids;
@@ -339,7 +329,7 @@ void Waypoint_t::ResetPhotoImage(std::wstring const& path) {
 void Waypoint_t::RefreshThumbnail() {
   std::wstring path = mPhotoPath;
   if (path.empty() && mThumbnail.HasImage()) path = mThumbnail.PhotoPath();
-  mThumbnail.Cleanup();
+  // The old side file stays, as in Thumbnail(...).
   mThumbnail = gdb::Thumbnail_t();
   if (!path.empty() && win::FileExists(path)) mThumbnail = gdb::Thumbnail_t(path);
 }

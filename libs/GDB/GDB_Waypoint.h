@@ -142,12 +142,11 @@ class Waypoint_t : public glo::RefCounter_t {
   std::vector<std::wstring> CategoryNames() const;
 
   glo::Optional_t<GeocacheData_t> const& GeocacheData() const { return mGeocacheData; }
-  // Deletes the side file of the present data (unless the new data shares it), then
-  // stores the given data.
+  // Stores the given data. The side file of the present data is not deleted: a stored
+  // or undo record may name it, and the database deletes it once none does.
   void GeocacheData(glo::Optional_t<GeocacheData_t> const& data);
   gdb::Thumbnail_t const& Thumbnail() const { return mThumbnail; }
-  // Deletes the side file of the present thumbnail (unless the new one shares it), then
-  // takes the given one.
+  // Takes the given thumbnail; the side file of the present one is left as above.
   void Thumbnail(gdb::Thumbnail_t const& thumbnail);
 
   // Map ids (the setters stamp the time). The best ids are the destination ids when they
@@ -189,7 +188,8 @@ class Waypoint_t : public glo::RefCounter_t {
   // Takes a different, existing image file as the photo and remakes the thumbnail.
   void ResetPhotoImage(std::wstring const& path);
   // Remakes the thumbnail from the photo (or from the thumbnail's own photo path when
-  // there is no photo path), deleting the old side file; empty when no file is there.
+  // there is no photo path), leaving the old side file as Thumbnail(...) does; empty when
+  // no file is there.
   void RefreshThumbnail();
   // A photo that is no longer where the path says is looked for, by its file name, in the
   // workspace's photo folder; true when it was found and taken.

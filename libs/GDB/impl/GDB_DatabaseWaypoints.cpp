@@ -21,6 +21,17 @@ bool Moved(Waypoint_t const& a, Waypoint_t const& b) {
 
 WaypointId_t Writable(WaypointId_t const& key) { return WaypointId_t(key.Name(), key.Type(), false); }
 
+// The stored waypoint `before` is replaced by `after`: the thumbnail and logs files that
+// `after` no longer names go with a save that no longer names them, unless a kept undo
+// record names them still.
+void SupersedeSideFiles(KeptSegmentFiles_t& files, Waypoint_t const& before, Waypoint_t const& after) {
+  if (before.Thumbnail().Guid() != after.Thumbnail().Guid()) files.Supersede(before.Thumbnail().SideFilePath());
+  if (!before.GeocacheData().IsKnown()) return;
+  GeocacheData_t const& logs = before.GeocacheData().Value();
+  if (!after.GeocacheData().IsKnown() || after.GeocacheData().Value().LogsGuid() != logs.LogsGuid())
+    files.Supersede(logs.LogsPath());
+}
+
 }  // namespace gdb_database_waypoints
 
 wpt_iterator Database_t::WaypointInsert(WaypointId_t const& key, Waypoint_t const& waypoint) {
@@ -94,6 +105,7 @@ wpt_iterator Database_t::wpt_update(WaypointId_t const& givenKey, Waypoint_t con
   std::optional<Waypoint_t> copy;
   Waypoint_t const& own = WithOwnSideFiles(t.sideFileNames, waypoint, &found->second, copy);
   if (recordUndo) Record(WptUpdate_t(*this, storedKey, found->second));
+  SupersedeSideFiles(*t.keptSegmentFiles, found->second, own);
   bool const moved = Moved(found->second, own);
   bool const typeChanged = !key.Type().Equals(storedKey.Type());
   t.sideFileNames.Remove(found->second);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -27,6 +28,7 @@
 #include "GdbRecordFileSamples.h"
 #include "GdbSamplePoints.h"
 #include "JNL_Journal.h"
+#include "TLX_JpegFixture.h"
 #include "TLX_TestFolder.h"
 
 namespace gdb::databasesidefilestest {
@@ -332,6 +334,182 @@ TEST_F(GdbDatabaseSideFiles, ASaveIntoAnotherFolderKeepsTheFilesOfTheFirst) {
   EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
   EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
   EXPECT_EQ((*Reloaded("elsewhere/data.gdb").trk_find(Trk(L"Ride"))).second.PointCount(), 51u);
+}
+
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(std::wstring const& path) {
+  std::ifstream in(base::string::ToUtf8(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A waypoint with a picture kept in a thumbnail file and geocache logs kept in a logs
+// file, stored under "GC1" in data.gdb by Store.
+class GdbWaypointSideFiles : public GdbDatabaseSideFiles {
+ protected:
+  WaypointId_t const mKey = Key(L"GC1", 17);
+
+  void Store() {
+    Database_t db = NewDb();
+    Waypoint_t waypoint = gdb_record_samples::PictureWaypoint(1);
+    waypoint.GeocacheData(gdb_record_samples::GeocacheWaypoint(2).GeocacheData());
+    db.wpt_insert(mKey, waypoint);
+    SaveRecordFile(db, Path(), DatabaseInfo());
+  }
+
+  static std::wstring ThumbnailFile(Database_t const& db, WaypointId_t const& key) {
+    return (*db.wpt_find(key)).second.Thumbnail().SideFilePath();
+  }
+  static std::wstring LogsFile(Database_t const& db, WaypointId_t const& key) {
+    auto const& cache = (*db.wpt_find(key)).second.GeocacheData();
+    return cache.IsKnown() ? cache.Value().LogsPath() : std::wstring();
+  }
+  // A photo file of its own for the waypoint's thumbnail to be made from.
+  std::wstring Photo() const {
+    fs::path const path = mFolder.Path() / "photos" / "new.jpg";
+    fs::create_directories(path.parent_path());
+    std::vector<uint8_t> const jpeg = tlx::test::MakeJpeg(4, 4, std::vector<uint8_t>(12, 200));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<char const*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    return base::string::FromUtf8(path.string());
+  }
+  // The ways an edit replaces the waypoint's thumbnail or geocache data.
+  struct Edit_t {
+    char const* name;
+    std::function<void(Waypoint_t&)> change;
+  };
+  std::vector<Edit_t> Edits() const {
+    return {
+        {"another thumbnail",
+         [](Waypoint_t& w) { w.Thumbnail(gdb_record_samples::PictureWaypoint(3).Thumbnail()); }},
+        {"the thumbnail removed", [](Waypoint_t& w) { w.Thumbnail(Thumbnail_t()); }},
+        {"the thumbnail remade from a new photo", [this](Waypoint_t& w) { w.ResetPhotoImage(Photo()); }},
+        {"the thumbnail refreshed", [](Waypoint_t& w) { w.RefreshThumbnail(); }},
+        {"other geocache data",
+         [](Waypoint_t& w) { w.GeocacheData(gdb_record_samples::GeocacheWaypoint(4).GeocacheData()); }},
+        {"the geocache data removed", [](Waypoint_t& w) { w.GeocacheData(glo::Optional_t<GeocacheData_t>()); }},
+    };
+  }
+};
+
+// A waypoint is edited the usual way (a copy changed and stored over it): the files of
+// its previous thumbnail and logs stay while the undo record names them, so undo (also
+// after a save) brings the waypoint back with its picture and logs whole; once the
+// journals are cleared, the files that no record names any more are deleted.
+TEST_F(GdbWaypointSideFiles, UndoingAnEditBringsBackThePictureAndLogsFiles) {
+  for (Edit_t const& edit : Edits()) {
+    SCOPED_TRACE(edit.name);
+    Store();
+    Database_t db = Reloaded();
+    std::wstring const thumbnail = ThumbnailFile(db, mKey);
+    std::wstring const logs = LogsFile(db, mKey);
+    ASSERT_FALSE(thumbnail.empty());
+    ASSERT_FALSE(logs.empty());
+    std::string const thumbnailBytes = FileBytes(thumbnail);
+    std::string const logsBytes = FileBytes(logs);
+    ASSERT_FALSE(thumbnailBytes.empty());
+    ASSERT_FALSE(logsBytes.empty());
+
+    journal::Journal_t undo;
+    journal::Journal_t redo;
+    db.record_to(&undo);
+    Waypoint_t copy = (*db.wpt_find(mKey)).second;
+    edit.change(copy);
+    db.wpt_update(mKey, copy, true);
+    db.transaction_complete();
+    db.record_to(nullptr);
+    EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+    EXPECT_EQ(FileBytes(logs), logsBytes);
+    SaveRecordFile(db, Path(), DatabaseInfo());
+    std::wstring const editedThumbnail = ThumbnailFile(db, mKey);
+    std::wstring const editedLogs = LogsFile(db, mKey);
+    EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+    EXPECT_EQ(FileBytes(logs), logsBytes);
+
+    PlayBack(db, undo, redo);
+    SaveRecordFile(db, Path(), DatabaseInfo());
+    EXPECT_EQ(ThumbnailFile(db, mKey), thumbnail);
+    EXPECT_EQ(LogsFile(db, mKey), logs);
+    EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+    EXPECT_EQ(FileBytes(logs), logsBytes);
+    {
+      Database_t const again = Reloaded();
+      Waypoint_t const& back = (*again.wpt_find(mKey)).second;
+      EXPECT_TRUE(back.Thumbnail().HasImage());
+      ASSERT_TRUE(back.GeocacheData().IsKnown());
+      ASSERT_EQ(back.GeocacheData().Value().Logs().size(), 1u);
+      EXPECT_EQ(back.GeocacheData().Value().Logs()[0].id, L"17");
+    }
+
+    // Only the redo record names the edited waypoint's files: they go with it.
+    undo.clear();
+    redo.clear();
+    for (std::wstring const& gone : {editedThumbnail, editedLogs}) {
+      if (gone != thumbnail && gone != logs && !gone.empty()) EXPECT_FALSE(fs::exists(base::string::ToUtf8(gone)));
+    }
+    EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+    EXPECT_EQ(FileBytes(logs), logsBytes);
+  }
+}
+
+// The previous files of an edited waypoint go once nothing can bring them back: when the
+// journal is cleared after the edit was saved, or by the first save after the edit when
+// no undo was recorded or the journal was cleared before that save. A copy changed and
+// never stored costs the stored waypoint nothing.
+TEST_F(GdbWaypointSideFiles, TheReplacedFilesGoOnceNoRecordNamesThem) {
+  enum class Undo_t { none, clearedAfterSave, clearedBeforeSave, dropped };
+  struct Case_t {
+    char const* name;
+    Undo_t undo;
+  };
+  std::vector<Case_t> const cases{
+      {"no undo recorded", Undo_t::none},
+      {"the journal cleared after a save", Undo_t::clearedAfterSave},
+      {"the journal cleared before a save", Undo_t::clearedBeforeSave},
+      {"the changed copy dropped", Undo_t::dropped},
+  };
+  for (Case_t const& c : cases) {
+    for (Edit_t const& edit : Edits()) {
+      SCOPED_TRACE(std::string(c.name) + ": " + edit.name);
+      Store();
+      Database_t db = Reloaded();
+      std::wstring const thumbnail = ThumbnailFile(db, mKey);
+      std::wstring const logs = LogsFile(db, mKey);
+      std::string const thumbnailBytes = FileBytes(thumbnail);
+      std::string const logsBytes = FileBytes(logs);
+      journal::Journal_t undo;
+      if (c.undo != Undo_t::none) db.record_to(&undo);
+      Waypoint_t copy = (*db.wpt_find(mKey)).second;
+      edit.change(copy);
+      if (c.undo != Undo_t::dropped) db.wpt_update(mKey, copy, true);
+      db.transaction_complete();
+      db.record_to(nullptr);
+      // Until the record file stops naming them, the files stay.
+      EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+      EXPECT_EQ(FileBytes(logs), logsBytes);
+      if (c.undo == Undo_t::clearedBeforeSave) {
+        undo.clear();
+        EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+        EXPECT_EQ(FileBytes(logs), logsBytes);
+      }
+      SaveRecordFile(db, Path(), DatabaseInfo());
+      if (c.undo == Undo_t::clearedAfterSave) {
+        EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+        EXPECT_EQ(FileBytes(logs), logsBytes);
+        undo.clear();
+      }
+      // What the stored waypoint names is there; what nothing names is gone.
+      for (std::wstring const& file : {thumbnail, logs}) {
+        bool const named = file == ThumbnailFile(db, mKey) || file == LogsFile(db, mKey);
+        EXPECT_EQ(fs::exists(base::string::ToUtf8(file)), named) << base::string::ToUtf8(file);
+      }
+      Database_t const again = Reloaded();
+      Waypoint_t const& stored = (*again.wpt_find(mKey)).second;
+      Waypoint_t const& live = (*db.wpt_find(mKey)).second;
+      EXPECT_EQ(stored.Thumbnail().HasImage(), live.Thumbnail().HasImage());
+      EXPECT_EQ(stored.GeocacheData().IsKnown(), live.GeocacheData().IsKnown());
+      if (stored.GeocacheData().IsKnown()) EXPECT_EQ(stored.GeocacheData().Value().Logs().size(), 1u);
+    }
+  }
 }
 
 }  // namespace gdb::databasesidefilestest
