@@ -10,16 +10,26 @@
 
 namespace gdb {
 
-void WptInsert_t::Undo() const { Database().wpt_erase(StoredKey()); }
-void WptUpdate_t::Undo() const { Database().wpt_update(StoredKey(), StoredItem(), true); }
-
 namespace gdb_database_actions {
 
 std::wstring LogsPathOf(Waypoint_t const& waypoint) {
   return waypoint.GeocacheData().IsKnown() ? waypoint.GeocacheData().Value().LogsPath() : std::wstring();
 }
 
+// Whether a kept record other than the one holding `hold` names its file; if so, the file
+// is released to go with the last of them.
+bool KeptElsewhere(SegmentsFileHold_t const& hold) {
+  if (hold.Path().empty() || hold.Files().Holders(hold.Path()) <= 1) return false;
+  hold.Files().Release(hold.Path());
+  return true;
+}
+
 }  // namespace gdb_database_actions
+
+void WptInsert_t::Undo() const { Database().wpt_erase(StoredKey()); }
+void WptUpdate_t::Undo() const { Database().wpt_update(StoredKey(), StoredItem(), true); }
+void WptErase_t::Undo() const { Database().wpt_insert(StoredKey(), StoredItem()); }
+void WptChangeKey_t::Undo() const { Database().wpt_change_key(NewKey(), OldKey()); }
 
 WptUpdate_t::WptUpdate_t(Database_t& database, WaypointId_t const& key, Waypoint_t const& waypoint)
     : KeyItemAction_t(database, key, waypoint),
@@ -33,22 +43,28 @@ void WptUpdate_t::Cleanup() {
   mThumbnailHold.Files().Discard(mThumbnailHold.Path(), Database().ThumbnailFileIsUsed(waypoint.Thumbnail().Guid()));
   mLogsHold.Files().Discard(mLogsHold.Path(), logsStored);
 }
-void WptErase_t::Undo() const { Database().wpt_insert(StoredKey(), StoredItem()); }
-void WptChangeKey_t::Undo() const { Database().wpt_change_key(NewKey(), OldKey()); }
+
+WptErase_t::WptErase_t(Database_t& database, WaypointId_t const& key, Waypoint_t const& waypoint)
+    : KeyItemAction_t(database, key, waypoint),
+      mThumbnailHold(database, waypoint.Thumbnail().SideFilePath()),
+      mLogsHold(database, gdb_database_actions::LogsPathOf(waypoint)) {}
 
 void WptErase_t::Cleanup() {
+  using gdb_database_actions::KeptElsewhere;
   Waypoint_t waypoint = StoredItem();
   constexpr int photo = 14;
   if (StoredKey().Type().Type() == photo && waypoint.HasPhoto() && Database().GeoTaggedPhotoIsUsed(waypoint.PhotoPath()))
     return;
-  bool const thumbnailUsed = Database().ThumbnailFileIsUsed(waypoint.Thumbnail().Guid());
+  bool const thumbnailUsed =
+      Database().ThumbnailFileIsUsed(waypoint.Thumbnail().Guid()) || KeptElsewhere(mThumbnailHold);
   bool const logsUsed = waypoint.GeocacheData().IsKnown() &&
-                        Database().LogsFileIsUsed(waypoint.GeocacheData().Value().LogsGuid());
+                        (Database().LogsFileIsUsed(waypoint.GeocacheData().Value().LogsGuid()) || KeptElsewhere(mLogsHold));
   if (!thumbnailUsed && !logsUsed) {
     waypoint.CleanupFilesOnDisk();
     return;
   }
-  // A side file that a stored waypoint names stays; the erased waypoint's other files go.
+  // A side file that a stored waypoint or another kept record names stays; the erased
+  // waypoint's other files go.
   try {
     if (waypoint.HasPhoto()) RemoveWorkspaceFile(waypoint.PhotoPath());
   } catch (...) {

@@ -115,11 +115,12 @@ class SegmentsFileHold_t {
   std::wstring mPath;
 };
 
-// Waypoints. Undoing an erase inserts again; discarding it deletes the waypoint's files
-// unless another photo waypoint uses the same photo. The update holds the names of its
-// previous waypoint's thumbnail and logs files, so that no save deletes them while it can
-// bring that waypoint back; discarding it deletes a held file that a save released and
-// nothing else names.
+// Waypoints. The update and the erase hold the names of their waypoint's thumbnail and
+// logs files, so that no save deletes them while they can bring that waypoint back.
+// Discarding an update deletes a held file that a save released and nothing else names.
+// Undoing an erase inserts again; discarding it deletes the waypoint's files unless
+// another photo waypoint uses the same photo, and spares a side file that a stored
+// waypoint names (it stays) or another kept record names (it goes with the last of them).
 GDB_DATABASE_ACTION(WptInsert_t, KeyAction_t, WaypointId_t);
 class WptUpdate_t : public KeyItemAction_t<WptUpdate_t, WaypointId_t, Waypoint_t> {
  public:
@@ -133,9 +134,13 @@ class WptUpdate_t : public KeyItemAction_t<WptUpdate_t, WaypointId_t, Waypoint_t
 };
 class WptErase_t : public KeyItemAction_t<WptErase_t, WaypointId_t, Waypoint_t> {
  public:
-  using KeyItemAction_t::KeyItemAction_t;
+  WptErase_t(Database_t& database, WaypointId_t const& key, Waypoint_t const& waypoint);
   void Undo() const override;
   void Cleanup() override;
+
+ private:
+  SegmentsFileHold_t mThumbnailHold;
+  SegmentsFileHold_t mLogsHold;
 };
 GDB_DATABASE_ACTION(WptChangeKey_t, ChangeKeyAction_t, WaypointId_t);
 

@@ -444,7 +444,9 @@ TEST_F(GdbWaypointSideFiles, UndoingAnEditBringsBackThePictureAndLogsFiles) {
     undo.clear();
     redo.clear();
     for (std::wstring const& gone : {editedThumbnail, editedLogs}) {
-      if (gone != thumbnail && gone != logs && !gone.empty()) EXPECT_FALSE(fs::exists(base::string::ToUtf8(gone)));
+      if (gone != thumbnail && gone != logs && !gone.empty()) {
+        EXPECT_FALSE(fs::exists(base::string::ToUtf8(gone)));
+      }
     }
     EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
     EXPECT_EQ(FileBytes(logs), logsBytes);
@@ -507,9 +509,64 @@ TEST_F(GdbWaypointSideFiles, TheReplacedFilesGoOnceNoRecordNamesThem) {
       Waypoint_t const& live = (*db.wpt_find(mKey)).second;
       EXPECT_EQ(stored.Thumbnail().HasImage(), live.Thumbnail().HasImage());
       EXPECT_EQ(stored.GeocacheData().IsKnown(), live.GeocacheData().IsKnown());
-      if (stored.GeocacheData().IsKnown()) EXPECT_EQ(stored.GeocacheData().Value().Logs().size(), 1u);
+      if (stored.GeocacheData().IsKnown()) {
+        EXPECT_EQ(stored.GeocacheData().Value().Logs().size(), 1u);
+      }
     }
   }
+}
+
+// An erased waypoint whose files an update's undo record (in another journal) still
+// names: discarding the erase leaves them to that record, so undoing the update still
+// brings the waypoint back whole; once both records are gone, the files go.
+TEST_F(GdbWaypointSideFiles, DiscardingAnEraseSparesFilesAnUndoRecordNames) {
+  Store();
+  Database_t db = Reloaded();
+  std::wstring const thumbnail = ThumbnailFile(db, mKey);
+  std::wstring const logs = LogsFile(db, mKey);
+  std::string const thumbnailBytes = FileBytes(thumbnail);
+  std::string const logsBytes = FileBytes(logs);
+  Waypoint_t const before = (*db.wpt_find(mKey)).second;
+
+  journal::Journal_t undo;
+  db.record_to(&undo);
+  Waypoint_t copy = before;
+  copy.Thumbnail(Thumbnail_t());
+  copy.GeocacheData(glo::Optional_t<GeocacheData_t>());
+  db.wpt_update(mKey, copy, true);
+  db.transaction_complete();
+  // The record from before the edit stored again under another key, then erased.
+  journal::Journal_t other;
+  db.record_to(&other);
+  db.wpt_insert(Key(L"GC2", 17), before);
+  db.wpt_erase(Key(L"GC2", 17));
+  db.transaction_complete();
+  db.record_to(nullptr);
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  other.clear();
+  EXPECT_EQ(FileBytes(thumbnail), thumbnailBytes);
+  EXPECT_EQ(FileBytes(logs), logsBytes);
+
+  journal::Journal_t redo;
+  PlayBack(db, undo, redo);
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  {
+    Database_t const again = Reloaded();
+    Waypoint_t const& back = (*again.wpt_find(mKey)).second;
+    EXPECT_TRUE(back.Thumbnail().HasImage());
+    ASSERT_TRUE(back.GeocacheData().IsKnown());
+    EXPECT_EQ(back.GeocacheData().Value().Logs().size(), 1u);
+  }
+  // Erased for good, with nothing left to bring it back: its files go.
+  db.record_to(&other);
+  db.wpt_erase(mKey);
+  db.record_to(nullptr);
+  undo.clear();
+  redo.clear();
+  other.clear();
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  EXPECT_FALSE(fs::exists(base::string::ToUtf8(thumbnail)));
+  EXPECT_FALSE(fs::exists(base::string::ToUtf8(logs)));
 }
 
 }  // namespace gdb::databasesidefilestest
