@@ -135,8 +135,9 @@ class DatabaseTables_t {
   Broadcaster_t broadcaster;
   // A save renames the side files of changed tracks through the constant write.
   mutable SideFileNames_t sideFileNames;
-  // The undo actions keep their records' points files here; a save releases and deletes
-  // them. Not copied: the actions of the original refer to the original.
+  // The undo actions keep their records' side files here, and the waypoint updates list
+  // the files their stored waypoints stopped naming; a save releases and deletes them.
+  // Not copied: the actions of the original refer to the original.
   std::shared_ptr<KeptSegmentFiles_t> keptSegmentFiles = std::make_shared<KeptSegmentFiles_t>();
   // The key counters change in constant lookups that hand out fresh keys.
   mutable std::uint32_t nextWaypointNumber = 1;
