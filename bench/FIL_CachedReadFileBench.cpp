@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_FsPath.h"
 #include "FIL_CachedReadFile.h"
 #include "FIL_File.h"
 
@@ -62,40 +63,40 @@ void RunReads(benchmark::State& state, FileT& file, unsigned long span) {
 
 // Offsets across the whole file: nearly every read loads a page.
 void BM_Cached_RandomWholeFile(benchmark::State& state) {
-  fil::CachedReadFile_t file(File().path.wstring(), 12);
+  fil::CachedReadFile_t file(base::file::WidePath(File().path), 12);
   RunReads(state, file, kFileSize);
 }
 BENCHMARK(BM_Cached_RandomWholeFile);
 
 void BM_Stdio_RandomWholeFile(benchmark::State& state) {
-  fil::File_t file(File().path.wstring(), fil::FileIntf_t::eOpenForRead);
+  fil::File_t file(base::file::WidePath(File().path), fil::FileIntf_t::eOpenForRead);
   RunReads(state, file, kFileSize);
 }
 BENCHMARK(BM_Stdio_RandomWholeFile);
 
 // Offsets within 12 pages: every read is a cache hit (the working set of a map tile).
 void BM_Cached_RandomWithinCache(benchmark::State& state) {
-  fil::CachedReadFile_t file(File().path.wstring(), 12);
+  fil::CachedReadFile_t file(base::file::WidePath(File().path), 12);
   RunReads(state, file, 12 * 4096);
 }
 BENCHMARK(BM_Cached_RandomWithinCache);
 
 void BM_Stdio_RandomWithinCache(benchmark::State& state) {
-  fil::File_t file(File().path.wstring(), fil::FileIntf_t::eOpenForRead);
+  fil::File_t file(base::file::WidePath(File().path), fil::FileIntf_t::eOpenForRead);
   RunReads(state, file, 12 * 4096);
 }
 BENCHMARK(BM_Stdio_RandomWithinCache);
 
 // Offsets within 24 pages with a 12-page cache: about half the reads miss.
 void BM_Cached_RandomTwiceTheCache(benchmark::State& state) {
-  fil::CachedReadFile_t file(File().path.wstring(), 12);
+  fil::CachedReadFile_t file(base::file::WidePath(File().path), 12);
   RunReads(state, file, 24 * 4096);
 }
 BENCHMARK(BM_Cached_RandomTwiceTheCache);
 
 // Consecutive 4-byte reads: the current-page shortcut.
 void BM_Cached_Sequential4Bytes(benchmark::State& state) {
-  fil::CachedReadFile_t file(File().path.wstring(), 12);
+  fil::CachedReadFile_t file(base::file::WidePath(File().path), 12);
   unsigned char buf[4];
   for (auto _ : state) {
     if (file.Read(buf, 4) != 4) file.AbsoluteSeek(0);
@@ -107,7 +108,7 @@ BENCHMARK(BM_Cached_Sequential4Bytes);
 
 // GetBuffer at random offsets, then one byte read through the pointer.
 void BM_Cached_GetBufferRandom(benchmark::State& state) {
-  fil::CachedReadFile_t file(File().path.wstring(), 12);
+  fil::CachedReadFile_t file(base::file::WidePath(File().path), 12);
   auto reads = Reads(kFileSize, 1 << 16);
   std::size_t i = 0;
   for (auto _ : state) {

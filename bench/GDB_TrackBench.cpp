@@ -1,10 +1,14 @@
 // Building a track of 100,000 points with push_back, walking it with the iterators
-// (which skip the overlap copies of the storage segments) and editing single points.
+// (which skip the overlap copies of the storage segments) and editing single points, at
+// 10,000, 100,000 and 1,000,000 points beside a flat std::vector doing the same.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -25,10 +29,37 @@ gdb::Trackpoint_t MakePoint(int i) {
   return p;
 }
 
-gdb::Track_t MakeTrack() {
+gdb::Track_t MakeTrack(int points = kPoints) {
   gdb::Track_t track;
-  for (int i = 0; i < kPoints; ++i) track.push_back(MakePoint(i));
+  for (int i = 0; i < points; ++i) track.push_back(MakePoint(i));
   return track;
+}
+
+// One track per size, built once for the whole run (1,000,000 points take a while).
+gdb::Track_t const& SharedTrack(int points) {
+  static std::map<int, gdb::Track_t> tracks;
+  auto found = tracks.find(points);
+  if (found == tracks.end()) {
+    found = tracks.emplace(points, MakeTrack(points)).first;
+    found->second.RecalcStats();
+    found->second.RecalcMetaData();
+  }
+  return found->second;
+}
+
+std::vector<gdb::Trackpoint_t> MakeVector(int points) {
+  std::vector<gdb::Trackpoint_t> v;
+  v.reserve(static_cast<std::size_t>(points));
+  for (int i = 0; i < points; ++i) v.push_back(MakePoint(i));
+  return v;
+}
+
+// Places spread at random over [0, limit).
+std::vector<std::size_t> Places(std::size_t limit, std::size_t count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < count; ++i) places.push_back(rng() % limit);
+  return places;
 }
 
 double MaxRssMB() {
@@ -102,5 +133,190 @@ void BM_Update1000On100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Update1000On100k)->Unit(benchmark::kMillisecond);
+
+// What one storage segment costs: the statistics of its 100 points recomputed, the part
+// of an edit that no storage layout saves.
+void BM_SegmentRecalcStats(benchmark::State& state) {
+  gdb::TrackSegment_t segment;
+  for (int i = 0; i < 100; ++i) segment.push_back(MakePoint(i));
+  for (auto _ : state) {
+    segment.RecalcStats();
+    benchmark::DoNotOptimize(segment.stats().Distance);
+  }
+}
+BENCHMARK(BM_SegmentRecalcStats)->Unit(benchmark::kMicrosecond);
+
+// ---- Single-point edits at 10,000, 100,000 and 1,000,000 points ----
+// Each iteration is one edit at the next of 256 random places, with the recomputation
+// the edit makes (recalc true), and the summary read (Distance). Finding the iterator by
+// index is left out of the time (it walks the storage segments by their counts, see
+// BM_IndexNearTheEnd100k, and costs the same whatever the edit). Ascent and descent are
+// computed when they are next asked for, which BM_AscentAfterAnEdit measures. The
+// BM_Vector* cases make the same edit on a flat std::vector of the points: the
+// reference.
+
+void BM_UpdateOne(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  gdb::Track_t track = SharedTrack(points);
+  const std::vector<std::size_t> places = Places(static_cast<std::size_t>(points), 256, 11);
+  std::size_t next = 0;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t place = places[next++ % places.size()];
+    gdb::Track_t::iterator it = track.begin() + place;
+    gdb::Trackpoint_t point = *it;
+    point.Altitude.Value(point.Altitude.Value() + (round++ % 2 == 0 ? 1.5 : -1.5));
+    state.ResumeTiming();
+    track.update(it, point);
+    benchmark::DoNotOptimize(track.Distance());
+  }
+}
+BENCHMARK(BM_UpdateOne)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_VectorUpdateOne(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  std::vector<gdb::Trackpoint_t> v = MakeVector(points);
+  const std::vector<std::size_t> places = Places(static_cast<std::size_t>(points), 256, 11);
+  std::size_t next = 0;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t place = places[next++ % places.size()];
+    gdb::Trackpoint_t point = v[place];
+    point.Altitude.Value(point.Altitude.Value() + (round++ % 2 == 0 ? 1.5 : -1.5));
+    state.ResumeTiming();
+    v[place] = point;
+    benchmark::DoNotOptimize(v[place].Altitude.Value());
+  }
+}
+BENCHMARK(BM_VectorUpdateOne)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// One point inserted at a random place and erased again (both with recalc); the second
+// argument 1 keeps the places within the first 1 % of the track.
+void BM_InsertEraseOne(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const std::size_t span = state.range(1) == 1 ? static_cast<std::size_t>(points) / 100 : static_cast<std::size_t>(points);
+  gdb::Track_t track = SharedTrack(points);
+  const std::vector<std::size_t> places = Places(span, 256, 12);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t place = places[next++ % places.size()];
+    gdb::Trackpoint_t point = MakePoint(static_cast<int>(place));
+    point.Position = geo::Position_t(point.Position.Lat() + 40, point.Position.Lon() - 30);
+    const gdb::Track_t::iterator at = track.begin() + place;
+    state.ResumeTiming();
+    gdb::Track_t::iterator it = track.insert(at, point);
+    track.erase(it);
+    benchmark::DoNotOptimize(track.Distance());
+  }
+}
+BENCHMARK(BM_InsertEraseOne)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_VectorInsertEraseOne(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const std::size_t span = state.range(1) == 1 ? static_cast<std::size_t>(points) / 100 : static_cast<std::size_t>(points);
+  std::vector<gdb::Trackpoint_t> v = MakeVector(points);
+  const std::vector<std::size_t> places = Places(span, 256, 12);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t place = places[next++ % places.size()];
+    gdb::Trackpoint_t point = MakePoint(static_cast<int>(place));
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(place);
+    state.ResumeTiming();
+    v.erase(v.insert(at, point));
+    benchmark::DoNotOptimize(v.size());
+  }
+}
+BENCHMARK(BM_VectorInsertEraseOne)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The places of 10,000 distinct points of a 1,000,000-point track, in track order.
+std::vector<std::size_t> ScatteredPlaces() {
+  std::mt19937 rng(13);
+  std::vector<std::size_t> places;
+  std::vector<bool> taken(1000000, false);
+  while (places.size() < 10000) {
+    const std::size_t place = rng() % taken.size();
+    if (taken[place]) continue;
+    taken[place] = true;
+    places.push_back(place);
+  }
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+// 10,000 scattered points erased one by one from a 1,000,000-point track, walking it
+// from the start as an editor deleting selected points does (each erase with recalc; the
+// iterator it returns is stepped on to the next place), then the ascent once; one
+// iteration is the whole run.
+void BM_EraseScattered10000(benchmark::State& state) {
+  const std::vector<std::size_t> places = ScatteredPlaces();
+  for (auto _ : state) {
+    state.PauseTiming();
+    gdb::Track_t track = SharedTrack(1000000);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    gdb::Track_t::iterator it = track.begin();
+    std::size_t at = 0;  // the original place of the point at it
+    for (std::size_t place : places) {
+      it = it + (place - at);
+      it = track.erase(it);
+      at = place + 1;
+    }
+    const auto erased = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(track.Ascent());
+    benchmark::DoNotOptimize(track.PointCount());
+    const auto end = std::chrono::steady_clock::now();
+    state.counters["erases_ms"] = std::chrono::duration<double, std::milli>(erased - start).count();
+    state.counters["ascent_ms"] = std::chrono::duration<double, std::milli>(end - erased).count();
+  }
+}
+BENCHMARK(BM_EraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_VectorEraseScattered10000(benchmark::State& state) {
+  const std::vector<gdb::Trackpoint_t> original = MakeVector(1000000);
+  const std::vector<std::size_t> places = ScatteredPlaces();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<gdb::Trackpoint_t> v = original;
+    state.ResumeTiming();
+    // From the back, so that the places ahead keep their indices.
+    for (auto place = places.rbegin(); place != places.rend(); ++place) {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(*place));
+    }
+    benchmark::DoNotOptimize(v.size());
+  }
+}
+BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first Ascent() after an insertion: every batch of 1,000 points after the place
+// holds other points now and is computed again.
+void BM_AscentAfterAnEdit(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  gdb::Track_t track = SharedTrack(points);
+  benchmark::DoNotOptimize(track.Ascent());
+  const std::vector<std::size_t> places = Places(static_cast<std::size_t>(points), 256, 14);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t place = places[next++ % places.size()];
+    track.insert(track.begin() + place, MakePoint(static_cast<int>(place)));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(track.Ascent());
+  }
+}
+BENCHMARK(BM_AscentAfterAnEdit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

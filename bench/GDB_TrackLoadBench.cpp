@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_FsPath.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "GDB_DocInfo.h"
@@ -48,7 +49,7 @@ struct Stored_t {
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/gdbbenchXXXXXX";
     folder = ::mkdtemp(pattern.data());
     fs::create_directory(folder / "TrackSegments");
-    folderText = folder.wstring() + L"/";
+    folderText = base::file::WidePath(folder) + L"/";
     bin::stringstream stream;
     doc::Output_t out(stream, Info(), folderText);
     MakeTrack().Write(out);

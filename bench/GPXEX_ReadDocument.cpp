@@ -21,6 +21,8 @@
 #include <string>
 
 #include "FND_Bundle.h"
+#include "GDB_Database.h"
+#include "THR_Cancel.h"
 #include "GPXEX_Samples.h"
 #include "XML_IStream.h"
 #include "XML_Lib.h"
@@ -34,11 +36,21 @@
 
 namespace gpxex_readdocument {
 
-// The log of `points` points, written once per process and size.
+// The log of `points` points, written once per process and size. With GPXEX_BENCH_LOG
+// set, that file is the log (written when it does not exist yet), so that a timed run of
+// one import can be set beside another program reading the same file.
 const std::string& LogFile(size_t points) {
   static std::map<size_t, std::string> files;
   auto found = files.find(points);
   if (found != files.end()) return found->second;
+  const char* named = std::getenv("GPXEX_BENCH_LOG");
+  if (named != nullptr && *named != 0) {
+    if (!std::ifstream(named).good()) {
+      std::ofstream out(named, std::ios::binary | std::ios::trunc);
+      out << gpxtest::TrackLog(points, true);
+    }
+    return files.emplace(points, named).first->second;
+  }
   const char* tmp = std::getenv("TMPDIR");
   const std::string file = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/gpx-bench-log-" +
                            std::to_string(getpid()) + "-" + std::to_string(points) + ".gpx";
@@ -116,5 +128,34 @@ void BM_ReadDocument(benchmark::State& state) {
   Counters(state, peak);
 }
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond)->Arg(50000)->Arg(100000)->Iterations(3);
+
+}  // namespace gpxex_readdocument
+
+namespace gpxex_readdocument {
+
+// The import into a database (ReadDatabaseFromDocument) against the same import through
+// the whole document with the style sheet, as every file was read before. One read an
+// iteration; for a whole-process measurement run one of them with --benchmark_filter and
+// GPXEX_BENCH_LOG, e.g. 'BM_ImportDatabase/100000$'.
+template <class Read>
+void Import(benchmark::State& state, Read read) {
+  Setup(state);
+  uint64_t peak = 0;
+  for (auto _ : state) {
+    xml::Lib_t lease;
+    gdb::Database_t database(gdb::Name_t(L"Bench"), 20);
+    const thr::CancelRequestedFunctor_t cancel;
+    read(WidePath(Points(state)), cancel, database);
+    if (database.trk_begin() == database.trk_end()) state.SkipWithError("no track");
+    peak = std::max(peak, ManagerPeak());
+  }
+  Counters(state, peak);
+}
+
+void BM_ImportDatabase(benchmark::State& state) { Import(state, gpxex::ReadDatabaseFromDocument); }
+BENCHMARK(BM_ImportDatabase)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
+
+void BM_ImportWholeDocument(benchmark::State& state) { Import(state, gpxex::ReadDatabaseFromWholeDocument); }
+BENCHMARK(BM_ImportWholeDocument)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(1);
 
 }  // namespace gpxex_readdocument

@@ -211,14 +211,18 @@ function(tlx_register_tests TARGET SHARDS FILTER)
   endforeach()
 endfunction()
 
-# tlx_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...] [SHARDS n])
+# tlx_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...] [SHARDS n]
+#           [ALONE Suite.Name...])
 # One GoogleTest executable per library, registered with CTest. Not in ThreadSanitizer
 # builds: those build and run only the threading tests (tlx_tsan_tests).
+# ALONE names tests that must be the only test of their process (they see what a fresh
+# process starts with): each gets a CTest entry of its own that runs the program for it alone,
+# and fails unless the test ran there and passed. (In the shards they find company and skip.)
 function(tlx_tests NAME)
   if(NOT TLX_BUILD_TESTS OR TLX_TSAN)
     return()
   endif()
-  cmake_parse_arguments(A "" "SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "SOURCES;LIBS;ENV;ALONE" ${ARGN})
   if(NOT A_SOURCES)
     return()
   endif()
@@ -230,6 +234,30 @@ function(tlx_tests NAME)
     target_link_libraries(${NAME}_tests PRIVATE ${A_LIBS})
   endif()
   tlx_register_tests(${NAME}_tests ${A_SHARDS} "" ${A_ENV})
+  if(NOT TLX_CTEST_PER_TEST)
+    foreach(test IN LISTS A_ALONE)
+      add_test(NAME ${NAME}_tests/${test}
+        COMMAND /usr/bin/env ${TLX_TEST_ENV} ${A_ENV} $<TARGET_FILE:${NAME}_tests>
+                --gtest_filter=${test})
+      # Passes only when exactly this one test ran and passed (not skipped, not filtered
+      # away by a rename); a sanitizer's report after it still fails it.
+      set_tests_properties(${NAME}_tests/${test} PROPERTIES TIMEOUT 300
+        PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+        FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  FAILED  \\]|ERROR: [A-Za-z]+Sanitizer|runtime error:")
+    endforeach()
+  endif()
+endfunction()
+
+# tlx_bundle_beside(TARGET...)
+# Programs that people run by hand from the build tree find their bundle where an installed
+# program has it, in the folder "resources" beside the executable (FND_Bundle.h): here a link
+# to the source tree's resources/, made when the build is configured. (Tests name their bundle
+# in TLX_BUNDLE_PATH instead, which wins over the link.)
+function(tlx_bundle_beside)
+  foreach(target IN LISTS ARGN)
+    get_target_property(folder ${target} BINARY_DIR)
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/resources" "${folder}/resources" SYMBOLIC)
+  endforeach()
 endfunction()
 
 # tlx_tsan_tests(LIBNAME SOURCES ... [LIBS extra libs...] [ENV VAR=value...])

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/fuzz.sh [SECONDS] [TARGET...]
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # Installs clang and libFuzzer (scripts/install-fuzz-deps.sh), builds the fuzz targets of
 # fuzz/ with clang in build/fuzz (libraries instrumented for coverage, AddressSanitizer
@@ -11,6 +11,15 @@
 # A finding is replayed with build/fuzz/fuzz/fuzz_<target> <file>; once fixed, keep the
 # file in fuzz/regressions/<target>/ so the test build replays it from then on.
 set -euo pipefail
+
+case ${1:-} in
+  -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+esac
+for arg in "$@"; do
+  case $arg in
+    -*) echo "fuzz.sh: unknown option $arg (see --help)" >&2; exit 2 ;;
+  esac
+done
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build/fuzz"

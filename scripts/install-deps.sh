@@ -4,6 +4,23 @@
 # Usage: install-deps.sh [PACKAGE...]   (named packages instead of the build's own list)
 set -euo pipefail
 
+usage() {
+  cat <<'EOF2'
+usage: scripts/install-deps.sh [PACKAGE...]
+
+Installs the Debian packages the build and the tests need (or the named packages instead),
+with apt-get, as root or through sudo. Packages already installed are left as they are.
+When another apt or dpkg is running (a desktop that updates itself), waits for it up to
+10 minutes.
+EOF2
+}
+for arg in "$@"; do
+  case $arg in
+    -h|--help) usage; exit 0 ;;
+    -*) echo "install-deps: unknown option $arg (see --help)" >&2; exit 2 ;;
+  esac
+done
+
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld util-linux
@@ -51,5 +68,40 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt or dpkg (a desktop's automatic updates, say) holds the package locks for a while:
+# wait for them, up to ten minutes, instead of giving up at once, and say so. apt itself waits
+# for dpkg's lock (DPkg::Lock::Timeout); the package lists' lock, which `apt-get update` takes,
+# has no such setting, so the update is tried again while another apt holds that one.
+lock_timeout=600
+lock_wait=(-o "DPkg::Lock::Timeout=$lock_timeout")
+# A lock's holder: a package tool by its name, or (root only sees other users' open files)
+# whatever process has a lock file open.
+holder() {
+  pgrep -x 'apt|apt-get|aptitude|dpkg|unattended-upgr' >/dev/null 2>&1 && return 0
+  [ -z "$SUDO" ] && command -v fuser >/dev/null &&
+    fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
+      /var/cache/apt/archives/lock >/dev/null 2>&1
+}
+if holder; then
+  echo "install-deps: another apt or dpkg is running; waiting for it to finish (at most $((lock_timeout / 60)) minutes)"
+fi
+update_lists() {
+  local waited=0 output
+  while :; do
+    if output=$($SUDO env LC_ALL=C apt-get "${lock_wait[@]}" update -q 2>&1); then
+      echo "$output"
+      return 0
+    fi
+    if ! grep -q "Could not get lock" <<<"$output" || [ $waited -ge $lock_timeout ]; then
+      echo "$output" >&2
+      return 1
+    fi
+    if [ $waited -eq 0 ]; then
+      echo "install-deps: another apt is updating the package lists; waiting for it (at most $((lock_timeout / 60)) minutes)"
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+update_lists
+$SUDO apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -5,6 +5,13 @@ import subprocess
 import sys
 import tempfile
 
+if len(sys.argv) > 1:
+    if sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip() + "\n\nUsage: scripts/lint-headers-test.py   (no arguments)")
+        sys.exit(0)
+    print(f"lint-headers-test: takes no arguments: {sys.argv[1]} (see --help)", file=sys.stderr)
+    sys.exit(2)
+
 LINT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lint-headers.py")
 
 

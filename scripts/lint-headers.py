@@ -56,7 +56,17 @@ def heavy_name(include):
 
 
 def main():
-    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        print(__doc__.strip())
+        return 0
+    if any(arg.startswith("-") for arg in args) or len(args) > 1:
+        print("lint-headers: usage: scripts/lint-headers.py [tree] (see --help)", file=sys.stderr)
+        return 2
+    top = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    if not os.path.isdir(top):
+        print(f"lint-headers: no folder {top}", file=sys.stderr)
+        return 2
     os.chdir(top)
 
     files = []

@@ -17,6 +17,10 @@
 # CPU seconds (user + system of every process a phase starts) are the robust figure: on a
 # machine shared with other work the wall times move with the load, which is printed beside.
 set -euo pipefail
+case ${1:-} in
+  -h|--help) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  ''|*[!0-9]*) echo "measure-build.sh: the first argument is a number of cores (see --help)" >&2; exit 2 ;;
+esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 cores=${1:?usage: scripts/measure-build.sh CORES [REV] [cmake arguments...]}

@@ -4,6 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+case ${1:-} in
+  -h|--help)
+    cat <<'USAGE'
+usage: scripts/test.sh
+
+What CI runs: installs the Debian packages the build needs (scripts/install-deps.sh), checks
+that no widely included header pulls in a heavy third-party header, builds everything with
+AddressSanitizer and UBSan in build/test, checks that every source file compiles on its own
+(as the release build of scripts/run.sh compiles it), runs every test with CTest, then
+builds and runs the threading tests under ThreadSanitizer in build/tsan. Uses every core.
+USAGE
+    exit 0 ;;
+  "") ;;
+  *) echo "test.sh: takes no arguments: $1 (see --help)" >&2; exit 2 ;;
+esac
+
 bash scripts/install-deps.sh
 source scripts/ccache-env.sh
 
@@ -14,6 +30,10 @@ jobs=$(nproc)
 build=build/test
 cmake -C scripts/test-build.cmake -S . -B "$build" -G Ninja
 cmake --build "$build" -j "$jobs"
+# The unity build compiles a few files as one; the release build compiles them one by one.
+# Every file must compile on its own (syntax only; files unchanged since they last passed
+# are skipped).
+python3 scripts/check-standalone.py -j "$jobs" "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
 
 # The threading tests once more under ThreadSanitizer (a small build of their own).

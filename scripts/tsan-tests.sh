@@ -5,6 +5,11 @@
 # tlx_tsan_tests() in its CMakeLists.txt; only those files and the libraries they need are built.
 # Usage: scripts/tsan-tests.sh [build folder]   (default build/tsan)
 set -euo pipefail
+case ${1:-} in
+  -h|--help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -*) echo "tsan-tests.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+esac
+if [ $# -gt 1 ]; then echo "tsan-tests.sh: too many arguments (see --help)" >&2; exit 2; fi
 cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
 

@@ -9,10 +9,10 @@ gauge tints them with the background, accent or foreground colour when it draws 
 Usage: make-gauge-art.py <folder>   writes the pictures into the folder (resources/Widgets)
 Only the standard library is used; run it with /usr/bin/python3.
 """
+import argparse
 import math
 import os
 import struct
-import sys
 import zlib
 
 WHITE = (255, 255, 255, 255)
@@ -388,7 +388,10 @@ def grade_level(w, h):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    parser = argparse.ArgumentParser(prog="make-gauge-art.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", help="the folder to write the pictures into (made when missing)")
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     pictures = {
         # Dial of 340 units: face, ticks over 270 degrees, scale arc, needle and hub.

@@ -5,9 +5,10 @@ in black, a pixel wider all round and softened (drawn adding darkness).
 
 Usage: make-gps-badge.py <folder>   writes GPS_Linked.png and GPS_Linked_Shadow.png
 """
+import argparse
 import math
+import os
 import struct
-import sys
 import zlib
 
 W, H = 14, 18
@@ -47,7 +48,11 @@ def png(path, pixels):
 
 
 def main():
-    folder = sys.argv[1]
+    parser = argparse.ArgumentParser(prog="make-gps-badge.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", help="the folder to write the two pictures into (made when missing)")
+    folder = parser.parse_args().folder
+    os.makedirs(folder, exist_ok=True)
     badge, shadow = [], []
     for y in range(H):
         row_b, row_s = [], []
@@ -62,4 +67,5 @@ def main():
     png(folder + "/GPS_Linked_Shadow.png", shadow)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -9,10 +9,10 @@
 
 Usage: make-symbol-images.py <folder>
 """
+import argparse
 import math
 import os
 import struct
-import sys
 import zlib
 
 SIZE = 16
@@ -138,9 +138,10 @@ def write_png(path, pixels):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    folder = sys.argv[1]
+    parser = argparse.ArgumentParser(prog="make-symbol-images.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", help="the folder to write the images into (made when missing)")
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     for s in range(266):
         write_png(os.path.join(folder, "wpt_%d.png" % s), symbol_image(s))

@@ -58,6 +58,8 @@ Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();
 Seeds_t ProjectDocumentSeeds();
 Seeds_t KavVideoInfoSeeds();
+Seeds_t KavDeviceDescriptionSeeds();
+Seeds_t DevMountTableSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();

@@ -1,14 +1,19 @@
 // make-seeds OUTPUT [TARGET...]: writes the generated seeds of every named target (all
 // when none is named) to OUTPUT/<target>/<name>, replacing what a previous run wrote.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "FUZZ_Seeds.h"
+#include "TLX_ProgramArguments.h"
 
 namespace make_seeds {
 
@@ -53,15 +58,35 @@ constexpr Maker_t kMakers[] = {
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
+    {"kav_device_description", &tlx::fuzz::KavDeviceDescriptionSeeds},
+    {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
 };
 
-bool Wanted(char const* target, int argc, char** argv) {
-  if (argc <= 2) return true;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], target) == 0) return true;
+bool Wanted(char const* target, const std::vector<std::string>& named) {
+  return named.empty() || std::find(named.begin(), named.end(), target) != named.end();
+}
+
+// Run by hand from the build tree, without the test environment: the source tree (whose test
+// data some makers read) is the one the bundle link beside the program points into.
+void FindSourceTree() {
+  const char* set = std::getenv("TLX_SOURCE_DIR");
+  if (set && *set) return;
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const std::filesystem::path link = exe.parent_path() / "resources";
+  if (!std::filesystem::is_symlink(link, error)) return;
+  const std::filesystem::path resources = std::filesystem::canonical(link, error);
+  if (error) return;
+  ::setenv("TLX_SOURCE_DIR", resources.parent_path().c_str(), 1);
+}
+
+bool Known(const std::string& target) {
+  for (Maker_t const& maker : kMakers) {
+    if (target == maker.target) return true;
   }
   return false;
 }
@@ -69,14 +94,25 @@ bool Wanted(char const* target, int argc, char** argv) {
 }  // namespace make_seeds
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: make-seeds OUTPUT [TARGET...]\n");
-    return 2;
+  std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "make-seeds",
+      "usage: make-seeds OUTPUT [TARGET...]\n"
+      "Writes the generated seeds of each named fuzz target (of every target when none is named)\n"
+      "into OUTPUT/<target>/, replacing what a previous run wrote there. The targets are those of\n"
+      "fuzz/targets/ (gdb_track, xml_reader, ...).\n",
+      1, SIZE_MAX);
+  const std::filesystem::path output(operands[0]);
+  const std::vector<std::string> named(operands.begin() + 1, operands.end());
+  for (const std::string& target : named) {
+    if (!make_seeds::Known(target)) {
+      std::fprintf(stderr, "make-seeds: no seeds for a target named %s\n", target.c_str());
+      return 2;
+    }
   }
-  const std::filesystem::path output(argv[1]);
+  make_seeds::FindSourceTree();
   int written = 0;
   for (make_seeds::Maker_t const& maker : make_seeds::kMakers) {
-    if (!make_seeds::Wanted(maker.target, argc, argv)) continue;
+    if (!make_seeds::Wanted(maker.target, named)) continue;
     const std::filesystem::path folder = output / maker.target;
     try {
       const tlx::fuzz::Seeds_t seeds = maker.make();
@@ -95,7 +131,7 @@ int main(int argc, char** argv) {
     }
   }
   if (written == 0) {
-    std::fprintf(stderr, "make-seeds: no seeds written (unknown target?)\n");
+    std::fprintf(stderr, "make-seeds: no seeds written\n");
     return 1;
   }
   return 0;

@@ -50,6 +50,13 @@ Seeds_t AvProbeSeeds() {
   spec = small();
   spec.video = false, spec.audio = true;
   add("sound.m4a", spec);
+  // Encoded like camera footage: B-frames stored ahead of the pictures shown before them
+  // (x264), and open groups whose key frame is shown after pictures stored behind it (x265).
+  spec = small();
+  spec.seconds = "0.6", spec.keyInterval = 3, spec.cameraCodec = "libx264", spec.cameraPreset = "medium";
+  add("camera.mp4", spec);
+  spec.cameraCodec = "libx265", spec.height = 64;
+  add("camera-hevc.mp4", spec);
   std::filesystem::remove_all(folder);
   return seeds;
 }

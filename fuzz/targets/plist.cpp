@@ -1,10 +1,9 @@
 // A property list from outside, in either format. One that reads is written in both
 // formats and read back: the same value comes back, except that the XML format keeps
-// dates to whole seconds and dates beyond what the file formats hold (32-bit seconds from
-// 2001) come back at the nearest end of that range (values holding a NaN are only read back, since NaN equals
-// nothing).
+// dates to whole seconds and dates beyond what is written (the years 1000 to 9999) come
+// back at the nearest end of that range (values holding a NaN are only read back, since
+// NaN equals nothing).
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +35,9 @@ bool HoldsNaN(fnd::PlistValue_t const& value) {
 bool Same(fnd::PlistValue_t const& a, fnd::PlistValue_t const& b, double dateTolerance) {
   if (a.Type() != b.Type()) return false;
   if (fnd::PlistDate_t const* date = a.GetDate()) {
-    constexpr double kEpoch2001 = 978307200.0;
-    const double written = std::clamp(date->secondsSince1970, kEpoch2001 + INT32_MIN, kEpoch2001 + INT32_MAX);
+    constexpr double kEarliest = -30610224000.0;  // 1000-01-01T00:00:00Z
+    constexpr double kLatest = 253402300799.0;    // 9999-12-31T23:59:59Z
+    const double written = std::clamp(date->secondsSince1970, kEarliest, kLatest);
     return std::fabs(written - b.GetDate()->secondsSince1970) < dateTolerance ||
            written == b.GetDate()->secondsSince1970;
   }

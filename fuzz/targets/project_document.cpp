@@ -12,6 +12,7 @@
 #include "BASE_String.h"
 #include "FND_PropertyList.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_SampleProjects.h"
@@ -73,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                          app::DeletingLastPathComponent(app::DeletingLastPathComponent(path)) == records,
                      "a record lies in the records folder");
     const std::wstring preview = clip->previewImageFilename();
-    tlx::fuzz::Check(preview.find(L'/') == std::wstring::npos && preview != L".." && preview != L".",
-                     "a preview is a plain file name");
+    tlx::fuzz::Check(ClipInfo::isPreviewImageFilename(preview), "a preview has the form the clip gives its previews");
   }
   project_document_fuzz::CheckTransitions(*project);
   project->validateClipTimeRangesIfNeeded();

@@ -1,6 +1,8 @@
 #include "FIL_CachedReadFile.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "BASE_Exception.h"
 #include "FIL_Exception.h"
 #include "FIL_File.h"
+#include "FND_RegularFile.h"
 
 namespace fil {
 
@@ -52,8 +55,13 @@ void CachedReadFile_t::Open(std::wstring const& path) {
   Close();
   std::string systemPath;
   if (!detail::ToSystemPath(path, systemPath)) BASE_THROW(FileNotFound_t, path);
-  std::FILE* stream = std::fopen(systemPath.c_str(), "rb");
-  if (!stream) BASE_THROW(FileNotFound_t, path);
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  const int fd = fnd::OpenRegularFile(systemPath, O_RDONLY);
+  std::FILE* stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (!stream) {
+    if (fd >= 0) ::close(fd);
+    BASE_THROW(FileNotFound_t, path);
+  }
   off_t end = -1;
   if (fseeko(stream, 0, SEEK_END) == 0) end = ftello(stream);
   if (end >= 0 && fseeko(stream, 0, SEEK_SET) != 0) end = -1;

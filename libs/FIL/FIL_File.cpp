@@ -1,6 +1,8 @@
 #include "FIL_File.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 
 #include "BASE_Utf.h"
 #include "FIL_Exception.h"
+#include "FND_RegularFile.h"
 #include "GLO_Optional.h"
 
 namespace fil {
@@ -53,6 +56,23 @@ bool IsAppendMode(FileIntf_t::OpenFor_t openFor) {
   return openFor == FileIntf_t::eOpenForAppend || openFor == FileIntf_t::eOpenForReadAppend;
 }
 
+// Opens the stream. A file opened to be read (alone or with writing) must be a regular
+// file: a named pipe, a device or a folder is refused without blocking. Opening to write a
+// new file or to append is left to stdio, which also writes to devices.
+std::FILE* OpenStream(std::string const& path, FileIntf_t::OpenFor_t openFor, char const* mode) {
+  if (openFor != FileIntf_t::eOpenForRead && openFor != FileIntf_t::eOpenForReadWrite)
+    return std::fopen(path.c_str(), mode);
+  const int fd = fnd::OpenRegularFile(path, openFor == FileIntf_t::eOpenForRead ? O_RDONLY : O_RDWR);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, mode);
+  if (!stream) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return stream;
+}
+
 }  // namespace fil_file
 
 // The open stream and what is known about it. The position is tracked here rather than
@@ -72,7 +92,7 @@ class FileImpl_t {
     char const* mode = fil_file::StdioMode(openFor);
     std::string systemPath;
     if (!detail::ToSystemPath(path, systemPath)) BASE_THROW(FileNotFound_t, path);
-    std::FILE* stream = std::fopen(systemPath.c_str(), mode);
+    std::FILE* stream = fil_file::OpenStream(systemPath, openFor, mode);
     if (!stream) {
       int error = errno;
       if (error == EROFS) BASE_THROW(FileWriteProtectError_t, path);

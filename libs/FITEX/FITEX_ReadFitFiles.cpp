@@ -1,12 +1,14 @@
 #include "FITEX_ReadFitFiles.h"
 
 #include <fstream>
+#include <string>
 
 #include "FITEX_FitListener.h"
 #include "FITEX_TelemetryFitListener.h"
 #include "FIT_Decode.h"
 #include "FIT_MesgBroadcaster.h"
 #include "FIT_RuntimeException.h"
+#include "FND_RegularFile.h"
 #include "GDB_Database.h"
 #include "GDB_Name.h"
 #include "GDB_Registry.h"
@@ -50,6 +52,14 @@ void Rewind(std::fstream& stream) {
   stream.seekg(0);
 }
 
+// Opens the stream on the file only when it is a regular file: a named pipe or a device is
+// refused without blocking.
+void OpenFitStream(const std::string& utf8Path, std::fstream& stream) {
+  if (utf8Path.empty()) return;
+  const fnd::RegularFileName_t file(utf8Path);
+  if (file.IsRegular()) stream.open(file.Name(), std::ios::in | std::ios::binary);
+}
+
 }  // namespace fitex_read_fit_files
 
 ReadFitFiles_t::ReadFitFiles_t() = default;
@@ -58,7 +68,7 @@ ReadFitFiles_t::~ReadFitFiles_t() = default;
 bool ReadFitFiles_t::CheckFitFile(const std::wstring& path, std::fstream& stream) {
   // Empty when the path holds a value that is no character: such a path opens nothing.
   const std::string utf8Path = glo::string(path.c_str(), win::Utf8Encoding());
-  stream.open(utf8Path, std::ios::in | std::ios::binary);
+  fitex_read_fit_files::OpenFitStream(utf8Path, stream);
   if (!stream.is_open()) {
     win::DebugServer().PrintStr("Error opening FIT file: \n");
     win::DebugServer().PrintStr(utf8Path.c_str());

@@ -33,7 +33,8 @@ class ReadFitFiles_t {
   ReadFitFiles_t& operator=(const ReadFitFiles_t&) = delete;
 
   // Opens the stream on the file in binary input mode and checks the whole file: true when it
-  // opened and decodes with a good CRC. The stream is left open (at the point where the check
+  // opened and decodes with a good CRC. Anything but a regular file (a named pipe, a device, a
+  // folder) is refused without blocking. The stream is left open (at the point where the check
   // stopped).
   bool CheckFitFile(const std::wstring& path, std::fstream& stream);
 

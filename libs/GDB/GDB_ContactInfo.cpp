@@ -5,6 +5,8 @@
 #include "DOC_Exception.h"
 #include "GDB_String.h"
 #include "GDB_Versioned.h"
+#include "GLO_WString.h"
+#include "WIN_Encoding.h"
 
 namespace gdb {
 
@@ -41,6 +43,33 @@ void ContactInfo_t::Write(doc::Output_t& out) const {
   BASE_ASSERT(DataVersion(out) >= kFirstVersion);
   String_t(mNumber).Write(out);
   OptionalString_t(mCategory).Write(out);
+}
+
+void ContactInfo(std::wstring& phone, std::wstring& phone2, std::wstring& fax, std::wstring& email,
+                 std::wstring& homepage, std::wstring& extra, std::vector<ContactInfo_t> const& entries) {
+  glo::WNoCaseEqualTo_t const same(win::SystemEncoding());
+  for (ContactInfo_t const& entry : entries) {
+    if (!entry.Category().IsKnown()) continue;
+    std::wstring const& category = entry.Category().Value();
+    std::wstring const& number = entry.Number();
+    if (same(category, L"phone")) {
+      if (phone.empty()) {
+        phone = number;
+      } else if (phone2.empty()) {
+        phone2 = number;
+      }
+    } else if (same(category, L"phone2")) {
+      phone2 = number;
+    } else if (same(category, L"fax")) {
+      fax = number;
+    } else if (same(category, L"email")) {
+      email = number;
+    } else if (same(category, L"homepage")) {
+      homepage = number;
+    } else if (same(category, L"ExtraInfo")) {
+      extra = number;
+    }
+  }
 }
 
 }  // namespace gdb

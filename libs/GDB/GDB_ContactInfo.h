@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "GLO_Optional.h"
 
@@ -37,5 +38,14 @@ class ContactInfo_t {
   std::wstring mNumber;
   glo::Optional_t<std::wstring> mCategory;
 };
+
+// Spreads a waypoint's contact entries over six texts by their categories, compared
+// without regard to letter case: "phone" fills `phone` while it is empty, then `phone2`
+// while that is empty, and is dropped once both are set; "phone2", "fax", "email",
+// "homepage" and "ExtraInfo" fill `phone2`, `fax`, `email`, `homepage` and `extra`, a later
+// entry replacing an earlier one. Entries without a category or with another one are
+// ignored, and the texts are not cleared first: one that no entry fills keeps its value.
+void ContactInfo(std::wstring& phone, std::wstring& phone2, std::wstring& fax, std::wstring& email,
+                 std::wstring& homepage, std::wstring& extra, std::vector<ContactInfo_t> const& entries);
 
 }  // namespace gdb

@@ -256,6 +256,12 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   void RemoveWptFromRtes(wpt_iterator& position);
   std::size_t PerformWaypointErase(WaypointId_t const& key);
   bool GeoTaggedPhotoIsUsed(std::wstring const& path) const;
+  // Whether a stored waypoint names the thumbnail side file, or the geocache logs side
+  // file, of that GUID (an empty GUID names none). A stored item never shares one: an
+  // item inserted, updated or read with a side file that another names is stored as a
+  // copy detached from it.
+  bool ThumbnailFileIsUsed(std::string const& guid) const;
+  bool LogsFileIsUsed(std::string const& guid) const;
   // Erases every writable waypoint that no route uses, in key order.
   void ClearNonRouteWaypoints();
 
@@ -350,6 +356,9 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   std::size_t trk_erase(TrackId_t const& key);
   std::size_t PerformTrackErase(TrackId_t& key);
   bool SonarFileIsUsed(std::wstring const& path) const;
+  // Whether a stored track names the points side file of that GUID (see
+  // ThumbnailFileIsUsed).
+  bool SegmentsFileIsUsed(std::string const& guid) const;
   // The tracks that pass through the area and that the filter accepts.
   std::set<TrackId_t> trk_find(geo::Box_t const& box, FilterIntf_t const& filter) const;
   std::set<TrackId_t> trk_find(geo::Circle_t const& circle, FilterIntf_t const& filter) const;

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "GDB_Database.h"
+#include "GDB_GeocacheData.h"
+#include "GDB_Thumbnail.h"
+#include "GDB_WorkspaceFilePath.h"
 
 namespace gdb {
 
@@ -17,7 +20,21 @@ void WptErase_t::Cleanup() {
   constexpr int photo = 14;
   if (StoredKey().Type().Type() == photo && waypoint.HasPhoto() && Database().GeoTaggedPhotoIsUsed(waypoint.PhotoPath()))
     return;
-  waypoint.CleanupFilesOnDisk();
+  bool const thumbnailUsed = Database().ThumbnailFileIsUsed(waypoint.Thumbnail().Guid());
+  bool const logsUsed = waypoint.GeocacheData().IsKnown() &&
+                        Database().LogsFileIsUsed(waypoint.GeocacheData().Value().LogsGuid());
+  if (!thumbnailUsed && !logsUsed) {
+    waypoint.CleanupFilesOnDisk();
+    return;
+  }
+  // A side file that a stored waypoint names stays; the erased waypoint's other files go.
+  try {
+    if (waypoint.HasPhoto()) RemoveWorkspaceFile(waypoint.PhotoPath());
+  } catch (...) {
+    // The photo stays.
+  }
+  if (!thumbnailUsed) waypoint.Thumbnail().Cleanup();
+  if (waypoint.GeocacheData().IsKnown() && !logsUsed) waypoint.GeocacheData().Value().Cleanup();
 }
 
 void RteInsert_t::Undo() const { Database().rte_erase(StoredKey()); }
@@ -32,7 +49,8 @@ void TrkChangeKey_t::Undo() const { Database().trk_change_key(NewKey(), OldKey()
 
 void TrkErase_t::Cleanup() {
   Track_t track = StoredItem();
-  track.Cleanup();
+  // The points file stays while a stored track names it.
+  if (!Database().SegmentsFileIsUsed(track.SegmentsGuid())) track.Cleanup();
   auto const sonar = track.SonarFileName();
   if (sonar.IsKnown() && !Database().SonarFileIsUsed(sonar.Value())) track.CleanupSonarFile();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
@@ -192,7 +193,7 @@ void ReadLogsBlock(doc::Input_t& in, std::vector<Log_t>& logs, std::vector<Trave
 
 // ---- The side file ----
 
-std::filesystem::path FsPath(std::wstring const& path) { return std::filesystem::path(base::string::ToUtf8(path)); }
+using base::file::FsPath;
 
 // Whether anything (a dangling link included) lies at the path. A path that cannot be
 // looked at counts as free, so that writing there reports the failure.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -11,10 +10,12 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "GDB_OldOverlay.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "GDI_CoreGraphicsImage.h"
@@ -39,7 +40,7 @@ using Bytes_t = std::vector<uint8_t>;
 // The start-of-image marker that the tile image form leaves out.
 constexpr uint8_t gcSoi[2] = {0xFF, 0xD8};
 
-fs::path FsPath(std::wstring const& path) { return fs::path(base::string::ToUtf8(path)); }
+using base::file::FsPath;
 
 // The whole file at the path when it is a plain file (a link there is never followed) no
 // larger than the 32-bit file size a tile records; false otherwise or when it cannot be
@@ -51,14 +52,13 @@ bool ReadPlainFile(std::wstring const& path, Bytes_t& bytes) {
   if (error || !fs::is_regular_file(status)) return false;
   const uintmax_t size = fs::file_size(file, error);
   if (error || size > UINT32_MAX) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  Bytes_t read;
-  read.reserve(static_cast<size_t>(size));
-  read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Opened as a regular file only: a named pipe put there since the check is refused
+  // without blocking.
+  std::string read;
+  if (!fnd::ReadRegularFile(base::string::ToUtf8(path), read, UINT32_MAX)) return false;
   // A file that changed size while being read is not taken.
-  if (in.bad() || read.size() != size) return false;
-  bytes = std::move(read);
+  if (read.size() != size) return false;
+  bytes.assign(read.begin(), read.end());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
 #include "BIN_Stream.h"
@@ -187,7 +188,7 @@ void ReadMode(doc::Input_t& in, glo::Optional_t<E>& mode, uint32_t count) {
 
 // ---- Image files ----
 
-std::filesystem::path FsPath(std::wstring const& path) { return std::filesystem::path(base::string::ToUtf8(path)); }
+using base::file::FsPath;
 
 // A plain file at the path; a link there is not taken for the image.
 bool IsImageFile(std::wstring const& path) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_Stream.h"
 #include "DOC_Document.h"
@@ -32,7 +33,7 @@ constexpr unsigned short gcExtensionsVersion = 188;
 
 // The path without trailing separators ("/a/b/" is the folder "/a/b").
 fs::path FolderOf(std::wstring const& text) {
-  fs::path path(base::string::ToUtf8(text));
+  fs::path path = base::file::FsPath(text);
   while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
   return path;
 }
@@ -107,7 +108,7 @@ void KmlOverlayData_t::CleanupFilesOnDisk(std::vector<std::wstring> const& folde
     if (fs::is_symlink(status)) {
       fs::remove(target, error);
     } else if (fs::is_directory(status)) {
-      win::RemoveFolderAndContents(base::string::FromUtf8(target.string()));
+      win::RemoveFolderAndContents(base::file::WidePath(target));
     }
   } catch (...) {
     // Whatever could not be deleted stays.

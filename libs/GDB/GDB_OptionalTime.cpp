@@ -18,7 +18,8 @@ void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time) 
   s << true;
   const long seconds = time.Value().Seconds();
   if (seconds > INT32_MAX || seconds < INT32_MIN) {
-    throw base::except::OutOfRange_t("BIN_Time", 48, L"The time does not fit 32 bits.");
+    // No message: the position tells which check refused the time.
+    throw base::except::OutOfRange_t("BIN_Time", 48, L"");
   }
   s << static_cast<int32_t>(seconds);
 }

@@ -1,5 +1,9 @@
 #include "GDB_RecordFile.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "BIN_FileStream.h"
@@ -43,12 +47,17 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
     }
   }
   if (!writer.Commit(&error)) throw base::file::Exception_t(__FILE__, __LINE__, base::string::FromUtf8(error), path);
-  // The new file names the new side files only now: the ones it replaced can go. The save
-  // itself has succeeded; a side file that cannot be deleted stays listed and goes with
-  // the next save.
+  // The new file names the new side files only now: the ones it replaced can go, except
+  // one that a record of the new file names. The save itself has succeeded; a side file
+  // that cannot be deleted stays listed and goes with the next save.
+  std::vector<std::wstring> named;
+  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
+    if (!(*it).second.SegmentsPath().empty()) named.push_back((*it).second.SegmentsPath());
+  }
+  std::sort(named.begin(), named.end());
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     try {
-      (*it).second.DropSupersededSegments();
+      (*it).second.DropSupersededSegments(named);
     } catch (base::file::Exception_t const& e) {
       win::Log(L"cannot delete a replaced track side file: " + e.Path());
     }

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "BASE_FsPath.h"
 #include "BASE_Path.h"
-#include "BASE_Utf.h"
 #include "GDB_JnxOverlayDataId.h"
 #include "GDB_WorkspaceFilePath.h"
 #include "WIN_FileCopy.h"
@@ -27,7 +27,7 @@ bool IsPlainName(std::wstring const& name) {
 // The path with the links of its existing folders resolved and the rest appended as it is.
 fs::path Resolved(std::wstring const& path) {
   std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::path(base::string::ToUtf8(path)), error);
+  fs::path resolved = fs::weakly_canonical(base::file::FsPath(path), error);
   if (error) return fs::path();
   return resolved;
 }

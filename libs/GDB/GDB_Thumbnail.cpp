@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_Stream.h"
 #include "CG_Image.h"
@@ -36,6 +37,14 @@ constexpr unsigned short gcFirstVersion = 112;
 constexpr unsigned short gcPhotoPathVersion = 114;
 // From this data version on a folder document keeps the picture in a side file.
 constexpr unsigned short gcSideFileVersion = 144;
+
+// The source position that the thumbnail's failed assertions carry, with the fixed line
+// of each check.
+constexpr char gcThumbnailSource[] = "libs/GDB/GDB_Thumbnail";
+constexpr uint16_t gcWriteImageLine = 58;
+constexpr uint16_t gcReadVersionLine = 162;
+constexpr uint16_t gcWriteVersionLine = 214;
+constexpr uint16_t gcWriteGuidLine = 235;
 constexpr wchar_t gcFolderName[] = L"Thumbnails";
 // Pictures are stored at the resolution of the screen they were made for.
 constexpr double gcDotsPerInch = 72;
@@ -43,7 +52,7 @@ constexpr double gcDotsPerInch = 72;
 // damaged document never allocates more than the document holds.
 constexpr std::size_t gcReadPiece = std::size_t{1} << 20;
 
-fs::path FsPath(std::wstring const& path) { return fs::path(base::string::ToUtf8(path)); }
+using base::file::FsPath;
 
 // What lies at the path, links not followed; none when that cannot be told.
 fs::file_type TypeAt(std::wstring const& path) {
@@ -160,7 +169,8 @@ void Thumbnail_t::ReadImage(doc::Input_t& in, Thumbnail_t& thumbnail) {
 }
 
 void Thumbnail_t::WriteImage(doc::Output_t& out) const {
-  BASE_ASSERT(HasImage());
+  using namespace gdb_thumbnail;
+  if (!HasImage()) base::except::Assert_t(gcThumbnailSource, gcWriteImageLine);
   const std::vector<uint8_t> png = gdb_thumbnail::PngBytes(*mImage);
   if (png.size() > static_cast<std::size_t>(INT32_MAX)) {
     BASE_THROW(base::except::OutOfRange_t, L"The thumbnail picture is too large to be written.");
@@ -173,14 +183,14 @@ void Thumbnail_t::WriteImage(doc::Output_t& out) const {
 void Thumbnail_t::Write(doc::Output_t& out) const {
   using namespace gdb_thumbnail;
   const unsigned short version = DataVersion(out);
-  BASE_ASSERT(version >= gcFirstVersion);
+  if (version < gcFirstVersion) base::except::Assert_t(gcThumbnailSource, gcWriteVersionLine);
   bin::ostream& s = out.Stream();
   const bool hasImage = HasImage();
   s << hasImage;
   if (!hasImage) return;
   if (version >= gcPhotoPathVersion) WriteWorkspaceFilePath(mPhotoPath, out);
   if (version >= gcSideFileVersion && !out.Folder().empty()) {
-    BASE_ASSERT(!mGuid.empty());
+    if (mGuid.empty()) base::except::Assert_t(gcThumbnailSource, gcWriteGuidLine);
     s << mGuid;
     mSideFilePath = ThumbnailFilePath(out.Folder(), mGuid);
     // A GUID of this class is always well-formed; the check keeps any other text from
@@ -196,7 +206,7 @@ void Thumbnail_t::Write(doc::Output_t& out) const {
 void Thumbnail_t::Read(doc::Input_t& in) {
   using namespace gdb_thumbnail;
   const unsigned short version = DataVersion(in);
-  BASE_ASSERT(version >= gcFirstVersion);
+  if (version < gcFirstVersion) base::except::Assert_t(gcThumbnailSource, gcReadVersionLine);
   bin::istream& s = in.Stream();
   bool hasImage = false;
   s >> hasImage;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "BASE_Exception.h"
 #include "GDB_AscentBatches.h"
 #include "GDB_SegmentHandling.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GDB_TrackFold.h"
 #include "GDB_TrackTimeIndex.h"
 #include "GEO_Line.h"
 #include "WIN_FileOps.h"
@@ -102,12 +104,16 @@ void Track_t::CopyFrom(Track_t const& other) {
   mSonarFileName = other.mSonarFileName;
   mAscent = other.mAscent;
   mDescent = other.mDescent;
+  // The copy's points are the same: the ascent still due is computed from them alike.
+  mAscentPending = other.mAscentPending;
   mMoviePath = other.mMoviePath;
   mMovieTimeIndex = other.mMovieTimeIndex;
   mExtensions = other.mExtensions;
   // The batches are recognised by the versions of the points, which the copy shares; the
   // time index refers to the other track's storage segments.
   mAscentBatches = other.mAscentBatches ? std::make_unique<AscentBatches_t>(*other.mAscentBatches) : nullptr;
+  // The fold knows the other track's storage segments by address: it starts afresh.
+  mFold.reset();
   DropIndexes();
   mInterpolationOutOfRange = false;
 }
@@ -262,7 +268,28 @@ void Track_t::Touched() {
   mSegmentsModified = true;
 }
 
-void Track_t::DropIndexes() const { mTimeIndex.reset(); }
+void Track_t::TouchedSegments(TrackSegment_t const* first, TrackSegment_t const* second) {
+  ChangedInPlace(first, second);
+  InvalidateTrackLines();
+  mSegmentsModified = true;
+}
+
+void Track_t::ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* second) const {
+  if (mFold) {
+    mFold->Touch(first);
+    if (second != nullptr) mFold->Touch(second);
+  }
+  // A storage segment the index does not hold (one just appended) makes a new index.
+  if (mTimeIndex &&
+      (!mTimeIndex->SegmentChanged(first) || (second != nullptr && !mTimeIndex->SegmentChanged(second)))) {
+    mTimeIndex.reset();
+  }
+}
+
+void Track_t::DropIndexes() const {
+  mTimeIndex.reset();
+  if (mFold) mFold->Invalidate();
+}
 
 TrackTimeIndex_t& Track_t::TimeIndex() const {
   Load();
@@ -273,22 +300,27 @@ TrackTimeIndex_t& Track_t::TimeIndex() const {
 void Track_t::push_back(Trackpoint_t const& point, bool /*flag*/) {
   Load();
   const bool wasEmpty = empty();
+  bool appended = true;
   if (wasEmpty) {
     // Storage segments left empty by earlier edits would hide the new first point.
     mSegments.clear();
     mSegments.emplace_back();
+    DropIndexes();
   } else if (point.NewSegment) {
     mSegments.emplace_back();
   } else if (mSegments.back().size() >= mcSegmentSize) {
     const Trackpoint_t overlap = gdb_track::OverlapCopy(mSegments.back().points().back());
     mSegments.emplace_back(overlap);
+  } else {
+    appended = false;
   }
   if (wasEmpty && point.NewSegment) {
     mSegments.back().push_back(gdb_track::OverlapCopy(point));
   } else {
     mSegments.back().push_back(point);
   }
-  Touched();
+  if (appended && mFold) mFold->Appended(&mSegments.back());
+  TouchedSegments(&mSegments.back());
   UpdateMetaData(point);
   ++mPointCount;
   mSummaryValid = false;
@@ -297,6 +329,8 @@ void Track_t::push_back(Trackpoint_t const& point, bool /*flag*/) {
 
 Track_t::iterator Track_t::insert(iterator pos, Trackpoint_t const& point, bool recalc) {
   Load();
+  // Without recalculation the summary stays that of the points before.
+  if (!recalc) SettleAscentBefore(SIZE_MAX);
   mDeviceStats.MakeUnknown();
   if (pos.IsEnd()) {
     push_back(point);
@@ -315,8 +349,8 @@ Track_t::iterator Track_t::insert(iterator pos, Trackpoint_t const& point, bool 
   } else {
     result = iterator(this, pos.mSegment, pos.mSegment->insert(pos.mPoint, point));
   }
-  Touched();
-  if (recalc) RecalcStats();
+  TouchedSegments(&*result.mSegment);
+  if (recalc) RecalcSummary();
   UpdateMetaData(point);
   return result;
 }
@@ -324,35 +358,42 @@ Track_t::iterator Track_t::insert(iterator pos, Trackpoint_t const& point, bool 
 void Track_t::update(iterator it, Trackpoint_t const& point) {
   Load();
   BASE_ASSERT(!it.IsEnd());
+  SettleAscentBefore(1);
   SegIt segment = it.mSegment;
   const bool leads = segment != mSegments.begin() && it.mPoint == segment->begin();
-  PointIt replaced = segment->erase(it.mPoint);
-  replaced = segment->insert(replaced, point);
+  // Replaced in place; the storage segment's statistics are recomputed once below.
+  const PointIt replaced = it.mPoint;
+  *replaced = point;
   if (leads && !point.NewSegment) {
     // Without its NewSegment the point would pass for an overlap copy: it joins the
     // storage segment before through a real overlap copy.
     segment->push_front(gdb_track::OverlapCopy(std::prev(segment)->points().back()));
   }
   // The overlap copy that repeats the point follows it.
+  TrackSegment_t const* repeated = nullptr;
   if (std::next(replaced) == segment->end()) {
     SegIt next = std::next(segment);
     if (next != mSegments.end() && IsOverlapLed(mSegments, next)) {
       next->pop_front();
       next->push_front(gdb_track::OverlapCopy(point));
+      repeated = &*next;
     }
   }
   segment->RecalcStats();
-  Touched();
-  RecalcStats();
+  TouchedSegments(&*segment, repeated);
+  RecalcSummary();
   mMetaDataValid = false;
 }
 
 Track_t::iterator Track_t::erase(iterator first, iterator last, bool recalc) {
   Load();
+  SettleAscentBefore(recalc ? distance(first, last) : SIZE_MAX);
   mDeviceStats.MakeUnknown();
-  iterator result = ErasePoints(first, last);
-  Touched();
-  if (recalc) RecalcStats();
+  iterator result = ErasePointsOnly(first, last);
+  // ErasePointsOnly told the fold and the time index what changed.
+  InvalidateTrackLines();
+  mSegmentsModified = true;
+  if (recalc) RecalcSummary();
   mMetaDataValid = false;
   if (DeFragNeeded()) {
     // DeFrag moves points between storage segments; the result is found again by its
@@ -389,8 +430,12 @@ void Track_t::Rejoin(SegIt F, SegIt L, PointIt lastPoint) {
 
 Track_t::iterator Track_t::ErasePoints(iterator first, iterator last) {
   Load();
+  SettleAscentBefore(SIZE_MAX);
+  return ErasePointsOnly(first, last);
+}
+
+Track_t::iterator Track_t::ErasePointsOnly(iterator first, iterator last) {
   if (first.IsEnd() || first == last) return last;
-  DropIndexes();
   const bool wasBegin = first == begin();
   iterator before;
   if (!wasBegin) before = first - 1;
@@ -404,12 +449,21 @@ Track_t::iterator Track_t::ErasePoints(iterator first, iterator last) {
       last.mPoint->NewSegment = true;
       F->RecalcStats();
     }
+    ChangedInPlace(&*F, nullptr);
   } else {
     SegIt L = last.IsEnd() ? mSegments.end() : last.mSegment;
+    const std::size_t segments = mSegments.size();
     F->erase(first.mPoint, F->end());
     mSegments.erase(std::next(F), L);
     if (L != mSegments.end()) L->erase(L->begin(), last.mPoint);
+    TrackSegment_t const* const f = &*F;
+    TrackSegment_t const* const l = L != mSegments.end() ? &*L : nullptr;
     Rejoin(F, L, last.IsEnd() ? PointIt() : last.mPoint);
+    if (mSegments.size() != segments) {
+      DropIndexes();
+    } else {
+      ChangedInPlace(f, l);
+    }
   }
   return wasBegin ? begin() : before + 1;
 }
@@ -419,6 +473,7 @@ void Track_t::splice(iterator pos, Track_t& other, iterator first, iterator last
   Load();
   other.Load();
   if (first.IsEnd() || first == last) return;
+  other.SettleAscentBefore(distance(first, last));
 
   // The insertion point.
   SegIt toSegment;
@@ -491,6 +546,7 @@ void Track_t::splice(iterator pos, Track_t& other, iterator first, iterator last
 
 void Track_t::reverse() {
   Load();
+  SettleAscentBefore(SIZE_MAX);
   // A recording break lies between a point with NewSegment and the point before it;
   // reversed, it lies before that earlier point, so the flag moves to it.
   std::vector<Trackpoint_t*> breaks;
@@ -523,6 +579,8 @@ void Track_t::reverse() {
 }
 
 void Track_t::clear() {
+  // Ascent and Descent stay: as they were computed for the points before.
+  SettleAscentBefore(SIZE_MAX);
   mArea = 0.0;
   mAverageSpeed.MakeUnknown();
   mBounds = Box_t();
@@ -555,6 +613,7 @@ void Track_t::RotateAccelerationValues180() {
 
 void Track_t::SetTrackToMapElevation(HeightIntf_t& heights) {
   Load();
+  SettleAscentBefore(SIZE_MAX);
   for (TrackSegment_t& segment : mSegments) {
     for (Trackpoint_t& point : segment) {
       const glo::Optional_t<double> depth = heights.Depth(point.Position);
@@ -578,6 +637,12 @@ void Track_t::SetTrackToMapElevation(HeightIntf_t& heights) {
 
 bool Track_t::DeFragNeeded() const {
   if (gdb_track::KeepsRecordingSegments() || empty()) return false;
+  // The mean of |n - 100| / 100 lies above 0.2 exactly when the sum of |n - 100| lies
+  // above 20 per storage segment; away from equality the rounding of the quotients
+  // cannot move it across, so only equality takes the sum of the quotients.
+  TrackFold_t const& fold = Fold();
+  const std::size_t limit = 20 * fold.SegmentCount();
+  if (fold.SizeDeviation() != limit) return fold.SizeDeviation() > limit;
   double sum = 0.0;
   for (TrackSegment_t const& segment : mSegments) {
     sum += std::fabs(static_cast<double>(segment.size()) - 100.0) / 100.0;
@@ -696,18 +761,33 @@ std::unique_ptr<TrackFilterIntf_t> DistanceFilter_t::Clone() const {
 std::size_t Track_t::PerformanceSegmentsCount() const {
   Load();
   if (mSegments.empty()) return 0;
-  std::size_t count = 1;
-  for (auto s = std::next(mSegments.begin()); s != mSegments.end(); ++s) {
-    if (IsOverlapLed(mSegments, s)) ++count;
-  }
-  return count;
+  return Fold().PerformanceSegments();
+}
+
+TrackFold_t& Track_t::Fold() const {
+  if (!mFold) mFold = std::make_unique<TrackFold_t>();
+  mFold->Refresh(mSegments);
+  return *mFold;
+}
+
+std::size_t Track_t::VisibleFromFold() const {
+  if (empty()) return 0;
+  TrackFold_t const& fold = Fold();
+  const unsigned long long counted = fold.Stats().PointCount;
+  return counted == 0 ? 0 : static_cast<std::size_t>(counted + 1 - fold.PerformanceSegments());
 }
 
 void Track_t::RecalcStats() const {
   Load();
-  mStats = Stats_t();
-  for (TrackSegment_t const& segment : mSegments) mStats.add_back(segment.stats());
-  if (mStats.PointCount != 0) mStats.PointCount = mStats.PointCount + 1 - PerformanceSegmentsCount();
+  if (mFold) mFold->Invalidate();
+  RecalcSummary();
+}
+
+void Track_t::RecalcSummary() const {
+  Load();
+  TrackFold_t const& fold = Fold();
+  mStats = fold.Stats();
+  if (mStats.PointCount != 0) mStats.PointCount = mStats.PointCount + 1 - fold.PerformanceSegments();
   mArea = mStats.Area();
   mAverageSpeed = mStats.AverageSpeed();
   mBounds = mStats.Box;
@@ -727,7 +807,7 @@ void Track_t::RecalcStats() const {
 }
 
 TrackSegment_t::Stats_t const& Track_t::Stats() const {
-  if (!mSummaryValid || !mStatsValid) RecalcStats();
+  if (!mSummaryValid || !mStatsValid) RecalcSummary();
   return StatsNoRecalc();
 }
 
@@ -746,16 +826,19 @@ TrackSegment_t::Stats_t const& Track_t::StatsNoRecalc() const {
 }
 
 glo::Optional_t<double> Track_t::Ascent() const {
-  if (!mSummaryValid) RecalcStats();
+  if (!mSummaryValid) RecalcSummary();
+  SettleAscent();
   return mAscent;
 }
 
 glo::Optional_t<double> Track_t::Descent() const {
-  if (!mSummaryValid) RecalcStats();
+  if (!mSummaryValid) RecalcSummary();
+  SettleAscent();
   return mDescent;
 }
 
 void Track_t::RecalcAscentDescent() const {
+  mAscentPending = false;
   if (empty()) {
     mAscent.MakeUnknown();
     mDescent.MakeUnknown();
@@ -766,6 +849,34 @@ void Track_t::RecalcAscentDescent() const {
     mDescent = mDeviceStats.Value().Descent;
     return;
   }
+  // Computed from the points when first asked for; until then the points keep still, or
+  // SettleAscentBefore computes them first.
+  mAscentPending = true;
+}
+
+void Track_t::SettleAscent() const {
+  if (!mAscentPending) return;
+  mAscentPending = false;
+  ComputeAscentDescent();
+}
+
+void Track_t::SettleAscentBefore(std::size_t removed) const {
+  if (!mAscentPending) return;
+  if (removed != SIZE_MAX) {
+    // The track keeps an ascent to compute while it keeps two points and a point with an
+    // altitude; each removed point takes the altitudes of at most one storage segment,
+    // and restructuring around the range at most two more.
+    std::size_t altitudeSegments = 0;
+    for (auto s = mSegments.begin(); s != mSegments.end(); ++s) {
+      const bool visibleAltitude = (s->ValueKinds(!IsOverlapLed(mSegments, s)) & TrackSegment_t::kAltitude) != 0;
+      if (visibleAltitude && ++altitudeSegments > removed + 2) break;
+    }
+    if (altitudeSegments > removed + 2 && VisibleFromFold() > removed + 1) return;
+  }
+  SettleAscent();
+}
+
+void Track_t::ComputeAscentDescent() const {
   // AscentDescentImpl over the whole track, batch by batch, unchanged batches reused.
   double ascent = 0.0;
   double descent = 0.0;
@@ -781,11 +892,9 @@ void Track_t::RecalcMetaData() const {
   mAnyHeartRate = mAnyCadence = mAnyAmbientPressure = mAnyBarometricPressure = false;
   mMetaDataValid = true;
   // The visible points of every storage segment (its overlap copy left out), from the
-  // kinds each storage segment keeps until its points change.
+  // kinds each storage segment keeps until its points change, folded by the groups.
   if (empty()) return;
-  uint16_t kinds = 0;
-  for (auto s = mSegments.begin(); s != mSegments.end(); ++s) kinds |= s->ValueKinds(!IsOverlapLed(mSegments, s));
-  AddValueKinds(kinds);
+  AddValueKinds(Fold().ValueKinds());
 }
 
 void Track_t::UpdateMetaData(Trackpoint_t const& point) const {

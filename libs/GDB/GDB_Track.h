@@ -17,11 +17,16 @@
 // PointCount, StartTime, Ascent and Descent; StatsValid covers the whole-track
 // statistics; MetaDataValid covers the eight has-any flags; the display lines are built
 // on demand and emptied whenever positions change. Beside them the track keeps, for the
-// per-frame searches, a time index (GDB_TrackTimeIndex.h) that every change of the
-// points drops, and the ascent and descent per batch of points (GDB_AscentBatches.h),
-// which recognises unchanged batches by the versions of their storage segments. Even
-// the const operations refresh these caches and load the points from the side file, so
-// a track is used by one thread at a time.
+// per-frame searches, a time index (GDB_TrackTimeIndex.h) that an edit inside storage
+// segments brings up to date and any other change of the storage segments drops, the
+// ascent and descent per batch of points (GDB_AscentBatches.h), which recognises
+// unchanged batches by the versions of their storage segments, and the whole-track fold
+// of the storage segments' statistics in groups (GDB_TrackFold.h), told by each edit
+// which storage segments it changed, so that an edit of one point refolds one group. RecalcStats takes the ascent and descent as due and computes them when they are
+// first asked for (Ascent, Descent, Write): an insertion or erasure moves the batches
+// after it, and a run of edits pays for that once. Even the const operations refresh
+// these caches and load the points from the side file, so a track is used by one thread
+// at a time.
 //
 // A track read from a file-backed document leaves its points in a side file until they
 // are first touched (LazyLoadSegments); every operation that touches points loads them
@@ -69,6 +74,7 @@ namespace gdb {
 
 class AscentBatches_t;
 class TrackFilterIntf_t;
+class TrackFold_t;
 class TrackTimeIndex_t;
 
 // Elevations and depths by position, supplied by the caller of SetTrackToMapElevation
@@ -297,8 +303,9 @@ class Track_t {
   // an empty one, an assignment keeps the target's.
   std::vector<std::wstring> const& SupersededSegments() const { return mSupersededSegments; }
   // A failed deletion throws base::file::Exception_t after the others were tried; the
-  // files not deleted stay listed.
-  void DropSupersededSegments() const;
+  // files not deleted stay listed. A file in `named` (sorted: the side files that stored
+  // records name) is not deleted but dropped from the list.
+  void DropSupersededSegments(std::vector<std::wstring> const& named = {}) const;
 
   // ---- Display lines ----
 
@@ -359,8 +366,18 @@ class Track_t {
     }
   }
   void Touched();
-  // Forgets the time index; every change of the storage segments calls it.
+  // Touched for an edit that changed the points of one or two storage segments in place
+  // and left every storage segment where it was (the fold refolds their groups alone).
+  void TouchedSegments(TrackSegment_t const* first, TrackSegment_t const* second = nullptr);
+  // The fold and the time index follow a change of the points of one or two storage
+  // segments in place.
+  void ChangedInPlace(TrackSegment_t const* first, TrackSegment_t const* second) const;
+  // Forgets the time index and has the fold look at every storage segment again; every
+  // change of the storage segments calls it (or TouchedSegments).
   void DropIndexes() const;
+  // RecalcStats from the fold as the edits left it (RecalcStats itself looks at every
+  // storage segment, for changes made in place through the iterators).
+  void RecalcSummary() const;
   // Raises the has-any flags of the value kinds (TrackSegment_t::ValueKind_t bits).
   void AddValueKinds(uint16_t kinds) const;
   static std::size_t VisibleCount(Segments_t const& segments, Segments_t::const_iterator segment);
@@ -368,6 +385,20 @@ class Track_t {
   // of last's storage segment right (see ErasePoints).
   void Rejoin(Segments_t::iterator F, Segments_t::iterator L, TrackSegment_t::iterator lastPoint);
   void CopyFrom(Track_t const& other);
+  // The fold of the storage segments, brought up to date.
+  TrackFold_t& Fold() const;
+  // The points that the iterators visit, from the fold.
+  std::size_t VisibleFromFold() const;
+  // Computes the ascent and descent that RecalcAscentDescent left due.
+  void SettleAscent() const;
+  // Before an edit that changes points without recomputing the summary, or that may
+  // leave the track without an ascent to compute (no altitude, fewer than two points):
+  // the due ascent and descent are computed from the points as they are, as they would
+  // have been by the last RecalcStats. `removed`: the points the edit removes or
+  // replaces at most (SIZE_MAX: it may change any).
+  void SettleAscentBefore(std::size_t removed) const;
+  void ComputeAscentDescent() const;
+  iterator ErasePointsOnly(iterator first, iterator last);
 
   bool mDisplay = true;
   Color_t mColor = gcDefaultColor;
@@ -414,6 +445,9 @@ class Track_t {
   std::vector<MovieTimeIndex_t> mMovieTimeIndex;
   Extensions_t mExtensions;
   mutable std::unique_ptr<AscentBatches_t> mAscentBatches;
+  mutable std::unique_ptr<TrackFold_t> mFold;
+  // RecalcStats left the ascent and descent to be computed when asked for.
+  mutable bool mAscentPending = false;
   mutable std::unique_ptr<TrackTimeIndex_t> mTimeIndex;
   mutable bool mInterpolationOutOfRange = false;
 };

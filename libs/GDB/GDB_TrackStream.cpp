@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_Stream.h"
 #include "DOC_Document.h"
@@ -87,18 +88,18 @@ std::wstring OwnedSonarFile(std::wstring const& path) {
   namespace fs = std::filesystem;
   const std::wstring workspace = win::AppWorkspace();
   if (workspace.empty() || path.empty()) return std::wstring();
-  const fs::path named(base::string::ToUtf8(path));
+  const fs::path named = base::file::FsPath(path);
   const fs::path name = named.filename();
   if (!named.is_absolute() || name.empty() || name == "." || name == "..") return std::wstring();
   std::error_code error;
   const fs::path owned =
-      fs::weakly_canonical(fs::path(base::string::ToUtf8(workspace)) / gcSonarRecordingsFolder, error);
+      fs::weakly_canonical(base::file::FsPath(workspace) / gcSonarRecordingsFolder, error);
   if (error) return std::wstring();
   const fs::path folder = fs::weakly_canonical(named.parent_path(), error);
   if (error || folder != owned) return std::wstring();
   const fs::path file = owned / name;
   if (!fs::is_regular_file(fs::symlink_status(file, error)) || error) return std::wstring();
-  return base::string::FromUtf8(file.string());
+  return base::file::WidePath(file);
 }
 
 }  // namespace gdb_track_stream
@@ -222,6 +223,7 @@ void Track_t::Write(doc::Output_t& out) const {
       out << line.first << line.second;
     }
   }
+  SettleAscent();
   WriteOptionalField(out, Since(169), mAscent);
   WriteOptionalField(out, Since(169), mDescent);
   WriteField(out, Since(188), mExtensions);
@@ -348,11 +350,12 @@ void Track_t::LazyLoadSegments() const {
   gdb_track_stream::ReportLoss(*this, failed, outcome);
 }
 
-void Track_t::DropSupersededSegments() const {
+void Track_t::DropSupersededSegments(std::vector<std::wstring> const& named) const {
   std::vector<std::wstring> kept;
   std::exception_ptr failure;
   for (std::wstring const& path : mSupersededSegments) {
     if (path == mSegmentsPath) continue;  // the track names it again
+    if (std::binary_search(named.begin(), named.end(), path)) continue;  // another record names it
     try {
       win::RemoveFile(path);  // a missing file or a folder is left alone
     } catch (...) {

@@ -43,21 +43,50 @@ TrackTimeIndex_t::TrackTimeIndex_t(Track_t::Segments_t const& segments) {
   const std::size_t count = segments.size();
   mSegments.reserve(count);
   mIndexOf.reserve(count);
-  mElapsedEnd.reserve(count);
-  double sum = 0.0;
+  mElapsed.reserve(count);
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     mIndexOf.emplace(&*s, mSegments.size());
     mSegments.push_back(s);
-    glo::Optional_t<glo::TimeSpan_t> const& elapsed = s->stats().ElapsedTime;
-    if (elapsed.IsKnown()) sum = sum + elapsed.Value().Seconds();
-    mElapsedEnd.push_back(sum);
+    glo::Optional_t<double> elapsed;
+    if (s->stats().ElapsedTime.IsKnown()) elapsed.Value(s->stats().ElapsedTime.Value().Seconds());
+    mElapsed.push_back(elapsed);
   }
+  mElapsedEnd.resize(count);
   mNextTimed.assign(count, count);
+  SumFrom(0);
+}
+
+void TrackTimeIndex_t::SumFrom(std::size_t first) {
+  const std::size_t count = mElapsed.size();
+  double sum = first == 0 ? 0.0 : mElapsedEnd[first - 1];
+  for (std::size_t i = first; i < count; ++i) {
+    if (mElapsed[i].IsKnown()) sum = sum + mElapsed[i].Value();
+    mElapsedEnd[i] = sum;
+  }
+  // The first timed storage segment from each one on, back from the end up to first.
   std::size_t next = count;
   for (std::size_t i = count; i-- > 0;) {
-    if (mSegments[i]->stats().ElapsedTime.IsKnown()) next = i;
+    if (mElapsed[i].IsKnown()) next = i;
+    if (i < first && mNextTimed[i] == next) break;
     mNextTimed[i] = next;
   }
+}
+
+bool TrackTimeIndex_t::SegmentChanged(TrackSegment_t const* segment) {
+  const auto found = mIndexOf.find(segment);
+  if (found == mIndexOf.end()) return false;
+  const std::size_t index = found->second;
+  glo::Optional_t<double> elapsed;
+  if (segment->stats().ElapsedTime.IsKnown()) elapsed.Value(segment->stats().ElapsedTime.Value().Seconds());
+  mElapsed[index] = elapsed;
+  SumFrom(index);
+  // Totals[m] of a run holds the storage segments from + 1 to from + m: those from the
+  // changed one on go. A run from the changed storage segment itself starts from a point
+  // of it, and its caller's start no longer matches when that point's part changed.
+  for (Run_t& run : mRuns) {
+    if (index > run.From && run.Totals.size() > index - run.From) run.Totals.resize(index - run.From);
+  }
+  return true;
 }
 
 std::size_t TrackTimeIndex_t::IndexOf(SegCIt segment) const {

@@ -12,7 +12,11 @@
 // the storage segments, and a run grows as far as frames ask for it.
 //
 // The track builds the tables on first use (Track_t::TimeIndex) from the storage
-// segments' cached statistics and drops them whenever its points change.
+// segments' cached statistics and drops them whenever its storage segments are inserted,
+// removed or rearranged. An edit that changes the points of a storage segment in place
+// keeps them: SegmentChanged sums the elapsed times again from that storage segment on
+// (the same additions as building afresh, over a vector of the storage segments' elapsed
+// times) and cuts every run back to before it, so that the next frame grows it again.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +58,9 @@ class TrackTimeIndex_t {
   SegCIt Segment(std::size_t index) const { return mSegments[index]; }
   // The number of a storage segment of the track (counted from 0).
   std::size_t IndexOf(SegCIt segment) const;
+  // The statistics of the storage segment (one of the track's, in its place) changed;
+  // false when the storage segment is not one of the index's.
+  bool SegmentChanged(TrackSegment_t const* segment);
 
   // The first storage segment with a known elapsed time whose accumulated end lies after
   // offset (strictly), and the elapsed time accumulated before it; false when there is
@@ -67,6 +74,9 @@ class TrackTimeIndex_t {
   RunTotals_t RunOn(void const* key, std::size_t from, RunTotals_t const& start, std::size_t to);
 
  private:
+  // The running sums from the storage segment first on, and the next timed ones.
+  void SumFrom(std::size_t first);
+
   struct Run_t {
     void const* Key = nullptr;
     std::size_t From = 0;
@@ -79,7 +89,9 @@ class TrackTimeIndex_t {
 
   std::vector<SegCIt> mSegments;
   std::unordered_map<TrackSegment_t const*, std::size_t> mIndexOf;
-  // The elapsed time accumulated to the end of each storage segment.
+  // The elapsed time of each storage segment (unset: not known) and the elapsed time
+  // accumulated to the end of each.
+  std::vector<glo::Optional_t<double>> mElapsed;
   std::vector<double> mElapsedEnd;
   // The first storage segment from each one on whose elapsed time is known (Count() when
   // there is none).

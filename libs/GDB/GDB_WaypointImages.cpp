@@ -7,7 +7,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include "BASE_Exception.h"
+#include "BASE_FileManager.h"
+#include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CG_Geometry.h"
 #include "CG_Image.h"
@@ -16,6 +25,7 @@
 #include "WIN_FileOps.h"
 #include "WIN_Folders.h"
 #include "WIN_FoundFile.h"
+#include "WIN_Guid.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
 
@@ -136,6 +146,10 @@ void WaypointImages_t::LoadCustomSymbols() {
     unsigned int nextIndex = gcBuiltInCount;
     for (win::FoundFile_t found(path + L"?*.*"); found.IsValid(); ++found) {
       const std::wstring name = found.Name();
+      // Only regular files (links followed): reading a named pipe or a device as a picture
+      // would block or never end.
+      base::file::platform::ItemInfo_t entry;
+      if (!base::file::platform::Stat(base::string::ToUtf8(path + name), true, entry) || !entry.isRegular) continue;
       unsigned int id = 0;
       if (GetFileId(name, id)) HandleFileTypePriority(Symbol_t(gcFirstCustomSymbol + static_cast<int>(id)), nextIndex, name);
     }
@@ -206,6 +220,56 @@ std::wstring WaypointImages_t::CustomSymbolFileName(Symbol_t symbol) const {
   return element ? element->mFileName : std::wstring();
 }
 
+namespace gdb_waypoint_images {
+
+// Renames a file without ever replacing a file at the new name. 0 on success, else the
+// error number of the failure (EEXIST when a file is in the way).
+int RenameWithoutReplacing(const std::wstring& from, const std::wstring& to) {
+  const std::string source = base::string::ToUtf8(from);
+  const std::string target = base::string::ToUtf8(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int error = errno;
+  if (error != EINVAL && error != ENOSYS) return error;
+  // A file system without the no-replacing form: look first, then rename.
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) == 0) return EEXIST;
+  return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+// The renames of one change of the custom-symbol folder. A rename that fails undoes the
+// ones made before it, newest first, and throws: the folder is then as it was.
+class SymbolRenames_t {
+ public:
+  explicit SymbolRenames_t(std::wstring folder) : mFolder(std::move(folder)) {}
+
+  void Move(const std::wstring& from, const std::wstring& to) {
+    const int error = RenameWithoutReplacing(mFolder + from, mFolder + to);
+    if (error == 0) {
+      mDone.emplace_back(from, to);
+      return;
+    }
+    Undo();
+    const std::wstring reason = base::string::FromUtf8(std::generic_category().message(error));
+    BASE_THROW(win::FileError_t, L"Cannot rename the custom symbol file " + from + L" to " + to + L": " + reason,
+               mFolder + (error == EEXIST ? to : from));
+  }
+
+ private:
+  void Undo() {
+    for (auto step = mDone.rbegin(); step != mDone.rend(); ++step) {
+      if (RenameWithoutReplacing(mFolder + step->second, mFolder + step->first) != 0) {
+        win::Log(L"Custom symbol file " + step->first + L" was left as " + mFolder + step->second);
+      }
+    }
+    mDone.clear();
+  }
+
+  std::wstring mFolder;
+  std::vector<std::pair<std::wstring, std::wstring>> mDone;
+};
+
+}  // namespace gdb_waypoint_images
+
 void WaypointImages_t::ChangeCustomSymbolId(Symbol_t a, Symbol_t b) {
   using gdb_waypoint_images::BaseOf;
   using gdb_waypoint_images::ExtensionOf;
@@ -214,10 +278,13 @@ void WaypointImages_t::ChangeCustomSymbolId(Symbol_t a, Symbol_t b) {
   const CustomSymbolMapElement_t* foundA = mCustomSymbols->FindSymbol(a);
   const CustomSymbolMapElement_t* foundB = mCustomSymbols->FindSymbol(b);
   if (!foundA && !foundB) return;
+  // The files are the user's: a rename never replaces a file, and the list follows only
+  // once every rename has been made.
+  gdb_waypoint_images::SymbolRenames_t renames(folder);
   auto moveAlone = [&](const CustomSymbolMapElement_t& element, Symbol_t to) {
     const CustomSymbolMapElement_t old = element;
     const std::wstring name = std::to_wstring(to - gcFirstCustomSymbol) + ExtensionOf(old.mFileName);
-    win::RenameFile(folder + old.mFileName, folder + name);
+    renames.Move(old.mFileName, name);
     mCustomSymbols->Erase(old.mSymbol);
     mCustomSymbols->mElements.insert(CustomSymbolMapElement_t{to, old.mIndex, name});
   };
@@ -227,9 +294,11 @@ void WaypointImages_t::ChangeCustomSymbolId(Symbol_t a, Symbol_t b) {
   const CustomSymbolMapElement_t oldB = *foundB;
   const std::wstring nameForB = BaseOf(oldB.mFileName) + ExtensionOf(oldA.mFileName);
   const std::wstring nameForA = BaseOf(oldA.mFileName) + ExtensionOf(oldB.mFileName);
-  win::RenameFile(folder + oldB.mFileName, folder + L"temp");
-  win::RenameFile(folder + oldA.mFileName, folder + nameForB);
-  win::RenameFile(folder + L"temp", folder + nameForA);
+  // B waits under a name of its own that no symbol scan takes for a symbol (no number).
+  const std::wstring parked = L".swap-" + base::string::FromUtf8(win::CreateGUID());
+  renames.Move(oldB.mFileName, parked);
+  renames.Move(oldA.mFileName, nameForB);
+  renames.Move(parked, nameForA);
   mCustomSymbols->Erase(a);
   mCustomSymbols->Erase(b);
   mCustomSymbols->mElements.insert(CustomSymbolMapElement_t{a, oldB.mIndex, nameForA});

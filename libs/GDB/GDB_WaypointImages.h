@@ -51,7 +51,9 @@ class WaypointImages_t : public gdi::DynamicImageList_t, public glo::ThreadSafeR
   std::wstring CustomSymbolFileName(Symbol_t symbol) const;
 
   // Swaps the custom images of two custom symbols (500 to 563), renaming their files so
-  // that each image keeps its index. Takes no lock.
+  // that each image keeps its index. Takes no lock. No file is ever replaced: a rename
+  // that cannot be made (a file of the user under the new name, for one) undoes the ones
+  // before it and throws win::FileError_t, and the list stays as it was.
   void ChangeCustomSymbolId(Symbol_t a, Symbol_t b);
 
   // Loads a missing custom image under the write lock; `lock` is a read lock on this list

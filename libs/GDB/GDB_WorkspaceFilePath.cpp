@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "BASE_Utf.h"
+#include "BASE_FsPath.h"
 #include "DOC_Document.h"
 #include "GDB_Versioned.h"
 #include "WIN_Workspace.h"
@@ -89,10 +89,10 @@ bool RemoveWorkspaceFile(std::wstring const& path) {
   namespace fs = std::filesystem;
   const std::wstring workspace = win::AppWorkspace();
   if (path.empty() || workspace.empty() || HoldsParentReference(path)) return false;
-  const fs::path target(base::string::ToUtf8(path));
+  const fs::path target = base::file::FsPath(path);
   if (!target.is_absolute() || !target.has_filename()) return false;
   std::error_code error;
-  const fs::path root = fs::weakly_canonical(fs::path(base::string::ToUtf8(workspace)), error);
+  const fs::path root = fs::weakly_canonical(base::file::FsPath(workspace), error);
   if (error) return false;
   const fs::path folder = fs::weakly_canonical(target.parent_path(), error);
   if (error || !gdb_workspace_file_path::IsWithin(folder, root)) return false;

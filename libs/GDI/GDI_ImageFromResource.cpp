@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "BASE_FsPath.h"
 #include "BASE_System.h"
-#include "BASE_Utf.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
 
@@ -16,7 +16,7 @@ constexpr int gcBlankSide = 16;
 
 bool TryFile(const std::wstring& path, CoreGraphicsImage_t& image) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(base::string::ToUtf8(path), error)) return false;
+  if (!std::filesystem::is_regular_file(base::file::FsPath(path), error)) return false;
   try {
     image = CoreGraphicsImage_t(path);
     return !image.Image().Empty();

@@ -49,17 +49,11 @@ class SpatialMap_t {
   size_type count(Key const& key) const { return mMap.count(key); }
 
   // Inserts into the map and, only when the key was new, into the index.
-  std::pair<const_iterator, bool> insert(value_type const& entry) {
-    auto result = mMap.insert(entry);
-    if (!result.second) return {result.first, false};
-    try {
-      mIndex.Insert(result.first);
-    } catch (...) {
-      mIndex.Remove(result.first);
-      mMap.erase(result.first);
-      throw;
-    }
-    return {result.first, true};
+  std::pair<const_iterator, bool> insert(value_type const& entry) { return Indexed(mMap.insert(entry)); }
+  // As insert, with the entry made in place from the key and the value (no copy of an
+  // entry first: a large value is copied once).
+  std::pair<const_iterator, bool> emplace(Key const& key, Value const& value) {
+    return Indexed(mMap.emplace(key, value));
   }
 
   // 0 when the key is absent; otherwise the entry leaves index and map, and 1.
@@ -105,6 +99,19 @@ class SpatialMap_t {
   Index_t const& Index() const { return mIndex; }
 
  private:
+  // Enters a new entry of the map into the index; an entry that was there already is left.
+  template <class Result>
+  std::pair<const_iterator, bool> Indexed(Result result) {
+    if (!result.second) return {result.first, false};
+    try {
+      mIndex.Insert(result.first);
+    } catch (...) {
+      mIndex.Remove(result.first);
+      mMap.erase(result.first);
+      throw;
+    }
+    return {result.first, true};
+  }
   Map_t mMap;
   Index_t mIndex;
 };

@@ -2,6 +2,7 @@
 
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "GLO_Blackbox.h"
 #include "WIN_DebugServer.h"
 #include "WIN_Resource.h"
@@ -61,22 +62,6 @@ void LogLine(std::string text) {
 std::string AsOperand(const std::string& path) {
   if (!path.empty() && path.front() == '-') return "./" + path;
   return path;
-}
-
-// Opens a regular file for reading. A named pipe, device or folder is refused (errno
-// EINVAL) without blocking: opening a pipe that no one writes to would wait for ever.
-int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
 }
 
 // The permission bits for the output: those of the file it replaces, else the usual ones.
@@ -245,7 +230,7 @@ constexpr int kInputOptions = XML_PARSE_NONET;
 Doc_t ReadInput(const std::string& path, bool recover, std::string& description) {
   // The file is opened here, so that its path is never taken for a URL to load, and only
   // when it is a regular file.
-  FileDescriptor_t file(OpenRegularFile(path));
+  FileDescriptor_t file(fnd::OpenRegularFile(path, O_RDONLY));
   if (file.fd < 0) {
     description = std::strerror(errno);
     return nullptr;
@@ -371,7 +356,7 @@ void ScanStartElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*,
 // True when the file is a regular file whose prolog reads without error up to the root's
 // start tag and holds no document type declaration. Nothing is loaded.
 bool SafeForXsltproc(const std::string& path) {
-  FileDescriptor_t file(OpenRegularFile(path));
+  FileDescriptor_t file(fnd::OpenRegularFile(path, O_RDONLY));
   if (file.fd < 0) return false;
   InitXmlLibraries();
 

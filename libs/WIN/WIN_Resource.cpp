@@ -4,6 +4,7 @@
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "FND_Bundle.h"
+#include "FND_RegularFile.h"
 #include "GLO_Blackbox.h"
 
 #include <cerrno>
@@ -28,30 +29,10 @@ std::string Extension(std::string const& name) {
   return name.substr(dot + 1);
 }
 
-// Reads the regular file at path; returns 0 or the system error.
+// Reads the regular file at path (a named pipe or a device is refused without blocking);
+// returns 0 or the system error.
 int ReadWholeFile(std::string const& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno ? errno : EINVAL);
-    close(fd);
-    return error;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      close(fd);
-      return error;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return 0;
+  return fnd::ReadRegularFile(path, bytes) ? 0 : errno;
 }
 
 // The regular file of that name below <resources>/schemas, searched in name order so that

@@ -11,6 +11,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
+#include "FND_RegularFile.h"
 #include "XML_Exception.h"
 #include "XML_String.h"
 
@@ -54,17 +55,12 @@ FileInputSource_t::FileInputSource_t(const std::wstring& path)
 
 xercesc::BinInputStream* FileInputSource_t::makeStream() const {
   // Opening without blocking: opening a named pipe that no one writes to would wait.
-  const int fd = ::open(mPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
+  const int fd = fnd::OpenRegularFile(mPath, O_RDONLY);
+  if (fd < 0) {
+    if (errno != EINVAL && errno != EISDIR) return nullptr;
     BASE_THROW(ParseException_t, L"Fatal Error: \nFile Path: " + base::string::FromUtf8(mPath) +
                                      L"\nMessage: not a regular file");
   }
-  // A regular file never blocks; reading it plainly is simpler.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return new xml_fileinputsource::FdInputStream_t(fd);
 }
 

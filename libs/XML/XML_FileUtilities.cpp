@@ -13,6 +13,7 @@
 #include "XML_FileInputSource.h"
 #include "XML_LSParser.h"
 #include "XML_Lib.h"
+#include "XML_GuardedSaxReader.h"
 #include "XML_ParserLimits.h"
 
 namespace xml {
@@ -45,62 +46,6 @@ class RootNamespaceHandler : public xercesc::DefaultHandler {
   bool mDone = false;
 };
 
-// The parser library's SAX2 reader with the events that the limits concern passed to the
-// guard first, as in the layer's DOM parser.
-class GuardedReader_t : public xercesc::SAX2XMLReaderImpl {
- public:
-  explicit GuardedReader_t(ParserGuard_t& guard)
-      : xercesc::SAX2XMLReaderImpl(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr),
-        mGuard(guard) {}
-
-  void startElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
-                    const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
-                    const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
-    mGuard.StartElement(element, attributes, count, isEmpty);
-    SAX2XMLReaderImpl::startElement(element, urlId, prefix, attributes, count, isEmpty, isRoot);
-  }
-  void endElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
-                  const bool isRoot, const XMLCh* const prefix) override {
-    mGuard.EndElement();
-    SAX2XMLReaderImpl::endElement(element, urlId, isRoot, prefix);
-  }
-  void docCharacters(const XMLCh* const chars, const XMLSize_t length,
-                     const bool cdataSection) override {
-    mGuard.Reported();
-    SAX2XMLReaderImpl::docCharacters(chars, length, cdataSection);
-  }
-  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
-                           const bool cdataSection) override {
-    mGuard.Reported();
-    SAX2XMLReaderImpl::ignorableWhitespace(chars, length, cdataSection);
-  }
-  void docComment(const XMLCh* const comment) override {
-    mGuard.Reported();
-    SAX2XMLReaderImpl::docComment(comment);
-  }
-  void docPI(const XMLCh* const target, const XMLCh* const data) override {
-    mGuard.Reported();
-    SAX2XMLReaderImpl::docPI(target, data);
-  }
-  void startEntityReference(const xercesc::XMLEntityDecl& entity) override {
-    mGuard.Reported();
-    SAX2XMLReaderImpl::startEntityReference(entity);
-  }
-  void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter,
-                  const bool isIgnored) override {
-    mGuard.EntityDecl(entity, isParameter, isIgnored);
-    SAX2XMLReaderImpl::entityDecl(entity, isParameter, isIgnored);
-  }
-  void attDef(const xercesc::DTDElementDecl& element, const xercesc::DTDAttDef& attribute,
-              const bool ignoring) override {
-    mGuard.Reported();
-    SAX2XMLReaderImpl::attDef(element, attribute, ignoring);
-  }
-
- private:
-  ParserGuard_t& mGuard;
-};
-
 }  // namespace xml_fileutilities
 
 bool IsXmlFile(const std::wstring& path, OptXercesString_t& rootNamespace) {
@@ -113,7 +58,7 @@ bool IsXmlFile(const std::wstring& path, OptXercesString_t& rootNamespace) {
     // thread busy for hours.
     ParserGuard_t guard;
     guard.Reset(nullptr);
-    auto reader = std::make_unique<xml_fileutilities::GuardedReader_t>(guard);
+    auto reader = std::make_unique<GuardedSaxReader_t>(guard);
     reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(XMLUni::fgXercesSchema, false);
     reader->setFeature(XMLUni::fgXercesHandleMultipleImports, true);

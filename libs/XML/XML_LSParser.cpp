@@ -2,6 +2,9 @@
 
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
@@ -37,17 +40,53 @@ class GuardedParser_t : public xercesc::DOMLSParserImpl {
 
   const xercesc::Locator* Locator() const { return getScanner()->getLocator(); }
 
+  ~GuardedParser_t() override { ReleaseScratch(); }
+
   void startElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
                     const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                     const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
     mGuard.StartElement(element, attributes, count, isEmpty);
+    if (mTakenDepth > 0) {
+      ++mTakenDepth;
+    } else if (mTakes && !isRoot && fDocument != nullptr && fDocument->getDoctype() == nullptr) {
+      const XMLCh* const ns = urlId != getScanner()->getEmptyNamespaceId() ? getScanner()->getURIText(urlId) : nullptr;
+      if (mTakes(ns, element.getBaseName())) BeginTaking();
+    }
+    // An empty element ends within this call.
     DOMLSParserImpl::startElement(element, urlId, prefix, attributes, count, isEmpty, isRoot);
   }
   void endElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
                   const bool isRoot, const XMLCh* const prefix) override {
     mGuard.EndElement();
     DOMLSParserImpl::endElement(element, urlId, isRoot, prefix);
+    if (mTakenDepth > 0 && --mTakenDepth == 0) EndTaking();
   }
+  void error(const unsigned int code, const XMLCh* const domain, const xercesc::XMLErrorReporter::ErrTypes type,
+             const XMLCh* const text, const XMLCh* const systemId, const XMLCh* const publicId,
+             const XMLFileLoc line, const XMLFileLoc column) override {
+    // An error ends the parse: the document goes back in place before the parser hands
+    // it over.
+    if (type != xercesc::XMLErrorReporter::ErrType_Warning) AbandonTaking();
+    DOMLSParserImpl::error(code, domain, type, text, systemId, publicId, line, column);
+  }
+
+  // Puts the document back in place when a parse ended inside a taken element.
+  void AbandonTaking() {
+    if (mTakenDepth == 0) return;
+    mTakenDepth = 0;
+    fDocument = mMainDocument;
+    fCurrentParent = mMainParent;
+    fCurrentNode = mMainParent;
+  }
+  // Ends a parse: nothing stays taken and the scratch document goes.
+  void FinishTaking() {
+    AbandonTaking();
+    ReleaseScratch();
+  }
+
+  LSParser_t::Takes_t mTakes;
+  LSParser_t::Take_t mTake;
+
   void docCharacters(const XMLCh* const chars, const XMLSize_t length,
                      const bool cdataSection) override {
     mGuard.Reported();
@@ -82,7 +121,51 @@ class GuardedParser_t : public xercesc::DOMLSParserImpl {
   }
 
  private:
+  // Elements built apart per scratch document before it is renewed.
+  static constexpr unsigned kTakenPerScratch = 2048;
+
+  void BeginTaking() {
+    if (mScratch == nullptr) {
+      mScratch = xercesc::DOMImplementation::getImplementation()->createDocument(getMemoryManager());
+      mHolder = mScratch->createElement(u"taken");
+      mScratch->appendChild(mHolder);
+    }
+    mMainDocument = fDocument;
+    mMainParent = fCurrentParent;
+    fDocument = static_cast<xercesc::DOMDocumentImpl*>(mScratch);
+    fCurrentParent = mHolder;
+    fCurrentNode = mHolder;
+    mTakenDepth = 1;
+  }
+
+  void EndTaking() {
+    xercesc::DOMNode* taken = fCurrentNode;
+    const bool dropped = mTake(*static_cast<xercesc::DOMElement*>(taken), *mMainParent);
+    fDocument = mMainDocument;
+    fCurrentParent = mMainParent;
+    fCurrentNode = mMainParent;
+    if (!dropped) {
+      xercesc::DOMNode* copy = fDocument->importNode(taken, true);
+      mMainParent->appendChild(copy);
+      fCurrentNode = copy;
+    }
+    mHolder->removeChild(taken)->release();
+    if (++mTakenCount % kTakenPerScratch == 0) ReleaseScratch();
+  }
+
+  void ReleaseScratch() {
+    if (mScratch != nullptr) mScratch->release();
+    mScratch = nullptr;
+    mHolder = nullptr;
+  }
+
   ParserGuard_t& mGuard;
+  xercesc::DOMDocument* mScratch = nullptr;
+  xercesc::DOMElement* mHolder = nullptr;
+  xercesc::DOMDocumentImpl* mMainDocument = nullptr;
+  xercesc::DOMNode* mMainParent = nullptr;
+  unsigned mTakenDepth = 0;
+  unsigned mTakenCount = 0;
 };
 
 }  // namespace xml_lsparser
@@ -207,6 +290,12 @@ void LSParser_t::SetSchemaValidation(const SchemaList_t& schemas) {
 
 void LSParser_t::Reset() { mParser->resetDocumentPool(); }
 
+void LSParser_t::SetElementTaker(Takes_t takes, Take_t take) {
+  auto* parser = static_cast<xml_lsparser::GuardedParser_t*>(mParser);
+  parser->mTakes = takes && take ? std::move(takes) : Takes_t();
+  parser->mTake = std::move(take);
+}
+
 glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input) {
   glo::AutoPtr<xercesc::DOMDocument> document;
   // The parser reads the input through the guard, which counts the bytes.
@@ -216,6 +305,12 @@ glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input)
   const std::unique_ptr<xercesc::InputSource> counted = mGuard->Input(source);
   xercesc::Wrapper4InputSource guardedInput(counted.get(), false,
                                             xercesc::XMLPlatformUtils::fgMemoryManager);
+  // However the parse ends, the parser keeps (and later releases) its own document, never
+  // the scratch one of taken elements.
+  struct FinishTaking_t {
+    xml_lsparser::GuardedParser_t* parser;
+    ~FinishTaking_t() { parser->FinishTaking(); }
+  } finishTaking{static_cast<xml_lsparser::GuardedParser_t*>(mParser)};
   try {
     document.reset(mParser->parse(&guardedInput));
   } catch (const xercesc::DOMLSException& e) {

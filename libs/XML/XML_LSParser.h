@@ -3,6 +3,7 @@
 // parser library's headers: for the layer's reader, not for wide use.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <xercesc/dom/DOMLSResourceResolver.hpp>
@@ -62,6 +63,19 @@ class LSParser_t : private glo::NonCopyable_t {
   glo::AutoPtr<xercesc::DOMDocument> Parse(xercesc::DOMLSInput& input);
 
   const DomErrorHandler_t& ErrorHandler() const { return mErrorHandler; }
+
+  // Lets a reader take large repeated content over while the document is built. An
+  // element (not the root, in a document without a document type) for which `takes`
+  // answers true at its start, given its namespace (null for none) and local name, is
+  // built apart from the document and handed to `take` complete at its end, validated as
+  // part of the document, with the element of the document it belongs in (an element it
+  // contains is not asked about). When `take` answers true the element is dropped; when
+  // false, a copy of it goes into the document where it stood. The elements are built in a scratch
+  // document that is renewed now and then, so that the memory of taken elements does not
+  // add up over a long input. Empty functions take nothing.
+  using Takes_t = std::function<bool(const XMLCh* ns, const XMLCh* localName)>;
+  using Take_t = std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>;
+  void SetElementTaker(Takes_t takes, Take_t take);
 
  private:
   void BeginSchemaValidation();

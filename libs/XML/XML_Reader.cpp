@@ -9,6 +9,10 @@ class ReaderImpl_t : private glo::NonCopyable_t {
  public:
   virtual ~ReaderImpl_t() = default;
 
+  void SetElementTaker(const LSParser_t::Takes_t& takes, const LSParser_t::Take_t& take) {
+    mParser.SetElementTaker(takes, take);
+  }
+
   template <class Schemas>
   void Read(xercesc::DOMLSInput& input, const Schemas& schemas) {
     mDocument.Reset(nullptr);
@@ -46,6 +50,14 @@ Reader_t::Reader_t(xercesc::DOMLSInput& input, const NamespaceMap_t& namespaces)
 
 Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas)
     : mImpl(std::make_unique<ReaderImpl_t>()) {
+  mImpl->Read(input, schemas);
+}
+
+Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas,
+                   const std::function<bool(const XMLCh* ns, const XMLCh* localName)>& takes,
+                   const std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>& take)
+    : mImpl(std::make_unique<ReaderImpl_t>()) {
+  mImpl->SetElementTaker(takes, take);
   mImpl->Read(input, schemas);
 }
 

@@ -2,6 +2,7 @@
 // against exactly those schemas, loaded from the program's own resources.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "GLO_NonCopyable.h"
@@ -22,6 +23,13 @@ class Reader_t : private glo::NonCopyable_t {
   // reads any well-formed document. Failures throw ParseException_t.
   Reader_t(xercesc::DOMLSInput& input, const NamespaceMap_t& namespaces);
   Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas);
+  // As above, handing the elements that `takes` picks (by namespace, null for none, and
+  // local name) to `take` as they end, complete and validated so far, with the element of
+  // the document they belong in, instead of keeping them in the document; `take`
+  // answering false keeps the element after all (see LSParser_t::SetElementTaker).
+  Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas,
+           const std::function<bool(const XMLCh* ns, const XMLCh* localName)>& takes,
+           const std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>& take);
   virtual ~Reader_t();
 
   // Parses another input with the same parser, replacing the held document. After a

@@ -11,6 +11,7 @@
 #include "BASE_Utf.h"
 #include "FIL_File.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "WIN_TempFile.h"
 #include "ZIP_Exception.h"
 #include "ZIP_Utilities.h"
@@ -59,7 +60,8 @@ using GzReader_t = std::unique_ptr<gzFile_s, GzCloser_t>;
 // Opens a gzip file for reading. zlib would read any other file as it stands, so the
 // signature is checked first: only gzip data is expanded.
 GzReader_t OpenGzipSource(std::string const& source) {
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  const int fd = fnd::OpenRegularFile(source, O_RDONLY);
   if (fd < 0) BASE_THROW(Exception_t, std::wstring());
   unsigned char magic[2] = {};
   if (::pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic) || magic[0] != 0x1f ||
@@ -101,8 +103,13 @@ void Expand(std::string const& source, std::string const& target, unsigned long 
 }  // namespace zip_gzip
 
 void CompressFile(std::string const& source, std::string const& destination) {
-  std::FILE* in = std::fopen(source.c_str(), "rb");
-  if (in == nullptr) BASE_THROW(Exception_t, std::string("Failed to open the file"));
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  const int fd = fnd::OpenRegularFile(source, O_RDONLY);
+  std::FILE* in = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (in == nullptr) {
+    if (fd >= 0) ::close(fd);
+    BASE_THROW(Exception_t, std::string("Failed to open the file"));
+  }
   gzFile out = gzopen(destination.c_str(), "wb");
   if (out == nullptr) {
     std::fclose(in);

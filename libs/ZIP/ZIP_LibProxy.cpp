@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "BASE_Utf.h"
+#include "FND_RegularFile.h"
 #include "ZIP_Exception.h"
 #include "ZIP_Utilities.h"
 
@@ -56,8 +57,10 @@ void PzipCloseFileInZip(ZipHandle_t handle) {
 int PzipClose(ZipHandle_t handle, char const* comment) { return zipClose(Z(handle), comment); }
 
 UnzHandle_t PunzOpen(std::wstring const& path) {
-  ConvertString p(path);
-  unzFile h = unzOpen64(p.str().c_str());
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  const fnd::RegularFileName_t file(base::string::ToUtf8(path));
+  if (!file.IsRegular()) BASE_THROW(InvalidZipFileFormatException_t);
+  unzFile h = unzOpen64(file.Name().c_str());
   if (h == nullptr) BASE_THROW(InvalidZipFileFormatException_t);
   return h;
 }

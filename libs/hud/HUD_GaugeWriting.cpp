@@ -12,10 +12,12 @@
 #include <sstream>
 
 #include "BASE_File.h"
+#include "BASE_FsPath.h"
 #include "BASE_Path.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 #include "HUD_EditableWidget.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_ImageComponent.h"
@@ -32,8 +34,7 @@ namespace hud_gaugewriting {
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   if (a == b || base::file::NormalizePath(a) == base::file::NormalizePath(b)) return true;
   std::error_code error;
-  return std::filesystem::equivalent(std::filesystem::path(base::string::ToUtf8(a)),
-                                     std::filesystem::path(base::string::ToUtf8(b)), error);
+  return std::filesystem::equivalent(base::file::FsPath(a), base::file::FsPath(b), error);
 }
 
 // Copies one picture of the gauge beside the written file; false when a copy was due and
@@ -64,7 +65,7 @@ bool CopyThumbnail(const std::wstring& thumbnail, const std::wstring& folder, Js
   const std::wstring target = folder + name;
   if (!SamePath(thumbnail, target)) {
     std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(base::string::ToUtf8(thumbnail), error)) ||
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(base::file::FsPath(thumbnail), error)) ||
         !hud::IsReachedWithoutLinks(folder, target) || !base::file::Copy(thumbnail, target)) {
       return false;
     }
@@ -145,10 +146,9 @@ std::wstring CloneGauge(const std::wstring& gaugeFile, const std::wstring& desti
 bool IsGaugeFolderTalvexManaged(const std::wstring& path) {
   const std::wstring::size_type slash = path.rfind(L'/');
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-  std::ifstream in(base::string::ToUtf8(folder + cGaugeManifestFileName), std::ios::binary);
-  if (!in) return false;
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || content.empty()) return false;
+  std::string content;
+  if (!fnd::ReadRegularFile(base::string::ToUtf8(folder + cGaugeManifestFileName), content) || content.empty())
+    return false;
   std::wstring text;
   if (!base::string::TryFromUtf8(content, text)) return false;
   return !folder.empty() && text == base::file::Path_t(folder).LastPathComponent();

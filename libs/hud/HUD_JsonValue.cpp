@@ -4,7 +4,6 @@
 #include <json/value.h>
 
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "BASE_File.h"
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
+#include "FND_RegularFile.h"
 
 namespace hud_jsonvalue {
 
@@ -407,11 +407,9 @@ Json::Value ReadJsonFile(const std::wstring& path, std::wostream& errors) {
   }
   // A file that cannot be opened reads as no text, which the parser refuses with its
   // own message.
+  // A named pipe, a device or a folder is refused without blocking, and reads as no text.
   std::string text;
-  {
-    std::ifstream in(base::string::ToUtf8(path), std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  if (!fnd::ReadRegularFile(base::string::ToUtf8(path), text)) text.clear();
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   builder["collectComments"] = true;

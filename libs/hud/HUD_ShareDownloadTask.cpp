@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "BASE_PrivateFolder.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
@@ -64,7 +65,7 @@ SmartTempFile_t::SmartTempFile_t() {
 
 SmartTempFile_t::~SmartTempFile_t() {
   std::error_code error;
-  const std::filesystem::path path(base::string::ToUtf8(mPath));
+  const std::filesystem::path path = base::file::FsPath(mPath);
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
     std::filesystem::remove(path, error);
   }
@@ -139,7 +140,7 @@ void OverlayDownloadTask_t::DownloadCompleted(std::string const&, std::string co
   mUnzipper.reset();
   mUnzipper.emplace(mZip.CreateUnzipFile(archive));
   (*mUnzipper)->ProgressMonitor(*this);
-  const std::filesystem::path destination(base::string::ToUtf8(mDestination));
+  const std::filesystem::path destination = base::file::FsPath(mDestination);
   const bool existed = std::filesystem::exists(destination, error);
   bool created = false;
   if (!existed) created = std::filesystem::create_directories(destination, error);
@@ -179,7 +180,7 @@ void OverlayDownloadTask_t::DownloadCompleted(std::string const&, std::string co
 
 void OverlayDownloadTask_t::Unpacked(bool raised, bool createdFolder) {
   std::error_code error;
-  const std::filesystem::path destination(base::string::ToUtf8(mDestination));
+  const std::filesystem::path destination = base::file::FsPath(mDestination);
   const auto unpacked = static_cast<Unpacked_t>(mUnpacked.load());
   if (raised || unpacked == Unpacked_t::Failed) {
     // Only a folder this task made goes; what stood there before stays.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "BASE_File.h"
+#include "BASE_FsPath.h"
 #include "BASE_Path.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
@@ -107,8 +108,8 @@ bool IsContainedName(const std::wstring& name) {
 
 bool IsReachedWithoutLinks(const std::wstring& folder, const std::wstring& path) {
   namespace fs = std::filesystem;
-  const fs::path top = fs::path(base::string::ToUtf8(folder)).lexically_normal();
-  const fs::path file = fs::path(base::string::ToUtf8(path)).lexically_normal();
+  const fs::path top = base::file::FsPath(folder).lexically_normal();
+  const fs::path file = base::file::FsPath(path).lexically_normal();
   fs::path relative = file.lexically_relative(top);
   if (relative.empty() || *relative.begin() == "..") return false;
   fs::path walked = top;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "BASE_FileManager.h"
+#include "BASE_FsPath.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
 #include "FND_AtomicFile.h"
@@ -93,7 +94,7 @@ bool UpdateFolderDisplayName(const std::wstring& folder, const std::wstring& nam
 std::wstring StandardizePath(const std::wstring& path) {
   if (path.empty()) return path;
   const bool folder = path.back() == L'/';
-  std::wstring normal = std::filesystem::path(path).lexically_normal().wstring();
+  std::wstring normal = base::file::WidePath(base::file::FsPath(path).lexically_normal());
   while (normal.size() > 1 && normal.back() == L'/') normal.pop_back();
   if (folder && normal != L"/") normal.push_back(L'/');
   return normal;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "AV_Asset.h"
 #include "BASE_FileManager.h"
@@ -137,12 +138,16 @@ std::shared_ptr<ClipInfo> ClipInfo::initWithDictionary(const fnd::PlistDictionar
     clip->mRawMovieInfo = RawMovieInfo::initWithInfoFile(recordPath);
   }
   if (!clip->mRawMovieInfo) return nullptr;
-  std::wstring preview;
   auto previewName = d.find("PreviewFilename");
-  if (previewName != d.end() && previewName->second.GetString() &&
-      app::PlainFileName(pci::Wide(*previewName->second.GetString()), preview, L"clip of record " + id)) {
+  const std::wstring preview =
+      previewName != d.end() && previewName->second.GetString() ? pci::Wide(*previewName->second.GetString()) : L"";
+  if (isPreviewImageFilename(preview)) {
     clip->mPreviewImageFilename = preview;
   } else {
+    if (previewName != d.end()) {
+      win::Log(L"WARNING: clip of record " + id + L": the preview file name \"" + preview +
+               L"\" is not one the program gives; the clip gets a new one");
+    }
     clip->assignUniquePreviewImageFilename();
   }
   clip->mStartTime = pci::TimeIn(d, "Start").value_or(av::gcTimeZero);
@@ -359,6 +364,21 @@ void ClipInfo::assignUniquePreviewImageFilename() {
   mPreviewImageFilename = base::string::WStringWithNSString(win::CreateGUID()) + L".png";
 }
 
+// A stored name of any other form could name another file of the project folder (the
+// titles, a dock, the project file), which dropping the preview would delete.
+bool ClipInfo::isPreviewImageFilename(const std::wstring& name) {
+  static constexpr std::wstring_view kExtension = L".png";
+  constexpr size_t kGuidLength = 36;
+  if (name.size() != kGuidLength + kExtension.size() || name.compare(kGuidLength, std::wstring::npos, kExtension) != 0)
+    return false;
+  for (size_t i = 0; i < kGuidLength; ++i) {
+    const wchar_t c = name[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != L'-' : !((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'))) return false;
+  }
+  return true;
+}
+
 std::shared_ptr<ClipPreviewImage> ClipInfo::previewImage() {
   if (mPreviewImage) return mPreviewImage;
   if (mPreviewImageFilename.empty()) assignUniquePreviewImageFilename();
@@ -403,7 +423,8 @@ void ClipInfo::flushPreviewImage() {
   mPreviewImage.reset();
   ++mPreviewGeneration;
   const std::shared_ptr<ProjectInfoIntf_t> owner = project();
-  if (!owner || mPreviewImageFilename.empty()) return;
+  // Only a file the clip named itself, directly in the project folder.
+  if (!owner || !isPreviewImageFilename(mPreviewImageFilename)) return;
   const std::wstring root = owner->rootPath();
   if (root.empty()) return;
   ::unlink(base::file::platform::SystemPath(app::JoinPath(root, mPreviewImageFilename)).c_str());

@@ -133,6 +133,9 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   void setPreviewImageFilename(const std::wstring& name) { mPreviewImageFilename = name; }
   // "<new GUID>.png".
   void assignUniquePreviewImageFilename();
+  // Whether the name has that form (a GUID in upper-case 8-4-4-4-12 form, then ".png"):
+  // only such a file of the project folder is read, written or deleted as a clip's preview.
+  static bool isPreviewImageFilename(const std::wstring& name);
   // The clip's item of the clip strip, made on first demand (a preview file name assigned
   // first when there is none) and kept until the preview is flushed.
   std::shared_ptr<ClipPreviewImage> previewImage();
@@ -141,7 +144,7 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   // changed meanwhile is dropped and drawn again. Nothing is delivered once the clip is gone.
   void previewImageAsync(std::function<void(std::shared_ptr<ClipPreviewImage>)> done);
   // Drops the item and deletes the preview file in the project folder (the name stays for
-  // the next one).
+  // the next one); a name of another form deletes nothing.
   void flushPreviewImage();
   // Drops the cached piece of track, then the preview.
   void flushTrack();

@@ -148,14 +148,17 @@ std::shared_ptr<const cg::Image_t> ClipPicture(const ClipPreviewImage::ClipSourc
   if (!source.previewPath.empty()) {
     const std::string path = base::file::platform::SystemPath(source.previewPath);
     base::file::platform::ItemInfo_t item;
-    if (base::file::platform::Stat(path, true, item) && item.exists) {
+    const bool found = base::file::platform::Stat(path, true, item) && item.exists;
+    // Only a regular file is read as the preview; anything else there (a named pipe would
+    // block the reader) is neither read nor replaced.
+    if (found && item.isRegular) {
       try {
         picture = std::make_shared<const cg::Image_t>(cg::LoadImageFile(path, 0));
       } catch (const std::exception& e) {
         win::Log(L"Cannot read the clip preview " + source.previewPath + L": " +
                  base::string::WStringWithNSString(e.what()));
       }
-    } else if (source.record) {
+    } else if (!found && source.record) {
       picture = app::CreateCachedThumbnailForMovie(openMovie(), source.startTime, source.previewPath, kHeight,
                                                    source.record->movieRotated());
     }
@@ -182,7 +185,7 @@ ClipPreviewImage::ClipSource_t ClipPreviewImage::sourceForClip(ClipInfo& clip) {
   }
   const std::shared_ptr<ProjectInfoIntf_t> project = clip.project();
   const std::wstring name = clip.previewImageFilename();
-  if (project && !name.empty()) {
+  if (project && ClipInfo::isPreviewImageFilename(name)) {
     const std::wstring root = project->rootPath();
     if (!root.empty()) source.previewPath = app::JoinPath(root, name);
   }

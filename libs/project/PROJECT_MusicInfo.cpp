@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AV_Asset.h"
+#include "BASE_FsPath.h"
 #include "BASE_String.h"
 
 namespace project_music_info {
@@ -31,9 +32,7 @@ std::shared_ptr<MusicInfo> MusicInfo::initWithDictionary(const fnd::PlistDiction
   music->mStoredPath = pmi::Wide(*path->second.GetString());
   const std::filesystem::path stored(*path->second.GetString());
   music->mTrackURL = stored.is_absolute() ? music->mStoredPath
-                                          : pmi::Wide((std::filesystem::path(pmi::Narrow(rootPath)) / stored)
-                                                          .lexically_normal()
-                                                          .string());
+                                          : base::file::WidePath((base::file::FsPath(rootPath) / stored).lexically_normal());
   if (auto volume = dictionary.find("Volume"); volume != dictionary.end()) {
     if (const double* real = volume->second.GetReal()) music->mVolume = *real;
     if (const int64_t* integer = volume->second.GetInteger()) music->mVolume = static_cast<double>(*integer);
@@ -79,7 +78,7 @@ av::Time_t MusicInfo::trackDuration() {
 
 std::wstring MusicInfo::name() {
   std::wstring title = pmi::MetadataText(asset().get(), av::gcMetadataCommonKeyTitle);
-  if (title.empty()) title = pmi::Wide(std::filesystem::path(pmi::Narrow(mTrackURL)).stem().string());
+  if (title.empty()) title = base::file::WidePath(base::file::FsPath(mTrackURL).stem());
   return title;
 }
 

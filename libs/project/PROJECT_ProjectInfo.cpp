@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
 #include "AV_Asset.h"
@@ -12,6 +11,7 @@
 #include "BASE_String.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
+#include "FND_RegularFile.h"
 #include "FND_RunLoop.h"
 #include "GDB_Track.h"
 #include "GDB_TrackTelemetry.h"
@@ -107,12 +107,10 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithRawMovieInfos(
 }
 
 std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoFile(const std::wstring& infoPath, bool loadMedia) {
-  std::ifstream in(ppi::SystemPath(infoPath), std::ios::binary);
-  if (!in) return nullptr;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return nullptr;
-  return initWithInfoBytes(bytes.str(), infoPath, loadMedia);
+  // Only a regular file: a named pipe there is refused instead of waited on.
+  std::string bytes;
+  if (!fnd::ReadRegularFile(ppi::SystemPath(infoPath), bytes)) return nullptr;
+  return initWithInfoBytes(bytes, infoPath, loadMedia);
 }
 
 std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath,
@@ -330,10 +328,12 @@ void ProjectInfo::flushThumbnail() {
 std::shared_ptr<const cg::Image_t> ProjectInfo::thumbnail() {
   if (mThumbnail) return mThumbnail;
   const std::wstring path = thumbURL();
-  if (ppi::IsPlainFile(path)) {
+  std::string bytes;
+  // Read only as a regular file, so a named pipe put there after the check cannot block.
+  if (ppi::IsPlainFile(path) && fnd::ReadRegularFile(ppi::SystemPath(path), bytes)) {
     try {
-      const std::vector<uint8_t> bytes = cg::ReadFileBytes(ppi::SystemPath(path));
-      auto image = std::make_shared<cg::Image_t>(cg::DecodePNG(bytes.data(), bytes.size()));
+      auto image = std::make_shared<cg::Image_t>(
+          cg::DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
       if (image->Height() >= ppi::cThumbnailHeight) mThumbnail = std::move(image);
     } catch (const std::exception&) {
       // A damaged thumbnail is made again.

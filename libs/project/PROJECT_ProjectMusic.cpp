@@ -3,6 +3,7 @@
 
 #include "AV_Asset.h"
 #include "AV_MutableComposition.h"
+#include "BASE_FsPath.h"
 #include "BASE_String.h"
 #include "FND_PropertyList.h"
 #include "PROJECT_AppFolders.h"
@@ -25,7 +26,7 @@ std::wstring Wide(const std::string& text) { return base::string::WStringWithNSS
 // The path made absolute against the folder and cleaned of "." and "..".
 std::filesystem::path FullPath(const std::string& path, const std::wstring& folder) {
   std::filesystem::path p(path);
-  if (!p.is_absolute()) p = std::filesystem::path(Narrow(folder)) / p;
+  if (!p.is_absolute()) p = base::file::FsPath(folder) / p;
   return p.lexically_normal();
 }
 

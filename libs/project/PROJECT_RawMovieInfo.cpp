@@ -14,6 +14,7 @@
 #include "BASE_TaskPool.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
+#include "FND_RegularFile.h"
 #include "KAV_AssetAdditions.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
@@ -165,7 +166,7 @@ std::shared_ptr<RawMovieInfo> RawMovieInfo::initWithMovieFile(const std::wstring
   const double rate = app::FrameRate(movie.get());
   if (rate > 0) info->mPlaybackFrameRate = rate;
   const glo::Optional_t<kav::VideoInfo_t> camera = kav::GetVideoInfo(moviePath);
-  info->mRecordedFrameRate = camera.IsKnown() ? camera.Value().mRecordedFrameRate : info->mPlaybackFrameRate;
+  info->mRecordedFrameRate = camera.IsKnown() ? camera.Value().recordedFrameRate : info->mPlaybackFrameRate;
   info->mMovieExists = win::FileExists(moviePath) && !win::DirectoryExists(moviePath);
   return info;
 }
@@ -344,14 +345,14 @@ fnd::PlistDictionary_t RawMovieInfo::rawMovieAsDictionary() {
   const glo::Optional_t<kav::VideoInfo_t> camera = kav::GetVideoInfo(moviePath());
   if (camera.IsKnown()) {
     const kav::VideoInfo_t& v = camera.Value();
-    d["cameraName"] = PlistValue_t::String(prmi::Narrow(v.mCameraName));
-    d["videoMode"] = PlistValue_t::String(prmi::Narrow(v.mVideoMode));
-    d["videoWidth"] = PlistValue_t::Integer(v.mVideoWidth);
-    d["videoHeight"] = PlistValue_t::Integer(v.mVideoHeight);
-    d["recordedFrameRate"] = PlistValue_t::Real(v.mRecordedFrameRate);
-    if (v.mDeviceId.IsKnown()) d["deviceID"] = PlistValue_t::String(prmi::Narrow(v.mDeviceId.Value()));
-    if (v.mClipId.IsKnown()) d["clipID"] = PlistValue_t::String(prmi::Narrow(v.mClipId.Value()));
-    if (v.mClipSequenceNum.IsKnown()) d["clipSequenceNum"] = PlistValue_t::Integer(v.mClipSequenceNum.Value());
+    d["cameraName"] = PlistValue_t::String(prmi::Narrow(v.cameraName));
+    d["videoMode"] = PlistValue_t::String(prmi::Narrow(v.videoMode));
+    d["videoWidth"] = PlistValue_t::Integer(v.videoWidth);
+    d["videoHeight"] = PlistValue_t::Integer(v.videoHeight);
+    d["recordedFrameRate"] = PlistValue_t::Real(v.recordedFrameRate);
+    if (v.deviceIdentifier.IsKnown()) d["deviceID"] = PlistValue_t::String(prmi::Narrow(v.deviceIdentifier.Value()));
+    if (v.clipIdentifier.IsKnown()) d["clipID"] = PlistValue_t::String(prmi::Narrow(v.clipIdentifier.Value()));
+    if (v.clipSequenceNumber.IsKnown()) d["clipSequenceNum"] = PlistValue_t::Integer(v.clipSequenceNumber.Value());
   }
   return d;
 }
@@ -502,10 +503,12 @@ std::shared_ptr<const cg::Image_t> RawMovieInfo::thumbnail() {
   std::lock_guard<std::recursive_mutex> guard(mThumbnailLock);
   if (mThumbnail) return mThumbnail;
   const std::wstring path = app::JoinPath(clipFolder(), L"thumb.png");
-  if (prmi::IsPlainFile(path)) {
-    const std::vector<uint8_t> bytes = cg::ReadFileBytes(base::file::platform::SystemPath(path));
+  std::string bytes;
+  // Read only as a regular file, so a named pipe put there after the check cannot block.
+  if (prmi::IsPlainFile(path) && fnd::ReadRegularFile(base::file::platform::SystemPath(path), bytes)) {
     try {
-      auto image = std::make_shared<cg::Image_t>(cg::DecodePNG(bytes.data(), bytes.size()));
+      auto image = std::make_shared<cg::Image_t>(
+          cg::DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
       if (image->Height() >= 200) mThumbnail = std::move(image);
     } catch (const std::exception&) {
       // A damaged thumbnail is made again.

@@ -4,7 +4,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -41,6 +44,7 @@ struct Source_t {
 // One layer of one frame: which source, at which time, how it is placed.
 struct LayerPlan_t {
   std::size_t source = 0;
+  int32_t trackID = 0;
   Time_t sourceTime = gcTimeZero;
   cg::AffineTransform_t transform;
   float opacity = 1;
@@ -92,7 +96,7 @@ class Plan_t {
       const float opacity = layer->opacityAtTime(time);
       if (!(opacity > 0)) continue;
       const Time_t sourceTime = SourceTimeForTargetTime(segment->timeMapping, time);
-      layers.push_back(LayerPlan_t{FindSource(segment->source), sourceTime, layer->transformAtTime(time),
+      layers.push_back(LayerPlan_t{FindSource(segment->source), track->trackID(), sourceTime, layer->transformAtTime(time),
                                    std::min(opacity, 1.0f)});
     }
     return layers;
@@ -145,29 +149,56 @@ class Plan_t {
   int mHeight = 0;
 };
 
-// The open decoders, the least recently used closed first.
+// The open decoders, the least recently used closed first. Each track reads a source with
+// a decoder of its own: two clips of one movie in a transition (on two tracks) are each
+// decoded in time order, where one decoder would seek back and forth on every frame.
 class Decoders_t {
  public:
   explicit Decoders_t(const Plan_t& plan) : mPlan(plan) {}
 
-  ffmpeg::VideoDecoder_t& For(std::size_t source) {
+  ffmpeg::VideoDecoder_t& For(const LayerPlan_t& layer) {
+    const Key_t key{layer.source, layer.trackID};
     for (auto entry = mOpen.begin(); entry != mOpen.end(); ++entry) {
-      if (entry->first == source) {
+      if (entry->first == key) {
         mOpen.splice(mOpen.begin(), mOpen, entry);
         return *mOpen.front().second;
       }
     }
-    const Source_t& s = mPlan.Source(source);
+    const Source_t& s = mPlan.Source(layer.source);
     auto decoder = std::make_unique<ffmpeg::VideoDecoder_t>(s.path, s.streamIndex);
-    if (mOpen.size() >= kMaxOpenDecoders) mOpen.pop_back();
-    mOpen.emplace_front(source, std::move(decoder));
+    if (mOpen.size() >= kMaxOpenDecoders) {
+      mClosedPackets += mOpen.back().second->PacketsSent();
+      mOpen.pop_back();
+    }
+    mOpen.emplace_front(key, std::move(decoder));
     return *mOpen.front().second;
   }
 
+  // The packets sent to every decoder so far, closed ones included.
+  int64_t PacketsSent() const {
+    int64_t sent = mClosedPackets;
+    for (const auto& entry : mOpen) sent += entry.second->PacketsSent();
+    return sent;
+  }
+
  private:
+  using Key_t = std::pair<std::size_t, int32_t>;
   const Plan_t& mPlan;
-  std::list<std::pair<std::size_t, std::unique_ptr<ffmpeg::VideoDecoder_t>>> mOpen;
+  std::list<std::pair<Key_t, std::unique_ptr<ffmpeg::VideoDecoder_t>>> mOpen;
+  int64_t mClosedPackets = 0;
 };
+
+// The processors this process may run on (as FFmpeg counts them for its decoding threads),
+// so a process pinned to a few cores starts no more workers than those cores.
+unsigned UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // A frame of another size is replaced; one of the right size, even over the caller's own
 // memory, is drawn into.
@@ -222,7 +253,7 @@ void CompositionRenderer_t::RenderFrame(Time_t time, cg::Image_t& frame) {
   std::vector<ffmpeg::LayerFrame_t> layers;
   kept.reserve(plans.size());
   for (const auto& layer : plans) {
-    kept.emplace_back(impl.decoders.For(layer.source).FrameAt(layer.sourceTime));
+    kept.emplace_back(impl.decoders.For(layer).FrameAt(layer.sourceTime));
     layers.push_back(ffmpeg::LayerFrame_t{kept.back().frame, layer.transform, layer.opacity});
   }
   impl.compositor.Composite(layers, frame);
@@ -251,6 +282,7 @@ struct CompositionFrameSource_t::Impl_t {
   std::vector<cg::Image_t> spare;              // frames handed back by the reader
   std::size_t nextToRead = 0;
   std::size_t decodedUpTo = 0;                 // jobs made so far
+  std::atomic<int64_t> packetsSent{0};
 
   std::thread decoder;
   std::vector<std::thread> workers;
@@ -284,9 +316,10 @@ struct CompositionFrameSource_t::Impl_t {
         Job_t job;
         job.index = index;
         for (const auto& layer : plan.LayersAt(time)) {
-          job.frames.emplace_back(decoders.For(layer.source).FrameAt(layer.sourceTime));
+          job.frames.emplace_back(decoders.For(layer).FrameAt(layer.sourceTime));
           job.layers.push_back(ffmpeg::LayerFrame_t{job.frames.back().frame, layer.transform, layer.opacity});
         }
+        packetsSent.store(decoders.PacketsSent(), std::memory_order_relaxed);
         std::lock_guard<std::mutex> guard(lock);
         jobs.push_back(std::move(job));
         decodedUpTo = index + 1;
@@ -358,7 +391,7 @@ CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& c
   if (impl.count == 0) {
     av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render holds no frame");
   }
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = av_composition_renderer::UsableCores();
   const int workerCount = workers > 0 ? workers : static_cast<int>(std::max(1u, cores / 2));
   impl.depth = static_cast<std::size_t>(depth > 0 ? depth : 2 * workerCount);
   impl.decoder = std::thread([&impl] { impl.Decode(); });
@@ -368,6 +401,8 @@ CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& c
 CompositionFrameSource_t::~CompositionFrameSource_t() { mImpl->Stop(); }
 
 std::size_t CompositionFrameSource_t::frameCount() const { return mImpl->count; }
+
+int64_t CompositionFrameSource_t::packetsDecoded() const { return mImpl->packetsSent.load(std::memory_order_relaxed); }
 
 bool CompositionFrameSource_t::Next(cg::Image_t& frame, Time_t& time) {
   Impl_t& impl = *mImpl;

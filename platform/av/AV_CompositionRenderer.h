@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "AV_Time.h"
@@ -54,7 +55,7 @@ class CompositionFrameSource_t {
  public:
   // Starts rendering the frames at range.start, range.start + frameDuration, ... before the
   // range's end (clipped to the composition). `workers` compositing threads (0: about half
-  // the cores); `depth` frames at most are decoded or rendered ahead of the reader
+  // the cores the process may run on); `depth` frames at most are decoded or rendered ahead of the reader
   // (0: twice the workers). Errors as for CompositionRenderer_t, and invalidComposition for
   // a range that is not numeric or holds no frame.
   CompositionFrameSource_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition,
@@ -66,6 +67,10 @@ class CompositionFrameSource_t {
 
   // The number of frames the range gives.
   std::size_t frameCount() const;
+  // The packets of the sources' pictures sent to decoders so far (decoding runs a few
+  // frames ahead of the reader): a composition played through sends each packet of the
+  // parts it shows once.
+  int64_t packetsDecoded() const;
   // The next frame in time order into `frame` and its time into `time`; false after the
   // last one or after Cancel. A frame passed in of the render size is reused for a later
   // frame. Rethrows the first error of the rendering threads.

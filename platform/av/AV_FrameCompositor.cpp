@@ -11,6 +11,7 @@ extern "C" {
 #include <cstring>
 
 #include "AV_MediaError.h"
+#include "AV_YuvToRgb.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 
@@ -34,6 +35,11 @@ bool FullRange(const AVFrame* frame) {
     default:
       return frame->color_range == AVCOL_RANGE_JPEG;
   }
+}
+
+// The colour matrix swscale is told for the frame.
+int ColorspaceOf(const AVFrame* frame) {
+  return frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace : SWS_CS_DEFAULT;
 }
 
 // The opacity as a weight of 0 to 256.
@@ -83,8 +89,7 @@ struct FrameCompositor_t::Impl_t {
 
   SwsContext* ConverterFor(const AVFrame* frame, int width, int height) {
     using namespace av_frame_compositor;
-    const int colorspace =
-        frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace : SWS_CS_DEFAULT;
+    const int colorspace = ColorspaceOf(frame);
     const int fullRange = FullRange(frame) ? 1 : 0;
     Converter_t* slot = &converters[0];
     for (Converter_t& c : converters) {
@@ -123,6 +128,21 @@ struct FrameCompositor_t::Impl_t {
 
   // The frame converted to `width` x `height` opaque pixels at `pixels` (rows `stride` apart).
   void Convert(const AVFrame* frame, int width, int height, unsigned char* pixels, int stride) {
+    using namespace av_frame_compositor;
+    // Camera footage (4:2:0 of video range, shown at its own size) by the vector conversion
+    // where the processor has it: the same pixels as swscale's, give or take one step of
+    // rounding, in about half the time.
+    if (frame->format == AV_PIX_FMT_YUV420P && width == frame->width && height == frame->height &&
+        !FullRange(frame) && FastYuv420ToRgb32Available()) {
+      const int* weights = sws_getCoefficients(ColorspaceOf(frame));
+      const YuvMatrix_t matrix{weights[0], weights[1], weights[2], weights[3]};
+      const uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
+      const int strides[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+      if (strides[0] > 0 && strides[1] > 0 && strides[2] > 0) {
+        ConvertYuv420ToRgb32(planes, strides, width, height, matrix, pixels, stride);
+        return;
+      }
+    }
     SwsContext* context = ConverterFor(frame, width, height);
     uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};

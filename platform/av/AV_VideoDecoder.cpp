@@ -19,6 +19,8 @@ namespace av_video_decoder {
 
 // Decoding errors in a row after which a movie counts as damaged.
 constexpr int kMaxDecodeErrors = 32;
+// Seeks further back, each twice as far, when a key frame gives no picture for the target.
+constexpr int kMaxSeekTries = 12;
 
 [[noreturn]] void Fail(MediaError_t::Kind_t kind, const std::string& what, const std::string& name) {
   BASE_THROW(MediaError_t, kind, base::string::FromUtf8(what + ": " + name));
@@ -47,6 +49,13 @@ struct VideoDecoder_t::Impl_t {
   bool drained = false;
   bool finished = false;
   double frameSeconds = 1.0 / 30;
+  int64_t packetsSent = 0;
+  // The latest time (presentation or decode) of a packet sent since the last seek: how far
+  // the decoder has read.
+  int64_t sentUpTo = std::numeric_limits<int64_t>::min();
+  // The largest lead of a packet's presentation time over its decode time seen so far
+  // (pictures stored ahead of the ones shown before them).
+  int64_t reorder = 0;
 
   ~Impl_t() {
     av_frame_free(&lookahead);
@@ -69,6 +78,35 @@ struct VideoDecoder_t::Impl_t {
     }
     avcodec_flush_buffers(codec);
     hasCurrent = hasLookahead = drained = finished = false;
+    sentUpTo = std::numeric_limits<int64_t>::min();
+  }
+
+  // Seeks to the key frame before the target and decodes up to it. A key frame may be shown
+  // after pictures stored behind it that need the group before it (open groups): a seek
+  // to it gives no picture for a target among those. Then the seek goes further back,
+  // twice as far each time, until a picture at or before the target comes out or the seek
+  // reaches the start of the track.
+  void SeekAndDecode(int64_t target) {
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const AVRational base = stream->time_base;
+    int64_t back = std::max<int64_t>(1, av_rescale(1, base.den, base.num));  // one second
+    int64_t from = target;
+    for (int tries = 0;; ++tries) {
+      Seek(from);
+      DecodeUntil(target);
+      if (hasCurrent || !hasLookahead || from <= start || tries == av_video_decoder::kMaxSeekTries) return;
+      from = std::max(start, target - back);
+      back = back > std::numeric_limits<int64_t>::max() / 4 ? back : 2 * back;
+    }
+  }
+
+  void NoteSent(const AVPacket* sent) {
+    ++packetsSent;
+    if (sent->pts != AV_NOPTS_VALUE) sentUpTo = std::max(sentUpTo, sent->pts);
+    if (sent->dts != AV_NOPTS_VALUE) sentUpTo = std::max(sentUpTo, sent->dts);
+    if (sent->pts != AV_NOPTS_VALUE && sent->dts != AV_NOPTS_VALUE && sent->pts > sent->dts) {
+      reorder = std::max(reorder, sent->pts - sent->dts);
+    }
   }
 
   // Decodes until the frame after `target` is known or the track ends.
@@ -124,6 +162,7 @@ struct VideoDecoder_t::Impl_t {
         continue;
       }
       if (packet->stream_index == index) {
+        NoteSent(packet);
         result = avcodec_send_packet(codec, packet);
         if (result < 0 && result != AVERROR(EAGAIN) && ++errors > av_video_decoder::kMaxDecodeErrors) {
           av_packet_unref(packet);
@@ -181,6 +220,8 @@ VideoDecoder_t::~VideoDecoder_t() = default;
 
 const std::string& VideoDecoder_t::Path() const { return mImpl->Name(); }
 
+int64_t VideoDecoder_t::PacketsSent() const { return mImpl->packetsSent; }
+
 const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
   Impl_t& impl = *mImpl;
   if (!time.IsNumeric() || time.timescale <= 0) {
@@ -206,12 +247,21 @@ const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
 
   bool goOn = impl.hasCurrent && impl.currentPts <= target;
   if (goOn && !(impl.hasLookahead && impl.lookaheadPts > target) && !impl.finished) {
-    // Going on decodes from the current frame; a seek is cheaper when a key frame lies between.
-    const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(impl.stream, target, AVSEEK_FLAG_BACKWARD);
-    goOn = key == nullptr || key->timestamp <= impl.currentPts;
+    // Going on decodes from what the decoder has read; a seek is cheaper only when the key
+    // frame shown last at or before the target has not been read yet. The index holds
+    // decode times in some containers (MP4) and presentation times in others (Matroska),
+    // and with pictures stored out of order a key frame is decoded before it is shown: a
+    // key frame indexed at or before target - reorder is shown at or before the target in
+    // both, and one indexed at or before the furthest time read has been read in both.
+    const int64_t shownBy = target > std::numeric_limits<int64_t>::min() / 2 + impl.reorder ? target - impl.reorder : target;
+    const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(impl.stream, shownBy, AVSEEK_FLAG_BACKWARD);
+    goOn = key == nullptr || key->timestamp <= impl.sentUpTo;
   }
-  if (!goOn) impl.Seek(target);
-  impl.DecodeUntil(target);
+  if (goOn) {
+    impl.DecodeUntil(target);
+  } else {
+    impl.SeekAndDecode(target);
+  }
 
   const AVFrame* shown = nullptr;
   int64_t shownPts = 0;

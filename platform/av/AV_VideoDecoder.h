@@ -32,6 +32,10 @@ class VideoDecoder_t {
 
   const std::string& Path() const;
 
+  // The packets of the track handed to the decoder since it was opened: a movie played
+  // through once hands each of its packets once.
+  int64_t PacketsSent() const;
+
  private:
   struct Impl_t;
   std::unique_ptr<Impl_t> mImpl;

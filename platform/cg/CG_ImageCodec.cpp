@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -99,8 +103,17 @@ struct JpegEncodeJob_t {
 
 
 std::vector<uint8_t> ReadFileBytes(const std::string& utf8Path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(utf8Path.c_str(), "rb"), &std::fclose);
-  if (!file) throw ImageError_t(ImageError_t::Kind_t::unreadable, "Image file could not be opened");
+  // Pictures come from outside (gauge folders, photos, overlays): a named pipe or a device
+  // where a picture is expected is refused at once instead of blocking or reading for ever.
+  // The descriptor is opened without blocking and checked before anything is read.
+  const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw ImageError_t(ImageError_t::Kind_t::unreadable, "Image file could not be opened");
+  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+  struct stat status {};
+  if (!file || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (!file) ::close(fd);
+    throw ImageError_t(ImageError_t::Kind_t::unreadable, "Image file could not be opened");
+  }
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
   for (;;) {

@@ -4,14 +4,14 @@
 #include <plist/plist.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
 
 namespace fnd {
 
@@ -127,36 +127,68 @@ struct PlistFree_t {
 };
 using PlistPtr_t = std::unique_ptr<void, PlistFree_t>;
 
-// libplist keeps a date as whole seconds from 2001 in a signed 32-bit number plus
-// microseconds, which covers 1932-12-13 to 2069-01-19. A date outside that range is written
-// as the nearest date inside it; a date that is not a number as the reference date.
-void DateToPlist(double secondsSince1970, int32_t& sec, int32_t& usec) {
-  double t = secondsSince1970 - kPlistEpochIn1970;
-  if (std::isnan(t)) t = 0;
-  constexpr double kLowest = static_cast<double>(INT32_MIN);
-  constexpr double kHighest = static_cast<double>(INT32_MAX);
-  if (t <= kLowest) {
-    sec = INT32_MIN;
-    usec = 0;
-    return;
+// The dates a property list can hold here: from 1000-01-01T00:00:00Z to
+// 9999-12-31T23:59:59Z, the range whose XML form has the four-digit year other readers
+// expect, in seconds since 1970.
+constexpr double kEarliestDate = -30610224000.0;
+constexpr double kLatestDate = 253402300799.0;
+
+// libplist's own date calls hand a date over as whole seconds in 32 bits plus microseconds
+// cut (not rounded) from the stored float: through them a read-write cycle would lose a
+// microsecond and a date outside 1932..2069 would read wrong. Both formats store the date
+// as a float of seconds since 2001, and libplist keeps it so; a date therefore goes in and
+// out through a binary list holding that date alone, whose object is the marker 0x33
+// followed by the 8-byte big-endian float.
+constexpr size_t kLoneDateHeader = 8;      // "bplist00"
+constexpr size_t kLoneDateObject = 9;      // the marker and the float
+constexpr size_t kLoneDateTrailer = 32;    // sizes, object count, top object, table offset
+constexpr size_t kLoneDateSize = kLoneDateHeader + kLoneDateObject + 1 + kLoneDateTrailer;
+constexpr unsigned char kDateMarker = 0x33;
+
+// A date node holding exactly that many seconds since 2001.
+plist_t NewDateNode(double secondsSince2001) {
+  unsigned char bytes[kLoneDateSize] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', kDateMarker};
+  uint64_t bits = 0;
+  std::memcpy(&bits, &secondsSince2001, sizeof bits);
+  for (size_t i = 0; i < 8; ++i) bytes[kLoneDateHeader + 1 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+  const size_t table = kLoneDateHeader + kLoneDateObject;  // one offset: the object's
+  bytes[table] = kLoneDateHeader;
+  const size_t trailer = table + 1;
+  bytes[trailer + 6] = 1;          // offsets take one byte
+  bytes[trailer + 7] = 1;          // object references take one byte
+  bytes[trailer + 15] = 1;         // one object, the top one (object 0)
+  bytes[trailer + 31] = table;     // where the offset table starts
+  plist_t node = nullptr;
+  plist_from_bin(reinterpret_cast<const char*>(bytes), kLoneDateSize, &node);
+  return node;
+}
+
+// The seconds since 2001 a date node holds, exactly.
+std::optional<double> DateNodeSeconds(plist_t node) {
+  PlistPtr_t alone(plist_copy(node));
+  char* out = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(alone.get(), &out, &length);
+  std::optional<double> seconds;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(out);
+  if (bytes && length == kLoneDateSize && bytes[kLoneDateHeader] == kDateMarker) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i) bits = bits << 8 | bytes[kLoneDateHeader + 1 + i];
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    seconds = value;
   }
-  if (t >= kHighest) {
-    sec = INT32_MAX;
-    usec = 0;
-    return;
-  }
-  double whole = std::floor(t);
-  auto micro = static_cast<int32_t>(std::llround((t - whole) * 1e6));
-  if (micro >= 1000000) {
-    if (whole < kHighest) {
-      micro -= 1000000;
-      whole += 1;
-    } else {
-      micro = 999999;
-    }
-  }
-  sec = static_cast<int32_t>(whole);
-  usec = micro;
+  plist_to_bin_free(out);
+  return seconds;
+}
+
+// The seconds since 2001 to store for a date: a date outside the range is stored as the
+// nearest end of it, a date that is not a number as the reference date. For a date read
+// from a file (the sum of the reference date and the stored float) the subtraction is
+// exact, so a read-write cycle writes back the same bits.
+double DateToPlist(double secondsSince1970) {
+  if (std::isnan(secondsSince1970)) return 0;
+  return std::clamp(secondsSince1970, kEarliestDate, kLatestDate) - kPlistEpochIn1970;
 }
 
 plist_t ToNode(const PlistValue_t& value) {
@@ -170,9 +202,8 @@ plist_t ToNode(const PlistValue_t& value) {
       return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
     }
     case PlistValue_t::Type_t::kDate: {
-      int32_t sec = 0, usec = 0;
-      DateToPlist(value.GetDate()->secondsSince1970, sec, usec);
-      return plist_new_date(sec, usec);
+      plist_t node = NewDateNode(DateToPlist(value.GetDate()->secondsSince1970));
+      return node ? node : plist_new_date(0, 0);
     }
     case PlistValue_t::Type_t::kArray: {
       plist_t node = plist_new_array();
@@ -250,14 +281,9 @@ struct Reader_t {
         return PlistValue_t::Data(p, p ? static_cast<size_t>(length) : 0);
       }
       case PLIST_DATE: {
-        // libplist hands a date over as its seconds cut towards zero and the size of the
-        // fraction, so before 2001 the fraction counts backwards. (A date less than a second
-        // before 2001 reads as the same distance after it: the sign is not handed over.)
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        const int64_t micro = usec < 0 ? -static_cast<int64_t>(usec) : usec;  // INT32_MIN has no int negation
-        const double fraction = (sec < 0 ? -1 : 1) * static_cast<double>(micro) / 1e6;
-        return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + sec + fraction});
+        const std::optional<double> seconds = DateNodeSeconds(node);
+        if (!seconds) return Fail("a date cannot be read");
+        return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + *seconds});
       }
       case PLIST_UID: {
         uint64_t v = 0;
@@ -371,19 +397,13 @@ std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t forma
 }
 
 std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = "cannot read " + path;
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes)) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   std::string why;
-  auto value = ParsePropertyList(buffer.str(), &why);
+  auto value = ParsePropertyList(bytes, &why);
   if (!value && error) *error = path + " holds no readable property list: " + why;
   return value;
 }

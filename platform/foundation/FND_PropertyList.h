@@ -83,14 +83,15 @@ enum class PlistFormat_t { kXml, kBinary };
 // reason in `error` when given. A list in which a key or a string holds a NUL character or
 // is not UTF-8 is refused as damaged.
 std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes, std::string* error = nullptr);
-// Dates are stored as whole seconds from 2001-01-01 in 32 bits plus microseconds: a date
-// before 1932-12-13T20:45:52Z or after 2069-01-19T03:14:07Z is written as that limit, a
-// date that is not a number as 2001-01-01T00:00:00Z. The XML form keeps whole seconds (cut
-// towards 2001), the binary form fractions too. Strings and keys end at a NUL.
+// Dates are written from 1000-01-01T00:00:00Z to 9999-12-31T23:59:59Z: a date outside is
+// written as that limit, a date that is not a number as 2001-01-01T00:00:00Z. The XML form
+// keeps whole seconds (cut towards 2001); the binary form keeps the date exactly, so a date
+// read from a binary list is written back unchanged. Strings and keys end at a NUL.
 std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t format);
 
-// Reads the file; nothing when it cannot be read or holds no property list (the reason
-// goes to `error` when given).
+// Reads the file; nothing when it cannot be read, is not a regular file (a named pipe is
+// refused without waiting for a writer) or holds no property list (the reason goes to
+// `error` when given).
 std::optional<PlistValue_t> ReadPropertyListFile(const std::string& path, std::string* error = nullptr);
 
 // Replaces the file with the value through WriteFileAtomically (FND_AtomicFile.h), so a

@@ -366,6 +366,13 @@ def write_if_changed(path, text):
 
 
 def main(argv):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return 0
+    for arg in argv[1:]:
+        if arg.startswith("-"):
+            print(f"gen_fit_profile: unknown option {arg} (see --help)", file=sys.stderr)
+            return 2
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2

@@ -612,18 +612,28 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "--crc":
         print(f"{crc16(os.fsencode(argv[2])):04X}")
         return 0
-    if len(argv) < 2 or argv[1].startswith("-"):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return 0
+    for arg in argv[1:]:
+        if arg.startswith("-"):
+            print(f"make_fit_fixtures: unknown option {arg} (see --help)", file=sys.stderr)
+            return 2
+    if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
     out = argv[1]
     names = argv[2:] or list(FIXTURES)
-    os.makedirs(out, exist_ok=True)
+    # Every name is made before anything is written: a wrong name leaves no files behind.
+    files = {}
     for name in names:
         try:
-            data = make(name)
+            files[name] = make(name)
         except KeyError:
             print(f"make_fit_fixtures: no fixture named {name}", file=sys.stderr)
             return 1
+    os.makedirs(out, exist_ok=True)
+    for name, data in files.items():
         with open(os.path.join(out, name + ".fit"), "wb") as f:
             f.write(data)
     return 0

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_FsPath.h"
 #include "BIN_FileStream.h"
 #include "BIN_Record.h"
 #include "BIN_StringStream.h"
@@ -97,7 +98,7 @@ TEST_F(BinFileStream, TypedValuesRoundTripThroughAFile) {
 TEST_F(BinFileStream, IfstreamOpening) {
   bin::ifstream missing(PathOf("missing"));
   EXPECT_EQ(missing.rdstate(), bin::ios::errorbit);
-  bin::ifstream folder(mFolder.wstring());
+  bin::ifstream folder(base::file::WidePath(mFolder));
   EXPECT_EQ(folder.rdstate(), bin::ios::errorbit);
   bin::ifstream empty(MakeFile("empty", {}));
   EXPECT_EQ(empty.rdstate(), bin::ios::endbit);

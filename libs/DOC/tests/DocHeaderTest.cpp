@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_FsPath.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
@@ -63,7 +64,7 @@ TEST_F(DocHeader, WrittenHeaderMatchesTheGoldenBytes) {
   std::wstring path = PathOf("track.rec");
   {
     doc::Output_t out(RecordFileInfo(), path);
-    EXPECT_EQ(out.Folder(), mFolder.wstring() + L"/");
+    EXPECT_EQ(out.Folder(), base::file::WidePath(mFolder) + L"/");
     out.Stream() << 0x01020304u;  // the body follows directly
   }
   Bytes expected = kGolden;
@@ -78,7 +79,7 @@ TEST_F(DocHeader, ReadingTheGoldenBytesGivesEveryField) {
   doc::Input_t in(path, true);
   ExpectRecordFileInfo(in.Info());
   EXPECT_TRUE(in.Flag());
-  EXPECT_EQ(in.Folder(), mFolder.wstring() + L"/");
+  EXPECT_EQ(in.Folder(), base::file::WidePath(mFolder) + L"/");
   EXPECT_TRUE(in.Stream().good());
   EXPECT_EQ(in.Stream().get(), 0x2A);
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <random>
 
+#include "BASE_FsPath.h"
 #include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
 #include "FIL_TestFiles.h"
@@ -193,7 +194,7 @@ TEST_F(FilCachedReadFile, OpenCloseAndClones) {
 
   Bytes content = Pattern(9000);
   MakeFile("c.bin", content);
-  CachedReadFile_t f(L"c.bin", mFolder.wstring() + L"/");
+  CachedReadFile_t f(L"c.bin", base::file::WidePath(mFolder) + L"/");
   EXPECT_EQ(f.Name(), PathOf("c.bin"));
   f.ReadAt(8000, b, 4);
   std::unique_ptr<CachedReadFile_t> clone(f.CloneForRead());

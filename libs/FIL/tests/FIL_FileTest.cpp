@@ -2,9 +2,12 @@
 
 #include <filesystem>
 
+#include "BASE_FsPath.h"
+#include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "FIL_TestFiles.h"
+#include "TLX_NamedPipe.h"
 
 namespace fil_filetest {
 
@@ -29,6 +32,30 @@ TEST_F(FilFile, MissingFileForReadingIsNotFoundAndCarriesThePath) {
     EXPECT_TRUE(f.Name().empty());
   }
   EXPECT_THROW(File_t(path, FileIntf_t::eOpenForRead), fil::FileNotFound_t);
+}
+
+// A file opened to be read must be a regular file: a named pipe no one writes to, a
+// device or a folder is refused at once as no file, by both readers.
+TEST_F(FilFile, PipesDevicesAndFoldersAreNoFileToRead) {
+  const std::string fifo = (mFolder / "pipe.bin").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  for (const std::wstring& path : {PathOf("pipe.bin"), std::wstring(L"/dev/zero"), PathOf("")}) {
+    SCOPED_TRACE(base::string::ToUtf8(path));
+    tlx::test::WithinTimeOnPipe(fifo, [&] {
+      for (auto mode : {FileIntf_t::eOpenForRead, FileIntf_t::eOpenForReadWrite}) {
+        File_t f;
+        EXPECT_THROW(f.Open(path, mode), fil::FileNotFound_t) << mode;
+        EXPECT_FALSE(f.IsOpen());
+      }
+      EXPECT_THROW(fil::CachedReadFile_t cached(path, fil::CachedReadFile_t::kDefaultPageCount), fil::FileNotFound_t);
+    });
+  }
+  // A regular file still opens in both modes.
+  const std::wstring file = MakeFile("plain.bin", Pattern(4));
+  for (auto mode : {FileIntf_t::eOpenForRead, FileIntf_t::eOpenForReadWrite}) {
+    File_t f(file, mode);
+    EXPECT_EQ(f.Size(), 4u);
+  }
 }
 
 TEST_F(FilFile, OpenModesSetSizeAndPosition) {
@@ -168,7 +195,7 @@ TEST_F(FilFile, PermissionDenied) {
 
 TEST_F(FilFile, NameAndFolderAreJoinedWithOneSeparator) {
   MakeFile("n.bin", Pattern(3));
-  std::wstring folder = mFolder.wstring();
+  std::wstring folder = base::file::WidePath(mFolder);
   for (std::wstring const& f : {folder, folder + L"/"}) {
     File_t file(L"n.bin", f, FileIntf_t::eOpenForRead);
     EXPECT_EQ(file.Name(), folder + L"/n.bin");

@@ -30,6 +30,7 @@
 #include "GLO_Time.h"
 #include "TELEMETRY_Laps.h"
 #include "TELEMETRY_Telemetry.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
 #include "WIN_DebugServer.h"
 #include "WIN_RegValue.h"
@@ -350,6 +351,25 @@ TEST(ReadFitFiles, RefusedFilesGiveNothingAndTheImportGoesOn) {
   const std::wstring missing = Folder().PathOf("missing.fit");
   EXPECT_EQ(reader.ReadTrackFromRecordFitFile(missing), nullptr);
   reader.ReadRecordFitFile(missing, database);
+  EXPECT_TRUE(database.empty());
+
+  // A named pipe no one writes to, a device or a folder where the file should be is refused
+  // at once by every read.
+  const std::string fifo = (Folder().Path() / "pipe.fit").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  for (const std::wstring& path : {Folder().PathOf("pipe.fit"), std::wstring(L"/dev/zero"), Folder().PathOf("")}) {
+    SCOPED_TRACE(base::string::ToUtf8(path));
+    tlx::test::WithinTimeOnPipe(fifo, [&] {
+      std::fstream stream;
+      EXPECT_FALSE(reader.CheckFitFile(path, stream));
+      EXPECT_FALSE(stream.is_open());
+      EXPECT_EQ(reader.ReadTrackFromRecordFitFile(path), nullptr);
+      EXPECT_EQ(reader.ReadTelemetryFromRecordFitFile(path), nullptr);
+      reader.ReadRecordFitFile(path, database);
+      reader.ReadCourseFitFile(path, database);
+      reader.ReadLocationFitFile(path, database);
+    });
+  }
   EXPECT_TRUE(database.empty());
 
   reader.ReadRecordFitFile(PathOf("activity"), database);

@@ -34,6 +34,7 @@ DatabaseTables_t::DatabaseTables_t(DatabaseTables_t const& other)
       waypointToRoute(other.waypointToRoute),
       groundOverlayToOverlay(other.groundOverlayToOverlay),
       tileToOverlay(other.tileToOverlay),
+      sideFileNames(other.sideFileNames),
       databaseName(other.databaseName),
       waypointNameLength(other.waypointNameLength),
       stackedWaypointTypes(other.stackedWaypointTypes) {
@@ -100,6 +101,7 @@ void Database_t::ClearRoutesAndWaypoints() {
   StartTransaction();
   TableChanges(tables::waypoints);
   t.waypoints.clear();
+  t.sideFileNames.ClearWaypoints();
   t.waypointToRoute.clear();
   t.broadcaster.wpt_clear();
 }
@@ -111,6 +113,7 @@ void Database_t::trk_clear() {
   StartTransaction();
   TableChanges(tables::tracks);
   t.tracks.clear();
+  t.sideFileNames.ClearTracks();
   t.broadcaster.trk_clear();
 }
 
@@ -177,6 +180,8 @@ void Database_t::fast_clear() {
   t.tileToOverlay.clear();
   t.stacks.clear();
   t.builtStackDistance.MakeUnknown();
+  t.sideFileNames.ClearTracks();
+  t.sideFileNames.ClearWaypoints();
   if (journal::Journal_t* journal = RecordJournal()) journal->clear();
 }
 

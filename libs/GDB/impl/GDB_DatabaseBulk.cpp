@@ -58,6 +58,7 @@ bool Database_t::bulk_erase(std::set<WaypointId_t> const& waypoints, std::set<Ro
     Track_t const track = found->second;
     StartTransaction();
     TableChanges(tables::tracks);
+    t.sideFileNames.Remove(track);
     if (t.tracks.erase(key) != 0) {
       if (recording) local.push(TrkErase_t(*this, key, track));
       erasedTracks.insert(key);

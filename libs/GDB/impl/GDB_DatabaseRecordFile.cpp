@@ -175,10 +175,18 @@ void Database_t::write(doc::Output_t& out) const {
     });
   }
   for (auto const& entry : t.tracks) {
-    WriteRecord(out, 'T', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
+    // Changed points go to a file under a new name, also when the write fails later.
+    std::string const before = entry.second.SegmentsGuid();
+    try {
+      WriteRecord(out, 'T', [&](doc::Output_t& body) {
+        entry.first.Write(body);
+        entry.second.Write(body);
+      });
+    } catch (...) {
+      t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
+      throw;
+    }
+    t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
   }
   for (auto const& entry : t.jnxOverlays) {
     WriteRecord(out, 'J', [&](doc::Output_t& body) {
@@ -373,7 +381,11 @@ void Database_t::read(doc::Input_t& in) {
       TableChanges(tables::waypoints);
       if (t.waypoints.count(entry->key) != 0) wpt_unique_key(entry->key);
       FixWaypoint(entry->key, entry->item, version);
+      // Two records naming one side file (or a record naming the file of an item held
+      // already): this one takes a copy of its own.
+      if (t.sideFileNames.Shares(entry->item, nullptr)) entry->item.Duplicate();
       auto inserted = t.waypoints.insert({entry->key, entry->item});
+      if (inserted.second) t.sideFileNames.Add(inserted.first->second);
       if (!inserted.second) {
         auto const& stored = t.waypoints.find(entry->key)->second;
         std::wstring const text =
@@ -413,7 +425,9 @@ void Database_t::read(doc::Input_t& in) {
     } else if (auto* entry = std::get_if<TrkRecord_t>(&record)) {
       TableChanges(tables::tracks);
       if (t.tracks.count(entry->key) != 0) trk_unique_key(entry->key);
+      if (t.sideFileNames.Shares(entry->item, nullptr)) entry->item.Duplicate();
       if (!t.tracks.insert({entry->key, entry->item}).second) base::except::Assert_t(gcDatabaseSource, 708);
+      t.sideFileNames.Add(entry->item);
     } else if (auto* entry = std::get_if<JovlRecord_t>(&record)) {
       TableChanges(tables::jnx_overlays);
       if (t.jnxOverlays.count(entry->key) != 0) jovl_unique_key(entry->key);

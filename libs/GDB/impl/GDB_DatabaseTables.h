@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GDB_Broadcaster.h"
@@ -51,6 +53,56 @@ using KmlOverlayTable_t =
 using JnxOverlayTable_t =
     geo::SpatialMap_t<JnxOverlayDataId_t, JnxOverlayData_t, BoundingBoxAccessorFunctor_t<JnxOverlayData_t>>;
 
+// The side files that the stored tracks and waypoints name (track points, thumbnails,
+// geocache logs), each by its GUID with the number of stored items naming it. A side
+// file belongs to one stored item: an item that would share one is stored as a copy
+// detached from it (Duplicate), so that editing, saving or erasing one item never
+// deletes the file of another; and a file that a stored item names is never deleted.
+class SideFileNames_t {
+ public:
+  void Add(Track_t const& track);
+  void Remove(Track_t const& track);
+  void Add(Waypoint_t const& waypoint);
+  void Remove(Waypoint_t const& waypoint);
+  void ClearTracks() { mSegments.clear(); }
+  void ClearWaypoints() {
+    mThumbnails.clear();
+    mLogs.clear();
+  }
+  // A save gave a stored track's points a file under another name.
+  void SegmentsRenamed(std::string const& before, std::string const& after);
+
+  // Whether a stored item other than `replaced` (null: none) names a side file that the
+  // item names.
+  bool Shares(Track_t const& track, Track_t const* replaced) const;
+  bool Shares(Waypoint_t const& waypoint, Waypoint_t const* replaced) const;
+
+  bool NamesSegments(std::string const& guid) const { return Holders(mSegments, guid) != 0; }
+  bool NamesThumbnail(std::string const& guid) const { return Holders(mThumbnails, guid) != 0; }
+  bool NamesLogs(std::string const& guid) const { return Holders(mLogs, guid) != 0; }
+
+ private:
+  using Counts_t = std::unordered_map<std::string, std::uint32_t>;
+  static std::uint32_t Holders(Counts_t const& counts, std::string const& guid);
+  static void Add(Counts_t& counts, std::string const& guid);
+  static void Remove(Counts_t& counts, std::string const& guid);
+
+  Counts_t mSegments;
+  Counts_t mThumbnails;
+  Counts_t mLogs;
+};
+
+// The item itself when no stored item other than `replaced` (null: none) shares a side
+// file with it; otherwise a copy of it, kept in `copy`, detached from its side files.
+template <class Item>
+Item const& WithOwnSideFiles(SideFileNames_t const& names, Item const& item, Item const* replaced,
+                             std::optional<Item>& copy) {
+  if (!names.Shares(item, replaced)) return item;
+  copy.emplace(item);
+  copy->Duplicate();
+  return *copy;
+}
+
 // The members of the database, in their order of declaration.
 class DatabaseTables_t {
  public:
@@ -79,6 +131,8 @@ class DatabaseTables_t {
   std::multimap<JnxTileId_t, JnxOverlayDataId_t> tileToOverlay;
   TableChanges_t changedTables;
   Broadcaster_t broadcaster;
+  // A save renames the side files of changed tracks through the constant write.
+  mutable SideFileNames_t sideFileNames;
   // The key counters change in constant lookups that hand out fresh keys.
   mutable std::uint32_t nextWaypointNumber = 1;
   mutable std::uint32_t nextRouteNumber = 1;

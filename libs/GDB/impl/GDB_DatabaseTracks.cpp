@@ -1,5 +1,6 @@
 // The track table of the geodata database.
 #include <cmath>
+#include <optional>
 
 #include "BASE_Exception.h"
 #include "GDB_DatabaseActions.h"
@@ -55,10 +56,13 @@ trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) 
   TableChanges(tables::tracks);
   TrackId_t stored = key;
   stored.Flag(false);
+  std::optional<Track_t> copy;
+  Track_t const& own = WithOwnSideFiles(t.sideFileNames, track, static_cast<Track_t const*>(nullptr), copy);
   Record(TrkInsert_t(*this, stored));
-  auto inserted = t.tracks.insert({stored, track});
+  auto inserted = t.tracks.emplace(stored, own);
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 2420);
-  t.broadcaster.trk_insert(inserted.first->first, track);
+  t.sideFileNames.Add(inserted.first->second);
+  t.broadcaster.trk_insert(inserted.first->first, inserted.first->second);
   return MakeIterator<trk_iterator, TrackTable_t>(inserted.first);
 }
 
@@ -73,21 +77,29 @@ trk_iterator Database_t::trk_update(TrackId_t const& key, Track_t const& track) 
     TrackId_t newKey = storedKey;
     trk_unique_key(newKey);
     newKey.Flag(false);
+    // The read-only track stays beside the new one.
+    std::optional<Track_t> copy;
+    Track_t const& own = WithOwnSideFiles(t.sideFileNames, track, static_cast<Track_t const*>(nullptr), copy);
     Record(TrkInsert_t(*this, newKey));
-    auto inserted = t.tracks.insert({newKey, track});
+    auto inserted = t.tracks.insert({newKey, own});
     if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 2495);
+    t.sideFileNames.Add(inserted.first->second);
     t.broadcaster.trk_change_key(storedKey, newKey);
-    t.broadcaster.trk_update(newKey, track);
+    t.broadcaster.trk_update(newKey, inserted.first->second);
     return MakeIterator<trk_iterator, TrackTable_t>(inserted.first);
   }
+  std::optional<Track_t> copy;
+  Track_t const& own = WithOwnSideFiles(t.sideFileNames, track, &found->second, copy);
   Record(TrkUpdate_t(*this, storedKey, found->second));
+  t.sideFileNames.Remove(found->second);
   // Stats() brings stale statistics up to date before the boxes are compared.
-  if (found->second.Stats().Box.Equals(track.Stats().Box)) {
-    const_cast<Track_t&>(found->second) = track;
+  if (found->second.Stats().Box.Equals(own.Stats().Box)) {
+    const_cast<Track_t&>(found->second) = own;
   } else {
     t.tracks.erase(found);
-    found = t.tracks.insert({storedKey, track}).first;
+    found = t.tracks.insert({storedKey, own}).first;
   }
+  t.sideFileNames.Add(found->second);
   t.broadcaster.trk_update(found->first, found->second);
   return MakeIterator<trk_iterator, TrackTable_t>(found);
 }
@@ -105,8 +117,11 @@ void Database_t::trk_change_key(TrackId_t const& oldKey, TrackId_t const& newKey
   TableChanges(tables::tracks);
   TrackId_t newStored(newKey.Name(), newKey.Type().Type());
   TrackId_t const storedKey = found->first;
-  Track_t const track = found->second;
+  Track_t track = found->second;
   if (storedKey.Flag()) {
+    // The read-only track stays: the new one is a copy with side files of its own.
+    if (t.sideFileNames.Shares(track, nullptr)) track.Duplicate();
+    t.sideFileNames.Add(track);
     Record(TrkInsert_t(*this, newStored));
   } else {
     Record(TrkChangeKey_t(*this, storedKey, newStored));
@@ -119,6 +134,8 @@ void Database_t::trk_change_key(TrackId_t const& oldKey, TrackId_t const& newKey
 std::size_t Database_t::PerformTrackErase(TrackId_t& key) {
   StartTransaction();
   TableChanges(tables::tracks);
+  auto const found = mTables->tracks.find(key);
+  if (found != mTables->tracks.end()) mTables->sideFileNames.Remove(found->second);
   return mTables->tracks.erase(key);
 }
 

@@ -1,5 +1,7 @@
 // The waypoint table of the geodata database: insert, update, rename and erase, with the
 // routes that use a waypoint kept in step.
+#include <optional>
+
 #include "BASE_Exception.h"
 #include "GDB_DatabaseActions.h"
 #include "GDB_DatabaseExceptions.h"
@@ -23,9 +25,13 @@ WaypointId_t Writable(WaypointId_t const& key) { return WaypointId_t(key.Name(),
 
 wpt_iterator Database_t::WaypointInsert(WaypointId_t const& key, Waypoint_t const& waypoint) {
   TableChanges(tables::waypoints);
+  std::optional<Waypoint_t> copy;
+  Waypoint_t const& own =
+      WithOwnSideFiles(mTables->sideFileNames, waypoint, static_cast<Waypoint_t const*>(nullptr), copy);
   Record(WptInsert_t(*this, key));
-  auto inserted = mTables->waypoints.insert({key, waypoint});
+  auto inserted = mTables->waypoints.insert({key, own});
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 1150);
+  mTables->sideFileNames.Add(inserted.first->second);
   wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
   if (mTables->builtStackDistance.IsKnown()) StackForWaypoint(position, mTables->builtStackDistance.Value());
   return position;
@@ -34,11 +40,15 @@ wpt_iterator Database_t::WaypointInsert(WaypointId_t const& key, Waypoint_t cons
 wpt_iterator Database_t::wpt_insert(WaypointId_t const& key, Waypoint_t const& waypoint) {
   if (mTables->waypoints.count(key) != 0) throw KeyExists_t(key, gcDatabaseSource, 5658);
   WaypointId_t const stored = gdb_database_waypoints::Writable(key);
+  std::optional<Waypoint_t> copy;
+  Waypoint_t const& own =
+      WithOwnSideFiles(mTables->sideFileNames, waypoint, static_cast<Waypoint_t const*>(nullptr), copy);
   StartTransaction();
   TableChanges(tables::waypoints);
   Record(WptInsert_t(*this, stored));
-  auto inserted = mTables->waypoints.insert({stored, waypoint});
+  auto inserted = mTables->waypoints.insert({stored, own});
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5690);
+  mTables->sideFileNames.Add(inserted.first->second);
   wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
   if (mTables->builtStackDistance.IsKnown()) StackForWaypoint(position, mTables->builtStackDistance.Value());
   mTables->broadcaster.wpt_insert(inserted.first->first, inserted.first->second);
@@ -50,9 +60,12 @@ wpt_iterator Database_t::wpt_insert_new(WaypointId_t const& key, Waypoint_t& way
   return wpt_insert(key, waypoint);
 }
 
-wpt_iterator Database_t::wpt_update(WaypointId_t const& key, Waypoint_t const& waypoint, bool recordUndo) {
+wpt_iterator Database_t::wpt_update(WaypointId_t const& givenKey, Waypoint_t const& waypoint, bool recordUndo) {
   using namespace gdb_database_waypoints;
   DatabaseTables_t& t = *mTables;
+  // The caller may hand in the table's own key, which the move below erases with its
+  // entry: the key is used from a copy.
+  WaypointId_t const key = givenKey;
   auto found = t.waypoints.find(key);
   if (found == t.waypoints.end()) {
     if (IsMapType(key.Type())) return wpt_end();
@@ -65,25 +78,33 @@ wpt_iterator Database_t::wpt_update(WaypointId_t const& key, Waypoint_t const& w
     WaypointId_t newKey = storedKey;
     wpt_unique_key(newKey);
     newKey = Writable(newKey);
+    // The read-only waypoint stays beside the new one.
+    std::optional<Waypoint_t> copy;
+    Waypoint_t const& own = WithOwnSideFiles(t.sideFileNames, waypoint, static_cast<Waypoint_t const*>(nullptr), copy);
     if (recordUndo) Record(WptInsert_t(*this, newKey));
-    auto inserted = t.waypoints.insert({newKey, waypoint});
+    auto inserted = t.waypoints.insert({newKey, own});
     if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 5800);
+    t.sideFileNames.Add(inserted.first->second);
     t.broadcaster.wpt_change_key(storedKey, inserted.first->first);
     wpt_iterator const position = MakeIterator<wpt_iterator, WaypointTable_t>(inserted.first);
     if (t.builtStackDistance.IsKnown()) StackForWaypoint(position, t.builtStackDistance.Value());
     t.broadcaster.wpt_update(inserted.first->first, inserted.first->second);
     return position;
   }
+  std::optional<Waypoint_t> copy;
+  Waypoint_t const& own = WithOwnSideFiles(t.sideFileNames, waypoint, &found->second, copy);
   if (recordUndo) Record(WptUpdate_t(*this, storedKey, found->second));
-  bool const moved = Moved(found->second, waypoint);
+  bool const moved = Moved(found->second, own);
   bool const typeChanged = !key.Type().Equals(storedKey.Type());
+  t.sideFileNames.Remove(found->second);
   if (moved) {
     t.waypoints.erase(found);
-    found = t.waypoints.insert({key, waypoint}).first;
+    found = t.waypoints.insert({key, own}).first;
   } else {
     // The index box depends only on the position and the proximity distance, which stay.
-    const_cast<Waypoint_t&>(found->second) = waypoint;
+    const_cast<Waypoint_t&>(found->second) = own;
   }
+  t.sideFileNames.Add(found->second);
   if (t.builtStackDistance.IsKnown() && (moved || typeChanged)) {
     const_cast<Waypoint_t&>(found->second).ClearStackInfo();
     RemoveWaypointFromStacks(found->first);
@@ -114,11 +135,14 @@ void Database_t::wpt_change_key_helper(WaypointId_t const& oldKey, WaypointId_t 
   auto found = t.waypoints.find(oldKey);
   if (found == t.waypoints.end()) throw KeyNotFound_t(oldKey.String(), gcDatabaseSource, 5008);
   WaypointId_t const storedKey = found->first;
-  Waypoint_t const waypoint = found->second;
+  Waypoint_t waypoint = found->second;
   WaypointId_t const newStored = gdb_database_waypoints::Writable(newKey);
   StartTransaction();
   TableChanges(tables::waypoints);
   if (storedKey.Flag()) {
+    // The read-only waypoint stays: the new one is a copy with side files of its own.
+    if (t.sideFileNames.Shares(waypoint, nullptr)) waypoint.Duplicate();
+    t.sideFileNames.Add(waypoint);
     Record(WptInsert_t(*this, newStored));
   } else {
     Record(WptChangeKey_t(*this, storedKey, newStored));
@@ -171,6 +195,8 @@ std::size_t Database_t::PerformWaypointErase(WaypointId_t const& key) {
   TableChanges(tables::waypoints);
   t.waypointToStack.erase(key);
   t.waypointToRoute.erase(key);
+  auto const found = t.waypoints.find(key);
+  if (found != t.waypoints.end()) t.sideFileNames.Remove(found->second);
   return t.waypoints.erase(key);
 }
 

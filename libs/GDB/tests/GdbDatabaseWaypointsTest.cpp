@@ -127,6 +127,23 @@ TEST(GdbDatabaseWaypoints, AProximityChangeReindexesTheWaypoint) {
   EXPECT_TRUE(db.wpt_find(nearby, Filter_t()).empty());
 }
 
+TEST(GdbDatabaseWaypoints, AnUpdateUnderTheStoredKeyItselfMovesTheWaypoint) {
+  // The caller hands in the table's own key: moving the waypoint takes its entry out of
+  // the table, and the key must still be readable for the new entry (AddressSanitizer
+  // reports the read of the freed key otherwise).
+  Database_t db = NewDb();
+  db.wpt_insert(WptKey(L"Alpha"), Waypoint_t(Deg(10, 10)));
+  db.wpt_insert(WptKey(L"Bravo"), Waypoint_t(Deg(20, 20)));
+  auto const stored = db.wpt_find(WptKey(L"Alpha"));
+  WaypointId_t const& key = (*stored).first;
+  auto const updated = db.wpt_update(key, Waypoint_t(Deg(-30, 40)), true);
+  EXPECT_EQ(Narrow((*updated).first.Name().Str()), "Alpha");
+  EXPECT_TRUE(db.wpt_find(WptKey(L"Bravo")) != db.wpt_end());
+  EXPECT_EQ(Names(db.wpt_find(geo::Box_t(Deg(-29, 41), Deg(-31, 39)), Filter_t())),
+            (std::vector<std::string>{"Alpha"}));
+  EXPECT_TRUE(db.wpt_find(geo::Box_t(Deg(11, 11), Deg(9, 9)), Filter_t()).empty());
+}
+
 TEST(GdbDatabaseWaypoints, ErasingAWaypointThatARouteUsesTwiceGivesTwoReplacements) {
   Database_t db = NewDb();
   db.wpt_insert(WptKey(L"A"), Wpt(1, L"start"));

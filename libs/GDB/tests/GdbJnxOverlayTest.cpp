@@ -253,7 +253,12 @@ TEST(GdbJnxOverlay, DamagedRecordsFailAndLeaveTheTargetAlone) {
 TEST(GdbJnxOverlay, DateOutsideThirtyTwoBitsIsNotWritten) {
   JnxOverlayData_t o;
   o.Date(glo::Time_t(static_cast<long>(INT32_MAX) + 1));
-  EXPECT_THROW(WrittenRecord(o, 188), base::except::OutOfRange_t);
+  try {
+    WrittenRecord(o, 188);
+    ADD_FAILURE() << "written";
+  } catch (base::except::OutOfRange_t const& e) {
+    EXPECT_EQ(e.Message(), L"");
+  }
   // A negative stored time reads as 1970-01-01.
   o.Date(glo::Time_t(0L));
   o.Extensions() = gdb::Extensions_t();

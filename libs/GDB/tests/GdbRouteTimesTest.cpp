@@ -2,10 +2,21 @@
 // propagated backwards, the box of the legs, the routing-mode test and the display lines.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "BASE_Utf.h"
 #include "GDB_Route.h"
 #include "GEO_Distance.h"
 #include "GdbFakeProfileManager.h"
 #include "GdbRouteBuilders.h"
+#include "WIN_RegValue.h"
 
 using gdb::Path_t;
 using gdb::Route_t;
@@ -256,11 +267,111 @@ TEST(GdbRouteTimesDeathTest, ZoomLevelZeroIsNotAZoomLine) {
   EXPECT_DEATH(route.UpdateZoomLine(Route_t::RouteZoomLevel_t(5)), "");
 }
 
-TEST_F(GdbRouteTimes, DebugPrintRunsOverEveryPoint) {
-  Route_t route = ThreeVias();
-  route.UpdateRouteStats();
-  route.DebugPrint();
-  Route_t().DebugPrint();
+// A user folder shared by a test and its death-test child (a new run of this program,
+// which finds the folder in the inherited environment), and the texts of the debug log
+// that the child wrote there, its time stamps and the banner of its run taken out: what
+// the prints handed to the log, in order.
+class DebugLogFolder_t {
+ public:
+  DebugLogFolder_t() {
+    if (char const* made = getenv(kVariable); made && *made) {
+      mPath = made;
+      return;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "routeprint-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
+    mPath = pattern;
+    setenv(kVariable, pattern.c_str(), 1);
+  }
+  // Runs only in the test: the child ends with exit() and unwinds nothing.
+  ~DebugLogFolder_t() {
+    unsetenv(kVariable);
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+  }
+  DebugLogFolder_t(DebugLogFolder_t const&) = delete;
+  DebugLogFolder_t& operator=(DebugLogFolder_t const&) = delete;
+
+  // In the child, before anything has made the process-wide log: a user folder of its own
+  // with "ShowDebug" switched on.
+  void SwitchLogOn() const {
+    std::filesystem::create_directories(mPath / "data");
+    std::filesystem::create_directories(mPath / "config");
+    setenv("XDG_DATA_HOME", (mPath / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (mPath / "config").c_str(), 1);
+    win::Registry().ShowDebug().Set(true);
+  }
+
+  std::string Printed() const {
+    std::string text;
+    std::error_code ignored;
+    for (auto const& entry : std::filesystem::directory_iterator(mPath / "data" / "Talvex", ignored)) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream out;
+      out << in.rdbuf();
+      text += out.str();
+    }
+    std::regex const stamp(R"(^\d{1,2}:\d{2}:\d{2}[^:\n]{0,8}: )", std::regex::multiline);
+    std::string const plain = std::regex_replace(text, stamp, "");
+    std::size_t const start = plain.find("\tRoute_t");
+    return start == std::string::npos ? std::string() : plain.substr(start);
+  }
+
+ private:
+  static constexpr char const* kVariable = "GDB_ROUTE_PRINT_FOLDER";
+  std::filesystem::path mPath;
+};
+
+// Via A (arrival time fixed, profile 1) with a street node on its leg, then via B.
+Route_t PrintedRoute() {
+  Route_t route;
+  RouteWaypoint_t a = gdbtest::Via(L"A", 0);
+  a.ArrivalTime(kStart);
+  route.push_back(a, Path_t(), false);
+  route.push_back(gdbtest::Node(1, 60.0), Path_t(Pos(0), Pos(1)));
+  route.push_back(gdbtest::Via(L"B", 2), Path_t(Pos(1), Pos(2)), false);
+  route.ProfileId(1);
+  return route;
+}
+
+void PrintRouteIntoOwnLog(DebugLogFolder_t const& folder) {
+  folder.SwitchLogOn();
+  PrintedRoute().DebugPrint();
+  std::exit(0);
+}
+
+TEST(GdbRouteDebugPrint, EveryViaLegAndEveryPointPerVia) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  DebugLogFolder_t folder;
+  EXPECT_EXIT(PrintRouteIntoOwnLog(folder), testing::ExitedWithCode(0), "");
+
+  auto const at = [](int step) {
+    return "Lat: " + std::to_string(Pos(step).Lat()) + "\tLon: " + std::to_string(Pos(step).Lon()) + "\n";
+  };
+  Route_t const route = PrintedRoute();
+  std::string const arrival = base::string::ToUtf8(kStart.ToStringLocal(glo::Time_t::eShortDate, glo::Time_t::eMediumTime));
+  std::string const points =
+      "\t\t\tRouteWayPoint_t Debug Info\n"
+      "\t\t\t\tName: A\n"
+      "\t\t\t\tArivalTime: " + arrival + "\n"
+      "\t\t\t\tPath front " + at(0) +
+      "\t\t\t\tPath back " + at(1) +
+      "\n\t\t\tRouteNode_t Debug Info:\n"
+      "\t\t\t\tType String: Street\n"
+      "\t\t\t\t" + at(1) +
+      "\t\t\tRouteWayPoint_t Debug Info\n"
+      "\t\t\t\tName: B\n"
+      "\t\t\t\tPath front " + at(2) +
+      "\t\t\t\tPath back " + at(3);
+  // For each via point its own leg (A's runs on through the node's leg to B), the
+  // profile and then the whole list of points again.
+  std::string const expected = "\tRoute_t Debug Info\n"
+                               "\t\tThe front Wpt Path " + at(0) + "\t\tThe back Wpt Path " + at(1) +
+                               "\t\tProfileId: 1\n\t\tThe Route Nodes: \n" + points +
+                               "\t\tThe front Wpt Path " + at(2) + "\t\tThe back Wpt Path " + at(3) +
+                               "\t\tProfileId: 1\n\t\tThe Route Nodes: \n" + points;
+  EXPECT_EQ(folder.Printed(), expected);
 }
 
 }  // namespace gdbroutetimestest

@@ -16,6 +16,7 @@
 #include "GDB_String.h"
 #include "GDB_Versioned.h"
 #include "GdbTestStreams.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Encoding.h"
 #include "TLX_TestPaths.h"
@@ -81,6 +82,14 @@ TEST(GdbDocInfo, IsPvnOrGdbFile) {
   EXPECT_FALSE(gdb::IsPvnOrGdbFile(make("three", "PvR")));
   EXPECT_FALSE(gdb::IsPvnOrGdbFile(make("other", "DifG....")));
   EXPECT_FALSE(gdb::IsPvnOrGdbFile(folder.PathOf("missing")));
+  // A named pipe no one writes to, a device or a folder is no such file, and is told so at once.
+  const std::string fifo = (folder.Path() / "pipe").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    EXPECT_FALSE(gdb::IsPvnOrGdbFile(folder.PathOf("pipe")));
+    EXPECT_FALSE(gdb::IsPvnOrGdbFile(L"/dev/zero"));
+    EXPECT_FALSE(gdb::IsPvnOrGdbFile(folder.PathOf("")));
+  });
 }
 
 TEST(GdbDocInfo, ExternalVersionAndMessages) {

@@ -3,11 +3,14 @@
 // clean-up), refused side-file names, and thumbnails made from photos.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "CG_Image.h"
@@ -181,17 +184,36 @@ TEST(GdbThumbnail, DamagedInlinePictureLeavesTheThumbnailAsItWas) {
   }
 }
 
+// Prints the source position of every error as it is made, for the death tests below.
+void LogPositions() {
+  base::except::SetDebugServerSink([](base::except::Exception_t const& e) {
+    std::fprintf(stderr, "failed at %s:%u\n", e.File().c_str(), e.Line());
+  });
+}
+
 TEST(GdbThumbnailDeathTest, DocumentsBefore112HaveNoThumbnails) {
-  EXPECT_DEATH(Record(Sample(), L"", 111), "");
-  Thumbnail_t t;
-  EXPECT_DEATH(ReadRecord(t, Bytes{0}, L"", 111), "");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        LogPositions();
+        Record(Sample(), L"", 111);
+      },
+      "failed at libs/GDB/GDB_Thumbnail:214\n");
+  EXPECT_DEATH(
+      {
+        LogPositions();
+        Thumbnail_t t;
+        ReadRecord(t, Bytes{0}, L"", 111);
+      },
+      "failed at libs/GDB/GDB_Thumbnail:162\n");
   // Writing a missing picture inline is the program's own error.
   EXPECT_DEATH(
       {
+        LogPositions();
         gdbtest::Writer_t w(188);
         Thumbnail_t().WriteImage(w.Out());
       },
-      "");
+      "failed at libs/GDB/GDB_Thumbnail:58\n");
 }
 
 // ---- The side file ----------------------------------------------------------------

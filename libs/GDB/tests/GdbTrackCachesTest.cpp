@@ -4,17 +4,20 @@
 // Each is compared, after every kind of edit, with a computation from scratch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GDB_InterpolatedTrackStats.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GDB_TrackLine.h"
 
 using gdb::Track_t;
 using gdb::Trackpoint_t;
@@ -263,6 +266,278 @@ TEST(GdbTrackCaches, TimeIndexFollowsEveryEdit) {
     EXPECT_EQ(Frames(track), Frames(fresh));
     const Track_t freshOther(other);
     EXPECT_EQ(Frames(other), Frames(freshOther));
+  }
+}
+
+// Two statistics records hold the same values, doubles bit for bit.
+template <class V>
+void ExpectSameOptional(glo::Optional_t<V> const& a, glo::Optional_t<V> const& b, char const* what) {
+  ASSERT_EQ(a.IsKnown(), b.IsKnown()) << what;
+  if (a.IsKnown()) EXPECT_TRUE(a.Value() == b.Value()) << what;
+}
+
+void ExpectSameSpan(glo::Optional_t<glo::TimeSpan_t> const& a, glo::Optional_t<glo::TimeSpan_t> const& b,
+                    char const* what) {
+  ASSERT_EQ(a.IsKnown(), b.IsKnown()) << what;
+  if (a.IsKnown()) EXPECT_EQ(a.Value().Seconds(), b.Value().Seconds()) << what;
+}
+
+void ExpectSameStats(gdb::TrackSegment_t::Stats_t const& a, gdb::TrackSegment_t::Stats_t const& b) {
+  ASSERT_EQ(a.Box.IsEmpty(), b.Box.IsEmpty());
+  if (!a.Box.IsEmpty()) {
+    EXPECT_EQ(a.Box.North(), b.Box.North());
+    EXPECT_EQ(a.Box.South(), b.Box.South());
+    EXPECT_EQ(a.Box.East(), b.Box.East());
+    EXPECT_EQ(a.Box.West(), b.Box.West());
+  }
+  EXPECT_EQ(a.Distance, b.Distance);
+  EXPECT_EQ(a.PointCount, b.PointCount);
+  EXPECT_EQ(a.AreaSum, b.AreaSum);
+  ExpectSameSpan(a.ElapsedTime, b.ElapsedTime, "elapsed");
+  ExpectSameSpan(a.MovingTime, b.MovingTime, "moving");
+  ExpectSameSpan(a.StoppedTime, b.StoppedTime, "stopped");
+  ExpectSameOptional(a.MaxSpeed, b.MaxSpeed, "max speed");
+  ExpectSameOptional(a.MinSpeed, b.MinSpeed, "min speed");
+  ExpectSameOptional(a.MaxAltitude, b.MaxAltitude, "max altitude");
+  ExpectSameOptional(a.MinAltitude, b.MinAltitude, "min altitude");
+  ExpectSameOptional(a.HeartRateSum, b.HeartRateSum, "heart rate sum");
+  ExpectSameOptional(a.HeartRateCount, b.HeartRateCount, "heart rate count");
+  ExpectSameOptional(a.CadenceSum, b.CadenceSum, "cadence sum");
+  ExpectSameOptional(a.AmbientPressureSum, b.AmbientPressureSum, "ambient pressure sum");
+  ExpectSameOptional(a.BarometricPressureSum, b.BarometricPressureSum, "barometric pressure sum");
+  ExpectSameOptional(a.GradeSum, b.GradeSum, "grade sum");
+  ExpectSameOptional(a.GradeCount, b.GradeCount, "grade count");
+  ExpectSameOptional(a.MaxGrade, b.MaxGrade, "max grade");
+  ExpectSameOptional(a.MinWaterTemperature, b.MinWaterTemperature, "water temperature");
+  ExpectSameOptional(a.FirstPoint, b.FirstPoint, "first point");
+  ExpectSameOptional(a.LastPoint, b.LastPoint, "last point");
+}
+
+// The display line, block by block, against one built from the storage segments.
+void ExpectSameLine(gdb::TrackLine_t const& line, gdb::TrackLine_t const& built) {
+  ASSERT_EQ(line.size(), built.size());
+  for (std::size_t s = 0; s < line.size(); ++s) {
+    ASSERT_EQ(line[s].size(), built[s].size()) << "line segment " << s;
+    for (std::size_t b = 0; b < line[s].size(); ++b) {
+      EXPECT_TRUE(line[s][b].Positions == built[s][b].Positions) << "block " << b;
+      EXPECT_EQ(line[s][b].Box.North(), built[s][b].Box.North());
+      EXPECT_EQ(line[s][b].Box.West(), built[s][b].Box.West());
+      EXPECT_EQ(line[s][b].Box.South(), built[s][b].Box.South());
+      EXPECT_EQ(line[s][b].Box.East(), built[s][b].Box.East());
+    }
+  }
+}
+
+// Random single-point inserts, erases and updates, short erased ranges and appends on a
+// track of more than 64 storage segments (so that the statistics are folded in several
+// groups), the caches in use before every edit. After each edit the summary, the
+// statistics, the storage counts, the has-any flags, the ascent and descent, the time
+// index and the display line are those of a full recomputation: a copy (which folds
+// every storage segment afresh and builds its own index), the ascent of the visible
+// points from scratch, the line built from the storage segments. The edits keep the
+// storage segments near 100 points, so no erase ends in DeFrag (which would move points
+// between storage segments after the summary was taken).
+TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
+  std::mt19937 rng(2027);
+  auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  Track_t track;
+  for (int i = 0; i < 7000; ++i) {
+    Trackpoint_t p = Point(i);
+    if (i % 2311 == 1000) p.NewSegment = true;  // a recording break
+    track.push_back(p);
+  }
+  int nextId = 100000;
+  for (int step = 0; step < 160; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    // The caches in use, as the frames and the map view keep them.
+    track.TimeIndex();
+    track.TrackLine();
+    const std::size_t n = Track_t::distance(track.begin(), track.end());
+    bool recalc = pick(3) != 0;
+    switch (pick(6)) {
+      case 0: {
+        Trackpoint_t p = Point(nextId++);
+        if (pick(20) == 0) p.NewSegment = true;
+        track.insert(track.begin() + pick(n - 1), p, recalc);
+        break;
+      }
+      case 1:
+        track.erase(track.begin() + pick(n - 1), recalc);
+        break;
+      case 2: {
+        const std::size_t at = pick(n - 30);
+        track.erase(track.begin() + at, track.begin() + (at + 1 + pick(25)), recalc);
+        break;
+      }
+      case 3: {
+        // At the first or last visible point of a storage segment: the overlap copies
+        // around it change too.
+        auto segment = std::next(track.Segments().begin(), static_cast<std::ptrdiff_t>(pick(track.Segments().size() - 1)));
+        std::size_t at = 0;
+        for (auto s = track.Segments().begin(); s != segment; ++s) at += s->size() - (Track_t::IsOverlapLed(track.Segments(), s) ? 1 : 0);
+        if (pick(1) == 0 && at > 0) --at;
+        if (pick(1) == 0) {
+          track.erase(track.begin() + at, recalc);
+        } else {
+          Trackpoint_t p = *(track.begin() + at);
+          p.Altitude.Value(p.Altitude.Value() + 7.0);
+          p.Position = geo::Position_t(p.Position.Lat() + 300, p.Position.Lon() - 200);
+          track.update(track.begin() + at, p);
+          recalc = true;
+        }
+        break;
+      }
+      case 4: {
+        const std::size_t at = pick(n - 1);
+        Trackpoint_t p = *(track.begin() + at);
+        p.Altitude.Value(p.Altitude.Value() - 3.0);
+        if (pick(4) == 0) p.HeartRate.MakeUnknown();
+        track.update(track.begin() + at, p);
+        recalc = true;
+        break;
+      }
+      default:
+        // The summary is recomputed when next asked for.
+        for (std::size_t i = pick(150); i > 0; --i) track.push_back(Point(nextId++));
+        recalc = true;
+        break;
+    }
+    // Edits without recalculation leave the summary to the next edit that recalculates.
+    if (!recalc) continue;
+
+    const Track_t fresh(track);
+    fresh.RecalcStats();
+    ExpectSameStats(track.Stats(), fresh.Stats());
+    EXPECT_EQ(track.Distance(), fresh.Distance());
+    EXPECT_EQ(track.PointCount(), static_cast<unsigned long long>(Track_t::distance(track.begin(), track.end())));
+    EXPECT_EQ(track.Area(), fresh.Area());
+
+    std::size_t performance = 0;
+    double deviation = 0.0;
+    for (auto s = track.Segments().begin(); s != track.Segments().end(); ++s) {
+      if (s == track.Segments().begin() || Track_t::IsOverlapLed(track.Segments(), s)) ++performance;
+      deviation += std::fabs(static_cast<double>(s->size()) - 100.0) / 100.0;
+    }
+    EXPECT_EQ(track.PerformanceSegmentsCount(), performance);
+    EXPECT_EQ(track.DeFragNeeded(), deviation / static_cast<double>(track.Segments().size()) > 0.2);
+
+    double up = 0.0;
+    double down = 0.0;
+    ASSERT_TRUE(gdb::AscentDescentImpl(fresh, fresh.begin(), fresh.end(), up, down));
+    ASSERT_TRUE(track.Ascent().IsKnown());
+    EXPECT_EQ(track.Ascent().Value(), up);
+    EXPECT_EQ(track.Descent().Value(), down);
+    EXPECT_EQ(track.ContainsAnyHeartRateInfo(), fresh.ContainsAnyHeartRateInfo());
+    EXPECT_EQ(track.ContainsAnyDepthInfo(), fresh.ContainsAnyDepthInfo());
+
+    if (step % 4 == 0) EXPECT_EQ(Frames(track), Frames(fresh));
+    ExpectSameLine(track.TrackLine(), gdb::BuildTrackLine(track.Segments()));
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// What RecalcStats computes of the ascent and descent stays what the track answers until
+// the next RecalcStats, even when the track answers later; a computation that fails (no
+// altitude left, fewer than two points) keeps the values before it. Each run reads the
+// ascent only at its end; `expected` is the computation at the RecalcStats that counts.
+TEST(GdbTrackCaches, AscentAnsweredLateIsTheOneOfItsRecalculation) {
+  // The ascent and descent of the track's points now, computed apart.
+  auto computed = [](Track_t const& track) {
+    const Track_t copy(track);
+    double up = 0.0;
+    double down = 0.0;
+    EXPECT_TRUE(gdb::AscentDescentImpl(copy, copy.begin(), copy.end(), up, down));
+    return std::make_pair(up, down);
+  };
+  // A climb at the places in `with`, no altitude elsewhere.
+  auto withAltitudes = [](int count, std::vector<int> const& with) {
+    Track_t track;
+    for (int i = 0; i < count; ++i) {
+      Trackpoint_t p = Point(i);
+      p.Altitude.MakeUnknown();
+      if (std::find(with.begin(), with.end(), i) != with.end()) p.Altitude.Value(100.0 + i * 0.5 + (i % 7) * 3.0);
+      track.push_back(p);
+    }
+    return track;
+  };
+  auto dropAltitude = [](Track_t& track, std::size_t at) {
+    Trackpoint_t p = track[at];
+    p.Altitude.MakeUnknown();
+    track.update(track.begin() + at, p);
+  };
+  struct Run_t {
+    std::string What;
+    std::function<std::pair<double, double>(Track_t&)> Edit;  // returns the expected values
+  };
+  const std::vector<Run_t> runs = {
+      {"erased down to one point",
+       [&](Track_t& t) {
+         t.erase(t.begin() + 1);
+         const auto expected = computed(t);  // the last state with two points
+         t.erase(t.begin());
+         return expected;
+       }},
+      {"the altitudes dropped point by point",
+       [&](Track_t& t) {
+         dropAltitude(t, 150);
+         dropAltitude(t, 2900);
+         const auto expected = computed(t);
+         dropAltitude(t, 1200);
+         return expected;
+       }},
+      {"a range with every altitude erased",
+       [&](Track_t& t) {
+         t.erase(t.begin() + 2800, t.begin() + 2950);
+         const auto expected = computed(t);
+         t.erase(t.begin() + 100, t.begin() + 1300);
+         return expected;
+       }},
+      {"an insertion without recalculation",
+       [&](Track_t& t) {
+         t.erase(t.begin() + 10);
+         const auto expected = computed(t);
+         Trackpoint_t p = Point(5000);
+         p.Altitude.Value(900.0);
+         t.insert(t.begin() + 1500, p, false);
+         return expected;
+       }},
+      {"reversed",
+       [&](Track_t& t) {
+         t.erase(t.begin() + 10);
+         const auto expected = computed(t);
+         t.reverse();
+         return expected;
+       }},
+      {"cleared and filled without altitudes",
+       [&](Track_t& t) {
+         t.erase(t.begin() + 10);
+         const auto expected = computed(t);
+         t.clear();
+         for (int i = 0; i < 50; ++i) {
+           Trackpoint_t p = Point(i);
+           p.Altitude.MakeUnknown();
+           t.push_back(p);
+         }
+         return expected;
+       }},
+      {"every altitude moved to another track",
+       [&](Track_t& t) {
+         t.erase(t.begin() + 10);
+         const auto expected = computed(t);
+         Track_t other;
+         other.splice(other.end(), t, t.begin() + 100, t.begin() + 3000);
+         return expected;
+       }},
+  };
+  for (Run_t const& run : runs) {
+    SCOPED_TRACE(run.What);
+    Track_t track = run.What == "erased down to one point" ? withAltitudes(3, {0, 1, 2})
+                                                            : withAltitudes(3100, {150, 1200, 2900});
+    track.RecalcStats();
+    const std::pair<double, double> expected = run.Edit(track);
+    ASSERT_TRUE(track.Ascent().IsKnown());
+    EXPECT_EQ(track.Ascent().Value(), expected.first);
+    EXPECT_EQ(track.Descent().Value(), expected.second);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_FsPath.h"
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
@@ -60,7 +61,7 @@ class Folder_t : public tlx::test::TempFolder_t {
  public:
   Folder_t() : TempFolder_t("gdbtrack") { fs::create_directory(mFolder / "TrackSegments"); }
   // The folder text as documents carry it: ending in "/".
-  std::wstring Text() const { return mFolder.wstring() + L"/"; }
+  std::wstring Text() const { return base::file::WidePath(mFolder) + L"/"; }
   fs::path SideFile(std::string const& guid) const { return mFolder / "TrackSegments" / guid; }
 };
 
@@ -435,7 +436,7 @@ TEST(GdbTrackSegmentsFile, UnchangedTracksKeepTheirFileChangedOnesMoveToANewOne)
   const Bytes changedRecord = Record(track, folder.Text());
   ASSERT_NE(track.SegmentsGuid(), oldGuid);
   EXPECT_EQ(FileBytes(side), marked);
-  EXPECT_EQ(track.SupersededSegments(), std::vector<std::wstring>{side.wstring()});
+  EXPECT_EQ(track.SupersededSegments(), std::vector<std::wstring>{base::file::WidePath(side)});
   EXPECT_EQ(track.SegmentsPath(), gdb::SegmentsFilePath(folder.Text(), track.SegmentsGuid()));
   track.DropSupersededSegments();
   EXPECT_FALSE(fs::exists(side));
@@ -658,14 +659,14 @@ TEST(GdbTrackSegmentsFile, SonarFilesAreDeletedOnlyFromTheirOwnFolder) {
     fs::path kept;
   };
   const Case cases[] = {
-      {"outside the workspace", foreign.wstring(), foreign},
-      {"a database", database.wstring(), database},
-      {"a side file", sideFile.wstring(), sideFile},
-      {"up from the sonar folder", (sonar / ".." / "Database" / "1.0" / "Geodata.db").wstring(), database},
-      {"a sub-folder", nested.wstring(), nested},
-      {"a link to a database", link.wstring(), database},
+      {"outside the workspace", base::file::WidePath(foreign), foreign},
+      {"a database", base::file::WidePath(database), database},
+      {"a side file", base::file::WidePath(sideFile), sideFile},
+      {"up from the sonar folder", base::file::WidePath(sonar / ".." / "Database" / "1.0" / "Geodata.db"), database},
+      {"a sub-folder", base::file::WidePath(nested), nested},
+      {"a link to a database", base::file::WidePath(link), database},
       {"a relative name", L"SonarRecordings/../Database/1.0/Geodata.db", database},
-      {"the folder itself", sonar.wstring(), sonar / "sub"},
+      {"the folder itself", base::file::WidePath(sonar), sonar / "sub"},
   };
   for (Case const& c : cases) {
     Track_t track;
@@ -678,7 +679,7 @@ TEST(GdbTrackSegmentsFile, SonarFilesAreDeletedOnlyFromTheirOwnFolder) {
   const fs::path recording = sonar / "track-sonar.rsd";
   WriteBytes(recording, {1, 2, 3});
   Track_t track;
-  track.SonarFileName(recording.wstring());
+  track.SonarFileName(base::file::WidePath(recording));
   track.CleanupSonarFile();
   EXPECT_FALSE(fs::exists(recording));
   track.CleanupSonarFile();  // a missing file is no error
@@ -888,7 +889,7 @@ TEST(GdbTrackSave, ReplacedSideFilesGoOnlyOnceTheRecordIsStored) {
   Edit(track);
   Record(track, store.folder.Text());
   const std::string second = track.SegmentsGuid();
-  ASSERT_EQ(track.SupersededSegments(), std::vector<std::wstring>{first.wstring()});
+  ASSERT_EQ(track.SupersededSegments(), std::vector<std::wstring>{base::file::WidePath(first)});
   EXPECT_TRUE(fs::exists(first));
   store.Save(track);
   EXPECT_EQ(track.SegmentsGuid(), second);
@@ -906,6 +907,20 @@ TEST(GdbTrackSave, ReplacedSideFilesGoOnlyOnceTheRecordIsStored) {
   EXPECT_TRUE(fs::exists(base::string::ToUtf8(listed)));
   EXPECT_TRUE(track.SupersededSegments().empty());
   EXPECT_EQ(gdb::LoadSegments(track), SegmentsLoad_t::Loaded);
+}
+
+TEST(GdbTrackSave, AReplacedSideFileThatAnotherRecordNamesStays) {
+  Store_t store;
+  Track_t track = MakeTrack(50);
+  store.Save(track);
+  const std::wstring first = track.SegmentsPath();
+  Edit(track);
+  Record(track, store.folder.Text());
+  ASSERT_EQ(track.SupersededSegments(), std::vector<std::wstring>{first});
+  // Another stored record names the replaced file: it stays, and leaves the list.
+  track.DropSupersededSegments({L"/a/other", first, L"/z/other"});
+  EXPECT_TRUE(fs::exists(base::string::ToUtf8(first)));
+  EXPECT_TRUE(track.SupersededSegments().empty());
 }
 
 TEST(GdbTrackStream, AStalePointCountDoesNotCostThePoints) {

@@ -595,6 +595,12 @@ TEST(GdbTrack, RandomEditsMatchAVectorModel) {
       TrackSegment_t::Stats_t const& stats = track.Stats();
       EXPECT_EQ(track.PointCount(), model.size());
       EXPECT_EQ(stats.PointCount, model.size());
+      // The counts the track keeps across the edits are those a copy takes from scratch.
+      // (The summary itself may lag: erase and splice recompute it before DeFrag, which
+      // can join storage segments across a recording break.)
+      const Track_t fresh(track);
+      EXPECT_EQ(track.PerformanceSegmentsCount(), fresh.PerformanceSegmentsCount());
+      EXPECT_EQ(track.DeFragNeeded(), fresh.DeFragNeeded());
       if (model.empty()) continue;
       const std::size_t i = pick(model.size() - 1);
       EXPECT_EQ(Id(track[i]), Id(model[i]));

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "CG_Image.h"
 #include "GdbWaypointImagesTest.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
+#include "WIN_FileOps.h"
 
 namespace {
 
@@ -95,6 +102,26 @@ TEST(GdbWaypointImages, ScanAcceptsNumberedFilesByExtensionPriority) {
   EXPECT_FALSE(list.ImageItem(Symbol_t(512)));
 }
 
+// Only regular files (or links to them) are symbols: a named pipe no one writes to or a
+// folder with a symbol's name is skipped at once, and the rest of the folder still loads.
+TEST(GdbWaypointImages, ScanSkipsNamedPipesAndFolders) {
+  tlx::test::TempFolder_t folder;
+  folder.MakeFile("symbols/3.png", SymbolPng(8, 8, kBlue));
+  std::filesystem::create_directories(folder.Path() / "symbols" / "6.png");
+  std::filesystem::create_symlink("3.png", folder.Path() / "symbols" / "9.png");
+  const std::string fifo = (folder.Path() / "symbols" / "4.png").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    WaypointImages_t list(Folder(folder));
+    EXPECT_EQ(list.Count(), 268u);
+    EXPECT_TRUE(list.CustomSymbolExists(Symbol_t(503)));
+    EXPECT_TRUE(list.CustomSymbolExists(Symbol_t(509)));
+    EXPECT_FALSE(list.CustomSymbolExists(Symbol_t(504)));
+    EXPECT_FALSE(list.CustomSymbolExists(Symbol_t(506)));
+    EXPECT_EQ(PixelOf(list, 509, 3, 3), kBlue);
+  });
+}
+
 TEST(GdbWaypointImages, CustomImagesAreColourKeyedAndNarrowedToSixteenPixels) {
   tlx::test::TempFolder_t folder;
   // 16 by 40: kept as it is. The keyed pixel becomes transparent; a translucent magenta
@@ -166,6 +193,78 @@ TEST(GdbWaypointImages, ChangeCustomSymbolIdSwapsImagesAndRenamesFiles) {
     // A fresh scan sees the swapped numbers: 507 shows the former image of 503.
     WaypointImages_t again(Folder(folder, "two"));
     EXPECT_EQ(PixelOf(again, 507, 1, 1), kBlue);
+  }
+}
+
+// The names and contents of the files in a folder.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+TEST(GdbWaypointImages, ChangeCustomSymbolIdNeverReplacesAFileOutsideTheSwap) {
+  struct Case_t {
+    const char* name;
+    std::vector<std::string> symbols;  // image files, present when the list is built
+    std::vector<std::string> others;   // text files beside them (some added after the scan)
+    bool swaps;                        // the change can be made without replacing any file
+    std::set<std::string> after;       // the names in the folder afterwards
+  };
+  const std::vector<Case_t> cases{
+      {"the user's own file named temp stays", {"3.png", "7.png"}, {"temp"}, true, {"3.png", "7.png", "temp"}},
+      {"a file shadowed by a preferred type is not overwritten by the swap",
+       {"3.bmp", "7.png"},
+       {"7.bmp"},
+       false,
+       {"3.bmp", "7.png", "7.bmp"}},
+      {"the file shadowed under the other number is not overwritten by the last step",
+       {"3.png", "7.bmp"},
+       {"3.bmp"},
+       false,
+       {"3.png", "7.bmp", "3.bmp"}},
+      {"a file added under the new name after the scan is not overwritten", {"7.png"}, {"3.png"}, false,
+       {"7.png", "3.png"}},
+  };
+  for (const Case_t& c : cases) {
+    tlx::test::TempFolder_t folder;
+    for (const std::string& name : c.symbols) folder.MakeFile("symbols/" + name, SymbolPng(4, 4, kBlue));
+    // The shadowed and the user's files hold text, so a replaced one shows.
+    const bool addedLater = c.symbols.size() == 1;
+    if (!addedLater) {
+      for (const std::string& name : c.others) folder.MakeTextFile("symbols/" + name, "the user's " + name);
+    }
+    WaypointImages_t list(Folder(folder));
+    if (addedLater) {
+      for (const std::string& name : c.others) folder.MakeTextFile("symbols/" + name, "the user's " + name);
+    }
+    const unsigned int index3 = list.SymbolToImageIndex(Symbol_t(503));
+    const unsigned int index7 = list.SymbolToImageIndex(Symbol_t(507));
+    const std::wstring file3 = list.CustomSymbolFileName(Symbol_t(503));
+    const std::wstring file7 = list.CustomSymbolFileName(Symbol_t(507));
+    if (c.swaps) {
+      list.ChangeCustomSymbolId(Symbol_t(503), Symbol_t(507));
+      EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(503)), index7) << c.name;
+      EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(507)), index3) << c.name;
+    } else {
+      EXPECT_THROW(list.ChangeCustomSymbolId(Symbol_t(503), Symbol_t(507)), win::FileError_t) << c.name;
+      // Nothing changed: neither the list nor the files.
+      EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(503)), index3) << c.name;
+      EXPECT_EQ(list.SymbolToImageIndex(Symbol_t(507)), index7) << c.name;
+      EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(503)), file3) << c.name;
+      EXPECT_EQ(list.CustomSymbolFileName(Symbol_t(507)), file7) << c.name;
+    }
+    const std::map<std::string, std::string> files = FilesIn(folder.Path() / "symbols");
+    std::set<std::string> names;
+    for (const auto& file : files) names.insert(file.first);
+    EXPECT_EQ(names, c.after) << c.name;
+    for (const std::string& name : c.others) {
+      auto found = files.find(name);
+      if (found != files.end()) EXPECT_EQ(found->second, "the user's " + name) << c.name;
+    }
   }
 }
 

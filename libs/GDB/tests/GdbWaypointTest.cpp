@@ -448,6 +448,61 @@ TEST(GdbWaypoint, LinksContactsAndTimeStamps) {
   EXPECT_EQ(search, L"  textbcUNPSL");
 }
 
+TEST(GdbWaypoint, ContactEntriesAreSpreadOverSixTextsByCategory) {
+  using Entry = gdb::ContactInfo_t;
+  auto const with = [](std::wstring const& number, std::wstring const& category) {
+    return Entry(number, glo::Optional_t<std::wstring>(category));
+  };
+  struct Case_t {
+    char const* name;
+    std::vector<std::wstring> before;  // phone, phone2, fax, email, homepage, extra
+    std::vector<Entry> entries;
+    std::vector<std::wstring> after;
+  };
+  std::vector<std::wstring> const none(6);
+  std::vector<Case_t> const cases{
+      {"each category to its text",
+       none,
+       {with(L"1", L"phone"), with(L"2", L"phone2"), with(L"3", L"fax"), with(L"4", L"email"),
+        with(L"5", L"homepage"), with(L"6", L"ExtraInfo")},
+       {L"1", L"2", L"3", L"4", L"5", L"6"}},
+      {"two phones fill both, a third changes nothing",
+       none,
+       {with(L"a", L"phone"), with(L"b", L"phone"), with(L"c", L"phone")},
+       {L"a", L"b", L"", L"", L"", L""}},
+      {"a phone after phone2 leaves phone2",
+       none,
+       {with(L"p2", L"phone2"), with(L"p", L"phone"), with(L"x", L"phone")},
+       {L"p", L"p2", L"", L"", L"", L""}},
+      {"letter case of the category does not count",
+       none,
+       {with(L"1", L"PHONE"), with(L"3", L"Fax"), with(L"4", L"EMail"), with(L"6", L"extrainfo")},
+       {L"1", L"", L"3", L"4", L"", L"6"}},
+      {"a later entry replaces an earlier one, phone2 included",
+       none,
+       {with(L"old", L"fax"), with(L"new", L"fax"), with(L"q", L"phone2"), with(L"r", L"phone2")},
+       {L"", L"r", L"new", L"", L"", L""}},
+      {"no category, another category and a near name are ignored",
+       none,
+       {Entry(L"9", glo::Optional_t<std::wstring>()), with(L"8", L"home"), with(L"7", L"phone 2"),
+        with(L"6", L"")},
+       none},
+      {"texts that no entry fills keep the caller's values; a set phone moves the next to phone2",
+       {L"P", L"", L"F", L"E", L"H", L"X"},
+       {with(L"new", L"phone"), with(L"mail", L"email")},
+       {L"P", L"new", L"F", L"mail", L"H", L"X"}},
+      {"with both phones set a phone entry changes nothing",
+       {L"P", L"Q", L"", L"", L"", L""},
+       {with(L"new", L"phone")},
+       {L"P", L"Q", L"", L"", L"", L""}},
+  };
+  for (Case_t const& c : cases) {
+    std::vector<std::wstring> texts = c.before;
+    gdb::ContactInfo(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], c.entries);
+    EXPECT_EQ(texts, c.after) << c.name;
+  }
+}
+
 TEST(GdbWaypoint, CategoryNamesFollowTheBits) {
   const std::vector<std::wstring> names = gdb::WaypointCategoryNames().CategoryNames();
   ASSERT_EQ(names.size(), 16u);

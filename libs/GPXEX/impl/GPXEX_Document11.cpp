@@ -21,6 +21,7 @@
 #include "XML_String.h"
 #include "impl/GPXEX_Exception.h"
 #include "impl/GPXEX_ExtensionDocuments.h"
+#include "impl/GPXEX_StreamedTrackPoints.h"
 #include "impl/GPXEX_TrackPointText.h"
 #include "impl/GPXEX_Utilities.h"
 
@@ -100,6 +101,12 @@ Document11_t::Document11_t(const SuppliedWaypointDocuments_t& waypoints, const S
 
 Document11_t::Document11_t(glo::AutoPtr<gpx11::gpxType>& tree)
     : mGpx(tree.release()), mEncoding(win::Utf8Encoding()), mMode(eWriteBothExtensions) {}
+
+Document11_t::Document11_t(glo::AutoPtr<gpx11::gpxType>& tree, std::unique_ptr<StreamedTrackPoints_t> points)
+    : mGpx(tree.release()),
+      mEncoding(win::Utf8Encoding()),
+      mMode(eWriteBothExtensions),
+      mStreamedPoints(std::move(points)) {}
 
 Document11_t::~Document11_t() {
   // The supplied documents belong to the document until an item takes them: those that no

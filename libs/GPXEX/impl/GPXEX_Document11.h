@@ -39,6 +39,8 @@ class TrackStatsExtension_t;
 
 namespace gpxex {
 
+struct StreamedTrackPoints_t;
+
 // Extension documents supplied by the caller of a write, per item: each document's root is
 // one complete extension element, written into the extensions of the item whose name
 // equals the key's name (the key's other members take no part). Entries of one name keep
@@ -61,6 +63,11 @@ class Document11_t : public Document_t {
                const SuppliedTrackDocuments_t& tracks, WriteExtensionMode_t mode);
   // Takes over a parsed tree (the argument is left empty); mode 0.
   explicit Document11_t(glo::AutoPtr<gpx11::gpxType>& tree);
+  // As above, for a tree whose track segments were emptied while the file was parsed: the
+  // import takes their points from `points` instead, segment by segment in document
+  // order, and lets each list go once it is stored (so such a document is sent to a
+  // database once).
+  Document11_t(glo::AutoPtr<gpx11::gpxType>& tree, std::unique_ptr<StreamedTrackPoints_t> points);
   // Releases every supplied document that no item took.
   ~Document11_t() override;
 
@@ -158,9 +165,9 @@ class Document11_t : public Document_t {
   // One "trk" into the database: one track, or one per segment, as the setting
   // "SegmentHandling" says.
   void ReadTrack(gdb::Database_t& database, const gpx11::trkType& trk) const;
-  // Stores a copy of the collected points with the track's texts and extensions; an empty
-  // track is not stored.
-  void ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, const gdb::Track_t& track) const;
+  // Gives the collected points the track's texts and extensions and stores the track; an
+  // empty track is not stored. The collected track is changed on the way.
+  void ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, gdb::Track_t& track) const;
   // The device statistics of a track from its statistics extension.
   void GdbTrackStatsExtensions(gdb::Track_t& track, const gpxtrkx::TrackStatsExtension_t& stats) const;
 
@@ -188,6 +195,8 @@ class Document11_t : public Document_t {
   SuppliedRouteDocuments_t mRouteDocuments;
   SuppliedTrackDocuments_t mTrackDocuments;
   WriteExtensionMode_t mMode;
+  // The points of the track segments when the file was parsed for an import; null else.
+  mutable std::unique_ptr<StreamedTrackPoints_t> mStreamedPoints;
   bool mStreamTrackPoints = false;
   std::vector<StreamedSegment_t> mStreamedSegments;
   // The private copy of a sail race whose tracks the streamed segments point into.

@@ -24,6 +24,7 @@
 #include "impl/GPXEX_FindExtension.h"
 #include "impl/GPXEX_GeocacheRead.h"
 #include "impl/GPXEX_NewLineUtils.h"
+#include "impl/GPXEX_StreamedTrackPoints.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -294,18 +295,29 @@ void Document11_t::ReadTrack(gdb::Database_t& database, const gpx11::trkType& tr
   gdb::Track_t track;
   for (const gpx11::trksegType& segment : trk.trkseg()) {
     bool first = true;
-    for (const gpx11::wptType& trkpt : segment.trkpt()) {
-      gdb::Trackpoint_t point;
-      try {
-        point = GdbTrackPt(trkpt);
-      } catch (const base::except::OutOfRange_t&) {
-        // A point beyond a pole is left out, as when a segment is appended whole.
-        win::Log(L"GPX track point left out: its latitude lies beyond a pole");
-        continue;
-      }
+    const auto append = [&](gdb::Trackpoint_t& point) {
       if (handling == 2 && first) point.NewSegment = true;
       first = false;
       track.push_back(point, true);
+    };
+    if (mStreamedPoints) {
+      // The points were converted while the file was parsed; each goes once it is stored.
+      StreamedTrackPoints_t& streamed = *mStreamedPoints;
+      if (streamed.next >= streamed.segments.size()) ::base::except::Assert_t("libs/GPXEX/impl/GPXEX_Document11", __LINE__);
+      std::deque<gdb::Trackpoint_t>& points = streamed.segments[streamed.next++];
+      for (; !points.empty(); points.pop_front()) append(points.front());
+    } else {
+      for (const gpx11::wptType& trkpt : segment.trkpt()) {
+        gdb::Trackpoint_t point;
+        try {
+          point = GdbTrackPt(trkpt);
+        } catch (const base::except::OutOfRange_t&) {
+          // A point beyond a pole is left out, as when a segment is appended whole.
+          win::Log(L"GPX track point left out: its latitude lies beyond a pole");
+          continue;
+        }
+        append(point);
+      }
     }
     if (handling == 1) {
       ProcessTrack(database, trk, track);
@@ -315,10 +327,8 @@ void Document11_t::ReadTrack(gdb::Database_t& database, const gpx11::trkType& tr
   if (handling != 1) ProcessTrack(database, trk, track);
 }
 
-void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk,
-                                const gdb::Track_t& collected) const {
-  if (collected.empty()) return;
-  gdb::Track_t track(collected);
+void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType& trk, gdb::Track_t& track) const {
+  if (track.empty()) return;
   if (trk.desc()) track.Description(ToHostNewLineFormat(*trk.desc()));
   if (!trk.link().empty()) track.AddLinks(gdb::Links_t(gpxex_document11import::LinkList(trk.link())));
 

@@ -1,20 +1,33 @@
 #include "impl/GPXEX_DocumentFactory.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
+#include "FND_RegularFile.h"
+#include "GDB_Trackpoint.h"
 #include "GLO_XmlTransformer.h"
 #include "GPX11/GPXv11.hxx"
 #include "THR_Cancel.h"
@@ -28,6 +41,7 @@
 #include "XML_SchemaList.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_Exception.h"
+#include "impl/GPXEX_StreamedTrackPoints.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -84,7 +98,8 @@ xml::SchemaList_t GpxSchemaList() {
 // document for the whole file, not one per element). The document goes with the last of
 // them; a file without extensions gives it back as soon as the tree is built. Nothing
 // else of the tree refers to the DOM.
-glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
+glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader,
+                                         std::unique_ptr<StreamedTrackPoints_t> points = nullptr) {
   std::shared_ptr<xercesc::DOMDocument> dom(reader.Document().Release(),
                                             [](xercesc::DOMDocument* d) { d->release(); });
   try {
@@ -95,6 +110,7 @@ glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
     }
     dom.reset();
     glo::AutoPtr<gpx11::gpxType> tree(parsed.release());
+    if (points) return glo::AutoPtr<Document11_t>(new Document11_t(tree, std::move(points)));
     return glo::AutoPtr<Document11_t>(new Document11_t(tree));
   } catch (const xml_schema::exception& e) {
     std::wostringstream text;
@@ -103,6 +119,80 @@ glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader) {
     reader.Reset();
     throw InvalidGpxFile_t(126, text.str());
   }
+}
+
+// Converts each "trkpt" of a GPX 1.1 file into a trackpoint as soon as the parser has
+// read and validated it, and drops it from the document, so that a long log is never held
+// as a whole DOM (nor as a whole tree): the import reads the points from the lists.
+class TrackPointTaker_t {
+ public:
+  // Whether the parser hands the element over: a "trkpt" of GPX 1.1 (validation keeps it
+  // inside a "trkseg" of the document).
+  static bool Takes(const XMLCh* ns, const XMLCh* name) {
+    return ns != nullptr && xercesc::XMLString::equals(ns, gcGpx11Namespace.c_str()) &&
+           xercesc::XMLString::equals(name, u"trkpt");
+  }
+
+  // The parser's call with a complete "trkpt" and its "trkseg"; true drops the point.
+  bool Take(xercesc::DOMElement& trkpt, xercesc::DOMNode& segment) {
+    // A point the binding cannot map stays in the document, so that building the tree
+    // reports it as it would for the whole document.
+    try {
+      const gpx11::extensionsType::SharedDocument_t shared(
+          std::shared_ptr<xercesc::DOMDocument>(trkpt.getOwnerDocument(), [](xercesc::DOMDocument*) {}));
+      const gpx11::wptType point(trkpt, xml_schema::flags::dont_initialize);
+      if (&segment != mSegment) {
+        mSegment = &segment;
+        mPoints = &mSegments[&segment];
+      }
+      try {
+        mPoints->push_back(mConverter.GdbTrackPt(point));
+      } catch (const base::except::OutOfRange_t&) {
+        // A point beyond a pole is left out, as when the tree's points are imported.
+        win::Log(L"GPX track point left out: its latitude lies beyond a pole");
+      }
+    } catch (const xml_schema::exception&) {
+      return false;
+    }
+    return true;
+  }
+
+  // The lists of the document's "trkseg" elements, in document order (empty for a segment
+  // without points).
+  std::unique_ptr<StreamedTrackPoints_t> Points(const xercesc::DOMDocument& document) {
+    auto points = std::make_unique<StreamedTrackPoints_t>();
+    xercesc::DOMNodeList* segments = document.getElementsByTagNameNS(gcGpx11Namespace.c_str(), u"trkseg");
+    for (XMLSize_t i = 0; i < segments->getLength(); ++i) {
+      points->segments.emplace_back();
+      const auto found = mSegments.find(segments->item(i));
+      if (found != mSegments.end()) points->segments.back().swap(found->second);
+    }
+    mSegments.clear();
+    mSegment = nullptr;
+    mPoints = nullptr;
+    return points;
+  }
+
+ private:
+  // Only its conversion of a point is used.
+  const Document11_t mConverter{eWriteBothExtensions};
+  std::unordered_map<const xercesc::DOMNode*, std::deque<gdb::Trackpoint_t>> mSegments;
+  // The list of the last point's segment.
+  const xercesc::DOMNode* mSegment = nullptr;
+  std::deque<gdb::Trackpoint_t>* mPoints = nullptr;
+};
+
+// Parses and validates the file as GPX 1.1 and builds the document without its track
+// points, which go to the document's lists as they are read (see TrackPointTaker_t).
+glo::AutoPtr<Document11_t> ParseForImport(const std::wstring& path) {
+  TrackPointTaker_t taker;
+  xml::IFileStream_t stream(path, xml::NamespaceMap_t());
+  xml::Reader_t reader(stream.InputSource(), GpxSchemaList(), TrackPointTaker_t::Takes,
+                       [&taker](xercesc::DOMElement& trkpt, xercesc::DOMNode& segment) {
+                         return taker.Take(trkpt, segment);
+                       });
+  std::unique_ptr<StreamedTrackPoints_t> points = taker.Points(*reader.Document().Get());
+  return BuildDocument(reader, std::move(points));
 }
 
 // Parses and validates the file as GPX 1.1 and builds the document.
@@ -123,14 +213,12 @@ bool IsXmlCharacter(wchar_t c) {
 // clean copy as GPX 1.1. `parseError` is the message of the parse that stopped.
 glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::wstring& parseError) {
   const std::string narrowPath = base::string::ToUtf8(path);
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(narrowPath, error);
-  if (error) throw InvalidGpxFile_t(305, parseError);
-  if (size > std::numeric_limits<uint32_t>::max()) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
-  std::string bytes(static_cast<size_t>(size), '\0');
-  std::ifstream in(narrowPath, std::ios::binary);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || static_cast<uintmax_t>(in.gcount()) != size) throw InvalidGpxFile_t(305, parseError);
+  // Only a regular file: a named pipe or a device is refused without blocking.
+  std::string bytes;
+  if (!fnd::ReadRegularFile(narrowPath, bytes, std::numeric_limits<uint32_t>::max())) {
+    if (errno == EFBIG) throw base::except::OutOfRange_t(kFile, 145, std::wstring());
+    throw InvalidGpxFile_t(305, parseError);
+  }
 
   std::wstring text = base::string::FromUtf8(bytes);
   std::erase_if(text, [](wchar_t c) { return !IsXmlCharacter(c); });
@@ -147,6 +235,142 @@ glo::AutoPtr<Document11_t> ParseCleanCopy(const std::wstring& path, const std::w
     return Parse(copy.Path());
   } catch (const xml::ParseException_t& e) {
     throw InvalidGpxFile_t(305, e.Message());
+  }
+}
+
+// Whether the text starting at `at` begins with `word`, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - std::min(at, text.size()) < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(text[at + i]) != lower(word[i])) return false;
+  }
+  return true;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of the pseudo-attribute `name` of an XML declaration; nothing when it is absent
+// or not quoted.
+std::optional<std::string_view> DeclarationValue(std::string_view declaration, std::string_view name) {
+  for (size_t at = declaration.find(name); at != std::string_view::npos; at = declaration.find(name, at + 1)) {
+    if (at == 0 || !IsXmlSpace(declaration[at - 1])) continue;
+    size_t i = at + name.size();
+    while (i < declaration.size() && IsXmlSpace(declaration[i])) ++i;
+    if (i >= declaration.size() || declaration[i] != '=') continue;
+    ++i;
+    while (i < declaration.size() && IsXmlSpace(declaration[i])) ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) return std::nullopt;
+    const size_t end = declaration.find(declaration[i], i + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return declaration.substr(i + 1, end - i - 1);
+  }
+  return std::nullopt;
+}
+
+// Whether the prolog is one the parser reads exactly as the style-sheet engine writes it
+// again: UTF-8 (with or without its byte-order mark), XML 1.0, comments and processing
+// instructions only. A document type declaration (entities, default attributes), another
+// encoding (two converters that may differ) or anything unusual keeps the style sheet.
+bool IsPlainUtf8Prolog(std::string_view head) {
+  size_t at = head.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  if (head.compare(at, 5, "<?xml") == 0 && at + 5 < head.size() && IsXmlSpace(head[at + 5])) {
+    const size_t end = head.find("?>", at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view declaration = head.substr(at, end - at);
+    if (DeclarationValue(declaration, "version") != std::optional<std::string_view>("1.0")) return false;
+    const std::optional<std::string_view> encoding = DeclarationValue(declaration, "encoding");
+    if (encoding && !(encoding->size() == 5 && StartsWithNoCase(*encoding, 0, "utf-8"))) return false;
+    if (!encoding && declaration.find("encoding") != std::string_view::npos) return false;
+    at = end + 2;
+  }
+  while (at < head.size()) {
+    if (IsXmlSpace(head[at])) {
+      ++at;
+    } else if (head.compare(at, 4, "<!--") == 0) {
+      const size_t end = head.find("-->", at + 4);
+      if (end == std::string_view::npos) return false;
+      at = end + 3;
+    } else if (head.compare(at, 2, "<?") == 0) {
+      const size_t end = head.find("?>", at + 2);
+      if (end == std::string_view::npos) return false;
+      at = end + 2;
+    } else {
+      // The root element's start; a document type declaration or text is not plain.
+      return head[at] == '<' && at + 1 < head.size() && head[at + 1] != '!' && head[at + 1] != '?';
+    }
+  }
+  return false;
+}
+
+// Whether the GPX 1.0.1 style sheet would leave the file as it is, so that the parser can
+// read the file itself. The style sheet changes elements of the GPX 1.0.1 namespace and a
+// root version "1.0.1": a file in which neither text occurs (nor a character reference
+// that could spell one) keeps its content. The file is read in blocks, so a large log costs
+// one block of memory.
+bool Gpx101StyleSheetChangesNothing(const std::wstring& path) {
+  constexpr size_t kBlock = 1 << 20;
+  constexpr size_t kHeadLimit = 1 << 16;
+  // Texts whose presence keeps the style sheet: the 1.0.1 namespace's tail, the version.
+  constexpr std::string_view kMarks[] = {"/1/0/1", "1.0.1"};
+  constexpr size_t kOverlap = 5;
+  // Only a regular file is read here (a named pipe would block); the parser refuses others.
+  const int fd = fnd::OpenRegularFile(base::string::ToUtf8(path), O_RDONLY);
+  if (fd < 0) return false;
+  const struct Closer_t {
+    int fd;
+    ~Closer_t() { ::close(fd); }
+  } closer{fd};
+  std::string block;
+  std::string carry;
+  bool first = true;
+  bool cutDeclaration = false;
+  while (true) {
+    block.resize(kBlock);
+    ssize_t got = 0;
+    do {
+      got = ::read(fd, block.data(), block.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    block.resize(static_cast<size_t>(got));
+    if (block.empty()) break;
+    const std::string text = carry + block;
+    if (first) {
+      const std::string_view head = std::string_view(text).substr(0, kHeadLimit);
+      if (!IsPlainUtf8Prolog(head)) return false;
+      first = false;
+    }
+    for (const std::string_view mark : kMarks) {
+      if (text.find(mark) != std::string::npos) return false;
+    }
+    // A namespace written with character references ("&#47;" for "/") is not searched for
+    // text by text: such a reference inside a namespace declaration keeps the style sheet.
+    // A declaration cut by the block's end is searched again with the next block.
+    size_t open = std::string::npos;
+    for (size_t at = text.find("xmlns"); at != std::string::npos; at = text.find("xmlns", at + 5)) {
+      const size_t quote = text.find_first_of("\"'", at);
+      const size_t end = quote == std::string::npos ? quote : text.find(text[quote], quote + 1);
+      if (end == std::string::npos) {
+        open = at;
+        break;
+      }
+      if (text.find('&', quote) < end) return false;
+    }
+    if (open != std::string::npos && text.size() - open > kHeadLimit) return false;
+    cutDeclaration = open != std::string::npos;
+    carry = text.substr(cutDeclaration ? open : text.size() - std::min(kOverlap, text.size()));
+  }
+  return !first && !cutDeclaration;
+}
+
+// Whether the file is GPX 1.1 that the parser reads as it is (see above).
+bool IsPlainGpx11File(const std::wstring& path) {
+  if (!Gpx101StyleSheetChangesNothing(path)) return false;
+  try {
+    const xml::OptXercesString_t rootNamespace = xml::RootNamespace(path);
+    return rootNamespace.IsKnown() && VerifyGpx11(rootNamespace);
+  } catch (const xml::ParseException_t&) {
+    return false;
   }
 }
 
@@ -190,19 +414,24 @@ class WriterBuffer_t : public std::streambuf {
 
 }  // namespace gpxex_documentfactory
 
-glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
+namespace gpxex_documentfactory {
+
+glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, bool alwaysUpgrade) {
   namespace df = gpxex_documentfactory;
   // GPX 1.0.1 becomes GPX 1.0; GPX 1.0 and 1.1 come out as they went in. When the style
   // sheet cannot run (the file is no XML, or not well formed), the file itself is read.
   // Both style sheets take only well-formed input: a forgiving read would repair a file
   // with a stray control character by guesswork and may cut it short, where the clean-up
   // below keeps every byte but the character.
+  // A GPX 1.1 file in which that style sheet has nothing to change is read as it is.
   win::SmartTempFile_t upgraded(L"gpx", 0);
   std::wstring file = path;
-  try {
-    glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
-    file = upgraded.Path();
-  } catch (const glo::XsltException_t&) {
+  if (alwaysUpgrade || !df::IsPlainGpx11File(path)) {
+    try {
+      glo::TransformWellFormedXmlFile(path, upgraded.Path(), df::StyleSheet(stylesheets::gcGpx101ToGpx10));
+      file = upgraded.Path();
+    } catch (const glo::XsltException_t&) {
+    }
   }
 
   try {
@@ -226,6 +455,12 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
   }
 }
 
+}  // namespace gpxex_documentfactory
+
+glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path) {
+  return gpxex_documentfactory::ReadDocument(path, false);
+}
+
 glo::AutoPtr<Document11_t> ReadDocument11(const std::wstring& path) {
   namespace df = gpxex_documentfactory;
   try {
@@ -240,7 +475,27 @@ glo::AutoPtr<Document11_t> ReadDocument11(const std::wstring& path) {
 
 void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
                               gdb::Database_t& database) {
+  namespace df = gpxex_documentfactory;
+  // A plain GPX 1.1 file (as ReadDocument reads it without a style sheet) is parsed with its
+  // track points converted on the way; the errors are ReadDocument's.
+  if (df::IsPlainGpx11File(path)) {
+    glo::AutoPtr<DocumentIntf_t> document;
+    try {
+      document.reset(df::ParseForImport(path).release());
+    } catch (const xml::ParseException_t& e) {
+      if (e.Message().find(L"invalid character 0x") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
+      document.reset(df::ParseCleanCopy(path, e.Message()).release());
+    }
+    document->SendToDatabase(database, cancel);
+    return;
+  }
   glo::AutoPtr<DocumentIntf_t> document = ReadDocument(path);
+  document->SendToDatabase(database, cancel);
+}
+
+void ReadDatabaseFromWholeDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                                   gdb::Database_t& database) {
+  glo::AutoPtr<DocumentIntf_t> document = gpxex_documentfactory::ReadDocument(path, true);
   document->SendToDatabase(database, cancel);
 }
 

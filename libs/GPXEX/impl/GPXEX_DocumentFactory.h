@@ -48,6 +48,12 @@ void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequest
 void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelRequested_t& cancel,
                                 gdb::Database_t& database);
 
+// ReadDatabaseFromDocument as it reads any file: the GPX 1.0.1 style sheet runs over the
+// file and the whole file becomes one tree before anything is stored. What is stored and
+// the errors are the same; for the tests that hold the shorter way to it.
+void ReadDatabaseFromWholeDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                                   gdb::Database_t& database);
+
 // Fills a document with the mode from the database and, unless the cancel test fires
 // meanwhile, writes it into the stream. The track points go from the database's tracks
 // straight to the stream (Document11_t::StreamTrackPoints), so the memory a write needs

@@ -16,6 +16,7 @@
 #include "GPXEX_TestSupport.h"
 #include "WIN_Encoding.h"
 #include "WIN_TempFile.h"
+#include "XML_String.h"
 #include "impl/GPXEX_Bindings.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
@@ -225,6 +226,55 @@ TEST_F(GpxRead, XsltprocGetsTheFileAsOneArgumentWithoutNetworkOrValidation) {
   const std::string arguments = gpxtest::ReadFile(log);
   EXPECT_NE(arguments.find("--nonet\n--novalid\n"), std::string::npos) << arguments;
   EXPECT_NE(arguments.find("\n" + input + "\n"), std::string::npos) << arguments;
+}
+
+TEST_F(GpxRead, TheUpgradingStyleSheetRunsOnlyWhereItChangesSomething) {
+  // A stand-in for xsltproc that records each call and fails, so that the in-process
+  // engine does the work where the style sheet runs.
+  const std::string log = mFolder.File("calls.txt");
+  const std::string tool = mFolder.File("xsltproc");
+  gpxtest::WriteFile(tool, "#!/bin/sh\necho call >> '" + log + "'\nexit 1\n");
+  ::chmod(tool.c_str(), 0700);
+  glo::GLOXmlTransformer::SetXsltprocPathForTesting(tool);
+  const std::string full = gpxtest::FullGpx11();
+  const auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string text = full;
+    text.replace(text.find(what), what.size(), with);
+    return text;
+  };
+  const std::string extension = "<extensions>";
+  const std::string oldNamespace = "http://www.topografix.com/GPX/1/0/1";
+  const struct {
+    const char* what;
+    std::string content;
+    bool styleSheet;
+  } rows[] = {
+      {"plain GPX 1.1", full, false},
+      {"without a declaration", full.substr(full.find("<gpx")), false},
+      {"byte-order mark, comment and instruction", "\xEF\xBB\xBF" + replaced("?>\n", "?>\n<!-- a -->\n<?pi x?>\n"),
+       false},
+      {"another encoding", replaced("UTF-8", "ISO-8859-1"), true},
+      {"a GPX 1.0.1 element", replaced(extension, extension + "<o:x xmlns:o=\"" + oldNamespace + "\"/>"), true},
+      {"a namespace spelled by references",
+       replaced(extension, extension + "<o:x xmlns:o=\"http://www.topografix.com/GPX/1/0&#47;1\"/>"), true},
+  };
+  for (const auto& row : rows) {
+    std::filesystem::remove(log);
+    const glo::AutoPtr<gpxex::DocumentIntf_t> document = gpxex::ReadDocument(Write(row.content));
+    ExpectSampleItems(Tree(document));
+    EXPECT_EQ(std::filesystem::exists(log), row.styleSheet) << row.what;
+  }
+  glo::GLOXmlTransformer::SetXsltprocPathForTesting("");
+
+  // What the style sheet does to such files is kept: the element moves to GPX 1.0. (A file
+  // with a document type goes to the in-process engine alone; the import comparison tests
+  // cover it.)
+  for (const std::string& ns : {oldNamespace, std::string("http://www.topografix.com/GPX/1/0&#47;1")}) {
+    const glo::AutoPtr<gpxex::DocumentIntf_t> document =
+        gpxex::ReadDocument(Write(replaced(extension, extension + "<o:x xmlns:o=\"" + ns + "\"/>")));
+    const xercesc::DOMElement& element = *Tree(document).wpt()[0].extensions()->any().begin();
+    EXPECT_EQ(xml::XercesToWide(element.getNamespaceURI()), base::string::FromUtf8(gpxtest::kGpx10));
+  }
 }
 
 TEST_F(GpxRead, TemporaryFilesAreRemoved) {

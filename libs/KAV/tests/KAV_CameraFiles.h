@@ -15,12 +15,12 @@ inline void Atom(std::vector<uint8_t>& file, const std::string& type, const std:
   file.insert(file.end(), payload.begin(), payload.end());
 }
 
-// A leading atom, a foreign uuid atom, the camera's atom with the text.
+// A leading atom, a foreign uuid atom, the camera's atom with the text and its NUL.
 inline std::vector<uint8_t> CameraFile(const std::string& text) {
   std::vector<uint8_t> file;
   Atom(file, "ftyp", "isom0000");
   Atom(file, "uuid", "OTHRnot the camera");
-  Atom(file, "uuid", "KAVO" + text);
+  Atom(file, "uuid", "KAVO" + text + std::string(1, '\0'));
   return file;
 }
 

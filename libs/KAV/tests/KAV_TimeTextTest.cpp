@@ -1,6 +1,8 @@
 // The text of a clip's length.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "KAV_TimeText.h"
 
 namespace {
@@ -20,6 +22,24 @@ TEST(KavTimeText, MinutesBelowAnHourAndHoursFromOneHour) {
       {av::gcTimeInvalid, L"0:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(kav::StringWithCMTime(c.time), c.text) << c.time.value;
+}
+
+// The clock texts of a number of seconds: the fraction is cut, the form changes at one hour.
+TEST(KavTimeText, ClockTextOfSeconds) {
+  const struct {
+    double seconds;
+    const wchar_t* text;
+  } cases[] = {
+      {0, L"0:00"},          {59.9, L"0:59"},        {61, L"1:01"},
+      {3599.9, L"59:59"},    {3600, L"1:00:00"},     {3661.5, L"1:01:01"},
+      {36000, L"10:00:00"},  {360000, L"100:00:00"},  // the hours have no upper limit
+  };
+  for (const auto& c : cases) EXPECT_EQ(kav::StringWithSeconds(c.seconds), c.text) << c.seconds;
+  EXPECT_EQ(kav::StringWithCMTime(av::Time_t::Make(90000, 600)), L"2:30");
+  EXPECT_EQ(kav::StringWithCMTime(av::Time_t{90000, 0, 0, 0}), L"0:00");
+  // Seconds that no 32-bit count holds are no time rather than an undefined conversion.
+  EXPECT_EQ(kav::StringWithSeconds(1e12), L"0:00");
+  EXPECT_EQ(kav::StringWithSeconds(std::nan("")), L"0:00");
 }
 
 }  // namespace

@@ -225,8 +225,8 @@ TEST_F(SqlQueryTest, SavepointsAreNumberedAcrossConnectionsAndNest) {
 }
 
 TEST_F(SqlQueryTest, FirstTransactionOfARunIsT1) {
-  // CTest runs every test in a process of its own; this one must begin the first
-  // transaction of its process.
+  // Must begin the first transaction of its process: CTest runs it alone in a process of its
+  // own (ALONE in the library's CMakeLists.txt); in company it skips.
   if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP();
   EXPECT_EQ(mDb.BeginTransaction().Name(), "T1");
   EXPECT_EQ(sql::Database_t(mDir.WideFile("b.db")).BeginTransaction().Name(), "T2");

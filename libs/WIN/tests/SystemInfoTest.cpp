@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_FsPath.h"
 #include "FND_Bundle.h"
 #include "WIN_Desktop.h"
 #include "WIN_SizeText.h"
@@ -281,23 +282,23 @@ TEST_F(DesktopTest, OpenFileChecksReadabilityAndSwallowsErrors) {
   const fs::path folder = TempFolder("openfile");
   const fs::path file = folder / "a.txt";
   WriteFile(file, "x");
-  EXPECT_FALSE(win::OpenFile((folder / "missing.txt").wstring()));
+  EXPECT_FALSE(win::OpenFile(base::file::WidePath(folder / "missing.txt")));
   EXPECT_TRUE(mDesktop.opened.empty());  // the desktop was not asked
   if (geteuid() != 0) {
     const fs::path locked = folder / "locked.txt";
     WriteFile(locked, "x");
     ::chmod(locked.c_str(), 0);
-    EXPECT_FALSE(win::OpenFile(locked.wstring()));
+    EXPECT_FALSE(win::OpenFile(base::file::WidePath(locked)));
     EXPECT_TRUE(mDesktop.opened.empty());
   }
-  EXPECT_FALSE(win::OpenFile(file.wstring(), L"Missing"));
+  EXPECT_FALSE(win::OpenFile(base::file::WidePath(file), L"Missing"));
   EXPECT_TRUE(mDesktop.opened.empty());
-  EXPECT_TRUE(win::OpenFile(file.wstring(), L"Viewer"));
+  EXPECT_TRUE(win::OpenFile(base::file::WidePath(file), L"Viewer"));
   ASSERT_EQ(mDesktop.opened.size(), 1u);
-  EXPECT_EQ(mDesktop.opened[0], file.wstring() + L"|Viewer");
+  EXPECT_EQ(mDesktop.opened[0], base::file::WidePath(file) + L"|Viewer");
   for (int kind = 1; kind <= 3; ++kind) {
     mDesktop.throwWhat = kind;
-    EXPECT_FALSE(win::OpenFile(file.wstring())) << kind;
+    EXPECT_FALSE(win::OpenFile(base::file::WidePath(file))) << kind;
   }
 }
 

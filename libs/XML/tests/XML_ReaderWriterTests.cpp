@@ -5,7 +5,13 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 
+#include <xercesc/util/XMLString.hpp>
+
+#include <algorithm>
+#include <cstdio>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "XML_DomDocument.h"
 #include "XML_Exception.h"
@@ -14,6 +20,7 @@
 #include "XML_Reader.h"
 #include "XML_SchemaList.h"
 #include "XML_SchemaLocations.h"
+#include "XML_String.h"
 #include "XML_TestSupport.h"
 #include "XML_Text.h"
 #include "XML_Utilities.h"
@@ -103,6 +110,60 @@ TEST_F(XmlReaderWriter, VerdictMatchesXmllint) {
   }
   EXPECT_GE(valid, 2);
   EXPECT_GE(invalid, 8);
+}
+
+TEST_F(XmlReaderWriter, TakenElementsLeaveTheDocumentButStayValidated) {
+  // More books than one scratch document holds, so that it is renewed on the way; the
+  // book titled "keep" is given back and stays in the document.
+  const auto book = [](size_t i, const std::string& title, const std::string& pages = "7") {
+    char isbn[32];
+    std::snprintf(isbn, sizeof isbn, "123-%010zu", i);
+    return "<Book isbn='" + std::string(isbn) + "'><Title>" + title + "</Title><Pages>" + pages + "</Pages></Book>\n";
+  };
+  const auto library = [&](const std::string& late) {
+    std::string text = "<?xml version='1.0'?>\n<Library xmlns='urn:talvex:test:library' version='1'><Name>n</Name>\n";
+    for (size_t i = 0; i < 5000; ++i) text += book(i, i == 2500 ? "keep" : "t" + std::to_string(i));
+    return text + late + "<Extensions><r:Rating xmlns:r='urn:talvex:test:rating' stars='3'/></Extensions></Library>\n";
+  };
+  xml::SchemaList_t schemas;
+  schemas.Add(kLibraryNs, {L"xmltest", L"schemas/library.xsd"});
+  const auto takes = [](const XMLCh* ns, const XMLCh* name) {
+    return ns != nullptr && xercesc::XMLString::equals(ns, kLibraryNs) && xercesc::XMLString::equals(name, u"Book");
+  };
+  std::vector<std::wstring> titles;
+  std::vector<std::wstring> parents;
+  const auto take = [&](xercesc::DOMElement& element, xercesc::DOMNode& parent) {
+    titles.push_back(xml::XercesToWide(element.getFirstElementChild()->getTextContent()));
+    parents.push_back(xml::XercesToWide(parent.getLocalName()));
+    return titles.back() != L"keep";
+  };
+
+  const std::string path = mDir + "/taken.xml";
+  xmltest::WriteFile(path, library(""));
+  {
+    xml::IFileStream_t stream(xmltest::Wide(path), LibraryOnly());
+    xml::Reader_t reader(stream.InputSource(), schemas, takes, take);
+    ASSERT_EQ(titles.size(), 5000u);
+    EXPECT_EQ(titles[4999], L"t4999");
+    EXPECT_EQ(std::count(parents.begin(), parents.end(), L"Library"), 5000);
+    // Name, the kept book and the extensions stay, in document order.
+    std::vector<std::wstring> children;
+    for (xercesc::DOMElement* e = reader.Document().Get()->getDocumentElement()->getFirstElementChild(); e != nullptr;
+         e = e->getNextElementSibling()) {
+      children.push_back(xml::XercesToWide(e->getLocalName()) + L":" + xml::XercesToWide(e->getTextContent()));
+    }
+    EXPECT_EQ(children, (std::vector<std::wstring>{L"Name:n", L"Book:keep7", L"Extensions:"}));
+  }
+
+  // A taken element that the schema does not allow fails the read as it would in the
+  // document, here and after the last book; the parser remains usable.
+  for (const std::string& late : {book(9, "t", "0"), std::string("<Shelf/>")}) {
+    titles.clear();
+    xmltest::WriteFile(path, library(late));
+    xml::IFileStream_t stream(xmltest::Wide(path), LibraryOnly());
+    EXPECT_THROW(xml::Reader_t(stream.InputSource(), schemas, takes, take), xml::ParseException_t) << late;
+    EXPECT_EQ(titles.size(), 5000u);
+  }
 }
 
 TEST_F(XmlReaderWriter, NoNamespaceSchemaAndOrderedList) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "TLX_NamedPipe.h"
 #include "WIN_Folders.h"
 #include "ZIP_Exception.h"
 #include "ZIP_Gzip.h"
@@ -161,6 +162,17 @@ TEST_F(GzipTest, FailuresAreReported) {
   std::string out;
   EXPECT_THROW(zip::UncompressString(std::vector<unsigned char>(cut.begin(), cut.end()), out),
                zip::Exception_t);
+}
+
+// A named pipe no one writes to as the source is refused at once, to expand or to compress.
+TEST_F(GzipTest, NamedPipesAreRefusedWithoutBlocking) {
+  const std::string fifo = mDir / "pipe.gz";
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    EXPECT_THROW(zip::UncompressFile(fifo, glo::Optional_t<std::string>(mDir / "out.bin")), zip::Exception_t);
+    EXPECT_THROW(zip::CompressFile(fifo, mDir / "out.gz"), zip::Exception_t);
+  });
+  EXPECT_FALSE(Exists(mDir / "out.bin"));
 }
 
 // Expansion never damages what is already at the destination: a source that fails in any

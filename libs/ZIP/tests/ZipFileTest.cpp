@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TLX_NamedPipe.h"
 #include "ZIP_Exception.h"
 #include "ZIP_ProgressMonitor.h"
 #include "ZIP_UnzipFile.h"
@@ -387,6 +388,18 @@ TEST_F(ZipTest, ExtractionChecksArchiveFolderAndSpaceFirst) {
   zip::UnzipFile_t(W(archive)).Unzip(W(mDir / "out"));
   zip::detail::SetFreeSpaceQuery(nullptr);
   EXPECT_EQ(ReadFile(mDir / "out/f.txt"), std::string(1000, 'f'));
+}
+
+// A named pipe no one writes to as the archive is refused at once.
+TEST_F(ZipTest, NamedPipeArchivesAreRefusedWithoutBlocking) {
+  const std::string fifo = mDir / "pipe.zip";
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    unsigned int count = 0;
+    unsigned long long bytes = 0;
+    EXPECT_THROW(zip::UnzipFile_t(W(fifo)).GetSizeInfo(count, bytes), zip::Exception_t);
+    EXPECT_THROW(zip::UnzipFile_t(W(fifo)).Unzip(W(mDir.Path())), zip::Exception_t);
+  });
 }
 
 TEST_F(ZipTest, DosDatesAndTheModificationTimeRoundTrip) {

@@ -3,22 +3,27 @@
 // renderer's tests compare with, libs/graphics/tests/data/render-selftest.png).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
 #include "FND_AtomicFile.h"
 #include "GRAPHICS_Selftest.h"
+#include "TLX_ProgramArguments.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: render-selftest OUTPUT.png\n");
-    return 2;
-  }
+  const std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "render-selftest",
+      "usage: render-selftest OUTPUT.png\n"
+      "Draws one of each drawing primitive (rectangles, paths, a clip, transformed states, a bitmap,\n"
+      "a layer and labels) and writes the picture as OUTPUT.png, to compare with\n"
+      "libs/graphics/tests/data/render-selftest.png.\n",
+      1, 1);
   cg::Image_t image(graphics::kSelftestWidth, graphics::kSelftestHeight);
   graphics::DrawSelftest(image);
   const std::vector<uint8_t> png = cg::EncodePNG(image);
   std::string error;
-  if (!fnd::WriteFileAtomically(argv[1], std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+  if (!fnd::WriteFileAtomically(operands[0], std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
                                 &error)) {
     std::fprintf(stderr, "render-selftest: %s\n", error.c_str());
     return 1;

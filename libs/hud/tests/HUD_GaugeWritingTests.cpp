@@ -24,6 +24,7 @@
 #include "HUD_ImageComponent.h"
 #include "HUD_TemplateSamples.h"
 #include "HUD_TestComponents.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
 
 namespace hud_gaugewriting_tests {
@@ -261,6 +262,11 @@ TEST_F(HudGaugeWriting, ClonesLiveInManagedFoldersOfTheirOwn) {
     std::ofstream(plain / ".manifest", std::ios::binary | std::ios::trunc) << content;
     EXPECT_EQ(oly::IsGaugeFolderTalvexManaged(inPlain), managed) << content;
   }
+  // A named pipe no one writes to as the manifest is no manifest, told at once.
+  fs::remove(plain / ".manifest");
+  ASSERT_TRUE(tlx::test::MakeNamedPipe((plain / ".manifest").string()));
+  tlx::test::WithinTimeOnPipe((plain / ".manifest").string(),
+                              [&] { EXPECT_FALSE(oly::IsGaugeFolderTalvexManaged(inPlain)); });
 }
 
 TEST(HudGaugeFolders, ApplicationFoldersAndNames) {

@@ -8,6 +8,7 @@
 
 #include "HUD_GaugeJsonSamples.h"
 #include "HUD_JsonValue.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
 
 namespace hud_jsonvalue_tests {
@@ -261,6 +262,19 @@ TEST(HudJsonValue, ReadJsonFileNeverThrows) {
     EXPECT_EQ(text.rfind(L"Failed to read json file:\n", 0), 0u) << text;
     EXPECT_GT(text.size(), std::wstring(L"Failed to read json file:\n").size()) << text;
   }
+}
+
+// Gauges, docks, templates and titles are all read through it: a named pipe no one writes
+// to where the file should be is refused at once, as a file that holds no document.
+TEST(HudJsonValue, ReadJsonFileRefusesANamedPipeWithoutBlocking) {
+  tlx::test::TempFolder_t folder;
+  const std::string fifo = (folder.Path() / "pipe.cwg").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    std::wstringstream errors;
+    EXPECT_TRUE(hud::ReadJsonFile(folder.PathOf("pipe.cwg"), errors).isNull());
+    EXPECT_EQ(errors.str().rfind(L"Failed to read json file:\n", 0), 0u) << errors.str();
+  });
 }
 
 TEST(HudJsonValue, WrittenValuesReadBackEqual) {

@@ -138,18 +138,63 @@ TEST_F(ClipFixture, DictionaryRoundTripsAndHostileNamesAreRefused) {
   d.erase("MovieId");
   EXPECT_FALSE(ClipInfo::initWithDictionary(d, project, false, {}));
 
-  // A preview name that climbs out of the project folder is cut to a plain name, so that
-  // dropping the preview deletes nothing outside it.
-  fs::create_directories(folder.Path() / "Project");
-  const std::wstring outside = folder.MakeTextFile("keep.png", "x");
-  d["MovieId"] = fnd::PlistValue_t::String("clip");
-  d["PreviewFilename"] = fnd::PlistValue_t::String("../keep.png");
-  auto hostile = ClipInfo::initWithDictionary(d, project, false, {});
-  EXPECT_EQ(hostile->previewImageFilename(), L"keep.png");
-  const std::wstring inside = folder.MakeTextFile("Project/keep.png", "x");
-  hostile->flushPreviewImage();
-  EXPECT_TRUE(fs::exists(Narrow(outside)));
-  EXPECT_FALSE(fs::exists(Narrow(inside)));
+}
+
+// A clip deletes its preview when it is removed, trimmed or its track changes, so a stored
+// preview name is kept only in the form the clip gives its previews ("<GUID>.png"); any
+// other name (another file of the project folder, a name climbing out of it) gives the
+// clip a new one, and dropping the preview deletes nothing but the clip's own file.
+TEST_F(ClipFixture, OnlyThePreviewFileTheClipNamedIsDeleted) {
+  const std::string own = project_test::PreviewName(7);  // 00000000-0000-4000-8000-000000000007.png
+  fs::create_directories(folder.Path() / "Project" / "sub");
+  // Stored names, each with the file it would name (none when it names nothing).
+  const struct {
+    const char* stored;
+    const char* file;
+  } cases[] = {
+      {"titles.jsn", "Project/titles.jsn"},
+      {"widget_dock.cwk", "Project/widget_dock.cwk"},
+      {"project.plist", "Project/project.plist"},
+      {"../keep.png", "keep.png"},
+      {"sub/00000000-0000-4000-8000-000000000007.png", "Project/sub/00000000-0000-4000-8000-000000000007.png"},
+      {"00000000-0000-4000-8000-00000000000a.png", "Project/00000000-0000-4000-8000-00000000000a.png"},
+      {"00000000-0000-4000-8000-000000000007.PNG", "Project/00000000-0000-4000-8000-000000000007.PNG"},
+      {"00000000-0000-4000-8000-000000000007.png.jsn", "Project/00000000-0000-4000-8000-000000000007.png.jsn"},
+      {"00000000000040008000000000000007.png", "Project/00000000000040008000000000000007.png"},
+      {"00000000-0000-4000-8000-00000000007.png", "Project/00000000-0000-4000-8000-00000000007.png"},
+      {"00000000-0000-4000-8000-0000000000077.png", "Project/00000000-0000-4000-8000-0000000000077.png"},
+      {"000000000-000-4000-8000-000000000007.png", "Project/000000000-000-4000-8000-000000000007.png"},
+      {".png", "Project/.png"},
+      {"", nullptr},
+  };
+  std::vector<std::wstring> kept;
+  for (const auto& c : cases) {
+    if (c.file) kept.push_back(folder.MakeTextFile(c.file, "x"));
+  }
+  for (const auto& c : cases) {
+    const std::string name = c.stored;
+    fnd::PlistDictionary_t d = Clip(0, 12)->serializableInfo();
+    d["PreviewFilename"] = fnd::PlistValue_t::String(name);
+    auto clip = ClipInfo::initWithDictionary(d, project, false, {});
+    ASSERT_TRUE(clip) << name;
+    EXPECT_NE(Narrow(clip->previewImageFilename()), name);
+    EXPECT_TRUE(ClipInfo::isPreviewImageFilename(clip->previewImageFilename())) << name;
+    // Set directly, such a name deletes nothing either.
+    clip->flushPreviewImage();
+    clip->setPreviewImageFilename(Wide(name));
+    clip->willBeRemovedFromProject();
+  }
+  for (const std::wstring& file : kept) EXPECT_TRUE(fs::exists(Narrow(file))) << Narrow(file);
+
+  // The clip's own preview file is kept as named and deleted with the clip.
+  fnd::PlistDictionary_t d = Clip(0, 12)->serializableInfo();
+  d["PreviewFilename"] = fnd::PlistValue_t::String(own);
+  auto clip = ClipInfo::initWithDictionary(d, project, false, {});
+  EXPECT_EQ(Narrow(clip->previewImageFilename()), own);
+  const std::wstring preview = folder.MakeTextFile("Project/" + own, "x");
+  clip->willBeRemovedFromProject();
+  EXPECT_FALSE(fs::exists(Narrow(preview)));
+  for (const std::wstring& file : kept) EXPECT_TRUE(fs::exists(Narrow(file))) << Narrow(file);
 }
 
 TEST_F(ClipFixture, OverlaySwitches) {

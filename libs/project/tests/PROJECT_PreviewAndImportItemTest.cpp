@@ -19,6 +19,7 @@
 #include "PROJECT_ProjectInfoIntf.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
+#include "TLX_NamedPipe.h"
 
 namespace project_preview_tests {
 
@@ -107,10 +108,10 @@ const cg::Pixel_t kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kGrey{128, 128,
 
 TEST_F(PreviewFixture, PictureFillsTheTopAndKeepsItsAspectRatio) {
   auto record = Record("aspect");
-  Picture("wide.png", 160, 90, kBlue, kGreen);
-  Picture("four.png", 160, 120, kBlue, kGreen);
-  auto wide = Clip(record, "aspect", 0, 5, "wide.png")->previewImage();
-  auto four = Clip(record, "aspect", 0, 5, "four.png")->previewImage();
+  Picture(project_test::PreviewName(1), 160, 90, kBlue, kGreen);
+  Picture(project_test::PreviewName(2), 160, 120, kBlue, kGreen);
+  auto wide = Clip(record, "aspect", 0, 5, project_test::PreviewName(1))->previewImage();
+  auto four = Clip(record, "aspect", 0, 5, project_test::PreviewName(2))->previewImage();
   ASSERT_TRUE(wide && four);
   const cg::Image_t& w = *wide->imageRepresentation();
   const cg::Image_t& f = *four->imageRepresentation();
@@ -158,13 +159,13 @@ int StripDifferences(const cg::Image_t& a, const cg::Image_t& b) {
 
 TEST_F(PreviewFixture, LengthIsWrittenInMinutesOrHoursAtTheBottomLeft) {
   auto record = Record("length");
-  Picture("p.png", 160, 90, kGrey, kGrey);
+  Picture(project_test::PreviewName(3), 160, 90, kGrey, kGrey);
   const struct {
     double seconds;
     const char* text;
   } cases[] = {{45.9, "0:45"}, {125, "2:05"}, {3605, "1:00:05"}};
   for (const auto& c : cases) {
-    auto item = Clip(record, "length", 0, c.seconds, "p.png")->previewImage();
+    auto item = Clip(record, "length", 0, c.seconds, project_test::PreviewName(3))->previewImage();
     const cg::Image_t& image = *item->imageRepresentation();
     EXPECT_LE(StripDifferences(image, LengthReference(c.text)), 3) << c.text;
     EXPECT_GT(StripDifferences(image, LengthReference("9:59")), 10) << c.text;
@@ -184,14 +185,15 @@ std::pair<int, int> BadgePixels(const cg::Image_t& image) {
 }
 
 TEST_F(PreviewFixture, GpsBadgeOnlyForALinkedLog) {
-  Picture("p.png", 160, 90, kGrey, kGrey);
+  const std::string grey = project_test::PreviewName(3);
+  Picture(grey, 160, 90, kGrey, kGrey);
   auto linked = Record("linked", {{"GpsFilePath", fnd::PlistValue_t::String("track.gpx")}});
   auto fitOnly = Record("fitonly", {{"KavoFitFilePath", fnd::PlistValue_t::String("activity.fit")}});
   ASSERT_FALSE(linked->gpsFileUrl().empty());
   ASSERT_FALSE(fitOnly->kavoFitFileUrl().empty());
   ASSERT_TRUE(fitOnly->gpsFileUrl().empty());
-  const auto withBadge = BadgePixels(*Clip(linked, "linked", 0, 5, "p.png")->previewImage()->imageRepresentation());
-  const auto without = BadgePixels(*Clip(fitOnly, "fitonly", 0, 5, "p.png")->previewImage()->imageRepresentation());
+  const auto withBadge = BadgePixels(*Clip(linked, "linked", 0, 5, grey)->previewImage()->imageRepresentation());
+  const auto without = BadgePixels(*Clip(fitOnly, "fitonly", 0, 5, grey)->previewImage()->imageRepresentation());
   EXPECT_GT(withBadge.first, 20);   // the pin, light added
   EXPECT_GT(withBadge.second, 10);  // its shadow, darkness added
   EXPECT_EQ(without, std::make_pair(0, 0));
@@ -209,10 +211,24 @@ TEST_F(PreviewFixture, ClipWithoutAnyPictureStillGetsItsItem) {
   EXPECT_FALSE(fs::exists(Narrow(project->root + clip->previewImageFilename())));
 }
 
+// Something other than a regular file under the preview's name (here a named pipe no one
+// writes to) is neither read, which would block, nor replaced: the item is still made.
+TEST_F(PreviewFixture, APreviewThatIsNoFileIsNeitherReadNorReplaced) {
+  auto record = Record("nomovie", {{"GpsFilePath", fnd::PlistValue_t::String("track.gpx")}});
+  const std::string fifo = Narrow(project->root) + project_test::PreviewName(9);
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] {
+    auto item = Clip(record, "nomovie", 0, 5, project_test::PreviewName(9))->previewImage();
+    ASSERT_TRUE(item && item->imageRepresentation());
+    EXPECT_LE(StripDifferences(*item->imageRepresentation(), LengthReference("0:05")), 3);
+  });
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 TEST_F(PreviewFixture, ItemIsKeptUntilTheClipChangesAndMadeOffTheMainThread) {
   auto record = Record("cached");
-  Picture("p.png", 160, 90, kGrey, kGrey);
-  auto clip = Clip(record, "cached", 0, 10, "p.png");
+  Picture(project_test::PreviewName(3), 160, 90, kGrey, kGrey);
+  auto clip = Clip(record, "cached", 0, 10, project_test::PreviewName(3));
   std::shared_ptr<ClipPreviewImage> first;
   bool done = false;
   clip->previewImageAsync([&](std::shared_ptr<ClipPreviewImage> item) {
@@ -229,7 +245,7 @@ TEST_F(PreviewFixture, ItemIsKeptUntilTheClipChangesAndMadeOffTheMainThread) {
 
   // A trim drops the item (and the file, here the picture file the clip was given).
   clip->trimRightAtPercentage(0.5);
-  EXPECT_FALSE(fs::exists(Narrow(project->root) + "p.png"));
+  EXPECT_FALSE(fs::exists(Narrow(project->root) + project_test::PreviewName(3)));
   auto second = clip->previewImage();
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);

@@ -16,6 +16,7 @@
 #include "PROJECT_ClipPreviewImage.h"
 #include "PROJECT_ProjectInfoIntf.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TestSupport.h"
 #include "TLX_TestFolder.h"
 
 namespace project_preview_thread_tests {
@@ -56,7 +57,7 @@ TEST(ClipPreviewThreads, PreviewsDrawnTogetherOffTheMainThread) {
   constexpr int kClips = 8;
   std::vector<std::shared_ptr<ClipInfo>> clips;
   for (int i = 0; i < kClips; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".png";
+    const std::string name = project_test::PreviewName(i);
     std::ofstream(folder.Path() / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     fnd::PlistDictionary_t d;

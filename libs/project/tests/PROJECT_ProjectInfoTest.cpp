@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include "PROJECT_SampleProjects.h"
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_Spawn.h"
 
 namespace project_project_info_test {
@@ -179,6 +181,75 @@ TEST_F(Project, FolderLayoutAndShownName) {
   project->removeProjectWidgetDockFiles();  // a missing file is no error
 }
 
+// ---- Folders named beyond ASCII ----
+
+// The folder of the program's data named with accented letters, CJK characters and emoji,
+// as every project's is when the user's home has such a name. The data folder is fixed once
+// a process has asked for it, so the test runs in a child process started with it.
+constexpr char kBeyondAsciiVariable[] = "TLX_PROJECT_BEYOND_ASCII";
+constexpr char kBeyondAsciiData[] = "Daten Ü 数据 🎬";
+
+// Run only as the child of the test below: a project with clip records, a clip movie and
+// music of such names opens where it was saved and from a copy in a folder of such a name.
+TEST_F(Project, ProjectInFoldersNamedBeyondAsciiChild) {
+  const char* top = std::getenv(kBeyondAsciiVariable);
+  if (!top) GTEST_SKIP() << "runs only as the child of ProjectsInFoldersNamedBeyondAsciiOpen";
+  const fs::path data = fs::path(top) / kBeyondAsciiData;
+  ASSERT_EQ(Narrow(app::AppProjectInfosPath()).rfind(data.string() + "/", 0), 0u) << Narrow(app::AppProjectInfosPath());
+  fs::create_directories(Narrow(app::AppProjectInfosPath()));
+
+  av_movie_fixtures::MovieSpec_t spec;
+  spec.seconds = "1";
+  spec.rate = "10";
+  auto movie = RawMovieInfo::initWithMovieFile(
+      base::string::FromUtf8(project_test::MakeMovie(fs::path(top) / "Kamera Ü/Fahrt über den Paß.MP4", spec)));
+  ASSERT_TRUE(movie);
+  movie->serialize();
+  auto project = ProjectInfo::initWithRawMovieInfos({movie});
+  ASSERT_TRUE(project->didLoadClipMovies());
+  project->setName(L"Über den Paß 山路 🚴");
+  project->addClip(LooseClip(project, "Kamera Ü 相机 📷", 4));
+  project->setMusicInfos(
+      {MusicInfo::initWithDictionary({{"TrackPath", V::String("Lied Ü 歌 🎵.m4a")}}, project->rootPath())});
+  project->serialize();
+
+  const fs::path saved = Narrow(project->rootPath());
+  const fs::path copy = data / "Projekt Ü 旅行 🚵.localized";
+  fs::copy(saved, copy, fs::copy_options::recursive);
+  for (const fs::path& folder : {saved, copy}) {
+    for (bool loadMedia : {false, true}) {
+      SCOPED_TRACE(folder.string() + (loadMedia ? " with media" : ""));
+      auto back = ProjectInfo::initWithInfoFile(base::string::FromUtf8((folder / "project.plist").string()), loadMedia);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->name(), L"Über den Paß 山路 🚴");
+      EXPECT_EQ(back->rootPath(), base::string::FromUtf8((folder / "").string()));
+      ASSERT_EQ(back->clips().size(), 2u);
+      ASSERT_TRUE(back->clips()[0]->rawMovieInfo() && back->clips()[1]->rawMovieInfo());
+      EXPECT_EQ(back->clips()[0]->rawMovieInfo()->moviePath(), movie->moviePath());
+      EXPECT_TRUE(back->clips()[0]->rawMovieInfo()->movieExists());
+      EXPECT_EQ(back->clips()[0]->didInitWithMovie(), loadMedia);
+      EXPECT_EQ(back->clips()[1]->rawMovieInfo()->name(), L"Kamera Ü 相机 📷");
+      ASSERT_EQ(back->musicInfos().size(), 1u);
+      EXPECT_EQ(back->musicInfos()[0]->trackURL(), base::string::FromUtf8((folder / "Lied Ü 歌 🎵.m4a").string()));
+      EXPECT_EQ(back->serializableDictionary(), project->serializableDictionary());
+    }
+  }
+}
+
+TEST_F(Project, ProjectsInFoldersNamedBeyondAsciiOpen) {
+  tlx::test::TempFolder_t top{"project_names_"};
+  const std::string data = (top.Path() / kBeyondAsciiData).string();
+  char exe[PATH_MAX] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  int status = -1;
+  const std::string output = tlx::test::SpawnOutput(
+      {"/usr/bin/env", std::string(kBeyondAsciiVariable) + "=" + top.Path().string(), "XDG_DATA_HOME=" + data, exe,
+       "--gtest_filter=Project.ProjectInFoldersNamedBeyondAsciiChild"},
+      &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 TEST_F(Project, ProjectFileReadByOtherPropertyListReaders) {
   auto project = MakeProject("Checked", {4, 6});
   SetTransition(*project, 0, 1, 1.0f);
@@ -290,6 +361,10 @@ TEST_F(Project, LoadingRules) {
   std::ofstream(Narrow(path)) << "<plist><dict><key>Name";
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false));
   EXPECT_FALSE(ProjectInfo::initWithInfoFile(path + L".missing", false));
+  // A named pipe no one writes to in the project file's place is refused at once.
+  fs::remove(Narrow(path));
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(Narrow(path)));
+  tlx::test::WithinTimeOnPipe(Narrow(path), [&] { EXPECT_FALSE(ProjectInfo::initWithInfoFile(path, false)); });
 }
 
 TEST_F(Project, SampleProjectsReadAndSaveAlike) {

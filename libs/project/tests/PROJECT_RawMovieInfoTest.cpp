@@ -22,6 +22,7 @@
 #include "PROJECT_TestSupport.h"
 #include "WIN_FileCopy.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
@@ -151,6 +152,10 @@ TEST_F(RecordFixture, DamagedOrNamelessRecordFilesGiveNoRecord) {
   const std::wstring garbage = folder.MakeTextFile("a/movie.plist", "<?xml version=\"1.0\"?><plist><dict><key>");
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(garbage));
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(folder.PathOf("missing/movie.plist")));
+  // A named pipe no one writes to in the record file's place is refused at once.
+  const std::string fifo = (folder.Path() / "a" / "pipe.plist").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  tlx::test::WithinTimeOnPipe(fifo, [&] { EXPECT_FALSE(RawMovieInfo::initWithInfoFile(folder.PathOf("a/pipe.plist"))); });
   fnd::PlistDictionary_t nameless;
   nameless["Name"] = fnd::PlistValue_t::String("");
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(WriteRecord("nameless", nameless)));
@@ -158,6 +163,81 @@ TEST_F(RecordFixture, DamagedOrNamelessRecordFilesGiveNoRecord) {
   EXPECT_FALSE(RawMovieInfo::initWithInfoFile(WriteRecord("typed", nameless)));
   EXPECT_FALSE(RawMovieInfo::initWithInfoBytes(
       fnd::SerializePropertyList(fnd::PlistValue_t::Array(), fnd::PlistFormat_t::kXml), L"/x/movie.plist"));
+}
+
+// Movies, camera folders and library folders named with accented letters, CJK characters
+// and emoji: the clip is made, saved and read back, and its movie is found, under whatever
+// locale the program runs in (the test programs start in the C locale).
+TEST_F(RecordFixture, ClipsOfMoviesNamedBeyondAsciiOpen) {
+  struct Case {
+    const char* what;
+    std::string folder, file, name;
+  };
+  const Case cases[] = {
+      {"accented", "Kamera Ü/DCIM/", "Fahrt über den Paß.MP4", "Fahrt über den Paß"},
+      {"CJK", "相机/DCIM/", "山路骑行.mp4", "山路骑行"},
+      {"emoji", "🎥 Cam/", "Ride 🚴\u200d♀\ufe0f.mp4", "Ride 🚴\u200d♀\ufe0f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string movie = Movie(c.folder + c.file);
+    auto record = RawMovieInfo::initWithMovieFile(Wide(movie));
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->isInLibrary());
+    EXPECT_EQ(record->movieFileName(), Wide(c.file));
+    EXPECT_EQ(record->movieBasePath(), Wide((folder.Path() / c.folder).string()));
+    EXPECT_EQ(record->moviePath(), Wide(movie));
+    EXPECT_EQ(record->name(), Wide(c.name));
+    EXPECT_TRUE(record->movieExists());
+    ASSERT_TRUE(record->movie());
+    record->serialize();
+    auto back = RawMovieInfo::initWithInfoFile(record->infoPath());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), Wide(c.name));
+    EXPECT_EQ(back->uniqueId(), record->uniqueId());
+    EXPECT_EQ(back->movieFileName(), Wide(c.file));
+    EXPECT_EQ(back->moviePath(), Wide(movie));
+    EXPECT_TRUE(back->movieExists());
+    EXPECT_EQ(back->hash(), record->hash());
+  }
+
+  // A library folder of such a name keeps the movie's name relative to it.
+  const std::string libraryName = "Bibliothek Ü 图书馆 📚";
+  project_test::Library_t library(folder.Path() / libraryName);
+  const std::string movie = Movie(libraryName + "/Tour/Fahrt über den Paß.MP4");
+  auto record = RawMovieInfo::initWithMovieFile(Wide(movie));
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->isInLibrary());
+  EXPECT_EQ(record->movieFileName(), L"/Tour/Fahrt über den Paß.MP4");
+  EXPECT_EQ(record->moviePath(), Wide(movie));
+  record->serialize();
+  auto back = RawMovieInfo::initWithInfoFile(record->infoPath());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->moviePath(), Wide(movie));
+  EXPECT_TRUE(back->movieExists());
+}
+
+// A record file from outside whose movie name is no ASCII text, with the movie missing: the
+// record reads in both formats and names the movie as its folder and name join.
+TEST_F(RecordFixture, RecordFilesNamingMoviesBeyondAsciiRead) {
+  const std::pair<const char*, const wchar_t*> cases[] = {
+      {"浥", L"/nonexistent/Kamera Ü/DCIM/浥"},
+      {"Paß/../Ü.mov", L"/nonexistent/Kamera Ü/DCIM/Ü.mov"},
+      {"🎬/./clip.mp4", L"/nonexistent/Kamera Ü/DCIM/🎬/clip.mp4"},
+  };
+  for (const auto& [file, movie] : cases) {
+    fnd::PlistDictionary_t d;
+    d["Name"] = fnd::PlistValue_t::String("Clip");
+    d["MovieFilename"] = fnd::PlistValue_t::String(file);
+    d["MovieBasePath"] = fnd::PlistValue_t::String("/nonexistent/Kamera Ü/DCIM");
+    for (fnd::PlistFormat_t format : {fnd::PlistFormat_t::kXml, fnd::PlistFormat_t::kBinary}) {
+      auto record = RawMovieInfo::initWithInfoBytes(
+          fnd::SerializePropertyList(fnd::PlistValue_t::Dictionary(d), format), L"/nonexistent/RawMovies/A/movie.plist");
+      ASSERT_TRUE(record) << file;
+      EXPECT_EQ(record->moviePath(), movie) << file;
+      EXPECT_FALSE(record->movieExists());
+    }
+  }
 }
 
 TEST_F(RecordFixture, DefaultsOfAMinimalRecordAndItsVersion) {

@@ -1,6 +1,6 @@
 // Record files of the tests and of the fuzz seeds: a full record with every key, a minimal
-// one, one of an old version with only the old log key, and hostile ones whose names try to
-// leave their folders. Header-only.
+// one, one of an old version with only the old log key, one whose names are no ASCII text, and
+// hostile ones whose names try to leave their folders. Header-only.
 #pragma once
 
 #include <string>
@@ -37,6 +37,10 @@ inline std::vector<std::pair<std::string, fnd::PlistDictionary_t>> SampleRecords
   samples.emplace_back("old", fnd::PlistDictionary_t{{"Name", V::String("Old")},
                                                      {"GpxFilePath", V::String("old.gpx")},
                                                      {"TrackTimeOffset", V::Integer(0)}});
+  samples.emplace_back("beyond-ascii", fnd::PlistDictionary_t{{"Name", V::String("Fahrt über den Paß 🚴")},
+                                                              {"MovieBasePath", V::String("/media/Kamera Ü/DCIM")},
+                                                              {"MovieFilename", V::String("浥")},
+                                                              {"GpsFilePath", V::String("Spur 轨迹.gpx")}});
   fnd::PlistDictionary_t hostile = full;
   hostile["GpsFilePath"] = V::String("../../../etc/passwd");
   hostile["KavoGpxFilePath"] = V::String("/etc/passwd");

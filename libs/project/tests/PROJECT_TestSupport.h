@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,14 @@
 #include "TLX_TestFolder.h"
 
 namespace project_test {
+
+// A preview file name of the form clips give their previews ("<GUID>.png"), the n-th of a
+// fixed series.
+inline std::string PreviewName(unsigned n) {
+  char name[64];
+  std::snprintf(name, sizeof name, "00000000-0000-4000-8000-%012X.png", n);
+  return name;
+}
 
 // A 1 Hz track of `count` points starting at `start` (seconds since 1970); `timed` false
 // leaves the first point without a time.

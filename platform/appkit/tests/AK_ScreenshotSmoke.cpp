@@ -15,16 +15,22 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "AK_Alert.h"
 #include "AK_Application.h"
+#include "TLX_ProgramArguments.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: appkit_screenshot <output.png>\n");
-    return 2;
-  }
-  const QString output = QString::fromLocal8Bit(argv[1]);
+  const std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "appkit_screenshot",
+      "usage: appkit_screenshot OUTPUT.png\n"
+      "Shows a message box on the X server, saves a screenshot of the screen as OUTPUT.png, presses\n"
+      "the box's default button and checks the answer. Without a desktop: xvfb-run -a appkit_screenshot ...\n",
+      1, 1);
+  if (!tlx::program::XServerNamed("appkit_screenshot")) return 1;
+  const QString output = QString::fromLocal8Bit(operands[0].c_str());
   ak::Application_t application(argc, argv);
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));

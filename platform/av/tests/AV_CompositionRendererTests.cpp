@@ -4,7 +4,9 @@
 // image generator over a composition; and compositions that cannot be rendered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "AV_MutableComposition.h"
 #include "AV_TestMovies.h"
 #include "AV_VideoComposition.h"
+#include "AV_YuvToRgb.h"
 #include "CG_Image.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -130,6 +133,170 @@ TEST(AvCompositionRenderer, CrossFadesAgreeWithFfmpegsXfade) {
   }
   EXPECT_EQ(index, 210u);
   std::printf("cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
+}
+
+// Two 2 s 1080p clips with B-frames, the second starting at 1 s under the first as it fades
+// out. A few frames are compared: the first, those around each clip's key frame at 1 s
+// (pictures decoded out of display order there), through the fade and the last.
+TEST(AvCompositionRenderer, CameraClipsCrossFadeAgreesWithFfmpegsXfadeAt1080p) {
+  constexpr int kW = 1920, kH = 1080;
+  const Asset_t clips[2] = {Asset_t(Movie("camera1.mp4")), Asset_t(Movie("camera2.mp4"))};
+  MutableComposition_t composition;
+  MutableCompositionTrack_t* tracks[2] = {composition.addMutableTrackWithMediaType(MediaType_t::video),
+                                          composition.addMutableTrackWithMediaType(MediaType_t::video)};
+  for (int i = 0; i < 2; ++i) tracks[i]->insertTimeRange(R(0, 2), clips[i], First(clips[i], MediaType_t::video), T(i));
+  VideoComposition_t video;
+  video.frameDuration = T(1, 30);
+  video.renderSize = cg::Size_t{kW, kH};
+  VideoCompositionLayerInstruction_t fading(tracks[0]->trackID());
+  fading.setOpacityRamp(1, 0, R(1, 1));
+  video.instructions = {{R(0, 1), {VideoCompositionLayerInstruction_t(tracks[0]->trackID())}},
+                        {R(1, 1), {fading, VideoCompositionLayerInstruction_t(tracks[1]->trackID())}},
+                        {R(2, 1), {VideoCompositionLayerInstruction_t(tracks[1]->trackID())}}};
+  const std::vector<int> compared = {0, 28, 29, 30, 31, 45, 59, 60, 89};
+  std::string select;
+  for (const int index : compared) select += (select.empty() ? "" : "+") + ("eq(n\\," + std::to_string(index) + ")");
+  const std::string reference = tlx::test::SpawnOutput(Ffmpeg(
+      {"-i", Movie("camera1.mp4"), "-i", Movie("camera2.mp4"), "-filter_complex",
+       "[0:v]format=bgra,format=gbrp[a];[1:v]format=bgra,format=gbrp[b];"
+       "[a][b]xfade=transition=fade:duration=1:offset=1,select='" + select + "'[v]",
+       "-map", "[v]", "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"}));
+  const std::size_t frameBytes = std::size_t(kW) * kH * 4;
+  ASSERT_EQ(reference.size(), compared.size() * frameBytes);
+
+  CompositionFrameSource_t source(composition, video, TimeRange_t::Make(gcTimeZero, T(3)));
+  ASSERT_EQ(source.frameCount(), 90u);
+  cg::Image_t frame;
+  Time_t time;
+  std::size_t index = 0, next = 0;
+  double worst = 99;
+  while (source.Next(frame, time)) {
+    if (next < compared.size() && int(index) == compared[next]) {
+      const double psnr = Psnr(frame, reference.substr(next * frameBytes, frameBytes));
+      worst = std::min(worst, psnr);
+      EXPECT_GE(psnr, 35) << "frame " << index;
+      ++next;
+    }
+    ++index;
+  }
+  EXPECT_EQ(index, 90u);
+  EXPECT_EQ(next, compared.size());
+  std::printf("1080p cross-fade: lowest PSNR against xfade %.1f dB\n", worst);
+}
+
+// Pictures shown whole at their own size are converted to RGB by the colour matrix they are
+// tagged with: within one step of the exact conversion (the matrix's own weights in floating
+// point, from the YUV samples ffmpeg decodes) and close to ffmpeg's own conversion, whose
+// fast path is off by up to three steps. Widths that do not fill whole 16-pixel steps too.
+TEST(AvCompositionRenderer, PicturesConvertByTheirColourMatrix) {
+  struct Case_t {
+    const char* name;
+    int width, height;
+    const char* matrix;
+    double kr, kb;  // the luma weights of red and blue
+  };
+  const Case_t cases[] = {
+      {"untagged (BT.601)", 320, 240, "", 0.299, 0.114},
+      {"BT.709", 320, 240, "bt709", 0.2126, 0.0722},
+      {"BT.2020", 320, 240, "bt2020nc", 0.2627, 0.0593},
+      {"width 16n + 10, odd rows of chroma", 330, 246, "bt709", 0.2126, 0.0722},
+  };
+  const tlx::test::TempFolder_t folder("av_convert_");
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    av_movie_fixtures::MovieSpec_t spec;
+    spec.width = c.width, spec.height = c.height, spec.colorMatrix = c.matrix, spec.crf = 18;
+    const std::string path = (folder.Path() / (std::to_string(c.width) + c.matrix + ".mp4")).string();
+    ASSERT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
+    const Asset_t clip(path);
+    MutableComposition_t composition;
+    MutableCompositionTrack_t* track = composition.addMutableTrackWithMediaType(MediaType_t::video);
+    track->insertTimeRange(R(0, 1), clip, First(clip, MediaType_t::video), gcTimeZero);
+    VideoComposition_t video;
+    video.renderSize = cg::Size_t{double(c.width), double(c.height)};
+    video.instructions = {{R(0, 1), {VideoCompositionLayerInstruction_t(track->trackID())}}};
+    CompositionRenderer_t renderer(composition, video);
+    cg::Image_t frame;
+    renderer.RenderFrame(T(10, 30), frame);
+    auto frame10 = [&](const char* format, const char* filter) {
+      return tlx::test::SpawnOutput(Ffmpeg({"-i", path, "-vf", std::string("select=eq(n\\,10)") + filter, "-frames:v",
+                                            "1", "-f", "rawvideo", "-pix_fmt", format, "-"}));
+    };
+    const std::string yuv = frame10("yuv420p", "");
+    const std::string bgra = frame10("bgra", ",format=bgra");
+    const int cw = (c.width + 1) / 2, ch = (c.height + 1) / 2;
+    ASSERT_EQ(yuv.size(), std::size_t(c.width) * c.height + 2 * std::size_t(cw) * ch);
+    const auto* luma = reinterpret_cast<const unsigned char*>(yuv.data());
+    const unsigned char* cb = luma + std::size_t(c.width) * c.height;
+    const unsigned char* cr = cb + std::size_t(cw) * ch;
+    double largest = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const double l = (luma[y * c.width + x] - 16) * 255.0 / 219;
+        const double u = (cb[(y / 2) * cw + x / 2] - 128) * 255.0 / 224;
+        const double v = (cr[(y / 2) * cw + x / 2] - 128) * 255.0 / 224;
+        const double red = l + 2 * (1 - c.kr) * v, blue = l + 2 * (1 - c.kb) * u;
+        const double green = (l - c.kr * red - c.kb * blue) / (1 - c.kr - c.kb);
+        const uint32_t p = frame.Row(y)[x];
+        const double exact[3] = {blue, green, red};
+        for (int channel = 0; channel < 3; ++channel) {
+          const double want = std::clamp(exact[channel], 0.0, 255.0);
+          largest = std::max(largest, std::fabs(double((p >> (8 * channel)) & 255) - want));
+        }
+      }
+    }
+    // swscale, which converts where the processor lacks the vector conversion, is off by up to three.
+    EXPECT_LE(largest, ffmpeg::FastYuv420ToRgb32Available() ? 1.0 : 3.0);
+    EXPECT_GE(Psnr(frame, bgra), 45);
+  }
+}
+
+// A clip with B-frames played through sends each of its packets to a decoder once; two
+// clips of that movie cross-faded on two tracks are each decoded in order, not by seeking
+// between the two times on every frame of the fade.
+TEST(AvCompositionRenderer, PlayingThroughDecodesEachPacketOnce) {
+  const std::string path = Movie("camera-small.mp4");
+  const int64_t packets = std::strtoll(
+      tlx::test::SpawnOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                              "stream=nb_read_packets", "-of", "csv=p=0", path})
+          .c_str(),
+      nullptr, 10);
+  ASSERT_EQ(packets, 90);
+  const Asset_t clip(path);
+  auto playThrough = [](const MutableComposition_t& composition, const VideoComposition_t& video) {
+    CompositionFrameSource_t source(composition, video, TimeRange_t::Make(gcTimeZero, composition.duration()));
+    cg::Image_t frame;
+    Time_t time;
+    std::size_t frames = 0;
+    while (source.Next(frame, time)) ++frames;
+    EXPECT_EQ(frames, source.frameCount());
+    return source.packetsDecoded();
+  };
+  VideoComposition_t video;
+  video.renderSize = cg::Size_t{kWidth, kHeight};
+  video.frameDuration = T(1, 30);
+
+  MutableComposition_t alone;
+  MutableCompositionTrack_t* track = alone.addMutableTrackWithMediaType(MediaType_t::video);
+  track->insertTimeRange(R(0, 3), clip, First(clip, MediaType_t::video), gcTimeZero);
+  video.instructions = {{R(0, 3), {VideoCompositionLayerInstruction_t(track->trackID())}}};
+  EXPECT_EQ(playThrough(alone, video), packets);
+
+  // The first two seconds twice, the second copy starting at 1 s under the first as it fades:
+  // over the fade the two show pictures a second (a key frame) apart.
+  MutableComposition_t twice;
+  MutableCompositionTrack_t* tracks[2] = {twice.addMutableTrackWithMediaType(MediaType_t::video),
+                                          twice.addMutableTrackWithMediaType(MediaType_t::video)};
+  for (int i = 0; i < 2; ++i) tracks[i]->insertTimeRange(R(0, 2), clip, First(clip, MediaType_t::video), T(i));
+  VideoCompositionLayerInstruction_t fading(tracks[0]->trackID());
+  fading.setOpacityRamp(1, 0, R(1, 1));
+  video.instructions = {{R(0, 1), {VideoCompositionLayerInstruction_t(tracks[0]->trackID())}},
+                        {R(1, 1), {fading, VideoCompositionLayerInstruction_t(tracks[1]->trackID())}},
+                        {R(2, 1), {VideoCompositionLayerInstruction_t(tracks[1]->trackID())}}};
+  // Each copy's 60 pictures, and what its decoder reads ahead.
+  const int64_t sent = playThrough(twice, video);
+  EXPECT_GE(sent, 120);
+  EXPECT_LE(sent, 2 * packets);
 }
 
 TEST(AvCompositionRenderer, CrossFadedSoundAgreesWithFfmpegsFades) {

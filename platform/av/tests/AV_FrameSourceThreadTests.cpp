@@ -50,8 +50,12 @@ TEST(AvFrameSourceThreads, FramesComeInOrderAndMatchSingleRendering) {
   cg::Image_t frame, expected;
   Time_t time;
   int64_t index = 30;
+  int64_t packets = 0;
   while (source.Next(frame, time)) {
     ASSERT_EQ(Compare(time, T(index, 30)), 0);
+    // The decoding thread counts its packets while the reader asks.
+    EXPECT_GE(source.packetsDecoded(), packets);
+    packets = source.packetsDecoded();
     if (index % 7 == 0) {
       single.RenderFrame(time, expected);
       ASSERT_EQ(std::memcmp(frame.Data(), expected.Data(), std::size_t(frame.Stride()) * frame.Height()), 0) << index;
@@ -59,6 +63,7 @@ TEST(AvFrameSourceThreads, FramesComeInOrderAndMatchSingleRendering) {
     ++index;
   }
   EXPECT_EQ(index, 120);
+  EXPECT_GT(packets, 0);
 }
 
 TEST(AvFrameSourceThreads, CancelFromAnotherThreadEndsTheRun) {

@@ -26,6 +26,12 @@ struct MovieSpec_t {
   std::string videoFilter;  // applied to the test pattern ("hflip", "vflip")
   int frequency = 440;      // of the tone
   int crf = 30;             // the picture quality (lower is better)
+  // Encoded like camera footage instead: "libx264" or "libx265" at this preset with up to
+  // `maxBFrames` pictures stored out of order (CABAC on). Empty: the quick settings above.
+  std::string cameraCodec;
+  std::string cameraPreset = "medium";
+  int maxBFrames = 3;
+  std::string colorMatrix;  // the matrix the stream is tagged with ("bt709"); empty: none
 };
 
 // Writes the movie (an MP4 file, or M4A for sound only); false when ffmpeg failed.
@@ -42,10 +48,17 @@ inline bool MakeMovie(const MovieSpec_t& spec, const std::string& path) {
                    {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(spec.frequency) +
                                                             ":sample_rate=48000:duration=" + spec.seconds});
   }
-  if (spec.video) {
+  if (spec.video && spec.cameraCodec.empty()) {
     command.insert(command.end(), {"-c:v", "libx264", "-preset", spec.bFrames ? "superfast" : "ultrafast", "-crf",
                                    std::to_string(spec.crf), "-g", std::to_string(spec.keyInterval), "-pix_fmt", "yuv420p"});
+  } else if (spec.video) {
+    command.insert(command.end(), {"-c:v", spec.cameraCodec, "-preset", spec.cameraPreset, "-crf", std::to_string(spec.crf),
+                                   "-g", std::to_string(spec.keyInterval), "-bf", std::to_string(spec.maxBFrames),
+                                   "-pix_fmt", "yuv420p"});
+    // x265 prints its settings unless told otherwise; players expect the hvc1 tag in MP4.
+    if (spec.cameraCodec == "libx265") command.insert(command.end(), {"-x265-params", "log-level=error", "-tag:v", "hvc1"});
   }
+  if (spec.video && !spec.colorMatrix.empty()) command.insert(command.end(), {"-colorspace", spec.colorMatrix});
   if (spec.audio) command.insert(command.end(), {"-c:a", "aac", "-b:a", "48k"});
   std::vector<std::string> metadata;
   if (!spec.creationTime.empty()) metadata.insert(metadata.end(), {"-metadata", "creation_time=" + spec.creationTime});

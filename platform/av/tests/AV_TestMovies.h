@@ -59,6 +59,17 @@ inline const std::map<std::string, MovieSpec_t>& Specs() {
     s["fade2.mp4"] = m;
     m.videoFilter = "vflip", m.frequency = 880;
     s["fade3.mp4"] = m;
+    // Two clips encoded like camera footage, 1080p: B-frames stored ahead of the pictures
+    // shown before them, CABAC, a key frame every 30 frames.
+    m = {};
+    m.width = 1920, m.height = 1080, m.seconds = "2", m.keyInterval = 30, m.crf = 23;
+    m.cameraCodec = "libx264", m.cameraPreset = "veryfast", m.maxBFrames = 3;
+    s["camera1.mp4"] = m;
+    m.videoFilter = "vflip";
+    s["camera2.mp4"] = m;
+    m = {};
+    m.seconds = "3", m.keyInterval = 30, m.cameraCodec = "libx264", m.cameraPreset = "medium", m.maxBFrames = 3;
+    s["camera-small.mp4"] = m;
     return s;
   }();
   return specs;

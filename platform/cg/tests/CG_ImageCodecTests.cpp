@@ -8,6 +8,7 @@
 
 #include "CG_ImageCodec.h"
 #include "TLX_JpegFixture.h"
+#include "TLX_NamedPipe.h"
 #include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
 
@@ -188,3 +189,22 @@ TEST(CgImage, WrappedMemoryIsDrawnInPlaceAndCopiesAreIndependent) {
 }
 
 }  // namespace cg_imagecodec_tests
+
+// A named pipe, a device or a folder where a picture is expected is refused at once: a
+// gauge folder or a photo list from outside must not hang the drawing.
+TEST(CgImageCodec, NamedPipesDevicesAndFoldersAreNoPictureFile) {
+  tlx::test::TempFolder_t folder;
+  const std::string fifo = (folder.Path() / "pipe.png").string();
+  ASSERT_TRUE(tlx::test::MakeNamedPipe(fifo));
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder.Path().string()}) {
+    SCOPED_TRACE(path);
+    tlx::test::WithinTimeOnPipe(fifo, [&] {
+      try {
+        cg::ReadFileBytes(path);
+        ADD_FAILURE() << "read as a picture file";
+      } catch (const cg::ImageError_t& e) {
+        EXPECT_EQ(e.Kind(), cg::ImageError_t::Kind_t::unreadable);
+      }
+    });
+  }
+}

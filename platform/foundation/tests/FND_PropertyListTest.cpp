@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ std::vector<double> PythonDates(const std::string& plist) {
   for (std::string line; std::getline(lines, line);) dates.push_back(std::strtod(line.c_str(), nullptr));
   return dates;
 }
+
+// The key of the i-th case in a dictionary of cases: "a", "b", ..., in the order Python
+// sorts them.
+std::string Key(size_t i) { return std::string(1, static_cast<char>('a' + i)); }
 
 // libplist stops the process on a NUL inside a string or a key, so every case runs in a
 // child process: the child ends with 0 only when the list was refused with a reason.
@@ -119,14 +124,14 @@ TEST(PropertyList, RefusalsSayWhy) {
   }
 }
 
-// Dates are kept as 32-bit seconds from 2001 in the file: a date outside that range is
+// Dates are written from the year 1000 to the year 9999: a date outside that range is
 // written as the nearest one inside it (and converted without undefined behaviour, which
 // the sanitized build checks), a date that is not a number as the reference date. Python
 // reads the written files as the independent check.
 TEST(PropertyList, DatesKeepFractionsAndClampToTheStoredRange) {
   constexpr double kEpoch2001 = 978307200.0;
-  constexpr double kLatest = kEpoch2001 + 2147483647.0;   // 2069-01-19T03:14:07Z
-  constexpr double kEarliest = kEpoch2001 - 2147483648.0;  // 1932-12-13T20:45:52Z
+  constexpr double kLatest = 253402300799.0;    // 9999-12-31T23:59:59Z
+  constexpr double kEarliest = -30610224000.0;  // 1000-01-01T00:00:00Z
   const struct {
     double in;
     double stored;
@@ -142,11 +147,14 @@ TEST(PropertyList, DatesKeepFractionsAndClampToTheStoredRange) {
       // Fractions before 2001 (and before 1970) count backwards.
       {kEpoch2001 - 1.75, kEpoch2001 - 1.75},
       {-5.25, -5.25},
+      // Beyond what 32-bit seconds from 2001 hold.
+      {-2208988800.0, -2208988800.0},  // 1900-01-01
+      {4102444800.5, 4102444800.5},    // 2100-01-01, and half a second
   };
-  // One dictionary "d0", "d1", ... holds every case.
+  // One dictionary "a", "b", ... holds every case.
   fnd::PlistDictionary_t dates;
   for (size_t i = 0; i < std::size(cases); ++i)
-    dates.emplace("d" + std::to_string(i), PlistValue_t::Date({cases[i].in}));
+    dates.emplace(Key(i), PlistValue_t::Date({cases[i].in}));
   for (auto format : {fnd::PlistFormat_t::kBinary, fnd::PlistFormat_t::kXml}) {
     const std::string bytes = fnd::SerializePropertyList(PlistValue_t::Dictionary(dates), format);
     const auto back = fnd::ParsePropertyList(bytes);
@@ -159,11 +167,61 @@ TEST(PropertyList, DatesKeepFractionsAndClampToTheStoredRange) {
                                   ? kEpoch2001 + std::trunc(cases[i].stored - kEpoch2001)
                                   : cases[i].stored;
       const std::string where = "case " + std::to_string(i) + " format " + std::to_string(static_cast<int>(format));
-      EXPECT_DOUBLE_EQ(back->GetDictionary()->at("d" + std::to_string(i)).GetDate()->secondsSince1970, expected)
+      EXPECT_DOUBLE_EQ(back->GetDictionary()->at(Key(i)).GetDate()->secondsSince1970, expected)
           << where;
       EXPECT_DOUBLE_EQ(python[i], expected) << where;
     }
   }
+}
+
+// A date written to a binary list and read again keeps every bit, however often that is
+// repeated: dates with microseconds, before 2001 and before 1970, and dates outside 32-bit
+// seconds from 2001. Some are made here, some by Python, so the start is also a date as
+// another writer stores it.
+TEST(PropertyList, BinaryDatesSurviveRepeatedReadWriteCycles) {
+  const std::vector<std::string> expressions = {
+      "1700000000.123457", "1700000000.9999995", "978307200 - 0.3", "-5.000001", "12345.6789012",
+      "-2208988800.25", "4102444800.000001", "0.1"};
+  std::string dictionary = "{";
+  for (size_t i = 0; i < expressions.size(); ++i)
+    dictionary += "'" + Key(i) + "': T.datetime(1970, 1, 1) + T.timedelta(seconds=" + expressions[i] + "),";
+  dictionary += "}";
+  const std::vector<std::string> python = PythonBinaryPlists({"(lambda T: " + dictionary + ")(__import__('datetime'))"});
+  ASSERT_FALSE(python[0].empty());
+  std::optional<fnd::PlistValue_t> start = fnd::ParsePropertyList(python[0]);
+  ASSERT_TRUE(start && start->GetDictionary());
+
+  // The dates Python wrote are the ones read, to Python's microsecond.
+  const std::vector<double> written = PythonDates(python[0]);
+  ASSERT_EQ(written.size(), expressions.size());
+  for (size_t i = 0; i < expressions.size(); ++i)
+    EXPECT_NEAR(start->GetDictionary()->at(Key(i)).GetDate()->secondsSince1970, written[i], 6e-7) << expressions[i];
+
+  const double made[] = {978307200.0 + 12345.123456, 978307200.0 + 12345.123457, 1700000000.123456,
+                         1700000000.000001, 978307199.7};
+  for (size_t i = 0; i < std::size(made); ++i)
+    start->GetDictionary()->emplace("made" + std::to_string(i), PlistValue_t::Date({made[i]}));
+
+  std::optional<fnd::PlistValue_t> value = start;
+  for (int cycle = 1; cycle <= 20; ++cycle) {
+    value = fnd::ParsePropertyList(fnd::SerializePropertyList(*value, fnd::PlistFormat_t::kBinary));
+    ASSERT_TRUE(value && value->GetDictionary());
+    for (const auto& [key, date] : *start->GetDictionary())
+      ASSERT_EQ(value->GetDictionary()->at(key).GetDate()->secondsSince1970, date.GetDate()->secondsSince1970)
+          << key << " after " << cycle << " cycles";
+  }
+}
+
+// An XML date outside 32-bit seconds from 2001 reads as written and is written back so.
+TEST(PropertyList, XmlDatesOutsideThirtyTwoBitSecondsReadAsWritten) {
+  const auto value = fnd::ParsePropertyList(
+      XmlPlist("<dict><key>a</key><date>1900-01-01T00:00:00Z</date><key>b</key><date>2100-06-30T12:00:01Z</date></dict>"));
+  ASSERT_TRUE(value && value->GetDictionary());
+  EXPECT_EQ(value->GetDictionary()->at("a").GetDate()->secondsSince1970, -2208988800.0);
+  EXPECT_EQ(value->GetDictionary()->at("b").GetDate()->secondsSince1970, 4118040001.0);
+  const std::string xml = fnd::SerializePropertyList(*value, fnd::PlistFormat_t::kXml);
+  EXPECT_NE(xml.find("<date>1900-01-01T00:00:00Z</date>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<date>2100-06-30T12:00:01Z</date>"), std::string::npos) << xml;
 }
 
 }  // namespace fnd_property_list_test

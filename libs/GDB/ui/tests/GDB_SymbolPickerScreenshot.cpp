@@ -17,9 +17,12 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "AK_Application.h"
 #include "GDB_WaypointSymbolPicker.h"
+#include "TLX_ProgramArguments.h"
 
 namespace {
 
@@ -35,11 +38,15 @@ struct Listener_t : gdb::SymbolPickerListener_t {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: gdb_symbol_picker_screenshot <output.png>\n");
-    return 2;
-  }
-  const QString output = QString::fromLocal8Bit(argv[1]);
+  const std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "gdb_symbol_picker_screenshot",
+      "usage: gdb_symbol_picker_screenshot OUTPUT.png\n"
+      "Shows the waypoint symbol picker on the X server, saves a screenshot of the screen as\n"
+      "OUTPUT.png, then picks a symbol with the keyboard and checks the answer.\n"
+      "Without a desktop: xvfb-run -a gdb_symbol_picker_screenshot ...\n",
+      1, 1);
+  if (!tlx::program::XServerNamed("gdb_symbol_picker_screenshot")) return 1;
+  const QString output = QString::fromLocal8Bit(operands[0].c_str());
   ak::Application_t application(argc, argv);
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));

@@ -32,6 +32,7 @@
 #include "GUI_Scrubber.h"
 #include "GUI_SegmentedControl.h"
 #include "GUI_TableRowView.h"
+#include "TLX_ProgramArguments.h"
 
 namespace gui_screenshot {
 
@@ -234,13 +235,21 @@ Scene CustomControls() {
 }  // namespace gui_screenshot
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: gui_screenshot <popup|scrubber|dark-controls|table-rows|custom-controls> <output.png>\n");
+  const std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "gui_screenshot",
+      "usage: gui_screenshot FAMILY OUTPUT.png\n"
+      "Shows one family of the kit's custom-drawn controls in a window on the X server and saves a\n"
+      "screenshot of the screen as OUTPUT.png. FAMILY is one of popup, scrubber, dark-controls,\n"
+      "table-rows, custom-controls. Without a desktop: xvfb-run -a gui_screenshot ...\n",
+      2, 2);
+  const std::string family = operands[0];
+  if (family != "popup" && family != "scrubber" && family != "dark-controls" && family != "custom-controls" &&
+      family != "table-rows") {
+    std::fprintf(stderr, "gui_screenshot: unknown family %s (see gui_screenshot --help)\n", family.c_str());
     return 2;
   }
-  const std::string family = argv[1];
-  const QString output = QString::fromLocal8Bit(argv[2]);
+  if (!tlx::program::XServerNamed("gui_screenshot")) return 1;
+  const QString output = QString::fromLocal8Bit(operands[1].c_str());
   ak::Application_t application(argc, argv);
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));

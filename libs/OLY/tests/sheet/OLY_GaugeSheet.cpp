@@ -1,8 +1,9 @@
 // The contact sheet of the built-in gauges: every gauge file of the built-in folder,
 // placed in rows on a 1920 x 1080 frame over a stand-in video picture and drawn with the
 // data of one moment of a ride, decorated (icons, labels, texts) as a frame's value map
-// is. The picture is written as "gauge-sheet.png" into the build folder (the path in
-// TLX_GAUGE_SHEET), for people to look at the gauges as a user would.
+// is. The picture is written to the path given on the command line, else to the path in
+// TLX_GAUGE_SHEET (the build folder's "gauge-sheet.png" when CTest runs it), else to
+// "gauge-sheet.png" in the current folder, for people to look at the gauges as a user would.
 // Beside it go the catalogue thumbnails of the built-in templates and of the blank
 // template, drawn the way the catalogue draws them; copies of these are the thumbnails kept
 // in the resources.
@@ -33,6 +34,7 @@
 #include "HUD_WidgetType.h"
 #include "MEASUREMENT_Units.h"
 #include "OLY_ValueDataDecoration.h"
+#include "TLX_ProgramArguments.h"
 
 namespace oly_gaugesheet {
 
@@ -46,6 +48,9 @@ constexpr double cGap = 30;
 // The size of a template's catalogue thumbnail.
 constexpr int cThumbnailWidth = 512;
 constexpr int cThumbnailHeight = 288;
+
+// Where the contact sheet goes; the template thumbnails go into a folder beside it.
+std::string gSheetPath = "gauge-sheet.png";
 
 // A plain stand-in for a frame of action-camera video: a sky, two ranges of hills and a
 // road running into the distance.
@@ -107,6 +112,9 @@ TEST(HudGaugeSheet, DrawsEveryBuiltInGaugeOnAFrame) {
     gauges.emplace_back(path, hud::MakeWidget(path, errors));
     EXPECT_EQ(errors.str(), L"") << base::string::ToUtf8(path);
   }
+  // Without the resources there is nothing to draw: say where the gauges were looked for.
+  ASSERT_FALSE(gauges.empty()) << "no gauge files in " << base::string::ToUtf8(hud::AppWidgetsPath())
+                               << " (run the program from the build tree, or set TLX_BUNDLE_PATH)";
   gauges.emplace_back(hud::cClassicWidgetFilePath, hud::WidgetFromFilePath(hud::cClassicWidgetFilePath, std::wcerr));
   std::stable_sort(gauges.begin(), gauges.end(), [](const auto& a, const auto& b) {
     return a.second->Frame().height > b.second->Frame().height;
@@ -173,8 +181,7 @@ TEST(HudGaugeSheet, DrawsEveryBuiltInGaugeOnAFrame) {
     }
   }
 
-  const char* target = std::getenv("TLX_GAUGE_SHEET");
-  const std::string path = target != nullptr ? target : "gauge-sheet.png";
+  const std::string& path = gSheetPath;
   ASSERT_TRUE(graphics::Writer_t().WritePNG(*sheet, base::string::FromUtf8(path)));
   std::ifstream file(path, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -190,9 +197,7 @@ TEST(HudGaugeSheet, DrawsEveryBuiltInGaugeOnAFrame) {
 TEST(HudGaugeSheet, DrawsTheTemplateThumbnails) {
   hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
   const auto ride = std::make_shared<hud::test::DemoRide_t>();
-  const char* target = std::getenv("TLX_GAUGE_SHEET");
-  const std::filesystem::path folder =
-      std::filesystem::path(target != nullptr ? target : "gauge-sheet.png").parent_path() / "template-thumbnails";
+  const std::filesystem::path folder = std::filesystem::path(gSheetPath).parent_path() / "template-thumbnails";
   std::filesystem::create_directories(folder);
 
   struct Case_t {
@@ -232,3 +237,24 @@ TEST(HudGaugeSheet, DrawsTheTemplateThumbnails) {
 }
 
 }  // namespace oly_gaugesheet
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> operands = tlx::program::Operands(
+      argc, argv, "oly_gauge_sheet",
+      "usage: oly_gauge_sheet [OUTPUT.png] [--gtest_...]\n"
+      "Draws every built-in gauge with the values of one moment of a demonstration ride on a\n"
+      "1920 x 1080 frame and writes it as OUTPUT.png (default: $TLX_GAUGE_SHEET, else\n"
+      "gauge-sheet.png in the current folder); the catalogue thumbnails of the built-in templates\n"
+      "go into template-thumbnails/ beside it. Checks as it goes that every gauge reads cleanly and\n"
+      "draws. The gauges come from the resources folder beside the program (in the build tree, a\n"
+      "link to the source tree's resources/) or from $TLX_BUNDLE_PATH. GoogleTest's options\n"
+      "(--gtest_...) pass through.\n",
+      0, 1, "--gtest_");
+  if (!operands.empty()) {
+    oly_gaugesheet::gSheetPath = operands[0];
+  } else if (const char* target = std::getenv("TLX_GAUGE_SHEET"); target && *target) {
+    oly_gaugesheet::gSheetPath = target;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "BASE_FsPath.h"
 #include "CG_Image.h"
 #include "FND_PropertyList.h"
 #include "PROJECT_AppDelegate.h"
@@ -41,7 +42,7 @@ std::shared_ptr<RawMovieInfo> Record(const tlx::test::TempFolder_t& folder, cons
   d["MovieDuration"] = fnd::PlistValue_t::Dictionary(
       {{"MovieTimeValue", fnd::PlistValue_t::Integer(7500)}, {"MovieTimeScale", fnd::PlistValue_t::Integer(100)}});
   EXPECT_TRUE(fnd::WritePropertyListFile(path.string(), fnd::PlistValue_t::Dictionary(d), fnd::PlistFormat_t::kXml));
-  return RawMovieInfo::initWithInfoFile(path.wstring());
+  return RawMovieInfo::initWithInfoFile(base::file::WidePath(path));
 }
 
 TEST(ImportMovieItemView, ShowsTheItemAndFollowsTheUsersTick) {

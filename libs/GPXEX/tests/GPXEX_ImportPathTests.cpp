@@ -1,0 +1,210 @@
+// The import of a GPX file stores what the whole-document reader stores: every document of
+// the GPX tests (and some made for the differences between the two ways) is imported both
+// ways, under every segment handling and with a cancel part-way, and the databases are
+// compared item by item, field by field (each item's record bytes). Failures must carry the
+// same error line and the same parser message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GDB_Registry.h"
+#include "GPXEX_ImportSamples.h"
+#include "GPXEX_Samples.h"
+#include "GPXEX_TestSupport.h"
+#include "GdbDatabaseTestSupport.h"
+#include "GdbFakeProfileManager.h"
+#include "THR_Cancel.h"
+#include "XML_Lib.h"
+#include "impl/GPXEX_DocumentFactory.h"
+#include "impl/GPXEX_Exception.h"
+
+namespace gpxex_importpathtests {
+
+// A cancel test that fires from its `limit`-th question on and counts the questions.
+class CountingCancel_t : public thr::CancelRequestedFunctor_t {
+ public:
+  explicit CountingCancel_t(int limit) : mLimit(limit) {}
+  bool operator()() const override { return ++mAsked >= mLimit; }
+  int Asked() const { return mAsked; }
+
+ private:
+  int mLimit;
+  mutable int mAsked = 0;
+};
+
+// What one import left: the database's items, the cancel questions and the error.
+struct Outcome_t {
+  std::string items;
+  int asked = 0;
+  int errorLine = 0;
+  std::string errorText;
+};
+
+// The parser's message without the place it names (a temporary copy's or the file's).
+std::string MessageWithoutPlace(const std::wstring& message) {
+  const std::string text = base::string::ToUtf8(message);
+  const size_t at = text.find("\nMessage: ");
+  return at == std::string::npos ? text : text.substr(at);
+}
+
+template <class Read>
+Outcome_t Import(Read read, const std::wstring& path, int cancelAt) {
+  Outcome_t outcome;
+  gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+  CountingCancel_t cancel(cancelAt);
+  try {
+    read(path, cancel, database);
+  } catch (const gpxex::InvalidGpxFile_t& e) {
+    outcome.errorLine = e.Line();
+    outcome.errorText = MessageWithoutPlace(e.Message());
+  }
+  outcome.items = gdbtest::Dump(database);
+  outcome.asked = cancel.Asked();
+  return outcome;
+}
+
+bool operator==(const Outcome_t& a, const Outcome_t& b) {
+  return a.items == b.items && a.asked == b.asked && a.errorLine == b.errorLine && a.errorText == b.errorText;
+}
+
+class GpxImportPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpxtest::UseProgramResources();
+    mProfiles.CurrentProfile(3);
+    mSavedHandling = gdb::Registry().SegmentHandling().TryGet(gdb::SegmentHandling_t(0));
+  }
+  void TearDown() override { gdb::Registry().SegmentHandling().Set(mSavedHandling); }
+
+  // Imports the document both ways and compares. A waypoint without a time of its own is
+  // stamped with the time of reading, so the whole-document import runs before and after
+  // the other: one of the two read within the same second.
+  void ExpectSameImport(const std::string& what, const std::string& document) {
+    const std::string file = mFolder.File("in" + std::to_string(mCount++) + ".gpx");
+    gpxtest::WriteFile(file, document);
+    const std::wstring path = base::string::FromUtf8(file);
+    const struct {
+      int handling;
+      int cancelAt;
+    } runs[] = {{0, 1000000}, {1, 1000000}, {2, 1000000}, {0, 3}};
+    for (const auto [handling, cancelAt] : runs) {
+      gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(handling));
+      {
+        const Outcome_t before = Import(gpxex::ReadDatabaseFromWholeDocument, path, cancelAt);
+        const Outcome_t outcome = Import(gpxex::ReadDatabaseFromDocument, path, cancelAt);
+        EXPECT_TRUE(outcome == before || outcome == Import(gpxex::ReadDatabaseFromWholeDocument, path, cancelAt))
+            << what << ", segment handling " << handling << ", cancel at " << cancelAt << "\nread:  " << outcome.errorLine
+            << " " << outcome.errorText << " asked " << outcome.asked << "\n" << outcome.items
+            << "\nwhole: " << before.errorLine << " " << before.errorText << " asked " << before.asked << "\n"
+            << before.items;
+        ++mCompared;
+        if (outcome.errorLine != 0) ++mFailed;
+        if (!outcome.items.empty()) ++mWithItems;
+      }
+    }
+  }
+
+  xml::Lib_t mLib;
+  gdbtest::FakeProfileManager_t mProfiles;
+  gdbtest::FakeProfileManager_t::Installed_t mInstalled{mProfiles};
+  gpxtest::Folder_t mFolder;
+  gdb::SegmentHandling_t mSavedHandling{};
+  int mCount = 0;
+  int mCompared = 0;
+  int mFailed = 0;
+  int mWithItems = 0;
+};
+
+TEST_F(GpxImportPath, TheTestsDocumentsImportAsTheWholeDocumentDoes) {
+  ExpectSameImport("full GPX 1.1", gpxtest::FullGpx11());
+  ExpectSameImport("GPX 1.0", gpxtest::Gpx10());
+  ExpectSameImport("GPX 1.0.1", gpxtest::Gpx101());
+  ExpectSameImport("track log", gpxtest::TrackLog(120, true));
+  ExpectSameImport("track log without sensors", gpxtest::TrackLog(40, false));
+  ExpectSameImport("waypoints", gpxtest::WaypointsDocument());
+  ExpectSameImport("geocaches", gpxtest::GeocachesDocument());
+  ExpectSameImport("sail race", gpxtest::SailRaceDocument());
+  ExpectSameImport("phone app", gpxtest::PhoneAppExport(30));
+  ExpectSameImport("tracks and segments",
+                   gpxtest::ImportDocument(gpxtest::TrackElement("Ride", {3, 0, 2}, gpxtest::TrackExtensions()) +
+                                           gpxtest::TrackElement("", {1}) + gpxtest::TrackElement("Empty", {}) +
+                                           gpxtest::TrackElement("Ride", {4})));
+  for (const gpxtest::SchemaSample_t& sample : gpxtest::SchemaSamples()) ExpectSameImport(sample.file, sample.document);
+  EXPECT_GT(mWithItems, 0);
+}
+
+TEST_F(GpxImportPath, EveryKindOfTrackPointImportsAsTheWholeDocumentDoes) {
+  const std::string m = gpxtest::kMaker;
+  const std::vector<std::string> trkpts = {
+      gpxtest::TrackPointElement(""),
+      "<trkpt lat=\"1\" lon=\"2\"/>",
+      "<trkpt lat=\"3\" lon=\"4\"><!-- a comment --><?note x?><ele>5</ele></trkpt>",
+      gpxtest::TrackPointElement("", "lat=\"-90\" lon=\"180\"", "<ele>-12.5</ele><time>1969-12-31T23:59:59Z</time>"),
+      gpxtest::TrackPointElement("", "lat=\"90\" lon=\"-180\"", "<time>2014-06-01T10:00:00.250+02:00</time>"),
+      gpxtest::TrackPointElement("<gpxtpx:TrackPointExtension><gpxtpx:atemp>20</gpxtpx:atemp><gpxtpx:wtemp>15"
+                                 "</gpxtpx:wtemp><gpxtpx:depth>1.5</gpxtpx:depth><gpxtpx:hr>150</gpxtpx:hr>"
+                                 "<gpxtpx:cad>90</gpxtpx:cad></gpxtpx:TrackPointExtension>"),
+      gpxtest::TrackPointElement("<gpxtpx:TrackPointExtension><gpxtpx:hr>0</gpxtpx:hr><gpxtpx:cad>255</gpxtpx:cad>"
+                                 "</gpxtpx:TrackPointExtension>"),
+      gpxtest::TrackPointElement("<gpxx:TrackPointExtension><gpxx:Temperature>20</gpxx:Temperature><gpxx:Depth>3"
+                                 "</gpxx:Depth></gpxx:TrackPointExtension><gpxtpx:TrackPointExtension>"
+                                 "<gpxtpx:Extensions/></gpxtpx:TrackPointExtension>"),
+      gpxtest::TrackPointElement("<gpxx2:TrackPointExtension><gpxx2:Temperature>-3.5</gpxx2:Temperature>"
+                                 "</gpxx2:TrackPointExtension><prs:PressureExtension><prs:apres>92000</prs:apres>"
+                                 "<prs:bpres>101325</prs:bpres></prs:PressureExtension>"),
+      gpxtest::TrackPointElement("<acc:AccelerationExtension><acc:accel offset=\"0\" x=\"1\" y=\"2\" z=\"3\"/>"
+                                 "<acc:accel offset=\"40000\" x=\"-1\" y=\"0\" z=\"0.5\"/></acc:AccelerationExtension>"
+                                 "<pwr:PowerInWatts>100</pwr:PowerInWatts>"),
+      gpxtest::TrackPointElement("<x:TrackPointExtension xmlns:x=\"urn:example:other\"><x:hr>7</x:hr>"
+                                 "</x:TrackPointExtension>"),
+  };
+  for (size_t i = 0; i < trkpts.size(); ++i) {
+    ExpectSameImport("track point " + std::to_string(i), gpxtest::TrackDocument({trkpts[i], trkpts[0]}));
+  }
+  ExpectSameImport("every track point", gpxtest::TrackDocument(trkpts));
+}
+
+TEST_F(GpxImportPath, DamagedAndUnusualFilesFailOrImportAsTheWholeDocumentDoes) {
+  const std::string full = gpxtest::FullGpx11();
+  const auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string text = full;
+    text.replace(text.find(what), what.size(), with);
+    return text;
+  };
+  const std::string log = gpxtest::TrackLog(30, true);
+  const auto logReplaced = [&](const std::string& what, const std::string& with) {
+    std::string text = log;
+    text.replace(text.rfind(what), what.size(), with);
+    return text;
+  };
+  std::string entity = replaced("<name>Peak<", "<name>&peak;<");
+  entity.insert(entity.find("?>\n") + 3, "<!DOCTYPE gpx [<!ENTITY peak \"Peak\">]>\n");
+  const struct {
+    const char* what;
+    std::string content;
+  } rows[] = {
+      {"no namespace", "<gpx version=\"1.1\" creator=\"x\"/>"},
+      {"not XML", "this is no XML at all"},
+      {"empty file", ""},
+      {"other namespace", "<kml xmlns=\"http://www.opengis.net/kml/2.2\"/>"},
+      {"invalid GPX", "<gpx xmlns=\"" + gpxtest::kGpx11 + "\" version=\"1.1\" creator=\"x\"><wpt lon=\"1\"/></gpx>"},
+      {"not well formed", "<gpx xmlns=\"" + gpxtest::kGpx11 + "\" version=\"1.1\" creator=\"x\"><wpt>"},
+      {"cut short in the track", log.substr(0, log.size() * 2 / 3)},
+      {"a latitude beyond a pole late in the track", logReplaced("lat=\"", "lat=\"91")},
+      {"a bad heart rate late in the track", logReplaced("<gpxtpx:hr>", "<gpxtpx:hr>x")},
+      {"an element out of place after the track", logReplaced("</trk>", "</trk><wpt lat=\"1\" lon=\"1\"/>")},
+      {"control characters", gpxtest::FullGpx11("a\x02")},
+      {"a control character in a track point", logReplaced("<ele>", "<ele>\x01")},
+      {"a control character and a bad value", logReplaced("<ele>", "<ele>\x01x")},
+      {"version 1.1 written 1.0.1", replaced("version=\"1.1\"", "version=\"1.0.1\"")},
+      {"another encoding", replaced("UTF-8", "ISO-8859-1")},
+      {"an internal entity", entity},
+      {"a GPX 1.0.1 element", replaced("<extensions>", "<extensions><o:x xmlns:o=\"http://www.topografix.com/GPX/1/0/1\"/>")},
+      {"a CDATA section and references", replaced("Summit cross", "<![CDATA[Summit <cross>]]> &#x263A; &amp;")},
+  };
+  for (const auto& row : rows) ExpectSameImport(row.what, row.content);
+  EXPECT_GT(mFailed, 0);
+}
+
+}  // namespace gpxex_importpathtests

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Checks scripts/check-standalone.py on a made-up tree of one unity unit of two files, built
+by ninja: a file that leans on its unit-mate's include fails, the fixed file passes, a pass
+is remembered until the file or a header of its unit changes, and a remembered pass never
+hides a file broken again.
+
+Usage: scripts/check-standalone-test.py   (no arguments)
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+if len(sys.argv) > 1:
+    if sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        sys.exit(0)
+    print(f"check-standalone-test: takes no arguments: {sys.argv[1]} (see --help)", file=sys.stderr)
+    sys.exit(2)
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-standalone.py")
+LEANING = "int S() { std::vector<int> v(3); return static_cast<int>(v.size()); }\n"
+STANDING = "#include <vector>\n" + LEANING
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as top:
+        # The checker finds the tree's top from its own place: a copy of it in the made-up tree.
+        os.makedirs(os.path.join(top, "scripts"))
+        shutil.copy(CHECK, os.path.join(top, "scripts", "check-standalone.py"))
+        build = os.path.join(top, "build")
+        write(os.path.join(top, "lib", "a.h"), "#pragma once\ninline int A() { return 1; }\n")
+        write(os.path.join(top, "lib", "first.cpp"), '#include <vector>\n#include "a.h"\nint F() { return A(); }\n')
+        write(os.path.join(top, "lib", "second.cpp"), LEANING)
+        unit = os.path.join(build, "t_unity", "unity_0.cpp")
+        write(unit, '// one unit\n#include "lib/first.cpp"\n#include "lib/second.cpp"\n')
+        flags = f"-I{top} -I{top}/lib -std=c++20"
+        write(os.path.join(build, "build.ninja"),
+              "rule cxx\n"
+              f"  command = c++ {flags} -MD -MF $out.d -o $out -c $in\n"
+              "  depfile = $out.d\n  deps = gcc\n"
+              f"build t_unity_0.o: cxx {unit}\n")
+        write(os.path.join(build, "compile_commands.json"), json.dumps(
+            [{"directory": build, "command": f"/usr/bin/c++ {flags} -o t_unity_0.o -c {unit}", "file": unit}]))
+        env = dict(os.environ, TLX_STANDALONE_CACHE=os.path.join(top, "cache"))
+
+        def check(step, status, text):
+            subprocess.run(["ninja", "-C", build], check=True, stdout=subprocess.DEVNULL)
+            result = subprocess.run([sys.executable, os.path.join(top, "scripts", "check-standalone.py"), "-j", "2",
+                                     build], env=env, capture_output=True, text=True)
+            ok = result.returncode == status and text in result.stdout
+            if not ok:
+                print(f"FAILED: {step}: exit {result.returncode} (expected {status}), wanted {text!r} in:\n"
+                      f"{result.stdout}{result.stderr}")
+            return ok
+
+        steps = [
+            check("a file that leans on its unit-mate's include", 1, "lib/second.cpp"),
+            (write(os.path.join(top, "lib", "second.cpp"), STANDING),
+             check("the file with its own include", 0, "1 compiled"))[1],
+            check("the same files again", 0, "0 compiled"),
+            (write(os.path.join(top, "lib", "a.h"), "#pragma once\ninline int A() { return 2; }\n"),
+             check("a header of the unit changed", 0, "1 compiled"))[1],
+            (write(os.path.join(top, "lib", "second.cpp"), LEANING),
+             check("the file broken again", 1, "lib/second.cpp"))[1],
+        ]
+        passed = sum(1 for s in steps if s)
+        print(f"check-standalone-test: {passed} of {len(steps)} cases pass")
+        return 0 if passed == len(steps) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

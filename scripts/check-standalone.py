@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Fails when a source file compiles only inside its unity translation unit.
+
+The test build (TLX_UNITY=ON) compiles a few files at a time as one translation unit, so a
+file that forgets an include still compiles there when a file before it in the same unit
+includes the header. The release build of scripts/run.sh compiles file by file and then
+fails. This check compiles every source file of a unity unit on its own, with the flags of
+its unit from the build's compile_commands.json, syntax only (no code generation), in
+parallel. Run it after the build: generated headers must exist.
+
+The first file of a unit is skipped (nothing comes before it, so the unit already compiled it
+as it stands alone), and so is a file whose last check passed with the same compiler, flags,
+text and headers: the headers are those the build recorded for the file's unit (ninja's
+dependency log), a superset of those the file reads alone. The passes are remembered as empty
+files named by that key, in $TLX_STANDALONE_CACHE, else $XDG_CACHE_HOME/talvex-standalone
+(~/.cache/talvex-standalone), shared by every clone of the tree; those unused for 30 days go.
+
+Usage: scripts/check-standalone.py [-j JOBS] [--no-cache] BUILD_FOLDER
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+INCLUDE_RE = re.compile(r'^#include "([^"]+)"$', re.M)
+UNIT_RE = re.compile(r"_unity/unity_\d+\.cpp$")
+LAUNCHERS = ("ccache", "sccache")
+KEEP_DAYS = 30
+
+
+def split_command(command):
+    """The unit's compile command as the compiler's words and the object it writes."""
+    words = shlex.split(command)
+    if os.path.basename(words[0]) in LAUNCHERS:
+        words = words[1:]
+    out, obj, skip = [], None, None
+    for word in words:
+        if skip:
+            if skip == "-o":
+                obj = word
+            skip = None
+            continue
+        if word in ("-o", "-MF", "-MT", "-MQ"):
+            skip = word
+            continue
+        if word == "-c" or word.startswith("-MD") or UNIT_RE.search(word):
+            continue
+        out.append(word)
+    return out, obj
+
+
+def unit_dependencies(build, objects):
+    """The files each object was compiled from, as ninja's dependency log has them."""
+    deps = {}
+    if not objects:
+        return deps
+    done = subprocess.run(["ninja", "-C", build, "-t", "deps"] + sorted(objects), stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
+    if done.returncode != 0:
+        return deps
+    current = None
+    for line in done.stdout.splitlines():
+        if line and not line[0].isspace():
+            name, _, rest = line.partition(": ")
+            current = name if "(VALID)" in rest else None
+            if current:
+                deps[current] = []
+        elif current and line.strip():
+            deps[current].append(line.strip())
+    return deps
+
+
+class Hasher_t:
+    """Content digests of files, each read once."""
+
+    def __init__(self):
+        self.known = {}
+
+    def file(self, path):
+        if path not in self.known:
+            try:
+                with open(path, "rb") as f:
+                    self.known[path] = hashlib.sha256(f.read()).hexdigest()
+            except OSError:
+                self.known[path] = "missing"
+        return self.known[path]
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Compiles every source file of the build's unity translation units on its own (syntax "
+        "only) and fails when one does not compile.")
+    parser.add_argument("build", help="a built build folder with compile_commands.json (TLX_UNITY=ON)")
+    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1, help="compilers run at once")
+    parser.add_argument("--no-cache", action="store_true", help="check every file, remembering nothing")
+    args = parser.parse_args()
+    if args.jobs < 1:
+        parser.error("--jobs must be at least 1")
+
+    build = os.path.abspath(args.build)
+    database = os.path.join(build, "compile_commands.json")
+    try:
+        with open(database) as f:
+            entries = json.load(f)
+    except OSError as error:
+        print(f"check-standalone: cannot read {database}: {error.strerror}", file=sys.stderr)
+        return 2
+    top = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+    cache = os.environ.get("TLX_STANDALONE_CACHE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "talvex-standalone")
+
+    units = []
+    for entry in entries:
+        if not UNIT_RE.search(entry["file"]):
+            continue
+        with open(entry["file"]) as f:
+            members = INCLUDE_RE.findall(f.read())
+        command, obj = split_command(entry["command"])
+        units.append((entry["directory"], command, obj, members))
+    if not units:
+        print(f"check-standalone: no unity translation units in {database} (configure with TLX_UNITY=ON)",
+              file=sys.stderr)
+        return 2
+
+    hasher = Hasher_t()
+    deps = {} if args.no_cache else unit_dependencies(build, [obj for _, _, obj, _ in units if obj])
+    compilers = {}
+    jobs, total, remembered = [], 0, 0
+    for directory, command, obj, members in units:
+        if obj not in deps and not args.no_cache:
+            deps[obj] = None  # not built: no record of its headers, so always checked
+        if not args.no_cache and deps[obj] is not None:
+            if command[0] not in compilers:
+                compilers[command[0]] = subprocess.run([command[0], "--version"], stdout=subprocess.PIPE,
+                                                       text=True).stdout
+            # The key names files relative to the tree's top and the build folder, so that
+            # clones in other folders share it.
+            unit_key = hashlib.sha256()
+            unit_key.update(compilers[command[0]].encode())
+            unit_key.update(" ".join(command).replace(build, "<build>").replace(top, "<top>").encode())
+            for dep in sorted(deps[obj]):
+                path = os.path.normpath(os.path.join(directory, dep))
+                unit_key.update(f"\0{os.path.relpath(path, top) if path.startswith(top + '/') else path}\0"
+                                .encode())
+                unit_key.update(hasher.file(path).encode())
+        else:
+            unit_key = None
+        for member in members[1:]:
+            total += 1
+            source = os.path.join(top, member)
+            stamp = None
+            if unit_key is not None:
+                key = unit_key.copy()
+                key.update(f"\0{member}\0{hasher.file(source)}".encode())
+                stamp = os.path.join(cache, key.hexdigest())
+                if os.path.exists(stamp):
+                    os.utime(stamp)
+                    remembered += 1
+                    continue
+            jobs.append((member, directory, command + ["-fsyntax-only", source], stamp))
+
+    def compile_one(job):
+        member, directory, command, stamp = job
+        done = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if done.returncode == 0 and stamp:
+            os.makedirs(cache, exist_ok=True)
+            open(stamp, "w").close()
+        return member, done.returncode, done.stdout
+
+    started = time.monotonic()
+    failed = []
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for member, code, output in pool.map(compile_one, jobs):
+            if code != 0:
+                failed.append(member)
+                sys.stdout.write(output)
+    seconds = time.monotonic() - started
+
+    if os.path.isdir(cache):
+        old = time.time() - KEEP_DAYS * 86400
+        for name in os.listdir(cache):
+            path = os.path.join(cache, name)
+            try:
+                if os.path.getmtime(path) < old:
+                    os.remove(path)
+            except OSError:
+                pass
+
+    if failed:
+        print(f"check-standalone: {len(failed)} of {total} files do not compile on their own "
+              "(they lean on an include of a file before them in their unity unit):")
+        for member in failed:
+            print(f"  {member}")
+        return 1
+    print(f"check-standalone: {total} files compile on their own ({len(jobs)} compiled in {seconds:.0f} s "
+          f"with {args.jobs} jobs, {remembered} unchanged since their last check)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
