@@ -1,9 +1,10 @@
 # Build helpers shared by every library of the tree.
 #
 # The test build is what CI pays for on every change, so its settings are chosen for compile
-# time (figures in bench/README.md, "Build"): libraries at -O1 with the sanitizers, test code
-# at -O0, line tables only (-g1), lld, optional unity translation units, and one process per
-# test program shard instead of one per test.
+# time (figures in bench/README.md, "Build"): libraries and test code at -O0 with the
+# sanitizers (the few libraries whose tests run their code hard at -O1), line tables only
+# (-g1), lld, optional unity translation units, and one process per test program shard
+# instead of one per test.
 
 include(CheckLinkerFlag)
 
@@ -22,10 +23,17 @@ set(TLX_TEST_SHARDS 2 CACHE STRING "CTest entries per test program that has no S
 # file:line, at a fraction of the full debug information's size and compile time.
 set(TLX_DEBUG_INFO -g1 CACHE STRING "Debug information flag of sanitized builds (-g for a debugger)")
 
+# Under AddressSanitizer and UBSan, -O1 costs about twice the compile time of -O0 (a large
+# library unit: 55 s against 28 s of CPU; under ThreadSanitizer 17 s against 13 s) and pays
+# off only where the tests run much of the library's own code in tight loops. Those libraries
+# are listed here and keep -O1 in the sanitized builds; the others compile at -O0, as the
+# test code does. The media layer stays optimised: its tests composite whole frames pixel
+# by pixel.
+set(TLX_SANITIZE_OPTIMIZED_LIBRARIES av CACHE STRING
+  "Libraries compiled at -O1 in the sanitized builds (the others at -O0)")
 if(TLX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # Sanitized code at -O0 is slow; -O1 keeps the reports exact and the tests quick.
   add_compile_options(-O1)
 endif()
 if(TLX_TSAN)
@@ -133,6 +141,9 @@ function(tlx_library NAME)
   add_library(${NAME} STATIC ${A_SOURCES})
   target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${NAME} PRIVATE ${TLX_WARNINGS})
+  if((TLX_SANITIZE OR TLX_TSAN) AND NOT NAME IN_LIST TLX_SANITIZE_OPTIMIZED_LIBRARIES)
+    target_compile_options(${NAME} PRIVATE -O0)
+  endif()
   if(A_PUBLIC)
     target_link_libraries(${NAME} PUBLIC ${A_PUBLIC})
   endif()

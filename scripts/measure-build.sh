@@ -2,8 +2,9 @@
 # Measures what CI pays for the test build: clones the tree into a fresh folder, builds the
 # sanitized test configuration there with ccache off on CORES cores (taskset), and prints wall
 # and CPU time of each phase: configure, compile (every object file), link (archives and
-# programs), tests (ctest), and the ThreadSanitizer phase (scripts/tsan-tests.sh as it stands
-# in that revision).
+# programs), standalone (every file of a unity unit compiled on its own, syntax only, with
+# nothing remembered, where the revision has scripts/check-standalone.py), tests (ctest), and
+# the ThreadSanitizer phase (scripts/tsan-tests.sh as it stands in that revision).
 #
 # Usage: scripts/measure-build.sh CORES [REV] [extra cmake arguments...]
 #   CORES  number of cores to run on (the first CORES cores the machine has)
@@ -18,7 +19,7 @@
 # machine shared with other work the wall times move with the load, which is printed beside.
 set -euo pipefail
 case ${1:-} in
-  -h|--help) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
   ''|*[!0-9]*) echo "measure-build.sh: the first argument is a number of cores (see --help)" >&2; exit 2 ;;
 esac
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -80,6 +81,12 @@ phase configure cmake "${settings[@]}" -S . -B "$build" -G Ninja "${extra[@]}"
 mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
 phase compile ninja -C "$build" -j "$cores" "${objects[@]}"
 phase link ninja -C "$build" -j "$cores"
+# Every file of a unity unit on its own, as scripts/test.sh checks them, remembering nothing
+# from earlier runs (a new machine).
+if [ -f scripts/check-standalone.py ]; then
+  phase standalone env TLX_STANDALONE_CACHE="$work/standalone-cache" \
+    python3 scripts/check-standalone.py -j "$cores" "$build"
+fi
 phase tests ctest --test-dir "$build" -j "$cores" --timeout 900
 if [ "${MEASURE_SKIP_TSAN:-}" != 1 ]; then
   phase tsan bash scripts/tsan-tests.sh build/tsan

@@ -20,12 +20,14 @@ using base::string::FromUtf8;
 // Runs the system iconv tool over `input` and returns its output; *ok tells whether it
 // succeeded. The tool is the independent oracle for the code page tables.
 std::string RunIconvTool(const std::string& from, const std::string& to, const std::string& input,
-                         bool* ok) {
+                         bool* ok, const std::vector<std::string>& flags = {}) {
   std::string out;
   tlx::test::SpawnOptions_t options;
   options.input = &input;
   options.output = &out;
-  *ok = tlx::test::Spawn({"iconv", "-f", from, "-t", to}, options) == 0;
+  std::vector<std::string> command = {"iconv", "-f", from, "-t", to};
+  command.insert(command.end(), flags.begin(), flags.end());
+  *ok = tlx::test::Spawn(command, options) == 0;
   return out;
 }
 
@@ -108,22 +110,43 @@ TEST(EncodingTest, CodePagesConvertAsIconvDoes) {
 }
 
 TEST(EncodingTest, EveryByteOfSingleByteCodePagesDecodesAsIconvDoes) {
-  std::string all;
-  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
   for (unsigned codePage : {874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1256u}) {
     const std::string name = "CP" + std::to_string(codePage);
     SCOPED_TRACE(name);
     const win::StringEncoding_t encoding = win::EncodingFromWindowsCodePage(codePage);
-    // Byte by byte, as the tool refuses the whole input at the first unassigned byte.
-    for (char byte : all) {
-      bool ok = false;
-      const std::string utf8 = RunIconvTool(name, "UTF-8", std::string(1, byte), &ok);
+    // The oracle per byte in one run of the tool: every byte on a line of its own, with -c so
+    // that an unassigned byte leaves its line empty instead of stopping the run. The line
+    // feed itself, the separator, is asked alone.
+    std::string lines;
+    for (int b = 1; b < 256; ++b) {
+      if (b != '\n') lines += {static_cast<char>(b), '\n'};
+    }
+    bool ok = false;
+    const std::string decodedLines = RunIconvTool(name, "UTF-8", lines, &ok, {"-c"});
+    std::vector<std::string> oracle;
+    for (size_t from = 0, to; (to = decodedLines.find('\n', from)) != std::string::npos; from = to + 1) {
+      oracle.push_back(decodedLines.substr(from, to - from));
+    }
+    ASSERT_EQ(oracle.size(), 254u) << "the tool did not keep one line per byte";
+    oracle.insert(oracle.begin() + ('\n' - 1), RunIconvTool(name, "UTF-8", "\n", &ok));
+    ASSERT_TRUE(ok);
+
+    int firstUnassigned = 0;
+    for (int b = 1; b < 256; ++b) {
+      const std::string& utf8 = oracle[static_cast<size_t>(b - 1)];
+      const bool assigned = !utf8.empty();  // an assigned byte is one character
+      if (!assigned && firstUnassigned == 0) firstUnassigned = b;
       std::wstring wide;
-      const bool decoded = win::DecodeText(std::string(1, byte), encoding, wide);
-      EXPECT_EQ(decoded, ok) << static_cast<int>(static_cast<unsigned char>(byte));
-      if (ok && decoded) {
-        EXPECT_EQ(base::string::ToUtf8(wide), utf8);
+      const bool decoded = win::DecodeText(std::string(1, static_cast<char>(b)), encoding, wide);
+      EXPECT_EQ(decoded, assigned) << b;
+      if (assigned && decoded) {
+        EXPECT_EQ(base::string::ToUtf8(wide), utf8) << b;
       }
+    }
+    // An empty line means what a refusal of that byte alone means.
+    if (firstUnassigned != 0) {
+      RunIconvTool(name, "UTF-8", std::string(1, static_cast<char>(firstUnassigned)), &ok);
+      EXPECT_FALSE(ok) << firstUnassigned;
     }
   }
 }
