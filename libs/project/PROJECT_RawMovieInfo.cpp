@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -123,7 +124,13 @@ std::wstring Localized(const char* key) {
 namespace prmi = project_raw_movie_info;
 
 std::wstring DateDescription(double secondsSince1970) {
-  const time_t t = static_cast<time_t>(std::floor(secondsSince1970));
+  // A date read from a record can be any number: it is described within the years a
+  // four-digit year can show (1000-01-01 to 9999-12-31), and a value that is no number as
+  // the start of 1970.
+  constexpr double kFirst = -30610224000.0;
+  constexpr double kLast = 253402300799.0;
+  const double seconds = std::isnan(secondsSince1970) ? 0.0 : std::clamp(secondsSince1970, kFirst, kLast);
+  const time_t t = static_cast<time_t>(std::floor(seconds));
   struct tm utc {};
   gmtime_r(&t, &utc);
   char text[64];

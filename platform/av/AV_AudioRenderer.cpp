@@ -59,6 +59,22 @@ class PieceReader_t {
  public:
   PieceReader_t(const Piece_t& piece, int64_t from, int rate, int channels)
       : mChannels(channels), mNext(from), mEnd(piece.end) {
+    // A movie refused half-way through opening (a damaged or changed file) throws from
+    // here, and no destructor runs for an object never made: what was allocated goes now.
+    try {
+      Open(piece, from, rate);
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  ~PieceReader_t() { Release(); }
+  PieceReader_t(const PieceReader_t&) = delete;
+  PieceReader_t& operator=(const PieceReader_t&) = delete;
+
+ private:
+  void Open(const Piece_t& piece, int64_t from, int rate) {
     mInput = ffmpeg::Input_t::OpenFile(piece.path);
     AVFormatContext* format = mInput->Format();
     if (piece.streamIndex < 0 || static_cast<unsigned>(piece.streamIndex) >= format->nb_streams ||
@@ -101,14 +117,14 @@ class PieceReader_t {
     mPath = piece.path;
   }
 
-  ~PieceReader_t() {
+  void Release() {
     swr_free(&mResampler);
     av_frame_free(&mFrame);
     av_packet_free(&mPacket);
     avcodec_free_context(&mCodec);
   }
-  PieceReader_t(const PieceReader_t&) = delete;
-  PieceReader_t& operator=(const PieceReader_t&) = delete;
+
+ public:
 
   // The output frame the next sample belongs to.
   int64_t Next() const { return mNext; }

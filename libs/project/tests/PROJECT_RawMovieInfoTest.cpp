@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "AV_Asset.h"
 #include "BASE_FileManager.h"
@@ -146,6 +147,25 @@ TEST_F(RecordFixture, FingerprintIsMd5OfSizeAndDateAndStableAcrossImports) {
     EXPECT_EQ(*first->hash(), Wide(Md5Of(std::to_string(fs::file_size(path)) + " " +
                                          Narrow(DateDescription(stat.creation)))));
   }
+}
+
+// A record's creation date can be any number: the fingerprint's date text stays within
+// four-digit years and never converts a number beyond the time type (undefined behaviour).
+TEST(RecordDateDescription, AnyNumberGivesADateOfFourDigitYears) {
+  const struct {
+    double seconds;
+    const wchar_t* text;
+  } cases[] = {
+      {0.0, L"1970-01-01 00:00:00 +0000"},
+      {1700000000.5, L"2023-11-14 22:13:20 +0000"},
+      {-0.5, L"1969-12-31 23:59:59 +0000"},
+      {2.23169e+283, L"9999-12-31 23:59:59 +0000"},
+      {-1e300, L"1000-01-01 00:00:00 +0000"},
+      {std::numeric_limits<double>::infinity(), L"9999-12-31 23:59:59 +0000"},
+      {-std::numeric_limits<double>::infinity(), L"1000-01-01 00:00:00 +0000"},
+      {std::numeric_limits<double>::quiet_NaN(), L"1970-01-01 00:00:00 +0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateDescription(c.seconds), c.text) << c.seconds;
 }
 
 TEST_F(RecordFixture, DamagedOrNamelessRecordFilesGiveNoRecord) {
