@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/framework/XMLGrammarPool.hpp>
 #include <xercesc/framework/Wrapper4DOMLSInput.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -20,7 +21,9 @@
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include "BASE_Exception.h"
+#include "FND_Bundle.h"
 #include "XML_Exception.h"
+#include "XML_GrammarCache.h"
 #include "XML_ParserLimits.h"
 #include "XML_SchemaList.h"
 
@@ -34,8 +37,8 @@ namespace xml_lsparser {
 // the guard first; the guard throws when a limit is passed, which ends the parse.
 class GuardedParser_t : public xercesc::DOMLSParserImpl {
  public:
-  explicit GuardedParser_t(ParserGuard_t& guard)
-      : xercesc::DOMLSParserImpl(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, nullptr),
+  GuardedParser_t(ParserGuard_t& guard, xercesc::XMLGrammarPool* pool)
+      : xercesc::DOMLSParserImpl(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, pool),
         mGuard(guard) {}
 
   const xercesc::Locator* Locator() const { return getScanner()->getLocator(); }
@@ -168,6 +171,78 @@ class GuardedParser_t : public xercesc::DOMLSParserImpl {
   unsigned mTakenCount = 0;
 };
 
+// What every parser of the layer is set to before anything else: errors to the layer's
+// handler, every external resource answered with nothing, no comments in the document,
+// which the caller adopts. Nothing outside the program is read: no external DTD, no
+// schema named by a document, no fall-back to the library's own resolution of system
+// identifiers; and the layer's limits, of which the security manager carries the one on
+// entity expansions.
+void ApplySafetySettings(xercesc::DOMLSParser& parser, DomErrorHandler_t& errorHandler,
+                         LSResourceResolver_t& resolver, xercesc::SecurityManager* securityManager) {
+  xercesc::DOMConfiguration* config = parser.getDomConfig();
+  config->setParameter(XMLUni::fgDOMErrorHandler, &errorHandler);
+  config->setParameter(XMLUni::fgDOMResourceResolver, &resolver);
+  config->setParameter(XMLUni::fgDOMComments, false);
+  config->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+  config->setParameter(XMLUni::fgXercesLoadSchema, false);
+  config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  config->setParameter(XMLUni::fgXercesSecurityManager, static_cast<const void*>(securityManager));
+}
+
+// Releases a parser whatever it throws.
+void ReleaseParser(xercesc::DOMLSParser* parser) {
+  if (parser == nullptr) return;
+  try {
+    parser->release();
+  } catch (...) {
+  }
+}
+
+// Loads the schemas, in order, into the pool with a parser of the layer's settings that
+// caches what it loads; answers whether no error was reported.
+bool LoadSchemas(xercesc::XMLGrammarPool& pool, const std::vector<std::pair<XercesString_t, SchemaResource_t>>& schemas,
+                 DomErrorHandler_t& errorHandler, LSResourceResolver_t& resolver,
+                 xercesc::SecurityManager* securityManager) {
+  xercesc::DOMLSParser* loader = nullptr;
+  struct Release_t {
+    xercesc::DOMLSParser*& parser;
+    ~Release_t() { ReleaseParser(parser); }
+  } release{loader};
+  try {
+    loader = new xercesc::DOMLSParserImpl(nullptr, xercesc::XMLPlatformUtils::fgMemoryManager, &pool);
+    ApplySafetySettings(*loader, errorHandler, resolver, securityManager);
+    xercesc::DOMConfiguration* config = loader->getDomConfig();
+    config->setParameter(XMLUni::fgDOMValidate, true);
+    config->setParameter(XMLUni::fgXercesSchema, true);
+    config->setParameter(XMLUni::fgXercesSchemaFullChecking, true);
+    config->setParameter(XMLUni::fgDOMElementContentWhitespace, false);
+    config->setParameter(XMLUni::fgXercesUseCachedGrammarInParse, true);
+    config->setParameter(XMLUni::fgXercesCacheGrammarFromParse, true);
+    config->setParameter(XMLUni::fgDOMDatatypeNormalization, true);
+  } catch (const xercesc::DOMException& e) {
+    ConvertDomException(e, std::wstring());
+  }
+  const bool errorBefore = errorHandler.ErrorSeen();
+  for (const auto& [namespaceUri, schema] : schemas) {
+    IResourceStream_t stream(schema, gXsdRsrcType);
+    try {
+      loader->loadGrammar(&stream.InputSource(), xercesc::Grammar::SchemaGrammarType, true);
+      if (namespaceUri.empty()) {
+        loader->getDomConfig()->setParameter(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation,
+                                             static_cast<const void*>(u""));
+      }
+    } catch (const xercesc::XMLException& e) {
+      ConvertXmlException(e, std::wstring());
+    } catch (const xercesc::DOMException& e) {
+      ConvertDomException(e, std::wstring());
+    } catch (const xercesc::SAXException& e) {
+      ConvertSaxException(e, std::wstring());
+    }
+  }
+  return !errorBefore && !errorHandler.ErrorSeen();
+}
+
 }  // namespace xml_lsparser
 
 EmptyInputSource_t::EmptyInputSource_t()
@@ -185,35 +260,46 @@ xercesc::DOMLSInput* LSResourceResolver_t::resolveResource(const XMLCh*, const X
                                           xercesc::XMLPlatformUtils::fgMemoryManager);
 }
 
-LSParser_t::LSParser_t() : mGuard(std::make_unique<ParserGuard_t>()) {
+LSParser_t::LSParser_t() : mGuard(std::make_unique<ParserGuard_t>()) { CreateParser(nullptr); }
+
+LSParser_t::~LSParser_t() { xml_lsparser::ReleaseParser(mParser); }
+
+void LSParser_t::CreateParser(xercesc::XMLGrammarPool* pool) {
+  xml_lsparser::GuardedParser_t* parser = nullptr;
   try {
-    mParser = new xml_lsparser::GuardedParser_t(*mGuard);
-    xercesc::DOMConfiguration* config = mParser->getDomConfig();
-    config->setParameter(XMLUni::fgDOMErrorHandler, &mErrorHandler);
-    config->setParameter(XMLUni::fgDOMResourceResolver, &mResolver);
+    parser = new xml_lsparser::GuardedParser_t(*mGuard, pool);
+    xml_lsparser::ApplySafetySettings(*parser, mErrorHandler, mResolver, mGuard->SecurityManager());
+    xercesc::DOMConfiguration* config = parser->getDomConfig();
+    for (const Setting_t& setting : mSettings) {
+      if (setting.isFeature) {
+        config->setParameter(setting.name.c_str(), setting.feature);
+      } else {
+        config->setParameter(setting.name.c_str(), static_cast<const void*>(setting.property));
+      }
+    }
   } catch (const xercesc::DOMException& e) {
-    if (mParser != nullptr) mParser->release();
-    mParser = nullptr;
+    xml_lsparser::ReleaseParser(parser);
     ConvertDomException(e, std::wstring());
   }
-  SetFeature(XMLUni::fgDOMComments, false);
-  SetFeature(XMLUni::fgXercesUserAdoptsDOMDocument, true);
-  // Nothing outside the program is read: no external DTD, no schema named by a
-  // document, no fall-back to the library's own resolution of system identifiers; and the
-  // layer's limits, of which the security manager carries the one on entity expansions.
-  SetFeature(XMLUni::fgXercesLoadExternalDTD, false);
-  SetFeature(XMLUni::fgXercesLoadSchema, false);
-  SetFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  SetProperty(XMLUni::fgXercesSecurityManager, mGuard->SecurityManager());
+  if (mParser != nullptr) {
+    auto* old = static_cast<xml_lsparser::GuardedParser_t*>(mParser);
+    parser->mTakes = std::move(old->mTakes);
+    parser->mTake = std::move(old->mTake);
+    xml_lsparser::ReleaseParser(mParser);
+  }
+  mParser = parser;
 }
 
-LSParser_t::~LSParser_t() {
-  if (mParser != nullptr) {
-    try {
-      mParser->release();
-    } catch (...) {
+void LSParser_t::Remember(Setting_t setting) {
+  // One entry a name, the latest last: applied in order, they leave a new parser as the
+  // calls so far left this one.
+  for (auto it = mSettings.begin(); it != mSettings.end(); ++it) {
+    if (it->name == setting.name) {
+      mSettings.erase(it);
+      break;
     }
   }
+  mSettings.push_back(std::move(setting));
 }
 
 void LSParser_t::SetFeature(const XMLCh* name, bool value) {
@@ -222,6 +308,7 @@ void LSParser_t::SetFeature(const XMLCh* name, bool value) {
   } catch (const xercesc::DOMException& e) {
     ConvertDomException(e, std::wstring());
   }
+  Remember(Setting_t{name, true, value, nullptr});
 }
 
 void LSParser_t::SetProperty(const XMLCh* name, void* value) {
@@ -230,6 +317,7 @@ void LSParser_t::SetProperty(const XMLCh* name, void* value) {
   } catch (const xercesc::DOMException& e) {
     ConvertDomException(e, std::wstring());
   }
+  Remember(Setting_t{name, false, false, value});
 }
 
 void LSParser_t::SetDoNamespaces(bool value) { SetFeature(XMLUni::fgDOMNamespaces, value); }
@@ -256,36 +344,45 @@ void LSParser_t::BeginSchemaValidation() {
   SetFeature(XMLUni::fgXercesSchemaFullChecking, true);
   SetFeature(XMLUni::fgDOMElementContentWhitespace, false);
   SetFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
-  SetFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
+  // A document never adds grammars to the shared pool (a locked pool refuses them anyway).
+  SetFeature(XMLUni::fgXercesCacheGrammarFromParse, false);
   SetFeature(XMLUni::fgDOMDatatypeNormalization, true);
-  mParser->resetCachedGrammarPool();
 }
 
-void LSParser_t::LoadSchema(const XercesString_t& namespaceUri, const SchemaResource_t& schema) {
-  IResourceStream_t stream(schema, gXsdRsrcType);
-  try {
-    mParser->loadGrammar(&stream.InputSource(), xercesc::Grammar::SchemaGrammarType, true);
-  } catch (const xercesc::XMLException& e) {
-    ConvertXmlException(e, std::wstring());
-  } catch (const xercesc::DOMException& e) {
-    ConvertDomException(e, std::wstring());
-  } catch (const xercesc::SAXException& e) {
-    ConvertSaxException(e, std::wstring());
+void LSParser_t::UseSchemas(const Schemas_t& schemas) {
+  BeginSchemaValidation();
+  // The same names read from another resource folder are other schemas.
+  const std::string& folder = fnd::Bundle_t::Main().ResourcePath();
+  GrammarCache_t::Key_t key{XercesString_t(folder.begin(), folder.end())};
+  for (const auto& [namespaceUri, schema] : schemas) {
+    key.push_back(namespaceUri);
+    key.push_back(schema.second != nullptr ? WideToXerces(schema.second) : XercesString_t());
   }
-  if (namespaceUri.empty()) {
-    SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation,
-                const_cast<XMLCh*>(u""));
+  std::shared_ptr<xercesc::XMLGrammarPool> pool = Lib_t::ParserLibWrapper()->Grammars().Pool(
+      key, [&](xercesc::XMLGrammarPool& fresh) {
+        return xml_lsparser::LoadSchemas(fresh, schemas, mErrorHandler, mResolver, mGuard->SecurityManager());
+      });
+  if (pool != mPool) {
+    CreateParser(pool.get());
+    mPool = std::move(pool);
+  }
+  for (const auto& entry : schemas) {
+    if (entry.first.empty()) {
+      SetProperty(XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation, const_cast<XMLCh*>(u""));
+    }
   }
 }
 
 void LSParser_t::SetSchemaValidation(const NamespaceMap_t& namespaces) {
-  BeginSchemaValidation();
-  for (const auto& [namespaceUri, classes] : namespaces) LoadSchema(namespaceUri, classes.schema);
+  Schemas_t schemas;
+  for (const auto& [namespaceUri, classes] : namespaces) schemas.emplace_back(namespaceUri, classes.schema);
+  UseSchemas(schemas);
 }
 
 void LSParser_t::SetSchemaValidation(const SchemaList_t& schemas) {
-  BeginSchemaValidation();
-  for (const SchemaEntry_t& entry : schemas) LoadSchema(entry.namespaceUri, entry.schema);
+  Schemas_t list;
+  for (const SchemaEntry_t& entry : schemas) list.emplace_back(entry.namespaceUri, entry.schema);
+  UseSchemas(list);
 }
 
 void LSParser_t::Reset() { mParser->resetDocumentPool(); }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <xercesc/dom/DOMLSResourceResolver.hpp>
 #include <xercesc/parsers/AbstractDOMParser.hpp>
@@ -18,6 +19,7 @@
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMLSParser;
+class XMLGrammarPool;
 XERCES_CPP_NAMESPACE_END
 
 namespace xml {
@@ -52,7 +54,9 @@ class LSParser_t : private glo::NonCopyable_t {
   void SetDoNamespaces(bool value);
   void SetValidationScheme(const xercesc::AbstractDOMParser::ValSchemes& scheme);
   // Validation against exactly the named schemas, loaded from the program's resources:
-  // in the map's namespace order, or in the list's insertion order.
+  // in the map's namespace order, or in the list's insertion order. The grammars of a list
+  // are loaded once per process and shared, read-only, by every parser that validates
+  // against the same list (XML_GrammarCache.h).
   void SetSchemaValidation(const NamespaceMap_t& namespaces);
   void SetSchemaValidation(const SchemaList_t& schemas);
   // Resets the parser's document pool.
@@ -78,13 +82,29 @@ class LSParser_t : private glo::NonCopyable_t {
   void SetElementTaker(Takes_t takes, Take_t take);
 
  private:
+  // A feature or property that the caller set, applied again to a parser made anew.
+  struct Setting_t {
+    XercesString_t name;
+    bool isFeature = true;
+    bool feature = false;
+    void* property = nullptr;
+  };
+  using Schemas_t = std::vector<std::pair<XercesString_t, SchemaResource_t>>;
+
+  // Makes the parser, over the given pool of grammars (its own when null), with the
+  // layer's safety settings and then the caller's settings so far.
+  void CreateParser(xercesc::XMLGrammarPool* pool);
+  void Remember(Setting_t setting);
   void BeginSchemaValidation();
-  void LoadSchema(const XercesString_t& namespaceUri, const SchemaResource_t& schema);
+  void UseSchemas(const Schemas_t& schemas);
 
   Lib_t mLib;
   DomErrorHandler_t mErrorHandler;
   LSResourceResolver_t mResolver;
   std::unique_ptr<ParserGuard_t> mGuard;
+  std::vector<Setting_t> mSettings;
+  // The shared grammars the parser validates with; it outlives the parser.
+  std::shared_ptr<xercesc::XMLGrammarPool> mPool;
   xercesc::DOMLSParser* mParser = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include "WIN_Lock.h"
 #include "XML_Exception.h"
+#include "XML_GrammarCache.h"
 #include "XML_MemoryManager.h"
 
 namespace xml {
@@ -26,9 +27,13 @@ ParserLibWrapper_t::ParserLibWrapper_t() : mManager(std::make_unique<MemoryManag
   } catch (const xercesc::XMLException& e) {
     ConvertXmlException(e, std::wstring());
   }
+  mGrammars = std::make_unique<GrammarCache_t>();
 }
 
 ParserLibWrapper_t::~ParserLibWrapper_t() {
+  // The cached grammars belong to the library: they go while it is still initialised (no
+  // parser holds one any more, as each holds a lease).
+  mGrammars.reset();
   try {
     xercesc::XMLPlatformUtils::Terminate();
   } catch (...) {

@@ -6,9 +6,11 @@
 
 namespace xml {
 
+class GrammarCache_t;
 class MemoryManager_t;
 
-// Owns the memory manager and, for its lifetime, the initialised parser library.
+// Owns the memory manager and, for its lifetime, the initialised parser library and the
+// process's cache of schema grammars.
 class ParserLibWrapper_t {
  public:
   ParserLibWrapper_t();
@@ -17,9 +19,11 @@ class ParserLibWrapper_t {
   ParserLibWrapper_t& operator=(const ParserLibWrapper_t&) = delete;
 
   MemoryManager_t& Manager() { return *mManager; }
+  GrammarCache_t& Grammars() { return *mGrammars; }
 
  private:
   std::unique_ptr<MemoryManager_t> mManager;
+  std::unique_ptr<GrammarCache_t> mGrammars;
 };
 
 // Every object that touches the parser library holds one of these for its whole life.
