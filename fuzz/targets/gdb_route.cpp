@@ -155,7 +155,17 @@ void Item(doc::Input_t& in, T const& start) {
   T value = start;
   value.Read(in);
   if (!in.Stream().good()) {
-    tlx::fuzz::Check(Written(value, in) == Written(start, in), "a failed read changes nothing");
+    // An absent time may be written as the current time: the value and the one it started
+    // from are written within one second (the start's bytes taken before and after).
+    Bytes before;
+    Bytes got;
+    Bytes after;
+    do {
+      before = Written(start, in);
+      got = Written(value, in);
+      after = Written(start, in);
+    } while (before != after);
+    tlx::fuzz::Check(got == before, "a failed read changes nothing");
     return;
   }
   RoundTrip(value, in);
