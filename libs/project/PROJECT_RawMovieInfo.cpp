@@ -215,8 +215,12 @@ bool RawMovieInfo::readDictionary(const fnd::PlistDictionary_t& d) {
     const std::wstring basePath = prmi::Wide(*base);
     if (!basePath.empty() && basePath[0] != L'/') {
       win::Log(L"WARNING: " + context + L": ignored the movie folder \"" + basePath + L"\", which is no absolute path");
-    } else if (!basePath.empty() && basePath != app::LibraryPath()) {
-      mMovieBasePath = basePath;
+    } else if (!basePath.empty()) {
+      // The folder is saved without its closing "/" and kept, as an imported movie's
+      // folder is, with one: a record read and saved again describes the same clip.
+      std::wstring folder = basePath;
+      while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+      if (folder != app::LibraryPath()) mMovieBasePath = folder == L"/" ? folder : folder + L'/';
     }
   }
   if (const std::string* s = prmi::StringAt(d, "MovieFilename")) mMovieFileName = prmi::Wide(*s);

@@ -283,7 +283,11 @@ struct Reader_t {
       case PLIST_DATE: {
         const std::optional<double> seconds = DateNodeSeconds(node);
         if (!seconds) return Fail("a date cannot be read");
-        return PlistValue_t::Date(PlistDate_t{kPlistEpochIn1970 + *seconds});
+        // A stored float beyond the dates a list can hold here (or not a number) reads as
+        // the date it would be written as, so that what is read is what a save writes back.
+        double date = kPlistEpochIn1970 + *seconds;
+        date = std::isnan(date) ? kPlistEpochIn1970 : std::clamp(date, kEarliestDate, kLatestDate);
+        return PlistValue_t::Date(PlistDate_t{date});
       }
       case PLIST_UID: {
         uint64_t v = 0;

@@ -80,7 +80,8 @@ class PlistValue_t {
 enum class PlistFormat_t { kXml, kBinary };
 
 // Reads a property list in either format; nothing when the bytes are not one, with the
-// reason in `error` when given. A list in which a key or a string holds a NUL character or
+// reason in `error` when given. A date beyond the range written below (or not a number)
+// reads as the date it would be written as. A list in which a key or a string holds a NUL character or
 // is not UTF-8 is refused as damaged.
 std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes, std::string* error = nullptr);
 // Dates are written from 1000-01-01T00:00:00Z to 9999-12-31T23:59:59Z: a date outside is

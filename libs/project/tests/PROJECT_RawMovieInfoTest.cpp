@@ -219,6 +219,9 @@ TEST_F(RecordFixture, ClipsOfMoviesNamedBeyondAsciiOpen) {
     EXPECT_EQ(back->moviePath(), Wide(movie));
     EXPECT_TRUE(back->movieExists());
     EXPECT_EQ(back->hash(), record->hash());
+    // The movie's folder is saved without its closing "/" and read back with it.
+    EXPECT_EQ(back->movieBasePath(), record->movieBasePath());
+    EXPECT_TRUE(back->isEqual(record.get()));
   }
 
   // A library folder of such a name keeps the movie's name relative to it.

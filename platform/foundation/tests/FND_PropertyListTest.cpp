@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,45 @@ TEST(PropertyList, XmlDatesOutsideThirtyTwoBitSecondsReadAsWritten) {
   const std::string xml = fnd::SerializePropertyList(*value, fnd::PlistFormat_t::kXml);
   EXPECT_NE(xml.find("<date>1900-01-01T00:00:00Z</date>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<date>2100-06-30T12:00:01Z</date>"), std::string::npos) << xml;
+}
+
+
+// A binary list whose date float lies beyond 1000..9999 (or is not a number) reads as the
+// date a save would write, so that a record read and saved again describes the same thing.
+TEST(PropertyList, BinaryDatesBeyondTheRangeReadAsTheyWouldBeWritten) {
+  // A binary list holding one date: header, the marker 0x33 with the big-endian float of
+  // seconds since 2001, a one-entry offset table and the trailer.
+  const auto lone = [](double secondsSince2001) {
+    std::string bytes = "bplist00";
+    bytes += '\x33';
+    uint64_t bits = 0;
+    std::memcpy(&bits, &secondsSince2001, sizeof bits);
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>(bits >> (56 - 8 * i));
+    bytes += '\x08';
+    std::string trailer(32, '\0');
+    trailer[6] = 1, trailer[7] = 1, trailer[15] = 1, trailer[31] = 17;
+    return bytes + trailer;
+  };
+  const double epoch2001 = 978307200.0;
+  const struct {
+    double stored;
+    double read;
+  } cases[] = {
+      {1e300, 253402300799.0},
+      {-1e300, -30610224000.0},
+      {std::numeric_limits<double>::infinity(), 253402300799.0},
+      {std::numeric_limits<double>::quiet_NaN(), epoch2001},
+      {12345.5, epoch2001 + 12345.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const auto value = fnd::ParsePropertyList(lone(c.stored));
+    ASSERT_TRUE(value && value->GetDate());
+    EXPECT_EQ(value->GetDate()->secondsSince1970, c.read);
+    const auto again = fnd::ParsePropertyList(fnd::SerializePropertyList(*value, fnd::PlistFormat_t::kBinary));
+    ASSERT_TRUE(again && again->GetDate());
+    EXPECT_EQ(again->GetDate()->secondsSince1970, c.read);
+  }
 }
 
 }  // namespace fnd_property_list_test
