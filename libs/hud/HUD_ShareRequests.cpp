@@ -19,7 +19,12 @@ const char* TypeValue(SearchType type) { return type == SearchType::TemplateSear
 Json::Value Parse(std::string const& body) {
   Json::Value root;
   Json::Reader reader;
-  reader.parse(body, root, true);  // an unreadable body leaves a null root
+  try {
+    reader.parse(body, root, true);  // an unreadable body leaves a null root
+  } catch (const Json::RuntimeError&) {
+    // The parser throws for an answer nested deeper than its stack limit: unreadable too.
+    root = Json::Value();
+  }
   return root;
 }
 

@@ -196,6 +196,9 @@ class HttpRequest_t : public HttpRequestIntf_t {
     if (result != CURLE_OK || body.tooLarge) return std::make_unique<HttpResponse_t>(0, std::string());
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    // A status line the transfer could not read as a status (a damaged answer) is no answer:
+    // status 0, and no body either.
+    if (status < 100 || status > 599) return std::make_unique<HttpResponse_t>(0, std::string());
     const char* contentType = nullptr;
     curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType);
     return std::make_unique<HttpResponse_t>(static_cast<unsigned>(status),
