@@ -27,6 +27,15 @@ std::wstring AsciiUpper(std::wstring text) {
   return text;
 }
 
+// A column's text as UTF-16, of the length SQLite reports: a damaged database can hold a
+// text of an odd number of bytes, whose UTF-16 form then ends without a whole terminator.
+std::wstring ColumnText16(sqlite3_stmt* statement, int index) {
+  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, index));
+  if (text == nullptr) return std::wstring();
+  const int bytes = sqlite3_column_bytes16(statement, index);
+  return SqlToWide(std::u16string(text, static_cast<std::size_t>(bytes > 0 ? bytes : 0) / sizeof(char16_t)));
+}
+
 }  // namespace sql_queryimpl
 
 QueryImpl_t::QueryImpl_t(DatabaseImpl_t& database, const std::string& sql)
@@ -220,7 +229,7 @@ void QueryImpl_t::ThrowValueIsNullException(int index) const {
 
 glo::Optional_t<std::wstring> QueryImpl_t::GetOptionalString(int index) const {
   if (IsNullColumn(index)) return {};
-  return SqlToWide(static_cast<const char16_t*>(sqlite3_column_text16(mStatement, index)));
+  return sql_queryimpl::ColumnText16(mStatement, index);
 }
 
 glo::Optional_t<std::string> QueryImpl_t::GetOptionalNarrowString(int index) const {
@@ -232,7 +241,7 @@ glo::Optional_t<std::string> QueryImpl_t::GetOptionalNarrowString(int index) con
 glo::Optional_t<bool> QueryImpl_t::GetOptionalBool(int index) const {
   if (IsNullColumn(index)) return {};
   const std::wstring text =
-      sql_queryimpl::AsciiUpper(SqlToWide(static_cast<const char16_t*>(sqlite3_column_text16(mStatement, index))));
+      sql_queryimpl::AsciiUpper(sql_queryimpl::ColumnText16(mStatement, index));
   if (text == L"TRUE" || text == L"T" || text == L"YES" || text == L"Y" || text == L"1") return true;
   if (text == L"FALSE" || text == L"F" || text == L"NO" || text == L"N" || text == L"0") return false;
   SQL_QUERY_THROW_WRAPPER("Invalid value in a boolean column  ColumnIndex=" + std::to_string(index));
