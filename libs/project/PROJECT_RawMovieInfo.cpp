@@ -234,9 +234,11 @@ bool RawMovieInfo::readDictionary(const fnd::PlistDictionary_t& d) {
   }
   if (const std::string* s = prmi::StringAt(d, "KavoFitFilePath")) {
     const std::wstring fitFolder = app::AppFITPath();
-    const std::wstring fitPath = app::JoinPath(fitFolder, prmi::Wide(*s));
+    // The path kept is the one checked: a name whose separators the folder test reads
+    // otherwise than the path's normal form (a "\\" beside "..") cannot slip out.
+    const std::wstring fitPath = app::StandardizePath(app::JoinPath(fitFolder, prmi::Wide(*s)));
     if (!s->empty() && (*s)[0] != '/' && win::IsPathWithinFolder(fitPath, fitFolder)) {
-      mKavoFitFileUrl = app::StandardizePath(fitPath);
+      mKavoFitFileUrl = fitPath;
     } else {
       win::Log(L"WARNING: " + context + L": refused the FIT file \"" + prmi::Wide(*s) +
                L"\", which lies outside the FIT folder");
