@@ -91,9 +91,17 @@ class GpxImportPath : public ::testing::Test {
     for (const auto [handling, cancelAt] : runs) {
       gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(handling));
       {
-        const Outcome_t before = Import(gpxex::ReadDatabaseFromWholeDocument, path, cancelAt);
-        const Outcome_t outcome = Import(gpxex::ReadDatabaseFromDocument, path, cancelAt);
-        EXPECT_TRUE(outcome == before || outcome == Import(gpxex::ReadDatabaseFromWholeDocument, path, cancelAt))
+        // An import that itself spans a second boundary stamps its waypoints with two
+        // different times: such a round is read again (a real difference shows in every round).
+        Outcome_t before;
+        Outcome_t outcome;
+        bool same = false;
+        for (int round = 0; round < 5 && !same; ++round) {
+          before = Import(gpxex::ReadDatabaseFromWholeDocument, path, cancelAt);
+          outcome = Import(gpxex::ReadDatabaseFromDocument, path, cancelAt);
+          same = outcome == before || outcome == Import(gpxex::ReadDatabaseFromWholeDocument, path, cancelAt);
+        }
+        EXPECT_TRUE(same)
             << what << ", segment handling " << handling << ", cancel at " << cancelAt << "\nread:  " << outcome.errorLine
             << " " << outcome.errorText << " asked " << outcome.asked << "\n" << outcome.items
             << "\nwhole: " << before.errorLine << " " << before.errorText << " asked " << before.asked << "\n"
