@@ -19,6 +19,7 @@
 #include <string>
 
 #define BENCH_COUNT_HEAP
+#include "BASE_Utf.h"
 #include "BENCH_FitSupport.h"
 #include "FND_Bundle.h"
 #include "GDB_Database.h"
@@ -131,7 +132,7 @@ void BM_ExportFile(benchmark::State& state) {
   fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
   const std::unique_ptr<gdb::Database_t> database = MakeDatabase(Points(state));
   const std::string path = OutPath();
-  const std::wstring widePath(path.begin(), path.end());
+  const std::wstring widePath = base::string::FromUtf8(path);
   const thr::CancelRequestedFunctor_t cancel;
   long peak = 0;
   uint64_t managerPeak = 0;
@@ -158,7 +159,7 @@ void BM_Import(benchmark::State& state) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     gpxex::WriteDocument(out, *database, cancel, gpxex::eWriteBothExtensions);
   }
-  const std::wstring widePath(path.begin(), path.end());
+  const std::wstring widePath = base::string::FromUtf8(path);
   long peak = 0;
   uint64_t managerPeak = 0;
   std::size_t points = 0;
