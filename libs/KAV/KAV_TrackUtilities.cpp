@@ -111,6 +111,9 @@ bool FitToGpx(std::wstring const& fitPath, std::wstring const& gpxPath) {
   try {
     gdb::Database_t database = here::ScratchDatabase();
     fitex::ReadFitFiles_t().ReadRecordFitFile(fitPath, database);
+    // An activity that could not be read, or has no positioned record, has nothing to
+    // convert: no GPX file is written in its place.
+    if (database.trk_begin() == database.trk_end()) return false;
     here::WriteGpx(database, gpxPath);
     return true;
   } catch (...) {

@@ -197,6 +197,17 @@ def activity(records=60, start=1000000000):
     return w.file()
 
 
+def fx_activity_meridian():
+    # An activity crossing the 180th meridian eastwards: four one-second records at one
+    # latitude whose longitudes run 2147483000, 2147483547, -2147483549, -2147483000.
+    w = FitWriter()
+    file_id_records(w)
+    w.definition(1, RECORD, [Field(TIMESTAMP, "uint32"), Field(0, "sint32"), Field(1, "sint32")])
+    for i, lon in enumerate([2147483000, 2147483547, -2147483549, -2147483000]):
+        w.data(1, 1000000000 + i, 100000000, lon)
+    return w.file()
+
+
 def small_file(header_size=14, protocol=0x10):
     """file_id and three records."""
     w = FitWriter()
@@ -582,6 +593,7 @@ FIXTURES = {
     "unknown_mesgs": fx_unknown_mesgs,
     "invalid_values": fx_invalid_values,
     "activity": lambda: activity(60),
+    "activity_meridian": fx_activity_meridian,
     "indoor": fx_indoor,
     "telemetry_edges": fx_telemetry_edges,
     "laps_only": fx_laps_only,

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +153,241 @@ TEST_F(KavTrackFiles, ACancelBetweenTracksKeepsThoseInsertedBefore) {
   mCancel.Set();
   kav::ReadGpxTracks(path, untouched, mCancel);
   EXPECT_TRUE(TrackNames(untouched).empty());
+}
+
+// The trackpoints of the file as python3's own XML parser reads them: one line per point,
+// "<lat> <lon> <seconds since 1970>", after a first line with the track's name.
+std::string PythonTrackPoints(const std::string& path) {
+  const std::string script =
+      "import sys, datetime, xml.etree.ElementTree as ET\n"
+      "ns = {'g': 'http://www.topografix.com/GPX/1/1'}\n"
+      "root = ET.parse(sys.argv[1]).getroot()\n"
+      "for trk in root.findall('g:trk', ns):\n"
+      "    print(trk.findtext('g:name', default='', namespaces=ns))\n"
+      "    for p in trk.iterfind('.//g:trkpt', ns):\n"
+      "        t = p.findtext('g:time', namespaces=ns)\n"
+      "        s = int(datetime.datetime.fromisoformat(t.replace('Z', '+00:00')).timestamp()) if t else -1\n"
+      "        print(p.get('lat'), p.get('lon'), s)\n";
+  std::string output;
+  tlx::test::SpawnOptions_t options;
+  options.output = &output;
+  options.mergeErrors = true;
+  EXPECT_EQ(tlx::test::Spawn({"/usr/bin/python3", "-c", script, path}, options), 0) << output;
+  return output;
+}
+
+struct ReadPoint_t {
+  double lat = 0;
+  double lon = 0;
+  long seconds = 0;
+};
+
+// The name line and the points of PythonTrackPoints.
+std::vector<ReadPoint_t> ParsePoints(const std::string& text, std::string& name) {
+  std::istringstream in(text);
+  std::getline(in, name);
+  std::vector<ReadPoint_t> points;
+  ReadPoint_t point;
+  while (in >> point.lat >> point.lon >> point.seconds) points.push_back(point);
+  return points;
+}
+
+double Degrees(int32_t semicircles) { return semicircles * (180.0 / 2147483648.0); }
+
+TEST_F(KavTrackFiles, WriteGpxTrackWritesAValidFileWithThePointsAndTimes) {
+  gpxtest::UseProgramResources();
+  gdb::Track_t track;
+  const glo::Time_t start(2024, 5, 1, 6, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    gdb::Trackpoint_t point = Point(geo::Position_t(562000000 + i * 1000, 105000000 - i * 700),
+                                    glo::Time_t(start.Seconds() + i * 2));
+    point.Altitude = 400.0 + i;
+    point.HeartRate = static_cast<unsigned char>(120 + i);
+    track.push_back(point);
+  }
+  const std::string path = mFolder.File("out.gpx");
+  ASSERT_TRUE(kav::WriteGpxTrack(Key(L"Morning ride"), track, base::string::FromUtf8(path)));
+
+  std::string lint;
+  EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(mFolder), path, &lint)) << lint;
+  std::string name;
+  const std::vector<ReadPoint_t> points = ParsePoints(PythonTrackPoints(path), name);
+  EXPECT_EQ(name, "Morning ride");
+  ASSERT_EQ(points.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(points[i].lat, Degrees(562000000 + i * 1000), 1e-7) << i;
+    EXPECT_NEAR(points[i].lon, Degrees(105000000 - i * 700), 1e-7) << i;
+    EXPECT_EQ(points[i].seconds, start.Seconds() + i * 2) << i;
+  }
+  // Our own reader gets the other values back as well.
+  const std::unique_ptr<gdb::Track_t> back = kav::ReadGpxTrack(base::string::FromUtf8(path), mCancel);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->operator[](4).HeartRate.Value(), 124);
+
+  // A folder that does not exist cannot take the file.
+  EXPECT_FALSE(kav::WriteGpxTrack(Key(L"Morning ride"), track, mFolder.WFile("missing/out.gpx")));
+}
+
+// FIT files of the fixture script, written once into a private folder.
+class KavFitFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sFolder = new tlx::test::TempFolder_t("kavfit.");
+    const std::vector<std::string> command = {"/usr/bin/python3",
+                                              tlx::test::SourceDir() + "/tools/fit/make_fit_fixtures.py",
+                                              sFolder->Path().string(),
+                                              "activity",
+                                              "activity_meridian",
+                                              "untimed_track",
+                                              "indoor",
+                                              "crc_flipped",
+                                              "activity_cut"};
+    ASSERT_EQ(tlx::test::Spawn(command, {}), 0);
+  }
+  static void TearDownTestSuite() {
+    delete sFolder;
+    sFolder = nullptr;
+  }
+
+  static std::wstring Fit(const std::string& name) { return sFolder->PathOf(name + ".fit"); }
+
+  // The points of the activity as the FIT reader gives them.
+  static std::vector<gdb::Trackpoint_t> ActivityPoints(const std::string& name) {
+    const std::unique_ptr<gdb::Track_t> track = fitex::ReadFitFiles_t().ReadTrackFromRecordFitFile(Fit(name));
+    std::vector<gdb::Trackpoint_t> points;
+    if (track) points.assign(track->begin(), track->end());
+    return points;
+  }
+
+  static tlx::test::TempFolder_t* sFolder;
+};
+
+tlx::test::TempFolder_t* KavFitFiles::sFolder = nullptr;
+
+// The fixture's activity: records one a second from FIT time 1000000000 (FIT times count
+// from 1989-12-31 00:00:00 UTC, 631065600 seconds after 1970).
+constexpr long gcActivityStart = 631065600L + 1000000000L;
+
+TEST(KavFitFileMetadata, ContainsTimeIncludesBothEnds) {
+  const kav::FitFileMetadata_t span{glo::Time_t(1000L), glo::Time_t(2000L)};
+  const struct {
+    long t;
+    bool inside;
+  } cases[] = {{999, false}, {1000, true}, {1500, true}, {2000, true}, {2001, false}};
+  for (const auto& c : cases) EXPECT_EQ(span.ContainsTime(glo::Time_t(c.t)), c.inside) << c.t;
+}
+
+TEST_F(KavFitFiles, MetadataIsTheActivitysTimeSpan) {
+  const glo::Optional_t<kav::FitFileMetadata_t> metadata = kav::FitFileMetadata(Fit("activity"));
+  ASSERT_TRUE(metadata.IsKnown());
+  EXPECT_EQ(metadata.Value().Start().Seconds(), gcActivityStart);
+  EXPECT_EQ(metadata.Value().End().Seconds(), gcActivityStart + 59);
+  // Records without time, records without position, a damaged file and a missing one.
+  for (const char* name : {"untimed_track", "indoor", "crc_flipped", "activity_cut", "missing"}) {
+    EXPECT_FALSE(kav::FitFileMetadata(Fit(name)).IsKnown()) << name;
+  }
+}
+
+TEST_F(KavFitFiles, FitToGpxWritesTheRecordTrack) {
+  gpxtest::UseProgramResources();
+  tlx::test::TempFolder_t out("kavfitgpx.");
+  const std::string path = (out.Path() / "activity.gpx").string();
+  ASSERT_TRUE(kav::FitToGpx(Fit("activity"), base::string::FromUtf8(path)));
+
+  gpxtest::Folder_t schemas;
+  std::string lint;
+  EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(schemas), path, &lint)) << lint;
+  std::string name;
+  const std::vector<ReadPoint_t> points = ParsePoints(PythonTrackPoints(path), name);
+  ASSERT_EQ(points.size(), 60u);
+  for (int i = 0; i < 60; i += 59) {
+    EXPECT_NEAR(points[i].lat, Degrees(567890123 + i * 1000), 1e-7) << i;
+    EXPECT_NEAR(points[i].lon, Degrees(123456789 - i * 700), 1e-7) << i;
+    EXPECT_EQ(points[i].seconds, gcActivityStart + i) << i;
+  }
+
+  // An activity that cannot be read gives no file rather than an empty one.
+  const std::string damaged = (out.Path() / "damaged.gpx").string();
+  EXPECT_FALSE(kav::FitToGpx(Fit("crc_flipped"), base::string::FromUtf8(damaged)));
+  EXPECT_FALSE(std::filesystem::exists(damaged));
+  EXPECT_FALSE(kav::FitToGpx(Fit("activity"), out.PathOf("missing/activity.gpx")));
+}
+
+// The point moved by the given semicircles, with the given time (or none).
+gdb::Trackpoint_t Moved(const gdb::Trackpoint_t& point, int32_t lat, int32_t lon,
+                        const glo::Optional_t<glo::Time_t>& time) {
+  return Point(geo::Position_t(point.Position.Lat() + lat, point.Position.Lon() + lon), time);
+}
+
+gdb::Trackpoint_t Moved(const gdb::Trackpoint_t& point, int32_t lat = 0, int32_t lon = 0) {
+  return Moved(point, lat, lon, point.Time);
+}
+
+glo::Time_t Shifted(const gdb::Trackpoint_t& point, long seconds) {
+  return glo::Time_t(point.Time.Value().Seconds() + seconds);
+}
+
+gdb::Track_t TrackOf(const std::vector<gdb::Trackpoint_t>& points) {
+  gdb::Track_t track;
+  for (const gdb::Trackpoint_t& point : points) track.push_back(point);
+  return track;
+}
+
+TEST_F(KavFitFiles, ContainsTrackWhenTheEndsLieNearTheActivity) {
+  const std::vector<gdb::Trackpoint_t> p = ActivityPoints("activity");
+  ASSERT_EQ(p.size(), 60u);
+  const glo::Optional_t<glo::Time_t> none;
+  const struct {
+    const char* what;
+    std::vector<gdb::Trackpoint_t> points;
+    bool contained;
+  } cases[] = {
+      {"on the activity's points", {p[10], p[20], p[30]}, true},
+      {"325 semicircles off", {Moved(p[10], 325, -325), Moved(p[30], -325, 325)}, true},
+      {"326 in latitude at the first point", {Moved(p[10], 326, 0), p[30]}, false},
+      {"326 in longitude at the first point", {Moved(p[10], 0, -326), p[30]}, false},
+      {"326 in latitude at the last point", {p[10], Moved(p[30], -326, 0)}, false},
+      {"326 in longitude at the last point", {p[10], Moved(p[30], 0, 326)}, false},
+      {"the middle points do not count", {p[10], Moved(p[20], 5000, 5000), Moved(p[25], 0, 0, none), p[30]}, true},
+      {"equal ends", {p[0], p[59]}, true},
+      {"one second before the start", {Moved(p[0], 0, 0, Shifted(p[0], -1)), p[30]}, false},
+      {"one second after the end", {p[30], Moved(p[59], 0, 0, Shifted(p[59], 1))}, false},
+      {"only the last of two points timed", {Moved(p[10], 0, 0, none), p[30]}, false},
+      {"only the first of two points timed", {p[10], Moved(p[30], 0, 0, none)}, false},
+      {"one timed point near", {Moved(p[15], 325, 325)}, true},
+      {"one timed point far", {Moved(p[15], 0, 326)}, false},
+      {"no point", {}, false},
+      {"one untimed point", {Moved(p[15], 0, 0, none)}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kav::FitFileContainsTrack(Fit("activity"), TrackOf(c.points)), c.contained) << c.what;
+  }
+}
+
+TEST_F(KavFitFiles, ContainsTrackComparesLongitudesAcrossTheMeridian) {
+  const std::vector<gdb::Trackpoint_t> p = ActivityPoints("activity_meridian");
+  ASSERT_EQ(p.size(), 4u);
+  ASSERT_EQ(p[1].Position.Lon(), 2147483547);
+  ASSERT_EQ(p[2].Position.Lon(), -2147483549);
+  const int32_t lat = p[1].Position.Lat();
+  // Each of the track's points lies on the other side of the meridian from the activity's
+  // point of its time: 200 semicircles apart the short way round.
+  const gdb::Track_t across = TrackOf({Point(geo::Position_t(lat, -2147483549), p[1].Time),
+                                       Point(geo::Position_t(lat, 2147483547), p[2].Time)});
+  EXPECT_TRUE(kav::FitFileContainsTrack(Fit("activity_meridian"), across));
+  // 400 semicircles the short way round is too far.
+  const gdb::Track_t farther = TrackOf({Point(geo::Position_t(lat, -2147483349), p[1].Time),
+                                        Point(geo::Position_t(lat, 2147483547), p[2].Time)});
+  EXPECT_FALSE(kav::FitFileContainsTrack(Fit("activity_meridian"), farther));
+}
+
+TEST_F(KavFitFiles, ContainsTrackIsFalseForFilesWithoutATimedTrack) {
+  const std::vector<gdb::Trackpoint_t> p = ActivityPoints("activity");
+  ASSERT_EQ(p.size(), 60u);
+  const gdb::Track_t track = TrackOf({p[10], p[30]});
+  for (const char* name : {"crc_flipped", "activity_cut", "untimed_track", "indoor", "missing"}) {
+    EXPECT_FALSE(kav::FitFileContainsTrack(Fit(name), track)) << name;
+  }
 }
 
 }  // namespace kav_trackutilitiestest
