@@ -87,7 +87,9 @@ void AppendSourceLog(gdb::Track_t& source, std::list<Record_t const*> const& ord
           if (matched) seek = false;
         }
         if (matched) {
-          if (match->Time.IsKnown() && match->Time.Value() == t && !match->Accelerations.empty() && &*match != &*q) {
+          // A point that already holds the same samples is left as it is.
+          if (match->Time.IsKnown() && match->Time.Value() == t && !match->Accelerations.empty() && &*match != &*q &&
+              match->Accelerations != q->Accelerations) {
             gdb::Trackpoint_t point = *q;
             point.Accelerations = match->Accelerations;
             source.update(q, point);
