@@ -1,29 +1,25 @@
 #include "KAV_TrackOffset.h"
 
-#include <time.h>
-
-#include <cmath>
-
 #include "BASE_Path.h"
-#include "BASE_String.h"
 #include "GDB_Track.h"
 #include "GDB_TrackMovieOffset.h"
+#include "GLO_Time.h"
+#include "GLO_WString.h"
+#include "WIN_FileCopy.h"
 
 namespace kav_track_offset {
 
-// The file name with extension of a path.
+// The file name with extension of a path, after the separators are cleaned.
 std::wstring FileName(const std::wstring& path) {
-  const std::wstring normal = base::file::NormalizePath(path);
-  const std::size_t slash = normal.find_last_of(L'/');
-  return slash == std::wstring::npos ? normal : normal.substr(slash + 1);
+  return base::file::Path_t(win::NormalizePath(path)).BaseExtension();
 }
 
-// This computer's UTC offset at a UTC time: its local calendar time read as UTC, minus it.
-double LocalOffsetAt(double utcSeconds) {
-  const time_t t = static_cast<time_t>(std::floor(utcSeconds));
-  struct tm local {};
-  if (localtime_r(&t, &local) == nullptr) return 0;
-  return static_cast<double>(timegm(&local) - t);
+// This computer's UTC offset at a time: its local calendar fields read back as UTC, minus
+// its UTC calendar fields read back as UTC. Daylight saving is included.
+double LocalOffsetAt(const glo::Time_t& time) {
+  const glo::Time_t local(time.Local());
+  const glo::Time_t utc(time.Utc());
+  return static_cast<double>(local.Seconds()) - static_cast<double>(utc.Seconds());
 }
 
 }  // namespace kav_track_offset
@@ -33,32 +29,38 @@ namespace kav {
 glo::Optional_t<double> TrackOffsetExtensionForMovie(const gdb::Track_t& track, const std::wstring& movieFileName) {
   glo::Optional_t<double> result;
   const auto offset = track.Extensions().GetExtension<gdb::TrackMovieOffset_t>(0);
+  if (!offset) return result;
   const auto& links = track.Links().Links();
-  if (!offset || links.empty()) return result;
-  if (base::string::NoCaseEqual(kav_track_offset::FileName(links.front()), kav_track_offset::FileName(movieFileName))) {
+  if (links.empty()) return result;
+  if (glo::WNoCaseEqualTo_t()(kav_track_offset::FileName(links.front()), kav_track_offset::FileName(movieFileName))) {
     result.Value(-offset->StartOffsetSeconds());
   }
   return result;
 }
 
-glo::Optional_t<double> TrackOffsetFromMovie(double movieStart, double movieSpan, double trackStart,
-                                              double trackSpan, double zoneOffsetSeconds) {
+glo::Optional_t<double> TrackOffsetFromMovie(const glo::Time_t& movieStart, const glo::TimeSpan_t& movieDuration,
+                                              const glo::Time_t& trackStart, const glo::TimeSpan_t& trackDuration,
+                                              int utcOffsetSeconds) {
+  const double ms = static_cast<double>(movieStart.Seconds());
+  const double md = movieDuration.Seconds();
+  const double ts = static_cast<double>(trackStart.Seconds());
+  const double td = trackDuration.Seconds();
+  // The camera clock in the local time of the track's place, in this computer's local
+  // time, in UTC.
+  const double shifts[] = {static_cast<double>(utcOffsetSeconds), kav_track_offset::LocalOffsetAt(trackStart), 0.0};
   glo::Optional_t<double> result;
-  const double movieEnd = movieStart + movieSpan;
-  const double trackEnd = trackStart + trackSpan;
-  double start = movieStart - zoneOffsetSeconds;
-  if (trackEnd > start && movieEnd - zoneOffsetSeconds > trackStart) {
-    result.Value(start - trackStart);
-    return result;
+  for (const double s : shifts) {
+    if (ts + td > ms - s && ms + md - s > ts) {
+      result.Value((ms - s) - ts);
+      break;
+    }
   }
-  const double local = kav_track_offset::LocalOffsetAt(trackStart);
-  start = movieStart - local;
-  if (trackEnd > start && movieEnd - local > trackStart) {
-    result.Value(start - trackStart);
-    return result;
-  }
-  if (trackEnd > movieStart && movieEnd > trackStart) result.Value(movieStart - trackStart);
   return result;
+}
+
+bool IsTrackPerfectlyAligned(const gdb::Track_t& track, double trackTimeOffset) {
+  const auto offset = track.Extensions().GetExtension<gdb::TrackMovieOffset_t>(0);
+  return offset && trackTimeOffset + offset->StartOffsetSeconds() == 0.0;
 }
 
 }  // namespace kav

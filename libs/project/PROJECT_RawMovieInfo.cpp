@@ -614,8 +614,9 @@ std::optional<double> RawMovieInfo::autoTrackOffset(const gdb::Track_t* track) {
   if (std::isnan(duration)) return std::nullopt;
   // The movie's span on the track's clock is kept as the record always derived it.
   const double span = duration / recordedRate();
-  const glo::Optional_t<double> offset = kav::TrackOffsetFromMovie(
-      movieStart, span, static_cast<double>(trackStart), track->TotalElapsedTime().Value().Seconds(), zone);
+  const glo::Optional_t<double> offset =
+      kav::TrackOffsetFromMovie(glo::Time_t(static_cast<long>(movieStart)), glo::TimeSpan_t(span),
+                                track->StartTime().Value(), track->TotalElapsedTime().Value(), zone);
   if (!offset.IsKnown()) return std::nullopt;
   return offset.Value();
 }

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "GDB_Links.h"
 #include "GDB_Track.h"
 #include "GDB_TrackMovieOffset.h"
+#include "GLO_Time.h"
 #include "KAV_CameraFiles.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
@@ -222,7 +225,8 @@ TEST(KavTrackOffset, ReadingsOfTheMovieStartInOrder) {
   tzset();
   const double trackStart = 1622888400;  // 2021-06-05 10:20:00 UTC
   struct Case {
-    double movieStart, zone;
+    double movieStart;
+    int zone;
     bool known;
     double offset;
   };
@@ -233,9 +237,13 @@ TEST(KavTrackOffset, ReadingsOfTheMovieStartInOrder) {
       {trackStart + 86400, 0, false, 0},                 // no reading overlaps
   };
   for (const Case& c : cases) {
-    const glo::Optional_t<double> offset = kav::TrackOffsetFromMovie(c.movieStart, 60, trackStart, 600, c.zone);
+    const glo::Optional_t<double> offset =
+        kav::TrackOffsetFromMovie(glo::Time_t(static_cast<long>(c.movieStart)), glo::TimeSpan_t(60),
+                                  glo::Time_t(static_cast<long>(trackStart)), glo::TimeSpan_t(600), c.zone);
     ASSERT_EQ(offset.IsKnown(), c.known) << c.movieStart;
-    if (c.known) EXPECT_EQ(offset.Value(), c.offset) << c.movieStart;
+    if (c.known) {
+      EXPECT_EQ(offset.Value(), c.offset) << c.movieStart;
+    }
   }
   unsetenv("TZ");
   tzset();
@@ -248,6 +256,90 @@ TEST(KavTrackOffset, MovieLinkOfTheTrack) {
   track.AddLinks(gdb::Links_t({L"/Volumes/CAM/DCIM//gopr0001.mp4"}));
   EXPECT_EQ(kav::TrackOffsetExtensionForMovie(track, L"GOPR0001.MP4").Value(), -12.5);
   EXPECT_FALSE(kav::TrackOffsetExtensionForMovie(track, L"GOPR0002.MP4").IsKnown());
+}
+
+// A fixed time zone for this computer while the object lives.
+class ComputerZone_t {
+ public:
+  explicit ComputerZone_t(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ComputerZone_t() {
+    unsetenv("TZ");
+    tzset();
+  }
+};
+
+TEST(KavTrackOffset, ClockAssumptionsUnderUtc) {
+  const ComputerZone_t utc("UTC");  // this computer's own reading equals the UTC one
+  struct Case {
+    long trackStart;
+    bool known;
+    double offset;
+  };
+  const Case cases[] = {
+      {992700, true, 100},   // the place's local time: the movie covers [992800, 992860]
+      {992200, false, 0},    // the track ends where the movie begins on every reading
+      {999990, true, 10},    // only the unshifted times overlap
+      {1000060, false, 0},   // the track begins where the unshifted movie ends
+      {1000100, false, 0},   // after the movie on every reading
+      {999430, true, 570},   // the track's last second overlaps the unshifted movie
+  };
+  for (const Case& c : cases) {
+    const glo::Optional_t<double> offset = kav::TrackOffsetFromMovie(
+        glo::Time_t(1000000), glo::TimeSpan_t(60), glo::Time_t(c.trackStart), glo::TimeSpan_t(600), 7200);
+    ASSERT_EQ(offset.IsKnown(), c.known) << c.trackStart;
+    if (c.known) {
+      EXPECT_EQ(offset.Value(), c.offset) << c.trackStart;
+    }
+  }
+}
+
+TEST(KavTrackOffset, OnlyTheFirstLinkNamesTheMovie) {
+  const auto trackWith = [](std::vector<std::wstring> const& links, bool extension) {
+    gdb::Track_t track;
+    if (extension) track.Extensions().AddOrReplaceExtension(std::make_shared<gdb::TrackMovieOffset_t>(-12.5), 0);
+    if (!links.empty()) track.AddLinks(gdb::Links_t(links));
+    return track;
+  };
+  struct Case {
+    std::vector<std::wstring> links;
+    bool extension;
+    std::wstring movie;
+    bool known;
+  };
+  const Case cases[] = {
+      {{L"/Volumes/CAM/DCIM/clip0001.mp4"}, true, L"CLIP0001.MP4", true},
+      {{L"/Volumes/CAM/DCIM/clip0001.mp4"}, true, L"/x/y/CLIP0001.MP4", true},
+      {{L"DCIM\\clip0001.mp4"}, true, L"CLIP0001.MP4", true},
+      {{L"clip0001.mp4"}, true, L"x\\CLIP0001.MP4", true},
+      {{L"/Volumes/CAM/DCIM/clip0001.mp4"}, true, L"clip0001.mov", false},
+      {{L"/Volumes/CAM/DCIM/clip0001.mp4"}, true, L"CLIP0001", false},
+      {{L"/Volumes/CAM/DCIM/other.mp4", L"/Volumes/CAM/DCIM/clip0001.mp4"}, true, L"CLIP0001.MP4", false},
+      {{}, true, L"CLIP0001.MP4", false},
+      {{L"/Volumes/CAM/DCIM/clip0001.mp4"}, false, L"CLIP0001.MP4", false},
+  };
+  for (const Case& c : cases) {
+    const gdb::Track_t track = trackWith(c.links, c.extension);
+    const glo::Optional_t<double> offset = kav::TrackOffsetExtensionForMovie(track, c.movie);
+    ASSERT_EQ(offset.IsKnown(), c.known) << std::string(c.movie.begin(), c.movie.end());
+    if (c.known) {
+      EXPECT_EQ(offset.Value(), 12.5);
+    }
+  }
+}
+
+TEST(KavTrackOffset, PerfectAlignmentIsExact) {
+  gdb::Track_t bare;
+  EXPECT_FALSE(kav::IsTrackPerfectlyAligned(bare, 12.5));
+  EXPECT_FALSE(kav::IsTrackPerfectlyAligned(bare, 0.0));
+  gdb::Track_t track;
+  track.Extensions().AddOrReplaceExtension(std::make_shared<gdb::TrackMovieOffset_t>(-12.5), 0);
+  EXPECT_TRUE(kav::IsTrackPerfectlyAligned(track, 12.5));
+  EXPECT_FALSE(kav::IsTrackPerfectlyAligned(track, 12.500001));
+  EXPECT_FALSE(kav::IsTrackPerfectlyAligned(track, -12.5));
+  EXPECT_FALSE(kav::IsTrackPerfectlyAligned(track, std::nan("")));
 }
 
 }  // namespace
