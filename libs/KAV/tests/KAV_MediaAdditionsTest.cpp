@@ -156,8 +156,8 @@ TEST(KavMediaAdditions, MetadataValuesAndTrackText) {
   std::snprintf(head, sizeof head, "trackID = %d, mediaType = vide, duration = %f\n  segment count: 1\n",
                 video.trackID, av::GetSeconds(video.timeRange.duration));
   EXPECT_EQ(text.rfind(head, 0), 0u) << text;
-  EXPECT_NE(text.find("    Not Empty; source timerange start: 0.000000 (v/ts: 0/" + std::to_string(ts) + "), duration: "),
-            std::string::npos)
+  const std::string segment = "    Not Empty; source timerange start: 0.000000 (v/ts: 0/" + std::to_string(ts) + ")";
+  EXPECT_NE(text.find(segment + ", duration: "), std::string::npos)
       << text;
   EXPECT_NE(text.find("; target timerange start: 0.000000"), std::string::npos) << text;
 
@@ -305,7 +305,8 @@ TEST(KavMediaAdditions, DescriptionDictionaries) {
   writing.movieTimeScale = 600;
   writing.availableMediaTypes = std::vector<std::string>{"vide", "soun"};
   writing.inputs = {{av::gcMediaTypeVideo, cg::Size_t{1280, 720}, std::nullopt},
-                    {av::gcMediaTypeVideo, cg::Size_t{1920, 1080}, PlistDictionary_t{{"AVVideoCodecKey", PlistValue_t::String("avc1")}}},
+                    {av::gcMediaTypeVideo, cg::Size_t{1920, 1080},
+                     PlistDictionary_t{{"AVVideoCodecKey", PlistValue_t::String("avc1")}}},
                     {av::gcMediaTypeAudio, std::nullopt, std::nullopt},
                     {av::gcMediaTypeText, std::nullopt, std::nullopt}};
   kav::AssetWriterInfo_t failed;
@@ -316,7 +317,8 @@ TEST(KavMediaAdditions, DescriptionDictionaries) {
       {"time", kav::DictionaryWithCMTime(T(900, 600))},
       {"indefinite", kav::DictionaryWithCMTime(av::gcTimeIndefinite)},
       {"range", kav::DictionaryWithCMTimeRange(TimeRange_t::Make(T(300, 600), T(1, 1)))},
-      {"mapping", kav::DictionaryWithCMTimeMapping({TimeRange_t::Make(T(1, 1), T(2, 1)), TimeRange_t::Make(T(3, 1), T(2, 1))})},
+      {"mapping", kav::DictionaryWithCMTimeMapping(
+                      {TimeRange_t::Make(T(1, 1), T(2, 1)), TimeRange_t::Make(T(3, 1), T(2, 1))})},
       {"size", kav::DictionaryWithCGSize(cg::Size_t{1920.5, 1080})},
       {"asset", kav::DictionaryWithAVAsset(asset.get())},
       {"no asset", kav::DictionaryWithAVAsset(static_cast<const av::Asset_t*>(nullptr))},
