@@ -5,6 +5,7 @@
 #include "AV_Asset.h"
 #include "BASE_FsPath.h"
 #include "BASE_String.h"
+#include "KAV_AssetAdditions.h"
 
 namespace project_music_info {
 
@@ -13,10 +14,7 @@ std::string Narrow(const std::wstring& text) { return base::string::StringWithWS
 
 std::wstring MetadataText(const av::Asset_t* asset, const char* key) {
   if (!asset) return {};
-  for (const av::MetadataItem_t& item : asset->commonMetadata()) {
-    if (item.keySpace == av::gcMetadataKeySpaceCommon && item.key == key) return item.stringValue;
-  }
-  return {};
+  return kav::StringValueForTrackMetadataKey(*asset, key, av::gcMetadataKeySpaceCommon, {});
 }
 
 }  // namespace project_music_info

@@ -17,6 +17,7 @@
 #include "CG_ImageCodec.h"
 #include "FND_RegularFile.h"
 #include "KAV_AssetAdditions.h"
+#include "KAV_MediaDescriptions.h"
 #include "KAV_TrackOffset.h"
 #include "KAV_VideoInfo.h"
 #include "MPL_TimeZone.h"
@@ -345,10 +346,7 @@ fnd::PlistDictionary_t RawMovieInfo::rawMovieAsDictionary() {
       size = video->naturalSize;
     }
   }
-  fnd::PlistDictionary_t frame;
-  frame["width"] = PlistValue_t::Real(static_cast<float>(size.width));
-  frame["height"] = PlistValue_t::Real(static_cast<float>(size.height));
-  d["frameSize"] = PlistValue_t::Dictionary(std::move(frame));
+  d["frameSize"] = PlistValue_t::Dictionary(kav::DictionaryWithCGSize(size));
   const std::wstring info = infoPath();
   if (auto file = fnd::ReadPropertyListFile(base::file::platform::SystemPath(info)); file && file->GetDictionary()) {
     const std::wstring folder = app::DeletingLastPathComponent(info);

@@ -188,6 +188,18 @@ std::vector<const AssetTrack_t*> Asset_t::tracksWithMediaType(MediaType_t type) 
   return found;
 }
 
+const char* MediaTypeText(MediaType_t type) {
+  switch (type) {
+    case MediaType_t::video:
+      return gcMediaTypeVideo;
+    case MediaType_t::audio:
+      return gcMediaTypeAudio;
+    case MediaType_t::other:
+      break;
+  }
+  return "";
+}
+
 std::optional<double> Asset_t::creationDate() const {
   for (const MetadataItem_t& item : mCommonMetadata) {
     if (item.key == gcMetadataCommonKeyCreationDate) return item.dateValue;

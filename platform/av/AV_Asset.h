@@ -20,6 +20,14 @@ namespace av {
 
 enum class MediaType_t { video, audio, other };
 
+// The media type texts that descriptions and writers name tracks by.
+inline constexpr char gcMediaTypeVideo[] = "vide";
+inline constexpr char gcMediaTypeAudio[] = "soun";
+inline constexpr char gcMediaTypeText[] = "text";
+// "vide" or "soun"; the empty text for a track of another kind, whose kind this layer
+// does not keep.
+const char* MediaTypeText(MediaType_t type);
+
 // The key space of the common metadata, and its keys.
 inline constexpr char gcMetadataKeySpaceCommon[] = "comn";
 inline constexpr char gcMetadataCommonKeyCreationDate[] = "creationDate";

@@ -269,11 +269,6 @@ MutableCompositionTrack_t* MutableComposition_t::mutableTrackCompatibleWithTrack
   return CompatibleTrack(track, {});
 }
 
-MutableCompositionTrack_t* MutableComposition_t::mutableTrackCompatibleWithTrack(
-    const AssetTrack_t& track, const std::vector<const MutableCompositionTrack_t*>& excluded) const {
-  return CompatibleTrack(track, excluded);
-}
-
 MutableCompositionTrack_t* MutableComposition_t::CompatibleTrack(
     const AssetTrack_t& track, const std::vector<const MutableCompositionTrack_t*>& excluded) const {
   for (const auto& candidate : mTracks) {

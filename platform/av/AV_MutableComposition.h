@@ -116,10 +116,6 @@ class MutableComposition_t {
   // transform as the media already on the track (a track without segments takes anything
   // of its type), because a composition track shows its pictures with one transform.
   MutableCompositionTrack_t* mutableTrackCompatibleWithTrack(const AssetTrack_t& track) const;
-  // The same, passing over the excluded tracks (so that neighbouring pieces that overlap in
-  // time can be kept on different tracks).
-  MutableCompositionTrack_t* mutableTrackCompatibleWithTrack(
-      const AssetTrack_t& track, const std::vector<const MutableCompositionTrack_t*>& excluded) const;
 
   // Inserts `range` of every track of the asset at `atTime`, each into a compatible track
   // or a new one; every other track of the composition gets an empty range there, so that

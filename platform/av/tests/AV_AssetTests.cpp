@@ -237,6 +237,15 @@ TEST(AvAsset, SoundWithoutPicturesProbesButHasNoFrames) {
   }
 }
 
+// The texts that descriptions name tracks by: the four-letter codes of movie files.
+TEST(AvAsset, MediaTypeTexts) {
+  const Asset_t asset(Movie("1280x960@48.mp4"));
+  std::vector<std::string> texts;
+  for (const av::AssetTrack_t& track : asset.tracks()) texts.push_back(av::MediaTypeText(track.mediaType));
+  EXPECT_EQ(texts, (std::vector<std::string>{"vide", "soun"}));
+  EXPECT_STREQ(av::MediaTypeText(av::MediaType_t::other), "");
+}
+
 TEST(AvAsset, MetadataDates) {
   struct Case_t {
     const char* text;
