@@ -220,8 +220,10 @@ std::unique_ptr<graphics::BitmapIntf_t> HalfSize(graphics::BitmapIntf_t& picture
 // Compares the picture at half size with the reference picture of that name. The half-size
 // picture is written beside the contact sheet as "reference-<name>" so that a deliberate
 // change of the gauges' art can be looked at and copied over the reference. Small
-// differences pass: the mean difference of a channel stays under one step and at most one
-// pixel in a thousand differs by more than 48 steps in some channel.
+// differences pass (another build of the font renderer placing glyph edges a little
+// differently): the mean difference of a channel stays under half a step and at most one
+// pixel in five thousand differs by more than 64 steps in some channel. A moved text, a
+// changed icon or a gauge drawn elsewhere fails.
 void CompareWithReference(graphics::BitmapIntf_t& picture, const std::string& name) {
   const std::unique_ptr<graphics::BitmapIntf_t> half = HalfSize(picture);
   const std::filesystem::path actual =
@@ -250,12 +252,14 @@ void CompareWithReference(graphics::BitmapIntf_t& picture, const std::string& na
                         std::abs(static_cast<int>(word & 0xFF) - c.b),
                         std::abs(static_cast<int>(word >> 24) - c.a)};
       total += d[0] + d[1] + d[2] + d[3];
-      far += std::max({d[0], d[1], d[2], d[3]}) > 48;
+      far += std::max({d[0], d[1], d[2], d[3]}) > 64;
     }
   }
   const double count = static_cast<double>(reference.Width()) * reference.Height();
-  EXPECT_LT(total / (4 * count), 1.0) << name << " differs from " << referencePath << ": look at " << actual.string();
-  EXPECT_LE(far, count / 1000) << name << " differs from " << referencePath << ": look at " << actual.string();
+  const double mean = total / (4 * count);
+  std::cout << name << " against its reference: mean difference " << mean << ", " << far << " pixels far off\n";
+  EXPECT_LT(mean, 0.5) << name << " differs from " << referencePath << ": look at " << actual.string();
+  EXPECT_LE(far, count / 5000) << name << " differs from " << referencePath << ": look at " << actual.string();
 }
 
 // The ride's values at a fraction, with the icons, labels and text functions the
