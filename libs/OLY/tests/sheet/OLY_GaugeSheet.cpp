@@ -441,11 +441,14 @@ int main(int argc, char** argv) {
   const std::vector<std::string> operands = tlx::program::Operands(
       argc, argv, "oly_gauge_sheet",
       "usage: oly_gauge_sheet [OUTPUT.png] [--gtest_...]\n"
-      "Draws every built-in gauge with the values of one moment of a demonstration ride on a\n"
-      "1920 x 1080 frame and writes it as OUTPUT.png (default: $TLX_GAUGE_SHEET, else\n"
-      "gauge-sheet.png in the current folder); the catalogue thumbnails of the built-in templates\n"
-      "go into template-thumbnails/ beside it. Checks as it goes that every gauge reads cleanly and\n"
-      "draws. The gauges come from the resources folder beside the program (in the build tree, a\n"
+      "Draws every built-in gauge with the values of one moment of a demonstration ride over a\n"
+      "road scene on a 1920 x 1080 frame and writes it as OUTPUT.png (default: $TLX_GAUGE_SHEET,\n"
+      "else gauge-sheet.png in the current folder); one frame of the default template goes beside\n"
+      "it as default-template.png and the catalogue thumbnails of the built-in templates into\n"
+      "template-thumbnails/. Checks as it goes that every gauge reads cleanly and draws, and\n"
+      "compares the sheet and the frame at half size with the reference pictures kept beside the\n"
+      "program's source (the half-size pictures are written beside OUTPUT.png as reference-*.png).\n"
+      "The gauges come from the resources folder beside the program (in the build tree, a\n"
       "link to the source tree's resources/) or from $TLX_BUNDLE_PATH. GoogleTest's options\n"
       "(--gtest_...) pass through.\n",
       0, 1, "--gtest_");
