@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,17 +176,16 @@ hud::Widget_t::ComponentList_t Plates(const hud::Widget_t& widget) {
 
 }  // namespace
 
-// Every built-in gauge drawn with the widest values its kinds can show: each pixel of text
-// ink (what the texts add to the drawing) lies on one of the gauge's plates, at least two
-// pixels inside its edge, so that no text is clipped by the panel or crosses the gap
-// between two rows, descenders included.
+// Every built-in gauge drawn with the widest values its kinds can show, at the sizes a movie
+// of 720, 1080 and 2160 lines draws it: each pixel of text ink (what the texts add to the
+// drawing) lies on one of the gauge's plates, at least two pixels inside its edge, so that
+// no text is clipped by the panel or crosses the gap between two rows, descenders included.
 TEST_F(HudBuiltInGauges, TextInkStaysInsideThePanelsWithTheWidestValues) {
   constexpr int cMargin = 40;  // room around the gauge to see ink that leaves it
   constexpr int cInset = 2;
   const hud::ValueDataMap_t values = LongValues();
   for (auto& [name, widget] : BuiltInGauges()) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(widget, nullptr) << name;
     const T kind = KindOf(*widget);
     widget->Track(ride->Track());
     widget->CacheGraphDataRenderings({ride}, measurement::Units());
@@ -193,52 +193,56 @@ TEST_F(HudBuiltInGauges, TextInkStaysInsideThePanelsWithTheWidestValues) {
     const auto found = values.find(kind);
     widget->ValueData(found != values.end() ? found->second : hud::ValueData_t(), values);
     const Rect_t frame = widget->Frame();
-    const int width = static_cast<int>(frame.width) + 2 * cMargin;
-    const int height = static_cast<int>(frame.height) + 2 * cMargin;
-    // Each drawing moved by the margin, so that ink beyond the frame stays in the picture.
-    const auto within = [&](const auto& draw) {
-      return Render(width, height, [&](graphics::RenderIntf_t& r) {
-        r.TranslateContext(cMargin, cMargin);
-        draw(r);
-      });
-    };
-    const Picture_t full = within([&](graphics::RenderIntf_t& r) { widget->Draw(r, frame); });
-    const Picture_t bare = within([&](graphics::RenderIntf_t& r) { widget->DrawWithoutText(r, frame); });
-    const hud::Widget_t::ComponentList_t plates = Plates(*widget);
-    ASSERT_FALSE(plates.empty());
-    const Picture_t plate = within([&](graphics::RenderIntf_t& r) { widget->Draw(r, frame, plates); });
+    for (const double scale : {720.0 / 1080, 1.0, 2.0}) {
+      SCOPED_TRACE(name + " at " + std::to_string(scale));
+      const int width = static_cast<int>(std::ceil(frame.width * scale)) + 2 * cMargin;
+      const int height = static_cast<int>(std::ceil(frame.height * scale)) + 2 * cMargin;
+      // Each drawing moved by the margin, so that ink beyond the frame stays in the picture.
+      const auto within = [&](const auto& draw) {
+        return Render(width, height, [&](graphics::RenderIntf_t& r) {
+          r.TranslateContext(cMargin, cMargin);
+          r.ScaleContext(static_cast<float>(scale), static_cast<float>(scale));
+          draw(r);
+        });
+      };
+      const Picture_t full = within([&](graphics::RenderIntf_t& r) { widget->Draw(r, frame); });
+      const Picture_t bare = within([&](graphics::RenderIntf_t& r) { widget->DrawWithoutText(r, frame); });
+      const hud::Widget_t::ComponentList_t plates = Plates(*widget);
+      ASSERT_FALSE(plates.empty());
+      const Picture_t plate = within([&](graphics::RenderIntf_t& r) { widget->Draw(r, frame, plates); });
 
-    const auto onPlate = [&](int x, int y) {
-      for (int dy = -cInset; dy <= cInset; ++dy) {
-        for (int dx = -cInset; dx <= cInset; ++dx) {
-          const int px = x + dx, py = y + dy;
-          if (px < 0 || py < 0 || px >= width || py >= height) return false;
-          if ((plate.pixels[static_cast<size_t>(py * width + px)] >> 24) < 128) return false;
+      const auto onPlate = [&](int x, int y) {
+        for (int dy = -cInset; dy <= cInset; ++dy) {
+          for (int dx = -cInset; dx <= cInset; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= width || py >= height) return false;
+            if ((plate.pixels[static_cast<size_t>(py * width + px)] >> 24) < 128) return false;
+          }
+        }
+        return true;
+      };
+      int ink = 0, astray = 0;
+      std::string first;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const size_t i = static_cast<size_t>(y * width + x);
+          bool differs = false;
+          for (int shift = 0; shift < 32; shift += 8) {
+            differs |= std::abs(static_cast<int>((full.pixels[i] >> shift) & 0xFF) -
+                                static_cast<int>((bare.pixels[i] >> shift) & 0xFF)) > 24;
+          }
+          if (!differs) continue;
+          ++ink;
+          if (onPlate(x, y)) continue;
+          if (astray++ == 0) first = std::to_string(x - cMargin) + "," + std::to_string(y - cMargin);
         }
       }
-      return true;
-    };
-    int ink = 0, astray = 0;
-    std::string first;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const size_t i = static_cast<size_t>(y * width + x);
-        bool differs = false;
-        for (int shift = 0; shift < 32; shift += 8) {
-          differs |= std::abs(static_cast<int>((full.pixels[i] >> shift) & 0xFF) -
-                              static_cast<int>((bare.pixels[i] >> shift) & 0xFF)) > 24;
-        }
-        if (!differs) continue;
-        ++ink;
-        if (onPlate(x, y)) continue;
-        if (astray++ == 0) first = std::to_string(x - cMargin) + "," + std::to_string(y - cMargin);
+      // Gauges without text (the track map) have nothing to check; all others show text.
+      if (name != "TrackMap.cwg") {
+        EXPECT_GT(ink, 200);
       }
+      EXPECT_EQ(astray, 0) << "text ink off the panels, first at pixel " << first << " of the gauge";
     }
-    // Gauges without text (the track map) have nothing to check; all others show text.
-    if (name != "TrackMap.cwg") {
-      EXPECT_GT(ink, 500);
-    }
-    EXPECT_EQ(astray, 0) << "text ink off the panels, first at " << first << " (gauge coordinates)";
   }
 }
 
