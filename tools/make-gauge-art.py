@@ -403,8 +403,8 @@ def icon_distance():
     c = icon_canvas()
     c.paint(circle(8, 32, 4), WHITE)
     for (ax, ay), (bx, by) in (((8, 32), (17, 24)), ((17, 24), (25, 27)), ((25, 27), (29.5, 19))):
-        c.paint(segment(ax, ay, bx, by, STROKE * 0.85), WHITE)
-    c.paint(segment(29.5, 20, 29.5, 4, STROKE * 0.85), WHITE)
+        c.paint(segment(ax, ay, bx, by, STROKE), WHITE)
+    c.paint(segment(29.5, 20, 29.5, 4, STROKE), WHITE)
     c.paint(polygon([(30.5, 3.2), (39, 7.6), (30.5, 12)]), WHITE)
     return c
 
@@ -431,12 +431,12 @@ def icon_gforce():
 def icon_temperature():
     """A thermometer: the tube's outline, the bulb and the column, with marks beside it."""
     c = icon_canvas()
-    tube = segment(17, 7, 17, 25, 5.2)
-    c.paint(subtract(tube, segment(17, 7, 17, 25, 5.2 - 2 * STROKE * 0.85)), WHITE)
+    tube = segment(17, 7, 17, 25, 5.6)
+    c.paint(subtract(tube, segment(17, 7, 17, 25, 5.6 - 2 * STROKE)), WHITE)
     c.paint(circle(17, 30, 7), WHITE)
-    c.paint(segment(17, 14, 17, 30, 2.0), WHITE)
-    for y in (9, 14.5, 20):
-        c.paint(segment(27, y, 32, y, STROKE * 0.85), WHITE)
+    c.paint(segment(17, 14, 17, 30, 1.1), WHITE)
+    for y in (9, 15, 21):
+        c.paint(segment(28, y, 32.5, y, STROKE), WHITE)
     return c
 
 
