@@ -2,11 +2,15 @@
 """Draws the pictures of the built-in gauges as PNG files.
 
 Every shape is a signed distance field sampled once per pixel, so edges come out
-anti-aliased at the size the gauges draw them (one picture pixel per reference unit of a
-1080-line frame). Pictures that follow a template colour are white shapes with alpha: the
-gauge tints them with the background, accent or foreground colour when it draws them.
+anti-aliased. Plates, dials and bars are drawn at the size the gauges draw them (one picture
+pixel per reference unit of a 1080-line frame); icons are drawn at twice the size they are
+shown, so that they stay smooth when the gauge scales them down. Pictures that follow a
+template colour are white shapes with alpha: the gauge tints them with the background,
+accent or foreground colour when it draws them.
 
-Usage: make-gauge-art.py <folder>   writes the pictures into the folder (resources/Widgets)
+Usage: make-gauge-art.py <resources>   writes the pictures into the resources folder:
+       the gauges' pictures into Widgets/, the classic gauge's row into SpecialWidgets/ and
+       the icons of the value kinds into Icons/
 Only the standard library is used; run it with /usr/bin/python3.
 """
 import argparse
@@ -23,21 +27,26 @@ FAINT = (255, 255, 255, 64)
 # ---- the canvas: straight RGBA floats 0..1, composited with "over" ----
 
 class Canvas:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+    """A picture of w x h design units, sampled at `scale` pixels per unit."""
+
+    def __init__(self, w, h, scale=1):
+        self.scale = scale
+        self.w, self.h = int(round(w * scale)), int(round(h * scale))
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.w * self.h)]
 
     def paint(self, sdf, color, bbox=None, opacity=1.0):
-        """Fills where sdf(x, y) < 0 with colour (a tuple or a function of x, y)."""
-        x0, y0, x1, y1 = bbox if bbox else (0, 0, self.w, self.h)
+        """Fills where sdf(x, y) < 0 with colour (a tuple or a function of x, y); x, y and
+        the bounding box are in design units."""
+        k = self.scale
+        x0, y0, x1, y1 = [v * k for v in bbox] if bbox else (0, 0, self.w, self.h)
         x0, y0 = max(0, int(x0) - 2), max(0, int(y0) - 2)
         x1, y1 = min(self.w, int(math.ceil(x1)) + 2), min(self.h, int(math.ceil(y1)) + 2)
         for y in range(y0, y1):
-            cy = y + 0.5
+            cy = (y + 0.5) / k
             row = y * self.w
             for x in range(x0, x1):
-                cx = x + 0.5
-                d = sdf(cx, cy)
+                cx = (x + 0.5) / k
+                d = sdf(cx, cy) * k
                 cov = 0.5 - d
                 if cov <= 0.0:
                     continue
@@ -53,6 +62,18 @@ class Canvas:
                 for i in range(3):
                     p[i] = (c[i] / 255.0 * sa + p[i] * da * (1.0 - sa)) / oa
                 p[3] = oa
+
+    def erase(self, sdf, bbox=None):
+        """Clears where sdf(x, y) < 0, with an anti-aliased edge (a cut through what is drawn)."""
+        k = self.scale
+        x0, y0, x1, y1 = [v * k for v in bbox] if bbox else (0, 0, self.w, self.h)
+        x0, y0 = max(0, int(x0) - 2), max(0, int(y0) - 2)
+        x1, y1 = min(self.w, int(math.ceil(x1)) + 2), min(self.h, int(math.ceil(y1)) + 2)
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                cov = min(1.0, 0.5 - sdf((x + 0.5) / k, (y + 0.5) / k) * k)
+                if cov > 0.0:
+                    self.px[y * self.w + x][3] *= 1.0 - cov
 
     def png(self, path):
         raw = bytearray()
@@ -310,60 +331,112 @@ def dot(size, fraction):
     return c
 
 
-# ---- icons: white shapes 40 x 40, tinted by the gauge ----
+# ---- icons: white shapes on a 40 x 40 grid, drawn at twice that size, tinted by the gauge ----
+
+# Half the width of every line of the icons, so that the set has one stroke weight.
+STROKE = 1.8
+ICON_SCALE = 2
+
+
+def icon_canvas():
+    return Canvas(40, 40, ICON_SCALE)
+
+
+def icon_speed():
+    """A speedometer: an open dial with two ticks, a needle and its hub."""
+    c = icon_canvas()
+    cx, cy = 20, 23
+    c.paint(arc(cx, cy, 15, 2 * STROKE, -125, 125), WHITE)
+    for ang in (-62, 0, 62):
+        a = clock_point(cx, cy, 10.5, ang)
+        b = clock_point(cx, cy, 8.5, ang)
+        c.paint(segment(a[0], a[1], b[0], b[1], STROKE * 0.8), WHITE)
+    tip = clock_point(cx, cy, 12, 48)
+    c.paint(segment(cx, cy, tip[0], tip[1], STROKE), WHITE)
+    c.paint(circle(cx, cy, 3.6), WHITE)
+    return c
+
 
 def icon_mountain():
-    c = Canvas(40, 40)
-    c.paint(polygon([(2, 33), (15, 10), (22, 21), (27, 15), (38, 33)]), WHITE)
-    c.paint(polygon([(12, 15.5), (15, 10), (18.3, 15.5), (16.5, 17), (15, 15.5), (13.5, 17)]), (0, 0, 0, 0))
+    """Two peaks, the higher one with a snow line."""
+    c = icon_canvas()
+    c.paint(polygon([(2, 33), (15, 9), (22, 21), (27, 15), (38, 33)]), WHITE)
+    c.erase(polygon([(11.2, 16.5), (15, 9), (18.8, 16.5), (17, 18.2), (15, 16.3), (13, 18.2)]))
     return c
 
 
 def icon_heart():
-    c = Canvas(40, 40)
+    c = icon_canvas()
     shape = union(circle(13.5, 15, 8), circle(26.5, 15, 8), polygon([(6.2, 18.5), (33.8, 18.5), (20, 34)]))
     c.paint(shape, WHITE)
     return c
 
 
 def icon_cadence():
-    """A crank: the chain ring with its arm and pedal."""
-    c = Canvas(40, 40)
-    c.paint(ring(20, 20, 11, 3.4), WHITE)
-    for i in range(8):
-        a = clock_point(20, 20, 13.5, i * 45)
-        b = clock_point(20, 20, 16, i * 45)
-        c.paint(segment(a[0], a[1], b[0], b[1], 1.8), WHITE)
-    c.paint(circle(20, 20, 3.2), WHITE)
-    c.paint(segment(20, 20, 30, 31, 2.4), WHITE)
-    c.paint(segment(26, 33, 35, 29, 2.0), WHITE)
+    """A bicycle crank: the toothed chain ring round the spindle, the crank arm and its pedal."""
+    c = icon_canvas()
+    cx, cy = 16, 16
+    c.paint(ring(cx, cy, 10, 2 * STROKE), WHITE)
+    for i in range(10):
+        a = clock_point(cx, cy, 11.5, i * 36 + 18)
+        b = clock_point(cx, cy, 13.2, i * 36 + 18)
+        c.paint(segment(a[0], a[1], b[0], b[1], 1.5), WHITE)
+    # The arm over the ring, with a dark gap around it so it reads in front of the ring.
+    arm = segment(cx, cy, 29, 30, STROKE + 0.9)
+    c.erase(segment(cx, cy, 29, 30, STROKE + 2.6))
+    c.paint(circle(cx, cy, 4.2), WHITE)
+    c.paint(arm, WHITE)
+    # The pedal: a short bar across the arm's end.
+    c.paint(rounded_rect(22.5, 30.2, 36.5, 35.6, 2.0), WHITE)
     return c
 
 
 def icon_power():
-    c = Canvas(40, 40)
-    c.paint(polygon([(23, 3), (9, 22), (18, 22), (15, 37), (31, 16), (21, 16)]), WHITE)
+    """A lightning bolt."""
+    c = icon_canvas()
+    c.paint(polygon([(24, 2.5), (8.5, 22.5), (18.2, 22.5), (14.5, 37.5), (31.5, 15.5), (21.2, 15.5)]), WHITE)
     return c
 
 
 def icon_distance():
-    """A route between two points with a flag at its end."""
-    c = Canvas(40, 40)
+    """A route from a start point to a flag."""
+    c = icon_canvas()
     c.paint(circle(8, 32, 4), WHITE)
-    c.paint(segment(8, 32, 18, 24, 1.7), WHITE)
-    c.paint(segment(18, 24, 26, 27, 1.7), WHITE)
-    c.paint(segment(26, 27, 30, 18, 1.7), WHITE)
-    c.paint(segment(30, 18, 30, 4, 1.5), WHITE)
-    c.paint(polygon([(30.5, 4), (39, 7.5), (30.5, 11)]), WHITE)
+    for (ax, ay), (bx, by) in (((8, 32), (17, 24)), ((17, 24), (25, 27)), ((25, 27), (29.5, 19))):
+        c.paint(segment(ax, ay, bx, by, STROKE), WHITE)
+    c.paint(segment(29.5, 20, 29.5, 4, STROKE), WHITE)
+    c.paint(polygon([(30.5, 3.2), (39, 7.6), (30.5, 12)]), WHITE)
     return c
 
 
 def icon_clock():
-    c = Canvas(40, 40)
-    c.paint(ring(20, 20, 15, 3.2), WHITE)
-    c.paint(segment(20, 20, 20, 10, 1.7), WHITE)
-    c.paint(segment(20, 20, 27, 23, 1.7), WHITE)
-    c.paint(circle(20, 20, 2.4), WHITE)
+    c = icon_canvas()
+    c.paint(ring(20, 20, 15, 2 * STROKE), WHITE)
+    c.paint(segment(20, 20, 20, 10, STROKE), WHITE)
+    c.paint(segment(20, 20, 27, 23.5, STROKE), WHITE)
+    c.paint(circle(20, 20, 2.6), WHITE)
+    return c
+
+
+def icon_gforce():
+    """A g-meter: a ring with its cross and the ball pushed off the centre."""
+    c = icon_canvas()
+    c.paint(ring(20, 20, 15, 2 * STROKE), WHITE)
+    c.paint(segment(20, 11, 20, 29, STROKE * 0.55), (255, 255, 255, 150))
+    c.paint(segment(11, 20, 29, 20, STROKE * 0.55), (255, 255, 255, 150))
+    c.paint(circle(26.5, 14.5, 5.2), WHITE)
+    return c
+
+
+def icon_temperature():
+    """A thermometer: the tube's outline, the bulb and the column, with marks beside it."""
+    c = icon_canvas()
+    tube = segment(17, 7, 17, 25, 5.6)
+    c.paint(subtract(tube, segment(17, 7, 17, 25, 5.6 - 2 * STROKE)), WHITE)
+    c.paint(circle(17, 30, 7), WHITE)
+    c.paint(segment(17, 14, 17, 30, 1.1), WHITE)
+    for y in (9, 15, 21):
+        c.paint(segment(28, y, 32.5, y, STROKE), WHITE)
     return c
 
 
@@ -387,13 +460,17 @@ def grade_level(w, h):
     return c
 
 
+def classic_row(w, h):
+    """One row of the classic gauge: a plate with a smaller radius, rows stand close together."""
+    return panel(w, h, 10)
+
+
 def main():
     parser = argparse.ArgumentParser(prog="make-gauge-art.py", description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("folder", help="the folder to write the pictures into (made when missing)")
-    folder = parser.parse_args().folder
-    os.makedirs(folder, exist_ok=True)
-    pictures = {
+    parser.add_argument("resources", help="the resources folder (its subfolders are made when missing)")
+    resources = parser.parse_args().resources
+    widgets = {
         # Dial of 340 units: face, ticks over 270 degrees, scale arc, needle and hub.
         "DialFace.png": dial_face(340),
         "DialTicks.png": dial_ticks(340, -135, 135, 7, 5, 150, 20, 10),
@@ -401,26 +478,30 @@ def main():
         "DialArcTrack.png": dial_arc(340, -135, 135, 158, 5, FAINT),
         "DialNeedle.png": needle(142, 6.5, 24),
         "DialHub.png": hub(40),
-        # Half dial of 260 x 200 for the cadence: ticks over 180 degrees around (130, 128).
-        "ArcFace.png": arc_face(260, 200),
-        "ArcTicks.png": arc_ticks(260, 200),
-        "ArcScale.png": arc_scale(260, 200),
-        "ArcScaleTrack.png": arc_scale(260, 200, FAINT),
+        # Half dial of 260 x 232 for the cadence: ticks over 180 degrees around (130, 128),
+        # the caption and the value below the hub.
+        "ArcFace.png": arc_face(260, 232),
+        "ArcTicks.png": arc_ticks(260, 232),
+        "ArcScale.png": arc_scale(260, 232),
+        "ArcScaleTrack.png": arc_scale(260, 232, FAINT),
         "ArcNeedle.png": needle(96, 5, 14),
         "ArcHub.png": hub(28),
-        # Panels.
-        "PanelValue.png": panel(300, 96),
-        "PanelBar.png": panel(340, 120),
+        # Panels: a caption of 22 and a value of 42 units stand on each with room for the
+        # descenders.
+        "PanelValue.png": panel(300, 100),
+        "PanelBar.png": panel(380, 128),
+        "PanelZone.png": panel(380, 104),
         "PanelSquare.png": panel(340, 340, 20),
         "PanelGraph.png": panel(600, 200),
-        "PanelGrade.png": panel(300, 120),
-        "StripValue.png": accent_strip(300, 96),
-        "StripBar.png": accent_strip(340, 120),
-        "StripGrade.png": accent_strip(300, 120),
+        "PanelGrade.png": panel(300, 108),
+        "StripValue.png": accent_strip(300, 100),
+        "StripBar.png": accent_strip(380, 128),
+        "StripZone.png": accent_strip(380, 104),
+        "StripGrade.png": accent_strip(300, 108),
         # Bars and markers.
-        "BarTrack.png": bar(288, 10, FAINT),
-        "BarFill.png": bar(288, 10, WHITE),
-        "ZoneBar.png": zone_bar(288, 10),
+        "BarTrack.png": bar(312, 10, FAINT),
+        "BarFill.png": bar(312, 10, WHITE),
+        "ZoneBar.png": zone_bar(312, 10),
         "BarPointer.png": pointer_down(16, 12),
         "KnobRing.png": knob_ring(26),
         "KnobDot.png": dot(26, 0.62),
@@ -437,9 +518,22 @@ def main():
         "IconDistance.png": icon_distance(),
         "IconClock.png": icon_clock(),
     }
-    for name, canvas in pictures.items():
-        canvas.png(os.path.join(folder, name))
-        print(name)
+    # The icons of the value kinds that value maps hand to gauges (the classic gauge's rows).
+    icons = {
+        "DataOverlay_icn_speed.png": icon_speed(),
+        "DataOverlay_icn_cadence.png": icon_cadence(),
+        "DataOverlay_icn_power.png": icon_power(),
+        "DataOverlay_icn_heartrate.png": icon_heart(),
+        "DataOverlay_icn_gforce.png": icon_gforce(),
+        "DataOverlay_icn_elevation.png": icon_mountain(),
+        "DataOverlay_icn_temp.png": icon_temperature(),
+    }
+    special = {"ClassicRow.png": classic_row(340, 60)}
+    for folder, pictures in (("Widgets", widgets), ("Icons", icons), ("SpecialWidgets", special)):
+        os.makedirs(os.path.join(resources, folder), exist_ok=True)
+        for name, canvas in pictures.items():
+            canvas.png(os.path.join(resources, folder, name))
+            print(os.path.join(folder, name))
 
 
 # ---- the half dial ----

@@ -57,6 +57,31 @@ TEST(GdbWaypointImages, EmptyFolderIsCreatedAndGivesOnlyBuiltInSymbols) {
   }
 }
 
+// The built-in symbols are pictures a user tells apart: no two images are alike, and their
+// edges are smooth (many partly covered pixels, not only empty and full ones).
+TEST(GdbWaypointImages, BuiltInSymbolImagesDifferAndHaveSmoothEdges) {
+  tlx::test::TempFolder_t folder;
+  WaypointImages_t list(Folder(folder));
+  std::map<std::vector<uint32_t>, int> seen;
+  for (int symbol = 0; symbol <= 265; ++symbol) {
+    auto item = list.ImageItem(Symbol_t(symbol));
+    ASSERT_TRUE(item) << symbol;
+    const cg::Image_t& image = item->Image().Image();
+    std::vector<uint32_t> pixels;
+    int partial = 0;
+    for (int y = 0; y < image.Height(); ++y) {
+      for (int x = 0; x < image.Width(); ++x) {
+        const uint32_t pixel = image.Row(y)[x];
+        pixels.push_back(pixel);
+        partial += (pixel >> 24) > 0 && (pixel >> 24) < 255;
+      }
+    }
+    EXPECT_GE(partial, 4) << symbol;
+    const auto [first, fresh] = seen.emplace(pixels, symbol);
+    EXPECT_TRUE(fresh) << "symbol " << symbol << " has the image of symbol " << first->second;
+  }
+}
+
 TEST(GdbWaypointImages, FolderThatCannotBeMadeLeavesOnlyBuiltInSymbols) {
   tlx::test::TempFolder_t folder;
   folder.MakeTextFile("blocker", "a file where the folder should be");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,7 +19,11 @@
 #include "FND_Bundle.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_DemoRide.h"
+#include "HUD_FontFamilies.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_ImageComponent.h"
+#include "HUD_TextComponent.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetDock.h"
 #include "HUD_WidgetDockFile.h"
@@ -100,8 +105,172 @@ class HudBuiltInGauges : public ::testing::Test {
     return picture;
   }
 
+  // Every built-in gauge: the files of the built-in folder and the classic gauge.
+  static std::vector<std::pair<std::string, std::unique_ptr<hud::Widget_t>>> BuiltInGauges() {
+    std::vector<std::pair<std::string, std::unique_ptr<hud::Widget_t>>> gauges;
+    for (const std::wstring& path : base::file::RecursiveFindFile(hud::AppWidgetsPath(), std::wstring(L".cwg"), 50, {})) {
+      std::wstringstream errors;
+      gauges.emplace_back(base::string::ToUtf8(base::file::Path_t(path).BaseExtension()), hud::MakeWidget(path, errors));
+    }
+    std::wstringstream errors;
+    gauges.emplace_back("Classic.cwg", hud::WidgetFromFilePath(hud::cClassicWidgetFilePath, errors));
+    return gauges;
+  }
+
   std::shared_ptr<hud::test::DemoRide_t> ride = std::make_shared<hud::test::DemoRide_t>();
 };
+
+namespace {
+
+// The widest texts the built-in gauges' kinds show: most digits, a sign where the kind
+// has one, the longest unit, with ranges whose scale labels are as wide as they get.
+// The time of day comes as its text, the longest a 12-hour clock writes.
+struct LongValue_t {
+  T type;
+  double value;
+  double minimum;
+  double maximum;
+  const wchar_t* unit;
+  const wchar_t* text;  // the kind's own text, for kinds that write their values themselves
+};
+const LongValue_t cLongValues[] = {
+    {T::speed, 188.8, 0, 200, L"km/h", nullptr},      {T::heartRate, 238.8, 40, 240, L"bpm", nullptr},
+    {T::cadence, 188.8, 0, 200, L"rpm", nullptr},     {T::power, 1888.8, 0, 2000, L"W", nullptr},
+    {T::elevation, 8848.8, -500, 9000, L"m", nullptr}, {T::distance, 188.8, 0, 200, L"km", nullptr},
+    {T::grade, -12.5, -20, 20, L"%", nullptr},        {T::temperature, -18.8, -20, 50, L"\u00B0C", nullptr},
+    {T::time, 1718830740, 1718780400, 1718830740, L"", L"12:59 PM"},
+};
+
+hud::ValueDataMap_t LongValues() {
+  hud::ValueDataMap_t values;
+  for (const LongValue_t& v : cLongValues) {
+    hud::ValueData_t& data = values[v.type];
+    data.Value(v.value);
+    data.minimum = v.minimum;
+    data.maximum = v.maximum;
+    data.unit = v.unit;
+    data.label = hud::ValueData_t::LabelStringForType(v.type);
+    data.separator = hud::ValueData_t::ValueUnitSeparatorForType(v.type);
+    if (v.text != nullptr) {
+      const std::wstring text = v.text;
+      data.formatter = [text](const base::containers::optional<double>&, double, double, const std::wstring&) {
+        return text;
+      };
+    }
+  }
+  return values;
+}
+
+// The plates a gauge's texts stand on: its own-coloured, unmoved pictures at least half as
+// wide as the gauge (the panels, the dial face, the classic gauge's rows).
+hud::Widget_t::ComponentList_t Plates(const hud::Widget_t& widget) {
+  hud::Widget_t::ComponentList_t plates;
+  for (const auto& child : widget.Group().Children()) {
+    if (dynamic_cast<const hud::ImageComponent_t*>(child.get()) == nullptr) continue;
+    if (child->ColorStyle() != hud::Component_t::ColorStyle_t::none || !child->Manipulations().empty()) continue;
+    if (child->Frame().width * 2 < widget.Frame().width) continue;
+    plates.push_back(child.get());
+  }
+  return plates;
+}
+
+}  // namespace
+
+// Every built-in gauge drawn with the widest values its kinds can show, at the sizes a movie
+// of 720, 1080 and 2160 lines draws it: each pixel of text ink (what the texts add to the
+// drawing) lies on one of the gauge's plates, at least two pixels inside its edge, so that
+// no text is clipped by the panel or crosses the gap between two rows, descenders included.
+TEST_F(HudBuiltInGauges, TextInkStaysInsideThePanelsWithTheWidestValues) {
+  constexpr int cMargin = 40;  // room around the gauge to see ink that leaves it
+  constexpr int cInset = 2;
+  const hud::ValueDataMap_t values = LongValues();
+  for (auto& [name, widget] : BuiltInGauges()) {
+    ASSERT_NE(widget, nullptr) << name;
+    const T kind = KindOf(*widget);
+    widget->Track(ride->Track());
+    widget->CacheGraphDataRenderings({ride}, measurement::Units());
+    widget->GraphData(ride, measurement::Units());
+    const auto found = values.find(kind);
+    widget->ValueData(found != values.end() ? found->second : hud::ValueData_t(), values);
+    const Rect_t frame = widget->Frame();
+    for (const double scale : {720.0 / 1080, 1.0, 2.0}) {
+      SCOPED_TRACE(name + " at " + std::to_string(scale));
+      const int width = static_cast<int>(std::ceil(frame.width * scale)) + 2 * cMargin;
+      const int height = static_cast<int>(std::ceil(frame.height * scale)) + 2 * cMargin;
+      // Each drawing moved by the margin, so that ink beyond the frame stays in the picture.
+      const auto within = [&](const auto& draw) {
+        return Render(width, height, [&](graphics::RenderIntf_t& r) {
+          r.TranslateContext(cMargin, cMargin);
+          r.ScaleContext(static_cast<float>(scale), static_cast<float>(scale));
+          draw(r);
+        });
+      };
+      const Picture_t full = within([&](graphics::RenderIntf_t& r) { widget->Draw(r, frame); });
+      const Picture_t bare = within([&](graphics::RenderIntf_t& r) { widget->DrawWithoutText(r, frame); });
+      const hud::Widget_t::ComponentList_t plates = Plates(*widget);
+      ASSERT_FALSE(plates.empty());
+      const Picture_t plate = within([&](graphics::RenderIntf_t& r) { widget->Draw(r, frame, plates); });
+
+      const auto onPlate = [&](int x, int y) {
+        for (int dy = -cInset; dy <= cInset; ++dy) {
+          for (int dx = -cInset; dx <= cInset; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= width || py >= height) return false;
+            if ((plate.pixels[static_cast<size_t>(py * width + px)] >> 24) < 128) return false;
+          }
+        }
+        return true;
+      };
+      int ink = 0, astray = 0;
+      std::string first;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const size_t i = static_cast<size_t>(y * width + x);
+          bool differs = false;
+          for (int shift = 0; shift < 32; shift += 8) {
+            differs |= std::abs(static_cast<int>((full.pixels[i] >> shift) & 0xFF) -
+                                static_cast<int>((bare.pixels[i] >> shift) & 0xFF)) > 24;
+          }
+          if (!differs) continue;
+          ++ink;
+          if (onPlate(x, y)) continue;
+          if (astray++ == 0) first = std::to_string(x - cMargin) + "," + std::to_string(y - cMargin);
+        }
+      }
+      // Gauges without text (the track map) have nothing to check; all others show text.
+      if (name != "TrackMap.cwg") {
+        EXPECT_GT(ink, 200);
+      }
+      EXPECT_EQ(astray, 0) << "text ink off the panels, first at pixel " << first << " of the gauge";
+    }
+  }
+}
+
+// On a 1080-line frame, where a gauge unit is one pixel, captions and units have capital
+// letters at least 14 pixels high and values at least 28, so that they stay readable in a
+// movie scaled down for a phone.
+TEST_F(HudBuiltInGauges, CaptionsAndValuesAreLargeEnoughToRead) {
+  using Kind_t = hud::TextComponent_t::AutoTextType_t;
+  for (auto& [name, widget] : BuiltInGauges()) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(widget, nullptr);
+    for (const auto& child : widget->Group().Children()) {
+      const auto* text = dynamic_cast<const hud::TextComponent_t*>(child.get());
+      if (text == nullptr || !text->AutoTextType()) continue;
+      const Kind_t kind = text->AutoTextType().value();
+      double least = 0;
+      if (kind == Kind_t::label || kind == Kind_t::unit) least = 14;
+      if (kind == Kind_t::value || kind == Kind_t::valueAndUnit) least = 28;
+      if (least == 0) continue;
+      const auto font = hud::GraphicsFactory().CreateFont(hud::FontNamesForFamily(text->FontFamily()),
+                                                          static_cast<float>(text->FontSize()));
+      const auto capital =
+          hud::GraphicsFactory().CreateLabel(L"H", *font, base::graphics::Color_t(255, 255, 255, 255), {});
+      EXPECT_GE(capital->GlyphBounds().height, least)
+          << base::string::ToUtf8(text->AutoTextTypeString()) << " at " << text->FontSize();
+    }
+  }
+}
 
 // Every gauge file of the built-in folder; the names the templates and the catalogue use
 // must all be there.
