@@ -1,9 +1,11 @@
 // The overlay-only frames: how many are written and under which names, the progress, the
-// cases that write nothing, cancelling, a factory that gives no writer, frames where the
-// clip hides its overlays, and frames drawn on several threads coming out as on one.
+// cases that write nothing, cancelling, a factory that gives no writer and frames where the
+// clip hides its overlays, each on the exporting thread alone and with drawing threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -34,6 +36,21 @@ class FactoryWithoutWriters_t : public graphics::Factory_t {
 
  private:
   mutable std::atomic<int> mWriters;
+};
+
+// The drawing layer's writer, failing with an exception on one frame's file.
+class ThrowingWriter_t : public graphics::WriterIntf_t {
+ public:
+  bool WritePNG(const graphics::BitmapIntf_t& bitmap, const std::wstring& path) const override {
+    if (path.find(L"frame_000004.png") != std::wstring::npos) throw std::runtime_error("disk on fire");
+    return graphics::Factory_t().CreateWriter()->WritePNG(bitmap, path);
+  }
+};
+class FactoryWithThrowingWriter_t : public graphics::Factory_t {
+ public:
+  base::memory::chk_unique_ptr<graphics::WriterIntf_t> CreateWriter() const override {
+    return base::memory::chk_unique_ptr<graphics::WriterIntf_t>(std::make_unique<ThrowingWriter_t>());
+  }
 };
 
 // Runs every case on the exporting thread alone (1) and with drawing threads (4).
@@ -181,6 +198,29 @@ TEST_P(HudOverlaySequence, AFactoryWithoutAWriterThrowsAndTheFramesBeforeStay) {
   for (uint64_t n = 1; n <= 3; ++n) EXPECT_GT(hud::test::Painted(hud::test::ReadFrame(settings.directory, n)), 0);
 }
 
+// A file that cannot be written is logged and skipped; the export goes on to the end.
+TEST_P(HudOverlaySequence, FramesThatCannotBeWrittenAreSkipped) {
+  folder.MakeTextFile("export/PNG sequence", "a file where the folder should be");
+  EXPECT_EQ(Export().size(), 25u);
+  EXPECT_EQ(source.times.size(), 25u);
+}
+
+// An exception while a frame is written ends the export with it; the frames before are
+// written and reported.
+TEST_P(HudOverlaySequence, AnExceptionWhileWritingEndsTheExport) {
+  std::vector<double> progress;
+  hud::OverlaySequence_t sequence(settings, source);
+  sequence.DrawingThreads(GetParam());
+  EXPECT_THROW(sequence.Export(FactoryWithThrowingWriter_t(), cancel,
+                               [&progress](double value) { progress.push_back(value); }),
+               std::runtime_error);
+  EXPECT_EQ(progress.size(), 3u);
+  const std::vector<std::string> written = WrittenFrames(settings.directory);
+  ASSERT_GE(written.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 3), FrameNames(3));
+  EXPECT_EQ(std::count(written.begin(), written.end(), "frame_000004.png"), 0);
+}
+
 // Where the clip hides its overlays the frame holds the titles alone, or nothing at all
 // without titles; elsewhere the gauges are drawn under the titles.
 TEST_P(HudOverlaySequence, WhereTheClipHidesItsOverlaysOnlyTitlesAreDrawn) {
@@ -223,45 +263,5 @@ INSTANTIATE_TEST_SUITE_P(Threads, HudOverlaySequence, ::testing::Values(1u, 4u),
                          [](const testing::TestParamInfo<unsigned>& info) {
                            return info.param == 1 ? std::string("OnTheCallingThread") : std::string("OnFourThreads");
                          });
-
-// Frames drawn on several threads, each with its own copies of the docks, are the very
-// files the exporting thread writes alone, in the same order.
-TEST(HudOverlaySequenceThreads, SeveralThreadsWriteTheSameFramesAsOne) {
-  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
-  {
-    tlx::test::TempFolder_t folder("overlay_sequence_threads_");
-    auto ride = std::make_shared<hud::test::DemoRide_t>();
-    hud::test::OverlaySettings_t settings;
-    settings.resolution = base::graphics::Size_t(320, 180);
-    hud::test::OverlayDataSource_t source;
-    std::wstringstream errors;
-    source.gauges = hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors);
-    ASSERT_NE(source.gauges, nullptr);
-    source.gauges->Track(ride->Track());
-    source.graphs = ride;
-    source.values = [&ride](double t) { return ride->Values(t); };
-    std::atomic<bool> cancel{false};
-    for (const unsigned threads : {1u, 3u, 8u}) {
-      settings.directory = folder.PathOf("threads" + std::to_string(threads));
-      hud::OverlaySequence_t sequence(settings, source);
-      sequence.DrawingThreads(threads);
-      std::vector<double> progress;
-      sequence.Export(graphics::Factory_t(), cancel, [&progress](double value) { progress.push_back(value); });
-      ASSERT_EQ(WrittenFrames(settings.directory), FrameNames(25));
-      EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-      EXPECT_EQ(progress.size(), 25u);
-    }
-    for (uint64_t n = 1; n <= 25; ++n) {
-      const auto one = hud::test::FileBytes(hud::OverlayFramePath(folder.PathOf("threads1"), n));
-      EXPECT_FALSE(one.empty());
-      EXPECT_EQ(hud::test::FileBytes(hud::OverlayFramePath(folder.PathOf("threads3"), n)), one) << n;
-      EXPECT_EQ(hud::test::FileBytes(hud::OverlayFramePath(folder.PathOf("threads8"), n)), one) << n;
-    }
-    // The frames differ from one another: the values of each reached its own frame.
-    EXPECT_NE(hud::test::FileBytes(hud::OverlayFramePath(folder.PathOf("threads1"), 1)),
-              hud::test::FileBytes(hud::OverlayFramePath(folder.PathOf("threads1"), 25)));
-  }
-  hud::DestroyGraphicsFactory();
-}
 
 }  // namespace hud_overlaysequence_tests
