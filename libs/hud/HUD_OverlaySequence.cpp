@@ -262,6 +262,17 @@ void OverlaySequence_t::Export(const graphics::FactoryIntf_t& factory, const std
     drawer.height = resolution.height;
   }
 
+  // Once the caller's progress function has thrown, it is not called again.
+  bool progressFailed = false;
+  const Progress_t report = [&progress, &progressFailed](double value) {
+    if (!progress || progressFailed) return;
+    try {
+      progress(value);
+    } catch (...) {
+      progressFailed = true;
+      throw;
+    }
+  };
   Pipeline_t pipeline(drawers, threads > 1);
   std::exception_ptr error;
   try {
@@ -278,7 +289,7 @@ void OverlaySequence_t::Export(const graphics::FactoryIntf_t& factory, const std
       pipeline.Submit(std::make_unique<Job_t>(number, OverlayFramePath(directory, number), t / duration,
                                               std::move(values), showGauges, std::move(graphFactory),
                                               &measurement::Units(), std::move(writer)),
-                      progress);
+                      report);
       ++number;
     } while (duration > t);
   } catch (...) {
@@ -286,7 +297,7 @@ void OverlaySequence_t::Export(const graphics::FactoryIntf_t& factory, const std
   }
   // The frames handed out are finished and reported even when a later one failed.
   try {
-    pipeline.Finish(progress);
+    pipeline.Finish(report);
   } catch (...) {
     if (!error) error = std::current_exception();
   }

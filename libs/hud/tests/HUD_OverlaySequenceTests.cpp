@@ -221,6 +221,21 @@ TEST_P(HudOverlaySequence, AnExceptionWhileWritingEndsTheExport) {
   EXPECT_EQ(std::count(written.begin(), written.end(), "frame_000004.png"), 0);
 }
 
+// An exception from the progress function ends the export; the function is not called
+// again, also not for frames other threads finish meanwhile.
+TEST_P(HudOverlaySequence, AnExceptionFromTheProgressFunctionEndsTheExport) {
+  int calls = 0;
+  hud::OverlaySequence_t sequence(settings, source);
+  sequence.DrawingThreads(GetParam());
+  EXPECT_THROW(sequence.Export(graphics::Factory_t(), cancel,
+                               [&calls](double) {
+                                 if (++calls == 2) throw std::runtime_error("sheet closed");
+                               }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  EXPECT_LT(source.times.size(), 25u);
+}
+
 // Where the clip hides its overlays the frame holds the titles alone, or nothing at all
 // without titles; elsewhere the gauges are drawn under the titles.
 TEST_P(HudOverlaySequence, WhereTheClipHidesItsOverlaysOnlyTitlesAreDrawn) {
