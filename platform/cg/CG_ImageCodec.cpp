@@ -227,16 +227,16 @@ std::vector<uint8_t> EncodePNG(const Image_t& image) {
   png.image.width = static_cast<png_uint_32>(image.Width());
   png.image.height = static_cast<png_uint_32>(image.Height());
   png.image.format = cg_imagecodec::kLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  png_alloc_size_t length = 0;
-  if (!png_image_write_to_memory(&png.image, nullptr, &length, 0, straight.Data(), straight.Stride(), nullptr)) {
-    cg_imagecodec::Undecodable(png.image.message);
-  }
+  // One pass into a buffer of the largest size a PNG of this image can take (the pixels
+  // stored uncompressed plus the chunks), instead of a first pass that only measures.
+  png_alloc_size_t length = PNG_IMAGE_PNG_SIZE_MAX(png.image);
   std::vector<uint8_t> out(length);
   if (!png_image_write_to_memory(&png.image, out.data(), &length, 0, straight.Data(), straight.Stride(),
                                  nullptr)) {
     cg_imagecodec::Undecodable(png.image.message);
   }
   out.resize(length);
+  out.shrink_to_fit();
   return out;
 }
 
