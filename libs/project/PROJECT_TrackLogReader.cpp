@@ -2,7 +2,7 @@
 
 #include "FITEX_ReadFitFiles.h"
 #include "GDB_Track.h"
-#include "KAV_GpxTrack.h"
+#include "KAV_TrackUtilities.h"
 #include "THR_Cancel.h"
 
 namespace project_track_log_reader {
