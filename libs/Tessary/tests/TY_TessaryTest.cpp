@@ -58,12 +58,14 @@ TEST(TyAppUsageDBManager, TheBuiltInStoresNothingAndAnInstalledOneGetsTheRows) {
 }
 
 TEST(TyWebFetcherLauncher, TheUpdaterIsNotInstalled) {
-  // No user interface in this process: the alert is logged with its texts.
+  // No user interface in this process: the alert is logged with its texts (on the console).
   testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   TYWebFetcherLauncher::startWebFetcherForUnitId(3456789012u);
+  const std::string alert = testing::internal::GetCapturedStdout();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("3456789012"), std::string::npos) << log;
-  EXPECT_NE(log.find("The device updater is not installed."), std::string::npos) << log;
+  EXPECT_NE(alert.find("\"The device updater is not installed.\""), std::string::npos) << alert;
 }
 
 }  // namespace ty_tessarytest
