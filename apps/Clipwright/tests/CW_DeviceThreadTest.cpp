@@ -1,9 +1,9 @@
-// Two threads asking a camera for its logs at once: the logs are read once, and both find
-// the same log (also run under ThreadSanitizer).
+// Threads asking a camera for its logs at once (also run under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -53,6 +53,39 @@ TEST(DeviceThreads, TwoThreadsAskingAtOnceReadTheLogsOnce) {
     // One thread read the logs and looked up; the other only looked up.
     EXPECT_EQ(first.calls.load() + second.calls.load(), alone.calls.load() + lookup.calls.load());
   }
+}
+
+// A lookup whose own read is cancelled at its first log while another thread starts to read
+// the logs: the lookup reads the logs under the lock that the filling holds, so the two never
+// touch the logs at once.
+class StartsTheFillerThenCancels_t : public thr::CancelRequestedFunctor_t {
+ public:
+  explicit StartsTheFillerThenCancels_t(std::function<void()> start) : mStart(std::move(start)) {}
+  bool operator()() const override {
+    if (!mStarted) {
+      mStarted = true;
+      mStart();
+    }
+    return true;
+  }
+
+ private:
+  std::function<void()> mStart;
+  mutable bool mStarted = false;
+};
+
+TEST(DeviceThreads, ALookupAfterACancelledReadWhileAnotherThreadReads) {
+  tlx::test::TempFolder_t volume("cw_threads_");
+  cw_camera_volumes::MakeCamera(volume.Path(), 6, 20);
+  const std::string root = volume.Path().string();
+  const std::string movie = root + "/DCIM/100KAVO/CLIP0005.MP4";
+  Device device(root);
+  std::thread filler;
+  const StartsTheFillerThenCancels_t cancel([&] { filler = std::thread([&] { device.receiveDatabaseIfNeeded(nullptr); }); });
+  EXPECT_EQ(device.gpxFileForMovieFile(movie, &cancel), std::nullopt);
+  ASSERT_TRUE(filler.joinable());
+  filler.join();
+  EXPECT_EQ(device.gpxFileForMovieFile(movie, nullptr), root + "/GPX/TRACK0005.gpx");
 }
 
 }  // namespace cw_devicethreadtest
