@@ -26,7 +26,7 @@
 #include "XML_Lib.h"
 #include "XML_Reader.h"
 #include "XML_SchemaList.h"
-#include "impl/GPXEX_Bindings.h"
+#include "impl/GPXEX_Utilities.h"
 
 namespace clipwrightcore_devicelogsbench {
 
