@@ -145,13 +145,16 @@ long Alert_t::RunOnMainThread() {
 }
 
 void Alert_t::beginSheetModalForWindow(Window_t* window, std::function<void(long)> handler) {
+  beginSheetModalForWidget(WidgetOf(window), std::move(handler));
+}
+
+void Alert_t::beginSheetModalForWidget(QWidget* parent, std::function<void(long)> handler) {
   BASE_ASSERT(fnd::RunLoop_t::Main().IsCurrent());
   if (!Application_t::CanShowUserInterface()) {
     LogFailedDisplay("no user interface in this process");
     if (handler) fnd::RunLoop_t::Main().Post([handler] { handler(kModalResponseAbort); });
     return;
   }
-  QWidget* parent = WidgetOf(window);
   auto* box = static_cast<QMessageBox*>(Build(parent));
   box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   Shown_t* shown = mShown.get();

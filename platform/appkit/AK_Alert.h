@@ -73,6 +73,9 @@ class Alert_t : public std::enable_shared_from_this<Alert_t> {
   // Shows the alert as a sheet of the window (application-modal without a window) and
   // returns at once; `handler` gets the code on the main thread when the alert ends.
   void beginSheetModalForWindow(Window_t* window, std::function<void(long)> handler);
+  // The same on a window known only by its widget (a program's main window as the desktop
+  // helpers hand it out); nullptr: application-modal.
+  void beginSheetModalForWidget(QWidget* parent, std::function<void(long)> handler);
 
   // Values attached to the alert by the code that uses it, by key (any thread).
   void setAssociatedObject(const std::string& key, std::shared_ptr<void> value);

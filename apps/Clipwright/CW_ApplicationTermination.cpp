@@ -1,0 +1,4 @@
+#include "CW_ApplicationTermination.h"
+
+ApplicationTerminationDelegate::~ApplicationTerminationDelegate() = default;
+AppDelegateTermination::~AppDelegateTermination() = default;

@@ -1,0 +1,32 @@
+// The program-wide usage collector: usage events and values by key.
+//
+// Rows reach the usage database only when the user allows usage collection. The usage
+// database and the opt-in belong to the usage subsystem, which is not part of this tree yet;
+// until it is, collection counts as not allowed and nothing is recorded. The collector in use
+// can be replaced (tests, and the usage subsystem once it lands).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace usg {
+
+class AnalyticsCollector_t {
+ public:
+  virtual ~AnalyticsCollector_t();
+  // Queues a usage row with the key, the current time and the value (none for an event)
+  // when the user allows usage collection; nothing otherwise.
+  void RecordUsageData(const std::wstring& key) { Record(key, std::nullopt); }
+  void RecordUsageData(const std::wstring& key, const std::wstring& value) { Record(key, value); }
+
+ protected:
+  // Collection not allowed: nothing is recorded.
+  virtual void Record(const std::wstring& key, const std::optional<std::wstring>& value);
+};
+
+// The collector in use.
+AnalyticsCollector_t& AnalyticsCollector();
+// Installs a collector (nullptr puts the built-in one back); it must outlive its installation.
+void SetAnalyticsCollector(AnalyticsCollector_t* collector);
+
+}  // namespace usg

@@ -1,0 +1,32 @@
+// The usage collector in use, and its replacement.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "USG_AnalyticsCollector.h"
+#include "USG_DevicesInfoData.h"
+
+namespace usg_analyticscollectortest {
+
+struct Recorder_t : usg::AnalyticsCollector_t {
+  void Record(const std::wstring& key, const std::optional<std::wstring>& value) override {
+    rows.push_back(key + L"=" + value.value_or(L"(event)"));
+  }
+  std::vector<std::wstring> rows;
+};
+
+TEST(UsgAnalyticsCollector, AnInstalledCollectorGetsTheRows) {
+  Recorder_t recorder;
+  usg::AnalyticsCollector().RecordUsageData(L"clips_imported");  // collection off: nowhere
+  usg::SetAnalyticsCollector(&recorder);
+  usg::AnalyticsCollector().RecordUsageData(L"clips_imported");
+  usg::AnalyticsCollector().RecordUsageData(L"track_realign_done", L"3");
+  usg::SetAnalyticsCollector(nullptr);
+  usg::AnalyticsCollector().RecordUsageData(L"clips_imported");
+  EXPECT_EQ(recorder.rows, (std::vector<std::wstring>{L"clips_imported=(event)", L"track_realign_done=3"}));
+  const usg::DevicesInfoData_t row(L"id", L"Cam", std::nullopt, L"010");
+  EXPECT_EQ(row.deviceId, L"id");
+  EXPECT_FALSE(row.softwareVersion.has_value());
+}
+
+}  // namespace usg_analyticscollectortest
