@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "AK_Error.h"
-#include "AV_ErrorDomain.h"
+#include "AV_Error.h"
 #include "AV_MutableComposition.h"
 #include "BASE_FileManager.h"
 #include "BASE_System.h"
@@ -330,8 +330,8 @@ void ExportDebugLog::sendErrorReport() {
   std::wstring title = L"Export failed on step: " + stepText + L". ";
   if (error && !error->domain.empty()) {
     // The media layer's catch-all error carries the real cause underneath: name that one.
-    const bool catchAll = error->underlyingError && error->domain == cw_export_debug_log::Wide(av::cMediaErrorDomain) &&
-                          error->code == av::cMediaErrorUnknown;
+    const bool catchAll = error->underlyingError && error->domain == cw_export_debug_log::Wide(av::gcErrorDomain) &&
+                          error->code == av::gcErrorUnknown;
     const ak::Error_t& reported = catchAll ? *error->underlyingError : *error;
     title = L"Export failed -- " + reported.domain + L" (" + std::to_wstring(reported.code) + L")";
   }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "AK_Error.h"
-#include "AV_ErrorDomain.h"
+#include "AV_Error.h"
 #include "AV_MutableComposition.h"
 #include "BASE_System.h"
 #include "BASE_Utf.h"
@@ -195,7 +195,7 @@ TEST_F(ExportDebugLogTest, ReaderWriterAndTimesWhileTheyAreHeld) {
 
 TEST_F(ExportDebugLogTest, ErrorAsPropertyList) {
   auto log = PreparedLog();
-  auto error = Error(av::cMediaErrorDomain, av::cMediaErrorUnknown, L"The operation could not be completed.");
+  auto error = Error(av::gcErrorDomain, av::gcErrorUnknown, L"The operation could not be completed.");
   error->localizedFailureReason = L"An unknown error occurred (-12780).";
   error->localizedRecoveryOptions = {L"OK", L"Retry"};
   error->underlyingError = Error("NSOSStatusErrorDomain", -12780);
@@ -215,7 +215,7 @@ TEST_F(ExportDebugLogTest, ErrorAsPropertyList) {
             R"("NSLocalizedRecoveryOptions": ["OK", "Retry"], )"
             R"("NSURL": "file:///home/u/Movies/Coast%20ride.mp4", )"
             R"("NSUnderlyingError": "Error Domain=NSOSStatusErrorDomain Code=-12780", )"
-            R"("code": -11800, "domain": "com.talvex.av"})");
+            R"("code": -11800, "domain": "AVFoundationErrorDomain"})");
   EXPECT_EQ(PyPlist(LogFile(), "type(d['exportError']['AVErrorDeviceKey']).__name__"), "\"bytes\"");
 
   // Neither domain nor code when the error has none.
@@ -228,7 +228,7 @@ TEST_F(ExportDebugLogTest, ErrorAsPropertyList) {
 TEST_F(ExportDebugLogTest, ReportTitleAndTexts) {
   const std::string exportDomain = "com.clipwright.export";
   auto posixUnder = [] {
-    auto e = Error(av::cMediaErrorDomain, av::cMediaErrorUnknown, L"Cannot Save");
+    auto e = Error(av::gcErrorDomain, av::gcErrorUnknown, L"Cannot Save");
     e->underlyingError = Error("NSPOSIXErrorDomain", 28, L"No space left on device");
     return e;
   };
@@ -239,7 +239,7 @@ TEST_F(ExportDebugLogTest, ReportTitleAndTexts) {
   };
   auto otherCatchAll = [] {
     // The catch-all code in another domain is not the media layer's catch-all.
-    auto e = Error("NSOSStatusErrorDomain", av::cMediaErrorUnknown);
+    auto e = Error("NSOSStatusErrorDomain", av::gcErrorUnknown);
     e->underlyingError = Error("NSPOSIXErrorDomain", 5);
     return e;
   };
@@ -252,10 +252,10 @@ TEST_F(ExportDebugLogTest, ReportTitleAndTexts) {
   };
   const Case_t cases[] = {
       {"catch-all with underlying", posixUnder(), export_step::cWritingBuffer, L"Export failed -- NSPOSIXErrorDomain (28)",
-       L"Error Domain=com.talvex.av Code=-11800 \"Cannot Save\" UnderlyingError={Error Domain=NSPOSIXErrorDomain "
+       L"Error Domain=AVFoundationErrorDomain Code=-11800 \"Cannot Save\" UnderlyingError={Error Domain=NSPOSIXErrorDomain "
        L"Code=28 \"No space left on device\"}"},
-      {"catch-all alone", Error(av::cMediaErrorDomain, av::cMediaErrorUnknown), export_step::cFinishWriting,
-       L"Export failed -- com.talvex.av (-11800)", L"Error Domain=com.talvex.av Code=-11800"},
+      {"catch-all alone", Error(av::gcErrorDomain, av::gcErrorUnknown), export_step::cFinishWriting,
+       L"Export failed -- AVFoundationErrorDomain (-11800)", L"Error Domain=AVFoundationErrorDomain Code=-11800"},
       {"other error with underlying", wrapped(), export_step::cReadingNextBuffer,
        L"Export failed -- com.clipwright.export (108)",
        L"Error Domain=com.clipwright.export Code=108 \"Export of movie failed\" "
