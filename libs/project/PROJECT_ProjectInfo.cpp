@@ -381,10 +381,13 @@ void ProjectInfo::flushMovie() {
 
 void ProjectInfo::flushTrack() {
   std::shared_ptr<const ProjectTelemetry_t> dropped;
+  std::shared_ptr<const ProjectTelemetry_t> handedOut;
   {
     std::lock_guard<std::mutex> lock(mTelemetryMutex);
     dropped = std::move(mTelemetry);
+    handedOut = std::move(mHandedOut);
     mTelemetry.reset();
+    mHandedOut.reset();
     ++mTelemetryGeneration;
   }
   // The last reference (when no reader holds the build) goes here, outside the lock.

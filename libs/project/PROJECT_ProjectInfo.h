@@ -394,6 +394,8 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   // The published telemetry, built first when there is none; never null.
   std::shared_ptr<const ProjectTelemetry_t> telemetry();
   std::shared_ptr<ProjectTelemetry_t> buildTelemetry();
+  // The telemetry, built first when there is none, kept for plain pointers into its tracks.
+  std::shared_ptr<const ProjectTelemetry_t> telemetryHandedOut();
   // The project track of the published telemetry without building; null when flushed.
   const gdb::Track_t* publishedTrack() const;
   void buildStatsTrackDataForClipFitPaths(const std::map<std::wstring, ClipIndices_t>& groups,
@@ -423,6 +425,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   // not published. The factories of the last build stay over a flush.
   mutable std::mutex mTelemetryMutex;
   std::shared_ptr<const ProjectTelemetry_t> mTelemetry;
+  // The build whose tracks were last handed out as plain pointers or iterators, kept until
+  // the next flush even when a flush overtook it before it could be published.
+  std::shared_ptr<const ProjectTelemetry_t> mHandedOut;
   std::shared_ptr<const GraphFactories_t> mGraphFactories;
   uint64_t mTelemetryGeneration = 0;
   // One build at a time; also guards the decoded FIT tracks.

@@ -148,6 +148,17 @@ std::shared_ptr<const ProjectTelemetry_t> ProjectInfo::telemetry() {
   return built;
 }
 
+std::shared_ptr<const ProjectTelemetry_t> ProjectInfo::telemetryHandedOut() {
+  std::shared_ptr<const ProjectTelemetry_t> state = telemetry();
+  std::shared_ptr<const ProjectTelemetry_t> previous;
+  std::lock_guard<std::mutex> lock(mTelemetryMutex);
+  if (mHandedOut != state) {
+    previous = std::move(mHandedOut);
+    mHandedOut = state;
+  }
+  return state;
+}
+
 const gdb::Track_t* ProjectInfo::publishedTrack() const {
   std::lock_guard<std::mutex> lock(mTelemetryMutex);
   return mTelemetry ? mTelemetry->track.get() : nullptr;
@@ -415,9 +426,9 @@ double ProjectInfo::trimmedStatsTrackStartTimeForClip(const std::shared_ptr<Clip
 
 // ---- Statistics tracks and factories ----
 
-const gdb::Track_t* ProjectInfo::track() { return telemetry()->track.get(); }
+const gdb::Track_t* ProjectInfo::track() { return telemetryHandedOut()->track.get(); }
 
-const gdb::Track_t* ProjectInfo::backgroundTrack() { return telemetry()->backgroundTrack.get(); }
+const gdb::Track_t* ProjectInfo::backgroundTrack() { return telemetryHandedOut()->backgroundTrack.get(); }
 
 std::shared_ptr<gdb::Track_t> ProjectInfo::statsTrackForClip(const std::shared_ptr<ClipInfo>& clip) {
   const std::shared_ptr<const ProjectTelemetry_t> state = telemetry();
@@ -629,7 +640,7 @@ StatsPoints_t StatsPointsForTime(ProjectInfo& project, const ProjectTelemetry_t&
 void ProjectInfo::trackpointsFromMovieTime(av::Time_t time, gdb::Track_t::const_iterator* prevIter,
                                            gdb::Track_t::const_iterator* nextIter, int* prevIndex, int* nextIndex,
                                            float* percentage) {
-  const std::shared_ptr<const ProjectTelemetry_t> state = telemetry();
+  const std::shared_ptr<const ProjectTelemetry_t> state = telemetryHandedOut();
   const ppt::ProjectPoints_t points = ppt::ProjectPointsForTime(*this, *state, time);
   if (prevIter) *prevIter = points.previous;
   if (nextIter) *nextIter = points.next;
