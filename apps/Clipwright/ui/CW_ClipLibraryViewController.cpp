@@ -76,14 +76,15 @@ ClipLibraryHostIntf_t::~ClipLibraryHostIntf_t() = default;
 
 struct ClipLibraryViewController::Impl_t {
   QPointer<QWidget> view;
-  QLabel* clipLibraryTitle = nullptr;
-  QWidget* clipOutlineHeaderView = nullptr;
-  QTreeWidget* clipOutlineView = nullptr;
-  QStackedWidget* secondaryViewBox = nullptr;
-  QWidget* clipCollectionContainerView = nullptr;
-  QScrollArea* clipCollectionScrollView = nullptr;
-  QWidget* noClipsView = nullptr;
-  QLabel* libraryEmptyTextField = nullptr;
+  // Weak: the view may go with a window that holds it before the page goes.
+  QPointer<QLabel> clipLibraryTitle;
+  QPointer<QWidget> clipOutlineHeaderView;
+  QPointer<QTreeWidget> clipOutlineView;
+  QPointer<QStackedWidget> secondaryViewBox;
+  QPointer<QWidget> clipCollectionContainerView;
+  QPointer<QScrollArea> clipCollectionScrollView;
+  QPointer<QWidget> noClipsView;
+  QPointer<QLabel> libraryEmptyTextField;
   // The rows of the outline and the folders they show.
   std::map<QTreeWidgetItem*, std::shared_ptr<TreePathObject>> rows;
   // The tree controller's selection index path (empty: none).
