@@ -77,7 +77,7 @@ class ClipLibraryItemView {
   std::shared_ptr<ClipLibraryItem> mItem;
 };
 
-// The grid of clips. A click that neither moved the pointer nor ended 5 points or more away
+// The grid of clips; items appear and move at once (the grid does not animate). A click that neither moved the pointer nor ended 5 points or more away
 // from where it started plays the clip under the pointer (the click handler gets the screen
 // location where the button came up); a drag plays nothing.
 class ClipLibraryCollectionView : public GUICollectionView {
@@ -91,9 +91,6 @@ class ClipLibraryCollectionView : public GUICollectionView {
 
   // Replaces every item by one cell per clip item, in list order: cell i shows items[i].
   void setClipItems(const std::vector<std::shared_ptr<ClipLibraryItem>>& items);
-  // Seconds that item changes take to show; 0: at once.
-  void setAnimationDuration(double seconds) { mAnimationDuration = seconds; }
-  double animationDuration() const { return mAnimationDuration; }
 
   void setClickHandler(std::function<void(const ak::Point_t& screenPoint)> handler) {
     mClickHandler = std::move(handler);
@@ -107,5 +104,4 @@ class ClipLibraryCollectionView : public GUICollectionView {
 
  private:
   std::function<void(const ak::Point_t&)> mClickHandler;
-  double mAnimationDuration = 0.25;
 };

@@ -219,10 +219,10 @@ void ClipLibraryViewController::loadView() {
     node->setIconObserver([this](TreePathObject&) { RefreshIcons(); });
   }
 
-  // Texts, the grid without animations, the outline at its top.
+  // Texts and the outline at its top. (The grid shows its items at once: it has no animations
+  // to turn off.)
   mImpl->libraryEmptyTextField->setText(ak::ToQString(cwlvc::Text(L"library_empty")));
   mImpl->clipLibraryTitle->setText(ak::ToQString(cwlvc::Text(L"clip_library")));
-  mClipCollectionView->setAnimationDuration(0);
   ReloadOutline();
   mImpl->clipOutlineView->verticalScrollBar()->setValue(0);
   mImpl->clipOutlineView->scrollToTop();

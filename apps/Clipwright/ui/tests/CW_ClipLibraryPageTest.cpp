@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -177,6 +178,17 @@ TEST_F(ClipLibraryPage, AnEmptyRecordsFolderShowsTheNoClipsViewUnderAll) {
   ASSERT_NE(outline, nullptr);
   ASSERT_EQ(outline->topLevelItemCount(), 2);
   EXPECT_TRUE(outline->topLevelItem(0)->isSelected());
+  // The no-clips view with its text is on screen, under the page's title.
+  std::map<std::wstring, QLabel*> labels;
+  for (QLabel* label : page->view()->findChildren<QLabel*>()) labels[label->text().toStdWString()] = label;
+  ASSERT_EQ(labels.count(L"Clip Library"), 1u);
+  const auto empty = std::find_if(labels.begin(), labels.end(),
+                                  [](const auto& entry) { return entry.first.find(L"library is empty") != std::wstring::npos; });
+  ASSERT_NE(empty, labels.end());
+  EXPECT_TRUE(empty->second->isVisibleTo(page->view()));
+  // A clip arriving hides it.
+  page->addItemForRawMovieInfo(Load(Write({"first"})));
+  EXPECT_FALSE(empty->second->isVisibleTo(page->view()));
 }
 
 TEST_F(ClipLibraryPage, TheMissingMoviesAlertLooksAtInLibraryMoviesOnly) {
