@@ -126,6 +126,16 @@ void GUICollectionView::addItem(std::unique_ptr<GUICollectionViewItem> item) {
   Layout();
 }
 
+void GUICollectionView::removeAllItems() {
+  std::vector<std::unique_ptr<GUICollectionViewItem>> items;
+  items.swap(mItems);
+  mSelection.clear();
+  for (auto& item : items) {
+    item->mCollectionView = nullptr;
+    delete item->view();
+  }
+}
+
 ak::Rect_t GUICollectionView::frameForItemAtIndex(size_t index) const {
   const double width = view() ? view()->width() : 0;
   const size_t columns = std::max<size_t>(1, static_cast<size_t>(std::floor(width / std::max(1.0, mItemSize.width))));

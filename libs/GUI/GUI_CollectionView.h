@@ -91,6 +91,8 @@ class GUICollectionView {
   // The size of each item's cell; items fill rows across the view's width.
   void setItemSize(const ak::Size_t& size);
   void addItem(std::unique_ptr<GUICollectionViewItem> item);
+  // Removes every item with its view, and the selection.
+  void removeAllItems();
   size_t count() const { return mItems.size(); }
   GUICollectionViewItem* itemAtIndex(size_t index) const { return mItems.at(index).get(); }
   // The item's frame in the view (y up).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -213,8 +214,11 @@ bool Stat(const std::string& path, bool followLinks, ItemInfo_t& info) {
   info.mode = stx.stx_mode;
   info.modification = Seconds(stx.stx_mtime);
   // Not every file system records when a file was made; then the modification time
-  // stands in, never the current time.
-  info.creation = (stx.stx_mask & STATX_BTIME) ? Seconds(stx.stx_btime) : info.modification;
+  // stands in, never the current time. A copy cannot be given the birth time of its
+  // source, only its modification time, so the earlier of the two is the creation date:
+  // a copied movie keeps the date (and the fingerprint) it had before.
+  info.creation = info.modification;
+  if (stx.stx_mask & STATX_BTIME) info.creation = std::min(info.creation, Seconds(stx.stx_btime));
   return true;
 }
 

@@ -25,7 +25,8 @@ struct ItemInfo_t {
   mode_t mode = 0;
   // Seconds since 1970 (UTC), fractions kept.
   double modification = 0.0;
-  // The file system's birth time where it reports one, else the modification time.
+  // The earlier of the file system's birth time (where it reports one) and the
+  // modification time.
   double creation = 0.0;
 };
 

@@ -52,6 +52,9 @@ class FitMatchSheetControllerIntf_t {
   virtual ~FitMatchSheetControllerIntf_t();
   // Looks for a FIT file whose activity matches the record's track and links it.
   virtual void matchRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
+  // Adds a FIT file just copied into the FIT folder to the folder's index and writes the
+  // index. Called on the camera FIT transfer's thread.
+  virtual void addMetadataForFitFileAtPath(const std::wstring& path) = 0;
 };
 
 class ImportControllerIntf_t {

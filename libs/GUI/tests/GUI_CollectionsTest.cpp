@@ -68,6 +68,22 @@ TEST(CollectionView, SelectingWithAndWithoutTellingTheObjects) {
   EXPECT_EQ(view.representedObjectForView(&stranger), nullptr);
 }
 
+TEST(CollectionView, RemovingAllItemsTakesTheirViewsAndTheSelection) {
+  Collection collection(false);
+  GUICollectionView& view = *collection.view;
+  view.setSelectionIndexes({1, 2});
+  view.removeAllItems();
+  EXPECT_EQ(view.count(), 0u);
+  EXPECT_TRUE(view.selectionIndexes().empty());
+  for (const auto& itemView : collection.itemViews) EXPECT_EQ(itemView->view(), nullptr);
+  EXPECT_EQ(view.hitTest({150, 150}), view.view());
+  // The view takes new items afterwards.
+  GUISelectableItemView again;
+  view.addItem(std::make_unique<GUISelectableCollectionViewItem>(again.view(), &collection.objects[0]));
+  EXPECT_EQ(view.count(), 1u);
+  EXPECT_EQ(view.representedObjectForView(again.view()), &collection.objects[0]);
+}
+
 TEST(CollectionView, ClicksOnEmptySpace) {
   // Items at (0,100) (100,100) (200,100) and (0,0) in the 300 × 200 view: (250, 50) is empty.
   for (bool noEmptySelection : {false, true}) {

@@ -1,0 +1,269 @@
+#include "CW_ClipLibraryItem.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include "AK_Qt.h"
+#include "BASE_FileManager.h"
+#include "CG_Image.h"
+#include "KAV_TimeText.h"
+#include "PROJECT_RawMovieInfo.h"
+
+namespace cw_clip_library_item {
+
+// Height of the picture in a cell.
+constexpr int kPictureHeight = 99;
+
+QImage ImageOf(const cg::Image_t& image) {
+  if (image.Empty()) return {};
+  return QImage(image.Data(), image.Width(), image.Height(), image.Stride(), QImage::Format_ARGB32_Premultiplied)
+      .copy();
+}
+
+// The screen location of a mouse event, y up from the bottom of the primary screen.
+ak::Point_t ScreenPoint(const QMouseEvent* event) {
+  const QPointF global = event->globalPosition();
+  return ak::Point_t{global.x(), ak::PrimaryScreenHeight() - global.y()};
+}
+
+}  // namespace cw_clip_library_item
+
+// ---- The item ----
+
+ClipLibraryItem::ClipLibraryItem(RawMovieInfo& info)
+    : mTitle(info.name()),
+      mDurationStr(kav::StringWithCMTime(info.movieDuration())),
+      mThumbnail(info.thumbnail()),
+      mRawMovieInfoURL(info.infoPath()),
+      mRawMovieCreationDate(info.movieCreationDate()),
+      mHasGpsTrack(!info.gpsFileUrl().empty()),
+      mRawMovieFileExists(info.movieExists()),
+      mRawMovieFileURL(info.moviePath()) {}
+
+std::shared_ptr<ClipLibraryItem> ClipLibraryItem::initWithRawMovieInfo(RawMovieInfo& info) {
+  return std::make_shared<ClipLibraryItem>(info);
+}
+
+void ClipLibraryItem::setRawMovieFileExists(bool exists) {
+  mRawMovieFileExists = exists;
+  if (mHoverImageObserver) mHoverImageObserver();
+}
+
+void ClipLibraryItem::refreshRawMovieFileExists() {
+  const std::string path = base::file::platform::SystemPath(mRawMovieFileURL);
+  struct stat status {};
+  setRawMovieFileExists(!path.empty() && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode));
+}
+
+std::wstring ClipLibraryItem::hoverImage() const {
+  return mRawMovieFileExists ? L"PlayClip_OragneCircle.pdf" : L"PlayClip_ClipNotFound.pdf";
+}
+
+// ---- The cell ----
+
+class ClipLibraryItemWidget : public QWidget {
+ public:
+  ClipLibraryItemWidget(ClipLibraryItem* item, QWidget* parent) : QWidget(parent), mItem(item) {
+    setAttribute(Qt::WA_Hover);
+    if (item->thumbnail()) mPicture = cw_clip_library_item::ImageOf(*item->thumbnail());
+  }
+  ClipLibraryItem* mItem;
+  QImage mPicture;
+  bool mHovered = false;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+      mHovered = event->type() == QEvent::HoverEnter;
+      update();
+    }
+    return QWidget::event(event);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    if (!mItem) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect frame = rect().adjusted(6, 6, -6, -6);
+    const QRect pictureFrame(frame.left(), frame.top(), frame.width(), cw_clip_library_item::kPictureHeight);
+    painter.fillRect(pictureFrame, QColor(24, 24, 24));
+    if (!mPicture.isNull()) {
+      // The picture fills the frame, cut to its proportions around the centre.
+      const double scale = std::max(pictureFrame.width() / double(mPicture.width()),
+                                    pictureFrame.height() / double(mPicture.height()));
+      const QSizeF source(pictureFrame.width() / scale, pictureFrame.height() / scale);
+      const QRectF sourceRect((mPicture.width() - source.width()) / 2, (mPicture.height() - source.height()) / 2,
+                              source.width(), source.height());
+      painter.drawImage(QRectF(pictureFrame), mPicture, sourceRect);
+    }
+    if (!mItem->rawMovieFileExists()) painter.fillRect(pictureFrame, QColor(0, 0, 0, 110));
+    if (mHovered) DrawHoverImage(painter, pictureFrame.center());
+    if (mItem->hasGpsTrack()) {
+      // The GPS mark: a small teal pin in the picture's top right corner.
+      const QPointF pin(pictureFrame.right() - 12, pictureFrame.top() + 12);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(20, 158, 153));
+      painter.drawEllipse(pin, 7, 7);
+      painter.setBrush(Qt::white);
+      painter.drawEllipse(pin, 2.5, 2.5);
+    }
+    QFont font = painter.font();
+    font.setPointSizeF(10);
+    painter.setFont(font);
+    const QRect textFrame(frame.left(), pictureFrame.bottom() + 4, frame.width(), frame.bottom() - pictureFrame.bottom() - 4);
+    const QString duration = ak::ToQString(mItem->durationStr());
+    const int durationWidth = painter.fontMetrics().horizontalAdvance(duration) + 4;
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawText(textFrame, Qt::AlignRight | Qt::AlignTop, duration);
+    painter.setPen(mItem->rawMovieFileExists() ? QColor(230, 230, 230) : QColor(140, 140, 140));
+    const QRect titleFrame = textFrame.adjusted(0, 0, -durationWidth, 0);
+    painter.drawText(titleFrame, Qt::AlignLeft | Qt::AlignTop,
+                     painter.fontMetrics().elidedText(ak::ToQString(mItem->title()), Qt::ElideRight, titleFrame.width()));
+  }
+
+ private:
+  // The hover image: an orange circle with a play mark while the movie is there, a grey one
+  // with a cross when it is missing.
+  void DrawHoverImage(QPainter& painter, QPointF centre) {
+    const bool exists = mItem->rawMovieFileExists();
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(exists ? QColor(240, 128, 20, 230) : QColor(110, 110, 110, 230));
+    painter.drawEllipse(centre, 18, 18);
+    if (exists) {
+      QPainterPath play;
+      play.moveTo(centre + QPointF(-6, -9));
+      play.lineTo(centre + QPointF(10, 0));
+      play.lineTo(centre + QPointF(-6, 9));
+      play.closeSubpath();
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(Qt::white);
+      painter.drawPath(play);
+    } else {
+      painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(centre + QPointF(-7, -7), centre + QPointF(7, 7));
+      painter.drawLine(centre + QPointF(7, -7), centre + QPointF(-7, 7));
+    }
+  }
+};
+
+struct ClipLibraryItemView::Impl_t {
+  QPointer<ClipLibraryItemWidget> widget;
+};
+
+ClipLibraryItemView::ClipLibraryItemView(std::shared_ptr<ClipLibraryItem> item, QWidget* parent)
+    : mImpl(std::make_unique<Impl_t>()), mItem(std::move(item)) {
+  mImpl->widget = new ClipLibraryItemWidget(mItem.get(), parent);
+  QPointer<ClipLibraryItemWidget> widget = mImpl->widget;
+  mItem->setHoverImageObserver([widget] {
+    if (widget) widget->update();
+  });
+}
+
+ClipLibraryItemView::~ClipLibraryItemView() {
+  mItem->setHoverImageObserver(nullptr);
+  if (mImpl->widget) mImpl->widget->mItem = nullptr;
+}
+
+QWidget* ClipLibraryItemView::view() const { return mImpl->widget.data(); }
+
+// ---- The grid ----
+
+namespace cw_clip_library_item {
+
+// One cell of the grid: keeps the cell view (and through it the item) alive.
+class Cell_t : public GUICollectionViewItem {
+ public:
+  explicit Cell_t(std::unique_ptr<ClipLibraryItemView> cell)
+      : GUICollectionViewItem(cell->view(), cell->item().get()), mCell(std::move(cell)) {}
+
+ private:
+  std::unique_ptr<ClipLibraryItemView> mCell;
+};
+
+// Follows a press on the grid to its release: whether the pointer moved in between.
+class ClickFilter_t : public QObject {
+ public:
+  explicit ClickFilter_t(ClipLibraryCollectionView* owner) : mOwner(owner) {}
+  ClipLibraryCollectionView* mOwner;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+          mPressed = true;
+          mMoved = false;
+          mPressAt = ScreenPoint(mouse);
+        }
+        break;
+      }
+      case QEvent::MouseMove:
+        if (mPressed) mMoved = true;
+        break;
+      case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mPressed && mouse->button() == Qt::LeftButton) {
+          mPressed = false;
+          if (mOwner) mOwner->mouseDown(mPressAt, ScreenPoint(mouse), mMoved);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool mPressed = false;
+  bool mMoved = false;
+  ak::Point_t mPressAt{};
+};
+
+}  // namespace cw_clip_library_item
+
+ClipLibraryCollectionView::ClipLibraryCollectionView(QWidget* parent) : GUICollectionView(parent) {
+  setItemSize({double(kCellWidth), double(kCellHeight)});
+  auto* filter = new cw_clip_library_item::ClickFilter_t(this);
+  filter->setParent(view());
+  view()->installEventFilter(filter);
+}
+
+ClipLibraryCollectionView::~ClipLibraryCollectionView() {
+  if (view()) {
+    for (QObject* child : view()->children()) {
+      if (auto* filter = dynamic_cast<cw_clip_library_item::ClickFilter_t*>(child)) filter->mOwner = nullptr;
+    }
+  }
+}
+
+void ClipLibraryCollectionView::setClipItems(const std::vector<std::shared_ptr<ClipLibraryItem>>& items) {
+  removeAllItems();
+  for (const auto& item : items) {
+    auto cell = std::make_unique<ClipLibraryItemView>(item, view());
+    QWidget* widget = cell->view();
+    addItem(std::make_unique<cw_clip_library_item::Cell_t>(std::move(cell)));
+    widget->show();
+  }
+}
+
+bool ClipLibraryCollectionView::IsPlayClick(const ak::Point_t& pressAt, const ak::Point_t& releaseAt, bool moved) {
+  const double dx = releaseAt.x - pressAt.x;
+  const double dy = releaseAt.y - pressAt.y;
+  return !moved && dx * dx + dy * dy < 25;
+}
+
+void ClipLibraryCollectionView::mouseDown(const ak::Point_t& pressAt, const ak::Point_t& releaseAt, bool moved) {
+  if (IsPlayClick(pressAt, releaseAt, moved) && mClickHandler) mClickHandler(releaseAt);
+}

@@ -1,0 +1,83 @@
+#include "PROJECT_AppRecords.h"
+
+#include <string>
+
+#include "BASE_FileManager.h"
+#include "BASE_Utf.h"
+#include "FND_PropertyList.h"
+#include "FND_RegularFile.h"
+#include "PROJECT_MovieInfo.h"
+#include "PROJECT_ProjectInfo.h"
+#include "PROJECT_RawMovieInfo.h"
+
+namespace project_app_records {
+
+// Depth first, in the order the file system lists each folder; hidden entries and links
+// are skipped, and a folder that cannot be listed adds nothing.
+void Walk(const std::string& folder, std::vector<app::MovieRecord_t>& records, int depth) {
+  if (depth > 64) return;
+  std::vector<std::string> names;
+  if (!base::file::platform::ListFolder(folder, names, nullptr)) return;
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    const std::string path = folder + "/" + name;
+    base::file::platform::ItemInfo_t info;
+    if (!base::file::platform::Stat(path, false, info) || info.isLink) continue;
+    if (info.isDirectory) {
+      Walk(path, records, depth + 1);
+    } else if (info.isRegular && name.size() > 6 && name.compare(name.size() - 6, 6, ".plist") == 0) {
+      app::MovieRecord_t record = app::CreateMovieInfo(base::string::FromUtf8(path));
+      if (record.clip || record.project) records.push_back(std::move(record));
+    }
+  }
+}
+
+}  // namespace project_app_records
+
+namespace app {
+
+std::vector<MovieRecord_t> MovieInfosAtPath(const std::wstring& folder) {
+  std::vector<MovieRecord_t> records;
+  std::string path = base::file::platform::SystemPath(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (!path.empty()) project_app_records::Walk(path, records, 0);
+  return records;
+}
+
+MovieRecord_t CreateMovieInfo(const std::wstring& path) {
+  MovieRecord_t record;
+  std::string bytes;
+  // Record files are small; a larger file is no record.
+  if (!fnd::ReadRegularFile(base::file::platform::SystemPath(path), bytes, 64u << 20)) return record;
+  const std::optional<fnd::PlistValue_t> value = fnd::ParsePropertyList(bytes);
+  if (!value || !value->GetDictionary()) return record;
+  const fnd::PlistDictionary_t& dictionary = *value->GetDictionary();
+  const auto type = dictionary.find(cMovieTypeKey);
+  if (type == dictionary.end() || !type->second.GetString()) return record;
+  if (*type->second.GetString() == cMovieTypeRawMovie) {
+    record.clip = RawMovieInfo::initWithInfoBytes(bytes, path);
+  } else if (*type->second.GetString() == cMovieTypeProject) {
+    record.project = ProjectInfo::initWithInfoBytes(bytes, path, false);
+  }
+  return record;
+}
+
+std::vector<std::shared_ptr<RawMovieInfo>> RawMovieInfosAtPath(const std::wstring& folder) {
+  std::vector<std::shared_ptr<RawMovieInfo>> clips;
+  for (MovieRecord_t& record : MovieInfosAtPath(folder)) {
+    if (record.clip) clips.push_back(std::move(record.clip));
+  }
+  return clips;
+}
+
+std::vector<std::shared_ptr<ProjectInfo>> ProjectInfosAtPath(const std::wstring& folder) {
+  std::vector<std::shared_ptr<ProjectInfo>> projects;
+  for (MovieRecord_t& record : MovieInfosAtPath(folder)) {
+    if (record.project) projects.push_back(std::move(record.project));
+  }
+  return projects;
+}
+
+std::vector<std::wstring> AppAllowedMovieFileExtensions() { return {L"MP4", L"mp4"}; }
+
+}  // namespace app
