@@ -132,6 +132,7 @@ bool ReadFitMetadataFileBytes(std::vector<uint8_t> bytes, FitFilesIndex_t& index
     in >> count;
     if (!in.good()) return false;
     FitFilesIndex_t read;
+    uint32_t leftOut = 0;
     for (uint32_t i = 0; i < count; ++i) {
       std::wstring key;
       int32_t start = 0;
@@ -139,10 +140,15 @@ bool ReadFitMetadataFileBytes(std::vector<uint8_t> bytes, FitFilesIndex_t& index
       in >> key >> start >> end;
       if (!in.good()) return false;
       if (!here::IsPlainRelativePath(key)) {
-        win::Log(L"WARNING: FIT index entry \"" + key + L"\" does not name a file below the FIT folder; left out.");
+        ++leftOut;
         continue;
       }
       read.emplace(key, FitFileMetadata_t(glo::Time_t(static_cast<long>(start)), glo::Time_t(static_cast<long>(end))));
+    }
+    // One line for the whole file: a damaged index may hold many such entries.
+    if (leftOut != 0) {
+      win::Log(L"WARNING: " + std::to_wstring(leftOut) +
+               L" FIT index entries do not name a file below the FIT folder; left out.");
     }
     index.swap(read);
     return true;

@@ -232,7 +232,7 @@ TEST_F(KavFitFilesManager, IndexEntriesOutsideTheFolderAreLeftOut) {
   ASSERT_TRUE(kav::ReadFitMetadataFileBytes(bytes, index));
   std::string const log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Spans(index), (std::map<std::wstring, std::pair<long, long>>{{L"ok.fit", {5, 6}}}));
-  EXPECT_NE(log.find("\"../escape.fit\" does not name a file below the FIT folder"), std::string::npos) << log;
+  EXPECT_EQ(log, "Log: WARNING: 3 FIT index entries do not name a file below the FIT folder; left out.\n");
 }
 
 TEST_F(KavFitFilesManager, AddingKeepsTheFirstTimesAndWritesTheFile) {
