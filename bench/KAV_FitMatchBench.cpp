@@ -6,7 +6,8 @@
 //     reads = that time / one plain read (the file must be decoded once, not once per clip:
 //     at most 2), answered = clips that got the file.
 //   BM_IndexOneFile: a manager over an empty folder adds the file and writes its index (the
-//     index half of a camera's FIT transfer); counter reads = that time / one plain read.
+//     index half of a camera's FIT transfer); counter reads = that time / one plain read,
+//     write_reads = the index file's write (temporary file, flush to disk, rename) alone.
 // The fastest of the repetitions is reported (min) besides the mean.
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,7 @@ void BM_IndexOneFile(benchmark::State& state) {
   const fs::path copy = folder / "3900000001" / "activity.fit";
   const std::wstring source = Wide(bench_fit::Activity36kPath());
   double indexSeconds = 0;
+  double writeSeconds = 0;
   double readSeconds = 0;
   for (auto _ : state) {
     // The manager exists before the file arrives, as it does when a camera connects.
@@ -118,9 +120,13 @@ void BM_IndexOneFile(benchmark::State& state) {
     fs::create_directories(copy.parent_path());
     fs::copy_file(bench_fit::Activity36kPath(), copy);
     state.ResumeTiming();
+    // The add of the transfer, in its two steps: the file's span, then the index file.
     const auto start = std::chrono::steady_clock::now();
-    const bool added = manager->AddMetadataForFitFileAtPath(Wide(copy.string()));
+    const bool added = manager->AddMetadataForFitFileAtPath(Wide(copy.string()), false);
+    const double spanSeconds = Seconds(start);
+    manager->WriteMetadataFile();
     indexSeconds += Seconds(start);
+    writeSeconds += Seconds(start) - spanSeconds;
     state.PauseTiming();
     if (!added) {
       state.SkipWithError("the activity was not indexed");
@@ -131,6 +137,7 @@ void BM_IndexOneFile(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["reads"] = indexSeconds / readSeconds;
+  state.counters["write_reads"] = writeSeconds / readSeconds;
 }
 
 BENCHMARK(BM_Match200Clips)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
