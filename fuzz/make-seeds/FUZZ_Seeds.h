@@ -59,6 +59,7 @@ Seeds_t ClipRecordSeeds();
 Seeds_t ProjectDocumentSeeds();
 Seeds_t KavVideoInfoSeeds();
 Seeds_t KavDeviceDescriptionSeeds();
+Seeds_t KavFitIndexSeeds();
 Seeds_t DevMountTableSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();

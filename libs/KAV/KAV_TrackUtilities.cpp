@@ -141,15 +141,36 @@ bool FitFileContainsTrack(std::wstring const& path, gdb::Track_t const& track) {
   namespace here = kav_trackutilities;
   try {
     if (track.empty()) return false;
+    const std::unique_ptr<gdb::Track_t> activity = here::TimedFitTrack(path);
+    if (!activity) return false;
+    return ActivityContainsTrack(*activity, track, path);
+  } catch (...) {
+    win::Log(L"WARNING: FitFileContainsTrack threw for path: " + path);
+  }
+  return false;
+}
+
+std::unique_ptr<gdb::Track_t> ReadFitActivityTrack(std::wstring const& path) {
+  namespace here = kav_trackutilities;
+  try {
+    return here::TimedFitTrack(path);
+  } catch (...) {
+    // A file that cannot be read has no activity.
+  }
+  return nullptr;
+}
+
+bool ActivityContainsTrack(gdb::Track_t const& activity, gdb::Track_t const& track, std::wstring const& path) {
+  namespace here = kav_trackutilities;
+  try {
+    if (track.empty()) return false;
     track.RecalcStats();
     const glo::Optional_t<glo::Time_t> trackStart = track.StartTime();
     const glo::Optional_t<glo::Time_t> trackEnd = track.EndTime();
     if (!trackStart.IsKnown() || !trackEnd.IsKnown()) return false;
-
-    const std::unique_ptr<gdb::Track_t> activity = here::TimedFitTrack(path);
-    if (!activity) return false;
-    if (trackStart.Value() < activity->StartTime().Value()) return false;
-    if (activity->EndTime().Value() < trackEnd.Value()) return false;
+    if (!activity.StartTime().IsKnown() || !activity.EndTime().IsKnown()) return false;
+    if (trackStart.Value() < activity.StartTime().Value()) return false;
+    if (activity.EndTime().Value() < trackEnd.Value()) return false;
 
     // The first timed point; reaching the last point ends the search without one.
     gdb::Track_t::const_iterator last = track.end();
@@ -167,7 +188,7 @@ bool FitFileContainsTrack(std::wstring const& path, gdb::Track_t const& track) {
       --b;
       if (b == a) return false;
     }
-    return here::ActivityNear(*activity, *a) && here::ActivityNear(*activity, *b);
+    return here::ActivityNear(activity, *a) && here::ActivityNear(activity, *b);
   } catch (...) {
     win::Log(L"WARNING: FitFileContainsTrack threw for path: " + path);
   }

@@ -62,6 +62,15 @@ glo::Optional_t<FitFileMetadata_t> FitFileMetadata(std::wstring const& path);
 // track's, and the activity's points at the times of the track's first and last timed
 // points lie near those points (latitude and longitude each within 325 semicircles,
 // compared across the 180th meridian). False on any error, which is logged.
+// The same as ActivityContainsTrack(*ReadFitActivityTrack(path), track).
 bool FitFileContainsTrack(std::wstring const& path, gdb::Track_t const& track);
+
+// The record track of the FIT activity file with its statistics computed; null when the
+// file has no record track, the track has no points or lacks a start or end time, or on
+// any error. For callers that test one activity against many tracks.
+std::unique_ptr<gdb::Track_t> ReadFitActivityTrack(std::wstring const& path);
+// The test of FitFileContainsTrack against an activity already read (by
+// ReadFitActivityTrack); path only names the activity in the log line of an error.
+bool ActivityContainsTrack(gdb::Track_t const& activity, gdb::Track_t const& track, std::wstring const& path);
 
 }  // namespace kav

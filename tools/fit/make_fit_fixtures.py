@@ -8,7 +8,8 @@ Usage:
   make_fit_fixtures.py --crc TEXT         prints the CRC-16 of the bytes of TEXT as 4 hex digits
 
 Beside the small set, "activity_<N>" makes an activity of N one-second records (the benchmark
-uses activity_36000).
+uses activity_36000), from FIT time 1000000000 (2021-09-08 00:00:00 UTC); "activity_<N>_<T>"
+makes the same activity from FIT time T.
 
 The files are written from the FIT file layout alone: a header (size, protocol version, profile
 version, data size, ".FIT", optional header CRC), records (definition messages with their field
@@ -612,8 +613,13 @@ FIXTURES = {
 def make(name):
     if name in FIXTURES:
         return FIXTURES[name]()
-    if name.startswith("activity_") and name[9:].isdigit():
-        return activity(int(name[9:]))
+    if name.startswith("activity_"):
+        parts = name[9:].split("_")
+        if len(parts) in (1, 2) and all(p.isdigit() for p in parts):
+            start = int(parts[1]) if len(parts) == 2 else 1000000000
+            # The last record's time must still fit the 32-bit time field.
+            if start + int(parts[0]) < 0xFFFFFFFF:
+                return activity(int(parts[0]), start)
     raise KeyError(name)
 
 
