@@ -112,6 +112,15 @@ void AssetReaderVideoCompositionOutput_t::Start(const MutableComposition_t& comp
   if (!mImpl->video) {
     av_asset_reader::Fail(MediaError_t::Kind_t::invalidComposition, "The video output has no video composition");
   }
+  // A frame duration given at a nanosecond time scale (1/30 s as 33333333 ns) falls a hair
+  // short, so that n frames end just before a duration of n frames and a sliver of a frame
+  // would start at its very end: a frame that would start within a thousandth of a frame
+  // of the end is not made.
+  const double frame = GetSeconds(mImpl->video->frameDuration);
+  const double end = std::min(GetSeconds(GetEnd(range)), GetSeconds(composition.duration())) - frame / 1000;
+  if (frame > 0 && end > GetSeconds(range.start)) {
+    range.duration = Time_t::MakeWithSeconds(end - GetSeconds(range.start), 1000000000);
+  }
   auto source = std::make_unique<CompositionFrameSource_t>(composition, *mImpl->video, range);
   std::lock_guard<std::mutex> guard(mImpl->lock);
   mImpl->source = std::move(source);
