@@ -30,6 +30,7 @@ extern "C" {
 #include "AV_FFmpegInput.h"
 #include "AV_MediaError.h"
 #include "AV_MovieMuxer.h"
+#include "AV_RgbToYuv.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 
@@ -57,7 +58,7 @@ unsigned UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Threads converting frames to 4:2:0: about 3 ms a 1080p frame each, so two keep up with
+// Threads converting frames to 4:2:0: about 1 ms a 1080p frame each, so two keep ahead of
 // x264 on eight cores; one on a small machine.
 int ConverterCount() { return static_cast<int>(std::clamp(UsableCores() / 4, 1u, 4u)); }
 
@@ -356,7 +357,11 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
           av_frame_free(&frame);
           throw std::bad_alloc();
         }
-        if (!image.Empty()) {
+        if (image.Width() == width && image.Height() == height) {
+          av::ffmpeg::ConvertRgb32ToYuv420(image.Data(), image.Stride(), width, height, frame->data, frame->linesize);
+        } else if (!image.Empty()) {
+          // A frame of another size than the encoder's (an odd render size rounded up) is
+          // scaled as it is converted.
           scaler = sws_getCachedContext(scaler, image.Width(), image.Height(), AV_PIX_FMT_BGRA, width, height,
                                         AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
           if (scaler == nullptr) {
