@@ -141,7 +141,8 @@ class AssetWriter_t {
   // Opens the temporary file and the encoders; false with the writer failed and its error
   // set when that fails (a missing folder, no room, no encoder).
   bool startWriting();
-  // Sample times are counted from this time.
+  // Sample times are counted from this time. Sound is taken as one run without gaps from
+  // the session's start, as the export's audio mix output gives it.
   void startSessionAtSourceTime(Time_t time);
   // Marks every input finished, then finishes the movie on a thread of the writer's and
   // gives it its name; `completion` runs on that thread when done (status completed, or
