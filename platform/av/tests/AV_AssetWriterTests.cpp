@@ -180,8 +180,9 @@ TEST_F(AvExportTest, ACancelFromAnotherThreadStopsWithinAFewFramesAndKeepsTheEar
   options.onVideoFrame = [&](const SampleBuffer_t&) { ++frames; };
   std::thread canceller([&] {
     while (frames.load() < 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    atCancel = frames.load();
+    // The flag first: a frame counted after the count read below came after the cancel.
     cancel = true;
+    atCancel = frames.load();
   });
   const auto outcome = av_export_loop::Export(composition, path, options);
   canceller.join();
