@@ -78,6 +78,8 @@ SampleBufferPtr_t AssetReaderOutput_t::copyNextSampleBuffer() {
     reader->Fail(UnknownError(L"The movie could not be read.", MediaErrorCause(failure)));
   } catch (const std::bad_alloc&) {
     reader->Fail(OutOfMemoryError());
+  } catch (const std::exception& failure) {
+    reader->Fail(UnknownError(L"The movie could not be read.", ExceptionCause(failure)));
   }
   return nullptr;
 }
@@ -257,6 +259,8 @@ bool AssetReader_t::startReading() {
     Fail(UnknownError(L"The movie could not be read.", MediaErrorCause(failure)));
   } catch (const std::bad_alloc&) {
     Fail(OutOfMemoryError());
+  } catch (const std::exception& failure) {
+    Fail(UnknownError(L"The movie could not be read.", ExceptionCause(failure)));
   }
   std::lock_guard<std::mutex> guard(mLock);
   if (mStatus == AssetReaderStatus_t::reading && mOutputs.empty()) mStatus = AssetReaderStatus_t::completed;

@@ -323,6 +323,8 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
       Fail(failure.Error());
     } catch (const std::bad_alloc&) {
       Fail(OutOfMemoryError());
+    } catch (const std::exception& failure) {
+      Fail(UnknownError(L"The movie could not be written.", ExceptionCause(failure)));
     }
   }
 
@@ -713,6 +715,8 @@ bool AssetWriter_t::startWriting() {
     impl.Fail(OutOfMemoryError());
   } catch (const std::system_error& failure) {
     impl.Fail(UnknownError(L"The movie could not be written.", PosixError(failure.code().value())));
+  } catch (const std::exception& failure) {
+    impl.Fail(UnknownError(L"The movie could not be written.", ExceptionCause(failure)));
   }
   if (status() == AssetWriterStatus_t::failed) {
     impl.Close();

@@ -52,4 +52,12 @@ Error_t MediaErrorCause(const MediaError_t& failure) {
   return error;
 }
 
+Error_t ExceptionCause(const std::exception& failure) {
+  Error_t error;
+  error.domain = gcMediaErrorDomain;
+  error.code = static_cast<long>(MediaError_t::Kind_t::invalidComposition);
+  error.localizedDescription = base::string::FromUtf8(failure.what());
+  return error;
+}
+
 }  // namespace av
