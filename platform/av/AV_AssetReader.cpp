@@ -7,6 +7,7 @@
 
 #include "AV_AudioRenderer.h"
 #include "AV_CompositionRenderer.h"
+#include "AV_ExceptionCause.h"
 #include "AV_MediaError.h"
 #include "BASE_Utf.h"
 

@@ -27,6 +27,7 @@ extern "C" {
 #include <utility>
 
 #include "AV_AacEncoder.h"
+#include "AV_ExceptionCause.h"
 #include "AV_FFmpegInput.h"
 #include "AV_MediaError.h"
 #include "AV_MovieMuxer.h"

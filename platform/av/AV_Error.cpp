@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AV_ExceptionCause.h"
 #include "AV_MediaError.h"
 #include "BASE_Utf.h"
 

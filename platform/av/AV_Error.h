@@ -5,7 +5,6 @@
 // out of memory is -11801.
 #pragma once
 
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -40,7 +39,5 @@ Error_t OutOfMemoryError();
 Error_t PosixError(int number);
 // The cause that a media error of the decoders stands for.
 Error_t MediaErrorCause(const MediaError_t& error);
-// The cause of another failure, with the exception's text.
-Error_t ExceptionCause(const std::exception& failure);
 
 }  // namespace av
