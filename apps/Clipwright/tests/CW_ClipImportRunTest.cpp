@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -326,6 +327,265 @@ TEST_F(ImportFixture, LeftoversOfAKilledRunAreRemovedWhenTheNextRunStarts) {
   EXPECT_FALSE(fs::exists(records / unfinished));
   EXPECT_TRUE(fs::exists(records / whole / "movie.plist"));
   EXPECT_TRUE(fs::exists(records / "not-a-record-folder"));
+}
+
+TEST_F(ImportFixture, ACameraLogThatCannotBeCopiedIsNeitherLinkedNorRemovedLater) {
+  const std::vector<std::string> movies = Camera(2);
+  // The camera has read its logs; then the first log goes away before its copy.
+  ASSERT_TRUE(run->device()->gpxFileForMovieFile(movies[0], nullptr));
+  fs::remove(cameraRoot / "GPX" / "TRACK0000.gpx");
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd());
+  ASSERT_EQ(notes.records.size(), 2u);
+  EXPECT_TRUE(notes.records[0]->gpsFileUrl().empty());
+  EXPECT_FALSE(fs::exists(fs::path(Narrow(notes.records[0]->infoPath())).parent_path() / "track.gpx"));
+  EXPECT_EQ(notes.records[1]->gpsFileUrl(), notes.records[1]->defaultGpxFileUrl());
+  EXPECT_EQ(run->transferredGpsUrls(), (std::vector<std::wstring>{Wide((cameraRoot / "GPX" / "TRACK0001.gpx").string())}));
+}
+
+TEST_F(ImportFixture, RemovingFromTheCameraDeletesOnlyWhatWasTransferredAndLiesOnIt) {
+  const std::vector<std::string> movies = Camera(3);
+  // One log holds the tracks of the second and the third movie.
+  fs::remove(cameraRoot / "GPX" / "TRACK0001.gpx");
+  fs::remove(cameraRoot / "GPX" / "TRACK0002.gpx");
+  cw_camera_volumes::WriteText(cameraRoot / "GPX" / "SHARED.gpx",
+                               cw_camera_volumes::Gpx({{"b", "DCIM\\100KAVO\\CLIP0001.MP4", "2024-05-01T10:01:00Z", 5},
+                                                       {"c", "DCIM\\100KAVO\\CLIP0002.MP4", "2024-05-01T10:02:00Z", 5}}));
+  run->setDevice(std::make_shared<Device>(cameraRoot.string()));
+  // A volume whose path only begins with the camera's.
+  const fs::path other = folder.Path() / "CAM2" / "DCIM" / "X.MP4";
+  fs::create_directories(other.parent_path());
+  ASSERT_TRUE(av_movie_fixtures::MakeMovie(SmallMovie("2022-02-02T00:00:00Z"), other.string()));
+  ASSERT_TRUE(run->isFileUrlOnDevice(Wide(other.string())));
+
+  run->importMovieUrls({Wide(movies[0]), Wide(movies[1]), Wide(other.string())}, false);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(page.removeHidden, false);
+  run->removeFromDevice();
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"are_you_sure_you_want_to_remove_the_transferred_clips_from_your_kavo"));
+  EXPECT_EQ(page.sheets[0].alert->buttonTitles(), (std::vector<std::wstring>{Text(L"remove"), Text(L"cancel")}));
+  page.sheets[0].handler(ak::kAlertAlternateReturn);
+  EXPECT_TRUE(fs::exists(movies[0]));
+  page.sheets[0].handler(ak::kAlertDefaultReturn);
+
+  EXPECT_FALSE(fs::exists(movies[0]));
+  EXPECT_FALSE(fs::exists(movies[1]));
+  EXPECT_TRUE(fs::exists(movies[2]));
+  EXPECT_FALSE(fs::exists(cameraRoot / "GPX" / "TRACK0000.gpx"));
+  EXPECT_TRUE(fs::exists(cameraRoot / "GPX" / "SHARED.gpx"));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(page.removeHidden, true);
+  EXPECT_EQ(page.cancelEnabled, true);
+  // The library keeps its copies.
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"CLIP0000.MP4", "CLIP0001.MP4", "X.MP4"}));
+}
+
+// ---- The camera FIT transfer ----
+
+void MakeFitFiles(const fs::path& camera) {
+  cw_camera_volumes::WriteText(camera / "FIT" / "A.fit", std::string(3000, 'a'));
+  cw_camera_volumes::WriteText(camera / "FIT" / "B.fit", std::string(5000, 'b'));
+}
+
+TEST_F(ImportFixture, TheFitTransferCopiesTheCameraFitFilesOnce) {
+  Camera(0);
+  MakeFitFiles(cameraRoot);
+  const fs::path target = fs::path(Narrow(app::AppFITPath())) / "12345";
+  fs::create_directories(target);
+  std::ofstream(target / ".clipwright-fit-Xy12Zw") << "part";
+  run->importFITWithDevice();
+  EXPECT_EQ(Md5sum((target / "A.fit").string()), Md5sum((cameraRoot / "FIT" / "A.fit").string()));
+  EXPECT_EQ(Md5sum((target / "B.fit").string()), Md5sum((cameraRoot / "FIT" / "B.fit").string()));
+  EXPECT_FALSE(fs::exists(target / ".clipwright-fit-Xy12Zw"));
+  std::set<std::wstring> indexed(fitSheet.indexed.begin(), fitSheet.indexed.end());
+  EXPECT_EQ(indexed, (std::set<std::wstring>{Wide((target / "A.fit").string()), Wide((target / "B.fit").string())}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+  // A second connection copies and offers nothing again.
+  run->importFITWithDevice();
+  EXPECT_EQ(fitSheet.indexed.size(), 2u);
+  EXPECT_FALSE(run->isImportingDeviceFIT());
+}
+
+TEST_F(ImportFixture, TheFitTransferSkipsAUnitIdThatIsNoPlainNumberAndSurvivesIndexErrors) {
+  Camera(0, true, "../escape");
+  MakeFitFiles(cameraRoot);
+  run->importFITWithDevice();
+  EXPECT_FALSE(fs::exists(fs::path(Narrow(app::AppFITPath())).parent_path() / "escape"));
+  EXPECT_TRUE(fitSheet.indexed.empty());
+
+  Camera(0, true, "777");
+  fitSheet.throwOnIndex = true;
+  run->importFITWithDevice();
+  EXPECT_EQ(fitSheet.indexed.size(), 2u);
+  EXPECT_TRUE(fs::exists(fs::path(Narrow(app::AppFITPath())) / "777" / "B.fit"));
+}
+
+TEST_F(ImportFixture, ARunStartedDuringTheFitTransferWaitsForIt) {
+  const std::vector<std::string> movies = Camera(1);
+  MakeFitFiles(cameraRoot);
+  fitSheet.open = false;
+  std::thread transfer([this] { run->importFITWithDevice(); });
+  {
+    std::unique_lock<std::mutex> guard(fitSheet.lock);
+    fitSheet.changed.wait(guard, [this] { return fitSheet.calls > 0; });
+  }
+  bool startedMeanwhile = true;
+  auto timer = fnd::RunLoop_t::Main().AddTimer(300ms, false, [&] {
+    startedMeanwhile = notes.Count(cVideoImportStarted) > 0;
+    // A page action delivered while the start waits does not start a second run.
+    run->importMovieUrls(Wides(movies), false);
+    fitSheet.Open();
+  });
+  run->importMovieUrls(Wides(movies), false);
+  EXPECT_FALSE(startedMeanwhile);
+  EXPECT_FALSE(run->isImportingDeviceFIT());
+  ASSERT_TRUE(WaitForEnd());
+  transfer.join();
+  EXPECT_EQ(notes.Count(cVideoImportStarted), 1);
+  EXPECT_EQ(notes.records.size(), 1u);
+}
+
+TEST_F(ImportFixture, AQuitStopsTheFitTransferAndItReportsReady) {
+  Camera(0);
+  MakeFitFiles(cameraRoot);
+  fitSheet.open = false;
+  std::thread transfer([this] { run->importFITWithDevice(); });
+  {
+    std::unique_lock<std::mutex> guard(fitSheet.lock);
+    fitSheet.changed.wait(guard, [this] { return fitSheet.calls > 0; });
+  }
+  EXPECT_FALSE(run->readyForApplicationTerminate());
+  fitSheet.Open();
+  transfer.join();
+  ASSERT_TRUE(RunUntil([&] { return !appDelegate.ready.empty(); }));
+  EXPECT_EQ(appDelegate.ready.size(), 1u);
+  EXPECT_EQ(fitSheet.indexed.size(), 1u);
+}
+
+TEST_F(ImportFixture, ACancelLeftFromARunDoesNotStopTheFitTransfer) {
+  const std::vector<std::string> movies = Camera(2);
+  MakeFitFiles(cameraRoot);
+  page.onCount = [&](const std::wstring&) { run->cancelImport(); };
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd());
+  run->importFITWithDevice();
+  EXPECT_EQ(fitSheet.indexed.size(), 2u);
+}
+
+// ---- Runs killed or failing in a child process ----
+
+constexpr char kChildVariable[] = "CW_IMPORT_CHILD";
+
+std::string SelfPath() {
+  char exe[PATH_MAX] = {};
+  if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0) return std::string();
+  return exe;
+}
+
+// Run only as the child of the tests below: imports the camera's movies in the folder
+// given as "<mode>:<folder>". In mode "kill" the process kills itself once the third copy
+// has written its first chunks; in mode "fsize" no file may grow beyond 2 MiB.
+TEST(ClipImportChild, Run) {
+  const char* given = std::getenv(kChildVariable);
+  if (!given) GTEST_SKIP() << "runs only as the child of the killed and failing import tests";
+  const std::string text(given);
+  const std::string mode = text.substr(0, text.find(':'));
+  const fs::path root = text.substr(text.find(':') + 1);
+  if (mode == "fsize") {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit {2u << 20, 2u << 20};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  project_test::Library_t library(root / "Library");
+  FakePage_t page;
+  FakeAppDelegate_t appDelegate;
+  SavingActionManager_t actions;
+  FakeFitSheet_t fitSheet;
+  Notifications_t notes;
+  ClipImportRun run(page, appDelegate);
+  run.setDevice(std::make_shared<Device>((root / "CAM").string()));
+  if (mode == "kill") {
+    page.onCount = [&](const std::wstring& count) {
+      if (count != L"(3/5)") return;
+      std::thread([root] {
+        for (;;) {
+          for (const auto& entry : fs::directory_iterator(root / "Library")) {
+            std::error_code ignored;
+            if (entry.path().filename().string().rfind(".clipwright-import-", 0) == 0 &&
+                fs::file_size(entry.path(), ignored) >= (4u << 20)) {
+              ::kill(::getpid(), SIGKILL);
+            }
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      }).detach();
+    };
+  }
+  std::vector<std::wstring> urls;
+  for (const std::string& movie : run.device()->movieFiles()) urls.push_back(Wide(movie));
+  std::sort(urls.begin(), urls.end());
+  run.importMovieUrls(urls, false);
+  ASSERT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) > 0; }));
+  std::ofstream(root / "child-done") << notes.records.size();
+}
+
+// Five camera movies; the third is a large file that is no movie.
+std::vector<std::string> CameraWithLargeThird(const fs::path& root, uint64_t size) {
+  std::vector<std::string> movies = MakeCameraMovies(root, 5);
+  fs::remove(movies[2]);
+  std::ofstream(movies[2], std::ios::binary) << "large";
+  fs::resize_file(movies[2], size);
+  return movies;
+}
+
+TEST_F(ImportFixture, ARunKilledDuringItsThirdCopyLeavesTheClipsBeforeItWhole) {
+  const std::vector<std::string> movies = CameraWithLargeThird(cameraRoot, 512u << 20);
+  setenv(kChildVariable, ("kill:" + folder.Path().string()).c_str(), 1);
+  tlx::test::Spawn({"timeout", "-s", "KILL", "120", SelfPath(), "--gtest_filter=ClipImportChild.Run"});
+  unsetenv(kChildVariable);
+  ASSERT_FALSE(fs::exists(folder.Path() / "child-done")) << "the run ended before it was killed";
+
+  // The two clips before the third are whole; the third left only its temporary copy.
+  std::set<std::string> names = LibraryNames();
+  int temporaries = 0;
+  for (const std::string& name : names) temporaries += name.rfind(".clipwright-import-", 0) == 0;
+  EXPECT_EQ(temporaries, 1) << "the kill did not land during the third copy";
+  EXPECT_TRUE(names.count("CLIP0000.MP4") && names.count("CLIP0001.MP4"));
+  EXPECT_FALSE(names.count("CLIP0002.MP4"));
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  std::set<std::string> stored;
+  for (const auto& record : records) {
+    stored.insert(Narrow(app::LastPathComponent(record->moviePath())));
+    EXPECT_EQ(Md5sum(Narrow(record->moviePath())), Md5sum((cameraRoot / "DCIM" / "100KAVO" /
+                                                            Narrow(app::LastPathComponent(record->moviePath()))).string()));
+    EXPECT_EQ(record->gpsFileUrl(), record->defaultGpxFileUrl());
+  }
+  EXPECT_EQ(stored, (std::set<std::string>{"CLIP0000.MP4", "CLIP0001.MP4"}));
+
+  // The next run starts by removing what the killed one left.
+  run->setDevice(std::make_shared<Device>(cameraRoot.string()));
+  run->importMovieUrls({Wide(movies[3])}, false);
+  ASSERT_TRUE(WaitForEnd());
+  for (const std::string& name : LibraryNames()) EXPECT_NE(name.rfind(".clipwright-import-", 0), 0u) << name;
+  for (const fs::path& clipFolder : RecordFolders()) EXPECT_TRUE(fs::exists(clipFolder / "movie.plist")) << clipFolder;
+  EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(ImportFixture, ACopyThatFailsIsSkippedAndTheRunGoesOn) {
+  const std::vector<std::string> movies = CameraWithLargeThird(cameraRoot, 5u << 20);
+  setenv(kChildVariable, ("fsize:" + folder.Path().string()).c_str(), 1);
+  const int status = tlx::test::Spawn({"timeout", "-s", "KILL", "120", SelfPath(), "--gtest_filter=ClipImportChild.Run"});
+  unsetenv(kChildVariable);
+  EXPECT_EQ(status, 0);
+  std::ifstream done(folder.Path() / "child-done");
+  size_t imported = 0;
+  done >> imported;
+  EXPECT_EQ(imported, 4u);
+  EXPECT_EQ(LibraryNames(),
+            (std::set<std::string>{"CLIP0000.MP4", "CLIP0001.MP4", "CLIP0003.MP4", "CLIP0004.MP4"}));
+  EXPECT_EQ(Records().size(), 4u);
 }
 
 }  // namespace cw_clip_import_run_test
