@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "CW_ClipImportRunSupport.h"
@@ -23,6 +24,7 @@
 #include "PROJECT_TestSupport.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
+#include "WIN_Md5.h"
 #include "WIN_ResourceString.h"
 
 namespace cw_clip_import_run_test {
@@ -44,6 +46,10 @@ struct ImportFixture : ::testing::Test {
   std::unique_ptr<ClipImportRun> run;
 
   void SetUp() override {
+    // OpenSSL sets itself up on its first use and keeps per-thread state of the thread that
+    // did it; done here on the main thread, not on a pool thread of the run that ends later.
+    std::istringstream text("x");
+    win::CreateMD5Sum(text);
     std::error_code ignored;
     fs::remove_all(Narrow(app::AppRawMovieInfosPath()), ignored);
     fs::remove_all(Narrow(app::AppFITPath()), ignored);
