@@ -206,7 +206,7 @@ void ClipImportRun::importMoviesAtUrls(const std::vector<std::wstring>& urls) {
     mPage.setAppIsModal(true);
     mIsImporting = false;
     mPage.showMessageState(cw_clip_import_run::Text(L"no_clips_found_to_import"));
-    if (mIsAppTerminating && !isImporting()) mAppDelegate.delegateReadyForApplicationTerminate(TerminateDelegate());
+    ReportReadyIfDone();
     return;
   }
   if (win::DebugServer().IsOn()) app::LogCommonKeysOfMovieAtUrl(movies.front());
@@ -594,7 +594,7 @@ void ClipImportRun::videoImportComplete() {
   }
   mIsImporting = false;
   if (mIsAppTerminating && !isImporting()) {
-    mAppDelegate.delegateReadyForApplicationTerminate(TerminateDelegate());
+    ReportReadyIfDone();
   } else if (mIsCancelled) {
     mPage.didCancel();
   }
@@ -734,7 +734,11 @@ void ClipImportRun::importFITWithDevice() {
 }
 
 void ClipImportRun::ReportReadyIfDone() {
-  if (mIsAppTerminating && !isImporting()) mAppDelegate.delegateReadyForApplicationTerminate(TerminateDelegate());
+  // The run and a FIT transfer may both end after the quit: the first end that leaves
+  // nothing running reports, once.
+  if (!mIsAppTerminating || isImporting() || mReadyReported) return;
+  mReadyReported = true;
+  mAppDelegate.delegateReadyForApplicationTerminate(TerminateDelegate());
 }
 
 // ---- The quit ----

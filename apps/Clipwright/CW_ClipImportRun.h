@@ -170,6 +170,7 @@ class ClipImportRun : public ApplicationTerminationDelegate {
   std::optional<std::wstring> PlaceInLibrary(const std::wstring& source, const std::wstring& name);
   void LinkCameraLog(const std::shared_ptr<RawMovieInfo>& record, const std::wstring& log);
   void OnMain(const std::function<void()>& work);
+  // Reports to the application delegate when a quit has come and nothing runs any more.
   void ReportReadyIfDone();
   void SetBar(bool indeterminate, bool animating, double value);
   ApplicationTerminationDelegate* TerminateDelegate() { return mSettings.terminateDelegate ? mSettings.terminateDelegate : this; }
@@ -203,6 +204,8 @@ class ClipImportRun : public ApplicationTerminationDelegate {
   std::atomic<bool> mIsAppTerminating{false};
   // A run is being started (waiting for the FIT transfer): a second start is refused.
   bool mStartingRun = false;
+  // The quit's report has been made (main thread only).
+  bool mReadyReported = false;
   bool mBarIndeterminate = true;
   bool mBarAnimating = false;
   double mBarValue = 0;
