@@ -235,7 +235,9 @@ std::vector<std::wstring> ClipImportRun::movieUrlsAtUrls(const std::vector<std::
     if (url.empty()) continue;
     base::file::platform::ItemInfo_t info;
     const std::string path = cw_clip_import_run::Utf8(url);
-    if (!base::file::platform::Stat(path, true, info)) {
+    // A link is taken as itself, never as the folder it may lead to, so a link that leads
+    // back up the tree cannot make the walk endless.
+    if (!base::file::platform::Stat(path, false, info)) {
       win::Log(L"Error retreiving resource value for movie: " + url + L" (" +
                cw_clip_import_run::Wide(std::strerror(errno)) + L")");
       continue;

@@ -136,6 +136,7 @@ TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
                            "a/b/five.mp4"}) {
     folder.MakeTextFile(name, "x");
   }
+  fs::create_directory_symlink(folder.Path() / "a", folder.Path() / "a" / "loop");
   const std::vector<std::wstring> found = run->movieUrlsAtUrls({folder.PathOf("a"), folder.PathOf("missing.mp4")});
   std::set<std::wstring> names;
   for (const std::wstring& path : found) names.insert(app::LastPathComponent(path));
