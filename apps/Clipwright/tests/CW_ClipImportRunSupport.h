@@ -53,6 +53,7 @@ struct FakePage_t : ImportPageIntf_t {
     barIndeterminate = indeterminate;
     barAnimating = animating;
     bar.push_back(value);
+    if (onBar) onBar(value);
   }
   void setProgressStatusText(const std::wstring& text) override { status = text; }
   void setProgressCountText(const std::wstring& text) override {
@@ -79,6 +80,7 @@ struct FakePage_t : ImportPageIntf_t {
   int cancels = 0;
   std::vector<Sheet_t> sheets;
   std::function<void(const std::wstring&)> onCount;
+  std::function<void(double)> onBar;
 };
 
 struct FakeAppDelegate_t : AppDelegateTermination {

@@ -234,12 +234,26 @@ TEST_F(ImportFixture, NotEnoughSpaceShowsTheAlertAndStartsNothing) {
 }
 
 TEST_F(ImportFixture, ACancelDuringTheThirdOfFiveCopiesKeepsTheFirstTwo) {
-  const std::vector<std::string> movies = Camera(5);
-  page.onCount = [&](const std::wstring& text) {
-    if (text == L"(3/5)") run->cancelImport();
+  run = std::make_unique<ClipImportRun>(page, appDelegate, ClipImportRun::Settings_t{{}, std::chrono::milliseconds(1)});
+  std::vector<std::string> movies = Camera(5);
+  // The third is large, so that the cancel comes while its copy runs.
+  fs::remove(movies[2]);
+  std::ofstream(movies[2], std::ios::binary) << "large";
+  fs::resize_file(movies[2], 256u << 20);
+  uint64_t total = 0;
+  for (const std::string& movie : movies) total += fs::file_size(movie);
+  const double beforeThird = static_cast<double>(fs::file_size(movies[0]) + fs::file_size(movies[1])) / total;
+  bool third = false, cancelledInCopy = false;
+  page.onCount = [&](const std::wstring& text) { third = text == L"(3/5)"; };
+  page.onBar = [&](double value) {
+    if (third && !cancelledInCopy && value > beforeThird) {
+      cancelledInCopy = true;
+      run->cancelImport();
+    }
   };
   run->importMovieUrls(Wides(movies), false);
   ASSERT_TRUE(WaitForEnd());
+  EXPECT_TRUE(cancelledInCopy);
   EXPECT_EQ(notes.Count(cVideoImportComplete), 1);
   EXPECT_EQ(notes.records.size(), 2u);
   EXPECT_EQ(Records().size(), 2u);
