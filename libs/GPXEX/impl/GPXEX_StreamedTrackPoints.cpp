@@ -1,6 +1,9 @@
 #include "impl/GPXEX_StreamedTrackPoints.h"
 
+#include <charconv>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -40,6 +43,80 @@ std::wstring RequiredAttribute(std::span<const xml::TakenAttribute_t> attributes
   return Text(value);
 }
 
+bool IsSpace(char16_t c) { return c == 0x20 || c == 0x0A || c == 0x0D || c == 0x09; }
+
+// A plain numeral (spaces around it, an optional sign, digits and at most one point; no
+// exponent, nothing else) read without the binding's stream. The binding's conversions of
+// decimals and doubles hand the trimmed text to a stream that reads it as the C library
+// does, which rounds the numeral's value correctly; so does this, so the value is the same.
+// Any other text (an exponent, INF, NaN) goes through the binding: nothing here.
+std::optional<double> PlainNumeral(std::u16string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == u'+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == u'-') return std::nullopt;
+  }
+  char buffer[64];
+  if (text.empty() || text.size() > sizeof buffer) return std::nullopt;
+  std::size_t digits = 0;
+  std::size_t points = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      ++digits;
+    } else if (c == u'.') {
+      ++points;
+    } else if (c != u'-' || i != 0) {
+      return std::nullopt;
+    }
+    buffer[i] = static_cast<char>(c);
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(buffer, buffer + text.size(), value, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != buffer + text.size()) return std::nullopt;
+  return value;
+}
+
+// A plain unsigned numeral (spaces around it, an optional "+", one to four digits) as the
+// binding's stream reads it into an unsigned short; anything else goes through the binding.
+std::optional<unsigned short> PlainUnsigned(std::u16string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == u'+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  unsigned short value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = static_cast<unsigned short>(value * 10 + (c - u'0'));
+  }
+  return value;
+}
+
+// The decimal or double that the binding's traits make of the text.
+template <class Traits>
+double Number(const std::u16string& text) {
+  if (const std::optional<double> plain = PlainNumeral(text)) return *plain;
+  return Traits::create(Text(text), nullptr, 0, nullptr);
+}
+
+// The unsigned byte that the binding's traits make of the text.
+template <class Traits>
+unsigned char Byte(const std::u16string& text) {
+  if (const std::optional<unsigned short> plain = PlainUnsigned(text)) return static_cast<unsigned char>(*plain);
+  return Traits::create(Text(text), nullptr, 0, nullptr);
+}
+
+// A latitude or longitude attribute as the binding's type of it reads it.
+template <class Type>
+double Coordinate(std::span<const xml::TakenAttribute_t> attributes, const char16_t* name, const wchar_t* wideName) {
+  if (const XMLCh* value = Attribute(attributes, name)) {
+    if (const std::optional<double> plain = PlainNumeral(value)) return *plain;
+  }
+  return static_cast<double>(Type(RequiredAttribute(attributes, name, wideName), nullptr));
+}
+
 }  // namespace gpxex_streamedtrackpoints
 
 TrackPointTaker_t::TrackPointTaker_t() = default;
@@ -72,8 +149,8 @@ void TrackPointTaker_t::StartElement(unsigned depth, const XMLCh* ns, const XMLC
     mExtension = Extension_t::none;
     mLeaf = Leaf_t::none;
     try {
-      mLat = static_cast<double>(gpx11::latitudeType(st::RequiredAttribute(attributes, u"lat", L"lat"), nullptr));
-      mLon = static_cast<double>(gpx11::longitudeType(st::RequiredAttribute(attributes, u"lon", L"lon"), nullptr));
+      mLat = st::Coordinate<gpx11::latitudeType>(attributes, u"lat", L"lat");
+      mLon = st::Coordinate<gpx11::longitudeType>(attributes, u"lon", L"lon");
       mLatLonConverted = true;
     } catch (const xml_schema::exception& e) {
       ConversionFailed(e);
@@ -207,46 +284,46 @@ void TrackPointTaker_t::EndLeaf() {
     mSensors.power = SimpleExtensionNumber(xml::XercesToWide(mText));
     return;
   }
-  const std::wstring text = st::Text(mText);
+  const std::u16string& text = mText;
   try {
     switch (leaf) {
       case Leaf_t::ele:
-        mEle = gpx11::wptType::ele_traits::create(text, nullptr, 0, nullptr);
+        mEle = st::Number<gpx11::wptType::ele_traits>(text);
         break;
       case Leaf_t::v1Atemp:
-        mPending.v1->atemp = trkx1::TrackPointExtension_t::atemp_traits::create(text, nullptr, 0, nullptr);
+        mPending.v1->atemp = st::Number<trkx1::TrackPointExtension_t::atemp_traits>(text);
         break;
       case Leaf_t::v1Wtemp:
-        mPending.v1->wtemp = trkx1::TrackPointExtension_t::wtemp_traits::create(text, nullptr, 0, nullptr);
+        mPending.v1->wtemp = st::Number<trkx1::TrackPointExtension_t::wtemp_traits>(text);
         break;
       case Leaf_t::v1Depth:
-        mPending.v1->depth = trkx1::TrackPointExtension_t::depth_traits::create(text, nullptr, 0, nullptr);
+        mPending.v1->depth = st::Number<trkx1::TrackPointExtension_t::depth_traits>(text);
         break;
       case Leaf_t::v1Hr:
-        mPending.v1->hr = trkx1::TrackPointExtension_t::hr_traits::create(text, nullptr, 0, nullptr);
+        mPending.v1->hr = st::Byte<trkx1::TrackPointExtension_t::hr_traits>(text);
         break;
       case Leaf_t::v1Cad:
-        mPending.v1->cad = trkx1::TrackPointExtension_t::cad_traits::create(text, nullptr, 0, nullptr);
+        mPending.v1->cad = st::Byte<trkx1::TrackPointExtension_t::cad_traits>(text);
         break;
       case Leaf_t::gpxxTemperature:
       case Leaf_t::gpxxDepth: {
         TrackPointSensors_t::Gpxx_t& values = mExtension == Extension_t::v3 ? *mPending.v3 : *mPending.v2;
         if (leaf == Leaf_t::gpxxTemperature) {
           values.temperature = mExtension == Extension_t::v3
-                                   ? gpxx3::TrackPointExtension_t::Temperature_traits::create(text, nullptr, 0, nullptr)
-                                   : gpxx2::TrackPointExtension_t::Temperature_traits::create(text, nullptr, 0, nullptr);
+                                   ? st::Number<gpxx3::TrackPointExtension_t::Temperature_traits>(text)
+                                   : st::Number<gpxx2::TrackPointExtension_t::Temperature_traits>(text);
         } else {
           values.depth = mExtension == Extension_t::v3
-                             ? gpxx3::TrackPointExtension_t::Depth_traits::create(text, nullptr, 0, nullptr)
-                             : gpxx2::TrackPointExtension_t::Depth_traits::create(text, nullptr, 0, nullptr);
+                             ? st::Number<gpxx3::TrackPointExtension_t::Depth_traits>(text)
+                             : st::Number<gpxx2::TrackPointExtension_t::Depth_traits>(text);
         }
         break;
       }
       case Leaf_t::apres:
-        mPending.pressure->apres = prsx1::PressureExtension_t::apres_traits::create(text, nullptr, 0, nullptr);
+        mPending.pressure->apres = st::Number<prsx1::PressureExtension_t::apres_traits>(text);
         break;
       case Leaf_t::bpres:
-        mPending.pressure->bpres = prsx1::PressureExtension_t::bpres_traits::create(text, nullptr, 0, nullptr);
+        mPending.pressure->bpres = st::Number<prsx1::PressureExtension_t::bpres_traits>(text);
         break;
       default:
         break;
