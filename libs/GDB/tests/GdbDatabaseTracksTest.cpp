@@ -111,7 +111,7 @@ TEST(GdbDatabaseTracks, ATrackGivenUpIsTakenOverWithItsPointsInPlace) {
   EXPECT_DOUBLE_EQ(stored->second.Distance(), copy.Distance());
   EXPECT_TRUE(track.empty());
   EXPECT_EQ(track.PointCount(), 0u);
-  EXPECT_EQ(Names(db.trk_find(geo::Box_t(Deg(6, 4), Deg(4, 6)), Filter_t())), (std::vector<std::string>{"Long"}));
+  EXPECT_EQ(Names(db.trk_find(geo::Box_t(Deg(6, 6), Deg(4, 4)), Filter_t())), (std::vector<std::string>{"Long"}));
   EXPECT_EQ(observer.log,
             (std::vector<std::string>{"start_transaction", "trk_insert Long", "transaction_complete 000000000100"}));
   db.playback_from(undo);
