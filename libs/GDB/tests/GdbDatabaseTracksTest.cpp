@@ -114,6 +114,8 @@ TEST(GdbDatabaseTracks, ATrackGivenUpIsTakenOverWithItsPointsInPlace) {
   EXPECT_EQ(Names(db.trk_find(geo::Box_t(Deg(6, 6), Deg(4, 4)), Filter_t())), (std::vector<std::string>{"Long"}));
   EXPECT_EQ(observer.log,
             (std::vector<std::string>{"start_transaction", "trk_insert Long", "transaction_complete 000000000100"}));
+  journal::Journal_t redo;
+  db.record_to(&redo);
   db.playback_from(undo);
   EXPECT_EQ(db.trk_find(TrkKey(L"Long")), db.trk_end());
   db.record_to(nullptr);
