@@ -47,16 +47,6 @@ std::wstring Text(const wchar_t* key) { return win::ResourceString(L"Clipwright"
 std::string Utf8(const std::wstring& text) { return base::file::platform::SystemPath(text); }
 std::wstring Wide(const std::string& text) { return base::string::FromUtf8(text); }
 
-// The process-wide pool of background tasks, standing in for the global queue.
-void QueueOnTaskPool(std::function<void()> block) {
-  auto task = base::thread::AsyncTask_t<int>::NewInstance();
-  task->Run([block = std::move(block)] {
-    block();
-    return 0;
-  });
-  task->Start();
-}
-
 bool Exists(const std::string& path) {
   base::file::platform::ItemInfo_t info;
   return base::file::platform::Stat(path, false, info);
@@ -167,7 +157,7 @@ ClipImportRun::ClipImportRun(ImportPageIntf_t& page, AppDelegateTermination& app
 
 ClipImportRun::ClipImportRun(ImportPageIntf_t& page, AppDelegateTermination& appDelegate, Settings_t settings)
     : mPage(page), mAppDelegate(appDelegate), mSettings(std::move(settings)) {
-  if (!mSettings.backgroundQueue) mSettings.backgroundQueue = &cw_clip_import_run::QueueOnTaskPool;
+  if (!mSettings.backgroundQueue) mSettings.backgroundQueue = &base::thread::RunOnTaskPool;
   if (!mSettings.terminateDelegate) mAppDelegate.addApplicationTerminateDelegate(this);
 }
 
