@@ -75,7 +75,7 @@ class RawMovieInfo : public MovieInfo, public std::enable_shared_from_this<RawMo
   std::wstring name() const override;
   void setName(const std::wstring& name) override;
   // A newly opened movie, or null.
-  std::shared_ptr<av::Asset_t> movie();
+  virtual std::shared_ptr<av::Asset_t> movie();
   const gdb::Track_t* track() override;
   const gdb::Track_t* backgroundTrack() override { return track(); }
   std::wstring infoPath() const override;
