@@ -67,17 +67,25 @@ namespace ppt = project_project_telemetry;
 // ---- Lookups of one build ----
 
 TrackPointLookup_t::TrackPointLookup_t(const gdb::Track_t& track) : mTrack(&track) {
-  size_t position = 0;
-  for (auto it = track.begin(); it != track.end(); ++it, ++position) {
-    if (position % cStride == 0) mMarks.push_back(it);
+  const gdb::Track_t::Segments_t& segments = track.Segments();
+  for (auto segment = segments.begin(); segment != segments.end(); ++segment) {
+    auto point = segment->begin();
+    size_t visible = segment->size();
+    if (gdb::Track_t::IsOverlapLed(segments, segment)) ++point, --visible;
+    if (visible == 0) continue;
+    mMarks.emplace_back(&track, segment, point);
+    mMarkPositions.push_back(mCount);
+    mCount += visible;
   }
-  mCount = position;
 }
 
 gdb::Track_t::const_iterator TrackPointLookup_t::At(size_t position) const {
   if (!mTrack) return gdb::Track_t::const_iterator();
   if (position >= mCount) return mTrack->end();
-  return mMarks[position / cStride] + (position % cStride);
+  const size_t mark =
+      static_cast<size_t>(std::upper_bound(mMarkPositions.begin(), mMarkPositions.end(), position) -
+                          mMarkPositions.begin()) - 1;
+  return mMarks[mark] + (position - mMarkPositions[mark]);
 }
 
 std::optional<size_t> ProjectTelemetry_t::clipIndex(const std::shared_ptr<ClipInfo>& clip) const {
@@ -97,6 +105,22 @@ double ProjectTelemetry_t::trimmedStartTime(std::optional<size_t> index) const {
 const TrackPointLookup_t* ProjectTelemetry_t::lookupFor(const gdb::Track_t* track) const {
   const auto found = statsTrackLookups.find(track);
   return found == statsTrackLookups.end() ? nullptr : &found->second;
+}
+
+std::optional<int32_t> ProjectTelemetry_t::statsTrackIndexOffset(size_t clipIndex) const {
+  const auto stats = clipIndicesToStatsTracks.find(static_cast<uint32_t>(clipIndex));
+  if (stats == clipIndicesToStatsTracks.end() || clipIndex >= clipTrackInfos.size()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(offsetMutex);
+  const auto cached = statsTrackIndexOffsets.find(static_cast<uint32_t>(clipIndex));
+  if (cached != statsTrackIndexOffsets.end()) return cached->second;
+  // The clip's piece as this build holds it: the clip's own may have been dropped since.
+  int offset = 0;
+  std::optional<int32_t> found;
+  if (ClipInfo::indexOffsetOfTrackForPiece(stats->second.get(), clipTrackInfos[clipIndex]->mTrack, &offset)) {
+    found = offset - trackpointIndexOffsets[clipIndex];
+  }
+  statsTrackIndexOffsets.emplace(static_cast<uint32_t>(clipIndex), found);
+  return found;
 }
 
 // ---- Building and publishing ----
@@ -187,19 +211,15 @@ std::shared_ptr<ProjectTelemetry_t> ProjectInfo::buildTelemetry() {
   }
   int trackpointOffset = 0;
   for (size_t i = 0; i < clips.size(); ++i) {
-    const auto found = state->clipIndicesToStatsTracks.find(static_cast<uint32_t>(i));
-    if (found != state->clipIndicesToStatsTracks.end()) {
-      const std::shared_ptr<gdb::Track_t>& stats = found->second;
-      if (!state->statsTrackLookups.count(stats.get())) {
-        ppt::WarmUp(*stats);
-        state->statsTrackLookups.emplace(stats.get(), TrackPointLookup_t(*stats));
-        state->statsTrackLaps.emplace(stats.get(), stats->Extensions().GetExtension<telemetry::LapsData_t>(0));
-      }
-      int offset = 0;
-      std::optional<int32_t>& cached = state->statsTrackIndexOffsets[static_cast<uint32_t>(i)];
-      if (clips[i]->getIndexOffsetForTrack(stats.get(), &offset)) cached = offset - trackpointOffset;
-    }
+    state->trackpointIndexOffsets.push_back(trackpointOffset);
     trackpointOffset += static_cast<int>(ppt::PointCount(state->clipTrackInfos[i]->mTrack));
+    const auto found = state->clipIndicesToStatsTracks.find(static_cast<uint32_t>(i));
+    if (found == state->clipIndicesToStatsTracks.end()) continue;
+    const std::shared_ptr<gdb::Track_t>& stats = found->second;
+    if (state->statsTrackLookups.count(stats.get())) continue;
+    ppt::WarmUp(*stats);
+    state->statsTrackLookups.emplace(stats.get(), TrackPointLookup_t(*stats));
+    state->statsTrackLaps.emplace(stats.get(), stats->Extensions().GetExtension<telemetry::LapsData_t>(0));
   }
   return state;
 }
@@ -584,8 +604,8 @@ StatsPoints_t StatsPointsForTime(ProjectInfo& project, const ProjectTelemetry_t&
   const std::shared_ptr<gdb::Track_t>& stats = found->second;
   points.track = stats;
   points.previous = points.next = stats->end();
-  const auto offset = state.statsTrackIndexOffsets.find(static_cast<uint32_t>(*index));
-  if (offset == state.statsTrackIndexOffsets.end() || !offset->second) {
+  const std::optional<int32_t> offset = state.statsTrackIndexOffset(*index);
+  if (!offset) {
     win::Log(L"WARNING: couldn't find valid offset for current stats track in -[ProjectInfo "
              L"statsTrackpointsFromMovieTime:...]");
     return points;
@@ -597,7 +617,7 @@ StatsPoints_t StatsPointsForTime(ProjectInfo& project, const ProjectTelemetry_t&
   if (!lookup) return points;
   // Stepping back from the first point stays on it.
   const int64_t from =
-      std::max<int64_t>(0, static_cast<int64_t>(*offset->second) + projectPoints.previousIndex);
+      std::max<int64_t>(0, static_cast<int64_t>(*offset) + projectPoints.previousIndex);
   const int64_t to = from + std::max(0, projectPoints.nextIndex - projectPoints.previousIndex);
   points.previous = lookup->At(static_cast<size_t>(from));
   points.next = lookup->At(static_cast<size_t>(to));

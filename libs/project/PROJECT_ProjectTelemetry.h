@@ -27,12 +27,11 @@ namespace telemetry {
 class LapsData_t;
 }
 
-// Random access to a track's points by position: an iterator kept every cStride points,
-// so reaching a position costs at most cStride steps whatever the track's length.
+// Random access to a track's points by position: the first visible point of every storage
+// segment with the count of points before it, so reaching a position costs a binary search
+// and at most a storage segment's steps whatever the track's length.
 class TrackPointLookup_t {
  public:
-  static constexpr size_t cStride = 64;
-
   TrackPointLookup_t() = default;
   explicit TrackPointLookup_t(const gdb::Track_t& track);
   // The point at the position (the first point is 0); the track's end past the last one.
@@ -42,6 +41,7 @@ class TrackPointLookup_t {
  private:
   const gdb::Track_t* mTrack = nullptr;
   std::vector<gdb::Track_t::const_iterator> mMarks;
+  std::vector<size_t> mMarkPositions;
   size_t mCount = 0;
 };
 
@@ -60,9 +60,13 @@ struct ProjectTelemetry_t {
   ProjectInfo::Clips_t clips;
   // The clips' pieces of track, in clip order, kept alive with the build.
   std::vector<std::shared_ptr<kav::ClipTrackInfo_t>> clipTrackInfos;
+  // Clip index -> the count of project trackpoints of the clips before it.
+  std::vector<int> trackpointIndexOffsets;
   // Clip index -> what to add to a project trackpoint index to reach the same point in the
-  // clip's statistics track; no value when no point of the two meets in time.
-  std::map<uint32_t, std::optional<int32_t>> statsTrackIndexOffsets;
+  // clip's statistics track (no value when no point of the two meets in time), found the
+  // first time a frame of the clip asks; see statsTrackIndexOffset.
+  mutable std::mutex offsetMutex;
+  mutable std::map<uint32_t, std::optional<int32_t>> statsTrackIndexOffsets;
   // The laps of each statistics track (null without), read once so readers never decode.
   std::map<const gdb::Track_t*, std::shared_ptr<telemetry::LapsData_t>> statsTrackLaps;
   std::map<const gdb::Track_t*, TrackPointLookup_t> statsTrackLookups;
@@ -81,4 +85,6 @@ struct ProjectTelemetry_t {
   // The activity start inside the clip's cut statistics track; 0 without an entry.
   double trimmedStartTime(std::optional<size_t> clipIndex) const;
   const TrackPointLookup_t* lookupFor(const gdb::Track_t* track) const;
+  // The clip's offset from project to statistics trackpoint indices, found once.
+  std::optional<int32_t> statsTrackIndexOffset(size_t clipIndex) const;
 };
