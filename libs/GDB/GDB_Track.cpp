@@ -120,8 +120,17 @@ void Track_t::CopyFrom(Track_t const& other) {
 
 Track_t::Track_t(const_iterator first, const_iterator last) : Track_t() {
   if (first != last && !first.IsEnd()) {
+    // The points go straight into storage segments of the size DeFrag would cut one long
+    // segment into (each later one led by an overlap copy), so a long range costs one pass
+    // instead of a recount of the rest at every cut.
+    const bool cut = !gdb_track::KeepsRecordingSegments();
     mSegments.emplace_back();
-    for (const_iterator it = first; it != last && !it.IsEnd(); ++it) mSegments.back().push_back(*it);
+    for (const_iterator it = first; it != last && !it.IsEnd(); ++it) {
+      if (cut && mSegments.back().size() >= mcSegmentSize) {
+        mSegments.emplace_back(gdb_track::OverlapCopy(mSegments.back().points().back()));
+      }
+      mSegments.back().push_back(*it);
+    }
   }
   if (DeFragNeeded()) DeFrag();
   PositionDataChanged();

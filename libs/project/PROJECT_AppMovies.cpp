@@ -97,4 +97,10 @@ std::shared_ptr<const cg::Image_t> CreateCachedThumbnailForMovie(const av::Asset
   return thumbnail;
 }
 
+uint32_t ConvertToMilliseconds(av::Time_t time) {
+  const double seconds = av::GetSeconds(time);
+  if (std::isnan(seconds)) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(static_cast<int64_t>(std::floor(seconds * 1000.0)));
+}
+
 }  // namespace app

@@ -2,6 +2,7 @@
 // render size, and cached thumbnails of a movie.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,5 +41,9 @@ std::shared_ptr<const cg::Image_t> CreateCachedThumbnailForMovie(const av::Asset
 
 // The picture drawn `height` high with its aspect ratio kept, turned by 180 degrees when asked.
 cg::Image_t ScaledThumbnail(const cg::Image_t& picture, int height, bool rotate);
+
+// The whole milliseconds of the time, floor(seconds × 1000); a time whose seconds are not a
+// number gives 0xFFFFFFFF (-1).
+uint32_t ConvertToMilliseconds(av::Time_t time);
 
 }  // namespace app

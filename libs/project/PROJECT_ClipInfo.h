@@ -160,6 +160,8 @@ class ClipInfo : public std::enable_shared_from_this<ClipInfo> {
   // the piece before the one whose time is that of the track's first point. False (and
   // `offset` untouched) when either is empty or no times meet.
   bool getIndexOffsetForTrack(const gdb::Track_t* track, int* offset);
+  // The same for a given piece of track (a clip's piece kept elsewhere).
+  static bool indexOffsetOfTrackForPiece(const gdb::Track_t* track, const gdb::Track_t* piece, int* offset);
   // ---- The clip in a composition ----
   // Composition audio track identifier -> the volume parameters of that track, shared by
   // the clips placed on it.

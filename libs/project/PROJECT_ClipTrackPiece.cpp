@@ -83,7 +83,10 @@ const std::shared_ptr<kav::ClipTrackInfo_t>& ClipInfo::trimmedTrackInfo() {
 }
 
 bool ClipInfo::getIndexOffsetForTrack(const gdb::Track_t* track, int* offset) {
-  const gdb::Track_t* piece = trimmedTrackInfo()->mTrack;
+  return indexOffsetOfTrackForPiece(track, trimmedTrackInfo()->mTrack, offset);
+}
+
+bool ClipInfo::indexOffsetOfTrackForPiece(const gdb::Track_t* track, const gdb::Track_t* piece, int* offset) {
   if (!track || !piece || track->empty() || piece->empty() || !offset) return false;
   return project_clip_track_piece::CountToTime(*track, piece->begin()->Time, 1, offset) ||
          project_clip_track_piece::CountToTime(*piece, track->begin()->Time, -1, offset);

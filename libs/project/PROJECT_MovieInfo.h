@@ -11,9 +11,6 @@
 #include "AV_Time.h"
 #include "GDB_Track.h"
 
-namespace av {
-class Asset_t;
-}
 namespace cg {
 class Image_t;
 }
@@ -29,8 +26,9 @@ class MovieInfo {
 
   virtual std::wstring name() const = 0;
   virtual void setName(const std::wstring& name) = 0;
-  // A newly opened movie, or null.
-  virtual std::shared_ptr<av::Asset_t> movie() = 0;
+  // The media is not part of this interface: a clip record's `movie` is a newly opened
+  // asset, a project's is its composition, and callers that play either take it from the
+  // concrete class.
   // Never null.
   virtual const gdb::Track_t* track() = 0;
   virtual const gdb::Track_t* backgroundTrack() = 0;

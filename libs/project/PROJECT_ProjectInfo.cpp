@@ -23,6 +23,7 @@
 #include "PROJECT_MovieInfo.h"
 #include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectComposition.h"
+#include "PROJECT_ProjectTelemetry.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TransitionInfo.h"
 #include "WIN_Guid.h"
@@ -288,7 +289,8 @@ void ProjectInfo::removeProjectWidgetDockFiles() { ::unlink(ppi::SystemPath(proj
 
 void ProjectInfo::copyGaugesDock(std::unique_ptr<hud::WidgetDock_t>& gaugesDock,
                                  std::unique_ptr<hud::WidgetDock_t>& titlesDock) {
-  if (mTrack && !mTrack->empty() && mWidgetDock && !mWidgetDock->Widgets().empty()) {
+  const gdb::Track_t* projectTrack = publishedTrack();
+  if (projectTrack && !projectTrack->empty() && mWidgetDock && !mWidgetDock->Widgets().empty()) {
     gaugesDock = std::make_unique<hud::WidgetDock_t>(*mWidgetDock);
     gaugesDock->DeselectAll();
   }
@@ -299,10 +301,11 @@ void ProjectInfo::copyGaugesDock(std::unique_ptr<hud::WidgetDock_t>& gaugesDock,
 }
 
 std::unique_ptr<hud::WidgetDock_t> ProjectInfo::copyGaugesDock() {
-  if (!mTrack || mTrack->empty() || !mWidgetDock || mWidgetDock->Widgets().empty()) return nullptr;
+  const gdb::Track_t* projectTrack = publishedTrack();
+  if (!projectTrack || projectTrack->empty() || !mWidgetDock || mWidgetDock->Widgets().empty()) return nullptr;
   auto copy = std::make_unique<hud::WidgetDock_t>(*mWidgetDock);
   copy->DeselectAll();
-  const std::vector<base::location::Polyline_t> lines = gdb::LocationPolylines(*mTrack);
+  const std::vector<base::location::Polyline_t> lines = gdb::LocationPolylines(*projectTrack);
   copy->Track(hud::Polylines_t(lines.begin(), lines.end()));
   return copy;
 }
@@ -377,10 +380,14 @@ void ProjectInfo::flushMovie() {
 }
 
 void ProjectInfo::flushTrack() {
-  mTrack.reset();
-  mBackgroundTrack.reset();
-  mClipIndicesToStatsTracks.clear();
-  mClipIndicesToStatsTrackIndexOffsets.clear();
+  std::shared_ptr<const ProjectTelemetry_t> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mTelemetryMutex);
+    dropped = std::move(mTelemetry);
+    mTelemetry.reset();
+    ++mTelemetryGeneration;
+  }
+  // The last reference (when no reader holds the build) goes here, outside the lock.
 }
 
 void ProjectInfo::clipsChanged() {

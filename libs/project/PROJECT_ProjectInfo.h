@@ -7,7 +7,10 @@
 // gauges, only while they differ from the template), "titles.jsn", "thumb.png" and
 // ".localized/en.strings" (the folder's shown name).
 //
-// Used on the main thread; the export asks clipAtTime() from its own queue.
+// Used on the main thread; the export asks clipAtTime(), graphFactoryForClip() and
+// getValueDataMapAtTime() from its own queue. The telemetry (the project and statistics
+// tracks, the time index and the per-clip maps) is built aside and published whole under a
+// lock, so those readers only ever see one whole build, and what they hold outlives a flush.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +25,14 @@
 
 #include "AV_Time.h"
 #include "CG_Geometry.h"
+#include "BASE_ChkPtr.h"
 #include "FND_PropertyList.h"
+#include "GDB_InterpolatedTrackStats.h"
+#include "GLO_Optional.h"
+#include "HUD_Manipulation.h"
 #include "HUD_TitlesManager.h"
 #include "PROJECT_ClipInfo.h"
+#include "PROJECT_MovieInfo.h"
 #include "PROJECT_ProjectError.h"
 #include "PROJECT_ProjectInfoIntf.h"
 
@@ -39,9 +47,6 @@ struct VideoComposition_t;
 namespace cg {
 class Image_t;
 }
-namespace gdb {
-class Track_t;
-}
 namespace hud {
 class WidgetDock_t;
 class GraphPointsFactoryIntf_t;
@@ -49,13 +54,29 @@ class GraphPointsFactoryIntf_t;
 class MusicInfo;
 class RawMovieInfo;
 struct ProjectComposition_t;
+struct ProjectTelemetry_t;
+
+namespace app {
+// Where a clip's statistics track starts, for the clips that share it.
+struct StatsTrackOffsetInfo_t {
+  // Seconds from the source track's first point to the earliest start of the clips that
+  // share it; 0 when the source track or those clips have no start time.
+  double rawStartTime = 0;
+  // Seconds from the cut statistics track's start to the user's activity start; 0 unless
+  // the user set one at or after rawStartTime.
+  double trimmedStartTime = 0;
+};
+}  // namespace app
 
 // Posted (object: the project) after the titles moved with an edit of movie time.
 inline constexpr char cTitleTimesChangedNotification[] = "TitleTimesChanged";
 
-class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_this<ProjectInfo> {
+class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enable_shared_from_this<ProjectInfo> {
  public:
   using Clips_t = std::vector<std::shared_ptr<ClipInfo>>;
+  using GraphFactories_t = std::vector<std::shared_ptr<hud::GraphPointsFactoryIntf_t>>;
+  using ClipIndices_t = std::set<size_t>;
+  using StatsTrackMap_t = std::multimap<std::shared_ptr<gdb::Track_t>, unsigned int>;
   using RawMovieInfos_t = std::map<std::wstring, std::shared_ptr<RawMovieInfo>>;
 
   // Use the init... functions; the constructor only sets the defaults.
@@ -89,9 +110,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   void serializeTitles();
 
   // ---- Properties ----
-  std::wstring name() const { return mName; }
-  void setName(const std::wstring& name) { mName = name; }
-  std::wstring infoPath() const { return mInfoPath; }
+  std::wstring name() const override { return mName; }
+  void setName(const std::wstring& name) override { mName = name; }
+  std::wstring infoPath() const override { return mInfoPath; }
   void setInfoPath(const std::wstring& path) { mInfoPath = path; }
   // The project folder, ending with "/".
   std::wstring rootPath() const override { return mRootPath; }
@@ -148,7 +169,7 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   // ---- Thumbnail ----
   // The cached thumbnail, else "thumb.png" when 400 pixels high, else one made from the
   // first clip (and written to "thumb.png"), else the empty-video picture. Never null.
-  std::shared_ptr<const cg::Image_t> thumbnail();
+  std::shared_ptr<const cg::Image_t> thumbnail() override;
   std::wstring thumbURL() const;
   // Forgets the thumbnail and deletes "thumb.png".
   void flushThumbnail();
@@ -160,7 +181,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   // Called by flushMovie() after it dropped its own state: the composition engine drops
   // its composition here.
   void setMovieFlushHandler(std::function<void()> handler) { mMovieFlushHandler = std::move(handler); }
-  // Deletes the project tracks and the per-clip telemetry caches.
+  // Drops the project tracks and the per-clip telemetry caches; the next query that needs
+  // them builds them again. Readers that hold a track, statistics track or factory keep a
+  // live object.
   void flushTrack();
   // Every change of the clip list ends with this: drops the caches, recomputes the frame
   // size, forgets the site identifiers and the clips' places, and tells the observers.
@@ -177,7 +200,6 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   bool didLoadClipMovies() const;
   bool anyClipsHaveGps() const;
   bool anyClipsHaveFit() const;
-  const gdb::Track_t* track() const { return mTrack.get(); }
 
   // ---- The clip list ----
   // Appends a copy of the clip, linked to its neighbours by default transitions.
@@ -279,6 +301,84 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   void validateClipTimeRangesIfNeeded() override;
   void invalidateClipTimeRanges() override;
 
+  // ---- Telemetry: project, statistics and background tracks, and time mapping ----
+  // Builds the telemetry when it was flushed (or never built).
+  void buildTracksIfNecessary();
+  // The clips' trimmed pieces of track joined in clip order (built on demand; never null).
+  // Valid until the next flush on the thread that owns the project.
+  const gdb::Track_t* track() override;
+  // Every statistics track joined, each beginning a segment (built on demand; never null).
+  const gdb::Track_t* backgroundTrack() override;
+  // The clip's statistics track; empty when the clip is not in the list or has none.
+  std::shared_ptr<gdb::Track_t> statsTrackForClip(const std::shared_ptr<ClipInfo>& clip);
+  // The graph points factory over the clip's statistics track; empty likewise.
+  std::shared_ptr<hud::GraphPointsFactoryIntf_t> graphFactoryForClip(const std::shared_ptr<ClipInfo>& clip);
+  // The factories of the last build, in the order made (kept over a flush; no build).
+  std::shared_ptr<const GraphFactories_t> graphFactories() const;
+  // The positions of the clips whose statistics track is that very object.
+  ClipIndices_t clipIndicesUsingStatsTrack(const std::shared_ptr<gdb::Track_t>& track);
+  // Those clips, by ascending position.
+  Clips_t clipsUsingStatsTrack(const std::shared_ptr<gdb::Track_t>& track);
+  // A new track: the clip's whole source of statistics, its FIT activity, else (no FIT
+  // file, none read, an empty one, or a read that failed, which is logged) a copy of its
+  // record's own track. Never null.
+  std::unique_ptr<gdb::Track_t> rawStatsTrackForClip(const std::shared_ptr<ClipInfo>& clip);
+  // Needs didSetActivityStart, and a clip's statistics track with at least one lap.
+  bool hasLapsData();
+  // The clip's own user activity start, seconds after the raw statistics track's start.
+  const glo::Optional_t<double>* rawStatsTrackUserStartTimeForClip(const std::shared_ptr<ClipInfo>& clip) const;
+  // The user start when known, else where the clip's statistics track was cut, else 0.
+  double rawStatsTrackStartTimeForClip(const std::shared_ptr<ClipInfo>& clip);
+  // The activity start inside the clip's cut statistics track; 0 without one.
+  double trimmedStatsTrackStartTimeForClip(const std::shared_ptr<ClipInfo>& clip);
+  // Gives every clip that shares the statistics track the start (unknown clears it), then
+  // flushes the tracks.
+  void setRawStartTimeForStatsTrack(const std::shared_ptr<gdb::Track_t>& track,
+                                    const glo::Optional_t<double>* startTime);
+  // The group's user start after making it consistent; unknown for a null set.
+  glo::Optional_t<double> rawStatsTrackStartTimeForClipIndices(const ClipIndices_t* indices);
+  // The first user start among the clips (by position) goes to every clip of the set.
+  void makeStatsTrackStartTimesForIndicesConsistent(const ClipIndices_t* indices);
+  // Widens the two times to the earliest start and latest end of the clips' trimmed tracks.
+  void getTrackTimesForClipIndices(const ClipIndices_t* indices, glo::Optional_t<glo::Time_t>* startTime,
+                                   glo::Optional_t<glo::Time_t>* endTime);
+  // The count of project trackpoints of the clips before the position.
+  int trackpointIndexOffsetForClipAtIndex(unsigned long index);
+  // The project trackpoints around the movie time, their positions and the fraction of the
+  // way between them; both iterators at the project track's end (indices and fraction 0)
+  // when no data lies there.
+  void trackpointsFromMovieTime(av::Time_t time, gdb::Track_t::const_iterator* prevIter,
+                                gdb::Track_t::const_iterator* nextIter, int* prevIndex, int* nextIndex,
+                                float* percentage);
+  void trackpointsFromMovieTime(av::Time_t time, gdb::Track_t::const_iterator& previous,
+                                gdb::Track_t::const_iterator& next, float& percentage) override;
+  // The same points of the statistics track of the clip at the time, handed out with it;
+  // iterators at its end when they cannot be found.
+  void statsTrackpointsFromMovieTime(av::Time_t time, std::shared_ptr<gdb::Track_t>* statsTrack,
+                                     gdb::Track_t::const_iterator* previous, gdb::Track_t::const_iterator* next,
+                                     float* percentage);
+  av::Time_t movieTimeFromTrackpointIndex(uint64_t index) override;
+  av::Time_t movieTimeFromTrackpointIndex(uint64_t index, uint64_t nextIndex, float percentage) override;
+  // Track seconds by which the project trackpoint misses its clip; 0 without an entry.
+  double trackpointOffsetAtIndex(unsigned long index);
+  // The time on the original timeline (every clip at its recorded speed).
+  av::Time_t originalFrameTime(av::Time_t time, const std::shared_ptr<ClipInfo>& priorityClip);
+  // The time on the scaled timeline (every clip at its playback rate); zero past the end.
+  av::Time_t scaledTimeForOriginalMovieTime(av::Time_t time) override;
+  uint32_t scaledMovieTimeInMillisecondsFromTrackpointIndex(unsigned long index);
+  // The statistics sample at the movie time; unknown without data there.
+  glo::Optional_t<gdb::InterpolatedTrackStats_t> interpolatedTrackStatsAtTime(const av::Time_t* time);
+  // The gauge values at the movie time, with the movie time under kind 33; only that entry
+  // when no data lies there.
+  base::memory::chk_unique_ptr<hud::ValueDataMap_t> getValueDataMapAtTime(const av::Time_t* time);
+  // Hands the values at the time to each dock given.
+  void setValueDataMapForGaugesDock(hud::WidgetDock_t* gaugesDock, hud::WidgetDock_t* titlesDock,
+                                    const av::Time_t* time);
+  // Whether a clip's record is the record file at the path.
+  bool usesRawMovieInfoAtUrl(const std::wstring& url) const;
+  // None: a composition carries no creation date of its own.
+  std::optional<double> movieCreationDate() override;
+
   // ---- Movie-time edits: the titles follow, are saved and announced ----
   void timeAdded(av::Time_t time, av::Time_t duration);
   void timeRemoved(av::Time_t time, av::Time_t duration);
@@ -290,14 +390,26 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   void titlesTimesChanged();
   std::shared_ptr<ClipInfo> insertClipWithoutUpkeep(const std::shared_ptr<ClipInfo>& clip, size_t index);
   std::optional<size_t> indexOfClip(const std::shared_ptr<ClipInfo>& clip) const;
+  // ---- Telemetry building (PROJECT_ProjectTelemetry.cpp) ----
+  // The published telemetry, built first when there is none; never null.
+  std::shared_ptr<const ProjectTelemetry_t> telemetry();
+  std::shared_ptr<ProjectTelemetry_t> buildTelemetry();
+  // The project track of the published telemetry without building; null when flushed.
+  const gdb::Track_t* publishedTrack() const;
+  void buildStatsTrackDataForClipFitPaths(const std::map<std::wstring, ClipIndices_t>& groups,
+                                          StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state);
+  void buildStatsTrackDataForClipTrackDescs(const std::map<std::wstring, ClipIndices_t>& groups,
+                                            StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state);
+  void buildDataForStatsTrack(const gdb::Track_t& track, const ClipIndices_t& clipIndices,
+                              StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state);
+  // The decoded track of the FIT file, kept while the file is unchanged; null when none
+  // could be read. An exception from the read reaches the caller.
+  std::shared_ptr<const gdb::Track_t> fitTrackAtPath(const std::wstring& path);
 
   std::wstring mName;
   std::wstring mInfoPath;
   std::wstring mRootPath;
   Clips_t mClips;
-  std::unique_ptr<gdb::Track_t> mTrack;
-  std::unique_ptr<gdb::Track_t> mBackgroundTrack;
-  std::vector<std::shared_ptr<hud::GraphPointsFactoryIntf_t>> mGraphFactories;
   std::shared_ptr<const cg::Image_t> mThumbnail;
   cg::Size_t mFrameSize;
   std::vector<std::shared_ptr<MusicInfo>> mMusicInfos;
@@ -306,9 +418,21 @@ class ProjectInfo : public ProjectInfoIntf_t, public std::enable_shared_from_thi
   std::shared_ptr<hud::WidgetDock_t> mTitlesDock;
   std::optional<std::wstring> mTemplateFilename;
   hud::TitlesManager_t mTitlesManager;
-  std::map<uint32_t, std::shared_ptr<gdb::Track_t>> mClipIndicesToStatsTracks;
-  std::map<uint32_t, std::shared_ptr<hud::GraphPointsFactoryIntf_t>> mClipIndicesToGraphFactories;
-  std::map<uint32_t, int32_t> mClipIndicesToStatsTrackIndexOffsets;
+  // The telemetry of the last build, replaced whole under mTelemetryMutex; null after a
+  // flush. mTelemetryGeneration counts the flushes, so a build that a flush overtook is
+  // not published. The factories of the last build stay over a flush.
+  mutable std::mutex mTelemetryMutex;
+  std::shared_ptr<const ProjectTelemetry_t> mTelemetry;
+  std::shared_ptr<const GraphFactories_t> mGraphFactories;
+  uint64_t mTelemetryGeneration = 0;
+  // One build at a time; also guards the decoded FIT tracks.
+  std::mutex mTelemetryBuildMutex;
+  struct FitTrackCacheEntry_t {
+    int64_t size = -1;
+    int64_t modified = 0;
+    std::shared_ptr<const gdb::Track_t> track;
+  };
+  std::map<std::wstring, FitTrackCacheEntry_t> mFitTracks;
   bool mDidSetActivityStart = false;
   bool mBuildingMovieInProgress = false;
   std::optional<std::wstring> mYouTubeId;

@@ -26,6 +26,10 @@
 #include "FND_PropertyList.h"
 #include "PROJECT_MovieInfo.h"
 
+namespace av {
+class Asset_t;
+}
+
 class RawMovieInfo : public MovieInfo, public std::enable_shared_from_this<RawMovieInfo> {
  public:
   // The format version that saving writes.
@@ -70,7 +74,8 @@ class RawMovieInfo : public MovieInfo, public std::enable_shared_from_this<RawMo
   // ---- MovieInfo ----
   std::wstring name() const override;
   void setName(const std::wstring& name) override;
-  std::shared_ptr<av::Asset_t> movie() override;
+  // A newly opened movie, or null.
+  virtual std::shared_ptr<av::Asset_t> movie();
   const gdb::Track_t* track() override;
   const gdb::Track_t* backgroundTrack() override { return track(); }
   std::wstring infoPath() const override;

@@ -208,6 +208,14 @@ TEST(GdbTrack, DeFragNeededAndDeFrag) {
   EXPECT_EQ(Visited(big), bigBefore);
   ExpectStorageRules(big);
 
+  // A copy of a long range is laid out as a pushed track of its points.
+  const Track_t source = Pushed(1300);
+  const Track_t range(source.begin() + 10, source.begin() + 1260);
+  EXPECT_EQ(Visited(range), Range(10, 1250));
+  EXPECT_EQ(Sizes(range), Sizes(Pushed(1250)));
+  ExpectStorageRules(range);
+  EXPECT_EQ(range.PointCount(), 1250u);
+
   // The setting "SegmentHandling" 2 keeps the storage segments as they are.
   gdb::SetSegmentHandlingSource(&KeepSegments);
   Track_t kept = Pushed(298);

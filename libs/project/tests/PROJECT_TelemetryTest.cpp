@@ -1,0 +1,427 @@
+// A project's telemetry on projects of real clips: statistics tracks shared per source and cut
+// to the clips' span, the user's activity start, movie time to trackpoints and back, the
+// original and scaled timelines, and the value map of a frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "AV_Time.h"
+#include "FITEX_ReadFitFiles.h"
+#include "GDB_Track.h"
+#include "HUD_WidgetDock.h"
+#include "KAV_ClipTrackInfo.h"
+#include "KAV_TrackUtilities.h"
+#include "PROJECT_AppMovies.h"
+#include "PROJECT_ClipInfo.h"
+#include "PROJECT_ProjectInfo.h"
+#include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TelemetryTestSupport.h"
+#include "PROJECT_TrackLogReader.h"
+#include "TELEMETRY_Laps.h"
+#include "THR_Cancel.h"
+#include "TLX_FakeTimeZone.h"
+
+namespace project_telemetry_test {
+
+namespace fs = std::filesystem;
+using project_telemetry_support::Log;
+using project_test::Narrow;
+using project_test::Wide;
+using It = gdb::Track_t::const_iterator;
+
+constexpr long cStart = 1600000000;
+// The first record time of the generator's activities, in seconds since 1970.
+constexpr long cFitStart = 1631065600;
+
+av::Time_t At(double seconds) { return av::Time_t::MakeWithSeconds(seconds, 1000000000); }
+double Seconds(av::Time_t t) { return av::GetSeconds(t); }
+long TimeOf(It it) { return it->Time.Value().Seconds(); }
+
+size_t Count(const gdb::Track_t& track) {
+  size_t n = 0;
+  for (auto it = track.begin(); it != track.end(); ++it) ++n;
+  return n;
+}
+
+struct Telemetry : ::testing::Test {
+  project_telemetry_support::TelemetryProjects_t projects{"project_telemetry_"};
+};
+
+TEST_F(Telemetry, ProjectWithoutClipsAnswersWithNothing) {
+  auto project = ProjectInfo::init();
+  ASSERT_TRUE(project->track() && project->backgroundTrack());
+  EXPECT_TRUE(project->track()->empty());
+  EXPECT_TRUE(project->backgroundTrack()->empty());
+
+  It previous, next;
+  float percentage = 7;
+  project->trackpointsFromMovieTime(At(1), previous, next, percentage);
+  EXPECT_TRUE(previous == project->track()->end() && next == project->track()->end());
+  EXPECT_EQ(percentage, 0);
+  std::shared_ptr<gdb::Track_t> stats = std::make_shared<gdb::Track_t>();
+  project->statsTrackpointsFromMovieTime(At(1), &stats, &previous, &next, &percentage);
+  EXPECT_FALSE(stats);
+  EXPECT_EQ(Seconds(project->movieTimeFromTrackpointIndex(0)), 0);
+  EXPECT_EQ(Seconds(project->movieTimeFromTrackpointIndex(0, 1, 0.5f)), 0);
+  EXPECT_EQ(project->scaledMovieTimeInMillisecondsFromTrackpointIndex(3), 0u);
+
+  const av::Time_t t = At(2.5);
+  const auto values = project->getValueDataMapAtTime(&t);
+  ASSERT_EQ(values->size(), 1u);
+  ASSERT_TRUE(values->count(hud::ValueDataType_t::movieTime));
+  EXPECT_EQ(values->at(hud::ValueDataType_t::movieTime).value.value(), 2.5);
+  EXPECT_FALSE(project->interpolatedTrackStatsAtTime(&t).IsKnown());
+  EXPECT_TRUE(project->graphFactories()->empty());
+  EXPECT_FALSE(project->hasLapsData());
+}
+
+// Two clips: A (10 s) shows points 0..8 of its log at movie 2..10, B (10 s) points 0..4
+// of its own log at movie 13..17.
+struct MovieTimeProject : Telemetry {
+  std::shared_ptr<ProjectInfo> project;
+  void SetUp() override {
+    auto a = projects.Record(10, *Log(cStart, 30), -2, "a");
+    auto b = projects.Record(10, *Log(cStart + 1000, 5), -3, "b");
+    project = projects.Project({a, b});
+    ASSERT_EQ(project->clips().size(), 2u);
+    ASSERT_EQ(Seconds(project->clips()[0]->trimmedDuration()), 10);
+    ASSERT_EQ(Seconds(project->clips()[1]->trimmedDuration()), 10);
+  }
+};
+
+TEST_F(MovieTimeProject, MovieTimeToProjectTrackpoints) {
+  ASSERT_EQ(Count(*project->track()), 14u);
+  struct Case {
+    double time;
+    bool found;
+    int prevIndex, nextIndex;
+    long prevTime, nextTime;
+    float percentage;
+  };
+  const Case cases[] = {
+      {1.0, false, 0, 0, 0, 0, 0},                                // before the first timed point
+      {5.0, true, 3, 4, cStart + 3, cStart + 4, 0},               // on a point
+      {5.25, true, 3, 4, cStart + 3, cStart + 4, 0.25f},          // between two points
+      {10.0, true, 7, 8, cStart + 7, cStart + 8, 1},              // the next point begins clip B
+      {11.5, false, 0, 0, 0, 0, 0},                               // between the clips' data
+      {14.0, true, 10, 11, cStart + 1001, cStart + 1002, 0},      // on a point of clip B
+      {18.0, false, 0, 0, 0, 0, 0},                               // after the last entry
+  };
+  for (const Case& c : cases) {
+    It previous, next;
+    int prevIndex = 99, nextIndex = 99;
+    float percentage = 9;
+    project->trackpointsFromMovieTime(At(c.time), &previous, &next, &prevIndex, &nextIndex, &percentage);
+    const It end = project->track()->end();
+    EXPECT_EQ(previous != end, c.found) << c.time;
+    EXPECT_EQ(next != end, c.found) << c.time;
+    EXPECT_EQ(prevIndex, c.prevIndex) << c.time;
+    EXPECT_EQ(nextIndex, c.nextIndex) << c.time;
+    EXPECT_FLOAT_EQ(percentage, c.percentage) << c.time;
+    if (c.found && previous != end && next != end) {
+      EXPECT_EQ(TimeOf(previous), c.prevTime) << c.time;
+      EXPECT_EQ(TimeOf(next), c.nextTime) << c.time;
+    }
+  }
+}
+
+TEST_F(MovieTimeProject, TrackpointsToMovieTimeAndStatsTrackpoints) {
+  EXPECT_DOUBLE_EQ(Seconds(project->movieTimeFromTrackpointIndex(3)), 5);
+  EXPECT_DOUBLE_EQ(Seconds(project->movieTimeFromTrackpointIndex(9)), 13);
+  EXPECT_DOUBLE_EQ(Seconds(project->movieTimeFromTrackpointIndex(500)), 17);  // the last entry
+  EXPECT_DOUBLE_EQ(Seconds(project->movieTimeFromTrackpointIndex(3, 4, 0.5f)), 5.5);
+  // Across the gap the time is interpolated and kept between the two entries.
+  EXPECT_DOUBLE_EQ(Seconds(project->movieTimeFromTrackpointIndex(8, 9, 0.5f)), 11.5);
+  EXPECT_DOUBLE_EQ(Seconds(project->movieTimeFromTrackpointIndex(4, 3, 0.5f)), 5);
+
+  // Each clip has a statistics track of its own log; B's points lie 9 project points on.
+  EXPECT_EQ(project->trackpointIndexOffsetForClipAtIndex(1), 9);
+  std::shared_ptr<gdb::Track_t> stats;
+  It previous, next;
+  float percentage = 0;
+  project->statsTrackpointsFromMovieTime(At(14.5), &stats, &previous, &next, &percentage);
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats, project->statsTrackForClip(project->clips()[1]));
+  ASSERT_TRUE(previous != stats->end() && next != stats->end());
+  EXPECT_EQ(TimeOf(previous), cStart + 1001);
+  EXPECT_EQ(TimeOf(next), cStart + 1002);
+  EXPECT_FLOAT_EQ(percentage, 0.5f);
+  EXPECT_NE(project->statsTrackForClip(project->clips()[0]), stats);
+  EXPECT_EQ(project->graphFactories()->size(), 2u);
+  EXPECT_EQ(Count(*project->backgroundTrack()), 9u + 5u);
+}
+
+TEST_F(Telemetry, ClipsOfOneRecordingShareOneStatsTrack) {
+  auto record = projects.Record(20, *Log(cStart, 40), 5, "ride");
+  auto project = projects.Project({record, record});
+  auto& clips = project->clips();
+  clips[0]->trimRightAtPercentage(0.5);
+  clips[1]->trimLeftAtPercentage(0.5);
+  project->clipsChanged();
+
+  const auto stats = project->statsTrackForClip(clips[0]);
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(project->statsTrackForClip(clips[1]), stats);
+  const auto factory0 = project->graphFactoryForClip(clips[0]);
+  const auto factory1 = project->graphFactoryForClip(clips[1]);
+  ASSERT_TRUE(factory0 && factory1);
+  EXPECT_NE(factory0, factory1);
+  EXPECT_EQ(project->clipIndicesUsingStatsTrack(stats), (ProjectInfo::ClipIndices_t{0, 1}));
+  EXPECT_EQ(project->clipsUsingStatsTrack(stats), (ProjectInfo::Clips_t{clips[0], clips[1]}));
+  EXPECT_TRUE(project->clipIndicesUsingStatsTrack(std::make_shared<gdb::Track_t>(*stats)).empty());
+  // Cut from the first clip's start (track second 5) to one point past the second's end (25).
+  EXPECT_EQ(TimeOf(stats->begin()), cStart + 5);
+  EXPECT_EQ(TimeOf(stats->end() - 1), cStart + 25);
+  EXPECT_EQ(Count(*project->backgroundTrack()), 21u);
+  EXPECT_EQ(project->graphFactoryForClip(std::make_shared<ClipInfo>()), nullptr);
+
+  // Movie 12 s is track second 17 in the second clip, found in the shared track.
+  std::shared_ptr<gdb::Track_t> found;
+  It previous, next;
+  float percentage = 1;
+  project->statsTrackpointsFromMovieTime(At(12), &found, &previous, &next, &percentage);
+  ASSERT_EQ(found, stats);
+  ASSERT_TRUE(previous != stats->end() && next != stats->end());
+  EXPECT_EQ(TimeOf(previous), cStart + 17);
+  EXPECT_EQ(TimeOf(next), cStart + 18);
+  EXPECT_EQ(percentage, 0);
+
+  // One clip's activity start spreads to its group.
+  const glo::Optional_t<double> start(3.0);
+  clips[1]->setRawStatsTrackStartTime(&start);
+  const ProjectInfo::ClipIndices_t group{0, 1};
+  const glo::Optional_t<double> spread = project->rawStatsTrackStartTimeForClipIndices(&group);
+  ASSERT_TRUE(spread.IsKnown());
+  EXPECT_EQ(spread.Value(), 3.0);
+  ASSERT_TRUE(project->rawStatsTrackUserStartTimeForClip(clips[0])->IsKnown());
+  EXPECT_EQ(project->rawStatsTrackUserStartTimeForClip(clips[0])->Value(), 3.0);
+  EXPECT_FALSE(project->rawStatsTrackStartTimeForClipIndices(nullptr).IsKnown());
+}
+
+TEST_F(Telemetry, ClipsOfOneFitFileShareATrackBesideAnotherFile) {
+  const std::wstring long_ = projects.Activity(200);
+  const std::wstring short_ = projects.Activity(100);
+  auto a = projects.FitRecord(10, long_, 20, "a");
+  auto b = projects.FitRecord(10, long_, 50, "b");
+  auto c = projects.FitRecord(10, short_, 30, "c");
+  auto project = projects.Project({a, b, c});
+  auto& clips = project->clips();
+
+  for (int round = 0; round < 2; ++round) {
+    const auto shared = project->statsTrackForClip(clips[0]);
+    const auto own = project->statsTrackForClip(clips[2]);
+    ASSERT_TRUE(shared && own) << round;
+    EXPECT_EQ(project->statsTrackForClip(clips[1]), shared);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(TimeOf(shared->begin()), cFitStart + 20);
+    EXPECT_EQ(TimeOf(shared->end() - 1), cFitStart + 60);
+    EXPECT_EQ(TimeOf(own->begin()), cFitStart + 30);
+    EXPECT_EQ(TimeOf(own->end() - 1), cFitStart + 40);
+    EXPECT_EQ(Count(*project->backgroundTrack()), 41u + 11u);
+    EXPECT_EQ(project->rawStatsTrackStartTimeForClip(clips[0]), 20);
+    EXPECT_EQ(project->rawStatsTrackStartTimeForClip(clips[1]), 20);
+    EXPECT_EQ(project->rawStatsTrackStartTimeForClip(clips[2]), 30);
+    for (const auto& clip : clips) EXPECT_EQ(project->trimmedStatsTrackStartTimeForClip(clip), 0);
+    // The activity's laps stay with its statistics track.
+    const auto laps = shared->Extensions().GetExtension<telemetry::LapsData_t>(0);
+    ASSERT_TRUE(laps);
+    EXPECT_EQ(laps->LapType(), 0u);
+    EXPECT_FALSE(laps->Laps().empty());
+    project->flushTrack();
+  }
+  EXPECT_FALSE(project->hasLapsData());
+  project->setDidSetActivityStart(true);
+  EXPECT_TRUE(project->hasLapsData());
+}
+
+TEST_F(Telemetry, UserActivityStartCutsTheStatsTrack) {
+  auto project = projects.Project({projects.Record(10, *Log(cStart, 300), 100, "long")});
+  const auto clip = project->clips()[0];
+  EXPECT_EQ(project->rawStatsTrackStartTimeForClip(clip), 100);
+  struct Case {
+    double userStart;
+    long firstTime;
+    double trimmed;
+  };
+  for (const Case c : {Case{70, cStart + 70, 0}, Case{130, cStart + 100, 30}}) {
+    const glo::Optional_t<double> start(c.userStart);
+    project->setRawStartTimeForStatsTrack(project->statsTrackForClip(clip), &start);
+    const auto stats = project->statsTrackForClip(clip);
+    ASSERT_TRUE(stats) << c.userStart;
+    EXPECT_EQ(TimeOf(stats->begin()), c.firstTime) << c.userStart;
+    EXPECT_EQ(TimeOf(stats->end() - 1), cStart + 110) << c.userStart;
+    EXPECT_EQ(project->trimmedStatsTrackStartTimeForClip(clip), c.trimmed) << c.userStart;
+    EXPECT_EQ(project->rawStatsTrackStartTimeForClip(clip), c.userStart) << c.userStart;
+    // The builder gets the trimmed start for lap detection.
+    ASSERT_TRUE(clip->trimmedTrackInfo()->mStatsTrackStartTime.IsKnown());
+    EXPECT_EQ(clip->trimmedTrackInfo()->mStatsTrackStartTime.Value(), c.trimmed);
+  }
+}
+
+TEST_F(Telemetry, MissingFitFileLeavesTheClipWithoutStatsTrack) {
+  const std::wstring fit = projects.Activity(60);
+  auto record = projects.FitRecord(10, fit, 10, "gone");
+  fs::remove(Narrow(fit));
+  auto project = projects.Project({record});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(project->statsTrackForClip(project->clips()[0]), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("WARNING: failed to load a valid stats track from a clip's kavoFitFileUrl: " + Narrow(fit)),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(project->graphFactoryForClip(project->clips()[0]), nullptr);
+  const auto raw = project->rawStatsTrackForClip(project->clips()[0]);
+  ASSERT_TRUE(raw);
+  EXPECT_NE(raw.get(), record->track());
+  EXPECT_EQ(Count(*raw), 60u);
+  EXPECT_EQ(TimeOf(raw->begin()), cFitStart);
+  // Movie time still maps to the project track.
+  EXPECT_EQ(Count(*project->track()), 11u);
+}
+
+// Reads GPX and FIT logs with the libraries' readers, counting the FIT reads; a FIT read may
+// be made to throw.
+struct CountingReader_t {
+  project_test::InstalledReader_t reader;
+  int fitReads = 0;
+  bool fitThrows = false;
+  void Serve(const std::wstring& gpx, const std::wstring& fit) {
+    reader->tracks[L"gpx:" + gpx] = [gpx] { return kav::ReadGpxTrack(gpx, thr::CancelRequestedFunctor_t()); };
+    reader->tracks[L"fit:" + fit] = [this, fit]() -> std::unique_ptr<gdb::Track_t> {
+      ++fitReads;
+      if (fitThrows) throw std::runtime_error("decoder failed");
+      fitex::ReadFitFiles_t library;
+      return library.ReadTrackFromRecordFitFile(fit);
+    };
+  }
+};
+
+TEST_F(Telemetry, DecodedFitTrackIsKeptWhileTheFileIsUnchanged) {
+  const std::wstring fit = projects.Activity(60);
+  auto record = projects.FitRecord(10, fit, 10, "kept");
+  CountingReader_t counting;
+  counting.Serve(record->gpsFileUrl(), fit);
+  auto project = projects.Project({record, record});
+  const auto first = project->statsTrackForClip(project->clips()[0]);
+  ASSERT_TRUE(first);
+  for (int i = 0; i < 3; ++i) {
+    project->flushTrack();
+    ASSERT_TRUE(project->statsTrackForClip(project->clips()[1]));
+  }
+  EXPECT_EQ(counting.fitReads, 1);
+  // A changed file is read again, with the same result.
+  fs::last_write_time(Narrow(fit), fs::last_write_time(Narrow(fit)) + std::chrono::seconds(5));
+  project->flushTrack();
+  const auto again = project->statsTrackForClip(project->clips()[0]);
+  EXPECT_EQ(counting.fitReads, 2);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(Count(*again), Count(*first));
+  EXPECT_EQ(TimeOf(again->begin()), TimeOf(first->begin()));
+}
+
+TEST_F(Telemetry, FitFileThatFailsToReadGivesTheCameraTrack) {
+  const std::wstring fit = projects.Activity(60);
+  auto record = projects.FitRecord(10, fit, 10, "broken");
+  CountingReader_t counting;
+  counting.Serve(record->gpsFileUrl(), fit);
+  counting.fitThrows = true;
+  auto project = projects.Project({record});
+  testing::internal::CaptureStderr();
+  const auto raw = project->rawStatsTrackForClip(project->clips()[0]);
+  EXPECT_EQ(project->statsTrackForClip(project->clips()[0]), nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(Count(*raw), Count(*record->track()));
+  EXPECT_NE(log.find("decoder failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("WARNING: failed to load a valid stats track from a clip's kavoFitFileUrl: " + Narrow(fit)),
+            std::string::npos)
+      << log;
+  // Readable again: the activity itself.
+  counting.fitThrows = false;
+  fs::last_write_time(Narrow(fit), fs::last_write_time(Narrow(fit)) + std::chrono::seconds(5));
+  const auto activity = project->rawStatsTrackForClip(project->clips()[0]);
+  ASSERT_TRUE(activity);
+  EXPECT_TRUE(activity->Extensions().GetExtension<telemetry::LapsData_t>(0));
+}
+
+TEST_F(Telemetry, ValueMapOfAFrame) {
+  // Log times 0 s, 1 s, ... since 1970: movie 2.5 s samples 2.5 s, which the time-zone
+  // lookup gets as 3 s (half a second away from zero); 3.25 s goes as 3 s. (Track times
+  // are never before 1970, so no sample time is negative.)
+  auto project = projects.Project({projects.Record(10, *Log(0, 20), 0, "epoch")});
+  tlx::test::FakeTimeZone_t zone(3600);
+  for (const double movie : {2.5, 3.25}) {
+    const av::Time_t t = At(movie);
+    const auto values = project->getValueDataMapAtTime(&t);
+    EXPECT_EQ(values->size(), 39u) << movie;
+    ASSERT_TRUE(values->count(hud::ValueDataType_t::movieTime));
+    EXPECT_EQ(values->at(hud::ValueDataType_t::movieTime).value.value(), movie);
+    const auto sample = project->interpolatedTrackStatsAtTime(&t);
+    ASSERT_TRUE(sample.IsKnown() && sample.Value().Time.IsKnown());
+    EXPECT_DOUBLE_EQ(sample.Value().Time.Value(), movie);
+  }
+  ASSERT_EQ(zone.Questions().size(), 2u);
+  EXPECT_EQ(zone.Questions()[0].utcTime, 3);
+  EXPECT_EQ(zone.Questions()[1].utcTime, 3);
+
+  hud::WidgetDock_t gauges;
+  const av::Time_t t = At(4);
+  project->setValueDataMapForGaugesDock(&gauges, nullptr, &t);
+  ASSERT_TRUE(gauges.ValueDataMap().count(hud::ValueDataType_t::movieTime));
+  EXPECT_EQ(gauges.ValueDataMap().at(hud::ValueDataType_t::movieTime).value.value(), 4);
+  EXPECT_EQ(gauges.ValueDataMap().size(), 39u);
+}
+
+TEST_F(Telemetry, OriginalAndScaledTimelines) {
+  auto a = projects.Record(10, *Log(cStart, 30), 0.7655, "a");
+  auto b = projects.Record(10, *Log(cStart + 100, 30), 0, "b");
+  auto project = projects.Project({a, b});
+  project->clips()[1]->setPlaybackRate(2);
+  project->clipsChanged();
+  ASSERT_DOUBLE_EQ(Seconds(project->clips()[1]->trimmedDuration()), 5);
+
+  EXPECT_DOUBLE_EQ(Seconds(project->scaledTimeForOriginalMovieTime(At(4))), 4);
+  EXPECT_DOUBLE_EQ(Seconds(project->scaledTimeForOriginalMovieTime(At(14))), 12);
+  EXPECT_EQ(Seconds(project->scaledTimeForOriginalMovieTime(At(20.5))), 0);
+  // 11 s of the movie is 1 s into the fast clip: 2 s of its footage, 12 s on the original
+  // timeline.
+  EXPECT_DOUBLE_EQ(Seconds(project->originalFrameTime(At(11), nullptr)), 12);
+  EXPECT_DOUBLE_EQ(Seconds(project->originalFrameTime(At(4), nullptr)), 4);
+
+  // The first point lies 0.7655 s before clip A's start; the third at 1.2345 s.
+  EXPECT_EQ(project->trackpointOffsetAtIndex(0), 0);  // not built yet
+  project->buildTracksIfNecessary();
+  EXPECT_DOUBLE_EQ(project->trackpointOffsetAtIndex(0), 0.7655);
+  EXPECT_EQ(Seconds(project->movieTimeFromTrackpointIndex(0)), 0);
+  EXPECT_EQ(project->scaledMovieTimeInMillisecondsFromTrackpointIndex(2), 1234u);
+  EXPECT_EQ(project->trackpointOffsetAtIndex(1000), 0);
+  EXPECT_EQ(app::ConvertToMilliseconds(av::gcTimeInvalid), 0xFFFFFFFFu);
+  EXPECT_EQ(app::ConvertToMilliseconds(At(1.2345)), 1234u);
+
+  EXPECT_TRUE(project->usesRawMovieInfoAtUrl(b->infoPath()));
+  EXPECT_FALSE(project->usesRawMovieInfoAtUrl(b->infoPath() + L"x"));
+}
+
+TEST_F(Telemetry, AFlushKeepsWhatAReaderHolds) {
+  auto project = projects.Project({projects.Record(10, *Log(cStart, 30), 0, "held")});
+  const auto clip = project->clips()[0];
+  const auto stats = project->statsTrackForClip(clip);
+  const auto factory = project->graphFactoryForClip(clip);
+  const auto factories = project->graphFactories();
+  ASSERT_TRUE(stats && factory);
+  project->flushTrack();
+  // The factories of the last build stay until the next build replaces them.
+  EXPECT_EQ(project->graphFactories(), factories);
+  EXPECT_EQ(Count(*stats), 11u);
+  EXPECT_FALSE(factory->TimeGraphPointsForValueType(hud::ValueDataType_t::speed).empty());
+  const auto rebuilt = project->statsTrackForClip(clip);
+  EXPECT_NE(rebuilt, stats);
+  EXPECT_NE(project->graphFactories(), factories);
+  EXPECT_EQ(Count(*rebuilt), Count(*stats));
+}
+
+}  // namespace project_telemetry_test
