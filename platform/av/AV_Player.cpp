@@ -13,6 +13,7 @@ Time_t PlayerSource_t::duration() const {
 
 PlayerItem_t::~PlayerItem_t() = default;
 PlayerObserver_t::~PlayerObserver_t() = default;
+PlayerFrameSink_t::~PlayerFrameSink_t() = default;
 Player_t::~Player_t() = default;
 
 }  // namespace av

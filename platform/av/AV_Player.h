@@ -17,6 +17,11 @@
 
 #include "AV_Time.h"
 
+namespace cg {
+class Image_t;
+struct Size_t;
+}  // namespace cg
+
 namespace av {
 
 class Asset_t;
@@ -56,6 +61,16 @@ class PlayerItem_t {
   virtual std::shared_ptr<const AudioMix_t> audioMix() const = 0;
   // Whether a seek waits until the video composition rendered the target frame.
   virtual void setSeekingWaitsForVideoCompositionRendering(bool waits) = 0;
+};
+
+// Where the picture goes: the player hands each frame when it is due, from its own
+// thread; the sink keeps only the newest (a one-slot hand-over) and shows it on the main
+// thread. `clear` drops the shown picture (an item change).
+class PlayerFrameSink_t {
+ public:
+  virtual ~PlayerFrameSink_t();
+  virtual void presentFrame(cg::Image_t&& frame, Time_t time) = 0;
+  virtual void clearFrames() = 0;
 };
 
 // Told on the main run loop, in the order the changes happen.
@@ -99,6 +114,10 @@ class Player_t {
   // after each seek and rate change.
   virtual TimeObserverToken_t addPeriodicTimeObserver(Time_t interval, std::function<void(Time_t)> callback) = 0;
   virtual void removeTimeObserver(TimeObserverToken_t token) = 0;
+
+  // The picture of the current item goes there from now on (null: nowhere); the sink
+  // outlives its use or is replaced first.
+  virtual void setFrameSink(PlayerFrameSink_t* sink) { (void)sink; }
 
   virtual void addObserver(PlayerObserver_t* observer) = 0;
   virtual void removeObserver(PlayerObserver_t* observer) = 0;
