@@ -175,7 +175,16 @@ std::shared_ptr<ProjectInfo> PlaybackViewController::projectInfoRef() const {
 void PlaybackViewController::setMovieInfo(std::shared_ptr<MovieInfo> info) {
   mMovieInfo = std::move(info);
   movieInfoChanged();
+  const auto observers = mMovieInfoObservers;
+  for (const auto& [id, observer] : observers) observer();
 }
+
+uint64_t PlaybackViewController::addMovieInfoObserver(std::function<void()> observer) {
+  mMovieInfoObservers[++mNextObserverId] = std::move(observer);
+  return mNextObserverId;
+}
+
+void PlaybackViewController::removeMovieInfoObserver(uint64_t id) { mMovieInfoObservers.erase(id); }
 
 void PlaybackViewController::setMovie(const av::PlayerSource_t& movie) {
   mMovie = movie;

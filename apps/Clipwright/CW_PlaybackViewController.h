@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,10 @@ class PlaybackViewController : private av::PlayerObserver_t {
   int mode() const { return mMode; }
   void setMovieInfo(std::shared_ptr<MovieInfo> info);
   const std::shared_ptr<MovieInfo>& movieInfo() const { return mMovieInfo; }
+  // Told after each change of movieInfo (and so of projectInfo); returns an id for
+  // removeMovieInfoObserver.
+  uint64_t addMovieInfoObserver(std::function<void()> observer);
+  void removeMovieInfoObserver(uint64_t id);
   ProjectInfo* projectInfo() const;
   std::shared_ptr<ProjectInfo> projectInfoRef() const;
   void setMovie(const av::PlayerSource_t& movie);
@@ -186,6 +191,8 @@ class PlaybackViewController : private av::PlayerObserver_t {
   std::optional<av::Time_t> mRefreshMovieCurrentTime;
   std::shared_ptr<ClipInfo> mPreviousClipInfo;
   std::recursive_mutex mLock;
+  std::map<uint64_t, std::function<void()>> mMovieInfoObservers;
+  uint64_t mNextObserverId = 0;
   // Cleared by the destructor, so that callbacks queued earlier do nothing afterwards.
   std::shared_ptr<PlaybackViewController*> mSelf;
 };
