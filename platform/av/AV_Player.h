@@ -123,4 +123,8 @@ class Player_t {
   virtual void removeObserver(PlayerObserver_t* observer) = 0;
 };
 
+// A player over the composition engine, decoding and compositing on its own thread. It has
+// no sound output yet: its clock is the steady clock.
+std::shared_ptr<Player_t> MakePlayer();
+
 }  // namespace av
