@@ -89,9 +89,9 @@ PlaybackControlsViewController::PlaybackControlsViewController(PlaybackViewContr
   mView->setObjectName(QString::fromStdString(nibName));
   auto* layout = new QHBoxLayout(mView);
   layout->setContentsMargins(8, 4, 8, 4);
-  mPrevButton = cpc::Button("\u23EE", mView);
-  mPlayButton = cpc::Button("\u25B6", mView, true);
-  mNextButton = cpc::Button("\u23ED", mView);
+  mPrevButton = cpc::Button("Previous", mView);
+  mPlayButton = cpc::Button("Play", mView, true);
+  mNextButton = cpc::Button("Next", mView);
   mPlaybackSlider = std::make_unique<GUIScrubber>(mView);
   mPlaybackSlider->view()->setMinimumWidth(120);
   mPlaybackTimeLabel = new QLabel(mView);
@@ -101,9 +101,9 @@ PlaybackControlsViewController::PlaybackControlsViewController(PlaybackViewContr
   mVolumeSlider->view()->setFixedWidth(80);
   mVolumeSlider->setDoubleValue(1.0);
   mMapToggleButton = cpc::Button("Map", mView, true);
-  mFrameCaptureButton = cpc::Button("\u25C9", mView);
-  mPlayFullScreenButton = cpc::Button("\u26F6", mView);
-  mExitFullScreenButton = cpc::Button("\u2715", mView);
+  mFrameCaptureButton = cpc::Button("Still", mView);
+  mPlayFullScreenButton = cpc::Button("Full Screen", mView);
+  mExitFullScreenButton = cpc::Button("Exit Full Screen", mView);
   mExitFullScreenButton->setVisible(false);
   layout->addWidget(mPrevButton);
   layout->addWidget(mPlayButton);
@@ -179,7 +179,7 @@ void PlaybackControlsViewController::initSliders() {
 
 void PlaybackControlsViewController::setPlayButtonState(int state) {
   mPlayButton->setChecked(state != 0);
-  mPlayButton->setText(state != 0 ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+  mPlayButton->setText(state != 0 ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }
 
 void PlaybackControlsViewController::setSliderPercentage(double fraction) {
