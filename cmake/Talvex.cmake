@@ -49,6 +49,19 @@ if(TLX_SANITIZE OR TLX_TSAN)
   add_compile_options(${TLX_DEBUG_INFO})
 endif()
 
+# GCC collects the garbage of its heap first when the heap reaches ggc-min-heapsize (by
+# default 128 MB at most) and again each time it has doubled. A sanitized test unit allocates
+# about 2 GB over its compile, a library unit about 1 GB: with the first collection at 1 GB
+# they pay a collection or two instead of several, about a tenth of their compile time (a GDB
+# test unit 34.4 s -> 30.7 s of CPU, a GDB library unit 14.9 s -> 13.3 s), for more memory
+# at the peak (1.16 GB -> 1.82 GB and 0.68 GB -> 0.95 GB). The objects' code is the same.
+# Empty to keep GCC's default.
+set(TLX_GCC_HEAPSIZE_KB 1048576 CACHE STRING
+  "GCC's ggc-min-heapsize in the sanitized builds, in kB (empty: the compiler's default)")
+if(TLX_GCC_HEAPSIZE_KB AND (TLX_SANITIZE OR TLX_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options("--param=ggc-min-heapsize=${TLX_GCC_HEAPSIZE_KB}")
+endif()
+
 # Source positions (error positions, assertions, debug information) read "libs/..." rather
 # than the absolute path of the checkout: messages do not depend on where the tree was
 # cloned, and compiled objects are the same in every clone (ccache shares them; see
