@@ -53,7 +53,7 @@ endif()
 # default 128 MB at most) and again each time it has doubled. A sanitized test unit allocates
 # about 2 GB over its compile, a library unit about 1 GB: with the first collection at 1 GB
 # they pay a collection or two instead of several, about a tenth of their compile time (a GDB
-# test unit 34.4 s -> 30.7 s of CPU, a GDB library unit 14.9 s -> 13.3 s), for more memory
+# test unit 35.7 s -> 32.4 s of CPU, a GDB library unit 15.7 s -> 14.2 s), for more memory
 # at the peak (1.16 GB -> 1.82 GB and 0.68 GB -> 0.95 GB). The objects' code is the same.
 # Empty to keep GCC's default.
 set(TLX_GCC_HEAPSIZE_KB 1048576 CACHE STRING
