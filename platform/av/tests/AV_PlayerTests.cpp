@@ -20,6 +20,15 @@
 
 namespace av_player_tests {
 
+// Under ThreadSanitizer decoding runs many times slower than real time, so frames come late
+// and are dropped by design: there the playback test checks the threads and the end of
+// playback, not the pacing.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRealTimeDecoding = false;
+#else
+constexpr bool kRealTimeDecoding = true;
+#endif
+
 // The frame number that the movie's brightness carries: luma 16 + 2 N (up to frame 109,
 // where the limited range ends), shown as RGB.
 int FrameNumber(const cg::Image_t& image) {
@@ -147,6 +156,7 @@ TEST_F(Player, PlaybackShowsFramesWhenDueAndStopsAtTheEnd) {
   }
   player->play();
   ASSERT_TRUE(RunUntil([this] { return player->rate() == 0; }, 10));
+  if (!kRealTimeDecoding) GTEST_SKIP() << "pacing is not measured under ThreadSanitizer";
   {
     // The brightness saturates near the end; the last frame's time tells it.
     std::lock_guard<std::mutex> lock(sink.mutex);
