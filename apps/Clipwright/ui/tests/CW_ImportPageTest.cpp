@@ -20,11 +20,13 @@
 #include "CW_ImportViewControllerViews.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_AppRecords.h"
 #include "PROJECT_ImportMovieItem.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
+#include "TY_IndeterminateProgressSheetController.h"
 #include "WIN_ResourceString.h"
 
 
@@ -69,7 +71,12 @@ class ImportPage : public ::testing::Test {
     ImportViewController::Settings_t settings;
     std::vector<std::shared_ptr<RawMovieInfo>> records;
     for (const std::string& movie : inLibrary) records.push_back(RawMovieInfo::initWithMovieFile(Wide(movie)));
-    settings.libraryRecords = [records] { return records; };
+    // The library page's records: the given ones and those saved in the records folder.
+    settings.libraryRecords = [records] {
+      std::vector<std::shared_ptr<RawMovieInfo>> all = records;
+      for (auto& saved : app::RawMovieInfosAtPath(app::AppRawMovieInfosPath())) all.push_back(saved);
+      return all;
+    };
     settings.freeSpace = [this] { return mFree; };
     settings.run.progressInterval = std::chrono::milliseconds(5);
     return std::make_unique<ImportViewController>(mHost, mAppDelegate, std::move(settings));
@@ -194,9 +201,10 @@ TEST_F(ImportPage, SelectionTicksTheBoxAndTheSpaceLabelTurnsRedWhenTheSelectionD
   const QColor normal = v.mDiskSpaceInfoLabel->palette().color(QPalette::WindowText);
   EXPECT_NE(normal, QColor(Qt::red));
 
-  // One clip unticked through its check box: the box goes off.
-  page->brandNewMovieCollection()[1]->setSelected(false);
-  page->updateForSelectionChange();
+  // One clip unticked through its check box in the list: the box goes off.
+  ASSERT_EQ(v.itemViews.size(), 3u);
+  v.itemViews[1]->checkbox()->click();
+  EXPECT_FALSE(page->brandNewMovieCollection()[1]->selected());
   EXPECT_FALSE(v.mSelectAllCheckbox->isChecked());
   EXPECT_EQ(page->selectedMovieUrls().size(), 2u);
 
@@ -237,6 +245,77 @@ TEST_F(ImportPage, ImportAllNeedsMoreFreeSpaceThanTheClipsWhileTheRunTakesEqual)
   EXPECT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) == 1; }));
   EXPECT_EQ(notes.Count(cVideoImported), 2);
   EXPECT_EQ(page->state(), ImportViewController::State_t::Progress);
+}
+
+TEST_F(ImportPage, ACancelledRunScansTheCameraAgainAndTheDoneButtonClosesThePage) {
+  FakeFitSheet_t fitSheet;
+  SavingActionManager_t actions;
+  Notifications_t notes;
+  std::shared_ptr<Device> camera = Camera("CAM", 4, "KAVO Veltra");
+  std::unique_ptr<ImportViewController> page = Page({});
+  ASSERT_TRUE(page->updateWithDevice(camera));
+  WaitForScan(*page);
+  ImportViewController::Views_t& v = page->views();
+
+  // The cancel comes while the second clip is announced.
+  notification::DefaultCenter().AddObserver(cVideoImported, this, [&](const notification::Center_t::InfoPtr_t&) {
+    if (notes.Count(cVideoImported) == 1) v.mCancelButton->click();
+  });
+  page->importAll();
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Progress);
+  EXPECT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) == 1; }));
+  notification::DefaultCenter().RemoveObserver(this);
+  const int imported = notes.Count(cVideoImported);
+  ASSERT_GE(imported, 1);
+  ASSERT_LT(imported, 4);
+  // Back in the connected state, listing only what the run did not bring in.
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Connected);
+  EXPECT_FALSE(mHost.modal);
+  EXPECT_EQ(mHost.closed, 0);
+  WaitForScan(*page);
+  EXPECT_EQ(page->movieUrls().size(), static_cast<size_t>(4 - imported));
+  EXPECT_EQ(page->brandNewMovieCollection().size(), static_cast<size_t>(4 - imported));
+
+  // With no run, the cancel button closes the page.
+  v.mCancelButton->setEnabled(true);
+  v.mCancelButton->click();
+  EXPECT_EQ(mHost.closed, 1);
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Connect);
+}
+
+TEST_F(ImportPage, TheCameraGoingAwayDuringARunCancelsItAndShowsTheConnectState) {
+  FakeFitSheet_t fitSheet;
+  SavingActionManager_t actions;
+  Notifications_t notes;
+  std::shared_ptr<Device> camera = Camera("CAM", 3, "KAVO Veltra");
+  std::unique_ptr<ImportViewController> page = Page({});
+  ASSERT_TRUE(page->updateWithDevice(camera));
+  WaitForScan(*page);
+  page->importAll();
+  page->deviceDisconnected();
+  EXPECT_EQ(page->device(), nullptr);
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Connect);
+  EXPECT_TRUE(page->importRun().isCancelled());
+  EXPECT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) == 1; }));
+  EXPECT_LT(notes.Count(cVideoImported), 3);
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Connect);
+  EXPECT_EQ(mHost.closed, 0);
+}
+
+TEST(IndeterminateProgressSheet, ShowsItsTextOverTheWindowUntilItEnds) {
+  QWidget window;
+  window.resize(400, 300);
+  window.show();
+  ak::Window_t* none = nullptr;
+  TYIndeterminateProgressSheetController sheet(L"Matching");
+  EXPECT_EQ(sheet.messageStr(), L"Matching");
+  EXPECT_TRUE(sheet.showProgress());
+  EXPECT_FALSE(sheet.isShown());
+  sheet.beginSheetForWindow(none);
+  EXPECT_TRUE(sheet.isShown());
+  sheet.endSheet();
+  EXPECT_FALSE(sheet.isShown());
+  sheet.endSheet();  // a second end does nothing
 }
 
 }  // namespace cw_import_page_test
