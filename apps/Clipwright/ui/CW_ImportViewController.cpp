@@ -129,6 +129,13 @@ ImportViewController::ImportViewController(ImportPageHostIntf_t& host, AppDelega
   selectTop->addWidget(v.mSelectVideoCheckLabel, 1);
   v.mNewMovieList = new QListWidget(select);
   v.mNewMovieList->setObjectName(QStringLiteral("mNewMovieList"));
+  // The clips as a grid of thumbnails that wraps with the page's width.
+  v.mNewMovieList->setViewMode(QListView::IconMode);
+  v.mNewMovieList->setFlow(QListView::LeftToRight);
+  v.mNewMovieList->setWrapping(true);
+  v.mNewMovieList->setResizeMode(QListView::Adjust);
+  v.mNewMovieList->setMovement(QListView::Static);
+  v.mNewMovieList->setSpacing(8);
   v.mSelectionInfoLabel = Label(select, "mSelectionInfoLabel");
   v.mDiskSpaceInfoLabel = Label(select, "mDiskSpaceInfoLabel");
   v.mInitialDiskInfoLabelPalette = v.mDiskSpaceInfoLabel->palette();
@@ -230,10 +237,10 @@ ImportViewController::~ImportViewController() {
   mRun.reset();
   mMessagePopover.reset();
   mViews->itemViews.clear();
-  delete mViews->view;
+  delete mViews->view.data();
 }
 
-QWidget* ImportViewController::view() const { return mViews->view; }
+QWidget* ImportViewController::view() const { return mViews->view.data(); }
 
 void ImportViewController::ShowState(State_t state) { mViews->mTabView->setCurrentIndex(static_cast<int>(state)); }
 
@@ -493,7 +500,7 @@ void ImportViewController::updateDiskSpaceInfoLabel() {
 }
 
 void ImportViewController::diskSpaceTimerFired() {
-  if (mViews->view->isVisible()) updateDiskSpaceInfoLabel();
+  if (mViews->view && mViews->view->isVisible()) updateDiskSpaceInfoLabel();
 }
 
 void ImportViewController::popoverWillShow(ak::Popover_t&) { updateMessagePopoverContentSize(); }

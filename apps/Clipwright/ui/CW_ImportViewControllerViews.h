@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -19,7 +20,8 @@
 #include "PROJECT_ImportMovieItemView.h"
 
 struct ImportViewController::Views_t {
-  QWidget* view = nullptr;
+  // The page may outlive its view when a window that holds it goes first.
+  QPointer<QWidget> view;
   QStackedWidget* mTabView = nullptr;
   QProgressBar* mImportProgress = nullptr;
   QLabel* mProgressStatusField = nullptr;
