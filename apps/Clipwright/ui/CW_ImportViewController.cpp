@@ -391,6 +391,12 @@ void ImportViewController::deviceDisconnected() {
 
 bool ImportViewController::readyForApplicationTerminate() { return mRun->readyForApplicationTerminate(); }
 
+void ImportViewController::allowAccessClicked() {
+  // Only a sandboxed program waits for access to a camera volume; this one reads every
+  // mounted volume, so the request has nothing to ask and the page shows its state again.
+  resetView();
+}
+
 void ImportViewController::retryImport() { ShowState(mDevice ? State_t::Connected : State_t::Connect); }
 
 void ImportViewController::importManually() {
@@ -506,10 +512,14 @@ void ImportViewController::diskSpaceTimerFired() {
 void ImportViewController::popoverWillShow(ak::Popover_t&) { updateMessagePopoverContentSize(); }
 
 void ImportViewController::updateMessagePopoverContentSize() {
+  // The text's best size at its present width, the height free: the popover grows or
+  // shrinks by the difference.
   QLabel* field = mViews->mMessagePopoverTextField;
   const int width = field->width();
-  const int optimalHeight = field->heightForWidth(width) > 0 ? field->heightForWidth(width) : field->sizeHint().height();
+  const int optimalWidth = std::max(width, field->minimumSizeHint().width());
+  const int optimalHeight = field->hasHeightForWidth() ? field->heightForWidth(optimalWidth) : field->sizeHint().height();
   ak::Size_t size = mMessagePopover->contentSize();
+  size.width += optimalWidth - width;
   size.height += optimalHeight - field->height();
   mMessagePopover->setContentSize(size);
 }

@@ -82,6 +82,7 @@ class ImportViewController : public ImportPageIntf_t,
   void selectAllCheckboxClicked();
   void cancelImport();
   void retryImport();
+  void allowAccessClicked();
   void importManually();
   void removeFromDevice();
 

@@ -302,6 +302,26 @@ TEST_F(ImportPage, TheCameraGoingAwayDuringARunCancelsItAndShowsTheConnectState)
   EXPECT_EQ(mHost.closed, 0);
 }
 
+TEST_F(ImportPage, AQuitDuringARunWaitsForItsEnd) {
+  FakeFitSheet_t fitSheet;
+  SavingActionManager_t actions;
+  Notifications_t notes;
+  std::shared_ptr<Device> camera = Camera("CAM", 3, "KAVO Veltra");
+  std::unique_ptr<ImportViewController> page = Page({});
+  EXPECT_TRUE(page->applicationCanTerminate());
+  ASSERT_TRUE(page->updateWithDevice(camera));
+  WaitForScan(*page);
+  page->importAll();
+  ASSERT_TRUE(page->isImporting());
+  EXPECT_FALSE(page->readyForApplicationTerminate());
+  EXPECT_TRUE(RunUntil([&] { return !mAppDelegate.ready.empty(); }));
+  EXPECT_EQ(notes.Count(cVideoImportComplete), 1);
+  EXPECT_LT(notes.Count(cVideoImported), 3);
+  // No new run starts once the quit has come.
+  page->importAll();
+  EXPECT_FALSE(page->isImporting());
+}
+
 TEST(IndeterminateProgressSheet, ShowsItsTextOverTheWindowUntilItEnds) {
   QWidget window;
   window.resize(400, 300);
