@@ -180,7 +180,7 @@ ImportViewController::ImportViewController(ImportPageHostIntf_t& host, AppDelega
   auto* messageLayout = new QVBoxLayout(message);
   v.mMessageField = Label(message, "mMessageField");
   v.mMessageDoneButton = Button(message, "mMessageDoneButton", L"done");
-  v.mRetryImportButton = Button(message, "mRetryImportButton", L"import");
+  v.mRetryImportButton = Button(message, "mRetryImportButton", L"retry");
   auto* messageButtons = new QHBoxLayout();
   messageButtons->addStretch();
   messageButtons->addWidget(v.mRetryImportButton);
