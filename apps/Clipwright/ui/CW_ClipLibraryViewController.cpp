@@ -50,6 +50,7 @@
 #include "WIN_FileOps.h"
 #include "WIN_Pasteboard.h"
 #include "CW_ClipLibraryItem.h"
+#include "CW_ClipLibraryViews.h"
 #include "CW_TreePathObject.h"
 #include "FND_RunLoop.h"
 #include "PROJECT_AppFolders.h"
@@ -325,6 +326,9 @@ void ClipLibraryViewController::loadView() {
   auto* layout = new QHBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  // Outline and grid side by side in a split view without a divider; both follow a resize.
+  QSplitter* split = ClipCollectionSplitView::Make(view);
+  layout->addWidget(split);
 
   // The left side: title, header and outline.
   auto* left = new QWidget(view);
@@ -350,7 +354,8 @@ void ClipLibraryViewController::loadView() {
   mImpl->clipOutlineView->setRootIsDecorated(false);
   leftLayout->addWidget(mImpl->clipOutlineHeaderView);
   leftLayout->addWidget(mImpl->clipOutlineView, 1);
-  layout->addWidget(left);
+  split->addWidget(left);
+  split->setStretchFactor(0, 0);
 
   // The right side: the box with the grid's container, which also holds the no-clips view.
   mImpl->secondaryViewBox = new QStackedWidget(view);
@@ -377,7 +382,8 @@ void ClipLibraryViewController::loadView() {
   containerLayout->addWidget(mImpl->noClipsView, 0, 0);
   mImpl->noClipsView->raise();
   mImpl->secondaryViewBox->addWidget(mImpl->clipCollectionContainerView);
-  layout->addWidget(mImpl->secondaryViewBox, 1);
+  split->addWidget(mImpl->secondaryViewBox);
+  split->setStretchFactor(1, 1);
 
   QObject::connect(mImpl->clipOutlineView, &QTreeWidget::itemSelectionChanged, view, [this] {
     if (mImpl->settingSelection) return;

@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
+#include <QPainter>
+#include <QSplitter>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,6 +27,7 @@
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryItem.h"
+#include "CW_ClipLibraryViews.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_TreePathObject.h"
 #include "FND_PropertyList.h"
@@ -614,3 +618,27 @@ TEST_F(ClipLibraryFolders, DroppedMoviesGoToTheImport) {
 }
 
 }  // namespace cw_clip_library_folders_test
+
+namespace cw_clip_library_views_test {
+
+TEST(ClipLibraryViews, DarkSegmentsNoDividerAndTheSelectionColourOverTheWholeView) {
+  ClipLibrarySegmentedCell cell;
+  for (size_t segment : {0u, 1u, 5u}) EXPECT_EQ(cell.interiorBackgroundStyleForSegment(segment), 1);
+  EXPECT_EQ(ClipCollectionSplitView::dividerThickness(), 0);
+  QWidget parent;
+  EXPECT_EQ(ClipCollectionSplitView::Make(&parent)->handleWidth(), 0);
+
+  SelectableItemView item;
+  item.view()->resize(40, 30);
+  item.setSelected(true);
+  QImage image(40, 30, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    item.drawSelectionBackgroundInRect(painter, ak::MakeRect(0, 0, 5, 5));
+  }
+  const QColor expected = QColor::fromRgbF(0.04, 0.56, 0.57);
+  for (const QPoint at : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)}) EXPECT_EQ(image.pixel(at), expected.rgb());
+}
+
+}  // namespace cw_clip_library_views_test
