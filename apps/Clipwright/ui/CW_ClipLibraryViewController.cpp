@@ -367,6 +367,10 @@ void ClipLibraryViewController::loadView() {
   mImpl->clipCollectionScrollView->setWidgetResizable(true);
   mImpl->clipCollectionScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mClipCollectionView = std::make_unique<ClipLibraryCollectionView>();
+  mClipCollectionView->setDragWriter([this](const GUICollectionView& grid, const std::set<size_t>& indexes,
+                                            QMimeData& data) {
+    return collectionViewWriteItemsAtIndexes(&grid, indexes, data);
+  });
   mImpl->clipCollectionScrollView->setWidget(mClipCollectionView->view());
   auto* resize = new cwlvc::ResizeFilter_t([this] { ClipItemsDidChange(); });
   resize->setParent(mImpl->clipCollectionScrollView);
