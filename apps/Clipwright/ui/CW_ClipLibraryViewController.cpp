@@ -747,9 +747,15 @@ std::wstring ClipLibraryViewController::folderPath(const TreePathObject& node) {
 }
 
 void ClipLibraryViewController::SelectFolderAtPath(const IndexPath_t& path) {
+  // Like a choice in the outline, except that a panel shown in the grid's place stays.
   setTreeSelectionIndexPath(path);
   mSelectedIndexPath = path;
-  outlineViewSelectionIsChanging();
+  if (mSelectedNode) mSelectedNode->setIsOpen(false);
+  const std::shared_ptr<TreePathObject> node = cwlvc::NodeAt(mTreeContents, path);
+  if (!node) return;
+  loadClipsForTreeNode(node.get());
+  node->setIsOpen(true);
+  mSelectedNode = node;
 }
 
 void ClipLibraryViewController::loadClipsForTreeNode(TreePathObject* node) {

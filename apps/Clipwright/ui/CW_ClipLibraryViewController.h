@@ -253,7 +253,8 @@ class ClipLibraryViewController {
   void ClipItemsDidChange();
   void ReloadOutline();
   void RefreshIcons();
-  // Selects the folder at the path in the outline and shows its clips, as a user's choice.
+  // Selects the folder at the path in the outline and shows its clips (and its open icon)
+  // without switching away from a panel that shows.
   void SelectFolderAtPath(const IndexPath_t& path);
   void RebuildDatesDictionary();
   void ShowTrashError(const std::wstring& error);
