@@ -4,6 +4,9 @@
 #include <QEnterEvent>
 #include <QEvent>
 #include <QImage>
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -209,7 +212,19 @@ class ClickFilter_t : public QObject {
         break;
       }
       case QEvent::MouseMove:
-        if (mPressed) mMoved = true;
+        if (mPressed) {
+          mMoved = true;
+          auto* mouse = static_cast<QMouseEvent*>(event);
+          const ak::Point_t at = ScreenPoint(mouse);
+          const double dx = at.x - mPressAt.x;
+          const double dy = at.y - mPressAt.y;
+          const double reach = QApplication::startDragDistance();
+          if (mOwner && dx * dx + dy * dy >= reach * reach) {
+            // The drag takes the release: no click follows it.
+            mPressed = false;
+            mOwner->startDrag();
+          }
+        }
         break;
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -238,6 +253,16 @@ ClipLibraryCollectionView::ClipLibraryCollectionView(QWidget* parent) : GUIColle
   auto* filter = new cw_clip_library_item::ClickFilter_t(this);
   filter->setParent(view());
   view()->installEventFilter(filter);
+}
+
+bool ClipLibraryCollectionView::startDrag() {
+  if (!mDragWriter || !view()) return false;
+  auto data = std::make_unique<QMimeData>();
+  if (!mDragWriter(*this, selectionIndexes(), *data)) return false;
+  auto* drag = new QDrag(view());
+  drag->setMimeData(data.release());
+  drag->exec(Qt::CopyAction);
+  return true;
 }
 
 ClipLibraryCollectionView::~ClipLibraryCollectionView() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "GUI_CollectionView.h"
 
 class RawMovieInfo;
+class QMimeData;
 class QWidget;
 namespace cg {
 class Image_t;
@@ -95,6 +97,12 @@ class ClipLibraryCollectionView : public GUICollectionView {
   void setClickHandler(std::function<void(const ak::Point_t& screenPoint)> handler) {
     mClickHandler = std::move(handler);
   }
+  // Writes the dragged items (the selection) to a drag's data; false: no drag. The grid
+  // starts a copy drag when the pointer moves the system's drag distance with the button down.
+  using DragWriter_t = std::function<bool(const GUICollectionView& view, const std::set<size_t>& indexes, QMimeData& data)>;
+  void setDragWriter(DragWriter_t writer) { mDragWriter = std::move(writer); }
+  // Starts the drag of the selected items, when the writer writes them; true when a drag ran.
+  bool startDrag();
   using GUICollectionView::mouseDown;
   // The mouse-down handling: `pressAt` and `releaseAt` are screen locations (y up), `moved`
   // whether mouse-moved or dragged events came between them.
@@ -104,4 +112,5 @@ class ClipLibraryCollectionView : public GUICollectionView {
 
  private:
   std::function<void(const ak::Point_t&)> mClickHandler;
+  DragWriter_t mDragWriter;
 };

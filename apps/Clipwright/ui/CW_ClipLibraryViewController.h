@@ -13,15 +13,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "NOTIFICATION_Center.h"
 
+class ActionManager;
+class ClipInfo;
 class ClipLibraryCollectionView;
 class ClipLibraryItem;
+class GUICollectionView;
+class ProjectInfo;
+class QMenu;
+class QMimeData;
+class QTreeWidget;
 class QWidget;
 class RawMovieInfo;
 class TreePathObject;
@@ -29,9 +38,14 @@ class TreePathObject;
 // What the page asks of the application: its main window, the preferences and import
 // pages, the mode segments of the main window, the clip strip and the edit panels. The
 // panels are those of the secondary view kinds 1 (trim), 2 (transitions), 3 (music), 4
-// (titles) and 5 (overlays).
+// (titles) and 5 (overlays). The deletion of clips asks the video gallery for the projects,
+// the application for the edited project and the clip strip to remove its clips; those
+// operations have defaults that find nothing and log what they could not do.
 class ClipLibraryHostIntf_t {
  public:
+  using ProjectInfos_t = std::vector<std::shared_ptr<ProjectInfo>>;
+  using ClipInfos_t = std::vector<std::shared_ptr<ClipInfo>>;
+
   virtual ~ClipLibraryHostIntf_t();
   virtual bool isMainWindowVisible() const = 0;
   virtual void showPreferences() = 0;
@@ -46,6 +60,21 @@ class ClipLibraryHostIntf_t {
   virtual void updatePanelForDisplay(int32_t kind) = 0;
   // Tells the clip strip to update.
   virtual void updateClipStrip() = 0;
+
+  // Shows the import page titled "import" with these movie files.
+  virtual void importMoviesFromFileUrls(const std::vector<std::wstring>& moviePaths);
+  // The gallery's projects, loaded without media, the selected project as the live object.
+  virtual ProjectInfos_t getAllProjectInfos();
+  // The gallery's projects with a clip of the record's file, and those clips (each once, in
+  // the gallery's order).
+  virtual void getDependentMovieProjectInfos(ProjectInfos_t& projects, ClipInfos_t& clips, const RawMovieInfo& info);
+  // The project the application holds as selected (the edited one in edit mode), or none.
+  virtual std::shared_ptr<ProjectInfo> selectedProjectInfo();
+  virtual bool isInEditMode();
+  // The clip strip removes the clip at the index from the edited project, as an undoable step.
+  virtual void removeClipAtIndexFromProjectInfo(size_t index);
+  // The application's action manager, or none.
+  virtual ActionManager* actionManager();
 };
 
 // The payload of "RawMovieChanged": the record file of the changed clip under the key
@@ -80,6 +109,8 @@ class ClipLibraryViewController {
   static constexpr int32_t kOtherView = -1;
 
   using IndexPath_t = std::vector<int>;
+  // Year → month → days, as decimal texts without leading zeros.
+  using DatesDictionary_t = std::map<std::wstring, std::map<std::wstring, std::set<std::wstring>>>;
   using RawMovieInfos_t = std::vector<std::shared_ptr<RawMovieInfo>>;
   using ClipItems_t = std::vector<std::shared_ptr<ClipLibraryItem>>;
 
@@ -133,8 +164,19 @@ class ClipLibraryViewController {
   // ---- The folders ----
   const std::vector<std::shared_ptr<TreePathObject>>& treeContents() const { return mTreeContents; }
   void setTreeContents(std::vector<std::shared_ptr<TreePathObject>> contents);
-  // Rebuilds the outline and restores its selection.
+  // Enters a recording date (seconds since 1970) into the dates dictionary, split into year,
+  // month and day in the computer's time zone.
+  void updateDatesDictionaryWithCreationDate(double date);
+  const DatesDictionary_t& datesDictionary() const { return mDatesDictionary; }
+  // Rebuilds the outline from the dates dictionary (years, months, days, newest first) and
+  // moves the selection up where folders of its level have gone; a moved selection shows the
+  // clips of its new folder at once.
   void updateTreeContents();
+  int64_t totalYearsCount() const { return mTotalYearsCount; }
+  int64_t totalMonthsCount() const { return mTotalMonthsCount; }
+  int64_t totalDaysCount() const { return mTotalDaysCount; }
+  // The folder's title with those of its ancestors in front, joined by "/" ("2015/March/5").
+  static std::wstring folderPath(const TreePathObject& node);
   // Fills the clips shown with the clips of the folder (nothing for none or an untitled one).
   void loadClipsForTreeNode(TreePathObject* node);
   std::wstring allFolderName() const;
@@ -149,6 +191,43 @@ class ClipLibraryViewController {
   // The outline's selection (empty: none); setting it selects without loading clips.
   IndexPath_t treeSelectionIndexPath() const;
   void setTreeSelectionIndexPath(const IndexPath_t& path);
+  // The folder at the index path of the tree, or nullptr.
+  TreePathObject* nodeAtIndexPath(const IndexPath_t& path) const;
+  // The outline (nullptr before loadView).
+  QTreeWidget* outlineView() const;
+  // A context click at a point of the outline's viewport: selects the row there (showing its
+  // clips), then gives the menu with "delete_unused_clips" for the selected row, or none
+  // when no row is selected.
+  std::unique_ptr<QMenu> outlineMenuForContextClickAt(int x, int y);
+
+  // ---- Removing clips ----
+  // Asks, then deletes the item's clip, removing it from the projects that use it.
+  void deleteRawMovieForItem(const ClipLibraryItem& item);
+  void removeClipsFromProjects(const std::vector<std::shared_ptr<ClipInfo>>& clips,
+                               const std::vector<std::shared_ptr<ProjectInfo>>& projects);
+  void removeClipsFromCurrentProject(const std::vector<std::shared_ptr<ClipInfo>>& clips);
+  void removeRawMovie(const std::shared_ptr<RawMovieInfo>& info, bool moveToTrash);
+  // Deletes the clip folders and forgets the records; with `moveToTrash` also trashes the
+  // movies inside the library folder that no remaining record refers to.
+  void removeRawMovies(const RawMovieInfos_t& infos, bool moveToTrash);
+  // Asks, then deletes the clips shown that no project uses.
+  void deleteUnusedRawMoviesForSelectedRow();
+
+  // ---- Drag and drop ----
+  // A drag out of a collection view: writes the record file URL of the first fitting item
+  // under the program's clip type; only for the page's own collection.
+  bool collectionViewWriteItemsAtIndexes(const GUICollectionView* collectionView, const std::set<size_t>& indexes,
+                                         QMimeData& pasteboard);
+  // The movie files among the dropped file URLs, each once, in order.
+  static std::vector<std::wstring> acceptedMovieFiles(const std::vector<std::wstring>& filePaths);
+  // The file paths of the pasteboard's file URLs, in order.
+  static std::vector<std::wstring> fileUrlsFromPasteboard(const QMimeData& pasteboard);
+  // Whether a drag over the collection's container offers the copy operation.
+  static bool draggingOffersCopy(const QMimeData& pasteboard);
+  // A drop on the collection's container: true when movies went to the import page.
+  bool performDragOperation(const QMimeData& pasteboard);
+  // The container of the clip collection, which takes the file drops (nullptr before loadView).
+  QWidget* clipCollectionContainerView() const;
 
   // ---- The clips shown ----
   const ClipItems_t& clipItems() const { return mClipItems; }
@@ -174,11 +253,18 @@ class ClipLibraryViewController {
   void ClipItemsDidChange();
   void ReloadOutline();
   void RefreshIcons();
+  // Selects the folder at the path in the outline and shows its clips (and its open icon)
+  // without switching away from a panel that shows.
+  void SelectFolderAtPath(const IndexPath_t& path);
+  void RebuildDatesDictionary();
+  void ShowTrashError(const std::wstring& error);
+  QWidget* SheetWindow() const;
 
   ClipLibraryHostIntf_t* mHost;
   RawMovieInfos_t mRawMovieInfos;
   RawMovieInfos_t mRecentlyImportedRawMovieInfos;
   std::vector<std::shared_ptr<TreePathObject>> mTreeContents;
+  DatesDictionary_t mDatesDictionary;
   ClipItems_t mClipItems;
   int64_t mTotalYearsCount = 0;
   int64_t mTotalMonthsCount = 0;

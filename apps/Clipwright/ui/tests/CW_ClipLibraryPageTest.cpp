@@ -297,7 +297,8 @@ TEST_F(ClipLibraryPage, AnImportShowsRecentlyImportedAndAppendsEachClipAsItArriv
   }
 
   notification::DefaultCenter().PostNotification(Page_t::cVideoImportCompleteName, nullptr);
-  EXPECT_EQ(page->treeContents().size(), 2u);
+  // All, Recently imported and the years 2023 and 2020.
+  EXPECT_EQ(page->treeContents().size(), 4u);
   EXPECT_EQ(page->clipItems().size(), 2u);
   // Recently imported, chosen again, sorts its clips oldest first.
   page->loadClipsForTreeNode(page->recentlyImportedMoviesNode());

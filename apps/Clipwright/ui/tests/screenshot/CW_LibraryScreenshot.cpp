@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <stdlib.h>
@@ -156,7 +157,23 @@ int main(int argc, char** argv) {
       poll.stop();
       QDir().mkpath(QFileInfo(output).absolutePath());
       saved = image.save(output, "PNG");
-      QCoreApplication::exit(0);
+      // Then the folders by date: June 2021 open, its 5th chosen with the mouse.
+      QTreeWidget* outline = page.outlineView();
+      QTreeWidgetItem* june = outline->topLevelItem(2)->child(1);
+      june->setExpanded(true);
+      outline->setCurrentItem(june->child(0));
+      std::printf("folder %s shows %zu clips\n",
+                  QString::fromStdWString(ClipLibraryViewController::folderPath(*page.nodeAtIndexPath({2, 1, 0})))
+                      .toUtf8()
+                      .constData(),
+                  page.clipItems().size());
+      QTimer::singleShot(600, [&] {
+        QImage dates = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        QString datesOutput = output;
+        datesOutput.replace(QStringLiteral(".png"), QStringLiteral("-dates.png"));
+        saved = saved && dates.save(datesOutput, "PNG");
+        QCoreApplication::exit(0);
+      });
     });
     poll.start(100);
     QApplication::exec();
