@@ -5,6 +5,7 @@
 // clock (the null audio output: this player does not produce sound yet). Observers, seek
 // completions and the periodic time callbacks run on the main run loop.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -101,6 +102,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mStop = true;
+      ++mGeneration;  // ends a frame being decoded
     }
     mWake.notify_all();
     if (mWorker.joinable()) mWorker.join();
@@ -309,7 +311,12 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           Time_t t = at;
           if (Compare(t, mRenderer->duration()) >= 0) t = Subtract(mRenderer->duration(), mRenderer->frameDuration());
           if (Compare(t, gcTimeZero) < 0) t = gcTimeZero;
-          mRenderer->RenderFrame(t, frame);
+          // A newer seek, a rate or item change ends the decoding between packets, so the
+          // newest target of a slider drag starts at once.
+          const std::function<bool()> superseded = [this, generation] {
+            return mGeneration.load(std::memory_order_relaxed) != generation;
+          };
+          rendered = mRenderer->RenderFrame(t, frame, &superseded);
         } catch (const std::exception&) {
           rendered = false;
         }
@@ -393,7 +400,9 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
   std::condition_variable mWake;
   std::thread mWorker;
   bool mStop = false;
-  uint64_t mGeneration = 0;
+  // Bumped under mMutex by every seek, rate or item change; read without it by the decoding
+  // of an exact frame to end early.
+  std::atomic<uint64_t> mGeneration{0};
   std::shared_ptr<FramePlayerItem_t> mItem;
   std::unique_ptr<CompositionRenderer_t> mRenderer;
   std::unique_ptr<CompositionFrameSource_t> mSource;
