@@ -496,12 +496,19 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           continue;
         }
         // Wait until the frame is due; drop it when its successor is already due.
-        const double lead = GetSeconds(Subtract(time, currentTimeLocked()));
-        if (lead > 0) {
-          mWake.wait_for(lock, std::chrono::duration<double>(lead / std::max(mRate, 1e-3)),
+        // The clock may be the sound device's, which runs a little apart from the steady
+        // clock: wait in short steps until it says the frame is due.
+        bool superseded = false;
+        for (double lead = GetSeconds(Subtract(time, currentTimeLocked())); lead > 0;
+             lead = GetSeconds(Subtract(time, currentTimeLocked()))) {
+          mWake.wait_for(lock, std::chrono::duration<double>(std::min(lead / std::max(mRate, 1e-3), 0.005)),
                          [&] { return mStop || generation != mGeneration; });
-          if (generation != mGeneration) continue;
+          if (mStop || generation != mGeneration) {
+            superseded = true;
+            break;
+          }
         }
+        if (superseded) continue;
         const double late = GetSeconds(Subtract(currentTimeLocked(), time));
         if (late >= GetSeconds(mFrameDuration)) {
           ++mDropped;
