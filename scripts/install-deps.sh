@@ -45,6 +45,8 @@ PACKAGES=(
   qt6-base-dev xvfb xauth
   # the web view: Qt 6 WebEngine (Chromium) with its script bridge
   qt6-webengine-dev
+  # sound output: Qt 6 Multimedia (QAudioSink); PulseAudio for the player's test with a null sink
+  qt6-multimedia-dev pulseaudio
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # independent oracles used by the tests

@@ -242,10 +242,9 @@ cg::Size_t CompositionRenderer_t::renderSize() const {
 Time_t CompositionRenderer_t::frameDuration() const { return mImpl->plan.Video().frameDuration; }
 Time_t CompositionRenderer_t::duration() const { return mImpl->plan.Duration(); }
 
-void CompositionRenderer_t::RenderFrame(Time_t time, cg::Image_t& frame) {
+bool CompositionRenderer_t::RenderFrame(Time_t time, cg::Image_t& frame, const std::function<bool()>* stop) {
   Impl_t& impl = *mImpl;
   impl.plan.CheckTime(time);
-  av_composition_renderer::Resize(frame, impl.plan.Width(), impl.plan.Height());
   const std::vector<av_composition_renderer::LayerPlan_t> plans = impl.plan.LayersAt(time);
   // Decoders are asked in layer order; a layer's picture stays valid until its decoder is
   // asked again, so two layers of one source keep a reference each.
@@ -253,10 +252,14 @@ void CompositionRenderer_t::RenderFrame(Time_t time, cg::Image_t& frame) {
   std::vector<ffmpeg::LayerFrame_t> layers;
   kept.reserve(plans.size());
   for (const auto& layer : plans) {
-    kept.emplace_back(impl.decoders.For(layer).FrameAt(layer.sourceTime));
+    const AVFrame* decoded = impl.decoders.For(layer).FrameAt(layer.sourceTime, nullptr, stop);
+    if (decoded == nullptr) return false;
+    kept.emplace_back(decoded);
     layers.push_back(ffmpeg::LayerFrame_t{kept.back().frame, layer.transform, layer.opacity});
   }
+  av_composition_renderer::Resize(frame, impl.plan.Width(), impl.plan.Height());
   impl.compositor.Composite(layers, frame);
+  return true;
 }
 
 // ---- every frame of a range ----

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "AV_Time.h"
@@ -44,7 +45,9 @@ class CompositionRenderer_t {
   // own memory) when it has the render size, else replaced by a new image of that size.
   // MediaError_t noFrame for a time that is not numeric or lies outside the composition;
   // the decoders' errors (unreadable, damaged) when a source cannot be read there.
-  void RenderFrame(Time_t time, cg::Image_t& frame);
+  // `stop`, when given, is asked between the packets decoded: when it answers true the
+  // rendering ends early, `frame` is left as it is, and the call returns false.
+  bool RenderFrame(Time_t time, cg::Image_t& frame, const std::function<bool()>* stop = nullptr);
 
  private:
   struct Impl_t;

@@ -1,10 +1,12 @@
 // The player over the composition engine: one worker thread renders the item's frames (a
 // frame source running a few frames ahead while playing, single exact frames for seeks and
 // steps) and hands each to the frame sink when it is due by the clock; a frame whose
-// successor is already due is dropped and counted, never shown late. The clock is the steady
-// clock (the null audio output: this player does not produce sound yet). Observers, seek
-// completions and the periodic time callbacks run on the main run loop.
+// successor is already due is dropped and counted, never shown late. While it plays at rate 1
+// the item's audio mix is rendered into the audio output, and the output's played count is
+// the clock; otherwise (another rate, no output, an output that cannot start) the steady clock
+// is. Observers, seek completions and the periodic time callbacks run on the main run loop.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -17,6 +19,8 @@
 
 #include "AV_Asset.h"
 #include "AV_AudioMix.h"
+#include "AV_AudioOutput.h"
+#include "AV_AudioRenderer.h"
 #include "AV_CompositionRenderer.h"
 #include "AV_MediaError.h"
 #include "AV_MutableComposition.h"
@@ -31,6 +35,8 @@ namespace av {
 namespace av_frame_player {
 
 using Clock_t = std::chrono::steady_clock;
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 2;
 
 // A composition of the whole movie file, shown as it was recorded.
 void CompositionOfAsset(const Asset_t& asset, std::shared_ptr<const MutableComposition_t>& composition,
@@ -81,7 +87,7 @@ class FramePlayerItem_t : public PlayerItem_t {
   void stepByCount(int64_t count) override;
   void setVideoComposition(std::shared_ptr<const VideoComposition_t> composition) override;
   std::shared_ptr<const VideoComposition_t> videoComposition() const override { return mVideoComposition; }
-  void setAudioMix(std::shared_ptr<const AudioMix_t> mix) override { mAudioMix = std::move(mix); }
+  void setAudioMix(std::shared_ptr<const AudioMix_t> mix) override;
   std::shared_ptr<const AudioMix_t> audioMix() const override { return mAudioMix; }
   void setSeekingWaitsForVideoCompositionRendering(bool) override {}
 
@@ -96,11 +102,13 @@ class FramePlayerItem_t : public PlayerItem_t {
 
 class FramePlayer_t : public Player_t, public std::enable_shared_from_this<FramePlayer_t> {
  public:
-  FramePlayer_t() = default;
+  explicit FramePlayer_t(std::unique_ptr<AudioOutput_t> output) : mOutput(std::move(output)) {}
   ~FramePlayer_t() override {
+    if (mOutput) mOutput->stop();
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mStop = true;
+      ++mGeneration;  // ends a frame being decoded
     }
     mWake.notify_all();
     if (mWorker.joinable()) mWorker.join();
@@ -126,7 +134,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
     setRate(0);
     auto framed = std::dynamic_pointer_cast<FramePlayerItem_t>(item);
     endPendingSeek();
-    std::unique_ptr<CompositionRenderer_t> renderer;
+    std::shared_ptr<CompositionRenderer_t> renderer;
     if (framed) {
       try {
         if (!framed->mComposition && framed->mSource.asset) {
@@ -137,7 +145,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         if (!framed->mComposition || !framed->mVideoComposition) {
           throw std::runtime_error("the item has no picture to show");
         }
-        renderer = std::make_unique<CompositionRenderer_t>(*framed->mComposition, *framed->mVideoComposition);
+        renderer = std::make_shared<CompositionRenderer_t>(*framed->mComposition, *framed->mVideoComposition);
         framed->mStatus = PlayerItemStatus_t::readyToPlay;
       } catch (const base::except::Exception_t& e) {
         framed->mStatus = PlayerItemStatus_t::failed;
@@ -154,11 +162,15 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
       mFrameDuration = mRenderer ? mRenderer->frameDuration() : Time_t::Make(1, 30);
       mDuration = framed ? framed->duration() : gcTimeZero;
       mAnchorMovie = gcTimeZero;
-      mSource.reset();
+      dropSourceLocked();
       ++mGeneration;
       if (mSink) mSink->clearFrames();
       // The first picture of the item.
       if (mRenderer) mExactFrame = gcTimeZero;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mAudioMutex);
+      mAudioRenderer.reset();
     }
     mWake.notify_all();
     if (framed) {
@@ -178,22 +190,25 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
 
   void setRate(double rate) override {
     if (rate == mRate) return;
+    if (mOutput) mOutput->stop();
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mAnchorMovie = currentTimeLocked();
       mAnchorWall = afp::Clock_t::now();
+      mAudioClock = false;
       mRate = rate;
-      mSource.reset();
+      dropSourceLocked();
       ++mGeneration;
     }
+    startSound();
     mWake.notify_all();
     updateTimer();
     for (auto* observer : std::vector<PlayerObserver_t*>(mObservers)) observer->playerRateChanged();
     fireTimeObservers();
   }
 
-  float volume() const override { return mVolume; }
-  void setVolume(float volume) override { mVolume = volume; }
+  float volume() const override { return mVolume.load(); }
+  void setVolume(float volume) override { mVolume.store(std::clamp(volume, 0.0f, 1.0f)); }
 
   Time_t currentTime() const override {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -202,19 +217,50 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
 
   void seekToTime(Time_t time, Time_t, Time_t, SeekCompletion_t completion) override {
     endPendingSeek();
+    const bool sounding = mOutput && mRate == 1.0;
+    if (sounding) mOutput->stop();
     {
       std::lock_guard<std::mutex> lock(mMutex);
+      mAudioClock = false;
       if (Compare(time, gcTimeZero) < 0) time = gcTimeZero;
       if (Compare(time, mDuration) > 0) time = mDuration;
       mAnchorMovie = time;
       mAnchorWall = afp::Clock_t::now();
-      mSource.reset();
+      dropSourceLocked();
       mExactFrame = time;
       ++mGeneration;
       mPendingSeek = std::move(completion);
       mPendingSeekGeneration = mGeneration;
     }
+    if (sounding) startSound();
     mWake.notify_all();
+  }
+
+  // A new audio mix for the item: the sound follows it from the next samples on.
+  void audioMixChanged(const FramePlayerItem_t* item) {
+    std::shared_ptr<const MutableComposition_t> composition;
+    std::shared_ptr<const AudioMix_t> mix;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (mItem.get() != item || !mItem->mComposition) return;
+      composition = mItem->mComposition;
+      mix = mItem->mAudioMix;
+    }
+    std::unique_ptr<AudioRenderer_t> renderer;
+    try {
+      renderer = std::make_unique<AudioRenderer_t>(*composition, mix.get(), afp::kSampleRate, afp::kChannels);
+    } catch (const std::exception&) {
+      return;  // the sound stays as it was
+    }
+    std::lock_guard<std::mutex> lock(mAudioMutex);
+    if (!mAudioRenderer) return;  // not sounding: the next start renders with the new mix
+    try {
+      renderer->Seek(AudioPositionLocked());
+    } catch (const std::exception&) {
+      return;
+    }
+    mAudioRenderer = std::move(renderer);
+    mAudioRendererMix = mix;
   }
 
   void step(int64_t count) {
@@ -253,9 +299,83 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
  private:
   Time_t currentTimeLocked() const {
     if (mRate <= 0) return mAnchorMovie;
-    const double elapsed = std::chrono::duration<double>(afp::Clock_t::now() - mAnchorWall).count() * mRate;
+    const double elapsed =
+        mAudioClock ? static_cast<double>(mOutput->framesPlayed()) / afp::kSampleRate
+                    : std::chrono::duration<double>(afp::Clock_t::now() - mAnchorWall).count() * mRate;
     const Time_t t = Add(mAnchorMovie, Time_t::MakeWithSeconds(elapsed, 1000000000));
     return Compare(t, mDuration) > 0 ? mDuration : t;
+  }
+
+  // Ends the frames of playback; a worker waiting on them gets none.
+  void dropSourceLocked() {
+    if (mSource) mSource->Cancel();
+    mSource.reset();
+  }
+
+  // The movie time of the next sample the output takes.
+  Time_t AudioPositionLocked() const {
+    return Add(mAudioStart, Time_t::Make(mAudioFramesRead, afp::kSampleRate));
+  }
+
+  // At rate 1 with an output: the item's sound from the playhead on, and the output's played
+  // count becomes the clock. Called without mMutex, the output stopped.
+  void startSound() {
+    if (!mOutput || mRate != 1.0) return;
+    std::shared_ptr<const MutableComposition_t> composition;
+    std::shared_ptr<const AudioMix_t> mix;
+    Time_t from;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (!mItem || !mItem->mComposition || mItem->mStatus != PlayerItemStatus_t::readyToPlay) return;
+      composition = mItem->mComposition;
+      mix = mItem->mAudioMix;
+      from = currentTimeLocked();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mAudioMutex);
+      try {
+        if (!mAudioRenderer || mAudioRendererMix != mix) {
+          mAudioRenderer.reset();
+          mAudioRenderer = std::make_unique<AudioRenderer_t>(*composition, mix.get(), afp::kSampleRate, afp::kChannels);
+          mAudioRendererMix = mix;
+        }
+        mAudioRenderer->Seek(from);
+      } catch (const std::exception&) {
+        mAudioRenderer.reset();
+        return;  // no sound: the steady clock goes on
+      }
+      mAudioStart = from;
+      mAudioFramesRead = 0;
+    }
+    if (!mOutput->start(afp::kSampleRate, afp::kChannels,
+                        [this](float* samples, std::size_t frames) { return pullSound(samples, frames); })) {
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    // The output's first sample is the one at `from`.
+    mAnchorMovie = from;
+    mAudioClock = true;
+  }
+
+  // On the output's thread: the next samples of the mix at the player's volume.
+  std::size_t pullSound(float* samples, std::size_t frames) {
+    std::lock_guard<std::mutex> lock(mAudioMutex);
+    std::size_t got = 0;
+    if (mAudioRenderer) {
+      try {
+        got = mAudioRenderer->Read(samples, frames);
+      } catch (const std::exception&) {
+        got = 0;
+      }
+    }
+    mAudioFramesRead += static_cast<int64_t>(got);
+    const float gain = mVolume.load();
+    const std::size_t values = got * afp::kChannels;
+    if (gain != 1.0f) {
+      for (std::size_t i = 0; i < values; ++i) samples[i] *= gain;
+    }
+    std::fill(samples + values, samples + frames * afp::kChannels, 0.0f);
+    return frames;
   }
 
   // A newer seek or an item change ends the pending seek: it completes with NO, in order.
@@ -301,15 +421,21 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         const Time_t at = *mExactFrame;
         mExactFrame.reset();
         const uint64_t generation = mGeneration;
+        const std::shared_ptr<CompositionRenderer_t> renderer = mRenderer;
         cg::Image_t frame;
         bool rendered = true;
         lock.unlock();
         try {
           // Within the item; the last frame for the end.
           Time_t t = at;
-          if (Compare(t, mRenderer->duration()) >= 0) t = Subtract(mRenderer->duration(), mRenderer->frameDuration());
+          if (Compare(t, renderer->duration()) >= 0) t = Subtract(renderer->duration(), renderer->frameDuration());
           if (Compare(t, gcTimeZero) < 0) t = gcTimeZero;
-          mRenderer->RenderFrame(t, frame);
+          // A newer seek, a rate or item change ends the decoding between packets, so the
+          // newest target of a slider drag starts at once.
+          const std::function<bool()> superseded = [this, generation] {
+            return mGeneration.load(std::memory_order_relaxed) != generation;
+          };
+          rendered = renderer->RenderFrame(t, frame, &superseded);
         } catch (const std::exception&) {
           rendered = false;
         }
@@ -338,7 +464,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           }
           if (Compare(from, mDuration) >= 0) from = Subtract(mDuration, mFrameDuration);
           try {
-            mSource = std::make_unique<CompositionFrameSource_t>(
+            mSource = std::make_shared<CompositionFrameSource_t>(
                 *mItem->mComposition, *mItem->mVideoComposition, TimeRange_t::Make(from, Subtract(mDuration, from)));
           } catch (const std::exception&) {
             mRate = 0;
@@ -346,7 +472,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           }
         }
         const uint64_t generation = mGeneration;
-        CompositionFrameSource_t* source = mSource.get();
+        const std::shared_ptr<CompositionFrameSource_t> source = mSource;
         cg::Image_t frame;
         Time_t time;
         lock.unlock();
@@ -361,7 +487,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         if (!more) {
           // The end: playback stops there.
           mAnchorMovie = mDuration;
-          mSource.reset();
+          dropSourceLocked();
           std::weak_ptr<FramePlayer_t> weak = weak_from_this();
           fnd::RunLoop_t::Main().Post([weak] {
             if (auto self = weak.lock()) self->setRate(0);
@@ -370,12 +496,19 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           continue;
         }
         // Wait until the frame is due; drop it when its successor is already due.
-        const double lead = GetSeconds(Subtract(time, currentTimeLocked()));
-        if (lead > 0) {
-          mWake.wait_for(lock, std::chrono::duration<double>(lead / std::max(mRate, 1e-3)),
+        // The clock may be the sound device's, which runs a little apart from the steady
+        // clock: wait in short steps until it says the frame is due.
+        bool superseded = false;
+        for (double lead = GetSeconds(Subtract(time, currentTimeLocked())); lead > 0;
+             lead = GetSeconds(Subtract(time, currentTimeLocked()))) {
+          mWake.wait_for(lock, std::chrono::duration<double>(std::min(lead / std::max(mRate, 1e-3), 0.005)),
                          [&] { return mStop || generation != mGeneration; });
-          if (generation != mGeneration) continue;
+          if (mStop || generation != mGeneration) {
+            superseded = true;
+            break;
+          }
         }
+        if (superseded) continue;
         const double late = GetSeconds(Subtract(currentTimeLocked(), time));
         if (late >= GetSeconds(mFrameDuration)) {
           ++mDropped;
@@ -393,16 +526,31 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
   std::condition_variable mWake;
   std::thread mWorker;
   bool mStop = false;
-  uint64_t mGeneration = 0;
+  // Bumped under mMutex by every seek, rate or item change; read without it by the decoding
+  // of an exact frame to end early.
+  std::atomic<uint64_t> mGeneration{0};
   std::shared_ptr<FramePlayerItem_t> mItem;
-  std::unique_ptr<CompositionRenderer_t> mRenderer;
-  std::unique_ptr<CompositionFrameSource_t> mSource;
+  // Shared with the worker while it renders a frame outside the lock: an item change may
+  // replace it meanwhile.
+  std::shared_ptr<CompositionRenderer_t> mRenderer;
+  // Shared with the worker while it waits for a frame outside the lock.
+  std::shared_ptr<CompositionFrameSource_t> mSource;
   Time_t mFrameDuration = Time_t::Make(1, 30);
   Time_t mDuration = gcTimeZero;
   Time_t mAnchorMovie = gcTimeZero;
   afp::Clock_t::time_point mAnchorWall = afp::Clock_t::now();
   double mRate = 0;
-  float mVolume = 1;
+  std::atomic<float> mVolume{1.0f};
+  // The sound: the output (null: none, the steady clock), and whether its played count is
+  // the clock of the current play span (under mMutex).
+  std::unique_ptr<AudioOutput_t> mOutput;
+  bool mAudioClock = false;
+  // The renderer the output pulls from, where it started and how much it gave.
+  std::mutex mAudioMutex;
+  std::unique_ptr<AudioRenderer_t> mAudioRenderer;
+  std::shared_ptr<const AudioMix_t> mAudioRendererMix;
+  Time_t mAudioStart = gcTimeZero;
+  int64_t mAudioFramesRead = 0;
   std::optional<Time_t> mExactFrame;
   SeekCompletion_t mPendingSeek;
   uint64_t mPendingSeekGeneration = 0;
@@ -419,12 +567,19 @@ void FramePlayerItem_t::stepByCount(int64_t count) {
   if (auto player = mPlayer.lock()) player->step(count);
 }
 
+void FramePlayerItem_t::setAudioMix(std::shared_ptr<const AudioMix_t> mix) {
+  mAudioMix = std::move(mix);
+  if (auto player = mPlayer.lock()) player->audioMixChanged(this);
+}
+
 void FramePlayerItem_t::setVideoComposition(std::shared_ptr<const VideoComposition_t> composition) {
   mVideoComposition = std::move(composition);
 }
 
-std::shared_ptr<Player_t> MakePlayer() {
-  auto player = std::make_shared<FramePlayer_t>();
+std::shared_ptr<Player_t> MakePlayer() { return MakePlayerWithAudioOutput(MakeNullAudioOutput()); }
+
+std::shared_ptr<Player_t> MakePlayerWithAudioOutput(std::unique_ptr<AudioOutput_t> output) {
+  auto player = std::make_shared<FramePlayer_t>(std::move(output));
   player->start();
   return player;
 }

@@ -25,6 +25,7 @@ struct Size_t;
 namespace av {
 
 class Asset_t;
+class AudioOutput_t;
 class MutableComposition_t;
 struct VideoComposition_t;
 struct AudioMix_t;
@@ -123,8 +124,10 @@ class Player_t {
   virtual void removeObserver(PlayerObserver_t* observer) = 0;
 };
 
-// A player over the composition engine, decoding and compositing on its own thread. It has
-// no sound output yet: its clock is the steady clock.
+// A player over the composition engine, decoding and compositing on its own thread. While
+// it plays at rate 1 the item's sound goes to the output, whose played position is the
+// clock. MakePlayer plays into the null output (no device, the steady clock).
 std::shared_ptr<Player_t> MakePlayer();
+std::shared_ptr<Player_t> MakePlayerWithAudioOutput(std::unique_ptr<AudioOutput_t> output);
 
 }  // namespace av

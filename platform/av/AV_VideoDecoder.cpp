@@ -86,15 +86,16 @@ struct VideoDecoder_t::Impl_t {
   // to it gives no picture for a target among those. Then the seek goes further back,
   // twice as far each time, until a picture at or before the target comes out or the seek
   // reaches the start of the track.
-  void SeekAndDecode(int64_t target) {
+  // False when `stop` ended the decoding early.
+  bool SeekAndDecode(int64_t target, const VideoDecoder_t::Stop_t* stop) {
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const AVRational base = stream->time_base;
     int64_t back = std::max<int64_t>(1, av_rescale(1, base.den, base.num));  // one second
     int64_t from = target;
     for (int tries = 0;; ++tries) {
       Seek(from);
-      DecodeUntil(target);
-      if (hasCurrent || !hasLookahead || from <= start || tries == av_video_decoder::kMaxSeekTries) return;
+      if (!DecodeUntil(target, stop)) return false;
+      if (hasCurrent || !hasLookahead || from <= start || tries == av_video_decoder::kMaxSeekTries) return true;
       from = std::max(start, target - back);
       back = back > std::numeric_limits<int64_t>::max() / 4 ? back : 2 * back;
     }
@@ -109,12 +110,13 @@ struct VideoDecoder_t::Impl_t {
     }
   }
 
-  // Decodes until the frame after `target` is known or the track ends.
-  void DecodeUntil(int64_t target) {
+  // Decodes until the frame after `target` is known or the track ends; false when `stop`
+  // ended it first (asked before each packet read).
+  bool DecodeUntil(int64_t target, const VideoDecoder_t::Stop_t* stop = nullptr) {
     int errors = 0;
     for (;;) {
       if (hasLookahead) {
-        if (lookaheadPts > target) return;
+        if (lookaheadPts > target) return true;
         std::swap(current, lookahead);
         currentPts = lookaheadPts;
         hasCurrent = true;
@@ -122,7 +124,7 @@ struct VideoDecoder_t::Impl_t {
         av_frame_unref(lookahead);
         continue;
       }
-      if (finished) return;
+      if (finished) return true;
       int result = avcodec_receive_frame(codec, scratch);
       if (result == 0) {
         errors = 0;
@@ -142,7 +144,7 @@ struct VideoDecoder_t::Impl_t {
       }
       if (result == AVERROR_EOF) {
         finished = true;
-        return;
+        return true;
       }
       if (result != AVERROR(EAGAIN)) {
         if (++errors > av_video_decoder::kMaxDecodeErrors) {
@@ -152,8 +154,9 @@ struct VideoDecoder_t::Impl_t {
       }
       if (drained) {
         finished = true;
-        return;
+        return true;
       }
+      if (stop != nullptr && *stop && (*stop)()) return false;
       result = av_read_frame(input->Format(), packet);
       if (result < 0) {
         // The end of the data, or a file cut short: either way the decoder gives what it holds.
@@ -222,7 +225,7 @@ const std::string& VideoDecoder_t::Path() const { return mImpl->Name(); }
 
 int64_t VideoDecoder_t::PacketsSent() const { return mImpl->packetsSent; }
 
-const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
+const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart, const Stop_t* stop) {
   Impl_t& impl = *mImpl;
   if (!time.IsNumeric() || time.timescale <= 0) {
     av_video_decoder::Fail(MediaError_t::Kind_t::noFrame, "The movie has no picture at the time asked for", impl.Name());
@@ -257,11 +260,8 @@ const AVFrame* VideoDecoder_t::FrameAt(Time_t time, Time_t* frameStart) {
     const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(impl.stream, shownBy, AVSEEK_FLAG_BACKWARD);
     goOn = key == nullptr || key->timestamp <= impl.sentUpTo;
   }
-  if (goOn) {
-    impl.DecodeUntil(target);
-  } else {
-    impl.SeekAndDecode(target);
-  }
+  const bool complete = goOn ? impl.DecodeUntil(target, stop) : impl.SeekAndDecode(target, stop);
+  if (!complete) return nullptr;
 
   const AVFrame* shown = nullptr;
   int64_t shownPts = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,12 @@ class VideoDecoder_t {
   // the next call; take a reference (av_frame_ref) to keep it. `frameStart` receives the
   // frame's start. MediaError_t damaged when the file breaks off well before the time or
   // cannot be decoded there.
-  const AVFrame* FrameAt(Time_t time, Time_t* frameStart = nullptr);
+  //
+  // `stop`, when given, is asked between packets: when it answers true the decoding ends
+  // early and the call returns null (the caller no longer wants the frame, e.g. a newer
+  // seek). The decoder stays usable; the next request goes on from what it has read.
+  using Stop_t = std::function<bool()>;
+  const AVFrame* FrameAt(Time_t time, Time_t* frameStart = nullptr, const Stop_t* stop = nullptr);
 
   const std::string& Path() const;
 

@@ -1,8 +1,11 @@
 // The player over the composition engine on a movie whose frames carry their number in
 // their brightness (ffmpeg's geq filter on N): frame-exact seeks across key frames,
-// superseded seeks completing in order, frame steps, and playback paced by the clock.
+// superseded seeks completing in order, frame steps, and playback paced by the clock of the
+// audio output, whose samples follow the audio mix and the volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +15,9 @@
 #include <vector>
 
 #include "AV_Asset.h"
+#include "AV_AudioMix.h"
+#include "AV_AudioOutput.h"
+#include "AV_MutableComposition.h"
 #include "AV_MovieFixtures.h"
 #include "AV_Player.h"
 #include "CG_Image.h"
@@ -39,14 +45,43 @@ int FrameNumber(const cg::Image_t& image) {
   return static_cast<int>(std::lround((luma - 16.0) / 2.0));
 }
 
+// The null output with a tap: the loudest sample of each pull and when it was pulled.
+struct Tap_t : av::AudioOutput_t {
+  bool start(int sampleRate, int channels, Pull_t pull) override {
+    return inner->start(sampleRate, channels, [this, channels, pull](float* samples, std::size_t frames) {
+      const std::size_t got = pull(samples, frames);
+      float peak = 0;
+      for (std::size_t i = 0; i < got * static_cast<std::size_t>(channels); ++i) peak = std::max(peak, std::abs(samples[i]));
+      std::lock_guard<std::mutex> lock(mutex);
+      peaks.emplace_back(std::chrono::steady_clock::now(), peak);
+      return got;
+    });
+  }
+  void stop() override { inner->stop(); }
+  int64_t framesPlayed() const override { return inner->framesPlayed(); }
+  void setVolume(float volume) override { inner->setVolume(volume); }
+  // The loudest sample pulled in [from, to).
+  float Peak(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    std::lock_guard<std::mutex> lock(mutex);
+    float peak = 0;
+    for (const auto& [at, p] : peaks) {
+      if (at >= from && at < to) peak = std::max(peak, p);
+    }
+    return peak;
+  }
+  std::unique_ptr<av::AudioOutput_t> inner = av::MakeNullAudioOutput();
+  std::mutex mutex;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, float>> peaks;
+};
+
 struct Sink_t : av::PlayerFrameSink_t {
   void presentFrame(cg::Image_t&& frame, av::Time_t time) override {
     std::lock_guard<std::mutex> lock(mutex);
     lastNumber = FrameNumber(frame);
     lastTime = time;
     ++shown;
-    const double lag = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
-                       (av::GetSeconds(time) - startMovie);
+    // Against the audio output's clock: its played count since playback started.
+    const double lag = static_cast<double>(tap->framesPlayed()) / 48000 - (av::GetSeconds(time) - startMovie);
     lags.push_back(lag);
   }
   void clearFrames() override {}
@@ -55,7 +90,7 @@ struct Sink_t : av::PlayerFrameSink_t {
   av::Time_t lastTime = av::gcTimeZero;
   int shown = 0;
   std::vector<double> lags;
-  std::chrono::steady_clock::time_point start;
+  Tap_t* tap = nullptr;
   double startMovie = 0;
 };
 
@@ -74,6 +109,7 @@ class Player : public ::testing::Test {
     spec.keyInterval = 60;  // a key frame every 2 s
     spec.crf = 1;
     spec.videoFilter = "geq=lum=16+2*N:cb=128:cr=128";
+    spec.audio = true;
     path = (folder->Path() / "numbered.mp4").string();
     ASSERT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
   }
@@ -82,7 +118,9 @@ class Player : public ::testing::Test {
     folder = nullptr;
   }
   void SetUp() override {
-    player = av::MakePlayer();
+    auto tap = std::make_unique<Tap_t>();
+    sink.tap = tap.get();
+    player = av::MakePlayerWithAudioOutput(std::move(tap));
     player->setFrameSink(&sink);
     ASSERT_TRUE(RunUntil([this] { return player->status() == av::PlayerStatus_t::readyToPlay; }));
     av::PlayerSource_t source;
@@ -151,7 +189,6 @@ TEST_F(Player, PlaybackShowsFramesWhenDueAndStopsAtTheEnd) {
   {
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.lags.clear();
-    sink.start = std::chrono::steady_clock::now();
     sink.startMovie = 3.0;
   }
   player->play();
@@ -165,11 +202,59 @@ TEST_F(Player, PlaybackShowsFramesWhenDueAndStopsAtTheEnd) {
   EXPECT_GE(ticks, 15);  // about 30 a second over one second
   std::lock_guard<std::mutex> lock(sink.mutex);
   EXPECT_GE(sink.lags.size(), 20u);
-  // No frame is shown before it is due, none a whole frame late.
+  // No frame is shown before it is due by the audio clock, none a whole frame late.
   for (double lag : sink.lags) {
     EXPECT_GT(lag, -0.005);
     EXPECT_LT(lag, 1.0 / 30 + 0.01);
   }
+}
+
+// The tone is heard while playing; a mix that silences its track while playing silences it
+// within 0.1 s; the volume scales it, and 0 mutes it.
+TEST_F(Player, TheSoundFollowsTheMixAndTheVolumeWhilePlaying) {
+  using Clock_t = std::chrono::steady_clock;
+  const auto asset = player->currentItem()->source().asset;
+  av::PlayerSource_t source;
+  auto composition = std::make_shared<av::MutableComposition_t>();
+  composition->insertTimeRange(av::TimeRange_t::Make(av::gcTimeZero, asset->duration()), *asset, av::gcTimeZero);
+  source.composition = composition;
+  auto item = player->makePlayerItem(source);
+  // The picture as recorded: the asset item's own video composition.
+  item->setVideoComposition(player->currentItem()->videoComposition());
+  player->replaceCurrentItemWithPlayerItem(item);
+  ASSERT_TRUE(RunUntil([&item] { return item->status() != av::PlayerItemStatus_t::unknown; }));
+  ASSERT_EQ(item->status(), av::PlayerItemStatus_t::readyToPlay);
+  Tap_t& tap = *sink.tap;
+  const auto pause = [](double seconds) {
+    RunUntil([] { return false; }, seconds);
+    return Clock_t::now();
+  };
+
+  player->play();
+  const auto playing = pause(0.4);
+  const float full = tap.Peak(playing - std::chrono::milliseconds(300), playing);
+  EXPECT_GT(full, 0.05f);  // ffmpeg's sine: 1/8 of full scale
+
+  player->setVolume(0.5f);
+  const auto halved = pause(0.3);
+  EXPECT_NEAR(tap.Peak(halved - std::chrono::milliseconds(150), halved), full / 2, full * 0.1);
+  player->setVolume(1.0f);
+
+  auto mix = std::make_shared<av::AudioMix_t>();
+  for (const auto& track : composition->tracks()) {
+    if (track->mediaType() != av::MediaType_t::audio) continue;
+    auto parameters = av::AudioMixInputParameters_t::audioMixInputParametersWithTrack(*track);
+    parameters->setVolume(0.0f, av::gcTimeZero);
+    mix->inputParameters.push_back(parameters);
+  }
+  ASSERT_FALSE(mix->inputParameters.empty());
+  const auto replaced = Clock_t::now();
+  item->setAudioMix(mix);
+  const auto later = pause(0.4);
+  // What the output takes from 0.1 s on (less its own 20 ms ahead) is silent.
+  EXPECT_EQ(tap.Peak(replaced + std::chrono::milliseconds(80), later), 0.0f);
+  EXPECT_GT(player->rate(), 0.0);
+  player->pause();
 }
 
 }  // namespace av_player_tests

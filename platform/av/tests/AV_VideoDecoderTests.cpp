@@ -95,4 +95,27 @@ TEST(AvVideoDecoder, JumpingFarAheadSkipsToTheKeyFrameBeforeIt) {
   }
 }
 
+// A request whose caller stops wanting the frame (a newer seek) ends after a few packets and
+// gives no frame; the decoder stays usable and the next request, behind or ahead of where
+// it stopped, shows exactly its frame.
+TEST(AvVideoDecoder, AStoppedRequestEndsEarlyAndLeavesTheDecoderUsable) {
+  const tlx::test::TempFolder_t folder("av_decoder_");
+  for (const Clip_t& clip : kClips) {
+    SCOPED_TRACE(clip.name);
+    const std::string path = MakeClip(folder, clip);
+    for (const int next : {20, 50, 85}) {
+      SCOPED_TRACE(next);
+      VideoDecoder_t decoder(path, 0);
+      int asked = 0;
+      const VideoDecoder_t::Stop_t stop = [&asked] { return ++asked > 3; };
+      Time_t start;
+      EXPECT_EQ(decoder.FrameAt(Time_t::Make(45, 30), &start, &stop), nullptr);
+      EXPECT_LE(decoder.PacketsSent(), 3);
+      const AVFrame* frame = decoder.FrameAt(Time_t::Make(next, 30), &start);
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(av::Compare(start, Time_t::Make(next, 30)), 0) << av::GetSeconds(start);
+    }
+  }
+}
+
 }  // namespace av_video_decoder_tests
