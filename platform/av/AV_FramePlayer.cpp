@@ -190,12 +190,19 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
 
   void setRate(double rate) override {
     if (rate == mRate) return;
+    {
+      // The playhead is read off the clock that runs now, before the output stops: a stopped
+      // output has played nothing, which would put the playhead back where the sound began.
+      std::lock_guard<std::mutex> lock(mMutex);
+      mAnchorMovie = currentTimeLocked();
+      mAnchorWall = afp::Clock_t::now();
+      mAudioClock = false;
+    }
     if (mOutput) mOutput->stop();
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mAnchorMovie = currentTimeLocked();
       mAnchorWall = afp::Clock_t::now();
-      mAudioClock = false;
       mRate = rate;
       dropSourceLocked();
       ++mGeneration;

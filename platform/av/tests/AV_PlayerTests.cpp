@@ -257,4 +257,19 @@ TEST_F(Player, TheSoundFollowsTheMixAndTheVolumeWhilePlaying) {
   player->pause();
 }
 
+// Pausing keeps the playhead where the sound had got to: the position is read off the sound
+// clock before the output stops, not from a stopped output that has played nothing.
+TEST_F(Player, PauseKeepsThePlayheadWhereTheSoundGot) {
+  ASSERT_TRUE(SeekTo(av::gcTimeZero));
+  player->play();
+  RunUntil([] { return false; }, 0.6);
+  const double before = av::GetSeconds(player->currentTime());
+  player->pause();
+  const double paused = av::GetSeconds(player->currentTime());
+  EXPECT_GT(before, 0.3);
+  EXPECT_NEAR(paused, before, 0.1);
+  RunUntil([] { return false; }, 0.2);
+  EXPECT_DOUBLE_EQ(av::GetSeconds(player->currentTime()), paused);
+}
+
 }  // namespace av_player_tests
