@@ -53,6 +53,7 @@ Seeds_t CgImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
 Seeds_t AvRenderSeeds();
+Seeds_t AvExportSeeds();
 Seeds_t HudComponentJsonSeeds();
 Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();

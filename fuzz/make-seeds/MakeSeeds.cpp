@@ -51,6 +51,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"av_render", &tlx::fuzz::AvRenderSeeds},
+    {"av_export", &tlx::fuzz::AvExportSeeds},
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},

@@ -64,4 +64,7 @@ Seeds_t AvProbeSeeds() {
 // The renderer reads the same movies: pictures with and without sound, sound alone.
 Seeds_t AvRenderSeeds() { return AvProbeSeeds(); }
 
+// The export reads the same movies through its reader outputs and writes them.
+Seeds_t AvExportSeeds() { return AvProbeSeeds(); }
+
 }  // namespace tlx::fuzz

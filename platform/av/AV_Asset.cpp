@@ -93,7 +93,7 @@ float FrameRateOf(const AVStream* stream) {
 
 }  // namespace av_asset
 
-struct AssetReader_t {
+struct AssetProbe_t {
   static Asset_t Read(const ffmpeg::Input_t& input, const std::string& path) {
     using namespace av_asset;
     Asset_t asset;
@@ -172,12 +172,12 @@ struct AssetReader_t {
 
 Asset_t::Asset_t(const std::string& utf8Path) {
   const std::unique_ptr<ffmpeg::Input_t> input = ffmpeg::Input_t::OpenFile(utf8Path);
-  *this = AssetReader_t::Read(*input, utf8Path);
+  *this = AssetProbe_t::Read(*input, utf8Path);
 }
 
 Asset_t Asset_t::FromMemory(const uint8_t* bytes, std::size_t size) {
   const std::unique_ptr<ffmpeg::Input_t> input = ffmpeg::Input_t::OpenMemory(bytes, size);
-  return AssetReader_t::Read(*input, std::string());
+  return AssetProbe_t::Read(*input, std::string());
 }
 
 std::vector<const AssetTrack_t*> Asset_t::tracksWithMediaType(MediaType_t type) const {

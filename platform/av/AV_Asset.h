@@ -39,6 +39,7 @@ inline constexpr char gcMetadataCommonKeyCopyright[] = "copyright";
 inline constexpr char gcMetadataCommonKeyMake[] = "make";
 inline constexpr char gcMetadataCommonKeyModel[] = "model";
 inline constexpr char gcMetadataCommonKeySoftware[] = "software";
+inline constexpr char gcMetadataCommonKeyPublisher[] = "publisher";
 inline constexpr char gcMetadataCommonKeyLocation[] = "location";
 
 struct MetadataItem_t {
@@ -97,7 +98,7 @@ class Asset_t {
 
  private:
   Asset_t() = default;
-  friend struct AssetReader_t;
+  friend struct AssetProbe_t;
 
   std::string mPath;
   Time_t mDuration = gcTimeZero;
