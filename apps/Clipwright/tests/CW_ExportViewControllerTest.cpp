@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Track.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_WidgetDock.h"
+#include "HUD_WidgetDockFile.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -67,6 +72,7 @@ struct ExportTest : ::testing::Test {
   std::string exports = (folder.Path() / "Exports").string();
 
   void SetUp() override {
+    hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
     fs::create_directories(Narrow(app::AppProjectInfosPath()));
     fs::create_directories(exports);
     fnd::UserDefaults_t::Standard().RemoveObject(cExportOverlaysDefaultsKey);
@@ -96,6 +102,12 @@ struct ExportTest : ::testing::Test {
     controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
     controller->setExportFinishedHandler(outcome.Handler());
     return controller;
+  }
+  // The default template as the project's gauges.
+  static void UseDefaultTemplate(ProjectInfo& project) {
+    std::wstringstream errors;
+    project.setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
+    ASSERT_TRUE(project.widgetDock() && !project.widgetDock()->Widgets().empty());
   }
   // The frame at the time, as packed RGB at the movie's size.
   static std::vector<unsigned char> FrameRgb(const std::string& movie, double seconds) {
@@ -194,6 +206,7 @@ TEST_F(ExportTest, DrawsGaugesIntoFramesAndAsksEveryFrame) {
   ASSERT_TRUE(record);
   auto project = ProjectInfo::initWithRawMovieInfos({record});
   ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
   std::vector<double> asked;
   std::mutex askedLock;
   auto exportOnce = [&](const std::string& base, bool show) {
@@ -353,6 +366,7 @@ TEST_F(ExportTest, OverlayImageSequence) {
   auto log = project_telemetry_support::Log(1600000000, 10);
   auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(1, *log, 0.5, "png")});
   ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
   fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
   Outcome_t outcome;
   auto controller = Controller(project, "Overlay", cg::Size_t{160, 120}, kRate30, outcome);
