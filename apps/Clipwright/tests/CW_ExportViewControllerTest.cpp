@@ -24,6 +24,7 @@
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Track.h"
+#include "GPXEX_TestSupport.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_WidgetDock.h"
@@ -358,6 +359,62 @@ TEST_F(ExportTest, DestinationChecks) {
   EXPECT_EQ(outcome.error, nullptr);
   EXPECT_TRUE(controller->isDestinationDiskWarningIgnored());
   EXPECT_TRUE(fs::exists(controller->exportedMovieUrl()));
+}
+
+// The GPX beside the movie: the file names and the movie time index of the two-clip
+// project of the telemetry tests, valid against the GPX schema and its extensions.
+TEST_F(ExportTest, GpxWithMovieTimeIndex) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_gpx_");
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {projects.Record(10, *project_telemetry_support::Log(1600000000, 12), 0.5, "a"),
+       projects.Record(20, *project_telemetry_support::Log(1600001000, 22), 0.5, "b")});
+  ASSERT_TRUE(project);
+  Outcome_t outcome;
+  auto controller = Controller(project, "My Ride", cg::Size_t{80, 60}, 10, outcome);
+  struct Entry_t {
+    uint32_t movie;
+    std::optional<uint32_t> offset;
+    uint32_t segment;
+  };
+  auto expectIndex = [](ExportViewController& c, const ProjectInfo& p, const std::vector<Entry_t>& expected) {
+    gdb::Track_t copy(*const_cast<ProjectInfo&>(p).track());
+    c.addMovieTimeIndexToTrack(copy);
+    const auto& index = copy.MovieTimeIndex();
+    ASSERT_EQ(index.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(index[i].MovieTime, expected[i].movie);
+      EXPECT_EQ(index[i].TrackTime.IsKnown() ? std::optional<uint32_t>(index[i].TrackTime.Value()) : std::nullopt,
+                expected[i].offset);
+      EXPECT_EQ(index[i].TrackSegmentIndex, expected[i].segment);
+    }
+  };
+  expectIndex(*controller, *project, {{0, 500, 0}, {10000, 10500, 0}, {10000, 500, 1}, {30000, 20500, 1}});
+  {
+    // An empty clip first.
+    auto empty = RawMovieInfo::initWithMovieFile(projects.Movie(5));
+    auto withEmpty = ProjectInfo::initWithRawMovieInfos(
+        {empty, projects.Record(20, *project_telemetry_support::Log(1600002000, 22), 0.5, "c")});
+    Outcome_t unused;
+    auto other = Controller(withEmpty, "Empty", cg::Size_t{80, 60}, 10, unused);
+    expectIndex(*other, *withEmpty,
+                {{0, std::nullopt, 0}, {5000, std::nullopt, 0}, {5000, 500, 0}, {25000, 20500, 0}});
+  }
+
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  ASSERT_EQ(outcome.error, nullptr);
+  const fs::path folderPath = fs::path(exports) / "My Ride";
+  auto names = av_export_movies::FolderNames(folderPath);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"My Ride.gpx", "My Ride.mp4"}));
+  const std::string gpx = (folderPath / "My Ride.gpx").string();
+  gpxtest::Folder_t schemas;
+  std::string messages;
+  EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(schemas), gpx, &messages)) << messages;
+  const std::string text = gpxtest::ReadFile(gpx);
+  EXPECT_NE(text.find("My Ride.mp4"), std::string::npos);
+  EXPECT_NE(text.find("20500"), std::string::npos);
 }
 
 // With "ExportOverlays" on, one transparent RGBA PNG per frame beside the movie.
