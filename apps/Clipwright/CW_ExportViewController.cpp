@@ -362,7 +362,8 @@ bool ExportViewController::verifyDestinationDiskWithError(std::shared_ptr<const 
 }
 
 bool ExportViewController::verifyDestinationDiskSpaceWithError(std::shared_ptr<const ak::Error_t>* error) {
-  const double need = mProject->estimatedDiskSpaceRequiredForResolution(mExportResolution, mSelectedFrameRate);
+  const double need = mEstimates ? mEstimates(true)
+                                 : mProject->estimatedDiskSpaceRequiredForResolution(mExportResolution, mSelectedFrameRate);
   double free = 0;
   try {
     free = static_cast<double>(mFreeSpaceReader ? mFreeSpaceReader(mDestinationURL) : win::GetFreeDiskSpace(mDestinationURL));
@@ -396,7 +397,8 @@ bool ExportViewController::verifyDestinationDiskSpaceWithError(std::shared_ptr<c
 }
 
 bool ExportViewController::verifyDestinationVolumeTypeWithError(std::shared_ptr<const ak::Error_t>* error) {
-  const double size = mProject->estimatedFileSizeForResolution(mExportResolution, mSelectedFrameRate);
+  const double size =
+      mEstimates ? mEstimates(false) : mProject->estimatedFileSizeForResolution(mExportResolution, mSelectedFrameRate);
   const auto volume = VolumeOfPath(mDestinationURL, mMountTablePath);
   if (!volume) {
     win::Log("WARNING verifyDestinationVolumeTypeWithError: failed to get system attributes.");

@@ -143,6 +143,8 @@ class ExportViewController {
   // Fails the run at a named point: "counts" pairs the inputs and outputs wrongly (112),
   // "append" makes an append fail without a writer error (113).
   void setInjectedFailureForTesting(std::string point) { mInjectedFailure = std::move(point); }
+  // Replaces the project's estimates of the disk space needed and of the movie's size.
+  void setEstimatesForTesting(std::function<double(bool diskSpace)> estimates) { mEstimates = std::move(estimates); }
   // Called on the work queue with each video frame's clip and value map time, before
   // the frame is drawn.
   void setFrameObserverForTesting(std::function<void(double seconds)> observer) {
@@ -179,6 +181,7 @@ class ExportViewController {
   std::wstring mDebugLogFolder;
   std::string mInjectedFailure;
   std::function<void(double)> mFrameObserver;
+  std::function<double(bool)> mEstimates;
 
   std::atomic<bool> mIsExporting{false};
   std::atomic<bool> mUserInitiatedCancel{false};

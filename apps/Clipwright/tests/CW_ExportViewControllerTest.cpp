@@ -301,6 +301,21 @@ TEST_F(ExportTest, FailuresEndTheRunOnce) {
     EXPECT_EQ(outcome.error->code, cExportErrorMovieNil);
   }
   {
+    // A source clip cut short after the project was built: the reader's error, no movie,
+    // never a hang.
+    auto record = Record("cut", Spec(160, 120, "4", true));
+    auto cut = ProjectInfo::initWithRawMovieInfos({record});
+    (void)cut->movie();
+    const fs::path clip = folder.Path() / "clips" / "cut.mp4";
+    fs::resize_file(clip, fs::file_size(clip) / 2);
+    Outcome_t outcome;
+    auto controller = Controller(cut, "Cut", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait(std::chrono::seconds(120)));
+    EXPECT_NE(outcome.error, nullptr);
+    EXPECT_TRUE(av_export_movies::FolderNames(fs::path(exports) / "Cut").empty());
+  }
+  {
     // A missing parent folder.
     Outcome_t outcome;
     auto controller = Controller(project, "missing/Deeper", cg::Size_t{160, 120}, kRate30, outcome);
@@ -343,6 +358,26 @@ TEST_F(ExportTest, DestinationChecks) {
   EXPECT_TRUE(controller->verifyDestinationDiskWithError(&warning));
   controller->setMountTablePath((folder.Path() / "none").string());
   EXPECT_TRUE(controller->verifyDestinationVolumeTypeWithError(&warning));
+
+  // The FAT limit: 4294967295 bytes pass, one more warns; with too little space as well
+  // only the free-space warning shows.
+  controller->setMountTablePath(table);
+  double size = 4294967295.0;
+  controller->setEstimatesForTesting([&](bool diskSpace) { return diskSpace ? 2097152.0 : size; });
+  controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 40; });
+  warning.reset();
+  EXPECT_TRUE(controller->verifyDestinationDiskWithError(&warning));
+  size += 1;
+  EXPECT_FALSE(controller->verifyDestinationDiskWithError(&warning));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(warning->localizedDescription.find(L"msdos"), std::wstring::npos);
+  controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1048576}; });
+  warning.reset();
+  EXPECT_FALSE(controller->verifyDestinationDiskWithError(&warning));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(warning->localizedFailureReason.find(L"2.00"), std::wstring::npos);
+  EXPECT_NE(warning->localizedFailureReason.find(L"1.00"), std::wstring::npos);
+  controller->setEstimatesForTesting(nullptr);
 
   // The user declines: nothing is written, the run flag is cleared.
   controller->setMountTablePath(table);
