@@ -20,6 +20,7 @@
 #include "BASE_Geometry.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
+#include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportWorkQueue.h"
