@@ -111,11 +111,14 @@ struct ExportTest : ::testing::Test {
     ASSERT_TRUE(project.widgetDock() && !project.widgetDock()->Widgets().empty());
   }
   // The frame at the time, as packed RGB at the movie's size.
-  static std::vector<unsigned char> FrameRgb(const std::string& movie, double seconds) {
+  // With a scale ("320:240"), scaled to it first.
+  static std::vector<unsigned char> FrameRgb(const std::string& movie, double seconds, const std::string& scale = {}) {
     const std::string out = movie + ".frame.rgb";
-    EXPECT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds), "-i", movie,
-                                "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", out}),
-              0);
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds),
+                                        "-i", movie, "-frames:v", "1"};
+    if (!scale.empty()) command.insert(command.end(), {"-vf", "scale=" + scale + ":flags=area"});
+    command.insert(command.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", out});
+    EXPECT_EQ(tlx::test::Spawn(command), 0);
     std::ifstream in(out, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(out);
@@ -210,10 +213,10 @@ TEST_F(ExportTest, DrawsGaugesIntoFramesAndAsksEveryFrame) {
   UseDefaultTemplate(*project);
   std::vector<double> asked;
   std::mutex askedLock;
-  auto exportOnce = [&](const std::string& base, bool show) {
+  auto exportOnce = [&](const std::string& base, bool show, cg::Size_t size = cg::Size_t{320, 240}) {
     project->clips()[0]->setShowAllOverlays(show);
     Outcome_t outcome;
-    auto controller = Controller(project, base, cg::Size_t{320, 240}, 10, outcome);
+    auto controller = Controller(project, base, size, 10, outcome);
     controller->setFrameObserverForTesting([&](double seconds) {
       std::lock_guard<std::mutex> guard(askedLock);
       asked.push_back(seconds);
@@ -234,6 +237,18 @@ TEST_F(ExportTest, DrawsGaugesIntoFramesAndAsksEveryFrame) {
   long differing = 0;
   for (std::size_t i = 0; i < withGauges.size(); ++i) differing += std::abs(int(withGauges[i]) - int(without[i])) > 40;
   EXPECT_GT(differing, 500) << "the gauges changed no pixel";
+  // At twice the lines the gauges sit at the same relative places, twice as large: scaled
+  // down, that frame is far closer to the small one than the small one is to its undrawn
+  // twin.
+  const std::string large = exportOnce("Large", true, cg::Size_t{640, 480});
+  const auto scaled = FrameRgb(large, 1.5, "320:240");
+  ASSERT_EQ(scaled.size(), withGauges.size());
+  double toScaled = 0, toUndrawn = 0;
+  for (std::size_t i = 0; i < withGauges.size(); ++i) {
+    toScaled += std::abs(int(withGauges[i]) - int(scaled[i]));
+    toUndrawn += std::abs(int(withGauges[i]) - int(without[i]));
+  }
+  EXPECT_LT(toScaled, toUndrawn / 3) << toScaled / withGauges.size() << " " << toUndrawn / withGauges.size();
   // The GPX beside the movie names the movie and validates against the schemas.
   const fs::path gpx = fs::path(shown).parent_path() / "Shown.gpx";
   ASSERT_TRUE(fs::exists(gpx));
