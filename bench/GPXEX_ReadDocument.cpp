@@ -11,6 +11,14 @@
 // one benchmark per process, with --benchmark_filter, for a peak of its own).
 #include <benchmark/benchmark.h>
 
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "FND_Bundle.h"
@@ -151,6 +160,57 @@ void Import(benchmark::State& state, Read read) {
   }
   Counters(state, peak);
 }
+
+// The floor of any validating import: the parser library's own validating SAX2 parse of
+// the log with the grammars of the import (the same schemas, in the same order, loaded
+// afresh for each read as in a new process), and a handler that does nothing but note
+// errors. No DOM, no conversion, no database.
+class NoteErrors_t : public xercesc::DefaultHandler {
+ public:
+  void error(const xercesc::SAXParseException&) override { failed = true; }
+  void fatalError(const xercesc::SAXParseException&) override { failed = true; }
+  bool failed = false;
+};
+
+void BM_ValidateSaxFloor(benchmark::State& state) {
+  Setup(state);
+  const char* const schemas[] = {
+      "GPX11/GPXv11.xsd", "GPXX2/GpxExtensionsv2.xsd", "GPXX3/GpxExtensionsv3.xsd",
+      "TRKX1/TrackPointExtensionv1.xsd", "TRPX1/TripExtensionsv1.xsd", "WPTX1/WaypointExtensionv1.xsd",
+      "ACCX1/AccelerationExtensionv1.xsd", "PRSX1/PressureExtensionv1.xsd", "PWRX1/PowerExtensionv1.xsd",
+      "TMDX1/TripMetaDataExtensionsv1.xsd", "VPTMX1/ViaPointTransportationModeExtensionsv1.xsd",
+      "CTX/CreationTimeExtensionv1.xsd", "VIDX1/VideoExtensionv1.xsd", "TMOX1/TrackMovieOffsetExtensionv1.xsd",
+  };
+  for (auto _ : state) {
+    xml::Lib_t lease;
+    // The reader uses the pool without owning it: the pool goes after the reader.
+    const std::unique_ptr<xercesc::XMLGrammarPool> pool(
+        new xercesc::XMLGrammarPoolImpl(xercesc::XMLPlatformUtils::fgMemoryManager));
+    const std::unique_ptr<xercesc::SAX2XMLReader> reader(
+        xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager, pool.get()));
+    NoteErrors_t handler;
+    reader->setContentHandler(&handler);
+    reader->setErrorHandler(&handler);
+    using xercesc::XMLUni;
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+    reader->setFeature(XMLUni::fgSAX2CoreValidation, true);
+    reader->setFeature(XMLUni::fgXercesSchema, true);
+    reader->setFeature(XMLUni::fgXercesSchemaFullChecking, true);
+    reader->setFeature(XMLUni::fgXercesUseCachedGrammarInParse, true);
+    reader->setFeature(XMLUni::fgXercesCacheGrammarFromParse, true);
+    reader->setFeature(XMLUni::fgXercesLoadSchema, false);
+    for (const char* schema : schemas) {
+      const std::string path = std::string(TLX_SOURCE_DIR) + "/resources/schemas/" + schema;
+      if (reader->loadGrammar(path.c_str(), xercesc::Grammar::SchemaGrammarType, true) == nullptr) {
+        state.SkipWithError("a schema did not load");
+      }
+    }
+    reader->parse(LogFile(Points(state)).c_str());
+    if (handler.failed) state.SkipWithError("the log is not valid");
+  }
+  Counters(state, 0);
+}
+BENCHMARK(BM_ValidateSaxFloor)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 void BM_ImportDatabase(benchmark::State& state) { Import(state, gpxex::ReadDatabaseFromDocument); }
 BENCHMARK(BM_ImportDatabase)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);

@@ -49,6 +49,19 @@ if(TLX_SANITIZE OR TLX_TSAN)
   add_compile_options(${TLX_DEBUG_INFO})
 endif()
 
+# GCC collects the garbage of its heap first when the heap reaches ggc-min-heapsize (by
+# default 128 MB at most) and again each time it has doubled. A sanitized test unit allocates
+# about 2 GB over its compile, a library unit about 1 GB: with the first collection at 1 GB
+# they pay a collection or two instead of several, about a tenth of their compile time (a GDB
+# test unit 35.7 s -> 32.4 s of CPU, a GDB library unit 15.7 s -> 14.2 s), for more memory
+# at the peak (1.16 GB -> 1.82 GB and 0.68 GB -> 0.95 GB). The objects' code is the same.
+# Empty to keep GCC's default.
+set(TLX_GCC_HEAPSIZE_KB 1048576 CACHE STRING
+  "GCC's ggc-min-heapsize in the sanitized builds, in kB (empty: the compiler's default)")
+if(TLX_GCC_HEAPSIZE_KB AND (TLX_SANITIZE OR TLX_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options("--param=ggc-min-heapsize=${TLX_GCC_HEAPSIZE_KB}")
+endif()
+
 # Source positions (error positions, assertions, debug information) read "libs/..." rather
 # than the absolute path of the checkout: messages do not depend on where the tree was
 # cloned, and compiled objects are the same in every clone (ccache shares them; see
@@ -168,6 +181,43 @@ function(tlx_test_support)
   target_link_libraries(tlx_test_support PUBLIC GTest::gtest)
 endfunction()
 
+# GoogleTest and GoogleMock, precompiled once for every test program of the build (about a
+# second of parsing per test translation unit, and half a second per test file that
+# scripts/check-standalone.py compiles on its own; figures in bench/README.md, "Build").
+# The header is compiled in a small object library whose flags are those of the test
+# programs; the programs reuse it. Test programs compile as position-independent code
+# (-fPIC, as those that link Qt must): one precompiled header then serves them all, since
+# the compiler refuses one made with other code-model flags.
+option(TLX_TEST_PCH "Precompile GoogleTest and GoogleMock once for the test programs" ON)
+# ccache caches a compile that uses a precompiled header only when told that the header's
+# macros and the time macros need not be hashed (its sloppiness). That is set for the test
+# programs and the header alone, not for the libraries: the one file that reads the build's
+# date and time (libs/base/BASE_System.cpp) must never come from the cache with another
+# build's date.
+set(TLX_TEST_PCH_CCACHE_SLOPPINESS pch_defines,time_macros)
+
+function(tlx_test_pch_host)
+  if(TARGET tlx_test_pch OR NOT TLX_TEST_PCH)
+    return()
+  endif()
+  add_library(tlx_test_pch OBJECT "${CMAKE_SOURCE_DIR}/tests/support/TLX_TestPch.cpp")
+  target_compile_options(tlx_test_pch PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION}
+                                              ${CMAKE_CXX_COMPILE_OPTIONS_PIC})
+  target_link_libraries(tlx_test_pch PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(tlx_test_pch PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+  tlx_test_pch_launcher(tlx_test_pch)
+endfunction()
+
+# The compiler launcher of a target that uses the precompiled header: ccache with the
+# sloppiness the header needs (nothing when the build does not use ccache).
+function(tlx_test_pch_launcher TARGET)
+  get_target_property(launcher ${TARGET} CXX_COMPILER_LAUNCHER)
+  if(launcher)
+    set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER
+      "/usr/bin/env;CCACHE_SLOPPINESS=${TLX_TEST_PCH_CCACHE_SLOPPINESS};${launcher}")
+  endif()
+endfunction()
+
 # A test program of the given sources, compiled at -O0 in sanitized builds (the libraries
 # under test keep their optimisation), linked with the library, the test support and GoogleTest.
 function(tlx_test_program TARGET LIB)
@@ -175,6 +225,12 @@ function(tlx_test_program TARGET LIB)
   add_executable(${TARGET} ${ARGN})
   target_compile_options(${TARGET} PRIVATE ${TLX_WARNINGS} ${TLX_TEST_OPTIMIZATION})
   target_link_libraries(${TARGET} PRIVATE ${LIB} tlx_test_support GTest::gmock GTest::gtest_main)
+  if(TLX_TEST_PCH)
+    tlx_test_pch_host()
+    target_compile_options(${TARGET} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIC})
+    target_precompile_headers(${TARGET} REUSE_FROM tlx_test_pch)
+    tlx_test_pch_launcher(${TARGET})
+  endif()
   tlx_unity(${TARGET})
 endfunction()
 

@@ -2,7 +2,8 @@
 """Checks scripts/check-standalone.py on a made-up tree of one unity unit of two files, built
 by ninja: a file that leans on its unit-mate's include fails, the fixed file passes, a pass
 is remembered until the file or a header of its unit changes, and a remembered pass never
-hides a file broken again.
+hides a file broken again. Then a unit that loads a precompiled header: a pass is forgotten
+when a header the precompiled header was made from changes.
 
 Usage: scripts/check-standalone-test.py   (no arguments)
 """
@@ -29,6 +30,38 @@ def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(text)
+
+
+def precompiled_cases(top, check):
+    """A unit that loads a precompiled header through a forced include, as the test programs
+    load GoogleTest: its files compile with it, and a remembered pass is forgotten when a file
+    the precompiled header was made from changes (the unit's own dependencies do not list
+    those files)."""
+    build = os.path.join(top, "build")
+    write(os.path.join(top, "lib", "p.h"), "#pragma once\ninline int P() { return 3; }\n")
+    write(os.path.join(build, "pch", "p.hxx"), f'#include "{top}/lib/p.h"\n')
+    write(os.path.join(top, "lib", "third.cpp"), "int T() { return P(); }\n")
+    unit = os.path.join(build, "u_unity", "unity_0.cpp")
+    write(unit, '// one unit\n#include "lib/first.cpp"\n#include "lib/third.cpp"\n')
+    flags = f"-I{top} -I{top}/lib -std=c++20"
+    forced = f"-Winvalid-pch -include {build}/pch/p.hxx"
+    write(os.path.join(build, "build.ninja"),
+          "rule cxx\n"
+          f"  command = c++ {flags} {forced} -MD -MF $out.d -o $out -c $in\n"
+          "  depfile = $out.d\n  deps = gcc\n"
+          "rule pch\n"
+          f"  command = c++ {flags} -x c++-header -MD -MF $out.d -o $out -c $in\n"
+          "  depfile = $out.d\n  deps = gcc\n"
+          f"build pch/p.hxx.gch: pch {build}/pch/p.hxx\n"
+          f"build u_unity_0.o: cxx {unit} | pch/p.hxx.gch\n")
+    write(os.path.join(build, "compile_commands.json"), json.dumps(
+        [{"directory": build, "command": f"/usr/bin/c++ {flags} {forced} -o u_unity_0.o -c {unit}", "file": unit}]))
+    return [
+        check("a file that uses the precompiled header", 0, "1 compiled"),
+        check("the same file again", 0, "0 compiled"),
+        (write(os.path.join(top, "lib", "p.h"), "#pragma once\ninline int P() { return 4; }\n"),
+         check("a header of the precompiled header changed", 0, "1 compiled"))[1],
+    ]
 
 
 def main():
@@ -72,6 +105,7 @@ def main():
             (write(os.path.join(top, "lib", "second.cpp"), LEANING),
              check("the file broken again", 1, "lib/second.cpp"))[1],
         ]
+        steps += precompiled_cases(top, check)
         passed = sum(1 for s in steps if s)
         print(f"check-standalone-test: {passed} of {len(steps)} cases pass")
         return 0 if passed == len(steps) else 1

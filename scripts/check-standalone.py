@@ -11,9 +11,13 @@ parallel. Run it after the build: generated headers must exist.
 The first file of a unit is skipped (nothing comes before it, so the unit already compiled it
 as it stands alone), and so is a file whose last check passed with the same compiler, flags,
 text and headers: the headers are those the build recorded for the file's unit (ninja's
-dependency log), a superset of those the file reads alone. The passes are remembered as empty
-files named by that key, in $TLX_STANDALONE_CACHE, else $XDG_CACHE_HOME/talvex-standalone
-(~/.cache/talvex-standalone), shared by every clone of the tree; those unused for 30 days go.
+dependency log), a superset of those the file reads alone, and, for a unit that loads a
+precompiled header through a forced include (the test programs' GoogleTest and GoogleMock),
+the files that header was compiled from. A file is compiled with its unit's flags, the
+forced include and its precompiled header too, as the build compiles it. The passes are
+remembered as empty files named by that key, in $TLX_STANDALONE_CACHE, else
+$XDG_CACHE_HOME/talvex-standalone (~/.cache/talvex-standalone), shared by every clone of the
+tree; those unused for 30 days go.
 
 Usage: scripts/check-standalone.py [-j JOBS] [--no-cache] BUILD_FOLDER
 """
@@ -37,6 +41,11 @@ KEEP_DAYS = 30
 def split_command(command):
     """The unit's compile command as the compiler's words and the object it writes."""
     words = shlex.split(command)
+    # A launcher may come first: ccache, possibly through `env` with its settings.
+    if os.path.basename(words[0]) == "env":
+        words = words[1:]
+        while words and "=" in words[0] and not words[0].startswith("-"):
+            words = words[1:]
     if os.path.basename(words[0]) in LAUNCHERS:
         words = words[1:]
     out, obj, skip = [], None, None
@@ -53,6 +62,17 @@ def split_command(command):
             continue
         out.append(word)
     return out, obj
+
+
+def forced_precompiled(build, directory, command):
+    """The precompiled headers (as ninja names them) that the command's forced includes load."""
+    found = []
+    for flag, value in zip(command, command[1:]):
+        if flag == "-include":
+            gch = os.path.join(directory, value) + ".gch"
+            if os.path.exists(gch):
+                found.append(os.path.relpath(gch, build))
+    return found
 
 
 def unit_dependencies(build, objects):
@@ -129,12 +149,22 @@ def main():
         return 2
 
     hasher = Hasher_t()
-    deps = {} if args.no_cache else unit_dependencies(build, [obj for _, _, obj, _ in units if obj])
+    # A unit that takes a precompiled header (-include H, with H.gch built beside it) does not
+    # list the header's own files among its dependencies: those recorded for H.gch count too.
+    precompiled = {obj: forced_precompiled(build, directory, command) for directory, command, obj, _ in units}
+    deps = {} if args.no_cache else unit_dependencies(
+        build, {obj for _, _, obj, _ in units if obj} | {gch for gchs in precompiled.values() for gch in gchs})
     compilers = {}
     jobs, total, remembered = [], 0, 0
     for directory, command, obj, members in units:
         if obj not in deps and not args.no_cache:
             deps[obj] = None  # not built: no record of its headers, so always checked
+        if not args.no_cache and deps[obj] is not None:
+            for gch in precompiled[obj]:
+                if deps.get(gch) is None:
+                    deps[obj] = None  # the precompiled header's files are not known
+                    break
+                deps[obj] = deps[obj] + deps[gch]
         if not args.no_cache and deps[obj] is not None:
             if command[0] not in compilers:
                 compilers[command[0]] = subprocess.run([command[0], "--version"], stdout=subprocess.PIPE,

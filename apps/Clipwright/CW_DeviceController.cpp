@@ -31,16 +31,6 @@ std::string Joined(const std::string& folder, const std::string& relative) {
   return folder + "/" + relative;
 }
 
-// The process-wide pool of background tasks, standing in for the global queue.
-void QueueOnTaskPool(std::function<void()> block) {
-  auto task = base::thread::AsyncTask_t<int>::NewInstance();
-  task->Run([block = std::move(block)] {
-    block();
-    return 0;
-  });
-  task->Start();
-}
-
 }  // namespace cw_device_controller
 
 struct DeviceController::Shared_t {
@@ -67,7 +57,7 @@ DeviceController::DeviceController(AppDelegateTermination& appDelegate)
 
 DeviceController::DeviceController(AppDelegateTermination& appDelegate, Settings_t settings)
     : mAppDelegate(appDelegate), mSettings(std::move(settings)), mShared(std::make_shared<Shared_t>()) {
-  if (!mSettings.backgroundQueue) mSettings.backgroundQueue = &cw_device_controller::QueueOnTaskPool;
+  if (!mSettings.backgroundQueue) mSettings.backgroundQueue = &base::thread::RunOnTaskPool;
   mShared->controller = this;
   mShared->appDelegate = &appDelegate;
   mHasDeviceNotAccessible = false;

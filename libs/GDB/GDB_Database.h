@@ -352,6 +352,8 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
 
   // ---- Tracks -----------------------------------------------------------------------------
   trk_iterator trk_insert(TrackId_t const& key, Track_t const& track);
+  // As above, taking the track's points over instead of copying them.
+  trk_iterator trk_insert(TrackId_t const& key, Track_t&& track);
   trk_iterator trk_update(TrackId_t const& key, Track_t const& track);
   void trk_change_key(TrackId_t const& oldKey, TrackId_t const& newKey);
   std::size_t trk_erase(TrackId_t const& key);
@@ -521,6 +523,9 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
 
  private:
   void Record(journal::Action_t const& action);
+  // Inserts a copy of the track, or the track itself when given as an rvalue.
+  template <class Track>
+  trk_iterator InsertTrack(TrackId_t const& key, Track&& track);
   void MakeWritableWaypointCopies(Route_t& route, bool& copied);
 
   std::unique_ptr<DatabaseTables_t> mTables;

@@ -54,6 +54,14 @@ Track_t::Track_t() : mZoomLines(gcZoomLineCount), mFilter(std::make_unique<NullF
 
 Track_t::Track_t(Track_t const& other) : mZoomLines(gcZoomLineCount) { CopyFrom(other); }
 
+Track_t::Track_t(Track_t&& other) : mZoomLines(gcZoomLineCount) {
+  Segments_t points;
+  points.swap(other.mSegments);
+  CopyFrom(other);
+  mSegments.swap(points);
+  other = Track_t();
+}
+
 Track_t& Track_t::operator=(Track_t const& other) {
   if (this == &other) return *this;
   CopyFrom(other);

@@ -120,6 +120,9 @@ class Track_t {
   // Copies every field; the filter is cloned (and restarted, see TrackFilterIntf_t). The
   // statistics are copied only when the source's are valid.
   Track_t(Track_t const& other);
+  // As the copy, but the storage segments change hands instead of being copied; the other
+  // track is left empty, as a new one.
+  Track_t(Track_t&& other);
   Track_t& operator=(Track_t const& other);
   ~Track_t();
   // A track of copies of the points [first, last) of another track.

@@ -55,6 +55,9 @@ class SpatialMap_t {
   std::pair<const_iterator, bool> emplace(Key const& key, Value const& value) {
     return Indexed(mMap.emplace(key, value));
   }
+  std::pair<const_iterator, bool> emplace(Key const& key, Value&& value) {
+    return Indexed(mMap.emplace(key, std::move(value)));
+  }
 
   // 0 when the key is absent; otherwise the entry leaves index and map, and 1.
   size_type erase(Key const& key) {

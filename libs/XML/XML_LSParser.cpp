@@ -1,13 +1,14 @@
 #include "XML_LSParser.h"
 
+#include <vector>
+
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMImplementation.hpp>
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/framework/XMLGrammarPool.hpp>
 #include <xercesc/framework/Wrapper4DOMLSInput.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
@@ -25,6 +26,7 @@
 #include "XML_Exception.h"
 #include "XML_GrammarCache.h"
 #include "XML_ParserLimits.h"
+#include "XML_Reader.h"
 #include "XML_SchemaList.h"
 
 namespace xml {
@@ -34,7 +36,10 @@ using xercesc::XMLUni;
 namespace xml_lsparser {
 
 // The parser library's DOM LS parser with every event that the limits concern passed to
-// the guard first; the guard throws when a limit is passed, which ends the parse.
+// the guard first; the guard throws when a limit is passed, which ends the parse. The
+// elements that a taker picks go to the taker as events and never into the document: the
+// DOM builder's state (its current parent and node stack) stays at the element they stand
+// in, and validation, which the scanner does before any of these calls, is unchanged.
 class GuardedParser_t : public xercesc::DOMLSParserImpl {
  public:
   GuardedParser_t(ParserGuard_t& guard, xercesc::XMLGrammarPool* pool)
@@ -43,74 +48,105 @@ class GuardedParser_t : public xercesc::DOMLSParserImpl {
 
   const xercesc::Locator* Locator() const { return getScanner()->getLocator(); }
 
-  ~GuardedParser_t() override { ReleaseScratch(); }
-
   void startElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
                     const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
                     const XMLSize_t count, const bool isEmpty, const bool isRoot) override {
     mGuard.StartElement(element, attributes, count, isEmpty);
-    if (mTakenDepth > 0) {
-      ++mTakenDepth;
-    } else if (mTakes && !isRoot && fDocument != nullptr && fDocument->getDoctype() == nullptr) {
-      const XMLCh* const ns = urlId != getScanner()->getEmptyNamespaceId() ? getScanner()->getURIText(urlId) : nullptr;
-      if (mTakes(ns, element.getBaseName())) BeginTaking();
+    if (mTakenDepth == 0) {
+      if (mTaker == nullptr || isRoot || fDocument == nullptr || fDocument->getDoctype() != nullptr ||
+          !mTaker->Takes(Namespace(urlId), element.getBaseName())) {
+        // An empty element ends within this call.
+        DOMLSParserImpl::startElement(element, urlId, prefix, attributes, count, isEmpty, isRoot);
+        return;
+      }
     }
-    // An empty element ends within this call.
-    DOMLSParserImpl::startElement(element, urlId, prefix, attributes, count, isEmpty, isRoot);
+    mAttributes.clear();
+    for (XMLSize_t i = 0; i < count; ++i) {
+      const xercesc::XMLAttr* attribute = attributes.elementAt(i);
+      mAttributes.push_back({Namespace(attribute->getURIId()), attribute->getName(), attribute->getValue()});
+    }
+    mTaker->StartElement(mTakenDepth++, Namespace(urlId), element.getBaseName(), mAttributes);
+    // As the DOM builder does, an empty element ends here.
+    if (isEmpty) endElement(element, urlId, isRoot, prefix);
   }
   void endElement(const xercesc::XMLElementDecl& element, const unsigned int urlId,
                   const bool isRoot, const XMLCh* const prefix) override {
     mGuard.EndElement();
-    DOMLSParserImpl::endElement(element, urlId, isRoot, prefix);
-    if (mTakenDepth > 0 && --mTakenDepth == 0) EndTaking();
+    if (mTakenDepth == 0) {
+      DOMLSParserImpl::endElement(element, urlId, isRoot, prefix);
+      return;
+    }
+    mTaker->EndElement(--mTakenDepth);
+    if (mTakenDepth == 0) {
+      // Text after the taken element is a node of its own, as if the element stood there.
+      fCurrentNode = fCurrentParent;
+      mTaker->Taken(*fCurrentParent);
+    }
   }
   void error(const unsigned int code, const XMLCh* const domain, const xercesc::XMLErrorReporter::ErrTypes type,
              const XMLCh* const text, const XMLCh* const systemId, const XMLCh* const publicId,
              const XMLFileLoc line, const XMLFileLoc column) override {
-    // An error ends the parse: the document goes back in place before the parser hands
-    // it over.
-    if (type != xercesc::XMLErrorReporter::ErrType_Warning) AbandonTaking();
+    // An error ends the parse: nothing more goes to the taker.
+    if (type != xercesc::XMLErrorReporter::ErrType_Warning) mTakenDepth = 0;
     DOMLSParserImpl::error(code, domain, type, text, systemId, publicId, line, column);
   }
 
-  // Puts the document back in place when a parse ended inside a taken element.
-  void AbandonTaking() {
-    if (mTakenDepth == 0) return;
-    mTakenDepth = 0;
-    fDocument = mMainDocument;
-    fCurrentParent = mMainParent;
-    fCurrentNode = mMainParent;
-  }
-  // Ends a parse: nothing stays taken and the scratch document goes.
-  void FinishTaking() {
-    AbandonTaking();
-    ReleaseScratch();
-  }
+  // Ends a parse: nothing stays taken.
+  void FinishTaking() { mTakenDepth = 0; }
 
-  LSParser_t::Takes_t mTakes;
-  LSParser_t::Take_t mTake;
+  xml::ElementTaker_t* mTaker = nullptr;
 
   void docCharacters(const XMLCh* const chars, const XMLSize_t length,
                      const bool cdataSection) override {
     mGuard.Reported();
+    if (mTakenDepth > 0) {
+      mTaker->Characters(chars, length);
+      return;
+    }
     DOMLSParserImpl::docCharacters(chars, length, cdataSection);
   }
   void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
                            const bool cdataSection) override {
     mGuard.Reported();
+    if (mTakenDepth > 0) return;
     AbstractDOMParser::ignorableWhitespace(chars, length, cdataSection);
   }
+  // Comments and processing instructions inside a taken element are not its text: the
+  // element's text in a document would not hold them either.
   void docComment(const XMLCh* const comment) override {
     mGuard.Reported();
+    if (mTakenDepth > 0) return;
     DOMLSParserImpl::docComment(comment);
   }
   void docPI(const XMLCh* const target, const XMLCh* const data) override {
     mGuard.Reported();
+    if (mTakenDepth > 0) return;
     DOMLSParserImpl::docPI(target, data);
   }
   void startEntityReference(const xercesc::XMLEntityDecl& entity) override {
     mGuard.Reported();
+    if (mTakenDepth > 0) return;
     DOMLSParserImpl::startEntityReference(entity);
+  }
+  void endEntityReference(const xercesc::XMLEntityDecl& entity) override {
+    if (mTakenDepth > 0) return;
+    DOMLSParserImpl::endEntityReference(entity);
+  }
+  // Schema information belongs to the element being built, which a taken one is not.
+  void handleElementPSVI(const XMLCh* const localName, const XMLCh* const uri,
+                         xercesc::PSVIElement* elementInfo) override {
+    if (mTakenDepth > 0) return;
+    DOMLSParserImpl::handleElementPSVI(localName, uri, elementInfo);
+  }
+  void handlePartialElementPSVI(const XMLCh* const localName, const XMLCh* const uri,
+                                xercesc::PSVIElement* elementInfo) override {
+    if (mTakenDepth > 0) return;
+    DOMLSParserImpl::handlePartialElementPSVI(localName, uri, elementInfo);
+  }
+  void handleAttributesPSVI(const XMLCh* const localName, const XMLCh* const uri,
+                            xercesc::PSVIAttributeList* psviAttributes) override {
+    if (mTakenDepth > 0) return;
+    DOMLSParserImpl::handleAttributesPSVI(localName, uri, psviAttributes);
   }
   void entityDecl(const xercesc::DTDEntityDecl& entity, const bool isParameter,
                   const bool isIgnored) override {
@@ -124,51 +160,13 @@ class GuardedParser_t : public xercesc::DOMLSParserImpl {
   }
 
  private:
-  // Elements built apart per scratch document before it is renewed.
-  static constexpr unsigned kTakenPerScratch = 2048;
-
-  void BeginTaking() {
-    if (mScratch == nullptr) {
-      mScratch = xercesc::DOMImplementation::getImplementation()->createDocument(getMemoryManager());
-      mHolder = mScratch->createElement(u"taken");
-      mScratch->appendChild(mHolder);
-    }
-    mMainDocument = fDocument;
-    mMainParent = fCurrentParent;
-    fDocument = static_cast<xercesc::DOMDocumentImpl*>(mScratch);
-    fCurrentParent = mHolder;
-    fCurrentNode = mHolder;
-    mTakenDepth = 1;
-  }
-
-  void EndTaking() {
-    xercesc::DOMNode* taken = fCurrentNode;
-    const bool dropped = mTake(*static_cast<xercesc::DOMElement*>(taken), *mMainParent);
-    fDocument = mMainDocument;
-    fCurrentParent = mMainParent;
-    fCurrentNode = mMainParent;
-    if (!dropped) {
-      xercesc::DOMNode* copy = fDocument->importNode(taken, true);
-      mMainParent->appendChild(copy);
-      fCurrentNode = copy;
-    }
-    mHolder->removeChild(taken)->release();
-    if (++mTakenCount % kTakenPerScratch == 0) ReleaseScratch();
-  }
-
-  void ReleaseScratch() {
-    if (mScratch != nullptr) mScratch->release();
-    mScratch = nullptr;
-    mHolder = nullptr;
+  const XMLCh* Namespace(unsigned int urlId) const {
+    return urlId != getScanner()->getEmptyNamespaceId() ? getScanner()->getURIText(urlId) : nullptr;
   }
 
   ParserGuard_t& mGuard;
-  xercesc::DOMDocument* mScratch = nullptr;
-  xercesc::DOMElement* mHolder = nullptr;
-  xercesc::DOMDocumentImpl* mMainDocument = nullptr;
-  xercesc::DOMNode* mMainParent = nullptr;
+  std::vector<xml::TakenAttribute_t> mAttributes;
   unsigned mTakenDepth = 0;
-  unsigned mTakenCount = 0;
 };
 
 // What every parser of the layer is set to before anything else: errors to the layer's
@@ -283,8 +281,7 @@ void LSParser_t::CreateParser(xercesc::XMLGrammarPool* pool) {
   }
   if (mParser != nullptr) {
     auto* old = static_cast<xml_lsparser::GuardedParser_t*>(mParser);
-    parser->mTakes = std::move(old->mTakes);
-    parser->mTake = std::move(old->mTake);
+    parser->mTaker = old->mTaker;
     xml_lsparser::ReleaseParser(mParser);
   }
   mParser = parser;
@@ -387,10 +384,8 @@ void LSParser_t::SetSchemaValidation(const SchemaList_t& schemas) {
 
 void LSParser_t::Reset() { mParser->resetDocumentPool(); }
 
-void LSParser_t::SetElementTaker(Takes_t takes, Take_t take) {
-  auto* parser = static_cast<xml_lsparser::GuardedParser_t*>(mParser);
-  parser->mTakes = takes && take ? std::move(takes) : Takes_t();
-  parser->mTake = std::move(take);
+void LSParser_t::SetElementTaker(ElementTaker_t* taker) {
+  static_cast<xml_lsparser::GuardedParser_t*>(mParser)->mTaker = taker;
 }
 
 glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input) {
@@ -402,8 +397,7 @@ glo::AutoPtr<xercesc::DOMDocument> LSParser_t::Parse(xercesc::DOMLSInput& input)
   const std::unique_ptr<xercesc::InputSource> counted = mGuard->Input(source);
   xercesc::Wrapper4InputSource guardedInput(counted.get(), false,
                                             xercesc::XMLPlatformUtils::fgMemoryManager);
-  // However the parse ends, the parser keeps (and later releases) its own document, never
-  // the scratch one of taken elements.
+  // However the parse ends, the next one starts outside any taken element.
   struct FinishTaking_t {
     xml_lsparser::GuardedParser_t* parser;
     ~FinishTaking_t() { parser->FinishTaking(); }

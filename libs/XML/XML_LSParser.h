@@ -3,7 +3,6 @@
 // parser library's headers: for the layer's reader, not for wide use.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +23,7 @@ XERCES_CPP_NAMESPACE_END
 
 namespace xml {
 
+class ElementTaker_t;
 class ParserGuard_t;
 class SchemaList_t;
 
@@ -68,18 +68,11 @@ class LSParser_t : private glo::NonCopyable_t {
 
   const DomErrorHandler_t& ErrorHandler() const { return mErrorHandler; }
 
-  // Lets a reader take large repeated content over while the document is built. An
-  // element (not the root, in a document without a document type) for which `takes`
-  // answers true at its start, given its namespace (null for none) and local name, is
-  // built apart from the document and handed to `take` complete at its end, validated as
-  // part of the document, with the element of the document it belongs in (an element it
-  // contains is not asked about). When `take` answers true the element is dropped; when
-  // false, a copy of it goes into the document where it stood. The elements are built in a scratch
-  // document that is renewed now and then, so that the memory of taken elements does not
-  // add up over a long input. Empty functions take nothing.
-  using Takes_t = std::function<bool(const XMLCh* ns, const XMLCh* localName)>;
-  using Take_t = std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>;
-  void SetElementTaker(Takes_t takes, Take_t take);
+  // Lets a reader take large repeated content over while the document is parsed: the
+  // elements the taker picks are validated as part of the document but handed to it as
+  // events instead of being built (see ElementTaker_t in XML_Reader.h). Null takes
+  // nothing; the taker outlives the parses.
+  void SetElementTaker(ElementTaker_t* taker);
 
  private:
   // A feature or property that the caller set, applied again to a parser made anew.

@@ -9,9 +9,7 @@ class ReaderImpl_t : private glo::NonCopyable_t {
  public:
   virtual ~ReaderImpl_t() = default;
 
-  void SetElementTaker(const LSParser_t::Takes_t& takes, const LSParser_t::Take_t& take) {
-    mParser.SetElementTaker(takes, take);
-  }
+  void SetElementTaker(ElementTaker_t* taker) { mParser.SetElementTaker(taker); }
 
   template <class Schemas>
   void Read(xercesc::DOMLSInput& input, const Schemas& schemas) {
@@ -53,11 +51,9 @@ Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas)
   mImpl->Read(input, schemas);
 }
 
-Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas,
-                   const std::function<bool(const XMLCh* ns, const XMLCh* localName)>& takes,
-                   const std::function<bool(xercesc::DOMElement& element, xercesc::DOMNode& parent)>& take)
+Reader_t::Reader_t(xercesc::DOMLSInput& input, const SchemaList_t& schemas, ElementTaker_t& taker)
     : mImpl(std::make_unique<ReaderImpl_t>()) {
-  mImpl->SetElementTaker(takes, take);
+  mImpl->SetElementTaker(&taker);
   mImpl->Read(input, schemas);
 }
 

@@ -189,4 +189,13 @@ void TaskThreadPool_t::PostResults() {
   mCompleted.clear();
 }
 
+void RunOnTaskPool(std::function<void()> block) {
+  auto task = AsyncTask_t<int>::NewInstance();
+  task->Run([block = std::move(block)] {
+    block();
+    return 0;
+  });
+  task->Start();
+}
+
 }  // namespace base::thread

@@ -93,6 +93,11 @@ class AsyncTask_t : public AsyncTaskBase_t {
   CompletionHandler_t mHandler;
 };
 
+// Runs `block` on the pool and forgets it: the stand-in for work queued on the global
+// concurrent queue. Nothing is posted back; what `block` throws is dropped with its task,
+// so a block that must report a failure catches it itself.
+void RunOnTaskPool(std::function<void()> block);
+
 // One worker of the pool.
 class TaskThread_t {
  public:

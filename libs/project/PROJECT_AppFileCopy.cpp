@@ -182,11 +182,10 @@ uint64_t SizeOfFile(const std::wstring& path) {
 }
 
 void LogCommonKeysOfMovieAtUrl(const std::wstring& moviePath) {
-  auto task = base::thread::AsyncTask_t<int>::NewInstance();
-  task->Run([moviePath] {
+  base::thread::RunOnTaskPool([moviePath] {
     const std::string path = base::file::platform::SystemPath(moviePath);
     fnd::RegularFileName_t file(path);
-    if (!file.IsRegular()) return 0;
+    if (!file.IsRegular()) return;
     try {
       const av::Asset_t asset(file.Name());
       for (const av::MetadataItem_t& item : asset.commonMetadata()) {
@@ -196,9 +195,7 @@ void LogCommonKeysOfMovieAtUrl(const std::wstring& moviePath) {
     } catch (const std::exception&) {
       // A file that is no movie has no metadata to show.
     }
-    return 0;
   });
-  task->Start();
 }
 
 }  // namespace app

@@ -49,7 +49,8 @@ bool Contains(std::wstring const& haystack, std::wstring const& upperNeedle) {
 
 }  // namespace gdb_database_tracks
 
-trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) {
+template <class Track>
+trk_iterator Database_t::InsertTrack(TrackId_t const& key, Track&& track) {
   DatabaseTables_t& t = *mTables;
   if (t.tracks.count(key) != 0) throw KeyExists_t(key, gcDatabaseSource, 2410);
   StartTransaction();
@@ -59,11 +60,19 @@ trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) 
   std::optional<Track_t> copy;
   Track_t const& own = WithOwnSideFiles(t.sideFileNames, track, static_cast<Track_t const*>(nullptr), copy);
   Record(TrkInsert_t(*this, stored));
-  auto inserted = t.tracks.emplace(stored, own);
+  // A track of its own is moved in when the caller gives it up; otherwise it is copied.
+  auto inserted = copy ? t.tracks.emplace(stored, std::move(*copy))
+                       : t.tracks.emplace(stored, std::forward<Track>(track));
   if (!inserted.second) base::except::Assert_t(gcDatabaseSource, 2420);
   t.sideFileNames.Add(inserted.first->second);
   t.broadcaster.trk_insert(inserted.first->first, inserted.first->second);
   return MakeIterator<trk_iterator, TrackTable_t>(inserted.first);
+}
+
+trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t const& track) { return InsertTrack(key, track); }
+
+trk_iterator Database_t::trk_insert(TrackId_t const& key, Track_t&& track) {
+  return InsertTrack(key, std::move(track));
 }
 
 trk_iterator Database_t::trk_update(TrackId_t const& key, Track_t const& track) {

@@ -92,6 +92,35 @@ TEST(GdbDatabaseTracks, InsertUpdateRenameAndEraseAnnounceAndJournalInOrder) {
   db.record_to(nullptr);
 }
 
+TEST(GdbDatabaseTracks, ATrackGivenUpIsTakenOverWithItsPointsInPlace) {
+  Database_t db = NewDb();
+  journal::Journal_t undo;
+  db.record_to(&undo);
+  Attached_t observer(db);
+  Track_t track = TrackThrough({Deg(5, 5), Deg(5.01, 5), Deg(5.02, 5.01)});
+  track.Description(L"long ride");
+  Track_t const copy = track;
+  Trackpoint_t const* const firstPoint = &*track.begin();
+  auto const stored = db.trk_insert(TrkKey(L"Long"), std::move(track));
+  db.transaction_complete();
+  // The very points, not copies of them; the given track is left empty.
+  EXPECT_EQ(&*stored->second.begin(), firstPoint);
+  EXPECT_TRUE(stored->second.equal(copy));
+  EXPECT_EQ(stored->second.Description(), L"long ride");
+  EXPECT_EQ(stored->second.PointCount(), 3u);
+  EXPECT_DOUBLE_EQ(stored->second.Distance(), copy.Distance());
+  EXPECT_TRUE(track.empty());
+  EXPECT_EQ(track.PointCount(), 0u);
+  EXPECT_EQ(Names(db.trk_find(geo::Box_t(Deg(6, 6), Deg(4, 4)), Filter_t())), (std::vector<std::string>{"Long"}));
+  EXPECT_EQ(observer.log,
+            (std::vector<std::string>{"start_transaction", "trk_insert Long", "transaction_complete 000000000100"}));
+  journal::Journal_t redo;
+  db.record_to(&redo);
+  db.playback_from(undo);
+  EXPECT_EQ(db.trk_find(TrkKey(L"Long")), db.trk_end());
+  db.record_to(nullptr);
+}
+
 TEST(GdbDatabaseTracks, ReadOnlyTracksStayAndUpdatesAddNumberedCopies) {
   Database_t db = NewDb();
   db.trk_insert(TrkKey(L"Run"), TrackThrough({Deg(1, 1), Deg(1.01, 1)}));

@@ -366,7 +366,7 @@ void Document11_t::ProcessTrack(gdb::Database_t& database, const gpx11::trkType&
       }
     }
   }
-  database.trk_insert(key, track);
+  database.trk_insert(key, std::move(track));
 }
 
 void Document11_t::GdbTrackStatsExtensions(gdb::Track_t& track, const gpxtrkx::TrackStatsExtension_t& stats) const {

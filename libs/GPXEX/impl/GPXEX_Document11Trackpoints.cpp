@@ -2,6 +2,8 @@
 // time and the sensor values of the maker's extension elements, read and written without
 // any change of unit.
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <sstream>
 
 #include "BASE_Exception.h"
@@ -12,6 +14,7 @@
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_ExtensionDocuments.h"
 #include "impl/GPXEX_FindExtension.h"
+#include "impl/GPXEX_TrackPointSensors.h"
 #include "impl/GPXEX_TrackPointText.h"
 #include "impl/GPXEX_Utilities.h"
 
@@ -25,51 +28,49 @@ const wchar_t* const scPrsx1Prefix = L"prs";
 const wchar_t* const scAccx1Prefix = L"acc";
 const wchar_t* const scPwrx1Prefix = L"pwr";
 
-template <class T, class Optional>
-void CopyIfPresent(const Optional& from, glo::Optional_t<T>& to) {
-  if (from) to = static_cast<T>(*from);
+// The optional value of a binding as an optional of the same value.
+template <class Optional>
+auto Value(const Optional& from) -> std::optional<std::decay_t<decltype(*from)>> {
+  if (from) return *from;
+  return std::nullopt;
 }
 
-// The sensor values of the extension elements: a TrackPointExtension v1 element decides
-// alone when present, even empty; else GpxExtensions v3, else v2.
-void ReadExtensions(const gpx11::extensionsType& extensions, gdb::Trackpoint_t& point) {
+// The sensor values of the extension elements, as the bindings type them.
+TrackPointSensors_t Sensors(const gpx11::extensionsType& extensions) {
   const ElementSequence_t& elements = extensions.any();
-  const glo::AutoPtr<gpxx3::TrackPointExtension_t> gpxx3 =
-      FindExtension<gpxx3::TrackPointExtension_t>(elements, gcGpxx3Namespace, gcGpxxTrkPtExtName);
-  const glo::AutoPtr<gpxx2::TrackPointExtension_t> gpxx2 =
-      FindExtension<gpxx2::TrackPointExtension_t>(elements, gcGpxx2Namespace, gcGpxxTrkPtExtName);
-  const glo::AutoPtr<trkx1::TrackPointExtension_t> trkx1 =
-      FindExtension<trkx1::TrackPointExtension_t>(elements, gcGpxTrkx1Namespace, gcGpxxTrkPtExtName);
-  const glo::AutoPtr<prsx1::PressureExtension_t> pressure =
-      FindExtension<prsx1::PressureExtension_t>(elements, gcPrsx1Namespace, gcPressureExtName);
-  const glo::AutoPtr<accx1::AccelerationExtension_t> acceleration =
-      FindExtension<accx1::AccelerationExtension_t>(elements, gcAccx1Namespace, gcAccelerationExtName);
-  point.Power = FindSimpleExtension<unsigned short>(elements, gcPwrx1Namespace, gcPowerExtName);
-
-  if (trkx1.get() != nullptr) {
-    CopyIfPresent(trkx1->atemp(), point.AmbientTemperature);
-    CopyIfPresent(trkx1->wtemp(), point.WaterTemperature);
-    CopyIfPresent(trkx1->depth(), point.Depth);
-    CopyIfPresent(trkx1->hr(), point.HeartRate);
-    CopyIfPresent(trkx1->cad(), point.Cadence);
-  } else if (gpxx3.get() != nullptr) {
-    CopyIfPresent(gpxx3->Temperature(), point.Temperature);
-    CopyIfPresent(gpxx3->Depth(), point.Depth);
-  } else if (gpxx2.get() != nullptr) {
-    CopyIfPresent(gpxx2->Temperature(), point.Temperature);
-    CopyIfPresent(gpxx2->Depth(), point.Depth);
+  TrackPointSensors_t sensors;
+  if (const auto v1 = FindExtension<trkx1::TrackPointExtension_t>(elements, gcGpxTrkx1Namespace, gcGpxxTrkPtExtName);
+      v1.get() != nullptr) {
+    sensors.v1 = TrackPointSensors_t::V1_t{Value(v1->atemp()), Value(v1->wtemp()), Value(v1->depth()),
+                                           Value(v1->hr()), Value(v1->cad())};
   }
-  if (pressure.get() != nullptr) {
-    CopyIfPresent(pressure->apres(), point.AmbientPressure);
-    CopyIfPresent(pressure->bpres(), point.BarometricPressure);
+  if (const auto v3 = FindExtension<gpxx3::TrackPointExtension_t>(elements, gcGpxx3Namespace, gcGpxxTrkPtExtName);
+      v3.get() != nullptr) {
+    sensors.v3 = TrackPointSensors_t::Gpxx_t{Value(v3->Temperature()), Value(v3->Depth())};
   }
-  if (acceleration.get() != nullptr) {
+  if (const auto v2 = FindExtension<gpxx2::TrackPointExtension_t>(elements, gcGpxx2Namespace, gcGpxxTrkPtExtName);
+      v2.get() != nullptr) {
+    sensors.v2 = TrackPointSensors_t::Gpxx_t{Value(v2->Temperature()), Value(v2->Depth())};
+  }
+  if (const auto pressure = FindExtension<prsx1::PressureExtension_t>(elements, gcPrsx1Namespace, gcPressureExtName);
+      pressure.get() != nullptr) {
+    sensors.pressure = TrackPointSensors_t::Pressure_t{Value(pressure->apres()), Value(pressure->bpres())};
+  }
+  if (const auto acceleration =
+          FindExtension<accx1::AccelerationExtension_t>(elements, gcAccx1Namespace, gcAccelerationExtName);
+      acceleration.get() != nullptr) {
+    sensors.accelerations.emplace();
     for (const accx1::AccelerationType_t& sample : acceleration->accel()) {
-      // The offset's 16 bits as a signed key; a repeated offset keeps its first sample.
-      const auto key = static_cast<int16_t>(static_cast<uint16_t>(sample.offset()));
-      point.Accelerations.emplace(key, gdb::Trackpoint_t::AccelerationVector_t{sample.x(), sample.y(), sample.z()});
+      sensors.accelerations->push_back({sample.offset(), sample.x(), sample.y(), sample.z()});
     }
   }
+  sensors.power = FindSimpleExtension<unsigned short>(elements, gcPwrx1Namespace, gcPowerExtName);
+  return sensors;
+}
+
+template <class T>
+void CopyIfPresent(const std::optional<T>& from, glo::Optional_t<T>& to) {
+  if (from) to = *from;
 }
 
 }  // namespace gpxex_document11trackpoints
@@ -86,8 +87,34 @@ gdb::Trackpoint_t Document11_t::GdbTrackPt(const gpx11::wptType& trkpt) const {
       // A time before the start of the time scale: the point stays, without a time.
     }
   }
-  if (trkpt.extensions()) gpxex_document11trackpoints::ReadExtensions(*trkpt.extensions(), point);
+  if (trkpt.extensions()) ApplyTrackPointSensors(gpxex_document11trackpoints::Sensors(*trkpt.extensions()), point);
   return point;
+}
+
+void ApplyTrackPointSensors(const TrackPointSensors_t& sensors, gdb::Trackpoint_t& point) {
+  using gpxex_document11trackpoints::CopyIfPresent;
+  point.Power = sensors.power;
+  if (sensors.v1) {
+    CopyIfPresent(sensors.v1->atemp, point.AmbientTemperature);
+    CopyIfPresent(sensors.v1->wtemp, point.WaterTemperature);
+    CopyIfPresent(sensors.v1->depth, point.Depth);
+    CopyIfPresent(sensors.v1->hr, point.HeartRate);
+    CopyIfPresent(sensors.v1->cad, point.Cadence);
+  } else if (const std::optional<TrackPointSensors_t::Gpxx_t>& gpxx = sensors.v3 ? sensors.v3 : sensors.v2) {
+    CopyIfPresent(gpxx->temperature, point.Temperature);
+    CopyIfPresent(gpxx->depth, point.Depth);
+  }
+  if (sensors.pressure) {
+    CopyIfPresent(sensors.pressure->apres, point.AmbientPressure);
+    CopyIfPresent(sensors.pressure->bpres, point.BarometricPressure);
+  }
+  if (sensors.accelerations) {
+    for (const TrackPointSensors_t::Acceleration_t& sample : *sensors.accelerations) {
+      // The offset's 16 bits as a signed key; a repeated offset keeps its first sample.
+      const auto key = static_cast<int16_t>(sample.offset);
+      point.Accelerations.emplace(key, gdb::Trackpoint_t::AccelerationVector_t{sample.x, sample.y, sample.z});
+    }
+  }
 }
 
 std::size_t Document11_t::AppendTrackSegment(const gpx11::trksegType& segment, gdb::Track_t& track) const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <deque>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -11,7 +10,6 @@
 #include <sstream>
 #include <streambuf>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,15 +17,11 @@
 #include <unistd.h>
 
 #include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
-#include <xercesc/util/XMLString.hpp>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
 #include "FND_RegularFile.h"
-#include "GDB_Trackpoint.h"
 #include "GLO_XmlTransformer.h"
 #include "GPX11/GPXv11.hxx"
 #include "THR_Cancel.h"
@@ -121,78 +115,21 @@ glo::AutoPtr<Document11_t> BuildDocument(xml::Reader_t& reader,
   }
 }
 
-// Converts each "trkpt" of a GPX 1.1 file into a trackpoint as soon as the parser has
-// read and validated it, and drops it from the document, so that a long log is never held
-// as a whole DOM (nor as a whole tree): the import reads the points from the lists.
-class TrackPointTaker_t {
- public:
-  // Whether the parser hands the element over: a "trkpt" of GPX 1.1 (validation keeps it
-  // inside a "trkseg" of the document).
-  static bool Takes(const XMLCh* ns, const XMLCh* name) {
-    return ns != nullptr && xercesc::XMLString::equals(ns, gcGpx11Namespace.c_str()) &&
-           xercesc::XMLString::equals(name, u"trkpt");
-  }
-
-  // The parser's call with a complete "trkpt" and its "trkseg"; true drops the point.
-  bool Take(xercesc::DOMElement& trkpt, xercesc::DOMNode& segment) {
-    // A point the binding cannot map stays in the document, so that building the tree
-    // reports it as it would for the whole document.
-    try {
-      const gpx11::extensionsType::SharedDocument_t shared(
-          std::shared_ptr<xercesc::DOMDocument>(trkpt.getOwnerDocument(), [](xercesc::DOMDocument*) {}));
-      const gpx11::wptType point(trkpt, xml_schema::flags::dont_initialize);
-      if (&segment != mSegment) {
-        mSegment = &segment;
-        mPoints = &mSegments[&segment];
-      }
-      try {
-        mPoints->push_back(mConverter.GdbTrackPt(point));
-      } catch (const base::except::OutOfRange_t&) {
-        // A point beyond a pole is left out, as when the tree's points are imported.
-        win::Log(L"GPX track point left out: its latitude lies beyond a pole");
-      }
-    } catch (const xml_schema::exception&) {
-      return false;
-    }
-    return true;
-  }
-
-  // The lists of the document's "trkseg" elements, in document order (empty for a segment
-  // without points).
-  std::unique_ptr<StreamedTrackPoints_t> Points(const xercesc::DOMDocument& document) {
-    auto points = std::make_unique<StreamedTrackPoints_t>();
-    xercesc::DOMNodeList* segments = document.getElementsByTagNameNS(gcGpx11Namespace.c_str(), u"trkseg");
-    for (XMLSize_t i = 0; i < segments->getLength(); ++i) {
-      points->segments.emplace_back();
-      const auto found = mSegments.find(segments->item(i));
-      if (found != mSegments.end()) points->segments.back().swap(found->second);
-    }
-    mSegments.clear();
-    mSegment = nullptr;
-    mPoints = nullptr;
-    return points;
-  }
-
- private:
-  // Only its conversion of a point is used.
-  const Document11_t mConverter{eWriteBothExtensions};
-  std::unordered_map<const xercesc::DOMNode*, std::deque<gdb::Trackpoint_t>> mSegments;
-  // The list of the last point's segment.
-  const xercesc::DOMNode* mSegment = nullptr;
-  std::deque<gdb::Trackpoint_t>* mPoints = nullptr;
-};
-
 // Parses and validates the file as GPX 1.1 and builds the document without its track
-// points, which go to the document's lists as they are read (see TrackPointTaker_t).
+// points, which the taker converts from the parser's events as they are read (see
+// TrackPointTaker_t): a long log is never held as a whole DOM, nor as a whole tree.
 glo::AutoPtr<Document11_t> ParseForImport(const std::wstring& path) {
   TrackPointTaker_t taker;
   xml::IFileStream_t stream(path, xml::NamespaceMap_t());
-  xml::Reader_t reader(stream.InputSource(), GpxSchemaList(), TrackPointTaker_t::Takes,
-                       [&taker](xercesc::DOMElement& trkpt, xercesc::DOMNode& segment) {
-                         return taker.Take(trkpt, segment);
-                       });
+  xml::Reader_t reader(stream.InputSource(), GpxSchemaList(), taker);
   std::unique_ptr<StreamedTrackPoints_t> points = taker.Points(*reader.Document().Get());
-  return BuildDocument(reader, std::move(points));
+  glo::AutoPtr<Document11_t> document = BuildDocument(reader, std::move(points));
+  // A point the binding could not convert fails the read as the whole tree's binding does.
+  if (!taker.ConversionError().empty()) {
+    win::Log(L"GPX binding error: " + taker.ConversionError());
+    throw InvalidGpxFile_t(126, taker.ConversionError());
+  }
+  return document;
 }
 
 // Parses and validates the file as GPX 1.1 and builds the document.

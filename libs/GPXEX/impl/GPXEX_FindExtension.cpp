@@ -13,6 +13,14 @@ bool ExtensionMatches(const xercesc::DOMElement& element, const xml::XercesStrin
   return namespaceUri != nullptr && ns == namespaceUri;
 }
 
+unsigned short SimpleExtensionNumber(const std::wstring& text) {
+  // A failed extraction leaves 0, an overflow the largest value: set either way.
+  std::wistringstream stream(text);
+  unsigned short value = 0;
+  stream >> value;
+  return value;
+}
+
 template <>
 glo::Optional_t<unsigned short> FindSimpleExtension<unsigned short>(const ElementSequence_t& elements,
                                                                     const xml::XercesString_t& ns,
@@ -21,11 +29,7 @@ glo::Optional_t<unsigned short> FindSimpleExtension<unsigned short>(const Elemen
   for (const xercesc::DOMElement& element : elements) {
     try {
       if (!ExtensionMatches(element, ns, name)) continue;
-      // A failed extraction leaves 0, an overflow the largest value: set either way.
-      std::wistringstream text(xml::XercesToWide(element.getTextContent()));
-      unsigned short value = 0;
-      text >> value;
-      result = value;
+      result = SimpleExtensionNumber(xml::XercesToWide(element.getTextContent()));
     } catch (const xercesc::DOMException&) {
     }
   }

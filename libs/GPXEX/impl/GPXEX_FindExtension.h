@@ -3,6 +3,8 @@
 // runtime: for the GPX layer's own sources and tests.
 #pragma once
 
+#include <string>
+
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
 
@@ -49,5 +51,9 @@ template <>
 glo::Optional_t<unsigned short> FindSimpleExtension<unsigned short>(const ElementSequence_t& elements,
                                                                     const xml::XercesString_t& ns,
                                                                     const xml::XercesString_t& name);
+
+// The text of a simple extension element read as a stream reads an unsigned 16-bit
+// number (see FindSimpleExtension).
+unsigned short SimpleExtensionNumber(const std::wstring& text);
 
 }  // namespace gpxex

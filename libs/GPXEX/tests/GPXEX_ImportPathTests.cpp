@@ -173,6 +173,62 @@ TEST_F(GpxImportPath, EveryKindOfTrackPointImportsAsTheWholeDocumentDoes) {
   ExpectSameImport("every track point", gpxtest::TrackDocument(trkpts));
 }
 
+TEST_F(GpxImportPath, NumberAndTimeFormsAndRepeatedExtensionsImportAsTheWholeDocumentDoes) {
+  const auto point = [](const std::string& extensions, const std::string& children = std::string(),
+                        const std::string& attributes = "lat=\"47.5\" lon=\"8.5\"") {
+    return gpxtest::TrackPointElement(extensions, attributes, children);
+  };
+  const auto v1 = [](const std::string& content) {
+    return "<gpxtpx:TrackPointExtension>" + content + "</gpxtpx:TrackPointExtension>";
+  };
+  const std::vector<std::string> trkpts = {
+      // Numbers and times in every form their types allow (a form a schema refuses fails
+      // the read, which must fail alike).
+      point("", "<ele> +0012.50 </ele><time> 2014-06-01T10:00:00.123456Z </time>", "lat=\" +47.50 \" lon=\"-008.\""),
+      point("", "<ele>-.5</ele><time>2014-06-01T10:00:00-05:30</time>", "lat=\"-0.0\" lon=\"179.999999999999999\""),
+      point("", "<ele>4<!-- split -->5</ele><time>2014-06-01T10:00:00</time>"),
+      point("", "<ele><![CDATA[7.25]]></ele><time>2014-06-01T24:00:00Z</time>"),
+      // The ends of the times a stored point can hold.
+      point("", "<time>1901-12-13T20:45:52Z</time>"),
+      point("", "<time>2038-01-19T03:14:07.999+00:00</time>"),
+      point("", "<time>2038-01-19T17:14:07+14:00</time>"),
+      point(v1("<gpxtpx:atemp>INF</gpxtpx:atemp><gpxtpx:wtemp>-INF</gpxtpx:wtemp><gpxtpx:depth>NaN</gpxtpx:depth>")),
+      point(v1("<gpxtpx:atemp> 2.5E-1 </gpxtpx:atemp><gpxtpx:depth>1e3</gpxtpx:depth><gpxtpx:hr> 070 </gpxtpx:hr>"
+               "<gpxtpx:cad>+5</gpxtpx:cad>")),
+      point(v1("<gpxtpx:hr><![CDATA[99]]></gpxtpx:hr><gpxtpx:cad>9<!-- x -->0</gpxtpx:cad>")),
+      // The first TrackPointExtension v1 counts, and alone; one nested in another's
+      // extensions is not the point's.
+      point(v1("<gpxtpx:hr>100</gpxtpx:hr>") + v1("<gpxtpx:hr>120</gpxtpx:hr><gpxtpx:cad>3</gpxtpx:cad>") +
+            "<gpxx:TrackPointExtension><gpxx:Temperature>9</gpxx:Temperature></gpxx:TrackPointExtension>"),
+      point(v1("<gpxtpx:Extensions><gpxx:TrackPointExtension><gpxx:Temperature>9</gpxx:Temperature>"
+               "</gpxx:TrackPointExtension></gpxtpx:Extensions>")),
+      point("<gpxtpx:hr>5</gpxtpx:hr><gpxx:TrackPointExtension><gpxx:Depth>2</gpxx:Depth></gpxx:TrackPointExtension>"),
+      // GpxExtensions v3 before v2, and v2 alone.
+      point("<gpxx2:TrackPointExtension><gpxx2:Temperature>1</gpxx2:Temperature><gpxx2:Depth>2</gpxx2:Depth>"
+            "</gpxx2:TrackPointExtension><gpxx:TrackPointExtension><gpxx:Temperature>3</gpxx:Temperature>"
+            "</gpxx:TrackPointExtension><gpxx:TrackPointExtension><gpxx:Depth>4</gpxx:Depth></gpxx:TrackPointExtension>"),
+      point("<gpxx2:TrackPointExtension><gpxx2:Depth>-2.5</gpxx2:Depth></gpxx2:TrackPointExtension>"),
+      // The first pressure and acceleration elements count, the last power; a repeated
+      // offset keeps its first sample.
+      point("<prs:PressureExtension><prs:bpres>1</prs:bpres></prs:PressureExtension><prs:PressureExtension>"
+            "<prs:apres>2</prs:apres></prs:PressureExtension><pwr:PowerInWatts>100</pwr:PowerInWatts>"
+            "<pwr:PowerInWatts> +250 </pwr:PowerInWatts>"),
+      point("<acc:AccelerationExtension><acc:accel offset=\"7\" x=\"1e-3\" y=\"-INF\" z=\"NaN\"/><acc:accel "
+            "offset=\"7\" x=\"2\" y=\"2\" z=\"2\"/><acc:accel offset=\" 65535 \" x=\"+.5\" y=\"0\" z=\"-0\"/>"
+            "</acc:AccelerationExtension><acc:AccelerationExtension><acc:accel offset=\"1\" x=\"1\" y=\"1\" z=\"1\"/>"
+            "</acc:AccelerationExtension><pwr:PowerInWatts>0</pwr:PowerInWatts>"),
+      // Every child a track point may have, around the ones that are read.
+      point(v1("<gpxtpx:hr>80</gpxtpx:hr>"),
+            "<ele>1</ele><time>2014-06-01T10:00:00Z</time><magvar>10</magvar><geoidheight>2</geoidheight>"
+            "<name>n</name><cmt>c</cmt><desc>d</desc><src>s</src><link href=\"http://example.com/\"><text>t</text>"
+            "</link><sym>x</sym><type>t</type><fix>3d</fix><sat>7</sat><hdop>1</hdop><vdop>2</vdop><pdop>3</pdop>"
+            "<ageofdgpsdata>4</ageofdgpsdata><dgpsid>5</dgpsid>"),
+  };
+  for (size_t i = 0; i < trkpts.size(); ++i) {
+    ExpectSameImport("track point form " + std::to_string(i), gpxtest::TrackDocument({trkpts[i], trkpts[0]}));
+  }
+}
+
 TEST_F(GpxImportPath, DamagedAndUnusualFilesFailOrImportAsTheWholeDocumentDoes) {
   const std::string full = gpxtest::FullGpx11();
   const auto replaced = [&](const std::string& what, const std::string& with) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,57 +113,100 @@ TEST_F(XmlReaderWriter, VerdictMatchesXmllint) {
   EXPECT_GE(invalid, 8);
 }
 
+// Records what a reader hands over: each taken book as "isbn|Title text|Pages text", the
+// element of the document it stood in, and every start and end with its depth.
+class BookTaker_t : public xml::ElementTaker_t {
+ public:
+  bool Takes(const XMLCh* ns, const XMLCh* localName) override {
+    return ns != nullptr && xercesc::XMLString::equals(ns, kLibraryNs) && xercesc::XMLString::equals(localName, u"Book");
+  }
+  void StartElement(unsigned depth, const XMLCh* ns, const XMLCh* localName,
+                    std::span<const xml::TakenAttribute_t> attributes) override {
+    events += "<" + std::to_string(depth);
+    if (depth == 0) {
+      book.clear();
+      for (const xml::TakenAttribute_t& attribute : attributes) {
+        if (attribute.ns == nullptr && xercesc::XMLString::equals(attribute.localName, u"isbn")) {
+          book = Narrow(attribute.value);
+        }
+      }
+    } else {
+      EXPECT_TRUE(xercesc::XMLString::equals(ns, kLibraryNs));
+      book += "|";
+    }
+    (void)localName;
+  }
+  void Characters(const XMLCh* chars, std::size_t length) override {
+    book += Narrow(std::u16string(chars, length).c_str());
+  }
+  void EndElement(unsigned depth) override { events += ">" + std::to_string(depth); }
+  void Taken(xercesc::DOMNode& parent) override {
+    books.push_back(book);
+    parents.push_back(Narrow(parent.getLocalName()));
+  }
+
+  static std::string Narrow(const XMLCh* text) {
+    std::string out;
+    for (; *text != 0; ++text) out += static_cast<char>(*text);
+    return out;
+  }
+
+  std::string book;
+  std::vector<std::string> books;
+  std::vector<std::string> parents;
+  std::string events;
+};
+
 TEST_F(XmlReaderWriter, TakenElementsLeaveTheDocumentButStayValidated) {
-  // More books than one scratch document holds, so that it is renewed on the way; the
-  // book titled "keep" is given back and stays in the document.
-  const auto book = [](size_t i, const std::string& title, const std::string& pages = "7") {
+  const auto book = [](size_t i, const std::string& content) {
     char isbn[32];
     std::snprintf(isbn, sizeof isbn, "123-%010zu", i);
-    return "<Book isbn='" + std::string(isbn) + "'><Title>" + title + "</Title><Pages>" + pages + "</Pages></Book>\n";
+    return "<Book isbn='" + std::string(isbn) + "'>" + content + "</Book>\n";
   };
   const auto library = [&](const std::string& late) {
     std::string text = "<?xml version='1.0'?>\n<Library xmlns='urn:talvex:test:library' version='1'><Name>n</Name>\n";
-    for (size_t i = 0; i < 5000; ++i) text += book(i, i == 2500 ? "keep" : "t" + std::to_string(i));
+    for (size_t i = 0; i < 3000; ++i) text += book(i, "<Title>t" + std::to_string(i) + "</Title><Pages>7</Pages>");
+    // An empty child, a value the schema collapses, a comment and a processing instruction
+    // inside a taken element.
+    text += book(3000, "<Title/><Pages>  12\n</Pages>");
+    text += book(3001, "<Title>a<!-- note --><?pi x?>b &amp; <![CDATA[<c>]]></Title>");
     return text + late + "<Extensions><r:Rating xmlns:r='urn:talvex:test:rating' stars='3'/></Extensions></Library>\n";
   };
   xml::SchemaList_t schemas;
   schemas.Add(kLibraryNs, {L"xmltest", L"schemas/library.xsd"});
-  const auto takes = [](const XMLCh* ns, const XMLCh* name) {
-    return ns != nullptr && xercesc::XMLString::equals(ns, kLibraryNs) && xercesc::XMLString::equals(name, u"Book");
-  };
-  std::vector<std::wstring> titles;
-  std::vector<std::wstring> parents;
-  const auto take = [&](xercesc::DOMElement& element, xercesc::DOMNode& parent) {
-    titles.push_back(xml::XercesToWide(element.getFirstElementChild()->getTextContent()));
-    parents.push_back(xml::XercesToWide(parent.getLocalName()));
-    return titles.back() != L"keep";
-  };
 
   const std::string path = mDir + "/taken.xml";
   xmltest::WriteFile(path, library(""));
   {
+    BookTaker_t taker;
     xml::IFileStream_t stream(xmltest::Wide(path), LibraryOnly());
-    xml::Reader_t reader(stream.InputSource(), schemas, takes, take);
-    ASSERT_EQ(titles.size(), 5000u);
-    EXPECT_EQ(titles[4999], L"t4999");
-    EXPECT_EQ(std::count(parents.begin(), parents.end(), L"Library"), 5000);
-    // Name, the kept book and the extensions stay, in document order.
+    xml::Reader_t reader(stream.InputSource(), schemas, taker);
+    ASSERT_EQ(taker.books.size(), 3002u);
+    EXPECT_EQ(taker.books[0], "123-0000000000|t0|7");
+    EXPECT_EQ(taker.books[2999], "123-0000002999|t2999|7");
+    EXPECT_EQ(taker.books[3000], "123-0000003000||12");
+    EXPECT_EQ(taker.books[3001], "123-0000003001|ab & <c>");
+    EXPECT_EQ(std::count(taker.parents.begin(), taker.parents.end(), "Library"), 3002);
+    // Every start has its end, an empty element's included.
+    EXPECT_EQ(taker.events.substr(taker.events.size() - 32),
+              "<0<1>1<1>1>0<0<1>1<1>1>0<0<1>1>0");
+    // Only what was not taken stays, in document order.
     std::vector<std::wstring> children;
     for (xercesc::DOMElement* e = reader.Document().Get()->getDocumentElement()->getFirstElementChild(); e != nullptr;
          e = e->getNextElementSibling()) {
       children.push_back(xml::XercesToWide(e->getLocalName()) + L":" + xml::XercesToWide(e->getTextContent()));
     }
-    EXPECT_EQ(children, (std::vector<std::wstring>{L"Name:n", L"Book:keep7", L"Extensions:"}));
+    EXPECT_EQ(children, (std::vector<std::wstring>{L"Name:n", L"Extensions:"}));
   }
 
   // A taken element that the schema does not allow fails the read as it would in the
   // document, here and after the last book; the parser remains usable.
-  for (const std::string& late : {book(9, "t", "0"), std::string("<Shelf/>")}) {
-    titles.clear();
+  for (const std::string& late : {book(9, "<Title>t</Title><Pages>0</Pages>"), std::string("<Shelf/>")}) {
+    BookTaker_t taker;
     xmltest::WriteFile(path, library(late));
     xml::IFileStream_t stream(xmltest::Wide(path), LibraryOnly());
-    EXPECT_THROW(xml::Reader_t(stream.InputSource(), schemas, takes, take), xml::ParseException_t) << late;
-    EXPECT_EQ(titles.size(), 5000u);
+    EXPECT_THROW(xml::Reader_t(stream.InputSource(), schemas, taker), xml::ParseException_t) << late;
+    EXPECT_EQ(taker.books.size(), 3002u);
   }
 }
 

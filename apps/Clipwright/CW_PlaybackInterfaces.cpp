@@ -1,0 +1,27 @@
+#include "CW_PlaybackInterfaces.h"
+
+namespace cw {
+
+MovieViewIntf_t::~MovieViewIntf_t() = default;
+PlaybackControlsIntf_t::~PlaybackControlsIntf_t() = default;
+PlaybackNavBarIntf_t::~PlaybackNavBarIntf_t() = default;
+MapViewIntf_t::~MapViewIntf_t() = default;
+TrackEditPanelIntf_t::~TrackEditPanelIntf_t() = default;
+TrimPanelIntf_t::~TrimPanelIntf_t() = default;
+ClipStripPanelIntf_t::~ClipStripPanelIntf_t() = default;
+MusicPanelIntf_t::~MusicPanelIntf_t() = default;
+ClipLibraryIntf_t::~ClipLibraryIntf_t() = default;
+VideoGalleryIntf_t::~VideoGalleryIntf_t() = default;
+AppDelegateIntf_t::~AppDelegateIntf_t() = default;
+
+namespace cw_playback_interfaces {
+EditPanels_t gEditPanels;
+AppDelegateIntf_t* gAppDelegate = nullptr;
+}  // namespace cw_playback_interfaces
+
+const EditPanels_t& EditPanels() { return cw_playback_interfaces::gEditPanels; }
+void SetEditPanels(const EditPanels_t& panels) { cw_playback_interfaces::gEditPanels = panels; }
+AppDelegateIntf_t* AppDelegate() { return cw_playback_interfaces::gAppDelegate; }
+void SetAppDelegate(AppDelegateIntf_t* delegate) { cw_playback_interfaces::gAppDelegate = delegate; }
+
+}  // namespace cw

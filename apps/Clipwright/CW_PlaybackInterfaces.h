@@ -1,0 +1,189 @@
+// What the playback controller calls on the views and panels around it: the movie view,
+// the controls under the picture, the navigation bar, the web map, the edit panels that
+// follow the playhead, and the application delegate. Each is implemented by its own view
+// or panel (tests use recording fakes); the controller holds non-owning pointers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AV_Time.h"
+#include "BASE_Geometry.h"
+#include "GDB_InterpolatedTrackStats.h"
+#include "GDB_TrackSegment.h"
+
+namespace av {
+class Player_t;
+}
+namespace gdb {
+class Track_t;
+}
+namespace geo {
+class Position_t;
+}
+namespace hud {
+class WidgetDock_t;
+class GraphPointsFactoryIntf_t;
+}  // namespace hud
+namespace telemetry {
+class LapsData_t;
+}
+class ActionManager;
+class AppDelegateTermination;
+class ClipInfo;
+class MovieInfo;
+class ProjectInfo;
+class PlaybackViewController;
+
+namespace cw {
+
+using GraphFactories_t = std::vector<std::shared_ptr<hud::GraphPointsFactoryIntf_t>>;
+using OptionalColor_t = std::optional<base::graphics::Color_t>;
+
+// The view that shows the picture and draws the gauges and titles over it.
+class MovieViewIntf_t {
+ public:
+  virtual ~MovieViewIntf_t();
+  // The picture of this player is shown from now on (the player layer); null: none.
+  virtual void setPlayer(av::Player_t* player) = 0;
+  virtual bool hasPlayerLayer() const = 0;
+  // Whether the picture layer shows a frame of the current item.
+  virtual bool readyForDisplay() const = 0;
+  virtual void playerItemIsReady() = 0;
+  virtual void setGaugesDock(std::shared_ptr<hud::WidgetDock_t> dock) = 0;
+  virtual void setTitlesDock(std::shared_ptr<hud::WidgetDock_t> dock) = 0;
+  virtual const std::shared_ptr<hud::WidgetDock_t>& gaugesDock() const = 0;
+  virtual const std::shared_ptr<hud::WidgetDock_t>& titlesDock() const = 0;
+  virtual void updateWithTrack(const gdb::Track_t* track) = 0;
+  virtual void updateWithGraphFactories(const GraphFactories_t& factories) = 0;
+  virtual void setCurrentGraphFactory(std::shared_ptr<hud::GraphPointsFactoryIntf_t> factory) = 0;
+  virtual void setOverlayHidden(bool hidden) = 0;
+  virtual bool overlayHidden() const = 0;
+  virtual void updateWithTrackpointStats(const gdb::InterpolatedTrackStats_t& stats,
+                                         const gdb::TrackSegment_t::Stats_t& projectTrackStats,
+                                         const gdb::TrackSegment_t::Stats_t& statsTrackStats,
+                                         const telemetry::LapsData_t* lapsData, bool use3DSpeed,
+                                         av::Time_t movieTime) = 0;
+  virtual void updateWidgetDockAccentColor(const OptionalColor_t& accent, const OptionalColor_t& accent2,
+                                           const OptionalColor_t& background) = 0;
+  virtual void removeSelectedWidgets() = 0;
+};
+
+// The controls under the picture, as the controller pushes its state to them.
+class PlaybackControlsIntf_t {
+ public:
+  virtual ~PlaybackControlsIntf_t();
+  virtual void setPlayButtonState(int state) = 0;
+  virtual void setSliderPercentage(double fraction) = 0;
+  virtual void setSliderLabel(const std::wstring& text) = 0;
+  virtual void updateControlsState(bool enabled) = 0;
+};
+
+// The navigation bar of the pop-up player.
+class PlaybackNavBarIntf_t {
+ public:
+  virtual ~PlaybackNavBarIntf_t();
+  virtual void showRawMovieControls() = 0;
+  virtual void showProjectControls() = 0;
+  virtual void showEditModeRawMovieControls() = 0;
+  virtual void setTitle(const std::wstring& title) = 0;
+};
+
+// The web map beside the picture.
+class MapViewIntf_t {
+ public:
+  virtual ~MapViewIntf_t();
+  virtual void updateForMovieInfo(MovieInfo* info) = 0;
+  virtual void updateTrackPosition(const geo::Position_t& position) = 0;
+  virtual void hideMarker() = 0;
+  virtual void displayTrackSegment(const gdb::Track_t* track) = 0;
+};
+
+// The track editor inside the trim panel (log alignment).
+class TrackEditPanelIntf_t {
+ public:
+  virtual ~TrackEditPanelIntf_t();
+  virtual bool isSettingStartPoint() const = 0;
+  virtual void setTogglePlaybackButtonState(int state) = 0;
+  virtual void updateForPlaybackTime(av::Time_t time) = 0;
+};
+
+class TrimPanelIntf_t {
+ public:
+  virtual ~TrimPanelIntf_t();
+  virtual bool isAdjustingTrack() const = 0;
+  virtual TrackEditPanelIntf_t* trackEditViewController() = 0;
+  virtual void updateForPlaybackTime(av::Time_t time) = 0;
+  virtual void updateTrackEditView() = 0;
+};
+
+class ClipStripPanelIntf_t {
+ public:
+  virtual ~ClipStripPanelIntf_t();
+  virtual void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) = 0;
+};
+
+class MusicPanelIntf_t {
+ public:
+  virtual ~MusicPanelIntf_t();
+  virtual void updateForPlaybackTime(av::Time_t time) = 0;
+};
+
+// The edit panels that follow the edit player's playhead; each is installed when it exists.
+struct EditPanels_t {
+  ClipStripPanelIntf_t* clipStrip = nullptr;
+  TrimPanelIntf_t* trim = nullptr;
+  MusicPanelIntf_t* music = nullptr;
+};
+const EditPanels_t& EditPanels();
+void SetEditPanels(const EditPanels_t& panels);
+
+// The clip library page and the video gallery, as the controls ask them for neighbours.
+class ClipLibraryIntf_t {
+ public:
+  virtual ~ClipLibraryIntf_t();
+  virtual bool isFirstClip(MovieInfo* movie) = 0;
+  virtual bool isLastClip(MovieInfo* movie) = 0;
+  virtual std::optional<std::wstring> rawMoviePathAfter(MovieInfo* movie) = 0;
+  virtual std::optional<std::wstring> rawMoviePathBefore(MovieInfo* movie) = 0;
+};
+
+class VideoGalleryIntf_t {
+ public:
+  virtual ~VideoGalleryIntf_t();
+  virtual bool isFirstVideo(MovieInfo* movie) = 0;
+  virtual bool isLastVideo(MovieInfo* movie) = 0;
+  virtual std::optional<std::wstring> projectPathAfter(MovieInfo* movie) = 0;
+  virtual std::optional<std::wstring> projectPathBefore(MovieInfo* movie) = 0;
+};
+
+// The application delegate as playback sees it; installed at start-up like app::Editor().
+class AppDelegateIntf_t {
+ public:
+  virtual ~AppDelegateIntf_t();
+  virtual PlaybackViewController* editPlaybackController() = 0;
+  virtual std::shared_ptr<ProjectInfo> selectedProjectInfo() = 0;
+  virtual std::shared_ptr<ClipInfo> selectedClip() = 0;
+  virtual bool isInEditMode() = 0;
+  virtual ActionManager* actionManager() = 0;
+  virtual ClipLibraryIntf_t* clipLibraryViewController() = 0;
+  virtual VideoGalleryIntf_t* videoGalleryController() = 0;
+  virtual void setRemoveFromVideoEnabled(bool enabled) = 0;
+  virtual void closePopUpPlayer() = 0;
+  virtual AppDelegateTermination* termination() = 0;
+  // Observers of selectedProjectInfo: told with the old and the new value. Returns an id
+  // for removeSelectedProjectInfoObserver.
+  using SelectedProjectObserver_t =
+      std::function<void(const std::shared_ptr<ProjectInfo>& oldValue, const std::shared_ptr<ProjectInfo>& newValue)>;
+  virtual uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) = 0;
+  virtual void removeSelectedProjectInfoObserver(uint64_t id) = 0;
+};
+// The installed delegate, null when none.
+AppDelegateIntf_t* AppDelegate();
+void SetAppDelegate(AppDelegateIntf_t* delegate);
+
+}  // namespace cw

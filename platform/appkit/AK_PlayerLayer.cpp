@@ -1,0 +1,159 @@
+#include "AK_PlayerLayer.h"
+
+#include <QImage>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <mutex>
+#include <optional>
+
+#include "CG_Image.h"
+
+namespace ak {
+
+// The hand-over between the player's thread and the main thread: the newest frame only.
+struct PlayerLayer_t::Slot_t {
+  std::mutex mutex;
+  std::optional<cg::Image_t> frame;
+  av::Time_t time = av::gcTimeZero;
+  bool cleared = false;
+  bool takePosted = false;
+  int64_t replaced = 0;
+};
+
+class PlayerLayer_t::View_t : public QWidget {
+ public:
+  View_t(PlayerLayer_t* owner, QWidget* parent) : QWidget(parent), mOwner(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  void detach() { mOwner = nullptr; }
+  QImage image;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (image.isNull() || !mOwner) return;
+    const base::graphics::Rect_t r = mOwner->videoRect();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (mOwner && mOwner->mVideoRectHandler) mOwner->mVideoRectHandler();
+  }
+
+ private:
+  PlayerLayer_t* mOwner;
+};
+
+PlayerLayer_t::PlayerLayer_t(QWidget* parent) : mView(new View_t(this, parent)), mSlot(std::make_shared<Slot_t>()) {}
+
+PlayerLayer_t::~PlayerLayer_t() {
+  if (mPlayer) mPlayer->setFrameSink(nullptr);
+  QPointer<QWidget> view(mView);
+  mView->detach();
+  if (view && !view->parent()) delete view.data();
+}
+
+QWidget* PlayerLayer_t::view() const { return mView; }
+
+void PlayerLayer_t::setPlayer(av::Player_t* player) {
+  if (mPlayer == player) return;
+  if (mPlayer) mPlayer->setFrameSink(nullptr);
+  mPlayer = player;
+  clearFrames();
+  if (mPlayer) mPlayer->setFrameSink(this);
+}
+
+void PlayerLayer_t::presentFrame(cg::Image_t&& frame, av::Time_t time) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(mSlot->mutex);
+    if (mSlot->frame) ++mSlot->replaced;
+    mSlot->frame = std::move(frame);
+    mSlot->time = time;
+    mSlot->cleared = false;
+    post = !mSlot->takePosted;
+    mSlot->takePosted = true;
+  }
+  if (!post) return;
+  QPointer<QWidget> view(mView);
+  std::weak_ptr<Slot_t> slot = mSlot;
+  QMetaObject::invokeMethod(
+      mView,
+      [this, view, slot] {
+        if (view && slot.lock()) takeFrame();
+      },
+      Qt::QueuedConnection);
+}
+
+void PlayerLayer_t::clearFrames() {
+  {
+    std::lock_guard<std::mutex> lock(mSlot->mutex);
+    mSlot->frame.reset();
+    mSlot->cleared = true;
+  }
+  QPointer<QWidget> view(mView);
+  std::weak_ptr<Slot_t> slot = mSlot;
+  QMetaObject::invokeMethod(
+      mView,
+      [this, view, slot] {
+        if (!view || !slot.lock()) return;
+        mView->image = QImage();
+        mView->update();
+        if (mReadyForDisplay) {
+          mReadyForDisplay = false;
+          if (mReadyHandler) mReadyHandler();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void PlayerLayer_t::takeFrame() {
+  std::optional<cg::Image_t> frame;
+  av::Time_t time;
+  {
+    std::lock_guard<std::mutex> lock(mSlot->mutex);
+    mSlot->takePosted = false;
+    if (!mSlot->frame) return;
+    frame = std::move(mSlot->frame);
+    mSlot->frame.reset();
+    time = mSlot->time;
+  }
+  const QSize before = mView->image.size();
+  // One copy from the player's frame into the picture the widget paints.
+  mView->image = QImage(frame->Data(), frame->Width(), frame->Height(), frame->Stride(),
+                        QImage::Format_ARGB32_Premultiplied)
+                     .copy();
+  mShownTime = time;
+  ++mFramesShown;
+  mView->update();
+  if (before != mView->image.size() && mVideoRectHandler) mVideoRectHandler();
+  if (!mReadyForDisplay) {
+    mReadyForDisplay = true;
+    if (mReadyHandler) mReadyHandler();
+  }
+}
+
+int64_t PlayerLayer_t::framesReplaced() const {
+  std::lock_guard<std::mutex> lock(mSlot->mutex);
+  return mSlot->replaced;
+}
+
+base::graphics::Rect_t PlayerLayer_t::videoRect() const {
+  const double w = mView->width();
+  const double h = mView->height();
+  const QImage& image = mView->image;
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0 || w <= 0 || h <= 0) {
+    return base::graphics::Rect_t(0, 0, w, h);
+  }
+  const double scale = std::min(w / image.width(), h / image.height());
+  const double pw = image.width() * scale;
+  const double ph = image.height() * scale;
+  return base::graphics::Rect_t((w - pw) / 2, (h - ph) / 2, pw, ph);
+}
+
+}  // namespace ak

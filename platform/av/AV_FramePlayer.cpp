@@ -1,0 +1,432 @@
+// The player over the composition engine: one worker thread renders the item's frames (a
+// frame source running a few frames ahead while playing, single exact frames for seeks and
+// steps) and hands each to the frame sink when it is due by the clock; a frame whose
+// successor is already due is dropped and counted, never shown late. The clock is the steady
+// clock (the null audio output: this player does not produce sound yet). Observers, seek
+// completions and the periodic time callbacks run on the main run loop.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "AV_Asset.h"
+#include "AV_AudioMix.h"
+#include "AV_CompositionRenderer.h"
+#include "AV_MediaError.h"
+#include "AV_MutableComposition.h"
+#include "AV_Player.h"
+#include "AV_VideoComposition.h"
+#include "BASE_Exception.h"
+#include "CG_Image.h"
+#include "FND_RunLoop.h"
+
+namespace av {
+
+namespace av_frame_player {
+
+using Clock_t = std::chrono::steady_clock;
+
+// A composition of the whole movie file, shown as it was recorded.
+void CompositionOfAsset(const Asset_t& asset, std::shared_ptr<const MutableComposition_t>& composition,
+                        std::shared_ptr<const VideoComposition_t>& videoComposition) {
+  auto movie = std::make_shared<MutableComposition_t>();
+  movie->insertTimeRange(TimeRange_t::Make(gcTimeZero, asset.duration()), asset, gcTimeZero);
+  auto video = std::make_shared<VideoComposition_t>();
+  const std::vector<const AssetTrack_t*> tracks = asset.tracksWithMediaType(MediaType_t::video);
+  if (!tracks.empty()) {
+    const AssetTrack_t& track = *tracks.front();
+    const cg::AffineTransform_t& t = track.preferredTransform;
+    const double w = track.naturalSize.width, h = track.naturalSize.height;
+    video->renderSize = cg::Size_t{std::abs(t.a * w + t.c * h), std::abs(t.b * w + t.d * h)};
+    if (track.nominalFrameRate > 0) {
+      video->frameDuration = Time_t::MakeWithSeconds(1.0 / track.nominalFrameRate, 600000);
+    }
+    VideoCompositionInstruction_t instruction;
+    instruction.timeRange = TimeRange_t::Make(gcTimeZero, movie->duration());
+    for (const auto& compositionTrack : movie->tracks()) {
+      if (compositionTrack->mediaType() != MediaType_t::video) continue;
+      VideoCompositionLayerInstruction_t layer(compositionTrack->trackID());
+      layer.setTransform(t, gcTimeZero);
+      instruction.layerInstructions.push_back(layer);
+      break;
+    }
+    video->instructions.push_back(instruction);
+  }
+  composition = std::move(movie);
+  videoComposition = std::move(video);
+}
+
+}  // namespace av_frame_player
+
+namespace afp = av_frame_player;
+
+class FramePlayer_t;
+
+class FramePlayerItem_t : public PlayerItem_t {
+ public:
+  FramePlayerItem_t(const PlayerSource_t& source, std::weak_ptr<FramePlayer_t> player)
+      : mSource(source), mPlayer(std::move(player)) {
+    if (source.composition) mComposition = source.composition;
+  }
+  PlayerItemStatus_t status() const override { return mStatus; }
+  std::optional<std::wstring> error() const override { return mError; }
+  Time_t duration() const override { return mSource.duration(); }
+  const PlayerSource_t& source() const override { return mSource; }
+  void stepByCount(int64_t count) override;
+  void setVideoComposition(std::shared_ptr<const VideoComposition_t> composition) override;
+  std::shared_ptr<const VideoComposition_t> videoComposition() const override { return mVideoComposition; }
+  void setAudioMix(std::shared_ptr<const AudioMix_t> mix) override { mAudioMix = std::move(mix); }
+  std::shared_ptr<const AudioMix_t> audioMix() const override { return mAudioMix; }
+  void setSeekingWaitsForVideoCompositionRendering(bool) override {}
+
+  PlayerSource_t mSource;
+  std::weak_ptr<FramePlayer_t> mPlayer;
+  std::shared_ptr<const MutableComposition_t> mComposition;
+  std::shared_ptr<const VideoComposition_t> mVideoComposition;
+  std::shared_ptr<const AudioMix_t> mAudioMix;
+  PlayerItemStatus_t mStatus = PlayerItemStatus_t::unknown;
+  std::optional<std::wstring> mError;
+};
+
+class FramePlayer_t : public Player_t, public std::enable_shared_from_this<FramePlayer_t> {
+ public:
+  FramePlayer_t() = default;
+  ~FramePlayer_t() override {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mStop = true;
+    }
+    mWake.notify_all();
+    if (mWorker.joinable()) mWorker.join();
+    if (mTimer) mTimer->Invalidate();
+  }
+
+  void start() {
+    mWorker = std::thread([this] { run(); });
+    std::weak_ptr<FramePlayer_t> weak = weak_from_this();
+    fnd::RunLoop_t::Main().Post([weak] {
+      if (auto self = weak.lock()) {
+        self->mStatus = PlayerStatus_t::readyToPlay;
+        for (auto* observer : std::vector<PlayerObserver_t*>(self->mObservers)) observer->playerStatusChanged();
+      }
+    });
+  }
+
+  std::shared_ptr<PlayerItem_t> makePlayerItem(const PlayerSource_t& source) override {
+    return std::make_shared<FramePlayerItem_t>(source, weak_from_this());
+  }
+
+  void replaceCurrentItemWithPlayerItem(std::shared_ptr<PlayerItem_t> item) override {
+    setRate(0);
+    auto framed = std::dynamic_pointer_cast<FramePlayerItem_t>(item);
+    endPendingSeek();
+    std::unique_ptr<CompositionRenderer_t> renderer;
+    if (framed) {
+      try {
+        if (!framed->mComposition && framed->mSource.asset) {
+          std::shared_ptr<const VideoComposition_t> video;
+          afp::CompositionOfAsset(*framed->mSource.asset, framed->mComposition, video);
+          if (!framed->mVideoComposition) framed->mVideoComposition = video;
+        }
+        if (!framed->mComposition || !framed->mVideoComposition) {
+          throw std::runtime_error("the item has no picture to show");
+        }
+        renderer = std::make_unique<CompositionRenderer_t>(*framed->mComposition, *framed->mVideoComposition);
+        framed->mStatus = PlayerItemStatus_t::readyToPlay;
+      } catch (const base::except::Exception_t& e) {
+        framed->mStatus = PlayerItemStatus_t::failed;
+        framed->mError = e.Message();
+      } catch (const std::exception& e) {
+        framed->mStatus = PlayerItemStatus_t::failed;
+        framed->mError = std::wstring(e.what(), e.what() + std::strlen(e.what()));
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mItem = framed;
+      mRenderer = std::move(renderer);
+      mFrameDuration = mRenderer ? mRenderer->frameDuration() : Time_t::Make(1, 30);
+      mDuration = framed ? framed->duration() : gcTimeZero;
+      mAnchorMovie = gcTimeZero;
+      mSource.reset();
+      ++mGeneration;
+      if (mSink) mSink->clearFrames();
+      // The first picture of the item.
+      if (mRenderer) mExactFrame = gcTimeZero;
+    }
+    mWake.notify_all();
+    if (framed) {
+      std::weak_ptr<FramePlayer_t> weak = weak_from_this();
+      fnd::RunLoop_t::Main().Post([weak, framed] {
+        auto self = weak.lock();
+        if (!self || self->mItem != framed) return;
+        for (auto* observer : std::vector<PlayerObserver_t*>(self->mObservers)) observer->playerItemStatusChanged();
+      });
+    }
+  }
+
+  std::shared_ptr<PlayerItem_t> currentItem() const override { return mItem; }
+  PlayerStatus_t status() const override { return mStatus; }
+  std::optional<std::wstring> error() const override { return std::nullopt; }
+  double rate() const override { return mRate; }
+
+  void setRate(double rate) override {
+    if (rate == mRate) return;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mAnchorMovie = currentTimeLocked();
+      mAnchorWall = afp::Clock_t::now();
+      mRate = rate;
+      mSource.reset();
+      ++mGeneration;
+    }
+    mWake.notify_all();
+    updateTimer();
+    for (auto* observer : std::vector<PlayerObserver_t*>(mObservers)) observer->playerRateChanged();
+    fireTimeObservers();
+  }
+
+  float volume() const override { return mVolume; }
+  void setVolume(float volume) override { mVolume = volume; }
+
+  Time_t currentTime() const override {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return currentTimeLocked();
+  }
+
+  void seekToTime(Time_t time, Time_t, Time_t, SeekCompletion_t completion) override {
+    endPendingSeek();
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (Compare(time, gcTimeZero) < 0) time = gcTimeZero;
+      if (Compare(time, mDuration) > 0) time = mDuration;
+      mAnchorMovie = time;
+      mAnchorWall = afp::Clock_t::now();
+      mSource.reset();
+      mExactFrame = time;
+      ++mGeneration;
+      mPendingSeek = std::move(completion);
+      mPendingSeekGeneration = mGeneration;
+    }
+    mWake.notify_all();
+  }
+
+  void step(int64_t count) {
+    Time_t target;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      target = Add(currentTimeLocked(), MultiplyByFloat64(mFrameDuration, static_cast<double>(count)));
+    }
+    setRate(0);
+    seekToTime(target, gcTimeZero, gcTimeZero, [](bool) {});
+  }
+
+  TimeObserverToken_t addPeriodicTimeObserver(Time_t, std::function<void(Time_t)> callback) override {
+    mTimeObservers[++mNextToken] = std::move(callback);
+    return mNextToken;
+  }
+  void removeTimeObserver(TimeObserverToken_t token) override { mTimeObservers.erase(token); }
+  void addObserver(PlayerObserver_t* observer) override { mObservers.push_back(observer); }
+  void removeObserver(PlayerObserver_t* observer) override {
+    mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), observer), mObservers.end());
+  }
+  void setFrameSink(PlayerFrameSink_t* sink) override {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mSink = sink;
+      if (mRenderer) mExactFrame = currentTimeLocked();
+    }
+    mWake.notify_all();
+  }
+
+  int64_t framesDropped() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mDropped;
+  }
+
+ private:
+  Time_t currentTimeLocked() const {
+    if (mRate <= 0) return mAnchorMovie;
+    const double elapsed = std::chrono::duration<double>(afp::Clock_t::now() - mAnchorWall).count() * mRate;
+    const Time_t t = Add(mAnchorMovie, Time_t::MakeWithSeconds(elapsed, 1000000000));
+    return Compare(t, mDuration) > 0 ? mDuration : t;
+  }
+
+  // A newer seek or an item change ends the pending seek: it completes with NO, in order.
+  void endPendingSeek() {
+    SeekCompletion_t ended;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      ended = std::move(mPendingSeek);
+      mPendingSeek = nullptr;
+    }
+    if (ended) fnd::RunLoop_t::Main().Post([ended] { ended(false); });
+  }
+
+  void fireTimeObservers() {
+    const Time_t now = currentTime();
+    auto observers = mTimeObservers;
+    for (auto& [token, callback] : observers) {
+      if (mTimeObservers.count(token)) callback(now);
+    }
+  }
+
+  void updateTimer() {
+    if (mRate > 0 && !mTimer) {
+      std::weak_ptr<FramePlayer_t> weak = weak_from_this();
+      mTimer = fnd::RunLoop_t::Main().AddTimer(std::chrono::milliseconds(33), true, [weak] {
+        if (auto self = weak.lock()) self->fireTimeObservers();
+      });
+    } else if (mRate <= 0 && mTimer) {
+      mTimer->Invalidate();
+      mTimer.reset();
+    }
+  }
+
+  void present(cg::Image_t&& frame, Time_t time) {
+    if (mSink) mSink->presentFrame(std::move(frame), time);
+  }
+
+  // The worker: exact frames for seeks and item changes, then the frames of playback.
+  void run() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStop) {
+      if (mExactFrame && mRenderer) {
+        const Time_t at = *mExactFrame;
+        mExactFrame.reset();
+        const uint64_t generation = mGeneration;
+        cg::Image_t frame;
+        bool rendered = true;
+        lock.unlock();
+        try {
+          // Within the item; the last frame for the end.
+          Time_t t = at;
+          if (Compare(t, mRenderer->duration()) >= 0) t = Subtract(mRenderer->duration(), mRenderer->frameDuration());
+          if (Compare(t, gcTimeZero) < 0) t = gcTimeZero;
+          mRenderer->RenderFrame(t, frame);
+        } catch (const std::exception&) {
+          rendered = false;
+        }
+        lock.lock();
+        if (generation != mGeneration) continue;  // a newer seek supersedes this one
+        if (rendered) present(std::move(frame), at);
+        if (mPendingSeek && mPendingSeekGeneration == generation) {
+          SeekCompletion_t done = std::move(mPendingSeek);
+          mPendingSeek = nullptr;
+          std::weak_ptr<FramePlayer_t> weak = weak_from_this();
+          fnd::RunLoop_t::Main().Post([weak, done] {
+            done(true);
+            if (auto self = weak.lock()) self->fireTimeObservers();
+          });
+        }
+        continue;
+      }
+      if (mRate > 0 && mItem && mItem->mComposition && mItem->mVideoComposition &&
+          Compare(mAnchorMovie, mDuration) < 0) {
+        if (!mSource) {
+          // Frames on the item's frame grid, from the first at or after the playhead.
+          Time_t from = currentTimeLocked();
+          if (mFrameDuration.value > 0 && mFrameDuration.timescale > 0) {
+            const double frames = std::ceil(GetSeconds(from) / GetSeconds(mFrameDuration) - 1e-6);
+            from = Time_t::Make(static_cast<int64_t>(frames) * mFrameDuration.value, mFrameDuration.timescale);
+          }
+          if (Compare(from, mDuration) >= 0) from = Subtract(mDuration, mFrameDuration);
+          try {
+            mSource = std::make_unique<CompositionFrameSource_t>(
+                *mItem->mComposition, *mItem->mVideoComposition, TimeRange_t::Make(from, Subtract(mDuration, from)));
+          } catch (const std::exception&) {
+            mRate = 0;
+            continue;
+          }
+        }
+        const uint64_t generation = mGeneration;
+        CompositionFrameSource_t* source = mSource.get();
+        cg::Image_t frame;
+        Time_t time;
+        lock.unlock();
+        bool more = false;
+        try {
+          more = source->Next(frame, time);
+        } catch (const std::exception&) {
+          more = false;
+        }
+        lock.lock();
+        if (generation != mGeneration) continue;
+        if (!more) {
+          // The end: playback stops there.
+          mAnchorMovie = mDuration;
+          mSource.reset();
+          std::weak_ptr<FramePlayer_t> weak = weak_from_this();
+          fnd::RunLoop_t::Main().Post([weak] {
+            if (auto self = weak.lock()) self->setRate(0);
+          });
+          mWake.wait(lock, [&] { return mStop || generation != mGeneration; });
+          continue;
+        }
+        // Wait until the frame is due; drop it when its successor is already due.
+        const double lead = GetSeconds(Subtract(time, currentTimeLocked()));
+        if (lead > 0) {
+          mWake.wait_for(lock, std::chrono::duration<double>(lead / std::max(mRate, 1e-3)),
+                         [&] { return mStop || generation != mGeneration; });
+          if (generation != mGeneration) continue;
+        }
+        const double late = GetSeconds(Subtract(currentTimeLocked(), time));
+        if (late >= GetSeconds(mFrameDuration)) {
+          ++mDropped;
+        } else {
+          present(std::move(frame), time);
+        }
+        continue;
+      }
+      const uint64_t generation = mGeneration;
+      mWake.wait(lock, [&] { return mStop || generation != mGeneration || mExactFrame.has_value(); });
+    }
+  }
+
+  mutable std::mutex mMutex;
+  std::condition_variable mWake;
+  std::thread mWorker;
+  bool mStop = false;
+  uint64_t mGeneration = 0;
+  std::shared_ptr<FramePlayerItem_t> mItem;
+  std::unique_ptr<CompositionRenderer_t> mRenderer;
+  std::unique_ptr<CompositionFrameSource_t> mSource;
+  Time_t mFrameDuration = Time_t::Make(1, 30);
+  Time_t mDuration = gcTimeZero;
+  Time_t mAnchorMovie = gcTimeZero;
+  afp::Clock_t::time_point mAnchorWall = afp::Clock_t::now();
+  double mRate = 0;
+  float mVolume = 1;
+  std::optional<Time_t> mExactFrame;
+  SeekCompletion_t mPendingSeek;
+  uint64_t mPendingSeekGeneration = 0;
+  PlayerFrameSink_t* mSink = nullptr;
+  int64_t mDropped = 0;
+  PlayerStatus_t mStatus = PlayerStatus_t::unknown;
+  std::map<TimeObserverToken_t, std::function<void(Time_t)>> mTimeObservers;
+  TimeObserverToken_t mNextToken = 0;
+  std::vector<PlayerObserver_t*> mObservers;
+  std::shared_ptr<fnd::RunLoopTimer_t> mTimer;
+};
+
+void FramePlayerItem_t::stepByCount(int64_t count) {
+  if (auto player = mPlayer.lock()) player->step(count);
+}
+
+void FramePlayerItem_t::setVideoComposition(std::shared_ptr<const VideoComposition_t> composition) {
+  mVideoComposition = std::move(composition);
+}
+
+std::shared_ptr<Player_t> MakePlayer() {
+  auto player = std::make_shared<FramePlayer_t>();
+  player->start();
+  return player;
+}
+
+}  // namespace av
