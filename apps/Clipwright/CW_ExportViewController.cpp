@@ -242,13 +242,13 @@ std::shared_ptr<ExportDebugLog> ExportViewController::exportDebugLog() const {
 }
 
 std::string ExportViewController::progressTitle() const {
-  std::lock_guard<std::mutex> guard(mLock);
-  return mProgressTitle;
+  std::lock_guard<std::mutex> guard(mProgressView->lock);
+  return mProgressView->title;
 }
 
 double ExportViewController::progressValue() const {
-  std::lock_guard<std::mutex> guard(mLock);
-  return mProgressValue;
+  std::lock_guard<std::mutex> guard(mProgressView->lock);
+  return mProgressView->value;
 }
 
 void ExportViewController::setUserInitiatedCancel(bool cancel) {
@@ -443,8 +443,8 @@ void ExportViewController::startWriting() {
     writeGpxTrack();
   }
   {
-    std::lock_guard<std::mutex> guard(mLock);
-    mProgressValue = -1;  // indeterminate
+    std::lock_guard<std::mutex> guard(mProgressView->lock);
+    mProgressView->value = -1;  // indeterminate
   }
   writeMp4Movie(mExportedMovieUrl, mMovieToExport, true);
 }
@@ -718,7 +718,7 @@ void ExportViewController::pullLoop(const std::shared_ptr<Run_t>& run, std::size
     double sum = 0;
     for (double part : run->progress) sum += part;
     const double overall = sum / static_cast<double>(run->progress.size());
-    fnd::RunLoop_t::Main().Post([this, overall] { updateProgressBar(overall); });
+    postProgress(overall);
     if (isVideo) prepareOverlay(*run, *sample);
     const bool injected = isVideo && mInjectedFailure == "append" && run->framesAppended == 10;
     if (injected || !input.appendSampleBuffer(sample)) {
@@ -825,21 +825,24 @@ void ExportViewController::outputPNGSequence(Run_t& run) {
   hud::OverlaySequence_t sequence(settings, dataSource);
   try {
     sequence.Export(factory, mUserInitiatedCancel, [this](double fraction) {
-      fnd::RunLoop_t::Main().Post([this, fraction] { updateProgressBar(fraction); });
+      postProgress(fraction);
     });
   } catch (const std::exception& error) {
     win::Log("Export: the overlay images were not written: " + std::string(error.what()));
   }
 }
 
-void ExportViewController::updateProgressBar(double fraction) {
-  std::lock_guard<std::mutex> guard(mLock);
-  mProgressValue = fraction * 100.0;
+void ExportViewController::postProgress(double fraction) {
+  // The bar shows the fraction times 100 and turns determinate.
+  fnd::RunLoop_t::Main().Post([view = mProgressView, fraction] {
+    std::lock_guard<std::mutex> guard(view->lock);
+    view->value = fraction * 100.0;
+  });
 }
 
 void ExportViewController::setProgressTitle(const std::string& key) {
-  std::lock_guard<std::mutex> guard(mLock);
-  mProgressTitle = key;
+  std::lock_guard<std::mutex> guard(mProgressView->lock);
+  mProgressView->title = key;
 }
 
 void ExportViewController::finish(const std::shared_ptr<Run_t>& run, std::shared_ptr<const ak::Error_t> error) {

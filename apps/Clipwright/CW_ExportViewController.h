@@ -164,7 +164,8 @@ class ExportViewController {
   void prepareOverlay(Run_t& run, av::SampleBuffer_t& frame);
   bool drawOverlayOnBuffer(Run_t& run, av::SampleBuffer_t& frame, bool drawGaugesDock);
   void outputPNGSequence(Run_t& run);
-  void updateProgressBar(double fraction);
+  // Posts the overall fraction to the progress view on the main thread, without waiting.
+  void postProgress(double fraction);
   void setProgressTitle(const std::string& key);
 
   std::shared_ptr<ProjectInfo> mProject;
@@ -190,11 +191,17 @@ class ExportViewController {
   // The current run: its reader, writer, dock copies and temporary files.
   std::shared_ptr<Run_t> mRun;
 
-  mutable std::mutex mLock;  // the log and the progress view
+  mutable std::mutex mLock;  // the debug log
   std::shared_ptr<ExportDebugLog> mExportDebugLog;
   bool mFinished = true;
-  std::string mProgressTitle;
-  double mProgressValue = -1;
+  // The progress view's state, shared with the updates posted to the main thread so that a
+  // post that runs after the controller is gone touches nothing of it.
+  struct ProgressView_t {
+    std::mutex lock;
+    std::string title;
+    double value = -1;
+  };
+  std::shared_ptr<ProgressView_t> mProgressView = std::make_shared<ProgressView_t>();
 
   std::unique_ptr<ExportWorkQueue_t> mExportWorkQueue;
 };
