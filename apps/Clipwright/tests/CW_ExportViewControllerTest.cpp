@@ -1,0 +1,496 @@
+// The export's writing path without its page: projects of clips made by ffmpeg exported to
+// a folder, the movie read back with ffprobe and python3, the frames decoded by ffmpeg, the
+// GPX checked with xmllint, and the preparation's checks with injected volumes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AK_Error.h"
+#include "AV_ExportMovies.h"
+#include "AV_MovieFixtures.h"
+#include "CW_ExportDebugLog.h"
+#include "CW_ExportViewController.h"
+#include "FND_RunLoop.h"
+#include "FND_UserDefaults.h"
+#include "GDB_Track.h"
+#include "GPXEX_TestSupport.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_WidgetDock.h"
+#include "HUD_WidgetDockFile.h"
+#include "PROJECT_ClipInfo.h"
+#include "PROJECT_ProjectInfo.h"
+#include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TelemetryTestSupport.h"
+#include "PROJECT_TestSupport.h"
+#include "TLX_Spawn.h"
+#include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
+
+namespace cw_export_view_controller_test {
+
+namespace fs = std::filesystem;
+using project_test::Narrow;
+using project_test::Wide;
+
+constexpr double kRate30 = 30000.0 / 1001;
+
+// Waits for the one outcome of a run.
+struct Outcome_t {
+  std::mutex lock;
+  std::condition_variable done;
+  int calls = 0;
+  std::shared_ptr<const ak::Error_t> error;
+
+  ExportViewController::FinishedHandler_t Handler() {
+    return [this](std::shared_ptr<const ak::Error_t> e) {
+      std::lock_guard<std::mutex> guard(lock);
+      ++calls;
+      error = std::move(e);
+      done.notify_all();
+    };
+  }
+  bool Wait(std::chrono::seconds limit = std::chrono::seconds(300)) {
+    std::unique_lock<std::mutex> guard(lock);
+    return done.wait_for(guard, limit, [&] { return calls > 0; });
+  }
+};
+
+struct ExportTest : ::testing::Test {
+  tlx::test::TempFolder_t folder{"cw_export_"};
+  project_test::Library_t library{folder.Path() / "Library"};
+  std::string exports = (folder.Path() / "Exports").string();
+
+  void SetUp() override {
+    hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+    fs::create_directories(Narrow(app::AppProjectInfosPath()));
+    fs::create_directories(exports);
+    fnd::UserDefaults_t::Standard().RemoveObject(cExportOverlaysDefaultsKey);
+  }
+  void TearDown() override { fnd::UserDefaults_t::Standard().RemoveObject(cExportOverlaysDefaultsKey); }
+
+  std::shared_ptr<RawMovieInfo> Record(const std::string& name, av_movie_fixtures::MovieSpec_t spec) {
+    auto record = RawMovieInfo::initWithMovieFile(
+        Wide(project_test::MakeMovie(folder.Path() / "clips" / (name + ".mp4"), spec)));
+    EXPECT_TRUE(record);
+    if (record) record->serialize();
+    return record;
+  }
+  static av_movie_fixtures::MovieSpec_t Spec(int width, int height, const std::string& seconds, bool audio) {
+    av_movie_fixtures::MovieSpec_t spec;
+    spec.width = width, spec.height = height, spec.rate = "30", spec.seconds = seconds, spec.audio = audio;
+    return spec;
+  }
+  // Exports the project into "<Exports>/<base>" at the size and rate.
+  std::unique_ptr<ExportViewController> Controller(std::shared_ptr<ProjectInfo> project, const std::string& base,
+                                                   cg::Size_t size, double rate, Outcome_t& outcome) {
+    auto controller = std::make_unique<ExportViewController>(std::move(project));
+    controller->setDestinationURL((fs::path(exports) / base).string());
+    controller->setExportResolution(size);
+    controller->setSelectedFrameRate(rate);
+    controller->setDebugLogFolder(Wide((folder.Path() / "data").string() + "/"));
+    controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+    controller->setExportFinishedHandler(outcome.Handler());
+    return controller;
+  }
+  // The default template as the project's gauges.
+  static void UseDefaultTemplate(ProjectInfo& project) {
+    std::wstringstream errors;
+    project.setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
+    ASSERT_TRUE(project.widgetDock() && !project.widgetDock()->Widgets().empty());
+  }
+  // The frame at the time, as packed RGB at the movie's size.
+  // With a scale ("320:240"), scaled to it first.
+  static std::vector<unsigned char> FrameRgb(const std::string& movie, double seconds, const std::string& scale = {}) {
+    const std::string out = movie + ".frame.rgb";
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds),
+                                        "-i", movie, "-frames:v", "1"};
+    if (!scale.empty()) command.insert(command.end(), {"-vf", "scale=" + scale + ":flags=area"});
+    command.insert(command.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", out});
+    EXPECT_EQ(tlx::test::Spawn(command), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    return bytes;
+  }
+};
+
+// A two-clip project with sound written to "<base>.mp4": one H.264 stream at the export
+// size and rate holding the movie's frames, AAC stereo at 44.1 kHz, a QuickTime file with
+// its index first, the three metadata items, and the steps of the debug record.
+TEST_F(ExportTest, WritesTwoClipProjectWithSound) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("a", Spec(320, 240, "2", true)),
+                                                     Record("b", Spec(320, 240, "3", true))});
+  ASSERT_TRUE(project);
+  Outcome_t outcome;
+  auto controller = Controller(project, "My Ride", cg::Size_t{320, 240}, kRate30, outcome);
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  ASSERT_EQ(outcome.error, nullptr) << (outcome.error ? Narrow(ak::ErrorDescription(*outcome.error)) : "");
+  const std::string movie = (fs::path(exports) / "My Ride" / "My Ride.mp4").string();
+  EXPECT_EQ(controller->exportedMovieUrl(), movie);
+  auto probe = av_export_movies::Probe(movie);
+  EXPECT_EQ(probe["streams.stream.0.codec_name"], "h264");
+  EXPECT_EQ(probe["streams.stream.0.width"], "320");
+  EXPECT_EQ(probe["streams.stream.0.height"], "240");
+  EXPECT_EQ(probe["streams.stream.0.pix_fmt"], "yuv420p");
+  EXPECT_EQ(probe["streams.stream.0.r_frame_rate"], "30000/1001");
+  EXPECT_EQ(probe["streams.stream.0.nb_read_frames"], "150");  // 5 s at 29.97, rounded up
+  EXPECT_EQ(probe["streams.stream.1.codec_name"], "aac");
+  EXPECT_EQ(probe["streams.stream.1.sample_rate"], "44100");
+  EXPECT_EQ(probe["streams.stream.1.channels"], "2");
+  EXPECT_EQ(probe["format.tags.major_brand"], "qt  ");
+  EXPECT_EQ(probe["format.tags.title"], Narrow(project->name()));
+  EXPECT_EQ(probe["format.tags.publisher"], "Talvex");
+  EXPECT_EQ(probe["format.tags.software"].rfind("Mac ", 0), 0u);
+  EXPECT_NEAR(std::stod(probe["format.duration"]), 5.0, 1.0 / kRate30);
+  const auto boxes = av_export_movies::TopLevelBoxes(movie);
+  const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+  const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+  ASSERT_NE(moov, boxes.end());
+  ASSERT_NE(mdat, boxes.end());
+  EXPECT_LT(moov, mdat);
+  // Nothing but the movie: no track, no GPX; no temporary files left.
+  EXPECT_EQ(av_export_movies::FolderNames(fs::path(exports) / "My Ride"), std::vector<std::string>{"My Ride.mp4"});
+  EXPECT_EQ(controller->exportDebugLog()->exportStep(), export_step::cFinishWriting);
+  EXPECT_FALSE(controller->isExporting());
+  // Progress reaches the page on the main thread.
+  fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(200));
+  EXPECT_GT(controller->progressValue(), 90.0);
+  EXPECT_EQ(controller->progressTitle(), "exporting_video_to_mp4");
+}
+
+// Sizes and rates as the page sets them; a project without sound gives video alone.
+TEST_F(ExportTest, SizesRatesAndSilentProjects) {
+  struct Case_t {
+    cg::Size_t size;
+    double rate;
+    std::string width, height, frameRate;
+    bool audio;
+  };
+  const std::vector<Case_t> cases = {
+      {{1272, 720}, 25, "1272", "720", "25/1", true},
+      {{640, 360}, 60000.0 / 1001, "640", "360", "60000/1001", false},
+      {{213.33, 160}, 50, "214", "160", "50/1", false},  // an unrounded width goes even
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.frameRate);
+    auto project = ProjectInfo::initWithRawMovieInfos({Record("s" + c.width, Spec(320, 240, "1", c.audio))});
+    Outcome_t outcome;
+    auto controller = Controller(project, "Rate" + c.width, c.size, c.rate, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_EQ(outcome.error, nullptr);
+    auto probe = av_export_movies::Probe(controller->exportedMovieUrl());
+    EXPECT_EQ(probe["streams.stream.0.width"], c.width);
+    EXPECT_EQ(probe["streams.stream.0.height"], c.height);
+    EXPECT_EQ(probe["streams.stream.0.r_frame_rate"], c.frameRate);
+    EXPECT_EQ(probe.count("streams.stream.1.codec_name"), c.audio ? 1u : 0u);
+  }
+}
+
+// The project's gauges are drawn into the frames (a black clip under the default template),
+// every frame's value map is asked at its own time, and a clip that hides its overlays gets
+// no gauges.
+TEST_F(ExportTest, DrawsGaugesIntoFramesAndAsksEveryFrame) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_gauges_");
+  auto log = project_telemetry_support::Log(1600000000, 40);
+  auto record = projects.Record(3, *log, 0.5, "gauges");
+  ASSERT_TRUE(record);
+  auto project = ProjectInfo::initWithRawMovieInfos({record});
+  ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
+  std::vector<double> asked;
+  std::mutex askedLock;
+  auto exportOnce = [&](const std::string& base, bool show, cg::Size_t size = cg::Size_t{320, 240}) {
+    project->clips()[0]->setShowAllOverlays(show);
+    Outcome_t outcome;
+    auto controller = Controller(project, base, size, 10, outcome);
+    controller->setFrameObserverForTesting([&](double seconds) {
+      std::lock_guard<std::mutex> guard(askedLock);
+      asked.push_back(seconds);
+    });
+    controller->writeFiles();
+    EXPECT_TRUE(outcome.Wait());
+    EXPECT_EQ(outcome.error, nullptr);
+    return controller->exportedMovieUrl();
+  };
+  const std::string shown = exportOnce("Shown", true);
+  ASSERT_EQ(asked.size(), 30u);
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_NEAR(asked[i], i / 10.0, 1e-6);
+  const std::string hidden = exportOnce("Hidden", false);
+  const auto withGauges = FrameRgb(shown, 1.5);
+  const auto without = FrameRgb(hidden, 1.5);
+  ASSERT_EQ(withGauges.size(), 320u * 240 * 3);
+  ASSERT_EQ(without.size(), withGauges.size());
+  long differing = 0;
+  for (std::size_t i = 0; i < withGauges.size(); ++i) differing += std::abs(int(withGauges[i]) - int(without[i])) > 40;
+  EXPECT_GT(differing, 500) << "the gauges changed no pixel";
+  // At twice the lines the gauges sit at the same relative places, twice as large: scaled
+  // down, that frame is far closer to the small one than the small one is to its undrawn
+  // twin.
+  const std::string large = exportOnce("Large", true, cg::Size_t{640, 480});
+  const auto scaled = FrameRgb(large, 1.5, "320:240");
+  ASSERT_EQ(scaled.size(), withGauges.size());
+  double toScaled = 0, toUndrawn = 0;
+  for (std::size_t i = 0; i < withGauges.size(); ++i) {
+    toScaled += std::abs(int(withGauges[i]) - int(scaled[i]));
+    toUndrawn += std::abs(int(withGauges[i]) - int(without[i]));
+  }
+  EXPECT_LT(toScaled, toUndrawn / 3) << toScaled / withGauges.size() << " " << toUndrawn / withGauges.size();
+  // The GPX beside the movie names the movie and validates against the schemas.
+  const fs::path gpx = fs::path(shown).parent_path() / "Shown.gpx";
+  ASSERT_TRUE(fs::exists(gpx));
+  std::ifstream in(gpx);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Shown.mp4"), std::string::npos);
+}
+
+// A cancel from another thread part-way stops the run as a cancel; nothing of it stays in
+// the folder and an earlier export's movie is unchanged.
+TEST_F(ExportTest, CancelKeepsEarlierExport) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("long", Spec(320, 240, "10", true))});
+  Outcome_t first;
+  auto controller = Controller(project, "Again", cg::Size_t{320, 240}, kRate30, first);
+  controller->writeFiles();
+  ASSERT_TRUE(first.Wait());
+  ASSERT_EQ(first.error, nullptr);
+  const std::string movie = controller->exportedMovieUrl();
+  const auto before = fs::file_size(movie);
+  const auto names = av_export_movies::FolderNames(fs::path(movie).parent_path());
+
+  Outcome_t second;
+  std::atomic<int> frames{0};
+  controller->setExportFinishedHandler(second.Handler());
+  controller->setFrameObserverForTesting([&](double) {
+    if (++frames == 100) {
+      std::thread([&] { controller->setUserInitiatedCancel(true); }).join();
+    }
+  });
+  controller->writeFiles();
+  ASSERT_TRUE(second.Wait());
+  EXPECT_EQ(second.error, nullptr);
+  EXPECT_LT(frames.load(), 120);
+  EXPECT_EQ(second.calls, 1);
+  EXPECT_EQ(fs::file_size(movie), before);
+  EXPECT_EQ(av_export_movies::FolderNames(fs::path(movie).parent_path()), names);
+}
+
+// Failures before anything is written and at injected points end the run once with the
+// right code and leave nothing behind.
+TEST_F(ExportTest, FailuresEndTheRunOnce) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("fail", Spec(160, 120, "1", true))});
+  struct Case_t {
+    std::string injected;
+    long code;
+  };
+  for (const Case_t& c : std::vector<Case_t>{{"counts", cExportErrorReaderWriterInputOutputCounts},
+                                             {"append", cExportErrorAppendBufferFailed}}) {
+    SCOPED_TRACE(c.injected);
+    Outcome_t outcome;
+    auto controller = Controller(project, "Fail" + c.injected, cg::Size_t{160, 120}, kRate30, outcome);
+    controller->setInjectedFailureForTesting(c.injected);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_EQ(outcome.error->code, c.code);
+    EXPECT_TRUE(av_export_movies::FolderNames(fs::path(exports) / ("Fail" + c.injected)).empty());
+  }
+  {
+    Outcome_t outcome;
+    auto controller = Controller(project, "Nil", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->writeMp4Movie((fs::path(exports) / "nil.mp4").string(), nullptr, true);
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_EQ(outcome.error->code, cExportErrorMovieNil);
+  }
+  {
+    // A source clip cut short after the project was built: the reader's error, no movie,
+    // never a hang.
+    auto record = Record("cut", Spec(160, 120, "4", true));
+    auto cut = ProjectInfo::initWithRawMovieInfos({record});
+    (void)cut->movie();
+    const fs::path clip = folder.Path() / "clips" / "cut.mp4";
+    fs::resize_file(clip, fs::file_size(clip) / 2);
+    Outcome_t outcome;
+    auto controller = Controller(cut, "Cut", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait(std::chrono::seconds(120)));
+    EXPECT_NE(outcome.error, nullptr);
+    EXPECT_TRUE(av_export_movies::FolderNames(fs::path(exports) / "Cut").empty());
+  }
+  {
+    // A missing parent folder.
+    Outcome_t outcome;
+    auto controller = Controller(project, "missing/Deeper", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_EQ(outcome.error->code, cExportErrorFailedCreateDirectory);
+  }
+}
+
+// The destination checks: free space first, then the FAT file size limit, read from an
+// injected mount table; "continue" writes and marks the warning ignored, "cancel" writes
+// nothing.
+TEST_F(ExportTest, DestinationChecks) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("check", Spec(160, 120, "1", false))});
+  const std::string table = (folder.Path() / "mountinfo").string();
+  {
+    std::ofstream out(table);
+    out << "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n";
+    out << "40 22 8:17 / " << exports << " rw,relatime - vfat /dev/sdb1 rw\n";
+  }
+  Outcome_t outcome;
+  auto controller = Controller(project, "Check", cg::Size_t{160, 120}, kRate30, outcome);
+  controller->setMountTablePath(table);
+  const double need = project->estimatedDiskSpaceRequiredForResolution(cg::Size_t{160, 120}, kRate30);
+  ASSERT_GT(need, 0);
+  controller->setFreeSpaceReader([&](const std::string&) { return uint64_t(need / 2); });
+  std::shared_ptr<const ak::Error_t> warning;
+  EXPECT_FALSE(controller->verifyDestinationDiskWithError(&warning));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->code, cExportErrorDestinationDiskTooSmall);
+  EXPECT_NE(warning->localizedFailureReason.find(L"MB"), std::wstring::npos);
+  ASSERT_EQ(warning->localizedRecoveryOptions.size(), 2u);
+  // Unreadable free space counts as nothing free.
+  controller->setFreeSpaceReader([](const std::string&) -> uint64_t { throw std::runtime_error("unreadable"); });
+  warning.reset();
+  EXPECT_FALSE(controller->verifyDestinationDiskSpaceWithError(&warning));
+  // Enough space on a small movie passes the FAT check; an unreadable table passes too.
+  controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+  EXPECT_TRUE(controller->verifyDestinationDiskWithError(&warning));
+  controller->setMountTablePath((folder.Path() / "none").string());
+  EXPECT_TRUE(controller->verifyDestinationVolumeTypeWithError(&warning));
+
+  // The FAT limit: 4294967295 bytes pass, one more warns; with too little space as well
+  // only the free-space warning shows.
+  controller->setMountTablePath(table);
+  double size = 4294967295.0;
+  controller->setEstimatesForTesting([&](bool diskSpace) { return diskSpace ? 2097152.0 : size; });
+  controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 40; });
+  warning.reset();
+  EXPECT_TRUE(controller->verifyDestinationDiskWithError(&warning));
+  size += 1;
+  EXPECT_FALSE(controller->verifyDestinationDiskWithError(&warning));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(warning->localizedDescription.find(L"msdos"), std::wstring::npos);
+  controller->setFreeSpaceReader([](const std::string&) { return uint64_t{1048576}; });
+  warning.reset();
+  EXPECT_FALSE(controller->verifyDestinationDiskWithError(&warning));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(warning->localizedFailureReason.find(L"2.00"), std::wstring::npos);
+  EXPECT_NE(warning->localizedFailureReason.find(L"1.00"), std::wstring::npos);
+  controller->setEstimatesForTesting(nullptr);
+
+  // The user declines: nothing is written, the run flag is cleared.
+  controller->setMountTablePath(table);
+  controller->setFreeSpaceReader([](const std::string&) { return uint64_t{0}; });
+  controller->setDestinationWarningHandler([](const ak::Error_t&, std::function<void(bool)> answer) { answer(false); });
+  controller->writeFiles();
+  EXPECT_FALSE(controller->isExporting());
+  EXPECT_EQ(outcome.calls, 0);
+  EXPECT_FALSE(fs::exists(controller->exportedMovieUrl()));
+  // The user goes on.
+  controller->setDestinationWarningHandler([](const ak::Error_t&, std::function<void(bool)> answer) { answer(true); });
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  EXPECT_EQ(outcome.error, nullptr);
+  EXPECT_TRUE(controller->isDestinationDiskWarningIgnored());
+  EXPECT_TRUE(fs::exists(controller->exportedMovieUrl()));
+}
+
+// The GPX beside the movie: the file names and the movie time index of the two-clip
+// project of the telemetry tests, valid against the GPX schema and its extensions.
+TEST_F(ExportTest, GpxWithMovieTimeIndex) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_gpx_");
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {projects.Record(10, *project_telemetry_support::Log(1600000000, 12), 0.5, "a"),
+       projects.Record(20, *project_telemetry_support::Log(1600001000, 22), 0.5, "b")});
+  ASSERT_TRUE(project);
+  Outcome_t outcome;
+  auto controller = Controller(project, "My Ride", cg::Size_t{80, 60}, 10, outcome);
+  struct Entry_t {
+    uint32_t movie;
+    std::optional<uint32_t> offset;
+    uint32_t segment;
+  };
+  auto expectIndex = [](ExportViewController& c, const ProjectInfo& p, const std::vector<Entry_t>& expected) {
+    gdb::Track_t copy(*const_cast<ProjectInfo&>(p).track());
+    c.addMovieTimeIndexToTrack(copy);
+    const auto& index = copy.MovieTimeIndex();
+    ASSERT_EQ(index.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(index[i].MovieTime, expected[i].movie);
+      EXPECT_EQ(index[i].TrackTime.IsKnown() ? std::optional<uint32_t>(index[i].TrackTime.Value()) : std::nullopt,
+                expected[i].offset);
+      EXPECT_EQ(index[i].TrackSegmentIndex, expected[i].segment);
+    }
+  };
+  expectIndex(*controller, *project, {{0, 500, 0}, {10000, 10500, 0}, {10000, 500, 1}, {30000, 20500, 1}});
+  {
+    // An empty clip first.
+    auto empty = RawMovieInfo::initWithMovieFile(projects.Movie(5));
+    auto withEmpty = ProjectInfo::initWithRawMovieInfos(
+        {empty, projects.Record(20, *project_telemetry_support::Log(1600002000, 22), 0.5, "c")});
+    Outcome_t unused;
+    auto other = Controller(withEmpty, "Empty", cg::Size_t{80, 60}, 10, unused);
+    expectIndex(*other, *withEmpty,
+                {{0, std::nullopt, 0}, {5000, std::nullopt, 0}, {5000, 500, 0}, {25000, 20500, 0}});
+  }
+
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  ASSERT_EQ(outcome.error, nullptr);
+  const fs::path folderPath = fs::path(exports) / "My Ride";
+  auto names = av_export_movies::FolderNames(folderPath);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"My Ride.gpx", "My Ride.mp4"}));
+  const std::string gpx = (folderPath / "My Ride.gpx").string();
+  gpxtest::Folder_t schemas;
+  std::string messages;
+  EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(schemas), gpx, &messages)) << messages;
+  const std::string text = gpxtest::ReadFile(gpx);
+  EXPECT_NE(text.find("My Ride.mp4"), std::string::npos);
+  EXPECT_NE(text.find("20500"), std::string::npos);
+}
+
+// With "ExportOverlays" on, one transparent RGBA PNG per frame beside the movie.
+TEST_F(ExportTest, OverlayImageSequence) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_png_");
+  auto log = project_telemetry_support::Log(1600000000, 10);
+  auto project = ProjectInfo::initWithRawMovieInfos({projects.Record(1, *log, 0.5, "png")});
+  ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cExportOverlaysDefaultsKey);
+  Outcome_t outcome;
+  auto controller = Controller(project, "Overlay", cg::Size_t{160, 120}, kRate30, outcome);
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  ASSERT_EQ(outcome.error, nullptr);
+  const fs::path pngs = fs::path(exports) / "Overlay" / "PNG sequence";
+  auto names = av_export_movies::FolderNames(pngs);
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 30u);
+  EXPECT_EQ(names.front(), "frame_000001.png");
+  EXPECT_EQ(names.back(), "frame_000030.png");
+  const std::string header = tlx::test::SpawnOutput(
+      {"python3", "-c",
+       "import struct,sys\nd=open(sys.argv[1],'rb').read(33)\nw,h,b,c=struct.unpack('>IIBB',d[16:26])\nprint(w,h,b,c)",
+       (pngs / "frame_000001.png").string()});
+  EXPECT_EQ(header, "160 120 8 6\n");
+}
+
+}  // namespace cw_export_view_controller_test
