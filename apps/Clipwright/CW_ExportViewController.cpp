@@ -23,7 +23,7 @@
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CW_ExportDebugLog.h"
-#include "CW_ExportWorkQueue.h"
+#include "FND_SerialQueue.h"
 #include "DEV_MountTable.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
@@ -216,7 +216,7 @@ struct ExportViewController::Run_t {
 
 ExportViewController::ExportViewController(std::shared_ptr<ProjectInfo> project) : mProject(std::move(project)) {
   fnd::RunLoop_t::Main();
-  mExportWorkQueue = std::make_unique<ExportWorkQueue_t>(cExportErrorDomain);
+  mExportWorkQueue = std::make_unique<fnd::SerialQueue_t>(cExportErrorDomain);
 }
 
 ExportViewController::~ExportViewController() {
@@ -672,7 +672,7 @@ void ExportViewController::requestMediaDataForInputsWithTotalDuration(const std:
   run->totalDuration = totalDuration;
   setProgressTitle("exporting_video_to_mp4");
   run->progress.assign(run->writer->inputs().size(), 0.0);
-  ExportWorkQueue_t* queue = mExportWorkQueue.get();
+  fnd::SerialQueue_t* queue = mExportWorkQueue.get();
   // The writer keeps the loops: they hold the run weakly, the controller holds it.
   std::weak_ptr<Run_t> weak = run;
   for (std::size_t i = 0; i < run->writer->inputs().size(); ++i) {

@@ -44,7 +44,9 @@ class WidgetDock_t;
 }
 class ClipInfo;
 class ExportDebugLog;
-class ExportWorkQueue_t;
+namespace fnd {
+class SerialQueue_t;
+}
 class ProjectInfo;
 
 // The domain of every export error, also the work queue's label.
@@ -203,5 +205,5 @@ class ExportViewController {
   };
   std::shared_ptr<ProgressView_t> mProgressView = std::make_shared<ProgressView_t>();
 
-  std::unique_ptr<ExportWorkQueue_t> mExportWorkQueue;
+  std::unique_ptr<fnd::SerialQueue_t> mExportWorkQueue;
 };

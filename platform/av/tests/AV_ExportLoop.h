@@ -22,57 +22,9 @@
 #include "AV_AudioMix.h"
 #include "AV_MutableComposition.h"
 #include "AV_VideoComposition.h"
+#include "FND_SerialQueue.h"
 
 namespace av_export_loop {
-
-// Runs posted functions one after another on a thread of its own.
-class SerialQueue_t {
- public:
-  SerialQueue_t() : mThread([this] { Run(); }) {}
-  // Runs what was posted before, then stops.
-  ~SerialQueue_t() {
-    {
-      std::lock_guard<std::mutex> guard(mLock);
-      mStop = true;
-    }
-    mChanged.notify_all();
-    mThread.join();
-  }
-  SerialQueue_t(const SerialQueue_t&) = delete;
-  SerialQueue_t& operator=(const SerialQueue_t&) = delete;
-
-  void Post(std::function<void()> work) {
-    {
-      std::lock_guard<std::mutex> guard(mLock);
-      mWork.push_back(std::move(work));
-    }
-    mChanged.notify_all();
-  }
-  av::Executor_t Executor() {
-    return [this](std::function<void()> work) { Post(std::move(work)); };
-  }
-
- private:
-  void Run() {
-    for (;;) {
-      std::function<void()> work;
-      {
-        std::unique_lock<std::mutex> guard(mLock);
-        mChanged.wait(guard, [&] { return mStop || !mWork.empty(); });
-        if (mWork.empty()) return;
-        work = std::move(mWork.front());
-        mWork.pop_front();
-      }
-      work();
-    }
-  }
-
-  std::mutex mLock;
-  std::condition_variable mChanged;
-  std::deque<std::function<void()>> mWork;
-  bool mStop = false;
-  std::thread mThread;
-};
 
 struct Options_t {
   cg::Size_t size{320, 240};
@@ -144,7 +96,7 @@ inline Outcome_t Export(const av::MutableComposition_t& composition, const std::
     }
   };
   auto run = std::make_shared<Run_t>();
-  auto queue = std::make_unique<SerialQueue_t>();
+  auto queue = std::make_unique<fnd::SerialQueue_t>();
 
   run->reader = std::make_unique<av::AssetReader_t>(composition);
   av::Error_t made;
@@ -186,7 +138,8 @@ inline Outcome_t Export(const av::MutableComposition_t& composition, const std::
     for (std::size_t i = 0; i < run->writer->inputs().size(); ++i) {
       av::AssetWriterInput_t* input = run->writer->inputs()[i].get();
       av::AssetReaderOutput_t* output = run->outputs[i].get();
-      input->requestMediaDataWhenReadyOnQueue(queue->Executor(), [run, input, output, i, &options] {
+      input->requestMediaDataWhenReadyOnQueue(
+          [queue = queue.get()](std::function<void()> work) { queue->post(std::move(work)); }, [run, input, output, i, &options] {
         av::AssetReader_t& reader = *run->reader;
         av::AssetWriter_t& writer = *run->writer;
         if (!input->isReadyForMoreMediaData()) return;

@@ -1,6 +1,5 @@
-// The export's work queue: posted functions run one after another, in order, on a thread
-// of the queue's own. The frame loops of a movie export and the overlay-only image
-// sequence run on it, so they never overlap.
+// A serial queue: posted functions run one after another, in order, on a thread of the
+// queue's own (the stand-in for a serial dispatch queue).
 #pragma once
 
 #include <condition_variable>
@@ -10,14 +9,16 @@
 #include <string>
 #include <thread>
 
-class ExportWorkQueue_t {
+namespace fnd {
+
+class SerialQueue_t {
  public:
-  explicit ExportWorkQueue_t(std::string label);
+  explicit SerialQueue_t(std::string label = {});
   // Runs what was posted before, then stops the thread. Never destroyed from a function
   // running on the queue.
-  ~ExportWorkQueue_t();
-  ExportWorkQueue_t(const ExportWorkQueue_t&) = delete;
-  ExportWorkQueue_t& operator=(const ExportWorkQueue_t&) = delete;
+  ~SerialQueue_t();
+  SerialQueue_t(const SerialQueue_t&) = delete;
+  SerialQueue_t& operator=(const SerialQueue_t&) = delete;
 
   const std::string& label() const { return mLabel; }
   void post(std::function<void()> work);
@@ -34,3 +35,5 @@ class ExportWorkQueue_t {
   bool mStop = false;
   std::thread mThread;
 };
+
+}  // namespace fnd

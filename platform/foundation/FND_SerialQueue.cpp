@@ -1,10 +1,12 @@
-#include "CW_ExportWorkQueue.h"
+#include "FND_SerialQueue.h"
 
 #include <utility>
 
-ExportWorkQueue_t::ExportWorkQueue_t(std::string label) : mLabel(std::move(label)), mThread([this] { run(); }) {}
+namespace fnd {
 
-ExportWorkQueue_t::~ExportWorkQueue_t() {
+SerialQueue_t::SerialQueue_t(std::string label) : mLabel(std::move(label)), mThread([this] { run(); }) {}
+
+SerialQueue_t::~SerialQueue_t() {
   {
     std::lock_guard<std::mutex> guard(mLock);
     mStop = true;
@@ -13,7 +15,7 @@ ExportWorkQueue_t::~ExportWorkQueue_t() {
   mThread.join();
 }
 
-void ExportWorkQueue_t::post(std::function<void()> work) {
+void SerialQueue_t::post(std::function<void()> work) {
   {
     std::lock_guard<std::mutex> guard(mLock);
     mWork.push_back(std::move(work));
@@ -21,9 +23,9 @@ void ExportWorkQueue_t::post(std::function<void()> work) {
   mChanged.notify_all();
 }
 
-bool ExportWorkQueue_t::isCurrent() const { return mThread.get_id() == std::this_thread::get_id(); }
+bool SerialQueue_t::isCurrent() const { return mThread.get_id() == std::this_thread::get_id(); }
 
-void ExportWorkQueue_t::run() {
+void SerialQueue_t::run() {
   for (;;) {
     std::function<void()> work;
     {
@@ -36,3 +38,5 @@ void ExportWorkQueue_t::run() {
     work();
   }
 }
+
+}  // namespace fnd
