@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace tlx::program {
 
@@ -59,6 +62,25 @@ inline bool XServerNamed(const char* name) {
                "  xvfb-run -a -s \"-screen 0 800x600x24\" %s ...\n",
                name, name);
   return false;
+}
+
+// For the programs that show the editor's pages: a new private folder under $TMPDIR (or /tmp)
+// named after the program, made the home of the user's data and settings (XDG_DATA_HOME and
+// XDG_CONFIG_HOME below it), so that nothing of the real user's is read or written. Empty,
+// after a message on standard error, when the folder cannot be made.
+inline std::string PrivateHome(const char* name) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string parent = tmp && *tmp ? tmp : "/tmp";
+  std::error_code ignored;
+  std::filesystem::create_directories(parent, ignored);
+  std::string pattern = parent + "/" + name + "_XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+  return pattern;
 }
 
 }  // namespace tlx::program

@@ -89,16 +89,10 @@ int main(int argc, char** argv) {
   const QString output = QString::fromLocal8Bit(operands[0].c_str());
 
   // A private home for the records, the movies and the settings.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cw_library_screenshot_XXXXXX";
-  fs::create_directories(fs::path(pattern).parent_path());
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path home = pattern;
-  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  // A private home for the records, the movies and the settings.
+  const std::string privateHome = tlx::program::PrivateHome("cw_library_screenshot");
+  if (privateHome.empty()) return 1;
+  const fs::path home = privateHome;
   const fs::path library = home / "Clips";
   fs::create_directories(library);
 
