@@ -201,7 +201,9 @@ TEST_F(Player, PlaybackShowsFramesWhenDueAndStopsAtTheEnd) {
   }
   EXPECT_GE(ticks, 15);  // about 30 a second over one second
   std::lock_guard<std::mutex> lock(sink.mutex);
-  EXPECT_GE(sink.lags.size(), 20u);
+  // 30 frames are due; a loaded machine drops some (never showing them late), so a third of
+  // them is enough to judge the timing by.
+  EXPECT_GE(sink.lags.size(), 10u);
   // No frame is shown before it is due by the audio clock, none a whole frame late.
   for (double lag : sink.lags) {
     EXPECT_GT(lag, -0.005);

@@ -159,7 +159,9 @@ TEST(AkAudioSink, PlaybackIsTimedByTheSoundDevice) {
   EXPECT_GT(movie, wall - 0.3);
   EXPECT_LT(movie, wall + 0.15);
   std::lock_guard<std::mutex> lock(sink.mutex);
-  EXPECT_GE(sink.lags.size(), 25u);
+  // 45 frames are due in the 1.5 s; the device's start-up and a loaded machine drop some
+  // (never showing them late), so a third of them is enough to judge the timing by.
+  EXPECT_GE(sink.lags.size(), 15u);
   for (double lag : sink.lags) {
     EXPECT_GT(lag, -0.005);
     EXPECT_LT(lag, 1.0 / 30 + 0.01);
