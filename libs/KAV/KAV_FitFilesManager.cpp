@@ -101,9 +101,10 @@ std::vector<uint8_t> FitMetadataFileBytes(FitFilesIndex_t const& index) {
   namespace here = kav_fitfilesmanager;
   bin::stringstream out;
   out << here::HeaderInfo();
-  // The header leaves ASCII as the text encoding; set it here as well so that the entries
-  // do not depend on what the header writer leaves behind.
-  out.encodingp(win::AsciiEncoding());
+  // The keys are single-byte text in UTF-8: an ASCII name is written byte for byte as the
+  // header's ASCII would write it, and a name with other characters ("Läufe/a.fit") comes
+  // back whole instead of with substitutes that would never match its file again.
+  out.encodingp(win::Utf8Encoding());
   out << static_cast<uint32_t>(index.size());
   for (auto const& [key, metadata] : index) {
     if (!here::FitsInt32(metadata.Start()) || !here::FitsInt32(metadata.End())) {
@@ -126,8 +127,8 @@ bool ReadFitMetadataFileBytes(std::vector<uint8_t> bytes, FitFilesIndex_t& index
         info.DataVersion().Version().Value() != here::gcDataVersion) {
       return false;
     }
-    // A header of version 100 or below sets no text encoding.
-    in.encodingg(win::AsciiEncoding());
+    // The keys' encoding, as written (a header of version 100 or below sets none).
+    in.encodingg(win::Utf8Encoding());
     uint32_t count = 0;
     in >> count;
     if (!in.good()) return false;

@@ -224,6 +224,16 @@ TEST_F(KavFitFilesManager, DamagedOrForeignIndexFilesAreRebuiltAndRewritten) {
   }
 }
 
+// A file name with characters outside ASCII keeps them through the index file, so the file
+// is still found after a restart.
+TEST_F(KavFitFilesManager, NamesOutsideAsciiComeBackWhole) {
+  Place("a", "L\u00e4ufe/\u00fcber.fit");
+  { kav::FitFilesManager_t rebuilt(Folder()); }
+  kav::FitFilesManager_t reread(Folder());
+  EXPECT_EQ(Spans(reread.Metadata()),
+            (std::map<std::wstring, std::pair<long, long>>{{L"L\u00e4ufe/\u00fcber.fit", {1631065600, 1631066800}}}));
+}
+
 TEST_F(KavFitFilesManager, IndexEntriesOutsideTheFolderAreLeftOut) {
   std::vector<uint8_t> const bytes = kav::FitMetadataFileBytes(IndexOf(
       {{L"../escape.fit", {1, 2}}, {L"/etc/abs.fit", {1, 2}}, {L"sub/../x.fit", {1, 2}}, {L"ok.fit", {5, 6}}}));
