@@ -170,6 +170,18 @@ TEST_F(CameraVolume, FoldersAndFilesOutsideTheVolumeAreRefused) {
   EXPECT_NE(log.find("WARNING: Camera file skipped"), std::string::npos) << log;
 }
 
+// Names with characters outside ASCII (UTF-8 on the volume, percent-escaped UTF-8 in a log's
+// link) are listed and matched whole.
+TEST_F(CameraVolume, NamesOutsideAsciiAreListedAndMatched) {
+  Describe({{"Videos", "Vid\u00e9os", "MP4", ""}, {"UserDataSync", "L\u00e4ufe", "gpx", ""}});
+  Write("Vid\u00e9os/Fahrt \u00fcber.MP4", "movie");
+  // The link as a URI writes the name's UTF-8 bytes as percent escapes.
+  Write("L\u00e4ufe/M\u00e4rz.gpx", Gpx({{"Fahrt", "Vid%C3%A9os\\Fahrt%20%C3%BCber.MP4", "2024-05-01T10:00:00Z"}}));
+  Device device(Root());
+  EXPECT_EQ(device.movieFiles(), std::vector<std::string>{At("Vid\u00e9os/Fahrt \u00fcber.MP4")});
+  EXPECT_EQ(device.gpxFileForMovieFile(At("Vid\u00e9os/Fahrt \u00fcber.MP4"), nullptr), At("L\u00e4ufe/M\u00e4rz.gpx"));
+}
+
 TEST_F(CameraVolume, TheLatestStartingTrackThatLinksTheMovieGivesItsLog) {
   Describe(cw_camera_volumes::UsualDataTypes());
   Write("DCIM/100KAVO/clip1.mp4", "movie");
