@@ -42,15 +42,7 @@ inline const std::map<std::string, MovieSpec_t>& Specs() {
 }
 
 inline std::string Movie(const std::string& name) {
-  static tlx::test::TempFolder_t folder("av_export_movies_");
-  static std::map<std::string, std::string> made;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  if (auto found = made.find(name); found != made.end()) return found->second;
-  const std::string path = (folder.Path() / name).string();
-  if (!av_movie_fixtures::MakeMovie(Specs().at(name), path)) throw std::runtime_error("ffmpeg could not make " + name);
-  made[name] = path;
-  return path;
+  return av_movie_fixtures::MovieMadeOnce("av_export_movies", Specs(), name);
 }
 
 // A composition of the movie's whole length.

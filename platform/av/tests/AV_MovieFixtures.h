@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TLX_Spawn.h"
+#include "TLX_TestFolder.h"
 
 namespace av_movie_fixtures {
 
@@ -78,6 +83,24 @@ inline bool MakeMovie(const MovieSpec_t& spec, const std::string& path) {
   const bool turned = tlx::test::Spawn(turn) == 0;
   std::remove(first.c_str());
   return turned;
+}
+
+// The path of the movie `name` of a set of specs, made by ffmpeg on first use (once per set
+// and name, also when threads ask at once) in a folder of the process named after the set.
+// Throws when ffmpeg cannot make it.
+inline std::string MovieMadeOnce(const char* set, const std::map<std::string, MovieSpec_t>& specs,
+                                 const std::string& name) {
+  static std::map<std::string, tlx::test::TempFolder_t> folders;
+  static std::map<std::pair<std::string, std::string>, std::string> made;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (auto found = made.find({set, name}); found != made.end()) return found->second;
+  auto folder = folders.find(set);
+  if (folder == folders.end()) folder = folders.try_emplace(set, std::string(set) + "_").first;
+  const std::string path = (folder->second.Path() / name).string();
+  if (!MakeMovie(specs.at(name), path)) throw std::runtime_error("ffmpeg could not make " + name);
+  made[{set, name}] = path;
+  return path;
 }
 
 }  // namespace av_movie_fixtures

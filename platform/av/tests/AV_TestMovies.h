@@ -77,15 +77,7 @@ inline const std::map<std::string, MovieSpec_t>& Specs() {
 
 // The path of the named movie, made on first use.
 inline std::string Movie(const std::string& name) {
-  static tlx::test::TempFolder_t folder("av_movies_");
-  static std::map<std::string, std::string> made;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  if (auto found = made.find(name); found != made.end()) return found->second;
-  const std::string path = (folder.Path() / name).string();
-  if (!av_movie_fixtures::MakeMovie(Specs().at(name), path)) throw std::runtime_error("ffmpeg could not make " + name);
-  made[name] = path;
-  return path;
+  return av_movie_fixtures::MovieMadeOnce("av_movies", Specs(), name);
 }
 
 }  // namespace av_test_movies
