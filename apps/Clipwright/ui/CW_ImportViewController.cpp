@@ -55,6 +55,15 @@ QPushButton* Button(QWidget* parent, const char* name, const wchar_t* key) {
   return button;
 }
 
+// A bar of thousandths without its percentage text.
+QProgressBar* ProgressBar(QWidget* parent, const char* name) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setRange(0, 1000);
+  bar->setTextVisible(false);
+  return bar;
+}
+
 }  // namespace cw_import_view_controller
 
 ImportPageHostIntf_t::~ImportPageHostIntf_t() = default;
@@ -97,10 +106,7 @@ ImportViewController::ImportViewController(ImportPageHostIntf_t& host, AppDelega
   v.mDeviceImageView = Label(connected, "mDeviceImageView");
   v.mDeviceImageView->setMinimumSize(240, 160);
   v.mImportCountField = Label(connected, "mImportCountField");
-  v.mScanSelectedProgress = new QProgressBar(connected);
-  v.mScanSelectedProgress->setObjectName(QStringLiteral("mScanSelectedProgress"));
-  v.mScanSelectedProgress->setRange(0, 1000);
-  v.mScanSelectedProgress->setTextVisible(false);
+  v.mScanSelectedProgress = ProgressBar(connected, "mScanSelectedProgress");
   v.mImportAllButton = Button(connected, "mImportAllButton", L"import_all");
   v.mImportSelectedButton = Button(connected, "mImportSelectedButton", L"import_selected");
   auto* connectedButtons = new QHBoxLayout();
@@ -156,10 +162,7 @@ ImportViewController::ImportViewController(ImportPageHostIntf_t& host, AppDelega
   auto* progressLayout = new QVBoxLayout(progress);
   v.mProgressStatusField = Label(progress, "mProgressStatusField");
   v.mProgressCountField = Label(progress, "mProgressCountField");
-  v.mImportProgress = new QProgressBar(progress);
-  v.mImportProgress->setObjectName(QStringLiteral("mImportProgress"));
-  v.mImportProgress->setRange(0, 1000);
-  v.mImportProgress->setTextVisible(false);
+  v.mImportProgress = ProgressBar(progress, "mImportProgress");
   v.mRemoveButton = Button(progress, "mRemoveButton", L"remove");
   v.mCancelButton = Button(progress, "mCancelButton", L"cancel");
   auto* progressButtons = new QHBoxLayout();
