@@ -52,13 +52,16 @@ bool Exists(const std::string& path) {
   return base::file::platform::Stat(path, false, info);
 }
 
+int MakeTemporaryFile(char* pattern) { return ::mkostemp(pattern, O_CLOEXEC); }
+
 // A new empty file "<folder>/<prefix>XXXXXX", made with O_EXCL so that it is ours; its
-// path, or empty when it cannot be made.
-std::string MakeTemporary(const std::string& folder, const char* prefix) {
+// path, or empty (errno set) when it cannot be made.
+std::string MakeTemporary(const std::string& folder, const char* prefix,
+                          const std::function<int(char*)>& make = MakeTemporaryFile) {
   std::string pattern = folder + "/" + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  const int fd = make(name.data());
   if (fd < 0) return std::string();
   ::close(fd);
   return std::string(name.data());
@@ -158,6 +161,7 @@ ClipImportRun::ClipImportRun(ImportPageIntf_t& page, AppDelegateTermination& app
 ClipImportRun::ClipImportRun(ImportPageIntf_t& page, AppDelegateTermination& appDelegate, Settings_t settings)
     : mPage(page), mAppDelegate(appDelegate), mSettings(std::move(settings)) {
   if (!mSettings.backgroundQueue) mSettings.backgroundQueue = &base::thread::RunOnTaskPool;
+  if (!mSettings.makeTemporaryFile) mSettings.makeTemporaryFile = &cw_clip_import_run::MakeTemporaryFile;
   if (!mSettings.terminateDelegate) mAppDelegate.addApplicationTerminateDelegate(this);
 }
 
@@ -500,7 +504,7 @@ std::optional<std::wstring> ClipImportRun::PlaceInLibrary(const std::wstring& so
     dest = app::JoinPath(libraryWide, base::file::UniqueFileName(name, libraryWide));
   }
 
-  const std::string temporary = run::MakeTemporary(library, run::kTemporaryMoviePrefix);
+  const std::string temporary = run::MakeTemporary(library, run::kTemporaryMoviePrefix, mSettings.makeTemporaryFile);
   if (temporary.empty()) {
     win::Log(L"WARNING: cannot make a temporary copy in " + libraryWide + L": " + run::Wide(std::strerror(errno)));
     return std::nullopt;

@@ -96,6 +96,11 @@ class ClipImportRun : public ApplicationTerminationDelegate {
     // The delegate that the quit handshake knows (the page that owns the run); none: the
     // run itself, which then registers with the application delegate.
     ApplicationTerminationDelegate* terminateDelegate = nullptr;
+    // Makes the empty file of a movie's temporary copy in the library folder from a
+    // mkostemp pattern (ending in "XXXXXX", replaced in place): its open descriptor, or -1
+    // with errno set. None: mkostemp. The tests play a library folder that cannot be
+    // written with it (they run as root, whom permission bits do not stop).
+    std::function<int(char* pattern)> makeTemporaryFile = nullptr;
   };
 
   ClipImportRun(ImportPageIntf_t& page, AppDelegateTermination& appDelegate);

@@ -506,7 +506,10 @@ std::string SelfPath() {
 
 // Run only as the child of the tests below: imports the camera's movies in the folder
 // given as "<mode>:<folder>". In mode "kill" the process kills itself once the third copy
-// has written its first chunks; in mode "fsize" no file may grow beyond 2 MiB.
+// has written its first chunks; in mode "fsize" no file may grow beyond 2 MiB; in mode
+// "readonly" the library folder is a read-only mount that already holds "X.MP4", which is
+// imported after the camera's movies. The child's findings go to "<folder>/child-done":
+// the number of clips announced, then the library folder's entries as the child sees them.
 TEST(ClipImportChild, Run) {
   const char* given = std::getenv(kChildVariable);
   if (!given) GTEST_SKIP() << "runs only as the child of the killed and failing import tests";
@@ -546,9 +549,12 @@ TEST(ClipImportChild, Run) {
   std::vector<std::wstring> urls;
   for (const std::string& movie : run.device()->movieFiles()) urls.push_back(Wide(movie));
   std::sort(urls.begin(), urls.end());
+  if (mode == "readonly") urls.push_back(Wide((root / "Library" / "X.MP4").string()));
   run.importMovieUrls(urls, false);
   ASSERT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) > 0; }));
-  std::ofstream(root / "child-done") << notes.records.size();
+  std::ofstream done(root / "child-done");
+  done << notes.records.size() << "\n";
+  for (const auto& entry : fs::directory_iterator(root / "Library")) done << entry.path().filename().string() << "\n";
 }
 
 // Five camera movies; the third is a large file that is no movie.
@@ -607,6 +613,92 @@ TEST_F(ImportFixture, ACopyThatFailsIsSkippedAndTheRunGoesOn) {
   EXPECT_EQ(LibraryNames(),
             (std::set<std::string>{"CLIP0000.MP4", "CLIP0001.MP4", "CLIP0003.MP4", "CLIP0004.MP4"}));
   EXPECT_EQ(Records().size(), 4u);
+}
+
+// ---- A library folder that cannot be written ----
+
+// Three camera movies and "X.MP4", another recording, for a library folder that cannot be
+// written and that already holds "X.MP4".
+struct ReadOnlyLibrary : ImportFixture {
+  std::vector<std::string> movies;
+  fs::path inLibrary = folder.Path() / "X.MP4";
+  void SetUp() override {
+    ImportFixture::SetUp();
+    movies = Camera(3);
+    project_test::MakeMovie(inLibrary, SmallMovie("2024-06-01T09:00:00Z"));
+  }
+  // What every variant must find: the camera's clips skipped without a record or a part,
+  // the clip already in the library imported in place, the run ended once as usual and
+  // nothing offered for removal from the camera that was not transferred.
+  void ExpectSkippedCameraClips(const std::vector<std::shared_ptr<RawMovieInfo>>& records) {
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Narrow(records[0]->moviePath()), (libraryFolder / "X.MP4").string());
+    for (const std::string& movie : movies) EXPECT_TRUE(fs::exists(movie)) << movie;
+  }
+};
+
+TEST_F(ReadOnlyLibrary, CameraClipsAreSkippedWithoutPartsAndTheRunGoesOn) {
+  fs::copy_file(inLibrary, libraryFolder / "X.MP4");
+  ClipImportRun::Settings_t settings;
+  int attempts = 0;
+  settings.makeTemporaryFile = [&attempts](char*) {
+    ++attempts;
+    errno = EROFS;
+    return -1;
+  };
+  run = std::make_unique<ClipImportRun>(page, appDelegate, settings);
+  run->setDevice(std::make_shared<Device>(cameraRoot.string()));
+  std::vector<std::wstring> urls = Wides(movies);
+  urls.push_back(Wide((libraryFolder / "X.MP4").string()));
+  run->importMovieUrls(urls, false);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(notes.names, (std::vector<std::string>{cVideoImportStarted, cVideoImported, cVideoImportComplete}));
+  EXPECT_EQ(page.counts, (std::vector<std::wstring>{L"(1/4)", L"(2/4)", L"(3/4)", L"(4/4)"}));
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"X.MP4"}));
+  ExpectSkippedCameraClips(Records());
+  EXPECT_EQ(usage.rows, (std::vector<std::pair<std::wstring, std::wstring>>{{L"clips_imported", L"0|1"}}));
+  EXPECT_EQ(run->importedDeviceClipsCount(), 0);
+  EXPECT_EQ(run->transferredMovieUrls(), (std::vector<std::wstring>{urls.back()}));
+  EXPECT_TRUE(run->transferredGpsUrls().empty());
+  EXPECT_EQ(page.cancels, 0);
+
+  // Removing from the camera after it deletes nothing: no camera file was transferred.
+  run->removeTransferredFilesFromDevice();
+  for (const std::string& movie : movies) EXPECT_TRUE(fs::exists(movie)) << movie;
+
+  // A run of camera clips only: nothing imported, nothing to remove.
+  run->importMovieUrls(Wides(movies), false);
+  ASSERT_TRUE(WaitForEnd(2));
+  EXPECT_EQ(page.removeHidden, true);
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+// The same on a real read-only file system: a tmpfs remounted read-only in a mount
+// namespace of the child's own, where the system lets the test make one.
+TEST_F(ReadOnlyLibrary, OnAReadOnlyMountCameraClipsAreSkippedWithoutParts) {
+  const fs::path probe = folder.Path() / "probe";
+  fs::create_directories(probe);
+  if (tlx::test::Spawn({"unshare", "-m", "mount", "-t", "tmpfs", "none", probe.string()}) != 0) {
+    GTEST_SKIP() << "no mount namespace here; the case with a failing file operation stands in";
+  }
+  setenv(kChildVariable, ("readonly:" + folder.Path().string()).c_str(), 1);
+  const int status = tlx::test::Spawn(
+      {"timeout", "-s", "KILL", "120", "unshare", "-m", "sh", "-c",
+       "mount -t tmpfs -o size=64m none \"$1\" && cp \"$2\" \"$1/X.MP4\" && mount -o remount,ro \"$1\" && "
+       "touch \"$1/writable\" 2>/dev/null; exec \"$3\" --gtest_filter=ClipImportChild.Run",
+       "sh", libraryFolder.string(), inLibrary.string(), SelfPath()});
+  unsetenv(kChildVariable);
+  EXPECT_EQ(status, 0);
+  std::ifstream done(folder.Path() / "child-done");
+  size_t announced = 0;
+  done >> announced;
+  std::set<std::string> seen;
+  for (std::string name; done >> name;) seen.insert(name);
+  EXPECT_EQ(announced, 1u);
+  // No temporary copy, no part, and the probe write of the shell failed.
+  EXPECT_EQ(seen, (std::set<std::string>{"X.MP4"}));
+  ExpectSkippedCameraClips(Records());
 }
 
 }  // namespace cw_clip_import_run_test
