@@ -153,6 +153,9 @@ class ClipImportRun : public ApplicationTerminationDelegate {
   bool isImporting() const { return mIsImporting.load() || mIsImportingDeviceFIT.load() > 0; }
   bool isImportingDeviceFIT() const { return mIsImportingDeviceFIT.load() > 0; }
   bool isCancelled() const { return mIsCancelled.load(); }
+  // A run's start waits for the camera FIT transfer, with the main loop turning (main
+  // thread only).
+  bool isStartingRun() const { return mStartingRun; }
   // The last run's camera files, and the camera GPS logs whose copies were linked.
   std::vector<std::wstring> transferredMovieUrls() const;
   std::vector<std::wstring> transferredGpsUrls() const;

@@ -245,6 +245,12 @@ ImportViewController::~ImportViewController() {
 
 QWidget* ImportViewController::view() const { return mViews->view.data(); }
 
+bool ImportViewController::RefusedWhileARunStarts(const wchar_t* action) const {
+  if (!mRun->isStartingRun()) return false;
+  win::Log(std::wstring(L"The import page's ") + action + L" came while a run waits to start; ignored");
+  return true;
+}
+
 void ImportViewController::ShowState(State_t state) { mViews->mTabView->setCurrentIndex(static_cast<int>(state)); }
 
 ImportViewController::State_t ImportViewController::state() const {
@@ -395,14 +401,19 @@ void ImportViewController::deviceDisconnected() {
 bool ImportViewController::readyForApplicationTerminate() { return mRun->readyForApplicationTerminate(); }
 
 void ImportViewController::allowAccessClicked() {
+  if (RefusedWhileARunStarts(L"allowAccessClicked")) return;
   // Only a sandboxed program waits for access to a camera volume; this one reads every
   // mounted volume, so the request has nothing to ask and the page shows its state again.
   resetView();
 }
 
-void ImportViewController::retryImport() { ShowState(mDevice ? State_t::Connected : State_t::Connect); }
+void ImportViewController::retryImport() {
+  if (RefusedWhileARunStarts(L"retryImport")) return;
+  ShowState(mDevice ? State_t::Connected : State_t::Connect);
+}
 
 void ImportViewController::importManually() {
+  if (RefusedWhileARunStarts(L"importManually")) return;
   // The file chooser runs as a sheet of the page's window; what it returns is imported.
   auto* panel = new QFileDialog(mViews->view->window());
   panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -424,16 +435,21 @@ void ImportViewController::importManually() {
   panel->open();
 }
 
-void ImportViewController::removeFromDevice() { mRun->removeFromDevice(); }
+void ImportViewController::removeFromDevice() {
+  if (RefusedWhileARunStarts(L"removeFromDevice")) return;
+  mRun->removeFromDevice();
+}
 
 // ---- Selection ----
 
 void ImportViewController::importSelected() {
+  if (RefusedWhileARunStarts(L"importSelected")) return;
   ShowState(State_t::Select);
   updateForSelectionChange();
 }
 
 void ImportViewController::selectAllCheckboxClicked() {
+  if (RefusedWhileARunStarts(L"selectAllCheckboxClicked")) return;
   const bool on = mViews->mSelectAllCheckbox->checkState() != Qt::Unchecked;
   for (const auto& item : mNewMovieCollection) item->setSelected(on);
   for (const auto& itemView : mViews->itemViews) itemView->refresh();
@@ -441,6 +457,7 @@ void ImportViewController::selectAllCheckboxClicked() {
 }
 
 void ImportViewController::cancelImportSelected() {
+  if (RefusedWhileARunStarts(L"cancelImportSelected")) return;
   for (const auto& item : mNewMovieCollection) item->setSelected(false);
   for (const auto& itemView : mViews->itemViews) itemView->refresh();
   if (mDevice) {
@@ -537,8 +554,11 @@ void ImportViewController::ShowSpacePopover(const std::wstring& key, QWidget* bu
 // ---- Runs ----
 
 void ImportViewController::importAll() {
+  if (RefusedWhileARunStarts(L"importAll")) return;
   if (byteSizeOfFileUrls(mMovieUrls) < byteSizeAvailableInLibrary()) {
-    mRun->importMovieUrls(mMovieUrls, false);
+    // A copy: a camera connecting while the run waits to start scans into mMovieUrls.
+    const std::vector<std::wstring> urls = mMovieUrls;
+    mRun->importMovieUrls(urls, false);
   } else {
     ShowSpacePopover(L"there_is_not_enough_space_in_the_clip_library_folder_to_import_all_new_clips",
                      mViews->mImportAllButton);
@@ -546,6 +566,7 @@ void ImportViewController::importAll() {
 }
 
 void ImportViewController::startImportSelected() {
+  if (RefusedWhileARunStarts(L"startImportSelected")) return;
   const std::vector<std::wstring> urls = selectedMovieUrls();
   if (byteSizeOfFileUrls(urls) < byteSizeAvailableInLibrary()) {
     mRun->importMovieUrls(urls, false);
@@ -556,6 +577,7 @@ void ImportViewController::startImportSelected() {
 }
 
 void ImportViewController::cancelImport() {
+  if (RefusedWhileARunStarts(L"cancelImport")) return;
   if (mRunGoingOn) {
     mRun->cancelImport();
     return;

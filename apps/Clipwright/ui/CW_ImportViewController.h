@@ -129,6 +129,10 @@ class ImportViewController : public ImportPageIntf_t,
 
  private:
   void ShowState(State_t state);
+  // While a run's start waits for the camera FIT transfer the main loop turns and may
+  // deliver the page's actions; each is refused then (true, logged), so that none acts on
+  // the page before the run has begun.
+  bool RefusedWhileARunStarts(const wchar_t* action) const;
   void SetCountField(size_t count);
   void PrepareNext(size_t index);
   void ShowSpacePopover(const std::wstring& key, QWidget* button);

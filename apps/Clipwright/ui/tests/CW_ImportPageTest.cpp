@@ -3,6 +3,7 @@
 // lock, the selection, the space label and the space popover of Import All.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,7 +11,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CW_CameraVolumes.h"
@@ -320,6 +323,61 @@ TEST_F(ImportPage, AQuitDuringARunWaitsForItsEnd) {
   // No new run starts once the quit has come.
   page->importAll();
   EXPECT_FALSE(page->isImporting());
+}
+
+TEST_F(ImportPage, NoPageActionActsWhileARunWaitsForTheFitTransfer) {
+  FakeFitSheet_t fitSheet;
+  SavingActionManager_t actions;
+  Notifications_t notes;
+  std::shared_ptr<Device> camera = Camera("CAM", 2, "KAVO Veltra");
+  cw_camera_volumes::WriteText(mFolder.Path() / "CAM" / "FIT" / "A.fit", std::string(3000, 'a'));
+  std::unique_ptr<ImportViewController> page = Page({});
+  ASSERT_TRUE(page->updateWithDevice(camera));
+  WaitForScan(*page);
+  ImportViewController::Views_t& v = page->views();
+
+  // The camera's FIT transfer holds on in the FIT match sheet until the timer lets it go.
+  fitSheet.open = false;
+  std::thread transfer([&] { page->importRun().importFITWithDevice(); });
+  {
+    std::unique_lock<std::mutex> guard(fitSheet.lock);
+    fitSheet.changed.wait(guard, [&] { return fitSheet.calls > 0; });
+  }
+  // Every action of the page, delivered by the main loop's turns while Import All waits.
+  bool waiting = false;
+  std::optional<ImportViewController::State_t> stateMeanwhile;
+  int selectedMeanwhile = -1;
+  auto timer = fnd::RunLoop_t::Main().AddTimer(std::chrono::milliseconds(300), false, [&] {
+    waiting = page->importRun().isStartingRun();
+    page->importSelected();
+    page->selectAllCheckboxClicked();
+    page->startImportSelected();
+    page->cancelImportSelected();
+    page->importAll();
+    page->cancelImport();
+    page->retryImport();
+    page->allowAccessClicked();
+    page->importManually();
+    page->removeFromDevice();
+    stateMeanwhile = page->state();
+    selectedMeanwhile = static_cast<int>(page->selectedMovieUrls().size());
+    fitSheet.Open();
+  });
+  v.mImportAllButton->click();
+  transfer.join();
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(stateMeanwhile, ImportViewController::State_t::Connected);
+  EXPECT_EQ(selectedMeanwhile, 0);
+  EXPECT_EQ(mHost.closed, 0);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(widget->isVisible() && widget->isModal()) << widget->metaObject()->className();
+  }
+  // One run, of both clips, started once the transfer had ended.
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Progress);
+  EXPECT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) == 1; }));
+  EXPECT_EQ(notes.Count(cVideoImportStarted), 1);
+  EXPECT_EQ(notes.Count(cVideoImported), 2);
+  EXPECT_EQ(mHost.closed, 0);
 }
 
 TEST(IndeterminateProgressSheet, ShowsItsTextOverTheWindowUntilItEnds) {
