@@ -4,7 +4,6 @@
 #include <sys/statvfs.h>
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,7 @@
 
 #include "AK_Alert.h"
 #include "AK_Geometry.h"
+#include "AK_OpenPanel.h"
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CW_Device.h"
@@ -414,25 +414,24 @@ void ImportViewController::retryImport() {
 
 void ImportViewController::importManually() {
   if (RefusedWhileARunStarts(L"importManually")) return;
-  // The file chooser runs as a sheet of the page's window; what it returns is imported.
-  auto* panel = new QFileDialog(mViews->view->window());
-  panel->setAttribute(Qt::WA_DeleteOnClose);
-  panel->setWindowModality(Qt::WindowModal);
-  panel->setFileMode(QFileDialog::ExistingFiles);
-  panel->setLabelText(QFileDialog::Accept, ak::ToQString(cw_import_view_controller::Text(L"import")));
-  QStringList patterns;
-  for (const std::wstring& extension : app::AppAllowedMovieFileExtensions()) patterns << ("*." + ak::ToQString(extension));
-  panel->setNameFilter(patterns.join(QLatin1Char(' ')));
+  // The open panel runs as a sheet of the page's window: movie files and folders, several
+  // at once, starting in the user's Movies folder; what it returns is imported.
+  std::shared_ptr<ak::OpenPanel_t> panel = ak::OpenPanel_t::Make();
+  panel->setCanChooseFiles(true);
+  panel->setCanChooseDirectories(true);
+  panel->setAllowsMultipleSelection(true);
+  panel->setAllowedFileTypes(app::AppAllowedMovieFileExtensions());
+  panel->setPrompt(cw_import_view_controller::Text(L"import"));
   const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-  if (!movies.isEmpty()) panel->setDirectory(movies);
+  if (!movies.isEmpty()) panel->setDirectoryUrl(ak::ToWString(movies));
   std::weak_ptr<int> alive = mAlive;
-  QObject::connect(panel, &QFileDialog::filesSelected, [this, alive](const QStringList& files) {
-    if (!alive.lock() || files.isEmpty()) return;
-    std::vector<std::wstring> urls;
-    for (const QString& file : files) urls.push_back(ak::ToWString(file));
-    mRun->importMoviesAtUrls(urls);
+  std::weak_ptr<ak::OpenPanel_t> chosen = panel;
+  panel->beginSheetModalForWidget(mViews->view, [this, alive, chosen](long response) {
+    const std::shared_ptr<ak::OpenPanel_t> answered = chosen.lock();
+    if (!alive.lock() || !answered || response != ak::kModalResponseOK || answered->URLs().empty()) return;
+    // Outside an application sandbox no bookmark is needed to read the chosen items later.
+    mRun->importMoviesAtUrls(answered->URLs());
   });
-  panel->open();
 }
 
 void ImportViewController::removeFromDevice() {

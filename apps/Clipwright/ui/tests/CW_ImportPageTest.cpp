@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AK_OpenPanel.h"
 #include "CW_CameraVolumes.h"
 #include "CW_ClipImportRunSupport.h"
 #include "CW_Device.h"
@@ -378,6 +380,47 @@ TEST_F(ImportPage, NoPageActionActsWhileARunWaitsForTheFitTransfer) {
   EXPECT_EQ(notes.Count(cVideoImportStarted), 1);
   EXPECT_EQ(notes.Count(cVideoImported), 2);
   EXPECT_EQ(mHost.closed, 0);
+}
+
+TEST_F(ImportPage, FilesAndFoldersChosenInTheOpenPanelAreImported) {
+  FakeFitSheet_t fitSheet;
+  SavingActionManager_t actions;
+  Notifications_t notes;
+  // A folder of the library with two movies, chosen by hand: imported in place, no question.
+  const fs::path chosenFolder = mFolder.Path() / "Library" / "chosen";
+  project_test::MakeMovie(chosenFolder / "a.MP4", SmallMovie("2024-07-01T08:00:00Z"));
+  project_test::MakeMovie(chosenFolder / "b.mp4", SmallMovie("2024-07-01T09:00:00Z"));
+  std::unique_ptr<ImportViewController> page = Page({});
+  struct Case_t {
+    long response;
+    int imported;
+  };
+  int asked = 0;
+  for (const Case_t& c : {Case_t{ak::kModalResponseCancel, 0}, Case_t{ak::kModalResponseOK, 2}}) {
+    ak::OpenPanel_t::SetAnswerForTesting([&](const ak::OpenPanel_t& panel, std::vector<std::wstring>& urls) {
+      ++asked;
+      EXPECT_TRUE(panel.canChooseFiles() && panel.canChooseDirectories() && panel.allowsMultipleSelection());
+      EXPECT_EQ(panel.allowedFileTypes(), app::AppAllowedMovieFileExtensions());
+      EXPECT_EQ(panel.prompt(), win::ResourceString(L"Clipwright", L"import", "", 0));
+      urls = {Wide(chosenFolder.string())};
+      return c.response;
+    });
+    page->views().mImportManuallyButton->click();
+    if (c.imported > 0) {
+      EXPECT_TRUE(RunUntil([&] { return notes.Count(cVideoImportComplete) == 1; }));
+    } else {
+      EXPECT_TRUE(RunUntil([&] { return asked > 0; }));
+      fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(notes.Count(cVideoImported), c.imported);
+  }
+  ak::OpenPanel_t::SetAnswerForTesting(nullptr);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(notes.Count(cVideoImportStarted), 1);
+  std::set<std::string> paths;
+  for (const auto& record : notes.records) paths.insert(Narrow(record->moviePath()));
+  EXPECT_EQ(paths, (std::set<std::string>{(chosenFolder / "a.MP4").string(), (chosenFolder / "b.mp4").string()}));
+  EXPECT_EQ(page->state(), ImportViewController::State_t::Progress);
 }
 
 TEST(IndeterminateProgressSheet, ShowsItsTextOverTheWindowUntilItEnds) {

@@ -1,0 +1,137 @@
+#include "AK_OpenPanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <mutex>
+
+#include "AK_Application.h"
+#include "AK_Qt.h"
+#include "BASE_Exception.h"
+#include "FND_RunLoop.h"
+
+namespace ak_open_panel {
+
+std::mutex gAnswerLock;
+ak::OpenPanel_t::Answer_t gAnswer;  // guarded by gAnswerLock
+
+// The toolkit's file dialog offers files or a folder, never both: where both may be
+// chosen, a confirm with a folder among the chosen items takes the items as they are
+// instead of opening the folder (a double click still opens it).
+class FileDialog_t : public QFileDialog {
+ public:
+  FileDialog_t(QWidget* parent, bool takeFolders) : QFileDialog(parent), mTakeFolders(takeFolders) {}
+
+  QStringList chosen() const { return mChosen.isEmpty() ? selectedFiles() : mChosen; }
+
+  void accept() override {
+    if (mTakeFolders) {
+      const QStringList items = selectedFiles();
+      for (const QString& item : items) {
+        if (QFileInfo(item).isDir()) {
+          mChosen = items;
+          QDialog::accept();
+          return;
+        }
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  const bool mTakeFolders;
+  QStringList mChosen;
+};
+
+}  // namespace ak_open_panel
+
+namespace ak {
+
+// The panel while it is shown.
+struct OpenPanel_t::Shown_t {
+  QPointer<QFileDialog> dialog;
+};
+
+std::shared_ptr<OpenPanel_t> OpenPanel_t::Make() { return std::shared_ptr<OpenPanel_t>(new OpenPanel_t); }
+
+OpenPanel_t::~OpenPanel_t() {
+  if (mShown && mShown->dialog) mShown->dialog->deleteLater();
+}
+
+QWidget* OpenPanel_t::window() const { return mShown ? mShown->dialog.data() : nullptr; }
+
+void OpenPanel_t::SetAnswerForTesting(Answer_t answer) {
+  std::lock_guard<std::mutex> guard(ak_open_panel::gAnswerLock);
+  ak_open_panel::gAnswer = std::move(answer);
+}
+
+void OpenPanel_t::beginSheetModalForWidget(QWidget* parent, std::function<void(long)> handler) {
+  namespace panel = ak_open_panel;
+  BASE_ASSERT(fnd::RunLoop_t::Main().IsCurrent());
+  mUrls.clear();
+  Answer_t answer;
+  {
+    std::lock_guard<std::mutex> guard(panel::gAnswerLock);
+    answer = panel::gAnswer;
+  }
+  auto self = shared_from_this();  // alive until the panel has ended
+  if (answer) {
+    // As a shown panel does, the answer comes after the call has returned.
+    fnd::RunLoop_t::Main().Post([self, answer, handler] {
+      std::vector<std::wstring> urls;
+      const long response = answer(*self, urls);
+      if (response == kModalResponseOK) self->mUrls = std::move(urls);
+      if (handler) handler(response == kModalResponseOK ? kModalResponseOK : kModalResponseCancel);
+    });
+    return;
+  }
+  if (!Application_t::CanShowUserInterface() || (!mCanChooseFiles && !mCanChooseDirectories)) {
+    fnd::RunLoop_t::Main().Post([handler] {
+      if (handler) handler(kModalResponseCancel);
+    });
+    return;
+  }
+
+  const bool both = mCanChooseFiles && mCanChooseDirectories;
+  auto* dialog = new panel::FileDialog_t(parent, both);
+  if (!mCanChooseFiles) {
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+  } else {
+    dialog->setFileMode(mAllowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  // The platform's own dialog cannot take a folder where files are offered.
+  if (both) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  if (!mPrompt.empty()) dialog->setLabelText(QFileDialog::Accept, ToQString(mPrompt));
+  if (mCanChooseFiles && !mAllowedFileTypes.empty()) {
+    QStringList patterns;
+    for (const std::wstring& type : mAllowedFileTypes) patterns << ("*." + ToQString(type));
+    dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
+    // Extensions are compared exactly, as the program compares them.
+    dialog->setFilter(dialog->filter() | QDir::CaseSensitive);
+  }
+  if (!mDirectoryUrl.empty()) dialog->setDirectory(ToQString(mDirectoryUrl));
+  dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+
+  mShown = std::make_unique<Shown_t>();
+  mShown->dialog = dialog;
+  Shown_t* shown = mShown.get();
+  QObject::connect(dialog, &QDialog::finished, dialog, [self, shown, dialog, handler](int result) {
+    const bool ok = result == QDialog::Accepted;
+    self->mUrls.clear();
+    if (ok) {
+      for (const QString& item : dialog->chosen()) self->mUrls.push_back(ToWString(item));
+    }
+    if (self->mShown.get() == shown) {
+      dialog->deleteLater();
+      self->mShown.reset();
+    }
+    if (handler) handler(ok ? kModalResponseOK : kModalResponseCancel);
+  });
+  dialog->open();
+}
+
+}  // namespace ak
