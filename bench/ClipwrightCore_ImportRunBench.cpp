@@ -11,6 +11,13 @@
 // read and write loop onto the same volume, and BM_FfmpegThumbnail20 runs
 // `ffmpeg -ss 0.2 -i <clip> -frames:v 1 <png>` for 20 of the clips.
 //
+// The scan of the same camera by the import page (BM_CameraScan200): the library empty,
+// `ImportViewController::updateWithDevice` on a newly made camera object, timed until it
+// returns with the 200 new clips listed (the camera's movie list, a clip record and its
+// fingerprint for each movie, sorted newest first); the thumbnails it then makes in the
+// background are waited for untimed. Its reference in the same process, BM_AssetProbe200,
+// probes each of the 200 movies once with av::Asset_t. Counter ms_per_clip as above.
+//
 // The program works in a private folder under $TMPDIR (or /tmp): the data, settings and
 // library folders are set there before anything else runs.
 #include <benchmark/benchmark.h>
@@ -29,11 +36,14 @@
 #include <string>
 #include <vector>
 
+#include "AK_Application.h"
+#include "AV_Asset.h"
 #include "BASE_Utf.h"
 #include "CW_ApplicationTermination.h"
 #include "CW_CameraVolumes.h"
 #include "CW_ClipImportRun.h"
 #include "CW_Device.h"
+#include "CW_ImportViewController.h"
 #include "FND_Bundle.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
@@ -59,6 +69,8 @@ struct Sandbox_t {
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    // The import page's scan needs the window system's application object, off screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
   ~Sandbox_t() {
     std::error_code ignored;
@@ -240,6 +252,67 @@ void BM_FfmpegThumbnail20(benchmark::State& state) {
   state.counters["ms_per_clip"] = elapsed / 20.0 / static_cast<double>(state.iterations());
 }
 
+// The window system's application object, made once for the import page.
+void MakeApplication() {
+  static int argc = 1;
+  static char name[] = "bench";
+  static char* argv[] = {name, nullptr};
+  static ak::Application_t application(argc, argv);
+}
+
+struct Host_t : ImportPageHostIntf_t {
+  void setAppIsModal(bool) override {}
+  void closeImportPage() override {}
+};
+
+void BM_CameraScan200(benchmark::State& state) {
+  fnd::Bundle_t::ResetMainForTesting(std::string(TLX_SOURCE_DIR) + "/resources");
+  const std::vector<std::string>& movies = CameraMovies();
+  MakeApplication();
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(Library().string()), "LibraryPath");
+  EmptyLibrary();
+  Host_t host;
+  AppDelegate_t appDelegate;
+  ImportViewController::Settings_t settings;
+  settings.libraryRecords = [] { return std::vector<std::shared_ptr<RawMovieInfo>>(); };
+  settings.freeSpace = [] { return UINT64_MAX / 2; };
+  ImportViewController page(host, appDelegate, settings);
+  double elapsed = 0;
+  size_t listed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The device controller makes the camera object before the page is told.
+    auto camera = std::make_shared<Device>((gSandbox.root / "CAM").string());
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    page.updateWithDevice(camera);
+    elapsed += MillisecondsSince(start);
+    state.PauseTiming();
+    listed = page.movieUrls().size();
+    fnd::RunLoop_t::Main().RunUntil([&] { return !page.isScanning(); },
+                                    fnd::RunLoopClock_t::now() + std::chrono::minutes(30));
+    state.ResumeTiming();
+  }
+  if (listed != movies.size()) state.SkipWithError("the scan did not list every clip");
+  state.counters["ms_per_clip"] = elapsed / kClips / static_cast<double>(state.iterations());
+}
+
+void BM_AssetProbe200(benchmark::State& state) {
+  const std::vector<std::string>& movies = CameraMovies();
+  double elapsed = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& movie : movies) {
+      av::Asset_t asset(movie);
+      benchmark::DoNotOptimize(asset.duration());
+    }
+    elapsed += MillisecondsSince(start);
+  }
+  state.counters["ms_per_clip"] = elapsed / kClips / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_AssetProbe200)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_CameraScan200)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_PlainCopy200)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_FfmpegThumbnail20)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_ImportRun200)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
