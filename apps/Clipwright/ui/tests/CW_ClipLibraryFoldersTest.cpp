@@ -123,7 +123,7 @@ struct Clip_t {
   double created = 1425556800;  // 2015-03-05 12:00 UTC
   bool manual = false;          // the movie lies outside the library folder
   bool movieThere = true;
-  std::string movie;            // the movie's file name; the name + ".MP4" when empty
+  std::string movie = {};       // the movie's file name; the name + ".MP4" when empty
   bool looseRecord = false;     // the record file lies directly in the records folder
 };
 
