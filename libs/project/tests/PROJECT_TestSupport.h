@@ -78,9 +78,9 @@ class InstalledReader_t {
 
 struct Report_t {
   std::shared_ptr<RawMovieInfo> info;
-  std::wstring undoText, redoText;
+  std::wstring undoText = {}, redoText = {};
   double timeout = 0;
-  std::string token;
+  std::string token = {};
 };
 
 class FakeActionManager_t : public app::ActionManagerIntf_t {

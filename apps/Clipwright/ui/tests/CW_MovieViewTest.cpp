@@ -174,7 +174,9 @@ TEST_F(MovieViewTest, ValueMapCarriesTheMovieTimeAndTheLocalOffset) {
     if (c.sampleTime) stats.Time.Value(*c.sampleTime);
     view.updateWithTrackpointStats(stats, {}, {}, nullptr, false, At(12.25));
     ASSERT_EQ(timeZone.Questions().size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(timeZone.Questions()[0].utcTime, *c.asked);
+    if (c.asked) {
+      EXPECT_EQ(timeZone.Questions()[0].utcTime, *c.asked);
+    }
     ASSERT_TRUE(gauges->ValueDataMap().count(hud::ValueDataType_t::movieTime));
     EXPECT_EQ(gauges->ValueDataMap().at(hud::ValueDataType_t::movieTime).value.value(), 12.25);
     EXPECT_EQ(titles->ValueDataMap().at(hud::ValueDataType_t::movieTime).value.value(), 12.25);
