@@ -37,6 +37,7 @@
 #include "TLX_AlertDriver.h"
 #include "TLX_SessionBus.h"
 #include "TLX_TestFolder.h"
+#include "TY_NameCallbackDialogController.h"
 #include "WIN_ResourceString.h"
 
 namespace cw_clip_library_item_actions_test {
@@ -116,13 +117,14 @@ class FakeHost_t : public ClipLibraryHostIntf_t {
     added.push_back(Narrow(info->name()));
   }
   std::shared_ptr<ProjectInfo> clipStripProjectInfo() override { return strip; }
+  void showInfoForRawMovie(const std::shared_ptr<RawMovieInfo>& info) override { infos.push_back(Narrow(info->name())); }
   void reloadClipStrip() override { ++stripReloads; }
 
   bool editMode = false;
   ActionManager* manager = nullptr;
   std::shared_ptr<ProjectInfo> strip;
   int stripReloads = 0;
-  std::vector<std::string> played, missing, created, added;
+  std::vector<std::string> played, missing, created, added, infos;
 };
 
 class ClipLibraryItemActions : public ::testing::Test {
@@ -322,11 +324,43 @@ TEST_F(ClipLibraryItemActions, TheContextMenuOffersTheActionsOfTheItemUnderThePo
   // Over empty space the menu is empty.
   EXPECT_TRUE(page->itemMenuForContextClickAt({Centre(0).x, Centre(0).y + 10000})->actions().isEmpty());
 
+  // The information entry opens the clip information window for the clip.
+  menu->actions().back()->trigger();
+  EXPECT_EQ(host.infos, std::vector<std::string>{"plain"});
+
   // With the movie gone, adding reports it instead of adding.
   fs::remove(library / "plain.MP4");
   menu->actions().front()->trigger();
   EXPECT_TRUE(host.added.empty());
   EXPECT_EQ(host.missing, std::vector<std::string>{"plain"});
+}
+
+TEST(NameDialog, ConfirmsOnlyANonEmptyNameAndCallsBackOnce) {
+  TYNameCallbackDialogController dialog;
+  std::vector<std::optional<std::wstring>> answers;
+  auto named = std::make_shared<int>(7);
+  std::weak_ptr<int> held = named;
+  QTimer::singleShot(0, [&] {
+    auto* field = dialog.window()->findChild<QLineEdit*>("mNameField");
+    auto* ok = dialog.window()->findChild<QPushButton*>("mOkButton");
+    // Opened with an empty proposal: confirming is off, and a forced confirm keeps the dialog.
+    EXPECT_FALSE(ok->isEnabled());
+    dialog.okClicked();
+    EXPECT_TRUE(dialog.window()->isVisible());
+    field->setText("Trip");
+    EXPECT_TRUE(ok->isEnabled());
+    ok->click();
+  });
+  dialog.modalPromptForName(L"", L"Name?", L"OK", named,
+                            [&](const std::shared_ptr<void>& object, const std::optional<std::wstring>& name) {
+                              EXPECT_EQ(object, named);
+                              answers.push_back(name);
+                            });
+  EXPECT_EQ(answers, (std::vector<std::optional<std::wstring>>{std::wstring(L"Trip")}));
+  EXPECT_FALSE(dialog.window()->isVisible());
+  // The dialog let go of the named object after the callback.
+  named.reset();
+  EXPECT_TRUE(held.expired());
 }
 
 TEST(ClipLibraryGpsLog, TheProposedNameIsTheMovieNameTheLocalDateAndTheLogsExtension) {
