@@ -255,6 +255,11 @@ void ClipLibraryViewController::exportGpsLogForItem(const ClipLibraryItem& item)
   const std::shared_ptr<RawMovieInfo> info = RawMovieInfo::initWithInfoFile(item.rawMovieInfoURL());
   if (!info) return;
   const std::wstring log = info->gpsFileUrl();
+  if (log.empty()) {
+    win::Log(L"WARNING: ClipLibraryViewController::exportGpsLogForItem: the clip has no GPS log " +
+             item.rawMovieInfoURL());
+    return;
+  }
   const std::wstring extension = cwlia::Extension(log);
   auto* panel = new QFileDialog(SheetWindow());
   panel->setObjectName(QStringLiteral("SaveGpsLogPanel"));
