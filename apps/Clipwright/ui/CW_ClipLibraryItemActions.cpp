@@ -123,6 +123,11 @@ void ClipLibraryViewController::clipLibraryClickedAtPos(const ak::Point_t& scree
 
 // ---- Projects ----
 
+QWidget* ClipLibraryViewController::PromptWindow() const {
+  QWidget* main = mHost ? mHost->mainWindow() : nullptr;
+  return main ? main : SheetWindow();
+}
+
 void ClipLibraryViewController::createProjectForItem(const ClipLibraryItem& item) {
   const std::shared_ptr<RawMovieInfo> info = RawMovieInfo::initWithInfoFile(item.rawMovieInfoURL());
   if (!info) {
@@ -130,7 +135,7 @@ void ClipLibraryViewController::createProjectForItem(const ClipLibraryItem& item
              item.rawMovieInfoURL());
     return;
   }
-  TYNameCallbackDialogController dialog(mHost ? mHost->mainWindow() : SheetWindow());
+  TYNameCallbackDialogController dialog(PromptWindow());
   ClipLibraryHostIntf_t* host = mHost;
   dialog.modalPromptForName(info->name(), cwlia::Text(L"new_video_name"), cwlia::Text(L"create_video"), info,
                             [host](const std::shared_ptr<void>& named, const std::optional<std::wstring>& name) {
@@ -154,7 +159,7 @@ void ClipLibraryViewController::addRawMovieForItemToEditedProject(const ClipLibr
 
 void ClipLibraryViewController::renameRawMovieForItem(const std::shared_ptr<ClipLibraryItem>& item) {
   if (!item) return;
-  TYNameCallbackDialogController dialog(mHost ? mHost->mainWindow() : SheetWindow());
+  TYNameCallbackDialogController dialog(PromptWindow());
   std::weak_ptr<bool> alive = mAlive;
   dialog.modalPromptForName(item->title(), cwlia::Text(L"new_name"), cwlia::Text(L"rename_clip"), item,
                             [this, alive](const std::shared_ptr<void>& named, const std::optional<std::wstring>& name) {

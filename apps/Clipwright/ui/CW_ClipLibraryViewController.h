@@ -307,6 +307,8 @@ class ClipLibraryViewController {
   void RebuildDatesDictionary();
   void ShowTrashError(const std::wstring& error);
   QWidget* SheetWindow() const;
+  // The window name prompts are centred over: the application's main window, else the page's.
+  QWidget* PromptWindow() const;
 
   ClipLibraryHostIntf_t* mHost;
   RawMovieInfos_t mRawMovieInfos;
