@@ -43,6 +43,8 @@ PACKAGES=(
   libexiv2-dev
   # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
   qt6-base-dev xvfb xauth
+  # a private session bus for the test of showing files in the file manager, and its monitor
+  dbus-daemon dbus-bin
   # the web view: Qt 6 WebEngine (Chromium) with its script bridge
   qt6-webengine-dev
   # sound output: Qt 6 Multimedia (QAudioSink); PulseAudio for the player's test with a null sink

@@ -1,6 +1,13 @@
 #include "AK_Workspace.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +22,7 @@
 #include <cstring>
 
 #include "FND_RunLoop.h"
+#include "BASE_System.h"
 
 namespace ak_workspace {
 
@@ -65,6 +73,16 @@ bool MoveToHomeTrash(const QString& path, QString& reason) {
   return false;
 }
 
+// Opens the folder of the file with the desktop's opener; the opener runs on its own.
+bool OpenFolderOf(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (folder.isEmpty()) return false;
+  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{folder});
+}
+
+// How long the file manager has to answer before the folder is opened instead.
+constexpr int kFileManagerTimeoutMs = 5000;
+
 }  // namespace ak_workspace
 
 namespace ak {
@@ -86,6 +104,53 @@ void RecycleFiles(const std::vector<std::wstring>& paths,
   std::optional<std::wstring> error;
   if (!failures.empty()) error = failures;
   fnd::RunLoop_t::Main().Post([completion = std::move(completion), error] { completion(error); });
+}
+
+}  // namespace ak
+
+namespace ak {
+
+void ActivateFileViewerSelectingUrls(const std::vector<std::wstring>& paths,
+                                     std::function<void(FileViewerRoute_t route)> completion) {
+  auto finish = [completion](FileViewerRoute_t route) {
+    if (completion) fnd::RunLoop_t::Main().Post([completion, route] { completion(route); });
+  };
+  if (paths.empty()) {
+    finish(FileViewerRoute_t::kFailed);
+    return;
+  }
+  QStringList uris;
+  for (const std::wstring& path : paths) {
+    uris << QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(QString::fromStdWString(path)).absoluteFilePath()).toEncoded());
+  }
+  const QString first = QString::fromStdWString(paths.front());
+  auto fallBack = [first, finish] {
+    if (ak_workspace::OpenFolderOf(first)) {
+      finish(FileViewerRoute_t::kOpenFolder);
+      return;
+    }
+    base::system::Log(1, L"WARNING: ak::ActivateFileViewerSelectingUrls: neither the file manager nor xdg-open could show \"" +
+             first.toStdWString() + L"\"");
+    finish(FileViewerRoute_t::kFailed);
+  };
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    fallBack();
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << uris << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, ak_workspace::kFileManagerTimeoutMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, fallBack, finish] {
+    watcher->deleteLater();
+    if (watcher->isError()) {
+      fallBack();
+      return;
+    }
+    finish(FileViewerRoute_t::kFileManager);
+  });
 }
 
 }  // namespace ak

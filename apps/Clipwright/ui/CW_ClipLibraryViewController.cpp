@@ -371,6 +371,14 @@ void ClipLibraryViewController::loadView() {
                                             QMimeData& data) {
     return collectionViewWriteItemsAtIndexes(&grid, indexes, data);
   });
+  // A plain click plays the clip under the pointer; a context click offers the clip's menu.
+  mClipCollectionView->setClickHandler([this](const ak::Point_t& at) { clipLibraryClickedAtPos(at); });
+  mClipCollectionView->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(mClipCollectionView->view(), &QWidget::customContextMenuRequested, view, [this](const QPoint& at) {
+    const QPoint global = mClipCollectionView->view()->mapToGlobal(at);
+    std::unique_ptr<QMenu> menu = itemMenuForContextClickAt({double(global.x()), ak::PrimaryScreenHeight() - global.y()});
+    if (menu && !menu->isEmpty()) menu->exec(global);
+  });
   mImpl->clipCollectionScrollView->setWidget(mClipCollectionView->view());
   auto* resize = new cwlvc::ResizeFilter_t([this] { ClipItemsDidChange(); });
   resize->setParent(mImpl->clipCollectionScrollView);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AK_Geometry.h"
 #include "NOTIFICATION_Center.h"
 
 class ActionManager;
@@ -75,6 +76,24 @@ class ClipLibraryHostIntf_t {
   virtual void removeClipAtIndexFromProjectInfo(size_t index);
   // The application's action manager, or none.
   virtual ActionManager* actionManager();
+
+  // ---- What the clip actions ask of the application ----
+  // Plays the clip (the application checks that its movie is reachable).
+  virtual void playRawMovie(const std::shared_ptr<RawMovieInfo>& info);
+  // Tells the user that the clip's movie file is missing.
+  virtual void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info);
+  // Makes a project with that name holding one clip of the record, saves it and opens it
+  // for editing.
+  virtual void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info, const std::wstring& name);
+  // Appends a clip of the record to the edited project (only in edit mode).
+  virtual void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info);
+  // The project the clip strip holds, or none; and reloading the clip strip.
+  virtual std::shared_ptr<ProjectInfo> clipStripProjectInfo();
+  virtual void reloadClipStrip();
+  // Opens the clip information window for the record.
+  virtual void showInfoForRawMovie(const std::shared_ptr<RawMovieInfo>& info);
+  // The window that modal prompts are centred over (the application's main window), or none.
+  virtual QWidget* mainWindow();
 };
 
 // The payload of "RawMovieChanged": the record file of the changed clip under the key
@@ -236,6 +255,35 @@ class ClipLibraryViewController {
   // Whether the no-clips view is shown (it is while the library holds no clip at all).
   bool noClipsViewShown() const;
 
+  // ---- Clip actions ----
+  // The index of the last frame that holds the point, edges included, or none.
+  static std::optional<size_t> LastFrameContainingPoint(const std::vector<ak::Rect_t>& frames, const ak::Point_t& point);
+  // The item under the screen point (y up), or none.
+  std::shared_ptr<ClipLibraryItem> clipLibraryItemAtPos(const ak::Point_t& screenPoint) const;
+  // Plays the clip under the screen point; a clip whose movie is gone turns to its not-found
+  // state and the application reports the missing movie instead.
+  void clipLibraryClickedAtPos(const ak::Point_t& screenPoint);
+  // Asks a name ("new_video_name") and makes a new project with the clip.
+  void createProjectForItem(const ClipLibraryItem& item);
+  void addRawMovieForItemToEditedProject(const ClipLibraryItem& item);
+  // Asks a new name ("new_name"); the answer goes to the two-argument form.
+  void renameRawMovieForItem(const std::shared_ptr<ClipLibraryItem>& item);
+  // Renames the clip's record as one undo step (no name: nothing happens).
+  void renameRawMovieForItem(const std::shared_ptr<ClipLibraryItem>& item, const std::optional<std::wstring>& name);
+  // Offers a save dialog for a copy of the clip's GPS log; the copy never replaces a file.
+  void exportGpsLogForItem(const ClipLibraryItem& item);
+  // The file name proposed for the copy: "<movie base name>_<yyyy-MM-dd>.<extension>", the
+  // date in the computer's time zone.
+  static std::wstring ProposedGpsLogFileName(const std::wstring& moviePath, std::optional<double> creationDate,
+                                             const std::wstring& extension);
+  // Copies the log to the destination, which must not exist; a failure shows an alert made
+  // from the error, queued on the main thread. False on failure.
+  bool copyGpsLogToPath(const std::wstring& logPath, const std::wstring& destination);
+  // Reveals the clip's movie in the file manager, or says that it is missing.
+  void showInFinderForItem(const ClipLibraryItem& item);
+  // The context menu of the item under the screen point: empty without an item.
+  std::unique_ptr<QMenu> itemMenuForContextClickAt(const ak::Point_t& screenPoint);
+
   // ---- Actions and handlers ----
   void importMovies();
   void videoImportStarted();
@@ -259,6 +307,8 @@ class ClipLibraryViewController {
   void RebuildDatesDictionary();
   void ShowTrashError(const std::wstring& error);
   QWidget* SheetWindow() const;
+  // The window name prompts are centred over: the application's main window, else the page's.
+  QWidget* PromptWindow() const;
 
   ClipLibraryHostIntf_t* mHost;
   RawMovieInfos_t mRawMovieInfos;
