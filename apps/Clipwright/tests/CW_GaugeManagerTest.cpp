@@ -24,6 +24,7 @@
 #include "HUD_ValueData.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetFolders.h"
+#include "HUD_WidgetTypeGroup.h"
 #include "PROJECT_WidgetTypeNames.h"
 #include "WIN_Pasteboard.h"
 
@@ -86,6 +87,31 @@ TEST_F(GaugeManagerTest, HasOneKeyPerDataTypeExceptGenericAndTheTwoKinds) {
   EXPECT_EQ(keys, expected);
   EXPECT_FALSE(manager->gaugeGroups().empty());
   EXPECT_FALSE(manager->graphGroups().empty());
+}
+
+// The outline rows copy the whole tree of groups: names, own and nested types, children.
+void ExpectSameTree(const std::list<hud::WidgetTypeGroup_t>& groups, const GaugeManager::GroupItems_t& items) {
+  ASSERT_EQ(items.size(), groups.size());
+  size_t i = 0;
+  for (const hud::WidgetTypeGroup_t& group : groups) {
+    const OverlayGaugeGroupItem& item = *items[i++];
+    EXPECT_EQ(item.name(), group.Name());
+    EXPECT_EQ(item.hasChildren(), !group.ChildGroups().empty());
+    std::vector<std::wstring> expected;
+    std::vector<std::wstring> actual;
+    for (const auto& type : group.Types()) expected.push_back(type.KeyString());
+    for (const auto& type : item.widgetTypes()) actual.push_back(type.KeyString());
+    EXPECT_EQ(actual, expected) << Utf8(group.Name());
+    ExpectSameTree(group.ChildGroups(), item.children());
+  }
+}
+
+TEST_F(GaugeManagerTest, TheOutlineRowsMirrorTheTypeGroups) {
+  ExpectSameTree(hud::WidgetTypeDisplayGroups(), manager->gaugeGroups());
+  ExpectSameTree(hud::GraphWidgetTypeDisplayGroups(), manager->graphGroups());
+  bool nested = false;
+  for (const auto& item : manager->gaugeGroups()) nested = nested || item->hasChildren();
+  EXPECT_TRUE(nested);
 }
 
 TEST_F(GaugeManagerTest, AGaugeOfThreeTypesGivesThreeItemsWithTheirOwnThumbnails) {
