@@ -183,6 +183,19 @@ TEST_F(GaugeManagerTest, ADataThumbnailShowsItsSampleValue) {
     }
   }
   EXPECT_GT(white, 10);
+  // Each type's thumbnail shows that type's sample value, so the three differ.
+  std::vector<std::vector<uint32_t>> pictures;
+  for (ValueDataType_t type : {ValueDataType_t::speed, ValueDataType_t::heartRate, ValueDataType_t::cadence}) {
+    const OverlayGaugeItem* one = Find(manager->gaugesForWidgetType(WidgetType_t(type)), L"Three.cwg");
+    ASSERT_NE(one, nullptr);
+    const cg::Image_t picture = cg::LoadImageFile(Utf8(one->thumbnailPath()), 0);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < picture.Height(); ++y) pixels.insert(pixels.end(), picture.Row(y), picture.Row(y) + picture.Width());
+    pictures.push_back(std::move(pixels));
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_NE(pictures[0], pictures[2]);
 }
 
 TEST_F(GaugeManagerTest, TheSamePathInTwoFoldersGivesItemsFromBothCustomFirstWhenPrepared) {
