@@ -18,10 +18,14 @@ class AnalyticsCollector_t {
   // when the user allows usage collection; nothing otherwise.
   void RecordUsageData(const std::wstring& key) { Record(key, std::nullopt); }
   void RecordUsageData(const std::wstring& key, const std::wstring& value) { Record(key, value); }
+  // Counts one occurrence of a frequent usage event (a count per event name rather than a
+  // row per occurrence) when the user allows usage collection; nothing otherwise.
+  void RecordHeavyUsageData(const std::wstring& key) { RecordHeavy(key); }
 
  protected:
   // Collection not allowed: nothing is recorded.
   virtual void Record(const std::wstring& key, const std::optional<std::wstring>& value);
+  virtual void RecordHeavy(const std::wstring& key);
 };
 
 // The collector in use.
