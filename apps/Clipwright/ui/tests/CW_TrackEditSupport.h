@@ -31,6 +31,7 @@
 #include "GDB_Name.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
+#include "GDB_TrackMovieOffset.h"
 #include "KAV_TrackUtilities.h"
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_ClipInfo.h"
@@ -192,9 +193,11 @@ inline bool NoAlert() {
 }
 
 // A 1 Hz log of `count` points from `start`, as GPX at `path`.
-inline void WriteLog(const fs::path& path, long start, int count) {
+// With `movieOffset`, the log carries the camera's recorded movie offset.
+inline void WriteLog(const fs::path& path, long start, int count, std::optional<double> movieOffset = std::nullopt) {
   fs::create_directories(path.parent_path());
   auto log = project_test::MakeTrack(start, count);
+  if (movieOffset) log->Extensions().AddOrReplaceExtension(std::make_shared<gdb::TrackMovieOffset_t>(*movieOffset), 0);
   const gdb::TrackId_t id(gdb::Name_t(L"log"), gdb::TrackType_t::Type_t{0});
   ASSERT_TRUE(kav::WriteGpxTrack(id, *log, Wide(path.string())));
 }
