@@ -277,8 +277,8 @@ TrackEditViewController::TrackEditViewController(cw::EditPlaybackIntf_t& playbac
     // The video controls.
     auto* video = new QHBoxLayout;
     v.togglePlaybackButton = Button(QStringLiteral("▶"), v.mTrackRealignView);
-    v.decrementVideoButton = Button(QStringLiteral("⏮"), v.mTrackRealignView);
-    v.incrementVideoButton = Button(QStringLiteral("⏭"), v.mTrackRealignView);
+    v.decrementVideoButton = Button(QStringLiteral("|◀"), v.mTrackRealignView);
+    v.incrementVideoButton = Button(QStringLiteral("▶|"), v.mTrackRealignView);
     v.mVideoSlider = Slider(v.mTrackRealignView);
     v.mVideoSlider->setRange(0, static_cast<int>(cVideoSliderScale));
     video->addWidget(v.togglePlaybackButton);
@@ -470,7 +470,7 @@ bool TrackEditViewController::isSettingStartPoint() const {
 }
 
 void TrackEditViewController::setTogglePlaybackButtonState(int state) {
-  mViews->togglePlaybackButton->setText(state ? QStringLiteral("⏸") : QStringLiteral("▶"));
+  mViews->togglePlaybackButton->setText(state ? QStringLiteral("||") : QStringLiteral("▶"));
 }
 
 // ---- Track adjust mode ----
