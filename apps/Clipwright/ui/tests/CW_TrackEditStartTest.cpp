@@ -195,7 +195,9 @@ TEST_F(TrackEditStart, CancelGivesEveryClipTheStartItHadBefore) {
     panel->trackRealignCancelClicked();
     for (const auto& each : project->clips()) {
       EXPECT_EQ(each->rawStatsTrackStartTime()->IsKnown(), hadStart);
-      if (hadStart) EXPECT_DOUBLE_EQ(each->rawStatsTrackStartTime()->Value(), 50.0);
+      if (hadStart) {
+        EXPECT_DOUBLE_EQ(each->rawStatsTrackStartTime()->Value(), 50.0);
+      }
     }
     EXPECT_FALSE(project->didSetActivityStart());
     EXPECT_FALSE(panel->hasStartPointChanges());
