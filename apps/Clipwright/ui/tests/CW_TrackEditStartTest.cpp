@@ -205,6 +205,23 @@ TEST_F(TrackEditStart, CancelGivesEveryClipTheStartItHadBefore) {
   }
 }
 
+TEST_F(TrackEditStart, LeavingTheActivityStartForGpsSyncCommitsThePendingStart) {
+  MakeProject(true);
+  panel->enterStartTimeAdjustModeForProject(project, clip);
+  MoveStartSlider(120);
+  EXPECT_FALSE(clip->rawStatsTrackStartTime()->IsKnown());
+  const int statsBefore = playback.statsChanges;
+  panel->setCurrentControlsView(panel->views().mTrackAlignControlsView);
+  panel->updateControlsView();
+  for (const auto& each : project->clips()) {
+    ASSERT_TRUE(each->rawStatsTrackStartTime()->IsKnown());
+    EXPECT_DOUBLE_EQ(each->rawStatsTrackStartTime()->Value(), 120.0);
+  }
+  EXPECT_FALSE(panel->hasStartPointChanges());
+  EXPECT_EQ(playback.statsChanges, statsBefore + 1);
+  EXPECT_EQ(&panel->adjustmentTrack(), record->track());
+}
+
 TEST_F(TrackEditStart, AMissingClipOnlyWarns) {
   MakeProject();
   testing::internal::CaptureStderr();
