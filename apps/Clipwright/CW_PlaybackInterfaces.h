@@ -34,6 +34,8 @@ class LapsData_t;
 }
 class ActionManager;
 class AppDelegateTermination;
+class QWidget;
+class RawMovieInfo;
 class ClipInfo;
 class MovieInfo;
 class ProjectInfo;
@@ -101,6 +103,40 @@ class MapViewIntf_t {
   virtual void updateTrackPosition(const geo::Position_t& position) = 0;
   virtual void hideMarker() = 0;
   virtual void displayTrackSegment(const gdb::Track_t* track) = 0;
+  // Forgets the selected clip and shows this track (an empty track clears the map).
+  virtual void updateForTrack(const gdb::Track_t* track) = 0;
+};
+
+// The edit playback page around the player: its primary area and the split between the
+// movie and the map.
+class PlaybackPageIntf_t {
+ public:
+  virtual ~PlaybackPageIntf_t();
+  // Shows the view in the primary area, sized to it; nullptr: the movie view.
+  virtual void setPrimaryView(QWidget* view) = 0;
+  // The map beside the movie at an even split, and back to the usual split.
+  virtual void beginSplitMovieAndMapEvenly() = 0;
+  virtual void endSplitMovieAndMapEvenly() = 0;
+};
+
+// What the edit panels ask of the edit playback controller (PlaybackViewController).
+class EditPlaybackIntf_t {
+ public:
+  virtual ~EditPlaybackIntf_t();
+  virtual bool isPlaying() const = 0;
+  virtual void togglePlayback() = 0;
+  virtual av::Time_t playerCurrentTime() const = 0;
+  virtual void setMovieTime(av::Time_t time) = 0;
+  virtual MovieViewIntf_t* movieView() const = 0;
+  virtual MapViewIntf_t* mapViewController() const = 0;
+  // Shows the view in the page's primary area; nullptr: the movie view.
+  virtual void setPrimaryView(QWidget* view) = 0;
+  virtual void beginSplitMovieAndMapEvenly() = 0;
+  virtual void endSplitMovieAndMapEvenly() = 0;
+  // Gauges and map marker follow the current movie time again.
+  virtual void updateTrackPositionForCurrentMovieTime() = 0;
+  virtual void statsTracksChanged() = 0;
+  virtual void movieTrackDidChange() = 0;
 };
 
 // The track editor inside the trim panel (log alignment).
@@ -119,12 +155,20 @@ class TrimPanelIntf_t {
   virtual TrackEditPanelIntf_t* trackEditViewController() = 0;
   virtual void updateForPlaybackTime(av::Time_t time) = 0;
   virtual void updateTrackEditView() = 0;
+  virtual void setIsAdjustingTrack(bool adjusting) = 0;
+  // One video frame forward or back within the clip.
+  virtual void incrementClip() = 0;
+  virtual void decrementClip() = 0;
+  // Seeks the edit playback to that fraction of the clip.
+  virtual void setClipPercentage(double fraction) = 0;
 };
 
 class ClipStripPanelIntf_t {
  public:
   virtual ~ClipStripPanelIntf_t();
   virtual void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) = 0;
+  // Reloads the strip, keeping the selection where it is still valid.
+  virtual void reloadData() = 0;
 };
 
 class MusicPanelIntf_t {
@@ -150,6 +194,8 @@ class ClipLibraryIntf_t {
   virtual bool isLastClip(MovieInfo* movie) = 0;
   virtual std::optional<std::wstring> rawMoviePathAfter(MovieInfo* movie) = 0;
   virtual std::optional<std::wstring> rawMoviePathBefore(MovieInfo* movie) = 0;
+  // The clip's item shows the record as it is now (its log among others).
+  virtual void refreshItemForRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
 };
 
 class VideoGalleryIntf_t {
@@ -175,6 +221,16 @@ class AppDelegateIntf_t {
   virtual void setRemoveFromVideoEnabled(bool enabled) = 0;
   virtual void closePopUpPlayer() = 0;
   virtual AppDelegateTermination* termination() = 0;
+  // YES: the navigation is modal and the mode control disabled; NO undoes both.
+  virtual void setAppIsModal(bool modal) = 0;
+  // NO covers the bottom area of the main window; YES uncovers it.
+  virtual void setBottomViewEnabled(bool enabled) = 0;
+  // Slides the view in over the timeline area (the clip strip taken out), and out again,
+  // calling `completion` when the animation has ended.
+  virtual void animateViewCoveringTimeline(QWidget* view) = 0;
+  virtual void animateViewUncoveringTimeline(QWidget* view, std::function<void()> completion) = 0;
+  // The main window, for sheets; null when there is none.
+  virtual QWidget* mainWindow() = 0;
   // Observers of selectedProjectInfo: told with the old and the new value. Returns an id
   // for removeSelectedProjectInfoObserver.
   using SelectedProjectObserver_t =

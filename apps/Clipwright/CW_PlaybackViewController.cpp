@@ -155,6 +155,18 @@ av::Time_t PlaybackViewController::currentItemDuration() const {
 
 void PlaybackViewController::setMovieView(cw::MovieViewIntf_t* view) { mMovieView = view; }
 
+void PlaybackViewController::setPrimaryView(QWidget* view) {
+  if (mPlaybackPage) mPlaybackPage->setPrimaryView(view);
+}
+
+void PlaybackViewController::beginSplitMovieAndMapEvenly() {
+  if (mPlaybackPage) mPlaybackPage->beginSplitMovieAndMapEvenly();
+}
+
+void PlaybackViewController::endSplitMovieAndMapEvenly() {
+  if (mPlaybackPage) mPlaybackPage->endSplitMovieAndMapEvenly();
+}
+
 void PlaybackViewController::setMode(int mode) {
   mMode = mode;
   if (!mPlaybackNavBarCtlr) return;

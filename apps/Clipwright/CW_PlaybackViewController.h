@@ -37,7 +37,7 @@ enum PlaybackMode_t : int {
 inline constexpr char cMovieInfoDidLoadNotification[] = "MovieInfoDidLoad";
 inline constexpr char cUnitsPreferenceChangedNotification[] = "UnitsPreferenceChanged";
 
-class PlaybackViewController : private av::PlayerObserver_t {
+class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::PlayerObserver_t {
  public:
   using PlayerFactory_t = std::function<std::shared_ptr<av::Player_t>()>;
   // Puts up an alert with the message (asynchronously, as a sheet on the window).
@@ -54,11 +54,18 @@ class PlaybackViewController : private av::PlayerObserver_t {
 
   // ---- The views around it (non-owning; set before the first source) ----
   void setMovieView(cw::MovieViewIntf_t* view);
-  cw::MovieViewIntf_t* movieView() const { return mMovieView; }
+  cw::MovieViewIntf_t* movieView() const override { return mMovieView; }
   void setControls(cw::PlaybackControlsIntf_t* controls) { mPlaybackControls = controls; }
   cw::PlaybackControlsIntf_t* controlsViewController() const { return mPlaybackControls; }
   void setNavBar(cw::PlaybackNavBarIntf_t* navBar) { mPlaybackNavBarCtlr = navBar; }
   void setMapViewController(cw::MapViewIntf_t* map) { mMapViewController = map; }
+  cw::MapViewIntf_t* mapViewController() const override { return mMapViewController; }
+  // The page that holds the player's views (its primary area and the movie/map split).
+  void setPlaybackPage(cw::PlaybackPageIntf_t* page) { mPlaybackPage = page; }
+  // The page's primary area shows the view (nullptr: the movie view).
+  void setPrimaryView(QWidget* view) override;
+  void beginSplitMovieAndMapEvenly() override;
+  void endSplitMovieAndMapEvenly() override;
   void setAlertPresenter(AlertPresenter_t presenter) { mAlertPresenter = std::move(presenter); }
   // Whether the controller's view is in a window (the map waits for one).
   void setViewIsInWindow(bool inWindow) { mViewIsInWindow = inWindow; }
@@ -80,11 +87,11 @@ class PlaybackViewController : private av::PlayerObserver_t {
 
   // ---- Transport ----
   void playMovie();
-  void togglePlayback();
+  void togglePlayback() override;
   void stopMovie();
   void restartMovie();
-  bool isPlaying() const { return mIsPlaying; }
-  void setMovieTime(av::Time_t time);
+  bool isPlaying() const override { return mIsPlaying; }
+  void setMovieTime(av::Time_t time) override;
   void setMovieTime(av::Time_t time, bool playWhenReady);
   void setMoviePercentage(double fraction);
   void setVolumePercentage(double volume);
@@ -93,7 +100,7 @@ class PlaybackViewController : private av::PlayerObserver_t {
   void stepMovieBackward();
   void setIsDraggingMovieSlider(bool dragging);
   bool isDraggingMovieSlider() const { return mIsDraggingMovieSlider; }
-  av::Time_t playerCurrentTime() const;
+  av::Time_t playerCurrentTime() const override;
   std::shared_ptr<ClipInfo> currentlyPlayingClip() const;
   std::shared_ptr<ClipInfo> selectedClip() const;
   std::shared_ptr<class MusicInfo> currentlyPlayingMusic() const;
@@ -104,8 +111,8 @@ class PlaybackViewController : private av::PlayerObserver_t {
   void refreshMovie();
   void refreshMovieAndSetTime(av::Time_t time);
   void movieDidUpdate();
-  void movieTrackDidChange();
-  void statsTracksChanged();
+  void movieTrackDidChange() override;
+  void statsTracksChanged() override;
   void refreshTelemetryOverlayData();
 
   // ---- Gauges and colours ----
@@ -122,7 +129,7 @@ class PlaybackViewController : private av::PlayerObserver_t {
   // ---- The tick and the telemetry update ----
   void updateForCurrentMovieTime();
   void updateForMovieTime(const av::Time_t* time);
-  void updateTrackPositionForCurrentMovieTime();
+  void updateTrackPositionForCurrentMovieTime() override;
   void updateTrackPositionForMovieTime(const av::Time_t* time);
   void updatePlaybackSlidersForMovieTime(const av::Time_t* time);
   av::Time_t mapTrackTimeForMovieTime(const av::Time_t* time) const;
@@ -172,6 +179,7 @@ class PlaybackViewController : private av::PlayerObserver_t {
   cw::PlaybackControlsIntf_t* mPlaybackControls = nullptr;
   cw::PlaybackNavBarIntf_t* mPlaybackNavBarCtlr = nullptr;
   cw::MapViewIntf_t* mMapViewController = nullptr;
+  cw::PlaybackPageIntf_t* mPlaybackPage = nullptr;
   AlertPresenter_t mAlertPresenter;
   std::shared_ptr<av::Player_t> mPlayer;
   av::PlayerSource_t mMovie;

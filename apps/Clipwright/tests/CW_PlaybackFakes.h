@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -221,7 +222,9 @@ class FakeMap_t : public cw::MapViewIntf_t {
   void updateTrackPosition(const geo::Position_t&) override { ++positions; }
   void hideMarker() override { ++hides; }
   void displayTrackSegment(const gdb::Track_t*) override { ++segments; }
+  void updateForTrack(const gdb::Track_t* track) override { tracks.push_back(track); }
   std::vector<MovieInfo*> movieInfos;
+  std::vector<const gdb::Track_t*> tracks;
   int positions = 0;
   int hides = 0;
   int segments = 0;
@@ -242,8 +245,15 @@ class FakeTrim_t : public cw::TrimPanelIntf_t {
   bool isAdjustingTrack() const override { return adjusting; }
   cw::TrackEditPanelIntf_t* trackEditViewController() override { return &trackEdit; }
   void updateForPlaybackTime(av::Time_t) override { calls->push_back("trim"); }
-  void updateTrackEditView() override {}
+  void updateTrackEditView() override { ++trackEditUpdates; }
+  void setIsAdjustingTrack(bool value) override { adjusting = value; }
+  void incrementClip() override { ++clipSteps; }
+  void decrementClip() override { --clipSteps; }
+  void setClipPercentage(double fraction) override { clipPercentages.push_back(fraction); }
   bool adjusting = false;
+  int trackEditUpdates = 0;
+  int clipSteps = 0;
+  std::vector<double> clipPercentages;
   FakeTrackEdit_t trackEdit;
   std::vector<std::string>* calls = nullptr;
 };
@@ -254,7 +264,9 @@ class FakeClipStrip_t : public cw::ClipStripPanelIntf_t {
     calls->push_back("clipStrip");
     selected = clip;
   }
+  void reloadData() override { ++reloads; }
   std::shared_ptr<ClipInfo> selected;
+  int reloads = 0;
   std::vector<std::string>* calls = nullptr;
 };
 
@@ -292,6 +304,24 @@ class FakeAppDelegate_t : public cw::AppDelegateIntf_t {
   void setRemoveFromVideoEnabled(bool) override {}
   void closePopUpPlayer() override {}
   AppDelegateTermination* termination() override { return nullptr; }
+  void setAppIsModal(bool modal) override { appIsModal = modal; }
+  void setBottomViewEnabled(bool enabled) override { bottomViewEnabled = enabled; }
+  void animateViewCoveringTimeline(QWidget* view) override { coveringView = view; }
+  // The uncovering animation ends when the test says so (finishUncovering), or at once.
+  void animateViewUncoveringTimeline(QWidget*, std::function<void()> completion) override {
+    coveringView = nullptr;
+    if (holdUncovering) {
+      pendingUncovering = std::move(completion);
+    } else if (completion) {
+      completion();
+    }
+  }
+  void finishUncovering() {
+    auto completion = std::move(pendingUncovering);
+    pendingUncovering = nullptr;
+    if (completion) completion();
+  }
+  QWidget* mainWindow() override { return window; }
   uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) override {
     projectObservers[++nextId] = std::move(observer);
     return nextId;
@@ -313,6 +343,12 @@ class FakeAppDelegate_t : public cw::AppDelegateIntf_t {
   cw::VideoGalleryIntf_t* gallery = nullptr;
   std::map<uint64_t, SelectedProjectObserver_t> projectObservers;
   uint64_t nextId = 0;
+  bool appIsModal = false;
+  bool bottomViewEnabled = true;
+  QWidget* coveringView = nullptr;
+  bool holdUncovering = false;
+  std::function<void()> pendingUncovering;
+  QWidget* window = nullptr;
 };
 
 }  // namespace cw_playback_fakes

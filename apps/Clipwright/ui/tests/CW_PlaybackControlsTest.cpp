@@ -30,6 +30,7 @@ struct FakeGallery_t : cw::VideoGalleryIntf_t, cw::ClipLibraryIntf_t {
   std::vector<std::string> calls;
   bool isFirstVideo(MovieInfo*) override { return first; }
   bool isLastVideo(MovieInfo*) override { return last; }
+  void refreshItemForRawMovieInfo(const std::shared_ptr<RawMovieInfo>&) override {}
   std::optional<std::wstring> projectPathAfter(MovieInfo*) override {
     calls.push_back("projectAfter");
     return std::nullopt;
