@@ -6,6 +6,7 @@
 // can be replaced (tests, and the usage subsystem once it lands).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,10 +19,13 @@ class AnalyticsCollector_t {
   // when the user allows usage collection; nothing otherwise.
   void RecordUsageData(const std::wstring& key) { Record(key, std::nullopt); }
   void RecordUsageData(const std::wstring& key, const std::wstring& value) { Record(key, value); }
+  // Records the current value of a named counter when the user allows usage collection.
+  void RecordCounter(const std::wstring& name, int64_t value) { Counter(name, value); }
 
  protected:
   // Collection not allowed: nothing is recorded.
   virtual void Record(const std::wstring& key, const std::optional<std::wstring>& value);
+  virtual void Counter(const std::wstring& name, int64_t value);
 };
 
 // The collector in use.
