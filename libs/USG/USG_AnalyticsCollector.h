@@ -21,11 +21,15 @@ class AnalyticsCollector_t {
   void RecordUsageData(const std::wstring& key, const std::wstring& value) { Record(key, value); }
   // Records the current value of a named counter when the user allows usage collection.
   void RecordCounter(const std::wstring& name, int64_t value) { Counter(name, value); }
+  // Counts one occurrence of a frequent usage event (a count per event name rather than a
+  // row per occurrence) when the user allows usage collection; nothing otherwise.
+  void RecordHeavyUsageData(const std::wstring& key) { RecordHeavy(key); }
 
  protected:
   // Collection not allowed: nothing is recorded.
   virtual void Record(const std::wstring& key, const std::optional<std::wstring>& value);
   virtual void Counter(const std::wstring& name, int64_t value);
+  virtual void RecordHeavy(const std::wstring& key);
 };
 
 // The collector in use.

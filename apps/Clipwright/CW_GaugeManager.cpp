@@ -1,0 +1,417 @@
+#include "CW_GaugeManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "BASE_ObjectConveniences.h"
+#include "BASE_Utf.h"
+#include "CG_Context.h"
+#include "CG_Image.h"
+#include "CG_ImageCodec.h"
+#include "CW_OverlayItems.h"
+#include "CW_OverlayPanelLinks.h"
+#include "CW_PlaybackInterfaces.h"
+#include "FND_AtomicFile.h"
+#include "FND_PropertyList.h"
+#include "FND_RunLoop.h"
+#include "GDB_Track.h"
+#include "GDB_TrackTelemetry.h"
+#include "GLO_Exception.h"
+#include "GLO_WString.h"
+#include "GRAPHICS_Renderer.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_GroupComponent.h"
+#include "HUD_ValueData.h"
+#include "HUD_Widget.h"
+#include "HUD_WidgetFolders.h"
+#include "HUD_WidgetTypeGroup.h"
+#include "KAV_TrackUtilities.h"
+#include "MEASUREMENT_Units.h"
+#include "OLY_DefaultValueDataMap.h"
+#include "THR_Cancel.h"
+#include "WIN_FileOps.h"
+#include "WIN_Folders.h"
+#include "WIN_Guid.h"
+#include "WIN_Pasteboard.h"
+#include "WIN_SystemInfo.h"
+
+namespace cw_gauge_manager {
+
+// The folder depth the search for gauge files goes down to.
+constexpr unsigned int cSearchDepth = 5;
+// The colour laid over a logo gauge's thumbnail.
+const base::graphics::Color_t cLogoHighlight(240, 240, 255, 25);
+// Thumbnail boxes by size class (medium, large, small), in points.
+constexpr double cMediumBox = 152;
+constexpr double cLargeBox = 226;
+constexpr double cSmallBoxWidth = 140;
+constexpr double cSmallBoxHeight = 68;
+
+std::wstring DemoTrackPath() { return win::AppResourcePath(L"demo_track.gpx"); }
+
+// The messages that start with "WARNING" go to the standard error log.
+void Warn(const std::string& text) { std::cerr << text << std::endl; }
+
+std::shared_ptr<gdb::Track_t const> ReadDemoTrack() {
+  thr::CancelRequestedFunctor_t neverCancel;
+  std::unique_ptr<gdb::Track_t> track = kav::ReadGpxTrack(DemoTrackPath(), neverCancel);
+  return std::shared_ptr<gdb::Track_t const>(std::move(track));
+}
+
+// The thumbnail box of a size class.
+base::graphics::Size_t ThumbnailBox(int sizeClass) {
+  if (sizeClass == 1) return base::graphics::Size_t(cMediumBox, cMediumBox);
+  if (sizeClass == 2) return base::graphics::Size_t(cLargeBox, cLargeBox);
+  return base::graphics::Size_t(cSmallBoxWidth, cSmallBoxHeight);
+}
+
+bool IsGeneric(const hud::WidgetType_t& type) {
+  return type.HasValueDataType() && type.ValueDataType() == hud::ValueDataType_t::generic;
+}
+
+bool HasGraph(const OverlayGaugeItem& item) {
+  const hud::Widget_t* widget = item.widget();
+  return widget != nullptr && widget->Group().HasGraph();
+}
+
+// Localised, case-insensitive order of relative paths (the user's collation).
+bool PathBefore(const std::wstring& a, const std::wstring& b) { return glo::WNoCaseLessThan_t()(a, b); }
+
+bool IsSubset(const OverlayGaugeItem::WidgetTypes_t& part, const OverlayGaugeItem::WidgetTypes_t& whole) {
+  return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+}
+
+}  // namespace cw_gauge_manager
+
+GaugeManager& GaugeManager::sharedManager() {
+  static GaugeManager* manager = [] {
+    auto* made = new GaugeManager();
+    if (cw::AppDelegate() && cw::AppDelegate()->termination()) {
+      made->mTermination = cw::AppDelegate()->termination();
+      made->mTermination->addApplicationTerminateDelegate(made);
+    }
+    return made;
+  }();
+  return *manager;
+}
+
+GaugeManager::GaugeManager() : mLoader([](const std::wstring& path) {
+  std::wostringstream errors;
+  return hud::MakeWidget(path, errors);
+}) {}
+
+GaugeManager::~GaugeManager() = default;
+
+std::vector<std::wstring> GaugeManager::searchPaths() const {
+  if (!mSearchPaths.empty()) return mSearchPaths;
+  const hud::SearchPaths_t& defaults = hud::DefaultWidgetSearchPaths();
+  return std::vector<std::wstring>(defaults.begin(), defaults.end());
+}
+
+// ---- Generation ----
+
+void GaugeManager::generateGauges() {
+  std::lock_guard<std::recursive_mutex> guard(mGaugeGenLock);
+  const bool background = !fnd::RunLoop_t::Main().IsCurrent();
+  if (background) mIsGeneratingGauges.store(true);
+  if (!mCategorizedGauges) {
+    const std::wstring thumbs = tempGaugeThumbFolderPath();
+    try {
+      win::RemoveFolderAndContents(thumbs);
+      win::CreateDirectoryEx(thumbs);
+    } catch (const std::exception& e) {
+      cw_gauge_manager::Warn("WARNING: cannot prepare the gauge thumbnail folder: " + std::string(e.what()));
+    }
+    Loaded_t loaded;
+    for (const std::wstring& folder : searchPaths()) loadGaugesInFolder(folder, loaded);
+    buildCategorizedGauges(loaded);
+    setupCustomGaugeFilesWatcher();
+  }
+  if (background) mIsGeneratingGauges.store(false);
+}
+
+bool GaugeManager::hasCatalogue() const {
+  std::lock_guard<std::recursive_mutex> guard(mGaugeGenLock);
+  return mCategorizedGauges != nullptr;
+}
+
+void GaugeManager::loadGaugesInFolder(const std::wstring& folder, Loaded_t& into) {
+  if (folder.empty()) return;
+  std::wstring root = folder;
+  if (root.back() != L'/') root += L'/';
+  const std::list<std::wstring> files =
+      win::RecursiveFindFile(root, glo::Optional_t<std::wstring>(hud::cWidgetFilenameExtension),
+                             cw_gauge_manager::cSearchDepth, win::SystemFolderNameIgnores());
+  for (const std::wstring& path : files) {
+    if (mIsAppTerminating.load()) break;
+    if (mFileHook) mFileHook(path);
+    try {
+      std::unique_ptr<hud::Widget_t> gauge = mLoader(path);
+      if (gauge) into.emplace_back(std::move(gauge), path);
+    } catch (const glo::Exception_t& e) {
+      win::Log(L"Clipwright overlay gauge file '" + path + L"' failed to load:\n" + e.Message());
+    }
+  }
+}
+
+void GaugeManager::buildCategorizedGauges(Loaded_t& loaded) {
+  mGaugeGroups.clear();
+  for (const hud::WidgetTypeGroup_t& group : hud::WidgetTypeDisplayGroups()) {
+    mGaugeGroups.push_back(OverlayGaugeGroupItem::itemWithWidgetTypeGroup(group));
+  }
+  mGraphGroups.clear();
+  for (const hud::WidgetTypeGroup_t& group : hud::GraphWidgetTypeDisplayGroups()) {
+    mGraphGroups.push_back(OverlayGaugeGroupItem::itemWithWidgetTypeGroup(group));
+  }
+  auto catalogue = std::make_unique<Catalogue_t>();
+  for (const hud::ValueDataType_t type : hud::ValueData_t::Types()) {
+    if (type == hud::ValueDataType_t::generic) continue;
+    (*catalogue)[keyForWidgetType(hud::WidgetType_t(type))];
+  }
+  (*catalogue)[keyForWidgetType(hud::WidgetType_t(hud::NonDataWidgetType_t::track))];
+  (*catalogue)[keyForWidgetType(hud::WidgetType_t(hud::NonDataWidgetType_t::logo))];
+  for (auto& [gauge, path] : loaded) {
+    if (gauge) buildGaugeItemsForGauge(*gauge, path, *catalogue);
+  }
+  mCategorizedGauges = std::move(catalogue);
+}
+
+GaugeManager::Items_t GaugeManager::buildGaugeItemsForGauge(const hud::Widget_t& gauge, const std::wstring& path,
+                                                            Catalogue_t& catalogue) {
+  using namespace cw_gauge_manager;
+  Items_t made;
+  std::wstring basePath;
+  for (const std::wstring& folder : searchPaths()) {
+    if (path.compare(0, folder.size(), folder) == 0) {
+      basePath = folder;
+      break;
+    }
+  }
+  if (basePath.empty()) {
+    Warn("WARNING: buildGaugeItemsForGauge attempted to load widget from outside of expected path.");
+    return made;
+  }
+  const std::wstring relativePath = path.substr(basePath.size());
+  if (gauge.Unlisted()) return made;
+
+  std::unique_ptr<hud::Widget_t> drawing = gauge.CloneWidget();
+  drawing->Track(demoTrackPolyline());
+  const measurement::UnitsIntf_t& units = measurement::Units();
+  const GraphFactories_t& factories = demoGraphFactories();
+
+  // The set may change while W is set to each type, so walk a copy.
+  const hud::Widget_t::WidgetTypes_t types = drawing->SupportedTypes();
+  for (const hud::WidgetType_t& type : types) {
+    if (mIsAppTerminating.load()) break;
+    if (IsGeneric(type)) break;
+    std::unique_ptr<hud::Widget_t> item = gauge.CloneWidget();
+    if (type.HasValueDataType()) {
+      item->ValueDataType(type.ValueDataType());
+      drawing->ValueDataType(type.ValueDataType());
+    }
+    if (!factories.empty()) {
+      drawing->CacheGraphDataRenderings(factories, units);
+      drawing->GraphData(factories.front(), units);
+    }
+    const std::wstring thumbnailPath = tempGaugeThumbFolderPath() + base::string::FromUtf8(win::CreateGUID());
+
+    const base::graphics::Rect_t frame = drawing->Frame();
+    const base::graphics::Size_t box = ThumbnailBox(drawing->WidgetSize());
+    const double scale = (frame.width > 0 && frame.height > 0)
+                             ? std::min(box.width / frame.width, box.height / frame.height)
+                             : 0.0;
+    const int width = static_cast<int>(std::lround(frame.width * scale));
+    const int height = static_cast<int>(std::lround(frame.height * scale));
+    if (width <= 0 || height <= 0 || width > cg::Image_t::MaxDimension || height > cg::Image_t::MaxDimension) {
+      Warn("WARNING: failed to draw thumbnail for widget.");
+      continue;
+    }
+    cg::Image_t image(width, height);
+    {
+      // The sample values: the whole map to the gauge's components, and the type's own
+      // value as the gauge's value.
+      const hud::ValueDataMap_t& samples = oly::DefaultValueDataMap(units);
+      drawing->Group().ValueDataMap(samples);
+      if (type.HasValueDataType()) {
+        const auto found = samples.find(type.ValueDataType());
+        if (found != samples.end()) {
+          drawing->ValueData(found->second, samples);
+        } else {
+          Warn("WARNING buildGaugeItemsForGauge widget data type " +
+               std::to_string(static_cast<int>(type.ValueDataType())) +
+               " not found in hud::DefaultValueDataMap()");
+        }
+      }
+      cg::Context_t context(image);
+      const base::graphics::Rect_t rect(0, 0, width, height);
+      graphics::Renderer_t renderer(&context, base::graphics::Size_t(width, height));
+      if (type.HasNonValueDataType() && type.NonValueDataType() == hud::NonDataWidgetType_t::logo) {
+        drawing->DrawHighlighted(renderer, rect, cLogoHighlight);
+      } else {
+        drawing->Draw(renderer, rect);
+      }
+    }
+    const std::vector<uint8_t> png = cg::EncodePNG(image);
+    std::string error;
+    if (!fnd::WriteFileAtomically(base::string::ToUtf8(thumbnailPath),
+                                  std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error)) {
+      Warn("WARNING: failed to write thumbnail to path: " + base::string::ToUtf8(thumbnailPath));
+      continue;
+    }
+    const auto category = catalogue.find(keyForWidgetType(type));
+    if (category == catalogue.end()) {
+      Warn("WARNING: unknown category in buildCategorizedGauges: " +
+           std::to_string(static_cast<int>(item->ValueDataType())));
+      continue;
+    }
+    Item_t gaugeItem = OverlayGaugeItem::itemWithWidget(item, relativePath, basePath, thumbnailPath, type);
+    category->second.push_back(gaugeItem);
+    made.push_back(gaugeItem);
+  }
+  return made;
+}
+
+// The file watchers themselves come with the watching of the user's gauge folders; here
+// the catalogue notes which of its gauge files lie in the user's folders, with their items.
+void GaugeManager::setupCustomGaugeFilesWatcher() {
+  mCwgFilePathToGaugeItemsMap.clear();
+  if (!mCategorizedGauges) return;
+  for (const auto& [key, items] : *mCategorizedGauges) {
+    for (const Item_t& item : items) {
+      if (item->isCustomGauge() || item->isDownloadedGauge()) mCwgFilePathToGaugeItemsMap[item->filePath()].push_back(item);
+    }
+  }
+}
+
+// ---- Lookups ----
+
+GaugeManager::GroupItems_t GaugeManager::gaugeGroups() const { return mGaugeGroups; }
+GaugeManager::GroupItems_t GaugeManager::graphGroups() const { return mGraphGroups; }
+
+GaugeManager::Items_t GaugeManager::gaugesForWidgetType(const hud::WidgetType_t& type) const {
+  if (!mCategorizedGauges) return {};
+  const auto found = mCategorizedGauges->find(keyForWidgetType(type));
+  return found == mCategorizedGauges->end() ? Items_t() : found->second;
+}
+
+GaugeManager::Items_t GaugeManager::nonGraphGaugesForWidgetType(const hud::WidgetType_t& type) const {
+  Items_t result;
+  for (const Item_t& item : gaugesForWidgetType(type)) {
+    if (item->widget() && !cw_gauge_manager::HasGraph(*item)) result.push_back(item);
+  }
+  return result;
+}
+
+GaugeManager::Items_t GaugeManager::graphsForWidgetType(const hud::WidgetType_t& type) const {
+  Items_t result;
+  for (const Item_t& item : gaugesForWidgetType(type)) {
+    if (cw_gauge_manager::HasGraph(*item)) result.push_back(item);
+  }
+  return result;
+}
+
+GaugeManager::Catalogue_t GaugeManager::catalogue() const {
+  return mCategorizedGauges ? *mCategorizedGauges : Catalogue_t();
+}
+
+size_t GaugeManager::customGaugesCount() const { return mCwgFilePathToGaugeItemsMap.size(); }
+
+void GaugeManager::prepareGaugesForDisplay(Items_t& items) {
+  std::stable_sort(items.begin(), items.end(), [](const Item_t& a, const Item_t& b) {
+    if (a->isCustomGauge() != b->isCustomGauge()) return a->isCustomGauge();
+    if (a->isDownloadedGauge() != b->isDownloadedGauge()) return a->isDownloadedGauge();
+    return cw_gauge_manager::PathBefore(a->relativePath(), b->relativePath());
+  });
+  std::optional<std::wstring> previous;
+  std::vector<OverlayGaugeItem::WidgetTypes_t> seen;
+  for (size_t i = items.size(); i-- > 0;) {
+    const Item_t item = items[i];
+    if (previous && item->relativePath() == *previous) {
+      const bool covered = std::any_of(seen.begin(), seen.end(), [&](const OverlayGaugeItem::WidgetTypes_t& set) {
+        return cw_gauge_manager::IsSubset(set, item->widgetTypes());
+      });
+      if (covered) items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+      seen.push_back(item->widgetTypes());
+    } else {
+      previous = item->relativePath();
+      seen.assign(1, item->widgetTypes());
+    }
+  }
+}
+
+bool GaugeManager::addGaugesFromArray(const Items_t* items, const std::set<size_t>& indexes,
+                                      cw::PasteboardIntf_t& pasteboard) {
+  if (items == nullptr) return false;
+  const auto first = std::find_if(indexes.begin(), indexes.end(), [&](size_t index) { return index < items->size(); });
+  if (first == indexes.end()) return false;
+  const OverlayGaugeItem& item = *(*items)[*first];
+  fnd::PlistDictionary_t entries;
+  entries[win::PasteboardKavoGaugeItemValueDataTypeKey()] = fnd::PlistValue_t::Integer(item.DataType());
+  entries[win::PasteboardKavoGaugeItemFilenameKey()] =
+      fnd::PlistValue_t::String(base::string::ToUtf8(item.relativePath()));
+  pasteboard.clearContents();
+  pasteboard.setPropertyList(win::PasteboardKavoGaugeItem(), fnd::PlistValue_t::Dictionary(std::move(entries)));
+  return true;
+}
+
+// ---- Demonstration data ----
+
+const GaugeManager::Polylines_t& GaugeManager::demoTrackPolyline() {
+  static const Polylines_t polylines = [] {
+    Polylines_t result;
+    const std::shared_ptr<gdb::Track_t const> track = cw_gauge_manager::ReadDemoTrack();
+    if (!track) {
+      cw_gauge_manager::Warn("WARNING: demo track at " + base::string::ToUtf8(cw_gauge_manager::DemoTrackPath()) +
+                             " failed to load.");
+      return result;
+    }
+    for (base::location::Polyline_t& line : gdb::LocationPolylines(*track)) result.push_back(std::move(line));
+    return result;
+  }();
+  return polylines;
+}
+
+const GaugeManager::GraphFactories_t& GaugeManager::demoGraphFactories() {
+  static const GraphFactories_t factories = [] {
+    GraphFactories_t result;
+    std::shared_ptr<gdb::Track_t const> track = cw_gauge_manager::ReadDemoTrack();
+    if (!track) {
+      cw_gauge_manager::Warn("WARNING demoGraphFactories: demo track at " +
+                             base::string::ToUtf8(cw_gauge_manager::DemoTrackPath()) + " failed to load for stats demo.");
+      return result;
+    }
+    result.push_back(std::make_shared<gdb::TrackGraphPointsFactory_t>(std::move(track)));
+    return result;
+  }();
+  return factories;
+}
+
+std::wstring GaugeManager::tempGaugeThumbFolderPath() { return win::ApplicationCachePath(L"GaugeThumbs"); }
+
+std::wstring GaugeManager::keyForWidgetType(const hud::WidgetType_t& type) { return type.KeyString(); }
+
+// ---- Quitting ----
+
+bool GaugeManager::applicationCanTerminate() { return true; }
+
+bool GaugeManager::readyForApplicationTerminate() {
+  mIsAppTerminating.store(true);
+  if (!mIsGeneratingGauges.load()) return true;
+  NSObjectAdditions::performBlockOnMainThread([this] { quitStep(); }, false);
+  return !mIsGeneratingGauges.load();
+}
+
+void GaugeManager::quitStep() {
+  fnd::RunLoop_t& loop = fnd::RunLoop_t::Current();
+  while (mIsGeneratingGauges.load()) {
+    const auto result = loop.RunOnce(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(50));
+    if (result == fnd::RunLoop_t::Result_t::Stopped) break;
+  }
+  AppDelegateTermination* termination = mTermination;
+  if (!termination && cw::AppDelegate()) termination = cw::AppDelegate()->termination();
+  if (termination) termination->delegateReadyForApplicationTerminate(this);
+}
