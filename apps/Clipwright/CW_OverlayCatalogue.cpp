@@ -1,6 +1,7 @@
 #include "CW_OverlayCatalogue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -256,6 +257,20 @@ std::shared_ptr<OverlayTemplateItem> OverlayCatalogue::addTemplateAtPath(const s
 void OverlayCatalogue::startLaunchGeneration() {
   std::thread([] { generateTemplates(); }).detach();
   std::thread([] { generateColorThumbnails(); }).detach();
+}
+
+bool OverlayCatalogue::readyForApplicationTerminate(std::function<void()> reportReady) {
+  sIsAppTerminating = true;
+  if (runningThreadsCount() == 0) return true;
+  fnd::RunLoop_t::Main().Post([reportReady = std::move(reportReady)] {
+    fnd::RunLoop_t& loop = fnd::RunLoop_t::Current();
+    while (runningThreadsCount() > 0) {
+      const auto slice = fnd::RunLoopClock_t::now() + std::chrono::milliseconds(50);
+      if (loop.RunOnce(fnd::kDefaultRunLoopMode, slice) == fnd::RunLoop_t::Result_t::Stopped) break;
+    }
+    reportReady();
+  });
+  return false;
 }
 
 void OverlayCatalogue::resetForTesting() {

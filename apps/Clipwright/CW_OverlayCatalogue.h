@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,6 +103,13 @@ class OverlayCatalogue {
   // swatch.
   static bool isAppTerminating() { return sIsAppTerminating.load(); }
   static void setAppTerminating(bool terminating) { sIsAppTerminating = terminating; }
+
+  // The overlay panel's answer when the program is about to quit: marks the program as
+  // quitting (running generators stop at their next file or swatch) and answers true when
+  // no generator runs off the main thread. Otherwise answers false and queues on the main
+  // thread a step that runs the main run loop in slices of 0.05 s until the generators have
+  // ended, then calls reportReady.
+  static bool readyForApplicationTerminate(std::function<void()> reportReady);
 
   // Back to the state before the first generation (tests; no generator may be running).
   static void resetForTesting();
