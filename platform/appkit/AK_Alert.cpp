@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -100,6 +101,12 @@ QWidget* Alert_t::Build(QWidget* parent) {
     mShown->buttons.push_back(button);
   }
   if (auto* first = qobject_cast<QPushButton*>(mShown->buttons.front())) box->setDefaultButton(first);
+  mSuppressionButtonState = false;
+  if (mShowsSuppressionButton) {
+    auto* check = new QCheckBox(QStringLiteral("Do not show this message again"));
+    box->setCheckBox(check);
+    QObject::connect(check, &QCheckBox::toggled, box, [this](bool on) { mSuppressionButtonState = on; });
+  }
   Shown_t* shown = mShown.get();
   QObject::connect(box, &QMessageBox::buttonClicked, box, [this, shown](QAbstractButton* button) {
     if (shown->ended) return;
