@@ -101,22 +101,20 @@ QWidget* Alert_t::Build(QWidget* parent) {
     mShown->buttons.push_back(button);
   }
   if (auto* first = qobject_cast<QPushButton*>(mShown->buttons.front())) box->setDefaultButton(first);
-  mSuppressionButtonState = false;
-  if (mShowsSuppressionButton) {
-    auto* check = new QCheckBox(QStringLiteral("Do not show this message again"));
-    box->setCheckBox(check);
-    QObject::connect(check, &QCheckBox::toggled, box, [this](bool on) { mSuppressionButtonState = on; });
-  }
+  mSuppressionChecked = false;
+  if (mShowsSuppressionButton) box->setCheckBox(new QCheckBox(QMessageBox::tr("Do not show this message again")));
   Shown_t* shown = mShown.get();
-  QObject::connect(box, &QMessageBox::buttonClicked, box, [this, shown](QAbstractButton* button) {
+  QObject::connect(box, &QMessageBox::buttonClicked, box, [this, shown, box](QAbstractButton* button) {
     if (shown->ended) return;
+    if (box->checkBox()) mSuppressionChecked = box->checkBox()->isChecked();
     for (size_t i = 0; i < shown->buttons.size(); ++i) {
       if (shown->buttons[i] == button) shown->code = CodeOfButton(static_cast<int>(i));
     }
     shown->ended = true;
     WakeModalRuns();
   });
-  QObject::connect(box, &QDialog::finished, box, [shown](int) {
+  QObject::connect(box, &QDialog::finished, box, [this, shown, box](int) {
+    if (!shown->ended && box->checkBox()) mSuppressionChecked = box->checkBox()->isChecked();
     shown->ended = true;
     WakeModalRuns();
   });

@@ -64,14 +64,15 @@ class Alert_t : public std::enable_shared_from_this<Alert_t> {
   std::vector<std::wstring> buttonTitles() const;
   bool isLegacy() const { return mLegacy; }
 
+  // A check box under the texts ("Do not show this message again"), unticked at each
+  // showing; its state when the alert ended is kept for the completion to read.
+  void setShowsSuppressionButton(bool shows) { mShowsSuppressionButton = shows; }
+  bool showsSuppressionButton() const { return mShowsSuppressionButton; }
+  bool suppressionButtonChecked() const { return mSuppressionChecked; }
+
   // A time limit for the next run (none by default): when it passes, the run ends with
   // kModalResponseTimedOut.
   void setTimeout(std::optional<std::chrono::milliseconds> timeout) { mTimeout = timeout; }
-  // A check box "Do not show this message again" under the text; its state when the alert
-  // was answered is read with suppressionButtonState().
-  void setShowsSuppressionButton(bool shows) { mShowsSuppressionButton = shows; }
-  bool showsSuppressionButton() const { return mShowsSuppressionButton; }
-  bool suppressionButtonState() const { return mSuppressionButtonState; }
 
   // Shows the alert application-modal and waits for the answer.
   long runModal();
@@ -104,11 +105,11 @@ class Alert_t : public std::enable_shared_from_this<Alert_t> {
   // Titles in order of adding; empty: the system's OK button.
   std::vector<std::wstring> mButtons;
   bool mLegacy = false;
+  bool mShowsSuppressionButton = false;
+  bool mSuppressionChecked = false;
   // For the legacy layout: the codes of the buttons in mButtons.
   std::vector<long> mLegacyCodes;
   std::optional<std::chrono::milliseconds> mTimeout;
-  bool mShowsSuppressionButton = false;
-  bool mSuppressionButtonState = false;
   struct Shown_t;
   std::unique_ptr<Shown_t> mShown;
   mutable std::mutex mAssociatedLock;

@@ -14,12 +14,12 @@
 #include <map>
 #include <mutex>
 
-#include "AK_Alert.h"
 #include "AK_Popover.h"
 #include "BASE_String.h"
 #include "CW_GaugeManager.h"
 #include "CW_OverlayCatalogue.h"
 #include "CW_OverlayItems.h"
+#include "CW_OverlayPrompts.h"
 #include "CW_PlaybackInterfaces.h"
 #include "CW_PlaybackViewController.h"
 #include "FND_PropertyList.h"
@@ -107,7 +107,11 @@ OverlayOptionsViewController::OverlayOptionsViewController() : mOutline(std::mak
   }
   cw::OverlayLinks_t links = cw::OverlayLinks();
   links.panel = this;
-  links.prompts = this;
+  if (links.prompts == nullptr) {
+    mPrompts = std::make_unique<cw::OverlayPrompts_t>([this] { return view()->window(); },
+                                                      [] { return static_cast<QWidget*>(nullptr); });
+    links.prompts = mPrompts.get();
+  }
   cw::SetOverlayLinks(links);
   OverlayCatalogue::generateTemplates();
 }
@@ -775,30 +779,6 @@ void OverlayOptionsViewController::addGpsClicked() {
     return;
   }
   mGpsLink->linkTrackFileForClip(project, clip);
-}
-
-// ---- The items' questions ----
-
-void OverlayOptionsViewController::askTemplateOverride(std::function<void(long, bool)> completion) {
-  using namespace cw_overlay_options;
-  std::shared_ptr<ak::Alert_t> alert = ak::Alert_t::MakeLegacy(
-      Text(L"selecting_a_new_template_will_override_your_changes"), Text(L"continue"), Text(L"cancel"),
-      std::nullopt, std::wstring());
-  alert->setShowsSuppressionButton(true);
-  alert->beginSheetModalForWidget(view(), [alert, completion = std::move(completion)](long code) {
-    completion(code, alert->suppressionButtonState());
-  });
-}
-
-void OverlayOptionsViewController::showLapsStartTimeWarning(bool didSetActivityStart,
-                                                            std::function<void(long)> completion) {
-  using namespace cw_overlay_options;
-  std::shared_ptr<ak::Alert_t> alert = ak::Alert_t::Make();
-  alert->setMessageText(Text(didSetActivityStart ? L"lap_data_not_auto_detected"
-                                                 : L"_set_activity_start_time_for_lap_data"));
-  alert->addButtonWithTitle(Text(L"activity_start_time_set"));
-  alert->addButtonWithTitle(Text(L"ignore"));
-  alert->beginSheetModalForWidget(view()->window(), std::move(completion));
 }
 
 // ---- Quitting ----

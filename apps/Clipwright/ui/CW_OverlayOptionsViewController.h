@@ -54,9 +54,7 @@ class GpsLinkIntf_t {
                                     const std::shared_ptr<ClipInfo>& clip) = 0;
 };
 
-class OverlayOptionsViewController : public cw::OverlayPanelIntf_t,
-                                     public cw::OverlayPromptsIntf_t,
-                                     public ApplicationTerminationDelegate {
+class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public ApplicationTerminationDelegate {
  public:
   using TemplateItems_t = std::vector<std::shared_ptr<OverlayTemplateItem>>;
   using GaugeItems_t = std::vector<std::shared_ptr<OverlayGaugeItem>>;
@@ -97,10 +95,6 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t,
   // A drag out of a gauge grid: the first dragged gauge as the pasteboard's gauge item.
   bool writeItemsAtIndexes(GUICollectionView* collectionView, const std::set<size_t>& indexes,
                            cw::PasteboardIntf_t& pasteboard);
-
-  // ---- The items' questions ----
-  void askTemplateOverride(std::function<void(long code, bool suppressionChecked)> completion) override;
-  void showLapsStartTimeWarning(bool didSetActivityStart, std::function<void(long code)> completion) override;
 
   // ---- Quitting ----
   bool applicationCanTerminate() override { return true; }
@@ -209,6 +203,8 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t,
   GaugeItems_t mGraphGauges;
   std::optional<ColorItems_t> mColors;
 
+  // The items' questions, as sheets on the panel's window (installed when none is).
+  std::unique_ptr<cw::OverlayPromptsIntf_t> mPrompts;
   OverlayBrowserIntf_t* mOverlayBrowser = nullptr;
   GpsLinkIntf_t* mGpsLink = nullptr;
 };

@@ -164,7 +164,7 @@ TEST(AlertAdditions, TheSuppressionBoxIsReadAfterTheAnswer) {
     alert->addButtonWithTitle(L"Continue");
     alert->setShowsSuppressionButton(tick);
     std::optional<bool> state;
-    alert->beginSheetModalForWidget(window.widget(), [&](long) { state = alert->suppressionButtonState(); });
+    alert->beginSheetModalForWidget(window.widget(), [&](long) { state = alert->suppressionButtonChecked(); });
     QMessageBox* box = nullptr;
     ASSERT_TRUE(RunQtUntil([&] { return (box = tlx::test::VisibleMessageBox()) != nullptr; }));
     EXPECT_EQ(box->checkBox() != nullptr, tick);
