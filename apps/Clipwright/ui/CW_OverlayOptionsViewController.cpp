@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -66,6 +67,41 @@ QWidget* MakeItemView(const std::wstring& thumbnailPath, const QString& name, co
   label->setWordWrap(true);
   layout->addWidget(label);
   return cell;
+}
+
+// Gives a grid the height of its rows at the given width, so that every cell can be
+// scrolled to.
+void FitGridHeight(GUICollectionView& grid, double cellWidth, double cellHeight, int width) {
+  QWidget* widget = grid.view();
+  const size_t perRow = std::max<size_t>(1, static_cast<size_t>(std::max(0, width) / cellWidth));
+  const size_t rows = (grid.count() + perRow - 1) / perRow;
+  widget->setMinimumHeight(static_cast<int>(rows * cellHeight));
+}
+
+// Scrolls a grid so that its first selected cell shows; to the top without a selection.
+void ScrollToSelection(GUICollectionView& grid) {
+  QWidget* widget = grid.view();
+  auto* scroll = widget && widget->parentWidget() ? qobject_cast<QScrollArea*>(widget->parentWidget()->parentWidget())
+                                                  : nullptr;
+  if (scroll == nullptr) return;
+  if (grid.selectionIndexes().empty()) {
+    scroll->ensureVisible(0, 0);
+  } else if (QWidget* cell = grid.itemAtIndex(*grid.selectionIndexes().begin())->view()) {
+    scroll->ensureWidgetVisible(cell);
+  }
+}
+
+// Frames the selected cells of a grid.
+void HighlightSelection(GUICollectionView& grid) {
+  for (size_t i = 0; i < grid.count(); ++i) {
+    QWidget* cell = grid.itemAtIndex(i)->view();
+    if (cell == nullptr) continue;
+    cell->setObjectName("OverlayGridCell");
+    cell->setAttribute(Qt::WA_StyledBackground, true);
+    cell->setStyleSheet(grid.selectionIndexes().count(i) > 0
+                            ? "#OverlayGridCell { border: 2px solid #2f8fdf; border-radius: 4px; }"
+                            : "#OverlayGridCell { border: 2px solid transparent; }");
+  }
 }
 
 QString LabelText(const cw::StyledText_t& text) { return QString::fromStdWString(text.text); }
@@ -170,10 +206,16 @@ void OverlayOptionsViewController::loadView() {
   // The divider cannot be dragged.
   splitter->handle(1)->setEnabled(false);
 
+  // Each grid scrolls inside its content view.
   auto makeGrid = [](std::unique_ptr<GUICollectionView>& grid, QWidget* parent, const ak::Size_t& size) {
-    grid = std::make_unique<GUICollectionView>(parent);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid = std::make_unique<GUICollectionView>();
     grid->setItemSize(size);
-    return grid->view();
+    scroll->setWidget(grid->view());
+    return static_cast<QWidget*>(scroll);
   };
   mTemplatesView = new QWidget(mContainerView);
   (new QVBoxLayout(mTemplatesView))->addWidget(makeGrid(mTemplatesCollectionView, mTemplatesView, {170, 130}));
@@ -226,7 +268,11 @@ void OverlayOptionsViewController::loadView() {
   mGaugeDragNotePopover = std::make_unique<GUITextPopoverController>();
 
   updateContainerViewContents();
-  mColorsCollectionView->setSelectionIndexesObserver([this] { colorsSelectionChanged(); });
+  mColorsCollectionView->setSelectionIndexesObserver([this] {
+    HighlightSelection(*mColorsCollectionView);
+    colorsSelectionChanged();
+  });
+  mTemplatesCollectionView->setSelectionIndexesObserver([this] { HighlightSelection(*mTemplatesCollectionView); });
 
   mLargeTitleTextField->setText(QString::fromStdWString(base::string::Resource(L"Common", L"large", __FILE__, __LINE__)));
   mMediumTitleTextField->setText(
@@ -448,6 +494,7 @@ void OverlayOptionsViewController::setDisplayedTemplates(TemplateItems_t items) 
     mTemplatesCollectionView->addItem(std::make_unique<GUISelectableCollectionViewItem>(cell, rep.get()));
     mTemplateReps.push_back(std::move(rep));
   }
+  cw_overlay_options::FitGridHeight(*mTemplatesCollectionView, 170, 130, mContainerView->width() - 30);
 }
 
 void OverlayOptionsViewController::updateTemplatesView() {
@@ -460,6 +507,7 @@ void OverlayOptionsViewController::updateTemplatesView() {
 
 void OverlayOptionsViewController::clearTemplateSelection() {
   mTemplatesCollectionView->setSelectionIndexes({}, false);
+  cw_overlay_options::ScrollToSelection(*mTemplatesCollectionView);
 }
 
 void OverlayOptionsViewController::updateTemplateSelectionChangeCategory(bool changeCategory) {
@@ -491,6 +539,7 @@ void OverlayOptionsViewController::updateTemplateSelectionChangeCategory(bool ch
         if (!index) continue;
         if (project->widgetDockIsTemplate()) {
           mTemplatesCollectionView->setSelectionIndexes({*index}, false);
+          cw_overlay_options::ScrollToSelection(*mTemplatesCollectionView);
         } else {
           clearTemplateSelection();
         }
@@ -507,6 +556,7 @@ void OverlayOptionsViewController::updateTemplateSelectionChangeCategory(bool ch
   for (size_t i = 0; i < mDisplayedTemplates.size(); ++i) {
     if (mDisplayedTemplates[i]->filename() == templateFilename) {
       mTemplatesCollectionView->setSelectionIndexes({i}, false);
+      cw_overlay_options::ScrollToSelection(*mTemplatesCollectionView);
       return;
     }
   }
@@ -547,6 +597,7 @@ void OverlayOptionsViewController::fillGaugeGrid(GUICollectionView& grid, const 
     grid.addItem(std::make_unique<GUICollectionViewItem>(cell, rep.get()));
     mGaugeReps.push_back(std::move(rep));
   }
+  cw_overlay_options::FitGridHeight(grid, 170, 130, mContainerView->width() - 30);
 }
 
 void OverlayOptionsViewController::updateGaugesView() {
@@ -673,6 +724,7 @@ void OverlayOptionsViewController::fillColorGrid() {
     mColorsCollectionView->addItem(std::make_unique<GUICollectionViewItem>(cell, rep.get()));
     mColorReps.push_back(std::move(rep));
   }
+  cw_overlay_options::FitGridHeight(*mColorsCollectionView, 170, 130, mContainerView->width() - 30);
 }
 
 void OverlayOptionsViewController::updateAppearanceView() {
@@ -699,6 +751,7 @@ void OverlayOptionsViewController::updateAppearanceSelection() {
   if (row == 1 && accent) selection = OverlayCatalogue::indexSetForColor(dock.WidgetAccent2Color(), *accent);
   if (row == 2 && background) selection = OverlayCatalogue::indexSetForColor(dock.WidgetBackgroundColor(), *background);
   mColorsCollectionView->setSelectionIndexes(selection.value_or(std::set<size_t>()));
+  cw_overlay_options::ScrollToSelection(*mColorsCollectionView);
 }
 
 void OverlayOptionsViewController::colorsSelectionChanged() {
