@@ -1,6 +1,10 @@
 #include "CW_OverlayOptionsViewController.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include "BASE_String.h"
 #include "CW_GaugeManager.h"
 #include "CW_OverlayCatalogue.h"
+#include "CW_MimePasteboard.h"
 #include "CW_OverlayItems.h"
 #include "CW_OverlayPrompts.h"
 #include "CW_PlaybackInterfaces.h"
@@ -105,6 +110,58 @@ void HighlightSelection(GUICollectionView& grid) {
 }
 
 QString LabelText(const cw::StyledText_t& text) { return QString::fromStdWString(text.text); }
+
+// A gauge cell's mouse: a click shows the drag tip, a drag beyond the platform's distance
+// starts a drag of the cell's gauge as the catalogue's pasteboard item.
+class GaugeCellMouse_t : public QObject {
+ public:
+  GaugeCellMouse_t(QWidget* cell, std::function<void()> clicked, std::function<bool(cw::PasteboardIntf_t&)> write)
+      : QObject(cell), mCell(cell), mClicked(std::move(clicked)), mWrite(std::move(write)) {
+    cell->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        mPressed = static_cast<QMouseEvent*>(event)->position().toPoint();
+        mDragging = false;
+        return false;
+      case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (!(move->buttons() & Qt::LeftButton) || mDragging ||
+            (move->position().toPoint() - mPressed).manhattanLength() < QApplication::startDragDistance()) {
+          return false;
+        }
+        mDragging = true;
+        auto* data = new QMimeData;
+        cw::MimePasteboard_t pasteboard(*data);
+        if (!mWrite(pasteboard)) {
+          delete data;
+          return false;
+        }
+        auto* drag = new QDrag(mCell);
+        drag->setMimeData(data);
+        drag->setPixmap(mCell->grab().scaled(96, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        drag->exec(Qt::CopyAction);
+        return true;
+      }
+      case QEvent::MouseButtonRelease:
+        if (!mDragging) mClicked();
+        mDragging = false;
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* mCell;
+  std::function<void()> mClicked;
+  std::function<bool(cw::PasteboardIntf_t&)> mWrite;
+  QPoint mPressed;
+  bool mDragging = false;
+};
 
 }  // namespace cw_overlay_options
 
@@ -594,6 +651,13 @@ void OverlayOptionsViewController::fillGaugeGrid(GUICollectionView& grid, const 
     rep->gaugeItem = item;
     QWidget* cell = cw_overlay_options::MakeItemView(item->thumbnailPath(),
                                                      cw_overlay_options::LabelText(item->attributedName()));
+    const size_t index = grid.count();
+    GUICollectionView* gridPointer = &grid;
+    new cw_overlay_options::GaugeCellMouse_t(
+        cell, [this, cell] { displayGaugeDragPopoverForItemView(cell); },
+        [this, gridPointer, index](cw::PasteboardIntf_t& pasteboard) {
+          return writeItemsAtIndexes(gridPointer, {index}, pasteboard);
+        });
     grid.addItem(std::make_unique<GUICollectionViewItem>(cell, rep.get()));
     mGaugeReps.push_back(std::move(rep));
   }

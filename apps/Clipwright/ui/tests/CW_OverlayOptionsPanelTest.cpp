@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMimeData>
 #include <QThread>
 #include <QTreeWidget>
 #include <QWidget>
@@ -18,8 +19,10 @@
 #include <vector>
 
 #include "BASE_String.h"
+#include "BASE_Utf.h"
 #include "CW_GaugeManager.h"
 #include "CW_OverlayCatalogue.h"
+#include "CW_MimePasteboard.h"
 #include "CW_OverlayItems.h"
 #include "CW_OverlayOptionsViewController.h"
 #include "CW_PlaybackFakes.h"
@@ -225,6 +228,47 @@ TEST_F(OverlayPanel, GaugesAreListedBySize) {
     EXPECT_EQ(panel.largeGaugesView()->count(), panel.largeGauges().size());
   }
   EXPECT_GT(listed, 0u);
+}
+
+TEST_F(OverlayPanel, DraggingGaugesWritesTheFirstAsTheGaugeItem) {
+  Open(true);
+  OverlayOptionsViewController& panel = Panel();
+  panel.segmentedControlClicked(1);
+  // A row with at least three gauges of one size.
+  GUICollectionView* grid = nullptr;
+  const OverlayOptionsViewController::GaugeItems_t* list = nullptr;
+  for (int row = 0; row < panel.numberOfRows() - 1 && grid == nullptr; ++row) {
+    panel.selectRow(row);
+    for (const auto& [candidate, view] : {std::pair{&panel.smallGauges(), panel.smallGaugesView()},
+                                          std::pair{&panel.mediumGauges(), panel.mediumGaugesView()},
+                                          std::pair{&panel.largeGauges(), panel.largeGaugesView()}}) {
+      if (candidate->size() >= 3 && grid == nullptr) grid = view, list = candidate;
+    }
+  }
+  ASSERT_NE(grid, nullptr);
+  QMimeData data;
+  cw::MimePasteboard_t pasteboard(data);
+  ASSERT_TRUE(panel.writeItemsAtIndexes(grid, {0, 1, 2}, pasteboard));
+  const auto written = cw::MimePasteboard_t::propertyList(data, "Pasteboard Kavo Gauge Item");
+  ASSERT_TRUE(written);
+  const fnd::PlistDictionary_t* fields = written->GetDictionary();
+  ASSERT_NE(fields, nullptr);
+  const auto path = fields->find("Pasteboard Kavo Gauge Item Filename Key");
+  ASSERT_NE(path, fields->end());
+  ASSERT_NE(path->second.GetString(), nullptr);
+  EXPECT_EQ(base::string::FromUtf8(*path->second.GetString()), (*list)[0]->relativePath());
+
+  // Another view, or indexes outside the list, write nothing.
+  QMimeData untouched;
+  cw::MimePasteboard_t other(untouched);
+  EXPECT_FALSE(panel.writeItemsAtIndexes(panel.templatesCollectionView(), {0}, other));
+  EXPECT_FALSE(panel.writeItemsAtIndexes(grid, {list->size() + 3}, other));
+  EXPECT_TRUE(untouched.formats().isEmpty());
+
+  // A click on a gauge shows the drag tip beside it.
+  panel.view()->show();
+  panel.displayGaugeDragPopoverForItemView(grid->itemAtIndex(0)->view());
+  EXPECT_TRUE(panel.isGaugeDragNoteShown());
 }
 
 TEST_F(OverlayPanel, AProjectWithoutGpsShowsTheNoGpsViewInEveryTab) {
