@@ -24,6 +24,7 @@
 #include "HUD_ValueData.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetFolders.h"
+#include "HUD_WidgetTypeGroup.h"
 #include "PROJECT_WidgetTypeNames.h"
 #include "WIN_Pasteboard.h"
 
@@ -86,6 +87,31 @@ TEST_F(GaugeManagerTest, HasOneKeyPerDataTypeExceptGenericAndTheTwoKinds) {
   EXPECT_EQ(keys, expected);
   EXPECT_FALSE(manager->gaugeGroups().empty());
   EXPECT_FALSE(manager->graphGroups().empty());
+}
+
+// The outline rows copy the whole tree of groups: names, own and nested types, children.
+void ExpectSameTree(const std::list<hud::WidgetTypeGroup_t>& groups, const GaugeManager::GroupItems_t& items) {
+  ASSERT_EQ(items.size(), groups.size());
+  size_t i = 0;
+  for (const hud::WidgetTypeGroup_t& group : groups) {
+    const OverlayGaugeGroupItem& item = *items[i++];
+    EXPECT_EQ(item.name(), group.Name());
+    EXPECT_EQ(item.hasChildren(), !group.ChildGroups().empty());
+    std::vector<std::wstring> expected;
+    std::vector<std::wstring> actual;
+    for (const auto& type : group.Types()) expected.push_back(type.KeyString());
+    for (const auto& type : item.widgetTypes()) actual.push_back(type.KeyString());
+    EXPECT_EQ(actual, expected) << Utf8(group.Name());
+    ExpectSameTree(group.ChildGroups(), item.children());
+  }
+}
+
+TEST_F(GaugeManagerTest, TheOutlineRowsMirrorTheTypeGroups) {
+  ExpectSameTree(hud::WidgetTypeDisplayGroups(), manager->gaugeGroups());
+  ExpectSameTree(hud::GraphWidgetTypeDisplayGroups(), manager->graphGroups());
+  bool nested = false;
+  for (const auto& item : manager->gaugeGroups()) nested = nested || item->hasChildren();
+  EXPECT_TRUE(nested);
 }
 
 TEST_F(GaugeManagerTest, AGaugeOfThreeTypesGivesThreeItemsWithTheirOwnThumbnails) {
@@ -157,6 +183,19 @@ TEST_F(GaugeManagerTest, ADataThumbnailShowsItsSampleValue) {
     }
   }
   EXPECT_GT(white, 10);
+  // Each type's thumbnail shows that type's sample value, so the three differ.
+  std::vector<std::vector<uint32_t>> pictures;
+  for (ValueDataType_t type : {ValueDataType_t::speed, ValueDataType_t::heartRate, ValueDataType_t::cadence}) {
+    const OverlayGaugeItem* one = Find(manager->gaugesForWidgetType(WidgetType_t(type)), L"Three.cwg");
+    ASSERT_NE(one, nullptr);
+    const cg::Image_t picture = cg::LoadImageFile(Utf8(one->thumbnailPath()), 0);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < picture.Height(); ++y) pixels.insert(pixels.end(), picture.Row(y), picture.Row(y) + picture.Width());
+    pictures.push_back(std::move(pixels));
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_NE(pictures[0], pictures[2]);
 }
 
 TEST_F(GaugeManagerTest, TheSamePathInTwoFoldersGivesItemsFromBothCustomFirstWhenPrepared) {
