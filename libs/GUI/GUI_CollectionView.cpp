@@ -162,6 +162,7 @@ void GUICollectionView::setSelectionIndexes(const std::set<size_t>& indexes) {
     const bool selected = mSelection.count(i) > 0;
     if (mItems[i]->isSelected() != selected) mItems[i]->setSelected(selected);
   }
+  if (mSelectionObserver) mSelectionObserver();
 }
 
 void GUICollectionView::setSelectionIndexes(const std::set<size_t>& indexes, bool notifyRepObject) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -102,6 +103,9 @@ class GUICollectionView {
   void setSelectionIndexes(const std::set<size_t>& indexes);
   // Selects without telling the represented objects when `notify` is false.
   void setSelectionIndexes(const std::set<size_t>& indexes, bool notifyRepObject);
+  // Called after every setting of the selection (clicks and calls alike), as an observer
+  // of the selection indexes is told.
+  void setSelectionIndexesObserver(std::function<void()> observer) { mSelectionObserver = std::move(observer); }
   bool ignoreSelectionChanges() const { return mIgnoreSelectionChanges; }
   void setIgnoreSelectionChanges(bool ignore) { mIgnoreSelectionChanges = ignore; }
 
@@ -130,6 +134,7 @@ class GUICollectionView {
   std::set<size_t> mSelection;
   ak::Size_t mItemSize{100, 100};
   bool mIgnoreSelectionChanges = false;
+  std::function<void()> mSelectionObserver;
 };
 
 // A collection view whose empty space reaches nothing, so a click there never clears the

@@ -53,6 +53,7 @@ class GUISegmentedWidget : public QWidget {
                                 : true;
         mOwner->setSelected(select, i);
         if (mOwner->trackingMode() == GUISegmentTracking_t::Momentary) mOwner->setSelected(false, i);
+        if (mOwner->action()) mOwner->action()(i);
         break;
       }
     }

@@ -3,6 +3,7 @@
 // dividers, and deselecting every segment. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,6 +63,11 @@ class GUISegmentedControl {
   bool isEnabled() const;
   void setEnabled(bool enabled);
 
+  // Called with the segment the user clicked, after its selection changed (the control's
+  // action).
+  void setAction(std::function<void(size_t segment)> action) { mAction = std::move(action); }
+  const std::function<void(size_t)>& action() const { return mAction; }
+
   // The cell painting the segments (none: the plain look).
   void setSegmentedCell(std::unique_ptr<GUICustomSegmentedCell> cell) { mCell = std::move(cell); }
   GUICustomSegmentedCell* segmentedCell() const { return mCell.get(); }
@@ -83,6 +89,7 @@ class GUISegmentedControl {
   std::vector<Segment_t> mSegments;
   GUISegmentTracking_t mTrackingMode = GUISegmentTracking_t::SelectOne;
   std::unique_ptr<GUICustomSegmentedCell> mCell;
+  std::function<void(size_t)> mAction;
 };
 
 // A segmented control on a rounded dark grey (0.3) field with a 0.1 outline and dividers.

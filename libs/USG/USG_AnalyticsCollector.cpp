@@ -15,6 +15,8 @@ AnalyticsCollector_t::~AnalyticsCollector_t() = default;
 
 void AnalyticsCollector_t::Record(const std::wstring&, const std::optional<std::wstring>&) {}
 
+void AnalyticsCollector_t::Counter(const std::wstring&, int64_t) {}
+
 void AnalyticsCollector_t::RecordHeavy(const std::wstring&) {}
 
 AnalyticsCollector_t& AnalyticsCollector() {

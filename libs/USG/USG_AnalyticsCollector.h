@@ -6,6 +6,7 @@
 // can be replaced (tests, and the usage subsystem once it lands).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@ class AnalyticsCollector_t {
   // when the user allows usage collection; nothing otherwise.
   void RecordUsageData(const std::wstring& key) { Record(key, std::nullopt); }
   void RecordUsageData(const std::wstring& key, const std::wstring& value) { Record(key, value); }
+  // Records the current value of a named counter when the user allows usage collection.
+  void RecordCounter(const std::wstring& name, int64_t value) { Counter(name, value); }
   // Counts one occurrence of a frequent usage event (a count per event name rather than a
   // row per occurrence) when the user allows usage collection; nothing otherwise.
   void RecordHeavyUsageData(const std::wstring& key) { RecordHeavy(key); }
@@ -25,6 +28,7 @@ class AnalyticsCollector_t {
  protected:
   // Collection not allowed: nothing is recorded.
   virtual void Record(const std::wstring& key, const std::optional<std::wstring>& value);
+  virtual void Counter(const std::wstring& name, int64_t value);
   virtual void RecordHeavy(const std::wstring& key);
 };
 

@@ -1,4 +1,5 @@
 #include "BASE_String.h"
+#include "BASE_StringCompare.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -159,6 +160,21 @@ bool NoCaseEqual(const std::wstring& a, const std::wstring& b) {
   if (!collator) return ua == ub;
   return ucol_strcoll(collator, ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
                       static_cast<int32_t>(ub.size())) == UCOL_EQUAL;
+}
+
+int NoCaseCompare(const std::wstring& a, const std::wstring& b) {
+  const std::u16string ua = ToUtf16(a);
+  const std::u16string ub = ToUtf16(b);
+  UCollator* collator = NoCaseCollator();
+  if (!collator) return ua.compare(ub);
+  switch (ucol_strcoll(collator, ua.data(), static_cast<int32_t>(ua.size()), ub.data(), static_cast<int32_t>(ub.size()))) {
+    case UCOL_LESS:
+      return -1;
+    case UCOL_GREATER:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 void Replace(std::wstring& text, const std::vector<std::wstring>& replacements, const char* file,

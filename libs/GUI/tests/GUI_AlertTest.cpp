@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "AK_Alert.h"
@@ -151,6 +153,26 @@ TEST(AlertAdditions, SheetCallsItsBlockOnTheMainThreadAfterItEnds) {
   seen = std::make_shared<SeenAlert_t>();
   AnswerNextAlert(seen, 0);
   EXPECT_TRUE(RunQtUntil([&] { return calls == 2; }));
+}
+
+TEST(AlertAdditions, TheSuppressionBoxIsReadAfterTheAnswer) {
+  ak::Window_t window;
+  window.makeKeyAndOrderFront();
+  for (bool tick : {true, false}) {
+    auto alert = ak::Alert_t::Make();
+    alert->setMessageText(L"Replace the gauges?");
+    alert->addButtonWithTitle(L"Continue");
+    alert->setShowsSuppressionButton(tick);
+    std::optional<bool> state;
+    alert->beginSheetModalForWidget(window.widget(), [&](long) { state = alert->suppressionButtonChecked(); });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(RunQtUntil([&] { return (box = tlx::test::VisibleMessageBox()) != nullptr; }));
+    EXPECT_EQ(box->checkBox() != nullptr, tick);
+    if (box->checkBox()) box->checkBox()->setChecked(true);
+    box->buttons().front()->click();
+    EXPECT_TRUE(RunQtUntil([&] { return state.has_value(); }));
+    EXPECT_EQ(state, std::optional<bool>(tick));
+  }
 }
 
 // ---- Ask, Tell and the timed message box ----

@@ -68,6 +68,18 @@ TEST(CollectionView, SelectingWithAndWithoutTellingTheObjects) {
   EXPECT_EQ(view.representedObjectForView(&stranger), nullptr);
 }
 
+TEST(CollectionView, TheSelectionObserverHearsEverySetting) {
+  Collection collection(false);
+  GUICollectionView& view = *collection.view;
+  std::vector<std::set<size_t>> heard;
+  view.setSelectionIndexesObserver([&] { heard.push_back(view.selectionIndexes()); });
+  view.setSelectionIndexes({1});
+  view.setSelectionIndexes({1});  // the same selection again is still a setting
+  view.setSelectionIndexes({}, false);
+  view.mouseDown({150, 150});
+  EXPECT_EQ(heard, (std::vector<std::set<size_t>>{{1}, {1}, {}, {1}}));
+}
+
 TEST(CollectionView, RemovingAllItemsTakesTheirViewsAndTheSelection) {
   Collection collection(false);
   GUICollectionView& view = *collection.view;

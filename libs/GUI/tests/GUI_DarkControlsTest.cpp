@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -149,6 +151,21 @@ TEST(DarkSegmentedControl, DividersAndSelection) {
   const QImage image = control.view()->grab().toImage();
   EXPECT_NEAR(image.pixelColor(41, 12).value(), 26, 3);
   EXPECT_GT(image.pixelColor(60, 12).value(), 60);
+}
+
+TEST(DarkSegmentedControl, AClickSelectsTheSegmentThenRunsTheAction) {
+  GUIDarkSegmentedControl control;
+  control.setSegmentCount(3);
+  for (size_t i = 0; i < 3; ++i) control.setWidth(50, i);
+  control.view()->resize(153, 24);
+  std::vector<std::pair<size_t, bool>> actions;
+  control.setAction([&](size_t segment) { actions.emplace_back(segment, control.isSelectedForSegment(segment)); });
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(75, 12), QPointF(75, 12), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(control.view(), &press);
+  EXPECT_EQ(actions, (std::vector<std::pair<size_t, bool>>{{1, true}}));
+  control.setSelected(true, 2);  // selecting in code is no click
+  EXPECT_EQ(actions.size(), 1u);
 }
 
 TEST(CustomSegmentedCell, DisabledSelectedSegmentReversesTheDeselectedColours) {

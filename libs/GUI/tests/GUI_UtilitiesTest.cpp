@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGraphicsEffect>
@@ -11,6 +12,7 @@
 #include <QTextEdit>
 
 #include "AK_Geometry.h"
+#include "GUI_ColorAdditions.h"
 #include "GUI_TextAttributes.h"
 #include "GUI_TextLayout.h"
 #include "GUI_Utilities.h"
@@ -59,6 +61,14 @@ TEST(ColorFromHexString, ReadsOneHexNumber) {
     EXPECT_EQ(color.b, c.b);
     EXPECT_EQ(color.a, 255);
   }
+}
+
+TEST(ColorWithGraphicsColor, KeepsEveryChannelAndAlpha) {
+  // From the 32-bit value, so that a mix-up of the byte order shows.
+  const base::graphics::Color_t color(static_cast<int32_t>(0x80FF4010u));
+  const QColor converted = NSColorTalvexAdditions::colorWithGraphicsColor(color);
+  EXPECT_EQ(converted.rgba(), 0x80FF4010u);
+  EXPECT_EQ(NSColorTalvexAdditions::colorWithGraphicsColor(base::graphics::Color_t(1, 2, 3, 0)).rgba(), 0x00010203u);
 }
 
 // A web view whose page has the given element focused.

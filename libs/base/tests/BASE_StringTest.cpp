@@ -1,4 +1,5 @@
 #include "BASE_String.h"
+#include "BASE_StringCompare.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,6 +100,14 @@ TEST(StringCompare, NoCaseEqual) {
   EXPECT_FALSE(bs::NoCaseEqual(L"resume", L"r\u00e9sum\u00e9"));  // accents count
   EXPECT_FALSE(bs::NoCaseEqual(L"abc", L"abd"));
   EXPECT_FALSE(bs::NoCaseEqual(L"abc", L"abc "));
+}
+
+TEST(StringCompare, NoCaseCompareOrdersAsTheLocaleDoes) {
+  EXPECT_EQ(bs::NoCaseCompare(L"aviation", L"Aviation"), 0);
+  EXPECT_LT(bs::NoCaseCompare(L"boats", L"Cycling"), 0);  // a byte compare puts "C" first
+  EXPECT_GT(bs::NoCaseCompare(L"Cycling", L"boats"), 0);
+  EXPECT_LT(bs::NoCaseCompare(L"\u00e9t\u00e9", L"Fall"), 0);  // accented letters sort with their base letter
+  EXPECT_LT(bs::NoCaseCompare(L"", L"a"), 0);
 }
 
 // ---- Placeholders ----

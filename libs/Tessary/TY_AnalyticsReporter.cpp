@@ -1,0 +1,27 @@
+#include "TY_AnalyticsReporter.h"
+
+#include <memory>
+
+#include "FND_RunLoop.h"
+#include "NOTIFICATION_Center.h"
+
+const char* const cUsageAnalyticsReady = "UsageAnalyticsReady";
+
+TYAnalyticsReporter& TYAnalyticsReporter::sharedInstance() {
+  static TYAnalyticsReporter reporter;
+  return reporter;
+}
+
+void TYAnalyticsReporter::markReady() {
+  auto post = [this] {
+    mReady = true;
+    notification::DefaultCenter().PostNotification(cUsageAnalyticsReady,
+                                                   std::make_shared<notification::Info_t>(this));
+  };
+  fnd::RunLoop_t& main = fnd::RunLoop_t::Main();
+  if (main.IsCurrent()) {
+    post();
+  } else {
+    main.Post(post);
+  }
+}

@@ -1,0 +1,29 @@
+// The usage reporter's readiness. At start-up the reporter sends what earlier runs left and
+// gathers the computer's facts; only then can usage rows be recorded. Until the reporter's
+// start-up work is built it is marked ready by the program itself. Parts that record at
+// launch ask isReady() and otherwise wait for the notification cUsageAnalyticsReady on the
+// default notification centre.
+#pragma once
+
+#include <atomic>
+
+// Posted on the default notification centre, on the main thread, when the reporter has
+// become ready.
+extern const char* const cUsageAnalyticsReady;
+
+class TYAnalyticsReporter {
+ public:
+  static TYAnalyticsReporter& sharedInstance();
+
+  // Whether usage analytics can be recorded now. Any thread.
+  bool isReady() const { return mReady.load(); }
+  // Marks the reporter ready and posts cUsageAnalyticsReady on the main thread (from
+  // another thread the post is queued on the main run loop). Marking it again posts again.
+  void markReady();
+  // Back to not ready (tests).
+  void resetReady() { mReady = false; }
+
+ private:
+  TYAnalyticsReporter() = default;
+  std::atomic<bool> mReady{false};
+};
