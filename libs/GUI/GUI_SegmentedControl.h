@@ -3,6 +3,7 @@
 // dividers, and deselecting every segment. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,7 @@ class GUISegmentedControl {
   void setWidth(double width, size_t segment);
   double widthForSegment(size_t segment) const { return mSegments.at(segment).width; }
   void setLabel(const std::wstring& label, size_t segment);
+  const std::wstring& label(size_t segment) const { return mSegments.at(segment).label; }
   // The segment's frame: segments side by side with one point between them.
   ak::Rect_t segmentFrame(size_t segment) const;
 
@@ -59,6 +61,13 @@ class GUISegmentedControl {
   void setSelected(bool selected, size_t segment);
   // Leaves no segment selected, whatever the tracking mode.
   void deselectAllSegments();
+  // The first selected segment, or -1 when none is.
+  long selectedSegment() const;
+  // The control's action: called after a click on a segment has been taken.
+  void setAction(std::function<void()> action) { mAction = std::move(action); }
+  // A click on the segment, as the pointer gives it: selects it by the tracking mode, then
+  // calls the action.
+  void performClick(size_t segment);
   bool isEnabled() const;
   void setEnabled(bool enabled);
 
@@ -83,6 +92,7 @@ class GUISegmentedControl {
   std::vector<Segment_t> mSegments;
   GUISegmentTracking_t mTrackingMode = GUISegmentTracking_t::SelectOne;
   std::unique_ptr<GUICustomSegmentedCell> mCell;
+  std::function<void()> mAction;
 };
 
 // A segmented control on a rounded dark grey (0.3) field with a 0.1 outline and dividers.

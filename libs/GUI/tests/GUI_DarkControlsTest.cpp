@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -149,6 +151,26 @@ TEST(DarkSegmentedControl, DividersAndSelection) {
   const QImage image = control.view()->grab().toImage();
   EXPECT_NEAR(image.pixelColor(41, 12).value(), 26, 3);
   EXPECT_GT(image.pixelColor(60, 12).value(), 60);
+}
+
+TEST(DarkSegmentedControl, AClickSelectsItsSegmentAndThenCallsTheAction) {
+  GUIDarkSegmentedControl control;
+  control.setSegmentCount(2);
+  control.setWidth(40, 0);
+  control.setWidth(60, 1);
+  control.view()->resize(101, 24);
+  EXPECT_EQ(control.selectedSegment(), -1);
+  std::vector<long> seen;
+  control.setAction([&] { seen.push_back(control.selectedSegment()); });
+  // A press at x 50 lies in the second segment (41 to 101).
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 12), QPointF(50, 12), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(control.view(), &press);
+  control.performClick(0);
+  EXPECT_EQ(seen, (std::vector<long>{1, 0}));
+  control.setTrackingMode(GUISegmentTracking_t::Momentary);
+  control.performClick(1);
+  EXPECT_EQ(seen.back(), -1);
 }
 
 TEST(CustomSegmentedCell, DisabledSelectedSegmentReversesTheDeselectedColours) {
