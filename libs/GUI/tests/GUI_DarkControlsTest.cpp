@@ -169,8 +169,9 @@ TEST(DarkSegmentedControl, AClickSelectsItsSegmentAndThenCallsTheAction) {
   control.performClick(0);
   EXPECT_EQ(seen, (std::vector<long>{1, 0}));
   control.setTrackingMode(GUISegmentTracking_t::Momentary);
-  control.performClick(1);
-  EXPECT_EQ(seen.back(), -1);
+  control.performClick(1);  // a momentary segment is not kept selected
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(control.isSelectedForSegment(1));
 }
 
 TEST(CustomSegmentedCell, DisabledSelectedSegmentReversesTheDeselectedColours) {
