@@ -36,6 +36,7 @@
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipRecordFiles.h"
 #include "TLX_PngFixture.h"
 
@@ -127,6 +128,16 @@ void BM_PlainParse5000(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainParse5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The records alone, as the page reads them: found under the clip-record folder and made
+// into clip records.
+void BM_LoadRecords5000(benchmark::State& state) {
+  TheLibrary();
+  size_t count = 0;
+  for (auto _ : state) count = app::RawMovieInfosAtPath(app::AppRawMovieInfosPath()).size();
+  state.counters["records"] = static_cast<double>(count);
+}
+BENCHMARK(BM_LoadRecords5000)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 void BM_ShowAll5000(benchmark::State& state) {
   TheLibrary();
   Host_t host;
@@ -151,6 +162,6 @@ void BM_ShowAll5000(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(items);
   state.counters["thumbnails_read"] = static_cast<double>(thumbnails);
 }
-BENCHMARK(BM_ShowAll5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowAll5000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace clipwrightui_libraryloadbench
