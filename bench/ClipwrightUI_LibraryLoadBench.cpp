@@ -10,6 +10,8 @@
 // Counters: `items` shown, `thumbnails_read` (items whose picture was read: only the cells
 // drawn should read theirs). The reference, in the same process: BM_PlainParse5000 reads
 // and parses the same 5,000 property lists with the foundation's reader and nothing else.
+// BM_LoadRecords5000 is the page's first step alone: the clip-record folder walked and every
+// record made (app::RawMovieInfosAtPath).
 //
 // The program works in a private folder under $TMPDIR (or /tmp): the data, settings and
 // library folders are set there before anything else runs.
@@ -136,7 +138,7 @@ void BM_LoadRecords5000(benchmark::State& state) {
   for (auto _ : state) count = app::RawMovieInfosAtPath(app::AppRawMovieInfosPath()).size();
   state.counters["records"] = static_cast<double>(count);
 }
-BENCHMARK(BM_LoadRecords5000)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_LoadRecords5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ShowAll5000(benchmark::State& state) {
   TheLibrary();
@@ -162,6 +164,6 @@ void BM_ShowAll5000(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(items);
   state.counters["thumbnails_read"] = static_cast<double>(thumbnails);
 }
-BENCHMARK(BM_ShowAll5000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ShowAll5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace clipwrightui_libraryloadbench
