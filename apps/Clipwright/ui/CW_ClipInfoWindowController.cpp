@@ -1,6 +1,5 @@
 #include "CW_ClipInfoWindowController.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,7 +10,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -28,6 +26,7 @@
 #include "AK_Error.h"
 #include "AK_Qt.h"
 #include "AK_Window.h"
+#include "AK_Workspace.h"
 #include "BASE_FileManager.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
@@ -44,7 +43,6 @@
 #include "MPL_TimeZone.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "WIN_ResourceString.h"
-#include "WIN_SystemInfo.h"
 
 namespace cw_clip_info_window_controller {
 
@@ -58,15 +56,6 @@ std::wstring TessyText(const wchar_t* key) { return win::ResourceString(L"Tessy"
 constexpr double kSegmentPadding = 18;
 
 GetInfoDialogWindowController::FileViewer_t gFileViewer;
-
-// The desktop's own way when no file manager is installed: the folder holding the file opens.
-void OpenFolderOf(const std::wstring& path) {
-  const std::string narrow = base::string::ToUtf8(path);
-  const auto slash = narrow.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : narrow.substr(0, slash + 1);
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder))))
-    win::Log(L"WARNING: -[GetInfoDialogWindowController browseClicked:] could not open the folder of " + path);
-}
 
 bool IsFile(const std::wstring& path) {
   const std::string narrow = base::string::ToUtf8(path);
@@ -520,7 +509,7 @@ void GetInfoDialogWindowController::browseClicked() {
     if (cwciwc::gFileViewer)
       cwciwc::gFileViewer(moviePath);
     else
-      cwciwc::OpenFolderOf(moviePath);
+      ak::ActivateFileViewerSelectingUrls({moviePath});
     return;
   }
   auto alert = ak::Alert_t::MakeLegacy(cwciwc::Text(L"this_clips_movie_file_is_missing"), std::nullopt, std::nullopt,

@@ -120,8 +120,8 @@ class GetInfoDialogWindowController {
   // The recording date as the clip page shows it.
   std::wstring recordingDateText() const;
 
-  // The file manager that browseClicked uses, process-wide (null: the desktop's own, which
-  // opens the folder holding the file).
+  // The file manager that browseClicked uses, process-wide (null: the desktop's own, through
+  // ak::ActivateFileViewerSelectingUrls).
   static void SetFileViewer(FileViewer_t viewer);
 
  private:
