@@ -1,5 +1,7 @@
 #include "CW_PlaybackInterfaces.h"
 
+#include <utility>
+
 namespace cw {
 
 MovieViewIntf_t::~MovieViewIntf_t() = default;
@@ -19,11 +21,16 @@ AppDelegateIntf_t::~AppDelegateIntf_t() = default;
 namespace cw_playback_interfaces {
 EditPanels_t gEditPanels;
 AppDelegateIntf_t* gAppDelegate = nullptr;
+MapViewMaker_t gMapViewMaker;
 }  // namespace cw_playback_interfaces
 
 const EditPanels_t& EditPanels() { return cw_playback_interfaces::gEditPanels; }
 void SetEditPanels(const EditPanels_t& panels) { cw_playback_interfaces::gEditPanels = panels; }
 AppDelegateIntf_t* AppDelegate() { return cw_playback_interfaces::gAppDelegate; }
 void SetAppDelegate(AppDelegateIntf_t* delegate) { cw_playback_interfaces::gAppDelegate = delegate; }
+std::unique_ptr<MapViewIntf_t> MakeMapViewController() {
+  return cw_playback_interfaces::gMapViewMaker ? cw_playback_interfaces::gMapViewMaker() : nullptr;
+}
+void SetMapViewMaker(MapViewMaker_t maker) { cw_playback_interfaces::gMapViewMaker = std::move(maker); }
 
 }  // namespace cw

@@ -40,6 +40,7 @@ class ClipInfo;
 class MovieInfo;
 class ProjectInfo;
 class PlaybackViewController;
+class QWidget;
 
 namespace cw {
 
@@ -103,8 +104,13 @@ class MapViewIntf_t {
   virtual void updateTrackPosition(const geo::Position_t& position) = 0;
   virtual void hideMarker() = 0;
   virtual void displayTrackSegment(const gdb::Track_t* track) = 0;
-  // Forgets the selected clip and shows this track (an empty track clears the map).
+  // The map's view, to be placed in a window by its owner (nullptr while it has none).
+  virtual QWidget* view() = 0;
+  // Forgets the selected clip and draws this bare track (an empty track clears the map);
+  // the map keeps its own copy.
   virtual void updateForTrack(const gdb::Track_t* track) = 0;
+  // Fits the shown track into the map.
+  virtual void zoomToFitTrack() = 0;
 };
 
 // The edit playback page around the player: its primary area and the split between the
@@ -138,6 +144,13 @@ class EditPlaybackIntf_t {
   virtual void statsTracksChanged() = 0;
   virtual void movieTrackDidChange() = 0;
 };
+
+// Makes a web map with its own track information panel, as the clip information dialog
+// asks for one; installed at start-up by the application. Null while none is installed:
+// the asker then shows no map.
+using MapViewMaker_t = std::function<std::unique_ptr<MapViewIntf_t>()>;
+std::unique_ptr<MapViewIntf_t> MakeMapViewController();
+void SetMapViewMaker(MapViewMaker_t maker);
 
 // The track editor inside the trim panel (log alignment).
 class TrackEditPanelIntf_t {

@@ -123,7 +123,10 @@ void GUICollectionView::addItem(std::unique_ptr<GUICollectionViewItem> item) {
   item->mCollectionView = this;
   if (item->view()) ak::AddSubview(view(), item->view());
   mItems.push_back(std::move(item));
-  Layout();
+  // The frames of the items before it depend only on their index and the view's size, which
+  // an added item leaves as they were: only the new one is placed (placing every item at
+  // each addition made filling a grid of n items take n² steps).
+  if (QWidget* added = mItems.back()->view()) ak::SetFrame(added, frameForItemAtIndex(mItems.size() - 1));
 }
 
 void GUICollectionView::removeAllItems() {

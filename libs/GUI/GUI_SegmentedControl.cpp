@@ -48,12 +48,7 @@ class GUISegmentedWidget : public QWidget {
     for (size_t i = 0; i < mOwner->segmentCount(); ++i) {
       const ak::Rect_t frame = mOwner->segmentFrame(i);
       if (event->position().x() >= frame.MinX() && event->position().x() < frame.MaxX()) {
-        const bool select = mOwner->trackingMode() == GUISegmentTracking_t::SelectAny
-                                ? !mOwner->isSelectedForSegment(i)
-                                : true;
-        mOwner->setSelected(select, i);
-        if (mOwner->trackingMode() == GUISegmentTracking_t::Momentary) mOwner->setSelected(false, i);
-        if (mOwner->action()) mOwner->action()(i);
+        mOwner->performClick(i);
         break;
       }
     }
@@ -114,6 +109,20 @@ void GUISegmentedControl::deselectAllSegments() {
   mTrackingMode = GUISegmentTracking_t::Momentary;
   for (size_t i = 0; i < mSegments.size(); ++i) setSelected(false, i);
   mTrackingMode = mode;
+}
+
+long GUISegmentedControl::selectedSegment() const {
+  for (size_t i = 0; i < mSegments.size(); ++i)
+    if (mSegments[i].selected) return static_cast<long>(i);
+  return -1;
+}
+
+void GUISegmentedControl::performClick(size_t segment) {
+  const bool select = mTrackingMode == GUISegmentTracking_t::SelectAny ? !isSelectedForSegment(segment) : true;
+  setSelected(select, segment);
+  if (mTrackingMode == GUISegmentTracking_t::Momentary) setSelected(false, segment);
+  // The action may delete the control along with its owner's window: copy it first.
+  if (auto action = mAction) action(segment);
 }
 
 bool GUISegmentedControl::isEnabled() const { return view() && view()->isEnabled(); }

@@ -49,6 +49,7 @@ class GUISegmentedControl {
   void setWidth(double width, size_t segment);
   double widthForSegment(size_t segment) const { return mSegments.at(segment).width; }
   void setLabel(const std::wstring& label, size_t segment);
+  const std::wstring& label(size_t segment) const { return mSegments.at(segment).label; }
   // The segment's frame: segments side by side with one point between them.
   ak::Rect_t segmentFrame(size_t segment) const;
 
@@ -60,6 +61,11 @@ class GUISegmentedControl {
   void setSelected(bool selected, size_t segment);
   // Leaves no segment selected, whatever the tracking mode.
   void deselectAllSegments();
+  // The first selected segment, or -1 when none is.
+  long selectedSegment() const;
+  // A click on the segment, as the pointer gives it: selects it by the tracking mode, then
+  // calls the action.
+  void performClick(size_t segment);
   bool isEnabled() const;
   void setEnabled(bool enabled);
 

@@ -16,6 +16,25 @@
 
 namespace project_app_folders {
 
+// True when the path, its closing "/" characters aside, has no empty, "." or ".."
+// component (a leading "/" aside), so that normalising it changes nothing.
+bool IsNormalForm(const std::wstring& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == L'/') --end;
+  size_t start = path[0] == L'/' ? 1 : 0;
+  if (start == 1 && end == 1) return true;  // the root
+  while (start <= end) {
+    size_t slash = path.find(L'/', start);
+    if (slash == std::wstring::npos || slash > end) slash = end;
+    const size_t length = slash - start;
+    if (length == 0) return false;
+    if (path[start] == L'.' && (length == 1 || (length == 2 && path[start + 1] == L'.'))) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+
 std::string Utf16LittleEndianWithMark(const std::wstring& text) {
   std::string bytes = "\xFF\xFE";
   auto unit = [&bytes](uint32_t u) {
@@ -94,6 +113,15 @@ bool UpdateFolderDisplayName(const std::wstring& folder, const std::wstring& nam
 std::wstring StandardizePath(const std::wstring& path) {
   if (path.empty()) return path;
   const bool folder = path.back() == L'/';
+  // Most paths are already in normal form (no empty, "." or ".." components): they keep
+  // their text without the round trip through the file system library, which a library of
+  // thousands of clips would pay several times for every record.
+  if (project_app_folders::IsNormalForm(path)) {
+    std::wstring normal = path;
+    while (normal.size() > 1 && normal.back() == L'/') normal.pop_back();
+    if (folder && normal != L"/") normal.push_back(L'/');
+    return normal;
+  }
   std::wstring normal = base::file::WidePath(base::file::FsPath(path).lexically_normal());
   while (normal.size() > 1 && normal.back() == L'/') normal.pop_back();
   if (folder && normal != L"/") normal.push_back(L'/');

@@ -1,6 +1,10 @@
 #include "PROJECT_AppRecords.h"
 
+#include <dirent.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BASE_FileManager.h"
 #include "BASE_Utf.h"
@@ -13,19 +17,32 @@
 namespace project_app_records {
 
 // Depth first, in the order the file system lists each folder; hidden entries and links
-// are skipped, and a folder that cannot be listed adds nothing.
+// are skipped, and a folder that cannot be listed adds nothing. The kind of each entry comes
+// with the listing where the file system gives it (one status call per entry saved, which
+// counts in a library of thousands of clip folders), else from the entry's status.
 void Walk(const std::string& folder, std::vector<app::MovieRecord_t>& records, int depth) {
   if (depth > 64) return;
-  std::vector<std::string> names;
-  if (!base::file::platform::ListFolder(folder, names, nullptr)) return;
-  for (const std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;
+  std::vector<std::pair<std::string, unsigned char>> entries;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;  // ".", ".." and hidden entries
+      entries.emplace_back(entry->d_name, entry->d_type);
+    }
+    ::closedir(dir);
+  }
+  for (const auto& [name, type] : entries) {
     const std::string path = folder + "/" + name;
-    base::file::platform::ItemInfo_t info;
-    if (!base::file::platform::Stat(path, false, info) || info.isLink) continue;
-    if (info.isDirectory) {
+    bool isDirectory = type == DT_DIR;
+    bool isRegular = type == DT_REG;
+    if (type == DT_UNKNOWN) {
+      base::file::platform::ItemInfo_t info;
+      if (!base::file::platform::Stat(path, false, info) || info.isLink) continue;
+      isDirectory = info.isDirectory;
+      isRegular = info.isRegular;
+    }
+    if (isDirectory) {
       Walk(path, records, depth + 1);
-    } else if (info.isRegular && name.size() > 6 && name.compare(name.size() - 6, 6, ".plist") == 0) {
+    } else if (isRegular && name.size() > 6 && name.compare(name.size() - 6, 6, ".plist") == 0) {
       app::MovieRecord_t record = app::CreateMovieInfo(base::string::FromUtf8(path));
       if (record.clip || record.project) records.push_back(std::move(record));
     }
@@ -55,7 +72,9 @@ MovieRecord_t CreateMovieInfo(const std::wstring& path) {
   const auto type = dictionary.find(cMovieTypeKey);
   if (type == dictionary.end() || !type->second.GetString()) return record;
   if (*type->second.GetString() == cMovieTypeRawMovie) {
-    record.clip = RawMovieInfo::initWithInfoBytes(bytes, path);
+    // The dictionary read once serves the record (a library of thousands of clips is read
+    // at every start).
+    record.clip = RawMovieInfo::initWithInfoDictionary(dictionary, path);
   } else if (*type->second.GetString() == cMovieTypeProject) {
     record.project = ProjectInfo::initWithInfoBytes(bytes, path, false);
   }

@@ -198,9 +198,14 @@ std::shared_ptr<RawMovieInfo> RawMovieInfo::initWithInfoFile(const std::wstring&
 std::shared_ptr<RawMovieInfo> RawMovieInfo::initWithInfoBytes(const std::string& bytes, const std::wstring& path) {
   const std::optional<fnd::PlistValue_t> value = fnd::ParsePropertyList(bytes);
   if (!value || !value->GetDictionary()) return nullptr;
+  return initWithInfoDictionary(*value->GetDictionary(), path);
+}
+
+std::shared_ptr<RawMovieInfo> RawMovieInfo::initWithInfoDictionary(const fnd::PlistDictionary_t& dictionary,
+                                                                   const std::wstring& path) {
   auto info = std::make_shared<RawMovieInfo>();
   info->mInfoPath = path;
-  if (!info->readDictionary(*value->GetDictionary())) return nullptr;
+  if (!info->readDictionary(dictionary)) return nullptr;
   return info;
 }
 

@@ -49,6 +49,9 @@ class RawMovieInfo : public MovieInfo, public std::enable_shared_from_this<RawMo
   static std::shared_ptr<RawMovieInfo> initWithInfoFile(const std::wstring& infoPath);
   // The same from bytes (the record file's path given for the clip folder).
   static std::shared_ptr<RawMovieInfo> initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath);
+  // The same from the record file's dictionary, already read.
+  static std::shared_ptr<RawMovieInfo> initWithInfoDictionary(const fnd::PlistDictionary_t& dictionary,
+                                                              const std::wstring& infoPath);
 
   // Writes the record file (atomically) and the folder's shown name. Failures are logged.
   void serialize();

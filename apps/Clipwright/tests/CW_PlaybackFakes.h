@@ -222,9 +222,12 @@ class FakeMap_t : public cw::MapViewIntf_t {
   void updateTrackPosition(const geo::Position_t&) override { ++positions; }
   void hideMarker() override { ++hides; }
   void displayTrackSegment(const gdb::Track_t*) override { ++segments; }
+  QWidget* view() override { return nullptr; }
   void updateForTrack(const gdb::Track_t* track) override { tracks.push_back(track); }
+  void zoomToFitTrack() override { ++zooms; }
   std::vector<MovieInfo*> movieInfos;
   std::vector<const gdb::Track_t*> tracks;
+  int zooms = 0;
   int positions = 0;
   int hides = 0;
   int segments = 0;

@@ -45,12 +45,26 @@ ak::Point_t ScreenPoint(const QMouseEvent* event) {
 ClipLibraryItem::ClipLibraryItem(RawMovieInfo& info)
     : mTitle(info.name()),
       mDurationStr(kav::StringWithCMTime(info.movieDuration())),
-      mThumbnail(info.thumbnail()),
+      mRawMovieInfo(info.weak_from_this()),
       mRawMovieInfoURL(info.infoPath()),
       mRawMovieCreationDate(info.movieCreationDate()),
       mHasGpsTrack(!info.gpsFileUrl().empty()),
       mRawMovieFileExists(info.movieExists()),
-      mRawMovieFileURL(info.moviePath()) {}
+      mRawMovieFileURL(info.moviePath()) {
+  // A record that no one shares cannot be asked later: its picture is taken now.
+  if (mRawMovieInfo.expired()) {
+    mThumbnail = info.thumbnail();
+    mThumbnailRead = true;
+  }
+}
+
+const std::shared_ptr<const cg::Image_t>& ClipLibraryItem::thumbnail() const {
+  if (!mThumbnailRead) {
+    mThumbnailRead = true;
+    if (auto info = mRawMovieInfo.lock()) mThumbnail = info->thumbnail();
+  }
+  return mThumbnail;
+}
 
 std::shared_ptr<ClipLibraryItem> ClipLibraryItem::initWithRawMovieInfo(RawMovieInfo& info) {
   return std::make_shared<ClipLibraryItem>(info);
@@ -77,10 +91,11 @@ class ClipLibraryItemWidget : public QWidget {
  public:
   ClipLibraryItemWidget(ClipLibraryItem* item, QWidget* parent) : QWidget(parent), mItem(item) {
     setAttribute(Qt::WA_Hover);
-    if (item->thumbnail()) mPicture = cw_clip_library_item::ImageOf(*item->thumbnail());
   }
   ClipLibraryItem* mItem;
+  // Read when the cell is first drawn, so that cells off screen read no picture.
   QImage mPicture;
+  bool mPictureRead = false;
   bool mHovered = false;
 
  protected:
@@ -94,6 +109,10 @@ class ClipLibraryItemWidget : public QWidget {
 
   void paintEvent(QPaintEvent*) override {
     if (!mItem) return;
+    if (!mPictureRead) {
+      mPictureRead = true;
+      if (mItem->thumbnail()) mPicture = cw_clip_library_item::ImageOf(*mItem->thumbnail());
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,5 +1,7 @@
 // What the clip library's grid shows of one clip: the item made from a clip record (copies
-// taken when it is made, only the movie file flag is refreshed later), the grid itself,
+// taken when it is made, only the movie file flag is refreshed later; the picture is read
+// from the record when it is first asked for, so a grid of thousands of clips reads only
+// the pictures of the cells it draws), the grid itself,
 // which turns a plain click into playback, and the picture of one grid cell. Main thread
 // only.
 #pragma once
@@ -30,7 +32,11 @@ class ClipLibraryItem : public GUIRepresentedObject {
   void setTitle(const std::wstring& title) { mTitle = title; }
   // The clip's length as "m:ss" or "h:mm:ss".
   const std::wstring& durationStr() const { return mDurationStr; }
-  const std::shared_ptr<const cg::Image_t>& thumbnail() const { return mThumbnail; }
+  // The clip's picture, read from its record on the first call (null when it has none or
+  // the record is gone).
+  const std::shared_ptr<const cg::Image_t>& thumbnail() const;
+  // Whether the picture has been read.
+  bool thumbnailRead() const { return mThumbnailRead; }
   // The record file of the clip.
   const std::wstring& rawMovieInfoURL() const { return mRawMovieInfoURL; }
   const std::optional<double>& rawMovieCreationDate() const { return mRawMovieCreationDate; }
@@ -51,7 +57,9 @@ class ClipLibraryItem : public GUIRepresentedObject {
  private:
   std::wstring mTitle;
   std::wstring mDurationStr;
-  std::shared_ptr<const cg::Image_t> mThumbnail;
+  std::weak_ptr<RawMovieInfo> mRawMovieInfo;
+  mutable std::shared_ptr<const cg::Image_t> mThumbnail;
+  mutable bool mThumbnailRead = false;
   std::wstring mRawMovieInfoURL;
   std::optional<double> mRawMovieCreationDate;
   bool mHasGpsTrack = false;

@@ -153,19 +153,27 @@ TEST(DarkSegmentedControl, DividersAndSelection) {
   EXPECT_GT(image.pixelColor(60, 12).value(), 60);
 }
 
-TEST(DarkSegmentedControl, AClickSelectsTheSegmentThenRunsTheAction) {
+TEST(DarkSegmentedControl, AClickSelectsItsSegmentAndThenCallsTheAction) {
   GUIDarkSegmentedControl control;
-  control.setSegmentCount(3);
-  for (size_t i = 0; i < 3; ++i) control.setWidth(50, i);
-  control.view()->resize(153, 24);
-  std::vector<std::pair<size_t, bool>> actions;
-  control.setAction([&](size_t segment) { actions.emplace_back(segment, control.isSelectedForSegment(segment)); });
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(75, 12), QPointF(75, 12), Qt::LeftButton, Qt::LeftButton,
+  control.setSegmentCount(2);
+  control.setWidth(40, 0);
+  control.setWidth(60, 1);
+  control.view()->resize(101, 24);
+  EXPECT_EQ(control.selectedSegment(), -1);
+  std::vector<long> seen;
+  control.setAction([&](size_t) { seen.push_back(control.selectedSegment()); });
+  // A press at x 50 lies in the second segment (41 to 101).
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 12), QPointF(50, 12), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QCoreApplication::sendEvent(control.view(), &press);
-  EXPECT_EQ(actions, (std::vector<std::pair<size_t, bool>>{{1, true}}));
-  control.setSelected(true, 2);  // selecting in code is no click
-  EXPECT_EQ(actions.size(), 1u);
+  control.performClick(0);
+  EXPECT_EQ(seen, (std::vector<long>{1, 0}));
+  control.setTrackingMode(GUISegmentTracking_t::Momentary);
+  control.performClick(1);  // a momentary segment is not kept selected
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(control.isSelectedForSegment(1));
+  control.setSelected(true, 0);  // selecting in code is no click
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST(CustomSegmentedCell, DisabledSelectedSegmentReversesTheDeselectedColours) {

@@ -153,6 +153,10 @@ TEST(MovieInfosAtPath, FindsExactlyTheClipsAndProjects) {
   WritePlist(root / "E.localized" / "movie.PLIST", {{"Type", V::String("RawMovie")}, {"Name", V::String("e")}});
   WritePlist(root / ".hidden" / "movie.plist", {{"Type", V::String("RawMovie")}, {"Name", V::String("h")}});
   folder.MakeTextFile("RawMovies/F.localized/movie.plist", "not a list");
+  // Links, to a clip folder and to a record file, are not followed.
+  fs::create_directory_symlink(root / "A.localized", root / "L.localized");
+  fs::create_directories(root / "M.localized");
+  fs::create_symlink(root / "A.localized" / "movie.plist", root / "M.localized" / "movie.plist");
 
   const auto records = app::MovieInfosAtPath(Wide(root.string()));
   int clips = 0, projects = 0;
@@ -168,6 +172,21 @@ TEST(MovieInfosAtPath, FindsExactlyTheClipsAndProjects) {
   EXPECT_EQ(names, (std::set<std::wstring>{L"a", L"b"}));
   EXPECT_EQ(app::ProjectInfosAtPath(Wide(root.string())).size(), 1u);
   EXPECT_TRUE(app::MovieInfosAtPath(folder.PathOf("missing")).empty());
+}
+
+// Paths already in normal form take a quicker way; every path must come out as the file
+// system library's normal form makes it (with a closing "/" kept for folders).
+TEST(StandardizePath, AgreesWithTheFileSystemLibrarysNormalForm) {
+  const char* const paths[] = {"/",          "/a",        "/a/b/",      "/a//b",   "a/./b",   "/a/../b", "a/b/..",
+                               "./a",        "../a",      "/a/b//",     "/.hidden", "/a/..b",  "/a/b.",   "a",
+                               "/a/b/c.MP4", "/x/.../y",  "/Clips/",    "//",      "/a/.",    ".",       "/a/b/../../.."};
+  for (const char* path : paths) {
+    const std::string text = path;
+    std::string expected = fs::path(text).lexically_normal().string();
+    while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+    if (text.back() == '/' && expected != "/") expected.push_back('/');
+    EXPECT_EQ(project_test::Narrow(app::StandardizePath(project_test::Wide(text))), expected) << path;
+  }
 }
 
 TEST(AppAllowedMovieFileExtensions, AreExactlyMP4AndMp4) {

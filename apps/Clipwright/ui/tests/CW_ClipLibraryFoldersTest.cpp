@@ -33,6 +33,7 @@
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipRecordFiles.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectInfo.h"
@@ -155,24 +156,18 @@ class ClipLibraryFolders : public ::testing::Test {
 
   // Writes the record (and the movie when it is there); answers the record file.
   std::wstring Write(const Clip_t& clip) {
-    using V = fnd::PlistValue_t;
-    const std::string number = std::to_string(++serial);
-    const std::string id = "00000000-0000-4000-8000-" + std::string(12 - number.size(), '0') + number + ".localized";
-    const std::string movieName = clip.movie.empty() ? clip.name + ".MP4" : clip.movie;
-    const fs::path movieFolder = clip.manual ? outside : library;
-    fnd::PlistDictionary_t d{{"Type", V::String("RawMovie")},
-                             {"Name", V::String(clip.name)},
-                             {"MovieFilename", V::String(movieName)},
-                             {"CreationDate", V::Date({clip.created})},
-                             {"MovieDuration", V::Dictionary({{"MovieTimeValue", V::Integer(61)},
-                                                              {"MovieTimeScale", V::Integer(1)}})}};
-    if (clip.manual) d["MovieBasePath"] = V::String(outside.string());
-    const std::string info = clip.looseRecord ? records + clip.name + ".plist" : records + id + "/movie.plist";
-    fs::create_directories(fs::path(info).parent_path());
-    EXPECT_TRUE(fnd::WritePropertyListFile(info, V::Dictionary(d), fnd::PlistFormat_t::kXml));
-    if (clip.movieThere) std::ofstream(movieFolder / movieName) << "movie";
+    project_samples::ClipRecordFile_t record;
+    record.name = clip.name;
+    record.created = clip.created;
+    record.movie = clip.movie;
+    record.looseRecord = clip.looseRecord;
     // A file beside the record, as the clip's logs and thumbnail are.
-    if (!clip.looseRecord) std::ofstream(fs::path(info).parent_path() / "track.gpx") << "log";
+    record.logBeside = true;
+    if (clip.manual) record.movieBasePath = outside.string();
+    const std::string info = project_samples::WriteClipRecord(records, ++serial, record);
+    EXPECT_FALSE(info.empty());
+    const std::string movieName = clip.movie.empty() ? clip.name + ".MP4" : clip.movie;
+    if (clip.movieThere) std::ofstream((clip.manual ? outside : library) / movieName) << "movie";
     return Wide(info);
   }
 

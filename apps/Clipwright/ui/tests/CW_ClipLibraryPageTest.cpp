@@ -26,6 +26,7 @@
 #include "FND_UserDefaults.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipRecordFiles.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "TLX_AlertDriver.h"
 #include "TLX_Application.h"
@@ -103,22 +104,14 @@ class ClipLibraryPage : public ::testing::Test {
 
   // Writes the clip's record file (and its movie when it is there); answers the record file.
   std::wstring Write(const Clip_t& clip) {
-    using V = fnd::PlistValue_t;
-    const std::string number = std::to_string(++serial);
-    const std::string id = "00000000-0000-4000-8000-" + std::string(12 - number.size(), '0') + number + ".localized";
-    const std::string movieName = clip.name + ".MP4";
-    const fs::path movieFolder = clip.manual ? outside : library;
-    fnd::PlistDictionary_t d{{"Type", V::String("RawMovie")},
-                             {"Name", V::String(clip.name)},
-                             {"MovieFilename", V::String(movieName)},
-                             {"CreationDate", V::Date({clip.created})},
-                             {"IsNew", V::Boolean(clip.isNew)},
-                             {"MovieDuration", V::Dictionary({{"MovieTimeValue", V::Integer(61)},
-                                                              {"MovieTimeScale", V::Integer(1)}})}};
-    if (clip.manual) d["MovieBasePath"] = V::String(outside.string());
-    const std::string info = records + id + "/movie.plist";
-    EXPECT_TRUE(fnd::WritePropertyListFile(info, V::Dictionary(d), fnd::PlistFormat_t::kXml));
-    if (clip.movieThere) std::ofstream(movieFolder / movieName) << "movie";
+    project_samples::ClipRecordFile_t record;
+    record.name = clip.name;
+    record.created = clip.created;
+    record.isNew = clip.isNew;
+    if (clip.manual) record.movieBasePath = outside.string();
+    const std::string info = project_samples::WriteClipRecord(records, ++serial, record);
+    EXPECT_FALSE(info.empty());
+    if (clip.movieThere) std::ofstream((clip.manual ? outside : library) / (clip.name + ".MP4")) << "movie";
     return base::string::FromUtf8(info);
   }
 
