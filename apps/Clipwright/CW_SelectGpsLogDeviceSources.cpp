@@ -184,7 +184,7 @@ void SelectGpsLogViewController::DeviceReadDidEnd(const CancelFunctor_t& cancel,
   }
   mCancelFunctorToSource.erase(entry);
   source->setIsReading(false);
-  UpdateContentView();
+  updateContainerView();
   ReadyIfLastReadEnded();
 }
 

@@ -175,8 +175,27 @@ SelectGpsLogViewController::~SelectGpsLogViewController() {
 // ---- Sources ----
 
 void SelectGpsLogViewController::updateSources(std::vector<std::shared_ptr<Source>> sources) {
+  const std::shared_ptr<Source> selected = selectedSource();
+  const auto isDeviceRow = [this](const std::shared_ptr<Source>& source) {
+    return source->isDevice() || source == mNoDevicesSource;
+  };
+  int row = 0;
+  if (selected) {
+    const auto same = std::find(sources.begin(), sources.end(), selected);
+    if (same != sources.end()) {
+      row = static_cast<int>(same - sources.begin());
+    } else if (isDeviceRow(selected)) {
+      const auto device = std::find_if(sources.begin(), sources.end(), isDeviceRow);
+      if (device != sources.end()) row = static_cast<int>(device - sources.begin());
+    }
+  }
+  mIgnoreSourceSelectionChange = true;
   mSources = std::move(sources);
+  mSelectedSourceRow = mSources.empty() ? -1 : row;
   if (mView) mView->sourcesDidChange();
+  mIgnoreSourceSelectionChange = false;
+  if (mView) mView->sourceSelectionDidChange();
+  updateContainerView();
   if (!mHandleInaccessibleDevices) return;
   const VolumeMap_t latest = mLatestInaccessibleDevices;
   const VolumeMap_t added = newInaccessibleDrives(latest);
@@ -185,10 +204,6 @@ void SelectGpsLogViewController::updateSources(std::vector<std::shared_ptr<Sourc
     it = latest.count(it->first) ? std::next(it) : mInaccessibleDevices.erase(it);
   }
   promptForDeviceAccess(added);
-}
-
-void SelectGpsLogViewController::UpdateContentView() {
-  if (mView) mView->updateContentView();
 }
 
 bool SelectGpsLogViewController::ViewInWindow() const { return mView != nullptr && mView->isViewInWindow(); }
@@ -300,7 +315,7 @@ void SelectGpsLogViewController::updateClipLibrarySource() {
                   source->setTrackIdToFilePath(std::move(map));
                   source->determineBestFitTrackForRawMovie(self->mRawMovieInfo.get());
                   source->setIsReading(false);
-                  self->UpdateContentView();
+                  self->updateContainerView();
                 });
 }
 
@@ -310,7 +325,7 @@ void SelectGpsLogViewController::readInTrackFileUrls(const std::vector<std::wstr
   cancelFileReadsForSource(manual);
   manual->setIsReading(true);
   manual->setDatabase(nullptr);
-  UpdateContentView();
+  updateContainerView();
   auto cancel = std::make_shared<thr::CancelRequestedFunctor_t>();
   mCancelFunctorToSource[cancel] = manual;
   std::shared_ptr<Shared_t> shared = mShared;
@@ -342,17 +357,17 @@ void SelectGpsLogViewController::readInTrackFileUrls(const std::vector<std::wstr
         }
         manual->determineBestFitTrackForRawMovie(self->mRawMovieInfo.get());
         manual->setIsReading(false);
-        self->UpdateContentView();
+        self->updateContainerView();
       });
 }
 
 void SelectGpsLogViewController::manualSelectionClicked() {
-  if (mView && mView->isManualSelectionSelected()) {
+  if (isManualSelectionSelected()) {
     mManualSelectionSource->setDatabase(nullptr);
     mManualSelectionSource->setIsReading(false);
-    UpdateContentView();
-  } else if (mView) {
-    mView->selectManualSelectionSource();
+    updateContainerView();
+  } else {
+    selectManualSelectionSource();
   }
 }
 
@@ -388,7 +403,7 @@ bool SelectGpsLogViewController::performDragOperation(const std::vector<std::wst
   const std::vector<std::wstring> logs = trackFileUrlsFromDraggingSource(paths);
   if (logs.empty()) return false;
   readInTrackFileUrls(logs);
-  if (mView) mView->selectManualSelectionSource();
+  selectManualSelectionSource();
   return true;
 }
 

@@ -63,16 +63,21 @@ class SelectGpsLogViewIntf_t {
   virtual ~SelectGpsLogViewIntf_t();
   // The sources list was replaced: the sources table shows it anew.
   virtual void sourcesDidChange() = 0;
-  // The selected source's content (its logs, its reading state; for the manual selection,
-  // the browse button and the drop box while it holds no logs) is shown anew.
-  virtual void updateContentView() = 0;
   // An alert with the text, as a sheet on the panel's window.
   virtual void showAlertWithMessageText(const std::wstring& text) = 0;
   // The panel's view is in a window.
   virtual bool isViewInWindow() const = 0;
-  // The manual selection's row is the selected row; selecting it.
-  virtual bool isManualSelectionSelected() const = 0;
-  virtual void selectManualSelectionSource() = 0;
+  // The selected source row changed (the sources table selects it and restyles its rows).
+  virtual void sourceSelectionDidChange() {}
+  // Shows the content view for the selected source (the loading view's progress indicator
+  // runs only while it is shown).
+  virtual void showContentView(int contentView) { (void)contentView; }
+  // The logs list changed (its rows, its selected row, whether it is shown beside the map).
+  virtual void gpsLogsDidChange() {}
+  // Slides the panel in as the navigation's top view with the title.
+  virtual void showPanel(const std::wstring& title) { (void)title; }
+  // Pops the panel when it is the navigation's current view; true when it was.
+  virtual bool popPanelIfCurrent() { return false; }
   // An alert sheet with a title, an informative message, a default and an alternate
   // button; the handler gets 1 for the default button and 0 for the alternate one.
   virtual void showAlertSheet(const std::wstring& title, const std::wstring& message, const std::wstring& defaultButton,
@@ -82,8 +87,34 @@ class SelectGpsLogViewIntf_t {
                                   std::function<void(int response, const std::vector<std::wstring>& paths)> handler) = 0;
 };
 
+// The map beside the logs list: the panel's own map, which shows the track information of
+// the selected log.
+class SelectGpsLogMapIntf_t {
+ public:
+  virtual ~SelectGpsLogMapIntf_t();
+  // Shows the track (an empty track clears the map).
+  virtual void updateForTrack(const gdb::Track_t& track) = 0;
+  virtual void hideMarker() = 0;
+};
+
 class SelectGpsLogViewController : public ApplicationTerminationDelegate {
  public:
+  // The content views of the selected source.
+  enum ContentView_t : int {
+    kContentNone = 0,
+    kContentLoading,
+    kContentGpsLogsAndMap,
+    kContentNoDevices,
+    kContentManualSelection,
+    kContentEmptyDevice,
+  };
+  // Row heights of the two lists.
+  static constexpr double kManualSelectionRowHeight = 30;
+  static constexpr double kSourceRowHeight = 88;
+  static constexpr double kGpsLogRowHeight = 24;
+  // The end of a choice: the path of the hand-back file, empty when none could be made.
+  using ChooseCompletion_t = std::function<void(const std::wstring& path)>;
+
   using BackgroundQueue_t = std::function<void(std::function<void()> block)>;
   using TrackIdToFilePath_t = Source::TrackIdToFilePath_t;
   // Volume path to volume name.
@@ -117,6 +148,14 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate {
     std::chrono::milliseconds mountScanDelay{1000};
     // The notifier of link-protocol units on USB; none: not watched.
     std::function<std::unique_ptr<iou::Notifier_t>()> makeUsbNotifier;
+    // The clip records of the library, loaded at each opening; none: the records in the
+    // program's record folder.
+    std::function<std::vector<std::shared_ptr<RawMovieInfo>>()> loadRawMovieInfos;
+    // The folder of the hand-back files "track.gpx" and "track.fit"; empty: the program's
+    // private temporary folder.
+    std::wstring handBackFolder;
+    // How long after the panel is popped its lists are emptied (the slide's duration).
+    std::chrono::milliseconds closeResetDelay{300};
   };
 
   explicit SelectGpsLogViewController(AppDelegateTermination& appDelegate);
@@ -127,6 +166,46 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate {
   SelectGpsLogViewController& operator=(const SelectGpsLogViewController&) = delete;
 
   void setView(SelectGpsLogViewIntf_t* view) { mView = view; }
+  void setMap(SelectGpsLogMapIntf_t* map) { mMap = map; }
+
+  // ---- The panel ----
+  // Opens the panel for the clip; the completion gets the chosen log's hand-back file when
+  // the user adds one (it is never called when the user leaves otherwise).
+  void chooseGpsLogForRawMovie(const std::shared_ptr<RawMovieInfo>& clip, ChooseCompletion_t completion);
+  // Hands the selected log back as a file ("track.fit", a copy of the log's FIT file, or
+  // "track.gpx" written from its track) and closes the panel.
+  void addGpsClicked();
+  // Pops the panel; its lists are emptied once the slide is over.
+  void close();
+  void reset();
+
+  // The selected rows: -1 for none.
+  int selectedSourceRow() const { return mSelectedSourceRow; }
+  std::shared_ptr<Source> selectedSource() const;
+  // A click in the sources list: the manual selection row is not taken this way.
+  void selectSourceRow(int row);
+  void selectManualSelectionSource();
+  bool isManualSelectionSelected() const;
+
+  const std::vector<std::shared_ptr<GpsLog>>& gpsLogs() const { return mGpsLogs; }
+  int selectedGpsLogRow() const { return mSelectedGpsLogRow; }
+  std::shared_ptr<GpsLog> selectedGpsLog() const;
+  void selectGpsLogRow(int row);
+  // The logs list is shown beside the map (more than one log, or the clip library).
+  bool isGpsLogsListShown() const { return mGpsLogsListShown; }
+
+  // The content view for the selected source, and the empty device view's text.
+  ContentView_t containerSubview() const;
+  std::wstring emptyDeviceText() const;
+  // Shows the content view of the selected source and rebuilds the logs list.
+  void updateContainerView();
+  void updateGpsLogs();
+  // Shows the selected log on the map, or clears the map.
+  void updateMap();
+
+  // Row heights; 0 for a sources row out of range.
+  double heightOfSourceRow(int row) const;
+  static double heightOfGpsLogRow() { return kGpsLogRowHeight; }
 
   // The clip the log is chosen for, and the clip records whose camera logs make up the
   // clip library source.
@@ -139,7 +218,9 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate {
   const std::shared_ptr<Source>& clipLibrarySource() const { return mClipLibrarySource; }
   const std::shared_ptr<Source>& noDevicesSource() const { return mNoDevicesSource; }
   const std::shared_ptr<Source>& manualSelectionSource() const { return mManualSelectionSource; }
-  // Installs a sources list; in the sandbox, then offers access to new unreadable volumes.
+  // Installs a sources list and selects the row that follows the selected source (the
+  // same source, else the first device or no-devices row for a device, else row 0); in the
+  // sandbox, then offers access to new unreadable volumes.
   void updateSources(std::vector<std::shared_ptr<Source>> sources);
 
   // ---- Reading log files ----
@@ -212,13 +293,20 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate {
   void DeviceReadDidEnd(const CancelFunctor_t& cancel, ReadResult_t& result);
   void ReadyIfLastReadEnded();
   void InstallDeviceSources(const gdx::SmartDevices_t& devices, bool recomputeBestFit);
-  void UpdateContentView();
   bool ViewInWindow() const;
 
   AppDelegateTermination& mAppDelegate;
   Settings_t mSettings;
   std::shared_ptr<Shared_t> mShared;
   SelectGpsLogViewIntf_t* mView = nullptr;
+  SelectGpsLogMapIntf_t* mMap = nullptr;
+  ChooseCompletion_t mChooseGpsCompletionHandler;
+  int mSelectedSourceRow = -1;
+  std::vector<std::shared_ptr<GpsLog>> mGpsLogs;
+  int mSelectedGpsLogRow = -1;
+  bool mGpsLogsListShown = false;
+  bool mIgnoreSourceSelectionChange = false;
+  std::shared_ptr<fnd::RunLoopTimer_t> mResetTimer;
   std::shared_ptr<RawMovieInfo> mRawMovieInfo;
   std::vector<std::shared_ptr<RawMovieInfo>> mRawMovieInfos;
 

@@ -336,11 +336,18 @@ struct FakeAppDelegate_t : AppDelegateTermination {
 // The panel's window as far as the controller sees it.
 struct FakeView_t : SelectGpsLogViewIntf_t {
   void sourcesDidChange() override { ++sourceChanges; }
-  void updateContentView() override { ++contentUpdates; }
+  void showContentView(int view) override { contentViews.push_back(view); }
   void showAlertWithMessageText(const std::wstring& text) override { alerts.push_back(text); }
   bool isViewInWindow() const override { return inWindow; }
-  bool isManualSelectionSelected() const override { return manualSelected; }
-  void selectManualSelectionSource() override { manualSelected = true; }
+  void showPanel(const std::wstring& title) override {
+    shownTitle = title;
+    current = true;
+  }
+  bool popPanelIfCurrent() override {
+    const bool was = current;
+    current = false;
+    return was;
+  }
   void showAlertSheet(const std::wstring& title, const std::wstring& message, const std::wstring& defaultButton,
                       const std::wstring& alternateButton, std::function<void(int)> handler) override {
     sheets.push_back({title, message, defaultButton, alternateButton});
@@ -356,15 +363,24 @@ struct FakeView_t : SelectGpsLogViewIntf_t {
     std::wstring title, message, defaultButton, alternateButton;
   };
   int sourceChanges = 0;
-  int contentUpdates = 0;
+  std::vector<int> contentViews;
   std::vector<std::wstring> alerts;
   bool inWindow = true;
-  bool manualSelected = false;
+  std::wstring shownTitle;
+  bool current = false;
   std::vector<Sheet_t> sheets;
   int sheetAnswer = 0;
   std::vector<OpenPanelOptions_t> openPanels;
   int openPanelAnswer = 0;
   std::vector<std::wstring> openPanelPaths;
+};
+
+// The panel's map: the tracks it was told to show.
+struct FakeMap_t : SelectGpsLogMapIntf_t {
+  void updateForTrack(const gdb::Track_t& track) override { shownPoints.push_back(static_cast<int>(gdb::Track_t::distance(track.begin(), track.end()))); }
+  void hideMarker() override { ++markerHidden; }
+  std::vector<int> shownPoints;
+  int markerHidden = 0;
 };
 
 // A background queue that keeps the blocks until the test runs them.

@@ -226,10 +226,11 @@ TEST_F(SelectGpsLogTest, ManualReadsAlertWhenNothingUsableWasRead) {
 
 TEST_F(SelectGpsLogTest, ASecondDropDuringTheFirstReadShowsOnlyTheSecondsLogs) {
   auto controller = Make(Settings());
+  controller->updateSources({controller->noDevicesSource(), controller->manualSelectionSource()});
   const std::wstring first = WriteFile(mFolder.Path() / "first.gpx", Gpx({{"First"}}));
   const std::wstring second = WriteFile(mFolder.Path() / "second.gpx", Gpx({{"Second"}}));
   EXPECT_TRUE(controller->performDragOperation({first}));
-  EXPECT_TRUE(mView.manualSelected);
+  EXPECT_TRUE(controller->isManualSelectionSelected());
   EXPECT_TRUE(controller->performDragOperation({second}));
   ASSERT_EQ(mQueue.blocks.size(), 2u);
   // The second read ends first, then the cancelled first one: the second's logs stay.
@@ -251,6 +252,7 @@ TEST_F(SelectGpsLogTest, ASecondDropDuringTheFirstReadShowsOnlyTheSecondsLogs) {
 
 TEST_F(SelectGpsLogTest, DropsKeepOnlyLogFiles) {
   auto controller = Make(Settings());
+  controller->updateSources({controller->noDevicesSource(), controller->manualSelectionSource()});
   const std::wstring a = WriteFile(mFolder.Path() / "a.GPX", Gpx({{"A"}}));
   const std::wstring b = WriteFile(mFolder.Path() / "b.txt", "text");
   const std::wstring c = WriteFit(Scratch(), mFolder.Path() / "c.fit");
@@ -258,7 +260,7 @@ TEST_F(SelectGpsLogTest, DropsKeepOnlyLogFiles) {
   EXPECT_EQ(SelectGpsLogViewController::trackFileUrlsFromDraggingSource({a, b, c}), (std::vector<std::wstring>{a, c}));
   EXPECT_FALSE(controller->performDragOperation({Path("folder")}));
   EXPECT_FALSE(controller->performDragOperation({Path("b.mov")}));
-  EXPECT_FALSE(mView.manualSelected);
+  EXPECT_FALSE(controller->isManualSelectionSelected());
   EXPECT_FALSE(controller->isReading());
   EXPECT_TRUE(controller->performDragOperation({a, b, c}));
   Settle();
@@ -550,6 +552,158 @@ TEST_F(SelectGpsLogTest, SandboxPromptsOnceForAnUnreadableVolume) {
   EXPECT_EQ(mFinder->searches, searches + 2);  // the grant started a scan
   EXPECT_EQ(TYSandboxBookmarks::sharedBookmarks().accessibleDevices().count(L"/media/u/GARDEN"), 1u);
   unsetenv("APP_SANDBOX_CONTAINER_ID");
+}
+
+// ---- The panel ----
+
+class SelectGpsLogPanelTest : public SelectGpsLogTest {
+ protected:
+  void SetUp() override {
+    SelectGpsLogViewController::Settings_t settings = Settings();
+    settings.loadRawMovieInfos = [this] { return mRecords; };
+    settings.handBackFolder = Wide((mFolder.Path() / "temp").string());
+    settings.closeResetDelay = 20ms;
+    fs::create_directories(mFolder.Path() / "temp");
+    mPanel = Make(std::move(settings));
+    mPanel->setMap(&mMap);
+  }
+  std::shared_ptr<RawMovieInfo> Record(const std::string& name, const std::vector<GpxTrack_t>& log) {
+    auto record = std::make_shared<RawMovieInfo>();
+    record->setInfoPath(Path(name + "/movie.plist"));
+    if (!log.empty()) WriteFile(Narrow(record->defaultKavoGpxFileUrl()), Gpx(log));
+    mRecords.push_back(record);
+    return record;
+  }
+  void Open(const std::shared_ptr<RawMovieInfo>& clip) {
+    mPanel->chooseGpsLogForRawMovie(clip, [this](const std::wstring& path) { mChosen.push_back(path); });
+    Settle();
+  }
+
+  std::vector<std::shared_ptr<RawMovieInfo>> mRecords;
+  FakeMap_t mMap;
+  std::unique_ptr<SelectGpsLogViewController> mPanel;
+  std::vector<std::wstring> mChosen;
+};
+
+TEST_F(SelectGpsLogPanelTest, OpeningListsTheLibraryOnlyWithLogsAndPicksTheContentView) {
+  const std::shared_ptr<RawMovieInfo> clip = Record("clip", {});
+  Open(clip);
+  EXPECT_EQ(mView.shownTitle, Text(L"select_gps_log"));
+  EXPECT_EQ(Types(mPanel->sources()),
+            (std::vector<kav::SourceType_t>{kav::kSourceTypeNoDevices, kav::kSourceTypeManualSelection}));
+  EXPECT_EQ(mPanel->selectedSource(), mPanel->noDevicesSource());
+  EXPECT_EQ(mPanel->containerSubview(), SelectGpsLogViewController::kContentNoDevices);
+  // The manual row is not taken by a click; its button selects it.
+  mPanel->selectSourceRow(1);
+  EXPECT_EQ(mPanel->selectedSourceRow(), 0);
+  mPanel->manualSelectionClicked();
+  EXPECT_TRUE(mPanel->isManualSelectionSelected());
+  EXPECT_EQ(mPanel->containerSubview(), SelectGpsLogViewController::kContentManualSelection);
+  // Row heights: the manual row, another source, a log, a row out of range.
+  EXPECT_EQ(mPanel->heightOfSourceRow(1), 30);
+  EXPECT_EQ(mPanel->heightOfSourceRow(0), 88);
+  EXPECT_EQ(SelectGpsLogViewController::heightOfGpsLogRow(), 24);
+  EXPECT_EQ(mPanel->heightOfSourceRow(2), 0);
+  EXPECT_EQ(mPanel->heightOfSourceRow(-1), 0);
+
+  // Closed and opened again with a library log: the library comes first, its single log
+  // keeps the list beside the map.
+  mPanel->close();
+  RunFor(50ms);
+  EXPECT_TRUE(mPanel->sources().empty());
+  Record("other", {{"Library ride"}});
+  Open(clip);
+  ASSERT_EQ(Types(mPanel->sources()),
+            (std::vector<kav::SourceType_t>{kav::kSourceTypeClipLibrary, kav::kSourceTypeNoDevices,
+                                            kav::kSourceTypeManualSelection}));
+  EXPECT_EQ(mPanel->selectedSource(), mPanel->clipLibrarySource());
+  EXPECT_EQ(mPanel->containerSubview(), SelectGpsLogViewController::kContentGpsLogsAndMap);
+  ASSERT_EQ(mPanel->gpsLogs().size(), 1u);
+  EXPECT_EQ(mPanel->gpsLogs()[0]->name(), L"Library ride");
+  EXPECT_TRUE(mPanel->isGpsLogsListShown());
+}
+
+TEST_F(SelectGpsLogPanelTest, DeviceRowsFollowTheirDevices) {
+  const fs::path oneRoot = mFolder.Path() / "ONE";
+  WriteFile(oneRoot / "GPX" / "a.gpx", Gpx({{"Only"}}));
+  const fs::path twoRoot = mFolder.Path() / "TWO";
+  WriteFile(twoRoot / "GPX" / "b.gpx", Gpx({{"First"}, {"Second"}}));
+  const fs::path emptyRoot = mFolder.Path() / "EMPTY";
+  glo::SmartPtr_t<gdx::Device_t> one(new DescribedUnit_t(oneRoot, L"Marlow 450t", {{L"GPSData", "GPX"}}));
+  glo::SmartPtr_t<gdx::Device_t> two(new DescribedUnit_t(twoRoot, L"Quill", {{L"GPSData", "GPX"}}));
+  glo::SmartPtr_t<gdx::Device_t> empty(new DescribedUnit_t(emptyRoot, L"Wendal 2", {{L"GPSData", "GPX"}}));
+  mFinder->devices = {one, two, empty};
+  Open(Record("clip", {}));
+  ASSERT_EQ(mPanel->sources().size(), 4u);
+  // A single device log: no list, the map takes the width and shows the track.
+  EXPECT_EQ(mPanel->selectedSourceRow(), 0);
+  EXPECT_EQ(mPanel->containerSubview(), SelectGpsLogViewController::kContentGpsLogsAndMap);
+  EXPECT_FALSE(mPanel->isGpsLogsListShown());
+  mPanel->selectGpsLogRow(0);
+  EXPECT_EQ(mMap.shownPoints.back(), 3);
+  EXPECT_GE(mMap.markerHidden, 1);
+  // Two logs: the list shows; no row fits this clip, so none is preselected and the map is
+  // cleared.
+  mPanel->selectSourceRow(1);
+  EXPECT_TRUE(mPanel->isGpsLogsListShown());
+  EXPECT_EQ(mPanel->selectedGpsLogRow(), -1);
+  EXPECT_EQ(mMap.shownPoints.back(), 0);
+  // A device without logs.
+  mPanel->selectSourceRow(2);
+  EXPECT_EQ(mPanel->containerSubview(), SelectGpsLogViewController::kContentEmptyDevice);
+  EXPECT_EQ(mPanel->emptyDeviceText(),
+            win::ResourceString(L"Clipwright", L"no_gps_logs_found_on_param", __FILE__, __LINE__, L"Wendal 2"));
+  // The selected device unplugged: the next device; the last one gone: the placeholder.
+  mFinder->devices = {one, two};
+  mPanel->updateDeviceSources();
+  Settle();
+  EXPECT_EQ(mPanel->selectedSource(), mPanel->sources()[0]);
+  mPanel->selectSourceRow(1);
+  mFinder->devices.clear();
+  mPanel->updateDeviceSources();
+  Settle();
+  EXPECT_EQ(mPanel->selectedSource(), mPanel->noDevicesSource());
+}
+
+TEST_F(SelectGpsLogPanelTest, AddHandsBackACopyOfAFitFileOrAWrittenGpxFile) {
+  Open(Record("clip", {}));
+  // Without a source database: nothing is handed back and the panel stays.
+  mPanel->addGpsClicked();
+  EXPECT_TRUE(mChosen.empty());
+  EXPECT_TRUE(mView.current);
+
+  const std::wstring fit = WriteFit(Scratch(), mFolder.Path() / "ride.fit");
+  EXPECT_TRUE(mPanel->performDragOperation({fit}));
+  Settle();
+  ASSERT_EQ(mPanel->gpsLogs().size(), 1u);
+  mPanel->selectGpsLogRow(0);
+  mPanel->addGpsClicked();
+  const std::wstring handedFit = Wide((mFolder.Path() / "temp" / "track.fit").string());
+  ASSERT_EQ(mChosen, std::vector<std::wstring>{handedFit});
+  EXPECT_EQ(fs::file_size(Narrow(handedFit)), fs::file_size(Narrow(fit)));
+  EXPECT_FALSE(mView.current);
+
+  // A FIT file named in capitals is written as GPX; a second add writes over it.
+  const std::wstring capitals = WriteFit(Scratch(), mFolder.Path() / "ride.FIT");
+  for (int round = 0; round < 2; ++round) {
+    Open(mRecords[0]);
+    EXPECT_TRUE(mPanel->performDragOperation({capitals}));
+    Settle();
+    mPanel->selectGpsLogRow(0);
+    mPanel->addGpsClicked();
+  }
+  const std::wstring handedGpx = Wide((mFolder.Path() / "temp" / "track.gpx").string());
+  EXPECT_EQ(mChosen, (std::vector<std::wstring>{handedFit, handedGpx, handedGpx}));
+  gdb::Database_t database = *SelectGpsLogViewController::NewTrackDatabase();
+  EXPECT_TRUE(app::ImportGpxFileToDatabase(handedGpx, database, thr::CancelRequestedFunctor_t()));
+  EXPECT_EQ(TrackNames(&database), std::vector<std::wstring>{L"ride"});
+  // No log selected: nothing to hand, still closes.
+  Open(mRecords[0]);
+  EXPECT_TRUE(mPanel->performDragOperation({capitals}));
+  Settle();
+  mPanel->selectGpsLogRow(-1);
+  mPanel->addGpsClicked();
+  EXPECT_EQ(mChosen.back(), L"");
 }
 
 }  // namespace cw_select_gps_log_test
