@@ -117,6 +117,7 @@ std::shared_ptr<GpsLog> SelectGpsLogViewController::selectedGpsLog() const {
 
 void SelectGpsLogViewController::selectGpsLogRow(int row) {
   mSelectedGpsLogRow = row >= 0 && row < static_cast<int>(mGpsLogs.size()) ? row : -1;
+  if (mView) mView->gpsLogSelectionDidChange();
   updateMap();
 }
 

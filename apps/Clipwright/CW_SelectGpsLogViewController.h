@@ -74,6 +74,8 @@ class SelectGpsLogViewIntf_t {
   virtual void showContentView(int contentView) { (void)contentView; }
   // The logs list changed (its rows, its selected row, whether it is shown beside the map).
   virtual void gpsLogsDidChange() {}
+  // The selected log row changed.
+  virtual void gpsLogSelectionDidChange() {}
   // Slides the panel in as the navigation's top view with the title.
   virtual void showPanel(const std::wstring& title) { (void)title; }
   // Pops the panel when it is the navigation's current view; true when it was.

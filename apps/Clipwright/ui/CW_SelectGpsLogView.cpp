@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -91,7 +92,8 @@ const QColor kSelectedRowText = QColor::fromRgbF(0.11f, 0.70f, 0.71f);
 SelectGpsLogHostIntf_t::~SelectGpsLogHostIntf_t() = default;
 
 struct SelectGpsLogView::Widgets_t {
-  QWidget* root = nullptr;
+  // The window the panel sits in may delete it first.
+  QPointer<QWidget> root;
   QListWidget* sources = nullptr;
   QStackedWidget* container = nullptr;
   QWidget* pages[6] = {};
@@ -113,7 +115,7 @@ SelectGpsLogView::SelectGpsLogView(SelectGpsLogViewController& controller, Selec
   w.root->setStyleSheet(
       "#SelectGpsLogView { background: #262626; } QLabel { color: #c7c7c7; } "
       "QListWidget { background: #1e1e1e; border: none; color: #c7c7c7; } "
-      "QListWidget::item:selected { background: #4d4d4d; }");
+      "QListWidget::item:selected { background: #4d4d4d; color: #1cb3b5; }");
   auto* layout = new QHBoxLayout(w.root);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -202,7 +204,7 @@ SelectGpsLogView::SelectGpsLogView(SelectGpsLogViewController& controller, Selec
 SelectGpsLogView::~SelectGpsLogView() {
   mController.setView(nullptr);
   mController.setMap(nullptr);
-  delete mWidgets->root;
+  delete mWidgets->root.data();
 }
 
 QWidget* SelectGpsLogView::view() const { return mWidgets->root; }
@@ -217,7 +219,10 @@ void SelectGpsLogView::sourcesDidChange() {
   list->clear();
   const auto& sources = mController.sources();
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    auto* item = new QListWidgetItem(QString::fromStdWString(sources[i]->name()), list);
+    // The manual selection's short row carries its button's text instead of a name.
+    const bool manual = sources[i] == mController.manualSelectionSource();
+    auto* item = new QListWidgetItem(
+        QString::fromStdWString(manual ? cw_selectgpslogview::Text(L"choose_gps_log_files") : sources[i]->name()), list);
     item->setSizeHint(QSize(200, static_cast<int>(mController.heightOfSourceRow(static_cast<int>(i)))));
   }
   mUpdatingLists = false;
@@ -234,7 +239,9 @@ void SelectGpsLogView::sourceSelectionDidChange() {
     QListWidgetItem* item = list->item(row);
     const std::shared_ptr<Source>& source = sources[static_cast<std::size_t>(row)];
     const bool isSelected = row == selected;
-    item->setIcon(here::SourceIcon(isSelected ? source->selectedImageName() : source->imageName()));
+    if (source != mController.manualSelectionSource()) {
+      item->setIcon(here::SourceIcon(isSelected ? source->selectedImageName() : source->imageName()));
+    }
     item->setForeground(isSelected ? here::kSelectedRowText : here::kRowText);
   }
   list->setCurrentRow(selected);
@@ -268,6 +275,12 @@ void SelectGpsLogView::gpsLogsDidChange() {
   list->setCurrentRow(mController.selectedGpsLogRow());
   // A single log of a device: the map takes the whole width.
   list->setVisible(mController.isGpsLogsListShown());
+  mUpdatingLists = false;
+}
+
+void SelectGpsLogView::gpsLogSelectionDidChange() {
+  mUpdatingLists = true;
+  mWidgets->logs->setCurrentRow(mController.selectedGpsLogRow());
   mUpdatingLists = false;
 }
 

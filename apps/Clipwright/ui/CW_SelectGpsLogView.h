@@ -52,6 +52,7 @@ class SelectGpsLogView : public SelectGpsLogViewIntf_t {
   void sourceSelectionDidChange() override;
   void showContentView(int contentView) override;
   void gpsLogsDidChange() override;
+  void gpsLogSelectionDidChange() override;
   void showAlertWithMessageText(const std::wstring& text) override;
   bool isViewInWindow() const override;
   void showAlertSheet(const std::wstring& title, const std::wstring& message, const std::wstring& defaultButton,
