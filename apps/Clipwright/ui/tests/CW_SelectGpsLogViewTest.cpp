@@ -14,6 +14,7 @@
 #include "CW_GpsLogFakes.h"
 #include "CW_SelectGpsLogView.h"
 #include "CW_SelectGpsLogViewController.h"
+#include "PROJECT_RawMovieInfo.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 
