@@ -289,6 +289,11 @@ class LinkUnit_t : public gdx::Gps_t {
 
 // A finder that appends the devices the test put in its list (or throws).
 struct FinderState_t {
+  // The searches so far, read while the finders may run.
+  int Searches() {
+    std::lock_guard<std::mutex> guard(lock);
+    return searches;
+  }
   std::mutex lock;
   std::vector<glo::SmartPtr_t<gdx::Device_t>> devices;
   bool throws = false;

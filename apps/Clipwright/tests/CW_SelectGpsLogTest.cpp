@@ -468,12 +468,13 @@ TEST_F(SelectGpsLogTest, MountsWithinASecondScanTwiceAndReadEachDeviceOnce) {
   mView.inWindow = false;
   controller->deviceMountDidChange();
   RunFor(100ms);
-  EXPECT_EQ(mFinder->searches, 0);
+  EXPECT_EQ(mFinder->Searches(), 0);
   mView.inWindow = true;
   controller->deviceMountDidChange();
   controller->deviceMountDidChange();
-  EXPECT_EQ(mFinder->searches, 0);  // not at once
-  ASSERT_TRUE(RunUntil([&] { return mFinder->searches == 2 && controller->scansRunning() == 0 && !controller->isReading(); }));
+  EXPECT_EQ(mFinder->Searches(), 0);  // not at once
+  ASSERT_TRUE(
+      RunUntil([&] { return mFinder->Searches() == 2 && controller->scansRunning() == 0 && !controller->isReading(); }));
   EXPECT_EQ(unit->reads.filesRead.load(), 1);
   ASSERT_EQ(controller->sources().size(), 2u);
   EXPECT_EQ(TrackNames(controller->sources()[0]->database()), std::vector<std::wstring>{L"One"});
