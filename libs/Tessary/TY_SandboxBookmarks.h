@@ -1,6 +1,10 @@
 // The bookmark store of an application sandbox: the device volumes the program may read.
 #pragma once
 
+#include <mutex>
+#include <set>
+#include <string>
+
 namespace TY {}
 
 class TYSandboxBookmarks {
@@ -14,6 +18,17 @@ class TYSandboxBookmarks {
   // as in tests).
   void refreshBookmarksForDevices();
 
+  // The device volume paths the program may read: those granted in this run through
+  // addDeviceUrl.
+  std::set<std::wstring> accessibleDevices() const;
+  // In the sandbox only: a folder under a volume root ("/media/" or "/run/media/") that
+  // is not known yet becomes readable. No bookmark survives the run (there is no
+  // security-scoped bookmark here), so the grant is asked for again after a restart.
+  void addDeviceUrl(const std::wstring& path);
+
  private:
   TYSandboxBookmarks() = default;
+
+  mutable std::mutex mLock;
+  std::set<std::wstring> mAccessibleDevices;  // guarded by mLock
 };

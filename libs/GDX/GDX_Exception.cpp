@@ -1,0 +1,11 @@
+#include "GDX_Exception.h"
+
+namespace gdx {
+
+DeviceException_t::DeviceException_t(const char* file, uint16_t line, const std::wstring& message)
+    : glo::CommunicationsError_t(file, line, message) {}
+
+CommunicationsError_t::CommunicationsError_t(const char* file, uint16_t line, const std::wstring& message, int32_t code)
+    : DeviceException_t(file, line, message), mCode(code) {}
+
+}  // namespace gdx

@@ -1,0 +1,27 @@
+// Errors of devices. A handler of glo::CommunicationsError_t also takes these; a handler of
+// gdx::CommunicationsError_t does not take the base class.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "GLO_Exception.h"
+
+namespace gdx {
+
+class DeviceException_t : public glo::CommunicationsError_t {
+ public:
+  DeviceException_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
+class CommunicationsError_t : public DeviceException_t {
+ public:
+  CommunicationsError_t(const char* file, uint16_t line, const std::wstring& message, int32_t code = 0);
+  // The device's error code; 0 where the device code sets none.
+  int32_t Code() const { return mCode; }
+
+ private:
+  int32_t mCode;
+};
+
+}  // namespace gdx
