@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CW_ApplicationTermination.h"
+#include "CW_GpsLogChooser.h"
 #include "CW_GpsLogSource.h"
 #include "DEV_MountTable.h"
 #include "GDB_Database.h"
@@ -99,7 +100,7 @@ class SelectGpsLogMapIntf_t {
   virtual void hideMarker() = 0;
 };
 
-class SelectGpsLogViewController : public ApplicationTerminationDelegate {
+class SelectGpsLogViewController : public ApplicationTerminationDelegate, public cw::GpsLogChooserIntf_t {
  public:
   // The content views of the selected source.
   enum ContentView_t : int {
@@ -173,7 +174,7 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate {
   // ---- The panel ----
   // Opens the panel for the clip; the completion gets the chosen log's hand-back file when
   // the user adds one (it is never called when the user leaves otherwise).
-  void chooseGpsLogForRawMovie(const std::shared_ptr<RawMovieInfo>& clip, ChooseCompletion_t completion);
+  void chooseGpsLogForRawMovie(const std::shared_ptr<RawMovieInfo>& clip, ChooseCompletion_t completion) override;
   // Hands the selected log back as a file ("track.fit", a copy of the log's FIT file, or
   // "track.gpx" written from its track) and closes the panel.
   void addGpsClicked();
