@@ -298,7 +298,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
     mWake.notify_all();
   }
 
-  int64_t framesDropped() const {
+  int64_t framesDropped() const override {
     std::lock_guard<std::mutex> lock(mMutex);
     return mDropped;
   }

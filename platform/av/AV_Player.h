@@ -119,6 +119,9 @@ class Player_t {
   // The picture of the current item goes there from now on (null: nowhere); the sink
   // outlives its use or is replaced first.
   virtual void setFrameSink(PlayerFrameSink_t* sink) { (void)sink; }
+  // Frames that were due while a later one was already due, and so never shown, since
+  // the player was made.
+  virtual int64_t framesDropped() const { return 0; }
 
   virtual void addObserver(PlayerObserver_t* observer) = 0;
   virtual void removeObserver(PlayerObserver_t* observer) = 0;
