@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -153,8 +155,12 @@ int Play(const fs::path& folderArgument) {
   const auto loading = Clock_t::now();
   while (!(movieView.playerLayer() && movieView.playerLayer()->framesShown() > 0) &&
          Clock_t::now() - loading < std::chrono::seconds(30)) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   }
+  // Settled: the first picture's decoding and the gauges' first drawing are behind.
+  QEventLoop settle;
+  QTimer::singleShot(500, &settle, &QEventLoop::quit);
+  settle.exec();
   ak::PlayerLayer_t* picture = movieView.playerLayer();
   av::Player_t* player = picture ? picture->player() : nullptr;
   if (player == nullptr) {
@@ -167,9 +173,18 @@ int Play(const fs::path& folderArgument) {
   const double cpuBefore = CpuSeconds(RUSAGE_SELF);
   const auto started = Clock_t::now();
   controller.playMovie();
-  while (av::GetSeconds(player->currentTime()) < duration - 0.05 &&
-         Clock_t::now() - started < std::chrono::duration<double>(duration * 2 + 10)) {
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  {
+    // The event loop sleeps between events, as the editor's does; a timer looks for the end.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (av::GetSeconds(player->currentTime()) >= duration - 0.05 ||
+          Clock_t::now() - started > std::chrono::duration<double>(duration * 2 + 10)) {
+        loop.quit();
+      }
+    });
+    poll.start(20);
+    loop.exec();
   }
   const double wall = std::chrono::duration<double>(Clock_t::now() - started).count();
   const double cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;

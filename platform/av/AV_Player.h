@@ -16,6 +16,7 @@
 #include <string>
 
 #include "AV_Time.h"
+#include "CG_Geometry.h"
 
 namespace cg {
 class Image_t;
@@ -72,6 +73,10 @@ class PlayerFrameSink_t {
   virtual ~PlayerFrameSink_t();
   virtual void presentFrame(cg::Image_t&& frame, Time_t time) = 0;
   virtual void clearFrames() = 0;
+  // The pixels the picture is shown on (any thread): while playing, the player renders
+  // frames that fit into it, so that showing one is a plain copy. Empty (the default): the
+  // video composition's render size.
+  virtual cg::Size_t preferredFrameSize() const { return cg::Size_t{}; }
 };
 
 // Told on the main run loop, in the order the changes happen.
