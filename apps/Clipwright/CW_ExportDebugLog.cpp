@@ -192,8 +192,18 @@ std::string ExportDebugLog::exportStep() const {
 }
 
 void ExportDebugLog::setExportStep(const std::string& step) {
+  std::function<void(const std::string&)> observer;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mExportStep = step;
+    observer = mStepObserver;
+  }
+  if (observer) observer(step);
+}
+
+void ExportDebugLog::setStepObserverForTesting(std::function<void(const std::string& step)> observer) {
   std::lock_guard<std::mutex> lock(mMutex);
-  mExportStep = step;
+  mStepObserver = std::move(observer);
 }
 
 std::string ExportDebugLog::lastReaderOutputMediaType() const {

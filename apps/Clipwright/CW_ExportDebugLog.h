@@ -84,6 +84,9 @@ class ExportDebugLog {
   // One of the step texts of export_step; empty while none is set.
   std::string exportStep() const;
   void setExportStep(const std::string& step);
+  // Called with every step as it is set (from the thread that sets it), for tests that
+  // follow the order of the steps.
+  void setStepObserverForTesting(std::function<void(const std::string& step)> observer);
   std::shared_ptr<const av::MutableComposition_t> exportMovie() const;
   void setExportMovie(std::shared_ptr<const av::MutableComposition_t> movie);
   // The export's first error; a warning counts.
@@ -140,6 +143,7 @@ class ExportDebugLog {
   std::string mLogPath;
   std::shared_ptr<ProjectInfo> mProjectInfo;
   std::string mExportStep;
+  std::function<void(const std::string&)> mStepObserver;
   std::shared_ptr<const av::MutableComposition_t> mExportMovie;
   std::shared_ptr<const ak::Error_t> mExportError;
   bool mIsYouTubeExport = false;

@@ -285,6 +285,7 @@ void ExportViewController::writeFiles() {
 
   const std::wstring logFolder = mDebugLogFolder.empty() ? win::AppDataPath(L"Clipwright") : mDebugLogFolder;
   auto log = ExportDebugLog::initForProject(mProject, logFolder);
+  if (mStepObserver) log->setStepObserverForTesting(mStepObserver);
   {
     std::lock_guard<std::mutex> guard(mLock);
     mExportDebugLog = log;
@@ -537,6 +538,7 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
     run->log = exportDebugLog();
     if (!run->log) {
       run->log = std::make_shared<ExportDebugLog>();
+      if (mStepObserver) run->log->setStepObserverForTesting(mStepObserver);
       std::lock_guard<std::mutex> guard(mLock);
       mExportDebugLog = run->log;
       mFinished = false;
@@ -595,7 +597,8 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
   videoSettings.width = mExportResolution.width;
   videoSettings.height = mExportResolution.height;
   if (!win::OsVersionIsMountainLionOrGreater()) {
-    const double bitRate = mProject->highestVideoBitRateForResolution(mExportResolution, mSelectedFrameRate);
+    const double bitRate = mVideoBitRate ? mVideoBitRate()
+                                         : mProject->highestVideoBitRateForResolution(mExportResolution, mSelectedFrameRate);
     if (bitRate > 0) {
       videoSettings.averageBitRate = bitRate;
     } else {
@@ -786,6 +789,7 @@ void ExportViewController::prepareOverlay(Run_t& run, av::SampleBuffer_t& frame)
   if (mFrameObserver) mFrameObserver(av::GetSeconds(time));
   if (run.gaugesDock) run.gaugesDock->ValueDataMap(*values);
   if (run.titlesDock) run.titlesDock->ValueDataMap(*values);
+  if (mDockObserver) mDockObserver(av::GetSeconds(time), run.gaugesDock.get(), run.titlesDock.get());
   if (run.gaugesDock || run.titlesDock) {
     // The frame is written either way; a frame that cannot be drawn goes undrawn.
     drawOverlayOnBuffer(run, frame, clip != nullptr && clip->showAllOverlays());

@@ -147,10 +147,22 @@ class ExportViewController {
   void setInjectedFailureForTesting(std::string point) { mInjectedFailure = std::move(point); }
   // Replaces the project's estimates of the disk space needed and of the movie's size.
   void setEstimatesForTesting(std::function<double(bool diskSpace)> estimates) { mEstimates = std::move(estimates); }
+  // Replaces the project's highest clip bit rate, which the systems before Mountain Lion
+  // hand the writer.
+  void setVideoBitRateForTesting(std::function<double()> bitRate) { mVideoBitRate = std::move(bitRate); }
   // Called on the work queue with each video frame's clip and value map time, before
   // the frame is drawn.
   void setFrameObserverForTesting(std::function<void(double seconds)> observer) {
     mFrameObserver = std::move(observer);
+  }
+  // Called on the work queue with each video frame's time and the export's own gauges and
+  // titles docks (null when it has none) once they have received that frame's values.
+  using DockObserver_t =
+      std::function<void(double seconds, const hud::WidgetDock_t* gauges, const hud::WidgetDock_t* titles)>;
+  void setDockObserverForTesting(DockObserver_t observer) { mDockObserver = std::move(observer); }
+  // Handed to every debug log this controller makes: called with each export step as it is set.
+  void setStepObserverForTesting(std::function<void(const std::string& step)> observer) {
+    mStepObserver = std::move(observer);
   }
 
  private:
@@ -184,7 +196,10 @@ class ExportViewController {
   std::wstring mDebugLogFolder;
   std::string mInjectedFailure;
   std::function<void(double)> mFrameObserver;
+  DockObserver_t mDockObserver;
+  std::function<void(const std::string&)> mStepObserver;
   std::function<double(bool)> mEstimates;
+  std::function<double()> mVideoBitRate;
 
   std::atomic<bool> mIsExporting{false};
   std::atomic<bool> mUserInitiatedCancel{false};

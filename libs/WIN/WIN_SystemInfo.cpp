@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -70,7 +71,11 @@ std::string OsReleaseValue(const std::string& key) {
 bool OsVersionIsLeopardOrGreater() { return true; }
 bool OsVersionIsSnowLeopardOrGreater() { return true; }
 bool OsVersionIsLionOrGreater() { return true; }
-bool OsVersionIsMountainLionOrGreater() { return true; }
+namespace win_system_info {
+std::atomic<bool> gOlderThanMountainLion{false};
+}
+bool OsVersionIsMountainLionOrGreater() { return !win_system_info::gOlderThanMountainLion.load(); }
+void SetOsVersionOlderThanMountainLionForTesting(bool older) { win_system_info::gOlderThanMountainLion = older; }
 bool OsVersionIsMavericksOrGreater() { return true; }
 
 namespace detail {

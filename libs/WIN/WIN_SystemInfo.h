@@ -15,6 +15,9 @@ bool OsVersionIsSnowLeopardOrGreater();
 bool OsVersionIsLionOrGreater();
 bool OsVersionIsMountainLionOrGreater();
 bool OsVersionIsMavericksOrGreater();
+// Makes OsVersionIsMountainLionOrGreater() answer false (true again when called with
+// false), so that tests reach the code kept for the older systems.
+void SetOsVersionOlderThanMountainLionForTesting(bool older);
 
 // True when the running kernel is a 64-bit one; false when that cannot be read.
 bool Is64bitKernel();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cmath>
 #include <mutex>
 #include <optional>
 
@@ -42,6 +43,11 @@ class PlayerLayer_t::View_t : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
+    if (mOwner) {
+      const qreal ratio = devicePixelRatioF();
+      mOwner->mShownWidth = static_cast<int>(std::lround(width() * ratio));
+      mOwner->mShownHeight = static_cast<int>(std::lround(height() * ratio));
+    }
     if (mOwner && mOwner->mVideoRectHandler) mOwner->mVideoRectHandler();
   }
 
@@ -59,6 +65,10 @@ PlayerLayer_t::~PlayerLayer_t() {
 }
 
 QWidget* PlayerLayer_t::view() const { return mView; }
+
+cg::Size_t PlayerLayer_t::preferredFrameSize() const {
+  return cg::Size_t{static_cast<double>(mShownWidth.load()), static_cast<double>(mShownHeight.load())};
+}
 
 void PlayerLayer_t::setPlayer(av::Player_t* player) {
   if (mPlayer == player) return;

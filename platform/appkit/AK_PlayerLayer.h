@@ -5,6 +5,7 @@
 // which the movie view lays its gauges. Main thread only, except presentFrame.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,8 @@ class PlayerLayer_t : public av::PlayerFrameSink_t {
   void presentFrame(cg::Image_t&& frame, av::Time_t time) override;
   // Any thread: drops the picture; readyForDisplay turns false.
   void clearFrames() override;
+  // Any thread: the view's size in device pixels.
+  cg::Size_t preferredFrameSize() const override;
 
   bool readyForDisplay() const { return mReadyForDisplay; }
   // Told on the main thread whenever readyForDisplay changes.
@@ -59,6 +62,9 @@ class PlayerLayer_t : public av::PlayerFrameSink_t {
 
   View_t* mView;
   std::shared_ptr<Slot_t> mSlot;
+  // The view's size in device pixels, kept for the player's thread.
+  std::atomic<int> mShownWidth{0};
+  std::atomic<int> mShownHeight{0};
   av::Player_t* mPlayer = nullptr;
   bool mReadyForDisplay = false;
   int64_t mFramesShown = 0;

@@ -174,6 +174,25 @@ class Decoders_t {
     return *mOpen.front().second;
   }
 
+  // Closes every decoder that none of the layers reads. Reading forward, a source that the
+  // current frame does not show comes back only with a later clip, which opens it again:
+  // so the decoders open (and their picture pools) do not grow with the number of clips
+  // behind. Pictures already taken from a closed decoder stay valid (they hold their own
+  // references).
+  void CloseAllBut(const std::vector<LayerPlan_t>& layers) {
+    for (auto entry = mOpen.begin(); entry != mOpen.end();) {
+      const bool used = std::any_of(layers.begin(), layers.end(), [&](const LayerPlan_t& layer) {
+        return entry->first == Key_t{layer.source, layer.trackID};
+      });
+      if (used) {
+        ++entry;
+      } else {
+        mClosedPackets += entry->second->PacketsSent();
+        entry = mOpen.erase(entry);
+      }
+    }
+  }
+
   // The packets sent to every decoder so far, closed ones included.
   int64_t PacketsSent() const {
     int64_t sent = mClosedPackets;
@@ -318,7 +337,10 @@ struct CompositionFrameSource_t::Impl_t {
         const Time_t time = TimeOf(index);
         Job_t job;
         job.index = index;
-        for (const auto& layer : plan.LayersAt(time)) {
+        const std::vector<av_composition_renderer::LayerPlan_t> layers = plan.LayersAt(time);
+        // A frame without pictures (a gap) keeps the decoders for the pictures after it.
+        if (!layers.empty()) decoders.CloseAllBut(layers);
+        for (const auto& layer : layers) {
           job.frames.emplace_back(decoders.For(layer).FrameAt(layer.sourceTime));
           job.layers.push_back(ffmpeg::LayerFrame_t{job.frames.back().frame, layer.transform, layer.opacity});
         }

@@ -298,7 +298,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
     mWake.notify_all();
   }
 
-  int64_t framesDropped() const {
+  int64_t framesDropped() const override {
     std::lock_guard<std::mutex> lock(mMutex);
     return mDropped;
   }
@@ -471,8 +471,11 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           }
           if (Compare(from, mDuration) >= 0) from = Subtract(mDuration, mFrameDuration);
           try {
-            mSource = std::make_shared<CompositionFrameSource_t>(
-                *mItem->mComposition, *mItem->mVideoComposition, TimeRange_t::Make(from, Subtract(mDuration, from)));
+            // Rendered at the size the picture is shown, when that is smaller.
+            const cg::Size_t shown = mSink ? mSink->preferredFrameSize() : cg::Size_t{};
+            const VideoComposition_t video = ScaledToFit(*mItem->mVideoComposition, shown);
+            mSource = std::make_shared<CompositionFrameSource_t>(*mItem->mComposition, video,
+                                                                 TimeRange_t::Make(from, Subtract(mDuration, from)));
           } catch (const std::exception&) {
             mRate = 0;
             continue;

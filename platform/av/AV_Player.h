@@ -16,6 +16,7 @@
 #include <string>
 
 #include "AV_Time.h"
+#include "CG_Geometry.h"
 
 namespace cg {
 class Image_t;
@@ -72,6 +73,10 @@ class PlayerFrameSink_t {
   virtual ~PlayerFrameSink_t();
   virtual void presentFrame(cg::Image_t&& frame, Time_t time) = 0;
   virtual void clearFrames() = 0;
+  // The pixels the picture is shown on (any thread): while playing, the player renders
+  // frames that fit into it, so that showing one is a plain copy. Empty (the default): the
+  // video composition's render size.
+  virtual cg::Size_t preferredFrameSize() const { return cg::Size_t{}; }
 };
 
 // Told on the main run loop, in the order the changes happen.
@@ -119,6 +124,9 @@ class Player_t {
   // The picture of the current item goes there from now on (null: nowhere); the sink
   // outlives its use or is replaced first.
   virtual void setFrameSink(PlayerFrameSink_t* sink) { (void)sink; }
+  // Frames that were due while a later one was already due, and so never shown, since
+  // the player was made.
+  virtual int64_t framesDropped() const { return 0; }
 
   virtual void addObserver(PlayerObserver_t* observer) = 0;
   virtual void removeObserver(PlayerObserver_t* observer) = 0;

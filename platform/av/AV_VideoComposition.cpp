@@ -1,5 +1,8 @@
 #include "AV_VideoComposition.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace av {
 
 namespace av_video_composition {
@@ -54,6 +57,41 @@ const VideoCompositionInstruction_t* VideoComposition_t::instructionForTime(Time
     if (ContainsTime(instruction.timeRange, time)) return &instruction;
   }
   return nullptr;
+}
+
+}  // namespace av
+
+namespace av {
+
+VideoComposition_t ScaledToFit(const VideoComposition_t& composition, cg::Size_t bounds) {
+  const cg::Size_t size = composition.renderSize;
+  if (!(bounds.width >= 1 && bounds.height >= 1 && size.width > 0 && size.height > 0)) return composition;
+  const double scale = std::min(bounds.width / size.width, bounds.height / size.height);
+  if (!(scale < 1)) return composition;
+  auto scaled = [scale](const cg::AffineTransform_t& t) {
+    return cg::AffineTransform_t{t.a * scale, t.b * scale, t.c * scale, t.d * scale, t.tx * scale, t.ty * scale};
+  };
+  VideoComposition_t result;
+  result.frameDuration = composition.frameDuration;
+  result.renderSize = cg::Size_t{std::max(1.0, std::round(size.width * scale)), std::max(1.0, std::round(size.height * scale))};
+  for (const VideoCompositionInstruction_t& instruction : composition.instructions) {
+    VideoCompositionInstruction_t copy;
+    copy.timeRange = instruction.timeRange;
+    for (const VideoCompositionLayerInstruction_t& layer : instruction.layerInstructions) {
+      VideoCompositionLayerInstruction_t made(layer.trackID());
+      // Before the layer's first transform it is drawn untransformed: scaled alone.
+      const Time_t first = instruction.timeRange.IsValid() ? instruction.timeRange.start : gcTimeZero;
+      made.setTransform(scaled(cg::AffineTransform_t::Identity()), Minimum(first, gcTimeZero));
+      for (const TransformAtTime_t& entry : layer.transforms()) made.setTransform(scaled(entry.transform), entry.time);
+      for (const TransformRamp_t& ramp : layer.transformRamps()) {
+        made.setTransformRamp(scaled(ramp.start), scaled(ramp.end), ramp.timeRange);
+      }
+      for (const OpacityRamp_t& ramp : layer.opacityRamps()) made.setOpacityRamp(ramp.start, ramp.end, ramp.timeRange);
+      copy.layerInstructions.push_back(std::move(made));
+    }
+    result.instructions.push_back(std::move(copy));
+  }
+  return result;
 }
 
 }  // namespace av

@@ -86,4 +86,9 @@ struct VideoComposition_t {
   const VideoCompositionInstruction_t* instructionForTime(Time_t time) const;
 };
 
+// The composition drawn smaller to fit into `bounds` (its aspect kept): the render size and
+// every layer's transforms scaled by one factor. A composition that already fits, or empty
+// bounds, comes back as it is.
+VideoComposition_t ScaledToFit(const VideoComposition_t& composition, cg::Size_t bounds);
+
 }  // namespace av

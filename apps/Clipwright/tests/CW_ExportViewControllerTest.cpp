@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "AK_Error.h"
 #include "AV_ExportMovies.h"
 #include "AV_MovieFixtures.h"
+#include "AV_MutableComposition.h"
+#include "AV_Time.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportViewController.h"
 #include "FND_RunLoop.h"
@@ -27,6 +30,8 @@
 #include "GPXEX_TestSupport.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_Manipulation.h"
+#include "HUD_ValueDataType.h"
 #include "HUD_WidgetDock.h"
 #include "HUD_WidgetDockFile.h"
 #include "PROJECT_ClipInfo.h"
@@ -37,6 +42,7 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
+#include "WIN_SystemInfo.h"
 
 namespace cw_export_view_controller_test {
 
@@ -491,6 +497,222 @@ TEST_F(ExportTest, OverlayImageSequence) {
        "import struct,sys\nd=open(sys.argv[1],'rb').read(33)\nw,h,b,c=struct.unpack('>IIBB',d[16:26])\nprint(w,h,b,c)",
        (pngs / "frame_000001.png").string()});
   EXPECT_EQ(header, "160 120 8 6\n");
+}
+
+// The debug record's step follows the export from its setup to the end of the writing, in
+// the order of the steps; the per-sample steps come between setup and the end.
+TEST_F(ExportTest, DebugRecordStepsInOrder) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("steps", Spec(160, 120, "1", true))});
+  ASSERT_TRUE(project);
+  Outcome_t outcome;
+  auto controller = Controller(project, "Steps", cg::Size_t{160, 120}, kRate30, outcome);
+  std::mutex stepsLock;
+  std::vector<std::string> steps;
+  controller->setStepObserverForTesting([&](const std::string& step) {
+    std::lock_guard<std::mutex> guard(stepsLock);
+    if (steps.empty() || steps.back() != step) steps.push_back(step);
+  });
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  ASSERT_EQ(outcome.error, nullptr);
+  std::lock_guard<std::mutex> guard(stepsLock);
+  const std::vector<std::string> setup = {
+      "Starting Export Setup",        "Creating Export Directory",     "Building Asset",
+      "Building Asset Reader",        "Building Asset Writer",         "Building Video Reader Output",
+      "Building Video Writer Input",  "Building Audio Reader Output",  "Building Audio Writer Input",
+      "Starting Asset Reader",        "Starting Asset Writer",         "Setup Complete.  Starting Export"};
+  ASSERT_GT(steps.size(), setup.size() + 3);
+  EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + setup.size()), setup);
+  EXPECT_EQ(steps.back(), "Finish Writing");
+  EXPECT_EQ(steps[steps.size() - 2], "Reading Complete, Failed, or Canceled");
+  // Between them only the two per-sample steps and the end of the first input's samples.
+  int reads = 0, writes = 0;
+  for (std::size_t i = setup.size(); i + 1 < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string& step = steps[i];
+    EXPECT_TRUE(step == "Reading Next Buffer" || step == "Writing Buffer" ||
+                step == "Reading Complete, Failed, or Canceled")
+        << step;
+    reads += step == "Reading Next Buffer";
+    writes += step == "Writing Buffer";
+    if (step == "Writing Buffer") EXPECT_EQ(steps[i - 1], "Reading Next Buffer");
+  }
+  EXPECT_GE(writes, 30);  // every video frame at least
+  EXPECT_GE(reads, writes);
+}
+
+// The export's own copies of the docks receive each frame's values at that frame's own
+// presentation time, the same values the project gives for that time.
+TEST_F(ExportTest, DocksReceiveEachFramesValues) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_docks_");
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {projects.Record(2, *project_telemetry_support::Log(1600000000, 10), 0.5, "docks")});
+  ASSERT_TRUE(project);
+  UseDefaultTemplate(*project);
+  struct Seen_t {
+    double seconds;
+    const hud::WidgetDock_t* gauges;
+    std::optional<double> movieTime;
+    hud::ValueDataMap_t values;
+  };
+  std::vector<Seen_t> seen;
+  std::mutex seenLock;
+  Outcome_t outcome;
+  auto controller = Controller(project, "Docks", cg::Size_t{160, 120}, 10, outcome);
+  controller->setDockObserverForTesting([&](double seconds, const hud::WidgetDock_t* gauges, const hud::WidgetDock_t*) {
+    Seen_t entry{seconds, gauges, std::nullopt, {}};
+    if (gauges) {
+      entry.values = gauges->ValueDataMap();
+      const auto found = entry.values.find(hud::ValueDataType_t::movieTime);
+      if (found != entry.values.end() && found->second.value) entry.movieTime = found->second.value.value();
+    }
+    std::lock_guard<std::mutex> guard(seenLock);
+    seen.push_back(std::move(entry));
+  });
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  ASSERT_EQ(outcome.error, nullptr);
+  ASSERT_EQ(seen.size(), 20u);
+  std::set<const hud::WidgetDock_t*> docks;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(seen[i].seconds, i / 10.0, 1e-6);
+    ASSERT_NE(seen[i].gauges, nullptr);
+    EXPECT_NE(seen[i].gauges, project->widgetDock().get()) << "the project's own dock was drawn";
+    docks.insert(seen[i].gauges);
+    ASSERT_TRUE(seen[i].movieTime);
+    EXPECT_NEAR(*seen[i].movieTime, seen[i].seconds, 1e-6);
+    // Every value the dock received is the project's own value at that frame's time.
+    const av::Time_t time = av::Time_t::MakeWithSeconds(seen[i].seconds, 1000000000);
+    auto expected = project->getValueDataMapAtTime(&time);
+    ASSERT_NE(expected.get(), nullptr);
+    for (const auto& [type, value] : *expected) {
+      const auto got = seen[i].values.find(type);
+      ASSERT_NE(got, seen[i].values.end()) << static_cast<int>(type);
+      EXPECT_EQ(got->second.value.has_value(), value.value.has_value()) << static_cast<int>(type);
+      if (value.value && got->second.value) EXPECT_DOUBLE_EQ(got->second.value.value(), value.value.value());
+    }
+  }
+  EXPECT_EQ(docks.size(), 1u) << "one pair of dock copies per export";
+}
+
+// Failures found before the reader and the writer exist end the run with the Part's code
+// and create nothing: no movie (110), no video track (111), an empty composition (104),
+// and the project's own composition error passed through unchanged.
+TEST_F(ExportTest, FailuresBeforeAnythingIsCreated) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("early", Spec(160, 120, "1", true))});
+  ASSERT_TRUE(project);
+  auto expectNothingMade = [&](ExportViewController& controller, const fs::path& target) {
+    EXPECT_FALSE(fs::exists(target));
+    auto log = controller.exportDebugLog();
+    ASSERT_TRUE(log);
+    EXPECT_FALSE(log->assetReader());
+    EXPECT_FALSE(log->assetWriter());
+    EXPECT_FALSE(controller.isExporting());
+  };
+  {
+    // No composition at all, and one with sound but no pictures.
+    auto sound = std::make_shared<av::MutableComposition_t>();
+    sound->addMutableTrackWithMediaType(av::MediaType_t::audio);
+    struct Case_t {
+      std::shared_ptr<const av::MutableComposition_t> movie;
+      long code;
+    };
+    for (const Case_t& c : std::vector<Case_t>{{nullptr, cExportErrorMovieNil}, {sound, cExportErrorNoVideoTracks}}) {
+      SCOPED_TRACE(c.code);
+      Outcome_t outcome;
+      auto controller = Controller(project, "Early", cg::Size_t{160, 120}, kRate30, outcome);
+      const fs::path target = fs::path(exports) / ("early" + std::to_string(c.code) + ".mp4");
+      controller->writeMp4Movie(target.string(), c.movie, true);
+      ASSERT_TRUE(outcome.Wait());
+      EXPECT_EQ(outcome.calls, 1);
+      ASSERT_NE(outcome.error, nullptr);
+      EXPECT_EQ(outcome.error->code, c.code);
+      EXPECT_EQ(Narrow(outcome.error->domain), cExportErrorDomain);
+      EXPECT_FALSE(outcome.error->localizedFailureReason.empty());
+      expectNothingMade(*controller, target);
+      EXPECT_EQ(controller->exportDebugLog()->exportStep(), "");
+    }
+  }
+  {
+    // A project without clips: its composition is empty.
+    auto empty = ProjectInfo::initWithRawMovieInfos({});
+    ASSERT_TRUE(empty);
+    Outcome_t outcome;
+    auto controller = Controller(empty, "Empty", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_NE(outcome.error, nullptr);
+    EXPECT_EQ(outcome.error->code, cExportErrorZeroDurationComposition);
+    expectNothingMade(*controller, controller->exportedMovieUrl());
+    EXPECT_EQ(controller->exportDebugLog()->exportStep(), export_step::cBuildingAsset);
+  }
+  {
+    // A clip whose movie is gone: the project's error reaches the page as it is.
+    auto record = Record("gone", Spec(160, 120, "1", false));
+    auto broken = ProjectInfo::initWithRawMovieInfos({record});
+    const std::string path = Narrow(record->moviePath());
+    fs::rename(path, path + ".gone");
+    Outcome_t outcome;
+    auto controller = Controller(broken, "Gone", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_NE(outcome.error, nullptr);
+    ASSERT_TRUE(broken->movieError());
+    EXPECT_EQ(Narrow(outcome.error->domain), broken->movieError()->domain);
+    EXPECT_EQ(outcome.error->code, broken->movieError()->code);
+    EXPECT_EQ(outcome.error->localizedDescription, broken->movieError()->localizedDescription);
+    EXPECT_EQ(outcome.error->localizedFailureReason, broken->movieError()->localizedFailureReason);
+    EXPECT_EQ(outcome.error->localizedRecoverySuggestion, broken->movieError()->localizedRecoverySuggestion);
+    expectNothingMade(*controller, controller->exportedMovieUrl());
+    fs::rename(path + ".gone", path);
+  }
+}
+
+// On the systems before Mountain Lion the writer gets the project's highest clip bit rate;
+// a project without a usable rate records warning 107 and exports with the encoder's own
+// settings.
+TEST_F(ExportTest, OlderSystemsUseTheProjectsBitRate) {
+  struct Restore_t {
+    ~Restore_t() { win::SetOsVersionOlderThanMountainLionForTesting(false); }
+  } restore;
+  win::SetOsVersionOlderThanMountainLionForTesting(true);
+  ASSERT_FALSE(win::OsVersionIsMountainLionOrGreater());
+  {
+    auto project = ProjectInfo::initWithRawMovieInfos({Record("rate", Spec(320, 240, "2", false))});
+    ASSERT_TRUE(project);
+    const double bitRate = project->highestVideoBitRateForResolution(cg::Size_t{320, 240}, kRate30);
+    ASSERT_GT(bitRate, 0);
+    Outcome_t outcome;
+    auto controller = Controller(project, "Rate", cg::Size_t{320, 240}, kRate30, outcome);
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_EQ(outcome.error, nullptr);
+    EXPECT_EQ(controller->exportDebugLog()->exportError(), nullptr);
+    // The encoder held the average rate: the stream's rate is near it, far from what the
+    // quality setting alone gives this busy test pattern.
+    auto probe = av_export_movies::Probe(controller->exportedMovieUrl());
+    const double written = std::stod(probe["streams.stream.0.bit_rate"]);
+    EXPECT_GT(written, bitRate * 0.5) << bitRate;
+    EXPECT_LT(written, bitRate * 2.0) << bitRate;
+  }
+  {
+    // A project whose bit rate cannot be told (none of its clips reports one).
+    auto project = ProjectInfo::initWithRawMovieInfos({Record("norate", Spec(160, 120, "1", false))});
+    ASSERT_TRUE(project);
+    Outcome_t outcome;
+    auto controller = Controller(project, "NoRate", cg::Size_t{160, 120}, kRate30, outcome);
+    controller->setVideoBitRateForTesting([] { return 0.0; });
+    controller->writeFiles();
+    ASSERT_TRUE(outcome.Wait());
+    ASSERT_EQ(outcome.error, nullptr);
+    auto warning = controller->exportDebugLog()->exportError();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->code, cExportErrorInvalidBitrateVideoSettings);
+    EXPECT_EQ(warning->localizedDescription, L"Export Warning.");
+    EXPECT_NE(warning->localizedFailureReason.find(L"Invalid bitrate of 0.000000 for project."), std::wstring::npos);
+    EXPECT_TRUE(fs::exists(controller->exportedMovieUrl()));
+  }
 }
 
 }  // namespace cw_export_view_controller_test

@@ -43,6 +43,8 @@ class DeviceAudioOutput_t : public av::AudioOutput_t {
     mChannels = channels;
     mPull = std::move(pull);
     mWritten = 0;
+    mPendingOffset = 0;
+    mPendingFrames = 0;
     mPlayedAtMark.store(0);
     mMarkNanos.store(0);
     mShown.store(0);
@@ -135,11 +137,23 @@ class DeviceAudioOutput_t : public av::AudioOutput_t {
     const int frameBytes = mChannels * static_cast<int>(sizeof(float));
     const int64_t played = std::min<int64_t>(mWritten, mSink->processedUSecs() * mRate / 1000000);
     const int64_t room = static_cast<int64_t>(mRate) * kBufferMilliseconds / 1000 - (mWritten - played);
-    if (room > 0) {
+    // Samples the sink did not take last time go first: pulled samples are never dropped,
+    // or the sound would skip ahead of the player's position.
+    if (mPendingFrames == 0 && room > 0) {
       mSamples.resize(static_cast<std::size_t>(room * mChannels));
       mPull(mSamples.data(), static_cast<std::size_t>(room));
-      const qint64 wrote = mPush->write(reinterpret_cast<const char*>(mSamples.data()), room * frameBytes);
-      if (wrote > 0) mWritten += wrote / frameBytes;
+      mPendingOffset = 0;
+      mPendingFrames = room;
+    }
+    if (mPendingFrames > 0) {
+      const char* from = reinterpret_cast<const char*>(mSamples.data() + mPendingOffset * mChannels);
+      const qint64 wrote = mPush->write(from, mPendingFrames * frameBytes);
+      if (wrote > 0) {
+        const int64_t frames = wrote / frameBytes;
+        mWritten += frames;
+        mPendingOffset += frames;
+        mPendingFrames -= frames;
+      }
     }
     mark();
   }
@@ -162,6 +176,8 @@ class DeviceAudioOutput_t : public av::AudioOutput_t {
   QIODevice* mPush = nullptr;
   QTimer* mTimer = nullptr;
   std::vector<float> mSamples;
+  int64_t mPendingOffset = 0;  // in mSamples, in sample frames
+  int64_t mPendingFrames = 0;  // pulled, not yet taken by the sink
   int64_t mWritten = 0;
   std::atomic<int64_t> mWrittenShared{0};
   std::atomic<int64_t> mPlayedAtMark{0};
@@ -175,6 +191,13 @@ class DeviceAudioOutput_t : public av::AudioOutput_t {
 
 std::unique_ptr<av::AudioOutput_t> MakeDeviceAudioOutput() {
   return std::make_unique<ak_audio_sink::DeviceAudioOutput_t>();
+}
+
+bool HasAudioOutputDevice() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+
+std::unique_ptr<av::AudioOutput_t> MakeEditorAudioOutput() {
+  if (HasAudioOutputDevice()) return MakeDeviceAudioOutput();
+  return av::MakeNullAudioOutput();
 }
 
 }  // namespace ak

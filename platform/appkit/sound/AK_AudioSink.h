@@ -15,4 +15,11 @@ namespace ak {
 // the steady clock) when there is none. Needs a QCoreApplication.
 std::unique_ptr<av::AudioOutput_t> MakeDeviceAudioOutput();
 
+// True when the sound system names a default output device. Needs a QCoreApplication.
+bool HasAudioOutputDevice();
+
+// The output the editor plays into: the device's when there is a sound device, the null
+// output (timed by the steady clock) otherwise. Needs a QCoreApplication.
+std::unique_ptr<av::AudioOutput_t> MakeEditorAudioOutput();
+
 }  // namespace ak

@@ -285,4 +285,42 @@ TEST(AvVideoComposition, LayerRampsAtTimes) {
   EXPECT_EQ(video.instructionForTime(T(3)), nullptr);
 }
 
+// A composition drawn smaller: the render size and every transform scaled by one factor
+// (the aspect kept), opacities unchanged; one that fits already is left as it is.
+TEST(AvVideoComposition, ScaledToFitScalesSizeAndTransforms) {
+  VideoCompositionLayerInstruction_t layer(1);
+  const cg::AffineTransform_t half{0.5, 0, 0, 0.5, 10, 20};
+  const cg::AffineTransform_t turned{-1, 0, 0, -1, 320, 240};
+  layer.setTransform(half, T(1));
+  layer.setTransformRamp(half, turned, R(4, 2));
+  layer.setOpacityRamp(1, 0, R(2, 1));
+  VideoComposition_t video;
+  video.renderSize = cg::Size_t{1920, 1080};
+  video.instructions.push_back(VideoCompositionInstruction_t{R(0, 9), {layer, VideoCompositionLayerInstruction_t(2)}});
+
+  const VideoComposition_t small = ScaledToFit(video, cg::Size_t{960, 720});
+  EXPECT_EQ(small.renderSize, (cg::Size_t{960, 540}));
+  EXPECT_EQ(Compare(small.frameDuration, video.frameDuration), 0);
+  ASSERT_EQ(small.instructions.size(), 1u);
+  ASSERT_EQ(small.instructions[0].layerInstructions.size(), 2u);
+  const VideoCompositionLayerInstruction_t& scaled = small.instructions[0].layerInstructions[0];
+  EXPECT_EQ(scaled.trackID(), 1);
+  for (const Time_t t : {T(0), T(1), T(3), T(5), T(9)}) {
+    const cg::AffineTransform_t original = layer.transformAtTime(t);
+    const cg::AffineTransform_t got = scaled.transformAtTime(t);
+    SCOPED_TRACE(GetSeconds(t));
+    EXPECT_DOUBLE_EQ(got.a, original.a / 2);
+    EXPECT_DOUBLE_EQ(got.d, original.d / 2);
+    EXPECT_DOUBLE_EQ(got.tx, original.tx / 2);
+    EXPECT_DOUBLE_EQ(got.ty, original.ty / 2);
+    EXPECT_FLOAT_EQ(scaled.opacityAtTime(t), layer.opacityAtTime(t));
+  }
+  // A layer without transforms is drawn at the smaller scale alone.
+  EXPECT_EQ(small.instructions[0].layerInstructions[1].transformAtTime(T(4)),
+            (cg::AffineTransform_t{0.5, 0, 0, 0.5, 0, 0}));
+  EXPECT_EQ(ScaledToFit(video, cg::Size_t{3840, 2160}).renderSize, video.renderSize);
+  EXPECT_EQ(ScaledToFit(video, cg::Size_t{}).renderSize, video.renderSize);
+  EXPECT_TRUE(ScaledToFit(video, cg::Size_t{}).instructions[0].layerInstructions[1].transformAtTime(T(4)).IsIdentity());
+}
+
 }  // namespace av_mutable_composition_tests

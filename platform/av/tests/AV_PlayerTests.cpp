@@ -79,13 +79,19 @@ struct Sink_t : av::PlayerFrameSink_t {
     std::lock_guard<std::mutex> lock(mutex);
     lastNumber = FrameNumber(frame);
     lastTime = time;
+    lastWidth = frame.Width();
+    lastHeight = frame.Height();
     ++shown;
     // Against the audio output's clock: its played count since playback started.
     const double lag = static_cast<double>(tap->framesPlayed()) / 48000 - (av::GetSeconds(time) - startMovie);
     lags.push_back(lag);
   }
   void clearFrames() override {}
+  cg::Size_t preferredFrameSize() const override { return preferred; }
   std::mutex mutex;
+  cg::Size_t preferred;
+  int lastWidth = 0;
+  int lastHeight = 0;
   int lastNumber = -1;
   av::Time_t lastTime = av::gcTimeZero;
   int shown = 0;
@@ -170,6 +176,30 @@ TEST_F(Player, SupersededSeeksCompleteInOrderAndOnlyTheLastFinishes) {
   ASSERT_TRUE(RunUntil([&completions] { return completions.size() == 3; }));
   EXPECT_EQ(completions, (std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, true}}));
   EXPECT_EQ(Shown(), 70);
+}
+
+// While playing, frames are rendered to fit the size the picture is shown at (the aspect
+// kept); a paused frame keeps the composition's render size.
+TEST_F(Player, PlayingRendersAtTheShownSize) {
+  ASSERT_TRUE(SeekTo(av::Time_t::Make(10, 30)));
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_EQ(sink.lastWidth, 320);
+    EXPECT_EQ(sink.lastHeight, 240);
+    sink.preferred = cg::Size_t{160, 100};
+    sink.shown = 0;
+  }
+  player->play();
+  ASSERT_TRUE(RunUntil([this] {
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    return sink.shown >= 5;
+  }, 10));
+  player->pause();
+  std::lock_guard<std::mutex> lock(sink.mutex);
+  EXPECT_EQ(sink.lastWidth, 133);
+  EXPECT_EQ(sink.lastHeight, 100);
+  // The picture is the frame of its time, only smaller.
+  EXPECT_NEAR(sink.lastNumber, std::lround(av::GetSeconds(sink.lastTime) * 30), 1);
 }
 
 TEST_F(Player, StepsMoveOneFrame) {

@@ -19,6 +19,7 @@
 #include "AK_PlayerLayer.h"
 #include "AV_MovieFixtures.h"
 #include "AV_Player.h"
+#include "CW_EditorPlayer.h"
 #include "CW_MovieView.h"
 #include "CW_PlaybackControlsViewController.h"
 #include "CW_PlaybackFakes.h"
@@ -75,7 +76,8 @@ TEST(PlaybackScreenshot, EditPlayerPlaysWithGauges) {
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  PlaybackViewController controller(&av::MakePlayer, false);
+  // The edit player as the editor builds it: the sound device's output when there is one.
+  PlaybackViewController controller(&MakeEditorPlayer, false);
   app.edit = &controller;
   MovieView movieView(&window);
   PlaybackControlsViewController controls(&controller, "EditPlaybackControls", &window);

@@ -14,7 +14,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -24,6 +27,8 @@
 
 #include "AK_AudioSink.h"
 #include "AV_Asset.h"
+#include "AV_AudioMix.h"
+#include "AV_MutableComposition.h"
 #include "AV_AudioOutput.h"
 #include "AV_MovieFixtures.h"
 #include "AV_Player.h"
@@ -116,20 +121,63 @@ bool RunUntil(const std::function<bool()>& done, double seconds) {
   return done();
 }
 
-TEST(AkAudioSink, PlaybackIsTimedByTheSoundDevice) {
-  const tlx::test::TempFolder_t folder("ak_sound_");
-  PulseServer_t server(folder.Path() / "pulse-runtime");
-  if (!server.Ready()) GTEST_SKIP() << "No private PulseAudio server started here (is pulseaudio installed?)";
-  ::setenv("PULSE_SERVER", server.Address().c_str(), 1);
-  int argc = 1;
-  char name[] = "appkit_sound_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication application(argc, argv);
+// One private server and one application for the whole program: Qt's sound engine connects
+// to a server once per process.
+class AkAudioSink : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new tlx::test::TempFolder_t("ak_sound_");
+    server = new PulseServer_t(folder->Path() / "pulse-runtime");
+    if (!server->Ready()) return;
+    ::setenv("PULSE_SERVER", server->Address().c_str(), 1);
+    static int argc = 1;
+    static char name[] = "appkit_sound_tests";
+    static char* argv[] = {name, nullptr};
+    application = new QCoreApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete application;
+    delete server;
+    delete folder;
+    application = nullptr;
+    server = nullptr;
+    folder = nullptr;
+  }
+  void SetUp() override {
+    if (!server->Ready()) GTEST_SKIP() << "No private PulseAudio server started here (is pulseaudio installed?)";
+  }
+  // A tone movie of that many seconds.
+  static std::string Tone(const std::string& seconds) {
+    av_movie_fixtures::MovieSpec_t spec;
+    spec.width = 320, spec.height = 240, spec.rate = "30", spec.seconds = seconds, spec.audio = true;
+    const std::string path = (folder->Path() / ("tone" + seconds + ".mp4")).string();
+    if (!std::filesystem::exists(path)) EXPECT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
+    return path;
+  }
+  static std::shared_ptr<av::PlayerItem_t> Open(av::Player_t& player, const std::string& path) {
+    EXPECT_TRUE(RunUntil([&] { return player.status() == av::PlayerStatus_t::readyToPlay; }, 10));
+    av::PlayerSource_t source;
+    source.asset = std::make_shared<av::Asset_t>(path);
+    auto item = player.makePlayerItem(source);
+    player.replaceCurrentItemWithPlayerItem(item);
+    EXPECT_TRUE(RunUntil([&] { return item->status() != av::PlayerItemStatus_t::unknown; }, 10));
+    EXPECT_EQ(item->status(), av::PlayerItemStatus_t::readyToPlay);
+    return item;
+  }
 
-  av_movie_fixtures::MovieSpec_t spec;
-  spec.width = 320, spec.height = 240, spec.rate = "30", spec.seconds = "3", spec.audio = true;
-  const std::string path = (folder.Path() / "tone.mp4").string();
-  ASSERT_TRUE(av_movie_fixtures::MakeMovie(spec, path));
+  static tlx::test::TempFolder_t* folder;
+  static PulseServer_t* server;
+  static QCoreApplication* application;
+};
+
+tlx::test::TempFolder_t* AkAudioSink::folder = nullptr;
+PulseServer_t* AkAudioSink::server = nullptr;
+QCoreApplication* AkAudioSink::application = nullptr;
+
+TEST_F(AkAudioSink, PlaybackIsTimedByTheSoundDevice) {
+  // The server's null sink is a device: the editor plays into it.
+  EXPECT_TRUE(ak::HasAudioOutputDevice());
+  const std::string path = Tone("3");
 
   auto output = ak::MakeDeviceAudioOutput();
   Sink_t sink;
@@ -167,6 +215,109 @@ TEST(AkAudioSink, PlaybackIsTimedByTheSoundDevice) {
     EXPECT_LT(lag, 1.0 / 30 + 0.01);
   }
   player->setFrameSink(nullptr);
+}
+
+// Passes the device output through and records each pull: where it starts in the played
+// count and its loudest sample.
+struct Tap_t : av::AudioOutput_t {
+  struct Pull_t {
+    int64_t start;
+    float peak;
+  };
+  bool start(int sampleRate, int channels, av::AudioOutput_t::Pull_t pull) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pulls.clear();
+      pulled = 0;
+    }
+    return inner->start(sampleRate, channels, [this, channels, pull](float* samples, std::size_t frames) {
+      const std::size_t got = pull(samples, frames);
+      float peak = 0;
+      for (std::size_t i = 0; i < got * static_cast<std::size_t>(channels); ++i) peak = std::max(peak, std::abs(samples[i]));
+      std::lock_guard<std::mutex> lock(mutex);
+      pulls.push_back({pulled, peak});
+      pulled += static_cast<int64_t>(frames);
+      return got;
+    });
+  }
+  void stop() override { inner->stop(); }
+  int64_t framesPlayed() const override { return inner->framesPlayed(); }
+  void setVolume(float volume) override { inner->setVolume(volume); }
+  int64_t Pulled() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return pulled;
+  }
+  // Where the first pull from `from` on that is silent (or loud) starts; -1 when none yet.
+  int64_t FirstAtLevel(int64_t from, bool silent) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Pull_t& p : pulls) {
+      if (p.start >= from && (silent ? p.peak == 0.0f : p.peak > 0.05f)) return p.start;
+    }
+    return -1;
+  }
+  std::unique_ptr<av::AudioOutput_t> inner = ak::MakeDeviceAudioOutput();
+  std::mutex mutex;
+  std::vector<Pull_t> pulls;
+  int64_t pulled = 0;
+};
+
+// An audio mix replaced while playing is heard within 0.1 s: the first sample of the new
+// level is less than 0.1 s of sound ahead of what the device had played at the change (what
+// the output holds, and at most one top-up). Measured on the device's own played count:
+// PulseAudio's null sink reports it in uneven steps, so a wall-clock wait for it is not a
+// measure of the delay.
+TEST_F(AkAudioSink, AMixChangeIsHeardWithinATenthOfASecond) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "no timing under ThreadSanitizer";
+#endif
+  const std::string path = Tone("6");
+  auto tap = std::make_unique<Tap_t>();
+  Tap_t& taps = *tap;
+  auto player = av::MakePlayerWithAudioOutput(std::move(tap));
+  auto plain = Open(*player, path);
+  const auto asset = plain->source().asset;
+  auto composition = std::make_shared<av::MutableComposition_t>();
+  composition->insertTimeRange(av::TimeRange_t::Make(av::gcTimeZero, asset->duration()), *asset, av::gcTimeZero);
+  av::PlayerSource_t source;
+  source.composition = composition;
+  auto item = player->makePlayerItem(source);
+  item->setVideoComposition(plain->videoComposition());
+  player->replaceCurrentItemWithPlayerItem(item);
+  ASSERT_TRUE(RunUntil([&item] { return item->status() != av::PlayerItemStatus_t::unknown; }, 10));
+  ASSERT_EQ(item->status(), av::PlayerItemStatus_t::readyToPlay);
+  auto mixAt = [&](float volume) {
+    auto mix = std::make_shared<av::AudioMix_t>();
+    for (const auto& track : composition->tracks()) {
+      if (track->mediaType() != av::MediaType_t::audio) continue;
+      auto parameters = av::AudioMixInputParameters_t::audioMixInputParametersWithTrack(*track);
+      parameters->setVolume(volume, av::gcTimeZero);
+      mix->inputParameters.push_back(parameters);
+    }
+    return mix;
+  };
+
+  player->play();
+  RunUntil([] { return false; }, 0.5);
+  std::vector<double> delays;
+  for (int i = 0; i < 6; ++i) {
+    const bool silent = i % 2 == 0;
+    const int64_t from = taps.Pulled();
+    const int64_t playedAtChange = taps.framesPlayed();
+    item->setAudioMix(mixAt(silent ? 0.0f : 1.0f));
+    int64_t first = -1;
+    ASSERT_TRUE(RunUntil([&] { return (first = taps.FirstAtLevel(from, silent)) >= 0; }, 2)) << i;
+    // How far the device's played position is from the first sample of the new level.
+    delays.push_back(static_cast<double>(first - playedAtChange) / 48000);
+    RunUntil([] { return false; }, 0.25);
+  }
+  player->pause();
+  std::string all;
+  for (double d : delays) all += std::to_string(d) + " ";
+  // The median: the null sink now and then takes a block at once and the next top-up
+  // follows its count.
+  std::sort(delays.begin(), delays.end());
+  EXPECT_LT(delays[delays.size() / 2], 0.1) << all;
+  EXPECT_LT(delays.back(), 0.25) << all;
 }
 
 }  // namespace ak_audio_sink_tests
