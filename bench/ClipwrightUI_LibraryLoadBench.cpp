@@ -34,6 +34,7 @@
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryItem.h"
 #include "CW_ClipLibraryViewController.h"
+#include "CW_QuietClipLibraryHost.h"
 #include "FND_Bundle.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
@@ -65,18 +66,7 @@ struct Sandbox_t {
 };
 const Sandbox_t gSandbox;
 
-class Host_t : public ClipLibraryHostIntf_t {
- public:
-  bool isMainWindowVisible() const override { return true; }
-  void showPreferences() override {}
-  void importMovies() override {}
-  void setRemoveFromVideoEnabled(bool) override {}
-  void selectModeSegment(int32_t) override {}
-  QWidget* panelView(int32_t) override { return nullptr; }
-  void closePanel(int32_t) override {}
-  void updatePanelForDisplay(int32_t) override {}
-  void updateClipStrip() override {}
-};
+using Host_t = cw_test::QuietClipLibraryHost_t;
 
 // The application object and the library, made on first use.
 struct Library_t {

@@ -29,6 +29,7 @@
 #include "CW_ClipLibraryItem.h"
 #include "CW_ClipLibraryViews.h"
 #include "CW_ClipLibraryViewController.h"
+#include "CW_QuietClipLibraryHost.h"
 #include "CW_TreePathObject.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
@@ -78,18 +79,8 @@ class TimeZone_t {
 };
 
 // The gallery, the edited project and the clip strip of the application, as the page sees them.
-class FakeHost_t : public ClipLibraryHostIntf_t {
+class FakeHost_t : public cw_test::QuietClipLibraryHost_t {
  public:
-  bool isMainWindowVisible() const override { return true; }
-  void showPreferences() override {}
-  void importMovies() override {}
-  void setRemoveFromVideoEnabled(bool) override {}
-  void selectModeSegment(int32_t) override {}
-  QWidget* panelView(int32_t) override { return nullptr; }
-  void closePanel(int32_t) override {}
-  void updatePanelForDisplay(int32_t) override {}
-  void updateClipStrip() override {}
-
   void importMoviesFromFileUrls(const std::vector<std::wstring>& paths) override { imported.push_back(paths); }
   ProjectInfos_t getAllProjectInfos() override { return projects; }
   void getDependentMovieProjectInfos(ProjectInfos_t& dependent, ClipInfos_t& clips, const RawMovieInfo& info) override {

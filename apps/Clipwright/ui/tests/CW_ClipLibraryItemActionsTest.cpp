@@ -25,6 +25,7 @@
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryItem.h"
 #include "CW_ClipLibraryViewController.h"
+#include "CW_QuietClipLibraryHost.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
@@ -92,17 +93,8 @@ void AnswerNextNameDialog(std::optional<std::wstring> name, std::shared_ptr<std:
 }
 
 // The application, as the clip actions see it.
-class FakeHost_t : public ClipLibraryHostIntf_t {
+class FakeHost_t : public cw_test::QuietClipLibraryHost_t {
  public:
-  bool isMainWindowVisible() const override { return true; }
-  void showPreferences() override {}
-  void importMovies() override {}
-  void setRemoveFromVideoEnabled(bool) override {}
-  void selectModeSegment(int32_t) override {}
-  QWidget* panelView(int32_t) override { return nullptr; }
-  void closePanel(int32_t) override {}
-  void updatePanelForDisplay(int32_t) override {}
-  void updateClipStrip() override {}
   bool isInEditMode() override { return editMode; }
   ActionManager* actionManager() override { return manager; }
 

@@ -11,6 +11,7 @@
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryItem.h"
 #include "CW_ClipLibraryViewController.h"
+#include "CW_QuietClipLibraryHost.h"
 #include "FND_UserDefaults.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipRecordFiles.h"
@@ -23,18 +24,7 @@ namespace cw_clip_library_thumbnail_test {
 
 namespace fs = std::filesystem;
 
-class Host_t : public ClipLibraryHostIntf_t {
- public:
-  bool isMainWindowVisible() const override { return true; }
-  void showPreferences() override {}
-  void importMovies() override {}
-  void setRemoveFromVideoEnabled(bool) override {}
-  void selectModeSegment(int32_t) override {}
-  QWidget* panelView(int32_t) override { return nullptr; }
-  void closePanel(int32_t) override {}
-  void updatePanelForDisplay(int32_t) override {}
-  void updateClipStrip() override {}
-};
+using Host_t = cw_test::QuietClipLibraryHost_t;
 
 // A library of many clips in a small window: only the cells on screen read their pictures,
 // and a cell scrolled into view reads its own when it is drawn.

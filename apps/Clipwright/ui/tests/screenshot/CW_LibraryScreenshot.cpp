@@ -27,6 +27,7 @@
 #include "AV_MovieFixtures.h"
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryViewController.h"
+#include "CW_QuietClipLibraryHost.h"
 #include "FND_UserDefaults.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -37,18 +38,7 @@ namespace cw_library_screenshot {
 namespace fs = std::filesystem;
 
 // The application as far as the page needs it: a visible main window and no panels.
-class Host_t : public ClipLibraryHostIntf_t {
- public:
-  bool isMainWindowVisible() const override { return true; }
-  void showPreferences() override {}
-  void importMovies() override {}
-  void setRemoveFromVideoEnabled(bool) override {}
-  void selectModeSegment(int32_t) override {}
-  QWidget* panelView(int32_t) override { return nullptr; }
-  void closePanel(int32_t) override {}
-  void updatePanelForDisplay(int32_t) override {}
-  void updateClipStrip() override {}
-};
+using Host_t = cw_test::QuietClipLibraryHost_t;
 
 // A movie made by ffmpeg and its clip record, saved with its thumbnail.
 std::shared_ptr<RawMovieInfo> MakeClip(const fs::path& movie, const std::string& created, const std::string& filter,
