@@ -268,8 +268,12 @@ class FakeClipStrip_t : public cw::ClipStripPanelIntf_t {
     selected = clip;
   }
   void reloadData() override { ++reloads; }
+  void removeSelectedClipFromProjectInfo() override { ++removals; }
+  std::shared_ptr<ProjectInfo> projectInfo() override { return project; }
   std::shared_ptr<ClipInfo> selected;
   int reloads = 0;
+  int removals = 0;
+  std::shared_ptr<ProjectInfo> project;
   std::vector<std::string>* calls = nullptr;
 };
 
@@ -330,6 +334,10 @@ class FakeAppDelegate_t : public cw::AppDelegateIntf_t {
     return nextId;
   }
   void removeSelectedProjectInfoObserver(uint64_t id) override { projectObservers.erase(id); }
+  void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
+    thumbnailRefreshes.push_back(info);
+  }
+  std::vector<std::shared_ptr<RawMovieInfo>> thumbnailRefreshes;
   void selectProject(std::shared_ptr<ProjectInfo> next) {
     auto old = project;
     project = std::move(next);
