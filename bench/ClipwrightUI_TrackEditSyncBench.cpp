@@ -128,6 +128,14 @@ class Playback_t : public cw::EditPlaybackIntf_t {
   }
   void statsTracksChanged() override {}
   void movieTrackDidChange() override {}
+  void setMovieTime(av::Time_t time, bool) override { now = time; }
+  void playMovie() override {}
+  void refreshMovie() override {}
+  void refreshMovieAndSetTime(av::Time_t time) override { now = time; }
+  void refreshAudioMix() override {}
+  void refreshPlayerItem() override {}
+  void movieDidUpdate() override {}
+  void setTelemetryOverlayHidden(bool) override {}
 
   std::shared_ptr<ProjectInfo> project;
   av::Time_t now = av::gcTimeZero;
