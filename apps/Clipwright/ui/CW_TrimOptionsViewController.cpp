@@ -164,6 +164,8 @@ void TrimOptionsViewController::buildViews() {
   timeRow->addWidget(v.mCurrentTimeText, 1);
   timeRow->addWidget(v.mTrimInfoText);
   scrubberLayout->addLayout(timeRow);
+  // Room for the trim pop-up over the knob.
+  scrubberLayout->addSpacing(36);
   v.mTrimSlider = std::make_unique<GUIScrubber>(v.mScrubberView);
   v.mTrimSlider->setScrubberDelegate(this);
   v.mTrimSlider->setAction([this] { trimSliderMoved(); });
@@ -779,6 +781,8 @@ void TrimOptionsViewController::showNote(const std::wstring& text, const base::g
   mNoteController = std::make_unique<GUIPopUpWindowController>(note, frame, point, v.view->window(), true);
   if (background) mNoteController->setBackgroundColor(*background);
   mNoteController->showWindowWithoutAnimation();
+  // The scroll area of the pop-up fills its content's background; the bubble draws it.
+  note->setAutoFillBackground(false);
   note->setFocus();
 }
 
@@ -827,6 +831,7 @@ void TrimOptionsViewController::updateTrimPopUp() {
   mTrimOptionsPopUp->setCalloutPoint(point);
   mTrimOptionsPopUp->updatePopUp();
   if (!mTrimOptionsPopUp->window()->isVisible()) mTrimOptionsPopUp->showWindowWithoutAnimation();
+  v.mTrimOptionsView->setAutoFillBackground(false);
 }
 
 void TrimOptionsViewController::knobUpdated(GUIScrubber* scrubber) {
