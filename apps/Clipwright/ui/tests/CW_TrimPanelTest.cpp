@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -422,6 +423,71 @@ TEST_F(TrimPanelTest, TurningThePictureTurnsEveryClipOfTheRecord) {
   ASSERT_EQ(app.thumbnailRefreshes.size(), 1u);
   EXPECT_EQ(app.thumbnailRefreshes[0], record);
   EXPECT_EQ(playback.calls.back(), "refreshPlayerItem");
+}
+
+// A record whose log (read by the installed fake reader) carries acceleration samples.
+std::shared_ptr<RawMovieInfo> AcceleratedRecord(project_telemetry_support::TelemetryProjects_t& projects,
+                                                project_test::InstalledReader_t& reader) {
+  auto record = RawMovieInfo::initWithMovieFile(projects.Movie(10));
+  const fs::path file = projects.Folder() / "accel.gpx";
+  std::ofstream(file) << "<gpx/>";  // the fake reader gives its track
+  const std::wstring log = Wide(file.string());
+  reader->tracks[L"gpx:" + log] = [] {
+    auto track = project_test::MakeTrack(1600000000, 20);
+    for (auto& point : *track) point.Accelerations[0] = {0.1f, 0.2f, 9.8f};
+    return track;
+  };
+  record->setGpsFileUrl(log);
+  record->setTrackTimeOffset(0.0);
+  return record;
+}
+
+TEST_F(TrimPanelTest, TurningThePictureOfALogWithAccelerationAsksAboutTheData) {
+  project_test::InstalledReader_t reader;
+  auto record = AcceleratedRecord(projects, reader);
+  auto project = ProjectInfo::initWithRawMovieInfos({record});
+  project->clipsChanged();
+  panels.clipStrip.project = project;
+  panel->activateForProjectInfo(project, project->clips()[0]);
+  auto& v = panel->views();
+  ASSERT_TRUE(TrimOptionsViewController::clipHasAccelerationData(*project->clips()[0]));
+  EXPECT_FALSE(v.mTrackRotatedButton->isHidden());
+
+  // "Don't Turn": only the picture.
+  v.mMovieRotatedButton->click();
+  const auto seen = AnswerAlert(Text(L"dont_rotate"));
+  EXPECT_EQ(seen.message, Text(L"rotate_track_acceleration_data"));
+  EXPECT_TRUE(record->movieRotated());
+  EXPECT_FALSE(record->trackRotated());
+  // "Turn": the picture back, and the data with it.
+  v.mMovieRotatedButton->click();
+  AnswerAlert(Text(L"rotate"));
+  EXPECT_FALSE(record->movieRotated());
+  EXPECT_TRUE(record->trackRotated());
+  EXPECT_TRUE(v.mTrackRotatedButton->isChecked());
+  EXPECT_EQ(playback.calls.back(), "movieDidUpdate") << "the paused player draws the turned values";
+}
+
+TEST_F(TrimPanelTest, AMovieWithoutFrameDurationStepsByAThirtiethOfASecond) {
+  auto made = RawMovieInfo::initWithMovieFile(projects.Movie(10));
+  made->serialize();
+  // A record file whose movie has no frame rate.
+  auto dictionary = made->serializableDictionary();
+  dictionary["PlaybackFrameRate"] = fnd::PlistValue_t::Real(0);
+  auto record = RawMovieInfo::initWithInfoDictionary(dictionary, made->infoPath());
+  ASSERT_TRUE(record);
+  auto project = ProjectInfo::initWithRawMovieInfos({record});
+  project->clipsChanged();
+  panel->activateForProjectInfo(project, project->clips()[0]);
+  ASSERT_EQ(record->playbackFrameRate(), 0);
+  playback.now = Seconds(1);
+  panel->incrementClip();
+  EXPECT_NEAR(av::GetSeconds(playback.now), 1 + 1.0 / 30, 1e-9);
+  project->clips()[0]->setPlaybackRate(2);
+  project->clipsChanged();
+  playback.now = Seconds(1);
+  panel->incrementClip();
+  EXPECT_NEAR(av::GetSeconds(playback.now), 1 + 1.0 / 60, 1e-9);
 }
 
 TEST_F(TrimPanelTest, TheOverlaySwitchIsThereOnlyWithGpsData) {
