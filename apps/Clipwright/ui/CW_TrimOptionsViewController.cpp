@@ -2,12 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "AK_Alert.h"
@@ -92,6 +94,44 @@ class TrimKeyView_t : public QWidget {
 
  private:
   TrimOptionsViewController* mPanel;
+};
+
+// Keeps the trim pop-up over the knob while the panel's view or its window is resized or
+// moved: watches the view and, once shown, its window.
+class TrimFrameWatcher_t : public QObject {
+ public:
+  TrimFrameWatcher_t(QWidget* view, std::function<void()> changed) : QObject(view), mView(view), mChanged(std::move(changed)) {
+    view->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::ParentChange:
+        if (watched == mView) watch(mView->window());
+        break;
+      case QEvent::Resize:
+      case QEvent::Move:
+        mChanged();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void watch(QWidget* window) {
+    if (window == mWindow || window == mView) return;
+    if (mWindow) mWindow->removeEventFilter(this);
+    mWindow = window;
+    if (mWindow) mWindow->installEventFilter(this);
+  }
+
+  QWidget* mView;
+  QPointer<QWidget> mWindow;
+  std::function<void()> mChanged;
 };
 
 void StyleTrimSlider(GUIScrubber& slider) {
@@ -253,6 +293,9 @@ void TrimOptionsViewController::buildViews() {
   v.mToggleOverlaysButton->setToolTip(TrimQ(TrimText(L"data_overlays_tooltip")));
   QObject::connect(v.mToggleOverlaysButton, &QToolButton::clicked, v.view, [this] { toggleOverlaysClicked(); });
 
+  new TrimFrameWatcher_t(v.view, [this] {
+    if (mClipInfo) updateTrimPopUp();
+  });
   StyleTrimSlider(*v.mTrimSlider);
   StyleTrimSlider(*v.mVolumeSlider);
   StyleTrimSlider(*v.mSpeedSlider);

@@ -19,6 +19,7 @@
 #include "CW_TrimOptionsViewController.h"
 #include "CW_TrimOptionsViewControllerViews.h"
 #include "FND_PropertyList.h"
+#include "GUI_PopUpWindowController.h"
 #include "FND_UserDefaults.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
@@ -518,6 +519,24 @@ TEST_F(TrimPanelTest, TheOverlaySwitchIsThereOnlyWithGpsData) {
   // Back to a project without GPS data: the switch leaves the layout.
   panel->activateForProjectInfo(bare, bare->clips()[0]);
   EXPECT_EQ(v.mToggleOverlaysButton->parentWidget(), nullptr);
+}
+
+TEST_F(TrimPanelTest, TheTrimPopUpFollowsTheKnobAndTheWindow) {
+  auto project = Project({10});
+  panel->activateForProjectInfo(project, project->clips()[0]);
+  QApplication::processEvents();
+  Tick(2);
+  ASSERT_TRUE(panel->trimPopUp());
+  const ak::Point_t early = panel->trimPopUp()->calloutPoint();
+  Tick(8);
+  QApplication::processEvents();
+  const ak::Point_t late = panel->trimPopUp()->calloutPoint();
+  EXPECT_GT(late.x, early.x + 100) << "the knob moved right";
+  window.move(window.x() + 40, window.y());
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_NEAR(panel->trimPopUp()->calloutPoint().x, late.x + 40, 1);
+  panel->deactivate();
+  EXPECT_FALSE(panel->trimPopUp()->window()->isVisible());
 }
 
 TEST_F(TrimPanelTest, PopUpFramesStayInsideTheSlidersArea) {
