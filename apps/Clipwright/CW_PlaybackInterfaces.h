@@ -187,6 +187,18 @@ class TrimPanelIntf_t {
   virtual void decrementClip() = 0;
   // Seeks the edit playback to that fraction of the clip.
   virtual void setClipPercentage(double fraction) = 0;
+  // The clip of the project to edit (the clip strip's selection); the same clip again only
+  // updates the log alignment panel.
+  virtual void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
+                                      const std::shared_ptr<ClipInfo>& clip) = 0;
+  // Closes the panel's pop-ups and forgets its clip.
+  virtual void deactivate() = 0;
+  virtual void close() = 0;
+  // Follows the edit player's current time.
+  virtual void updateForPlaybackTime() = 0;
+  // Whether the active clip's trim can be cleared now, and clearing it.
+  virtual bool clearTrimEnabled() const = 0;
+  virtual void clearTrimClicked() = 0;
 };
 
 class ClipStripPanelIntf_t {

@@ -253,6 +253,23 @@ class FakeTrim_t : public cw::TrimPanelIntf_t {
   void incrementClip() override { ++clipSteps; }
   void decrementClip() override { --clipSteps; }
   void setClipPercentage(double fraction) override { clipPercentages.push_back(fraction); }
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
+                              const std::shared_ptr<ClipInfo>& clip) override {
+    activeProject = project;
+    activeClip = clip;
+  }
+  void deactivate() override {
+    activeProject.reset();
+    activeClip.reset();
+  }
+  void close() override { deactivate(); }
+  void updateForPlaybackTime() override { calls->push_back("trim"); }
+  bool clearTrimEnabled() const override { return canClearTrim; }
+  void clearTrimClicked() override { ++trimClears; }
+  std::shared_ptr<ProjectInfo> activeProject;
+  std::shared_ptr<ClipInfo> activeClip;
+  bool canClearTrim = false;
+  int trimClears = 0;
   bool adjusting = false;
   int trackEditUpdates = 0;
   int clipSteps = 0;

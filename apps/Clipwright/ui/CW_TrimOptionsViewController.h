@@ -52,15 +52,15 @@ class TrimOptionsViewController : public cw::TrimPanelIntf_t, private GUIScrubbe
   QWidget* view() const;
 
   // ---- Activation ----
-  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<ClipInfo>& clip);
-  void deactivate();
-  void close() { deactivate(); }
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<ClipInfo>& clip) override;
+  void deactivate() override;
+  void close() override { deactivate(); }
   const std::shared_ptr<ProjectInfo>& projectInfo() const { return mProjectInfo; }
   const std::shared_ptr<ClipInfo>& clipInfo() const { return mClipInfo; }
 
   // ---- Following playback ----
   void updateForPlaybackTime(av::Time_t time) override;
-  void updateForPlaybackTime();
+  void updateForPlaybackTime() override;
   void setClipPercentage(double fraction) override;
   void incrementClip() override;
   void decrementClip() override;
@@ -71,8 +71,8 @@ class TrimOptionsViewController : public cw::TrimPanelIntf_t, private GUIScrubbe
   bool canTrim() const { return mCanTrim; }
 
   // ---- Edits ----
-  bool clearTrimEnabled() const;
-  void clearTrimClicked();
+  bool clearTrimEnabled() const override;
+  void clearTrimClicked() override;
   void trimLeftClicked();
   void trimRightClicked();
   void splitClicked();
