@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <fstream>
@@ -283,6 +284,13 @@ TEST_F(TrimPanelTest, FollowsThePlayheadOnlyInsideItsClip) {
   EXPECT_EQ(playback.calls.back(), "seekPaused");
   panel->setClipPercentage(1);
   EXPECT_EQ(av::Compare(playback.now, Seconds(15) - kNano), 0);
+  // A press on the slider's bar at a quarter of its travel.
+  QWidget* slider = panel->views().mTrimSlider->view();
+  const QPointF at(GUIScrubber::kKnobWidth / 2 + (slider->width() - GUIScrubber::kKnobWidth) * 0.25, slider->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(slider, &press);
+  EXPECT_NEAR(playback.seeks.back(), 11.25, 1e-6);
   EXPECT_EQ(av::Compare(panel->movieTimeForClipPercentage(-0.5), Seconds(10)), 0);
 }
 
