@@ -128,6 +128,14 @@ class Playback_t : public cw::EditPlaybackIntf_t {
   }
   void statsTracksChanged() override {}
   void movieTrackDidChange() override {}
+  void setMovieTime(av::Time_t time, bool) override { now = time; }
+  void playMovie() override {}
+  void refreshMovie() override {}
+  void refreshMovieAndSetTime(av::Time_t time) override { now = time; }
+  void refreshAudioMix() override {}
+  void refreshPlayerItem() override {}
+  void movieDidUpdate() override {}
+  void setTelemetryOverlayHidden(bool) override {}
 
   std::shared_ptr<ProjectInfo> project;
   av::Time_t now = av::gcTimeZero;
@@ -145,6 +153,12 @@ class Trim_t : public cw::TrimPanelIntf_t {
   void incrementClip() override {}
   void decrementClip() override {}
   void setClipPercentage(double) override {}
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ClipInfo>&) override {}
+  void deactivate() override {}
+  void close() override {}
+  void updateForPlaybackTime() override {}
+  bool clearTrimEnabled() const override { return false; }
+  void clearTrimClicked() override {}
   bool adjusting = false;
 };
 

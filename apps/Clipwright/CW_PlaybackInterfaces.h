@@ -143,6 +143,19 @@ class EditPlaybackIntf_t {
   virtual void updateTrackPositionForCurrentMovieTime() = 0;
   virtual void statsTracksChanged() = 0;
   virtual void movieTrackDidChange() = 0;
+  // Seeks without starting to play when `playWhenReady` is false.
+  virtual void setMovieTime(av::Time_t time, bool playWhenReady) = 0;
+  virtual void playMovie() = 0;
+  // Rebuilds the movie after a change of the clips (and then seeks to `time`).
+  virtual void refreshMovie() = 0;
+  virtual void refreshMovieAndSetTime(av::Time_t time) = 0;
+  // Only the sound levels changed.
+  virtual void refreshAudioMix() = 0;
+  // The picture of a clip changed (its rotation): a new player item of the same movie.
+  virtual void refreshPlayerItem() = 0;
+  // Draws the gauges for the current time again.
+  virtual void movieDidUpdate() = 0;
+  virtual void setTelemetryOverlayHidden(bool hidden) = 0;
 };
 
 // Makes a web map with its own track information panel, as the clip information dialog
@@ -174,6 +187,18 @@ class TrimPanelIntf_t {
   virtual void decrementClip() = 0;
   // Seeks the edit playback to that fraction of the clip.
   virtual void setClipPercentage(double fraction) = 0;
+  // The clip of the project to edit (the clip strip's selection); the same clip again only
+  // updates the log alignment panel.
+  virtual void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
+                                      const std::shared_ptr<ClipInfo>& clip) = 0;
+  // Closes the panel's pop-ups and forgets its clip.
+  virtual void deactivate() = 0;
+  virtual void close() = 0;
+  // Follows the edit player's current time.
+  virtual void updateForPlaybackTime() = 0;
+  // Whether the active clip's trim can be cleared now, and clearing it.
+  virtual bool clearTrimEnabled() const = 0;
+  virtual void clearTrimClicked() = 0;
 };
 
 class ClipStripPanelIntf_t {
@@ -182,6 +207,10 @@ class ClipStripPanelIntf_t {
   virtual void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) = 0;
   // Reloads the strip, keeping the selection where it is still valid.
   virtual void reloadData() = 0;
+  // Removes the selected clip from the strip's project as one undo step.
+  virtual void removeSelectedClipFromProjectInfo() = 0;
+  // The project the strip shows (null when none).
+  virtual std::shared_ptr<ProjectInfo> projectInfo() = 0;
 };
 
 class MusicPanelIntf_t {
@@ -250,7 +279,19 @@ class AppDelegateIntf_t {
       std::function<void(const std::shared_ptr<ProjectInfo>& oldValue, const std::shared_ptr<ProjectInfo>& newValue)>;
   virtual uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) = 0;
   virtual void removeSelectedProjectInfoObserver(uint64_t id) = 0;
+  // Every thumbnail showing a clip of the record is drawn again (its picture turned).
+  virtual void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
 };
+// The timeline over the clip strip (its marks of music, transitions and titles), as the
+// edit panels refresh it after an edit; installed when it exists.
+class TimelineOverlayIntf_t {
+ public:
+  virtual ~TimelineOverlayIntf_t();
+  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+};
+TimelineOverlayIntf_t* TimelineOverlay();
+void SetTimelineOverlay(TimelineOverlayIntf_t* overlay);
+
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();
 void SetAppDelegate(AppDelegateIntf_t* delegate);

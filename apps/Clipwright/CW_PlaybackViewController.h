@@ -86,13 +86,13 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   av::Player_t* player() const { return mPlayer.get(); }
 
   // ---- Transport ----
-  void playMovie();
+  void playMovie() override;
   void togglePlayback() override;
   void stopMovie();
   void restartMovie();
   bool isPlaying() const override { return mIsPlaying; }
   void setMovieTime(av::Time_t time) override;
-  void setMovieTime(av::Time_t time, bool playWhenReady);
+  void setMovieTime(av::Time_t time, bool playWhenReady) override;
   void setMoviePercentage(double fraction);
   void setVolumePercentage(double volume);
   double playbackVolume() const { return mPlaybackVolume; }
@@ -106,11 +106,11 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   std::shared_ptr<class MusicInfo> currentlyPlayingMusic() const;
 
   // ---- Refreshing after edits ----
-  void refreshPlayerItem();
-  void refreshAudioMix();
-  void refreshMovie();
-  void refreshMovieAndSetTime(av::Time_t time);
-  void movieDidUpdate();
+  void refreshPlayerItem() override;
+  void refreshAudioMix() override;
+  void refreshMovie() override;
+  void refreshMovieAndSetTime(av::Time_t time) override;
+  void movieDidUpdate() override;
   void movieTrackDidChange() override;
   void statsTracksChanged() override;
   void refreshTelemetryOverlayData();
@@ -123,7 +123,7 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   void updateWidgetDockAccentColor(const cw::OptionalColor_t& accent, const cw::OptionalColor_t& accent2,
                                    const cw::OptionalColor_t& background);
   bool telemetryOverlayHidden() const;
-  void setTelemetryOverlayHidden(bool hidden);
+  void setTelemetryOverlayHidden(bool hidden) override;
   void removeSelectedWidgetsFromProjectInfo();
 
   // ---- The tick and the telemetry update ----

@@ -155,6 +155,7 @@ class GUIScrubberWidget : public QWidget {
     const double travel = std::max(1.0, width() - GUIScrubber::kKnobWidth);
     const double fraction = std::clamp((event->position().x() - GUIScrubber::kKnobWidth / 2) / travel, 0.0, 1.0);
     mOwner->setDoubleValue(mOwner->minValue() + fraction * (mOwner->maxValue() - mOwner->minValue()));
+    mOwner->sendAction();
   }
 };
 

@@ -3,6 +3,7 @@
 // moves. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,11 @@ class GUIScrubber {
   // The knob's rectangle for the current value, in the view's (top-down) space.
   ak::Rect_t knobRectForValue() const;
 
+  // Called after each value the user sets with the mouse (not after setDoubleValue).
+  void setAction(std::function<void()> action) { mAction = std::move(action); }
+  void sendAction() {
+    if (mAction) mAction();
+  }
   void setScrubberDelegate(GUIScrubberDelegate* delegate) { mScrubberDelegate = delegate; }
   GUIScrubberDelegate* scrubberDelegate() const { return mScrubberDelegate; }
   void knobUpdated();
@@ -127,6 +133,7 @@ class GUIScrubber {
   std::unique_ptr<Impl_t> mImpl;
   std::unique_ptr<GUIScrubberCell> mCell;
   GUIScrubberDelegate* mScrubberDelegate = nullptr;
+  std::function<void()> mAction;
   double mValue = 0;
   double mMinValue = 0;
   double mMaxValue = 1;

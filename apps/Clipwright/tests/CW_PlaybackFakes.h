@@ -253,6 +253,23 @@ class FakeTrim_t : public cw::TrimPanelIntf_t {
   void incrementClip() override { ++clipSteps; }
   void decrementClip() override { --clipSteps; }
   void setClipPercentage(double fraction) override { clipPercentages.push_back(fraction); }
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
+                              const std::shared_ptr<ClipInfo>& clip) override {
+    activeProject = project;
+    activeClip = clip;
+  }
+  void deactivate() override {
+    activeProject.reset();
+    activeClip.reset();
+  }
+  void close() override { deactivate(); }
+  void updateForPlaybackTime() override { calls->push_back("trim"); }
+  bool clearTrimEnabled() const override { return canClearTrim; }
+  void clearTrimClicked() override { ++trimClears; }
+  std::shared_ptr<ProjectInfo> activeProject;
+  std::shared_ptr<ClipInfo> activeClip;
+  bool canClearTrim = false;
+  int trimClears = 0;
   bool adjusting = false;
   int trackEditUpdates = 0;
   int clipSteps = 0;
@@ -268,8 +285,12 @@ class FakeClipStrip_t : public cw::ClipStripPanelIntf_t {
     selected = clip;
   }
   void reloadData() override { ++reloads; }
+  void removeSelectedClipFromProjectInfo() override { ++removals; }
+  std::shared_ptr<ProjectInfo> projectInfo() override { return project; }
   std::shared_ptr<ClipInfo> selected;
   int reloads = 0;
+  int removals = 0;
+  std::shared_ptr<ProjectInfo> project;
   std::vector<std::string>* calls = nullptr;
 };
 
@@ -330,6 +351,10 @@ class FakeAppDelegate_t : public cw::AppDelegateIntf_t {
     return nextId;
   }
   void removeSelectedProjectInfoObserver(uint64_t id) override { projectObservers.erase(id); }
+  void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
+    thumbnailRefreshes.push_back(info);
+  }
+  std::vector<std::shared_ptr<RawMovieInfo>> thumbnailRefreshes;
   void selectProject(std::shared_ptr<ProjectInfo> next) {
     auto old = project;
     project = std::move(next);

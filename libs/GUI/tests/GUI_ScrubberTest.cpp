@@ -97,6 +97,22 @@ TEST(Scrubber, BarSplitsAtTheKnobAndTheDelegateHearsEachMove) {
   EXPECT_EQ(counter.knobs[1].origin.x, 20);
 }
 
+TEST(Scrubber, TheActionHearsOnlyTheUsersMoves) {
+  GUIScrubber scrubber;
+  scrubber.view()->resize(215, 20);
+  scrubber.setMaxValue(100);
+  std::vector<double> heard;
+  scrubber.setAction([&] { heard.push_back(scrubber.doubleValue()); });
+  scrubber.setDoubleValue(50);
+  EXPECT_TRUE(heard.empty());
+  const QPointF at(7.5 + 100, 10);
+  QMouseEvent press(QEvent::MouseButtonPress, at, scrubber.view()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(scrubber.view(), &press);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_DOUBLE_EQ(heard[0], 50);
+}
+
 TEST(CircularProgressIndicator, AngleActivityAndWedge) {
   GUICircularProgressIndicator indicator(MakeRect(0, 0, 60, 60));
   EXPECT_EQ(indicator.degrees(), 0);

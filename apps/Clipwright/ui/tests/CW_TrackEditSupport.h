@@ -88,7 +88,26 @@ class FakePlayback_t : public cw::EditPlaybackIntf_t {
     if (onTrackChange) onTrackChange();
   }
 
+  void setMovieTime(av::Time_t time, bool playWhenReady) override {
+    setMovieTime(time);
+    if (!playWhenReady) calls.push_back("seekPaused");
+  }
+  void playMovie() override {
+    playing = true;
+    calls.push_back("play");
+  }
+  void refreshMovie() override { calls.push_back("refreshMovie"); }
+  void refreshMovieAndSetTime(av::Time_t time) override {
+    calls.push_back("refreshMovieAndSetTime");
+    setMovieTime(time);
+  }
+  void refreshAudioMix() override { calls.push_back("refreshAudioMix"); }
+  void refreshPlayerItem() override { calls.push_back("refreshPlayerItem"); }
+  void movieDidUpdate() override { calls.push_back("movieDidUpdate"); }
+  void setTelemetryOverlayHidden(bool hidden) override { overlayHidden = hidden; }
+
   bool playing = false;
+  bool overlayHidden = false;
   av::Time_t now = av::gcTimeZero;
   std::vector<double> seeks;
   std::vector<std::string> calls;

@@ -89,6 +89,14 @@ class Page_t : public cw::EditPlaybackIntf_t {
   void updateTrackPositionForCurrentMovieTime() override {}
   void statsTracksChanged() override {}
   void movieTrackDidChange() override {}
+  void setMovieTime(av::Time_t time, bool) override { now = time; }
+  void playMovie() override {}
+  void refreshMovie() override {}
+  void refreshMovieAndSetTime(av::Time_t time) override { now = time; }
+  void refreshAudioMix() override {}
+  void refreshPlayerItem() override {}
+  void movieDidUpdate() override {}
+  void setTelemetryOverlayHidden(bool) override {}
 
   av::Time_t now = av::Time_t::Make(4, 1);
   QWidget* primaryArea = nullptr;
@@ -107,6 +115,12 @@ class Trim_t : public cw::TrimPanelIntf_t {
   void incrementClip() override {}
   void decrementClip() override {}
   void setClipPercentage(double) override {}
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ClipInfo>&) override {}
+  void deactivate() override {}
+  void close() override {}
+  void updateForPlaybackTime() override {}
+  bool clearTrimEnabled() const override { return false; }
+  void clearTrimClicked() override {}
   bool adjusting = false;
 };
 
@@ -125,6 +139,7 @@ class Delegate_t : public cw::AppDelegateIntf_t {
   AppDelegateTermination* termination() override { return nullptr; }
   uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t) override { return 0; }
   void removeSelectedProjectInfoObserver(uint64_t) override {}
+  void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>&) override {}
   void setAppIsModal(bool) override {}
   void setBottomViewEnabled(bool) override {}
   void animateViewCoveringTimeline(QWidget* view) override {
