@@ -22,6 +22,7 @@ namespace cw_playback_interfaces {
 EditPanels_t gEditPanels;
 AppDelegateIntf_t* gAppDelegate = nullptr;
 MapViewMaker_t gMapViewMaker;
+TimelineOverlayViewIntf_t* gTimelineOverlayView = nullptr;
 }  // namespace cw_playback_interfaces
 
 const EditPanels_t& EditPanels() { return cw_playback_interfaces::gEditPanels; }
@@ -32,5 +33,10 @@ std::unique_ptr<MapViewIntf_t> MakeMapViewController() {
   return cw_playback_interfaces::gMapViewMaker ? cw_playback_interfaces::gMapViewMaker() : nullptr;
 }
 void SetMapViewMaker(MapViewMaker_t maker) { cw_playback_interfaces::gMapViewMaker = std::move(maker); }
+TimelineOverlayViewIntf_t::~TimelineOverlayViewIntf_t() = default;
+TransitionsPanelIntf_t::~TransitionsPanelIntf_t() = default;
+TitlesPanelIntf_t::~TitlesPanelIntf_t() = default;
+TimelineOverlayViewIntf_t* TimelineOverlayView() { return cw_playback_interfaces::gTimelineOverlayView; }
+void SetTimelineOverlayView(TimelineOverlayViewIntf_t* view) { cw_playback_interfaces::gTimelineOverlayView = view; }
 
 }  // namespace cw
