@@ -18,12 +18,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cwchar>
 #include <mutex>
 
 #include "AV_Time.h"
 #include "BASE_String.h"
 #include "CW_PanelPlayer.h"
+#include "CW_SecondsText.h"
 #include "CW_TransitionOptionsViewControllerViews.h"
 #include "FND_Bundle.h"
 #include "FND_RunLoop.h"
@@ -59,34 +59,6 @@ int KindOf(const std::shared_ptr<AbstractTransitionInfo>& transition) {
   if (!transition || !transition->hasTransition()) return 0;
   const TransitionInfo* concrete = dynamic_cast<const TransitionInfo*>(transition.get());
   return concrete ? concrete->type() : 0;
-}
-
-// "##0.####": at least one integer digit, up to four decimals, no trailing zeros.
-std::wstring FormatNumber(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.4f", value);
-  std::string text = buffer;
-  if (text.find('.') != std::string::npos) {
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return std::wstring(text.begin(), text.end());
-}
-
-// The first number in the text ("2.5 s" gives 2.5); false when there is none.
-bool ParseNumber(const std::wstring& text, double& value) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    if (!(std::iswdigit(c) || c == L'.' || ((c == L'-' || c == L'+') && i + 1 < text.size()))) continue;
-    wchar_t* end = nullptr;
-    const double parsed = std::wcstod(text.c_str() + i, &end);
-    if (end == text.c_str() + i) continue;
-    if (!std::isfinite(parsed)) return false;
-    value = parsed;
-    return true;
-  }
-  return false;
 }
 
 QIcon Image(const std::wstring& name) {
@@ -223,7 +195,7 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
                    [this](int row) { transitionTypeSelectionChanged(row); });
   v.durationInputTextField->onCommit = [this] {
     double value = 0;
-    if (to::ParseNumber(mViews->durationInputTextField->text().toStdWString(), value)) {
+    if (ParseSecondsText(mViews->durationInputTextField->text().toStdWString(), value)) {
       if (value != mCurrentDuration) setCurrentDuration(value);
     }
     showDurationInField();
@@ -288,7 +260,7 @@ std::wstring TransitionOptionsViewController::localizedStringWithSeconds(double 
 }
 
 std::wstring TransitionOptionsViewController::localizedStringWithSecondsString(const std::wstring& number) {
-  return win::ResourceString(L"Clipwright", L"params", __FILE__, __LINE__, number);
+  return LocalizedSecondsText(number);
 }
 
 std::shared_ptr<AbstractTransitionInfo> TransitionOptionsViewController::currentTransitionInfo() const {
@@ -302,7 +274,7 @@ bool TransitionOptionsViewController::hasPendingRebuild() const {
 
 void TransitionOptionsViewController::showDurationInField() {
   mViews->durationInputTextField->setText(
-      QString::fromStdWString(localizedStringWithSecondsString(to::FormatNumber(mCurrentDuration))));
+      QString::fromStdWString(localizedStringWithSecondsString(SecondsNumberText(mCurrentDuration))));
 }
 
 void TransitionOptionsViewController::setCurrentDuration(double seconds) {
