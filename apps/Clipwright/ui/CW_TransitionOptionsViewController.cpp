@@ -22,6 +22,7 @@
 
 #include "AV_Time.h"
 #include "BASE_String.h"
+#include "BASE_Utf.h"
 #include "CW_PanelPlayer.h"
 #include "CW_SecondsText.h"
 #include "CW_TransitionOptionsViewControllerViews.h"
