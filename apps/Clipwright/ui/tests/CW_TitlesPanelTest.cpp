@@ -11,6 +11,9 @@
 #include <QSlider>
 #include <QButtonGroup>
 #include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
 
 #include "CW_EditPanelSupport.h"
 #include "CW_TitleOptionsViewController.h"
@@ -21,6 +24,7 @@
 #include "HUD_TitleWidget.h"
 #include "HUD_TitlesManager.h"
 #include "HUD_WidgetDock.h"
+#include "NOTIFICATION_Center.h"
 
 namespace cw_titles_panel_test {
 
@@ -258,6 +262,53 @@ TEST_F(TitlesPanel, ATableClickEditsTheTitleAndSeeksToItsStart) {
   panel->didDeselect(*movieView.titles);
   EXPECT_EQ(panel->editedTitleWidget(), nullptr);
   EXPECT_TRUE(panel->views().mTitlesTable->selectionModel()->selectedRows().isEmpty());
+}
+
+}  // namespace cw_titles_panel_test
+
+namespace cw_titles_panel_test {
+
+TEST_F(TitlesPanel, ProjectNotificationsRefreshTheTableAndTheSlider) {
+  auto title = AddTitle(L"moved", 12);
+  panel->editTitleWidget(title);
+  panel->refreshTitlesTable();
+  hud::TitleDescription_t::DisplayTime_t display = title->Description().displayTime;
+  display.start = 4;
+  title->DisplayTime(display);
+  // Another project's change is not this panel's business.
+  auto other = ProjectInfo::init();
+  notification::DefaultCenter().PostNotification("TitleTimesChanged", std::make_shared<notification::Info_t>(other.get()));
+  Pump(std::chrono::milliseconds(50));
+  EXPECT_DOUBLE_EQ(panel->sortedTitleWidgets().front().time, 12);
+  notification::DefaultCenter().PostNotification("TitleTimesChanged",
+                                                 std::make_shared<notification::Info_t>(project.get()));
+  Pump(std::chrono::milliseconds(50));
+  EXPECT_DOUBLE_EQ(panel->sortedTitleWidgets().front().time, 4);
+  EXPECT_EQ(panel->views().mStartTimeLabel->text().toStdWString(),
+            win::ResourceString(L"Clipwright", L"start_time_param", "", 0, std::wstring(L"0:04")));
+
+  panel->views().mStartTimeSlider->setMaximum(5);
+  notification::DefaultCenter().PostNotification("ProjectDurationChanged", std::make_shared<notification::Info_t>(nullptr));
+  EXPECT_NEAR(panel->views().mStartTimeSlider->maximum(), 40 * cTitleStartSliderSteps, 200);
+}
+
+TEST_F(TitlesPanel, TheContextMenuSelectsTheRowUnderTheMouseAndOffersRemoval) {
+  AddTitle(L"one", 2);
+  auto two = AddTitle(L"two", 5);
+  panel->view()->resize(900, 260);
+  panel->view()->show();
+  panel->refreshTitlesTable();
+  auto* table = panel->views().mTitlesTable;
+  const QPoint onRow = table->visualItemRect(table->item(1, 1)).center();
+  std::unique_ptr<QMenu> menu(table->menuForEvent(onRow));
+  EXPECT_EQ(menu->title(), QString("Contextual Menu"));
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().front()->text().toStdWString(), Text(L"remove_from_video"));
+  EXPECT_EQ(panel->editedTitleWidget(), two);
+  // Below the rows: no row and no command.
+  std::unique_ptr<QMenu> empty(table->menuForEvent(QPoint(5, table->viewport()->height() - 3)));
+  EXPECT_TRUE(empty->actions().isEmpty());
+  EXPECT_EQ(panel->editedTitleWidget(), nullptr);
 }
 
 }  // namespace cw_titles_panel_test
