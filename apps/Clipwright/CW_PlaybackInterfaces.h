@@ -287,18 +287,23 @@ class TimelineOverlayViewIntf_t {
 TimelineOverlayViewIntf_t* TimelineOverlayView();
 void SetTimelineOverlayView(TimelineOverlayViewIntf_t* view);
 
-// The transitions panel, as the timeline window calls it after a click on a transition.
+// The transitions panel, as the clip library page shows and leaves it and the timeline
+// window calls it after a click on a transition.
 class TransitionsPanelIntf_t {
  public:
   virtual ~TransitionsPanelIntf_t();
+  virtual void updateForDisplay() = 0;
+  virtual void close() = 0;
   virtual void update() = 0;
   virtual void setMovieTimeFromSelectedTransition() = 0;
 };
 
-// The titles panel, as the timeline window and the movie view call it.
+// The titles panel, as the clip library page, the timeline window and the movie view call it.
 class TitlesPanelIntf_t {
  public:
   virtual ~TitlesPanelIntf_t();
+  virtual void updateForDisplay() = 0;
+  virtual void close() = 0;
   virtual void selectFirstTitleInClipAtIndex(size_t clipIndex) = 0;
   virtual void editTitleWidget(const std::shared_ptr<hud::TitleWidget_t>& title) = 0;
   virtual void clearOptionsViewSelection() = 0;

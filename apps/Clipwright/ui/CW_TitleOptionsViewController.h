@@ -55,8 +55,8 @@ class TitleOptionsViewController : public cw::TitlesPanelIntf_t {
   QWidget* view() const;
 
   // ---- Called by the clip library page, the movie view and the timeline ----
-  void updateForDisplay();
-  void close();
+  void updateForDisplay() override;
+  void close() override;
   void editTitleWidget(const std::shared_ptr<hud::TitleWidget_t>& title) override;
   void clearOptionsViewSelection() override;
   void refreshTitlesTable() override;

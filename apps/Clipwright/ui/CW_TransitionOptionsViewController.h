@@ -62,11 +62,11 @@ class TransitionOptionsViewController : public cw::TransitionsPanelIntf_t {
   // ---- Called by the clip library page and the timeline window ----
   // The timeline shows all transitions; with none selected, the one after the clip under
   // the playhead is selected; then update().
-  void updateForDisplay();
+  void updateForDisplay() override;
   // Sets the controls from the selected transition.
   void update() override;
   // The timeline stops showing all transitions and forgets its transition selection.
-  void close();
+  void close() override;
   // Seeks to just before the selected junction (to 0 for the one before the first clip).
   void setMovieTimeFromSelectedTransition() override;
 
