@@ -206,6 +206,8 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
 
 TransitionOptionsViewController::~TransitionOptionsViewController() {
   if (mTransitionChangedTimer) mTransitionChangedTimer->Invalidate();
+  // The field loses its focus while it goes: nothing is committed any more.
+  mViews->durationInputTextField->onCommit = nullptr;
   delete mViews->view;
 }
 
