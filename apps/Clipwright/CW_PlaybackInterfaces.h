@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,15 @@ namespace geo {
 class Position_t;
 }
 namespace hud {
+class TitleWidget_t;
+class Widget_t;
 class WidgetDock_t;
 class GraphPointsFactoryIntf_t;
 }  // namespace hud
 namespace telemetry {
 class LapsData_t;
 }
+class AbstractTransitionInfo;
 class ActionManager;
 class AppDelegateTermination;
 class QWidget;
@@ -224,6 +228,8 @@ struct EditPanels_t {
   ClipStripPanelIntf_t* clipStrip = nullptr;
   TrimPanelIntf_t* trim = nullptr;
   MusicPanelIntf_t* music = nullptr;
+  class TransitionsPanelIntf_t* transitions = nullptr;
+  class TitlesPanelIntf_t* titles = nullptr;
 };
 const EditPanels_t& EditPanels();
 void SetEditPanels(const EditPanels_t& panels);
@@ -282,18 +288,62 @@ class AppDelegateIntf_t {
   // Every thumbnail showing a clip of the record is drawn again (its picture turned).
   virtual void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
 };
-// The timeline over the clip strip (its marks of music, transitions and titles), as the
-// edit panels refresh it after an edit; installed when it exists.
-class TimelineOverlayIntf_t {
- public:
-  virtual ~TimelineOverlayIntf_t();
-  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
-};
-TimelineOverlayIntf_t* TimelineOverlay();
-void SetTimelineOverlay(TimelineOverlayIntf_t* overlay);
-
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();
 void SetAppDelegate(AppDelegateIntf_t* delegate);
+
+// The timeline over the clip strip, as the edit panels use it: all its marks (music,
+// transitions, titles) rebuilt after an edit, the transition marks (one per junction, clip
+// count + 1) with their selection, and the title icons of the clips. Implemented by the
+// timeline overlay view.
+class TimelineOverlayViewIntf_t {
+ public:
+  virtual ~TimelineOverlayViewIntf_t();
+  virtual void setShowAllTransitions(bool show) = 0;
+  virtual bool showAllTransitions() const = 0;
+  // Index of the selected transition mark; SIZE_MAX when none.
+  virtual size_t selectedTransitionIndex() const = 0;
+  // The transition of the selected mark (null when none, or when its junction has none).
+  virtual std::shared_ptr<AbstractTransitionInfo> selectedTransitionInfo() const = 0;
+  // An index outside the list is ignored.
+  virtual void setSelectedTransitionIndex(size_t index) = 0;
+  virtual void clearTransitionSelection() = 0;
+  virtual void updateForProjectInfo(ProjectInfo* project) = 0;
+  virtual void updateTransitionsForProjectInfo(ProjectInfo* project) = 0;
+  virtual void updateTitlesForProjectInfo(ProjectInfo* project) = 0;
+  // The title icons of exactly these clips are drawn selected.
+  virtual void setSelectedTitleIconClipIndices(const std::set<size_t>& clipIndices) = 0;
+  virtual void clearTitleSelection() = 0;
+};
+// The installed timeline view, null when none.
+TimelineOverlayViewIntf_t* TimelineOverlayView();
+void SetTimelineOverlayView(TimelineOverlayViewIntf_t* view);
+
+// The transitions panel, as the clip library page shows and leaves it and the timeline
+// window calls it after a click on a transition.
+class TransitionsPanelIntf_t {
+ public:
+  virtual ~TransitionsPanelIntf_t();
+  virtual void updateForDisplay() = 0;
+  virtual void close() = 0;
+  virtual void update() = 0;
+  virtual void setMovieTimeFromSelectedTransition() = 0;
+};
+
+// The titles panel, as the clip library page, the timeline window and the movie view call it.
+class TitlesPanelIntf_t {
+ public:
+  virtual ~TitlesPanelIntf_t();
+  virtual void updateForDisplay() = 0;
+  virtual void close() = 0;
+  virtual void selectFirstTitleInClipAtIndex(size_t clipIndex) = 0;
+  virtual void editTitleWidget(const std::shared_ptr<hud::TitleWidget_t>& title) = 0;
+  virtual void clearOptionsViewSelection() = 0;
+  virtual void refreshTitlesTable() = 0;
+  virtual void didDeselect(hud::WidgetDock_t& titlesDock) = 0;
+  virtual void didAutoDeselectWidget(const std::shared_ptr<hud::Widget_t>& widget) = 0;
+  virtual void reselectAutoDeselectedTitle() = 0;
+  virtual void setShouldAutoselectTitleOnDisplay(bool autoselect) = 0;
+};
 
 }  // namespace cw

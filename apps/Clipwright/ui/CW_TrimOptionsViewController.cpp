@@ -467,7 +467,7 @@ void TrimOptionsViewController::didTrimAndSetMovieTime(av::Time_t time, const ch
   updateTrimButtons();
   mIgnorePlaybackTimeUpdates = false;
   mViews->mTrimSlider->view()->update();
-  if (auto* overlay = cw::TimelineOverlay()) overlay->updateForProjectInfo(mProjectInfo);
+  if (auto* overlay = cw::TimelineOverlayView()) overlay->updateForProjectInfo(mProjectInfo.get());
   notification::DefaultCenter().PostNotification(cProjectDurationChangedNotification, nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AV_Time.h"
+#include "CW_EditPanelSupport.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_TrackEditSupport.h"
 #include "CW_TrimOptionsViewController.h"
@@ -40,11 +41,9 @@ using namespace cw_track_edit_support;
 av::Time_t Seconds(double s) { return av::Time_t::MakeWithSeconds(s, 1000000000); }
 const av::Time_t kNano = av::Time_t::Make(1, 1000000000);
 
-struct FakeTimeline_t : cw::TimelineOverlayIntf_t {
-  FakeTimeline_t() { cw::SetTimelineOverlay(this); }
-  ~FakeTimeline_t() override { cw::SetTimelineOverlay(nullptr); }
-  void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override { updates.push_back(project); }
-  std::vector<std::shared_ptr<ProjectInfo>> updates;
+struct FakeTimeline_t : cw_edit_panel_support::FakeTimeline_t {
+  void updateForProjectInfo(ProjectInfo* project) override { updates.push_back(project); }
+  std::vector<ProjectInfo*> updates;
 };
 
 class TrimPanelTest : public ::testing::Test {
@@ -146,7 +145,7 @@ TEST_F(TrimPanelTest, TrimLeftRemovesTheFrontAndTellsTheProject) {
   EXPECT_EQ(UndoSteps(), 1u);
   EXPECT_EQ(durationPosts, 1);
   ASSERT_EQ(timeline.updates.size(), 1u);
-  EXPECT_EQ(timeline.updates[0], project);
+  EXPECT_EQ(timeline.updates[0], project.get());
   EXPECT_TRUE(NoteShows(Text(L"removed_the_first_param_of_the_clip", kav::StringWithCMTime(Seconds(2.5)))));
   EXPECT_EQ(usage.keys.back(), L"video_trimed_left");
   EXPECT_EQ(panel->views().mTrimInfoText->text().toStdWString(),
