@@ -215,14 +215,23 @@ TimelineOverlayViewDelegate::~TimelineOverlayViewDelegate() = default;
 
 TimelineOverlayView::TimelineOverlayView(QWidget* parent)
     : mDarkButtonCell(std::make_unique<GUIDarkButtonCell>()),
-      mView(new TimelineOverlayWidget(*this, parent)) {}
+      mView(new TimelineOverlayWidget(*this, parent)) {
+  // The widget may go with a window that owns it; from then on nothing is drawn.
+  QObject::connect(mView, &QObject::destroyed, [this] {
+    mView = nullptr;
+    mMouseMoveTimer = nullptr;
+  });
+}
 
 TimelineOverlayView::~TimelineOverlayView() {
   if (mMouseMoveTimer) {
     mMouseMoveTimer->stop();
   }
-  if (mView && !mView->parent()) {
-    delete mView;
+  if (mView) {
+    QObject::disconnect(mView, &QObject::destroyed, nullptr, nullptr);
+    if (!mView->parent()) {
+      delete mView;
+    }
   }
 }
 
@@ -640,6 +649,9 @@ void TimelineOverlayView::mouseMoved(const ak::Point_t& point) {
 void TimelineOverlayView::mouseMoved() { mouseMoved(mouseViewLocation()); }
 
 void TimelineOverlayView::mouseEntered() {
+  if (!mView) {
+    return;
+  }
   if (!mMouseMoveTimer) {
     mMouseMoveTimer = new QTimer(mView);
     mMouseMoveTimer->setInterval(100);
