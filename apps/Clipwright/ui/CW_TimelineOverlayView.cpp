@@ -140,10 +140,11 @@ class TimelineOverlayWidget : public QWidget {
   ak::Point_t ToView(const QPointF& p) const { return ak::Point_t{p.x(), height() - p.y()}; }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    mOwner.draw(painter, height());
+    const QRect exposed = event->rect();
+    mOwner.draw(painter, height(), ak::MakeRect(exposed.x(), exposed.y(), exposed.width(), exposed.height()));
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) {
@@ -765,10 +766,14 @@ QMenu* TimelineOverlayView::menuForEvent(const ak::Point_t& point) {
 
 // ---- Drawing ----
 
-void TimelineOverlayView::draw(QPainter& painter, double height) {
-  drawTitlesOverlay(painter, height);
-  drawTransitionOverlay(painter, height);
-  drawMusicOverlay(painter, height);
+void TimelineOverlayView::draw(QPainter& painter, double height, const ak::Rect_t& exposed) {
+  // Only the marks across the exposed columns are drawn (one screen of a long strip); the
+  // drop indicator may reach half its width beyond a bar's edge.
+  const double minX = exposed.MinX() - 32;
+  const double maxX = exposed.MaxX() + 32;
+  drawTitlesOverlay(painter, height, minX, maxX);
+  drawTransitionOverlay(painter, height, minX, maxX);
+  drawMusicOverlay(painter, height, minX, maxX);
 }
 
 void TimelineOverlayView::drawMusicDragTargetAtPoint(QPainter& painter, const ak::Point_t& point, double height) {
@@ -782,13 +787,16 @@ void TimelineOverlayView::drawMusicDragTargetAtPoint(QPainter& painter, const ak
   painter.drawImage(tov::ToQt(frame, height), image);
 }
 
-void TimelineOverlayView::drawMusicOverlay(QPainter& painter, double height) {
+void TimelineOverlayView::drawMusicOverlay(QPainter& painter, double height, double minX, double maxX) {
   if (!mMusicInfoRenders.empty()) {
     painter.fillRect(tov::ToQt(musicTimelineBackgroundRect(), height), tov::BandBackgroundColor());
   }
   painter.setFont(tov::StringFont());
   for (size_t i = 0; i < mMusicInfoRenders.size(); ++i) {
     const MusicInfoRender& render = mMusicInfoRenders[i];
+    if (render.frame.MaxX() < minX || render.frame.MinX() > maxX) {
+      continue;
+    }
     const QRectF frame = tov::ToQt(render.frame, height);
     if (render.isSelected) {
       painter.fillRect(frame, tov::SelFillColor());
@@ -815,8 +823,11 @@ void TimelineOverlayView::drawMusicOverlay(QPainter& painter, double height) {
   }
 }
 
-void TimelineOverlayView::drawTransitionOverlay(QPainter& painter, double height) {
+void TimelineOverlayView::drawTransitionOverlay(QPainter& painter, double height, double minX, double maxX) {
   for (const TransitionInfoRender& render : mTransitionInfoRenders) {
+    if (render.frame.MaxX() < minX || render.frame.MinX() > maxX) {
+      continue;
+    }
     const int type = render.type();
     if (type == 0 && !mShowAllTransitions) {
       continue;
@@ -836,9 +847,12 @@ void TimelineOverlayView::drawTransitionOverlay(QPainter& painter, double height
   }
 }
 
-void TimelineOverlayView::drawTitlesOverlay(QPainter& painter, double height) {
+void TimelineOverlayView::drawTitlesOverlay(QPainter& painter, double height, double minX, double maxX) {
   const QImage& image = tov::ImageNamed(TitleInfoRender::imageName());
   for (const TitleInfoRender& render : mTitleInfoRenders) {
+    if (render.frame.MaxX() < minX || render.frame.MinX() > maxX) {
+      continue;
+    }
     const QRectF frame = tov::ToQt(render.frame, height);
     if (render.isSelected) {
       painter.fillRect(frame, tov::SelFillColor());

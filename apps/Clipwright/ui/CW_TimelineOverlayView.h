@@ -187,8 +187,9 @@ class TimelineOverlayView {
   // A new menu titled "Contextual Menu".
   static QMenu* defaultMenu();
 
-  // Paints everything (titles, transitions, then music on top) for the view's height.
-  void draw(QPainter& painter, double viewHeight);
+  // Paints the marks that meet the exposed rectangle (y down, the toolkit's), titles, then
+  // transitions, then music on top, for the view's height.
+  void draw(QPainter& painter, double viewHeight, const ak::Rect_t& exposed);
 
  private:
   friend class TimelineOverlayWidget;
@@ -196,9 +197,9 @@ class TimelineOverlayView {
   bool selectTransitionInfoAtMouseLocation(const ak::Point_t& point);
   bool selectTitleInfoAtMouseLocation(const ak::Point_t& point);
   void startMusicDrag(const ak::Point_t& point);
-  void drawMusicOverlay(QPainter& painter, double height);
-  void drawTransitionOverlay(QPainter& painter, double height);
-  void drawTitlesOverlay(QPainter& painter, double height);
+  void drawMusicOverlay(QPainter& painter, double height, double minX, double maxX);
+  void drawTransitionOverlay(QPainter& painter, double height, double minX, double maxX);
+  void drawTitlesOverlay(QPainter& painter, double height, double minX, double maxX);
   void drawMusicDragTargetAtPoint(QPainter& painter, const ak::Point_t& point, double height);
   ak::Point_t mouseViewLocation() const;
   void redraw();
