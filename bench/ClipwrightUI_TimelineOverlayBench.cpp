@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <filesystem>
@@ -27,7 +28,10 @@
 
 #include "CW_TimelineInterfaces.h"
 #include "CW_TimelineOverlayView.h"
+#include "BASE_Utf.h"
 #include "FND_UserDefaults.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_GraphicsFactory.h"
 #include "HUD_TitleWidget.h"
 #include "HUD_TitlesManager.h"
 #include "HUD_WidgetDock.h"
@@ -66,6 +70,7 @@ struct World {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TLX_BUNDLE_PATH", TLX_SOURCE_DIR "/resources", 0);
     application = std::make_unique<QApplication>(argc, argv);
+    hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
     folder = std::filesystem::temp_directory_path() / ("timeline_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "library");
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String((folder / "library").string()),

@@ -121,6 +121,25 @@ void DrawImageScaledDown(QPainter& painter, const QImage& image, const QRectF& f
   painter.drawImage(target, image);
 }
 
+// A transition button, bezel and icon, drawn once per kind of image: every button has the
+// same size and look, so a repaint copies it.
+const QImage& ButtonImage(GUIDarkButtonCell& cell, bool hasTransition) {
+  static QImage images[2];
+  QImage& image = images[hasTransition ? 1 : 0];
+  if (image.isNull()) {
+    const int w = static_cast<int>(TimelineOverlayView::scButtonFrameSize.width);
+    const int h = static_cast<int>(TimelineOverlayView::scButtonFrameSize.height);
+    image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    cell.buttonRenderer().drawBezelWithFrame(painter, ak::MakeRect(0, 0, w, h), true, true, false);
+    painter.setClipping(false);
+    const std::wstring name = TransitionInfoRender::imageName() + (hasTransition ? L"-blue" : L"-gray");
+    DrawImageScaledDown(painter, ImageNamed(name), QRectF(4, 4, w - 8, h - 8));
+  }
+  return image;
+}
+
 }  // namespace cw_timeline_overlay_view
 
 namespace tov = cw_timeline_overlay_view;
@@ -206,6 +225,12 @@ class TimelineOverlayWidget : public QWidget {
   TimelineOverlayView& mOwner;
 };
 
+struct TimelineOverlayView::DrawCache_t {
+  std::vector<std::wstring> titles;
+  std::vector<QImage> texts;
+  double textHeight = 0;
+};
+
 int TransitionInfoRender::type() const {
   const auto info = transitionInfo.lock();
   const TransitionInfo* concrete = info ? dynamic_cast<const TransitionInfo*>(info.get()) : nullptr;
@@ -216,7 +241,8 @@ TimelineOverlayViewDelegate::~TimelineOverlayViewDelegate() = default;
 
 TimelineOverlayView::TimelineOverlayView(QWidget* parent)
     : mDarkButtonCell(std::make_unique<GUIDarkButtonCell>()),
-      mView(new TimelineOverlayWidget(*this, parent)) {
+      mView(new TimelineOverlayWidget(*this, parent)),
+      mDrawCache(std::make_unique<DrawCache_t>()) {
   // The widget may go with a window that owns it; from then on nothing is drawn.
   QObject::connect(mView, &QObject::destroyed, [this] {
     mView = nullptr;
@@ -246,7 +272,8 @@ void TimelineOverlayView::redraw() {
 
 // ---- Layout ----
 
-std::vector<TimelineOverlayView::Clip_t> TimelineOverlayView::clipsOf(const std::shared_ptr<ProjectInfo>& project) {
+std::vector<TimelineOverlayView::Clip_t> TimelineOverlayView::clipsOf(const std::shared_ptr<ProjectInfo>& project,
+                                                                      bool movieTimes) {
   std::vector<Clip_t> clips;
   if (!project) {
     return clips;
@@ -256,8 +283,11 @@ std::vector<TimelineOverlayView::Clip_t> TimelineOverlayView::clipsOf(const std:
   for (const auto& clip : project->clips()) {
     Clip_t c;
     c.trimmedDuration = clip->trimmedDuration();
-    c.startInMovie = av::GetSeconds(clip->timeRangeInMovie().start);
-    c.endInMovie = av::GetSeconds(clip->endTimeInMovie());
+    if (movieTimes) {
+      const av::TimeRange_t range = clip->timeRangeInMovie();
+      c.startInMovie = av::GetSeconds(range.start);
+      c.endInMovie = av::GetSeconds(range.start + range.duration);
+    }
     c.frame = strip ? strip->rectOfClip(clip) : ak::Rect_t{};
     clips.push_back(c);
   }
@@ -397,7 +427,7 @@ void TimelineOverlayView::updateForProjectInfo(const std::shared_ptr<ProjectInfo
       }
     }
     double minWidth = 6.0;
-    mMusicInfoRenders = musicInfoRenders(tracks, clipsOf(project), minWidth, &drawnStringForMusicTitle);
+    mMusicInfoRenders = musicInfoRenders(tracks, clipsOf(project, false), minWidth, &drawnStringForMusicTitle);
     if (TimelineClipStripIntf_t* strip = TimelinePanels().clipStrip) {
       strip->setMinWidth(minWidth);
     }
@@ -417,7 +447,7 @@ void TimelineOverlayView::updateTransitionsForProjectInfo(const std::shared_ptr<
       ins.push_back(clip->transitionIn());
       outs.push_back(clip->transitionOut());
     }
-    mTransitionInfoRenders = transitionInfoRenders(clipsOf(project), ins, outs);
+    mTransitionInfoRenders = transitionInfoRenders(clipsOf(project, false), ins, outs);
   } else {
     mTransitionInfoRenders.clear();
   }
@@ -438,7 +468,7 @@ void TimelineOverlayView::updateTitlesForProjectInfo(const std::shared_ptr<Proje
     for (const auto& d : descriptions) {
       titles.push_back(TitleSpan_t{d.displayTime.start, d.displayTime.duration, d.displayTime.fade});
     }
-    mTitleInfoRenders = titleInfoRenders(clipsOf(project), titles);
+    mTitleInfoRenders = titleInfoRenders(clipsOf(project, true), titles);
   } else {
     mTitleInfoRenders.clear();
   }
@@ -789,9 +819,19 @@ void TimelineOverlayView::drawMusicDragTargetAtPoint(QPainter& painter, const ak
 
 void TimelineOverlayView::drawMusicOverlay(QPainter& painter, double height, double minX, double maxX) {
   if (!mMusicInfoRenders.empty()) {
-    painter.fillRect(tov::ToQt(musicTimelineBackgroundRect(), height), tov::BandBackgroundColor());
+    // The band across the exposed columns only.
+    ak::Rect_t band = musicTimelineBackgroundRect();
+    band.origin.x = std::max(band.origin.x, minX);
+    band.size.width = std::max(0.0, std::min(band.MaxX(), maxX) - band.origin.x);
+    painter.fillRect(tov::ToQt(band, height), tov::BandBackgroundColor());
   }
   painter.setFont(tov::StringFont());
+  DrawCache_t& cache = *mDrawCache;
+  if (cache.titles.size() != mMusicInfoRenders.size()) {
+    cache.titles.assign(mMusicInfoRenders.size(), std::wstring());
+    cache.texts.assign(mMusicInfoRenders.size(), QImage());
+    cache.textHeight = QFontMetricsF(tov::StringFont()).height();
+  }
   for (size_t i = 0; i < mMusicInfoRenders.size(); ++i) {
     const MusicInfoRender& render = mMusicInfoRenders[i];
     if (render.frame.MaxX() < minX || render.frame.MinX() > maxX) {
@@ -800,18 +840,35 @@ void TimelineOverlayView::drawMusicOverlay(QPainter& painter, double height, dou
     const QRectF frame = tov::ToQt(render.frame, height);
     if (render.isSelected) {
       painter.fillRect(frame, tov::SelFillColor());
-      painter.setPen(QPen(tov::SelStrokeColor(), 1));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+      // A one-point line along the inside of the frame (the frame inset by 0.5, stroked 1
+      // wide), filled as four strips: the same pixels without the stroker's cost.
+      const QColor& stroke = tov::SelStrokeColor();
+      painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), stroke);
+      painter.fillRect(QRectF(frame.left(), frame.bottom() - 1, frame.width(), 1), stroke);
+      painter.fillRect(QRectF(frame.left(), frame.top() + 1, 1, frame.height() - 2), stroke);
+      painter.fillRect(QRectF(frame.right() - 1, frame.top() + 1, 1, frame.height() - 2), stroke);
     } else if (render.isHovered) {
       painter.fillRect(frame, render.overlapsVideo ? tov::HoverFillColor() : tov::NoVideoHoverColor());
     } else {
       painter.fillRect(frame, render.overlapsVideo ? tov::FillColor() : tov::NoVideoColor());
     }
     // The title's bottom edge 12 points above the view's bottom.
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(render.frame.origin.x + 3, 0, 10000, height - 12), Qt::AlignLeft | Qt::AlignBottom,
-                     QString::fromStdWString(render.drawnTitle));
+    // The title is laid out and drawn once into an image of its own, then copied.
+    if (cache.titles[i] != render.drawnTitle || cache.texts[i].isNull()) {
+      cache.titles[i] = render.drawnTitle;
+      const QString text = QString::fromStdWString(render.drawnTitle);
+      const QFontMetricsF metrics(tov::StringFont());
+      QImage image(std::max(1, static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 2),
+                   std::max(1, static_cast<int>(std::ceil(cache.textHeight))), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter textPainter(&image);
+      textPainter.setFont(tov::StringFont());
+      textPainter.setPen(Qt::white);
+      textPainter.drawText(QPointF(0, metrics.ascent()), text);
+      textPainter.end();
+      cache.texts[i] = image;
+    }
+    painter.drawImage(QPointF(render.frame.origin.x + 3, height - 12 - cache.textHeight), cache.texts[i]);
     if (mMusicDragTargetIndex == static_cast<int>(i) && mMusicDragTargetIndex != mMusicSelIndex &&
         mMusicDragTargetIndex != mMusicSelIndex + 1) {
       drawMusicDragTargetAtPoint(painter, ak::Point_t{render.frame.origin.x, 0}, height);
@@ -833,10 +890,7 @@ void TimelineOverlayView::drawTransitionOverlay(QPainter& painter, double height
       continue;
     }
     const QRectF frame = tov::ToQt(render.frame, height);
-    mDarkButtonCell->buttonRenderer().drawBezelWithFrame(
-        painter, ak::MakeRect(frame.x(), frame.y(), frame.width(), frame.height()), true, true, false);
-    const std::wstring name = TransitionInfoRender::imageName() + (type != 0 ? L"-blue" : L"-gray");
-    tov::DrawImageScaledDown(painter, tov::ImageNamed(name), frame.adjusted(4, 4, -4, -4));
+    painter.drawImage(frame.topLeft(), tov::ButtonImage(*mDarkButtonCell, type != 0));
     if (render.isSelected) {
       QPainterPath path;
       path.addRoundedRect(frame.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);

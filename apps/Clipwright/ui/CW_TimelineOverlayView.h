@@ -203,7 +203,9 @@ class TimelineOverlayView {
   void drawMusicDragTargetAtPoint(QPainter& painter, const ak::Point_t& point, double height);
   ak::Point_t mouseViewLocation() const;
   void redraw();
-  static std::vector<Clip_t> clipsOf(const std::shared_ptr<ProjectInfo>& project);
+  // The clips' lengths and cells; their places in the movie only with `movieTimes` (only the
+  // title icons need them, and each asks the project to check every clip's place).
+  static std::vector<Clip_t> clipsOf(const std::shared_ptr<ProjectInfo>& project, bool movieTimes);
 
   MusicInfoRenders_t mMusicInfoRenders;
   TransitionInfoRenders_t mTransitionInfoRenders;
@@ -218,6 +220,9 @@ class TimelineOverlayView {
   TimelineOverlayViewDelegate* mDelegate = nullptr;
   QWidget* mView = nullptr;
   std::function<void()> mMarksChanged;
+  // Laid-out bar titles, kept while the titles stay the same.
+  struct DrawCache_t;
+  std::unique_ptr<DrawCache_t> mDrawCache;
 };
 
 }  // namespace cw
