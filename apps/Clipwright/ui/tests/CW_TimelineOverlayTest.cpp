@@ -359,6 +359,17 @@ TEST_F(TimelineOverlayWindowTest, ScrollingEitherSideScrollsTheOtherOnce) {
   EXPECT_EQ(stripBar->value(), 520);
   EXPECT_EQ(stripMoves.count, 2);
   EXPECT_EQ(overlayMoves.count, 2);
+  // A mirrored scroll that the other side cannot follow exactly (its content is narrower
+  // for a moment) does not scroll the first side back.
+  controller().timelineView().view()->resize(1500, 150);
+  stripBar->setValue(stripBar->maximum());
+  ProcessEvents();
+  EXPECT_EQ(stripBar->value(), stripBar->maximum());
+  EXPECT_EQ(overlayBar->value(), overlayBar->maximum());
+  controller().timelineView().view()->resize(2000, 150);
+  ProcessEvents();
+  stripBar->setValue(520);
+  ProcessEvents();
   // The marks moved with the content: a transition button stays over its seam.
   const QPoint seam = controller().timelineView().view()->mapTo(&strip.topLevel, QPoint(120, 150 - 75));
   EXPECT_EQ(strip.content->mapTo(&strip.topLevel, QPoint(120, 150 - 75)), seam);
