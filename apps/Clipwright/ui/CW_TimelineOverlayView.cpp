@@ -201,7 +201,10 @@ class TimelineOverlayWidget : public QWidget {
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
     QMenu* menu = mOwner.menuForEvent(ToView(event->pos()));
-    if (menu) {
+    if (menu && menu->actions().isEmpty()) {
+      // A menu without items (over a title icon) shows nothing.
+      delete menu;
+    } else if (menu) {
       menu->setAttribute(Qt::WA_DeleteOnClose);
       menu->popup(event->globalPos());
     }
