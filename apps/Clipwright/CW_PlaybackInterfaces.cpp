@@ -36,7 +36,7 @@ void SetMapViewMaker(MapViewMaker_t maker) { cw_playback_interfaces::gMapViewMak
 TimelineOverlayViewIntf_t::~TimelineOverlayViewIntf_t() = default;
 TransitionsPanelIntf_t::~TransitionsPanelIntf_t() = default;
 TitlesPanelIntf_t::~TitlesPanelIntf_t() = default;
-TimelineOverlayViewIntf_t* TimelineOverlayView() { return cw_playback_interfaces::gTimelineOverlayView; }
-void SetTimelineOverlayView(TimelineOverlayViewIntf_t* view) { cw_playback_interfaces::gTimelineOverlayView = view; }
+TimelineOverlayViewIntf_t* TimelineView() { return cw_playback_interfaces::gTimelineOverlayView; }
+void SetTimelineView(TimelineOverlayViewIntf_t* view) { cw_playback_interfaces::gTimelineOverlayView = view; }
 
 }  // namespace cw

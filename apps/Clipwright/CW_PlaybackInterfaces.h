@@ -308,16 +308,16 @@ class TimelineOverlayViewIntf_t {
   // An index outside the list is ignored.
   virtual void setSelectedTransitionIndex(size_t index) = 0;
   virtual void clearTransitionSelection() = 0;
-  virtual void updateForProjectInfo(ProjectInfo* project) = 0;
-  virtual void updateTransitionsForProjectInfo(ProjectInfo* project) = 0;
-  virtual void updateTitlesForProjectInfo(ProjectInfo* project) = 0;
+  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+  virtual void updateTransitionsForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+  virtual void updateTitlesForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
   // The title icons of exactly these clips are drawn selected.
   virtual void setSelectedTitleIconClipIndices(const std::set<size_t>& clipIndices) = 0;
   virtual void clearTitleSelection() = 0;
 };
 // The installed timeline view, null when none.
-TimelineOverlayViewIntf_t* TimelineOverlayView();
-void SetTimelineOverlayView(TimelineOverlayViewIntf_t* view);
+TimelineOverlayViewIntf_t* TimelineView();
+void SetTimelineView(TimelineOverlayViewIntf_t* view);
 
 // The transitions panel, as the clip library page shows and leaves it and the timeline
 // window calls it after a click on a transition.

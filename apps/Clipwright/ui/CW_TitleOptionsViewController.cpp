@@ -661,7 +661,7 @@ void TitleOptionsViewController::updateForDisplay() {
 void TitleOptionsViewController::close() {
   mAutoDeselectedTitleWidget.reset();
   mEditedTitleWidget.reset();
-  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView()) timeline->clearTitleSelection();
+  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView()) timeline->clearTitleSelection();
   if (std::shared_ptr<hud::WidgetDock_t> dock = titlesDock()) dock->DeselectAll();
   mPlayer.refreshTelemetryOverlayData();
 }
@@ -671,12 +671,12 @@ void TitleOptionsViewController::close() {
 void TitleOptionsViewController::refreshTimelineOverlay() {
   std::shared_ptr<ProjectInfo> project = tt::Project();
   if (!project) return;
-  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView()) timeline->updateTitlesForProjectInfo(project.get());
+  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView()) timeline->updateTitlesForProjectInfo(project);
   refreshTimelineOverlaySelection();
 }
 
 void TitleOptionsViewController::refreshTimelineOverlaySelection() {
-  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView();
+  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView();
   if (!timeline) return;
   std::set<size_t> indices;
   std::shared_ptr<ProjectInfo> project = tt::Project();

@@ -267,7 +267,7 @@ std::wstring TransitionOptionsViewController::localizedStringWithSecondsString(c
 }
 
 std::shared_ptr<AbstractTransitionInfo> TransitionOptionsViewController::currentTransitionInfo() const {
-  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView();
+  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView();
   return timeline ? timeline->selectedTransitionInfo() : nullptr;
 }
 
@@ -319,7 +319,7 @@ void TransitionOptionsViewController::durationSliderChanged() {
 void TransitionOptionsViewController::transitionTypeSelectionChanged(int position) {
   if (mIsUpdatingUI || position < 0 || static_cast<size_t>(position) >= mTransitionTypeRepObjs.size()) return;
   std::shared_ptr<ClipInfo> out, in;
-  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView();
+  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView();
   std::shared_ptr<ProjectInfo> project = to::Project();
   if (timeline && project) fadeOutClipFadeInClipFromTransitionIndex(*project, timeline->selectedTransitionIndex(), out, in);
   setTransition(mTransitionTypeRepObjs[position].type, static_cast<float>(mCurrentDuration), out, in);
@@ -355,8 +355,8 @@ void TransitionOptionsViewController::projectTransitionsChanged() {
     project->flushMovie();
     mPlayer.setMovieOfProject(*project);
     project->clipsChanged();
-    if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView()) {
-      timeline->updateTransitionsForProjectInfo(project.get());
+    if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView()) {
+      timeline->updateTransitionsForProjectInfo(project);
     }
   }
   setMovieTimeFromSelectedTransition();
@@ -365,7 +365,7 @@ void TransitionOptionsViewController::projectTransitionsChanged() {
 }
 
 void TransitionOptionsViewController::setMovieTimeFromSelectedTransition() {
-  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView();
+  cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView();
   if (!timeline) return;
   const size_t index = timeline->selectedTransitionIndex();
   if (index == SIZE_MAX) return;
@@ -423,7 +423,7 @@ void TransitionOptionsViewController::updateCrossFadeTitle() {
 }
 
 void TransitionOptionsViewController::updateForDisplay() {
-  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView()) {
+  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView()) {
     timeline->setShowAllTransitions(true);
     if (timeline->selectedTransitionIndex() == SIZE_MAX) {
       if (std::shared_ptr<ProjectInfo> project = to::Project()) {
@@ -438,7 +438,7 @@ void TransitionOptionsViewController::updateForDisplay() {
 }
 
 void TransitionOptionsViewController::close() {
-  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineOverlayView()) {
+  if (cw::TimelineOverlayViewIntf_t* timeline = cw::TimelineView()) {
     timeline->setShowAllTransitions(false);
     timeline->clearTransitionSelection();
   }

@@ -467,7 +467,7 @@ void TrimOptionsViewController::didTrimAndSetMovieTime(av::Time_t time, const ch
   updateTrimButtons();
   mIgnorePlaybackTimeUpdates = false;
   mViews->mTrimSlider->view()->update();
-  if (auto* overlay = cw::TimelineOverlayView()) overlay->updateForProjectInfo(mProjectInfo.get());
+  if (auto* overlay = cw::TimelineView()) overlay->updateForProjectInfo(mProjectInfo);
   notification::DefaultCenter().PostNotification(cProjectDurationChangedNotification, nullptr);
 }
 

@@ -65,8 +65,8 @@ class FakePlayer_t : public cw::PanelPlayerIntf_t {
 // the first clip's incoming transition and mark k the outgoing transition of clip k - 1.
 class FakeTimeline_t : public cw::TimelineOverlayViewIntf_t {
  public:
-  FakeTimeline_t() { cw::SetTimelineOverlayView(this); }
-  ~FakeTimeline_t() override { cw::SetTimelineOverlayView(nullptr); }
+  FakeTimeline_t() { cw::SetTimelineView(this); }
+  ~FakeTimeline_t() override { cw::SetTimelineView(nullptr); }
   void setShowAllTransitions(bool show) override { showAll = show; }
   bool showAllTransitions() const override { return showAll; }
   size_t selectedTransitionIndex() const override { return selected; }
@@ -80,9 +80,9 @@ class FakeTimeline_t : public cw::TimelineOverlayViewIntf_t {
     if (project && index <= project->clips().size()) selected = index;
   }
   void clearTransitionSelection() override { selected = SIZE_MAX; }
-  void updateForProjectInfo(ProjectInfo*) override { ++fullUpdates; }
-  void updateTransitionsForProjectInfo(ProjectInfo*) override { ++transitionUpdates; }
-  void updateTitlesForProjectInfo(ProjectInfo*) override { ++titleUpdates; }
+  void updateForProjectInfo(const std::shared_ptr<ProjectInfo>&) override { ++fullUpdates; }
+  void updateTransitionsForProjectInfo(const std::shared_ptr<ProjectInfo>&) override { ++transitionUpdates; }
+  void updateTitlesForProjectInfo(const std::shared_ptr<ProjectInfo>&) override { ++titleUpdates; }
   void setSelectedTitleIconClipIndices(const std::set<size_t>& clipIndices) override { titleIcons = clipIndices; }
   void clearTitleSelection() override {
     titleIcons.clear();

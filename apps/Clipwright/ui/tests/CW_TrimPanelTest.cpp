@@ -42,7 +42,7 @@ av::Time_t Seconds(double s) { return av::Time_t::MakeWithSeconds(s, 1000000000)
 const av::Time_t kNano = av::Time_t::Make(1, 1000000000);
 
 struct FakeTimeline_t : cw_edit_panel_support::FakeTimeline_t {
-  void updateForProjectInfo(ProjectInfo* project) override { updates.push_back(project); }
+  void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override { updates.push_back(project.get()); }
   std::vector<ProjectInfo*> updates;
 };
 

@@ -1,0 +1,79 @@
+// What the timeline overlay over the clip strip asks of the pages around it: the clip strip
+// panel that lies under it, the music, transitions and titles panels that its clicks open,
+// and the clip library page that shows one edit panel at a time. Each page implements its
+// interface and installs itself with SetTimelinePanels; tests install recording fakes.
+#pragma once
+
+#include <memory>
+
+#include "AK_Geometry.h"
+
+class ClipInfo;
+class ProjectInfo;
+class QAbstractScrollArea;
+class QMenu;
+class QWidget;
+
+namespace cw {
+
+// The clip strip panel under the overlay.
+class TimelineClipStripIntf_t {
+ public:
+  virtual ~TimelineClipStripIntf_t();
+  // The clip's cell frame in the strip browser's content (the document of its scroll area),
+  // y up from the content's bottom edge as every kit frame; the zero rectangle for a clip
+  // that is not in the project. Called once per clip on every rebuild of the marks, so it
+  // must find the cell without walking the clip list.
+  virtual ak::Rect_t rectOfClip(const std::shared_ptr<ClipInfo>& clip) = 0;
+  // The strip's content is at least this wide, so that marks beyond the last clip can be
+  // scrolled to.
+  virtual void setMinWidth(double width) = 0;
+  // The panel's view, which the overlay covers exactly.
+  virtual QWidget* view() = 0;
+  // The scroll area of the strip's browser; its horizontal scrolling is mirrored.
+  virtual QAbstractScrollArea* scrollView() = 0;
+  // The size of the browser's content (the frame of its document view).
+  virtual ak::Size_t timelineContentSize() = 0;
+  // Scrolls the browser so that the rectangle of its content (y up) is visible.
+  virtual void scrollRectToVisible(const ak::Rect_t& rect) = 0;
+  // The browser's context menu for a point of its content (y up); null for none. The
+  // caller owns the menu.
+  virtual QMenu* menuForEvent(const ak::Point_t& contentPoint) = 0;
+};
+
+// The music panel, as the timeline's music bars use it.
+class TimelineMusicPanelIntf_t {
+ public:
+  virtual ~TimelineMusicPanelIntf_t();
+  virtual void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+  virtual void selectMusicTrackIndex(unsigned index) = 0;
+  // Reorders the project's music: the track at `from` goes before the one now at `to`
+  // (`to` may be the number of tracks); the panel rebuilds the timeline afterwards.
+  virtual void moveMusicAtIndex(unsigned from, unsigned to) = 0;
+  virtual void removeSelectedMusicFromProjectInfo() = 0;
+};
+
+// The transitions panel: it reads the selected transition from the timeline view.
+// The clip library page's panel area: 0 clip collection, 1 trim, 2 transitions, 3 music,
+// 4 titles, 5 overlays, -1 none.
+class TimelineLibraryPageIntf_t {
+ public:
+  virtual ~TimelineLibraryPageIntf_t();
+  virtual int secondaryView() = 0;
+  virtual void setSecondaryView(int view) = 0;
+};
+
+inline constexpr int cSecondaryViewTransitions = 2;
+inline constexpr int cSecondaryViewMusic = 3;
+inline constexpr int cSecondaryViewTitles = 4;
+
+// The pages the timeline overlay calls; each is installed when it exists (null until then).
+struct TimelinePanels_t {
+  TimelineClipStripIntf_t* clipStrip = nullptr;
+  TimelineMusicPanelIntf_t* music = nullptr;
+  TimelineLibraryPageIntf_t* library = nullptr;
+};
+const TimelinePanels_t& TimelinePanels();
+void SetTimelinePanels(const TimelinePanels_t& panels);
+
+}  // namespace cw
