@@ -869,12 +869,6 @@ void OverlayOptionsViewController::saveTemplateNoteAcknowledged() {
   fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cw_overlay_options::cDidShowSaveNewTemplateNote);
 }
 
-void OverlayOptionsViewController::saveTemplateClicked() {
-  saveTemplateNoteAcknowledged();
-  // Saving the project's gauges as a template is still to come.
-  win::Log(L"WARNING: saving a template is not available yet.");
-}
-
 void OverlayOptionsViewController::getMoreButtonClicked() {
   if (mOverlayBrowser == nullptr) {
     win::Log(L"WARNING: the overlay browser is not available; Get More does nothing.");
