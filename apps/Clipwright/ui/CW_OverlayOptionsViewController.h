@@ -26,6 +26,7 @@ class GUITextPopoverController;
 class OverlayColorItem;
 class OverlayGaugeGroupItem;
 class OverlayGaugeItem;
+class OverlayOptionsScrollView;
 class OverlayTemplateItem;
 class ProjectInfo;
 class QAbstractButton;
@@ -130,6 +131,8 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public Appli
   void deleteTemplate(const std::shared_ptr<OverlayTemplateItem>& item, const std::wstring& fullPath);
   void setTemplateUsers(TemplateUsersIntf_t* users) { mTemplateUsers = users; }
   void setTemplateDialogs(TemplateDialogs_t dialogs);
+  // The installed dialogs (tests); null: the panel's own.
+  const TemplateDialogs_t* dialogs() const { return mTemplateDialogs.get(); }
 
   // ---- Quitting ----
   bool applicationCanTerminate() override { return true; }
@@ -244,4 +247,5 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public Appli
   GpsLinkIntf_t* mGpsLink = nullptr;
   TemplateUsersIntf_t* mTemplateUsers = nullptr;
   std::unique_ptr<TemplateDialogs_t> mTemplateDialogs;
+  std::vector<std::unique_ptr<OverlayOptionsScrollView>> mScrollViews;
 };
