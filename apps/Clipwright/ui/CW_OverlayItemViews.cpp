@@ -172,8 +172,11 @@ OverlayGaugesCollectionItemView* OverlayGaugesCollectionItemView::attach(
 
 OverlayGaugesCollectionItemView* OverlayGaugesCollectionItemView::fromView(const QWidget* cell) {
   if (cell == nullptr) return nullptr;
-  auto* filter = cell->findChild<Filter_t*>(QString(), Qt::FindDirectChildrenOnly);
-  return filter ? filter->owner() : nullptr;
+  // The filter class has no meta-object of its own, so look for it by its C++ type.
+  for (QObject* child : cell->children()) {
+    if (auto* filter = dynamic_cast<Filter_t*>(child)) return filter->owner();
+  }
+  return nullptr;
 }
 
 std::shared_ptr<OverlayGaugeItem> OverlayGaugesCollectionItemView::item() const {
