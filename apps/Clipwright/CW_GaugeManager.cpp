@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "BASE_ObjectConveniences.h"
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CG_Image.h"
@@ -308,11 +309,6 @@ void GaugeManager::setupCustomGaugeFilesWatcher() {
     });
     return;
   }
-  for (std::unique_ptr<WINFileWatcher>* watcher :
-       {&mGaugeCwgFilesWatcher, &mGaugeImageFilesWatcher, &mGaugeCwgFolderWatcher}) {
-    if (*watcher) (*watcher)->stopMonitoring();
-    watcher->reset();
-  }
   mCwgFilePathToGaugeItemsMap.clear();
   std::map<std::wstring, Items_t> cwgMap;
   std::map<std::wstring, Items_t> imageMap;
@@ -328,8 +324,22 @@ void GaugeManager::setupCustomGaugeFilesWatcher() {
     }
   }
   for (const std::wstring& path : mUnloadableCwgFiles) cwgMap[path];
+  auto sameKeys = [](const std::map<std::wstring, Items_t>& a, const std::map<std::wstring, Items_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const auto& x, const auto& y) { return x.first == y.first; });
+  };
+  // Watchers over the very same paths keep watching (they follow a file replaced by a
+  // save); closing and reopening them costs more than the rebuild of one file's items.
+  const bool unchanged = mGaugeCwgFilesWatcher && mGaugeImageFilesWatcher && mGaugeCwgFolderWatcher &&
+                         sameKeys(cwgMap, mCwgWatchMap) && sameKeys(imageMap, mImageWatchMap);
   mCwgWatchMap = std::move(cwgMap);
   mImageWatchMap = std::move(imageMap);
+  if (unchanged) return;
+  for (std::unique_ptr<WINFileWatcher>* watcher :
+       {&mGaugeCwgFilesWatcher, &mGaugeImageFilesWatcher, &mGaugeCwgFolderWatcher}) {
+    if (*watcher) (*watcher)->stopMonitoring();
+    watcher->reset();
+  }
   std::vector<std::string> cwgPaths, imagePaths;
   for (const auto& [path, items] : mCwgWatchMap) cwgPaths.push_back(base::string::ToUtf8(path));
   for (const auto& [path, items] : mImageWatchMap) imagePaths.push_back(base::string::ToUtf8(path));

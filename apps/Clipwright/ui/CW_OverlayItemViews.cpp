@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <iostream>
 
 #include "BASE_String.h"
+#include "BASE_Utf.h"
 #include "CW_GaugeFileActions.h"
 #include "CW_MimePasteboard.h"
 #include "CW_OverlayItems.h"

@@ -2,8 +2,10 @@
 // template of the user's own with a thumbnail, and deleting a user or downloaded template
 // after giving every project that shows it unchanged its own copy of the gauges.
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
