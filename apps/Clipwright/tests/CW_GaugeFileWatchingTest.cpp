@@ -20,12 +20,16 @@
 #include "CW_GaugeManagerFixtures.h"
 #include "CW_OverlayItems.h"
 #include "CW_OverlayPanelLinks.h"
+#include "CW_PlaybackFakes.h"
+#include "CW_PlaybackViewController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_WidgetFolders.h"
 #include "NOTIFICATION_Center.h"
+#include "PROJECT_ProjectInfo.h"
+#include "PROJECT_TelemetryTestSupport.h"
 
 namespace cw_gauge_file_watching_test {
 
@@ -179,17 +183,31 @@ TEST_F(GaugeFiles, DeletingADownloadedGaugeRemovesItsFolderAndItsItems) {
 TEST_F(GaugeFiles, AFailedRemovalKeepsTheItems) {
   fx::WriteText(Downloaded() / "GUID2" / "Down.cwg", fx::TextGauge(200, 50, {"speed"}));
   Generate();
+  auto remove = [](const OverlayGaugeItem& item) {
+    bool done = false;
+    std::optional<std::wstring> error;
+    cw::DeleteGaugeFile(item, [&](const std::optional<std::wstring>& e) {
+      error = e;
+      done = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return done; }));
+    return error;
+  };
+  // A built-in gauge is refused, and keeps its items.
+  std::shared_ptr<OverlayGaugeItem> builtIn;
+  for (const auto& [key, items] : manager->catalogue()) {
+    for (const auto& item : items) {
+      if (!builtIn && !item->isCustomGauge() && !item->isDownloadedGauge()) builtIn = item;
+    }
+  }
+  ASSERT_TRUE(builtIn);
+  EXPECT_TRUE(remove(*builtIn));
+  EXPECT_GT(ItemsOf(builtIn->filePath()), 0u);
+  if (::geteuid() == 0) GTEST_SKIP() << "root removes from a read-only folder";
   const std::wstring file = W(Downloaded() / "GUID2" / "Down.cwg");
-  ::chmod((Downloaded()).c_str(), 0500);
-  bool done = false;
-  std::optional<std::wstring> error;
-  cw::DeleteGaugeFile(*AnyItemOf(file), [&](const std::optional<std::wstring>& e) {
-    error = e;
-    done = true;
-  });
-  ASSERT_TRUE(RunUntil([&] { return done; }));
-  ::chmod((Downloaded()).c_str(), 0700);
-  if (::geteuid() == 0) GTEST_SKIP() << "root removes what it likes";
+  ::chmod((Downloaded() / "GUID2").c_str(), 0500);
+  const std::optional<std::wstring> error = remove(*AnyItemOf(file));
+  ::chmod((Downloaded() / "GUID2").c_str(), 0700);
   EXPECT_TRUE(error);
   EXPECT_GT(ItemsOf(file), 0u);
 }
@@ -286,6 +304,32 @@ TEST_F(GaugeFiles, TheCloneNotificationAddsTheFile) {
   EXPECT_EQ(manager->cwgFilePathToGaugeItemsMap().count(clone), 1u);
   cw::PostGaugeFileNotification(cw::cCustomGaugeDeletedFromFileSystemNotification, clone);
   EXPECT_EQ(ItemsOf(clone), 0u);
+}
+
+TEST_F(GaugeFiles, AChangedGaugeFileReloadsTheSelectedProjectsGauges) {
+  using namespace cw_playback_fakes;
+  project_telemetry_support::TelemetryProjects_t projects{"cw_gauge_watch_"};
+  FakeAppDelegate_t app;
+  FakeMovieView_t view;
+  PlaybackViewController edit([] { return std::make_shared<FakePlayer_t>(); }, true);
+  edit.setMovieView(&view);
+  std::shared_ptr<ProjectInfo> project =
+      projects.Project({projects.Record(10, *project_telemetry_support::Log(1600000000, 15), 0, "watched")});
+  ASSERT_TRUE(project);
+  edit.setMovieInfo(project);
+  app.edit = &edit;
+  app.project = project;
+  fx::WriteText(Custom() / "Used.cwg", fx::TextGauge(200, 50, {"speed"}));
+  Generate();
+  const std::shared_ptr<hud::WidgetDock_t> before = project->widgetDock();
+  view.gauges = nullptr;
+  fx::WriteText(Custom() / "Used.cwg", fx::TextGauge(300, 150, {"speed"}));
+  ASSERT_TRUE(RunUntil([&] { return view.gauges != nullptr; }));
+  // The project read its gauges again and the edit player shows them.
+  EXPECT_EQ(view.gauges, project->widgetDock());
+  EXPECT_NE(project->widgetDock(), before);
+  app.edit = nullptr;
+  app.project = nullptr;
 }
 
 }  // namespace cw_gauge_file_watching_test
