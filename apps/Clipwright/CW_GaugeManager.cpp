@@ -4,15 +4,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "BASE_ObjectConveniences.h"
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
+#include "CW_GaugeFileActions.h"
 #include "CW_OverlayItems.h"
+#include "CW_PlaybackViewController.h"
 #include "CW_OverlayPanelLinks.h"
 #include "CW_PlaybackInterfaces.h"
 #include "FND_AtomicFile.h"
@@ -24,7 +28,9 @@
 #include "GLO_WString.h"
 #include "GRAPHICS_Renderer.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_EditableWidget.h"
 #include "HUD_GroupComponent.h"
+#include "HUD_ImageComponent.h"
 #include "HUD_ValueData.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetFolders.h"
@@ -32,7 +38,10 @@
 #include "KAV_TrackUtilities.h"
 #include "MEASUREMENT_Units.h"
 #include "OLY_DefaultValueDataMap.h"
+#include "NOTIFICATION_Center.h"
+#include "PROJECT_ProjectInfo.h"
 #include "THR_Cancel.h"
+#include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
 #include "WIN_Folders.h"
 #include "WIN_Guid.h"
@@ -90,6 +99,7 @@ bool IsSubset(const OverlayGaugeItem::WidgetTypes_t& part, const OverlayGaugeIte
 GaugeManager& GaugeManager::sharedManager() {
   static GaugeManager* manager = [] {
     auto* made = new GaugeManager();
+    made->observeGaugeFileNotifications();
     if (cw::AppDelegate() && cw::AppDelegate()->termination()) {
       made->mTermination = cw::AppDelegate()->termination();
       made->mTermination->addApplicationTerminateDelegate(made);
@@ -104,7 +114,21 @@ GaugeManager::GaugeManager() : mLoader([](const std::wstring& path) {
   return hud::MakeWidget(path, errors);
 }) {}
 
-GaugeManager::~GaugeManager() = default;
+GaugeManager::~GaugeManager() { notification::DefaultCenter().RemoveObserver(this); }
+
+void GaugeManager::observeGaugeFileNotifications() {
+  auto path = [](const notification::Center_t::InfoPtr_t& info) {
+    auto* named = dynamic_cast<const cw::PathNotificationInfo_t*>(info.get());
+    return named ? named->path() : std::wstring();
+  };
+  notification::DefaultCenter().AddObserver(cw::cCustomGaugeAddedToFileSystemNotification, this, [this, path](const auto& info) {
+    if (!path(info).empty()) cwgFileAdded(path(info));
+  });
+  notification::DefaultCenter().AddObserver(cw::cCustomGaugeDeletedFromFileSystemNotification, this,
+                                            [this, path](const auto& info) {
+                                              if (!path(info).empty()) cwgFileRemoved(path(info));
+                                            });
+}
 
 std::vector<std::wstring> GaugeManager::searchPaths() const {
   if (!mSearchPaths.empty()) return mSearchPaths;
@@ -275,15 +299,227 @@ GaugeManager::Items_t GaugeManager::buildGaugeItemsForGauge(const hud::Widget_t&
   return made;
 }
 
-// The file watchers themselves come with the watching of the user's gauge folders; here
-// the catalogue notes which of its gauge files lie in the user's folders, with their items.
 void GaugeManager::setupCustomGaugeFilesWatcher() {
+  // Watchers report on the run loop of the thread that made them: they belong to the main
+  // thread, so a launch generation on its own thread leaves this step to the main loop.
+  if (!fnd::RunLoop_t::Main().IsCurrent()) {
+    std::weak_ptr<int> alive = mAlive;
+    fnd::RunLoop_t::Main().Post([this, alive] {
+      if (alive.lock()) setupCustomGaugeFilesWatcher();
+    });
+    return;
+  }
   mCwgFilePathToGaugeItemsMap.clear();
-  if (!mCategorizedGauges) return;
-  for (const auto& [key, items] : *mCategorizedGauges) {
-    for (const Item_t& item : items) {
-      if (item->isCustomGauge() || item->isDownloadedGauge()) mCwgFilePathToGaugeItemsMap[item->filePath()].push_back(item);
+  std::map<std::wstring, Items_t> cwgMap;
+  std::map<std::wstring, Items_t> imageMap;
+  if (mCategorizedGauges) {
+    const bool release = base::system::AppMetaData().IsRelease();
+    for (const auto& [key, items] : *mCategorizedGauges) {
+      for (const Item_t& item : items) {
+        if (item->isCustomGauge() || item->isDownloadedGauge()) mCwgFilePathToGaugeItemsMap[item->filePath()].push_back(item);
+        if (release && !item->isCustomGauge()) continue;
+        cwgMap[item->filePath()].push_back(item);
+        for (const std::wstring& image : imagePathsOfCwgFile(item->filePath())) imageMap[image].push_back(item);
+      }
     }
+  }
+  for (const std::wstring& path : mUnloadableCwgFiles) cwgMap[path];
+  auto sameKeys = [](const std::map<std::wstring, Items_t>& a, const std::map<std::wstring, Items_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const auto& x, const auto& y) { return x.first == y.first; });
+  };
+  // Watchers over the very same paths keep watching (they follow a file replaced by a
+  // save); closing and reopening them costs more than the rebuild of one file's items.
+  const bool unchanged = mGaugeCwgFilesWatcher && mGaugeImageFilesWatcher && mGaugeCwgFolderWatcher &&
+                         sameKeys(cwgMap, mCwgWatchMap) && sameKeys(imageMap, mImageWatchMap);
+  mCwgWatchMap = std::move(cwgMap);
+  mImageWatchMap = std::move(imageMap);
+  if (unchanged) return;
+  for (std::unique_ptr<WINFileWatcher>* watcher :
+       {&mGaugeCwgFilesWatcher, &mGaugeImageFilesWatcher, &mGaugeCwgFolderWatcher}) {
+    if (*watcher) (*watcher)->stopMonitoring();
+    watcher->reset();
+  }
+  std::vector<std::string> cwgPaths, imagePaths;
+  for (const auto& [path, items] : mCwgWatchMap) cwgPaths.push_back(base::string::ToUtf8(path));
+  for (const auto& [path, items] : mImageWatchMap) imagePaths.push_back(base::string::ToUtf8(path));
+  mGaugeCwgFilesWatcher = WINFileWatcher::initGCDEventsMonitorWithDelegate(this, cwgPaths);
+  mGaugeImageFilesWatcher = WINFileWatcher::initGCDEventsMonitorWithDelegate(this, imagePaths);
+  mGaugeCwgFolderWatcher =
+      WINFileWatcher::initGCDEventsMonitorWithDelegate(this, {base::string::ToUtf8(hud::CustomWidgetsPath())});
+}
+
+const std::vector<std::wstring>& GaugeManager::imagePathsOfCwgFile(const std::wstring& path) {
+  const auto known = mImagePathsByCwgFile.find(path);
+  if (known != mImagePathsByCwgFile.end()) return known->second;
+  std::vector<std::wstring> images;
+  try {
+    std::wostringstream errors;
+    if (std::unique_ptr<hud::EditableWidget_t> gauge = hud::MakeEditableWidget(path, errors)) {
+      gauge->Group().ExecuteOnAllComponents([&images](hud::Component_t& component) {
+        if (auto* image = dynamic_cast<hud::ImageComponent_t*>(&component)) {
+          if (!image->ImagePath().empty()) {
+            std::wstring folder = image->BaseFolder();
+            if (!folder.empty() && folder.back() != L'/') folder += L'/';
+            images.push_back(win::NormalizePath(folder + image->ImagePath()));
+          }
+        }
+        return true;
+      });
+    }
+  } catch (const std::exception&) {
+    // A file that no longer loads draws no images.
+  }
+  return mImagePathsByCwgFile[path] = std::move(images);
+}
+
+GaugeManager::Items_t GaugeManager::createGaugeItemsForCwgFile(const std::wstring& path) {
+  std::lock_guard<std::recursive_mutex> guard(mGaugeGenLock);
+  const bool background = !fnd::RunLoop_t::Main().IsCurrent();
+  if (background) mIsGeneratingGauges.store(true);
+  Items_t made;
+  try {
+    std::unique_ptr<hud::Widget_t> gauge = mLoader(path);
+    if (gauge && mCategorizedGauges) made = buildGaugeItemsForGauge(*gauge, path, *mCategorizedGauges);
+  } catch (const glo::Exception_t& e) {
+    win::Log(L"Clipwright overlay gauge file '" + path + L"' failed to load:\n" + e.Message());
+  }
+  // A file saved broken by another program stays watched, so that it comes back once a
+  // loadable version is saved.
+  std::error_code error;
+  if (made.empty() && std::filesystem::is_regular_file(base::string::ToUtf8(path), error)) {
+    mUnloadableCwgFiles.insert(path);
+  } else {
+    mUnloadableCwgFiles.erase(path);
+  }
+  if (background) mIsGeneratingGauges.store(false);
+  return made;
+}
+
+void GaugeManager::deleteGaugeItemForPath(const std::wstring& path) {
+  std::lock_guard<std::recursive_mutex> guard(mGaugeGenLock);
+  const std::wstring standard = win::NormalizePath(path);
+  const glo::WNoCaseLessThan_t less;
+  auto same = [&less](const std::wstring& a, const std::wstring& b) { return !less(a, b) && !less(b, a); };
+  for (auto cached = mImagePathsByCwgFile.begin(); cached != mImagePathsByCwgFile.end();) {
+    cached = same(cached->first, standard) ? mImagePathsByCwgFile.erase(cached) : std::next(cached);
+  }
+  if (!mCategorizedGauges) return;
+  for (auto& [key, items] : *mCategorizedGauges) {
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const Item_t& item) { return same(item->filePath(), standard); }),
+                items.end());
+  }
+}
+
+GaugeManager::Items_t GaugeManager::cwgFileAdded(const std::wstring& path) {
+  Items_t made = createGaugeItemsForCwgFile(path);
+  setupCustomGaugeFilesWatcher();
+  if (cw::OverlayPanelIntf_t* panel = cw::OverlayLinks().panel) panel->updateForDisplay();
+  return made;
+}
+
+GaugeManager::Items_t GaugeManager::cwgFileModified(const std::wstring& path) {
+  deleteGaugeItemForPath(path);
+  Items_t made = cwgFileAdded(path);
+  refreshWidgetDock();
+  return made;
+}
+
+void GaugeManager::cwgFileRemoved(const std::wstring& path) {
+  deleteGaugeItemForPath(path);
+  mUnloadableCwgFiles.erase(path);
+  setupCustomGaugeFilesWatcher();
+  if (cw::OverlayPanelIntf_t* panel = cw::OverlayLinks().panel) panel->updateForDisplay();
+  refreshWidgetDock();
+}
+
+void GaugeManager::cwgFileMoved(const std::wstring& fromPath, const std::wstring& toPath) {
+  deleteGaugeItemForPath(fromPath);
+  cwgFileAdded(toPath);
+  refreshWidgetDock();
+}
+
+void GaugeManager::imageFileModified(const std::wstring& imagePath) {
+  for (const std::wstring& path : cwgFilesUsingImageFilePath(imagePath)) cwgFileModified(path);
+}
+
+std::vector<std::wstring> GaugeManager::cwgFilesUsingImageFilePath(const std::wstring& imagePath) const {
+  std::vector<std::wstring> paths;
+  const auto found = mImageWatchMap.find(imagePath);
+  if (found == mImageWatchMap.end()) return paths;
+  for (const Item_t& item : found->second) {
+    if (std::find(paths.begin(), paths.end(), item->filePath()) == paths.end()) paths.push_back(item->filePath());
+  }
+  return paths;
+}
+
+GaugeManager::Items_t GaugeManager::addGaugeFileAtPath(const std::wstring& path) {
+  const glo::WNoCaseLessThan_t less;
+  bool known = false;
+  if (mCategorizedGauges) {
+    for (const auto& [key, items] : *mCategorizedGauges) {
+      for (const Item_t& item : items) {
+        if (!less(item->filePath(), path) && !less(path, item->filePath())) known = true;
+      }
+    }
+  }
+  return known ? cwgFileModified(path) : cwgFileAdded(path);
+}
+
+void GaugeManager::refreshWidgetDock() {
+  cw::AppDelegateIntf_t* delegate = cw::AppDelegate();
+  std::shared_ptr<ProjectInfo> project = delegate ? delegate->selectedProjectInfo() : nullptr;
+  if (!project) return;
+  project->loadWidgetDock();
+  if (!project->widgetDock()) return;
+  PlaybackViewController* player = delegate->editPlaybackController();
+  if (player == nullptr) return;
+  if (cw::MovieViewIntf_t* movieView = player->movieView()) {
+    movieView->setGaugesDock(project->widgetDock());
+    movieView->updateWithTrack(project->backgroundTrack());
+  }
+  player->statsTracksChanged();
+  if (!player->isPlaying()) player->setMovieTime(player->playerCurrentTime());
+}
+
+// ---- Watcher events (main thread) ----
+
+void GaugeManager::fileModified(WINFileWatcher* watcher, const std::string& path) {
+  const std::wstring file = base::string::FromUtf8(path);
+  if (watcher == mGaugeCwgFilesWatcher.get()) cwgFileModified(file);
+  else if (watcher == mGaugeImageFilesWatcher.get()) imageFileModified(file);
+}
+
+void GaugeManager::fileRemoved(WINFileWatcher* watcher, const std::string& path) {
+  const std::wstring file = base::string::FromUtf8(path);
+  if (watcher == mGaugeCwgFilesWatcher.get()) cwgFileRemoved(file);
+  else if (watcher == mGaugeImageFilesWatcher.get()) imageFileModified(file);
+}
+
+void GaugeManager::fileAdded(WINFileWatcher* watcher, const std::string& path) {
+  const std::wstring file = base::string::FromUtf8(path);
+  if (watcher == mGaugeCwgFilesWatcher.get()) cwgFileAdded(file);
+  else if (watcher == mGaugeImageFilesWatcher.get()) imageFileModified(file);
+}
+
+void GaugeManager::fileRenamed(WINFileWatcher* watcher, const std::string& fromPath, const std::string& toPath) {
+  const std::wstring from = base::string::FromUtf8(fromPath);
+  const std::wstring to = base::string::FromUtf8(toPath);
+  if (watcher == mGaugeImageFilesWatcher.get()) {
+    imageFileModified(from);
+    return;
+  }
+  if (watcher != mGaugeCwgFilesWatcher.get()) return;
+  if (to.empty()) {
+    cwgFileModified(from);
+    return;
+  }
+  auto folderOf = [](const std::wstring& path) { return path.substr(0, path.rfind(L'/') + 1); };
+  if (folderOf(from) == folderOf(to) || win::IsPathWithinFolder(to, hud::CustomWidgetsPath())) {
+    cwgFileMoved(from, to);
+  } else {
+    cwgFileRemoved(from);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "BASE_Location.h"
 #include "CW_ApplicationTermination.h"
 #include "HUD_WidgetType.h"
+#include "WIN_Watcher.h"
 
 namespace hud {
 class Widget_t;
@@ -37,7 +38,7 @@ class PasteboardIntf_t;
 class OverlayGaugeItem;
 class OverlayGaugeGroupItem;
 
-class GaugeManager : public ApplicationTerminationDelegate {
+class GaugeManager : public ApplicationTerminationDelegate, public WINFileWatcherDelegate {
  public:
   using Item_t = std::shared_ptr<OverlayGaugeItem>;
   using Items_t = std::vector<Item_t>;
@@ -84,6 +85,38 @@ class GaugeManager : public ApplicationTerminationDelegate {
   static std::wstring tempGaugeThumbFolderPath();
   static std::wstring keyForWidgetType(const hud::WidgetType_t& type);
 
+  // ---- Following the gauge files on disk (main thread) ----
+  // Replaces the three watchers and the two maps: the catalogued gauge files (only the
+  // user's custom ones in a release build), the images they draw, and the custom folder.
+  void setupCustomGaugeFilesWatcher();
+  // Loads the file and files its items into the catalogue; the new items.
+  Items_t createGaugeItemsForCwgFile(const std::wstring& path);
+  // Drops every item of the file (path compared without regard to case).
+  void deleteGaugeItemForPath(const std::wstring& path);
+  Items_t cwgFileAdded(const std::wstring& path);
+  Items_t cwgFileModified(const std::wstring& path);
+  void cwgFileRemoved(const std::wstring& path);
+  void cwgFileMoved(const std::wstring& fromPath, const std::wstring& toPath);
+  void imageFileModified(const std::wstring& imagePath);
+  // The gauge files that draw the image, without repeats, in order of first appearance.
+  std::vector<std::wstring> cwgFilesUsingImageFilePath(const std::wstring& imagePath) const;
+  // A finished download's or a clone's gauge file: modified when the catalogue has it
+  // (without regard to case), else added.
+  Items_t addGaugeFileAtPath(const std::wstring& path);
+  // The selected project reloads its gauges and the edit player shows them.
+  void refreshWidgetDock();
+  const std::map<std::wstring, Items_t>& cwgFilePathToGaugeItemsMap() const { return mCwgWatchMap; }
+  const std::map<std::wstring, Items_t>& imageFilePathToGaugeItemsMap() const { return mImageWatchMap; }
+  WINFileWatcher* gaugeCwgFilesWatcher() const { return mGaugeCwgFilesWatcher.get(); }
+  WINFileWatcher* gaugeImageFilesWatcher() const { return mGaugeImageFilesWatcher.get(); }
+  WINFileWatcher* gaugeCwgFolderWatcher() const { return mGaugeCwgFolderWatcher.get(); }
+
+  // ---- WINFileWatcherDelegate ----
+  void fileModified(WINFileWatcher* watcher, const std::string& path) override;
+  void fileRemoved(WINFileWatcher* watcher, const std::string& path) override;
+  void fileAdded(WINFileWatcher* watcher, const std::string& path) override;
+  void fileRenamed(WINFileWatcher* watcher, const std::string& fromPath, const std::string& toPath) override;
+
   // ---- ApplicationTerminationDelegate ----
   bool applicationCanTerminate() override;
   bool readyForApplicationTerminate() override;
@@ -94,6 +127,9 @@ class GaugeManager : public ApplicationTerminationDelegate {
   ~GaugeManager() override;
   GaugeManager(const GaugeManager&) = delete;
   GaugeManager& operator=(const GaugeManager&) = delete;
+  // Clones and deletions of the gauge cells reach the catalogue (the shared manager does it
+  // when made).
+  void observeGaugeFileNotifications();
   void setWidgetLoader(WidgetLoader_t loader) { mLoader = std::move(loader); }
   // The folders searched, in order (default: the built-in, custom and downloaded folders).
   void setSearchPaths(std::vector<std::wstring> folders) { mSearchPaths = std::move(folders); }
@@ -110,7 +146,8 @@ class GaugeManager : public ApplicationTerminationDelegate {
   void loadGaugesInFolder(const std::wstring& folder, Loaded_t& into);
   void buildCategorizedGauges(Loaded_t& loaded);
   Items_t buildGaugeItemsForGauge(const hud::Widget_t& gauge, const std::wstring& path, Catalogue_t& catalogue);
-  void setupCustomGaugeFilesWatcher();
+  // The image files the gauge file draws, read once per version of the file.
+  const std::vector<std::wstring>& imagePathsOfCwgFile(const std::wstring& path);
   std::vector<std::wstring> searchPaths() const;
   void quitStep();
 
@@ -125,8 +162,20 @@ class GaugeManager : public ApplicationTerminationDelegate {
   std::atomic<bool> mIsAppTerminating{false};
   // The gauge files of the user's custom and downloaded folders, with their items.
   std::map<std::wstring, Items_t> mCwgFilePathToGaugeItemsMap;
+  // What the watchers follow: gauge file -> its items, image file -> the items drawing it.
+  std::map<std::wstring, Items_t> mCwgWatchMap;
+  std::map<std::wstring, Items_t> mImageWatchMap;
+  // Image files per gauge file, forgotten when the gauge file changes.
+  std::map<std::wstring, std::vector<std::wstring>> mImagePathsByCwgFile;
+  // Watched gauge files that failed to load after a change; watched on until they load.
+  std::set<std::wstring> mUnloadableCwgFiles;
+  std::unique_ptr<WINFileWatcher> mGaugeCwgFilesWatcher;
+  std::unique_ptr<WINFileWatcher> mGaugeImageFilesWatcher;
+  std::unique_ptr<WINFileWatcher> mGaugeCwgFolderWatcher;
   WidgetLoader_t mLoader;
   std::vector<std::wstring> mSearchPaths;
   AppDelegateTermination* mTermination = nullptr;
+  // Lives as long as the manager; queued main-thread steps check it.
+  std::shared_ptr<int> mAlive = std::make_shared<int>(0);
   std::function<void(const std::wstring&)> mFileHook;
 };

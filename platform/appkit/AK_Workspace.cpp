@@ -153,4 +153,10 @@ void ActivateFileViewerSelectingUrls(const std::vector<std::wstring>& paths,
   });
 }
 
+bool LaunchApplication(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+  QStringList list;
+  for (const std::wstring& argument : arguments) list << QString::fromStdWString(argument);
+  return QProcess::startDetached(QString::fromStdWString(program), list);
+}
+
 }  // namespace ak

@@ -32,4 +32,8 @@ enum class FileViewerRoute_t {
 void ActivateFileViewerSelectingUrls(const std::vector<std::wstring>& paths,
                                      std::function<void(FileViewerRoute_t route)> completion = nullptr);
 
+// Starts the program with the arguments (an argument list, never through a shell), detached
+// from this process. False when it could not be started.
+bool LaunchApplication(const std::wstring& program, const std::vector<std::wstring>& arguments);
+
 }  // namespace ak

@@ -24,6 +24,7 @@
 #include "CW_GaugeManager.h"
 #include "CW_OverlayCatalogue.h"
 #include "CW_MimePasteboard.h"
+#include "CW_OverlayItemViews.h"
 #include "CW_OverlayItems.h"
 #include "CW_OverlayPrompts.h"
 #include "CW_PlaybackInterfaces.h"
@@ -111,58 +112,6 @@ void HighlightSelection(GUICollectionView& grid) {
 
 QString LabelText(const cw::StyledText_t& text) { return QString::fromStdWString(text.text); }
 
-// A gauge cell's mouse: a click shows the drag tip, a drag beyond the platform's distance
-// starts a drag of the cell's gauge as the catalogue's pasteboard item.
-class GaugeCellMouse_t : public QObject {
- public:
-  GaugeCellMouse_t(QWidget* cell, std::function<void()> clicked, std::function<bool(cw::PasteboardIntf_t&)> write)
-      : QObject(cell), mCell(cell), mClicked(std::move(clicked)), mWrite(std::move(write)) {
-    cell->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        mPressed = static_cast<QMouseEvent*>(event)->position().toPoint();
-        mDragging = false;
-        return false;
-      case QEvent::MouseMove: {
-        auto* move = static_cast<QMouseEvent*>(event);
-        if (!(move->buttons() & Qt::LeftButton) || mDragging ||
-            (move->position().toPoint() - mPressed).manhattanLength() < QApplication::startDragDistance()) {
-          return false;
-        }
-        mDragging = true;
-        auto* data = new QMimeData;
-        cw::MimePasteboard_t pasteboard(*data);
-        if (!mWrite(pasteboard)) {
-          delete data;
-          return false;
-        }
-        auto* drag = new QDrag(mCell);
-        drag->setMimeData(data);
-        drag->setPixmap(mCell->grab().scaled(96, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        drag->exec(Qt::CopyAction);
-        return true;
-      }
-      case QEvent::MouseButtonRelease:
-        if (!mDragging) mClicked();
-        mDragging = false;
-        return false;
-      default:
-        return false;
-    }
-  }
-
- private:
-  QWidget* mCell;
-  std::function<void()> mClicked;
-  std::function<bool(cw::PasteboardIntf_t&)> mWrite;
-  QPoint mPressed;
-  bool mDragging = false;
-};
-
 }  // namespace cw_overlay_options
 
 OverlayBrowserIntf_t::~OverlayBrowserIntf_t() = default;
@@ -238,8 +187,7 @@ void OverlayOptionsViewController::loadView() {
   mSegmentedControl->setAction([this](size_t segment) { segmentedControlClicked(static_cast<int>(segment)); });
   root->addWidget(mSegmentedControl->view(), 0, Qt::AlignHCenter);
 
-  auto* splitter = new QSplitter(Qt::Horizontal);
-  splitter->setHandleWidth(1);
+  QSplitter* splitter = OverlayGaugesSplitView::make();
   root->addWidget(splitter, 1);
   auto* left = new QWidget;
   auto* leftLayout = new QVBoxLayout(left);
@@ -264,12 +212,17 @@ void OverlayOptionsViewController::loadView() {
   splitter->handle(1)->setEnabled(false);
 
   // Each grid scrolls inside its content view.
-  auto makeGrid = [](std::unique_ptr<GUICollectionView>& grid, QWidget* parent, const ak::Size_t& size) {
-    auto* scroll = new QScrollArea(parent);
+  auto makeGrid = [this](std::unique_ptr<GUICollectionView>& grid, QWidget* parent, const ak::Size_t& size) {
+    mScrollViews.push_back(std::make_unique<OverlayOptionsScrollView>(parent));
+    QScrollArea* scroll = mScrollViews.back()->view();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid = std::make_unique<GUICollectionView>();
+    if (&grid == &mTemplatesCollectionView) {
+      grid = std::make_unique<OverlayTemplateCollectionView>();
+    } else {
+      grid = std::make_unique<NoEmptySelectionCollectionView>();
+    }
     grid->setItemSize(size);
     scroll->setWidget(grid->view());
     return static_cast<QWidget*>(scroll);
@@ -548,6 +501,7 @@ void OverlayOptionsViewController::setDisplayedTemplates(TemplateItems_t items) 
     rep->templateItem = item;
     QWidget* cell = MakeItemView(item->thumbnailPath(), QString::fromStdWString(item->name()));
     if (item->toolTip()) cell->setToolTip(QString::fromStdWString(*item->toolTip()));
+    OverlayTemplateItemView::attach(cell);
     mTemplatesCollectionView->addItem(std::make_unique<GUISelectableCollectionViewItem>(cell, rep.get()));
     mTemplateReps.push_back(std::move(rep));
   }
@@ -653,11 +607,9 @@ void OverlayOptionsViewController::fillGaugeGrid(GUICollectionView& grid, const 
                                                      cw_overlay_options::LabelText(item->attributedName()));
     const size_t index = grid.count();
     GUICollectionView* gridPointer = &grid;
-    new cw_overlay_options::GaugeCellMouse_t(
-        cell, [this, cell] { displayGaugeDragPopoverForItemView(cell); },
-        [this, gridPointer, index](cw::PasteboardIntf_t& pasteboard) {
-          return writeItemsAtIndexes(gridPointer, {index}, pasteboard);
-        });
+    OverlayGaugesCollectionItemView::attach(cell, [this, gridPointer, index](cw::PasteboardIntf_t& pasteboard) {
+      return writeItemsAtIndexes(gridPointer, {index}, pasteboard);
+    });
     grid.addItem(std::make_unique<GUICollectionViewItem>(cell, rep.get()));
     mGaugeReps.push_back(std::move(rep));
   }
@@ -867,12 +819,6 @@ bool OverlayOptionsViewController::isSaveTemplateNoteShown() const {
 void OverlayOptionsViewController::saveTemplateNoteAcknowledged() {
   if (mSaveNewTemplateNotePopover) mSaveNewTemplateNotePopover->close();
   fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cw_overlay_options::cDidShowSaveNewTemplateNote);
-}
-
-void OverlayOptionsViewController::saveTemplateClicked() {
-  saveTemplateNoteAcknowledged();
-  // Saving the project's gauges as a template is still to come.
-  win::Log(L"WARNING: saving a template is not available yet.");
 }
 
 void OverlayOptionsViewController::getMoreButtonClicked() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@ class GUITextPopoverController;
 class OverlayColorItem;
 class OverlayGaugeGroupItem;
 class OverlayGaugeItem;
+class OverlayOptionsScrollView;
 class OverlayTemplateItem;
 class ProjectInfo;
 class QAbstractButton;
@@ -35,6 +37,9 @@ class QWidget;
 
 namespace ak {
 class Popover_t;
+}
+namespace hud {
+class WidgetDock_t;
 }
 
 // The overlay-sharing browser's pages, as the panel's Get More rows open them.
@@ -52,6 +57,25 @@ class GpsLinkIntf_t {
   virtual ~GpsLinkIntf_t();
   virtual void linkTrackFileForClip(const std::shared_ptr<ProjectInfo>& project,
                                     const std::shared_ptr<ClipInfo>& clip) = 0;
+};
+
+// The video gallery's answer to which projects show a template unchanged.
+class TemplateUsersIntf_t {
+ public:
+  virtual ~TemplateUsersIntf_t();
+  virtual std::vector<std::shared_ptr<ProjectInfo>> getProjectInfosUsingTemplate(const std::wstring& filename) = 0;
+};
+
+// The questions of saving and deleting templates (the panel installs dialogs; tests fakes).
+struct TemplateDialogs_t {
+  // The name dialog: proposed name, message key's text, OK title; answers the name or none.
+  std::function<void(const std::wstring& proposed, const std::wstring& message, const std::wstring& ok,
+                     std::function<void(const std::optional<std::wstring>&)>)> askName;
+  // The delete question; answers true for the default button.
+  std::function<void(const std::wstring& message, const std::wstring& informative, std::function<void(bool)>)>
+      confirmDelete;
+  // An alert with one button.
+  std::function<void(const std::wstring& message)> alert;
 };
 
 class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public ApplicationTerminationDelegate {
@@ -95,6 +119,20 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public Appli
   // A drag out of a gauge grid: the first dragged gauge as the pasteboard's gauge item.
   bool writeItemsAtIndexes(GUICollectionView* collectionView, const std::set<size_t>& indexes,
                            cw::PasteboardIntf_t& pasteboard);
+
+  // ---- Saving and deleting templates ----
+  std::wstring defaultCustomTemplateName() const;
+  // The name, else the name with " 2", " 3", ... : the first that no catalogue item has.
+  std::wstring uniqueVersionOfTemplateName(const std::wstring& name) const;
+  void saveTemplateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::optional<std::wstring>& name);
+  // Draws a copy of the dock over the demonstration track into a 220 by 160 PNG.
+  static bool writeThumbnailForWidgetDock(const hud::WidgetDock_t* dock, const std::wstring& path);
+  void deleteCustomTemplate(const std::shared_ptr<OverlayTemplateItem>& item);
+  void deleteTemplate(const std::shared_ptr<OverlayTemplateItem>& item, const std::wstring& fullPath);
+  void setTemplateUsers(TemplateUsersIntf_t* users) { mTemplateUsers = users; }
+  void setTemplateDialogs(TemplateDialogs_t dialogs);
+  // The installed dialogs (tests); null: the panel's own.
+  const TemplateDialogs_t* dialogs() const { return mTemplateDialogs.get(); }
 
   // ---- Quitting ----
   bool applicationCanTerminate() override { return true; }
@@ -207,4 +245,7 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public Appli
   std::unique_ptr<cw::OverlayPromptsIntf_t> mPrompts;
   OverlayBrowserIntf_t* mOverlayBrowser = nullptr;
   GpsLinkIntf_t* mGpsLink = nullptr;
+  TemplateUsersIntf_t* mTemplateUsers = nullptr;
+  std::unique_ptr<TemplateDialogs_t> mTemplateDialogs;
+  std::vector<std::unique_ptr<OverlayOptionsScrollView>> mScrollViews;
 };
