@@ -303,14 +303,23 @@ std::optional<ImagePlacement_t> Context_t::Placement(const Image_t& image, const
   }
   p.width = static_cast<int>(width);
   p.height = static_cast<int>(height);
-  // Only where the whole copy lands inside the target and an upright rectangle clip:
-  // Cairo then samples the image over the same pixel area in both ways, and the pixels
-  // are the same. Where the target's edge or a clip cuts the image, the sampling is set
-  // up for the part that is drawn and can round differently.
+  // Only where the whole copy lands inside the target, under at most an upright rectangle
+  // clip: the copy is then sampled, clipped and rounded as the drawing would be. A clip
+  // of another shape, or the target's edge, makes Cairo set up the sampling for the part
+  // drawn, with other rounding.
   const cg_context::State_t& state = mImpl->Top();
-  const bool inside = !state.clipShaped && state.clipLeft <= p.x && state.clipTop <= p.y &&
-                      state.clipRight >= p.x + width && state.clipBottom >= p.y + height && p.x >= 0 &&
-                      p.y >= 0 && p.x + width <= mImpl->width && p.y + height <= mImpl->height;
+  const double right = p.x + width, bottom = p.y + height;
+  const bool inside = !state.clipShaped && p.x >= 0 && p.y >= 0 && right <= mImpl->width && bottom <= mImpl->height &&
+                      state.clipLeft < right && state.clipTop < bottom && state.clipRight > p.x &&
+                      state.clipBottom > p.y;
+  if (inside && !(state.clipLeft <= p.x && state.clipTop <= p.y && state.clipRight >= right &&
+                  state.clipBottom >= bottom)) {
+    p.clipped = true;
+    p.clipLeft = state.clipLeft;
+    p.clipTop = state.clipTop;
+    p.clipRight = state.clipRight;
+    p.clipBottom = state.clipBottom;
+  }
   if (!inside) return std::nullopt;
   return p;
 }
@@ -323,9 +332,15 @@ std::shared_ptr<const Image_t> Context_t::RenderPlaced(const Image_t& image, con
   Image_t scratch(placement.x + placement.width, placement.y + placement.height);
   {
     Context_t context(scratch);
+    cairo_t* cr = context.mImpl->cr;
+    if (placement.clipped) {
+      cairo_rectangle(cr, placement.clipLeft, placement.clipTop, placement.clipRight - placement.clipLeft,
+                      placement.clipBottom - placement.clipTop);
+      cairo_clip(cr);
+    }
     cairo_matrix_t m;
     cairo_get_matrix(mImpl->cr, &m);
-    cairo_set_matrix(context.mImpl->cr, &m);
+    cairo_set_matrix(cr, &m);
     context.DrawImage(image, destination);
   }
   auto placed = std::make_shared<Image_t>(placement.width, placement.height);
@@ -343,6 +358,8 @@ void Context_t::DrawPlaced(const Image_t& placed, const ImagePlacement_t& placem
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_identity_matrix(cr);
+  // Clipping the copy again would cut its edges twice.
+  if (placement.clipped) cairo_reset_clip(cr);
   cairo_set_source_surface(cr, source, placement.x, placement.y);
   cairo_rectangle(cr, placement.x, placement.y, placed.Width(), placed.Height());
   cairo_fill(cr);

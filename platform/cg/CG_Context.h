@@ -20,12 +20,15 @@ class TextLayout_t;
 
 // Where an image lands on the target when it lands scaled but neither turned nor
 // mirrored: its scale in target pixels, the whole pixel its corner lies in (x, y) and the
-// fraction of a pixel past it, and the size in whole pixels of the area it covers.
+// fraction of a pixel past it, the size in whole pixels of the area it covers, and the
+// upright clip rectangle in target pixels when one cuts into that area.
 struct ImagePlacement_t {
   double scaleX = 1, scaleY = 1;
   double fractionX = 0, fractionY = 0;
   int x = 0, y = 0;
   int width = 0, height = 0;
+  bool clipped = false;
+  double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 
   bool operator==(const ImagePlacement_t&) const = default;
 };
@@ -80,16 +83,15 @@ class Context_t {
   // turning, so that a pre-scaled copy can stand in for it (DrawPlaced); none when it
   // lands turned, mirrored, unscaled at whole pixels (nothing to save), would draw
   // nothing, would need a copy larger than the target, or when the target's edge or a
-  // clip other than an upright rectangle around it cuts it (Cairo then samples only the
-  // part drawn, with other rounding).
+  // clip other than an upright rectangle cuts it.
   std::optional<ImagePlacement_t> Placement(const Image_t& image, const Rect_t& destination) const;
-  // The image scaled as DrawImage(image, destination) would sample it at the placement,
-  // in an image of the placement's size, before compositing: the same pixels, so that
-  // compositing it there (DrawPlaced) gives what DrawImage gives.
+  // The image scaled and clipped as DrawImage(image, destination) would sample it at the
+  // placement, in an image of the placement's size, before compositing: the same pixels,
+  // so that compositing it there (DrawPlaced) gives what DrawImage gives.
   std::shared_ptr<const Image_t> RenderPlaced(const Image_t& image, const Rect_t& destination,
                                               const ImagePlacement_t& placement) const;
-  // Composites an image made by RenderPlaced at the placement's whole-pixel position,
-  // within the clip.
+  // Composites an image made by RenderPlaced at the placement's whole-pixel position; the
+  // placement's clip is in the image already.
   void DrawPlaced(const Image_t& placed, const ImagePlacement_t& placement);
   // Makes the rectangle transparent (within the clip).
   void ClearRect(const Rect_t& r);

@@ -117,7 +117,8 @@ TEST(CgContextPlaced, APreScaledCopyDrawsTheSamePixelsAsDrawingTheImage) {
   const Case_t cases[] = {
       {2.0 / 3.0, {{100, 50}, {97, 61}}, false, true},  // the editor's 1280 view of a 1920 frame
       {2.0 / 3.0, {{121.25, 60.5}, {48.5, 30.5}}, true, true},  // icons at half their size, in the clip
-      {2.0 / 3.0, {{101.25, 40.5}, {48.5, 30.5}}, true, false},  // cut by the clip
+      {2.0 / 3.0, {{101.25, 40.5}, {48.5, 30.5}}, true, true},  // cut by the clip
+      {2.0 / 3.0, {{110.2, 55.4}, {48.5, 30.5}}, true, true},   // its edges on the clip's
       {1.0, {{10.3, 20.7}, {97, 61}}, false, true},              // unscaled between pixels
       {1.0, {{12, 8}, {194, 122}}, false, true},                 // twice the size
       {0.5, {{120, 60}, {97, 61}}, true, true},
@@ -192,8 +193,9 @@ TEST(CgContextPlaced, NoPlacementWhereACopyCannotStandIn) {
   context.Save();
   context.AddRect({{4.5, 6}, {30, 30}});
   context.ClipToPath();
-  EXPECT_TRUE(context.Placement(picture, {{5.25, 6.5}, {20, 15}}));
-  EXPECT_FALSE(context.Placement(picture, {{5.25, 6.5}, {40, 15}}));
+  EXPECT_FALSE(context.Placement(picture, {{5.25, 6.5}, {20, 15}})->clipped);
+  EXPECT_TRUE(context.Placement(picture, {{5.25, 6.5}, {40, 15}})->clipped);
+  EXPECT_FALSE(context.Placement(picture, {{50.25, 6.5}, {40, 15}})) << "wholly clipped away";
   context.Restore();
   const auto placement = context.Placement(picture, {{5.25, 6.5}, {20, 15}});
   ASSERT_TRUE(placement);
