@@ -1,5 +1,6 @@
 #include "GRAPHICS_Bitmap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BASE_String.h"
@@ -56,6 +57,32 @@ std::shared_ptr<const cg::Image_t> Bitmap_t::Image() const {
   return mImage;
 }
 
+std::shared_ptr<const cg::Image_t> Bitmap_t::PlacedImage(const cg::Context_t& context, const cg::Rect_t& destination,
+                                                   const cg::ImagePlacement_t& placement) const {
+  std::shared_ptr<const cg::Image_t> image;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mImage->Borrowed()) return nullptr;
+    for (size_t i = 0; i < mPlaced.size(); ++i) {
+      if (mPlaced[i].placement == placement) {
+        std::rotate(mPlaced.begin(), mPlaced.begin() + static_cast<std::ptrdiff_t>(i),
+                    mPlaced.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return mPlaced.front().image;
+      }
+    }
+    image = mImage;
+  }
+  // Scaled outside the mutex: other threads may draw or lock the bitmap meanwhile.
+  std::shared_ptr<const cg::Image_t> placed = context.RenderPlaced(*image, destination, placement);
+  std::lock_guard<std::mutex> lock(mMutex);
+  // Kept only while it still shows the bitmap's image.
+  if (mImage == image) {
+    mPlaced.insert(mPlaced.begin(), Placed_t{placement, placed});
+    if (mPlaced.size() > 2) mPlaced.pop_back();
+  }
+  return placed;
+}
+
 std::unique_ptr<BitmapPixelLockIntf_t> Bitmap_t::PixelLock() { return Lock(); }
 std::unique_ptr<BitmapRenderLockIntf_t> Bitmap_t::RenderLock() { return Lock(); }
 
@@ -80,6 +107,7 @@ void Bitmap_t::Unlock(bool commit) {
   std::lock_guard<std::mutex> lock(mMutex);
   if (!mLocked) return;
   if (commit && mBuffer) {
+    mPlaced.clear();
     if (mImage->Borrowed()) {
       mImage->CopyPixelsFrom(*mBuffer);
     } else {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "CG_Context.h"
 #include "GRAPHICS_RenderIntf.h"
 
 namespace cg {
@@ -44,14 +46,29 @@ class Bitmap_t : public BitmapIntf_t {
 
   // The current image, for drawing and writing.
   std::shared_ptr<const cg::Image_t> Image() const;
+  // The current image scaled as the context would draw it into the destination at that
+  // placement. The copy is kept for later draws at the same placement (a gauge drawn at
+  // the view's scale at every tick) until the image changes; the latest two placements
+  // are kept, so that a picture drawn twice in a frame, or a view and an export at
+  // another size, do not push each other out. Empty for a bitmap that borrows its
+  // pixels, whose owner may change them unseen.
+  std::shared_ptr<const cg::Image_t> PlacedImage(const cg::Context_t& context, const cg::Rect_t& destination,
+                                                 const cg::ImagePlacement_t& placement) const;
 
  private:
   friend class BitmapLock_t;
+
+  struct Placed_t {
+    cg::ImagePlacement_t placement;
+    std::shared_ptr<const cg::Image_t> image;
+  };
 
   mutable std::mutex mMutex;
   std::shared_ptr<cg::Image_t> mImage;
   bool mLocked = false;
   std::unique_ptr<cg::Image_t> mBuffer;
+  // Scaled copies of mImage, the latest used first.
+  mutable std::vector<Placed_t> mPlaced;
 };
 
 class BitmapLock_t : public BitmapPixelLockIntf_t, public BitmapRenderLockIntf_t {

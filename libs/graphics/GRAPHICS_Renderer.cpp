@@ -48,7 +48,16 @@ void Renderer_t::DrawBitmap(const BitmapIntf_t& bitmap, const base::graphics::Re
     return;
   }
   std::shared_ptr<const cg::Image_t> image = ours->Image();
-  mContext->DrawImage(*image, base::graphics::CGRectFromRect(rect));
+  const cg::Rect_t destination = base::graphics::CGRectFromRect(rect);
+  // A scaled image is drawn from a copy at its scale, made once and kept by the bitmap,
+  // so the resampling is not repeated at every frame.
+  if (const std::optional<cg::ImagePlacement_t> placement = mContext->Placement(*image, destination)) {
+    if (std::shared_ptr<const cg::Image_t> placed = ours->PlacedImage(*mContext, destination, *placement)) {
+      mContext->DrawPlaced(*placed, *placement);
+      return;
+    }
+  }
+  mContext->DrawImage(*image, destination);
 }
 
 void Renderer_t::DrawLayer(const LayerIntf_t& layer, const base::graphics::Point_t& point) {

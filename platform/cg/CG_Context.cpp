@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct State_t {
   Rgba_t fill;
   // A transformation that cannot be inverted is in force: nothing is drawn.
   bool degenerate = false;
+  // The clip in target pixels while it is an upright rectangle (the intersection of
+  // such rectangles); shaped once any other path clipped.
+  bool clipShaped = false;
+  double clipLeft = -HUGE_VAL, clipTop = -HUGE_VAL, clipRight = HUGE_VAL, clipBottom = HUGE_VAL;
 };
 
 cairo_surface_t* SurfaceFor(const Image_t& image) {
@@ -27,6 +33,46 @@ cairo_surface_t* SurfaceFor(const Image_t& image) {
 }
 
 bool Finite(double a) { return std::isfinite(a); }
+
+// The current path in target pixels when it is one upright rectangle, as AddRect makes
+// it under a transformation that neither turns nor shears.
+bool PathIsUprightRect(cairo_t* cr, double& left, double& top, double& right, double& bottom) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0.0 || m.yx != 0.0) return false;
+  cairo_path_t* path = cairo_copy_path(cr);
+  double xs[4], ys[4];
+  int points = 0;
+  bool ok = path->status == CAIRO_STATUS_SUCCESS;
+  int step = 0;
+  for (int i = 0; ok && i < path->num_data; i += path->data[i].header.length, ++step) {
+    const cairo_path_data_t& h = path->data[i];
+    if (step == 0 && h.header.type == CAIRO_PATH_MOVE_TO) {
+      xs[points] = path->data[i + 1].point.x;
+      ys[points++] = path->data[i + 1].point.y;
+    } else if (step >= 1 && step <= 3 && h.header.type == CAIRO_PATH_LINE_TO) {
+      xs[points] = path->data[i + 1].point.x;
+      ys[points++] = path->data[i + 1].point.y;
+    } else if (step == 4 && h.header.type == CAIRO_PATH_CLOSE_PATH) {
+    } else if (step == 5 && h.header.type == CAIRO_PATH_MOVE_TO) {
+    } else {
+      ok = false;
+    }
+  }
+  cairo_path_destroy(path);
+  if (!ok || points != 4 || step < 5) return false;
+  const bool across = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
+  const bool down = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
+  if (!across && !down) return false;
+  double x0 = xs[0], y0 = ys[0], x1 = xs[2], y1 = ys[2];
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  left = std::min(x0, x1);
+  right = std::max(x0, x1);
+  top = std::min(y0, y1);
+  bottom = std::max(y0, y1);
+  return true;
+}
 
 }  // namespace cg_context
 
@@ -184,6 +230,16 @@ void Context_t::ClipToPath() {
     cairo_new_path(mImpl->cr);
     return;
   }
+  cg_context::State_t& state = mImpl->Top();
+  double left = 0, top = 0, right = 0, bottom = 0;
+  if (!state.clipShaped && cg_context::PathIsUprightRect(mImpl->cr, left, top, right, bottom)) {
+    state.clipLeft = std::max(state.clipLeft, left);
+    state.clipTop = std::max(state.clipTop, top);
+    state.clipRight = std::min(state.clipRight, right);
+    state.clipBottom = std::min(state.clipBottom, bottom);
+  } else {
+    state.clipShaped = true;
+  }
   cairo_clip(mImpl->cr);
 }
 
@@ -205,6 +261,107 @@ void Context_t::DrawImage(const Image_t& image, const Rect_t& destination) {
   // the rectangle keeps it to exactly its place.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr, 0, 0, image.Width(), image.Height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(source);
+}
+
+std::optional<ImagePlacement_t> Context_t::Placement(const Image_t& image, const Rect_t& destination) const {
+  const Rect_t& d = destination;
+  if (mImpl->Top().degenerate || image.Empty() || !(d.size.width > 0) || !(d.size.height > 0) ||
+      !cg_context::Finite(d.origin.x) || !cg_context::Finite(d.origin.y) || !cg_context::Finite(d.size.width) ||
+      !cg_context::Finite(d.size.height)) {
+    return std::nullopt;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(mImpl->cr, &m);
+  if (m.xy != 0.0 || m.yx != 0.0 || !(m.xx > 0.0) || !(m.yy > 0.0)) return std::nullopt;
+  // The same products DrawImage's translation and scale give the matrix.
+  const double scaleX = d.size.width / image.Width() * m.xx;
+  const double scaleY = d.size.height / image.Height() * m.yy;
+  const double left = d.origin.x * m.xx + m.x0;
+  const double top = d.origin.y * m.yy + m.y0;
+  if (!cg_context::Finite(scaleX) || !cg_context::Finite(scaleY) || !cg_context::Finite(left) ||
+      !cg_context::Finite(top) || !(scaleX > 0.0) || !(scaleY > 0.0)) {
+    return std::nullopt;
+  }
+  // Far outside the target: drawn directly (and clipped away) rather than copied.
+  if (std::fabs(left) > 1e6 || std::fabs(top) > 1e6) return std::nullopt;
+  ImagePlacement_t p;
+  p.scaleX = scaleX;
+  p.scaleY = scaleY;
+  p.x = static_cast<int>(std::floor(left));
+  p.y = static_cast<int>(std::floor(top));
+  p.fractionX = left - p.x;
+  p.fractionY = top - p.y;
+  if (scaleX == 1.0 && scaleY == 1.0 && p.fractionX == 0.0 && p.fractionY == 0.0) return std::nullopt;
+  const double width = std::ceil(p.fractionX + scaleX * image.Width());
+  const double height = std::ceil(p.fractionY + scaleY * image.Height());
+  const double target = std::max(1.0, static_cast<double>(mImpl->width) * mImpl->height);
+  if (!(width <= Image_t::MaxDimension) || !(height <= Image_t::MaxDimension) || width * height > target) {
+    return std::nullopt;
+  }
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  // Only where the whole copy lands inside the target, under at most an upright rectangle
+  // clip: the copy is then sampled, clipped and rounded as the drawing would be. A clip
+  // of another shape, or the target's edge, makes Cairo set up the sampling for the part
+  // drawn, with other rounding.
+  const cg_context::State_t& state = mImpl->Top();
+  const double right = p.x + width, bottom = p.y + height;
+  const bool inside = !state.clipShaped && p.x >= 0 && p.y >= 0 && right <= mImpl->width && bottom <= mImpl->height &&
+                      state.clipLeft < right && state.clipTop < bottom && state.clipRight > p.x &&
+                      state.clipBottom > p.y;
+  if (inside && !(state.clipLeft <= p.x && state.clipTop <= p.y && state.clipRight >= right &&
+                  state.clipBottom >= bottom)) {
+    p.clipped = true;
+    p.clipLeft = state.clipLeft;
+    p.clipTop = state.clipTop;
+    p.clipRight = state.clipRight;
+    p.clipBottom = state.clipBottom;
+  }
+  if (!inside) return std::nullopt;
+  return p;
+}
+
+std::shared_ptr<const Image_t> Context_t::RenderPlaced(const Image_t& image, const Rect_t& destination,
+                                                       const ImagePlacement_t& placement) const {
+  // Drawn over nothing at the very pixels and with the very transformation of the target,
+  // so that Cairo sets up the sampling with the same numbers; compositing onto nothing
+  // leaves the sampled pixels as they are. Only the placement's area is kept.
+  Image_t scratch(placement.x + placement.width, placement.y + placement.height);
+  {
+    Context_t context(scratch);
+    cairo_t* cr = context.mImpl->cr;
+    if (placement.clipped) {
+      cairo_rectangle(cr, placement.clipLeft, placement.clipTop, placement.clipRight - placement.clipLeft,
+                      placement.clipBottom - placement.clipTop);
+      cairo_clip(cr);
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(mImpl->cr, &m);
+    cairo_set_matrix(cr, &m);
+    context.DrawImage(image, destination);
+  }
+  auto placed = std::make_shared<Image_t>(placement.width, placement.height);
+  for (int row = 0; row < placement.height; ++row) {
+    std::memcpy(placed->Row(row), scratch.Row(placement.y + row) + placement.x,
+                static_cast<size_t>(placement.width) * sizeof(uint32_t));
+  }
+  return placed;
+}
+
+void Context_t::DrawPlaced(const Image_t& placed, const ImagePlacement_t& placement) {
+  if (mImpl->Top().degenerate || placed.Empty()) return;
+  cairo_t* cr = mImpl->cr;
+  cairo_surface_t* source = cg_context::SurfaceFor(placed);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_identity_matrix(cr);
+  // Clipping the copy again would cut its edges twice.
+  if (placement.clipped) cairo_reset_clip(cr);
+  cairo_set_source_surface(cr, source, placement.x, placement.y);
+  cairo_rectangle(cr, placement.x, placement.y, placed.Width(), placed.Height());
   cairo_fill(cr);
   cairo_restore(cr);
   cairo_surface_destroy(source);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "CG_Geometry.h"
 
@@ -16,6 +17,21 @@ namespace cg {
 
 class Image_t;
 class TextLayout_t;
+
+// Where an image lands on the target when it lands scaled but neither turned nor
+// mirrored: its scale in target pixels, the whole pixel its corner lies in (x, y) and the
+// fraction of a pixel past it, the size in whole pixels of the area it covers, and the
+// upright clip rectangle in target pixels when one cuts into that area.
+struct ImagePlacement_t {
+  double scaleX = 1, scaleY = 1;
+  double fractionX = 0, fractionY = 0;
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  bool clipped = false;
+  double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+
+  bool operator==(const ImagePlacement_t&) const = default;
+};
 
 // A colour with channels from 0 to 1, not premultiplied.
 struct Rgba_t {
@@ -63,6 +79,20 @@ class Context_t {
 
   // The image scaled into the rectangle, upright, covering exactly the rectangle.
   void DrawImage(const Image_t& image, const Rect_t& destination);
+  // The placement of DrawImage(image, destination) when the image lands scaled without
+  // turning, so that a pre-scaled copy can stand in for it (DrawPlaced); none when it
+  // lands turned, mirrored, unscaled at whole pixels (nothing to save), would draw
+  // nothing, would need a copy larger than the target, or when the target's edge or a
+  // clip other than an upright rectangle cuts it.
+  std::optional<ImagePlacement_t> Placement(const Image_t& image, const Rect_t& destination) const;
+  // The image scaled and clipped as DrawImage(image, destination) would sample it at the
+  // placement, in an image of the placement's size, before compositing: the same pixels,
+  // so that compositing it there (DrawPlaced) gives what DrawImage gives.
+  std::shared_ptr<const Image_t> RenderPlaced(const Image_t& image, const Rect_t& destination,
+                                              const ImagePlacement_t& placement) const;
+  // Composites an image made by RenderPlaced at the placement's whole-pixel position; the
+  // placement's clip is in the image already.
+  void DrawPlaced(const Image_t& placed, const ImagePlacement_t& placement);
   // Makes the rectangle transparent (within the clip).
   void ClearRect(const Rect_t& r);
   // The text with the top-left corner of its line box at the point.

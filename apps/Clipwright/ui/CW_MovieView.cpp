@@ -210,7 +210,12 @@ void MovieView::paintOverlay(QPainter& painter) {
   const int w = mOverlay->width();
   const int h = mOverlay->height();
   if (w <= 0 || h <= 0) return;
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  // One image for every pass: a new one at every tick cost its allocation and the
+  // system's zeroing of its pages on top of the clearing.
+  if (!mOverlayImage || mOverlayImage->width() != w || mOverlayImage->height() != h) {
+    mOverlayImage = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+  }
+  QImage& image = *mOverlayImage;
   image.fill(Qt::transparent);
   cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
   drawOverlay(target);

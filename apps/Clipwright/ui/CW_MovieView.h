@@ -8,6 +8,7 @@
 
 #include "CW_PlaybackInterfaces.h"
 
+class QImage;
 class QPainter;
 class QWidget;
 namespace ak {
@@ -82,5 +83,7 @@ class MovieView : public cw::MovieViewIntf_t {
   bool mOverlayHidden = false;
   bool mPlayerDisabled = false;
   int mOverlayPaints = 0;
+  // The overlay's pixels, kept between paint passes while its size stays.
+  std::unique_ptr<QImage> mOverlayImage;
   std::function<void()> mReadyHandler;
 };

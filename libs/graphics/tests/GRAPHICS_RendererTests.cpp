@@ -2,6 +2,9 @@
 // interface says, and the state stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "GRAPHICS_Bitmap.h"
 #include "GRAPHICS_Factory.h"
 #include "GRAPHICS_TestSupport.h"
@@ -184,6 +187,39 @@ TEST(GraphicsRenderer, LayerIsDrawnAtItsSizeOrScaled) {
   scaled.renderer.DrawLayer(*layer, Rect_t(0, 0, 16, 12));
   ExpectRect(scaled.Inked(127), Rect_t(0, 0, 16, 6));  // smoothing blurs the edge row a little
   EXPECT_EQ(layer->Size().width, 8);
+}
+
+// A scaled bitmap is drawn from a copy kept between draws; a change of its pixels, of the
+// scale or of its place within a pixel is drawn as it is, never from a stale copy, and a
+// bitmap over borrowed pixels shows its owner's changes.
+TEST(GraphicsRenderer, ScaledBitmapsShowTheirCurrentPixelsAtEveryScale) {
+  const auto drawn = [](graphics::Bitmap_t& bitmap, float scale, const Rect_t& rect) {
+    Target_t target;
+    target.renderer.ScaleContext(scale, scale);
+    target.renderer.DrawBitmap(bitmap, rect);
+    return target.At(30, 30);
+  };
+  auto bitmap = Solid(40, 40, kRed);
+  EXPECT_EQ(drawn(*bitmap, 0.75f, Rect_t(20, 20, 40, 40)).r, 255);
+  EXPECT_EQ(drawn(*bitmap, 0.75f, Rect_t(20, 20, 40, 40)).r, 255);
+  {
+    auto lock = bitmap->RenderLock();
+    lock->Renderer().SetFillColor(kBlue);
+    lock->Renderer().FillRect(Rect_t(0, 0, 40, 40));
+  }
+  EXPECT_EQ(drawn(*bitmap, 0.75f, Rect_t(20, 20, 40, 40)).b, 255);
+  // Elsewhere and at other scales: the copy is at most two placements, none stale.
+  EXPECT_EQ(drawn(*bitmap, 0.5f, Rect_t(40.5, 40.5, 40, 40)).b, 255);
+  EXPECT_EQ(drawn(*bitmap, 1.5f, Rect_t(10.25, 10.25, 20, 20)).b, 255);
+  EXPECT_EQ(drawn(*bitmap, 0.75f, Rect_t(20, 20, 40, 40)).b, 255);
+  EXPECT_EQ(drawn(*bitmap, 0.75f, Rect_t(60, 60, 40, 40)).a, 0) << "drawn where it was before";
+
+  std::vector<uint32_t> pixels(40 * 40, cg::PackPixel({255, 0, 0, 255}));
+  graphics::Bitmap_t borrowed(
+      cg::Image_t::Wrap(reinterpret_cast<unsigned char*>(pixels.data()), 40, 40, 40 * 4));
+  EXPECT_EQ(drawn(borrowed, 0.75f, Rect_t(20, 20, 40, 40)).r, 255);
+  std::fill(pixels.begin(), pixels.end(), cg::PackPixel({0, 255, 0, 255}));
+  EXPECT_EQ(drawn(borrowed, 0.75f, Rect_t(20, 20, 40, 40)).g, 255);
 }
 
 }  // namespace graphics_renderer_tests

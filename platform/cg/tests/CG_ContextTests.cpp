@@ -70,3 +70,142 @@ TEST(CgText, FontNamesAreMatchedExactlyOrThroughStandIns) {
 }
 
 }  // namespace cg_context_tests
+
+namespace cg_context_placed_tests {
+
+// A picture with detail at every pixel (a gradient crossed by a fine checker, partly
+// transparent), so any change of the sampling shows.
+cg::Image_t Picture(int width, int height) {
+  cg::Image_t image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto a = static_cast<uint8_t>(((x + y) % 3 == 0) ? 128 : 255);
+      const auto level = [a](int v) { return static_cast<uint8_t>(v % 256 * a / 255); };
+      image.Row(y)[x] = cg::PackPixel({level(x * 7 + ((x ^ y) & 1) * 90), level(y * 5), level(x * y), a});
+    }
+  }
+  return image;
+}
+
+// A background the image is composited over, partly transparent too.
+void Background(cg::Image_t& target) {
+  for (int y = 0; y < target.Height(); ++y)
+    for (int x = 0; x < target.Width(); ++x) target.Row(y)[x] = cg::PackPixel({0, 40, 80, 160});
+}
+
+struct Case_t {
+  double scale;  // of the context, as a view showing the frame smaller or larger
+  cg::Rect_t destination;
+  bool clip;
+  bool copied;  // drawn through a copy; otherwise directly
+};
+
+// Draws the picture through a pre-scaled copy when the context offers a placement,
+// directly otherwise; reports whether the copy was used.
+bool DrawThroughCopy(cg::Context_t& context, const cg::Image_t& picture, const cg::Rect_t& destination) {
+  const auto placement = context.Placement(picture, destination);
+  if (!placement) {
+    context.DrawImage(picture, destination);
+    return false;
+  }
+  context.DrawPlaced(*context.RenderPlaced(picture, destination, *placement), *placement);
+  return true;
+}
+
+TEST(CgContextPlaced, APreScaledCopyDrawsTheSamePixelsAsDrawingTheImage) {
+  const cg::Image_t picture = Picture(97, 61);
+  const Case_t cases[] = {
+      {2.0 / 3.0, {{100, 50}, {97, 61}}, false, true},  // the editor's 1280 view of a 1920 frame
+      {2.0 / 3.0, {{121.25, 60.5}, {48.5, 30.5}}, true, true},  // icons at half their size, in the clip
+      {2.0 / 3.0, {{101.25, 40.5}, {48.5, 30.5}}, true, true},  // cut by the clip
+      {2.0 / 3.0, {{110.2, 55.4}, {48.5, 30.5}}, true, true},   // its edges on the clip's
+      {1.0, {{10.3, 20.7}, {97, 61}}, false, true},              // unscaled between pixels
+      {1.0, {{12, 8}, {194, 122}}, false, true},                 // twice the size
+      {0.5, {{120, 60}, {97, 61}}, true, true},
+      {0.3737, {{211.9, 123.1}, {140, 70}}, false, true},
+      {1.5, {{-20.5, -10.25}, {97, 61}}, false, false},  // partly off the target
+      {1.5, {{100.5, 60.25}, {97, 61}}, false, false},   // partly off the target
+      {2.0 / 3.0, {{77.7, 66.6}, {13.1, 9.9}}, false, true},
+      {2.0 / 3.0, {{166.1, 83.3}, {29.9, 16.7}}, true, true},
+      {2.0 / 3.0, {{166.1, 83.3}, {29.9, 16.7}}, false, true},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.destination.origin.x << ","
+                                    << c.destination.origin.y << " size " << c.destination.size.width << "x"
+                                    << c.destination.size.height);
+    cg::Image_t direct(240, 160), copied(240, 160);
+    Background(direct);
+    Background(copied);
+    bool used = false;
+    for (cg::Image_t* target : {&direct, &copied}) {
+      cg::Context_t context(*target);
+      context.Scale(c.scale, c.scale);
+      if (c.clip) {
+        context.AddRect({{110.2, 55.4}, {180, 90}});
+        context.ClipToPath();
+      }
+      if (target == &direct) {
+        context.DrawImage(picture, c.destination);
+      } else {
+        used = DrawThroughCopy(context, picture, c.destination);
+      }
+    }
+    EXPECT_EQ(used, c.copied);
+    int differing = 0, largest = 0;
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        const uint32_t a = direct.Row(y)[x], b = copied.Row(y)[x];
+        if (a == b) continue;
+        ++differing;
+        for (int shift = 0; shift < 32; shift += 8)
+          largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+      }
+    }
+    EXPECT_EQ(differing, 0) << "largest difference " << largest;
+  }
+}
+
+TEST(CgContextPlaced, NoPlacementWhereACopyCannotStandIn) {
+  const cg::Image_t picture = Picture(40, 30);
+  cg::Image_t target(200, 100);
+  cg::Context_t context(target);
+  // Unscaled at whole pixels: drawn as it is.
+  EXPECT_FALSE(context.Placement(picture, {{5, 6}, {40, 30}}));
+  // Mirrored, empty or not a number.
+  EXPECT_FALSE(context.Placement(picture, {{50, 6}, {-40, 30}}));
+  EXPECT_FALSE(context.Placement(picture, {{5, 6}, {0, 30}}));
+  EXPECT_FALSE(context.Placement(picture, {{NAN, 6}, {40, 30}}));
+  // A copy larger than the target.
+  EXPECT_FALSE(context.Placement(picture, {{0, 0}, {400, 300}}));
+  context.Save();
+  context.Rotate(0.3);
+  EXPECT_FALSE(context.Placement(picture, {{5, 6}, {20, 15}}));
+  context.Restore();
+  // A clip of another shape, even around the image; the rectangle clip after it is
+  // restored leaves the copy usable again.
+  context.Save();
+  context.MoveTo({0, 0});
+  context.LineTo({200, 0});
+  context.LineTo({0, 100});
+  context.ClipToPath();
+  EXPECT_FALSE(context.Placement(picture, {{5.25, 6.5}, {20, 15}}));
+  context.Restore();
+  context.Save();
+  context.AddRect({{4.5, 6}, {30, 30}});
+  context.ClipToPath();
+  EXPECT_FALSE(context.Placement(picture, {{5.25, 6.5}, {20, 15}})->clipped);
+  EXPECT_TRUE(context.Placement(picture, {{5.25, 6.5}, {40, 15}})->clipped);
+  EXPECT_FALSE(context.Placement(picture, {{50.25, 6.5}, {40, 15}})) << "wholly clipped away";
+  context.Restore();
+  const auto placement = context.Placement(picture, {{5.25, 6.5}, {20, 15}});
+  ASSERT_TRUE(placement);
+  EXPECT_EQ(placement->x, 5);
+  EXPECT_EQ(placement->y, 6);
+  EXPECT_EQ(placement->fractionX, 0.25);
+  EXPECT_EQ(placement->fractionY, 0.5);
+  EXPECT_EQ(placement->width, 21);
+  EXPECT_EQ(placement->height, 16);
+  EXPECT_EQ(placement->scaleX, 0.5);
+}
+
+}  // namespace cg_context_placed_tests
