@@ -1,0 +1,78 @@
+// What the edit player's picture asks of the pages around it while the user arranges the
+// overlay on it: the titles panel (told of selections made on the picture), the clip strip
+// panel (a clip dropped on the picture), the timeline over the clip strip (titles removed),
+// and the clip library's panel area (which edit panel is shown, and the clip collection a
+// clip drag comes from). Each page installs itself at start-up (tests install recording
+// fakes); while one is missing its calls are skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class ProjectInfo;
+class RawMovieInfo;
+class QObject;
+namespace hud {
+class TitleWidget_t;
+class WidgetDock_t;
+}  // namespace hud
+
+namespace cw {
+
+// The panel-area numbers of the edit panels the picture brings up.
+constexpr int32_t cSecondaryViewTrim = 1;
+constexpr int32_t cSecondaryViewTitles = 4;
+constexpr int32_t cSecondaryViewOverlay = 5;
+
+// The titles panel (TitleOptionsViewController).
+class TitlesPanelIntf_t {
+ public:
+  virtual ~TitlesPanelIntf_t();
+  // The titles dock's selection changed on the picture.
+  virtual void didDeselect(hud::WidgetDock_t& titlesDock) = 0;
+  virtual void setShouldAutoselectTitleOnDisplay(bool autoselect) = 0;
+  virtual void editTitleWidget(const std::shared_ptr<hud::TitleWidget_t>& title) = 0;
+  virtual void clearOptionsViewSelection() = 0;
+  virtual void refreshTitlesTable() = 0;
+  // A selected title went out of its display time during playback.
+  virtual void didAutoDeselectWidget(const std::shared_ptr<hud::TitleWidget_t>& title) = 0;
+  virtual void reselectAutoDeselectedTitle() = 0;
+};
+
+// The clip strip panel (EditClipsViewController).
+class ClipInsertionIntf_t {
+ public:
+  virtual ~ClipInsertionIntf_t();
+  // Inserts the clip into the selected project at that index; false when refused.
+  virtual bool insertRawMovie(const std::shared_ptr<RawMovieInfo>& movie, size_t index) = 0;
+  virtual void selectClipAtIndex(size_t index) = 0;
+};
+
+// The timeline over the clip strip (the timelineView of TimelineOverlayWindowController).
+class TimelineTitlesIntf_t {
+ public:
+  virtual ~TimelineTitlesIntf_t();
+  virtual void updateTitlesForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+};
+
+// The clip library page's panel area.
+class PanelAreaIntf_t {
+ public:
+  virtual ~PanelAreaIntf_t();
+  virtual int32_t secondaryView() const = 0;
+  virtual void setSecondaryView(int32_t kind) = 0;
+  // Whether a drag started in the clip collection view (the drag's source object).
+  virtual bool isClipCollectionView(const QObject* dragSource) const = 0;
+};
+
+struct MovieViewLinks_t {
+  TitlesPanelIntf_t* titles = nullptr;
+  ClipInsertionIntf_t* clips = nullptr;
+  TimelineTitlesIntf_t* timeline = nullptr;
+  PanelAreaIntf_t* panelArea = nullptr;
+};
+const MovieViewLinks_t& MovieViewLinks();
+void SetMovieViewLinks(const MovieViewLinks_t& links);
+
+}  // namespace cw
