@@ -281,7 +281,9 @@ void OverlayBrowserViewController::loadView() {
   mCollection = new QListWidget();
   mCollection->setViewMode(QListView::IconMode);
   mCollection->setResizeMode(QListView::Adjust);
-  mCollection->setIconSize(QSize(140, 100));
+  mCollection->setIconSize(QSize(140, 94));
+  mCollection->setGridSize(QSize(160, 130));
+  mCollection->setWordWrap(true);
   mCollection->setSpacing(8);
   mContainer->addWidget(mMessageView);
   mContainer->addWidget(mCollection);
@@ -385,7 +387,9 @@ void OverlayBrowserViewController::showOverlayItems() {
       for (const auto& item : mItems) {
         std::weak_ptr<OverlayItem> weak = item;
         item->setChangeHandler([this, weak] {
-          if (weak.lock() == mSelected) {
+          const std::shared_ptr<OverlayItem> changed = weak.lock();
+          if (changed) updateItemView(changed);
+          if (changed == mSelected) {
             updatePreview();
             updateDownloadButton();
           }
@@ -558,6 +562,16 @@ void OverlayBrowserViewController::reloadCollection() {
     mCollection->addItem(entry);
   }
   mUpdatingFilters = false;
+}
+
+void OverlayBrowserViewController::updateItemView(const std::shared_ptr<OverlayItem>& item) {
+  if (!mCollection || !item->thumbnail()) return;
+  const Items_t arranged = arrangedObjects();
+  const auto found = std::find(arranged.begin(), arranged.end(), item);
+  if (found == arranged.end()) return;
+  if (QListWidgetItem* entry = mCollection->item(static_cast<int>(found - arranged.begin()))) {
+    entry->setIcon(QPixmap::fromImage(*item->thumbnail()));
+  }
 }
 
 std::shared_ptr<OverlayItem> OverlayBrowserViewController::selectedOverlayItem() const { return mSelected; }

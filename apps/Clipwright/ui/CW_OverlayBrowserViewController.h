@@ -188,6 +188,7 @@ class OverlayBrowserViewController : public OverlayBrowserIntf_t {
   class ThumbnailLoader_t;
   void loadView();
   void reloadCollection();
+  void updateItemView(const std::shared_ptr<OverlayItem>& item);
   void selectionChanged();
   void downloadThumbnail(const std::shared_ptr<OverlayItem>& item);
 
