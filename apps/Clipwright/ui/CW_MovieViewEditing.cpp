@@ -88,11 +88,11 @@ std::shared_ptr<ProjectInfo> MovieView::projectInfo() const {
 }
 
 base::graphics::Rect_t MovieView::overlayBounds() const {
-  return base::graphics::Rect_t(0, 0, mOverlay->width(), mOverlay->height());
+  return base::graphics::Rect_t(0, 0, overlayView()->width(), overlayView()->height());
 }
 
 bool MovieView::isWindowPointInOverlayFrame(const base::graphics::Point_t& p) const {
-  const QRect frame = mOverlay->geometry();
+  const QRect frame = overlayView()->geometry();
   return p.x >= frame.x() && p.y >= frame.y() && p.x < frame.x() + frame.width() &&
          p.y < frame.y() + frame.height();
 }
@@ -100,7 +100,7 @@ bool MovieView::isWindowPointInOverlayFrame(const base::graphics::Point_t& p) co
 base::graphics::Point_t MovieView::widgetDockPointFromPointInWindow(const base::graphics::Point_t& p) const {
   // The overlay's own coordinates already have their origin at the picture's top left with
   // y downwards, as the docks expect.
-  const QRect frame = mOverlay->geometry();
+  const QRect frame = overlayView()->geometry();
   return base::graphics::Point_t(p.x - frame.x(), p.y - frame.y());
 }
 
