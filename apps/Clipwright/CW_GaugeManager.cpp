@@ -1,5 +1,7 @@
 #include "CW_GaugeManager.h"
 
+#include "CW_GaugeDragItem.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -585,12 +587,9 @@ bool GaugeManager::addGaugesFromArray(const Items_t* items, const std::set<size_
   const auto first = std::find_if(indexes.begin(), indexes.end(), [&](size_t index) { return index < items->size(); });
   if (first == indexes.end()) return false;
   const OverlayGaugeItem& item = *(*items)[*first];
-  fnd::PlistDictionary_t entries;
-  entries[win::PasteboardKavoGaugeItemValueDataTypeKey()] = fnd::PlistValue_t::Integer(item.DataType());
-  entries[win::PasteboardKavoGaugeItemFilenameKey()] =
-      fnd::PlistValue_t::String(base::string::ToUtf8(item.relativePath()));
   pasteboard.clearContents();
-  pasteboard.setPropertyList(win::PasteboardKavoGaugeItem(), fnd::PlistValue_t::Dictionary(std::move(entries)));
+  pasteboard.setPropertyList(win::PasteboardKavoGaugeItem(),
+                             cw::WriteGaugeDragItem(item.relativePath(), static_cast<int>(item.DataType())));
   return true;
 }
 

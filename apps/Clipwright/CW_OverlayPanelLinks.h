@@ -24,6 +24,8 @@ class OverlayPanelIntf_t {
   // Shows the project's state again (the template grid's selection on the project's template).
   virtual void updateForDisplay() = 0;
   virtual void updateSaveTemplateButton() = 0;
+  // The project's gauges were edited on the picture: the panel shows the change.
+  virtual void didEditWidgetDock() = 0;
 };
 
 // The sheets of the overlay items; each completion runs on the main thread.

@@ -65,5 +65,6 @@ Seeds_t DevMountTableSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
+Seeds_t PasteboardGaugeItemSeeds();
 
 }  // namespace tlx::fuzz

@@ -66,6 +66,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
+    {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

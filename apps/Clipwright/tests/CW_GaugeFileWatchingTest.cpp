@@ -53,6 +53,7 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
 struct CountingPanel_t : cw::OverlayPanelIntf_t {
   void updateForDisplay() override { ++updates; }
   void updateSaveTemplateButton() override {}
+  void didEditWidgetDock() override {}
   int updates = 0;
 };
 

@@ -36,6 +36,7 @@ const char cSuppressKey[] = "Kavo-SuppressTemplateSelectionAlert";
 struct Recorder_t : cw::OverlayPanelIntf_t, cw::OverlayPromptsIntf_t, cw::StartTimeAdjustIntf_t {
   void updateForDisplay() override { calls.push_back("updateForDisplay"); }
   void updateSaveTemplateButton() override { calls.push_back("updateSaveTemplateButton"); }
+  void didEditWidgetDock() override { calls.push_back("didEditWidgetDock"); }
   void askTemplateOverride(std::function<void(long, bool)> completion) override {
     calls.push_back("askTemplateOverride");
     overrideCompletion = std::move(completion);

@@ -593,6 +593,14 @@ std::optional<std::wstring> ClipLibraryViewController::rawMoviePathBefore(const 
 
 // ---- The secondary view ----
 
+bool ClipLibraryViewController::isClipCollectionView(const QObject* dragSource) const {
+  const QWidget* grid = mClipCollectionView ? mClipCollectionView->view() : nullptr;
+  for (const QObject* object = dragSource; grid && object; object = object->parent()) {
+    if (object == grid) return true;
+  }
+  return false;
+}
+
 int32_t ClipLibraryViewController::secondaryView() const {
   QWidget* content = mImpl->secondaryViewBox ? mImpl->secondaryViewBox->currentWidget() : nullptr;
   if (!content) return kOtherView;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AK_Geometry.h"
+#include "CW_MovieViewLinks.h"
 #include "NOTIFICATION_Center.h"
 
 class ActionManager;
@@ -110,7 +111,7 @@ class RawMovieChangedInfo_t : public notification::InfoIntf_t {
   void* mSender;
 };
 
-class ClipLibraryViewController {
+class ClipLibraryViewController : public cw::PanelAreaIntf_t {
  public:
   static constexpr char cMovieListDidChange[] = "MovieListDidChange";
   static constexpr char cLibraryPathChanged[] = "LibraryPathChanged";
@@ -175,9 +176,11 @@ class ClipLibraryViewController {
   std::optional<std::wstring> rawMoviePathAfter(const RawMovieInfo& info) const;
 
   // ---- The secondary view ----
-  int32_t secondaryView() const;
-  void setSecondaryView(int32_t kind);
+  int32_t secondaryView() const override;
+  void setSecondaryView(int32_t kind) override;
   void setSecondaryView(int32_t kind, bool forceViewUpdate);
+  // Whether a drag's source is the clip collection view (or a view inside it).
+  bool isClipCollectionView(const QObject* dragSource) const override;
   ClipLibraryCollectionView* clipCollectionView() const { return mClipCollectionView.get(); }
 
   // ---- The folders ----

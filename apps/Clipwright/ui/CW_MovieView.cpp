@@ -1,6 +1,15 @@
 #include "CW_MovieView.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +48,90 @@ class ContainerWidget_t : public QWidget {
     QWidget::resizeEvent(event);
     if (owner) owner->layoutSublayers();
   }
+
+  // The picture and the overlay let the pointer through, so every pointer, key and drag
+  // event of the view arrives here in the view's coordinates.
+  static base::graphics::Point_t PointOf(const QPointF& p) { return base::graphics::Point_t(p.x(), p.y()); }
+  static unsigned ModifiersOf(Qt::KeyboardModifiers modifiers) {
+    unsigned bits = 0;
+    if (modifiers & Qt::ControlModifier) bits |= MovieView::cCommandKeyMask;
+    if (modifiers & Qt::ShiftModifier) bits |= MovieView::cShiftKeyMask;
+    return bits;
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!owner || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    owner->mouseDown(PointOf(event->position()), ModifiersOf(event->modifiers()));
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!owner || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    owner->mouseDragged(PointOf(event->position()));
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!owner || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    owner->mouseUp(PointOf(event->position()), ModifiersOf(event->modifiers()));
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!owner) return;
+    std::unique_ptr<QMenu> menu = owner->menuForEvent(PointOf(event->pos()), ModifiersOf(event->modifiers()));
+    // A menu of a press that went nowhere (no editing here) is not shown.
+    if (!menu->isEmpty()) menu->exec(event->globalPos());
+    owner->mouseUp(PointOf(event->pos()), 0);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!owner || !owner->widgetDocksAreEditable()) return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+      case Qt::Key_Up: return owner->moveUp();
+      case Qt::Key_Down: return owner->moveDown();
+      case Qt::Key_Left: return owner->moveLeft();
+      case Qt::Key_Right: return owner->moveRight();
+      case Qt::Key_Backspace:
+        if (owner->performKeyEquivalent(std::wstring(1, MovieView::cDeleteCharacter))) return;
+        break;
+      case Qt::Key_Delete:
+        if (owner->performKeyEquivalent(std::wstring(1, MovieView::cForwardDeleteCharacter))) return;
+        break;
+      default: break;
+    }
+    // Not used: the key goes on to the other handlers.
+    event->ignore();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    if (owner && event->reason() != Qt::PopupFocusReason) owner->resignFirstResponder();
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (!owner) return;
+    owner->draggingEntered();
+    // The work is done on the moves, which Qt sends only after an accepted enter.
+    event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (!owner) return;
+    const auto operation = owner->draggingUpdated(*event->mimeData(), PointOf(event->position()), event->source());
+    if (operation == MovieView::DragOperation_t::copy) {
+      event->setDropAction(Qt::CopyAction);
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+  void dragLeaveEvent(QDragLeaveEvent* event) override {
+    // Leaving the view, and a drag cancelled over it, both come here.
+    if (owner) owner->draggingExited();
+    event->accept();
+  }
+  void dropEvent(QDropEvent* event) override {
+    if (!owner) return;
+    const bool done = owner->performDragOperation(*event->mimeData());
+    if (done) {
+      event->setDropAction(Qt::CopyAction);
+      event->accept();
+    } else {
+      event->ignore();
+    }
+    owner->draggingEnded();
+  }
 };
 
 }  // namespace cw_movie_view
@@ -48,6 +141,7 @@ class MovieView::OverlayWidget_t : public QWidget {
   OverlayWidget_t(MovieView* owner, QWidget* parent) : QWidget(parent), owner(owner) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   MovieView* owner;
 
@@ -62,6 +156,8 @@ class MovieView::OverlayWidget_t : public QWidget {
 MovieView::MovieView(QWidget* parent)
     : mView(new cw_movie_view::ContainerWidget_t(this, parent)), mOverlay(new OverlayWidget_t(this, mView)) {
   mOverlay->setGeometry(mView->rect());
+  mView->setFocusPolicy(Qt::ClickFocus);
+  mView->setAcceptDrops(true);
   setPlayerDisabled(false);
 }
 
@@ -83,6 +179,7 @@ void MovieView::setPlayer(av::Player_t* player) {
     });
     mPlayerLayer->setVideoRectHandler([this] { layoutSublayers(); });
     mPlayerLayer->view()->setVisible(!mPlayerDisabled);
+    mPlayerLayer->view()->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The picture lies below the overlay.
     mPlayerLayer->view()->stackUnder(mOverlay);
   }
@@ -154,11 +251,6 @@ void MovieView::setOverlayHidden(bool hidden) {
   redisplay();
 }
 
-void MovieView::removeSelectedWidgets() {
-  // Editing on the picture (selecting, moving and deleting gauges) comes with the edit
-  // page's movie view; until then there is never a selection to remove.
-}
-
 void MovieView::updateWithTrackpointStats(const gdb::InterpolatedTrackStats_t& stats,
                                           const gdb::TrackSegment_t::Stats_t& projectTrackStats,
                                           const gdb::TrackSegment_t::Stats_t& statsTrackStats,
@@ -179,6 +271,7 @@ void MovieView::updateWithTrackpointStats(const gdb::InterpolatedTrackStats_t& s
   values[hud::ValueDataType_t::movieTime] = time;
   if (mGaugesDock) mGaugesDock->ValueDataMap(values);
   if (mTitlesDock) mTitlesDock->ValueDataMap(values);
+  if (widgetDocksAreEditable()) updateTitlesSelection();
   redisplay();
 }
 

@@ -1,28 +1,50 @@
 // The view in which a project or a clip plays: the player's picture, and over exactly the
 // picture's rectangle a second widget on which the gauges dock and then the titles dock are
 // drawn through the 2D renderer. Every update only marks that overlay for redisplay; the
-// drawing happens in the next paint pass. Main thread only.
+// drawing happens in the next paint pass. On the edit page it is also where the user
+// arranges the overlay: clicks select gauges or titles, drags move them, the arrow keys
+// nudge them, Delete removes them, a gauge dragged in from the overlay panel follows the
+// pointer live until dropped, and a clip dragged from the clip library is inserted into the
+// project; every change is one undo step. Main thread only.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BASE_Geometry.h"
 
 #include "CW_PlaybackInterfaces.h"
 
 class QImage;
+class QMenu;
+class QMimeData;
+class QObject;
 class QPainter;
 class QWidget;
+class ProjectInfo;
 namespace ak {
 class PlayerLayer_t;
-}
-namespace base::graphics {
-class Rect_t;
 }
 namespace cg {
 class Image_t;
 }
+namespace fnd {
+class RunLoopTimer_t;
+}
 
 class MovieView : public cw::MovieViewIntf_t {
  public:
+  // Modifier bits of a pointer event: Command (Control here) and Shift extend a selection.
+  static constexpr unsigned cCommandKeyMask = 1u << 20;
+  static constexpr unsigned cShiftKeyMask = 1u << 17;
+  // What a drag destination answers.
+  enum class DragOperation_t { none, copy };
+  // Characters of the delete keys: Backspace (U+007F) and forward delete (U+F728).
+  static constexpr wchar_t cDeleteCharacter = 0x7F;
+  static constexpr wchar_t cForwardDeleteCharacter = 0xF728;
+
   explicit MovieView(QWidget* parent = nullptr);
   ~MovieView() override;
   MovieView(const MovieView&) = delete;
@@ -57,6 +79,47 @@ class MovieView : public cw::MovieViewIntf_t {
                                    const cw::OptionalColor_t& background) override;
   void removeSelectedWidgets() override;
 
+  // ---- Editing on the picture (window points are in view() coordinates) ----
+  void mouseDown(const base::graphics::Point_t& windowPoint, unsigned modifiers);
+  void mouseDragged(const base::graphics::Point_t& windowPoint);
+  void mouseUp(const base::graphics::Point_t& windowPoint, unsigned modifiers);
+  // The context menu of a click there, owned by the caller: a press first, then "delete"
+  // when something is selected (empty otherwise).
+  std::unique_ptr<QMenu> menuForEvent(const base::graphics::Point_t& windowPoint, unsigned modifiers);
+  static std::unique_ptr<QMenu> defaultMenu();
+  bool resignFirstResponder();
+  // True when the key was used (a delete key with something selected).
+  bool performKeyEquivalent(const std::wstring& characters);
+  void moveUp();
+  void moveDown();
+  void moveLeft();
+  void moveRight();
+  void moveSelectedWidgetsByDeltaX(double dx, double dy);
+  void updateTitlesSelection();
+  void serializeWidgetDockWithUndoString(const std::wstring& undoText, const std::wstring& redoText);
+  void serializeGaugeDocksTimerFired();
+  void serializeTitleDocksTimerFired();
+  bool isWindowPointInOverlayFrame(const base::graphics::Point_t& windowPoint) const;
+  base::graphics::Point_t widgetDockPointFromPointInWindow(const base::graphics::Point_t& windowPoint) const;
+  bool isEditMovieView() const;
+  bool widgetDocksAreEditable() const;
+  std::shared_ptr<ProjectInfo> projectInfo() const;
+  // The bounds of the overlay (the picture rectangle at the origin), as every dock call gets.
+  base::graphics::Rect_t overlayBounds() const;
+
+  // ---- Dragging destination ----
+  DragOperation_t draggingEntered();
+  DragOperation_t draggingUpdated(const QMimeData& data, const base::graphics::Point_t& windowPoint,
+                                  const QObject* dragSource);
+  void draggingExited();
+  void draggingEnded();
+  bool performDragOperation(const QMimeData& data);
+  bool wantsPeriodicDraggingUpdates() const { return false; }
+  // Whether the drag's own image is held back while the live gauge follows the pointer.
+  bool dragImageHidden() const { return mDragImageHidden; }
+  bool serializeGaugeTimerPending() const;
+  bool serializeTitleTimerPending() const;
+
   // While disabled nothing is drawn and the picture and the overlay are out of the view.
   void setPlayerDisabled(bool disabled);
   bool playerDisabled() const { return mPlayerDisabled; }
@@ -73,6 +136,10 @@ class MovieView : public cw::MovieViewIntf_t {
  private:
   class OverlayWidget_t;
   void redisplay();
+  void hideImageInDragInfo();
+  void showImageInDragInfo();
+  void serializeTitles(const std::wstring& undoText, const std::wstring& redoText);
+  void showLapStartTimeAlert();
   void paintOverlay(QPainter& painter);
 
   QWidget* mView;
@@ -86,4 +153,14 @@ class MovieView : public cw::MovieViewIntf_t {
   // The overlay's pixels, kept between paint passes while its size stays.
   std::unique_ptr<QImage> mOverlayImage;
   std::function<void()> mReadyHandler;
+
+  // ---- Editing state ----
+  bool mDidSelectWidget = false;
+  std::optional<base::graphics::Point_t> mPrevMouseLoc;
+  bool mDidMoveWidget = false;
+  bool mShowLapStartTimeAlertIfNeeded = false;
+  bool mDragPerformed = false;
+  bool mDragImageHidden = false;
+  std::shared_ptr<fnd::RunLoopTimer_t> mSerializeGaugeDockTimer;
+  std::shared_ptr<fnd::RunLoopTimer_t> mSerializeTitleDockTimer;
 };

@@ -104,7 +104,7 @@ class OverlayOptionsViewController : public cw::OverlayPanelIntf_t, public Appli
 
   // ---- For other parts ----
   void updateForDisplay() override;
-  void didEditWidgetDock();
+  void didEditWidgetDock() override;
   void updateSaveTemplateButton() override;
   std::shared_ptr<OverlayTemplateItem> templateItemForView(const QWidget* view) const;
   std::shared_ptr<OverlayGaugeItem> gaugeItemForView(const QWidget* view) const;

@@ -4,7 +4,6 @@ namespace cw {
 
 TimelineClipStripIntf_t::~TimelineClipStripIntf_t() = default;
 TimelineMusicPanelIntf_t::~TimelineMusicPanelIntf_t() = default;
-TimelineLibraryPageIntf_t::~TimelineLibraryPageIntf_t() = default;
 
 namespace cw_timeline_interfaces {
 TimelinePanels_t& Installed() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "AK_Geometry.h"
+#include "CW_MovieViewLinks.h"
 
 class ClipInfo;
 class ProjectInfo;
@@ -53,25 +54,11 @@ class TimelineMusicPanelIntf_t {
   virtual void removeSelectedMusicFromProjectInfo() = 0;
 };
 
-// The transitions panel: it reads the selected transition from the timeline view.
-// The clip library page's panel area: 0 clip collection, 1 trim, 2 transitions, 3 music,
-// 4 titles, 5 overlays, -1 none.
-class TimelineLibraryPageIntf_t {
- public:
-  virtual ~TimelineLibraryPageIntf_t();
-  virtual int secondaryView() = 0;
-  virtual void setSecondaryView(int view) = 0;
-};
-
-inline constexpr int cSecondaryViewTransitions = 2;
-inline constexpr int cSecondaryViewMusic = 3;
-inline constexpr int cSecondaryViewTitles = 4;
-
 // The pages the timeline overlay calls; each is installed when it exists (null until then).
 struct TimelinePanels_t {
   TimelineClipStripIntf_t* clipStrip = nullptr;
   TimelineMusicPanelIntf_t* music = nullptr;
-  TimelineLibraryPageIntf_t* library = nullptr;
+  PanelAreaIntf_t* library = nullptr;
 };
 const TimelinePanels_t& TimelinePanels();
 void SetTimelinePanels(const TimelinePanels_t& panels);

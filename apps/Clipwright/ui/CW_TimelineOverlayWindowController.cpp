@@ -316,7 +316,7 @@ void TimelineOverlayWindowController::updateInputRegion() {
 void TimelineOverlayWindowController::timelineOverlayNewMusicSelectionClicked(TimelineOverlayView&,
                                                                               unsigned musicIndex) {
   TimelineMusicPanelIntf_t* music = TimelinePanels().music;
-  TimelineLibraryPageIntf_t* library = TimelinePanels().library;
+  PanelAreaIntf_t* library = TimelinePanels().library;
   if (!music) {
     return;
   }
@@ -329,7 +329,7 @@ void TimelineOverlayWindowController::timelineOverlayNewMusicSelectionClicked(Ti
 
 void TimelineOverlayWindowController::timelineOverlayNewTransitionSelectionClicked(TimelineOverlayView&, unsigned) {
   TransitionsPanelIntf_t* transitions = EditPanels().transitions;
-  TimelineLibraryPageIntf_t* library = TimelinePanels().library;
+  PanelAreaIntf_t* library = TimelinePanels().library;
   if (library && library->secondaryView() == cSecondaryViewTransitions) {
     if (transitions) {
       transitions->update();
@@ -343,7 +343,7 @@ void TimelineOverlayWindowController::timelineOverlayNewTransitionSelectionClick
 }
 
 void TimelineOverlayWindowController::timelineOverlayTitlesClipIndexClicked(TimelineOverlayView&, unsigned clipIndex) {
-  TimelineLibraryPageIntf_t* library = TimelinePanels().library;
+  PanelAreaIntf_t* library = TimelinePanels().library;
   if (library && library->secondaryView() != cSecondaryViewTitles) {
     library->setSecondaryView(cSecondaryViewTitles);
   }

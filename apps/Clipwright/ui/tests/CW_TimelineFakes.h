@@ -125,11 +125,12 @@ class RecordingTitlesPanel_t : public cw::TitlesPanelIntf_t {
   CallLog_t& mLog;
 };
 
-class FakeLibraryPage_t : public cw::TimelineLibraryPageIntf_t {
+class FakeLibraryPage_t : public cw::PanelAreaIntf_t {
  public:
   explicit FakeLibraryPage_t(CallLog_t& log) : mLog(log) {}
-  int secondaryView() override { return shown; }
-  void setSecondaryView(int view) override {
+  int32_t secondaryView() const override { return shown; }
+  bool isClipCollectionView(const QObject*) const override { return false; }
+  void setSecondaryView(int32_t view) override {
     shown = view;
     mLog.calls.push_back("setSecondaryView " + std::to_string(view));
   }
