@@ -33,4 +33,13 @@ std::unique_ptr<MapViewIntf_t> MakeMapViewController() {
 }
 void SetMapViewMaker(MapViewMaker_t maker) { cw_playback_interfaces::gMapViewMaker = std::move(maker); }
 
+TimelineOverlayIntf_t::~TimelineOverlayIntf_t() = default;
+
+namespace cw_playback_interfaces_overlay {
+TimelineOverlayIntf_t* gTimelineOverlay = nullptr;
+}  // namespace cw_playback_interfaces_overlay
+
+TimelineOverlayIntf_t* TimelineOverlay() { return cw_playback_interfaces_overlay::gTimelineOverlay; }
+void SetTimelineOverlay(TimelineOverlayIntf_t* overlay) { cw_playback_interfaces_overlay::gTimelineOverlay = overlay; }
+
 }  // namespace cw

@@ -174,6 +174,13 @@ class TrimPanelIntf_t {
   virtual void decrementClip() = 0;
   // Seeks the edit playback to that fraction of the clip.
   virtual void setClipPercentage(double fraction) = 0;
+  // The panel edits this clip of the project from now on.
+  virtual void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
+                                      const std::shared_ptr<ClipInfo>& clip) = 0;
+  virtual void close() = 0;
+  // Whether the clip has trimming that "clear trimming" can take away, and doing so.
+  virtual bool clearTrimEnabled() = 0;
+  virtual void clearTrimClicked() = 0;
 };
 
 class ClipStripPanelIntf_t {
@@ -198,6 +205,17 @@ struct EditPanels_t {
 };
 const EditPanels_t& EditPanels();
 void SetEditPanels(const EditPanels_t& panels);
+
+// The timeline laid over the clip strip (music bars, transition buttons, title icons).
+class TimelineOverlayIntf_t {
+ public:
+  virtual ~TimelineOverlayIntf_t();
+  // Places the overlay over the strip and rebuilds its marks from the project.
+  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+};
+// The installed overlay, null when none.
+TimelineOverlayIntf_t* TimelineOverlay();
+void SetTimelineOverlay(TimelineOverlayIntf_t* overlay);
 
 // The clip library page and the video gallery, as the controls ask them for neighbours.
 class ClipLibraryIntf_t {

@@ -253,6 +253,17 @@ class FakeTrim_t : public cw::TrimPanelIntf_t {
   void incrementClip() override { ++clipSteps; }
   void decrementClip() override { --clipSteps; }
   void setClipPercentage(double fraction) override { clipPercentages.push_back(fraction); }
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
+                              const std::shared_ptr<ClipInfo>& clip) override {
+    activations.push_back({project, clip});
+  }
+  void close() override { ++closes; }
+  bool clearTrimEnabled() override { return canClearTrim; }
+  void clearTrimClicked() override { ++clearTrims; }
+  std::vector<std::pair<std::shared_ptr<ProjectInfo>, std::shared_ptr<ClipInfo>>> activations;
+  int closes = 0;
+  bool canClearTrim = false;
+  int clearTrims = 0;
   bool adjusting = false;
   int trackEditUpdates = 0;
   int clipSteps = 0;
