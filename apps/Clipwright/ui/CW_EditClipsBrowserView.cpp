@@ -83,6 +83,7 @@ EditClipsIKImageBrowserView::EditClipsIKImageBrowserView(EditClipsViewController
   setSelectionRectVisible(false);
   setDragEnabled(true);
   setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);
   setDragDropMode(QAbstractItemView::DragDrop);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

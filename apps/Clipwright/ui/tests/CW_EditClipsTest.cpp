@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackInterfaces.h"
 #include "FND_RunLoop.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_TitleWidget.h"
+#include "HUD_WidgetDock.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipInfo.h"
@@ -270,6 +276,57 @@ TEST_F(EditClips, MovingAClipReordersAsOneStepAndFollowsIt) {
   EXPECT_FALSE(strip.imageBrowserMoveItemsAtIndexes({}, 1));
   strip.setMinWidth(800);
   EXPECT_FALSE(strip.imageBrowserMoveItemsAtIndexes({6}, 0));
+}
+
+TEST_F(EditClips, TitlesOverAMovedClipTravelWithIt) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  Show({10, 20, 30});
+  auto& manager = project->titlesManager();
+  // One title in the first clip, one in the last.
+  for (double start : {2.0, 40.0}) {
+    manager.AddTitleWidget(*project->titlesDock(), std::make_shared<hud::TitleWidget_t>(hud::TitleDescription_t(
+        L"t", L"serif", 20, base::graphics::Color_t(1, 2, 3, 255), base::graphics::HorizontalAlignment_t::center,
+        {start, 1.0, 0.0})));
+  }
+  // The first clip [0, 10) goes to the end: it starts at 50 s, the last clip at 20 s.
+  ASSERT_TRUE(strip.imageBrowserMoveItemsAtIndexes({0}, 3));
+  std::multiset<double> starts;
+  for (const auto& widget : manager.TitleWidgets()) starts.insert(widget->Description().displayTime.start);
+  EXPECT_EQ(starts, (std::multiset<double>{30.0, 52.0}));
+}
+
+TEST_F(EditClips, DropEventsInsertRecordsAtTheGapUnderThePointer) {
+  Show({10, 20});
+  const QString url =
+      QUrl::fromLocalFile(QString::fromStdString(Record("dropped", true))).toString(QUrl::FullyEncoded);
+  QWidget* viewport = strip.timelineView()->viewport();
+  struct Case_t {
+    QPoint point;
+    size_t at;
+  };
+  const QRect first = strip.timelineView()->visualRect(strip.timelineView()->model()->index(0, 0));
+  // The left half of a cell puts the clip before it, the right half after it, a point
+  // beside every cell at the end.
+  for (const Case_t& c : {Case_t{first.center() - QPoint(10, 0), 0}, Case_t{first.center() + QPoint(10, 0), 1},
+                          Case_t{QPoint(880, 40), 4}}) {
+    const size_t count = project->clips().size();
+    std::unique_ptr<QMimeData> data = Drag(url);
+    QDragEnterEvent enter(c.point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(c.point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    Drain();
+    ASSERT_EQ(project->clips().size(), count + 1);
+    EXPECT_EQ(base::string::StringWithWString(project->clips()[std::min(c.at, count)]->rawMovieInfo()->name()),
+              "dropped");
+  }
+  // A drag without the clip type is not taken.
+  QMimeData text;
+  text.setText("hello");
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(EditClips, MovingWithTheTrimPanelOpenActivatesItForTheMovedClip) {
