@@ -13,6 +13,8 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "AK_Qt.h"
 #include "CG_Image.h"
@@ -34,6 +36,29 @@ size_t ClipCount(EditClipsViewController& panel) {
 QColor ToQColor(const cw::PaletteColor_t& c) { return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha); }
 
 constexpr int kTitleHeight = 16;
+
+// A cell's title drawn once: white bold 11-point text over its dark shadow, shortened in
+// the middle to the width. The strip draws the same titles on every repaint and scroll.
+QImage TitleImage(const std::wstring& text, const QSize& size) {
+  static std::unordered_map<std::wstring, QImage> cache;
+  if (cache.size() > 4096) cache.clear();
+  QImage& image = cache[text];
+  if (!image.isNull() && image.size() == size) return image;
+  image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPixelSize(11);
+  painter.setFont(font);
+  const QRectF frame(0, 0, size.width(), size.height() - 1);
+  const QString shown = painter.fontMetrics().elidedText(ak::ToQString(text), Qt::ElideMiddle, size.width());
+  painter.setPen(QColor(0, 0, 0, 200));
+  painter.drawText(frame.translated(0, 1), Qt::AlignHCenter | Qt::AlignTop, shown);
+  painter.setPen(Qt::white);
+  painter.drawText(frame, Qt::AlignHCenter | Qt::AlignTop, shown);
+  return image;
+}
 
 }  // namespace cw_edit_clips_browser_view
 
@@ -91,9 +116,12 @@ EditClipsIKImageBrowserView::EditClipsIKImageBrowserView(EditClipsViewController
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
   // A clear background: the panel's box shows through.
-  setAttribute(Qt::WA_TranslucentBackground);
+  // (A palette, not a style sheet: style sheets make every cell's painting slower.)
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  setPalette(palette);
+  setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet("QListView { background: transparent; }");
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection&, const QItemSelection&) { mPanel.imageBrowserSelectionDidChange(); });
 }
@@ -304,18 +332,8 @@ void EditClipsIKimageBrowserCell::paint(QPainter* painter, const QStyleOptionVie
     painter->drawImage(image, wrapped);
   }
   if (!item->imageTitle().empty()) {
-    QFont font = painter->font();
-    font.setBold(true);
-    font.setPixelSize(11);
-    painter->setFont(font);
     const QRectF title(cell.left() + 2, image.bottom() + 2, cell.width() - 4, ecbv::kTitleHeight);
-    const QString text = painter->fontMetrics().elidedText(ak::ToQString(item->imageTitle()), Qt::ElideMiddle,
-                                                           static_cast<int>(title.width()));
-    // The dark shadow under the white title.
-    painter->setPen(QColor(0, 0, 0, 200));
-    painter->drawText(title.translated(0, 1), Qt::AlignHCenter | Qt::AlignTop, text);
-    painter->setPen(Qt::white);
-    painter->drawText(title, Qt::AlignHCenter | Qt::AlignTop, text);
+    painter->drawImage(title.topLeft(), ecbv::TitleImage(item->imageTitle(), title.size().toSize()));
   }
   painter->restore();
 }
