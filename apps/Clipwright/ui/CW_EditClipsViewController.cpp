@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -41,7 +42,7 @@ namespace ecvc = cw_edit_clips_view_controller;
 EditClipsHostIntf_t::~EditClipsHostIntf_t() = default;
 
 struct EditClipsViewController::Views_t {
-  QWidget* mainBox = nullptr;
+  QPointer<QWidget> mainBox;
   EditClipsIKImageBrowserView* imageBrowser = nullptr;
   QLabel* dragHintTextField = nullptr;
 };
@@ -64,7 +65,9 @@ EditClipsViewController::EditClipsViewController() : mEmptyFillerImage(ClipPrevi
 EditClipsViewController::~EditClipsViewController() {
   *mAlive = false;
   notification::DefaultCenter().RemoveObserver(this);
-  if (mViews && mViews->mainBox && !mViews->mainBox->parent()) delete mViews->mainBox;
+  // The view asks this panel for its items: it goes with the panel, wherever it was placed
+  // (unless its window has already taken it down).
+  if (mViews && mViews->mainBox) delete mViews->mainBox.data();
 }
 
 QWidget* EditClipsViewController::view() {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QUrl>
 #include <QWidget>
@@ -599,6 +600,29 @@ TEST_F(EditClips, AFoundClipFileReopensTheProjectThatUsesIt) {
   ASSERT_EQ(host.edited.size(), 1u);
   EXPECT_NE(host.edited[0], project);
   EXPECT_EQ(host.edited[0]->clips().size(), 2u);
+}
+
+}  // namespace cw_edit_clips_test
+
+namespace cw_edit_clips_test {
+
+// The strip's view goes with the panel, and a window that took it down first leaves the
+// panel nothing to delete twice.
+TEST(EditClipsLifetime, TheViewGoesWithThePanelOrItsWindow) {
+  {
+    auto window = std::make_unique<QWidget>();
+    EditClipsViewController strip;
+    strip.view()->setParent(window.get());
+    window.reset();
+  }
+  QPointer<QWidget> placed;
+  auto window = std::make_unique<QWidget>();
+  {
+    EditClipsViewController strip;
+    strip.view()->setParent(window.get());
+    placed = strip.view();
+  }
+  EXPECT_TRUE(placed.isNull());
 }
 
 }  // namespace cw_edit_clips_test
