@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -229,6 +230,16 @@ void EditClipsIKImageBrowserView::mousePressEvent(QMouseEvent* event) {
   const std::set<size_t> selected = mPanel.selectionIndexes();
   if (!selected.empty() && *selected.begin() == *index) mPanel.clickedCurrentlySelectedClip();
   QListView::mousePressEvent(event);
+}
+
+void EditClipsIKImageBrowserView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+    const std::set<size_t> selected = mPanel.selectionIndexes();
+    if (!selected.empty()) mPanel.imageBrowserRemoveItemsAtIndexes(selected);
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
 }
 
 void EditClipsIKImageBrowserView::startDrag(Qt::DropActions) {

@@ -46,6 +46,8 @@ class EditClipsIKImageBrowserView : public QListView {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // Delete and Backspace remove the selected clip.
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;

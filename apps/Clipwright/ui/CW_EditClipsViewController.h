@@ -20,8 +20,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AV_Time.h"
 #include "AK_Geometry.h"
+#include "AV_Time.h"
+#include "CW_PlaybackInterfaces.h"
 
 class ActionManager;
 class ClipInfo;
@@ -33,10 +34,6 @@ class QLabel;
 class QMimeData;
 class QWidget;
 class RawMovieInfo;
-
-namespace cw {
-class EditPlaybackIntf_t;
-}
 
 // What the strip asks of the application shell, the edit player and the clip library page.
 class EditClipsHostIntf_t {
@@ -57,7 +54,7 @@ class EditClipsHostIntf_t {
   virtual void editProject(const std::shared_ptr<ProjectInfo>& project) = 0;
 };
 
-class EditClipsViewController {
+class EditClipsViewController : public cw::ClipStripPanelIntf_t {
  public:
   static constexpr char cProjectDurationChanged[] = "ProjectDurationChanged";
   static constexpr int32_t kTrimPanel = 1;
@@ -70,7 +67,7 @@ class EditClipsViewController {
   static EditClipsViewController& sharedController();
   // A separate strip for tests; the program uses sharedController().
   EditClipsViewController();
-  ~EditClipsViewController();
+  ~EditClipsViewController() override;
   EditClipsViewController(const EditClipsViewController&) = delete;
   EditClipsViewController& operator=(const EditClipsViewController&) = delete;
 
@@ -82,11 +79,11 @@ class EditClipsViewController {
 
   // ---- Operations of the panel ----
   void showClipsForProjectInfo(const std::shared_ptr<ProjectInfo>& project);
-  void reloadData();
+  void reloadData() override;
   void update();
   std::shared_ptr<ClipInfo> selectedClip();
   void selectClipAtIndex(size_t index);
-  void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip);
+  void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) override;
   void beginEditingSelectedClip();
   void clickedCurrentlySelectedClip();
   void handleSelectionChange();

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -513,6 +514,24 @@ TEST_F(EditClips, PressesOpenTheTrimPanelAndEmptySpaceKeepsTheSelection) {
   // A right press does not select.
   Press(CellCentre(0), Qt::RightButton);
   EXPECT_EQ(strip.selectionIndexes(), std::set<size_t>{2});
+}
+
+TEST_F(EditClips, DeleteRemovesTheSelectedClipAndTheTickReachesTheStrip) {
+  Show({10, 20, 30});
+  // The edit player reaches the strip through the panels' interface.
+  cw::ClipStripPanelIntf_t& panel = strip;
+  panel.selectClipWithoutPlaybackChange(project->clips()[1]);
+  EXPECT_EQ(strip.selectionIndexes(), std::set<size_t>{1});
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(strip.timelineView(), &press);
+  Drain();
+  EXPECT_EQ(Names(), (std::vector<std::string>{Name(0), Name(2)}));
+  EXPECT_EQ(NewestUndoText(), Text(L"action_remove_clip_undo"));
+  // Without a selection the key removes nothing.
+  strip.setSelectionIndexes({});
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(strip.timelineView(), &again);
+  EXPECT_EQ(project->clips().size(), 2u);
 }
 
 TEST_F(EditClips, TheContextMenuOffersClearAndRemoveOverAClipOnly) {
