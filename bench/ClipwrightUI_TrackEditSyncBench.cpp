@@ -145,6 +145,10 @@ class Trim_t : public cw::TrimPanelIntf_t {
   void incrementClip() override {}
   void decrementClip() override {}
   void setClipPercentage(double) override {}
+  void activateForProjectInfo(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ClipInfo>&) override {}
+  void close() override {}
+  bool clearTrimEnabled() override { return false; }
+  void clearTrimClicked() override {}
   bool adjusting = false;
 };
 
