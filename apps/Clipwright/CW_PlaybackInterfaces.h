@@ -174,12 +174,17 @@ class TrimPanelIntf_t {
   virtual void decrementClip() = 0;
   // Seeks the edit playback to that fraction of the clip.
   virtual void setClipPercentage(double fraction) = 0;
-  // The panel edits this clip of the project from now on.
+  // The clip of the project to edit (the clip strip's selection); the same clip again only
+  // updates the log alignment panel.
   virtual void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
                                       const std::shared_ptr<ClipInfo>& clip) = 0;
+  // Closes the panel's pop-ups and forgets its clip.
+  virtual void deactivate() = 0;
   virtual void close() = 0;
-  // Whether the clip has trimming that "clear trimming" can take away, and doing so.
-  virtual bool clearTrimEnabled() = 0;
+  // Follows the edit player's current time.
+  virtual void updateForPlaybackTime() = 0;
+  // Whether the active clip's trim can be cleared now, and clearing it.
+  virtual bool clearTrimEnabled() const = 0;
   virtual void clearTrimClicked() = 0;
 };
 
@@ -189,6 +194,10 @@ class ClipStripPanelIntf_t {
   virtual void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) = 0;
   // Reloads the strip, keeping the selection where it is still valid.
   virtual void reloadData() = 0;
+  // Removes the selected clip from the strip's project as one undo step.
+  virtual void removeSelectedClipFromProjectInfo() = 0;
+  // The project the strip shows (null when none).
+  virtual std::shared_ptr<ProjectInfo> projectInfo() = 0;
 };
 
 class MusicPanelIntf_t {
@@ -205,17 +214,6 @@ struct EditPanels_t {
 };
 const EditPanels_t& EditPanels();
 void SetEditPanels(const EditPanels_t& panels);
-
-// The timeline laid over the clip strip (music bars, transition buttons, title icons).
-class TimelineOverlayIntf_t {
- public:
-  virtual ~TimelineOverlayIntf_t();
-  // Places the overlay over the strip and rebuilds its marks from the project.
-  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
-};
-// The installed overlay, null when none.
-TimelineOverlayIntf_t* TimelineOverlay();
-void SetTimelineOverlay(TimelineOverlayIntf_t* overlay);
 
 // The clip library page and the video gallery, as the controls ask them for neighbours.
 class ClipLibraryIntf_t {
@@ -269,6 +267,16 @@ class AppDelegateIntf_t {
   virtual uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) = 0;
   virtual void removeSelectedProjectInfoObserver(uint64_t id) = 0;
 };
+// The timeline over the clip strip (its marks of music, transitions and titles), as the
+// edit panels refresh it after an edit; installed when it exists.
+class TimelineOverlayIntf_t {
+ public:
+  virtual ~TimelineOverlayIntf_t();
+  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+};
+TimelineOverlayIntf_t* TimelineOverlay();
+void SetTimelineOverlay(TimelineOverlayIntf_t* overlay);
+
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();
 void SetAppDelegate(AppDelegateIntf_t* delegate);

@@ -255,15 +255,21 @@ class FakeTrim_t : public cw::TrimPanelIntf_t {
   void setClipPercentage(double fraction) override { clipPercentages.push_back(fraction); }
   void activateForProjectInfo(const std::shared_ptr<ProjectInfo>& project,
                               const std::shared_ptr<ClipInfo>& clip) override {
-    activations.push_back({project, clip});
+    activeProject = project;
+    activeClip = clip;
   }
-  void close() override { ++closes; }
-  bool clearTrimEnabled() override { return canClearTrim; }
-  void clearTrimClicked() override { ++clearTrims; }
-  std::vector<std::pair<std::shared_ptr<ProjectInfo>, std::shared_ptr<ClipInfo>>> activations;
-  int closes = 0;
+  void deactivate() override {
+    activeProject.reset();
+    activeClip.reset();
+  }
+  void close() override { deactivate(); }
+  void updateForPlaybackTime() override { calls->push_back("trim"); }
+  bool clearTrimEnabled() const override { return canClearTrim; }
+  void clearTrimClicked() override { ++trimClears; }
+  std::shared_ptr<ProjectInfo> activeProject;
+  std::shared_ptr<ClipInfo> activeClip;
   bool canClearTrim = false;
-  int clearTrims = 0;
+  int trimClears = 0;
   bool adjusting = false;
   int trackEditUpdates = 0;
   int clipSteps = 0;
@@ -279,8 +285,12 @@ class FakeClipStrip_t : public cw::ClipStripPanelIntf_t {
     selected = clip;
   }
   void reloadData() override { ++reloads; }
+  void removeSelectedClipFromProjectInfo() override { ++removals; }
+  std::shared_ptr<ProjectInfo> projectInfo() override { return project; }
   std::shared_ptr<ClipInfo> selected;
   int reloads = 0;
+  int removals = 0;
+  std::shared_ptr<ProjectInfo> project;
   std::vector<std::string>* calls = nullptr;
 };
 

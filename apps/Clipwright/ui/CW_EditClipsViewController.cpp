@@ -219,8 +219,7 @@ void EditClipsViewController::selectionChanged(bool moveToStart) {
         if (alive.lock()) goToStartTimeForSelClip();
       });
     } else if (cw::TrimPanelIntf_t* trim = ecvc::TrimPanel()) {
-      cw::EditPlaybackIntf_t* playback = mHost->editPlayback();
-      trim->updateForPlaybackTime(playback ? playback->playerCurrentTime() : av::gcTimeZero);
+      trim->updateForPlaybackTime();
     }
   }
   if (mHost && mHost->secondaryView() == kTrimPanel) activateTrimForSelectedClip();

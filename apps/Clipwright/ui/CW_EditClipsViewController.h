@@ -88,7 +88,7 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t {
   void clickedCurrentlySelectedClip();
   void handleSelectionChange();
   bool insertRawMovie(const std::shared_ptr<RawMovieInfo>& info, size_t index);
-  void removeSelectedClipFromProjectInfo();
+  void removeSelectedClipFromProjectInfo() override;
   void removeClipAtIndexFromProjectInfo(size_t index);
   void goToStartTimeForSelClip();
   // The clip's cell frame in strip (content) coordinates; zero when not in the project.
@@ -99,7 +99,7 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t {
   void setMinWidth(double width);
   double minWidth() const { return mMinWidth; }
   void setImageBrowserHidden(bool hidden);
-  const std::shared_ptr<ProjectInfo>& projectInfo() const { return mProjectInfo; }
+  std::shared_ptr<ProjectInfo> projectInfo() override { return mProjectInfo; }
   EditClipsIKImageBrowserView* timelineView();
   // The strip scrolls itself: its scroll area is the browser view.
   QAbstractScrollArea* scrollView();

@@ -336,11 +336,11 @@ TEST_F(EditClips, MovingWithTheTrimPanelOpenActivatesItForTheMovedClip) {
   host.secondary = EditClipsViewController::kTrimPanel;
   strip.selectClipAtIndex(0);
   Drain();
-  panels.trim.activations.clear();
+  panels.trim.deactivate();
   ASSERT_TRUE(strip.imageBrowserMoveItemsAtIndexes({0}, 2));
   Drain();
-  ASSERT_FALSE(panels.trim.activations.empty());
-  EXPECT_EQ(panels.trim.activations.back().second, project->clips()[1]);
+  ASSERT_TRUE(panels.trim.activeClip);
+  EXPECT_EQ(panels.trim.activeClip, project->clips()[1]);
   EXPECT_EQ(Names()[1], Name(0));
 }
 
@@ -386,7 +386,7 @@ TEST_F(EditClips, RemovingFollowsTheSelection) {
     EXPECT_EQ(NewestUndoText(), Text(L"action_remove_clip_undo")) << c.what;
     EXPECT_EQ(durationChanges, changes + 1) << c.what;
   }
-  EXPECT_TRUE(panels.trim.activations.empty());
+  EXPECT_FALSE(panels.trim.activeClip);
 }
 
 TEST_F(EditClips, RemovingTheLastClipClosesTheTrimPanel) {
@@ -394,11 +394,12 @@ TEST_F(EditClips, RemovingTheLastClipClosesTheTrimPanel) {
   host.secondary = EditClipsViewController::kTrimPanel;
   strip.selectClipAtIndex(0);
   Drain();
+  ASSERT_TRUE(panels.trim.activeClip);
   playback.seeks.clear();
   strip.removeSelectedClipFromProjectInfo();
   Drain();
   EXPECT_TRUE(project->clips().empty());
-  EXPECT_EQ(panels.trim.closes, 1);
+  EXPECT_FALSE(panels.trim.activeClip);
   EXPECT_EQ(host.secondary, ClipLibraryViewController::kClipCollection);
   EXPECT_TRUE(playback.seeks.empty());
   EXPECT_TRUE(strip.selectionIndexes().empty());
@@ -501,14 +502,14 @@ TEST_F(EditClips, PressesOpenTheTrimPanelAndEmptySpaceKeepsTheSelection) {
   // On the selected clip: the trim panel opens for it and refreshes for the current time.
   Press(CellCentre(1));
   EXPECT_EQ(host.secondaryViews, std::vector<int32_t>{EditClipsViewController::kTrimPanel});
-  ASSERT_FALSE(panels.trim.activations.empty());
-  EXPECT_EQ(panels.trim.activations.back().second, project->clips()[1]);
+  ASSERT_TRUE(panels.trim.activeClip);
+  EXPECT_EQ(panels.trim.activeClip, project->clips()[1]);
   EXPECT_EQ(panels.calls, std::vector<std::string>{"trim"});
   EXPECT_TRUE(playback.seeks.empty());
   // On another clip: it becomes selected, the trim panel follows, the playhead moves.
   Press(CellCentre(2));
   EXPECT_EQ(strip.selectionIndexes(), std::set<size_t>{2});
-  EXPECT_EQ(panels.trim.activations.back().second, project->clips()[2]);
+  EXPECT_EQ(panels.trim.activeClip, project->clips()[2]);
   ASSERT_FALSE(playback.seeks.empty());
   EXPECT_DOUBLE_EQ(playback.seeks.back(), 30);
   // A right press does not select.
@@ -563,11 +564,11 @@ TEST_F(EditClips, TheContextMenuOffersClearAndRemoveOverAClipOnly) {
   EXPECT_TRUE(view->menuForEvent(view->viewport()->mapToGlobal(QPoint(first.right() + 1, first.center().y()))));
   std::unique_ptr<QMenu> menu = view->menuForEvent(view->viewport()->mapToGlobal(CellCentre(1)));
   menu->actions()[0]->trigger();
-  EXPECT_EQ(panels.trim.clearTrims, 1);
+  EXPECT_EQ(panels.trim.trimClears, 1);
   // Clearing is refused when the trim panel has nothing to clear.
   panels.trim.canClearTrim = false;
   view->clearTrimming();
-  EXPECT_EQ(panels.trim.clearTrims, 1);
+  EXPECT_EQ(panels.trim.trimClears, 1);
   // Remove acts on the selected clip, and only after a menu.
   menu = view->menuForEvent(view->viewport()->mapToGlobal(CellCentre(1)));
   menu->actions()[1]->trigger();

@@ -108,8 +108,10 @@ class Trim_t : public cw::TrimPanelIntf_t {
   void decrementClip() override {}
   void setClipPercentage(double) override {}
   void activateForProjectInfo(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ClipInfo>&) override {}
+  void deactivate() override {}
   void close() override {}
-  bool clearTrimEnabled() override { return false; }
+  void updateForPlaybackTime() override {}
+  bool clearTrimEnabled() const override { return false; }
   void clearTrimClicked() override {}
   bool adjusting = false;
 };
