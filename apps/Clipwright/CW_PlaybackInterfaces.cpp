@@ -17,21 +17,17 @@ MusicPanelIntf_t::~MusicPanelIntf_t() = default;
 ClipLibraryIntf_t::~ClipLibraryIntf_t() = default;
 VideoGalleryIntf_t::~VideoGalleryIntf_t() = default;
 AppDelegateIntf_t::~AppDelegateIntf_t() = default;
-TimelineOverlayIntf_t::~TimelineOverlayIntf_t() = default;
 
 namespace cw_playback_interfaces {
 EditPanels_t gEditPanels;
 AppDelegateIntf_t* gAppDelegate = nullptr;
 MapViewMaker_t gMapViewMaker;
-TimelineOverlayIntf_t* gTimelineOverlay = nullptr;
 }  // namespace cw_playback_interfaces
 
 const EditPanels_t& EditPanels() { return cw_playback_interfaces::gEditPanels; }
 void SetEditPanels(const EditPanels_t& panels) { cw_playback_interfaces::gEditPanels = panels; }
 AppDelegateIntf_t* AppDelegate() { return cw_playback_interfaces::gAppDelegate; }
 void SetAppDelegate(AppDelegateIntf_t* delegate) { cw_playback_interfaces::gAppDelegate = delegate; }
-TimelineOverlayIntf_t* TimelineOverlay() { return cw_playback_interfaces::gTimelineOverlay; }
-void SetTimelineOverlay(TimelineOverlayIntf_t* overlay) { cw_playback_interfaces::gTimelineOverlay = overlay; }
 std::unique_ptr<MapViewIntf_t> MakeMapViewController() {
   return cw_playback_interfaces::gMapViewMaker ? cw_playback_interfaces::gMapViewMaker() : nullptr;
 }

@@ -267,16 +267,6 @@ class AppDelegateIntf_t {
   virtual uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) = 0;
   virtual void removeSelectedProjectInfoObserver(uint64_t id) = 0;
 };
-// The timeline over the clip strip (its marks of music, transitions and titles), as the
-// edit panels refresh it after an edit; installed when it exists.
-class TimelineOverlayIntf_t {
- public:
-  virtual ~TimelineOverlayIntf_t();
-  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
-};
-TimelineOverlayIntf_t* TimelineOverlay();
-void SetTimelineOverlay(TimelineOverlayIntf_t* overlay);
-
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();
 void SetAppDelegate(AppDelegateIntf_t* delegate);

@@ -429,7 +429,7 @@ void EditClipsViewController::didUpdateProjectWithUndoStr(const wchar_t* undoKey
       manager->didUpdateProjectInfo(mProjectInfo, ecvc::Text(undoKey), ecvc::Text(redoKey));
     }
   }
-  if (cw::TimelineOverlayIntf_t* overlay = cw::TimelineOverlay()) overlay->updateForProjectInfo(mProjectInfo);
+  if (mHost) mHost->updateTimelineOverlayForProjectInfo(mProjectInfo);
 }
 
 void EditClipsViewController::rawMovieChanged(const std::wstring& infoPath) {

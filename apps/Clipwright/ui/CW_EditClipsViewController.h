@@ -7,8 +7,8 @@
 // the trim panel edits while that panel is shown.
 //
 // Main thread only. One instance for the program (sharedController); what it asks of the
-// application goes through the installed host, the trim panel is cw::EditPanels().trim and
-// the overlay cw::TimelineOverlay().
+// application (the shell, the edit player, the clip library page and the timeline overlay)
+// goes through the installed host; the trim panel is cw::EditPanels().trim.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +52,8 @@ class EditClipsHostIntf_t {
   virtual void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) = 0;
   // Opens the project for editing (in place of the one shown).
   virtual void editProject(const std::shared_ptr<ProjectInfo>& project) = 0;
+  // The timeline overlay over the strip places itself and rebuilds its marks.
+  virtual void updateTimelineOverlayForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
 };
 
 class EditClipsViewController : public cw::ClipStripPanelIntf_t {

@@ -71,6 +71,9 @@ class FakeHost_t : public EditClipsHostIntf_t {
   }
   void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) override { missing.push_back(info); }
   void editProject(const std::shared_ptr<ProjectInfo>& project) override { edited.push_back(project); }
+  void updateTimelineOverlayForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override {
+    overlayUpdates.push_back(project);
+  }
 
   bool editMode = true;
   cw::EditPlaybackIntf_t* playback = nullptr;
@@ -80,6 +83,7 @@ class FakeHost_t : public EditClipsHostIntf_t {
   std::vector<int32_t> secondaryViews;
   std::vector<std::shared_ptr<RawMovieInfo>> missing;
   std::vector<std::shared_ptr<ProjectInfo>> edited;
+  std::vector<std::shared_ptr<ProjectInfo>> overlayUpdates;
 };
 
 class FakePlayback_t : public cw::EditPlaybackIntf_t {
@@ -101,14 +105,6 @@ class FakePlayback_t : public cw::EditPlaybackIntf_t {
   void movieTrackDidChange() override {}
   av::Time_t now = av::gcTimeZero;
   std::vector<double> seeks;
-};
-
-class FakeOverlay_t : public cw::TimelineOverlayIntf_t {
- public:
-  FakeOverlay_t() { cw::SetTimelineOverlay(this); }
-  ~FakeOverlay_t() override { cw::SetTimelineOverlay(nullptr); }
-  void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override { updates.push_back(project); }
-  std::vector<std::shared_ptr<ProjectInfo>> updates;
 };
 
 class EditClips : public ::testing::Test {
@@ -185,7 +181,6 @@ class EditClips : public ::testing::Test {
   std::unique_ptr<ActionManager> manager;
   FakeHost_t host;
   FakePlayback_t playback;
-  FakeOverlay_t overlay;
   cw_playback_fakes::FakePanels_t panels;
   EditClipsViewController strip;
   std::shared_ptr<ProjectInfo> project;
@@ -256,7 +251,7 @@ TEST_F(EditClips, MovingAClipReordersAsOneStepAndFollowsIt) {
     std::vector<std::string> expected;
     for (size_t i : c.order) expected.push_back(Name(i));
     const size_t steps = UndoSteps();
-    const size_t overlayUpdates = overlay.updates.size();
+    const size_t overlayUpdates = host.overlayUpdates.size();
     playback.seeks.clear();
     strip.selectClipAtIndex(c.from);
     Drain();
@@ -266,7 +261,7 @@ TEST_F(EditClips, MovingAClipReordersAsOneStepAndFollowsIt) {
     EXPECT_EQ(Names(), expected) << c.from << " to " << c.target;
     EXPECT_EQ(UndoSteps(), steps + 1);
     EXPECT_EQ(NewestUndoText(), Text(L"action_move_clip_undo"));
-    EXPECT_EQ(overlay.updates.size(), overlayUpdates + 1);
+    EXPECT_EQ(host.overlayUpdates.size(), overlayUpdates + 1);
     // The moved clip is selected and the playhead is at its start.
     size_t now = 0;
     while (Names()[now] != Name(c.from)) ++now;

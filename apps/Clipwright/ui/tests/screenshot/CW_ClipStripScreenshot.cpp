@@ -44,6 +44,7 @@ class Host_t : public EditClipsHostIntf_t {
   void setSecondaryView(int32_t) override {}
   void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>&) override {}
   void editProject(const std::shared_ptr<ProjectInfo>&) override {}
+  void updateTimelineOverlayForProjectInfo(const std::shared_ptr<ProjectInfo>&) override {}
 };
 
 std::shared_ptr<RawMovieInfo> MakeClip(const fs::path& movie, const std::string& seconds, const std::string& filter) {
