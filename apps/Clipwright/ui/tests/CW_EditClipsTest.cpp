@@ -31,6 +31,7 @@
 #include "CW_EditClipsViewController.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_TrackEditSupport.h"
 #include "FND_RunLoop.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
@@ -86,26 +87,8 @@ class FakeHost_t : public EditClipsHostIntf_t {
   std::vector<std::shared_ptr<ProjectInfo>> overlayUpdates;
 };
 
-class FakePlayback_t : public cw::EditPlaybackIntf_t {
- public:
-  bool isPlaying() const override { return false; }
-  void togglePlayback() override {}
-  av::Time_t playerCurrentTime() const override { return now; }
-  void setMovieTime(av::Time_t time) override {
-    now = time;
-    seeks.push_back(av::GetSeconds(time));
-  }
-  cw::MovieViewIntf_t* movieView() const override { return nullptr; }
-  cw::MapViewIntf_t* mapViewController() const override { return nullptr; }
-  void setPrimaryView(QWidget*) override {}
-  void beginSplitMovieAndMapEvenly() override {}
-  void endSplitMovieAndMapEvenly() override {}
-  void updateTrackPositionForCurrentMovieTime() override {}
-  void statsTracksChanged() override {}
-  void movieTrackDidChange() override {}
-  av::Time_t now = av::gcTimeZero;
-  std::vector<double> seeks;
-};
+// The edit player: records the times it is moved to.
+using FakePlayback_t = cw_track_edit_support::FakePlayback_t;
 
 class EditClips : public ::testing::Test {
  protected:
