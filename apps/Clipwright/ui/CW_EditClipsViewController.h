@@ -22,6 +22,7 @@
 
 #include "AK_Geometry.h"
 #include "AV_Time.h"
+#include "CW_MovieViewLinks.h"
 #include "CW_PlaybackInterfaces.h"
 
 class ActionManager;
@@ -56,7 +57,7 @@ class EditClipsHostIntf_t {
   virtual void updateTimelineOverlayForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
 };
 
-class EditClipsViewController : public cw::ClipStripPanelIntf_t {
+class EditClipsViewController : public cw::ClipStripPanelIntf_t, public cw::ClipInsertionIntf_t {
  public:
   static constexpr char cProjectDurationChanged[] = "ProjectDurationChanged";
   static constexpr int32_t kTrimPanel = 1;
@@ -84,12 +85,12 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t {
   void reloadData() override;
   void update();
   std::shared_ptr<ClipInfo> selectedClip();
-  void selectClipAtIndex(size_t index);
+  void selectClipAtIndex(size_t index) override;
   void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) override;
   void beginEditingSelectedClip();
   void clickedCurrentlySelectedClip();
   void handleSelectionChange();
-  bool insertRawMovie(const std::shared_ptr<RawMovieInfo>& info, size_t index);
+  bool insertRawMovie(const std::shared_ptr<RawMovieInfo>& info, size_t index) override;
   void removeSelectedClipFromProjectInfo() override;
   void removeClipAtIndexFromProjectInfo(size_t index);
   void goToStartTimeForSelClip();

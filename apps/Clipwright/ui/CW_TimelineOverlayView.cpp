@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "CW_AppPalette.h"
 #include "BASE_String.h"
 #include "CW_TimelineInterfaces.h"
 #include "FND_Bundle.h"
@@ -36,13 +37,17 @@ namespace cw_timeline_overlay_view {
 QColor CalibratedWhite(float white) { return QColor::fromRgbF(white, white, white, 1.0f); }
 QColor CalibratedRGB(float r, float g, float b) { return QColor::fromRgbF(r, g, b, 1.0f); }
 
+QColor PaletteQColor(PaletteColor_t c) {
+  return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+}
+
 // The application palette's timeline fill and selection colour.
 const QColor& FillColor() {
-  static const QColor color = CalibratedWhite(0.3f);
+  static const QColor color = PaletteQColor(timelineForegroundColor());
   return color;
 }
 const QColor& SelFillColor() {
-  static const QColor color = CalibratedRGB(0.08f, 0.62f, 0.60f);
+  static const QColor color = PaletteQColor(appSelectionColor());
   return color;
 }
 const QColor& HoverFillColor() {
