@@ -68,7 +68,7 @@ namespace app {
 namespace cdm = cw_database_migration;
 
 bool UpdateDatabaseIfNeeded(fnd::UserDefaults_t& defaults, const base::system::Version_t& running,
-                            const ProjectLoader_t& loadProjects) {
+                            const ProjectLoader_t& loadProjects, const std::wstring& clipRecordsFolder) {
   try {
     base::system::Version_t last;
     if (const std::optional<std::string> stored = defaults.StringForKey(cLastRanAppVersionKey)) {
@@ -76,7 +76,7 @@ bool UpdateDatabaseIfNeeded(fnd::UserDefaults_t& defaults, const base::system::V
     }
     if (last < base::system::Version_t(2, 5, 0, 0)) {
       const std::vector<std::shared_ptr<ProjectInfo>> projects = loadProjects();
-      MakeDatabaseHumanReadableForProjects(projects);
+      MakeDatabaseHumanReadableForProjects(projects, clipRecordsFolder);
       CleanThumbnailsForProjects(projects);
     }
     defaults.SetObject(fnd::PlistValue_t::String(base::string::ToUtf8(
@@ -91,13 +91,14 @@ bool UpdateDatabaseIfNeeded(fnd::UserDefaults_t& defaults, const base::system::V
 
 bool UpdateDatabaseIfNeeded() {
   return UpdateDatabaseIfNeeded(fnd::UserDefaults_t::Standard(), base::system::AppMetaData().Version(),
-                                [] { return ProjectInfosAtPath(AppProjectInfosPath()); });
+                                [] { return ProjectInfosAtPath(AppProjectInfosPath()); }, AppRawMovieInfosPath());
 }
 
-void MakeDatabaseHumanReadableForProjects(const std::vector<std::shared_ptr<ProjectInfo>>& projects) {
+void MakeDatabaseHumanReadableForProjects(const std::vector<std::shared_ptr<ProjectInfo>>& projects,
+                                          const std::wstring& clipRecordsFolder) {
   std::wstring log;
   std::vector<std::wstring> folders;
-  for (const std::shared_ptr<RawMovieInfo>& record : RawMovieInfosAtPath(AppRawMovieInfosPath())) {
+  for (const std::shared_ptr<RawMovieInfo>& record : RawMovieInfosAtPath(clipRecordsFolder)) {
     bool saved = false;
     try {
       saved = record->serialize();

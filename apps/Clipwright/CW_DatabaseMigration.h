@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ProjectInfo;
@@ -31,14 +32,16 @@ using ProjectLoader_t = std::function<std::vector<std::shared_ptr<ProjectInfo>>(
 // "LastRanAppVersion" as it was, so the next start tries again. True when the version was
 // stored.
 bool UpdateDatabaseIfNeeded(fnd::UserDefaults_t& defaults, const base::system::Version_t& running,
-                            const ProjectLoader_t& loadProjects);
-// The same over the standard defaults, the program's version and the projects folder.
+                            const ProjectLoader_t& loadProjects, const std::wstring& clipRecordsFolder);
+// The same over the standard defaults, the program's version, the projects folder and the
+// clip-records folder.
 bool UpdateDatabaseIfNeeded();
 
-// Saves every clip record of the clip-records folder and every project again (clip
+// Saves every clip record of the clip-records folder (AppRawMovieInfosPath) and every project again (clip
 // identifiers and project music made current first) and renames their folders to end in
 // ".localized". A record or folder that fails is logged and skipped.
-void MakeDatabaseHumanReadableForProjects(const std::vector<std::shared_ptr<ProjectInfo>>& projects);
+void MakeDatabaseHumanReadableForProjects(const std::vector<std::shared_ptr<ProjectInfo>>& projects,
+                                          const std::wstring& clipRecordsFolder);
 
 // Deletes the PNG files at the top of each project's folder (as it was loaded) other than
 // "thumb.png" and the preview images of the project's clips. Failures are ignored.
