@@ -9,7 +9,8 @@
 // folder the writers add), and projects of three clips each. BM_MovieInfosAtPath walks the
 // database folder and makes every record; the reference, BM_PlainParse, walks the same
 // tree in the same way and reads and parses each property list with the foundation's
-// reader, nothing more. Counters: `records` found.
+// reader, nothing more. Argument 0 walks the database folder, 1 the clip-records folder
+// alone, 2 the projects folder alone. Counters: `records` found.
 //
 // The program works in a private folder under $TMPDIR (or /tmp), set before anything runs.
 #include <benchmark/benchmark.h>
@@ -113,21 +114,28 @@ void PlainWalk(const std::string& folder, int64_t& parsed) {
   }
 }
 
-void BM_MovieInfosAtPath(benchmark::State& state) {
+// Arg 0: the database folder; 1: the clip-records folder alone; 2: the projects folder alone.
+std::wstring Folder(int64_t which) {
   const std::wstring database = Library().database;
+  return which == 0 ? database : database + (which == 1 ? L"RawMovies" : L"Projects");
+}
+
+void BM_MovieInfosAtPath(benchmark::State& state) {
+  const std::wstring database = Folder(state.range(0));
   int64_t found = 0;
   for (auto _ : state) {
     const auto records = app::MovieInfosAtPath(database);
     found = static_cast<int64_t>(records.size());
     benchmark::DoNotOptimize(records.data());
   }
-  if (found != kClips + kProjects) state.SkipWithError("wrong number of records");
+  const int64_t expected = state.range(0) == 0 ? kClips + kProjects : state.range(0) == 1 ? kClips : kProjects;
+  if (found != expected) state.SkipWithError("wrong number of records");
   state.counters["records"] = static_cast<double>(found);
 }
-BENCHMARK(BM_MovieInfosAtPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieInfosAtPath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PlainParse(benchmark::State& state) {
-  std::string database = base::string::ToUtf8(Library().database);
+  std::string database = base::string::ToUtf8(Folder(state.range(0)));
   while (database.size() > 1 && database.back() == '/') database.pop_back();
   int64_t parsed = 0;
   for (auto _ : state) {
@@ -137,6 +145,6 @@ void BM_PlainParse(benchmark::State& state) {
   }
   state.counters["records"] = static_cast<double>(parsed);
 }
-BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace project_records_load_bench

@@ -75,10 +75,10 @@ MovieRecord_t CreateMovieInfo(const std::wstring& path) {
   if (type == dictionary.end() || !type->second.GetString()) return record;
   if (*type->second.GetString() == cMovieTypeRawMovie) {
     // The dictionary read once serves the record (a library of thousands of clips is read
-    // at every start).
+    // at every start, and the gallery reads every project).
     record.clip = RawMovieInfo::initWithInfoDictionary(dictionary, path);
   } else if (*type->second.GetString() == cMovieTypeProject) {
-    record.project = ProjectInfo::initWithInfoBytes(bytes, path, false);
+    record.project = ProjectInfo::initWithInfoDictionary(dictionary, path, false);
   }
   return record;
 }

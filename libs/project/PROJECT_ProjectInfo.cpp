@@ -105,15 +105,18 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoFile(const std::wstring& i
 
 std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath,
                                                             bool loadMedia) {
+  const std::optional<fnd::PlistValue_t> root = fnd::ParsePropertyList(bytes);
+  if (!root || !root->GetDictionary()) return nullptr;
+  return initWithInfoDictionary(*root->GetDictionary(), infoPath, loadMedia);
+}
+
+std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoDictionary(const fnd::PlistDictionary_t& d,
+                                                                 const std::wstring& infoPath, bool loadMedia) {
   using fnd::PlistValue_t;
   auto project = std::make_shared<ProjectInfo>();
   project->mTitlesDock = std::make_shared<hud::WidgetDock_t>();
   project->mInfoPath = app::StandardizePath(infoPath);
   project->mRootPath = app::DeletingLastPathComponent(project->mInfoPath);
-
-  const std::optional<PlistValue_t> root = fnd::ParsePropertyList(bytes);
-  if (!root || !root->GetDictionary()) return nullptr;
-  const fnd::PlistDictionary_t& d = *root->GetDictionary();
   const std::optional<std::wstring> name = ppi::NonEmptyString(d, cMovieNameKey);
   if (!name) return nullptr;
   project->mName = *name;

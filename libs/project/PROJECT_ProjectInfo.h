@@ -98,6 +98,9 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   // The same from the file's bytes, as read from `infoPath`.
   static std::shared_ptr<ProjectInfo> initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath,
                                                         bool loadMedia);
+  // The same from the file's dictionary, already read.
+  static std::shared_ptr<ProjectInfo> initWithInfoDictionary(const fnd::PlistDictionary_t& dictionary,
+                                                             const std::wstring& infoPath, bool loadMedia);
 
   // ---- Saving (synchronous; failures are logged) ----
   // Writes "project.plist" (replacing it in one step) and the folder's shown name.
