@@ -58,6 +58,7 @@ Seeds_t HudComponentJsonSeeds();
 Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();
 Seeds_t ProjectDocumentSeeds();
+Seeds_t AppRecordsSeeds();
 Seeds_t KavVideoInfoSeeds();
 Seeds_t KavDeviceDescriptionSeeds();
 Seeds_t KavFitIndexSeeds();

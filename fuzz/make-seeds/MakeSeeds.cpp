@@ -59,6 +59,7 @@ constexpr Maker_t kMakers[] = {
     {"gpx_import", &tlx::fuzz::GpxImportSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
+    {"app_records", &tlx::fuzz::AppRecordsSeeds},
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
     {"kav_device_description", &tlx::fuzz::KavDeviceDescriptionSeeds},
     {"kav_fit_index", &tlx::fuzz::KavFitIndexSeeds},

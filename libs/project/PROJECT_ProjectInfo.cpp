@@ -55,17 +55,6 @@ void PutString(fnd::PlistDictionary_t& d, const char* key, const std::optional<s
   if (value) d[key] = fnd::PlistValue_t::String(Narrow(*value));
 }
 
-// The picture shown for a project without clips: a dark frame of 16:9 at thumbnail height.
-std::shared_ptr<const cg::Image_t> EmptyVideoImage() {
-  const int width = cThumbnailHeight * 16 / 9;
-  auto image = std::make_shared<cg::Image_t>(width, cThumbnailHeight);
-  for (int y = 0; y < cThumbnailHeight; ++y) {
-    uint32_t* row = image->Row(y);
-    for (int x = 0; x < width; ++x) row[x] = 0xFF202020u;
-  }
-  return image;
-}
-
 }  // namespace project_project_info
 
 namespace ppi = project_project_info;
@@ -116,15 +105,18 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoFile(const std::wstring& i
 
 std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath,
                                                             bool loadMedia) {
+  const std::optional<fnd::PlistValue_t> root = fnd::ParsePropertyList(bytes);
+  if (!root || !root->GetDictionary()) return nullptr;
+  return initWithInfoDictionary(*root->GetDictionary(), infoPath, loadMedia);
+}
+
+std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoDictionary(const fnd::PlistDictionary_t& d,
+                                                                 const std::wstring& infoPath, bool loadMedia) {
   using fnd::PlistValue_t;
   auto project = std::make_shared<ProjectInfo>();
   project->mTitlesDock = std::make_shared<hud::WidgetDock_t>();
   project->mInfoPath = app::StandardizePath(infoPath);
   project->mRootPath = app::DeletingLastPathComponent(project->mInfoPath);
-
-  const std::optional<PlistValue_t> root = fnd::ParsePropertyList(bytes);
-  if (!root || !root->GetDictionary()) return nullptr;
-  const fnd::PlistDictionary_t& d = *root->GetDictionary();
   const std::optional<std::wstring> name = ppi::NonEmptyString(d, cMovieNameKey);
   if (!name) return nullptr;
   project->mName = *name;
@@ -215,15 +207,16 @@ fnd::PlistDictionary_t ProjectInfo::serializableDictionary() {
   return d;
 }
 
-void ProjectInfo::serialize() {
+bool ProjectInfo::serialize() {
   const fnd::PlistValue_t root = fnd::PlistValue_t::Dictionary(serializableDictionary());
   std::string error;
   if (!fnd::WritePropertyListFile(ppi::SystemPath(mInfoPath), root, fnd::PlistFormat_t::kXml, &error)) {
     win::Log(L"WARNING: the project \"" + mName + L"\" could not be saved to " + mInfoPath + L": " +
              ppi::Wide(error));
-    return;
+    return false;
   }
   app::UpdateFolderDisplayName(mRootPath, mName);
+  return true;
 }
 
 void ProjectInfo::serializeWidgetDock() {
@@ -360,7 +353,7 @@ std::shared_ptr<const cg::Image_t> ProjectInfo::thumbnail() {
                                                       record->movieRotated());
     }
   }
-  if (!mThumbnail) mThumbnail = ppi::EmptyVideoImage();
+  if (!mThumbnail) mThumbnail = app::EmptyVideoImage();
   return mThumbnail;
 }
 

@@ -98,10 +98,14 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
   // The same from the file's bytes, as read from `infoPath`.
   static std::shared_ptr<ProjectInfo> initWithInfoBytes(const std::string& bytes, const std::wstring& infoPath,
                                                         bool loadMedia);
+  // The same from the file's dictionary, already read.
+  static std::shared_ptr<ProjectInfo> initWithInfoDictionary(const fnd::PlistDictionary_t& dictionary,
+                                                             const std::wstring& infoPath, bool loadMedia);
 
   // ---- Saving (synchronous; failures are logged) ----
   // Writes "project.plist" (replacing it in one step) and the folder's shown name.
-  void serialize();
+  // True when the record file was written.
+  bool serialize();
   // The description as it is written to "project.plist".
   fnd::PlistDictionary_t serializableDictionary();
   // Writes the gauges dock to "widget_dock.cwk" when there is one.

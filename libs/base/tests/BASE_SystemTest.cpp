@@ -1,4 +1,5 @@
 #include "BASE_System.h"
+#include "BASE_UserFolders.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -166,6 +167,11 @@ TEST(StandardFolders, DocumentsFolder) {
   EXPECT_EQ(bsys::UserDocumentsPath(), base::string::FromUtf8(home) + L"/Dokumente/");
   std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n";
   EXPECT_EQ(bsys::UserDocumentsPath(), L"/srv/docs/");
+  // The videos folder is read from the same file, each key apart.
+  EXPECT_EQ(bsys::UserVideosPath(), base::string::FromUtf8(home) + L"/Videos/");
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_VIDEOS_DIR=\"$HOME/Filme/\"\n";
+  EXPECT_EQ(bsys::UserVideosPath(), base::string::FromUtf8(home) + L"/Filme/");
+  EXPECT_EQ(bsys::UserDocumentsPath(), base::string::FromUtf8(home) + L"/Docs/");
   std::filesystem::remove_all(config);
   oldConfig.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }
