@@ -175,7 +175,11 @@ struct AssetProbe_t {
       }
       track.naturalTimeScale = NaturalTimeScale(base);
       track.estimatedDataRate = parameters->bit_rate > 0 ? static_cast<float>(parameters->bit_rate) : 0.0f;
-      if (track.mediaType == MediaType_t::audio) track.mediaSubType = MediaSubTypeOf(parameters);
+      if (track.mediaType == MediaType_t::audio) {
+        track.mediaSubType = MediaSubTypeOf(parameters);
+        track.channelCount = std::max(0, parameters->ch_layout.nb_channels);
+        track.sampleRate = std::max(0, parameters->sample_rate);
+      }
       track.segments.push_back(TimeMapping_t{track.timeRange, track.timeRange});
       asset.mTracks.push_back(std::move(track));
     }

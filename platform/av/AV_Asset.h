@@ -82,6 +82,9 @@ struct AssetTrack_t {
   // The media subtype of the track's first format description, as four characters ('aac '
   // for AAC sound, '.mp3' for MPEG layer 3); 0 when the track has no known format.
   uint32_t mediaSubType = 0;
+  // Sound: channels and samples per second of the stored sound (0 when unknown).
+  int channelCount = 0;
+  int sampleRate = 0;
   // One segment showing the whole time range.
   std::vector<TimeMapping_t> segments;
   // The stream's index in the file, for the decoders of this layer.

@@ -1,5 +1,6 @@
 #include "AV_AssetExportSession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -98,14 +99,22 @@ struct AssetExportSession_t::Impl_t {
       mix.inputParameters.push_back(aaes::MovedParameters(*parameters, track->trackID(), range.start));
     }
 
+    // The sound keeps its rate and, up to stereo, its channels, as the platform's M4A
+    // preset does; AAC at 64 kb/s a channel.
+    AudioOutputSettings_t settings;
+    settings.numberOfChannels = std::clamp(source.channelCount, 1, 2);
+    settings.channelLayoutTag = settings.numberOfChannels == 1 ? gcAudioChannelLayoutTagMono : gcAudioChannelLayoutTagStereo;
+    settings.sampleRate = source.sampleRate >= 8000 && source.sampleRate <= 96000 ? source.sampleRate : 44100;
+    settings.encoderBitRate = 64000 * settings.numberOfChannels;
     AssetReader_t reader(composition);
-    auto output = std::make_shared<AssetReaderAudioMixOutput_t>(std::vector<int32_t>{track->trackID()});
+    auto output = std::make_shared<AssetReaderAudioMixOutput_t>(
+        std::vector<int32_t>{track->trackID()}, static_cast<int>(settings.sampleRate), settings.numberOfChannels);
     output->setAudioMix(mix);
     reader.addOutput(output);
     Error_t made;
     std::unique_ptr<AssetWriter_t> writer = AssetWriter_t::Make(outputPath, fileType, &made);
     if (writer == nullptr) return End(AssetExportSessionStatus_t::failed, made);
-    std::shared_ptr<AssetWriterInput_t> input = AssetWriterInput_t::MakeAudio(AudioOutputSettings_t{});
+    std::shared_ptr<AssetWriterInput_t> input = AssetWriterInput_t::MakeAudio(settings);
     writer->addInput(input);
     writer->setMetadata(metadata);
     if (!reader.startReading()) return End(AssetExportSessionStatus_t::failed, reader.error());
