@@ -340,6 +340,33 @@ TEST_F(MusicImportPanelTest, AFailedConversionShowsThePathAndKeepsWhatCameBefore
   EXPECT_FALSE(fs::exists(Root() / "bad.mp3.m4a"));
 }
 
+TEST_F(MusicImportPanelTest, CancelDuringAConversionRegistersWhatCameBeforeAsOneStep) {
+  panel->showMusicForProjectInfo(project);
+  const std::wstring first = Song("first.m4a", "aac");
+  const std::wstring longSong = Song("long.mp3", "mp3", "240");
+  const std::wstring last = Song("last.mp3", "mp3");
+  panel->addMusicAtUrls({first, longSong, last});
+  const std::wstring second = win::ResourceString(L"Clipwright", L"importing_music_tracks_dd", "", 0, L"2", L"3");
+  for (int i = 0; i < 2000 && panel->musicImportStatus()->text().toStdWString() != second; ++i) {
+    ProcessEvents();
+    QThread::msleep(2);
+  }
+  ASSERT_EQ(panel->musicImportStatus()->text().toStdWString(), second);
+  RunFor(0.1);
+  panel->cancelMusicImportClicked();
+  EXPECT_TRUE(panel->musicImportCancelled());
+  EXPECT_FALSE(panel->musicImportProgressSheet()->isVisible());
+  WaitForImport();
+  ASSERT_EQ(project->musicInfos().size(), 1u);
+  EXPECT_EQ(UndoCount(), 1u);
+  EXPECT_TRUE(fs::exists(Root() / "first.m4a"));
+  for (const auto& entry : fs::directory_iterator(Root())) {
+    const std::string name = entry.path().filename();
+    EXPECT_EQ(name.find("long"), std::string::npos) << "no partial file is left: " << name;
+    EXPECT_EQ(name.find("last"), std::string::npos) << name;
+  }
+}
+
 TEST_F(MusicImportPanelTest, ElevenFilesAskFirstAndNoneSaySo) {
   panel->showMusicForProjectInfo(project);
   fs::create_directories(mFolder.Path() / "many");
