@@ -97,15 +97,15 @@ std::vector<std::wstring> MusicUrlsAtUrls(const std::vector<std::wstring>& paths
   std::vector<std::wstring> found;
   for (const std::wstring& path : paths) {
     std::error_code error;
-    const fs::path p = base::file::FsPath(path);
-    const bool folder = fs::is_directory(p, error);
+    const std::filesystem::path p = base::file::FsPath(path);
+    const bool folder = std::filesystem::is_directory(p, error);
     if (error) {
       win::Log(L"Error retreiving resource value for music: " + cwmi::Wide(error.message()));
       continue;
     }
     if (folder) {
       std::vector<std::wstring> contents;
-      for (auto it = fs::directory_iterator(p, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+      for (auto it = std::filesystem::directory_iterator(p, error); !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (!cwmi::IsHidden(it->path())) contents.push_back(base::file::WidePath(it->path()));
       }
       if (error) {

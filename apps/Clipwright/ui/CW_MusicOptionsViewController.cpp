@@ -24,6 +24,7 @@
 #include "BASE_FsPath.h"
 #include "BASE_ObjectConveniences.h"
 #include "BASE_String.h"
+#include "BASE_Utf.h"
 #include "CW_FrameDuration.h"
 #include "CW_MusicImport.h"
 #include "CW_MusicTracks.h"
