@@ -120,7 +120,6 @@ TEST_F(AssetExportSessionTest, TaggedMp3BecomesAacM4aWithTagsCoverAndFadeIn) {
   EXPECT_LT(first, next - 10) << first << " " << next;
   EXPECT_LT(next, steady - 1) << next << " " << steady;
   EXPECT_EQ(Names(), (std::vector<std::string>{"song.mp3", "song.mp3.m4a"})) << "no temporary file is left";
-  if (getenv("KEEP_SONG")) std::filesystem::copy_file(Out("song.mp3.m4a"), getenv("KEEP_SONG"));
 }
 
 TEST_F(AssetExportSessionTest, CancelLeavesNothingAtTheDestination) {
