@@ -54,6 +54,7 @@ Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
 Seeds_t AvRenderSeeds();
 Seeds_t AvExportSeeds();
+Seeds_t MusicImportSeeds();
 Seeds_t HudComponentJsonSeeds();
 Seeds_t HudTemplateSeeds();
 Seeds_t ClipRecordSeeds();

@@ -52,6 +52,7 @@ constexpr Maker_t kMakers[] = {
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"av_render", &tlx::fuzz::AvRenderSeeds},
     {"av_export", &tlx::fuzz::AvExportSeeds},
+    {"music_import", &tlx::fuzz::MusicImportSeeds},
     {"av_player", &tlx::fuzz::AvProbeSeeds},
     {"hud_component_json", &tlx::fuzz::HudComponentJsonSeeds},
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},

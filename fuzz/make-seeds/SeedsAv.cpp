@@ -68,3 +68,45 @@ Seeds_t AvRenderSeeds() { return AvProbeSeeds(); }
 Seeds_t AvExportSeeds() { return AvProbeSeeds(); }
 
 }  // namespace tlx::fuzz
+
+#include "TLX_MusicFixtures.h"
+
+namespace tlx::fuzz {
+
+// Short music files made by ffmpeg from its test sources, each behind its option byte:
+// tagged MP3 with a cover picture, AAC and Apple lossless in M4A files, AAC in an MP4 file,
+// an MP3 name on a file without sound.
+Seeds_t MusicImportSeeds() {
+  char const* tmp = std::getenv("TMPDIR");
+  std::string pattern = (std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "music-seeds-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
+  const std::filesystem::path folder = pattern;
+  Seeds_t seeds;
+  auto add = [&](const std::string& name, uint8_t option, tlx::test::SongSpec_t spec) {
+    spec.seconds = "0.3";
+    const std::string path = (folder / name).string();
+    if (!tlx::test::MakeSong(path, spec)) {
+      std::filesystem::remove_all(folder);
+      throw std::runtime_error("ffmpeg could not make " + name);
+    }
+    std::ifstream in(path, std::ios::binary);
+    seeds.emplace_back(name, WithOptions(option, SeedBytes_t(std::istreambuf_iterator<char>(in), {})));
+  };
+  tlx::test::SongSpec_t spec;
+  spec.title = "Song", spec.artist = "Artist", spec.album = "Album", spec.cover = true;
+  add("tagged.mp3", 0, spec);
+  spec = {};
+  spec.codec = "aac";
+  add("aac.m4a", 1, spec);
+  spec.codec = "alac";
+  add("alac.m4a", 1, spec);
+  spec.codec = "aac", spec.format = "mp4";
+  add("aac.mp4", 2, spec);
+  spec = {};
+  spec.codec = "video", spec.format = "mp4";
+  add("picture.mp3", 0, spec);
+  std::filesystem::remove_all(folder);
+  return seeds;
+}
+
+}  // namespace tlx::fuzz

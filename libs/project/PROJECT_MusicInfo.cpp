@@ -6,6 +6,7 @@
 #include "BASE_FsPath.h"
 #include "BASE_String.h"
 #include "KAV_AssetAdditions.h"
+#include "WIN_SystemInfo.h"
 
 namespace project_music_info {
 
@@ -22,19 +23,31 @@ std::wstring MetadataText(const av::Asset_t* asset, const char* key) {
 namespace pmi = project_music_info;
 
 std::shared_ptr<MusicInfo> MusicInfo::initWithDictionary(const fnd::PlistDictionary_t& dictionary,
-                                                         const std::wstring& rootPath) {
+                                                         const std::wstring& rootPath, bool loadMusic) {
   auto path = dictionary.find("TrackPath");
   if (path == dictionary.end() || !path->second.GetString() || path->second.GetString()->empty()) return nullptr;
   auto music = std::make_shared<MusicInfo>();
-  music->mStored = dictionary;
   music->mStoredPath = pmi::Wide(*path->second.GetString());
   const std::filesystem::path stored(*path->second.GetString());
-  music->mTrackURL = stored.is_absolute() ? music->mStoredPath
-                                          : base::file::WidePath((base::file::FsPath(rootPath) / stored).lexically_normal());
+  music->commonInit(stored.is_absolute()
+                        ? music->mStoredPath
+                        : base::file::WidePath((base::file::FsPath(rootPath) / stored).lexically_normal()),
+                    loadMusic);
+  music->mVolume = 0;
   if (auto volume = dictionary.find("Volume"); volume != dictionary.end()) {
     if (const double* real = volume->second.GetReal()) music->mVolume = *real;
     if (const int64_t* integer = volume->second.GetInteger()) music->mVolume = static_cast<double>(*integer);
   }
+  return music;
+}
+
+std::shared_ptr<MusicInfo> MusicInfo::initWithMusicFilePath(const std::wstring& relativePath,
+                                                           const std::wstring& projectFolder) {
+  if (relativePath.empty()) return nullptr;
+  auto music = std::make_shared<MusicInfo>();
+  music->mStoredPath = relativePath;
+  music->commonInit(
+      base::file::WidePath((base::file::FsPath(projectFolder) / base::file::FsPath(relativePath)).lexically_normal()), true);
   return music;
 }
 
@@ -45,8 +58,30 @@ std::shared_ptr<MusicInfo> MusicInfo::initWithPath(const std::wstring& path, dou
   return initWithDictionary(d, L"/");
 }
 
+void MusicInfo::commonInit(const std::wstring& trackURL, bool loadMusic) {
+  mTrackURL = trackURL;
+  mVolume = 1.0;
+  if (loadMusic) load();
+}
+
+void MusicInfo::load() {
+  if (mLoaded) return;
+  mLoaded = true;
+  const std::shared_ptr<const av::Asset_t> file = asset();
+  mTrackName = pmi::MetadataText(file.get(), av::gcMetadataCommonKeyTitle);
+  if (mTrackName.empty()) mTrackName = base::file::WidePath(base::file::FsPath(mTrackURL).stem());
+  mArtistName = pmi::MetadataText(file.get(), av::gcMetadataCommonKeyArtist);
+  mTrackDuration = av::gcTimeZero;
+  if (!file) return;
+  const std::vector<const av::AssetTrack_t*> sound = file->tracksWithMediaType(av::MediaType_t::audio);
+  if (sound.empty()) return;
+  mTrackDuration = sound.front()->timeRange.duration;
+  if (av::Compare(mTrackDuration, av::gcTimeZero) == 0) mTrackDuration = file->duration();
+}
+
 fnd::PlistDictionary_t MusicInfo::serializableInfo() const {
-  fnd::PlistDictionary_t d = mStored;
+  fnd::PlistDictionary_t d;
+  d["TrackPath"] = fnd::PlistValue_t::String(pmi::Narrow(mStoredPath));
   d["Volume"] = fnd::PlistValue_t::Real(mVolume);
   return d;
 }
@@ -58,6 +93,10 @@ std::shared_ptr<const av::Asset_t> MusicInfo::asset() {
       mAsset = std::make_shared<av::Asset_t>(pmi::Narrow(mTrackURL));
     } catch (const av::MediaError_t&) {
       mAsset.reset();
+      std::error_code ignored;
+      if (std::filesystem::exists(base::file::FsPath(mTrackURL), ignored)) {
+        win::Log(L"Error creating music movie from: " + mTrackURL);
+      }
     }
   }
   return mAsset;
@@ -70,14 +109,16 @@ std::optional<std::vector<const av::AssetTrack_t*>> MusicInfo::tracks() {
 }
 
 av::Time_t MusicInfo::trackDuration() {
-  std::shared_ptr<const av::Asset_t> file = asset();
-  return file ? file->duration() : av::gcTimeZero;
+  load();
+  return mTrackDuration;
 }
 
-std::wstring MusicInfo::name() {
-  std::wstring title = pmi::MetadataText(asset().get(), av::gcMetadataCommonKeyTitle);
-  if (title.empty()) title = base::file::WidePath(base::file::FsPath(mTrackURL).stem());
-  return title;
+std::wstring MusicInfo::trackName() {
+  load();
+  return mTrackName;
 }
 
-std::wstring MusicInfo::artist() { return pmi::MetadataText(asset().get(), av::gcMetadataCommonKeyArtist); }
+std::wstring MusicInfo::artistName() {
+  load();
+  return mArtistName;
+}

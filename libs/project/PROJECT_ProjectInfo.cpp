@@ -147,7 +147,7 @@ std::shared_ptr<ProjectInfo> ProjectInfo::initWithInfoDictionary(const fnd::Plis
     for (const PlistValue_t& entry : *it->second.GetArray()) {
       const fnd::PlistDictionary_t* music = entry.GetDictionary();
       if (!music) continue;
-      if (auto entry = MusicInfo::initWithDictionary(*music, project->mRootPath)) {
+      if (auto entry = MusicInfo::initWithDictionary(*music, project->mRootPath, loadMedia)) {
         project->mMusicInfos.push_back(std::move(entry));
       }
     }

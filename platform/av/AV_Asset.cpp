@@ -91,6 +91,41 @@ float FrameRateOf(const AVStream* stream) {
   return 0;
 }
 
+// Four characters as a media subtype: the first in the highest byte.
+uint32_t FourCharCode(const char* text) {
+  uint32_t code = 0;
+  for (int i = 0; i < 4; ++i) code = (code << 8) | static_cast<unsigned char>(text[i] != 0 ? text[i] : ' ');
+  return code;
+}
+
+// The subtype of a sound stream's format: 'aac ' for AAC and '.mp3' for MPEG layer 3 as the
+// platform names them, else the file's own tag, else the codec's name cut to four
+// characters; 0 when the format is unknown.
+uint32_t MediaSubTypeOf(const AVCodecParameters* parameters) {
+  switch (parameters->codec_id) {
+    case AV_CODEC_ID_NONE:
+      return 0;
+    case AV_CODEC_ID_AAC:
+      return gcAudioSubTypeMPEG4AAC;
+    case AV_CODEC_ID_MP3:
+      return FourCharCode(".mp3");
+    default:
+      break;
+  }
+  if (parameters->codec_tag != 0) {
+    const uint32_t tag = parameters->codec_tag;  // first character in the lowest byte
+    const char text[4] = {static_cast<char>(tag & 0xff), static_cast<char>((tag >> 8) & 0xff),
+                          static_cast<char>((tag >> 16) & 0xff), static_cast<char>((tag >> 24) & 0xff)};
+    return FourCharCode(text);
+  }
+  char text[5] = {};
+  std::strncpy(text, avcodec_get_name(parameters->codec_id), 4);
+  return FourCharCode(text);
+}
+
+// Bytes of a cover picture bigger than this are not taken.
+constexpr int kLargestArtwork = 16 * 1024 * 1024;
+
 }  // namespace av_asset
 
 struct AssetProbe_t {
@@ -98,10 +133,18 @@ struct AssetProbe_t {
     using namespace av_asset;
     Asset_t asset;
     asset.mPath = path;
+    std::string artwork;
     const AVFormatContext* format = input.Format();
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       const AVStream* stream = format->streams[i];
-      if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) continue;  // cover art, not a track
+      if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) {  // cover art, not a track
+        const AVPacket& picture = stream->attached_pic;
+        const bool known = stream->codecpar->codec_id == AV_CODEC_ID_MJPEG || stream->codecpar->codec_id == AV_CODEC_ID_PNG;
+        if (known && picture.data != nullptr && picture.size > 0 && picture.size <= kLargestArtwork && artwork.empty()) {
+          artwork.assign(reinterpret_cast<const char*>(picture.data), static_cast<std::size_t>(picture.size));
+        }
+        continue;
+      }
       const AVCodecParameters* parameters = stream->codecpar;
       AssetTrack_t track;
       track.streamIndex = static_cast<int>(i);
@@ -132,6 +175,11 @@ struct AssetProbe_t {
       }
       track.naturalTimeScale = NaturalTimeScale(base);
       track.estimatedDataRate = parameters->bit_rate > 0 ? static_cast<float>(parameters->bit_rate) : 0.0f;
+      if (track.mediaType == MediaType_t::audio) {
+        track.mediaSubType = MediaSubTypeOf(parameters);
+        track.channelCount = std::max(0, parameters->ch_layout.nb_channels);
+        track.sampleRate = std::max(0, parameters->sample_rate);
+      }
       track.segments.push_back(TimeMapping_t{track.timeRange, track.timeRange});
       asset.mTracks.push_back(std::move(track));
     }
@@ -165,6 +213,13 @@ struct AssetProbe_t {
         asset.mCommonMetadata.push_back(std::move(item));
         break;
       }
+    }
+    if (!artwork.empty()) {
+      MetadataItem_t item;
+      item.keySpace = gcMetadataKeySpaceCommon;
+      item.key = gcMetadataCommonKeyArtwork;
+      item.dataValue = std::move(artwork);
+      asset.mCommonMetadata.push_back(std::move(item));
     }
     return asset;
   }

@@ -41,6 +41,15 @@ inline constexpr char gcMetadataCommonKeyModel[] = "model";
 inline constexpr char gcMetadataCommonKeySoftware[] = "software";
 inline constexpr char gcMetadataCommonKeyPublisher[] = "publisher";
 inline constexpr char gcMetadataCommonKeyLocation[] = "location";
+// The cover picture: its bytes (JPEG or PNG) in dataValue.
+inline constexpr char gcMetadataCommonKeyArtwork[] = "artwork";
+
+// The iTunes key space of sound files, and the keys a converted sound file is tagged with.
+inline constexpr char gcMetadataKeySpaceiTunes[] = "itsk";
+inline constexpr char gcMetadataiTunesKeySongName[] = "\xC2\xA9" "nam";
+inline constexpr char gcMetadataiTunesKeyArtist[] = "\xC2\xA9" "ART";
+inline constexpr char gcMetadataiTunesKeyAlbum[] = "\xC2\xA9" "alb";
+inline constexpr char gcMetadataiTunesKeyCoverArt[] = "covr";
 
 struct MetadataItem_t {
   std::string keySpace;
@@ -48,7 +57,12 @@ struct MetadataItem_t {
   std::wstring stringValue;
   // For dates: seconds since 1970-01-01 00:00:00 UTC, when the text reads as a date.
   std::optional<double> dateValue;
+  // For pictures: the encoded picture's bytes.
+  std::string dataValue;
 };
+
+// The media subtype of AAC sound, as the first format description of a track gives it.
+inline constexpr uint32_t gcAudioSubTypeMPEG4AAC = 0x61616320;  // 'aac '
 
 struct AssetTrack_t {
   int32_t trackID = 0;
@@ -65,6 +79,12 @@ struct AssetTrack_t {
   int32_t naturalTimeScale = 0;
   // Bits per second (0 when unknown).
   float estimatedDataRate = 0;
+  // The media subtype of the track's first format description, as four characters ('aac '
+  // for AAC sound, '.mp3' for MPEG layer 3); 0 when the track has no known format.
+  uint32_t mediaSubType = 0;
+  // Sound: channels and samples per second of the stored sound (0 when unknown).
+  int channelCount = 0;
+  int sampleRate = 0;
   // One segment showing the whole time range.
   std::vector<TimeMapping_t> segments;
   // The stream's index in the file, for the decoders of this layer.

@@ -89,11 +89,20 @@ std::string MuxerFormatFor(const std::string& fileType) {
   return std::string();
 }
 
-// The muxer's metadata key of a common key.
-std::string MetadataKeyFor(const std::string& commonKey) {
-  if (commonKey == gcMetadataCommonKeyCreationDate) return "creation_time";
-  if (commonKey == gcMetadataCommonKeyAlbumName) return "album";
-  return commonKey;
+// The muxer's metadata key of a common or iTunes key; "artwork" for the cover picture, and
+// the empty text for an item of another key space, which is not written.
+std::string MetadataKeyFor(const std::string& keySpace, const std::string& key) {
+  if (keySpace == gcMetadataKeySpaceiTunes) {
+    if (key == gcMetadataiTunesKeySongName) return "title";
+    if (key == gcMetadataiTunesKeyArtist) return "artist";
+    if (key == gcMetadataiTunesKeyAlbum) return "album";
+    if (key == gcMetadataiTunesKeyCoverArt) return gcMetadataCommonKeyArtwork;
+    return std::string();
+  }
+  if (keySpace != gcMetadataKeySpaceCommon) return std::string();
+  if (key == gcMetadataCommonKeyCreationDate) return "creation_time";
+  if (key == gcMetadataCommonKeyAlbumName) return "album";
+  return key;
 }
 
 // H.264 through libx264 with its frame threads.
@@ -689,8 +698,14 @@ bool AssetWriter_t::startWriting() {
     options.formatName = av_asset_writer::MuxerFormatFor(impl.fileType);
     options.fastStart = impl.optimizeForNetwork;
     for (const MetadataItem_t& item : impl.metadata) {
-      if (item.keySpace != gcMetadataKeySpaceCommon || item.stringValue.empty()) continue;
-      options.metadata.emplace_back(av_asset_writer::MetadataKeyFor(item.key), base::string::ToUtf8(item.stringValue));
+      const std::string key = av_asset_writer::MetadataKeyFor(item.keySpace, item.key);
+      if (key.empty()) continue;
+      if (key == gcMetadataCommonKeyArtwork) {
+        if (options.coverArt.empty()) options.coverArt = item.dataValue;
+        continue;
+      }
+      if (item.stringValue.empty()) continue;
+      options.metadata.emplace_back(key, base::string::ToUtf8(item.stringValue));
     }
     impl.muxer = std::make_unique<ffmpeg::MovieMuxer_t>(pattern, options);
     for (InputState_t& state : impl.states) state.stream = impl.muxer->AddStream();

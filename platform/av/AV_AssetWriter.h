@@ -37,6 +37,7 @@ inline constexpr char gcFileTypeAppleM4A[] = "com.apple.m4a-audio";
 
 inline constexpr char gcVideoCodecH264[] = "avc1";
 inline constexpr uint32_t gcAudioFormatMPEG4AAC = 0x61616320;      // 'aac '
+inline constexpr uint32_t gcAudioChannelLayoutTagMono = 0x640001;
 inline constexpr uint32_t gcAudioChannelLayoutTagStereo = 0x650002;
 
 // The one pair of x264 settings every H.264 movie is written with when its settings name no

@@ -41,6 +41,9 @@ struct MuxerOptions_t {
   bool fastStart = false;          // the index before the media data
   // Movie metadata, key and UTF-8 value, written as the muxer's metadata tags.
   std::vector<std::pair<std::string, std::string>> metadata;
+  // A cover picture (JPEG or PNG bytes), written as the file's cover art after the other
+  // streams; other bytes are left out.
+  std::string coverArt;
 };
 
 class MovieMuxer_t {

@@ -432,7 +432,7 @@ void TimelineOverlayView::updateForProjectInfo(const std::shared_ptr<ProjectInfo
     std::vector<MusicTrack_t> tracks;
     for (const auto& music : project->musicInfos()) {
       if (music) {
-        tracks.push_back(MusicTrack_t{music->trackDuration(), music->name()});
+        tracks.push_back(MusicTrack_t{music->trackDuration(), music->trackName()});
       }
     }
     double minWidth = 6.0;
