@@ -190,6 +190,15 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     }
   }
 
+  // The stack deletes the views of its pages that nothing shows when it lets them go: the
+  // pages of ours and of the delegate's wait on the shelf instead.
+  void KeepStackViews() {
+    for (const auto& item : nav->stack()) {
+      Keep(item->view());
+      Keep(item->actionView());
+    }
+  }
+
   void AlertSheet(const std::wstring& message, const std::wstring& informative) {
     auto alert = ak::Alert_t::Make();
     alert->setMessageText(message);
@@ -288,6 +297,7 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     MainUploadPageIntf_t* uploadPage = nullptr;
     if (toGallery && isUploadPageView(oldView, uploadPage)) uploadPage->resetFields();
     Keep(oldView);
+    KeepStackViews();
     owner->updateMenuItems();
   }
 
@@ -445,27 +455,30 @@ MainWindowController::~MainWindowController() {
   notification::DefaultCenter().RemoveObserver(this);
   Impl_t& d = *mImpl;
   d.nav->setDelegate(nullptr);
-  // The delegate's pages belong to their controllers: take them out of the window first.
-  if (QWidget* library = d.clipLibraryView(); library && library->parentWidget()) library->setParent(nullptr);
-  auto release = [&](QWidget* view) {
-    if (view && view != d.editView && view != d.emptyGalleryView && view->parentWidget()) view->setParent(nullptr);
-  };
-  for (const auto& item : d.nav->stack()) {
-    release(item->view());
-    release(item->actionView());
+  // The pages' views belong to their controllers. First out of the stack's hands (it would
+  // delete the ones it does not show), then out of the window.
+  d.KeepStackViews();
+  if (QWidget* current = d.nav->currentView(); current && d.ownsPageView(current)) {
+    current->hide();
+    current->setParent(d.shelf);
   }
+  d.segments.reset();
+  d.nav.reset();
+  auto release = [&](QWidget* view) {
+    if (view && view != d.editView && view != d.emptyGalleryView && view->parentWidget()) {
+      view->hide();
+      view->setParent(nullptr);
+    }
+  };
+  release(d.clipLibraryView());
   for (QWidget* view : {d.pages.welcomeView, d.pages.preferencesView, d.pages.editActionView}) release(view);
   if (d.pages.gallery) release(d.pages.gallery->view());
   if (d.pages.importPage) release(d.pages.importPage->view());
   if (d.pages.exportPage) release(d.pages.exportPage->view());
   for (MainUploadPageIntf_t* page : {d.pages.youTubePage, d.pages.youkuPage, d.pages.facebookPage, d.pages.vimeoPage})
     if (page) release(page->view());
-  if (d.editView) {
-    if (d.pages.clipStrip) release(d.pages.clipStrip->view());
-    if (d.pages.editPlayer) release(d.pages.editPlayer->view());
-  }
-  d.segments.reset();
-  d.nav.reset();
+  if (d.pages.clipStrip) release(d.pages.clipStrip->view());
+  if (d.pages.editPlayer) release(d.pages.editPlayer->view());
   d.window.reset();
 }
 
@@ -524,6 +537,7 @@ void MainWindowController::setBottomView(QWidget* view) {
 void MainWindowController::showWelcomeAsBaseView() {
   Impl_t& d = *mImpl;
   if (!d.pages.welcomeView) return;
+  d.KeepStackViews();
   d.nav->showNewBaseView(d.pages.welcomeView, cwmwc::Text(L"welcome"), nullptr);
 }
 
@@ -542,8 +556,10 @@ void MainWindowController::enterGalleryMode() {
     // The gallery lies lower in the stack: go back to it rather than show it twice.
     if (stack.size() >= 2 && stack[stack.size() - 2]->view() == gallery)
       d.nav->pop();
-    else
+    else {
+      d.KeepStackViews();
       d.nav->showNewBaseView(gallery, cwmwc::Text(L"video_gallery"), nullptr);
+    }
   }
   if (QWidget* library = d.clipLibraryView()) {
     setBottomView(library);

@@ -199,7 +199,8 @@ class MainWindowController {
   MainWindowController& operator=(const MainWindowController&) = delete;
 
   // Installs what exists now; the clip library's view becomes the lower pane and the
-  // menus are brought up to date.
+  // menus are brought up to date. The pages must outlive the controller (or be taken out
+  // with another call first): it hands their views back when it goes.
   void setPages(const MainWindowPages_t& pages);
   const MainWindowPages_t& pages() const;
 
