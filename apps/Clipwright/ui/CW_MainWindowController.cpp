@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,21 @@ class BottomDisableView : public QWidget {
   }
 };
 
+// Calls back when the watched widget changes size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QObject* parent, std::function<void()> onResize) : QObject(parent), mOnResize(std::move(onResize)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && mOnResize) mOnResize();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> mOnResize;
+};
+
 }  // namespace cwmwc
 
 struct MainWindowController::Impl_t : public GUINavigationDelegate {
@@ -220,20 +236,22 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     glass->update();
   }
 
+  // The editable project title after the back button, the edit-mode segments in the middle.
   void PlaceTitleBarControls() {
     QWidget* bar = nav ? nav->titleBar() : nullptr;
     if (!bar) return;
     const int height = bar->height();
+    const int left = nav->backButton() ? nav->backButton()->geometry().right() + 16 : 100;
     if (editableTitle) {
-      const int width = std::min(360, std::max(120, bar->width() / 3));
-      editableTitle->setGeometry((bar->width() - width) / 2, (height - 24) / 2, width, 24);
+      editableTitle->setGeometry(left, (height - 24) / 2, 240, 24);
       editableTitle->raise();
     }
     if (segments && segments->view()) {
       QWidget* control = segments->view();
-      const QSize size = control->sizeHint().isValid() ? control->sizeHint() : QSize(420, 24);
-      const int left = nav->backButton() ? nav->backButton()->geometry().right() + 16 : 100;
-      control->setGeometry(left, (height - size.height()) / 2, size.width(), size.height());
+      const QSize hint = control->sizeHint();
+      const QSize size = hint.isValid() && hint.width() > 0 ? hint : QSize(kSegmentCount * 71, 24);
+      const int x = std::max(left + 256, (bar->width() - size.width()) / 2);
+      control->setGeometry(x, (height - size.height()) / 2, size.width(), size.height());
       control->raise();
     }
   }
@@ -377,6 +395,9 @@ MainWindowController::MainWindowController(MainWindowHostIntf_t* host, bool hide
   d.segments->view()->hide();
   d.segments->setAction([this](size_t) { modeSegmentedControlClicked(); });
 
+  d.nav->titleBar()->installEventFilter(
+      new cwmwc::ResizeWatcher(d.nav->titleBar(), [this] { mImpl->PlaceTitleBarControls(); }));
+
   d.glass = new cwmwc::BottomDisableView(d.window.get());
   d.glass->hide();
 
@@ -471,6 +492,10 @@ MainWindowController::~MainWindowController() {
     }
   };
   release(d.clipLibraryView());
+  // Whatever lies in the lower pane or waits on the shelf was given by someone else.
+  for (int i = d.split->count() - 1; i >= 0; --i)
+    if (d.split->widget(i) != d.upperPane) release(d.split->widget(i));
+  for (QWidget* child : d.shelf->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) release(child);
   for (QWidget* view : {d.pages.welcomeView, d.pages.preferencesView, d.pages.editActionView}) release(view);
   if (d.pages.gallery) release(d.pages.gallery->view());
   if (d.pages.importPage) release(d.pages.importPage->view());
@@ -643,6 +668,12 @@ int MainWindowController::selectedSegment() const { return mImpl->segment; }
 void MainWindowController::selectSegment(int segment) {
   if (segment < 0 || segment >= kSegmentCount || !mImpl->segments->isEnabled()) return;
   mImpl->segments->performClick(static_cast<size_t>(segment));
+}
+
+void MainWindowController::setSelectedSegment(int segment) {
+  if (segment < 0 || segment >= kSegmentCount) return;
+  mImpl->segments->setSelected(true, static_cast<size_t>(segment));
+  mImpl->segment = segment;
 }
 
 void MainWindowController::selectedSegmentChangedAndShouldForceViewUpdate(bool force) {

@@ -228,6 +228,8 @@ class MainWindowController {
   // The selected segment of the edit-mode control, and selecting one (as the user would).
   int selectedSegment() const;
   void selectSegment(int segment);
+  // Marks the segment selected without acting on it (the clip library switched its panel).
+  void setSelectedSegment(int segment);
   void selectedSegmentChangedAndShouldForceViewUpdate(bool force);
   void modeSegmentedControlClicked();
   void showPreferences();
