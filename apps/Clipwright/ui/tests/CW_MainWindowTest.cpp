@@ -467,6 +467,7 @@ TEST_F(MainWindow, UploadingOneClipLeavesNoProjectFolderBehind) {
   window->uploadRawMovieToYouTube(info);
   EXPECT_EQ(youTube.connectionAlerts, 1);
   EXPECT_EQ(youTube.shared.size(), 1u);
+  fs::remove_all(fs::path(infoPath).parent_path());
   fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
 }
 
@@ -580,6 +581,10 @@ TEST_F(MainWindow, SegmentsWithClipsShowTheLibrarysPanels) {
   const fs::path library = folder.Path() / "Library";
   fs::create_directories(library);
   fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
+  // An empty library: no record asks where its movie went.
+  const std::string records = base::string::ToUtf8(app::AppRawMovieInfosPath());
+  fs::remove_all(records);
+  fs::create_directories(records);
   {
     ClipLibraryViewController clipLibrary(&libraryHost);
     clipLibrary.loadView();
