@@ -28,12 +28,20 @@ struct OptionalIsInPlace_t
                          std::is_same_v<T, double> || std::is_same_v<T, glo::Time_t> ||
                          std::is_same_v<T, gdb::Trackpoint_t>> {};
 
-// The in-place storage: the value itself, then the flag. An unknown value still holds a
-// default-constructed T.
+// The value an unknown in-place optional holds, never read: a value-initialised T. A type
+// whose default constructor does real work (Time_t reads the system clock) names a cheap
+// value instead, next to its definition; tracks make millions of unknown optionals.
+template <class T>
+struct OptionalUnknownValue_t {
+  static T Make() { return T{}; }
+};
+
+// The in-place storage: the value itself, then the flag. An unknown value still holds a T
+// (OptionalUnknownValue_t).
 template <class T>
 class OptionalInternalStorageBase_t {
  protected:
-  T mValue{};
+  T mValue = OptionalUnknownValue_t<T>::Make();
   bool mKnown = false;
 };
 

@@ -144,6 +144,13 @@ class Time_t {
   long mSeconds = 0;
 };
 
+// An unknown optional time holds the epoch rather than the current time: making one reads
+// no clock.
+template <>
+struct OptionalUnknownValue_t<Time_t> {
+  static Time_t Make() { return Time_t(0L); }
+};
+
 // a - b in seconds.
 TimeSpan_t operator-(const Time_t& a, const Time_t& b);
 inline Time_t operator+(Time_t t, const TimeSpan_t& span) { return t += span; }

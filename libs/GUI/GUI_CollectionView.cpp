@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace gui_collection_view {
 constexpr const char* kSelectableProperty = "gui_selectableItemView";
@@ -91,13 +93,44 @@ class GUICollectionWidget : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     if (mOwner) mOwner->setItemSize(mItemSize);
   }
+  // A scroll area scrolls its content by moving it.
+  void moveEvent(QMoveEvent*) override {
+    if (mOwner) mOwner->tile();
+  }
+  void showEvent(QShowEvent*) override {
+    if (mOwner) mOwner->tile();
+  }
 
  public:
   ak::Size_t mItemSize{100, 100};
 };
 
+namespace gui_collection_view {
+
+// Follows the size of the view's parent, which decides how much of the view shows.
+class ParentResizeFilter_t : public QObject {
+ public:
+  explicit ParentResizeFilter_t(GUICollectionView* owner) : mOwner(owner) {}
+  GUICollectionView* mOwner;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && mOwner) mOwner->tile();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace gui_collection_view
+
 struct GUICollectionView::Impl_t {
   QPointer<GUICollectionWidget> widget;
+  GUICollectionView::ItemViewSource_t source;
+  // Cells not showing any item, hidden.
+  std::vector<QWidget*> freeCells;
+  // The items that have a cell, by index.
+  std::map<size_t, QWidget*> boundCells;
+  // The parent whose size is followed, with its filter.
+  QPointer<QWidget> watchedParent;
+  QPointer<gui_collection_view::ParentResizeFilter_t> parentFilter;
+  bool tiling = false;
 };
 
 GUICollectionView::GUICollectionView(QWidget* parent) : mImpl(std::make_unique<Impl_t>()) {
@@ -105,10 +138,19 @@ GUICollectionView::GUICollectionView(QWidget* parent) : mImpl(std::make_unique<I
 }
 
 GUICollectionView::~GUICollectionView() {
+  if (mImpl->parentFilter) {
+    mImpl->parentFilter->mOwner = nullptr;
+    delete mImpl->parentFilter.data();
+  }
   if (mImpl->widget) {
     mImpl->widget->mOwner = nullptr;
     delete mImpl->widget.data();
   }
+}
+
+void GUICollectionView::setItemViewSource(ItemViewSource_t source) {
+  mImpl->source = std::move(source);
+  tile();
 }
 
 QWidget* GUICollectionView::view() const { return mImpl->widget.data(); }
@@ -121,6 +163,14 @@ void GUICollectionView::setItemSize(const ak::Size_t& size) {
 
 void GUICollectionView::addItem(std::unique_ptr<GUICollectionViewItem> item) {
   item->mCollectionView = this;
+  if (mImpl->source.make) {
+    // Its cell comes when it is in view.
+    mItems.push_back(std::move(item));
+    const size_t index = mItems.size() - 1;
+    const auto [first, last] = VisibleRange();
+    if (index >= first && index < last) BindCell(index);
+    return;
+  }
   if (item->view()) ak::AddSubview(view(), item->view());
   mItems.push_back(std::move(item));
   // The frames of the items before it depend only on their index and the view's size, which
@@ -131,12 +181,92 @@ void GUICollectionView::addItem(std::unique_ptr<GUICollectionViewItem> item) {
 
 void GUICollectionView::removeAllItems() {
   std::vector<std::unique_ptr<GUICollectionViewItem>> items;
+  if (mImpl->source.make) {
+    while (!mImpl->boundCells.empty()) UnbindCell(mImpl->boundCells.begin()->first);
+  }
   items.swap(mItems);
   mSelection.clear();
   for (auto& item : items) {
     item->mCollectionView = nullptr;
-    delete item->view();
+    if (!mImpl->source.make) delete item->view();
   }
+}
+
+std::pair<size_t, size_t> GUICollectionView::VisibleRange() const {
+  const QWidget* widget = view();
+  if (!widget || mItems.empty()) return {0, 0};
+  const double itemHeight = std::max(1.0, mItemSize.height);
+  // The visible part, top down: what the parent shows of the view, else all of it.
+  double top = 0;
+  double bottom = widget->height();
+  if (const QWidget* parent = widget->parentWidget()) {
+    top = std::max(top, double(-widget->y()));
+    bottom = std::min(bottom, double(parent->height() - widget->y()));
+  }
+  if (bottom <= top) return {0, 0};
+  const double columnsWide = std::floor(widget->width() / std::max(1.0, mItemSize.width));
+  const size_t columns = std::max<size_t>(1, static_cast<size_t>(columnsWide));
+  // Rows are laid from the top of the view; a row's margin each way.
+  const double firstRow = std::max(0.0, std::floor(top / itemHeight) - 1);
+  const double lastRow = std::ceil(bottom / itemHeight) + 1;
+  const size_t first = std::min(mItems.size(), static_cast<size_t>(firstRow) * columns);
+  const size_t last = std::min(mItems.size(), static_cast<size_t>(lastRow) * columns);
+  return {first, last};
+}
+
+void GUICollectionView::BindCell(size_t index) {
+  if (mImpl->boundCells.count(index)) return;
+  QWidget* cell = nullptr;
+  if (!mImpl->freeCells.empty()) {
+    cell = mImpl->freeCells.back();
+    mImpl->freeCells.pop_back();
+  } else {
+    cell = mImpl->source.make(view());
+    if (!cell) return;
+    if (cell->parentWidget() != view()) ak::AddSubview(view(), cell);
+  }
+  GUICollectionViewItem& item = *mItems[index];
+  item.mView = cell;
+  mImpl->boundCells[index] = cell;
+  if (mImpl->source.prepare) mImpl->source.prepare(cell, item);
+  // The cell shows the item's selection without telling its object again.
+  if (GUISelectableItemView* selectable = GUISelectableItemView::FromView(cell)) selectable->setSelected(item.isSelected());
+  ak::SetFrame(cell, frameForItemAtIndex(index));
+  cell->show();
+}
+
+void GUICollectionView::UnbindCell(size_t index) {
+  auto bound = mImpl->boundCells.find(index);
+  if (bound == mImpl->boundCells.end()) return;
+  QWidget* cell = bound->second;
+  mImpl->boundCells.erase(bound);
+  if (index < mItems.size() && mItems[index]->mView == cell) mItems[index]->mView = nullptr;
+  if (!cell) return;
+  cell->hide();
+  mImpl->freeCells.push_back(cell);
+}
+
+void GUICollectionView::tile() {
+  if (!mImpl->source.make || !view() || mImpl->tiling) return;
+  mImpl->tiling = true;
+  QWidget* parent = view()->parentWidget();
+  if (parent != mImpl->watchedParent) {
+    if (mImpl->watchedParent && mImpl->parentFilter) mImpl->watchedParent->removeEventFilter(mImpl->parentFilter);
+    if (!mImpl->parentFilter) {
+      mImpl->parentFilter = new gui_collection_view::ParentResizeFilter_t(this);
+      mImpl->parentFilter->setParent(view());
+    }
+    mImpl->watchedParent = parent;
+    if (parent) parent->installEventFilter(mImpl->parentFilter);
+  }
+  const auto [first, last] = VisibleRange();
+  std::vector<size_t> leaving;
+  for (const auto& [index, cell] : mImpl->boundCells) {
+    if (index < first || index >= last) leaving.push_back(index);
+  }
+  for (size_t index : leaving) UnbindCell(index);
+  for (size_t index = first; index < last; ++index) BindCell(index);
+  mImpl->tiling = false;
 }
 
 ak::Rect_t GUICollectionView::frameForItemAtIndex(size_t index) const {
@@ -151,6 +281,11 @@ ak::Rect_t GUICollectionView::frameForItemAtIndex(size_t index) const {
 }
 
 void GUICollectionView::Layout() {
+  if (mImpl->source.make) {
+    for (const auto& [index, cell] : mImpl->boundCells) ak::SetFrame(cell, frameForItemAtIndex(index));
+    tile();
+    return;
+  }
   for (size_t i = 0; i < mItems.size(); ++i) {
     if (mItems[i]->view()) ak::SetFrame(mItems[i]->view(), frameForItemAtIndex(i));
   }
@@ -175,6 +310,14 @@ void GUICollectionView::setSelectionIndexes(const std::set<size_t>& indexes, boo
 }
 
 GUIRepresentedObject* GUICollectionView::representedObjectForView(const QWidget* view) const {
+  if (mImpl->source.make) {
+    // Only items in view have cells.
+    if (!view) return nullptr;
+    for (const auto& [index, cell] : mImpl->boundCells) {
+      if (cell == view) return mItems[index]->representedObject();
+    }
+    return nullptr;
+  }
   for (const auto& item : mItems) {
     if (item->view() == view) return item->representedObject();
   }
@@ -195,13 +338,30 @@ bool GUICollectionView::hasItemViewAtScreenPoint(const ak::Point_t& point) const
 }
 
 size_t GUICollectionView::IndexAt(const ak::Point_t& point) const {
-  for (size_t i = 0; i < mItems.size(); ++i) {
-    const ak::Rect_t frame = frameForItemAtIndex(i);
-    if (point.x >= frame.MinX() && point.x < frame.MaxX() && point.y >= frame.MinY() && point.y < frame.MaxY()) {
-      return i;
+  // The frames form a grid: the row and column are computed, then the frames around them
+  // tested, so that a point on an edge gets the item the frame test gives.
+  const double width = view() ? view()->width() : 0;
+  const size_t columns = std::max<size_t>(1, static_cast<size_t>(std::floor(width / std::max(1.0, mItemSize.width))));
+  const double height = view() ? view()->height() : 0;
+  const double itemWidth = std::max(1e-9, mItemSize.width);
+  const double itemHeight = std::max(1e-9, mItemSize.height);
+  const double column = std::floor(point.x / itemWidth);
+  const double row = std::floor((height - point.y) / itemHeight);
+  if (!std::isfinite(column) || !std::isfinite(row)) return mItems.size();
+  size_t found = mItems.size();
+  for (double r = row - 1; r <= row + 1; ++r) {
+    for (double c = column - 1; c <= column + 1; ++c) {
+      if (r < 0 || c < 0 || c >= double(columns)) continue;
+      const double index = r * double(columns) + c;
+      if (index >= double(mItems.size())) continue;
+      const auto i = static_cast<size_t>(index);
+      const ak::Rect_t frame = frameForItemAtIndex(i);
+      if (point.x >= frame.MinX() && point.x < frame.MaxX() && point.y >= frame.MinY() && point.y < frame.MaxY()) {
+        found = std::min(found, i);
+      }
     }
   }
-  return mItems.size();
+  return found;
 }
 
 QWidget* GUICollectionView::hitTest(const ak::Point_t& point) const {
@@ -221,12 +381,16 @@ QWidget* Base_NoEmptySelectionCollectionView::hitTest(const ak::Point_t& point) 
 void GUICollectionView::mouseDown(const ak::Point_t& point, bool extend) {
   const ak::Rect_t frame = view() ? ak::Frame(view()) : ak::Rect_t{};
   QWidget* hit = hitTest(ak::Point_t{point.x + frame.origin.x, point.y + frame.origin.y});
-  if (!hit) return;  // the click reaches nothing
-  if (hit == view()) {
+  const size_t index = IndexAt(point);
+  if (!hit) {
+    // An item out of view has no cell while cells are reused; a click inside the view on
+    // its frame still reaches it.
+    const bool inside = point.x >= 0 && point.y >= 0 && point.x < frame.size.width && point.y < frame.size.height;
+    if (!(mImpl->source.make && index < mItems.size() && !mItems[index]->view() && inside)) return;
+  } else if (hit == view()) {
     setSelectionIndexes({});
     return;
   }
-  const size_t index = IndexAt(point);
   std::set<size_t> selection = extend ? mSelection : std::set<size_t>{};
   selection.insert(index);
   setSelectionIndexes(selection);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "AK_Geometry.h"
@@ -91,9 +92,23 @@ class GUICollectionView {
   QWidget* view() const;
   // The size of each item's cell; items fill rows across the view's width.
   void setItemSize(const ak::Size_t& size);
+  // Reused cells: with a source, items come without views, and the view keeps cell widgets
+  // only for the items inside its visible part (the part its parent shows, such as a scroll
+  // area's viewport) and a row above and below, handing each cell to the next item that
+  // scrolls into view. `make` creates a cell inside the view; `prepare` shows an item in a
+  // cell. While an item has a cell, view() returns it; off screen it is nullptr.
+  struct ItemViewSource_t {
+    std::function<QWidget*(QWidget* parent)> make;
+    std::function<void(QWidget* cell, GUICollectionViewItem& item)> prepare;
+  };
+  void setItemViewSource(ItemViewSource_t source);
   void addItem(std::unique_ptr<GUICollectionViewItem> item);
-  // Removes every item with its view, and the selection.
+  // Removes every item with its view, and the selection (reused cells are kept for the next
+  // items).
   void removeAllItems();
+  // Gives cells to the items now in the visible part and takes them from the others; the
+  // view calls it when it moves, is resized or shown.
+  void tile();
   size_t count() const { return mItems.size(); }
   GUICollectionViewItem* itemAtIndex(size_t index) const { return mItems.at(index).get(); }
   // The item's frame in the view (y up).
@@ -127,6 +142,10 @@ class GUICollectionView {
 
  private:
   void Layout();
+  // The range of item indexes whose frames meet the visible part, with a row's margin.
+  std::pair<size_t, size_t> VisibleRange() const;
+  void BindCell(size_t index);
+  void UnbindCell(size_t index);
 
   struct Impl_t;
   std::unique_ptr<Impl_t> mImpl;

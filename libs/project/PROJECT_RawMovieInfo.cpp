@@ -270,8 +270,9 @@ bool RawMovieInfo::readDictionary(const fnd::PlistDictionary_t& d) {
   mPlaybackFrameRate = prmi::NumberAt(d, "PlaybackFrameRate").value_or(30);
   if (const bool* b = prmi::BoolAt(d, "MovieIsRotated")) mMovieRotated = *b;
   if (const bool* b = prmi::BoolAt(d, "TrackIsRotated")) mTrackRotated = *b;
-  const std::wstring movie = moviePath();
-  mMovieExists = win::FileExists(movie) && !win::DirectoryExists(movie);
+  // One status call: FileExists is false for a folder (a library of thousands of clips is
+  // read at every start).
+  mMovieExists = win::FileExists(moviePath());
   if (const std::string* s = prmi::StringAt(d, "Hash")) mHash = prmi::Wide(*s);
   return true;
 }

@@ -183,17 +183,33 @@ struct ClipLibraryItemView::Impl_t {
 };
 
 ClipLibraryItemView::ClipLibraryItemView(std::shared_ptr<ClipLibraryItem> item, QWidget* parent)
-    : mImpl(std::make_unique<Impl_t>()), mItem(std::move(item)) {
-  mImpl->widget = new ClipLibraryItemWidget(mItem.get(), parent);
-  QPointer<ClipLibraryItemWidget> widget = mImpl->widget;
-  mItem->setHoverImageObserver([widget] {
-    if (widget) widget->update();
-  });
+    : mImpl(std::make_unique<Impl_t>()) {
+  mImpl->widget = new ClipLibraryItemWidget(nullptr, parent);
+  setItem(std::move(item));
 }
 
 ClipLibraryItemView::~ClipLibraryItemView() {
-  mItem->setHoverImageObserver(nullptr);
-  if (mImpl->widget) mImpl->widget->mItem = nullptr;
+  setItem(nullptr);
+}
+
+void ClipLibraryItemView::setItem(std::shared_ptr<ClipLibraryItem> item) {
+  if (mItem) mItem->setHoverImageObserver(nullptr);
+  mItem = std::move(item);
+  ClipLibraryItemWidget* widget = mImpl->widget.data();
+  if (widget) {
+    // The picture and hover state were the previous clip's.
+    widget->mItem = mItem.get();
+    widget->mPicture = QImage();
+    widget->mPictureRead = false;
+    widget->mHovered = false;
+    widget->update();
+  }
+  if (mItem) {
+    QPointer<ClipLibraryItemWidget> watched = mImpl->widget;
+    mItem->setHoverImageObserver([watched] {
+      if (watched) watched->update();
+    });
+  }
 }
 
 QWidget* ClipLibraryItemView::view() const { return mImpl->widget.data(); }
@@ -202,14 +218,15 @@ QWidget* ClipLibraryItemView::view() const { return mImpl->widget.data(); }
 
 namespace cw_clip_library_item {
 
-// One cell of the grid: keeps the cell view (and through it the item) alive.
+// One item of the grid: keeps the clip item alive; its cell widget comes from the grid
+// while it is in view.
 class Cell_t : public GUICollectionViewItem {
  public:
-  explicit Cell_t(std::unique_ptr<ClipLibraryItemView> cell)
-      : GUICollectionViewItem(cell->view(), cell->item().get()), mCell(std::move(cell)) {}
+  explicit Cell_t(std::shared_ptr<ClipLibraryItem> item) : GUICollectionViewItem(nullptr, item.get()), mItem(std::move(item)) {}
+  const std::shared_ptr<ClipLibraryItem>& item() const { return mItem; }
 
  private:
-  std::unique_ptr<ClipLibraryItemView> mCell;
+  std::shared_ptr<ClipLibraryItem> mItem;
 };
 
 // Follows a press on the grid to its release: whether the pointer moved in between.
@@ -272,6 +289,21 @@ ClipLibraryCollectionView::ClipLibraryCollectionView(QWidget* parent) : GUIColle
   auto* filter = new cw_clip_library_item::ClickFilter_t(this);
   filter->setParent(view());
   view()->installEventFilter(filter);
+  ItemViewSource_t source;
+  source.make = [this](QWidget* parent) {
+    mCells.push_back(std::make_unique<ClipLibraryItemView>(nullptr, parent));
+    return mCells.back()->view();
+  };
+  source.prepare = [this](QWidget* cell, GUICollectionViewItem& item) {
+    for (const auto& made : mCells) {
+      if (made->view() == cell) {
+        auto* clip = dynamic_cast<cw_clip_library_item::Cell_t*>(&item);
+        made->setItem(clip ? clip->item() : nullptr);
+        return;
+      }
+    }
+  };
+  setItemViewSource(std::move(source));
 }
 
 bool ClipLibraryCollectionView::startDrag() {
@@ -285,6 +317,8 @@ bool ClipLibraryCollectionView::startDrag() {
 }
 
 ClipLibraryCollectionView::~ClipLibraryCollectionView() {
+  // The cells let go of their clips before the grid's widget takes their widgets along.
+  mCells.clear();
   if (view()) {
     for (QObject* child : view()->children()) {
       if (auto* filter = dynamic_cast<cw_clip_library_item::ClickFilter_t*>(child)) filter->mOwner = nullptr;
@@ -294,12 +328,7 @@ ClipLibraryCollectionView::~ClipLibraryCollectionView() {
 
 void ClipLibraryCollectionView::setClipItems(const std::vector<std::shared_ptr<ClipLibraryItem>>& items) {
   removeAllItems();
-  for (const auto& item : items) {
-    auto cell = std::make_unique<ClipLibraryItemView>(item, view());
-    QWidget* widget = cell->view();
-    addItem(std::make_unique<cw_clip_library_item::Cell_t>(std::move(cell)));
-    widget->show();
-  }
+  for (const auto& item : items) addItem(std::make_unique<cw_clip_library_item::Cell_t>(item));
 }
 
 bool ClipLibraryCollectionView::IsPlayClick(const ak::Point_t& pressAt, const ak::Point_t& releaseAt, bool moved) {

@@ -69,7 +69,8 @@ class ClipLibraryItem : public GUIRepresentedObject {
 };
 
 // The view of one grid cell: the clip's picture, its title and length, a mark when it has
-// a GPS log, and the hover image while the pointer is over it.
+// a GPS log, and the hover image while the pointer is over it. The grid reuses a cell for
+// the clips that scroll into view: setItem shows another clip (nullptr: none).
 class ClipLibraryItemView {
  public:
   ClipLibraryItemView(std::shared_ptr<ClipLibraryItem> item, QWidget* parent);
@@ -80,6 +81,7 @@ class ClipLibraryItemView {
   // The cell's widget; the grid owns it once the cell is added.
   QWidget* view() const;
   const std::shared_ptr<ClipLibraryItem>& item() const { return mItem; }
+  void setItem(std::shared_ptr<ClipLibraryItem> item);
 
  private:
   struct Impl_t;
@@ -87,7 +89,8 @@ class ClipLibraryItemView {
   std::shared_ptr<ClipLibraryItem> mItem;
 };
 
-// The grid of clips; items appear and move at once (the grid does not animate). A click that neither moved the pointer nor ended 5 points or more away
+// The grid of clips; items appear and move at once (the grid does not animate), and only
+// the clips in view have cell widgets, reused as the grid scrolls. A click that neither moved the pointer nor ended 5 points or more away
 // from where it started plays the clip under the pointer (the click handler gets the screen
 // location where the button came up); a drag plays nothing.
 class ClipLibraryCollectionView : public GUICollectionView {
@@ -121,4 +124,6 @@ class ClipLibraryCollectionView : public GUICollectionView {
  private:
   std::function<void(const ak::Point_t&)> mClickHandler;
   DragWriter_t mDragWriter;
+  // The cells made so far, each shown or kept for reuse.
+  std::vector<std::unique_ptr<ClipLibraryItemView>> mCells;
 };

@@ -876,10 +876,13 @@ void ClipLibraryViewController::ReloadOutline() {
 void ClipLibraryViewController::RefreshIcons() {
   if (!mImpl->clipOutlineView) return;
   QStyle* style = mImpl->clipOutlineView->style();
+  // The two pictures are made once for all rows (the style loads each from its resources).
+  const QIcon openIcon = style->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closedIcon = style->standardIcon(QStyle::SP_DirClosedIcon);
   for (const auto& [row, node] : mImpl->rows) {
     // The folder pictures by the icon's name: open while its clips are shown.
     const bool open = node->icon() == L"Folder_open";
-    row->setIcon(0, style->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+    row->setIcon(0, open ? openIcon : closedIcon);
   }
 }
 

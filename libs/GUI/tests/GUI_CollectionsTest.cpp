@@ -7,9 +7,13 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -140,6 +144,103 @@ class Item : public GUIAltImageMenuItem {
  private:
   std::set<std::wstring> mImages;
 };
+
+// ---- Reused cells ----
+
+// A grid of 60 items, three to a row, in a scroll area that shows two and a half rows: only
+// the rows in view and a row each side have cells; scrolling hands the cells to the items
+// that come into view, and the selection stays with the items.
+TEST(CollectionView, ScrollingReusesCellsForTheItemsInViewAndKeepsTheSelection) {
+  QScrollArea scroll;
+  scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll.setFrameShape(QFrame::NoFrame);
+  scroll.resize(300, 250);
+  GUICollectionView grid;
+  grid.setItemSize({100, 100});
+  std::vector<std::unique_ptr<GUISelectableItemView>> cells;
+  std::map<const QWidget*, size_t> shown;  // cell -> the index it was last prepared for
+  Template objects[60];
+  GUICollectionView::ItemViewSource_t source;
+  source.make = [&cells](QWidget* parent) {
+    cells.push_back(std::make_unique<GUISelectableItemView>(parent));
+    return cells.back()->view();
+  };
+  source.prepare = [&](QWidget* cell, GUICollectionViewItem& item) {
+    for (size_t i = 0; i < 60; ++i) {
+      if (item.representedObject() == &objects[i]) shown[cell] = i;
+    }
+  };
+  grid.setItemViewSource(std::move(source));
+  grid.view()->resize(300, 2000);
+  scroll.setWidget(grid.view());
+  for (auto& object : objects) grid.addItem(std::make_unique<GUISelectableCollectionViewItem>(nullptr, &object));
+  scroll.show();
+  QCoreApplication::processEvents();
+
+  // Rows 0-2 in view and row 3 as the margin.
+  auto cellsShown = [&grid, &shown] {
+    std::set<size_t> indexes;
+    for (size_t i = 0; i < grid.count(); ++i) {
+      if (QWidget* cell = grid.itemAtIndex(i)->view()) {
+        EXPECT_EQ(shown[cell], i);
+        EXPECT_TRUE(cell->isVisible());
+        EXPECT_EQ(ak::Frame(cell), grid.frameForItemAtIndex(i));
+        EXPECT_EQ(grid.representedObjectForView(cell), grid.itemAtIndex(i)->representedObject());
+        indexes.insert(i);
+      }
+    }
+    return indexes;
+  };
+  std::set<size_t> expected;
+  for (size_t i = 0; i < 12; ++i) expected.insert(i);
+  EXPECT_EQ(cellsShown(), expected);
+  // A few rows' worth, however the scroll area settled its size on the way to the screen.
+  EXPECT_LE(cells.size(), 21u);
+  const size_t made = cells.size();
+
+  grid.setSelectionIndexes({1, 40});
+  EXPECT_TRUE(GUISelectableItemView::FromView(grid.itemAtIndex(1)->view())->selected());
+  EXPECT_EQ(objects[40].told, std::vector<bool>{true});
+
+  // Rows 12-14 in view (from 1200 to 1450), rows 11 and 15 as margins: items 33 to 47.
+  scroll.verticalScrollBar()->setValue(1200);
+  QCoreApplication::processEvents();
+  expected.clear();
+  for (size_t i = 33; i < 48; ++i) expected.insert(i);
+  EXPECT_EQ(cellsShown(), expected);
+  EXPECT_LE(cells.size(), std::max<size_t>(made, 15));  // reused; new ones only for a longer range
+  const size_t reused = cells.size();
+  EXPECT_EQ(grid.itemAtIndex(1)->view(), nullptr);
+  EXPECT_EQ(grid.selectionIndexes(), (std::set<size_t>{1, 40}));
+  for (size_t i = 33; i < 48; ++i) {
+    EXPECT_EQ(GUISelectableItemView::FromView(grid.itemAtIndex(i)->view())->selected(), i == 40) << i;
+  }
+  // The objects heard of their selection once: scrolling tells them nothing.
+  EXPECT_EQ(objects[40].told, std::vector<bool>{true});
+  EXPECT_EQ(objects[1].told, std::vector<bool>{true});
+
+  // A click on a cell in view selects its item, found by its frame.
+  const ak::Rect_t frame = grid.frameForItemAtIndex(44);
+  grid.mouseDown({frame.origin.x + 50, frame.origin.y + 50});
+  EXPECT_EQ(grid.selectionIndexes(), std::set<size_t>{44});
+  EXPECT_TRUE(GUISelectableItemView::FromView(grid.itemAtIndex(44)->view())->selected());
+  EXPECT_FALSE(GUISelectableItemView::FromView(grid.itemAtIndex(40)->view())->selected());
+
+  // Back to the top: the first rows have cells again, and item 1 shows unselected.
+  scroll.verticalScrollBar()->setValue(0);
+  QCoreApplication::processEvents();
+  expected.clear();
+  for (size_t i = 0; i < 12; ++i) expected.insert(i);
+  EXPECT_EQ(cellsShown(), expected);
+  EXPECT_FALSE(GUISelectableItemView::FromView(grid.itemAtIndex(1)->view())->selected());
+  EXPECT_EQ(cells.size(), reused);
+
+  // Removing the items keeps the cells for the next ones, hidden.
+  grid.removeAllItems();
+  for (const auto& cell : cells) EXPECT_FALSE(cell->view()->isVisible());
+  scroll.takeWidget();
+}
 
 TEST(AltImageMenu, HighlightSwitchesImagesAndCloseRestoresThem) {
   QMenu menu;
