@@ -55,17 +55,6 @@ void PutString(fnd::PlistDictionary_t& d, const char* key, const std::optional<s
   if (value) d[key] = fnd::PlistValue_t::String(Narrow(*value));
 }
 
-// The picture shown for a project without clips: a dark frame of 16:9 at thumbnail height.
-std::shared_ptr<const cg::Image_t> EmptyVideoImage() {
-  const int width = cThumbnailHeight * 16 / 9;
-  auto image = std::make_shared<cg::Image_t>(width, cThumbnailHeight);
-  for (int y = 0; y < cThumbnailHeight; ++y) {
-    uint32_t* row = image->Row(y);
-    for (int x = 0; x < width; ++x) row[x] = 0xFF202020u;
-  }
-  return image;
-}
-
 }  // namespace project_project_info
 
 namespace ppi = project_project_info;
@@ -215,15 +204,16 @@ fnd::PlistDictionary_t ProjectInfo::serializableDictionary() {
   return d;
 }
 
-void ProjectInfo::serialize() {
+bool ProjectInfo::serialize() {
   const fnd::PlistValue_t root = fnd::PlistValue_t::Dictionary(serializableDictionary());
   std::string error;
   if (!fnd::WritePropertyListFile(ppi::SystemPath(mInfoPath), root, fnd::PlistFormat_t::kXml, &error)) {
     win::Log(L"WARNING: the project \"" + mName + L"\" could not be saved to " + mInfoPath + L": " +
              ppi::Wide(error));
-    return;
+    return false;
   }
   app::UpdateFolderDisplayName(mRootPath, mName);
+  return true;
 }
 
 void ProjectInfo::serializeWidgetDock() {
@@ -360,7 +350,7 @@ std::shared_ptr<const cg::Image_t> ProjectInfo::thumbnail() {
                                                       record->movieRotated());
     }
   }
-  if (!mThumbnail) mThumbnail = ppi::EmptyVideoImage();
+  if (!mThumbnail) mThumbnail = app::EmptyVideoImage();
   return mThumbnail;
 }
 
