@@ -177,10 +177,10 @@ void WelcomeViewController::awakeFromNib() {
   if (win::IsAppSandboxed()) mAnalyticsCheckbox->setChecked(false);
 
   QWidget* window = mHost ? mHost->mainWindow() : nullptr;
-  // The pop-up: a borderless window of the main window, kept above it, translucent dark.
+  // The pop-up: a borderless window of the main window, kept above it, dark at 0.8 alpha
+  // (shown opaque where the window system does not blend windows).
   mPopUpWindow = new QWidget(window, Qt::Tool | Qt::FramelessWindowHint);
   mPopUpWindow->setObjectName(QStringLiteral("WelcomeVideoPopUp"));
-  mPopUpWindow->setAttribute(Qt::WA_TranslucentBackground);
   mPopUpWindow->setAttribute(Qt::WA_StyledBackground);
   mPopUpWindow->setStyleSheet(QStringLiteral("#WelcomeVideoPopUp { background-color: rgba(38, 38, 38, 204); }"));
   auto* layout = new QVBoxLayout(mPopUpWindow);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 
@@ -17,6 +19,7 @@
 
 #include "BASE_Utf.h"
 #include "CW_PreferencesViewController.h"
+#include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_UserUnits.h"
