@@ -46,7 +46,7 @@ PACKAGES=(
   # a private session bus for the test of showing files in the file manager, and its monitor
   dbus-daemon dbus-bin
   # the web view: Qt 6 WebEngine (Chromium) with its script bridge
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-webchannel-dev
   # sound output: Qt 6 Multimedia (QAudioSink); PulseAudio for the player's test with a null sink
   qt6-multimedia-dev pulseaudio
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies

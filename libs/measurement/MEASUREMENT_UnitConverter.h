@@ -3,7 +3,7 @@
 // quantity's base unit (the unit values are stored in) converts to each, the value from
 // which the major unit is shown, and the texts of numbers in either unit.
 //
-// The conversions are linear: a value times the unit's factor.
+// The conversions are linear: a value times the unit's factor, plus the unit's offset.
 #pragma once
 
 #include <optional>
@@ -21,6 +21,8 @@ class UnitConverter_t {
     // Values in the major unit whose rounded size is below this get one decimal when no
     // number of decimals is given; larger ones none.
     double precisionThreshold = 10;
+    // Added after the factor in both units (degrees Fahrenheit from Celsius: 32).
+    double offset = 0;
   };
 
   // Texts only; both factors 1 and the transition 0.
@@ -31,10 +33,10 @@ class UnitConverter_t {
   const std::wstring& MinorSuffix() const { return mMinorSuffix; }
   double MajorMinorTransition() const { return mScale.majorMinorTransition; }
 
-  double ValueToMajor(double value) const { return value * mScale.majorPerBase; }
-  double ValueToMinor(double value) const { return value * mScale.minorPerBase; }
-  double MajorToValue(double major) const { return major / mScale.majorPerBase; }
-  double MinorToValue(double minor) const { return minor / mScale.minorPerBase; }
+  double ValueToMajor(double value) const { return value * mScale.majorPerBase + mScale.offset; }
+  double ValueToMinor(double value) const { return value * mScale.minorPerBase + mScale.offset; }
+  double MajorToValue(double major) const { return (major - mScale.offset) / mScale.majorPerBase; }
+  double MinorToValue(double minor) const { return (minor - mScale.offset) / mScale.minorPerBase; }
   // True when the value (signed) is greater than the transition.
   bool IsMajor(double value) const { return value > mScale.majorMinorTransition; }
 

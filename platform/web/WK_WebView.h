@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -62,6 +64,19 @@ class WebView_t {
   void LoadURL(const std::wstring& url);
   // Starts loading the local file.
   void LoadFile(const std::filesystem::path& path);
+
+  // Runs the script text in the page's main frame; returns at once, the result is dropped.
+  void RunScript(const std::wstring& script);
+
+  // Publishes an object `name` on the window object of every page this view loads from now
+  // on. The page's scripts can call exactly the given operations on it, without arguments
+  // (for example "app.videoStarted()"); each call runs `handler` with the operation's name
+  // on the main thread, later than the call. Nothing else of the program is reachable: the
+  // channel to the program lives in a script world of its own, which the page's scripts
+  // cannot see, and it passes on only the listed names. One bridge per view; publishing
+  // again replaces it.
+  void PublishBridge(const std::string& name, const std::vector<std::string>& operations,
+                     std::function<void(const std::string&)> handler);
 
   // Asks the page's main frame for its focused element, waiting at most `timeout`.
   ActiveElementAnswer_t ActiveElement(std::chrono::milliseconds timeout);
