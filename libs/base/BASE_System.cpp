@@ -16,6 +16,7 @@
 #include "BASE_PrivateFolder.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
+#include "BASE_UserFolders.h"
 #include "FND_Bundle.h"
 
 // The build system may name the building account and the release account; these are
@@ -199,10 +200,12 @@ std::wstring AppDataPath() {
          BundleText("CFBundleName") + L"/";
 }
 
-std::wstring UserDocumentsPath() {
+// The user's folder named by the XDG user folder key (for instance "XDG_DOCUMENTS_DIR",
+// written as KEY="$HOME/..." in user-dirs.dirs), else "<home>/<fallback>"; without a final
+// "/". Empty when the user has neither.
+static std::string XdgUserFolder(const std::string& key, const std::string& fallback) {
   const std::string home = HomeFolder();
   std::string folder;
-  // The XDG user folders name the documents folder as XDG_DOCUMENTS_DIR="$HOME/...".
   std::string config;
   if (const char* env = std::getenv("XDG_CONFIG_HOME"); env && *env) {
     config = env;
@@ -213,7 +216,7 @@ std::wstring UserDocumentsPath() {
     std::ifstream dirs(config + "/user-dirs.dirs");
     std::string line;
     while (std::getline(dirs, line)) {
-      const std::string prefix = "XDG_DOCUMENTS_DIR=\"";
+      const std::string prefix = key + "=\"";
       if (line.compare(0, prefix.size(), prefix) != 0) continue;
       const size_t close = line.find('"', prefix.size());
       if (close == std::string::npos) continue;
@@ -226,10 +229,19 @@ std::wstring UserDocumentsPath() {
       folder = value;
     }
   }
-  if (folder.empty() && !home.empty()) folder = home + "/Documents";
+  if (folder.empty() && !home.empty()) folder = home + "/" + fallback;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder == "/") folder.clear();
-  return base::string::FromUtf8(folder) + L"/";
+  return folder;
+}
+
+std::wstring UserDocumentsPath() {
+  return base::string::FromUtf8(XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents")) + L"/";
+}
+
+std::wstring UserVideosPath() {
+  const std::string folder = XdgUserFolder("XDG_VIDEOS_DIR", "Videos");
+  return folder.empty() ? std::wstring() : base::string::FromUtf8(folder) + L"/";
 }
 
 std::wstring AppTempPath() {

@@ -9,6 +9,7 @@
 #include "BASE_FsPath.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
+#include "BASE_UserFolders.h"
 #include "FND_AtomicFile.h"
 #include "FND_UserDefaults.h"
 #include "WIN_Folders.h"
@@ -66,8 +67,14 @@ std::wstring Quoted(const std::wstring& text) {
 
 namespace app {
 
-std::wstring AppDatabasePath() {
-  return win::AppDataPath(base::system::AppMetaData().ProductName()) + L"Database/0/";
+std::wstring AppDataPath() { return win::AppDataPath(base::system::AppMetaData().ProductName()); }
+
+std::wstring AppDatabasePath() { return AppDataPath() + L"Database/0/"; }
+
+std::optional<std::wstring> UserMoviesPath() {
+  const std::wstring videos = base::system::UserVideosPath();
+  if (videos.empty()) return std::nullopt;
+  return videos + L"Talvex/";
 }
 
 std::wstring AppProjectInfosPath() { return AppDatabasePath() + L"Projects/"; }

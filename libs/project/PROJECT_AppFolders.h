@@ -3,10 +3,14 @@
 // folder. Folder paths end with "/".
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace app {
 
+// The data folder: "<the user's Application Support folder>/Talvex/<program name>/"
+// ($XDG_DATA_HOME/Talvex/Clipwright/ for the editor).
+std::wstring AppDataPath();
 // "<application data>/Database/0/".
 std::wstring AppDatabasePath();
 // "Projects/" inside the database folder.
@@ -15,6 +19,11 @@ std::wstring AppProjectInfosPath();
 std::wstring AppRawMovieInfosPath();
 // "FIT/" inside the database folder: FIT files matched to clips.
 std::wstring AppFITPath();
+
+// The default movie library: "<the user's Videos folder>/Talvex/"; nothing when the user
+// has no Videos folder (no home folder and none named by the XDG user folders). The
+// folder is not created here (the application creates it at start-up).
+std::optional<std::wstring> UserMoviesPath();
 
 // The clip library folder: the user default "LibraryPath" with "/" appended, standardised;
 // empty while the default is not set. Asked anew on every call.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "BASE_FileManager.h"
 #include "BASE_Utf.h"
 #include "FND_PropertyList.h"
+#include "PROJECT_AppFolders.h"
 #include "FND_RegularFile.h"
 #include "PROJECT_MovieInfo.h"
 #include "PROJECT_ProjectInfo.h"
@@ -97,6 +99,19 @@ std::vector<std::shared_ptr<ProjectInfo>> ProjectInfosAtPath(const std::wstring&
   return projects;
 }
 
+bool RemoveMovieInfo(const std::wstring& recordPath) {
+  if (recordPath.empty()) return false;
+  const std::wstring folder = DeletingLastPathComponent(recordPath);
+  if (folder.empty()) return false;
+  const std::string path = base::file::platform::SystemPath(folder);
+  base::file::platform::ItemInfo_t info;
+  if (path.empty() || !base::file::platform::Stat(path, false, info) || !info.isDirectory || info.isLink) return false;
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return !error;
+}
+
 std::vector<std::wstring> AppAllowedMovieFileExtensions() { return {L"MP4", L"mp4"}; }
+std::vector<std::wstring> AppAllowedMusicFileExtensions() { return {L"mp3", L"m4a", L"mp4"}; }
 
 }  // namespace app

@@ -28,7 +28,13 @@ MovieRecord_t CreateMovieInfo(const std::wstring& path);
 std::vector<std::shared_ptr<RawMovieInfo>> RawMovieInfosAtPath(const std::wstring& folder);
 std::vector<std::shared_ptr<ProjectInfo>> ProjectInfosAtPath(const std::wstring& folder);
 
+// Deletes the folder that holds the record file, with everything in it. False for an
+// empty path, a parent that is not a folder, and a failed deletion.
+bool RemoveMovieInfo(const std::wstring& recordPath);
+
 // "MP4" and "mp4", compared exactly by the callers.
 std::vector<std::wstring> AppAllowedMovieFileExtensions();
+// "mp3", "m4a" and "mp4", the music files the music panel takes.
+std::vector<std::wstring> AppAllowedMusicFileExtensions();
 
 }  // namespace app

@@ -55,17 +55,6 @@ void PutString(fnd::PlistDictionary_t& d, const char* key, const std::optional<s
   if (value) d[key] = fnd::PlistValue_t::String(Narrow(*value));
 }
 
-// The picture shown for a project without clips: a dark frame of 16:9 at thumbnail height.
-std::shared_ptr<const cg::Image_t> EmptyVideoImage() {
-  const int width = cThumbnailHeight * 16 / 9;
-  auto image = std::make_shared<cg::Image_t>(width, cThumbnailHeight);
-  for (int y = 0; y < cThumbnailHeight; ++y) {
-    uint32_t* row = image->Row(y);
-    for (int x = 0; x < width; ++x) row[x] = 0xFF202020u;
-  }
-  return image;
-}
-
 }  // namespace project_project_info
 
 namespace ppi = project_project_info;
@@ -360,7 +349,7 @@ std::shared_ptr<const cg::Image_t> ProjectInfo::thumbnail() {
                                                       record->movieRotated());
     }
   }
-  if (!mThumbnail) mThumbnail = ppi::EmptyVideoImage();
+  if (!mThumbnail) mThumbnail = app::EmptyVideoImage();
   return mThumbnail;
 }
 

@@ -8,6 +8,7 @@
 #include "AV_MutableComposition.h"
 #include "AV_VideoComposition.h"
 #include "BASE_String.h"
+#include "PROJECT_AppMovies.h"
 #include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectComposition.h"
 #include "PROJECT_ProjectInfo.h"
@@ -32,17 +33,18 @@ std::wstring Describe(av::TimeRange_t range) {
 av::Time_t FrameDuration(const av::MutableComposition_t& composition) {
   const auto video = composition.tracksWithMediaType(av::MediaType_t::video);
   if (video.size() != 1) return av::gcTimeZero;
-  const int32_t rate = static_cast<int32_t>(video.front()->nominalFrameRate());
-  return rate > 0 ? av::Time_t::Make(1, rate) : av::gcTimeZero;
+  return app::FrameDuration(static_cast<double>(video.front()->nominalFrameRate()));
 }
 
-// The frame duration a camera's movie of that frame size is taken to have.
+// The frame duration a camera's movie of the composition's frame size (the largest width
+// and height of its video tracks) is taken to have.
 av::Time_t KavoDefaultFrameDuration(const av::MutableComposition_t& composition) {
-  const auto video = composition.tracksWithMediaType(av::MediaType_t::video);
-  const cg::Size_t size = video.empty() ? cg::Size_t{} : video.front()->naturalSize();
-  if (size.width == 1280 && size.height == 960) return av::Time_t::Make(1, 48);
-  if (size.width == 848 && size.height == 480) return av::Time_t::Make(1, 120);
-  return av::Time_t::Make(1, 30);
+  cg::Size_t size{0, 0};
+  for (const auto* track : composition.tracksWithMediaType(av::MediaType_t::video)) {
+    size.width = std::max(size.width, track->naturalSize().width);
+    size.height = std::max(size.height, track->naturalSize().height);
+  }
+  return app::KavoDefaultFrameDuration(size);
 }
 
 }  // namespace project_project_movie
