@@ -447,8 +447,15 @@ MainWindowController::~MainWindowController() {
   d.nav->setDelegate(nullptr);
   // The delegate's pages belong to their controllers: take them out of the window first.
   if (QWidget* library = d.clipLibraryView(); library && library->parentWidget()) library->setParent(nullptr);
+  // The stack's items delete the views left without a parent (a page covered by another
+  // one has none), so the released pages wait in a holder until the stack and the window
+  // are gone, and only then are let go of.
+  QWidget holder;
+  std::vector<QPointer<QWidget>> released;
   auto release = [&](QWidget* view) {
-    if (view && view != d.editView && view != d.emptyGalleryView && view->parentWidget()) view->setParent(nullptr);
+    if (!view || view == d.editView || view == d.emptyGalleryView || view->parentWidget() == &holder) return;
+    view->setParent(&holder);
+    released.emplace_back(view);
   };
   for (const auto& item : d.nav->stack()) {
     release(item->view());
@@ -467,6 +474,8 @@ MainWindowController::~MainWindowController() {
   d.segments.reset();
   d.nav.reset();
   d.window.reset();
+  for (const QPointer<QWidget>& view : released)
+    if (view) view->setParent(nullptr);
 }
 
 void MainWindowController::setPages(const MainWindowPages_t& pages) {
