@@ -17,6 +17,8 @@ void AnalyticsCollector_t::Record(const std::wstring&, const std::optional<std::
 
 void AnalyticsCollector_t::Counter(const std::wstring&, int64_t) {}
 
+void AnalyticsCollector_t::Setting(const std::wstring&, const std::wstring&, const std::optional<std::wstring>&) {}
+
 void AnalyticsCollector_t::RecordHeavy(const std::wstring&) {}
 
 AnalyticsCollector_t& AnalyticsCollector() {

@@ -21,6 +21,12 @@ class AnalyticsCollector_t {
   void RecordUsageData(const std::wstring& key, const std::wstring& value) { Record(key, value); }
   // Records the current value of a named counter when the user allows usage collection.
   void RecordCounter(const std::wstring& name, int64_t value) { Counter(name, value); }
+  // Records the value of a named setting (with an optional extra value) when the user
+  // allows usage collection.
+  void RecordSettingsData(const std::wstring& key, const std::wstring& value,
+                          const std::optional<std::wstring>& extra = std::nullopt) {
+    Setting(key, value, extra);
+  }
   // Counts one occurrence of a frequent usage event (a count per event name rather than a
   // row per occurrence) when the user allows usage collection; nothing otherwise.
   void RecordHeavyUsageData(const std::wstring& key) { RecordHeavy(key); }
@@ -29,6 +35,7 @@ class AnalyticsCollector_t {
   // Collection not allowed: nothing is recorded.
   virtual void Record(const std::wstring& key, const std::optional<std::wstring>& value);
   virtual void Counter(const std::wstring& name, int64_t value);
+  virtual void Setting(const std::wstring& key, const std::wstring& value, const std::optional<std::wstring>& extra);
   virtual void RecordHeavy(const std::wstring& key);
 };
 

@@ -1,24 +1,19 @@
 #include "PROJECT_ImportGpxFile.h"
 
-#include <exception>
-
-#include "BASE_String.h"
 #include "impl/GPXEX_DocumentFactory.h"
-#include "WIN_SystemInfo.h"
 
 namespace app {
 
 bool ImportGpxFileToDatabase(const std::wstring& path, gdb::Database_t& database, const thr::CancelRequested_t& cancel) {
   if (path.empty()) return false;
+  // Every error of the reader (another GPX version, a parse or I/O error) is the answer
+  // false; what the reader had added to the database before it stays there.
   try {
-    gpxex::ReadDatabaseFromDocument(path, cancel, database);
+    gpxex::ReadDatabaseFromDocument11(path, cancel, database);
     return true;
-  } catch (const std::exception& e) {
-    win::Log(L"Cannot read the GPX file " + path + L": " + base::string::WStringWithNSString(e.what()));
   } catch (...) {
-    win::Log(L"Cannot read the GPX file " + path);
+    return false;
   }
-  return false;
 }
 
 }  // namespace app

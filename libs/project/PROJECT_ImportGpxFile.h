@@ -1,5 +1,5 @@
-// Reading a GPX file (1.0, 1.0.1 or 1.1) into a geodata database, as the editor does when
-// the user brings a log file of their own.
+// Reading a GPX 1.1 file into a geodata database, as the editor does when the user brings
+// a log file of their own (the files the editor writes itself are GPX 1.1).
 #pragma once
 
 #include <string>

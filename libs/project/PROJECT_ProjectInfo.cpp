@@ -204,15 +204,16 @@ fnd::PlistDictionary_t ProjectInfo::serializableDictionary() {
   return d;
 }
 
-void ProjectInfo::serialize() {
+bool ProjectInfo::serialize() {
   const fnd::PlistValue_t root = fnd::PlistValue_t::Dictionary(serializableDictionary());
   std::string error;
   if (!fnd::WritePropertyListFile(ppi::SystemPath(mInfoPath), root, fnd::PlistFormat_t::kXml, &error)) {
     win::Log(L"WARNING: the project \"" + mName + L"\" could not be saved to " + mInfoPath + L": " +
              ppi::Wide(error));
-    return;
+    return false;
   }
   app::UpdateFolderDisplayName(mRootPath, mName);
+  return true;
 }
 
 void ProjectInfo::serializeWidgetDock() {

@@ -101,7 +101,8 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
 
   // ---- Saving (synchronous; failures are logged) ----
   // Writes "project.plist" (replacing it in one step) and the folder's shown name.
-  void serialize();
+  // True when the record file was written.
+  bool serialize();
   // The description as it is written to "project.plist".
   fnd::PlistDictionary_t serializableDictionary();
   // Writes the gauges dock to "widget_dock.cwk" when there is one.

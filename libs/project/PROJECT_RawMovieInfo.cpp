@@ -329,7 +329,7 @@ fnd::PlistDictionary_t RawMovieInfo::serializableDictionary() {
   return d;
 }
 
-void RawMovieInfo::serialize() {
+bool RawMovieInfo::serialize() {
   const fnd::PlistValue_t value = fnd::PlistValue_t::Dictionary(serializableDictionary());
   const std::wstring path = infoPath();
   std::string error;
@@ -337,9 +337,10 @@ void RawMovieInfo::serialize() {
   // the clip folder first when needed.
   if (!fnd::WritePropertyListFile(base::file::platform::SystemPath(path), value, fnd::PlistFormat_t::kXml, &error)) {
     win::Log(L"Failed to save the clip record " + path + L": " + prmi::Wide(error));
-    return;
+    return false;
   }
   app::UpdateFolderDisplayName(clipFolder(), name());
+  return true;
 }
 
 fnd::PlistDictionary_t RawMovieInfo::rawMovieAsDictionary() {

@@ -54,7 +54,8 @@ class RawMovieInfo : public MovieInfo, public std::enable_shared_from_this<RawMo
                                                               const std::wstring& infoPath);
 
   // Writes the record file (atomically) and the folder's shown name. Failures are logged.
-  void serialize();
+  // True when the record file was written.
+  bool serialize();
   // The record file's dictionary as saving builds it.
   fnd::PlistDictionary_t serializableDictionary();
   // The clip described for the diagnostic logs.

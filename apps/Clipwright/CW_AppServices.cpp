@@ -1,0 +1,82 @@
+#include "CW_AppServices.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <mutex>
+#include <set>
+
+#include "FND_UserDefaults.h"
+#include "PROJECT_AppFolders.h"
+#include "PROJECT_AppRecords.h"
+#include "PROJECT_RawMovieInfo.h"
+#include "BASE_FileManager.h"
+#include "USG_AnalyticsCollector.h"
+#include "WIN_Folders.h"
+#include "WIN_SystemInfo.h"
+
+namespace cw_app_services {
+
+std::mutex gInternetCheckLock;
+std::function<bool()> gInternetCheck;  // guarded by gInternetCheckLock
+
+std::wstring WholePoints(double value) {
+  if (!std::isfinite(value)) return L"0";
+  return std::to_wstring(static_cast<long long>(std::trunc(value)));
+}
+
+}  // namespace cw_app_services
+
+namespace app {
+
+void CollectAnalytics(const RunUsage_t& usage, const fnd::UserDefaults_t& defaults) {
+  usg::AnalyticsCollector_t& collector = usg::AnalyticsCollector();
+  collector.RecordSettingsData(L"machine_screen_resolution", cw_app_services::WholePoints(usage.screenWidth) + L"x" +
+                                                                 cw_app_services::WholePoints(usage.screenHeight));
+  collector.RecordSettingsData(L"app_store", L"FALSE");
+  collector.RecordSettingsData(L"prefered_map", defaults.IntegerForKey("Map") != 0 ? L"Google" : L"Bing");
+  collector.RecordCounter(L"gallery_videos", usage.galleryItems - 1);
+  collector.RecordCounter(L"total_video_clips", usage.totalClips);
+  collector.RecordCounter(L"manual_imported_video_clips", usage.manualImportedClips);
+  collector.RecordCounter(L"device_imported_video_clips", usage.deviceImportedClips);
+  collector.RecordCounter(L"custom_gauges", usage.customGauges);
+}
+
+bool IsConnectedToInternet() {
+  std::function<bool()> check;
+  {
+    std::lock_guard<std::mutex> lock(cw_app_services::gInternetCheckLock);
+    check = cw_app_services::gInternetCheck;
+  }
+  return check ? check() : false;
+}
+
+void SetInternetCheck(std::function<bool()> check) {
+  std::lock_guard<std::mutex> lock(cw_app_services::gInternetCheckLock);
+  cw_app_services::gInternetCheck = std::move(check);
+}
+
+std::vector<std::wstring> UnreadableVideoFolders(const std::wstring& recordsFolder) {
+  std::vector<std::wstring> folders;
+  std::set<std::wstring> seen;
+  for (const std::shared_ptr<RawMovieInfo>& record : RawMovieInfosAtPath(recordsFolder)) {
+    const std::wstring movie = record->moviePath();
+    if (movie.empty()) continue;
+    const std::wstring folder = DeletingLastPathComponent(movie);
+    if (folder.empty() || !seen.insert(folder).second) continue;
+    const std::string path = base::file::platform::SystemPath(folder);
+    if (path.empty() || ::access(path.c_str(), R_OK | X_OK) != 0) folders.push_back(folder);
+  }
+  return folders;
+}
+
+std::vector<std::wstring> CheckIfVideoFilePathsAccessible() {
+  if (!win::IsAppSandboxed()) return {};
+  std::vector<std::wstring> folders = UnreadableVideoFolders(AppRawMovieInfosPath());
+  for (const std::wstring& folder : folders) {
+    win::Log(L"The folder " + folder + L" holds clips that cannot be read; there is no access to ask for here.");
+  }
+  return folders;
+}
+
+}  // namespace app
