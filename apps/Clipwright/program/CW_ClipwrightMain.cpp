@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   cw::SingleInstance instance(cw::SingleInstance::DefaultServerName());
   if (instance.handOverToRunningInstance(files)) return 0;
 
-  cw::AppDelegate::Settings_t settings;
+  AppDelegate::Settings_t settings;
 #ifdef NDEBUG
   settings.releaseBuild = true;
 #else
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 #endif
   settings.betaBuild = base::system::AppMetaData().IsBeta();
   settings.terminate = [](int code) { ak::Application_t::Terminate(code); };
-  cw::AppDelegate delegate(settings);
+  AppDelegate delegate(settings);
   delegate.awakeFromNib();
   instance.listen([&delegate](const std::vector<std::wstring>& paths) {
     delegate.applicationOpenFiles(paths);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -14,9 +15,12 @@
 
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
+#include "CW_AppServices.h"
+#include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
 #include "CW_FitMatchSheetController.h"
+#include "CW_GaugeManager.h"
 #include "CW_QuitController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
@@ -37,8 +41,6 @@
 #include "WIN_Folders.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
-
-namespace cw {
 
 namespace cw_app_delegate {
 
@@ -76,8 +78,40 @@ class AutoUpdateController : public UPDAutoUpdateController {
 
 }  // namespace cw_app_delegate
 
+using cw::MainWindowController;
+using cw::MainWindowPages_t;
+using cw::QuitController;
+
+// The clip library page as the player's controls step through it.
+class AppDelegate::ClipLibrary_t : public cw::ClipLibraryIntf_t {
+ public:
+  explicit ClipLibrary_t(ClipLibraryViewController& page) : mPage(page) {}
+  bool isFirstClip(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info && mPage.isFirstClip(*info);
+  }
+  bool isLastClip(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info && mPage.isLastClip(*info);
+  }
+  std::optional<std::wstring> rawMoviePathAfter(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info ? mPage.rawMoviePathAfter(*info) : std::nullopt;
+  }
+  std::optional<std::wstring> rawMoviePathBefore(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info ? mPage.rawMoviePathBefore(*info) : std::nullopt;
+  }
+  void refreshItemForRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
+    mPage.refreshItemForRawMovieInfo(info);
+  }
+
+ private:
+  ClipLibraryViewController& mPage;
+};
+
 // The import page as the main window uses it.
-class AppDelegate::ImportPage_t : public MainImportPageIntf_t {
+class AppDelegate::ImportPage_t : public cw::MainImportPageIntf_t {
  public:
   ImportPage_t(ImportViewController& page, DeviceController* devices) : mPage(page), mDevices(devices) {}
   QWidget* view() override { return mPage.view(); }
@@ -97,6 +131,39 @@ class AppDelegate::ImportPage_t : public MainImportPageIntf_t {
 };
 
 AppDelegate* AppDelegate::appDelegate() { return cw_app_delegate::gDelegate; }
+
+// ---- cw::AppDelegateIntf_t ----
+
+PlaybackViewController* AppDelegate::editPlaybackController() { return nullptr; }
+std::shared_ptr<ClipInfo> AppDelegate::selectedClip() { return mWindow ? mWindow->selectedClip() : nullptr; }
+cw::ClipLibraryIntf_t* AppDelegate::clipLibraryViewController() { return mClipLibraryLinks.get(); }
+// The gallery page comes with its own issue; until then there is none to step through.
+cw::VideoGalleryIntf_t* AppDelegate::videoGalleryController() { return nullptr; }
+void AppDelegate::closePopUpPlayer() {
+  if (mWindow) mWindow->closePopUpPlayer();
+}
+void AppDelegate::setBottomViewEnabled(bool enabled) {
+  if (mWindow) mWindow->setBottomViewEnabled(enabled);
+}
+void AppDelegate::animateViewCoveringTimeline(QWidget* view) {
+  if (mWindow) mWindow->animateViewCoveringTimeline(view);
+}
+void AppDelegate::animateViewUncoveringTimeline(QWidget* view, std::function<void()> completion) {
+  if (mWindow) {
+    mWindow->animateViewUncoveringTimeline(view, std::move(completion));
+  } else if (completion) {
+    completion();
+  }
+}
+uint64_t AppDelegate::addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) {
+  const uint64_t id = mNextObserverId++;
+  mSelectedProjectObservers[id] = std::move(observer);
+  return id;
+}
+void AppDelegate::removeSelectedProjectInfoObserver(uint64_t id) { mSelectedProjectObservers.erase(id); }
+void AppDelegate::refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->refreshThumbnailsForItemsContainingRawMovieInfo(info);
+}
 
 void AppDelegate::createPathIfNeeded(const std::wstring& folder) {
   if (folder.empty()) return;
@@ -142,10 +209,13 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   createPathIfNeeded(app::AppRawMovieInfosPath());
   createPathIfNeeded(app::AppProjectInfosPath());
 
+  app::UpdateDatabaseIfNeeded();
+
   mIsInEditMode = false;
   mSoftwareUpdateInProgress = false;
 
   mClipLibrary = std::make_unique<ClipLibraryViewController>(this);
+  mClipLibraryLinks = std::make_unique<ClipLibrary_t>(*mClipLibrary);
   mWelcomeView = cw_app_delegate::MakeWelcomeStandIn();
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
@@ -153,11 +223,11 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   // Track segments stay as recorded; stored tracks are never re-chunked.
   gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(2));
 
-  if (win::IsAppSandboxed())
-    win::Log("The program runs as if sandboxed: there are no folder permissions to ask for on this platform.");
+  if (win::IsAppSandboxed()) app::CheckIfVideoFilePathsAccessible();
 
   mActionManager = std::make_unique<ActionManager>();
   app::SetActionManager(mActionManager.get());
+  cw::SetAppDelegate(this);
 }
 
 AppDelegate::~AppDelegate() {
@@ -166,12 +236,14 @@ AppDelegate::~AppDelegate() {
   if (app::ActionManager() == mActionManager.get()) app::SetActionManager(nullptr);
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
+  if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
   // The pages go before the window that shows them and before the quit they registered with.
   mDeviceController.reset();
   mAppTerminateWindow.reset();
   mWindow.reset();
   mImportPage.reset();
   mImportController.reset();
+  mClipLibraryLinks.reset();
   mClipLibrary.reset();
   mWelcomeView.reset();
   mAutoUpdater.reset();
@@ -191,6 +263,12 @@ void AppDelegate::installPages() {
 
 void AppDelegate::awakeFromNib() {
   mWindow = std::make_unique<MainWindowController>(this, mSettings.releaseBuild);
+  mWindow->setSelectedProjectInfoObserver(
+      [this](const std::shared_ptr<ProjectInfo>& oldValue, const std::shared_ptr<ProjectInfo>& newValue) {
+        // A copy: an observer may remove itself.
+        const auto observers = mSelectedProjectObservers;
+        for (const auto& [id, observer] : observers) observer(oldValue, newValue);
+      });
   mWindow->window()->setWindowTitle(QStringLiteral("Clipwright"));
   mClipLibrary->loadView();
   installPages();
@@ -291,6 +369,7 @@ void AppDelegate::videoImported(const std::shared_ptr<RawMovieInfo>& info) {
   if (info) mClipLibrary->addItemForRawMovieInfo(info);
 }
 
+
 void AppDelegate::softwareUpdateCheckComplete() { mSoftwareUpdateInProgress = false; }
 
 bool AppDelegate::applicationOpenFiles(const std::vector<std::wstring>& paths) {
@@ -321,7 +400,20 @@ void AppDelegate::applicationWillTerminate() {
   if (mTerminating) return;
   mTerminating = true;
   if (mWindow) mWindow->window()->hide();
-  // The usage counters and settings of the run are recorded by the application services.
+  app::RunUsage_t usage;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    usage.screenWidth = screen->geometry().width();
+    usage.screenHeight = screen->geometry().height();
+  }
+  // The gallery's items come with the gallery page; its create-video item is always there.
+  usage.galleryItems = 1;
+  if (mClipLibrary) {
+    usage.totalClips = mClipLibrary->totalClipsCount();
+    usage.manualImportedClips = mClipLibrary->manualImportedClipsCount();
+    usage.deviceImportedClips = mClipLibrary->deviceImportedClipsCount();
+  }
+  usage.customGauges = static_cast<int64_t>(GaugeManager::sharedManager().customGaugesCount());
+  app::CollectAnalytics(usage, fnd::UserDefaults_t::Standard());
   TYAppUsageDBManager::sharedInstance().shutDown();
   TYAnalyticsReporter::sharedInstance().onAppTerminate();
 }
@@ -341,7 +433,7 @@ void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>&
 bool AppDelegate::isWelcomeVideoVisible() { return false; }
 void AppDelegate::closeWelcomeVideo() {}
 void AppDelegate::welcomeViewWasPopped() {}
-bool AppDelegate::isConnectedToInternet() { return false; }
+bool AppDelegate::isConnectedToInternet() { return app::IsConnectedToInternet(); }
 void AppDelegate::alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>&) {
   win::Log("WARNING: AppDelegate: a clip's movie file is missing (the recovery dialog is not part of the program yet).");
 }
@@ -400,5 +492,3 @@ void AppDelegate::closeImportPage() {
     nav->pop();
   }
 }
-
-}  // namespace cw

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "CW_ClipLibraryViewController.h"
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
+#include "CW_PlaybackInterfaces.h"
 
 class ActionManager;
 class DeviceController;
@@ -23,10 +25,11 @@ class FitMatchSheetController;
 class UPDAutoUpdateController;
 
 namespace cw {
-
 class QuitController;
+}
 
-class AppDelegate final : public MainWindowHostIntf_t,
+class AppDelegate final : public cw::MainWindowHostIntf_t,
+                          public cw::AppDelegateIntf_t,
                           public ClipLibraryHostIntf_t,
                           public ImportPageHostIntf_t,
                           public AppDelegateTermination {
@@ -88,14 +91,14 @@ class AppDelegate final : public MainWindowHostIntf_t,
   bool delegatesAllowApplicationTerminate();
   // The last steps before the process ends.
   void applicationWillTerminate();
-  QuitController& quitController() { return *mQuit; }
+  cw::QuitController& quitController() { return *mQuit; }
   // The waiting sheet while busy parts stop (null when not shown).
   QWidget* appTerminateWindow() const;
 
   // ---- Accessors ----
-  MainWindowController* mainWindowController() const { return mWindow.get(); }
+  cw::MainWindowController* mainWindowController() const { return mWindow.get(); }
   QWidget* mainWindow() override;
-  ClipLibraryViewController* clipLibraryViewController() const { return mClipLibrary.get(); }
+  ClipLibraryViewController* clipLibraryPage() const { return mClipLibrary.get(); }
   ImportViewController* importController() const { return mImportController.get(); }
   DeviceController* deviceController() const { return mDeviceController.get(); }
   FitMatchSheetController* fitMatchSheetController() const { return mFitMatchSheetController.get(); }
@@ -133,10 +136,25 @@ class AppDelegate final : public MainWindowHostIntf_t,
   void importMoviesFromFileUrls(const std::vector<std::wstring>& moviePaths) override;
   std::shared_ptr<ProjectInfo> selectedProjectInfo() override;
   bool isInEditMode() override;
+  // (setRemoveFromVideoEnabled, actionManager and mainWindow serve both interfaces.)
   void playRawMovie(const std::shared_ptr<RawMovieInfo>& info) override;
   void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
                                            const std::wstring& name) override;
   void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info) override;
+
+  // ---- cw::AppDelegateIntf_t: the delegate as the playback and edit pages see it ----
+  PlaybackViewController* editPlaybackController() override;
+  std::shared_ptr<ClipInfo> selectedClip() override;
+  cw::ClipLibraryIntf_t* clipLibraryViewController() override;
+  cw::VideoGalleryIntf_t* videoGalleryController() override;
+  void closePopUpPlayer() override;
+  AppDelegateTermination* termination() override { return this; }
+  void setBottomViewEnabled(bool enabled) override;
+  void animateViewCoveringTimeline(QWidget* view) override;
+  void animateViewUncoveringTimeline(QWidget* view, std::function<void()> completion) override;
+  uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) override;
+  void removeSelectedProjectInfoObserver(uint64_t id) override;
+  void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override;
 
   // ---- ImportPageHostIntf_t ----
   void setAppIsModal(bool modal) override;
@@ -144,16 +162,20 @@ class AppDelegate final : public MainWindowHostIntf_t,
 
  private:
   class ImportPage_t;
+  class ClipLibrary_t;
   void installPages();
   bool welcomeIsOnTop() const;
 
   Settings_t mSettings;
-  std::unique_ptr<QuitController> mQuit;
+  std::unique_ptr<cw::QuitController> mQuit;
   std::unique_ptr<ActionManager> mActionManager;
   std::unique_ptr<ClipLibraryViewController> mClipLibrary;
   std::unique_ptr<QWidget> mWelcomeView;
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
-  std::unique_ptr<MainWindowController> mWindow;
+  std::unique_ptr<cw::MainWindowController> mWindow;
+  std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
+  std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;
+  uint64_t mNextObserverId = 1;
   std::unique_ptr<QWidget> mAppTerminateWindow;
   std::unique_ptr<ImportViewController> mImportController;
   std::unique_ptr<ImportPage_t> mImportPage;
@@ -164,5 +186,3 @@ class AppDelegate final : public MainWindowHostIntf_t,
   bool mTerminating = false;
   std::shared_ptr<bool> mAlive;
 };
-
-}  // namespace cw
