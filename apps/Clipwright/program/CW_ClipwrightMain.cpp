@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,16 @@
 #include "MPL_Library.h"
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "usage: Clipwright [MOVIE...]\n\n"
+          "Starts the Clipwright video editor. MOVIE files open on its import page. When an\n"
+          "editor already runs for this user, the files are handed to it and this start ends.\n"
+          "Data: $XDG_DATA_HOME/Talvex/Clipwright/; movies: <the Videos folder>/Talvex/.\n");
+      return 0;
+    }
+  }
   glo::InstallCrashHandler("Clipwright");
   mpl::InitializeLib();
   {

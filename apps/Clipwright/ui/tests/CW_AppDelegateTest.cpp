@@ -20,6 +20,7 @@
 #include "GDB_Registry.h"
 #include "GUI_NavigationViewController.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipRecordFiles.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 #include "TY_AnalyticsReporter.h"
@@ -207,6 +208,30 @@ TEST_F(AppDelegateTest, WithNothingBusyTheQuitEndsAtOnceWithoutASheet) {
   app.requestQuit();
   EXPECT_EQ(terminations, std::vector<int>{0});
   EXPECT_EQ(app.appTerminateWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, ALibraryWithAClipOpensInGalleryMode) {
+  const std::string records = base::string::ToUtf8(app::AppRawMovieInfosPath());
+  fs::create_directories(records);
+  ASSERT_FALSE(project_samples::WriteClipRecord(records, 1, {"Ride"}).empty());
+  // The clip's movie is in the library folder (a library whose movies are all missing
+  // would ask where they went).
+  const fs::path library = folder.Path() / "library";
+  fs::create_directories(library);
+  std::ofstream(library / "Ride.MP4") << "movie";
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  Spin(100);
+  GUINavigationViewController* nav = app.mainWindowController()->navigation();
+  ASSERT_EQ(nav->stack().size(), 1u);
+  EXPECT_NE(nav->stack()[0]->view(), app.welcomeView());
+  EXPECT_EQ(nav->stack()[0]->title(), win::ResourceString(L"Clipwright", L"video_gallery"));
+  EXPECT_EQ(app.clipLibraryPage()->allRawMovieInfos().size(), 1u);
+  fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
+  // The data folder may be the one of an earlier test of the program (it is found once per
+  // process): the record must not stay for later tests, whose library would miss its movie.
+  fs::remove_all(fs::path(records) / project_samples::ClipFolderName(1));
 }
 
 }  // namespace cw_app_delegate_test
