@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,21 @@ class BottomDisableView : public QWidget {
   }
 };
 
+// Calls back when the watched widget changes size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QObject* parent, std::function<void()> onResize) : QObject(parent), mOnResize(std::move(onResize)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && mOnResize) mOnResize();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> mOnResize;
+};
+
 }  // namespace cwmwc
 
 struct MainWindowController::Impl_t : public GUINavigationDelegate {
@@ -191,6 +207,15 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     }
   }
 
+  // The stack deletes the views of its pages that nothing shows when it lets them go: the
+  // pages of ours and of the delegate's wait on the shelf instead.
+  void KeepStackViews() {
+    for (const auto& item : nav->stack()) {
+      Keep(item->view());
+      Keep(item->actionView());
+    }
+  }
+
   void AlertSheet(const std::wstring& message, const std::wstring& informative) {
     auto alert = ak::Alert_t::Make();
     alert->setMessageText(message);
@@ -212,20 +237,22 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     glass->update();
   }
 
+  // The editable project title after the back button, the edit-mode segments in the middle.
   void PlaceTitleBarControls() {
     QWidget* bar = nav ? nav->titleBar() : nullptr;
     if (!bar) return;
     const int height = bar->height();
+    const int left = nav->backButton() ? nav->backButton()->geometry().right() + 16 : 100;
     if (editableTitle) {
-      const int width = std::min(360, std::max(120, bar->width() / 3));
-      editableTitle->setGeometry((bar->width() - width) / 2, (height - 24) / 2, width, 24);
+      editableTitle->setGeometry(left, (height - 24) / 2, 240, 24);
       editableTitle->raise();
     }
     if (segments && segments->view()) {
       QWidget* control = segments->view();
-      const QSize size = control->sizeHint().isValid() ? control->sizeHint() : QSize(420, 24);
-      const int left = nav->backButton() ? nav->backButton()->geometry().right() + 16 : 100;
-      control->setGeometry(left, (height - size.height()) / 2, size.width(), size.height());
+      const QSize hint = control->sizeHint();
+      const QSize size = hint.isValid() && hint.width() > 0 ? hint : QSize(kSegmentCount * 71, 24);
+      const int x = std::max(left + 256, (bar->width() - size.width()) / 2);
+      control->setGeometry(x, (height - size.height()) / 2, size.width(), size.height());
       control->raise();
     }
   }
@@ -289,6 +316,7 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     MainUploadPageIntf_t* uploadPage = nullptr;
     if (toGallery && isUploadPageView(oldView, uploadPage)) uploadPage->resetFields();
     Keep(oldView);
+    KeepStackViews();
     owner->updateMenuItems();
   }
 
@@ -368,6 +396,9 @@ MainWindowController::MainWindowController(MainWindowHostIntf_t* host, bool hide
   d.segments->view()->hide();
   d.segments->setAction([this](size_t) { modeSegmentedControlClicked(); });
 
+  d.nav->titleBar()->installEventFilter(
+      new cwmwc::ResizeWatcher(d.nav->titleBar(), [this] { mImpl->PlaceTitleBarControls(); }));
+
   d.glass = new cwmwc::BottomDisableView(d.window.get());
   d.glass->hide();
 
@@ -446,37 +477,35 @@ MainWindowController::~MainWindowController() {
   notification::DefaultCenter().RemoveObserver(this);
   Impl_t& d = *mImpl;
   d.nav->setDelegate(nullptr);
-  // The delegate's pages belong to their controllers: take them out of the window first.
-  if (QWidget* library = d.clipLibraryView(); library && library->parentWidget()) library->setParent(nullptr);
-  // The stack's items delete the views left without a parent (a page covered by another
-  // one has none), so the released pages wait in a holder until the stack and the window
-  // are gone, and only then are let go of.
-  QWidget holder;
-  std::vector<QPointer<QWidget>> released;
-  auto release = [&](QWidget* view) {
-    if (!view || view == d.editView || view == d.emptyGalleryView || view->parentWidget() == &holder) return;
-    view->setParent(&holder);
-    released.emplace_back(view);
-  };
-  for (const auto& item : d.nav->stack()) {
-    release(item->view());
-    release(item->actionView());
+  // The pages' views belong to their controllers. First out of the stack's hands (it would
+  // delete the ones it does not show), then out of the window.
+  d.KeepStackViews();
+  if (QWidget* current = d.nav->currentView(); current && d.ownsPageView(current)) {
+    current->hide();
+    current->setParent(d.shelf);
   }
+  d.segments.reset();
+  d.nav.reset();
+  auto release = [&](QWidget* view) {
+    if (view && view != d.editView && view != d.emptyGalleryView && view->parentWidget()) {
+      view->hide();
+      view->setParent(nullptr);
+    }
+  };
+  release(d.clipLibraryView());
+  // Whatever lies in the lower pane or waits on the shelf was given by someone else.
+  for (int i = d.split->count() - 1; i >= 0; --i)
+    if (d.split->widget(i) != d.upperPane) release(d.split->widget(i));
+  for (QWidget* child : d.shelf->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) release(child);
   for (QWidget* view : {d.pages.welcomeView, d.pages.preferencesView, d.pages.editActionView}) release(view);
   if (d.pages.gallery) release(d.pages.gallery->view());
   if (d.pages.importPage) release(d.pages.importPage->view());
   if (d.pages.exportPage) release(d.pages.exportPage->view());
   for (MainUploadPageIntf_t* page : {d.pages.youTubePage, d.pages.youkuPage, d.pages.facebookPage, d.pages.vimeoPage})
     if (page) release(page->view());
-  if (d.editView) {
-    if (d.pages.clipStrip) release(d.pages.clipStrip->view());
-    if (d.pages.editPlayer) release(d.pages.editPlayer->view());
-  }
-  d.segments.reset();
-  d.nav.reset();
+  if (d.pages.clipStrip) release(d.pages.clipStrip->view());
+  if (d.pages.editPlayer) release(d.pages.editPlayer->view());
   d.window.reset();
-  for (const QPointer<QWidget>& view : released)
-    if (view) view->setParent(nullptr);
 }
 
 void MainWindowController::setPages(const MainWindowPages_t& pages) {
@@ -534,6 +563,7 @@ void MainWindowController::setBottomView(QWidget* view) {
 void MainWindowController::showWelcomeAsBaseView() {
   Impl_t& d = *mImpl;
   if (!d.pages.welcomeView) return;
+  d.KeepStackViews();
   d.nav->showNewBaseView(d.pages.welcomeView, cwmwc::Text(L"welcome"), nullptr);
 }
 
@@ -552,8 +582,10 @@ void MainWindowController::enterGalleryMode() {
     // The gallery lies lower in the stack: go back to it rather than show it twice.
     if (stack.size() >= 2 && stack[stack.size() - 2]->view() == gallery)
       d.nav->pop();
-    else
+    else {
+      d.KeepStackViews();
       d.nav->showNewBaseView(gallery, cwmwc::Text(L"video_gallery"), nullptr);
+    }
   }
   if (QWidget* library = d.clipLibraryView()) {
     setBottomView(library);
@@ -643,6 +675,12 @@ int MainWindowController::selectedSegment() const { return mImpl->segment; }
 void MainWindowController::selectSegment(int segment) {
   if (segment < 0 || segment >= kSegmentCount || !mImpl->segments->isEnabled()) return;
   mImpl->segments->performClick(static_cast<size_t>(segment));
+}
+
+void MainWindowController::setSelectedSegment(int segment) {
+  if (segment < 0 || segment >= kSegmentCount) return;
+  mImpl->segments->setSelected(true, static_cast<size_t>(segment));
+  mImpl->segment = segment;
 }
 
 void MainWindowController::selectedSegmentChangedAndShouldForceViewUpdate(bool force) {

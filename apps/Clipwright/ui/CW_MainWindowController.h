@@ -199,7 +199,8 @@ class MainWindowController {
   MainWindowController& operator=(const MainWindowController&) = delete;
 
   // Installs what exists now; the clip library's view becomes the lower pane and the
-  // menus are brought up to date.
+  // menus are brought up to date. The pages must outlive the controller (or be taken out
+  // with another call first): it hands their views back when it goes.
   void setPages(const MainWindowPages_t& pages);
   const MainWindowPages_t& pages() const;
 
@@ -230,6 +231,8 @@ class MainWindowController {
   // The selected segment of the edit-mode control, and selecting one (as the user would).
   int selectedSegment() const;
   void selectSegment(int segment);
+  // Marks the segment selected without acting on it (the clip library switched its panel).
+  void setSelectedSegment(int segment);
   void selectedSegmentChangedAndShouldForceViewUpdate(bool force);
   void modeSegmentedControlClicked();
   void showPreferences();

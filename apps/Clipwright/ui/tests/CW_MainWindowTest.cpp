@@ -17,7 +17,9 @@
 
 #include "AV_Time.h"
 #include "BASE_Utf.h"
+#include "CW_ClipLibraryViewController.h"
 #include "CW_MainWindowController.h"
+#include "CW_QuietClipLibraryHost.h"
 #include "CW_PlaybackInterfaces.h"
 #include "FND_UserDefaults.h"
 #include "GUI_NavigationViewController.h"
@@ -121,6 +123,19 @@ struct UploadPage_t : cw::MainUploadPageIntf_t {
   std::vector<std::shared_ptr<ProjectInfo>> shared;
   bool folderWhileSharing = false;
   int connectionAlerts = 0, resets = 0;
+};
+
+struct ImportPage_t : cw::MainImportPageIntf_t {
+  ImportPage_t() : widget(std::make_unique<QWidget>()) {}
+  QWidget* view() override { return widget.get(); }
+  bool showConnectedDeviceOrReset() override {
+    ++deviceShows;
+    return false;
+  }
+  void importMoviesAtUrls(const std::vector<std::wstring>& paths) override { imports.push_back(paths); }
+  std::unique_ptr<QWidget> widget;
+  int deviceShows = 0;
+  std::vector<std::vector<std::wstring>> imports;
 };
 
 struct DebugWindow_t : cw::MainDebugWindowIntf_t {
@@ -452,6 +467,7 @@ TEST_F(MainWindow, UploadingOneClipLeavesNoProjectFolderBehind) {
   window->uploadRawMovieToYouTube(info);
   EXPECT_EQ(youTube.connectionAlerts, 1);
   EXPECT_EQ(youTube.shared.size(), 1u);
+  fs::remove_all(fs::path(infoPath).parent_path());
   fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
 }
 
@@ -528,6 +544,68 @@ TEST_F(MainWindow, TheLowerPaneIsCoveredOnOtherPagesAndThePopUpPlayerBlocksKey) 
   EXPECT_TRUE(window->canBecomeKeyWindow());
   host.popUpVisible = true;
   EXPECT_FALSE(window->canBecomeKeyWindow());
+}
+
+TEST_F(MainWindow, ImportPagesAreTitledByTheirSourceAndFilesOpenOnALaterTurn) {
+  ImportPage_t importPage;
+  pages.importPage = &importPage;
+  window->setPages(pages);
+  window->enterGalleryMode();
+  Spin(100);
+  EXPECT_TRUE(window->action("import")->isEnabled());
+  window->action("import")->trigger();
+  Spin(600);
+  EXPECT_EQ(importPage.deviceShows, 1);
+  EXPECT_EQ(window->navigation()->currentView(), importPage.view());
+  EXPECT_EQ(window->navigation()->stack().back()->title(), Text(L"import_from_kavo"));
+  EXPECT_FALSE(window->bottomViewEnabled());
+  window->navigation()->backClicked();
+  Spin(600);
+  const std::vector<std::wstring> files = {L"/media/a.MP4", L"/media/b.MP4"};
+  EXPECT_TRUE(window->applicationOpenFiles(files));
+  EXPECT_TRUE(importPage.imports.empty());
+  Spin(600);
+  ASSERT_EQ(importPage.imports.size(), 1u);
+  EXPECT_EQ(importPage.imports[0], files);
+  EXPECT_EQ(window->navigation()->stack().back()->title(), Text(L"import"));
+  window.reset();
+}
+
+// The clip library in the lower pane: the segments choose its panels.
+TEST_F(MainWindow, SegmentsWithClipsShowTheLibrarysPanels) {
+  // A panel view for each kind.
+  struct PanelsHost_t : cw_test::QuietClipLibraryHost_t {
+    QWidget* panelView(int32_t kind) override { return kind >= 1 && kind <= 5 ? &panels[kind] : nullptr; }
+    QWidget panels[6];
+  } libraryHost;
+  const fs::path library = folder.Path() / "Library";
+  fs::create_directories(library);
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
+  // An empty library: no record asks where its movie went.
+  const std::string records = base::string::ToUtf8(app::AppRawMovieInfosPath());
+  fs::remove_all(records);
+  fs::create_directories(records);
+  {
+    ClipLibraryViewController clipLibrary(&libraryHost);
+    clipLibrary.loadView();
+    pages.clipLibrary = &clipLibrary;
+    window->setPages(pages);
+    EXPECT_EQ(window->splitView()->widget(window->splitView()->count() - 1), clipLibrary.view());
+    EnterEditPage(Project(L"Panels", 2));
+    for (int segment : {2, 4, 5, 3, 0}) {
+      window->selectSegment(segment);
+      Spin(20);
+      EXPECT_EQ(clipLibrary.secondaryView(), segment) << segment;
+      EXPECT_EQ(window->selectedSegment(), segment);
+    }
+    window->selectSegment(5);
+    window->navigation()->backClicked();
+    Spin(600);
+    // Back in the gallery the library shows its clips again.
+    EXPECT_EQ(clipLibrary.secondaryView(), ClipLibraryViewController::kClipCollection);
+    window.reset();
+  }
+  fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
 }
 
 }  // namespace cw_main_window_test
