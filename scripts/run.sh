@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds what a person can run today, optimised, and says how to run
-# each program. (Once the editor is part of the tree, this starts it.)
+# Sets up a fresh machine, builds the editor (Clipwright) and the other programs that show
+# their work, optimised, and starts the editor on the user's display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'USAGE'
-usage: scripts/run.sh [-j JOBS]
+usage: scripts/run.sh [-j JOBS] [-- FILE...]
 
 Installs the Debian packages the build needs (scripts/install-deps.sh; as root or through
-sudo), builds the programs that can be run today in build/release (optimised, no
-sanitizers) and lists them with how to run each.
+sudo), builds the editor and the other programs in build/release (optimised, no
+sanitizers) and starts the editor in a window on the user's display, with its data in the
+user's XDG folders. Movie FILEs after "--" open on the editor's import page. Without a
+display it lists the programs and how to run each instead.
 
   -j, --jobs JOBS   compile JOBS files at once (default: the number of cores)
   -h, --help        print this and stop
@@ -18,8 +20,10 @@ USAGE
 }
 
 jobs=$(nproc)
+files=()
 while [ $# -gt 0 ]; do
   case $1 in
+    --) shift; files=("$@"); break ;;
     -h|--help) usage; exit 0 ;;
     -j|--jobs)
       [ $# -ge 2 ] || { echo "run.sh: $1 needs a number (see --help)" >&2; exit 2; }
@@ -66,16 +70,15 @@ list_programs() {
 app="$build/apps/Clipwright/Clipwright"
 echo "run.sh: installs the Debian packages the build needs that are missing (on a fresh Debian 12"
 echo "        about 110 MB to download and 800 MB on disk: compilers, Qt 6, FFmpeg, ...), then builds"
-echo "        the programs that can be run today in $build with $jobs jobs (-j to change). The first"
-echo "        build has about 380 steps: some 10 minutes of processor time, 800 MB on disk."
+echo "        the editor and the other programs in $build with $jobs jobs (-j to change) and starts"
+echo "        the editor. The first build takes some 15 minutes of processor time, 1 GB on disk."
 echo
 
 bash scripts/install-deps.sh
 source scripts/ccache-env.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLX_BUILD_TESTS=ON >/dev/null
-targets=()
-if grep -q '^build apps/Clipwright/Clipwright:' "$build/build.ninja" 2>/dev/null; then targets+=(Clipwright); fi
+targets=(Clipwright)
 for entry in "${programs[@]}"; do targets+=("${entry%%|*}"); done
 if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}"; then
   echo
@@ -84,10 +87,13 @@ if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}"; then
   exit 1
 fi
 
-if [ -x "$app" ]; then
-  exec "$app"
-fi
-
-list_programs
+list_programs || true
 echo
-echo "The editor (Clipwright) and the gauge designer (Dialwright) are not part of the tree yet."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: there is no display to show the editor on. On a desktop run:"
+  echo "  $app [MOVIE...]"
+  echo "or, without one: xvfb-run -a -s \"-screen 0 1600x1000x24\" $app"
+  exit 0
+fi
+echo "run.sh: starting the editor: $app (its data: \${XDG_DATA_HOME:-~/.local/share}/Talvex/Clipwright/)"
+exec "$app" "${files[@]}"

@@ -4,6 +4,7 @@
 
 #include "FND_RunLoop.h"
 #include "NOTIFICATION_Center.h"
+#include "WIN_SystemInfo.h"
 
 const char* const cUsageAnalyticsReady = "UsageAnalyticsReady";
 
@@ -24,4 +25,11 @@ void TYAnalyticsReporter::markReady() {
   } else {
     main.Post(post);
   }
+}
+
+void TYAnalyticsReporter::onAppStartup() { markReady(); }
+
+void TYAnalyticsReporter::onAppTerminate() {
+  win::Log(std::string("Usage report at quit: no report service in this build; nothing sent") +
+           (hasCrashed() ? " (the previous run had crashed)." : "."));
 }

@@ -23,7 +23,18 @@ class TYAnalyticsReporter {
   // Back to not ready (tests).
   void resetReady() { mReady = false; }
 
+  // The reporter's start-up work, on a thread of its own at launch. Nothing is left to
+  // send (usage reports are not sent by this build), so it only makes the reporter ready.
+  void onAppStartup();
+  // The previous run ended in a crash (told at launch, before the usage report of the run).
+  void setHasCrashed(bool crashed) { mHasCrashed = crashed; }
+  bool hasCrashed() const { return mHasCrashed.load(); }
+  // The last step of a quit: a pending usage report would be sent here when reporting is
+  // allowed; this build sends none, which is logged.
+  void onAppTerminate();
+
  private:
   TYAnalyticsReporter() = default;
   std::atomic<bool> mReady{false};
+  std::atomic<bool> mHasCrashed{false};
 };

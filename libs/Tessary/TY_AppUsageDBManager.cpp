@@ -33,3 +33,5 @@ void TYAppUsageDBManager::saveDeviceInfoData(const usg::DevicesInfoData_t&) {
   std::call_once(ty_app_usage_db_manager::gReported,
                  [] { win::Log(L"Usage collection is off in this build: device rows are not stored."); });
 }
+
+void TYAppUsageDBManager::shutDown() {}

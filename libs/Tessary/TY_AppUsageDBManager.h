@@ -23,6 +23,9 @@ class TYAppUsageDBManager {
   // Stores a device row in the usage database through its query queue. The built-in
   // manager stores nothing.
   virtual void saveDeviceInfoData(const usg::DevicesInfoData_t& row);
+  // Shuts the database down at quit, waiting up to 3 seconds for pending writes. The
+  // built-in manager has nothing pending.
+  virtual void shutDown();
 
  protected:
   TYAppUsageDBManager() = default;

@@ -35,3 +35,16 @@ void TYErrorReportController::report(const std::wstring& title, const std::wstri
   for (const std::string& file : filesToAttach) text += L"; attachment " + base::string::FromUtf8(file);
   win::Log(text);
 }
+
+void TYErrorReportController::reportCrash() {
+  TYErrorReportController* reporter = ty_error_report_controller::gReporter.load();
+  (reporter != nullptr ? *reporter : static_cast<TYErrorReportController&>(ty_error_report_controller::gBuiltIn))
+      .crashReport();
+}
+
+bool TYErrorReportController::isVersionVerifiable() { return false; }
+
+void TYErrorReportController::crashReport() {
+  win::Log("Crash report of the previous run not offered: the running version cannot be verified "
+           "(no report service in this build).");
+}

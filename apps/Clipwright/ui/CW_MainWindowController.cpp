@@ -161,6 +161,7 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
   bool bottomEnabled = true;
   int segment = 0;
   std::shared_ptr<ProjectInfo> selectedProject;
+  std::function<void(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ProjectInfo>&)> selectedProjectObserver;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   QWidget* galleryView() {
@@ -642,7 +643,13 @@ void MainWindowController::exitEditMode() {
 bool MainWindowController::isInEditMode() const { return mImpl->inEditMode; }
 std::shared_ptr<ProjectInfo> MainWindowController::selectedProjectInfo() const { return mImpl->selectedProject; }
 void MainWindowController::setSelectedProjectInfo(const std::shared_ptr<ProjectInfo>& project) {
+  std::shared_ptr<ProjectInfo> old = mImpl->selectedProject;
   mImpl->selectedProject = project;
+  if (old != project && mImpl->selectedProjectObserver) mImpl->selectedProjectObserver(old, project);
+}
+void MainWindowController::setSelectedProjectInfoObserver(
+    std::function<void(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ProjectInfo>&)> observer) {
+  mImpl->selectedProjectObserver = std::move(observer);
 }
 
 void MainWindowController::createEditView() {

@@ -223,6 +223,9 @@ class MainWindowController {
   bool isInEditMode() const;
   std::shared_ptr<ProjectInfo> selectedProjectInfo() const;
   void setSelectedProjectInfo(const std::shared_ptr<ProjectInfo>& project);
+  // Told with the old and the new value at every change of the selected project.
+  void setSelectedProjectInfoObserver(
+      std::function<void(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ProjectInfo>&)> observer);
   void createEditView();
   QWidget* editView() const;
   // The selected segment of the edit-mode control, and selecting one (as the user would).

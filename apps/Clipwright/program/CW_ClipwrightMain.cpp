@@ -1,0 +1,71 @@
+// The editor's entry point: prepares the process-wide libraries, then runs the application
+// with its delegate. A start while another editor runs hands its file arguments to that
+// one and ends.
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AK_Application.h"
+#include "CW_AppDelegate.h"
+#include "CW_SingleInstance.h"
+#include "BASE_System.h"
+#include "GLO_CrashHandler.h"
+#include "GRAPHICS_Factory.h"
+#include "HUD_GraphicsFactory.h"
+#include "MPL_Library.h"
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "usage: Clipwright [MOVIE...]\n\n"
+          "Starts the Clipwright video editor. MOVIE files open on its import page. When an\n"
+          "editor already runs for this user, the files are handed to it and this start ends.\n"
+          "Data: $XDG_DATA_HOME/Talvex/Clipwright/; movies: <the Videos folder>/Talvex/.\n");
+      return 0;
+    }
+  }
+  glo::InstallCrashHandler("Clipwright");
+  mpl::InitializeLib();
+  {
+    std::shared_ptr<graphics::FactoryIntf_t> factory = std::make_shared<graphics::Factory_t>();
+    hud::InitializeGraphicsFactory(factory);
+  }
+
+  ak::Application_t application(argc, argv);
+  std::vector<std::wstring> files;
+  for (const QString& argument : QApplication::arguments().mid(1)) files.push_back(argument.toStdWString());
+
+  cw::SingleInstance instance(cw::SingleInstance::DefaultServerName());
+  if (instance.handOverToRunningInstance(files)) return 0;
+
+  AppDelegate::Settings_t settings;
+#ifdef NDEBUG
+  settings.releaseBuild = true;
+#else
+  settings.releaseBuild = false;
+#endif
+  settings.betaBuild = base::system::AppMetaData().IsBeta();
+  settings.terminate = [](int code) { ak::Application_t::Terminate(code); };
+  AppDelegate delegate(settings);
+  delegate.awakeFromNib();
+  instance.listen([&delegate](const std::vector<std::wstring>& paths) {
+    delegate.applicationOpenFiles(paths);
+    if (QMainWindow* window = delegate.mainWindowController()->window()) {
+      window->raise();
+      window->activateWindow();
+    }
+  });
+  delegate.mainWindowController()->window()->show();
+  QTimer::singleShot(0, [&delegate, files] {
+    delegate.applicationDidFinishLaunching();
+    if (!files.empty()) delegate.applicationOpenFiles(files);
+  });
+  return application.Run();
+}

@@ -1,0 +1,494 @@
+#include "CW_AppDelegate.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "AK_Qt.h"
+#include "BASE_Utf.h"
+#include "CW_AppServices.h"
+#include "CW_DatabaseMigration.h"
+#include "CW_Device.h"
+#include "CW_DeviceController.h"
+#include "CW_FitMatchSheetController.h"
+#include "CW_GaugeManager.h"
+#include "CW_QuitController.h"
+#include "FND_RunLoop.h"
+#include "FND_UserDefaults.h"
+#include "GDB_Registry.h"
+#include "GLO_CrashLogDetection.h"
+#include "GUI_NavigationViewController.h"
+#include "NOTIFICATION_Center.h"
+#include "PROJECT_AppDelegate.h"
+#include "PROJECT_AppFolders.h"
+#include "PROJECT_ProjectActionManager.h"
+#include "PROJECT_ProjectUndoManager.h"
+#include "PROJECT_RawMovieInfo.h"
+#include "TY_AnalyticsReporter.h"
+#include "TY_AppUsageDBManager.h"
+#include "TY_ErrorReportController.h"
+#include "TY_SandboxBookmarks.h"
+#include "UPD_AutoUpdateController.h"
+#include "WIN_Folders.h"
+#include "WIN_ResourceString.h"
+#include "WIN_SystemInfo.h"
+
+namespace cw_app_delegate {
+
+AppDelegate* gDelegate = nullptr;
+
+std::wstring Text(const wchar_t* key) { return win::ResourceString(L"Clipwright", key); }
+
+// The welcome page until the page itself is part of the program: an empty page that the
+// window titles "welcome".
+std::unique_ptr<QWidget> MakeWelcomeStandIn() {
+  auto view = std::make_unique<QWidget>();
+  view->setObjectName(QStringLiteral("welcomePage"));
+  return view;
+}
+
+// The sheet shown while the quit waits for busy parts: a text and a spinning indicator.
+std::unique_ptr<QWidget> MakeTerminateSheet(QWidget* parent) {
+  auto sheet = std::make_unique<QWidget>(parent, Qt::Sheet | Qt::Dialog);
+  sheet->setObjectName(QStringLiteral("appTerminateWindow"));
+  sheet->setWindowModality(Qt::WindowModal);
+  auto* layout = new QVBoxLayout(sheet.get());
+  layout->addWidget(new QLabel(ak::ToQString(Text(L"quit_waiting_for_work")), sheet.get()));
+  auto* progress = new QProgressBar(sheet.get());
+  progress->setObjectName(QStringLiteral("appTerminateProgress"));
+  progress->setRange(0, 0);  // indeterminate: it spins
+  layout->addWidget(progress);
+  return sheet;
+}
+
+// The program's update controller adds nothing to the update service's.
+class AutoUpdateController : public UPDAutoUpdateController {
+ public:
+  using UPDAutoUpdateController::UPDAutoUpdateController;
+};
+
+}  // namespace cw_app_delegate
+
+using cw::MainWindowController;
+using cw::MainWindowPages_t;
+using cw::QuitController;
+
+// The clip library page as the player's controls step through it.
+class AppDelegate::ClipLibrary_t : public cw::ClipLibraryIntf_t {
+ public:
+  explicit ClipLibrary_t(ClipLibraryViewController& page) : mPage(page) {}
+  bool isFirstClip(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info && mPage.isFirstClip(*info);
+  }
+  bool isLastClip(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info && mPage.isLastClip(*info);
+  }
+  std::optional<std::wstring> rawMoviePathAfter(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info ? mPage.rawMoviePathAfter(*info) : std::nullopt;
+  }
+  std::optional<std::wstring> rawMoviePathBefore(MovieInfo* movie) override {
+    const RawMovieInfo* info = dynamic_cast<RawMovieInfo*>(movie);
+    return info ? mPage.rawMoviePathBefore(*info) : std::nullopt;
+  }
+  void refreshItemForRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override {
+    mPage.refreshItemForRawMovieInfo(info);
+  }
+
+ private:
+  ClipLibraryViewController& mPage;
+};
+
+// The import page as the main window uses it.
+class AppDelegate::ImportPage_t : public cw::MainImportPageIntf_t {
+ public:
+  ImportPage_t(ImportViewController& page, DeviceController* devices) : mPage(page), mDevices(devices) {}
+  QWidget* view() override { return mPage.view(); }
+  bool showConnectedDeviceOrReset() override {
+    std::shared_ptr<Device> device = mDevices ? mDevices->device() : nullptr;
+    if (device) return mPage.updateWithDevice(device);
+    mPage.resetView();
+    return false;
+  }
+  void importMoviesAtUrls(const std::vector<std::wstring>& paths) override {
+    mPage.importRun().importMoviesAtUrls(paths);
+  }
+
+ private:
+  ImportViewController& mPage;
+  DeviceController* mDevices;
+};
+
+AppDelegate* AppDelegate::appDelegate() { return cw_app_delegate::gDelegate; }
+
+// ---- cw::AppDelegateIntf_t ----
+
+PlaybackViewController* AppDelegate::editPlaybackController() { return nullptr; }
+std::shared_ptr<ClipInfo> AppDelegate::selectedClip() { return mWindow ? mWindow->selectedClip() : nullptr; }
+cw::ClipLibraryIntf_t* AppDelegate::clipLibraryViewController() { return mClipLibraryLinks.get(); }
+// The gallery page comes with its own issue; until then there is none to step through.
+cw::VideoGalleryIntf_t* AppDelegate::videoGalleryController() { return nullptr; }
+void AppDelegate::closePopUpPlayer() {
+  if (mWindow) mWindow->closePopUpPlayer();
+}
+void AppDelegate::setBottomViewEnabled(bool enabled) {
+  if (mWindow) mWindow->setBottomViewEnabled(enabled);
+}
+void AppDelegate::animateViewCoveringTimeline(QWidget* view) {
+  if (mWindow) mWindow->animateViewCoveringTimeline(view);
+}
+void AppDelegate::animateViewUncoveringTimeline(QWidget* view, std::function<void()> completion) {
+  if (mWindow) {
+    mWindow->animateViewUncoveringTimeline(view, std::move(completion));
+  } else if (completion) {
+    completion();
+  }
+}
+uint64_t AppDelegate::addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) {
+  const uint64_t id = mNextObserverId++;
+  mSelectedProjectObservers[id] = std::move(observer);
+  return id;
+}
+void AppDelegate::removeSelectedProjectInfoObserver(uint64_t id) { mSelectedProjectObservers.erase(id); }
+void AppDelegate::refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->refreshThumbnailsForItemsContainingRawMovieInfo(info);
+}
+
+void AppDelegate::createPathIfNeeded(const std::wstring& folder) {
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(base::string::ToUtf8(folder), error);
+}
+
+AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), mAlive(std::make_shared<bool>(true)) {
+  cw_app_delegate::gDelegate = this;
+  mQuit = std::make_unique<QuitController>(QuitController::Hooks_t{
+      [this] {
+        if (!mWindow) return;
+        if (!mAppTerminateWindow) mAppTerminateWindow = cw_app_delegate::MakeTerminateSheet(mWindow->window());
+        mAppTerminateWindow->show();
+      },
+      [this] {
+        if (mAppTerminateWindow) mAppTerminateWindow->hide();
+      },
+      [this] {
+        if (!mActionManager) return;
+        if (std::shared_ptr<app::UndoManager_t> undo = mActionManager->undoManager()) {
+          undo->ClearRedo();
+          undo->ClearUndo();
+        }
+      },
+      [this] { applicationWillTerminate(); },
+      [this] {
+        if (mSettings.terminate) {
+          mSettings.terminate(0);
+        } else {
+          QApplication::exit(0);
+        }
+      }});
+
+  // Stored folder permissions (there is no sandbox here: nothing to restore).
+  TYSandboxBookmarks::sharedBookmarks();
+  // The defaults the launch reads; the preferences page registers the rest with its own.
+  fnd::PlistDictionary_t defaults;
+  defaults[cAutoUpdateKey] = fnd::PlistValue_t::Boolean(true);
+  fnd::UserDefaults_t::Standard().RegisterDefaults(defaults);
+
+  if (std::optional<std::wstring> movies = app::UserMoviesPath()) createPathIfNeeded(*movies);
+  createPathIfNeeded(app::AppRawMovieInfosPath());
+  createPathIfNeeded(app::AppProjectInfosPath());
+
+  app::UpdateDatabaseIfNeeded();
+
+  mIsInEditMode = false;
+  mSoftwareUpdateInProgress = false;
+
+  mClipLibrary = std::make_unique<ClipLibraryViewController>(this);
+  mClipLibraryLinks = std::make_unique<ClipLibrary_t>(*mClipLibrary);
+  mWelcomeView = cw_app_delegate::MakeWelcomeStandIn();
+  mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
+  app::SetFitMatchSheetController(mFitMatchSheetController.get());
+
+  // Track segments stay as recorded; stored tracks are never re-chunked.
+  gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(2));
+
+  if (win::IsAppSandboxed()) app::CheckIfVideoFilePathsAccessible();
+
+  mActionManager = std::make_unique<ActionManager>();
+  app::SetActionManager(mActionManager.get());
+  cw::SetAppDelegate(this);
+}
+
+AppDelegate::~AppDelegate() {
+  *mAlive = false;
+  notification::DefaultCenter().RemoveObserver(this);
+  if (app::ActionManager() == mActionManager.get()) app::SetActionManager(nullptr);
+  if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
+  if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
+  if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
+  // The pages go before the window that shows them and before the quit they registered with.
+  mDeviceController.reset();
+  mAppTerminateWindow.reset();
+  mWindow.reset();
+  mImportPage.reset();
+  mImportController.reset();
+  mClipLibraryLinks.reset();
+  mClipLibrary.reset();
+  mWelcomeView.reset();
+  mAutoUpdater.reset();
+  mFitMatchSheetController.reset();
+  mActionManager.reset();
+  if (cw_app_delegate::gDelegate == this) cw_app_delegate::gDelegate = nullptr;
+}
+
+void AppDelegate::installPages() {
+  MainWindowPages_t pages = mWindow->pages();
+  pages.clipLibrary = mClipLibrary.get();
+  pages.actionManager = mActionManager.get();
+  pages.welcomeView = mWelcomeView.get();
+  pages.importPage = mImportPage.get();
+  mWindow->setPages(pages);
+}
+
+void AppDelegate::awakeFromNib() {
+  mWindow = std::make_unique<MainWindowController>(this, mSettings.releaseBuild);
+  mWindow->setSelectedProjectInfoObserver(
+      [this](const std::shared_ptr<ProjectInfo>& oldValue, const std::shared_ptr<ProjectInfo>& newValue) {
+        // A copy: an observer may remove itself.
+        const auto observers = mSelectedProjectObservers;
+        for (const auto& [id, observer] : observers) observer(oldValue, newValue);
+      });
+  mWindow->window()->setWindowTitle(QStringLiteral("Clipwright"));
+  mClipLibrary->loadView();
+  installPages();
+  mWindow->enterGalleryMode();
+  if (mClipLibrary->allRawMovieInfos().empty()) mWindow->showWelcomeAsBaseView();
+  mWindow->createEditView();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  notification::Center_t& center = notification::DefaultCenter();
+  center.AddObserver(cDeviceConnectionChanged, this, [this](const auto&) { deviceConnectionUpdate(); });
+  center.AddObserver(cVideoImportStarted, this, [this](const auto&) { videoImportStarted(); });
+  center.AddObserver(cVideoImported, this, [this](const notification::Center_t::InfoPtr_t& info) {
+    // The import run sends the record in the notification's payload.
+    if (auto imported = std::dynamic_pointer_cast<ImportedVideoInfo_t>(info)) videoImported(imported->record());
+  });
+  // May come from the update check's thread: only the flag changes.
+  center.AddObserver(cUpdateCheckComplete, this, [this](const auto&) { softwareUpdateCheckComplete(); });
+
+  std::thread([] { TYAnalyticsReporter::sharedInstance().onAppStartup(); }).detach();
+
+  if (mSettings.startupFitMatch) {
+    mSettings.startupFitMatch();
+  } else {
+    mFitMatchSheetController->startupModalForWindow(nullptr);
+  }
+
+  checkForUpdates(false);
+
+  const std::string record = mSettings.crashRecordFile.empty()
+                                 ? base::string::ToUtf8(app::AppDataPath()) + "LastCrashLog"
+                                 : mSettings.crashRecordFile;
+  if (err::DetectCrashLogAtStart("Clipwright", record, mSettings.crashFolder)) {
+    TYAnalyticsReporter::sharedInstance().setHasCrashed(true);
+    TYErrorReportController::reportCrash();
+  }
+
+  mDeviceController = std::make_unique<DeviceController>(*this);
+  mImportController = std::make_unique<ImportViewController>(*this, *this, ImportViewController::Settings_t{
+      [this] { return mClipLibrary->allRawMovieInfos(); }, {}, {}});
+  app::SetImportController(mImportController.get());
+  mImportPage = std::make_unique<ImportPage_t>(*mImportController, mDeviceController.get());
+  installPages();
+  if (mSettings.lookForDevices) {
+    mSettings.lookForDevices();
+  } else {
+    mDeviceController->lookForDevices();
+  }
+}
+
+void AppDelegate::checkForUpdates(bool userAsked) {
+  if (!userAsked && !fnd::UserDefaults_t::Standard().BoolForKey(cAutoUpdateKey) && !mSettings.betaBuild) return;
+  if (!mAutoUpdater) {
+    mAutoUpdater = std::make_unique<cw_app_delegate::AutoUpdateController>(mWindow ? mWindow->window() : nullptr,
+                                                                            !userAsked);
+  }
+  if (!userAsked) mSoftwareUpdateInProgress = true;
+  mAutoUpdater->checkForUpdates();
+}
+
+UPDAutoUpdateController* AppDelegate::autoUpdater() const { return mAutoUpdater.get(); }
+
+bool AppDelegate::welcomeIsOnTop() const {
+  return mWindow && mWelcomeView && mWindow->navigation()->currentView() == mWelcomeView.get();
+}
+
+void AppDelegate::deviceConnectionUpdate() {
+  if (mSoftwareUpdateInProgress.load()) {
+    std::weak_ptr<bool> alive = mAlive;
+    QTimer::singleShot(mSettings.deviceRetryInterval, [this, alive] {
+      auto living = alive.lock();
+      if (living && *living) deviceConnectionUpdate();
+    });
+    return;
+  }
+  if (!mDeviceController || !mImportController || !mWindow) return;
+  if (std::shared_ptr<Device> device = mDeviceController->device()) {
+    if (welcomeIsOnTop()) return;
+    if (mImportController->updateWithDevice(device)) {
+      mWindow->setTopView(mImportController->view(), cw_app_delegate::Text(L"import_from_kavo"), nullptr);
+    }
+    std::thread([device] { device->checkForFirmwareUpdates(); }).detach();
+    ImportViewController* page = mImportController.get();
+    std::thread([page] { page->importRun().importFITWithDevice(); }).detach();
+    return;
+  }
+  if (mDeviceController->hasDeviceNotAccessible() && !welcomeIsOnTop()) {
+    mImportController->resetView();
+    mWindow->setTopView(mImportController->view(), cw_app_delegate::Text(L"import_from_kavo"), nullptr);
+  } else {
+    mImportController->deviceDisconnected();
+  }
+}
+
+void AppDelegate::videoImportStarted() { setAppIsModal(true); }
+
+void AppDelegate::videoImported(const std::shared_ptr<RawMovieInfo>& info) {
+  if (info) mClipLibrary->addItemForRawMovieInfo(info);
+}
+
+
+void AppDelegate::softwareUpdateCheckComplete() { mSoftwareUpdateInProgress = false; }
+
+bool AppDelegate::applicationOpenFiles(const std::vector<std::wstring>& paths) {
+  if (!mWindow) return false;
+  return mWindow->applicationOpenFiles(paths);
+}
+
+// ---- The quit ----
+
+void AppDelegate::addApplicationTerminateDelegate(ApplicationTerminationDelegate* delegate) {
+  mQuit->addApplicationTerminateDelegate(delegate);
+}
+void AppDelegate::removeApplicationTerminateDelegate(ApplicationTerminationDelegate* delegate) {
+  mQuit->removeApplicationTerminateDelegate(delegate);
+}
+void AppDelegate::delegateReadyForApplicationTerminate(ApplicationTerminationDelegate* delegate) {
+  mQuit->delegateReadyForApplicationTerminate(delegate);
+}
+bool AppDelegate::delegatesAllowApplicationTerminate() { return mQuit->delegatesAllowApplicationTerminate(); }
+
+void AppDelegate::requestQuit() { mQuit->mainWindowShouldClose(); }
+
+QWidget* AppDelegate::appTerminateWindow() const {
+  return mAppTerminateWindow && mAppTerminateWindow->isVisible() ? mAppTerminateWindow.get() : nullptr;
+}
+
+void AppDelegate::applicationWillTerminate() {
+  if (mTerminating) return;
+  mTerminating = true;
+  if (mWindow) mWindow->window()->hide();
+  app::RunUsage_t usage;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    usage.screenWidth = screen->geometry().width();
+    usage.screenHeight = screen->geometry().height();
+  }
+  // The gallery's items come with the gallery page; its create-video item is always there.
+  usage.galleryItems = 1;
+  if (mClipLibrary) {
+    usage.totalClips = mClipLibrary->totalClipsCount();
+    usage.manualImportedClips = mClipLibrary->manualImportedClipsCount();
+    usage.deviceImportedClips = mClipLibrary->deviceImportedClipsCount();
+  }
+  usage.customGauges = static_cast<int64_t>(GaugeManager::sharedManager().customGaugesCount());
+  app::CollectAnalytics(usage, fnd::UserDefaults_t::Standard());
+  TYAppUsageDBManager::sharedInstance().shutDown();
+  TYAnalyticsReporter::sharedInstance().onAppTerminate();
+}
+
+// ---- MainWindowHostIntf_t ----
+
+QWidget* AppDelegate::mainWindow() { return mWindow ? mWindow->window() : nullptr; }
+bool AppDelegate::isPopUpPlayerVisible() { return false; }
+void AppDelegate::closePopUpPlayerWindow() {}
+void AppDelegate::sizeVideoOverlayToWindow() {}
+void AppDelegate::playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>&) {
+  win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the project is not played.");
+}
+void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>&) {
+  win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the clip is not played.");
+}
+bool AppDelegate::isWelcomeVideoVisible() { return false; }
+void AppDelegate::closeWelcomeVideo() {}
+void AppDelegate::welcomeViewWasPopped() {}
+bool AppDelegate::isConnectedToInternet() { return app::IsConnectedToInternet(); }
+void AppDelegate::alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>&) {
+  win::Log("WARNING: AppDelegate: a clip's movie file is missing (the recovery dialog is not part of the program yet).");
+}
+
+// ---- ClipLibraryHostIntf_t ----
+
+bool AppDelegate::isMainWindowVisible() const { return mWindow && mWindow->window()->isVisible(); }
+void AppDelegate::showPreferences() {
+  if (mWindow) mWindow->showPreferences();
+}
+void AppDelegate::importMovies() {
+  if (mWindow) mWindow->importMovies();
+}
+void AppDelegate::setRemoveFromVideoEnabled(bool enabled) {
+  if (mWindow) mWindow->setRemoveFromVideoEnabled(enabled);
+}
+void AppDelegate::selectModeSegment(int32_t segment) {
+  if (mWindow) mWindow->selectSegment(segment);
+}
+QWidget* AppDelegate::panelView(int32_t) { return nullptr; }
+void AppDelegate::closePanel(int32_t) {}
+void AppDelegate::updatePanelForDisplay(int32_t) {}
+void AppDelegate::updateClipStrip() {
+  if (mWindow && mWindow->pages().clipStrip) mWindow->pages().clipStrip->reloadData();
+}
+void AppDelegate::importMoviesFromFileUrls(const std::vector<std::wstring>& moviePaths) {
+  if (mWindow) mWindow->importMoviesFromFileUrls(moviePaths);
+}
+std::shared_ptr<ProjectInfo> AppDelegate::selectedProjectInfo() {
+  return mWindow ? mWindow->selectedProjectInfo() : nullptr;
+}
+bool AppDelegate::isInEditMode() { return mWindow && mWindow->isInEditMode(); }
+void AppDelegate::playRawMovie(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->playRawMovie(info);
+}
+void AppDelegate::createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
+                                                      const std::wstring& name) {
+  if (mWindow) mWindow->createAndEditNewProjectWithRawMovie(info, &name);
+}
+void AppDelegate::addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->addRawMovieToEditedProject(info);
+}
+
+// ---- ImportPageHostIntf_t ----
+
+void AppDelegate::setAppIsModal(bool modal) {
+  if (mWindow) mWindow->setAppIsModal(modal);
+}
+
+void AppDelegate::closeImportPage() {
+  if (!mWindow) return;
+  GUINavigationViewController* nav = mWindow->navigation();
+  if (!nav->stack().empty() && nav->stack().front()->view() == mWelcomeView.get()) {
+    mWindow->enterGalleryMode();
+  } else {
+    nav->pop();
+  }
+}

@@ -1,0 +1,188 @@
+// The editor's application delegate: one for the life of the process. It makes the pages
+// and services in three waves (at start, when the main window is made, when launching has
+// finished), runs the launch services once (usage reporter, FIT match, update check, crash
+// report, camera detection) and negotiates the quit with the parts that do long work.
+// Main thread only, except where said.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CW_ApplicationTermination.h"
+#include "CW_ClipLibraryViewController.h"
+#include "CW_ImportViewController.h"
+#include "CW_MainWindowController.h"
+#include "CW_PlaybackInterfaces.h"
+
+class ActionManager;
+class DeviceController;
+class FitMatchSheetController;
+class UPDAutoUpdateController;
+
+namespace cw {
+class QuitController;
+}
+
+class AppDelegate final : public cw::MainWindowHostIntf_t,
+                          public cw::AppDelegateIntf_t,
+                          public ClipLibraryHostIntf_t,
+                          public ImportPageHostIntf_t,
+                          public AppDelegateTermination {
+ public:
+  static constexpr char cDeviceConnectionChanged[] = "DeviceConnectionChanged";
+  static constexpr char cVideoImportStarted[] = "VideoImportStarted";
+  static constexpr char cVideoImported[] = "VideoImported";
+  static constexpr char cUpdateCheckComplete[] = "UpdateCheckComplete";
+  // The preference that allows the program's own update check at launch (default on).
+  static constexpr char cAutoUpdateKey[] = "AutoUpdate";
+
+  struct Settings_t {
+    // A release build hides the debug menu items; a beta build checks for updates at every
+    // launch.
+    bool releaseBuild = true;
+    bool betaBuild = false;
+    // Ends the process with the status, after the quit's last steps. None: the
+    // application's event loop ends.
+    std::function<void(int)> terminate;
+    // How long a camera connection waits while a launch update check runs.
+    std::chrono::milliseconds deviceRetryInterval{1000};
+    // The crash folder (empty: the crash handler's) and the file that records the last
+    // crash file seen (empty: "LastCrashLog" in the data folder).
+    std::string crashFolder;
+    std::string crashRecordFile;
+    // The steps of launching whose own work is heavy; tests replace them with recorders.
+    // None: the real step.
+    std::function<void()> startupFitMatch;
+    std::function<void()> lookForDevices;
+  };
+
+  // The first wave: folders, settings, the pages the window needs, the undo journal.
+  explicit AppDelegate(Settings_t settings);
+  ~AppDelegate() override;
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  // The one delegate of the process (null before it is made and after it is gone).
+  static AppDelegate* appDelegate();
+
+  // The second wave: the main window with its pages; the welcome page on an empty library.
+  void awakeFromNib();
+  // The third wave and the launch services.
+  void applicationDidFinishLaunching();
+
+  // The update check: userAsked false is the program's own check at launch.
+  void checkForUpdates(bool userAsked);
+  void deviceConnectionUpdate();
+  void videoImportStarted();
+  void videoImported(const std::shared_ptr<RawMovieInfo>& info);
+  void softwareUpdateCheckComplete();
+  // Files opened from the command line or handed over by a second start.
+  bool applicationOpenFiles(const std::vector<std::wstring>& paths);
+
+  // ---- The quit ----
+  void addApplicationTerminateDelegate(ApplicationTerminationDelegate* delegate) override;
+  void removeApplicationTerminateDelegate(ApplicationTerminationDelegate* delegate) override;
+  void delegateReadyForApplicationTerminate(ApplicationTerminationDelegate* delegate) override;
+  bool delegatesAllowApplicationTerminate();
+  // The last steps before the process ends.
+  void applicationWillTerminate();
+  cw::QuitController& quitController() { return *mQuit; }
+  // The waiting sheet while busy parts stop (null when not shown).
+  QWidget* appTerminateWindow() const;
+
+  // ---- Accessors ----
+  cw::MainWindowController* mainWindowController() const { return mWindow.get(); }
+  QWidget* mainWindow() override;
+  ClipLibraryViewController* clipLibraryPage() const { return mClipLibrary.get(); }
+  ImportViewController* importController() const { return mImportController.get(); }
+  DeviceController* deviceController() const { return mDeviceController.get(); }
+  FitMatchSheetController* fitMatchSheetController() const { return mFitMatchSheetController.get(); }
+  ActionManager* actionManager() override { return mActionManager.get(); }
+  QWidget* welcomeView() const { return mWelcomeView.get(); }
+  UPDAutoUpdateController* autoUpdater() const;
+  bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
+
+  // Creates the folder and its missing parents; errors are ignored.
+  static void createPathIfNeeded(const std::wstring& folder);
+
+  // ---- MainWindowHostIntf_t ----
+  bool isPopUpPlayerVisible() override;
+  void closePopUpPlayerWindow() override;
+  void sizeVideoOverlayToWindow() override;
+  void playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>& project) override;
+  void playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>& info) override;
+  bool isWelcomeVideoVisible() override;
+  void closeWelcomeVideo() override;
+  void welcomeViewWasPopped() override;
+  bool isConnectedToInternet() override;
+  void alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) override;
+  void requestQuit() override;
+
+  // ---- ClipLibraryHostIntf_t ----
+  bool isMainWindowVisible() const override;
+  void showPreferences() override;
+  void importMovies() override;
+  void setRemoveFromVideoEnabled(bool enabled) override;
+  void selectModeSegment(int32_t segment) override;
+  QWidget* panelView(int32_t kind) override;
+  void closePanel(int32_t kind) override;
+  void updatePanelForDisplay(int32_t kind) override;
+  void updateClipStrip() override;
+  void importMoviesFromFileUrls(const std::vector<std::wstring>& moviePaths) override;
+  std::shared_ptr<ProjectInfo> selectedProjectInfo() override;
+  bool isInEditMode() override;
+  // (setRemoveFromVideoEnabled, actionManager and mainWindow serve both interfaces.)
+  void playRawMovie(const std::shared_ptr<RawMovieInfo>& info) override;
+  void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
+                                           const std::wstring& name) override;
+  void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info) override;
+
+  // ---- cw::AppDelegateIntf_t: the delegate as the playback and edit pages see it ----
+  PlaybackViewController* editPlaybackController() override;
+  std::shared_ptr<ClipInfo> selectedClip() override;
+  cw::ClipLibraryIntf_t* clipLibraryViewController() override;
+  cw::VideoGalleryIntf_t* videoGalleryController() override;
+  void closePopUpPlayer() override;
+  AppDelegateTermination* termination() override { return this; }
+  void setBottomViewEnabled(bool enabled) override;
+  void animateViewCoveringTimeline(QWidget* view) override;
+  void animateViewUncoveringTimeline(QWidget* view, std::function<void()> completion) override;
+  uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) override;
+  void removeSelectedProjectInfoObserver(uint64_t id) override;
+  void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override;
+
+  // ---- ImportPageHostIntf_t ----
+  void setAppIsModal(bool modal) override;
+  void closeImportPage() override;
+
+ private:
+  class ImportPage_t;
+  class ClipLibrary_t;
+  void installPages();
+  bool welcomeIsOnTop() const;
+
+  Settings_t mSettings;
+  std::unique_ptr<cw::QuitController> mQuit;
+  std::unique_ptr<ActionManager> mActionManager;
+  std::unique_ptr<ClipLibraryViewController> mClipLibrary;
+  std::unique_ptr<QWidget> mWelcomeView;
+  std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
+  std::unique_ptr<cw::MainWindowController> mWindow;
+  std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
+  std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;
+  uint64_t mNextObserverId = 1;
+  std::unique_ptr<QWidget> mAppTerminateWindow;
+  std::unique_ptr<ImportViewController> mImportController;
+  std::unique_ptr<ImportPage_t> mImportPage;
+  std::unique_ptr<DeviceController> mDeviceController;
+  std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
+  std::atomic<bool> mSoftwareUpdateInProgress{false};
+  bool mIsInEditMode = false;
+  bool mTerminating = false;
+  std::shared_ptr<bool> mAlive;
+};

@@ -1,0 +1,237 @@
+// The application delegate's start-up waves, launch order and quit, with recording steps
+// in place of the FIT match and the camera scan.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BASE_Utf.h"
+#include "CW_AppDelegate.h"
+#include "CW_QuitController.h"
+#include "FND_UserDefaults.h"
+#include "GDB_Registry.h"
+#include "GUI_NavigationViewController.h"
+#include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipRecordFiles.h"
+#include "TLX_Application.h"
+#include "TLX_TestFolder.h"
+#include "TY_AnalyticsReporter.h"
+#include "TY_ErrorReportController.h"
+#include "UPD_AutoUpdateController.h"
+#include "WIN_ResourceString.h"
+
+namespace cw_app_delegate_test {
+
+namespace fs = std::filesystem;
+
+void Spin(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Records the crash reports offered, and what existed at that moment.
+struct CrashReporter_t : TYErrorReportController {
+  void crashReport() override {
+    ++reports;
+    AppDelegate* app = AppDelegate::appDelegate();
+    importExisted = app && (app->importController() || app->deviceController());
+  }
+  int reports = 0;
+  bool importExisted = false;
+};
+
+class AppDelegateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data = folder.Path() / "data";
+    if (const char* old = std::getenv("XDG_DATA_HOME")) oldData = old;
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    crashes = folder.Path() / "crashes";
+    fs::create_directories(crashes);
+    TYErrorReportController::setSharedReporter(&reporter);
+    TYAnalyticsReporter::sharedInstance().setHasCrashed(false);
+    fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+  }
+  void TearDown() override {
+    TYErrorReportController::setSharedReporter(nullptr);
+    fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+    if (oldData.empty())
+      ::unsetenv("XDG_DATA_HOME");
+    else
+      ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
+
+  AppDelegate::Settings_t Settings() {
+    AppDelegate::Settings_t settings;
+    settings.releaseBuild = true;
+    settings.terminate = [this](int code) { terminations.push_back(code); };
+    settings.crashFolder = crashes.string();
+    settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
+    settings.deviceRetryInterval = std::chrono::milliseconds(50);
+    settings.startupFitMatch = [this] {
+      log.push_back("fitMatch");
+      AppDelegate* app = AppDelegate::appDelegate();
+      updaterAtFitMatch = app && app->autoUpdater();
+    };
+    settings.lookForDevices = [this] { log.push_back("lookForDevices"); };
+    return settings;
+  }
+
+  // Waits until the launch update check has reported (its thread posts the completion).
+  static void WaitForUpdateCheck(AppDelegate& app) {
+    QElapsedTimer timer;
+    timer.start();
+    while (app.softwareUpdateInProgress() && timer.elapsed() < 5000) Spin(20);
+  }
+
+  tlx::test::TempFolder_t folder;
+  fs::path data, crashes;
+  std::string oldData;
+  CrashReporter_t reporter;
+  std::vector<int> terminations;
+  std::vector<std::string> log;
+  bool updaterAtFitMatch = false;
+};
+
+TEST_F(AppDelegateTest, AFirstStartMakesTheFoldersAndOpensOnTheWelcomePage) {
+  AppDelegate app(Settings());
+  EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app::AppRawMovieInfosPath())));
+  EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app::AppProjectInfosPath())));
+  EXPECT_TRUE(fs::is_directory(data / "Talvex" / "Clipwright" / "Database" / "0" / "RawMovies"));
+  EXPECT_EQ(static_cast<int>(gdb::Registry().SegmentHandling().Get()), 2);
+  EXPECT_EQ(app.mainWindowController(), nullptr);  // the window comes in the second wave
+
+  app.awakeFromNib();
+  Spin(100);
+  GUINavigationViewController* nav = app.mainWindowController()->navigation();
+  ASSERT_EQ(nav->stack().size(), 1u);
+  EXPECT_EQ(nav->stack()[0]->view(), app.welcomeView());
+  EXPECT_EQ(nav->stack()[0]->title(), win::ResourceString(L"Clipwright", L"welcome"));
+  EXPECT_EQ(app.importController(), nullptr);  // the third wave has not come yet
+  EXPECT_EQ(cw::AppDelegate(), &app);
+}
+
+TEST_F(AppDelegateTest, LaunchRunsTheFitMatchBeforeTheUpdateCheckAndOffersACrashOnce) {
+  std::ofstream(crashes / "Clipwright_20261201T101010Z.crash") << "crash";
+  {
+    AppDelegate app(Settings());
+    app.awakeFromNib();
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(log, (std::vector<std::string>{"fitMatch", "lookForDevices"}));
+    EXPECT_FALSE(updaterAtFitMatch);
+    // "AutoUpdate" is on by default: the launch check runs and cameras wait for it.
+    ASSERT_NE(app.autoUpdater(), nullptr);
+    EXPECT_TRUE(app.autoUpdater()->automatic());
+    WaitForUpdateCheck(app);
+    EXPECT_FALSE(app.softwareUpdateInProgress());
+    EXPECT_EQ(reporter.reports, 1);
+    EXPECT_FALSE(reporter.importExisted);
+    EXPECT_TRUE(TYAnalyticsReporter::sharedInstance().hasCrashed());
+    EXPECT_NE(app.importController(), nullptr);
+    EXPECT_NE(app.deviceController(), nullptr);
+  }
+  // The next start finds the same crash file: nothing is offered.
+  TYAnalyticsReporter::sharedInstance().setHasCrashed(false);
+  AppDelegate again(Settings());
+  again.awakeFromNib();
+  again.applicationDidFinishLaunching();
+  WaitForUpdateCheck(again);
+  EXPECT_EQ(reporter.reports, 1);
+  EXPECT_FALSE(TYAnalyticsReporter::sharedInstance().hasCrashed());
+}
+
+TEST_F(AppDelegateTest, WithAutoUpdateOffOnlyTheUsersCheckRunsAndReusesItsController) {
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(false), AppDelegate::cAutoUpdateKey);
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.applicationDidFinishLaunching();
+  EXPECT_EQ(app.autoUpdater(), nullptr);
+  EXPECT_FALSE(app.softwareUpdateInProgress());
+
+  app.checkForUpdates(true);
+  UPDAutoUpdateController* first = app.autoUpdater();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->automatic());
+  EXPECT_FALSE(app.softwareUpdateInProgress());  // the user's check holds no camera back
+  app.checkForUpdates(true);
+  EXPECT_EQ(app.autoUpdater(), first);
+}
+
+TEST_F(AppDelegateTest, ABetaBuildChecksAtLaunchEvenWithAutoUpdateOff) {
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(false), AppDelegate::cAutoUpdateKey);
+  AppDelegate::Settings_t settings = Settings();
+  settings.betaBuild = true;
+  AppDelegate app(settings);
+  app.awakeFromNib();
+  app.applicationDidFinishLaunching();
+  ASSERT_NE(app.autoUpdater(), nullptr);
+  WaitForUpdateCheck(app);
+}
+
+// A terminate delegate of the test: busy until told.
+struct Busy_t : ApplicationTerminationDelegate {
+  bool applicationCanTerminate() override { return true; }
+  bool readyForApplicationTerminate() override { return false; }
+};
+
+TEST_F(AppDelegateTest, ClosingTheWindowWaitsForABusyPartAndThenEndsWithStatusZero) {
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.mainWindowController()->window()->show();
+  Spin(50);
+  Busy_t busy;
+  app.addApplicationTerminateDelegate(&busy);
+  app.mainWindowController()->window()->close();  // refused: the quit decides
+  Spin(50);
+  EXPECT_TRUE(terminations.empty());
+  EXPECT_TRUE(app.mainWindowController()->window()->isVisible());
+  EXPECT_NE(app.appTerminateWindow(), nullptr);
+  app.delegateReadyForApplicationTerminate(&busy);
+  EXPECT_EQ(terminations, std::vector<int>{0});
+  EXPECT_EQ(app.appTerminateWindow(), nullptr);
+  EXPECT_FALSE(app.mainWindowController()->window()->isVisible());
+  app.removeApplicationTerminateDelegate(&busy);
+}
+
+TEST_F(AppDelegateTest, WithNothingBusyTheQuitEndsAtOnceWithoutASheet) {
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.requestQuit();
+  EXPECT_EQ(terminations, std::vector<int>{0});
+  EXPECT_EQ(app.appTerminateWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, ALibraryWithAClipOpensInGalleryMode) {
+  const std::string records = base::string::ToUtf8(app::AppRawMovieInfosPath());
+  fs::create_directories(records);
+  ASSERT_FALSE(project_samples::WriteClipRecord(records, 1, {"Ride"}).empty());
+  // The clip's movie is in the library folder (a library whose movies are all missing
+  // would ask where they went).
+  const fs::path library = folder.Path() / "library";
+  fs::create_directories(library);
+  std::ofstream(library / "Ride.MP4") << "movie";
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  Spin(100);
+  GUINavigationViewController* nav = app.mainWindowController()->navigation();
+  ASSERT_EQ(nav->stack().size(), 1u);
+  EXPECT_NE(nav->stack()[0]->view(), app.welcomeView());
+  EXPECT_EQ(nav->stack()[0]->title(), win::ResourceString(L"Clipwright", L"video_gallery"));
+  EXPECT_EQ(app.clipLibraryPage()->allRawMovieInfos().size(), 1u);
+  fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
+  // The data folder may be the one of an earlier test of the program (it is found once per
+  // process): the record must not stay for later tests, whose library would miss its movie.
+  fs::remove_all(fs::path(records) / project_samples::ClipFolderName(1));
+}
+
+}  // namespace cw_app_delegate_test
