@@ -28,6 +28,14 @@ TimelineOverlayViewIntf_t* gTimelineOverlayView = nullptr;
 const EditPanels_t& EditPanels() { return cw_playback_interfaces::gEditPanels; }
 void SetEditPanels(const EditPanels_t& panels) { cw_playback_interfaces::gEditPanels = panels; }
 AppDelegateIntf_t* AppDelegate() { return cw_playback_interfaces::gAppDelegate; }
+std::shared_ptr<ProjectInfo> SelectedProjectInfo() {
+  AppDelegateIntf_t* app = AppDelegate();
+  return app ? app->selectedProjectInfo() : nullptr;
+}
+ActionManager* AppActionManager() {
+  AppDelegateIntf_t* app = AppDelegate();
+  return app ? app->actionManager() : nullptr;
+}
 void SetAppDelegate(AppDelegateIntf_t* delegate) { cw_playback_interfaces::gAppDelegate = delegate; }
 std::unique_ptr<MapViewIntf_t> MakeMapViewController() {
   return cw_playback_interfaces::gMapViewMaker ? cw_playback_interfaces::gMapViewMaker() : nullptr;

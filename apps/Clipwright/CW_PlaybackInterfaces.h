@@ -291,6 +291,9 @@ class AppDelegateIntf_t {
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();
 void SetAppDelegate(AppDelegateIntf_t* delegate);
+// The installed delegate's selected project and undo manager; null without a delegate.
+std::shared_ptr<ProjectInfo> SelectedProjectInfo();
+ActionManager* AppActionManager();
 
 // The timeline over the clip strip, as the edit panels use it: all its marks (music,
 // transitions, titles) rebuilt after an edit, the transition marks (one per junction, clip

@@ -53,15 +53,9 @@ constexpr double cStartStep = 0.1;
 constexpr double cMergeTimeout = 0.5;
 constexpr char cProjectDurationChanged[] = "ProjectDurationChanged";
 
-std::shared_ptr<ProjectInfo> Project() {
-  cw::AppDelegateIntf_t* app = cw::AppDelegate();
-  return app ? app->selectedProjectInfo() : nullptr;
-}
+std::shared_ptr<ProjectInfo> Project() { return cw::SelectedProjectInfo(); }
 
-ActionManager* Manager() {
-  cw::AppDelegateIntf_t* app = cw::AppDelegate();
-  return app ? app->actionManager() : nullptr;
-}
+ActionManager* Manager() { return cw::AppActionManager(); }
 
 void SetRemoveFromVideoEnabled(bool enabled) {
   if (cw::AppDelegateIntf_t* app = cw::AppDelegate()) app->setRemoveFromVideoEnabled(enabled);

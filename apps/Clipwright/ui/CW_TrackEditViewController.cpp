@@ -79,10 +79,7 @@ const gdb::Track_t* TrimmedTrack(const std::shared_ptr<ClipInfo>& clip) {
   return info ? info->mTrack : nullptr;
 }
 
-ActionManager* Manager() {
-  cw::AppDelegateIntf_t* app = cw::AppDelegate();
-  return app ? app->actionManager() : nullptr;
-}
+ActionManager* Manager() { return cw::AppActionManager(); }
 
 cw::TrimPanelIntf_t* TrimPanel() { return cw::EditPanels().trim; }
 

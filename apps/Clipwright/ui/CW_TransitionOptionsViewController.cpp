@@ -46,15 +46,9 @@ constexpr double cJunctionLead = 0.25;
 // Below this difference the actual duration counts as the user's.
 constexpr double cWarningTolerance = 0.01;
 
-std::shared_ptr<ProjectInfo> Project() {
-  cw::AppDelegateIntf_t* app = cw::AppDelegate();
-  return app ? app->selectedProjectInfo() : nullptr;
-}
+std::shared_ptr<ProjectInfo> Project() { return cw::SelectedProjectInfo(); }
 
-ActionManager* Manager() {
-  cw::AppDelegateIntf_t* app = cw::AppDelegate();
-  return app ? app->actionManager() : nullptr;
-}
+ActionManager* Manager() { return cw::AppActionManager(); }
 
 int KindOf(const std::shared_ptr<AbstractTransitionInfo>& transition) {
   if (!transition || !transition->hasTransition()) return 0;
