@@ -95,5 +95,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "or, without one: xvfb-run -a -s \"-screen 0 1600x1000x24\" $app"
   exit 0
 fi
+# The welcome page's web engine refuses to start its sandbox as root (and the editor with
+# it); a root session, such as a container's, runs the engine without it and says so.
+if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+  echo "run.sh: running as root: the web engine of the welcome page runs without its sandbox"
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 echo "run.sh: starting the editor: $app (its data: \${XDG_DATA_HOME:-~/.local/share}/Talvex/Clipwright/)"
 exec "$app" "${files[@]}"

@@ -33,3 +33,8 @@ void TYAnalyticsReporter::onAppTerminate() {
   win::Log(std::string("Usage report at quit: no report service in this build; nothing sent") +
            (hasCrashed() ? " (the previous run had crashed)." : "."));
 }
+
+void TYAnalyticsReporter::sendUsageReportOptoutWithWait(bool wait) {
+  win::Log(std::string("Usage opt-out report: no report service in this build; nothing sent") +
+           (wait ? " (the caller waited)." : "."));
+}

@@ -32,6 +32,9 @@ class TYAnalyticsReporter {
   // The last step of a quit: a pending usage report would be sent here when reporting is
   // allowed; this build sends none, which is logged.
   void onAppTerminate();
+  // The report that tells the usage service that the user opted out; with wait false the
+  // caller does not wait for the upload. This build sends none, which is logged.
+  void sendUsageReportOptoutWithWait(bool wait);
 
  private:
   TYAnalyticsReporter() = default;

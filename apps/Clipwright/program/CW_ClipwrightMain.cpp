@@ -14,6 +14,7 @@
 #include "AK_Application.h"
 #include "CW_AppDelegate.h"
 #include "CW_SingleInstance.h"
+#include "CW_WelcomePage.h"
 #include "BASE_System.h"
 #include "GLO_CrashHandler.h"
 #include "GRAPHICS_Factory.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
 #endif
   settings.betaBuild = base::system::AppMetaData().IsBeta();
   settings.terminate = [](int code) { ak::Application_t::Terminate(code); };
+  settings.makeWelcomePage = [](AppDelegate& delegate) { return cw::MakeWelcomePage(delegate); };
   AppDelegate delegate(settings);
   delegate.awakeFromNib();
   instance.listen([&delegate](const std::vector<std::wstring>& paths) {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "AK_Autoresizing.h"
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CW_AppServices.h"
@@ -48,13 +49,19 @@ AppDelegate* gDelegate = nullptr;
 
 std::wstring Text(const wchar_t* key) { return win::ResourceString(L"Clipwright", key); }
 
-// The welcome page until the page itself is part of the program: an empty page that the
-// window titles "welcome".
-std::unique_ptr<QWidget> MakeWelcomeStandIn() {
-  auto view = std::make_unique<QWidget>();
-  view->setObjectName(QStringLiteral("welcomePage"));
-  return view;
-}
+// The welcome page when no factory is installed: an empty page that the window titles
+// "welcome", without a video.
+class WelcomeStandIn : public WelcomePageIntf_t {
+ public:
+  WelcomeStandIn() : mView(std::make_unique<QWidget>()) { mView->setObjectName(QStringLiteral("welcomePage")); }
+  QWidget* view() override { return mView.get(); }
+  bool videoPlayerIsVisible() override { return false; }
+  void videoCloseClicked() override {}
+  void viewWasPopped() override {}
+
+ private:
+  std::unique_ptr<QWidget> mView;
+};
 
 // The sheet shown while the quit waits for busy parts: a text and a spinning indicator.
 std::unique_ptr<QWidget> MakeTerminateSheet(QWidget* parent) {
@@ -200,10 +207,10 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
 
   // Stored folder permissions (there is no sandbox here: nothing to restore).
   TYSandboxBookmarks::sharedBookmarks();
-  // The defaults the launch reads; the preferences page registers the rest with its own.
-  fnd::PlistDictionary_t defaults;
-  defaults[cAutoUpdateKey] = fnd::PlistValue_t::Boolean(true);
-  fnd::UserDefaults_t::Standard().RegisterDefaults(defaults);
+  // The program's preference defaults, before anything reads a preference; then the
+  // user's units (on a first start the locale's measurement system chooses them).
+  PreferencesViewController::initDefaults();
+  PreferencesViewController::installUserUnits();
 
   if (std::optional<std::wstring> movies = app::UserMoviesPath()) createPathIfNeeded(*movies);
   createPathIfNeeded(app::AppRawMovieInfosPath());
@@ -216,7 +223,14 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
 
   mClipLibrary = std::make_unique<ClipLibraryViewController>(this);
   mClipLibraryLinks = std::make_unique<ClipLibrary_t>(*mClipLibrary);
-  mWelcomeView = cw_app_delegate::MakeWelcomeStandIn();
+  mWelcomePage = mSettings.makeWelcomePage ? mSettings.makeWelcomePage(*this) : nullptr;
+  if (!mWelcomePage) mWelcomePage = std::make_unique<cw_app_delegate::WelcomeStandIn>();
+  mPreferences = std::make_unique<PreferencesViewController>(this);
+  // Both pages fill the upper pane as the window grows: the welcome page becomes the base
+  // page before the window has its size.
+  for (QWidget* view : {mWelcomePage->view(), mPreferences->view()}) {
+    ak::SetAutoresizingMask(view, ak::kViewWidthSizable | ak::kViewHeightSizable);
+  }
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
 
@@ -245,7 +259,8 @@ AppDelegate::~AppDelegate() {
   mImportController.reset();
   mClipLibraryLinks.reset();
   mClipLibrary.reset();
-  mWelcomeView.reset();
+  mPreferences.reset();
+  mWelcomePage.reset();
   mAutoUpdater.reset();
   mFitMatchSheetController.reset();
   mActionManager.reset();
@@ -256,7 +271,8 @@ void AppDelegate::installPages() {
   MainWindowPages_t pages = mWindow->pages();
   pages.clipLibrary = mClipLibrary.get();
   pages.actionManager = mActionManager.get();
-  pages.welcomeView = mWelcomeView.get();
+  pages.welcomeView = mWelcomePage->view();
+  pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
   mWindow->setPages(pages);
 }
@@ -320,7 +336,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::checkForUpdates(bool userAsked) {
-  if (!userAsked && !fnd::UserDefaults_t::Standard().BoolForKey(cAutoUpdateKey) && !mSettings.betaBuild) return;
+  if (!userAsked && !PreferencesViewController::updateCheckingEnabled() && !mSettings.betaBuild) return;
   if (!mAutoUpdater) {
     mAutoUpdater = std::make_unique<cw_app_delegate::AutoUpdateController>(mWindow ? mWindow->window() : nullptr,
                                                                             !userAsked);
@@ -332,7 +348,7 @@ void AppDelegate::checkForUpdates(bool userAsked) {
 UPDAutoUpdateController* AppDelegate::autoUpdater() const { return mAutoUpdater.get(); }
 
 bool AppDelegate::welcomeIsOnTop() const {
-  return mWindow && mWelcomeView && mWindow->navigation()->currentView() == mWelcomeView.get();
+  return mWindow && mWelcomePage && mWindow->navigation()->currentView() == mWelcomePage->view();
 }
 
 void AppDelegate::deviceConnectionUpdate() {
@@ -430,9 +446,13 @@ void AppDelegate::playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>&) 
 void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>&) {
   win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the clip is not played.");
 }
-bool AppDelegate::isWelcomeVideoVisible() { return false; }
-void AppDelegate::closeWelcomeVideo() {}
-void AppDelegate::welcomeViewWasPopped() {}
+bool AppDelegate::isWelcomeVideoVisible() { return mWelcomePage && mWelcomePage->videoPlayerIsVisible(); }
+void AppDelegate::closeWelcomeVideo() {
+  if (mWelcomePage) mWelcomePage->videoCloseClicked();
+}
+void AppDelegate::welcomeViewWasPopped() {
+  if (mWelcomePage) mWelcomePage->viewWasPopped();
+}
 bool AppDelegate::isConnectedToInternet() { return app::IsConnectedToInternet(); }
 void AppDelegate::alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>&) {
   win::Log("WARNING: AppDelegate: a clip's movie file is missing (the recovery dialog is not part of the program yet).");
@@ -486,9 +506,20 @@ void AppDelegate::setAppIsModal(bool modal) {
 void AppDelegate::closeImportPage() {
   if (!mWindow) return;
   GUINavigationViewController* nav = mWindow->navigation();
-  if (!nav->stack().empty() && nav->stack().front()->view() == mWelcomeView.get()) {
+  if (!nav->stack().empty() && nav->stack().front()->view() == welcomeView()) {
     mWindow->enterGalleryMode();
   } else {
     nav->pop();
   }
+}
+
+// ---- PreferencesHostIntf_t ----
+
+std::vector<std::wstring> AppDelegate::clipRecordPaths() {
+  std::vector<std::wstring> paths;
+  if (!mClipLibrary) return paths;
+  for (const auto& info : mClipLibrary->allRawMovieInfos()) {
+    if (info && !info->infoPath().empty()) paths.push_back(info->infoPath());
+  }
+  return paths;
 }

@@ -18,6 +18,7 @@
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_PreferencesViewController.h"
 
 class ActionManager;
 class DeviceController;
@@ -28,10 +29,24 @@ namespace cw {
 class QuitController;
 }
 
+// The welcome page as the delegate holds it. The page plays its video in a web view, which
+// only the program links: the program installs a factory for it (Settings_t), and without
+// one the delegate shows an empty stand-in page.
+class WelcomePageIntf_t {
+ public:
+  virtual ~WelcomePageIntf_t() = default;
+  virtual QWidget* view() = 0;
+  virtual bool videoPlayerIsVisible() = 0;
+  virtual void videoCloseClicked() = 0;
+  // The page has been left.
+  virtual void viewWasPopped() = 0;
+};
+
 class AppDelegate final : public cw::MainWindowHostIntf_t,
                           public cw::AppDelegateIntf_t,
                           public ClipLibraryHostIntf_t,
                           public ImportPageHostIntf_t,
+                          public PreferencesHostIntf_t,
                           public AppDelegateTermination {
  public:
   static constexpr char cDeviceConnectionChanged[] = "DeviceConnectionChanged";
@@ -59,6 +74,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
     // None: the real step.
     std::function<void()> startupFitMatch;
     std::function<void()> lookForDevices;
+    // Makes the welcome page. None: an empty stand-in page.
+    std::function<std::unique_ptr<WelcomePageIntf_t>(AppDelegate&)> makeWelcomePage;
   };
 
   // The first wave: folders, settings, the pages the window needs, the undo journal.
@@ -103,7 +120,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   DeviceController* deviceController() const { return mDeviceController.get(); }
   FitMatchSheetController* fitMatchSheetController() const { return mFitMatchSheetController.get(); }
   ActionManager* actionManager() override { return mActionManager.get(); }
-  QWidget* welcomeView() const { return mWelcomeView.get(); }
+  QWidget* welcomeView() const { return mWelcomePage ? mWelcomePage->view() : nullptr; }
+  PreferencesViewController* preferencesController() const { return mPreferences.get(); }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
 
@@ -160,6 +178,9 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   void setAppIsModal(bool modal) override;
   void closeImportPage() override;
 
+  // ---- PreferencesHostIntf_t ----
+  std::vector<std::wstring> clipRecordPaths() override;
+
  private:
   class ImportPage_t;
   class ClipLibrary_t;
@@ -170,7 +191,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<cw::QuitController> mQuit;
   std::unique_ptr<ActionManager> mActionManager;
   std::unique_ptr<ClipLibraryViewController> mClipLibrary;
-  std::unique_ptr<QWidget> mWelcomeView;
+  std::unique_ptr<WelcomePageIntf_t> mWelcomePage;
+  std::unique_ptr<PreferencesViewController> mPreferences;
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
   std::unique_ptr<cw::MainWindowController> mWindow;
   std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;

@@ -15,10 +15,12 @@
 
 #include "BASE_Utf.h"
 #include "CW_AppDelegate.h"
+#include "CW_MainWindowController.h"
 #include "CW_QuitController.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
 #include "GUI_NavigationViewController.h"
+#include "MEASUREMENT_UserUnits.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipRecordFiles.h"
 #include "TLX_Application.h"
@@ -232,6 +234,66 @@ TEST_F(AppDelegateTest, ALibraryWithAClipOpensInGalleryMode) {
   // The data folder may be the one of an earlier test of the program (it is found once per
   // process): the record must not stay for later tests, whose library would miss its movie.
   fs::remove_all(fs::path(records) / project_samples::ClipFolderName(1));
+}
+
+// A welcome page that records what the delegate asks of it.
+struct WelcomePage_t : WelcomePageIntf_t {
+  QWidget* view() override { return &page; }
+  bool videoPlayerIsVisible() override { return videoVisible; }
+  void videoCloseClicked() override {
+    ++closes;
+    videoVisible = false;
+  }
+  void viewWasPopped() override { ++pops; }
+  QWidget page;
+  bool videoVisible = false;
+  int closes = 0;
+  int pops = 0;
+};
+
+TEST_F(AppDelegateTest, TheInstalledWelcomePageAndThePreferencesPageServeTheWindow) {
+  measurement::InstallUserUnits(nullptr);
+  AppDelegate::Settings_t settings = Settings();
+  WelcomePage_t* welcome = nullptr;
+  settings.makeWelcomePage = [&welcome](AppDelegate&) {
+    auto page = std::make_unique<WelcomePage_t>();
+    welcome = page.get();
+    return std::unique_ptr<WelcomePageIntf_t>(std::move(page));
+  };
+  AppDelegate app(settings);
+  ASSERT_NE(welcome, nullptr);
+  ASSERT_NE(app.preferencesController(), nullptr);
+  // The user's units are installed at start.
+  EXPECT_NE(measurement::UserUnits(), nullptr);
+
+  app.awakeFromNib();
+  Spin(100);
+  cw::MainWindowController* window = app.mainWindowController();
+  EXPECT_EQ(app.welcomeView(), &welcome->page);
+  EXPECT_EQ(window->pages().welcomeView, &welcome->page);
+  EXPECT_EQ(window->pages().preferencesView, app.preferencesController()->view());
+  GUINavigationViewController* nav = window->navigation();
+  ASSERT_EQ(nav->stack().size(), 1u);
+  EXPECT_EQ(nav->stack()[0]->view(), &welcome->page);
+
+  // The window reaches the page's video through the delegate.
+  welcome->videoVisible = true;
+  EXPECT_TRUE(app.isWelcomeVideoVisible());
+  app.closeWelcomeVideo();
+  EXPECT_EQ(welcome->closes, 1);
+  EXPECT_FALSE(app.isWelcomeVideoVisible());
+
+  // The preferences page is pushed over the welcome page; its record paths are the library's.
+  EXPECT_EQ(welcome->pops, 0);
+  app.showPreferences();
+  // Past the slide: until it ends the welcome page still lies in the stack's view.
+  Spin(static_cast<int>(GUINavigationViewController::slideAnimationDuration() * 1000) + 200);
+  ASSERT_EQ(nav->stack().size(), 2u);
+  EXPECT_EQ(nav->currentView(), app.preferencesController()->view());
+  EXPECT_EQ(nav->stack()[1]->title(), win::ResourceString(L"Clipwright", L"preferences"));
+  EXPECT_TRUE(app.clipRecordPaths().empty());
+  // Leaving the welcome page tells the page once (it stores the usage choice then).
+  EXPECT_EQ(welcome->pops, 1);
 }
 
 }  // namespace cw_app_delegate_test
