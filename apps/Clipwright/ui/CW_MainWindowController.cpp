@@ -479,11 +479,19 @@ MainWindowController::~MainWindowController() {
   d.nav->setDelegate(nullptr);
   // The pages' views belong to their controllers. First out of the stack's hands (it would
   // delete the ones it does not show), then out of the window.
-  d.KeepStackViews();
-  if (QWidget* current = d.nav->currentView(); current && d.ownsPageView(current)) {
-    current->hide();
-    current->setParent(d.shelf);
+  // Every page view of ours still in the stack goes to the shelf, wherever it is: during a
+  // slide the page underneath still lies inside the stack's own view, which would delete it.
+  auto shelve = [&](QWidget* view) {
+    if (view && d.ownsPageView(view) && view->parentWidget() != d.shelf) {
+      view->hide();
+      view->setParent(d.shelf);
+    }
+  };
+  for (const auto& item : d.nav->stack()) {
+    shelve(item->view());
+    shelve(item->actionView());
   }
+  shelve(d.nav->currentView());
   d.segments.reset();
   d.nav.reset();
   auto release = [&](QWidget* view) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSplitter>
 
 #include <filesystem>
@@ -210,6 +211,27 @@ class MainWindow : public ::testing::Test {
   cw::MainWindowPages_t pages;
   std::unique_ptr<MainWindowController> window;
 };
+
+// The pages' views belong to their controllers: a window closed while a page still slides
+// in (the page underneath lies inside the stack's own view then) deletes neither of them.
+TEST_F(MainWindow, AWindowGoneDuringASlideLeavesThePagesViewsToTheirOwners) {
+  auto welcome = std::make_unique<QWidget>();
+  auto preferences = std::make_unique<QWidget>();
+  QPointer<QWidget> welcomeAlive = welcome.get();
+  QPointer<QWidget> preferencesAlive = preferences.get();
+  pages.welcomeView = welcome.get();
+  pages.preferencesView = preferences.get();
+  window->setPages(pages);
+  window->showWelcomeAsBaseView();
+  Spin(100);
+  window->showPreferences();
+  Spin(50);  // within the 0.4 s slide
+  window.reset();
+  EXPECT_TRUE(welcomeAlive);
+  EXPECT_TRUE(preferencesAlive);
+  EXPECT_EQ(welcome->parentWidget(), nullptr);
+  EXPECT_EQ(preferences->parentWidget(), nullptr);
+}
 
 TEST_F(MainWindow, GalleryModeWithoutAGalleryPageShowsAnEmptyPageTitledVideoGallery) {
   window->enterGalleryMode();
