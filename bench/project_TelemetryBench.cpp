@@ -22,6 +22,7 @@
 
 #include "AV_MovieFixtures.h"
 #include "BENCH_FitSupport.h"
+#include "BENCH_TrackLogs.h"
 #include "FITEX_ReadFitFiles.h"
 #include "FND_PropertyList.h"
 #include "GDB_Track.h"
@@ -54,19 +55,7 @@ const std::string& Folder() {
 }
 
 // Logs by path: the generated ones from memory, every other through the libraries' readers.
-class Reader_t : public app::TrackLogReaderIntf_t {
- public:
-  std::map<std::wstring, std::shared_ptr<const gdb::Track_t>> logs;
-  std::unique_ptr<gdb::Track_t> ReadGpxTrack(const std::wstring& path) override {
-    if (auto it = logs.find(path); it != logs.end()) return std::make_unique<gdb::Track_t>(*it->second);
-    return kav::ReadGpxTrack(path, thr::CancelRequestedFunctor_t());
-  }
-  std::unique_ptr<gdb::Track_t> ReadFitTrack(const std::wstring& path) override {
-    if (auto it = logs.find(path); it != logs.end()) return std::make_unique<gdb::Track_t>(*it->second);
-    fitex::ReadFitFiles_t reader;
-    return reader.ReadTrackFromRecordFitFile(path);
-  }
-};
+using Reader_t = bench_track_logs::Reader_t;
 
 Reader_t& Logs() {
   static Reader_t* reader = [] {
