@@ -177,6 +177,20 @@ TEST_F(TemplateSaving, ForbiddenCharactersLeaveTheFileStemButNotTheDisplayName) 
   EXPECT_EQ(item->widgetDock()->ThumbnailPath(), base::string::FromUtf8(thumbnail.string()));
 }
 
+// A name outside ASCII is the file's name in UTF-8, and the saved template reads back under it.
+TEST_F(TemplateSaving, ANameWithUmlautsNamesTheFileInUtf8) {
+  EditedGauges(project);
+  const std::wstring name = L"Fahrr\u00e4der \u00fcber Gr\u00fcn";
+  Panel().saveTemplateForProjectInfo(project, name);
+  const auto item = Item(name);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->filename(), name + L".cwt");
+  const fs::path folder(Utf8(hud::CustomTemplatesPath()));
+  EXPECT_TRUE(fs::exists(folder / "Fahrr\xc3\xa4" "der \xc3\xbc" "ber Gr\xc3\xbc" "n.cwt"));
+  EXPECT_TRUE(fs::exists(folder / "Fahrr\xc3\xa4" "der \xc3\xbc" "ber Gr\xc3\xbc" "n.png"));
+  EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(TemplateSaving, AFailedWriteShowsTheAlertAndChangesNothing) {
   EditedGauges(project);
   const auto before = OverlayCatalogue::allTemplates()->size();
