@@ -14,6 +14,7 @@
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
+#include "VID_YouTubeLinkCases.h"
 #include "VID_YouTubeUtils.h"
 #include "WIN_Language.h"
 #include "WIN_RegKey.h"
@@ -53,29 +54,11 @@ class SiteSetting_t {
 };
 
 TEST(VidYouTubeUtils, VideoIds) {
-  struct Case_t {
-    const wchar_t* url;
-    const wchar_t* id;
-  };
-  const Case_t cases[] = {
-      {L"https://www.youtube.com/watch?v=abc123&t=10", L"abc123"},
-      {L"https://www.youtube.com/watch?list=x&v=abc123", L"abc123"},
-      {L"http://m.youtube.com/watch?v=first&v=second", L"first"},
-      // The query wins over a path that ends in an id.
-      {L"https://www.youtube.com/embed/abc123?t=10", L""},
-      {L"https://youtu.be/abc123", L"abc123"},
-      {L"https://www.youtube.com/embed/abc123", L"abc123"},
-      {L"https://vimeo.com/watch?v=abc123", L""},
-      {L"https://example.com/abc123", L""},
-      {L"https://example.com/youtu.be/abc123", L""},
-      {L"", L""},
-      {L"no link at all", L""},
-  };
-  for (Case_t const& c : cases) {
+  for (auto const& c : vid_youtube_link_cases::kLinkCases) {
     EXPECT_EQ(vid::YouTubeVideoId(c.url), c.id) << base::string::ToUtf8(c.url);
   }
-  // A query pair without a name is refused by the query reader.
-  EXPECT_THROW(vid::YouTubeVideoId(L"https://www.youtube.com/watch?=abc"), net::Exception_t);
+  EXPECT_THROW(vid::YouTubeVideoId(vid_youtube_link_cases::kNamelessPairLink), net::Exception_t);
+  EXPECT_THROW(vid::YouTubeThumbnailUrl(vid_youtube_link_cases::kNamelessPairLink), net::Exception_t);
 }
 
 TEST(VidYouTubeUtils, EmbedAndThumbnailAddresses) {
