@@ -21,6 +21,7 @@
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
 #include "CW_EditorPlayer.h"
+#include "CW_PlaybackNavBarViewController.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
 #include "CW_QuitController.h"
@@ -289,6 +290,7 @@ AppDelegate::~AppDelegate() {
   mAppTerminateWindow.reset();
   mVideoOverlay.reset();
   mWindow.reset();
+  mEditActionView.reset();
   mImportPage.reset();
   mImportController.reset();
   mClipLibraryLinks.reset();
@@ -308,6 +310,8 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
+  pages.editActionView = mEditActionView->view();
   mWindow->setPages(pages);
 }
 

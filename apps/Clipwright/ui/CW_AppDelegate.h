@@ -22,6 +22,7 @@
 
 class ActionManager;
 class DeviceController;
+class EditActionViewController;
 class FitMatchSheetController;
 class UPDAutoUpdateController;
 class VideoOverlayWindowController;
@@ -211,6 +212,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<cw::MainWindowController> mWindow;
   // Goes before the window it lies over.
   std::unique_ptr<VideoOverlayWindowController> mVideoOverlay;
+  // The edit page's export and share buttons; goes after the window that shows them.
+  std::unique_ptr<EditActionViewController> mEditActionView;
   std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
   std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;
   uint64_t mNextObserverId = 1;
