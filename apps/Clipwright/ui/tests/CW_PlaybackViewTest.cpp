@@ -4,6 +4,7 @@
 // the order of completion handlers, not pixels.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
