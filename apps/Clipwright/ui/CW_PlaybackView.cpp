@@ -249,7 +249,6 @@ struct PlaybackView::Impl_t {
   QTimer pointerPoll;
   QPoint lastPolledPointer;
   QPointF lastMouseLocation;
-  std::function<void()> captureFrame;
   // Cleared by the destructor, so that queued work and animation ends do nothing afterwards.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
@@ -298,13 +297,7 @@ PlaybackView::PlaybackView(PlaybackViewController::PlayerFactory_t makePlayer, c
   actions.playFullScreen = [this] { playFullScreen(); };
   actions.exitFullScreen = [this] { exitFullScreen(); };
   actions.toggleMap = [this] { toggleMap(); };
-  actions.captureFrame = [this] {
-    if (mImpl->captureFrame) {
-      mImpl->captureFrame();
-    } else {
-      win::Log("WARNING: PlaybackView: no frame capture is installed; the still image is not taken.");
-    }
-  };
+  // The still-image button is left to the controls: they run the controller's frame capture.
   d.controls->setActions(std::move(actions));
   d.controls->fullScreenStateChanged(false);
 
@@ -375,7 +368,6 @@ QWidget* PlaybackView::cloakWindow() const { return mImpl->cloakWindow ? mImpl->
 QWidget* PlaybackView::fullScreenWindow() const {
   return mImpl->fullScreenWindow ? mImpl->fullScreenWindow->window() : nullptr;
 }
-void PlaybackView::setFrameCaptureAction(std::function<void()> action) { mImpl->captureFrame = std::move(action); }
 
 void PlaybackView::setMapViewController(std::unique_ptr<cw::MapViewIntf_t> map) {
   Impl_t& d = *mImpl;
@@ -516,7 +508,6 @@ void PlaybackView::hideMapAnimate(bool animate) {
   moveSplitterToPosition(d.split->view()->width(), animate);
   if (alive.expired()) return;
   d.split->secondaryPane()->hide();
-  if (mControlsAreHidden) d.backgroundBox->setAutoFillBackground(false);
 }
 
 void PlaybackView::unhideMapAnimate(bool animate) {
@@ -530,7 +521,6 @@ void PlaybackView::unhideMapAnimate(bool animate) {
     d.mapView->resize(static_cast<int>(std::lround(split->width() - x)), split->height());
   }
   pane->show();
-  d.backgroundBox->setAutoFillBackground(true);
   d.controls->setMapIsHidden(false);
   std::weak_ptr<bool> alive = d.alive;
   moveSplitterToPosition(x, animate);

@@ -98,8 +98,6 @@ class PlaybackView final : public cw::PlaybackPageIntf_t {
   // Replaces the map (tests install their own); null: none.
   void setMapViewController(std::unique_ptr<cw::MapViewIntf_t> map);
   cw::MapViewIntf_t* mapViewController() const;
-  // What the still-image button runs (the frame capture, installed by its owner).
-  void setFrameCaptureAction(std::function<void()> action);
 
   // ---- The split between movie and map ----
   void setPrimaryView(QWidget* view) override;
