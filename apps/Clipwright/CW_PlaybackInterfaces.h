@@ -127,6 +127,15 @@ class PlaybackPageIntf_t {
   // The map beside the movie at an even split, and back to the usual split.
   virtual void beginSplitMovieAndMapEvenly() = 0;
   virtual void endSplitMovieAndMapEvenly() = 0;
+  // The map pane is present only when it has something to show (after an item became
+  // ready and after the movie was rebuilt).
+  virtual void updateSplitViewSubviews() {}
+  // A pop-up player starts: the map closed but available when the source has a track.
+  virtual void layOutMapForPlayback() {}
+  // The idle-mouse timer starts again (a new source was loaded).
+  virtual void resetMouseMovedTimer() {}
+  // A tick of a paused player: controls and cursor shown, the idle timer re-armed.
+  virtual void pausedPlayerUpdated() {}
 };
 
 // What the edit panels ask of the edit playback controller (PlaybackViewController).
@@ -287,6 +296,25 @@ class AppDelegateIntf_t {
   virtual void removeSelectedProjectInfoObserver(uint64_t id) = 0;
   // Every thumbnail showing a clip of the record is drawn again (its picture turned).
   virtual void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
+  // What the pop-up player's navigation bar hands the shell. Each default logs that the
+  // delegate offers no such command.
+  // A new project holding the clip, named so, opened for editing.
+  virtual void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
+                                                   const std::wstring& name);
+  // The clip appended to the project being edited.
+  virtual void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void editProject(const std::shared_ptr<ProjectInfo>& project);
+  // Exports the selected project.
+  virtual void exportToComputer();
+  // Uploads the selected project, or the clip, to a video site.
+  virtual void uploadToYouTube();
+  virtual void uploadToYouku();
+  virtual void uploadToFacebook();
+  virtual void uploadToVimeo();
+  virtual void uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>& info);
 };
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();

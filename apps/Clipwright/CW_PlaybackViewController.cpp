@@ -216,6 +216,7 @@ void PlaybackViewController::movieChanged() {
 
 void PlaybackViewController::movieDidLoad() {
   refreshPlayerItem();
+  if (mPlaybackPage) mPlaybackPage->resetMouseMovedTimer();
   applyOverlayVisibilityRule();
 }
 
@@ -276,6 +277,7 @@ void PlaybackViewController::playMovie() {
     // The picture may already show a frame of the current item; then nothing else will
     // report it ready.
     readyForDisplayChanged();
+    if (mMode != PlaybackModeEdit && mPlaybackPage) mPlaybackPage->layOutMapForPlayback();
   }
 }
 
@@ -402,6 +404,7 @@ void PlaybackViewController::refreshMovieAndSetTime(av::Time_t time) {
 }
 
 void PlaybackViewController::movieDidUpdate() {
+  if (mPlaybackPage) mPlaybackPage->updateSplitViewSubviews();
   updateForCurrentMovieTime();
   movieTrackDidChange();
 }
@@ -538,6 +541,7 @@ void PlaybackViewController::playerItemStatusChanged() {
     }
   } else if (item->status() == av::PlayerItemStatus_t::readyToPlay) {
     mFailedPlayerItemAutoRecovery = false;
+    if (mPlaybackPage) mPlaybackPage->updateSplitViewSubviews();
     if (mMovieView) mMovieView->playerItemIsReady();
   }
 }
@@ -625,6 +629,8 @@ void PlaybackViewController::updateForMovieTime(const av::Time_t* time) {
   const int state = isPlaying() ? 1 : 0;
   if (mPlaybackControls) mPlaybackControls->setPlayButtonState(state);
   if (trackEdit) trackEdit->setTogglePlaybackButtonState(state);
+  // A paused player never hides its controls.
+  if (!isPlaying() && mPlaybackPage) mPlaybackPage->pausedPlayerUpdated();
 
   updateTrackPositionForMovieTime(time);
   updatePlaybackSlidersForMovieTime(time);

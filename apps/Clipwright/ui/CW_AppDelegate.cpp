@@ -20,9 +20,12 @@
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
+#include "CW_EditorPlayer.h"
+#include "CW_PlaybackNavBarViewController.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
 #include "CW_QuitController.h"
+#include "CW_VideoOverlayWindowController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
@@ -172,6 +175,37 @@ void AppDelegate::refreshThumbnailsForItemsContainingRawMovieInfo(const std::sha
   if (mWindow) mWindow->refreshThumbnailsForItemsContainingRawMovieInfo(info);
 }
 
+void AppDelegate::editProject(const std::shared_ptr<ProjectInfo>& project) {
+  if (mWindow) mWindow->editProject(project);
+}
+void AppDelegate::exportToComputer() {
+  if (mWindow) mWindow->exportToComputer();
+}
+void AppDelegate::uploadToYouTube() {
+  if (mWindow) mWindow->uploadToYouTube();
+}
+void AppDelegate::uploadToYouku() {
+  if (mWindow) mWindow->uploadToYouku();
+}
+void AppDelegate::uploadToFacebook() {
+  if (mWindow) mWindow->uploadToFacebook();
+}
+void AppDelegate::uploadToVimeo() {
+  if (mWindow) mWindow->uploadToVimeo();
+}
+void AppDelegate::uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToYouTube(info);
+}
+void AppDelegate::uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToYouku(info);
+}
+void AppDelegate::uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToFacebook(info);
+}
+void AppDelegate::uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToVimeo(info);
+}
+
 void AppDelegate::createPathIfNeeded(const std::wstring& folder) {
   if (folder.empty()) return;
   std::error_code error;
@@ -254,7 +288,9 @@ AppDelegate::~AppDelegate() {
   // The pages go before the window that shows them and before the quit they registered with.
   mDeviceController.reset();
   mAppTerminateWindow.reset();
+  mVideoOverlay.reset();
   mWindow.reset();
+  mEditActionView.reset();
   mImportPage.reset();
   mImportController.reset();
   mClipLibraryLinks.reset();
@@ -274,6 +310,8 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
+  pages.editActionView = mEditActionView->view();
   mWindow->setPages(pages);
 }
 
@@ -437,14 +475,24 @@ void AppDelegate::applicationWillTerminate() {
 // ---- MainWindowHostIntf_t ----
 
 QWidget* AppDelegate::mainWindow() { return mWindow ? mWindow->window() : nullptr; }
-bool AppDelegate::isPopUpPlayerVisible() { return false; }
-void AppDelegate::closePopUpPlayerWindow() {}
-void AppDelegate::sizeVideoOverlayToWindow() {}
-void AppDelegate::playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>&) {
-  win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the project is not played.");
+VideoOverlayWindowController* AppDelegate::videoOverlay() {
+  if (!mVideoOverlay && mWindow) {
+    mVideoOverlay = std::make_unique<VideoOverlayWindowController>(mWindow->window(), &MakeEditorPlayer);
+  }
+  return mVideoOverlay.get();
 }
-void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>&) {
-  win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the clip is not played.");
+bool AppDelegate::isPopUpPlayerVisible() { return mVideoOverlay && mVideoOverlay->isVisible(); }
+void AppDelegate::closePopUpPlayerWindow() {
+  if (mVideoOverlay) mVideoOverlay->close();
+}
+void AppDelegate::sizeVideoOverlayToWindow() {
+  if (mVideoOverlay && mWindow) mVideoOverlay->sizeVideoOverlayToWindow(mWindow->window(), false);
+}
+void AppDelegate::playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>& project) {
+  if (VideoOverlayWindowController* overlay = videoOverlay()) overlay->playProject(project);
+}
+void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>& info) {
+  if (VideoOverlayWindowController* overlay = videoOverlay()) overlay->playRawMovie(info);
 }
 bool AppDelegate::isWelcomeVideoVisible() { return mWelcomePage && mWelcomePage->videoPlayerIsVisible(); }
 void AppDelegate::closeWelcomeVideo() {

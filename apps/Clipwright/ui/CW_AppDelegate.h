@@ -22,8 +22,10 @@
 
 class ActionManager;
 class DeviceController;
+class EditActionViewController;
 class FitMatchSheetController;
 class UPDAutoUpdateController;
+class VideoOverlayWindowController;
 
 namespace cw {
 class QuitController;
@@ -173,6 +175,18 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) override;
   void removeSelectedProjectInfoObserver(uint64_t id) override;
   void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override;
+  void editProject(const std::shared_ptr<ProjectInfo>& project) override;
+  void exportToComputer() override;
+  void uploadToYouTube() override;
+  void uploadToYouku() override;
+  void uploadToFacebook() override;
+  void uploadToVimeo() override;
+  void uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>& info) override;
+  void uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>& info) override;
+  void uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>& info) override;
+  void uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>& info) override;
+  // The pop-up player over the main window (made on first use; null before).
+  VideoOverlayWindowController* videoOverlayWindowController() const { return mVideoOverlay.get(); }
 
   // ---- ImportPageHostIntf_t ----
   void setAppIsModal(bool modal) override;
@@ -186,6 +200,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   class ClipLibrary_t;
   void installPages();
   bool welcomeIsOnTop() const;
+  VideoOverlayWindowController* videoOverlay();
 
   Settings_t mSettings;
   std::unique_ptr<cw::QuitController> mQuit;
@@ -195,6 +210,10 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<PreferencesViewController> mPreferences;
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
   std::unique_ptr<cw::MainWindowController> mWindow;
+  // Goes before the window it lies over.
+  std::unique_ptr<VideoOverlayWindowController> mVideoOverlay;
+  // The edit page's export and share buttons; goes after the window that shows them.
+  std::unique_ptr<EditActionViewController> mEditActionView;
   std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
   std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;
   uint64_t mNextObserverId = 1;
