@@ -20,6 +20,8 @@
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
+#include "CW_ExportView.h"
+#include "CW_ExportViewController.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
 #include "CW_QuitController.h"
@@ -115,6 +117,24 @@ class AppDelegate::ClipLibrary_t : public cw::ClipLibraryIntf_t {
 
  private:
   ClipLibraryViewController& mPage;
+};
+
+// The application as the export page uses it.
+class AppDelegate::ExportHost_t : public ExportPageHostIntf_t {
+ public:
+  explicit ExportHost_t(AppDelegate& app) : mApp(app) {}
+  void setTopView(QWidget* view, const std::wstring& title) override {
+    if (mApp.mWindow) mApp.mWindow->setTopView(view, title, nullptr);
+  }
+  void setAppIsModal(bool modal) override { mApp.setAppIsModal(modal); }
+  void popPage() override {
+    if (mApp.mWindow) mApp.mWindow->navigation()->pop();
+  }
+  AppDelegateTermination* termination() override { return &mApp; }
+  void requestQuit() override { mApp.quitController().requestQuit(); }
+
+ private:
+  AppDelegate& mApp;
 };
 
 // The import page as the main window uses it.
@@ -255,6 +275,8 @@ AppDelegate::~AppDelegate() {
   mDeviceController.reset();
   mAppTerminateWindow.reset();
   mWindow.reset();
+  mExportPage.reset();
+  mExportHost.reset();
   mImportPage.reset();
   mImportController.reset();
   mClipLibraryLinks.reset();
@@ -274,6 +296,7 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
   mWindow->setPages(pages);
 }
 
@@ -327,6 +350,8 @@ void AppDelegate::applicationDidFinishLaunching() {
       [this] { return mClipLibrary->allRawMovieInfos(); }, {}, {}});
   app::SetImportController(mImportController.get());
   mImportPage = std::make_unique<ImportPage_t>(*mImportController, mDeviceController.get());
+  mExportHost = std::make_unique<ExportHost_t>(*this);
+  mExportPage = ExportView::makePage(mExportHost.get());
   installPages();
   if (mSettings.lookForDevices) {
     mSettings.lookForDevices();
