@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "AK_Alert.h"
+#include "AK_Autoresizing.h"
 #include "AK_Error.h"
 #include "BASE_String.h"
 #include "CG_Image.h"
@@ -150,6 +151,10 @@ ExportView::ExportView(ExportViewController& page)
   finish->addLayout(buttons);
   finish->addStretch(1);
   QObject::connect(v.alt, &QPushButton::clicked, [this] { mPage.finishAltButtonClicked(); });
+  // Each stage fills the container as it grows.
+  for (QWidget* stage : {v.settings.get(), v.finish.get(), mNav->progressView()}) {
+    ak::SetAutoresizingMask(stage, ak::kViewWidthSizable | ak::kViewHeightSizable);
+  }
   QObject::connect(v.done, &QPushButton::clicked, [this] { mPage.doneClicked(); });
 }
 
