@@ -14,6 +14,7 @@
 #include "AV_MutableComposition.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
+#include "BASE_Utf.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportViewController.h"
 #include "FND_RunLoop.h"

@@ -132,6 +132,8 @@ class AppDelegate::ExportHost_t : public ExportPageHostIntf_t {
   }
   AppDelegateTermination* termination() override { return &mApp; }
   void requestQuit() override { mApp.quitController().requestQuit(); }
+  // exportWillStart keeps its default: the export composition debug window hooks in there
+  // once it exists.
 
  private:
   AppDelegate& mApp;

@@ -22,6 +22,7 @@
 #include "AV_MovieFixtures.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
+#include "BASE_Utf.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportUploadNavViewController.h"
 #include "CW_ExportView.h"
@@ -398,6 +399,20 @@ TEST_F(ExportPageTest, ExportToComputer) {
   ASSERT_TRUE(views.folderPanel());
   views.folderPanel()->reject();
   Spin(50);
+}
+
+// A saved project is exported from a copy loaded from its file; an unsaved one as it is.
+TEST_F(ExportPageTest, SavedProjectIsExportedFromItsOwnCopy) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("saved", 320, 240, "30")});
+  page->prepareExportForProject(project, std::string(), nullptr, {}, nullptr);
+  EXPECT_EQ(page->projectInfo(), project);
+  project->setName(L"Saved");
+  ASSERT_TRUE(project->serialize());
+  page->prepareExportForProject(project, std::string(), nullptr, {}, nullptr);
+  ASSERT_TRUE(page->projectInfo());
+  EXPECT_NE(page->projectInfo(), project);
+  EXPECT_EQ(page->projectInfo()->name(), L"Saved");
+  EXPECT_EQ(page->projectInfo()->clips().size(), 1u);
 }
 
 // A cancel while the export runs: no alert, nothing of this export stays (the folder it
