@@ -23,6 +23,7 @@
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CW_ExportDebugLog.h"
+#include "CW_ExportViewControllerRun.h"
 #include "FND_SerialQueue.h"
 #include "DEV_MountTable.h"
 #include "FND_RunLoop.h"
@@ -193,32 +194,6 @@ bool TrimmedTrackEmpty(ClipInfo& clip) {
 }  // namespace cw_export_view_controller
 
 using namespace cw_export_view_controller;
-
-// One export run: what the frame loops share. The loops capture the run, so a loop of an
-// earlier run that is still queued never touches a later run's reader or writer.
-struct ExportViewController::Run_t {
-  std::shared_ptr<ExportDebugLog> log;
-  std::shared_ptr<const av::MutableComposition_t> movie;
-  std::shared_ptr<av::AssetReader_t> reader;
-  std::shared_ptr<av::AssetWriter_t> writer;
-  std::vector<std::shared_ptr<av::AssetReaderOutput_t>> outputs;
-  std::vector<double> progress;
-  double totalDuration = 0;
-  std::unique_ptr<hud::WidgetDock_t> gaugesDock;
-  std::unique_ptr<hud::WidgetDock_t> titlesDock;
-  std::string temporaryFolder;
-  std::shared_future<bool> gpxTask;
-  std::string gpxTemporaryPath;
-  int64_t framesAppended = 0;
-  std::function<void(double)> frameObserver;
-  std::mutex lock;
-  bool finished = false;
-  // Set when a cancel found the run stalled and the page went on without it: when its
-  // blocked pass wakes, the run stops without writing, reporting or touching the page.
-  std::atomic<bool> abandoned{false};
-  // Passes of the frame loops in progress on the work queue.
-  std::atomic<int> activePasses{0};
-};
 
 ExportViewController::ExportViewController(std::shared_ptr<ProjectInfo> project) : mProject(std::move(project)) {
   fnd::RunLoop_t::Main();

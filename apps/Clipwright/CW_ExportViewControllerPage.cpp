@@ -17,6 +17,7 @@
 #include "BASE_Utf.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportViewController.h"
+#include "CW_ExportViewControllerRun.h"
 #include "FND_RunLoop.h"
 #include "FND_SerialQueue.h"
 #include "GLO_Time.h"
@@ -700,14 +701,19 @@ void ExportViewController::progressCancelButtonClicked(QAbstractButton* sender) 
   RecordUsage(L"video_file_export_cancelled");
 
   std::shared_ptr<Run_t> run = mRun;
-  if (run && !run->finished) {
+  auto running = [&run] {
+    if (!run) return false;
+    std::lock_guard<std::mutex> guard(run->lock);
+    return !run->finished;
+  };
+  if (running()) {
     mExportWorkQueue->post([run] {
       if (run->reader && run->reader->status() == av::AssetReaderStatus_t::reading) run->reader->cancelReading();
       if (run->writer && run->writer->status() == av::AssetWriterStatus_t::writing) run->writer->cancelWriting();
     });
   }
-  auto reading = [&run] {
-    return run && !run->finished && run->reader && run->reader->status() == av::AssetReaderStatus_t::reading;
+  auto reading = [&run, &running] {
+    return running() && run->reader && run->reader->status() == av::AssetReaderStatus_t::reading;
   };
   for (int i = 0; i < 20 && reading(); ++i) runMainLoopFor(0.1);
   if (reading()) {

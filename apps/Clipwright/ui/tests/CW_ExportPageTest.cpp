@@ -29,6 +29,7 @@
 #include "CW_ExportViewController.h"
 #include "GLO_Time.h"
 #include "GUI_ContainerView.h"
+#include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectError.h"
 #include "PROJECT_ProjectInfo.h"
