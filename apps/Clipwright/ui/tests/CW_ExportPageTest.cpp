@@ -36,6 +36,7 @@
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
 #include "TLX_AlertDriver.h"
+#include "TLX_SessionBus.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 #include "USG_AnalyticsCollector.h"
@@ -390,6 +391,33 @@ TEST_F(ExportPageTest, ExportToComputer) {
   EXPECT_EQ(usage.Value(L"video_file_export_success"), std::optional<std::wstring>(L"240|2|0"));
   EXPECT_EQ(host.debugWindowShown, (std::vector<std::wstring>{L"Trip"}));
   EXPECT_EQ(reports, 0);
+  // "show_in_finder" asks the desktop's file manager (on a session bus of the test's own)
+  // to show the export folder.
+  if (tlx::test::PrivateSessionBus_t::Available()) {
+    const std::string oldBus = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    {
+      tlx::test::PrivateSessionBus_t bus(folder.Path());
+      ASSERT_TRUE(bus.Started());
+      ASSERT_TRUE(bus.Monitor("type='method_call',interface='org.freedesktop.FileManager1'"));
+      // Nobody answers for the file manager here: the opener that follows is a stand-in.
+      const fs::path bin = folder.Path() / "bin";
+      fs::create_directories(bin);
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+      ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+      views.finishAltButton()->click();
+      EXPECT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos; }, 10000));
+      EXPECT_NE(bus.Seen().find("file://" + target.string()), std::string::npos) << bus.Seen();
+      Spin(200);
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    if (oldBus.empty()) {
+      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", oldBus.c_str(), 1);
+    }
+  }
   // "done" leaves the page.
   views.finishButton()->click();
   EXPECT_EQ(host.pops, 1);
@@ -414,6 +442,67 @@ TEST_F(ExportPageTest, SavedProjectIsExportedFromItsOwnCopy) {
   EXPECT_NE(page->projectInfo(), project);
   EXPECT_EQ(page->projectInfo()->name(), L"Saved");
   EXPECT_EQ(page->projectInfo()->clips().size(), 1u);
+}
+
+// A failure to the computer shows the alert, is reported, and offers "retry" back to the
+// settings; a failure for an upload names the site, removes the temporary folder and hands
+// the error to the upload page's handler at "done".
+TEST_F(ExportPageTest, FailuresEndOnTheFinishView) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("fail", 320, 240, "30", "2")});
+  page->setInjectedFailureForTesting("append");
+  const std::wstring failure = L"Export error. domain:" + Wide(cExportErrorDomain) + L" code:113";
+  {
+    const fs::path target = folder.Path() / "Failed";
+    page->exportProject(project, nullptr);
+    page->setDestinationURL(target.string());
+    auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+    tlx::test::AnswerNextAlert(seen, -1, 60000);
+    page->startExportWithUploadServiceName(L"", nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return page->currentView() == View_t::finish; }));
+    ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 5000));
+    EXPECT_EQ(seen->message, T("export_of_movie_failed"));
+    EXPECT_EQ(views.finishTitleField()->text().toStdWString(), T("the_movie_export_has_been_aborted"));
+    EXPECT_EQ(views.finishAltButton()->text().toStdWString(), T("retry"));
+    EXPECT_EQ(usage.Value(L"video_file_export_failure"), std::optional<std::wstring>(failure));
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(page->destinationURL().empty());
+    EXPECT_TRUE(host.modal);
+    views.finishAltButton()->click();
+    EXPECT_EQ(page->currentView(), View_t::settings);
+    EXPECT_FALSE(host.modal);
+  }
+  {
+    UploadPage_t upload;
+    const fs::path temporary = folder.Path() / "tmp" / "0A1B2C";
+    fs::create_directories(temporary);
+    std::string handedUrl;
+    std::shared_ptr<const ak::Error_t> handedError;
+    int handed = 0;
+    page->prepareExportForProject(project, temporary.string(), &upload, {}, [&](const std::string&) {
+      page->startExportWithUploadServiceName(L"Vimeo", [&](const std::string& url, std::shared_ptr<const ak::Error_t> e) {
+        ++handed;
+        handedUrl = url;
+        handedError = e;
+      });
+    });
+    auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+    tlx::test::AnswerNextAlert(seen, -1, 60000);
+    views.exportStartButton()->click();
+    EXPECT_EQ(views.navViewController().progressViewTitle()->text().toStdWString(),
+              T("step_12_preparing_video_for_param", "Vimeo"));
+    ASSERT_TRUE(SpinUntil([&] { return page->currentView() == View_t::finish; }));
+    EXPECT_EQ(views.finishTitleField()->text().toStdWString(), T("preparing_video_for_param_has_failed", "Vimeo"));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(handed, 0);
+    SpinUntil([&] { return seen->seen; }, 5000);
+    views.finishButton()->click();
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(handedUrl, (temporary / "0A1B2C.mp4").string());
+    ASSERT_TRUE(handedError);
+    EXPECT_EQ(handedError->code, cExportErrorAppendBufferFailed);
+    EXPECT_EQ(host.pops, 0);
+  }
 }
 
 // A cancel while the export runs: no alert, nothing of this export stays (the folder it
