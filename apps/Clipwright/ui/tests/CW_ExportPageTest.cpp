@@ -26,6 +26,7 @@
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportUploadNavViewController.h"
 #include "CW_ExportView.h"
+#include "CW_QuitController.h"
 #include "CW_ExportViewController.h"
 #include "GLO_Time.h"
 #include "GUI_ContainerView.h"
@@ -647,6 +648,43 @@ TEST_F(ExportPageTest, QuitDuringExport) {
   ASSERT_TRUE(SpinUntil([&] { return host.termination_.ready == 1; }, 10000));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(page->isExporting());
+}
+
+// The whole quit through the editor's quit controller: the first quit asks and is refused;
+// the user's "quit_appname" starts a second quit that waits until the page has cancelled
+// the export and removed its partial output, then the process would end.
+TEST_F(ExportPageTest, QuitControllerWaitsForTheCancelledExport) {
+  struct QuitHost_t : Host_t {
+    std::vector<std::string> steps;
+    cw::QuitController quit{cw::QuitController::Hooks_t{[this] { steps.push_back("waiting"); },
+                                                        [this] { steps.push_back("waited"); }, nullptr,
+                                                        [this] { steps.push_back("will terminate"); },
+                                                        [this] { steps.push_back("terminate"); }}};
+    AppDelegateTermination* termination() override { return &quit; }
+    void requestQuit() override { quit.requestQuit(); }
+  } quitHost;
+  auto quitPage = ExportView::makePage(&quitHost);
+  quitPage->setDebugLogFolder(Wide((folder.Path() / "data").string() + "/"));
+  quitPage->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+  ASSERT_EQ(quitHost.quit.delegates().size(), 1u);
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("qc", 320, 240, "30", "4")});
+  std::atomic<int> frames{0};
+  quitPage->setFrameObserverForTesting([&](double) { ++frames; });
+  const fs::path target = folder.Path() / "QuitController";
+  quitPage->exportProject(project, nullptr);
+  quitPage->setDestinationURL(target.string());
+  quitPage->startExportWithUploadServiceName(L"", nullptr);
+  ASSERT_TRUE(SpinUntil([&] { return frames.load() > 2; }));
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, 0);
+  EXPECT_FALSE(quitHost.quit.requestQuit());
+  ASSERT_TRUE(SpinUntil([&] { return quitHost.steps == std::vector<std::string>{"waiting", "waited", "will terminate",
+                                                                               "terminate"}; },
+                        15000))
+      << quitHost.steps.size();
+  EXPECT_TRUE(seen->seen);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(quitPage->isExporting());
 }
 
 // The navigation frame: its cancel without a delegate does nothing; the progress view
