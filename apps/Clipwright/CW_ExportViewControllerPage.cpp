@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "AK_Alert.h"
 #include "AK_Error.h"
 #include "AK_Workspace.h"
 #include "AV_AssetReader.h"
@@ -107,6 +108,13 @@ void ExportViewController::initPage() {
 void ExportViewController::setViews(std::unique_ptr<ExportPageViewsIntf_t> views) {
   mViews = std::move(views);
   std::weak_ptr<bool> alive = mAlive;
+  // A destination warning is a sheet with "cancel" and "continue".
+  mWarningHandler = [this, alive](const ak::Error_t& warning, std::function<void(bool)> answer) {
+    if (!alive.lock() || !mViews) return answer(false);
+    mViews->showErrorSheet(warning, [alive, answer](long code) {
+      if (alive.lock()) answer(code == ak::kAlertSecondButtonReturn);
+    });
+  };
   std::lock_guard<std::mutex> guard(mProgressView->lock);
   mProgressView->sink = [this, alive](double value) {
     if (alive.lock() && mViews) mViews->setProgress(value);

@@ -506,6 +506,34 @@ TEST_F(ExportPageTest, FailuresEndOnTheFinishView) {
   }
 }
 
+// Too little free space: the warning sheet's "cancel" writes nothing and keeps the
+// settings; "continue" exports.
+TEST_F(ExportPageTest, DestinationWarningSheet) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("warn", 320, 240, "30")});
+  page->setFreeSpaceReader([](const std::string&) { return uint64_t{0}; });
+  const fs::path target = folder.Path() / "Warned";
+  for (int button : {0, 1}) {
+    SCOPED_TRACE(button);
+    auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+    tlx::test::AnswerNextAlert(seen, button);
+    page->exportProject(project, nullptr);
+    page->setDestinationURL(target.string());
+    page->startExportWithUploadServiceName(L"", nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 5000));
+    EXPECT_EQ(seen->buttons, (std::vector<std::wstring>{T("cancel"), T("continue")}));
+    if (button == 0) {
+      Spin(100);
+      EXPECT_EQ(page->currentView(), View_t::settings);
+      EXPECT_FALSE(page->isExporting());
+      EXPECT_FALSE(fs::exists(target));
+    } else {
+      ASSERT_TRUE(SpinUntil([&] { return page->wasExportSuccessful(); }));
+      EXPECT_TRUE(page->isDestinationDiskWarningIgnored());
+      EXPECT_TRUE(fs::exists(target / "Warned.mp4"));
+    }
+  }
+}
+
 // A cancel while the export runs: no alert, nothing of this export stays (the folder it
 // made is removed; a folder that existed keeps its items and an earlier export's movie).
 TEST_F(ExportPageTest, CancelRemovesPartialOutput) {
