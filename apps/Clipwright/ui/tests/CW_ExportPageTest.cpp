@@ -401,15 +401,29 @@ TEST_F(ExportPageTest, ExportToComputer) {
       tlx::test::PrivateSessionBus_t bus(folder.Path());
       ASSERT_TRUE(bus.Started());
       ASSERT_TRUE(bus.Monitor("type='method_call',interface='org.freedesktop.FileManager1'"));
-      // Nobody answers for the file manager here: the opener that follows is a stand-in.
+      // Nobody answers for the file manager here: the opener that follows is a stand-in
+      // that notes what it was asked to open.
       const fs::path bin = folder.Path() / "bin";
+      const fs::path opened = folder.Path() / "opened.txt";
       fs::create_directories(bin);
-      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
       fs::permissions(bin / "xdg-open", fs::perms::owner_all);
       ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
       views.finishAltButton()->click();
-      EXPECT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos; }, 10000));
-      EXPECT_NE(bus.Seen().find("file://" + target.string()), std::string::npos) << bus.Seen();
+      // The toolkit keeps the first session bus a process connects to: when an earlier test
+      // of this program made it, the call goes to that bus, which is gone, and the request
+      // falls back to opening the folder that holds the export folder.
+      auto openedText = [&] {
+        std::ifstream in(opened);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      };
+      ASSERT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos || !openedText().empty(); },
+                            15000));
+      if (bus.Seen().find("ShowItems") != std::string::npos) {
+        EXPECT_NE(bus.Seen().find("file://" + target.string()), std::string::npos) << bus.Seen();
+      } else {
+        EXPECT_NE(openedText().find(target.parent_path().string()), std::string::npos) << openedText();
+      }
       Spin(200);
     }
     ::setenv("PATH", oldPath.c_str(), 1);
