@@ -32,6 +32,7 @@
 #include "GUI_ContainerView.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipInfo.h"
+#include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectError.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -199,6 +200,22 @@ TEST_F(ExportPageTest, ResolutionChoices) {
   EXPECT_EQ(page->selectedResolution(), 720);
   EXPECT_DOUBLE_EQ(page->exportResolution().height, 720);
   EXPECT_DOUBLE_EQ(page->exportResolution().width, 960);
+}
+
+// The usage text of an export: its height, the clips and the music tracks.
+TEST_F(ExportPageTest, ExportUsageText) {
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {Record("u1", 1920, 1080, "30", "0.2"), Record("u2", 1920, 1080, "30", "0.2"), Record("u3", 1280, 720, "30", "0.2")});
+  av_movie_fixtures::MovieSpec_t sound;
+  sound.video = false, sound.audio = true, sound.seconds = "1";
+  const std::string music = project_test::MakeMovie(folder.Path() / "music" / "tune.m4a", sound);
+  auto track = MusicInfo::initWithPath(Wide(music));
+  ASSERT_TRUE(track);
+  project->setMusicInfos({track});
+  page->prepareExportForProject(project, std::string(), nullptr, {}, nullptr);
+  EXPECT_EQ(page->exportUsageInfo(), L"1080|3|1");
+  views.videoResolutionMatrix()[2]->click();
+  EXPECT_EQ(page->exportUsageInfo(), L"720|3|1");
 }
 
 // The frame-rate row follows the clips' rates.
