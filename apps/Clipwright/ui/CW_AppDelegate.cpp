@@ -22,6 +22,8 @@
 #include "CW_DeviceController.h"
 #include "CW_EditorPlayer.h"
 #include "CW_PlaybackNavBarViewController.h"
+#include "CW_ExportView.h"
+#include "CW_ExportViewController.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
 #include "CW_QuitController.h"
@@ -118,6 +120,26 @@ class AppDelegate::ClipLibrary_t : public cw::ClipLibraryIntf_t {
 
  private:
   ClipLibraryViewController& mPage;
+};
+
+// The application as the export page uses it.
+class AppDelegate::ExportHost_t : public ExportPageHostIntf_t {
+ public:
+  explicit ExportHost_t(AppDelegate& app) : mApp(app) {}
+  void setTopView(QWidget* view, const std::wstring& title) override {
+    if (mApp.mWindow) mApp.mWindow->setTopView(view, title, nullptr);
+  }
+  void setAppIsModal(bool modal) override { mApp.setAppIsModal(modal); }
+  void popPage() override {
+    if (mApp.mWindow) mApp.mWindow->navigation()->pop();
+  }
+  AppDelegateTermination* termination() override { return &mApp; }
+  void requestQuit() override { mApp.quitController().requestQuit(); }
+  // exportWillStart keeps its default: the export composition debug window hooks in there
+  // once it exists.
+
+ private:
+  AppDelegate& mApp;
 };
 
 // The import page as the main window uses it.
@@ -291,6 +313,8 @@ AppDelegate::~AppDelegate() {
   mVideoOverlay.reset();
   mWindow.reset();
   mEditActionView.reset();
+  mExportPage.reset();
+  mExportHost.reset();
   mImportPage.reset();
   mImportController.reset();
   mClipLibraryLinks.reset();
@@ -312,6 +336,7 @@ void AppDelegate::installPages() {
   pages.importPage = mImportPage.get();
   if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
   pages.editActionView = mEditActionView->view();
+  if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
   mWindow->setPages(pages);
 }
 
@@ -365,6 +390,8 @@ void AppDelegate::applicationDidFinishLaunching() {
       [this] { return mClipLibrary->allRawMovieInfos(); }, {}, {}});
   app::SetImportController(mImportController.get());
   mImportPage = std::make_unique<ImportPage_t>(*mImportController, mDeviceController.get());
+  mExportHost = std::make_unique<ExportHost_t>(*this);
+  mExportPage = ExportView::makePage(mExportHost.get());
   installPages();
   if (mSettings.lookForDevices) {
     mSettings.lookForDevices();

@@ -23,6 +23,7 @@
 class ActionManager;
 class DeviceController;
 class EditActionViewController;
+class ExportViewController;
 class FitMatchSheetController;
 class UPDAutoUpdateController;
 class VideoOverlayWindowController;
@@ -124,6 +125,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   ActionManager* actionManager() override { return mActionManager.get(); }
   QWidget* welcomeView() const { return mWelcomePage ? mWelcomePage->view() : nullptr; }
   PreferencesViewController* preferencesController() const { return mPreferences.get(); }
+  // The export page, made when launching has finished.
+  ExportViewController* exportViewController() const { return mExportPage.get(); }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
 
@@ -198,6 +201,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
  private:
   class ImportPage_t;
   class ClipLibrary_t;
+  class ExportHost_t;
   void installPages();
   bool welcomeIsOnTop() const;
   VideoOverlayWindowController* videoOverlay();
@@ -220,6 +224,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<QWidget> mAppTerminateWindow;
   std::unique_ptr<ImportViewController> mImportController;
   std::unique_ptr<ImportPage_t> mImportPage;
+  std::unique_ptr<ExportHost_t> mExportHost;
+  std::unique_ptr<ExportViewController> mExportPage;
   std::unique_ptr<DeviceController> mDeviceController;
   std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
   std::atomic<bool> mSoftwareUpdateInProgress{false};
