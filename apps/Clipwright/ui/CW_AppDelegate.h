@@ -74,8 +74,17 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
     // None: the real step.
     std::function<void()> startupFitMatch;
     std::function<void()> lookForDevices;
+    // Starts a check of the update controller (it ends by posting "UpdateCheckComplete").
+    // None: the controller's own check.
+    std::function<void(UPDAutoUpdateController&)> runUpdateCheck;
+    // Makes the camera detection. None: the controller over the machine's mount table.
+    std::function<std::unique_ptr<DeviceController>(AppDelegateTermination&)> makeDeviceController;
     // Makes the welcome page. None: an empty stand-in page.
     std::function<std::unique_ptr<WelcomePageIntf_t>(AppDelegate&)> makeWelcomePage;
+    // The overlay panel's catalogues (colour previews, templates, gauges) are built at
+    // launch, each on a thread of its own; the quit waits for the builders. Tests of the
+    // delegate turn it off.
+    bool generateOverlayCatalogues = true;
   };
 
   // The first wave: folders, settings, the pages the window needs, the undo journal.
@@ -124,6 +133,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   PreferencesViewController* preferencesController() const { return mPreferences.get(); }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
+  // Catalogue builders started at launch whose threads have not returned yet.
+  int launchBuildersRunning() const;
 
   // Creates the folder and its missing parents; errors are ignored.
   static void createPathIfNeeded(const std::wstring& folder);
@@ -184,7 +195,10 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
  private:
   class ImportPage_t;
   class ClipLibrary_t;
+  class LaunchBuilders_t;
   void installPages();
+  // Starts the three catalogue builders of the overlay panel (launch step).
+  void startLaunchBuilders();
   bool welcomeIsOnTop() const;
 
   Settings_t mSettings;
@@ -203,6 +217,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<ImportPage_t> mImportPage;
   std::unique_ptr<DeviceController> mDeviceController;
   std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
+  std::unique_ptr<LaunchBuilders_t> mLaunchBuilders;
   std::atomic<bool> mSoftwareUpdateInProgress{false};
   bool mIsInEditMode = false;
   bool mTerminating = false;
