@@ -23,6 +23,7 @@
 class ActionManager;
 class DeviceController;
 class FitMatchSheetController;
+class GetInfoDialogWindowController;
 class UPDAutoUpdateController;
 
 namespace cw {
@@ -170,6 +171,20 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
                                            const std::wstring& name) override;
   void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info) override;
+  // Every project, loaded without media, with the selected project itself in place of its
+  // file's copy: the gallery's when it exists, else those of the projects folder.
+  ProjectInfos_t getAllProjectInfos() override;
+  // Of getAllProjectInfos, the projects with a clip of the record (once per clip) and those
+  // clips.
+  void getDependentMovieProjectInfos(ProjectInfos_t& projects, ClipInfos_t& clips, const RawMovieInfo& info) override;
+  // The program's one clip strip: its project, removing a clip of the edited project as an
+  // undo step, and its reload.
+  void removeClipAtIndexFromProjectInfo(size_t index) override;
+  std::shared_ptr<ProjectInfo> clipStripProjectInfo() override;
+  void reloadClipStrip() override;
+  // Opens the clip information dialog of the record (one at a time: a new one replaces it).
+  void showInfoForRawMovie(const std::shared_ptr<RawMovieInfo>& info) override;
+  GetInfoDialogWindowController* clipInfoWindowController() const { return mClipInfoWindow.get(); }
 
   // ---- cw::AppDelegateIntf_t: the delegate as the playback and edit pages see it ----
   PlaybackViewController* editPlaybackController() override;
@@ -222,4 +237,5 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   bool mIsInEditMode = false;
   bool mTerminating = false;
   std::shared_ptr<bool> mAlive;
+  std::unique_ptr<GetInfoDialogWindowController> mClipInfoWindow;
 };
