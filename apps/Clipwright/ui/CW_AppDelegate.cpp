@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <system_error>
@@ -352,6 +353,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   });
   // May come from the update check's thread: only the flag changes.
   center.AddObserver(cUpdateCheckComplete, this, [this](const auto&) { softwareUpdateCheckComplete(); });
+
+  // The main window may go full screen: the platform's full-screen button where it draws
+  // one (elsewhere the window manager's own command serves). A window already on screen
+  // takes the hint through its native window, which does not hide it as a change of the
+  // widget's flags would.
+  if (mWindow) {
+    QMainWindow* window = mWindow->window();
+    if (QWindow* native = window->windowHandle()) {
+      native->setFlag(Qt::WindowFullscreenButtonHint, true);
+    } else {
+      window->setWindowFlag(Qt::WindowFullscreenButtonHint, true);
+    }
+  }
 
   std::thread([] { TYAnalyticsReporter::sharedInstance().onAppStartup(); }).detach();
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -173,6 +174,10 @@ TEST_F(AppLaunchTest, WithAutoUpdateOffACameraAtLaunchIsHandledAtOnce) {
   const size_t pages = nav->stack().size();
 
   app.applicationDidFinishLaunching();
+  // The window may go full screen (on its native window once it has one).
+  QWidget* window = app.mainWindowController()->window();
+  const Qt::WindowFlags flags = window->windowHandle() ? window->windowHandle()->flags() : window->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowFullscreenButtonHint));
   EXPECT_EQ(updateChecks, 0);
   EXPECT_EQ(app.autoUpdater(), nullptr);
   EXPECT_FALSE(app.softwareUpdateInProgress());
