@@ -18,6 +18,7 @@
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CW_AppServices.h"
+#include "CW_ClipInfoWindowController.h"
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"

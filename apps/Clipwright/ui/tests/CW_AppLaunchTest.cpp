@@ -135,6 +135,7 @@ class AppLaunchTest : public ::testing::Test {
 };
 
 TEST_F(AppLaunchTest, WhileTheLaunchUpdateCheckRunsACameraWaitsForItsCompletion) {
+  EXPECT_EQ(AppDelegate::Settings_t().deviceRetryInterval, 1000ms);  // the program's: once a second
   MountCamera();
   SetAutoUpdate(true);
   AppDelegate app(Settings());
