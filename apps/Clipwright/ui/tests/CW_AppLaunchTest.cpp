@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <atomic>
