@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CW_AppServices.h"
+#include "CW_ClipInfoWindowController.h"
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
@@ -26,6 +28,7 @@
 #include "CW_ExportViewController.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
+#include "CW_OverlayCatalogue.h"
 #include "CW_QuitController.h"
 #include "CW_VideoOverlayWindowController.h"
 #include "FND_RunLoop.h"
@@ -160,6 +163,50 @@ class AppDelegate::ImportPage_t : public cw::MainImportPageIntf_t {
  private:
   ImportViewController& mPage;
   DeviceController* mDevices;
+};
+
+// The overlay catalogue builders started at launch, as one party of the quit. Each job runs
+// on a thread of its own; the quit tells the builders to stop at their next file or swatch
+// and waits until every thread has returned, so that none still works while the process
+// ends. (The gauge catalogue also takes part on its own: it stops its loops when told.)
+class AppDelegate::LaunchBuilders_t : public ApplicationTerminationDelegate {
+ public:
+  explicit LaunchBuilders_t(AppDelegateTermination& termination) : mTermination(termination) {}
+  ~LaunchBuilders_t() override { *mAlive = false; }
+  LaunchBuilders_t(const LaunchBuilders_t&) = delete;
+  LaunchBuilders_t& operator=(const LaunchBuilders_t&) = delete;
+
+  // Main thread. The job's end is counted on the main run loop.
+  void start(std::function<void()> job) {
+    ++mRunning;
+    std::weak_ptr<bool> alive = mAlive;
+    std::thread([this, alive, job = std::move(job)] {
+      job();
+      fnd::RunLoop_t::Main().Post([this, alive] {
+        auto living = alive.lock();
+        if (living && *living) finished();
+      });
+    }).detach();
+  }
+  int running() const { return mRunning; }
+
+  bool applicationCanTerminate() override { return true; }
+  bool readyForApplicationTerminate() override {
+    mQuitting = true;
+    OverlayCatalogue::setAppTerminating(true);
+    return mRunning == 0;
+  }
+
+ private:
+  void finished() {
+    --mRunning;
+    if (mQuitting && mRunning == 0) mTermination.delegateReadyForApplicationTerminate(this);
+  }
+
+  AppDelegateTermination& mTermination;
+  int mRunning = 0;  // main thread
+  bool mQuitting = false;
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 AppDelegate* AppDelegate::appDelegate() { return cw_app_delegate::gDelegate; }
@@ -307,6 +354,10 @@ AppDelegate::~AppDelegate() {
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
   if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
+  if (mLaunchBuilders) {
+    mQuit->removeApplicationTerminateDelegate(mLaunchBuilders.get());
+    mLaunchBuilders.reset();
+  }
   // The pages go before the window that shows them and before the quit they registered with.
   mDeviceController.reset();
   mAppTerminateWindow.reset();
@@ -367,6 +418,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   // May come from the update check's thread: only the flag changes.
   center.AddObserver(cUpdateCheckComplete, this, [this](const auto&) { softwareUpdateCheckComplete(); });
 
+  // The main window may go full screen: the platform's full-screen button where it draws
+  // one (elsewhere the window manager's own command serves). A window already on screen
+  // takes the hint through its native window, which does not hide it as a change of the
+  // widget's flags would.
+  if (mWindow) {
+    QMainWindow* window = mWindow->window();
+    if (QWindow* native = window->windowHandle()) {
+      native->setFlag(Qt::WindowFullscreenButtonHint, true);
+    } else {
+      window->setWindowFlag(Qt::WindowFullscreenButtonHint, true);
+    }
+  }
+
   std::thread([] { TYAnalyticsReporter::sharedInstance().onAppStartup(); }).detach();
 
   if (mSettings.startupFitMatch) {
@@ -385,7 +449,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     TYErrorReportController::reportCrash();
   }
 
-  mDeviceController = std::make_unique<DeviceController>(*this);
+  mDeviceController = mSettings.makeDeviceController ? mSettings.makeDeviceController(*this)
+                                                     : std::make_unique<DeviceController>(*this);
   mImportController = std::make_unique<ImportViewController>(*this, *this, ImportViewController::Settings_t{
       [this] { return mClipLibrary->allRawMovieInfos(); }, {}, {}});
   app::SetImportController(mImportController.get());
@@ -398,7 +463,21 @@ void AppDelegate::applicationDidFinishLaunching() {
   } else {
     mDeviceController->lookForDevices();
   }
+
+  if (mSettings.generateOverlayCatalogues) startLaunchBuilders();
 }
+
+void AppDelegate::startLaunchBuilders() {
+  mLaunchBuilders = std::make_unique<LaunchBuilders_t>(*this);
+  addApplicationTerminateDelegate(mLaunchBuilders.get());
+  LaunchBuilders_t* builders = mLaunchBuilders.get();
+  OverlayCatalogue::startLaunchGeneration([builders](std::function<void()> job) { builders->start(std::move(job)); });
+  // Made here, on the main thread, so that the manager joins the quit before its thread runs.
+  GaugeManager* gauges = &GaugeManager::sharedManager();
+  builders->start([gauges] { gauges->generateGauges(); });
+}
+
+int AppDelegate::launchBuildersRunning() const { return mLaunchBuilders ? mLaunchBuilders->running() : 0; }
 
 void AppDelegate::checkForUpdates(bool userAsked) {
   if (!userAsked && !PreferencesViewController::updateCheckingEnabled() && !mSettings.betaBuild) return;
@@ -407,7 +486,11 @@ void AppDelegate::checkForUpdates(bool userAsked) {
                                                                             !userAsked);
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;
-  mAutoUpdater->checkForUpdates();
+  if (mSettings.runUpdateCheck) {
+    mSettings.runUpdateCheck(*mAutoUpdater);
+  } else {
+    mAutoUpdater->checkForUpdates();
+  }
 }
 
 UPDAutoUpdateController* AppDelegate::autoUpdater() const { return mAutoUpdater.get(); }

@@ -25,6 +25,7 @@ class DeviceController;
 class EditActionViewController;
 class ExportViewController;
 class FitMatchSheetController;
+class GetInfoDialogWindowController;
 class UPDAutoUpdateController;
 class VideoOverlayWindowController;
 
@@ -77,8 +78,17 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
     // None: the real step.
     std::function<void()> startupFitMatch;
     std::function<void()> lookForDevices;
+    // Starts a check of the update controller (it ends by posting "UpdateCheckComplete").
+    // None: the controller's own check.
+    std::function<void(UPDAutoUpdateController&)> runUpdateCheck;
+    // Makes the camera detection. None: the controller over the machine's mount table.
+    std::function<std::unique_ptr<DeviceController>(AppDelegateTermination&)> makeDeviceController;
     // Makes the welcome page. None: an empty stand-in page.
     std::function<std::unique_ptr<WelcomePageIntf_t>(AppDelegate&)> makeWelcomePage;
+    // The overlay panel's catalogues (colour previews, templates, gauges) are built at
+    // launch, each on a thread of its own; the quit waits for the builders. Tests of the
+    // delegate turn it off.
+    bool generateOverlayCatalogues = true;
   };
 
   // The first wave: folders, settings, the pages the window needs, the undo journal.
@@ -129,6 +139,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   ExportViewController* exportViewController() const { return mExportPage.get(); }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
+  // Catalogue builders started at launch whose threads have not returned yet.
+  int launchBuildersRunning() const;
 
   // Creates the folder and its missing parents; errors are ignored.
   static void createPathIfNeeded(const std::wstring& folder);
@@ -164,6 +176,20 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
                                            const std::wstring& name) override;
   void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info) override;
+  // Every project, loaded without media, with the selected project itself in place of its
+  // file's copy: the gallery's when it exists, else those of the projects folder.
+  ProjectInfos_t getAllProjectInfos() override;
+  // Of getAllProjectInfos, the projects with a clip of the record (once per clip) and those
+  // clips.
+  void getDependentMovieProjectInfos(ProjectInfos_t& projects, ClipInfos_t& clips, const RawMovieInfo& info) override;
+  // The program's one clip strip: its project, removing a clip of the edited project as an
+  // undo step, and its reload.
+  void removeClipAtIndexFromProjectInfo(size_t index) override;
+  std::shared_ptr<ProjectInfo> clipStripProjectInfo() override;
+  void reloadClipStrip() override;
+  // Opens the clip information dialog of the record (one at a time: a new one replaces it).
+  void showInfoForRawMovie(const std::shared_ptr<RawMovieInfo>& info) override;
+  GetInfoDialogWindowController* clipInfoWindowController() const { return mClipInfoWindow.get(); }
 
   // ---- cw::AppDelegateIntf_t: the delegate as the playback and edit pages see it ----
   PlaybackViewController* editPlaybackController() override;
@@ -202,7 +228,10 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   class ImportPage_t;
   class ClipLibrary_t;
   class ExportHost_t;
+  class LaunchBuilders_t;
   void installPages();
+  // Starts the three catalogue builders of the overlay panel (launch step).
+  void startLaunchBuilders();
   bool welcomeIsOnTop() const;
   VideoOverlayWindowController* videoOverlay();
 
@@ -228,8 +257,10 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<ExportViewController> mExportPage;
   std::unique_ptr<DeviceController> mDeviceController;
   std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
+  std::unique_ptr<LaunchBuilders_t> mLaunchBuilders;
   std::atomic<bool> mSoftwareUpdateInProgress{false};
   bool mIsInEditMode = false;
   bool mTerminating = false;
   std::shared_ptr<bool> mAlive;
+  std::unique_ptr<GetInfoDialogWindowController> mClipInfoWindow;
 };
