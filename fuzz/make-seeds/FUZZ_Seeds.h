@@ -68,5 +68,6 @@ Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
+Seeds_t MapBridgeSeeds();
 
 }  // namespace tlx::fuzz

@@ -69,6 +69,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
+    {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {
