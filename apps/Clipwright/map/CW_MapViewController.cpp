@@ -69,6 +69,15 @@ geo::Semicircle_t Semicircles(double degrees) {
 
 double Degrees(geo::Semicircle_t semicircles) { return static_cast<double>(semicircles) / kSemicirclesPerDegree; }
 
+// The settings that hold each provider's key for the program's own pages.
+const char* KeySetting(int provider) {
+  switch (provider) {
+    case PreferencesViewController::cMapGoogle: return "GoogleMapsKey";
+    case PreferencesViewController::cMapBaidu: return "BaiduMapsKey";
+    default: return "BingMapsKey";
+  }
+}
+
 const char* ProviderFolder(int provider) {
   switch (provider) {
     case PreferencesViewController::cMapGoogle: return "google";
@@ -151,7 +160,14 @@ std::string MapViewController::pageAddress(int provider) {
   const std::string host = fnd::UserDefaults_t::Standard().StringForKey("MapContentHost").value_or("");
   if (!host.empty()) return PreferencesViewController::preferredMapURL();
   const std::string page = cmvc::LocalPagesFolder() + "/" + cmvc::ProviderFolder(provider) + "/index.html";
-  return QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString();
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+  // The program's own pages load the provider's script with the key of the settings.
+  const std::string key = fnd::UserDefaults_t::Standard().StringForKey(cmvc::KeySetting(provider)).value_or("");
+  if (!key.empty()) {
+    url.setQuery(QStringLiteral("key=") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(key))),
+                 QUrl::StrictMode);
+  }
+  return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
 bool MapViewController::isAllowedPageAddress(const std::string& url) {

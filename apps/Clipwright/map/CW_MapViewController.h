@@ -75,8 +75,9 @@ class MapViewController : public cw::MapViewIntf_t, private cw::MapBridgeTargetI
   static void ForgetRecordedUsage();
 
   // The address of the preferred provider's page: "https://<MapContentHost>/..." when the
-  // setting "MapContentHost" names a host, else the bundle's own page
-  // maps/<bing|google|baidu>/index.html.
+  // setting "MapContentHost" names a host, else the program's own page
+  // maps/<bing|google|baidu>/index.html in the local pages folder, given the provider's key
+  // from the setting "BingMapsKey", "GoogleMapsKey" or "BaiduMapsKey" (none is built in).
   static std::string pageAddress(int provider);
   // Whether a page at the address may be loaded and use the bridge: https, or a file in
   // the local pages folder.

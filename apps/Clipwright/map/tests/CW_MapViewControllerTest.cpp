@@ -460,4 +460,32 @@ TEST_F(MapView, OnlyHttpsAndTheProgramsOwnPagesAreLoadedAndOnlyWebLinksOpened) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a", "HTTP://example.com/b"}));
 }
 
+// The program's own pages implement every command and, without a key in the settings,
+// say so instead of fetching anything.
+TEST_F(MapView, TheProgramsOwnPagesImplementTheCommandsAndNeedAKey) {
+  MapViewController::SetLocalPagesFolder("");
+  for (int provider : {0, 1, 2}) {
+    Defaults().SetObject(V::Integer(provider), "Map");
+    const std::string address = MapViewController::pageAddress(provider);
+    EXPECT_TRUE(MapViewController::isAllowedPageAddress(address)) << address;
+    EXPECT_EQ(address.find('?'), std::string::npos) << address;
+    MapViewController map;
+    map.updateForTrack(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Evaluate(map, L"document.getElementById('message').style.display") == "\"block\""; }))
+        << address;
+    EXPECT_EQ(Evaluate(map, L"['Initialize','SetMapControlTitles','SetMapType','SetTrack','AddTrack','ShowTrack',"
+                            L"'HideTrack','AddBackgroundTrack','ClearBackgroundTrack','SetTrackSegment',"
+                            L"'ClearTrackSegment','SetMarkerPosition','HideMarker','SetMarkerDraggable']"
+                            L".every(function (n) { return typeof window[n] === 'function'; })"),
+              "true");
+    // The control titles come from the program.
+    EXPECT_EQ(Evaluate(map, L"document.getElementById('types').textContent"), "\"MapSatellite\"");
+  }
+  // A key in the settings goes to the page, encoded.
+  Defaults().SetObject(V::String("a&b=c+d"), "GoogleMapsKey");
+  const std::string address = MapViewController::pageAddress(1);
+  Defaults().RemoveObject("GoogleMapsKey");
+  EXPECT_NE(address.find("/maps/google/index.html?key=a%26b%3Dc%2Bd"), std::string::npos) << address;
+}
+
 }  // namespace cw_map_view_controller_test
