@@ -69,13 +69,15 @@ std::vector<uint32_t> BaiduGeoConverter_t::RunningJobKeys() const {
 
 // Every position of the user's tracks and the service's key travel in the request's
 // address: only an https service is used (plain http only to this machine, for tests).
-bool BaiduGeoConverter_t::ServiceAddressAllowed() {
-  const std::wstring url = GetBaiduGeoConverterUrl(1, 5);
+bool BaiduGeoConverter_t::IsAllowedServiceUrl(std::wstring const& url) {
   std::wstring host, folder, file;
   const std::wstring lower = kav_baidugeoconverter::Lower(url);
   const bool parsed = net::CrackUrl(url, host, folder, file) && !host.empty();
-  const bool allowed = parsed && (lower.rfind(L"https://", 0) == 0 ||
-                                  (lower.rfind(L"http://", 0) == 0 && net::IsLoopbackHost(host)));
+  return parsed && (lower.rfind(L"https://", 0) == 0 || (lower.rfind(L"http://", 0) == 0 && net::IsLoopbackHost(host)));
+}
+
+bool BaiduGeoConverter_t::ServiceAddressAllowed() {
+  const bool allowed = IsAllowedServiceUrl(GetBaiduGeoConverterUrl(1, 5));
   if (!allowed && !mRefusalLogged) {
     mRefusalLogged = true;
     win::Log(L"BaiduGeoConverter_t The conversion service's address is not an https address; nothing is sent.");

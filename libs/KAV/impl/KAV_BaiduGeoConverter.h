@@ -80,6 +80,12 @@ class BaiduGeoConverter_t : public virtual BaiduGeoConverterClientIntf_t {
   size_t HeldBackBatches() const { return mTrack.heldBack.size() + mLone.heldBack.size(); }
   std::vector<uint32_t> RunningJobKeys() const;
   std::map<uint32_t, unsigned> BatchCounts() const { return mTrack.batchCount; }
+  // Jobs made in the current conversion (the last job id).
+  uint32_t JobCount() const { return mJobCounter; }
+
+  // Whether positions may be sent to the service at this request address: an https
+  // address, or plain http to this machine's loopback host (a local test service).
+  static bool IsAllowedServiceUrl(std::wstring const& url);
 
  private:
   // The tables of one request: the whole conversion, or a lone segment that joined a
