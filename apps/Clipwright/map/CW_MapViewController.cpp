@@ -94,6 +94,28 @@ std::string LocalPagesFolder() {
   return fnd::Bundle_t::Main().BundlePath() + "/maps";
 }
 
+// The program's own converter: the China-map converter reporting to the map's listener,
+// which lives as long as the converter.
+class BaiduConverter_t : public MapViewController::BaiduConverterIntf_t {
+ public:
+  explicit BaiduConverter_t(std::shared_ptr<kav::MapViewBaiduConverterListener> listener)
+      : mListener(std::move(listener)), mConverter(std::make_unique<kav::BaiduGeoConverter_t>(mListener.get())) {}
+  ~BaiduConverter_t() override { mConverter.reset(); }
+  std::list<kav::LatsLonsJson_t> JsonFromTrack(const gdb::Track_t& track) override {
+    return mConverter->JsonFromTrack(track);
+  }
+  kav::LatsLonsJson_t JsonFromTrackSegment(const gdb::Track_t& track, unsigned segment) override {
+    return mConverter->JsonFromTrackSegment(track, segment);
+  }
+  void TransformGPS2Baidu(const geo::Position_t& position, double& latitude, double& longitude) override {
+    mConverter->TransformGPS2Baidu(position, latitude, longitude);
+  }
+
+ private:
+  std::shared_ptr<kav::MapViewBaiduConverterListener> mListener;
+  std::unique_ptr<kav::BaiduGeoConverter_t> mConverter;
+};
+
 // Follows the map's view: a change of its size fits the track again.
 class FrameFilter_t : public QObject {
  public:
@@ -288,7 +310,7 @@ MapViewController::MapViewController(PlaybackViewController* playbackController,
   cmvc::gSettingsLock.lock();
   BaiduConverterMaker_t maker = cmvc::gBaiduConverterMaker;
   cmvc::gSettingsLock.unlock();
-  if (maker) mBaiduConverter = maker(mBaiduConverterListener);
+  mBaiduConverter = maker ? maker(mBaiduConverterListener) : std::make_shared<cmvc::BaiduConverter_t>(mBaiduConverterListener);
 }
 
 MapViewController::~MapViewController() {

@@ -24,6 +24,7 @@
 
 #include "CW_MapBridge.h"
 #include "CW_PlaybackInterfaces.h"
+#include "KAV_BaiduGeoConverter.h"
 #include "KAV_TrackJson.h"
 
 class MovieInfo;
@@ -59,7 +60,7 @@ class MapViewController : public cw::MapViewIntf_t, private cw::MapBridgeTargetI
   using BaiduConverterMaker_t =
       std::function<std::shared_ptr<BaiduConverterIntf_t>(std::shared_ptr<kav::MapViewBaiduConverterListener>)>;
   // Installs the maker of the converter of maps made from now on; an empty maker restores
-  // the program's own converter.
+  // the program's own converter (kav::BaiduGeoConverter_t over the provider's service).
   static void SetBaiduConverterMaker(BaiduConverterMaker_t maker);
 
   // The page's address for a map provider ("Map": 1 Google, 2 Baidu, else Bing).
@@ -170,13 +171,13 @@ namespace kav {
 // Receives the China-map converter's results for one map. It refers to its map weakly:
 // results that come after the map is gone are dropped, and every result reaches the map on
 // the main thread, whatever thread the converter reports on.
-class MapViewBaiduConverterListener {
+class MapViewBaiduConverterListener : public BaiduGeoConverterListener_t {
  public:
   explicit MapViewBaiduConverterListener(std::weak_ptr<MapViewController*> controller);
-  virtual ~MapViewBaiduConverterListener();
-  virtual void TrackSegmentReady(LatsLonsJson_t& latsLons);
-  virtual void TrackReady(std::list<LatsLonsJson_t>& list);
-  virtual void LatLonReady(double const& latitude, double const& longitude);
+  ~MapViewBaiduConverterListener() override;
+  void TrackSegmentReady(LatsLonsJson_t& latsLons) override;
+  void TrackReady(std::list<LatsLonsJson_t>& list) override;
+  void LatLonReady(double const& latitude, double const& longitude) override;
 
  private:
   void deliver(std::function<void(MapViewController&)> call);
