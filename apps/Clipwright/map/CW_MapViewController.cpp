@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -22,6 +23,7 @@
 #include "BASE_Utf.h"
 #include "CW_PlaybackViewController.h"
 #include "CW_PreferencesViewController.h"
+#include "CW_SelectGpsLogView.h"
 #include "CW_TrackInfoViewController.h"
 #include "FND_Bundle.h"
 #include "FND_RunLoop.h"
@@ -135,16 +137,17 @@ namespace cmvc = cw_map_view_controller;
 
 // ---- The views ----
 
+// Weak: an owner that took the view into its window may delete it before the controller.
 struct MapViewController::Views_t {
-  QWidget* root = nullptr;            // the controller's view
-  QSplitter* splitView = nullptr;     // the box over the track information panel
-  QStackedWidget* mainViewBox = nullptr;
-  QWidget* mapView = nullptr;         // holds the web view
-  QWidget* noTrackView = nullptr;
-  QPushButton* addGpsButton = nullptr;
-  QWidget* noInternetView = nullptr;
-  QLabel* noInternetTextField = nullptr;
-  QPushButton* retryLoadMapButton = nullptr;
+  QPointer<QWidget> root;             // the controller's view
+  QPointer<QSplitter> splitView;      // the box over the track information panel
+  QPointer<QStackedWidget> mainViewBox;
+  QPointer<QWidget> mapView;          // holds the web view
+  QPointer<QWidget> noTrackView;
+  QPointer<QPushButton> addGpsButton;
+  QPointer<QWidget> noInternetView;
+  QPointer<QLabel> noInternetTextField;
+  QPointer<QPushButton> retryLoadMapButton;
 };
 
 MapViewController::BaiduConverterIntf_t::~BaiduConverterIntf_t() = default;
@@ -318,13 +321,10 @@ MapViewController::~MapViewController() {
   notification::DefaultCenter().RemoveObserver(this);
   mBaiduConverter.reset();
   mBaiduConverterListener.reset();
-  // The web view goes with the root view, which holds it.
-  QWidget* root = mViews->root;
-  if (mTrackInfoViewCtlr && mTrackInfoViewCtlr->view() && mTrackInfoViewCtlr->view()->parent()) {
-    mTrackInfoViewCtlr->view()->setParent(nullptr);
-  }
+  // The web view goes with the root view, which holds it (unless its owner's window took
+  // both already).
   mMapWebView.reset();
-  delete root;
+  delete mViews->root.data();
   mTrackInfoViewCtlr.reset();
 }
 
@@ -336,7 +336,7 @@ QWidget* MapViewController::retryLoadMapButton() const { return mViews->retryLoa
 const void* MapViewController::mapWebView() const { return mMapWebView ? mMapWebView->Widget() : nullptr; }
 
 MapViewController::Content_t MapViewController::shownContent() const {
-  QWidget* shown = mViews->mainViewBox->currentWidget();
+  QWidget* shown = mViews->mainViewBox ? mViews->mainViewBox->currentWidget() : nullptr;
   if (shown == mViews->mapView) return Content_t::kMap;
   if (shown == mViews->noInternetView) return Content_t::kNoInternet;
   return Content_t::kNoTrack;
@@ -401,7 +401,9 @@ void MapViewController::showContent(Content_t content) {
   QWidget* wanted = content == Content_t::kMap        ? mViews->mapView
                     : content == Content_t::kNoInternet ? mViews->noInternetView
                                                         : mViews->noTrackView;
-  if (mViews->mainViewBox->currentWidget() != wanted) mViews->mainViewBox->setCurrentWidget(wanted);
+  if (mViews->mainViewBox && wanted && mViews->mainViewBox->currentWidget() != wanted) {
+    mViews->mainViewBox->setCurrentWidget(wanted);
+  }
 }
 
 void MapViewController::pageDidFinishLoad(bool ok) {
@@ -590,6 +592,27 @@ void MapViewController::mapDidInitialize() {
 void MapViewController::setMarkerDraggable(bool draggable) { send("SetMarkerDraggable", {draggable}); }
 
 void MapViewController::mapTypeChanged(const std::string& type) { PreferencesViewController::setCurrentBingMapType(type); }
+
+// ---- The log chooser's map ----
+
+namespace cw_map_view_controller {
+
+class SelectGpsLogMap_t : public SelectGpsLogMapViewIntf_t {
+ public:
+  SelectGpsLogMap_t() : mMap(nullptr, true) {}
+  QWidget* widget() override { return mMap.view(); }
+  void updateForTrack(const gdb::Track_t& track) override { mMap.updateForTrack(&track); }
+  void hideMarker() override { mMap.hideMarker(); }
+
+ private:
+  MapViewController mMap;
+};
+
+}  // namespace cw_map_view_controller
+
+std::unique_ptr<SelectGpsLogMapViewIntf_t> MakeSelectGpsLogMap() {
+  return std::make_unique<cmvc::SelectGpsLogMap_t>();
+}
 
 // ---- The converter's listener ----
 

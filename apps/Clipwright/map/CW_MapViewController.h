@@ -166,6 +166,10 @@ class MapViewController : public cw::MapViewIntf_t, private cw::MapBridgeTargetI
   std::shared_ptr<MapViewController*> mSelf;
 };
 
+class SelectGpsLogMapViewIntf_t;
+// The GPS log chooser's map: a web map without a player, with the track information panel.
+std::unique_ptr<SelectGpsLogMapViewIntf_t> MakeSelectGpsLogMap();
+
 namespace kav {
 
 // Receives the China-map converter's results for one map. It refers to its map weakly:

@@ -26,6 +26,7 @@
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackViewController.h"
 #include "CW_PreferencesViewController.h"
+#include "CW_SelectGpsLogView.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
@@ -458,6 +459,20 @@ TEST_F(MapView, OnlyHttpsAndTheProgramsOwnPagesAreLoadedAndOnlyWebLinksOpened) {
     map.openLink(link);
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a", "HTTP://example.com/b"}));
+}
+
+// The log chooser's map has the track information panel and survives a window that
+// deletes its view first.
+TEST_F(MapView, TheLogChoosersMapMayLoseItsViewToTheWindow) {
+  std::unique_ptr<SelectGpsLogMapViewIntf_t> map = MakeSelectGpsLogMap();
+  auto* window = new QWidget();
+  map->widget()->setParent(window);
+  const gdb::Track_t track = TrackWithGaps(4, {});
+  map->updateForTrack(track);
+  map->hideMarker();
+  WaitFor([] { return false; }, 200ms);  // the page starts loading
+  delete window;
+  map.reset();
 }
 
 // The program's own pages implement every command and, without a key in the settings,
