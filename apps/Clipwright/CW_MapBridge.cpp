@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "BASE_Utf.h"
 
@@ -22,7 +23,12 @@ bool ReadArray(const std::string& text, Json::Value& out) {
   builder["stackLimit"] = 64;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &out, &errors)) return false;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &out, &errors)) return false;
+  } catch (const std::exception&) {
+    // The reader throws past its nesting limit.
+    return false;
+  }
   return out.isArray();
 }
 

@@ -61,6 +61,7 @@ TEST(MapBridge, TakenCallsReachTheController) {
 
 TEST(MapBridge, AnythingElseIsRefused) {
   const std::string longText = "[\"" + std::string(cw::kMaxMapBridgeTextBytes + 1, 'x') + "\"]";
+  const std::string deep = std::string(200, '[') + std::string(200, ']');  // beyond the reader's nesting limit
   const std::pair<const char*, std::string> cases[] = {
       {"GetClosestPositionOnTrack", "[null,8]"},       // NaN from the page arrives as null
       {"GetClosestPositionOnTrack", "[1e400,8]"},      // infinite
@@ -80,6 +81,7 @@ TEST(MapBridge, AnythingElseIsRefused) {
       {"MapTypeChanged", longText},
       {"log", longText},
       {"log", "[]"},
+      {"log", deep},
       {"log", "[1] trailing"},
       {"log", "not json"},
       {"log", ""},
