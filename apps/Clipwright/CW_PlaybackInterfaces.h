@@ -4,6 +4,7 @@
 // or panel (tests use recording fakes); the controller holds non-owning pointers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,7 +116,13 @@ class MapViewIntf_t {
   virtual void updateForTrack(const gdb::Track_t* track) = 0;
   // Fits the shown track into the map.
   virtual void zoomToFitTrack() = 0;
+  // The web view inside the map: the sender of the map's "MapDidInitialize" notification
+  // (nullptr for a map without one).
+  virtual const void* mapWebView() const { return nullptr; }
 };
+
+// Posted by a map (sender: its web view, mapWebView) when its page is ready for tracks.
+inline constexpr char cMapDidInitializeNotification[] = "MapDidInitialize";
 
 // The edit playback page around the player: its primary area and the split between the
 // movie and the map.
@@ -185,6 +192,15 @@ class TrackEditPanelIntf_t {
   virtual bool isSettingStartPoint() const = 0;
   virtual void setTogglePlaybackButtonState(int state) = 0;
   virtual void updateForPlaybackTime(av::Time_t time) = 0;
+  // The map's marker was dragged between the two points of the adjusted track.
+  virtual void updateTrackPositionWithPrevTrackIndex(size_t prevIndex, size_t nextIndex, double percentage) {
+    (void)prevIndex, (void)nextIndex, (void)percentage;
+  }
+  // Retargets the panel to the clip of the project, and opens the log chooser for it.
+  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<ClipInfo>& clip) {
+    (void)project, (void)clip;
+  }
+  virtual void linkTrackFile() {}
 };
 
 class TrimPanelIntf_t {

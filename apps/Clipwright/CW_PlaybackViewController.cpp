@@ -71,6 +71,13 @@ PlaybackViewController::PlaybackViewController(PlayerFactory_t makePlayer, bool 
                                                 if (auto self = weak.lock(); self && *self) (*self)->statsTracksChanged();
                                               });
                                             });
+  // The page of this player's own map is ready for tracks: the map gets its movie again.
+  notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, this, [this](const auto& info) {
+    if (info && mMapViewController && mMapViewController->mapWebView() &&
+        info->Sender() == mMapViewController->mapWebView()) {
+      mapDidInitialize();
+    }
+  });
 }
 
 PlaybackViewController::~PlaybackViewController() {
