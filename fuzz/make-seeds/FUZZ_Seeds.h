@@ -69,5 +69,6 @@ Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
+Seeds_t VidVideoLinkSeeds();
 
 }  // namespace tlx::fuzz

@@ -70,6 +70,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
+    {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

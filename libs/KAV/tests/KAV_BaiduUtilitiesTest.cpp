@@ -23,9 +23,9 @@ TEST(KavBaiduUtilities, AreaBoundsCountAsInside) {
     bool out;
   };
   const std::vector<Case_t> cases = {
-      {0.8293, 72.004, false},    {55.8271, 137.8347, false}, {0.8293, 137.8347, false}, {55.8271, 72.004, false},
-      {0.82929, 100.0, true},     {30.0, 137.83471, true},    {55.82711, 100.0, true},   {30.0, 72.00399, true},
-      {-10.0, 110.0, true},       {30.0, 150.0, true},        {39.9, 116.4, false},
+      {0.8293, 72.004, false}, {55.8271, 137.8347, false}, {0.8293, 137.8347, false}, {55.8271, 72.004, false},
+      {0.82929, 100.0, true},  {30.0, 137.83471, true},    {55.82711, 100.0, true},   {30.0, 72.00399, true},
+      {-10.0, 110.0, true},    {30.0, 150.0, true},        {39.9, 116.4, false},
   };
   for (Case_t const& c : cases) EXPECT_EQ(kav::IsOutChina(c.lat, c.lon), c.out) << c.lat << "/" << c.lon;
 }
