@@ -43,6 +43,8 @@ inline std::vector<ReplySample_t> ReplySamples() {
       {"no-result", R"({"status":0})", false, L"before", L"before", invalidResponse},
       {"element-no-object", R"({"status":0,"result":[1.5]})", false, L"before", L"before", invalidResponse},
       {"reply-no-object", "[1,2]", false, L"before", L"before", ""},
+      // Deeper than the JSON reader goes: refused, not thrown.
+      {"deep-nesting", std::string(5000, '['), false, L"before", L"before", ""},
   };
 }
 
