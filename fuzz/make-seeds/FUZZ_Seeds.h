@@ -63,6 +63,7 @@ Seeds_t AppRecordsSeeds();
 Seeds_t KavVideoInfoSeeds();
 Seeds_t KavDeviceDescriptionSeeds();
 Seeds_t KavFitIndexSeeds();
+Seeds_t KavBaiduReplySeeds();
 Seeds_t DevMountTableSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();

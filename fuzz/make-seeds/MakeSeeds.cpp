@@ -64,6 +64,7 @@ constexpr Maker_t kMakers[] = {
     {"kav_video_info", &tlx::fuzz::KavVideoInfoSeeds},
     {"kav_device_description", &tlx::fuzz::KavDeviceDescriptionSeeds},
     {"kav_fit_index", &tlx::fuzz::KavFitIndexSeeds},
+    {"kav_baidu_reply", &tlx::fuzz::KavBaiduReplySeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
