@@ -189,7 +189,8 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   void movieInfoChanged();
   void applyOverlayVisibilityRule();
   void showAlertWithMessageText(const std::wstring& message);
-  void showCompositionDebugView() {}
+  // Shows the item in the playback composition debug window while that is enabled.
+  void showCompositionDebugView();
   bool playerIsReady() const;
   av::Time_t currentItemDuration() const;
   bool isEditPlayer() const;

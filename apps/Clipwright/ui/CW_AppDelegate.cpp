@@ -233,6 +233,10 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   }
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
+  // The two composition debug windows, disabled until the debug menu enables them.
+  mProjectCompositionDebugWindowController = std::make_unique<CompositionDebugWindowController>();
+  mExportCompositionDebugWindowController = std::make_unique<CompositionDebugWindowController>();
+  cw::SetProjectCompositionDebugWindow(mProjectCompositionDebugWindowController.get());
 
   // Track segments stay as recorded; stored tracks are never re-chunked.
   gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(2));
@@ -251,6 +255,9 @@ AppDelegate::~AppDelegate() {
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
   if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
+  if (cw::ProjectCompositionDebugWindow() == mProjectCompositionDebugWindowController.get()) {
+    cw::SetProjectCompositionDebugWindow(nullptr);
+  }
   // The pages go before the window that shows them and before the quit they registered with.
   mDeviceController.reset();
   mAppTerminateWindow.reset();
@@ -263,6 +270,8 @@ AppDelegate::~AppDelegate() {
   mWelcomePage.reset();
   mAutoUpdater.reset();
   mFitMatchSheetController.reset();
+  mExportCompositionDebugWindowController.reset();
+  mProjectCompositionDebugWindowController.reset();
   mActionManager.reset();
   if (cw_app_delegate::gDelegate == this) cw_app_delegate::gDelegate = nullptr;
 }
@@ -274,6 +283,8 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  pages.compositionDebugWindow = mProjectCompositionDebugWindowController.get();
+  pages.exportCompositionDebugWindow = mExportCompositionDebugWindowController.get();
   mWindow->setPages(pages);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CW_ApplicationTermination.h"
+#include "CW_CompositionDebugWindowController.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
@@ -122,6 +123,13 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   ActionManager* actionManager() override { return mActionManager.get(); }
   QWidget* welcomeView() const { return mWelcomePage ? mWelcomePage->view() : nullptr; }
   PreferencesViewController* preferencesController() const { return mPreferences.get(); }
+  // The composition debug windows of playback and of export.
+  CompositionDebugWindowController* projectCompositionDebugWindowController() const {
+    return mProjectCompositionDebugWindowController.get();
+  }
+  CompositionDebugWindowController* exportCompositionDebugWindowController() const {
+    return mExportCompositionDebugWindowController.get();
+  }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
 
@@ -194,6 +202,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<WelcomePageIntf_t> mWelcomePage;
   std::unique_ptr<PreferencesViewController> mPreferences;
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
+  std::unique_ptr<CompositionDebugWindowController> mProjectCompositionDebugWindowController;
+  std::unique_ptr<CompositionDebugWindowController> mExportCompositionDebugWindowController;
   std::unique_ptr<cw::MainWindowController> mWindow;
   std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
   std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;
