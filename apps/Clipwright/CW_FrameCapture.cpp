@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AV_MutableComposition.h"
 #include "AV_VideoComposition.h"
 #include "BASE_Hex.h"
 #include "BASE_ObjectConveniences.h"

@@ -16,6 +16,8 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include "AV_MutableComposition.h"
+#include "AV_VideoComposition.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
