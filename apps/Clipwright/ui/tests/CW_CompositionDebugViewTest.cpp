@@ -15,6 +15,7 @@
 #include "CW_CompositionDebugRenderer.h"
 #include "CW_CompositionDebugView.h"
 #include "CW_CompositionDebugWindowController.h"
+#include "CW_EditorPlayer.h"
 #include "CW_PlaybackControlsViewController.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackViewController.h"
@@ -144,6 +145,17 @@ TEST(StillImagePopover, ShowsTheTextUnderTheButtonAndRemembersTheFile) {
   EXPECT_EQ(controls.frameCapturePopoverTextField()->text(), QStringLiteral("Saved."));
   EXPECT_EQ(controls.frameCaptureLastUrl(), L"/pictures/Kavo/Ride-00-00-01-00.jpg");
   controls.frameCapturePopover().close();
+}
+
+TEST(StillImagePopover, TheShutterSoundIsABundleSound) {
+  testing::internal::CaptureStderr();
+  PlayEditorSound("shutter.m4a");
+  Pump();
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("WARNING"), std::string::npos);
+  testing::internal::CaptureStderr();
+  EditorSoundPlayer()("no such sound.m4a");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("WARNING: the sound no such sound.m4a cannot be played"),
+            std::string::npos);
 }
 
 }  // namespace cw_composition_debug_view_test
