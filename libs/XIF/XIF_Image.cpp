@@ -1,9 +1,11 @@
 #include "XIF_Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <map>
 
 // Exiv2 0.27 still hands out std::auto_ptr.
@@ -32,6 +34,28 @@ struct Dms_t {
   uint32_t minutesNum = 0, minutesDen = 1;
   uint32_t secondsNum = 0, secondsDen = 100;
 };
+
+// Degrees to semicircles, truncated toward zero. A latitude too large for the type is held
+// at its limit, beyond a pole, which the position refuses.
+geo::Semicircle_t LatitudeSemicircles(double degrees) {
+  const double value = degrees * cSemicirclesPerDegree;
+  if (!(value > -2147483648.0)) return std::numeric_limits<geo::Semicircle_t>::min();
+  if (!(value < 2147483647.0)) return std::numeric_limits<geo::Semicircle_t>::max();
+  return static_cast<geo::Semicircle_t>(value);
+}
+
+// A longitude beyond +-180 degrees (which no semicircle value holds) is taken round the
+// globe into [-180, 180).
+geo::Semicircle_t LongitudeSemicircles(double degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  if (degrees < -180.0 || degrees >= 180.0) {
+    degrees = std::fmod(degrees + 180.0, 360.0);
+    if (degrees < 0) degrees += 360.0;
+    degrees -= 180.0;
+  }
+  const double value = degrees * cSemicirclesPerDegree;
+  return value >= 2147483647.0 ? std::numeric_limits<geo::Semicircle_t>::max() : static_cast<geo::Semicircle_t>(value);
+}
 
 // Exiv2 writes warnings about odd metadata to standard error; a photo with odd metadata
 // is still a photo.
@@ -139,14 +163,12 @@ ImageImpl_t::ImageImpl_t(const std::wstring& path) : mPath(path) {
     double longitude = DmsValueToDegrees(ExifKey_t::longitude);
     if (Find(ExifKey_t::longitudeRef)->toString() == "W") longitude = -longitude;
     if (Find(ExifKey_t::latitudeRef)->toString() == "S") latitude = -latitude;
-    const auto lat = static_cast<geo::Semicircle_t>(latitude * xi::cSemicirclesPerDegree);
-    const auto lon = static_cast<geo::Semicircle_t>(longitude * xi::cSemicirclesPerDegree);
-    mPosition = geo::Position_t(lat, lon);
+    mPosition = geo::Position_t(xi::LatitudeSemicircles(latitude), xi::LongitudeSemicircles(longitude));
   }
   if (Has(ExifKey_t::altitudeRef) && Has(ExifKey_t::altitude)) {
     const Exiv2::Rational value = Find(ExifKey_t::altitude)->toRational(0);
     if (value.second != 0) {
-      double altitude = static_cast<double>(value.first / value.second);
+      double altitude = static_cast<double>(static_cast<int64_t>(value.first) / value.second);
       if (Find(ExifKey_t::altitudeRef)->toLong(0) == 1) altitude = -altitude;
       mAltitude = altitude;
     }
@@ -220,7 +242,9 @@ void ImageImpl_t::SaveExifData() {
       if (mAltitude.IsKnown()) {
         const double altitude = mAltitude.Value();
         Exiv2::RationalValue magnitude;
-        magnitude.value_.emplace_back(static_cast<int32_t>(std::fabs(altitude) * 100), 100);
+        // Hundredths of a metre, held within what the tag's 32 bits take.
+        const double hundredths = std::min(std::fabs(altitude) * 100, 2147483647.0);
+        magnitude.value_.emplace_back(static_cast<int32_t>(hundredths), 100);
         Replace(ExifKey_t::altitude, magnitude);
         Exiv2::ValueType<int32_t> reference;
         reference.value_.push_back(altitude < 0 ? 1 : 0);

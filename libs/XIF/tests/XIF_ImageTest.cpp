@@ -147,6 +147,34 @@ TEST_F(XifImageTest, PositionNeedsAllFourKeysAndThreeEntriesEach) {
   EXPECT_THROW(xif::Image_t{photo}, xif::InvalidExifData_t);
 }
 
+TEST_F(XifImageTest, OutOfRangeTagsAreRefusedOrWrapped) {
+  // A longitude of 190 degrees E is 170 degrees W; a latitude of 100 degrees is refused.
+  WriteExif(photo, [](Exiv2::ExifData& exif) {
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    Exiv2::URationalValue latitude;
+    latitude.value_ = {{10, 1}, {0, 1}, {0, 1}};
+    exif["Exif.GPSInfo.GPSLatitude"] = latitude;
+    Exiv2::URationalValue longitude;
+    longitude.value_ = {{190, 1}, {0, 1}, {0, 1}};
+    exif["Exif.GPSInfo.GPSLongitude"] = longitude;
+    exif["Exif.GPSInfo.GPSAltitudeRef"] = Exiv2::byte(1);
+    exif["Exif.GPSInfo.GPSAltitude"] = Exiv2::URational(4000000000u, 1);
+  });
+  {
+    xif::Image_t image(photo);
+    ASSERT_TRUE(image.Position().IsKnown());
+    EXPECT_NEAR(image.Position().Value().Lon() / cSemicirclesPerDegree, -170.0, 1e-6);
+    ASSERT_TRUE(image.Altitude().IsKnown());
+  }
+  WriteExif(photo, [](Exiv2::ExifData& exif) {
+    Exiv2::URationalValue latitude;
+    latitude.value_ = {{4000000000u, 1}, {0, 1}, {0, 1}};
+    exif["Exif.GPSInfo.GPSLatitude"] = latitude;
+  });
+  EXPECT_THROW(xif::Image_t{photo}, base::except::OutOfRange_t);
+}
+
 TEST_F(XifImageTest, SavingWithoutPositionWritesNoGpsTags) {
   {
     xif::Image_t image(photo);
