@@ -35,6 +35,7 @@
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TransitionInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
 #include "TLX_FakeTimeZone.h"
 #include "TLX_TestFolder.h"
@@ -294,6 +295,38 @@ TEST_F(FrameCapture, GaugesAreDrawnOnlyWhenTheClipShowsItsOverlays) {
   // the white digits.
   EXPECT_LT(MeanDifference(bare, *reference), 10.0);
   EXPECT_GT(MeanBrightness(drawn), MeanBrightness(bare) + 3.0);
+}
+
+TEST_F(FrameCapture, OnATransitionTheOutgoingClipRulesTheFirstHalf) {
+  // Two clips of 10 s with a 2 s cross-fade: the overlap runs from 8 s to 10 s.
+  auto project = projects.Project({projects.Record(10, *Log(cStart, 20), 0, "one"),
+                                   projects.Record(10, *Log(cStart, 20), 0, "two")});
+  project->setName(L"Ride");
+  auto& clips = project->clips();
+  auto fade = TransitionInfoFactory::sharedFactory().createWithFadeOutClip(clips[0], clips[1], 1, 2.0f);
+  clips[0]->setTransitionOut(fade);
+  clips[1]->setTransitionIn(fade);
+  project->clipsChanged();
+  clips[0]->setShowAllOverlays(false);
+  clips[1]->setShowAllOverlays(true);
+  Show(project, At(8.5));
+  auto dock = std::make_shared<hud::WidgetDock_t>();
+  dock->AddWidget(fx::WidgetFromText(fx::TextGauge(1920, 1080, {"speed"})), hud::ValueDataType_t::speed);
+  view.gauges = dock;
+  auto composition = project->videoCompositionForRenderSize(clips[0]->frameSize());
+
+  controller->captureFrame();
+  player().setTime(At(9.5));
+  controller->captureFrame();
+  const cg::Image_t first = ReadJpeg(kavo / "Ride-00-00-08-500.jpg");
+  const cg::Image_t second = ReadJpeg(kavo / "Ride-00-00-09-500.jpg");
+  const auto firstReference = kav::FrameImageAtTime(*project->movie(), *composition, At(8.5));
+  const auto secondReference = kav::FrameImageAtTime(*project->movie(), *composition, At(9.5));
+  ASSERT_TRUE(firstReference && secondReference);
+  ASSERT_EQ(first.Width(), firstReference->Width());
+  // The outgoing clip hides its overlays: a bare frame; the incoming one shows them.
+  EXPECT_LT(MeanDifference(first, *firstReference), 10.0);
+  EXPECT_GT(MeanBrightness(second), MeanBrightness(*secondReference) + 3.0);
 }
 
 TEST_F(FrameCapture, AClipCaptureTakesTheClipsName) {
