@@ -26,6 +26,8 @@
 #include "CW_PlaybackViewController.h"
 #include "FND_RunLoop.h"
 #include "GDB_Track.h"
+#include "GDB_Trackpoint.h"
+#include "GLO_Time.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_ValueDataType.h"
@@ -158,8 +160,20 @@ struct FrameCapture : ::testing::Test {
     oldConfig.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   }
   FakePlayer_t& player() { return *players.back(); }
+  // A 1 Hz log heading north-east and climbing 1.5 m a second from 250 m.
+  static gdb::Track_t ClimbingLog() {
+    gdb::Track_t track;
+    for (int i = 0; i < 20; ++i) {
+      gdb::Trackpoint_t point;
+      point.Position = geo::Position_t(500000000 + i * 1000, 100000000 + i * 700);
+      point.Time.Value(glo::Time_t(cStart + i));
+      point.Altitude = 250.0 + 1.5 * i;
+      track.push_back(point);
+    }
+    return track;
+  }
   std::shared_ptr<ProjectInfo> Project(bool withTrack, const std::wstring& name = L"Ride") {
-    auto record = projects.Record(10, withTrack ? *Log(cStart, 20) : gdb::Track_t(), 0, withTrack ? "with" : "without");
+    auto record = projects.Record(10, withTrack ? ClimbingLog() : gdb::Track_t(), 0, withTrack ? "with" : "without");
     auto project = projects.Project({record});
     project->setName(name);
     return project;
@@ -228,12 +242,11 @@ TEST_F(FrameCapture, CaptureWritesATaggedPhotoAndConfirms) {
   EXPECT_NEAR(Degrees(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", "S"), lat, 0.011 / 3600);
   EXPECT_NEAR(Degrees(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", "W"), lon, 0.011 / 3600);
   const auto altitude = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSAltitude"));
-  if (stats.Value().Altitude.IsKnown()) {
-    ASSERT_NE(altitude, exif.end());
-    EXPECT_NEAR(altitude->toFloat(0), std::fabs(stats.Value().Altitude.Value()), 0.011);
-  } else {
-    EXPECT_EQ(altitude, exif.end());
-  }
+  ASSERT_TRUE(stats.Value().Altitude.IsKnown());
+  EXPECT_NEAR(stats.Value().Altitude.Value(), 253.75, 0.01);
+  ASSERT_NE(altitude, exif.end());
+  EXPECT_NEAR(altitude->toFloat(0), stats.Value().Altitude.Value(), 0.011);
+  EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSAltitudeRef"))->toLong(0), 0);
 
   // A second capture at the same time gets the numbered name.
   controller->captureFrame();
