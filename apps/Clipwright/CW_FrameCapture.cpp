@@ -75,30 +75,44 @@ std::string PathOfFileUrl(const std::string& url) {
 }
 
 // Writes the bytes into a new file; an existing file (or link) at the path is never
-// replaced. A failed write leaves no partial file. False with the system's error number.
+// replaced. The bytes go to a temporary file beside it first, which is then linked in under
+// the name in one step, so no half-written photo is ever seen there (nor left by a kill).
+// False with the system's error number.
 bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes, int* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = folder + "/." + name + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = errno;
     return false;
   }
+  auto fail = [&](int number) {
+    *error = number;
+    ::unlink(temporary.c_str());
+    return false;
+  };
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      *error = n < 0 ? errno : EIO;
+      const int number = n < 0 ? errno : EIO;
       ::close(fd);
-      ::unlink(path.c_str());
-      return false;
+      return fail(number);
     }
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    *error = errno;
-    ::unlink(path.c_str());
-    return false;
+  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
+    const int number = errno;
+    ::close(fd);
+    return fail(number);
   }
+  if (::close(fd) != 0) return fail(errno);
+  // link() refuses an existing name: the photo never replaces a file.
+  if (::link(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+  ::unlink(temporary.c_str());
   return true;
 }
 

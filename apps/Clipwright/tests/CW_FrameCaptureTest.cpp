@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,26 @@ TEST_F(FrameCapture, FileNamesInTheCaptureFolder) {
   std::ofstream(kavo) << "not a folder";
   controller->setMovieInfo(Project(false));
   EXPECT_EQ(controller->frameExportUrlAtTime(&t), base::string::FromUtf8((pictures / "Ride-01-02-05-500.jpg").string()));
+}
+
+TEST_F(FrameCapture, SavingNeverReplacesAFileAndLeavesNoTemporaries) {
+  controller->setMovieInfo(Project(false));
+  fs::create_directories(kavo);
+  const fs::path taken = kavo / "taken.jpg";
+  std::ofstream(taken) << "keep";
+  cg::Image_t image(16, 16);
+  const av::Time_t t = At(1);
+  EXPECT_FALSE(controller->saveImage(&image, base::string::FromUtf8(taken.string()), &t));
+  RunPosted();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find(base::string::FromUtf8(taken.string())), std::wstring::npos);
+  std::ifstream in(taken);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+  // Nothing to write (no picture decoded): the other alert, no file.
+  const fs::path fresh = kavo / "fresh.jpg";
+  EXPECT_FALSE(controller->saveImage(nullptr, base::string::FromUtf8(fresh.string()), &t));
+  EXPECT_TRUE(controller->saveImage(&image, base::string::FromUtf8(fresh.string()), &t));
+  EXPECT_EQ(Files(kavo), (std::vector<std::string>{"fresh.jpg", "taken.jpg"}));
 }
 
 TEST_F(FrameCapture, CaptureWritesATaggedPhotoAndConfirms) {
