@@ -116,9 +116,18 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes, in
   return true;
 }
 
+PlaybackViewController::SoundPlayer_t& ApplicationSoundPlayer() {
+  static PlaybackViewController::SoundPlayer_t player;
+  return player;
+}
+
 }  // namespace cw_frame_capture
 
 namespace cfc = cw_frame_capture;
+
+void PlaybackViewController::setApplicationSoundPlayer(SoundPlayer_t player) {
+  cfc::ApplicationSoundPlayer() = std::move(player);
+}
 
 std::wstring PlaybackViewController::formatTimeForSeconds(double seconds) {
   if (!(seconds > 0)) seconds = 0;
@@ -245,6 +254,8 @@ void PlaybackViewController::captureFrame() {
   if (!saveImage(image.get(), url, &t)) return;
   if (mSoundPlayer) {
     mSoundPlayer(cfc::cShutterSound);
+  } else if (const SoundPlayer_t& application = cfc::ApplicationSoundPlayer()) {
+    application(cfc::cShutterSound);
   } else {
     win::Log("Frame capture: no sound output for the shutter sound");
   }

@@ -162,9 +162,12 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   // the project's track position and altitude at the time; alerts and answers false when
   // the file could not be written.
   bool saveImage(const cg::Image_t* image, const std::wstring& exportUrl, const av::Time_t* time);
-  // Plays a sound of the bundle's resources by file name; set by the window code.
+  // Plays a sound of the bundle's resources by file name; set by the window code. Without
+  // one the controller plays through the application's sound player.
   using SoundPlayer_t = std::function<void(const std::string& name)>;
   void setSoundPlayer(SoundPlayer_t player) { mSoundPlayer = std::move(player); }
+  // The application's sound player, installed by the application delegate (main thread).
+  static void setApplicationSoundPlayer(SoundPlayer_t player);
 
   // ---- State read by the views and tests ----
   bool failedPlayerItemAutoRecovery() const { return mFailedPlayerItemAutoRecovery; }

@@ -20,8 +20,10 @@
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
+#include "CW_EditorPlayer.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
+#include "CW_PlaybackViewController.h"
 #include "CW_QuitController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
@@ -237,6 +239,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   mProjectCompositionDebugWindowController = std::make_unique<CompositionDebugWindowController>();
   mExportCompositionDebugWindowController = std::make_unique<CompositionDebugWindowController>();
   cw::SetProjectCompositionDebugWindow(mProjectCompositionDebugWindowController.get());
+  // The players' shutter sound and the like.
+  PlaybackViewController::setApplicationSoundPlayer(EditorSoundPlayer());
 
   // Track segments stay as recorded; stored tracks are never re-chunked.
   gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(2));
@@ -255,6 +259,7 @@ AppDelegate::~AppDelegate() {
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
   if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
+  PlaybackViewController::setApplicationSoundPlayer(nullptr);
   if (cw::ProjectCompositionDebugWindow() == mProjectCompositionDebugWindowController.get()) {
     cw::SetProjectCompositionDebugWindow(nullptr);
   }
