@@ -50,6 +50,7 @@ Seeds_t GpxReadSeeds();
 Seeds_t GpxImportSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
+Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();
 Seeds_t AvRenderSeeds();

@@ -48,6 +48,7 @@ constexpr Maker_t kMakers[] = {
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
+    {"xif_image", &tlx::fuzz::XifImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
     {"av_render", &tlx::fuzz::AvRenderSeeds},
