@@ -206,6 +206,7 @@ ExportViewController::~ExportViewController() {
   {
     std::lock_guard<std::mutex> guard(mProgressView->lock);
     mProgressView->sink = nullptr;
+    mProgressView->titleSink = nullptr;
   }
   for (auto& [queue, abandoned] : mAbandonedQueues) {
     // A pass still blocked inside the platform cannot be waited for: its queue is left
@@ -880,8 +881,18 @@ void ExportViewController::postProgress(double fraction) {
 }
 
 void ExportViewController::setProgressTitle(const std::string& key) {
-  std::lock_guard<std::mutex> guard(mProgressView->lock);
-  mProgressView->title = key;
+  {
+    std::lock_guard<std::mutex> guard(mProgressView->lock);
+    mProgressView->title = key;
+  }
+  fnd::RunLoop_t::Main().Post([view = mProgressView, key] {
+    std::function<void(const std::string&)> sink;
+    {
+      std::lock_guard<std::mutex> guard(view->lock);
+      sink = view->titleSink;
+    }
+    if (sink) sink(key);
+  });
 }
 
 void ExportViewController::finish(const std::shared_ptr<Run_t>& run, std::shared_ptr<const ak::Error_t> error) {

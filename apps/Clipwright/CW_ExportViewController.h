@@ -343,6 +343,8 @@ class ExportViewController final : public ExportViewControllerInterface,
     double value = -1;
     // The page's progress bar, told each value on the main thread.
     std::function<void(double)> sink;
+    // The page's progress title, told each title key on the main thread.
+    std::function<void(const std::string&)> titleSink;
   };
   std::shared_ptr<ProgressView_t> mProgressView = std::make_shared<ProgressView_t>();
 

@@ -119,6 +119,9 @@ void ExportViewController::setViews(std::unique_ptr<ExportPageViewsIntf_t> views
   mProgressView->sink = [this, alive](double value) {
     if (alive.lock() && mViews) mViews->setProgress(value);
   };
+  mProgressView->titleSink = [this, alive](const std::string& key) {
+    if (alive.lock() && mViews) mViews->setTitle(ExportPageViewsIntf_t::Title_t::progressTitle, PageText(key));
+  };
 }
 
 QWidget* ExportViewController::view() const { return mViews ? mViews->view() : nullptr; }

@@ -404,6 +404,8 @@ TEST_F(ExportPageTest, ExportToComputer) {
   name->setText(QStringLiteral("Trip"));
   QMetaObject::invokeMethod(panel, "accept");
   ASSERT_TRUE(SpinUntil([&] { return page->wasExportSuccessful(); }));
+  // The progress view showed the title the movie writing gave it.
+  EXPECT_EQ(views.navViewController().progressViewTitle()->text().toStdWString(), T("exporting_video_to_mp4"));
   EXPECT_EQ(page->currentView(), View_t::finish);
   EXPECT_EQ(views.finishTitleField()->text().toStdWString(), T("video_exported"));
   EXPECT_EQ(views.finishAltButton()->text().toStdWString(), T("show_in_finder"));
