@@ -315,7 +315,7 @@ void TimelineOverlayWindowController::updateInputRegion() {
 
 void TimelineOverlayWindowController::timelineOverlayNewMusicSelectionClicked(TimelineOverlayView&,
                                                                               unsigned musicIndex) {
-  TimelineMusicPanelIntf_t* music = TimelinePanels().music;
+  MusicPanelIntf_t* music = TimelinePanels().music;
   PanelAreaIntf_t* library = TimelinePanels().library;
   if (!music) {
     return;
