@@ -20,6 +20,7 @@
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
+#include "CW_EditPage.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
 #include "CW_QuitController.h"
@@ -141,7 +142,9 @@ AppDelegate* AppDelegate::appDelegate() { return cw_app_delegate::gDelegate; }
 
 // ---- cw::AppDelegateIntf_t ----
 
-PlaybackViewController* AppDelegate::editPlaybackController() { return nullptr; }
+PlaybackViewController* AppDelegate::editPlaybackController() {
+  return mEditPage ? &mEditPage->editPlaybackController() : nullptr;
+}
 std::shared_ptr<ClipInfo> AppDelegate::selectedClip() { return mWindow ? mWindow->selectedClip() : nullptr; }
 cw::ClipLibraryIntf_t* AppDelegate::clipLibraryViewController() { return mClipLibraryLinks.get(); }
 // The gallery page comes with its own issue; until then there is none to step through.
@@ -242,6 +245,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   mActionManager = std::make_unique<ActionManager>();
   app::SetActionManager(mActionManager.get());
   cw::SetAppDelegate(this);
+  // The edit player, the clip strip and the edit panels, which register with the delegate.
+  mEditPage = std::make_unique<cw::EditPage>(*this, cw::EditPage::Settings_t{});
 }
 
 AppDelegate::~AppDelegate() {
@@ -255,6 +260,8 @@ AppDelegate::~AppDelegate() {
   mDeviceController.reset();
   mAppTerminateWindow.reset();
   mWindow.reset();
+  // The edit page's panels leave the clip library's panel box before the library goes.
+  mEditPage.reset();
   mImportPage.reset();
   mImportController.reset();
   mClipLibraryLinks.reset();
@@ -274,6 +281,7 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  if (mEditPage) mEditPage->addToPages(pages);
   mWindow->setPages(pages);
 }
 
@@ -473,9 +481,13 @@ void AppDelegate::setRemoveFromVideoEnabled(bool enabled) {
 void AppDelegate::selectModeSegment(int32_t segment) {
   if (mWindow) mWindow->selectSegment(segment);
 }
-QWidget* AppDelegate::panelView(int32_t) { return nullptr; }
-void AppDelegate::closePanel(int32_t) {}
-void AppDelegate::updatePanelForDisplay(int32_t) {}
+QWidget* AppDelegate::panelView(int32_t kind) { return mEditPage ? mEditPage->panelView(kind) : nullptr; }
+void AppDelegate::closePanel(int32_t kind) {
+  if (mEditPage) mEditPage->closePanel(kind);
+}
+void AppDelegate::updatePanelForDisplay(int32_t kind) {
+  if (mEditPage) mEditPage->updatePanelForDisplay(kind);
+}
 void AppDelegate::updateClipStrip() {
   if (mWindow && mWindow->pages().clipStrip) mWindow->pages().clipStrip->reloadData();
 }

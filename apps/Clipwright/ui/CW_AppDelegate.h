@@ -26,6 +26,7 @@ class FitMatchSheetController;
 class UPDAutoUpdateController;
 
 namespace cw {
+class EditPage;
 class QuitController;
 }
 
@@ -122,6 +123,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   ActionManager* actionManager() override { return mActionManager.get(); }
   QWidget* welcomeView() const { return mWelcomePage ? mWelcomePage->view() : nullptr; }
   PreferencesViewController* preferencesController() const { return mPreferences.get(); }
+  // The edit page: the edit player, the clip strip and the edit panels.
+  cw::EditPage* editPage() const { return mEditPage.get(); }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
 
@@ -194,6 +197,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<WelcomePageIntf_t> mWelcomePage;
   std::unique_ptr<PreferencesViewController> mPreferences;
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
+  std::unique_ptr<cw::EditPage> mEditPage;
   std::unique_ptr<cw::MainWindowController> mWindow;
   std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
   std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;

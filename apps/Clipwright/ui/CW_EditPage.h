@@ -1,0 +1,81 @@
+// The edit page composed: the edit player (the picture with its gauges over the playback
+// controls), the clip strip under it with the timeline overlay over the strip, and the edit
+// panels that the clip library's lower pane shows one at a time (trim, transitions, music,
+// titles, overlays), with the overlay browser the overlays panel opens. Each part is its own
+// controller; this object makes them, tells each one the others it talks to (the installed
+// edit panels, timeline panels, movie-view links and overlay links) and answers what they
+// ask of the pages around them: the edit player, the clip library's panel area, the main
+// window and the undo journal.
+//
+// One per application delegate, made with it; main thread only. The delegate hands the
+// strip, the player and the panels to the main window (addToPages) and the panel views to
+// the clip library page (panelView). It must go after the main window (which hands the
+// strip's and the player's views back) and before the clip library page (whose panel box
+// holds the panels' views until then).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class EditClipsViewController;
+class MovieView;
+class MusicOptionsViewController;
+class OverlayBrowserViewController;
+class OverlayOptionsViewController;
+class PlaybackControlsViewController;
+class PlaybackViewController;
+class QWidget;
+class TitleOptionsViewController;
+class TransitionOptionsViewController;
+class TrimOptionsViewController;
+namespace av {
+class Player_t;
+}
+
+namespace cw {
+
+struct MainWindowPages_t;
+
+class EditPage {
+ public:
+  struct Settings_t {
+    // Makes the edit player's player; none: the editor's player (sound device or null output).
+    std::function<std::shared_ptr<av::Player_t>()> makePlayer;
+  };
+
+  EditPage(::AppDelegate& app, Settings_t settings);
+  ~EditPage();
+  EditPage(const EditPage&) = delete;
+  EditPage& operator=(const EditPage&) = delete;
+
+  // Enters the clip strip, the edit player, the timeline overlay, the trim and music panels
+  // into the main window's pages.
+  void addToPages(MainWindowPages_t& pages);
+
+  // The clip library's panels: 1 trim, 2 transitions, 3 music, 4 titles, 5 overlays.
+  QWidget* panelView(int32_t kind);
+  void closePanel(int32_t kind);
+  void updatePanelForDisplay(int32_t kind);
+
+  PlaybackViewController& editPlaybackController();
+  MovieView& movieView();
+  PlaybackControlsViewController& playbackControls();
+  // The edit player's view: the picture above the playback controls.
+  QWidget* playerView();
+  EditClipsViewController& clipStrip();
+  TrimOptionsViewController& trimPanel();
+  TransitionOptionsViewController& transitionsPanel();
+  TitleOptionsViewController& titlesPanel();
+  MusicOptionsViewController& musicPanel();
+  // Made on first use (it registers with the quit and starts reading the template catalogue).
+  OverlayOptionsViewController& overlayPanel();
+  OverlayBrowserViewController& overlayBrowser();
+
+ private:
+  struct Impl_t;
+  std::unique_ptr<Impl_t> mImpl;
+};
+
+}  // namespace cw
