@@ -479,7 +479,9 @@ void AppDelegate::setRemoveFromVideoEnabled(bool enabled) {
   if (mWindow) mWindow->setRemoveFromVideoEnabled(enabled);
 }
 void AppDelegate::selectModeSegment(int32_t segment) {
-  if (mWindow) mWindow->selectSegment(segment);
+  // The library has switched its panel already: the control only shows it (selecting it as
+  // a click would switch the panel again, and again).
+  if (mWindow) mWindow->setSelectedSegment(segment);
 }
 QWidget* AppDelegate::panelView(int32_t kind) { return mEditPage ? mEditPage->panelView(kind) : nullptr; }
 void AppDelegate::closePanel(int32_t kind) {
