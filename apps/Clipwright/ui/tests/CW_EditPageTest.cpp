@@ -161,6 +161,11 @@ TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
   ASSERT_TRUE(SpinUntil([&] { return overlay->isVisible(); }));
   EXPECT_EQ(overlay->parentWidget(), window->window());
   EXPECT_EQ(overlay->geometry(), QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()));
+  // A page that moves (as a slide does) takes the overlay with the strip.
+  window->editView()->move(window->editView()->pos() + QPoint(37, 0));
+  Spin(20);
+  EXPECT_EQ(overlay->geometry(), QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()));
+  window->editView()->move(window->editView()->pos() - QPoint(37, 0));
   // Its title marks and transition marks find the clips' cells through the strip.
   const ak::Rect_t second = page->clipStrip().rectOfClip(project->clips()[1]);
   EXPECT_GT(second.size.width, 0);
