@@ -442,5 +442,6 @@ TitleOptionsViewController& EditPage::titlesPanel() { return *mImpl->mTitles; }
 MusicOptionsViewController& EditPage::musicPanel() { return *mImpl->mMusic; }
 OverlayOptionsViewController& EditPage::overlayPanel() { return mImpl->overlay(); }
 OverlayBrowserViewController& EditPage::overlayBrowser() { return *mImpl->mBrowser; }
+TemplateUsersIntf_t& EditPage::templateUsers() { return *mImpl; }
 
 }  // namespace cw

@@ -27,6 +27,7 @@ class OverlayOptionsViewController;
 class PlaybackControlsViewController;
 class PlaybackViewController;
 class QWidget;
+class TemplateUsersIntf_t;
 class TitleOptionsViewController;
 class TransitionOptionsViewController;
 class TrimOptionsViewController;
@@ -72,6 +73,9 @@ class EditPage {
   // Made on first use (it registers with the quit and starts reading the template catalogue).
   OverlayOptionsViewController& overlayPanel();
   OverlayBrowserViewController& overlayBrowser();
+  // The saved projects that show a template unchanged, as the overlays panel asks before it
+  // deletes a template (the video gallery's answer, over the project records).
+  TemplateUsersIntf_t& templateUsers();
 
  private:
   struct Impl_t;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "CW_EditPage.h"
 #include "CW_MainWindowController.h"
 #include "CW_MusicOptionsViewController.h"
+#include "CW_OverlayOptionsViewController.h"
 #include "CW_PlaybackInterfaces.h"
 #include "CW_PlaybackViewController.h"
 #include "CW_TimelineInterfaces.h"
@@ -37,6 +39,7 @@
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
+#include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
 #include "TLX_Application.h"
@@ -240,6 +243,33 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   EXPECT_EQ(marks->selectedTransitionIndex(), 2u) << "there is no fourth junction";
   // The undo journal holds both steps.
   EXPECT_GE(app->actionManager()->undoManager()->UndoCount(), 2u);
+}
+
+TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
+  // Projects of clips without movies: "a" and "b" use the template, "b" with gauges of its
+  // own (its dock file), "c" another template, "d" the template but never saved.
+  std::vector<std::shared_ptr<ProjectInfo>> projects;
+  for (const std::string name : {"a", "b", "c", "d"}) {
+    auto made = project_project_test::MakeProject(name, {2}, "users-" + name + "-");
+    made->setTemplateFilename(name == "c" ? L"Other.cwt" : L"Mine.cwt");
+    if (name != "d") made->serialize();
+    projects.push_back(made);
+  }
+  fs::create_directories(fs::path(project_test::Narrow(projects[1]->projectWidgetDockUrl())).parent_path());
+  std::ofstream(project_test::Narrow(projects[1]->projectWidgetDockUrl())) << "<edited/>";
+
+  const auto users = page->templateUsers().getProjectInfosUsingTemplate(L"Mine.cwt");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0]->name(), L"a");
+  EXPECT_EQ(users[0]->infoPath(), projects[0]->infoPath());
+  EXPECT_TRUE(page->templateUsers().getProjectInfosUsingTemplate(L"None.cwt").empty());
+
+  for (const auto& made : projects) {
+    app::RemoveMovieInfo(made->infoPath());
+    for (const auto& clip : made->clips()) {
+      if (clip->rawMovieInfo()) app::RemoveMovieInfo(clip->rawMovieInfo()->infoPath());
+    }
+  }
 }
 
 }  // namespace cw_edit_page_test
