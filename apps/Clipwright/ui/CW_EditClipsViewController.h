@@ -69,7 +69,7 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t,
                                 public cw::TimelineClipStripIntf_t {
  public:
   static constexpr char cProjectDurationChanged[] = "ProjectDurationChanged";
-  static constexpr int32_t kTrimPanel = 1;
+  static constexpr int32_t kTrimPanel = cw::cSecondaryViewTrim;
   // The distance from one cell to the next; the strip's cells are all this wide.
   static constexpr int kCellPitch = 96;
   // A cell's own width; the rest of the pitch is the gap between cells.

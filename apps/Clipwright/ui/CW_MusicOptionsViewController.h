@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AV_Time.h"
+#include "CW_MovieViewLinks.h"
 #include "CW_MusicPanelHost.h"
 #include "CW_PlaybackInterfaces.h"
 
@@ -46,7 +47,7 @@ class MusicImport_t;
 class MusicOptionsViewController : public cw::MusicPanelIntf_t {
  public:
   // The clip library page's number of this panel.
-  static constexpr int32_t kSecondaryView = 3;
+  static constexpr int32_t kSecondaryView = cw::cSecondaryViewMusic;
 
   explicit MusicOptionsViewController(cw::MusicPanelHostIntf_t& host);
   ~MusicOptionsViewController() override;
