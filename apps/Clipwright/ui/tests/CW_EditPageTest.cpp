@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMenu>
 
 #include <chrono>
 #include <filesystem>
@@ -44,6 +45,7 @@
 #include "PROJECT_TestSupport.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
+#include "WIN_ResourceString.h"
 
 namespace cw_edit_page_test {
 
@@ -173,6 +175,16 @@ TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
   const ak::Rect_t second = page->clipStrip().rectOfClip(project->clips()[1]);
   EXPECT_GT(second.size.width, 0);
   EXPECT_EQ(page->clipStrip().timelineContentSize().height, EditClipsViewController::kCellHeight);
+  // The band's context menu falls back to the strip's: a clip's menu over a cell (content
+  // points y up from the cells' bottom), none in the gap between two cells.
+  std::unique_ptr<QMenu> menu(page->clipStrip().menuForEvent(ak::Point_t{second.origin.x + 20, 60}));
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::wstring> items;
+  for (QAction* action : menu->actions()) items.push_back(action->text().toStdWString());
+  EXPECT_EQ(items, (std::vector<std::wstring>{win::ResourceString(L"Clipwright", L"clear_trimming"),
+                                              win::ResourceString(L"Clipwright", L"remove_from_video")}));
+  const double gap = (page->clipStrip().rectOfClip(project->clips()[0]).MaxX() + second.origin.x) / 2;
+  EXPECT_EQ(std::unique_ptr<QMenu>(page->clipStrip().menuForEvent(ak::Point_t{gap, 60})), nullptr);
 
   for (int segment : {cw::cSecondaryViewTransitions, cw::cSecondaryViewMusic, cw::cSecondaryViewTitles,
                       cw::cSecondaryViewOverlay, 0}) {
