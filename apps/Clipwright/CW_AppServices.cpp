@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <mutex>
 #include <set>
 
 #include "FND_UserDefaults.h"
+#include "NET_Reachability.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -16,9 +16,6 @@
 #include "WIN_SystemInfo.h"
 
 namespace cw_app_services {
-
-std::mutex gInternetCheckLock;
-std::function<bool()> gInternetCheck;  // guarded by gInternetCheckLock
 
 std::wstring WholePoints(double value) {
   if (!std::isfinite(value)) return L"0";
@@ -42,19 +39,7 @@ void CollectAnalytics(const RunUsage_t& usage, const fnd::UserDefaults_t& defaul
   collector.RecordCounter(L"custom_gauges", usage.customGauges);
 }
 
-bool IsConnectedToInternet() {
-  std::function<bool()> check;
-  {
-    std::lock_guard<std::mutex> lock(cw_app_services::gInternetCheckLock);
-    check = cw_app_services::gInternetCheck;
-  }
-  return check ? check() : false;
-}
-
-void SetInternetCheck(std::function<bool()> check) {
-  std::lock_guard<std::mutex> lock(cw_app_services::gInternetCheckLock);
-  cw_app_services::gInternetCheck = std::move(check);
-}
+bool IsConnectedToInternet() { return net::IsInternetAvailable(); }
 
 std::vector<std::wstring> UnreadableVideoFolders(const std::wstring& recordsFolder) {
   std::vector<std::wstring> folders;

@@ -32,12 +32,9 @@ struct RunUsage_t {
 // and "custom_gauges", through the usage collector in use.
 void CollectAnalytics(const RunUsage_t& usage, const fnd::UserDefaults_t& defaults);
 
-// Whether the computer reaches the internet, answered from a passive check (no request
-// leaves the computer). The check is installed by the network layer; without one the
-// answer is false.
+// Whether the computer reaches the internet: net::IsInternetAvailable, a passive check (no
+// request leaves the computer) that tests replace with net::SetInternetAvailabilityCheck.
 bool IsConnectedToInternet();
-// Installs the check (an empty function removes it).
-void SetInternetCheck(std::function<bool()> check);
 
 // The folders that hold the movie files (`moviePath`) of the clip records under the
 // clip-records folder and cannot be read by this process, each once, in record order.

@@ -23,6 +23,7 @@
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CW_ExportDebugLog.h"
+#include "CW_ExportViewControllerRun.h"
 #include "FND_SerialQueue.h"
 #include "DEV_MountTable.h"
 #include "FND_RunLoop.h"
@@ -194,32 +195,27 @@ bool TrimmedTrackEmpty(ClipInfo& clip) {
 
 using namespace cw_export_view_controller;
 
-// One export run: what the frame loops share. The loops capture the run, so a loop of an
-// earlier run that is still queued never touches a later run's reader or writer.
-struct ExportViewController::Run_t {
-  std::shared_ptr<ExportDebugLog> log;
-  std::shared_ptr<const av::MutableComposition_t> movie;
-  std::shared_ptr<av::AssetReader_t> reader;
-  std::shared_ptr<av::AssetWriter_t> writer;
-  std::vector<std::shared_ptr<av::AssetReaderOutput_t>> outputs;
-  std::vector<double> progress;
-  double totalDuration = 0;
-  std::unique_ptr<hud::WidgetDock_t> gaugesDock;
-  std::unique_ptr<hud::WidgetDock_t> titlesDock;
-  std::string temporaryFolder;
-  std::shared_future<bool> gpxTask;
-  std::string gpxTemporaryPath;
-  int64_t framesAppended = 0;
-  std::mutex lock;
-  bool finished = false;
-};
-
 ExportViewController::ExportViewController(std::shared_ptr<ProjectInfo> project) : mProject(std::move(project)) {
   fnd::RunLoop_t::Main();
   mExportWorkQueue = std::make_unique<fnd::SerialQueue_t>(cExportErrorDomain);
 }
 
 ExportViewController::~ExportViewController() {
+  *mAlive = false;
+  if (mHost && mHost->termination()) mHost->termination()->removeApplicationTerminateDelegate(this);
+  {
+    std::lock_guard<std::mutex> guard(mProgressView->lock);
+    mProgressView->sink = nullptr;
+  }
+  for (auto& [queue, abandoned] : mAbandonedQueues) {
+    // A pass still blocked inside the platform cannot be waited for: its queue is left
+    // to the end of the process.
+    if (abandoned->activePasses.load() > 0) {
+      win::Log("Export: a stalled export's work queue is still blocked; it is left behind.");
+      (void)queue.release();
+    }
+  }
+  mAbandonedQueues.clear();
   std::shared_ptr<Run_t> run = mRun;
   if (run) {
     if (run->reader) run->reader->cancelReading();
@@ -279,6 +275,10 @@ av::AudioOutputSettings_t ExportViewController::audioOutputSettings() {
 
 void ExportViewController::writeFiles() {
   mUserInitiatedCancel = false;
+  mExportHangDetected = false;
+  mAnalyticsExportFailReason.clear();
+  mExportError = nullptr;
+  mWasExportSuccessful = false;
   mIsDestinationDiskWarningIgnored = false;
   mIsExporting = true;
   mProject->flushMovie();
@@ -303,7 +303,10 @@ void ExportViewController::writeFiles() {
   // the writer gives the new movie its name only then.
 
   log->setExportStep(export_step::cCreatingExportDirectory);
+  mExportFolder = folder;
   try {
+    std::error_code absent;
+    mCreatedDestinationFolder = !fs::exists(folder, absent);
     win::CreateDirectory(folder);
   } catch (const win::FileError_t& error) {
     win::Log(L"File error on export: " + base::string::FromUtf8(error.what()));
@@ -334,6 +337,7 @@ void ExportViewController::writeFiles() {
         } else {
           // Declined: nothing is written, the page stays on its settings.
           mIsExporting = false;
+          removePartialOutput();
         }
       });
     } else {
@@ -365,7 +369,7 @@ bool ExportViewController::verifyDestinationDiskWithError(std::shared_ptr<const 
 
 bool ExportViewController::verifyDestinationDiskSpaceWithError(std::shared_ptr<const ak::Error_t>* error) {
   const double need = mEstimates ? mEstimates(true)
-                                 : mProject->estimatedDiskSpaceRequiredForResolution(mExportResolution, mSelectedFrameRate);
+                                 : mProject->estimatedDiskSpaceRequiredForResolution(exportResolution(), selectedFrameRate());
   double free = 0;
   try {
     free = static_cast<double>(mFreeSpaceReader ? mFreeSpaceReader(mDestinationURL) : win::GetFreeDiskSpace(mDestinationURL));
@@ -400,7 +404,7 @@ bool ExportViewController::verifyDestinationDiskSpaceWithError(std::shared_ptr<c
 
 bool ExportViewController::verifyDestinationVolumeTypeWithError(std::shared_ptr<const ak::Error_t>* error) {
   const double size =
-      mEstimates ? mEstimates(false) : mProject->estimatedFileSizeForResolution(mExportResolution, mSelectedFrameRate);
+      mEstimates ? mEstimates(false) : mProject->estimatedFileSizeForResolution(exportResolution(), selectedFrameRate());
   const auto volume = VolumeOfPath(mDestinationURL, mMountTablePath);
   if (!volume) {
     win::Log("WARNING verifyDestinationVolumeTypeWithError: failed to get system attributes.");
@@ -435,6 +439,7 @@ bool ExportViewController::verifyDestinationVolumeTypeWithError(std::shared_ptr<
 void ExportViewController::startWriting() {
   auto run = std::make_shared<Run_t>();
   run->log = exportDebugLog();
+  run->frameObserver = mFrameObserver;
   mRun = run;
   // Everything beside the movie is written into a temporary folder inside the export
   // folder first and moved to its names when the export has ended well.
@@ -447,6 +452,11 @@ void ExportViewController::startWriting() {
     std::lock_guard<std::mutex> guard(mProgressView->lock);
     mProgressView->value = -1;  // indeterminate
   }
+  if (mViews) {
+    mViews->setProgress(-1);
+    switchToView(ExportPageViewsIntf_t::View_t::progress);
+  }
+  if (mHost && mProject) mHost->exportWillStart(mProject->name(), mMovieToExport);
   writeMp4Movie(mExportedMovieUrl, mMovieToExport, true);
 }
 
@@ -532,6 +542,7 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
   std::shared_ptr<Run_t> run = mRun;
   if (!run || run->finished) {
     run = std::make_shared<Run_t>();
+    run->frameObserver = mFrameObserver;
     mRun = run;
   }
   if (!run->log) {
@@ -584,8 +595,8 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
 
   log.setExportStep(export_step::cBuildingVideoReaderOutput);
   auto videoOutput = std::make_shared<av::AssetReaderVideoCompositionOutput_t>(videoIDs, av::gcPixelFormat32BGRA);
-  if (std::unique_ptr<av::VideoComposition_t> composition = mProject->videoCompositionForRenderSize(mExportResolution)) {
-    composition->frameDuration = av::Time_t::MakeWithSeconds(1.0 / mSelectedFrameRate, 1000000000);
+  if (std::unique_ptr<av::VideoComposition_t> composition = mProject->videoCompositionForRenderSize(exportResolution())) {
+    composition->frameDuration = av::Time_t::MakeWithSeconds(1.0 / selectedFrameRate(), 1000000000);
     videoOutput->setVideoComposition(*composition);
   }
   run->reader->addOutput(videoOutput);
@@ -594,11 +605,11 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
   log.setExportStep(export_step::cBuildingVideoWriterInput);
   av::VideoOutputSettings_t videoSettings;
   videoSettings.codec = av::gcVideoCodecH264;
-  videoSettings.width = mExportResolution.width;
-  videoSettings.height = mExportResolution.height;
+  videoSettings.width = exportResolution().width;
+  videoSettings.height = exportResolution().height;
   if (!win::OsVersionIsMountainLionOrGreater()) {
     const double bitRate = mVideoBitRate ? mVideoBitRate()
-                                         : mProject->highestVideoBitRateForResolution(mExportResolution, mSelectedFrameRate);
+                                         : mProject->highestVideoBitRateForResolution(exportResolution(), selectedFrameRate());
     if (bitRate > 0) {
       videoSettings.averageBitRate = bitRate;
     } else {
@@ -692,6 +703,11 @@ void ExportViewController::pullLoop(const std::shared_ptr<Run_t>& run, std::size
     std::lock_guard<std::mutex> guard(run->lock);
     if (run->finished) return;
   }
+  ++run->activePasses;
+  struct Pass_t {
+    Run_t& run;
+    ~Pass_t() { --run.activePasses; }
+  } pass{*run};
   ExportDebugLog& log = *run->log;
   av::AssetReader_t& reader = *run->reader;
   av::AssetWriter_t& writer = *run->writer;
@@ -723,8 +739,17 @@ void ExportViewController::pullLoop(const std::shared_ptr<Run_t>& run, std::size
     const double overall = sum / static_cast<double>(run->progress.size());
     postProgress(overall);
     if (isVideo) prepareOverlay(*run, *sample);
+    if (run->abandoned.load()) {
+      // Woken after a stall: the page has gone on without this run.
+      finish(run, nullptr);
+      return;
+    }
     const bool injected = isVideo && mInjectedFailure == "append" && run->framesAppended == 10;
     if (injected || !input.appendSampleBuffer(sample)) {
+      if (run->abandoned.load()) {
+        finish(run, nullptr);
+        return;
+      }
       std::shared_ptr<const ak::Error_t> error = injected ? nullptr : ErrorFromAv(writer.error());
       if (!error) error = ExportError(cExportErrorAppendBufferFailed, Text("export_of_movie_failed"));
       reader.cancelReading();
@@ -786,7 +811,8 @@ void ExportViewController::prepareOverlay(Run_t& run, av::SampleBuffer_t& frame)
   if (run.gaugesDock) run.gaugesDock->GraphData(mProject->graphFactoryForClip(clip), measurement::Units());
   // Asked for every frame, even when nothing is drawn.
   base::memory::chk_unique_ptr<hud::ValueDataMap_t> values = mProject->getValueDataMapAtTime(&time);
-  if (mFrameObserver) mFrameObserver(av::GetSeconds(time));
+  if (run.frameObserver) run.frameObserver(av::GetSeconds(time));
+  if (run.abandoned.load()) return;
   if (run.gaugesDock) run.gaugesDock->ValueDataMap(*values);
   if (run.titlesDock) run.titlesDock->ValueDataMap(*values);
   if (mDockObserver) mDockObserver(av::GetSeconds(time), run.gaugesDock.get(), run.titlesDock.get());
@@ -822,8 +848,8 @@ void ExportViewController::outputPNGSequence(Run_t& run) {
   setProgressTitle("exporting_overlay");
   if (run.temporaryFolder.empty()) return;
   const kav::OverlayExportSettings_t settings(base::string::FromUtf8(run.temporaryFolder),
-                                              av::GetSeconds(run.movie->duration()), mSelectedFrameRate,
-                                              base::graphics::Size_t(mExportResolution.width, mExportResolution.height));
+                                              av::GetSeconds(run.movie->duration()), selectedFrameRate(),
+                                              base::graphics::Size_t(exportResolution().width, exportResolution().height));
   ProjectOverlayDataSource_t dataSource(mProject);
   const graphics::Factory_t factory;
   hud::OverlaySequence_t sequence(settings, dataSource);
@@ -839,8 +865,13 @@ void ExportViewController::outputPNGSequence(Run_t& run) {
 void ExportViewController::postProgress(double fraction) {
   // The bar shows the fraction times 100 and turns determinate.
   fnd::RunLoop_t::Main().Post([view = mProgressView, fraction] {
-    std::lock_guard<std::mutex> guard(view->lock);
-    view->value = fraction * 100.0;
+    std::function<void(double)> sink;
+    {
+      std::lock_guard<std::mutex> guard(view->lock);
+      view->value = fraction * 100.0;
+      sink = view->sink;
+    }
+    if (sink) sink(fraction * 100.0);
   });
 }
 
@@ -855,6 +886,15 @@ void ExportViewController::finish(const std::shared_ptr<Run_t>& run, std::shared
       std::lock_guard<std::mutex> guard(run->lock);
       if (run->finished) return;
       run->finished = true;
+    }
+    if (run->abandoned.load()) {
+      // A stalled run that woke: only its own temporary files go.
+      if (run->reader) run->reader->cancelReading();
+      if (run->writer) run->writer->cancelWriting();
+      if (run->gpxTask.valid()) run->gpxTask.wait();
+      std::error_code ignored;
+      if (!run->temporaryFolder.empty()) fs::remove_all(run->temporaryFolder, ignored);
+      return;
     }
     const bool good = !error && !mUserInitiatedCancel.load() && run->writer &&
                       run->writer->status() == av::AssetWriterStatus_t::completed;

@@ -1,4 +1,8 @@
-// The export page's controller: its writing path, which runs without the page's window.
+// The export page's controller: the page (the choices of size and frame rate, the
+// estimates, the start, the end of every export with cancel, stall detection, errors and the
+// quit) and its writing path, which runs without the page's window. The page's views are
+// built over the toolkit elsewhere and reached through ExportPageViewsIntf_t; without views
+// the writing path runs alone (its tests).
 //
 // writeFiles() prepares an export (names, folder, composition, destination checks) and
 // starts writeMp4Movie(): the project's composition is read through its video composition
@@ -23,6 +27,9 @@
 #include <vector>
 
 #include "CG_Geometry.h"
+#include "CW_ApplicationTermination.h"
+#include "CW_ExportUploadNavDelegate.h"
+#include "CW_ExportViewControllerInterface.h"
 
 namespace ak {
 struct Error_t;
@@ -55,19 +62,38 @@ inline constexpr char cExportErrorDomain[] = "com.talvex.clipwright.export";
 enum ExportErrorCode_t : long {
   cExportErrorFailedCreateDirectory = 100,
   cExportErrorDestinationDiskTooSmall = 101,
+  cExportErrorDestionDiskOutOfSpace = 102,  // reserved
+  cExportErrorCancelHang = 103,
   cExportErrorZeroDurationComposition = 104,
   cExportErrorFailedCreateComposition = 105,
+  cExportErrorFailedConstructAudioSettings = 106,  // reserved
   cExportErrorInvalidBitrateVideoSettings = 107,
+  cExportErrorCorruptProject = 108,
+  cExportErrorReinterpretAllocationFailure = 109,
   cExportErrorMovieNil = 110,
   cExportErrorNoVideoTracks = 111,
   cExportErrorReaderWriterInputOutputCounts = 112,
   cExportErrorAppendBufferFailed = 113,
+  cExportErrorMissingProject = 114,
 };
+
+// The platform error numbers the end of an export tells apart.
+inline constexpr char cAVFoundationErrorDomain[] = "AVFoundationErrorDomain";
+inline constexpr char cOSStatusErrorDomain[] = "NSOSStatusErrorDomain";
+inline constexpr char cPOSIXErrorDomain[] = "NSPOSIXErrorDomain";
+inline constexpr char cURLErrorDomain[] = "NSURLErrorDomain";
+inline constexpr long cAVErrorUnknown = -11800;
+inline constexpr long cAVErrorOutOfMemory = -11801;
+inline constexpr long cOSStatusUnknown12417 = -12417;
+inline constexpr long cOSStatusUnknown12917 = -12917;
+inline constexpr long cOSStatusAllocationFailed = -6662;
 
 // The user default that asks for the overlay-only image sequence.
 inline constexpr char cExportOverlaysDefaultsKey[] = "ExportOverlays";
 
-class ExportViewController {
+class ExportViewController final : public ExportViewControllerInterface,
+                                   public ExportUploadNavDelegate,
+                                   public ApplicationTerminationDelegate {
  public:
   // Called exactly once per run: an error, or null for success and for a user cancel.
   // From the main thread, the work queue or the writer's thread.
@@ -79,19 +105,23 @@ class ExportViewController {
   // A destination warning's answer: true for "continue".
   using WarningAnswer_t = std::function<void(const ak::Error_t& warning, std::function<void(bool)> answer)>;
 
+  // The writing path alone, for the project.
   explicit ExportViewController(std::shared_ptr<ProjectInfo> project);
+  // The page: created once for the run of the program; registers with the host's quit.
+  explicit ExportViewController(ExportPageHostIntf_t* host);
   // Stops a run in progress and waits for its threads.
-  ~ExportViewController();
+  ~ExportViewController() override;
   ExportViewController(const ExportViewController&) = delete;
   ExportViewController& operator=(const ExportViewController&) = delete;
 
   // ---- What the page sets ----
-  // The export frame's size (width may be fractional: aspect ratio times height).
-  cg::Size_t exportResolution() const { return mExportResolution; }
-  void setExportResolution(cg::Size_t size) { mExportResolution = size; }
-  // Frames per second (29.97002997 for the 30 choice).
-  double selectedFrameRate() const { return mSelectedFrameRate; }
-  void setSelectedFrameRate(double rate) { mSelectedFrameRate = rate; }
+  // The export frame's size (width may be fractional: aspect ratio times height): the
+  // chosen resolution's, or the size set directly.
+  cg::Size_t exportResolution() const;
+  void setExportResolution(cg::Size_t size);
+  // Frames per second (29.97002997 for the 30 choice): the chosen rate's, or the rate set.
+  double selectedFrameRate() const;
+  void setSelectedFrameRate(double rate);
   // The export folder (UTF-8 path); its last component is the export's base name.
   const std::string& destinationURL() const { return mDestinationURL; }
   void setDestinationURL(std::string folder) { mDestinationURL = std::move(folder); }
@@ -141,6 +171,87 @@ class ExportViewController {
   // Draws the docks into the frame in place; false when it could not draw.
   bool drawOverlayOnBuffer(av::SampleBuffer_t& frame, bool drawGaugesDock);
 
+  // ---- The page (main thread) ----
+  // Builds nothing itself: the views are handed over once, right after creation.
+  void setViews(std::unique_ptr<ExportPageViewsIntf_t> views);
+  ExportPageViewsIntf_t* views() const { return mViews.get(); }
+  QWidget* view() const;
+
+  void exportProject(const std::shared_ptr<ProjectInfo>& project, ExportProjectHandler_t handler) override;
+  void prepareExportForProject(const std::shared_ptr<ProjectInfo>& project, const std::string& folderUrl,
+                               ExportUploadPageIntf_t* uploadViewController,
+                               const MovieRestrictions_t& movieRestrictions, PrepareExportHandler_t handler) override;
+  void startExportWithUploadServiceName(const std::wstring& serviceName, ExportProjectHandler_t handler) override;
+  bool isWaitingForAppTerminate() const override { return mIsWaitingForAppTerminate; }
+  // Forgets the project (the page has been left); nothing while an export runs.
+  void setProjectInfo(const std::shared_ptr<ProjectInfo>& project);
+  const std::shared_ptr<ProjectInfo>& projectInfo() const { return mProject; }
+
+  // The choices. Heights of the resolution cells, highest first, and the rate tags of the
+  // two families, the higher first.
+  static constexpr long kResolutionTags[4] = {1080, 960, 720, 480};
+  static constexpr long kNtscTags[2] = {60, 30};
+  static constexpr long kPalTags[2] = {50, 25};
+  void updateMatrices();
+  const std::vector<ExportPageViewsIntf_t::Cell_t>& resolutionCells() const { return mResolutionCells; }
+  const std::vector<ExportPageViewsIntf_t::Cell_t>& frameRateCells() const { return mFrameRateCells; }
+  // The selected height (0: none) and rate tag.
+  long selectedResolution() const { return mSelectedResolution; }
+  long selectedFrameRateTag() const { return mSelectedFrameRateTag; }
+  static double frameRateForTag(long tag);
+  // The height as text ("720").
+  std::wstring exportResolutionIdentifier() const;
+  // "<height>|<clips>|<music tracks>".
+  std::wstring exportUsageInfo() const;
+  bool isExportForUpload() const { return mUploadViewController != nullptr; }
+  bool displayEstimatedUploadDuration() const { return mDisplayEstimatedUploadDuration; }
+  // The size in bytes divided by 102400 bytes per second, in whole seconds.
+  static uint64_t durationForUploadOfByteSize(uint64_t bytes);
+  // The estimates text's lines, as last shown.
+  const std::vector<ExportPageViewsIntf_t::Line_t>& supplementaryInfo() const { return mSupplementaryInfo; }
+  void updateSupplementaryInfoLabel();
+
+  // ---- Actions of the page's controls ----
+  void exportClicked();
+  void exportResolutionMatrixClicked(long tag);
+  void exportFrameRateMatrixClicked(long tag);
+  void finishAltButtonClicked();
+  void doneClicked();
+  void progressCancelButtonClicked(QAbstractButton* sender) override;
+  void switchToView(ExportPageViewsIntf_t::View_t view);
+  ExportPageViewsIntf_t::View_t currentView() const;
+  void updateProgressBar(double value);
+
+  // ---- The end of an export ----
+  // From any thread: the fields at once, everything visible on the main thread.
+  void exportFinishedWithError(std::shared_ptr<const ak::Error_t> error, const std::wstring& serviceName,
+                               ExportProjectHandler_t handler);
+  static std::shared_ptr<const ak::Error_t> translateError(const std::shared_ptr<const ak::Error_t>& error);
+  std::shared_ptr<const ak::Error_t> exportHungError() const;
+  void displayExportError(const std::shared_ptr<const ak::Error_t>& error);
+  // Sends the debug log's error report unless the error is one not worth reporting; true
+  // when sent.
+  bool sendErrorReport();
+  bool isIgnorablePosixError(const ak::Error_t* error) const;
+  // The decision behind sendErrorReport for the debug log's error e: false for errors
+  // not worth a report (the folder could not be made, a full disk or a FAT volume's size
+  // limit after the user chose "continue", out of memory, the project's own errors, a file
+  // that cannot be created, the platform's unknown-status causes).
+  static bool errorReportIsDue(const ak::Error_t* e, bool warningIgnored, const std::string& fileSystemType);
+  static bool isIgnorableAVFoundationError(const ak::Error_t* error);
+  static bool isIgnorableProjectError(const ak::Error_t* error);
+  // "Export error. domain:<domain> code:<code>".
+  static std::wstring analyticsFailText(const ak::Error_t* error);
+  const std::shared_ptr<const ak::Error_t>& exportError() const { return mExportError; }
+  bool wasExportSuccessful() const { return mWasExportSuccessful; }
+  bool exportHangDetected() const { return mExportHangDetected; }
+  // The debug log's report, replaceable for tests (called instead of sending).
+  void setErrorReportSenderForTesting(std::function<void(ExportDebugLog&)> sender) { mReportSender = std::move(sender); }
+
+  // ---- The quit ----
+  bool applicationCanTerminate() override;
+  bool readyForApplicationTerminate() override;
+
   // ---- Test seams ----
   // Fails the run at a named point: "counts" pairs the inputs and outputs wrongly (112),
   // "append" makes an append fail without a writer error (113).
@@ -151,7 +262,7 @@ class ExportViewController {
   // hand the writer.
   void setVideoBitRateForTesting(std::function<double()> bitRate) { mVideoBitRate = std::move(bitRate); }
   // Called on the work queue with each video frame's clip and value map time, before
-  // the frame is drawn.
+  // the frame is drawn. Each run keeps the observer it started with.
   void setFrameObserverForTesting(std::function<void(double seconds)> observer) {
     mFrameObserver = std::move(observer);
   }
@@ -167,6 +278,19 @@ class ExportViewController {
 
  private:
   struct Run_t;
+
+  void initPage();
+  void showExportView(const std::wstring& serviceName);
+  void prepareExportSettingsView();
+  void initMovie();
+  void updateResolutionMatrix();
+  void updateFrameRateMatrix();
+  void selectFolder();
+  void endOnMainThread(std::shared_ptr<const ak::Error_t> error, std::wstring serviceName,
+                       ExportProjectHandler_t handler, uint64_t generation);
+  void removePartialOutput();
+  void runMainLoopFor(double seconds);
+  void abandonRun();
 
   void finish(const std::shared_ptr<Run_t>& run, std::shared_ptr<const ak::Error_t> error);
   void startWriting();
@@ -217,8 +341,43 @@ class ExportViewController {
     std::mutex lock;
     std::string title;
     double value = -1;
+    // The page's progress bar, told each value on the main thread.
+    std::function<void(double)> sink;
   };
   std::shared_ptr<ProgressView_t> mProgressView = std::make_shared<ProgressView_t>();
 
   std::unique_ptr<fnd::SerialQueue_t> mExportWorkQueue;
+  // Work queues of stalled runs, each with its run: kept until the run's blocked pass has
+  // left, so that the queue's thread can end.
+  std::vector<std::pair<std::unique_ptr<fnd::SerialQueue_t>, std::shared_ptr<Run_t>>> mAbandonedQueues;
+
+  // ---- The page ----
+  ExportPageHostIntf_t* mHost = nullptr;
+  std::unique_ptr<ExportPageViewsIntf_t> mViews;
+  ExportUploadPageIntf_t* mUploadViewController = nullptr;
+  MovieRestrictions_t mMovieRestrictions;
+  PrepareExportHandler_t mPrepareExportHandler;
+  ExportProjectHandler_t mExportProjectHandler;
+  std::shared_ptr<const ak::Error_t> mExportError;
+  std::vector<ExportPageViewsIntf_t::Cell_t> mResolutionCells;
+  std::vector<ExportPageViewsIntf_t::Cell_t> mFrameRateCells;
+  std::vector<ExportPageViewsIntf_t::Line_t> mSupplementaryInfo;
+  long mSelectedResolution = 0;
+  long mSelectedFrameRateTag = 0;
+  double mAspectRatio = 16.0 / 9.0;
+  cg::Size_t mMovieSize{0, 0};
+  bool mDisplayEstimatedUploadDuration = false;
+  bool mWasExportSuccessful = false;
+  std::atomic<bool> mExportHangDetected{false};
+  bool mIsWaitingForAppTerminate = false;
+  // The quit is waiting for this page to remove its partial output.
+  bool mQuitWaitsForCleanup = false;
+  std::wstring mAnalyticsExportFailReason;
+  // Whether this export made its folder (it is then removed with a failed export's output).
+  bool mCreatedDestinationFolder = false;
+  std::string mExportFolder;
+  // Counts the exports started; an end that arrives for an earlier one changes nothing.
+  std::atomic<uint64_t> mExportGeneration{0};
+  std::function<void(ExportDebugLog&)> mReportSender;
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

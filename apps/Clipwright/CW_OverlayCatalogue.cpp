@@ -254,9 +254,11 @@ std::shared_ptr<OverlayTemplateItem> OverlayCatalogue::addTemplateAtPath(const s
   return item;
 }
 
-void OverlayCatalogue::startLaunchGeneration() {
-  std::thread([] { generateTemplates(); }).detach();
-  std::thread([] { generateColorThumbnails(); }).detach();
+void OverlayCatalogue::startLaunchGeneration(const ThreadStarter_t& startThread) {
+  const ThreadStarter_t start =
+      startThread ? startThread : [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+  start([] { generateColorThumbnails(); });
+  start([] { generateTemplates(); });
 }
 
 bool OverlayCatalogue::readyForApplicationTerminate(std::function<void()> reportReady) {

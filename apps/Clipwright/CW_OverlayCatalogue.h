@@ -95,8 +95,12 @@ class OverlayCatalogue {
 
   // ---- Launch and quitting ----
 
-  // Starts the two generators each on a thread of its own (the application's launch).
-  static void startLaunchGeneration();
+  // Runs a job on a new thread of its own.
+  using ThreadStarter_t = std::function<void(std::function<void()> job)>;
+  // Starts the two generators (colour previews, then templates) each on a thread of its own
+  // (the application's launch). `startThread` starts each thread (none: a detached thread),
+  // so that the caller can follow them until they have returned.
+  static void startLaunchGeneration(const ThreadStarter_t& startThread = {});
   // Generator runs in progress on threads other than the main thread.
   static int64_t runningThreadsCount();
   // Set when the program starts to quit: running generators stop at their next file or

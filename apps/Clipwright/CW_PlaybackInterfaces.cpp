@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "WIN_SystemInfo.h"
+
 namespace cw {
 
 MovieViewIntf_t::~MovieViewIntf_t() = default;
@@ -17,6 +19,39 @@ MusicPanelIntf_t::~MusicPanelIntf_t() = default;
 ClipLibraryIntf_t::~ClipLibraryIntf_t() = default;
 VideoGalleryIntf_t::~VideoGalleryIntf_t() = default;
 AppDelegateIntf_t::~AppDelegateIntf_t() = default;
+
+namespace cw_playback_interfaces {
+void NoCommand(const char* name) {
+  win::Log(std::string("WARNING: the application delegate offers no ") + name + "; nothing is done.");
+}
+}  // namespace cw_playback_interfaces
+
+void AppDelegateIntf_t::createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>&, const std::wstring&) {
+  cw_playback_interfaces::NoCommand("createAndEditNewProjectWithRawMovie");
+}
+void AppDelegateIntf_t::addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>&) {
+  cw_playback_interfaces::NoCommand("addRawMovieToEditedProject");
+}
+void AppDelegateIntf_t::editProject(const std::shared_ptr<ProjectInfo>&) {
+  cw_playback_interfaces::NoCommand("editProject");
+}
+void AppDelegateIntf_t::exportToComputer() { cw_playback_interfaces::NoCommand("exportToComputer"); }
+void AppDelegateIntf_t::uploadToYouTube() { cw_playback_interfaces::NoCommand("uploadToYouTube"); }
+void AppDelegateIntf_t::uploadToYouku() { cw_playback_interfaces::NoCommand("uploadToYouku"); }
+void AppDelegateIntf_t::uploadToFacebook() { cw_playback_interfaces::NoCommand("uploadToFacebook"); }
+void AppDelegateIntf_t::uploadToVimeo() { cw_playback_interfaces::NoCommand("uploadToVimeo"); }
+void AppDelegateIntf_t::uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>&) {
+  cw_playback_interfaces::NoCommand("uploadRawMovieToYouTube");
+}
+void AppDelegateIntf_t::uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>&) {
+  cw_playback_interfaces::NoCommand("uploadRawMovieToYouku");
+}
+void AppDelegateIntf_t::uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>&) {
+  cw_playback_interfaces::NoCommand("uploadRawMovieToFacebook");
+}
+void AppDelegateIntf_t::uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>&) {
+  cw_playback_interfaces::NoCommand("uploadRawMovieToVimeo");
+}
 
 namespace cw_playback_interfaces {
 EditPanels_t gEditPanels;

@@ -116,7 +116,13 @@ class MapViewIntf_t {
   virtual void updateForTrack(const gdb::Track_t* track) = 0;
   // Fits the shown track into the map.
   virtual void zoomToFitTrack() = 0;
+  // The web view inside the map: the sender of the map's "MapDidInitialize" notification
+  // (nullptr for a map without one).
+  virtual const void* mapWebView() const { return nullptr; }
 };
+
+// Posted by a map (sender: its web view, mapWebView) when its page is ready for tracks.
+inline constexpr char cMapDidInitializeNotification[] = "MapDidInitialize";
 
 // The edit playback page around the player: its primary area and the split between the
 // movie and the map.
@@ -128,6 +134,15 @@ class PlaybackPageIntf_t {
   // The map beside the movie at an even split, and back to the usual split.
   virtual void beginSplitMovieAndMapEvenly() = 0;
   virtual void endSplitMovieAndMapEvenly() = 0;
+  // The map pane is present only when it has something to show (after an item became
+  // ready and after the movie was rebuilt).
+  virtual void updateSplitViewSubviews() {}
+  // A pop-up player starts: the map closed but available when the source has a track.
+  virtual void layOutMapForPlayback() {}
+  // The idle-mouse timer starts again (a new source was loaded).
+  virtual void resetMouseMovedTimer() {}
+  // A tick of a paused player: controls and cursor shown, the idle timer re-armed.
+  virtual void pausedPlayerUpdated() {}
 };
 
 // What the edit panels ask of the edit playback controller (PlaybackViewController).
@@ -177,6 +192,15 @@ class TrackEditPanelIntf_t {
   virtual bool isSettingStartPoint() const = 0;
   virtual void setTogglePlaybackButtonState(int state) = 0;
   virtual void updateForPlaybackTime(av::Time_t time) = 0;
+  // The map's marker was dragged between the two points of the adjusted track.
+  virtual void updateTrackPositionWithPrevTrackIndex(size_t prevIndex, size_t nextIndex, double percentage) {
+    (void)prevIndex, (void)nextIndex, (void)percentage;
+  }
+  // Retargets the panel to the clip of the project, and opens the log chooser for it.
+  virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<ClipInfo>& clip) {
+    (void)project, (void)clip;
+  }
+  virtual void linkTrackFile() {}
 };
 
 class TrimPanelIntf_t {
@@ -296,6 +320,25 @@ class AppDelegateIntf_t {
   virtual void removeSelectedProjectInfoObserver(uint64_t id) = 0;
   // Every thumbnail showing a clip of the record is drawn again (its picture turned).
   virtual void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) = 0;
+  // What the pop-up player's navigation bar hands the shell. Each default logs that the
+  // delegate offers no such command.
+  // A new project holding the clip, named so, opened for editing.
+  virtual void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
+                                                   const std::wstring& name);
+  // The clip appended to the project being edited.
+  virtual void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void editProject(const std::shared_ptr<ProjectInfo>& project);
+  // Exports the selected project.
+  virtual void exportToComputer();
+  // Uploads the selected project, or the clip, to a video site.
+  virtual void uploadToYouTube();
+  virtual void uploadToYouku();
+  virtual void uploadToFacebook();
+  virtual void uploadToVimeo();
+  virtual void uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>& info);
+  virtual void uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>& info);
 };
 // The installed delegate, null when none.
 AppDelegateIntf_t* AppDelegate();

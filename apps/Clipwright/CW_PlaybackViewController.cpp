@@ -71,6 +71,13 @@ PlaybackViewController::PlaybackViewController(PlayerFactory_t makePlayer, bool 
                                                 if (auto self = weak.lock(); self && *self) (*self)->statsTracksChanged();
                                               });
                                             });
+  // The page of this player's own map is ready for tracks: the map gets its movie again.
+  notification::DefaultCenter().AddObserver(cw::cMapDidInitializeNotification, this, [this](const auto& info) {
+    if (info && mMapViewController && mMapViewController->mapWebView() &&
+        info->Sender() == mMapViewController->mapWebView()) {
+      mapDidInitialize();
+    }
+  });
 }
 
 PlaybackViewController::~PlaybackViewController() {
@@ -216,6 +223,7 @@ void PlaybackViewController::movieChanged() {
 
 void PlaybackViewController::movieDidLoad() {
   refreshPlayerItem();
+  if (mPlaybackPage) mPlaybackPage->resetMouseMovedTimer();
   applyOverlayVisibilityRule();
 }
 
@@ -276,6 +284,7 @@ void PlaybackViewController::playMovie() {
     // The picture may already show a frame of the current item; then nothing else will
     // report it ready.
     readyForDisplayChanged();
+    if (mMode != PlaybackModeEdit && mPlaybackPage) mPlaybackPage->layOutMapForPlayback();
   }
 }
 
@@ -402,6 +411,7 @@ void PlaybackViewController::refreshMovieAndSetTime(av::Time_t time) {
 }
 
 void PlaybackViewController::movieDidUpdate() {
+  if (mPlaybackPage) mPlaybackPage->updateSplitViewSubviews();
   updateForCurrentMovieTime();
   movieTrackDidChange();
 }
@@ -538,6 +548,7 @@ void PlaybackViewController::playerItemStatusChanged() {
     }
   } else if (item->status() == av::PlayerItemStatus_t::readyToPlay) {
     mFailedPlayerItemAutoRecovery = false;
+    if (mPlaybackPage) mPlaybackPage->updateSplitViewSubviews();
     if (mMovieView) mMovieView->playerItemIsReady();
   }
 }
@@ -625,6 +636,8 @@ void PlaybackViewController::updateForMovieTime(const av::Time_t* time) {
   const int state = isPlaying() ? 1 : 0;
   if (mPlaybackControls) mPlaybackControls->setPlayButtonState(state);
   if (trackEdit) trackEdit->setTogglePlaybackButtonState(state);
+  // A paused player never hides its controls.
+  if (!isPlaying() && mPlaybackPage) mPlaybackPage->pausedPlayerUpdated();
 
   updateTrackPositionForMovieTime(time);
   updatePlaybackSlidersForMovieTime(time);

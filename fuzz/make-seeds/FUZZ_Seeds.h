@@ -68,5 +68,7 @@ Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
+Seeds_t VidVideoLinkSeeds();
+Seeds_t MapBridgeSeeds();
 
 }  // namespace tlx::fuzz

@@ -69,6 +69,8 @@ constexpr Maker_t kMakers[] = {
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
+    {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
+    {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

@@ -1,4 +1,5 @@
 #include "NETWORK_Http.h"
+#include "NETWORK_TransferPolicy.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -58,28 +59,11 @@ std::string SchemeOf(const std::string& address) {
   return result;
 }
 
-// What every transfer shares: http and https only, at most 7 redirects, peer and host
-// name verified, no signals from the resolver. A redirect never leaves TLS: only an
-// address that is plainly http may be sent on to http.
 void CommonOptions(CURL* curl, const std::string& address, const TlsOptions_t& tls, char* errorBuffer) {
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, SchemeOf(address) == "http" ? "http,https" : "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 7L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!tls.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, tls.caFile.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  errorBuffer[0] = 0;
+  ApplyTransferPolicy(curl, address, tls, errorBuffer);
 }
 
-// True for an address that parses as an http or https URL.
-bool IsHttpAddress(const std::string& address) {
-  const std::string scheme = SchemeOf(address);
-  return scheme == "http" || scheme == "https";
-}
+bool IsHttpAddress(const std::string& address) { return network::IsHttpAddress(address); }
 
 // An answer's body as it arrives, decompressed, up to its limit.
 struct Body_t {
@@ -496,6 +480,31 @@ class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
 };
 
 }  // namespace network_http
+
+void InitTransferLibrary() { network_http::GlobalInit(); }
+
+// What every transfer shares: http and https only, at most 7 redirects, peer and host
+// name verified, no signals from the resolver. A redirect never leaves TLS: only an
+// address that is plainly http may be sent on to http.
+void ApplyTransferPolicy(void* handle, const std::string& address, const TlsOptions_t& tls, char* errorBuffer) {
+  CURL* curl = static_cast<CURL*>(handle);
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, network_http::SchemeOf(address) == "http" ? "http,https" : "https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 7L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!tls.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, tls.caFile.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  errorBuffer[0] = 0;
+}
+
+bool IsHttpAddress(const std::string& address) {
+  const std::string scheme = network_http::SchemeOf(address);
+  return scheme == "http" || scheme == "https";
+}
 
 Factory_t::Factory_t() { network_http::GlobalInit(); }
 

@@ -226,6 +226,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
     endPendingSeek();
     const bool sounding = mOutput && mRate == 1.0;
     if (sounding) mOutput->stop();
+    SeekCompletion_t nothingToShow;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mAudioClock = false;
@@ -234,11 +235,17 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
       mAnchorMovie = time;
       mAnchorWall = afp::Clock_t::now();
       dropSourceLocked();
-      mExactFrame = time;
       ++mGeneration;
-      mPendingSeek = std::move(completion);
-      mPendingSeekGeneration = mGeneration;
+      if (mRenderer) {
+        mExactFrame = time;
+        mPendingSeek = std::move(completion);
+        mPendingSeekGeneration = mGeneration;
+      } else {
+        // Without an item there is no frame to wait for: the seek has arrived.
+        nothingToShow = std::move(completion);
+      }
     }
+    if (nothingToShow) fnd::RunLoop_t::Main().Post([nothingToShow] { nothingToShow(true); });
     if (sounding) startSound();
     mWake.notify_all();
   }
@@ -528,7 +535,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         continue;
       }
       const uint64_t generation = mGeneration;
-      mWake.wait(lock, [&] { return mStop || generation != mGeneration || mExactFrame.has_value(); });
+      mWake.wait(lock, [&] { return mStop || generation != mGeneration || (mExactFrame && mRenderer); });
     }
   }
 

@@ -1,6 +1,7 @@
-// The object a web view publishes to its page's script bridge: one operation, "call", whose
-// argument names the program operation the page asked for. Only the web view's own
-// implementation includes it (it needs the toolkit's meta-object compiler).
+// The object a web view publishes to its page's script bridge: one operation, "invoke", with
+// the name of the program operation the page asked for and its arguments as a JSON array
+// text; its answer (a JSON text, empty for none) goes back to the page. Only the web view's
+// own implementation includes it (it needs the toolkit's meta-object compiler).
 #pragma once
 
 #include <QObject>
@@ -13,15 +14,16 @@ namespace wk {
 class BridgeReceiver_t : public QObject {
   Q_OBJECT
  public:
-  explicit BridgeReceiver_t(std::function<void(const QString&)> handler, QObject* parent = nullptr)
+  using Handler_t = std::function<QString(const QString& operation, const QString& arguments)>;
+  explicit BridgeReceiver_t(Handler_t handler, QObject* parent = nullptr)
       : QObject(parent), mHandler(std::move(handler)) {}
 
-  Q_INVOKABLE void call(const QString& operation) {
-    if (mHandler) mHandler(operation);
+  Q_INVOKABLE QString invoke(const QString& operation, const QString& arguments) {
+    return mHandler ? mHandler(operation, arguments) : QString();
   }
 
  private:
-  std::function<void(const QString&)> mHandler;
+  Handler_t mHandler;
 };
 
 }  // namespace wk

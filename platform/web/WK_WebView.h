@@ -39,6 +39,13 @@ enum class ScriptStatus_t {
   kFailed,    // the page went away or its process ended while waiting
 };
 
+// The answer to a script evaluated in the page: its value as a JSON text when answered
+// ("null" for a value JSON cannot write).
+struct ScriptAnswer_t {
+  ScriptStatus_t status = ScriptStatus_t::kFailed;
+  std::string json;
+};
+
 struct ActiveElementAnswer_t {
   ScriptStatus_t status = ScriptStatus_t::kFailed;
   // When answered: the page's focused HTML element ("document.activeElement"), or nothing
@@ -64,19 +71,53 @@ class WebView_t {
   void LoadURL(const std::wstring& url);
   // Starts loading the local file.
   void LoadFile(const std::filesystem::path& path);
+  // Shows the HTML text as the page (an empty text: an empty page).
+  void LoadHTML(const std::wstring& html);
+  // The address of the page shown now (empty before the first load).
+  std::string URL() const;
 
   // Runs the script text in the page's main frame; returns at once, the result is dropped.
   void RunScript(const std::wstring& script);
 
+  // Calls the function `function` of the page's window object with the arguments, a JSON
+  // array text whose elements become the call's arguments. The arguments reach the page as
+  // one string that the page reads as JSON, never as script text. Returns at once; a page
+  // without such a function (or not loaded yet) ignores the call.
+  void CallFunction(const std::string& function, const std::string& argumentsJson);
+
+  // A call of the page on the published object: the operation's name and its arguments as
+  // a JSON array text (a value JSON cannot write, such as NaN, arrives as null). What the
+  // handler returns, a JSON text, is the value the call's promise resolves to in the page;
+  // an empty text resolves it to undefined.
+  using BridgeHandler_t = std::function<std::string(const std::string& operation, const std::string& argumentsJson)>;
+
   // Publishes an object `name` on the window object of every page this view loads from now
-  // on. The page's scripts can call exactly the given operations on it, without arguments
-  // (for example "app.videoStarted()"); each call runs `handler` with the operation's name
-  // on the main thread, later than the call. Nothing else of the program is reachable: the
-  // channel to the program lives in a script world of its own, which the page's scripts
-  // cannot see, and it passes on only the listed names. One bridge per view; publishing
-  // again replaces it.
+  // on. The page's scripts can call exactly the given operations on it, with any arguments
+  // (for example "app.videoStarted()"); each call answers a promise at once and runs
+  // `handler` on the main thread, later than the call. Nothing else of the program is
+  // reachable: the channel to the program lives in a script world of its own, which the
+  // page's scripts cannot see, and it passes on only the listed names. One bridge per view;
+  // publishing again replaces it.
+  void PublishScriptBridge(const std::string& name, const std::vector<std::string>& operations,
+                           BridgeHandler_t handler);
+  // The same for a handler that needs only the operation's name.
   void PublishBridge(const std::string& name, const std::vector<std::string>& operations,
                      std::function<void(const std::string&)> handler);
+  // Only calls from a page whose address the filter accepts reach the bridge's handler;
+  // others are dropped with a log line. Without a filter every page's calls reach it.
+  void SetBridgeAddressFilter(std::function<bool(const std::string& url)> filter);
+
+  // A link clicked in the page that asks for a new window (a link with a target) is not
+  // followed in any window: its address goes to the handler. Without a handler such links
+  // do nothing.
+  void SetNewWindowLinkHandler(std::function<void(const std::string& url)> handler);
+  // Script alerts are written to the log as "javascript.alert: <message>" and console
+  // messages as their text, instead of showing a panel.
+  void SetLogsScriptMessages(bool log);
+
+  // Evaluates the script expression in the page's own script world and answers its value
+  // as JSON, waiting at most `timeout`.
+  ScriptAnswer_t EvaluateJson(const std::wstring& expression, std::chrono::milliseconds timeout);
 
   // Asks the page's main frame for its focused element, waiting at most `timeout`.
   ActiveElementAnswer_t ActiveElement(std::chrono::milliseconds timeout);

@@ -4,6 +4,8 @@
 // body back for a while after the headers, so that a test can act on a transfer under way,
 // and may go on after its body with filler bytes and no length, like a server that never
 // stops sending (bounded by a count, the client closing, the server stopping and a minute).
+// Connections are served one after the other unless ServeConcurrently() was called: then
+// each gets a thread of its own, and the server counts how many were open at once.
 #pragma once
 
 #include <arpa/inet.h>
@@ -17,7 +19,9 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,6 +68,7 @@ class HttpServer_t {
   ~HttpServer_t() {
     mStop = true;
     mThread.join();
+    for (Worker_t& worker : mWorkers) worker.thread.join();
     close(mSocket);
   }
   HttpServer_t(const HttpServer_t&) = delete;
@@ -92,6 +97,10 @@ class HttpServer_t {
   size_t RequestCount() const { return Requests().size(); }
   // Every connection accepted, whether or not it brought a readable request.
   int Connections() const { return mConnections.load(); }
+  // From now on each connection is served on a thread of its own.
+  void ServeConcurrently() { mConcurrent = true; }
+  // The most connections that were being served at one time.
+  int MostAtOnce() const { return mMostAtOnce.load(); }
 
  private:
   static bool ReadMore(int client, std::string& data) {
@@ -167,11 +176,39 @@ class HttpServer_t {
 
   void Serve() {
     while (!mStop) {
+      // Threads of connections that are done are joined as the server goes on.
+      for (auto it = mWorkers.begin(); it != mWorkers.end();) {
+        if (it->done->load()) {
+          it->thread.join();
+          it = mWorkers.erase(it);
+        } else {
+          ++it;
+        }
+      }
       pollfd fd{mSocket, POLLIN, 0};
       if (poll(&fd, 1, 20) <= 0) continue;
       const int client = accept(mSocket, nullptr, nullptr);
       if (client < 0) continue;
       ++mConnections;
+      const int open = ++mOpen;
+      for (int most = mMostAtOnce.load(); open > most && !mMostAtOnce.compare_exchange_weak(most, open);) {
+      }
+      if (mConcurrent) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        mWorkers.push_back(Worker_t{std::thread([this, client, done] {
+                                      Answer(client);
+                                      done->store(true);
+                                    }),
+                                    done});
+      } else {
+        Answer(client);
+      }
+    }
+  }
+
+  // Reads one request from the connection, answers it and closes the connection.
+  void Answer(int client) {
+    {
       HttpRequest_t request;
       if (Parse(client, request)) {
         {
@@ -186,15 +223,25 @@ class HttpServer_t {
         }
         if (request.method != "HEAD" && WriteAll(client, reply.body)) WriteFiller(client, reply.fillerBytes);
       }
+      --mOpen;
       close(client);
     }
   }
+
+  struct Worker_t {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
 
   Handler_t mHandler;
   int mSocket = -1;
   int mPort = 0;
   std::atomic<bool> mStop{false};
   std::atomic<int> mConnections{0};
+  std::atomic<bool> mConcurrent{false};
+  std::atomic<int> mOpen{0};
+  std::atomic<int> mMostAtOnce{0};
+  std::list<Worker_t> mWorkers;  // used by the serving thread only
   mutable std::mutex mMutex;
   std::vector<HttpRequest_t> mRequests;
   std::thread mThread;

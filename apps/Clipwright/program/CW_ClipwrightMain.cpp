@@ -13,6 +13,8 @@
 
 #include "AK_Application.h"
 #include "CW_AppDelegate.h"
+#include "CW_MapViewController.h"
+#include "CW_PlaybackInterfaces.h"
 #include "CW_SingleInstance.h"
 #include "CW_WelcomePage.h"
 #include "BASE_System.h"
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
 
   cw::SingleInstance instance(cw::SingleInstance::DefaultServerName());
   if (instance.handOverToRunningInstance(files)) return 0;
+
+  // The clip information dialog's map, with its track information panel.
+  cw::SetMapViewMaker([] { return std::make_unique<MapViewController>(nullptr, true); });
 
   AppDelegate::Settings_t settings;
 #ifdef NDEBUG

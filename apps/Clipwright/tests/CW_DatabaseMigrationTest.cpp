@@ -12,6 +12,7 @@
 #include "CW_AppServices.h"
 #include "CW_DatabaseMigration.h"
 #include "FND_PropertyList.h"
+#include "NET_Reachability.h"
 #include "FND_UserDefaults.h"
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipInfo.h"
@@ -207,11 +208,11 @@ TEST_F(MigrationFixture, UsageDataOfARunInOrder) {
 }
 
 TEST(AppServices, InternetCheckAndUnreadableFolders) {
-  app::SetInternetCheck(nullptr);
+  net::SetInternetAvailabilityCheck([] { return false; });
   EXPECT_FALSE(app::IsConnectedToInternet());
-  app::SetInternetCheck([] { return true; });
+  net::SetInternetAvailabilityCheck([] { return true; });
   EXPECT_TRUE(app::IsConnectedToInternet());
-  app::SetInternetCheck(nullptr);
+  net::SetInternetAvailabilityCheck(nullptr);
 
   tlx::test::TempFolder_t folder("cw_access_");
   const fs::path records = folder.Path() / "RawMovies";

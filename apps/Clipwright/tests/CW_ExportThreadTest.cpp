@@ -91,4 +91,89 @@ TEST(ExportThreads, ExportWithGaugesAndCancel) {
   EXPECT_LT(frames, 40);
 }
 
+// A frame of the second clip held on the work queue: the cancel on the main thread waits,
+// gives up the run with error 103 and moves to a fresh queue; the next export runs there
+// while the held pass still blocks; released, the old pass stops without a report and
+// removes its temporary files.
+TEST(ExportThreads, StalledRunIsAbandoned) {
+  project_telemetry_support::TelemetryProjects_t projects("cw_export_stall_");
+  auto project = ProjectInfo::initWithRawMovieInfos(
+      {projects.Record(2, *project_telemetry_support::Log(1600000000, 10), 0.5, "a"),
+       projects.Record(2, *project_telemetry_support::Log(1600000100, 10), 0.5, "b")});
+  ASSERT_TRUE(project);
+  Waiter_t waiter;
+  ExportViewController controller(project);
+  controller.setExportResolution(cg::Size_t{160, 120});
+  controller.setSelectedFrameRate(10);
+  controller.setDebugLogFolder(project_test::Wide(projects.Folder().string() + "/"));
+  controller.setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+  controller.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> error) {
+    std::lock_guard<std::mutex> guard(waiter.lock);
+    ++waiter.calls;
+    waiter.error = std::move(error);
+    waiter.done.notify_all();
+  });
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, release = false;
+  controller.setFrameObserverForTesting([&](double seconds) {
+    if (seconds < 2.2) return;
+    std::unique_lock<std::mutex> guard(lock);
+    held = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return release; });
+  });
+  const fs::path stalled = projects.Folder() / "Stalled";
+  controller.setDestinationURL(stalled.string());
+  controller.writeFiles();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (held) break;
+    }
+    fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(5));
+  }
+  controller.progressCancelButtonClicked(nullptr);
+  {
+    std::lock_guard<std::mutex> guard(waiter.lock);
+    EXPECT_EQ(waiter.calls, 1);
+    ASSERT_TRUE(waiter.error);
+    EXPECT_EQ(waiter.error->code, cExportErrorCancelHang);
+    waiter.calls = 0;
+  }
+  EXPECT_TRUE(controller.exportHangDetected());
+
+  controller.setFrameObserverForTesting(nullptr);
+  controller.setDestinationURL((projects.Folder() / "Next").string());
+  controller.writeFiles();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(waiter.lock);
+      if (waiter.calls > 0) break;
+    }
+    fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(5));
+  }
+  {
+    std::lock_guard<std::mutex> guard(waiter.lock);
+    EXPECT_EQ(waiter.error, nullptr);
+    waiter.calls = 0;
+  }
+  EXPECT_TRUE(fs::exists(projects.Folder() / "Next" / "Next.mp4"));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    release = true;
+  }
+  changed.notify_all();
+  fnd::RunLoop_t::Main().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(1000));
+  {
+    std::lock_guard<std::mutex> guard(waiter.lock);
+    EXPECT_EQ(waiter.calls, 0);
+  }
+  // Nothing of the abandoned run stays in its folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(stalled)) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(fs::exists(projects.Folder() / "Next" / "Next.mp4"));
+}
+
 }  // namespace cw_export_thread_test

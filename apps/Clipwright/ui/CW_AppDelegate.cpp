@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <system_error>
@@ -17,13 +18,20 @@
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CW_AppServices.h"
+#include "CW_ClipInfoWindowController.h"
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
 #include "CW_EditPage.h"
+#include "CW_EditorPlayer.h"
+#include "CW_PlaybackNavBarViewController.h"
+#include "CW_ExportView.h"
+#include "CW_ExportViewController.h"
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
+#include "CW_OverlayCatalogue.h"
 #include "CW_QuitController.h"
+#include "CW_VideoOverlayWindowController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
@@ -118,6 +126,26 @@ class AppDelegate::ClipLibrary_t : public cw::ClipLibraryIntf_t {
   ClipLibraryViewController& mPage;
 };
 
+// The application as the export page uses it.
+class AppDelegate::ExportHost_t : public ExportPageHostIntf_t {
+ public:
+  explicit ExportHost_t(AppDelegate& app) : mApp(app) {}
+  void setTopView(QWidget* view, const std::wstring& title) override {
+    if (mApp.mWindow) mApp.mWindow->setTopView(view, title, nullptr);
+  }
+  void setAppIsModal(bool modal) override { mApp.setAppIsModal(modal); }
+  void popPage() override {
+    if (mApp.mWindow) mApp.mWindow->navigation()->pop();
+  }
+  AppDelegateTermination* termination() override { return &mApp; }
+  void requestQuit() override { mApp.quitController().requestQuit(); }
+  // exportWillStart keeps its default: the export composition debug window hooks in there
+  // once it exists.
+
+ private:
+  AppDelegate& mApp;
+};
+
 // The import page as the main window uses it.
 class AppDelegate::ImportPage_t : public cw::MainImportPageIntf_t {
  public:
@@ -136,6 +164,50 @@ class AppDelegate::ImportPage_t : public cw::MainImportPageIntf_t {
  private:
   ImportViewController& mPage;
   DeviceController* mDevices;
+};
+
+// The overlay catalogue builders started at launch, as one party of the quit. Each job runs
+// on a thread of its own; the quit tells the builders to stop at their next file or swatch
+// and waits until every thread has returned, so that none still works while the process
+// ends. (The gauge catalogue also takes part on its own: it stops its loops when told.)
+class AppDelegate::LaunchBuilders_t : public ApplicationTerminationDelegate {
+ public:
+  explicit LaunchBuilders_t(AppDelegateTermination& termination) : mTermination(termination) {}
+  ~LaunchBuilders_t() override { *mAlive = false; }
+  LaunchBuilders_t(const LaunchBuilders_t&) = delete;
+  LaunchBuilders_t& operator=(const LaunchBuilders_t&) = delete;
+
+  // Main thread. The job's end is counted on the main run loop.
+  void start(std::function<void()> job) {
+    ++mRunning;
+    std::weak_ptr<bool> alive = mAlive;
+    std::thread([this, alive, job = std::move(job)] {
+      job();
+      fnd::RunLoop_t::Main().Post([this, alive] {
+        auto living = alive.lock();
+        if (living && *living) finished();
+      });
+    }).detach();
+  }
+  int running() const { return mRunning; }
+
+  bool applicationCanTerminate() override { return true; }
+  bool readyForApplicationTerminate() override {
+    mQuitting = true;
+    OverlayCatalogue::setAppTerminating(true);
+    return mRunning == 0;
+  }
+
+ private:
+  void finished() {
+    --mRunning;
+    if (mQuitting && mRunning == 0) mTermination.delegateReadyForApplicationTerminate(this);
+  }
+
+  AppDelegateTermination& mTermination;
+  int mRunning = 0;  // main thread
+  bool mQuitting = false;
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 AppDelegate* AppDelegate::appDelegate() { return cw_app_delegate::gDelegate; }
@@ -173,6 +245,37 @@ uint64_t AppDelegate::addSelectedProjectInfoObserver(SelectedProjectObserver_t o
 void AppDelegate::removeSelectedProjectInfoObserver(uint64_t id) { mSelectedProjectObservers.erase(id); }
 void AppDelegate::refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) {
   if (mWindow) mWindow->refreshThumbnailsForItemsContainingRawMovieInfo(info);
+}
+
+void AppDelegate::editProject(const std::shared_ptr<ProjectInfo>& project) {
+  if (mWindow) mWindow->editProject(project);
+}
+void AppDelegate::exportToComputer() {
+  if (mWindow) mWindow->exportToComputer();
+}
+void AppDelegate::uploadToYouTube() {
+  if (mWindow) mWindow->uploadToYouTube();
+}
+void AppDelegate::uploadToYouku() {
+  if (mWindow) mWindow->uploadToYouku();
+}
+void AppDelegate::uploadToFacebook() {
+  if (mWindow) mWindow->uploadToFacebook();
+}
+void AppDelegate::uploadToVimeo() {
+  if (mWindow) mWindow->uploadToVimeo();
+}
+void AppDelegate::uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToYouTube(info);
+}
+void AppDelegate::uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToYouku(info);
+}
+void AppDelegate::uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToFacebook(info);
+}
+void AppDelegate::uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>& info) {
+  if (mWindow) mWindow->uploadRawMovieToVimeo(info);
 }
 
 void AppDelegate::createPathIfNeeded(const std::wstring& folder) {
@@ -256,10 +359,18 @@ AppDelegate::~AppDelegate() {
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
   if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
+  if (mLaunchBuilders) {
+    mQuit->removeApplicationTerminateDelegate(mLaunchBuilders.get());
+    mLaunchBuilders.reset();
+  }
   // The pages go before the window that shows them and before the quit they registered with.
   mDeviceController.reset();
   mAppTerminateWindow.reset();
+  mVideoOverlay.reset();
   mWindow.reset();
+  mEditActionView.reset();
+  mExportPage.reset();
+  mExportHost.reset();
   // The edit page's panels leave the clip library's panel box before the library goes.
   mEditPage.reset();
   mImportPage.reset();
@@ -281,6 +392,9 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
+  pages.editActionView = mEditActionView->view();
+  if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
   if (mEditPage) mEditPage->addToPages(pages);
   mWindow->setPages(pages);
 }
@@ -312,6 +426,19 @@ void AppDelegate::applicationDidFinishLaunching() {
   // May come from the update check's thread: only the flag changes.
   center.AddObserver(cUpdateCheckComplete, this, [this](const auto&) { softwareUpdateCheckComplete(); });
 
+  // The main window may go full screen: the platform's full-screen button where it draws
+  // one (elsewhere the window manager's own command serves). A window already on screen
+  // takes the hint through its native window, which does not hide it as a change of the
+  // widget's flags would.
+  if (mWindow) {
+    QMainWindow* window = mWindow->window();
+    if (QWindow* native = window->windowHandle()) {
+      native->setFlag(Qt::WindowFullscreenButtonHint, true);
+    } else {
+      window->setWindowFlag(Qt::WindowFullscreenButtonHint, true);
+    }
+  }
+
   std::thread([] { TYAnalyticsReporter::sharedInstance().onAppStartup(); }).detach();
 
   if (mSettings.startupFitMatch) {
@@ -330,18 +457,35 @@ void AppDelegate::applicationDidFinishLaunching() {
     TYErrorReportController::reportCrash();
   }
 
-  mDeviceController = std::make_unique<DeviceController>(*this);
+  mDeviceController = mSettings.makeDeviceController ? mSettings.makeDeviceController(*this)
+                                                     : std::make_unique<DeviceController>(*this);
   mImportController = std::make_unique<ImportViewController>(*this, *this, ImportViewController::Settings_t{
       [this] { return mClipLibrary->allRawMovieInfos(); }, {}, {}});
   app::SetImportController(mImportController.get());
   mImportPage = std::make_unique<ImportPage_t>(*mImportController, mDeviceController.get());
+  mExportHost = std::make_unique<ExportHost_t>(*this);
+  mExportPage = ExportView::makePage(mExportHost.get());
   installPages();
   if (mSettings.lookForDevices) {
     mSettings.lookForDevices();
   } else {
     mDeviceController->lookForDevices();
   }
+
+  if (mSettings.generateOverlayCatalogues) startLaunchBuilders();
 }
+
+void AppDelegate::startLaunchBuilders() {
+  mLaunchBuilders = std::make_unique<LaunchBuilders_t>(*this);
+  addApplicationTerminateDelegate(mLaunchBuilders.get());
+  LaunchBuilders_t* builders = mLaunchBuilders.get();
+  OverlayCatalogue::startLaunchGeneration([builders](std::function<void()> job) { builders->start(std::move(job)); });
+  // Made here, on the main thread, so that the manager joins the quit before its thread runs.
+  GaugeManager* gauges = &GaugeManager::sharedManager();
+  builders->start([gauges] { gauges->generateGauges(); });
+}
+
+int AppDelegate::launchBuildersRunning() const { return mLaunchBuilders ? mLaunchBuilders->running() : 0; }
 
 void AppDelegate::checkForUpdates(bool userAsked) {
   if (!userAsked && !PreferencesViewController::updateCheckingEnabled() && !mSettings.betaBuild) return;
@@ -350,7 +494,11 @@ void AppDelegate::checkForUpdates(bool userAsked) {
                                                                             !userAsked);
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;
-  mAutoUpdater->checkForUpdates();
+  if (mSettings.runUpdateCheck) {
+    mSettings.runUpdateCheck(*mAutoUpdater);
+  } else {
+    mAutoUpdater->checkForUpdates();
+  }
 }
 
 UPDAutoUpdateController* AppDelegate::autoUpdater() const { return mAutoUpdater.get(); }
@@ -445,14 +593,24 @@ void AppDelegate::applicationWillTerminate() {
 // ---- MainWindowHostIntf_t ----
 
 QWidget* AppDelegate::mainWindow() { return mWindow ? mWindow->window() : nullptr; }
-bool AppDelegate::isPopUpPlayerVisible() { return false; }
-void AppDelegate::closePopUpPlayerWindow() {}
-void AppDelegate::sizeVideoOverlayToWindow() {}
-void AppDelegate::playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>&) {
-  win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the project is not played.");
+VideoOverlayWindowController* AppDelegate::videoOverlay() {
+  if (!mVideoOverlay && mWindow) {
+    mVideoOverlay = std::make_unique<VideoOverlayWindowController>(mWindow->window(), &MakeEditorPlayer);
+  }
+  return mVideoOverlay.get();
 }
-void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>&) {
-  win::Log("WARNING: AppDelegate: the pop-up player is not part of the program yet; the clip is not played.");
+bool AppDelegate::isPopUpPlayerVisible() { return mVideoOverlay && mVideoOverlay->isVisible(); }
+void AppDelegate::closePopUpPlayerWindow() {
+  if (mVideoOverlay) mVideoOverlay->close();
+}
+void AppDelegate::sizeVideoOverlayToWindow() {
+  if (mVideoOverlay && mWindow) mVideoOverlay->sizeVideoOverlayToWindow(mWindow->window(), false);
+}
+void AppDelegate::playProjectInPopUpPlayer(const std::shared_ptr<ProjectInfo>& project) {
+  if (VideoOverlayWindowController* overlay = videoOverlay()) overlay->playProject(project);
+}
+void AppDelegate::playRawMovieInPopUpPlayer(const std::shared_ptr<RawMovieInfo>& info) {
+  if (VideoOverlayWindowController* overlay = videoOverlay()) overlay->playRawMovie(info);
 }
 bool AppDelegate::isWelcomeVideoVisible() { return mWelcomePage && mWelcomePage->videoPlayerIsVisible(); }
 void AppDelegate::closeWelcomeVideo() {

@@ -22,8 +22,12 @@
 
 class ActionManager;
 class DeviceController;
+class EditActionViewController;
+class ExportViewController;
 class FitMatchSheetController;
+class GetInfoDialogWindowController;
 class UPDAutoUpdateController;
+class VideoOverlayWindowController;
 
 namespace cw {
 class EditPage;
@@ -75,8 +79,17 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
     // None: the real step.
     std::function<void()> startupFitMatch;
     std::function<void()> lookForDevices;
+    // Starts a check of the update controller (it ends by posting "UpdateCheckComplete").
+    // None: the controller's own check.
+    std::function<void(UPDAutoUpdateController&)> runUpdateCheck;
+    // Makes the camera detection. None: the controller over the machine's mount table.
+    std::function<std::unique_ptr<DeviceController>(AppDelegateTermination&)> makeDeviceController;
     // Makes the welcome page. None: an empty stand-in page.
     std::function<std::unique_ptr<WelcomePageIntf_t>(AppDelegate&)> makeWelcomePage;
+    // The overlay panel's catalogues (colour previews, templates, gauges) are built at
+    // launch, each on a thread of its own; the quit waits for the builders. Tests of the
+    // delegate turn it off.
+    bool generateOverlayCatalogues = true;
   };
 
   // The first wave: folders, settings, the pages the window needs, the undo journal.
@@ -125,8 +138,12 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   PreferencesViewController* preferencesController() const { return mPreferences.get(); }
   // The edit page: the edit player, the clip strip and the edit panels.
   cw::EditPage* editPage() const { return mEditPage.get(); }
+  // The export page, made when launching has finished.
+  ExportViewController* exportViewController() const { return mExportPage.get(); }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
+  // Catalogue builders started at launch whose threads have not returned yet.
+  int launchBuildersRunning() const;
 
   // Creates the folder and its missing parents; errors are ignored.
   static void createPathIfNeeded(const std::wstring& folder);
@@ -162,6 +179,20 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   void createAndEditNewProjectWithRawMovie(const std::shared_ptr<RawMovieInfo>& info,
                                            const std::wstring& name) override;
   void addRawMovieToEditedProject(const std::shared_ptr<RawMovieInfo>& info) override;
+  // Every project, loaded without media, with the selected project itself in place of its
+  // file's copy: the gallery's when it exists, else those of the projects folder.
+  ProjectInfos_t getAllProjectInfos() override;
+  // Of getAllProjectInfos, the projects with a clip of the record (once per clip) and those
+  // clips.
+  void getDependentMovieProjectInfos(ProjectInfos_t& projects, ClipInfos_t& clips, const RawMovieInfo& info) override;
+  // The program's one clip strip: its project, removing a clip of the edited project as an
+  // undo step, and its reload.
+  void removeClipAtIndexFromProjectInfo(size_t index) override;
+  std::shared_ptr<ProjectInfo> clipStripProjectInfo() override;
+  void reloadClipStrip() override;
+  // Opens the clip information dialog of the record (one at a time: a new one replaces it).
+  void showInfoForRawMovie(const std::shared_ptr<RawMovieInfo>& info) override;
+  GetInfoDialogWindowController* clipInfoWindowController() const { return mClipInfoWindow.get(); }
 
   // ---- cw::AppDelegateIntf_t: the delegate as the playback and edit pages see it ----
   PlaybackViewController* editPlaybackController() override;
@@ -176,6 +207,18 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   uint64_t addSelectedProjectInfoObserver(SelectedProjectObserver_t observer) override;
   void removeSelectedProjectInfoObserver(uint64_t id) override;
   void refreshThumbnailsForItemsContainingRawMovieInfo(const std::shared_ptr<RawMovieInfo>& info) override;
+  void editProject(const std::shared_ptr<ProjectInfo>& project) override;
+  void exportToComputer() override;
+  void uploadToYouTube() override;
+  void uploadToYouku() override;
+  void uploadToFacebook() override;
+  void uploadToVimeo() override;
+  void uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>& info) override;
+  void uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>& info) override;
+  void uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>& info) override;
+  void uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>& info) override;
+  // The pop-up player over the main window (made on first use; null before).
+  VideoOverlayWindowController* videoOverlayWindowController() const { return mVideoOverlay.get(); }
 
   // ---- ImportPageHostIntf_t ----
   void setAppIsModal(bool modal) override;
@@ -187,8 +230,13 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
  private:
   class ImportPage_t;
   class ClipLibrary_t;
+  class ExportHost_t;
+  class LaunchBuilders_t;
   void installPages();
+  // Starts the three catalogue builders of the overlay panel (launch step).
+  void startLaunchBuilders();
   bool welcomeIsOnTop() const;
+  VideoOverlayWindowController* videoOverlay();
 
   Settings_t mSettings;
   std::unique_ptr<cw::QuitController> mQuit;
@@ -199,16 +247,24 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
   std::unique_ptr<cw::EditPage> mEditPage;
   std::unique_ptr<cw::MainWindowController> mWindow;
+  // Goes before the window it lies over.
+  std::unique_ptr<VideoOverlayWindowController> mVideoOverlay;
+  // The edit page's export and share buttons; goes after the window that shows them.
+  std::unique_ptr<EditActionViewController> mEditActionView;
   std::unique_ptr<ClipLibrary_t> mClipLibraryLinks;
   std::map<uint64_t, SelectedProjectObserver_t> mSelectedProjectObservers;
   uint64_t mNextObserverId = 1;
   std::unique_ptr<QWidget> mAppTerminateWindow;
   std::unique_ptr<ImportViewController> mImportController;
   std::unique_ptr<ImportPage_t> mImportPage;
+  std::unique_ptr<ExportHost_t> mExportHost;
+  std::unique_ptr<ExportViewController> mExportPage;
   std::unique_ptr<DeviceController> mDeviceController;
   std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
+  std::unique_ptr<LaunchBuilders_t> mLaunchBuilders;
   std::atomic<bool> mSoftwareUpdateInProgress{false};
   bool mIsInEditMode = false;
   bool mTerminating = false;
   std::shared_ptr<bool> mAlive;
+  std::unique_ptr<GetInfoDialogWindowController> mClipInfoWindow;
 };

@@ -1,9 +1,7 @@
 #include "CW_EditPage.h"
 
 #include <QMessageBox>
-#include <QStackedLayout>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <string>
@@ -25,6 +23,7 @@
 #include "CW_OverlayPanelLinks.h"
 #include "CW_PanelPlayer.h"
 #include "CW_PlaybackControlsViewController.h"
+#include "CW_PlaybackView.h"
 #include "CW_PlaybackViewController.h"
 #include "CW_SelectGpsLogView.h"
 #include "CW_SelectGpsLogViewController.h"
@@ -102,7 +101,6 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
                           public MusicPanelHostIntf_t,
                           public MainEditPlayerIntf_t,
                           public MainTimelineOverlayIntf_t,
-                          public PlaybackPageIntf_t,
                           public TemplateUsersIntf_t,
                           public OverlayBrowserCatalogueIntf_t,
                           public GpsLinkIntf_t,
@@ -111,14 +109,15 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
   ~Impl_t() override;
 
   PanelAreaIntf_t* panelArea() { return mApp.clipLibraryPage(); }
+  PlaybackViewController& player() { return mPlaybackView->controller(); }
   TimelineOverlayWindowController& timeline() { return TimelineOverlayWindowController::sharedController(); }
   void installLinks();
   void removeLinks();
 
   // ---- EditClipsHostIntf_t ----
   bool isInEditMode() override { return mApp.isInEditMode(); }
-  EditPlaybackIntf_t* editPlayback() override { return &mPlayer; }
-  void refreshMovie() override { mPlayer.refreshMovie(); }
+  EditPlaybackIntf_t* editPlayback() override { return &player(); }
+  void refreshMovie() override { player().refreshMovie(); }
   ActionManager* actionManager() override { return mApp.actionManager(); }
   int32_t secondaryView() override {
     PanelAreaIntf_t* area = panelArea();
@@ -138,12 +137,12 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
   }
 
   // ---- MusicPanelHostIntf_t (the edit player, the panel area, the timeline) ----
-  bool isPlaying() override { return mPlayer.isPlaying(); }
-  void togglePlayback() override { mPlayer.togglePlayback(); }
-  av::Time_t playerCurrentTime() override { return mPlayer.playerCurrentTime(); }
-  void setMovieTime(av::Time_t time) override { mPlayer.setMovieTime(time); }
-  av::Time_t movieDuration() override { return mPlayer.movie().duration(); }
-  void refreshAudioMix() override { mPlayer.refreshAudioMix(); }
+  bool isPlaying() override { return player().isPlaying(); }
+  void togglePlayback() override { player().togglePlayback(); }
+  av::Time_t playerCurrentTime() override { return player().playerCurrentTime(); }
+  void setMovieTime(av::Time_t time) override { player().setMovieTime(time); }
+  av::Time_t movieDuration() override { return player().movie().duration(); }
+  void refreshAudioMix() override { player().refreshAudioMix(); }
   void setTimelineSelectedMusicTrack(int64_t index) override {
     if (index < 0) {
       timeline().timelineView().clearMusicSelection();
@@ -157,19 +156,19 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
   QWidget* sheetWindow() override { return mApp.mainWindow(); }
 
   // ---- MainEditPlayerIntf_t ----
-  QWidget* view() override { return mPlayerView; }
-  void setMovieInfo(const std::shared_ptr<ProjectInfo>& project) override { mPlayer.setMovieInfo(project); }
+  QWidget* view() override { return mPlaybackView->view(); }
+  void setMovieInfo(const std::shared_ptr<ProjectInfo>& project) override { player().setMovieInfo(project); }
   void setMovieFromProjectInfo(const std::shared_ptr<ProjectInfo>& project) override {
     if (!project) return;
     av::PlayerSource_t source;
     source.composition = project->movie();
-    mPlayer.setMovie(source);
+    player().setMovie(source);
   }
-  void stop() override { mPlayer.stopMovie(); }
-  void viewWillDetachFromWindow() override { mPlayer.viewWillDetachFromWindow(); }
-  void viewDidAttachToWindow() override { mPlayer.viewDidAttachToWindow(); }
-  void removeSelectedWidgetsFromProjectInfo() override { mPlayer.removeSelectedWidgetsFromProjectInfo(); }
-  void setPlaybackControlsHidden(bool hidden) override { mControls.view()->setHidden(hidden); }
+  void stop() override { player().stopMovie(); }
+  void viewWillDetachFromWindow() override { player().viewWillDetachFromWindow(); }
+  void viewDidAttachToWindow() override { player().viewDidAttachToWindow(); }
+  void removeSelectedWidgetsFromProjectInfo() override { player().removeSelectedWidgetsFromProjectInfo(); }
+  void setPlaybackControlsHidden(bool hidden) override { mPlaybackView->controls().view()->setHidden(hidden); }
 
   // ---- MainTimelineOverlayIntf_t (MusicPanelHost's and the strip's update serve it too) ----
   void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override {
@@ -182,19 +181,6 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
     }
   }
   void close() override { timeline().close(); }
-
-  // ---- PlaybackPageIntf_t: the edit player's primary area ----
-  void setPrimaryView(QWidget* view) override {
-    QWidget* shown = view ? view : mMovieView.view();
-    if (mPrimary->indexOf(shown) < 0) mPrimary->addWidget(shown);
-    mPrimary->setCurrentWidget(shown);
-  }
-  // The edit page shows no map beside the picture: the log alignment's even split of movie
-  // and map has nothing to split here.
-  void beginSplitMovieAndMapEvenly() override {
-    win::Log(L"The edit page shows no map beside the picture; the movie keeps the whole primary area.");
-  }
-  void endSplitMovieAndMapEvenly() override {}
 
   // ---- TemplateUsersIntf_t: the projects that show a template unchanged ----
   std::vector<std::shared_ptr<ProjectInfo>> getProjectInfosUsingTemplate(const std::wstring& filename) override {
@@ -234,11 +220,8 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
   OverlayOptionsViewController& overlay();
 
   ::AppDelegate& mApp;
-  PlaybackViewController mPlayer;
-  MovieView mMovieView;
-  QWidget* mPlayerView = nullptr;
-  QStackedLayout* mPrimary = nullptr;
-  PlaybackControlsViewController mControls;
+  // The edit player: the picture beside its map over the controls.
+  std::unique_ptr<PlaybackView> mPlaybackView;
   EditClipsViewController mStrip;
   cep::LogChooser_t mLogChooser;
   std::unique_ptr<TrimOptionsViewController> mTrim;
@@ -251,29 +234,13 @@ struct EditPage::Impl_t : public EditClipsHostIntf_t,
 
 EditPage::Impl_t::Impl_t(::AppDelegate& app, Settings_t settings)
     : mApp(app),
-      mPlayer(settings.makePlayer ? std::move(settings.makePlayer) : PlaybackViewController::PlayerFactory_t(&MakeEditorPlayer),
-              false),
-      mPlayerView(new QWidget),
-      mControls(&mPlayer, "EditPlaybackControls", mPlayerView),
+      mPlaybackView(std::make_unique<PlaybackView>(
+          settings.makePlayer ? std::move(settings.makePlayer) : PlaybackViewController::PlayerFactory_t(&MakeEditorPlayer),
+          "EditPlaybackControls", false)),
       mLogChooser(app) {
-  mPlayer.setMode(PlaybackModeEdit);
-  // The picture fills the player's primary area above the controls; the log alignment may
-  // show its own view there instead.
-  mPlayerView->setObjectName(QStringLiteral("EditPlayerView"));
-  auto* layout = new QVBoxLayout(mPlayerView);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* primary = new QWidget(mPlayerView);
-  primary->setObjectName(QStringLiteral("EditPlayerPrimaryView"));
-  mPrimary = new QStackedLayout(primary);
-  mPrimary->addWidget(mMovieView.view());
-  layout->addWidget(primary, 1);
-  layout->addWidget(mControls.view(), 0);
-  mPlayer.setMovieView(&mMovieView);
-  mPlayer.setControls(&mControls);
-  mPlayer.setPlaybackPage(this);
-  mMovieView.setReadyForDisplayHandler([this] { mPlayer.readyForDisplayChanged(); });
-  mPlayer.setAlertPresenter([this](const std::wstring& message) {
+  mPlaybackView->view()->setObjectName(QStringLiteral("EditPlayerView"));
+  player().setMode(PlaybackModeEdit);
+  player().setAlertPresenter([this](const std::wstring& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clipwright"), ak::ToQString(message),
                                 QMessageBox::Ok, mApp.mainWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -288,7 +255,7 @@ EditPage::Impl_t::Impl_t(::AppDelegate& app, Settings_t settings)
   strip->setFixedHeight(EditClipsViewController::kCellHeight +
                         strip->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 
-  mTrim = std::make_unique<TrimOptionsViewController>(mPlayer, std::make_unique<cep::ChooserLink_t>(mLogChooser));
+  mTrim = std::make_unique<TrimOptionsViewController>(player(), std::make_unique<cep::ChooserLink_t>(mLogChooser));
   TrimOptionsViewController::setSharedController(mTrim.get());
   mTransitions = std::make_unique<TransitionOptionsViewController>(EditPanelPlayer());
   mTitles = std::make_unique<TitleOptionsViewController>(EditPanelPlayer());
@@ -303,7 +270,7 @@ EditPage::Impl_t::Impl_t(::AppDelegate& app, Settings_t settings)
 
 EditPage::Impl_t::~Impl_t() {
   removeLinks();
-  mPlayer.stopMovie();
+  player().stopMovie();
   // The clip library's panel box holds the panels' views; each panel deletes its own.
   for (QWidget* view : {mTrim->view(), mTransitions->view(), mTitles->view(), mMusic->view(),
                         mOverlay ? mOverlay->view() : nullptr}) {
@@ -323,16 +290,8 @@ EditPage::Impl_t::~Impl_t() {
   mTransitions.reset();
   if (TrimOptionsViewController::sharedController() == mTrim.get()) TrimOptionsViewController::setSharedController(nullptr);
   mTrim.reset();
-  mPlayer.setMovieView(nullptr);
-  mPlayer.setControls(nullptr);
-  mPlayer.setPlaybackPage(nullptr);
-  // The player's view goes with the page unless a window took it down already.
-  if (mPlayerView && !mPlayerView->parentWidget()) {
-    // The picture belongs to the movie view, the controls to their controller.
-    mMovieView.view()->setParent(nullptr);
-    mControls.view()->setParent(nullptr);
-    delete mPlayerView;
-  }
+  // The player's view goes with it, wherever it was placed.
+  mPlaybackView.reset();
 }
 
 void EditPage::Impl_t::installLinks() {
@@ -431,10 +390,9 @@ void EditPage::updatePanelForDisplay(int32_t kind) {
   }
 }
 
-PlaybackViewController& EditPage::editPlaybackController() { return mImpl->mPlayer; }
-MovieView& EditPage::movieView() { return mImpl->mMovieView; }
-PlaybackControlsViewController& EditPage::playbackControls() { return mImpl->mControls; }
-QWidget* EditPage::playerView() { return mImpl->mPlayerView; }
+PlaybackViewController& EditPage::editPlaybackController() { return mImpl->player(); }
+PlaybackView& EditPage::playbackView() { return *mImpl->mPlaybackView; }
+QWidget* EditPage::playerView() { return mImpl->mPlaybackView->view(); }
 EditClipsViewController& EditPage::clipStrip() { return mImpl->mStrip; }
 TrimOptionsViewController& EditPage::trimPanel() { return *mImpl->mTrim; }
 TransitionOptionsViewController& EditPage::transitionsPanel() { return *mImpl->mTransitions; }

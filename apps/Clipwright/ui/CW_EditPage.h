@@ -20,11 +20,10 @@
 
 class AppDelegate;
 class EditClipsViewController;
-class MovieView;
 class MusicOptionsViewController;
 class OverlayBrowserViewController;
 class OverlayOptionsViewController;
-class PlaybackControlsViewController;
+class PlaybackView;
 class PlaybackViewController;
 class QWidget;
 class TemplateUsersIntf_t;
@@ -61,9 +60,8 @@ class EditPage {
   void updatePanelForDisplay(int32_t kind);
 
   PlaybackViewController& editPlaybackController();
-  MovieView& movieView();
-  PlaybackControlsViewController& playbackControls();
-  // The edit player's view: the picture above the playback controls.
+  // The edit player's page: the picture (beside the map) above the playback controls.
+  PlaybackView& playbackView();
   QWidget* playerView();
   EditClipsViewController& clipStrip();
   TrimOptionsViewController& trimPanel();

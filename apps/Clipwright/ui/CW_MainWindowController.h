@@ -83,6 +83,9 @@ class MainGalleryIntf_t {
   virtual ~MainGalleryIntf_t();
   virtual QWidget* view() = 0;
   virtual void loadMovieInfosFromDisk() = 0;
+  // Every project of the gallery, loaded without media; the selected project itself in
+  // place of its file's copy.
+  virtual std::vector<std::shared_ptr<ProjectInfo>> getAllProjectInfos() = 0;
   // The projects and clips that use the clip record.
   virtual void getDependentMovieProjectInfos(std::vector<std::shared_ptr<ProjectInfo>>& projects,
                                              std::vector<std::shared_ptr<ClipInfo>>& clips,

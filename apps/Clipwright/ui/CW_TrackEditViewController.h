@@ -45,7 +45,7 @@ class TrackEditViewController : public cw::TrackEditPanelIntf_t {
 
   // ---- Entry points ----
   // Retargets the panel (ignored while adjusting) and shows the view for the log state.
-  void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<ClipInfo>& clip);
+  void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<ClipInfo>& clip) override;
   // Shows the no-log view or the log view; nothing without a record.
   void update();
   // The playhead at this time within the clip on the project timeline: the track slider
@@ -55,9 +55,9 @@ class TrackEditViewController : public cw::TrackEditPanelIntf_t {
   // Stops playback at the clip's end while adjusting.
   void updateForPlaybackTime(av::Time_t movieTime) override;
   // The map's marker was dragged between the two points of the adjustment track.
-  void updateTrackPositionWithPrevTrackIndex(size_t prevIndex, size_t nextIndex, double percentage);
+  void updateTrackPositionWithPrevTrackIndex(size_t prevIndex, size_t nextIndex, double percentage) override;
   void updateTrackPositionWithTrackIndex(size_t index);
-  void linkTrackFile();
+  void linkTrackFile() override;
   void enterStartTimeAdjustModeForProject(const std::shared_ptr<ProjectInfo>& project,
                                           const std::shared_ptr<ClipInfo>& clip);
   bool isAdjustViewActive() const { return mIsAdjustViewActive; }

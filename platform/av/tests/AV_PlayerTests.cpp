@@ -178,6 +178,19 @@ TEST_F(Player, SupersededSeeksCompleteInOrderAndOnlyTheLastFinishes) {
   EXPECT_EQ(Shown(), 70);
 }
 
+// A seek after the item was taken away completes at once (there is no frame to wait for),
+// and the player stays responsive: its worker does not spin on the lock.
+TEST_F(Player, ASeekWithoutAnItemCompletesAtOnce) {
+  ASSERT_TRUE(SeekTo(av::Time_t::Make(45, 30)));
+  player->replaceCurrentItemWithPlayerItem(nullptr);
+  ASSERT_TRUE(SeekTo(av::Time_t::Make(30, 30)));
+  const auto before = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) (void)player->currentTime();
+  player->setFrameSink(nullptr);
+  player->setFrameSink(&sink);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+}
+
 // While playing, frames are rendered to fit the size the picture is shown at (the aspect
 // kept); a paused frame keeps the composition's render size.
 TEST_F(Player, PlayingRendersAtTheShownSize) {

@@ -85,6 +85,7 @@ class AppDelegateTest : public ::testing::Test {
       updaterAtFitMatch = app && app->autoUpdater();
     };
     settings.lookForDevices = [this] { log.push_back("lookForDevices"); };
+    settings.generateOverlayCatalogues = false;
     return settings;
   }
 

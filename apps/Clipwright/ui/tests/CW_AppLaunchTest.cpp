@@ -1,0 +1,324 @@
+// What happens at launch around the camera and the imports: a camera connection waits for
+// the update check that the program started, is handled at once without one, changes no
+// page while the welcome page is on top; an import makes the application modal and each
+// imported clip joins the library. And the overlay catalogue builders started at launch,
+// which the quit stops and waits for. (This file runs after the delegate's own tests, which
+// must be the first to find the process' data folder.)
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BASE_Utf.h"
+#include "CW_AppDelegate.h"
+#include "CW_ClipImportRun.h"
+#include "CW_ClipImportRunSupport.h"
+#include "CW_DeviceController.h"
+#include "CW_GaugeManager.h"
+#include "CW_ImportViewController.h"
+#include "CW_MainWindowController.h"
+#include "CW_OverlayCatalogue.h"
+#include "FND_RunLoop.h"
+#include "FND_UserDefaults.h"
+#include "GUI_NavigationViewController.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_Widget.h"
+#include "NOTIFICATION_Center.h"
+#include "PROJECT_AppFolders.h"
+#include "PROJECT_ClipRecordFiles.h"
+#include "PROJECT_RawMovieInfo.h"
+#include "TLX_TestFolder.h"
+#include "TY_ErrorReportController.h"
+#include "UPD_AutoUpdateController.h"
+#include "WIN_ResourceString.h"
+
+namespace cw_app_launch_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void Spin(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+// Past the navigation's slide, so that the page on top is the current view.
+void PastTheSlide() { Spin(static_cast<int>(GUINavigationViewController::slideAnimationDuration() * 1000) + 150); }
+
+// Offers no crash report (none is found here; this keeps a stray one from opening a dialog).
+struct NoCrashReports_t : TYErrorReportController {
+  void crashReport() override {}
+};
+
+class AppLaunchTest : public ::testing::Test {
+ protected:
+  // The data folder is the process' own (it is found once per process): nothing here
+  // writes a record into its library.
+  void SetUp() override {
+    fs::create_directories(folder.Path() / "crashes");
+    TYErrorReportController::setSharedReporter(&reporter);
+    fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+  }
+  void TearDown() override {
+    TYErrorReportController::setSharedReporter(nullptr);
+    fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+  }
+
+  // A camera holding one movie, mounted as removable medium in the test's mount table.
+  void MountCamera() {
+    const fs::path root = folder.Path() / "KAVO";
+    cw_import_test::MakeCameraMovies(root, 1);
+    std::ofstream(mountTable) << "29 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                              << "100 29 8:17 / " << root.string()
+                              << " rw,nosuid shared:300 - vfat /dev/sdb1 rw,fmask=0022\n";
+  }
+
+  AppDelegate::Settings_t Settings() {
+    AppDelegate::Settings_t settings;
+    settings.releaseBuild = true;
+    settings.terminate = [this](int code) { terminations.push_back(code); };
+    settings.crashFolder = (folder.Path() / "crashes").string();
+    settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
+    settings.deviceRetryInterval = 50ms;
+    settings.startupFitMatch = [] {};
+    settings.generateOverlayCatalogues = false;
+    // The launch check stays running until the test posts its completion.
+    settings.runUpdateCheck = [this](UPDAutoUpdateController&) { ++updateChecks; };
+    const std::string table = mountTable;
+    settings.makeDeviceController = [table](AppDelegateTermination& termination) {
+      DeviceController::Settings_t devices;
+      devices.mountTablePath = table;
+      devices.debounce = 20ms;
+      return std::make_unique<DeviceController>(termination, devices);
+    };
+    return settings;
+  }
+
+  static void SetAutoUpdate(bool on) {
+    fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(on), AppDelegate::cAutoUpdateKey);
+  }
+
+  static QWidget* TopView(AppDelegate& app) { return app.mainWindowController()->navigation()->currentView(); }
+
+  // Lets the camera's background work (its log read, the FIT copy) end before the pages go.
+  static void Settle(AppDelegate& app) {
+    SpinUntil([&app] { return !app.deviceController()->isReadingDevice(); });
+    Spin(200);
+  }
+
+  tlx::test::TempFolder_t folder{"cw_launch_"};
+  std::string mountTable = (folder.Path() / "mountinfo").string();
+  NoCrashReports_t reporter;
+  std::vector<int> terminations;
+  int updateChecks = 0;
+};
+
+TEST_F(AppLaunchTest, WhileTheLaunchUpdateCheckRunsACameraWaitsForItsCompletion) {
+  EXPECT_EQ(AppDelegate::Settings_t().deviceRetryInterval, 1000ms);  // the program's: once a second
+  MountCamera();
+  SetAutoUpdate(true);
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.mainWindowController()->enterGalleryMode();  // not the welcome page
+  PastTheSlide();
+  QWidget* gallery = TopView(app);
+  GUINavigationViewController* nav = app.mainWindowController()->navigation();
+  const size_t pages = nav->stack().size();
+
+  app.applicationDidFinishLaunching();
+  EXPECT_EQ(updateChecks, 1);
+  ASSERT_TRUE(app.softwareUpdateInProgress());
+  ASSERT_NE(app.deviceController()->device(), nullptr);  // the camera is found at launch
+  // Retried every 50 ms here: many retries, and still no page changes.
+  Spin(400);
+  EXPECT_EQ(TopView(app), gallery);
+
+  notification::DefaultCenter().PostNotification(cUpdateCheckComplete, nullptr);
+  EXPECT_FALSE(app.softwareUpdateInProgress());
+  ASSERT_TRUE(SpinUntil([&] { return TopView(app) == app.importController()->view(); }, 3000));
+  EXPECT_EQ(nav->stack().back()->title(), win::ResourceString(L"Clipwright", L"import_from_kavo"));
+  // The retries stop once it is handled: one import page, not one per retry.
+  Spin(300);
+  EXPECT_EQ(nav->stack().size(), pages + 1);
+  Settle(app);
+}
+
+TEST_F(AppLaunchTest, WithAutoUpdateOffACameraAtLaunchIsHandledAtOnce) {
+  MountCamera();
+  SetAutoUpdate(false);
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.mainWindowController()->enterGalleryMode();
+  PastTheSlide();
+  GUINavigationViewController* nav = app.mainWindowController()->navigation();
+  const size_t pages = nav->stack().size();
+
+  app.applicationDidFinishLaunching();
+  // The window may go full screen (on its native window once it has one).
+  QWidget* window = app.mainWindowController()->window();
+  const Qt::WindowFlags flags = window->windowHandle() ? window->windowHandle()->flags() : window->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowFullscreenButtonHint));
+  EXPECT_EQ(updateChecks, 0);
+  EXPECT_EQ(app.autoUpdater(), nullptr);
+  EXPECT_FALSE(app.softwareUpdateInProgress());
+  // Pushed during the launch itself, before any turn of the run loop.
+  ASSERT_EQ(nav->stack().size(), pages + 1);
+  EXPECT_EQ(nav->stack().back()->view(), app.importController()->view());
+  Settle(app);
+}
+
+TEST_F(AppLaunchTest, ACameraWhileTheWelcomePageIsOnTopChangesNoPage) {
+  MountCamera();
+  SetAutoUpdate(false);
+  AppDelegate app(Settings());
+  app.awakeFromNib();  // an empty library: the welcome page
+  PastTheSlide();
+  ASSERT_EQ(TopView(app), app.welcomeView());
+
+  app.applicationDidFinishLaunching();
+  ASSERT_NE(app.deviceController()->device(), nullptr);
+  notification::DefaultCenter().PostNotification(AppDelegate::cDeviceConnectionChanged, nullptr);
+  Spin(300);
+  GUINavigationViewController* nav = app.mainWindowController()->navigation();
+  ASSERT_EQ(nav->stack().size(), 1u);
+  EXPECT_EQ(TopView(app), app.welcomeView());
+  Settle(app);
+}
+
+TEST_F(AppLaunchTest, AnImportMakesTheApplicationModalAndEachImportedClipJoinsTheLibrary) {
+  SetAutoUpdate(false);
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.applicationDidFinishLaunching();
+  cw::MainWindowController* window = app.mainWindowController();
+  ASSERT_FALSE(window->isApplicationModal());
+  const size_t before = app.clipLibraryPage()->allRawMovieInfos().size();
+
+  notification::DefaultCenter().PostNotification(AppDelegate::cVideoImportStarted, nullptr);
+  EXPECT_TRUE(window->isApplicationModal());
+
+  const std::string records = (folder.Path() / "imported").string() + "/";
+  std::vector<std::shared_ptr<RawMovieInfo>> imported;
+  for (unsigned long n = 1; n <= 2; ++n) {
+    project_samples::ClipRecordFile_t clip;
+    clip.name = "Imported " + std::to_string(n);
+    const std::string path = project_samples::WriteClipRecord(records, n, clip);
+    ASSERT_FALSE(path.empty());
+    imported.push_back(RawMovieInfo::initWithInfoFile(base::string::FromUtf8(path)));
+    ASSERT_NE(imported.back(), nullptr);
+    notification::DefaultCenter().PostNotification(AppDelegate::cVideoImported,
+                                       std::make_shared<ImportedVideoInfo_t>(imported.back()));
+    const auto& all = app.clipLibraryPage()->allRawMovieInfos();
+    ASSERT_EQ(all.size(), before + n);
+    EXPECT_EQ(all.back(), imported.back());
+  }
+}
+
+// ---- The overlay catalogue builders at launch ----
+
+// Holds the gauge builder at its first file until released.
+struct Gate_t {
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++arrivals;
+    arrived.notify_all();
+    opened.wait(lock, [this] { return open; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    opened.notify_all();
+  }
+  bool waitForArrival() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return arrived.wait_for(lock, 10s, [this] { return arrivals > 0; });
+  }
+  int count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrivals;
+  }
+  std::mutex mutex;
+  std::condition_variable arrived, opened;
+  int arrivals = 0;
+  bool open = false;
+};
+
+// The shared gauge manager and the catalogues are the process' own: this test runs alone in
+// a process (ALONE in the CMakeLists.txt); in company it skips.
+TEST_F(AppLaunchTest, TheLaunchBuildersRunOnThreadsOfTheirOwnAndTheQuitWaitsUntilTheyStop) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP();
+  SetAutoUpdate(false);
+  const fs::path gauges = folder.Path() / "gauges";
+  fs::create_directories(gauges);
+  for (const char* name : {"a", "b", "c"}) {
+    std::ofstream(gauges / (std::string(name) + base::string::ToUtf8(hud::cWidgetFilenameExtension))) << "gauge";
+  }
+
+  AppDelegate::Settings_t settings = Settings();
+  settings.generateOverlayCatalogues = true;
+  AppDelegate app(settings);
+  app.awakeFromNib();
+  // Made while the delegate exists, as at launch: the manager joins the quit.
+  GaugeManager& manager = GaugeManager::sharedManager();
+  manager.setSearchPaths({base::string::FromUtf8(gauges.string())});
+  manager.setWidgetLoader([](const std::wstring&) { return std::unique_ptr<hud::Widget_t>(); });
+  Gate_t gate;
+  std::atomic<bool> onMainThread{false};
+  manager.setFileHook([&](const std::wstring&) {
+    if (fnd::RunLoop_t::Main().IsCurrent()) onMainThread = true;
+    gate.wait();
+  });
+
+  app.applicationDidFinishLaunching();
+  EXPECT_EQ(app.launchBuildersRunning(), 3);
+  ASSERT_TRUE(gate.waitForArrival());
+  EXPECT_FALSE(onMainThread.load());
+  EXPECT_TRUE(manager.isGeneratingGauges());
+
+  // The quit tells the builders to stop and waits: the process does not end yet. (The
+  // gauge catalogue waits in a nested run loop of the main thread, where the timer fires.)
+  bool checkedWhileWaiting = false;
+  QTimer::singleShot(300, [&] {
+    EXPECT_TRUE(terminations.empty());
+    EXPECT_TRUE(manager.isAppTerminating());
+    EXPECT_TRUE(OverlayCatalogue::isAppTerminating());
+    EXPECT_GE(app.launchBuildersRunning(), 1);
+    checkedWhileWaiting = true;
+    gate.release();
+  });
+  app.requestQuit();
+  EXPECT_TRUE(terminations.empty());
+  ASSERT_TRUE(SpinUntil([this] { return !terminations.empty(); }));
+  EXPECT_TRUE(checkedWhileWaiting);
+  EXPECT_EQ(terminations, std::vector<int>{0});
+  EXPECT_EQ(app.launchBuildersRunning(), 0);
+  EXPECT_FALSE(manager.isGeneratingGauges());
+  // The gauge builder stopped at its next file: the two others were never loaded.
+  EXPECT_EQ(gate.count(), 1);
+  manager.setFileHook({});
+}
+
+}  // namespace cw_app_launch_test

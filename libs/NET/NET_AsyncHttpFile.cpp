@@ -1,0 +1,524 @@
+#include "NET_AsyncHttpFile.h"
+
+#include <curl/curl.h>
+#include <sys/epoll.h>
+
+#include <chrono>
+#include <vector>
+
+#include "BASE_Utf.h"
+#include "FND_RunLoop.h"
+#include "NETWORK_TransferPolicy.h"
+#include "NET_HttpExceptions.h"
+#include "NET_ServerSession.h"
+#include "NET_Url.h"
+
+namespace net_asynchttpfile {
+
+constexpr unsigned cDefaultConnectionTimeoutMs = 10000;
+// How often a transfer that failed before its body began is started again.
+constexpr int cMaxReopens = 7;
+// The largest answer body a request takes in; a longer one ends the transfer unsuccessfully.
+constexpr size_t cMaxBodyBytes = size_t{16} << 20;
+// A transfer whose answer stops arriving for this long fails, so no request waits for good.
+constexpr long cStallSeconds = 60;
+
+// A request as the driver sees it.
+class Transfer_t {
+ public:
+  virtual ~Transfer_t() = default;
+  // The transfer library finished the transfer with this result.
+  virtual void Finished(CURLcode result) = 0;
+  // Whether something is waiting to be reported to the client.
+  virtual bool Pending() const = 0;
+  // Reports what is waiting; runs outside the transfer library.
+  virtual void Deliver() = 0;
+};
+
+// The transfer library's event-driven interface on one run loop: its sockets become
+// descriptor sources, its time-out a one-shot timer. Shared by the requests of a thread.
+class Driver_t : public std::enable_shared_from_this<Driver_t> {
+ public:
+  explicit Driver_t(std::shared_ptr<fnd::RunLoop_t> loop) : mLoop(std::move(loop)) {
+    network::InitTransferLibrary();
+    mMulti = curl_multi_init();
+    curl_multi_setopt(mMulti, CURLMOPT_SOCKETFUNCTION, &Driver_t::OnSocket);
+    curl_multi_setopt(mMulti, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(mMulti, CURLMOPT_TIMERFUNCTION, &Driver_t::OnTimer);
+    curl_multi_setopt(mMulti, CURLMOPT_TIMERDATA, this);
+  }
+  ~Driver_t() {
+    curl_multi_setopt(mMulti, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(mMulti, CURLMOPT_TIMERFUNCTION, nullptr);
+    for (auto& [socket, source] : mSockets) source->Invalidate();
+    if (mTimer) mTimer->Invalidate();
+    curl_multi_cleanup(mMulti);
+  }
+  Driver_t(const Driver_t&) = delete;
+  Driver_t& operator=(const Driver_t&) = delete;
+
+  // The driver of the calling thread's run loop, made when the thread has none.
+  static std::shared_ptr<Driver_t> ForCurrentLoop() {
+    thread_local std::weak_ptr<Driver_t> current;
+    std::shared_ptr<Driver_t> driver = current.lock();
+    if (!driver) {
+      driver = std::make_shared<Driver_t>(fnd::RunLoop_t::CurrentRef());
+      current = driver;
+    }
+    return driver;
+  }
+
+  bool Start(CURL* handle, Transfer_t& transfer) {
+    mTransfers[handle] = &transfer;
+    if (curl_multi_add_handle(mMulti, handle) == CURLM_OK) return true;
+    mTransfers.erase(handle);
+    return false;
+  }
+  void Stop(CURL* handle) {
+    if (mTransfers.erase(handle) > 0) curl_multi_remove_handle(mMulti, handle);
+  }
+
+ private:
+  // Lets the transfer library act on a ready socket or its time-out, then reports what
+  // the transfers brought, outside the library's own calls.
+  void Action(curl_socket_t socket, int mask) {
+    const std::shared_ptr<Driver_t> keep = shared_from_this();
+    int running = 0;
+    curl_multi_socket_action(mMulti, socket, mask, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(mMulti, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      const auto it = mTransfers.find(message->easy_handle);
+      if (it != mTransfers.end()) it->second->Finished(message->data.result);
+    }
+    std::vector<CURL*> ready;
+    for (const auto& [handle, transfer] : mTransfers) {
+      if (transfer->Pending()) ready.push_back(handle);
+    }
+    // A report may end or start other transfers: each is looked up again.
+    for (CURL* handle : ready) {
+      const auto it = mTransfers.find(handle);
+      if (it != mTransfers.end() && it->second->Pending()) it->second->Deliver();
+    }
+  }
+
+  static int OnSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
+    auto& driver = *static_cast<Driver_t*>(user);
+    const auto it = driver.mSockets.find(socket);
+    if (it != driver.mSockets.end()) {
+      it->second->Invalidate();
+      driver.mSockets.erase(it);
+    }
+    if (what == CURL_POLL_REMOVE) return 0;
+    uint32_t events = 0;
+    if (what & CURL_POLL_IN) events |= EPOLLIN;
+    if (what & CURL_POLL_OUT) events |= EPOLLOUT;
+    std::weak_ptr<Driver_t> weak = driver.weak_from_this();
+    try {
+      driver.mSockets[socket] = driver.mLoop->AddFdSource(
+          socket, events,
+          [weak, socket](uint32_t ready) {
+            const std::shared_ptr<Driver_t> live = weak.lock();
+            if (!live) return;
+            int mask = 0;
+            if (ready & EPOLLIN) mask |= CURL_CSELECT_IN;
+            if (ready & EPOLLOUT) mask |= CURL_CSELECT_OUT;
+            if (ready & (EPOLLERR | EPOLLHUP)) mask |= CURL_CSELECT_ERR;
+            live->Action(socket, mask);
+          },
+          fnd::kCommonRunLoopModes);
+    } catch (...) {
+      return -1;  // the library then fails the transfer on this socket
+    }
+    return 0;
+  }
+
+  static int OnTimer(CURLM*, long milliseconds, void* user) {
+    auto& driver = *static_cast<Driver_t*>(user);
+    if (driver.mTimer) {
+      driver.mTimer->Invalidate();
+      driver.mTimer.reset();
+    }
+    if (milliseconds < 0) return 0;
+    std::weak_ptr<Driver_t> weak = driver.weak_from_this();
+    driver.mTimer = driver.mLoop->AddTimer(std::chrono::milliseconds(milliseconds), false, [weak] {
+      if (const std::shared_ptr<Driver_t> live = weak.lock()) live->Action(CURL_SOCKET_TIMEOUT, 0);
+    });
+    return 0;
+  }
+
+  std::shared_ptr<fnd::RunLoop_t> mLoop;
+  CURLM* mMulti = nullptr;
+  std::map<curl_socket_t, std::shared_ptr<fnd::RunLoopFdSource_t>> mSockets;
+  std::shared_ptr<fnd::RunLoopTimer_t> mTimer;
+  std::map<CURL*, Transfer_t*> mTransfers;
+};
+
+// Whether the byte may stand in an address as it is.
+bool LegalInUrl(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  static const char kept[] = "-._~:/?#[]@!$&'()*+,;=%";
+  for (const char* k = kept; *k; ++k) {
+    if (static_cast<unsigned char>(*k) == c) return true;
+  }
+  return false;
+}
+
+std::wstring EscapeIllegal(std::wstring const& address) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::wstring escaped;
+  for (const unsigned char c : base::string::ToUtf8(address)) {
+    if (LegalInUrl(c)) {
+      escaped += static_cast<wchar_t>(c);
+    } else {
+      escaped += L'%';
+      escaped += static_cast<wchar_t>(digits[c >> 4]);
+      escaped += static_cast<wchar_t>(digits[c & 15]);
+    }
+  }
+  return escaped;
+}
+
+std::wstring Upper(std::string const& text) {
+  std::wstring wide = base::string::FromUtf8(text);
+  for (wchar_t& c : wide) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  return wide;
+}
+
+std::string Trim(std::string const& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+struct EasyDeleter_t {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter_t {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace net_asynchttpfile
+
+namespace net {
+
+AsyncHttpClientIntf_t::~AsyncHttpClientIntf_t() = default;
+
+struct AsyncHttpFile_t::Impl_t : net_asynchttpfile::Transfer_t {
+  enum class Ending_t { None, Complete, Failed, TooLarge };
+
+  Impl_t(AsyncHttpFile_t& file, HttpConnection_t const& connection, AsyncHttpClientIntf_t& client_,
+         unsigned timeoutMs, unsigned secondMs)
+      : owner(file),
+        client(client_),
+        connectionTimeoutMs(timeoutMs),
+        secondDurationMs(secondMs),
+        serverUrl(connection.ServerUrl()),
+        userAgent(base::string::ToUtf8(connection.UserAgent())),
+        driver(net_asynchttpfile::Driver_t::ForCurrentLoop()),
+        loop(fnd::RunLoop_t::CurrentRef()) {}
+
+  ~Impl_t() override { StopTransfer(); }
+
+  // ---- the transfer ----
+
+  void StopTransfer() {
+    if (timer) {
+      timer->Invalidate();
+      timer.reset();
+    }
+    if (handle && active) driver->Stop(handle.get());
+    active = false;
+  }
+
+  void ResetAnswer() {
+    headers.clear();
+    status = HttpStatus_t();
+    contentLength = -1;
+    headersDelivered = false;
+    body.clear();
+    bodyTotal = 0;
+    bodyStarted = false;
+    tooLarge = false;
+    ending = Ending_t::None;
+    result = CURLE_OK;
+  }
+
+  bool Begin() {
+    ResetAnswer();
+    active = driver->Start(handle.get(), *this);
+    return active;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& self = *static_cast<Impl_t*>(user);
+    const std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+      // Each answer (a redirect, an interim answer, the final one) starts afresh.
+      self.headers.clear();
+      const auto space = line.find(' ');
+      self.statusLine = space == std::string::npos ? std::string() : net_asynchttpfile::Trim(line.substr(space + 1));
+    } else {
+      const auto colon = line.find(':');
+      if (colon != std::string::npos && colon > 0) {
+        self.headers[net_asynchttpfile::Upper(net_asynchttpfile::Trim(line.substr(0, colon)))] =
+            base::string::FromUtf8(net_asynchttpfile::Trim(line.substr(colon + 1)));
+      }
+    }
+    return size * count;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& self = *static_cast<Impl_t*>(user);
+    const size_t bytes = size * count;
+    if (bytes > net_asynchttpfile::cMaxBodyBytes - self.bodyTotal) {
+      self.tooLarge = true;
+      return 0;  // ends the transfer at once
+    }
+    self.bodyTotal += bytes;
+    self.bodyStarted = true;
+    self.body.append(data, bytes);
+    return bytes;
+  }
+
+  // Status and headers once the final answer's body begins or the transfer ends.
+  void TakeStatus() {
+    long code = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &code);
+    status.code = static_cast<int>(code);
+    const auto space = statusLine.find(' ');
+    status.text = base::string::FromUtf8(space == std::string::npos ? std::string() : statusLine.substr(space + 1));
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    contentLength = length;
+  }
+
+  void Finished(CURLcode code) override {
+    result = code;
+    if (tooLarge) {
+      ending = Ending_t::TooLarge;
+    } else {
+      ending = code == CURLE_OK ? Ending_t::Complete : Ending_t::Failed;
+    }
+  }
+
+  bool Pending() const override {
+    return (bodyStarted && !headersDelivered) || !body.empty() || ending != Ending_t::None;
+  }
+
+  // True while someone besides the running report holds the request.
+  bool StillWanted() const { return owner.RefCount() != 1; }
+
+  void Deliver() override {
+    // Keep the request alive while its client hears of it (when it is reference counted).
+    glo::SmartPtr_t<AsyncHttpFile_t> keep(owner.RefCount() > 0 ? &owner : nullptr);
+    const bool counted = keep.Get() != nullptr;
+    const auto abandoned = [&] {
+      if (counted && !StillWanted()) {
+        StopTransfer();
+        return true;
+      }
+      return false;
+    };
+
+    if (ending == Ending_t::Failed) {
+      // A failure before the body began: start again, a few times.
+      StopTransfer();
+      if (!bodyDelivered && reopens < net_asynchttpfile::cMaxReopens && result != CURLE_ABORTED_BY_CALLBACK) {
+        ++reopens;
+        if (Begin()) {
+          StartTimer(remainingTimeout());
+          return;
+        }
+      }
+      client.ConnectionFailed();
+      return;
+    }
+
+    if (!headersDelivered && (bodyStarted || ending != Ending_t::None)) {
+      StopTimer();
+      TakeStatus();
+      headersDelivered = true;
+      if (status.code == 407) {
+        StopTransfer();
+        ending = Ending_t::None;
+        body.clear();
+        client.AuthenticationFailed();
+        return;
+      }
+      glo::Optional_t<unsigned long long> length;
+      if (contentLength >= 0) length = static_cast<unsigned long long>(contentLength);
+      client.ResponseAvailable(status, length);
+      if (abandoned()) return;
+    }
+
+    if (!body.empty()) {
+      std::string bytes;
+      bytes.swap(body);
+      if (status.code == 200) {
+        bodyDelivered = true;
+        client.DataAvailable(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<long>(bytes.size()));
+        if (abandoned()) return;
+      }
+    }
+
+    if (ending == Ending_t::Complete || ending == Ending_t::TooLarge) {
+      const bool ok = ending == Ending_t::Complete && status.code == 200;
+      StopTransfer();
+      ending = Ending_t::None;
+      client.DownloadComplete(ok);
+    }
+  }
+
+  // ---- the connection timer ----
+
+  unsigned remainingTimeout() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timerDeadline - fnd::RunLoopClock_t::now());
+    return left.count() > 0 ? static_cast<unsigned>(left.count()) : 1u;
+  }
+
+  void StartTimer(unsigned milliseconds) {
+    if (timer) timer->Invalidate();
+    Impl_t* self = this;
+    timer = loop->AddTimer(std::chrono::milliseconds(milliseconds), false, [self] { self->TimedOut(); });
+  }
+
+  void StopTimer() {
+    if (timer) {
+      timer->Invalidate();
+      timer.reset();
+    }
+  }
+
+  void TimedOut() {
+    glo::SmartPtr_t<AsyncHttpFile_t> keep(owner.RefCount() > 0 ? &owner : nullptr);
+    StopTransfer();
+    ResetAnswer();
+    client.ConnectionTimedOut();
+  }
+
+  AsyncHttpFile_t& owner;
+  AsyncHttpClientIntf_t& client;
+  const unsigned connectionTimeoutMs;
+  const unsigned secondDurationMs;
+  const std::wstring serverUrl;
+  const std::string userAgent;
+  std::shared_ptr<net_asynchttpfile::Driver_t> driver;
+  std::shared_ptr<fnd::RunLoop_t> loop;
+
+  std::string url;
+  HttpCommand_t verb = HttpCommand_t::Get;
+  bool opened = false;
+  HeaderMap_t requestHeaders;
+  std::unique_ptr<CURL, net_asynchttpfile::EasyDeleter_t> handle;
+  std::unique_ptr<curl_slist, net_asynchttpfile::ListDeleter_t> headerList;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  bool active = false;
+  int reopens = 0;
+  std::shared_ptr<fnd::RunLoopTimer_t> timer;
+  fnd::RunLoopTime_t timerDeadline{};
+
+  // The answer under way.
+  HeaderMap_t headers;
+  std::string statusLine;
+  HttpStatus_t status;
+  long long contentLength = -1;
+  bool headersDelivered = false;
+  bool bodyStarted = false;
+  bool bodyDelivered = false;
+  bool tooLarge = false;
+  std::string body;
+  size_t bodyTotal = 0;
+  Ending_t ending = Ending_t::None;
+  CURLcode result = CURLE_OK;
+};
+
+AsyncHttpFile_t::AsyncHttpFile_t(HttpConnection_t const& connection, AsyncHttpClientIntf_t& client,
+                                 unsigned connectionTimeoutMs, unsigned secondDurationMs)
+    : mImpl(std::make_unique<Impl_t>(*this, connection, client, connectionTimeoutMs, secondDurationMs)) {}
+
+AsyncHttpFile_t::~AsyncHttpFile_t() = default;
+
+unsigned AsyncHttpFile_t::ConnectionTimeout() const { return mImpl->connectionTimeoutMs; }
+unsigned AsyncHttpFile_t::SecondDuration() const { return mImpl->secondDurationMs; }
+
+void AsyncHttpFile_t::OpenURL(std::wstring const& address, HttpCommand_t verb) {
+  const std::wstring escaped = net_asynchttpfile::EscapeIllegal(address);
+  std::wstring host, folder, file;
+  std::wstring absolute = escaped;
+  if (!CrackUrl(escaped, host, folder, file)) {
+    if (mImpl->serverUrl.empty()) BASE_THROW(InvalidFileUrl_t, address);
+    absolute = mImpl->serverUrl + (escaped.empty() || escaped.front() != L'/' ? L"/" : L"") + escaped;
+  }
+  const std::string url = base::string::ToUtf8(absolute);
+  if (!network::IsHttpAddress(url)) BASE_THROW(InvalidFileUrl_t, address);
+  mImpl->url = url;
+  mImpl->verb = verb;
+  mImpl->opened = true;
+}
+
+void AsyncHttpFile_t::RequestHeaders(HeaderMap_t const& headers) { mImpl->requestHeaders = headers; }
+
+AsyncHttpFile_t::HeaderMap_t AsyncHttpFile_t::ResponseHeaders() const {
+  return mImpl->headersDelivered ? mImpl->headers : HeaderMap_t();
+}
+
+void AsyncHttpFile_t::SendRequest() {
+  Impl_t& impl = *mImpl;
+  if (!impl.opened) BASE_THROW(InvalidFileUrl_t, std::wstring());
+  impl.StopTransfer();
+  impl.handle.reset(curl_easy_init());
+  if (!impl.handle) BASE_THROW(HttpCommError_t, L"The transfer could not be set up.");
+  CURL* curl = impl.handle.get();
+  network::ApplyTransferPolicy(curl, impl.url, network::TlsOptions_t(), impl.errorBuffer);
+  switch (impl.verb) {
+    case HttpCommand_t::Get:
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      break;
+    case HttpCommand_t::Head:
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      break;
+    default: {
+      static const char* const names[] = {"HEAD", "GET", "POST", "PUT", "DELETE", "TRACE", "OPTIONS", "CONNECT"};
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, names[static_cast<int>(impl.verb)]);
+      break;
+    }
+  }
+  curl_slist* list = nullptr;
+  for (const auto& [name, value] : impl.requestHeaders) {
+    const std::string line = base::string::ToUtf8(name) + ": " + base::string::ToUtf8(value);
+    // A header value cannot carry a line break into the request.
+    if (line.find_first_of("\r\n") != std::string::npos) continue;
+    list = curl_slist_append(list, line.c_str());
+  }
+  impl.headerList.reset(list);
+  if (list) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  if (!impl.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, impl.userAgent.c_str());
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net_asynchttpfile::cStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl_t::OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &impl);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl_t::OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &impl);
+  impl.reopens = 0;
+  impl.bodyDelivered = false;
+  const unsigned timeout =
+      impl.connectionTimeoutMs > 0 ? impl.connectionTimeoutMs : net_asynchttpfile::cDefaultConnectionTimeoutMs;
+  impl.timerDeadline = fnd::RunLoopClock_t::now() + std::chrono::milliseconds(timeout);
+  impl.StartTimer(timeout);
+  if (!impl.Begin()) {
+    impl.StopTimer();
+    BASE_THROW(HttpCommError_t, L"The transfer could not be started.");
+  }
+}
+
+void AsyncHttpFile_t::CancelRequest() {
+  mImpl->StopTransfer();
+  mImpl->ResetAnswer();
+  mImpl->client.RequestCancelled();
+}
+
+}  // namespace net
