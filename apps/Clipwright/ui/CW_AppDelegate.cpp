@@ -348,8 +348,6 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   mActionManager = std::make_unique<ActionManager>();
   app::SetActionManager(mActionManager.get());
   cw::SetAppDelegate(this);
-  // The edit player, the clip strip and the edit panels, which register with the delegate.
-  mEditPage = std::make_unique<cw::EditPage>(*this, cw::EditPage::Settings_t{});
 }
 
 AppDelegate::~AppDelegate() {
@@ -408,6 +406,11 @@ void AppDelegate::awakeFromNib() {
         for (const auto& [id, observer] : observers) observer(oldValue, newValue);
       });
   mWindow->window()->setWindowTitle(QStringLiteral("Clipwright"));
+  // The edit player, the clip strip and the edit panels, made inside the window that shows
+  // them: the player's web map must not start out in a window of its own.
+  cw::EditPage::Settings_t editPage;
+  editPage.parent = mWindow->window();
+  mEditPage = std::make_unique<cw::EditPage>(*this, std::move(editPage));
   mClipLibrary->loadView();
   installPages();
   mWindow->enterGalleryMode();

@@ -7,7 +7,7 @@
 // ask of the pages around them: the edit player, the clip library's panel area, the main
 // window and the undo journal.
 //
-// One per application delegate, made with it; main thread only. The delegate hands the
+// One per application delegate, made with its main window; main thread only. The delegate hands the
 // strip, the player and the panels to the main window (addToPages) and the panel views to
 // the clip library page (panelView). It must go after the main window (which hands the
 // strip's and the player's views back) and before the clip library page (whose panel box
@@ -43,6 +43,8 @@ class EditPage {
   struct Settings_t {
     // Makes the edit player's player; none: the editor's player (sound device or null output).
     std::function<std::shared_ptr<av::Player_t>()> makePlayer;
+    // The window the player's page is made in (hidden until the edit page shows it).
+    QWidget* parent = nullptr;
   };
 
   EditPage(::AppDelegate& app, Settings_t settings);
