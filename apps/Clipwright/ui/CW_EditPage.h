@@ -43,7 +43,7 @@ class EditPage {
   struct Settings_t {
     // Makes the edit player's player; none: the editor's player (sound device or null output).
     std::function<std::shared_ptr<av::Player_t>()> makePlayer;
-    // The window the player's page is made in (hidden until the edit page shows it).
+    // The window the player's page is made in (the edit page takes it in from there).
     QWidget* parent = nullptr;
   };
 
