@@ -156,6 +156,10 @@ TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
   auto project = EditProject({2, 3});
   ASSERT_TRUE(project);
   ASSERT_EQ(window->navigation()->currentView(), window->editView());
+  // The page shows the player above the strip.
+  EXPECT_TRUE(page->playerView()->isVisible());
+  EXPECT_TRUE(page->clipStrip().view()->isVisible());
+  EXPECT_LT(page->playerView()->geometry().bottom(), page->clipStrip().view()->geometry().top());
   EXPECT_EQ(page->editPlaybackController().projectInfo(), project.get());
   EXPECT_EQ(page->clipStrip().projectInfo(), project);
   EXPECT_NEAR(Seconds(page->editPlaybackController().movie().duration()), 5, 0.05);
