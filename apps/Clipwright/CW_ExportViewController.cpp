@@ -456,7 +456,11 @@ void ExportViewController::startWriting() {
     mViews->setProgress(-1);
     switchToView(ExportPageViewsIntf_t::View_t::progress);
   }
-  if (mHost && mProject) mHost->exportWillStart(mProject->name(), mMovieToExport);
+  if (mHost && mProject) {
+    std::shared_ptr<const av::VideoComposition_t> videoComposition = mProject->videoCompositionForRenderSize(exportResolution());
+    std::shared_ptr<const av::AudioMix_t> audioMix = mProject->audioMix();
+    mHost->exportWillStart(mProject->name(), mMovieToExport, videoComposition, audioMix);
+  }
   writeMp4Movie(mExportedMovieUrl, mMovieToExport, true);
 }
 

@@ -18,7 +18,9 @@ namespace ak {
 struct Error_t;
 }
 namespace av {
+class AudioMix_t;
 class MutableComposition_t;
+class VideoComposition_t;
 }
 namespace cg {
 class Image_t;
@@ -123,11 +125,16 @@ class ExportPageHostIntf_t {
   virtual AppDelegateTermination* termination() = 0;
   // Asks the application to quit again (after the user agreed to quit during an export).
   virtual void requestQuit() = 0;
-  // An export starts writing the composition of the project (the export composition debug
-  // window shows it while enabled).
+  // An export starts writing the composition of the project with the video composition and
+  // audio mix it is exported with (the export composition debug window shows them while
+  // enabled).
   virtual void exportWillStart(const std::wstring& projectName,
-                               const std::shared_ptr<const av::MutableComposition_t>& movie) {
+                               const std::shared_ptr<const av::MutableComposition_t>& movie,
+                               const std::shared_ptr<const av::VideoComposition_t>& videoComposition,
+                               const std::shared_ptr<const av::AudioMix_t>& audioMix) {
     (void)projectName;
     (void)movie;
+    (void)videoComposition;
+    (void)audioMix;
   }
 };

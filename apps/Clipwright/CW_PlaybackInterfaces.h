@@ -89,6 +89,10 @@ class PlaybackControlsIntf_t {
   virtual void setSliderPercentage(double fraction) = 0;
   virtual void setSliderLabel(const std::wstring& text) = 0;
   virtual void updateControlsState(bool enabled) = 0;
+  // The last still-image capture, which the popover's buttons show.
+  virtual void setFrameCaptureLastUrl(const std::wstring& path) = 0;
+  // Shows the text in the popover under the still-image button.
+  virtual void showFrameCapturePopover(const std::wstring& text) = 0;
 };
 
 // The navigation bar of the pop-up player.

@@ -21,6 +21,10 @@
 #include "AV_Time.h"
 #include "CW_PlaybackInterfaces.h"
 
+namespace cg {
+class Image_t;
+}
+
 class ClipInfo;
 class MovieInfo;
 class ProjectInfo;
@@ -144,6 +148,27 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   // The picture layer's readyForDisplay changed.
   void readyForDisplayChanged();
 
+  // ---- Frame capture ----
+  // Saves the frame under the playhead, with its gauges and titles when the clip shows its
+  // overlays, as a JPEG in the capture folder, tagged with the track's position there;
+  // confirms with the shutter sound and the controls' popover, or alerts.
+  void captureFrame();
+  // The file to write for a capture at the time: Pictures/"Kavo" (or Pictures itself when
+  // that cannot be a folder), named after the project (or clip) and the time, made unique.
+  std::wstring frameExportUrlAtTime(const av::Time_t* time);
+  // "hh-mm-ss-ms" with at least two digits each (5 ms gives "05", 123 ms "123").
+  static std::wstring formatTimeForSeconds(double seconds);
+  // Writes the image as a JPEG to the path (never over an existing file) and tags it with
+  // the project's track position and altitude at the time; alerts and answers false when
+  // the file could not be written.
+  bool saveImage(const cg::Image_t* image, const std::wstring& exportUrl, const av::Time_t* time);
+  // Plays a sound of the bundle's resources by file name; set by the window code. Without
+  // one the controller plays through the application's sound player.
+  using SoundPlayer_t = std::function<void(const std::string& name)>;
+  void setSoundPlayer(SoundPlayer_t player) { mSoundPlayer = std::move(player); }
+  // The application's sound player, installed by the application delegate (main thread).
+  static void setApplicationSoundPlayer(SoundPlayer_t player);
+
   // ---- State read by the views and tests ----
   bool failedPlayerItemAutoRecovery() const { return mFailedPlayerItemAutoRecovery; }
   int64_t failedPlayerAutoRecovery() const { return mFailedPlayerAutoRecovery; }
@@ -167,7 +192,8 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   void movieInfoChanged();
   void applyOverlayVisibilityRule();
   void showAlertWithMessageText(const std::wstring& message);
-  void showCompositionDebugView() {}
+  // Shows the item in the playback composition debug window while that is enabled.
+  void showCompositionDebugView();
   bool playerIsReady() const;
   av::Time_t currentItemDuration() const;
   bool isEditPlayer() const;
@@ -181,6 +207,7 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   cw::MapViewIntf_t* mMapViewController = nullptr;
   cw::PlaybackPageIntf_t* mPlaybackPage = nullptr;
   AlertPresenter_t mAlertPresenter;
+  SoundPlayer_t mSoundPlayer;
   std::shared_ptr<av::Player_t> mPlayer;
   av::PlayerSource_t mMovie;
   std::shared_ptr<MovieInfo> mMovieInfo;

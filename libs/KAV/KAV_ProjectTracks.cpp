@@ -119,8 +119,11 @@ void EnsureLaps(gdb::Track_t& source, Record_t const& earliest) {
   gdb::AutoDetectLaps(source, glo::TimeSpan_t(start), 20.0, 30.0);
 }
 
-void BuildStatsTrack(std::vector<Record_t const*> const& records,
-                     std::multimap<gdb::Track_t*, unsigned int> const& statsTracks, gdb::Track_t& statsTrack) {
+// Calls appended(source, ordered clips) for every source log of statsTracks that goes into
+// the statistics track, in the order it goes there: those with a clip of a timed piece.
+template <class Appended>
+void ForEachAppendedSourceLog(std::vector<Record_t const*> const& records,
+                              std::multimap<gdb::Track_t*, unsigned int> const& statsTracks, Appended&& appended) {
   for (auto group = statsTracks.begin(); group != statsTracks.end();) {
     gdb::Track_t* const source = group->first;
     std::vector<unsigned int> positions;
@@ -131,9 +134,24 @@ void BuildStatsTrack(std::vector<Record_t const*> const& records,
       continue;
     }
     if (ordered.empty() || source->empty()) continue;
-    AppendSourceLog(*source, ordered, statsTrack);
-    EnsureLaps(*source, *ordered.front());
+    appended(*source, ordered);
   }
+}
+
+std::vector<Record_t const*> Records(kav::ClipTrackInfos_t const& clips) {
+  std::vector<Record_t const*> records;
+  records.reserve(clips.size());
+  for (auto const& record : clips) records.push_back(record.get());
+  return records;
+}
+
+void BuildStatsTrack(std::vector<Record_t const*> const& records,
+                     std::multimap<gdb::Track_t*, unsigned int> const& statsTracks, gdb::Track_t& statsTrack) {
+  ForEachAppendedSourceLog(records, statsTracks,
+                           [&statsTrack](gdb::Track_t& source, std::list<Record_t const*> const& ordered) {
+                             AppendSourceLog(source, ordered, statsTrack);
+                             EnsureLaps(source, *ordered.front());
+                           });
 }
 
 void BuildProjectTrack(kav::ClipTrackInfos_t const& clips, gdb::Track_t& projectTrack,
@@ -206,11 +224,25 @@ void BuildProjectAndStatsTracks(ClipTrackInfos_t const& clips, std::multimap<gdb
   projectTrack.clear();
   statsTrack.clear();
   timeIndex.clear();
-  std::vector<ClipTrackInfo_t const*> records;
-  records.reserve(clips.size());
-  for (auto const& record : clips) records.push_back(record.get());
-  kav_project_tracks::BuildStatsTrack(records, statsTracks, statsTrack);
+  kav_project_tracks::BuildStatsTrack(kav_project_tracks::Records(clips), statsTracks, statsTrack);
   kav_project_tracks::BuildProjectTrack(clips, projectTrack, timeIndex);
+}
+
+void BuildProjectTrack(ClipTrackInfos_t const& clips, gdb::Track_t& projectTrack, TrackTimeIndexMap_t& timeIndex) {
+  projectTrack.clear();
+  timeIndex.clear();
+  kav_project_tracks::BuildProjectTrack(clips, projectTrack, timeIndex);
+}
+
+std::vector<gdb::Track_t const*> AppendedSourceLogs(
+    ClipTrackInfos_t const& clips, std::multimap<std::shared_ptr<gdb::Track_t>, unsigned int> const& statsTracks) {
+  std::multimap<gdb::Track_t*, unsigned int> plain;
+  for (auto const& [track, position] : statsTracks) plain.emplace_hint(plain.end(), track.get(), position);
+  std::vector<gdb::Track_t const*> sources;
+  kav_project_tracks::ForEachAppendedSourceLog(
+      kav_project_tracks::Records(clips), plain,
+      [&sources](gdb::Track_t& source, std::list<ClipTrackInfo_t const*> const&) { sources.push_back(&source); });
+  return sources;
 }
 
 }  // namespace kav

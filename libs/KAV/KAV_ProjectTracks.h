@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "KAV_TrackTimeIndex.h"
 
@@ -37,5 +38,15 @@ void BuildProjectAndStatsTracks(ClipTrackInfos_t const& clips,
                                 gdb::Track_t& projectTrack, gdb::Track_t& statsTrack, TrackTimeIndexMap_t& timeIndex);
 void BuildProjectAndStatsTracks(ClipTrackInfos_t const& clips, std::multimap<gdb::Track_t*, unsigned int>& statsTracks,
                                 gdb::Track_t& projectTrack, gdb::Track_t& statsTrack, TrackTimeIndexMap_t& timeIndex);
+
+// The project track and its time index alone, cleared first and made as
+// BuildProjectAndStatsTracks makes them.
+void BuildProjectTrack(ClipTrackInfos_t const& clips, gdb::Track_t& projectTrack, TrackTimeIndexMap_t& timeIndex);
+
+// The source logs that BuildProjectAndStatsTracks would append to the statistics track for
+// these clips, in the order it appends them: the non-empty ones with at least one clip
+// whose piece has a timed start. Nothing is changed; a null source log is reported as there.
+std::vector<gdb::Track_t const*> AppendedSourceLogs(
+    ClipTrackInfos_t const& clips, std::multimap<std::shared_ptr<gdb::Track_t>, unsigned int> const& statsTracks);
 
 }  // namespace kav

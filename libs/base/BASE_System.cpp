@@ -244,6 +244,11 @@ std::wstring UserVideosPath() {
   return folder.empty() ? std::wstring() : base::string::FromUtf8(folder) + L"/";
 }
 
+std::wstring UserPicturesPath() {
+  const std::string folder = XdgUserFolder("XDG_PICTURES_DIR", "Pictures");
+  return folder.empty() ? std::wstring() : base::string::FromUtf8(folder) + L"/";
+}
+
 std::wstring AppTempPath() {
   const std::string temp = base::file::platform::UserTempFolder();
   if (temp.empty()) return std::wstring();

@@ -10,4 +10,8 @@ namespace base::system {
 // user has no home folder and names none. The folder is not created here.
 std::wstring UserVideosPath();
 
+// The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures) ending in "/"; empty when
+// the user has no home folder and names none. The folder is not created here.
+std::wstring UserPicturesPath();
+
 }  // namespace base::system

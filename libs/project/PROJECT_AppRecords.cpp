@@ -1,6 +1,9 @@
 #include "PROJECT_AppRecords.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -21,34 +24,46 @@ namespace project_app_records {
 // Depth first, in the order the file system lists each folder; hidden entries and links
 // are skipped, and a folder that cannot be listed adds nothing. The kind of each entry comes
 // with the listing where the file system gives it (one status call per entry saved, which
-// counts in a library of thousands of clip folders), else from the entry's status.
-void Walk(const std::string& folder, std::vector<app::MovieRecord_t>& records, int depth) {
-  if (depth > 64) return;
-  std::vector<std::pair<std::string, unsigned char>> entries;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;  // ".", ".." and hidden entries
-      entries.emplace_back(entry->d_name, entry->d_type);
-    }
-    ::closedir(dir);
+// counts in a library of thousands of clip folders), else from the entry's status. Folders
+// and records are opened relative to the open folder above them, so the system resolves one
+// name for each instead of the whole path. Takes over the descriptor `fd` of `folder`.
+void Walk(int fd, const std::string& folder, std::vector<app::MovieRecord_t>& records, int depth) {
+  if (depth > 64) {
+    ::close(fd);
+    return;
   }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::pair<std::string, unsigned char>> entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;  // ".", ".." and hidden entries
+    entries.emplace_back(entry->d_name, entry->d_type);
+  }
+  const int at = ::dirfd(dir);
   for (const auto& [name, type] : entries) {
-    const std::string path = folder + "/" + name;
     bool isDirectory = type == DT_DIR;
     bool isRegular = type == DT_REG;
     if (type == DT_UNKNOWN) {
-      base::file::platform::ItemInfo_t info;
-      if (!base::file::platform::Stat(path, false, info) || info.isLink) continue;
-      isDirectory = info.isDirectory;
-      isRegular = info.isRegular;
+      struct stat status {};
+      if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(status.st_mode)) continue;
+      isDirectory = S_ISDIR(status.st_mode);
+      isRegular = S_ISREG(status.st_mode);
     }
     if (isDirectory) {
-      Walk(path, records, depth + 1);
+      const int sub = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) Walk(sub, folder + "/" + name, records, depth + 1);
     } else if (isRegular && name.size() > 6 && name.compare(name.size() - 6, 6, ".plist") == 0) {
-      app::MovieRecord_t record = app::CreateMovieInfo(base::string::FromUtf8(path));
+      std::string bytes;
+      // Record files are small; a larger file is no record.
+      if (!fnd::ReadRegularFileAt(at, name, bytes, 64u << 20)) continue;
+      app::MovieRecord_t record = app::CreateMovieInfoFromBytes(bytes, base::string::FromUtf8(folder + "/" + name));
       if (record.clip || record.project) records.push_back(std::move(record));
     }
   }
+  ::closedir(dir);
 }
 
 }  // namespace project_app_records
@@ -59,15 +74,21 @@ std::vector<MovieRecord_t> MovieInfosAtPath(const std::wstring& folder) {
   std::vector<MovieRecord_t> records;
   std::string path = base::file::platform::SystemPath(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!path.empty()) project_app_records::Walk(path, records, 0);
+  if (path.empty()) return records;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) project_app_records::Walk(fd, path, records, 0);
   return records;
 }
 
 MovieRecord_t CreateMovieInfo(const std::wstring& path) {
-  MovieRecord_t record;
   std::string bytes;
   // Record files are small; a larger file is no record.
-  if (!fnd::ReadRegularFile(base::file::platform::SystemPath(path), bytes, 64u << 20)) return record;
+  if (!fnd::ReadRegularFile(base::file::platform::SystemPath(path), bytes, 64u << 20)) return MovieRecord_t();
+  return CreateMovieInfoFromBytes(bytes, path);
+}
+
+MovieRecord_t CreateMovieInfoFromBytes(const std::string& bytes, const std::wstring& path) {
+  MovieRecord_t record;
   const std::optional<fnd::PlistValue_t> value = fnd::ParsePropertyList(bytes);
   if (!value || !value->GetDictionary()) return record;
   const fnd::PlistDictionary_t& dictionary = *value->GetDictionary();

@@ -24,6 +24,8 @@ std::vector<MovieRecord_t> MovieInfosAtPath(const std::wstring& folder);
 // The record of one property-list file: a clip for "Type" "RawMovie", a project (its media
 // not opened) for "Project", else neither.
 MovieRecord_t CreateMovieInfo(const std::wstring& path);
+// The same from the record file's bytes, read from `path`.
+MovieRecord_t CreateMovieInfoFromBytes(const std::string& bytes, const std::wstring& path);
 // The clips, and the projects, of MovieInfosAtPath, in its order.
 std::vector<std::shared_ptr<RawMovieInfo>> RawMovieInfosAtPath(const std::wstring& folder);
 std::vector<std::shared_ptr<ProjectInfo>> ProjectInfosAtPath(const std::wstring& folder);

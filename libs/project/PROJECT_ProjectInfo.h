@@ -55,6 +55,7 @@ class MusicInfo;
 class RawMovieInfo;
 struct ProjectComposition_t;
 struct ProjectTelemetry_t;
+struct TelemetryReuse_t;
 
 namespace app {
 // Where a clip's statistics track starts, for the clips that share it.
@@ -406,8 +407,11 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
                                           StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state);
   void buildStatsTrackDataForClipTrackDescs(const std::map<std::wstring, ClipIndices_t>& groups,
                                             StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state);
+  // reuseKey: the group's FIT file or log description, under which the cut is kept so that
+  // the next build can take it over when it would make it alike.
   void buildDataForStatsTrack(const gdb::Track_t& track, const ClipIndices_t& clipIndices,
-                              StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state);
+                              StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state,
+                              const std::wstring* reuseKey = nullptr);
   // The decoded track of the FIT file, kept while the file is unchanged; null when none
   // could be read. An exception from the read reaches the caller.
   std::shared_ptr<const gdb::Track_t> fitTrackAtPath(const std::wstring& path);
@@ -442,6 +446,11 @@ class ProjectInfo : public ProjectInfoIntf_t, public MovieInfo, public std::enab
     std::shared_ptr<const gdb::Track_t> track;
   };
   std::map<std::wstring, FitTrackCacheEntry_t> mFitTracks;
+  // The statistics tracks cut from the decoded activities and the background track of the
+  // last builds, taken over by a build that would make them alike (guarded like mFitTracks).
+  std::shared_ptr<TelemetryReuse_t> mTelemetryReuse;
+  // Taken around the interpolation of every build's tracks, which builds may share.
+  std::shared_ptr<std::mutex> mTelemetryReadMutex = std::make_shared<std::mutex>();
   bool mDidSetActivityStart = false;
   bool mBuildingMovieInProgress = false;
   std::optional<std::wstring> mYouTubeId;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "BASE_FileManager.h"
 #include "BASE_String.h"
@@ -60,9 +62,65 @@ void WarmUp(const gdb::Track_t& track) {
   (void)track.TimeIndex();
 }
 
+// The versions of the track's storage segments: equal lists mean the same points (see
+// TrackSegment_t::Version).
+std::vector<uint64_t> SegmentVersions(const gdb::Track_t& track) {
+  std::vector<uint64_t> versions;
+  const gdb::Track_t::Segments_t& segments = track.Segments();
+  versions.reserve(segments.size());
+  for (const gdb::TrackSegment_t& segment : segments) versions.push_back(segment.Version());
+  return versions;
+}
+
+// Whether a point of a piece carries acceleration samples: the build then hands them on to
+// the statistics track of the piece's source, which changes that track.
+bool CarriesAccelerations(const gdb::Track_t* piece) {
+  if (!piece) return false;
+  for (auto it = piece->begin(); it != piece->end(); ++it) {
+    if (!it->Accelerations.empty()) return true;
+  }
+  return false;
+}
+
+// Whether the track keeps its laps through a build: laps read from an activity file (lap
+// type 0); any other are detected anew by every build.
+bool KeepsLaps(const gdb::Track_t& track) {
+  const auto laps = track.Extensions().GetExtension<telemetry::LapsData_t>(0);
+  return laps && laps->LapType() == 0;
+}
+
 }  // namespace project_project_telemetry
 
 namespace ppt = project_project_telemetry;
+
+// What the last builds made that the next one may take over: the statistics track cut from
+// each decoded FIT activity, and the background track. A track is taken over only when the
+// build would make it alike: the same decoded activity cut at the same points, no point of
+// the cut changed since it was made (nor of the background track), and nothing in this
+// build that changes it (acceleration samples of the clips handed on, laps detected anew).
+struct TelemetryReuse_t {
+  struct Cut_t {
+    // The source track, known by its address and the versions of its storage segments
+    // (equal versions are equal points, see TrackSegment_t::Version), and its laps.
+    const gdb::Track_t* source = nullptr;
+    std::vector<uint64_t> sourceVersions;
+    std::shared_ptr<telemetry::LapsData_t> laps;
+    // The positions of the first point of the cut and of the point after it.
+    size_t first = 0;
+    size_t last = 0;
+    std::shared_ptr<gdb::Track_t> cut;
+    // The cut's storage segments as made, before any build changed them.
+    std::vector<uint64_t> versions;
+  };
+  // By "fit:" and the FIT file, or "log:" and the description of the clips' own log.
+  std::map<std::wstring, Cut_t> cuts;
+  // The statistics tracks taken over by the build under way.
+  std::set<const gdb::Track_t*> takenOver;
+  // The source logs the background track was joined from, in order, and the track.
+  std::vector<std::shared_ptr<gdb::Track_t>> backgroundSources;
+  std::shared_ptr<gdb::Track_t> background;
+  std::vector<uint64_t> backgroundVersions;
+};
 
 // ---- Lookups of one build ----
 
@@ -168,6 +226,10 @@ void ProjectInfo::buildTracksIfNecessary() { (void)telemetry(); }
 
 std::shared_ptr<ProjectTelemetry_t> ProjectInfo::buildTelemetry() {
   auto state = std::make_shared<ProjectTelemetry_t>();
+  state->readMutex = mTelemetryReadMutex;
+  if (!mTelemetryReuse) mTelemetryReuse = std::make_shared<TelemetryReuse_t>();
+  TelemetryReuse_t& reuse = *mTelemetryReuse;
+  reuse.takenOver.clear();
   state->clips = mClips;
   const Clips_t& clips = state->clips;
 
@@ -194,6 +256,11 @@ std::shared_ptr<ProjectTelemetry_t> ProjectInfo::buildTelemetry() {
   for (auto it = mFitTracks.begin(); it != mFitTracks.end();) {
     it = fitGroups.count(it->first) ? std::next(it) : mFitTracks.erase(it);
   }
+  for (auto it = reuse.cuts.begin(); it != reuse.cuts.end();) {
+    const bool used = it->first.rfind(L"fit:", 0) == 0 ? fitGroups.count(it->first.substr(4)) != 0
+                                                       : trackGroups.count(it->first.substr(4)) != 0;
+    it = used ? std::next(it) : reuse.cuts.erase(it);
+  }
 
   kav::ClipTrackInfos_t infos;
   for (size_t i = 0; i < clips.size(); ++i) {
@@ -203,14 +270,38 @@ std::shared_ptr<ProjectTelemetry_t> ProjectInfo::buildTelemetry() {
     state->clipTrackInfos.push_back(info);
   }
   auto projectTrack = std::make_shared<gdb::Track_t>();
-  auto backgroundTrack = std::make_shared<gdb::Track_t>();
-  kav::BuildProjectAndStatsTracks(infos, statsTrackMap, *projectTrack, *backgroundTrack, state->timeIndex);
+  // The background track joins the source logs whole: when each is a cut taken over and
+  // they are the same in the same order, it is the last one.
+  const std::vector<const gdb::Track_t*> sources = kav::AppendedSourceLogs(infos, statsTrackMap);
+  bool sameBackground = reuse.background && sources.size() == reuse.backgroundSources.size() &&
+                        ppt::SegmentVersions(*reuse.background) == reuse.backgroundVersions;
+  for (size_t i = 0; sameBackground && i < sources.size(); ++i) {
+    sameBackground = sources[i] == reuse.backgroundSources[i].get() && reuse.takenOver.count(sources[i]) != 0;
+  }
+  std::shared_ptr<gdb::Track_t> backgroundTrack;
+  if (sameBackground) {
+    backgroundTrack = reuse.background;
+    kav::BuildProjectTrack(infos, *projectTrack, state->timeIndex);
+  } else {
+    backgroundTrack = std::make_shared<gdb::Track_t>();
+    kav::BuildProjectAndStatsTracks(infos, statsTrackMap, *projectTrack, *backgroundTrack, state->timeIndex);
+    ppt::WarmUp(*backgroundTrack);
+    reuse.background = backgroundTrack;
+    reuse.backgroundVersions = ppt::SegmentVersions(*backgroundTrack);
+    reuse.backgroundSources.clear();
+    for (const gdb::Track_t* source : sources) {
+      for (const auto& [stats, index] : statsTrackMap) {
+        if (stats.get() != source) continue;
+        reuse.backgroundSources.push_back(stats);
+        break;
+      }
+    }
+  }
   state->track = projectTrack;
   state->backgroundTrack = backgroundTrack;
 
-  // What the per-frame queries read, made now so they only read.
+  // What the per-frame queries read, made now so they only read (a track taken over was).
   ppt::WarmUp(*projectTrack);
-  ppt::WarmUp(*backgroundTrack);
   state->trackLookup = TrackPointLookup_t(*projectTrack);
   state->entries.reserve(state->timeIndex.size());
   state->runningMaximum.reserve(state->timeIndex.size());
@@ -228,7 +319,7 @@ std::shared_ptr<ProjectTelemetry_t> ProjectInfo::buildTelemetry() {
     if (found == state->clipIndicesToStatsTracks.end()) continue;
     const std::shared_ptr<gdb::Track_t>& stats = found->second;
     if (state->statsTrackLookups.count(stats.get())) continue;
-    ppt::WarmUp(*stats);
+    if (!reuse.takenOver.count(stats.get())) ppt::WarmUp(*stats);
     state->statsTrackLookups.emplace(stats.get(), TrackPointLookup_t(*stats));
     state->statsTrackLaps.emplace(stats.get(), stats->Extensions().GetExtension<telemetry::LapsData_t>(0));
   }
@@ -276,7 +367,8 @@ void ProjectInfo::buildStatsTrackDataForClipFitPaths(const std::map<std::wstring
       continue;
     }
     try {
-      buildDataForStatsTrack(*track, indices, statsTrackMap, state);
+      const std::wstring key = L"fit:" + path;
+      buildDataForStatsTrack(*track, indices, statsTrackMap, state, &key);
     } catch (...) {
       // A group whose statistics track cannot be made leaves its clips without one.
     }
@@ -294,12 +386,14 @@ void ProjectInfo::buildStatsTrackDataForClipTrackDescs(const std::map<std::wstri
     if (first >= state.clips.size()) continue;
     const std::shared_ptr<RawMovieInfo> record = state.clips[first]->rawMovieInfo();
     const gdb::Track_t* track = record ? record->track() : nullptr;
-    if (track) buildDataForStatsTrack(*track, indices, statsTrackMap, state);
+    const std::wstring key = L"log:" + description;
+    if (track) buildDataForStatsTrack(*track, indices, statsTrackMap, state, &key);
   }
 }
 
 void ProjectInfo::buildDataForStatsTrack(const gdb::Track_t& track, const ClipIndices_t& clipIndices,
-                                         StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state) {
+                                         StatsTrackMap_t* statsTrackMap, ProjectTelemetry_t& state,
+                                         const std::wstring* reuseKey) {
   if (track.empty()) return;
   glo::Optional_t<glo::Time_t> start;
   glo::Optional_t<glo::Time_t> end;
@@ -330,9 +424,40 @@ void ProjectInfo::buildDataForStatsTrack(const gdb::Track_t& track, const ClipIn
   }
   if (first == track.end()) return;
 
-  auto stats = std::make_shared<gdb::Track_t>(first, last);
-  if (const auto laps = track.Extensions().GetExtension<telemetry::LapsData_t>(0)) {
-    stats->Extensions().AddOrReplaceExtension(std::make_shared<telemetry::LapsData_t>(*laps), 0);
+  // The cut of the last build from the same source, when this one would be alike.
+  const auto laps = track.Extensions().GetExtension<telemetry::LapsData_t>(0);
+  const size_t firstPosition = gdb::Track_t::distance(track.begin(), first);
+  const size_t lastPosition = gdb::Track_t::distance(track.begin(), last);
+  std::vector<uint64_t> sourceVersions;
+  TelemetryReuse_t::Cut_t* kept = nullptr;
+  bool takeOver = false;
+  if (reuseKey && mTelemetryReuse) {
+    sourceVersions = ppt::SegmentVersions(track);
+    kept = &mTelemetryReuse->cuts[*reuseKey];
+    takeOver = kept->cut && kept->source == &track && kept->sourceVersions == sourceVersions &&
+               kept->laps == laps && kept->first == firstPosition && kept->last == lastPosition &&
+               ppt::KeepsLaps(*kept->cut) && ppt::SegmentVersions(*kept->cut) == kept->versions;
+  }
+  for (const size_t index : clipIndices) {
+    if (!takeOver) break;
+    takeOver = index < state.clips.size() && !ppt::CarriesAccelerations(state.clips[index]->trimmedTrackInfo()->mTrack);
+  }
+  std::shared_ptr<gdb::Track_t> stats;
+  if (takeOver) {
+    stats = kept->cut;
+    mTelemetryReuse->takenOver.insert(stats.get());
+  } else {
+    stats = std::make_shared<gdb::Track_t>(first, last);
+    if (laps) stats->Extensions().AddOrReplaceExtension(std::make_shared<telemetry::LapsData_t>(*laps), 0);
+    if (kept) {
+      kept->source = &track;
+      kept->sourceVersions = std::move(sourceVersions);
+      kept->laps = laps;
+      kept->first = firstPosition;
+      kept->last = lastPosition;
+      kept->cut = stats;
+      kept->versions = ppt::SegmentVersions(*stats);
+    }
   }
   for (const size_t index : clipIndices) {
     const auto i = static_cast<uint32_t>(index);
@@ -740,7 +865,7 @@ glo::Optional_t<gdb::InterpolatedTrackStats_t> ProjectInfo::interpolatedTrackSta
   const ppt::StatsPoints_t points = ppt::StatsPointsForTime(*this, *state, *time);
   if (!points.Found()) return result;
   const glo::TimeSpan_t start(state->trimmedStartTime(state->clipIndex(clip)));
-  std::lock_guard<std::mutex> lock(state->readMutex);
+  std::lock_guard<std::mutex> lock(*state->readMutex);
   result.Value(gdb::InterpolatedTrackStats(*points.track, points.previous, points.next, points.percentage, start));
   return result;
 }
@@ -761,7 +886,7 @@ base::memory::chk_unique_ptr<hud::ValueDataMap_t> ProjectInfo::getValueDataMapAt
   const glo::TimeSpan_t start(state->trimmedStartTime(state->clipIndex(clip)));
   gdb::InterpolatedTrackStats_t sample;
   {
-    std::lock_guard<std::mutex> lock(state->readMutex);
+    std::lock_guard<std::mutex> lock(*state->readMutex);
     sample = gdb::InterpolatedTrackStats(stats, points.previous, points.next, points.percentage, start);
   }
   int32_t utcOffset = 0;

@@ -4,7 +4,9 @@
 //
 // A build is made aside by one thread and then published whole (ProjectInfo); after that
 // nothing in it changes except the tracks' own search caches, which the per-frame
-// interpolation touches under readMutex. Readers hold it by a shared pointer, so a flush
+// interpolation touches under readMutex. A track that a change left as it was (a statistics
+// track cut alike from the same activity, the background track joined from such tracks)
+// is taken over by the next build rather than made again, and is then shared by both. Readers hold it by a shared pointer, so a flush
 // never frees a build that is still in use.
 #pragma once
 
@@ -77,8 +79,9 @@ struct ProjectTelemetry_t {
   std::vector<std::pair<unsigned int, kav::TrackTimeIndex_t>> entries;
   std::vector<double> runningMaximum;
 
-  // Taken around the interpolation, which fills the tracks' search caches.
-  mutable std::mutex readMutex;
+  // Taken around the interpolation, which fills the tracks' search caches; one for all
+  // builds of a project, since a build may take tracks over from the one before.
+  std::shared_ptr<std::mutex> readMutex = std::make_shared<std::mutex>();
 
   // The clip's position in `clips`.
   std::optional<size_t> clipIndex(const std::shared_ptr<ClipInfo>& clip) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -73,6 +74,39 @@ bool PathIsUprightRect(cairo_t* cr, double& left, double& top, double& right, do
   bottom = std::max(y0, y1);
   return true;
 }
+
+// A zeroed buffer per thread for RenderPlaced's drawing over nothing. Making and zeroing
+// an image from the target's origin to the copy's far corner at every call cost more than
+// the drawing; this buffer is kept zero between calls instead: a call zeroes again the
+// rectangle it drew in (with a pixel's margin), which holds every pixel the drawing touches.
+class ZeroScratch_t {
+ public:
+  // The buffer of at least `bytes` zero bytes, or null while another call holds it.
+  unsigned char* Take(size_t bytes) {
+    if (mTaken) return nullptr;
+    if (bytes > mSize) {
+      mData.reset(new unsigned char[bytes]());
+      mSize = bytes;
+    }
+    mTaken = true;
+    return mData.get();
+  }
+  // Zeroes the rectangle of an image of that stride laid over the buffer, and lets it go.
+  void Give(int left, int top, int right, int bottom, int stride) {
+    for (int row = top; row < bottom; ++row) {
+      std::memset(mData.get() + static_cast<size_t>(row) * stride + static_cast<size_t>(left) * 4, 0,
+                  static_cast<size_t>(right - left) * 4);
+    }
+    mTaken = false;
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> mData;
+  size_t mSize = 0;
+  bool mTaken = false;
+};
+
+thread_local ZeroScratch_t tPlacedScratch;
 
 }  // namespace cg_context
 
@@ -329,7 +363,19 @@ std::shared_ptr<const Image_t> Context_t::RenderPlaced(const Image_t& image, con
   // Drawn over nothing at the very pixels and with the very transformation of the target,
   // so that Cairo sets up the sampling with the same numbers; compositing onto nothing
   // leaves the sampled pixels as they are. Only the placement's area is kept.
-  Image_t scratch(placement.x + placement.width, placement.y + placement.height);
+  const int width = placement.x + placement.width;
+  const int height = placement.y + placement.height;
+  const int stride = Image_t::StrideForWidth(width);
+  unsigned char* zeroed = cg_context::tPlacedScratch.Take(static_cast<size_t>(stride) * static_cast<size_t>(height));
+  Image_t scratch = zeroed ? Image_t::Wrap(zeroed, width, height, stride) : Image_t(width, height);
+  struct Release_t {
+    unsigned char* zeroed;
+    const ImagePlacement_t& p;
+    int stride;
+    ~Release_t() {
+      if (zeroed) cg_context::tPlacedScratch.Give(std::max(0, p.x - 1), std::max(0, p.y - 1), p.x + p.width, p.y + p.height, stride);
+    }
+  } release{zeroed, placement, stride};
   {
     Context_t context(scratch);
     cairo_t* cr = context.mImpl->cr;

@@ -10,7 +10,11 @@
 namespace fnd {
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  return OpenRegularFileAt(AT_FDCWD, path, flags, mode);
+}
+
+int OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode) {
+  const int fd = ::openat(folder, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd < 0) return -1;
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -28,7 +32,11 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
 }
 
 bool ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes) {
-  const int fd = OpenRegularFile(path, O_RDONLY);
+  return ReadRegularFileAt(AT_FDCWD, path, bytes, maxBytes);
+}
+
+bool ReadRegularFileAt(int folder, const std::string& name, std::string& bytes, size_t maxBytes) {
+  const int fd = OpenRegularFileAt(folder, name, O_RDONLY);
   if (fd < 0) return false;
   std::string read;
   struct stat status {};

@@ -23,6 +23,12 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 // (EFBIG); `bytes` is then left as it was.
 bool ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
 
+// The same for a name relative to the folder open as the descriptor `folder` (AT_FDCWD: the
+// working folder), as openat(2) resolves it: a walk of many folders spares the lookup of
+// every folder above.
+int OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode = 0666);
+bool ReadRegularFileAt(int folder, const std::string& name, std::string& bytes, size_t maxBytes = SIZE_MAX);
+
 // For a library that opens files only by name: the regular file at a path, held open, and a
 // name under which that very file opens ("/proc/self/fd/<n>"), so a named pipe put at the
 // path after the check is not opened in its place. Where /proc is missing the name is the

@@ -200,7 +200,11 @@ class FakeControls_t : public cw::PlaybackControlsIntf_t {
   void setSliderPercentage(double f) override { fractions.push_back(f); }
   void setSliderLabel(const std::wstring& text) override { label = text; }
   void updateControlsState(bool enabled) override { controlsEnabled = enabled; }
+  void setFrameCaptureLastUrl(const std::wstring& path) override { lastCapture = path; }
+  void showFrameCapturePopover(const std::wstring& text) override { popovers.push_back(text); }
   int playState = -1;
+  std::wstring lastCapture;
+  std::vector<std::wstring> popovers;
   std::vector<double> fractions;
   std::wstring label;
   std::optional<bool> controlsEnabled;

@@ -19,6 +19,7 @@
 #include "BASE_Utf.h"
 #include "CW_AppServices.h"
 #include "CW_ClipInfoWindowController.h"
+#include "CW_CompositionDebugWindowController.h"
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
@@ -30,6 +31,7 @@
 #include "CW_FitMatchSheetController.h"
 #include "CW_GaugeManager.h"
 #include "CW_OverlayCatalogue.h"
+#include "CW_PlaybackViewController.h"
 #include "CW_QuitController.h"
 #include "CW_VideoOverlayWindowController.h"
 #include "FND_RunLoop.h"
@@ -139,8 +141,13 @@ class AppDelegate::ExportHost_t : public ExportPageHostIntf_t {
   }
   AppDelegateTermination* termination() override { return &mApp; }
   void requestQuit() override { mApp.quitController().requestQuit(); }
-  // exportWillStart keeps its default: the export composition debug window hooks in there
-  // once it exists.
+  void exportWillStart(const std::wstring& projectName, const std::shared_ptr<const av::MutableComposition_t>& movie,
+                       const std::shared_ptr<const av::VideoComposition_t>& videoComposition,
+                       const std::shared_ptr<const av::AudioMix_t>& audioMix) override {
+    if (CompositionDebugWindowController* window = mApp.exportCompositionDebugWindowController()) {
+      window->showForExport(projectName, movie, videoComposition, audioMix);
+    }
+  }
 
  private:
   AppDelegate& mApp;
@@ -339,6 +346,12 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   }
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
+  // The two composition debug windows, disabled until the debug menu enables them.
+  mProjectCompositionDebugWindowController = std::make_unique<CompositionDebugWindowController>();
+  mExportCompositionDebugWindowController = std::make_unique<CompositionDebugWindowController>();
+  cw::SetProjectCompositionDebugWindow(mProjectCompositionDebugWindowController.get());
+  // The players' shutter sound and the like.
+  PlaybackViewController::setApplicationSoundPlayer(EditorSoundPlayer());
 
   // Track segments stay as recorded; stored tracks are never re-chunked.
   gdb::Registry().SegmentHandling().Set(gdb::SegmentHandling_t(2));
@@ -361,6 +374,10 @@ AppDelegate::~AppDelegate() {
     mQuit->removeApplicationTerminateDelegate(mLaunchBuilders.get());
     mLaunchBuilders.reset();
   }
+  PlaybackViewController::setApplicationSoundPlayer(nullptr);
+  if (cw::ProjectCompositionDebugWindow() == mProjectCompositionDebugWindowController.get()) {
+    cw::SetProjectCompositionDebugWindow(nullptr);
+  }
   // The pages go before the window that shows them and before the quit they registered with.
   mDeviceController.reset();
   mAppTerminateWindow.reset();
@@ -379,6 +396,8 @@ AppDelegate::~AppDelegate() {
   mWelcomePage.reset();
   mAutoUpdater.reset();
   mFitMatchSheetController.reset();
+  mExportCompositionDebugWindowController.reset();
+  mProjectCompositionDebugWindowController.reset();
   mActionManager.reset();
   if (cw_app_delegate::gDelegate == this) cw_app_delegate::gDelegate = nullptr;
 }
@@ -393,6 +412,8 @@ void AppDelegate::installPages() {
   if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
   pages.editActionView = mEditActionView->view();
   if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
+  pages.compositionDebugWindow = mProjectCompositionDebugWindowController.get();
+  pages.exportCompositionDebugWindow = mExportCompositionDebugWindowController.get();
   if (mEditPage) mEditPage->addToPages(pages);
   mWindow->setPages(pages);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CW_ApplicationTermination.h"
+#include "CW_CompositionDebugWindowController.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
@@ -140,6 +141,13 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   cw::EditPage* editPage() const { return mEditPage.get(); }
   // The export page, made when launching has finished.
   ExportViewController* exportViewController() const { return mExportPage.get(); }
+  // The composition debug windows of playback and of export.
+  CompositionDebugWindowController* projectCompositionDebugWindowController() const {
+    return mProjectCompositionDebugWindowController.get();
+  }
+  CompositionDebugWindowController* exportCompositionDebugWindowController() const {
+    return mExportCompositionDebugWindowController.get();
+  }
   UPDAutoUpdateController* autoUpdater() const;
   bool softwareUpdateInProgress() const { return mSoftwareUpdateInProgress.load(); }
   // Catalogue builders started at launch whose threads have not returned yet.
@@ -245,6 +253,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<WelcomePageIntf_t> mWelcomePage;
   std::unique_ptr<PreferencesViewController> mPreferences;
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
+  std::unique_ptr<CompositionDebugWindowController> mProjectCompositionDebugWindowController;
+  std::unique_ptr<CompositionDebugWindowController> mExportCompositionDebugWindowController;
   std::unique_ptr<cw::EditPage> mEditPage;
   std::unique_ptr<cw::MainWindowController> mWindow;
   // Goes before the window it lies over.

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
 #include <list>
 
 #include "AK_PlayerLayer.h"
@@ -133,6 +135,24 @@ class ContainerWidget_t : public QWidget {
     owner->draggingEnded();
   }
 };
+
+// The overlay is handled in square tiles of this many pixels: most of it stays transparent,
+// and only the tiles that hold a drawn pixel need clearing before the next pass and
+// compositing over the picture (a transparent pixel composited over another leaves it as
+// it was).
+constexpr int cOverlayTile = 64;
+
+// Whether any pixel of the rectangle of the image is not fully transparent (premultiplied:
+// all of its bytes zero).
+bool HoldsDrawnPixel(const QImage& image, int left, int top, int right, int bottom) {
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    uint32_t any = 0;
+    for (int x = left; x < right; ++x) any |= row[x];
+    if (any != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace cw_movie_view
 
@@ -305,12 +325,50 @@ void MovieView::paintOverlay(QPainter& painter) {
   if (w <= 0 || h <= 0) return;
   // One image for every pass: a new one at every tick cost its allocation and the
   // system's zeroing of its pages on top of the clearing.
+  const int columns = (w + cw_movie_view::cOverlayTile - 1) / cw_movie_view::cOverlayTile;
+  const int rows = (h + cw_movie_view::cOverlayTile - 1) / cw_movie_view::cOverlayTile;
   if (!mOverlayImage || mOverlayImage->width() != w || mOverlayImage->height() != h) {
     mOverlayImage = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+    mOverlayImage->fill(Qt::transparent);
+    mOverlayTiles.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
   }
   QImage& image = *mOverlayImage;
-  image.fill(Qt::transparent);
+  const auto tileRect = [&](int column, int row, int count) {
+    const int left = column * cw_movie_view::cOverlayTile;
+    const int top = row * cw_movie_view::cOverlayTile;
+    return QRect(left, top, std::min(count * cw_movie_view::cOverlayTile, w - left), std::min(cw_movie_view::cOverlayTile, h - top));
+  };
+  // Only the tiles drawn in last time hold anything to clear.
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (!mOverlayTiles[static_cast<size_t>(row * columns + column)]) continue;
+      const QRect r = tileRect(column, row, 1);
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memset(image.scanLine(y) + static_cast<size_t>(r.left()) * 4, 0, static_cast<size_t>(r.width()) * 4);
+      }
+    }
+  }
   cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
   drawOverlay(target);
-  painter.drawImage(0, 0, image);
+  // Composited tile run by tile run: the transparent tiles would leave the picture as it is.
+  // On a scaled device the whole image is composited, so the scaling sees it as one.
+  const bool whole = painter.device() == nullptr || painter.device()->devicePixelRatioF() != 1.0;
+  if (whole) painter.drawImage(0, 0, image);
+  for (int row = 0; row < rows; ++row) {
+    int run = -1;
+    for (int column = 0; column <= columns; ++column) {
+      bool drawn = false;
+      if (column < columns) {
+        const QRect r = tileRect(column, row, 1);
+        drawn = cw_movie_view::HoldsDrawnPixel(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        mOverlayTiles[static_cast<size_t>(row * columns + column)] = drawn ? 1 : 0;
+      }
+      if (drawn && run < 0) run = column;
+      if (!drawn && run >= 0) {
+        const QRect r = tileRect(run, row, column - run);
+        if (!whole) painter.drawImage(r.topLeft(), image, r);
+        run = -1;
+      }
+    }
+  }
 }

@@ -8,6 +8,7 @@
 // project; every change is one undo step. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,8 +151,10 @@ class MovieView : public cw::MovieViewIntf_t {
   bool mOverlayHidden = false;
   bool mPlayerDisabled = false;
   int mOverlayPaints = 0;
-  // The overlay's pixels, kept between paint passes while its size stays.
+  // The overlay's pixels, kept between paint passes while its size stays; clear outside the
+  // tiles marked in mOverlayTiles (those that held a drawn pixel after the last pass).
   std::unique_ptr<QImage> mOverlayImage;
+  std::vector<uint8_t> mOverlayTiles;
   std::function<void()> mReadyHandler;
 
   // ---- Editing state ----

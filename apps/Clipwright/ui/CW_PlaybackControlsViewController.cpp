@@ -12,10 +12,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "AK_Popover.h"
 #include "AK_Qt.h"
 #include "BASE_String.h"
 #include "CW_PlaybackViewController.h"
 #include "GUI_Scrubber.h"
+#include "GUI_TextPopoverController.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "WIN_SystemInfo.h"
@@ -135,6 +137,24 @@ PlaybackControlsViewController::PlaybackControlsViewController(PlaybackViewContr
   initSliders();
   mPlaybackTimeLabel->clear();
   mFrameCaptureButton->setToolTip(ak::ToQString(cpc::Text("still_image_button_tool_tip")));
+
+  // The popover after a capture: its text, and buttons that open the photo or its folder.
+  mFrameCapturePopover = std::make_unique<ak::Popover_t>();
+  auto* popoverView = new QWidget;
+  auto* popoverLayout = new QHBoxLayout(popoverView);
+  mFrameCapturePopoverTextField = new QLabel(popoverView);
+  mFrameCapturePopoverTextField->setWordWrap(true);
+  mFrameCapturePopoverButton = cpc::Button("", popoverView);
+  mFrameCapturePopoverButton->setText(ak::ToQString(cpc::Text("still_image_capture_view")));
+  mFrameCapturePopoverShowInFinderButton = cpc::Button("", popoverView);
+  mFrameCapturePopoverShowInFinderButton->setText(ak::ToQString(cpc::Text("still_image_capture_show_folder")));
+  popoverLayout->addWidget(mFrameCapturePopoverTextField, 1);
+  popoverLayout->addWidget(mFrameCapturePopoverButton);
+  popoverLayout->addWidget(mFrameCapturePopoverShowInFinderButton);
+  mFrameCapturePopover->setContentView(popoverView);
+  QObject::connect(mFrameCapturePopoverButton, &QPushButton::clicked, [this] { viewStillFrameFileClicked(); });
+  QObject::connect(mFrameCapturePopoverShowInFinderButton, &QPushButton::clicked,
+                   [this] { showInFinderButtonClicked(); });
 
   if (mPlaybackController) {
     mMovieInfoObserverId = mPlaybackController->addMovieInfoObserver([this] { updateNavigationButtons(); });
@@ -263,7 +283,21 @@ void PlaybackControlsViewController::runAction(const std::function<void()>& acti
 void PlaybackControlsViewController::playFullScreenClicked() { runAction(mActions.playFullScreen, "full screen"); }
 void PlaybackControlsViewController::exitFullScreenClicked() { runAction(mActions.exitFullScreen, "full screen"); }
 void PlaybackControlsViewController::mapToggleClicked() { runAction(mActions.toggleMap, "map"); }
-void PlaybackControlsViewController::frameCaptureClicked() { runAction(mActions.captureFrame, "frame capture"); }
+void PlaybackControlsViewController::frameCaptureClicked() {
+  if (mActions.captureFrame) {
+    mActions.captureFrame();
+  } else if (mPlaybackController) {
+    mPlaybackController->captureFrame();
+  }
+}
+
+void PlaybackControlsViewController::showFrameCapturePopover(const std::wstring& text) {
+  mFrameCapturePopoverTextField->setText(ak::ToQString(text));
+  NSPopoverTalvexAdditions::resizeToFitTextField(*mFrameCapturePopover);
+  const QRect bounds = mFrameCaptureButton->rect();
+  mFrameCapturePopover->showRelativeToRect(ak::MakeRect(0, 0, bounds.width(), bounds.height()), mFrameCaptureButton,
+                                           ak::RectEdge_t::MinY);
+}
 
 void PlaybackControlsViewController::playbackSliderMoved(SliderEvent_t event) {
   if (!mPlaybackController) return;
@@ -318,11 +352,13 @@ void PlaybackControlsViewController::previousClicked() {
 }
 
 void PlaybackControlsViewController::viewStillFrameFileClicked() {
+  mFrameCapturePopover->close();
   if (mFrameCaptureLastUrl.empty()) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(ak::ToQString(mFrameCaptureLastUrl)));
 }
 
 void PlaybackControlsViewController::showInFinderButtonClicked() {
+  mFrameCapturePopover->close();
   if (mFrameCaptureLastUrl.empty()) return;
   // The file manager has no portable "select this file": open its folder.
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(ak::ToQString(mFrameCaptureLastUrl)).absolutePath()));

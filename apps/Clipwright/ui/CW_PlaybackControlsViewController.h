@@ -12,6 +12,9 @@
 #include "CW_PlaybackInterfaces.h"
 
 class GUIScrubber;
+namespace ak {
+class Popover_t;
+}
 class PlaybackViewController;
 class QAbstractButton;
 class QLabel;
@@ -41,7 +44,9 @@ class PlaybackControlsViewController : public cw::PlaybackControlsIntf_t {
   void setMapIsHidden(bool hidden);
   void setIsMapButtonEnabled(bool enabled);
   void fullScreenStateChanged(bool fullScreen);
-  void setFrameCaptureLastUrl(const std::wstring& path) { mFrameCaptureLastUrl = path; }
+  void setFrameCaptureLastUrl(const std::wstring& path) override { mFrameCaptureLastUrl = path; }
+  const std::wstring& frameCaptureLastUrl() const { return mFrameCaptureLastUrl; }
+  void showFrameCapturePopover(const std::wstring& text) override;
 
   // ---- Observable values (the next and previous buttons follow them) ----
   bool isNextEnabled() const;
@@ -81,6 +86,8 @@ class PlaybackControlsViewController : public cw::PlaybackControlsIntf_t {
   QAbstractButton* playFullScreenButton() const { return mPlayFullScreenButton; }
   QAbstractButton* exitFullScreenButton() const { return mExitFullScreenButton; }
   QAbstractButton* frameCaptureButton() const { return mFrameCaptureButton; }
+  ak::Popover_t& frameCapturePopover() const { return *mFrameCapturePopover; }
+  QLabel* frameCapturePopoverTextField() const { return mFrameCapturePopoverTextField; }
   bool observingClips() const { return mObservingClipsId != 0; }
 
  private:
@@ -107,6 +114,10 @@ class PlaybackControlsViewController : public cw::PlaybackControlsIntf_t {
   QAbstractButton* mPlayFullScreenButton = nullptr;
   QAbstractButton* mExitFullScreenButton = nullptr;
   QAbstractButton* mFrameCaptureButton = nullptr;
+  std::unique_ptr<ak::Popover_t> mFrameCapturePopover;
+  QLabel* mFrameCapturePopoverTextField = nullptr;
+  QAbstractButton* mFrameCapturePopoverButton = nullptr;
+  QAbstractButton* mFrameCapturePopoverShowInFinderButton = nullptr;
   bool mMovingSlider = false;
   std::wstring mFrameCaptureLastUrl;
   Actions_t mActions;

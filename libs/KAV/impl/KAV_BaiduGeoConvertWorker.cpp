@@ -161,7 +161,11 @@ bool BaiduGeoConvertWorker_t::ParsingJsonResponse(std::string const& reply, Baid
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) return false;
+  try {
+    if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) return false;
+  } catch (Json::Exception const&) {
+    return false;  // nesting deeper than the reader allows
+  }
   // A reply that is no object carries no status.
   if (!root.isObject()) return false;
   const Json::Value& object = root;

@@ -8,6 +8,7 @@
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "KAV_BaiduGeoConvertWorker.h"
+#include "KAV_BaiduReplySamples.h"
 #include "KAV_BaiduTestSupport.h"
 #include "TLX_HttpServer.h"
 
@@ -51,45 +52,9 @@ kav::BaiduGeoConvertJob_t JobFor(std::string const& url, uint32_t batch = 2) {
 }
 
 TEST(KavBaiduGeoConvertWorker, ReadsTheReplyTable) {
-  struct Case_t {
-    const char* name;
-    std::string reply;
-    bool ok;
-    const wchar_t* lats;
-    const wchar_t* lons;
-    std::string log;
-  };
-  const std::string invalidResponse = "Log: ParsingJsonResponse Got invalid response for Batch: 2\n";
-  const Case_t cases[] = {
-      {"one position", R"({"status":0,"result":[{"x":116.40387,"y":39.91503}]})", true, L"39.91503", L"116.40387",
-       ""},
-      {"two positions", R"({"status":0,"result":[{"x":1.5,"y":2.5},{"x":3.25,"y":-4e-05}]})", true, L"2.5,-4e-05",
-       L"1.5,3.25", ""},
-      {"14 digits", R"({"status":0,"result":[{"x":116.123456789012345,"y":1.0}]})", true, L"1", L"116.12345678901",
-       ""},
-      {"empty result", R"({"status":0,"result":[]})", true, L"", L"", ""},
-      {"integral latitude", R"({"status":0,"result":[{"x":1.5,"y":40}]})", false, L"before", L"before",
-       "Log: ParsingJsonResponse Got invalid LAT data for Batch: 2\n"},
-      {"integral longitude", R"({"status":0,"result":[{"x":116,"y":40.5}]})", false, L"before", L"before",
-       "Log: ParsingJsonResponse Got invalid LON data for Batch: 2\n"},
-      {"refused with a message", R"({"status":1,"message":"bad"})", false, L"before", L"before",
-       "Log: ParsingJsonResponse Convert failed for BatchId: 2 ErrorCode=1 Message= bad\n"},
-      {"refused without a message", R"({"status":1})", false, L"before", L"before", ""},
-      {"status true", R"({"status":true,"message":"m"})", false, L"before", L"before",
-       "Log: ParsingJsonResponse Convert failed for BatchId: 2 ErrorCode=1 Message= m\n"},
-      {"status false counts as 0", R"({"status":false,"result":[]})", true, L"", L"", ""},
-      {"status as text", R"({"status":"0","result":[]})", false, L"before", L"before", ""},
-      {"status real", R"({"status":0.0,"result":[]})", false, L"before", L"before", ""},
-      {"no status", R"({"result":[]})", false, L"before", L"before", ""},
-      {"no JSON", "<html>busy</html>", false, L"before", L"before", ""},
-      {"result no array", R"({"status":0,"result":{"x":1.5}})", false, L"before", L"before", invalidResponse},
-      {"no result", R"({"status":0})", false, L"before", L"before", invalidResponse},
-      {"element no object", R"({"status":0,"result":[1.5]})", false, L"before", L"before", invalidResponse},
-      {"reply no object", "[1,2]", false, L"before", L"before", ""},
-  };
   Client_t client;
   kav::BaiduGeoConvertWorker_t worker(JobFor("http://127.0.0.1:1/x"), client, 3000, 12000);
-  for (const Case_t& c : cases) {
+  for (const kav_baidu_test::ReplySample_t& c : kav_baidu_test::ReplySamples()) {
     SCOPED_TRACE(c.name);
     kav::BaiduGeoConvertJob_t job = JobFor("http://127.0.0.1:1/x");
     testing::internal::CaptureStderr();

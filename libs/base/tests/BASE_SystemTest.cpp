@@ -172,6 +172,10 @@ TEST(StandardFolders, DocumentsFolder) {
   std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_VIDEOS_DIR=\"$HOME/Filme/\"\n";
   EXPECT_EQ(bsys::UserVideosPath(), base::string::FromUtf8(home) + L"/Filme/");
   EXPECT_EQ(bsys::UserDocumentsPath(), base::string::FromUtf8(home) + L"/Docs/");
+  // And the pictures folder.
+  EXPECT_EQ(bsys::UserPicturesPath(), base::string::FromUtf8(home) + L"/Pictures/");
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(bsys::UserPicturesPath(), base::string::FromUtf8(home) + L"/Bilder/");
   std::filesystem::remove_all(config);
   oldConfig.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }

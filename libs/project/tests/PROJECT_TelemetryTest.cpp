@@ -3,10 +3,12 @@
 // original and scaled timelines, and the value map of a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AV_Time.h"
 #include "FITEX_ReadFitFiles.h"
@@ -321,6 +323,150 @@ TEST_F(Telemetry, DecodedFitTrackIsKeptWhileTheFileIsUnchanged) {
   EXPECT_NE(again, first);
   EXPECT_EQ(Count(*again), Count(*first));
   EXPECT_EQ(TimeOf(again->begin()), TimeOf(first->begin()));
+}
+
+// The recording segments of a track, in the order of their first points' times: the
+// background track joins its sources in an order of no meaning.
+std::vector<std::vector<gdb::Trackpoint_t>> RecordingSegments(const gdb::Track_t& track) {
+  std::vector<std::vector<gdb::Trackpoint_t>> segments;
+  for (auto it = track.begin(); it != track.end(); ++it) {
+    if (segments.empty() || it->NewSegment) segments.emplace_back();
+    segments.back().push_back(*it);
+  }
+  std::stable_sort(segments.begin(), segments.end(), [](const auto& x, const auto& y) {
+    return x.front().Time.Value().Seconds() < y.front().Time.Value().Seconds();
+  });
+  return segments;
+}
+
+// The telemetry of `project` answers as that of a project built afresh from its records
+// (the project and statistics tracks point by point, the background track segment by
+// segment).
+void ExpectSameAsFresh(ProjectInfo& project, const std::vector<std::shared_ptr<RawMovieInfo>>& records,
+                       const std::string& when) {
+  auto fresh = ProjectInfo::initWithRawMovieInfos(records);
+  ASSERT_EQ(fresh->clips().size(), project.clips().size());
+  const auto sameTrack = [&](const gdb::Track_t* a, const gdb::Track_t* b, const std::string& what) {
+    ASSERT_TRUE(a && b) << what << " " << when;
+    if (what == "background track") {
+      EXPECT_EQ(RecordingSegments(*a), RecordingSegments(*b)) << what << " " << when;
+    } else {
+      EXPECT_TRUE(a->equal(*b)) << what << " " << when;
+    }
+    EXPECT_EQ(Count(*a), Count(*b)) << what << " " << when;
+    const auto& x = a->Stats();
+    const auto& y = b->Stats();
+    // The background track's sum follows its arbitrary order of sources.
+    EXPECT_NEAR(x.Distance, y.Distance, what == "background track" ? 1e-6 : 0.0) << what << " " << when;
+    EXPECT_EQ(x.PointCount, y.PointCount) << what << " " << when;
+    EXPECT_EQ(x.AverageHeartRate().IsKnown(), y.AverageHeartRate().IsKnown()) << what << " " << when;
+    if (x.AverageHeartRate().IsKnown() && y.AverageHeartRate().IsKnown()) {
+      EXPECT_EQ(x.AverageHeartRate().Value(), y.AverageHeartRate().Value()) << what << " " << when;
+    }
+    const auto lapsA = a->Extensions().GetExtension<telemetry::LapsData_t>(0);
+    const auto lapsB = b->Extensions().GetExtension<telemetry::LapsData_t>(0);
+    EXPECT_EQ(lapsA == nullptr, lapsB == nullptr) << what << " " << when;
+    if (lapsA && lapsB) EXPECT_EQ(lapsA->Laps().size(), lapsB->Laps().size()) << what << " " << when;
+  };
+  sameTrack(project.track(), fresh->track(), "project track");
+  sameTrack(project.backgroundTrack(), fresh->backgroundTrack(), "background track");
+  for (size_t i = 0; i < project.clips().size(); ++i) {
+    const auto stats = project.statsTrackForClip(project.clips()[i]);
+    sameTrack(stats.get(), fresh->statsTrackForClip(fresh->clips()[i]).get(), "stats track " + std::to_string(i));
+    EXPECT_EQ(project.rawStatsTrackStartTimeForClip(project.clips()[i]),
+              fresh->rawStatsTrackStartTimeForClip(fresh->clips()[i]))
+        << i << " " << when;
+  }
+  double length = 0;
+  for (const auto& clip : project.clips()) length += Seconds(clip->trimmedDuration());
+  for (double movie = 0.5; movie < length; movie += 3.7) {
+    const av::Time_t t = At(movie);
+    const auto values = project.getValueDataMapAtTime(&t);
+    const auto expected = fresh->getValueDataMapAtTime(&t);
+    ASSERT_EQ(values->size(), expected->size()) << movie << " " << when;
+    for (const auto& [type, value] : *expected) {
+      ASSERT_TRUE(values->count(type)) << movie << " " << when;
+      const auto& got = values->at(type).value;
+      ASSERT_EQ(got.has_value(), value.value.has_value()) << static_cast<int>(type) << " at " << movie << " " << when;
+      if (got.has_value()) EXPECT_EQ(got.value(), value.value.value()) << static_cast<int>(type) << " at " << movie << " " << when;
+    }
+  }
+}
+
+// A GPS sync moves a record's offset and rebuilds; tracks that the move leaves as they were
+// are taken over from the build before. Whatever is taken over, the answers are those of a
+// fresh build: with the activity's cut unchanged, cut anew, with a clip's acceleration
+// samples handed on to the cut, and with the clips' own log as statistics track.
+TEST_F(Telemetry, TracksTakenOverByARebuildAnswerAsAFreshBuild) {
+  const std::wstring fit = projects.Activity(600);
+  auto a = projects.FitRecord(20, fit, 100, "a");
+  auto b = projects.FitRecord(20, fit, 300, "b");
+  auto late = projects.FitRecord(20, fit, 500, "late");
+  // A camera log of the activity's points, two of them with acceleration samples, linked to
+  // the activity: its samples go to the activity's cut.
+  auto shaken = projects.FitRecord(10, fit, 400, "shaken");
+  // A camera log that is the activity, not linked to it: the clip's own log is its
+  // statistics track.
+  auto own = projects.Record(20, *Log(cStart, 30), 50, "own");
+  project_test::InstalledReader_t reader;
+  const auto activity = [fit] {
+    fitex::ReadFitFiles_t library;
+    return library.ReadTrackFromRecordFitFile(fit);
+  };
+  for (const auto& record : {a, b, late}) {
+    reader->tracks[L"gpx:" + record->gpsFileUrl()] = activity;
+  }
+  reader->tracks[L"gpx:" + own->gpsFileUrl()] = activity;
+  reader->tracks[L"gpx:" + shaken->gpsFileUrl()] = [activity] {
+    auto track = activity();
+    int n = 0;
+    for (auto it = track->begin(); it != track->end(); ++it, ++n) {
+      if (n != 405 && n != 412) continue;
+      gdb::Trackpoint_t point = *it;
+      point.Accelerations[0] = {static_cast<float>(n), 1, 1.5f};
+      track->update(it, point);
+    }
+    return track;
+  };
+  reader->tracks[L"fit:" + fit] = activity;
+  const std::vector<std::shared_ptr<RawMovieInfo>> records = {a, b, own, a};
+  auto project = ProjectInfo::initWithRawMovieInfos(records);
+  ExpectSameAsFresh(*project, records, "first build");
+
+  // The panel's step: the offset of every clip of the record, the tracks flushed.
+  const auto move = [&](const std::shared_ptr<RawMovieInfo>& record, double offset) {
+    project->flushTrack();
+    for (const auto& clip : project->clips()) {
+      if (clip->rawMovieInfo() != record) continue;
+      clip->flushTrack();
+    }
+    record->setTrackTimeOffset(offset);
+  };
+  const auto statsOfA = [&] { return project->statsTrackForClip(project->clips()[0]); };
+  const auto before = statsOfA();
+  // Within one point's time the activity's cut stays: it is taken over.
+  move(a, 100.3);
+  EXPECT_EQ(statsOfA(), before);
+  ExpectSameAsFresh(*project, records, "a at 100.3");
+  for (const double offset : {100.6, 98.0, 102.2, 100.0}) {
+    move(a, offset);
+    ExpectSameAsFresh(*project, records, "a at " + std::to_string(offset));
+  }
+  for (const double offset : {50.4, 52.0}) {
+    move(own, offset);
+    ExpectSameAsFresh(*project, records, "own at " + std::to_string(offset));
+  }
+
+  // The clip with acceleration samples: the points of the activity at its samples' times
+  // take them in every build, and lose them when the clip moves away (within the same cut
+  // of the activity at 420 s).
+  const std::vector<std::shared_ptr<RawMovieInfo>> shakenRecords = {a, shaken, late};
+  project = ProjectInfo::initWithRawMovieInfos(shakenRecords);
+  ExpectSameAsFresh(*project, shakenRecords, "with samples");
+  for (const double offset : {400.2, 420.0, 403.0, 406.0, 420.0, 420.3, 400.0}) {
+    move(shaken, offset);
+    ExpectSameAsFresh(*project, shakenRecords, "samples at " + std::to_string(offset));
+  }
 }
 
 TEST_F(Telemetry, FitFileThatFailsToReadGivesTheCameraTrack) {

@@ -112,7 +112,9 @@ struct Host_t : ExportPageHostIntf_t {
   void popPage() override { ++pops; }
   AppDelegateTermination* termination() override { return &termination_; }
   void requestQuit() override { ++quits; }
-  void exportWillStart(const std::wstring& name, const std::shared_ptr<const av::MutableComposition_t>&) override {
+  void exportWillStart(const std::wstring& name, const std::shared_ptr<const av::MutableComposition_t>&,
+                       const std::shared_ptr<const av::VideoComposition_t>&,
+                       const std::shared_ptr<const av::AudioMix_t>&) override {
     debugWindowShown.push_back(name);
   }
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <sstream>
@@ -156,6 +157,45 @@ TEST_F(MovieViewTest, GaugesAndTitlesAreDrawnAndTitlesStayWhileGaugesAreHidden) 
   // A disabled player draws nothing.
   view.setPlayerDisabled(true);
   EXPECT_EQ(PaintedPixels(Overlay()), 0);
+}
+
+// A paint pass shows the picture with the whole overlay composited over it, whatever was
+// drawn in the passes before: gauges and titles, then titles alone, then an empty dock.
+TEST_F(MovieViewTest, PaintedOverlayIsThePictureUnderTheWholeOverlay) {
+  view.setPlayer(&player);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(0));
+  ProcessEvents();
+  const QImage picture = view.view()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const auto expect = [&](const char* what) {
+    ProcessEvents();
+    const QImage shot = view.view()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cg::Image_t overlay = Overlay();
+    QImage expected = picture;
+    {
+      QPainter painter(&expected);
+      painter.drawImage(view.overlayView()->geometry().topLeft(),
+                        QImage(overlay.Data(), overlay.Width(), overlay.Height(), overlay.Stride(),
+                               QImage::Format_ARGB32_Premultiplied));
+    }
+    ASSERT_EQ(shot.size(), expected.size()) << what;
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) differing += shot.pixel(x, y) != expected.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0) << what;
+  };
+  auto gauges = Gauges();
+  ASSERT_TRUE(gauges);
+  view.setGaugesDock(gauges);
+  view.setTitlesDock(Titles());
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(5));
+  expect("gauges and titles");
+  EXPECT_GT(PaintedPixels(Overlay()), 0);
+  view.setOverlayHidden(true);
+  expect("titles alone");
+  view.setTitlesDock(std::make_shared<hud::WidgetDock_t>());
+  EXPECT_EQ(PaintedPixels(Overlay()), 0);
+  expect("nothing");
 }
 
 TEST_F(MovieViewTest, ValueMapCarriesTheMovieTimeAndTheLocalOffset) {

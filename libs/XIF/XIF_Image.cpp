@@ -1,0 +1,276 @@
+#include "XIF_Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <map>
+
+// Exiv2 0.27 still hands out std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include "BASE_Exception.h"
+#include "BASE_Utf.h"
+#include "WIN_FileOps.h"
+#include "XIF_Exception.h"
+
+namespace xif {
+
+namespace xif_image {
+
+// Degrees to semicircles: 2^31 / 180.
+constexpr double cSemicirclesPerDegree = 2147483648.0 / 180.0;
+// The map datum written with a position: track positions are WGS 84 coordinates.
+constexpr char cMapDatum[] = "WGS-84";
+
+// One latitude or longitude magnitude: degrees, minutes, seconds as unsigned rationals.
+struct Dms_t {
+  uint32_t degreesNum = 0, degreesDen = 1;
+  uint32_t minutesNum = 0, minutesDen = 1;
+  uint32_t secondsNum = 0, secondsDen = 100;
+};
+
+// Degrees to semicircles, truncated toward zero. A latitude too large for the type is held
+// at its limit, beyond a pole, which the position refuses.
+geo::Semicircle_t LatitudeSemicircles(double degrees) {
+  const double value = degrees * cSemicirclesPerDegree;
+  if (!(value > -2147483648.0)) return std::numeric_limits<geo::Semicircle_t>::min();
+  if (!(value < 2147483647.0)) return std::numeric_limits<geo::Semicircle_t>::max();
+  return static_cast<geo::Semicircle_t>(value);
+}
+
+// A longitude beyond +-180 degrees (which no semicircle value holds) is taken round the
+// globe into [-180, 180).
+geo::Semicircle_t LongitudeSemicircles(double degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  if (degrees < -180.0 || degrees >= 180.0) {
+    degrees = std::fmod(degrees + 180.0, 360.0);
+    if (degrees < 0) degrees += 360.0;
+    degrees -= 180.0;
+  }
+  const double value = degrees * cSemicirclesPerDegree;
+  return value >= 2147483647.0 ? std::numeric_limits<geo::Semicircle_t>::max() : static_cast<geo::Semicircle_t>(value);
+}
+
+// Exiv2 writes warnings about odd metadata to standard error; a photo with odd metadata
+// is still a photo.
+void MuteExiv2() {
+  static const bool muted = [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    return true;
+  }();
+  (void)muted;
+}
+
+}  // namespace xif_image
+
+namespace xi = xif_image;
+
+class ImageImpl_t {
+ public:
+  enum class ExifKey_t {
+    gpsVersion = 0,
+    latitudeRef = 1,
+    latitude = 2,
+    longitudeRef = 3,
+    longitude = 4,
+    altitudeRef = 5,
+    altitude = 6,
+    dateTime = 7,
+    dateTimeOriginal = 8,
+    mapDatum = 9,
+    orientation = 10,
+    description = 11,
+  };
+
+  explicit ImageImpl_t(const std::wstring& path);
+
+  std::wstring mPath;
+  Exiv2::ExifData mExif;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  Exiv2::Image::AutoPtr mImage;
+#pragma GCC diagnostic pop
+  glo::Optional_t<geo::Position_t> mPosition;
+  glo::Optional_t<double> mAltitude;
+  uint8_t mVersion[4] = {2, 2, 0, 0};
+  std::map<ExifKey_t, Exiv2::ExifKey> mKeys;
+  std::string mMapDatum;
+  std::wstring mDescription;
+
+  void ConstructKeyTable();
+  const Exiv2::ExifKey& Key(ExifKey_t key) const { return mKeys.at(key); }
+  Exiv2::ExifData::iterator Find(ExifKey_t key) { return mExif.findKey(Key(key)); }
+  bool Has(ExifKey_t key) { return Find(key) != mExif.end(); }
+  void Replace(ExifKey_t key, const Exiv2::Value& value);
+  double DmsValueToDegrees(ExifKey_t key);
+  static xi::Dms_t DegreesToDms(double degrees);
+  void UpdateDmsValue(ExifKey_t key, const xi::Dms_t& dms);
+  void UpdateDateTimeModified();
+  void SaveExifData();
+};
+
+void ImageImpl_t::ConstructKeyTable() {
+  mKeys.emplace(ExifKey_t::gpsVersion, Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID"));
+  mKeys.emplace(ExifKey_t::latitudeRef, Exiv2::ExifKey("Exif.GPSInfo.GPSLatitudeRef"));
+  mKeys.emplace(ExifKey_t::latitude, Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"));
+  mKeys.emplace(ExifKey_t::longitudeRef, Exiv2::ExifKey("Exif.GPSInfo.GPSLongitudeRef"));
+  mKeys.emplace(ExifKey_t::longitude, Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"));
+  mKeys.emplace(ExifKey_t::altitudeRef, Exiv2::ExifKey("Exif.GPSInfo.GPSAltitudeRef"));
+  mKeys.emplace(ExifKey_t::altitude, Exiv2::ExifKey("Exif.GPSInfo.GPSAltitude"));
+  mKeys.emplace(ExifKey_t::dateTime, Exiv2::ExifKey("Exif.Image.DateTime"));
+  mKeys.emplace(ExifKey_t::dateTimeOriginal, Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+  // GPS tag 18: the map datum.
+  mKeys.emplace(ExifKey_t::mapDatum, Exiv2::ExifKey(0x0012, "GPSInfo"));
+  mKeys.emplace(ExifKey_t::orientation, Exiv2::ExifKey("Exif.Image.Orientation"));
+  mKeys.emplace(ExifKey_t::description, Exiv2::ExifKey("Exif.Image.ImageDescription"));
+}
+
+ImageImpl_t::ImageImpl_t(const std::wstring& path) : mPath(path) {
+  xi::MuteExiv2();
+  bool exists = false;
+  try {
+    exists = win::FileExists(path);
+  } catch (const base::except::Exception_t&) {
+    exists = false;
+  }
+  if (!exists) BASE_THROW(UnknownImage_t);
+  ConstructKeyTable();
+  try {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    mImage = Exiv2::ImageFactory::open(base::string::ToUtf8(path));
+#pragma GCC diagnostic pop
+  } catch (const Exiv2::AnyError&) {
+    BASE_THROW(UnknownImage_t);
+  }
+  if (mImage.get() == nullptr) BASE_THROW(UnknownImage_t);
+  mImage->readMetadata();
+  if (mImage->exifData().empty()) return;
+  mExif = mImage->exifData();
+
+  if (auto version = Find(ExifKey_t::gpsVersion); version != mExif.end() && version->count() == 4) {
+    for (long i = 0; i < 4; ++i) mVersion[i] = static_cast<uint8_t>(version->toLong(i) & 0xff);
+  }
+  if (Has(ExifKey_t::latitudeRef) && Has(ExifKey_t::latitude) && Has(ExifKey_t::longitudeRef) &&
+      Has(ExifKey_t::longitude)) {
+    double latitude = DmsValueToDegrees(ExifKey_t::latitude);
+    double longitude = DmsValueToDegrees(ExifKey_t::longitude);
+    if (Find(ExifKey_t::longitudeRef)->toString() == "W") longitude = -longitude;
+    if (Find(ExifKey_t::latitudeRef)->toString() == "S") latitude = -latitude;
+    mPosition = geo::Position_t(xi::LatitudeSemicircles(latitude), xi::LongitudeSemicircles(longitude));
+  }
+  if (Has(ExifKey_t::altitudeRef) && Has(ExifKey_t::altitude)) {
+    const Exiv2::Rational value = Find(ExifKey_t::altitude)->toRational(0);
+    if (value.second != 0) {
+      double altitude = static_cast<double>(static_cast<int64_t>(value.first) / value.second);
+      if (Find(ExifKey_t::altitudeRef)->toLong(0) == 1) altitude = -altitude;
+      mAltitude = altitude;
+    }
+  }
+  if (auto datum = Find(ExifKey_t::mapDatum); datum != mExif.end()) mMapDatum = datum->toString();
+  if (auto text = Find(ExifKey_t::description); text != mExif.end()) {
+    mDescription = base::string::FromUtf8(text->toString());
+  }
+}
+
+double ImageImpl_t::DmsValueToDegrees(ExifKey_t key) {
+  const auto entry = Find(key);
+  if (entry->count() != 3) BASE_THROW(InvalidExifData_t);
+  double degrees = 0;
+  double divisor = 1;
+  for (long i = 0; i < 3; ++i) {
+    const Exiv2::Rational part = entry->toRational(i);
+    if (part.second != 0) degrees += static_cast<double>(part.first) / part.second / divisor;
+    divisor *= 60;
+  }
+  return degrees;
+}
+
+xi::Dms_t ImageImpl_t::DegreesToDms(double degrees) {
+  const double a = std::fabs(degrees);
+  xi::Dms_t dms;
+  const double whole = std::floor(a);
+  dms.degreesNum = static_cast<uint32_t>(whole);
+  const double minutes = (a - whole) * 60;
+  dms.minutesNum = static_cast<uint32_t>(std::floor(minutes));
+  dms.secondsNum = static_cast<uint32_t>(std::floor((minutes - std::floor(minutes)) * 60 * 100));
+  return dms;
+}
+
+void ImageImpl_t::Replace(ExifKey_t key, const Exiv2::Value& value) {
+  if (auto entry = Find(key); entry != mExif.end()) mExif.erase(entry);
+  mExif.add(Key(key), &value);
+}
+
+void ImageImpl_t::UpdateDmsValue(ExifKey_t key, const xi::Dms_t& dms) {
+  Exiv2::URationalValue value;
+  value.value_.emplace_back(dms.degreesNum, dms.degreesDen);
+  value.value_.emplace_back(dms.minutesNum, dms.minutesDen);
+  value.value_.emplace_back(dms.secondsNum, dms.secondsDen);
+  Replace(key, value);
+}
+
+void ImageImpl_t::UpdateDateTimeModified() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[80];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  Replace(ExifKey_t::dateTime, Exiv2::AsciiValue(text));
+}
+
+void ImageImpl_t::SaveExifData() {
+  try {
+    if (mPosition.IsKnown()) {
+      UpdateDateTimeModified();
+      Exiv2::DataValue version(Exiv2::undefined);
+      version.read(mVersion, 4, Exiv2::invalidByteOrder);
+      Replace(ExifKey_t::gpsVersion, version);
+      const double latitude = mPosition.Value().Lat() * (180.0 / 2147483648.0);
+      const double longitude = mPosition.Value().Lon() * (180.0 / 2147483648.0);
+      UpdateDmsValue(ExifKey_t::latitude, DegreesToDms(latitude));
+      UpdateDmsValue(ExifKey_t::longitude, DegreesToDms(longitude));
+      Replace(ExifKey_t::latitudeRef, Exiv2::AsciiValue(latitude < 0 ? "S" : "N"));
+      Replace(ExifKey_t::longitudeRef, Exiv2::AsciiValue(longitude < 0 ? "W" : "E"));
+      if (mAltitude.IsKnown()) {
+        const double altitude = mAltitude.Value();
+        Exiv2::RationalValue magnitude;
+        // Hundredths of a metre, held within what the tag's 32 bits take.
+        const double hundredths = std::min(std::fabs(altitude) * 100, 2147483647.0);
+        magnitude.value_.emplace_back(static_cast<int32_t>(hundredths), 100);
+        Replace(ExifKey_t::altitude, magnitude);
+        Exiv2::ValueType<int32_t> reference;
+        reference.value_.push_back(altitude < 0 ? 1 : 0);
+        Replace(ExifKey_t::altitudeRef, reference);
+      }
+      Replace(ExifKey_t::mapDatum, Exiv2::AsciiValue(mMapDatum));
+      Replace(ExifKey_t::description, Exiv2::AsciiValue(base::string::ToUtf8(mDescription)));
+    }
+    mImage->setExifData(mExif);
+    mImage->writeMetadata();
+  } catch (const Exiv2::AnyError&) {
+    BASE_THROW(ExivError_t);
+  }
+}
+
+Image_t::Image_t(const std::wstring& path) : mImpl(std::make_unique<ImageImpl_t>(path)) {}
+Image_t::~Image_t() = default;
+
+const std::wstring& Image_t::FileName() const { return mImpl->mPath; }
+glo::Optional_t<geo::Position_t> Image_t::Position() const { return mImpl->mPosition; }
+void Image_t::Position(const geo::Position_t& position) {
+  mImpl->mPosition = position;
+  mImpl->mMapDatum = xi::cMapDatum;
+}
+glo::Optional_t<double> Image_t::Altitude() const { return mImpl->mAltitude; }
+void Image_t::Altitude(const glo::Optional_t<double>& altitude) { mImpl->mAltitude = altitude; }
+void Image_t::SaveExifData() { mImpl->SaveExifData(); }
+
+}  // namespace xif
