@@ -246,10 +246,18 @@ class ClipStripPanelIntf_t {
   virtual std::shared_ptr<ProjectInfo> projectInfo() = 0;
 };
 
+// The music panel: it follows the edit player, the main window shows it for segment 3 and
+// removes its selected track, and the timeline's music bars select, move and remove tracks.
 class MusicPanelIntf_t {
  public:
   virtual ~MusicPanelIntf_t();
   virtual void updateForPlaybackTime(av::Time_t time) = 0;
+  virtual void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
+  virtual void selectMusicTrackIndex(std::size_t index) = 0;
+  // Reorders the project's music: the track at `from` goes before the one now at `to`
+  // (`to` may be the number of tracks); the panel rebuilds the timeline afterwards.
+  virtual void moveMusicAtIndex(std::size_t from, std::size_t to) = 0;
+  virtual void removeSelectedMusicFromProjectInfo() = 0;
 };
 
 // The edit panels that follow the edit player's playhead; each is installed when it exists.

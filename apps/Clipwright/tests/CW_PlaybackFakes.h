@@ -301,6 +301,10 @@ class FakeClipStrip_t : public cw::ClipStripPanelIntf_t {
 class FakeMusic_t : public cw::MusicPanelIntf_t {
  public:
   void updateForPlaybackTime(av::Time_t) override { calls->push_back("music"); }
+  void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>&) override {}
+  void selectMusicTrackIndex(size_t) override {}
+  void moveMusicAtIndex(size_t, size_t) override {}
+  void removeSelectedMusicFromProjectInfo() override {}
   std::vector<std::string>* calls = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include "CW_DatabaseMigration.h"
 #include "CW_Device.h"
 #include "CW_DeviceController.h"
+#include "CW_EditPage.h"
 #include "CW_EditorPlayer.h"
 #include "CW_PlaybackNavBarViewController.h"
 #include "CW_ExportView.h"
@@ -220,7 +221,9 @@ AppDelegate* AppDelegate::appDelegate() { return cw_app_delegate::gDelegate; }
 
 // ---- cw::AppDelegateIntf_t ----
 
-PlaybackViewController* AppDelegate::editPlaybackController() { return nullptr; }
+PlaybackViewController* AppDelegate::editPlaybackController() {
+  return mEditPage ? &mEditPage->editPlaybackController() : nullptr;
+}
 std::shared_ptr<ClipInfo> AppDelegate::selectedClip() { return mWindow ? mWindow->selectedClip() : nullptr; }
 cw::ClipLibraryIntf_t* AppDelegate::clipLibraryViewController() { return mClipLibraryLinks.get(); }
 // The gallery page comes with its own issue; until then there is none to step through.
@@ -383,6 +386,8 @@ AppDelegate::~AppDelegate() {
   mEditActionView.reset();
   mExportPage.reset();
   mExportHost.reset();
+  // The edit page's panels leave the clip library's panel box before the library goes.
+  mEditPage.reset();
   mImportPage.reset();
   mImportController.reset();
   mClipLibraryLinks.reset();
@@ -409,6 +414,7 @@ void AppDelegate::installPages() {
   if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
   pages.compositionDebugWindow = mProjectCompositionDebugWindowController.get();
   pages.exportCompositionDebugWindow = mExportCompositionDebugWindowController.get();
+  if (mEditPage) mEditPage->addToPages(pages);
   mWindow->setPages(pages);
 }
 
@@ -421,6 +427,11 @@ void AppDelegate::awakeFromNib() {
         for (const auto& [id, observer] : observers) observer(oldValue, newValue);
       });
   mWindow->window()->setWindowTitle(QStringLiteral("Clipwright"));
+  // The edit player, the clip strip and the edit panels, made inside the window that shows
+  // them: the player's web map must not start out in a window of its own.
+  cw::EditPage::Settings_t editPage;
+  editPage.parent = mWindow->window();
+  mEditPage = std::make_unique<cw::EditPage>(*this, std::move(editPage));
   mClipLibrary->loadView();
   installPages();
   mWindow->enterGalleryMode();
@@ -650,11 +661,17 @@ void AppDelegate::setRemoveFromVideoEnabled(bool enabled) {
   if (mWindow) mWindow->setRemoveFromVideoEnabled(enabled);
 }
 void AppDelegate::selectModeSegment(int32_t segment) {
-  if (mWindow) mWindow->selectSegment(segment);
+  // The library has switched its panel already: the control only shows it (selecting it as
+  // a click would switch the panel again, and again).
+  if (mWindow) mWindow->setSelectedSegment(segment);
 }
-QWidget* AppDelegate::panelView(int32_t) { return nullptr; }
-void AppDelegate::closePanel(int32_t) {}
-void AppDelegate::updatePanelForDisplay(int32_t) {}
+QWidget* AppDelegate::panelView(int32_t kind) { return mEditPage ? mEditPage->panelView(kind) : nullptr; }
+void AppDelegate::closePanel(int32_t kind) {
+  if (mEditPage) mEditPage->closePanel(kind);
+}
+void AppDelegate::updatePanelForDisplay(int32_t kind) {
+  if (mEditPage) mEditPage->updatePanelForDisplay(kind);
+}
 void AppDelegate::updateClipStrip() {
   if (mWindow && mWindow->pages().clipStrip) mWindow->pages().clipStrip->reloadData();
 }

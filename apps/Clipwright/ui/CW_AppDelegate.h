@@ -31,6 +31,7 @@ class UPDAutoUpdateController;
 class VideoOverlayWindowController;
 
 namespace cw {
+class EditPage;
 class QuitController;
 }
 
@@ -136,6 +137,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   ActionManager* actionManager() override { return mActionManager.get(); }
   QWidget* welcomeView() const { return mWelcomePage ? mWelcomePage->view() : nullptr; }
   PreferencesViewController* preferencesController() const { return mPreferences.get(); }
+  // The edit page: the edit player, the clip strip and the edit panels.
+  cw::EditPage* editPage() const { return mEditPage.get(); }
   // The export page, made when launching has finished.
   ExportViewController* exportViewController() const { return mExportPage.get(); }
   // The composition debug windows of playback and of export.
@@ -252,6 +255,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<FitMatchSheetController> mFitMatchSheetController;
   std::unique_ptr<CompositionDebugWindowController> mProjectCompositionDebugWindowController;
   std::unique_ptr<CompositionDebugWindowController> mExportCompositionDebugWindowController;
+  std::unique_ptr<cw::EditPage> mEditPage;
   std::unique_ptr<cw::MainWindowController> mWindow;
   // Goes before the window it lies over.
   std::unique_ptr<VideoOverlayWindowController> mVideoOverlay;

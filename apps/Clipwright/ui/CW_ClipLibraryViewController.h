@@ -121,11 +121,11 @@ class ClipLibraryViewController : public cw::PanelAreaIntf_t {
 
   // Secondary view kinds: the index of the main window's mode segment.
   static constexpr int32_t kClipCollection = 0;
-  static constexpr int32_t kTrimPanel = 1;
-  static constexpr int32_t kTransitionsPanel = 2;
-  static constexpr int32_t kMusicPanel = 3;
-  static constexpr int32_t kTitlesPanel = 4;
-  static constexpr int32_t kOverlaysPanel = 5;
+  static constexpr int32_t kTrimPanel = cw::cSecondaryViewTrim;
+  static constexpr int32_t kTransitionsPanel = cw::cSecondaryViewTransitions;
+  static constexpr int32_t kMusicPanel = cw::cSecondaryViewMusic;
+  static constexpr int32_t kTitlesPanel = cw::cSecondaryViewTitles;
+  static constexpr int32_t kOverlaysPanel = cw::cSecondaryViewOverlay;
   static constexpr int32_t kOtherView = -1;
 
   using IndexPath_t = std::vector<int>;

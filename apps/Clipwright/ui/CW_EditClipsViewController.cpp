@@ -1,6 +1,8 @@
 #include "CW_EditClipsViewController.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
@@ -12,10 +14,12 @@
 #include <iostream>
 #include <mutex>
 
+#include "AK_Popover.h"
 #include "AK_Qt.h"
 #include "CW_EditClipsBrowserView.h"
 #include "CW_PlaybackInterfaces.h"
 #include "FND_RunLoop.h"
+#include "GUI_TextPopoverController.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipInfo.h"
@@ -65,6 +69,7 @@ EditClipsViewController::EditClipsViewController() : mEmptyFillerImage(ClipPrevi
 EditClipsViewController::~EditClipsViewController() {
   *mAlive = false;
   notification::DefaultCenter().RemoveObserver(this);
+  mSaveNotePopover.reset();
   // The view asks this panel for its items: it goes with the panel, wherever it was placed
   // (unless its window has already taken it down).
   if (mViews && mViews->mainBox) delete mViews->mainBox.data();
@@ -108,6 +113,48 @@ EditClipsIKImageBrowserView* EditClipsViewController::timelineView() {
 }
 
 QAbstractScrollArea* EditClipsViewController::scrollView() { return timelineView(); }
+
+ak::Size_t EditClipsViewController::timelineContentSize() {
+  EditClipsIKImageBrowserView* browser = timelineView();
+  // The cells lie in one row at the top of the browser: the content is that row, as wide
+  // as the cells reach (and at least the visible width), as high as a cell.
+  const double cells = static_cast<double>(numberOfItemsInImageBrowser()) * kCellPitch;
+  const double scrollable = static_cast<double>(browser->horizontalScrollBar()->maximum() + browser->viewport()->width());
+  return ak::Size_t{std::max(cells, scrollable), static_cast<double>(kCellHeight)};
+}
+
+void EditClipsViewController::scrollRectToVisible(const ak::Rect_t& rect) {
+  EditClipsIKImageBrowserView* browser = timelineView();
+  QScrollBar* bar = browser->horizontalScrollBar();
+  const double visible = browser->viewport()->width();
+  const double left = bar->value();
+  if (rect.origin.x < left) {
+    bar->setValue(static_cast<int>(std::floor(rect.origin.x)));
+  } else if (rect.MaxX() > left + visible) {
+    bar->setValue(static_cast<int>(std::ceil(std::min(rect.MaxX() - visible, rect.origin.x))));
+  }
+}
+
+QMenu* EditClipsViewController::menuForEvent(const ak::Point_t& contentPoint) {
+  EditClipsIKImageBrowserView* browser = timelineView();
+  // Content points are y up from the cells' bottom edge; the browser's are y down from its
+  // scrolled viewport's top.
+  const QPoint local(static_cast<int>(std::lround(contentPoint.x)) - browser->horizontalScrollBar()->value(),
+                     static_cast<int>(std::lround(kCellHeight - contentPoint.y)));
+  return browser->menuForEvent(browser->viewport()->mapToGlobal(local)).release();
+}
+
+void EditClipsViewController::showSaveNote(QWidget* anchor) {
+  if (!anchor) return;
+  if (!mSaveNotePopover) mSaveNotePopover = std::make_unique<GUITextPopoverController>();
+  const ak::Rect_t bounds = ak::MakeRect(0, 0, anchor->width(), anchor->height());
+  mSaveNotePopover->showTextPopover(ecvc::Text(L"edits_are_saved_automatically"), bounds, anchor,
+                                    ak::RectEdge_t::MaxY, false);
+}
+
+bool EditClipsViewController::saveNoteShown() const {
+  return mSaveNotePopover && const_cast<GUITextPopoverController&>(*mSaveNotePopover).popover().isShown();
+}
 
 bool EditClipsViewController::dragHintShown() {
   view();

@@ -22,8 +22,10 @@
 
 #include "AK_Geometry.h"
 #include "AV_Time.h"
+#include "CW_MainWindowController.h"
 #include "CW_MovieViewLinks.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_TimelineInterfaces.h"
 
 class ActionManager;
 class ClipInfo;
@@ -31,7 +33,9 @@ class ClipPreviewImage;
 class EditClipsIKImageBrowserView;
 class ProjectInfo;
 class QAbstractScrollArea;
+class GUITextPopoverController;
 class QLabel;
+class QMenu;
 class QMimeData;
 class QWidget;
 class RawMovieInfo;
@@ -57,10 +61,15 @@ class EditClipsHostIntf_t {
   virtual void updateTimelineOverlayForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
 };
 
-class EditClipsViewController : public cw::ClipStripPanelIntf_t, public cw::ClipInsertionIntf_t {
+// The strip is also the clip strip the main window drives (MainClipStripIntf_t) and the one
+// the timeline overlay lies over (TimelineClipStripIntf_t).
+class EditClipsViewController : public cw::ClipStripPanelIntf_t,
+                                public cw::ClipInsertionIntf_t,
+                                public cw::MainClipStripIntf_t,
+                                public cw::TimelineClipStripIntf_t {
  public:
   static constexpr char cProjectDurationChanged[] = "ProjectDurationChanged";
-  static constexpr int32_t kTrimPanel = 1;
+  static constexpr int32_t kTrimPanel = cw::cSecondaryViewTrim;
   // The distance from one cell to the next; the strip's cells are all this wide.
   static constexpr int kCellPitch = 96;
   // A cell's own width; the rest of the pitch is the gap between cells.
@@ -78,16 +87,16 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t, public cw::Clip
   EditClipsHostIntf_t* host() const { return mHost; }
 
   // The panel's view, built on first use.
-  QWidget* view();
+  QWidget* view() override;
 
   // ---- Operations of the panel ----
-  void showClipsForProjectInfo(const std::shared_ptr<ProjectInfo>& project);
+  void showClipsForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override;
   void reloadData() override;
   void update();
-  std::shared_ptr<ClipInfo> selectedClip();
+  std::shared_ptr<ClipInfo> selectedClip() override;
   void selectClipAtIndex(size_t index) override;
   void selectClipWithoutPlaybackChange(const std::shared_ptr<ClipInfo>& clip) override;
-  void beginEditingSelectedClip();
+  void beginEditingSelectedClip() override;
   void clickedCurrentlySelectedClip();
   void handleSelectionChange();
   bool insertRawMovie(const std::shared_ptr<RawMovieInfo>& info, size_t index) override;
@@ -95,17 +104,26 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t, public cw::Clip
   void removeClipAtIndexFromProjectInfo(size_t index);
   void goToStartTimeForSelClip();
   // The clip's cell frame in strip (content) coordinates; zero when not in the project.
-  ak::Rect_t rectOfClip(const std::shared_ptr<ClipInfo>& clip);
+  ak::Rect_t rectOfClip(const std::shared_ptr<ClipInfo>& clip) override;
   ak::Rect_t rectOfClip(const ClipInfo* clip);
   // The frame of the cell at the index, in strip coordinates.
   static ak::Rect_t cellFrameAtIndex(size_t index);
-  void setMinWidth(double width);
+  void setMinWidth(double width) override;
   double minWidth() const { return mMinWidth; }
-  void setImageBrowserHidden(bool hidden);
+  void setImageBrowserHidden(bool hidden) override;
   std::shared_ptr<ProjectInfo> projectInfo() override { return mProjectInfo; }
   EditClipsIKImageBrowserView* timelineView();
   // The strip scrolls itself: its scroll area is the browser view.
-  QAbstractScrollArea* scrollView();
+  QAbstractScrollArea* scrollView() override;
+  // The strip's content: its cells' row (at least the visible width) at the cells' height,
+  // with y up from the cells' bottom edge as the cell frames.
+  ak::Size_t timelineContentSize() override;
+  void scrollRectToVisible(const ak::Rect_t& rect) override;
+  // The browser's context menu at that point of the content; the caller owns it.
+  QMenu* menuForEvent(const ak::Point_t& contentPoint) override;
+  // The note that edits are saved as they are made, next to the anchor's top edge.
+  void showSaveNote(QWidget* anchor) override;
+  bool saveNoteShown() const;
   bool dragHintShown();
 
   // ---- The browser's data source and delegate ----
@@ -150,5 +168,6 @@ class EditClipsViewController : public cw::ClipStripPanelIntf_t, public cw::Clip
   // Clip -> its index in the project's list, rebuilt whenever the list may have changed,
   // so that a cell frame is found without a scan of the list.
   std::unordered_map<const ClipInfo*, size_t> mClipIndex;
+  std::unique_ptr<GUITextPopoverController> mSaveNotePopover;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

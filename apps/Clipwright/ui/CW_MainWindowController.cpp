@@ -48,7 +48,6 @@ namespace cw {
 MainClipStripIntf_t::~MainClipStripIntf_t() = default;
 MainEditPlayerIntf_t::~MainEditPlayerIntf_t() = default;
 MainTimelineOverlayIntf_t::~MainTimelineOverlayIntf_t() = default;
-MainMusicPanelIntf_t::~MainMusicPanelIntf_t() = default;
 MainGalleryIntf_t::~MainGalleryIntf_t() = default;
 MainExportPageIntf_t::~MainExportPageIntf_t() = default;
 MainUploadPageIntf_t::~MainUploadPageIntf_t() = default;
@@ -850,7 +849,7 @@ void MainWindowController::removeSelectedItemFromProject() {
       if (d.pages.clipStrip) d.pages.clipStrip->removeSelectedClipFromProjectInfo();
       break;
     case ClipLibraryViewController::kMusicPanel:
-      if (d.pages.musicPanel) d.pages.musicPanel->removeSelectedMusic();
+      if (d.pages.musicPanel) d.pages.musicPanel->removeSelectedMusicFromProjectInfo();
       break;
     case ClipLibraryViewController::kTitlesPanel:
     case ClipLibraryViewController::kOverlaysPanel:

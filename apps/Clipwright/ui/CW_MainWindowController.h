@@ -33,6 +33,7 @@ class RawMovieInfo;
 
 namespace cw {
 
+class MusicPanelIntf_t;
 class TrimPanelIntf_t;
 
 // The edit page's clip strip, as the main window drives it.
@@ -74,14 +75,6 @@ class MainTimelineOverlayIntf_t {
   virtual void updateForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
   virtual void orderFront() = 0;
   virtual void close() = 0;
-};
-
-// The music panel of segment 3.
-class MainMusicPanelIntf_t {
- public:
-  virtual ~MainMusicPanelIntf_t();
-  virtual void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
-  virtual void removeSelectedMusic() = 0;
 };
 
 // The gallery page of the upper pane.
@@ -150,7 +143,8 @@ struct MainWindowPages_t {
   QWidget* editActionView = nullptr;
   MainTimelineOverlayIntf_t* timelineOverlay = nullptr;
   TrimPanelIntf_t* trimPanel = nullptr;
-  MainMusicPanelIntf_t* musicPanel = nullptr;
+  // The music panel of segment 3.
+  MusicPanelIntf_t* musicPanel = nullptr;
   MainGalleryIntf_t* gallery = nullptr;
   QWidget* welcomeView = nullptr;
   QWidget* preferencesView = nullptr;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AV_Time.h"
+#include "CW_MovieViewLinks.h"
 #include "CW_MusicPanelHost.h"
 #include "CW_PlaybackInterfaces.h"
 
@@ -46,7 +47,7 @@ class MusicImport_t;
 class MusicOptionsViewController : public cw::MusicPanelIntf_t {
  public:
   // The clip library page's number of this panel.
-  static constexpr int32_t kSecondaryView = 3;
+  static constexpr int32_t kSecondaryView = cw::cSecondaryViewMusic;
 
   explicit MusicOptionsViewController(cw::MusicPanelHostIntf_t& host);
   ~MusicOptionsViewController() override;
@@ -58,13 +59,13 @@ class MusicOptionsViewController : public cw::MusicPanelIntf_t {
   QWidget* view() const;
 
   // ---- Entry points ----
-  void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>& project);
+  void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>& project) override;
   void updateForPlaybackTime(av::Time_t time) override;
   void updateForCurrentPlaybackTime();
-  void selectMusicTrackIndex(std::size_t index);
+  void selectMusicTrackIndex(std::size_t index) override;
   void goToStartOfMusicTrackIndex(std::size_t index);
-  void moveMusicAtIndex(std::size_t from, std::size_t to);
-  void removeSelectedMusicFromProjectInfo();
+  void moveMusicAtIndex(std::size_t from, std::size_t to) override;
+  void removeSelectedMusicFromProjectInfo() override;
   void removeMusicAtRowFromProjectInfo(int64_t row);
   bool musicInfoAtIndexOverlapsVideo(std::size_t index);
   // Another panel is shown: the timeline's music selection is cleared.

@@ -3,7 +3,6 @@
 namespace cw {
 
 TimelineClipStripIntf_t::~TimelineClipStripIntf_t() = default;
-TimelineMusicPanelIntf_t::~TimelineMusicPanelIntf_t() = default;
 
 namespace cw_timeline_interfaces {
 TimelinePanels_t& Installed() {

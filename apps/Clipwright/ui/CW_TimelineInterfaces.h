@@ -17,6 +17,8 @@ class QWidget;
 
 namespace cw {
 
+class MusicPanelIntf_t;
+
 // The clip strip panel under the overlay.
 class TimelineClipStripIntf_t {
  public:
@@ -42,22 +44,10 @@ class TimelineClipStripIntf_t {
   virtual QMenu* menuForEvent(const ak::Point_t& contentPoint) = 0;
 };
 
-// The music panel, as the timeline's music bars use it.
-class TimelineMusicPanelIntf_t {
- public:
-  virtual ~TimelineMusicPanelIntf_t();
-  virtual void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>& project) = 0;
-  virtual void selectMusicTrackIndex(unsigned index) = 0;
-  // Reorders the project's music: the track at `from` goes before the one now at `to`
-  // (`to` may be the number of tracks); the panel rebuilds the timeline afterwards.
-  virtual void moveMusicAtIndex(unsigned from, unsigned to) = 0;
-  virtual void removeSelectedMusicFromProjectInfo() = 0;
-};
-
 // The pages the timeline overlay calls; each is installed when it exists (null until then).
 struct TimelinePanels_t {
   TimelineClipStripIntf_t* clipStrip = nullptr;
-  TimelineMusicPanelIntf_t* music = nullptr;
+  MusicPanelIntf_t* music = nullptr;
   PanelAreaIntf_t* library = nullptr;
 };
 const TimelinePanels_t& TimelinePanels();

@@ -767,8 +767,8 @@ bool TimelineOverlayView::performDragOperation(const ak::Point_t& point, bool so
       target == mMusicSelIndex + 1) {
     return false;
   }
-  if (TimelineMusicPanelIntf_t* music = TimelinePanels().music) {
-    music->moveMusicAtIndex(static_cast<unsigned>(mMusicSelIndex), static_cast<unsigned>(target));
+  if (MusicPanelIntf_t* music = TimelinePanels().music) {
+    music->moveMusicAtIndex(static_cast<size_t>(mMusicSelIndex), static_cast<size_t>(target));
   }
   return true;
 }
@@ -793,7 +793,7 @@ QMenu* TimelineOverlayView::menuForEvent(const ak::Point_t& point) {
     const QString title = QString::fromStdWString(
         base::string::WStringWithNSString(base::string::Resource("Clipwright", "remove_from_video", __FILE__, __LINE__)));
     QObject::connect(menu->addAction(title), &QAction::triggered, [] {
-      if (TimelineMusicPanelIntf_t* music = TimelinePanels().music) {
+      if (MusicPanelIntf_t* music = TimelinePanels().music) {
         music->removeSelectedMusicFromProjectInfo();
       }
     });

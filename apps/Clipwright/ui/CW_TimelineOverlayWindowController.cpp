@@ -65,6 +65,9 @@ struct TimelineOverlayWindowController::Impl_t {
   TimelineClipStripIntf_t* observedStrip = nullptr;
   QPointer<QWidget> observedView;
   QPointer<QWidget> observedWindow;
+  // The strip's ancestors below its window: a page sliding in moves one of them, not the
+  // strip, and the overlay must follow.
+  std::vector<QPointer<QWidget>> observedAncestors;
   QPointer<QAbstractScrollArea> observedScroll;
   std::vector<QMetaObject::Connection> connections;
   std::unique_ptr<tow::FrameWatcher> watcher;
@@ -128,8 +131,12 @@ void TimelineOverlayWindowController::observeClipStrip() {
   QWidget* view = strip ? strip->view() : nullptr;
   QWidget* topLevel = view ? view->window() : nullptr;
   QAbstractScrollArea* scroll = strip ? strip->scrollView() : nullptr;
+  std::vector<QPointer<QWidget>> ancestors;
+  for (QWidget* up = view ? view->parentWidget() : nullptr; up && up != topLevel; up = up->parentWidget()) {
+    ancestors.emplace_back(up);
+  }
   if (strip == mImpl->observedStrip && view == mImpl->observedView && topLevel == mImpl->observedWindow &&
-      scroll == mImpl->observedScroll) {
+      scroll == mImpl->observedScroll && ancestors == mImpl->observedAncestors) {
     return;
   }
   for (const auto& connection : mImpl->connections) {
@@ -143,11 +150,15 @@ void TimelineOverlayWindowController::observeClipStrip() {
     if (mImpl->observedWindow) {
       mImpl->observedWindow->removeEventFilter(mImpl->watcher.get());
     }
+    for (const auto& ancestor : mImpl->observedAncestors) {
+      if (ancestor) ancestor->removeEventFilter(mImpl->watcher.get());
+    }
   }
   mImpl->observedStrip = strip;
   mImpl->observedView = view;
   mImpl->observedWindow = topLevel;
   mImpl->observedScroll = scroll;
+  mImpl->observedAncestors = ancestors;
   if (!strip) {
     return;
   }
@@ -157,6 +168,9 @@ void TimelineOverlayWindowController::observeClipStrip() {
   }
   if (topLevel && topLevel != view) {
     topLevel->installEventFilter(mImpl->watcher.get());
+  }
+  for (const auto& ancestor : ancestors) {
+    ancestor->installEventFilter(mImpl->watcher.get());
   }
   if (scroll) {
     QScrollBar* bar = scroll->horizontalScrollBar();
@@ -315,7 +329,7 @@ void TimelineOverlayWindowController::updateInputRegion() {
 
 void TimelineOverlayWindowController::timelineOverlayNewMusicSelectionClicked(TimelineOverlayView&,
                                                                               unsigned musicIndex) {
-  TimelineMusicPanelIntf_t* music = TimelinePanels().music;
+  MusicPanelIntf_t* music = TimelinePanels().music;
   PanelAreaIntf_t* library = TimelinePanels().library;
   if (!music) {
     return;

@@ -159,6 +159,7 @@ struct StartTime_t : cw::StartTimeAdjustIntf_t {
 };
 
 struct MovieViewEditing : ::testing::Test {
+  cw::OverlayLinks_t savedOverlayLinks;
   project_telemetry_support::TelemetryProjects_t projects{"cw_movie_view_editing_"};
   FakeAppDelegate_t app;
   FakePanels_t panels;
@@ -190,11 +191,14 @@ struct MovieViewEditing : ::testing::Test {
     usg::SetAnalyticsCollector(&recorder);
     cw::SetMovieViewLinks({&clips, &area});
     cw::SetEditPanels({&panels.clipStrip, &panels.trim, &panels.music, nullptr, &titlesPanel});
+    // The links of the program's own overlay panel, when an earlier test made it, come back
+    // afterwards: the panel installs them once, when it is made.
+    savedOverlayLinks = cw::OverlayLinks();
     cw::SetOverlayLinks({&overlayPanel, &prompts, &startTime});
   }
   void TearDown() override {
     cw::SetMovieViewLinks({});
-    cw::SetOverlayLinks({});
+    cw::SetOverlayLinks(savedOverlayLinks);
     usg::SetAnalyticsCollector(nullptr);
     view.reset();
     edit.reset();

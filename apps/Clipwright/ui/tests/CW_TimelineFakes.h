@@ -77,14 +77,15 @@ struct CallLog_t {
   std::vector<std::string> calls;
 };
 
-class RecordingMusicPanel_t : public cw::TimelineMusicPanelIntf_t {
+class RecordingMusicPanel_t : public cw::MusicPanelIntf_t {
  public:
   explicit RecordingMusicPanel_t(CallLog_t& log) : mLog(log) {}
+  void updateForPlaybackTime(av::Time_t) override {}
   void showMusicForProjectInfo(const std::shared_ptr<ProjectInfo>&) override { mLog.calls.push_back("showMusic"); }
-  void selectMusicTrackIndex(unsigned index) override {
+  void selectMusicTrackIndex(size_t index) override {
     mLog.calls.push_back("selectMusicTrackIndex " + std::to_string(index));
   }
-  void moveMusicAtIndex(unsigned from, unsigned to) override {
+  void moveMusicAtIndex(size_t from, size_t to) override {
     mLog.calls.push_back("moveMusic " + std::to_string(from) + " " + std::to_string(to));
   }
   void removeSelectedMusicFromProjectInfo() override { mLog.calls.push_back("removeSelectedMusic"); }

@@ -1,0 +1,291 @@
+// The edit page as the application delegate composes it: the main window's segments show
+// the matching edit panel in the clip library's lower pane, the timeline overlay lies over
+// the clip strip, and an edit made in one part (the trim panel, the strip) reaches the
+// others and the edit player. Real clips, the real player over the null sound output.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AV_Player.h"
+#include "AV_Time.h"
+#include "BASE_Utf.h"
+#include "CW_AppDelegate.h"
+#include "CW_ClipLibraryViewController.h"
+#include "CW_EditClipsViewController.h"
+#include "CW_EditPage.h"
+#include "CW_MainWindowController.h"
+#include "CW_MusicOptionsViewController.h"
+#include "CW_OverlayOptionsViewController.h"
+#include "CW_PlaybackInterfaces.h"
+#include "CW_PlaybackViewController.h"
+#include "CW_TimelineInterfaces.h"
+#include "CW_TimelineOverlayWindowController.h"
+#include "CW_TrimOptionsViewController.h"
+#include "FND_UserDefaults.h"
+#include "GUI_NavigationViewController.h"
+#include "PROJECT_ProjectActionManager.h"
+#include "PROJECT_ProjectUndoManager.h"
+#include "PROJECT_AppFolders.h"
+#include "PROJECT_AppRecords.h"
+#include "PROJECT_ClipInfo.h"
+#include "PROJECT_ProjectInfo.h"
+#include "PROJECT_ProjectTestSupport.h"
+#include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TestSupport.h"
+#include "TLX_Application.h"
+#include "TLX_TestFolder.h"
+#include "WIN_ResourceString.h"
+
+namespace cw_edit_page_test {
+
+namespace fs = std::filesystem;
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+void Spin(int ms) {
+  SpinUntil([] { return false; }, ms);
+}
+double Seconds(av::Time_t time) { return av::GetSeconds(time); }
+
+class EditPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_DATA_HOME")) oldData = old;
+    ::setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cw::MainWindowController::cDidShowSaveNoteKey);
+    AppDelegate::Settings_t settings;
+    settings.terminate = [](int) {};
+    settings.crashFolder = (folder.Path() / "crashes").string();
+    settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
+    settings.startupFitMatch = [] {};
+    settings.lookForDevices = [] {};
+    app = std::make_unique<AppDelegate>(std::move(settings));
+    app->awakeFromNib();
+    window = app->mainWindowController();
+    window->window()->resize(1280, 800);
+    window->window()->show();
+    page = app->editPage();
+  }
+  void TearDown() override {
+    app.reset();
+    // The records live in the program's data folder, which outlives the test's movies.
+    for (const auto& record : records) app::RemoveMovieInfo(record->infoPath());
+    if (project) app::RemoveMovieInfo(project->infoPath());
+    fnd::UserDefaults_t::Standard().RemoveObject(cw::MainWindowController::cDidShowSaveNoteKey);
+    if (oldData.empty())
+      ::unsetenv("XDG_DATA_HOME");
+    else
+      ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
+
+  // A project of clips of real movies of these lengths, saved, opened on the edit page.
+  std::shared_ptr<ProjectInfo> EditProject(const std::vector<int>& seconds) {
+    for (size_t i = 0; i < seconds.size(); ++i) {
+      av_movie_fixtures::MovieSpec_t spec;
+      spec.seconds = std::to_string(seconds[i]);
+      const std::string movie =
+          project_test::MakeMovie(folder.Path() / "Library" / ("clip" + std::to_string(i) + ".mp4"), spec);
+      auto record = RawMovieInfo::initWithMovieFile(project_test::Wide(movie));
+      if (!record) return nullptr;
+      record->serialize();
+      records.push_back(record);
+    }
+    project = ProjectInfo::initWithRawMovieInfos(records);
+    if (!project) return nullptr;
+    project->setName(L"Ride");
+    project->serialize();
+    window->editProject(project);
+    SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= seconds.size(); });
+    return project;
+  }
+  ClipLibraryViewController& Library() { return *app->clipLibraryPage(); }
+  // Whether the lower pane shows the panel of that kind (the clip library's panel box).
+  bool ShowsPanel(int kind) {
+    QWidget* panel = page->panelView(kind);
+    return panel && panel->isVisibleTo(Library().view());
+  }
+
+  tlx::test::TempFolder_t folder;
+  project_test::Library_t library{folder.Path() / "Library"};
+  std::string oldData;
+  std::unique_ptr<AppDelegate> app;
+  cw::MainWindowController* window = nullptr;
+  cw::EditPage* page = nullptr;
+  std::vector<std::shared_ptr<RawMovieInfo>> records;
+  std::shared_ptr<ProjectInfo> project;
+};
+
+TEST_F(EditPageTest, ThePartsAreInstalledWhereTheOthersFindThem) {
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(app->editPlaybackController(), &page->editPlaybackController());
+  EXPECT_EQ(cw::EditPanels().clipStrip, &page->clipStrip());
+  EXPECT_EQ(cw::EditPanels().trim, &page->trimPanel());
+  EXPECT_EQ(cw::EditPanels().music, &page->musicPanel());
+  EXPECT_EQ(cw::TimelinePanels().clipStrip, &page->clipStrip());
+  EXPECT_EQ(cw::TimelinePanels().music, &page->musicPanel());
+  EXPECT_EQ(cw::TimelinePanels().library, app->clipLibraryPage());
+  EXPECT_EQ(cw::MovieViewLinks().clips, &page->clipStrip());
+  EXPECT_EQ(TrimOptionsViewController::sharedController(), &page->trimPanel());
+  const cw::MainWindowPages_t& pages = window->pages();
+  EXPECT_EQ(pages.clipStrip, &page->clipStrip());
+  EXPECT_EQ(pages.trimPanel, &page->trimPanel());
+  EXPECT_EQ(pages.musicPanel, &page->musicPanel());
+  ASSERT_NE(pages.editPlayer, nullptr);
+  EXPECT_EQ(pages.editPlayer->view(), page->playerView());
+  // The edit page holds the player above the strip.
+  EXPECT_EQ(page->playerView()->parentWidget(), window->editView());
+  EXPECT_EQ(page->clipStrip().view()->parentWidget(), window->editView());
+}
+
+TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
+  auto project = EditProject({2, 3});
+  ASSERT_TRUE(project);
+  ASSERT_EQ(window->navigation()->currentView(), window->editView());
+  // The page shows the player above the strip.
+  EXPECT_TRUE(page->playerView()->isVisible());
+  EXPECT_TRUE(page->clipStrip().view()->isVisible());
+  EXPECT_LT(page->playerView()->geometry().bottom(), page->clipStrip().view()->geometry().top());
+  EXPECT_EQ(page->editPlaybackController().projectInfo(), project.get());
+  EXPECT_EQ(page->clipStrip().projectInfo(), project);
+  EXPECT_NEAR(Seconds(page->editPlaybackController().movie().duration()), 5, 0.05);
+
+  // The timeline overlay covers the strip in the main window.
+  QWidget* overlay = cw::TimelineOverlayWindowController::sharedController().window();
+  QWidget* strip = page->clipStrip().view();
+  ASSERT_TRUE(SpinUntil([&] { return overlay->isVisible(); }));
+  EXPECT_EQ(overlay->parentWidget(), window->window());
+  EXPECT_EQ(overlay->geometry(), QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()));
+  // A page that moves (as a slide does) takes the overlay with the strip.
+  window->editView()->move(window->editView()->pos() + QPoint(37, 0));
+  Spin(20);
+  EXPECT_EQ(overlay->geometry(), QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()));
+  window->editView()->move(window->editView()->pos() - QPoint(37, 0));
+  // Its title marks and transition marks find the clips' cells through the strip.
+  const ak::Rect_t second = page->clipStrip().rectOfClip(project->clips()[1]);
+  EXPECT_GT(second.size.width, 0);
+  EXPECT_EQ(page->clipStrip().timelineContentSize().height, EditClipsViewController::kCellHeight);
+  // The band's context menu falls back to the strip's: a clip's menu over a cell (content
+  // points y up from the cells' bottom), none in the gap between two cells.
+  std::unique_ptr<QMenu> menu(page->clipStrip().menuForEvent(ak::Point_t{second.origin.x + 20, 60}));
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::wstring> items;
+  for (QAction* action : menu->actions()) items.push_back(action->text().toStdWString());
+  EXPECT_EQ(items, (std::vector<std::wstring>{win::ResourceString(L"Clipwright", L"clear_trimming"),
+                                              win::ResourceString(L"Clipwright", L"remove_from_video")}));
+  const double gap = (page->clipStrip().rectOfClip(project->clips()[0]).MaxX() + second.origin.x) / 2;
+  EXPECT_EQ(std::unique_ptr<QMenu>(page->clipStrip().menuForEvent(ak::Point_t{gap, 60})), nullptr);
+
+  for (int segment : {cw::cSecondaryViewTransitions, cw::cSecondaryViewMusic, cw::cSecondaryViewTitles,
+                      cw::cSecondaryViewOverlay, 0}) {
+    SCOPED_TRACE(segment);
+    window->selectSegment(segment);
+    Spin(20);
+    EXPECT_EQ(Library().secondaryView(), segment);
+    EXPECT_EQ(window->selectedSegment(), segment);
+    if (segment != 0) EXPECT_TRUE(ShowsPanel(segment));
+  }
+  // The music panel shows the edited project; the trim panel opens on the selected clip.
+  EXPECT_EQ(page->musicPanel().projectInfo(), project);
+  page->clipStrip().selectClipAtIndex(1);
+  Spin(20);
+  window->selectSegment(cw::cSecondaryViewTrim);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+  EXPECT_TRUE(ShowsPanel(cw::cSecondaryViewTrim));
+  EXPECT_EQ(window->selectedSegment(), cw::cSecondaryViewTrim);
+  // A click on a title mark of the timeline switches to the titles panel.
+  cw::TimelineOverlayWindowController::sharedController().timelineOverlayTitlesClipIndexClicked(
+      cw::TimelineOverlayWindowController::sharedController().timelineView(), 0);
+  EXPECT_EQ(Library().secondaryView(), cw::cSecondaryViewTitles);
+  EXPECT_TRUE(ShowsPanel(cw::cSecondaryViewTitles));
+}
+
+TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
+  auto project = EditProject({2, 3});
+  ASSERT_TRUE(project);
+  PlaybackViewController& player = page->editPlaybackController();
+  EditClipsViewController& strip = page->clipStrip();
+  TrimOptionsViewController& trim = page->trimPanel();
+  strip.selectClipAtIndex(0);
+  window->selectSegment(cw::cSecondaryViewTrim);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+
+  // The playhead in the middle of the first clip puts the trim panel's knob there; a split
+  // makes three clips of an unchanged length.
+  // (The seek is refused until the player has its item ready.)
+  ASSERT_TRUE(SpinUntil([&] {
+    if (std::abs(Seconds(player.playerCurrentTime()) - 1) < 0.05) return true;
+    player.setMovieTime(av::Time_t::Make(1, 1));
+    return false;
+  }, 10000));
+  trim.updateForPlaybackTime();
+  ASSERT_TRUE(trim.canTrim());
+  trim.splitClicked();
+  ASSERT_EQ(project->clips().size(), 3u);
+  EXPECT_NEAR(Seconds(player.movie().duration()), 5, 0.05);
+  EXPECT_NEAR(Seconds(project->clips()[1]->trimmedDuration()), 1, 0.05);
+
+  // Back to the clips: the strip is reloaded with the new clip's cell.
+  window->selectSegment(0);
+  Spin(20);
+  EXPECT_GE(strip.numberOfItemsInImageBrowser(), 3u);
+  EXPECT_EQ(strip.rectOfClip(project->clips()[2]).origin.x, EditClipsViewController::cellFrameAtIndex(2).origin.x);
+
+  // Removing the last clip in the strip shortens the player's movie and the timeline's marks.
+  strip.selectClipAtIndex(2);
+  Spin(20);
+  strip.removeSelectedClipFromProjectInfo();
+  ASSERT_EQ(project->clips().size(), 2u);
+  EXPECT_TRUE(SpinUntil([&] { return std::abs(Seconds(player.movie().duration()) - 2) < 0.05; }));
+  cw::TimelineOverlayViewIntf_t* marks = cw::TimelineView();
+  ASSERT_NE(marks, nullptr);
+  marks->setSelectedTransitionIndex(2);
+  EXPECT_EQ(marks->selectedTransitionIndex(), 2u) << "two clips have three junctions";
+  marks->setSelectedTransitionIndex(3);
+  EXPECT_EQ(marks->selectedTransitionIndex(), 2u) << "there is no fourth junction";
+  // The undo journal holds both steps.
+  EXPECT_GE(app->actionManager()->undoManager()->UndoCount(), 2u);
+}
+
+TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
+  // Projects of clips without movies: "a" and "b" use the template, "b" with gauges of its
+  // own (its dock file), "c" another template, "d" the template but never saved.
+  std::vector<std::shared_ptr<ProjectInfo>> projects;
+  for (const std::string name : {"a", "b", "c", "d"}) {
+    auto made = project_project_test::MakeProject(name, {2}, "users-" + name + "-");
+    made->setTemplateFilename(name == "c" ? L"Other.cwt" : L"Mine.cwt");
+    if (name != "d") made->serialize();
+    projects.push_back(made);
+  }
+  fs::create_directories(fs::path(project_test::Narrow(projects[1]->projectWidgetDockUrl())).parent_path());
+  std::ofstream(project_test::Narrow(projects[1]->projectWidgetDockUrl())) << "<edited/>";
+
+  const auto users = page->templateUsers().getProjectInfosUsingTemplate(L"Mine.cwt");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0]->name(), L"a");
+  EXPECT_EQ(users[0]->infoPath(), projects[0]->infoPath());
+  EXPECT_TRUE(page->templateUsers().getProjectInfosUsingTemplate(L"None.cwt").empty());
+
+  for (const auto& made : projects) {
+    app::RemoveMovieInfo(made->infoPath());
+    for (const auto& clip : made->clips()) {
+      if (clip->rawMovieInfo()) app::RemoveMovieInfo(clip->rawMovieInfo()->infoPath());
+    }
+  }
+}
+
+}  // namespace cw_edit_page_test
