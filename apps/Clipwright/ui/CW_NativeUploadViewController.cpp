@@ -17,6 +17,7 @@
 #include "CW_ExportUploadNavViewController.h"
 #include "FND_RunLoop.h"
 #include "GLO_WString.h"
+#include "PROJECT_ProjectInfo.h"
 #include "WIN_Encoding.h"
 #include "WIN_SystemInfo.h"
 
