@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CW_SharingServiceType.h"
+
 class QMenu;
 
 // A site offered for sharing: its name (the menu item's title), the name of its logo in
@@ -20,15 +22,10 @@ class SharingService {
   std::string icon;
   // The logo is drawn at 14 by 14 points; false: at its stored size.
   bool iconIsScaled = true;
-  int64_t type = 0;
+  SharingServiceType type = 0;
 };
 
 namespace app {
-
-inline constexpr int64_t kSharingServiceYouTube = 0;
-inline constexpr int64_t kSharingServiceYouku = 1;
-inline constexpr int64_t kSharingServiceFacebook = 2;
-inline constexpr int64_t kSharingServiceVimeo = 3;
 
 // Youku (only while the China-specific features are on), YouTube, Facebook, Vimeo; the
 // condition is evaluated at every call.

@@ -1,0 +1,175 @@
+#include "CW_UploadInterfaces.h"
+
+#include <cctype>
+
+#include "WIN_SystemInfo.h"
+
+namespace cw_upload_interfaces {
+
+// The sites' own hosts; the paths after them are fixed by the sites.
+constexpr char kYouTubeShortHost[] = "http://youtu.be";
+constexpr char kYouTubeHost[] = "http://www.youtube.com";
+constexpr char kYoukuVideoHost[] = "http://v.youku.com";
+constexpr char kFacebookHost[] = "http://www.facebook.com";
+constexpr char kVimeoHost[] = "http://vimeo.com";
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// True when the text can stand in a URL as it is: printable ASCII other than space and the
+// characters a URL never holds unescaped, and every "%" starts an escape of two hex digits.
+bool IsUrlText(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c <= 0x20 || c >= 0x7f) return false;
+    switch (c) {
+      case '"':
+      case '<':
+      case '>':
+      case '\\':
+      case '^':
+      case '`':
+      case '{':
+      case '|':
+      case '}':
+        return false;
+      case '%':
+        if (i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2])) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// The fixed text with the id in place of the placeholder (or appended without one), as a
+// URL; empty when the result is no valid URL.
+std::string VideoUrl(const std::string& prefix, const std::string& videoId, const std::string& suffix = "") {
+  if (!IsUrlText(videoId)) return {};
+  return prefix + videoId + suffix;
+}
+
+void Warn(const char* operation, const char* message) {
+  win::Log(std::string("WARNING ") + operation + " " + message);
+}
+
+}  // namespace cw_upload_interfaces
+
+using namespace cw_upload_interfaces;
+
+UploadServiceDelegate::~UploadServiceDelegate() = default;
+UploadServiceInterface::~UploadServiceInterface() = default;
+UploadViewControllerDataSource::~UploadViewControllerDataSource() = default;
+
+// ---- YouTube ----
+
+std::wstring YouTubeUploadViewControllerData::uploadServiceName() const { return L"YouTube"; }
+std::string YouTubeUploadViewControllerData::uploadServiceVideoUrl(const std::string& videoId) const {
+  return VideoUrl(std::string(kYouTubeShortHost) + "/", videoId);
+}
+uint32_t YouTubeUploadViewControllerData::maxTitleLength() const { return cMaxTitleLength; }
+uint32_t YouTubeUploadViewControllerData::maxDescriptionLength() const { return cMaxDescriptionLength; }
+std::string YouTubeUploadViewControllerData::uploadServiceVideoManagerUrl() const {
+  return std::string(kYouTubeHost) + "/my_videos";
+}
+std::optional<std::wstring> YouTubeUploadViewControllerData::invalidMetadataCharacterSet() const { return L"<>"; }
+uint32_t YouTubeUploadViewControllerData::maxTagsSize() const { return cMaxTagsSize; }
+uint64_t YouTubeUploadViewControllerData::minTagsTokenCount() const { return cMinTagsTokenCount; }
+uint64_t YouTubeUploadViewControllerData::maxTagsTokenCount() const { return cMaxTagsTokenCount; }
+
+// ---- Youku ----
+
+std::wstring YoukuUploadViewControllerData::uploadServiceName() const { return L"Youku"; }
+std::string YoukuUploadViewControllerData::uploadServiceVideoUrl(const std::string& videoId) const {
+  return VideoUrl(std::string(kYoukuVideoHost) + "/v_show/id_", videoId, ".html");
+}
+
+// ---- Facebook ----
+
+std::wstring FacebookUploadViewControllerData::uploadServiceName() const { return L"Facebook"; }
+std::string FacebookUploadViewControllerData::uploadServiceVideoUrl(const std::string& videoId) const {
+  return VideoUrl(std::string(kFacebookHost) + "/", videoId);
+}
+uint32_t FacebookUploadViewControllerData::maxTitleLength() const { return 100; }
+uint32_t FacebookUploadViewControllerData::maxDescriptionLength() const { return 500; }
+std::string FacebookUploadViewControllerData::uploadServiceVideoManagerUrl() const { return kFacebookHost; }
+std::optional<std::wstring> FacebookUploadViewControllerData::invalidMetadataCharacterSet() const {
+  return std::nullopt;
+}
+
+// ---- Vimeo ----
+
+std::wstring VimeoUploadViewControllerData::uploadServiceName() const { return L"Vimeo"; }
+std::string VimeoUploadViewControllerData::uploadServiceVideoUrl(const std::string& videoId) const {
+  return VideoUrl(std::string(kVimeoHost) + "/", videoId);
+}
+uint32_t VimeoUploadViewControllerData::maxTitleLength() const { return 128; }
+uint32_t VimeoUploadViewControllerData::maxDescriptionLength() const { return 5000; }
+std::string VimeoUploadViewControllerData::uploadServiceVideoManagerUrl() const {
+  return std::string(kVimeoHost) + "/home/myvideos";
+}
+std::optional<std::wstring> VimeoUploadViewControllerData::invalidMetadataCharacterSet() const {
+  return std::nullopt;
+}
+
+std::unique_ptr<UploadViewControllerDataSource> CreateUploadViewControllerData(SharingServiceType type) {
+  switch (type) {
+    case app::kSharingServiceYouTube:
+      return std::make_unique<YouTubeUploadViewControllerData>();
+    case app::kSharingServiceYouku:
+      return std::make_unique<YoukuUploadViewControllerData>();
+    case app::kSharingServiceFacebook:
+      return std::make_unique<FacebookUploadViewControllerData>();
+    case app::kSharingServiceVimeo:
+      return std::make_unique<VimeoUploadViewControllerData>();
+    default:
+      return nullptr;
+  }
+}
+
+// ---- The service factory ----
+
+UploadServiceFactory& UploadServiceFactory::sharedFactory() {
+  // A function-local static is created once even when the first calls race.
+  static UploadServiceFactory factory;
+  return factory;
+}
+
+std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingService(
+    SharingServiceType type, UploadServiceDelegate* delegate) {
+  constexpr const char* kOperation = "createForSharingService:uploadServiceDelegate:";
+  switch (type) {
+    case app::kSharingServiceYouTube:
+      if (!dynamic_cast<YouTubeUploadServiceDelegate*>(delegate)) {
+        Warn(kOperation, "You need to pass in a YouTubeUploadServiceDelegate!");
+        return nullptr;
+      }
+      break;
+    case app::kSharingServiceYouku:
+      if (!dynamic_cast<WebUploadServiceDelegate*>(delegate)) {
+        Warn(kOperation, "You need to pass in a WebUploadServiceDelegate!");
+        return nullptr;
+      }
+      break;
+    case app::kSharingServiceFacebook:
+      if (!dynamic_cast<NativeUploadServiceDelegate*>(delegate)) {
+        Warn(kOperation, "You need to pass in a NativeUploadServiceDelegate!");
+        return nullptr;
+      }
+      break;
+    case app::kSharingServiceVimeo:
+      if (!dynamic_cast<VimeoUploadServiceDelegate*>(delegate)) {
+        Warn(kOperation, "You need to pass in a VimeoUploadServiceDelegate!");
+        return nullptr;
+      }
+      break;
+    default:
+      Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
+      return nullptr;
+  }
+  // The delegate fits the site. The sites' services (YouTubeService, YoukuService,
+  // FacebookUploadService, VimeoUploadService) are created here with the delegate once
+  // they are part of the program; until then the site has no service.
+  Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
+  return nullptr;
+}
