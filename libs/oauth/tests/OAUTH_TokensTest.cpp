@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "OAUTH_TokenSamples.h"
 #include "OAUTH_Tokens.h"
 
 namespace {
@@ -10,34 +11,10 @@ namespace {
 using oauth::ParseTokenAnswer;
 using oauth::Tokens_t;
 
-constexpr std::int64_t kNow = 1'800'000'000;
+constexpr std::int64_t kNow = oauth_test::kSampleNow;
 
 TEST(OAuthTokens, TokenAnswersGrantTokensOrTellTheError) {
-  struct Case_t {
-    const char* body;
-    bool granted;
-    const char* accessToken;  // or the error when not granted
-    const char* scope;
-    std::int64_t expiresAt;
-  };
-  const std::vector<Case_t> cases = {
-      {R"({"access_token":"tok","token_type":"bearer","scope":"public upload edit","user":{"name":"A"}})", true,
-       "tok", "public upload edit", 0},
-      {R"({"access_token":"tok","expires_in":3600,"refresh_token":"r"})", true, "tok", "", kNow + 3600},
-      {R"({"access_token":"tok","expires_in":"60","scope":["a","b",3]})", true, "tok", "a b", kNow + 60},
-      {R"({"access_token":"tok","expires_in":-5})", true, "tok", "", 0},
-      {R"({"access_token":"tok","expires_in":1e300})", true, "tok", "", kNow + 10ll * 365 * 24 * 3600},
-      {"access_token=a%2Bb&expires=5183999", true, "a+b", "", kNow + 5183999},
-      {R"({"error":"invalid_grant","error_description":"code expired"})", false, "invalid_grant", "", 0},
-      {R"({"access_token":"tok","error":"x"})", false, "x", "", 0},
-      {R"({"access_token":""})", false, "no_access_token", "", 0},
-      {R"({"access_token":7})", false, "no_access_token", "", 0},
-      {R"(["access_token"])", false, "unreadable_answer", "", 0},
-      {R"({"access_token":"tok")", false, "unreadable_answer", "", 0},
-      {"", false, "no_access_token", "", 0},
-      {"error=access_denied", false, "access_denied", "", 0},
-  };
-  for (const Case_t& c : cases) {
+  for (const oauth_test::TokenAnswerCase_t& c : oauth_test::TokenAnswerCases()) {
     SCOPED_TRACE(c.body);
     const oauth::TokenAnswer_t answer = ParseTokenAnswer(c.body, kNow);
     ASSERT_EQ(answer.tokens.has_value(), c.granted);
