@@ -121,7 +121,7 @@ void SignIn_t::TokensArrived(std::optional<Tokens_t> tokens, std::optional<Error
     return;
   }
   mAuth->SetTokens(*tokens);
-  if (!mOptions.keychainItemName.empty()) {
+  if (mKeepsSignIn && !mOptions.keychainItemName.empty()) {
     const kc::Status_t stored = mAuth->SaveToKeychain(mOptions.keychainItemName);
     if (stored == kc::Status_t::kUnavailable) {
       oauth_sign_in::TellKeyringUnavailable();

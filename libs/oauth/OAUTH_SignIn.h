@@ -45,6 +45,8 @@ class SignIn_t {
   // has ended already).
   void WindowClosed();
   bool Finished() const { return mFinished; }
+  // Whether the tokens go to the keychain when the sign-in succeeds (by default yes).
+  void SetKeepsSignIn(bool keeps) { mKeepsSignIn = keeps; }
   // The state sent with this sign-in.
   const std::string& State() const { return mState; }
 
@@ -65,6 +67,7 @@ class SignIn_t {
   std::shared_ptr<bool> mAlive;
   bool mFinished = false;
   bool mRedirectCaught = false;
+  bool mKeepsSignIn = true;
 };
 
 }  // namespace oauth
