@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,6 +17,7 @@
 #include "OAUTH_Authentication.h"
 #include "OAUTH_SignIn.h"
 #include "TLX_HttpServer.h"
+#include "TLX_TestFolder.h"
 
 namespace {
 
@@ -310,6 +315,54 @@ TEST_F(SignInTest, WithoutKeyringTheSignInHoldsForTheRunAndTheUserIsToldOnce) {
   EXPECT_LE(told, 1);
   mKeychain->SetUnavailable(false);
   EXPECT_EQ(mKeychain->Count(), 0u);
+}
+
+// Signed in without a keyring, with a failed sign-in beside it: the access token reaches no
+// output and no file under the user's folders.
+TEST_F(SignInTest, AccessTokenIsNeitherLoggedNorWritten) {
+  tlx::test::TempFolder_t home;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  ::setenv("HOME", home.Path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home.Path() / ".config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home.Path() / ".local/share").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home.Path() / ".cache").c_str(), 1);
+  mKeychain->SetUnavailable(true);
+  mReply.body = R"({"access_token":"tok-secret-4d1f","refresh_token":"ref-secret-77"})";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  {
+    auto auth = MakeAuth(mTokenUrl);
+    oauth::SignIn_t signIn(auth, Options());
+    ASSERT_TRUE(signIn.Begin(Completion()));
+    signIn.WillLoad(RedirectWith("code=abc&state=" + signIn.State()));
+    Wait();
+    EXPECT_EQ(auth->AccessToken(), "tok-secret-4d1f");
+  }
+  mDone = false;
+  {
+    auto auth = MakeAuth(mTokenUrl);
+    oauth::SignIn_t signIn(auth, Options());
+    ASSERT_TRUE(signIn.Begin(Completion()));
+    signIn.WillLoad(RedirectWith("code=abc&state=forged"));
+  }
+  const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+  for (const auto& [name, value] : saved) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+  for (const char* secret : {"tok-secret-4d1f", "ref-secret-77", "csecret"}) {
+    EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path())) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text.find(secret), std::string::npos) << entry.path();
+    }
+  }
 }
 
 }  // namespace
