@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "NETWORK_Http.h"
@@ -266,6 +267,36 @@ void TokenRequest_t::Cancel() {
   std::lock_guard<std::mutex> guard(mState->lock);
   mState->cancelled = true;
   mState->completion = nullptr;
+}
+
+std::shared_ptr<TokenRequest_t> RefreshTokens(std::shared_ptr<Authentication_t> auth,
+                                              const network::FactoryIntf_t& factory,
+                                              const std::string& keychainItemName,
+                                              std::function<void(std::optional<Error_t>)> completion) {
+  if (auth->Tokens().refreshToken.empty()) {
+    fnd::RunLoop_t::Current().Post([completion] {
+      if (completion) completion(oauth_authentication::Failure("The sign-in cannot be renewed: no refresh token."));
+    });
+    return nullptr;
+  }
+  return TokenRequest_t::Start(
+      factory, auth->TokenUrl(), auth->RefreshRequestBody(),
+      [auth, keychainItemName, completion](std::optional<Tokens_t> tokens, std::optional<Error_t> error) {
+        if (tokens) {
+          if (tokens->refreshToken.empty()) tokens->refreshToken = auth->Tokens().refreshToken;
+          if (tokens->scope.empty()) tokens->scope = auth->Tokens().scope;
+          if (tokens->email.empty()) tokens->email = auth->Tokens().email;
+          auth->SetTokens(*tokens);
+          if (!keychainItemName.empty()) {
+            const kc::Status_t stored = auth->SaveToKeychain(keychainItemName);
+            if (stored != kc::Status_t::kOk && stored != kc::Status_t::kUnavailable) {
+              base::system::Log(0, "WARNING %s the renewed sign-in could not be kept: %s", __func__,
+                                kc::StatusText(stored));
+            }
+          }
+        }
+        if (completion) completion(tokens ? std::nullopt : error);
+      });
 }
 
 std::int64_t Now() {

@@ -122,6 +122,16 @@ class TokenRequest_t {
   std::shared_ptr<State_t> mState;
 };
 
+// Renews the access token of `auth` with its refresh token through the token endpoint. On
+// success the new tokens replace the old (a refresh token the answer leaves out is kept) and
+// are stored under `keychainItemName` when it is not empty; the completion runs on this
+// thread's run loop with the error or nothing. Without a refresh token it fails at once
+// (from the run loop).
+std::shared_ptr<TokenRequest_t> RefreshTokens(std::shared_ptr<Authentication_t> auth,
+                                              const network::FactoryIntf_t& factory,
+                                              const std::string& keychainItemName,
+                                              std::function<void(std::optional<Error_t>)> completion);
+
 // The current time in seconds since 1970.
 std::int64_t Now();
 

@@ -317,6 +317,53 @@ TEST_F(SignInTest, WithoutKeyringTheSignInHoldsForTheRunAndTheUserIsToldOnce) {
   EXPECT_EQ(mKeychain->Count(), 0u);
 }
 
+TEST_F(SignInTest, RefreshRenewsTheAccessTokenAndKeepsTheRefreshToken) {
+  auto auth = MakeAuth(mTokenUrl);
+  oauth::Tokens_t old;
+  old.accessToken = "old";
+  old.refreshToken = "ref-1";
+  old.scope = "public upload edit";
+  old.expiresAt = 1;
+  auth->SetTokens(old);
+  mReply.body = R"({"access_token":"new","expires_in":3600})";
+  std::optional<oauth::Error_t> error{oauth::Error_t{}};
+  auto request = oauth::RefreshTokens(auth, mFactory, kItem, [&](std::optional<oauth::Error_t> e) {
+    mDone = true;
+    error = e;
+  });
+  Wait();
+  EXPECT_FALSE(error);
+  EXPECT_EQ(auth->AccessToken(), "new");
+  EXPECT_EQ(auth->Tokens().refreshToken, "ref-1");
+  EXPECT_EQ(auth->Tokens().scope, "public upload edit");
+  EXPECT_GT(auth->Tokens().expiresAt, oauth::Now());
+  ASSERT_EQ(mServer->RequestCount(), 1u);
+  EXPECT_EQ(mServer->Requests()[0].body, "grant_type=refresh_token&refresh_token=ref-1&client_id=cid&client_secret=csecret");
+  auto restored = MakeAuth(mTokenUrl);
+  ASSERT_TRUE(restored->LoadFromKeychain(kItem));
+  EXPECT_EQ(restored->AccessToken(), "new");
+
+  // Refused: the old tokens stay; without a refresh token nothing is asked.
+  mDone = false;
+  mReply = tlx::test::HttpReply_t(400, R"({"error":"invalid_grant"})");
+  oauth::RefreshTokens(auth, mFactory, kItem, [&](std::optional<oauth::Error_t> e) {
+    mDone = true;
+    error = e;
+  });
+  Wait();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(auth->AccessToken(), "new");
+  mDone = false;
+  auto bare = MakeAuth(mTokenUrl);
+  EXPECT_EQ(oauth::RefreshTokens(bare, mFactory, "", [&](std::optional<oauth::Error_t> e) {
+    mDone = true;
+    error = e;
+  }), nullptr);
+  Wait();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(mServer->RequestCount(), 2u);
+}
+
 // Signed in without a keyring, with a failed sign-in beside it: the access token reaches no
 // output and no file under the user's folders.
 TEST_F(SignInTest, AccessTokenIsNeitherLoggedNorWritten) {
