@@ -19,6 +19,7 @@
 
 #include "KC_Keychain.h"
 #include "NETWORK_Http.h"
+#include "OAUTH_PlatformError.h"
 #include "OAUTH_SignInWindowController.h"
 #include "TLX_Application.h"
 #include "TLX_HttpServer.h"
@@ -182,6 +183,10 @@ TEST_F(SignInWindow, ClosingTheWindowEndsAsClosedByTheUser) {
   ASSERT_TRUE(WaitFor([this] { return mDone; }));
   ASSERT_TRUE(mError);
   EXPECT_EQ(mError->code, oauth::kErrorWindowClosed);
+  const ak::Error_t shown = oauth::ToPlatformError(*mError);
+  EXPECT_EQ(shown.domain, oauth::kErrorDomain);
+  EXPECT_EQ(shown.code, -1000);
+  EXPECT_EQ(shown.localizedDescription, mError->description);
   EXPECT_EQ(controller->Window(), nullptr);
   EXPECT_FALSE(mAuth->CanAuthorize());
 }
