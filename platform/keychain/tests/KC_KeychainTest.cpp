@@ -1,9 +1,3 @@
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,10 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "KC_Keychain.h"
-#include "TLX_Spawn.h"
+#include "TLX_PrivateKeyring.h"
 #include "TLX_TestFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -104,11 +96,9 @@ TEST(SecretServiceKeychain, UnreachableBusIsUnavailable) {
 }
 
 // --- The real keyring -------------------------------------------------------------------
-// The test runs this program again inside `dbus-run-session`, with a private home, data and
-// runtime folder, where RealKeyringSession starts gnome-keyring-daemon unlocked with a test
-// password and works on it.
+// The test runs this program again inside a private session (TLX_PrivateKeyring.h), where
+// RealKeyringSession starts the keyring daemon and works on it.
 
-constexpr char kSessionMarker[] = "TLX_KEYRING_SESSION";
 constexpr char kTestSecret[] = "{\"access_token\":\"tok-7f3e9a1c5b\",\"token_type\":\"bearer\"}";
 
 std::string FileText(const std::filesystem::path& path) {
@@ -117,29 +107,13 @@ std::string FileText(const std::filesystem::path& path) {
 }
 
 TEST(RealKeyring, StoreFindAndRemoveInAPrivateKeyring) {
-  const bool tools = tlx::test::Spawn({"sh", "-c",
-                                       "command -v dbus-run-session >/dev/null && "
-                                       "command -v gnome-keyring-daemon >/dev/null"}) == 0;
-  if (!tools) GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon missing (scripts/install-deps.sh)";
+  if (!tlx::test::PrivateKeyringAvailable()) {
+    GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon missing (scripts/install-deps.sh)";
+  }
   tlx::test::TempFolder_t folder;
   const std::filesystem::path home = folder.Path() / "home";
-  const std::filesystem::path runtime = folder.Path() / "run";
-  std::filesystem::create_directories(home);
-  std::filesystem::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-
   std::string output;
-  tlx::test::SpawnOptions_t options;
-  options.output = &output;
-  options.mergeErrors = true;
-  const int status = tlx::test::Spawn(
-      {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "GNOME_KEYRING_CONTROL", std::string(kSessionMarker) + "=1",
-       "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
-       "XDG_DATA_HOME=" + (home / ".local/share").string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-       "XDG_CACHE_HOME=" + (home / ".cache").string(), "dbus-run-session", "--", self,
-       "--gtest_filter=RealKeyringSession.*"},
-      options);
+  const int status = tlx::test::RunInPrivateKeyringSession("RealKeyringSession.*", home, folder.Path() / "run", output);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
   EXPECT_EQ(output.find("tok-7f3e9a1c5b"), std::string::npos) << "the secret reached the output";
@@ -156,33 +130,9 @@ TEST(RealKeyring, StoreFindAndRemoveInAPrivateKeyring) {
 
 // Runs only inside the private session made above.
 TEST(RealKeyringSession, StoreFindAndRemove) {
-  if (std::getenv(kSessionMarker) == nullptr) GTEST_SKIP() << "runs inside RealKeyring's private session";
-
-  // The daemon, unlocked with the test password read from its standard input.
-  int input[2];
-  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>("gnome-keyring-daemon"), const_cast<char*>("--foreground"),
-                  const_cast<char*>("--unlock"), const_cast<char*>("--components=secrets"), nullptr};
-  pid_t daemon = -1;
-  const int spawned = ::posix_spawnp(&daemon, argv[0], &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(input[0]);
-  ASSERT_EQ(spawned, 0);
-  const std::string password = "test-password\n";
-  EXPECT_EQ(::write(input[1], password.data(), password.size()), static_cast<ssize_t>(password.size()));
-  ::close(input[1]);
-  struct StopDaemon_t {
-    pid_t pid;
-    ~StopDaemon_t() {
-      ::kill(pid, SIGTERM);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-  } stop{daemon};
+  if (!tlx::test::InPrivateKeyringSession()) GTEST_SKIP() << "runs inside RealKeyring's private session";
+  tlx::test::KeyringDaemon_t daemon;
+  ASSERT_TRUE(daemon.Started());
 
   kc::SecretServiceKeychain_t keychain;
   std::string secret;
