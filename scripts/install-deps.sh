@@ -49,6 +49,8 @@ PACKAGES=(
   dbus-daemon dbus-bin
   # the web view: Qt 6 WebEngine (Chromium) with its script bridge
   qt6-webengine-dev qt6-webchannel-dev
+  # the keychain: the Secret Service client, and the keyring daemon its real-keyring test starts
+  libsecret-1-dev gnome-keyring
   # sound output: Qt 6 Multimedia (QAudioSink); PulseAudio for the player's test with a null sink
   qt6-multimedia-dev pulseaudio
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies

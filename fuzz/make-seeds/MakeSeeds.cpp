@@ -73,6 +73,7 @@ constexpr Maker_t kMakers[] = {
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
     {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
     {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
+    {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OAUTH_TokenSamples.h"
+#include "OAUTH_Tokens.h"
+
+namespace {
+
+using oauth::ParseTokenAnswer;
+using oauth::Tokens_t;
+
+constexpr std::int64_t kNow = oauth_test::kSampleNow;
+
+TEST(OAuthTokens, TokenAnswersGrantTokensOrTellTheError) {
+  for (const oauth_test::TokenAnswerCase_t& c : oauth_test::TokenAnswerCases()) {
+    SCOPED_TRACE(c.body);
+    const oauth::TokenAnswer_t answer = ParseTokenAnswer(c.body, kNow);
+    ASSERT_EQ(answer.tokens.has_value(), c.granted);
+    if (c.granted) {
+      EXPECT_EQ(answer.tokens->accessToken, c.accessToken);
+      EXPECT_EQ(answer.tokens->scope, c.scope);
+      EXPECT_EQ(answer.tokens->expiresAt, c.expiresAt);
+    } else {
+      EXPECT_EQ(answer.error, c.accessToken);
+    }
+  }
+  EXPECT_EQ(ParseTokenAnswer(R"({"error":"invalid_grant","error_description":"code expired"})", kNow).errorDescription,
+            "code expired");
+}
+
+TEST(OAuthTokens, OversizedAndDeeplyNestedAnswersAreRefusedUnread) {
+  const std::string large = R"({"access_token":")" + std::string(oauth::kMaxTokenTextBytes, 'a') + "\"}";
+  EXPECT_FALSE(ParseTokenAnswer(large, kNow).tokens);
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  EXPECT_FALSE(ParseTokenAnswer(deep, kNow).tokens);
+  EXPECT_FALSE(oauth::ReadRecord(deep));
+}
+
+TEST(OAuthTokens, RecordsRoundTripAndDamagedRecordsReadAsNothing) {
+  Tokens_t tokens;
+  tokens.accessToken = "tok \"quoted\" é";
+  tokens.refreshToken = "ref";
+  tokens.tokenType = "bearer";
+  tokens.scope = "public upload edit";
+  tokens.email = "a@b.example";
+  tokens.expiresAt = kNow;
+  EXPECT_EQ(oauth::ReadRecord(oauth::WriteRecord(tokens)), tokens);
+  Tokens_t bare;
+  bare.accessToken = "x";
+  EXPECT_EQ(oauth::ReadRecord(oauth::WriteRecord(bare)), bare);
+
+  for (const char* damaged : {"", "{", "[]", "{}", R"({"access_token":""})", R"({"access_token":1})", "null"}) {
+    SCOPED_TRACE(damaged);
+    EXPECT_FALSE(oauth::ReadRecord(damaged));
+  }
+  // A foreign expiry is ignored, the rest kept.
+  const auto odd = oauth::ReadRecord(R"({"access_token":"t","expires_at":"soon","scope":5})");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->expiresAt, 0);
+  EXPECT_EQ(odd->scope, "");
+}
+
+TEST(OAuthTokens, ResponseParametersHoldTheGrantedScope) {
+  Tokens_t tokens;
+  tokens.accessToken = "tok";
+  EXPECT_EQ(oauth::TokenResponseParameters(tokens).count("scope"), 0u);
+  tokens.scope = "public upload";
+  EXPECT_EQ(oauth::TokenResponseParameters(tokens).at("scope"), "public upload");
+}
+
+}  // namespace
