@@ -8,12 +8,17 @@
 #include "AK_Autoresizing.h"
 #include "AK_Geometry.h"
 #include "BASE_System.h"
+#include "GUI_Utilities.h"
 
 void GUICrossFadeReplace(QWidget* parent, QWidget* old, QWidget* incoming, int ms) {
   incoming->setParent(parent);
   ak::SetFrame(incoming, ak::Bounds(parent));
   ak::AddSubview(parent, incoming);
   if (!old) return;
+  if (!GUIUtilities::canFadeWithEffect(incoming)) {
+    ak::RemoveFromSuperview(old);
+    return;
+  }
   // The fade needs an effect (a layer) on the new view only while it runs.
   auto* effect = new QGraphicsOpacityEffect(incoming);
   effect->setOpacity(0);

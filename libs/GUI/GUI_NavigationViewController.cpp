@@ -12,6 +12,7 @@
 #include "AK_Qt.h"
 #include "BASE_ObjectConveniences.h"
 #include "GUI_ControlAdditions.h"
+#include "GUI_Utilities.h"
 
 namespace gui_navigation_view_controller {
 
@@ -30,7 +31,15 @@ QGraphicsOpacityEffect* Opacity(QWidget* widget) {
   return effect;
 }
 
+// Fades the widget from one opacity to another; shown at once where its window cannot
+// paint an effect (it holds a web view).
 void AnimateAlpha(QWidget* widget, double from, double to, int ms) {
+  if (!GUIUtilities::canFadeWithEffect(widget)) {
+    if (QGraphicsOpacityEffect* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())) {
+      effect->setOpacity(to);
+    }
+    return;
+  }
   QGraphicsOpacityEffect* effect = Opacity(widget);
   effect->setOpacity(from);
   auto* animation = new QPropertyAnimation(effect, "opacity", widget);

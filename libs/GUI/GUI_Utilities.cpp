@@ -121,6 +121,20 @@ ak::Rect_t GUIUtilities::frameFromOldFrame(const ak::Rect_t& old, const ak::Size
   return ak::Rect_t{{old.origin.x - dx, old.origin.y - dy}, size};
 }
 
+bool GUIUtilities::canFadeWithEffect(QWidget* widget) {
+  if (!widget) return false;
+  const auto drawsThroughTexture = [](const QWidget* w) {
+    return w->inherits("QQuickWidget") || w->inherits("QOpenGLWidget") || w->inherits("QWebEngineView");
+  };
+  QWidget* window = widget->window();
+  if (drawsThroughTexture(window)) return false;
+  const QList<QWidget*> inside = window->findChildren<QWidget*>();
+  for (const QWidget* child : inside) {
+    if (drawsThroughTexture(child)) return false;
+  }
+  return true;
+}
+
 void GUIUtilities::crossFadeView(QWidget* outgoing, QWidget* incoming) {
   crossFadeView(outgoing, incoming, AnimationBlockingMode_t::Blocking);
 }
@@ -131,9 +145,9 @@ void GUIUtilities::crossFadeView(QWidget* outgoing, QWidget* incoming, Animation
   QPointer<QWidget> out(outgoing);
   if (incoming) {
     incoming->show();
-    group->addAnimation(Fade(incoming, 0, 1, kCrossFadeMs, group));
+    if (canFadeWithEffect(incoming)) group->addAnimation(Fade(incoming, 0, 1, kCrossFadeMs, group));
   }
-  if (outgoing) group->addAnimation(Fade(outgoing, 1, 0, kCrossFadeMs, group));
+  if (outgoing && canFadeWithEffect(outgoing)) group->addAnimation(Fade(outgoing, 1, 0, kCrossFadeMs, group));
   QObject::connect(group, &QAbstractAnimation::finished, group, [in, out] {
     if (in) in->setGraphicsEffect(nullptr);
     if (out) {

@@ -38,6 +38,11 @@ class GUIUtilities {
 
   // Shows `incoming` and fades it in while `outgoing` fades out (and is hidden at the end),
   // in 0.35 s; the first form waits until the fade has ended.
+  // Whether the widget can fade through an opacity effect: not when its window holds a
+  // widget that draws through a texture (a web view, a Qt Quick or OpenGL widget), since the
+  // toolkit then fails painting the effect's pixmap (it crashes). Such widgets are shown at
+  // once.
+  static bool canFadeWithEffect(QWidget* widget);
   static void crossFadeView(QWidget* outgoing, QWidget* incoming);
   static void crossFadeView(QWidget* outgoing, QWidget* incoming, AnimationBlockingMode_t mode);
 

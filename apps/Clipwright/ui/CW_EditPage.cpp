@@ -239,10 +239,6 @@ EditPage::Impl_t::Impl_t(::AppDelegate& app, Settings_t settings)
           "EditPlaybackControls", false, settings.parent)),
       mLogChooser(app) {
   mPlaybackView->view()->setObjectName(QStringLiteral("EditPlayerView"));
-  // No web map beside the edit player for now: a second web view in the main window (the
-  // pop-up player holds one) makes the window's painting of the players' translucent bars
-  // crash at start-up. The picture takes the whole primary area.
-  mPlaybackView->setMapViewController(nullptr);
   player().setMode(PlaybackModeEdit);
   player().setAlertPresenter([this](const std::wstring& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clipwright"), ak::ToQString(message),
