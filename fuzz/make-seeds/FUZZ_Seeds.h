@@ -70,6 +70,7 @@ Seeds_t DevMountTableSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
+Seeds_t VimeoRepliesSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
 Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();

@@ -8,6 +8,7 @@
 
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
+#include "NETWORK_TransferDriver.h"
 #include "NETWORK_TransferPolicy.h"
 #include "NET_HttpExceptions.h"
 #include "NET_ServerSession.h"
@@ -22,137 +23,6 @@ constexpr int cMaxReopens = 7;
 constexpr size_t cMaxBodyBytes = size_t{16} << 20;
 // A transfer whose answer stops arriving for this long fails, so no request waits for good.
 constexpr long cStallSeconds = 60;
-
-// A request as the driver sees it.
-class Transfer_t {
- public:
-  virtual ~Transfer_t() = default;
-  // The transfer library finished the transfer with this result.
-  virtual void Finished(CURLcode result) = 0;
-  // Whether something is waiting to be reported to the client.
-  virtual bool Pending() const = 0;
-  // Reports what is waiting; runs outside the transfer library.
-  virtual void Deliver() = 0;
-};
-
-// The transfer library's event-driven interface on one run loop: its sockets become
-// descriptor sources, its time-out a one-shot timer. Shared by the requests of a thread.
-class Driver_t : public std::enable_shared_from_this<Driver_t> {
- public:
-  explicit Driver_t(std::shared_ptr<fnd::RunLoop_t> loop) : mLoop(std::move(loop)) {
-    network::InitTransferLibrary();
-    mMulti = curl_multi_init();
-    curl_multi_setopt(mMulti, CURLMOPT_SOCKETFUNCTION, &Driver_t::OnSocket);
-    curl_multi_setopt(mMulti, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(mMulti, CURLMOPT_TIMERFUNCTION, &Driver_t::OnTimer);
-    curl_multi_setopt(mMulti, CURLMOPT_TIMERDATA, this);
-  }
-  ~Driver_t() {
-    curl_multi_setopt(mMulti, CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(mMulti, CURLMOPT_TIMERFUNCTION, nullptr);
-    for (auto& [socket, source] : mSockets) source->Invalidate();
-    if (mTimer) mTimer->Invalidate();
-    curl_multi_cleanup(mMulti);
-  }
-  Driver_t(const Driver_t&) = delete;
-  Driver_t& operator=(const Driver_t&) = delete;
-
-  // The driver of the calling thread's run loop, made when the thread has none.
-  static std::shared_ptr<Driver_t> ForCurrentLoop() {
-    thread_local std::weak_ptr<Driver_t> current;
-    std::shared_ptr<Driver_t> driver = current.lock();
-    if (!driver) {
-      driver = std::make_shared<Driver_t>(fnd::RunLoop_t::CurrentRef());
-      current = driver;
-    }
-    return driver;
-  }
-
-  bool Start(CURL* handle, Transfer_t& transfer) {
-    mTransfers[handle] = &transfer;
-    if (curl_multi_add_handle(mMulti, handle) == CURLM_OK) return true;
-    mTransfers.erase(handle);
-    return false;
-  }
-  void Stop(CURL* handle) {
-    if (mTransfers.erase(handle) > 0) curl_multi_remove_handle(mMulti, handle);
-  }
-
- private:
-  // Lets the transfer library act on a ready socket or its time-out, then reports what
-  // the transfers brought, outside the library's own calls.
-  void Action(curl_socket_t socket, int mask) {
-    const std::shared_ptr<Driver_t> keep = shared_from_this();
-    int running = 0;
-    curl_multi_socket_action(mMulti, socket, mask, &running);
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(mMulti, &left)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      const auto it = mTransfers.find(message->easy_handle);
-      if (it != mTransfers.end()) it->second->Finished(message->data.result);
-    }
-    std::vector<CURL*> ready;
-    for (const auto& [handle, transfer] : mTransfers) {
-      if (transfer->Pending()) ready.push_back(handle);
-    }
-    // A report may end or start other transfers: each is looked up again.
-    for (CURL* handle : ready) {
-      const auto it = mTransfers.find(handle);
-      if (it != mTransfers.end() && it->second->Pending()) it->second->Deliver();
-    }
-  }
-
-  static int OnSocket(CURL*, curl_socket_t socket, int what, void* user, void*) {
-    auto& driver = *static_cast<Driver_t*>(user);
-    const auto it = driver.mSockets.find(socket);
-    if (it != driver.mSockets.end()) {
-      it->second->Invalidate();
-      driver.mSockets.erase(it);
-    }
-    if (what == CURL_POLL_REMOVE) return 0;
-    uint32_t events = 0;
-    if (what & CURL_POLL_IN) events |= EPOLLIN;
-    if (what & CURL_POLL_OUT) events |= EPOLLOUT;
-    std::weak_ptr<Driver_t> weak = driver.weak_from_this();
-    try {
-      driver.mSockets[socket] = driver.mLoop->AddFdSource(
-          socket, events,
-          [weak, socket](uint32_t ready) {
-            const std::shared_ptr<Driver_t> live = weak.lock();
-            if (!live) return;
-            int mask = 0;
-            if (ready & EPOLLIN) mask |= CURL_CSELECT_IN;
-            if (ready & EPOLLOUT) mask |= CURL_CSELECT_OUT;
-            if (ready & (EPOLLERR | EPOLLHUP)) mask |= CURL_CSELECT_ERR;
-            live->Action(socket, mask);
-          },
-          fnd::kCommonRunLoopModes);
-    } catch (...) {
-      return -1;  // the library then fails the transfer on this socket
-    }
-    return 0;
-  }
-
-  static int OnTimer(CURLM*, long milliseconds, void* user) {
-    auto& driver = *static_cast<Driver_t*>(user);
-    if (driver.mTimer) {
-      driver.mTimer->Invalidate();
-      driver.mTimer.reset();
-    }
-    if (milliseconds < 0) return 0;
-    std::weak_ptr<Driver_t> weak = driver.weak_from_this();
-    driver.mTimer = driver.mLoop->AddTimer(std::chrono::milliseconds(milliseconds), false, [weak] {
-      if (const std::shared_ptr<Driver_t> live = weak.lock()) live->Action(CURL_SOCKET_TIMEOUT, 0);
-    });
-    return 0;
-  }
-
-  std::shared_ptr<fnd::RunLoop_t> mLoop;
-  CURLM* mMulti = nullptr;
-  std::map<curl_socket_t, std::shared_ptr<fnd::RunLoopFdSource_t>> mSockets;
-  std::shared_ptr<fnd::RunLoopTimer_t> mTimer;
-  std::map<CURL*, Transfer_t*> mTransfers;
-};
 
 // Whether the byte may stand in an address as it is.
 bool LegalInUrl(unsigned char c) {
@@ -207,7 +77,7 @@ namespace net {
 
 AsyncHttpClientIntf_t::~AsyncHttpClientIntf_t() = default;
 
-struct AsyncHttpFile_t::Impl_t : net_asynchttpfile::Transfer_t {
+struct AsyncHttpFile_t::Impl_t : network::TransferDriverClient_t {
   enum class Ending_t { None, Complete, Failed, TooLarge };
 
   Impl_t(AsyncHttpFile_t& file, HttpConnection_t const& connection, AsyncHttpClientIntf_t& client_,
@@ -218,7 +88,7 @@ struct AsyncHttpFile_t::Impl_t : net_asynchttpfile::Transfer_t {
         secondDurationMs(secondMs),
         serverUrl(connection.ServerUrl()),
         userAgent(base::string::ToUtf8(connection.UserAgent())),
-        driver(net_asynchttpfile::Driver_t::ForCurrentLoop()),
+        driver(network::TransferDriver_t::ForCurrentLoop()),
         loop(fnd::RunLoop_t::CurrentRef()) {}
 
   ~Impl_t() override { StopTransfer(); }
@@ -296,7 +166,8 @@ struct AsyncHttpFile_t::Impl_t : net_asynchttpfile::Transfer_t {
     contentLength = length;
   }
 
-  void Finished(CURLcode code) override {
+  void Finished(int finishedCode) override {
+    const CURLcode code = static_cast<CURLcode>(finishedCode);
     result = code;
     if (tooLarge) {
       ending = Ending_t::TooLarge;
@@ -406,7 +277,7 @@ struct AsyncHttpFile_t::Impl_t : net_asynchttpfile::Transfer_t {
   const unsigned secondDurationMs;
   const std::wstring serverUrl;
   const std::string userAgent;
-  std::shared_ptr<net_asynchttpfile::Driver_t> driver;
+  std::shared_ptr<network::TransferDriver_t> driver;
   std::shared_ptr<fnd::RunLoop_t> loop;
 
   std::string url;

@@ -1,0 +1,245 @@
+#include "vimeo/NETWORK_VimeoHttpRequestUtils.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "BASE_String.h"
+
+namespace network::vimeo {
+
+namespace network_vimeo_http_request_utils {
+
+// The JSON keys of the answers and of the metadata body.
+constexpr char kName[] = "name";
+constexpr char kPictures[] = "pictures";
+constexpr char kLink[] = "link";
+constexpr char kWidth[] = "width";
+constexpr char kHeight[] = "height";
+constexpr char kUploadQuota[] = "upload_quota";
+constexpr char kQuota[] = "quota";
+constexpr char kSpace[] = "space";
+constexpr char kFree[] = "free";
+constexpr char kSd[] = "sd";
+constexpr char kHd[] = "hd";
+constexpr char kCompleteUri[] = "complete_uri";
+constexpr char kUploadLinkSecure[] = "upload_link_secure";
+constexpr char kDescription[] = "description";
+constexpr char kPrivacy[] = "privacy";
+constexpr char kView[] = "view";
+constexpr char kReviewLink[] = "review_link";
+constexpr char kTrue[] = "true";
+
+constexpr wchar_t kVideosUri[] = L"/videos";
+constexpr wchar_t kVideoTicketRequestQuery[] = L"type=streaming";
+
+struct BaseUrls_t {
+  std::mutex lock;
+  std::wstring api = cDefaultApiBaseUrl;
+  std::wstring site = cDefaultSiteBaseUrl;
+};
+
+BaseUrls_t& BaseUrls() {
+  static BaseUrls_t urls;
+  return urls;
+}
+
+std::wstring ApiBaseUrl() {
+  BaseUrls_t& urls = BaseUrls();
+  std::lock_guard<std::mutex> guard(urls.lock);
+  return urls.api;
+}
+
+std::wstring SiteBaseUrl() {
+  BaseUrls_t& urls = BaseUrls();
+  std::lock_guard<std::mutex> guard(urls.lock);
+  return urls.site;
+}
+
+// The common first steps of the reply readers: an empty reply, or one that holds "error"
+// anywhere, is refused. Otherwise the reply is parsed; a reply that does not parse leaves
+// the members it lacks absent (the root null), as do nesting limits of the parser.
+bool ReadReply(const std::wstring& reply, Json::Value& root) {
+  if (reply.empty() || reply.find(L"error") != std::wstring::npos) return false;
+  const std::string utf8 = base::string::StringWithWString(reply);
+  try {
+    Json::Reader reader;
+    reader.parse(utf8, root, true);
+  } catch (const std::exception&) {
+    root = Json::Value();
+  }
+  return true;
+}
+
+// The member `key` of an object; absent (null) for anything that is not an object.
+const Json::Value* Member(const Json::Value& object, const char* key) {
+  if (!object.isObject()) return nullptr;
+  return object.find(key, key + std::char_traits<char>::length(key));
+}
+
+std::wstring Wide(const Json::Value& string) {
+  return base::string::WStringWithNSString(std::string_view(string.asString()));
+}
+
+}  // namespace network_vimeo_http_request_utils
+
+namespace nvhru = network_vimeo_http_request_utils;
+
+void SetBaseUrls(const std::wstring& apiBaseUrl, const std::wstring& siteBaseUrl) {
+  nvhru::BaseUrls_t& urls = nvhru::BaseUrls();
+  std::lock_guard<std::mutex> guard(urls.lock);
+  urls.api = apiBaseUrl.empty() ? std::wstring(cDefaultApiBaseUrl) : apiBaseUrl;
+  urls.site = siteBaseUrl.empty() ? std::wstring(cDefaultSiteBaseUrl) : siteBaseUrl;
+}
+
+std::wstring cUserInfoUrl() { return nvhru::ApiBaseUrl() + L"/me"; }
+std::wstring cVideosHttpRequestUrl() { return nvhru::ApiBaseUrl() + nvhru::kVideosUri; }
+std::wstring cUserVideosHttpRequestUrl() { return cUserInfoUrl() + nvhru::kVideosUri; }
+
+bool ParseUserInformation(const std::wstring& reply, std::wstring& name, std::wstring& pictureLink) {
+  Json::Value root;
+  if (!nvhru::ReadReply(reply, root)) return false;
+  const Json::Value* nameValue = nvhru::Member(root, nvhru::kName);
+  if (!nameValue || !nameValue->isString()) return false;
+  name = nvhru::Wide(*nameValue);
+  if (name.empty()) return false;
+
+  const Json::Value* pictures = nvhru::Member(root, nvhru::kPictures);
+  if (pictures && pictures->isArray()) {
+    // Areas in 64 bits: two 32-bit sides cannot overflow them.
+    int64_t bestArea = 0;
+    for (const Json::Value& picture : *pictures) {
+      const Json::Value* link = nvhru::Member(picture, nvhru::kLink);
+      const Json::Value* width = nvhru::Member(picture, nvhru::kWidth);
+      const Json::Value* height = nvhru::Member(picture, nvhru::kHeight);
+      if (!link || !width || !height || !width->isInt() || !height->isInt()) continue;
+      const int64_t area = int64_t{width->asInt()} * int64_t{height->asInt()};
+      if (area <= bestArea || !link->isString()) continue;
+      const std::wstring text = nvhru::Wide(*link);
+      if (!text.empty()) pictureLink = text;
+      bestArea = area;
+    }
+  }
+  return true;
+}
+
+bool ParseUserQuotaInformation(const std::wstring& reply, uint64_t& freeBytes, bool& sdAllowed, bool& hdAllowed) {
+  Json::Value root;
+  if (!nvhru::ReadReply(reply, root)) return false;
+  const Json::Value* uploadQuota = nvhru::Member(root, nvhru::kUploadQuota);
+  if (!uploadQuota || !uploadQuota->isObject()) return false;
+  const Json::Value* space = nvhru::Member(*uploadQuota, nvhru::kSpace);
+  const Json::Value* quota = nvhru::Member(*uploadQuota, nvhru::kQuota);
+  if (!space || !quota) return false;
+
+  const Json::Value* freeValue = nvhru::Member(*space, nvhru::kFree);
+  if (!freeValue || !freeValue->isInt()) return false;
+  // A negative free space is no space at all, not an unsigned figure near 2^64.
+  freeBytes = static_cast<uint64_t>(std::max(0, freeValue->asInt()));
+
+  const Json::Value* sd = nvhru::Member(*quota, nvhru::kSd);
+  if (!sd || !sd->isBool()) return false;
+  sdAllowed = sd->asBool();
+  const Json::Value* hd = nvhru::Member(*quota, nvhru::kHd);
+  if (!hd || !hd->isBool()) return false;
+  hdAllowed = hd->asBool();
+  return true;
+}
+
+void HttpRequestAuthorizationHeader(const std::wstring& accessToken, std::wstring& name, std::wstring& value) {
+  name = network::scAuthorizationHeaderKey;
+  value = network::scBearerTokenTypeName + L" " + accessToken;
+}
+
+void HttpRequestContentRangeHeader(std::wstring& name, std::wstring& value) {
+  name = network::scContentRangeLabel;
+  value = network::scContentRangeGeneric;
+}
+
+std::wstring VideoTicketHttpRequestUri() {
+  return cUserVideosHttpRequestUrl() + network::scQueryStart + nvhru::kVideoTicketRequestQuery;
+}
+
+bool VideoUploadTicketParseHttpRequestResponse(const std::wstring& reply, std::wstring& completeUri,
+                                               std::wstring& uploadLink) {
+  Json::Value root;
+  if (!nvhru::ReadReply(reply, root)) return false;
+  const Json::Value* complete = nvhru::Member(root, nvhru::kCompleteUri);
+  if (!complete || !complete->isString()) return false;
+  completeUri = nvhru::Wide(*complete);
+  if (completeUri.empty()) return false;
+  const Json::Value* link = nvhru::Member(root, nvhru::kUploadLinkSecure);
+  if (!link || !link->isString()) return false;
+  uploadLink = nvhru::Wide(*link);
+  return !uploadLink.empty();
+}
+
+uint64_t VideoUploadVerifyParseHttpRangeHeaderValue(const std::wstring& value) {
+  const std::vector<std::wstring> pieces = base::string::Split(value, L"-");
+  if (pieces.empty()) return 0;
+  const std::wstring& last = pieces.back();
+  size_t at = 0;
+  while (at < last.size() && std::iswspace(static_cast<wint_t>(last[at]))) ++at;
+  // No digits, or more than 64 bits hold: nothing can be read, which counts as no byte
+  // received (the upload then reports an incomplete transfer).
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t number = 0;
+  for (; at < last.size() && last[at] >= L'0' && last[at] <= L'9'; ++at) {
+    const uint64_t digit = static_cast<uint64_t>(last[at] - L'0');
+    if (number > (kMax - digit) / 10) return 0;
+    number = number * 10 + digit;
+  }
+  return number;
+}
+
+std::wstring VideoUploadDeleteTicketParseHttpLocationHeaderValue(const std::wstring& value) {
+  const std::vector<std::wstring> pieces = base::string::Split(value, L"/");
+  return pieces.empty() ? std::wstring() : pieces.back();
+}
+
+std::wstring VideoUploadTicketDeleteHttpRequestUri(const std::wstring& completeUri) {
+  return nvhru::ApiBaseUrl() + completeUri;
+}
+
+std::wstring VideoUploadVideoUri(const std::wstring& videoId) { return nvhru::SiteBaseUrl() + L"/" + videoId; }
+
+std::wstring VideoUploadEditVideoHttpRequestUri(const std::wstring& videoId) {
+  return cVideosHttpRequestUrl() + L"/" + videoId;
+}
+
+bool IsAuthorizationScopeSufficient(const std::wstring& grantedScopes) {
+  const std::vector<std::wstring> granted = base::string::Split(grantedScopes, L" ");
+  if (granted.empty()) return false;
+  for (const std::wstring& requested : base::string::Split(cPermissionScope, L" ")) {
+    if (std::find(granted.begin(), granted.end(), requested) == granted.end()) return false;
+  }
+  return true;
+}
+
+std::wstring VideoEditVideoHttpRequestBody(const std::wstring& title, const std::wstring& description,
+                                           const std::wstring& privacyView) {
+  Json::Value root(Json::objectValue);
+  root[nvhru::kName] = base::string::StringWithWString(title);
+  root[nvhru::kDescription] = base::string::StringWithWString(description);
+  root[nvhru::kPrivacy][nvhru::kView] = base::string::StringWithWString(privacyView);
+  root[nvhru::kReviewLink] = nvhru::kTrue;
+  // Compact: no blanks, members in key order (the object keeps them sorted), text outside
+  // ASCII as its UTF-8 bytes rather than \u escapes, and a line feed at the end.
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["commentStyle"] = "None";
+  builder["emitUTF8"] = true;
+  std::ostringstream out;
+  std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+  writer->write(root, &out);
+  out << '\n';
+  return base::string::WStringWithNSString(std::string_view(out.str()));
+}
+
+}  // namespace network::vimeo
