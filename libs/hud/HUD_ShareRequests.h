@@ -8,11 +8,10 @@
 #include <string>
 
 #include "HUD_ShareMetadata.h"
+#include "NETWORK_RequestConstants.h"
 
 namespace network {
 class HttpResponseIntf_t;
-inline constexpr wchar_t scQueryStart[] = L"?";
-inline constexpr wchar_t scExtraQuery[] = L"&";
 }  // namespace network
 
 namespace hud::share {

@@ -17,6 +17,7 @@
 #include "CW_ExportUploadNavViewController.h"
 #include "FND_RunLoop.h"
 #include "GLO_WString.h"
+#include "NETWORK_RequestConstants.h"
 #include "PROJECT_ProjectInfo.h"
 #include "WIN_Encoding.h"
 #include "WIN_SystemInfo.h"
@@ -56,8 +57,6 @@ void ShowBubble(ak::Popover_t& popover, QLabel* text, QWidget* beside) {
 }  // namespace cw_native_upload_view_controller
 
 using namespace cw_native_upload_view_controller;
-
-const wchar_t* const NativeUploadViewController::kDefaultDescription = L"#KAVOAdventures";
 
 struct NativeUploadViewController::Form_t {
   QLabel* titleLabel = nullptr;
@@ -168,7 +167,8 @@ void NativeUploadViewController::shareProject(const std::shared_ptr<ProjectInfo>
 void NativeUploadViewController::resetFields() {
   QPlainTextEdit* view = settingsInputDescriptionView();
   const bool blocked = view->blockSignals(true);
-  view->setPlainText(QString::fromWCharArray(kDefaultDescription));
+  // The description starts with, and returns to on every reset, the program's hashtag.
+  view->setPlainText(QString::fromStdWString(network::cKavoAdventuresHashtag));
   view->blockSignals(blocked);
 }
 

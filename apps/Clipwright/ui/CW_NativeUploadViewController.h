@@ -30,9 +30,6 @@ class NativeUploadViewController : public UploadViewController,
                                    public virtual NativeUploadServiceDelegate,
                                    public ExportUploadNavDelegate {
  public:
-  // The text the description starts with and returns to on every reset.
-  static const wchar_t* const kDefaultDescription;
-
   NativeUploadViewController(std::unique_ptr<UploadViewControllerDataSource> dataSource,
                              ExportViewControllerInterface* exportController, UploadPageHostIntf_t* host);
   ~NativeUploadViewController() override;
