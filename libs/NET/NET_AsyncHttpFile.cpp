@@ -34,20 +34,6 @@ bool LegalInUrl(unsigned char c) {
   return false;
 }
 
-std::wstring EscapeIllegal(std::wstring const& address) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::wstring escaped;
-  for (const unsigned char c : base::string::ToUtf8(address)) {
-    if (LegalInUrl(c)) {
-      escaped += static_cast<wchar_t>(c);
-    } else {
-      escaped += L'%';
-      escaped += static_cast<wchar_t>(digits[c >> 4]);
-      escaped += static_cast<wchar_t>(digits[c & 15]);
-    }
-  }
-  return escaped;
-}
 
 std::wstring Upper(std::string const& text) {
   std::wstring wide = base::string::FromUtf8(text);
@@ -317,7 +303,7 @@ unsigned AsyncHttpFile_t::ConnectionTimeout() const { return mImpl->connectionTi
 unsigned AsyncHttpFile_t::SecondDuration() const { return mImpl->secondDurationMs; }
 
 void AsyncHttpFile_t::OpenURL(std::wstring const& address, HttpCommand_t verb) {
-  const std::wstring escaped = net_asynchttpfile::EscapeIllegal(address);
+  const std::wstring escaped = PercentEscape(address, &net_asynchttpfile::LegalInUrl);
   std::wstring host, folder, file;
   std::wstring absolute = escaped;
   if (!CrackUrl(escaped, host, folder, file)) {

@@ -35,20 +35,6 @@ bool KeptInComponent(unsigned char c) {
   }
 }
 
-std::wstring EscapeComponent(std::wstring const& text) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::wstring escaped;
-  for (const unsigned char c : base::string::ToUtf8(text)) {
-    if (KeptInComponent(c)) {
-      escaped += static_cast<wchar_t>(c);
-    } else {
-      escaped += L'%';
-      escaped += static_cast<wchar_t>(digits[c >> 4]);
-      escaped += static_cast<wchar_t>(digits[c & 15]);
-    }
-  }
-  return escaped;
-}
 
 }  // namespace net_url
 
@@ -89,7 +75,7 @@ bool CrackUrl(std::wstring const& url, std::wstring& host, std::wstring& folder,
     file.clear();
   } else {
     folder = widePath.substr(0, slash + 1);
-    file = net_url::EscapeComponent(widePath.substr(slash + 1));
+    file = PercentEscape(widePath.substr(slash + 1), &net_url::KeptInComponent);
   }
   query = base::string::FromUtf8(queryText);
   return true;
@@ -119,6 +105,21 @@ std::map<std::wstring, std::wstring> ParseQuery(std::wstring const& query) {
     start = end + 1;
   }
   return pairs;
+}
+
+std::wstring PercentEscape(std::wstring const& text, bool (*kept)(unsigned char)) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::wstring escaped;
+  for (const unsigned char c : base::string::ToUtf8(text)) {
+    if (kept(c)) {
+      escaped += static_cast<wchar_t>(c);
+    } else {
+      escaped += L'%';
+      escaped += static_cast<wchar_t>(digits[c >> 4]);
+      escaped += static_cast<wchar_t>(digits[c & 15]);
+    }
+  }
+  return escaped;
 }
 
 }  // namespace net

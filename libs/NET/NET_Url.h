@@ -23,4 +23,8 @@ bool CrackUrl(std::wstring const& url, std::wstring& host, std::wstring& folder,
 // throws net::Exception_t.
 std::map<std::wstring, std::wstring> ParseQuery(std::wstring const& query);
 
+// The text as UTF-8 with every byte for which `kept` answers false written as "%XY"
+// (upper-case hexadecimal digits).
+std::wstring PercentEscape(std::wstring const& text, bool (*kept)(unsigned char));
+
 }  // namespace net

@@ -18,20 +18,13 @@
 #include "TLX_TestFolder.h"
 #include "WK_ProgressNotification.h"
 #include "WK_WebView.h"
+#include "TLX_QtWait.h"
 
 namespace wk_script_bridge_test {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 60s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return done();
-}
+using tlx::test::WaitFor;
 
 class ScriptBridge : public tlx::test::TempFolderTest_t {
  protected:

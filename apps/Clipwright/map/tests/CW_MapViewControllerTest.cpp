@@ -44,6 +44,7 @@
 #include "TLX_TestPaths.h"
 #include "USG_AnalyticsCollector.h"
 #include "WK_WebView.h"
+#include "TLX_QtWait.h"
 
 namespace cw_map_view_controller_test {
 
@@ -55,15 +56,7 @@ using V = fnd::PlistValue_t;
 constexpr long cStart = 1600000000;
 constexpr double cSemicirclesPerDegree = 11930464.711111112;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 60s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return done();
-}
+using tlx::test::WaitFor;
 
 class RecordingCollector_t : public usg::AnalyticsCollector_t {
  public:

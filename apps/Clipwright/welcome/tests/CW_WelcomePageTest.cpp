@@ -21,21 +21,14 @@
 #include "TLX_HttpServer.h"
 #include "USG_AppAnalyticsReg.h"
 #include "WK_WebView.h"
+#include "TLX_QtWait.h"
 
 namespace cw_welcome_page_test {
 
 using namespace std::chrono_literals;
 using Page_t = WelcomeViewController;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 60s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return done();
-}
+using tlx::test::WaitFor;
 
 // The stand-in frame page: its player functions report to the server, and it reports the
 // start on load, as the real page does once the player plays.

@@ -19,6 +19,7 @@
 #include "TLX_TestFolder.h"
 #include "WK_ProgressNotification.h"
 #include "WK_WebView.h"
+#include "TLX_QtWait.h"
 
 namespace gui_web_engine_test {
 
@@ -28,16 +29,7 @@ using namespace std::chrono_literals;
 // for the engine are bounded by this, and a test that reaches it fails.
 constexpr auto kEngineWait = 60s;
 
-// Runs the toolkit's events until `done` or the bound; answers `done()`.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = kEngineWait) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return done();
-}
+using tlx::test::WaitFor;
 
 void RunEventsFor(std::chrono::milliseconds time) {
   WaitFor([] { return false; }, time);

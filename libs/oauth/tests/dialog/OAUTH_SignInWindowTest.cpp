@@ -23,20 +23,13 @@
 #include "OAUTH_SignInWindowController.h"
 #include "TLX_Application.h"
 #include "TLX_HttpServer.h"
+#include "TLX_QtWait.h"
 
 namespace oauth_sign_in_window_test {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 60s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return done();
-}
+using tlx::test::WaitFor;
 
 // The query's pairs, percent-decoded.
 std::map<std::string, std::string> Query(const std::string& target) {
