@@ -481,11 +481,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     TYErrorReportController::reportCrash();
   }
 
-  mDeviceController = mSettings.makeDeviceController ? mSettings.makeDeviceController(*this)
-                                                     : std::make_unique<DeviceController>(*this);
   mImportController = std::make_unique<ImportViewController>(*this, *this, ImportViewController::Settings_t{
       [this] { return mClipLibrary->allRawMovieInfos(); }, {}, {}});
   app::SetImportController(mImportController.get());
+  mDeviceController = mSettings.makeDeviceController ? mSettings.makeDeviceController(*this)
+                                                     : std::make_unique<DeviceController>(*this);
   mImportPage = std::make_unique<ImportPage_t>(*mImportController, mDeviceController.get());
   mExportHost = std::make_unique<ExportHost_t>(*this);
   mExportPage = ExportView::makePage(mExportHost.get());
