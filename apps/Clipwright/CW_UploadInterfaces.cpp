@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "CW_VimeoUploadService.h"
 #include "WIN_SystemInfo.h"
 
 namespace cw_upload_interfaces {
@@ -162,13 +163,13 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
         Warn(kOperation, "You need to pass in a VimeoUploadServiceDelegate!");
         return nullptr;
       }
-      break;
+      return std::make_unique<VimeoUploadService>(dynamic_cast<VimeoUploadServiceDelegate*>(delegate));
     default:
       Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
       return nullptr;
   }
-  // The delegate fits the site. The sites' services (YouTubeService, YoukuService,
-  // FacebookUploadService, VimeoUploadService) are created here with the delegate once
+  // The delegate fits the site. The other sites' services (YouTubeService, YoukuService,
+  // FacebookUploadService) are created here with the delegate once
   // they are part of the program; until then the site has no service.
   Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
   return nullptr;

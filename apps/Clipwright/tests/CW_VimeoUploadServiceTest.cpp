@@ -1,0 +1,330 @@
+#include "CW_VimeoUploadService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AK_Error.h"
+#include "FND_PropertyList.h"
+#include "FND_RunLoop.h"
+#include "KC_Keychain.h"
+#include "NETWORK_VimeoHttpRequestUtils.h"
+#include "OAUTH_Authentication.h"
+#include "TLX_HttpServer.h"
+#include "TLX_TestFolder.h"
+
+namespace {
+
+using tlx::test::HttpReply_t;
+using tlx::test::HttpRequest_t;
+using tlx::test::HttpServer_t;
+
+// Records what the service reports and answers the form's questions.
+class RecordingDelegate : public VimeoUploadServiceDelegate {
+ public:
+  void authenticationSuccess() override { events.push_back("authenticationSuccess"); }
+  void authenticationFailedWithError(UploadError_t error) override {
+    events.push_back("authenticationFailed");
+    lastError = error;
+  }
+  void uploadCompleteWithVideoId(const std::optional<std::string>& id) override {
+    events.push_back("complete");
+    videoId = id;
+    done = true;
+  }
+  void uploadCompleteWithVideoIdPostUploadError(const std::optional<std::string>& id, UploadError_t error) override {
+    events.push_back("completePostUploadError");
+    videoId = id;
+    lastError = error;
+    done = true;
+  }
+  void uploadFailedWithError(UploadError_t error) override {
+    events.push_back("failed");
+    lastError = error;
+    done = true;
+  }
+  void uploadCanceled() override { events.push_back("canceled"); }
+  void progressUpdateBytesRead(uint64_t bytesRead, uint64_t total) override {
+    lastProgress = bytesRead;
+    progressTotal = total;
+  }
+  void setProgressIndeterminate(bool indeterminate) override {
+    events.push_back(indeterminate ? "indeterminate" : "determinate");
+  }
+  std::wstring fileTitle() override { return title; }
+  std::wstring fileDescription() override { return description; }
+  PrivacyTag_t filePrivacyTag() override { return privacy; }
+
+  std::vector<std::string> events;
+  UploadError_t lastError;
+  std::optional<std::string> videoId;
+  bool done = false;
+  uint64_t lastProgress = 0;
+  uint64_t progressTotal = 0;
+  std::wstring title = L"Ride \u00e9";
+  std::wstring description = L"Morning loop";
+  PrivacyTag_t privacy = cPrivacyTagPublic;
+};
+
+// The site's answers, by step; each test changes the rows it is about.
+struct Script_t {
+  HttpReply_t ticket{201, ""};
+  HttpReply_t transfer{200, ""};
+  HttpReply_t verify{308, ""};
+  HttpReply_t close{200, "", {{"Location", "/videos/4242"}}};
+  HttpReply_t metadata{204, ""};
+  HttpReply_t me{200, ""};
+  bool verifyRangeFromBody = true;  // answer the verification with the bytes the PUT brought
+};
+
+class VimeoServiceTest : public ::testing::Test {
+ protected:
+  VimeoServiceTest()
+      : server([this](const HttpRequest_t& request) { return Answer(request); }) {
+    network::vimeo::SetBaseUrls(Utf(server.Url("")), Utf(server.Url("")));
+    script.ticket.body = "{\"complete_uri\":\"/users/1/uploads/77?video_file_id=9\",\"upload_link_secure\":\"" +
+                         server.Url("/upload?ticket_id=abc") + "\"}";
+    service = std::make_unique<VimeoUploadService>(&delegate, &keychain);
+    oauth::Tokens_t tokens;
+    tokens.accessToken = "tok";
+    service->auth().SetTokens(tokens);
+  }
+  ~VimeoServiceTest() override {
+    service.reset();
+    network::vimeo::SetBaseUrls(L"", L"");
+  }
+
+  static std::wstring Utf(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+  HttpReply_t Answer(const HttpRequest_t& request) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (request.method == "POST") return script.ticket;
+    if (request.method == "PUT" && request.headers.count("content-range")) {
+      HttpReply_t reply = script.verify;
+      if (script.verifyRangeFromBody && reply.status == 308)
+        reply.headers.push_back({"Range", "bytes=0-" + std::to_string(putBytes)});
+      return reply;
+    }
+    if (request.method == "PUT") {
+      putBytes = request.body.size();
+      return script.transfer;
+    }
+    if (request.method == "DELETE") return script.close;
+    if (request.method == "PATCH") return script.metadata;
+    return script.me;
+  }
+
+  std::string MakeFile(const std::string& content) {
+    const std::string path = (folder.Path() / "movie.mp4").string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  void RunUntilDone(int seconds = 10) {
+    fnd::RunLoop_t::Current().RunUntil([this] { return delegate.done; },
+                                       fnd::RunLoopClock_t::now() + std::chrono::seconds(seconds));
+  }
+
+  std::vector<std::string> Methods() const {
+    std::vector<std::string> methods;
+    for (const HttpRequest_t& r : server.Requests()) methods.push_back(r.method);
+    return methods;
+  }
+
+  std::mutex mutex;
+  Script_t script;
+  size_t putBytes = 0;
+  HttpServer_t server;
+  tlx::test::TempFolder_t folder;
+  kc::MemoryKeychain_t keychain;
+  RecordingDelegate delegate;
+  std::unique_ptr<VimeoUploadService> service;
+};
+
+TEST_F(VimeoServiceTest, AWholeShareSendsTheFiveStepsAndNamesTheVideo) {
+  std::string content(300000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + 3);
+  const std::string path = MakeFile(content);
+  delegate.privacy = cPrivacyTagUnlisted;  // not offered by Vimeo: sent as "nobody"
+
+  service->uploadFileAtUrl("file://" + path);
+  EXPECT_TRUE(service->isUploadInProgress());
+  RunUntilDone();
+
+  ASSERT_EQ(delegate.events.back(), "complete");
+  EXPECT_EQ(delegate.videoId, std::optional<std::string>("4242"));
+  EXPECT_FALSE(service->isUploadInProgress());
+  const std::vector<HttpRequest_t> requests = server.Requests();
+  ASSERT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT", "PUT", "DELETE", "PATCH"}));
+  EXPECT_EQ(requests[0].target, "/me/videos?type=streaming");
+  for (const HttpRequest_t& r : requests) EXPECT_EQ(r.headers.at("authorization"), "bearer tok");
+  EXPECT_EQ(requests[1].target, "/upload?ticket_id=abc");
+  EXPECT_EQ(requests[1].headers.at("content-length"), std::to_string(content.size()));
+  EXPECT_EQ(requests[1].headers.at("content-type"), "video/mp4");
+  EXPECT_TRUE(requests[1].body == content);
+  EXPECT_EQ(requests[2].headers.at("content-range"), "bytes */*");
+  EXPECT_EQ(requests[2].headers.at("content-length"), "0");
+  EXPECT_EQ(requests[3].target, "/users/1/uploads/77?video_file_id=9");
+  EXPECT_EQ(requests[4].target, "/videos/4242");
+  EXPECT_EQ(requests[4].headers.at("content-type"), "application/json");
+  EXPECT_EQ(requests[4].body,
+            "{\"description\":\"Morning loop\",\"name\":\"Ride \xC3\xA9\",\"privacy\":{\"view\":\"nobody\"},"
+            "\"review_link\":\"true\"}\n");
+  EXPECT_EQ(requests[4].headers.at("content-length"), std::to_string(requests[4].body.size()));
+  EXPECT_EQ(delegate.lastProgress, content.size());
+  EXPECT_EQ(delegate.progressTotal, content.size());
+  // Determinate while the bytes move, indeterminate for the closing steps.
+  EXPECT_EQ(delegate.events.front(), "determinate");
+  EXPECT_NE(std::find(delegate.events.begin(), delegate.events.end(), "indeterminate"), delegate.events.end());
+}
+
+struct FailureRow_t {
+  const char* name;
+  std::function<void(Script_t&)> change;
+  std::vector<std::string> methods;  // what reached the server
+  std::string outcome;               // the delegate's last report
+  long code;                         // 0: no error expected
+};
+
+TEST_F(VimeoServiceTest, EachFailureRowEndsAsTheSiteAnswered) {
+  const std::vector<FailureRow_t> rows = {
+      {"ticket refused", [](Script_t& s) { s.ticket = HttpReply_t(403, "{}"); }, {"POST"}, "failed",
+       cUploadServiceUploadTicketNotAllowed},
+      {"ticket status", [](Script_t& s) { s.ticket = HttpReply_t(500, "{}"); }, {"POST"}, "failed",
+       cUploadServiceUnexpectedHttpStatusCode},
+      {"ticket without fields", [](Script_t& s) { s.ticket = HttpReply_t(201, "{\"complete_uri\":\"\"}"); },
+       {"POST"}, "failed", cUploadServiceUploadTicketParseFailed},
+      {"verification not 308", [](Script_t& s) { s.verify = HttpReply_t(200, ""); },
+       {"POST", "PUT", "PUT", "DELETE"}, "complete", 0},
+      {"range short of the file",
+       [](Script_t& s) {
+         s.verifyRangeFromBody = false;
+         s.verify = HttpReply_t(308, "", {{"Range", "bytes=0-10"}});
+       },
+       {"POST", "PUT", "PUT", "DELETE"}, "failed", cUploadServiceResponseParseFailed},
+      {"metadata refused", [](Script_t& s) { s.metadata = HttpReply_t(500, ""); },
+       {"POST", "PUT", "PUT", "DELETE", "PATCH"}, "completePostUploadError", cUploadServiceUploadTicketParseFailed},
+  };
+  for (const FailureRow_t& row : rows) {
+    SCOPED_TRACE(row.name);
+    HttpServer_t rowServer([this](const HttpRequest_t& request) { return Answer(request); });
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      script = Script_t();
+      script.ticket.body = "{\"complete_uri\":\"/users/1/uploads/77\",\"upload_link_secure\":\"" +
+                           rowServer.Url("/upload") + "\"}";
+      row.change(script);
+    }
+    network::vimeo::SetBaseUrls(Utf(rowServer.Url("")), Utf(rowServer.Url("")));
+    delegate = RecordingDelegate();
+    const std::string path = MakeFile(std::string(5000, 'm'));
+    service->uploadFileAtUrl(path);
+    RunUntilDone();
+    std::vector<std::string> methods;
+    for (const HttpRequest_t& r : rowServer.Requests()) methods.push_back(r.method);
+    EXPECT_EQ(methods, row.methods);
+    ASSERT_FALSE(delegate.events.empty());
+    EXPECT_EQ(delegate.events.back(), row.outcome);
+    if (row.code) {
+      ASSERT_TRUE(delegate.lastError);
+      EXPECT_EQ(delegate.lastError->code, row.code);
+    } else {
+      EXPECT_FALSE(delegate.videoId);
+    }
+    EXPECT_FALSE(service->isUploadInProgress());
+  }
+}
+
+TEST_F(VimeoServiceTest, AnEmptyFileCountsAsCompleteWithoutARange) {
+  script.verifyRangeFromBody = false;
+  service->uploadFileAtUrl(MakeFile(""));
+  RunUntilDone();
+  EXPECT_EQ(delegate.events.back(), "complete");
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT", "PUT", "DELETE", "PATCH"}));
+}
+
+TEST_F(VimeoServiceTest, ATransferThatStallsFailsWithATimeOutAndLeavesTheTicketOpen) {
+  script.transfer = HttpReply_t(200, "late", {}, 8000);
+  service->uploadFileAtUrl(MakeFile("abc"));
+  RunUntilDone(20);
+  ASSERT_EQ(delegate.events.back(), "failed");
+  ASSERT_TRUE(delegate.lastError);
+  EXPECT_EQ(delegate.lastError->code, cVimeoUrlErrorTimedOut);
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT"}));
+  EXPECT_FALSE(service->isUploadInProgress());
+}
+
+TEST_F(VimeoServiceTest, ACancelWhileTheTicketIsOutStartsNoTransferAndReportsOnlyTheCancel) {
+  script.ticket.holdBodyMs = 500;
+  service->uploadFileAtUrl(MakeFile("abc"));
+  fnd::RunLoop_t::Current().RunUntil([this] { return server.Connections() > 0; },
+                                     fnd::RunLoopClock_t::now() + std::chrono::seconds(5));
+  service->cancelUpload();
+  fnd::RunLoop_t::Current().RunUntil(fnd::RunLoopClock_t::now() + std::chrono::milliseconds(1200));
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"canceled"}));
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"POST"}));
+  EXPECT_FALSE(service->isUploadInProgress());
+}
+
+TEST_F(VimeoServiceTest, ASecondUploadDuringATransferChangesNothing) {
+  script.transfer.holdBodyMs = 400;
+  service->uploadFileAtUrl(MakeFile(std::string(1000, 'a')));
+  fnd::RunLoop_t::Current().RunUntil([this] { return server.RequestCount() >= 2; },
+                                     fnd::RunLoopClock_t::now() + std::chrono::seconds(5));
+  service->uploadFileAtUrl("/nonexistent/other.mp4");
+  RunUntilDone();
+  EXPECT_EQ(delegate.events.back(), "complete");
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT", "PUT", "DELETE", "PATCH"}));
+}
+
+fnd::PlistDictionary_t Restrictions(VimeoUploadService& service) {
+  std::optional<fnd::PlistDictionary_t> result;
+  service.movieRestrictionsWithCompletionHandler([&result](const MovieRestrictions_t& r) { result = r; });
+  fnd::RunLoop_t::Current().RunUntil([&result] { return result.has_value(); },
+                                     fnd::RunLoopClock_t::now() + std::chrono::seconds(5));
+  return result.value_or(fnd::PlistDictionary_t{{"timed out", fnd::PlistValue_t::Boolean(true)}});
+}
+
+TEST_F(VimeoServiceTest, TheQuotaBecomesTheExportsRestrictions) {
+  struct Row_t {
+    const char* quota;
+    std::optional<int64_t> size;
+    std::optional<int64_t> resolution;
+  };
+  const std::vector<Row_t> rows = {
+      {R"({"hd":true,"sd":true,"space":{"free":1000}})", 1000, std::nullopt},
+      {R"({"hd":false,"sd":true,"space":{"free":5}})", 5, 480},
+      {R"({"hd":true,"sd":false,"space":{"free":0}})", 0, 0},
+      {R"({"hd":false,"sd":false,"space":{"free":7}})", 7, 0},
+      {R"({"hd":true,"sd":true,"space":{"free":2147483648}})", std::nullopt, std::nullopt},
+  };
+  for (const Row_t& row : rows) {
+    SCOPED_TRACE(row.quota);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      script.me = HttpReply_t(200, std::string(R"({"name":"Ann","upload_quota":)") + row.quota + "}");
+    }
+    const fnd::PlistDictionary_t r = Restrictions(*service);
+    ASSERT_EQ(r.count("timed out"), 0u);
+    if (row.size) {
+      ASSERT_TRUE(r.count(cMovieFileSizeRestriction));
+      EXPECT_EQ(*r.at(cMovieFileSizeRestriction).GetInteger(), *row.size);
+    } else {
+      EXPECT_TRUE(r.empty());
+    }
+    if (row.resolution) {
+      ASSERT_TRUE(r.count(cMovieResolutionRestriction));
+      EXPECT_EQ(*r.at(cMovieResolutionRestriction).GetInteger(), *row.resolution);
+    } else {
+      EXPECT_EQ(r.count(cMovieResolutionRestriction), 0u);
+    }
+  }
+  service->releaseAuthentication();
+  EXPECT_TRUE(Restrictions(*service).empty());
+}
+
+}  // namespace
