@@ -10,7 +10,7 @@
 #include "KAV_OAuthCredential.h"
 #include "KC_Keychain.h"
 #include "NETWORK_AsyncHttpRequest.h"
-#include "NETWORK_VimeoHttpRequestUtils.h"
+#include "vimeo/NETWORK_VimeoHttpRequestUtils.h"
 #include "OAUTH_Authentication.h"
 #include "WIN_FileOps.h"
 #include "WIN_SystemInfo.h"

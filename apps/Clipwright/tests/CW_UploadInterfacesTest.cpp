@@ -51,7 +51,9 @@ class WebDelegate : public BaseDelegate, public virtual WebUploadServiceDelegate
 std::string CreateAndCaptureLog(SharingServiceType type, UploadServiceDelegate* delegate) {
   testing::internal::CaptureStderr();
   auto service = UploadServiceFactory::sharedFactory().createForSharingService(type, delegate);
-  EXPECT_EQ(service, nullptr);
+  // Only Vimeo's service is part of the program so far; it is made for a fitting delegate.
+  const bool madeVimeo = type == 3 && dynamic_cast<VimeoUploadServiceDelegate*>(delegate) != nullptr;
+  EXPECT_EQ(service != nullptr, madeVimeo);
   return testing::internal::GetCapturedStderr();
 }
 

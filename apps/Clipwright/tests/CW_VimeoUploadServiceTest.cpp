@@ -12,7 +12,7 @@
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "KC_Keychain.h"
-#include "NETWORK_VimeoHttpRequestUtils.h"
+#include "vimeo/NETWORK_VimeoHttpRequestUtils.h"
 #include "OAUTH_Authentication.h"
 #include "TLX_HttpServer.h"
 #include "TLX_TestFolder.h"
@@ -296,11 +296,11 @@ TEST_F(VimeoServiceTest, TheQuotaBecomesTheExportsRestrictions) {
     std::optional<int64_t> resolution;
   };
   const std::vector<Row_t> rows = {
-      {R"({"hd":true,"sd":true,"space":{"free":1000}})", 1000, std::nullopt},
-      {R"({"hd":false,"sd":true,"space":{"free":5}})", 5, 480},
-      {R"({"hd":true,"sd":false,"space":{"free":0}})", 0, 0},
-      {R"({"hd":false,"sd":false,"space":{"free":7}})", 7, 0},
-      {R"({"hd":true,"sd":true,"space":{"free":2147483648}})", std::nullopt, std::nullopt},
+      {R"({"space":{"free":1000},"quota":{"sd":true,"hd":true}})", 1000, std::nullopt},
+      {R"({"space":{"free":5},"quota":{"sd":true,"hd":false}})", 5, 480},
+      {R"({"space":{"free":0},"quota":{"sd":false,"hd":true}})", 0, 0},
+      {R"({"space":{"free":7},"quota":{"sd":false,"hd":false}})", 7, 0},
+      {R"({"space":{"free":2147483648},"quota":{"sd":true,"hd":true}})", std::nullopt, std::nullopt},
   };
   for (const Row_t& row : rows) {
     SCOPED_TRACE(row.quota);
