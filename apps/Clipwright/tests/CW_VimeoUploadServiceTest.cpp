@@ -327,4 +327,85 @@ TEST_F(VimeoServiceTest, TheQuotaBecomesTheExportsRestrictions) {
   EXPECT_TRUE(Restrictions(*service).empty());
 }
 
+TEST_F(VimeoServiceTest, TheNameIsReadOnceAndKeptUntilSignOut) {
+  script.me = HttpReply_t(200, R"({"name":"Ann Rider"})");
+  std::vector<std::optional<std::wstring>> names;
+  std::vector<long> codes;
+  auto ask = [&] {
+    bool answered = false;
+    service->fetchUserNameWithHandler([&](const std::optional<std::wstring>& name, UploadError_t error) {
+      names.push_back(name);
+      codes.push_back(error ? error->code : 0);
+      answered = true;
+    });
+    fnd::RunLoop_t::Current().RunUntil([&] { return answered; },
+                                       fnd::RunLoopClock_t::now() + std::chrono::seconds(5));
+  };
+  ask();
+  ask();  // from the kept reply
+  EXPECT_EQ(server.RequestCount(), 1u);
+  service->releaseAuthentication();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    script.me = HttpReply_t(200, R"({"name":"error"})");
+  }
+  service->auth().SetTokens(oauth::Tokens_t{"tok2"});
+  ask();
+  EXPECT_EQ(names, (std::vector<std::optional<std::wstring>>{L"Ann Rider", L"Ann Rider", std::nullopt}));
+  EXPECT_EQ(codes, (std::vector<long>{0, 0, cUploadServiceFetchUserInfoParseFailed}));
+}
+
+TEST_F(VimeoServiceTest, ValidationSignsOutOnlyWhenTheSiteRejectsTheSignIn) {
+  auto validate = [this] {
+    std::optional<std::pair<bool, bool>> result;
+    service->validateAuthenticationWithCompletionHandler(
+        [&result](bool valid, bool networkFailure) { result = std::make_pair(valid, networkFailure); });
+    fnd::RunLoop_t::Current().RunUntil([&result] { return result.has_value(); },
+                                       fnd::RunLoopClock_t::now() + std::chrono::seconds(10));
+    return result;
+  };
+  // The sign-in restored from the keychain.
+  oauth::Authentication_t stored(L"Vimeo Service", "", "", "", "");
+  stored.SetTokens(oauth::Tokens_t{"kept"});
+  stored.SaveToKeychain(cVimeoKeychainItemName, keychain);
+  service = std::make_unique<VimeoUploadService>(&delegate, &keychain);
+  ASSERT_TRUE(service->isLoggedIn());
+
+  script.me = HttpReply_t(200, R"({"name":"Ann"})");
+  EXPECT_EQ(validate(), std::make_optional(std::make_pair(true, false)));
+  EXPECT_EQ(server.Requests().back().headers.at("authorization"), "bearer kept");
+
+  // No answer at all: the sign-in is kept and the page hears of a network failure.
+  network::vimeo::SetBaseUrls(L"http://127.0.0.1:1", L"");
+  EXPECT_EQ(validate(), std::make_optional(std::make_pair(false, true)));
+  EXPECT_TRUE(service->isLoggedIn());
+  std::string secret;
+  EXPECT_EQ(keychain.Find(cVimeoKeychainItemName, secret), kc::Status_t::kOk);
+
+  // The site answers and the answer shows the sign-in unusable.
+  network::vimeo::SetBaseUrls(Utf(server.Url("")), L"");
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    script.me = HttpReply_t(401, R"({"error":"invalid token"})");
+  }
+  EXPECT_EQ(validate(), std::make_optional(std::make_pair(false, false)));
+  EXPECT_FALSE(service->isLoggedIn());
+  EXPECT_EQ(keychain.Find(cVimeoKeychainItemName, secret), kc::Status_t::kNotFound);
+
+  // Signed out: answered at once without a request.
+  const size_t before = server.RequestCount();
+  EXPECT_EQ(validate(), std::make_optional(std::make_pair(false, false)));
+  EXPECT_EQ(server.RequestCount(), before);
+}
+
+TEST_F(VimeoServiceTest, ATicketRequestWithoutAnAnswerFailsWithTheTransportError) {
+  network::vimeo::SetBaseUrls(L"http://127.0.0.1:1", L"");
+  service->uploadFileAtUrl(MakeFile("abc"));
+  RunUntilDone();
+  ASSERT_EQ(delegate.events, (std::vector<std::string>{"failed"}));
+  EXPECT_EQ(delegate.lastError->domain, L"NSURLErrorDomain");
+  EXPECT_FALSE(service->isUploadInProgress());
+  EXPECT_TRUE(service->isLoggedIn());
+}
+
 }  // namespace
