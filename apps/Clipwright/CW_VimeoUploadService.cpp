@@ -1,11 +1,14 @@
 #include "CW_VimeoUploadService.h"
 
 #include <fstream>
+#include <map>
 #include <utility>
 
 #include "AK_Error.h"
 #include "BASE_Utf.h"
 #include "BASE_String.h"
+#include "BASE_System.h"
+#include "OAUTH_Error.h"
 #include "FND_PropertyList.h"
 #include "KAV_OAuthCredential.h"
 #include "KC_Keychain.h"
@@ -129,6 +132,36 @@ void VimeoUploadService::authenticateForWindow(QWidget*) {
   mUploadInProgress = false;
   releaseAuthentication();
   if (mDelegate) mDelegate->authenticationFailedWithError(ServiceError(cUploadServiceUserLoginError));
+}
+
+void VimeoUploadService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth,
+                                               const oauth::Error_t* error) {
+  if (error) {
+    releaseAuthentication();
+    auto failure = std::make_shared<ak::Error_t>();
+    failure->domain = error->domain;
+    failure->code = error->code;
+    failure->localizedDescription = error->description;
+    failure->localizedFailureReason = error->failureReason;
+    if (mDelegate) mDelegate->authenticationFailedWithError(failure);
+    return;
+  }
+  const auto parameters = auth ? auth->TokenResponseParameters() : std::map<std::string, std::string>();
+  const auto scope = parameters.find("scope");
+  const std::wstring granted = scope == parameters.end() ? std::wstring() : FromUtf8(scope->second);
+  if (!auth || !network::vimeo::IsAuthorizationScopeSufficient(granted)) {
+    releaseAuthentication();
+    const std::string product = ToUtf8(base::system::AppMetaData().ProductName());
+    if (mDelegate) {
+      mDelegate->authenticationFailedWithError(ServiceError(
+          cUploadServicePermissionsRevoked,
+          FromUtf8(base::string::Resource(kTable, "upload_service_permissions_error_message", __FILE__, __LINE__,
+                                          "Vimeo", product))));
+    }
+    return;
+  }
+  mAuth = std::move(auth);
+  if (mDelegate) mDelegate->authenticationSuccess();
 }
 
 void VimeoUploadService::releaseAuthentication() {

@@ -21,7 +21,8 @@ struct AsyncHttpError_t;
 }  // namespace network
 namespace oauth {
 class Authentication_t;
-}
+struct Error_t;
+}  // namespace oauth
 namespace kc {
 class KeychainIntf_t;
 }
@@ -57,6 +58,11 @@ class VimeoUploadService final : public VimeoUploadServiceInterface {
   // One user-information request: the reply text (UTF-8 decoded, whatever the status) or
   // the transport's error; an empty text at once when not signed in.
   void getLatestUserInfoStringWithCompletionHandler(std::function<void(const std::wstring&, UploadError_t)> handler);
+
+  // The end of a sign-in: an error signs out and is passed on; granted scopes that lack
+  // one of "public", "upload", "edit" sign out with error 308; otherwise `auth` becomes
+  // the authorizer and the delegate hears of the success.
+  void loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth, const oauth::Error_t* error);
 
   // The authorizer of the API's requests.
   oauth::Authentication_t& auth() { return *mAuth; }

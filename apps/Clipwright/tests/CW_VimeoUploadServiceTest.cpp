@@ -14,6 +14,7 @@
 #include "KC_Keychain.h"
 #include "vimeo/NETWORK_VimeoHttpRequestUtils.h"
 #include "OAUTH_Authentication.h"
+#include "OAUTH_Error.h"
 #include "TLX_HttpServer.h"
 #include "TLX_TestFolder.h"
 
@@ -406,6 +407,42 @@ TEST_F(VimeoServiceTest, ATicketRequestWithoutAnAnswerFailsWithTheTransportError
   EXPECT_EQ(delegate.lastError->domain, L"NSURLErrorDomain");
   EXPECT_FALSE(service->isUploadInProgress());
   EXPECT_TRUE(service->isLoggedIn());
+}
+
+TEST_F(VimeoServiceTest, ASignInSucceedsOnlyWithTheScopesTheUploadNeeds) {
+  struct Row_t {
+    const char* scope;
+    bool success;
+  };
+  for (const Row_t& row : std::vector<Row_t>{{"public upload edit private", true}, {"public upload", false}, {"", false}}) {
+    SCOPED_TRACE(row.scope);
+    delegate = RecordingDelegate();
+    service->releaseAuthentication();
+    auto auth = std::make_shared<oauth::Authentication_t>(L"Vimeo Service", "", "", "", "");
+    oauth::Tokens_t tokens;
+    tokens.accessToken = "fresh";
+    tokens.scope = row.scope;
+    auth->SetTokens(tokens);
+    service->loginFinishedWithAuth(auth, nullptr);
+    ASSERT_EQ(delegate.events.size(), 1u);
+    EXPECT_EQ(service->isLoggedIn(), row.success);
+    if (row.success) {
+      EXPECT_EQ(delegate.events[0], "authenticationSuccess");
+    } else {
+      EXPECT_EQ(delegate.events[0], "authenticationFailed");
+      ASSERT_TRUE(delegate.lastError);
+      EXPECT_EQ(delegate.lastError->code, cUploadServicePermissionsRevoked);
+      EXPECT_NE(delegate.lastError->localizedDescription.find(L"Vimeo"), std::wstring::npos);
+    }
+  }
+  // A sign-in that ended with the client's error signs out and passes the error on.
+  oauth::Error_t closed;
+  closed.code = oauth::kErrorWindowClosed;
+  delegate = RecordingDelegate();
+  service->loginFinishedWithAuth(nullptr, &closed);
+  EXPECT_FALSE(service->isLoggedIn());
+  ASSERT_TRUE(delegate.lastError);
+  EXPECT_EQ(delegate.lastError->code, oauth::kErrorWindowClosed);
 }
 
 }  // namespace
