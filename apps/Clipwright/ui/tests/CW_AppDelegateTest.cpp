@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "CW_AppDelegate.h"
 #include "CW_MainWindowController.h"
 #include "CW_QuitController.h"
 #include "FND_UserDefaults.h"
+#include "CW_DatabaseMigration.h"
 #include "GDB_Registry.h"
 #include "GUI_NavigationViewController.h"
 #include "MEASUREMENT_UserUnits.h"
@@ -111,6 +113,10 @@ TEST_F(AppDelegateTest, AFirstStartMakesTheFoldersAndOpensOnTheWelcomePage) {
   EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app::AppProjectInfosPath())));
   EXPECT_TRUE(fs::is_directory(data / "Talvex" / "Clipwright" / "Database" / "0" / "RawMovies"));
   EXPECT_EQ(static_cast<int>(gdb::Registry().SegmentHandling().Get()), 2);
+  // The running version is noted, so the next start does not migrate again.
+  EXPECT_EQ(fnd::UserDefaults_t::Standard().StringForKey(app::cLastRanAppVersionKey),
+            std::optional<std::string>(base::string::ToUtf8(
+                base::system::StringFromVersion(base::system::AppMetaData().Version()))));
   EXPECT_EQ(app.mainWindowController(), nullptr);  // the window comes in the second wave
 
   app.awakeFromNib();
