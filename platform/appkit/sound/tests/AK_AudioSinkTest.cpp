@@ -201,16 +201,22 @@ TEST_F(AkAudioSink, PlaybackIsTimedByTheSoundDevice) {
   RunUntil([] { return false; }, 1.5);
   const double movie = av::GetSeconds(player->currentTime());
   const double wall = std::chrono::duration<double>(Clock_t::now() - started).count();
+  // The frames shown while playing; one shown as the pause stops the device reads a clock
+  // that has gone back to zero, which says nothing of the timing.
+  std::vector<double> lags;
+  {
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    lags = sink.lags;
+  }
   player->pause();
   // The device's clock runs at real time, less its start-up; it may run ahead by what the
   // server holds beyond the sink's own buffer.
   EXPECT_GT(movie, wall - 0.3);
   EXPECT_LT(movie, wall + 0.15);
-  std::lock_guard<std::mutex> lock(sink.mutex);
   // 45 frames are due in the 1.5 s; the device's start-up and a loaded machine drop some
   // (never showing them late), so a third of them is enough to judge the timing by.
-  EXPECT_GE(sink.lags.size(), 15u);
-  for (double lag : sink.lags) {
+  EXPECT_GE(lags.size(), 15u);
+  for (double lag : lags) {
     EXPECT_GT(lag, -0.005);
     EXPECT_LT(lag, 1.0 / 30 + 0.01);
   }
