@@ -210,6 +210,11 @@ TEST_F(FrameCapture, FileNamesInTheCaptureFolder) {
   controller->setMovieInfo(Project(false, L"../Up/Ride"));
   EXPECT_EQ(controller->frameExportUrlAtTime(&t), base::string::FromUtf8((kavo / ".._Up_Ride-01-02-05-500.jpg").string()));
 
+  // A name with umlauts names the file in UTF-8.
+  controller->setMovieInfo(Project(false, L"Fahrt \u00fcber den Pa\u00df"));
+  EXPECT_EQ(controller->frameExportUrlAtTime(&t),
+            base::string::FromUtf8((kavo / "Fahrt \u00fcber den Pa\u00df-01-02-05-500.jpg").string()));
+
   // A file named "Kavo" in the way: the Pictures folder itself.
   fs::remove_all(kavo);
   std::ofstream(kavo) << "not a folder";
