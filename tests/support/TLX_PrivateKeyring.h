@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "TLX_Spawn.h"
 
@@ -53,8 +55,10 @@ inline int RunInPrivateKeyringSession(const std::string& filter, const std::file
 }
 
 // gnome-keyring-daemon with its secrets component, unlocked with a test password, for the
-// life of the object (ended by its process id). Use inside the private session only; wait
-// until the keyring answers before using it.
+// life of the object (ended by its process id). Use inside the private session only, and
+// call WaitUntilServing before the first keyring call: a call made before the daemon owns
+// the secrets name on the bus makes the bus start a second, locked daemon of its own, which
+// then takes the name and asks for a password no test can give.
 class KeyringDaemon_t {
  public:
   KeyringDaemon_t() {
@@ -80,6 +84,23 @@ class KeyringDaemon_t {
   KeyringDaemon_t& operator=(const KeyringDaemon_t&) = delete;
 
   bool Started() const { return mPid > 0; }
+
+  // Whether the daemon came to own the secrets name within `limit`. Asks the bus whether
+  // the name has an owner, which (unlike a call to the name) starts no service.
+  bool WaitUntilServing(std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (mPid > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::string answer;
+      SpawnOptions_t options;
+      options.output = &answer;
+      Spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"},
+            options);
+      if (answer.find("boolean true") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 
  private:
   void Stop() {

@@ -392,6 +392,7 @@ TEST_F(SignInTest, RealKeyringSession) {
   if (!tlx::test::InPrivateKeyringSession()) GTEST_SKIP() << "runs inside RealKeyringSignIn's private session";
   tlx::test::KeyringDaemon_t daemon;
   ASSERT_TRUE(daemon.Started());
+  ASSERT_TRUE(daemon.WaitUntilServing());
   kc::SetKeychain(nullptr);  // the Secret Service
   std::string probe;
   kc::Status_t answer = kc::Status_t::kUnavailable;

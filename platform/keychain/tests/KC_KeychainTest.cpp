@@ -133,6 +133,7 @@ TEST(RealKeyringSession, StoreFindAndRemove) {
   if (!tlx::test::InPrivateKeyringSession()) GTEST_SKIP() << "runs inside RealKeyring's private session";
   tlx::test::KeyringDaemon_t daemon;
   ASSERT_TRUE(daemon.Started());
+  ASSERT_TRUE(daemon.WaitUntilServing());
 
   kc::SecretServiceKeychain_t keychain;
   std::string secret;
