@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Sandbox.h"
 #include "BASE_Utf.h"
 #include "BENCH_FitSupport.h"
 #include "CW_ApplicationTermination.h"
@@ -49,22 +50,7 @@ namespace fs = std::filesystem;
 constexpr char kUnitId[] = "3900000001";
 
 // The private folder, with the data and settings folders pointed into it before main.
-struct Sandbox_t {
-  Sandbox_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    root = fs::path(tmp != nullptr && *tmp ? tmp : "/tmp") / ("cw-bench-fit-" + std::to_string(getpid()));
-    fs::create_directories(root);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  }
-  ~Sandbox_t() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
-};
-const Sandbox_t gSandbox;
+const bench::Sandbox_t gSandbox("fit");
 
 struct Page_t : ImportPageIntf_t {
   void showMessageState(const std::wstring&) override {}

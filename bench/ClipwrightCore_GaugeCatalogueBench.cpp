@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "BENCH_Sandbox.h"
 #include "BASE_Utf.h"
 #include "CG_Context.h"
 #include "CG_Image.h"
@@ -38,25 +39,9 @@ namespace fs = std::filesystem;
 namespace fx = cw::test::gauge_fixtures;
 constexpr int kCustomGauges = 200;
 
-// The private home and the source tree's resources, set before main.
-struct Sandbox_t {
-  Sandbox_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    root = fs::path(tmp != nullptr && *tmp ? tmp : "/tmp") / ("cw-bench-gauges-" + std::to_string(getpid()));
-    fs::create_directories(root);
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    setenv("TLX_BUNDLE_PATH", (std::string(TLX_SOURCE_DIR) + "/resources").c_str(), 1);
-  }
-  ~Sandbox_t() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
-};
-const Sandbox_t gSandbox;
+// The private folder, with the data and settings folders pointed into it before main.
+const bench::Sandbox_t gSandbox("gauges", bench::kSandboxPrivateHome,
+                                    std::string(TLX_SOURCE_DIR) + "/resources");
 
 void Prepare() {
   static const bool prepared = [] {

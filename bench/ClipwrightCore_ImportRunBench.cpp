@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Sandbox.h"
 #include "AK_Application.h"
 #include "AV_Asset.h"
 #include "BASE_Utf.h"
@@ -61,24 +62,8 @@ namespace fs = std::filesystem;
 constexpr int kClips = 200;
 
 // The private folder, with the data and settings folders pointed into it before main.
-struct Sandbox_t {
-  Sandbox_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    root = fs::path(tmp != nullptr && *tmp ? tmp : "/tmp") / ("cw-bench-import-" + std::to_string(getpid()));
-    fs::create_directories(root);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    // The import page's scan needs the window system's application object, off screen.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
-  ~Sandbox_t() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
-};
-const Sandbox_t gSandbox;
+// The import page's scan needs the window system's application object, off screen.
+const bench::Sandbox_t gSandbox("import", bench::kSandboxOffscreen);
 
 bool Run(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -257,7 +242,9 @@ void MakeApplication() {
   static int argc = 1;
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
-  static ak::Application_t application(argc, argv);
+  // Never destroyed: a Qt application object torn down among the static destructors after
+  // main crashes inside Qt, and the private folder would be left behind.
+  [[maybe_unused]] static ak::Application_t& application = *new ak::Application_t(argc, argv);
 }
 
 struct Host_t : ImportPageHostIntf_t {

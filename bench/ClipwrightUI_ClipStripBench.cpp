@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Sandbox.h"
 #include "AK_Application.h"
 #include "CW_EditClipsBrowserView.h"
 #include "CW_EditClipsViewController.h"
@@ -43,23 +44,8 @@ namespace clipwrightui_clipstripbench {
 
 namespace fs = std::filesystem;
 
-struct Sandbox_t {
-  Sandbox_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    root = fs::path(tmp != nullptr && *tmp ? tmp : "/tmp") / ("cw-bench-strip-" + std::to_string(getpid()));
-    fs::create_directories(root);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  ~Sandbox_t() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
-};
-const Sandbox_t gSandbox;
+// The private folder, with the data and settings folders pointed into it before main.
+const bench::Sandbox_t gSandbox("strip", bench::kSandboxOffscreen);
 
 struct World_t {
   World_t() {
@@ -92,7 +78,9 @@ struct World_t {
 };
 
 World_t& World() {
-  static World_t world;
+  // Never destroyed: a Qt application object torn down among the static destructors after
+  // main crashes inside Qt, and the private folder would be left behind.
+  static World_t& world = *new World_t;
   return world;
 }
 

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_Sandbox.h"
 #include "AK_Application.h"
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryItem.h"
@@ -48,23 +49,8 @@ namespace clipwrightui_libraryloadbench {
 namespace fs = std::filesystem;
 constexpr int kClips = 5000;
 
-struct Sandbox_t {
-  Sandbox_t() {
-    const char* tmp = std::getenv("TMPDIR");
-    root = fs::path(tmp != nullptr && *tmp ? tmp : "/tmp") / ("cw-bench-library-" + std::to_string(getpid()));
-    fs::create_directories(root);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  ~Sandbox_t() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path root;
-};
-const Sandbox_t gSandbox;
+// The private folder, with the data and settings folders pointed into it before main.
+const bench::Sandbox_t gSandbox("library", bench::kSandboxOffscreen);
 
 using Host_t = cw_test::QuietClipLibraryHost_t;
 
@@ -104,7 +90,9 @@ struct Library_t {
 };
 
 Library_t& TheLibrary() {
-  static Library_t library;
+  // Never destroyed: a Qt application object torn down among the static destructors after
+  // main crashes inside Qt, and the private folder would be left behind.
+  static Library_t& library = *new Library_t;
   return library;
 }
 

@@ -122,7 +122,9 @@ struct World {
 };
 
 World& TheWorld() {
-  static World world;
+  // Never destroyed: a Qt application object torn down among the static destructors after
+  // main crashes inside Qt, and the private folder would be left behind.
+  static World& world = *new World;
   return world;
 }
 
