@@ -11,9 +11,14 @@
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
+namespace base::file {
+class FoundFile_t;
+}
+
 namespace win {
 
-class FoundFileImpl_t;
+// The program's own form of the search in the base library, with its sizes and dates in
+// the types of the rest of this library.
 
 class FoundFile_t {
  public:
@@ -44,12 +49,8 @@ class FoundFile_t {
   // always set.
   glo::Optional_t<glo::Time_t> CreationDate() const;
 
- protected:
-  // The current entry's path as the system calls take it.
-  std::string CurrentSystemPath() const;
-
  private:
-  std::unique_ptr<FoundFileImpl_t> mImpl;
+  std::unique_ptr<base::file::FoundFile_t> mSearch;
 };
 
 // A search opened from a platform string that also gives the current name as one.
