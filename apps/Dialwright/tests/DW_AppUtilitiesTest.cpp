@@ -20,9 +20,6 @@
 
 namespace dw_app_utilities_test {
 
-inline ::testing::Environment* const gGraphics =
-    ::testing::AddGlobalTestEnvironment(new dw_test::GraphicsEnvironment_t);
-
 std::string Text(const char* key) { return base::string::Resource("crl", key, __FILE__, __LINE__); }
 
 enum class Kind_t { none, gauge, dock };

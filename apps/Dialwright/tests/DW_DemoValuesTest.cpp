@@ -23,9 +23,6 @@
 
 namespace dw_demo_values_test {
 
-inline ::testing::Environment* const gGraphics =
-    ::testing::AddGlobalTestEnvironment(new dw_test::GraphicsEnvironment_t);
-
 constexpr auto cTrackTime = static_cast<hud::ValueDataType_t>(23);
 
 // The offset `date +%z` gives in the zone, in seconds.

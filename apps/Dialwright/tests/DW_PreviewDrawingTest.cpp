@@ -19,9 +19,6 @@
 
 namespace dw_preview_drawing_test {
 
-inline ::testing::Environment* const gGraphics =
-    ::testing::AddGlobalTestEnvironment(new dw_test::GraphicsEnvironment_t);
-
 using Rect = base::graphics::Rect_t;
 using Size = base::graphics::Size_t;
 

@@ -46,4 +46,8 @@ class GraphicsEnvironment_t : public ::testing::Environment {
   void TearDown() override { hud::DestroyGraphicsFactory(); }
 };
 
+// One for every test program that includes this header.
+inline ::testing::Environment* const gGraphicsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GraphicsEnvironment_t);
+
 }  // namespace dw_test
