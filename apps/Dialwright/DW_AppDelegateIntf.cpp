@@ -20,6 +20,7 @@ class StandInDelegate_t : public AppDelegateIntf_t {
   void updateBackgroundColorWellDefault() override {}
   void updateAccentColorWellDefault() override {}
   void updateAccent2ColorWellDefault() override {}
+  RenderView* renderView() override { return nullptr; }
   ElementsTableIntf_t* elementsTableViewController() override { return nullptr; }
 };
 

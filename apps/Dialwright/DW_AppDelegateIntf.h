@@ -5,6 +5,8 @@
 
 #include <string>
 
+class RenderView;
+
 namespace app {
 
 // The elements table, as far as the element panels use it.
@@ -28,6 +30,8 @@ class AppDelegateIntf_t {
   virtual void updateBackgroundColorWellDefault() = 0;
   virtual void updateAccentColorWellDefault() = 0;
   virtual void updateAccent2ColorWellDefault() = 0;
+  // The live preview of the main window; null before the window is built.
+  virtual RenderView* renderView() = 0;
   // The elements table; null when the window has none.
   virtual ElementsTableIntf_t* elementsTableViewController() = 0;
 };

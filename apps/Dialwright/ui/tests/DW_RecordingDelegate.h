@@ -29,10 +29,12 @@ class RecordingDelegate_t : public app::AppDelegateIntf_t {
   void updateBackgroundColorWellDefault() override { calls.push_back("updateBackgroundColorWellDefault"); }
   void updateAccentColorWellDefault() override { calls.push_back("updateAccentColorWellDefault"); }
   void updateAccent2ColorWellDefault() override { calls.push_back("updateAccent2ColorWellDefault"); }
+  RenderView* renderView() override { return preview; }
   app::ElementsTableIntf_t* elementsTableViewController() override { return &table; }
 
   std::vector<std::string> calls;
   bool loading = false;
+  RenderView* preview = nullptr;
   RecordingElementsTable_t table;
 };
 

@@ -1,0 +1,23 @@
+// The fonts installed on the computer, as the designer's font choices list them: each by
+// its PostScript name (what a gauge stores) and its display name (what the user reads).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct InstalledFont_t {
+  std::wstring postScriptName;
+  // The font's full name; empty when it has none.
+  std::wstring displayName;
+};
+
+// Every installed font once, by PostScript name in code-point order; read from fontconfig
+// at each call.
+std::vector<InstalledFont_t> AvailableFonts();
+// The installed font of that PostScript name; none when no font answers to it.
+std::optional<InstalledFont_t> FontWithName(const std::wstring& postScriptName);
+
+}  // namespace app
