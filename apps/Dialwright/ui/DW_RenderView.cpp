@@ -54,8 +54,8 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent) {
 }
 
 RenderView::~RenderView() {
+  // The scroll area's viewport drops this filter itself; the area may be going already.
   notification::DefaultCenter().RemoveObserver(this);
-  if (mParentScrollView) mParentScrollView->viewport()->removeEventFilter(this);
 }
 
 // ---- Outlets ----
