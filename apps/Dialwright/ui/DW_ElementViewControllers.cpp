@@ -213,3 +213,20 @@ void TrackLineElementViewController::updateViewIsExpanded(bool expanded) {
   dw_element_view_controllers::ShowIcon(mViewImage, mIconName);
   if (mDeleteButton) mDeleteButton->setHidden(!expanded);
 }
+
+// ---- Accessors ----
+
+QPushButton* GraphLineElementViewController::deleteButton() const { return mDeleteButton; }
+QLabel* GraphLineElementViewController::viewImage() const { return mViewImage; }
+QLabel* GraphLineElementViewController::viewLabel() const { return mViewLabel; }
+QPushButton* TrackLineElementViewController::deleteButton() const { return mDeleteButton; }
+QLabel* TrackLineElementViewController::viewImage() const { return mViewImage; }
+QLabel* TrackLineElementViewController::viewLabel() const { return mViewLabel; }
+QComboBox* TrackLineElementViewController::dotColorModePopUpButton() const { return mDotColorModePopUpButton; }
+QComboBox* TrackLineElementViewController::lineColorModePopUpButton() const { return mLineColorModePopUpButton; }
+QComboBox* TrackLineElementViewController::edgeColorModePopUpButton() const { return mEdgeColorModePopUpButton; }
+ColorWell* TrackLineElementViewController::dotColorWell() const { return mDotColorWell; }
+ColorWell* TrackLineElementViewController::lineColorWell() const { return mLineColorWell; }
+ColorWell* TrackLineElementViewController::edgeColorWell() const { return mEdgeColorWell; }
+QLineEdit* TrackLineElementViewController::lineWidthValue() const { return mLineWidthValue; }
+QLineEdit* TrackLineElementViewController::edgeWidthValue() const { return mEdgeWidthValue; }

@@ -56,9 +56,9 @@ class GraphLineElementViewController : public ElementViewController {
   QWidget* view() const override { return mView.get(); }
   std::weak_ptr<hud::Component_t> componentPtr() const override;
   void updateViewIsExpanded(bool expanded) override;
-  QPushButton* deleteButton() const override { return mDeleteButton; }
-  QLabel* viewImage() const { return mViewImage; }
-  QLabel* viewLabel() const { return mViewLabel; }
+  QPushButton* deleteButton() const override;
+  QLabel* viewImage() const;
+  QLabel* viewLabel() const;
   // The resource name of the icon shown now.
   const std::wstring& iconName() const { return mIconName; }
 
@@ -78,7 +78,7 @@ class TrackLineElementViewController : public ElementViewController {
   QWidget* view() const override { return mView.get(); }
   std::weak_ptr<hud::Component_t> componentPtr() const override;
   void updateViewIsExpanded(bool expanded) override;
-  QPushButton* deleteButton() const override { return mDeleteButton; }
+  QPushButton* deleteButton() const override;
   const std::wstring& iconName() const { return mIconName; }
 
   // True while the pop-up's selected item is "Custom".
@@ -101,16 +101,16 @@ class TrackLineElementViewController : public ElementViewController {
   // The end of editing a width field; tells which field it was and does nothing more.
   void controlTextDidEndEditing(QObject* field);
 
-  QLabel* viewImage() const { return mViewImage; }
-  QLabel* viewLabel() const { return mViewLabel; }
-  QComboBox* dotColorModePopUpButton() const { return mDotColorModePopUpButton; }
-  QComboBox* lineColorModePopUpButton() const { return mLineColorModePopUpButton; }
-  QComboBox* edgeColorModePopUpButton() const { return mEdgeColorModePopUpButton; }
-  ColorWell* dotColorWell() const { return mDotColorWell; }
-  ColorWell* lineColorWell() const { return mLineColorWell; }
-  ColorWell* edgeColorWell() const { return mEdgeColorWell; }
-  QLineEdit* lineWidthValue() const { return mLineWidthValue; }
-  QLineEdit* edgeWidthValue() const { return mEdgeWidthValue; }
+  QLabel* viewImage() const;
+  QLabel* viewLabel() const;
+  QComboBox* dotColorModePopUpButton() const;
+  QComboBox* lineColorModePopUpButton() const;
+  QComboBox* edgeColorModePopUpButton() const;
+  ColorWell* dotColorWell() const;
+  ColorWell* lineColorWell() const;
+  ColorWell* edgeColorWell() const;
+  QLineEdit* lineWidthValue() const;
+  QLineEdit* edgeWidthValue() const;
 
  private:
   void announce(const std::string& key);

@@ -611,3 +611,20 @@ void TextElementControl::controlTextDidChange(QObject* field) {
     }
   }
 }
+
+// ---- Accessors ----
+
+QComboBox* TextElementControl::typePopUpButton() const { return mTypePopUpButton; }
+QComboBox* TextElementControl::fontPopUpButton() const { return mFontPopUpButton; }
+SegmentedControl* TextElementControl::horizontalAlignmentControl() const { return mHorizontalAlignmentControl; }
+SegmentedControl* TextElementControl::verticalAlignmentControl() const { return mVerticalAlignmentControl; }
+QComboBox* TextElementControl::fontSizeComboBox() const { return mFontSizeComboBox; }
+QComboBox* TextElementControl::colorModePopUpButton() const { return mColorModePopUpButton; }
+ColorWell* TextElementControl::colorWell() const { return mColorWell; }
+QSlider* TextElementControl::transparencySlider() const { return mTransparencySlider; }
+QLineEdit* TextElementControl::transparencyTextField() const { return mTransparencyTextField; }
+QLineEdit* TextElementControl::xCoordinate() const { return mXCoordinate; }
+QLineEdit* TextElementControl::yCoordinate() const { return mYCoordinate; }
+Stepper* TextElementControl::xStepper() const { return mXStepper; }
+Stepper* TextElementControl::yStepper() const { return mYStepper; }
+QPushButton* TextElementControl::deleteButton() const { return mDeleteButton; }

@@ -116,20 +116,20 @@ class TextElementControl {
 
   // ---- Accessors ----
   std::shared_ptr<hud::TextComponent_t> component() const { return mTextComponent.lock(); }
-  QComboBox* typePopUpButton() const { return mTypePopUpButton; }
-  QComboBox* fontPopUpButton() const { return mFontPopUpButton; }
-  SegmentedControl* horizontalAlignmentControl() const { return mHorizontalAlignmentControl; }
-  SegmentedControl* verticalAlignmentControl() const { return mVerticalAlignmentControl; }
-  QComboBox* fontSizeComboBox() const { return mFontSizeComboBox; }
-  QComboBox* colorModePopUpButton() const { return mColorModePopUpButton; }
-  ColorWell* colorWell() const { return mColorWell; }
-  QSlider* transparencySlider() const { return mTransparencySlider; }
-  QLineEdit* transparencyTextField() const { return mTransparencyTextField; }
-  QLineEdit* xCoordinate() const { return mXCoordinate; }
-  QLineEdit* yCoordinate() const { return mYCoordinate; }
-  Stepper* xStepper() const { return mXStepper; }
-  Stepper* yStepper() const { return mYStepper; }
-  QPushButton* deleteButton() const { return mDeleteButton; }
+  QComboBox* typePopUpButton() const;
+  QComboBox* fontPopUpButton() const;
+  SegmentedControl* horizontalAlignmentControl() const;
+  SegmentedControl* verticalAlignmentControl() const;
+  QComboBox* fontSizeComboBox() const;
+  QComboBox* colorModePopUpButton() const;
+  ColorWell* colorWell() const;
+  QSlider* transparencySlider() const;
+  QLineEdit* transparencyTextField() const;
+  QLineEdit* xCoordinate() const;
+  QLineEdit* yCoordinate() const;
+  Stepper* xStepper() const;
+  Stepper* yStepper() const;
+  QPushButton* deleteButton() const;
   const QString& originalXCoordinate() const { return mOriginalXCoordinate; }
   const QString& originalYCoordinate() const { return mOriginalYCoordinate; }
   const QString& originalTransparency() const { return mOriginalTransparency; }
