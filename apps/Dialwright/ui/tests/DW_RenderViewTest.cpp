@@ -243,4 +243,28 @@ TEST_F(RenderViewTest, OnlyTheScreenIsDrawnInto) {
   EXPECT_EQ(opaque(offscreen), 0);
 }
 
+TEST_F(RenderViewTest, AnEditAnnouncedByThePanelsIsRedrawn) {
+  mView->loadFile(BuiltIn("Widgets/Speed.cwg"));
+  mView->setValueType(static_cast<int>(hud::ValueDataType_t::speed));
+  SetRange("0", "100", "60");
+  mView->resize(400, 400);
+  mView->show();
+  mView->repaint();
+  QApplication::processEvents();
+  const auto green = [this] {
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(mView->winId()).toImage();
+    int n = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) n += screen.pixel(x, y) == qRgb(0, 255, 0);
+    return n;
+  };
+  EXPECT_EQ(green(), 0);
+  // A panel changes the gauge in place and announces it; the preview draws it anew.
+  mView->getWidget()->Group().AccentColor(base::graphics::Color_t(0, 255, 0, 255));
+  notification::DefaultCenter().PostNotification(cGaugeValuesDidChangeNotification,
+                                                 std::make_shared<notification::Info_t>(nullptr));
+  QApplication::processEvents();
+  EXPECT_GT(green(), 20);
+}
+
 }  // namespace dw_render_view_test
