@@ -21,35 +21,32 @@ FloatSlider::FloatSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setRange(0, cSteps);
   connect(this, &QSlider::valueChanged, this, [this](int position) {
     if (mShowing) return;
-    const double span = mMaximum - mMinimum;
-    mValue = span > 0 ? mMinimum + span * position / cSteps : mMinimum;
+    mValue = mMinimum + (mMaximum - mMinimum) * position / cSteps;
     if (mAction) mAction();
   });
 }
 
 void FloatSlider::setDoubleValue(double value) {
   if (std::isnan(value)) value = mMinimum;
-  mValue = std::clamp(value, mMinimum, std::max(mMinimum, mMaximum));
+  mValue = std::clamp(value, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
   showValue();
 }
 
 void FloatSlider::setMinValue(double minimum) {
   if (std::isnan(minimum)) return;
   mMinimum = minimum;
-  if (mMaximum < mMinimum) mMaximum = mMinimum;
   setDoubleValue(mValue);
 }
 
 void FloatSlider::setMaxValue(double maximum) {
   if (std::isnan(maximum)) return;
   mMaximum = maximum;
-  if (mMinimum > mMaximum) mMinimum = mMaximum;
   setDoubleValue(mValue);
 }
 
 void FloatSlider::showValue() {
   const double span = mMaximum - mMinimum;
-  const double fraction = span > 0 ? (mValue - mMinimum) / span : 0;
+  const double fraction = span != 0 ? (mValue - mMinimum) / span : 0;
   mShowing = true;
   setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * cSteps)));
   mShowing = false;

@@ -14,8 +14,9 @@
 
 class QToolButton;
 
-// A horizontal slider whose value, minimum and maximum are doubles. The value is kept as
-// set (limited to the range); the handle shows it on a scale of 1000 steps.
+// A horizontal slider whose value, minimum and maximum are doubles. The limits are kept as
+// set (a minimum above the maximum too); the value is kept limited to the range between
+// them, and the handle shows it on a scale of 1000 steps.
 class FloatSlider : public QSlider {
  public:
   explicit FloatSlider(QWidget* parent = nullptr);

@@ -226,12 +226,8 @@ void RenderView::updateOlyView() {
 
 void RenderView::updateSlider() {
   if (mSlider) {
-    // Both limits first, so that a new range beyond the old one is taken whole.
-    const double minimum = dw_render_view::DoubleValue(mMinValueTextField);
-    const double maximum = dw_render_view::DoubleValue(mMaxValueTextField);
-    mSlider->setMaxValue(std::max(minimum, maximum));
-    mSlider->setMinValue(minimum);
-    mSlider->setMaxValue(maximum);
+    mSlider->setMinValue(dw_render_view::DoubleValue(mMinValueTextField));
+    mSlider->setMaxValue(dw_render_view::DoubleValue(mMaxValueTextField));
     mSlider->setDoubleValue(dw_render_view::DoubleValue(mValueTextField));
   }
   updateOlyView();
