@@ -94,13 +94,19 @@ hud::ValueDataMap_t UpdateDemoValues(hud::View_t* view, const SimulatorInput_t& 
                                      const measurement::UnitsIntf_t& units) {
   hud::ValueDataMap_t values = DemoValueDataMap(input, view != nullptr, units);
   const double fraction = SimulatorFraction(input.value, input.minimum, input.maximum);
+  // A graph keeps a rendering for every factory it is handed; the earlier demonstration
+  // factories are never shown again, so their renderings go before the new one comes
+  // (else every slider step would keep one more rendering of every graph).
+  static const hud::GraphDataIntf_t::GraphPointsFactories_t cNoFactories;
   if (auto* dock = dynamic_cast<hud::WidgetDock_t*>(view)) {
+    dock->CacheGraphDataRenderings(cNoFactories, units);
     dock->GraphData(DemoGraphPointsFactory(), units);
     dock->ValueDataMap(values);
     dock->TrackDistancePercentage(fraction);
   } else if (auto* widget = dynamic_cast<hud::Widget_t*>(view)) {
     if (input.valueType != 0 && input.valueType != 1) {
       widget->ValueDataType(static_cast<hud::ValueDataType_t>(input.valueType));
+      widget->CacheGraphDataRenderings(cNoFactories, units);
       widget->GraphData(DemoGraphPointsFactory(), units);
     }
     widget->ValueData(values[static_cast<hud::ValueDataType_t>(input.valueType)], values);

@@ -39,10 +39,4 @@ std::vector<InstalledFont_t> AvailableFonts() {
   return fonts;
 }
 
-std::optional<InstalledFont_t> FontWithName(const std::wstring& postScriptName) {
-  for (auto& font : AvailableFonts())
-    if (font.postScriptName == postScriptName) return font;
-  return std::nullopt;
-}
-
 }  // namespace app

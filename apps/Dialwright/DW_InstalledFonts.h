@@ -2,7 +2,6 @@
 // its PostScript name (what a gauge stores) and its display name (what the user reads).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,5 @@ struct InstalledFont_t {
 // Every installed font once, by PostScript name in code-point order; read from fontconfig
 // at each call.
 std::vector<InstalledFont_t> AvailableFonts();
-// The installed font of that PostScript name; none when no font answers to it.
-std::optional<InstalledFont_t> FontWithName(const std::wstring& postScriptName);
 
 }  // namespace app

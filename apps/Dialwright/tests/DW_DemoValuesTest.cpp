@@ -163,6 +163,24 @@ TEST_F(DemoViews, ATemplateReceivesTheWholeMap) {
                    static_cast<double>(app::DemoTrack()->StartTime().Value().Seconds()) + 4);
 }
 
+TEST_F(DemoViews, RepeatedRecomputationsKeepTheGraphsOfOneFactoryOnly) {
+  // Every recomputation hands a new factory; the gauge's graph keeps a rendering per
+  // factory it was given, and each factory holds the demonstration track.
+  auto gauge = hud::MakeEditableWidget(base::string::WStringWithNSString(std::string(getenv("TLX_BUNDLE_PATH")) +
+                                                                         "/Widgets/ElevationGraph.cwg"));
+  const auto dock = hud::MakeWidgetDock(base::string::WStringWithNSString(
+      std::string(getenv("TLX_BUNDLE_PATH")) + "/Templates/_Default_1_r.cwt"));
+  const int elevation = static_cast<int>(hud::ValueDataType_t::elevation);
+  app::UpdateDemoValues(gauge.get(), {0, 100, 0, elevation}, measurement::Units());
+  app::UpdateDemoValues(dock.get(), {0, 100, 0, 0}, measurement::Units());
+  const long held = app::DemoTrack().use_count();
+  for (int step = 1; step <= 40; ++step) {
+    app::UpdateDemoValues(gauge.get(), {0, 100, static_cast<double>(step), elevation}, measurement::Units());
+    app::UpdateDemoValues(dock.get(), {0, 100, static_cast<double>(step), 0}, measurement::Units());
+  }
+  EXPECT_EQ(app::DemoTrack().use_count(), held);
+}
+
 TEST(DemoTrack, IsMadeOnceAndTheFactoryIsNewAtEveryCall) {
   EXPECT_EQ(app::DemoTrack(), app::DemoTrack());
   EXPECT_EQ(&app::DemoTrackPolyline(), &app::DemoTrackPolyline());
