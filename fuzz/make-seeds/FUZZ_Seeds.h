@@ -74,5 +74,6 @@ Seeds_t VimeoRepliesSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
 Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();
+Seeds_t DialwrightOpenSeeds();
 
 }  // namespace tlx::fuzz

@@ -108,6 +108,10 @@ class GroupComponent_t : public Component_t,
   // "minInterval": the smallest step between markings, also of the graphs inside.
   const base::containers::optional<double>& MinInterval() const { return mMinInterval; }
   const base::graphics::Color_t& AutoForeground() const { return mAutoForegroundColor; }
+  // The palette colours the group was last given (the designer shows and applies them).
+  const base::graphics::Color_t& BackgroundColor() const { return mBackgroundColor; }
+  const base::graphics::Color_t& AccentColor() const { return mAccentColor; }
+  const base::graphics::Color_t& Accent2Color() const { return mAccent2Color; }
 
   // ---- Selection (the selection of an editable gauge's components) ----
   // By identity: the component may be a child or lie in a nested group.

@@ -222,6 +222,22 @@ void Context_t::SetLineWidth(double width) {
   cairo_set_line_width(mImpl->cr, width < 0 ? 0 : width);
 }
 
+void Context_t::SetLineDash(double phase, const std::vector<double>& lengths) {
+  // Cairo puts the context into an error state for a negative length or an all-zero
+  // pattern, which would end every later drawing; such patterns draw solid lines.
+  bool usable = cg_context::Finite(phase);
+  double total = 0;
+  for (const double length : lengths) {
+    usable = usable && cg_context::Finite(length) && length >= 0;
+    total += length;
+  }
+  if (!usable || total <= 0) {
+    cairo_set_dash(mImpl->cr, nullptr, 0, 0);
+    return;
+  }
+  cairo_set_dash(mImpl->cr, lengths.data(), static_cast<int>(lengths.size()), phase);
+}
+
 void Context_t::NewPath() { cairo_new_path(mImpl->cr); }
 
 void Context_t::MoveTo(const Point_t& p) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CG_Geometry.h"
 
@@ -65,6 +66,9 @@ class Context_t {
   void SetFillColor(const Rgba_t& c);
   // Negative widths count as 0.
   void SetLineWidth(double width);
+  // Dashes for the strokes that follow: the lengths of dash and gap in turn, starting
+  // `phase` into the pattern; no lengths draw solid lines again. Kept by Save/Restore.
+  void SetLineDash(double phase, const std::vector<double>& lengths);
 
   // The current path; stroking, filling and clipping consume it.
   void NewPath();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "CG_Context.h"
 #include "CG_Image.h"
@@ -45,6 +47,35 @@ TEST(CgContext, ColoursAndLineWidthFollowTheStateStack) {
   context.AddRect({{0, 0}, {1, 1}});
   context.FillPath();
   EXPECT_EQ(cg::UnpackPixel(image.Row(0)[0]), (cg::Pixel_t{0, 0, 255, 255}));
+}
+
+// A horizontal line of 1 point along row 1 (y 1 to 2), 30 points long, stroked with the
+// pattern; answers which of its columns came out opaque.
+std::string DashedRow(double phase, const std::vector<double>& lengths, bool restoreFirst) {
+  cg::Image_t image(30, 4);
+  cg::Context_t context(image);
+  context.SetStrokeColor({0, 0, 0, 1});
+  context.SetLineWidth(1);
+  context.Save();
+  context.SetLineDash(phase, lengths);
+  if (restoreFirst) context.Restore();
+  context.MoveTo({0, 1.5});
+  context.LineTo({30, 1.5});
+  context.StrokePath();
+  std::string row;
+  for (int x = 0; x < 30; ++x) row += cg::UnpackPixel(image.Row(1)[x]).a > 127 ? '#' : '.';
+  return row;
+}
+
+TEST(CgContext, DashPatternsAlternateDashesAndGapsAndFollowTheStateStack) {
+  EXPECT_EQ(DashedRow(0, {3}, false), "###...###...###...###...###...");
+  EXPECT_EQ(DashedRow(1, {3}, false), "##...###...###...###...###...#");
+  EXPECT_EQ(DashedRow(0, {2, 1}, false), "##.##.##.##.##.##.##.##.##.##.");
+  EXPECT_EQ(DashedRow(0, {3}, true), std::string(30, '#'));
+  // Patterns Cairo cannot draw give solid lines and leave the context working.
+  EXPECT_EQ(DashedRow(0, {0, 0}, false), std::string(30, '#'));
+  EXPECT_EQ(DashedRow(0, {-1, 2}, false), std::string(30, '#'));
+  EXPECT_EQ(DashedRow(NAN, {3}, false), std::string(30, '#'));
 }
 
 TEST(CgText, SizesAreAbsolutePointsAndScaleLinearly) {

@@ -1,0 +1,129 @@
+// The element panels of the graph-line and track-line components: one per row of the
+// designer's elements table, each showing an icon, a label and a delete button. The
+// track-line panel also lays out the controls of the track's dot, line and edge, whose
+// handlers leave the component as it is. Panels hold their component weakly. Main thread
+// only.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ColorWell;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace hud {
+class Component_t;
+class GraphComponent_t;
+class TrackLineComponent_t;
+}  // namespace hud
+
+// What the elements table asks of every element panel.
+class ElementViewController {
+ public:
+  explicit ElementViewController(long componentListIndex) : mComponentListIndex(componentListIndex) {}
+  virtual ~ElementViewController();
+  ElementViewController(const ElementViewController&) = delete;
+  ElementViewController& operator=(const ElementViewController&) = delete;
+
+  // The row's view (owned by the panel until a parent takes it).
+  virtual QWidget* view() const = 0;
+  virtual std::weak_ptr<hud::Component_t> componentPtr() const = 0;
+  long componentListIndex() const { return mComponentListIndex; }
+  void setComponentListIndex(long index) { mComponentListIndex = index; }
+  virtual void syncWithComponent() {}
+  // Expanded: the light icon and the delete button; collapsed: the dark icon, no button.
+  virtual void updateViewIsExpanded(bool expanded) = 0;
+  virtual QPushButton* deleteButton() const = 0;
+  // The delete button's action: the elements table deletes its selected component.
+  void deleteComponent();
+
+ private:
+  long mComponentListIndex;
+};
+
+class GraphLineElementViewController : public ElementViewController {
+ public:
+  GraphLineElementViewController(std::weak_ptr<hud::GraphComponent_t> component, long componentListIndex);
+  ~GraphLineElementViewController() override;
+
+  QWidget* view() const override { return mView.get(); }
+  std::weak_ptr<hud::Component_t> componentPtr() const override;
+  void updateViewIsExpanded(bool expanded) override;
+  QPushButton* deleteButton() const override;
+  QLabel* viewImage() const;
+  QLabel* viewLabel() const;
+  // The resource name of the icon shown now.
+  const std::wstring& iconName() const { return mIconName; }
+
+ private:
+  std::weak_ptr<hud::GraphComponent_t> mGraphComponentPtr;
+  std::unique_ptr<QWidget> mView;
+  QPointer<QLabel> mViewImage, mViewLabel;
+  QPointer<QPushButton> mDeleteButton;
+  std::wstring mIconName;
+};
+
+class TrackLineElementViewController : public ElementViewController {
+ public:
+  TrackLineElementViewController(std::weak_ptr<hud::TrackLineComponent_t> component, long componentListIndex);
+  ~TrackLineElementViewController() override;
+
+  QWidget* view() const override { return mView.get(); }
+  std::weak_ptr<hud::Component_t> componentPtr() const override;
+  void updateViewIsExpanded(bool expanded) override;
+  QPushButton* deleteButton() const override;
+  const std::wstring& iconName() const { return mIconName; }
+
+  // True while the pop-up's selected item is "Custom".
+  bool isDotCustomColorMode() const;
+  bool isLineCustomColorMode() const;
+  bool isEdgeCustomColorMode() const;
+  // Told the key ("isDotCustomColorMode", ...) whenever its value may have changed.
+  void setKeyObserver(std::function<void(const std::string&)> observer) { mKeyObserver = std::move(observer); }
+
+  // Actions: the colour-mode pop-ups announce their key; the other handlers leave the
+  // component as it is.
+  void setDotColorMode();
+  void setLineColorMode();
+  void setEdgeColorMode();
+  void chooseImage() {}
+  void openImage() {}
+  void setDotCustomColor() {}
+  void setLineCustomColor() {}
+  void setTrackEdgeCustomColor() {}
+  // The end of editing a width field; tells which field it was and does nothing more.
+  void controlTextDidEndEditing(QObject* field);
+
+  QLabel* viewImage() const;
+  QLabel* viewLabel() const;
+  QComboBox* dotColorModePopUpButton() const;
+  QComboBox* lineColorModePopUpButton() const;
+  QComboBox* edgeColorModePopUpButton() const;
+  ColorWell* dotColorWell() const;
+  ColorWell* lineColorWell() const;
+  ColorWell* edgeColorWell() const;
+  QLineEdit* lineWidthValue() const;
+  QLineEdit* edgeWidthValue() const;
+
+ private:
+  void announce(const std::string& key);
+  // Builds one group (dot, line or edge) of the panel's view.
+  void fillColorModePopUp(QComboBox* popUp);
+
+  std::weak_ptr<hud::TrackLineComponent_t> mTrackLineComponentPtr;
+  std::unique_ptr<QWidget> mView;
+  QPointer<QLabel> mViewImage, mViewLabel;
+  QPointer<QComboBox> mDotColorModePopUpButton, mLineColorModePopUpButton, mEdgeColorModePopUpButton;
+  QPointer<ColorWell> mDotColorWell, mLineColorWell, mEdgeColorWell;
+  QPointer<QLineEdit> mLineWidthValue, mEdgeWidthValue;
+  QPointer<QPushButton> mDeleteButton;
+  std::wstring mIconName;
+  std::function<void(const std::string&)> mKeyObserver;
+};

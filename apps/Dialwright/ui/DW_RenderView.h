@@ -1,0 +1,123 @@
+// The live preview of the gauge designer: holds the one gauge or template being designed,
+// draws it with demonstration values from the simulator controls beside it (a value
+// field, a slider with minimum and maximum fields, three colour wells), centred or scaled
+// to fit, and keeps its size in the scroll area that holds it. Main thread only.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BASE_Geometry.h"
+#include "HUD_Manipulation.h"
+
+class ColorWell;
+class FloatSlider;
+class QLineEdit;
+class QScrollArea;
+
+namespace hud {
+class EditableWidget_t;
+class View_t;
+}  // namespace hud
+
+class RenderView : public QWidget {
+ public:
+  explicit RenderView(QWidget* parent = nullptr);
+  ~RenderView() override;
+  RenderView(const RenderView&) = delete;
+  RenderView& operator=(const RenderView&) = delete;
+
+  // ---- Outlets: the simulator controls, connected to the actions below when given ----
+  void setValueTextField(QLineEdit* field);
+  void setSlider(FloatSlider* slider);
+  void setMinValueTextField(QLineEdit* field);
+  void setMaxValueTextField(QLineEdit* field);
+  void setBackgroundColorWell(ColorWell* well);
+  void setAccentColorWell(ColorWell* well);
+  void setAccent2ColorWell(ColorWell* well);
+  // The scroll area that holds the view; its resizing refits the view.
+  void setParentScrollView(QScrollArea* scrollArea);
+  QLineEdit* valueTextField() const { return mValueTextField; }
+  FloatSlider* slider() const { return mSlider; }
+  QLineEdit* minValueTextField() const { return mMinValueTextField; }
+  QLineEdit* maxValueTextField() const { return mMaxValueTextField; }
+  ColorWell* backgroundColorWell() const { return mBackgroundColorWell; }
+  ColorWell* accentColorWell() const { return mAccentColorWell; }
+  ColorWell* accent2ColorWell() const { return mAccent2ColorWell; }
+  QScrollArea* parentScrollView() const { return mParentScrollView; }
+
+  // ---- The loaded content ----
+  // Replaces the content by the file (UTF-8 path; nullopt loads nothing).
+  void loadFile(const std::optional<std::string>& path);
+  bool isWidget() const;
+  bool isWidgetDock() const;
+  hud::EditableWidget_t* getWidget() const;
+  hud::View_t* getHudView() const;
+  // The shared owner of the loaded view.
+  const std::shared_ptr<hud::View_t>& olyView() const { return mOlyView; }
+  std::vector<std::wstring> supportedValueTypeTitles() const;
+
+  // ---- Properties; each change refits and redraws the view ----
+  const QImage& bgImage() const { return mBgImage; }
+  void setBgImage(const QImage& image);
+  bool scaleToFit() const { return mScaleToFit; }
+  void setScaleToFit(bool scaleToFit);
+  int valueType() const { return mValueType; }
+  // Also recomputes the demonstration values.
+  void setValueType(int type);
+
+  // ---- Actions of the simulator controls ----
+  void valueChanged();
+  void sliderChanged();
+  void minValueChanged();
+  void maxValueChanged();
+  void unitChanged();
+  void backgroundColorChanged();
+  void accentColorChanged();
+  void accent2ColorChanged();
+
+  // ---- Steps ----
+  // Recomputes the demonstration values, hands them on, redraws and announces it.
+  void updateOlyView();
+  void updateSlider();
+  static double gaugeValueForType(int type, double value);
+  void updateFrameSize();
+  base::graphics::Rect_t centeredFrame(const base::graphics::Rect_t& r) const;
+  double scaleFactorForFrameWidth(double width, double height) const;
+  double scale() const;
+  // Where the view was drawn last, in view coordinates.
+  const base::graphics::Rect_t& renderFrame() const { return mRenderFrame; }
+  // The values last handed to the loaded view.
+  const hud::ValueDataMap_t& demoValues() const { return mDemoValues; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  base::graphics::Size_t boundsSize() const;
+  // Applies a well's colour to the loaded view through `apply`.
+  void colorChanged(ColorWell* well, int which);
+
+  std::shared_ptr<hud::View_t> mOlyView;
+  QImage mBgImage;
+  bool mScaleToFit = false;
+  int mValueType = 0;
+  base::graphics::Rect_t mRenderFrame;
+  hud::ValueDataMap_t mDemoValues;
+  QImage mCanvas;
+
+  QLineEdit* mValueTextField = nullptr;
+  FloatSlider* mSlider = nullptr;
+  QLineEdit* mMinValueTextField = nullptr;
+  QLineEdit* mMaxValueTextField = nullptr;
+  ColorWell* mBackgroundColorWell = nullptr;
+  ColorWell* mAccentColorWell = nullptr;
+  ColorWell* mAccent2ColorWell = nullptr;
+  QScrollArea* mParentScrollView = nullptr;
+};

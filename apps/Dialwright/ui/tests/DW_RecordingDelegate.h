@@ -1,0 +1,41 @@
+// A stand-in for the designer's application delegate in tests: records every message the
+// working surface sends it, answers the load-in-progress question as told, and installs
+// itself while it lives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DW_AppDelegateIntf.h"
+
+namespace dw_test {
+
+class RecordingElementsTable_t : public app::ElementsTableIntf_t {
+ public:
+  void deleteSelectedComponent() override { ++deletions; }
+  int deletions = 0;
+};
+
+class RecordingDelegate_t : public app::AppDelegateIntf_t {
+ public:
+  RecordingDelegate_t() { app::SetAppDelegate(this); }
+  ~RecordingDelegate_t() override { app::SetAppDelegate(nullptr); }
+  RecordingDelegate_t(const RecordingDelegate_t&) = delete;
+  RecordingDelegate_t& operator=(const RecordingDelegate_t&) = delete;
+
+  void displayErrorMessage(const std::string& message) override { calls.push_back("displayErrorMessage:" + message); }
+  void closeErrorPopover() override { calls.push_back("closeErrorPopover"); }
+  bool isLoadFileInProgress() const override { return loading; }
+  void updateBackgroundColorWellDefault() override { calls.push_back("updateBackgroundColorWellDefault"); }
+  void updateAccentColorWellDefault() override { calls.push_back("updateAccentColorWellDefault"); }
+  void updateAccent2ColorWellDefault() override { calls.push_back("updateAccent2ColorWellDefault"); }
+  RenderView* renderView() override { return preview; }
+  app::ElementsTableIntf_t* elementsTableViewController() override { return &table; }
+
+  std::vector<std::string> calls;
+  bool loading = false;
+  RenderView* preview = nullptr;
+  RecordingElementsTable_t table;
+};
+
+}  // namespace dw_test

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Draws the gauge designer's element icons (graph line, track line; light and dark) as
+32 x 32 PNG files into resources/. The icons are simple strokes, antialiased by sampling
+each pixel's distance to the stroke. Run from the repository root."""
+import math
+import struct
+import zlib
+
+SIZE = 32
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    length = dx * dx + dy * dy
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length))
+    cx, cy = ax + t * dx, ay + t * dy
+    return math.hypot(px - cx, py - cy)
+
+
+def draw(strokes, dots, color):
+    """strokes: list of (points, width); dots: list of (x, y, radius). Returns RGBA rows."""
+    rows = []
+    for y in range(SIZE):
+        row = bytearray()
+        for x in range(SIZE):
+            coverage = 0.0
+            for sx in (0.25, 0.75):
+                for sy in (0.25, 0.75):
+                    px, py = x + sx, y + sy
+                    inside = False
+                    for points, width in strokes:
+                        for (ax, ay), (bx, by) in zip(points, points[1:]):
+                            if segment_distance(px, py, ax, ay, bx, by) <= width / 2:
+                                inside = True
+                    for cx, cy, r in dots:
+                        if math.hypot(px - cx, py - cy) <= r:
+                            inside = True
+                    coverage += 0.25 if inside else 0.0
+            row += bytes((color[0], color[1], color[2], int(round(coverage * 255))))
+        rows.append(bytes(row))
+    return rows
+
+
+def write_png(path, rows):
+    raw = b"".join(b"\x00" + row for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+GRAPH = ([([(3, 28), (29, 28)], 1.5), ([(3, 4), (3, 28)], 1.5),
+          ([(4, 24), (9, 17), (14, 20), (19, 9), (24, 14), (29, 6)], 2.5)], [])
+TRACK = ([([(6, 24), (5, 14), (10, 6), (19, 5), (26, 10), (25, 19), (17, 21), (12, 27), (6, 24)], 2.5)],
+         [(19, 5, 3.5)])
+LIGHT = (235, 235, 235)
+DARK = (64, 64, 64)
+
+for name, (strokes, dots) in (("Icn_Graph", GRAPH), ("Icn_Track", TRACK)):
+    write_png(f"resources/{name}.png", draw(strokes, dots, LIGHT))
+    write_png(f"resources/{name}_Dark.png", draw(strokes, dots, DARK))
