@@ -262,6 +262,21 @@ TEST_F(VimeoServiceTest, ATransferThatStallsFailsWithATimeOutAndLeavesTheTicketO
   EXPECT_FALSE(service->isUploadInProgress());
 }
 
+TEST_F(VimeoServiceTest, ASlowButSteadyTransferLongerThanTheIdleTimeOutCompletes) {
+  // 24 MiB taken in at about 4 MiB a second: some six seconds, with bytes moving all along.
+  server.ReadBodiesSlowly(256 * 1024, 60);
+  std::string content(24u << 20, '\0');
+  for (size_t i = 0; i < content.size(); i += 4096) content[i] = static_cast<char>(i / 4096);
+  const auto start = std::chrono::steady_clock::now();
+  service->uploadFileAtUrl(MakeFile(content));
+  RunUntilDone(60);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(delegate.events.back(), "complete");
+  EXPECT_GT(took, std::chrono::seconds(5));
+  EXPECT_EQ(putBytes, content.size());
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT", "PUT", "DELETE", "PATCH"}));
+}
+
 TEST_F(VimeoServiceTest, ACancelWhileTheTicketIsOutStartsNoTransferAndReportsOnlyTheCancel) {
   script.ticket.holdBodyMs = 500;
   service->uploadFileAtUrl(MakeFile("abc"));
