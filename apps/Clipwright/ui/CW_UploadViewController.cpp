@@ -240,6 +240,10 @@ void UploadViewController::awakeFromNib() {
   v.finishSaveVideoButton->setText(Q(PageText("save_video")));
   v.saveVideoMessageField->setText(Q(PageText("saving_video")));
   ak::SetAutoresizingMask(mNav->view(), ak::kViewWidthSizable | ak::kViewHeightSizable);
+  // The three stages fill the stage container as it grows.
+  for (QWidget* stage : {mSettingsContainerView.get(), v.finishView.get(), mNav->progressView()}) {
+    ak::SetAutoresizingMask(stage, ak::kViewWidthSizable | ak::kViewHeightSizable);
+  }
   v.finishSaveVideoButtonIndex = v.finishButtonsLayout->indexOf(v.finishSaveVideoButton.get());
 }
 
