@@ -514,6 +514,39 @@ TEST_F(UploadPageTest, SavingACopyOverAnExistingFileReplacesIt) {
   EXPECT_TRUE(page->uploadFileUrl());
 }
 
+TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
+  const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
+  struct Row_t {
+    fs::path movieFolder;  // where the movie's folder is
+    fs::path made;         // the folder the test makes and looks at afterwards
+    bool deleted;
+  };
+  const std::vector<Row_t> rows = {
+      {temp / "share-a", temp / "share-a", true},
+      {folder.Path() / "outside", folder.Path() / "outside", false},
+      {temp / "share-b" / ".." / ".." / "escaped", temp.parent_path().parent_path() / "escaped", false},
+      {temp / ".", temp, false},
+  };
+  for (const Row_t& row : rows) {
+    SCOPED_TRACE(row.movieFolder.string());
+    fs::create_directories(row.made);
+    if (row.movieFolder.string().find("share-b") != std::string::npos) fs::create_directories(temp / "share-b");
+    const std::string movie = (row.movieFolder / "movie.mp4").string();
+    std::ofstream(movie, std::ios::binary) << "m";
+    ShareToSettings(project);
+    page->settingsUploadButton()->click();
+    exporter.rendered(movie, nullptr);
+    page->uploadCompleteWithVideoId(std::string("1"));
+    EXPECT_EQ(!fs::exists(row.made), row.deleted);
+    EXPECT_TRUE(fs::exists(temp));
+    page->doneClicked(page->finishDoneButton());
+    std::error_code ignored;
+    if (row.made != temp) fs::remove_all(row.made, ignored);
+    fs::remove_all(temp / "share-b", ignored);
+    exporter.renders = 0;
+  }
+}
+
 TEST_F(UploadPageTest, AProjectThatWasNeverSavedNeverReachesTheActionManager) {
   auto temporary = ProjectInfo::init();
   temporary->setName(L"clip");
