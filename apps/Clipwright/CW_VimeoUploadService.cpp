@@ -9,7 +9,9 @@
 #include "BASE_String.h"
 #include "BASE_System.h"
 #include "OAUTH_Error.h"
+#include "CW_SignInSheet.h"
 #include "FND_PropertyList.h"
+#include "FND_RunLoop.h"
 #include "KAV_OAuthCredential.h"
 #include "KC_Keychain.h"
 #include "NETWORK_AsyncHttpRequest.h"
@@ -127,11 +129,44 @@ void VimeoUploadService::setDelegate(UploadServiceDelegate* delegate) {
   mDelegate = dynamic_cast<VimeoUploadServiceDelegate*>(delegate);
 }
 
-void VimeoUploadService::authenticateForWindow(QWidget*) {
-  // The sign-in window lives in the toolkit layer and is not connected here yet.
+void VimeoUploadService::authenticateForWindow(QWidget* window) {
   mUploadInProgress = false;
-  releaseAuthentication();
-  if (mDelegate) mDelegate->authenticationFailedWithError(ServiceError(cUploadServiceUserLoginError));
+  const SignInSheetMaker_t& maker = SignInSheetMaker();
+  if (!maker) {
+    // A program without sign-in sheets cannot sign in.
+    releaseAuthentication();
+    if (mDelegate) {
+      mDelegate->authenticationFailedWithError(
+          ServiceError(cUploadServiceUserLoginError, Text("service_login_error", L"Vimeo"),
+                       L"This program shows no sign-in window."));
+    }
+    return;
+  }
+  // A sign-in already shown keeps going; its outcome arrives as usual.
+  if (mSignInSheet) return;
+  SignInSheetRequest_t request;
+  // The sign-in fills an authentication object of its own; it becomes the authorizer only
+  // when it succeeded with the scopes the upload needs.
+  request.auth = std::make_shared<oauth::Authentication_t>(L"Vimeo Service", ToUtf8(kav::GetVimeoTokenUrl()),
+                                                           ToUtf8(kav::GetVimeoRedirectUrl()),
+                                                           ToUtf8(kav::GetVimeoClientId()),
+                                                           ToUtf8(kav::GetVimeoClientSecret()));
+  request.auth->SetScope(ToUtf8(network::vimeo::cPermissionScope));
+  request.authorizationPage = ToUtf8(kav::GetVimeoAuthUrl());
+  request.keychainItemName = cVimeoKeychainItemName;
+  request.clientIdSettingName = L"VideoSites/VimeoClientId";
+  mSignInSheet = maker(request);
+  if (!mSignInSheet) return;
+  std::weak_ptr<bool> alive = mAlive;
+  mSignInSheet->begin(window, [this, alive](std::shared_ptr<oauth::Authentication_t> auth,
+                                            std::optional<oauth::Error_t> error) {
+    if (alive.expired()) return;
+    // The sheet is let go once its own call has returned.
+    fnd::RunLoop_t::Current().Post([this, alive, sheet = mSignInSheet] {
+      if (!alive.expired() && mSignInSheet == sheet) mSignInSheet.reset();
+    });
+    loginFinishedWithAuth(std::move(auth), error ? &*error : nullptr);
+  });
 }
 
 void VimeoUploadService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth,

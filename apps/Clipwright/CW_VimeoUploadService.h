@@ -26,6 +26,7 @@ struct Error_t;
 namespace kc {
 class KeychainIntf_t;
 }
+class SignInSheetIntf_t;
 
 // The keychain item that keeps the Vimeo sign-in.
 inline constexpr char cVimeoKeychainItemName[] = "Kavo: Vimeo";
@@ -38,6 +39,7 @@ inline constexpr long cVimeoUrlErrorUnknown = -1;
 class VimeoUploadService final : public VimeoUploadServiceInterface {
  public:
   // The keychain defaults to the program's own; the stored sign-in is restored from it.
+  // Sign-ins are shown by the installed sign-in sheet maker (CW_SignInSheet.h).
   explicit VimeoUploadService(VimeoUploadServiceDelegate* delegate, kc::KeychainIntf_t* keychain = nullptr);
   ~VimeoUploadService() override;
   VimeoUploadService(const VimeoUploadService&) = delete;
@@ -104,4 +106,8 @@ class VimeoUploadService final : public VimeoUploadServiceInterface {
   std::vector<Request_t> mOneShots;
   // Counts cancels: a step's completion from before a cancel starts nothing.
   uint64_t mUploadGeneration = 0;
+  // The sign-in sheet while it is shown.
+  std::shared_ptr<SignInSheetIntf_t> mSignInSheet;
+  // Sign-in outcomes that arrive after the service went do nothing.
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -101,6 +102,12 @@ class HttpServer_t {
   void ServeConcurrently() { mConcurrent = true; }
   // The most connections that were being served at one time.
   int MostAtOnce() const { return mMostAtOnce.load(); }
+  // From now on request bodies are taken in at most `bytes` per `pauseMs`, like a slow but
+  // steady link; the connection's receive buffer is kept small, so the sender feels the pace.
+  void ReadBodiesSlowly(size_t bytes, int pauseMs) {
+    mPaceBytes = bytes;
+    mPaceMs = pauseMs;
+  }
 
  private:
   static bool ReadMore(int client, std::string& data) {
@@ -113,7 +120,12 @@ class HttpServer_t {
     return true;
   }
 
-  static bool Parse(int client, HttpRequest_t& request) {
+  bool Parse(int client, HttpRequest_t& request) {
+    const size_t paceBytes = mPaceBytes.load();
+    if (paceBytes > 0) {
+      const int small = 65536;
+      setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
     std::string data;
     size_t end = std::string::npos;
     while ((end = data.find("\r\n\r\n")) == std::string::npos) {
@@ -142,6 +154,17 @@ class HttpServer_t {
     const auto length = request.headers.find("content-length");
     const size_t wanted = length == request.headers.end() ? 0 : std::stoul(length->second);
     while (rest.size() < wanted) {
+      if (paceBytes > 0) {
+        // One step of the pace: up to `paceBytes`, then the pause.
+        const size_t step = std::min(paceBytes, wanted - rest.size());
+        const size_t target = rest.size() + step;
+        while (rest.size() < target) {
+          if (!ReadMore(client, rest)) break;
+        }
+        if (rest.size() < target) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(mPaceMs.load()));
+        continue;
+      }
       if (!ReadMore(client, rest)) break;
     }
     request.body = rest;
@@ -241,6 +264,8 @@ class HttpServer_t {
   std::atomic<bool> mConcurrent{false};
   std::atomic<int> mOpen{0};
   std::atomic<int> mMostAtOnce{0};
+  std::atomic<size_t> mPaceBytes{0};
+  std::atomic<int> mPaceMs{0};
   std::list<Worker_t> mWorkers;  // used by the serving thread only
   mutable std::mutex mMutex;
   std::vector<HttpRequest_t> mRequests;

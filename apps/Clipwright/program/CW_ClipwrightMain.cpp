@@ -16,6 +16,7 @@
 #include "CW_MapViewController.h"
 #include "CW_PlaybackInterfaces.h"
 #include "CW_SingleInstance.h"
+#include "CW_SignInSheets.h"
 #include "CW_WelcomePage.h"
 #include "BASE_System.h"
 #include "GLO_CrashHandler.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   cw::SingleInstance instance(cw::SingleInstance::DefaultServerName());
   if (instance.handOverToRunningInstance(files)) return 0;
 
+  // The upload pages' sign-ins, shown as sheets over the main window.
+  cw::InstallSignInSheets();
   // The clip information dialog's map, with its track information panel.
   cw::SetMapViewMaker([] { return std::make_unique<MapViewController>(nullptr, true); });
 

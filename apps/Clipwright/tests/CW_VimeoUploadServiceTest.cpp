@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "AK_Error.h"
+#include "BASE_Utf.h"
+#include "CW_SignInSheet.h"
+#include "KAV_OAuthCredential.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "KC_Keychain.h"
@@ -259,6 +262,21 @@ TEST_F(VimeoServiceTest, ATransferThatStallsFailsWithATimeOutAndLeavesTheTicketO
   EXPECT_FALSE(service->isUploadInProgress());
 }
 
+TEST_F(VimeoServiceTest, ASlowButSteadyTransferLongerThanTheIdleTimeOutCompletes) {
+  // 24 MiB taken in at about 4 MiB a second: some six seconds, with bytes moving all along.
+  server.ReadBodiesSlowly(256 * 1024, 60);
+  std::string content(24u << 20, '\0');
+  for (size_t i = 0; i < content.size(); i += 4096) content[i] = static_cast<char>(i / 4096);
+  const auto start = std::chrono::steady_clock::now();
+  service->uploadFileAtUrl(MakeFile(content));
+  RunUntilDone(60);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(delegate.events.back(), "complete");
+  EXPECT_GT(took, std::chrono::seconds(5));
+  EXPECT_EQ(putBytes, content.size());
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"POST", "PUT", "PUT", "DELETE", "PATCH"}));
+}
+
 TEST_F(VimeoServiceTest, ACancelWhileTheTicketIsOutStartsNoTransferAndReportsOnlyTheCancel) {
   script.ticket.holdBodyMs = 500;
   service->uploadFileAtUrl(MakeFile("abc"));
@@ -443,6 +461,72 @@ TEST_F(VimeoServiceTest, ASignInSucceedsOnlyWithTheScopesTheUploadNeeds) {
   EXPECT_FALSE(service->isLoggedIn());
   ASSERT_TRUE(delegate.lastError);
   EXPECT_EQ(delegate.lastError->code, oauth::kErrorWindowClosed);
+}
+
+
+// A sign-in sheet that the test ends by hand.
+class FakeSheet : public SignInSheetIntf_t {
+ public:
+  void begin(QWidget* shownOver, SignInSheetCompletion_t done) override {
+    window = shownOver;
+    completion = std::move(done);
+  }
+  QWidget* window = nullptr;
+  SignInSheetCompletion_t completion;
+};
+
+TEST_F(VimeoServiceTest, TheSignInShowsTheInstalledSheetAndItsOutcomePassesTheScopeCheck) {
+  std::vector<SignInSheetRequest_t> requests;
+  std::shared_ptr<FakeSheet> sheet;
+  SetSignInSheetMaker([&](const SignInSheetRequest_t& request) {
+    requests.push_back(request);
+    sheet = std::make_shared<FakeSheet>();
+    return sheet;
+  });
+  int windowStandIn = 0;
+  auto* window = reinterpret_cast<QWidget*>(&windowStandIn);  // never looked into
+  service->releaseAuthentication();
+  service->authenticateForWindow(window);
+  // A second request while the sheet shows opens no second sheet.
+  service->authenticateForWindow(window);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(sheet->window, window);
+  EXPECT_EQ(requests[0].keychainItemName, "Kavo: Vimeo");
+  EXPECT_EQ(requests[0].authorizationPage, base::string::ToUtf8(kav::GetVimeoAuthUrl()));
+  EXPECT_EQ(requests[0].auth->Scope(), base::string::ToUtf8(network::vimeo::cPermissionScope));
+  EXPECT_FALSE(requests[0].clientIdSettingName.empty());
+
+  // The user closes the window: the client's own error reaches the page unchanged.
+  oauth::Error_t closed;
+  closed.code = oauth::kErrorWindowClosed;
+  sheet->completion(nullptr, closed);
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"authenticationFailed"});
+  ASSERT_TRUE(delegate.lastError);
+  EXPECT_EQ(delegate.lastError->domain, oauth::kErrorDomain);
+  EXPECT_EQ(delegate.lastError->code, oauth::kErrorWindowClosed);
+  fnd::RunLoop_t::Current().RunUntil([] { return false; }, fnd::RunLoopClock_t::now() + std::chrono::milliseconds(20));
+
+  // The next sign-in succeeds with the scopes the upload needs.
+  delegate = RecordingDelegate();
+  service->authenticateForWindow(window);
+  ASSERT_EQ(requests.size(), 2u);
+  oauth::Tokens_t tokens;
+  tokens.accessToken = "fresh";
+  tokens.scope = "public private upload edit";
+  requests[1].auth->SetTokens(tokens);
+  sheet->completion(requests[1].auth, std::nullopt);
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"authenticationSuccess"});
+  EXPECT_TRUE(service->isLoggedIn());
+  EXPECT_EQ(service->auth().AccessToken(), "fresh");
+
+  // Without a sheet maker the sign-in fails at once with error 306 and says why.
+  SetSignInSheetMaker(nullptr);
+  delegate = RecordingDelegate();
+  fnd::RunLoop_t::Current().RunUntil([] { return false; }, fnd::RunLoopClock_t::now() + std::chrono::milliseconds(20));
+  service->authenticateForWindow(window);
+  ASSERT_TRUE(delegate.lastError);
+  EXPECT_EQ(delegate.lastError->code, cUploadServiceUserLoginError);
+  EXPECT_FALSE(delegate.lastError->localizedFailureReason.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "CW_AppDelegate.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -14,7 +15,9 @@
 #include <system_error>
 #include <thread>
 
+#include "AK_Alert.h"
 #include "AK_Autoresizing.h"
+#include "AK_Workspace.h"
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CW_AppServices.h"
@@ -34,11 +37,13 @@
 #include "CW_PlaybackViewController.h"
 #include "CW_QuitController.h"
 #include "CW_VideoOverlayWindowController.h"
+#include "CW_VimeoUploadViewController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
 #include "GLO_CrashLogDetection.h"
 #include "GUI_NavigationViewController.h"
+#include "GUI_SmartAlert.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
@@ -50,6 +55,7 @@
 #include "TY_ErrorReportController.h"
 #include "TY_SandboxBookmarks.h"
 #include "UPD_AutoUpdateController.h"
+#include "WIN_Desktop.h"
 #include "WIN_Folders.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
@@ -151,6 +157,77 @@ class AppDelegate::ExportHost_t : public ExportPageHostIntf_t {
 
  private:
   AppDelegate& mApp;
+};
+
+// The application as the upload pages use it.
+class AppDelegate::UploadHost_t : public UploadPageHostIntf_t {
+ public:
+  explicit UploadHost_t(AppDelegate& app) : mApp(app) {}
+  QWidget* window() override { return mApp.mWindow ? mApp.mWindow->window() : nullptr; }
+  bool isConnectedToInternet() override { return mApp.isConnectedToInternet(); }
+  void displayError(const ak::Error_t& error) override {
+    NSAlertGUIAdditions::gui_alertWithError(&error)->beginSheetModalForWidget(window(), nullptr);
+  }
+  void setTopView(QWidget* view, const std::wstring& title) override {
+    if (!mApp.mWindow || mApp.mWindow->navigation()->currentView() == view) return;
+    mApp.mWindow->setTopView(view, title, nullptr);
+  }
+  void popPage() override {
+    if (mApp.mWindow) mApp.mWindow->navigation()->pop();
+  }
+  void setAppIsModal(bool modal) override { mApp.setAppIsModal(modal); }
+  void didUpdateProjectInfo(const std::shared_ptr<ProjectInfo>& project) override {
+    if (mApp.mActionManager) mApp.mActionManager->didUpdateProjectInfo(project);
+  }
+  AppDelegateTermination* termination() override { return &mApp; }
+  void requestQuit() override { mApp.quitController().requestQuit(); }
+  void showAlert(const std::shared_ptr<ak::Alert_t>& alert, std::function<void(long)> answer) override {
+    alert->beginSheetModalForWidget(window(), std::move(answer));
+  }
+  void chooseMovieSavePath(const std::wstring& proposedName,
+                           std::function<void(const std::optional<std::string>& path)> answer) override {
+    QWidget* parent = window();
+    auto* panel = new QFileDialog(parent);
+    panel->setObjectName(QStringLiteral("saveVideoPanel"));
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    // Only movies of the type "mp4"; the panel adds the extension when it is left out.
+    panel->setNameFilter(QStringLiteral("MPEG-4 (*.mp4)"));
+    panel->setDefaultSuffix(QStringLiteral("mp4"));
+    panel->selectFile(QString::fromStdWString(proposedName));
+    panel->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(panel, &QFileDialog::finished, panel, [panel, answer](int result) {
+      std::optional<std::string> path;
+      if (result == QDialog::Accepted && !panel->selectedFiles().isEmpty()) {
+        path = panel->selectedFiles().front().toStdString();
+      }
+      panel->deleteLater();
+      answer(path);
+    });
+    panel->open();
+  }
+  void openUrl(const std::string& url) override { win::OpenLink(base::string::FromUtf8(url)); }
+  void revealFile(const std::string& path) override {
+    ak::ActivateFileViewerSelectingUrls({base::string::FromUtf8(path)});
+  }
+
+ private:
+  AppDelegate& mApp;
+};
+
+// An upload page of the native sites as the main window uses it.
+class AppDelegate::UploadPage_t : public cw::MainUploadPageIntf_t {
+ public:
+  explicit UploadPage_t(std::unique_ptr<NativeUploadViewController> page) : mPage(std::move(page)) {}
+  QWidget* view() override { return mPage->view(); }
+  void shareProject(const std::shared_ptr<ProjectInfo>& project) override { mPage->shareProject(project); }
+  void displayUploadConnectionAlert() override { mPage->displayUploadConnectionAlert(); }
+  void resetFields() override { mPage->resetFields(); }
+  NativeUploadViewController& page() { return *mPage; }
+
+ private:
+  std::unique_ptr<NativeUploadViewController> mPage;
 };
 
 // The import page as the main window uses it.
@@ -384,6 +461,9 @@ AppDelegate::~AppDelegate() {
   mVideoOverlay.reset();
   mWindow.reset();
   mEditActionView.reset();
+  // The upload pages show the export page's view and register with the quit.
+  mVimeoPage.reset();
+  mUploadHost.reset();
   mExportPage.reset();
   mExportHost.reset();
   // The edit page's panels leave the clip library's panel box before the library goes.
@@ -412,6 +492,7 @@ void AppDelegate::installPages() {
   if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
   pages.editActionView = mEditActionView->view();
   if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
+  pages.vimeoPage = mVimeoPage.get();
   pages.compositionDebugWindow = mProjectCompositionDebugWindowController.get();
   pages.exportCompositionDebugWindow = mExportCompositionDebugWindowController.get();
   if (mEditPage) mEditPage->addToPages(pages);
@@ -489,6 +570,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   mImportPage = std::make_unique<ImportPage_t>(*mImportController, mDeviceController.get());
   mExportHost = std::make_unique<ExportHost_t>(*this);
   mExportPage = ExportView::makePage(mExportHost.get());
+  // The upload pages live for the whole run, each with its site's service.
+  mUploadHost = std::make_unique<UploadHost_t>(*this);
+  mVimeoPage = std::make_unique<UploadPage_t>(std::make_unique<VimeoUploadViewController>(
+      CreateUploadViewControllerData(app::kSharingServiceVimeo), mExportPage.get(), mUploadHost.get()));
   installPages();
   if (mSettings.lookForDevices) {
     mSettings.lookForDevices();

@@ -239,6 +239,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   class ImportPage_t;
   class ClipLibrary_t;
   class ExportHost_t;
+  class UploadHost_t;
+  class UploadPage_t;
   class LaunchBuilders_t;
   void installPages();
   // Starts the three catalogue builders of the overlay panel (launch step).
@@ -269,6 +271,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<ImportPage_t> mImportPage;
   std::unique_ptr<ExportHost_t> mExportHost;
   std::unique_ptr<ExportViewController> mExportPage;
+  std::unique_ptr<UploadHost_t> mUploadHost;
+  std::unique_ptr<UploadPage_t> mVimeoPage;
   std::unique_ptr<DeviceController> mDeviceController;
   std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
   std::unique_ptr<LaunchBuilders_t> mLaunchBuilders;

@@ -135,9 +135,10 @@ void NativeUploadViewController::awakeFromNib() {
   f.visibilityLabel->setText(FormText("visibility"));
   f.uploadButton->setText(FormText("upload"));
   updateLoginStateUI();
-  // The description's text is white.
+  // The description's text is white, on the dark field it was drawn for.
   QPalette palette = f.descriptionView->palette();
   palette.setColor(QPalette::Text, Qt::white);
+  palette.setColor(QPalette::Base, QColor(0x3a, 0x3a, 0x3a));
   f.descriptionView->setPalette(palette);
   initPrivacyMenu();
   resetFields();

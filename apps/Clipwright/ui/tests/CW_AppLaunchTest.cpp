@@ -33,6 +33,7 @@
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
 #include "CW_OverlayCatalogue.h"
+#include "CW_SignInSheet.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GUI_NavigationViewController.h"
@@ -41,6 +42,7 @@
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_ClipRecordFiles.h"
+#include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "TLX_TestFolder.h"
 #include "TY_ErrorReportController.h"
@@ -206,6 +208,37 @@ TEST_F(AppLaunchTest, ACameraWhileTheWelcomePageIsOnTopChangesNoPage) {
   ASSERT_EQ(nav->stack().size(), 1u);
   EXPECT_EQ(TopView(app), app.welcomeView());
   Settle(app);
+}
+
+// A sign-in sheet that only notes the window it was shown over.
+class NotingSignInSheet : public SignInSheetIntf_t {
+ public:
+  explicit NotingSignInSheet(std::vector<QWidget*>& windows) : mWindows(windows) {}
+  void begin(QWidget* window, SignInSheetCompletion_t) override { mWindows.push_back(window); }
+
+ private:
+  std::vector<QWidget*>& mWindows;
+};
+
+TEST_F(AppLaunchTest, TheVimeoPageServesTheShareCommandAndSignsInOverTheMainWindow) {
+  SetAutoUpdate(false);
+  std::vector<QWidget*> signInWindows;
+  SetSignInSheetMaker([&signInWindows](const SignInSheetRequest_t&) {
+    return std::make_shared<NotingSignInSheet>(signInWindows);
+  });
+  {
+    AppDelegate app(Settings());
+    app.awakeFromNib();
+    PastTheSlide();
+    app.applicationDidFinishLaunching();
+    cw::MainUploadPageIntf_t* page = app.mainWindowController()->pages().vimeoPage;
+    ASSERT_NE(page, nullptr);
+    // No stored sign-in here: the share starts with the sign-in sheet over the main window.
+    page->shareProject(ProjectInfo::init());
+    EXPECT_EQ(signInWindows, std::vector<QWidget*>{app.mainWindowController()->window()});
+    Settle(app);
+  }
+  SetSignInSheetMaker(nullptr);
 }
 
 TEST_F(AppLaunchTest, AnImportMakesTheApplicationModalAndEachImportedClipJoinsTheLibrary) {

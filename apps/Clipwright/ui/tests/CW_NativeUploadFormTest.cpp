@@ -37,6 +37,16 @@ class FakeHost : public UploadPageHostIntf_t {
   QWidget* window() override { return &mainWindow; }
   bool isConnectedToInternet() override { return connected; }
   void displayError(const ak::Error_t& error) override { errors.push_back(error); }
+  void setTopView(QWidget*, const std::wstring&) override {}
+  void popPage() override {}
+  void setAppIsModal(bool) override {}
+  void didUpdateProjectInfo(const std::shared_ptr<ProjectInfo>&) override {}
+  AppDelegateTermination* termination() override { return nullptr; }
+  void requestQuit() override {}
+  void showAlert(const std::shared_ptr<ak::Alert_t>&, std::function<void(long)>) override {}
+  void chooseMovieSavePath(const std::wstring&, std::function<void(const std::optional<std::string>&)>) override {}
+  void openUrl(const std::string&) override {}
+  void revealFile(const std::string&) override {}
 
   QWidget mainWindow;
   bool connected = true;

@@ -1,0 +1,653 @@
+// The upload page driven through a whole share by a scripted service and a stand-in export
+// page: the sign-in before the share, the settings stage, each outcome's finish stage,
+// retry without rendering again, done after a cancel, the offline cases, saving a copy,
+// the wording of the limits, the quit during a transfer, and the Vimeo page's additions
+// (the sign-in check, the video's id in the project, the link to the video, its usage rows).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "AK_Alert.h"
+#include "AK_Error.h"
+#include "BASE_String.h"
+#include "BASE_System.h"
+#include "BASE_Utf.h"
+#include "CW_ExportUploadNavViewController.h"
+#include "CW_ExportViewControllerInterface.h"
+#include "CW_VimeoUploadViewController.h"
+#include "FND_RunLoop.h"
+#include "GUI_ContainerView.h"
+#include "OAUTH_Error.h"
+#include "PROJECT_ProjectInfo.h"
+#include "TLX_Application.h"
+#include "TLX_QtWait.h"
+#include "TLX_TestFolder.h"
+#include "USG_AnalyticsCollector.h"
+#include "WIN_Folders.h"
+#include "WIN_SizeText.h"
+
+namespace cw_upload_page_test {
+
+namespace fs = std::filesystem;
+using base::string::FromUtf8;
+using base::string::ToUtf8;
+
+std::wstring Text(const char* key) { return FromUtf8(base::string::Resource("Clipwright", key, __FILE__, __LINE__)); }
+std::wstring Text(const char* key, const std::wstring& a) {
+  return FromUtf8(base::string::Resource("Clipwright", key, __FILE__, __LINE__, ToUtf8(a)));
+}
+std::wstring Text(const char* key, const std::wstring& a, const std::wstring& b) {
+  return FromUtf8(base::string::Resource("Clipwright", key, __FILE__, __LINE__, ToUtf8(a), ToUtf8(b)));
+}
+std::wstring W(const QString& text) { return text.toStdWString(); }
+
+class FakeTermination : public AppDelegateTermination {
+ public:
+  void addApplicationTerminateDelegate(ApplicationTerminationDelegate* d) override { delegates.push_back(d); }
+  void removeApplicationTerminateDelegate(ApplicationTerminationDelegate* d) override { std::erase(delegates, d); }
+  void delegateReadyForApplicationTerminate(ApplicationTerminationDelegate*) override {}
+  std::vector<ApplicationTerminationDelegate*> delegates;
+};
+
+// The application as the page sees it: records every request.
+class FakeHost : public UploadPageHostIntf_t {
+ public:
+  struct Alert_t {
+    std::wstring message, informative;
+    std::vector<std::wstring> buttons;
+    std::function<void(long)> answer;
+  };
+  QWidget* window() override { return &mainWindow; }
+  bool isConnectedToInternet() override { return connected; }
+  void displayError(const ak::Error_t& error) override { errors.push_back(error); }
+  void setTopView(QWidget* view, const std::wstring& title) override { topViews.push_back({view, title}); }
+  void popPage() override { ++pops; }
+  void setAppIsModal(bool m) override { modal = m; }
+  void didUpdateProjectInfo(const std::shared_ptr<ProjectInfo>& project) override {
+    updated.push_back(project);
+    project->serialize();  // as the action manager does
+  }
+  AppDelegateTermination* termination() override { return &quit; }
+  void requestQuit() override { ++quitRequests; }
+  void showAlert(const std::shared_ptr<ak::Alert_t>& alert, std::function<void(long)> answer) override {
+    alerts.push_back({alert->messageText(), alert->informativeText(), alert->buttonTitles(), std::move(answer)});
+  }
+  void chooseMovieSavePath(const std::wstring& proposed,
+                           std::function<void(const std::optional<std::string>&)> answer) override {
+    proposedNames.push_back(proposed);
+    answer(savePath);
+  }
+  void openUrl(const std::string& url) override { openedUrls.push_back(url); }
+  void revealFile(const std::string& path) override { revealed.push_back(path); }
+
+  QWidget mainWindow;
+  bool connected = true;
+  std::vector<ak::Error_t> errors;
+  std::vector<std::pair<QWidget*, std::wstring>> topViews;
+  int pops = 0;
+  bool modal = false;
+  std::vector<std::shared_ptr<ProjectInfo>> updated;
+  FakeTermination quit;
+  int quitRequests = 0;
+  std::vector<Alert_t> alerts;
+  std::optional<std::string> savePath;
+  std::vector<std::wstring> proposedNames;
+  std::vector<std::string> openedUrls;
+  std::vector<std::string> revealed;
+};
+
+// A site's service that answers as the test says and records what the page asks.
+class ScriptedService : public VimeoUploadServiceInterface {
+ public:
+  void setDelegate(UploadServiceDelegate* d) override { delegate = d; }
+  void authenticateForWindow(QWidget* window) override { signInWindows.push_back(window); }
+  void releaseAuthentication() override {
+    ++releases;
+    loggedIn = false;
+  }
+  bool isLoggedIn() override { return loggedIn; }
+  void fetchUserNameWithHandler(UserNameHandler_t handler) override { handler(std::wstring(L"Rider"), nullptr); }
+  bool isUploadInProgress() override { return false; }
+  void uploadFileAtUrl(const std::string& url) override { uploads.push_back(url); }
+  void movieRestrictionsWithCompletionHandler(MovieRestrictionsHandler_t handler) override { handler(restrictions); }
+  void cancelUpload() override { ++cancels; }
+  std::vector<PrivacyTag_t> privacyTags() override { return {0, 3, 2}; }
+  void validateAuthenticationWithCompletionHandler(std::function<void(bool, bool)> handler) override {
+    ++validations;
+    handler(loggedIn, networkFailure);
+  }
+
+  UploadServiceDelegate* delegate = nullptr;
+  bool loggedIn = true;
+  bool networkFailure = false;
+  std::vector<QWidget*> signInWindows;
+  int releases = 0;
+  int cancels = 0;
+  int validations = 0;
+  std::vector<std::string> uploads;
+  MovieRestrictions_t restrictions;
+};
+
+// The export page: keeps the handlers, so the test plays the user accepting the settings
+// and the render ending.
+class FakeExport : public ExportViewControllerInterface {
+ public:
+  void exportProject(const std::shared_ptr<ProjectInfo>&, ExportProjectHandler_t) override {}
+  void prepareExportForProject(const std::shared_ptr<ProjectInfo>& project, const std::string& folderUrl,
+                               ExportUploadPageIntf_t* page, const MovieRestrictions_t& restrictions,
+                               PrepareExportHandler_t handler) override {
+    ++prepares;
+    preparedProject = project;
+    folder = folderUrl;
+    uploadPage = page;
+    preparedRestrictions = restrictions;
+    prepared = std::move(handler);
+  }
+  void startExportWithUploadServiceName(const std::wstring& name, ExportProjectHandler_t handler) override {
+    ++renders;
+    serviceName = name;
+    rendered = std::move(handler);
+  }
+  bool isWaitingForAppTerminate() const override { return false; }
+
+  // The movie the render writes into the share's folder.
+  std::string WriteMovie(const std::string& bytes = "movie bytes") {
+    fs::create_directories(folder);
+    const std::string movie = (fs::path(folder) / (fs::path(folder).filename().string() + ".mp4")).string();
+    std::ofstream(movie, std::ios::binary) << bytes;
+    return movie;
+  }
+
+  int prepares = 0, renders = 0;
+  std::shared_ptr<ProjectInfo> preparedProject;
+  std::string folder;
+  ExportUploadPageIntf_t* uploadPage = nullptr;
+  MovieRestrictions_t preparedRestrictions;
+  PrepareExportHandler_t prepared;
+  std::wstring serviceName;
+  ExportProjectHandler_t rendered;
+};
+
+class RecordingCollector : public usg::AnalyticsCollector_t {
+ public:
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> rows;
+
+ protected:
+  void Record(const std::wstring& key, const std::optional<std::wstring>& value) override {
+    rows.push_back({key, value});
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class UploadPageTest : public ::testing::Test {
+ protected:
+  UploadPageTest() {
+    auto owned = std::make_unique<ScriptedService>();
+    service = owned.get();
+    page = std::make_unique<VimeoUploadViewController>(CreateUploadViewControllerData(app::kSharingServiceVimeo),
+                                                       &exporter, &host, std::move(owned));
+    usg::SetAnalyticsCollector(&usage);
+    // A saved project: its file exists.
+    project = ProjectInfo::init();
+    project->setName(L"Morning R\u00fcn");
+    project->setInfoPath(FromUtf8((folder.Path() / "project.plist").string()));
+    project->serialize();
+  }
+  ~UploadPageTest() override {
+    usg::SetAnalyticsCollector(nullptr);
+    page.reset();
+    if (!exporter.folder.empty()) {
+      std::error_code ignored;
+      fs::remove_all(exporter.folder, ignored);
+    }
+  }
+
+  // The share up to the settings stage: the user accepts the export settings.
+  void ShareToSettings(const std::shared_ptr<ProjectInfo>& shared) {
+    page->shareProject(shared);
+    ASSERT_TRUE(exporter.prepared);
+    exporter.prepared(exporter.folder + "/movie.mp4");
+  }
+
+  // The upload button, then the render ends with the movie written.
+  std::string UploadToTransfer() {
+    page->settingsUploadButton()->click();
+    EXPECT_EQ(exporter.renders, 1);
+    const std::string movie = exporter.WriteMovie();
+    exporter.rendered(movie, nullptr);
+    return movie;
+  }
+
+  QWidget* Stage() { return page->navViewController().mainContainerView()->currentView(); }
+  bool SaveButtonInRow() { return page->finishSaveVideoButton()->parentWidget() == page->finishButtonsView(); }
+
+  tlx::test::TempFolder_t folder;
+  FakeHost host;
+  FakeExport exporter;
+  RecordingCollector usage;
+  ScriptedService* service = nullptr;
+  std::unique_ptr<VimeoUploadViewController> page;
+  std::shared_ptr<ProjectInfo> project;
+};
+
+}  // namespace cw_upload_page_test
+
+using namespace cw_upload_page_test;
+
+TEST_F(UploadPageTest, SharingWhileSignedOutSignsInFirstAndThenSharesTheSameProject) {
+  service->loggedIn = false;
+  page->shareProject(project);
+  EXPECT_EQ(service->signInWindows, std::vector<QWidget*>{&host.mainWindow});
+  EXPECT_EQ(page->actionAfterAuth, UploadViewController::eActionShareProject);
+  EXPECT_TRUE(host.topViews.empty());
+  EXPECT_EQ(exporter.prepares, 0);
+
+  service->loggedIn = true;
+  service->restrictions[cMovieFileSizeRestriction] = fnd::PlistValue_t::Integer(5000);
+  page->authenticationSuccess();
+  ASSERT_EQ(host.topViews.size(), 1u);
+  EXPECT_EQ(host.topViews[0].first, page->view());
+  EXPECT_EQ(host.topViews[0].second, Text("service_upload", L"Vimeo"));
+  EXPECT_EQ(exporter.preparedProject, project);
+  EXPECT_EQ(exporter.uploadPage, page.get());
+  EXPECT_EQ(exporter.preparedRestrictions, service->restrictions);
+  // The share's own folder: a new name directly inside the application's temporary folder.
+  EXPECT_EQ(fs::path(exporter.folder).parent_path(), fs::path(ToUtf8(win::AppTempPath())).parent_path());
+  // Each share checks the stored sign-in: the one before the sign-in and the one after.
+  EXPECT_EQ(service->validations, 2);
+}
+
+TEST_F(UploadPageTest, OnlySignInErrorsOtherThanAClosedWindowOrRefusalShowError306WithTheCause) {
+  auto Oauth = [](long code) {
+    auto e = std::make_shared<ak::Error_t>();
+    e->domain = oauth::kErrorDomain;
+    e->code = code;
+    return e;
+  };
+  auto other = std::make_shared<ak::Error_t>();
+  other->domain = FromUtf8(cUploadServiceErrorDomain);
+  other->code = cUploadServicePermissionsRevoked;
+  other->localizedDescription = L"not all permissions";
+  struct Row_t {
+    UploadError_t error;
+    bool alert;
+  };
+  for (const Row_t& row : {Row_t{Oauth(oauth::kErrorWindowClosed), false}, Row_t{Oauth(oauth::kErrorAuthorizationFailed), false},
+                           Row_t{nullptr, false}, Row_t{other, true}}) {
+    host.errors.clear();
+    page->isUploading = true;
+    page->authenticationFailedWithError(row.error);
+    EXPECT_FALSE(page->isUploading);
+    ASSERT_EQ(host.errors.size(), row.alert ? 1u : 0u);
+    if (row.alert) {
+      EXPECT_EQ(host.errors[0].code, cUploadServiceUserLoginError);
+      EXPECT_EQ(host.errors[0].domain, FromUtf8(cUploadServiceErrorDomain));
+      EXPECT_EQ(host.errors[0].localizedDescription, Text("service_login_error", L"Vimeo"));
+      EXPECT_EQ(host.errors[0].underlyingError, other);
+    }
+  }
+}
+
+TEST_F(UploadPageTest, AcceptingTheExportSettingsShowsTheSettingsStageWithTheAccount) {
+  ShareToSettings(project);
+  EXPECT_EQ(page->topView().currentView(), page->navViewController().view());
+  EXPECT_EQ(Stage(), page->settingsContainerView());
+  EXPECT_FALSE(host.modal);
+  EXPECT_EQ(W(page->settingsVimeoSignInButton()->text()), Text("switch_user"));
+  EXPECT_EQ(W(page->settingsVimeoUsernameField()->text()), L"Rider");
+  EXPECT_EQ(page->userName(), std::optional<std::wstring>(L"Rider"));
+  EXPECT_EQ(W(page->settingsInputTitleField()->text()), L"Morning R\u00fcn");
+  EXPECT_EQ(W(page->navViewController().videoNameField()->text()), L"Morning R\u00fcn");
+
+  // Switching the user signs out first, then opens the sign-in.
+  page->settingsVimeoSignInButton()->click();
+  EXPECT_EQ(service->releases, 1);
+  EXPECT_EQ(service->signInWindows.size(), 1u);
+  EXPECT_EQ(page->actionAfterAuth, UploadViewController::eActionNone);
+  EXPECT_EQ(W(page->settingsVimeoSignInButton()->text()), Text("sign_in"));
+  EXPECT_TRUE(page->settingsVimeoUsernameField()->isHidden());
+}
+
+TEST_F(UploadPageTest, ASuccessShowsTheLinkKeepsTheIdInTheSavedProjectAndDeletesTheMovie) {
+  ShareToSettings(project);
+  const std::string movie = UploadToTransfer();
+  EXPECT_EQ(service->uploads, std::vector<std::string>{movie});
+  EXPECT_TRUE(page->isUploading);
+  EXPECT_EQ(Stage(), page->navViewController().progressView());
+  EXPECT_TRUE(host.modal);
+  EXPECT_EQ(W(page->navViewController().progressViewTitle()->text()), Text("step2_uploading_to_service", L"Vimeo"));
+
+  page->uploadCompleteWithVideoId(std::string("4242"));
+  EXPECT_FALSE(page->isUploading);
+  EXPECT_TRUE(page->uploadSucceeded);
+  EXPECT_EQ(Stage(), page->finishView());
+  EXPECT_FALSE(SaveButtonInRow());
+  EXPECT_EQ(W(page->finishTitleField()->text()), Text("video_uploaded_to_service", L"Vimeo"));
+  EXPECT_EQ(W(page->finishMessageField()->text()), L"");
+  EXPECT_EQ(W(page->finishAltButton()->text()), Text("view_online"));
+  EXPECT_EQ(W(page->finishDoneButton()->text()), Text("done"));
+  EXPECT_FALSE(fs::exists(exporter.folder));
+  EXPECT_FALSE(page->uploadFileUrl());
+  // The id was in the project when the action manager saved it.
+  ASSERT_EQ(host.updated.size(), 1u);
+  EXPECT_NE(ReadFile(ToUtf8(project->infoPath())).find("VimeoId"), std::string::npos);
+  EXPECT_EQ(project->vimeoId(), std::optional<std::wstring>(L"4242"));
+  ASSERT_EQ(usage.rows.size(), 1u);
+  EXPECT_EQ(usage.rows[0].first, L"vimeo_upload_success");
+
+  page->finishAltButton()->click();
+  EXPECT_EQ(host.openedUrls, std::vector<std::string>{"http://vimeo.com/4242"});
+  EXPECT_EQ(service->uploads.size(), 1u);
+  page->finishDoneButton()->click();
+  EXPECT_EQ(host.pops, 1);
+  EXPECT_FALSE(host.modal);
+}
+
+TEST_F(UploadPageTest, ASuccessWithoutAnIdLinksToTheUsersVideos) {
+  ShareToSettings(project);
+  UploadToTransfer();
+  page->uploadCompleteWithVideoId(std::nullopt);
+  page->finishAltButtonClicked(page->finishAltButton());
+  EXPECT_EQ(host.openedUrls, std::vector<std::string>{"http://vimeo.com/home/myvideos"});
+}
+
+TEST_F(UploadPageTest, DetailsNotSetAfterTheTransferStillEndAsSuccessWithTheirDescription) {
+  ShareToSettings(project);
+  UploadToTransfer();
+  auto error = std::make_shared<ak::Error_t>();
+  error->localizedDescription = L"details not set";
+  page->uploadCompleteWithVideoIdPostUploadError(std::string("7"), error);
+  EXPECT_TRUE(page->uploadSucceeded);
+  EXPECT_EQ(W(page->finishMessageField()->text()), L"details not set");
+  EXPECT_TRUE(host.errors.empty());  // no underlying error: no alert
+  auto wrapped = std::make_shared<ak::Error_t>(*error);
+  wrapped->underlyingError = std::make_shared<ak::Error_t>();
+  page->uploadCompleteWithVideoIdPostUploadError(std::string("7"), wrapped);
+  EXPECT_EQ(host.errors.size(), 1u);
+}
+
+TEST_F(UploadPageTest, AFailureOffersRetryWhichSendsTheSameMovieWithoutRenderingAgain) {
+  ShareToSettings(project);
+  const std::string movie = UploadToTransfer();
+  auto error = std::make_shared<ak::Error_t>();
+  error->localizedDescription = L"the site went away";
+  page->uploadFailedWithError(error);
+  EXPECT_FALSE(page->isUploading);
+  EXPECT_EQ(W(page->finishTitleField()->text()), Text("upload_failed"));
+  EXPECT_EQ(W(page->finishMessageField()->text()), L"the site went away");
+  EXPECT_EQ(W(page->finishAltButton()->text()), Text("retry"));
+  EXPECT_EQ(W(page->finishDoneButton()->text()), Text("done"));
+  EXPECT_TRUE(SaveButtonInRow());
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0].localizedDescription, L"the site went away");
+  ASSERT_EQ(usage.rows.size(), 1u);
+  EXPECT_EQ(usage.rows[0].first, L"vimeo_upload_failure");
+
+  page->finishAltButton()->click();
+  EXPECT_EQ(service->uploads, (std::vector<std::string>{movie, movie}));
+  EXPECT_EQ(exporter.renders, 1);
+  EXPECT_EQ(Stage(), page->navViewController().progressView());
+
+  // Without an error object: the headline's text as message, no alert, the usage detail.
+  page->uploadFailedWithError(nullptr);
+  EXPECT_EQ(W(page->finishMessageField()->text()), Text("upload_failed"));
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(usage.rows.back().second, std::optional<std::wstring>(L"Unknown error. No error object."));
+
+  // The movie is gone: retry shares anew.
+  fs::remove_all(exporter.folder);
+  page->finishAltButton()->click();
+  EXPECT_EQ(exporter.prepares, 2);
+  EXPECT_EQ(service->uploads.size(), 2u);
+
+  page->finishDoneButton()->click();
+  EXPECT_EQ(host.pops, 1);
+  EXPECT_FALSE(host.modal);
+}
+
+TEST_F(UploadPageTest, ACancelOffersRetryAndDoneReturnsToTheSettingsAndDeletesTheMovie) {
+  ShareToSettings(project);
+  const std::string movie = UploadToTransfer();
+  page->navViewController().progressCancelButton()->click();
+  EXPECT_EQ(service->cancels, 1);
+  page->uploadCanceled();
+  EXPECT_TRUE(page->userCanceledUpload);
+  EXPECT_EQ(W(page->finishTitleField()->text()), Text("upload_canceled"));
+  EXPECT_EQ(W(page->finishMessageField()->text()), L"");
+  EXPECT_EQ(W(page->finishAltButton()->text()), Text("retry"));
+  EXPECT_EQ(W(page->finishDoneButton()->text()), Text("cancel"));
+  // Back in its row, in its place as loaded: before the two others.
+  ASSERT_TRUE(SaveButtonInRow());
+  EXPECT_LT(page->finishSaveVideoButton()->x(), page->finishAltButton()->x() + 1);
+
+  page->finishDoneButton()->click();
+  EXPECT_EQ(Stage(), page->settingsContainerView());
+  EXPECT_FALSE(fs::exists(movie));
+  EXPECT_EQ(host.pops, 0);
+  EXPECT_FALSE(host.modal);
+}
+
+TEST_F(UploadPageTest, OfflineAtUploadOrRetryShowsError400AndOfflineAfterTheExportKeepsTheMovie) {
+  ShareToSettings(project);
+  host.connected = false;
+  page->settingsUploadButton()->click();
+  EXPECT_EQ(exporter.renders, 0);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0].domain, FromUtf8(cUploadErrorDomain));
+  EXPECT_EQ(host.errors[0].code, 400);
+  EXPECT_EQ(host.errors[0].localizedDescription, Text("cannot_upload_to_service", L"Vimeo"));
+  EXPECT_EQ(host.errors[0].localizedFailureReason, Text("there_is_no_network_connection"));
+
+  // The network goes while the movie renders.
+  host.connected = true;
+  page->settingsUploadButton()->click();
+  host.connected = false;
+  const std::string movie = exporter.WriteMovie();
+  exporter.rendered(movie, nullptr);
+  EXPECT_TRUE(service->uploads.empty());
+  EXPECT_EQ(W(page->finishTitleField()->text()), Text("upload_failed"));
+  EXPECT_EQ(host.errors.back().code, 400);
+  EXPECT_TRUE(fs::exists(movie));
+  EXPECT_TRUE(SaveButtonInRow());
+
+  // Retry while still offline: the alert again, nothing else.
+  const size_t alerts = host.errors.size();
+  page->finishAltButton()->click();
+  EXPECT_EQ(host.errors.size(), alerts + 1);
+  EXPECT_TRUE(service->uploads.empty());
+  EXPECT_EQ(Stage(), page->finishView());
+}
+
+TEST_F(UploadPageTest, AnExportErrorLeavesThePageWithTheAlert) {
+  ShareToSettings(project);
+  page->settingsUploadButton()->click();
+  auto error = std::make_shared<ak::Error_t>();
+  error->localizedDescription = L"disk full";
+  exporter.rendered("", error);
+  EXPECT_EQ(host.pops, 1);
+  EXPECT_FALSE(host.modal);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0].localizedDescription, L"disk full");
+  EXPECT_TRUE(service->uploads.empty());
+}
+
+TEST_F(UploadPageTest, SavingACopyOverAnExistingFileReplacesIt) {
+  ShareToSettings(project);
+  UploadToTransfer();
+  page->uploadFailedWithError(nullptr);
+  const std::string copy = (folder.Path() / "K\u00f6pie.mp4").string();
+  std::ofstream(copy, std::ios::binary) << "an older, longer file that must not survive";
+  host.savePath = copy;
+  page->finishSaveVideoButton()->click();
+  EXPECT_EQ(host.proposedNames, std::vector<std::wstring>{L"Morning R\u00fcn.mp4"});
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return !host.alerts.empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(ReadFile(copy), "movie bytes");
+  EXPECT_FALSE(page->saveVideoWindow()->isVisible());
+  const FakeHost::Alert_t& saved = host.alerts[0];
+  EXPECT_EQ(saved.message, Text("the_video_that_was_prepared_for_param_has_been_saved", L"Vimeo"));
+  EXPECT_EQ(saved.informative, Text("you_may_now_manually_upload_the_video_to_param", L"Vimeo"));
+  ASSERT_EQ(saved.buttons.size(), 2u);
+  EXPECT_EQ(saved.buttons[1], Text("show_in_finder"));
+  saved.answer(ak::kAlertSecondButtonReturn);
+  EXPECT_EQ(host.revealed, std::vector<std::string>{copy});
+
+  // A copy into a folder that does not exist: the error, the movie stays.
+  host.savePath = (folder.Path() / "missing" / "x.mp4").string();
+  page->finishSaveVideoButton()->click();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return host.errors.size() == 1; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(page->uploadFileUrl());
+}
+
+TEST_F(UploadPageTest, TheCleanUpDeletesOnlyAFolderInsideTheApplicationsTemporaryFolder) {
+  const fs::path temp = fs::path(ToUtf8(win::AppTempPath()));
+  struct Row_t {
+    fs::path movieFolder;  // where the movie's folder is
+    fs::path made;         // the folder the test makes and looks at afterwards
+    bool deleted;
+  };
+  const std::vector<Row_t> rows = {
+      {temp / "share-a", temp / "share-a", true},
+      {folder.Path() / "outside", folder.Path() / "outside", false},
+      {temp / "share-b" / ".." / ".." / "escaped", temp.parent_path().parent_path() / "escaped", false},
+      {temp / ".", temp, false},
+  };
+  for (const Row_t& row : rows) {
+    SCOPED_TRACE(row.movieFolder.string());
+    fs::create_directories(row.made);
+    if (row.movieFolder.string().find("share-b") != std::string::npos) fs::create_directories(temp / "share-b");
+    const std::string movie = (row.movieFolder / "movie.mp4").string();
+    std::ofstream(movie, std::ios::binary) << "m";
+    ShareToSettings(project);
+    page->settingsUploadButton()->click();
+    exporter.rendered(movie, nullptr);
+    page->uploadCompleteWithVideoId(std::string("1"));
+    EXPECT_EQ(!fs::exists(row.made), row.deleted);
+    EXPECT_TRUE(fs::exists(temp));
+    page->doneClicked(page->finishDoneButton());
+    std::error_code ignored;
+    if (row.made != temp) fs::remove_all(row.made, ignored);
+    fs::remove_all(temp / "share-b", ignored);
+    exporter.renders = 0;
+  }
+}
+
+TEST_F(UploadPageTest, AProjectThatWasNeverSavedNeverReachesTheActionManager) {
+  auto temporary = ProjectInfo::init();
+  temporary->setName(L"clip");
+  ShareToSettings(temporary);
+  EXPECT_TRUE(page->isTempProjectUpload());
+  UploadToTransfer();
+  page->uploadCompleteWithVideoId(std::string("1"));
+  EXPECT_TRUE(host.updated.empty());
+  EXPECT_TRUE(page->uploadSucceeded);
+}
+
+TEST_F(UploadPageTest, TheLimitsAreWordedAsTheSitesPagesWordThem) {
+  UploadViewController& base = *page;
+  struct Row_t {
+    const char* key;
+    uint64_t value;
+    std::wstring expected;
+  };
+  const std::vector<Row_t> rows = {
+      {cMovieDurationRestriction, 600,
+       Text("facebook_time_warning_message", Text("minutes_lc_plural", L"10"), L"Vimeo")},
+      {cMovieDurationRestriction, 90, Text("facebook_time_warning_message", Text("minute_lc", L"1"), L"Vimeo")},
+      {cMovieDurationRestriction, 59, Text("facebook_time_warning_message", Text("minute_lc", L"0"), L"Vimeo")},
+      {cMovieFileSizeRestriction, 0, Text("vimeo_movie_file_size_no_space_restriction", L"Vimeo")},
+      {cMovieFileSizeRestriction, 1,
+       Text("vimeo_movie_file_size_restriction", win::FileSizeString(1, win::eFileSize1024))},
+      {cMovieResolutionRestriction, 480, Text("vimeo_movie_resolution_restriction", Text("480p"))},
+      {cMovieResolutionRestriction, 0, Text("vimeo_movie_resolution_all_restriction")},
+      {cMovieResolutionRestriction, 720, L""},
+  };
+  for (const Row_t& row : rows) {
+    SCOPED_TRACE(std::string(row.key) + " " + std::to_string(row.value));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(base.localizedStringForMovieRestrictionKey(row.key, row.value), row.expected);
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (row.value == 720) {
+      EXPECT_NE(log.find("value 720 not handled for."), std::string::npos);
+    }
+  }
+  for (const std::wstring& text : {rows[0].expected, rows[1].expected, rows[5].expected}) EXPECT_FALSE(text.empty());
+  // The base words no resolution.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(page->UploadViewController::localizedStringForMovieRestrictionKey(cMovieResolutionRestriction, 480), L"");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown localized string for movie restriction key"),
+            std::string::npos);
+  EXPECT_EQ(page->UploadViewController::localizedStringForMovieRestrictionKey(cMovieFileSizeRestriction, 2048),
+            Text("facebook_size_warning_message", win::FileSizeString(2048, win::eFileSize1024), L"Vimeo"));
+}
+
+TEST_F(UploadPageTest, AQuitDuringATransferAsksFirst) {
+  EXPECT_EQ(host.quit.delegates, std::vector<ApplicationTerminationDelegate*>{page.get()});
+  EXPECT_TRUE(page->applicationCanTerminate());
+  ShareToSettings(project);
+  UploadToTransfer();
+  EXPECT_FALSE(page->applicationCanTerminate());
+  ASSERT_EQ(host.alerts.size(), 1u);
+  const std::wstring product = base::system::AppMetaData().ProductName();
+  EXPECT_EQ(host.alerts[0].message, Text("close_during_upload_dialog_message", product));
+  EXPECT_EQ(host.alerts[0].buttons,
+            (std::vector<std::wstring>{FromUtf8(base::string::Resource("crl", "quit_appname", __FILE__, __LINE__,
+                                                                       ToUtf8(product))),
+                                       Text("cancel")}));
+  // "cancel": the transfer goes on and the quit stays held back.
+  host.alerts[0].answer(ak::kAlertSecondButtonReturn);
+  EXPECT_TRUE(page->isUploading);
+  EXPECT_EQ(service->cancels, 0);
+  EXPECT_EQ(host.quitRequests, 0);
+  EXPECT_FALSE(page->applicationCanTerminate());
+  // "quit": asked again, the page lets the quit go.
+  host.alerts[1].answer(ak::kAlertFirstButtonReturn);
+  EXPECT_EQ(host.quitRequests, 1);
+  EXPECT_TRUE(page->applicationCanTerminate());
+  EXPECT_TRUE(page->readyForApplicationTerminate());
+  page.reset();
+  EXPECT_TRUE(host.quit.delegates.empty());
+}
+
+TEST_F(UploadPageTest, TheVimeoPageChecksTheStoredSignInBeforeEveryShare) {
+  service->networkFailure = true;
+  page->shareProject(project);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0].code, 400);
+  EXPECT_TRUE(service->signInWindows.empty());
+  EXPECT_TRUE(host.topViews.empty());
+
+  // A sign-in the site no longer accepts: the service signed out, the page asks for a new one.
+  service->networkFailure = false;
+  service->loggedIn = false;
+  page->shareProject(project);
+  EXPECT_EQ(service->signInWindows.size(), 1u);
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(service->validations, 2);
+}
+
+TEST_F(UploadPageTest, TheVimeoPrivacyMenuAndFinishPicture) {
+  QComboBox* menu = page->settingsPrivacyPopup();
+  ASSERT_EQ(menu->count(), 3);
+  EXPECT_EQ(W(menu->itemText(0)), Text("status_vimeo_anyone"));
+  EXPECT_EQ(W(menu->itemText(1)), Text("status_vimeo_only_people_i_follow"));
+  EXPECT_EQ(W(menu->itemText(2)), Text("status_vimeo_only_me"));
+  EXPECT_EQ(page->localizedStringForPrivacyTag(1), L"");
+  EXPECT_FALSE(page->finishImageView()->pixmap().isNull());
+  EXPECT_EQ(page->settingsVimeoView()->parentWidget(), page->settingsContainerView());
+}
