@@ -18,6 +18,8 @@ const char* const kSource = "libs/GDX/impl/GDX_TalvexDeviceFileFactory";
 
 }  // namespace gdx_talvexdevicefilefactory
 
+TalvexDeviceFileIntf_t::~TalvexDeviceFileIntf_t() = default;
+
 TalvexDeviceFileFactoryIntf_t::~TalvexDeviceFileFactoryIntf_t() = default;
 
 glo::AutoPtr<TalvexDeviceFileIntf_t> TalvexDeviceFileFactory_t::GetDeviceFile(const std::wstring& path) const {
