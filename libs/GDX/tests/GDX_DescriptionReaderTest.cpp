@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GDX_KnownIdentifiers.h"
 #include "GDX_TestSupport.h"
 #include "impl/GDX_MSTORIdentifiers.h"
 #include "impl/GDX_MSTORKeywords.h"
@@ -21,30 +22,7 @@ using C = gdx::Capability_t;
 
 const std::string kGpx = gdx_fixtures::kGpx11;
 
-// The identifiers the tests' program handles, per data-type keyword ("ASR" has none).
-gdx::KnownIdentifiers_t FullMap() {
-  gdx::KnownIdentifiers_t map;
-  for (const wchar_t* keyword : {gdx::gcGPSData, gdx::gcUserDataSync}) map[keyword] = {gdx::gcGPX};
-  for (const wchar_t* keyword : {gdx::gcFitnessData, gdx::gcFITLocations, gdx::gcFITActivities}) map[keyword] = {gdx::gcFIT};
-  for (const wchar_t* keyword : {gdx::gcLinkedPhotos, gdx::gcGeotaggedPhotos}) map[keyword] = {gdx::gcJPG};
-  for (const wchar_t* keyword : {gdx::gcNMaps, gdx::gcPreinstalledMaps}) map[keyword] = {gdx::gcIMG};
-  map[gdx::gcSupplementalMaps] = {gdx::gcIMG, gdx::gcIMGFormat1, gdx::gcIMGFormat2};
-  map[gdx::gcSonarRecordings] = {gdx::gcSLR};
-  map[gdx::gcCustomPOI] = {gdx::gcGPI};
-  for (const wchar_t* keyword :
-       {gdx::gcLaneAssist, gdx::gcPreinstalledLaneAssist, gdx::gcPreinstalledLaneAssistFull,
-        gdx::gcPreinstalledLaneAssistPortrait, gdx::gcPreinstalledLaneAssistPortraitMedium,
-        gdx::gcPreinstalledLaneAssistPortraitFull, gdx::gcPreinstalledLaneAssistTemplatePortrait}) {
-    map[keyword] = {gdx::gcJCV};
-  }
-  map[gdx::gcKmlOverlays] = {gdx::gcKML};
-  map[gdx::gcJnxOverlays] = {gdx::gcJNX};
-  map[gdx::gcGeocacheVisitsTxt] = {gdx::gcGCVTXT};
-  map[gdx::gcAdventureLogs] = {gdx::gcADV};
-  map[gdx::gcNamedTrails] = {gdx::gcNTRL};
-  map[gdx::gcPointAddressing] = {gdx::gcAPT};
-  return map;
-}
+using gdx_known_identifiers::FullMap;
 
 std::string Narrow(const wchar_t* text) { return base::string::ToUtf8(text); }
 
