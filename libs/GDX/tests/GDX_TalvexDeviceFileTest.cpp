@@ -211,3 +211,27 @@ TEST_F(GdxDeviceFile, ReadingFetchesNothingAndOpensNoOtherFile) {
 }
 
 }  // namespace gdx_talvexdevicefiletest
+
+namespace gdx_talvexdevicefiletest {
+
+// Each schema the project writes compiles as a schema under xmllint: a document it does not
+// declare fails to validate (status 3) instead of the schema failing to compile (status 5).
+TEST(GdxSchemas, EachSchemaIsItselfValid) {
+  tlx::test::TempFolder_t folder("gdx_schemas_");
+  folder.MakeTextFile("other.xml", "<Other/>");
+  const char* const schemas[] = {
+      "MSTOR1/TalvexDevicev1.xsd",           "MSTOR2/TalvexDevicev2.xsd",
+      "MSTORCM1/CustomMapsExtension.xsd",    "MSTORDL1/LimitExtension.xsd",
+      "MSTORDX1/TalvexDeviceExtensionv1.xsd", "MSTORDX2/TalvexDeviceExtensionv2.xsd",
+      "DTLX1/DataTypeLocationExtension1.xsd", "GADV1/TalvexAdventurev1.xsd",
+  };
+  for (const char* schema : schemas) {
+    const std::string command = "xmllint --noout --nonet --schema '" + gdx_test::SchemaDir() + "/" + schema + "' '" +
+                                (folder.Path() / "other.xml").string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << schema;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << schema;
+  }
+}
+
+}  // namespace gdx_talvexdevicefiletest
