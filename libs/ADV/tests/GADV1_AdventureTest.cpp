@@ -174,6 +174,20 @@ TEST_F(Gadv1Adventure, ReadAndWrittenAgainTheFileIsEqualButForItsExtensions) {
   }
 }
 
+// A longitude just below 180 that seven digits would round up to the excluded 180 is
+// written as the largest longitude below it, so that the written file stays valid.
+TEST_F(Gadv1Adventure, ALongitudeJustBelow180StaysBelowItWhenWritten) {
+  std::string text = gadv1_fixtures::FullAdventure("", false);
+  text.replace(text.find("-122.2500000"), 12, "179.99999999");
+  mFolder.MakeTextFile("metadata.adv", text);
+  ASSERT_TRUE(XmllintValid(Path("metadata.adv")));
+  const std::string written = Written(Read("metadata.adv"));
+  EXPECT_NE(written.find("<Lon>179.9999999</Lon>"), std::string::npos) << written;
+  mFolder.MakeTextFile("written.adv", written);
+  EXPECT_TRUE(XmllintValid(Path("written.adv")));
+  EXPECT_NE(Written(gadv1::Adventure_t(Read("written.adv"))).find("<Lon>179.9999999</Lon>"), std::string::npos);
+}
+
 TEST_F(Gadv1Adventure, AWaypointReadsOnlyItsWptTypeAttribute) {
   std::string text = gadv1_fixtures::FullAdventure("", false);
   text.replace(text.find("WptType=\"summit\""), 16, "xmlns:o=\"urn:o\" o:color=\"red\" WptType=\"summit\"");
