@@ -14,7 +14,7 @@ TalvexDeviceFilev1_t::TalvexDeviceFilev1_t(const std::wstring& path) : TalvexDev
   try {
     Read();
   } catch (const xml::Exception_t& e) {
-    BASE_THROW(glo::CommunicationsError_t, e.Message());
+    throw glo::CommunicationsError_t("libs/GDX/impl/GDX_TalvexDeviceFilev1", static_cast<uint16_t>(__LINE__), e.Message());
   }
   CheckRoot();
 }

@@ -14,7 +14,7 @@ TalvexDeviceFilev2_t::TalvexDeviceFilev2_t(const std::wstring& path, const xml::
   try {
     Read(extraNamespaces);
   } catch (const xml::Exception_t& e) {
-    BASE_THROW(glo::CommunicationsError_t, e.Message());
+    throw glo::CommunicationsError_t("libs/GDX/impl/GDX_TalvexDeviceFilev2", static_cast<uint16_t>(__LINE__), e.Message());
   }
   CheckRoot();
 }

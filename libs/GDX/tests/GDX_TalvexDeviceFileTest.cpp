@@ -85,7 +85,13 @@ TEST_F(GdxDeviceFile, ReadersBuiltFromAPathReadTheirOwnVersion) {
   EXPECT_THROW(gdx::TalvexDeviceFilev1_t{two}, glo::CommunicationsError_t);
   EXPECT_THROW((gdx::TalvexDeviceFilev2_t{one, xml::NamespaceMap_t()}), glo::CommunicationsError_t);
   const std::wstring junk = Write("not xml", "junk.xml");
-  EXPECT_THROW(gdx::TalvexDeviceFilev1_t{junk}, glo::CommunicationsError_t);
+  try {
+    gdx::TalvexDeviceFilev1_t reader(junk);
+    ADD_FAILURE() << "read without error";
+  } catch (const glo::CommunicationsError_t& e) {
+    EXPECT_EQ(e.File(), "libs/GDX/impl/GDX_TalvexDeviceFilev1");
+    EXPECT_NE(e.Message().find(L"Message: "), std::wstring::npos);
+  }
 }
 
 TEST_F(GdxDeviceFile, ABrokenExtensionIsDroppedAndARenameWritesTheFileWithoutExtensions) {
