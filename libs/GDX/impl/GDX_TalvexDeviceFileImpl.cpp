@@ -88,7 +88,7 @@ FileTests_t TestFiles(const mstor::DataType_t& dataType, const std::vector<std::
 
 }  // namespace gdx_talvexdevicefileimpl
 
-namespace here = gdx_talvexdevicefileimpl;
+namespace tdfi = gdx_talvexdevicefileimpl;
 
 template <int Version>
 TalvexDeviceFileImpl_t<Version>::TalvexDeviceFileImpl_t(const std::wstring& path) : mPath(path) {}
@@ -114,14 +114,14 @@ void TalvexDeviceFileImpl_t<Version>::ReadWith(const xml::NamespaceMap_t& namesp
 template <int Version>
 void TalvexDeviceFileImpl_t<Version>::CheckRoot() const {
   if (dynamic_cast<const Device_t*>(Root().Get()) == nullptr) {
-    throw glo::CommunicationsError_t(here::ReaderSource(Version), static_cast<uint16_t>(__LINE__),
+    throw glo::CommunicationsError_t(tdfi::ReaderSource(Version), static_cast<uint16_t>(__LINE__),
                                      L"Unsupported Schema");
   }
 }
 
 template <int Version>
 void TalvexDeviceFileImpl_t<Version>::RequireMassStorageMode(uint16_t line) const {
-  if (!Device().MassStorageMode.IsKnown()) ::base::except::Assert_t(here::ReaderSource(Version), line);
+  if (!Device().MassStorageMode.IsKnown()) ::base::except::Assert_t(tdfi::ReaderSource(Version), line);
 }
 
 template <int Version>
@@ -129,9 +129,9 @@ template <class Visit>
 void TalvexDeviceFileImpl_t<Version>::ForEachFile(const std::wstring& dataType, XferDirection_t direction,
                                                   Visit visit) const {
   for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
-    if (!here::NoCase(type.Name.Value(), dataType)) continue;
+    if (!tdfi::NoCase(type.Name.Value(), dataType)) continue;
     for (const mstor::File_t& file : type.File) {
-      if (here::DirectionAccepts(file.TransferDirection.Value(), direction)) visit(file);
+      if (tdfi::DirectionAccepts(file.TransferDirection.Value(), direction)) visit(file);
     }
   }
 }
@@ -164,15 +164,15 @@ const Capabilities_t& TalvexDeviceFileImpl_t<Version>::Capabilities(const KnownI
       const std::vector<std::wstring>* ids = nullptr;
       auto row = [&](const wchar_t* keyword, bool v2Only = false) {
         if (v2Only && Version != 2) return false;
-        if (!here::NoCase(name, keyword)) return false;
+        if (!tdfi::NoCase(name, keyword)) return false;
         const auto entry = known.find(keyword);
         if (entry == known.end()) return false;
         ids = &entry->second;
         return true;
       };
-      auto tests = [&] { return here::TestFiles(type, ids != nullptr ? *ids : kNone); };
+      auto tests = [&] { return tdfi::TestFiles(type, ids != nullptr ? *ids : kNone); };
       if (row(gcGPSData)) {
-        const here::FileTests_t t = tests();
+        const tdfi::FileTests_t t = tests();
         if (t.canReceive) set.insert({C::SendWaypoints, C::SendRoutes, C::SendTracks});
         if (t.canSend) set.insert({C::ReceiveWaypoints, C::ReceiveRoutes, C::ReceiveTracks});
         set.insert(C::LinkedPhotos);
@@ -186,7 +186,7 @@ const Capabilities_t& TalvexDeviceFileImpl_t<Version>::Capabilities(const KnownI
       } else if (row(gcLinkedPhotos)) {
         set.insert(C::LinkedPhotos);
       } else if (row(gcGeotaggedPhotos)) {
-        const here::FileTests_t t = tests();
+        const tdfi::FileTests_t t = tests();
         if (t.canReceive) set.insert(C::SendGeotaggedPhotos);
         if (t.canSend) set.insert(C::ReceiveGeotaggedPhotos);
       } else if (row(gcNMaps, true)) {
@@ -194,11 +194,11 @@ const Capabilities_t& TalvexDeviceFileImpl_t<Version>::Capabilities(const KnownI
       } else if (row(gcCustomPOI)) {
         if (tests().canReceive) set.insert(C::SendCustomPoi);
       } else if (row(gcSupplementalMaps)) {
-        const here::FileTests_t t = tests();
+        const tdfi::FileTests_t t = tests();
         if (t.canReceive) {
-          if (here::DoesSupportFileFormat(type, Send, gcIMG)) set.insert({C::SendMaps, C::SendCompressedMaps});
-          if (here::DoesSupportFileFormat(type, Send, gcIMGFormat1)) set.insert(C::SendMaps);
-          if (here::DoesSupportFileFormat(type, Send, gcIMGFormat2)) set.insert({C::SendMaps, C::SendCompressedMaps});
+          if (tdfi::DoesSupportFileFormat(type, Send, gcIMG)) set.insert({C::SendMaps, C::SendCompressedMaps});
+          if (tdfi::DoesSupportFileFormat(type, Send, gcIMGFormat1)) set.insert(C::SendMaps);
+          if (tdfi::DoesSupportFileFormat(type, Send, gcIMGFormat2)) set.insert({C::SendMaps, C::SendCompressedMaps});
         }
         if (t.canSend) set.insert(C::ReceiveMaps);
       } else if (row(gcPreinstalledMaps)) {
@@ -208,18 +208,18 @@ const Capabilities_t& TalvexDeviceFileImpl_t<Version>::Capabilities(const KnownI
                  row(gcPreinstalledLaneAssistPortraitFull, true) || row(gcPreinstalledLaneAssistTemplatePortrait, true)) {
         if (tests().canReceive) set.insert(C::SendPreinstalledLaneAssist);
       } else if (row(gcLaneAssist)) {
-        const here::FileTests_t t = tests();
+        const tdfi::FileTests_t t = tests();
         if (t.canReceive) set.insert(C::SendLaneAssist);
         if (t.canSend) set.insert(C::ReceiveLaneAssist);
-      } else if (Version == 2 && here::NoCase(name, gcASR)) {
+      } else if (Version == 2 && tdfi::NoCase(name, gcASR)) {
         // The one keyword that needs no entry in the caller's map.
         set.insert(C::Asr);
       } else if (row(gcKmlOverlays)) {
-        const here::FileTests_t t = tests();
+        const tdfi::FileTests_t t = tests();
         if (t.canReceive) set.insert(C::SendKmlOverlays);
         if (t.canSend) set.insert(C::ReceiveKmlOverlays);
       } else if (row(gcJnxOverlays)) {
-        const here::FileTests_t t = tests();
+        const tdfi::FileTests_t t = tests();
         if (t.canReceive) set.insert(C::SendJnxOverlays);
         if (t.canSend) set.insert(C::ReceiveJnxOverlays);
       } else if (row(gcGeocacheVisitsTxt)) {
@@ -271,7 +271,7 @@ void TalvexDeviceFileImpl_t<Version>::Write(const Device_t& device) const {
   device.Write(bytes);
   std::string error;
   if (!fnd::WriteFileAtomically(base::string::ToUtf8(mPath), bytes.Str(), &error)) {
-    throw xml::Exception_t(here::ReaderSource(Version), static_cast<uint16_t>(__LINE__),
+    throw xml::Exception_t(tdfi::ReaderSource(Version), static_cast<uint16_t>(__LINE__),
                            base::string::FromUtf8(error));
   }
 }
@@ -303,7 +303,7 @@ ioa::ProductInventory_t TalvexDeviceFileImpl_t<Version>::ProductInventory() cons
   for (const mstor::UpdateFile_t& update : Device().MassStorageMode.Value().UpdateFile) {
     const std::wstring& partNumber = update.PartNumber.Value();
     inventory.Regions().emplace_back(0, update.Version.Number(), std::vector<ioa::RegionInfo_t::InventoryType_t>(),
-                                     partNumber, partNumber, here::Text(update.Description));
+                                     partNumber, partNumber, tdfi::Text(update.Description));
   }
   return inventory;
 }
@@ -331,17 +331,17 @@ glo::Optional_t<T> FirstExtension(const Device& device) {
 
 template <int Version>
 glo::Optional_t<mstorcm1::CustomMapsExtension_t> TalvexDeviceFileImpl_t<Version>::CustomMapsExtension() const {
-  return here::FirstExtension<mstorcm1::CustomMapsExtension_t>(Device());
+  return tdfi::FirstExtension<mstorcm1::CustomMapsExtension_t>(Device());
 }
 
 template <int Version>
 glo::Optional_t<mstordl1::LimitExtension_t> TalvexDeviceFileImpl_t<Version>::DeviceLimitsExtension() const {
-  return here::FirstExtension<mstordl1::LimitExtension_t>(Device());
+  return tdfi::FirstExtension<mstordl1::LimitExtension_t>(Device());
 }
 
 template <int Version>
 glo::Optional_t<mstordx2::DeviceExtension_t> TalvexDeviceFileImpl_t<Version>::DeviceExtension() const {
-  return here::FirstExtension<mstordx2::DeviceExtension_t>(Device());
+  return tdfi::FirstExtension<mstordx2::DeviceExtension_t>(Device());
 }
 
 template <int Version>
@@ -360,12 +360,12 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
   RequireMassStorageMode(__LINE__);
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
-    if (!here::NoCase(file.Specification.IdentifierText(), identifier)) return;
+    if (!tdfi::NoCase(file.Specification.IdentifierText(), identifier)) return;
     const mstor::Location_t& location = file.Location;
     std::wstring path = defaultPath;
     if (location.Path.IsKnown()) {
-      path = here::Decoded(location.Path.Value().Value());
-      if constexpr (Version == 2) path = here::Trimmed(path);
+      path = tdfi::Decoded(location.Path.Value().Value());
+      if constexpr (Version == 2) path = tdfi::Trimmed(path);
     }
     const std::wstring base = location.BaseName.IsKnown() ? location.BaseName.Value().Value() : defaultBaseName;
     paths.push_back(path + L"/" + base + L"." + location.FileExtension.Value());
@@ -381,10 +381,10 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
   RequireMassStorageMode(__LINE__);
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
-    if (!here::NoCase(file.Specification.IdentifierText(), identifier)) return;
+    if (!tdfi::NoCase(file.Specification.IdentifierText(), identifier)) return;
     const mstor::Location_t& location = file.Location;
     const std::wstring path =
-        location.Path.IsKnown() ? here::Trimmed(here::Decoded(location.Path.Value().Value())) : defaultPath;
+        location.Path.IsKnown() ? tdfi::Trimmed(tdfi::Decoded(location.Path.Value().Value())) : defaultPath;
     const std::wstring base = location.BaseName.IsKnown() ? location.BaseName.Value().Value() : L"*";
     paths.push_back(path + L"/" + base + L"." + location.FileExtension.Value());
   });
@@ -412,10 +412,10 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::ExternalLocationF
     glo::Optional_t<std::wstring> found;
     ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
       if (found.IsKnown()) return;
-      if (identifier.IsKnown() && !here::NoCase(file.Specification.IdentifierText(), identifier.Value())) return;
+      if (identifier.IsKnown() && !tdfi::NoCase(file.Specification.IdentifierText(), identifier.Value())) return;
       if (!file.Location.Extensions.IsKnown()) return;
       const auto* extension = file.Location.Extensions.Value().template Find<dtlx1::DataTypeLocationExtension_t>();
-      if (extension != nullptr) found = here::Decoded(extension->ExternalPath.Value());
+      if (extension != nullptr) found = tdfi::Decoded(extension->ExternalPath.Value());
     });
     return found;
   }
@@ -427,10 +427,10 @@ std::set<std::wstring> TalvexDeviceFileImpl_t<Version>::AllLocationsForReceiving
   std::set<std::wstring> patterns;
   for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
     for (const mstor::File_t& file : type.File) {
-      if (!here::DirectionAccepts(file.TransferDirection.Value(), Receive)) continue;
+      if (!tdfi::DirectionAccepts(file.TransferDirection.Value(), Receive)) continue;
       const mstor::Location_t& location = file.Location;
       const std::wstring path =
-          location.Path.IsKnown() ? here::Trimmed(here::Decoded(location.Path.Value().Value())) : std::wstring();
+          location.Path.IsKnown() ? tdfi::Trimmed(tdfi::Decoded(location.Path.Value().Value())) : std::wstring();
       const std::wstring base = location.BaseName.IsKnown() ? location.BaseName.Value().Value() : L"*";
       patterns.insert(path + L"/" + base + L"." + location.FileExtension.Value());
     }
@@ -449,10 +449,10 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::AllFilesForIdentifier
     for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
       for (const mstor::File_t& file : type.File) {
         const mstor::Location_t& location = file.Location;
-        if (!here::NoCase(file.Specification.IdentifierText(), identifier)) continue;
+        if (!tdfi::NoCase(file.Specification.IdentifierText(), identifier)) continue;
         if (!location.BaseName.IsKnown() || location.BaseName.Value().Value().empty()) continue;
         const std::wstring path =
-            location.Path.IsKnown() ? here::Trimmed(here::Decoded(location.Path.Value().Value())) : defaultPath;
+            location.Path.IsKnown() ? tdfi::Trimmed(tdfi::Decoded(location.Path.Value().Value())) : defaultPath;
         paths.push_back(path + L"/" + location.BaseName.Value().Value() + L"." + location.FileExtension.Value());
       }
     }
@@ -481,8 +481,8 @@ std::wstring TalvexDeviceFileImpl_t<Version>::LocationForUpdate(const std::wstri
     if (update.PartNumber.Value() != partNumber) continue;
     std::wstring path = defaultPath;
     if (update.Path.IsKnown()) {
-      path = here::Decoded(update.Path.Value().Value());
-      if constexpr (Version == 2) path = here::Trimmed(path);
+      path = tdfi::Decoded(update.Path.Value().Value());
+      if constexpr (Version == 2) path = tdfi::Trimmed(path);
     }
     const std::wstring name = update.FileName.IsKnown() ? update.FileName.Value().Value() : defaultFileName;
     return path + L"/" + name;
@@ -496,7 +496,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForPartNu
   const Device_t& device = Device();
   if (!device.MassStorageMode.IsKnown()) return {};
   for (const mstor::UpdateFile_t& update : device.MassStorageMode.Value().UpdateFile) {
-    if (!here::NoCase(update.PartNumber.Value(), partNumber)) continue;
+    if (!tdfi::NoCase(update.PartNumber.Value(), partNumber)) continue;
     if (!update.Path.IsKnown() || !update.FileName.IsKnown()) continue;
     return update.Path.Value().Value() + L"/" + update.FileName.Value().Value();
   }
@@ -510,8 +510,8 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::PartNumberForLoca
   if (!device.MassStorageMode.IsKnown()) return {};
   for (const mstor::UpdateFile_t& update : device.MassStorageMode.Value().UpdateFile) {
     if (!update.Path.IsKnown() || !update.FileName.IsKnown()) continue;
-    if (here::NoCase(here::Trimmed(update.Path.Value().Value()), folder) &&
-        here::NoCase(update.FileName.Value().Value(), fileName)) {
+    if (tdfi::NoCase(tdfi::Trimmed(update.Path.Value().Value()), folder) &&
+        tdfi::NoCase(update.FileName.Value().Value(), fileName)) {
       return update.PartNumber.Value();
     }
   }
@@ -524,7 +524,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::PathForUpdateFile
   if (!device.MassStorageMode.IsKnown()) return {};
   for (const mstor::UpdateFile_t& update : device.MassStorageMode.Value().UpdateFile) {
     if (!update.Path.IsKnown() || !update.FileName.IsKnown()) continue;
-    if (here::NoCase(update.FileName.Value().Value(), fileName)) return update.Path.Value().Value();
+    if (tdfi::NoCase(update.FileName.Value().Value(), fileName)) return update.Path.Value().Value();
   }
   return {};
 }
@@ -535,7 +535,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::PartNumberForUpda
   const Device_t& device = Device();
   if (!device.MassStorageMode.IsKnown()) return {};
   for (const mstor::UpdateFile_t& update : device.MassStorageMode.Value().UpdateFile) {
-    if (update.FileName.IsKnown() && here::NoCase(update.FileName.Value().Value(), fileName)) {
+    if (update.FileName.IsKnown() && tdfi::NoCase(update.FileName.Value().Value(), fileName)) {
       return update.PartNumber.Value();
     }
   }
@@ -565,7 +565,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::PathForDataType(c
       if (at != std::wstring::npos) name.erase(at, nameFragment.size());
     }
     if (type.File.empty() || !type.File.front().Location.Path.IsKnown()) continue;
-    if (here::NoCase(name, dataType)) return type.File.front().Location.Path.Value().Value();
+    if (tdfi::NoCase(name, dataType)) return type.File.front().Location.Path.Value().Value();
   }
   return {};
 }
