@@ -67,13 +67,13 @@ void ReadDeviceLogs(gdx::Device_t& device, gdb::Database_t& database, Source::Tr
       device.ReceiveDatabase(database, tracksOnly, cancel, progress, messageBox);
     } else if (auto* described = dynamic_cast<gdx::TalvexXmlDevice_t*>(&device)) {
       const wchar_t* dataType =
-          capabilities.count(gdx::kCapabilityUserDataSync) ? gdx::gcUserDataSync : gdx::gcGPSData;
+          capabilities.count(gdx::Capability_t::UserDataSync) ? gdx::gcUserDataSync : gdx::gcGPSData;
       ReceiveAllData(database, device, tracksOnly, cancel,
                      described->LocationsForXfer(dataType, gdx::gcGPX, L"Talvex", L"Temp", 1));
     } else if (auto* media = dynamic_cast<gdx::RemovableMedia_t*>(&device)) {
       ReceiveAllData(database, device, tracksOnly, cancel, media->LocationsForXfer(L"gpx", L"Talvex", L"Temp"));
     }
-    if (capabilities.count(gdx::kCapabilityFitnessHistory)) {
+    if (capabilities.count(gdx::Capability_t::ReceiveFitnessData)) {
       device.ReceiveFitnessDatabase(database, map, tracksOnly, cancel, progress, messageBox);
     }
   } catch (const glo::CommunicationsError_t& e) {

@@ -67,6 +67,8 @@ constexpr Maker_t kMakers[] = {
     {"kav_fit_index", &tlx::fuzz::KavFitIndexSeeds},
     {"kav_baidu_reply", &tlx::fuzz::KavBaiduReplySeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
+    {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
+    {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},

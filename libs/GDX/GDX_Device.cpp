@@ -5,10 +5,6 @@
 
 namespace gdx {
 
-const wchar_t* const gcGPX = L"http://www.topografix.com/GPX/1/1";
-const wchar_t* const gcGPSData = L"GPSData";
-const wchar_t* const gcUserDataSync = L"UserDataSync";
-
 DeviceXferIntf_t::~DeviceXferIntf_t() = default;
 
 Device_t::~Device_t() = default;

@@ -14,6 +14,8 @@
 #include "GDB_TrackId.h"
 #include "GLO_Optional.h"
 #include "GLO_SmartPtr.h"
+#include "impl/GDX_MSTORIdentifiers.h"
+#include "impl/GDX_MSTORKeywords.h"
 #include "WIN_UniqueDeviceId.h"
 
 namespace gdb {
@@ -34,19 +36,53 @@ class MessageBoxIntf_t;
 
 namespace gdx {
 
-// What a device can do, numbered as the description reader's capability table.
-enum Capability_t : int32_t {
-  // The description file declares the data type "UserDataSync".
-  kCapabilityUserDataSync = 21,
-  // The device can send its "FitnessHistory" data.
-  kCapabilityFitnessHistory = 22,
+// What a device can do. Send means from the computer to the device, Receive from the
+// device to the computer. The numbers are fixed: they are the capability numbers that
+// device lists and settings use.
+enum class Capability_t : int32_t {
+  SendMaps = 0,
+  SendCompressedMaps = 1,
+  ReceiveMaps = 2,
+  MapInstallation = 3,
+  SendNMaps = 5,
+  SendNamedTrails = 6,
+  SendWaypoints = 7,
+  ReceiveWaypoints = 8,
+  SendRoutes = 9,
+  ReceiveRoutes = 10,
+  SendTracks = 11,
+  ReceiveTracks = 12,
+  SendJnxOverlays = 13,
+  ReceiveJnxOverlays = 14,
+  SendKmlOverlays = 15,
+  ReceiveKmlOverlays = 16,
+  ReceiveGeocacheVisits = 17,
+  LinkedPhotos = 18,
+  SendGeotaggedPhotos = 19,
+  ReceiveGeotaggedPhotos = 20,
+  UserDataSync = 21,
+  ReceiveFitnessData = 22,
+  ProductInventory = 24,
+  UnitId = 25,
+  SendUpdates = 26,
+  SendCustomPoi = 27,
+  ReceiveAdventureLogs = 28,
+  SendPreinstalledMaps = 35,
+  Asr = 36,
+  ReceiveLaneAssist = 37,
+  SendLaneAssist = 38,
+  SendPreinstalledLaneAssist = 39,
+  ReceiveSonarRecordings = 65,
+  SendPointAddressing = 66,
 };
 using Capabilities_t = std::set<Capability_t>;
 
-// Data type and format names of description files.
-extern const wchar_t* const gcGPX;           // the GPX 1.1 namespace, the GPX format identifier
-extern const wchar_t* const gcGPSData;       // "GPSData"
-extern const wchar_t* const gcUserDataSync;  // "UserDataSync"
+// The direction of a transfer: Send from the computer to the device, Receive from the
+// device to the computer.
+enum XferDirection_t : int32_t {
+  Send = 0,
+  Receive = 1,
+};
 
 // The kinds of items a transfer moves.
 struct XferTypes_t {

@@ -2,6 +2,12 @@
 
 namespace gdx {
 
+Exception_t::Exception_t(const char* file, uint16_t line, const std::wstring& message)
+    : glo::Exception_t(file, line, message) {}
+
+InvalidTalvexDeviceFile_t::InvalidTalvexDeviceFile_t(const char* file, uint16_t line, const std::wstring& message)
+    : Exception_t(file, line, message) {}
+
 DeviceException_t::DeviceException_t(const char* file, uint16_t line, const std::wstring& message)
     : glo::CommunicationsError_t(file, line, message) {}
 

@@ -9,6 +9,19 @@
 
 namespace gdx {
 
+// An error of the device code that is not a communication failure.
+class Exception_t : public glo::Exception_t {
+ public:
+  Exception_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
+// A description file that cannot be read as one: not XML, not valid, or of an unknown
+// schema.
+class InvalidTalvexDeviceFile_t : public Exception_t {
+ public:
+  InvalidTalvexDeviceFile_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
 class DeviceException_t : public glo::CommunicationsError_t {
  public:
   DeviceException_t(const char* file, uint16_t line, const std::wstring& message);

@@ -3,6 +3,7 @@
 #include "BASE_Exception.h"
 #include "BASE_System.h"
 #include "BASE_Utf.h"
+#include "FIL_Exception.h"
 #include "FND_Bundle.h"
 #include "FND_RegularFile.h"
 #include "GLO_Blackbox.h"
@@ -87,7 +88,7 @@ std::string LoadCustomResource(std::wstring const& wideName) {
     line.pop_back();  // the console log ends the line itself
     base::system::Log(0, line);
     glo::Blackbox().Add(text.str());
-    BASE_THROW(base::file::Exception_t, base::string::FromUtf8(path));
+    BASE_THROW(fil::FileNotFound_t, base::string::FromUtf8(path));
   }
 
   std::wstring decoded;

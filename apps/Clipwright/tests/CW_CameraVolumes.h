@@ -30,7 +30,7 @@ inline std::string Description(const std::vector<DataType_t>& dataTypes, const s
   if (!id.empty()) text += "  <Id>" + id + "</Id>\n";
   text += "  <MassStorageMode>\n";
   for (const DataType_t& type : dataTypes) {
-    text += "    <DataType>\n      <Name>" + type.name + "</Name>\n      <File>\n";
+    text += "    <DataType>\n      <Name>" + type.name + "</Name>\n      <File>\n        <Specification/>\n";
     if (!type.path.empty() || !type.extension.empty()) {
       text += "        <Location>\n";
       if (!type.path.empty()) text += "          <Path>" + type.path + "</Path>\n";

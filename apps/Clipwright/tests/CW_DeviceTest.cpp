@@ -2,10 +2,13 @@
 // check, on camera volumes the tests build.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +25,7 @@
 #include "NETWORK_Exception.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
 #include "TY_WebFetcherLauncher.h"
 #include "UPD_FirmwareUpdates.h"
 #include "WIN_ResourceString.h"
@@ -55,6 +59,17 @@ class CameraVolume : public ::testing::Test {
 
   tlx::test::TempFolder_t mVolume{"cw_camera_"};
 };
+
+// The usual camera's description is a valid description file of schema version 2, checked
+// by xmllint against the program's schema.
+TEST_F(CameraVolume, TheUsualDescriptionIsAValidDescriptionFile) {
+  Describe(cw_camera_volumes::UsualDataTypes());
+  const std::string command = "xmllint --noout --nonet --schema '" + tlx::test::SourceDir() +
+                              "/resources/schemas/MSTOR2/TalvexDevicev2.xsd' '" + At("Talvex/TalvexDevice.xml") +
+                              "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 TEST_F(CameraVolume, DescriptionValuesAndDataTypeWalks) {
   struct Case_t {

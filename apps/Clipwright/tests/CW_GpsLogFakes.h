@@ -249,7 +249,7 @@ class LinkUnit_t : public gdx::Gps_t {
   std::wstring DisplayName() const override { return mDescription; }
   gdx::Capabilities_t Capabilities() const override {
     if (mFitFiles.empty()) return {};
-    return {gdx::kCapabilityFitnessHistory};
+    return {gdx::Capability_t::ReceiveFitnessData};
   }
   glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const override {
     return win::UniqueDeviceId_t(mUnitId, {}, {});

@@ -399,7 +399,7 @@ TEST_F(SelectGpsLogTest, DescribedUnitsAreReadFromTheirDeclaredDataType) {
   WriteFile(syncRoot / "Talvex" / "UserData" / "sync.gpx", Gpx({{"Synced"}}));
   WriteFile(syncRoot / "GPX" / "plain.gpx", Gpx({{"Plain"}}));
   auto* sync = new DescribedUnit_t(syncRoot, L"Torvel 7", {{L"UserDataSync", "Talvex/UserData"}, {L"GPSData", "GPX"}},
-                                   {gdx::kCapabilityUserDataSync});
+                                   {gdx::Capability_t::UserDataSync});
   const fs::path plainRoot = mFolder.Path() / "PLAIN";
   WriteFile(plainRoot / "GPX" / "a.gpx", Gpx({{"First"}}));
   WriteFile(plainRoot / "GPX" / "b" / "c.gpx", Gpx({{"Second"}}));

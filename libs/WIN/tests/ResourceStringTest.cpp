@@ -1,3 +1,4 @@
+#include "FIL_Exception.h"
 #include "WIN_Resource.h"
 #include "WIN_ResourceString.h"
 
@@ -85,7 +86,7 @@ TEST_F(ResourceTest, LoadCustomResource) {
 TEST_F(ResourceTest, UnreadableResourceIsReportedAndThrown) {
   // A name that would leave the resource folder is not read.
   WriteFile(mFolder.parent_path() / "outside-bundle.txt", "outside");
-  EXPECT_THROW(win::LoadCustomResource(L"../outside-bundle.txt"), base::file::Exception_t);
+  EXPECT_THROW(win::LoadCustomResource(L"../outside-bundle.txt"), fil::FileNotFound_t);
   fs::remove(mFolder.parent_path() / "outside-bundle.txt");
 
   for (const std::wstring name : {L"Missing.sql", L"Folder.txt", L"other/Missing.xsl"}) {

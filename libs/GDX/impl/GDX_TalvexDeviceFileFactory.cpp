@@ -1,0 +1,64 @@
+#include "impl/GDX_TalvexDeviceFileFactory.h"
+
+#include "GDX_Exception.h"
+#include "GLO_Exception.h"
+#include "XML_Document.h"
+#include "XML_Exception.h"
+#include "XML_IStream.h"
+#include "impl/GDX_MSTORBindings.h"
+#include "impl/GDX_MSTORExtensions.h"
+#include "impl/GDX_TalvexDeviceFilev1.h"
+#include "impl/GDX_TalvexDeviceFilev2.h"
+
+namespace gdx {
+
+namespace gdx_talvexdevicefilefactory {
+
+const char* const kSource = "libs/GDX/impl/GDX_TalvexDeviceFileFactory";
+
+}  // namespace gdx_talvexdevicefilefactory
+
+TalvexDeviceFileIntf_t::~TalvexDeviceFileIntf_t() = default;
+
+TalvexDeviceFileFactoryIntf_t::~TalvexDeviceFileFactoryIntf_t() = default;
+
+glo::AutoPtr<TalvexDeviceFileIntf_t> TalvexDeviceFileFactory_t::GetDeviceFile(const std::wstring& path) const {
+  using gdx_talvexdevicefilefactory::kSource;
+  xml::Document_t document;
+  try {
+    xml::IFileStream_t stream(path, xml::NamespaceMap_t());
+    stream.AddNamespaces(MSTOR1::Namespaces(MSTOR1::gcSchema));
+    stream.AddNamespaces(MSTOR2::Namespaces(MSTOR2::gcSchema));
+    stream.AddNamespaces(mstorcm1::Namespaces(mstorcm1::gcSchema));
+    stream.AddNamespaces(mstordl1::Namespaces(mstordl1::gcSchema));
+    stream.AddNamespaces(mstordx1::Namespaces(mstordx1::gcSchema));
+    stream.AddNamespaces(mstordx2::Namespaces(mstordx2::gcSchema));
+    stream.AddNamespaces(dtlx1::Namespaces(dtlx1::gcSchema));
+    document.Read(stream);
+  } catch (const xml::Exception_t&) {
+    // An extension element that breaks its schema, for instance: read again with the two
+    // description schemas only, so that every extension element becomes unknown.
+    try {
+      xml::IFileStream_t stream(path, MSTOR1::Namespaces(MSTOR1::gcSchema));
+      stream.AddNamespaces(MSTOR2::Namespaces(MSTOR2::gcSchema));
+      document.Read(stream);
+    } catch (const xml::Exception_t& e) {
+      throw InvalidTalvexDeviceFile_t(kSource, static_cast<uint16_t>(__LINE__), e.Message());
+    }
+  }
+  const xml::Wildcard_t* root = document.Root().Get();
+  if (root == nullptr) throw InvalidTalvexDeviceFile_t(kSource, static_cast<uint16_t>(__LINE__), L"Unsupported Schema");
+  try {
+    if (dynamic_cast<const MSTOR1::Device_t*>(root) != nullptr) {
+      return glo::AutoPtr<TalvexDeviceFileIntf_t>(new TalvexDeviceFilev1_t(document, path));
+    }
+    if (dynamic_cast<const MSTOR2::Device_t*>(root) != nullptr) {
+      return glo::AutoPtr<TalvexDeviceFileIntf_t>(new TalvexDeviceFilev2_t(document, path));
+    }
+  } catch (const glo::CommunicationsError_t& e) {
+    throw InvalidTalvexDeviceFile_t(kSource, static_cast<uint16_t>(__LINE__), e.Message());
+  }
+  throw InvalidTalvexDeviceFile_t(kSource, static_cast<uint16_t>(__LINE__), L"Unsupported Schema");
+}
+
+}  // namespace gdx

@@ -1,0 +1,28 @@
+// Opens a unit's description file and makes the reader of its schema version.
+#pragma once
+
+#include <string>
+
+#include "GLO_AutoPtr.h"
+#include "impl/GDX_TalvexDeviceFileIntf.h"
+
+namespace gdx {
+
+class TalvexDeviceFileFactoryIntf_t {
+ public:
+  virtual ~TalvexDeviceFileFactoryIntf_t();
+  virtual glo::AutoPtr<TalvexDeviceFileIntf_t> GetDeviceFile(const std::wstring& path) const = 0;
+};
+
+class TalvexDeviceFileFactory_t : public TalvexDeviceFileFactoryIntf_t {
+ public:
+  // Reads the file at the full path with every description and extension schema (again
+  // with only the two description schemas when that fails, dropping the extensions) and
+  // returns the version 1 or version 2 reader of its root. A file that cannot be read or
+  // validated, or whose root is not a Device of either version, throws
+  // InvalidTalvexDeviceFile_t; a schema resource that cannot be loaded throws
+  // fil::FileNotFound_t.
+  glo::AutoPtr<TalvexDeviceFileIntf_t> GetDeviceFile(const std::wstring& path) const override;
+};
+
+}  // namespace gdx
