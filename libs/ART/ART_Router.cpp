@@ -44,7 +44,7 @@ void DirectRouter_t::push_back(gdb::WaypointId_t const& waypoint) {
   mRoute.push_back(gdb::RouteWaypoint_t(waypoint, gdb::Path_t()), gdb::Path_t(), false);
   auto last = std::prev(mRoute.via_end());
   if (last != mRoute.via_begin()) BuildRoute(std::prev(last), last);
-  mRoute.UpdateRouteStats();
+  mRoute.UpdateBoundingBox();
 }
 
 gdb::Route_t::via_iterator DirectRouter_t::insert(gdb::Route_t::via_iterator position,
@@ -52,7 +52,7 @@ gdb::Route_t::via_iterator DirectRouter_t::insert(gdb::Route_t::via_iterator pos
   auto inserted = mRoute.insert(position, gdb::RouteWaypoint_t(waypoint, gdb::Path_t()), gdb::Path_t(), false);
   if (inserted != mRoute.via_begin()) BuildRoute(std::prev(inserted), inserted);
   if (std::next(inserted) != mRoute.via_end()) BuildRoute(inserted, std::next(inserted));
-  mRoute.UpdateRouteStats();
+  mRoute.UpdateBoundingBox();
   return inserted;
 }
 
@@ -64,7 +64,7 @@ gdb::Route_t::via_iterator DirectRouter_t::erase(gdb::Route_t::via_iterator firs
   if (hasBefore) mRoute.erase_nodes(before);
   mRoute.erase(gdb::Route_t::iterator(&mRoute, first), last, gdb::Path_t());
   if (hasBefore && last != mRoute.via_end()) BuildRoute(before, last);
-  mRoute.UpdateRouteStats();
+  mRoute.UpdateBoundingBox();
   return last;
 }
 
@@ -77,7 +77,7 @@ void DirectRouter_t::regenerate() {
       BuildRoute(via, next);
     }
   }
-  mRoute.UpdateRouteStats();
+  mRoute.UpdateBoundingBox();
 }
 
 void DirectRouter_t::BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via_iterator to) {
@@ -124,7 +124,10 @@ void AutoRouter_t::BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via
   }
   const int profile = from->via.ProfileId().IsKnown() ? from->via.ProfileId().Value() : mRoute.ProfileId();
   const gdb::Path_t& leg = from->via.Path();
-  from->via.TravelTime(calculator ? calculator(leg, profile) : art_router::DefaultTravelTime(leg, profile));
+  // A via point carries the travel time of the leg that arrives at it; the times of the
+  // points from there on follow.
+  to->via.TravelTime(calculator ? calculator(leg, profile) : art_router::DefaultTravelTime(leg, profile));
+  for (auto via = to; via != mRoute.via_end(); ++via) mRoute.UpdateViaCalculatedTimes(via);
 }
 
 }  // namespace art
