@@ -269,13 +269,10 @@ void Database_t::ClearTripDayListRouteId(int const& list) {
 }
 
 void Database_t::AddWptsToList(std::set<gdb::WaypointId_t> const& keys, int const& list) {
-  List_t& target = GetList(list);
-  if (dynamic_cast<TripDayList_t*>(&target) != nullptr) {
-    // A trip day takes waypoints into its route through the trip planner, which is not
-    // part of this library yet; until then they join the day's list only.
-    for (gdb::WaypointId_t const& key : keys) AddWaypointToList(key, list);
-    return;
-  }
+  // Looked up first: a missing list other than -1 throws before anything changes. A trip
+  // day would take its waypoints into its route through the trip planner, which is not
+  // part of this library yet; until then every list takes them as members only.
+  GetList(list);
   for (gdb::WaypointId_t const& key : keys) AddWaypointToList(key, list);
 }
 
