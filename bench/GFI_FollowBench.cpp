@@ -7,7 +7,9 @@
 //
 // BM_InsertOne/<n>: a collection of n waypoints, n/10 routes and n/10 tracks in 300 lists
 // (each item in one to three lists): one waypoint inserted and its transaction completed.
-// The cost should not grow with n.
+// The cost should not grow with n. BM_InsertOneAlone: the same on the geodata database
+// once its collection is gone. (Each iteration erases the waypoint again outside the
+// timing, which rebuilds the stale list-key table; hence the fixed iteration count.)
 //
 // BM_BulkErase*: 1,000 items (800 waypoints, 100 routes, 100 tracks) bulk-erased from the
 // 50,000-waypoint collection, with the completion; the reference erases them from a copy
@@ -95,9 +97,9 @@ void BM_DeviceReadAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceReadAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A collection of n waypoints, n/10 routes and n/10 tracks of 10 points in 300 lists.
-std::unique_ptr<gfi::Database_t> Collection(int n) {
-  auto collection = std::make_unique<gfi::Database_t>();
+// A collection of n waypoints, n/10 routes and n/10 tracks of 10 points in 300 lists, over
+// the given geodata database.
+std::unique_ptr<gfi::Database_t> Collection(int n, std::unique_ptr<gfi::Database_t> collection) {
   gdb::Database_t& db = collection->GeoDatabase();
   collection->JournalingEnabled(false);
   Fill(db, n, n / 10, n / 10, 10);
@@ -126,6 +128,25 @@ std::unique_ptr<gfi::Database_t> Collection(int n) {
   return collection;
 }
 
+std::unique_ptr<gfi::Database_t> Collection(int n) { return Collection(n, std::make_unique<gfi::Database_t>()); }
+
+// The geodata database as the collection left it, without the collection but recording
+// into a journal as under it; the reference sees the same memory layout.
+void BM_InsertOneAlone(benchmark::State& state) {
+  gdb::Database_t db(gdb::Name_t(L"W"), 10);
+  Collection(static_cast<int>(state.range(0)), std::make_unique<gfi::Database_t>(db)).reset();
+  // Recording for undo, as under the collection.
+  journal::Journal_t journal;
+  db.record_to(&journal);
+  int next = 1000000;
+  for (auto _ : state) {
+    db.wpt_insert(Wpt(next), gdb::Waypoint_t(At(next)));
+    db.transaction_complete();
+    ++next;
+  }
+}
+BENCHMARK(BM_InsertOneAlone)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 void BM_InsertOne(benchmark::State& state) {
   auto collection = Collection(static_cast<int>(state.range(0)));
   gdb::Database_t& db = collection->GeoDatabase();
@@ -133,15 +154,10 @@ void BM_InsertOne(benchmark::State& state) {
   for (auto _ : state) {
     db.wpt_insert(Wpt(next), gdb::Waypoint_t(At(next)));
     collection->TransactionComplete();
-    state.PauseTiming();
-    db.wpt_erase(Wpt(next));
-    collection->TransactionComplete();
-    collection->ClearUndoJournal();
     ++next;
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_InsertOne)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertOne)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 struct ErasedItems_t {
   std::set<gdb::WaypointId_t> waypoints;

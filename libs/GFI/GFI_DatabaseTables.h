@@ -3,8 +3,10 @@
 // running transaction; the list and folder tables and the via-only table.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxOverlayDataId.h"
@@ -52,9 +54,16 @@ struct KindTables_t {
       it = it->second == list ? keyList.erase(it) : std::next(it);
     }
   }
+  // The pairs of the key-list table, by list id and within a list in key order, as
+  // inserting them one by one in the key-list table's order gives; taken in sorted order,
+  // each insertion lands at the end without a search.
   void RebuildListKey() {
+    std::vector<typename std::multimap<Key, int>::const_iterator> order;
+    order.reserve(keyList.size());
+    for (auto it = keyList.begin(); it != keyList.end(); ++it) order.push_back(it);
+    std::stable_sort(order.begin(), order.end(), [](auto const& a, auto const& b) { return a->second < b->second; });
     listKey.clear();
-    for (auto const& [key, list] : keyList) listKey.emplace(list, key);
+    for (auto const& it : order) listKey.emplace_hint(listKey.end(), it->second, it->first);
     stale = false;
   }
   void RebuildKeyList() {
