@@ -31,7 +31,8 @@ class RouteAborted_t : public glo::Exception_t {
 
 class DirectRouter_t {
  public:
-  // Edits the route, whose points name waypoints of the database.
+  // Edits the route, whose points name waypoints of the database (a leg to a waypoint the
+  // database lacks is a failed assertion).
   DirectRouter_t(gdb::Route_t& route, gdb::Database_t& database);
   virtual ~DirectRouter_t();
 
