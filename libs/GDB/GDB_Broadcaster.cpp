@@ -6,6 +6,7 @@ Broadcaster_t::~Broadcaster_t() = default;
 
 template <class... Params, class... Args>
 void Broadcaster_t::Notify(void (Observer_t::*operation)(Params...), Args const&... args) {
+  if (!mEnabled) return;
   const NotificationInProgress_t pass(*this);
   for (Observer_t* observer : mObservers) (observer->*operation)(args...);
 }

@@ -1,6 +1,7 @@
 // The database's broadcaster: one member function per observer operation, each running
 // one notification pass that calls the same-named operation on every attached observer,
-// in the order of the observer set, with the arguments unchanged.
+// in the order of the observer set, with the arguments unchanged. While the broadcaster is
+// disabled (glo::Broadcaster_t::Disable) every notification is dropped.
 //
 // Observers attached or detached during a pass take effect when it ends; an observer
 // attached and detached in the same pass ends up detached. An exception thrown by an

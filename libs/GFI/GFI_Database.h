@@ -1,27 +1,286 @@
-// The collections database: the user's collections over a geodata database that carries
-// their waypoints, routes and tracks. Made over an existing geodata database, it is a
-// collections view of it: what is read into the view lands in that geodata database.
+// The collection database: folders and lists laid over one geodata database, which it
+// owns or borrows. It records which geodata items each list holds (twice per item kind:
+// key to lists and list to keys), follows every change of the geodata database as one of
+// its observers and keeps its tables right, records its own changes as undoable actions
+// into the journal the geodata database records into, and announces its changes, and the
+// geodata changes it followed, to its own observers.
+//
+// A collection database is used by one thread at a time and takes no lock; the scratch
+// collection of a device read lives on the thread that reads the device.
 #pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GDB_Observer.h"
+#include "GFI_Items.h"
+#include "GLO_AutoPtr.h"
+#include "GLO_Optional.h"
+#include "GLO_SmartPtr.h"
+#include "JNL_Superjournal.h"
 
 namespace gdb {
 class Database_t;
 }
 
+namespace journal {
+class Journal_t;
+class UndoJournal_t;
+}
+
 namespace gfi {
 
-class Database_t {
- public:
-  // A view over the database, which must outlive the view.
-  explicit Database_t(gdb::Database_t& database);
-  Database_t(const Database_t&) = delete;
-  Database_t& operator=(const Database_t&) = delete;
+class Broadcaster_t;
+struct DatabaseTables_t;
+struct DatabaseAccess_t;
 
-  // The geodata database that holds the collections' items.
-  gdb::Database_t& GeoDatabase() { return mDatabase; }
-  const gdb::Database_t& GeoDatabase() const { return mDatabase; }
+// A list's via-only waypoints (those its routes pass through that it does not hold) and
+// whether they must be worked out anew; a new entry is empty and stale.
+struct UpdatedWptSet_t {
+  std::set<gdb::WaypointId_t> waypoints;
+  bool stale = true;
+};
+
+// Keys of the five item kinds: waypoints, routes, tracks, KML overlays, JNX overlays.
+struct GdbKeys_t {
+  std::set<gdb::WaypointId_t> waypoints;
+  std::set<gdb::RouteId_t> routes;
+  std::set<gdb::TrackId_t> tracks;
+  std::set<gdb::KmlOverlayDataId_t> kmlOverlays;
+  std::set<gdb::JnxOverlayDataId_t> jnxOverlays;
+};
+
+class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver_t, public glo::RefCounter_t {
+ public:
+  // Owns a new geodata database made from the waypoint name settings.
+  Database_t();
+  // Owns a copy of the source's geodata database and shares its list objects. Only a
+  // database that owns its geodata database can be copied (a failed assertion otherwise).
+  Database_t(Database_t const& other);
+  // Works over the geodata database without owning it; once destroyed, it leaves that
+  // database detached and recording into the journal it recorded into before.
+  explicit Database_t(gdb::Database_t& database);
+  // Takes the geodata database out of the pointer and owns it.
+  explicit Database_t(glo::AutoPtr<gdb::Database_t>& database);
+  Database_t& operator=(Database_t const&) = delete;
+  ~Database_t() override;
+
+  // ---- Undo and redo ------------------------------------------------------------------
+  void Undo() override;
+  void Redo() override;
+  void ClearUndoJournal() override;
+  // Nothing while a playback runs.
+  void ClearRedoJournal() override;
+  journal::Journal_t& UndoJournal() override;
+  journal::Journal_t& RedoJournal() override;
+  virtual bool IsUndoEmpty() const;
+  virtual bool IsRedoEmpty() const;
+  // Undoes the open transaction without recording anything.
+  void RollbackTransaction();
+
+  // Empties the geodata database and the collection and both journals; leaves the
+  // database detached from the geodata database until the owner attaches it again.
+  virtual void Clear();
+  // Empties the membership tables, the list table and the folder table and makes a new
+  // root folder.
+  void ResetListData();
+  // Attaches this database to its geodata database's notifications again (after Clear).
+  void AttachToGeoDatabase();
+
+  // ---- Observers ----------------------------------------------------------------------
+  void Attach(gdb::Observer_t& observer);
+  void Detach(gdb::Observer_t& observer);
+  Broadcaster_t& Broadcaster() const;
+  bool IsNotifyInProgress() const;
+
+  // ---- The geodata database -----------------------------------------------------------
+  gdb::Database_t& GeoDatabase() const { return *mDatabase; }
+  bool OwnsGeoDatabase() const { return mOwnedDatabase != nullptr; }
+
+  // ---- Queries ------------------------------------------------------------------------
+  bool KeyExists(gdb::WaypointId_t const& key) const;
+  bool KeyExists(gdb::RouteId_t const& key) const;
+  bool KeyExists(gdb::TrackId_t const& key) const;
+  bool KeyExists(gdb::KmlOverlayDataId_t const& key) const;
+  bool KeyExists(gdb::JnxOverlayDataId_t const& key) const;
+  bool KeyIsInList(gdb::WaypointId_t const& key, int list) const;
+  bool KeyIsInList(gdb::RouteId_t const& key, int list) const;
+  bool KeyIsInList(gdb::TrackId_t const& key, int list) const;
+  bool KeyIsInList(gdb::KmlOverlayDataId_t const& key, int list) const;
+  bool KeyIsInList(gdb::JnxOverlayDataId_t const& key, int list) const;
+  bool KeyIsInFolder(gdb::WaypointId_t const& key, int folder) const;
+  bool KeyIsInFolder(gdb::RouteId_t const& key, int folder) const;
+  bool KeyIsInFolder(gdb::TrackId_t const& key, int folder) const;
+  bool KeyIsInFolder(gdb::KmlOverlayDataId_t const& key, int folder) const;
+  bool KeyIsInFolder(gdb::JnxOverlayDataId_t const& key, int folder) const;
+  // Adds the ids of every list below the folder, at any depth; nothing for a missing one.
+  void GetFolderListDescendants(int folder, std::set<int>& lists) const;
+  // The list table holds the id (never -1).
+  bool ListExists(int list) const;
+  // -1 gives the all-data pseudo-list; another id not in the list table throws
+  // base::except::OutOfRange_t.
+  List_t& GetList(int list) const;
+  // A missing id throws KeyDoesNotExistError_t.
+  Folder_t& GetFolder(int folder) const;
+  bool FolderExists(int folder) const;
+  // Appends the ids of the folders above the item, nearest first, up to the root (not
+  // appended) or the nearest trip folder (appended last).
+  void GetAncestors(ItemId_t const& item, std::vector<int>& ancestors) const;
+  // The names of the folders above the list and its own, joined by "/".
+  std::wstring GetListPath(int list) const;
+  // The lists of that name (trimmed, compared exactly); {-1} for the root folder's name
+  // in any letter case.
+  std::set<int> ListNameId(std::wstring const& name) const;
+  bool ListNameExists(std::wstring const& name) const;
+  // The first child list of the folder with exactly this name.
+  glo::Optional_t<int> ListNameIdInFolder(std::wstring const& name, int folder) const;
+  bool ListNameExistsInFolder(std::wstring const& name, int folder) const;
+  std::size_t ListCount() const;
+  std::size_t FolderCount() const;
+  std::size_t UserSmartListCount() const;
+  // The keys a list holds (the list-key tables brought up to date first).
+  std::vector<gdb::WaypointId_t> ListWaypoints(int list);
+  std::vector<gdb::RouteId_t> ListRoutes(int list);
+  std::vector<gdb::TrackId_t> ListTracks(int list);
+  std::vector<gdb::KmlOverlayDataId_t> ListKmlOverlays(int list);
+  std::vector<gdb::JnxOverlayDataId_t> ListJnxOverlays(int list);
+  // The list's via-only entry, null when it has none.
+  UpdatedWptSet_t const* ViaOnlyEntry(int list) const;
+  bool IsDirty() const { return mDirty; }
+  void IsDirty(bool dirty) { mDirty = dirty; }
+
+  // ---- Table upkeep and transactions ---------------------------------------------------
+  void RebuildListKeyTablesIfNeeded();
+  void RebuildListRteKeyTable();
+  void RebuildListTrkKeyTable();
+  void RebuildListWptKeyTable();
+  void RebuildListKovlKeyTable();
+  void RebuildListJovlKeyTable();
+  void RebuildKeyListTables();
+  // Whether the list-key table of the kind waits for its rebuild (tables 0, 1, 2, 6, 7 of
+  // gdb::tables).
+  bool ListKeyTableIsStale(gdb::tables table) const;
+  void StartTransaction();
+  void TransactionComplete();
+  void JournalingEnabled(bool on);
+  bool JournalingEnabled() const { return mJournalingEnabled; }
+
+  // ---- Membership ---------------------------------------------------------------------
+  void AddWaypointToList(gdb::WaypointId_t const& key, int const& list);
+  void AddRouteToList(gdb::RouteId_t const& key, int const& list);
+  void AddTrackToList(gdb::TrackId_t const& key, int const& list);
+  void AddKmlOverlayDataToList(gdb::KmlOverlayDataId_t const& key, int const& list);
+  void AddJnxOverlayDataToList(gdb::JnxOverlayDataId_t const& key, int const& list);
+  void AddWaypointToListNoRecord(gdb::WaypointId_t const& key, int const& list);
+  void AddRouteToListNoRecord(gdb::RouteId_t const& key, int const& list);
+  void AddTrackToListNoRecord(gdb::TrackId_t const& key, int const& list);
+  void AddKmlOverlayDataToListNoRecord(gdb::KmlOverlayDataId_t const& key, int const& list);
+  void AddJnxOverlayDataToListNoRecord(gdb::JnxOverlayDataId_t const& key, int const& list);
+  void RemoveWaypointFromList(gdb::WaypointId_t const& key, int const& list);
+  void RemoveRouteFromList(gdb::RouteId_t const& key, int const& list);
+  void RemoveTrackFromList(gdb::TrackId_t const& key, int const& list);
+  void RemoveKmlOverlayDataFromList(gdb::KmlOverlayDataId_t const& key, int const& list);
+  void RemoveJnxOverlayDataFromList(gdb::JnxOverlayDataId_t const& key, int const& list);
+  void RemoveWaypointFromListNoRecord(gdb::WaypointId_t const& key, int const& list);
+  void RemoveRouteFromListNoRecord(gdb::RouteId_t const& key, int const& list);
+  void RemoveTrackFromListNoRecord(gdb::TrackId_t const& key, int const& list);
+  void RemoveKmlOverlayDataFromListNoRecord(gdb::KmlOverlayDataId_t const& key, int const& list);
+  void RemoveJnxOverlayDataFromListNoRecord(gdb::JnxOverlayDataId_t const& key, int const& list);
+  // Drops the waypoint's pairs only: no existence test, record or notification.
+  void RemoveWaypointFromListNoRouteCheck(gdb::WaypointId_t const& key, int const& list);
+  void RemoveRouteListKeyPairs(gdb::RouteId_t const& key, int const& list);
+  void RemoveTrackListKeyPairs(gdb::TrackId_t const& key, int const& list);
+  void RemoveWaypointListKeyPairs(gdb::WaypointId_t const& key, int const& list);
+  void RemoveKmlOverlayDataListKeyPairs(gdb::KmlOverlayDataId_t const& key, int const& list);
+  void RemoveJnxOverlayDataListKeyPairs(gdb::JnxOverlayDataId_t const& key, int const& list);
+  // A trip-day list whose route is unset or named like the old key takes the new key.
+  void UpdateTripDayListRouteId(int const& list, gdb::RouteId_t const& oldKey, gdb::RouteId_t const& newKey);
+  void ClearTripDayListRouteId(int const& list);
+  void AddWptsToList(std::set<gdb::WaypointId_t> const& keys, int const& list);
+  void AddRtesToList(std::set<gdb::RouteId_t> const& keys, int const& list);
+  void AddTrksToList(std::set<gdb::TrackId_t> const& keys, int const& list);
+  void AddKovlsToList(std::set<gdb::KmlOverlayDataId_t> const& keys, int const& list);
+  void AddJovlsToList(std::set<gdb::JnxOverlayDataId_t> const& keys, int const& list);
+  // Duplicates the waypoints, routes and tracks in the geodata database and adds the
+  // copies to the list (none to -1); gives the new keys.
+  GdbKeys_t DuplicateGdbKeysInList(GdbKeys_t const& keys, int const& list, bool duplicateUserWaypointsOfRoutes);
+  // Takes the waypoints out of every route of the list that passes through them.
+  void RemoveWaypointFromRoutesInList(gdb::WaypointId_t const& key, int const& list);
+  void RemoveWptsFromRtesInList(std::set<gdb::WaypointId_t> const& keys, int const& list);
+  // Removes everything named from the list with one BulkRemove notification.
+  void BulkRemove(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
+                  std::set<gdb::TrackId_t> const& tracks, std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
+                  std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays, int const& list);
+
+  // ---- Following the geodata database ------------------------------------------------
+  void visit_clear() override;
+  void visit_insert(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) override;
+  void visit_update(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) override;
+  void visit_erase(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) override;
+  void govl_clear() override;
+  void govl_erase(gdb::KmlGroundOverlayId_t const& key) override;
+  void govl_update(gdb::KmlGroundOverlayId_t const& key, gdb::KmlGroundOverlay_t const& overlay) override;
+  void kovl_change_key(gdb::KmlOverlayDataId_t const& oldKey, gdb::KmlOverlayDataId_t const& newKey) override;
+  void kovl_clear() override;
+  void kovl_erase(gdb::KmlOverlayDataId_t const& key) override;
+  void kovl_insert(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay,
+                   gdb::KmlGroundOverlayMap_t const& groundOverlays) override;
+  void kovl_update(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay) override;
+  void jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey) override;
+  void jovl_clear() override;
+  void jovl_erase(gdb::JnxOverlayDataId_t const& key) override;
+  void jovl_insert(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) override;
+  void jovl_update(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) override;
+  void rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t const& newKey) override;
+  void rte_clear() override;
+  void rte_erase(gdb::RouteId_t const& key) override;
+  void rte_insert(gdb::RouteId_t const& key, gdb::Route_t const& route) override;
+  void rte_update(gdb::RouteId_t const& key, gdb::Route_t const& route) override;
+  void trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t const& newKey) override;
+  void trk_clear() override;
+  void trk_erase(gdb::TrackId_t const& key) override;
+  void trk_insert(gdb::TrackId_t const& key, gdb::Track_t const& track) override;
+  void trk_update(gdb::TrackId_t const& key, gdb::Track_t const& track) override;
+  void wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey) override;
+  void wpt_clear() override;
+  void wpt_erase(gdb::WaypointId_t const& key) override;
+  void wpt_insert(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) override;
+  void wpt_update(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) override;
+  void bulk_erase(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
+                  std::set<gdb::TrackId_t> const& tracks, std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
+                  std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays,
+                  std::set<gdb::KmlGroundOverlayId_t> const& groundOverlays) override;
+  void start_transaction() override;
+  void transaction_complete(gdb::TableChanges_t const& changes) override;
+  // Re-tests the items touched in the transaction against the smart lists.
+  void UpdateSmartListsForUpdatedKeys();
+
+ protected:
+  // Marks this database as registered in the application-wide undo history, which it
+  // then leaves when destroyed. Only the application's data store registers.
+  void RegisteredInSuperjournal(bool registered) { mRegisteredInSuperjournal = registered; }
 
  private:
-  gdb::Database_t& mDatabase;
+  friend struct DatabaseAccess_t;
+
+  void Construct();
+
+  bool mDirty = false;
+  std::unique_ptr<gdb::Database_t> mOwnedDatabase;
+  gdb::Database_t* mDatabase = nullptr;
+  std::unique_ptr<Broadcaster_t> mBroadcaster;
+  std::unique_ptr<DatabaseTables_t> mTables;
+  std::unique_ptr<journal::UndoJournal_t> mUndoJournal;
+  std::unique_ptr<journal::Journal_t> mRedoJournal;
+  bool mPlaybackRunning = false;
+  glo::Optional_t<unsigned short> mFileVersionRead;
+  glo::Optional_t<int> mUnlistedDataId;
+  bool mJournalingEnabled = true;
+  bool mRegisteredInSuperjournal = false;
 };
 
 }  // namespace gfi

@@ -1,6 +1,8 @@
 // glo::Broadcaster_t: a list of observers (not owned) that a derived broadcaster notifies in
 // address order. Observers attached or detached while a notification runs are recorded
-// and applied when it ends, so the walk never sees the set change under it.
+// and applied when it ends, so the walk never sees the set change under it. While the
+// broadcaster is disabled, derived broadcasters drop their notifications (they are not
+// queued); a bulk change disables it and announces one summary afterwards.
 #pragma once
 
 #include <set>
@@ -68,11 +70,17 @@ class Broadcaster_t {
   const ObserverSet_t& Observers() const { return mObservers; }
   bool NotificationRunning() const { return mNotifying; }
 
+  // Enabled after construction.
+  void Enable() { mEnabled = true; }
+  void Disable() { mEnabled = false; }
+  bool IsEnabled() const { return mEnabled; }
+
  protected:
   ObserverSet_t mObservers;
   ObserverSet_t mPendingDetach;
   ObserverSet_t mPendingAttach;
   bool mNotifying = false;
+  bool mEnabled = true;
 };
 
 }  // namespace glo

@@ -1,0 +1,46 @@
+#include "GFI_Actions.h"
+
+#include "GFI_Database.h"
+
+namespace gfi {
+
+namespace gfi_actions {
+
+void Add(Database_t& db, gdb::WaypointId_t const& key, int list) { db.AddWaypointToList(key, list); }
+void Add(Database_t& db, gdb::RouteId_t const& key, int list) { db.AddRouteToList(key, list); }
+void Add(Database_t& db, gdb::TrackId_t const& key, int list) { db.AddTrackToList(key, list); }
+void Add(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list) { db.AddKmlOverlayDataToList(key, list); }
+void Add(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list) { db.AddJnxOverlayDataToList(key, list); }
+void Remove(Database_t& db, gdb::WaypointId_t const& key, int list) { db.RemoveWaypointFromList(key, list); }
+void Remove(Database_t& db, gdb::RouteId_t const& key, int list) { db.RemoveRouteFromList(key, list); }
+void Remove(Database_t& db, gdb::TrackId_t const& key, int list) { db.RemoveTrackFromList(key, list); }
+void Remove(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list) {
+  db.RemoveKmlOverlayDataFromList(key, list);
+}
+void Remove(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list) {
+  db.RemoveJnxOverlayDataFromList(key, list);
+}
+
+}  // namespace gfi_actions
+
+template <class Key, bool Added>
+void ListMembershipAction_t<Key, Added>::Undo() const {
+  if constexpr (Added) {
+    gfi_actions::Remove(mDatabase, mKey, mList);
+  } else {
+    gfi_actions::Add(mDatabase, mKey, mList);
+  }
+}
+
+template class ListMembershipAction_t<gdb::WaypointId_t, true>;
+template class ListMembershipAction_t<gdb::RouteId_t, true>;
+template class ListMembershipAction_t<gdb::TrackId_t, true>;
+template class ListMembershipAction_t<gdb::KmlOverlayDataId_t, true>;
+template class ListMembershipAction_t<gdb::JnxOverlayDataId_t, true>;
+template class ListMembershipAction_t<gdb::WaypointId_t, false>;
+template class ListMembershipAction_t<gdb::RouteId_t, false>;
+template class ListMembershipAction_t<gdb::TrackId_t, false>;
+template class ListMembershipAction_t<gdb::KmlOverlayDataId_t, false>;
+template class ListMembershipAction_t<gdb::JnxOverlayDataId_t, false>;
+
+}  // namespace gfi

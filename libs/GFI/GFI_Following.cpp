@@ -1,0 +1,286 @@
+// The collection database as an observer of its geodata database: it moves list
+// memberships to new keys, drops the memberships of erased items (recording their removal
+// so that undoing the erasure puts them back), collects the items each transaction
+// touched, and passes every notification on to its own observers once its tables agree.
+#include "GDB_Broadcaster.h"
+#include "GDB_Database.h"
+#include "GFI_Actions.h"
+#include "GFI_Broadcaster.h"
+#include "GFI_Database.h"
+#include "GFI_DatabaseTables.h"
+#include "JNL_Journal.h"
+
+namespace gfi {
+
+namespace gfi_following {
+
+// The lists that hold the key, each once in ascending id; their pairs are erased.
+template <class Tables, class Key>
+std::set<int> TakeLists(Tables& tables, Key const& key) {
+  std::set<int> lists;
+  auto range = tables.keyList.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) lists.insert(it->second);
+  tables.keyList.erase(range.first, range.second);
+  return lists;
+}
+
+// Records the removal of the key from every list that holds it, marks their via-only
+// entries when asked, and erases the pairs; gives the lists in ascending id.
+template <class RemoveAction, class Tables, class Key>
+std::set<int> EraseKey(Database_t& db, DatabaseTables_t& t, Tables& tables, Key const& key, bool marksViaOnly) {
+  std::set<int> lists;
+  journal::Journal_t* journal = db.GeoDatabase().RecordJournal();
+  auto range = tables.keyList.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (journal != nullptr) journal->push(RemoveAction(db, key, it->second));
+    if (marksViaOnly) t.MarkViaOnlyStale(it->second);
+    lists.insert(it->second);
+  }
+  tables.keyList.erase(range.first, range.second);
+  tables.stale = true;
+  return lists;
+}
+
+}  // namespace gfi_following
+
+// ---- Passed on unchanged ----------------------------------------------------------------
+
+void Database_t::visit_clear() { mBroadcaster->visit_clear(); }
+void Database_t::visit_insert(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) {
+  mBroadcaster->visit_insert(key, visit);
+}
+void Database_t::visit_update(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) {
+  mBroadcaster->visit_update(key, visit);
+}
+void Database_t::visit_erase(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) {
+  mBroadcaster->visit_erase(key, visit);
+}
+void Database_t::govl_clear() { mBroadcaster->govl_clear(); }
+void Database_t::govl_erase(gdb::KmlGroundOverlayId_t const& key) { mBroadcaster->govl_erase(key); }
+void Database_t::govl_update(gdb::KmlGroundOverlayId_t const& key, gdb::KmlGroundOverlay_t const& overlay) {
+  mBroadcaster->govl_update(key, overlay);
+}
+
+// ---- Key changes ------------------------------------------------------------------------
+
+void Database_t::kovl_change_key(gdb::KmlOverlayDataId_t const& oldKey, gdb::KmlOverlayDataId_t const& newKey) {
+  auto& tables = mTables->kovl;
+  for (int list : gfi_following::TakeLists(tables, oldKey)) tables.keyList.emplace(newKey, list);
+  tables.stale = true;
+  mBroadcaster->kovl_change_key(oldKey, newKey);
+  tables.touched.erase(oldKey);
+  auto found = mDatabase->kovl_find(newKey);
+  if (found != mDatabase->kovl_end()) tables.Touch(newKey, found->second);
+}
+
+void Database_t::jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey) {
+  auto& tables = mTables->jovl;
+  for (int list : gfi_following::TakeLists(tables, oldKey)) tables.keyList.emplace(newKey, list);
+  tables.stale = true;
+  mBroadcaster->jovl_change_key(oldKey, newKey);
+  tables.touched.erase(oldKey);
+  auto found = mDatabase->jovl_find(newKey);
+  if (found != mDatabase->jovl_end()) tables.Touch(newKey, found->second);
+}
+
+void Database_t::rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t const& newKey) {
+  auto& tables = mTables->rte;
+  for (int list : gfi_following::TakeLists(tables, oldKey)) {
+    tables.keyList.emplace(newKey, list);
+    UpdateTripDayListRouteId(list, oldKey, newKey);
+    mTables->MarkViaOnlyStale(list);
+  }
+  tables.stale = true;
+  mBroadcaster->rte_change_key(oldKey, newKey);
+  tables.touched.erase(oldKey);
+  auto found = mDatabase->rte_find(newKey);
+  if (found != mDatabase->rte_end()) tables.Touch(newKey, found->second);
+}
+
+void Database_t::trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t const& newKey) {
+  auto& tables = mTables->trk;
+  for (int list : gfi_following::TakeLists(tables, oldKey)) tables.keyList.emplace(newKey, list);
+  tables.stale = true;
+  mBroadcaster->trk_change_key(oldKey, newKey);
+  tables.touched.erase(oldKey);
+  auto found = mDatabase->trk_find(newKey);
+  if (found != mDatabase->trk_end()) tables.Touch(newKey, found->second);
+}
+
+void Database_t::wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey) {
+  auto& tables = mTables->wpt;
+  if (oldKey.Type().IsUser()) {
+    for (int list : gfi_following::TakeLists(tables, oldKey)) {
+      tables.keyList.emplace(newKey, list);
+      mTables->MarkViaOnlyStale(list);
+    }
+    tables.stale = true;
+  }
+  mBroadcaster->wpt_change_key(oldKey, newKey);
+  tables.touched.erase(oldKey);
+  auto found = mDatabase->wpt_find(newKey);
+  if (found != mDatabase->wpt_end()) tables.Touch(newKey, found->second);
+}
+
+// ---- Clearing ---------------------------------------------------------------------------
+
+void Database_t::kovl_clear() {
+  mTables->kovl.stale = true;
+  mTables->kovl.keyList.clear();
+  mBroadcaster->kovl_clear();
+}
+void Database_t::jovl_clear() {
+  mTables->jovl.stale = true;
+  mTables->jovl.keyList.clear();
+  mBroadcaster->jovl_clear();
+}
+void Database_t::rte_clear() {
+  mTables->rte.stale = true;
+  mTables->rte.keyList.clear();
+  mBroadcaster->rte_clear();
+}
+void Database_t::trk_clear() {
+  mTables->trk.stale = true;
+  mTables->trk.keyList.clear();
+  mBroadcaster->trk_clear();
+}
+void Database_t::wpt_clear() {
+  mTables->wpt.stale = true;
+  mTables->wpt.keyList.clear();
+  mBroadcaster->wpt_clear();
+}
+
+// ---- Erasing ----------------------------------------------------------------------------
+
+void Database_t::kovl_erase(gdb::KmlOverlayDataId_t const& key) {
+  gfi_following::EraseKey<RemoveKmlOverlayDataFromList_t>(*this, *mTables, mTables->kovl, key, false);
+  mBroadcaster->kovl_erase(key);
+  mTables->kovl.touched.erase(key);
+}
+
+void Database_t::jovl_erase(gdb::JnxOverlayDataId_t const& key) {
+  gfi_following::EraseKey<RemoveJnxOverlayDataFromList_t>(*this, *mTables, mTables->jovl, key, false);
+  mBroadcaster->jovl_erase(key);
+  mTables->jovl.touched.erase(key);
+}
+
+void Database_t::rte_erase(gdb::RouteId_t const& key) {
+  const std::set<int> lists =
+      gfi_following::EraseKey<RemoveRouteFromList_t>(*this, *mTables, mTables->rte, key, true);
+  // A trip day loses its route, whichever route of its list was erased.
+  for (int list : lists) ClearTripDayListRouteId(list);
+  mBroadcaster->rte_erase(key);
+  mTables->rte.touched.erase(key);
+}
+
+void Database_t::trk_erase(gdb::TrackId_t const& key) {
+  gfi_following::EraseKey<RemoveTrackFromList_t>(*this, *mTables, mTables->trk, key, false);
+  mBroadcaster->trk_erase(key);
+  mTables->trk.touched.erase(key);
+}
+
+void Database_t::wpt_erase(gdb::WaypointId_t const& key) {
+  if (key.Type().IsUser()) {
+    gfi_following::EraseKey<RemoveWaypointFromList_t>(*this, *mTables, mTables->wpt, key, true);
+  }
+  mBroadcaster->wpt_erase(key);
+  mTables->wpt.touched.erase(key);
+}
+
+// ---- Inserts and updates ----------------------------------------------------------------
+
+void Database_t::kovl_insert(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay,
+                             gdb::KmlGroundOverlayMap_t const& groundOverlays) {
+  mBroadcaster->kovl_insert(key, overlay, groundOverlays);
+  mTables->kovl.Touch(key, overlay);
+}
+void Database_t::kovl_update(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay) {
+  mBroadcaster->kovl_update(key, overlay);
+  mTables->kovl.Touch(key, overlay);
+}
+void Database_t::jovl_insert(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) {
+  mBroadcaster->jovl_insert(key, overlay);
+  mTables->jovl.Touch(key, overlay);
+}
+void Database_t::jovl_update(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) {
+  mBroadcaster->jovl_update(key, overlay);
+  mTables->jovl.Touch(key, overlay);
+}
+void Database_t::rte_insert(gdb::RouteId_t const& key, gdb::Route_t const& route) {
+  mBroadcaster->rte_insert(key, route);
+  mTables->rte.Touch(key, route);
+}
+void Database_t::rte_update(gdb::RouteId_t const& key, gdb::Route_t const& route) {
+  auto range = mTables->rte.keyList.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) mTables->MarkViaOnlyStale(it->second);
+  mBroadcaster->rte_update(key, route);
+  mTables->rte.Touch(key, route);
+}
+void Database_t::trk_insert(gdb::TrackId_t const& key, gdb::Track_t const& track) {
+  mBroadcaster->trk_insert(key, track);
+  mTables->trk.Touch(key, track);
+}
+void Database_t::trk_update(gdb::TrackId_t const& key, gdb::Track_t const& track) {
+  mBroadcaster->trk_update(key, track);
+  mTables->trk.Touch(key, track);
+}
+void Database_t::wpt_insert(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) {
+  mBroadcaster->wpt_insert(key, waypoint);
+  mTables->wpt.Touch(key, waypoint);
+}
+void Database_t::wpt_update(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) {
+  mBroadcaster->wpt_update(key, waypoint);
+  mTables->wpt.Touch(key, waypoint);
+}
+
+// ---- Bulk erase and transactions --------------------------------------------------------
+
+void Database_t::bulk_erase(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
+                            std::set<gdb::TrackId_t> const& tracks,
+                            std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
+                            std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays,
+                            std::set<gdb::KmlGroundOverlayId_t> const& groundOverlays) {
+  mBroadcaster->Disable();
+  // Enabled again on every path: a failure here must not leave the collection deaf.
+  try {
+    for (auto const& key : routes) rte_erase(key);
+    for (auto const& key : tracks) trk_erase(key);
+    for (auto const& key : kmlOverlays) kovl_erase(key);
+    for (auto const& key : jnxOverlays) jovl_erase(key);
+    for (auto const& key : waypoints) wpt_erase(key);
+  } catch (...) {
+    mBroadcaster->Enable();
+    throw;
+  }
+  mBroadcaster->Enable();
+  mBroadcaster->bulk_erase(waypoints, routes, tracks, kmlOverlays, jnxOverlays, groundOverlays);
+}
+
+void Database_t::start_transaction() {
+  mBroadcaster->start_transaction();
+  ClearRedoJournal();
+}
+
+void Database_t::transaction_complete(gdb::TableChanges_t const& changes) {
+  // A completion that arrives while this database notifies is left for the next one.
+  if (mBroadcaster->NotificationRunning()) return;
+  mDirty = true;
+  // The smart lists marked for refilling are refilled by their criteria, which arrive
+  // with the smart lists; the set is consumed here.
+  mTables->listsToRefresh.clear();
+  RebuildListKeyTablesIfNeeded();
+  UpdateSmartListsForUpdatedKeys();
+  mTables->wpt.touched.clear();
+  mTables->rte.touched.clear();
+  mTables->trk.touched.clear();
+  mTables->kovl.touched.clear();
+  mTables->jovl.touched.clear();
+  mBroadcaster->transaction_complete(changes);
+}
+
+void Database_t::UpdateSmartListsForUpdatedKeys() {
+  // Smart lists re-test the touched items against their criteria; until the criteria
+  // exist no list has any, so no smart list wants or drops an item here.
+}
+
+}  // namespace gfi
