@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the gauge designer's element icons (graph line, track line; light and dark) as
-32 x 32 PNG files into resources/. The icons are simple strokes, antialiased by sampling
+32 x 32 PNG files into resources/ (or the folder given with --out). The icons are simple strokes, antialiased by sampling
 each pixel's distance to the stroke. Run from the repository root."""
+import argparse
 import math
+import os
 import struct
 import zlib
 
@@ -59,6 +61,17 @@ TRACK = ([([(6, 24), (5, 14), (10, 6), (19, 5), (26, 10), (25, 19), (17, 21), (1
 LIGHT = (235, 235, 235)
 DARK = (64, 64, 64)
 
-for name, (strokes, dots) in (("Icn_Graph", GRAPH), ("Icn_Track", TRACK)):
-    write_png(f"resources/{name}.png", draw(strokes, dots, LIGHT))
-    write_png(f"resources/{name}_Dark.png", draw(strokes, dots, DARK))
+
+def main():
+    parser = argparse.ArgumentParser(
+        description="Draws the gauge designer's graph-line and track-line icons, light and dark, "
+        "as 32 x 32 PNG files into a folder.")
+    parser.add_argument("--out", default="resources", help="the folder written into (default: resources)")
+    args = parser.parse_args()
+    for name, (strokes, dots) in (("Icn_Graph", GRAPH), ("Icn_Track", TRACK)):
+        write_png(os.path.join(args.out, f"{name}.png"), draw(strokes, dots, LIGHT))
+        write_png(os.path.join(args.out, f"{name}_Dark.png"), draw(strokes, dots, DARK))
+
+
+if __name__ == "__main__":
+    main()
