@@ -909,4 +909,116 @@ TEST_F(GdbOldRecord, HugeCountsFailWithoutAllocating) {
   }
 }
 
+// ---- A second reader -------------------------------------------------------------------
+
+// What the Python reader prints for a file, from our own readers.
+std::string Listing(Bytes const& body, unsigned short v, unsigned short h) {
+  std::ostringstream text;
+  text << "data " << v << " header " << h << "\n";
+  auto const utf8 = [](std::wstring const& wide) { return base::string::ToUtf8(wide); };
+  for (Record_t const& record : Split(body)) {
+    Reader_t r(record.payload, FixedInfo(v, h));
+    doc::Input_t& in = r.In();
+    switch (record.type) {
+      case 'W': {
+        WaypointId100to143_t key;
+        Waypoint100to143_t w;
+        key.Read(in);
+        w.Read(in);
+        text << "W " << utf8(key.name.Str()) << " type=" << key.type.Type() << " country=" << utf8(key.country)
+             << " map=" << key.mapId << " feature=" << key.featureId << " class=" << key.featureClass
+             << " link=" << key.linkId << " lat=" << w.position.Position().Lat()
+             << " lon=" << w.position.Position().Lon() << " comment=" << utf8(w.description)
+             << " colour=" << int(w.color) << " symbol=" << int(w.symbol) << " city=" << utf8(w.city) << "\n";
+        break;
+      }
+      case 'R': {
+        RouteId_t key;
+        Route100to143_t route;
+        key.Read(in);
+        route.Read(in);
+        text << "R " << utf8(key.Name().Str()) << " points=" << route.waypoints.size() << " first="
+             << (route.waypoints.empty() ? std::string("-") : utf8(route.waypoints.front().key.name.Str())) << "\n";
+        break;
+      }
+      case 'T': {
+        TrackId_t key;
+        Track100to143_t track;
+        key.Read(in);
+        track.Read(in);
+        text << "T " << utf8(key.Name().Str()) << " display=" << int(track.display) << " colour=" << int(track.color)
+             << " points=" << track.pointCount << " ends=";
+        if (track.segments.empty()) {
+          text << "-";
+        } else {
+          auto const& first = track.segments.front().points().front().Position;
+          auto const& last = track.segments.back().points().back().Position;
+          text << first.Lat() << "," << first.Lon() << " " << last.Lat() << "," << last.Lon();
+        }
+        text << " description=" << utf8(track.description) << "\n";
+        break;
+      }
+      case '0': {
+        Route0_t route0;
+        route0.Read(in);
+        text << "0 " << utf8(route0.RouteId().Name().Str()) << " " << int(route0.RouteId().AutoNamed()) << " "
+             << int(route0.Flag()) << "\n";
+        break;
+      }
+      case 'L':
+        text << "L\n";
+        break;
+      case 'V': {
+        Volume_t volume;
+        volume.Read(in);
+        text << "V '" << utf8(volume.Label()) << "' " << int(volume.IsAutoLabel()) << "\n";
+        break;
+      }
+      case 'X': {
+        String_t end;
+        end.Read(in);
+        text << "X " << utf8(end.Str()) << "\n";
+        break;
+      }
+      default:
+        text << "? " << record.type << "\n";
+    }
+    EXPECT_TRUE(r.Good()) << record.type;
+  }
+  return text.str();
+}
+
+TEST_F(GdbOldRecord, ThePythonReaderListsTheSameRecords) {
+  Database_t db(Name_t(L"Waypoint"), 10);
+  gdb_old_samples::FillMatrix(db);
+  tlx::test::TempFolder_t folder("gdbold");
+  for (unsigned short v : {100, 102, 103, 106, 109, 112, 119, 128, 129, 143}) {
+    for (unsigned short h : {101, 102}) {
+      SCOPED_TRACE(std::to_string(v) + " " + std::to_string(h));
+      std::string const name = "v" + std::to_string(v) + "h" + std::to_string(h) + ".gdb";
+      SaveRecordFile(db, base::string::FromUtf8((folder.Path() / name).string()), FixedInfo(v, h));
+      std::ifstream file(folder.Path() / name, std::ios::binary);
+      Bytes const saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      Bytes const header = [&] {
+        bin::stringstream stream;
+        { doc::Output_t out(FixedInfo(v, h), stream); }
+        return stream.Buffer();
+      }();
+      ASSERT_GE(saved.size(), header.size());
+      std::string const expected = Listing(Bytes(saved.begin() + header.size(), saved.end()), v, h);
+      std::string output;
+      tlx::test::SpawnOptions_t options;
+      options.output = &output;
+      ASSERT_EQ(tlx::test::Spawn({"/usr/bin/python3", tlx::test::SourceDir() + "/libs/GDB/tests/old_record_file.py",
+                                  (folder.Path() / name).string()},
+                                 options),
+                0);
+      EXPECT_EQ(output, expected);
+      EXPECT_NE(output.find("W Gipfel type=0 country=\xC3\x96sterreich"), std::string::npos) << output;
+      EXPECT_NE(output.find("T Ride 250 display=1 colour=6 points=250 ends="), std::string::npos) << output;
+      EXPECT_NE(output.find("R Loop points=6 first=A"), std::string::npos) << output;
+    }
+  }
+}
+
 }  // namespace gdb::oldrecordtest
