@@ -20,6 +20,7 @@
 #include "GDB_Database.h"
 #include "GDB_DocInfo.h"
 #include "GDB_RecordFile.h"
+#include "GDB_Trackpoint.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ void Save(benchmark::State& state, doc::Info_t const& info, char const* name) {
   state.counters["db_rss_MB"] = loaded.rssMB;
   state.counters["max_rss_MB"] = MaxRssMB();
   state.counters["above_db_MB"] = MaxRssMB() - loaded.rssMB;
+  // The points of one track in their old form (the segments' repeated points aside).
+  state.counters["old_track_MB"] =
+      static_cast<double>(bench_gdb_database::kTrackPoints * sizeof(gdb::Trackpoint_t)) / 1e6;
 }
 
 // The older layout at data version 109: one record file, the points inline.

@@ -21,15 +21,15 @@ Track100to143_t::Track100to143_t(Track_t const& track)
   track.LazyLoadSegments();
   // The count written is that of the points walked, so the record always holds as many
   // points as it announces.
-  for (auto point = track.begin(); point != track.end(); ++point) Append(*point);
+  for (auto point = track.begin(), end = track.end(); point != end; ++point) Append(*point);
 }
 
 void Track100to143_t::Append(Trackpoint_t const& point) {
-  if (segments.empty()) {
-    segments.emplace_back();
-  } else if (segments.back().size() == mcSegmentSize) {
-    Trackpoint_t const last = segments.back().points().back();
-    segments.emplace_back(last);
+  if (segments.empty() || segments.back().size() == mcSegmentSize) {
+    Segment_t next;
+    next.reserve(mcSegmentSize);
+    if (!segments.empty()) next.push_back(segments.back().back());
+    segments.push_back(std::move(next));
   }
   segments.back().push_back(point);
   ++pointCount;
@@ -44,7 +44,7 @@ void Track100to143_t::Write(doc::Output_t& out) const {
   if (pointCount > UINT32_MAX) throw base::except::OutOfRange_t("GDB_OldTrack", 40, L"");
   s << static_cast<uint32_t>(pointCount);
   bool first = true;
-  for (TrackSegment_t const& segment : segments) {
+  for (Segment_t const& segment : segments) {
     auto point = segment.begin();
     // Every segment after the first repeats the last point of the one before it.
     if (!first && point != segment.end()) ++point;
@@ -88,7 +88,7 @@ Track_t::Track_t(Track100to143_t const& old) : Track_t() {
   mDescription = old.description;
   mLinks = old.links;
   bool first = true;
-  for (TrackSegment_t const& segment : old.segments) {
+  for (Track100to143_t::Segment_t const& segment : old.segments) {
     auto point = segment.begin();
     if (!first && point != segment.end()) ++point;
     first = false;

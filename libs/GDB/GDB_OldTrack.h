@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "GDB_Color.h"
 #include "GDB_Links.h"
-#include "GDB_TrackSegment.h"
+#include "GDB_Trackpoint.h"
 
 namespace doc {
 class Input_t;
@@ -24,11 +25,13 @@ class Output_t;
 namespace gdb {
 
 class Track_t;
-class Trackpoint_t;
 
 struct Track100to143_t {
   // The largest number of points of a storage segment.
   static constexpr std::size_t mcSegmentSize = 100;
+  // A storage segment: its points in order. The old form is only ever written or turned
+  // into a current track, which keeps statistics of its own, so it keeps none.
+  using Segment_t = std::vector<Trackpoint_t>;
 
   Track100to143_t() = default;
   // The track's display flag, colour, description, links and point sequence (its side
@@ -49,7 +52,7 @@ struct Track100to143_t {
   bool display = true;
   Color_t color = gcDefaultColor;
   std::wstring description;
-  std::list<TrackSegment_t> segments;
+  std::list<Segment_t> segments;
   uint64_t pointCount = 0;
   Links_t links;
 };

@@ -5,6 +5,7 @@
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
 #include "GDB_Database.h"
+#include "GDB_Map.h"
 #include "GDB_OldTrack.h"
 #include "GDB_RecordWriter.h"
 #include "GDB_Route0.h"
@@ -12,6 +13,7 @@
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GDB_Versioned.h"
+#include "GDB_Volume.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 

@@ -499,7 +499,7 @@ TEST_F(GdbOldRecord, TrackPointsGoIntoSegmentsOfAHundred) {
     EXPECT_EQ(old.pointCount, static_cast<uint64_t>(row.points));
     // Each later segment begins with the last point of the one before.
     for (auto it = old.segments.begin(); it != old.segments.end() && std::next(it) != old.segments.end(); ++it)
-      EXPECT_TRUE(std::next(it)->points().front() == it->points().back());
+      EXPECT_TRUE(std::next(it)->front() == it->back());
     // The record holds each point once and reads back into the same segments.
     Bytes const bytes = WrittenAll(119, 102, old);
     Track100to143_t back;
@@ -520,6 +520,9 @@ TEST_F(GdbOldRecord, TrackPointsGoIntoSegmentsOfAHundred) {
     EXPECT_TRUE(made.TotalElapsedTime().Equal(original.TotalElapsedTime()));
     EXPECT_TRUE(made.Bounds() == original.Bounds());
     EXPECT_TRUE(made.Stats().AverageHeartRate().Equal(original.Stats().AverageHeartRate()));
+    EXPECT_TRUE(made.AverageSpeed().Equal(original.AverageSpeed()));
+    EXPECT_TRUE(made.Ascent().Equal(original.Ascent()));
+    EXPECT_DOUBLE_EQ(made.Stats().Area(), original.Stats().Area());
   }
 }
 
@@ -951,8 +954,8 @@ std::string Listing(Bytes const& body, unsigned short v, unsigned short h) {
         if (track.segments.empty()) {
           text << "-";
         } else {
-          auto const& first = track.segments.front().points().front().Position;
-          auto const& last = track.segments.back().points().back().Position;
+          auto const& first = track.segments.front().front().Position;
+          auto const& last = track.segments.back().back().Position;
           text << first.Lat() << "," << first.Lon() << " " << last.Lat() << "," << last.Lon();
         }
         text << " description=" << utf8(track.description) << "\n";
