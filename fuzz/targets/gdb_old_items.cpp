@@ -50,21 +50,21 @@ bool Read(Bytes const& bytes, doc::Info_t const& info, T& value) {
   return stream.good();
 }
 
+// Values are compared by their bytes at the same data version without placeholders: the
+// placeholder of an absent time holds the current time, which two writings need not share.
 template <class T>
 void RoundTrip(Bytes const& payload, doc::Info_t const& info, T const& start) {
+  doc::Info_t const compared = Info(info.DataVersion().Version().Value(), 102);
   T value = start;
-  Bytes const before = Written(value, info);
+  Bytes const before = Written(value, compared);
   if (!Read(payload, info, value)) {
-    tlx::fuzz::Check(Written(value, info) == before, "a failed read changes nothing");
+    tlx::fuzz::Check(Written(value, compared) == before, "a failed read changes nothing");
     return;
   }
   Bytes const bytes = Written(value, info);
   T again = start;
   tlx::fuzz::Check(Read(bytes, info, again), "a written value reads back");
-  // Placeholders of absent times hold the current time: only header 102 compares.
-  if (info.HeaderVersion().Value() > 101) {
-    tlx::fuzz::Check(Written(again, info) == bytes, "a value survives writing and reading");
-  }
+  tlx::fuzz::Check(Written(again, compared) == Written(value, compared), "a value survives writing and reading");
 }
 
 }  // namespace gdb_old_items_fuzz
