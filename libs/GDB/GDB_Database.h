@@ -515,7 +515,9 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
 
   // ---- Record file body ---------------------------------------------------------------------
   // Writes every item as a typed record after the header the output has written; the
-  // side-file folders are made below the output's folder when it has one.
+  // side-file folders are made below the output's folder when it has one. An output of
+  // data version 100 to 143 gets the older layout (Export100to143_t, GDB_Export100to143.h);
+  // below 100 throws doc::InvalidVersionException_t.
   void write(doc::Output_t& out) const;
   // Adds the records of the body after the header the input has read. A body that cannot
   // be loaded whole throws BadStream_t and leaves the database as it was.

@@ -5,6 +5,7 @@
 // route nodes are entries of this table too.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "GDB_OldWaypoint.h"
@@ -18,6 +19,14 @@ struct WaypointId100to143NameLess_t {
 };
 
 struct WaypointTable100to143_t
-    : std::map<WaypointId100to143_t, Waypoint100to143_t, WaypointId100to143NameLess_t> {};
+    : std::map<WaypointId100to143_t, Waypoint100to143_t, WaypointId100to143NameLess_t> {
+  // Renames the key so that no entry of the table has its name: a named key tries
+  // "<name>-1", "<name>-2", ...; an unnamed one takes the counter's numbers with at least
+  // four digits ("0001", ...), the counter growing with every candidate tried.
+  void UniqueKey(WaypointId100to143_t& key) const;
+
+  // The next number an unnamed key tries; only grows.
+  mutable uint64_t unnamedCounter = 1;
+};
 
 }  // namespace gdb

@@ -21,8 +21,9 @@ namespace gdb {
 
 class Database_t;
 
-// Writes the database under the header (DatabaseInfo() for the current record file) to
-// the path; the side-file folders are made beside it. A failure throws
+// Writes the database under the header (DatabaseInfo() for the current record file,
+// DocInfo() for the older layout that older programs and devices read) to the path; the
+// side-file folders are made beside it. A failure throws
 // base::file::Exception_t (the old file stays) or the error of the item that could not be
 // written.
 void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::Info_t const& info);

@@ -73,6 +73,7 @@ struct Circle_t;
 namespace gdb {
 
 class AscentBatches_t;
+struct Track100to143_t;
 class TrackFilterIntf_t;
 class TrackFold_t;
 class TrackTimeIndex_t;
@@ -127,6 +128,10 @@ class Track_t {
   ~Track_t();
   // A track of copies of the points [first, last) of another track.
   Track_t(const_iterator first, const_iterator last);
+  // A track of the older record files: its display flag, colour, description, links,
+  // point count and point sequence (each storage segment's leading copy dropped), in
+  // storage segments of its own (GDB_OldTrack.cpp).
+  explicit Track_t(Track100to143_t const& old);
 
   // Display, Color, the storage segments point by point (overlap copies included) and
   // the links; loads the points of both tracks.

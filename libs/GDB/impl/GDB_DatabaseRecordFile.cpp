@@ -24,6 +24,8 @@
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_DatabaseTables.h"
 #include "GDB_DocInfo.h"
+#include "GDB_Export100to143.h"
+#include "GDB_RecordWriter.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_Thumbnail.h"
 #include "GDB_TrackSegmentsFile.h"
@@ -38,6 +40,8 @@ namespace gdb_database_record_file {
 constexpr char gcEndText[] = "EndOfFile";
 // The oldest data version whose body is a sequence of typed records.
 constexpr unsigned short gcFirstRecordVersion = 144;
+// The oldest data version of the older layout that this system writes.
+constexpr unsigned short gcFirstOldVersion = 100;
 constexpr unsigned short gcFirstExtensionsVersion = 188;
 constexpr unsigned short gcLastOldFixupVersion = 159;
 constexpr unsigned short gcLastGroundDrawOrderVersion = 146;
@@ -46,16 +50,6 @@ constexpr int gcPhotoType = 14;
 constexpr unsigned short gcPlainWaypointSymbol = 18;
 
 unsigned short DataVersion(doc::Info_t const& info) { return info.DataVersion().Version().Value(); }
-
-// Writes one record: the payload through a document output of its own that carries the
-// file's header and folder.
-template <class Payload>
-void WriteRecord(doc::Output_t& out, char type, Payload const& payload) {
-  bin::record_t record(type);
-  doc::Output_t body(record, out.Info(), out.Folder());
-  payload(body);
-  out.Stream() << record;
-}
 
 struct WptRecord_t {
   WaypointId_t key;
@@ -153,9 +147,13 @@ void Database_t::write(doc::Output_t& out) const {
   using namespace gdb_database_record_file;
   DatabaseTables_t const& t = *mTables;
   unsigned short const version = DataVersion(out.Info());
-  if (version < gcFirstRecordVersion) {
-    // The bodies of the older layouts have no writer in this system.
+  if (version < gcFirstOldVersion) {
     throw doc::InvalidVersionException_t(gcDatabaseSource, 400, version, gcCurrentDataVersion, L"");
+  }
+  if (version < gcFirstRecordVersion) {
+    // The older layout, for programs and devices that read only that.
+    Export100to143_t(*this).write(out);
+    return;
   }
   if (!out.Folder().empty()) {
     win::EnsureValidPath(ThumbnailFolder(out.Folder()));

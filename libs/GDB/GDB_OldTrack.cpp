@@ -1,0 +1,102 @@
+#include "GDB_OldTrack.h"
+
+#include <utility>
+
+#include "BASE_Exception.h"
+#include "DOC_Document.h"
+#include "GDB_String.h"
+#include "GDB_Track.h"
+#include "GDB_Trackpoint.h"
+#include "GDB_Versioned.h"
+
+namespace gdb {
+
+namespace gdb_old_track {
+constexpr unsigned short gcFirstCurrentVersion = 144;
+constexpr Versions_t gcDescription = Since(112);
+}  // namespace gdb_old_track
+
+Track100to143_t::Track100to143_t(Track_t const& track)
+    : display(track.Display()), color(track.Color()), description(track.Description()), links(track.Links()) {
+  track.LazyLoadSegments();
+  // The count written is that of the points walked, so the record always holds as many
+  // points as it announces.
+  for (auto point = track.begin(), end = track.end(); point != end; ++point) Append(*point);
+}
+
+void Track100to143_t::Append(Trackpoint_t const& point) {
+  if (segments.empty() || segments.back().size() == mcSegmentSize) {
+    Segment_t next;
+    next.reserve(mcSegmentSize);
+    if (!segments.empty()) next.push_back(segments.back().back());
+    segments.push_back(std::move(next));
+  }
+  segments.back().push_back(point);
+  ++pointCount;
+}
+
+void Track100to143_t::Write(doc::Output_t& out) const {
+  using namespace gdb_old_track;
+  BASE_ASSERT(DataVersion(out) < gcFirstCurrentVersion);
+  bin::ostream& s = out.Stream();
+  s << display;
+  out << color;
+  if (pointCount > UINT32_MAX) throw base::except::OutOfRange_t("GDB_OldTrack", 40, L"");
+  s << static_cast<uint32_t>(pointCount);
+  bool first = true;
+  for (Segment_t const& segment : segments) {
+    auto point = segment.begin();
+    // Every segment after the first repeats the last point of the one before it.
+    if (!first && point != segment.end()) ++point;
+    first = false;
+    for (; point != segment.end(); ++point) point->Write(out);
+  }
+  links.Write(out);
+  if (Stores(out, gcDescription)) String_t(description).Write(out);
+}
+
+void Track100to143_t::Read(doc::Input_t& in) {
+  using namespace gdb_old_track;
+  BASE_ASSERT(DataVersion(in) < gcFirstCurrentVersion);
+  bin::istream& s = in.Stream();
+  if (!s.good()) return;
+  Track100to143_t fresh;
+  s >> fresh.display;
+  in >> fresh.color;
+  uint32_t count = 0;
+  s >> count;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!s.good()) return;
+    Trackpoint_t point;
+    point.Read(in);
+    if (!s.good()) return;
+    fresh.Append(point);
+  }
+  fresh.links.Read(in);
+  if (Stores(in, gcDescription)) {
+    String_t text;
+    text.Read(in);
+    fresh.description = text.Str();
+  }
+  fresh.pointCount = count;
+  CommitIfGood(in, *this, std::move(fresh));
+}
+
+Track_t::Track_t(Track100to143_t const& old) : Track_t() {
+  mDisplay = old.display;
+  mColor = old.color;
+  mDescription = old.description;
+  mLinks = old.links;
+  bool first = true;
+  for (Track100to143_t::Segment_t const& segment : old.segments) {
+    auto point = segment.begin();
+    if (!first && point != segment.end()) ++point;
+    first = false;
+    for (; point != segment.end(); ++point) push_back(*point);
+  }
+  mPointCount = old.pointCount;
+  mSummaryValid = false;
+  mStatsValid = false;
+}
+
+}  // namespace gdb
