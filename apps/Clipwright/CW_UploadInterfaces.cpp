@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "CW_VimeoUploadService.h"
+#include "CW_YouTubeUploadService.h"
 #include "WIN_SystemInfo.h"
 
 namespace cw_upload_interfaces {
@@ -145,7 +146,7 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
         Warn(kOperation, "You need to pass in a YouTubeUploadServiceDelegate!");
         return nullptr;
       }
-      break;
+      return std::make_unique<YouTubeService>(dynamic_cast<YouTubeUploadServiceDelegate*>(delegate));
     case app::kSharingServiceYouku:
       if (!dynamic_cast<WebUploadServiceDelegate*>(delegate)) {
         Warn(kOperation, "You need to pass in a WebUploadServiceDelegate!");
@@ -168,7 +169,7 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
       Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
       return nullptr;
   }
-  // The delegate fits the site. The other sites' services (YouTubeService, YoukuService,
+  // The delegate fits the site. The other sites' services (YoukuService,
   // FacebookUploadService) are created here with the delegate once
   // they are part of the program; until then the site has no service.
   Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
