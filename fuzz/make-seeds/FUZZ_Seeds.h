@@ -71,6 +71,7 @@ Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
 Seeds_t VimeoRepliesSeeds();
+Seeds_t YouTubeAnswersSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
 Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();

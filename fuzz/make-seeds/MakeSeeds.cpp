@@ -75,6 +75,7 @@ constexpr Maker_t kMakers[] = {
     {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
     {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
     {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
+    {"youtube_answers", &tlx::fuzz::YouTubeAnswersSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

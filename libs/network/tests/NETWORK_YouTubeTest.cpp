@@ -9,6 +9,7 @@
 
 #include "FND_RunLoop.h"
 #include "NETWORK_UploadSink.h"
+#include "NETWORK_YouTubeAnswerCases.h"
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
@@ -41,19 +42,7 @@ TEST(YouTubeAnswers, ReadersTakeWhatTheyCanAndRefuseTheRest) {
   EXPECT_EQ(yt::ParseVideoId(R"({"id":12})"), "");
   EXPECT_EQ(yt::ParseVideoId("12 34"), "");
 
-  struct Range_t {
-    const char* header;
-    std::optional<uint64_t> held;
-  };
-  for (const Range_t& c : std::vector<Range_t>{{"bytes=0-999", 1000},
-                                               {"", 0},
-                                               {"bytes=0-0", 1},
-                                               {"bytes=0-1999", 2000},
-                                               {"bytes=0-2000", std::nullopt},  // beyond the file
-                                               {"bytes=5-999", std::nullopt},
-                                               {"bytes=0-", std::nullopt},
-                                               {"bytes=0-1x", std::nullopt},
-                                               {"bytes=0-99999999999999999999", std::nullopt}}) {
+  for (const auto& c : network_youtube_cases::RangeCases()) {
     EXPECT_EQ(yt::ParseReceivedBytes(c.header, 2000), c.held) << c.header;
   }
 
