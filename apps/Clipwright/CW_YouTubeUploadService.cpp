@@ -12,6 +12,7 @@
 #include "BASE_String.h"
 #include "BASE_StringCompare.h"
 #include "BASE_Utf.h"
+#include "CW_SignInSheet.h"
 #include "CW_VimeoUploadService.h"  // the URL-loading error domain and codes
 #include "KAV_OAuthCredential.h"
 #include "KC_Keychain.h"
@@ -119,7 +120,6 @@ bool SameNoCase(const std::string& a, const char* b) {
 struct Shared_t {
   network::youtube::Service_t service;
   std::shared_ptr<oauth::Authentication_t> authorizer;
-  YouTubeSignInPresenter_t presenter;
   std::string authorizationPage;
   std::string tokenUrl;
   network::Factory_t factory;
@@ -156,10 +156,6 @@ network::youtube::Service_t& YouTubeService::youTubeService() {
 
 std::shared_ptr<oauth::Authentication_t> YouTubeService::authorizer() { return cyus::Shared().authorizer; }
 
-void YouTubeService::SetSignInPresenter(YouTubeSignInPresenter_t presenter) {
-  cyus::Shared().presenter = std::move(presenter);
-}
-
 void YouTubeService::SetSignInAddresses(const std::string& authorizationPage, const std::string& tokenUrl) {
   cyus::Shared().authorizationPage = authorizationPage;
   cyus::Shared().tokenUrl = tokenUrl;
@@ -178,30 +174,33 @@ std::shared_ptr<oauth::Authentication_t> YouTubeService::authenticate() {
   return auth;
 }
 
-void YouTubeService::authenticateForWindow(QWidget*) {
+void YouTubeService::authenticateForWindow(QWidget* window) {
   mUploadInProgress = false;
-  YouTubeSignInRequest_t request;
-  request.authorizationPage =
-      cyus::Shared().authorizationPage.empty() ? ToUtf8(kav::GetYoutubeAuthUrl()) : cyus::Shared().authorizationPage;
-  request.keychainItemName = cYouTubeKeychainItemName;
-  request.showsKeepSignInCheckBox = true;
-  request.keepSignInCheckBoxTitle = cyus::Text("stay_signed_in_to_this_account");
-  if (!cyus::Shared().presenter) {
-    // No window layer to show the sheet (a program without one): the sign-in cannot run.
+  const SignInSheetMaker_t& maker = SignInSheetMaker();
+  if (!maker) {
+    // A program without sign-in sheets cannot sign in; the stored sign-in stays.
     if (mDelegate) {
-      mDelegate->authenticationFailedWithError(
-          cyus::ServiceError(cUploadServiceUserLoginError, cyus::Text("cannot_upload"), cyus::Text("not_logged_into_service", cyus::kServiceName)));
+      mDelegate->authenticationFailedWithError(cyus::ServiceError(
+          cUploadServiceUserLoginError, cyus::Text("cannot_upload"), L"This program shows no sign-in window."));
     }
     return;
   }
-  auto auth = authenticate();
-  auth->Reset();  // a new sign-in, whatever is stored
+  SignInSheetRequest_t request;
+  request.auth = authenticate();
+  request.auth->Reset();  // a new sign-in, whatever is stored
+  request.authorizationPage =
+      cyus::Shared().authorizationPage.empty() ? ToUtf8(kav::GetYoutubeAuthUrl()) : cyus::Shared().authorizationPage;
+  request.keychainItemName = cYouTubeKeychainItemName;
+  request.clientIdSettingName = L"VideoSites/YoutubeClientId";
+  mSignInWindowController = maker(request);
+  if (!mSignInWindowController) return;
   std::weak_ptr<bool> alive = mAlive;
-  cyus::Shared().presenter(auth, request,
-                     [this, alive](std::shared_ptr<oauth::Authentication_t> signedIn, std::optional<oauth::Error_t> error) {
-                       if (alive.expired()) return;
-                       loginFinishedWithAuth(std::move(signedIn), error ? &*error : nullptr);
-                     });
+  // The page hands over the application's main window, on which the sheet goes.
+  mSignInWindowController->begin(window, [this, alive](std::shared_ptr<oauth::Authentication_t> signedIn,
+                                                        std::optional<oauth::Error_t> error) {
+    if (alive.expired()) return;
+    loginFinishedWithAuth(std::move(signedIn), error ? &*error : nullptr);
+  });
 }
 
 void YouTubeService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth, const oauth::Error_t* error) {

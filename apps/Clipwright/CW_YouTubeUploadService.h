@@ -30,25 +30,12 @@ struct Error_t;
 namespace kc {
 class KeychainIntf_t;
 }
+class SignInSheetIntf_t;
 
 // The keychain item that keeps the YouTube sign-in.
 inline constexpr char cYouTubeKeychainItemName[] = "Kavo: YouTube";
 // The domain of the errors of the data API's answers (the code is the HTTP status).
 inline constexpr char cYouTubeHttpStatusErrorDomain[] = "com.google.HTTPStatus";
-
-// What the sign-in sheet needs to sign the user in to Google.
-struct YouTubeSignInRequest_t {
-  std::string authorizationPage;
-  std::string keychainItemName;
-  bool showsKeepSignInCheckBox = true;
-  std::wstring keepSignInCheckBoxTitle;
-};
-// Shows the sign-in sheet on the application's main window for `auth` and calls the
-// completion once when the sheet has ended: with the signed-in authentication object, or
-// with the sign-in client's error (the user closing the sheet included).
-using YouTubeSignInPresenter_t = std::function<void(
-    std::shared_ptr<oauth::Authentication_t> auth, const YouTubeSignInRequest_t& request,
-    std::function<void(std::shared_ptr<oauth::Authentication_t>, std::optional<oauth::Error_t>)> completion)>;
 
 class YouTubeService final : public YouTubeUploadServiceInterface {
  public:
@@ -89,8 +76,6 @@ class YouTubeService final : public YouTubeUploadServiceInterface {
   // The resume address of the last upload (empty when none).
   const std::string& uploadLocationUrl() const { return mUploadLocationUrl; }
 
-  // The window layer installs the sign-in sheet; without one, a sign-in fails at once.
-  static void SetSignInPresenter(YouTubeSignInPresenter_t presenter);
   // Points the sign-in at other addresses (a loopback server in tests); empty texts restore
   // the settings' addresses.
   static void SetSignInAddresses(const std::string& authorizationPage, const std::string& tokenUrl);
@@ -109,6 +94,7 @@ class YouTubeService final : public YouTubeUploadServiceInterface {
   std::string mUploadLocationUrl;
   std::shared_ptr<network::youtube::Ticket_t> mUploadFileTicket;
   std::shared_ptr<network::youtube::Ticket_t> mCategoryTicket;
+  std::shared_ptr<SignInSheetIntf_t> mSignInWindowController;  // the current or last sheet
   std::shared_ptr<oauth::TokenRequest_t> mRefresh;  // a token refresh under way
   uint64_t mUploadGeneration = 0;  // counts uploads and cancels
   std::shared_ptr<bool> mAlive;    // lets late callbacks see that the service has gone

@@ -12,6 +12,7 @@
 #include "AK_Error.h"
 #include "BASE_String.h"
 #include "BASE_Utf.h"
+#include "CW_SignInSheet.h"
 #include "FND_RunLoop.h"
 #include "KC_Keychain.h"
 #include "NETWORK_Http.h"
@@ -92,7 +93,7 @@ class YouTubeServiceTest : public ::testing::Test {
   ~YouTubeServiceTest() override {
     service.reset();
     releaseAll();
-    YouTubeService::SetSignInPresenter(nullptr);
+    SetSignInSheetMaker(nullptr);
     YouTubeService::SetSignInAddresses("", "");
     network::youtube::SetBaseUrl("");
     kc::SetKeychain(nullptr);
@@ -449,28 +450,37 @@ TEST_F(YouTubeServiceTest, TheSignInSheetSignsInWithTheAccountsAddressKeptInTheK
   ASSERT_EQ(delegate.events, std::vector<std::string>{"authenticationFailed"});
 
   // The sheet as the window layer shows it: the page's redirect caught, the code exchanged.
-  YouTubeSignInRequest_t seen;
-  std::unique_ptr<oauth::SignIn_t> signIn;
+  struct Sheet_t : SignInSheetIntf_t {
+    Sheet_t(const SignInSheetRequest_t& request, network::Factory_t& factory, const std::string& query)
+        : request(request), query(query) {
+      oauth::SignIn_t::Options_t options;
+      options.authorizationPage = request.authorizationPage;
+      options.keychainItemName = request.keychainItemName;
+      options.factory = &factory;
+      signIn = std::make_unique<oauth::SignIn_t>(request.auth, options);
+    }
+    void begin(QWidget*, SignInSheetCompletion_t completion) override {
+      auto auth = request.auth;
+      page = signIn->Begin([auth, completion](auto signedIn, std::optional<oauth::Error_t> error) {
+        completion(error ? nullptr : signedIn, error);
+      });
+      if (query.empty()) {
+        signIn->WindowClosed();
+      } else {
+        signIn->WillLoad(auth->RedirectUrl() + "?" + query + "&state=" + signIn->State());
+      }
+    }
+    SignInSheetRequest_t request;
+    std::string query;
+    std::unique_ptr<oauth::SignIn_t> signIn;
+    std::optional<std::string> page;
+  };
+  std::shared_ptr<Sheet_t> sheet;
   network::Factory_t factory;
   std::string redirectQuery;
-  YouTubeService::SetSignInPresenter([&](std::shared_ptr<oauth::Authentication_t> auth,
-                                         const YouTubeSignInRequest_t& request, auto completion) {
-    seen = request;
-    oauth::SignIn_t::Options_t options;
-    options.authorizationPage = request.authorizationPage;
-    options.keychainItemName = request.keychainItemName;
-    options.factory = &factory;
-    signIn = std::make_unique<oauth::SignIn_t>(auth, options);
-    const auto page = signIn->Begin([auth, completion](auto signedIn, std::optional<oauth::Error_t> error) {
-      completion(error ? nullptr : signedIn, error);
-    });
-    ASSERT_TRUE(page);
-    EXPECT_NE(page->find("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fyoutube%20email"), std::string::npos);
-    if (redirectQuery.empty()) {
-      signIn->WindowClosed();
-    } else {
-      EXPECT_TRUE(signIn->WillLoad(auth->RedirectUrl() + "?" + redirectQuery + "&state=" + signIn->State()));
-    }
+  SetSignInSheetMaker([&](const SignInSheetRequest_t& request) -> std::shared_ptr<SignInSheetIntf_t> {
+    sheet = std::make_shared<Sheet_t>(request, factory, redirectQuery);
+    return sheet;
   });
 
   // Closed by the user: the client's error, nothing signed out or stored.
@@ -482,10 +492,11 @@ TEST_F(YouTubeServiceTest, TheSignInSheetSignsInWithTheAccountsAddressKeptInTheK
   EXPECT_EQ(delegate.lastError->code, oauth::kErrorWindowClosed);
   EXPECT_TRUE(service->isLoggedIn());
   EXPECT_EQ(keychain->Count(), 0u);
-  EXPECT_EQ(seen.authorizationPage, server.Url("/o/oauth2/auth"));
-  EXPECT_EQ(seen.keychainItemName, "Kavo: YouTube");
-  EXPECT_TRUE(seen.showsKeepSignInCheckBox);
-  EXPECT_EQ(seen.keepSignInCheckBoxTitle, Text("stay_signed_in_to_this_account"));
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->request.authorizationPage, server.Url("/o/oauth2/auth"));
+  EXPECT_EQ(sheet->request.keychainItemName, "Kavo: YouTube");
+  ASSERT_TRUE(sheet->page);
+  EXPECT_NE(sheet->page->find("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fyoutube%20email"), std::string::npos);
 
   // A completed sign-in whose identity token names the account.
   auto base64 = [](const std::string& in) {
