@@ -138,7 +138,11 @@ using base::string::ToUtf8;
 
 YouTubeService::YouTubeService(YouTubeUploadServiceDelegate* delegate, kc::KeychainIntf_t* keychain)
     : mDelegate(delegate), mKeychain(keychain ? keychain : &kc::Keychain()), mAlive(std::make_shared<bool>(true)) {
-  cyus::Shared().authorizer = authenticate();
+  // A stored sign-in is in force at once. Without one (or without a keyring), a sign-in made
+  // earlier in this run stays in force: it is held for the run only.
+  std::shared_ptr<oauth::Authentication_t> stored = authenticate();
+  const auto& current = cyus::Shared().authorizer;
+  if (stored->CanAuthorize() || !current || !current->CanAuthorize()) cyus::Shared().authorizer = std::move(stored);
 }
 
 YouTubeService::~YouTubeService() {

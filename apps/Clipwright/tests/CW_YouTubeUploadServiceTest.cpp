@@ -270,6 +270,28 @@ TEST_F(YouTubeServiceTest, CategoriesAreFilteredAndSortedAndAskedInTheUsersLangu
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code, 403);
   EXPECT_EQ(*std::get<fnd::PlistValue_t>(error->userInfo.at("error")).GetString(), "Forbidden");
+
+  // A run-out token is renewed first, and the renewed one signs the query.
+  auto auth = YouTubeService::authorizer();
+  oauth::Tokens_t tokens = auth->Tokens();
+  tokens.refreshToken = "r1";
+  tokens.expiresAt = 1000;
+  auth->SetTokens(tokens);
+  tokenAnswer = HttpReply_t(200, R"({"access_token":"renewed","expires_in":3600})");
+  categories = HttpReply_t(200, R"({"items":[]})");
+  done = false;
+  service->fetchCategoriesWithHandler([&](const auto& list, UploadError_t failure) {
+    menu = list;
+    error = failure;
+    done = true;
+  });
+  RunUntil([&] { return done; });
+  ASSERT_TRUE(menu);
+  const auto after = server.Requests();
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[after.size() - 2].target, "/o/oauth2/token");
+  EXPECT_EQ(after.back().headers.at("authorization"), "Bearer renewed");
+  EXPECT_EQ(YouTubeService::authorizer()->Tokens().email, "rider@example.com");
 }
 
 TEST_F(YouTubeServiceTest, TheVideoCarriesTheFormsAnswers) {

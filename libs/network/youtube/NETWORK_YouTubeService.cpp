@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <istream>
 #include <streambuf>
+#include <vector>
 
 #include "FND_RunLoop.h"
+#include "NETWORK_TransferPolicy.h"
 
 namespace network::youtube {
 
