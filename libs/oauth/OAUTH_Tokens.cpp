@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "BASE_Utf.h"
 #include "NET_UriParam.h"
 
 namespace oauth {
@@ -55,6 +56,15 @@ std::int64_t Expiry(std::int64_t now, std::int64_t lifetime) {
   return now + lifetime;
 }
 
+// An account's e-mail address: a text of valid UTF-8, since it names who is signed in and must
+// read back the same from the kept record; anything else reads as none.
+std::string EmailText(const Json::Value& object, const char* key) {
+  std::string email = Text(object, key);
+  std::wstring wide;
+  if (!base::string::TryFromUtf8(email, wide)) email.clear();
+  return email;
+}
+
 // Standard or URL-safe Base64 without padding checks; nothing for a text holding other
 // characters.
 std::optional<std::string> DecodeBase64Url(const std::string& text) {
@@ -92,7 +102,7 @@ std::string IdTokenEmail(const std::string& idToken) {
   const std::optional<std::string> claims = DecodeBase64Url(idToken.substr(first + 1, second - first - 1));
   Json::Value root;
   if (!claims || !ParseJson(*claims, root) || !root.isObject()) return std::string();
-  return Text(root, "email");
+  return EmailText(root, "email");
 }
 
 TokenAnswer_t FromJson(const Json::Value& root, std::int64_t now) {
@@ -112,7 +122,7 @@ TokenAnswer_t FromJson(const Json::Value& root, std::int64_t now) {
   tokens.accessToken = accessToken;
   tokens.refreshToken = Text(root, "refresh_token");
   tokens.tokenType = Text(root, "token_type");
-  tokens.email = Text(root, "email");
+  tokens.email = EmailText(root, "email");
   if (tokens.email.empty()) tokens.email = IdTokenEmail(Text(root, "id_token"));
   const Json::Value& scope = root["scope"];
   if (scope.isString()) {

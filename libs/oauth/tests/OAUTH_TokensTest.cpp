@@ -40,6 +40,9 @@ TEST(OAuthTokens, AGoogleAnswerNamesTheAccountThroughItsIdentityToken) {
       {oauth_test::GoogleTokenAnswer(R"({"email":"r\u00e9@example.com"})"), "r\xC3\xA9@example.com"},
       {oauth_test::GoogleTokenAnswer(R"({"sub":"1"})"), ""},
       {oauth_test::GoogleTokenAnswer(R"({"email":5})"), ""},
+      // An address that is no UTF-8 would not read back the same from the kept record.
+      {oauth_test::GoogleTokenAnswer("{\"email\":\"ride\xB5r@example.com\"}"), ""},
+      {"{\"access_token\":\"t\",\"email\":\"a\xFF@b\"}", ""},
       {oauth_test::GoogleTokenAnswer("not json"), ""},
       {R"({"access_token":"t","id_token":"a.%%%.c"})", ""},
       {R"({"access_token":"t","id_token":"nodots"})", ""},
