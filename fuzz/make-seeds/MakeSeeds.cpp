@@ -71,11 +71,11 @@ constexpr Maker_t kMakers[] = {
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
     {"vimeo_replies", &tlx::fuzz::VimeoRepliesSeeds},
+    {"youtube_answers", &tlx::fuzz::YouTubeAnswersSeeds},
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
     {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
     {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
     {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
-    {"youtube_answers", &tlx::fuzz::YouTubeAnswersSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {
