@@ -21,7 +21,6 @@
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
-#include "NETWORK_UploadSink.h"
 
 namespace async_http_request_test {
 
@@ -65,8 +64,55 @@ network::AsyncHttpRequest_t::BodyStreamFactory_t FileStreams(const std::string& 
   };
 }
 
-using tlx::test::network_upload_sink::Sink_t;
-using tlx::test::network_upload_sink::StatusKiB;
+// The sink server of tests/upload_sink.py in a process of its own, ended by its id.
+class Sink_t {
+ public:
+  explicit Sink_t(const std::vector<std::string>& extra = {}) {
+    const std::string script = tlx::test::SourceDir() + "/libs/network/tests/upload_sink.py";
+    std::vector<std::string> command = {"python3", script};
+    command.insert(command.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& argument : command) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (posix_spawnp(&mPid, "python3", &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char c = 0;
+    while (mPid > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    if (line.rfind("PORT ", 0) == 0) mPort = std::stoi(line.substr(5));
+  }
+  ~Sink_t() {
+    if (mPid > 0) {
+      kill(mPid, SIGTERM);
+      int status = 0;
+      waitpid(mPid, &status, 0);
+    }
+  }
+  Sink_t(const Sink_t&) = delete;
+  Sink_t& operator=(const Sink_t&) = delete;
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+  int Port() const { return mPort; }
+
+ private:
+  pid_t mPid = -1;
+  int mPort = 0;
+};
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
 
 }  // namespace async_http_request_test
 

@@ -8,13 +8,27 @@
 #include <vector>
 
 #include "FND_RunLoop.h"
-#include "NETWORK_UploadSink.h"
 #include "NETWORK_YouTubeAnswerCases.h"
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
+#include "TLX_UploadSink.h"
 #include "youtube/NETWORK_YouTubeAnswers.h"
 #include "youtube/NETWORK_YouTubeService.h"
+
+namespace network_youtube_test {
+
+// A figure of this process's memory from /proc/self/status, in KiB; -1 when absent.
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+}  // namespace network_youtube_test
 
 namespace {
 
@@ -349,13 +363,13 @@ TEST_F(YouTubeServiceTest, StreamsALargeFileWithBoundedMemory) {
   std::string md5sum = tlx::test::SpawnOutput({"md5sum", path}).substr(0, 32);
   ASSERT_EQ(md5sum.size(), 32u);
 
-  tlx::test::network_upload_sink::Sink_t sink;
+  tlx::test::UploadSink_t sink;
   ASSERT_GT(sink.Port(), 0);
   api.location = sink.Url("/upload?upload_id=big");
   { std::ofstream("/proc/self/clear_refs") << "5"; }
-  const long rssBefore = tlx::test::network_upload_sink::StatusKiB("VmRSS:");
+  const long rssBefore = network_youtube_test::StatusKiB("VmRSS:");
   const InsertOutcome_t outcome = RunInsert(service, path, "", std::chrono::seconds(180));
-  const long peak = tlx::test::network_upload_sink::StatusKiB("VmHWM:");
+  const long peak = network_youtube_test::StatusKiB("VmHWM:");
   RecordProperty("peak_growth_kib", std::to_string(peak - rssBefore));
   ASSERT_TRUE(outcome.done);
   ASSERT_FALSE(outcome.error) << outcome.error->description;

@@ -1,6 +1,5 @@
-// The sink server of upload_sink.py beside this file, in a process of its own and ended by
-// its id, and the reading of this process's memory figures: what the streaming upload tests
-// of the transport and of the video sites' clients share.
+// An upload sink for tests: a python3 standard-library HTTP server in a process of its own
+// that counts and hashes every request body and keeps nothing.
 #pragma once
 
 #include <fcntl.h>
@@ -9,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,12 +15,13 @@
 
 extern char** environ;
 
-namespace tlx::test::network_upload_sink {
+namespace tlx::test {
 
-// The sink server of tests/upload_sink.py in a process of its own, ended by its id.
-class Sink_t {
+// The sink server of libs/network/tests/upload_sink.py in a process of its own, ended by
+// its id. `extra` are the script's options ("--rate", "--json-id").
+class UploadSink_t {
  public:
-  explicit Sink_t(const std::vector<std::string>& extra = {}) {
+  explicit UploadSink_t(const std::vector<std::string>& extra = {}) {
     const std::string script = tlx::test::SourceDir() + "/libs/network/tests/upload_sink.py";
     std::vector<std::string> command = {"python3", script};
     command.insert(command.end(), extra.begin(), extra.end());
@@ -43,15 +42,15 @@ class Sink_t {
     close(out[0]);
     if (line.rfind("PORT ", 0) == 0) mPort = std::stoi(line.substr(5));
   }
-  ~Sink_t() {
+  ~UploadSink_t() {
     if (mPid > 0) {
       kill(mPid, SIGTERM);
       int status = 0;
       waitpid(mPid, &status, 0);
     }
   }
-  Sink_t(const Sink_t&) = delete;
-  Sink_t& operator=(const Sink_t&) = delete;
+  UploadSink_t(const UploadSink_t&) = delete;
+  UploadSink_t& operator=(const UploadSink_t&) = delete;
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
   int Port() const { return mPort; }
 
@@ -60,13 +59,4 @@ class Sink_t {
   int mPort = 0;
 };
 
-inline long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  }
-  return -1;
-}
-
-}  // namespace tlx::test::network_upload_sink
+}  // namespace tlx::test
