@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "CW_VimeoUploadService.h"
-#include "CW_YouTubeUploadService.h"
 #include "WIN_SystemInfo.h"
+#include "CW_YouTubeUploadService.h"
 
 namespace cw_upload_interfaces {
 
