@@ -43,6 +43,8 @@ PACKAGES=(
   libexiv2-dev
   # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
   qt6-base-dev xvfb xauth
+  # the system's type registry (file name extensions to media types) that Qt reads
+  shared-mime-info
   # the editor's start-up test closes its window as a window manager would (X protocol)
   libxcb1-dev
   # a private session bus for the test of showing files in the file manager, and its monitor

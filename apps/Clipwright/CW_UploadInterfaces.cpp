@@ -4,6 +4,7 @@
 
 #include "CW_VimeoUploadService.h"
 #include "WIN_SystemInfo.h"
+#include "CW_YouTubeUploadService.h"
 
 namespace cw_upload_interfaces {
 
@@ -145,7 +146,7 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
         Warn(kOperation, "You need to pass in a YouTubeUploadServiceDelegate!");
         return nullptr;
       }
-      break;
+      return std::make_unique<YouTubeService>(dynamic_cast<YouTubeUploadServiceDelegate*>(delegate));
     case app::kSharingServiceYouku:
       if (!dynamic_cast<WebUploadServiceDelegate*>(delegate)) {
         Warn(kOperation, "You need to pass in a WebUploadServiceDelegate!");

@@ -52,6 +52,7 @@ Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
 Seeds_t GpxReadSeeds();
 Seeds_t GpxImportSeeds();
+Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();

@@ -60,6 +60,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
     {"gpx_import", &tlx::fuzz::GpxImportSeeds},
+    {"youtube_answers", &tlx::fuzz::YouTubeAnswersSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"project_document", &tlx::fuzz::ProjectDocumentSeeds},
     {"app_records", &tlx::fuzz::AppRecordsSeeds},

@@ -304,4 +304,24 @@ std::int64_t Now() {
       .count();
 }
 
+std::shared_ptr<Authentication_t> GoogleAuthentication(const std::string& tokenUrl, const std::string& redirectUrl,
+                                                       const std::string& clientId, const std::string& clientSecret,
+                                                       const std::string& scope) {
+  const std::string redirect = redirectUrl == cGoogleOutOfBandRedirect ? std::string(cGoogleLoopbackRedirect) : redirectUrl;
+  auto auth = std::make_shared<Authentication_t>(L"Google", tokenUrl, redirect, clientId, clientSecret);
+  std::string scopes = scope;
+  bool hasEmail = false;
+  for (size_t start = 0; start <= scope.size();) {
+    size_t end = scope.find(' ', start);
+    if (end == std::string::npos) end = scope.size();
+    if (scope.compare(start, end - start, cGoogleEmailScope) == 0) hasEmail = true;
+    start = end + 1;
+  }
+  if (!hasEmail) scopes += scopes.empty() ? std::string(cGoogleEmailScope) : std::string(" ") + cGoogleEmailScope;
+  auth->SetScope(scopes);
+  return auth;
+}
+
+bool GoogleSignInNamesAccount(const Authentication_t& auth) { return auth.CanAuthorize() && !auth.Tokens().email.empty(); }
+
 }  // namespace oauth

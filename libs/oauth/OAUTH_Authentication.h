@@ -83,6 +83,21 @@ class Authentication_t {
   Tokens_t mTokens;
 };
 
+// The Google flavour of the sign-in: the scope asked for gains "email", so that the token
+// answer names the account (in its identity token), which is how the services tell who is
+// signed in. Google's "out of band" redirect ("urn:ietf:wg:oauth:2.0:oob") shows the code
+// on a page of Google's instead of redirecting, which the sign-in window could only read
+// off that page; the loopback redirect replaces it, which the window catches before any
+// request is made (and which could only reach this computer if it were not caught).
+inline constexpr char cGoogleOutOfBandRedirect[] = "urn:ietf:wg:oauth:2.0:oob";
+inline constexpr char cGoogleLoopbackRedirect[] = "http://127.0.0.1/oauth2callback";
+inline constexpr char cGoogleEmailScope[] = "email";
+std::shared_ptr<Authentication_t> GoogleAuthentication(const std::string& tokenUrl, const std::string& redirectUrl,
+                                                       const std::string& clientId, const std::string& clientSecret,
+                                                       const std::string& scope);
+// Whether a Google sign-in can authorize requests and names the account's e-mail address.
+bool GoogleSignInNamesAccount(const Authentication_t& auth);
+
 // A new random "state" for one sign-in: 32 lower-case hexadecimal digits from the system's
 // random source.
 std::string NewState();

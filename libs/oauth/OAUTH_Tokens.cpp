@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "BASE_Utf.h"
 #include "NET_UriParam.h"
 
 namespace oauth {
@@ -55,6 +56,55 @@ std::int64_t Expiry(std::int64_t now, std::int64_t lifetime) {
   return now + lifetime;
 }
 
+// An account's e-mail address: a text of valid UTF-8, since it names who is signed in and must
+// read back the same from the kept record; anything else reads as none.
+std::string EmailText(const Json::Value& object, const char* key) {
+  std::string email = Text(object, key);
+  std::wstring wide;
+  if (!base::string::TryFromUtf8(email, wide)) email.clear();
+  return email;
+}
+
+// Standard or URL-safe Base64 without padding checks; nothing for a text holding other
+// characters.
+std::optional<std::string> DecodeBase64Url(const std::string& text) {
+  std::string out;
+  unsigned int bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    int value = -1;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') value = c - '0' + 52;
+    else if (c == '-' || c == '+') value = 62;
+    else if (c == '_' || c == '/') value = 63;
+    else if (c == '=') break;
+    else return std::nullopt;
+    bits = (bits << 6) | static_cast<unsigned int>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xff);
+    }
+  }
+  return out;
+}
+
+// The account's e-mail address from an OpenID identity token ("<header>.<claims>.<signature>",
+// each Base64url): the claims' "email". The token comes straight from the token endpoint
+// over a verified TLS connection, which vouches for it without checking its signature.
+std::string IdTokenEmail(const std::string& idToken) {
+  if (idToken.size() > kMaxTokenTextBytes) return std::string();
+  const std::size_t first = idToken.find('.');
+  if (first == std::string::npos) return std::string();
+  const std::size_t second = idToken.find('.', first + 1);
+  if (second == std::string::npos) return std::string();
+  const std::optional<std::string> claims = DecodeBase64Url(idToken.substr(first + 1, second - first - 1));
+  Json::Value root;
+  if (!claims || !ParseJson(*claims, root) || !root.isObject()) return std::string();
+  return EmailText(root, "email");
+}
+
 TokenAnswer_t FromJson(const Json::Value& root, std::int64_t now) {
   TokenAnswer_t answer;
   if (!root.isObject()) {
@@ -72,7 +122,8 @@ TokenAnswer_t FromJson(const Json::Value& root, std::int64_t now) {
   tokens.accessToken = accessToken;
   tokens.refreshToken = Text(root, "refresh_token");
   tokens.tokenType = Text(root, "token_type");
-  tokens.email = Text(root, "email");
+  tokens.email = EmailText(root, "email");
+  if (tokens.email.empty()) tokens.email = IdTokenEmail(Text(root, "id_token"));
   const Json::Value& scope = root["scope"];
   if (scope.isString()) {
     tokens.scope = scope.asString();

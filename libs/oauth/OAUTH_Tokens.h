@@ -36,7 +36,8 @@ struct TokenAnswer_t {
 };
 
 // Reads a token endpoint's answer: a JSON object ("access_token", "refresh_token",
-// "token_type", "scope" as a text or a list of texts, "expires_in" in seconds, "email"),
+// "token_type", "scope" as a text or a list of texts, "expires_in" in seconds, "email", or
+// else the "email" claim of an OpenID "id_token"),
 // or the older form-encoded answer ("access_token=...&expires=..."). `now` (seconds since
 // 1970) turns the lifetime into an expiry. Never throws.
 TokenAnswer_t ParseTokenAnswer(const std::string& body, std::int64_t now);

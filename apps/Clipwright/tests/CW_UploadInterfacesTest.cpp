@@ -51,9 +51,11 @@ class WebDelegate : public BaseDelegate, public virtual WebUploadServiceDelegate
 std::string CreateAndCaptureLog(SharingServiceType type, UploadServiceDelegate* delegate) {
   testing::internal::CaptureStderr();
   auto service = UploadServiceFactory::sharedFactory().createForSharingService(type, delegate);
-  // Only Vimeo's service is part of the program so far; it is made for a fitting delegate.
-  const bool madeVimeo = type == 3 && dynamic_cast<VimeoUploadServiceDelegate*>(delegate) != nullptr;
-  EXPECT_EQ(service != nullptr, madeVimeo);
+  // Only the Vimeo and YouTube services are part of the program so far; each is made for a
+  // fitting delegate.
+  const bool made = (type == 3 && dynamic_cast<VimeoUploadServiceDelegate*>(delegate) != nullptr) ||
+                    (type == 0 && dynamic_cast<YouTubeUploadServiceDelegate*>(delegate) != nullptr);
+  EXPECT_EQ(service != nullptr, made);
   return testing::internal::GetCapturedStderr();
 }
 

@@ -16,6 +16,7 @@
 #include "NETWORK_Http.h"
 #include "OAUTH_Authentication.h"
 #include "OAUTH_SignIn.h"
+#include "OAUTH_TokenSamples.h"
 #include "TLX_HttpServer.h"
 #include "TLX_PrivateKeyring.h"
 #include "TLX_TestFolder.h"
@@ -203,6 +204,39 @@ TEST_F(SignInTest, CodeIsExchangedAndTheSignInKeptInTheKeychain) {
   // A later redirect of the same sign-in is still caught, and changes nothing.
   EXPECT_TRUE(signIn.WillLoad(RedirectWith("code=other&state=" + signIn.State())));
   EXPECT_EQ(mServer->RequestCount(), 1u);
+}
+
+TEST_F(SignInTest, TheGoogleVariantAsksForTheEmailAndCatchesItsLoopbackRedirect) {
+  auto auth = oauth::GoogleAuthentication(mTokenUrl, oauth::cGoogleOutOfBandRedirect, "gid", "gsecret",
+                                          "https://www.googleapis.com/auth/youtube");
+  EXPECT_EQ(auth->RedirectUrl(), oauth::cGoogleLoopbackRedirect);
+  EXPECT_EQ(auth->Scope(), "https://www.googleapis.com/auth/youtube email");
+  EXPECT_EQ(oauth::GoogleAuthentication("", "http://a.example/r", "", "", "email x")->Scope(), "email x");
+  EXPECT_EQ(oauth::GoogleAuthentication("", "http://a.example/r", "", "", "")->RedirectUrl(), "http://a.example/r");
+
+  struct Case_t {
+    std::string answer;
+    bool namesAccount;
+  };
+  for (const Case_t& c : {Case_t{oauth_test::GoogleTokenAnswer(R"({"email":"rider@example.com"})"), true},
+                          Case_t{oauth_test::GoogleTokenAnswer(R"({"sub":"42"})"), false}}) {
+    mReply.body = c.answer;
+    mDone = false;
+    auth->Reset();
+    oauth::SignIn_t signIn(auth, Options());
+    const std::optional<std::string> page = signIn.Begin(Completion());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fyoutube%20email"), std::string::npos);
+    EXPECT_NE(page->find("redirect_uri=http%3A%2F%2F127.0.0.1%2Foauth2callback"), std::string::npos);
+    EXPECT_TRUE(signIn.WillLoad("http://127.0.0.1/oauth2callback?code=c&state=" + signIn.State()));
+    Wait();
+    EXPECT_FALSE(mError);
+    EXPECT_TRUE(auth->CanAuthorize());
+    EXPECT_EQ(oauth::GoogleSignInNamesAccount(*auth), c.namesAccount);
+    auto restored = oauth::GoogleAuthentication(mTokenUrl, oauth::cGoogleOutOfBandRedirect, "gid", "gsecret", "");
+    ASSERT_TRUE(restored->LoadFromKeychain(kItem));
+    EXPECT_EQ(restored->Tokens().email, c.namesAccount ? "rider@example.com" : "");
+  }
 }
 
 TEST_F(SignInTest, AnswerWithAnotherStateIsRefusedWithoutATokenRequest) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace oauth_test {
@@ -36,6 +37,32 @@ inline const std::vector<TokenAnswerCase_t>& TokenAnswerCases() {
       {"error=access_denied", false, "access_denied", "", 0},
   };
   return cases;
+}
+
+// Base64url without padding, as identity tokens carry their parts.
+inline std::string Base64Url(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  unsigned int bits = 0;
+  int count = 0;
+  for (const unsigned char c : bytes) {
+    bits = (bits << 8) | c;
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      out += kDigits[(bits >> count) & 63];
+    }
+  }
+  if (count > 0) out += kDigits[(bits << (6 - count)) & 63];
+  return out;
+}
+
+// A Google token answer whose identity token carries `claims` (a JSON text).
+inline std::string GoogleTokenAnswer(const std::string& claims) {
+  const std::string idToken = Base64Url(R"({"alg":"RS256"})") + "." + Base64Url(claims) + ".c2ln";
+  return R"({"access_token":"ya29.tok","expires_in":3599,"refresh_token":"1//r","scope":)"
+         R"("https://www.googleapis.com/auth/youtube openid https://www.googleapis.com/auth/userinfo.email",)"
+         R"("token_type":"Bearer","id_token":")" + idToken + "\"}";
 }
 
 }  // namespace oauth_test

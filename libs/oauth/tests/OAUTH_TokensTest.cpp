@@ -30,6 +30,37 @@ TEST(OAuthTokens, TokenAnswersGrantTokensOrTellTheError) {
             "code expired");
 }
 
+TEST(OAuthTokens, AGoogleAnswerNamesTheAccountThroughItsIdentityToken) {
+  struct Case_t {
+    std::string body;
+    const char* email;
+  };
+  const std::vector<Case_t> cases = {
+      {oauth_test::GoogleTokenAnswer(R"({"email":"rider@example.com","email_verified":true})"), "rider@example.com"},
+      {oauth_test::GoogleTokenAnswer(R"({"email":"r\u00e9@example.com"})"), "r\xC3\xA9@example.com"},
+      {oauth_test::GoogleTokenAnswer(R"({"sub":"1"})"), ""},
+      {oauth_test::GoogleTokenAnswer(R"({"email":5})"), ""},
+      // An address that is no UTF-8 would not read back the same from the kept record.
+      {oauth_test::GoogleTokenAnswer("{\"email\":\"ride\xB5r@example.com\"}"), ""},
+      {"{\"access_token\":\"t\",\"email\":\"a\xFF@b\"}", ""},
+      {oauth_test::GoogleTokenAnswer("not json"), ""},
+      {R"({"access_token":"t","id_token":"a.%%%.c"})", ""},
+      {R"({"access_token":"t","id_token":"nodots"})", ""},
+      {R"({"access_token":"t","id_token":7})", ""},
+      // A plain "email" of the answer wins over the identity token's.
+      {R"({"access_token":"t","email":"plain@example.com","id_token":"e30.eyJlbWFpbCI6InhAeSJ9.x"})",
+       "plain@example.com"},
+  };
+  for (const Case_t& c : cases) {
+    SCOPED_TRACE(c.body);
+    const oauth::TokenAnswer_t answer = ParseTokenAnswer(c.body, kNow);
+    ASSERT_TRUE(answer.tokens);
+    EXPECT_EQ(answer.tokens->email, c.email);
+  }
+  EXPECT_EQ(ParseTokenAnswer(R"({"access_token":"t","id_token":"e30.eyJlbWFpbCI6InhAeSJ9.x"})", kNow).tokens->email,
+            "x@y");
+}
+
 TEST(OAuthTokens, OversizedAndDeeplyNestedAnswersAreRefusedUnread) {
   const std::string large = R"({"access_token":")" + std::string(oauth::kMaxTokenTextBytes, 'a') + "\"}";
   EXPECT_FALSE(ParseTokenAnswer(large, kNow).tokens);
