@@ -16,6 +16,8 @@ class ServiceClient_t : public upd::FirmwareUpdateServiceIntf_t {
     xml::Vector_t<updunit3::Request_t> requests;
     for (const upd::UnitProduct_t& product : products) {
       BASE_ASSERT(!product.RegionList().empty());
+      // An empty part number breaks the pattern like any other: refused before sending.
+      if (!product.HasPartNumber()) BASE_THROW(base::except::OutOfRange_t, std::wstring());
       const upd::UnitRegion_t& first = product.RegionList().front();
       const upd::UnitRegion_t region(first.Id(), first.VersionMajor(), first.VersionMinor());
       xml::Vector_t<updunit3::Region_t> regions;

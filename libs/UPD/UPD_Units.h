@@ -58,6 +58,7 @@ class UnitProduct_t {
 
   // An empty part number is a failed assertion.
   const std::wstring& PartNumber() const;
+  bool HasPartNumber() const { return !mPartNumber.empty(); }
   const std::wstring& UnitAlias() const { return mUnitAlias; }
   const std::wstring& ProductName() const { return mProductName; }
   const std::wstring& TransferType() const { return mTransferType; }
