@@ -66,6 +66,7 @@ constexpr Maker_t kMakers[] = {
     {"kav_device_description", &tlx::fuzz::KavDeviceDescriptionSeeds},
     {"kav_fit_index", &tlx::fuzz::KavFitIndexSeeds},
     {"kav_baidu_reply", &tlx::fuzz::KavBaiduReplySeeds},
+    {"upd_answer", &tlx::fuzz::UpdAnswerSeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
