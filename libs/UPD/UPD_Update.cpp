@@ -31,7 +31,7 @@ updpc2::Update_t UpdateFile_t::Xml() const {
 
 RunningBuild_t RunningBuild_t::Current() {
   const base::system::AppMetaData_t& app = base::system::AppMetaData();
-  return RunningBuild_t{app.Version(), app.IsRelease()};
+  return RunningBuild_t{app.Version(), app.IsRelease(), app.BuildType()};
 }
 
 UpdateFilesList_t::UpdateFilesList_t(const std::vector<updpc2::Update_t>& updates) { Set(updates); }

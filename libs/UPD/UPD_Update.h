@@ -44,6 +44,8 @@ class UpdateFile_t {
 struct RunningBuild_t {
   base::system::Version_t version;
   bool isRelease = true;
+  // "Release", "Beta", "Alpha" or "Internal": the build type a request names.
+  std::wstring buildType = L"Release";
   // The running program's own.
   static RunningBuild_t Current();
 };
