@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QPushButton>
@@ -100,6 +101,12 @@ void RemoveFile(const std::wstring& path) { unlink(base::string::ToUtf8(path).c_
 
 using namespace upd_autoupdatecontroller;
 
+struct UPDAutoUpdateController::Windows_t {
+  QPointer<QDialog> offer;
+  QPointer<QDialog> progress;
+  QPointer<QDialog> moreInfo;
+};
+
 UPDAutoUpdateController::UPDAutoUpdateController(QWidget* parentWindow, bool automatic)
     : UPDAutoUpdateController(parentWindow, automatic, base::system::AppMetaData().ProductName()) {}
 
@@ -128,11 +135,11 @@ UPDAutoUpdateController::~UPDAutoUpdateController() {
   if (mCheckThread.joinable()) mCheckThread.join();
   if (mDownloadThread.joinable()) mDownloadThread.join();
   stopTimer();
-  // The sheets are children of the parent window when there is one; they go with the
-  // controller either way.
-  delete mMainWindow;
-  delete mProgressWindow;
-  delete mMoreInfoWindow;
+  // The sheets are children of the parent window when there is one; those the parent has
+  // not taken with it go with the controller.
+  delete mWindows->offer.data();
+  delete mWindows->progress.data();
+  delete mWindows->moreInfo.data();
 }
 
 QWidget* UPDAutoUpdateController::parentWindow() const { return mParent; }
@@ -200,6 +207,7 @@ void UPDAutoUpdateController::buildWindows() {
   mWebView2->setObjectName(QStringLiteral("updateChangeNotes2"));
   mWebView2->setMinimumSize(460, 260);
   infoLayout->addWidget(mWebView2);
+  mWindows = std::make_unique<Windows_t>(Windows_t{mMainWindow, mProgressWindow, mMoreInfoWindow});
   auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, mMoreInfoWindow);
   infoLayout->addWidget(ok);
   QObject::connect(ok, &QDialogButtonBox::accepted, mContext.get(), [this] { onOKClicked(); });

@@ -136,6 +136,9 @@ class UPDAutoUpdateController {
 
   QWidget* mParent = nullptr;
   std::unique_ptr<QObject> mContext;
+  // Watches the windows, which the parent window owns and may delete first.
+  struct Windows_t;
+  std::unique_ptr<Windows_t> mWindows;
   QDialog* mMainWindow = nullptr;
   QLabel* mMainText = nullptr;
   QTextBrowser* mWebView = nullptr;
