@@ -115,7 +115,7 @@ UnitFirmwareUpdate_t::UnitFirmwareUpdate_t(const updunit3::Response_t& response,
   const std::wstring& requested = response.requestedPartNumber.Value();
   const UnitProduct_t* match = nullptr;
   for (const UnitProduct_t& product : products) {
-    if (product.PartNumber() == requested) {
+    if (product.HasPartNumber() && product.PartNumber() == requested) {
       match = &product;
       break;
     }

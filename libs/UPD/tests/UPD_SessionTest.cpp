@@ -11,6 +11,7 @@
 #include "NET_XmlRequest.h"
 #include "THR_Cancel.h"
 #include "TLX_HttpServer.h"
+#include "UPD_FirmwareUpdates.h"
 #include "UPD_Settings.h"
 #include "UPD_TestSupport.h"
 #include "WIN_DebugServer.h"
@@ -171,6 +172,52 @@ TEST_F(UpdSession, TheRequestAndTheAnswerAreLogged) {
   log << in.rdbuf();
   EXPECT_NE(log.str().find("<PartNumber>006-A1234-12</PartNumber>"), std::string::npos);
   EXPECT_NE(log.str().find("the answer"), std::string::npos);
+}
+
+TEST_F(UpdSession, DeviceChecksThroughTheRealClient) {
+  std::string answer = updtest::UnitResponses("");
+  Serve([&answer](const HttpRequest_t&) { return HttpReply_t(200, answer); });
+  upd::ServerSession_t session;
+  EXPECT_TRUE(upd::GetFirmwareUpdates(session, {}, mNever).empty());
+  ASSERT_EQ(mServer->RequestCount(), 1u);
+  EXPECT_EQ(Document(mServer->Requests()[0].body).find("<Request>"), std::string::npos);
+
+  // Two products of one part number: two requests, each with only its first region; every
+  // Response goes to the first product.
+  std::vector<upd::UnitProduct_t> products = {upd::UnitProduct_t(L"a", L"Cam A", L"006-B1234-00", L"USB"),
+                                              upd::UnitProduct_t(L"b", L"Cam B", L"006-B1234-00", L"Serial")};
+  products[0].AddRegion(upd::UnitRegion_t(14, 3, 60));
+  products[0].AddRegion(upd::UnitRegion_t(2, 1, 0));
+  products[1].AddRegion(upd::UnitRegion_t(14, 2, 5));
+  const std::string response =
+      "<Response><RequestedPartNumber>006-B1234-00</RequestedPartNumber><LicenseLocation>l</LicenseLocation>"
+      "</Response>";
+  answer = updtest::UnitResponses(response + response);
+  const std::vector<upd::UnitFirmwareUpdate_t> records = upd::GetFirmwareUpdates(session, products, mNever);
+  ASSERT_EQ(records.size(), 2u);
+  for (const upd::UnitFirmwareUpdate_t& record : records) {
+    EXPECT_EQ(record.productName, L"Cam A");
+    EXPECT_EQ(record.versionText, L"0.0");
+    EXPECT_EQ(record.totalSize, 0u);
+  }
+  const std::string sent = Document(mServer->Requests().at(1).body);
+  EXPECT_TRUE(updtest::XmllintValid(updtest::UnitSchema(), sent)) << sent;
+  size_t requests = 0;
+  for (size_t at = sent.find("<Request>"); at != std::string::npos; at = sent.find("<Request>", at + 1)) ++requests;
+  EXPECT_EQ(requests, 2u);
+  EXPECT_EQ(sent.find("<RegionId>2</RegionId>"), std::string::npos);
+  EXPECT_NE(sent.find("<TransferType>Serial</TransferType>"), std::string::npos);
+
+  // A Response that names no product, and a part number outside its pattern.
+  answer = updtest::UnitResponses(
+      "<Response><RequestedPartNumber>006-B9999-00</RequestedPartNumber><LicenseLocation>l</LicenseLocation>"
+      "</Response>");
+  EXPECT_THROW(upd::GetFirmwareUpdates(session, products, mNever), upd::InvalidResponse_t);
+  std::vector<upd::UnitProduct_t> odd = {upd::UnitProduct_t(L"a", L"Cam", L"", L"USB")};
+  odd[0].AddRegion(upd::UnitRegion_t(14, 1, 0));
+  const size_t before = mServer->RequestCount();
+  EXPECT_THROW(upd::GetFirmwareUpdates(session, odd, mNever), base::except::OutOfRange_t);
+  EXPECT_EQ(mServer->RequestCount(), before);
 }
 
 }  // namespace upd_sessiontest
