@@ -249,7 +249,8 @@ void UPDAutoUpdateController::setProgressAnimation(bool animate) {
 // ---- The check ----
 
 void UPDAutoUpdateController::checkForUpdates() {
-  if (mChecking.exchange(true)) return;
+  // One check at a time, and none while the offer of the last one is being downloaded.
+  if (mIsDownloadingUpdate || mChecking.exchange(true)) return;
   if (mCheckThread.joinable()) mCheckThread.join();
   if (attended()) {
     std::wstring text = Text(L"checking_for_updates");

@@ -59,7 +59,7 @@ class UPDAutoUpdateController {
   UPDAutoUpdateController& operator=(const UPDAutoUpdateController&) = delete;
 
   // Starts a check on a thread of its own and returns at once (a check asked for while one
-  // runs is ignored).
+  // runs, or while an offer is downloaded, is ignored).
   void checkForUpdates();
   bool isDownloadingUpdate() const { return mIsDownloadingUpdate; }
   bool automatic() const { return mAutoUpdate; }
