@@ -25,6 +25,7 @@
 #include "TY_WebFetcherLauncher.h"
 #include "UPD_FirmwareUpdates.h"
 #include "UPD_UnitSoftwareUpdate.h"
+#include "WIN_RegValue.h"
 #include "WIN_ResourceString.h"
 
 namespace cw_devicetest {
@@ -395,13 +396,18 @@ TEST_F(SoftwareCheck, EachFailureLogsItsLineAndTheNextOccasionChecksAgain) {
     EXPECT_FALSE(device.hasCheckedForFirmwareUpdate());
   }
   EXPECT_TRUE(mSheets.empty());
-  // The program's own client refuses a part number outside its pattern before sending.
+  // The program's own client, with the update server on a closed port of this machine:
+  // the check fails with its line.
   upd::SetFirmwareUpdateService(nullptr);
+  win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), L"UpdateWebServer", L"127.0.0.1");
+  win::reg_detail::Stored_t<unsigned int>::Write(win::SettingsKey(), L"UpdateServerPort", 1u);
   Device device(Root());
   testing::internal::CaptureStderr();
   Check(device);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Checking for firmware updates for device failed."), std::string::npos);
   EXPECT_FALSE(device.hasCheckedForFirmwareUpdate());
+  win::SettingsKey().Delete(L"UpdateWebServer");
+  win::SettingsKey().Delete(L"UpdateServerPort");
 }
 
 }  // namespace cw_devicetest
