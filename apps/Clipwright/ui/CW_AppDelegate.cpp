@@ -516,7 +516,8 @@ void AppDelegate::checkForUpdates(bool userAsked) {
   if (!userAsked && !PreferencesViewController::updateCheckingEnabled() && !mSettings.betaBuild) return;
   if (!mAutoUpdater) {
     mAutoUpdater = std::make_unique<cw_app_delegate::AutoUpdateController>(
-        mSettings.releaseBuild ? 1 : 0, mWindow ? mWindow->window() : nullptr, !userAsked);
+        mSettings.updateMode.value_or(base::system::AppMetaData().IsRelease() ? 1 : 0),
+        mWindow ? mWindow->window() : nullptr, !userAsked);
     mAutoUpdater->setPartNumbers(upd::OSPartNumbers(base::system::AppMetaData().PartNumber()));
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;

@@ -83,6 +83,7 @@ class AppDelegateTest : public ::testing::Test {
   AppDelegate::Settings_t Settings() {
     AppDelegate::Settings_t settings;
     settings.releaseBuild = true;
+    settings.updateMode = 1;  // a released build: the launch check is silent
     settings.terminate = [this](int code) { terminations.push_back(code); };
     settings.crashFolder = crashes.string();
     settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
