@@ -95,4 +95,14 @@ TEST(UpdUnits, LocalCopiesOfARecord) {
   EXPECT_NE(stream.Str().find("UnitSoftwareUpdatev3.xsd"), std::string::npos);
 }
 
+TEST(UpdUnits, AControlCharacterInADecodedTextFailsTheWriteCleanly) {
+  // "%10" decodes to a character no XML document can hold: the local copy is refused with
+  // the XML layer's error, not a crash.
+  const upd::UnitFirmwareUpdate_t record(
+      Response(UnitUpdate(14, 3, 5, "Main", "<ChangeDescription>A%10b+c</ChangeDescription>")), kProducts);
+  EXPECT_EQ(record.regionUpdates[0].changeDescription.Value(), L"A\x10" L"b c");
+  xml::OStringStream_t stream;
+  EXPECT_THROW(record.Write(stream), xml::Exception_t);
+}
+
 }  // namespace upd_unitstest
