@@ -364,7 +364,7 @@ void Device::checkForFirmwareUpdates() {
     mHasCheckedForFirmwareUpdate = true;
     if (updates.empty() || updates.front().regionUpdates.empty()) return;
     const upd::UnitRegionUpdate_t& offered = updates.front().regionUpdates.front();
-    if (upd::Version_t(major, minor) < offered.Version()) {
+    if (base::system::Version_t(static_cast<uint16_t>(major), static_cast<uint16_t>(minor)) < offered.region.Version()) {
       // The description never changes, so the offer needs only copies of its texts.
       const std::wstring name = mDeviceName;
       const long long unitId = cw_device::IntegerValue(mDeviceId);

@@ -68,6 +68,7 @@ constexpr Maker_t kMakers[] = {
     {"kav_device_description", &tlx::fuzz::KavDeviceDescriptionSeeds},
     {"kav_fit_index", &tlx::fuzz::KavFitIndexSeeds},
     {"kav_baidu_reply", &tlx::fuzz::KavBaiduReplySeeds},
+    {"upd_answer", &tlx::fuzz::UpdAnswerSeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},

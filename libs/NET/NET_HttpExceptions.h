@@ -26,4 +26,10 @@ class HttpCommError_t : public Exception_t {
   HttpCommError_t(const char* file, uint16_t line, const std::wstring& message);
 };
 
+// A server that did not answer, or paused a transfer, for longer than the time-out.
+class ConnectionTimeout_t : public HttpCommError_t {
+ public:
+  ConnectionTimeout_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
 }  // namespace net

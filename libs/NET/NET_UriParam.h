@@ -23,4 +23,8 @@ std::wstring UriDecodeParam(std::wstring const& text);
 // The same on the given bytes, without the UTF-8 reading.
 std::string UriDecodeParam(std::string const& text);
 
+// The form-field encoding of a whole document: every byte other than an ASCII letter or
+// digit written as "%" and two lower-case hexadecimal digits.
+std::string UrlEncodeString(std::string const& bytes);
+
 }  // namespace net

@@ -1,14 +1,14 @@
-// The software check against the update service: which newer software it offers for units.
+// The software check of connected devices against the update service.
 //
-// The service client belongs to the updates subsystem, which is not part of this tree yet.
-// Callers go through GetFirmwareUpdates; behind it stands one replaceable program-wide
-// service. Until the client exists, the installed service refuses every check with a
-// glo::Exception_t, so that a check fails with its own log line and is tried again on the
-// next occasion; tests install a fake.
+// GetFirmwareUpdates turns the products into one device Requests document (each product
+// with its first region), posts it through the session and turns every Response into a
+// record. Behind it stands one replaceable program-wide service, so that the camera
+// code's tests can answer without a server; the built-in service is the real client.
 #pragma once
 
 #include <vector>
 
+#include "UPD_ServerSession.h"
 #include "UPD_Units.h"
 
 namespace thr {
@@ -17,18 +17,13 @@ class CancelRequested_t;
 
 namespace upd {
 
-// A connection to the update service at the configured address. No traffic happens at
-// construction.
-class ServerSession_t {
- public:
-  ServerSession_t();
-};
-
 class FirmwareUpdateServiceIntf_t {
  public:
   virtual ~FirmwareUpdateServiceIntf_t();
-  // The updates offered for the units. Throws net::InvalidRequest_t, net::InvalidResponse_t
-  // or another glo::Exception_t on failure.
+  // The offers for the products, one record per Response in the order of the answer.
+  // Throws the session's errors, base::except::OutOfRange_t for a part number outside its
+  // pattern (before anything is sent) and upd::InvalidResponse_t for a Response that names
+  // no product.
   virtual std::vector<UnitFirmwareUpdate_t> GetFirmwareUpdates(ServerSession_t& server,
                                                                const std::vector<UnitProduct_t>& products,
                                                                const thr::CancelRequested_t& cancel) = 0;
@@ -38,7 +33,7 @@ class FirmwareUpdateServiceIntf_t {
 // outlive its installation. Thread-safe.
 void SetFirmwareUpdateService(FirmwareUpdateServiceIntf_t* service);
 
-// Asks the installed service.
+// Asks the installed service. Every product needs at least one region.
 std::vector<UnitFirmwareUpdate_t> GetFirmwareUpdates(ServerSession_t& server, const std::vector<UnitProduct_t>& products,
                                                      const thr::CancelRequested_t& cancel);
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -77,6 +79,22 @@ std::atomic<bool> gOlderThanMountainLion{false};
 bool OsVersionIsMountainLionOrGreater() { return !win_system_info::gOlderThanMountainLion.load(); }
 void SetOsVersionOlderThanMountainLionForTesting(bool older) { win_system_info::gOlderThanMountainLion = older; }
 bool OsVersionIsMavericksOrGreater() { return true; }
+
+namespace win_system_info {
+std::mutex gVersionIdLock;
+std::optional<std::string> gVersionId;
+}  // namespace win_system_info
+
+std::string OsReleaseVersionId() {
+  std::lock_guard<std::mutex> guard(win_system_info::gVersionIdLock);
+  if (!win_system_info::gVersionId) win_system_info::gVersionId = OsReleaseValue("VERSION_ID");
+  return *win_system_info::gVersionId;
+}
+
+void SetOsReleaseVersionIdForTesting(const std::string& versionId) {
+  std::lock_guard<std::mutex> guard(win_system_info::gVersionIdLock);
+  win_system_info::gVersionId = versionId;
+}
 
 namespace detail {
 

@@ -19,6 +19,12 @@ bool OsVersionIsMavericksOrGreater();
 // false), so that tests reach the code kept for the older systems.
 void SetOsVersionOlderThanMountainLionForTesting(bool older);
 
+// The distribution's release number, "VERSION_ID" of /etc/os-release ("12", "22.04"),
+// read once per process; empty when there is none. The setter replaces it for later calls
+// (tests stand in another release with it).
+std::string OsReleaseVersionId();
+void SetOsReleaseVersionIdForTesting(const std::string& versionId);
+
 // True when the running kernel is a 64-bit one; false when that cannot be read.
 bool Is64bitKernel();
 // The logical processors; 1 when they cannot be counted.

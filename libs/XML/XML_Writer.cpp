@@ -3,6 +3,7 @@
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMLSException.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationLS.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
@@ -58,6 +59,11 @@ class WriterImpl_t : private glo::NonCopyable_t {
       written = mSerializer->write(document.Get(), mOutput);
     } catch (const xercesc::XMLException& e) {
       ConvertXmlException(e, std::wstring());
+    } catch (const xercesc::DOMLSException& e) {
+      // A character the document cannot hold (a control character in a text, say).
+      ConvertDomLSException(e, std::wstring());
+    } catch (const xercesc::DOMException& e) {
+      ConvertDomException(e, std::wstring());
     } catch (const xercesc::OutOfMemoryException&) {
       BASE_THROW(Exception_t, L"Out of memory while writing");
     }

@@ -28,6 +28,8 @@
 #include "TLX_TestPaths.h"
 #include "TY_WebFetcherLauncher.h"
 #include "UPD_FirmwareUpdates.h"
+#include "UPD_UnitSoftwareUpdate.h"
+#include "WIN_RegValue.h"
 #include "WIN_ResourceString.h"
 
 namespace cw_devicetest {
@@ -255,6 +257,20 @@ TEST_F(CameraVolume, ACancelledReadKeepsWhatItReadAndIsNotRepeated) {
 
 // ---- The software check ----
 
+// An offer of the service for the camera: region 14 at major.minor, or no update.
+upd::UnitFirmwareUpdate_t Offer(std::optional<std::pair<uint16_t, uint16_t>> version = std::nullopt) {
+  xml::Vector_t<updunit3::Update_t> updates;
+  if (version) {
+    updates.push_back(updunit3::Update_t(
+        updunit3::NonEmptyString_t(L"Camera software"), int8_t{14}, {},
+        updunit3::Version_t(version->first, version->second, updunit3::BuildType_t(L"Release")), {}, {},
+        updunit3::DownloadFile_t(L"https://example.invalid/camera.rgn", 100u)));
+  }
+  const updunit3::Response_t response(updunit3::PartNumber_t(L"006-B1234-00"), L"https://example.invalid/licence",
+                                      {}, updates);
+  return upd::UnitFirmwareUpdate_t(response, {upd::UnitProduct_t(L"Cam", L"Cam", L"006-B1234-00", L"USB")});
+}
+
 struct FakeUpdateService_t : upd::FirmwareUpdateServiceIntf_t {
   std::vector<upd::UnitFirmwareUpdate_t> GetFirmwareUpdates(upd::ServerSession_t&, const std::vector<upd::UnitProduct_t>& products,
                                                             const thr::CancelRequested_t& cancel) override {
@@ -312,7 +328,7 @@ class SoftwareCheck : public CameraVolume {
 TEST_F(SoftwareCheck, DescribesTheCameraAndOffersANewerVersion) {
   Describe(cw_camera_volumes::UsualDataTypes());
   Device device(Root());
-  mService.answer = {upd::UnitFirmwareUpdate_t{{{14, 3, 70}}}};
+  mService.answer = {Offer({{3, 70}})};
   Check(device);
   ASSERT_EQ(mService.asked.size(), 1u);
   const upd::UnitProduct_t& unit = mService.asked[0];
@@ -322,7 +338,7 @@ TEST_F(SoftwareCheck, DescribesTheCameraAndOffersANewerVersion) {
   EXPECT_EQ(unit.TransferType(), L"USB");
   ASSERT_EQ(unit.Regions().size(), 1u);
   EXPECT_EQ(unit.Regions()[0].Id(), 14);
-  EXPECT_EQ(unit.Regions()[0].Version(), upd::Version_t(3, 60));
+  EXPECT_EQ(unit.Regions()[0].Version(), base::system::Version_t(3, 60));
   EXPECT_EQ(unit.Regions()[0].BuildType(), L"Release");
   EXPECT_FALSE(mService.cancelled);
   EXPECT_TRUE(device.hasCheckedForFirmwareUpdate());
@@ -342,9 +358,9 @@ TEST_F(SoftwareCheck, DescribesTheCameraAndOffersANewerVersion) {
 TEST_F(SoftwareCheck, NoOfferForTheSameOrAnOlderVersionOrNoUpdate) {
   Describe(cw_camera_volumes::UsualDataTypes());
   const std::vector<std::vector<upd::UnitFirmwareUpdate_t>> answers = {
-      {upd::UnitFirmwareUpdate_t{{{14, 3, 60}}}},
-      {upd::UnitFirmwareUpdate_t{{{14, 2, 99}}}},
-      {upd::UnitFirmwareUpdate_t{}},
+      {Offer({{3, 60}})},
+      {Offer({{2, 99}})},
+      {Offer()},
       {},
   };
   for (const auto& answer : answers) {
@@ -359,11 +375,11 @@ TEST_F(SoftwareCheck, NoOfferForTheSameOrAnOlderVersionOrNoUpdate) {
 TEST_F(SoftwareCheck, WithoutASoftwareVersionTheVersionSentIsZero) {
   Write("Talvex/TalvexDevice.xml", Description(cw_camera_volumes::UsualDataTypes(), "Kavo", "7", "", ""));
   Device device(Root());
-  mService.answer = {upd::UnitFirmwareUpdate_t{{{14, 0, 1}}}};
+  mService.answer = {Offer({{0, 1}})};
   Check(device);
   ASSERT_EQ(mService.asked.size(), 1u);
-  EXPECT_EQ(mService.asked[0].Regions()[0].Version(), upd::Version_t(0, 0));
-  EXPECT_EQ(mService.asked[0].PartNumber(), L"");
+  EXPECT_EQ(mService.asked[0].Regions()[0].Version(), base::system::Version_t(0, 0));
+  EXPECT_FALSE(mService.asked[0].HasPartNumber());
   ASSERT_EQ(mSheets.size(), 1u);
   mHandlers[0](ak::kAlertFirstButtonReturn);
   EXPECT_EQ(mLauncher.launched, std::vector<unsigned int>{7u});
@@ -395,13 +411,18 @@ TEST_F(SoftwareCheck, EachFailureLogsItsLineAndTheNextOccasionChecksAgain) {
     EXPECT_FALSE(device.hasCheckedForFirmwareUpdate());
   }
   EXPECT_TRUE(mSheets.empty());
-  // The program's own service, until the update client exists, fails the check.
+  // The program's own client, with the update server on a closed port of this machine:
+  // the check fails with its line.
   upd::SetFirmwareUpdateService(nullptr);
+  win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), L"UpdateWebServer", L"127.0.0.1");
+  win::reg_detail::Stored_t<unsigned int>::Write(win::SettingsKey(), L"UpdateServerPort", 1u);
   Device device(Root());
   testing::internal::CaptureStderr();
   Check(device);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Checking for firmware updates for device failed."), std::string::npos);
   EXPECT_FALSE(device.hasCheckedForFirmwareUpdate());
+  win::SettingsKey().Delete(L"UpdateWebServer");
+  win::SettingsKey().Delete(L"UpdateServerPort");
 }
 
 }  // namespace cw_devicetest

@@ -56,6 +56,7 @@
 #include "TY_SandboxBookmarks.h"
 #include "UPD_AutoUpdateController.h"
 #include "WIN_Desktop.h"
+#include "UPD_Settings.h"
 #include "WIN_Folders.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
@@ -599,8 +600,10 @@ int AppDelegate::launchBuildersRunning() const { return mLaunchBuilders ? mLaunc
 void AppDelegate::checkForUpdates(bool userAsked) {
   if (!userAsked && !PreferencesViewController::updateCheckingEnabled() && !mSettings.betaBuild) return;
   if (!mAutoUpdater) {
-    mAutoUpdater = std::make_unique<cw_app_delegate::AutoUpdateController>(mWindow ? mWindow->window() : nullptr,
-                                                                            !userAsked);
+    mAutoUpdater = std::make_unique<cw_app_delegate::AutoUpdateController>(
+        mSettings.updateMode.value_or(base::system::AppMetaData().IsRelease() ? 1 : 0),
+        mWindow ? mWindow->window() : nullptr, !userAsked);
+    mAutoUpdater->setPartNumbers(upd::OSPartNumbers(base::system::AppMetaData().PartNumber()));
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;
   if (mSettings.runUpdateCheck) {

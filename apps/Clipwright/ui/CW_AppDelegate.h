@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
     // Starts a check of the update controller (it ends by posting "UpdateCheckComplete").
     // None: the controller's own check.
     std::function<void(UPDAutoUpdateController&)> runUpdateCheck;
+    // The update controller's mode: 1 checks silently at launch (a released build), 0 makes
+    // every check attended. None: 1 exactly for a released build of the release account.
+    std::optional<int> updateMode;
     // Makes the camera detection. None: the controller over the machine's mount table.
     std::function<std::unique_ptr<DeviceController>(AppDelegateTermination&)> makeDeviceController;
     // Makes the welcome page. None: an empty stand-in page.

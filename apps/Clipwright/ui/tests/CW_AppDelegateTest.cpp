@@ -30,6 +30,7 @@
 #include "TY_AnalyticsReporter.h"
 #include "TY_ErrorReportController.h"
 #include "UPD_AutoUpdateController.h"
+#include "WIN_RegValue.h"
 #include "WIN_ResourceString.h"
 
 namespace cw_app_delegate_test {
@@ -64,8 +65,13 @@ class AppDelegateTest : public ::testing::Test {
     TYErrorReportController::setSharedReporter(&reporter);
     TYAnalyticsReporter::sharedInstance().setHasCrashed(false);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+    // The launch check asks a closed port on this machine: it fails at once, silently.
+    win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), L"UpdateWebServer", L"127.0.0.1");
+    win::reg_detail::Stored_t<unsigned int>::Write(win::SettingsKey(), L"UpdateServerPort", 1u);
   }
   void TearDown() override {
+    win::SettingsKey().Delete(L"UpdateWebServer");
+    win::SettingsKey().Delete(L"UpdateServerPort");
     TYErrorReportController::setSharedReporter(nullptr);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
     if (oldData.empty())
@@ -77,6 +83,7 @@ class AppDelegateTest : public ::testing::Test {
   AppDelegate::Settings_t Settings() {
     AppDelegate::Settings_t settings;
     settings.releaseBuild = true;
+    settings.updateMode = 1;  // a released build: the launch check is silent
     settings.terminate = [this](int code) { terminations.push_back(code); };
     settings.crashFolder = crashes.string();
     settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();

@@ -47,6 +47,7 @@
 #include "TLX_TestFolder.h"
 #include "TY_ErrorReportController.h"
 #include "UPD_AutoUpdateController.h"
+#include "WIN_RegValue.h"
 #include "WIN_ResourceString.h"
 
 namespace cw_app_launch_test {
@@ -83,10 +84,15 @@ class AppLaunchTest : public ::testing::Test {
     fs::create_directories(folder.Path() / "crashes");
     TYErrorReportController::setSharedReporter(&reporter);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+    // A camera's software check asks a closed port on this machine: it fails at once.
+    win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), L"UpdateWebServer", L"127.0.0.1");
+    win::reg_detail::Stored_t<unsigned int>::Write(win::SettingsKey(), L"UpdateServerPort", 1u);
   }
   void TearDown() override {
     TYErrorReportController::setSharedReporter(nullptr);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+    win::SettingsKey().Delete(L"UpdateWebServer");
+    win::SettingsKey().Delete(L"UpdateServerPort");
   }
 
   // A camera holding one movie, mounted as removable medium in the test's mount table.

@@ -1,0 +1,459 @@
+// The program's update check over a plain parent window, with the update service and the
+// download on a loopback server: what is asked, what is shown, what is downloaded, checked
+// and handed over.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "BASE_Utf.h"
+#include "FND_PropertyList.h"
+#include "FND_UserDefaults.h"
+#include "NOTIFICATION_Center.h"
+#include "THR_Progress.h"
+#include "TLX_AlertDriver.h"
+#include "TLX_Application.h"
+#include "TLX_HttpServer.h"
+#include "TLX_QtWait.h"
+#include "TLX_TestFolder.h"
+#include "UPD_AutoUpdateController.h"
+#include "UPD_TestSupport.h"
+#include "WIN_Desktop.h"
+#include "WIN_RegValue.h"
+#include "WIN_ResourceString.h"
+#include "WIN_SystemInfo.h"
+
+namespace upd_autoupdatecontrollertest {
+
+namespace fs = std::filesystem;
+using tlx::test::HttpReply_t;
+using tlx::test::HttpRequest_t;
+using tlx::test::HttpServer_t;
+
+std::wstring Text(const wchar_t* key) { return win::ResourceString(L"upd", key); }
+
+// A key pair of the test's own; the signature of bytes made with its private half.
+class Signer_t {
+ public:
+  Signer_t() : mKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")) {}
+  ~Signer_t() { EVP_PKEY_free(mKey); }
+  std::string Sign(const std::string& bytes) const {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    size_t length = 0;
+    EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, mKey);
+    EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    std::string signature(length, '\0');
+    EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
+                   reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EVP_MD_CTX_free(context);
+    signature.resize(length);
+    return signature;
+  }
+  void WritePublicKey(const std::string& path) const {
+    FILE* file = fopen(path.c_str(), "wb");
+    PEM_write_PUBKEY(file, mKey);
+    fclose(file);
+  }
+
+ private:
+  EVP_PKEY* mKey;
+};
+
+// Notes what the desktop was asked to open.
+struct RecordingDesktop_t : win::DesktopIntf_t {
+  win::WINMainWindowProtocol* MainWindowDelegate() override { return nullptr; }
+  win::WindowHandle_t ApplicationMainWindow() override { return nullptr; }
+  bool HasAttachedSheet(win::WindowHandle_t) override { return false; }
+  bool HasModalWindow() override { return false; }
+  bool KeyWindowIsModalPanel() override { return false; }
+  float MainScreenBackingScaleFactor() override { return 1; }
+  bool LaunchApplication(const std::wstring&) override { return false; }
+  bool OpenFile(const std::wstring& path, const std::wstring& application, bool) override {
+    opened.push_back(path);
+    EXPECT_TRUE(application.empty());
+    return true;
+  }
+  bool OpenUrl(const std::string&) override { return false; }
+  std::vector<std::wstring> opened;
+};
+
+class Controller_t : public UPDAutoUpdateController {
+ public:
+  Controller_t(int mode, QWidget* parent, bool automatic, std::string key)
+      : UPDAutoUpdateController(mode, parent, automatic), mKey(std::move(key)) {
+    setTimeouts(2000, 2000);
+    setCheckPause(0);
+  }
+  int terminations = 0;
+
+ protected:
+  void terminateApplication() override { ++terminations; }
+  std::string signingKeyPath() const override { return mKey; }
+
+ private:
+  std::string mKey;
+};
+
+class UpdController : public ::testing::Test {
+ public:
+  void SetUp() override {
+    mServer = std::make_unique<HttpServer_t>([this](const HttpRequest_t& request) { return Answer(request); });
+    win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), L"UpdateWebServer", L"127.0.0.1");
+    win::reg_detail::Stored_t<unsigned int>::Write(win::SettingsKey(), L"UpdateServerPort",
+                                                   static_cast<unsigned int>(mServer->Port()));
+    mKeyPath = mFolder.Path().string() + "/UpdateSigningKey.pem";
+    mSigner.WritePublicKey(mKeyPath);
+    win::SetDesktop(&mDesktop);
+    fs::remove_all(base::string::ToUtf8(UPDAutoUpdateController::DownloadFolder()));
+    mParent.resize(500, 400);
+    mParent.show();
+    notification::DefaultCenter().AddObserver(cUpdateCheckComplete, this, [this](const auto&) { Note("complete"); });
+    notification::DefaultCenter().AddObserver(cUpdateCheckCanceled, this, [this](const auto&) { Note("canceled"); });
+    notification::DefaultCenter().AddObserver(cUpdateDownloadStarted, this, [this](const auto&) { Note("download"); });
+    notification::DefaultCenter().AddObserver(cUpdateSheetWasDisplayed, this, [this](const auto&) { Note("sheet"); });
+    SetPackage(std::string(3000, 'p'));
+  }
+  void TearDown() override {
+    notification::DefaultCenter().RemoveObserver(this);
+    win::SetDesktop(nullptr);
+    win::SettingsKey().Delete(L"UpdateWebServer");
+    win::SettingsKey().Delete(L"UpdateServerPort");
+    fs::remove_all(base::string::ToUtf8(UPDAutoUpdateController::DownloadFolder()));
+  }
+  void Note(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mNotes.push_back(name);
+  }
+  std::vector<std::string> Notes() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mNotes;
+  }
+  bool Completed() {
+    const auto notes = Notes();
+    return std::find(notes.begin(), notes.end(), "complete") != notes.end();
+  }
+
+  HttpReply_t Answer(const HttpRequest_t& request) {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (request.method == "POST") return HttpReply_t(200, mAnswer);
+    if (request.target == "/updates/App_3.0.deb") {
+      HttpReply_t reply(mPackageStatus, mPackage);
+      if (mNoLength) {
+        // The same bytes ('x'), with no length and held back a while.
+        reply.body.clear();
+        reply.fillerBytes = mPackage.size();
+        reply.holdBodyMs = 1500;
+      }
+      return reply;
+    }
+    if (request.target == "/updates/App_3.0.deb.sig" && !mSignature.empty()) return HttpReply_t(200, mSignature);
+    return HttpReply_t(404, "missing");
+  }
+  void SetPackage(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mPackage = bytes;
+    mSignature = mSigner.Sign(bytes);
+  }
+  std::string Location(const std::string& path = "/updates/App_3.0.deb?x=1") const {
+    return "http://127.0.0.1:" + std::to_string(mServer->Port()) + path;
+  }
+  // An answer for the part numbers: the first offers nothing newer, the second 3.0.0.0.
+  void OfferOnSecond(const std::string& location, unsigned sizeKb = 3) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mAnswer = updtest::PcResponses(
+        updtest::PcResponse("006-A0000-11", updtest::PcUpdate("3.0.0.0", "Release", sizeKb, location)) +
+        updtest::PcResponse("006-A0000-12", updtest::PcUpdate("1.0.0.0", "Release")));
+  }
+  void NothingNewer(size_t responses = 2) {
+    std::lock_guard<std::mutex> lock(mLock);
+    std::string content;
+    if (responses > 0) content += updtest::PcResponse("006-A0000-12", "");
+    if (responses > 1) content += updtest::PcResponse("006-A0000-11", updtest::PcUpdate("2.0.0.0", "Alpha"));
+    mAnswer = updtest::PcResponses(content);
+  }
+  std::unique_ptr<Controller_t> Make(int mode, bool automatic) {
+    auto controller = std::make_unique<Controller_t>(mode, &mParent, automatic, mKeyPath);
+    controller->setPartNumbers({L"006-A0000-12", L"006-A0000-11"});
+    controller->setRunningBuild(upd::RunningBuild_t{base::system::Version_t(2, 5, 0, 0), mode == 1, L"Release"});
+    return controller;
+  }
+  std::string PackagePath() const {
+    return base::string::ToUtf8(UPDAutoUpdateController::DownloadFolder()) + "App_3.0.deb";
+  }
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(base::string::ToUtf8(UPDAutoUpdateController::DownloadFolder()), error))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  tlx::test::TempFolder_t mFolder{"updui."};
+  std::string mKeyPath;
+  Signer_t mSigner;
+  RecordingDesktop_t mDesktop;
+  QWidget mParent;
+  std::unique_ptr<HttpServer_t> mServer;
+  std::mutex mLock;
+  std::vector<std::string> mNotes;
+  std::string mAnswer;
+  std::string mPackage;
+  std::string mSignature;
+  int mPackageStatus = 200;
+  bool mNoLength = false;
+};
+
+TEST_F(UpdController, PartNumbersFollowTheDistributionsRelease) {
+  const struct {
+    const char* versionId;
+    std::vector<std::wstring> numbers;
+  } cases[] = {
+      {"12", {L"006-A0000-12", L"006-A0000-11", L"006-A0000-10", L"006-A0000-09"}},
+      {"3", {L"006-A0000-03", L"006-A0000-02", L"006-A0000-01"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    win::SetOsReleaseVersionIdForTesting(c.versionId);
+    UPDAutoUpdateController controller(&mParent, true);
+    EXPECT_EQ(controller.partNumbers(), c.numbers) << c.versionId;
+  }
+  EXPECT_TRUE(UPDAutoUpdateController(0, &mParent, true).partNumbers().empty());
+}
+
+TEST_F(UpdController, ASilentCheckThatFindsNothingPostsOnlyTheCompletion) {
+  NothingNewer();
+  auto controller = Make(1, true);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(Notes(), std::vector<std::string>{"complete"});
+  EXPECT_FALSE(controller->progressSheet()->isVisible());
+  EXPECT_FALSE(controller->offerSheet()->isVisible());
+  // The two part numbers were asked in order.
+  const std::string asked = mServer->Requests().at(0).body;
+  EXPECT_LT(asked.find("006%2dA0000%2d12"), asked.find("006%2dA0000%2d11"));
+}
+
+TEST_F(UpdController, AnAutomaticBetaCheckShowsProgressButNoUpToDateAlert) {
+  NothingNewer();
+  auto controller = Make(0, true);
+  controller->checkForUpdates();
+  EXPECT_TRUE(controller->progressSheet()->isVisible());
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"sheet", "complete"}));
+  EXPECT_FALSE(controller->progressSheet()->isVisible());
+  EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+}
+
+TEST_F(UpdController, AUsersCheckOnAReleaseControllerSaysUpToDate) {
+  NothingNewer();
+  auto controller = Make(1, false);
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, -1, 10000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(seen->seen);
+  EXPECT_EQ(seen->message, Text(L"software_is_up_to_date"));
+  EXPECT_EQ(seen->informative, Text(L"there_are_no_updates_currently_available_for_this_software"));
+}
+
+TEST_F(UpdController, WithTheParentHiddenNoProgressSheetIsShown) {
+  NothingNewer();
+  mParent.hide();
+  auto controller = Make(0, true);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(Notes(), std::vector<std::string>{"complete"});
+}
+
+TEST_F(UpdController, AWrongCountOfResponsesFailsAnAttendedCheck) {
+  NothingNewer(1);
+  auto controller = Make(0, true);
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, -1, 10000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(seen->message, Text(L"checking_for_updates_failed"));
+  // Without part numbers, any Response fails the check too.
+  auto none = std::make_unique<Controller_t>(1, &mParent, false, mKeyPath);
+  auto again = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(again, -1, 10000);
+  none->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return again->seen; }, std::chrono::seconds(10)));
+  EXPECT_EQ(again->message, Text(L"checking_for_updates_failed"));
+}
+
+TEST_F(UpdController, TheSecondPartNumbersOfferIsShownAndCancelCanBeTakenBack) {
+  OfferOnSecond(Location());
+  auto controller = Make(0, true);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->offerSheet()->isVisible(); }, std::chrono::seconds(10)));
+  const auto* text = controller->offerSheet()->findChild<QLabel*>(QStringLiteral("updateOfferText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(text->text().toStdWString().find(L"256"), std::wstring::npos);
+  // In mode 0 the other button asks whether to quit; "continue_update" keeps the offer.
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, 1, 10000);
+  controller->installNextRun();
+  EXPECT_EQ(seen->message, Text(L"are_you_sure_you_want_to_cancel"));
+  ASSERT_EQ(seen->buttons.size(), 2u);
+  EXPECT_EQ(seen->buttons[1], Text(L"continue_update"));
+  EXPECT_TRUE(controller->offerSheet()->isVisible());
+  EXPECT_EQ(controller->terminations, 0);
+  EXPECT_FALSE(Completed());
+}
+
+TEST_F(UpdController, AVerifiedPackageIsDownloadedAndHandedOverInModeZero) {
+  OfferOnSecond(Location());
+  auto controller = Make(0, true);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->offerSheet()->isVisible(); }, std::chrono::seconds(10)));
+  // A package left by an earlier update goes to the trash first.
+  const std::string old = base::string::ToUtf8(UPDAutoUpdateController::DownloadFolder()) + "App_2.0.DEB";
+  fs::create_directories(fs::path(old).parent_path());
+  std::ofstream(old) << "old";
+  ASSERT_TRUE(fs::exists(old));
+  controller->installNow();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->terminations > 0; }, std::chrono::seconds(10)));
+  ASSERT_EQ(mDesktop.opened.size(), 1u);
+  EXPECT_EQ(base::string::ToUtf8(mDesktop.opened[0]), PackagePath());
+  EXPECT_NE(PackagePath().find("/SoftwareUpdates/App_3.0.deb"), std::string::npos);
+  std::ifstream in(PackagePath(), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), mPackage);
+  EXPECT_FALSE(fs::exists(old));
+  const char* data = std::getenv("XDG_DATA_HOME");
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(fs::exists(std::string(data) + "/Trash/files/App_2.0.DEB"));
+  // Fetched on the location's own host and port, without the query.
+  bool fetched = false;
+  for (const HttpRequest_t& r : mServer->Requests()) fetched = fetched || r.target == "/updates/App_3.0.deb";
+  EXPECT_TRUE(fetched);
+  EXPECT_EQ(fnd::UserDefaults_t::Standard().StringForKey("UpdateVersion"), std::optional<std::string>("3.0.0.0"));
+  const auto notes = Notes();
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), "download"), 1);
+  fs::remove_all(std::string(data) + "/Trash");
+}
+
+TEST_F(UpdController, ASilentReleaseCheckDownloadsAndAsksBeforeInstalling) {
+  OfferOnSecond(Location());
+  auto controller = Make(1, true);
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, -1, 15000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->terminations > 0; }, std::chrono::seconds(15)));
+  EXPECT_EQ(seen->message, Text(L"update_available"));
+  EXPECT_EQ(seen->buttons.size(), 3u);
+  EXPECT_EQ(mDesktop.opened.size(), 1u);
+  fnd::UserDefaults_t& defaults = fnd::UserDefaults_t::Standard();
+  EXPECT_TRUE(defaults.BoolForKey("UpdateDownloadComplete"));
+  EXPECT_EQ(defaults.StringForKey("UpdateDownloadFilename"), std::optional<std::string>(PackagePath()));
+  EXPECT_FALSE(controller->offerSheet()->isVisible());
+}
+
+TEST_F(UpdController, EveryFailedDownloadSaysSoAndLeavesNoPackage) {
+  const struct {
+    const char* name;
+    std::function<void(UpdController&)> spoil;
+    std::string path;
+  } cases[] = {
+      {"changed byte", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mPackage[10] ^= 1; }, ""},
+      {"no signature", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mSignature.clear(); }, ""},
+      {"foreign signature",
+       [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mSignature = Signer_t().Sign(t.mPackage); }, ""},
+      {"longer than offered",
+       [](UpdController& t) { t.SetPackage(std::string(3 * 1024 + 1025, 'p')); }, ""},
+      {"status 500", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mPackageStatus = 500; }, ""},
+      {"empty name", [](UpdController&) {}, "/updates/"},
+      {"dot dot", [](UpdController&) {}, "/updates/%2E%2E"},
+  };
+  for (const auto& c : cases) {
+    SetPackage(std::string(3000, 'p'));
+    mPackageStatus = 200;
+    c.spoil(*this);
+    OfferOnSecond(Location(c.path.empty() ? "/updates/App_3.0.deb?x=1" : c.path));
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mNotes.clear();
+    }
+    auto controller = Make(0, false);
+    controller->checkForUpdates();
+    ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->offerSheet()->isVisible(); }, std::chrono::seconds(10)))
+        << c.name;
+    auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+    tlx::test::AnswerNextAlert(seen, -1, 10000);
+    controller->installNow();
+    ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10))) << c.name;
+    EXPECT_EQ(seen->message, Text(L"download_failed")) << c.name;
+    EXPECT_TRUE(mDesktop.opened.empty()) << c.name;
+    EXPECT_EQ(controller->terminations, 0) << c.name;
+    EXPECT_FALSE(controller->isDownloadingUpdate());
+    for (const std::string& name : FolderFiles()) EXPECT_EQ(name.find(".deb"), std::string::npos) << c.name << name;
+  }
+  // A silent check fails without a word.
+  SetPackage(std::string(3000, 'p'));
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mSignature.clear();
+    mNotes.clear();
+  }
+  OfferOnSecond(Location());
+  auto controller = Make(1, true);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+  EXPECT_TRUE(mDesktop.opened.empty());
+}
+
+TEST_F(UpdController, WithoutAContentLengthTheBarStaysBusy) {
+  SetPackage(std::string(3000, 'x'));
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mNoLength = true;
+  }
+  OfferOnSecond(Location());
+  auto controller = Make(0, true);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->offerSheet()->isVisible(); }, std::chrono::seconds(10)));
+  controller->installNow();
+  // Before the first byte the remaining time reads two hours.
+  EXPECT_TRUE(tlx::test::WaitFor(
+      [&] {
+        return controller->progressText()->text().toStdWString() ==
+               win::ResourceString(L"upd", L"downloading_update_param_remaining", "", 0,
+                                   thr::detail::PhaseRemainingTimeText(0, 0.0));
+      },
+      std::chrono::seconds(5)));
+  EXPECT_EQ(controller->progressBar()->maximum(), 0);
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return controller->terminations > 0; }, std::chrono::seconds(10)));
+  EXPECT_EQ(mDesktop.opened.size(), 1u);
+}
+
+TEST(UpdDownloadName, TheLastComponentOfThePath) {
+  EXPECT_EQ(UPDAutoUpdateController::DownloadName(L"https://h.example/updates/App_3.0.deb?x=1"), L"App_3.0.deb");
+  EXPECT_EQ(UPDAutoUpdateController::DownloadName(L"https://h.example/a/%C3%9Cber%20Neu.deb"), L"\u00dcber Neu.deb");
+  for (const wchar_t* bad : {L"https://h.example/updates/", L"https://h.example/a/..", L"https://h.example/a/%2E%2E",
+                             L"https://h.example/a/x%2Fy.deb", L"https://h.example"}) {
+    EXPECT_EQ(UPDAutoUpdateController::DownloadName(bad), L"") << bad;
+  }
+  EXPECT_TRUE(UPDAutoUpdateController::IsInstallable(L"Setup.DEB"));
+  EXPECT_FALSE(UPDAutoUpdateController::IsInstallable(L"Setup.deb.sig"));
+}
+
+}  // namespace upd_autoupdatecontrollertest
