@@ -22,6 +22,7 @@ struct SignInSheetRequest_t {
   std::string authorizationPage;  // the provider's authorisation page
   std::string keychainItemName;   // where a kept sign-in goes ("Kavo: Vimeo")
   std::wstring clientIdSettingName;  // the setting named when the client id is empty
+  std::wstring keepSignInTitle;      // the title of the "keep me signed in" check box, when set
 };
 
 // The outcome: the signed-in authentication, or the error of the sign-in client's domain.

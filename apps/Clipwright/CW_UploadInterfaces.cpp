@@ -2,7 +2,11 @@
 
 #include <cctype>
 
+#include "AK_Error.h"
+#include "BASE_Utf.h"
+#include "CW_FacebookUploadService.h"
 #include "CW_VimeoUploadService.h"
+#include "NETWORK_AsyncHttpRequest.h"
 #include "WIN_SystemInfo.h"
 #include "CW_YouTubeUploadService.h"
 
@@ -58,6 +62,24 @@ void Warn(const char* operation, const char* message) {
 }  // namespace cw_upload_interfaces
 
 using namespace cw_upload_interfaces;
+
+UploadError_t UploadTransportError(const network::AsyncHttpError_t& error) {
+  auto result = std::make_shared<ak::Error_t>();
+  result->domain = base::string::FromUtf8(cUploadUrlErrorDomain);
+  switch (error.kind) {
+    case network::AsyncHttpErrorKind_t::TimedOut:
+      result->code = cUploadUrlErrorTimedOut;
+      break;
+    case network::AsyncHttpErrorKind_t::ConnectionFailed:
+      result->code = cUploadUrlErrorNetworkConnectionLost;
+      break;
+    default:
+      result->code = cUploadUrlErrorUnknown;
+      break;
+  }
+  result->localizedDescription = base::string::FromUtf8(error.description);
+  return result;
+}
 
 UploadServiceDelegate::~UploadServiceDelegate() = default;
 UploadServiceInterface::~UploadServiceInterface() = default;
@@ -158,7 +180,7 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
         Warn(kOperation, "You need to pass in a NativeUploadServiceDelegate!");
         return nullptr;
       }
-      break;
+      return std::make_unique<FacebookUploadService>(dynamic_cast<NativeUploadServiceDelegate*>(delegate));
     case app::kSharingServiceVimeo:
       if (!dynamic_cast<VimeoUploadServiceDelegate*>(delegate)) {
         Warn(kOperation, "You need to pass in a VimeoUploadServiceDelegate!");
@@ -169,8 +191,8 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
       Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
       return nullptr;
   }
-  // The delegate fits the site. The other sites' services (YouTubeService, YoukuService,
-  // FacebookUploadService) are created here with the delegate once
+  // The delegate fits the site. The other sites' services (YouTubeService, YoukuService)
+  // are created here with the delegate once
   // they are part of the program; until then the site has no service.
   Warn(kOperation, "uploadService object was not instantiated because of unsupported type.");
   return nullptr;

@@ -19,6 +19,9 @@ class QWidget;
 namespace ak {
 struct Error_t;
 }
+namespace network {
+struct AsyncHttpError_t;
+}
 
 // A visibility level of the native services, carried as a 32-bit integer.
 using PrivacyTag_t = int32_t;
@@ -55,6 +58,16 @@ inline constexpr uint64_t cMinTagsTokenCount = 1;
 inline constexpr uint64_t cMaxTagsTokenCount = 30;
 
 using UploadError_t = std::shared_ptr<const ak::Error_t>;
+
+// The domain of the transport's errors (no answer came from the site), with its codes.
+inline constexpr char cUploadUrlErrorDomain[] = "NSURLErrorDomain";
+inline constexpr long cUploadUrlErrorTimedOut = -1001;
+inline constexpr long cUploadUrlErrorNetworkConnectionLost = -1005;
+inline constexpr long cUploadUrlErrorUnknown = -1;
+
+// The transport's failure as an error of that domain, its description the transport's own
+// (host names at most, never an address's query).
+UploadError_t UploadTransportError(const network::AsyncHttpError_t& error);
 
 // ---- What a service tells its page ----
 

@@ -10,6 +10,7 @@
 #include "BASE_System.h"
 #include "OAUTH_Error.h"
 #include "CW_SignInSheet.h"
+#include "FND_FileUrl.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
 #include "KAV_OAuthCredential.h"
@@ -44,23 +45,7 @@ UploadError_t ServiceError(long code, std::wstring description = {}, std::wstrin
 }
 
 // The transport's failure (no answer from the site) as an error of the URL-loading domain.
-UploadError_t TransportError(const network::AsyncHttpError_t& error) {
-  auto result = std::make_shared<ak::Error_t>();
-  result->domain = FromUtf8(cVimeoUrlErrorDomain);
-  switch (error.kind) {
-    case network::AsyncHttpErrorKind_t::TimedOut:
-      result->code = cVimeoUrlErrorTimedOut;
-      break;
-    case network::AsyncHttpErrorKind_t::ConnectionFailed:
-      result->code = cVimeoUrlErrorNetworkConnectionLost;
-      break;
-    default:
-      result->code = cVimeoUrlErrorUnknown;
-      break;
-  }
-  result->localizedDescription = FromUtf8(error.description);
-  return result;
-}
+UploadError_t TransportError(const network::AsyncHttpError_t& error) { return UploadTransportError(error); }
 
 bool IsNetworkFailure(const UploadError_t& error) {
   return error && error->domain == FromUtf8(cVimeoUrlErrorDomain) &&
@@ -74,30 +59,6 @@ void Log(const char* format, const char* operation, const UploadError_t& error) 
   const size_t err = line.find("%@");
   if (err != std::string::npos) line.replace(err, 2, error ? ToUtf8(ak::ErrorDescription(*error)) : "(null)");
   win::Log(line);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The local path of a file URL ("file:///a%20b.mp4"); a plain path stays as it is.
-std::string PathOfFileUrl(const std::string& url) {
-  constexpr std::string_view kScheme = "file://";
-  if (url.rfind(kScheme, 0) != 0) return url;
-  std::string path;
-  const std::string rest = url.substr(kScheme.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() + 0 && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-      path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-      i += 2;
-    } else {
-      path += rest[i];
-    }
-  }
-  return path;
 }
 
 std::wstring PrivacyView(PrivacyTag_t tag) {
@@ -331,7 +292,7 @@ void VimeoUploadService::uploadFileAtUrl(const std::string& fileUrl) {
   resetConnection();
   mUploadInProgress = true;
   mUploadFileUrl = fileUrl;
-  mUploadFilePath = PathOfFileUrl(fileUrl);
+  mUploadFilePath = fnd::PathOfFileUrl(fileUrl);
   openUploadTicketWithHandler([this](UploadError_t error) {
     if (error) {
       mUploadInProgress = false;

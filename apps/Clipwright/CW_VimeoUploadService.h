@@ -31,10 +31,10 @@ class SignInSheetIntf_t;
 // The keychain item that keeps the Vimeo sign-in.
 inline constexpr char cVimeoKeychainItemName[] = "Kavo: Vimeo";
 // The domain of the transport's errors: no answer came from the site.
-inline constexpr char cVimeoUrlErrorDomain[] = "NSURLErrorDomain";
-inline constexpr long cVimeoUrlErrorTimedOut = -1001;
-inline constexpr long cVimeoUrlErrorNetworkConnectionLost = -1005;
-inline constexpr long cVimeoUrlErrorUnknown = -1;
+inline constexpr const char* cVimeoUrlErrorDomain = cUploadUrlErrorDomain;
+inline constexpr long cVimeoUrlErrorTimedOut = cUploadUrlErrorTimedOut;
+inline constexpr long cVimeoUrlErrorNetworkConnectionLost = cUploadUrlErrorNetworkConnectionLost;
+inline constexpr long cVimeoUrlErrorUnknown = cUploadUrlErrorUnknown;
 
 class VimeoUploadService final : public VimeoUploadServiceInterface {
  public:

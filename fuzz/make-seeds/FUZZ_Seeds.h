@@ -76,6 +76,7 @@ Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();
 Seeds_t VimeoRepliesSeeds();
+Seeds_t FacebookRepliesSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
 Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();

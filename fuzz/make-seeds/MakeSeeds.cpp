@@ -76,6 +76,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},
     {"vimeo_replies", &tlx::fuzz::VimeoRepliesSeeds},
+    {"facebook_replies", &tlx::fuzz::FacebookRepliesSeeds},
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
     {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
     {"map_bridge", &tlx::fuzz::MapBridgeSeeds},

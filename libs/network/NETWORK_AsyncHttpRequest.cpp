@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <istream>
 
 #include "FND_RunLoop.h"
+#include "FND_Stream.h"
 #include "NETWORK_TransferDriver.h"
 #include "NETWORK_TransferPolicy.h"
 
@@ -50,7 +52,7 @@ bool AsyncHttpResponse_t::HasHeader(const std::string& name) const {
                      [&name](const auto& field) { return nahr::SameNoCase(field.first, name); });
 }
 
-struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
+struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t, fnd::StreamDelegate_t {
   std::string method;
   std::string address;
   TlsOptions_t tls;
@@ -59,6 +61,7 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
   bool hasBody = false;
   std::string bytes;
   BodyStreamFactory_t factory;
+  BodyInputStreamFactory_t inputFactory;
   uint64_t length = 0;
   long idleSeconds = nahr::kDefaultIdleSeconds;
   Progress_t progress;
@@ -75,6 +78,15 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
 
   // The body as the transfer reads it: the current stream (or the bytes) and the position.
   std::unique_ptr<std::istream> stream;
+  // A run-loop body: its stream, and whether the transfer waits for its next bytes.
+  std::shared_ptr<fnd::InputStream_t> inputStream;
+  bool paused = false;
+  // The chunks handed to the transfer library and not yet wholly sent, and the wire and
+  // body bytes of those that were: the library counts the chunks' framing as sent bytes,
+  // progress counts body bytes only.
+  std::deque<uint64_t> chunks;
+  uint64_t chunkWireSent = 0;
+  uint64_t chunkBodySent = 0;
   uint64_t position = 0;
   bool bodyFailed = false;
 
@@ -90,6 +102,7 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
   CURLcode result = CURLE_OK;
 
   ~Impl_t() override {
+    DropInputStream();
     if (idleTimer) idleTimer->Invalidate();
     if (handle) {
       if (running && driver) driver->Stop(handle);
@@ -98,9 +111,51 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
     curl_slist_free_all(headerList);
   }
 
+  void DropInputStream() {
+    chunks.clear();
+    chunkWireSent = 0;
+    chunkBodySent = 0;
+    paused = false;
+    if (!inputStream) return;
+    inputStream->SetDelegate(nullptr);
+    inputStream->RemoveFromRunLoop();
+    inputStream->Close();
+    inputStream.reset();
+  }
+
+  // The body bytes among `wire` bytes sent of a chunked body: each chunk travels as its
+  // size in hex and CR LF, its bytes, and CR LF.
+  uint64_t ChunkedBodySent(uint64_t wire) {
+    while (!chunks.empty()) {
+      const uint64_t size = chunks.front();
+      char hex[24];
+      const auto header = static_cast<uint64_t>(std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(size))) + 2;
+      const uint64_t left = wire > chunkWireSent ? wire - chunkWireSent : 0;
+      if (left >= header + size + 2) {
+        chunkWireSent += header + size + 2;
+        chunkBodySent += size;
+        chunks.pop_front();
+        continue;
+      }
+      return chunkBodySent + (left > header ? std::min(left - header, size) : 0);
+    }
+    return chunkBodySent;
+  }
+
   // A fresh body from its first byte (or from `offset`).
   bool OpenBody(uint64_t offset) {
     position = offset;
+    if (inputFactory) {
+      // A run-loop stream can only start again from its first byte.
+      DropInputStream();
+      if (offset != 0) return false;
+      inputStream = inputFactory();
+      if (!inputStream) return false;
+      inputStream->SetDelegate(this);
+      inputStream->ScheduleInRunLoop(fnd::RunLoop_t::Current(), fnd::kCommonRunLoopModes);
+      inputStream->Open();
+      return inputStream->Status() != fnd::StreamStatus_t::Error;
+    }
     if (!factory) return offset <= bytes.size();
     stream = factory();
     if (!stream || !*stream) return false;
@@ -110,6 +165,7 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
 
   static size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
     auto& impl = *static_cast<Impl_t*>(user);
+    if (impl.inputFactory) return impl.ReadInputStream(buffer, size * count);
     const uint64_t left = impl.length - std::min(impl.position, impl.length);
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size * count, left));
     if (want == 0) return 0;
@@ -132,6 +188,37 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
     }
     impl.position += got;
     return got;
+  }
+
+  // The body from the run-loop stream: what it holds now, a pause while it waits for its
+  // writer (resumed by the stream's next event), the end where it ends.
+  size_t ReadInputStream(char* buffer, size_t room) {
+    if (room == 0) return 0;
+    if (!inputStream && !OpenBody(position)) {
+      bodyFailed = true;
+      return CURL_READFUNC_ABORT;
+    }
+    const int64_t got = inputStream->Read(reinterpret_cast<uint8_t*>(buffer), room);
+    if (got > 0) {
+      position += static_cast<uint64_t>(got);
+      chunks.push_back(static_cast<uint64_t>(got));
+      return static_cast<size_t>(got);
+    }
+    if (got == 0) return 0;
+    if (got == fnd::kStreamWouldBlock) {
+      paused = true;
+      return CURL_READFUNC_PAUSE;
+    }
+    bodyFailed = true;
+    return CURL_READFUNC_ABORT;
+  }
+
+  void StreamHandleEvent(fnd::Stream_t& source, fnd::StreamEvent_t event) override {
+    if (&source != inputStream.get() || !paused || !running) return;
+    if (event == fnd::kStreamEventOpenCompleted) return;
+    paused = false;
+    lastActivity = fnd::RunLoopClock_t::now();
+    curl_easy_pause(handle, CURLPAUSE_CONT);
   }
 
   static int SeekBody(void* user, curl_off_t offset, int origin) {
@@ -172,7 +259,8 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
 
   static int Progressed(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& impl = *static_cast<Impl_t*>(user);
-    const uint64_t up = uploaded >= 0 ? static_cast<uint64_t>(uploaded) : impl.sent;
+    uint64_t up = uploaded >= 0 ? static_cast<uint64_t>(uploaded) : impl.sent;
+    if (impl.inputFactory && uploaded >= 0) up = impl.ChunkedBodySent(up);
     const uint64_t down = downloaded >= 0 ? static_cast<uint64_t>(downloaded) : impl.received;
     if (up != impl.sent || down != impl.received) impl.lastActivity = fnd::RunLoopClock_t::now();
     impl.sent = up;
@@ -226,6 +314,7 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
       curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     }
     stream.reset();
+    DropInputStream();
     Completion_t done = std::move(completion);
     progress = nullptr;
     self.reset();
@@ -245,7 +334,9 @@ struct AsyncHttpRequest_t::Impl_t : TransferDriverClient_t {
     }
     if (upload) {
       curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-      curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
+      // A body of unknown length goes chunked.
+      curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE,
+                       inputFactory ? curl_off_t{-1} : static_cast<curl_off_t>(length));
       curl_easy_setopt(handle, CURLOPT_READFUNCTION, &Impl_t::ReadBody);
       curl_easy_setopt(handle, CURLOPT_READDATA, this);
       curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, &Impl_t::SeekBody);
@@ -291,6 +382,7 @@ void AsyncHttpRequest_t::AddHeader(const std::string& name, const std::string& v
 void AsyncHttpRequest_t::SetBody(std::string bytes) {
   mImpl->hasBody = true;
   mImpl->factory = nullptr;
+  mImpl->inputFactory = nullptr;
   mImpl->length = bytes.size();
   mImpl->bytes = std::move(bytes);
 }
@@ -299,7 +391,16 @@ void AsyncHttpRequest_t::SetBodyStream(BodyStreamFactory_t factory, uint64_t len
   mImpl->hasBody = true;
   mImpl->bytes.clear();
   mImpl->factory = std::move(factory);
+  mImpl->inputFactory = nullptr;
   mImpl->length = length;
+}
+
+void AsyncHttpRequest_t::SetBodyInputStream(BodyInputStreamFactory_t factory) {
+  mImpl->hasBody = true;
+  mImpl->bytes.clear();
+  mImpl->factory = nullptr;
+  mImpl->inputFactory = std::move(factory);
+  mImpl->length = 0;
 }
 
 void AsyncHttpRequest_t::SetIdleTimeout(double seconds) {
@@ -320,6 +421,13 @@ void AsyncHttpRequest_t::Start(Completion_t completion) {
     return;
   }
   impl.Configure();
+  // A run-loop body is opened now, so that its writer can fill it while the connection is
+  // made.
+  if (impl.inputFactory && !impl.OpenBody(0)) {
+    impl.DropInputStream();
+    PostFailure(AsyncHttpErrorKind_t::BodyFailed, "the body stream could not be opened");
+    return;
+  }
   impl.lastActivity = fnd::RunLoopClock_t::now();
   impl.running = impl.driver->Start(impl.handle, impl);
   if (!impl.running) {
@@ -359,6 +467,7 @@ void AsyncHttpRequest_t::Cancel() {
   impl.running = false;
   if (impl.idleTimer) impl.idleTimer->Invalidate();
   impl.stream.reset();
+  impl.DropInputStream();
 }
 
 bool AsyncHttpRequest_t::Running() const { return mImpl->running; }

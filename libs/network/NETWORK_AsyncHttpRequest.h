@@ -7,7 +7,9 @@
 // (peers and host names always verified). The body stream is made by the caller's factory
 // and made again whenever the transfer must send the body anew (a 307 or 308 redirect
 // resends it from its first byte), so a file is streamed from disk and never held in
-// memory. The time-out is an idle interval: the transfer fails when no byte has moved for
+// memory. A body may also come from a run-loop input stream of unknown length (the read
+// end of a bound pair another object fills): it is then sent chunked, taken as its bytes
+// arrive, and made anew from its factory when it must be sent again. The time-out is an idle interval: the transfer fails when no byte has moved for
 // that long, however long the whole transfer takes. Nothing is logged of the address's
 // query or of any header value.
 #pragma once
@@ -21,6 +23,10 @@
 #include <vector>
 
 #include "NETWORK_Http.h"  // TlsOptions_t
+
+namespace fnd {
+class InputStream_t;
+}
 
 namespace network {
 
@@ -56,6 +62,9 @@ class AsyncHttpRequest_t : public std::enable_shared_from_this<AsyncHttpRequest_
  public:
   // A new input stream positioned at the body's first byte; null when it cannot be made.
   using BodyStreamFactory_t = std::function<std::unique_ptr<std::istream>()>;
+  // A new run-loop input stream at the body's first byte, not yet opened; null when it
+  // cannot be made.
+  using BodyInputStreamFactory_t = std::function<std::shared_ptr<fnd::InputStream_t>()>;
   // (bytes sent so far, bytes of the whole body)
   using Progress_t = std::function<void(uint64_t, uint64_t)>;
   // The answer, or an error of a kind other than None and an empty answer.
@@ -76,6 +85,9 @@ class AsyncHttpRequest_t : public std::enable_shared_from_this<AsyncHttpRequest_
   void AddHeader(const std::string& name, const std::string& value);
   void SetBody(std::string bytes);
   void SetBodyStream(BodyStreamFactory_t factory, uint64_t length);
+  // A body of unknown length, sent chunked ("Transfer-Encoding: chunked") as the stream
+  // gives its bytes; it ends where the stream ends. Progress then reports 0 as the whole.
+  void SetBodyInputStream(BodyInputStreamFactory_t factory);
   // Idle time-out in seconds (whole seconds, at least 1); 60 when not set.
   void SetIdleTimeout(double seconds);
   void SetProgress(Progress_t progress);

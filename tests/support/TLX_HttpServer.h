@@ -6,6 +6,10 @@
 // stops sending (bounded by a count, the client closing, the server stopping and a minute).
 // Connections are served one after the other unless ServeConcurrently() was called: then
 // each gets a thread of its own, and the server counts how many were open at once.
+// A chunked request body ("Transfer-Encoding: chunked") is read whole and recorded decoded.
+// With ReadBodyLimit(n) the server stops reading any body after about n bytes, records the
+// request as truncated and answers at once (or closes without an answer when the reply says
+// so, like a peer that fails mid-upload).
 #pragma once
 
 #include <arpa/inet.h>
@@ -19,6 +23,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -35,6 +40,7 @@ struct HttpRequest_t {
   std::string target;                         // the path and query as sent
   std::map<std::string, std::string> headers;  // names lower-cased
   std::string body;
+  bool truncated = false;  // the server stopped reading the body (ReadBodyLimit)
 };
 
 struct HttpReply_t {
@@ -48,6 +54,12 @@ struct HttpReply_t {
   // After the body, this many 'x' bytes more; the answer then carries no Content-Length
   // and ends when the connection closes.
   unsigned long long fillerBytes = 0;
+  // The body is sent in two pieces, the first `splitBodyAt` bytes, then after a pause of
+  // `splitPauseMs` the rest (0: in one piece).
+  size_t splitBodyAt = 0;
+  int splitPauseMs = 200;
+  // Close the connection without any answer (after reading the request as usual).
+  bool noAnswer = false;
 };
 
 class HttpServer_t {
@@ -98,6 +110,7 @@ class HttpServer_t {
   size_t RequestCount() const { return Requests().size(); }
   // Every connection accepted, whether or not it brought a readable request.
   int Connections() const { return mConnections.load(); }
+  void ReadBodyLimit(size_t bytes) { mBodyLimit = bytes; }
   // From now on each connection is served on a thread of its own.
   void ServeConcurrently() { mConcurrent = true; }
   // The most connections that were being served at one time.
@@ -120,7 +133,40 @@ class HttpServer_t {
     return true;
   }
 
-  bool Parse(int client, HttpRequest_t& request) {
+  // Decodes a chunked body from `rest` and the connection; false when it breaks off or
+  // passes `limit` bytes.
+  static bool ReadChunked(int client, std::string& rest, HttpRequest_t& request, size_t limit) {
+    std::string& body = request.body;
+    size_t at = 0;
+    for (;;) {
+      size_t lineEnd;
+      while ((lineEnd = rest.find("\r\n", at)) == std::string::npos) {
+        if (!ReadMore(client, rest)) return false;
+      }
+      const size_t size = std::stoul(rest.substr(at, lineEnd - at), nullptr, 16);
+      at = lineEnd + 2;
+      while (rest.size() < at + size + 2) {
+        if (body.size() + (rest.size() - at) > limit) {
+          body.append(rest, at, std::string::npos);
+          request.truncated = true;
+          return true;
+        }
+        if (!ReadMore(client, rest)) return false;
+      }
+      body.append(rest, at, size);
+      at += size + 2;
+      if (size == 0) return true;
+      if (body.size() > limit) {
+        request.truncated = true;
+        return true;
+      }
+      // Keep the buffer small on long uploads.
+      rest.erase(0, at);
+      at = 0;
+    }
+  }
+
+  bool Parse(int client, HttpRequest_t& request, size_t limit = SIZE_MAX) {
     const size_t paceBytes = mPaceBytes.load();
     if (paceBytes > 0) {
       const int small = 65536;
@@ -151,9 +197,17 @@ class HttpServer_t {
       while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
       request.headers[name] = line.substr(valueStart);
     }
+    const auto encoding = request.headers.find("transfer-encoding");
+    if (encoding != request.headers.end() && encoding->second == "chunked") {
+      return ReadChunked(client, rest, request, limit);
+    }
     const auto length = request.headers.find("content-length");
     const size_t wanted = length == request.headers.end() ? 0 : std::stoul(length->second);
     while (rest.size() < wanted) {
+      if (rest.size() > limit) {
+        request.truncated = true;
+        break;
+      }
       if (paceBytes > 0) {
         // One step of the pace: up to `paceBytes`, then the pause.
         const size_t step = std::min(paceBytes, wanted - rest.size());
@@ -233,18 +287,35 @@ class HttpServer_t {
   void Answer(int client) {
     {
       HttpRequest_t request;
-      if (Parse(client, request)) {
+      if (Parse(client, request, mBodyLimit.load())) {
         {
           std::lock_guard<std::mutex> lock(mMutex);
           mRequests.push_back(request);
         }
         const HttpReply_t reply = mHandler(request);
-        WriteAll(client, Head(reply));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdBodyMs);
-        while (!mStop && std::chrono::steady_clock::now() < until) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!reply.noAnswer) {
+          WriteAll(client, Head(reply));
+          const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.holdBodyMs);
+          while (!mStop && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          if (request.method != "HEAD") {
+            const size_t split = reply.splitBodyAt < reply.body.size() ? reply.splitBodyAt : 0;
+            bool written = WriteAll(client, reply.body.substr(0, split));
+            if (split > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.splitPauseMs));
+            written = written && WriteAll(client, reply.body.substr(split));
+            if (written) WriteFiller(client, reply.fillerBytes);
+          }
+          // The client is still sending the body the server stopped reading: end this side
+          // and take what comes until the client closes, so that closing with unread bytes
+          // does not reset the connection before the client has read the answer.
+          if (request.truncated) {
+            shutdown(client, SHUT_WR);
+            std::string ignored;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!mStop && std::chrono::steady_clock::now() < until && ReadMore(client, ignored)) ignored.clear();
+          }
         }
-        if (request.method != "HEAD" && WriteAll(client, reply.body)) WriteFiller(client, reply.fillerBytes);
       }
       --mOpen;
       close(client);
@@ -266,6 +337,7 @@ class HttpServer_t {
   std::atomic<int> mMostAtOnce{0};
   std::atomic<size_t> mPaceBytes{0};
   std::atomic<int> mPaceMs{0};
+  std::atomic<size_t> mBodyLimit{SIZE_MAX};
   std::list<Worker_t> mWorkers;  // used by the serving thread only
   mutable std::mutex mMutex;
   std::vector<HttpRequest_t> mRequests;

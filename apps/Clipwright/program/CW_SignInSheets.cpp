@@ -15,6 +15,10 @@ class Sheet_t : public SignInSheetIntf_t {
       : mController(std::make_shared<oauth::SignInWindowController_t>(request.auth, request.authorizationPage,
                                                                        request.keychainItemName)) {
     mController->SetClientIdSettingName(request.clientIdSettingName);
+    if (!request.keepSignInTitle.empty()) {
+      mController->SetShowsKeepSignInCheckBox(true);
+      mController->SetKeepSignInCheckBoxTitle(request.keepSignInTitle);
+    }
   }
   void begin(QWidget* window, SignInSheetCompletion_t completion) override {
     mController->BeginSheet(window, std::move(completion));

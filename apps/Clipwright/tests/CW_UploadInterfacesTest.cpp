@@ -9,6 +9,8 @@
 
 #include "CW_UploadInterfaces.h"
 
+#include "CW_FacebookUploadService.h"
+
 namespace cw_upload_interfaces_test {
 
 // A delegate of each kind, answering nothing.
@@ -51,10 +53,11 @@ class WebDelegate : public BaseDelegate, public virtual WebUploadServiceDelegate
 std::string CreateAndCaptureLog(SharingServiceType type, UploadServiceDelegate* delegate) {
   testing::internal::CaptureStderr();
   auto service = UploadServiceFactory::sharedFactory().createForSharingService(type, delegate);
-  // Only the Vimeo and YouTube services are part of the program so far; each is made for a
-  // fitting delegate.
+  // The Vimeo, YouTube and Facebook services are part of the program so far; each is made
+  // for a fitting delegate.
   const bool made = (type == 3 && dynamic_cast<VimeoUploadServiceDelegate*>(delegate) != nullptr) ||
-                    (type == 0 && dynamic_cast<YouTubeUploadServiceDelegate*>(delegate) != nullptr);
+                    (type == 0 && dynamic_cast<YouTubeUploadServiceDelegate*>(delegate) != nullptr) ||
+                    (type == 2 && dynamic_cast<NativeUploadServiceDelegate*>(delegate) != nullptr);
   EXPECT_EQ(service != nullptr, made);
   return testing::internal::GetCapturedStderr();
 }
@@ -181,9 +184,18 @@ TEST(UploadServiceFactoryTest, ADelegateWithoutTheSitesInterfaceGetsNoServiceAnd
   }
 }
 
+TEST(UploadServiceFactoryTest, TypeTwoGivesTheFacebookService) {
+  NativeDelegate native;
+  VimeoDelegate vimeo;
+  for (UploadServiceDelegate* delegate : std::vector<UploadServiceDelegate*>{&native, &vimeo}) {
+    const std::unique_ptr<UploadServiceInterface> service =
+        UploadServiceFactory::sharedFactory().createForSharingService(2, delegate);
+    EXPECT_NE(dynamic_cast<FacebookUploadService*>(service.get()), nullptr);
+  }
+}
+
 TEST(UploadServiceFactoryTest, ADelegateOfADerivedInterfaceFitsTheSite) {
-  // A Vimeo delegate is a native one, so it fits Facebook; the delegate check passes and
-  // only the missing site service remains.
+  // A Vimeo delegate is a native one, so it fits Facebook; the delegate check passes.
   VimeoDelegate vimeo;
   YouTubeDelegate youTube;
   WebDelegate web;

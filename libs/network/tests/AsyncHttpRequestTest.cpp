@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "FND_RunLoop.h"
+#include "FND_Stream.h"
+#include "NETWORK_MultiStreamWriter.h"
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
+#include "TLX_UploadSink.h"
 
 namespace async_http_request_test {
 
@@ -64,46 +67,7 @@ network::AsyncHttpRequest_t::BodyStreamFactory_t FileStreams(const std::string& 
   };
 }
 
-// The sink server of tests/upload_sink.py in a process of its own, ended by its id.
-class Sink_t {
- public:
-  explicit Sink_t(const std::vector<std::string>& extra = {}) {
-    const std::string script = tlx::test::SourceDir() + "/libs/network/tests/upload_sink.py";
-    std::vector<std::string> command = {"python3", script};
-    command.insert(command.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& argument : command) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (posix_spawnp(&mPid, "python3", &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (mPid > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    if (line.rfind("PORT ", 0) == 0) mPort = std::stoi(line.substr(5));
-  }
-  ~Sink_t() {
-    if (mPid > 0) {
-      kill(mPid, SIGTERM);
-      int status = 0;
-      waitpid(mPid, &status, 0);
-    }
-  }
-  Sink_t(const Sink_t&) = delete;
-  Sink_t& operator=(const Sink_t&) = delete;
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
-  int Port() const { return mPort; }
-
- private:
-  pid_t mPid = -1;
-  int mPort = 0;
-};
+using Sink_t = tlx::test::UploadSink_t;
 
 long StatusKiB(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -215,6 +179,46 @@ TEST(AsyncHttpRequest, ARedirectSendsTheBodyAgainFromAFreshStream) {
   EXPECT_EQ(requests[1].target, "/second");
   EXPECT_EQ(requests[1].method, "PUT");
   EXPECT_EQ(requests[1].body, content);
+}
+
+// A body from a run-loop stream of unknown length goes chunked, waits for its writer while
+// the writer's buffer is empty, and is made again from the first byte after a redirect.
+TEST(AsyncHttpRequest, AStreamBodyOfUnknownLengthGoesChunkedAndStartsAgainAfterARedirect) {
+  tlx::test::TempFolder_t folder;
+  std::string content;
+  for (int i = 0; i < 60000; ++i) content += std::to_string(i * 7) + ";";
+  folder.MakeTextFile("movie.mp4", content);
+  tlx::test::HttpServer_t server([](const tlx::test::HttpRequest_t& request) {
+    if (request.target == "/first") return tlx::test::HttpReply_t(307, "", {{"Location", "/second"}});
+    return tlx::test::HttpReply_t(200, "taken");
+  });
+  auto writer = network::MultiStreamWriter::Create();
+  writer->addData("head|");
+  ASSERT_TRUE(writer->addFile((folder.Path() / "movie.mp4").string()));
+  writer->addData("|tail");
+  int made = 0;
+  auto request = AsyncHttpRequest_t::Create("POST", server.Url("/first"));
+  request->SetBodyInputStream([&writer, &made]() -> std::shared_ptr<fnd::InputStream_t> {
+    ++made;
+    writer->close();
+    return writer->openForInputStream();
+  });
+  const t::Outcome_t outcome = t::Run(request);
+  ASSERT_TRUE(outcome.done);
+  EXPECT_EQ(outcome.error.kind, AsyncHttpErrorKind_t::None) << outcome.error.description;
+  EXPECT_EQ(outcome.response.body, "taken");
+  EXPECT_EQ(made, 2);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& sent : requests) {
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.headers.count("content-length"), 0u);
+    EXPECT_EQ(sent.headers.at("transfer-encoding"), "chunked");
+  }
+  EXPECT_EQ(requests[1].body, "head|" + content + "|tail");
+  ASSERT_FALSE(outcome.progress.empty());
+  EXPECT_EQ(outcome.progress.back().second, 0u) << "the whole is unknown";
+  EXPECT_EQ(outcome.progress.back().first, content.size() + 10);
 }
 
 TEST(AsyncHttpRequest, BodyFailures) {

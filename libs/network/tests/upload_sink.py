@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """An HTTP sink for upload tests and benchmarks, on 127.0.0.1 with a free port.
 
-Every PUT, POST or PATCH body is read in blocks of at most 1 MiB, counted and hashed with
-MD5, and thrown away; the answer is "<bytes> <md5 hex>". Prints "PORT <n>" on its first
+Every PUT, POST or PATCH body (of a Content-Length, or chunked) is read in blocks of at
+most 1 MiB, counted and hashed with MD5, and thrown away; the answer is "<bytes> <md5 hex>". Prints "PORT <n>" on its first
 line once it listens. With --rate N it reads at most N bytes a second (a slow but steady
-peer)."""
+peer). With --json-id the answer is {"id":"<bytes>-<md5 hex>"} instead, as a video site
+names a new video."""
 import argparse
 import hashlib
 import http.server
@@ -15,19 +16,15 @@ import time
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--json-id", action="store_true")
     args = parser.parse_args()
 
     class Sink(http.server.BaseHTTPRequestHandler):
         def log_message(self, *unused):
             pass
 
-        def take_body(self):
-            left = int(self.headers.get("Content-Length", "0"))
-            digest = hashlib.md5()
+        def take(self, left, digest, block):
             count = 0
-            block = 1 << 20
-            if args.rate:
-                block = max(1, args.rate // 10)
             while left > 0:
                 data = self.rfile.read(min(block, left))
                 if not data:
@@ -37,7 +34,29 @@ def main():
                 left -= len(data)
                 if args.rate:
                     time.sleep(len(data) / args.rate)
-            answer = ("%d %s" % (count, digest.hexdigest())).encode()
+            return count
+
+        def take_body(self):
+            digest = hashlib.md5()
+            count = 0
+            block = 1 << 20
+            if args.rate:
+                block = max(1, args.rate // 10)
+            if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+                while True:
+                    size = int(self.rfile.readline().split(b";")[0].strip() or b"0", 16)
+                    if size == 0:
+                        while self.rfile.readline() not in (b"\r\n", b"\n", b""):
+                            pass
+                        break
+                    count += self.take(size, digest, block)
+                    self.rfile.readline()
+            else:
+                count = self.take(int(self.headers.get("Content-Length", "0")), digest, block)
+            if args.json_id:
+                answer = ('{"id":"%d-%s"}' % (count, digest.hexdigest())).encode()
+            else:
+                answer = ("%d %s" % (count, digest.hexdigest())).encode()
             self.send_response(200)
             self.send_header("Content-Length", str(len(answer)))
             self.send_header("Connection", "close")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BASE_String.h"
+#include "NETWORK_JsonReply.h"
 
 namespace network::vimeo {
 
@@ -62,31 +63,6 @@ std::wstring SiteBaseUrl() {
   return urls.site;
 }
 
-// The common first steps of the reply readers: an empty reply, or one that holds "error"
-// anywhere, is refused. Otherwise the reply is parsed; a reply that does not parse leaves
-// the members it lacks absent (the root null), as do nesting limits of the parser.
-bool ReadReply(const std::wstring& reply, Json::Value& root) {
-  if (reply.empty() || reply.find(L"error") != std::wstring::npos) return false;
-  const std::string utf8 = base::string::StringWithWString(reply);
-  try {
-    Json::Reader reader;
-    reader.parse(utf8, root, true);
-  } catch (const std::exception&) {
-    root = Json::Value();
-  }
-  return true;
-}
-
-// The member `key` of an object; absent (null) for anything that is not an object.
-const Json::Value* Member(const Json::Value& object, const char* key) {
-  if (!object.isObject()) return nullptr;
-  return object.find(key, key + std::char_traits<char>::length(key));
-}
-
-std::wstring Wide(const Json::Value& string) {
-  return base::string::WStringWithNSString(std::string_view(string.asString()));
-}
-
 }  // namespace network_vimeo_http_request_utils
 
 namespace nvhru = network_vimeo_http_request_utils;
@@ -104,24 +80,24 @@ std::wstring cUserVideosHttpRequestUrl() { return cUserInfoUrl() + nvhru::kVideo
 
 bool ParseUserInformation(const std::wstring& reply, std::wstring& name, std::wstring& pictureLink) {
   Json::Value root;
-  if (!nvhru::ReadReply(reply, root)) return false;
-  const Json::Value* nameValue = nvhru::Member(root, nvhru::kName);
+  if (!network::ReadJsonReply(reply, root)) return false;
+  const Json::Value* nameValue = network::JsonMember(root, nvhru::kName);
   if (!nameValue || !nameValue->isString()) return false;
-  name = nvhru::Wide(*nameValue);
+  name = network::JsonWideText(*nameValue);
   if (name.empty()) return false;
 
-  const Json::Value* pictures = nvhru::Member(root, nvhru::kPictures);
+  const Json::Value* pictures = network::JsonMember(root, nvhru::kPictures);
   if (pictures && pictures->isArray()) {
     // Areas in 64 bits: two 32-bit sides cannot overflow them.
     int64_t bestArea = 0;
     for (const Json::Value& picture : *pictures) {
-      const Json::Value* link = nvhru::Member(picture, nvhru::kLink);
-      const Json::Value* width = nvhru::Member(picture, nvhru::kWidth);
-      const Json::Value* height = nvhru::Member(picture, nvhru::kHeight);
+      const Json::Value* link = network::JsonMember(picture, nvhru::kLink);
+      const Json::Value* width = network::JsonMember(picture, nvhru::kWidth);
+      const Json::Value* height = network::JsonMember(picture, nvhru::kHeight);
       if (!link || !width || !height || !width->isInt() || !height->isInt()) continue;
       const int64_t area = int64_t{width->asInt()} * int64_t{height->asInt()};
       if (area <= bestArea || !link->isString()) continue;
-      const std::wstring text = nvhru::Wide(*link);
+      const std::wstring text = network::JsonWideText(*link);
       if (!text.empty()) pictureLink = text;
       bestArea = area;
     }
@@ -131,22 +107,22 @@ bool ParseUserInformation(const std::wstring& reply, std::wstring& name, std::ws
 
 bool ParseUserQuotaInformation(const std::wstring& reply, uint64_t& freeBytes, bool& sdAllowed, bool& hdAllowed) {
   Json::Value root;
-  if (!nvhru::ReadReply(reply, root)) return false;
-  const Json::Value* uploadQuota = nvhru::Member(root, nvhru::kUploadQuota);
+  if (!network::ReadJsonReply(reply, root)) return false;
+  const Json::Value* uploadQuota = network::JsonMember(root, nvhru::kUploadQuota);
   if (!uploadQuota || !uploadQuota->isObject()) return false;
-  const Json::Value* space = nvhru::Member(*uploadQuota, nvhru::kSpace);
-  const Json::Value* quota = nvhru::Member(*uploadQuota, nvhru::kQuota);
+  const Json::Value* space = network::JsonMember(*uploadQuota, nvhru::kSpace);
+  const Json::Value* quota = network::JsonMember(*uploadQuota, nvhru::kQuota);
   if (!space || !quota) return false;
 
-  const Json::Value* freeValue = nvhru::Member(*space, nvhru::kFree);
+  const Json::Value* freeValue = network::JsonMember(*space, nvhru::kFree);
   if (!freeValue || !freeValue->isInt()) return false;
   // A negative free space is no space at all, not an unsigned figure near 2^64.
   freeBytes = static_cast<uint64_t>(std::max(0, freeValue->asInt()));
 
-  const Json::Value* sd = nvhru::Member(*quota, nvhru::kSd);
+  const Json::Value* sd = network::JsonMember(*quota, nvhru::kSd);
   if (!sd || !sd->isBool()) return false;
   sdAllowed = sd->asBool();
-  const Json::Value* hd = nvhru::Member(*quota, nvhru::kHd);
+  const Json::Value* hd = network::JsonMember(*quota, nvhru::kHd);
   if (!hd || !hd->isBool()) return false;
   hdAllowed = hd->asBool();
   return true;
@@ -169,14 +145,14 @@ std::wstring VideoTicketHttpRequestUri() {
 bool VideoUploadTicketParseHttpRequestResponse(const std::wstring& reply, std::wstring& completeUri,
                                                std::wstring& uploadLink) {
   Json::Value root;
-  if (!nvhru::ReadReply(reply, root)) return false;
-  const Json::Value* complete = nvhru::Member(root, nvhru::kCompleteUri);
+  if (!network::ReadJsonReply(reply, root)) return false;
+  const Json::Value* complete = network::JsonMember(root, nvhru::kCompleteUri);
   if (!complete || !complete->isString()) return false;
-  completeUri = nvhru::Wide(*complete);
+  completeUri = network::JsonWideText(*complete);
   if (completeUri.empty()) return false;
-  const Json::Value* link = nvhru::Member(root, nvhru::kUploadLinkSecure);
+  const Json::Value* link = network::JsonMember(root, nvhru::kUploadLinkSecure);
   if (!link || !link->isString()) return false;
-  uploadLink = nvhru::Wide(*link);
+  uploadLink = network::JsonWideText(*link);
   return !uploadLink.empty();
 }
 
