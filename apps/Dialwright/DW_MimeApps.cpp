@@ -153,4 +153,33 @@ bool SetDefaultApplicationForTypes(const std::vector<std::string>& mimeTypes, co
   return fnd::WriteFileAtomically(path, out, error);
 }
 
+bool InstallDesktopEntry(const std::string& entryText, const std::string& desktopId, const std::string& executable,
+                         std::string* error) {
+  std::string dataHome = dw_mime_apps::Env("XDG_DATA_HOME");
+  if (dataHome.empty()) dataHome = dw_mime_apps::Home() + "/.local/share";
+  const std::string folder = dataHome + "/applications";
+  // A quoted argument: the reserved characters take a backslash.
+  std::string quoted = "\"";
+  for (char c : executable) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += "\"";
+  std::string out;
+  std::istringstream in(entryText);
+  std::string line;
+  while (std::getline(in, line)) {
+    // A "%" in the path is doubled: the field codes are the desktop's.
+    if (line.rfind("Exec=", 0) == 0) {
+      std::string escaped;
+      for (char c : quoted) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+      line = "Exec=" + escaped + " %f";
+    }
+    out += line + "\n";
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return fnd::WriteFileAtomically(folder + "/" + desktopId, out, error);
+}
+
 }  // namespace app

@@ -29,4 +29,11 @@ std::optional<std::string> DefaultApplicationForType(const std::string& mimeType
 bool SetDefaultApplicationForTypes(const std::vector<std::string>& mimeTypes, const std::string& desktopId,
                                    std::string* error = nullptr);
 
+// Writes the desktop entry `entryText` as $XDG_DATA_HOME/applications/<desktopId> with its
+// Exec line naming `executable` (quoted as desktop entries quote), so that the desktop can
+// start the program for the types it becomes the default of. False (with the reason) when
+// it cannot be written.
+bool InstallDesktopEntry(const std::string& entryText, const std::string& desktopId, const std::string& executable,
+                         std::string* error = nullptr);
+
 }  // namespace app

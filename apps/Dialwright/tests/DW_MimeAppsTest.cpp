@@ -89,4 +89,11 @@ TEST_F(MimeAppsTest, AListThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(MimeAppsTest, TheDesktopEntryIsInstalledNamingTheRunningProgram) {
+  ASSERT_TRUE(app::InstallDesktopEntry("[Desktop Entry]\nName=Dialwright\nExec=Dialwright %f\nMimeType=a/b;\n",
+                                       app::cDialwrightDesktopId, "/opt/my \"tools\"/100%/Dialwright"));
+  EXPECT_EQ(Read(mRoot / "data" / "applications" / app::cDialwrightDesktopId),
+            "[Desktop Entry]\nName=Dialwright\nExec=\"/opt/my \\\"tools\\\"/100%%/Dialwright\" %f\nMimeType=a/b;\n");
+}
+
 }  // namespace

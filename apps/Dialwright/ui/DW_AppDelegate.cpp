@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "AK_Alert.h"
@@ -714,11 +716,20 @@ void AppDelegate::showMakeDefaultAlertIfNecessary() {
   alert->setShowsSuppressionButton(true);
   const long code = alert->runModal();
   if (code == ak::kAlertDefaultReturn) {
+    // The desktop entry the defaults name is put where the desktop finds it, naming this
+    // program, then made the default of both types.
     std::string error;
-    if (!app::SetDefaultApplicationForTypes({app::cGaugeMimeType, app::cTemplateMimeType},
-                                            identifier + ".desktop", &error)) {
-      showAlertWithError(base::string::FromUtf8(error), std::wstring());
+    const std::string id = identifier + ".desktop";
+    std::string entry;
+    if (const auto shipped = fnd::Bundle_t::Main().PathForResource(id, "", "desktop")) {
+      std::ifstream in(*shipped, std::ios::binary);
+      entry.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    std::error_code ignored;
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+    const bool made = (entry.empty() || app::InstallDesktopEntry(entry, id, executable, &error)) &&
+                      app::SetDefaultApplicationForTypes({app::cGaugeMimeType, app::cTemplateMimeType}, id, &error);
+    if (!made) showAlertWithError(base::string::FromUtf8(error), std::wstring());
   }
   if (alert->suppressionButtonChecked()) {
     defaults().SetObject(fnd::PlistValue_t::Boolean(true), d::cSuppressMakeDefaultAppAlertKey);

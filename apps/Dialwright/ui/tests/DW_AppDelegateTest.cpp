@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -538,6 +539,10 @@ TEST_F(DelegateTest, TheMakeDefaultQuestionWritesTheUsersListOrIsSuppressedForGo
   EXPECT_TRUE(again->seen);
   EXPECT_EQ(app::DefaultApplicationForType(app::cGaugeMimeType), app::cDialwrightDesktopId);
   EXPECT_EQ(app::DefaultApplicationForType(app::cTemplateMimeType), app::cDialwrightDesktopId);
+  std::ifstream entry(mFolder.Path() / "data" / "applications" / app::cDialwrightDesktopId);
+  std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("MimeType=application/x-dialwright-gauge;application/x-dialwright-template;"), std::string::npos);
+  EXPECT_NE(text.find("Exec=\"/"), std::string::npos);
   // Now the designer is the default: nothing is asked.
   auto none = std::make_shared<tlx::test::SeenAlert_t>();
   tlx::test::AnswerNextAlert(none, 1, 100);
