@@ -357,6 +357,7 @@ void AppDelegate::buildWindow() {
   mRenderView->setAccentColorWell(mImpl->accentWell);
   mRenderView->setAccent2ColorWell(mImpl->accent2Well);
   mRenderView->setParentScrollView(mImpl->previewArea);
+  mRenderView->updateSlider();
 
   auto* buttons = new QHBoxLayout;
   mOpenButton = new QPushButton;
