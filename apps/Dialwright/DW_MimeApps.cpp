@@ -1,5 +1,6 @@
 #include "DW_MimeApps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,44 +105,55 @@ std::optional<std::string> DefaultApplicationForType(const std::string& mimeType
 bool SetDefaultApplicationForTypes(const std::vector<std::string>& mimeTypes, const std::string& desktopId,
                                    std::string* error) {
   const std::string path = UserMimeAppsListPath();
-  const std::string text = dw_mime_apps::ReadList(path).value_or(std::string());
+  std::string text;
+  std::error_code missing;
+  if (std::filesystem::exists(path, missing)) {
+    // A list that cannot be read whole is never written over.
+    const auto read = dw_mime_apps::ReadList(path);
+    if (!read) {
+      if (error) *error = "The list of default applications \"" + path + "\" cannot be read.";
+      return false;
+    }
+    text = *read;
+  }
   std::vector<std::string> lines;
   {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
   }
-  // Finds the default group (adding it at the end when there is none), then replaces or
-  // inserts the line of each type within it; the desktop entry comes first, the other
-  // entries of the line stay behind it.
-  size_t group = lines.size();
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (dw_mime_apps::Trim(lines[i]) == dw_mime_apps::cDefaultGroup) group = i;
-  if (group == lines.size()) {
+  // Each type gets one line, in the first default group (added at the end when there is
+  // none), with the desktop entry first; the entries the type had in any default group
+  // follow it, and its other lines go, so that no earlier line overrides the new one.
+  auto isGroup = [](const std::string& line) { return dw_mime_apps::Trim(line) == dw_mime_apps::cDefaultGroup; };
+  if (std::find_if(lines.begin(), lines.end(), isGroup) == lines.end()) {
     if (!lines.empty() && !dw_mime_apps::Trim(lines.back()).empty()) lines.emplace_back();
     lines.emplace_back(dw_mime_apps::cDefaultGroup);
   }
   for (const auto& type : mimeTypes) {
-    size_t end = group + 1;
-    while (end < lines.size() && dw_mime_apps::Trim(lines[end]).rfind('[', 0) != 0) ++end;
-    bool replaced = false;
-    for (size_t i = group + 1; i < end && !replaced; ++i) {
+    std::vector<std::string> entries{desktopId};
+    bool inGroup = false;
+    for (size_t i = 0; i < lines.size();) {
       const std::string line = dw_mime_apps::Trim(lines[i]);
+      if (!line.empty() && line[0] == '[') inGroup = line == dw_mime_apps::cDefaultGroup;
       const auto equals = line.find('=');
-      if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
-      if (dw_mime_apps::Trim(line.substr(0, equals)) != type) continue;
-      std::string entries = desktopId + ";";
-      for (const auto& other : dw_mime_apps::SplitList(dw_mime_apps::Trim(line.substr(equals + 1)), ';'))
-        if (other != desktopId) entries += other + ";";
-      lines[i] = type + "=" + entries;
-      replaced = true;
+      if (inGroup && !line.empty() && line[0] != '#' && line[0] != '[' && equals != std::string::npos &&
+          dw_mime_apps::Trim(line.substr(0, equals)) == type) {
+        for (const auto& other : dw_mime_apps::SplitList(dw_mime_apps::Trim(line.substr(equals + 1)), ';'))
+          if (std::find(entries.begin(), entries.end(), other) == entries.end()) entries.push_back(other);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      ++i;
     }
-    if (!replaced) {
-      // After the group's last entry, before any blank lines that end it.
-      size_t at = end;
-      while (at > group + 1 && dw_mime_apps::Trim(lines[at - 1]).empty()) --at;
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), type + "=" + desktopId + ";");
-    }
+    const size_t group = static_cast<size_t>(std::find_if(lines.begin(), lines.end(), isGroup) - lines.begin());
+    size_t at = group + 1;
+    while (at < lines.size() && dw_mime_apps::Trim(lines[at]).rfind('[', 0) != 0) ++at;
+    // After the group's last entry, before any blank lines that end it.
+    while (at > group + 1 && dw_mime_apps::Trim(lines[at - 1]).empty()) --at;
+    std::string joined = type + "=";
+    for (const auto& entry : entries) joined += entry + ";";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), joined);
   }
   std::string out;
   for (const auto& line : lines) out += line + "\n";

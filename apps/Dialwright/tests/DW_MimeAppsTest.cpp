@@ -70,16 +70,36 @@ TEST_F(MimeAppsTest, MakingTheDefaultPutsTheEntryFirstAndKeepsEveryOtherLine) {
   ASSERT_TRUE(app::SetDefaultApplicationForTypes({app::cGaugeMimeType, app::cTemplateMimeType},
                                                  app::cDialwrightDesktopId));
   EXPECT_EQ(Read(list), std::string("# mine\n[Added Associations]\ntext/plain=editor.desktop;\n\n") +
-                            "[Default Applications]\n" + app::cGaugeMimeType + "=" + app::cDialwrightDesktopId +
-                            ";other.desktop;\nimage/png=viewer.desktop;\n" + app::cTemplateMimeType + "=" +
+                            "[Default Applications]\nimage/png=viewer.desktop;\n" + app::cGaugeMimeType + "=" +
+                            app::cDialwrightDesktopId + ";other.desktop;\n" + app::cTemplateMimeType + "=" +
                             app::cDialwrightDesktopId + ";\n");
   EXPECT_EQ(app::DefaultApplicationForType(app::cTemplateMimeType), app::cDialwrightDesktopId);
+
+  // A second default group naming the type earlier than the first can no longer win.
+  std::ofstream(list) << "[Default Applications]\nimage/png=viewer.desktop;\n[Other]\n"
+                      << app::cGaugeMimeType << "=kept.desktop;\n[Default Applications]\n"
+                      << app::cGaugeMimeType << "=second.desktop;\n";
+  ASSERT_TRUE(app::SetDefaultApplicationForTypes({app::cGaugeMimeType}, app::cDialwrightDesktopId));
+  EXPECT_EQ(Read(list), std::string("[Default Applications]\nimage/png=viewer.desktop;\n") + app::cGaugeMimeType +
+                            "=" + app::cDialwrightDesktopId + ";second.desktop;\n[Other]\n" + app::cGaugeMimeType +
+                            "=kept.desktop;\n[Default Applications]\n");
+  EXPECT_EQ(app::DefaultApplicationForType(app::cGaugeMimeType), app::cDialwrightDesktopId);
 
   // No list yet: the folder and the group are made.
   fs::remove_all(mRoot / "config");
   ASSERT_TRUE(app::SetDefaultApplicationForTypes({app::cGaugeMimeType}, app::cDialwrightDesktopId));
   EXPECT_EQ(Read(list), std::string("[Default Applications]\n") + app::cGaugeMimeType + "=" +
                             app::cDialwrightDesktopId + ";\n");
+}
+
+TEST_F(MimeAppsTest, AListTooLargeToReadIsNeverWrittenOver) {
+  const fs::path list = mRoot / "config" / "mimeapps.list";
+  const std::string large(5 * 1024 * 1024, '#');
+  std::ofstream(list) << large;
+  std::string error;
+  EXPECT_FALSE(app::SetDefaultApplicationForTypes({app::cGaugeMimeType}, app::cDialwrightDesktopId, &error));
+  EXPECT_NE(error.find("mimeapps.list"), std::string::npos);
+  EXPECT_EQ(fs::file_size(list), large.size());
 }
 
 TEST_F(MimeAppsTest, AListThatCannotBeWrittenIsReported) {
