@@ -362,7 +362,9 @@ void AppDelegate::buildWindow() {
   auto* buttons = new QHBoxLayout;
   mOpenButton = new QPushButton;
   mAdvancedEditingButton = std::make_unique<GUIHyperlinkButton>(std::wstring(), nullptr);
+  // Advanced editing comes with the outside editors; until then the link is shown greyed.
   mAdvancedEditingButton->view()->setEnabled(false);
+  mAdvancedEditingButton->setFontColor(base::graphics::Color_t(128, 128, 128, 255));
   mSaveButton = new QPushButton;
   mCloseButton = new QPushButton;
   buttons->addWidget(mOpenButton);
