@@ -7,14 +7,35 @@
 
 class RenderView;
 
+namespace hud {
+class EditableWidget_t;
+}
+
 namespace app {
 
-// The elements table, as far as the element panels use it.
+// The elements table, as far as the element panels and the application delegate use it.
 class ElementsTableIntf_t {
  public:
   virtual ~ElementsTableIntf_t();
   // Removes the element selected in the table from the gauge.
   virtual void deleteSelectedComponent() = 0;
+  // Rebuilds the rows from the gauge (none: no rows) and selects the stored row.
+  virtual void updateElementsTableWithWidget(hud::EditableWidget_t* /*gauge*/) {}
+  // Selects the row of the interval element.
+  virtual void selectIntervalComponent() {}
+  // The row selected after a rebuild (-1: none).
+  virtual int selectedRow() const { return -1; }
+  virtual void setSelectedRow(int /*row*/) {}
+  // The number of rows of the table and its row selected now (-1: none).
+  virtual int numberOfRows() const { return 0; }
+  virtual int tableSelectedRow() const { return -1; }
+  // Selects the row, keeping the rows selected already.
+  virtual void selectRowExtendingSelection(int /*row*/) {}
+  // The four moves of the selected element in the root group's order.
+  virtual void moveSelectedElementUp() {}
+  virtual void moveSelectedElementDown() {}
+  virtual void moveSelectedElementToTop() {}
+  virtual void moveSelectedElementToBottom() {}
 };
 
 class AppDelegateIntf_t {

@@ -81,5 +81,6 @@ Seeds_t PasteboardGaugeItemSeeds();
 Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();
 Seeds_t DialwrightOpenSeeds();
+Seeds_t DialwrightMimeAppsSeeds();
 
 }  // namespace tlx::fuzz

@@ -82,6 +82,7 @@ constexpr Maker_t kMakers[] = {
     {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
     {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
     {"dialwright_open", &tlx::fuzz::DialwrightOpenSeeds},
+    {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

@@ -111,6 +111,12 @@ void ImageComponent_t::BaseImagePath(const std::wstring& path) {
   NeedsDisplay(true);
 }
 
+void ImageComponent_t::ImagePath(const std::wstring& path) {
+  mImagePath = path;
+  mLoaded = false;
+  NeedsDisplay(true);
+}
+
 void ImageComponent_t::ColorStyle(ColorStyle_t style) {
   Component_t::ColorStyle(style);
   if (style == ColorStyle_t::none) mDrawnImage = mSourceImage;

@@ -53,6 +53,8 @@ class ImageComponent_t : public Component_t {
   void ColoredImage(std::shared_ptr<graphics::BitmapIntf_t> bitmap) const;
   // Moves the base folder to the folder part of the path; the next draw reads from there.
   void BaseImagePath(const std::wstring& path);
+  // The picture's name relative to the base folder; the next draw reads the new file.
+  void ImagePath(const std::wstring& path);
   // Loads the picture file once.
   void InitImage() const;
   void DrawIgnoringAppearanceColors(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const;

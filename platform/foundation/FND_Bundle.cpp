@@ -52,6 +52,7 @@ struct MainState_t {
   std::unique_ptr<Bundle_t> current;
   std::vector<std::unique_ptr<Bundle_t>> retired;
   std::string overridePath;
+  std::string infoFileName = "Info.plist";
   std::atomic<unsigned> generation{0};
 };
 
@@ -73,7 +74,8 @@ struct Bundle_t::Info_t {
   std::map<std::string, std::string> strings;
 };
 
-Bundle_t::Bundle_t(std::string path) : mPath(WithoutTrailingSlashes(std::move(path))) {}
+Bundle_t::Bundle_t(std::string path, std::string infoFileName)
+    : mPath(WithoutTrailingSlashes(std::move(path))), mInfoFileName(std::move(infoFileName)) {}
 
 Bundle_t::~Bundle_t() = default;
 
@@ -89,7 +91,8 @@ const Bundle_t& Bundle_t::Main() {
   MainState_t& state = MainState();
   std::lock_guard<std::mutex> guard(state.lock);
   if (!state.current) {
-    state.current = std::make_unique<Bundle_t>(state.overridePath.empty() ? MainBundlePath() : state.overridePath);
+    state.current = std::make_unique<Bundle_t>(state.overridePath.empty() ? MainBundlePath() : state.overridePath,
+                                               state.infoFileName);
   }
   return *state.current;
 }
@@ -102,6 +105,15 @@ void Bundle_t::ResetMainForTesting(const std::string& path) {
   ++state.generation;
 }
 
+void Bundle_t::SetMainInfoFileName(const std::string& name) {
+  MainState_t& state = MainState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.infoFileName == name) return;
+  if (state.current) state.retired.push_back(std::move(state.current));
+  state.infoFileName = name;
+  ++state.generation;
+}
+
 unsigned Bundle_t::MainGeneration() { return MainState().generation.load(); }
 
 const Bundle_t::Info_t& Bundle_t::Info() const {
@@ -109,11 +121,11 @@ const Bundle_t::Info_t& Bundle_t::Info() const {
   if (mInfo) return *mInfo;
   mInfo = std::make_unique<Info_t>();
   std::string bytes;
-  if (!ReadFile(mPath + "/Info.plist", bytes) || bytes.empty()) return *mInfo;
+  if (!ReadFile(mPath + "/" + mInfoFileName, bytes) || bytes.empty()) return *mInfo;
   std::string error;
   const std::optional<PlistValue_t> root = ParsePropertyList(bytes, &error);
   if (!root) {
-    std::fprintf(stderr, "fnd: cannot read the information dictionary %s/Info.plist: %s\n", mPath.c_str(),
+    std::fprintf(stderr, "fnd: cannot read the information dictionary %s/%s: %s\n", mPath.c_str(), mInfoFileName.c_str(),
                  error.c_str());
     return *mInfo;
   }

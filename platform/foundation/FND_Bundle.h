@@ -19,7 +19,9 @@ class Bundle_t {
  public:
   // Opens the bundle in the given folder. Nothing is read until it is asked for; a
   // folder that does not exist is an empty bundle (no keys, no tables, no resources).
-  explicit Bundle_t(std::string path);
+  // `infoFileName` names the information dictionary in that folder: two programs can share
+  // one resource folder, each with a dictionary of its own.
+  explicit Bundle_t(std::string path, std::string infoFileName = "Info.plist");
   ~Bundle_t();
   Bundle_t(const Bundle_t&) = delete;
   Bundle_t& operator=(const Bundle_t&) = delete;
@@ -36,6 +38,9 @@ class Bundle_t {
   // Counts how often the main bundle was replaced, so that objects derived from it
   // (such as the English bundle of the text lookup) can tell they are stale.
   static unsigned MainGeneration();
+  // The file name of the main bundle's information dictionary ("Info.plist" unless a
+  // program names its own first thing in main(), before anything reads the bundle).
+  static void SetMainInfoFileName(const std::string& name);
 
   // The bundle folder, without a trailing "/".
   const std::string& BundlePath() const { return mPath; }
@@ -78,6 +83,7 @@ class Bundle_t {
   const Table_t* Table(const std::string& folder, const std::string& table) const;
 
   std::string mPath;
+  std::string mInfoFileName;
   mutable std::mutex mLock;
   mutable std::unique_ptr<Info_t> mInfo;
   // Parsed string tables by "<folder>/<table>"; null entries remember missing files.

@@ -94,6 +94,14 @@ TEST_F(HudImageComponent, LoadsBesideTheGaugeAndFollowsAMovedFolder) {
                                                                    png.size());
   EXPECT_EQ(DrawnAlpha(*image), 255);
 
+  // A new name: the next draw reads the new file, and the JSON names it.
+  image->BaseImagePath(Wide(gauge) + L"/");
+  EXPECT_NEAR(DrawnAlpha(*image), 160, 1);
+  fs::copy_file(moved / "pics" / "a.png", gauge / "opaque.png");
+  image->ImagePath(L"opaque.png");
+  EXPECT_EQ(DrawnAlpha(*image), 255);
+  EXPECT_EQ((*image->JsonRepresentation())["imagePath"], "opaque.png");
+
   Image("pics/a.png", Wide(gauge) + L"/", errors, R"(, "autoImageType": "Icon")");
   EXPECT_EQ(errors, L"Unknown auto image type: 'Icon'\n");
 }

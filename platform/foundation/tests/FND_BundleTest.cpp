@@ -271,6 +271,27 @@ TEST_F(BundleTest, MainBundleComesFromTheEnvironmentOrTheTestOverride) {
   fnd::Bundle_t::ResetMainForTesting();
 }
 
+TEST_F(BundleTest, AProgramSharingTheFolderReadsItsOwnInformationDictionary) {
+  Write("Second-Info.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>CFBundleIdentifier</key><string>com.talvex.second</string>\n</dict>\n</plist>\n");
+  fnd::Bundle_t second(Root(), "Second-Info.plist");
+  EXPECT_EQ(second.Identifier(), "com.talvex.second");
+
+  EnvGuard_t bundlePath("TLX_BUNDLE_PATH");
+  bundlePath.Set(Root().c_str());
+  fnd::Bundle_t::ResetMainForTesting();
+  EXPECT_EQ(fnd::Bundle_t::Main().Identifier(), "com.talvex.testwright");
+  fnd::Bundle_t::SetMainInfoFileName("Second-Info.plist");
+  EXPECT_EQ(fnd::Bundle_t::Main().Identifier(), "com.talvex.second");
+  // The strings still come from the shared folder.
+  EXPECT_EQ(fnd::Bundle_t::Main().LocalizedString("HELLO", "", "Test"), "Hello");
+  fnd::Bundle_t::SetMainInfoFileName("Info.plist");
+  EXPECT_EQ(fnd::Bundle_t::Main().Identifier(), "com.talvex.testwright");
+  bundlePath.Set(nullptr);
+  fnd::Bundle_t::ResetMainForTesting();
+}
+
 TEST(PreferredLanguages, ReadsTheVariablesInOrder) {
   EnvGuard_t language("LANGUAGE"), all("LC_ALL"), messages("LC_MESSAGES"), lang("LANG");
   language.Set("de_AT:fr::de_AT");
