@@ -44,3 +44,40 @@ template class ListMembershipAction_t<gdb::KmlOverlayDataId_t, false>;
 template class ListMembershipAction_t<gdb::JnxOverlayDataId_t, false>;
 
 }  // namespace gfi
+
+namespace gfi {
+
+void AddList_t::Undo() const { mDatabase.UndoAddList(mList); }
+void AddFolder_t::Undo() const { mDatabase.RemoveFolder(mFolder, false); }
+void RenameList_t::Undo() const { mDatabase.RenameList(mList, mName, mType); }
+void RenameFolder_t::Undo() const { mDatabase.UndoRenameFolder(mFolder, mName); }
+
+void RemoveList_t::Undo() const {
+  mDatabase.AddListWithIdAndKeys(mList, mCopy, mIndex, mMembers.waypoints, mMembers.routes, mMembers.tracks,
+                                 mMembers.kmlOverlays, mMembers.jnxOverlays);
+}
+
+void RemoveTripDayList_t::Undo() const {
+  mDatabase.AddListWithIdAndKeys(mList, mCopy, mIndex, mMembers.waypoints, mMembers.routes, mMembers.tracks,
+                                 mMembers.kmlOverlays, mMembers.jnxOverlays);
+}
+
+void RemoveUserSmartList_t::Undo() const {
+  mDatabase.AddUserSmartListWithIdAndCriteria(mList, mType, mName, mParent, mIndex, mMatchAll);
+}
+
+void RemoveFolder_t::Undo() const { mDatabase.AddFolder(mFolder, mCopy, mIndex); }
+
+template <bool IsFolder>
+void MoveToIndexInFolder_t<IsFolder>::Undo() const {
+  if constexpr (IsFolder) {
+    mDatabase.MoveFolderToIndexInFolder(mItem, mParent, mIndex);
+  } else {
+    mDatabase.MoveListToIndexInFolder(mItem, mParent, mIndex);
+  }
+}
+
+template class MoveToIndexInFolder_t<false>;
+template class MoveToIndexInFolder_t<true>;
+
+}  // namespace gfi

@@ -150,6 +150,13 @@ class UserSmartList_t : public List_t {
  public:
   UserSmartList_t(gdb::Name_t const& name, ListType_t type);
   ~UserSmartList_t() override;
+
+  // Whether an item must meet every criterion (else any one of them).
+  bool MatchAll() const { return mMatchAll; }
+  void MatchAll(bool matchAll) { mMatchAll = matchAll; }
+
+ private:
+  bool mMatchAll = true;
 };
 
 // One day of a planned trip.
