@@ -1,6 +1,7 @@
 #include "GFI_Actions.h"
 
 #include "GFI_Database.h"
+#include "GFI_ListCriteria.h"
 
 namespace gfi {
 
@@ -62,9 +63,28 @@ void RemoveTripDayList_t::Undo() const {
                                  mMembers.kmlOverlays, mMembers.jnxOverlays);
 }
 
+RemoveUserSmartList_t::RemoveUserSmartList_t(Database_t& database, int list, List_t::ListType_t type,
+                                             gdb::Name_t const& name, int parent, int index,
+                                             UserSmartList_t::Criteria_t const& criteria, bool matchAll)
+    : mDatabase(database), mList(list), mType(type), mName(name), mParent(parent), mIndex(index), mCriteria(criteria),
+      mMatchAll(matchAll) {}
+RemoveUserSmartList_t::RemoveUserSmartList_t(RemoveUserSmartList_t const& other) = default;
+RemoveUserSmartList_t::~RemoveUserSmartList_t() = default;
+
 void RemoveUserSmartList_t::Undo() const {
-  mDatabase.AddUserSmartListWithIdAndCriteria(mList, mType, mName, mParent, mIndex, mMatchAll);
+  mDatabase.AddUserSmartListWithIdAndCriteria(mList, mType, mName, mParent, mIndex, mCriteria, mMatchAll);
 }
+
+UpdateListCriterias_t::UpdateListCriterias_t(Database_t& database, int list, UserSmartList_t::Criteria_t const& criteria,
+                                             bool matchAll)
+    : mDatabase(database), mList(list), mCriteria(criteria), mMatchAll(matchAll) {}
+UpdateListCriterias_t::UpdateListCriterias_t(UpdateListCriterias_t const& other) = default;
+UpdateListCriterias_t::~UpdateListCriterias_t() = default;
+void UpdateListCriterias_t::Undo() const { mDatabase.UpdateListCriterias(mList, mCriteria, mMatchAll); }
+
+void UpdateTripDayListDayNum_t::Undo() const { mDatabase.UpdateTripDayListDayNum(mList, mNumber); }
+void UpdateTripDayListDate_t::Undo() const { mDatabase.UpdateTripDayListDate(mList, mDate); }
+void UpdateTripDayListTripName_t::Undo() const { mDatabase.UpdateTripDayListTripName(mList, mName); }
 
 void RemoveFolder_t::Undo() const { mDatabase.AddFolder(mFolder, mCopy, mIndex); }
 

@@ -162,9 +162,9 @@ class RemoveTripDayList_t : public journal::Action_t {
 class RemoveUserSmartList_t : public journal::Action_t {
  public:
   RemoveUserSmartList_t(Database_t& database, int list, List_t::ListType_t type, gdb::Name_t const& name, int parent,
-                        int index, bool matchAll)
-      : mDatabase(database), mList(list), mType(type), mName(name), mParent(parent), mIndex(index),
-        mMatchAll(matchAll) {}
+                        int index, UserSmartList_t::Criteria_t const& criteria, bool matchAll);
+  ~RemoveUserSmartList_t() override;
+  RemoveUserSmartList_t(RemoveUserSmartList_t const& other);
   void Undo() const override;
   std::unique_ptr<journal::Action_t> Clone() const override {
     return std::make_unique<RemoveUserSmartList_t>(*this);
@@ -177,7 +177,71 @@ class RemoveUserSmartList_t : public journal::Action_t {
   gdb::Name_t mName;
   int mParent;
   int mIndex;
+  UserSmartList_t::Criteria_t mCriteria;
   bool mMatchAll;
+};
+
+// Keeps the very rule objects the list held before, not copies.
+class UpdateListCriterias_t : public journal::Action_t {
+ public:
+  UpdateListCriterias_t(Database_t& database, int list, UserSmartList_t::Criteria_t const& criteria, bool matchAll);
+  UpdateListCriterias_t(UpdateListCriterias_t const& other);
+  ~UpdateListCriterias_t() override;
+  void Undo() const override;
+  std::unique_ptr<journal::Action_t> Clone() const override {
+    return std::make_unique<UpdateListCriterias_t>(*this);
+  }
+
+ private:
+  Database_t& mDatabase;
+  int mList;
+  UserSmartList_t::Criteria_t mCriteria;
+  bool mMatchAll;
+};
+
+class UpdateTripDayListDayNum_t : public journal::Action_t {
+ public:
+  UpdateTripDayListDayNum_t(Database_t& database, int list, std::uint32_t number)
+      : mDatabase(database), mList(list), mNumber(number) {}
+  void Undo() const override;
+  std::unique_ptr<journal::Action_t> Clone() const override {
+    return std::make_unique<UpdateTripDayListDayNum_t>(*this);
+  }
+
+ private:
+  Database_t& mDatabase;
+  int mList;
+  std::uint32_t mNumber;
+};
+
+class UpdateTripDayListDate_t : public journal::Action_t {
+ public:
+  UpdateTripDayListDate_t(Database_t& database, int list, glo::Optional_t<glo::Time_t> const& date)
+      : mDatabase(database), mList(list), mDate(date) {}
+  void Undo() const override;
+  std::unique_ptr<journal::Action_t> Clone() const override {
+    return std::make_unique<UpdateTripDayListDate_t>(*this);
+  }
+
+ private:
+  Database_t& mDatabase;
+  int mList;
+  glo::Optional_t<glo::Time_t> mDate;
+};
+
+class UpdateTripDayListTripName_t : public journal::Action_t {
+ public:
+  UpdateTripDayListTripName_t(Database_t& database, int list, gdb::Name_t const& name)
+      : mDatabase(database), mList(list), mName(name) {}
+  void Undo() const override;
+  std::unique_ptr<journal::Action_t> Clone() const override {
+    return std::make_unique<UpdateTripDayListTripName_t>(*this);
+  }
+
+ private:
+  Database_t& mDatabase;
+  int mList;
+  gdb::Name_t mName;
 };
 
 class RemoveFolder_t : public journal::Action_t {

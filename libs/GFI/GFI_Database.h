@@ -266,8 +266,9 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
                             std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
                             std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays);
   // Puts a removed smart list back; it refills when the transaction completes.
+  // The record of a removal carries the match mode, which the list gets back.
   void AddUserSmartListWithIdAndCriteria(int id, List_t::ListType_t type, gdb::Name_t const& name, int parent,
-                                         int index, bool matchAll);
+                                         int index, UserSmartList_t::Criteria_t const& criteria, bool matchAll);
   // A new folder placed in My Collection before Unlisted Data.
   int AddFolder(Folder_t const& folder);
   // Puts a removed folder back under its id, at the index in its parent.
@@ -282,6 +283,33 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   void RenameFolderHelper(Folder_t& folder, std::wstring const& name);
   Folder_t& FolderForRename(int id);
   void UndoRenameFolder(int id, std::wstring const& name);
+
+  // ---- Smart lists ----------------------------------------------------------------------
+  // The rules of a user smart list (kind 3).
+  UserSmartList_t::Criteria_t const& GetListCriterias(int id) const;
+  // Replaces the rules (kinds 3, 5 and 8) and, when given, the match mode; the list is
+  // refilled when the transaction completes.
+  void UpdateListCriterias(int id, UserSmartList_t::Criteria_t const& criteria,
+                           glo::Optional_t<bool> const& matchAll = {});
+  void RefreshUserSmartList(int const& id);
+  // Drops the members the list no longer wants, without undo record; whether any went.
+  bool RemoveUnwantedFromSmartList(int const& id, UserSmartList_t const& list);
+  bool RemoveUnwantedFromAllSmartLists();
+  void RefreshAllUserSmartLists();
+  void MarkUserSmartListClean(int const& id);
+  bool GetUserSmartListMatchAllCriteria(int const& id) const;
+  // An ordinary list wants everything.
+  bool ListWants(int const& list, gdb::WaypointId_t const& key, gdb::Waypoint_t const& item) const;
+  bool ListWants(int const& list, gdb::RouteId_t const& key, gdb::Route_t const& item) const;
+  bool ListWants(int const& list, gdb::TrackId_t const& key, gdb::Track_t const& item) const;
+  bool ListWants(int const& list, gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& item) const;
+  bool ListWants(int const& list, gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& item) const;
+
+  // ---- Trip days ----------------------------------------------------------------------
+  // Each changes a trip-day list only (anything else is left alone), undoably.
+  void UpdateTripDayListDayNum(int list, std::uint32_t number);
+  void UpdateTripDayListDate(int list, glo::Optional_t<glo::Time_t> const& date);
+  void UpdateTripDayListTripName(int list, gdb::Name_t const& name);
 
   // ---- Moves, removal and contents ----------------------------------------------------
   // A negative index, or one past the children, appends (before Unlisted Data in My

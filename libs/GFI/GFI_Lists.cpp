@@ -10,6 +10,7 @@
 #include "GFI_DatabaseTables.h"
 #include "GFI_Error.h"
 #include "GFI_Identifiers.h"
+#include "GFI_ListCriteria.h"
 #include "GLO_WString.h"
 #include "JNL_Journal.h"
 #include "WIN_ResourceString.h"
@@ -182,9 +183,18 @@ void Database_t::CleanUpPathConflicts() {
 glo::SmartPtr_t<List_t> Database_t::CreateNewList(gdb::Name_t const& name, List_t::ListType_t type) {
   switch (type) {
     case List_t::UserSmartList:
-    case List_t::RecentDownloadsList:
-    case List_t::UnlistedDataList:
       return glo::SmartPtr_t<List_t>(new UserSmartList_t(name, type));
+    case List_t::RecentDownloadsList:
+      // The last week's downloads, and JNX overlays.
+      return glo::SmartPtr_t<List_t>(new UserSmartList_t(
+          name, type,
+          {CreateListCriteriaForRelativeDate(CriteriaDate, DateRelative, *this, ListCriteria_t::UnitDays,
+                                             glo::TimeSpan_t(604800.0)),
+           CreateListCriteriaForUserDataType(UserJnxOverlays)},
+          true));
+    case List_t::UnlistedDataList:
+      return glo::SmartPtr_t<List_t>(
+          new UserSmartList_t(name, type, {ListCriteriaPtr_t(new ListUnlistedCriteria_t(*this))}, true));
     case List_t::TripDayList:
       return glo::SmartPtr_t<List_t>(new TripDayList_t(name, gdb::Name_t(), 0, {}, 1));
     default:
@@ -296,13 +306,13 @@ void Database_t::AddListWithIdAndKeys(int id, List_t const& templ, int index,
 }
 
 void Database_t::AddUserSmartListWithIdAndCriteria(int id, List_t::ListType_t type, gdb::Name_t const& name,
-                                                   int parent, int index, bool matchAll) {
+                                                   int parent, int index, UserSmartList_t::Criteria_t const& criteria,
+                                                   bool matchAll) {
   gfi_lists::RefuseReservedList(name.Str(), type);
   if (ListExists(id)) BASE_THROW(KeyExistsError_t, L"List ID already exists.");
   if (!FolderExists(parent)) BASE_THROW(KeyDoesNotExistError_t, L"Tried to add a smart list to an unknown parent ID.");
   StartTransaction();
-  auto* list = new UserSmartList_t(name, type);
-  list->MatchAll(matchAll);
+  auto* list = new UserSmartList_t(name, type, criteria, matchAll);
   list->Parent(parent);
   mTables->lists.emplace(id, glo::SmartPtr_t<List_t>(list));
   GetFolder(parent).AddChildAtIndex(ItemId_t(ItemId_t::ListItem, id), index);
@@ -318,7 +328,7 @@ int Database_t::GetUnlistedDataList() {
     if (list->Type() != List_t::UnlistedDataList) continue;
     mUnlistedDataId = id;
     if (list->Name().Str() != text) list->Name(gdb::Name_t(text));
-    mTables->listsToRefresh.insert(id);
+    RefreshUserSmartList(id);
   }
   if (!mUnlistedDataId.IsKnown()) {
     std::wstring name = text;
@@ -395,6 +405,10 @@ void Database_t::RenameList(int id, std::wstring const& name, glo::Optional_t<Li
     list.Type(List_t::PlainList);
   }
   list.Name(gdb::Name_t(name));
+  // A rule that names a list follows it to its new name.
+  for (auto const& entry : mTables->lists) {
+    if (entry.second->IsSmart()) static_cast<UserSmartList_t const&>(*entry.second).UpdateSmartListName(name);
+  }
   StartTransaction();
   gfi_lists::Record<RenameList_t>(*mDatabase, *this, id, formerName, formerType);
   mBroadcaster->ListRenamed(id);
@@ -454,6 +468,45 @@ void Database_t::UndoRenameFolder(int id, std::wstring const& name) {
   RenameFolderHelper(folder, name);
   gfi_lists::Record<RenameFolder_t>(*mDatabase, *this, id, formerName);
   mBroadcaster->FolderRenamed(id);
+}
+
+// ---- Trip days --------------------------------------------------------------------------
+
+namespace gfi_lists {
+
+TripDayList_t* DayOf(DatabaseTables_t& tables, int list) {
+  auto found = tables.lists.find(list);
+  if (found == tables.lists.end() || found->second->Type() != List_t::TripDayList) return nullptr;
+  return dynamic_cast<TripDayList_t*>(found->second.Get());
+}
+
+}  // namespace gfi_lists
+
+void Database_t::UpdateTripDayListDayNum(int list, std::uint32_t number) {
+  TripDayList_t* day = gfi_lists::DayOf(*mTables, list);
+  if (day == nullptr) return;
+  StartTransaction();
+  const std::uint32_t former = day->DayNumber();
+  day->DayNumber(number);
+  gfi_lists::Record<UpdateTripDayListDayNum_t>(*mDatabase, *this, list, former);
+}
+
+void Database_t::UpdateTripDayListDate(int list, glo::Optional_t<glo::Time_t> const& date) {
+  TripDayList_t* day = gfi_lists::DayOf(*mTables, list);
+  if (day == nullptr) return;
+  StartTransaction();
+  const glo::Optional_t<glo::Time_t> former = day->Date();
+  day->Date(date);
+  gfi_lists::Record<UpdateTripDayListDate_t>(*mDatabase, *this, list, former);
+}
+
+void Database_t::UpdateTripDayListTripName(int list, gdb::Name_t const& name) {
+  TripDayList_t* day = gfi_lists::DayOf(*mTables, list);
+  if (day == nullptr) return;
+  StartTransaction();
+  const gdb::Name_t former = day->TripName();
+  day->TripName(name);
+  gfi_lists::Record<UpdateTripDayListTripName_t>(*mDatabase, *this, list, former);
 }
 
 }  // namespace gfi

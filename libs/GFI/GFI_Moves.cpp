@@ -203,8 +203,9 @@ void Database_t::RemoveListHelper(int id, bool eraseUniqueItems) {
     gfi_moves::Record<RemoveTripDayList_t>(geo, *this, id, static_cast<TripDayList_t const&>(*list), index,
                                            std::move(members));
   } else if (list->IsSmart()) {
+    auto const& smart = static_cast<UserSmartList_t const&>(*list);
     gfi_moves::Record<RemoveUserSmartList_t>(geo, *this, id, list->Type(), list->Name(), list->Parent(), index,
-                                             static_cast<UserSmartList_t const&>(*list).MatchAll());
+                                             smart.Criteria(), smart.MatchAll());
   } else {
     List_t copy(list->Name(), list->Type());
     copy.Parent(list->Parent());

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "GDB_Waypoint.h"
 #include "GFI_Error.h"
+#include "GFI_ListCriteria.h"
 #include "GfiTestSupport.h"
 #include "JNL_Journal.h"
 #include "WIN_ResourceString.h"
@@ -400,17 +402,22 @@ TEST_F(GfiLists, CopyAndDuplicateContents) {
 TEST_F(GfiLists, Queries) {
   const int unlisted = Unlisted();
   const int a = NewList(L"A");
+  // A smart list that holds the waypoints whose category is "peak": p2.
   const int smart = db.AddList(List_t(gdb::Name_t(L"S"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {CreateListCriteriaForWptCategoryAndComparison(L"peak", CategoryIs)});
+  gdb::Waypoint_t p2 = db.GeoDatabase().wpt_find(WptKey(L"p2"))->second;
+  p2.UserCategories({L"peak"});
+  db.GeoDatabase().wpt_update(WptKey(L"p2"), p2, true);
   const int f = NewFolder(L"F");
   const int fa = ListIn(L"FA", f);
   const int fb = ListIn(L"FB", f);
   db.AddWaypointToList(WptKey(L"p1"), a);
   db.AddWaypointToList(WptKey(L"p2"), a);
-  db.AddWaypointToList(WptKey(L"p2"), smart);
-  DatabaseAccess_t::Tables(db).wpt.Insert(WptKey(L"p4"), unlisted);
   db.AddTrackToList(TrkKey(L"T1"), fa);
   db.AddTrackToList(TrkKey(L"T1"), fb);
   db.TransactionComplete();
+  ASSERT_TRUE(db.KeyIsInList(WptKey(L"p2"), smart));
+  ASSERT_TRUE(db.KeyIsInList(WptKey(L"p4"), unlisted));
 
   std::set<int> lists;
   db.GetListsWithWptId(WptKey(L"p1"), lists);
