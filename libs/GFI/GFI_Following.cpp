@@ -265,9 +265,14 @@ void Database_t::transaction_complete(gdb::TableChanges_t const& changes) {
   // A completion that arrives while this database notifies is left for the next one.
   if (mBroadcaster->NotificationRunning()) return;
   mDirty = true;
+  // Unlisted Data is refilled after the other lists, whose members it must know.
   const std::set<int> refill = mTables->listsToRefresh;
-  for (int id : refill) {
-    if (ListExists(id)) RefreshUserSmartList(id);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int id : refill) {
+      if (!ListExists(id)) continue;
+      const bool unlisted = GetList(id).Type() == List_t::UnlistedDataList;
+      if (unlisted == (pass == 1)) RefreshUserSmartList(id);
+    }
   }
   mTables->listsToRefresh.clear();
   RebuildListKeyTablesIfNeeded();

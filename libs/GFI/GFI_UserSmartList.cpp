@@ -273,9 +273,14 @@ void Retest(Database_t& db, Tables const& tables, UserSmartList_t const& list, i
 }  // namespace gfi_usersmartlist
 
 void Database_t::UpdateSmartListsForUpdatedKeys() {
+  // Unlisted Data goes last: it wants what no other list holds, so it must see the other
+  // smart lists' decisions of this same completion.
   std::vector<int> ids;
   for (auto const& [id, list] : mTables->lists) {
-    if (list->IsSmart()) ids.push_back(id);
+    if (list->IsSmart() && list->Type() != List_t::UnlistedDataList) ids.push_back(id);
+  }
+  for (auto const& [id, list] : mTables->lists) {
+    if (list->Type() == List_t::UnlistedDataList) ids.push_back(id);
   }
   gdb::Database_t& geo = *mDatabase;
   for (int id : ids) {
