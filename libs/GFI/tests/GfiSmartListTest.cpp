@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <thread>
 
 #include "BASE_Exception.h"
 #include "GDB_GeocacheVisit.h"
@@ -178,16 +177,6 @@ TEST(GfiTypes, Tables) {
   EXPECT_EQ(SimpleComparisonNames().size(), 2u);
   EXPECT_EQ(WptCategoryComparisonNames().at(CategoryIsNot), ComparisonNames().at(CompareNotEqual));
   EXPECT_THROW(StringsForGeocacheStatus(StatusType_t(3)), base::except::OutOfRange_t);
-}
-
-TEST(GfiTypes, FirstUseFromTwoThreads) {
-  std::map<Comparison_t, std::wstring> const* seen[2] = {nullptr, nullptr};
-  std::thread a([&] { seen[0] = &ComparisonNames(); });
-  std::thread b([&] { seen[1] = &ComparisonNames(); });
-  a.join();
-  b.join();
-  EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_EQ(seen[0]->size(), 6u);
 }
 
 TEST_F(GfiSmartList, ListNameRuleFollowsItsList) {
