@@ -90,10 +90,23 @@ void RemoveFolder_t::Undo() const { mDatabase.AddFolder(mFolder, mCopy, mIndex);
 
 template <bool IsFolder>
 void MoveToIndexInFolder_t<IsFolder>::Undo() const {
+  // A move index names the place before the child that stood there, counted with the
+  // moved item still in place; an item that now stands before its former place in the same
+  // folder must be sent one further to land exactly where it was.
+  int index = mIndex;
+  const ItemId_t item(IsFolder ? ItemId_t::FolderItem : ItemId_t::ListItem, mItem);
+  const bool exists = IsFolder ? mDatabase.FolderExists(mItem) : mDatabase.ListExists(mItem);
+  if (exists && index >= 0) {
+    const int parent = IsFolder ? mDatabase.GetFolder(mItem).Parent() : mDatabase.GetList(mItem).Parent();
+    if (parent == mParent && mDatabase.FolderExists(parent)) {
+      const int current = mDatabase.GetFolder(parent).ChildItemIndex(item);
+      if (current >= 0 && current < index) ++index;
+    }
+  }
   if constexpr (IsFolder) {
-    mDatabase.MoveFolderToIndexInFolder(mItem, mParent, mIndex);
+    mDatabase.MoveFolderToIndexInFolder(mItem, mParent, index);
   } else {
-    mDatabase.MoveListToIndexInFolder(mItem, mParent, mIndex);
+    mDatabase.MoveListToIndexInFolder(mItem, mParent, index);
   }
 }
 
