@@ -116,29 +116,32 @@ bool ListWptCategoryCriteria_t::Wants(gdb::WaypointId_t const&, gdb::Waypoint_t 
 ListNameCriteria_t::ListNameCriteria_t(gdb::Name_t const& name, Database_t const& database)
     : mName(name), mDatabase(database) {}
 
-bool ListNameCriteria_t::Wants(gdb::RouteId_t const& key, gdb::Route_t const&) const { return mRoutes.count(key) != 0; }
-bool ListNameCriteria_t::Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const&) const {
-  return mWaypoints.count(key) != 0;
+bool ListNameCriteria_t::Wants(gdb::RouteId_t const& key, gdb::Route_t const&) const {
+  return mListId >= 0 && mDatabase.KeyIsInList(key, mListId);
 }
-bool ListNameCriteria_t::Wants(gdb::TrackId_t const& key, gdb::Track_t const&) const { return mTracks.count(key) != 0; }
+bool ListNameCriteria_t::Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const&) const {
+  return mListId >= 0 && mDatabase.KeyIsInList(key, mListId);
+}
+bool ListNameCriteria_t::Wants(gdb::TrackId_t const& key, gdb::Track_t const&) const {
+  return mListId >= 0 && mDatabase.KeyIsInList(key, mListId);
+}
 bool ListNameCriteria_t::Wants(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const&) const {
-  return mKmlOverlays.count(key) != 0;
+  return mListId >= 0 && mDatabase.KeyIsInList(key, mListId);
 }
 bool ListNameCriteria_t::Wants(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const&) const {
-  return mJnxOverlays.count(key) != 0;
+  return mListId >= 0 && mDatabase.KeyIsInList(key, mListId);
 }
 
 void ListNameCriteria_t::UpdateSmartListContents() {
-  auto& database = const_cast<Database_t&>(mDatabase);
   int found = -1;
-  for (auto it = database.ListBegin(); it != database.ListEnd(); ++it) {
+  for (auto it = mDatabase.ListBegin(); it != mDatabase.ListEnd(); ++it) {
     if (it->second->Type() != List_t::UnlistedDataList && it->second->Name().Equals(mName)) {
       found = it->first;
       break;
     }
   }
   if (found < 0 && mListId >= 0) {
-    for (auto it = database.ListBegin(); it != database.ListEnd(); ++it) {
+    for (auto it = mDatabase.ListBegin(); it != mDatabase.ListEnd(); ++it) {
       if (it->first == mListId && it->second->Type() != List_t::UnlistedDataList) {
         found = it->first;
         mName = it->second->Name();
@@ -147,15 +150,6 @@ void ListNameCriteria_t::UpdateSmartListContents() {
     }
   }
   mListId = found;
-  if (found < 0) {
-    mWaypoints.clear();
-    mRoutes.clear();
-    mTracks.clear();
-    mKmlOverlays.clear();
-    mJnxOverlays.clear();
-    return;
-  }
-  database.GetListContents(found, mRoutes, mWaypoints, mTracks, mKmlOverlays, mJnxOverlays);
 }
 
 void ListNameCriteria_t::UpdateListName(std::wstring const& newName) {

@@ -295,7 +295,9 @@ class ListWptCategoryCriteria_t : public ListCriteria_t {
   WptCategoryComparison_t mComparison;
 };
 
-// Items held by another list, named by its name; follows that list through renames.
+// Items held by another list, named by its name; follows that list through renames. It
+// answers from the collection's membership tables, looked up by key, so that bringing it
+// up to date costs a walk over the lists and no copy of the named list's members.
 class ListNameCriteria_t : public ListCriteria_t {
  public:
   ListNameCriteria_t(gdb::Name_t const& name, Database_t const& database);
@@ -314,11 +316,6 @@ class ListNameCriteria_t : public ListCriteria_t {
   gdb::Name_t mName;
   int mListId = -1;
   Database_t const& mDatabase;
-  std::set<gdb::WaypointId_t> mWaypoints;
-  std::set<gdb::RouteId_t> mRoutes;
-  std::set<gdb::TrackId_t> mTracks;
-  std::set<gdb::KmlOverlayDataId_t> mKmlOverlays;
-  std::set<gdb::JnxOverlayDataId_t> mJnxOverlays;
 };
 
 // Items that no list but Unlisted Data holds.
