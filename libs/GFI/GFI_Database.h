@@ -51,6 +51,13 @@ struct UpdatedWptSet_t {
 };
 
 // Keys of the five item kinds: waypoints, routes, tracks, KML overlays, JNX overlays.
+// How many rules of each sort the user's smart lists hold: 0 kind of item, 1 list name, 2
+// date (creation), 3 date (modification), 4 symbol and category, 5 every geocache rule,
+// 6 difficulty, 7 size, 8 status, 9 terrain, 10 geocache type, 11 awesomeness.
+struct ListCriteriaCounts_t {
+  std::uint32_t counter[12] = {};
+};
+
 struct GdbKeys_t {
   std::set<gdb::WaypointId_t> waypoints;
   std::set<gdb::RouteId_t> routes;
@@ -298,6 +305,8 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   void RefreshAllUserSmartLists();
   void MarkUserSmartListClean(int const& id);
   bool GetUserSmartListMatchAllCriteria(int const& id) const;
+  // Counts the rules of the lists of kind UserSmartList; gives the number of those lists.
+  std::uint32_t UserSmartListCounts(ListCriteriaCounts_t& counts) const;
   // An ordinary list wants everything.
   bool ListWants(int const& list, gdb::WaypointId_t const& key, gdb::Waypoint_t const& item) const;
   bool ListWants(int const& list, gdb::RouteId_t const& key, gdb::Route_t const& item) const;

@@ -10,6 +10,7 @@
 #include "GFI_Identifiers.h"
 #include "GFI_ListCriteria.h"
 #include "JNL_Journal.h"
+#include "WIN_SystemInfo.h"
 
 namespace gfi {
 
@@ -210,6 +211,41 @@ void Database_t::RefreshAllUserSmartLists() {
     if (list->IsSmart()) ids.push_back(id);
   }
   for (int id : ids) RefreshUserSmartList(id);
+}
+
+std::uint32_t Database_t::UserSmartListCounts(ListCriteriaCounts_t& counts) const {
+  counts = ListCriteriaCounts_t();
+  std::uint32_t lists = 0;
+  for (auto const& [id, list] : mTables->lists) {
+    if (list->Type() != List_t::UserSmartList) continue;
+    ++lists;
+    for (auto const& criteria : static_cast<UserSmartList_t const&>(*list).Criteria()) {
+      const ListCriteriaType_t type = criteria->CriteriaType();
+      if (dynamic_cast<ListGeoCriteriaBase_t const*>(criteria.Get()) != nullptr) {
+        ++counts.counter[5];
+        switch (type) {
+          case CriteriaGeoSize: ++counts.counter[7]; break;
+          case CriteriaGeoTerrain: ++counts.counter[9]; break;
+          case CriteriaGeoDifficulty: ++counts.counter[6]; break;
+          case CriteriaGeoStatus: ++counts.counter[8]; break;
+          case CriteriaGeoType: ++counts.counter[10]; break;
+          case CriteriaGeoAwesomeness: ++counts.counter[11]; break;
+          default: win::Log(L"Unknown user smart list geocaching criteria detected."); break;
+        }
+        continue;
+      }
+      switch (type) {
+        case CriteriaDate: ++counts.counter[2]; break;
+        case CriteriaDataType: ++counts.counter[0]; break;
+        case CriteriaWptSymbol:
+        case CriteriaWptCategory: ++counts.counter[4]; break;
+        case CriteriaListName: ++counts.counter[1]; break;
+        case CriteriaModifiedDate: ++counts.counter[3]; break;
+        default: win::Log(L"Unknown user smart list criteria detected."); break;
+      }
+    }
+  }
+  return lists;
 }
 
 void Database_t::MarkUserSmartListClean(int const& id) { mTables->listsToRefresh.erase(id); }

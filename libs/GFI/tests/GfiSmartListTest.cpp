@@ -259,6 +259,38 @@ TEST_F(GfiSmartList, RemovingUnwanted) {
   EXPECT_NO_THROW(db.UpdateListCriterias(recent, {}));
 }
 
+TEST_F(GfiSmartList, CountsOfRuleKinds) {
+  const gfi::ListCriteria_t::DateType_t day{1, 2, 2024};
+  const UserSmartList_t::Criteria_t rules = {
+      CreateListCriteriaForUserDataType(UserRoutes),
+      CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaListName, db, CompareEqual, gdb::Symbol_t(0),
+                                                            gdb::Name_t(L"x")),
+      CreateListCriteriaForAbsoluteDate(CriteriaDate, DateExactly, db, day),
+      CreateListCriteriaForAbsoluteDate(CriteriaModifiedDate, DateBefore, db, day),
+      CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaWptSymbol, db, CompareEqual, gdb::Symbol_t(3),
+                                                            gdb::Name_t()),
+      CreateListCriteriaForWptCategoryAndComparison(L"c", CategoryIs),
+      CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaUnlisted, db, CompareEqual, gdb::Symbol_t(0),
+                                                            gdb::Name_t()),
+  };
+  UserSmartList_t::Criteria_t geocache;
+  for (auto type : {CriteriaGeoDifficulty, CriteriaGeoSize, CriteriaGeoStatus, CriteriaGeoTerrain, CriteriaGeoType,
+                    CriteriaGeoAwesomeness}) {
+    geocache.push_back(CreateListCriteriaForGeocache(type, db, StatusFound, CompareEqual, gdb::GeocacheType_t(0), 1.0f,
+                                                     gdb::GeocacheSize_t(0), 1.0f, 1.0f));
+  }
+  db.UpdateListCriterias(db.AddList(List_t(gdb::Name_t(L"A"), List_t::UserSmartList)), rules);
+  db.UpdateListCriterias(db.AddList(List_t(gdb::Name_t(L"B"), List_t::UserSmartList)), geocache);
+  db.AddList(List_t(gdb::Name_t(L"R"), List_t::RecentDownloadsList));  // not a user smart list
+  ListCriteriaCounts_t counts;
+  EXPECT_EQ(db.UserSmartListCounts(counts), 2u);
+  const std::vector<std::uint32_t> expected = {1, 1, 1, 1, 2, 6, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(std::vector<std::uint32_t>(std::begin(counts.counter), std::end(counts.counter)), expected);
+  EXPECT_THROW(CreateListCriteriaForGeocache(CriteriaDate, db, StatusFound, CompareEqual, gdb::GeocacheType_t(0), 1,
+                                             gdb::GeocacheSize_t(0), 1, 1),
+               base::except::OutOfRange_t);
+}
+
 // After random edits, every smart list holds what a plain evaluation of its rules gives.
 TEST_F(GfiSmartList, PropertyAgainstPlainEvaluation) {
   std::mt19937 random(7);
