@@ -2,9 +2,12 @@
 // built once and all get the same table (run under ThreadSanitizer as well).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "GFI_Types.h"
+#include "TLX_Spawn.h"
 
 namespace gfi::typesthreadtest {
 
@@ -29,6 +32,32 @@ TEST(GfiTypes, AllTablesFromManyThreads) {
   }
   for (auto& thread : threads) thread.join();
   for (std::size_t size : sizes) EXPECT_EQ(size, 7u + 4u + 3u + 2u);
+}
+
+// Run in a child process whose resources folder is empty: every text is its key.
+TEST(GfiTypesChild, KeysWithoutStringTables) {
+  if (std::getenv("GFI_TYPES_CHILD") == nullptr) GTEST_SKIP() << "runs in the child of KeysWithoutStringTables";
+  std::vector<std::wstring> texts;
+  for (auto const& row : WptCategoryComparisonNames()) texts.push_back(row.second);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"IDS_GFI_NCOMP_EQ", L"IDS_GFI_NCOMP_NOTEQ", L"contains",
+                                              L"does_not_contain"}));
+}
+
+TEST(GfiTypes, KeysWithoutStringTables) {
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("gfi-no-strings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(empty);
+  std::string output;
+  tlx::test::SpawnOptions_t options;
+  options.output = &output;
+  options.mergeErrors = true;
+  const int status = tlx::test::Spawn({"/usr/bin/env", "GFI_TYPES_CHILD=1", "TLX_BUNDLE_PATH=" + empty.string(),
+                                       std::filesystem::read_symlink("/proc/self/exe").string(),
+                                       "--gtest_filter=GfiTypesChild.KeysWithoutStringTables"},
+                                      options);
+  std::filesystem::remove_all(empty);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 }  // namespace gfi::typesthreadtest
