@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "GDB_JnxOverlayData.h"
 #include "GDB_Waypoint.h"
 #include "GFI_Error.h"
 #include "GFI_ListCriteria.h"
@@ -390,6 +391,10 @@ TEST_F(GfiLists, CopyAndDuplicateContents) {
   EXPECT_EQ(db.ListWaypoints(all).size(), 4u);
   EXPECT_EQ(db.ListRoutes(all).size(), 1u);
   EXPECT_EQ(db.ListTracks(all).size(), 1u);
+  const gdb::JnxOverlayDataId_t jnx(gdb::Name_t(L"map"));
+  db.GeoDatabase().jovl_insert(jnx, gdb::JnxOverlayData_t());
+  db.AddJnxOverlayDataToList(jnx, all);
+  db.TransactionComplete();
   const int copy = NewList(L"Copy");
   db.DuplicateListContents(all, copy);
   db.TransactionComplete();
@@ -397,6 +402,11 @@ TEST_F(GfiLists, CopyAndDuplicateContents) {
   EXPECT_NE(db.ListRoutes(copy)[0].Name().Str(), L"R1");
   EXPECT_EQ(db.ListTracks(copy).size(), 1u);
   EXPECT_NE(db.ListTracks(copy)[0].Name().Str(), L"T1");
+  EXPECT_EQ(db.ListWaypoints(copy).size(), 6u);  // the four, and the copied route's own two
+  EXPECT_TRUE(db.KeyIsInList(jnx, copy));  // overlays are shared, not copied
+  int overlays = 0;
+  for (auto it = db.GeoDatabase().jovl_begin(); it != db.GeoDatabase().jovl_end(); ++it) ++overlays;
+  EXPECT_EQ(overlays, 1);
 }
 
 TEST_F(GfiLists, Queries) {
