@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,10 @@
 #include "GLO_Optional.h"
 #include "GLO_SmartPtr.h"
 #include "JNL_Superjournal.h"
+
+namespace adv {
+class Adventure_t;
+}
 
 namespace gdb {
 class Database_t;
@@ -46,6 +51,13 @@ struct UpdatedWptSet_t {
 };
 
 // Keys of the five item kinds: waypoints, routes, tracks, KML overlays, JNX overlays.
+// How many rules of each sort the user's smart lists hold: 0 kind of item, 1 list name, 2
+// date (creation), 3 date (modification), 4 symbol and category, 5 every geocache rule,
+// 6 difficulty, 7 size, 8 status, 9 terrain, 10 geocache type, 11 awesomeness.
+struct ListCriteriaCounts_t {
+  std::uint32_t counter[12] = {};
+};
+
 struct GdbKeys_t {
   std::set<gdb::WaypointId_t> waypoints;
   std::set<gdb::RouteId_t> routes;
@@ -215,6 +227,159 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   void BulkRemove(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
                   std::set<gdb::TrackId_t> const& tracks, std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
                   std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays, int const& list);
+
+  // ---- Names and paths ------------------------------------------------------------------
+  // Generated names: the base, then the base numbered (from 1 for new items, from 2 for a
+  // name that clashes), the first that is free. Only the forms with a folder look at that
+  // folder alone; the others look at the whole collection, where My Collection's text in
+  // any letter case is taken.
+  std::wstring UniqueNewListName() const;
+  std::wstring UniqueNewListName(std::wstring const& base) const;
+  std::wstring UniqueNewFolderName() const;
+  std::wstring UniqueNewFolderName(std::wstring const& base) const;
+  std::wstring UniqueNewFolderName(std::wstring const& base, int folder) const;
+  void UniqueListName(std::wstring& name) const;
+  void UniqueListName(std::wstring& name, int folder) const;
+  void UniqueFolderName(std::wstring& name) const;
+  bool FolderNameExists(std::wstring const& name) const;
+  std::set<int> FolderNameId(std::wstring const& name) const;
+  glo::Optional_t<int> FolderNameIdInFolder(std::wstring const& name, int folder) const;
+  bool FolderNameExistsInFolder(std::wstring const& name, int folder) const;
+  // The names of the folder's ancestors and its own, joined by "/".
+  std::wstring GetFolderPath(int folder) const;
+  // Whether a list (a folder) other than the one given has exactly this path; a leading
+  // "My Collection/" is dropped first.
+  bool ListPathExists(std::wstring const& path, int list) const;
+  bool FolderPathExists(std::wstring const& path, int folder) const;
+  // Whether the folder may carry the name inside the folder of that path without two lists
+  // ending up with one path.
+  bool FolderPathIsValidHelper(int folder, std::wstring const& name, std::wstring const& parentPath) const;
+  // Renames the lower-id list of every pair of lists that share a path.
+  void CleanUpPathConflicts();
+
+  // ---- Creating lists and folders -----------------------------------------------------
+  // The object for a new list of the kind, not yet in the collection.
+  glo::SmartPtr_t<List_t> CreateNewList(gdb::Name_t const& name, List_t::ListType_t type);
+  // A new list made from the template, placed in My Collection before Unlisted Data.
+  int AddList(List_t const& list);
+  int AddUniqueNewList();
+  int AddUniqueNewList(std::wstring const& base);
+  void AddUniquelyNamedDumbListWithId(int id, std::wstring const& name);
+  int AddUniqueNewDeviceAdventureList(std::wstring const& base, adv::Adventure_t const& adventure);
+  void AddUniquelyNamedDeviceAdventureListWithId(int id, std::wstring const& name, adv::Adventure_t const& adventure);
+  // Puts a removed list back under its id, at the index in its parent, with its members.
+  void AddListWithIdAndKeys(int id, List_t const& list, int index, std::set<gdb::WaypointId_t> const& waypoints,
+                            std::set<gdb::RouteId_t> const& routes, std::set<gdb::TrackId_t> const& tracks,
+                            std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
+                            std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays);
+  // Puts a removed smart list back; it refills when the transaction completes.
+  // The record of a removal carries the match mode, which the list gets back.
+  void AddUserSmartListWithIdAndCriteria(int id, List_t::ListType_t type, gdb::Name_t const& name, int parent,
+                                         int index, UserSmartList_t::Criteria_t const& criteria, bool matchAll);
+  // A new folder placed in My Collection before Unlisted Data.
+  int AddFolder(Folder_t const& folder);
+  // Puts a removed folder back under its id, at the index in its parent.
+  void AddFolder(int id, Folder_t const& folder, int index);
+  int AddUniqueNewFolder();
+  int AddUniqueNewFolder(std::wstring const& base);
+
+  // ---- Renaming -------------------------------------------------------------------------
+  // Without a kind an imported or device list becomes a plain list.
+  void RenameList(int id, std::wstring const& name, glo::Optional_t<List_t::ListType_t> const& type = {});
+  void RenameFolder(int id, std::wstring const& name);
+  void RenameFolderHelper(Folder_t& folder, std::wstring const& name);
+  Folder_t& FolderForRename(int id);
+  void UndoRenameFolder(int id, std::wstring const& name);
+
+  // ---- Smart lists ----------------------------------------------------------------------
+  // The rules of a user smart list (kind 3).
+  UserSmartList_t::Criteria_t const& GetListCriterias(int id) const;
+  // Replaces the rules (kinds 3, 5 and 8) and, when given, the match mode; the list is
+  // refilled when the transaction completes.
+  void UpdateListCriterias(int id, UserSmartList_t::Criteria_t const& criteria,
+                           glo::Optional_t<bool> const& matchAll = {});
+  void RefreshUserSmartList(int const& id);
+  // Drops the members the list no longer wants, without undo record; whether any went.
+  bool RemoveUnwantedFromSmartList(int const& id, UserSmartList_t const& list);
+  bool RemoveUnwantedFromAllSmartLists();
+  void RefreshAllUserSmartLists();
+  void MarkUserSmartListClean(int const& id);
+  bool GetUserSmartListMatchAllCriteria(int const& id) const;
+  // Counts the rules of the lists of kind UserSmartList; gives the number of those lists.
+  std::uint32_t UserSmartListCounts(ListCriteriaCounts_t& counts) const;
+  // An ordinary list wants everything.
+  bool ListWants(int const& list, gdb::WaypointId_t const& key, gdb::Waypoint_t const& item) const;
+  bool ListWants(int const& list, gdb::RouteId_t const& key, gdb::Route_t const& item) const;
+  bool ListWants(int const& list, gdb::TrackId_t const& key, gdb::Track_t const& item) const;
+  bool ListWants(int const& list, gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& item) const;
+  bool ListWants(int const& list, gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& item) const;
+
+  // ---- Trip days ----------------------------------------------------------------------
+  // Each changes a trip-day list only (anything else is left alone), undoably.
+  void UpdateTripDayListDayNum(int list, std::uint32_t number);
+  void UpdateTripDayListDate(int list, glo::Optional_t<glo::Time_t> const& date);
+  void UpdateTripDayListTripName(int list, gdb::Name_t const& name);
+
+  // ---- Moves, removal and contents ----------------------------------------------------
+  // A negative index, or one past the children, appends (before Unlisted Data in My
+  // Collection); an index means the place before the child that stood there before.
+  void MoveListToIndexInFolder(int list, int folder, int index);
+  void MoveFolderToIndexInFolder(int folder, int target, int index);
+  bool ListMoveIsValid(int list, int folder) const;
+  bool FolderMoveIsValid(int folder, int target) const;
+  // The former index among the parent's children, or -1.
+  int RemoveListFromParent(int id, List_t const& list);
+  int RemoveFolderFromParent(int id, Folder_t const& folder);
+  // With eraseUniqueItems, what no other list holds leaves the geodata database too.
+  void RemoveList(int id, bool eraseUniqueItems);
+  void RemoveListHelper(int id, bool eraseUniqueItems);
+  void UndoAddList(int id);
+  void RemoveFolder(int id, bool eraseUniqueItems);
+  // Not undoable; marks the collection dirty.
+  void OpenFolder(int id);
+  void CloseFolder(int id);
+  void CopyListContents(int source, int target);
+  void DuplicateListContents(int source, int target);
+  // Drops the list's members without record or notice.
+  void ClearList(int id);
+
+  // ---- Queries across lists and folders -------------------------------------------------
+  // Add the ids of the lists that hold the key.
+  void GetListsWithWptId(gdb::WaypointId_t const& key, std::set<int>& lists) const;
+  void GetListsWithRteId(gdb::RouteId_t const& key, std::set<int>& lists) const;
+  void GetListsWithTrkId(gdb::TrackId_t const& key, std::set<int>& lists) const;
+  void GetListsWithKovlId(gdb::KmlOverlayDataId_t const& key, std::set<int>& lists) const;
+  void GetListsWithJovlId(gdb::JnxOverlayDataId_t const& key, std::set<int>& lists) const;
+  // A list other than Unlisted Data holds the key.
+  bool WaypointIsInAList(gdb::WaypointId_t const& key) const;
+  bool RouteIsInAList(gdb::RouteId_t const& key) const;
+  bool TrackIsInAList(gdb::TrackId_t const& key) const;
+  bool KmlOverlayDataIsInAList(gdb::KmlOverlayDataId_t const& key) const;
+  bool JnxOverlayDataIsInAList(gdb::JnxOverlayDataId_t const& key) const;
+  // The keys of the list (of the lists below the folder) that no other list holds.
+  bool ListUniqueItems(int list, std::set<gdb::WaypointId_t>& waypoints, std::set<gdb::RouteId_t>& routes,
+                       std::set<gdb::TrackId_t>& tracks, std::set<gdb::KmlOverlayDataId_t>& kmlOverlays,
+                       std::set<gdb::JnxOverlayDataId_t>& jnxOverlays);
+  bool FolderUniqueItems(int folder, std::set<gdb::WaypointId_t>& waypoints, std::set<gdb::RouteId_t>& routes,
+                         std::set<gdb::TrackId_t>& tracks, std::set<gdb::KmlOverlayDataId_t>& kmlOverlays,
+                         std::set<gdb::JnxOverlayDataId_t>& jnxOverlays);
+  bool ListHasUniqueItems(int list);
+  bool FolderHasUniqueItems(int folder);
+  void GetListContents(int list, std::set<gdb::RouteId_t>& routes, std::set<gdb::WaypointId_t>& waypoints,
+                       std::set<gdb::TrackId_t>& tracks, std::set<gdb::KmlOverlayDataId_t>& kmlOverlays,
+                       std::set<gdb::JnxOverlayDataId_t>& jnxOverlays);
+  bool ItemIsDescendantOfFolder(ItemId_t const& item, int folder) const;
+  // Adds the ids of every folder below the folder, at any depth.
+  void GetFolderFolderDescendants(int folder, std::set<int>& folders) const;
+  bool FolderHasChildren(int folder) const;
+  OrderedItems_t const& OrderedChildren(int folder) const;
+  Folder_t& RootFolder() const;
+  using ListTable_t = std::map<int, glo::SmartPtr_t<List_t>>;
+  ListTable_t::const_iterator ListBegin() const;
+  ListTable_t::const_iterator ListEnd() const;
+  // The id of the Unlisted Data list, found or made once, and that list last in My
+  // Collection.
+  int GetUnlistedDataList();
 
   // ---- Following the geodata database ------------------------------------------------
   void visit_clear() override;

@@ -265,8 +265,15 @@ void Database_t::transaction_complete(gdb::TableChanges_t const& changes) {
   // A completion that arrives while this database notifies is left for the next one.
   if (mBroadcaster->NotificationRunning()) return;
   mDirty = true;
-  // The smart lists marked for refilling are refilled by their criteria, which arrive
-  // with the smart lists; the set is consumed here.
+  // Unlisted Data is refilled after the other lists, whose members it must know.
+  const std::set<int> refill = mTables->listsToRefresh;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int id : refill) {
+      if (!ListExists(id)) continue;
+      const bool unlisted = GetList(id).Type() == List_t::UnlistedDataList;
+      if (unlisted == (pass == 1)) RefreshUserSmartList(id);
+    }
+  }
   mTables->listsToRefresh.clear();
   RebuildListKeyTablesIfNeeded();
   UpdateSmartListsForUpdatedKeys();
@@ -276,11 +283,6 @@ void Database_t::transaction_complete(gdb::TableChanges_t const& changes) {
   mTables->kovl.touched.clear();
   mTables->jovl.touched.clear();
   mBroadcaster->transaction_complete(changes);
-}
-
-void Database_t::UpdateSmartListsForUpdatedKeys() {
-  // Smart lists re-test the touched items against their criteria; until the criteria
-  // exist no list has any, so no smart list wants or drops an item here.
 }
 
 }  // namespace gfi

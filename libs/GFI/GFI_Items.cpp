@@ -106,9 +106,7 @@ List_t::List_t(gdb::Name_t const& name, ListType_t type) : Item_t(name, -1), mTy
 
 List_t::~List_t() = default;
 
-UserSmartList_t::UserSmartList_t(gdb::Name_t const& name, ListType_t type) : List_t(name, type) {}
 
-UserSmartList_t::~UserSmartList_t() = default;
 
 TripDayList_t::TripDayList_t(gdb::Name_t const& name, gdb::Name_t const& tripName, std::uint32_t dayNumber,
                              glo::Optional_t<glo::Time_t> const& date, int profile)

@@ -23,6 +23,15 @@ class Adventure_t;
 
 namespace gdb {
 class Database_t;
+class JnxOverlayData_t;
+class JnxOverlayDataId_t;
+class KmlOverlayData_t;
+class KmlOverlayDataId_t;
+class Route_t;
+class Track_t;
+class TrackId_t;
+class Waypoint_t;
+class WaypointId_t;
 }
 
 namespace gfi {
@@ -145,11 +154,44 @@ class List_t : public Item_t {
 };
 
 // A list that fills itself by criteria: the user's smart lists, the recent downloads and
-// the Unlisted Data list.
+// the Unlisted Data list. Its rules are shared with whoever else holds them.
+class ListCriteria_t;
+
 class UserSmartList_t : public List_t {
  public:
+  using Criteria_t = std::vector<glo::SmartPtr_t<ListCriteria_t>>;
+
   UserSmartList_t(gdb::Name_t const& name, ListType_t type);
+  UserSmartList_t(gdb::Name_t const& name, ListType_t type, Criteria_t const& criteria, bool matchAll);
+  UserSmartList_t(UserSmartList_t const& other);
   ~UserSmartList_t() override;
+
+  // Whether an item must meet every criterion (else any one of them).
+  bool MatchAll() const { return mMatchAll; }
+  void MatchAll(bool matchAll) { mMatchAll = matchAll; }
+  Criteria_t const& Criteria() const { return mCriteria; }
+  void Criteria(Criteria_t const& criteria);
+  void AddCriteria(glo::SmartPtr_t<ListCriteria_t> const& criteria);
+  // Releases the rules, last first.
+  void ClearCriterias();
+  // Brings every rule's cached data up to date (the list-name rule's members).
+  void UpdateSmartListData() const;
+  // Hands a list's new name to every rule.
+  void UpdateSmartListName(std::wstring const& newName) const;
+
+  // The rules combined: with none, the match mode; otherwise the first rule that decides.
+  bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& item) const;
+  bool Wants(gdb::RouteId_t const& key, gdb::Route_t const& item) const;
+  bool Wants(gdb::TrackId_t const& key, gdb::Track_t const& item) const;
+  bool Wants(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& item) const;
+  bool Wants(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& item) const;
+
+ private:
+  template <class Key, class Item>
+  bool WantsItem(Key const& key, Item const& item) const;
+
+  bool mMatchAll = true;
+  Criteria_t mCriteria;
 };
 
 // One day of a planned trip.

@@ -1,0 +1,354 @@
+// Smart lists: the rules case by case, their names, the enumeration tables, refilling,
+// upkeep at the end of a transaction, and a property test against a plain evaluation.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "BASE_Exception.h"
+#include "GDB_GeocacheVisit.h"
+#include "GDB_JnxOverlayData.h"
+#include "GDB_Waypoint.h"
+#include "GFI_Error.h"
+#include "GFI_ListCriteria.h"
+#include "GFI_Types.h"
+#include "GfiTestSupport.h"
+#include "WIN_ResourceString.h"
+
+namespace gfi::smartlisttest {
+
+using namespace gfitest;
+
+std::wstring Str(wchar_t const* key) { return win::ResourceString(L"gfi", key); }
+
+const glo::Time_t kNow(2024, 5, 20, 10, 0, 0);
+
+class GfiSmartList : public ::testing::Test {
+ protected:
+  GfiSmartList() { PinCriteriaNow(kNow); }
+  ~GfiSmartList() override { PinCriteriaNow({}); }
+
+  static gdb::Waypoint_t Geocache(float terrain, float difficulty = 1.5f) {
+    gdb::Waypoint_t waypoint(At(1));
+    gdb::GeocacheData_t data;
+    data.Terrain(terrain);
+    data.Difficulty(difficulty);
+    waypoint.GeocacheData(data);
+    return waypoint;
+  }
+  static gdb::Waypoint_t Created(glo::Time_t const& time) {
+    gdb::Waypoint_t waypoint(At(1));
+    waypoint.CreationTime(time);
+    return waypoint;
+  }
+
+  Database_t db;
+};
+
+TEST_F(GfiSmartList, CombiningRules) {
+  const gdb::Route_t route;
+  const gdb::Track_t track;
+  const gdb::Waypoint_t waypoint(At(0));
+  UserSmartList_t all(gdb::Name_t(L"all"), List_t::UserSmartList, {}, true);
+  UserSmartList_t any(gdb::Name_t(L"any"), List_t::UserSmartList, {}, false);
+  EXPECT_TRUE(all.Wants(WptKey(L"w"), waypoint));
+  EXPECT_TRUE(all.Wants(RteKey(L"r"), route));
+  EXPECT_FALSE(any.Wants(WptKey(L"w"), waypoint));
+  const UserSmartList_t::Criteria_t routesOrTracks = {CreateListCriteriaForUserDataType(UserRoutes),
+                                                      CreateListCriteriaForUserDataType(UserTracks)};
+  UserSmartList_t anyOf(gdb::Name_t(L"x"), List_t::UserSmartList, routesOrTracks, false);
+  UserSmartList_t allOf(gdb::Name_t(L"y"), List_t::UserSmartList, routesOrTracks, true);
+  EXPECT_TRUE(anyOf.Wants(RteKey(L"r"), route));
+  EXPECT_TRUE(anyOf.Wants(TrkKey(L"t"), track));
+  EXPECT_FALSE(anyOf.Wants(WptKey(L"w"), waypoint));
+  EXPECT_FALSE(allOf.Wants(RteKey(L"r"), route));
+  EXPECT_FALSE(allOf.Wants(TrkKey(L"t"), track));
+}
+
+TEST_F(GfiSmartList, GeocacheRatings) {
+  const auto cache = WptKey(L"GC1", 17);
+  struct Case {
+    float value;
+    Comparison_t comparison;
+    float rating;
+    bool wanted;
+  };
+  for (Case const& c : {Case{2.5f, CompareEqual, 2.5f, true}, Case{2.5f, CompareEqual, 2.0f, false},
+                        Case{2.5f, CompareEqual, 3.0f, false}, Case{2.5f, CompareNotEqual, 0.0f, false},
+                        Case{2.5f, CompareLess, 0.0f, false}, Case{2.5f, CompareLess, 2.0f, true},
+                        Case{2.5f, CompareGreaterEqual, 2.5f, true}, Case{2.5f, Comparison_t(7), 2.5f, false}}) {
+    ListGeoTerrainCriteria_t rule(c.value, c.comparison);
+    EXPECT_EQ(rule.Wants(cache, Geocache(c.rating)), c.wanted) << c.value << " " << c.comparison << " " << c.rating;
+  }
+  ListGeoDifficultyCriteria_t difficulty(2.0f, Comparison_t(7));
+  EXPECT_THROW(difficulty.Wants(cache, Geocache(1.0f, 2.0f)), base::except::OutOfRange_t);
+  EXPECT_FALSE(difficulty.Wants(cache, Geocache(1.0f, 0.0f)));
+  EXPECT_FALSE(difficulty.Wants(WptKey(L"plain"), Geocache(1.0f, 2.0f)));
+  // A geocache waypoint without geocache data is wanted by no geocache rule.
+  EXPECT_FALSE(ListGeoTerrainCriteria_t(1.0f, CompareNotEqual).Wants(cache, gdb::Waypoint_t(At(0))));
+  EXPECT_FALSE(ListGeoSizeCriteria_t(gdb::GeocacheSize_t(2), CompareNotEqual).Wants(cache, gdb::Waypoint_t(At(0))));
+}
+
+TEST_F(GfiSmartList, CategoriesAndStatus) {
+  gdb::Waypoint_t peak(At(0));
+  peak.UserCategories({L"Summits"});
+  const gdb::Waypoint_t bare(At(0));
+  EXPECT_TRUE(ListWptCategoryCriteria_t(L"Sum", CategoryContains).Wants(WptKey(L"a"), peak));
+  EXPECT_FALSE(ListWptCategoryCriteria_t(L"Sum", CategoryIs).Wants(WptKey(L"a"), peak));
+  EXPECT_TRUE(ListWptCategoryCriteria_t(L"Sum", CategoryIsNot).Wants(WptKey(L"a"), bare));
+  EXPECT_FALSE(ListWptCategoryCriteria_t(L"Sum", CategoryContains).Wants(WptKey(L"a"), bare));
+  EXPECT_THROW(ListWptCategoryCriteria_t(L"x", WptCategoryComparison_t(4)), base::except::OutOfRange_t);
+
+  const auto cache = WptKey(L"GC1", 17);
+  EXPECT_TRUE(ListGeoStatusCriteria_t(StatusUnattempted, CompareEqual, db).Wants(cache, Geocache(1)));
+  EXPECT_TRUE(ListGeoStatusCriteria_t(StatusFound, CompareNotEqual, db).Wants(cache, Geocache(1)));
+  EXPECT_FALSE(ListGeoStatusCriteria_t(StatusFound, CompareEqual, db).Wants(cache, Geocache(1)));
+}
+
+TEST_F(GfiSmartList, DateRules) {
+  ListDateCriteria_t week(glo::TimeSpan_t(7 * 86400.0), ListCriteria_t::UnitDays, db, {}, CriteriaDate, DateRelative);
+  EXPECT_TRUE(week.Wants(WptKey(L"w"), Created(kNow - glo::TimeSpan_t(7 * 86400.0))));
+  EXPECT_FALSE(week.Wants(WptKey(L"w"), Created(kNow - glo::TimeSpan_t(7 * 86400.0 + 1))));
+  EXPECT_FALSE(week.Wants(WptKey(L"w"), Created(kNow)));  // a date rule never wants now
+  EXPECT_TRUE(ListRelDateCriteria_t(glo::TimeSpan_t(60.0), ListCriteria_t::UnitDays, db).TimeIsWanted(kNow));
+  EXPECT_FALSE(week.Wants(WptKey(L"w"), Created(kNow + glo::TimeSpan_t(1.0))));
+  EXPECT_FALSE(week.Wants(WptKey(L"w"), gdb::Waypoint_t(At(0))));
+
+  const ListCriteria_t::DateType_t day{10, 5, 2024};
+  struct Case {
+    ListDateCriteriaType_t type;
+    glo::Time_t time;
+    bool wanted;
+  };
+  for (Case const& c : {Case{DateExactly, glo::Time_t(2024, 5, 10, 0, 0, 0), true},
+                        Case{DateExactly, glo::Time_t(2024, 5, 10, 23, 59, 59), true},
+                        Case{DateExactly, glo::Time_t(2024, 5, 11, 0, 0, 0), false},
+                        Case{DateBefore, glo::Time_t(2024, 5, 10, 0, 0, 0), true},
+                        Case{DateBefore, glo::Time_t(2024, 5, 10, 0, 0, 1), false},
+                        Case{DateAfter, glo::Time_t(2024, 5, 10, 23, 59, 59), true},
+                        Case{DateAfter, glo::Time_t(2024, 5, 10, 23, 59, 58), false},
+                        Case{DateAfter, kNow, false}}) {
+    ListDateCriteria_t rule(glo::TimeSpan_t(0.0), ListCriteria_t::UnitDays, db, day, CriteriaDate, c.type);
+    EXPECT_EQ(rule.Wants(WptKey(L"w"), Created(c.time)), c.wanted) << c.type << " " << c.time.Seconds();
+  }
+  // Criterion type 11 tests the modification time.
+  gdb::Waypoint_t modified(At(0));
+  modified.ModificationTime(glo::Time_t(2024, 5, 10, 8, 0, 0));
+  EXPECT_TRUE(ListDateCriteria_t(glo::TimeSpan_t(0.0), ListCriteria_t::UnitDays, db, day, CriteriaModifiedDate,
+                                 DateExactly)
+                  .Wants(WptKey(L"w"), modified));
+  EXPECT_FALSE(ListDateCriteria_t(glo::TimeSpan_t(0.0), ListCriteria_t::UnitDays, db, day, CriteriaDate, DateExactly)
+                   .Wants(WptKey(L"w"), modified));
+}
+
+TEST_F(GfiSmartList, RelativeDateNames) {
+  struct Case {
+    double days;
+    ListCriteria_t::DateUnitsType_t units;
+    std::wstring name;
+  };
+  auto titled = [](std::wstring text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i == 0 || text[i - 1] == L' ') text[i] = static_cast<wchar_t>(std::towupper(text[i]));
+    }
+    return text;
+  };
+  for (Case const& c : {Case{14, ListCriteria_t::UnitWeeks, titled(L"last 2 " + Str(L"IDS_GFI_WEEKS"))},
+                        Case{31, ListCriteria_t::UnitMonths, titled(L"last " + Str(L"IDS_GFI_MONTH"))},
+                        Case{0, ListCriteria_t::UnitDays, titled(L"last 0 " + Str(L"IDS_GFI_DAYS"))}}) {
+    ListDateCriteria_t rule(glo::TimeSpan_t(c.days * 86400), c.units, db, {}, CriteriaDate, DateRelative);
+    EXPECT_EQ(rule.ListName(), c.name);
+  }
+  EXPECT_EQ(ListDataTypeCriteria_t(UserJnxOverlays).ListName(), Str(L"IDS_GFI_TYPE_JNXS"));
+}
+
+TEST(GfiTypes, Tables) {
+  std::vector<int> rows;
+  for (auto const& row : UserDataTypeNames()) rows.push_back(row.first);
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 6, 7}));
+  try {
+    LookupStringsForDataType(UserDataType_t(5));
+    ADD_FAILURE();
+  } catch (base::except::OutOfRange_t const& e) {
+    EXPECT_TRUE(e.Message().empty());
+  }
+  EXPECT_EQ(LookupStringsForDataType(UserJnxOverlays),
+            std::make_pair(Str(L"IDS_GFI_TYPE_JNX"), Str(L"IDS_GFI_TYPE_JNXS")));
+  EXPECT_EQ(StringForComparisonType(CompareLessEqual), Str(L"IDS_GFI_NCOMP_LESS_EQ"));
+  EXPECT_EQ(SimpleComparisonNames().size(), 2u);
+  EXPECT_EQ(WptCategoryComparisonNames().at(CategoryIsNot), ComparisonNames().at(CompareNotEqual));
+  EXPECT_THROW(StringsForGeocacheStatus(StatusType_t(3)), base::except::OutOfRange_t);
+}
+
+TEST_F(GfiSmartList, ListNameRuleFollowsItsList) {
+  InsertWpt(db.GeoDatabase(), L"p1", 1);
+  const int hikes = db.AddList(List_t(gdb::Name_t(L"Hikes"), List_t::PlainList));
+  db.AddWaypointToList(WptKey(L"p1"), hikes);
+  auto rule = CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaListName, db, CompareEqual,
+                                                                    gdb::Symbol_t(0), gdb::Name_t(L"Hikes"));
+  const int smart = db.AddList(List_t(gdb::Name_t(L"Follow"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {rule});
+  db.TransactionComplete();
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"p1"), smart));
+  db.RenameList(hikes, L"Walks");
+  db.TransactionComplete();
+  EXPECT_EQ(rule->ListName(), L"Walks");
+  EXPECT_TRUE(db.ListWants(smart, WptKey(L"p1"), db.GeoDatabase().wpt_find(WptKey(L"p1"))->second));
+  db.RemoveList(hikes, false);
+  db.TransactionComplete();
+  rule->UpdateSmartListContents();
+  EXPECT_EQ(static_cast<ListNameCriteria_t&>(*rule).ListId(), -1);
+  EXPECT_FALSE(db.ListWants(smart, WptKey(L"p1"), db.GeoDatabase().wpt_find(WptKey(L"p1"))->second));
+  EXPECT_TRUE(db.ListWants(-1, WptKey(L"p1"), db.GeoDatabase().wpt_find(WptKey(L"p1"))->second));
+  EXPECT_TRUE(db.ListWants(hikes + 5 == smart ? smart : -1, WptKey(L"p1"), gdb::Waypoint_t(At(0))));
+}
+
+TEST_F(GfiSmartList, UnlistedDataFollowsTransactions) {
+  const int unlisted = db.GetUnlistedDataList();
+  db.TransactionComplete();
+  db.ClearUndoJournal();
+  InsertWpt(db.GeoDatabase(), L"fresh", 1);
+  db.TransactionComplete();
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"fresh"), unlisted));
+  const std::size_t recorded = db.UndoJournal().size();
+  // The membership is no undo record of its own: the insertion, framed by its markers.
+  EXPECT_EQ(recorded, 3u);
+  const int list = db.AddUniqueNewList();
+  db.AddWaypointToList(WptKey(L"fresh"), list);
+  db.TransactionComplete();
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"fresh"), unlisted));
+  db.RemoveList(list, false);
+  db.TransactionComplete();
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"fresh"), unlisted));
+  // A waypoint updated right after its insertion is tested as it is stored at the end.
+  const int peaks = db.AddList(List_t(gdb::Name_t(L"Peaks"), List_t::UserSmartList));
+  db.UpdateListCriterias(peaks, {CreateListCriteriaForWptCategoryAndComparison(L"peak", CategoryIs)});
+  db.TransactionComplete();
+  InsertWpt(db.GeoDatabase(), L"late", 2);
+  gdb::Waypoint_t late = db.GeoDatabase().wpt_find(WptKey(L"late"))->second;
+  late.UserCategories({L"peak"});
+  db.GeoDatabase().wpt_update(WptKey(L"late"), late, true);
+  db.TransactionComplete();
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"late"), peaks));
+}
+
+TEST_F(GfiSmartList, RemovingUnwanted) {
+  gdb::Database_t& geo = db.GeoDatabase();
+  const gdb::JnxOverlayDataId_t jnx(gdb::Name_t(L"map"));
+  geo.jovl_insert(jnx, gdb::JnxOverlayData_t());
+  const int smart = db.AddList(List_t(gdb::Name_t(L"S"), List_t::UserSmartList));
+  db.TransactionComplete();
+  ASSERT_TRUE(db.KeyIsInList(jnx, smart));
+  const int unlisted = db.GetUnlistedDataList();
+  db.TransactionComplete();
+  auto& list = static_cast<UserSmartList_t&>(db.GetList(smart));
+  list.MatchAll(false);
+  EXPECT_TRUE(db.RemoveUnwantedFromSmartList(smart, list));
+  EXPECT_FALSE(db.KeyIsInList(jnx, smart));
+  EXPECT_FALSE(db.RemoveUnwantedFromSmartList(smart, list));
+  // Unlisted Data is not visited, even when it holds what its rule would no longer want.
+  const int plain = db.AddUniqueNewList();
+  db.AddJnxOverlayDataToListNoRecord(jnx, plain);
+  db.AddJnxOverlayDataToListNoRecord(jnx, unlisted);
+  db.RemoveUnwantedFromAllSmartLists();
+  EXPECT_TRUE(db.KeyIsInList(jnx, unlisted));
+  EXPECT_THROW(db.UpdateListCriterias(plain, {}), WrongListType_t);
+  EXPECT_THROW(db.UpdateListCriterias(99, {}), KeyDoesNotExistError_t);
+  EXPECT_FALSE(db.GetUserSmartListMatchAllCriteria(99));
+  const int recent = db.AddList(List_t(gdb::Name_t(L"Recent"), List_t::RecentDownloadsList));
+  EXPECT_THROW(db.GetListCriterias(recent), WrongListType_t);
+  EXPECT_NO_THROW(db.UpdateListCriterias(recent, {}));
+}
+
+TEST_F(GfiSmartList, CountsOfRuleKinds) {
+  const gfi::ListCriteria_t::DateType_t day{1, 2, 2024};
+  const UserSmartList_t::Criteria_t rules = {
+      CreateListCriteriaForUserDataType(UserRoutes),
+      CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaListName, db, CompareEqual, gdb::Symbol_t(0),
+                                                            gdb::Name_t(L"x")),
+      CreateListCriteriaForAbsoluteDate(CriteriaDate, DateExactly, db, day),
+      CreateListCriteriaForAbsoluteDate(CriteriaModifiedDate, DateBefore, db, day),
+      CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaWptSymbol, db, CompareEqual, gdb::Symbol_t(3),
+                                                            gdb::Name_t()),
+      CreateListCriteriaForWptCategoryAndComparison(L"c", CategoryIs),
+      CreateListCriteriaForWptSymbolsUnlistedAndListedNames(CriteriaUnlisted, db, CompareEqual, gdb::Symbol_t(0),
+                                                            gdb::Name_t()),
+  };
+  UserSmartList_t::Criteria_t geocache;
+  for (auto type : {CriteriaGeoDifficulty, CriteriaGeoSize, CriteriaGeoStatus, CriteriaGeoTerrain, CriteriaGeoType,
+                    CriteriaGeoAwesomeness}) {
+    geocache.push_back(CreateListCriteriaForGeocache(type, db, StatusFound, CompareEqual, gdb::GeocacheType_t(0), 1.0f,
+                                                     gdb::GeocacheSize_t(0), 1.0f, 1.0f));
+  }
+  db.UpdateListCriterias(db.AddList(List_t(gdb::Name_t(L"A"), List_t::UserSmartList)), rules);
+  db.UpdateListCriterias(db.AddList(List_t(gdb::Name_t(L"B"), List_t::UserSmartList)), geocache);
+  db.AddList(List_t(gdb::Name_t(L"R"), List_t::RecentDownloadsList));  // not a user smart list
+  ListCriteriaCounts_t counts;
+  EXPECT_EQ(db.UserSmartListCounts(counts), 2u);
+  const std::vector<std::uint32_t> expected = {1, 1, 1, 1, 2, 6, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(std::vector<std::uint32_t>(std::begin(counts.counter), std::end(counts.counter)), expected);
+  EXPECT_THROW(CreateListCriteriaForGeocache(CriteriaDate, db, StatusFound, CompareEqual, gdb::GeocacheType_t(0), 1,
+                                             gdb::GeocacheSize_t(0), 1, 1),
+               base::except::OutOfRange_t);
+}
+
+// After random edits, every smart list holds what a plain evaluation of its rules gives.
+TEST_F(GfiSmartList, PropertyAgainstPlainEvaluation) {
+  std::mt19937 random(7);
+  gdb::Database_t& geo = db.GeoDatabase();
+  const int unlisted = db.GetUnlistedDataList();
+  const int a = db.AddUniqueNewList();
+  const int b = db.AddUniqueNewList();
+  const int cats = db.AddList(List_t(gdb::Name_t(L"Cats"), List_t::UserSmartList));
+  db.UpdateListCriterias(cats, {CreateListCriteriaForWptCategoryAndComparison(L"x", CategoryContains),
+                                CreateListCriteriaForUserDataType(UserTracks)},
+                         false);
+  const int inA = db.AddList(List_t(gdb::Name_t(L"InA"), List_t::UserSmartList));
+  db.UpdateListCriterias(inA, {CreateListCriteriaForWptSymbolsUnlistedAndListedNames(
+                                  CriteriaListName, db, CompareEqual, gdb::Symbol_t(0), db.GetList(a).Name())});
+  db.TransactionComplete();
+  for (int step = 0; step < 200; ++step) {
+    const std::wstring name = L"w" + std::to_wstring(random() % 30);
+    const auto key = WptKey(name);
+    const bool exists = geo.wpt_find(key) != geo.wpt_end();
+    switch (random() % 5) {
+      case 0:
+        if (!exists) InsertWpt(geo, name, step);
+        break;
+      case 1:
+        if (exists) {
+          gdb::Waypoint_t w = geo.wpt_find(key)->second;
+          w.UserCategories({random() % 2 ? L"xy" : L"z"});
+          geo.wpt_update(key, w, true);
+        }
+        break;
+      case 2:
+        if (exists) geo.wpt_erase(key);
+        break;
+      case 3:
+        if (exists) db.AddWaypointToList(key, random() % 2 ? a : b);
+        break;
+      case 4:
+        if (exists) db.RemoveWaypointFromList(key, random() % 2 ? a : b);
+        if (random() % 4 == 0) InsertTrk(geo, L"t" + std::to_wstring(step));
+        break;
+    }
+    if (random() % 3 == 0) db.TransactionComplete();
+  }
+  db.TransactionComplete();
+  for (int id : {cats, inA, unlisted}) {
+    auto const& list = static_cast<UserSmartList_t const&>(db.GetList(id));
+    list.UpdateSmartListData();
+    for (auto it = geo.wpt_begin(); it != geo.wpt_end(); ++it) {
+      const bool expected = id == unlisted ? !db.KeyIsInList(it->first, a) && !db.KeyIsInList(it->first, b) &&
+                                                 !db.KeyIsInList(it->first, cats) && !db.KeyIsInList(it->first, inA)
+                                           : list.Wants(it->first, it->second);
+      EXPECT_EQ(db.KeyIsInList(it->first, id), expected) << id << " " << Narrow(it->first.Name().Str());
+    }
+    for (auto it = geo.trk_begin(); it != geo.trk_end(); ++it) {
+      const bool expected = id == unlisted ? !db.KeyIsInList(it->first, cats) : list.Wants(it->first, it->second);
+      EXPECT_EQ(db.KeyIsInList(it->first, id), expected) << id << " " << Narrow(it->first.Name().Str());
+    }
+  }
+}
+
+}  // namespace gfi::smartlisttest
