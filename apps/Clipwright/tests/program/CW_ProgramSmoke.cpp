@@ -120,6 +120,19 @@ int main(int argc, char** argv) {
   const QString runtime = home.path() + "/xdg-runtime";
   for (const QString& folder : {data, config, runtime}) QDir().mkpath(folder);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // The update check at start would ask the maker's server, and a test never reaches the
+  // network: the user has turned automatic checks off (the editor's preference, in its
+  // settings file). A development build's check is attended, so a failed one would also
+  // hold the window with its alert.
+  {
+    QFile preferences(config + "/com.talvex.clipwright.plist");
+    if (!preferences.open(QIODevice::WriteOnly) ||
+        preferences.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                          "\t<key>AutoUpdate</key>\n\t<false/>\n</dict>\n</plist>\n") < 0) {
+      std::fprintf(stderr, "cannot write the editor's settings file\n");
+      return 1;
+    }
+  }
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("HOME", home.path());
