@@ -28,6 +28,7 @@
 #include "CG_Image.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_MissingClipRecovery.h"
+#include "CW_PlaybackFakes.h"
 #include "CW_VideoGalleryViewController.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
@@ -538,6 +539,30 @@ TEST_F(MissingClipRecoveryTest, TheSameRecordingRelinksAndTellsTheViewsAndAnothe
   // The gallery replaced the item of the project that uses the clip, and only that one.
   EXPECT_EQ(gallery->galleryItems()[0], untouched);
   EXPECT_FALSE(Item(1)->containsMissingRawMovies());
+}
+
+// ---- Sharing a library clip ----
+
+class UploadRecorder_t : public cw_playback_fakes::FakeAppDelegate_t {
+ public:
+  void closePopUpPlayer() override { calls.push_back("close"); }
+  void uploadRawMovieToYouTube(const std::shared_ptr<RawMovieInfo>&) override { calls.push_back("youtube"); }
+  void uploadRawMovieToYouku(const std::shared_ptr<RawMovieInfo>&) override { calls.push_back("youku"); }
+  void uploadRawMovieToFacebook(const std::shared_ptr<RawMovieInfo>&) override { calls.push_back("facebook"); }
+  void uploadRawMovieToVimeo(const std::shared_ptr<RawMovieInfo>&) override { calls.push_back("vimeo"); }
+  std::vector<std::string> calls;
+};
+
+TEST(ClipLibraryUpload, AClipGoesToItsSiteAfterThePopUpPlayersCloseAndAnUnknownSiteIsIgnored) {
+  UploadRecorder_t delegate;
+  ppt::WriteRecord("upload-clip");
+  const auto info = RawMovieInfo::initWithInfoFile(app::AppRawMovieInfosPath() + L"upload-clip/movie.plist");
+  ASSERT_NE(info, nullptr);
+  for (int64_t type : {0, 1, 2, 3, 7}) ClipLibraryViewController::uploadRawMovie(info, type);
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"close", "youtube", "close", "youku", "close", "facebook", "close",
+                                                      "vimeo", "close"}));
+  std::error_code ignored;
+  fs::remove_all(ppt::Narrow(app::AppRawMovieInfosPath() + L"upload-clip"), ignored);
 }
 
 }  // namespace cw_video_gallery_test
