@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -26,6 +27,7 @@
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
+#include "CW_AppPalette.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_MissingClipRecovery.h"
 #include "CW_PlaybackFakes.h"
@@ -563,6 +565,39 @@ TEST(ClipLibraryUpload, AClipGoesToItsSiteAfterThePopUpPlayersCloseAndAnUnknownS
                                                       "vimeo", "close"}));
   std::error_code ignored;
   fs::remove_all(ppt::Narrow(app::AppRawMovieInfosPath() + L"upload-clip"), ignored);
+}
+
+}  // namespace cw_video_gallery_test
+
+namespace cw_video_gallery_test {
+
+TEST(AppPalette, TheNamedColoursAreTheSinglePrecisionConstants) {
+  EXPECT_EQ(cw::appSelectionColor().red, double(0.08f));
+  EXPECT_EQ(cw::appSelectionColor().green, double(0.62f));
+  EXPECT_EQ(cw::appSelectionColor().blue, double(0.60f));
+  EXPECT_NE(cw::appSelectionColor().red, 0.08);  // widened, not the double constant
+  EXPECT_EQ(cw::timelineForegroundColor().red, double(0.30f));
+  EXPECT_EQ(cw::timelineForegroundColor().blue, double(0.30f));
+  EXPECT_EQ(LibraryOutlineRowView::selectionColor().green, double(0.45f));
+  EXPECT_EQ(LibraryOutlineRowView::emphasizedSelectionColor().red, double(0.04f));
+  EXPECT_EQ(LibraryOutlineRowView::emphasizedSelectionColor().green, double(0.56f));
+  EXPECT_EQ(LibraryOutlineRowView::emphasizedSelectionColor().blue, double(0.57f));
+
+  // A selected row fills the whole bounds it is given; an unselected one draws nothing.
+  QImage image(40, 10, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    LibraryOutlineRowView::drawSelectionInRect(painter, QRect(0, 0, 40, 5), true, false);
+    LibraryOutlineRowView::drawSelectionInRect(painter, QRect(0, 5, 40, 5), false, true);
+  }
+  EXPECT_EQ(QColor(image.pixel(39, 0)).red(), qRound(0.45 * 255));
+  EXPECT_EQ(QColor(image.pixel(0, 9)), QColor(Qt::black));
+  {
+    QPainter painter(&image);
+    LibraryOutlineRowView::drawSelectionInRect(painter, QRect(0, 5, 40, 5), true, true);
+  }
+  EXPECT_EQ(QColor(image.pixel(20, 7)).green(), qRound(0.56 * 255));
 }
 
 }  // namespace cw_video_gallery_test
