@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QImage>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include "CW_ClipLibraryViewController.h"
 #include "CW_MissingClipRecovery.h"
 #include "CW_PlaybackFakes.h"
+#include "CW_SharingServices.h"
 #include "CW_VideoGalleryViewController.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
@@ -598,6 +600,31 @@ TEST(AppPalette, TheNamedColoursAreTheSinglePrecisionConstants) {
     LibraryOutlineRowView::drawSelectionInRect(painter, QRect(0, 5, 40, 5), true, true);
   }
   EXPECT_EQ(QColor(image.pixel(20, 7)).green(), qRound(0.56 * 255));
+}
+
+}  // namespace cw_video_gallery_test
+
+namespace cw_video_gallery_test {
+
+TEST(SharingServiceList, YoukuLeadsOnlyWithTheChinaFeaturesAndKeepsItsStoredIconSize) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  auto services = app::SupportedSharingServices();
+  ASSERT_EQ(services.size(), 4u);
+  EXPECT_EQ(services[0]->name, L"Youku");
+  EXPECT_EQ(services[0]->type, app::kSharingServiceYouku);
+  EXPECT_FALSE(services[0]->iconIsScaled);
+  for (size_t i = 1; i < services.size(); ++i) EXPECT_TRUE(services[i]->iconIsScaled) << i;
+  // Each item is tagged with its type.
+  const auto menu = app::MenuForSharingServices(services, [](int64_t) {});
+  ASSERT_EQ(menu->actions().size(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(menu->actions()[i]->data().toLongLong(), services[size_t(i)]->type);
+
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  services = app::SupportedSharingServices();
+  ASSERT_EQ(services.size(), 3u);
+  EXPECT_EQ(services[0]->name, L"YouTube");
+  QLocale::setDefault(before);
 }
 
 }  // namespace cw_video_gallery_test
