@@ -208,13 +208,15 @@ std::shared_ptr<GUIStackItem> GUINavigationViewController::pop() {
 void GUINavigationViewController::showNewBaseView(QWidget* view, const std::wstring& title, QWidget* actionView) {
   QWidget* container = this->view();
   if (mIsModal || !view || !container) return;
-  if (mDelegate) mDelegate->willShowNewBaseView(view);
   if (!mStack.empty()) {
     if (mStack.back()->view() && mStack.back()->view() != view) ak::RemoveFromSuperview(mStack.back()->view());
     if (mStack.back()->actionView() && mStack.back()->actionView() != actionView) {
       ak::RemoveFromSuperview(mStack.back()->actionView());
     }
   }
+  // Told once the old page is off screen and before its item goes, so that the delegate
+  // can keep a view it owns from being deleted with the item.
+  if (mDelegate) mDelegate->willShowNewBaseView(view);
   // The new page is on screen before the old items go, so that an item that held the
   // same view does not delete it.
   view->setParent(container);

@@ -304,8 +304,7 @@ PlaybackViewController* AppDelegate::editPlaybackController() {
 }
 std::shared_ptr<ClipInfo> AppDelegate::selectedClip() { return mWindow ? mWindow->selectedClip() : nullptr; }
 cw::ClipLibraryIntf_t* AppDelegate::clipLibraryViewController() { return mClipLibraryLinks.get(); }
-// The gallery page comes with its own issue; until then there is none to step through.
-cw::VideoGalleryIntf_t* AppDelegate::videoGalleryController() { return nullptr; }
+cw::VideoGalleryIntf_t* AppDelegate::videoGalleryController() { return mGallery.get(); }
 void AppDelegate::closePopUpPlayer() {
   if (mWindow) mWindow->closePopUpPlayer();
 }
@@ -461,6 +460,8 @@ AppDelegate::~AppDelegate() {
   mAppTerminateWindow.reset();
   mVideoOverlay.reset();
   mWindow.reset();
+  mGallery.reset();
+  mRecovery.reset();
   mEditActionView.reset();
   // The upload pages show the export page's view and register with the quit.
   mVimeoPage.reset();
@@ -490,6 +491,7 @@ void AppDelegate::installPages() {
   pages.welcomeView = mWelcomePage->view();
   pages.preferencesView = mPreferences->view();
   pages.importPage = mImportPage.get();
+  pages.gallery = mGallery.get();
   if (!mEditActionView) mEditActionView = std::make_unique<EditActionViewController>();
   pages.editActionView = mEditActionView->view();
   if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
@@ -515,6 +517,8 @@ void AppDelegate::awakeFromNib() {
   editPage.parent = mWindow->window();
   mEditPage = std::make_unique<cw::EditPage>(*this, std::move(editPage));
   mClipLibrary->loadView();
+  if (!mRecovery) mRecovery = std::make_unique<MissingClipRecovery>(*this);
+  if (!mGallery) mGallery = std::make_unique<VideoGalleryViewController>(this);
   installPages();
   mWindow->enterGalleryMode();
   if (mClipLibrary->allRawMovieInfos().empty()) mWindow->showWelcomeAsBaseView();
@@ -689,8 +693,8 @@ void AppDelegate::applicationWillTerminate() {
     usage.screenWidth = screen->geometry().width();
     usage.screenHeight = screen->geometry().height();
   }
-  // The gallery's items come with the gallery page; its create-video item is always there.
-  usage.galleryItems = 1;
+  // The gallery's items, its create-video item included (always there).
+  usage.galleryItems = mGallery ? static_cast<int64_t>(mGallery->galleryItems().size()) : 1;
   if (mClipLibrary) {
     usage.totalClips = mClipLibrary->totalClipsCount();
     usage.manualImportedClips = mClipLibrary->manualImportedClipsCount();
@@ -732,8 +736,22 @@ void AppDelegate::welcomeViewWasPopped() {
   if (mWelcomePage) mWelcomePage->viewWasPopped();
 }
 bool AppDelegate::isConnectedToInternet() { return app::IsConnectedToInternet(); }
-void AppDelegate::alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>&) {
-  win::Log("WARNING: AppDelegate: a clip's movie file is missing (the recovery dialog is not part of the program yet).");
+void AppDelegate::alertForMissingRawMovieFile(const std::shared_ptr<RawMovieInfo>& info) {
+  if (!mRecovery) mRecovery = std::make_unique<MissingClipRecovery>(*this);
+  mRecovery->alertForMissingRawMovieFile(info);
+}
+void AppDelegate::alertForMissingClip(const std::shared_ptr<ClipInfo>& clip, const std::shared_ptr<ProjectInfo>& project) {
+  if (!mRecovery) mRecovery = std::make_unique<MissingClipRecovery>(*this);
+  mRecovery->alertForMissingClip(clip, project);
+}
+void AppDelegate::reloadGallery() {
+  if (mGallery) mGallery->loadMovieInfosFromDisk();
+}
+void AppDelegate::playProject(const std::shared_ptr<ProjectInfo>& project) {
+  if (mWindow) mWindow->playProject(project);
+}
+void AppDelegate::setSelectedProjectInfo(const std::shared_ptr<ProjectInfo>& project) {
+  if (mWindow) mWindow->setSelectedProjectInfo(project);
 }
 
 // ---- ClipLibraryHostIntf_t ----

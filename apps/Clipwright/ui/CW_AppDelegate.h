@@ -19,8 +19,10 @@
 #include "CW_ClipLibraryViewController.h"
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
+#include "CW_MissingClipRecovery.h"
 #include "CW_PlaybackInterfaces.h"
 #include "CW_PreferencesViewController.h"
+#include "CW_VideoGalleryViewController.h"
 
 class ActionManager;
 class DeviceController;
@@ -54,6 +56,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
                           public ClipLibraryHostIntf_t,
                           public ImportPageHostIntf_t,
                           public PreferencesHostIntf_t,
+                          public VideoGalleryHostIntf_t,
+                          public MissingClipRecoveryHostIntf_t,
                           public AppDelegateTermination {
  public:
   static constexpr char cDeviceConnectionChanged[] = "DeviceConnectionChanged";
@@ -239,6 +243,19 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   // ---- PreferencesHostIntf_t ----
   std::vector<std::wstring> clipRecordPaths() override;
 
+  // ---- VideoGalleryHostIntf_t ----
+  void playProject(const std::shared_ptr<ProjectInfo>& project) override;
+  void setSelectedProjectInfo(const std::shared_ptr<ProjectInfo>& project) override;
+  // The recovery of a missing clip of a project (see alertForMissingRawMovieFile).
+  void alertForMissingClip(const std::shared_ptr<ClipInfo>& clip, const std::shared_ptr<ProjectInfo>& project) override;
+  // The gallery page (made with the main window; null before).
+  VideoGalleryViewController* videoGalleryPage() const { return mGallery.get(); }
+  MissingClipRecovery& missingClipRecovery() { return *mRecovery; }
+
+  // ---- MissingClipRecoveryHostIntf_t ----
+  void reloadGallery() override;
+  void* notificationSender() override { return this; }
+
  private:
   class ImportPage_t;
   class ClipLibrary_t;
@@ -285,4 +302,7 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   bool mTerminating = false;
   std::shared_ptr<bool> mAlive;
   std::unique_ptr<GetInfoDialogWindowController> mClipInfoWindow;
+  std::unique_ptr<MissingClipRecovery> mRecovery;
+  // Goes after the window that shows it.
+  std::unique_ptr<VideoGalleryViewController> mGallery;
 };

@@ -21,6 +21,8 @@
 #include "BASE_Utf.h"
 #include "CW_ClipLibraryItem.h"
 #include "CW_ClipLibraryViewController.h"
+#include "CW_PlaybackInterfaces.h"
+#include "CW_SharingServices.h"
 #include "FND_RunLoop.h"
 #include "GUI_SmartAlert.h"
 #include "PROJECT_ProjectActionManager.h"
@@ -334,6 +336,15 @@ std::unique_ptr<QMenu> ClipLibraryViewController::itemMenuForContextClickAt(cons
     deleteRawMovieForItem(*item);
   });
   menu->addSeparator();
+  std::unique_ptr<QMenu> share = app::MenuForSharingServices(app::SupportedSharingServices(), [alive, item](int64_t type) {
+    auto living = alive.lock();
+    if (!living || !*living) return;
+    uploadRawMovie(RawMovieInfo::initWithInfoFile(item->rawMovieInfoURL()), type);
+  });
+  share->setTitle(ak::ToQString(cwlia::Text(L"upload_share")));
+  QMenu* submenu = share.release();
+  submenu->setParent(menu.get(), submenu->windowFlags());
+  menu->addMenu(submenu);
   if (item->hasGpsTrack()) add(cwlia::Text(L"save_gps_log"), [this, item] { exportGpsLogForItem(*item); });
   menu->addSeparator();
   add(cwlia::Text(L"show_in_finder"), whenMovieThere([this, item] { showInFinderForItem(*item); }));
@@ -341,4 +352,19 @@ std::unique_ptr<QMenu> ClipLibraryViewController::itemMenuForContextClickAt(cons
     if (mHost) mHost->showInfoForRawMovie(RawMovieInfo::initWithInfoFile(item->rawMovieInfoURL()));
   });
   return menu;
+}
+
+void ClipLibraryViewController::uploadRawMovie(const std::shared_ptr<RawMovieInfo>& info, int64_t sharingServiceType) {
+  cw::AppDelegateIntf_t* delegate = cw::AppDelegate();
+  if (!delegate || !info) return;
+  delegate->closePopUpPlayer();
+  switch (sharingServiceType) {
+    case app::kSharingServiceYouTube: delegate->uploadRawMovieToYouTube(info); break;
+    case app::kSharingServiceYouku: delegate->uploadRawMovieToYouku(info); break;
+    case app::kSharingServiceFacebook: delegate->uploadRawMovieToFacebook(info); break;
+    case app::kSharingServiceVimeo: delegate->uploadRawMovieToVimeo(info); break;
+    default:
+      win::Log(L"WARNING uploadRawMovie:sharingService: Trying to upload to a sharing service not supported");
+      break;
+  }
 }

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -39,6 +41,7 @@
 #include "AK_Alert.h"
 #include "AK_Qt.h"
 #include "AK_Workspace.h"
+#include "CW_AppPalette.h"
 #include "BASE_FileManager.h"
 #include "BASE_System.h"
 #include "BASE_Utf.h"
@@ -184,6 +187,17 @@ class ClipLibraryOutlineView : public QTreeWidget {
     const QPoint at = viewport()->mapFrom(this, event->pos());
     if (std::unique_ptr<QMenu> menu = menuForEvent(at.x(), at.y())) menu->exec(event->globalPos());
   }
+  // The selection fills the whole row, emphasized while the outline has the focus in the
+  // active window; the item itself is then drawn without the style's selection.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    const bool emphasized = hasFocus() && window()->isActiveWindow();
+    LibraryOutlineRowView::drawSelectionInRect(
+        *painter, QRect(0, option.rect.y(), viewport()->width(), option.rect.height()), selected, emphasized);
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_Selected;
+    QTreeWidget::drawRow(painter, plain, index);
+  }
 };
 
 // The container of the clip grid: takes drops of movie files to import them.
@@ -321,7 +335,7 @@ void ClipLibraryViewController::loadView() {
       "QWidget#ClipLibraryView { background: #2b2b2b; }"
       "QLabel { color: #dcdcdc; }"
       "QTreeWidget { background: #232323; color: #dcdcdc; border: none; }"
-      "QTreeWidget::item:selected { background: #0a8f91; color: white; }"
+      "QTreeWidget::item:selected { background: transparent; color: white; }"
       "QScrollArea, QScrollArea > QWidget > QWidget { background: #2b2b2b; border: none; }");
   auto* layout = new QHBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);

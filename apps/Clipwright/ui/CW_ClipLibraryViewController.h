@@ -286,6 +286,10 @@ class ClipLibraryViewController : public cw::PanelAreaIntf_t {
   void showInFinderForItem(const ClipLibraryItem& item);
   // The context menu of the item under the screen point: empty without an item.
   std::unique_ptr<QMenu> itemMenuForContextClickAt(const ak::Point_t& screenPoint);
+  // Closes the pop-up players, then hands the clip to the application's upload to the site
+  // of the sharing-service type (0 YouTube, 1 Youku, 2 Facebook, 3 Vimeo); another type is
+  // logged and ignored.
+  static void uploadRawMovie(const std::shared_ptr<RawMovieInfo>& info, int64_t sharingServiceType);
 
   // ---- Actions and handlers ----
   void importMovies();

@@ -319,7 +319,12 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
     owner->updateMenuItems();
   }
 
-  void willShowNewBaseView(QWidget*) override { owner->setBottomViewEnabled(true); }
+  void willShowNewBaseView(QWidget*) override {
+    // The page that was on top is off screen now: it waits on the shelf rather than go with
+    // its stack item.
+    KeepStackViews();
+    owner->setBottomViewEnabled(true);
+  }
 };
 
 MainWindowController::MainWindowController(MainWindowHostIntf_t* host, bool hideDebugItems)

@@ -1,5 +1,5 @@
 // The application delegate as the clip library's host: the projects that use a clip (from
-// the projects folder while there is no gallery page, the edited project as the live
+// the video gallery, the edited project as the live
 // object), the program's clip strip, and the clip information dialog.
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ class AppLibraryHostTest : public ::testing::Test {
   std::set<std::string> records;
 };
 
-TEST_F(AppLibraryHostTest, WithoutAGalleryTheProjectsFolderGivesEveryProjectAndTheEditedOneItself) {
+TEST_F(AppLibraryHostTest, TheGalleryGivesEveryProjectAndTheEditedOneItself) {
   auto first = SavedProject("Host first", {"host-a"});
   auto second = SavedProject("Host second", {"host-b"});
   AppDelegate app(Settings());

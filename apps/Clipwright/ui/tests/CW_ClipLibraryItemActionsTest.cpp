@@ -307,12 +307,20 @@ TEST_F(ClipLibraryItemActions, TheContextMenuOffersTheActionsOfTheItemUnderThePo
   const size_t ride = Item("ride") == page->clipItems()[0] ? 0 : 1;
   auto menu = page->itemMenuForContextClickAt(Centre(ride));
   EXPECT_EQ(titles(*menu), (std::vector<std::wstring>{Text(L"create_video"), Text(L"play"), Text(L"rename"),
-                                                       Text(L"delete"), Text(L"save_gps_log"), Text(L"show_in_finder"),
-                                                       info}));
+                                                       Text(L"delete"), Text(L"upload_share"), Text(L"save_gps_log"),
+                                                       Text(L"show_in_finder"), info}));
   host.editMode = true;
   menu = page->itemMenuForContextClickAt(Centre(1 - ride));
   EXPECT_EQ(titles(*menu), (std::vector<std::wstring>{Text(L"add_to_video"), Text(L"play"), Text(L"rename"),
-                                                       Text(L"delete"), Text(L"show_in_finder"), info}));
+                                                       Text(L"delete"), Text(L"upload_share"), Text(L"show_in_finder"),
+                                                       info}));
+  // The share entry lists the sites.
+  QMenu* share = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->menu()) share = action->menu();
+  }
+  ASSERT_NE(share, nullptr);
+  EXPECT_EQ(share->actions().size(), 3);
   // Over empty space the menu is empty.
   EXPECT_TRUE(page->itemMenuForContextClickAt({Centre(0).x, Centre(0).y + 10000})->actions().isEmpty());
 
