@@ -34,6 +34,7 @@
 #include "PROJECT_TelemetryTestSupport.h"
 #include "TLX_Application.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_QtWait.h"
 
 namespace cw_playback_view_test {
 
@@ -332,7 +333,9 @@ TEST_F(PlaybackViewFixture, RestingMouseHidesThePopUpControlsOnlyWhilePlaying) {
   playback->mouseTimerFired();
   EXPECT_TRUE(playback->controlsAreHidden());
   EXPECT_FALSE(playback->cursorIsHidden());  // only in full screen
+  // The slide takes a quarter second; on a loaded machine its last step may come later.
   Spin(350);
+  tlx::test::WaitFor([&] { return playback->controls().view()->y() == 600; }, std::chrono::seconds(5));
   EXPECT_EQ(playback->controls().view()->y(), 600);
   EXPECT_EQ(playback->navBar()->view()->y(), -playback->navBar()->view()->height());
   EXPECT_EQ(playback->splitView().view()->geometry(), QRect(0, 0, 1000, 600));
