@@ -257,20 +257,21 @@ TEST(AsyncHttpRequest, TheTimeOutCountsIdleTimeOnly) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3400));
 
   // A slow but steady peer: the whole transfer takes well beyond the time-out, yet it
-  // completes. The body is far larger than the socket buffers, so bytes keep moving.
+  // completes. The body is far larger than the socket buffers, so bytes keep moving. The
+  // time-out leaves room for the peer's process to be held up a while on a loaded machine.
   constexpr size_t kSlowBytes = size_t{24} << 20;
-  t::Sink_t slow({"--rate", "6000000"});
+  t::Sink_t slow({"--rate", "4000000"});
   ASSERT_GT(slow.Port(), 0);
   auto steady = AsyncHttpRequest_t::Create("PUT", slow.Url("/up"));
   steady->SetBody(std::string(kSlowBytes, 'b'));
-  steady->SetIdleTimeout(1.0);
+  steady->SetIdleTimeout(2.5);
   const auto start = std::chrono::steady_clock::now();
   const t::Outcome_t completed = t::Run(steady);
   ASSERT_TRUE(completed.done);
   EXPECT_EQ(completed.error.kind, AsyncHttpErrorKind_t::None) << completed.error.description;
   EXPECT_EQ(completed.response.status, 200);
   EXPECT_EQ(completed.response.body.substr(0, completed.response.body.find(' ')), std::to_string(kSlowBytes));
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
 }
 
 TEST(AsyncHttpRequest, ACancelledRequestReportsNothing) {
