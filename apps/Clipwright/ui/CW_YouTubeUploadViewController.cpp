@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 
 #include "AK_Error.h"
@@ -137,6 +138,14 @@ void YouTubeUploadViewController::awakeFromNib() {
     const int panelRow = grid->rowCount();
     grid->addWidget(mSettingsYouTubeView.get(), panelRow, 0, 1, grid->columnCount());
     grid->addWidget(upload, panelRow + 1, 1, Qt::AlignRight);
+    // The panel's labels share the width of the form's labels, so the entries line up.
+    int labelWidth = 0;
+    for (QLabel* label : {settingsTitleField(), settingsDescriptionField(), settingsVisibilityField(), mTagField,
+                          mCategoryField})
+      labelWidth = std::max(labelWidth, label->sizeHint().width());
+    grid->setColumnMinimumWidth(0, labelWidth);
+    if (auto* panelGrid = qobject_cast<QGridLayout*>(mSettingsYouTubeView->layout()))
+      panelGrid->setColumnMinimumWidth(0, labelWidth);
   } else {
     mSettingsYouTubeView->setParent(settingsContainerView());
   }
