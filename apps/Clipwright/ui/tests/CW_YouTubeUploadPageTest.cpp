@@ -172,7 +172,9 @@ TEST_F(YouTubePageTest, TheCategoryMenuIsFetchedOncePerRunWhileSignedIn) {
   page->shareProject(project);
   ASSERT_EQ(service->fetches.size(), 1u);
   // A failed fetch leaves the menu empty and enabled; the next share fetches again.
-  service->fetches[0](std::nullopt, std::make_shared<ak::Error_t>(ak::Error_t{L"d", 1}));
+  auto failure = std::make_shared<ak::Error_t>();
+  failure->code = 1;
+  service->fetches[0](std::nullopt, failure);
   EXPECT_EQ(menu->count(), 0);
   EXPECT_TRUE(menu->isEnabled());
   page->shareProject(project);
