@@ -38,6 +38,8 @@
 #include "CW_QuitController.h"
 #include "CW_VideoOverlayWindowController.h"
 #include "CW_VimeoUploadViewController.h"
+#include "CW_YouTubeUploadViewController.h"
+#include "CW_FacebookUploadViewController.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
@@ -465,6 +467,8 @@ AppDelegate::~AppDelegate() {
   mEditActionView.reset();
   // The upload pages show the export page's view and register with the quit.
   mVimeoPage.reset();
+  mYouTubePage.reset();
+  mFacebookPage.reset();
   mUploadHost.reset();
   mExportPage.reset();
   mExportHost.reset();
@@ -496,6 +500,8 @@ void AppDelegate::installPages() {
   pages.editActionView = mEditActionView->view();
   if (mExportPage) pages.exportPage = static_cast<ExportView*>(mExportPage->views());
   pages.vimeoPage = mVimeoPage.get();
+  pages.youTubePage = mYouTubePage.get();
+  pages.facebookPage = mFacebookPage.get();
   pages.compositionDebugWindow = mProjectCompositionDebugWindowController.get();
   pages.exportCompositionDebugWindow = mExportCompositionDebugWindowController.get();
   if (mEditPage) mEditPage->addToPages(pages);
@@ -579,6 +585,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   mUploadHost = std::make_unique<UploadHost_t>(*this);
   mVimeoPage = std::make_unique<UploadPage_t>(std::make_unique<VimeoUploadViewController>(
       CreateUploadViewControllerData(app::kSharingServiceVimeo), mExportPage.get(), mUploadHost.get()));
+  mYouTubePage = std::make_unique<UploadPage_t>(std::make_unique<YouTubeUploadViewController>(
+      CreateUploadViewControllerData(app::kSharingServiceYouTube), mExportPage.get(), mUploadHost.get()));
+  mFacebookPage = std::make_unique<UploadPage_t>(std::make_unique<FacebookUploadViewController>(
+      CreateUploadViewControllerData(app::kSharingServiceFacebook), mExportPage.get(), mUploadHost.get()));
   installPages();
   if (mSettings.lookForDevices) {
     mSettings.lookForDevices();

@@ -294,6 +294,8 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   std::unique_ptr<ExportViewController> mExportPage;
   std::unique_ptr<UploadHost_t> mUploadHost;
   std::unique_ptr<UploadPage_t> mVimeoPage;
+  std::unique_ptr<UploadPage_t> mYouTubePage;
+  std::unique_ptr<UploadPage_t> mFacebookPage;
   std::unique_ptr<DeviceController> mDeviceController;
   std::unique_ptr<UPDAutoUpdateController> mAutoUpdater;
   std::unique_ptr<LaunchBuilders_t> mLaunchBuilders;

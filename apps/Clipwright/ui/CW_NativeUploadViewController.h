@@ -41,7 +41,7 @@ class NativeUploadViewController : public UploadViewController,
   // Runs the base's share, then puts the project's name into the title.
   void shareProject(const std::shared_ptr<ProjectInfo>& project) override;
   // The description returns to the default; the title stays.
-  void resetFields();
+  virtual void resetFields();
   // The menu text of a visibility level; each site page words its own.
   virtual std::wstring localizedStringForPrivacyTag(PrivacyTag_t tag);
 
@@ -56,7 +56,7 @@ class NativeUploadViewController : public UploadViewController,
   PrivacyTag_t filePrivacyTag() override;
 
   // A text control's text changed; only the title entry counts.
-  void controlTextDidChange(QObject* sender);
+  virtual void controlTextDidChange(QObject* sender);
   // A text view's text changed; only the description view counts.
   void textDidChange(QObject* sender);
 
@@ -66,7 +66,7 @@ class NativeUploadViewController : public UploadViewController,
   bool isTitleFieldValid();
   bool isDescriptionFieldValid();
   // Checks both fields; the bubble of each invalid one shows half a second later.
-  bool verifyAllFields();
+  virtual bool verifyAllFields();
   void showTitlePopup();
   void showDescriptionPopup();
   void initPrivacyMenu();

@@ -21,9 +21,11 @@
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 #include "CW_ExportUploadNavViewController.h"
+#include "CW_FacebookUploadViewController.h"
 #include "CW_ExportViewController.h"
 #include "CW_ExportViewControllerInterface.h"
 #include "CW_VimeoUploadViewController.h"
+#include "CW_YouTubeUploadViewController.h"
 #include "FND_AtomicFile.h"
 #include "FND_RunLoop.h"
 #include "GUI_ContainerView.h"
@@ -771,11 +773,14 @@ std::unique_ptr<UploadViewController> UploadViewControllerFactory::createForShar
     case app::kSharingServiceVimeo:
       return std::make_unique<VimeoUploadViewController>(CreateUploadViewControllerData(type), exportController, host);
     case app::kSharingServiceYouTube:
-    case app::kSharingServiceYouku:
+      return std::make_unique<YouTubeUploadViewController>(CreateUploadViewControllerData(type), exportController,
+                                                           host);
     case app::kSharingServiceFacebook:
-      // The other sites' pages (YouTubeUploadViewController, YoukuUploadViewController,
-      // FacebookUploadViewController) are created here once they are part of the program;
-      // until then the site has no page.
+      return std::make_unique<FacebookUploadViewController>(CreateUploadViewControllerData(type), exportController,
+                                                            host);
+    case app::kSharingServiceYouku:
+      // The Youku page (YoukuUploadViewController) is created here once it is part of the
+      // program; until then the site has no page.
       break;
     default:
       break;
