@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "ADV_AdventureMetadata.h"
+#include "ADV_Constants.h"
 #include "GDB_TrackId.h"
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
@@ -16,29 +18,10 @@ class Database_t;
 
 namespace adv {
 
-// What the adventure tells about itself beyond its items.
-class AdventureMetadata_t {
- public:
-  gdb::TrackId_t const& MainTrackId() const { return mMainTrackId; }
-  void MainTrackId(gdb::TrackId_t const& id) { mMainTrackId = id; }
-  std::wstring const& Description() const { return mDescription; }
-  void Description(std::wstring const& text) { mDescription = text; }
-  std::wstring const& Type() const { return mType; }
-  void Type(std::wstring const& type) { mType = type; }
-  unsigned int Difficulty() const { return mDifficulty; }
-  void Difficulty(unsigned int difficulty) { mDifficulty = difficulty; }
-
- private:
-  gdb::TrackId_t mMainTrackId;
-  std::wstring mDescription;
-  std::wstring mType;
-  unsigned int mDifficulty = 0;
-};
-
 class Adventure_t {
  public:
   // The longest duration an adventure carries, in seconds.
-  static constexpr double gcMaxDurationSeconds = 99999999.0;
+  static constexpr double gcMaxDurationSeconds = adv::gcMaxDurationSeconds;
 
   // An adventure with an empty geodata database (default name, name length 32).
   Adventure_t(std::string guid, std::wstring title);
