@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "ADV_Actions.h"
 #include "ADV_AdventureRecipe.h"
 #include "ADV_AdventureSummary.h"
 #include "ADV_Exceptions.h"
@@ -53,7 +54,8 @@ Adventure_t::Adventure_t(PublishedState_t state)
     : mDatabase(std::make_unique<gdb::Database_t>(gdb::Registry().DatabaseName(),
                                                   gdb::Registry().DatabaseWaypointNameLength())),
       mPublishedState(state),
-      mWaypointOrder(std::make_unique<WaypointOrder_t>()) {}
+      mWaypointOrder(std::make_unique<WaypointOrder_t>()),
+      mUndoJournal(*mDatabase) {}
 
 Adventure_t::Adventure_t(AdventureSummary_t const& summary) : Adventure_t(PublishedState_t(4)) {
   mWebPreviewUrl = summary.WebPreviewUrl();
@@ -165,6 +167,7 @@ Adventure_t::Adventure_t(Adventure_t const& other)
       mAdvFilePath(other.mAdvFilePath),
       mDatabaseFilePath(other.mDatabaseFilePath),
       mPublishFolderPath(other.mPublishFolderPath),
+      mUndoJournal(*mDatabase),
       mDirty(other.mDirty),
       mJournalingEnabled(other.mJournalingEnabled) {
   mDatabase->Broadcaster().Attach(static_cast<gdb::Observer_t*>(this));
@@ -226,8 +229,9 @@ void Adventure_t::CalculateDatabaseProperties() {
 
 // ---- Metadata setters ----
 
-void Adventure_t::MetadataChanged(AdventureMetadata_t const& /*old*/, MetadataType_t type) {
+void Adventure_t::MetadataChanged(AdventureMetadata_t const& old, MetadataType_t type) {
   mDatabase->StartTransaction();
+  if (journal::Journal_t* journal = mDatabase->RecordJournal()) journal->push(MetadataChanged_t(mId, old, type));
   mBroadcaster.MetadataUpdated(*this, type);
 }
 
@@ -285,7 +289,7 @@ void Adventure_t::Metadata(AdventureMetadata_t const& metadata, MetadataType_t c
   mMetadata = metadata;
   mBroadcaster.MetadataUpdated(*this, type);
   mDatabase->StartTransaction();
-  (void)old;
+  if (journal::Journal_t* journal = mDatabase->RecordJournal()) journal->push(MetadataChanged_t(mId, old, type));
 }
 
 void Adventure_t::SetTypeForLocalizedString(std::wstring const& text) {
@@ -397,6 +401,13 @@ void Adventure_t::IsDeleted(bool deleted) {
   if (deleted == mIsDeleted) return;
   mIsDeleted = deleted;
   mDatabase->StartTransaction();
+  if (journal::Journal_t* journal = mDatabase->RecordJournal()) {
+    if (deleted) {
+      journal->push(DeletedAdventure_t(mId));
+    } else {
+      journal->push(AddedAdventure_t(mId));
+    }
+  }
   mDatabase->transaction_complete();
 }
 

@@ -22,10 +22,14 @@
 #include "GLO_Optional.h"
 #include "GLO_SmartPtr.h"
 #include "GLO_Time.h"
+#include "JNL_Journal.h"
+#include "JNL_Superjournal.h"
+#include "JNL_UndoJournal.h"
 
 namespace gdb {
 class Database_t;
 class Track_t;
+class Waypoint_t;
 }  // namespace gdb
 
 namespace adv {
@@ -39,7 +43,9 @@ class WaypointOrder_t;
 // never played.
 using PublishedState_t = std::int32_t;
 
-class Adventure_t : private gdb::StdObserver_t, public glo::ThreadSafeRefCounter_t {
+class Adventure_t : private gdb::StdObserver_t,
+                    public journal::SuperjournalDbIntf_t,
+                    public glo::ThreadSafeRefCounter_t {
  public:
   static constexpr double gcMaxDurationSeconds = adv::gcMaxDurationSeconds;
 
@@ -173,6 +179,43 @@ class Adventure_t : private gdb::StdObserver_t, public glo::ThreadSafeRefCounter
   PublishedState_t PublishedState() const { return mPublishedState; }
   bool IsDeleted() const { return mIsDeleted; }
   WaypointOrder_t const& WaypointOrder() const { return *mWaypointOrder; }
+  bool Equals(Adventure_t const& other) const;
+  // True when the adventure is not of state 5, is complete and its main track has at
+  // least two points.
+  bool CanPlay() const;
+  // Turns the adventure in place into a new unpublished one: new id and folder, the title
+  // followed by "1", no server id.
+  void Duplicate();
+  void ServerTransferProgress(glo::Optional_t<TransferProgress_t> const& progress);
+  std::wstring CoverArtImageUrl() const;
+
+  // ---- Undo and redo over the adventure's two journals ----
+
+  void Undo() override;
+  void Redo() override;
+  bool IsUndoEmpty() const { return mUndoJournal.empty(); }
+  bool IsRedoEmpty() const { return mRedoJournal.empty(); }
+  void ClearUndoJournal() override { mUndoJournal.clear(); }
+  // Does nothing while a journal plays back.
+  void ClearRedoJournal() override {
+    if (!mInPlayback) mRedoJournal.clear();
+  }
+  journal::Journal_t& UndoJournal() override { return mUndoJournal; }
+  journal::Journal_t& RedoJournal() override { return mRedoJournal; }
+  void JournalingEnabled(bool on);
+  bool JournalingEnabled() const { return mJournalingEnabled; }
+  void StartTransaction();
+  void TransactionComplete();
+  void RollbackTransaction() { mUndoJournal.rollback(); }
+
+  // ---- Distances along tracks ----
+
+  // By the waypoint's time, else by its position; whole metres from the track start.
+  static std::uint64_t FindDistanceIntoTrack(gdb::Waypoint_t const& waypoint, gdb::Track_t const& track);
+  static std::uint64_t FindDistanceIntoTrackByTime(gdb::Waypoint_t const& waypoint, gdb::Track_t const& track);
+  static std::uint64_t FindDistanceIntoTrackByLocation(geo::Position_t const& position, gdb::Track_t const& track);
+  // 0 when the main track is missing.
+  std::uint64_t FindDistanceIntoMainTrack(gdb::Waypoint_t const& waypoint) const;
 
  private:
   // The common start of the constructors that do not copy.
@@ -186,6 +229,49 @@ class Adventure_t : private gdb::StdObserver_t, public glo::ThreadSafeRefCounter
   bool EnsureHasMainTrack();
   void CalculateTrackProperties();
   void CalculateDatabaseProperties();
+  bool NamesMainTrack(gdb::TrackId_t const& key) const;
+  void AdoptCoverPhotoFrom(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
+
+  // The observer side over the adventure's own database.
+  void visit_clear() override;
+  void visit_insert(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) override;
+  void visit_update(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) override;
+  void visit_erase(std::int64_t const& key, gdb::GeocacheVisit_t const& visit) override;
+  void govl_clear() override;
+  void govl_erase(gdb::KmlGroundOverlayId_t const& key) override;
+  void govl_update(gdb::KmlGroundOverlayId_t const& key, gdb::KmlGroundOverlay_t const& overlay) override;
+  void kovl_change_key(gdb::KmlOverlayDataId_t const& oldKey, gdb::KmlOverlayDataId_t const& newKey) override;
+  void kovl_clear() override;
+  void kovl_erase(gdb::KmlOverlayDataId_t const& key) override;
+  void kovl_insert(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay,
+                   gdb::KmlGroundOverlayMap_t const& grounds) override;
+  void kovl_update(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay) override;
+  void jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey) override;
+  void jovl_clear() override;
+  void jovl_erase(gdb::JnxOverlayDataId_t const& key) override;
+  void jovl_insert(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) override;
+  void jovl_update(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) override;
+  void rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t const& newKey) override;
+  void rte_clear() override;
+  void rte_erase(gdb::RouteId_t const& key) override;
+  void rte_insert(gdb::RouteId_t const& key, gdb::Route_t const& route) override;
+  void rte_update(gdb::RouteId_t const& key, gdb::Route_t const& route) override;
+  void trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t const& newKey) override;
+  void trk_clear() override;
+  void trk_erase(gdb::TrackId_t const& key) override;
+  void trk_insert(gdb::TrackId_t const& key, gdb::Track_t const& track) override;
+  void trk_update(gdb::TrackId_t const& key, gdb::Track_t const& track) override;
+  void wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey) override;
+  void wpt_clear() override;
+  void wpt_erase(gdb::WaypointId_t const& key) override;
+  void wpt_insert(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) override;
+  void wpt_update(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) override;
+  void start_transaction() override;
+  void transaction_complete(gdb::TableChanges_t const& changes) override;
+  void bulk_erase(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
+                  std::set<gdb::TrackId_t> const& tracks, std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
+                  std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays,
+                  std::set<gdb::KmlGroundOverlayId_t> const& groundOverlays) override;
 
   std::unique_ptr<gdb::Database_t> mDatabase;
   AdventureMetadata_t mMetadata;
@@ -225,6 +311,9 @@ class Adventure_t : private gdb::StdObserver_t, public glo::ThreadSafeRefCounter
   std::wstring mAdvFilePath;
   std::wstring mDatabaseFilePath;
   std::wstring mPublishFolderPath;
+  journal::UndoJournal_t mUndoJournal;
+  journal::Journal_t mRedoJournal;
+  bool mInPlayback = false;
   mutable bool mDirty = false;
   bool mJournalingEnabled = true;
 };

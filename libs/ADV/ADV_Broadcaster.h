@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "GDB_Broadcaster.h"
 #include "GDB_Observer.h"
-#include "GLO_Broadcaster.h"
 
 namespace adv {
 
@@ -43,10 +45,31 @@ class Observer_t : public gdb::StdObserver_t {
   virtual void MetadataUpdated(Adventure_t const& /*adventure*/, MetadataType_t /*type*/) {}
 };
 
-class Broadcaster_t : public glo::Broadcaster_t<Observer_t> {
+// An observer of the adventure manager: adventures added, deleted and the collection
+// emptied, beside the changes of every live adventure.
+class ManagerObserver_t : public Observer_t {
  public:
+  virtual void AdventureAdded(Adventure_t const& /*adventure*/) {}
+  virtual void AdventureDeleted(std::string const& /*id*/) {}
+  virtual void ClearAdventureCollection() {}
+};
+
+// The geodata broadcaster with the two adventure notifications. These reach only the
+// attached adventure observers, and nothing is sent while the broadcaster is disabled or
+// the adventure is deleted.
+class Broadcaster_t : public gdb::Broadcaster_t {
+ public:
+  ~Broadcaster_t() override;
   void DatabaseUpdated(Adventure_t const& adventure);
   void MetadataUpdated(Adventure_t const& adventure, MetadataType_t type);
+};
+
+class ManagerBroadcaster_t : public Broadcaster_t {
+ public:
+  ~ManagerBroadcaster_t() override;
+  void AdventureAdded(Adventure_t const& adventure);
+  void AdventureDeleted(std::string const& id);
+  void ClearAdventureCollection();
 };
 
 }  // namespace adv

@@ -213,6 +213,7 @@ TEST_F(AdvAdventure, ReadingOrderEntriesAndPhotoItems) {
   adventure.Database().wpt_insert(
       gdb::WaypointId_t(gdb::Name_t(L"cache"), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(17))),
       gdb::Waypoint_t(geo::Position_t(1, 1)));
+  adventure.ReadAdvFile(path);  // the order's entry is of kind 0 again
   std::wstring const out = mFolder.PathOf("out.adv");
   adventure.WriteAdvFile(out);
   EXPECT_TRUE(XmllintValid(out));
