@@ -82,7 +82,7 @@ Adventure_t::Adventure_t(gdb::TrackId_t const& trackId, gdb::Track_t const& trac
   mDeviceName = std::move(deviceName);
   mId = std::move(id);
   InitializePaths(MapsteadAdventureBundlePath(mId));
-  mDatabase->trk_insert(trackId, track);
+  AddTrack(trackId, track);
   mMetadata.MainTrackId(trackId);
   mDirty = true;
   CalculateTrackProperties();
@@ -100,7 +100,7 @@ Adventure_t::Adventure_t(std::wstring const& path) : Adventure_t(PublishedState_
     ReadAdvFileImpl(path);
     mDirty = true;
   }
-  if (EnsureHasMainTrack()) mDirty = true;
+  if (!HasMainTrack() && EnsureHasMainTrack()) mDirty = true;
   CalculateTrackProperties();
   CalculateDatabaseProperties();
   mDatabase->Broadcaster().Attach(static_cast<gdb::Observer_t*>(this));
@@ -114,14 +114,18 @@ Adventure_t::Adventure_t(AdventureRecipe_t const& recipe, std::string const& id)
   mMetadata.MainTrackId(recipe.MainTrackId());
   Write();
   gdb::Database_t const& source = recipe.Database();
-  for (auto track = source.trk_begin(); track != source.trk_end(); ++track) {
-    mDatabase->trk_insert(track->first, track->second);
-  }
+  for (auto track = source.trk_begin(); track != source.trk_end(); ++track) AddTrack(track->first, track->second);
   for (auto waypoint = source.wpt_begin(); waypoint != source.wpt_end(); ++waypoint) {
-    mDatabase->wpt_insert(waypoint->first, waypoint->second);
-    if (!mMetadata.CoverPhotoId().IsKnown() && waypoint->first.Type().Type() == 14 && waypoint->second.HasPhoto()) {
-      CoverPhotoId(waypoint->first);
+    gdb::WaypointId_t const key = AddWaypoint(waypoint->first, waypoint->second);
+    if (!mMetadata.CoverPhotoId().IsKnown() && key.Type().Type() == 14) {
+      auto const added = mDatabase->wpt_find(key);
+      if (added != mDatabase->wpt_end() && added->second.HasPhoto()) CoverPhotoId(key);
     }
+    mWaypointOrder->insert(
+        WaypointOrderItem_t{static_cast<std::uint32_t>(FindDistanceIntoMainTrack(waypoint->second)), waypoint->first});
+  }
+  for (auto route = source.rte_begin(); route != source.rte_end(); ++route) {
+    AddRoute(route->first, route->second, source);
   }
   mDirty = true;
   CalculateTrackProperties();
@@ -195,33 +199,6 @@ void Adventure_t::InitializePaths(std::wstring const& path) {
   mPublishFolderPath = mRootFolderPath + L"Publish/";
 }
 
-bool Adventure_t::EnsureHasMainTrack() {
-  if (mDatabase->trk_find(mMetadata.MainTrackId()) != mDatabase->trk_end()) return false;
-  auto first = mDatabase->trk_begin();
-  if (first == mDatabase->trk_end()) return false;
-  auto second = first;
-  ++second;
-  if (second != mDatabase->trk_end()) return false;
-  mMetadata.MainTrackId(first->first);
-  return true;
-}
-
-void Adventure_t::CalculateTrackProperties() {
-  auto const found = mDatabase->trk_find(mMetadata.MainTrackId());
-  if (found == mDatabase->trk_end()) return;
-  gdb::Track_t const& track = found->second;
-  if (!track.SummaryValid()) track.RecalcStats();
-  mDistance = static_cast<std::uint32_t>(std::lround(track.Distance()));
-  mDuration = track.TotalElapsedTime();
-  if (mDuration.IsKnown() && mDuration.Value().Seconds() > gcMaxDurationSeconds) {
-    mDuration = glo::TimeSpan_t(gcMaxDurationSeconds);
-  }
-  mAscent = track.Ascent();
-  mDescent = track.Descent();
-  mMaxElevation = track.Stats().MaxAltitude;
-  if (track.begin() != track.end()) mStartPosition = track.begin()->Position;
-}
-
 void Adventure_t::CalculateDatabaseProperties() {
   mExtents = mDatabase->Extents();
   mScore = DatabaseScore(*mDatabase, mMetadata.MainTrackId());
@@ -275,13 +252,6 @@ void Adventure_t::CoverPhotoId(glo::Optional_t<gdb::WaypointId_t> const& id) {
   AdventureMetadata_t const old = mMetadata;
   mMetadata.CoverPhotoId(id);
   MetadataChanged(old, MetadataType_t::CoverPhoto);
-}
-
-void Adventure_t::MainTrackId(gdb::TrackId_t const& id) {
-  if (id.Name().Str() == mMetadata.MainTrackId().Name().Str()) return;
-  AdventureMetadata_t const old = mMetadata;
-  mMetadata.MainTrackId(id);
-  MetadataChanged(old, MetadataType_t::MainTrack);
 }
 
 void Adventure_t::Metadata(AdventureMetadata_t const& metadata, MetadataType_t const& type) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 
 namespace gdb {
 class Database_t;
+class Route_t;
 class Track_t;
 class Waypoint_t;
 }  // namespace gdb
@@ -189,6 +191,62 @@ class Adventure_t : private gdb::StdObserver_t,
   void ServerTransferProgress(glo::Optional_t<TransferProgress_t> const& progress);
   std::wstring CoverArtImageUrl() const;
 
+  // ---- Content editing (changes stay in the open transaction for the caller) ----
+
+  gdb::WaypointId_t AddWaypoint(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
+  // Copies the photo into the photos folder under a unique name of at most 45 bytes; a
+  // photo that cannot be copied is referred to where it is.
+  gdb::WaypointId_t AddPhoto(std::wstring const& name, geo::Position_t const& position, std::wstring const& path,
+                             std::wstring const& description);
+  gdb::WaypointId_t AddAnnotation(std::wstring const& name, geo::Position_t const& position,
+                                  std::wstring const& description);
+  gdb::WaypointId_t AddVideo(gdb::Waypoint_t const& waypoint, std::wstring const& name);
+  gdb::WaypointId_t AddVideo(std::wstring const& name, geo::Position_t const& position, std::wstring const& path,
+                             std::wstring const& description);
+  void RemoveWaypoint(gdb::WaypointId_t const& key);
+  void RenameWaypoint(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey);
+  void UpdateWaypoint(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
+  void RemovePhoto(std::wstring const& name);
+  void RemoveAnnotation(std::wstring const& name);
+  void RemoveVideo(std::wstring const& name);
+  // A taken new name raises gdb::KeyExists_t.
+  void RenamePhoto(std::wstring const& oldName, std::wstring const& newName);
+  void RenameAnnotation(std::wstring const& oldName, std::wstring const& newName);
+  void RenameVideo(std::wstring const& oldName, std::wstring const& newName);
+  void UpdatePhoto(std::wstring const& name, std::wstring const& path, std::wstring const& description);
+  void UpdateAnnotation(std::wstring const& name, std::wstring const& description);
+  void UpdateVideo(std::wstring const& name, std::wstring const& path, std::wstring const& description);
+
+  void AddTrack(gdb::TrackId_t const& key, gdb::Track_t const& track);
+  // CannotRemoveMainTrack_t for the main track.
+  void RemoveTrack(gdb::TrackId_t const& key);
+  void RenameTrack(gdb::TrackId_t const& oldKey, gdb::TrackId_t const& newKey);
+  void UpdateTrack(gdb::TrackId_t const& key, gdb::Track_t const& track);
+  bool HasMainTrack() const;
+  // True when there is a main track, or when the only track of the database became it.
+  bool EnsureHasMainTrack();
+
+  // The via points come from `source`; a missing one raises gdb::KeyNotFound_t and adds
+  // nothing.
+  void AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source);
+  void RemoveRoute(gdb::RouteId_t const& key);
+  void RenameRoute(gdb::RouteId_t const& oldKey, gdb::RouteId_t& newKey);
+  // A via point in neither database raises gdb::KeyNotFound_t before anything changes.
+  void UpdateRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gdb::Database_t const& source);
+
+  // Erases the items in one database change.
+  bool Remove(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
+              std::set<gdb::TrackId_t> const& tracks, std::set<gdb::KmlOverlayDataId_t> const& kmlOverlays,
+              std::set<gdb::JnxOverlayDataId_t> const& jnxOverlays);
+  // Brings another database in, copying its photos; marks the adventure dirty.
+  void Merge(gdb::Database_t& source);
+
+  void CalculateProperties();
+  WaypointOrder_t CalculateWaypointOrder(gdb::Track_t const& track) const;
+  std::uint32_t OrderForWaypoint(gdb::WaypointId_t const& key) const;
+  void AddUserDataFilePath(std::pair<std::wstring, std::wstring> const& file) { mDeviceUserDataFiles.push_back(file); }
+  bool RemoveUserDataFilePath(std::wstring const& path);
+
   // ---- Undo and redo over the adventure's two journals ----
 
   void Undo() override;
@@ -224,11 +282,13 @@ class Adventure_t : private gdb::StdObserver_t,
   void ReadAdvFileImpl(std::wstring const& path);
   // Records the old metadata and announces the change.
   void MetadataChanged(AdventureMetadata_t const& old, MetadataType_t type);
-  // Adopts the only track of the database as main track when the main track is missing;
-  // true when it did.
-  bool EnsureHasMainTrack();
   void CalculateTrackProperties();
   void CalculateDatabaseProperties();
+  // The stored waypoint of that name, whatever its kind; end when none.
+  bool FindWaypointByName(std::wstring const& name, gdb::WaypointId_t& key) const;
+  gdb::WaypointId_t InsertUnique(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
+  // Copies the photo into the photos folder; the target path, or the source on failure.
+  std::wstring CopyPhoto(std::wstring const& source, bool unique) const;
   bool NamesMainTrack(gdb::TrackId_t const& key) const;
   void AdoptCoverPhotoFrom(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
 

@@ -266,7 +266,9 @@ TEST_F(AdvAdventure, FolderWithoutAKnownMainTrack) {
     {
       Adventure_t adventure(TrackKey(L"A"), TrackOf(4), L"", id);
       if (tracks == 2) adventure.Database().trk_insert(TrackKey(L"B"), TrackOf(5));
-      adventure.MainTrackId(TrackKey(L"Gone"));
+      AdventureMetadata_t metadata = adventure.Metadata();
+      metadata.MainTrackId(TrackKey(L"Gone"));
+      adventure.Metadata(metadata, MetadataType_t::MainTrack);
       adventure.Write();
     }
     Adventure_t const reopened(MapsteadAdventureBundlePath(id));

@@ -67,7 +67,9 @@ class AdvManager : public ::testing::Test {
     for (int i = 0; i < tracks; ++i) {
       adventure.Database().trk_insert(TrackKey(L"T" + std::to_wstring(i)), TrackOf(3));
     }
-    adventure.MainTrackId(TrackKey(knownMainTrack && tracks > 0 ? L"T0" : L"Gone"));
+    AdventureMetadata_t metadata = adventure.Metadata();
+    metadata.MainTrackId(TrackKey(knownMainTrack && tracks > 0 ? L"T0" : L"Gone"));
+    adventure.Metadata(metadata, MetadataType_t::MainTrack);
     adventure.Write();
   }
   bool Exists(std::string const& name) const { return std::filesystem::exists(mFolder.Path() / name); }
