@@ -456,6 +456,18 @@ void Adventure_t::WriteDatabaseFile() const {
   }
 }
 
+void Adventure_t::WriteArchive(std::wstring const& path) const {
+  Write();
+  win::EnsureValidPath(path);
+  zip::ZipFile_t archive(path);
+  archive.mIgnoreMissingFiles = true;
+  archive.mOverwriteExisting = true;
+  std::wstring folder = mRootFolderPath;
+  while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+  archive.AddDirectory(folder, std::wstring(), L"*");
+  archive.Zip();
+}
+
 void Adventure_t::ReadDatabaseFile() {
   if (!win::FileExists(mDatabaseFilePath)) BASE_THROW(FailedRead_t, mDatabaseFilePath, std::wstring());
   try {

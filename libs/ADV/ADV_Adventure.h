@@ -80,6 +80,8 @@ class Adventure_t : private gdb::StdObserver_t,
   // FailedRead_t.
   void ReadDatabaseFile();
   void ReadAdvFile(std::wstring const& path) { ReadAdvFileImpl(path); }
+  // Writes the adventure, then zips its folder with the files at the archive's top level.
+  void WriteArchive(std::wstring const& path) const;
   bool Dirty() const { return mDirty; }
   void Dirty(bool dirty) const { mDirty = dirty; }
 

@@ -4,6 +4,7 @@
 #include "ADV_Utilities.h"
 #include "DOC_Document.h"
 #include "GDB_Database.h"
+#include "GDB_Name.h"
 #include "GDB_Registry.h"
 #include "WIN_FileOps.h"
 #include "WIN_Folders.h"

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include "ADV_Adventure.h"
 #include "ADV_AdventureMetadata.h"
+#include "ADV_Manager.h"
 #include "ADV_AdventureRecipe.h"
 #include "ADV_AdventureSummary.h"
 #include "ADV_Constants.h"
@@ -151,6 +153,82 @@ std::wstring MapsteadAdventureBundlePath(std::string const& id) {
 std::wstring MapsteadAdventureBundlePath(std::wstring const& folder, std::string const& id) {
   if (!win::IsDirectory(folder)) return MapsteadAdventureBundlePath(id);
   return win::NormalizePath(folder + L"/" + IdFileName(id) + L".adb/");
+}
+
+// ---- Lookup and the adventures of the manager ----
+
+glo::SmartPtr_t<Adventure_t> AdventureFromId(std::string const& id) {
+  auto const found = Manager().Find(id);
+  return found == Manager().Collection().end() ? glo::SmartPtr_t<Adventure_t>() : found->second;
+}
+
+glo::SmartPtr_t<Adventure_t> AdventureFromId(glo::Optional_t<std::string> const& id) {
+  return id.IsKnown() ? AdventureFromId(id.Value()) : glo::SmartPtr_t<Adventure_t>();
+}
+
+void AdventureCounts(std::int64_t& unpublished, std::int64_t& published) {
+  unpublished = 0;
+  published = 0;
+  for (auto const& entry : Manager().Collection()) {
+    Adventure_t const& adventure = *entry.second;
+    if (adventure.IsDeleted() || !adventure.IsComplete()) continue;
+    ++(adventure.IsPublished() ? published : unpublished);
+  }
+}
+
+namespace advutilities {
+std::mutex gLoginMutex;
+std::function<glo::Optional_t<std::wstring>()>& LoginProvider() {
+  static std::function<glo::Optional_t<std::wstring>()> provider;
+  return provider;
+}
+}  // namespace advutilities
+
+void InstallLoggedInUserProvider(std::function<glo::Optional_t<std::wstring>()> provider) {
+  std::lock_guard<std::mutex> lock(advutilities::gLoginMutex);
+  advutilities::LoginProvider() = std::move(provider);
+}
+
+bool IsAdventureOwnerLoggedIn(Adventure_t const& adventure) {
+  glo::Optional_t<std::wstring> user;
+  {
+    std::lock_guard<std::mutex> lock(advutilities::gLoginMutex);
+    if (advutilities::LoginProvider()) user = advutilities::LoginProvider()();
+  }
+  return user.IsKnown() && user.Value() == adventure.AuthorId();
+}
+
+void ValidateAdventureMetadata(Adventure_t& adventure) {
+  std::wstring message;
+  std::wstring const title = adventure.Title();
+  if (!title.empty() && !ValidateTitle(title, message)) {
+    adventure.Title(glo::TrimToByteLength(title, win::gcEncodingUtf8, gcMaxTitleByteLength));
+  }
+  std::wstring const type = adventure.Metadata().Type();
+  if (!type.empty() && !ValidateType(type, message)) {
+    adventure.Type(glo::TrimToByteLength(type, win::gcEncodingUtf8, gcMaxTypeByteLength));
+  }
+  std::vector<std::wstring> tags;
+  bool shortened = false;
+  for (std::wstring const& tag : adventure.Metadata().Tags()) {
+    if (ValidateTag(tag, message)) {
+      tags.push_back(tag);
+    } else {
+      tags.push_back(glo::TrimToByteLength(tag, win::gcEncodingUtf8, gcMaxTagByteLength));
+      shortened = true;
+    }
+  }
+  if (shortened) adventure.Tags(tags);
+}
+
+std::wstring DateString(Adventure_t const& adventure) {
+  gdb::Database_t const& database = adventure.Database();
+  auto const found = database.trk_find(adventure.Metadata().MainTrackId());
+  if (found == database.trk_end()) return std::wstring();
+  gdb::Track_t const& track = found->second;
+  if (!track.SummaryValid()) track.RecalcStats();
+  if (!track.StartTime().IsKnown()) return std::wstring();
+  return track.StartTime().Value().ToStringLocal(glo::Time_t::eLongDate, glo::Time_t::eNoTime);
 }
 
 // ---- Proposals and scores ----

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GLO_Optional.h"
+#include "GLO_SmartPtr.h"
 #include "GLO_Time.h"
 
 namespace gdb {
@@ -19,6 +20,7 @@ class TrackId_t;
 
 namespace adv {
 
+class Adventure_t;
 class AdventureRecipe_t;
 class AdventureSummary_t;
 class Comment_t;
@@ -37,6 +39,23 @@ std::wstring IdFileName(std::string const& id);
 std::wstring MapsteadAdventureBundlePath(std::string const& id);
 // "<folder>/<id>.adb/" when `folder` is a folder, otherwise the form above.
 std::wstring MapsteadAdventureBundlePath(std::wstring const& folder, std::string const& id);
+
+// ---- Lookup and the adventures of the manager ----
+
+// The manager's adventure of the id, deleted or not; empty when unknown or unset.
+glo::SmartPtr_t<Adventure_t> AdventureFromId(std::string const& id);
+glo::SmartPtr_t<Adventure_t> AdventureFromId(glo::Optional_t<std::string> const& id);
+// The live, complete adventures of the manager, unpublished and published.
+void AdventureCounts(std::int64_t& unpublished, std::int64_t& published);
+// The login state the owner test reads: the logged-in user's name, unset while nobody is
+// logged in. Installed by the program (the online-service library links this one).
+void InstallLoggedInUserProvider(std::function<glo::Optional_t<std::wstring>()> provider);
+// True when the logged-in user is the adventure's author.
+bool IsAdventureOwnerLoggedIn(Adventure_t const& adventure);
+// Shortens an over-long title, type and tags through the adventure's setters.
+void ValidateAdventureMetadata(Adventure_t& adventure);
+// The start of the adventure's main track as a long date; empty without one.
+std::wstring DateString(Adventure_t const& adventure);
 
 // ---- Proposals and scores ----
 

@@ -257,3 +257,60 @@ TEST_F(AdvManager, DuplicateAndCanPlay) {
 }
 
 }  // namespace adv::managertest
+
+namespace adv::managertest {
+
+TEST_F(AdvManager, LookupCountsOwnerAndRepair) {
+  glo::SmartPtr_t<Adventure_t> const done(new Adventure_t(TrackKey(L"M"), TrackOf(3), L"", "done"));
+  done->Title(L"T");
+  done->Description(L"D");
+  done->Type(L"Hiking");
+  glo::SmartPtr_t<Adventure_t> const published(new Adventure_t(*done));
+  glo::SmartPtr_t<Adventure_t> const draft(new Adventure_t(TrackKey(L"M"), TrackOf(3), L"", "draft"));
+  Manager().Add("done", done);
+  Manager().Add("pub", published);
+  published->ServerId("srv");
+  Manager().Add("draft", draft);
+  std::int64_t unpublished = -1;
+  std::int64_t publishedCount = -1;
+  AdventureCounts(unpublished, publishedCount);
+  EXPECT_EQ(unpublished, 1);
+  EXPECT_EQ(publishedCount, 1);
+  Manager().Remove("pub");
+  AdventureCounts(unpublished, publishedCount);
+  EXPECT_EQ(publishedCount, 0);
+  EXPECT_EQ(AdventureFromId(std::string("pub")).Get(), published.Get());
+  EXPECT_EQ(AdventureFromId(glo::Optional_t<std::string>()).Get(), nullptr);
+  EXPECT_EQ(AdventureFromId(std::string("none")).Get(), nullptr);
+
+  EXPECT_FALSE(IsAdventureOwnerLoggedIn(*draft));  // nobody logged in, no author id
+  InstallLoggedInUserProvider([] { return glo::Optional_t<std::wstring>(std::wstring(L"AB12")); });
+  draft->AuthorId(L"ab12");
+  EXPECT_TRUE(IsAdventureOwnerLoggedIn(*draft));
+  InstallLoggedInUserProvider(nullptr);
+  EXPECT_FALSE(IsAdventureOwnerLoggedIn(*draft));
+
+  draft->Title(std::wstring(27, L'\u20AC'));
+  draft->Tags({L"ok", std::wstring(50, L't')});
+  ValidateAdventureMetadata(*draft);
+  EXPECT_EQ(draft->Metadata().Title(), std::wstring(26, L'\u20AC'));
+  EXPECT_EQ(draft->Metadata().Tags(), (std::vector<std::wstring>{L"ok", std::wstring(45, L't')}));
+}
+
+TEST_F(AdvManager, WriteArchiveZipsTheFolder) {
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(3), L"", "zip-1");
+  std::wstring const archive = mFolder.PathOf("out/zip-1.zip");
+  adventure.WriteArchive(archive);
+  FILE* pipe = popen(("unzip -l '" + base::string::ToUtf8(archive) + "'").c_str(), "r");
+  std::string listing;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) listing.append(buffer, n);
+  pclose(pipe);
+  // The zip writer names top-level entries of an unnamed archive folder with a leading "/".
+  EXPECT_NE(listing.find(" /metadata.adv\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" /data.gdb\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("zip-1.adb"), std::string::npos) << listing;
+}
+
+}  // namespace adv::managertest
