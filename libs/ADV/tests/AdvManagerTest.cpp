@@ -2,6 +2,7 @@
 // redo of adventure changes through the adventure's journals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ADV_Exceptions.h"
 #include "ADV_Manager.h"
 #include "ADV_Utilities.h"
+#include "ADV_WaypointOrder.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
