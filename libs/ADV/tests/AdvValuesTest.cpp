@@ -246,3 +246,100 @@ TEST(AdvValues, CommentList) {
 }
 
 }  // namespace adv::valuestest
+
+#include "GDB_DocInfo.h"
+#include "GDB_RecordFile.h"
+#include "GDB_Trackpoint.h"
+
+namespace adv::valuestest {
+
+// Metres north or east of the origin, in semicircles.
+constexpr double gcSemicirclesPerMetre = 1.0 / 0.009330691929342794;
+
+gdb::TrackId_t TrackKey(std::wstring const& name) {
+  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
+}
+
+// Corners of a square of `side` metres, walked `points` times over `seconds`.
+gdb::Track_t Square(double side, int points, double seconds, bool altitudes) {
+  gdb::Track_t track;
+  int const s = static_cast<int>(side * gcSemicirclesPerMetre);
+  geo::Position_t const corners[] = {geo::Position_t(0, 0), geo::Position_t(0, s), geo::Position_t(s, s),
+                                     geo::Position_t(s, 0)};
+  for (int i = 0; i < points; ++i) {
+    gdb::Trackpoint_t point;
+    point.Position = corners[i % 4];
+    point.Time = glo::Time_t(1.0e9 + seconds * i / (points - 1));
+    if (altitudes) point.Altitude = 300.0;
+    track.push_back(point);
+  }
+  return track;
+}
+
+TEST(AdvValues, TrackScores) {
+  struct Case {
+    double minutes;
+    bool altitudes;
+    std::uint32_t score;
+  };
+  // 11 corners of a 200 m square: 2 km in a box of 200 m by 200 m.
+  for (Case const& c : {Case{20, true, 25}, Case{20, false, 15}, Case{60, false, 30}, Case{61, false, 40},
+                        Case{15, false, 10}}) {
+    gdb::Database_t database(gdb::Name_t(), 32);
+    database.trk_insert(TrackKey(L"T"), Square(200.0, 11, c.minutes * 60.0, c.altitudes));
+    EXPECT_EQ(DatabaseScore(database, TrackKey(L"T")), c.score) << c.minutes << " min";
+  }
+}
+
+TEST(AdvValues, ProposalsTakeNearbyUserWaypoints) {
+  gdb::Database_t database(gdb::Name_t(), 32);
+  gdb::Track_t track;
+  for (int i = 0; i <= 10; ++i) {
+    gdb::Trackpoint_t point;
+    point.Position = geo::Position_t(0, static_cast<int>(i * 100 * gcSemicirclesPerMetre));
+    track.push_back(point);
+  }
+  database.trk_insert(TrackKey(L"Walk"), track);
+  int const x = static_cast<int>(500 * gcSemicirclesPerMetre);
+  database.wpt_insert(Key(L"Near", 14), gdb::Waypoint_t(geo::Position_t(static_cast<int>(50 * gcSemicirclesPerMetre), x)));
+  database.wpt_insert(Key(L"Far", 14), gdb::Waypoint_t(geo::Position_t(static_cast<int>(150 * gcSemicirclesPerMetre), x)));
+  database.wpt_insert(Key(L"Fuel", 5), gdb::Waypoint_t(geo::Position_t(0, x)));
+  std::set<AdventureRecipe_t> recipes;
+  PossibleAdventures(database, recipes);
+  ASSERT_EQ(recipes.size(), 1u);
+  gdb::Database_t const& taken = recipes.begin()->Database();
+  EXPECT_TRUE(taken.wpt_find(Key(L"Near", 14)) != taken.wpt_end());
+  EXPECT_TRUE(taken.wpt_find(Key(L"Far", 14)) == taken.wpt_end());
+  EXPECT_TRUE(taken.wpt_find(Key(L"Fuel", 5)) == taken.wpt_end());
+  EXPECT_TRUE(taken.trk_find(TrackKey(L"Walk")) != taken.trk_end());
+}
+
+TEST(AdvValues, SynopsisListsPhotosBeforeVideos) {
+  gdb::Database_t database(gdb::Name_t(), 32);
+  database.trk_insert(TrackKey(L"T"), Square(100.0, 3, 600.0, false));
+  database.wpt_insert(Key(L"p", 14), gdb::Waypoint_t(geo::Position_t(1, 1)));
+  database.wpt_insert(Key(L"v1", 16), gdb::Waypoint_t(geo::Position_t(1, 1)));
+  database.wpt_insert(Key(L"v2", 16), gdb::Waypoint_t(geo::Position_t(1, 1)));
+  std::wstring const text = DatabaseSynopsis(database, TrackKey(L"T"));
+  std::size_t const photo = text.find(L", 1 photo");
+  std::size_t const videos = text.find(L", 2 videos");
+  EXPECT_NE(photo, std::wstring::npos) << base::string::ToUtf8(text);
+  EXPECT_NE(videos, std::wstring::npos);
+  EXPECT_LT(photo, videos);
+  EXPECT_EQ(text.find(L"Distance: "), 0u);
+}
+
+TEST(AdvValues, PreviewTrackFromACachedFile) {
+  AdventureSummary_t summary("cached-preview");
+  gdb::Database_t database(gdb::Name_t(), 32);
+  database.trk_insert(TrackKey(L"B"), Square(100.0, 3, 60.0, false));
+  database.trk_insert(TrackKey(L"A"), Square(100.0, 5, 60.0, false));
+  database.trk_insert(TrackKey(L"C"), Square(100.0, 7, 60.0, false));
+  // Written at the current data version: the tree has no writer of older record files.
+  gdb::SaveRecordFile(database, summary.PreviewTrackFilePath(), gdb::DatabaseInfo());
+  summary.SetPreviewTrackFromFile();
+  EXPECT_EQ(summary.PreviewTrack().PointCount(), database.trk_begin()->second.PointCount());
+  EXPECT_EQ(summary.PreviewTrack().PointCount(), 5u);
+}
+
+}  // namespace adv::valuestest
