@@ -101,7 +101,7 @@ bool IsWebAddress(std::wstring const& url) {
   auto startsWith = [&url](std::wstring const& scheme) {
     if (url.size() < scheme.size()) return false;
     for (std::size_t i = 0; i < scheme.size(); ++i) {
-      if (std::towlower(url[i]) != scheme[i]) return false;
+      if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(url[i]))) != scheme[i]) return false;
     }
     return true;
   };
