@@ -230,3 +230,60 @@ TEST_F(AdvContent, UserDataFiles) {
 }
 
 }  // namespace adv::contenttest
+
+#include "GDB_Path.h"
+#include "GDB_Route.h"
+#include "GDB_RouteWaypoint.h"
+
+namespace adv::contenttest {
+
+std::size_t WaypointCount(gdb::Database_t const& db) {
+  std::size_t count = 0;
+  for (auto w = db.wpt_begin(); w != db.wpt_end(); ++w) ++count;
+  return count;
+}
+
+gdb::Route_t RouteThrough(gdb::Database_t const& db, std::vector<std::wstring> const& names) {
+  gdb::Route_t route;
+  for (std::wstring const& name : names) {
+    auto const found = db.wpt_find(Key(name));
+    geo::Position_t const at = found == db.wpt_end() ? geo::Position_t(0, 0) : found->second.Position();
+    route.push_back(gdb::RouteWaypoint_t(found == db.wpt_end() ? Key(name) : found->first, gdb::Path_t(at, at)),
+                    gdb::Path_t(at, at), false);
+  }
+  return route;
+}
+
+TEST_F(AdvContent, RoutesAndMerging) {
+  Adventure_t adventure(TrackKey(L"M"), TrackOf(5), L"", "c9");
+  adventure.AddWaypoint(Key(L"Same"), gdb::Waypoint_t(geo::Position_t(100, 100)));
+  adventure.AddWaypoint(Key(L"Clash"), gdb::Waypoint_t(geo::Position_t(200, 200)));
+
+  gdb::Database_t source(gdb::Name_t(), 32);
+  source.wpt_insert(Key(L"Same"), gdb::Waypoint_t(geo::Position_t(100, 100)));
+  source.wpt_insert(Key(L"Clash"), gdb::Waypoint_t(geo::Position_t(90000, 90000)));
+  source.wpt_insert(Key(L"End"), gdb::Waypoint_t(geo::Position_t(300, 300)));
+
+  // A via point missing from the source: nothing is added.
+  std::size_t const before = WaypointCount(adventure.Database());
+  gdb::Route_t const broken = RouteThrough(source, {L"End", L"Nowhere"});
+  EXPECT_THROW(adventure.AddRoute(gdb::RouteId_t(gdb::Name_t(L"R0")), broken, source), gdb::KeyNotFound_t);
+  EXPECT_EQ(WaypointCount(adventure.Database()), before);
+  EXPECT_TRUE(adventure.Database().rte_begin() == adventure.Database().rte_end());
+
+  gdb::RouteId_t routeKey(gdb::Name_t(L"R1"));
+  source.rte_insert(routeKey, RouteThrough(source, {L"Clash", L"End"}));
+  adventure.Merge(source);
+  EXPECT_TRUE(adventure.Dirty());
+  EXPECT_EQ(WaypointCount(adventure.Database()), before + 2);  // the different "Clash" and "End"
+  auto const route = adventure.Database().rte_begin();
+  ASSERT_TRUE(route != adventure.Database().rte_end());
+  std::wstring const first = route->second.via_begin()->via.WaypointId().Name().Str();
+  EXPECT_NE(first, L"Clash");
+  auto const moved = adventure.Database().wpt_find(Key(first));
+  ASSERT_TRUE(moved != adventure.Database().wpt_end());
+  EXPECT_EQ(moved->second.Position().Lat(), 90000);
+  EXPECT_EQ(adventure.Database().wpt_find(Key(L"Clash"))->second.Position().Lat(), 200);
+}
+
+}  // namespace adv::contenttest
