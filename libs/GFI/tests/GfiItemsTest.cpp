@@ -86,7 +86,8 @@ TEST(GfiItems, ItemIdsAndNewItems) {
 }
 
 TEST(GfiItems, DeviceAdventureListOwnsItsCopy) {
-  adv::Adventure_t adventure("guid-1", L"Alpine loop");
+  adv::Adventure_t adventure("guid-1", std::wstring(L"/tmp/adventures/guid-1.adb"));
+  adventure.Title(L"Alpine loop");
   DeviceAdventureList_t list(adventure);
   EXPECT_EQ(list.Name().Str(), L"Alpine loop");
   EXPECT_EQ(list.Type(), List_t::DeviceAdventureList);
@@ -94,7 +95,7 @@ TEST(GfiItems, DeviceAdventureListOwnsItsCopy) {
   EXPECT_EQ(list.Adventure().Title(), L"Alpine loop");
   DeviceAdventureList_t copy(list);
   EXPECT_NE(&copy.Adventure(), &list.Adventure());
-  EXPECT_EQ(copy.Adventure().Guid(), "guid-1");
+  EXPECT_EQ(copy.Adventure().Id(), "guid-1");
 }
 
 TEST(GfiItems, ItineraryCountsEachAdventureOnceAndSkipsShapingPoints) {
