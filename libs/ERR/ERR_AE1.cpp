@@ -37,7 +37,8 @@ void StackTrace_t::AttachChildNodes(xml::DomElement_t& element) const {
 }
 
 Extra_t::Extra_t(const xercesc::DOMNode* node, xml::IStream_t& stream) : elements(node, stream) {
-  for (const xml::XercesString_t& text : xml::Text_t(node).Texts()) texts.push_back(xml::XercesToWide(text));
+  const xml::Text_t content(node);
+  for (const xml::XercesString_t& text : content.Texts()) texts.push_back(xml::XercesToWide(text));
 }
 
 void Extra_t::AttachChildNodes(xml::DomElement_t& element) const {
