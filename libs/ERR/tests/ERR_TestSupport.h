@@ -3,14 +3,19 @@
 // oracle.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ERR_AE1.h"
 #include "ERR_ClientError.h"
+#include "GLO_CrashHandler.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
 #include "XML_Exception.h"
@@ -57,6 +62,36 @@ inline bool XmllintValid(const std::string& text) {
   const std::string command = "xmllint --noout --nonet --schema '" + wrapper + "' '" + file + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The bytes of a real crash report: a child process installs the fatal-signal handler as
+// `program` and crashes on purpose; its report file is read and removed. Empty when no
+// report appeared.
+inline std::string CrashReportOfAChild(const std::string& program) {
+  namespace fs = std::filesystem;
+  const pid_t child = fork();
+  if (child == 0) {
+    glo::InstallCrashHandler(program);
+    raise(SIGSEGV);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::error_code error;
+  fs::path newest;
+  for (fs::directory_iterator it(glo::CrashReportFolder(), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(program + "_", 0) == 0 && it->path().extension() == ".crash" &&
+        (newest.empty() || name > newest.filename().string()))
+      newest = it->path();
+  }
+  if (newest.empty()) return std::string();
+  std::ifstream in(newest, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  in.close();
+  fs::remove(newest, error);
+  return bytes.str();
 }
 
 }  // namespace errtest
