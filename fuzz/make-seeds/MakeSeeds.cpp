@@ -69,6 +69,7 @@ constexpr Maker_t kMakers[] = {
     {"kav_fit_index", &tlx::fuzz::KavFitIndexSeeds},
     {"kav_baidu_reply", &tlx::fuzz::KavBaiduReplySeeds},
     {"upd_answer", &tlx::fuzz::UpdAnswerSeeds},
+    {"err_crash_report", &tlx::fuzz::ErrCrashReportSeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
