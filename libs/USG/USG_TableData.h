@@ -25,6 +25,10 @@ enum UsageTableType_t : int32_t {
 class TableData_t {
  public:
   explicit TableData_t(UsageTableType_t type) : mTableType(type) {}
+  // A copy carries the row and the outcome as they stand.
+  TableData_t(const TableData_t& other)
+      : mTableType(other.mTableType), mQueryStatus(other.mQueryStatus.load()), mQueryResult(other.mQueryResult) {}
+  TableData_t& operator=(const TableData_t&) = delete;
   virtual ~TableData_t() = default;
 
   const UsageTableType_t mTableType;

@@ -142,6 +142,13 @@ void SetParameters(sql::Query_t& q, const usg::MapsInfoData_t& row) {
   Bind(q, "@is_custom_drawn_map", row.is_custom_drawn_map);
 }
 
+void SetParameters(sql::Query_t& q, const usg::DevicesInfoData_t& row) {
+  q.SetParameter("@device_id", row.device_id);
+  Bind(q, "@device_model", row.device_model);
+  Bind(q, "@software_version", row.software_version);
+  Bind(q, "@device_info", row.device_info);
+}
+
 void SetParameters(sql::Query_t& q, const usg::UsageCountersData_t& row) {
   q.SetParameter("@counter_name", row.counter_name);
   q.SetParameter("@counter_value", row.counter_value);
@@ -314,6 +321,31 @@ glo::AutoPtr<MapsInfoData_t> MakeMapInfoData(sql::Query_t& q) {
   return row;
 }
 int GetMapInfoRowsCount() { return ut::Count(ut::kMapsInfo.mCount); }
+
+// devices_info
+int InsertOrReplaceDevicesInfoData(DevicesInfoData_t& row) {
+  return ut::Write(ut::kDevicesInfo.mInsert, [&](sql::Query_t& q) { ut::SetParameters(q, row); });
+}
+int UpdateDeviceInfoData(DevicesInfoData_t& row) {
+  return ut::Write(ut::kDevicesInfo.mUpdate, [&](sql::Query_t& q) { ut::SetParameters(q, row); });
+}
+bool DeleteDevicesInfoData(const std::wstring& device_id) {
+  return ut::Delete(ut::kDevicesInfo.mDelete, [&](sql::Query_t& q) { q.SetParameter("@device_id", device_id); });
+}
+glo::AutoPtr<DevicesInfoData_t> LoadDeviceInfoData(const std::wstring& device_id) {
+  return ut::Load<DevicesInfoData_t>(
+      ut::kDevicesInfo.mLoad, [&](sql::Query_t& q) { q.SetParameter("@device_id", device_id); },
+      &MakeDeviceInfoData);
+}
+glo::AutoPtr<DevicesInfoData_t> MakeDeviceInfoData(sql::Query_t& q) {
+  glo::AutoPtr<DevicesInfoData_t> row(new DevicesInfoData_t);
+  row->device_id = q.GetString("device_id");
+  row->device_model = q.GetOptionalString("device_model");
+  row->software_version = q.GetOptionalString("software_version");
+  row->device_info = q.GetOptionalString("device_info");
+  return row;
+}
+int GetDeviceInfoRowsCount() { return ut::Count(ut::kDevicesInfo.mCount); }
 
 // usage_counters
 int InsertOrReplaceUsageCountersData(UsageCountersData_t& row) {

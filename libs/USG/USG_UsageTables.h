@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GLO_Pointers.h"
+#include "USG_DevicesInfoData.h"
 #include "USG_TableData.h"
 
 namespace sql {
@@ -28,6 +29,13 @@ bool DeleteMapsInfoData(const long long& map_product_id);
 glo::AutoPtr<MapsInfoData_t> LoadMapInfoData(const long long& map_product_id);
 glo::AutoPtr<MapsInfoData_t> MakeMapInfoData(sql::Query_t& query);
 int GetMapInfoRowsCount();
+
+int InsertOrReplaceDevicesInfoData(DevicesInfoData_t& row);
+int UpdateDeviceInfoData(DevicesInfoData_t& row);
+bool DeleteDevicesInfoData(const std::wstring& device_id);
+glo::AutoPtr<DevicesInfoData_t> LoadDeviceInfoData(const std::wstring& device_id);
+glo::AutoPtr<DevicesInfoData_t> MakeDeviceInfoData(sql::Query_t& query);
+int GetDeviceInfoRowsCount();
 
 int InsertOrReplaceUsageCountersData(UsageCountersData_t& row);
 int UpdateUsageCounterData(UsageCountersData_t& row);

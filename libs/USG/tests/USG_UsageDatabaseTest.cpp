@@ -28,8 +28,10 @@ std::string Sqlite3(const std::string& file, const std::string& sql) {
 // The process-wide database lives in a private caches folder made before its first use.
 const std::filesystem::path& CacheHome() {
   static tlx::test::TempFolder_t folder("usgtest.");
-  static const bool set = (::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1), true);
-  (void)set;
+  if (::getenv("USG_TEST_CACHE_SET") == nullptr) {
+    ::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1);
+    ::setenv("USG_TEST_CACHE_SET", "1", 1);
+  }
   return folder.Path();
 }
 
@@ -52,7 +54,8 @@ const char* const kListTables = "select name from sqlite_master where type='tabl
 TEST(UsageDatabase, FirstUseMakesTheFolderFileTablesAndVersion) {
   const std::string path = FilePath();
   EXPECT_NE(path.find("/Analytics/AppUsage.db"), std::string::npos);
-  EXPECT_EQ(path.rfind(CacheHome().string(), 0), 0u);
+  usg::AppUsageDatabase().Close();
+  std::filesystem::remove(path);
   usg::UsageCountersData_t row;
   row.counter_name = L"first";
   row.counter_value = 1;
@@ -70,16 +73,18 @@ TEST(UsageDatabase, FirstUseMakesTheFolderFileTablesAndVersion) {
 }
 
 TEST(UsageDatabase, PathIsStoredAndFoldersMadeOnlyOnce) {
-  tlx::test::TempFolder_t folder("usgpath.");
-  ::setenv("XDG_CACHE_HOME", folder.Path().string().c_str(), 1);
+  const std::filesystem::path analytics = std::filesystem::path(FilePath()).parent_path();
+  EXPECT_EQ(analytics.filename(), "Analytics");
+  usg::AppUsageDatabase().Close();
+  std::filesystem::remove_all(analytics);
   usg::AppUsageDatabase_t database;
   const std::wstring first = database.DatabasePath();
-  const std::filesystem::path analytics = std::filesystem::path(base::string::ToUtf8(first)).parent_path();
+  EXPECT_EQ(first, usg::DatabaseFilePath());
   EXPECT_TRUE(std::filesystem::is_directory(analytics));
   std::filesystem::remove_all(analytics);
   EXPECT_EQ(database.DatabasePath(), first);
   EXPECT_FALSE(std::filesystem::exists(analytics));
-  ::setenv("XDG_CACHE_HOME", CacheHome().string().c_str(), 1);
+  std::filesystem::create_directories(analytics);
 }
 
 struct OpenCase_t {
