@@ -151,8 +151,11 @@ std::optional<std::string> DeviceController::possibleKavoDeviceUrl(const std::st
 
 void DeviceController::logDevice(const Device& camera) {
   const std::wstring digest = TYAppUsageUtility::uuidForString(camera.deviceId(), false).value_or(L"");
+  const auto known = [](const std::optional<std::wstring>& value) {
+    return value ? glo::Optional_t<std::wstring>(*value) : glo::Optional_t<std::wstring>();
+  };
   TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(
-      digest, camera.deviceName(), camera.deviceSoftwareVersion(), camera.devicePartNumber()));
+      digest, camera.deviceName(), known(camera.deviceSoftwareVersion()), known(camera.devicePartNumber())));
 }
 
 bool DeviceController::applicationCanTerminate() { return true; }

@@ -7,7 +7,7 @@
 #pragma once
 
 namespace usg {
-struct DevicesInfoData_t;
+class DevicesInfoData_t;
 }
 
 class TYAppUsageDBManager {

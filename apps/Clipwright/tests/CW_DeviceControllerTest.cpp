@@ -179,15 +179,18 @@ TEST_F(DeviceControllerTest, MountsAndUnmountsChangeTheCurrentCamera) {
 
   // The rows hold the digest of the unit id, never the id.
   ASSERT_EQ(mUsage.rows.size(), 2u);
-  EXPECT_EQ(mUsage.rows[0].deviceId, Md5sum("12345"));
-  EXPECT_EQ(mUsage.rows[0].deviceId, L"827ccb0eea8a706c4c34a16891f84e7b");
-  EXPECT_EQ(mUsage.rows[1].deviceId, Md5sum("67890"));
-  EXPECT_EQ(mUsage.rows[1].model, L"Kavo CAM2");
-  EXPECT_EQ(mUsage.rows[1].softwareVersion, L"360");
-  EXPECT_EQ(mUsage.rows[1].partNumber, L"006-B1234-00");
+  EXPECT_EQ(mUsage.rows[0].device_id, Md5sum("12345"));
+  EXPECT_EQ(mUsage.rows[0].device_id, L"827ccb0eea8a706c4c34a16891f84e7b");
+  EXPECT_EQ(mUsage.rows[1].device_id, Md5sum("67890"));
+  EXPECT_EQ(mUsage.rows[1].device_model.Value(), L"Kavo CAM2");
+  EXPECT_EQ(mUsage.rows[1].software_version.Value(), L"360");
+  EXPECT_EQ(mUsage.rows[1].device_info.Value(), L"006-B1234-00");
+  const auto text = [](const glo::Optional_t<std::wstring>& value) {
+    return value.IsKnown() ? value.Value() : std::wstring();
+  };
   for (const usg::DevicesInfoData_t& row : mUsage.rows) {
-    for (const std::wstring& field : {row.deviceId, row.model.value_or(L""), row.softwareVersion.value_or(L""),
-                                      row.partNumber.value_or(L"")}) {
+    for (const std::wstring& field :
+         {row.device_id, text(row.device_model), text(row.software_version), text(row.device_info)}) {
       EXPECT_EQ(field.find(L"12345"), std::wstring::npos);
       EXPECT_EQ(field.find(L"67890"), std::wstring::npos);
     }

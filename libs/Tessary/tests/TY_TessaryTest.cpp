@@ -39,13 +39,13 @@ TEST(TyAppUsageUtility, Md5OfTheUtf8Bytes) {
 }
 
 struct Rows_t : TYAppUsageDBManager {
-  void saveDeviceInfoData(const usg::DevicesInfoData_t& row) override { ids.push_back(row.deviceId); }
+  void saveDeviceInfoData(const usg::DevicesInfoData_t& row) override { ids.push_back(row.device_id); }
   std::vector<std::wstring> ids;
 };
 
 TEST(TyAppUsageDBManager, TheBuiltInStoresNothingAndAnInstalledOneGetsTheRows) {
   testing::internal::CaptureStderr();
-  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(L"secret-id", L"Cam", {}, {}));
+  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(L"secret-id", std::wstring(L"Cam"), {}, {}));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log.find("secret-id"), std::string::npos);
   Rows_t rows;

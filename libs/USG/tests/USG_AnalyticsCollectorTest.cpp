@@ -30,9 +30,9 @@ TEST(UsgAnalyticsCollector, AnInstalledCollectorGetsTheRows) {
   usg::AnalyticsCollector().RecordUsageData(L"clips_imported");
   EXPECT_EQ(recorder.rows, (std::vector<std::wstring>{L"clips_imported=(event)", L"track_realign_done=3",
                                                          L"gauge_custom_templates#5000000000"}));
-  const usg::DevicesInfoData_t row(L"id", L"Cam", std::nullopt, L"010");
-  EXPECT_EQ(row.deviceId, L"id");
-  EXPECT_FALSE(row.softwareVersion.has_value());
+  const usg::DevicesInfoData_t row(L"id", std::wstring(L"Cam"), {}, std::wstring(L"010"));
+  EXPECT_EQ(row.device_id, L"id");
+  EXPECT_FALSE(row.software_version.IsKnown());
 }
 
 }  // namespace usg_analyticscollectortest
