@@ -17,6 +17,9 @@
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_DocInfo.h"
 #include "GDB_Import100to143.h"
+#include "GDB_JnxOverlayData.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "GDB_JnxTileId.h"
 #include "GDB_OldRoute.h"
 #include "GDB_OldWaypoint.h"
 #include "GDB_RecordFile.h"
@@ -118,6 +121,13 @@ Record_t Zero(std::wstring const& route) {
   Bytes payload = Written(RouteId_t(Name_t(route)), 143);
   payload.push_back(1);
   return {'0', payload};
+}
+
+// A raster-tile overlay record listing one tile key (none when empty).
+Record_t Jnx(std::string const& tile) {
+  JnxOverlayData_t overlay;
+  if (!tile.empty()) overlay.TileKeys().push_back(JnxTileId_t(tile));
+  return {'J', WrittenAll(143, JnxOverlayDataId_t(Name_t(L"Tiles")), overlay)};
 }
 
 Record_t Volume(std::wstring const& label) { return {'V', Written(Volume_t(label), 143)}; }
@@ -232,6 +242,8 @@ TEST_F(GdbOldImport, RecordLoop) {
       {"a route without points", 143, Join({a, R(L"L", {}), End()}), false},
       {"a route through a missing waypoint", 143, Join({a, R(L"L", {OldKey(L"Q")}), End()}), false},
       {"a waypoint twice", 143, Join({a, a, End()}), false},
+      {"a raster overlay listing a missing tile", 143, Join({a, Jnx("tile-1"), End()}), false},
+      {"a raster overlay without tiles", 143, Join({Jnx(""), End()}), true},
   };
   for (Case_t const& c : cases) {
     SCOPED_TRACE(c.what);
