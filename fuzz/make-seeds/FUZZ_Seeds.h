@@ -42,6 +42,7 @@ Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();
 Seeds_t GdbRecordFileSeeds();
 Seeds_t GdbOldItemsSeeds();
+Seeds_t GdbOldRecordFileSeeds();
 Seeds_t XmlReaderSeeds();
 Seeds_t XmlSniffSeeds();
 Seeds_t ZipUnzipSeeds();

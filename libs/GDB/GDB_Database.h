@@ -126,6 +126,9 @@ using GroundOverlays_t = std::map<KmlGroundOverlayId_t, KmlGroundOverlay_t>;
 using JnxTiles_t = std::map<JnxTileId_t, JnxTile_t>;
 
 class Database_t : public journal::Database_t, public glo::RefCounter_t, public RecordingDatabaseIntf_t {
+  // The importer of older record files fills the tables directly, without notifications.
+  friend class Import100to143_t;
+
  public:
   using DatabaseList_t = std::vector<Database_t const*>;
 
@@ -524,6 +527,8 @@ class Database_t : public journal::Database_t, public glo::RefCounter_t, public 
   void read(doc::Input_t& in);
 
  private:
+  // The older layout (data versions 100 to 143), imported aside and then taken over.
+  void ReadOldLayout(doc::Input_t& in);
   void Record(journal::Action_t const& action);
   // Inserts a copy of the track, or the track itself when given as an rvalue.
   template <class Track>

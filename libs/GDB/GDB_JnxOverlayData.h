@@ -82,6 +82,7 @@ class JnxOverlayData_t {
   geo::Box_t const& BoundingBox() const { return mBoundingBox; }
   ProviderLayers_t const& ProviderLayers() const { return mProviderLayers; }
   bool FlagA() const { return mFlagA; }
+  void FlagA(bool flag) { mFlagA = flag; }
   glo::Optional_t<glo::Time_t> const& Date() const { return mDate; }
   void Date(glo::Optional_t<glo::Time_t> const& date) { mDate = date; }
   glo::Optional_t<std::string> const& NarrowText() const { return mNarrowText; }

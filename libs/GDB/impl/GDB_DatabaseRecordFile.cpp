@@ -25,6 +25,7 @@
 #include "GDB_DatabaseTables.h"
 #include "GDB_DocInfo.h"
 #include "GDB_Export100to143.h"
+#include "GDB_Import100to143.h"
 #include "GDB_RecordWriter.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_Thumbnail.h"
@@ -224,13 +225,45 @@ void Database_t::write(doc::Output_t& out) const {
   WriteRecord(out, 'X', [](doc::Output_t& body) { body.Stream() << std::string(gcEndText); });
 }
 
+void Database_t::ReadOldLayout(doc::Input_t& in) {
+  DatabaseTables_t& t = *mTables;
+  // The import fills a scratch database; this one takes the result over only when the
+  // whole file, its conflicts and its repairs have gone through.
+  Database_t scratch(t.databaseName, t.waypointNameLength);
+  Import100to143_t(scratch).read(in);
+  DatabaseTables_t& s = *scratch.mTables;
+  for (auto const& entry : s.waypoints) {
+    auto inserted = t.waypoints.insert({entry.first, entry.second});
+    if (inserted.second) t.sideFileNames.Add(inserted.first->second);
+  }
+  for (auto const& entry : s.routes) t.routes.insert({entry.first, entry.second});
+  for (auto const& entry : s.tracks) {
+    if (t.tracks.insert({entry.first, entry.second}).second) t.sideFileNames.Add(entry.second);
+  }
+  for (auto const& entry : s.kmlOverlays) t.kmlOverlays.insert({entry.first, entry.second});
+  for (auto const& entry : s.jnxOverlays) t.jnxOverlays.insert({entry.first, entry.second});
+  t.groundOverlays.insert(s.groundOverlays.begin(), s.groundOverlays.end());
+  t.jnxTiles.insert(s.jnxTiles.begin(), s.jnxTiles.end());
+  if (t.route0.empty()) t.route0 = s.route0;
+  t.maps.insert(s.maps.begin(), s.maps.end());
+  t.volumes.front() = s.volumes.front();
+  t.waypointToRoute.insert(s.waypointToRoute.begin(), s.waypointToRoute.end());
+  t.groundOverlayToOverlay.insert(s.groundOverlayToOverlay.begin(), s.groundOverlayToOverlay.end());
+  t.tileToOverlay.insert(s.tileToOverlay.begin(), s.tileToOverlay.end());
+  t.changedTables |= s.changedTables;
+  t.volumes.front().AutoLabel(t.maps);
+}
+
 void Database_t::read(doc::Input_t& in) {
   using namespace gdb_database_record_file;
   DatabaseTables_t& t = *mTables;
   unsigned short const version = DataVersion(in.Info());
-  if (version < gcFirstRecordVersion) {
-    // The bodies of the older layouts have no reader in this system.
+  if (version < gcFirstOldVersion) {
     throw doc::InvalidVersionException_t(gcDatabaseSource, 500, version, gcCurrentDataVersion, L"");
+  }
+  if (version < gcFirstRecordVersion) {
+    ReadOldLayout(in);
+    return;
   }
 
   // ---- First pass: decode and check, change nothing ----
