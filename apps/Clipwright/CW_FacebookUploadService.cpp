@@ -138,30 +138,17 @@ void FacebookUploadService::authenticateForWindow(QWidget* window) {
   request.keychainItemName = cFacebookKeychainItemName;
   request.clientIdSettingName = L"VideoSites/FacebookClientId";
   request.keepSignInTitle = cfus::Text("stay_signed_in_to_this_account");
-  mSignInWindowController = maker(request);
-  if (!mSignInWindowController) return;
-  std::weak_ptr<bool> alive = mAlive;
-  mSignInWindowController->begin(window, [this, alive](std::shared_ptr<oauth::Authentication_t> auth,
-                                                       std::optional<oauth::Error_t> error) {
-    if (alive.expired()) return;
-    // The sheet is let go once its own call has returned.
-    fnd::RunLoop_t::Current().Post([this, alive, sheet = mSignInWindowController] {
-      if (!alive.expired() && mSignInWindowController == sheet) mSignInWindowController.reset();
-    });
-    loginFinishedWithAuth(std::move(auth), error ? &*error : nullptr);
-  });
+  BeginSignInSheet(mSignInWindowController, maker(request), window, mAlive,
+                   [this](std::shared_ptr<oauth::Authentication_t> auth, std::optional<oauth::Error_t> error) {
+                     loginFinishedWithAuth(std::move(auth), error ? &*error : nullptr);
+                   });
 }
 
 void FacebookUploadService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth,
                                                   const oauth::Error_t* error) {
   if (error) {
     releaseAuthentication();
-    auto failure = std::make_shared<ak::Error_t>();
-    failure->domain = error->domain;
-    failure->code = error->code;
-    failure->localizedDescription = error->description;
-    failure->localizedFailureReason = error->failureReason;
-    if (mDelegate) mDelegate->authenticationFailedWithError(failure);
+    if (mDelegate) mDelegate->authenticationFailedWithError(SignInPageError(*error));
     return;
   }
   std::weak_ptr<bool> alive = mAlive;

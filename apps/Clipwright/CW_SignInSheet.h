@@ -13,6 +13,9 @@
 #include "OAUTH_Error.h"
 
 class QWidget;
+namespace ak {
+struct Error_t;
+}
 namespace oauth {
 class Authentication_t;
 }
@@ -43,3 +46,12 @@ using SignInSheetMaker_t = std::function<std::shared_ptr<SignInSheetIntf_t>(cons
 void SetSignInSheetMaker(SignInSheetMaker_t maker);
 // The installed maker; empty when the program shows no sign-in sheets.
 const SignInSheetMaker_t& SignInSheetMaker();
+
+// Begins `sheet` over `window` and keeps it in `holder` until its completion has returned
+// (a sheet is not let go from inside its own call). The completion runs only while `alive`
+// lives; `holder` must live as long as `alive` does.
+void BeginSignInSheet(std::shared_ptr<SignInSheetIntf_t>& holder, std::shared_ptr<SignInSheetIntf_t> sheet,
+                      QWidget* window, std::weak_ptr<bool> alive, SignInSheetCompletion_t completion);
+
+// The sign-in client's error as the upload pages report it.
+std::shared_ptr<ak::Error_t> SignInPageError(const oauth::Error_t& error);

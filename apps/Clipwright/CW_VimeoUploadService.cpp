@@ -116,30 +116,17 @@ void VimeoUploadService::authenticateForWindow(QWidget* window) {
   request.authorizationPage = ToUtf8(kav::GetVimeoAuthUrl());
   request.keychainItemName = cVimeoKeychainItemName;
   request.clientIdSettingName = L"VideoSites/VimeoClientId";
-  mSignInSheet = maker(request);
-  if (!mSignInSheet) return;
-  std::weak_ptr<bool> alive = mAlive;
-  mSignInSheet->begin(window, [this, alive](std::shared_ptr<oauth::Authentication_t> auth,
-                                            std::optional<oauth::Error_t> error) {
-    if (alive.expired()) return;
-    // The sheet is let go once its own call has returned.
-    fnd::RunLoop_t::Current().Post([this, alive, sheet = mSignInSheet] {
-      if (!alive.expired() && mSignInSheet == sheet) mSignInSheet.reset();
-    });
-    loginFinishedWithAuth(std::move(auth), error ? &*error : nullptr);
-  });
+  BeginSignInSheet(mSignInSheet, maker(request), window, mAlive,
+                   [this](std::shared_ptr<oauth::Authentication_t> auth, std::optional<oauth::Error_t> error) {
+                     loginFinishedWithAuth(std::move(auth), error ? &*error : nullptr);
+                   });
 }
 
 void VimeoUploadService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth,
                                                const oauth::Error_t* error) {
   if (error) {
     releaseAuthentication();
-    auto failure = std::make_shared<ak::Error_t>();
-    failure->domain = error->domain;
-    failure->code = error->code;
-    failure->localizedDescription = error->description;
-    failure->localizedFailureReason = error->failureReason;
-    if (mDelegate) mDelegate->authenticationFailedWithError(failure);
+    if (mDelegate) mDelegate->authenticationFailedWithError(SignInPageError(*error));
     return;
   }
   const auto parameters = auth ? auth->TokenResponseParameters() : std::map<std::string, std::string>();

@@ -196,27 +196,17 @@ void YouTubeService::authenticateForWindow(QWidget* window) {
       cyus::Shared().authorizationPage.empty() ? ToUtf8(kav::GetYoutubeAuthUrl()) : cyus::Shared().authorizationPage;
   request.keychainItemName = cYouTubeKeychainItemName;
   request.clientIdSettingName = L"VideoSites/YoutubeClientId";
-  mSignInWindowController = maker(request);
-  if (!mSignInWindowController) return;
-  std::weak_ptr<bool> alive = mAlive;
-  // The page hands over the application's main window, on which the sheet goes.
-  mSignInWindowController->begin(window, [this, alive](std::shared_ptr<oauth::Authentication_t> signedIn,
-                                                        std::optional<oauth::Error_t> error) {
-    if (alive.expired()) return;
-    loginFinishedWithAuth(std::move(signedIn), error ? &*error : nullptr);
-  });
+  BeginSignInSheet(mSignInWindowController, maker(request), window, mAlive,
+                   [this](std::shared_ptr<oauth::Authentication_t> auth, std::optional<oauth::Error_t> error) {
+                     loginFinishedWithAuth(std::move(auth), error ? &*error : nullptr);
+                   });
 }
 
 void YouTubeService::loginFinishedWithAuth(std::shared_ptr<oauth::Authentication_t> auth, const oauth::Error_t* error) {
   if (error || !auth) {
-    auto failure = std::make_shared<ak::Error_t>();
-    if (error) {
-      failure->domain = error->domain;
-      failure->code = error->code;
-      failure->localizedDescription = error->description;
-      failure->localizedFailureReason = error->failureReason;
+    if (mDelegate) {
+      mDelegate->authenticationFailedWithError(error ? SignInPageError(*error) : std::make_shared<ak::Error_t>());
     }
-    if (mDelegate) mDelegate->authenticationFailedWithError(failure);
     return;
   }
   cyus::Shared().authorizer = std::move(auth);
