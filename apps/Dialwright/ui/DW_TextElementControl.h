@@ -87,7 +87,7 @@ class TextElementControl {
   void controlTextDidBeginEditing(QObject* field);
   void controlTextDidChange(QObject* field);
 
-  // ---- Parts a subclass builds on ----
+  // ---- What a subclass builds on ----
   void syncType();
   void syncFont();
   void syncFontSize();

@@ -30,18 +30,18 @@ uint16_t Version_t::Number() const {
   return static_cast<uint16_t>(Major.Value() * 100u + Minor.Value());
 }
 
-Specification_t::Specification_t(const xercesc::DOMNode* node, xml::IStream_t& stream)
+FileFormat_t::FileFormat_t(const xercesc::DOMNode* node, xml::IStream_t& stream)
     : Identifier(ReadOptional<xml::String_t>(node, L"Identifier", stream)),
       Documentation(ReadOptional<xml::String_t>(node, L"Documentation", stream)) {
   BASE_ASSERT(node != nullptr);
 }
 
-void Specification_t::AttachChildNodes(xml::DomElement_t& element) const {
+void FileFormat_t::AttachChildNodes(xml::DomElement_t& element) const {
   AttachMember(element, L"Identifier", Identifier);
   AttachMember(element, L"Documentation", Documentation);
 }
 
-std::wstring Specification_t::IdentifierText() const {
+std::wstring FileFormat_t::IdentifierText() const {
   return Identifier.IsKnown() ? Identifier.Value().Value() : std::wstring();
 }
 
@@ -59,12 +59,12 @@ void Location_t::AttachChildNodes(xml::DomElement_t& element) const {
 }
 
 File_t::File_t(const xercesc::DOMNode* node, xml::IStream_t& stream)
-    : Specification(ReadRequired<Specification_t>(node, L"Specification", stream)),
+    : Format(ReadRequired<FileFormat_t>(node, L"Specification", stream)),
       Location(ReadRequired<Location_t>(node, L"Location", stream)),
       TransferDirection(ReadRequired<xml::String_t>(node, L"TransferDirection", stream)) {}
 
 void File_t::AttachChildNodes(xml::DomElement_t& element) const {
-  AttachMember(element, L"Specification", Specification);
+  AttachMember(element, L"Specification", Format);
   AttachMember(element, L"Location", Location);
   AttachMember(element, L"TransferDirection", TransferDirection);
 }

@@ -54,10 +54,10 @@ class Version_t : public xml::Element_t {
   xml::UnsignedShort_t Minor;
 };
 
-class Specification_t : public xml::Element_t {
+class FileFormat_t : public xml::Element_t {
  public:
-  Specification_t() = default;
-  Specification_t(const xercesc::DOMNode* node, xml::IStream_t& stream);
+  FileFormat_t() = default;
+  FileFormat_t(const xercesc::DOMNode* node, xml::IStream_t& stream);
   void AttachChildNodes(xml::DomElement_t& element) const override;
   // The identifier, or the empty text when there is none.
   std::wstring IdentifierText() const;
@@ -80,12 +80,12 @@ class Location_t : public xml::Element_t {
 
 class File_t : public xml::Element_t {
  public:
-  File_t(const Specification_t& specification, const Location_t& location, const std::wstring& direction)
-      : Specification(specification), Location(location), TransferDirection(direction) {}
+  File_t(const FileFormat_t& format, const Location_t& location, const std::wstring& direction)
+      : Format(format), Location(location), TransferDirection(direction) {}
   File_t(const xercesc::DOMNode* node, xml::IStream_t& stream);
   void AttachChildNodes(xml::DomElement_t& element) const override;
 
-  Specification_t Specification;
+  FileFormat_t Format;
   Location_t Location;
   xml::String_t TransferDirection;
 };
@@ -236,7 +236,7 @@ using Model_t = mstor::Model_t;
 using MassStorageMode_t = mstor::MassStorageMode_t;
 using DataType_t = mstor::DataType_t;
 using File_t = mstor::File_t;
-using Specification_t = mstor::Specification_t;
+using FileFormat_t = mstor::FileFormat_t;
 using Location_t = mstor::Location_t;
 using UpdateFile_t = mstor::UpdateFile_t;
 using Version_t = mstor::Version_t;
@@ -259,7 +259,7 @@ using Model_t = mstor::Model_t;
 using MassStorageMode_t = mstor::MassStorageMode_t;
 using DataType_t = mstor::DataType_t;
 using File_t = mstor::File_t;
-using Specification_t = mstor::Specification_t;
+using FileFormat_t = mstor::FileFormat_t;
 using Location_t = mstor::Location_t;
 using UpdateFile_t = mstor::UpdateFile_t;
 using Version_t = mstor::Version_t;

@@ -1,4 +1,4 @@
-// The format identifiers of description files (File/Specification/Identifier): what
+// The format identifiers of description files (the Identifier inside each File element): what
 // format a data type's files have.
 #pragma once
 

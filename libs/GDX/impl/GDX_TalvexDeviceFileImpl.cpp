@@ -57,7 +57,7 @@ const char* ReaderSource(int version) {
 bool DoesSupportFileFormat(const mstor::DataType_t& dataType, XferDirection_t direction, const std::wstring& format) {
   for (const mstor::File_t& file : dataType.File) {
     if (DirectionAccepts(file.TransferDirection.Value(), direction) &&
-        NoCase(file.Specification.IdentifierText(), format)) {
+        NoCase(file.Format.IdentifierText(), format)) {
       return true;
     }
   }
@@ -74,9 +74,9 @@ struct FileTests_t {
 FileTests_t TestFiles(const mstor::DataType_t& dataType, const std::vector<std::wstring>& identifiers) {
   FileTests_t tests;
   for (const mstor::File_t& file : dataType.File) {
-    bool qualifies = !file.Specification.Identifier.IsKnown();
+    bool qualifies = !file.Format.Identifier.IsKnown();
     for (const std::wstring& identifier : identifiers) {
-      qualifies = qualifies || file.Specification.Identifier.Value().Value() == identifier;
+      qualifies = qualifies || file.Format.Identifier.Value().Value() == identifier;
     }
     if (!qualifies) continue;
     const std::wstring& direction = file.TransferDirection.Value();
@@ -360,7 +360,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
   RequireMassStorageMode(__LINE__);
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
-    if (!tdfi::NoCase(file.Specification.IdentifierText(), identifier)) return;
+    if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) return;
     const mstor::Location_t& location = file.Location;
     std::wstring path = defaultPath;
     if (location.Path.IsKnown()) {
@@ -381,7 +381,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::LocationForXfer(const
   RequireMassStorageMode(__LINE__);
   std::vector<std::wstring> paths;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
-    if (!tdfi::NoCase(file.Specification.IdentifierText(), identifier)) return;
+    if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) return;
     const mstor::Location_t& location = file.Location;
     const std::wstring path =
         location.Path.IsKnown() ? tdfi::Trimmed(tdfi::Decoded(location.Path.Value().Value())) : defaultPath;
@@ -412,7 +412,7 @@ glo::Optional_t<std::wstring> TalvexDeviceFileImpl_t<Version>::ExternalLocationF
     glo::Optional_t<std::wstring> found;
     ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
       if (found.IsKnown()) return;
-      if (identifier.IsKnown() && !tdfi::NoCase(file.Specification.IdentifierText(), identifier.Value())) return;
+      if (identifier.IsKnown() && !tdfi::NoCase(file.Format.IdentifierText(), identifier.Value())) return;
       if (!file.Location.Extensions.IsKnown()) return;
       const auto* extension = file.Location.Extensions.Value().template Find<dtlx1::DataTypeLocationExtension_t>();
       if (extension != nullptr) found = tdfi::Decoded(extension->ExternalPath.Value());
@@ -449,7 +449,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::AllFilesForIdentifier
     for (const mstor::DataType_t& type : Device().MassStorageMode.Value().DataType) {
       for (const mstor::File_t& file : type.File) {
         const mstor::Location_t& location = file.Location;
-        if (!tdfi::NoCase(file.Specification.IdentifierText(), identifier)) continue;
+        if (!tdfi::NoCase(file.Format.IdentifierText(), identifier)) continue;
         if (!location.BaseName.IsKnown() || location.BaseName.Value().Value().empty()) continue;
         const std::wstring path =
             location.Path.IsKnown() ? tdfi::Trimmed(tdfi::Decoded(location.Path.Value().Value())) : defaultPath;
@@ -466,7 +466,7 @@ std::vector<std::wstring> TalvexDeviceFileImpl_t<Version>::XferIdentifiers(const
   RequireMassStorageMode(__LINE__);
   std::vector<std::wstring> identifiers;
   ForEachFile(dataType, direction, [&](const mstor::File_t& file) {
-    if (file.Specification.Identifier.IsKnown()) identifiers.push_back(file.Specification.Identifier.Value().Value());
+    if (file.Format.Identifier.IsKnown()) identifiers.push_back(file.Format.Identifier.Value().Value());
   });
   return identifiers;
 }

@@ -151,7 +151,7 @@ class FailingErase_t : public Database_t {
   bool failing = true;
 };
 
-TEST(GfiFollowingMend, FailedBulkEraseLeavesTheCollectionListening) {
+TEST(GfiFollowingSafety, FailedBulkEraseLeavesTheCollectionListening) {
   gdb::Database_t geo(gdb::Name_t(L"W"), 10);
   InsertWpt(geo, L"a", 1);
   InsertWpt(geo, L"b", 2);
