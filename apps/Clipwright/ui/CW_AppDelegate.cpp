@@ -40,10 +40,10 @@
 #include "CW_VimeoUploadViewController.h"
 #include "CW_YouTubeUploadViewController.h"
 #include "CW_FacebookUploadViewController.h"
+#include "ERR_CrashLog.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
-#include "GLO_CrashLogDetection.h"
 #include "GUI_NavigationViewController.h"
 #include "GUI_SmartAlert.h"
 #include "NOTIFICATION_Center.h"
@@ -565,10 +565,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   checkForUpdates(false);
 
-  const std::string record = mSettings.crashRecordFile.empty()
-                                 ? base::string::ToUtf8(app::AppDataPath()) + "LastCrashLog"
-                                 : mSettings.crashRecordFile;
-  if (err::DetectCrashLogAtStart("Clipwright", record, mSettings.crashFolder)) {
+  bool crashed = false;
+  try {
+    crashed = err::DetectCrashLogAtStart();
+  } catch (const std::exception& e) {
+    // The application support folder could not be made: no crash report this time.
+    win::Log(std::string("Crash report of the previous run not looked for: ") + e.what());
+  }
+  if (crashed) {
     TYAnalyticsReporter::sharedInstance().setHasCrashed(true);
     TYErrorReportController::reportCrash();
   }
