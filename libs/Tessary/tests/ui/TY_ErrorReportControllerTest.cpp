@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "BASE_Utf.h"
 #include "ERR_ClientError.h"
@@ -47,6 +49,16 @@ namespace fs = std::filesystem;
 using tlx::test::HttpReply_t;
 using tlx::test::HttpRequest_t;
 using tlx::test::HttpServer_t;
+
+// The settings and defaults of this program live in a folder of its own: other test
+// programs running at the same time share the bundle's settings file and rewrite it, which
+// could drop the loopback update server written here. Set before anything reads them.
+const bool kPrivateConfigFolder = [] {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ty-error-report-XXXXXX";
+  if (mkdtemp(pattern.data())) setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+  return true;
+}();
 
 constexpr char kDispatchPath[] = "/emailDispatch/servlet/EmailDispatch";
 // The running program of the test bundle.
@@ -100,6 +112,19 @@ struct Seen_t {
   bool okButton = false;
 };
 
+// The window drivers still waiting; each test stops those left over at its end, so that a
+// driver that found nothing cannot answer the next test's window.
+std::vector<QPointer<QTimer>>& WaitingDrivers() {
+  static std::vector<QPointer<QTimer>> drivers;
+  return drivers;
+}
+
+void StopWaitingDrivers() {
+  for (const QPointer<QTimer>& driver : WaitingDrivers())
+    if (driver) delete driver.data();
+  WaitingDrivers().clear();
+}
+
 // Waits on the main thread for the next window of the reporter and hands it to `act`.
 void DriveNextWindow(std::shared_ptr<Seen_t> seen, std::function<void(QDialog*)> act, int limitMs = 10000) {
   auto* poll = new QTimer;
@@ -131,6 +156,7 @@ void DriveNextWindow(std::shared_ptr<Seen_t> seen, std::function<void(QDialog*)>
     seen->okButton = found->findChild<QPushButton*>(QStringLiteral("updatesNotifyOkButton")) != nullptr;
     act(found);
   });
+  WaitingDrivers().emplace_back(poll);
   poll->start(5);
 }
 
@@ -162,6 +188,7 @@ class TyErrorReport : public ::testing::Test {
     Clean();
   }
   void TearDown() override {
+    StopWaitingDrivers();
     Clean();
     win::SettingsKey().Delete(L"UpdateWebServer");
     win::SettingsKey().Delete(L"UpdateServerPort");
