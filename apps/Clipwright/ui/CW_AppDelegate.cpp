@@ -397,7 +397,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
         }
       }});
 
-  // Stored folder permissions (there is no sandbox here: nothing to restore).
+  // Access kept in the sandbox bookmarks is restored before anything reads the library
+  // (outside an application sandbox there is nothing to restore).
   TYSandboxBookmarks::sharedBookmarks();
   // The program's preference defaults, before anything reads a preference; then the
   // user's units (on a first start the locale's measurement system chooses them).
