@@ -23,37 +23,12 @@
 namespace {
 
 using xiftest::Exiv2Set;
+using xiftest::At;
+using xiftest::Degrees;
 using xiftest::ExifToolN;
+using xiftest::PinnedZone_t;
 using xiftest::Tag;
 
-constexpr double cSemicirclesPerDegree = 2147483648.0 / 180.0;
-
-double Degrees(geo::Semicircle_t semicircles) { return semicircles / cSemicirclesPerDegree; }
-
-geo::Position_t At(double latitude, double longitude) {
-  geo::Position_t position;
-  position.LatDegrees(latitude);
-  position.LonDegrees(longitude);
-  return position;
-}
-
-// Sets TZ for the process (and the tools it starts) while the object lives.
-class PinnedZone_t {
- public:
-  explicit PinnedZone_t(const char* zone) {
-    if (const char* old = std::getenv("TZ")) mOld = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~PinnedZone_t() {
-    if (mOld.empty()) unsetenv("TZ");
-    else setenv("TZ", mOld.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string mOld;
-};
 
 class XifImageTest : public ::testing::Test {
  protected:

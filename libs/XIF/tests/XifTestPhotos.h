@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
+#include "GEO_Position.h"
 #include "TLX_Spawn.h"
 
 namespace xiftest {
@@ -24,6 +27,15 @@ inline std::vector<uint8_t> PlainJpeg() {
     for (int x = 0; x < image.Width(); ++x) image.Row(y)[x] = 0xff336699u;
   }
   return cg::EncodeJPEG(image, 90);
+}
+
+inline double Degrees(geo::Semicircle_t semicircles) { return semicircles * (180.0 / 2147483648.0); }
+
+inline geo::Position_t At(double latitude, double longitude) {
+  geo::Position_t position;
+  position.LatDegrees(latitude);
+  position.LonDegrees(longitude);
+  return position;
 }
 
 inline std::string Utf8(const std::wstring& path) { return base::string::ToUtf8(path); }
@@ -64,6 +76,24 @@ inline std::string Tag(const std::map<std::string, std::string>& tags, const std
   const auto found = tags.find(key);
   return found == tags.end() ? "<none>" : found->second;
 }
+
+// Sets TZ for the process (and the tools it starts) while the object lives.
+class PinnedZone_t {
+ public:
+  explicit PinnedZone_t(const char* zone) {
+    if (const char* old = std::getenv("TZ")) mOld = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~PinnedZone_t() {
+    if (mOld.empty()) unsetenv("TZ");
+    else setenv("TZ", mOld.c_str(), 1);
+    tzset();
+  }
+
+ private:
+  std::string mOld;
+};
 
 inline std::string Md5(const std::wstring& path) { return tlx::test::SpawnOutput({"md5sum", Utf8(path)}).substr(0, 32); }
 
