@@ -88,7 +88,9 @@ TEST_F(XifGeotagTest, TrackMatchInterpolatesBetweenTimedPoints) {
       EXPECT_NEAR(Degrees(match.first.Value().Lon()), 20.0, 1e-6) << c.what;
     }
     ASSERT_EQ(match.second.IsKnown(), c.altitude.IsKnown()) << c.what;
-    if (c.altitude.IsKnown()) EXPECT_DOUBLE_EQ(match.second.Value(), c.altitude.Value()) << c.what;
+    if (c.altitude.IsKnown()) {
+      EXPECT_DOUBLE_EQ(match.second.Value(), c.altitude.Value()) << c.what;
+    }
   }
 }
 
