@@ -264,6 +264,15 @@ TEST_F(XifImageTest, MissingOrUnknownFilesAreUnknownImages) {
   EXPECT_TRUE(image.IsValid());
   folder.MakeTextFile("photo.jpg", "not a picture any more");
   EXPECT_FALSE(image.IsValid());
+  // The Exif library's failure to write is the tag library's error.
+  image.Position(At(1, 2));
+  EXPECT_THROW(image.SaveExifData(), xif::ExivError_t);
+  EXPECT_THROW(xif::Image_t(folder.MakeFile("good.jpg", xiftest::PlainJpeg())).ExportExifData(text),
+               xif::UnknownImage_t);
+}
+
+TEST_F(XifImageTest, APhotoWaypointNeedsAPosition) {
+  EXPECT_DEATH((void)xif::Image_t(photo).CreateWaypoint(), "");
 }
 
 TEST_F(XifImageTest, APhotoWaypointIsNamedAfterTheFileWithItsExtension) {
