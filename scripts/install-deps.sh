@@ -39,8 +39,9 @@ PACKAGES=(
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2
-  # photo metadata: the orientation of photos made into thumbnails
-  libexiv2-dev
+  # photo metadata: the orientation of photos made into thumbnails, and the GPS tags of photos;
+  # exiftool and exiv2 read and write photo tags as independent oracles of the tests
+  libexiv2-dev libimage-exiftool-perl exiv2
   # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
   qt6-base-dev xvfb xauth
   # the system's type registry (file name extensions to media types) that Qt reads

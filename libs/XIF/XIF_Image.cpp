@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <vector>
 
 // Exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
@@ -15,9 +16,17 @@
 #pragma GCC diagnostic pop
 
 #include "BASE_Exception.h"
+#include "BASE_Path.h"
 #include "BASE_Utf.h"
+#include "GDB_Waypoint.h"
+#include "GDB_WaypointId.h"
+#include "GEO_Datum.h"
+#include "GEO_Settings.h"
+#include "GLO_StringToNum.h"
+#include "GLO_WString.h"
 #include "WIN_FileOps.h"
 #include "XIF_Exception.h"
+#include "XIF_Geotag.h"
 
 namespace xif {
 
@@ -25,8 +34,6 @@ namespace xif_image {
 
 // Degrees to semicircles: 2^31 / 180.
 constexpr double cSemicirclesPerDegree = 2147483648.0 / 180.0;
-// The map datum written with a position: track positions are WGS 84 coordinates.
-constexpr char cMapDatum[] = "WGS-84";
 
 // One latitude or longitude magnitude: degrees, minutes, seconds as unsigned rationals.
 struct Dms_t {
@@ -44,17 +51,25 @@ geo::Semicircle_t LatitudeSemicircles(double degrees) {
   return static_cast<geo::Semicircle_t>(value);
 }
 
-// A longitude beyond +-180 degrees (which no semicircle value holds) is taken round the
-// globe into [-180, 180).
-geo::Semicircle_t LongitudeSemicircles(double degrees) {
-  if (!std::isfinite(degrees)) return 0;
-  if (degrees < -180.0 || degrees >= 180.0) {
-    degrees = std::fmod(degrees + 180.0, 360.0);
-    if (degrees < 0) degrees += 360.0;
-    degrees -= 180.0;
-  }
+// Degrees to semicircles, truncated toward zero. A longitude beyond +-180 degrees, or one
+// that is no finite number, has no semicircle value: the photo then has no position.
+// 180 degrees itself is the meridian of -180.
+glo::Optional_t<geo::Semicircle_t> LongitudeSemicircles(double degrees) {
+  if (!std::isfinite(degrees) || degrees < -180.0 || degrees > 180.0) return {};
   const double value = degrees * cSemicirclesPerDegree;
-  return value >= 2147483647.0 ? std::numeric_limits<geo::Semicircle_t>::max() : static_cast<geo::Semicircle_t>(value);
+  if (value >= 2147483648.0) return std::numeric_limits<geo::Semicircle_t>::min();
+  return static_cast<geo::Semicircle_t>(value);
+}
+
+// Hundredths of a metre of the altitude's magnitude, truncated toward zero. A product that
+// lies within rounding noise of a whole number is that number, so that an altitude read as
+// n/100 is written back as n/100 (0.29 x 100 is 28.999... in binary floating point).
+int32_t AltitudeHundredths(double altitude) {
+  const double product = std::fabs(altitude) * 100;
+  if (!(product < 2147483647.0)) return std::numeric_limits<int32_t>::max();
+  const double nearest = std::nearbyint(product);
+  if (std::fabs(product - nearest) <= 1e-9 * std::max(1.0, nearest)) return static_cast<int32_t>(nearest);
+  return static_cast<int32_t>(product);
 }
 
 // Exiv2 writes warnings about odd metadata to standard error; a photo with odd metadata
@@ -104,8 +119,12 @@ class ImageImpl_t {
   std::wstring mDescription;
 
   void ConstructKeyTable();
+  glo::Optional_t<glo::Time_t> TimeCreated() const;
+  glo::Time_t StringToDateTime(std::string text) const;
+  void ExportExifData(const std::wstring& path) const;
   const Exiv2::ExifKey& Key(ExifKey_t key) const { return mKeys.at(key); }
   Exiv2::ExifData::iterator Find(ExifKey_t key) { return mExif.findKey(Key(key)); }
+  Exiv2::ExifData::const_iterator Find(ExifKey_t key) const { return mExif.findKey(Key(key)); }
   bool Has(ExifKey_t key) { return Find(key) != mExif.end(); }
   void Replace(ExifKey_t key, const Exiv2::Value& value);
   double DmsValueToDegrees(ExifKey_t key);
@@ -163,12 +182,21 @@ ImageImpl_t::ImageImpl_t(const std::wstring& path) : mPath(path) {
     double longitude = DmsValueToDegrees(ExifKey_t::longitude);
     if (Find(ExifKey_t::longitudeRef)->toString() == "W") longitude = -longitude;
     if (Find(ExifKey_t::latitudeRef)->toString() == "S") latitude = -latitude;
-    mPosition = geo::Position_t(xi::LatitudeSemicircles(latitude), xi::LongitudeSemicircles(longitude));
+    const geo::Semicircle_t latitudeSemicircles = xi::LatitudeSemicircles(latitude);
+    const glo::Optional_t<geo::Semicircle_t> longitudeSemicircles = xi::LongitudeSemicircles(longitude);
+    if (longitudeSemicircles.IsKnown()) {
+      mPosition = geo::Position_t(latitudeSemicircles, longitudeSemicircles.Value());
+    } else {
+      // The latitude is still checked, as for any photo with a position.
+      geo::Position_t(latitudeSemicircles, 0);
+    }
   }
   if (Has(ExifKey_t::altitudeRef) && Has(ExifKey_t::altitude)) {
     const Exiv2::Rational value = Find(ExifKey_t::altitude)->toRational(0);
     if (value.second != 0) {
-      double altitude = static_cast<double>(static_cast<int64_t>(value.first) / value.second);
+      // The quotient in floating point: 12345/100 is 123.45 m, so a save writes it back as it
+      // was read instead of cutting it to whole metres.
+      double altitude = static_cast<double>(value.first) / value.second;
       if (Find(ExifKey_t::altitudeRef)->toLong(0) == 1) altitude = -altitude;
       mAltitude = altitude;
     }
@@ -176,6 +204,72 @@ ImageImpl_t::ImageImpl_t(const std::wstring& path) : mPath(path) {
   if (auto datum = Find(ExifKey_t::mapDatum); datum != mExif.end()) mMapDatum = datum->toString();
   if (auto text = Find(ExifKey_t::description); text != mExif.end()) {
     mDescription = base::string::FromUtf8(text->toString());
+  }
+}
+
+glo::Optional_t<glo::Time_t> ImageImpl_t::TimeCreated() const {
+  const auto entry = Find(ExifKey_t::dateTimeOriginal);
+  // 19 characters and the terminating NUL.
+  if (entry == mExif.end() || entry->count() != 20) return {};
+  try {
+    return StringToDateTime(entry->toString());
+  } catch (const base::except::OutOfRange_t&) {
+    return {};
+  } catch (const glo::BadNumberFormat_t&) {
+    return {};
+  }
+}
+
+glo::Time_t ImageImpl_t::StringToDateTime(std::string text) const {
+  // "YYYY:MM:DD HH:MM:SS", also with "/" between the date's fields.
+  const std::size_t space = text.find(' ');
+  if (space == std::string::npos) BASE_THROW(base::except::OutOfRange_t, base::string::FromUtf8(text));
+  text[space] = ':';
+  std::replace(text.begin(), text.end(), '/', ':');
+  const std::wstring wide = base::string::FromUtf8(text);
+  const std::vector<std::wstring> pieces = glo::StrTokenize(wide, L":");
+  if (pieces.size() != 6) BASE_THROW(base::except::OutOfRange_t, wide);
+  uint16_t fields[6];
+  for (std::size_t i = 0; i < 6; ++i) fields[i] = glo::StringToNum<uint16_t>(pieces[i], __FILE__, __LINE__);
+  std::tm local{};
+  local.tm_year = fields[0] - 1900;
+  local.tm_mon = fields[1] - 1;
+  local.tm_mday = fields[2];
+  local.tm_hour = fields[3];
+  local.tm_min = fields[4];
+  local.tm_sec = fields[5];
+  // The photo's clock runs in the computer's own time zone; the conversion decides on
+  // daylight saving time.
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds < 0) {
+    const std::wstring fieldsText = L"Year " + std::to_wstring(local.tm_year) + L"\nMonth " +
+                                    std::to_wstring(local.tm_mon) + L"\nDay " + std::to_wstring(local.tm_mday) +
+                                    L"\nHour " + std::to_wstring(local.tm_hour) + L"\nMinute " +
+                                    std::to_wstring(local.tm_min) + L"\nSecond " + std::to_wstring(local.tm_sec) +
+                                    L"\nDST " + std::to_wstring(local.tm_isdst);
+    BASE_THROW(base::except::OutOfRange_t, fieldsText);
+  }
+  return glo::Time_t(static_cast<long>(seconds));
+}
+
+void ImageImpl_t::ExportExifData(const std::wstring& path) const {
+  Exiv2::ExifData copy;
+  try {
+    copy = mExif;
+    if (auto orientation = copy.findKey(Key(ExifKey_t::orientation)); orientation != copy.end()) {
+      copy.erase(orientation);
+    }
+  } catch (const Exiv2::AnyError&) {
+    BASE_THROW(ExivError_t);
+  }
+  // The target is opened as a photo of its own: it must exist and be recognised.
+  ImageImpl_t target(path);
+  try {
+    target.mImage->setExifData(copy);
+    target.mImage->writeMetadata();
+  } catch (const Exiv2::AnyError&) {
+    BASE_THROW(ExivError_t);
   }
 }
 
@@ -230,7 +324,9 @@ void ImageImpl_t::SaveExifData() {
   try {
     if (mPosition.IsKnown()) {
       UpdateDateTimeModified();
-      Exiv2::DataValue version(Exiv2::undefined);
+      // GPSVersionID, GPSAltitudeRef and GPSAltitude are written in the types the Exif
+      // standard gives them (BYTE, BYTE, RATIONAL), which every reader takes.
+      Exiv2::DataValue version(Exiv2::unsignedByte);
       version.read(mVersion, 4, Exiv2::invalidByteOrder);
       Replace(ExifKey_t::gpsVersion, version);
       const double latitude = mPosition.Value().Lat() * (180.0 / 2147483648.0);
@@ -241,13 +337,12 @@ void ImageImpl_t::SaveExifData() {
       Replace(ExifKey_t::longitudeRef, Exiv2::AsciiValue(longitude < 0 ? "W" : "E"));
       if (mAltitude.IsKnown()) {
         const double altitude = mAltitude.Value();
-        Exiv2::RationalValue magnitude;
-        // Hundredths of a metre, held within what the tag's 32 bits take.
-        const double hundredths = std::min(std::fabs(altitude) * 100, 2147483647.0);
-        magnitude.value_.emplace_back(static_cast<int32_t>(hundredths), 100);
+        Exiv2::URationalValue magnitude;
+        magnitude.value_.emplace_back(static_cast<uint32_t>(xi::AltitudeHundredths(altitude)), 100);
         Replace(ExifKey_t::altitude, magnitude);
-        Exiv2::ValueType<int32_t> reference;
-        reference.value_.push_back(altitude < 0 ? 1 : 0);
+        const Exiv2::byte below = altitude < 0 ? 1 : 0;
+        Exiv2::DataValue reference(Exiv2::unsignedByte);
+        reference.read(&below, 1, Exiv2::invalidByteOrder);
         Replace(ExifKey_t::altitudeRef, reference);
       }
       Replace(ExifKey_t::mapDatum, Exiv2::AsciiValue(mMapDatum));
@@ -267,10 +362,29 @@ const std::wstring& Image_t::FileName() const { return mImpl->mPath; }
 glo::Optional_t<geo::Position_t> Image_t::Position() const { return mImpl->mPosition; }
 void Image_t::Position(const geo::Position_t& position) {
   mImpl->mPosition = position;
-  mImpl->mMapDatum = xi::cMapDatum;
+  mImpl->mMapDatum = base::string::ToUtf8(geo::DatumDisplayName(geo::Settings().Datum()));
 }
 glo::Optional_t<double> Image_t::Altitude() const { return mImpl->mAltitude; }
 void Image_t::Altitude(const glo::Optional_t<double>& altitude) { mImpl->mAltitude = altitude; }
+const std::wstring& Image_t::Description() const { return mImpl->mDescription; }
+void Image_t::Description(const std::wstring& text) { mImpl->mDescription = text; }
+glo::Optional_t<glo::Time_t> Image_t::TimeCreated() const { return mImpl->TimeCreated(); }
 void Image_t::SaveExifData() { mImpl->SaveExifData(); }
+void Image_t::ExportExifData(const std::wstring& path) const { mImpl->ExportExifData(path); }
+bool Image_t::IsValid() const { return mImpl->mImage->good(); }
+
+std::pair<gdb::WaypointId_t, gdb::Waypoint_t> Image_t::CreateWaypoint() const {
+  BASE_ASSERT(mImpl->mPosition.IsKnown());
+  const gdb::WaypointId_t key(gdb::Name_t(base::file::Path_t(mImpl->mPath).BaseExtension()),
+                              gdb::WaypointType_t(gcPhotoWaypointType), false);
+  gdb::Waypoint_t waypoint(mImpl->mPosition.Value());
+  waypoint.ResetPhotoImage(mImpl->mPath);
+  waypoint.Symbol(gcPhotoWaypointSymbol);
+  waypoint.DisplayMode(gcPhotoWaypointDisplayMode);
+  // The photo's creation time, else now (the stamp sets an unset creation time).
+  waypoint.CreationTime(TimeCreated());
+  waypoint.UpdateTimeStamp();
+  return {key, waypoint};
+}
 
 }  // namespace xif
