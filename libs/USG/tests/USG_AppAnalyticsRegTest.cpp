@@ -98,6 +98,7 @@ TEST_F(AnalyticsPermission, OfflineForbidsForTheRunAndTheNextRunAsksAgain) {
 TEST_F(AnalyticsPermission, ARetrievalStillRunningAfterTenSecondsForbidsForTheRun) {
   UpdateService_t service(usgtest::PermissionAnswer("A06-B1234-00", 0));
   service.Hold();
+  mClock.SetAdvancing(true);
   usg::AppUsageReportController_t controller(L"A06-B1234-00");
   EXPECT_FALSE(controller.AllowAppAnalytics());
   EXPECT_EQ(mClock.Sleeps(), 200);  // every 50 ms for 10 seconds

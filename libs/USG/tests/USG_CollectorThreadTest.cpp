@@ -31,9 +31,7 @@ TEST(UsageThreads, TwoThreadsDecidingAtOnceGetOneAnswer) {
     first.join();
     second.join();
     EXPECT_EQ(answers[0], answers[1]);
-    if (!hold) {
-      EXPECT_TRUE(answers[0]);
-    }
+    EXPECT_TRUE(answers[0]);
     ASSERT_TRUE(usgtest::WaitFor([&] { return !controller.IsRetrieving(); }));
   }
   usg::detail::ForgetAnalyticsDecision();
@@ -50,8 +48,8 @@ TEST(UsageThreads, RecordingFromSeveralThreadsWhileTheWorkerWrites) {
     usg::detail::ForgetAnalyticsDecision();
     usgtest::UpdateService_t service(usgtest::PermissionAnswer("A06-B1234-00", 0));
     usg::AppUsageReportController_t controller(L"A06-B1234-00");
-    ASSERT_TRUE(controller.AllowAppAnalytics());
     ASSERT_TRUE(usgtest::WaitFor([&] { return !controller.IsRetrieving(); }));
+    ASSERT_TRUE(controller.AllowAppAnalytics());
   }
   usg::AppAnalyticsReg().Set(true);
 

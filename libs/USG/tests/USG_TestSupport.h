@@ -49,8 +49,10 @@ bool WaitFor(Condition_t&& condition) {
   return true;
 }
 
-// A clock that starts at a fixed time and moves only by sleeping: each sleep adds its span
-// at once (after a short real pause, so that other threads get on).
+// A clock that starts at a fixed time and moves only when the test says so. While it is
+// advancing, each sleep adds its span at once, so a time-out runs out without waiting;
+// otherwise a sleep is a short real pause and the time stands, so work on other threads
+// (the worker writing the database) takes no time on this clock.
 class FakeClock_t : public usg::Clock_t {
  public:
   FakeClock_t() { usg::SetClock(this); }
@@ -58,9 +60,10 @@ class FakeClock_t : public usg::Clock_t {
   glo::Time_t Now() override { return glo::Time_t(static_cast<long>(kStart + mMicroseconds.load() / 1000000)); }
   void SleepFor(std::chrono::microseconds span) override {
     ++mSleeps;
-    mMicroseconds += span.count();
+    if (mAdvancing) mMicroseconds += span.count();
     std::this_thread::sleep_for(100us);
   }
+  void SetAdvancing(bool advancing) { mAdvancing = advancing; }
   // Moves the clock without a sleep.
   void Advance(std::chrono::seconds span) { mMicroseconds += span.count() * 1000000; }
   int Sleeps() const { return mSleeps.load(); }
@@ -71,6 +74,7 @@ class FakeClock_t : public usg::Clock_t {
  private:
   std::atomic<long long> mMicroseconds{0};
   std::atomic<int> mSleeps{0};
+  std::atomic<bool> mAdvancing{false};
 };
 
 // The usage database in a private caches folder, made before its first use.
