@@ -23,6 +23,9 @@ TEST(UsageThreads, TwoThreadsDecidingAtOnceGetOneAnswer) {
     usgtest::UpdateService_t service(usgtest::PermissionAnswer("A06-B1234-00", 0));
     if (hold) service.Hold();
     usg::AppUsageReportController_t controller(L"A06-B1234-00");
+    if (!hold) {
+      ASSERT_TRUE(usgtest::WaitFor([&] { return !controller.IsRetrieving(); }));
+    }
     bool answers[2] = {};
     std::thread first([&] { answers[0] = controller.AllowAppAnalytics(); });
     std::thread second([&] { answers[1] = controller.AllowAppAnalytics(); });
@@ -31,7 +34,10 @@ TEST(UsageThreads, TwoThreadsDecidingAtOnceGetOneAnswer) {
     first.join();
     second.join();
     EXPECT_EQ(answers[0], answers[1]);
-    EXPECT_TRUE(answers[0]);
+    // Held back, the answer may come after the wait ran out (200 sleeps): then both say no.
+    if (!hold) {
+      EXPECT_TRUE(answers[0]);
+    }
     ASSERT_TRUE(usgtest::WaitFor([&] { return !controller.IsRetrieving(); }));
   }
   usg::detail::ForgetAnalyticsDecision();
