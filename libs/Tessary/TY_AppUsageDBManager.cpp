@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "USG_AnalyticsCollector.h"
 #include "USG_Clock.h"
@@ -100,6 +101,40 @@ void Assign(usg::SystemSettingsData_t& to, const usg::SystemSettingsData_t& from
 // Whole seconds of the usage clock.
 long Seconds() { return usg::Clock().Now().Seconds(); }
 
+// Queues the row and waits while the queue is busy, for more than 3 whole seconds at most.
+// True when the row was carried out. Analytics not allowed: nothing is queued.
+bool doTableQuery(usg::TableAction_t action, const boost::shared_ptr<usg::TableData_t>& row) {
+  if (!usg::AnalyticsCollector_t::ShouldCollectInfo()) return true;
+  usg::QueryQueueManager_t& queue = usg::QueryQueueManager();
+  queue.EnqueueQuery(action, row);
+  const long start = Seconds();
+  while (queue.QueueSize() > 0) {
+    usg::Clock().SleepFor(std::chrono::microseconds(10000));
+    if (Seconds() - start > 3) break;
+  }
+  return row->mQueryStatus.load(std::memory_order_acquire) == 1;
+}
+
+template <class Row_t>
+int Write(usg::TableAction_t action, Row_t* row) {
+  auto copy = boost::make_shared<Row_t>(*row);
+  // The outcome is this write's own, whatever an earlier write left in the row.
+  copy->mQueryStatus = 0;
+  copy->mQueryResult = -1;
+  doTableQuery(action, copy);
+  // The copy goes back only once the worker is done with it (its lock is free and the row
+  // carried out); a row not carried out in time shows status 0 and result -1, whatever the
+  // worker does with the copy later.
+  std::lock_guard<std::mutex> rowLock(copy->mRowLock);
+  if (copy->mQueryStatus.load(std::memory_order_acquire) == 1) {
+    Assign(*row, *copy);
+    return copy->mQueryResult;
+  }
+  row->mQueryStatus = 0;
+  row->mQueryResult = -1;
+  return -1;
+}
+
 }  // namespace ty_app_usage_db_manager
 
 namespace tyaudm = ty_app_usage_db_manager;
@@ -133,62 +168,30 @@ void TYAppUsageDBManager::shutDown() {
   queue.Join();
 }
 
-bool TYAppUsageDBManager::doTableQuery(usg::TableAction_t action, const boost::shared_ptr<usg::TableData_t>& row) {
-  if (!usg::AnalyticsCollector_t::ShouldCollectInfo()) return true;
-  usg::QueryQueueManager_t& queue = usg::QueryQueueManager();
-  queue.EnqueueQuery(action, row);
-  const long start = tyaudm::Seconds();
-  while (queue.QueueSize() > 0) {
-    usg::Clock().SleepFor(std::chrono::microseconds(10000));
-    if (tyaudm::Seconds() - start > 3) break;
-  }
-  return row->mQueryStatus.load(std::memory_order_acquire) == 1;
-}
-
-template <class Row_t>
-int TYAppUsageDBManager::Write(usg::TableAction_t action, Row_t* row) {
-  auto copy = boost::make_shared<Row_t>(*row);
-  // The outcome is this write's own, whatever an earlier write left in the row.
-  copy->mQueryStatus = 0;
-  copy->mQueryResult = -1;
-  doTableQuery(action, copy);
-  // The copy goes back only once the worker is done with it (its lock is free and the row
-  // carried out); a row not carried out in time shows status 0 and result -1, whatever the
-  // worker does with the copy later.
-  std::lock_guard<std::mutex> rowLock(copy->mRowLock);
-  if (copy->mQueryStatus.load(std::memory_order_acquire) == 1) {
-    tyaudm::Assign(*row, *copy);
-    return copy->mQueryResult;
-  }
-  row->mQueryStatus = 0;
-  row->mQueryResult = -1;
-  return -1;
-}
-
-int TYAppUsageDBManager::saveSystemInfoData(usg::SystemInfoData_t* row) { return Write(usg::InsertAction, row); }
-int TYAppUsageDBManager::updateSystemInfoData(usg::SystemInfoData_t* row) { return Write(usg::UpdateAction, row); }
-int TYAppUsageDBManager::saveMapInfoData(usg::MapsInfoData_t* row) { return Write(usg::InsertAction, row); }
-int TYAppUsageDBManager::saveDeviceInfoData(usg::DevicesInfoData_t* row) { return Write(usg::InsertAction, row); }
+int TYAppUsageDBManager::saveSystemInfoData(usg::SystemInfoData_t* row) { return tyaudm::Write(usg::InsertAction, row); }
+int TYAppUsageDBManager::updateSystemInfoData(usg::SystemInfoData_t* row) { return tyaudm::Write(usg::UpdateAction, row); }
+int TYAppUsageDBManager::saveMapInfoData(usg::MapsInfoData_t* row) { return tyaudm::Write(usg::InsertAction, row); }
+int TYAppUsageDBManager::saveDeviceInfoData(usg::DevicesInfoData_t* row) { return tyaudm::Write(usg::InsertAction, row); }
 int TYAppUsageDBManager::saveSystemSettingData(usg::SystemSettingsData_t* row) {
-  return Write(usg::InsertAction, row);
+  return tyaudm::Write(usg::InsertAction, row);
 }
-int TYAppUsageDBManager::saveUsageCounterData(usg::UsageCountersData_t* row) { return Write(usg::InsertAction, row); }
+int TYAppUsageDBManager::saveUsageCounterData(usg::UsageCountersData_t* row) { return tyaudm::Write(usg::InsertAction, row); }
 int TYAppUsageDBManager::saveDeviceUsageCounterData(usg::DeviceUsageCountersData_t* row) {
-  return Write(usg::InsertAction, row);
+  return tyaudm::Write(usg::InsertAction, row);
 }
-int TYAppUsageDBManager::createUsageHistoryData(usg::UsageHistoryData_t* row) { return Write(usg::InsertAction, row); }
+int TYAppUsageDBManager::createUsageHistoryData(usg::UsageHistoryData_t* row) { return tyaudm::Write(usg::InsertAction, row); }
 int TYAppUsageDBManager::createHeavyUsageHistoryData(usg::HeavyUsageHistoryData_t* row) {
-  return Write(usg::InsertAction, row);
+  return tyaudm::Write(usg::InsertAction, row);
 }
 int TYAppUsageDBManager::updateHeavyUsageHistoryData(usg::HeavyUsageHistoryData_t* row) {
-  return Write(usg::UpdateAction, row);
+  return tyaudm::Write(usg::UpdateAction, row);
 }
 
 int TYAppUsageDBManager::saveUsageCounter(const std::wstring& counterName, int value) {
   auto row = boost::make_shared<usg::UsageCountersData_t>();
   row->counter_name = counterName;
   row->counter_value = value;
-  doTableQuery(usg::InsertAction, row);
+  tyaudm::doTableQuery(usg::InsertAction, row);
   std::lock_guard<std::mutex> rowLock(row->mRowLock);
   return row->mQueryStatus.load(std::memory_order_acquire) == 1 ? row->mQueryResult : -1;
 }
@@ -196,14 +199,14 @@ int TYAppUsageDBManager::saveUsageCounter(const std::wstring& counterName, int v
 int TYAppUsageDBManager::saveDeviceUsageCounter(const std::wstring& counterName, int value,
                                                 const std::wstring& deviceId, const std::wstring& counterInfo) {
   auto row = boost::make_shared<usg::DeviceUsageCountersData_t>(deviceId, counterName, value, counterInfo);
-  doTableQuery(usg::InsertAction, row);
+  tyaudm::doTableQuery(usg::InsertAction, row);
   std::lock_guard<std::mutex> rowLock(row->mRowLock);
   return row->mQueryStatus.load(std::memory_order_acquire) == 1 ? row->mQueryResult : -1;
 }
 
 int TYAppUsageDBManager::createUsageHistory(const std::wstring& eventName, const std::wstring& eventInfo) {
   auto row = boost::make_shared<usg::UsageHistoryData_t>(eventName, usg::Clock().Now(), eventInfo);
-  doTableQuery(usg::InsertAction, row);
+  tyaudm::doTableQuery(usg::InsertAction, row);
   std::lock_guard<std::mutex> rowLock(row->mRowLock);
   return row->mQueryStatus.load(std::memory_order_acquire) == 1 ? static_cast<int>(row->id) : 0;
 }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include <boost/shared_ptr.hpp>
-
 #include "GLO_AutoPtr.h"
 
 namespace usg {
@@ -71,11 +69,4 @@ class TYAppUsageDBManager {
  protected:
   // Starts the query queue.
   TYAppUsageDBManager();
-
- private:
-  // Queues the row and waits while the queue is busy, for more than 3 whole seconds at
-  // most. True when the row was carried out. Analytics not allowed: nothing is queued.
-  bool doTableQuery(usg::TableAction_t action, const boost::shared_ptr<usg::TableData_t>& row);
-  template <class Row_t>
-  int Write(usg::TableAction_t action, Row_t* row);
 };

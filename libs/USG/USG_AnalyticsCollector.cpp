@@ -1,15 +1,18 @@
 #include "USG_AnalyticsCollector.h"
 
 #include <atomic>
+#include <map>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "USG_AppAnalyticsReg.h"
 #include "USG_Clock.h"
 #include "USG_DevicesInfoData.h"
 #include "USG_QueryQueue.h"
 #include "USG_TableData.h"
+#include "WIN_Lock.h"
 #include "WIN_Md5.h"
 
 namespace usg_analytics_collector {
@@ -27,7 +30,18 @@ namespace usg {
 
 AnalyticsCollectorIntf_t::~AnalyticsCollectorIntf_t() = default;
 
-AnalyticsCollector_t::AnalyticsCollector_t() = default;
+struct AnalyticsCollector_t::Rows_t {
+  // Each heavy event's row of the run, shared with the queue's items.
+  std::map<std::wstring, boost::shared_ptr<HeavyUsageHistoryData_t>> mHeavyUsageRows;
+  // Each setting's row last recorded in the run.
+  std::map<std::wstring, boost::shared_ptr<SystemSettingsData_t>> mSettingsRows;
+  // Guards mHeavyUsageRows; held while a row is queued (this lock, then the queue's).
+  win::CriticalSection_t mHeavyUsageLock;
+  // Guards mSettingsRows, so that settings may be recorded from any thread.
+  win::CriticalSection_t mSettingsLock;
+};
+
+AnalyticsCollector_t::AnalyticsCollector_t() : mRows(std::make_unique<Rows_t>()) {}
 AnalyticsCollector_t::~AnalyticsCollector_t() = default;
 
 bool AnalyticsCollector_t::ShouldCollectInfo() {
@@ -65,10 +79,10 @@ void AnalyticsCollector_t::RecordSettingsData(const std::wstring& settingName, c
                                               const glo::Optional_t<std::wstring>& settingInfo) {
   if (!ShouldCollectInfo()) return;
   auto row = boost::make_shared<SystemSettingsData_t>(settingName, settingValue, settingInfo);
-  win::SmartCriticalSection_t guard(&mSettingsLock);
-  auto found = mSettingsRows.find(settingName);
-  if (found == mSettingsRows.end()) {
-    mSettingsRows.emplace(settingName, row);
+  win::SmartCriticalSection_t guard(&mRows->mSettingsLock);
+  auto found = mRows->mSettingsRows.find(settingName);
+  if (found == mRows->mSettingsRows.end()) {
+    mRows->mSettingsRows.emplace(settingName, row);
     QueryQueueManager().EnqueueQuery(InsertAction, row);
   } else {
     found->second = row;
@@ -93,12 +107,12 @@ void AnalyticsCollector_t::RecordUsageData(const std::wstring& eventName, const 
 void AnalyticsCollector_t::RecordHeavy(const std::wstring& eventName, const glo::Optional_t<std::wstring>* eventInfo) {
   if (!ShouldCollectInfo()) return;
   const glo::Time_t now = Clock().Now();
-  win::SmartCriticalSection_t guard(&mHeavyUsageLock);
-  auto found = mHeavyUsageRows.find(eventName);
-  if (found == mHeavyUsageRows.end()) {
+  win::SmartCriticalSection_t guard(&mRows->mHeavyUsageLock);
+  auto found = mRows->mHeavyUsageRows.find(eventName);
+  if (found == mRows->mHeavyUsageRows.end()) {
     auto row = boost::make_shared<HeavyUsageHistoryData_t>(
         eventName, 1, now, now, eventInfo != nullptr ? *eventInfo : glo::Optional_t<std::wstring>());
-    mHeavyUsageRows.emplace(eventName, row);
+    mRows->mHeavyUsageRows.emplace(eventName, row);
     QueryQueueManager().EnqueueQuery(InsertAction, row);
   } else {
     const boost::shared_ptr<HeavyUsageHistoryData_t>& row = found->second;
@@ -134,11 +148,11 @@ void AnalyticsCollector_t::CollectDeviceInfo(const boost::shared_ptr<DevicesInfo
 
 void AnalyticsCollector_t::Shutdown() {
   {
-    win::SmartCriticalSection_t guard(&mHeavyUsageLock);
-    mHeavyUsageRows.clear();
+    win::SmartCriticalSection_t guard(&mRows->mHeavyUsageLock);
+    mRows->mHeavyUsageRows.clear();
   }
-  win::SmartCriticalSection_t guard(&mSettingsLock);
-  mSettingsRows.clear();
+  win::SmartCriticalSection_t guard(&mRows->mSettingsLock);
+  mRows->mSettingsRows.clear();
 }
 
 void AnalyticsCollector_t::SendAnalyticsAndRestart() {}
@@ -149,13 +163,13 @@ std::wstring AnalyticsCollector_t::HashDeviceId(unsigned int deviceId) {
 }
 
 size_t AnalyticsCollector_t::HeavyUsageRowCount() const {
-  win::SmartCriticalSection_t guard(&mHeavyUsageLock);
-  return mHeavyUsageRows.size();
+  win::SmartCriticalSection_t guard(&mRows->mHeavyUsageLock);
+  return mRows->mHeavyUsageRows.size();
 }
 
 size_t AnalyticsCollector_t::SettingsRowCount() const {
-  win::SmartCriticalSection_t guard(&mSettingsLock);
-  return mSettingsRows.size();
+  win::SmartCriticalSection_t guard(&mRows->mSettingsLock);
+  return mRows->mSettingsRows.size();
 }
 
 AnalyticsCollectorIntf_t& AnalyticsCollector() {

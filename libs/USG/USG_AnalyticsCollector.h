@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 
-#include <boost/shared_ptr.hpp>
-
 #include "GLO_Optional.h"
-#include "WIN_Lock.h"
+
+namespace boost {
+template <class T>
+class shared_ptr;
+}  // namespace boost
 
 namespace usg {
 
@@ -84,11 +86,9 @@ class AnalyticsCollector_t : public AnalyticsCollectorIntf_t {
   void RecordDevice(const std::wstring& deviceId, const std::wstring& counterName, const int64_t& value,
                     const glo::Optional_t<std::wstring>& counterInfo);
 
-  std::map<std::wstring, boost::shared_ptr<HeavyUsageHistoryData_t>> mHeavyUsageRows;
-  std::map<std::wstring, boost::shared_ptr<SystemSettingsData_t>> mSettingsRows;
-  mutable win::CriticalSection_t mHeavyUsageLock;
-  // Guards mSettingsRows, so that settings may be recorded from any thread.
-  mutable win::CriticalSection_t mSettingsLock;
+  // The run's rows (mHeavyUsageRows, mSettingsRows) and their locks.
+  struct Rows_t;
+  std::unique_ptr<Rows_t> mRows;
 };
 
 // The collector in use: the process-wide collector, made on first use, unless a test

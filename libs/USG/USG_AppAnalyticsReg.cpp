@@ -40,6 +40,15 @@ constexpr wchar_t kAllowKey[] = L"AllowAppAnalytics";
 // the same answer.
 std::mutex gDecisionLock;
 std::optional<bool> gAllowAnalytics;
+// The decision once taken (-1 before), read without the lock: the editor's pages ask at
+// every record.
+std::atomic<int> gDecided{-1};
+
+bool Decide(bool allowed) {
+  gAllowAnalytics = allowed;
+  gDecided.store(allowed ? 1 : 0, std::memory_order_release);
+  return allowed;
+}
 
 void Log(const std::wstring& text) { win::DebugServer().PrintStr(text.c_str()); }
 
@@ -179,24 +188,19 @@ upd::Update_t* AppUsageReportController_t::NewUsageReporterUpdate() const {
 }
 
 bool AppUsageReportController_t::AllowAppAnalytics() {
+  const int decided = uaar::gDecided.load(std::memory_order_acquire);
+  if (decided != -1) return decided == 1;
   std::lock_guard<std::mutex> lock(uaar::gDecisionLock);
   if (uaar::gAllowAnalytics) return *uaar::gAllowAnalytics;
-  if (mUpdateListSize != -1) {
-    uaar::gAllowAnalytics = mUpdateListSize == 0;
-    return *uaar::gAllowAnalytics;
-  }
+  if (mUpdateListSize != -1) return uaar::Decide(mUpdateListSize == 0);
   long budget = 10000000;  // microseconds
   while (IsRetrieving()) {
-    if (budget <= 0) {
-      uaar::gAllowAnalytics = false;
-      return false;
-    }
+    if (budget <= 0) return uaar::Decide(false);
     Clock().SleepFor(std::chrono::microseconds(50000));
     budget -= 50000;
   }
   mUpdateListSize = GetUpdateListSize();
-  uaar::gAllowAnalytics = mUpdateListSize == 0;
-  return *uaar::gAllowAnalytics;
+  return uaar::Decide(mUpdateListSize == 0);
 }
 
 AppUsageReportController_t* AppUsageReportController() {
@@ -214,6 +218,7 @@ namespace detail {
 void ForgetAnalyticsDecision() {
   std::lock_guard<std::mutex> lock(uaar::gDecisionLock);
   uaar::gAllowAnalytics.reset();
+  uaar::gDecided.store(-1, std::memory_order_release);
 }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "USG_Clock.h"
 
+#include <time.h>
+
 #include <atomic>
 #include <thread>
 
@@ -14,7 +16,13 @@ namespace usg {
 
 Clock_t::~Clock_t() = default;
 
-glo::Time_t Clock_t::Now() { return glo::Time_t(); }
+// Whole seconds need no finer clock than the kernel's tick: the coarse clock is read
+// without the cycle counter, and pages record at every move.
+glo::Time_t Clock_t::Now() {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return glo::Time_t();
+  return glo::Time_t(static_cast<long>(now.tv_sec));
+}
 
 void Clock_t::SleepFor(std::chrono::microseconds span) {
   std::this_thread::sleep_until(std::chrono::steady_clock::now() + span);
