@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -185,6 +186,27 @@ TEST_F(QueryQueue, StopFinishesOnlyTheItemAtHand) {
   EXPECT_LT(done, 1000);
   // The unfinished items and the stop item stay queued.
   EXPECT_EQ(mQueue.QueueSize(), 1000 - done + 1);
+}
+
+TEST_F(QueryQueue, JoinOnTheWorkerRaisesTheDeadlockError) {
+  // The worker drops the last share of a row it carried out: the row's deleter runs on the
+  // worker and joins from there.
+  std::atomic<int> outcome{0};
+  boost::shared_ptr<usg::TableData_t> row(new usg::UsageHistoryData_t(L"e", glo::Time_t(1700000000L)),
+                                          [this, &outcome](usg::TableData_t* p) {
+                                            try {
+                                              mQueue.Join();
+                                              outcome = 1;
+                                            } catch (const std::system_error& error) {
+                                              outcome = error.code() == std::errc::resource_deadlock_would_occur ? 2 : 3;
+                                            }
+                                            delete p;
+                                          });
+  mQueue.EnqueueQuery(usg::InsertAction, row);
+  row.reset();
+  mQueue.Start();
+  ASSERT_TRUE(WaitFor([&] { return outcome.load() != 0; }));
+  EXPECT_EQ(outcome.load(), 2);
 }
 
 TEST_F(QueryQueue, JoinWithoutStartReturnsAtOnce) {
