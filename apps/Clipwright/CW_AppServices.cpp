@@ -30,7 +30,7 @@ std::wstring WholePoints(double value) {
 namespace app {
 
 void CollectAnalytics(const RunUsage_t& usage, const fnd::UserDefaults_t& defaults) {
-  usg::AnalyticsCollector_t& collector = usg::AnalyticsCollector();
+  usg::AnalyticsCollectorIntf_t& collector = usg::AnalyticsCollector();
   collector.RecordSettingsData(L"machine_screen_resolution", cw_app_services::WholePoints(usage.screenWidth) + L"x" +
                                                                  cw_app_services::WholePoints(usage.screenHeight));
   collector.RecordSettingsData(L"app_store", L"FALSE");

@@ -154,8 +154,9 @@ void DeviceController::logDevice(const Device& camera) {
   const auto known = [](const std::optional<std::wstring>& value) {
     return value ? glo::Optional_t<std::wstring>(*value) : glo::Optional_t<std::wstring>();
   };
-  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(
-      digest, camera.deviceName(), known(camera.deviceSoftwareVersion()), known(camera.devicePartNumber())));
+  usg::DevicesInfoData_t row(digest, camera.deviceName(), known(camera.deviceSoftwareVersion()),
+                             known(camera.devicePartNumber()));
+  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(&row);
 }
 
 bool DeviceController::applicationCanTerminate() { return true; }

@@ -1,53 +1,226 @@
 #include "USG_AppAnalyticsReg.h"
 
-#include <cstdlib>
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
+#include "BASE_Exception.h"
+#include "BASE_Utf.h"
+#include "THR_Cancel.h"
+#include "UPD_PcSoftwareUpdate.h"
+#include "UPD_ServerSession.h"
+#include "UPD_Settings.h"
+#include "UPD_Update.h"
+#include "USG_Clock.h"
+#include "WIN_DebugServer.h"
+#include "WIN_Language.h"
 #include "WIN_RegKey.h"
-#include "WIN_RegValue.h"
+#include "XML_Exception.h"
 
 namespace usg {
+
+// What the controller shares with its retrieval thread.
+struct AppUsageReportController_t::Retrieval_t {
+  mutable std::mutex mutex;
+  std::unique_ptr<upd::Update_t> update;  // guarded by mutex
+  std::atomic<bool> retrieving{false};
+  std::thread thread;                     // guarded by mutex
+};
+
+}  // namespace usg
+
 namespace usg_app_analytics_reg {
 
 constexpr wchar_t kAllowKey[] = L"AllowAppAnalytics";
 
-// The first two letters of the first locale variable that names a language.
-std::wstring Language() {
-  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value || std::string(value) == "C" || std::string(value) == "POSIX") continue;
-    std::wstring language;
-    for (const char* c = value; *c && *c != '_' && *c != '.' && *c != ':' && *c != '@' && *c != '-'; ++c)
-      language += static_cast<wchar_t>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
-    if (!language.empty()) return language;
+// The decision of the process: unset until the first AllowAppAnalytics(), then fixed. The
+// lock is held through the whole first decision, its wait included, so every caller gets
+// the same answer.
+std::mutex gDecisionLock;
+std::optional<bool> gAllowAnalytics;
+// The decision once taken (-1 before), read without the lock: the editor's pages ask at
+// every record.
+std::atomic<int> gDecided{-1};
+
+bool Decide(bool allowed) {
+  gAllowAnalytics = allowed;
+  gDecided.store(allowed ? 1 : 0, std::memory_order_release);
+  return allowed;
+}
+
+void Log(const std::wstring& text) { win::DebugServer().PrintStr(text.c_str()); }
+
+std::wstring DerivedPartNumber(const std::wstring& programPartNumber) {
+  return L"A" + (programPartNumber.empty() ? std::wstring() : programPartNumber.substr(1));
+}
+
+upd::Update_t* NewUpdate(const std::wstring& partNumber, const base::system::AppMetaData_t& metaData) {
+  const base::system::Version_t& version = metaData.Version();
+  xml::Vector_t<updpc2::Request_t> requests;
+  requests.push_back(updpc2::Request_t(updpc2::PartNumber_t(partNumber),
+                                       updpc2::Version_t(version.Major(), version.Minor(), version.Build(),
+                                                         version.Revision(), updpc2::BuildType_t(metaData.BuildType())),
+                                       0));
+  const updpc2::Requests_t document(requests);
+  upd::ServerSession_t session;
+  const thr::CancelRequestedFunctor_t neverCancel;
+  const updpc2::Responses_t answer = session.PostUpdateRequestsNoProgress(document, neverCancel);
+  if (answer.responses.size() != 1) ::base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+  return new upd::Update_t(answer.responses.front(), partNumber);
+}
+
+// The retrieval thread's body: the answer, or nothing (logged) on any failure.
+void Retrieve(const std::shared_ptr<usg::AppUsageReportController_t::Retrieval_t>& retrieval,
+              const std::wstring& partNumber, const base::system::AppMetaData_t& metaData) {
+  {
+    std::lock_guard<std::mutex> lock(retrieval->mutex);
+    retrieval->update.reset();
   }
-  return L"en";
+  try {
+    std::unique_ptr<upd::Update_t> update(NewUpdate(partNumber, metaData));
+    {
+      std::lock_guard<std::mutex> lock(retrieval->mutex);
+      retrieval->update = std::move(update);
+    }
+    retrieval->retrieving.store(false, std::memory_order_release);
+  } catch (const xml::ParseException_t& error) {
+    Log(L"\n AppUsageReportController_t::RetrieveSettingInternalThreadFunc: Caught xml::ParseException_t");
+    Log(L"\nFilename: " + base::string::FromUtf8(error.File()));
+    Log(L"\nLine: " + std::to_wstring(error.Line()));
+    Log(L"\nReason: " + error.Message());
+    retrieval->retrieving.store(false, std::memory_order_release);
+  } catch (...) {
+    retrieval->retrieving.store(false, std::memory_order_release);
+    Log(L"AppUsageReportController_t::RetrieveSettingInternalThreadFunc GOT EXCEPTION: " + partNumber + L"\n");
+  }
 }
 
 }  // namespace usg_app_analytics_reg
 
-std::optional<bool> AppAnalyticsChoice() {
-  win::ConstRegValue_t<bool> value(win::SettingsKey(), usg_app_analytics_reg::kAllowKey, win::gcRegQuietRead);
-  if (!value.IsSet()) return std::nullopt;
-  return value.TryGet(false);
+namespace usg {
+
+namespace uaar = usg_app_analytics_reg;
+
+win::RegValue_t<bool>& AppAnalyticsReg() {
+  static win::RegValue_t<bool> value(win::SettingsKey(), uaar::kAllowKey, false);
+  return value;
 }
 
-bool AppAnalyticsAllowed() { return AppAnalyticsChoice().value_or(false); }
+win::RegValue_t<std::wstring>& AppAnalyticsAppVersion() {
+  static win::RegValue_t<std::wstring> value(win::SettingsKey(), L"AppAnalyticsAppVersion", std::wstring());
+  return value;
+}
 
-void SetAppAnalyticsAllowed(bool allowed) {
-  win::RegValue_t<bool> value(win::SettingsKey(), usg_app_analytics_reg::kAllowKey, std::nullopt, win::gcRegQuietRead);
-  value.Set(allowed);
+win::RegValue_t<std::wstring>& AppAnalyticsMuidReg() {
+  static win::RegValue_t<std::wstring> value(win::SharedSettingsKey(), L"AppAnalyticsMuid", std::wstring());
+  return value;
+}
+
+win::RegValue_t<bool>& AppAnalyticsPromptUser() {
+  static win::RegValue_t<bool> value(win::SettingsKey(), L"AppAnalyticsPrompt", true);
+  return value;
+}
+
+const win::RegKey_t& AnalyticsKey() {
+  static const win::RegKey_t cRootKey(win::SettingsKey(), L"Analytics");
+  return cRootKey;
+}
+
+void DeleteAnalyticsKey() {
+  static const win::RegKey_t settingsKey(win::SettingsKey(), std::wstring());
+  settingsKey.Delete(uaar::kAllowKey);
 }
 
 std::wstring LocalizedPrivacyPolicyUrl() {
-  win::ConstRegValue_t<std::wstring> setting(win::SettingsKey(), L"PrivacyPolicyUrl", win::gcRegQuietRead);
-  std::wstring base = setting.TryGet(std::wstring());
-  if (base.empty()) base = L"https://www.talvex.com/privacy";
-  const std::wstring language = usg_app_analytics_reg::Language();
-  static const wchar_t* const kTranslated[] = {L"de", L"es", L"fr", L"it", L"ja", L"nl", L"zh"};
-  for (const wchar_t* translated : kTranslated) {
-    if (language == translated) return base + L"/" + language + L"/";
-  }
-  return base + L"/en/";
+  return L"https://" + upd::UpdateWebServer() + L"/talvex/cms/lang/" + win::AppWinDotNetLangID() +
+         L"/site/products/home/products-and-applications-privacy-statement";
 }
+
+AppUsageReportController_t::AppUsageReportController_t()
+    : AppUsageReportController_t(base::system::AppMetaData()) {}
+
+AppUsageReportController_t::AppUsageReportController_t(const base::system::AppMetaData_t& metaData)
+    : mPartNumber(uaar::DerivedPartNumber(metaData.PartNumber())),
+      mAppMetaData(metaData),
+      mRetrieval(std::make_shared<Retrieval_t>()) {
+  RetrieveSetting();
+}
+
+AppUsageReportController_t::AppUsageReportController_t(const std::wstring& partNumber)
+    : mPartNumber(partNumber), mAppMetaData(base::system::AppMetaData()), mRetrieval(std::make_shared<Retrieval_t>()) {
+  RetrieveSetting();
+}
+
+AppUsageReportController_t::~AppUsageReportController_t() {
+  std::lock_guard<std::mutex> lock(mRetrieval->mutex);
+  if (mRetrieval->thread.joinable()) mRetrieval->thread.detach();
+}
+
+void AppUsageReportController_t::RetrieveSetting() {
+  std::lock_guard<std::mutex> lock(mRetrieval->mutex);
+  if (mRetrieval->retrieving.exchange(true)) return;
+  // A finished earlier retrieval's thread has ended (or is about to): release it.
+  if (mRetrieval->thread.joinable()) mRetrieval->thread.detach();
+  try {
+    mRetrieval->thread = std::thread(uaar::Retrieve, mRetrieval, mPartNumber, mAppMetaData);
+  } catch (...) {
+    mRetrieval->retrieving = false;
+    throw;
+  }
+}
+
+bool AppUsageReportController_t::IsRetrieving() const { return mRetrieval->retrieving.load(std::memory_order_acquire); }
+
+int AppUsageReportController_t::GetUpdateListSize() const {
+  std::lock_guard<std::mutex> lock(mRetrieval->mutex);
+  if (!mRetrieval->update) return 1;
+  const size_t size = mRetrieval->update->Updates().files.size();
+  if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw ::base::except::OutOfRange_t(__FILE__, static_cast<uint16_t>(__LINE__), L"GetUpdateListSize");
+  }
+  return static_cast<int>(size);
+}
+
+upd::Update_t* AppUsageReportController_t::NewUsageReporterUpdate() const {
+  return uaar::NewUpdate(mPartNumber, mAppMetaData);
+}
+
+bool AppUsageReportController_t::AllowAppAnalytics() {
+  const int decided = uaar::gDecided.load(std::memory_order_acquire);
+  if (decided != -1) return decided == 1;
+  std::lock_guard<std::mutex> lock(uaar::gDecisionLock);
+  if (uaar::gAllowAnalytics) return *uaar::gAllowAnalytics;
+  if (mUpdateListSize != -1) return uaar::Decide(mUpdateListSize == 0);
+  long budget = 10000000;  // microseconds
+  while (IsRetrieving()) {
+    if (budget <= 0) return uaar::Decide(false);
+    Clock().SleepFor(std::chrono::microseconds(50000));
+    budget -= 50000;
+  }
+  mUpdateListSize = GetUpdateListSize();
+  return uaar::Decide(mUpdateListSize == 0);
+}
+
+AppUsageReportController_t* AppUsageReportController() {
+  static AppUsageReportController_t controller;
+  return &controller;
+}
+
+AppUsageReportController_t* AppUsageReportController(const std::wstring& partNumber) {
+  static AppUsageReportController_t controller(partNumber);
+  return &controller;
+}
+
+namespace detail {
+
+void ForgetAnalyticsDecision() {
+  std::lock_guard<std::mutex> lock(uaar::gDecisionLock);
+  uaar::gAllowAnalytics.reset();
+  uaar::gDecided.store(-1, std::memory_order_release);
+}
+
+}  // namespace detail
 
 }  // namespace usg

@@ -31,6 +31,7 @@ void CarryOut(const char* function, const boost::shared_ptr<TableData_t>& row, R
               Position(__FILE__, __LINE__));
       return;
     }
+    std::lock_guard<std::mutex> rowLock(row->mRowLock);
     const int result = run(*row);
     row->mQueryResult = result;
     row->mQueryStatus.store(1, std::memory_order_release);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "GLO_Optional.h"
@@ -36,6 +37,9 @@ class TableData_t {
   std::atomic<int32_t> mQueryStatus{0};
   // -1 when made; the result of the action carried out.
   int32_t mQueryResult = -1;
+  // Held by the query queue's worker while it carries out an action on the row, and by
+  // anyone who changes or reads a row that may be queued (a row shared with the worker).
+  mutable std::mutex mRowLock;
 };
 
 class SystemInfoData_t : public TableData_t {

@@ -28,6 +28,7 @@
 #include "PROJECT_AppDelegate.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_import_test {
@@ -141,7 +142,7 @@ struct FakeFitSheet_t : app::FitMatchSheetControllerIntf_t {
   std::vector<std::wstring> matched, indexed;
 };
 
-struct FakeUsage_t : usg::AnalyticsCollector_t {
+struct FakeUsage_t : tlx::test::UsageCollectorFake_t {
   FakeUsage_t() { usg::SetAnalyticsCollector(this); }
   ~FakeUsage_t() override { usg::SetAnalyticsCollector(nullptr); }
   void Record(const std::wstring& key, const std::optional<std::wstring>& value) override {

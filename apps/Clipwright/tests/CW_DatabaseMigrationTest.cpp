@@ -20,6 +20,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "TLX_TestFolder.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_database_migration_test {
@@ -169,7 +170,7 @@ TEST_F(MigrationFixture, StaleThumbnailsAreRemovedAtTheTopOnly) {
 }
 
 // Remembers what the usage data of a run records, in order.
-class RecordingCollector_t : public usg::AnalyticsCollector_t {
+class RecordingCollector_t : public tlx::test::UsageCollectorFake_t {
  public:
   std::vector<std::wstring> rows;
 

@@ -49,7 +49,10 @@ struct FakeAppDelegate_t : AppDelegateTermination {
 };
 
 struct UsageRows_t : TYAppUsageDBManager {
-  void saveDeviceInfoData(const usg::DevicesInfoData_t& row) override { rows.push_back(row); }
+  int saveDeviceInfoData(usg::DevicesInfoData_t* row) override {
+    rows.push_back(*row);
+    return 1;
+  }
   std::vector<usg::DevicesInfoData_t> rows;
 };
 

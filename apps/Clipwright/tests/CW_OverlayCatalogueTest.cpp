@@ -18,6 +18,7 @@
 #include "HUD_WidgetDock.h"
 #include "HUD_WidgetFolders.h"
 #include "TY_AnalyticsReporter.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_overlay_catalogue_test {
@@ -49,7 +50,7 @@ std::vector<std::wstring> Names(const OverlayCatalogue::TemplateItems_t& items) 
   return names;
 }
 
-struct Recorder_t : usg::AnalyticsCollector_t {
+struct Recorder_t : tlx::test::UsageCollectorFake_t {
   void Counter(const std::wstring& name, int64_t value) override {
     rows.push_back(name + L"=" + std::to_wstring(value));
   }

@@ -23,6 +23,7 @@
 #include "HUD_WidgetFolders.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_WidgetTypeNames.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_Folders.h"
 
@@ -58,7 +59,7 @@ struct Recorder_t : cw::OverlayPanelIntf_t, cw::OverlayPromptsIntf_t, cw::StartT
   std::shared_ptr<ClipInfo> adjustedClip;
 };
 
-struct HeavyUsage_t : usg::AnalyticsCollector_t {
+struct HeavyUsage_t : tlx::test::UsageCollectorFake_t {
   void RecordHeavy(const std::wstring& key) override { events.push_back(key); }
   std::vector<std::wstring> events;
 };

@@ -18,6 +18,7 @@
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_playback_controller_test {
@@ -325,7 +326,7 @@ TEST_F(Playback, FailedItemOfAClipGetsNeitherRebuildNorAlert) {
 }
 
 TEST_F(Playback, PlayerFailuresRebuildOnceThenAlert) {
-  struct Counter_t : usg::AnalyticsCollector_t {
+  struct Counter_t : tlx::test::UsageCollectorFake_t {
     void Record(const std::wstring& key, const std::optional<std::wstring>&) override { keys.push_back(key); }
     std::vector<std::wstring> keys;
   } counter;

@@ -305,7 +305,7 @@ bool WelcomeViewController::videoPlayerIsVisible() const {
 
 void WelcomeViewController::viewWasPopped() {
   const bool allowed = mAnalyticsCheckbox->isChecked();
-  usg::SetAppAnalyticsAllowed(allowed);
+  usg::AppAnalyticsReg().Set(allowed);
   if (!allowed && !mHasSentOptOut) {
     if (mHost) mHost->sendUsageReportOptout();
     mHasSentOptOut = true;

@@ -39,20 +39,26 @@ TEST(TyAppUsageUtility, Md5OfTheUtf8Bytes) {
 }
 
 struct Rows_t : TYAppUsageDBManager {
-  void saveDeviceInfoData(const usg::DevicesInfoData_t& row) override { ids.push_back(row.device_id); }
+  int saveDeviceInfoData(usg::DevicesInfoData_t* row) override {
+    ids.push_back(row->device_id);
+    return 1;
+  }
   std::vector<std::wstring> ids;
 };
 
-TEST(TyAppUsageDBManager, TheBuiltInStoresNothingAndAnInstalledOneGetsTheRows) {
+TEST(TyAppUsageDBManager, WithoutConsentNothingIsStoredAndAnInstalledOneGetsTheRows) {
   testing::internal::CaptureStderr();
-  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(L"secret-id", std::wstring(L"Cam"), {}, {}));
+  usg::DevicesInfoData_t secret(L"secret-id", std::wstring(L"Cam"), {}, {});
+  EXPECT_EQ(TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(&secret), -1);  // no consent in tests
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log.find("secret-id"), std::string::npos);
   Rows_t rows;
   TYAppUsageDBManager::setSharedInstance(&rows);
-  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(L"a", {}, {}, {}));
+  usg::DevicesInfoData_t a(L"a", {}, {}, {});
+  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(&a);
   TYAppUsageDBManager::setSharedInstance(nullptr);
-  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(usg::DevicesInfoData_t(L"b", {}, {}, {}));
+  usg::DevicesInfoData_t b(L"b", {}, {}, {});
+  TYAppUsageDBManager::sharedInstance().saveDeviceInfoData(&b);
   EXPECT_EQ(rows.ids, std::vector<std::wstring>{L"a"});
   TYSandboxBookmarks::sharedBookmarks().refreshBookmarksForDevices();  // no sandbox here: nothing to do
 }

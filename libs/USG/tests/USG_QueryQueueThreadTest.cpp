@@ -2,8 +2,12 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,10 +20,27 @@
 #include "USG_AppUsageDatabase.h"
 #include "USG_QueryQueue.h"
 #include "USG_UsageTables.h"
+#include "WIN_DebugServer.h"
+#include "WIN_RegValue.h"
 
 namespace usg_query_queue_test {
 
 using namespace std::chrono_literals;
+
+// The debug log is on for the whole test program, made so before any test writes to it.
+class DebugLogOn_t : public ::testing::Environment {
+ public:
+  void SetUp() override { win::Registry().ShowDebug().Set(true); }
+};
+const ::testing::Environment* const kDebugLogOn = ::testing::AddGlobalTestEnvironment(new DebugLogOn_t);
+
+// What the debug log holds from the given length on.
+std::string LogFrom(size_t from) {
+  std::ifstream file(base::string::ToUtf8(win::DebugServer().Path()), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return from < text.size() ? text.substr(from) : std::string();
+}
+size_t LogLength() { return LogFrom(0).size(); }
 
 // Waits up to ten seconds for the condition.
 template <class Condition_t>
@@ -167,11 +188,105 @@ TEST_F(QueryQueue, StopFinishesOnlyTheItemAtHand) {
   EXPECT_EQ(mQueue.QueueSize(), 1000 - done + 1);
 }
 
+TEST_F(QueryQueue, JoinOnTheWorkerRaisesTheDeadlockError) {
+  // The worker drops the last share of a row it carried out: the row's deleter runs on the
+  // worker and joins from there.
+  std::atomic<int> outcome{0};
+  boost::shared_ptr<usg::TableData_t> row(new usg::UsageHistoryData_t(L"e", glo::Time_t(1700000000L)),
+                                          [this, &outcome](usg::TableData_t* p) {
+                                            try {
+                                              mQueue.Join();
+                                              outcome = 1;
+                                            } catch (const std::system_error& error) {
+                                              outcome = error.code() == std::errc::resource_deadlock_would_occur ? 2 : 3;
+                                            }
+                                            delete p;
+                                          });
+  mQueue.EnqueueQuery(usg::InsertAction, row);
+  row.reset();
+  mQueue.Start();
+  ASSERT_TRUE(WaitFor([&] { return outcome.load() != 0; }));
+  EXPECT_EQ(outcome.load(), 2);
+}
+
 TEST_F(QueryQueue, JoinWithoutStartReturnsAtOnce) {
   usg::QueryQueueManager_t queue;
   queue.Join();
   queue.Stop();
   EXPECT_EQ(queue.QueueSize(), 0);
+}
+
+TEST_F(QueryQueue, QueueSizeCountsTheItemRunning) {
+  mQueue.Start();
+  auto row = Event(L"e");
+  {
+    // The worker carries the row out under its lock: held here, the item stays running.
+    std::unique_lock<std::mutex> hold(row->mRowLock);
+    mQueue.EnqueueQuery(usg::InsertAction, row);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(mQueue.QueueSize(), 1);
+    EXPECT_EQ(row->mQueryStatus.load(), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return mQueue.QueueSize() == 0; }));
+  EXPECT_EQ(row->mQueryStatus.load(), 1);
+}
+
+TEST_F(QueryQueue, StopFinishesTheRunningItemAndNoneOfTheWaiting) {
+  std::vector<boost::shared_ptr<usg::UsageHistoryData_t>> rows;
+  for (int i = 0; i < 4; ++i) rows.push_back(Event(L"e" + std::to_wstring(i)));
+  std::unique_lock<std::mutex> hold(rows[0]->mRowLock);
+  for (const auto& row : rows) mQueue.EnqueueQuery(usg::InsertAction, row);
+  mQueue.Start();
+  std::this_thread::sleep_for(30ms);  // the worker waits on the first row
+  mQueue.Stop();
+  mQueue.Stop();
+  EXPECT_EQ(mQueue.QueueSize(), 5);  // four rows and one stop item
+  hold.unlock();
+  mQueue.Join();
+  EXPECT_EQ(rows[0]->mQueryStatus.load(), 1);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(rows[i]->mQueryStatus.load(), 0) << i;
+  EXPECT_EQ(mQueue.QueueSize(), 4);
+}
+
+TEST_F(QueryQueue, AnUnknownTableIsLoggedWithTheSourcePosition) {
+  struct Unknown_t : usg::TableData_t {
+    Unknown_t() : TableData_t(static_cast<usg::UsageTableType_t>(9)) {}
+  };
+  mQueue.Start();
+  const size_t start = LogLength();
+  auto unknown = boost::make_shared<Unknown_t>();
+  mQueue.EnqueueQuery(usg::UpdateAction, unknown);
+  ASSERT_TRUE(WaitFor([&] { return mQueue.QueueSize() == 0; }));
+  const std::string log = LogFrom(start);
+  const size_t at = log.find("ProcessUpdateQuery Unknown tableType: 9 [");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("USG_QueryQueue.cpp:", at), std::string::npos) << log;
+  EXPECT_EQ(unknown->mQueryStatus.load(), 0);
+}
+
+TEST_F(QueryQueue, ADatabaseThatCannotBeOpenedIsLoggedAndTheQueueGoesOn) {
+  // A folder where the file would be.
+  const std::string path = base::string::ToUtf8(usg::DatabaseFilePath());
+  std::filesystem::create_directory(path);
+  mQueue.Start();
+  const size_t start = LogLength();
+  auto insert = Event(L"lost");
+  auto load = Event(L"lost");
+  mQueue.EnqueueQuery(usg::InsertAction, insert);
+  mQueue.EnqueueQuery(usg::LoadAction, load);
+  ASSERT_TRUE(WaitFor([&] { return mQueue.QueueSize() == 0; }));
+  const std::string log = LogFrom(start);
+  EXPECT_NE(log.find("ProcessInsertQuery Exception: "), std::string::npos) << log;
+  EXPECT_NE(log.find("ProcessLoadQuery Exception: "), std::string::npos) << log;
+  EXPECT_EQ(insert->mQueryStatus.load(), 0);
+  EXPECT_EQ(load->mQueryStatus.load(), 0);
+  // The folder gone, the next row is written.
+  std::filesystem::remove(path);
+  auto next = Event(L"kept");
+  mQueue.EnqueueQuery(usg::InsertAction, next);
+  ASSERT_TRUE(WaitFor([&] { return mQueue.QueueSize() == 0; }));
+  EXPECT_EQ(next->mQueryStatus.load(), 1);
+  EXPECT_EQ(next->mQueryResult, 1);
 }
 
 }  // namespace usg_query_queue_test

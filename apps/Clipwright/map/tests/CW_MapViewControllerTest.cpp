@@ -42,6 +42,7 @@
 #include "TLX_FakeTimeZone.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WK_WebView.h"
 #include "TLX_QtWait.h"
@@ -58,7 +59,7 @@ constexpr double cSemicirclesPerDegree = 11930464.711111112;
 
 using tlx::test::WaitFor;
 
-class RecordingCollector_t : public usg::AnalyticsCollector_t {
+class RecordingCollector_t : public tlx::test::UsageCollectorFake_t {
  public:
   std::vector<std::wstring> heavy;
 

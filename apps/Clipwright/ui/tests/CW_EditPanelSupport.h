@@ -27,6 +27,7 @@
 #include "PROJECT_ProjectUndoManager.h"
 #include "PROJECT_TelemetryTestSupport.h"
 #include "PROJECT_TransitionInfo.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_ResourceString.h"
 
@@ -99,7 +100,7 @@ class FakeTimeline_t : public cw::TimelineOverlayViewIntf_t {
   std::set<size_t> titleIcons;
 };
 
-struct FakeUsage_t : usg::AnalyticsCollector_t {
+struct FakeUsage_t : tlx::test::UsageCollectorFake_t {
   FakeUsage_t() { usg::SetAnalyticsCollector(this); }
   ~FakeUsage_t() override { usg::SetAnalyticsCollector(nullptr); }
   void Record(const std::wstring& key, const std::optional<std::wstring>&) override { keys.push_back(key); }

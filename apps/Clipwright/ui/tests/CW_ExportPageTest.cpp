@@ -41,6 +41,7 @@
 #include "TLX_SessionBus.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_SizeText.h"
 
@@ -74,7 +75,7 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
 }
 
 // Keeps the usage rows the page records.
-struct Usage_t : usg::AnalyticsCollector_t {
+struct Usage_t : tlx::test::UsageCollectorFake_t {
   Usage_t() { usg::SetAnalyticsCollector(this); }
   ~Usage_t() override { usg::SetAnalyticsCollector(nullptr); }
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> rows;

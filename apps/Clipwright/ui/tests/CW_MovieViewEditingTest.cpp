@@ -48,6 +48,7 @@
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
 #include "TLX_Application.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_Pasteboard.h"
 
@@ -77,7 +78,7 @@ void ProcessEvents() {
   }
 }
 
-struct Recorder_t : usg::AnalyticsCollector_t {
+struct Recorder_t : tlx::test::UsageCollectorFake_t {
   void RecordHeavy(const std::wstring& key) override { events.push_back(key); }
   std::vector<std::wstring> events;
 };

@@ -43,6 +43,7 @@
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_overlay_item_views_test {
@@ -75,7 +76,7 @@ std::vector<std::string> Keys(QMenu& menu) {
   return keys;
 }
 
-struct Recorder_t : usg::AnalyticsCollector_t {
+struct Recorder_t : tlx::test::UsageCollectorFake_t {
   void Record(const std::wstring& key, const std::optional<std::wstring>& value) override {
     events.push_back(key + L"/" + value.value_or(L""));
   }

@@ -45,6 +45,7 @@
 #include "PROJECT_TelemetryTestSupport.h"
 #include "TLX_AlertDriver.h"
 #include "TLX_Application.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 
 namespace cw_overlay_options_panel_test {
@@ -83,7 +84,7 @@ void Click(QMessageBox* box, const std::wstring& title) {
   ADD_FAILURE() << "no button " << base::string::ToUtf8(title);
 }
 
-struct Recorder_t : usg::AnalyticsCollector_t {
+struct Recorder_t : tlx::test::UsageCollectorFake_t {
   void Record(const std::wstring& key, const std::optional<std::wstring>&) override { events.push_back(key); }
   std::vector<std::wstring> events;
 };

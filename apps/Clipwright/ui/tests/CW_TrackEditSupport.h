@@ -41,6 +41,7 @@
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
 #include "TLX_AlertDriver.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_ResourceString.h"
 
@@ -166,7 +167,7 @@ struct FakeLibrary_t : cw::ClipLibraryIntf_t {
   std::vector<std::shared_ptr<RawMovieInfo>> refreshed;
 };
 
-struct FakeUsage_t : usg::AnalyticsCollector_t {
+struct FakeUsage_t : tlx::test::UsageCollectorFake_t {
   FakeUsage_t() { usg::SetAnalyticsCollector(this); }
   ~FakeUsage_t() override { usg::SetAnalyticsCollector(nullptr); }
   void Record(const std::wstring& key, const std::optional<std::wstring>&) override { keys.push_back(key); }

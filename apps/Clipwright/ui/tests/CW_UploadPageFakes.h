@@ -31,6 +31,7 @@
 #include "TLX_Application.h"
 #include "TLX_QtWait.h"
 #include "TLX_TestFolder.h"
+#include "TLX_UsageCollectorFake.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_Folders.h"
 #include "WIN_SizeText.h"
@@ -177,7 +178,7 @@ class FakeExport : public ExportViewControllerInterface {
   ExportProjectHandler_t rendered;
 };
 
-class RecordingCollector : public usg::AnalyticsCollector_t {
+class RecordingCollector : public tlx::test::UsageCollectorFake_t {
  public:
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> rows;
 

@@ -145,13 +145,12 @@ TEST_F(WelcomePage, LeavingStoresTheUsageChoiceAndSendsTheOptOutOnce) {
   Open();
   EXPECT_TRUE(page->mAnalyticsCheckbox->isChecked());
   page->viewWasPopped();
-  EXPECT_EQ(usg::AppAnalyticsChoice(), std::optional<bool>(true));
+  EXPECT_TRUE(usg::AppAnalyticsReg().Get());
   EXPECT_EQ(host.optOuts, 0);
   page->mAnalyticsCheckbox->setChecked(false);
   page->viewWasPopped();
   page->viewWasPopped();
-  EXPECT_EQ(usg::AppAnalyticsChoice(), std::optional<bool>(false));
-  EXPECT_FALSE(usg::AppAnalyticsAllowed());
+  EXPECT_FALSE(usg::AppAnalyticsReg().Get());
   EXPECT_EQ(host.optOuts, 1);
   page->importClicked();
   EXPECT_EQ(host.imports, 1);
