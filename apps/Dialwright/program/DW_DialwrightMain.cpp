@@ -15,6 +15,7 @@
 #include "AK_Application.h"
 #include "AK_Desktop.h"
 #include "DW_AppDelegate.h"
+#include "DW_ElementsTableViewController.h"
 #include "FND_Bundle.h"
 #include "FND_UserDefaults.h"
 #include "GLO_CrashHandler.h"
@@ -46,8 +47,12 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
+    // The elements table outlives the delegate and its window.
+    ElementsTableViewController elementsTable;
     AppDelegate::Settings_t settings;
     settings.terminate = [] { ak::Application_t::Terminate(0); };
+    settings.elementsTable = &elementsTable;
+    settings.elementsTableView = elementsTable.elementsTable();
     AppDelegate delegate(settings);
     ak::QtDesktop_t desktop(&delegate);
     win::SetDesktop(&desktop);

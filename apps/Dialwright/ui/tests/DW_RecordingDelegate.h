@@ -30,12 +30,14 @@ class RecordingDelegate_t : public app::AppDelegateIntf_t {
   void updateAccentColorWellDefault() override { calls.push_back("updateAccentColorWellDefault"); }
   void updateAccent2ColorWellDefault() override { calls.push_back("updateAccent2ColorWellDefault"); }
   RenderView* renderView() override { return preview; }
-  app::ElementsTableIntf_t* elementsTableViewController() override { return &table; }
+  app::ElementsTableIntf_t* elementsTableViewController() override { return tableOverride ? tableOverride : &table; }
 
   std::vector<std::string> calls;
   bool loading = false;
   RenderView* preview = nullptr;
   RecordingElementsTable_t table;
+  // The real elements table, when a test has one.
+  app::ElementsTableIntf_t* tableOverride = nullptr;
 };
 
 }  // namespace dw_test
