@@ -103,9 +103,9 @@ class ElementsTableViewController : public app::ElementsTableIntf_t {
   // Rebuilds from the preview's gauge and announces the change.
   void reloadElementsTable();
   // The preview's mouse selection: selects the topmost row showing one of the components.
-  void selectComponents(const ComponentList_t* components);
+  void selectComponents(const ComponentList_t* components) override;
   // The preview moved the selected components.
-  void syncSelectedComponent();
+  void syncSelectedComponent() override;
 
   // ---- Steps ----
   void moveElementFromTableIndex(int from, int to);
