@@ -61,15 +61,21 @@ class StandInIntervalPanel_t : public IntervalElementPanel {
     QVBoxLayout* column = BuildHead(mView.get(), Crl("intervals"), mLabel, mDeleteButton);
     mList = new QListWidget(mView.get());
     column->addWidget(mList, 1);
+    // Takes the list's place while it is hidden, so the head stays at the top.
+    column->addStretch(0);
     QObject::connect(mDeleteButton, &QPushButton::clicked, mView.get(), [this] { deleteComponent(); });
   }
   QWidget* view() const override { return mView.get(); }
   std::weak_ptr<hud::Component_t> componentPtr() const override {
+    if (!mList->currentItem()) return {};
     const int row = mList->currentRow();
     if (row < 0 || row >= static_cast<int>(mMarkings.size()) || !mList->currentItem()->isSelected()) return {};
     return mMarkings[static_cast<size_t>(row)].lock();
   }
-  void updateViewIsExpanded(bool expanded) override { mDeleteButton->setHidden(!expanded); }
+  void updateViewIsExpanded(bool expanded) override {
+    mDeleteButton->setHidden(!expanded);
+    mList->setHidden(!expanded);
+  }
   QPushButton* deleteButton() const override { return mDeleteButton; }
   void addTextComponent(std::weak_ptr<hud::TextComponent_t> marking, long index) override {
     const auto locked = marking.lock();
