@@ -320,23 +320,29 @@ void ExportUploadBundle(const UploadBundleFields_t& fields, hud::View_t* copy, c
     }
   }
 
-  const std::wstring archive = bundle + L"/data.zip";
+  ZipUploadBundle(content, name, bundle + L"/data.zip", scratch, messages.str(), alert, monitor);
+}
+
+void ZipUploadBundle(const std::wstring& content, const std::wstring& name, const std::wstring& archive,
+                     const std::wstring& scratch, const std::wstring& successNote, const BundleAlert_t& alert,
+                     std::unique_ptr<ZipProgressMonitor_t>& monitor) {
   base::file::Remove(archive);
-  const std::wstring note = messages.str();
   try {
     zip::ZipFile_t zipFile(archive);
     zipFile.AddDirectory(content, name, L"*");
-    monitor = std::make_unique<ZipProgressMonitor_t>([alert, scratch, note](bool done) {
+    monitor = std::make_unique<ZipProgressMonitor_t>([alert, scratch, successNote](bool done) {
       if (done) {
         base::file::RemoveDirectory(scratch);
-        alert(L"Success!", note);
+        alert(L"Success!", successNote);
       } else {
         alert(L"Failed to zip overlay data", std::nullopt);
       }
     });
     zipFile.mProgressMonitor = monitor.get();
     zipFile.Zip();
-  } catch (const glo::Exception_t& e) {
+  } catch (const base::except::Exception_t& e) {
+    // The zip layer's own errors, and those of the file layer beneath it (a source that
+    // cannot be read), end the export with their names.
     alert(L"Exception " + base::string::FromUtf8(e.ExceptionName()) + L" was thrown while zipping. More info: " +
               e.Message(),
           std::nullopt);

@@ -112,4 +112,12 @@ struct UploadBundleFields_t {
 void ExportUploadBundle(const UploadBundleFields_t& fields, hud::View_t* copy, const std::optional<cg::Image_t>& thumbnail,
                         const BundleAlert_t& alert, std::unique_ptr<ZipProgressMonitor_t>& monitor);
 
+// The zip step of the export: the archive of `content` with every entry below `name`;
+// on success the scratch folder goes and "Success!" is alerted with the note, on a failure
+// of the writer "Failed to zip overlay data"; an error thrown out of the writer is alerted
+// as "Exception <name> was thrown while zipping. More info: <message>".
+void ZipUploadBundle(const std::wstring& content, const std::wstring& name, const std::wstring& archive,
+                     const std::wstring& scratch, const std::wstring& successNote, const BundleAlert_t& alert,
+                     std::unique_ptr<ZipProgressMonitor_t>& monitor);
+
 }  // namespace app

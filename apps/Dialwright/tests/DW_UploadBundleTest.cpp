@@ -3,7 +3,9 @@
 // gauges and templates read back with python3's zipfile and json.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -339,6 +341,31 @@ TEST_F(UploadBundleTest, ZipProblemsAreAlerted) {
   EXPECT_EQ(mAlerts[0].first.rfind(L"Exception ", 0), 0u);
   EXPECT_NE(mAlerts[0].first.find(L" was thrown while zipping. More info: "), std::wstring::npos);
   EXPECT_TRUE(fs::exists(Bundle() / "temp"));
+
+  // A file that cannot be read, met while the files are added: the writer's failure, then
+  // the error.
+  const fs::path content = mFolder.Path() / "zip" / "Z";
+  fs::create_directories(content);
+  dw_test::WriteFile((content / "a.txt").string(), "first");
+  {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string where = (content / "b.sock").string();
+    ASSERT_LT(where.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, where.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(socket);
+  }
+  mAlerts.clear();
+  const auto wide = [](const fs::path& p) { return base::string::FromUtf8(p.string()); };
+  app::ZipUploadBundle(wide(content), L"Z", wide(mFolder.Path() / "zip" / "data.zip"), wide(mFolder.Path() / "zip"),
+                       L"", Alert(), mMonitor);
+  ASSERT_EQ(mAlerts.size(), 2u);
+  EXPECT_EQ(mAlerts[0].first, L"Failed to zip overlay data");
+  EXPECT_EQ(mAlerts[1].first.rfind(L"Exception ", 0), 0u);
+  EXPECT_NE(mAlerts[1].first.find(L"b.sock"), std::wstring::npos);
+  EXPECT_TRUE(fs::exists(content));
 
   // The monitor hands the outcome on and never cancels.
   std::vector<bool> outcomes;
