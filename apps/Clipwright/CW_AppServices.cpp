@@ -11,8 +11,11 @@
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "BASE_FileManager.h"
+#include "BASE_System.h"
+#include "TY_FileMigrationViewController.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_Folders.h"
+#include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
 
 namespace cw_app_services {
@@ -57,9 +60,23 @@ std::vector<std::wstring> UnreadableVideoFolders(const std::wstring& recordsFold
 
 std::vector<std::wstring> CheckIfVideoFilePathsAccessible() {
   if (!win::IsAppSandboxed()) return {};
-  std::vector<std::wstring> folders = UnreadableVideoFolders(AppRawMovieInfosPath());
-  for (const std::wstring& folder : folders) {
-    win::Log(L"The folder " + folder + L" holds clips that cannot be read; there is no access to ask for here.");
+  Links_t links;
+  for (const std::shared_ptr<RawMovieInfo>& record : RawMovieInfosAtPath(AppRawMovieInfosPath())) {
+    if (!record->moviePath().empty()) links.push_back(record->moviePath());
+  }
+  auto page = std::make_shared<TYFileMigrationViewController>(
+      links,
+      win::ResourceString(L"Clipwright",
+                          L"the_following_folders_have_videos_that_require_your_permission_to_be_accessed_by_param_you_"
+                          L"will_only_be_asked_for_this_once",
+                          __FILE__, __LINE__, base::system::AppMetaData().ProductName()),
+      win::ResourceString(L"Clipwright", L"video_access", __FILE__, __LINE__));
+  std::vector<std::wstring> folders;
+  for (const auto& item : page->pathItems()) folders.push_back(item->dirPath());
+  if (!folders.empty()) {
+    TYAssistantWindowController assistant(nullptr, win::ResourceString(L"Clipwright", L"done", __FILE__, __LINE__));
+    assistant.addAssistantViewController(page);
+    assistant.runAndIsModal(true);
   }
   return folders;
 }

@@ -39,8 +39,9 @@ bool IsConnectedToInternet();
 // The folders that hold the movie files (`moviePath`) of the clip records under the
 // clip-records folder and cannot be read by this process, each once, in record order.
 std::vector<std::wstring> UnreadableVideoFolders(const std::wstring& recordsFolder);
-// Inside an application sandbox, lists and logs the unreadable clip folders (there is no
-// access to grant on this platform); outside, does nothing. Returns the folders listed.
+// Inside an application sandbox, asks for access to the unreadable folders of the clips'
+// movies: the folder-access page as the only page of a modal assistant, shown only when it
+// lists a folder. Outside, does nothing. Returns the folders listed.
 std::vector<std::wstring> CheckIfVideoFilePathsAccessible();
 
 }  // namespace app

@@ -84,5 +84,6 @@ Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();
 Seeds_t DialwrightOpenSeeds();
 Seeds_t DialwrightMimeAppsSeeds();
+Seeds_t TessaryBookmarksSeeds();
 
 }  // namespace tlx::fuzz

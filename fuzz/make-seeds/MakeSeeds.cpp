@@ -85,6 +85,7 @@ constexpr Maker_t kMakers[] = {
     {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
     {"dialwright_open", &tlx::fuzz::DialwrightOpenSeeds},
     {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},
+    {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

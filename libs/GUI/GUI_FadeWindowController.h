@@ -33,8 +33,9 @@ class GUIFadeWindowController {
   virtual void close();
   virtual void closeWithoutAnimation();
   // A close request to the window (its close button, a close event): fades it out and
-  // answers false, so the request itself never closes the window abruptly.
-  bool windowShouldClose();
+  // answers false, so the request itself never closes the window abruptly. Subclasses may
+  // decide otherwise.
+  virtual bool windowShouldClose();
 
  protected:
   // Makes the window and its contents; the default is an empty top-level window.

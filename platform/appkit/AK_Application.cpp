@@ -12,6 +12,10 @@ namespace ak {
 namespace ak_application {
 
 Application_t* gShared = nullptr;  // main thread only
+std::function<void()>& TerminateRequestHandler() {  // main thread only
+  static std::function<void()> handler;
+  return handler;
+}
 std::atomic<unsigned long> gBeeps{0};
 
 }  // namespace ak_application
@@ -38,6 +42,20 @@ Application_t::~Application_t() {
 int Application_t::Run() { return QApplication::exec(); }
 
 void Application_t::Terminate(int code) { QCoreApplication::exit(code); }
+
+void Application_t::RequestTerminate() {
+  // A copy: the quit path may install another handler while it runs.
+  const std::function<void()> handler = ak_application::TerminateRequestHandler();
+  if (handler) {
+    handler();
+  } else {
+    Terminate(0);
+  }
+}
+
+void Application_t::SetTerminateRequestHandler(std::function<void()> handler) {
+  ak_application::TerminateRequestHandler() = std::move(handler);
+}
 
 Application_t* Application_t::Shared() { return ak_application::gShared; }
 

@@ -6,6 +6,7 @@
 // failed display instead.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace ak {
@@ -24,6 +25,11 @@ class Application_t {
   int Run();
   // Ends Run() with the code.
   static void Terminate(int code = 0);
+  // Asks the program to quit through its normal quit path (the questions and the last
+  // steps of its delegate): the handler the program installed, else Terminate(0).
+  static void RequestTerminate();
+  // Installs the program's quit path for RequestTerminate (none: Terminate(0) again).
+  static void SetTerminateRequestHandler(std::function<void()> handler);
 
   // The one application object, or nullptr.
   static Application_t* Shared();

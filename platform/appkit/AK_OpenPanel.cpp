@@ -106,6 +106,7 @@ void OpenPanel_t::beginSheetModalForWidget(QWidget* parent, std::function<void(l
   if (both) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   if (!mPrompt.empty()) dialog->setLabelText(QFileDialog::Accept, ToQString(mPrompt));
+  if (!mTitle.empty()) dialog->setWindowTitle(ToQString(mTitle));
   if (mCanChooseFiles && !mAllowedFileTypes.empty()) {
     QStringList patterns;
     for (const std::wstring& type : mAllowedFileTypes) patterns << ("*." + ToQString(type));

@@ -49,6 +49,9 @@ class OpenPanel_t : public std::enable_shared_from_this<OpenPanel_t> {
   // The confirm button's text; empty: the toolkit's own.
   const std::wstring& prompt() const { return mPrompt; }
   void setPrompt(const std::wstring& prompt) { mPrompt = prompt; }
+  // The panel's window title; empty: the toolkit's own.
+  const std::wstring& title() const { return mTitle; }
+  void setTitle(const std::wstring& title) { mTitle = title; }
   // The folder shown first; empty: the toolkit's choice.
   const std::wstring& directoryUrl() const { return mDirectoryUrl; }
   void setDirectoryUrl(const std::wstring& folder) { mDirectoryUrl = folder; }
@@ -75,6 +78,7 @@ class OpenPanel_t : public std::enable_shared_from_this<OpenPanel_t> {
   bool mAllowsMultipleSelection = false;
   std::vector<std::wstring> mAllowedFileTypes;
   std::wstring mPrompt;
+  std::wstring mTitle;
   std::wstring mDirectoryUrl;
   std::vector<std::wstring> mUrls;
   struct Shown_t;

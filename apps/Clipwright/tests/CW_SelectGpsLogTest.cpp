@@ -551,7 +551,9 @@ TEST_F(SelectGpsLogTest, SandboxPromptsOnceForAnUnreadableVolume) {
   EXPECT_TRUE(mView.openPanels[0].canChooseDirectories && !mView.openPanels[0].canChooseFiles);
   EXPECT_EQ(mView.openPanels[0].directory, L"/media/u/GARDEN");
   EXPECT_EQ(mFinder->searches, searches + 2);  // the grant started a scan
-  EXPECT_EQ(TYSandboxBookmarks::sharedBookmarks().accessibleDevices().count(L"/media/u/GARDEN"), 1u);
+  // The chosen folder is handed to the bookmarks; no volume stands at that path here, so
+  // no bookmark can be kept for it and it is not listed for later runs.
+  EXPECT_EQ(TYSandboxBookmarks::sharedBookmarks().accessibleDevices().count(L"/media/u/GARDEN"), 0u);
   unsetenv("APP_SANDBOX_CONTAINER_ID");
 }
 

@@ -40,10 +40,10 @@
 #include "CW_VimeoUploadViewController.h"
 #include "CW_YouTubeUploadViewController.h"
 #include "CW_FacebookUploadViewController.h"
+#include "ERR_CrashLog.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
-#include "GLO_CrashLogDetection.h"
 #include "GUI_NavigationViewController.h"
 #include "GUI_SmartAlert.h"
 #include "NOTIFICATION_Center.h"
@@ -397,7 +397,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
         }
       }});
 
-  // Stored folder permissions (there is no sandbox here: nothing to restore).
+  // Access kept in the sandbox bookmarks is restored before anything reads the library
+  // (outside an application sandbox there is nothing to restore).
   TYSandboxBookmarks::sharedBookmarks();
   // The program's preference defaults, before anything reads a preference; then the
   // user's units (on a first start the locale's measurement system chooses them).
@@ -565,10 +566,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   checkForUpdates(false);
 
-  const std::string record = mSettings.crashRecordFile.empty()
-                                 ? base::string::ToUtf8(app::AppDataPath()) + "LastCrashLog"
-                                 : mSettings.crashRecordFile;
-  if (err::DetectCrashLogAtStart("Clipwright", record, mSettings.crashFolder)) {
+  bool crashed = false;
+  try {
+    crashed = err::DetectCrashLogAtStart();
+  } catch (const std::exception& e) {
+    // The application support folder could not be made: no crash report this time.
+    win::Log(std::string("Crash report of the previous run not looked for: ") + e.what());
+  }
+  if (crashed) {
     TYAnalyticsReporter::sharedInstance().setHasCrashed(true);
     TYErrorReportController::reportCrash();
   }

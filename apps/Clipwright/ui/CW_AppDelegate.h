@@ -77,10 +77,6 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
     std::function<void(int)> terminate;
     // How long a camera connection waits while a launch update check runs.
     std::chrono::milliseconds deviceRetryInterval{1000};
-    // The crash folder (empty: the crash handler's) and the file that records the last
-    // crash file seen (empty: "LastCrashLog" in the data folder).
-    std::string crashFolder;
-    std::string crashRecordFile;
     // The steps of launching whose own work is heavy; tests replace them with recorders.
     // None: the real step.
     std::function<void()> startupFitMatch;

@@ -36,6 +36,7 @@
 #include "WIN_ResourceString.h"
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
+#include "TY_SandboxBookmarks.h"
 
 namespace cw_import_view_controller {
 
@@ -429,7 +430,8 @@ void ImportViewController::importManually() {
   panel->beginSheetModalForWidget(mViews->view, [this, alive, chosen](long response) {
     const std::shared_ptr<ak::OpenPanel_t> answered = chosen.lock();
     if (!alive.lock() || !answered || response != ak::kModalResponseOK || answered->URLs().empty()) return;
-    // Outside an application sandbox no bookmark is needed to read the chosen items later.
+    // In an application sandbox the chosen items are kept readable for later runs.
+    for (const std::wstring& url : answered->URLs()) TYSandboxBookmarks::sharedBookmarks().addFileUrl(url);
     mRun->importMoviesAtUrls(answered->URLs());
   });
 }

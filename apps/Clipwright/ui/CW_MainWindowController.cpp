@@ -42,6 +42,7 @@
 #include "WIN_Desktop.h"
 #include "WIN_SystemInfo.h"
 #include "WIN_ResourceString.h"
+#include "TY_SandboxBookmarks.h"
 
 namespace cw {
 
@@ -748,7 +749,9 @@ void MainWindowController::importMoviesFromFileUrls(const std::vector<std::wstri
 }
 
 bool MainWindowController::applicationOpenFiles(const std::vector<std::wstring>& paths) {
-  // File paths stand for the URLs; there are no sandbox bookmarks to store here.
+  // File paths stand for the URLs; in an application sandbox they are kept readable for later
+  // runs.
+  for (const std::wstring& path : paths) TYSandboxBookmarks::sharedBookmarks().addFileUrl(path);
   QTimer::singleShot(0, mImpl->window.get(), [this, paths, alive = std::weak_ptr<bool>(mImpl->alive)] {
     auto living = alive.lock();
     if (living && *living) importMoviesFromFileUrls(paths);

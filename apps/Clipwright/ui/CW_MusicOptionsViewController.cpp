@@ -42,6 +42,7 @@
 #include "WIN_Pasteboard.h"
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
+#include "TY_SandboxBookmarks.h"
 
 namespace cw_music_options_view_controller {
 
@@ -686,9 +687,10 @@ void MusicOptionsViewController::addMusic() {
     if (!folder.isEmpty()) {
       fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(folder.toStdString()), cw::cLastMusicFolderKey);
     }
-    // The program is not sandboxed here: chosen files stay reachable without bookmarks.
+    // In an application sandbox the chosen files are kept readable for later runs.
     std::vector<std::wstring> paths;
     for (const QString& file : chooser->selectedFiles()) paths.push_back(file.toStdWString());
+    for (const std::wstring& path : paths) TYSandboxBookmarks::sharedBookmarks().addFileUrl(path);
     NSObjectAdditions::performBlock([this, alive, paths] {
       if (!alive.expired()) findMusicAtUrls(paths);
     }, 0.1);

@@ -31,6 +31,7 @@
 #include "WIN_FileOps.h"
 #include "WIN_SystemInfo.h"
 #include "WIN_ResourceString.h"
+#include "TY_SandboxBookmarks.h"
 
 namespace cw_preferences_view_controller {
 
@@ -336,7 +337,8 @@ void PreferencesViewController::browseClicked() {
 
 void PreferencesViewController::libraryFolderChosen(const std::wstring& folder) {
   if (mMoving || folder.empty()) return;
-  // Security-scoped bookmarks of the chosen folder have no meaning outside the macOS sandbox.
+  // In an application sandbox the chosen folder is kept readable for later runs.
+  TYSandboxBookmarks::sharedBookmarks().addFileUrl(folder);
   mPrevLibUrl = libraryUrl();
   mRawMovies.clear();
   bool videosInOldLibrary = false;

@@ -21,6 +21,7 @@
 #include "FND_UserDefaults.h"
 #include "CW_DatabaseMigration.h"
 #include "GDB_Registry.h"
+#include "GLO_CrashHandler.h"
 #include "GUI_NavigationViewController.h"
 #include "MEASUREMENT_UserUnits.h"
 #include "PROJECT_AppFolders.h"
@@ -43,6 +44,8 @@ void Spin(int ms) {
   while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+constexpr char kCrashFile[] = "Clipwright_20261201T101010Z.crash";
+
 // Records the crash reports offered, and what existed at that moment.
 struct CrashReporter_t : TYErrorReportController {
   void crashReport() override {
@@ -60,8 +63,12 @@ class AppDelegateTest : public ::testing::Test {
     data = folder.Path() / "data";
     if (const char* old = std::getenv("XDG_DATA_HOME")) oldData = old;
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    crashes = folder.Path() / "crashes";
+    // Crash reports lie in the crash handler's folder; the marker of the last one offered in
+    // the test's own caches folder.
+    crashes = glo::CrashReportFolder();
     fs::create_directories(crashes);
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache = old;
+    ::setenv("XDG_CACHE_HOME", (folder.Path() / "cache").c_str(), 1);
     TYErrorReportController::setSharedReporter(&reporter);
     TYAnalyticsReporter::sharedInstance().setHasCrashed(false);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
@@ -74,6 +81,12 @@ class AppDelegateTest : public ::testing::Test {
     win::SettingsKey().Delete(L"UpdateServerPort");
     TYErrorReportController::setSharedReporter(nullptr);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
+    std::error_code ignored;
+    fs::remove(crashes / kCrashFile, ignored);
+    if (oldCache.empty())
+      ::unsetenv("XDG_CACHE_HOME");
+    else
+      ::setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
     if (oldData.empty())
       ::unsetenv("XDG_DATA_HOME");
     else
@@ -85,8 +98,6 @@ class AppDelegateTest : public ::testing::Test {
     settings.releaseBuild = true;
     settings.updateMode = 1;  // a released build: the launch check is silent
     settings.terminate = [this](int code) { terminations.push_back(code); };
-    settings.crashFolder = crashes.string();
-    settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
     settings.deviceRetryInterval = std::chrono::milliseconds(50);
     settings.startupFitMatch = [this] {
       log.push_back("fitMatch");
@@ -107,7 +118,7 @@ class AppDelegateTest : public ::testing::Test {
 
   tlx::test::TempFolder_t folder;
   fs::path data, crashes;
-  std::string oldData;
+  std::string oldData, oldCache;
   CrashReporter_t reporter;
   std::vector<int> terminations;
   std::vector<std::string> log;
@@ -137,7 +148,7 @@ TEST_F(AppDelegateTest, AFirstStartMakesTheFoldersAndOpensOnTheWelcomePage) {
 }
 
 TEST_F(AppDelegateTest, LaunchRunsTheFitMatchBeforeTheUpdateCheckAndOffersACrashOnce) {
-  std::ofstream(crashes / "Clipwright_20261201T101010Z.crash") << "crash";
+  std::ofstream(crashes / kCrashFile) << "crash";
   {
     AppDelegate app(Settings());
     app.awakeFromNib();

@@ -108,8 +108,6 @@ class AppLaunchTest : public ::testing::Test {
     AppDelegate::Settings_t settings;
     settings.releaseBuild = true;
     settings.terminate = [this](int code) { terminations.push_back(code); };
-    settings.crashFolder = (folder.Path() / "crashes").string();
-    settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
     settings.deviceRetryInterval = 50ms;
     settings.startupFitMatch = [] {};
     settings.generateOverlayCatalogues = false;

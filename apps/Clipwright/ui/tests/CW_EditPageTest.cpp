@@ -70,8 +70,6 @@ class EditPageTest : public ::testing::Test {
     fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::Boolean(true), cw::MainWindowController::cDidShowSaveNoteKey);
     AppDelegate::Settings_t settings;
     settings.terminate = [](int) {};
-    settings.crashFolder = (folder.Path() / "crashes").string();
-    settings.crashRecordFile = (folder.Path() / "LastCrashLog").string();
     settings.startupFitMatch = [] {};
     settings.lookForDevices = [] {};
     app = std::make_unique<AppDelegate>(std::move(settings));
