@@ -4,7 +4,7 @@
 The track is a made-up ride of ten minutes, one point a second, on a closed loop with a
 climb and a descent, so that track maps, elevation profiles and graphs all show some shape.
 Every point has a time, an elevation, a heart rate, a cadence and an air temperature (the
-heart-rate extension of GPX 1.1 trackpoints). The values come from smooth formulas, so the
+heart-rate extension of GPX 1.1 trackpoints) and a power (the power extension). The values come from smooth formulas, so the
 file is the same on every run.
 
 Usage: make-demo-track.py <resources>   writes <resources>/demo_track.gpx
@@ -31,27 +31,30 @@ def point(i):
     heart_rate = int(round(138 + 22 * climbing + 4 * math.sin(11 * angle)))
     cadence = int(round(84 - 9 * climbing + 3 * math.cos(13 * angle)))
     temperature = 17.5 - 0.006 * (elevation - 820)
+    power = int(round(185 + 95 * climbing + 12 * math.sin(17 * angle)))
     minute, second = divmod(i, 60)
     time = "2024-06-15T09:%02d:%02dZ" % (minute, second)
-    return lat, lon, elevation, time, heart_rate, cadence, temperature
+    return lat, lon, elevation, time, heart_rate, cadence, temperature, power
 
 
 def gpx_text():
     lines = [
         '<?xml version="1.0" encoding="UTF-8"?>',
         '<gpx xmlns="http://www.topografix.com/GPX/1/1" version="1.1" creator="Clipwright demo track"'
-        ' xmlns:gpxtpx="http://www.talvex.com/xmlschemas/TrackPointExtension/v1">',
+        ' xmlns:gpxtpx="http://www.talvex.com/xmlschemas/TrackPointExtension/v1"'
+        ' xmlns:pwr="http://www.talvex.com/xmlschemas/PowerExtension/v1">',
         '  <trk>',
         '    <name>Demo ride</name>',
         '    <trkseg>',
     ]
     for i in range(POINTS + 1):
-        lat, lon, ele, time, hr, cad, temp = point(i)
+        lat, lon, ele, time, hr, cad, temp, power = point(i)
         lines.append(
             '      <trkpt lat="%.6f" lon="%.6f"><ele>%.1f</ele><time>%s</time><extensions>'
             '<gpxtpx:TrackPointExtension><gpxtpx:atemp>%.1f</gpxtpx:atemp><gpxtpx:hr>%d</gpxtpx:hr>'
-            '<gpxtpx:cad>%d</gpxtpx:cad></gpxtpx:TrackPointExtension></extensions></trkpt>'
-            % (lat, lon, ele, time, temp, hr, cad))
+            '<gpxtpx:cad>%d</gpxtpx:cad></gpxtpx:TrackPointExtension>'
+            '<pwr:PowerInWatts>%d</pwr:PowerInWatts></extensions></trkpt>'
+            % (lat, lon, ele, time, temp, hr, cad, power))
     lines += ['    </trkseg>', '  </trk>', '</gpx>', '']
     return "\n".join(lines)
 

@@ -3,13 +3,17 @@
 // stand-in answers, which writes the error messages it is given to the standard error.
 #pragma once
 
+#include <list>
+#include <memory>
+#include <optional>
 #include <string>
 
 class RenderView;
 
 namespace hud {
+class Component_t;
 class EditableWidget_t;
-}
+}  // namespace hud
 
 namespace app {
 
@@ -36,6 +40,10 @@ class ElementsTableIntf_t {
   virtual void moveSelectedElementDown() {}
   virtual void moveSelectedElementToTop() {}
   virtual void moveSelectedElementToBottom() {}
+  // The preview's mouse selection changed: the components newly selected there.
+  virtual void selectComponents(const std::list<std::shared_ptr<hud::Component_t>>* /*components*/) {}
+  // The preview moved the selected components.
+  virtual void syncSelectedComponent() {}
 };
 
 class AppDelegateIntf_t {
@@ -55,6 +63,10 @@ class AppDelegateIntf_t {
   virtual RenderView* renderView() = 0;
   // The elements table; null when the window has none.
   virtual ElementsTableIntf_t* elementsTableViewController() = 0;
+  // With unsaved changes asks whether to save them; true when the user cancelled.
+  virtual bool promptToSaveChanges() { return false; }
+  // Opens the file (UTF-8 path) in place of the current one.
+  virtual void openFileUrl(const std::optional<std::string>& /*path*/) {}
 };
 
 // The installed delegate, or the stand-in when none is installed.

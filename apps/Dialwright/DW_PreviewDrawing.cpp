@@ -1,16 +1,27 @@
 #include "DW_PreviewDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "CG_Context.h"
 #include "CG_Image.h"
+#include "GRAPHICS_Font.h"
+#include "GRAPHICS_Label.h"
 #include "GRAPHICS_Renderer.h"
 #include "HUD_EditableWidget.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_WidgetDock.h"
 
 namespace dw_preview_drawing {
+
+// The readout's font and colours, made once per process.
+const graphics::Font_t& PointTextFont() {
+  static const graphics::Font_t font({L"Arial"}, 12);
+  return font;
+}
+const base::graphics::Color_t scTextColor(0, 0, 0, 255);
+const base::graphics::Color_t scFillColor(255, 255, 255, 200);
 
 // Draws the source rectangle of the picture into the destination: the whole picture is
 // scaled so that the source fills the destination, and clipped to the destination.
@@ -137,6 +148,30 @@ base::graphics::Rect_t DrawPreview(cg::Context_t& context, const hud::View_t& vi
   DrawDashedLine(context, r, outline);
   view.Draw(renderer, r);
   return r;
+}
+
+base::graphics::Point_t ScaledPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& frame,
+                                    double scale) {
+  return base::graphics::Point_t((point.x - frame.x) / scale, (point.y - frame.y) / scale);
+}
+
+std::wstring PointReadoutText(const base::graphics::Point_t& gaugePoint) {
+  const auto whole = [](double v) { return std::to_wstring(static_cast<long long>(std::trunc(v))); };
+  return whole(gaugePoint.x) + L", " + whole(gaugePoint.y);
+}
+
+void DrawPointReadout(graphics::RenderIntf_t& renderer, const base::graphics::Point_t& point,
+                      const base::graphics::Rect_t& renderFrame, double scale) {
+  namespace here = dw_preview_drawing;
+  const std::wstring text = PointReadoutText(ScaledPoint(point, renderFrame, scale));
+  const base::graphics::Point_t at(point.x + 10, point.y);
+  const graphics::Label_t label(text, here::PointTextFont(), here::scTextColor);
+  renderer.SetFillColor(here::scFillColor);
+  base::graphics::Rect_t box = label.GlyphBounds();
+  box.Offset(at.x, at.y);
+  box.Inflate(1.5, 1.5);
+  renderer.FillRect(box);
+  renderer.DrawLabel(label, at);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "BASE_Geometry.h"
 
@@ -12,6 +13,9 @@ namespace cg {
 class Context_t;
 class Image_t;
 }  // namespace cg
+namespace graphics {
+class RenderIntf_t;
+}
 namespace hud {
 class View_t;
 }
@@ -52,5 +56,17 @@ void DrawDashedLine(cg::Context_t& context, const base::graphics::Rect_t& r,
 // Answers the rectangle drawn into.
 base::graphics::Rect_t DrawPreview(cg::Context_t& context, const hud::View_t& view, const cg::Image_t* background,
                                    bool scaleToFit, const base::graphics::Size_t& bounds);
+
+// The gauge point under a point of the view: ((x - frame x) / scale, (y - frame y) / scale),
+// with `frame` where the gauge was drawn.
+base::graphics::Point_t ScaledPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& frame,
+                                    double scale);
+// The readout's text of a gauge point: "gx, gy", each truncated toward zero.
+std::wstring PointReadoutText(const base::graphics::Point_t& gaugePoint);
+// Draws the pointer's readout for the view point on top of what is drawn: its gauge
+// coordinates in black Arial 12 at the point plus (10, 0), on a white box of alpha 200
+// around the text's glyphs, inflated by 1.5 on each side.
+void DrawPointReadout(graphics::RenderIntf_t& renderer, const base::graphics::Point_t& point,
+                      const base::graphics::Rect_t& renderFrame, double scale);
 
 }  // namespace app

@@ -54,6 +54,14 @@ std::unique_ptr<EditableWidget_t> MakeEditableWidget(const std::wstring& path, s
   return std::make_unique<EditableWidget_t>(document, folder, errors);
 }
 
+std::unique_ptr<EditableWidget_t> ReadEditableWidget(const std::wstring& path, std::wostream& errors) {
+  const std::wstring::size_type slash = path.rfind(L'/');
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  const Json::Value document = ReadJsonFile(path, errors);
+  if (document.isNull()) return nullptr;
+  return std::make_unique<EditableWidget_t>(document, folder, errors);
+}
+
 std::unique_ptr<EditableWidget_t> MakeEditableWidget(const std::wstring& path) {
   std::wstringstream errors;
   return MakeEditableWidget(path, errors);

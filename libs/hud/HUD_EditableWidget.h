@@ -38,5 +38,8 @@ class EditableWidget_t : public Widget_t, public GraphicalSelectionIntf_t<Compon
 // the reading messages in `errors` (dropped by the second form).
 std::unique_ptr<EditableWidget_t> MakeEditableWidget(const std::wstring& path, std::wostream& errors);
 std::unique_ptr<EditableWidget_t> MakeEditableWidget(const std::wstring& path);
+// The gauge in the file, or none when the file is missing or its JSON does not parse;
+// every reading message goes to `errors` either way.
+std::unique_ptr<EditableWidget_t> ReadEditableWidget(const std::wstring& path, std::wostream& errors);
 
 }  // namespace hud

@@ -102,6 +102,8 @@ class Widget_t : public View_t, public GraphDataIntf_t {
   const RelativePosition_t& RelativePosition() const { return mOrigin; }
   void RelativePosition(const RelativePosition_t& position) { mOrigin = position; }
   GroupComponent_t& Group() const { return *mGroup; }
+  // The root group's shared owner, for callers that keep a weak reference to it.
+  std::shared_ptr<GroupComponent_t> GroupPtr() const { return mGroup; }
 
  private:
   std::shared_ptr<GroupComponent_t> mGroup;

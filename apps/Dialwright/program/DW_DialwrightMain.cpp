@@ -15,6 +15,8 @@
 #include "AK_Application.h"
 #include "AK_Desktop.h"
 #include "DW_AppDelegate.h"
+#include "DW_ElementsTableViewController.h"
+#include "DW_ManualUploadController.h"
 #include "FND_Bundle.h"
 #include "FND_UserDefaults.h"
 #include "GLO_CrashHandler.h"
@@ -46,9 +48,22 @@ int main(int argc, char** argv) {
 
   int code = 0;
   {
+    // The elements table and the upload bundle builder outlive the delegate and its window.
+    ElementsTableViewController elementsTable;
+    AppDelegate* shown = nullptr;
+    ManualUploadController::Settings_t uploadSettings;
+    uploadSettings.parentWindow = [&shown]() -> QWidget* { return shown ? shown->window() : nullptr; };
+    uploadSettings.chooseCustomBackground = [&shown] {
+      if (shown) shown->chooseCustomBackgroundWithWindow(nullptr);
+    };
+    ManualUploadController manualUpload(uploadSettings);
     AppDelegate::Settings_t settings;
     settings.terminate = [] { ak::Application_t::Terminate(0); };
+    settings.elementsTable = &elementsTable;
+    settings.elementsTableView = elementsTable.elementsTable();
+    settings.manualUploadController = &manualUpload;
     AppDelegate delegate(settings);
+    shown = &delegate;
     ak::QtDesktop_t desktop(&delegate);
     win::SetDesktop(&desktop);
     delegate.awakeFromNib();

@@ -94,7 +94,7 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
 
   // ---- The document ----
   void openFileClicked();
-  void openFileUrl(const std::optional<std::string>& path);
+  void openFileUrl(const std::optional<std::string>& path) override;
   // A file handed over by the file manager; answers true in every case.
   bool applicationOpenFile(const std::string& path);
   void reloadClicked() { reloadFile(); }
@@ -104,7 +104,7 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   bool saveFile();
   bool unsavedChanges() const;
   // True when the user cancelled (or a save chosen in the question failed).
-  bool promptToSaveChanges();
+  bool promptToSaveChanges() override;
   void update();
   void showMakeDefaultAlertIfNecessary();
   const std::optional<std::string>& currentUrl() const { return mCurrentUrl; }

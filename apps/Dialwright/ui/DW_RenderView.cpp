@@ -1,7 +1,13 @@
 #include "DW_RenderView.h"
 
 #include <QBackingStore>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
@@ -17,6 +23,7 @@
 #include "DW_DemoValues.h"
 #include "DW_Notifications.h"
 #include "DW_PreviewDrawing.h"
+#include "GRAPHICS_Renderer.h"
 #include "HUD_EditableWidget.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_WidgetDock.h"
@@ -44,6 +51,10 @@ base::graphics::Color_t WellColor(const ColorWell* well) {
 }  // namespace dw_render_view
 
 RenderView::RenderView(QWidget* parent) : QWidget(parent) {
+  // The readout follows the pointer without a button pressed; gauge files may be dropped.
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  awakeFromNib();
   updateSlider();
   auto& center = notification::DefaultCenter();
   center.AddObserver(cGaugeValuesDidChangeNotification, this, [this](const auto&) { update(); });
@@ -117,6 +128,13 @@ void RenderView::loadFile(const std::optional<std::string>& path) {
   ColorWell::setShowsAlpha(true);
   std::string errorText;
   mOlyView = std::shared_ptr<hud::View_t>(app::OlyViewFromFile(path, errorText));
+  // Only gauges are edited with the mouse; the selector shares the view's ownership.
+  if (auto* gauge = dynamic_cast<hud::EditableWidget_t*>(mOlyView.get())) {
+    mGraphicalSelectionHelper.GraphicalSelector(
+        std::shared_ptr<hud::GraphicalSelectionIntf_t<hud::Component_t>>(mOlyView, gauge));
+  } else {
+    mGraphicalSelectionHelper.GraphicalSelector({});
+  }
   if (!errorText.empty()) {
     app::AppDelegate().displayErrorMessage(errorText);
   } else {
@@ -283,5 +301,132 @@ void RenderView::paintEvent(QPaintEvent*) {
                                    static_cast<int>(mBgImage.bytesPerLine()));
   }
   mRenderFrame = app::DrawPreview(context, *mOlyView, background ? &*background : nullptr, mScaleToFit, boundsSize());
+  if (isMouseInRenderView()) {
+    graphics::Renderer_t renderer(&context, boundsSize());
+    renderPoint(*mPointer, mRenderFrame, false, renderer);
+  }
   painter.drawImage(0, 0, mCanvas);
+}
+
+// ---- Editing with the mouse ----
+
+void RenderView::awakeFromNib() {
+  // The table is looked up at each report: the delegate that holds it may come later.
+  mGraphicalSelectionHelper.SelectionHandler([](const auto& selected, const auto&) {
+    if (auto* table = app::AppDelegate().elementsTableViewController()) table->selectComponents(&selected);
+  });
+  mGraphicalSelectionHelper.MoveHandler([this](const auto& components, double dx, double dy) {
+    setCursor(Qt::ClosedHandCursor);
+    for (const auto& component : components) {
+      base::graphics::Rect_t frame = component->Frame();
+      frame.x += dx;
+      frame.y += dy;
+      component->Frame(frame);
+    }
+    if (auto* table = app::AppDelegate().elementsTableViewController()) table->syncSelectedComponent();
+  });
+}
+
+base::graphics::Point_t RenderView::scaledPoint(const base::graphics::Point_t& point,
+                                                const base::graphics::Rect_t& frame) const {
+  return app::ScaledPoint(point, frame, scale());
+}
+
+bool RenderView::isMouseInRenderView() const {
+  if (!mPointer) return false;
+  // Edges included.
+  return mPointer->x >= 0 && mPointer->x <= width() && mPointer->y >= 0 && mPointer->y <= height();
+}
+
+void RenderView::renderPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& frame, bool,
+                             graphics::RenderIntf_t& renderer) const {
+  app::DrawPointReadout(renderer, point, frame, scale());
+}
+
+void RenderView::updateRenderFrame() {
+  if (!mOlyView) return;
+  if (auto* dock = dynamic_cast<hud::WidgetDock_t*>(mOlyView.get())) {
+    std::optional<base::graphics::Size_t> picture;
+    if (!mBgImage.isNull()) picture = base::graphics::Size_t(mBgImage.width(), mBgImage.height());
+    mRenderFrame = app::WidgetDockDrawFrame(dock->Frame(), picture, mScaleToFit, boundsSize());
+  } else {
+    mRenderFrame = app::WidgetDrawFrame(mOlyView->Frame(), mScaleToFit, boundsSize());
+  }
+}
+
+base::graphics::Point_t RenderView::eventGaugePoint(const QMouseEvent* event) {
+  // Where the view is drawn now (also before the first paint).
+  updateRenderFrame();
+  const QPointF at = event->position();
+  mPointer = base::graphics::Point_t(at.x(), at.y());
+  return scaledPoint(*mPointer, mRenderFrame);
+}
+
+void RenderView::mousePressEvent(QMouseEvent* event) {
+  const base::graphics::Point_t point = eventGaugePoint(event);
+  if (event->button() != Qt::LeftButton || !mOlyView) return;
+  const base::graphics::Rect_t frame = mOlyView->Frame();
+  mGraphicalSelectionHelper.LeftMouseDown(point, frame, frame);
+  update();
+}
+
+void RenderView::mouseMoveEvent(QMouseEvent* event) {
+  const base::graphics::Point_t point = eventGaugePoint(event);
+  if (!(event->buttons() & Qt::LeftButton)) {
+    // Moved without a button: the readout follows.
+    update();
+    return;
+  }
+  if (!mOlyView) return;
+  const base::graphics::Rect_t frame = mOlyView->Frame();
+  mGraphicalSelectionHelper.MouseMove(point, frame, frame);
+  update();
+}
+
+void RenderView::mouseReleaseEvent(QMouseEvent* event) {
+  const base::graphics::Point_t point = eventGaugePoint(event);
+  if (event->button() != Qt::LeftButton) return;
+  setCursor(Qt::ArrowCursor);
+  if (!mOlyView) return;
+  const base::graphics::Rect_t frame = mOlyView->Frame();
+  mGraphicalSelectionHelper.LeftMouseUp(point, frame, frame);
+}
+
+void RenderView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  mPointer.reset();
+  update();
+}
+
+bool RenderView::acceptsDroppedUrls(const QMimeData* data, std::string* firstPath) {
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    // The first file URL decides.
+    const QString suffix = QFileInfo(url.toLocalFile()).suffix();
+    const bool gaugeFile = suffix.compare("cwg", Qt::CaseInsensitive) == 0 || suffix.compare("cwt", Qt::CaseInsensitive) == 0;
+    if (gaugeFile && firstPath) *firstPath = url.toLocalFile().toStdString();
+    return gaugeFile;
+  }
+  return false;
+}
+
+void RenderView::dragEnterEvent(QDragEnterEvent* event) {
+  if (acceptsDroppedUrls(event->mimeData())) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void RenderView::dropEvent(QDropEvent* event) {
+  std::string path;
+  if (!acceptsDroppedUrls(event->mimeData(), &path) || app::AppDelegate().promptToSaveChanges()) {
+    event->ignore();
+    return;
+  }
+  app::AppDelegate().openFileUrl(path);
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }

@@ -13,14 +13,20 @@
 #include <vector>
 
 #include "BASE_Geometry.h"
+#include "HUD_GraphicalSelectionHelper.h"
 #include "HUD_Manipulation.h"
 
 class ColorWell;
+class QMimeData;
 class FloatSlider;
 class QLineEdit;
 class QScrollArea;
 
+namespace graphics {
+class RenderIntf_t;
+}
 namespace hud {
+class Component_t;
 class EditableWidget_t;
 class View_t;
 }  // namespace hud
@@ -95,12 +101,38 @@ class RenderView : public QWidget {
   // The values last handed to the loaded view.
   const hud::ValueDataMap_t& demoValues() const { return mDemoValues; }
 
+  // ---- Editing with the mouse ----
+  // Connects the selection helper's reports to the elements table (the selection goes to
+  // its selectComponents, moves to the components' frames and its syncSelectedComponent).
+  void awakeFromNib();
+  // The pointer's last position in view coordinates (none once it left the view).
+  std::optional<base::graphics::Point_t> localMousePosition() const { return mPointer; }
+  base::graphics::Point_t scaledPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& frame) const;
+  bool isMouseInRenderView() const;
+  // Draws the coordinate readout for the view point.
+  void renderPoint(const base::graphics::Point_t& point, const base::graphics::Rect_t& frame, bool isPinned,
+                   graphics::RenderIntf_t& renderer) const;
+  hud::GraphicalSelectionHelper_t<hud::Component_t>& graphicalSelectionHelper() { return mGraphicalSelectionHelper; }
+  // True when the first file the drag offers is a gauge or template file ("cwg", "cwt",
+  // any case).
+  static bool acceptsDroppedUrls(const QMimeData* data, std::string* firstPath = nullptr);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   base::graphics::Size_t boundsSize() const;
+  // Sets mRenderFrame to where the loaded view is drawn at the view's present size.
+  void updateRenderFrame();
+  // The gauge point of a mouse event; notes the pointer's position.
+  base::graphics::Point_t eventGaugePoint(const QMouseEvent* event);
   // Applies a well's colour to the loaded view through `apply`.
   void colorChanged(ColorWell* well, int which);
 
@@ -111,6 +143,8 @@ class RenderView : public QWidget {
   base::graphics::Rect_t mRenderFrame;
   hud::ValueDataMap_t mDemoValues;
   QImage mCanvas;
+  hud::GraphicalSelectionHelper_t<hud::Component_t> mGraphicalSelectionHelper;
+  std::optional<base::graphics::Point_t> mPointer;
 
   QLineEdit* mValueTextField = nullptr;
   FloatSlider* mSlider = nullptr;

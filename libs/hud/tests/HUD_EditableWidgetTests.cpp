@@ -192,4 +192,21 @@ TEST_F(HudEditableWidget, SelectedComponentsAreOutlinedWhenDrawn) {
   EXPECT_EQ(pixels(), plain);
 }
 
+TEST_F(HudEditableWidget, ReadingGivesNoGaugeForAMissingOrBrokenFile) {
+  std::wstringstream missing;
+  EXPECT_EQ(hud::ReadEditableWidget(PathOf("none.cwg"), missing), nullptr);
+  EXPECT_NE(missing.str().find(L"File not found"), std::wstring::npos);
+  MakeTextFile("broken.cwg", "{ \"frame\": ");
+  std::wstringstream broken;
+  EXPECT_EQ(hud::ReadEditableWidget(PathOf("broken.cwg"), broken), nullptr);
+  EXPECT_FALSE(broken.str().empty());
+  // A gauge that reads, with a key it does not know: the gauge and the message.
+  MakeTextFile("odd.cwg", R"({"frame": {"x": 0, "y": 0, "width": 10, "height": 10}, "oddKey": 1, "components": []})");
+  std::wstringstream odd;
+  const auto gauge = hud::ReadEditableWidget(PathOf("odd.cwg"), odd);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_DOUBLE_EQ(gauge->Frame().width, 10);
+  EXPECT_NE(odd.str().find(L"oddKey"), std::wstring::npos);
+}
+
 }  // namespace hud_editablewidget_tests

@@ -3,6 +3,9 @@
 // itself while it lives.
 #pragma once
 
+#include <list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,13 @@ namespace dw_test {
 class RecordingElementsTable_t : public app::ElementsTableIntf_t {
  public:
   void deleteSelectedComponent() override { ++deletions; }
+  void selectComponents(const std::list<std::shared_ptr<hud::Component_t>>* components) override {
+    selections.push_back(components ? *components : std::list<std::shared_ptr<hud::Component_t>>());
+  }
+  void syncSelectedComponent() override { ++syncs; }
   int deletions = 0;
+  std::vector<std::list<std::shared_ptr<hud::Component_t>>> selections;
+  int syncs = 0;
 };
 
 class RecordingDelegate_t : public app::AppDelegateIntf_t {
@@ -30,12 +39,21 @@ class RecordingDelegate_t : public app::AppDelegateIntf_t {
   void updateAccentColorWellDefault() override { calls.push_back("updateAccentColorWellDefault"); }
   void updateAccent2ColorWellDefault() override { calls.push_back("updateAccent2ColorWellDefault"); }
   RenderView* renderView() override { return preview; }
-  app::ElementsTableIntf_t* elementsTableViewController() override { return &table; }
+  bool promptToSaveChanges() override {
+    calls.push_back("promptToSaveChanges");
+    return cancelSave;
+  }
+  void openFileUrl(const std::optional<std::string>& path) override { calls.push_back("openFileUrl:" + path.value_or("")); }
+  app::ElementsTableIntf_t* elementsTableViewController() override { return tableOverride ? tableOverride : &table; }
 
   std::vector<std::string> calls;
   bool loading = false;
+  // The answer of the save question: true, the user cancelled.
+  bool cancelSave = false;
   RenderView* preview = nullptr;
   RecordingElementsTable_t table;
+  // The real elements table, when a test has one.
+  app::ElementsTableIntf_t* tableOverride = nullptr;
 };
 
 }  // namespace dw_test
