@@ -67,7 +67,7 @@ void AppendAvailableDevices(Devices_t& devices, Finders_t& finders, tui::Message
     try {
       finder->AppendDevices(devices, messageBox);
     } catch (const fil::FileNotFound_t& missing) {
-      messageBox.Ask(df::Text(L"IDS_GDX_137", missing.Message()), 0);
+      messageBox.Ask(df::Text(L"IDS_GDX_137", missing.Path()), 0);
     } catch (const glo::Exception_t&) {
       messageBox.Ask(df::Text(L"IDS_GDX_94"), 0);
     }
