@@ -281,6 +281,7 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
                     const glo::Optional_t<unsigned long long>& freeSpace, const std::wstring& path) override {
     written.push_back(L"adm " + deviceName + L" " + (freeSpace.IsKnown() ? std::to_wstring(freeSpace.Value()) : L"?"));
     WriteAll(N(path), std::string(fileSize, 'a'));
+    if (sparseSize != 0) fs::resize_file(N(path), sparseSize);
   }
   void ReadGpxFile(gdx::TransferProgress_t&, const std::wstring& path, const gdx::XferTypes_t&,
                    gdb::Database_t& database, const thr::CancelRequested_t&) override {
@@ -371,10 +372,64 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
   std::function<void(const std::wstring&, gdb::Database_t&)> onActivity;
   std::wstring lastMedia;
   std::size_t fileSize = 100;
+  uint64_t sparseSize = 0;  // set: the written ADM file has this size
   int scans = 0;
   int cardIdReads = 0;
   std::vector<std::wstring> events, cardIdWrites, written, reads, stamps, files;
   std::vector<adv::Adventure_t*> adventures;
+};
+
+// The map side: installed products and families, the overwrite question, the part numbers
+// of named-trails databases and the image builder.
+class FakeMapServices_t : public gdx::MapServicesIntf_t {
+ public:
+  FakeMapServices_t() { gdx::InstallMapServices(this); }
+  ~FakeMapServices_t() override { gdx::InstallMapServices(nullptr); }
+
+  glo::Optional_t<int> ProductDataFormat(uint32_t productId) override {
+    auto it = dataFormats.find(productId);
+    return it == dataFormats.end() ? glo::Optional_t<int>() : glo::Optional_t<int>(it->second);
+  }
+  bool FindFamily(uint16_t familyId, glo::Optional_t<std::wstring>& namedTrailsFile) override {
+    auto it = families.find(familyId);
+    if (it == families.end()) return false;
+    namedTrailsFile = it->second;
+    return true;
+  }
+  bool IsOkToOverwriteMapSet(gdx::DeviceXferIntf_t&, tui::MessageBoxIntf_t&, const std::wstring& path) override {
+    overwriteAsked.push_back(path);
+    return overwriteAnswer;
+  }
+  std::wstring NamedTrailDbPartNumber(const std::wstring& path) override {
+    auto it = partNumbers.find(path);
+    return it == partNumbers.end() ? std::wstring() : it->second;
+  }
+  void CreateMapImage(tui::MessageBoxIntf_t&, gdx::TransferProgress_t&, const thr::CancelRequested_t&,
+                      mic::MapImagePhaseChangeIntf_t& phases, const std::wstring& outputPath, gdb::Database_t&,
+                      const std::wstring& deviceName, const glo::Optional_t<unsigned long long>& freeSpace,
+                      const glo::Optional_t<std::wstring>& partNumber, bool elevation, bool entireDisk,
+                      bool third) override {
+    ++builds;
+    builtPath = outputPath;
+    builtName = deviceName;
+    builtFreeSpace = freeSpace;
+    builtPartNumber = partNumber;
+    switches = {elevation, entireDisk, third};
+    phases.BuildingMdr();
+    phases.BuildingTrf();
+    phases.BuildingImg();
+  }
+
+  std::map<uint32_t, int> dataFormats;
+  std::map<uint16_t, glo::Optional_t<std::wstring>> families;
+  std::map<std::wstring, std::wstring> partNumbers;
+  bool overwriteAnswer = true;
+  std::vector<std::wstring> overwriteAsked;
+  int builds = 0;
+  std::wstring builtPath, builtName;
+  glo::Optional_t<unsigned long long> builtFreeSpace;
+  glo::Optional_t<std::wstring> builtPartNumber;
+  std::vector<bool> switches;
 };
 
 // Records every phase and step count it is told.
