@@ -10,6 +10,7 @@
 #include "GDX_DeviceFiles.h"
 #include "GDX_Exception.h"
 #include "GLO_Time.h"
+#include "WIN_Folders.h"
 #include "WIN_SystemInfo.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
 
@@ -56,7 +57,8 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
     LogOnce(L"AppendDevices");
   }
   void ResetFindState(const FinderIntf_t&) override {}
-  std::wstring ProxyDevicePath() override { Unavailable(L"ProxyDevicePath"); }
+  // The "Devices" folder of the application data folder, where proxy mirrors are kept.
+  std::wstring ProxyDevicePath() override { return win::AppDataPath(L"Devices"); }
   std::unique_ptr<DeviceXferIntf_t> VolumeXfer(const std::wstring&, const std::wstring&) override {
     LogOnce(L"VolumeXfer");
     return std::make_unique<UnavailableXfer_t>();

@@ -156,6 +156,19 @@ TEST_F(GdxDeviceFinder, WithNothingAttachedAClearedListEndsEmpty) {
   EXPECT_EQ(services.scans, 1);
 }
 
+TEST(GdxDeviceFinderDefault, WithoutTheDeviceServicesNothingIsFound) {
+  gdx::Drives().Reset();
+  RecordingMessageBox_t box;
+  gdx::Devices_t devices;
+  gdx::AppendAvailableDevices(devices, box);
+  EXPECT_TRUE(devices.empty());
+  EXPECT_TRUE(box.asked.empty());
+  glo::SmartPtr_t<gdx::Finders_t> finders = gdx::GetAllFinders();
+  auto* proxy = dynamic_cast<gdx::ProxyTalvexMassStorageFinder_t*>((*finders)[3].get());
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_NE(proxy->Folder().find(L"/Devices"), std::wstring::npos);
+}
+
 TEST_F(GdxDeviceFinder, ReadOnlyCardsWithoutMapsAreDropped) {
   tlx::test::TempFolder_t folder;
   auto card = [&](const std::string& name, bool writable, bool map) {
