@@ -49,8 +49,27 @@ class Unit_t : public gdx::TalvexMassStorage_t {
 
 class MtpStorage_t : public gdx::MtpRemovableMedia_t {
  public:
-  MtpStorage_t() : gdx::MtpRemovableMedia_t(L"Storage") {}
-  std::wstring MtpDeviceKey() const override { return L"mtp:1"; }
+  explicit MtpStorage_t(std::wstring key = L"mtp:1") : gdx::MtpRemovableMedia_t(L"Storage"), mKey(std::move(key)) {}
+  std::wstring MtpDeviceKey() const override { return mKey; }
+
+ private:
+  std::wstring mKey;
+};
+
+class MtpUnit_t : public gdx::TalvexMtpDevice_t {
+ public:
+  explicit MtpUnit_t(std::wstring key) : mKey(std::move(key)) {}
+  std::wstring DisplayName() const override { return mKey; }
+  gdx::Capabilities_t Capabilities() const override { return {}; }
+  std::wstring ModelDescription() const override { return L"Unit"; }
+  std::vector<std::wstring> LocationsForXfer(const std::wstring&, const std::wstring&, const std::wstring&,
+                                             const std::wstring&, int) const override {
+    return {};
+  }
+  std::wstring MtpDeviceKey() const override { return mKey; }
+
+ private:
+  std::wstring mKey;
 };
 
 // A finder that logs its reset and search, appends its devices, then throws as told.
@@ -244,6 +263,20 @@ TEST_F(GdxDeviceFinder, ParentDeviceOfACardIsTheUnitThatCarriesIt) {
   EXPECT_EQ(gdx::ParentDevice(card).Get(), unit.Get());
   EXPECT_FALSE(gdx::ParentDevice(loose));
   EXPECT_EQ(services.scans, 0);  // the last scan is reused
+}
+
+TEST_F(GdxDeviceFinder, MtpParentDeviceIsTheUnitWithTheStoragesKey) {
+  glo::SmartPtr_t<MtpUnit_t> unit(new MtpUnit_t(L"mtp:2"));
+  services.findDevices = [&](const gdx::FinderIntf_t& finder, gdx::SmartDevices_t& devices) {
+    auto* mtp = dynamic_cast<const gdx::MtpDeviceFinder_t*>(&finder);
+    if (mtp == nullptr) return;
+    EXPECT_FALSE(mtp->ForgetKnownDevices());
+    devices.push_back(new MtpUnit_t(L"mtp:1x"));
+    devices.push_back(unit.Get());
+  };
+  EXPECT_EQ(gdx::MtpParentDevice(MtpStorage_t(L"mtp:2")).Get(), unit.Get());
+  EXPECT_FALSE(gdx::MtpParentDevice(MtpStorage_t(L"mtp:3")));
+  EXPECT_TRUE(box.asked.empty());
 }
 
 TEST_F(GdxDeviceFinder, DeviceByUnitIdNeverAsksAMedium) {

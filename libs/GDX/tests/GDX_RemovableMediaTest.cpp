@@ -45,6 +45,15 @@ TEST(GdxRemovableMedia, CardIdFileGivesTheUnitIdAndIsNotRewritten) {
   EXPECT_EQ(ReadAll(card.Path("Id.txt")), std::string("ABC\0", 4));
   EXPECT_EQ(medium.VolumePrefix(), card.root);
   EXPECT_EQ(medium.DisplayName(), L"CARD");
+
+  // A volume whose name is not ASCII.
+  const fs::path umlaut = card.Path("Kärtchen");
+  WriteAll(umlaut / "Id.txt", std::string("Grün\0", 6));
+  gdx::RemovableMedia_t other(W(umlaut.string()), L"Kärtchen");
+  EXPECT_EQ(other.UnitId().Value(), L"Grün");
+  WriteAll(umlaut / "Talvex" / "Größe.gpx", "x");
+  EXPECT_EQ(other.LocationsForXfer(L"gpx", L"Talvex", L"Temp"),
+            std::vector<std::wstring>{W(umlaut.string()) + L"/Talvex/Größe.gpx"});
 }
 
 TEST(GdxRemovableMedia, MissingOrEmptyCardIdFileGetsANewGuidThatTheNextScanReads) {
