@@ -32,12 +32,13 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
   return lines;
 }
 
-// Whether the path, with links followed, lies in the folder.
+// Whether the path, with links followed, is the folder or lies in it.
 bool Inside(const fs::path& folder, const std::wstring& path) {
   std::error_code error;
-  const std::string root = fs::weakly_canonical(folder, error).string() + "/";
+  const std::string root = fs::weakly_canonical(folder, error).string();
+  if (error) return false;
   const std::string target = fs::weakly_canonical(fs::path(base::string::ToUtf8(path)), error).string();
-  return !error && target.rfind(root, 0) == 0;
+  return !error && (target == root || target.rfind(root + "/", 0) == 0);
 }
 
 void Model(const std::wstring& text) {
