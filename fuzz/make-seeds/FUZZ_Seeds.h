@@ -25,6 +25,7 @@ inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) {
 
 Seeds_t GdbTrackSeeds();
 Seeds_t GdxDeviceFileSeeds();
+Seeds_t GdxDeviceTextsSeeds();
 Seeds_t AdvMetadataFileSeeds();
 Seeds_t UpdAnswerSeeds();
 Seeds_t ErrCrashReportSeeds();

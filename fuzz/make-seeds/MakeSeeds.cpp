@@ -73,6 +73,7 @@ constexpr Maker_t kMakers[] = {
     {"err_crash_report", &tlx::fuzz::ErrCrashReportSeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
+    {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},

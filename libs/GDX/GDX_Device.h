@@ -1,7 +1,8 @@
 // A connected device as the programs see it: a GPS unit, a card, a mass-storage unit with a
 // description file, each reference-counted so that a background read can hold it while the
-// device list that found it is replaced. Only the operations the programs call are declared
-// here; the device library's classes implement them over the hardware.
+// device list that found it is replaced. The base class answers the operations a device
+// does not override: the queries with false or an empty set, the operations a device
+// must not be asked for with base::except::Assert_t.
 #pragma once
 
 #include <cstddef>
@@ -12,17 +13,33 @@
 #include <vector>
 
 #include "GDB_TrackId.h"
+#include "GDX_DeviceXferIntf.h"
 #include "GLO_Optional.h"
 #include "GLO_SmartPtr.h"
 #include "impl/GDX_MSTORIdentifiers.h"
 #include "impl/GDX_MSTORKeywords.h"
 #include "WIN_UniqueDeviceId.h"
 
+namespace adv {
+class Adventure_t;
+}
+namespace fil {
+class File_t;
+}
 namespace gdb {
 class Database_t;
 }
 namespace gfi {
 class Database_t;
+}
+namespace glo {
+class Time_t;
+}
+namespace ioa {
+class ProductInventory_t;
+}
+namespace win {
+class SmartTempFile_t;
 }
 namespace thr {
 class CancelRequested_t;
@@ -93,39 +110,61 @@ struct XferTypes_t {
   bool mProximityWaypoints;
   bool mRoutes;
   bool mTracks;
+
+  bool Maps() const { return mMaps; }
+  bool Waypoints() const { return mWaypoints; }
+  bool ProximityWaypoints() const { return mProximityWaypoints; }
+  bool Routes() const { return mRoutes; }
+  bool Tracks() const { return mTracks; }
 };
 
 using TransferProgress_t = thr::PhasedProgress_t<thr::TransferPhase_t>;
 // Track key to the path of the file the track was read from.
 using TrackFileMap_t = std::map<gdb::TrackId_t, std::wstring>;
 
-// The file-transfer interface of a device. Paths may be absolute or relative to the
-// device's root.
-class DeviceXferIntf_t {
- public:
-  virtual ~DeviceXferIntf_t();
-  // The absolute form of a path on the device.
-  virtual std::wstring AbsolutePath(const std::wstring& path) const = 0;
-  // The device-relative form of an absolute path on the device (other paths unchanged).
-  virtual std::wstring RelativePath(const std::wstring& path) const = 0;
-  virtual bool FileExists(const std::wstring& path) const = 0;
-};
+// Additional files of a map transfer, by the capability they serve.
+using AdditionalFiles_t = std::multimap<Capability_t, std::wstring>;
+// Names of the maps a device holds.
+using MapNames_t = std::set<std::wstring>;
 
 class Device_t : public glo::ThreadSafeRefCounter_t {
  public:
   ~Device_t() override;
 
   virtual std::wstring DisplayName() const = 0;
+  // The kind of unit; 0 for every device without a model of its own.
+  virtual int ModelType() const;
   virtual Capabilities_t Capabilities() const = 0;
-  // The device's identity; unset for devices that have none.
-  virtual glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const;
-  // The device's path among the devices found, and the path of the device that carries
-  // this one (a card's unit); empty when there is none.
-  virtual std::wstring DevicePath() const;
-  virtual std::wstring ParentDevicePath() const;
-  // The file-transfer interface; null for a device without files.
-  virtual DeviceXferIntf_t* GetFileXferIntf();
 
+  // Absolute paths of the map images on the device; base: not supported.
+  virtual std::vector<std::wstring> MapLocations() const;
+  virtual std::vector<std::wstring> BaseMapLocations() const;
+  // Whether a map transfer may start: the device has a capability of MapXferCapabilities().
+  virtual bool SupportsMapXfer(tui::MessageBoxIntf_t& messageBox) const;
+  virtual bool DisableMapTransfer() const;
+  virtual void BuildMapImage(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                             TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                             win::SmartTempFile_t& imageFile) const;
+  virtual void SendMapImage(win::SmartTempFile_t& imageFile, gdb::Database_t& database, const std::wstring& mapSetName,
+                            const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                            tui::MessageBoxIntf_t& messageBox) const;
+  virtual void SendAdditionalFiles(const std::set<uint32_t>& productIds, const thr::CancelRequested_t& cancel,
+                                   TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const;
+  virtual void ReceiveSupplementalMaps(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                       TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) const;
+  virtual MapNames_t ReceiveMapNames() const;
+  virtual MapNames_t ReceiveSystemMapNames() const;
+  // The files that go with maps of the products and their total size; base: none, 0.
+  virtual void AdditionalFilesInfo(const std::set<uint32_t>& productIds, AdditionalFiles_t& files,
+                                   uint64_t& totalSize) const;
+
+  // Sends the database's items of the given kinds.
+  virtual void SendDatabase(gdb::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
+                            TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox);
+  // Writes the collections database to one file of the device.
+  virtual void SendDatabase(gfi::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
+                            TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                            const std::wstring& path);
   // Receives the device's items of the given kinds into the database.
   virtual void ReceiveDatabase(gdb::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
                                TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox);
@@ -133,14 +172,110 @@ class Device_t : public glo::ThreadSafeRefCounter_t {
   virtual void ReceiveDatabase(gfi::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
                                TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                                const std::wstring& path);
+  virtual void ReceiveFitnessDatabase(gdb::Database_t& database, const XferTypes_t& types,
+                                      const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                                      tui::MessageBoxIntf_t& messageBox);
   // Adds the tracks of the device's FIT activity files and records each track's file.
   // Only devices with the fitness-history capability have it.
   virtual void ReceiveFitnessDatabase(gdb::Database_t& database, TrackFileMap_t& trackFiles, const XferTypes_t& types,
                                       const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
                                       tui::MessageBoxIntf_t& messageBox);
+
+  // Where received files of each kind are kept: a folder in the device's cache data folder.
+  virtual std::wstring ReceiveLinkedPhotoLocation() const;
+  virtual void ReceiveLinkedPhotos(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                   TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                                   const std::wstring& folder);
+  virtual std::wstring ReceiveGeoTaggedPhotoLocation() const;
+  virtual void ReceiveGeotaggedPhoto(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                     TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                                     const std::wstring& path, const std::wstring& folder);
+  virtual void ReceiveKmlOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                 TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                                 const std::wstring& path, const std::wstring& folder);
+  virtual void ReceiveSonarRecording(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                     TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                                     const std::wstring& path, const std::wstring& folder);
+  virtual std::wstring ReceiveKmlOverlayLocation() const;
+  virtual void ReceiveJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                 TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                                 const std::wstring& path, const std::wstring& folder);
+  virtual void ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                    const std::wstring& path);
+  virtual std::wstring ReceiveJnxOverlayLocation() const;
+  virtual uint32_t ReceiveUnitId() const;
+  virtual glo::Time_t ReceiveTime() const;
+  virtual void Rename(const std::wstring& name);
+  // Free bytes for the standard map image; base: not supported.
+  virtual uint64_t ReceiveMapSpace() const;
+  virtual ioa::ProductInventory_t ReceiveProductInventory() const;
+  virtual void SendLinkedPhotos(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox);
+  virtual void SendKmlOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                              TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                              const std::wstring& path);
+  virtual void SendJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                              TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                              const std::wstring& path);
+  virtual void SendGeotaggedPhoto(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                                  TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                                  const std::wstring& path);
+  virtual void SendAdventure(adv::Adventure_t& adventure, const std::wstring& path, const thr::CancelRequested_t& cancel,
+                             TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox);
+  virtual void SendUpdates(const std::vector<std::wstring>& files, const thr::CancelRequested_t& cancel,
+                           TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox);
+  // The JNX versions the device takes, in order of preference; base: none.
+  virtual std::vector<int> SupportedJnxFileFormats() const;
+  virtual bool SupportsFileIntf() const;
+  virtual bool SupportsAsyncFileIntf() const;
+  virtual bool SupportsFileLocationIntf() const;
+  virtual bool SupportsHideableIntf() const;
+  // The file-transfer interface; null for a device without files.
+  virtual DeviceXferIntf_t* GetFileXferIntf();
+  virtual AsyncFileXferIntf_t* GetAsyncFileXferIntf();
+  virtual FileLocationIntf_t* GetFileLocationIntf();
+  // The device's identity; unset for devices that have none.
+  virtual glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const;
+  virtual HideableIntf_t& GetHideableIntf();
+
+  // The device's path among the devices found, and the path of the device that carries
+  // this one (a card's unit); empty when there is none.
+  virtual std::wstring DevicePath() const;
+  virtual std::wstring ParentDevicePath() const;
 };
 
+// The process-wide set of capabilities that make a map transfer possible: SendMaps and
+// SendCompressedMaps, made on first use and never changed.
+const Capabilities_t& MapXferCapabilities();
+
 std::wstring ParentDevicePath(const Device_t& device);
+
+// An owning list of devices: each listed device holds one reference of the list, so a
+// device taken out of the list, or left in it at Clear or destruction, goes with its entry
+// unless someone else shares it.
+class Devices_t {
+ public:
+  using List_t = std::vector<Device_t*>;
+  Devices_t() = default;
+  ~Devices_t();
+  Devices_t(const Devices_t&) = delete;
+  Devices_t& operator=(const Devices_t&) = delete;
+
+  // Takes the device (a null pointer is ignored).
+  void push_back(Device_t* device);
+  // Removes the entry at the index and releases its device; gives the index of the next.
+  std::size_t erase(std::size_t index);
+  // Releases every device and empties the list.
+  void Clear();
+  std::size_t size() const { return mDevices.size(); }
+  bool empty() const { return mDevices.empty(); }
+  Device_t* operator[](std::size_t index) const { return mDevices[index]; }
+  List_t::const_iterator begin() const { return mDevices.begin(); }
+  List_t::const_iterator end() const { return mDevices.end(); }
+
+ private:
+  List_t mDevices;
+};
 
 // The devices found by a search, in the order found.
 class SmartDevices_t : public std::vector<glo::SmartPtr_t<Device_t>> {

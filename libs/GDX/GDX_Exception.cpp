@@ -14,4 +14,7 @@ DeviceException_t::DeviceException_t(const char* file, uint16_t line, const std:
 CommunicationsError_t::CommunicationsError_t(const char* file, uint16_t line, const std::wstring& message, int32_t code)
     : DeviceException_t(file, line, message), mCode(code) {}
 
+BadStream_t::BadStream_t(const char* file, uint16_t line, const std::wstring& message)
+    : DeviceException_t(file, line, message) {}
+
 }  // namespace gdx

@@ -37,4 +37,10 @@ class CommunicationsError_t : public DeviceException_t {
   int32_t mCode;
 };
 
+// A disk image on a device that cannot be read.
+class BadStream_t : public DeviceException_t {
+ public:
+  BadStream_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
 }  // namespace gdx

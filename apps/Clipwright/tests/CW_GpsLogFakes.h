@@ -210,7 +210,7 @@ class DescribedUnit_t : public gdx::TalvexXmlDevice_t {
 // A removable volume, inside a unit when it has a parent path.
 class Card_t : public gdx::RemovableMedia_t {
  public:
-  Card_t(fs::path root, std::wstring parent) : mParent(std::move(parent)) {
+  Card_t(fs::path root, std::wstring parent) : gdx::RemovableMedia_t(L"card"), mParent(std::move(parent)) {
     reads.root = std::move(root);
     reads.xfer = FolderXfer_t(reads.root);
   }

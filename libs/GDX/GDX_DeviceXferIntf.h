@@ -1,0 +1,103 @@
+// The file-transfer interface of a device: every file operation on a unit's or a card's
+// volume goes through it. Paths may be absolute or relative to the device's root. An
+// operation that a transfer does not implement fails with gdx::CommunicationsError_t
+// naming it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dsk {
+class FileMedia_t;
+}
+namespace fil {
+class File_t;
+}
+namespace glo {
+class Time_t;
+}
+namespace thr {
+class CancelRequested_t;
+enum TransferPhase_t : int32_t;
+template <class P>
+class PhasedProgress_t;
+}  // namespace thr
+
+namespace gdx {
+
+class DeviceXferIntf_t {
+ public:
+  virtual ~DeviceXferIntf_t();
+  // The absolute form of a path on the device.
+  virtual std::wstring AbsolutePath(const std::wstring& path) const = 0;
+  virtual void CreateDirectory(const std::wstring& path) const;
+  virtual std::wstring DisplayName() const;
+  virtual bool FileExists(const std::wstring& path) const = 0;
+  virtual bool FileExists(const std::wstring& path, const thr::CancelRequested_t& cancel) const;
+  virtual bool DirectoryExists(const std::wstring& path) const;
+  virtual bool IsDirectory(const std::wstring& path) const;
+  virtual uint64_t FileSize(const std::wstring& path) const;
+  virtual uint64_t DirectorySize(const std::wstring& path) const;
+  // The files matching the pattern (folder + "/*." + extension) in the folder, one level
+  // deep, appended as relative paths.
+  virtual void FindFiles(const std::wstring& pattern, std::vector<std::wstring>& files) const;
+  // Free bytes of the volume; with a path, plus the size of the file already there.
+  virtual uint64_t FreeSpace() const;
+  virtual uint64_t FreeSpace(const std::wstring& path) const;
+  // The file at the path as disk media, for reading it as a disk image.
+  virtual std::shared_ptr<dsk::FileMedia_t> MediaPointer(const std::wstring& path, bool readOnly,
+                                                          const std::wstring& text,
+                                                          const thr::CancelRequested_t& cancel) const;
+  virtual glo::Time_t ModificationDate(const std::wstring& path) const;
+  virtual void ModificationDate(const std::wstring& path, const glo::Time_t& time) const;
+  virtual glo::Time_t CreationDate(const std::wstring& path) const;
+  virtual void CreationDate(const std::wstring& path, const glo::Time_t& time) const;
+  // Copies the file at the device path to the local path (phase 13, the size plus 2 as
+  // total); larger than 4,294,967,295 bytes: base::except::OutOfRange_t.
+  virtual void ReceiveFile(const std::wstring& path, const std::wstring& localPath,
+                           thr::PhasedProgress_t<thr::TransferPhase_t>& progress,
+                           const thr::CancelRequested_t& cancel) const;
+  // Fetches the file first where the device needs that (nothing on a mounted volume).
+  virtual void ReceiveFileIfNeeded(const std::wstring& path, thr::PhasedProgress_t<thr::TransferPhase_t>& progress,
+                                   const thr::CancelRequested_t& cancel) const;
+  // As FindFiles, down to 50 levels, system folders skipped.
+  virtual void RecursiveFindFiles(const std::wstring& pattern, std::vector<std::wstring>& files) const;
+  virtual void RecursiveFindFiles(const std::wstring& pattern, std::vector<std::wstring>& files,
+                                  const thr::CancelRequested_t& cancel) const;
+  // The device-relative form of an absolute path on the device (other paths unchanged).
+  virtual std::wstring RelativePath(const std::wstring& path) const = 0;
+  virtual void RemoveFile(const std::wstring& path) const;
+  virtual void RemoveFolderAndContents(const std::wstring& path) const;
+  virtual void RenameFile(const std::wstring& from, const std::wstring& to) const;
+  // Copies the open file to path + "_tmp", then moves that over the path.
+  virtual void SendFile(fil::File_t& file, const std::wstring& path,
+                        thr::PhasedProgress_t<thr::TransferPhase_t>& progress,
+                        const thr::CancelRequested_t& cancel) const;
+  virtual std::unique_ptr<fil::File_t> OpenReadOnlyFile(const std::wstring& path) const;
+
+ protected:
+  // Throws gdx::CommunicationsError_t: the transfer does not implement the operation.
+  [[noreturn]] void NotImplemented(const char* operation) const;
+};
+
+// The file locations of a device per kind of data.
+class FileLocationIntf_t {
+ public:
+  virtual ~FileLocationIntf_t();
+};
+
+// The asynchronous file transfer of a device that has one; no device here does.
+class AsyncFileXferIntf_t {
+ public:
+  virtual ~AsyncFileXferIntf_t();
+};
+
+// Hiding a device's volume from the unit.
+class HideableIntf_t {
+ public:
+  virtual ~HideableIntf_t();
+};
+
+}  // namespace gdx
