@@ -175,7 +175,19 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, const std::w
   using namespace kml_reader;
   ContextScope_t scope;
   win::SmartTempFile_t upgraded(L"kml", 0);
-  glo::TransformXmlFile(path, upgraded.Path(), {L"kml", L"KML2xtoKML22.xsl"});
+  try {
+    // The file comes from outside: a document that is not well formed is not repaired.
+    glo::TransformWellFormedXmlFile(path, upgraded.Path(), {L"kml", L"KML2xtoKML22.xsl"});
+  } catch (const glo::XsltException_t&) {
+    // A file that does not parse is reported with the parser's text.
+    try {
+      xml::IFileStream_t stream(path, xml::NamespaceMap_t());
+      xml::Reader_t reader(stream.InputSource(), xml::NamespaceMap_t());
+    } catch (const xml::ParseException_t& error) {
+      ReadFailed(path, error.Message());
+    }
+    throw;
+  }
   win::SmartTempFile_t reduced(L"kml", 0);
   glo::TransformXmlFile(upgraded.Path(), reduced.Path(), {L"kml", L"KML22Extract.xsl"});
 
