@@ -73,7 +73,7 @@ void KeepOnly(const std::set<std::wstring>& files, const std::wstring& destinati
   }
   const std::wstring folder = win::NormalizePath(destination);
   const std::wstring fresh = gdb::KmlFilesPath() + base::string::FromUtf8(win::CreateGUID()) + L"/";
-  win::CreateDirectory(fresh);
+  win::CreateDirectoryEx(fresh);
   std::vector<std::pair<std::wstring, std::wstring>> moved;
   bool failed = false;
   for (const std::wstring& file : files) {

@@ -148,6 +148,9 @@ void ProcessNetworkLink(const std::wstring& href, const std::wstring& networkLin
     const std::vector<kml22::GroundOverlay_t> linkedOverlays = document->GroundOverlays();
     overlays.insert(overlays.end(), linkedOverlays.begin(), linkedOverlays.end());
     warnings.insert(warnings.end(), document->Warnings().begin(), document->Warnings().end());
+  } catch (const std::exception& error) {
+    win::Log(L"Network link " + href + L" not followed: " + base::string::FromUtf8(error.what()));
+    warnings.push_back(LinkWarning() + L": " + href);
   } catch (...) {
     warnings.push_back(LinkWarning() + L": " + href);
   }
@@ -253,7 +256,7 @@ std::wstring UnzipKmz(const std::wstring& file, const std::wstring& destinationF
   std::wstring extension = base::file::Path_t(file).Extension();
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   if (extension != L".kmz") return std::wstring();
-  win::CreateDirectory(folder);
+  win::CreateDirectoryEx(folder);
   zip::UnzipFile_t(file).Unzip(folder);
   std::wstring result;
   for (win::FoundFile_t entry(folder + L"*"); entry.IsValid(); ++entry) {
