@@ -7,14 +7,37 @@
 #include "KML_Document.h"
 #include "KML_Exception.h"
 #include "KML_Kmz.h"
+#include "KML_Namespaces.h"
 #include "KML_Reader.h"
 #include "KmlTestSupport.h"
 #include "WIN_FileCopy.h"
+#include "XML_SchemaList.h"
 
 namespace kml_documenttest {
 
 using namespace kmltest;
 using gdb::KmlGroundOverlay_t;
+
+TEST(KmlNamespaces, TheListAndTheKml22Test) {
+  const xml::SchemaList_t list = kml::SupportedNamespaces();
+  std::vector<std::pair<std::wstring, std::wstring>> entries;
+  for (const xml::SchemaEntry_t& entry : list) {
+    entries.emplace_back(xml::XercesToWide(entry.namespaceUri), std::wstring(entry.schema.first) + L":" + entry.schema.second);
+  }
+  EXPECT_EQ(entries, (std::vector<std::pair<std::wstring, std::wstring>>{
+                         {L"http://www.w3.org/2005/Atom", L"kml:ogckml/atom-author-link.xsd"},
+                         {L"urn:oasis:names:tc:ciq:xsdschema:xAL:2.0", L"kml:ogckml/xAL.xsd"},
+                         {L"http://www.opengis.net/kml/2.2", L"kml:ogckml/ogckml22.xsd"}}));
+  EXPECT_EQ(xml::XercesToWide(kml::gckml22Schema), L"http://schemas.opengis.net/kml/2.2.0/ogckml22.xsd");
+  EXPECT_TRUE(kml::Verifykml22(xml::OptXercesString_t(xml::XercesString_t(u"http://www.opengis.net/kml/2.2"))));
+  EXPECT_FALSE(kml::Verifykml22(xml::OptXercesString_t(xml::XercesString_t(u"http://www.opengis.net/kml/2.2/"))));
+  EXPECT_FALSE(kml::Verifykml22(xml::OptXercesString_t(xml::XercesString_t(u"http://earth.google.com/kml/2.1"))));
+}
+
+TEST(KmlNamespacesDeathTest, AnAbsentNamespaceIsABrokenPrecondition) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(kml::Verifykml22(xml::OptXercesString_t()), "");
+}
 
 class KmlDocument : public KmlTest_t {
  protected:
