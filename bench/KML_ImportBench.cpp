@@ -5,12 +5,16 @@
 //   BM_GpxImport      the landed GPX import of the GPX that our sheets make of the same
 //                     KML (gpxex::ReadDatabaseFromDocument11 into a fresh database);
 //   BM_Ogr2Ogr        GDAL's `ogr2ogr -f GPX` of the same KML (Debian gdal-bin, installed
-//                     with scripts/install-bench-deps.sh; skipped when it is missing).
+//                     with scripts/install-bench-deps.sh; skipped when it is missing). GDAL's
+//                     GPX writer takes one kind of geometry per layer, so the placemarks'
+//                     points and the line are converted in two runs, timed together.
 // The goal: the import's time beyond the GPX import at most twice the ogr2ogr conversion.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -39,9 +43,11 @@ bench::Sandbox_t& Sandbox() {
   return sandbox;
 }
 
-int Run(const std::vector<std::string>& command) {
+int Run(const std::vector<std::string>& command, bool quiet = false) {
   const pid_t child = fork();
   if (child == 0) {
+    // GDAL reports every KML field the GPX schema has no place for.
+    if (quiet) freopen("/dev/null", "w", stderr);
     std::vector<char*> argv;
     for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
@@ -127,12 +133,19 @@ void BM_Ogr2Ogr(benchmark::State& state) {
     state.SkipWithError("ogr2ogr is not installed (scripts/install-bench-deps.sh)");
     return;
   }
-  const fs::path out = Sandbox().root / "ogr.gpx";
+  const fs::path points = Sandbox().root / "ogr-points.gpx";
+  const fs::path line = Sandbox().root / "ogr-line.gpx";
+  const std::string kmlFile = (Data() / "bench.kml").string();
   for (auto _ : state) {
-    fs::remove(out);
-    if (Run({"/usr/bin/ogr2ogr", "-f", "GPX", out.string(), (Data() / "bench.kml").string()}) != 0) {
-      state.SkipWithError("ogr2ogr failed");
-    }
+    fs::remove(points);
+    fs::remove(line);
+    const int first = Run({"/usr/bin/ogr2ogr", "-f", "GPX", "-nlt", "POINT", "-sql",
+                           "SELECT * FROM Bench WHERE OGR_GEOMETRY='POINT'", points.string(), kmlFile},
+                          true);
+    const int second = Run({"/usr/bin/ogr2ogr", "-f", "GPX", "-nlt", "LINESTRING", "-lco", "FORCE_GPX_TRACK=YES",
+                            "-sql", "SELECT * FROM Bench WHERE OGR_GEOMETRY='LINESTRING'", line.string(), kmlFile},
+                           true);
+    if (first != 0 || second != 0) state.SkipWithError("ogr2ogr failed");
   }
 }
 BENCHMARK(BM_Ogr2Ogr)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BASE_Path.h"
+#include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_DatabaseMerge.h"
 #include "GDB_Name.h"
@@ -99,11 +100,15 @@ void KeepOnly(const std::set<std::wstring>& files, const std::wstring& destinati
   if (!win::MoveFile(WithoutTrailingSlash(fresh), WithoutTrailingSlash(folder))) BASE_THROW(win::Error_t);
 }
 
+// `upgraded`, when not empty, is the KML file already upgraded to KML 2.2.
 Prepared_t ReadGroundOverlays(const std::wstring& kmlPath, const std::wstring& base,
                               const std::wstring& remoteFolderName, const std::wstring& destination,
-                              const std::set<std::wstring>& keep) {
+                              const std::set<std::wstring>& keep, const std::wstring& upgraded = std::wstring()) {
   Prepared_t prepared;
-  glo::AutoPtr<DocumentIntf_t> document = ReadDocument(kmlPath, base::file::Path_t(kmlPath).Folder());
+  const std::wstring networkLinkFolder = base::file::Path_t(kmlPath).Folder();
+  glo::AutoPtr<DocumentIntf_t> document = upgraded.empty()
+                                              ? ReadDocument(kmlPath, networkLinkFolder)
+                                              : ReadUpgradedDocument(kmlPath, upgraded, networkLinkFolder);
   if (document.get() == nullptr) return prepared;
 
   std::vector<gdb::KmlGroundOverlay_t> overlays;
@@ -197,9 +202,10 @@ ImportFileSuccessStatus_t ImportImageryAndUserData(const std::wstring& path, con
     FreeKey(database, base);
     const std::wstring destination = UnzipDestinationPath(path, root);
     const std::wstring kmlFile = KmlFileOf(path, destination);
-    // The overlays' import removes the unpacked files: the user data is read from a copy.
-    win::SmartTempFile_t copy(L"kml", 0);
-    if (!win::CopyFile(kmlFile, copy.Path())) CannotImport();
+    // The overlays' import removes the unpacked files: the user data is read from the
+    // KML file upgraded to KML 2.2 beforehand, which also serves the overlays' read.
+    win::SmartTempFile_t upgraded(L"kml", 0);
+    UpgradeDocument(kmlFile, upgraded.Path());
 
     // The user data goes into a database of its own first, and into the caller's only
     // together with the overlays, so that a failure leaves the caller's unchanged.
@@ -207,8 +213,6 @@ ImportFileSuccessStatus_t ImportImageryAndUserData(const std::wstring& path, con
     gdb::Database_t userData(settings.DatabaseName(), settings.DatabaseWaypointNameLength());
     bool converted = true;
     try {
-      win::SmartTempFile_t upgraded(L"kml", 0);
-      glo::TransformXmlFile(copy.Path(), upgraded.Path(), {L"kml", L"KML2xtoKML22.xsl"});
       win::SmartTempFile_t gpx(L"gpx", 0);
       glo::TransformXmlFile(upgraded.Path(), gpx.Path(), {L"kml", L"KML22toGPX11.xsl"});
       gpxex::ReadDatabaseFromDocument11(gpx.Path(), thr::CancelRequestedFunctor_t(), userData);
@@ -218,7 +222,7 @@ ImportFileSuccessStatus_t ImportImageryAndUserData(const std::wstring& path, con
       converted = false;
     }
 
-    Prepared_t prepared = ReadGroundOverlays(kmlFile, base, remoteFolderName, destination, {});
+    Prepared_t prepared = ReadGroundOverlays(kmlFile, base, remoteFolderName, destination, {}, upgraded.Path());
     Insert(database, prepared, status);
     if (converted) {
       try {

@@ -1,6 +1,7 @@
 #include "KML_Kmz.h"
 
 #include <fstream>
+#include <memory>
 
 #include "BASE_Path.h"
 #include "GDB_KmlOverlayData.h"

@@ -174,13 +174,11 @@ void SetDownloader(Downloader_t downloader) {
   kml_reader::gDownloader = std::move(downloader);
 }
 
-glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, const std::wstring& networkLinkFolder) {
+void UpgradeDocument(const std::wstring& path, const std::wstring& upgraded) {
   using namespace kml_reader;
-  ContextScope_t scope;
-  win::SmartTempFile_t upgraded(L"kml", 0);
   try {
     // The file comes from outside: a document that is not well formed is not repaired.
-    glo::TransformWellFormedXmlFile(path, upgraded.Path(), {L"kml", L"KML2xtoKML22.xsl"});
+    glo::TransformWellFormedXmlFile(path, upgraded, {L"kml", L"KML2xtoKML22.xsl"});
   } catch (const glo::XsltException_t&) {
     // A file that does not parse is reported with the parser's text.
     try {
@@ -191,8 +189,20 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, const std::w
     }
     throw;
   }
+}
+
+glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, const std::wstring& networkLinkFolder) {
+  win::SmartTempFile_t upgraded(L"kml", 0);
+  UpgradeDocument(path, upgraded.Path());
+  return ReadUpgradedDocument(path, upgraded.Path(), networkLinkFolder);
+}
+
+glo::AutoPtr<DocumentIntf_t> ReadUpgradedDocument(const std::wstring& path, const std::wstring& upgraded,
+                                                  const std::wstring& networkLinkFolder) {
+  using namespace kml_reader;
+  ContextScope_t scope;
   win::SmartTempFile_t reduced(L"kml", 0);
-  glo::TransformXmlFile(upgraded.Path(), reduced.Path(), {L"kml", L"KML22Extract.xsl"});
+  glo::TransformXmlFile(upgraded, reduced.Path(), {L"kml", L"KML22Extract.xsl"});
 
   std::vector<kml22::Document_t> documents;
   std::vector<kml22::GroundOverlay_t> overlays;

@@ -28,6 +28,13 @@ namespace kml {
 // sheet passes on as glo::XsltException_t. Network links never make the read fail.
 glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, const std::wstring& networkLinkFolder);
 
+// The two halves of ReadDocument, for a caller that needs the upgraded file itself too:
+// the file upgraded to KML 2.2 into `upgraded` (InvalidKmlFile_t when it does not parse),
+// and the read of such an upgraded file, `path` naming the original.
+void UpgradeDocument(const std::wstring& path, const std::wstring& upgraded);
+glo::AutoPtr<DocumentIntf_t> ReadUpgradedDocument(const std::wstring& path, const std::wstring& upgraded,
+                                                  const std::wstring& networkLinkFolder);
+
 // Fetches the URL (http or https only; the text is taken as an absolute URL) into the
 // destination file, replacing it. Throws kml::Exception_t when nothing usable arrives.
 void DownloadFile(const std::wstring& url, const std::wstring& destination);

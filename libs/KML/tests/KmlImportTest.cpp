@@ -1,6 +1,8 @@
 // Importing KML files and KMZ archives into a geodata database, and unpacking archives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GDB_KmlOverlayData.h"
 #include "GDB_Name.h"
 #include "GDB_SideFileFolders.h"

@@ -2,6 +2,8 @@
 // sheet makes, checked by outside tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include "GDB_KmlOverlayData.h"

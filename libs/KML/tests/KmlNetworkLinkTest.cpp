@@ -2,7 +2,9 @@
 // copied where, and the warnings of links not taken.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "GDB_SideFileFolders.h"

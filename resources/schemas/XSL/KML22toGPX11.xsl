@@ -8,9 +8,10 @@
 <xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:k="http://www.opengis.net/kml/2.2"
+    xmlns:str="http://exslt.org/strings"
     xmlns="http://www.topografix.com/GPX/1/1"
-    exclude-result-prefixes="k">
-  <xsl:output method="xml" encoding="UTF-8" indent="yes"/>
+    exclude-result-prefixes="k str">
+  <xsl:output method="xml" encoding="UTF-8"/>
 
   <xsl:template match="/">
     <gpx version="1.1" creator="Clipwright">
@@ -26,9 +27,21 @@
           <xsl:if test="$placemark/k:name"><name><xsl:value-of select="$placemark/k:name"/></name></xsl:if>
           <xsl:if test="$placemark/k:description"><desc><xsl:value-of select="$placemark/k:description"/></desc></xsl:if>
           <trkseg>
-            <xsl:call-template name="points">
-              <xsl:with-param name="list" select="normalize-space(k:coordinates)"/>
-            </xsl:call-template>
+            <xsl:choose>
+              <!-- The EXSLT tokenizer splits a long line in one pass. -->
+              <xsl:when test="function-available('str:tokenize')">
+                <xsl:for-each select="str:tokenize(normalize-space(k:coordinates), ' ')">
+                  <xsl:call-template name="point">
+                    <xsl:with-param name="tuple" select="string(.)"/>
+                  </xsl:call-template>
+                </xsl:for-each>
+              </xsl:when>
+              <xsl:otherwise>
+                <xsl:call-template name="points">
+                  <xsl:with-param name="list" select="normalize-space(k:coordinates)"/>
+                </xsl:call-template>
+              </xsl:otherwise>
+            </xsl:choose>
           </trkseg>
         </trk>
       </xsl:for-each>
