@@ -191,13 +191,16 @@ def bench(out, points=100000, marks=5000, overlays=20):
 
 
 def main(argv):
+    if len(argv) >= 2 and argv[1] in ("-h", "--help"):
+        sys.stdout.write(__doc__)
+        return 0
     if len(argv) == 3 and argv[1] == "--bench":
         bench(argv[2])
         return 0
     if len(argv) == 2 and not argv[1].startswith("-"):
         fixtures(argv[1])
         return 0
-    sys.stderr.write(__doc__)
+    sys.stderr.write("make_kml_fixtures.py: unknown option or wrong arguments\n" + __doc__)
     return 2
 
 
