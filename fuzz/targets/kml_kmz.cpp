@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "BASE_Exception.h"
@@ -24,19 +26,33 @@
 
 namespace kml_kmz {
 
-std::size_t EntriesBeside(const std::filesystem::path& folder) {
-  std::size_t count = 0;
+// The entries beside the scratch folder (in the process's own temporary folder), less the
+// user's temporary folder that the import's staging uses.
+std::set<std::string> EntriesBeside(const std::filesystem::path& folder) {
+  std::set<std::string> names;
   std::error_code error;
   for (auto it = std::filesystem::directory_iterator(folder.parent_path(), error);
        it != std::filesystem::directory_iterator(); it.increment(error)) {
-    ++count;
+    const std::string name = it->path().filename().string();
+    if (name.rfind("talvex-", 0) != 0) names.insert(name);
   }
-  return count;
+  return names;
 }
 
 }  // namespace kml_kmz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A temporary folder of this process's own, so that what other programs do in the shared
+  // one is not taken for a file that the import wrote beside the scratch folder.
+  static std::string own;
+  char const* tmp = std::getenv("TMPDIR");
+  own = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kml-kmz-XXXXXX";
+  if (::mkdtemp(own.data()) == nullptr) std::abort();
+  ::setenv("TMPDIR", own.c_str(), 1);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(own, ignored);
+  });
   static const xml::Lib_t lease;
   if (char const* source = std::getenv("TLX_SOURCE_DIR"); source != nullptr && *source != '\0') {
     fnd::Bundle_t::ResetMainForTesting(std::string(source) + "/resources");
@@ -53,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using tlx::fuzz::Scratch_t;
   Scratch_t const& scratch = Scratch_t::Get();
   scratch.Clear();
-  const std::size_t beside = kml_kmz::EntriesBeside(scratch.Path());
+  const std::set<std::string> beside = kml_kmz::EntriesBeside(scratch.Path());
   win::SetAppWorkspace(base::string::FromUtf8((scratch / "workspace").string()) + L"/");
   std::filesystem::create_directories(scratch / "source");
   const auto input = scratch / "source" / "Fuzz.kmz";
