@@ -215,6 +215,11 @@ class KmlGroundOverlay_t {
   float ImageHeight() const { return mImageHeight; }
   uint32_t ImageFileSize() const { return mImageFileSize; }
 
+  // Assign the KML values as a KML reader finds them; nothing else changes.
+  void Visibility(bool visible) { mVisibility = visible; }
+  void Altitude(glo::Optional_t<double> const& altitude) { mAltitude = altitude; }
+  void AltitudeMode(glo::Optional_t<AltitudeMode_t> const& mode) { mAltitudeMode = mode; }
+  void LatLonBox(glo::Optional_t<DegreesBox_t> const& box) { mLatLonBox = box; }
   // Assigns the icon, forgets the resolved image path and reads the image's size
   // (GetImageInfo, whose InvalidOverlay_t passes on).
   void Icon(glo::Optional_t<Icon_t> const& icon);

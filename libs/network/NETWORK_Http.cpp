@@ -479,9 +479,86 @@ class HttpFileDownloader_t : public HttpFileDownloaderIntf_t {
   std::thread mThread;
 };
 
+// The body of a synchronous download into an open file, up to its limit.
+struct FileBody_t {
+  int fd = -1;
+  unsigned long long written = 0;
+  unsigned long long limit = 0;
+  bool tooLarge = false;
+  bool writeError = false;
+};
+
+size_t WriteFileBody(char* data, size_t size, size_t count, void* user) {
+  auto& body = *static_cast<FileBody_t*>(user);
+  const size_t bytes = size * count;
+  if (bytes > body.limit || body.written > body.limit - bytes) {
+    body.tooLarge = true;
+    return 0;
+  }
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = write(body.fd, data + done, bytes - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      body.writeError = true;
+      return 0;
+    }
+    done += static_cast<size_t>(n);
+  }
+  body.written += bytes;
+  return bytes;
+}
+
 }  // namespace network_http
 
 void InitTransferLibrary() { network_http::GlobalInit(); }
+
+bool DownloadToFile(std::string const& address, std::string const& path, TlsOptions_t const& tls,
+                    unsigned long long limitBytes, unsigned stallSeconds, std::string* error) {
+  auto fail = [&](std::string const& text) {
+    if (error) *error = text;
+    return false;
+  };
+  if (!IsHttpAddress(address)) return fail("Only http and https addresses are fetched.");
+  network_http::GlobalInit();
+  network_http::Easy_t curl(curl_easy_init());
+  if (!curl) return fail("The transfer could not be set up.");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return fail(std::strerror(errno));
+  network_http::FileBody_t body;
+  body.fd = fd;
+  body.limit = limitBytes;
+  char errorBuffer[CURL_ERROR_SIZE];
+  ApplyTransferPolicy(curl.get(), address, tls, errorBuffer);
+  curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(stallSeconds));
+  // The time-out bounds the silence on the line, not the whole transfer.
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds));
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &network_http::WriteFileBody);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+  const CURLcode result = curl_easy_perform(curl.get());
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  std::string text;
+  if (body.tooLarge) {
+    text = kTooLargeText;
+  } else if (body.writeError) {
+    text = std::strerror(errno);
+  } else if (result != CURLE_OK) {
+    text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+  } else if (status < 200 || status > 299) {
+    text = kUnexpectedStatusText;
+  }
+  if (!text.empty()) {
+    // Nothing of a failed download is kept.
+    if (ftruncate(fd, 0) != 0) text += " (the file could not be emptied)";
+    close(fd);
+    return fail(text);
+  }
+  if (close(fd) != 0) return fail(std::strerror(errno));
+  return true;
+}
 
 // What every transfer shares: http and https only, at most 7 redirects, peer and host
 // name verified, no signals from the resolver. A redirect never leaves TLS: only an

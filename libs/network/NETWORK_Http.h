@@ -117,6 +117,15 @@ class Factory_t : public FactoryIntf_t {
   TransferLimits_t mLimits;
 };
 
+// Fetches an http or https address into the file at `path` on the calling thread: the body
+// of a 2xx answer, byte for byte as it comes (nothing is asked to be compressed), replaces
+// what the file held; the file is created with mode 0600 and never through a link. The
+// download fails when the address is not http or https, no byte arrives for
+// `stallSeconds`, the body would grow beyond `limitBytes` or the answer is no 2xx; the
+// file is then left empty. False on failure, with the reason in `error` when given.
+bool DownloadToFile(std::string const& address, std::string const& path, TlsOptions_t const& tls,
+                    unsigned long long limitBytes, unsigned stallSeconds, std::string* error = nullptr);
+
 // Texts of the downloader's failure reports.
 inline constexpr char kUnexpectedStatusText[] = "Unexpected response status code recieved in downloader.";
 inline constexpr char kZeroFileSizeText[] = "Server responded with a filesize of 0";
