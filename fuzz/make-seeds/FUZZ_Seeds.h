@@ -26,6 +26,7 @@ inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) {
 Seeds_t GdbTrackSeeds();
 Seeds_t GdxDeviceFileSeeds();
 Seeds_t AdvMetadataFileSeeds();
+Seeds_t GcsTransactionAnswerSeeds();
 Seeds_t UpdAnswerSeeds();
 Seeds_t ErrCrashReportSeeds();
 Seeds_t OAuthTokenAnswerSeeds();

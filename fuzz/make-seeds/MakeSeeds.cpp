@@ -74,6 +74,7 @@ constexpr Maker_t kMakers[] = {
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
+    {"gcs_transaction_answer", &tlx::fuzz::GcsTransactionAnswerSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},

@@ -56,6 +56,22 @@ namespace gcs {
 
 ServerSessionClientIntf_t::~ServerSessionClientIntf_t() = default;
 
+bool ParseTransactionResponse(std::string const& body, CSM::Proto::TransactionResponse& response) {
+  return response.ParsePartialFromString(body) && response.IsInitialized();
+}
+
+glo::Optional_t<std::string> AuthorizedSessionKey(bool ok, CSM::Proto::TransactionResponse const& response) {
+  glo::Optional_t<std::string> key;
+  if (!ok || response.service_response_size() == 0) return key;
+  const auto& service = response.service_response(0);
+  if (!service.has_auth_response() || !service.auth_response().has_authorize_response()) return key;
+  const auto& authorize = service.auth_response().authorize_response();
+  if (authorize.status_code() == CSM::Proto::Auth::AuthorizeResponse::OK && authorize.has_txn_key()) {
+    key = authorize.txn_key();
+  }
+  return key;
+}
+
 ServerSession_t::ServerSession_t(std::wstring const& url)
     : mServerUrl(url), mConnectionHolder(std::make_unique<net::ServerSession_t>()) {}
 
@@ -185,7 +201,7 @@ void ServerSession_t::DownloadComplete(bool ok) {
   if (ok) ok = UnencodeResponse(request->ResponseHeaders(), mRawResponse, mResponseBody);
 
   CSM::Proto::TransactionResponse response;
-  const bool parsed = response.ParsePartialFromString(mResponseBody) && response.IsInitialized();
+  const bool parsed = ParseTransactionResponse(mResponseBody, response);
   const TransactionStatus_t transactionStatus = parsed ? gcTransactionParsed : gcTransactionNotParsed;
   const ActivityStatus_t activityStatus = parsed ? gcActivityParsed : gcActivityNotParsed;
   if (parsed) gcs_serversession::LogResponse(response);
@@ -193,17 +209,9 @@ void ServerSession_t::DownloadComplete(bool ok) {
   if (mState == RequestUnderWay) {
     if (mClient) mClient->ResponseReceived(ok, response, transactionStatus, activityStatus);
   } else if (mState == Authorizing) {
-    bool started = false;
-    if (ok && response.service_response_size() > 0) {
-      const auto& service = response.service_response(0);
-      if (service.has_auth_response() && service.auth_response().has_authorize_response()) {
-        const auto& authorize = service.auth_response().authorize_response();
-        if (authorize.status_code() == CSM::Proto::Auth::AuthorizeResponse::OK && authorize.has_txn_key()) {
-          mSessionKey = authorize.txn_key();
-          started = true;
-        }
-      }
-    }
+    const glo::Optional_t<std::string> key = AuthorizedSessionKey(ok, response);
+    const bool started = key.IsKnown();
+    if (started) mSessionKey = key;
     mState = started ? SessionOpen : SessionClosed;
     if (mClient) mClient->SessionStarted(started, transactionStatus, activityStatus);
   }

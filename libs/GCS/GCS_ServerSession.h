@@ -39,6 +39,15 @@ class ServerSessionClientIntf_t {
   virtual void RequestCancelled() = 0;
 };
 
+// Parses an answer body as proto2 does when it may be incomplete: what parses stays in the
+// response; true only when the whole body parsed and every required field is there. An
+// empty body is an empty, complete answer.
+bool ParseTransactionResponse(std::string const& body, CSM::Proto::TransactionResponse& response);
+
+// The session key an authorise answer hands out: set when the transfer succeeded (ok) and
+// the first service response holds an authorise answer of status OK with a key.
+glo::Optional_t<std::string> AuthorizedSessionKey(bool ok, CSM::Proto::TransactionResponse const& response);
+
 class ServerSession_t : public virtual net::AsyncHttpClientIntf_t {
  public:
   enum State_t : std::uint32_t {

@@ -17,6 +17,7 @@
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
 #include "GCS_AdventureRequests.h"
+#include "GCS_AnswerTexts.h"
 #include "GCS_ServerSession.h"
 #include "NET_HttpExceptions.h"
 #include "NET_ServerSession.h"
@@ -178,7 +179,7 @@ TEST_F(GcsServerSession, EnvelopeCountsTransactionsAndFramesThePost) {
 }
 
 TEST_F(GcsServerSession, AuthoriseAnswerGivesTheKeyUntilTheSessionEnds) {
-  Answer(HttpReply_t(200, Encode("service_response { auth_response { authorize_response { txn_key: \"KEY-1\" } } }")));
+  Answer(HttpReply_t(200, Encode(answers::kAuthorised)));
   ASSERT_TRUE(mSession->StartSession(4026531841u));
   EXPECT_EQ(mSession->State(), ServerSession_t::Authorizing);
   ASSERT_TRUE(mClient.WaitFor(1));
@@ -216,10 +217,9 @@ TEST_F(GcsServerSession, AuthoriseAnswerGivesTheKeyUntilTheSessionEnds) {
 
 TEST_F(GcsServerSession, AuthoriseWithoutAKeyOrWithABadStatusClosesTheSession) {
   const char* answers[] = {
-      "service_response { auth_response { authorize_response { } } }",
-      "service_response { auth_response { authorize_response { txn_key: \"K\" status_code: DEVICE_NOT_FOUND } } }",
-      // Only the first service response is read.
-      "service_response { } service_response { auth_response { authorize_response { txn_key: \"K\" } } }",
+      answers::kAuthorisedWithoutKey,
+      answers::kDeviceNotFound,
+      answers::kKeyInSecondResponse,
   };
   size_t count = 0;
   for (const char* text : answers) {
@@ -260,9 +260,7 @@ TEST_F(GcsServerSession, CredentialsGoWithTheFirstRequestAndOnlyOverHttps) {
 }
 
 TEST_F(GcsServerSession, FailedStatusAndEncodings) {
-  const std::string search = Encode(
-      "service_response { adventures_response { search_response { metadata { unique_id: \"A\" "
-      "mod_metadata { name: \"Lake\" } } } } }");
+  const std::string search = Encode(answers::kSearchOne);
   Answer(HttpReply_t(500, "ignored"));
   Answer(HttpReply_t(200, search));
   Answer(HttpReply_t(200, Gzip(search), {{"Content-Encoding", "gzip"}}));
@@ -296,12 +294,7 @@ TEST_F(GcsServerSession, FailedStatusAndEncodings) {
 }
 
 TEST_F(GcsServerSession, AnIncompleteSearchAnswerIsHandedOnWithWhatParsed) {
-  Answer(HttpReply_t(200, Encode(
-                              "service_response { adventures_response { search_response { "
-                              "metadata { unique_id: \"A\" web_preview_url: \"https://p/a\" baseurl: \"https://b/a\" "
-                              "  mod_metadata { owner: \"O\" bounding_box { nec { lat: 10 lon: 10 } swc { lat: 0 lon: 0 } } "
-                              "  start_position { lat: 1 lon: 1 } } } "
-                              "metadata { mod_metadata { name: \"no id\" } } } } }")));
+  Answer(HttpReply_t(200, Encode(answers::kSearchWithIncompleteEntry)));
   mSession->StartSession();
   Post();
   ASSERT_TRUE(mClient.WaitFor(1));
@@ -361,7 +354,7 @@ void LogTranscript(std::string const& home) {
   tlx::test::TempFolder_t folder;
   std::deque<std::string> answers = {
       Encode("service_response { auth_response { authorize_response { txn_key: \"SECRET-KEY\" } } }"),
-      Encode("service_response { service_status: DATA_UNAVAILABLE }")};
+      Encode(answers::kServiceError)};
   std::mutex mutex;
   tlx::test::HttpsServer_t server(folder.Path().string(), [&](HttpRequest_t const&) {
     std::lock_guard<std::mutex> lock(mutex);
