@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <sys/epoll.h>
 
+#include <cctype>
 #include <chrono>
 #include <vector>
 
@@ -329,7 +330,9 @@ void AsyncHttpFile_t::RequestHeaders(HeaderMap_t const& headers) { mImpl->reques
 
 void AsyncHttpFile_t::AddAuthentication(std::wstring const& user, std::wstring const& password) {
   // Basic credentials are only base64 text: they go over TLS or not at all.
-  if (!mImpl->opened || mImpl->url.rfind("https://", 0) != 0) {
+  std::string scheme = mImpl->url.substr(0, 8);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!mImpl->opened || scheme != "https://") {
     BASE_THROW(InvalidFileUrl_t, base::string::FromUtf8(mImpl->url));
   }
   mImpl->hasAuthentication = true;
