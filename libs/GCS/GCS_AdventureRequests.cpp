@@ -118,8 +118,6 @@ CSM::Proto::TransactionRequest* NewAdventureRequest(pa::AdventureRequest*& reque
 namespace gcs {
 
 namespace pa = CSM::Proto::Adventures;
-using gcs_adventurerequests::Utf8;
-using gcs_adventurerequests::Wide;
 
 BadMetaData_t::BadMetaData_t(char const* file, std::uint16_t line)
     : glo::Exception_t(file, line, std::wstring(L"This adventure is corrupted.")) {}
@@ -180,10 +178,10 @@ ReviewCreateRequest_t::ReviewCreateRequest_t(std::wstring const& reviewer, std::
   pa::MetadataReviewRequest* review = request->mutable_metadata_review_request();
   review->set_unique_id(serverId);
   CSM::Proto::Common::Review* text = review->mutable_review();
-  text->set_reviewer(Utf8(reviewer));
+  text->set_reviewer(gcs_adventurerequests::Utf8(reviewer));
   if (comment.IsKnown()) {
-    text->set_text_short(Utf8(comment.Value().Title()));
-    text->set_text_long(Utf8(comment.Value().Text()));
+    text->set_text_short(gcs_adventurerequests::Utf8(comment.Value().Title()));
+    text->set_text_long(gcs_adventurerequests::Utf8(comment.Value().Text()));
   }
   if (rating.IsKnown()) text->set_rating(rating.Value());
 }
@@ -254,8 +252,8 @@ SearchRequest_t::SearchRequest_t(std::wstring const& searchTerm, std::wstring co
   pa::AdventureRequest* request = nullptr;
   mRequest.reset(gcs_adventurerequests::NewAdventureRequest(request));
   pa::SearchRequest* search = request->mutable_search_request();
-  if (!searchTerm.empty()) search->set_search_term(Utf8(searchTerm));
-  if (!owner.empty()) search->set_owner(Utf8(owner));
+  if (!searchTerm.empty()) search->set_search_term(gcs_adventurerequests::Utf8(searchTerm));
+  if (!owner.empty()) search->set_owner(gcs_adventurerequests::Utf8(owner));
   if (!box.IsEmpty()) gcs_adventurerequests::SetBox(*search->mutable_bounding_box(), box);
   if (pointRadius.IsKnown()) pointRadius.Value().CopyTo(*search->mutable_point_radius());
   for (LengthSearch_t const& filter : lengths) filter.CopyTo(*search->add_length_search());
@@ -335,10 +333,10 @@ SearchResponse_t::SearchResponse_t(pa::Metadata const& metadata) {
     created = glo::Time_t(static_cast<long>(metadata.create_timestamp()));
   }
   mSummary = new adv::AdventureSummary_t(
-      metadata.unique_id(), Wide(mod.name()), Wide(mod.description()), Wide(mod.activity_type()),
+      metadata.unique_id(), gcs_adventurerequests::Wide(mod.name()), gcs_adventurerequests::Wide(mod.description()), gcs_adventurerequests::Wide(mod.activity_type()),
       mod.has_difficulty() ? mod.difficulty() : 1u, mod.has_length() ? mod.length() : 0u, duration, extents, start,
-      Wide(mod.owner()), Wide(metadata.display_name()), rating, metadata.has_rating_count() ? metadata.rating_count() : 0u,
-      created, Wide(metadata.web_preview_url()), Wide(metadata.baseurl()), Wide(mod.cover_art()));
+      gcs_adventurerequests::Wide(mod.owner()), gcs_adventurerequests::Wide(metadata.display_name()), rating, metadata.has_rating_count() ? metadata.rating_count() : 0u,
+      created, gcs_adventurerequests::Wide(metadata.web_preview_url()), gcs_adventurerequests::Wide(metadata.baseurl()), gcs_adventurerequests::Wide(mod.cover_art()));
 }
 
 SearchResponse_t::~SearchResponse_t() = default;
