@@ -34,6 +34,8 @@ PACKAGES=(
   xsdcxx
   libsqlcipher-dev sqlite3 libssl-dev zlib1g-dev libminizip-dev
   libboost-dev libjsoncpp-dev
+  # the online service's messages: schemas compiled at build time, and the tests' encoder and decoder
+  protobuf-compiler libprotobuf-dev
   # HTTP transport (TLS through OpenSSL)
   libcurl4-openssl-dev
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with

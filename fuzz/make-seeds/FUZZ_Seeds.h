@@ -27,6 +27,7 @@ Seeds_t GdbTrackSeeds();
 Seeds_t GdxDeviceFileSeeds();
 Seeds_t GdxDeviceTextsSeeds();
 Seeds_t AdvMetadataFileSeeds();
+Seeds_t GcsTransactionAnswerSeeds();
 Seeds_t UpdAnswerSeeds();
 Seeds_t ErrCrashReportSeeds();
 Seeds_t OAuthTokenAnswerSeeds();

@@ -75,6 +75,7 @@ constexpr Maker_t kMakers[] = {
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
+    {"gcs_transaction_answer", &tlx::fuzz::GcsTransactionAnswerSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},

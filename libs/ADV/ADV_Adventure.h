@@ -118,6 +118,11 @@ class Adventure_t : private gdb::StdObserver_t,
   void ServerId(std::string const& id);
   void PublishedState(PublishedState_t state);
   void IsDeleted(bool deleted);
+  // The service's address of the published files, its posting date and the name of the
+  // cover photo it holds; stored as they are, without an announcement.
+  void BaseUrl(std::wstring const& url) { mBaseUrl = url; }
+  void DatePosted(glo::Optional_t<glo::Time_t> const& date) { mDatePosted = date; }
+  void CoverArt(std::wstring const& name) { mCoverArt = name; }
   void DeviceUserDataFiles(std::vector<std::pair<std::wstring, std::wstring>> const& files) {
     mDeviceUserDataFiles = files;
   }

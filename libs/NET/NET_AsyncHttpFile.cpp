@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <sys/epoll.h>
 
+#include <cctype>
 #include <chrono>
 #include <vector>
 
@@ -73,6 +74,7 @@ struct AsyncHttpFile_t::Impl_t : network::TransferDriverClient_t {
         connectionTimeoutMs(timeoutMs),
         secondDurationMs(secondMs),
         serverUrl(connection.ServerUrl()),
+        trustedCertificates(connection.TrustedCertificates()),
         userAgent(base::string::ToUtf8(connection.UserAgent())),
         driver(network::TransferDriver_t::ForCurrentLoop()),
         loop(fnd::RunLoop_t::CurrentRef()) {}
@@ -262,6 +264,7 @@ struct AsyncHttpFile_t::Impl_t : network::TransferDriverClient_t {
   const unsigned connectionTimeoutMs;
   const unsigned secondDurationMs;
   const std::wstring serverUrl;
+  const std::string trustedCertificates;
   const std::string userAgent;
   std::shared_ptr<network::TransferDriver_t> driver;
   std::shared_ptr<fnd::RunLoop_t> loop;
@@ -270,6 +273,12 @@ struct AsyncHttpFile_t::Impl_t : network::TransferDriverClient_t {
   HttpCommand_t verb = HttpCommand_t::Get;
   bool opened = false;
   HeaderMap_t requestHeaders;
+  bool hasAuthentication = false;
+  std::string user;
+  std::string password;
+  bool hasBody = false;
+  std::string contentType;
+  std::string requestBody;
   std::unique_ptr<CURL, net_asynchttpfile::EasyDeleter_t> handle;
   std::unique_ptr<curl_slist, net_asynchttpfile::ListDeleter_t> headerList;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -319,6 +328,24 @@ void AsyncHttpFile_t::OpenURL(std::wstring const& address, HttpCommand_t verb) {
 
 void AsyncHttpFile_t::RequestHeaders(HeaderMap_t const& headers) { mImpl->requestHeaders = headers; }
 
+void AsyncHttpFile_t::AddAuthentication(std::wstring const& user, std::wstring const& password) {
+  // Basic credentials are only base64 text: they go over TLS or not at all.
+  std::string scheme = mImpl->url.substr(0, 8);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!mImpl->opened || scheme != "https://") {
+    BASE_THROW(InvalidFileUrl_t, base::string::FromUtf8(mImpl->url));
+  }
+  mImpl->hasAuthentication = true;
+  mImpl->user = base::string::ToUtf8(user);
+  mImpl->password = base::string::ToUtf8(password);
+}
+
+void AsyncHttpFile_t::RequestBody(std::wstring const& contentType, unsigned char const* bytes, int count) {
+  mImpl->hasBody = true;
+  mImpl->contentType = base::string::ToUtf8(contentType);
+  mImpl->requestBody.assign(reinterpret_cast<char const*>(bytes), bytes && count > 0 ? static_cast<size_t>(count) : 0);
+}
+
 AsyncHttpFile_t::HeaderMap_t AsyncHttpFile_t::ResponseHeaders() const {
   return mImpl->headersDelivered ? mImpl->headers : HeaderMap_t();
 }
@@ -330,7 +357,7 @@ void AsyncHttpFile_t::SendRequest() {
   impl.handle.reset(curl_easy_init());
   if (!impl.handle) BASE_THROW(HttpCommError_t, L"The transfer could not be set up.");
   CURL* curl = impl.handle.get();
-  network::ApplyTransferPolicy(curl, impl.url, network::TlsOptions_t(), impl.errorBuffer);
+  network::ApplyTransferPolicy(curl, impl.url, network::TlsOptions_t{impl.trustedCertificates}, impl.errorBuffer);
   switch (impl.verb) {
     case HttpCommand_t::Get:
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -345,6 +372,18 @@ void AsyncHttpFile_t::SendRequest() {
     }
   }
   curl_slist* list = nullptr;
+  if (impl.hasBody) {
+    // The body is sent as it stands; the transfer library copies it and sends its length.
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(impl.requestBody.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, impl.requestBody.c_str());
+    const std::string type = "Content-Type: " + impl.contentType;
+    if (type.find_first_of("\r\n") == std::string::npos) list = curl_slist_append(list, type.c_str());
+  }
+  if (impl.hasAuthentication) {
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(curl, CURLOPT_USERNAME, impl.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, impl.password.c_str());
+  }
   for (const auto& [name, value] : impl.requestHeaders) {
     const std::string line = base::string::ToUtf8(name) + ": " + base::string::ToUtf8(value);
     // A header value cannot carry a line break into the request.

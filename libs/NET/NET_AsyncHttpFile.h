@@ -76,6 +76,12 @@ class AsyncHttpFile_t : public glo::RefCounter_t {
   void OpenURL(std::wstring const& address, HttpCommand_t verb);
   // The header fields sent with the request.
   void RequestHeaders(HeaderMap_t const& headers);
+  // HTTP basic authentication with the user and password, sent with the request itself
+  // (not after a challenge). Credentials never travel in clear text: an opened address
+  // that is not https throws InvalidFileUrl_t, as does calling this before OpenURL.
+  void AddAuthentication(std::wstring const& user, std::wstring const& password);
+  // The request body and its "Content-Type"; "Content-Length" is the byte count.
+  void RequestBody(std::wstring const& contentType, unsigned char const* bytes, int count);
   // The final answer's header fields, names upper-cased; empty before the answer came.
   HeaderMap_t ResponseHeaders() const;
   // Starts the transfer and the connection timer. A transfer error before any body byte

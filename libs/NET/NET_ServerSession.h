@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace net {
 
@@ -26,6 +27,11 @@ class HttpConnection_t {
   void SetTimeout(int milliseconds) { mTimeoutMs = milliseconds; }
   // "<scheme>://<host>[:<port>]" of the server; empty without a host.
   std::wstring ServerUrl() const;
+  // A PEM file of certificates that the connection's asynchronous requests trust instead
+  // of the system's store (a private service's own authority); empty for the system's
+  // store. Peers are verified either way.
+  const std::string& TrustedCertificates() const { return mTrustedCertificates; }
+  void SetTrustedCertificates(std::string pemFile) { mTrustedCertificates = std::move(pemFile); }
 
  private:
   std::wstring mAgentName;
@@ -33,6 +39,7 @@ class HttpConnection_t {
   std::wstring mHost;
   int mPort = 0;
   int mTimeoutMs = 0;
+  std::string mTrustedCertificates;
 };
 
 class ServerSession_t {

@@ -180,3 +180,30 @@ TEST(NetAsyncHttpFile, ManyRequestsRunAtOnce) {
 }
 
 }  // namespace net_asynchttpfiletest
+
+namespace net_asynchttpfiletest {
+
+// A binary body goes out whole with its type and length; basic credentials are refused
+// for any address that is not https, before anything is sent.
+TEST(NetAsyncHttpFile, BinaryBodyAndCredentialsOnlyOverHttps) {
+  HttpServer_t server([](const HttpRequest_t&) { return HttpReply_t(200, "ok"); });
+  net::ServerSession_t session;
+  Client_t client;
+  client.file = new net::AsyncHttpFile_t(session.Connection(), client, 3000, 12000);
+  EXPECT_THROW(client.file->AddAuthentication(L"u", L"p"), net::InvalidFileUrl_t);  // nothing opened
+  client.file->OpenURL(Wide(server.Url("/post")), net::HttpCommand_t::Post);
+  EXPECT_THROW(client.file->AddAuthentication(L"u", L"p"), net::InvalidFileUrl_t);
+  const unsigned char body[] = {0x12, 0x00, 0x41, 0xff, 0x00};
+  client.file->RequestBody(L"application/x-www-form-urlencoded", body, static_cast<int>(sizeof body));
+  client.file->SendRequest();
+  ASSERT_TRUE(client.Wait());
+  ASSERT_EQ(server.RequestCount(), 1u);
+  const HttpRequest_t request = server.Requests()[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.body, std::string(reinterpret_cast<char const*>(body), sizeof body));
+  EXPECT_EQ(request.headers.at("content-type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.headers.at("content-length"), "5");
+  EXPECT_EQ(request.headers.count("authorization"), 0u);
+}
+
+}  // namespace net_asynchttpfiletest

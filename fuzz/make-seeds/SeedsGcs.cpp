@@ -1,0 +1,42 @@
+// Seeds of the connected-services answer target: the session tests' answers, plain, gzip
+// and marked for the authorise state.
+#include <google/protobuf/text_format.h>
+
+#include "FUZZ_Seeds.h"
+#include "GCS_AnswerTexts.h"
+#include "ZIP_Gzip.h"
+#include "transaction.pb.h"
+
+namespace tlx::fuzz {
+
+Seeds_t GcsTransactionAnswerSeeds() {
+  const std::pair<const char*, const char*> answers[] = {
+      {"authorised", gcs::answers::kAuthorised},
+      {"authorised-without-key", gcs::answers::kAuthorisedWithoutKey},
+      {"device-not-found", gcs::answers::kDeviceNotFound},
+      {"key-in-second", gcs::answers::kKeyInSecondResponse},
+      {"search-one", gcs::answers::kSearchOne},
+      {"search-incomplete", gcs::answers::kSearchWithIncompleteEntry},
+      {"service-error", gcs::answers::kServiceError},
+  };
+  Seeds_t seeds;
+  for (const auto& [name, text] : answers) {
+    CSM::Proto::TransactionResponse response;
+    google::protobuf::TextFormat::Parser parser;
+    parser.AllowPartialMessage(true);
+    parser.ParseFromString(text, &response);
+    const std::string bytes = response.SerializePartialAsString();
+    const SeedBytes_t payload(bytes.begin(), bytes.end());
+    const bool authorise = std::string(name).rfind("search", 0) != 0;
+    const uint8_t state = authorise ? 8 : 0;
+    seeds.emplace_back(std::string(name) + ".bin", WithOptions(state, payload));
+    std::vector<unsigned char> packed;
+    zip::CompressedString(bytes, packed);
+    seeds.emplace_back(std::string(name) + "-gzip.bin", WithOptions(state | 1, SeedBytes_t(packed.begin(), packed.end())));
+  }
+  seeds.emplace_back("failed-status.bin", WithOptions(4, BytesOf("body of a 500")));
+  seeds.emplace_back("upper-case-gzip.bin", WithOptions(2, BytesOf("\x1f\x8b not unpacked")));
+  return seeds;
+}
+
+}  // namespace tlx::fuzz

@@ -1,0 +1,31 @@
+// Answers of the connected-services back end in the protocol-buffer text form of a
+// TransactionResponse, as the session tests have the loopback server send them (encoded by
+// protoc) and as the fuzz target's seeds start from.
+#pragma once
+
+namespace gcs::answers {
+
+inline constexpr char kAuthorised[] =
+    "service_response { auth_response { authorize_response { txn_key: \"KEY-1\" } } }";
+inline constexpr char kAuthorisedWithoutKey[] = "service_response { auth_response { authorize_response { } } }";
+inline constexpr char kDeviceNotFound[] =
+    "service_response { auth_response { authorize_response { txn_key: \"K\" status_code: DEVICE_NOT_FOUND } } }";
+// Only the first service response is read: this one opens no session.
+inline constexpr char kKeyInSecondResponse[] =
+    "service_response { } service_response { auth_response { authorize_response { txn_key: \"K\" } } }";
+inline constexpr char kSearchOne[] =
+    "service_response { adventures_response { search_response { metadata { unique_id: \"A\" "
+    "mod_metadata { name: \"Lake\" } } } } }";
+// A complete result and one without its required unique_id: the answer does not parse
+// whole, yet both entries are read.
+inline constexpr char kSearchWithIncompleteEntry[] =
+    "service_response { adventures_response { search_response { "
+    "metadata { unique_id: \"A\" web_preview_url: \"https://p/a\" baseurl: \"https://b/a\" rating: 4.5 "
+    "  rating_count: 3 download_count: 9 create_timestamp: 1600000000 display_name: \"Ann\" "
+    "  mod_metadata { owner: \"O\" name: \"Lake\" tags: \"a\" tags: \"b\" state: ARCHIVED difficulty: 3 "
+    "    cover_art: \"C.JPG\" bounding_box { nec { lat: 10 lon: 10 } swc { lat: 0 lon: 0 } } "
+    "    start_position { lat: 1 lon: 1 } } } "
+    "metadata { mod_metadata { name: \"no id\" } } } } }";
+inline constexpr char kServiceError[] = "service_response { service_status: DATA_UNAVAILABLE }";
+
+}  // namespace gcs::answers
