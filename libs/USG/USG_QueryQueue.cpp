@@ -213,8 +213,15 @@ namespace qq = usg_query_queue;
 
 QueryQueueManager_t::~QueryQueueManager_t() {
   Stop();
+  // The worker reads the queue to its stop item: it must end before the queue goes, or a
+  // queue destroyed at the program's exit is read by a thread still running.
   std::lock_guard<std::mutex> lock(mThreadMutex);
-  if (mWorkerThread.joinable()) mWorkerThread.detach();
+  if (!mWorkerThread.joinable()) return;
+  if (mWorkerThread.get_id() == std::this_thread::get_id()) {
+    mWorkerThread.detach();
+  } else {
+    mWorkerThread.join();
+  }
 }
 
 void QueryQueueManager_t::Start() {

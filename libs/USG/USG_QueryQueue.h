@@ -64,7 +64,7 @@ class QueryQueueManager_t {
   QueryQueueManager_t() = default;
   QueryQueueManager_t(const QueryQueueManager_t&) = delete;
   QueryQueueManager_t& operator=(const QueryQueueManager_t&) = delete;
-  // Stops without joining; a worker still running is left to end by itself.
+  // Stops the worker and waits for it to finish the item at hand.
   virtual ~QueryQueueManager_t();
 
   // Starts the worker when it is not running.
