@@ -28,6 +28,11 @@ namespace adv {
 class Adventure_t;
 }
 
+namespace doc {
+class Input_t;
+class Output_t;
+}  // namespace doc
+
 namespace gdb {
 class Database_t;
 }
@@ -102,6 +107,22 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   void ResetListData();
   // Attaches this database to its geodata database's notifications again (after Clear).
   void AttachToGeoDatabase();
+
+  // ---- The collection file ------------------------------------------------------------
+  // Writes the folder, list and membership records after the header the output has
+  // written (the list-key tables are rebuilt first when stale).
+  void WriteListTablesToStream(doc::Output_t& out) const;
+  // Replaces the whole collection with the records after the header the input has read,
+  // upgrading older data versions and repairing the folder tree. A damaged file throws
+  // gdb::BadStream_t, an unknown or unusable rule UnknownListCriteria_t; the tables then
+  // hold what was read so far (ResetListData makes them whole again).
+  void ReadListTablesFromStream(doc::Input_t& in);
+  // Removes from the children, and from the children of every child folder, the entries
+  // whose list or folder does not exist, the entries of other kinds and every folder met
+  // a second time.
+  void RemoveNonexistantChildItems(OrderedItems_t& children);
+  // The data version of the last collection file read.
+  glo::Optional_t<unsigned short> const& FileVersionRead() const { return mFileVersionRead; }
 
   // ---- Observers ----------------------------------------------------------------------
   void Attach(gdb::Observer_t& observer);
