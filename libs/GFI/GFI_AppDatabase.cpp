@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -381,10 +382,17 @@ win::Mutex_t& DatabaseFileMutex() {
   return mutex;
 }
 
+namespace gfi_app_database {
+std::atomic<bool> gLoaded{false};
+}  // namespace gfi_app_database
+
 AppDatabase_t& AppDatabase() {
   static AppDatabase_t store;
+  gfi_app_database::gLoaded.store(true);
   return store;
 }
+
+bool AppDatabaseLoaded() { return gfi_app_database::gLoaded.load(); }
 
 namespace store_detail {
 void SetStageHook(std::function<void(char const* stage)> hook) {

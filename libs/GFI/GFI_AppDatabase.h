@@ -92,6 +92,8 @@ class AppDatabase_t : public Database_t {
 
 // The process-wide store, constructed (and so loaded) on the first call.
 AppDatabase_t& AppDatabase();
+// Whether the store has been constructed, for the quit, which saves only a loaded store.
+bool AppDatabaseLoaded();
 // The recursive mutex that loading, saving and the handling of backups hold.
 win::Mutex_t& DatabaseFileMutex();
 

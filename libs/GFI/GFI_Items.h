@@ -246,6 +246,8 @@ class TripDayList_t : public List_t {
   // points). A default key and no indices when the day has no route or the database lacks
   // it.
   Itinerary_t Itinerary(gdb::Database_t const& database) const;
+  // The same over the data store's geodata database (gfi::AppDatabase()).
+  Itinerary_t Itinerary() const;
 
   // The trip-day payload of the collection file: the itinerary route, then (by the
   // file's data version) date, day number, profile and trip name. Read assigns only what

@@ -260,6 +260,18 @@ std::map<std::string, std::function<void()>> Cases() {
                                                        : "-");
        }},
       {"backup-cleanup", [] { PerformBackupCleanup(); }},
+      {"itinerary",
+       [] {
+         AppDatabase_t& store = AppDatabase();
+         InsertWpt(store.GeoDatabase(), L"A", 1);
+         InsertWpt(store.GeoDatabase(), L"B", 2);
+         InsertRte(store.GeoDatabase(), L"Day route", {L"A", L"B"});
+         TripDayList_t day(gdb::Name_t(L"Day"), gdb::Name_t(L"Trip"), 1, {}, 1);
+         day.ItineraryRoute(RteKey(L"Day route"));
+         auto const itinerary = day.Itinerary();
+         EXPECT_EQ(itinerary.first.Name().Str(), L"Day route");
+         EXPECT_EQ(itinerary.second, (std::vector<unsigned long long>{0, 1}));
+       }},
   };
 }
 
@@ -498,6 +510,8 @@ TEST_F(GfiStore, AutoSaveIntoAFolderThatCannotBeWritten) {
   std::string const log = Run("autosave-fails");
   EXPECT_NE(log.find("Autosaving of data failed."), std::string::npos) << log;
 }
+
+TEST_F(GfiStore, TripDaysFindTheirRouteInTheStore) { Run("itinerary"); }
 
 TEST_F(GfiStore, BackupCleanupKeepsTheNewestOlderDataSet) {
   for (char const* name : {"4.0", "4.1", "4.2"}) WriteText(Db() / name / "AllData.gdb", "x");

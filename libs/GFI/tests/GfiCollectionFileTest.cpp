@@ -19,6 +19,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_JnxOverlayData.h"
 #include "GDB_KmlOverlayData.h"
+#include "GDB_ProfileManagerIntf.h"
 #include "GDB_RoutePreferences.h"
 #include "GFI_CollectionFile.h"
 #include "GFI_Error.h"
@@ -452,6 +453,16 @@ TEST(GfiCollectionFile, TripDayRouteWithoutProfileTakesItsVehicleProfile) {
   gdb::Route_t const& nine = (*geodata.rte_find(RteKey(L"Nine"))).second;
   EXPECT_EQ(nine.ProfileId(), 9);
   EXPECT_TRUE(nine.Preferences().IsKnown());
+}
+
+TEST(GfiCollectionFile, ProfilesOfRouteVehicleTypes) {
+  std::vector<int> profiles;
+  for (int type = -1; type <= 19; ++type) {
+    int profile = -7;
+    pro::GetProfileIdFromVehicleType(gdb::RoutePreferencesIntf_t::VehicleType_t(type), profile);
+    profiles.push_back(profile);
+  }
+  EXPECT_EQ(profiles, (std::vector<int>{0, 1, 1, 1, 1, 3, 4, 5, 1, 1, 1, 2, 7, 8, 9, 10, 11, 12, 13, 14, 0}));
 }
 
 TEST(GfiCollectionFile, OlderOverlayKeyFollowsTheOverlayThatExists) {
