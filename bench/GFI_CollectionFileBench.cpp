@@ -33,6 +33,8 @@
 #include "GFI_Database.h"
 #include "GFI_ListCriteria.h"
 #include "WIN_Workspace.h"
+// The fourteen built-in activity profiles, which routes read from a file look up.
+#include "../fuzz/TLX_FuzzGdbProfiles.h"
 
 namespace {
 
@@ -198,6 +200,7 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 gfi::AppDatabase_t& Store() {
   static gfi::AppDatabase_t* const store = [] {
     Sandbox();
+    tlx::fuzz::gdb_profiles::InstallProfiles();
     win::SetAppWorkspace(base::string::FromUtf8((Sandbox().root / "workspace").string()) + L"/");
     gfi::AppDatabase_t& made = gfi::AppDatabase();
     Fill(made);

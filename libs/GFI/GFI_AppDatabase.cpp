@@ -612,7 +612,8 @@ void AppDatabase_t::LoadData() {
   if (!text.empty()) mErrorString = text;
   mNoDataFound = !mainExists && !backupExists;
   if (!FolderExists(gcAllData)) ResetListData();
-  RebuildKeyListTables();
+  // A collection file that was read has its key-list tables rebuilt by the reader already.
+  if (!mGfiLoaded && !mGfiBackupLoaded) RebuildKeyListTables();
 }
 
 // ---- Side files -------------------------------------------------------------------------------

@@ -474,12 +474,16 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
   }
   // Writing changes nothing but the stale list-key tables, which it brings up to date.
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
+  // One record and one output serve every pair of a kind: the pairs are many and small.
   auto pairs = [&out](char type, auto const& table) {
+    bin::record_t record(type);
+    doc::Output_t body(record, out.Info(), out.Folder());
     for (auto const& [list, key] : table.listKey) {
-      WriteRecord(out, type, [&list = list, &key = key](doc::Output_t& body) {
-        body.Stream() << static_cast<std::int32_t>(list);
-        key.Write(body);
-      });
+      record.Buffer().clear();
+      record.seekp(0);
+      record << static_cast<std::int32_t>(list);
+      key.Write(body);
+      out.Stream() << record;
     }
   };
   pairs(kRouteRecord, mTables->rte);
@@ -525,12 +529,14 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
 
   auto addPair = [&](auto& kind, int list, auto const& key) { kind.listKey.emplace(list, key); };
 
+  // One record and one input over it serve every record: reading a record replaces the
+  // record's bytes and state.
+  bin::record_t record(0);
+  doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
+  bin::istream& s = body.Stream();
   while (source.RemainingSize() >= 4) {
-    bin::record_t record(0);
     source >> record;
     if (!source.good()) BASE_THROW(gdb::BadStream_t);
-    doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
-    bin::istream& s = body.Stream();
     switch (record.type()) {
       case kFolderRecord: {
         std::int32_t id = 0;

@@ -13,6 +13,7 @@
 #include "BASE_Exception.h"
 #include "BIN_FileStream.h"
 #include "DOC_Document.h"
+#include "DOC_Exception.h"
 #include "GDB_Database.h"
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_DatabaseMerge.h"
