@@ -13,6 +13,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_RecordFile.h"
 #include "GFI_Error.h"
+#include "GFI_ListCriteria.h"
 #include "GFI_Question.h"
 #include "GfiTestSupport.h"
 #include "JNL_Journal.h"
