@@ -43,6 +43,7 @@ Seeds_t GdbKmlOverlaySeeds();
 Seeds_t GdbWaypointSeeds();
 Seeds_t GdbRouteSeeds();
 Seeds_t GdbRecordFileSeeds();
+Seeds_t GfiCollectionFileSeeds();
 Seeds_t GdbOldItemsSeeds();
 Seeds_t GdbOldRecordFileSeeds();
 Seeds_t XmlReaderSeeds();

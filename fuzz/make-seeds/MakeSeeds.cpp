@@ -36,6 +36,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_waypoint", &tlx::fuzz::GdbWaypointSeeds},
     {"gdb_route", &tlx::fuzz::GdbRouteSeeds},
     {"gdb_record_file", &tlx::fuzz::GdbRecordFileSeeds},
+    {"gfi_collection_file", &tlx::fuzz::GfiCollectionFileSeeds},
     {"gdb_old_items", &tlx::fuzz::GdbOldItemsSeeds},
     {"gdb_old_record_file", &tlx::fuzz::GdbOldRecordFileSeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "BASE_Exception.h"
+#include "BASE_System.h"
 
 namespace pro {
 
@@ -19,6 +20,34 @@ ProfileManagerIntf_t& ProfileManager() {
 
 void InstallProfileManager(ProfileManagerIntf_t* manager) {
   gdb_profile_manager_intf::gInstalled.store(manager, std::memory_order_release);
+}
+
+void GetProfileIdFromVehicleType(gdb::RoutePreferencesIntf_t::VehicleType_t const& type, int& profile) {
+  int const value = static_cast<int>(type);
+  if ((value >= 0 && value <= 3) || (value >= 7 && value <= 9)) {
+    profile = 1;
+  } else if (value == 4) {
+    profile = 3;
+  } else if (value == 5) {
+    profile = 4;
+  } else if (value == 6) {
+    profile = 5;
+  } else if (value == 10) {
+    profile = 2;
+  } else if (value >= 11 && value <= 18) {
+    profile = value - 4;
+  } else {
+    profile = 0;
+  }
+}
+
+void FixProfileSettingsOnUpgrade(glo::Optional_t<base::system::Version_t> const& version) {
+  if (!version.IsKnown() || !(version.Value() < base::system::Version_t(4, 4, 0, 0))) return;
+  ProfileManagerIntf_t* manager = gdb_profile_manager_intf::gInstalled.load(std::memory_order_acquire);
+  // Without a profile manager there are no profile settings to repair.
+  if (manager == nullptr || !manager->ProfileExists(8)) return;
+  gdb::RoutePreferencesIntf_t& preferences = manager->Profile(8).Preferences();
+  if (preferences.AvoidClimbingPaths()) preferences.AvoidClimbingPaths(false);
 }
 
 }  // namespace pro

@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "GDB_RoutePreferences.h"
+#include "GLO_Optional.h"
+
+namespace base::system {
+class Version_t;
+}
+
 namespace gdb {
 class RoutePreferencesIntf_t;
 }
@@ -84,5 +91,15 @@ ProfileManagerIntf_t& ProfileManager();
 // Installs the process-wide manager (null removes it); the caller keeps ownership and
 // installs it before any route is read.
 void InstallProfileManager(ProfileManagerIntf_t* manager);
+
+// The built-in profile that stands for a route vehicle type: 0 to 3 and 7 to 9 give 1, 4
+// gives 3, 5 gives 4, 6 gives 5, 10 gives 2, 11 to 18 give 7 to 14; any other value 0.
+// Always sets the profile.
+void GetProfileIdFromVehicleType(gdb::RoutePreferencesIntf_t::VehicleType_t const& type, int& profile);
+
+// Data of a program older than 4.4 (the version of the data set migrated from) had the
+// climbing-path avoidance of profile 8 on by mistake: switches it off. Nothing for an
+// unset or a newer version, or without an installed manager or profile 8.
+void FixProfileSettingsOnUpgrade(glo::Optional_t<base::system::Version_t> const& version);
 
 }  // namespace pro

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "BIN_FileStream.h"
@@ -35,24 +38,57 @@ std::wstring FolderOf(std::wstring const& path) {
 
 }  // namespace gdb_record_file
 
+namespace gdb_record_file {
+
+// Writes the body under the header to the file at `file` (replacing it); false when a
+// write failed.
+bool WriteBody(Database_t const& database, std::wstring const& path, std::wstring const& file,
+               doc::Info_t const& info) {
+  bin::ofstream stream(file);
+  stream << info;
+  doc::Output_t out(stream, info, FolderOf(path));
+  database.write(out);
+  bool const written = stream.good();
+  stream.close();
+  return written && stream.good();
+}
+
+}  // namespace gdb_record_file
+
 void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::Info_t const& info) {
   fnd::AtomicFileWriter_t writer(base::string::ToUtf8(path));
   std::string error;
   if (!writer.Open(&error)) throw base::file::Exception_t(__FILE__, __LINE__, base::string::FromUtf8(error), path);
   writer.CloseFd();
-  {
-    bin::ofstream stream(base::string::FromUtf8(writer.TempPath()));
-    stream << info;
-    doc::Output_t out(stream, info, gdb_record_file::FolderOf(path));
-    database.write(out);
-    bool const written = stream.good();
-    stream.close();
-    if (!written || !stream.good()) {
-      writer.Abort();
-      throw base::file::Exception_t(__FILE__, __LINE__, L"cannot write the record file", path);
-    }
+  if (!gdb_record_file::WriteBody(database, path, base::string::FromUtf8(writer.TempPath()), info)) {
+    writer.Abort();
+    throw base::file::Exception_t(__FILE__, __LINE__, L"cannot write the record file", path);
   }
   if (!writer.Commit(&error)) throw base::file::Exception_t(__FILE__, __LINE__, base::string::FromUtf8(error), path);
+  ReleaseReplacedSideFiles(database, path);
+}
+
+void WriteRecordFileTemporary(Database_t const& database, std::wstring const& path, std::wstring const& temporary,
+                              doc::Info_t const& info) {
+  std::string const narrow = base::string::ToUtf8(temporary);
+  bool written = false;
+  try {
+    written = gdb_record_file::WriteBody(database, path, temporary, info);
+  } catch (...) {
+    ::unlink(narrow.c_str());
+    throw;
+  }
+  // The temporary must be on disk before anything is renamed over the old file.
+  int const fd = written ? ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  bool const synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    ::unlink(narrow.c_str());
+    throw base::file::Exception_t(__FILE__, __LINE__, L"cannot write the record file", temporary);
+  }
+}
+
+void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path) {
   // The new file names the new side files only now: the ones it replaced can go, except
   // one that a record of the new file or a record kept for undo names (that one goes once
   // no kept record names it). The save itself has succeeded; a side file that cannot be

@@ -28,6 +28,16 @@ class Database_t;
 // written.
 void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::Info_t const& info);
 
+// The two halves of SaveRecordFile, for a caller that replaces several files as one step.
+// WriteRecordFileTemporary writes the whole file to `temporary` (in the folder of `path`,
+// replacing what is there) and flushes it to disk; the new track side files go beside
+// `path`. A failure removes the temporary and throws as SaveRecordFile does. Once the
+// caller has renamed the temporary over `path`, ReleaseReplacedSideFiles lets the side
+// files go that the new file replaced.
+void WriteRecordFileTemporary(Database_t const& database, std::wstring const& path, std::wstring const& temporary,
+                              doc::Info_t const& info);
+void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path);
+
 // Reads the record file at the path into the database (which the caller empties first
 // when it wants the file's contents alone). A missing or unreadable file or another
 // document type throws base::file::Exception_t; a data version newer than this program's

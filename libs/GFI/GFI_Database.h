@@ -28,6 +28,11 @@ namespace adv {
 class Adventure_t;
 }
 
+namespace doc {
+class Input_t;
+class Output_t;
+}  // namespace doc
+
 namespace gdb {
 class Database_t;
 }
@@ -102,6 +107,22 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   void ResetListData();
   // Attaches this database to its geodata database's notifications again (after Clear).
   void AttachToGeoDatabase();
+
+  // ---- The collection file ------------------------------------------------------------
+  // Writes the folder, list and membership records after the header the output has
+  // written (the list-key tables are rebuilt first when stale).
+  void WriteListTablesToStream(doc::Output_t& out) const;
+  // Replaces the whole collection with the records after the header the input has read,
+  // upgrading older data versions and repairing the folder tree. A damaged file throws
+  // gdb::BadStream_t, an unknown or unusable rule UnknownListCriteria_t; the tables then
+  // hold what was read so far (ResetListData makes them whole again).
+  void ReadListTablesFromStream(doc::Input_t& in);
+  // Removes from the children, and from the children of every child folder, the entries
+  // whose list or folder does not exist, the entries of other kinds and every folder met
+  // a second time.
+  void RemoveNonexistantChildItems(OrderedItems_t& children);
+  // The data version of the last collection file read.
+  glo::Optional_t<unsigned short> const& FileVersionRead() const { return mFileVersionRead; }
 
   // ---- Observers ----------------------------------------------------------------------
   void Attach(gdb::Observer_t& observer);
@@ -380,6 +401,37 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   // The id of the Unlisted Data list, found or made once, and that list last in My
   // Collection.
   int GetUnlistedDataList();
+
+  // ---- Import, merge and list databases ------------------------------------------------
+  // Reads a geodata record file into a new imported-file list named after the file;
+  // failures are told to the user.
+  void ImportFile(std::wstring const& path, bool replace);
+  // A list of the kind receives the source's items; gives its id. With replace the earlier
+  // lists of the kind go first (their items stay).
+  int ImportDatabase(gdb::Database_t& source, List_t::ListType_t const& kind, std::wstring const& name,
+                     bool replace);
+  int CreateRecentPhotosList();
+  int GetRecentDownloadsList();
+  std::set<int> FindListsOfType(List_t::ListType_t const& kind) const;
+  // Copies the source's items into the geodata database and, unless -1, into the list.
+  void MergeDatabaseToList(gdb::Database_t& source, int list, bool complete);
+  // Takes in the other collection's trip folders, lists and memberships, matched by path.
+  void MergeDatabaseAndListsByName(Database_t& other, bool complete);
+  std::unique_ptr<std::vector<int>> GetListIdsForRoute(gdb::RouteId_t const& key) const;
+  void GetFolderDatabase(int const& folder, gdb::Database_t& target);
+  void CopyListsToDatabase(std::set<int> const& lists, gdb::Database_t& target);
+  // Copies the list's items under their keys, with the waypoints its routes pass through;
+  // keys this collection's geodata database lacks are purged from every list once.
+  void GetListDatabase(int const& list, gdb::Database_t& target);
+  bool IsEmpty(int const& list) const;
+  bool WptIsViaOnlyForList(gdb::WaypointId_t const& waypoint, int const& list) const;
+  void RebuildViaOnlyTableForList(int const& list) const;
+  bool WptIsViaOnlyForFolder(gdb::WaypointId_t const& waypoint, int const& folder) const;
+  // Trip folders, the latest modified first (equal times by ascending id).
+  std::vector<int> GetRecentTrips() const;
+  // Stamps a folder and the folders above the item up to its trip folder with now.
+  void UpdateModifiedTime(ItemId_t const& item);
+  bool AdventureWithGuidExistsOnDevice(std::string const& guid, int& list) const;
 
   // ---- Following the geodata database ------------------------------------------------
   void visit_clear() override;

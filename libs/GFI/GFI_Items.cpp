@@ -9,6 +9,7 @@
 #include "GDB_Route.h"
 #include "GDB_RouteWaypoint.h"
 #include "GDB_WaypointId.h"
+#include "GFI_AppDatabase.h"
 
 namespace gfi {
 
@@ -136,6 +137,8 @@ TripDayList_t::Itinerary_t TripDayList_t::Itinerary(gdb::Database_t const& datab
   }
   return result;
 }
+
+TripDayList_t::Itinerary_t TripDayList_t::Itinerary() const { return Itinerary(AppDatabase().GeoDatabase()); }
 
 DeviceAdventureList_t::DeviceAdventureList_t(adv::Adventure_t const& adventure)
     : DeviceAdventureList_t(gdb::Name_t(adventure.Title()), adventure) {}

@@ -21,6 +21,11 @@ namespace adv {
 class Adventure_t;
 }
 
+namespace doc {
+class Input_t;
+class Output_t;
+}  // namespace doc
+
 namespace gdb {
 class Database_t;
 class JnxOverlayData_t;
@@ -58,6 +63,12 @@ class ItemId_t {
 // A folder's children in display order.
 using OrderedItems_t = std::list<ItemId_t>;
 
+// Stream form of a folder's children: a u32 count, then each child's kind and id as i32.
+// Reading replaces the children only when the whole form was read; writing more than
+// 2^32-1 children throws base::except::OutOfRange_t.
+void ReadOrderedItems(doc::Input_t& in, OrderedItems_t& items);
+void WriteOrderedItems(doc::Output_t& out, OrderedItems_t const& items);
+
 // What folders and lists share: a trimmed name and the id of the folder that holds them.
 class Item_t : public glo::RefCounter_t {
  public:
@@ -81,6 +92,11 @@ struct TripData_t {
   glo::TimeSpan_t dailyTravelTime;
   bool roundTrip = false;
   glo::Optional_t<glo::Time_t> startDate;
+
+  // Day count, daily travel time, round trip, start date. Read assigns only when the
+  // whole form was read.
+  void Read(doc::Input_t& in);
+  void Write(doc::Output_t& out) const;
 };
 
 class Folder_t : public Item_t {
@@ -118,7 +134,16 @@ class Folder_t : public Item_t {
   glo::Time_t const& Modified() const { return mModified; }
   void Modified(glo::Time_t const& time) { mModified = time; }
 
+  // The stream form of the collection file, from the name to the trip data (the caller
+  // writes the id). Read follows the file's data version and assigns nothing unless the
+  // whole form was read.
+  void Read(doc::Input_t& in);
+  void Write(doc::Output_t& out) const;
+
  private:
+  // The collection file's reader repairs the children in place.
+  friend class Database_t;
+
   OrderedItems_t mChildren;
   bool mOpen = true;
   FolderType_t mType = PlainFolder;
@@ -221,6 +246,14 @@ class TripDayList_t : public List_t {
   // points). A default key and no indices when the day has no route or the database lacks
   // it.
   Itinerary_t Itinerary(gdb::Database_t const& database) const;
+  // The same over the data store's geodata database (gfi::AppDatabase()).
+  Itinerary_t Itinerary() const;
+
+  // The trip-day payload of the collection file: the itinerary route, then (by the
+  // file's data version) date, day number, profile and trip name. Read assigns only what
+  // was read whole.
+  void Read(doc::Input_t& in);
+  void Write(doc::Output_t& out) const;
 
  private:
   gdb::Name_t mTripName;

@@ -21,6 +21,10 @@
 #include "GLO_SmartPtr.h"
 #include "GLO_Time.h"
 
+namespace doc {
+class Output_t;
+}
+
 namespace gdb {
 class Route_t;
 class Track_t;
@@ -84,6 +88,9 @@ class ListCriteria_t : public glo::RefCounter_t {
   virtual void UpdateListName(std::wstring const& newName);
   virtual void UpdateSmartListContents();
   virtual ListCriteriaType_t CriteriaType() const = 0;
+  // The rule's form in the collection file: the i32 criteria type, then its own fields
+  // (texts in the output's current encoding, which the list record sets to UTF-8).
+  virtual void Write(doc::Output_t& out) const = 0;
 };
 
 using ListCriteriaPtr_t = glo::SmartPtr_t<ListCriteria_t>;
@@ -101,6 +108,7 @@ class ListRelDateCriteria_t : public ListCriteria_t {
   bool Wants(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaDate; }
+  void Write(doc::Output_t& out) const override;
   virtual bool TimeIsWanted(glo::Optional_t<glo::Time_t> const& time) const;
 
   // The span as a whole number of the rule's units.
@@ -125,6 +133,7 @@ class ListDateCriteria_t : public ListRelDateCriteria_t {
   bool TimeIsWanted(glo::Optional_t<glo::Time_t> const& time) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return mCriteriaType; }
+  void Write(doc::Output_t& out) const override;
   virtual ListDateCriteriaType_t DateCriteriaType() const { return mDateType; }
   DateType_t Date() const { return {mDay, mMonth, mYear}; }
 
@@ -147,6 +156,7 @@ class ListDataTypeCriteria_t : public ListCriteria_t {
   bool Wants(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaDataType; }
+  void Write(doc::Output_t& out) const override;
   UserDataType_t DataType() const { return mType; }
 
  private:
@@ -170,6 +180,7 @@ class ListGeoSizeCriteria_t : public ListGeoCriteriaBase_t {
   bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoSize; }
+  void Write(doc::Output_t& out) const override;
 
  private:
   gdb::GeocacheSize_t mSize;
@@ -184,6 +195,7 @@ class ListGeoTypeCriteria_t : public ListGeoCriteriaBase_t {
   bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoType; }
+  void Write(doc::Output_t& out) const override;
 
  private:
   gdb::GeocacheType_t mType;
@@ -216,6 +228,7 @@ class ListGeoTerrainCriteria_t : public ListGeoRatingCriteria_t {
   ListGeoTerrainCriteria_t(float const& value, Comparison_t const& comparison)
       : ListGeoRatingCriteria_t(value, comparison) {}
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoTerrain; }
+  void Write(doc::Output_t& out) const override;
 
  protected:
   float Rating(gdb::GeocacheData_t const& data) const override;
@@ -228,6 +241,7 @@ class ListGeoDifficultyCriteria_t : public ListGeoRatingCriteria_t {
   ListGeoDifficultyCriteria_t(float const& value, Comparison_t const& comparison)
       : ListGeoRatingCriteria_t(value, comparison) {}
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoDifficulty; }
+  void Write(doc::Output_t& out) const override;
 
  protected:
   float Rating(gdb::GeocacheData_t const& data) const override;
@@ -239,6 +253,7 @@ class ListGeoAwesomenessCriteria_t : public ListGeoRatingCriteria_t {
   ListGeoAwesomenessCriteria_t(float const& value, Comparison_t const& comparison)
       : ListGeoRatingCriteria_t(value, comparison) {}
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoAwesomeness; }
+  void Write(doc::Output_t& out) const override;
 
  protected:
   float Rating(gdb::GeocacheData_t const& data) const override;
@@ -253,6 +268,7 @@ class ListGeoStatusCriteria_t : public ListGeoCriteriaBase_t {
   bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoStatus; }
+  void Write(doc::Output_t& out) const override;
 
  private:
   StatusType_t mStatus;
@@ -268,6 +284,7 @@ class ListWptSymbolCriteria_t : public ListCriteria_t {
   bool Wants(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaWptSymbol; }
+  void Write(doc::Output_t& out) const override;
 
  private:
   gdb::Symbol_t mSymbol;
@@ -286,6 +303,7 @@ class ListWptCategoryCriteria_t : public ListCriteria_t {
   std::wstring ListName() const override { return mListText; }
   void UpdateListName(std::wstring const& newName) override { mListText = newName; }
   ListCriteriaType_t CriteriaType() const override { return CriteriaWptCategory; }
+  void Write(doc::Output_t& out) const override;
   virtual std::wstring CategoryName() const { return mCategory; }
   virtual WptCategoryComparison_t ComparisonType() const { return mComparison; }
 
@@ -310,6 +328,7 @@ class ListNameCriteria_t : public ListCriteria_t {
   void UpdateListName(std::wstring const& newName) override;
   void UpdateSmartListContents() override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaListName; }
+  void Write(doc::Output_t& out) const override;
   int ListId() const { return mListId; }
 
  private:
@@ -329,6 +348,7 @@ class ListUnlistedCriteria_t : public ListCriteria_t {
   bool Wants(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) const override;
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaUnlisted; }
+  void Write(doc::Output_t& out) const override;
 
  private:
   Database_t const& mDatabase;

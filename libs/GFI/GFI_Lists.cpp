@@ -322,7 +322,15 @@ void Database_t::AddUserSmartListWithIdAndCriteria(int id, List_t::ListType_t ty
 }
 
 int Database_t::GetUnlistedDataList() {
-  if (mUnlistedDataId.IsKnown()) return mUnlistedDataId.Value();
+  // The cached id outlives a reset of the collection: it counts only while it still
+  // names the Unlisted Data list.
+  if (mUnlistedDataId.IsKnown()) {
+    auto const found = mTables->lists.find(mUnlistedDataId.Value());
+    if (found != mTables->lists.end() && found->second->Type() == List_t::UnlistedDataList) {
+      return mUnlistedDataId.Value();
+    }
+    mUnlistedDataId.MakeUnknown();
+  }
   const std::wstring text = gfi_lists::Text(L"IDS_GFI_UNLISTED");
   for (auto const& [id, list] : mTables->lists) {
     if (list->Type() != List_t::UnlistedDataList) continue;

@@ -44,6 +44,9 @@
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Registry.h"
+#include "GFI_AppDatabase.h"
+#include "GFI_Question.h"
+#include "GUI_MessageBox.h"
 #include "GUI_NavigationViewController.h"
 #include "GUI_SmartAlert.h"
 #include "NOTIFICATION_Center.h"
@@ -532,7 +535,19 @@ void AppDelegate::awakeFromNib() {
   mWindow->createEditView();
 }
 
+namespace cw_app_delegate_questions {
+
+// The collection library's questions and messages, shown as message boxes.
+class MessageBoxQuestions_t : public gfi::QuestionIntf_t {
+ public:
+  int Ask(std::wstring const& text, unsigned int flags) override { return gui::Ask(text, flags); }
+};
+
+}  // namespace cw_app_delegate_questions
+
 void AppDelegate::applicationDidFinishLaunching() {
+  static cw_app_delegate_questions::MessageBoxQuestions_t questions;
+  gfi::InstallQuestions(&questions);
   notification::Center_t& center = notification::DefaultCenter();
   center.AddObserver(cDeviceConnectionChanged, this, [this](const auto&) { deviceConnectionUpdate(); });
   center.AddObserver(cVideoImportStarted, this, [this](const auto&) { videoImportStarted(); });
@@ -719,6 +734,16 @@ void AppDelegate::applicationWillTerminate() {
   app::CollectAnalytics(usage, fnd::UserDefaults_t::Standard());
   TYAppUsageDBManager::sharedInstance().shutDown();
   TYAnalyticsReporter::sharedInstance().onAppTerminate();
+  // The user's collection, when this run loaded it: the changes since the last autosave.
+  if (gfi::AppDatabaseLoaded()) {
+    try {
+      gfi::AppDatabase().SaveData();
+    } catch (const std::exception& e) {
+      win::Log(std::string("Saving the collection at quit failed: ") + e.what());
+    } catch (...) {
+      win::Log(std::string("Saving the collection at quit failed."));
+    }
+  }
 }
 
 // ---- MainWindowHostIntf_t ----

@@ -9,6 +9,8 @@
 #include "GDB_Waypoint.h"
 #include "GFI_Error.h"
 #include "GFI_ListCriteria.h"
+#include "GdbDatabaseTestSupport.h"
+#include "GfiCollectionFileSupport.h"
 #include "GfiTestSupport.h"
 #include "JNL_Journal.h"
 #include "JNL_Superjournal.h"
@@ -55,6 +57,34 @@ std::string Dump(Database_t& db) {
   }
   for (auto it = geo.trk_begin(); it != geo.trk_end(); ++it) out << L"T " << it->first.Name().Str() << L"\n";
   return Narrow(out.str());
+}
+
+// The collection file's bytes, with the open state of folders (not undoable) and their
+// modification times (stamped by the clock) left out: every folder written open, at 0.
+// An undone removal puts a list's member back after the others, so the membership
+// tables are first brought into the order a rebuild gives (by list, then by key).
+Bytes FileBytes(Database_t& db) {
+  std::vector<std::pair<bool, glo::Time_t>> kept;
+  auto& tables = DatabaseAccess_t::Tables(db);
+  tables.wpt.RebuildListKey();
+  tables.rte.RebuildListKey();
+  tables.trk.RebuildListKey();
+  tables.kovl.RebuildListKey();
+  tables.jovl.RebuildListKey();
+  auto& folders = tables.folders;
+  for (auto& [id, folder] : folders) {
+    kept.emplace_back(folder.IsOpen(), folder.Modified());
+    folder.IsOpen(true);
+    folder.Modified(glo::Time_t(0L));
+  }
+  Bytes const bytes = WriteCollection(db);
+  auto it = kept.begin();
+  for (auto& [id, folder] : folders) {
+    folder.IsOpen(it->first);
+    folder.Modified(it->second);
+    ++it;
+  }
+  return bytes;
 }
 
 class GfiUndo : public ::testing::Test {
@@ -184,6 +214,8 @@ TEST_F(GfiUndo, RandomSequencesUndoAndRedoWhole) {
     db.TransactionComplete();
     db.ClearUndoJournal();
     const std::string start = Dump(db);
+    const Bytes startFile = FileBytes(db);
+    const std::string startGeodata = gdbtest::Dump(db.GeoDatabase());
     auto pick = [&random](auto const& ids) {
       auto it = ids.begin();
       std::advance(it, random() % ids.size());
@@ -250,10 +282,16 @@ TEST_F(GfiUndo, RandomSequencesUndoAndRedoWhole) {
       db.TransactionComplete();
     }
     const std::string end = Dump(db);
+    const Bytes endFile = FileBytes(db);
+    const std::string endGeodata = gdbtest::Dump(db.GeoDatabase());
     while (!db.IsUndoEmpty()) db.Undo();
     EXPECT_EQ(Dump(db), start) << "seed " << seed;
+    EXPECT_EQ(FileBytes(db), startFile) << "seed " << seed;
+    EXPECT_EQ(gdbtest::Dump(db.GeoDatabase()), startGeodata) << "seed " << seed;
     while (!db.IsRedoEmpty()) db.Redo();
     EXPECT_EQ(Dump(db), end) << "seed " << seed;
+    EXPECT_EQ(FileBytes(db), endFile) << "seed " << seed;
+    EXPECT_EQ(gdbtest::Dump(db.GeoDatabase()), endGeodata) << "seed " << seed;
   }
 }
 

@@ -1,0 +1,749 @@
+// The collection file "FolderData.gfi": folder, list and membership records after the
+// document header, every record framed as bin::record_t. The writer always produces the
+// current form; the reader takes every older data version and upgrades it.
+#include "GFI_CollectionFile.h"
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "BASE_Exception.h"
+#include "BIN_Record.h"
+#include "DOC_Document.h"
+#include "DOC_Info.h"
+#include "GDB_Database.h"
+#include "GDB_DatabaseExceptions.h"
+#include "GDB_DocInfo.h"
+#include "GDB_OldOverlay.h"
+#include "GDB_OldWaypoint.h"
+#include "GDB_OptionalTime.h"
+#include "GDB_ProfileManagerIntf.h"
+#include "GDB_Route.h"
+#include "GDB_Versioned.h"
+#include "GFI_DatabaseTables.h"
+#include "GFI_Error.h"
+#include "GFI_Identifiers.h"
+#include "GFI_ListCriteria.h"
+#include "WIN_Encoding.h"
+
+namespace gfi {
+
+namespace gfi_collection_file {
+
+constexpr char kFolderRecord = 0x46;
+constexpr char kListRecord = 0x49;
+constexpr char kRouteRecord = 0x52;
+constexpr char kTrackRecord = 0x54;
+constexpr char kWaypointRecord = 0x57;
+constexpr char kKmlRecord = 0x4B;
+constexpr char kJnxRecord = 0x4A;
+
+// First data versions of the forms that changed.
+constexpr unsigned short kListPlaceVersion = 116;
+constexpr unsigned short kListParentVersion = 139;
+constexpr unsigned short kRecentDownloadsSmartVersion = 124;
+constexpr unsigned short kCurrentOverlayKeyVersion = 130;
+constexpr unsigned short kCurrentWaypointKeyVersion = 144;
+constexpr unsigned short kMatchAllVersion = 149;
+constexpr unsigned short kUnlistedSmartVersion = 158;
+constexpr unsigned short kTripDayVersion = 162;
+constexpr unsigned short kFolderTypeVersion = 162;
+constexpr unsigned short kModifiedTimeVersion = 172;
+constexpr unsigned short kDayDataVersion = 172;
+constexpr unsigned short kFullDateCriteriaVersion = 180;
+constexpr unsigned short kTripNameVersion = 185;
+constexpr unsigned short kNoDateFallbackVersion = 187;
+
+constexpr wchar_t kUnknownCriteria[] = L"Read in unknown list type from file.";
+
+unsigned short Version(doc::Input_t const& in) { return gdb::DataVersion(in); }
+
+[[noreturn]] void ThrowUnknownCriteria(char const* file, int line) {
+  throw UnknownListCriteria_t(file, static_cast<uint16_t>(line), kUnknownCriteria);
+}
+
+void CheckStream(doc::Input_t const& in) {
+  if (!in.Stream().good()) BASE_THROW(gdb::BadStream_t);
+}
+
+std::uint32_t CheckedCount(std::size_t count) {
+  if (count > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
+  return static_cast<std::uint32_t>(count);
+}
+
+void WriteTime(doc::Output_t& out, glo::Time_t const& time) {
+  out.Stream() << static_cast<std::int32_t>(doc::detail::StoredSeconds(time));
+}
+
+// Writes one record: the payload goes through an output of its own with the file's
+// header, then the record is appended with its length in front.
+template <class Payload>
+void WriteRecord(doc::Output_t& out, char type, Payload const& payload) {
+  bin::record_t record(type);
+  doc::Output_t body(record, out.Info(), out.Folder());
+  payload(body);
+  out.Stream() << record;
+}
+
+void UseUtf8(doc::Input_t& in) { in.Stream().encodingg(win::Utf8Encoding()); }
+void UseUtf8(doc::Output_t& out) { out.Stream().encodingp(win::Utf8Encoding()); }
+
+// Rule values that an evaluation could not answer; such a file was not written by this
+// program, and reading it would make every later question about the list throw.
+bool TwoWayComparison(std::int32_t comparison) { return comparison == CompareEqual || comparison == CompareNotEqual; }
+bool AnyComparison(std::int32_t comparison) { return comparison >= CompareEqual && comparison <= CompareGreaterEqual; }
+
+ListCriteriaPtr_t ReadDateCriteria(doc::Input_t& in, ListCriteriaType_t criteriaType, Database_t const& database) {
+  bin::istream& s = in.Stream();
+  unsigned short const version = Version(in);
+  std::uint32_t dateType = DateRelative;
+  ListCriteria_t::DateType_t date;
+  double span = 0;
+  std::uint32_t units = 0;
+  if (version < kFullDateCriteriaVersion) {
+    s >> span;
+    if (!s.good()) span = 0;
+    std::int32_t signedUnits = 0;
+    s >> signedUnits;
+    units = static_cast<std::uint32_t>(signedUnits);
+  } else {
+    unsigned long const start = s.tellg();
+    s >> dateType >> date.day >> date.month >> date.year >> span >> units;
+    if (version < kNoDateFallbackVersion && (date.day > 31 || date.month > 12)) {
+      // Some programs wrote the older form under these versions: read it again so.
+      s.clear();
+      s.seekg(start);
+      span = 0;
+      units = 0;
+      s >> span >> units;
+      dateType = DateRelative;
+      date = {};
+    }
+  }
+  CheckStream(in);
+  if (dateType > DateThisYear) ThrowUnknownCriteria(__FILE__, __LINE__);
+  switch (dateType) {
+    case DateExactly:
+    case DateBefore:
+    case DateAfter:
+      return CreateListCriteriaForAbsoluteDate(criteriaType, ListDateCriteriaType_t(dateType), database, date);
+    case DateYesterday:
+      return CreateListCriteriaForYesterday(criteriaType, DateYesterday, database);
+    default:
+      if (units > ListCriteria_t::UnitYears) ThrowUnknownCriteria(__FILE__, __LINE__);
+      return CreateListCriteriaForRelativeDate(criteriaType, ListDateCriteriaType_t(dateType), database,
+                                               ListCriteria_t::DateUnitsType_t(units), glo::TimeSpan_t(span));
+  }
+}
+
+ListCriteriaPtr_t ReadCriteria(doc::Input_t& in, Database_t const& database) {
+  bin::istream& s = in.Stream();
+  std::uint32_t type = 0;
+  s >> type;
+  CheckStream(in);
+  if (type > CriteriaWptCategory) ThrowUnknownCriteria(__FILE__, __LINE__);
+  std::int32_t comparison = 0;
+  switch (ListCriteriaType_t(type)) {
+    case CriteriaDate:
+    case CriteriaModifiedDate:
+      return ReadDateCriteria(in, ListCriteriaType_t(type), database);
+    case CriteriaDataType: {
+      std::uint32_t value = 0;
+      s >> value;
+      CheckStream(in);
+      return CreateListCriteriaForUserDataType(UserDataType_t(value));
+    }
+    case CriteriaGeoSize: {
+      std::int32_t size = 0;
+      s >> size >> comparison;
+      CheckStream(in);
+      if (!TwoWayComparison(comparison)) ThrowUnknownCriteria(__FILE__, __LINE__);
+      return ListCriteriaPtr_t(new ListGeoSizeCriteria_t(gdb::GeocacheSize_t(size), Comparison_t(comparison)));
+    }
+    case CriteriaGeoTerrain:
+    case CriteriaGeoDifficulty:
+    case CriteriaGeoAwesomeness: {
+      float value = 0;
+      s >> value >> comparison;
+      CheckStream(in);
+      if (type == CriteriaGeoTerrain) {
+        return ListCriteriaPtr_t(new ListGeoTerrainCriteria_t(value, Comparison_t(comparison)));
+      }
+      if (!AnyComparison(comparison)) ThrowUnknownCriteria(__FILE__, __LINE__);
+      if (type == CriteriaGeoDifficulty) {
+        return ListCriteriaPtr_t(new ListGeoDifficultyCriteria_t(value, Comparison_t(comparison)));
+      }
+      return ListCriteriaPtr_t(new ListGeoAwesomenessCriteria_t(value, Comparison_t(comparison)));
+    }
+    case CriteriaWptSymbol: {
+      std::int32_t symbol = 0;
+      s >> symbol >> comparison;
+      CheckStream(in);
+      if (!TwoWayComparison(comparison)) ThrowUnknownCriteria(__FILE__, __LINE__);
+      return ListCriteriaPtr_t(new ListWptSymbolCriteria_t(gdb::Symbol_t(symbol), Comparison_t(comparison)));
+    }
+    case CriteriaListName: {
+      std::wstring name;
+      std::int32_t stored = -1;
+      s >> name >> stored;
+      CheckStream(in);
+      // The stored id is not trusted: the rule finds its list by name.
+      return ListCriteriaPtr_t(new ListNameCriteria_t(gdb::Name_t(name), database));
+    }
+    case CriteriaGeoStatus: {
+      std::int32_t status = 0;
+      s >> status >> comparison;
+      CheckStream(in);
+      if (status < StatusFound || status > StatusUnattempted) ThrowUnknownCriteria(__FILE__, __LINE__);
+      return ListCriteriaPtr_t(new ListGeoStatusCriteria_t(StatusType_t(status), Comparison_t(comparison), database));
+    }
+    case CriteriaGeoType: {
+      std::int32_t geocacheType = 0;
+      s >> geocacheType >> comparison;
+      CheckStream(in);
+      if (!TwoWayComparison(comparison)) ThrowUnknownCriteria(__FILE__, __LINE__);
+      return ListCriteriaPtr_t(
+          new ListGeoTypeCriteria_t(gdb::GeocacheType_t(geocacheType), Comparison_t(comparison)));
+    }
+    case CriteriaUnlisted:
+      return ListCriteriaPtr_t(new ListUnlistedCriteria_t(database));
+    case CriteriaWptCategory: {
+      std::wstring category;
+      std::wstring text;
+      std::int32_t categoryComparison = 0;
+      s >> category >> text >> categoryComparison;
+      CheckStream(in);
+      return ListCriteriaPtr_t(
+          new ListWptCategoryCriteria_t(category, text, WptCategoryComparison_t(categoryComparison)));
+    }
+  }
+  ThrowUnknownCriteria(__FILE__, __LINE__);
+}
+
+// Where the lists of files between data versions 116 and 138 go in My Collection.
+struct Places_t {
+  std::map<std::uint32_t, int> placed;
+  std::set<int> setAside;
+  std::uint64_t given = 0;
+
+  void Note(int id, glo::Optional_t<std::uint32_t> const& position) {
+    std::uint32_t place = 0;
+    if (position.IsKnown()) {
+      place = position.Value();
+    } else {
+      if (given > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
+      place = static_cast<std::uint32_t>(given);
+    }
+    if (!placed.emplace(place, id).second) {
+      setAside.insert(id);
+      return;
+    }
+    ++given;
+  }
+};
+
+}  // namespace gfi_collection_file
+
+doc::Info_t const& ListInfo() {
+  static doc::Info_t const info = [] {
+    doc::Info_t const& gdbInfo = gdb::DatabaseInfo();
+    return doc::Info_t(gcGfiDocumentType, gdbInfo.DataVersion(), gdbInfo.BuildInfo(), gdbInfo.AppName(),
+                       gdbInfo.HeaderVersion());
+  }();
+  return info;
+}
+
+// ---- Stream forms of the items -------------------------------------------------------
+
+void ReadOrderedItems(doc::Input_t& in, OrderedItems_t& items) {
+  bin::istream& s = in.Stream();
+  std::uint32_t count = 0;
+  s >> count;
+  OrderedItems_t fresh;
+  for (std::uint32_t i = 0; i < count && s.good(); ++i) {
+    std::int32_t kind = 0;
+    std::int32_t id = 0;
+    s >> kind >> id;
+    if (s.good()) fresh.emplace_back(ItemId_t::Kind_t(static_cast<std::uint32_t>(kind)), id);
+  }
+  if (s.good()) items = std::move(fresh);
+}
+
+void WriteOrderedItems(doc::Output_t& out, OrderedItems_t const& items) {
+  out.Stream() << gfi_collection_file::CheckedCount(items.size());
+  for (auto const& item : items) {
+    out.Stream() << static_cast<std::int32_t>(item.Kind()) << static_cast<std::int32_t>(item.Id());
+  }
+}
+
+void TripData_t::Read(doc::Input_t& in) {
+  bin::istream& s = in.Stream();
+  TripData_t fresh;
+  double travel = 0;
+  s >> fresh.dayCount >> travel >> fresh.roundTrip;
+  in >> fresh.startDate;
+  fresh.dailyTravelTime = glo::TimeSpan_t(travel);
+  if (s.good()) *this = fresh;
+}
+
+void TripData_t::Write(doc::Output_t& out) const {
+  out.Stream() << dayCount << dailyTravelTime.Seconds() << roundTrip;
+  out << startDate;
+}
+
+void Folder_t::Read(doc::Input_t& in) {
+  using namespace gfi_collection_file;
+  bin::istream& s = in.Stream();
+  unsigned short const version = Version(in);
+  gdb::Name_t name;
+  std::int32_t parent = -1;
+  OrderedItems_t children;
+  bool open = false;
+  name.Read(in);
+  s >> parent;
+  ReadOrderedItems(in, children);
+  s >> open;
+  FolderType_t type = PlainFolder;
+  if (version >= kFolderTypeVersion) {
+    std::int32_t stored = 0;
+    s >> stored;
+    if (stored >= PlainFolder && stored <= TravelDayFolder) type = FolderType_t(stored);
+  }
+  glo::Time_t modified;
+  glo::Optional_t<TripData_t> tripData;
+  if (version >= kModifiedTimeVersion) {
+    std::int32_t seconds = 0;
+    bool hasTripData = false;
+    s >> seconds >> hasTripData;
+    modified = glo::Time_t(static_cast<long>(seconds));
+    if (hasTripData || gdb::HasPlaceholders(in)) {
+      TripData_t data;
+      data.Read(in);
+      if (hasTripData) tripData = data;
+    }
+  }
+  if (!s.good()) return;
+  Name(name);
+  Parent(parent);
+  mChildren = std::move(children);
+  mOpen = open;
+  mType = type;
+  mModified = modified;
+  mTripData = tripData;
+}
+
+void Folder_t::Write(doc::Output_t& out) const {
+  Name().Write(out);
+  out.Stream() << static_cast<std::int32_t>(Parent());
+  WriteOrderedItems(out, mChildren);
+  out.Stream() << mOpen << static_cast<std::int32_t>(mType);
+  gfi_collection_file::WriteTime(out, mModified);
+  out.Stream() << mTripData.IsKnown();
+  if (mTripData.IsKnown()) mTripData.Value().Write(out);
+}
+
+void TripDayList_t::Read(doc::Input_t& in) {
+  using namespace gfi_collection_file;
+  bin::istream& s = in.Stream();
+  unsigned short const version = Version(in);
+  bool hasItinerary = false;
+  s >> hasItinerary;
+  glo::Optional_t<gdb::RouteId_t> route;
+  if (hasItinerary) {
+    gdb::RouteId_t key;
+    key.Read(in);
+    if (s.good()) route = key;
+  }
+  glo::Optional_t<glo::Time_t> date = mDate;
+  std::uint32_t day = mDayNumber;
+  std::int32_t profile = mProfile;
+  gdb::Name_t tripName = mTripName;
+  if (version >= kDayDataVersion) {
+    in >> date;
+    s >> day >> profile;
+  }
+  if (version >= kTripNameVersion) tripName.Read(in);
+  if (!s.good()) return;
+  mItineraryRoute = route;
+  mDate = date;
+  mDayNumber = day;
+  mProfile = profile;
+  mTripName = tripName;
+}
+
+void TripDayList_t::Write(doc::Output_t& out) const {
+  out.Stream() << mItineraryRoute.IsKnown();
+  if (mItineraryRoute.IsKnown()) mItineraryRoute.Value().Write(out);
+  out << mDate;
+  out.Stream() << mDayNumber << static_cast<std::int32_t>(mProfile);
+  mTripName.Write(out);
+}
+
+// ---- Stream forms of the rules -------------------------------------------------------
+
+void ListRelDateCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << mSpan.Seconds()
+               << static_cast<std::uint32_t>(mUnits);
+}
+
+void ListDateCriteria_t::Write(doc::Output_t& out) const {
+  bool const relative = mDateType != DateExactly && mDateType != DateBefore && mDateType != DateAfter &&
+                        mDateType != DateYesterday;
+  // Absolute and yesterday rules have no units; they store 0.
+  std::uint32_t const units = relative ? static_cast<std::uint32_t>(mUnits) : 0;
+  out.Stream() << static_cast<std::int32_t>(mCriteriaType) << static_cast<std::uint32_t>(mDateType) << mDay << mMonth
+               << mYear << mSpan.Seconds() << units;
+}
+
+void ListDataTypeCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << static_cast<std::uint32_t>(mType);
+}
+
+void ListGeoSizeCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << static_cast<std::int32_t>(mSize)
+               << static_cast<std::int32_t>(mComparison);
+}
+
+void ListGeoTypeCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << static_cast<std::int32_t>(mType)
+               << static_cast<std::int32_t>(mComparison);
+}
+
+void ListGeoTerrainCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << Value() << static_cast<std::int32_t>(Compare());
+}
+
+void ListGeoDifficultyCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << Value() << static_cast<std::int32_t>(Compare());
+}
+
+void ListGeoAwesomenessCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << Value() << static_cast<std::int32_t>(Compare());
+}
+
+void ListGeoStatusCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << static_cast<std::int32_t>(mStatus)
+               << static_cast<std::int32_t>(mComparison);
+}
+
+void ListWptSymbolCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << static_cast<std::int32_t>(mSymbol)
+               << static_cast<std::int32_t>(mComparison);
+}
+
+void ListWptCategoryCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << mCategory << mListText
+               << static_cast<std::int32_t>(mComparison);
+}
+
+void ListNameCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType()) << mName.Str() << static_cast<std::int32_t>(mListId);
+}
+
+void ListUnlistedCriteria_t::Write(doc::Output_t& out) const {
+  out.Stream() << static_cast<std::int32_t>(CriteriaType());
+}
+
+// ---- Writing -------------------------------------------------------------------------
+
+void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
+  using namespace gfi_collection_file;
+  for (auto const& [id, folder] : mTables->folders) {
+    WriteRecord(out, kFolderRecord, [&, &id = id, &folder = folder](doc::Output_t& body) {
+      body.Stream() << static_cast<std::int32_t>(id);
+      folder.Write(body);
+    });
+  }
+  for (auto const& [id, list] : mTables->lists) {
+    WriteRecord(out, kListRecord, [&, &id = id, &list = list](doc::Output_t& body) {
+      body.Stream() << static_cast<std::int32_t>(id);
+      UseUtf8(body);
+      body.Stream() << list->Name().Str() << static_cast<std::int32_t>(list->Type())
+                    << static_cast<std::int32_t>(list->Parent());
+      if (list->IsSmart()) {
+        auto const& smart = static_cast<UserSmartList_t const&>(*list);
+        body.Stream() << smart.MatchAll() << CheckedCount(smart.Criteria().size());
+        for (auto const& criteria : smart.Criteria()) criteria->Write(body);
+      } else if (list->Type() == List_t::TripDayList) {
+        static_cast<TripDayList_t const&>(*list).Write(body);
+      }
+    });
+  }
+  // Writing changes nothing but the stale list-key tables, which it brings up to date.
+  const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
+  // One record and one output serve every pair of a kind: the pairs are many and small.
+  auto pairs = [&out](char type, auto const& table) {
+    bin::record_t record(type);
+    doc::Output_t body(record, out.Info(), out.Folder());
+    for (auto const& [list, key] : table.listKey) {
+      record.Buffer().clear();
+      record.seekp(0);
+      record << static_cast<std::int32_t>(list);
+      key.Write(body);
+      out.Stream() << record;
+    }
+  };
+  pairs(kRouteRecord, mTables->rte);
+  pairs(kTrackRecord, mTables->trk);
+  pairs(kWaypointRecord, mTables->wpt);
+  pairs(kKmlRecord, mTables->kovl);
+  pairs(kJnxRecord, mTables->jovl);
+}
+
+// ---- Reading -------------------------------------------------------------------------
+
+namespace gfi_collection_file {
+
+// A trip-day route stored without a profile (value 0) takes the profile of its stored
+// vehicle type and loses the preferences.
+void UpgradeItinerary(gdb::Database_t& geodata, TripDayList_t const& list) {
+  if (!list.ItineraryRoute().IsKnown()) return;
+  gdb::RouteId_t const& key = list.ItineraryRoute().Value();
+  auto const found = geodata.rte_find(key);
+  if (found == geodata.rte_end()) return;
+  gdb::Route_t const& stored = (*found).second;
+  if (stored.ProfileId() != 0) return;
+  gdb::Route_t copy(stored);
+  if (copy.Preferences().IsKnown()) {
+    int profile = 0;
+    pro::GetProfileIdFromVehicleType(copy.Preferences().Value().VehicleType(), profile);
+    copy.ProfileId(profile);
+    copy.ClearPreferences();
+  }
+  geodata.rte_update_noAutoname(key, copy);
+}
+
+}  // namespace gfi_collection_file
+
+void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
+  using namespace gfi_collection_file;
+  ResetListData();
+  unsigned short const version = Version(in);
+  mFileVersionRead = version;
+  bin::istream& source = in.Stream();
+  Places_t places;
+  auto& tables = *mTables;
+
+  auto addPair = [&](auto& kind, int list, auto const& key) { kind.listKey.emplace(list, key); };
+
+  // One record and one input over it serve every record: reading a record replaces the
+  // record's bytes and state.
+  bin::record_t record(0);
+  doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
+  bin::istream& s = body.Stream();
+  while (source.RemainingSize() >= 4) {
+    source >> record;
+    if (!source.good()) BASE_THROW(gdb::BadStream_t);
+    switch (record.type()) {
+      case kFolderRecord: {
+        std::int32_t id = 0;
+        s >> id;
+        Folder_t folder;
+        folder.Read(body);
+        CheckStream(body);
+        tables.folders.insert_or_assign(id, folder);
+        break;
+      }
+      case kListRecord: {
+        std::int32_t id = 0;
+        s >> id;
+        UseUtf8(body);
+        std::wstring text;
+        std::int32_t type = 0;
+        std::int32_t parent = -1;
+        s >> text >> type;
+        glo::Optional_t<std::uint32_t> position;
+        if (version >= kListParentVersion) {
+          s >> parent;
+        } else if (version >= kListPlaceVersion) {
+          bool hasPosition = false;
+          s >> hasPosition;
+          std::uint32_t stored = 0;
+          if (hasPosition) {
+            s >> stored;
+            position = stored;
+          } else if (gdb::HasPlaceholders(body)) {
+            s >> stored;
+          }
+        }
+        CheckStream(body);
+        // A kind outside the ten would throw in every view of the list.
+        if (type < List_t::PlainList || type > List_t::TripDayList) BASE_THROW(gdb::BadStream_t);
+        gdb::Name_t const name(text);
+        auto const kind = List_t::ListType_t(type);
+        glo::SmartPtr_t<List_t> list;
+        bool const smart = kind == List_t::UserSmartList ||
+                           (kind == List_t::RecentDownloadsList && version >= kRecentDownloadsSmartVersion) ||
+                           (kind == List_t::UnlistedDataList && version >= kUnlistedSmartVersion);
+        if (smart) {
+          auto* smartList = new UserSmartList_t(name, kind);
+          list = glo::SmartPtr_t<List_t>(smartList);
+          bool matchAll = true;
+          if (version >= kMatchAllVersion) s >> matchAll;
+          smartList->MatchAll(matchAll);
+          std::uint32_t count = 0;
+          s >> count;
+          for (std::uint32_t i = 0; i < count && s.good(); ++i) smartList->AddCriteria(ReadCriteria(body, *this));
+        } else if (kind == List_t::TripDayList && version >= kTripDayVersion) {
+          auto* day = new TripDayList_t(name, gdb::Name_t(), 0, {}, 1);
+          list = glo::SmartPtr_t<List_t>(day);
+          day->Read(body);
+          CheckStream(body);
+          UpgradeItinerary(*mDatabase, *day);
+        } else if (kind == List_t::RecentDownloadsList || kind == List_t::UnlistedDataList ||
+                   kind == List_t::TripDayList) {
+          // Older files stored these kinds without their payload; they still get the
+          // classes (and so the rules and day data) that every later use expects.
+          list = CreateNewList(name, kind);
+        } else {
+          list = glo::SmartPtr_t<List_t>(new List_t(name, kind));
+        }
+        CheckStream(body);
+        list->Parent(parent);
+        tables.lists.insert_or_assign(id, list);
+        if (version >= kListPlaceVersion && version < kListParentVersion) places.Note(id, position);
+        break;
+      }
+      case kRouteRecord:
+      case kTrackRecord:
+      case kJnxRecord: {
+        std::int32_t list = 0;
+        s >> list;
+        auto read = [&](auto& kind, auto key) {
+          key.Read(body);
+          CheckStream(body);
+          if (tables.lists.count(list) != 0) addPair(kind, list, key);
+        };
+        if (record.type() == kRouteRecord) read(tables.rte, gdb::RouteId_t());
+        if (record.type() == kTrackRecord) read(tables.trk, gdb::TrackId_t());
+        if (record.type() == kJnxRecord) read(tables.jovl, gdb::JnxOverlayDataId_t());
+        break;
+      }
+      case kWaypointRecord: {
+        std::int32_t list = 0;
+        s >> list;
+        gdb::WaypointId_t key;
+        if (version < kCurrentWaypointKeyVersion) {
+          gdb::WaypointId100to143_t old{gdb::Name_t()};
+          old.Read(body);
+          key = gdb::WaypointId_t(old.name);
+        } else {
+          key.Read(body);
+        }
+        CheckStream(body);
+        if (tables.lists.count(list) != 0) addPair(tables.wpt, list, key);
+        break;
+      }
+      case kKmlRecord: {
+        std::int32_t list = 0;
+        s >> list;
+        if (version < kCurrentOverlayKeyVersion) {
+          gdb::OldOverlayDataId_t old;
+          old.Read(body);
+          CheckStream(body);
+          // The older key named KML and JNX overlays alike: the overlay that exists
+          // decides the kind.
+          gdb::KmlOverlayDataId_t const kml(old);
+          gdb::JnxOverlayDataId_t const jnx(old);
+          if (mDatabase->kovl_find(kml) != mDatabase->kovl_end()) {
+            addPair(tables.kovl, list, kml);
+          } else if (mDatabase->jovl_find(jnx) != mDatabase->jovl_end()) {
+            addPair(tables.jovl, list, jnx);
+          }
+          break;
+        }
+        gdb::KmlOverlayDataId_t key;
+        key.Read(body);
+        CheckStream(body);
+        if (tables.lists.count(list) != 0) addPair(tables.kovl, list, key);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  Folder_t& root = GetFolder(gcAllData);
+  if (version < kListPlaceVersion) {
+    for (auto const& entry : tables.lists) root.AddChild(ItemId_t(ItemId_t::ListItem, entry.first));
+  } else if (version < kListParentVersion) {
+    for (auto const& entry : places.placed) root.AddChild(ItemId_t(ItemId_t::ListItem, entry.second));
+    for (int id : places.setAside) root.AddChild(ItemId_t(ItemId_t::ListItem, id));
+  }
+
+  // Pairs of the older overlay form are kept whatever list they name; those whose list
+  // the file never held go.
+  auto dropDangling = [&tables](auto& listKey) {
+    for (auto it = listKey.begin(); it != listKey.end();) {
+      it = tables.lists.count(it->first) == 0 ? listKey.erase(it) : std::next(it);
+    }
+  };
+  if (version < kCurrentOverlayKeyVersion) {
+    dropDangling(tables.kovl.listKey);
+    dropDangling(tables.jovl.listKey);
+  }
+
+  // Every ancestor walk follows parent ids up to My Collection: an item whose parent is
+  // missing, or whose chain of parents runs in a circle, goes back into My Collection.
+  auto chainEnds = [&](int parent, std::set<int> seen) {
+    while (parent != gcAllData) {
+      auto const found = tables.folders.find(parent);
+      if (found == tables.folders.end() || !seen.insert(parent).second) return false;
+      parent = found->second.Parent();
+    }
+    return true;
+  };
+  for (auto& [id, folder] : tables.folders) {
+    if (id == gcAllData) continue;
+    if (!chainEnds(folder.Parent(), {id})) {
+      folder.Parent(gcAllData);
+      root.AddChild(ItemId_t(ItemId_t::FolderItem, id));
+    }
+  }
+  for (auto& [id, list] : tables.lists) {
+    if (!chainEnds(list->Parent(), {})) {
+      list->Parent(gcAllData);
+      root.AddChild(ItemId_t(ItemId_t::ListItem, id));
+    }
+  }
+  root.Parent(gcAllData);
+
+  RemoveNonexistantChildItems(root.mChildren);
+
+  tables.rte.stale = tables.trk.stale = tables.wpt.stale = tables.kovl.stale = tables.jovl.stale = false;
+  RebuildKeyListTables();
+}
+
+void Database_t::RemoveNonexistantChildItems(OrderedItems_t& children) {
+  // Each folder is visited once, so a folder tree that loops back on itself ends: a folder
+  // met again is removed from the later place. Folders that the walk from these children
+  // does not reach are walked too, so no folder's children lead back to it.
+  std::set<int> visited{gcAllData};
+  std::vector<OrderedItems_t*> pending{&children};
+  auto next = mTables->folders.begin();
+  while (!pending.empty() || next != mTables->folders.end()) {
+    if (pending.empty()) {
+      if (visited.insert(next->first).second) pending.push_back(&next->second.mChildren);
+      ++next;
+      continue;
+    }
+    OrderedItems_t* items = pending.back();
+    pending.pop_back();
+    for (auto it = items->begin(); it != items->end();) {
+      bool keep = false;
+      if (it->Kind() == ItemId_t::ListItem) {
+        keep = mTables->lists.count(it->Id()) != 0;
+      } else if (it->Kind() == ItemId_t::FolderItem) {
+        auto const found = mTables->folders.find(it->Id());
+        keep = found != mTables->folders.end() && visited.insert(it->Id()).second;
+        if (keep) pending.push_back(&found->second.mChildren);
+      }
+      it = keep ? std::next(it) : items->erase(it);
+    }
+  }
+}
+
+}  // namespace gfi
