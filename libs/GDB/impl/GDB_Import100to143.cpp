@@ -247,8 +247,11 @@ void Import100to143_t::Read100to143(doc::Input_t& in) {
         old.Read(body);
         CheckPayload(body, 210);
         if (old.jnxTileMetadata.IsKnown()) {
+          JnxTile_t tile(old);
+          // A tile without an image path could not be written again.
+          if (tile.RelativeImagePath().empty()) Bad(213);
           mDatabase.TableChanges(tables::jnx_tiles);
-          if (!t.jnxTiles.insert({JnxTileId_t(key), JnxTile_t(old)}).second) Bad(211);
+          if (!t.jnxTiles.insert({JnxTileId_t(key), tile}).second) Bad(211);
         } else {
           mDatabase.TableChanges(tables::kml_ground_overlays);
           if (!t.groundOverlays.insert({KmlGroundOverlayId_t(key), KmlGroundOverlay_t(old)}).second) Bad(212);
