@@ -142,9 +142,9 @@ void Import100to143_t::Read100to143(doc::Input_t& in) {
         old.Read(body);
         CheckPayload(body, 130);
         mDatabase.TableChanges(tables::tracks);
-        Track_t track(old);
-        if (!t.tracks.insert({key, track}).second) Bad(131);
-        t.sideFileNames.Add(t.tracks.find(key)->second);
+        auto const inserted = t.tracks.emplace(key, Track_t(old));
+        if (!inserted.second) Bad(131);
+        t.sideFileNames.Add(inserted.first->second);
         taken = true;
         break;
       }
