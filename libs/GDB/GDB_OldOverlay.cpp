@@ -47,6 +47,20 @@ void ReadEach(doc::Input_t& in, F&& element) {
   for (uint32_t i = 0; i < count && in.Stream().good(); ++i) element();
 }
 
+// A mode number beyond the KML modes fails the stream: the current items could store it
+// but never read it back.
+template <class E>
+void ReadMode(doc::Input_t& in, glo::Optional_t<E>& mode) {
+  glo::Optional_t<uint32_t> value;
+  ReadOptional(in, value);
+  if (!value.IsKnown() || !in.Stream().good()) return;
+  if (value.Value() > 2) {
+    in.Stream().setstate(bin::ios::errorbit);
+    return;
+  }
+  mode.Value(static_cast<E>(value.Value()));
+}
+
 }  // namespace gdb_old_overlay
 
 void OldGroundOverlayId_t::Read(doc::Input_t& in) {
@@ -68,9 +82,7 @@ void OldGroundOverlay_t::Icon_t::Read(doc::Input_t& in) {
   using namespace gdb_old_overlay;
   Icon_t fresh;
   fresh.href = OptionalWideText(in);
-  glo::Optional_t<uint32_t> mode;
-  ReadOptional(in, mode);
-  if (mode.IsKnown()) fresh.refreshMode.Value(static_cast<RefreshMode_t>(mode.Value()));
+  ReadMode(in, fresh.refreshMode);
   ReadOptional(in, fresh.viewRefreshTime);
   ReadOptional(in, fresh.viewBoundScale);
   fresh.viewFormat = OptionalWideText(in);
@@ -117,9 +129,7 @@ void OldGroundOverlay_t::Read(doc::Input_t& in) {
   ReadOptional(in, fresh.drawOrder);
   ReadOptional(in, fresh.icon);
   ReadOptional(in, fresh.altitude);
-  glo::Optional_t<uint32_t> mode;
-  ReadOptional(in, mode);
-  if (mode.IsKnown()) fresh.altitudeMode.Value(static_cast<AltitudeMode_t>(mode.Value()));
+  ReadMode(in, fresh.altitudeMode);
   ReadOptional(in, fresh.latLonBox);
   ReadOptional(in, fresh.jnxTileMetadata);
   s >> fresh.downloadState >> fresh.relative >> fresh.downloadable >> fresh.imageWidth >> fresh.imageHeight >>

@@ -6,7 +6,8 @@
 // Only data versions 126 to 143 store them; below 126 the value readers read nothing and
 // leave their target as it was. Every value reader fills a fresh value and takes it only
 // when the stream is still good after the last field, so a record cut short leaves its
-// target unchanged and the caller sees the failed stream. They are never written.
+// target unchanged and the caller sees the failed stream. An altitude or refresh mode
+// beyond the three KML modes fails the stream too. They are never written.
 #pragma once
 
 #include <cstdint>

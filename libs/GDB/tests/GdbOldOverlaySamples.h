@@ -58,6 +58,7 @@ struct Ground_t {
   bool tile = false;
   int32_t state = 0;
   uint64_t fileSize = 0;
+  std::optional<uint32_t> altitudeMode;
 };
 
 inline Bytes GroundPayload(Ground_t const& g, unsigned short v) {
@@ -72,7 +73,8 @@ inline Bytes GroundPayload(Ground_t const& g, unsigned short v) {
   return Cat({Text(g.key), Text("/kml/" + g.key + ".kml"), Text(g.image), absent /* name */, {1} /* visible */,
               absent /* open */, absent, absent, absent, absent /* address to description */, absent /* look-at */,
               absent /* style */, absent /* colour */, g.drawOrder ? Cat({{1}, I32(*g.drawOrder)}) : absent,
-              absent /* icon */, absent /* altitude */, absent /* altitude mode */, latLon, metadata, I32(g.state),
+              absent /* icon */, absent /* altitude */,
+              g.altitudeMode ? Cat({{1}, U32(*g.altitudeMode)}) : absent, latLon, metadata, I32(g.state),
               {1} /* relative */, {0} /* downloadable */, F32(64), F32(32), U64(g.fileSize),
               BoxBytes(Box(10, 20, 0, 0), v) /* tile image box */, {1} /* clip box: empty */});
 }

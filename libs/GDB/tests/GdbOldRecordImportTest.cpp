@@ -478,6 +478,20 @@ TEST_F(GdbOldImport, OldOverlayRecordLoopAndRepairFailures) {
        Join({G(Ground_t{"g2"}, 137), O(File_t{"K", {"g2"}}, 137), End()}), false},
       {"the same at 138", 138, Join({G(Ground_t{"g2"}, 138), O(File_t{"K", {"g2"}}, 138), End()}), true},
       {"a tile that no overlay lists", 143, Join({G(tile, 143), End()}), false},
+      {"an altitude mode beyond the KML modes", 143,
+       [&] {
+         Ground_t odd = ground;
+         odd.altitudeMode = 3;
+         return Join({G(odd, 143), End()});
+       }(),
+       false},
+      {"the last KML altitude mode", 143,
+       [&] {
+         Ground_t odd = ground;
+         odd.altitudeMode = 2;
+         return Join({G(odd, 143), O(File_t{"K", {"g1"}}, 143), End()});
+       }(),
+       true},
       {"a ground-overlay key twice", 143, Join({G(ground, 143), G(ground, 143), End()}), false},
       {"an overlay-file key twice", 143,
        Join({G(ground, 143), O(File_t{"K", {"g1"}}, 143), O(File_t{"k", {"g1"}}, 143), End()}), false},
