@@ -4,9 +4,15 @@
 // number of bytes into the same folder (flushed, as the save is), and the save of the same
 // database in the current layout. Tracks are converted to their old form one at a time,
 // so a save's peak memory above the loaded database is about one track's old form.
+//
+// Loading: the same database saved at data version 109 (by a child process, so that a
+// load run's peak memory is the load's own) is loaded with LoadRecordFile into an empty
+// database. The references, in the same run: a plain read of the same file, and the load
+// of the same database saved in the current layout (record file and track side files).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -127,6 +133,62 @@ void BM_PlainWrite(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(size) / 1e6;
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The database saved once in the given layout, by a child process.
+fs::path SavedBy(doc::Info_t const& info, char const* name) {
+  fs::path made = Scratch() / name;
+  fs::create_directories(made);
+  pid_t const child = ::fork();
+  if (child == 0) {
+    gdb::SaveRecordFile(*Filled().db, Wide(made / "data.gdb"), info);
+    ::_exit(0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) std::abort();
+  return made / "data.gdb";
+}
+
+fs::path const& SavedOld() {
+  static fs::path const path = SavedBy(gdb::DocInfo(), "saved-old");
+  return path;
+}
+
+fs::path const& SavedCurrent() {
+  static fs::path const path = SavedBy(gdb::DatabaseInfo(), "saved-current");
+  return path;
+}
+
+void Load(benchmark::State& state, fs::path const& path) {
+  double const before = MaxRssMB();
+  for (auto _ : state) {
+    gdb::Database_t db(gdb::Name_t(L"Bench"), 10);
+    gdb::LoadRecordFile(db, Wide(path));
+    benchmark::DoNotOptimize(db.empty());
+  }
+  state.counters["record_file_MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
+  state.counters["max_rss_MB"] = MaxRssMB();
+  state.counters["rss_before_MB"] = before;
+}
+
+// The older layout at data version 109 loaded into an empty database.
+void BM_LoadOld109(benchmark::State& state) { Load(state, SavedOld()); }
+BENCHMARK(BM_LoadOld109)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reference: the same database in the current layout loaded into an empty database.
+void BM_LoadCurrent(benchmark::State& state) { Load(state, SavedCurrent()); }
+BENCHMARK(BM_LoadCurrent)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reference: the old-layout file read whole.
+void BM_PlainReadOld(benchmark::State& state) {
+  fs::path const& path = SavedOld();
+  for (auto _ : state) {
+    std::ifstream file(path, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(file)), {});
+    benchmark::DoNotOptimize(bytes.size());
+  }
+  state.counters["MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_PlainReadOld)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

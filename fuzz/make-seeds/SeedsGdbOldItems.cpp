@@ -1,8 +1,11 @@
 // Seeds of the old record payload readers (target gdb_old_items): the payloads of the old
 // record-file tests' database, written by their writers at the data versions where their
-// forms change and at both header versions.
+// forms change and at both header versions, and the old overlay records built from their
+// field tables.
 #include <cstdint>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
@@ -10,6 +13,7 @@
 #include "GDB_Export100to143.h"
 #include "GDB_OldTrack.h"
 #include "GDB_String.h"
+#include "GdbOldOverlaySamples.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbTestStreams.h"
 
@@ -60,6 +64,31 @@ Seeds_t GdbOldItemsSeeds() {
       seeds.emplace_back("track" + at, Payload(4, v, header, track));
       if (v >= 111) seeds.emplace_back("geocache" + at, Payload(5, v, header, full->second.geocacheData.Value()));
     }
+  }
+  // The old overlay records (never written by the system): built from their tables.
+  using namespace gdb_old_overlay_samples;
+  Ground_t ground{"g1"};
+  ground.drawOrder = 5;
+  ground.latLon = std::array<double, 5>{1, 0, 1, 0, 30};
+  Ground_t tile{"t1"};
+  tile.tile = true;
+  tile.state = 4;
+  tile.fileSize = (uint64_t{1} << 32) + 5;
+  File_t raster{"Raster", {"t1", "t2"}, std::string("R")};
+  raster.layers = {{7, "a"}, {7, "b"}};
+  raster.opaqueEntry = true;
+  for (unsigned short v : {125, 126, 127, 143}) {
+    std::string const at = "-v" + std::to_string(v);
+    auto option = [&](unsigned kind, unsigned short header, gdbtest::Bytes const& payload) {
+      SeedBytes_t bytes{static_cast<uint8_t>(v - 100), static_cast<uint8_t>((kind << 1) | (header > 101 ? 1u : 0u))};
+      bytes.insert(bytes.end(), payload.begin(), payload.end());
+      return bytes;
+    };
+    seeds.emplace_back("ground-overlay" + at, option(6, 102, GroundPayload(ground, v)));
+    seeds.emplace_back("tile" + at, option(6, 102, GroundPayload(tile, v)));
+    seeds.emplace_back("raster-file" + at, option(7, 102, FilePayload(raster, v)));
+    seeds.emplace_back("kml-file" + at + "-h101", option(7, 101, FilePayload(File_t{"Kml", {"g1"}}, v, 101)));
+    seeds.emplace_back("kml-file" + at, option(7, 102, FilePayload(File_t{"Kml", {"g1"}}, v)));
   }
   return seeds;
 }

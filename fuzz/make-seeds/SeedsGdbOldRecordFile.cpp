@@ -1,14 +1,18 @@
 // Seeds of the older record-file loader (target gdb_old_record_file): the old record-file
 // tests' database written at every data version from 100 to 143 and both header
 // versions, and damaged forms of some of them (cut, without the end record, with a
-// record repeated).
+// record repeated); and bodies of old overlay records (ground overlays, raster tiles and
+// their overlay files) at the versions whose repairs differ.
 #include <cstdint>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "FUZZ_Seeds.h"
 #include "GDB_Database.h"
+#include "GdbOldOverlaySamples.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbTestStreams.h"
 
@@ -47,6 +51,27 @@ Seeds_t GdbOldRecordFileSeeds() {
         seeds.emplace_back("twice" + at, twice);
       }
     }
+  }
+  using namespace gdb_old_overlay_samples;
+  Ground_t rotated{"g1"};
+  rotated.drawOrder = 250;
+  rotated.latLon = std::array<double, 5>{1, 0, 1, 0, 30};
+  for (unsigned short v : {127, 128, 131, 137, 139, 143}) {
+    std::vector<gdbtest::Bytes> tiles;
+    gdbtest::Bytes body;
+    for (int i = 1; i <= 3; ++i) {
+      Ground_t tile{"t" + std::to_string(i)};
+      tile.tile = true;
+      tile.state = i + 2;
+      tile.image = "GcsOverlays/R/" + tile.key;
+      body = Cat({body, Framed('G', GroundPayload(tile, v))});
+    }
+    body = Cat({body, Framed('G', GroundPayload(rotated, v)), Framed('O', FilePayload(File_t{"Kml", {"g1"}}, v)),
+                Framed('O', FilePayload(File_t{"Raster", {"t1", "t2", "t3"}, std::string("R")}, v)),
+                Framed('X', Text("EndOfFile"))});
+    SeedBytes_t bytes{static_cast<uint8_t>(v - 100), 1};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    seeds.emplace_back("overlays-v" + std::to_string(v), bytes);
   }
   return seeds;
 }

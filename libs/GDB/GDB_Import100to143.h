@@ -44,11 +44,12 @@ class Import100to143_t {
 
   // The whole import. A damaged or inconsistent file throws BadStream_t, also one whose
   // colliding waypoint follows the route that renamed the earlier collisions; a data
-  // version above 143 is a broken precondition (base::except::Assert_t). What was inserted before a failure stays in the
-  // database: the caller imports into a scratch database.
+  // version above 143 is a broken precondition (base::except::Assert_t). What was
+  // inserted before a failure stays in the database: the caller imports into a scratch
+  // database.
   void read(doc::Input_t& in);
-  // The record loop and its end checks; fills the database's other tables and the
-  // importer's waypoint and route tables.
+  // The record loop, its end checks and the overlay repairs; fills the database's other
+  // tables and the importer's waypoint and route tables.
   void Read100to143(doc::Input_t& in);
 
   void wpt_insert_cnvrt(WaypointId100to143_t const& key, Waypoint100to143_t const& waypoint,
@@ -61,6 +62,21 @@ class Import100to143_t {
   void ConvertBadWaypointIds(ConflictMap_t& conflicts, NewWaypointIdsTable_t& newIds);
   static void ConvertRoute(NewWaypointIdsTable_t& newIds, Route100to143_t& route);
   void rte_unique_key(RouteId_t& key) const;
+
+  // The overlay repairs after the record loop, in this order. Tile counts (every
+  // version): counts each raster-tile overlay's tiles, downloaded and failed ones, and
+  // returns a completed tile whose image file is gone (and its overlays) to state 0. Tile
+  // paths (version 131 only): each tile's image under "GcsOverlays/<overlay folder
+  // text>/<tile key>" of the first overlay that has it there, else of its first overlay.
+  // KML overlay boxes (up to 137): an overlay with a rotated ground overlay is made anew
+  // with the box enclosing its ground overlays. Draw orders (up to 139): every ground
+  // overlay gets the first stored draw order (0 to 100), or 20. A tile that no overlay
+  // lists, a path that would leave the tile folder, or a listed ground overlay that is
+  // missing or has no box is a damaged file (BadStream_t).
+  void RepairTileCounts();
+  void RepairTilePaths();
+  void RepairKmlOverlayBoxes();
+  void RepairDrawOrders();
   void wpt_unique_key(WaypointId100to143_t& key) const { mWaypoints.UniqueKey(key); }
 
   WaypointTable100to143_t const& Waypoints() const { return mWaypoints; }

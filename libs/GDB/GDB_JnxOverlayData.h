@@ -99,6 +99,12 @@ class JnxOverlayData_t {
   int32_t TotalTiles() const { return mTotalTiles; }
   int32_t CompleteTiles() const { return mCompleteTiles; }
   int32_t FailedTiles() const { return mFailedTiles; }
+  // Sets the three tile counters (no file stores them; they are counted after loading).
+  void TileCounts(int32_t totalTiles, int32_t completeTiles, int32_t failedTiles) {
+    mTotalTiles = totalTiles;
+    mCompleteTiles = completeTiles;
+    mFailedTiles = failedTiles;
+  }
   uint32_t DrawOrder() const { return mDrawOrder; }
   Extensions_t const& Extensions() const { return mExtensions; }
   Extensions_t& Extensions() { return mExtensions; }

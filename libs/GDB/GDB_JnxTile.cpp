@@ -313,7 +313,7 @@ JnxTile_t::JnxTile_t(OldGroundOverlay_t const& old)
       // tile is downloaded again instead.
       mDownloadState(gdb_jnx_tile::IsDownloadState(old.downloadState) ? static_cast<DownloadState_t>(old.downloadState)
                                                                       : NotStarted),
-      mImageFileSize(old.imageFileSize),
+      mImageFileSize(static_cast<uint32_t>(old.imageFileSize)),
       mImageBox(old.imageBox),
       mClipBox(old.clipBox) {
   BASE_ASSERT(old.jnxTileMetadata.IsKnown());

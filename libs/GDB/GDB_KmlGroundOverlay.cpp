@@ -412,7 +412,7 @@ KmlGroundOverlay_t::KmlGroundOverlay_t(OldGroundOverlay_t const& old)
       mDownloadState(static_cast<DownloadState_t>(old.downloadState)),
       mImageWidth(old.imageWidth),
       mImageHeight(old.imageHeight),
-      mImageFileSize(old.imageFileSize) {
+      mImageFileSize(static_cast<uint32_t>(old.imageFileSize)) {
   if (old.lookAt.IsKnown()) {
     OldGroundOverlay_t::LookAtType_t const& look = old.lookAt.Value();
     glo::Optional_t<geo::Position_t> position;

@@ -2,9 +2,16 @@
 // hands them over: the ground overlays and overlay records that KML overlays and
 // raster-tile overlays both were stored as. The current item types are built from them by
 // their conversion constructors.
+//
+// Only data versions 126 to 143 store them; below 126 the value readers read nothing and
+// leave their target as it was. Every value reader fills a fresh value and takes it only
+// when the stream is still good after the last field, so a record cut short leaves its
+// target unchanged and the caller sees the failed stream. An altitude or refresh mode
+// beyond the three KML modes fails the stream too. They are never written.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +22,18 @@
 #include "GLO_Optional.h"
 #include "GLO_Time.h"
 
+namespace doc {
+class Input_t;
+}
+
 namespace gdb {
 
 // The old key of a ground overlay or of a raster tile.
 struct OldGroundOverlayId_t {
   std::wstring text;
+
+  // One text of the geodata text form (UTF-8 from data version 109 on).
+  void Read(doc::Input_t& in);
 };
 
 struct OldGroundOverlay_t {
@@ -33,6 +47,8 @@ struct OldGroundOverlay_t {
     glo::Optional_t<double> heading;
     glo::Optional_t<double> tilt;
     glo::Optional_t<double> range;
+
+    void Read(doc::Input_t& in);
   };
 
   struct Icon_t {
@@ -42,6 +58,8 @@ struct OldGroundOverlay_t {
     glo::Optional_t<float> viewBoundScale;
     glo::Optional_t<std::wstring> viewFormat;
     glo::Optional_t<std::wstring> httpQuery;
+
+    void Read(doc::Input_t& in);
   };
 
   struct DegreesBox_t {
@@ -50,6 +68,8 @@ struct OldGroundOverlay_t {
     glo::Optional_t<double> east;
     glo::Optional_t<double> west;
     glo::Optional_t<double> rotation;
+
+    void Read(doc::Input_t& in);
   };
 
   // Only on the tiles of raster-tile overlays.
@@ -60,6 +80,8 @@ struct OldGroundOverlay_t {
     uint16_t imageHeight = 0;
     std::wstring text;
     geo::BoxWithAlt_t box;
+
+    void Read(doc::Input_t& in);
   };
 
   glo::Optional_t<std::wstring> name;
@@ -84,10 +106,13 @@ struct OldGroundOverlay_t {
   int32_t downloadState = 0;
   float imageWidth = 0;
   float imageHeight = 0;
-  uint32_t imageFileSize = 0;
+  // As stored; the current items keep its low 32 bits.
+  uint64_t imageFileSize = 0;
   geo::BoxWithAlt_t imageBox;
   geo::BoxWithAlt_t clipBox;
   glo::Optional_t<JnxTileMetadata_t> jnxTileMetadata;
+
+  void Read(doc::Input_t& in);
 };
 
 // The old key of an overlay record.
@@ -99,7 +124,10 @@ class OldOverlayDataId_t : public Key_t {
   // changes only when the name was read whole.
   void Read(doc::Input_t& in) { mName.Read(in); }
   Name_t Name() const override { return mName; }
-  std::wstring String() const override { return L"Overlay: " + mName.Str(); }
+  std::wstring String() const override { return L"KML overlay: " + mName.Str(); }
+
+  // One text of the geodata text form, made into a name (trimmed, with its upper-case key).
+  void Read(doc::Input_t& in);
 
  private:
   Name_t mName;
@@ -111,6 +139,24 @@ struct OldOverlayData_t {
     std::wstring copyright;
     std::wstring description;
     uint32_t id = 0;
+
+    void Read(doc::Input_t& in);
+  };
+  using JnxProviderLayer_t = ProviderLayer_t;
+  // An entry of the raster metadata's keyed table, which this system does not interpret:
+  // read so that its bytes are consumed, and kept as read.
+  struct OpaqueEntry_t {
+    uint32_t first = 0;
+    uint32_t key = 0;
+    geo::BoxWithAlt_t box;
+    uint32_t third = 0;
+    int32_t fourth = 0;
+    uint32_t fifth = 0;
+    uint32_t sixth = 0;
+    uint32_t seventh = 0;
+    std::vector<unsigned char> bytes;
+
+    void Read(doc::Input_t& in);
   };
   // Only on raster-tile overlays.
   struct JnxMetadata_t {
@@ -120,7 +166,14 @@ struct OldOverlayData_t {
     std::wstring text;
     uint16_t number = 0;
     geo::BoxWithAlt_t box;
+    // One per layer number, in stored order; a later layer of a number replaces the
+    // earlier one in its place.
     std::vector<ProviderLayer_t> layers;
+    // Keyed by each entry's second field; a later entry of a key replaces the earlier.
+    std::map<uint32_t, OpaqueEntry_t> table;
+
+    // The fourth text only from data version 127 on.
+    void Read(doc::Input_t& in);
   };
 
   std::vector<OldGroundOverlayId_t> groundOverlays;
@@ -130,6 +183,8 @@ struct OldOverlayData_t {
   bool downloadsFinished = false;
   glo::Optional_t<glo::Time_t> addedTime;
   glo::Optional_t<JnxMetadata_t> jnxMetadata;
+
+  void Read(doc::Input_t& in);
 };
 
 }  // namespace gdb

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -237,8 +238,12 @@ void Database_t::ReadOldLayout(doc::Input_t& in) {
     if (inserted.second) t.sideFileNames.Add(inserted.first->second);
   }
   for (auto const& entry : s.routes) t.routes.insert({entry.first, entry.second});
+  // The scratch database is dropped right after: its tracks hand over their storage
+  // segments instead of being copied point by point.
   for (auto const& entry : s.tracks) {
-    if (t.tracks.insert({entry.first, entry.second}).second) t.sideFileNames.Add(entry.second);
+    if (t.tracks.count(entry.first) != 0) continue;
+    auto const inserted = t.tracks.emplace(entry.first, std::move(const_cast<Track_t&>(entry.second)));
+    t.sideFileNames.Add(inserted.first->second);
   }
   for (auto const& entry : s.kmlOverlays) t.kmlOverlays.insert({entry.first, entry.second});
   for (auto const& entry : s.jnxOverlays) t.jnxOverlays.insert({entry.first, entry.second});

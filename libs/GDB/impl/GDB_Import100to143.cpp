@@ -2,14 +2,21 @@
 // the re-pointing of routes, and the conversion into current items at the end.
 #include "GDB_Import100to143.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
 #include "DOC_Document.h"
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_DatabaseTables.h"
+#include "GDB_OldOverlay.h"
 #include "GDB_OldTrack.h"
+#include "WIN_FileOps.h"
 
 namespace gdb {
 
@@ -17,6 +24,16 @@ namespace gdb_import_100_to_143 {
 
 constexpr unsigned short gcLastOldVersion = 143;
 constexpr unsigned short gcLastEndOptionalVersion = 128;
+// The first data version whose old overlay records follow the items they list.
+constexpr unsigned short gcFirstLookedUpOverlayVersion = 128;
+// The data version whose writer stored tile paths that no longer hold.
+constexpr unsigned short gcTilePathVersion = 131;
+// The last data version whose KML overlay boxes ignore rotated ground overlays.
+constexpr unsigned short gcLastUnboxedRotationVersion = 137;
+// The last data version whose ground overlays keep draw orders of their own.
+constexpr unsigned short gcLastFreeDrawOrderVersion = 139;
+constexpr int32_t gcFirstDrawOrder = 0;
+constexpr int32_t gcLastDrawOrder = 100;
 constexpr char gcEndText[] = "EndOfFile";
 constexpr char gcImportSource[] = "libs/GDB/impl/GDB_Import100to143";
 
@@ -27,6 +44,26 @@ unsigned short ImportVersion(doc::Input_t const& in) { return in.Info().DataVers
 // A payload read into freshly made objects must leave its record's input readable.
 void CheckPayload(doc::Input_t& body, std::uint16_t line) {
   if (!body.Stream().good()) Bad(line);
+}
+
+// The relative path "GcsOverlays/<folder text>/<tile key>", unset when it would leave
+// the "GcsOverlays" folder (an absolute part or a ".." segment in either text).
+std::optional<std::wstring> TileCandidate(std::wstring const& folderText, std::string const& tileKey) {
+  std::wstring key;
+  for (unsigned char c : tileKey) key.push_back(static_cast<wchar_t>(c));
+  std::wstring const* const parts[] = {&folderText, &key};
+  for (std::wstring const* part : parts) {
+    if (!part->empty() && part->front() == L'/') return std::nullopt;
+    std::size_t begin = 0;
+    for (;;) {
+      std::size_t const end = part->find(L'/', begin);
+      if (part->compare(begin, end == std::wstring::npos ? std::wstring::npos : end - begin, L"..") == 0)
+        return std::nullopt;
+      if (end == std::wstring::npos) break;
+      begin = end + 1;
+    }
+  }
+  return gcGcsOverlaysFolder + L"/" + folderText + L"/" + key;
 }
 
 }  // namespace gdb_import_100_to_143
@@ -105,9 +142,9 @@ void Import100to143_t::Read100to143(doc::Input_t& in) {
         old.Read(body);
         CheckPayload(body, 130);
         mDatabase.TableChanges(tables::tracks);
-        Track_t track(old);
-        if (!t.tracks.insert({key, track}).second) Bad(131);
-        t.sideFileNames.Add(t.tracks.find(key)->second);
+        auto const inserted = t.tracks.emplace(key, Track_t(old));
+        if (!inserted.second) Bad(131);
+        t.sideFileNames.Add(inserted.first->second);
         taken = true;
         break;
       }
@@ -203,6 +240,64 @@ void Import100to143_t::Read100to143(doc::Input_t& in) {
         taken = true;
         break;
       }
+      case 'G': {
+        OldGroundOverlayId_t key;
+        OldGroundOverlay_t old;
+        key.Read(body);
+        old.Read(body);
+        CheckPayload(body, 210);
+        if (old.jnxTileMetadata.IsKnown()) {
+          JnxTile_t tile(old);
+          // A tile without an image path could not be written again.
+          if (tile.RelativeImagePath().empty()) Bad(213);
+          mDatabase.TableChanges(tables::jnx_tiles);
+          if (!t.jnxTiles.insert({JnxTileId_t(key), tile}).second) Bad(211);
+        } else {
+          mDatabase.TableChanges(tables::kml_ground_overlays);
+          if (!t.groundOverlays.insert({KmlGroundOverlayId_t(key), KmlGroundOverlay_t(old)}).second) Bad(212);
+        }
+        taken = true;
+        break;
+      }
+      case 'O': {
+        OldOverlayDataId_t key;
+        OldOverlayData_t old;
+        key.Read(body);
+        old.Read(body);
+        CheckPayload(body, 220);
+        // Up to data version 127 the writers stored overlays before their ground
+        // overlays: the listed keys are indexed without being looked up.
+        bool const lookUp = version >= gcFirstLookedUpOverlayVersion;
+        if (old.jnxMetadata.IsKnown()) {
+          JnxOverlayDataId_t const jnxKey(key);
+          JnxOverlayData_t overlay(old);
+          if (t.jnxOverlays.count(jnxKey) != 0) Bad(221);
+          bool addressed = true;
+          for (JnxTileId_t const& tileKey : overlay.TileKeys()) {
+            if (lookUp) {
+              auto found = t.jnxTiles.find(tileKey);
+              if (found == t.jnxTiles.end()) Bad(222);
+              if (found->second.SourceText().empty()) addressed = false;
+            }
+            t.tileToOverlay.insert({tileKey, jnxKey});
+          }
+          overlay.FlagA(addressed);
+          mDatabase.TableChanges(tables::jnx_overlays);
+          t.jnxOverlays.insert({jnxKey, overlay});
+        } else {
+          KmlOverlayDataId_t const kmlKey(key);
+          KmlOverlayData_t overlay(old);
+          if (t.kmlOverlays.count(kmlKey) != 0) Bad(223);
+          mDatabase.TableChanges(tables::kml_overlays);
+          t.kmlOverlays.insert({kmlKey, overlay});
+          for (KmlGroundOverlayId_t const& ground : overlay.GroundOverlays()) {
+            if (lookUp && t.groundOverlays.count(ground) == 0) Bad(224);
+            t.groundOverlayToOverlay.insert({ground, kmlKey});
+          }
+        }
+        taken = true;
+        break;
+      }
       default:
         // A kind this reader does not know: skipped, payload and all.
         break;
@@ -210,6 +305,10 @@ void Import100to143_t::Read100to143(doc::Input_t& in) {
   }
   if (version > gcLastEndOptionalVersion && !endOfFile) Bad(300);
   if (!conflicts.empty()) ResolveConflicts(conflicts, newIds);
+  RepairTileCounts();
+  if (version == gcTilePathVersion) RepairTilePaths();
+  if (version <= gcLastUnboxedRotationVersion) RepairKmlOverlayBoxes();
+  if (version <= gcLastFreeDrawOrderVersion) RepairDrawOrders();
   if ((stream.rdstate() & bin::ios::errorbit) != 0 || !taken) Bad(310);
 }
 
@@ -275,6 +374,118 @@ void Import100to143_t::rte_unique_key(RouteId_t& key) const {
     key = RouteId_t(Name_t(name + L"-" + std::to_wstring(n)));
     if (mRoutes.count(key) == 0) return;
   }
+}
+
+void Import100to143_t::RepairTileCounts() {
+  using namespace gdb_import_100_to_143;
+  DatabaseTables_t& t = *mDatabase.mTables;
+  struct Counts_t {
+    int32_t total = 0;
+    int32_t complete = 0;
+    int32_t failed = 0;
+    bool imageMissing = false;
+  };
+  std::map<JnxOverlayDataId_t, Counts_t> counts;
+  for (auto& [tileKey, tile] : t.jnxTiles) {
+    std::set<JnxOverlayDataId_t> const overlays = mDatabase.jovl_find(tileKey);
+    if (overlays.empty()) Bad(800);
+    for (JnxOverlayDataId_t const& overlayKey : overlays) {
+      if (t.jnxOverlays.count(overlayKey) == 0) continue;
+      Counts_t& c = counts[overlayKey];
+      ++c.total;
+      // Read again for each overlay: after a reset the later overlays count the tile
+      // only in their totals.
+      if (tile.DownloadState() == JnxTile_t::Failed) ++c.failed;
+      if (tile.DownloadState() == JnxTile_t::Completed) {
+        if (win::FileExists(tile.ImagePath())) {
+          ++c.complete;
+        } else {
+          tile.DownloadState(JnxTile_t::NotStarted);
+          c.imageMissing = true;
+        }
+      }
+    }
+  }
+  // The overlay table files its entries by their boxes: a changed entry goes in anew.
+  for (auto const& [overlayKey, c] : counts) {
+    auto found = t.jnxOverlays.find(overlayKey);
+    JnxOverlayData_t overlay = found->second;
+    overlay.TileCounts(c.total, c.complete, c.failed);
+    if (c.imageMissing) overlay.DownloadState(JnxOverlayData_t::gcDownloadNotFinished);
+    t.jnxOverlays.erase(found);
+    t.jnxOverlays.insert({overlayKey, overlay});
+  }
+}
+
+void Import100to143_t::RepairTilePaths() {
+  using namespace gdb_import_100_to_143;
+  DatabaseTables_t& t = *mDatabase.mTables;
+  std::wstring const& root = JnxTile_t::RelativePathRoot();
+  for (auto& [tileKey, tile] : t.jnxTiles) {
+    std::set<JnxOverlayDataId_t> const overlays = mDatabase.jovl_find(tileKey);
+    if (overlays.empty()) Bad(810);
+    bool placed = false;
+    for (JnxOverlayDataId_t const& overlayKey : overlays) {
+      auto overlay = t.jnxOverlays.find(overlayKey);
+      if (overlay == t.jnxOverlays.end()) continue;
+      std::optional<std::wstring> const candidate = TileCandidate(overlay->second.Text1(), tileKey.Key());
+      if (!candidate || !win::FileExists(root + *candidate)) continue;
+      tile.SetImagePath(*candidate, true);
+      placed = true;
+      break;
+    }
+    if (placed) continue;
+    auto first = t.jnxOverlays.find(*overlays.begin());
+    if (first == t.jnxOverlays.end()) Bad(811);
+    std::optional<std::wstring> const fallback = TileCandidate(first->second.Text1(), tileKey.Key());
+    if (!fallback) Bad(812);
+    tile.SetImagePath(*fallback, true);
+  }
+}
+
+void Import100to143_t::RepairKmlOverlayBoxes() {
+  using namespace gdb_import_100_to_143;
+  DatabaseTables_t& t = *mDatabase.mTables;
+  std::vector<std::pair<KmlOverlayDataId_t, KmlOverlayData_t>> rebuilt;
+  for (auto const& [overlayKey, overlay] : t.kmlOverlays) {
+    if (overlay.GroundOverlays().empty()) continue;
+    KmlOverlayData_t::GroundOverlayList_t pairs;
+    geo::Box_t box;
+    bool rotated = false;
+    for (KmlGroundOverlayId_t const& groundKey : overlay.GroundOverlays()) {
+      auto ground = t.groundOverlays.find(groundKey);
+      // Only overlay records below data version 128 can list a ground overlay the file
+      // does not hold; such a file is damaged.
+      if (ground == t.groundOverlays.end()) Bad(820);
+      try {
+        box = box.Union(ground->second.BoundingBox());
+        // A rotation that is not a number counts as a rotation.
+        rotated = rotated || !(ground->second.Rotation() == 0);
+      } catch (base::except::OutOfRange_t const&) {
+        // A ground overlay without a complete lat/lon box has no place on the map.
+        Bad(821);
+      }
+      pairs.emplace_back(groundKey, ground->second);
+    }
+    // Made anew: the fields the constructor does not take start as in a new entry.
+    if (rotated) rebuilt.emplace_back(overlayKey, KmlOverlayData_t(pairs, box, overlay.FolderPath()));
+  }
+  for (auto const& entry : rebuilt) {
+    t.kmlOverlays.erase(t.kmlOverlays.find(entry.first));
+    t.kmlOverlays.insert(entry);
+  }
+}
+
+void Import100to143_t::RepairDrawOrders() {
+  using namespace gdb_import_100_to_143;
+  DatabaseTables_t& t = *mDatabase.mTables;
+  int32_t order = KmlOverlayData_t::gcDefaultDrawOrder;
+  for (auto const& entry : t.groundOverlays) {
+    if (!entry.second.DrawOrder().IsKnown()) continue;
+    order = std::clamp(entry.second.DrawOrder().Value(), gcFirstDrawOrder, gcLastDrawOrder);
+    break;
+  }
+  for (auto& entry : t.groundOverlays) entry.second.DrawOrder(glo::Optional_t<int32_t>(order));
 }
 
 }  // namespace gdb
