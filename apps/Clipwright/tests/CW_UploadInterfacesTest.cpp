@@ -47,7 +47,7 @@ class WebDelegate : public BaseDelegate, public virtual WebUploadServiceDelegate
  public:
   void readyForExport() override {}
   void uploadFailedValidationWithError(UploadError_t) override {}
-  QWidget* webView() override { return nullptr; }
+  UploadWebViewIntf_t* webView() override { return nullptr; }
 };
 
 std::string CreateAndCaptureLog(SharingServiceType type, UploadServiceDelegate* delegate) {
