@@ -136,6 +136,8 @@ class UploadWebViewIntf_t {
   virtual void setScriptAlertHandler(std::function<void(const std::string& message)> handler) = 0;
   // A file button of the page receives the chooser's paths; no panel is shown.
   virtual void setFileChooser(std::function<std::vector<std::string>()> chooser) = 0;
+  // Trusts the certificates of the PEM file for the view's pages besides the system's.
+  virtual void trustCertificates(const std::string& pemFile) = 0;
 };
 
 class WebUploadServiceDelegate : public virtual UploadServiceDelegate {

@@ -330,6 +330,8 @@ void YoukuService::webViewReady() {
     win::Log("WARNING webViewReady: the Youku page has no web view");
     return;
   }
+  // The hosted page is trusted as the service's own requests are.
+  if (!mEndpoints.tls.caFile.empty()) view->trustCertificates(mEndpoints.tls.caFile);
   std::weak_ptr<bool> alive = mAlive;
   view->setLoadFinishedHandler([this, alive](bool ok) {
     if (!alive.expired()) webViewDidFinishLoad(ok);

@@ -45,6 +45,7 @@ class FakeWebView_t : public UploadWebViewIntf_t {
   void setLoadFinishedHandler(std::function<void(bool)> handler) override { loadFinished = std::move(handler); }
   void setScriptAlertHandler(std::function<void(const std::string&)> handler) override { alert = std::move(handler); }
   void setFileChooser(std::function<std::vector<std::string>()> chooser) override { fileChooser = std::move(chooser); }
+  void trustCertificates(const std::string& pemFile) override { trusted = pemFile; }
 
   // The page at `url` finished loading.
   void Finish(const std::string& url) {
@@ -64,6 +65,7 @@ class FakeWebView_t : public UploadWebViewIntf_t {
   std::function<void(bool)> loadFinished;
   std::function<void(const std::string&)> alert;
   std::function<std::vector<std::string>()> fileChooser;
+  std::string trusted;
 };
 
 class RecordingDelegate_t : public WebUploadServiceDelegate {
