@@ -36,8 +36,9 @@ PACKAGES=(
   libboost-dev libjsoncpp-dev
   # the online service's messages: schemas compiled at build time, and the tests' encoder and decoder
   protobuf-compiler libprotobuf-dev
-  # HTTP transport (TLS through OpenSSL)
-  libcurl4-openssl-dev
+  # HTTP transport (TLS through OpenSSL); the openssl tool makes the certificates of the
+  # tests' https servers
+  libcurl4-openssl-dev openssl
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2

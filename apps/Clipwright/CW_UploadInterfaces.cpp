@@ -5,6 +5,7 @@
 #include "AK_Error.h"
 #include "BASE_Utf.h"
 #include "CW_FacebookUploadService.h"
+#include "CW_YoukuService.h"
 #include "CW_VimeoUploadService.h"
 #include "NETWORK_AsyncHttpRequest.h"
 #include "WIN_SystemInfo.h"
@@ -83,6 +84,7 @@ UploadError_t UploadTransportError(const network::AsyncHttpError_t& error) {
 
 UploadServiceDelegate::~UploadServiceDelegate() = default;
 UploadServiceInterface::~UploadServiceInterface() = default;
+UploadWebViewIntf_t::~UploadWebViewIntf_t() = default;
 UploadViewControllerDataSource::~UploadViewControllerDataSource() = default;
 
 // ---- YouTube ----
@@ -174,7 +176,7 @@ std::unique_ptr<UploadServiceInterface> UploadServiceFactory::createForSharingSe
         Warn(kOperation, "You need to pass in a WebUploadServiceDelegate!");
         return nullptr;
       }
-      break;
+      return std::make_unique<YoukuService>(dynamic_cast<WebUploadServiceDelegate*>(delegate));
     case app::kSharingServiceFacebook:
       if (!dynamic_cast<NativeUploadServiceDelegate*>(delegate)) {
         Warn(kOperation, "You need to pass in a NativeUploadServiceDelegate!");

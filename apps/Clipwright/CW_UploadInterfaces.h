@@ -108,13 +108,45 @@ class YouTubeUploadServiceDelegate : public virtual NativeUploadServiceDelegate 
   virtual std::string fileCategory() = 0;
 };
 
+// What a web upload service asks of the web view that shows the site's hosted page. The
+// program's view runs the page in the web engine; tests give a stand-in. Main thread only.
+class UploadWebViewIntf_t {
+ public:
+  virtual ~UploadWebViewIntf_t();
+  // Starts loading the page at the address; the load-finished handler tells when it ended.
+  virtual void loadUrl(const std::string& url) = 0;
+  // The address of the page shown now.
+  virtual std::string currentUrl() const = 0;
+  // True while the view lies in a window.
+  virtual bool isInWindow() const = 0;
+  // Empties the view's HTTP cache, so that the next load fetches the page anew.
+  virtual void clearCache() = 0;
+  // Calls the page's global function with the arguments, a JSON array text; the values
+  // reach the page as JSON, never as script text.
+  virtual void callFunction(const std::string& function, const std::string& argumentsJson) = 0;
+  // Adds the operations to the page's object `name` (kept with its own members), for pages
+  // loaded from now on: a call runs `handler` with the operation and its arguments as a JSON
+  // array text, later, on the main thread. Calls from pages the filter refuses are dropped.
+  virtual void publishBridge(const std::string& name, const std::vector<std::string>& operations,
+                             std::function<void(const std::string& operation, const std::string& argumentsJson)> handler,
+                             std::function<bool(const std::string& pageUrl)> pageFilter) = 0;
+  // Runs when a load of the main frame ended (loaded or failed).
+  virtual void setLoadFinishedHandler(std::function<void(bool ok)> handler) = 0;
+  // The page's script alerts go to the handler; no panel is shown.
+  virtual void setScriptAlertHandler(std::function<void(const std::string& message)> handler) = 0;
+  // A file button of the page receives the chooser's paths; no panel is shown.
+  virtual void setFileChooser(std::function<std::vector<std::string>()> chooser) = 0;
+  // Trusts the certificates of the PEM file for the view's pages besides the system's.
+  virtual void trustCertificates(const std::string& pemFile) = 0;
+};
+
 class WebUploadServiceDelegate : public virtual UploadServiceDelegate {
  public:
   // The hosted page asks for the movie to be exported now.
   virtual void readyForExport() = 0;
   virtual void uploadFailedValidationWithError(UploadError_t error) = 0;
   // The web view in which the service shows its hosted page.
-  virtual QWidget* webView() = 0;
+  virtual UploadWebViewIntf_t* webView() = 0;
 };
 
 // ---- What a service offers ----

@@ -85,6 +85,7 @@ Seeds_t FacebookRepliesSeeds();
 Seeds_t PasteboardGaugeItemSeeds();
 Seeds_t VidVideoLinkSeeds();
 Seeds_t MapBridgeSeeds();
+Seeds_t YoukuBridgeSeeds();
 Seeds_t DialwrightOpenSeeds();
 Seeds_t DialwrightMimeAppsSeeds();
 Seeds_t TessaryBookmarksSeeds();

@@ -85,6 +85,7 @@ constexpr Maker_t kMakers[] = {
     {"pasteboard_gauge_item", &tlx::fuzz::PasteboardGaugeItemSeeds},
     {"vid_video_link", &tlx::fuzz::VidVideoLinkSeeds},
     {"map_bridge", &tlx::fuzz::MapBridgeSeeds},
+    {"youku_bridge", &tlx::fuzz::YoukuBridgeSeeds},
     {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
     {"dialwright_open", &tlx::fuzz::DialwrightOpenSeeds},
     {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},

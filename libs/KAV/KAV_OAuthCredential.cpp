@@ -137,6 +137,10 @@ std::wstring GetYoukuRedirectUrl() {
   return kav_oauth_cred::Address(kav_oauth_cred::kHttp, L"DeveloperHost", kav_oauth_cred::kDeveloperHost,
                                  L"/apps/Kavo/video_upload/youku/oauth_result.html");
 }
+std::wstring GetYoukuUploadPageUrl() {
+  return kav_oauth_cred::Address(kav_oauth_cred::kHttps, L"DeveloperHost", kav_oauth_cred::kDeveloperHost,
+                                 L"/apps/Kavo/video_upload/youku/v1/uploadTalvex.html");
+}
 
 std::wstring GetFacebookClientId() {
   static const std::string encoded =

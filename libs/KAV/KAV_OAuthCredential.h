@@ -26,6 +26,9 @@ std::wstring GetYoukuAuthUrl();       // https, "/v2/oauth2/authorize"
 // https, "/v2/users/myinfo.json?client_id=": the caller appends the client id.
 std::wstring GetYoukuUserInfoUrl();
 std::wstring GetYoukuRedirectUrl();  // http, the result page on the developer web site
+// https, the hosted upload page on the developer web site,
+// "/apps/Kavo/video_upload/youku/v1/uploadTalvex.html".
+std::wstring GetYoukuUploadPageUrl();
 
 std::wstring GetFacebookClientId();
 std::wstring GetFacebookClientSecret();

@@ -1,5 +1,6 @@
 #include "WK_WebView.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,6 +14,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWebEngineCertificateError>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QSslCertificate>
+
+#include <map>
 
 #include "BASE_System.h"
 #include "WK_BridgeReceiver.h"
@@ -64,7 +71,7 @@ QString JsString(const QString& text) {
 // the program, which passes on calls of the listed operations only and raises the result
 // event with the program's answer.
 QString PageWorldScript(const QString& name, const QStringList& operations, const QString& event,
-                        const QString& resultEvent) {
+                        const QString& resultEvent, bool keepExistingMembers) {
   QString script = QStringLiteral(
                        "(function () {\n"
                        "  var bridge = {}, pending = {}, next = 1;\n"
@@ -92,6 +99,17 @@ QString PageWorldScript(const QString& name, const QStringList& operations, cons
                        .arg(JsString(resultEvent), JsString(event));
   for (const QString& operation : operations) {
     script += QStringLiteral("  bridge[%1] = operation(%1);\n").arg(JsString(operation));
+  }
+  if (keepExistingMembers) {
+    // An object the window already has keeps its own members and gains the operations.
+    script += QStringLiteral("  var existing = window[%1];\n"
+                             "  if (existing !== null && (typeof existing === 'object' || typeof existing === 'function')) {\n"
+                             "    Object.keys(bridge).forEach(function (op) {\n"
+                             "      Object.defineProperty(existing, op, {value: bridge[op], writable: false, configurable: false});\n"
+                             "    });\n"
+                             "    return;\n"
+                             "  }\n")
+                  .arg(JsString(name));
   }
   script += QStringLiteral("  Object.freeze(bridge);\n  Object.defineProperty(window, %1, {value: bridge, writable: false, configurable: false});\n})();\n")
                 .arg(JsString(name));
@@ -148,7 +166,28 @@ QString CallScript(const QString& function, const QString& argumentsJson) {
 // the program instead of opening them.
 class Page_t : public QWebEnginePage {
  public:
-  explicit Page_t(QObject* parent) : QWebEnginePage(parent) {
+  explicit Page_t(QObject* parent) : QWebEnginePage(parent) { Connect(); }
+  Page_t(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) { Connect(); }
+
+  bool logsScriptMessages = false;
+  std::function<void(const std::string&)> newWindowLinkHandler;
+  std::function<void(const std::string&)> alertHandler;
+  std::function<std::vector<std::string>()> fileChooser;
+  QList<QSslCertificate> extraTrusted;
+
+ private:
+  void Connect() {
+    connect(this, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+      // Only an unknown authority is forgiven, and only for a chain that holds a certificate
+      // trusted for this view.
+      if (error.type() != QWebEngineCertificateError::CertificateAuthorityInvalid || extraTrusted.isEmpty()) return;
+      for (const QSslCertificate& certificate : error.certificateChain()) {
+        if (extraTrusted.contains(certificate)) {
+          error.acceptCertificate();
+          return;
+        }
+      }
+    });
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
       // The request is dropped (never accepted by opening a page); a clicked link's
       // address goes to the handler.
@@ -156,12 +195,20 @@ class Page_t : public QWebEnginePage {
     });
   }
 
-  bool logsScriptMessages = false;
-  std::function<void(const std::string&)> newWindowLinkHandler;
-
  protected:
+  QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override {
+    if (!fileChooser) return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    QStringList files;
+    for (const std::string& path : fileChooser()) files << QString::fromStdString(path);
+    if (mode == FileSelectOpen && files.size() > 1) files = files.mid(0, 1);
+    return files;
+  }
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
   void javaScriptAlert(const QUrl& origin, const QString& message) override {
+    if (alertHandler) {
+      alertHandler(message.toUtf8().toStdString());
+      return;
+    }
     if (!logsScriptMessages) return QWebEnginePage::javaScriptAlert(origin, message);
     base::system::Log(1, "javascript.alert: %s", message.toUtf8().constData());
   }
@@ -171,6 +218,22 @@ class Page_t : public QWebEnginePage {
     base::system::Log(1, "%s", message.toUtf8().constData());
   }
 };
+
+// The profile of that name, made on first use and kept for the run: every view of one name
+// shares its cookies and cache, which no view of another name sees.
+QWebEngineProfile* NamedProfile(const std::string& name) {
+  static std::map<std::string, QPointer<QWebEngineProfile>> profiles;
+  QPointer<QWebEngineProfile>& profile = profiles[name];
+  if (!profile) {
+    // Kept in memory only: nothing of one run (cookies, cache, certificate decisions) is
+    // found by the next.
+    profile = new QWebEngineProfile(QCoreApplication::instance());
+    profile->setObjectName(QString::fromStdString(name));
+    // No HTTP cache: every load fetches its pages anew.
+    profile->setHttpCacheType(QWebEngineProfile::NoCache);
+  }
+  return profile.data();
+}
 
 // Runs the script in the world and waits for its value, delivering the toolkit's events
 // meanwhile except user input.
@@ -219,6 +282,7 @@ using namespace wk_web_view;
 
 struct WebView_t::Impl_t {
   QPointer<QWebEngineView> view;
+  std::function<void(bool)> loadFinished;
   QPointer<Page_t> page;
   // The published bridge: its channel and receiver are children of the page.
   QPointer<QWebChannel> channel;
@@ -236,6 +300,15 @@ WebView_t::WebView_t(QWidget* parent) : mImpl(std::make_unique<Impl_t>()) {
   mImpl->page = page;
   // loadFinished comes once per load of the main frame, whether it loaded or failed, as the
   // progress-finished notification does. The connection ends with the widget.
+  QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) { PostProgressFinished(view); });
+}
+
+WebView_t::WebView_t(QWidget* parent, const std::string& profileName) : mImpl(std::make_unique<Impl_t>()) {
+  auto* view = new QWebEngineView(parent);
+  mImpl->view = view;
+  auto* page = new Page_t(NamedProfile(profileName), view);
+  view->setPage(page);
+  mImpl->page = page;
   QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool) { PostProgressFinished(view); });
 }
 
@@ -282,12 +355,49 @@ void WebView_t::SetNewWindowLinkHandler(std::function<void(const std::string& ur
   if (mImpl->page) mImpl->page->newWindowLinkHandler = std::move(handler);
 }
 
+void WebView_t::SetScriptAlertHandler(std::function<void(const std::string& message)> handler) {
+  if (mImpl->page) mImpl->page->alertHandler = std::move(handler);
+}
+
+void WebView_t::SetFileChooser(std::function<std::vector<std::string>()> chooser) {
+  if (mImpl->page) mImpl->page->fileChooser = std::move(chooser);
+}
+
+void WebView_t::SetLoadFinishedHandler(std::function<void(bool ok)> handler) {
+  QWebEngineView* view = mImpl->view.data();
+  if (!view) return;
+  const bool first = !mImpl->loadFinished;
+  mImpl->loadFinished = std::move(handler);
+  if (!first) return;
+  Impl_t* impl = mImpl.get();
+  QObject::connect(view, &QWebEngineView::loadFinished, view, [impl](bool ok) {
+    if (impl->loadFinished) impl->loadFinished(ok);
+  });
+}
+
+void WebView_t::ClearHttpCache() {
+  // A profile without a cache has nothing to clear; clearing aborts loads under way.
+  if (mImpl->page && mImpl->page->profile()->httpCacheType() != QWebEngineProfile::NoCache) {
+    mImpl->page->profile()->clearHttpCache();
+  }
+}
+
+void WebView_t::SetPlain() {
+  if (!mImpl->page) return;
+  mImpl->page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+  mImpl->page->setBackgroundColor(Qt::transparent);
+}
+
+void WebView_t::SetExtraTrustedCertificates(const std::string& pemFile) {
+  if (mImpl->page) mImpl->page->extraTrusted = QSslCertificate::fromPath(QString::fromStdString(pemFile));
+}
+
 void WebView_t::SetLogsScriptMessages(bool log) {
   if (mImpl->page) mImpl->page->logsScriptMessages = log;
 }
 
 void WebView_t::PublishScriptBridge(const std::string& name, const std::vector<std::string>& operations,
-                                    BridgeHandler_t handler) {
+                                    BridgeHandler_t handler, bool keepExistingMembers) {
   QWebEngineView* view = mImpl->view.data();
   if (!view) return;
   QWebEnginePage* page = view->page();
@@ -328,7 +438,7 @@ void WebView_t::PublishScriptBridge(const std::string& name, const std::vector<s
   pageScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
   pageScript.setWorldId(QWebEngineScript::MainWorld);
   pageScript.setRunsOnSubFrames(false);
-  pageScript.setSourceCode(PageWorldScript(QString::fromStdString(name), allowed, event, resultEvent));
+  pageScript.setSourceCode(PageWorldScript(QString::fromStdString(name), allowed, event, resultEvent, keepExistingMembers));
   scripts.insert(pageScript);
 
   QWebEngineScript channelScript;

@@ -57,6 +57,10 @@ class WebView_t {
  public:
   // Makes the widget, as a child of `parent` when one is given.
   explicit WebView_t(QWidget* parent = nullptr);
+  // The same with the web profile named `profileName`, shared by the views of that name only
+  // (cookies and storage kept apart from the program's other web views, in memory for the
+  // run; cookies are accepted; no HTTP cache, so every load fetches its pages anew). The profile lives until the application object goes.
+  WebView_t(QWidget* parent, const std::string& profileName);
   // Deletes the widget unless a parent deleted it first.
   ~WebView_t();
   WebView_t(const WebView_t&) = delete;
@@ -98,8 +102,10 @@ class WebView_t {
   // reachable: the channel to the program lives in a script world of its own, which the
   // page's scripts cannot see, and it passes on only the listed names. One bridge per view;
   // publishing again replaces it.
+  // With `keepExistingMembers`, an object of that name that the window already has (such as
+  // "console") is kept with its own members and gains the operations.
   void PublishScriptBridge(const std::string& name, const std::vector<std::string>& operations,
-                           BridgeHandler_t handler);
+                           BridgeHandler_t handler, bool keepExistingMembers = false);
   // The same for a handler that needs only the operation's name.
   void PublishBridge(const std::string& name, const std::vector<std::string>& operations,
                      std::function<void(const std::string&)> handler);
@@ -114,6 +120,22 @@ class WebView_t {
   // Script alerts are written to the log as "javascript.alert: <message>" and console
   // messages as their text, instead of showing a panel.
   void SetLogsScriptMessages(bool log);
+
+  // Script alerts go to the handler instead of a panel (an empty handler: as before).
+  void SetScriptAlertHandler(std::function<void(const std::string& message)> handler);
+  // A file button of the page receives the chooser's paths without any panel (an empty
+  // chooser: the toolkit's panel).
+  void SetFileChooser(std::function<std::vector<std::string>()> chooser);
+  // Runs when a load of the main frame ended, with whether it loaded.
+  void SetLoadFinishedHandler(std::function<void(bool ok)> handler);
+  // Empties the HTTP cache of the view's profile (nothing for a profile without one).
+  void ClearHttpCache();
+  // Hides the scroll bars and draws no background of its own.
+  void SetPlain();
+  // Certificates (a PEM file) trusted for this view's pages besides the system's: a page
+  // whose certificate chain holds one of them loads although no system authority signed
+  // it. Other certificate faults (a wrong host name, an expired certificate) still refuse.
+  void SetExtraTrustedCertificates(const std::string& pemFile);
 
   // Evaluates the script expression in the page's own script world and answers its value
   // as JSON, waiting at most `timeout`.

@@ -18,6 +18,7 @@
 #include "CW_SingleInstance.h"
 #include "CW_SignInSheets.h"
 #include "CW_WelcomePage.h"
+#include "CW_YoukuUploadViewController.h"
 #include "BASE_System.h"
 #include "GLO_CrashHandler.h"
 #include "GRAPHICS_Factory.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
 
   // The upload pages' sign-ins, shown as sheets over the main window.
   cw::InstallSignInSheets();
+  // The Youku page, whose hosted page needs the web engine.
+  YoukuUploadViewController::Install();
   // The clip information dialog's map, with its track information panel.
   cw::SetMapViewMaker([] { return std::make_unique<MapViewController>(nullptr, true); });
 

@@ -47,15 +47,15 @@ class WebDelegate : public BaseDelegate, public virtual WebUploadServiceDelegate
  public:
   void readyForExport() override {}
   void uploadFailedValidationWithError(UploadError_t) override {}
-  QWidget* webView() override { return nullptr; }
+  UploadWebViewIntf_t* webView() override { return nullptr; }
 };
 
 std::string CreateAndCaptureLog(SharingServiceType type, UploadServiceDelegate* delegate) {
   testing::internal::CaptureStderr();
   auto service = UploadServiceFactory::sharedFactory().createForSharingService(type, delegate);
-  // The Vimeo, YouTube and Facebook services are part of the program so far; each is made
-  // for a fitting delegate.
+  // Each site's service is made for a fitting delegate.
   const bool made = (type == 3 && dynamic_cast<VimeoUploadServiceDelegate*>(delegate) != nullptr) ||
+                    (type == 1 && dynamic_cast<WebUploadServiceDelegate*>(delegate) != nullptr) ||
                     (type == 0 && dynamic_cast<YouTubeUploadServiceDelegate*>(delegate) != nullptr) ||
                     (type == 2 && dynamic_cast<NativeUploadServiceDelegate*>(delegate) != nullptr);
   EXPECT_EQ(service != nullptr, made);

@@ -761,6 +761,15 @@ bool UploadViewController::readyForApplicationTerminate() { return true; }
 
 // ---- The page factory ----
 
+namespace cw_upload_view_controller {
+YoukuUploadPageMaker_t& YoukuPageMaker() {
+  static YoukuUploadPageMaker_t maker;
+  return maker;
+}
+}  // namespace cw_upload_view_controller
+
+void SetYoukuUploadPageMaker(YoukuUploadPageMaker_t maker) { YoukuPageMaker() = std::move(maker); }
+
 UploadViewControllerFactory& UploadViewControllerFactory::sharedFactory() {
   // A function-local static is created once even when the first calls race.
   static UploadViewControllerFactory factory;
@@ -779,8 +788,8 @@ std::unique_ptr<UploadViewController> UploadViewControllerFactory::createForShar
       return std::make_unique<FacebookUploadViewController>(CreateUploadViewControllerData(type), exportController,
                                                             host);
     case app::kSharingServiceYouku:
-      // The Youku page (YoukuUploadViewController) is created here once it is part of the
-      // program; until then the site has no page.
+      // The Youku page lives with the web engine, which only the program links.
+      if (YoukuPageMaker()) return YoukuPageMaker()(CreateUploadViewControllerData(type), exportController, host);
       break;
     default:
       break;

@@ -211,6 +211,14 @@ class UploadViewController : public virtual UploadServiceDelegate,
   bool mViewLoaded = false;
 };
 
+// The maker of the Youku page, whose hosted page needs the web engine: the program installs
+// it at start-up (an empty function takes it away again); without it the factory makes no
+// Youku page.
+using YoukuUploadPageMaker_t = std::function<std::unique_ptr<UploadViewController>(
+    std::unique_ptr<UploadViewControllerDataSource> dataSource, ExportViewControllerInterface* exportController,
+    UploadPageHostIntf_t* host)>;
+void SetYoukuUploadPageMaker(YoukuUploadPageMaker_t maker);
+
 // The one factory of upload pages; it cannot be made or copied elsewhere.
 class UploadViewControllerFactory {
  public:
