@@ -236,6 +236,9 @@ class Adventure_t : private gdb::StdObserver_t,
   // The via points come from `source`; a missing one raises gdb::KeyNotFound_t and adds
   // nothing.
   void AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source);
+  // The same, with the key named automatically when needed and made unique; `key` is set to
+  // the key used.
+  void AddRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gdb::Database_t const& source);
   void RemoveRoute(gdb::RouteId_t const& key);
   void RenameRoute(gdb::RouteId_t const& oldKey, gdb::RouteId_t& newKey);
   // A via point in neither database raises gdb::KeyNotFound_t before anything changes.

@@ -4,6 +4,7 @@
 // caller completes the transaction.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ADV_Actions.h"
 #include "ADV_Adventure.h"
@@ -419,22 +420,66 @@ bool Adventure_t::RemoveUserDataFilePath(std::wstring const& path) {
 
 // ---- Routes ----
 
-void Adventure_t::AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source) {
-  gdb::Database_t scratch(gdb::Registry().DatabaseName(), gdb::Registry().DatabaseWaypointNameLength());
+namespace advcontent {
+
+// A database built as the adventure's own, holding the route's via points from `source`.
+// A via point missing there raises gdb::KeyNotFound_t; two different waypoints under one
+// key gdb::KeyExists_t.
+std::unique_ptr<gdb::Database_t> ScratchWithViaPoints(gdb::Route_t const& route, gdb::Database_t const& source) {
+  auto scratch = std::make_unique<gdb::Database_t>(gdb::Registry().DatabaseName(),
+                                                   gdb::Registry().DatabaseWaypointNameLength());
   for (gdb::Route_t::Segment_t const& segment : route.Segments()) {
     gdb::WaypointId_t const& via = segment.via.WaypointId();
     auto const found = source.wpt_find(via);
     if (found == source.wpt_end()) throw gdb::KeyNotFound_t(via.Name().Str(), __FILE__, static_cast<uint16_t>(__LINE__));
-    auto const there = scratch.wpt_find(found->first);
-    if (there == scratch.wpt_end()) {
-      scratch.wpt_insert(found->first, found->second);
+    auto const there = scratch->wpt_find(found->first);
+    if (there == scratch->wpt_end()) {
+      scratch->wpt_insert(found->first, found->second);
     } else if (!there->second.Equals(found->second)) {
       throw gdb::KeyExists_t(found->first, __FILE__, static_cast<uint16_t>(__LINE__));
     }
   }
+  return scratch;
+}
+
+// The scratch database still holds its one route after the merge.
+void AssertOneRoute(gdb::Database_t const& scratch) {
+  auto route = scratch.rte_begin();
+  BASE_ASSERT(route != scratch.rte_end());
+  ++route;
+  BASE_ASSERT(route == scratch.rte_end());
+}
+
+}  // namespace advcontent
+
+void Adventure_t::AddRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gdb::Database_t const& source) {
+  std::unique_ptr<gdb::Database_t> const scratch = advcontent::ScratchWithViaPoints(route, source);
+  try {
+    gdb::RouteId_t named = key;
+    scratch->rte_insert(named, route);
+    // The merge would store a route whose name is taken under a numbered name of its own;
+    // choosing the free name first lets the key tell the name used.
+    if (mDatabase->rte_find(named) != mDatabase->rte_end()) {
+      scratch->rte_erase(named);
+      mDatabase->rte_unique_key(named);
+      scratch->rte_insert_noAutoname(named, route);
+    }
+    Merge(*scratch);
+    advcontent::AssertOneRoute(*scratch);
+    key = scratch->rte_begin()->first;
+  } catch (gdb::KeyExists_t const&) {
+    mDatabase->rte_unique_key(key);
+    mDatabase->rte_insert_noAutoname(key, route);
+  }
+}
+
+void Adventure_t::AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source) {
+  std::unique_ptr<gdb::Database_t> const scratchOwner = advcontent::ScratchWithViaPoints(route, source);
+  gdb::Database_t& scratch = *scratchOwner;
   try {
     scratch.rte_insert_noAutoname(key, route);
     Merge(scratch);
+    advcontent::AssertOneRoute(scratch);
   } catch (gdb::KeyExists_t const&) {
     gdb::RouteId_t unique = key;
     mDatabase->rte_unique_key(unique);

@@ -297,6 +297,18 @@ TEST_F(AdvOverlaysPhotos, RoutesThroughAMovedWaypointAreCalculatedAnew) {
   EXPECT_EQ(arrival(L"R3"), -1.0);
   EXPECT_GT(route(L"R1").via_begin()->via.Path().Length(), 100000.0);
 
+  // A route added under a key to fill in: named, and the key tells the name used.
+  for (bool const automatic : {true, false}) {
+    std::wstring const name = automatic ? std::wstring() : std::wstring(L"R1");
+    gdb::RouteId_t used(gdb::Name_t(name), automatic);
+    adventure.AddRoute(used, RouteThrough(db, {L"B", L"A"}), db);
+    auto const added = db.rte_find(used);
+    ASSERT_TRUE(added != db.rte_end()) << base::string::ToUtf8(name);
+    EXPECT_FALSE(used.Name().Str().empty());
+    EXPECT_NE(used.Name().Str(), L"R1");
+    EXPECT_EQ(added->second.via_begin()->via.WaypointId().Name().Str(), L"B");
+  }
+
   // An aborted calculation: the waypoint moves, its routes stay as they were.
   art::AutoRouter_t::SetLegCalculator(
       [](gdb::Path_t const&, int) -> glo::TimeSpan_t { throw art::RouteAborted_t(__FILE__, __LINE__); });
