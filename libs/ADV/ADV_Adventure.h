@@ -212,6 +212,8 @@ class Adventure_t : private gdb::StdObserver_t,
                              std::wstring const& description);
   void RemoveWaypoint(gdb::WaypointId_t const& key);
   void RenameWaypoint(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey);
+  // The routes through a waypoint that moved are calculated anew, up to the first aborted
+  // calculation.
   void UpdateWaypoint(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
   void RemovePhoto(std::wstring const& name);
   void RemoveAnnotation(std::wstring const& name);
