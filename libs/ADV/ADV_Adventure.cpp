@@ -10,16 +10,23 @@
 #include "ADV_Utilities.h"
 #include "ADV_WaypointOrder.h"
 #include "BASE_Exception.h"
+#include "BASE_Path.h"
 #include "BASE_Utf.h"
 #include "DOC_Document.h"
 #include "GDB_Broadcaster.h"
 #include "GDB_Database.h"
 #include "GDB_DocInfo.h"
+#include "GDB_JnxOverlayData.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "GDB_KmlGroundOverlay.h"
+#include "GDB_KmlOverlayData.h"
 #include "GDB_Name.h"
 #include "GDB_RecordFile.h"
 #include "GDB_Registry.h"
 #include "GDB_Track.h"
 #include "GDB_Waypoint.h"
+#include "GDI_CoreGraphicsImage.h"
+#include "GDI_Exception.h"
 #include "GLO_WString.h"
 #include "WIN_Encoding.h"
 #include "WIN_FileCopy.h"
@@ -44,6 +51,13 @@ bool SameOptional(glo::Optional_t<float> const& a, glo::Optional_t<float> const&
 bool SameCover(glo::Optional_t<gdb::WaypointId_t> const& a, glo::Optional_t<gdb::WaypointId_t> const& b) {
   if (a.IsKnown() != b.IsKnown()) return false;
   return !a.IsKnown() || (a.Value().Name().Str() == b.Value().Name().Str() && a.Value().Type().Equals(b.Value().Type()));
+}
+
+std::wstring AsciiLower(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return text;
 }
 
 }  // namespace advadventure
@@ -126,6 +140,14 @@ Adventure_t::Adventure_t(AdventureRecipe_t const& recipe, std::string const& id)
   }
   for (auto route = source.rte_begin(); route != source.rte_end(); ++route) {
     AddRoute(route->first, route->second, source);
+  }
+  for (auto overlay = source.kovl_begin(); overlay != source.kovl_end(); ++overlay) {
+    gdb::KmlGroundOverlayMap_t grounds;
+    source.GovlsFromKovl(overlay->second, grounds);
+    AddKmlOverlayData(overlay->first, overlay->second, grounds);
+  }
+  for (auto overlay = source.jovl_begin(); overlay != source.jovl_end(); ++overlay) {
+    AddJnxOverlayData(overlay->first, overlay->second);
   }
   mDirty = true;
   CalculateTrackProperties();
@@ -411,6 +433,60 @@ bool Adventure_t::HasLargeTracks() const {
 }
 
 bool Adventure_t::HasSkyviewImage() const { return mDatabase->jovl_begin() != mDatabase->jovl_end(); }
+
+std::vector<std::wstring> Adventure_t::SkyviewImageDetails() const {
+  std::vector<std::wstring> details;
+  for (auto overlay = mDatabase->jovl_begin(); overlay != mDatabase->jovl_end(); ++overlay) {
+    // The third text of the raster file's supplemental information names the imagery's
+    // provider.
+    details.push_back(L"Image Name: " + overlay->first.Name().Str() + L"\nProvider: " + overlay->second.Text3() + L"\n");
+  }
+  return details;
+}
+
+std::vector<std::wstring> Adventure_t::GetCustomMapWarnings() const {
+  // The limits of a custom map on a device.
+  static constexpr std::size_t gcMaxImages = 100;
+  static constexpr std::uint64_t gcMaxPixels = 1024 * 1024;
+  static constexpr std::uint64_t gcMaxFileBytes = 3 * 1024 * 1024;
+  std::vector<std::wstring> warnings;
+  for (auto overlay = mDatabase->kovl_begin(); overlay != mDatabase->kovl_end(); ++overlay) {
+    std::wstring line = L"- " + overlay->first.Name().Str() + L": ";
+    std::vector<std::wstring> notes;
+    if (overlay->second.GroundOverlays().size() > gcMaxImages) {
+      notes.push_back(win::ResourceString(L"adv", L"IDS_ADV_WARNING_MAX_IMAGES"));
+    }
+    gdb::KmlGroundOverlayMap_t grounds;
+    mDatabase->GovlsFromKovl(overlay->second, grounds);
+    bool tooManyPixels = false;
+    bool wrongType = false;
+    bool tooLarge = false;
+    for (auto const& ground : grounds) {
+      std::wstring path;
+      try {
+        path = ground.second.ImagePath();
+        gdi::CoreGraphicsImage_t const image(path);
+        if (static_cast<std::uint64_t>(image.Width()) * static_cast<std::uint64_t>(image.Height()) > gcMaxPixels) {
+          tooManyPixels = true;
+        }
+      } catch (gdi::InvalidImage_t const&) {
+        continue;
+      } catch (gdb::InvalidOverlay_t const&) {
+        continue;
+      }
+      std::wstring const extension = advadventure::AsciiLower(base::file::Path_t(path).Extension());
+      if (extension != L".jpg" && extension != L".jpeg") wrongType = true;
+      if (win::FileSize(path) > gcMaxFileBytes) tooLarge = true;
+    }
+    if (tooManyPixels) notes.push_back(win::ResourceString(L"adv", L"IDS_ADV_WARNING_MAX_PIXELS"));
+    if (wrongType) notes.push_back(win::ResourceString(L"adv", L"IDS_ADV_WARNING_WRONG_TYPE"));
+    if (tooLarge) notes.push_back(win::ResourceString(L"adv", L"IDS_ADV_WARNING_MAX_SIZE"));
+    if (notes.empty()) continue;
+    for (std::size_t i = 0; i < notes.size(); ++i) line += (i ? L", " : L"") + notes[i];
+    warnings.push_back(line);
+  }
+  return warnings;
+}
 
 std::wstring Adventure_t::Str() const {
   std::wstring text = L"Title: " + Title() + L"\n";

@@ -153,6 +153,11 @@ class Adventure_t : private gdb::StdObserver_t,
   bool HasRoutes() const;
   bool HasLargeTracks() const;
   bool HasSkyviewImage() const;
+  // "Image Name: <key>\nProvider: <provider>\n" for each JNX overlay, in key order.
+  std::vector<std::wstring> SkyviewImageDetails() const;
+  // One line for each KML overlay whose images break the device's limits (more than 100
+  // images, more than 1024 x 1024 pixels, not JPEG, more than 3 MiB), in key order.
+  std::vector<std::wstring> GetCustomMapWarnings() const;
   std::wstring Str() const;
 
   std::string const& Id() const { return mId; }
@@ -212,6 +217,8 @@ class Adventure_t : private gdb::StdObserver_t,
                              std::wstring const& description);
   void RemoveWaypoint(gdb::WaypointId_t const& key);
   void RenameWaypoint(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey);
+  // The routes through a waypoint that moved are calculated anew, up to the first aborted
+  // calculation.
   void UpdateWaypoint(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
   void RemovePhoto(std::wstring const& name);
   void RemoveAnnotation(std::wstring const& name);
@@ -236,10 +243,26 @@ class Adventure_t : private gdb::StdObserver_t,
   // The via points come from `source`; a missing one raises gdb::KeyNotFound_t and adds
   // nothing.
   void AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source);
+  // The same, with the key named automatically when needed and made unique; `key` is set to
+  // the key used.
+  void AddRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gdb::Database_t const& source);
   void RemoveRoute(gdb::RouteId_t const& key);
   void RenameRoute(gdb::RouteId_t const& oldKey, gdb::RouteId_t& newKey);
   // A via point in neither database raises gdb::KeyNotFound_t before anything changes.
   void UpdateRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gdb::Database_t const& source);
+
+  // KML overlays: an added overlay's files are copied into the adventure's "KmlOverlays"
+  // folder (not when it had to take a unique key). Missing overlays are logged.
+  void AddKmlOverlayData(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay,
+                         gdb::KmlGroundOverlayMap_t const& groundOverlays);
+  void RemoveKmlOverlayData(gdb::KmlOverlayDataId_t const& key);
+  void RenameKmlOverlayData(gdb::KmlOverlayDataId_t const& oldKey, gdb::KmlOverlayDataId_t const& newKey);
+  void UpdateKmlOverlayData(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay);
+  // JNX overlays, the same with the "JnxFiles" folder.
+  void AddJnxOverlayData(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay);
+  void RemoveJnxOverlayData(gdb::JnxOverlayDataId_t const& key);
+  void RenameJnxOverlayData(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey);
+  void UpdateJnxOverlayData(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay);
 
   // Erases the items in one database change.
   bool Remove(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
@@ -297,6 +320,9 @@ class Adventure_t : private gdb::StdObserver_t,
   // Copies the photo into the photos folder; the target path, or the source on failure.
   std::wstring CopyPhoto(std::wstring const& source, bool unique) const;
   bool NamesMainTrack(gdb::TrackId_t const& key) const;
+  // Copies the overlays' files into the adventure's folders.
+  void MoveKmlOverlayFiles();
+  void MoveJnxOverlayFiles();
   void AdoptCoverPhotoFrom(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint);
 
   // The observer side over the adventure's own database.

@@ -4,25 +4,34 @@
 // caller completes the transaction.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ADV_Actions.h"
 #include "ADV_Adventure.h"
 #include "ADV_Exceptions.h"
 #include "ADV_WaypointOrder.h"
+#include "ART_Router.h"
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
 #include "GDB_DatabaseExceptions.h"
 #include "GDB_DatabaseMerge.h"
+#include "GDB_JnxOverlayData.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "GDB_KmlOverlayData.h"
+#include "GDB_MoveOverlays.h"
 #include "GDB_Registry.h"
 #include "GDB_Route.h"
 #include "GDB_RouteId.h"
+#include "GDB_SideFileFolders.h"
 #include "GDB_Track.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointType.h"
 #include "GLO_WString.h"
+#include "MPL_MapFactory.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
 #include "WIN_SystemInfo.h"
+#include "XIF_Geotag.h"
 
 namespace adv {
 
@@ -100,7 +109,10 @@ gdb::WaypointId_t Adventure_t::AddPhoto(std::wstring const& name, geo::Position_
                            gdb::Symbol_t(141));
   waypoint.Symbol(gdb::Symbol_t(48));
   waypoint.UpdateTimeStamp();
-  waypoint.ResetPhotoImage(CopyPhoto(path, true));
+  std::wstring const photo = CopyPhoto(path, true);
+  waypoint.ResetPhotoImage(photo);
+  // When the photo was taken; without a capture time the time stamp below sets now.
+  waypoint.CreationTime(xif::GetPhotoCreationTime(photo));
   waypoint.DisplayMode(gdb::DisplayMode_t(3));
   waypoint.UpdateTimeStamp();
   return InsertUnique(advcontent::Key(name, 14), waypoint);
@@ -151,7 +163,27 @@ void Adventure_t::UpdateWaypoint(gdb::WaypointId_t const& key, gdb::Waypoint_t c
     win::Log(L"Error: Attempted to update nonexistant waypoint");
     return;
   }
-  mDatabase->wpt_update(found->first, waypoint, true);
+  gdb::WaypointId_t const stored = found->first;
+  bool const moved = found->second.Position().Lat() != waypoint.Position().Lat() ||
+                     found->second.Position().Lon() != waypoint.Position().Lon();
+  mDatabase->wpt_update(stored, waypoint, true);
+  if (!moved) return;
+  // The routes through a moved waypoint are calculated anew; an aborted calculation
+  // leaves the remaining routes as they are.
+  mpl::MapFactory_t const factory = mpl::MapFactory();
+  std::set<gdb::RouteId_t> const routes = mDatabase->rte_find(stored);
+  for (gdb::RouteId_t routeKey : routes) {
+    auto const current = mDatabase->rte_find(routeKey);
+    if (current == mDatabase->rte_end()) continue;
+    gdb::Route_t route = current->second;
+    try {
+      art::AutoRouter_t router(route, factory, *mDatabase);
+      router.regenerate();
+    } catch (art::RouteAborted_t const&) {
+      return;
+    }
+    UpdateRoute(routeKey, route, *mDatabase);
+  }
 }
 
 void Adventure_t::RemovePhoto(std::wstring const& name) {
@@ -232,7 +264,9 @@ void Adventure_t::UpdatePhoto(std::wstring const& name, std::wstring const& path
   for (auto other = mDatabase->wpt_begin(); other != mDatabase->wpt_end() && !usedByOther; ++other) {
     usedByOther = other->first.Name().Str() != key.Name().Str() && other->second.PhotoPath() == target;
   }
-  waypoint.ResetPhotoImage(CopyPhoto(path, usedByOther));
+  std::wstring const photo = CopyPhoto(path, usedByOther);
+  waypoint.ResetPhotoImage(photo);
+  waypoint.CreationTime(xif::GetPhotoCreationTime(photo));
   waypoint.Description(description);
   mDatabase->wpt_update(key, waypoint, true);
 }
@@ -386,22 +420,66 @@ bool Adventure_t::RemoveUserDataFilePath(std::wstring const& path) {
 
 // ---- Routes ----
 
-void Adventure_t::AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source) {
-  gdb::Database_t scratch(gdb::Registry().DatabaseName(), gdb::Registry().DatabaseWaypointNameLength());
+namespace advcontent {
+
+// A database built as the adventure's own, holding the route's via points from `source`.
+// A via point missing there raises gdb::KeyNotFound_t; two different waypoints under one
+// key gdb::KeyExists_t.
+std::unique_ptr<gdb::Database_t> ScratchWithViaPoints(gdb::Route_t const& route, gdb::Database_t const& source) {
+  auto scratch = std::make_unique<gdb::Database_t>(gdb::Registry().DatabaseName(),
+                                                   gdb::Registry().DatabaseWaypointNameLength());
   for (gdb::Route_t::Segment_t const& segment : route.Segments()) {
     gdb::WaypointId_t const& via = segment.via.WaypointId();
     auto const found = source.wpt_find(via);
     if (found == source.wpt_end()) throw gdb::KeyNotFound_t(via.Name().Str(), __FILE__, static_cast<uint16_t>(__LINE__));
-    auto const there = scratch.wpt_find(found->first);
-    if (there == scratch.wpt_end()) {
-      scratch.wpt_insert(found->first, found->second);
+    auto const there = scratch->wpt_find(found->first);
+    if (there == scratch->wpt_end()) {
+      scratch->wpt_insert(found->first, found->second);
     } else if (!there->second.Equals(found->second)) {
       throw gdb::KeyExists_t(found->first, __FILE__, static_cast<uint16_t>(__LINE__));
     }
   }
+  return scratch;
+}
+
+// The scratch database still holds its one route after the merge.
+void AssertOneRoute(gdb::Database_t const& scratch) {
+  auto route = scratch.rte_begin();
+  BASE_ASSERT(route != scratch.rte_end());
+  ++route;
+  BASE_ASSERT(route == scratch.rte_end());
+}
+
+}  // namespace advcontent
+
+void Adventure_t::AddRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gdb::Database_t const& source) {
+  std::unique_ptr<gdb::Database_t> const scratch = advcontent::ScratchWithViaPoints(route, source);
+  try {
+    gdb::RouteId_t named = key;
+    scratch->rte_insert(named, route);
+    // The merge would store a route whose name is taken under a numbered name of its own;
+    // choosing the free name first lets the key tell the name used.
+    if (mDatabase->rte_find(named) != mDatabase->rte_end()) {
+      scratch->rte_erase(named);
+      mDatabase->rte_unique_key(named);
+      scratch->rte_insert_noAutoname(named, route);
+    }
+    Merge(*scratch);
+    advcontent::AssertOneRoute(*scratch);
+    key = scratch->rte_begin()->first;
+  } catch (gdb::KeyExists_t const&) {
+    mDatabase->rte_unique_key(key);
+    mDatabase->rte_insert_noAutoname(key, route);
+  }
+}
+
+void Adventure_t::AddRoute(gdb::RouteId_t const& key, gdb::Route_t const& route, gdb::Database_t const& source) {
+  std::unique_ptr<gdb::Database_t> const scratchOwner = advcontent::ScratchWithViaPoints(route, source);
+  gdb::Database_t& scratch = *scratchOwner;
   try {
     scratch.rte_insert_noAutoname(key, route);
     Merge(scratch);
+    advcontent::AssertOneRoute(scratch);
   } catch (gdb::KeyExists_t const&) {
     gdb::RouteId_t unique = key;
     mDatabase->rte_unique_key(unique);
@@ -447,6 +525,95 @@ void Adventure_t::UpdateRoute(gdb::RouteId_t& key, gdb::Route_t const& route, gd
   mDatabase->rte_update(key, route);
 }
 
+// ---- Overlays ----
+
+void Adventure_t::MoveKmlOverlayFiles() {
+  gdb::MoveKovl(*mDatabase, win::NormalizePath(mRootFolderPath + L"/" + gdb::gcKmlOverlaysFolder));
+}
+
+void Adventure_t::MoveJnxOverlayFiles() {
+  // The raster file goes into the folder itself: the destination ends with its "/".
+  gdb::MoveJovl(*mDatabase, win::NormalizePath(mRootFolderPath + L"/" + gdb::gcJnxOverlaysFolder) + L"/");
+}
+
+void Adventure_t::AddKmlOverlayData(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay,
+                                    gdb::KmlGroundOverlayMap_t const& groundOverlays) {
+  if (mDatabase->kovl_find(key) == mDatabase->kovl_end()) {
+    mDatabase->kovl_insert(key, overlay, groundOverlays);
+    MoveKmlOverlayFiles();
+    return;
+  }
+  gdb::KmlOverlayDataId_t unique = key;
+  mDatabase->kovl_unique_key(unique);
+  mDatabase->kovl_insert(unique, overlay, groundOverlays);
+}
+
+void Adventure_t::RemoveKmlOverlayData(gdb::KmlOverlayDataId_t const& key) {
+  if (mDatabase->kovl_find(key) == mDatabase->kovl_end()) {
+    win::Log(L"Error: Attempted to remove nonexistant kml overlay");
+    return;
+  }
+  mDatabase->kovl_erase(key);
+}
+
+void Adventure_t::RenameKmlOverlayData(gdb::KmlOverlayDataId_t const& oldKey, gdb::KmlOverlayDataId_t const& newKey) {
+  if (mDatabase->kovl_find(oldKey) == mDatabase->kovl_end()) {
+    win::Log(L"Error: Attempted to rename nonexistant kml overlay");
+    return;
+  }
+  try {
+    mDatabase->kovl_change_key(oldKey, newKey);
+  } catch (gdb::KeyExists_t const&) {
+  }
+}
+
+void Adventure_t::UpdateKmlOverlayData(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay) {
+  if (mDatabase->kovl_find(key) == mDatabase->kovl_end()) {
+    win::Log(L"Error: Attempted to update nonexistant kml overlay");
+    return;
+  }
+  mDatabase->kovl_update(key, overlay, true);
+}
+
+void Adventure_t::AddJnxOverlayData(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) {
+  if (mDatabase->jovl_find(key) == mDatabase->jovl_end()) {
+    mDatabase->jovl_insert(key, overlay);
+    MoveJnxOverlayFiles();
+    return;
+  }
+  gdb::JnxOverlayDataId_t unique = key;
+  mDatabase->jovl_unique_key(unique);
+  mDatabase->jovl_insert(unique, overlay);
+}
+
+void Adventure_t::RemoveJnxOverlayData(gdb::JnxOverlayDataId_t const& key) {
+  if (mDatabase->jovl_find(key) == mDatabase->jovl_end()) {
+    win::Log(L"Error: Attempted to remove nonexistant Skyview imagery");
+    return;
+  }
+  // Journaled, so the raster file stays for an undo.
+  mDatabase->jovl_erase(key, true);
+}
+
+void Adventure_t::RenameJnxOverlayData(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey) {
+  if (mDatabase->jovl_find(oldKey) == mDatabase->jovl_end()) {
+    win::Log(L"Error: Attempted to rename nonexistant Skyview imagery");
+    return;
+  }
+  try {
+    mDatabase->jovl_change_key(oldKey, newKey);
+  } catch (gdb::KeyExists_t const&) {
+  }
+}
+
+void Adventure_t::UpdateJnxOverlayData(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) {
+  if (mDatabase->jovl_find(key) == mDatabase->jovl_end()) {
+    win::Log(L"Error: Attempted to update nonexistant Skyview imagery");
+    return;
+  }
+  mDatabase->jovl_update(key, overlay, true);
+}
+
 // ---- Several items and whole databases ----
 
 bool Adventure_t::Remove(std::set<gdb::WaypointId_t> const& waypoints, std::set<gdb::RouteId_t> const& routes,
@@ -474,6 +641,8 @@ void Adventure_t::Merge(gdb::Database_t& source) {
   }
   for (auto const& [oldKey, newKey] : renamed) copy.wpt_change_key(oldKey, newKey);
   gdb::MergeDatabase(copy, *mDatabase, false);
+  MoveJnxOverlayFiles();
+  MoveKmlOverlayFiles();
   mDirty = true;
 }
 

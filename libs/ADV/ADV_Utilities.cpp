@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <cstdio>
 #include <mutex>
+#include <sstream>
 
 #include "ADV_Adventure.h"
 #include "ADV_AdventureMetadata.h"
@@ -25,10 +26,13 @@
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
 #include "NET_UriParam.h"
+#include "USG_AnalyticsCollector.h"
 #include "WIN_Encoding.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
+#include "XIF_Geotag.h"
+#include "XIF_Image.h"
 
 namespace adv {
 
@@ -219,6 +223,34 @@ void ValidateAdventureMetadata(Adventure_t& adventure) {
     }
   }
   if (shortened) adventure.Tags(tags);
+}
+
+std::wstring UsageHistoryInfoField(Adventure_t const& adventure) {
+  gdb::Database_t const& database = adventure.Database();
+  std::wostringstream text;
+  // The default stream form of a float: at most six significant digits, no trailing zeros.
+  float const rating = adventure.OverallRating().IsKnown() ? adventure.OverallRating().Value() : 0.0f;
+  text << database.WaypointsOfType(14).size() << usg::gcSeparator << database.WaypointsOfType(16).size()
+       << usg::gcSeparator << database.WaypointsOfType(15).size() << usg::gcSeparator << rating << usg::gcSeparator
+       << adventure.Metadata().Difficulty() << usg::gcSeparator << base::string::FromUtf8(adventure.Id())
+       << usg::gcSeparator << adventure.Metadata().Type();
+  return text.str();
+}
+
+void GetPhotoPosition(std::wstring const& photoPath, Adventure_t const& adventure,
+                      glo::Optional_t<geo::Position_t>& position, glo::Optional_t<double>& altitude) {
+  try {
+    xif::Image_t const photo(photoPath);
+    gdb::Database_t const& database = adventure.Database();
+    auto const track = database.trk_find(adventure.Metadata().MainTrackId());
+    if (track == database.trk_end()) return;
+    // No time given: the photo's own creation time places it on the track.
+    xif::MatchResult_t const found = xif::GetPhotoPosition(photo, track->second, glo::Optional_t<glo::Time_t>());
+    position = found.first;
+    altitude = found.second;
+  } catch (...) {
+    // A photo without usable Exif data has no position; the outputs stay as they were.
+  }
 }
 
 std::wstring DateString(Adventure_t const& adventure) {

@@ -18,6 +18,10 @@ class Database_t;
 class TrackId_t;
 }  // namespace gdb
 
+namespace geo {
+class Position_t;
+}  // namespace geo
+
 namespace adv {
 
 class Adventure_t;
@@ -54,6 +58,15 @@ void InstallLoggedInUserProvider(std::function<glo::Optional_t<std::wstring>()> 
 bool IsAdventureOwnerLoggedIn(Adventure_t const& adventure);
 // Shortens an over-long title, type and tags through the adventure's setters.
 void ValidateAdventureMetadata(Adventure_t& adventure);
+// The adventure's usage-report value: the counts of photos, videos and annotations, the
+// overall rating (0 without one), the difficulty, the id and the activity type, joined by
+// the usage-data separator.
+std::wstring UsageHistoryInfoField(Adventure_t const& adventure);
+// Where and at which altitude the photo was taken: its own position, else the main
+// track's at the photo's creation time. A photo that cannot be read, or an adventure
+// without its main track, leaves both as they were.
+void GetPhotoPosition(std::wstring const& photoPath, Adventure_t const& adventure,
+                      glo::Optional_t<geo::Position_t>& position, glo::Optional_t<double>& altitude);
 // The start of the adventure's main track as a long date; empty without one.
 std::wstring DateString(Adventure_t const& adventure);
 

@@ -17,6 +17,9 @@ class shared_ptr;
 
 namespace usg {
 
+// Separates the parts of a usage-data text.
+inline constexpr wchar_t gcSeparator[] = L"|";
+
 class DevicesInfoData_t;
 class HeavyUsageHistoryData_t;
 class MapsInfoData_t;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AK_Application.h"
+#include "CW_AdventureFolders.h"
 #include "CW_AppDelegate.h"
 #include "CW_MapViewController.h"
 #include "CW_PlaybackInterfaces.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   }
   glo::InstallCrashHandler("Clipwright");
   mpl::InitializeLib();
+  // The adventures live in the data store's folder of this version.
+  cw::InstallAdventureProviders();
   {
     std::shared_ptr<graphics::FactoryIntf_t> factory = std::make_shared<graphics::Factory_t>();
     hud::InitializeGraphicsFactory(factory);

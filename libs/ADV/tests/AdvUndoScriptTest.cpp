@@ -1,5 +1,6 @@
-// Undo and redo against a plain model: random scripts of edits on an adventure that the
-// manager holds; after every step the adventure's state is kept as text, undoing
+// Undo and redo against a plain model: random scripts of edits (waypoints, photos, tracks,
+// routes, overlays, metadata) on an adventure that the manager holds; after every step
+// the adventure's state is kept as text, undoing
 // everything walks the states back to the start and redoing everything forward to the
 // end, and the metadata files written at the start and after the full undo are equal.
 #include <gtest/gtest.h>
@@ -16,6 +17,13 @@
 #include "ADV_WaypointOrder.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
+#include "GDB_JnxOverlayData.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "GDB_KmlOverlayData.h"
+#include "GDB_Path.h"
+#include "GDB_Route.h"
+#include "GDB_RouteId.h"
+#include "GDB_RouteWaypoint.h"
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
 #include "GDB_Waypoint.h"
@@ -53,6 +61,18 @@ std::wstring State(Adventure_t const& a) {
   }
   for (auto t = db.trk_begin(); t != db.trk_end(); ++t) {
     text += L"|trk " + t->first.Name().Str() + L" " + std::to_wstring(t->second.PointCount());
+  }
+  for (auto r = db.rte_begin(); r != db.rte_end(); ++r) {
+    text += L"|rte " + r->first.Name().Str();
+    for (auto via = r->second.via_begin(); via != r->second.via_end(); ++via) {
+      text += L" " + via->via.WaypointId().Name().Str() + L":" + std::to_wstring(static_cast<long>(via->via.Path().Length()));
+    }
+  }
+  for (auto k = db.kovl_begin(); k != db.kovl_end(); ++k) {
+    text += L"|kovl " + k->first.Name().Str() + L" " + std::to_wstring(k->second.DrawOrder());
+  }
+  for (auto j = db.jovl_begin(); j != db.jovl_end(); ++j) {
+    text += L"|jovl " + j->first.Name().Str() + L" " + std::to_wstring(j->second.DownloadState());
   }
   for (WaypointOrderItem_t const& item : a.WaypointOrder().get<WaypointOrderByIndexTag_t>()) {
     text += L"|order " + std::to_wstring(item.mOrder) + L" " + item.mWptId.Name().Str();
@@ -92,8 +112,8 @@ TEST_F(AdvUndoScript, RandomScriptsUndoAndRedoToEveryState) {
 
     std::vector<std::wstring> states{State(*adventure)};
     int steps = 0;
-    for (int step = 0; step < 40; ++step) {
-      int const kind = static_cast<int>(random() % 11);
+    for (int step = 0; step < 60; ++step) {
+      int const kind = static_cast<int>(random() % 17);
       std::wstring const name = L"W" + std::to_wstring(random() % 6);
       gdb::Database_t& db = adventure->Database();
       bool const has = db.wpt_find(gdb::WaypointId_t(gdb::Name_t(name))) != db.wpt_end();
@@ -138,6 +158,50 @@ TEST_F(AdvUndoScript, RandomScriptsUndoAndRedoToEveryState) {
           break;
         case 10:
           adventure->Type(random() % 2 ? L"Hiking" : L"Touring");
+          break;
+        case 11: {
+          // A route through two of the waypoints; moving one of them recalculates it.
+          std::vector<gdb::WaypointId_t> keys;
+          for (auto w = db.wpt_begin(); w != db.wpt_end(); ++w) keys.push_back(w->first);
+          if (keys.size() < 2) continue;
+          gdb::Route_t route;
+          for (std::size_t i : {static_cast<std::size_t>(random() % keys.size()), static_cast<std::size_t>(0)}) {
+            geo::Position_t const at = db.wpt_find(keys[i])->second.Position();
+            route.push_back(gdb::RouteWaypoint_t(keys[i], gdb::Path_t(at, at)), gdb::Path_t(at, at), false);
+          }
+          adventure->AddRoute(gdb::RouteId_t(gdb::Name_t(L"R" + std::to_wstring(random() % 3))), route, db);
+          break;
+        }
+        case 12:
+          if (db.rte_begin() == db.rte_end()) continue;
+          adventure->RemoveRoute(db.rte_begin()->first);
+          break;
+        case 13: {
+          gdb::KmlOverlayData_t overlay;
+          overlay.DrawOrder(static_cast<int>(random() % 4));
+          adventure->AddKmlOverlayData(gdb::KmlOverlayDataId_t(gdb::Name_t(L"K" + std::to_wstring(random() % 2))),
+                                       overlay, {});
+          break;
+        }
+        case 14: {
+          if (db.kovl_begin() == db.kovl_end()) continue;
+          gdb::KmlOverlayData_t overlay = db.kovl_begin()->second;
+          overlay.DrawOrder(overlay.DrawOrder() + 1);
+          adventure->UpdateKmlOverlayData(db.kovl_begin()->first, overlay);
+          break;
+        }
+        case 15:
+          adventure->AddJnxOverlayData(gdb::JnxOverlayDataId_t(gdb::Name_t(L"J" + std::to_wstring(random() % 2))),
+                                       gdb::JnxOverlayData_t());
+          break;
+        case 16:
+          if (db.jovl_begin() != db.jovl_end()) {
+            adventure->RemoveJnxOverlayData(db.jovl_begin()->first);
+          } else if (db.kovl_begin() != db.kovl_end()) {
+            adventure->RemoveKmlOverlayData(db.kovl_begin()->first);
+          } else {
+            continue;
+          }
           break;
       }
       adventure->TransactionComplete();
