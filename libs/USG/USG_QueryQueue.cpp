@@ -335,8 +335,10 @@ std::unique_ptr<QueryQueueManager_t::WorkerHold_t> QueryQueueManager_t::HoldWork
 }
 
 QueryQueueManager_t& QueryQueueManager() {
-  static QueryQueueManager_t manager;
-  return manager;
+  // Never freed: a worker still running at exit goes on reading the queue until the
+  // process ends.
+  static QueryQueueManager_t* const manager = new QueryQueueManager_t();
+  return *manager;
 }
 
 }  // namespace usg

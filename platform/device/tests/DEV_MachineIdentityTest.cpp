@@ -17,7 +17,7 @@ void Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::string out;
   char buffer[256];
@@ -32,7 +32,7 @@ TEST(DevMachineIdentity, KeyedHashOfTheMachineIdNeverTheIdItself) {
   Write(folder.Path() / "machine-id", id + "\n");
   const auto derived = dev::AppSpecificMachineId((folder.Path() / "machine-id").string());
   ASSERT_TRUE(derived.has_value());
-  const std::string oracle = Run(
+  const std::string oracle = Shell(
       "python3 -c \"import hmac,hashlib;k=bytes([0x5c,0x21,0x9e,0x07,0xb3,0x4a,0x4d,0x1f,0x8a,0x62,0x3e,0xd0,0x97,"
       "0x15,0xc4,0x6b]);print(hmac.new(k,b'" + id + "',hashlib.sha256).hexdigest()[:32].upper())\"");
   EXPECT_EQ(*derived, oracle);
