@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,6 +38,16 @@
 namespace ty_analytics_reporter_test {
 
 using namespace std::chrono_literals;
+
+// This program's settings live in a folder of its own, made before anything reads them:
+// the tests write the consent, the endpoints and the updater's path.
+const bool kPrivateSettings = [] {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tessary_settings_XXXXXX";
+  std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+  if (::mkdtemp(folder.data()) != nullptr) ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  return true;
+}();
 
 // The debug log is on in this program, so that its lines can be read back.
 class DebugLogOn_t : public ::testing::Environment {
