@@ -60,7 +60,7 @@ TEST(TyAnalyticsConsent, TheAlertAndWhatItsAnswersStore) {
     // The privacy text is the link, blue and underlined, inside the body.
     const std::string link = QString::fromStdWString(Usg(L"IDS_USG_2")).toHtmlEscaped().toStdString();
     const std::string url = QString::fromStdWString(usg::LocalizedPrivacyPolicyUrl()).toHtmlEscaped().toStdString();
-    EXPECT_NE(accessory->html.find("<a href=\"" + url + "\""), std::string::npos) << accessory->html;
+    EXPECT_NE(accessory->html.find("<a href=\"" + url + "\""), std::string::npos) << accessory->html << " / " << url;
     EXPECT_NE(accessory->html.find("text-decoration:underline"), std::string::npos);
     EXPECT_NE(accessory->html.find("color:#0000ff"), std::string::npos);
     EXPECT_NE(accessory->html.find(">" + link + "</a>"), std::string::npos);
