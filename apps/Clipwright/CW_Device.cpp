@@ -376,7 +376,7 @@ void Device::checkForFirmwareUpdates() {
         alert->addButtonWithTitle(win::ResourceString(L"Clipwright", L"cancel", __FILE__, __LINE__));
         auto handler = [unitId](long code) {
           if (code == ak::kAlertFirstButtonReturn) {
-            TYWebFetcherLauncher::startWebFetcherForUnitId(static_cast<unsigned int>(unitId));
+            TYWebFetcherLauncher::startWebFetcherForUnitId(static_cast<uint64_t>(unitId));
           }
         };
         Device::SheetPresenter_t presenter;

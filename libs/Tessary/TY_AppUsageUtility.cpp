@@ -3,7 +3,10 @@
 #include <cwctype>
 #include <sstream>
 
+#include <uuid/uuid.h>
+
 #include "BASE_Utf.h"
+#include "DEV_MachineIdentity.h"
 #include "WIN_Md5.h"
 
 std::optional<std::wstring> TYAppUsageUtility::uuidForString(const std::optional<std::wstring>& text, bool uppercase) {
@@ -17,4 +20,19 @@ std::optional<std::wstring> TYAppUsageUtility::uuidForString(const std::optional
     }
   }
   return digest;
+}
+
+std::optional<std::wstring> TYAppUsageUtility::getMacAddress(const std::string& routePath,
+                                                             const std::string& netClassFolder) {
+  const std::optional<std::string> address = dev::PrimaryEthernetAddress(routePath, netClassFolder);
+  if (!address) return std::nullopt;
+  return base::string::FromUtf8(*address);
+}
+
+std::wstring TYAppUsageUtility::GetUUID() {
+  uuid_t uuid;
+  uuid_generate_random(uuid);
+  char text[37];
+  uuid_unparse_upper(uuid, text);
+  return base::string::FromUtf8(text);
 }

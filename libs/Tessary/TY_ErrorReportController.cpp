@@ -510,6 +510,11 @@ void TYErrorReportController::onOKClicked() { endModal(); }
 
 // ---- Post --------------------------------------------------------------------------------
 
+std::wstring TYErrorReportController::dispatchAddress() {
+  const std::wstring address = tyerc::Setting(cDispatchAddressSetting, tyerc::kDefaultDispatchAddress);
+  return tyerc::IsSafeDispatchAddress(address) ? address : std::wstring();
+}
+
 bool TYErrorReportController::postXMLFile() {
   const std::string pending = pendingReportPath();
   std::wstring subject = mApplicationName + L" " + mVersionNumber;

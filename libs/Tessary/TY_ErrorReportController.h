@@ -70,6 +70,9 @@ class TYErrorReportController {
   static void setSharedReporter(TYErrorReportController* reporter);
   // Registers the default "" of cUserEmailKey.
   static void initialize();
+  // The dispatch endpoint's address from its setting (or the built-in one); empty when it
+  // is no https address (plain http only to this machine). The usage reports go there too.
+  static std::wstring dispatchAddress();
 
   // The longest the post may take (60 s); tests shorten it.
   static std::chrono::seconds postTimeout();

@@ -211,6 +211,29 @@ namespace usg {
 
 namespace qq = usg_query_queue;
 
+// The row that stands for a hold in the queue: the worker tells it has arrived and waits
+// until the holder lets go.
+struct QueryQueueManager_t::WorkerHold_t::Gate_t : TableData_t {
+  Gate_t() : TableData_t(SystemInfoTable) {}
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reached = false;
+  bool released = false;
+  void Reached() {
+    std::unique_lock<std::mutex> lock(mutex);
+    reached = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return released; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  }
+};
+
 QueryQueueManager_t::~QueryQueueManager_t() {
   Stop();
   // The worker reads the queue to its stop item: it must end before the queue goes, or a
@@ -279,6 +302,11 @@ void QueryQueueManager_t::ProcessQueue() {
       case UpdateAction: ProcessUpdateQuery(item.second); break;
       case LoadAction: ProcessLoadQuery(item.second); break;
       case StopAction: break;
+      case PauseAction: {
+        auto* gate = dynamic_cast<WorkerHold_t::Gate_t*>(item.second.get());
+        if (gate != nullptr) gate->Reached();
+        break;
+      }
     }
     item = QueryItem_t();
     mQueue.wait_and_pop(item);
@@ -301,9 +329,23 @@ void QueryQueueManager_t::ProcessLoadQuery(const boost::shared_ptr<TableData_t>&
   qq::CarryOut("ProcessLoadQuery", row, [](TableData_t& r) { return qq::Load(r); });
 }
 
+QueryQueueManager_t::WorkerHold_t::~WorkerHold_t() { mGate->Release(); }
+
+std::unique_ptr<QueryQueueManager_t::WorkerHold_t> QueryQueueManager_t::HoldWorker(std::chrono::milliseconds wait) {
+  auto gate = boost::shared_ptr<WorkerHold_t::Gate_t>(new WorkerHold_t::Gate_t());
+  if (!mIsRunning.load()) return std::unique_ptr<WorkerHold_t>(new WorkerHold_t(gate, false));
+  mQueue.push(QueryItem_t(PauseAction, gate));
+  std::unique_lock<std::mutex> lock(gate->mutex);
+  const bool reached = gate->changed.wait_for(lock, wait, [&] { return gate->reached; });
+  lock.unlock();
+  return std::unique_ptr<WorkerHold_t>(new WorkerHold_t(gate, reached));
+}
+
 QueryQueueManager_t& QueryQueueManager() {
-  static QueryQueueManager_t manager;
-  return manager;
+  // Never freed: a worker still running at exit goes on reading the queue until the
+  // process ends.
+  static QueryQueueManager_t* const manager = new QueryQueueManager_t();
+  return *manager;
 }
 
 }  // namespace usg

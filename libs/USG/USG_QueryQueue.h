@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -22,6 +24,8 @@ enum TableAction_t : int32_t {
   UpdateAction = 2,
   LoadAction = 3,
   StopAction = 4,
+  // Holds the worker until the holder lets go (QueryQueueManager_t::HoldWorker).
+  PauseAction = 5,
 };
 
 using QueryItem_t = std::pair<TableAction_t, boost::shared_ptr<TableData_t>>;
@@ -77,6 +81,29 @@ class QueryQueueManager_t {
   void EnqueueQuery(const QueryItem_t& item);
   // The items queued and not yet finished, the one being carried out included.
   int QueueSize() const;
+
+  // While a hold lives, the worker writes nothing: it has carried out every item queued
+  // before the hold and waits; items queued meanwhile wait behind it. Ending the hold lets
+  // the worker go on.
+  class WorkerHold_t {
+   public:
+    ~WorkerHold_t();
+    WorkerHold_t(const WorkerHold_t&) = delete;
+    WorkerHold_t& operator=(const WorkerHold_t&) = delete;
+    // Whether the worker reached the hold (false when it does not run or was too slow).
+    bool Holding() const { return mHolding; }
+    struct Gate_t;
+
+   private:
+    friend class QueryQueueManager_t;
+    explicit WorkerHold_t(boost::shared_ptr<Gate_t> gate, bool holding) : mGate(std::move(gate)), mHolding(holding) {}
+    boost::shared_ptr<Gate_t> mGate;
+    bool mHolding;
+  };
+  // Queues a hold and waits, at most the given time, until the worker reaches it. Without
+  // a running worker nothing writes anyway and the hold returns at once.
+  std::unique_ptr<WorkerHold_t> HoldWorker(std::chrono::milliseconds wait);
+  bool IsRunning() const { return mIsRunning.load(); }
 
   void ProcessQueue();
   void ProcessInsertQuery(const boost::shared_ptr<TableData_t>& row);

@@ -291,7 +291,7 @@ struct FakeUpdateService_t : upd::FirmwareUpdateServiceIntf_t {
 };
 
 struct FakeLauncher_t : TYWebFetcherLauncher {
-  void launch(unsigned int unitId) override { launched.push_back(unitId); }
+  void launch(uint64_t unitId) override { launched.push_back(static_cast<unsigned int>(unitId)); }
   std::vector<unsigned int> launched;
 };
 

@@ -39,6 +39,7 @@
 #include "DW_MimeApps.h"
 #include "DW_Notifications.h"
 #include "DW_RenderView.h"
+#include "ERR_CrashLog.h"
 #include "FND_Bundle.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
@@ -56,7 +57,10 @@
 #include "HUD_TrackLineComponent.h"
 #include "HUD_ValueData.h"
 #include "NOTIFICATION_Center.h"
+#include "TY_AnalyticsReporter.h"
+#include "TY_ErrorReportController.h"
 #include "WIN_Folders.h"
+#include "WIN_SystemInfo.h"
 
 ManualUploadControllerIntf_t::~ManualUploadControllerIntf_t() = default;
 
@@ -510,6 +514,18 @@ void AppDelegate::awakeFromNib() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+  // First a crash of the previous run: the usage reporter is told (the designer sends it
+  // nothing else) and the crash report is offered, modally, before the last file opens.
+  bool crashed = false;
+  try {
+    crashed = err::DetectCrashLogAtStart();
+  } catch (const std::exception& e) {
+    win::Log(std::string("Crash report of the previous run not looked for: ") + e.what());
+  }
+  if (crashed) {
+    TYAnalyticsReporter::sharedInstance().setHasCrashed(true);
+    TYErrorReportController::reportCrash();
+  }
   if (const auto last = defaults().StringForKey(dw_app_delegate::cLastFileUrlKey)) {
     mCurrentUrl = *last;
     mWindow->setWindowTitle(QString::fromStdString(dw_app_delegate::LastPathComponent(*last)));

@@ -1,7 +1,11 @@
 // The support library's helpers that the camera pages use.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <cwctype>
 #include <memory>
 #include <string>
@@ -12,7 +16,11 @@
 #include "TY_AppUsageUtility.h"
 #include "TY_SandboxBookmarks.h"
 #include "TY_WebFetcherLauncher.h"
+#include "TLX_TestFolder.h"
+#include "USG_AppAnalyticsReg.h"
 #include "USG_DevicesInfoData.h"
+#include "WIN_RegKey.h"
+#include "WIN_RegValue.h"
 
 namespace ty_tessarytest {
 
@@ -63,15 +71,60 @@ TEST(TyAppUsageDBManager, WithoutConsentNothingIsStoredAndAnInstalledOneGetsTheR
   TYSandboxBookmarks::sharedBookmarks().refreshBookmarksForDevices();  // no sandbox here: nothing to do
 }
 
-TEST(TyWebFetcherLauncher, TheUpdaterIsNotInstalled) {
-  // No user interface in this process: the alert is logged with its texts (on the console).
+// A stand-in updater: waits a little, writes more than a pipe holds to its standard
+// output, then records its arguments one a line.
+std::filesystem::path StandIn(const std::filesystem::path& folder) {
+  const std::filesystem::path script = folder / "webfetcher";
+  std::ofstream(script) << "#!/bin/sh\nsleep 0.3\nhead -c 300000 /dev/zero\nfor a in \"$@\"; do echo \"$a\"; done > \""
+                        << (folder / "args.tmp").string() << "\"\nmv \"" << (folder / "args.tmp").string() << "\" \""
+                        << (folder / "args").string() << "\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
+std::string ReadWhenThere(const std::filesystem::path& path) {
+  for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(TyWebFetcherLauncher, StartsTheInstalledUpdaterWithItsArguments) {
+  tlx::test::TempFolder_t folder("tywebfetcher.");
+  const std::filesystem::path script = StandIn(folder.Path());
+  win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), TYWebFetcherLauncher::cUpdaterPathSetting,
+                                                 base::string::FromUtf8(script.string()));
+  for (const bool consent : {true, false}) {
+    std::filesystem::remove(folder.Path() / "args");
+    usg::AppAnalyticsReg().Set(consent);
+    const auto start = std::chrono::steady_clock::now();
+    TYWebFetcherLauncher::startWebFetcherForUnitId(18446744073709551615ull);
+    // The call does not wait for the updater.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "args"));
+    // Its output (more than a pipe holds) goes nowhere that could block it.
+    EXPECT_EQ(ReadWhenThere(folder.Path() / "args"),
+              std::string("/analytics\n") + (consent ? "1" : "0") + "\n/unit\nId=18446744073709551615\n");
+  }
+  usg::AppAnalyticsReg().Set(false);
+  win::SettingsKey().Delete(TYWebFetcherLauncher::cUpdaterPathSetting);
+}
+
+TEST(TyWebFetcherLauncher, AMissingUpdaterIsToldWithItsDownloadPage) {
+  win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), TYWebFetcherLauncher::cUpdaterPathSetting,
+                                                 L"/nonexistent/webfetcher");
+  win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), TYWebFetcherLauncher::cUpdaterDownloadSetting,
+                                                 L"https://downloads.example/updater");
+  // No user interface in this process: the alert's texts are logged.
   testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
   TYWebFetcherLauncher::startWebFetcherForUnitId(3456789012u);
-  const std::string alert = testing::internal::GetCapturedStdout();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("3456789012"), std::string::npos) << log;
-  EXPECT_NE(alert.find("\"The device updater is not installed.\""), std::string::npos) << alert;
+  EXPECT_NE(log.find("The Talvex device updater is not installed on this computer."), std::string::npos) << log;
+  EXPECT_NE(log.find("Click here to download the device updater. <https://downloads.example/updater>"),
+            std::string::npos)
+      << log;
+  win::SettingsKey().Delete(TYWebFetcherLauncher::cUpdaterPathSetting);
+  win::SettingsKey().Delete(TYWebFetcherLauncher::cUpdaterDownloadSetting);
 }
 
 }  // namespace ty_tessarytest

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "AK_OpenPanel.h"
 #include "AK_Popover.h"
 #include "BASE_String.h"
+#include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "DW_AppDelegate.h"
 #include "DW_Controls.h"
@@ -36,6 +38,7 @@
 #include "FND_Bundle.h"
 #include "FND_PropertyList.h"
 #include "FND_RunLoop.h"
+#include "GLO_CrashHandler.h"
 #include "FND_UserDefaults.h"
 #include "HUD_EditableWidget.h"
 #include "HUD_GroupComponent.h"
@@ -47,6 +50,8 @@
 #include "TLX_PngFixture.h"
 #include "TLX_QtWait.h"
 #include "TLX_TestFolder.h"
+#include "TY_AnalyticsReporter.h"
+#include "TY_ErrorReportController.h"
 
 namespace dw_app_delegate_test {
 
@@ -201,6 +206,63 @@ TEST_F(DelegateTest, AFirstStartShowsNothingAndRegistersOnlyTheTwoScaleDefaults)
   EXPECT_TRUE(delegate.menuItem("scaleToFitMenuItem")->isChecked());
   // The window is the desktop helpers' main window.
   EXPECT_EQ(delegate.mainWindow(), delegate.window());
+}
+
+// Records the crash reports offered: whether the usage reporter knew of the crash then, and
+// whether the last file had been reopened yet.
+struct CrashReporter_t : TYErrorReportController {
+  explicit CrashReporter_t(std::function<bool()> lastFileOpen) : mLastFileOpen(std::move(lastFileOpen)) {}
+  void crashReport() override {
+    ++reports;
+    reporterKnew = TYAnalyticsReporter::sharedInstance().hasCrashed();
+    lastFileOpenThen = mLastFileOpen();
+  }
+  std::function<bool()> mLastFileOpen;
+  int reports = 0;
+  bool reporterKnew = false;
+  bool lastFileOpenThen = true;
+};
+
+TEST_F(DelegateTest, ACrashOfThePreviousRunIsOfferedBeforeTheLastFileReopens) {
+  const char* oldCache = std::getenv("XDG_CACHE_HOME");
+  const std::string savedCache = oldCache ? oldCache : "";
+  ::setenv("XDG_CACHE_HOME", (mFolder.Path() / "cache").c_str(), 1);
+  const std::string path = Gauge("last.cwg");
+  mDefaults->SetObject(fnd::PlistValue_t::String(path), "lastFileUrl");
+  AppDelegate* started = nullptr;
+  CrashReporter_t reporter([&] { return started != nullptr && started->currentUrl() == path; });
+  TYErrorReportController::setSharedReporter(&reporter);
+  TYAnalyticsReporter::sharedInstance().setHasCrashed(false);
+
+  // Without a crash report the launch goes straight on to the last file.
+  AppDelegate& first = Start(false);
+  started = &first;
+  first.applicationDidFinishLaunching();
+  EXPECT_EQ(reporter.reports, 0);
+  EXPECT_FALSE(TYAnalyticsReporter::sharedInstance().hasCrashed());
+  EXPECT_EQ(first.currentUrl(), path);
+
+  const std::filesystem::path crashes = glo::CrashReportFolder();
+  std::filesystem::create_directories(crashes);
+  const std::string product = base::string::ToUtf8(base::system::AppMetaData().ProductName());
+  std::ofstream(crashes / (product + "_20261201T101010Z.crash")) << "crash";
+  mDelegate.reset();
+  AppDelegate& second = Start(false);
+  started = &second;
+  second.applicationDidFinishLaunching();
+  EXPECT_EQ(reporter.reports, 1);
+  EXPECT_TRUE(reporter.reporterKnew);
+  EXPECT_FALSE(reporter.lastFileOpenThen);
+  EXPECT_EQ(second.currentUrl(), path);
+
+  TYErrorReportController::setSharedReporter(nullptr);
+  TYAnalyticsReporter::sharedInstance().setHasCrashed(false);
+  std::filesystem::remove(crashes / (product + "_20261201T101010Z.crash"));
+  if (oldCache) {
+    ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CACHE_HOME");
+  }
 }
 
 TEST_F(DelegateTest, ALastFileThatWasDeletedTitlesTheWindowShowsTheReadingErrorAndKeepsTheKey) {
