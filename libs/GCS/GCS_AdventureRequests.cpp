@@ -9,6 +9,7 @@
 #include "GDB_Database.h"
 #include "GDB_Waypoint.h"
 #include "GLO_Time.h"
+#include "USG_AnalyticsCollector.h"
 #include "WIN_FoundFile.h"
 #include "adventure.pb.h"
 #include "transaction.pb.h"
@@ -17,8 +18,6 @@ namespace gcs_adventurerequests {
 
 namespace pa = CSM::Proto::Adventures;
 
-// The field separator of usage-data texts.
-constexpr wchar_t cUsageSeparator[] = L"|";
 // The largest time stamp that is written as a date.
 constexpr std::uint64_t cLargestTimeStamp = 0x7FFFFFFFFFFFFFFEull;
 
@@ -297,7 +296,7 @@ SearchRequest_t::SearchRequest_t(std::wstring const& searchTerm, std::wstring co
   }
   fields.push_back(owner);
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) mUsageText += gcs_adventurerequests::cUsageSeparator;
+    if (i > 0) mUsageText += usg::gcSeparator;
     mUsageText += fields[i];
   }
 }

@@ -120,13 +120,12 @@ class OldOverlayDataId_t : public Key_t {
  public:
   OldOverlayDataId_t() = default;
   explicit OldOverlayDataId_t(Name_t const& name) : mName(name) {}
-  // The name form of the key in collection files below data version 130; the key
-  // changes only when the name was read whole.
-  void Read(doc::Input_t& in) { mName.Read(in); }
   Name_t Name() const override { return mName; }
   std::wstring String() const override { return L"KML overlay: " + mName.Str(); }
 
-  // One text of the geodata text form, made into a name (trimmed, with its upper-case key).
+  // The name form of the key (old record files, and collection files below data version
+  // 130): one text of the geodata text form made into a name (trimmed, with its upper-case
+  // key); the key changes only when the name was read whole.
   void Read(doc::Input_t& in);
 
  private:
