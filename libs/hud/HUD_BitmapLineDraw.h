@@ -38,6 +38,9 @@ class BitmapLineDraw_t : public LineDrawStrategyIntf_t {
 
   std::shared_ptr<const LinePaths_t> mLines;
   std::shared_ptr<graphics::PointList_t> mFillPolygon;
+  // What the fill was built from, to know when it is handed the same again.
+  std::shared_ptr<const LinePaths_t> mFillLines;
+  base::graphics::Rect_t mFillFrame;
   base::graphics::Rect_t mFrame;
   base::graphics::Color_t mLineColor;
   base::graphics::Color_t mFillColor;

@@ -118,8 +118,15 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   void ValueDataType(ValueDataType_t type);
   // The frame's value of the component's kind; a shared empty value when the map has none.
   const ValueData_t& ValueData() const;
-  const ValueDataMap_t& ValueDataMap() const { return mValueDataMap; }
+  const ValueDataMap_t& ValueDataMap() const { return *mValueDataMap; }
   void ValueDataMap(const ValueDataMap_t& values);
+  // The same, sharing the map rather than copying it: a group hands its one map to every
+  // component it holds. A null map stands for an empty one.
+  void SharedValueDataMap(std::shared_ptr<const ValueDataMap_t> values);
+  const std::shared_ptr<const ValueDataMap_t>& SharedValueDataMap() const { return mValueDataMap; }
+  // Sets the value map and the interval data together and runs Update once; nothing is
+  // recomputed when the component already has this very map and equal interval data.
+  void Values(std::shared_ptr<const ValueDataMap_t> values, const IntervalData_t& data);
   const IntervalData_t& IntervalData() const { return mIntervalData; }
   void IntervalData(const IntervalData_t& data);
   const Manipulations_t& Manipulations() const { return mManipulations; }
@@ -173,7 +180,9 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   base::graphics::Color_t mColor = gcDefaultColor;
   GroupComponent_t* mParent = nullptr;
   ValueDataType_t mValueDataType = ValueDataType_t::none;
-  ValueDataMap_t mValueDataMap;
+  // Never null; immutable once set, so copies of the component and the components of a
+  // group share it.
+  std::shared_ptr<const ValueDataMap_t> mValueDataMap;
   ColorStyle_t mColorStyle = ColorStyle_t::none;
   Manipulations_t mManipulations;
   bool mHideWhenUnknown = false;
