@@ -246,7 +246,9 @@ void Component_t::SharedValueDataMap(std::shared_ptr<const ValueDataMap_t> value
 
 void Component_t::Values(std::shared_ptr<const ValueDataMap_t> values, const IntervalData_t& data) {
   if (!values) values = hud_component::EmptyValueDataMap();
-  if (values == mValueDataMap && hud_component::SameIntervals(data, mIntervalData)) return;
+  if (UpdatesOnlyFromValues() && values == mValueDataMap && hud_component::SameIntervals(data, mIntervalData)) {
+    return;
+  }
   mValueDataMap = std::move(values);
   mIntervalData = data;
   Update();

@@ -103,6 +103,10 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   bool HitTest(const base::graphics::Point_t& point) const override;
   // Recomputes what the component shows from its value, value map and interval data.
   virtual void Update() = 0;
+  // Whether Update shows only what the value map and the interval data give, so that it
+  // can be skipped when both are the same as last time. A kind whose Update also reads
+  // state set elsewhere (a graph's lines, a track, a group's components) answers false.
+  virtual bool UpdatesOnlyFromValues() const { return true; }
   // Draws the content into the rectangle, without manipulations.
   virtual void Render(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const = 0;
   // The modifiers handed to every manipulation; none here.
@@ -125,7 +129,8 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   void SharedValueDataMap(std::shared_ptr<const ValueDataMap_t> values);
   const std::shared_ptr<const ValueDataMap_t>& SharedValueDataMap() const { return mValueDataMap; }
   // Sets the value map and the interval data together and runs Update once; nothing is
-  // recomputed when the component already has this very map and equal interval data.
+  // recomputed when the component already has this very map and equal interval data,
+  // unless its kind says it must (UpdatesOnlyFromValues).
   void Values(std::shared_ptr<const ValueDataMap_t> values, const IntervalData_t& data);
   const IntervalData_t& IntervalData() const { return mIntervalData; }
   void IntervalData(const IntervalData_t& data);

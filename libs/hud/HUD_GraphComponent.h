@@ -60,6 +60,7 @@ class GraphComponent_t : public Component_t, public GraphDataComponentIntf_t {
   bool ExecuteOnAllComponents(const std::function<bool(Component_t&)>& function) override;
   // Hands the value map to the markers and places them at the time of the frame.
   void Update() override;
+  bool UpdatesOnlyFromValues() const override { return false; }
   // The current factory's line, then the markers at the marker position.
   void Render(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const override;
 
