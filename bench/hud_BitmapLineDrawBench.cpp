@@ -79,11 +79,17 @@ BENCHMARK(StrokeEveryFrame)->Unit(benchmark::kMicrosecond);
 void Restroke(benchmark::State& state) {
   hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
   Target_t target;
+  // Two lists of the same points, handed in turn: the drawer keeps its bitmap for the list
+  // it already holds, so each step must hand it another one to be a change.
   const auto lines = TrackLine();
+  const auto copy = std::make_shared<const hud::LinePaths_t>(*lines);
   hud::BitmapLineDraw_t drawer;
+  bool first = true;
   for (auto _ : state) {
-    drawer.UpdateLine(lines, kFrame, kLine, 2);
-    drawer.UpdateBottomFill(lines, kFrame, kFill);
+    const auto& line = first ? lines : copy;
+    first = !first;
+    drawer.UpdateLine(line, kFrame, kLine, 2);
+    drawer.UpdateBottomFill(line, kFrame, kFill);
     drawer.Draw(target.renderer);
   }
   hud::DestroyGraphicsFactory();

@@ -17,6 +17,32 @@ namespace dw_demo_values {
 // The demonstration track's time: a kind without a key string.
 constexpr auto cTrackTimeType = static_cast<hud::ValueDataType_t>(23);
 
+bool IsClockType(int type) { return type == 21 || type == 22 || type == 24 || type == 25; }
+
+// The current time as seconds of the local clock.
+double LocalClockSeconds() {
+  const glo::Time_t now;
+  const tm local = now.Local();
+  return static_cast<double>(now.Seconds()) + static_cast<double>(local.tm_gmtoff);
+}
+
+// GaugeValueForType with the local clock already read: a whole value map reads it once
+// rather than for each end of each clock kind.
+double ValueForType(int type, double x, double localClock) {
+  if (static_cast<unsigned>(type) > 40) return x;
+  if (IsClockType(type)) return x + localClock;
+  switch (type) {
+    case 38:
+    case 39:
+    case 40:
+      return std::floor(x);
+    case 3:
+      return 1 / x;
+    default:
+      return x;
+  }
+}
+
 }  // namespace dw_demo_values
 
 namespace app {
@@ -40,25 +66,8 @@ std::shared_ptr<hud::GraphPointsFactoryIntf_t> DemoGraphPointsFactory() {
 }
 
 double GaugeValueForType(int type, double x) {
-  if (static_cast<unsigned>(type) > 40) return x;
-  switch (type) {
-    case 21:
-    case 22:
-    case 24:
-    case 25: {
-      const glo::Time_t now;
-      const tm local = now.Local();
-      return x + static_cast<double>(now.Seconds()) + static_cast<double>(local.tm_gmtoff);
-    }
-    case 38:
-    case 39:
-    case 40:
-      return std::floor(x);
-    case 3:
-      return 1 / x;
-    default:
-      return x;
-  }
+  using namespace dw_demo_values;
+  return ValueForType(type, x, IsClockType(type) ? LocalClockSeconds() : 0.0);
 }
 
 double SimulatorFraction(double value, double minimum, double maximum) {
@@ -70,12 +79,14 @@ hud::ValueDataMap_t DemoValueDataMap(const SimulatorInput_t& input, bool loaded,
                                      const measurement::UnitsIntf_t& units) {
   hud::ValueDataMap_t values = oly::DefaultValueDataMap(units);
   if (loaded) {
+    using dw_demo_values::ValueForType;
+    const double clock = dw_demo_values::LocalClockSeconds();
     for (const hud::ValueDataType_t type : hud::ValueData_t::Types()) {
       hud::ValueData_t& entry = values[type];
       const int number = static_cast<int>(type);
-      entry.minimum = GaugeValueForType(number, input.minimum);
-      entry.maximum = GaugeValueForType(number, input.maximum);
-      entry.Value(GaugeValueForType(number, input.value));
+      entry.minimum = ValueForType(number, input.minimum, clock);
+      entry.maximum = ValueForType(number, input.maximum, clock);
+      entry.Value(ValueForType(number, input.value, clock));
     }
   }
   const auto track = DemoTrack();

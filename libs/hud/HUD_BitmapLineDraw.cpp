@@ -4,10 +4,28 @@
 
 namespace hud {
 
+namespace hud_bitmaplinedraw {
+
+bool SameFrame(const base::graphics::Rect_t& a, const base::graphics::Rect_t& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool SameColor(const base::graphics::Color_t& a, const base::graphics::Color_t& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace hud_bitmaplinedraw
+
 BitmapLineDraw_t::~BitmapLineDraw_t() = default;
 
 void BitmapLineDraw_t::UpdateLine(std::shared_ptr<const LinePaths_t> lines, const base::graphics::Rect_t& frame,
                                   const base::graphics::Color_t& color, double width) {
+  using namespace hud_bitmaplinedraw;
+  // The same lines in the same frame and colour keep the bitmap already stroked. Lines are
+  // compared by identity: a graph hands its drawer a new list whenever its points change.
+  if (lines && lines == mLines && SameFrame(frame, mFrame) && SameColor(color, mLineColor) && width == mLineWidth) {
+    return;
+  }
   mLines = std::move(lines);
   mFrame = frame;
   mLineColor = color;
@@ -18,6 +36,13 @@ void BitmapLineDraw_t::UpdateLine(std::shared_ptr<const LinePaths_t> lines, cons
 
 void BitmapLineDraw_t::UpdateBottomFill(std::shared_ptr<const LinePaths_t> lines,
                                         const base::graphics::Rect_t& frame, const base::graphics::Color_t& color) {
+  using namespace hud_bitmaplinedraw;
+  // The fill of the lines the drawer holds, unchanged: the bitmap stays as it is.
+  if (lines && lines == mLines && mFillLines == lines && SameFrame(frame, mFillFrame) && SameColor(color, mFillColor)) {
+    return;
+  }
+  mFillLines = lines;
+  mFillFrame = frame;
   mDirty = true;
   if (color.a != 0 && lines && !lines->empty()) {
     auto polygon = std::make_shared<graphics::PointList_t>();

@@ -13,6 +13,9 @@ class BitmapLineDraw_t : public LineDrawStrategyIntf_t {
   BitmapLineDraw_t() = default;
   ~BitmapLineDraw_t() override;
 
+  // The same list of lines (by identity; a list is never changed once handed over) with
+  // the same frame, colour and width keeps the bitmap already stroked; anything else makes
+  // it be stroked anew at the next drawing. UpdateBottomFill likewise.
   void UpdateLine(std::shared_ptr<const LinePaths_t> lines, const base::graphics::Rect_t& frame,
                   const base::graphics::Color_t& color, double width) override;
   // Builds the area under the lines down to the frame's bottom edge; a fill colour with
@@ -38,6 +41,9 @@ class BitmapLineDraw_t : public LineDrawStrategyIntf_t {
 
   std::shared_ptr<const LinePaths_t> mLines;
   std::shared_ptr<graphics::PointList_t> mFillPolygon;
+  // What the fill was built from, to know when it is handed the same again.
+  std::shared_ptr<const LinePaths_t> mFillLines;
+  base::graphics::Rect_t mFillFrame;
   base::graphics::Rect_t mFrame;
   base::graphics::Color_t mLineColor;
   base::graphics::Color_t mFillColor;

@@ -48,9 +48,21 @@ void Append(Component_t::Manipulations_t& list, const Json::Value& json, std::wo
   if (std::unique_ptr<Manipulation_t> made = MakeManipulation(json, errors)) list.emplace_back(std::move(made));
 }
 
+// The map of a component that was handed none; shared by all of them.
+const std::shared_ptr<const ValueDataMap_t>& EmptyValueDataMap() {
+  static const std::shared_ptr<const ValueDataMap_t> empty = std::make_shared<const ValueDataMap_t>();
+  return empty;
+}
+
+bool SameIntervals(const IntervalData_t& a, const IntervalData_t& b) {
+  return a.numberOfMarkings == b.numberOfMarkings && a.interval == b.interval && a.firstMarking == b.firstMarking &&
+         a.lastMarking == b.lastMarking;
+}
+
 }  // namespace hud_component
 
-Component_t::Component_t(const Json::Value& json, std::wostream& errors) {
+Component_t::Component_t(const Json::Value& json, std::wostream& errors)
+    : mValueDataMap(hud_component::EmptyValueDataMap()) {
   using namespace hud_component;
   mValueDataType = ValueDataType_t::generic;
   mFrame = GfxRectValue(cFrameKey, json, mFrame, errors);
@@ -85,7 +97,8 @@ Component_t::Component_t(const Json::Value& json, std::wostream& errors) {
   mHideWhenUnknown = BoolValue(cHideWhenUnknownKey, json, false, errors);
 }
 
-Component_t::Component_t(const base::graphics::Rect_t& frame) : View_t(frame) {}
+Component_t::Component_t(const base::graphics::Rect_t& frame)
+    : View_t(frame), mValueDataMap(hud_component::EmptyValueDataMap()) {}
 
 Component_t::Component_t(const Component_t& other)
     : View_t(other),
@@ -217,12 +230,27 @@ void Component_t::ValueDataType(ValueDataType_t type) {
 
 const ValueData_t& Component_t::ValueData() const {
   static const ValueData_t empty{};
-  const auto found = mValueDataMap.find(mValueDataType);
-  return found != mValueDataMap.end() ? found->second : empty;
+  const auto found = mValueDataMap->find(mValueDataType);
+  return found != mValueDataMap->end() ? found->second : empty;
 }
 
 void Component_t::ValueDataMap(const ValueDataMap_t& values) {
-  mValueDataMap = values;
+  SharedValueDataMap(std::make_shared<const ValueDataMap_t>(values));
+}
+
+void Component_t::SharedValueDataMap(std::shared_ptr<const ValueDataMap_t> values) {
+  mValueDataMap = values ? std::move(values) : hud_component::EmptyValueDataMap();
+  Update();
+  NeedsDisplay(true);
+}
+
+void Component_t::Values(std::shared_ptr<const ValueDataMap_t> values, const IntervalData_t& data) {
+  if (!values) values = hud_component::EmptyValueDataMap();
+  if (UpdatesOnlyFromValues() && values == mValueDataMap && hud_component::SameIntervals(data, mIntervalData)) {
+    return;
+  }
+  mValueDataMap = std::move(values);
+  mIntervalData = data;
   Update();
   NeedsDisplay(true);
 }
@@ -293,7 +321,7 @@ std::shared_ptr<DrawingModifiers_t> Component_t::ManipulatePass(graphics::Render
     modifiers = pass;
   }
   for (const auto& manipulation : mManipulations) {
-    if (manipulation) manipulation->Manipulate(renderer, modifiers, rect, value, mValueDataMap);
+    if (manipulation) manipulation->Manipulate(renderer, modifiers, rect, value, *mValueDataMap);
   }
   if (shared) shared->EndPass(*pass);
   return pass;
@@ -303,7 +331,7 @@ bool Component_t::IsVisiblePostManipulation(const base::graphics::Rect_t& rect) 
   if (mManipulations.empty()) return true;
   const ValueData_t value = ValueData();
   for (const auto& manipulation : mManipulations) {
-    if (manipulation && !manipulation->IsVisiblePostManipulation(rect, value, mValueDataMap)) return false;
+    if (manipulation && !manipulation->IsVisiblePostManipulation(rect, value, *mValueDataMap)) return false;
   }
   return true;
 }
@@ -312,7 +340,7 @@ bool Component_t::ShouldDrawManipulatedBitmap() const {
   if (mManipulations.empty()) return false;
   const ValueData_t value = ValueData();
   for (const auto& manipulation : mManipulations) {
-    if (manipulation && manipulation->ShouldDrawManipulatedBitmap(value, mValueDataMap)) return true;
+    if (manipulation && manipulation->ShouldDrawManipulatedBitmap(value, *mValueDataMap)) return true;
   }
   return false;
 }
@@ -320,7 +348,7 @@ bool Component_t::ShouldDrawManipulatedBitmap() const {
 void Component_t::ManipulateBitmap(graphics::BitmapPixelLockIntf_t& pixels) const {
   const ValueData_t value = ValueData();
   for (const auto& manipulation : mManipulations) {
-    if (manipulation) manipulation->ManipulateBitmap(pixels, value, mValueDataMap);
+    if (manipulation) manipulation->ManipulateBitmap(pixels, value, *mValueDataMap);
   }
 }
 

@@ -103,6 +103,10 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   bool HitTest(const base::graphics::Point_t& point) const override;
   // Recomputes what the component shows from its value, value map and interval data.
   virtual void Update() = 0;
+  // Whether Update shows only what the value map and the interval data give, so that it
+  // can be skipped when both are the same as last time. A kind whose Update also reads
+  // state set elsewhere (a graph's lines, a track, a group's components) answers false.
+  virtual bool UpdatesOnlyFromValues() const { return true; }
   // Draws the content into the rectangle, without manipulations.
   virtual void Render(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const = 0;
   // The modifiers handed to every manipulation; none here.
@@ -118,8 +122,16 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   void ValueDataType(ValueDataType_t type);
   // The frame's value of the component's kind; a shared empty value when the map has none.
   const ValueData_t& ValueData() const;
-  const ValueDataMap_t& ValueDataMap() const { return mValueDataMap; }
+  const ValueDataMap_t& ValueDataMap() const { return *mValueDataMap; }
   void ValueDataMap(const ValueDataMap_t& values);
+  // The same, sharing the map rather than copying it: a group hands its one map to every
+  // component it holds. A null map stands for an empty one.
+  void SharedValueDataMap(std::shared_ptr<const ValueDataMap_t> values);
+  const std::shared_ptr<const ValueDataMap_t>& SharedValueDataMap() const { return mValueDataMap; }
+  // Sets the value map and the interval data together and runs Update once; nothing is
+  // recomputed when the component already has this very map and equal interval data,
+  // unless its kind says it must (UpdatesOnlyFromValues).
+  void Values(std::shared_ptr<const ValueDataMap_t> values, const IntervalData_t& data);
   const IntervalData_t& IntervalData() const { return mIntervalData; }
   void IntervalData(const IntervalData_t& data);
   const Manipulations_t& Manipulations() const { return mManipulations; }
@@ -173,7 +185,9 @@ class Component_t : public View_t, public GraphicalSelectableIntf_t {
   base::graphics::Color_t mColor = gcDefaultColor;
   GroupComponent_t* mParent = nullptr;
   ValueDataType_t mValueDataType = ValueDataType_t::none;
-  ValueDataMap_t mValueDataMap;
+  // Never null; immutable once set, so copies of the component and the components of a
+  // group share it.
+  std::shared_ptr<const ValueDataMap_t> mValueDataMap;
   ColorStyle_t mColorStyle = ColorStyle_t::none;
   Manipulations_t mManipulations;
   bool mHideWhenUnknown = false;

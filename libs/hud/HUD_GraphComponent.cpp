@@ -17,6 +17,18 @@ namespace hud {
 
 namespace hud_graphcomponent {
 
+// Whether two graph lines have the very same points.
+bool SameLines(const LinePaths_t& a, const LinePaths_t& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const graphics::PointList_t& p, const graphics::PointList_t& q) {
+                      return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                                        [](const base::graphics::Point_t& u, const base::graphics::Point_t& v) {
+                                          return u.x == v.x && u.y == v.y;
+                                        });
+                    });
+}
+
+
 using base::graphics::Color_t;
 
 const std::string cLineWidthKey = "lineWidth";
@@ -179,7 +191,7 @@ bool GraphComponent_t::ExecuteOnAllComponents(const std::function<bool(Component
 }
 
 void GraphComponent_t::Update() {
-  ForEachMarker([this](Component_t& marker) { marker.ValueDataMap(ValueDataMap()); });
+  ForEachMarker([this](Component_t& marker) { marker.SharedValueDataMap(SharedValueDataMap()); });
   RefreshMarkerPosition();
 }
 
@@ -203,7 +215,7 @@ void GraphComponent_t::CacheGraphDataRenderings(const GraphPointsFactories_t& fa
                                                 const measurement::UnitsIntf_t& units) {
   mGraphCaches.clear();
   for (const auto& factory : factories) {
-    if (factory) mGraphCaches[factory] = CreateGraphCache(*factory, units);
+    if (factory) mGraphCaches[factory] = ReuseEqualGraphCache(CreateGraphCache(*factory, units));
   }
   RefreshAllGraphRenders();
   NeedsDisplay(true);
@@ -213,7 +225,7 @@ void GraphComponent_t::GraphData(std::shared_ptr<GraphPointsFactoryIntf_t> facto
                                  const measurement::UnitsIntf_t& units) {
   mCurrentFactory = std::move(factory);
   if (mCurrentFactory && mGraphCaches.count(mCurrentFactory) == 0) {
-    std::shared_ptr<GraphCache_t> cache = CreateGraphCache(*mCurrentFactory, units);
+    std::shared_ptr<GraphCache_t> cache = ReuseEqualGraphCache(CreateGraphCache(*mCurrentFactory, units));
     mGraphCaches[mCurrentFactory] = cache;
     RefreshGraphRender(cache);
   }
@@ -286,6 +298,17 @@ std::shared_ptr<GraphComponent_t::GraphCache_t> GraphComponent_t::CreateGraphCac
   cache->lineDrawer = std::make_unique<BitmapLineDraw_t>();
   cache->startTime = t0;
   cache->endTime = t1;
+  return cache;
+}
+
+std::shared_ptr<GraphComponent_t::GraphCache_t> GraphComponent_t::ReuseEqualGraphCache(
+    std::shared_ptr<GraphCache_t> cache) {
+  const std::shared_ptr<GraphCache_t>& last = mLastGraphCache;
+  if (cache && last && last->startTime == cache->startTime && last->endTime == cache->endTime &&
+      hud_graphcomponent::SameLines(*last->points, *cache->points)) {
+    return last;
+  }
+  mLastGraphCache = cache;
   return cache;
 }
 

@@ -60,6 +60,7 @@ class GraphComponent_t : public Component_t, public GraphDataComponentIntf_t {
   bool ExecuteOnAllComponents(const std::function<bool(Component_t&)>& function) override;
   // Hands the value map to the markers and places them at the time of the frame.
   void Update() override;
+  bool UpdatesOnlyFromValues() const override { return false; }
   // The current factory's line, then the markers at the marker position.
   void Render(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const override;
 
@@ -89,6 +90,10 @@ class GraphComponent_t : public Component_t, public GraphDataComponentIntf_t {
   // The line of one factory for the graphed kind; empty with fewer than two points.
   std::shared_ptr<GraphCache_t> CreateGraphCache(const GraphPointsFactoryIntf_t& factory,
                                                  const measurement::UnitsIntf_t& units) const;
+  // The cache last made, in place of `cache` when both hold the same line over the same
+  // times: a new factory of the same points (the designer makes one per value step) then
+  // keeps the line already drawn rather than drawing it again.
+  std::shared_ptr<GraphCache_t> ReuseEqualGraphCache(std::shared_ptr<GraphCache_t> cache);
   void RefreshMarkerPosition();
   // The cache of the current factory, or none.
   const GraphCache_t* CurrentCache() const;
@@ -101,6 +106,7 @@ class GraphComponent_t : public Component_t, public GraphDataComponentIntf_t {
   std::unique_ptr<Component_t> mYAxisMarker;
   std::unique_ptr<Component_t> mLineMarker;
   GraphCaches_t mGraphCaches;
+  std::shared_ptr<GraphCache_t> mLastGraphCache;
   std::shared_ptr<GraphPointsFactoryIntf_t> mCurrentFactory;
   base::containers::optional<base::graphics::Point_t> mMarkerPosition;
   double mLineWidth = 1.0;

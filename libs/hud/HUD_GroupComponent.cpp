@@ -221,9 +221,11 @@ void GroupComponent_t::Render(graphics::RenderIntf_t&, const base::graphics::Rec
 
 void GroupComponent_t::Update() {
   const ValueDataType_t own = ValueDataType();
-  ValueDataMap_t values = ValueDataMap();
+  static const ValueData_t cNoEntry{};
+  const ValueDataMap_t& values = ValueDataMap();
   for (const ValueDataType_t type : ValueData_t::Types()) {
-    const ValueData_t& entry = values[type];
+    const auto found = values.find(type);
+    const ValueData_t& entry = found != values.end() ? found->second : cNoEntry;
     double lo = entry.minimum;
     double hi = entry.maximum;
     if (type == own) {
@@ -246,8 +248,9 @@ void GroupComponent_t::UpdateComponents() {
 }
 
 void GroupComponent_t::UpdateComponent(Component_t* component, int& markingIndex) {
-  component->ValueDataMap(ValueDataMap());
-  component->IntervalData(mIntervalTable[component->ValueDataType()]);
+  // The group's own map is shared, and a component that has it already with the same
+  // interval data is not recomputed.
+  component->Values(SharedValueDataMap(), mIntervalTable[component->ValueDataType()]);
   if (hud_groupcomponent::IsIntervalMarking(*component)) {
     static_cast<TextComponent_t*>(component)->IntervalIndex(static_cast<unsigned int>(markingIndex));
     ++markingIndex;

@@ -56,6 +56,7 @@ class GroupComponent_t : public Component_t,
                          double scale) const override;
   // Recomputes the interval table and pushes values and intervals to the children.
   void Update() override;
+  bool UpdatesOnlyFromValues() const override { return false; }
   void Render(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const override;
   void DrawForHitTesting(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const override;
 

@@ -311,6 +311,8 @@ std::wstring TextComponent_t::AutoTextTypeString() const {
 }
 
 void TextComponent_t::IntervalIndex(unsigned int index) {
+  // The group hands every marking its index on each update; the text changes only with it.
+  if (index == mIntervalIndex) return;
   mIntervalIndex = index;
   Update();
   NeedsDisplay(true);

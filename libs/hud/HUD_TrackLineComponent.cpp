@@ -194,7 +194,7 @@ void TrackLineComponent_t::UpdateTrackLineDrawStrategy() const {
 
 void TrackLineComponent_t::Update() {
   using hud_tracklinecomponent::RoundedSemicircles;
-  for (const std::shared_ptr<Component_t>& knob : mKnobComponents) knob->ValueDataMap(ValueDataMap());
+  for (const std::shared_ptr<Component_t>& knob : mKnobComponents) knob->SharedValueDataMap(SharedValueDataMap());
   const int32_t lat = RoundedSemicircles(ValueDataMap(), ValueDataType_t::positionLat);
   const int32_t lon = RoundedSemicircles(ValueDataMap(), ValueDataType_t::positionLon);
   TrackKnobPosition(base::location::Position_t(lat, lon));

@@ -55,6 +55,7 @@ class TrackLineComponent_t : public Component_t, public TrackDataComponentIntf_t
   bool ExecuteOnAllComponents(const std::function<bool(Component_t&)>& function) override;
   // Hands the value map to the knobs and moves the knob to the map's position.
   void Update() override;
+  bool UpdatesOnlyFromValues() const override { return false; }
   // The cached line at the origin, then the knobs at the knob point.
   void Render(graphics::RenderIntf_t& renderer, const base::graphics::Rect_t& rect) const override;
 

@@ -263,9 +263,9 @@ void Widget_t::ValueDataType(ValueDataType_t type) {
 }
 
 void Widget_t::ValueData(const ValueData_t& value, const ValueDataMap_t& values) {
-  ValueDataMap_t copy = values;
-  copy[ValueDataType_t::generic] = value;
-  mGroup->ValueDataMap(copy);
+  auto copy = std::make_shared<ValueDataMap_t>(values);
+  (*copy)[ValueDataType_t::generic] = value;
+  mGroup->SharedValueDataMap(std::move(copy));
   NeedsDisplay(true);
 }
 

@@ -266,4 +266,35 @@ TEST_F(HudBitmapLineDrawCache, ABitmapThatCannotBeLockedIsDrawnAsItIsAndNotRetri
   EXPECT_EQ(screen.calls, (std::vector<std::string>{"DrawBitmap 8x6 at 0,0", "DrawBitmap 8x6 at 0,0"}));
 }
 
+// Handing the drawer the same lines, frame and colours again keeps the bitmap; a changed
+// colour, or a new list of lines, is stroked again.
+TEST_F(HudBitmapLineDrawCache, TheSameLineKeepsTheBitmapAndAChangeStrokesAgain) {
+  hud::BitmapLineDraw_t drawer;
+  const auto hand = [&](const std::shared_ptr<const hud::LinePaths_t>& line, const Color_t& color,
+                        const Color_t& fill) {
+    drawer.UpdateLine(line, Rect_t(0, 0, 30, 20), color, 2);
+    drawer.UpdateBottomFill(line, Rect_t(0, 0, 30, 20), fill);
+    drawer.Draw(screen);
+  };
+  hand(lines, Color_t(1, 2, 3, 4), Color_t(9, 9, 9, 1));
+  hand(lines, Color_t(1, 2, 3, 4), Color_t(9, 9, 9, 1));
+  EXPECT_EQ(factory->bitmapsMade, 1);
+  EXPECT_EQ(factory->offscreen.calls.size(), 3u);
+
+  hand(lines, Color_t(5, 6, 7, 8), Color_t(9, 9, 9, 1));
+  EXPECT_EQ(factory->bitmapsMade, 2);
+  EXPECT_EQ(factory->offscreen.stroke.ARGB(), Color_t(5, 6, 7, 8).ARGB());
+  hand(lines, Color_t(5, 6, 7, 8), Color_t(0, 9, 9, 2));
+  EXPECT_EQ(factory->bitmapsMade, 3);
+  EXPECT_EQ(factory->offscreen.fill.ARGB(), Color_t(0, 9, 9, 2).ARGB());
+
+  const auto moved = Lines({{Point_t(1, 2), Point_t(3, 9)}});
+  factory->offscreen = RecordingRenderer_t();
+  hand(moved, Color_t(5, 6, 7, 8), Color_t(0, 9, 9, 2));
+  EXPECT_EQ(factory->bitmapsMade, 4);
+  EXPECT_EQ(factory->offscreen.calls,
+            (std::vector<std::string>{"Clear 0", "FillPath 0,20 1,2 3,9 30,20", "StrokePaths 1 open"}));
+  EXPECT_EQ(screen.calls.size(), 5u);
+}
+
 }  // namespace hud_bitmaplinedraw_tests

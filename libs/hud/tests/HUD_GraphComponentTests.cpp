@@ -506,4 +506,34 @@ TEST(HudGraphComponentLine, TheGroupsMinimumIntervalWidensTheMarkings) {
   }
 }
 
+// A new factory of the very same points takes over the line already drawn, also after the
+// renderings were dropped; other points, or the same values at other times, get a line
+// of their own.
+TEST(HudGraphComponentLine, ANewFactoryOfTheSamePointsKeepsTheDrawnLine) {
+  const Units_t units;
+  GraphComponent_t graph(Rect_t(0, 0, 50, 50));
+  graph.DefaultGraphValueDataType(T::heartRate);
+  const auto first = Track(T::heartRate, {{0, 1}, {1, 2}});
+  const auto same = Track(T::heartRate, {{0, 1}, {1, 2}});
+  const auto other = Track(T::heartRate, {{0, 1}, {1, 3}, {2, 2}});
+  const auto later = Track(T::heartRate, {{5, 1}, {6, 3}, {7, 2}});
+  graph.GraphData(first, units);
+  graph.GraphData(same, units);
+  EXPECT_EQ(graph.GraphCaches().at(same), graph.GraphCaches().at(first));
+  graph.GraphData(other, units);
+  EXPECT_NE(graph.GraphCaches().at(other), graph.GraphCaches().at(first));
+  EXPECT_EQ(LineOf(graph, other).size(), 3u);
+  EXPECT_EQ(LineOf(graph, first).size(), 2u);
+
+  const auto drawn = graph.GraphCaches().at(other);
+  graph.CacheGraphDataRenderings({}, units);
+  const auto again = Track(T::heartRate, {{0, 1}, {1, 3}, {2, 2}});
+  graph.GraphData(again, units);
+  EXPECT_EQ(graph.GraphCaches().at(again), drawn);
+  graph.GraphData(later, units);
+  EXPECT_NE(graph.GraphCaches().at(later), drawn);
+  ASSERT_TRUE(graph.GraphCaches().at(later));
+  EXPECT_EQ(graph.GraphCaches().at(later)->startTime, 5);
+}
+
 }  // namespace hud_graphcomponent_tests

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GRAPHICS_Factory.h"
+#include "GRAPHICS_Label.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_TestComponents.h"
@@ -194,6 +195,36 @@ TEST(HudGroupParts, DefaultTypeLists) {
   for (T type : {T::generic, T::timePrecise, T::distance, T::positionLat, T::currentLapNumber}) {
     EXPECT_EQ(text.count(hud::WidgetType_t(type)), 0u) << static_cast<int>(type);
   }
+}
+
+// A group hands its one value map to every component, nested groups included, and a
+// component recomputes once per new map and not at all when nothing it shows changed; a
+// changed value still reaches the text.
+TEST_F(HudGroupEditing, ChildrenShareTheMapAndRecomputeOnlyOnChange) {
+  auto text = std::make_shared<hud::TextComponent_t>(Rect_t(0, 0, 50, 20), hud::TextComponent_t::AutoTextType_t::value);
+  nested = std::make_shared<hud::GroupComponent_t>(Rect_t(0, 0, 200, 100), hud::GroupComponent_t::Children_t{c, text});
+  root = std::make_shared<hud::GroupComponent_t>(Rect_t(0, 0, 200, 100), hud::GroupComponent_t::Children_t{a, b, nested});
+  hud::ValueDataMap_t values;
+  values[T::none].Value(3);
+  root->ValueDataMap(values);
+  const auto& shared = root->SharedValueDataMap();
+  const std::vector<const hud::Component_t*> children{a.get(), b.get(), c.get(), nested.get(), text.get()};
+  for (const hud::Component_t* child : children) {
+    EXPECT_EQ(child->SharedValueDataMap(), shared);
+  }
+  EXPECT_EQ(text->TextValue(), L"3.0");
+  const int before = a->updates;
+  const int nestedBefore = c->updates;
+  root->Update();  // same map, same intervals
+  EXPECT_EQ(a->updates, before);
+  EXPECT_EQ(c->updates, nestedBefore);
+
+  values[T::none].Value(4);
+  root->ValueDataMap(values);
+  EXPECT_EQ(a->updates, before + 1);
+  EXPECT_EQ(c->updates, nestedBefore + 1);
+  EXPECT_EQ(text->TextValue(), L"4.0");
+  EXPECT_EQ(dynamic_cast<const graphics::Label_t&>(text->Label()).Text(), L"4.0");
 }
 
 }  // namespace hud_groupcomponent_tests
