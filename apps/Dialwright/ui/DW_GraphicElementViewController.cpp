@@ -208,19 +208,19 @@ void GraphicElementViewController::syncWithComponent() {
     if (index >= 0) mColorModePopUpButton->setCurrentIndex(index);
   }
   const base::graphics::Color_t color = image->Color();
-  mColorWell->setColor(QColor(color.red, color.green, color.blue, color.alpha));
+  mColorWell->setColor(QColor(color.r, color.g, color.b, color.a));
   const int percent = static_cast<int>(std::trunc(image->Transparency() * 100));
   mTransparencySlider->setValue(percent);
   mTransparencyTextField->setText(QString::number(percent));
   const base::graphics::Rect_t frame = image->Frame();
-  mXCoordinate->setText(WholeText(frame.origin.x));
-  mYCoordinate->setText(WholeText(frame.origin.y));
+  mXCoordinate->setText(WholeText(frame.x));
+  mYCoordinate->setText(WholeText(frame.y));
   if (const auto* gauge = dw_graphic_element_view_controller::PreviewGauge()) {
     const base::graphics::Rect_t bounds = gauge->Frame();
-    mXStepper->setMinValue(std::trunc(-frame.size.width));
-    mXStepper->setMaxValue(std::trunc(bounds.size.width + frame.size.width));
-    mYStepper->setMinValue(std::trunc(-frame.size.height));
-    mYStepper->setMaxValue(std::trunc(bounds.size.height + frame.size.height));
+    mXStepper->setMinValue(std::trunc(-frame.width));
+    mXStepper->setMaxValue(std::trunc(bounds.width + frame.width));
+    mYStepper->setMinValue(std::trunc(-frame.height));
+    mYStepper->setMaxValue(std::trunc(bounds.height + frame.height));
   }
   mXStepper->setIntValue(static_cast<int>(dw_graphic_element_view_controller::ParseWhole(mXCoordinate->text()).value_or(0)));
   mYStepper->setIntValue(static_cast<int>(dw_graphic_element_view_controller::ParseWhole(mYCoordinate->text()).value_or(0)));
@@ -341,8 +341,8 @@ void GraphicElementViewController::updateCoordinate(QLineEdit* field, Stepper* s
   field->setText(value);
   if (stepper) stepper->setIntValue(static_cast<int>(ParseWhole(field->text()).value_or(0)));
   base::graphics::Rect_t frame = image->Frame();
-  frame.origin.x = static_cast<double>(mXCoordinate->text().trimmed().toFloat());
-  frame.origin.y = static_cast<double>(mYCoordinate->text().trimmed().toFloat());
+  frame.x = static_cast<double>(mXCoordinate->text().trimmed().toFloat());
+  frame.y = static_cast<double>(mYCoordinate->text().trimmed().toFloat());
   image->Frame(frame);
   image->NeedsDisplay(true);
   if (field == mXCoordinate) {
