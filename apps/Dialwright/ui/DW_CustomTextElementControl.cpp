@@ -191,3 +191,12 @@ void CustomTextElementControl::syncWithComponent() {
   }
   setViewLabel();
 }
+
+// ---- Accessors ----
+
+QLabel* CustomTextElementControl::viewLabel() const { return mViewLabel; }
+QComboBox* CustomTextElementControl::modePopUpButton() const { return mModePopUpButton; }
+QLineEdit* CustomTextElementControl::textValue() const { return mTextValue; }
+QCheckBox* CustomTextElementControl::valueCheckBox() const { return mValueCheckBox; }
+QCheckBox* CustomTextElementControl::unitCheckBox() const { return mUnitCheckBox; }
+QCheckBox* CustomTextElementControl::labelCheckBox() const { return mLabelCheckBox; }

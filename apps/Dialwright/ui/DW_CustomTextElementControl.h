@@ -55,12 +55,12 @@ class CustomTextElementControl : public TextElementControl {
   void controlTextDidChange(QObject* field);
 
   // ---- Accessors ----
-  QLabel* viewLabel() const { return mViewLabel; }
-  QComboBox* modePopUpButton() const { return mModePopUpButton; }
-  QLineEdit* textValue() const { return mTextValue; }
-  QCheckBox* valueCheckBox() const { return mValueCheckBox; }
-  QCheckBox* unitCheckBox() const { return mUnitCheckBox; }
-  QCheckBox* labelCheckBox() const { return mLabelCheckBox; }
+  QLabel* viewLabel() const;
+  QComboBox* modePopUpButton() const;
+  QLineEdit* textValue() const;
+  QCheckBox* valueCheckBox() const;
+  QCheckBox* unitCheckBox() const;
+  QCheckBox* labelCheckBox() const;
 
  private:
   void checkboxChanged(QCheckBox* box);

@@ -459,3 +459,19 @@ void GraphicElementViewController::openGraphic() {
   if (!mImageComponentPtr.lock()) return;
   app::AppDelegate().openGraphicsEditorWithFileUrl(base::string::ToUtf8(imageFilePath()));
 }
+
+// ---- Accessors ----
+
+QPushButton* GraphicElementViewController::deleteButton() const { return mDeleteButton; }
+QLabel* GraphicElementViewController::viewLabel() const { return mViewLabel; }
+QLabel* GraphicElementViewController::viewImage() const { return mViewImage; }
+QComboBox* GraphicElementViewController::colorModePopUpButton() const { return mColorModePopUpButton; }
+ColorWell* GraphicElementViewController::colorWell() const { return mColorWell; }
+QSlider* GraphicElementViewController::transparencySlider() const { return mTransparencySlider; }
+QLineEdit* GraphicElementViewController::transparencyTextField() const { return mTransparencyTextField; }
+QLineEdit* GraphicElementViewController::xCoordinate() const { return mXCoordinate; }
+QLineEdit* GraphicElementViewController::yCoordinate() const { return mYCoordinate; }
+Stepper* GraphicElementViewController::xStepper() const { return mXStepper; }
+Stepper* GraphicElementViewController::yStepper() const { return mYStepper; }
+QPushButton* GraphicElementViewController::chooseButton() const { return mChooseButton; }
+QPushButton* GraphicElementViewController::openButton() const { return mOpenButton; }

@@ -36,7 +36,7 @@ class GraphicElementViewController : public ElementViewController {
   // Colour style, colour, transparency, position and the steppers' ranges.
   void syncWithComponent() override;
   void updateViewIsExpanded(bool expanded) override;
-  QPushButton* deleteButton() const override { return mDeleteButton; }
+  QPushButton* deleteButton() const override;
 
   bool isCustomColorMode() const;
   // Told "isCustomColorMode" before (false) and after (true) each change.
@@ -67,18 +67,18 @@ class GraphicElementViewController : public ElementViewController {
   // ---- Accessors ----
   bool hasImage() const { return mHasImage; }
   const std::wstring& iconName() const { return mIconName; }
-  QLabel* viewLabel() const { return mViewLabel; }
-  QLabel* viewImage() const { return mViewImage; }
-  QComboBox* colorModePopUpButton() const { return mColorModePopUpButton; }
-  ColorWell* colorWell() const { return mColorWell; }
-  QSlider* transparencySlider() const { return mTransparencySlider; }
-  QLineEdit* transparencyTextField() const { return mTransparencyTextField; }
-  QLineEdit* xCoordinate() const { return mXCoordinate; }
-  QLineEdit* yCoordinate() const { return mYCoordinate; }
-  Stepper* xStepper() const { return mXStepper; }
-  Stepper* yStepper() const { return mYStepper; }
-  QPushButton* chooseButton() const { return mChooseButton; }
-  QPushButton* openButton() const { return mOpenButton; }
+  QLabel* viewLabel() const;
+  QLabel* viewImage() const;
+  QComboBox* colorModePopUpButton() const;
+  ColorWell* colorWell() const;
+  QSlider* transparencySlider() const;
+  QLineEdit* transparencyTextField() const;
+  QLineEdit* xCoordinate() const;
+  QLineEdit* yCoordinate() const;
+  Stepper* xStepper() const;
+  Stepper* yStepper() const;
+  QPushButton* chooseButton() const;
+  QPushButton* openButton() const;
   const QString& originalTransparency() const { return mOriginalTransparency; }
 
  private:

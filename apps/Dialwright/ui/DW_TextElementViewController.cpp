@@ -198,3 +198,15 @@ void TextElementViewController::setColorMode() {
 void TextElementViewController::announce(const std::string& key, bool did) {
   if (mKeyObserver) mKeyObserver(key, did);
 }
+
+// ---- Accessors ----
+
+QPushButton* TextElementViewController::deleteButton() const { return mDeleteButton; }
+QLabel* TextElementViewController::viewImage() const { return mViewImage; }
+QLabel* TextElementViewController::viewLabel() const { return mViewLabel; }
+QComboBox* TextElementViewController::modePopUpButton() const { return mModePopUpButton; }
+QComboBox* TextElementViewController::colorModePopUpButton() const { return mColorModePopUpButton; }
+QLineEdit* TextElementViewController::textValue() const { return mTextValue; }
+QCheckBox* TextElementViewController::valueCheckBox() const { return mValueCheckBox; }
+QCheckBox* TextElementViewController::unitCheckBox() const { return mUnitCheckBox; }
+QCheckBox* TextElementViewController::labelCheckBox() const { return mLabelCheckBox; }

@@ -38,7 +38,7 @@ class TextElementViewController : public ElementViewController {
   void syncWithComponent() override;
   // Expanded: "Icn_Text.pdf" and the delete button; collapsed: "Icn_Text_Dark.pdf", no button.
   void updateViewIsExpanded(bool expanded) override;
-  QPushButton* deleteButton() const override { return mDeleteButton; }
+  QPushButton* deleteButton() const override;
 
   // Observable properties.
   bool isAutoMode() const;
@@ -55,14 +55,14 @@ class TextElementViewController : public ElementViewController {
   CustomTextElementControl* customTextElement() const { return mCustomTextElement.get(); }
   // The resource name of the icon shown now.
   const std::wstring& iconName() const { return mIconName; }
-  QLabel* viewImage() const { return mViewImage; }
-  QLabel* viewLabel() const { return mViewLabel; }
-  QComboBox* modePopUpButton() const { return mModePopUpButton; }
-  QComboBox* colorModePopUpButton() const { return mColorModePopUpButton; }
-  QLineEdit* textValue() const { return mTextValue; }
-  QCheckBox* valueCheckBox() const { return mValueCheckBox; }
-  QCheckBox* unitCheckBox() const { return mUnitCheckBox; }
-  QCheckBox* labelCheckBox() const { return mLabelCheckBox; }
+  QLabel* viewImage() const;
+  QLabel* viewLabel() const;
+  QComboBox* modePopUpButton() const;
+  QComboBox* colorModePopUpButton() const;
+  QLineEdit* textValue() const;
+  QCheckBox* valueCheckBox() const;
+  QCheckBox* unitCheckBox() const;
+  QCheckBox* labelCheckBox() const;
 
  private:
   void announce(const std::string& key, bool did);
