@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the gauge designer's element icons (graph line, track line; light and dark) as
+"""Draws the gauge designer's element icons (graph line, track line, text, image; light and dark) as
 32 x 32 PNG files into resources/ (or the folder given with --out). The icons are simple strokes, antialiased by sampling
 each pixel's distance to the stroke. Run from the repository root."""
 import argparse
@@ -58,17 +58,20 @@ GRAPH = ([([(3, 28), (29, 28)], 1.5), ([(3, 4), (3, 28)], 1.5),
           ([(4, 24), (9, 17), (14, 20), (19, 9), (24, 14), (29, 6)], 2.5)], [])
 TRACK = ([([(6, 24), (5, 14), (10, 6), (19, 5), (26, 10), (25, 19), (17, 21), (12, 27), (6, 24)], 2.5)],
          [(19, 5, 3.5)])
+TEXT = ([([(7, 6), (25, 6)], 3.0), ([(16, 6), (16, 27)], 3.0), ([(12, 27), (20, 27)], 2.0)], [])
+IMAGE = ([([(4, 6), (28, 6), (28, 26), (4, 26), (4, 6)], 2.0), ([(6, 24), (13, 14), (19, 21), (23, 17), (27, 22)], 2.0)],
+         [(22, 11, 2.5)])
 LIGHT = (235, 235, 235)
 DARK = (64, 64, 64)
 
 
 def main():
     parser = argparse.ArgumentParser(
-        description="Draws the gauge designer's graph-line and track-line icons, light and dark, "
+        description="Draws the gauge designer's graph-line, track-line, text and image icons, light and dark, "
         "as 32 x 32 PNG files into a folder.")
     parser.add_argument("--out", default="resources", help="the folder written into (default: resources)")
     args = parser.parse_args()
-    for name, (strokes, dots) in (("Icn_Graph", GRAPH), ("Icn_Track", TRACK)):
+    for name, (strokes, dots) in (("Icn_Graph", GRAPH), ("Icn_Track", TRACK), ("Icn_Text", TEXT), ("Icn_Image", IMAGE)):
         write_png(os.path.join(args.out, f"{name}.png"), draw(strokes, dots, LIGHT))
         write_png(os.path.join(args.out, f"{name}_Dark.png"), draw(strokes, dots, DARK))
 

@@ -67,6 +67,10 @@ class AppDelegateIntf_t {
   virtual bool promptToSaveChanges() { return false; }
   // Opens the file (UTF-8 path) in place of the current one.
   virtual void openFileUrl(const std::optional<std::string>& /*path*/) {}
+  // The open gauge's file (UTF-8 path); none before one is opened or saved.
+  virtual std::optional<std::string> currentFileUrl() const { return std::nullopt; }
+  // Opens the image file (UTF-8 path) in the chosen graphics editor.
+  virtual void openGraphicsEditorWithFileUrl(const std::string& /*path*/) {}
 };
 
 // The installed delegate, or the stand-in when none is installed.

@@ -84,6 +84,8 @@ class TextComponent_t : public Component_t {
   void TextValue(const std::wstring& text);
   const std::wstring& TextValue() const { return mText; }
   const base::containers::optional<AutoTextType_t>& AutoTextType() const { return mAutoTextType; }
+  // Sets the kind (unset: a custom text); the text is composed anew at the next Update.
+  void AutoTextType(const base::containers::optional<AutoTextType_t>& kind) { mAutoTextType = kind; }
   // The kind's string in gauge files; empty without a kind.
   std::wstring AutoTextTypeString() const;
   uint8_t ValuePrecision() const { return mValuePrecision; }

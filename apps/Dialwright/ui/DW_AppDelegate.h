@@ -108,6 +108,7 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   void update();
   void showMakeDefaultAlertIfNecessary();
   const std::optional<std::string>& currentUrl() const { return mCurrentUrl; }
+  std::optional<std::string> currentFileUrl() const override { return mCurrentUrl; }
 
   // ---- Elements ----
   void createObjectClicked();

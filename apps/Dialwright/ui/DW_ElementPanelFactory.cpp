@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "BASE_String.h"
+#include "DW_GraphicElementViewController.h"
+#include "DW_TextElementViewController.h"
 #include "HUD_GroupComponent.h"
 #include "HUD_ImageComponent.h"
 #include "HUD_TextComponent.h"
@@ -33,26 +35,6 @@ QVBoxLayout* BuildHead(QWidget* view, const QString& title, QPointer<QLabel>& la
   column->addLayout(head);
   return column;
 }
-
-// The panel of a text or image element until the designer's own panels are installed.
-class StandInPanel_t : public ElementViewController {
- public:
-  StandInPanel_t(std::weak_ptr<hud::Component_t> component, long index, const QString& title)
-      : ElementViewController(index), mComponent(std::move(component)), mView(new QWidget) {
-    BuildHead(mView.get(), title, mLabel, mDeleteButton)->addStretch(1);
-    QObject::connect(mDeleteButton, &QPushButton::clicked, mView.get(), [this] { deleteComponent(); });
-  }
-  QWidget* view() const override { return mView.get(); }
-  std::weak_ptr<hud::Component_t> componentPtr() const override { return mComponent; }
-  void updateViewIsExpanded(bool expanded) override { mDeleteButton->setHidden(!expanded); }
-  QPushButton* deleteButton() const override { return mDeleteButton; }
-
- private:
-  std::weak_ptr<hud::Component_t> mComponent;
-  std::unique_ptr<QWidget> mView;
-  QPointer<QLabel> mLabel;
-  QPointer<QPushButton> mDeleteButton;
-};
 
 class StandInIntervalPanel_t : public IntervalElementPanel {
  public:
@@ -111,15 +93,13 @@ ElementPanelMakers_t& ElementPanelFactory() {
 
 std::unique_ptr<ElementViewController> MakeTextElementPanel(std::weak_ptr<hud::TextComponent_t> text, long index) {
   if (const auto& make = ElementPanelFactory().text) return make(std::move(text), index);
-  return std::make_unique<dw_element_panel_factory::StandInPanel_t>(std::move(text), index,
-                                                                    dw_element_panel_factory::Crl("text"));
+  return std::make_unique<TextElementViewController>(std::move(text), index);
 }
 
 std::unique_ptr<ElementViewController> MakeGraphicElementPanel(std::weak_ptr<hud::ImageComponent_t> image,
                                                                long index) {
   if (const auto& make = ElementPanelFactory().graphic) return make(std::move(image), index);
-  return std::make_unique<dw_element_panel_factory::StandInPanel_t>(std::move(image), index,
-                                                                    dw_element_panel_factory::Crl("graphic"));
+  return std::make_unique<GraphicElementViewController>(std::move(image), index);
 }
 
 std::unique_ptr<IntervalElementPanel> MakeIntervalElementPanel(std::weak_ptr<hud::GroupComponent_t> group) {

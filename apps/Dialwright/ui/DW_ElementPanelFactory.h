@@ -1,7 +1,7 @@
 // How the elements table makes the panels of text, image ("graphic") and interval rows:
-// a small factory of three makers that the designer's own panels install. Until they do,
-// plain stand-in panels answer every panel message (a row with the element's kind and
-// a delete button; the interval stand-in keeps its markings in a list whose selected
+// a small factory of three makers, which a test may replace. An empty maker makes the
+// designer's text or graphic panel; for intervals, a plain stand-in panel answers every
+// panel message (a row with the element's kind and a delete button; the stand-in keeps its markings in a list whose selected
 // entry is the panel's component). The track-line and graph-line panels are made by the
 // table directly. Main thread only.
 #pragma once
@@ -42,7 +42,7 @@ struct ElementPanelMakers_t {
   std::function<std::unique_ptr<IntervalElementPanel>(std::weak_ptr<hud::GroupComponent_t>)> interval;
 };
 
-// The makers in use; an empty maker makes the stand-in panel of its kind.
+// The makers in use; an empty maker makes the default panel of its kind.
 ElementPanelMakers_t& ElementPanelFactory();
 
 std::unique_ptr<ElementViewController> MakeTextElementPanel(std::weak_ptr<hud::TextComponent_t> text, long index);
