@@ -27,22 +27,7 @@ void Outcome(usg::TableData_t& to, const usg::TableData_t& from) {
 void Assign(usg::SystemInfoData_t& to, const usg::SystemInfoData_t& from) {
   Outcome(to, from);
   to.machine_uid = from.machine_uid;
-  to.machine_platform = from.machine_platform;
-  to.machine_model = from.machine_model;
-  to.cpu_type = from.cpu_type;
-  to.processor_speed = from.processor_speed;
-  to.physical_memory = from.physical_memory;
-  to.number_processors = from.number_processors;
-  to.is_64bit_kernel = from.is_64bit_kernel;
-  to.os_version = from.os_version;
-  to.opengl_driver_version = from.opengl_driver_version;
-  to.framework_version = from.framework_version;
-  to.gfx_card_model = from.gfx_card_model;
-  to.video_ram = from.video_ram;
-  to.locale = from.locale;
-  to.time_zone = from.time_zone;
-  to.app_name = from.app_name;
-  to.app_version = from.app_version;
+  to.CopyFactsFrom(from);
 }
 void Assign(usg::MapsInfoData_t& to, const usg::MapsInfoData_t& from) {
   Outcome(to, from);

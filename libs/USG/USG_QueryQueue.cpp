@@ -111,25 +111,9 @@ int Load(TableData_t& row) {
   switch (row.mTableType) {
     case usg::SystemInfoTable: {
       auto& r = As<usg::SystemInfoData_t>(row);
-      return CopyLoaded<usg::SystemInfoData_t>(row, usg::LoadSystemInfoData(r.machine_uid),
-                                               [](usg::SystemInfoData_t& to, const usg::SystemInfoData_t& from) {
-                                                 to.machine_platform = from.machine_platform;
-                                                 to.machine_model = from.machine_model;
-                                                 to.cpu_type = from.cpu_type;
-                                                 to.processor_speed = from.processor_speed;
-                                                 to.physical_memory = from.physical_memory;
-                                                 to.number_processors = from.number_processors;
-                                                 to.is_64bit_kernel = from.is_64bit_kernel;
-                                                 to.os_version = from.os_version;
-                                                 to.opengl_driver_version = from.opengl_driver_version;
-                                                 to.framework_version = from.framework_version;
-                                                 to.gfx_card_model = from.gfx_card_model;
-                                                 to.video_ram = from.video_ram;
-                                                 to.locale = from.locale;
-                                                 to.time_zone = from.time_zone;
-                                                 to.app_name = from.app_name;
-                                                 to.app_version = from.app_version;
-                                               });
+      return CopyLoaded<usg::SystemInfoData_t>(
+          row, usg::LoadSystemInfoData(r.machine_uid),
+          [](usg::SystemInfoData_t& to, const usg::SystemInfoData_t& from) { to.CopyFactsFrom(from); });
     }
     case usg::MapsInfoTable: {
       auto& r = As<usg::MapsInfoData_t>(row);

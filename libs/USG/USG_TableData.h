@@ -45,6 +45,26 @@ class TableData_t {
 class SystemInfoData_t : public TableData_t {
  public:
   SystemInfoData_t() : TableData_t(SystemInfoTable) {}
+  // Every fact of the machine and program but its key (`machine_uid`); rows cannot be
+  // assigned, since their lock stays theirs.
+  void CopyFactsFrom(const SystemInfoData_t& from) {
+    machine_platform = from.machine_platform;
+    machine_model = from.machine_model;
+    cpu_type = from.cpu_type;
+    processor_speed = from.processor_speed;
+    physical_memory = from.physical_memory;
+    number_processors = from.number_processors;
+    is_64bit_kernel = from.is_64bit_kernel;
+    os_version = from.os_version;
+    opengl_driver_version = from.opengl_driver_version;
+    framework_version = from.framework_version;
+    gfx_card_model = from.gfx_card_model;
+    video_ram = from.video_ram;
+    locale = from.locale;
+    time_zone = from.time_zone;
+    app_name = from.app_name;
+    app_version = from.app_version;
+  }
   std::wstring machine_uid;
   std::wstring machine_platform;
   glo::Optional_t<std::wstring> machine_model;

@@ -1,7 +1,8 @@
 // The elements table over a gauge loaded into the preview: rows and their heights, the
-// moves of the Part's example, dragging rows, deleting, the selection kept in step with
-// the gauge's both ways, a nested group that freezes the order, the pane's width and the
-// selected row's colour. Panels are the stand-ins until the designer's own are installed.
+// moves of a gauge with an interval block, dragging rows, deleting, the selection kept in
+// step with the gauge's both ways, a nested group that freezes the order, the pane's width
+// and the selected row's colour. Text and graphic rows get the designer's own panels;
+// interval rows a stand-in until the interval panel is installed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
