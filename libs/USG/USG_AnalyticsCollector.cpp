@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
@@ -35,8 +36,10 @@ struct AnalyticsCollector_t::Rows_t {
   std::map<std::wstring, boost::shared_ptr<HeavyUsageHistoryData_t>> mHeavyUsageRows;
   // Each setting's row last recorded in the run.
   std::map<std::wstring, boost::shared_ptr<SystemSettingsData_t>> mSettingsRows;
-  // Guards mHeavyUsageRows; held while a row is queued (this lock, then the queue's).
-  win::CriticalSection_t mHeavyUsageLock;
+  // Guards mHeavyUsageRows; held while a row is queued (this lock, then the queue's). A
+  // plain mutex: nothing under it takes it again, and the pages record at every move, so
+  // the re-entrant section's extra calls are not paid on each record.
+  std::mutex mHeavyUsageLock;
   // Guards mSettingsRows, so that settings may be recorded from any thread.
   win::CriticalSection_t mSettingsLock;
 };
@@ -107,7 +110,7 @@ void AnalyticsCollector_t::RecordUsageData(const std::wstring& eventName, const 
 void AnalyticsCollector_t::RecordHeavy(const std::wstring& eventName, const glo::Optional_t<std::wstring>* eventInfo) {
   if (!ShouldCollectInfo()) return;
   const glo::Time_t now = Clock().Now();
-  win::SmartCriticalSection_t guard(&mRows->mHeavyUsageLock);
+  std::lock_guard<std::mutex> guard(mRows->mHeavyUsageLock);
   auto found = mRows->mHeavyUsageRows.find(eventName);
   if (found == mRows->mHeavyUsageRows.end()) {
     auto row = boost::make_shared<HeavyUsageHistoryData_t>(
@@ -148,7 +151,7 @@ void AnalyticsCollector_t::CollectDeviceInfo(const boost::shared_ptr<DevicesInfo
 
 void AnalyticsCollector_t::Shutdown() {
   {
-    win::SmartCriticalSection_t guard(&mRows->mHeavyUsageLock);
+    std::lock_guard<std::mutex> guard(mRows->mHeavyUsageLock);
     mRows->mHeavyUsageRows.clear();
   }
   win::SmartCriticalSection_t guard(&mRows->mSettingsLock);
@@ -163,7 +166,7 @@ std::wstring AnalyticsCollector_t::HashDeviceId(unsigned int deviceId) {
 }
 
 size_t AnalyticsCollector_t::HeavyUsageRowCount() const {
-  win::SmartCriticalSection_t guard(&mRows->mHeavyUsageLock);
+  std::lock_guard<std::mutex> guard(mRows->mHeavyUsageLock);
   return mRows->mHeavyUsageRows.size();
 }
 

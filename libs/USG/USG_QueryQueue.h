@@ -40,6 +40,14 @@ class ConcurrentQueue_t {
     }
     mCondition.notify_one();
   }
+  // Moves the item in: a queued row's count is taken once, not copied and dropped again.
+  void push(Item_t&& item) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mItems.push_back(std::move(item));
+    }
+    mCondition.notify_one();
+  }
   // The first item, left in the queue.
   void wait_and_get(Item_t& item) {
     std::unique_lock<std::mutex> lock(mMutex);
