@@ -5,7 +5,6 @@
 
 namespace gdx {
 
-TalvexXmlDevice_t::~TalvexXmlDevice_t() = default;
 Gps_t::~Gps_t() = default;
 TalvexMassStorage_t::~TalvexMassStorage_t() = default;
 TalvexMtpDevice_t::~TalvexMtpDevice_t() = default;

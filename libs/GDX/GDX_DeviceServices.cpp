@@ -161,6 +161,8 @@ std::atomic<MapServicesIntf_t*> gInstalledMaps{nullptr};
 
 DeviceServicesIntf_t::~DeviceServicesIntf_t() = default;
 
+uint32_t DeviceServicesIntf_t::DeviceModelType(const std::wstring&, const std::wstring&) { return 0; }
+
 bool DeviceServicesIntf_t::IsWritableVolume(const std::wstring& volumePath) {
   return dev::IsWritablePath(base::string::StringWithWString(volumePath));
 }

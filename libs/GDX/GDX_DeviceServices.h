@@ -68,6 +68,9 @@ class DeviceServicesIntf_t {
   // Whether the volume's root may be written. The base asks the platform: the mount's
   // read-only flag and the access test.
   virtual bool IsWritableVolume(const std::wstring& volumePath);
+  // The product family of a described unit, from its display name and model description.
+  // The base answers 0, the type of a unit not yet classified.
+  virtual uint32_t DeviceModelType(const std::wstring& displayName, const std::wstring& modelDescription);
 
   // The search of a finder of the device library, and forgetting its last search.
   virtual void AppendDevices(const FinderIntf_t& finder, SmartDevices_t& devices,

@@ -3,6 +3,7 @@
 #include "FIL_File.h"
 #include "GDX_DeviceServices.h"
 #include "GLO_Time.h"
+#include "impl/GDX_TalvexDeviceFileIntf.h"
 
 namespace gdx {
 
@@ -51,5 +52,11 @@ void DeviceXfer_t::SendFile(fil::File_t& file, const std::wstring& path,
                             const thr::CancelRequested_t& cancel) const {
   mImpl->SendFile(file, path, progress, cancel);
 }
+
+XmlDeviceLocations_t::XmlDeviceLocations_t(const glo::SmartPtr_t<TalvexDeviceFileIntf_t>& descriptionFile,
+                                           DeviceXferIntf_t& transfer)
+    : mDescriptionFile(descriptionFile), mTransfer(transfer) {}
+
+XmlDeviceLocations_t::~XmlDeviceLocations_t() = default;
 
 }  // namespace gdx

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GDX_DeviceXferIntf.h"
+#include "GLO_SmartPtr.h"
 
 namespace gdx {
 
@@ -52,6 +53,22 @@ class RemovableMediaLocations_t : public FileLocationIntf_t {
   DeviceXferIntf_t& Transfer() const { return mTransfer; }
 
  private:
+  DeviceXferIntf_t& mTransfer;
+};
+
+class TalvexDeviceFileIntf_t;
+
+// The file locations of a described unit per data type, taken from its description file
+// over the unit's transfer.
+class XmlDeviceLocations_t : public FileLocationIntf_t {
+ public:
+  XmlDeviceLocations_t(const glo::SmartPtr_t<TalvexDeviceFileIntf_t>& descriptionFile, DeviceXferIntf_t& transfer);
+  ~XmlDeviceLocations_t() override;
+  const glo::SmartPtr_t<TalvexDeviceFileIntf_t>& DescriptionFile() const { return mDescriptionFile; }
+  DeviceXferIntf_t& Transfer() const { return mTransfer; }
+
+ private:
+  glo::SmartPtr_t<TalvexDeviceFileIntf_t> mDescriptionFile;
   DeviceXferIntf_t& mTransfer;
 };
 

@@ -1,20 +1,33 @@
 // A device described by its description file ("Talvex/TalvexDevice.xml" on a mass-storage
-// unit): its model description and the files the description locates for a data type.
+// unit): its model description and the files the description locates for a data type. It
+// holds the parsed description file, the transfer that reaches the unit's files and the
+// location provider; the derived unit (mass storage, MTP) installs them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GDX_Device.h"
+#include "GLO_SmartPtr.h"
 
 namespace gdx {
 
+class TalvexDeviceFileIntf_t;
+
 class TalvexXmlDevice_t : public Device_t {
  public:
+  // Model type 0, every holder empty.
+  TalvexXmlDevice_t();
+  // Keeps the model type; the holders and the display-name cache stay empty for the
+  // derived class's copy to fill.
+  TalvexXmlDevice_t(const TalvexXmlDevice_t& other);
+  TalvexXmlDevice_t& operator=(const TalvexXmlDevice_t&) = delete;
   ~TalvexXmlDevice_t() override;
 
-  // The unit's model description from the description file.
-  virtual std::wstring ModelDescription() const = 0;
+  // The unit's model description from the description file; empty without one.
+  virtual std::wstring ModelDescription() const;
   // The absolute paths of the device's files that the description file locates for the
   // data type in the format, among the files of the transfer direction (1: files the unit
   // outputs), found by a recursive search of each location; the default folder stands for
@@ -23,6 +36,38 @@ class TalvexXmlDevice_t : public Device_t {
   virtual std::vector<std::wstring> LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
                                                      const std::wstring& defaultFolder, const std::wstring& defaultName,
                                                      int direction) const = 0;
+
+  int ModelType() const override;
+  // The description file's capabilities against the known identifiers; empty without one.
+  Capabilities_t Capabilities() const override;
+  // The description file's unit id.
+  uint32_t ReceiveUnitId() const override;
+  DeviceXferIntf_t* GetFileXferIntf() override;
+  FileLocationIntf_t* GetFileLocationIntf() override;
+  // The transfer's absolute path of the unit's root; empty without a transfer.
+  std::wstring VolumePrefix() const;
+  // The absolute path of the first location the description file gives for the data type
+  // and file type in the direction, or an empty text.
+  std::wstring LocationForXfer(const std::wstring& dataType, const std::wstring& fileType,
+                               const std::wstring& defaultFolder, const std::wstring& defaultName,
+                               XferDirection_t direction) const;
+  // For the derived unit to answer: the path of its description file, and marking a file
+  // the unit has not read yet. The base fails with base::except::Assert_t.
+  virtual std::wstring XmlFilePath() const;
+  virtual bool EnsureFileIsMarkedUnread(const std::wstring& path) const;
+
+ protected:
+  // Classifies the unit from its display name and model description and keeps the result
+  // as the model type.
+  void GetDeviceModelType();
+
+  glo::SmartPtr_t<TalvexDeviceFileIntf_t> mDescriptionFile;
+  std::unique_ptr<DeviceXferIntf_t> mTransfer;
+  std::unique_ptr<FileLocationIntf_t> mLocations;
+  std::wstring mDisplayName;
+
+ private:
+  uint32_t mModelType = 0;
 };
 
 }  // namespace gdx

@@ -1,0 +1,46 @@
+// A unit whose description file exists but cannot be parsed: listed with its display name
+// and the part number salvaged from the broken file, with only the file-level interfaces,
+// which a derived class installs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "GDX_Device.h"
+
+namespace gdx {
+
+class InvalidXmlDevice_t : public Device_t {
+ public:
+  InvalidXmlDevice_t(const std::wstring& displayName, const std::wstring& partNumber);
+  ~InvalidXmlDevice_t() override;
+
+  std::wstring DisplayName() const override;
+  int ModelType() const override;
+  // Only software updates: {SendUpdates}.
+  Capabilities_t Capabilities() const override;
+  bool SupportsFileIntf() const override;
+  bool SupportsFileLocationIntf() const override;
+  DeviceXferIntf_t* GetFileXferIntf() override;
+  FileLocationIntf_t* GetFileLocationIntf() override;
+  const std::wstring& PartNumber() const { return mPartNumber; }
+
+ protected:
+  // For derived classes that reach the unit's files.
+  void SetFileXferIntf(std::unique_ptr<DeviceXferIntf_t> transfer);
+  void SetFileLocationIntf(std::unique_ptr<FileLocationIntf_t> locations);
+
+ private:
+  std::wstring mDisplayName;
+  std::wstring mPartNumber;
+  std::unique_ptr<DeviceXferIntf_t> mTransfer;
+  std::unique_ptr<FileLocationIntf_t> mLocations;
+};
+
+// The part number of a description file that cannot be parsed, read from the raw text of
+// its first 2048 bytes: the text of the first <PartNumber> element inside the first <Model>
+// element, trimmed of white space. Empty when the file cannot be opened, is too short to
+// hold the four tags, or a tag is missing.
+std::wstring PartNumberFromInvalidXml(const std::wstring& path);
+
+}  // namespace gdx
