@@ -1,5 +1,6 @@
 // Seeds of the device texts target: the model descriptions, waypoint links and map image
-// places of the removable-medium and finder tests.
+// places of the removable-medium and finder tests, and damaged description files whose part
+// number is salvaged.
 #include "FUZZ_Seeds.h"
 
 namespace tlx::fuzz {
@@ -17,6 +18,10 @@ Seeds_t GdxDeviceTextsSeeds() {
   add("map-format.txt", 2, "Talvex/Special/gmap.img\n");
   add("map-escape.txt", 2, "../../escape.img\n/../etc/x.img\n");
   add("map-link.txt", 2, "Talvex/out/gmap.img\nTalvex/./a/../gmap.img\n");
+  add("salvage-part.xml", 3,
+      "<?xml version=\"1.0\"?>\n<Device><Model>\n<PartNumber> 006-B1234-00 </PartNumber>\n<Description>Unit"
+      "</Model><broken");
+  add("salvage-no-model.xml", 3, "<Device><PartNumber>006-B1234-00</PartNumber></Device>");
   return seeds;
 }
 

@@ -4,7 +4,9 @@
 //      builds: a link that changes becomes folder + link and stays inside the folder;
 //   2: the map image place a hosting unit's description names (first line: the place of the
 //      format, second line: an external place) through LocationForMapXfer on a scratch
-//      volume: a path inside the volume, or glo::CommunicationsError_t.
+//      volume: a path inside the volume, or glo::CommunicationsError_t;
+//   3: the raw bytes of a description file that cannot be parsed, through
+//      PartNumberFromInvalidXml: a trimmed text no longer than the bytes it may read.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "GDB_Database.h"
 #include "GDB_Waypoint.h"
 #include "GDX_FakeDeviceServices.h"
+#include "GDX_InvalidXmlDevice.h"
 #include "GDX_RemovableMedia.h"
 #include "GDX_Utilities.h"
 #include "TLX_FuzzSupport.h"
@@ -100,16 +103,33 @@ void MapPlace(const tlx::fuzz::Scratch_t& scratch, const std::wstring& text) {
   }
 }
 
+void SalvagedPartNumber(const tlx::fuzz::Scratch_t& scratch, const std::string& bytes) {
+  const fs::path file = scratch / "Device.xml";
+  gdx_fake::WriteAll(file, bytes);
+  const std::wstring part = gdx::PartNumberFromInvalidXml(base::string::FromUtf8(file.string()));
+  tlx::fuzz::Check(part.size() <= 2048, "the part number comes from the first 2048 bytes");
+  if (!part.empty()) {
+    for (wchar_t end : {part.front(), part.back()}) {
+      tlx::fuzz::Check(end != L' ' && end != L'\t' && end != L'\r' && end != L'\n', "the part number is trimmed");
+    }
+  }
+}
+
 }  // namespace gdx_device_texts_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   namespace dt = gdx_device_texts_fuzz;
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  tlx::fuzz::Scratch_t const& scratch = tlx::fuzz::Scratch_t::Get();
+  if (data[0] % 4 == 3) {  // a file's raw bytes, NULs and all
+    dt::SalvagedPartNumber(scratch, bytes);
+    scratch.Clear();
+    return 0;
+  }
   if (bytes.find('\0') != std::string::npos) return 0;  // texts end at their first NUL
   const std::wstring text = base::string::FromUtf8(bytes);
-  tlx::fuzz::Scratch_t const& scratch = tlx::fuzz::Scratch_t::Get();
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       dt::Model(text);
       break;
