@@ -92,8 +92,10 @@ void Retrieve(const std::shared_ptr<usg::AppUsageReportController_t::Retrieval_t
     Log(L"\nReason: " + error.Message());
     retrieval->retrieving.store(false, std::memory_order_release);
   } catch (...) {
-    retrieval->retrieving.store(false, std::memory_order_release);
+    // Logged before the retrieval counts as finished, so that whoever waits for it finds
+    // the thread done with the log too.
     Log(L"AppUsageReportController_t::RetrieveSettingInternalThreadFunc GOT EXCEPTION: " + partNumber + L"\n");
+    retrieval->retrieving.store(false, std::memory_order_release);
   }
 }
 

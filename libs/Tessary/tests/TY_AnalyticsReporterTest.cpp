@@ -160,7 +160,12 @@ void DecidePermission(bool permit) {
 
 class TyAnalyticsReporterSend : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { usgtest::PrivateCaches(); }
+  static void SetUpTestSuite() {
+    usgtest::PrivateCaches();
+    // The process-wide permission check starts its retrieval when first used; it is let
+    // finish here, so that its log lines cannot meet (and drop) the lines the tests read.
+    ASSERT_TRUE(usgtest::WaitFor([] { return !usg::AppUsageReportController()->IsRetrieving(); }));
+  }
   void SetUp() override {
     usg::QueryQueueManager().Start();
     Settle();
