@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "BASE_Exception.h"
 #include "GEO_Distance.h"
@@ -80,6 +81,7 @@ bool TrackTimeIndex_t::SegmentChanged(TrackSegment_t const* segment) {
   if (segment->stats().ElapsedTime.IsKnown()) elapsed.Value(segment->stats().ElapsedTime.Value().Seconds());
   mElapsed[index] = elapsed;
   SumFrom(index);
+  mLatestTime.clear();
   // Totals[m] of a run holds the storage segments from + 1 to from + m: those from the
   // changed one on go. A run from the changed storage segment itself starts from a point
   // of it, and its caller's start no longer matches when that point's part changed.
@@ -87,6 +89,23 @@ bool TrackTimeIndex_t::SegmentChanged(TrackSegment_t const* segment) {
     if (index > run.From && run.Totals.size() > index - run.From) run.Totals.resize(index - run.From);
   }
   return true;
+}
+
+std::size_t TrackTimeIndex_t::FirstSegmentReaching(long seconds) {
+  if (mLatestTime.size() != mSegments.size()) {
+    mLatestTime.clear();
+    mLatestTime.reserve(mSegments.size());
+    long latest = std::numeric_limits<long>::min();
+    for (SegCIt segment : mSegments) {
+      for (Trackpoint_t const& point : *segment) {
+        if (point.Time.IsKnown()) latest = std::max(latest, point.Time.Value().Seconds());
+      }
+      mLatestTime.push_back(latest);
+    }
+  }
+  // The running latest times never decrease.
+  return static_cast<std::size_t>(std::lower_bound(mLatestTime.begin(), mLatestTime.end(), seconds) -
+                                  mLatestTime.begin());
 }
 
 std::size_t TrackTimeIndex_t::IndexOf(SegCIt segment) const {

@@ -67,6 +67,13 @@ class TrackTimeIndex_t {
   // none.
   bool FindOffsetSegment(double offset, std::size_t& index, double& start) const;
 
+  // The first storage segment holding a point whose known time (seconds) is at or after
+  // seconds; Count() when there is none. Every point before that storage segment has no
+  // time or an earlier one, whatever the order of the track's times, so a walk looking
+  // for the first point reaching that time may start one storage segment before it. The
+  // table of the latest times behind it is built on first use.
+  std::size_t FirstSegmentReaching(long seconds);
+
   // start, then the cached statistics of the storage segments after `from` up to `to`
   // (exclusive, after from), added one by one. key names the point where start begins:
   // a run is kept per key and reused while its start is the same, so that the frames of
@@ -96,6 +103,9 @@ class TrackTimeIndex_t {
   // The first storage segment from each one on whose elapsed time is known (Count() when
   // there is none).
   std::vector<std::size_t> mNextTimed;
+  // The latest known point time (seconds) of each storage segment and of all before it;
+  // empty until FirstSegmentReaching needs it and again after a change.
+  std::vector<long> mLatestTime;
   std::vector<Run_t> mRuns;
   uint64_t mUses = 0;
 };

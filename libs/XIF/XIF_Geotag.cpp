@@ -1,10 +1,12 @@
 #include "XIF_Geotag.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "BASE_Path.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
+#include "GDB_TrackTimeIndex.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 #include "GLO_Exception.h"
@@ -30,9 +32,22 @@ MatchResult_t TrackMatch(const Image_t& photo, const gdb::Track_t& track, const 
   const glo::Optional_t<glo::Time_t> lookup = time.IsKnown() ? time : photo.TimeCreated();
   if (!lookup.IsKnown()) return {};
   const long t = lookup.Value().Seconds();
+  // The match is the first pair in track order. No pair ending before the first point
+  // that reaches t can match, so the walk starts one storage segment before the one
+  // holding that point, which the track's time index finds by a binary search; without
+  // such a point nothing matches.
+  gdb::TrackTimeIndex_t& index = track.TimeIndex();
+  const std::size_t reaching = index.FirstSegmentReaching(t);
+  if (reaching == index.Count()) return {};
   auto a = track.begin();
   const auto end = track.end();
   if (a == end) return {};
+  if (reaching > 0) {
+    const auto segment = index.Segment(reaching - 1);
+    auto first = segment->begin();
+    if (gdb::Track_t::IsOverlapLed(track.Segments(), segment)) ++first;
+    if (first != segment->end()) a = gdb::Track_t::const_iterator(&track, segment, first);
+  }
   for (auto b = std::next(a); b != end; a = b, ++b) {
     const gdb::Trackpoint_t& pointA = *a;
     const gdb::Trackpoint_t& pointB = *b;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,52 @@ TEST_F(XifGeotagTest, TrackMatchInterpolatesBetweenTimedPoints) {
       EXPECT_DOUBLE_EQ(match.second.Value(), c.altitude.Value()) << c.what;
     }
   }
+}
+
+// A track of several storage segments (100 points each) whose times run 1000, 1010, ...
+// 2990 s over points 0 to 199 and then start again at 5 s: the match is still the first
+// pair in track order, also across a storage-segment boundary, and an edited point counts
+// at the next lookup.
+TEST_F(XifGeotagTest, TrackMatchKeepsTrackOrderOnLongTracksWhoseTimesGoBack) {
+  xif::Image_t photo(bare);
+  std::vector<Point_t> points;
+  for (int i = 0; i < 200; ++i) points.push_back({i * 0.01, 1000 + i * 10L, static_cast<double>(i)});
+  for (int i = 0; i < 150; ++i) points.push_back({50 + i * 0.01, 5 + i * 10L, 1000.0 + i});
+  gdb::Track_t track = MakeTrack(points);
+  ASSERT_GE(track.Segments().size(), 3u);
+  struct Case_t {
+    long at;
+    glo::Optional_t<double> latitude;  // unset: no match
+  };
+  const Case_t cases[] = {
+      {1015, 0.015},   // pair (1, 2), though the second run covers 1015 s too
+      {1995, 0.995},   // pair (99, 100), across the first storage-segment boundary
+      {1497, 0.497},   //
+      {2990, 1.99},    // point 199 itself, paired with the point at 5 s after it
+      {2995, {}},      // (199, 200) goes back in time
+      {15, 50.01},     // only the second run reaches back to 15 s
+      {500, 50.495},   //
+      {3000, {}},      //
+  };
+  for (const Case_t& c : cases) {
+    const xif::MatchResult_t match = xif::TrackMatch(photo, track, At10(c.at));
+    ASSERT_EQ(match.first.IsKnown(), c.latitude.IsKnown()) << c.at;
+    if (c.latitude.IsKnown()) EXPECT_NEAR(Degrees(match.first.Value().Lat()), c.latitude.Value(), 1e-6) << c.at;
+  }
+  // Point 1 moved to 1012 s: the next lookup sees it.
+  auto point = std::next(track.begin());
+  gdb::Trackpoint_t moved = *point;
+  moved.Time = At10(1012);
+  track.update(point, moved);
+  EXPECT_NEAR(Degrees(xif::TrackMatch(photo, track, At10(1015)).first.Value().Lat()), 0.01 + 0.01 * 3 / 8, 1e-6);
+  // Point 3 moved to 4000 s: a time past every other point now matches pair (2, 3).
+  point = std::next(track.begin(), 3);
+  moved = *point;
+  moved.Time = At10(4000);
+  track.update(point, moved);
+  const xif::MatchResult_t late = xif::TrackMatch(photo, track, At10(3500));
+  ASSERT_TRUE(late.first.IsKnown());
+  EXPECT_NEAR(Degrees(late.first.Value().Lat()), 0.02 + 0.01 * 2480 / 2980, 1e-6);
 }
 
 TEST_F(XifGeotagTest, TheLookupTimeIsTheGivenOneElseThePhotosOwn) {
