@@ -44,7 +44,7 @@ MatchResult_t GetPhotoPosition(const Image_t& photo, const gdb::Track_t& track,
 
 // Writes the position (with the chosen datum's name), the altitude when set and the
 // description when not empty into the photo. False on any failure, which leaves the file
-// as it was when the Exif library did not start writing.
+// as it was.
 bool UpdatePhotoExifData(const geo::Position_t& position, const glo::Optional_t<double>& altitude,
                          const std::wstring& description, const std::wstring& path);
 // The same with the waypoint's position, altitude and description.

@@ -1,12 +1,20 @@
 #include "XIF_Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 // Exiv2 0.27 still hands out std::auto_ptr.
@@ -18,6 +26,7 @@
 #include "BASE_Exception.h"
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
+#include "FND_AtomicFile.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 #include "GEO_Datum.h"
@@ -82,6 +91,24 @@ void MuteExiv2() {
   (void)muted;
 }
 
+// The whole file behind an open descriptor, read from its start.
+bool ReadWhole(int fd, std::vector<Exiv2::byte>& bytes) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(done + 65536);  // the file grew since fstat
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return true;
+}
+
 }  // namespace xif_image
 
 namespace xi = xif_image;
@@ -132,6 +159,7 @@ class ImageImpl_t {
   void UpdateDmsValue(ExifKey_t key, const xi::Dms_t& dms);
   void UpdateDateTimeModified();
   void SaveExifData();
+  void WriteTagged(const Exiv2::ExifData& exif) const;
 };
 
 void ImageImpl_t::ConstructKeyTable() {
@@ -265,12 +293,7 @@ void ImageImpl_t::ExportExifData(const std::wstring& path) const {
   }
   // The target is opened as a photo of its own: it must exist and be recognised.
   ImageImpl_t target(path);
-  try {
-    target.mImage->setExifData(copy);
-    target.mImage->writeMetadata();
-  } catch (const Exiv2::AnyError&) {
-    BASE_THROW(ExivError_t);
-  }
+  target.WriteTagged(copy);
 }
 
 double ImageImpl_t::DmsValueToDegrees(ExifKey_t key) {
@@ -348,8 +371,51 @@ void ImageImpl_t::SaveExifData() {
       Replace(ExifKey_t::mapDatum, Exiv2::AsciiValue(mMapDatum));
       Replace(ExifKey_t::description, Exiv2::AsciiValue(base::string::ToUtf8(mDescription)));
     }
-    mImage->setExifData(mExif);
-    mImage->writeMetadata();
+  } catch (const Exiv2::AnyError&) {
+    BASE_THROW(ExivError_t);
+  }
+  WriteTagged(mExif);
+}
+
+// The photo as it is on disk now is copied into memory, tagged there and written to a
+// temporary file beside it with the photo's permissions, flushed to disk and renamed over
+// the photo. A crash or a full disk half-way leaves the photo as it was, and so does every
+// failure (ExivError_t). A symbolic link is followed: the photo it names is replaced and
+// the link stays.
+void ImageImpl_t::WriteTagged(const Exiv2::ExifData& exif) const {
+  std::string file = base::string::ToUtf8(mPath);
+  std::error_code error;
+  if (std::filesystem::is_symlink(file, error)) {
+    file = std::filesystem::canonical(file, error).string();
+    if (error) BASE_THROW(ExivError_t);
+  }
+  std::vector<Exiv2::byte> bytes;
+  struct stat st{};
+  {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) BASE_THROW(ExivError_t);
+    const bool read = xi::ReadWhole(fd, bytes) && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!read) BASE_THROW(ExivError_t);
+  }
+  try {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::Image::AutoPtr copy = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+#pragma GCC diagnostic pop
+    // The file must still be a photo of the type that was opened.
+    if (copy.get() == nullptr || copy->imageType() != mImage->imageType()) BASE_THROW(ExivError_t);
+    copy->readMetadata();
+    copy->setExifData(exif);
+    copy->writeMetadata();
+    Exiv2::BasicIo& io = copy->io();
+    const std::string_view tagged(reinterpret_cast<const char*>(io.mmap()), static_cast<std::size_t>(io.size()));
+    fnd::AtomicFileWriter_t writer(file, st.st_mode & 07777);
+    if (!writer.Open()) BASE_THROW(ExivError_t);
+    // Another owner's photo stays theirs where the rights allow it; elsewhere the copy
+    // belongs to the writer, as any file it makes.
+    [[maybe_unused]] const int owned = ::fchown(writer.Fd(), st.st_uid, st.st_gid);
+    if (!writer.Write(tagged) || !writer.Commit()) BASE_THROW(ExivError_t);
   } catch (const Exiv2::AnyError&) {
     BASE_THROW(ExivError_t);
   }

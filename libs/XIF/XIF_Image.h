@@ -1,7 +1,10 @@
 // A photo's GPS tags: opening a photo reads its Exif tags (GPS version, position, altitude,
 // map datum, description); the caller changes position, altitude and description, and
 // SaveExifData writes the GPS tags (with the modification date, map datum and description)
-// back into the same file. ExportExifData copies the tags into another image file.
+// back into the photo. ExportExifData copies the tags into another image file. Both write
+// a tagged copy of the file as it is on disk beside it and rename it over the file, so a
+// failure (a full disk, a crash half-way) leaves the file as it was; the file keeps its
+// permissions.
 // One thread at a time per object; destruction writes nothing.
 #pragma once
 
@@ -52,7 +55,8 @@ class Image_t {
   // With a position set: writes the GPS version, latitude and longitude with their
   // reference letters, the altitude when set, the modification date, the map datum and
   // the description. Without one: rewrites the tags as they were read. Exif library
-  // failures throw ExivError_t.
+  // failures, and a file that can no longer be read, replaced or is no longer of the
+  // opened image type, throw ExivError_t.
   void SaveExifData();
   // Replaces the Exif tags of the image file at path by this photo's tags, without the
   // orientation tag. The target must exist and be an image the Exif library recognises

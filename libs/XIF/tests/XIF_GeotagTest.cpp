@@ -3,16 +3,23 @@
 // position and altitude first; tagging in place, and photo waypoints in a database.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 #include "TLX_TestFolder.h"
+#include "XIF_Exception.h"
 #include "XIF_Geotag.h"
 #include "XIF_Image.h"
 #include "XifTestPhotos.h"
@@ -123,7 +130,9 @@ TEST_F(XifGeotagTest, TrackMatchKeepsTrackOrderOnLongTracksWhoseTimesGoBack) {
   for (const Case_t& c : cases) {
     const xif::MatchResult_t match = xif::TrackMatch(photo, track, At10(c.at));
     ASSERT_EQ(match.first.IsKnown(), c.latitude.IsKnown()) << c.at;
-    if (c.latitude.IsKnown()) EXPECT_NEAR(Degrees(match.first.Value().Lat()), c.latitude.Value(), 1e-6) << c.at;
+    if (c.latitude.IsKnown()) {
+      EXPECT_NEAR(Degrees(match.first.Value().Lat()), c.latitude.Value(), 1e-6) << c.at;
+    }
   }
   // Point 1 moved to 1012 s: the next lookup sees it.
   auto point = std::next(track.begin());
@@ -209,6 +218,76 @@ TEST_F(XifGeotagTest, UpdatePhotoExifDataTagsThePhotoOrLeavesTheFileAsItWas) {
   const std::string before = xiftest::Md5(text);
   EXPECT_FALSE(xif::UpdatePhotoExifData(At(1, 1), 5.0, L"x", text));
   EXPECT_EQ(xiftest::Md5(text), before);
+}
+
+// The names in a folder.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file-size limit for this process while the object lives, standing in for a full disk
+// (the tests run as root, whom no folder permission stops): a write past it fails.
+class FileSizeLimit_t {
+ public:
+  explicit FileSizeLimit_t(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mOld);
+    mOldSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = mOld;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit_t() {
+    setrlimit(RLIMIT_FSIZE, &mOld);
+    signal(SIGXFSZ, mOldSignal);
+  }
+
+ private:
+  rlimit mOld{};
+  sighandler_t mOldSignal = SIG_DFL;
+};
+
+TEST_F(XifGeotagTest, AWriteThatFailsHalfWayLeavesThePhotoByteForByteAsItWas) {
+  xiftest::Exiv2Set(bare, {"set Exif.Image.ImageDescription Ascii Before"});
+  const auto before = folder.ReadFile("bare.jpg");
+  ASSERT_GT(before.size(), 200u);
+  const std::wstring target = folder.MakeFile("target.jpg", xiftest::PlainJpeg());
+  {
+    const FileSizeLimit_t full(before.size() / 2);
+    EXPECT_FALSE(xif::UpdatePhotoExifData(At(47.25, 8.5), 500.0, L"After", bare));
+    xif::Image_t photo(bare);
+    photo.Position(At(1, 2));
+    EXPECT_THROW(photo.SaveExifData(), xif::ExivError_t);
+    EXPECT_THROW(photo.ExportExifData(target), xif::ExivError_t);
+  }
+  EXPECT_EQ(folder.ReadFile("bare.jpg"), before);
+  EXPECT_EQ(folder.ReadFile("target.jpg"), xiftest::PlainJpeg());
+  // No temporary file stays behind.
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"bare.jpg", "target.jpg"}));
+  // Without the limit the same call succeeds.
+  EXPECT_TRUE(xif::UpdatePhotoExifData(At(47.25, 8.5), 500.0, L"After", bare));
+  EXPECT_EQ(ExifToolN(bare, "ImageDescription"), "After");
+}
+
+TEST_F(XifGeotagTest, APhotoIsTaggedUnderANonAsciiNameAndKeepsItsPermissionsAndLinks) {
+  const std::wstring photo = folder.MakeFile("Fotos \xc3\x9c/Stra\xc3\x9f" "e am Flu\xc3\x9f.jpg", xiftest::PlainJpeg());
+  const std::filesystem::path file = folder.Path() / "Fotos \xc3\x9c" / "Stra\xc3\x9f" "e am Flu\xc3\x9f.jpg";
+  std::filesystem::permissions(file, std::filesystem::perms(0640));
+  EXPECT_TRUE(xif::UpdatePhotoExifData(At(47.25, 8.5), 500.0, L"Br\u00fccke", photo));
+  EXPECT_NEAR(std::stod(ExifToolN(photo, "GPSLatitude")), 47.25, 1e-5);
+  EXPECT_EQ(ExifToolN(photo, "ImageDescription"), "Br\xc3\xbc" "cke");
+  EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(file).permissions()), 0640u);
+
+  // Tagged through a link, the photo it names is replaced and the link stays a link.
+  const std::filesystem::path link = folder.Path() / "Fotos \xc3\x9c" / "Verkn\xc3\xbcpfung.jpg";
+  std::filesystem::create_symlink(file.filename(), link);
+  EXPECT_TRUE(xif::UpdatePhotoExifData(At(-3.5, 8.5), {}, L"", base::string::FromUtf8(link.string())));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NEAR(std::stod(ExifToolN(photo, "GPSLatitude")), -3.5, 1e-5);
+  EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(file).permissions()), 0640u);
+  EXPECT_EQ(Names(file.parent_path()), (std::vector<std::string>{"Stra\xc3\x9f" "e am Flu\xc3\x9f.jpg", "Verkn\xc3\xbcpfung.jpg"}));
 }
 
 TEST_F(XifGeotagTest, CreateGeotaggedPhotoInsertsAPhotoWaypointUnderAUniqueName) {
