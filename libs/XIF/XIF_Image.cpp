@@ -415,7 +415,9 @@ void ImageImpl_t::WriteTagged(const Exiv2::ExifData& exif) const {
     // Another owner's photo stays theirs where the rights allow it; elsewhere the copy
     // belongs to the writer, as any file it makes.
     [[maybe_unused]] const int owned = ::fchown(writer.Fd(), st.st_uid, st.st_gid);
-    if (!writer.Write(tagged) || !writer.Commit()) BASE_THROW(ExivError_t);
+    // The folder is not flushed: after a crash the photo is the tagged one or the old one,
+    // whole either way, and a batch of photos is not held up by a journal commit each.
+    if (!writer.Write(tagged) || !writer.Commit(nullptr, false)) BASE_THROW(ExivError_t);
   } catch (const Exiv2::AnyError&) {
     BASE_THROW(ExivError_t);
   }

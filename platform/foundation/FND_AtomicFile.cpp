@@ -133,7 +133,7 @@ void AtomicFileWriter_t::CloseFd() {
   mFd = -1;
 }
 
-bool AtomicFileWriter_t::Commit(std::string* error) {
+bool AtomicFileWriter_t::Commit(std::string* error, bool syncFolder) {
   if (mTempPath.empty()) {
     if (error) *error = "nothing to save for " + mTargetPath;
     return false;
@@ -167,7 +167,7 @@ bool AtomicFileWriter_t::Commit(std::string* error) {
   }
   mTempPath.clear();
   mCommitted = true;
-  fnd_atomic_file::SyncFolder(fnd_atomic_file::FolderOf(mTargetPath));
+  if (syncFolder) fnd_atomic_file::SyncFolder(fnd_atomic_file::FolderOf(mTargetPath));
   return true;
 }
 

@@ -42,7 +42,11 @@ class AtomicFileWriter_t {
 
   // Flushes the temporary file to disk, renames it over the target and flushes the folder.
   // On failure the temporary file is removed, the target is unchanged, `error` says why.
-  bool Commit(std::string* error = nullptr);
+  // Without `syncFolder` the folder is left to the file system's own flush: after a crash
+  // the target is then the new file or still the old one, whole either way, which is
+  // enough where the old content is what must not be lost (a flush of the folder costs a
+  // journal commit, milliseconds a file on a batch of files).
+  bool Commit(std::string* error = nullptr, bool syncFolder = true);
   // Gives up: the temporary file is removed, the target is unchanged.
   void Abort();
 
