@@ -55,6 +55,30 @@ void Track100to143_t::Write(doc::Output_t& out) const {
   if (Stores(out, gcDescription)) String_t(description).Write(out);
 }
 
+void Track100to143_t::Write(doc::Output_t& out, Track_t const& track) {
+  using namespace gdb_old_track;
+  BASE_ASSERT(DataVersion(out) < gcFirstCurrentVersion);
+  track.LazyLoadSegments();
+  bin::ostream& s = out.Stream();
+  s << track.Display();
+  out << track.Color();
+  // The old form holds the points walked, each once: the count is known after the walk.
+  const unsigned long countAt = s.tellp();
+  s << static_cast<uint32_t>(0);
+  uint64_t count = 0;
+  for (auto point = track.begin(), end = track.end(); point != end; ++point) {
+    point->Write(out);
+    ++count;
+  }
+  if (count > UINT32_MAX) throw base::except::OutOfRange_t("GDB_OldTrack", 40, L"");
+  const unsigned long pointsEnd = s.tellp();
+  s.seekp(countAt);
+  s << static_cast<uint32_t>(count);
+  s.seekp(pointsEnd);
+  track.Links().Write(out);
+  if (Stores(out, gcDescription)) String_t(track.Description()).Write(out);
+}
+
 void Track100to143_t::Read(doc::Input_t& in) {
   using namespace gdb_old_track;
   BASE_ASSERT(DataVersion(in) < gcFirstCurrentVersion);

@@ -48,6 +48,11 @@ struct Track100to143_t {
   // count that does not fit 32 bits.
   void Read(doc::Input_t& in);
   void Write(doc::Output_t& out) const;
+  // Writes what Write writes of Track100to143_t(track), byte for byte, straight from the
+  // track's points (its side file loaded first), without copying them into the old form.
+  // The point count is written once the points are: the stream must be able to go back
+  // (a record's is).
+  static void Write(doc::Output_t& out, Track_t const& track);
 
   bool display = true;
   Color_t color = gcDefaultColor;

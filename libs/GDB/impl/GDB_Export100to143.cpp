@@ -60,11 +60,10 @@ doc::Info_t const& Export100to143_t::Write100to143(doc::Output_t& out) const {
     });
   }
   for (auto it = mDatabase.trk_begin(); it != mDatabase.trk_end(); ++it) {
-    // One track's old form at a time.
-    Track100to143_t const track((*it).second);
+    // Each track in its old form, written straight from its points.
     WriteRecord(out, 'T', [&](doc::Output_t& body) {
       (*it).first.Write(body);
-      track.Write(body);
+      Track100to143_t::Write(body, (*it).second);
     });
   }
   if (Route0_t const* route0 = mDatabase.Route0())

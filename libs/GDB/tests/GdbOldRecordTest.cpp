@@ -510,6 +510,18 @@ TEST_F(GdbOldRecord, TrackPointsGoIntoSegmentsOfAHundred) {
     count.Stream() >> stored;
     EXPECT_EQ(stored, static_cast<uint32_t>(row.points));
     EXPECT_EQ(WrittenAll(119, 102, back), bytes);
+    // Written straight from the track (as the exporter writes it), the record is the same
+    // byte for byte, also between other values and with a description.
+    Track_t described = original;
+    described.Description(L"Stra\u00dfe");
+    for (unsigned short v : {100, 109, 112, 143}) {
+      Writer_t w(v, 102);
+      SetTextEncoding(w.Out());
+      String_t(L"before").Write(w.Out());
+      Track100to143_t::Write(w.Out(), described);
+      String_t(L"after").Write(w.Out());
+      EXPECT_EQ(w.Data(), WrittenAll(v, 102, String_t(L"before"), Track100to143_t(described), String_t(L"after"))) << v;
+    }
     // The current track made from it has the original's points and statistics.
     Track_t const made(back);
     EXPECT_EQ(made.PointCount(), original.PointCount());
