@@ -1,8 +1,10 @@
 #include "GDB_OldTrack.h"
 
+#include <cstring>
 #include <utility>
 
 #include "BASE_Exception.h"
+#include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "GDB_String.h"
 #include "GDB_Track.h"
@@ -14,6 +16,45 @@ namespace gdb {
 namespace gdb_old_track {
 constexpr unsigned short gcFirstCurrentVersion = 144;
 constexpr Versions_t gcDescription = Since(112);
+
+// Gathers the many small fields of the points in memory and hands them on to the target
+// stream in large pieces: a record's stream grows its byte vector at every field, which
+// for a million points costs more than the fields themselves. Flush before the target is
+// used again; what was not flushed is dropped.
+class PointBytes_t final : public bin::ostream {
+ public:
+  explicit PointBytes_t(bin::ostream& target) : mTarget(target) { encodingp(target.encodingp()); }
+
+  void seekp(unsigned long pos) override {
+    Flush();
+    mTarget.seekp(pos);
+  }
+  unsigned long tellp() const override { return mTarget.tellp() + mUsed; }
+  void BinOutput(void const* src, unsigned long n) override {
+    if (!good()) return;
+    if (n > sizeof mBytes - mUsed) {
+      Flush();
+      if (n > sizeof mBytes) {
+        mTarget.write(src, n);
+        if (!mTarget.good()) setstate(errorbit);
+        return;
+      }
+    }
+    std::memcpy(mBytes + mUsed, src, n);
+    mUsed += n;
+  }
+  void Flush() {
+    if (mUsed != 0) mTarget.write(mBytes, mUsed);
+    mUsed = 0;
+    if (!mTarget.good()) setstate(errorbit);
+  }
+
+ private:
+  bin::ostream& mTarget;
+  unsigned char mBytes[4096];
+  unsigned long mUsed = 0;
+};
+
 }  // namespace gdb_old_track
 
 Track100to143_t::Track100to143_t(Track_t const& track)
@@ -66,9 +107,14 @@ void Track100to143_t::Write(doc::Output_t& out, Track_t const& track) {
   const unsigned long countAt = s.tellp();
   s << static_cast<uint32_t>(0);
   uint64_t count = 0;
-  for (auto point = track.begin(), end = track.end(); point != end; ++point) {
-    point->Write(out);
-    ++count;
+  {
+    PointBytes_t bytes(s);
+    doc::Output_t points(bytes, out.Info(), out.Folder());
+    for (auto point = track.begin(), end = track.end(); point != end; ++point) {
+      point->Write(points);
+      ++count;
+    }
+    bytes.Flush();
   }
   if (count > UINT32_MAX) throw base::except::OutOfRange_t("GDB_OldTrack", 40, L"");
   const unsigned long pointsEnd = s.tellp();
