@@ -2,8 +2,8 @@
 // waypoints) as a record file of the older layout at data version 109, through the
 // interchange header info. The references, in the same run: a plain write of the same
 // number of bytes into the same folder (flushed, as the save is), and the save of the same
-// database in the current layout. Tracks are converted to their old form one at a time,
-// so a save's peak memory above the loaded database is about one track's old form.
+// database in the current layout. Each track is written in its old form straight from its
+// points, so a save's peak memory above the loaded database is about one track's record.
 //
 // Loading: the same database saved at data version 109 (by a child process, so that a
 // load run's peak memory is the load's own) is loaded with LoadRecordFile into an empty

@@ -5,7 +5,7 @@
 // and every route into an old route, which adds the route's auto-routed nodes to the
 // waypoint table as waypoints of their own; then Write100to143 writes the records: all
 // "W" (waypoint-table order: upper-cased names), all "R" (route-table order), one "T"
-// per track (converted one at a time), the route-0 record "0", the maps "L", the volume
+// per track (in its old form, written straight from the track's points), the route-0 record "0", the maps "L", the volume
 // "V" (unless it is the fresh volume: no label, labelled from the maps) and, above data version 128, the end record "X" holding "EndOfFile". Overlays,
 // geocache visits, vehicles and extension records have no place in these files. A
 // waypoint or route whose name (upper-cased) is already in its table is left out.
