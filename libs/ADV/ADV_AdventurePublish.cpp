@@ -51,6 +51,7 @@
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 #include "VID_YouTubeUtils.h"
+#include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
 #include "WIN_FoundFile.h"
 #include "WIN_Guid.h"
