@@ -156,9 +156,7 @@ void Adventure_t::CreatePublishFolder() const {
   win::CreateDirectoryEx(win::NormalizePath(mPublishFolderPath + advpublish::gcWebPreviewFolder));
 }
 
-void Adventure_t::RemovePublishFolder() const {
-  if (win::FileExists(mPublishFolderPath)) win::RemoveFolderAndContents(mPublishFolderPath);
-}
+void Adventure_t::RemovePublishFolder() const { win::RemoveFolderAndContents(mPublishFolderPath); }
 
 // ---- The GPX file ----
 

@@ -303,6 +303,11 @@ TEST_F(AdvPublishFiles, MetadataListsThePublishFolderAndKeepsTheAdventuresList) 
   EXPECT_THROW(adventure.CreatePublishMetadata(order, cancel), glo::Terminate_t);
   EXPECT_FALSE(win::FileExists(publish + L"metadata.adv"));
   EXPECT_EQ(adventure.DeviceUserDataFiles(), own);
+
+  adventure.RemovePublishFolder();
+  EXPECT_FALSE(std::filesystem::exists(base::string::ToUtf8(publish)));
+  EXPECT_TRUE(std::filesystem::exists(base::string::ToUtf8(adventure.RootFolderPath())));
+  EXPECT_NO_THROW(adventure.RemovePublishFolder());
 }
 
 }  // namespace adv::publishfilestest
