@@ -2,6 +2,7 @@
 
 #include "ADV_Utilities.h"
 #include "BASE_System.h"
+#include "GFI_AppDatabase.h"
 #include "WIN_Workspace.h"
 
 namespace cw {
@@ -14,6 +15,10 @@ std::wstring CurrentVersionPath() {
          base::system::MajorMinorStringFromVersion(base::system::AppMetaData().Version()) + L"/";
 }
 
-void InstallAdventureProviders() { adv::InstallCurrentVersionPathProvider(&CurrentVersionPath); }
+void InstallAdventureProviders() {
+  adv::InstallCurrentVersionPathProvider(&CurrentVersionPath);
+  // The user's geocache visits live in the data store; it loads on the first question.
+  adv::InstallAppDatabaseProvider([]() -> gdb::Database_t const* { return &gfi::AppDatabase().GeoDatabase(); });
+}
 
 }  // namespace cw

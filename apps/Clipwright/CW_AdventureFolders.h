@@ -1,5 +1,6 @@
 // What the adventure library asks of the program at start: the versioned data folder
-// under which the adventures folder lies.
+// under which the adventures folder lies, and the data store that records the user's
+// geocache visits.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@ namespace cw {
 // "Database/<major>.<minor>/".
 std::wstring CurrentVersionPath();
 
-// Gives the adventure library that folder.
+// Gives the adventure library that folder and the data store.
 void InstallAdventureProviders();
 
 }  // namespace cw

@@ -27,6 +27,22 @@
 #include "JNL_Superjournal.h"
 #include "JNL_UndoJournal.h"
 
+namespace location {
+class ThreadSafeHeightsProviderIntf_t;
+}  // namespace location
+
+namespace map {
+class MapCache_t;
+}  // namespace map
+
+namespace tdb {
+struct Product_t;
+}  // namespace tdb
+
+namespace thr {
+class CancelRequested_t;
+}  // namespace thr
+
 namespace gdb {
 class Database_t;
 class Route_t;
@@ -276,6 +292,46 @@ class Adventure_t : private gdb::StdObserver_t,
   std::uint32_t OrderForWaypoint(gdb::WaypointId_t const& key) const;
   void AddUserDataFilePath(std::pair<std::wstring, std::wstring> const& file) { mDeviceUserDataFiles.push_back(file); }
   bool RemoveUserDataFilePath(std::wstring const& path);
+
+  // ---- Publishing and the way back ----
+  // The publishing steps write into the publish folder ("<folder>/Publish/") and leave
+  // the database alone; a caller runs CreatePublishFolder first and CreatePublishMetadata
+  // last. Every cancel test that fires raises glo::Terminate_t and keeps the files already
+  // written.
+
+  // Empties the publish folder (made anew with its "WebPreview" subfolder).
+  void CreatePublishFolder() const;
+  void RemovePublishFolder() const;
+  // "adventure.gpx": a copy of the database with routes turned into tracks (heights asked
+  // of `heights` with this thread's id), tracks thinned to 40000 points, links cleaned and
+  // commercial-site geocaches turned into plain waypoints. The waypoint order measured
+  // against the last track thinned, else the adventure's own.
+  WaypointOrder_t CreateGpxFile(location::ThreadSafeHeightsProviderIntf_t& heights,
+                                thr::CancelRequested_t const& cancel) const;
+  // "previewTrack.gdb": the main track thinned to 1000 points; nothing without a main
+  // track. FailedWrite_t when the file cannot be written.
+  void CreatePreviewTrack(thr::CancelRequested_t const& cancel) const;
+  // One "<overlay name>.kmz" per KML overlay a device can show (at most 100 JPEG images of
+  // at most 1048576 pixels and 3 MiB each); others give no file and no message.
+  void CreatePublishKmls(thr::CancelRequested_t const& cancel) const;
+  // Each photo at most 1200 pixels on its longer side and a 200 x 200 web preview in
+  // "WebPreview", both with the photo's Exif data. A photo that cannot be read is skipped;
+  // one that cannot be drawn raises ResampleException_t and stops the rest.
+  void ResamplePhotos(thr::CancelRequested_t const& cancel) const;
+  // "metadata.adv" listing the publish folder's files as device user-data files; the
+  // adventure's own list of those files is as it was afterwards.
+  void CreatePublishMetadata(WaypointOrder_t const& order, thr::CancelRequested_t const& cancel);
+  // Merges the adventure folder's "adventure.gpx" (photos pointed into the photos folder,
+  // video thumbnails downloaded); any failure ends it silently.
+  void UpdateDatabaseFromGpxFile();
+  // Merges every KMZ file of the adventure folder; failures pass to the caller.
+  void UpdateDatabaseFromKmzFiles();
+  // Writes the photo waypoints' positions into their photos; failures are ignored.
+  void GeotagPhotos() const;
+  // The main track's altitudes from the product's elevation model, as one undoable track
+  // update; points without a height keep theirs. True when every point got one. Without a
+  // main track base::except::Assert_t, before anything changes.
+  bool AddElevationToMainTrack(tdb::Product_t const& product, map::MapCache_t& cache);
 
   // ---- Undo and redo over the adventure's two journals ----
 

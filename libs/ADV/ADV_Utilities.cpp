@@ -30,6 +30,8 @@
 #include "WIN_Encoding.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
+#include "WIN_RegKey.h"
+#include "WIN_RegValue.h"
 #include "WIN_ResourceString.h"
 #include "XIF_Geotag.h"
 #include "XIF_Image.h"
@@ -119,6 +121,37 @@ bool IsWebAddress(std::wstring const& url) {
 void InstallCurrentVersionPathProvider(std::function<std::wstring()> provider) {
   std::lock_guard<std::mutex> lock(advutilities::gProviderMutex);
   advutilities::Provider() = std::move(provider);
+}
+
+namespace advutilities {
+std::mutex gStoreMutex;
+std::function<gdb::Database_t const*()>& StoreProvider() {
+  static std::function<gdb::Database_t const*()> provider;
+  return provider;
+}
+// The listing site's own host, used while the setting holds no other.
+constexpr wchar_t const* gcDefaultGeocacheListingHost = L"www.geocaching.com";
+}  // namespace advutilities
+
+void InstallAppDatabaseProvider(std::function<gdb::Database_t const*()> provider) {
+  std::lock_guard<std::mutex> lock(advutilities::gStoreMutex);
+  advutilities::StoreProvider() = std::move(provider);
+}
+
+gdb::Database_t const* AppGeodataDatabase() {
+  std::function<gdb::Database_t const*()> provider;
+  {
+    std::lock_guard<std::mutex> lock(advutilities::gStoreMutex);
+    provider = advutilities::StoreProvider();
+  }
+  return provider ? provider() : nullptr;
+}
+
+std::wstring GeocacheListingHost() {
+  win::RegKey_t const key(win::SettingsKey(), L"Adventures");
+  win::ConstRegValue_t<std::wstring> const setting(key, L"GeocacheListingHost", win::gcRegQuietRead);
+  std::wstring const value = setting.TryGet(std::wstring());
+  return value.empty() ? std::wstring(advutilities::gcDefaultGeocacheListingHost) : value;
 }
 
 std::wstring RootAdventuresFolderPath() {

@@ -34,6 +34,14 @@ class Comment_t;
 // The versioned data folder of the running program, installed by the program at start
 // (the collections library that knows it links this one). Empty function: none.
 void InstallCurrentVersionPathProvider(std::function<std::wstring()> provider);
+// The program's geodata store (the collection library's application database), which
+// records the user's geocache visits; installed by the program. Empty function: none.
+void InstallAppDatabaseProvider(std::function<gdb::Database_t const*()> provider);
+// The installed store's database, or null.
+gdb::Database_t const* AppGeodataDatabase();
+// The host of the commercial geocache listing site (setting "GeocacheListingHost" under
+// "Adventures"), whose geocache links are kept when an adventure is published.
+std::wstring GeocacheListingHost();
 // The adventures root folder: "<data folder>/Adventures/", normalised, ending in "/".
 std::wstring RootAdventuresFolderPath();
 // The id as one plain name of a folder: every byte other than ASCII letters, digits,

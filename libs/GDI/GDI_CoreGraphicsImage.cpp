@@ -31,9 +31,11 @@ int Clamp(double edge, int limit) {
 
 }  // namespace gdi_core_graphics_image
 
-CoreGraphicsImage_t::CoreGraphicsImage_t(const std::wstring& path) {
+CoreGraphicsImage_t::CoreGraphicsImage_t(const std::wstring& path, unsigned int maxPixelSize) {
+  // Sizes beyond any image's side load the picture whole, upright.
+  const int size = static_cast<int>(std::min<unsigned int>(maxPixelSize, std::numeric_limits<int>::max()));
   try {
-    mImage = cg::LoadImageFile(base::string::ToUtf8(path), 0);
+    mImage = cg::LoadImageFile(base::string::ToUtf8(path), size);
   } catch (const cg::ImageError_t& e) {
     BASE_THROW(InvalidImage_t, path + L": " + base::string::FromUtf8(e.what()));
   }

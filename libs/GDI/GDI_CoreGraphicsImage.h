@@ -21,7 +21,11 @@ class CoreGraphicsImage_t {
   CoreGraphicsImage_t() = default;
   // The image of the file as it is; InvalidImage_t naming the file when it cannot be
   // read or is no PNG or JPEG image.
-  explicit CoreGraphicsImage_t(const std::wstring& path);
+  explicit CoreGraphicsImage_t(const std::wstring& path) : CoreGraphicsImage_t(path, 0) {}
+  // With a maximum size of 0 as above; otherwise a version whose longer side is at most
+  // that many pixels (aspect kept, never enlarged), scaled while the decoder decodes and
+  // turned upright as the file's orientation tag says. InvalidImage_t as above.
+  CoreGraphicsImage_t(const std::wstring& path, unsigned int maxPixelSize);
   // Takes the pixels over.
   explicit CoreGraphicsImage_t(cg::Image_t&& image) : mImage(std::move(image)) {}
   CoreGraphicsImage_t(CoreGraphicsImage_t&&) noexcept = default;

@@ -21,4 +21,5 @@ TEST(CwAdventureFolders, AdventuresLieInTheVersionFolderOfTheDataStore) {
   EXPECT_EQ(adv::RootAdventuresFolderPath(), expected);
   EXPECT_EQ(adv::MapsteadAdventureBundlePath("abc"), expected + L"abc.adb/");
   adv::InstallCurrentVersionPathProvider(nullptr);
+  adv::InstallAppDatabaseProvider(nullptr);
 }

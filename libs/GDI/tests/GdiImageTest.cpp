@@ -12,6 +12,7 @@
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
 #include "GDI_Rect.h"
+#include "TLX_ExifFixture.h"
 #include "TLX_JpegFixture.h"
 #include "TLX_TestFolder.h"
 
@@ -48,6 +49,34 @@ TEST(GdiImage, LoadsFilesAndNamesTheOnesItCannotRead) {
       EXPECT_NE(e.Message().find(bad), std::wstring::npos);
     }
   }
+}
+
+TEST(GdiImage, ScaledLoadsKeepTheAspectTurnUprightAndNeverEnlarge) {
+  tlx::test::TempFolder_t folder;
+  std::vector<uint8_t> row;
+  for (int x = 0; x < 64; ++x) row.insert(row.end(), {static_cast<uint8_t>(x * 4), 0, 0});
+  const std::vector<uint8_t> jpeg = tlx::test::MakeJpeg(64, 48, row, 95);
+  const std::wstring plain = folder.MakeFile("plain.jpg", jpeg);
+  const std::wstring turned = folder.MakeFile("turned.jpg", tlx::test::WithOrientation(jpeg, 6));
+  struct Case_t {
+    std::wstring path;
+    unsigned int size;
+    int width, height;
+  };
+  const Case_t cases[] = {
+      {plain, 0, 64, 48},    {plain, 16, 16, 12},   {plain, 64, 64, 48},  {plain, 1000, 64, 48},
+      {turned, 0, 64, 48},   // the whole picture as stored
+      {turned, 16, 12, 16},  {turned, 200, 48, 64},
+  };
+  for (const Case_t& c : cases) {
+    gdi::CoreGraphicsImage_t image(c.path, c.size);
+    EXPECT_EQ(image.Width(), c.width) << c.size;
+    EXPECT_EQ(image.Height(), c.height) << c.size;
+  }
+  // Turned a quarter clockwise: the stored left edge (dark) is now the top row.
+  gdi::CoreGraphicsImage_t upright(turned, 200);
+  EXPECT_LT(At(upright, 24, 1).r, At(upright, 24, 62).r);
+  EXPECT_THROW(gdi::CoreGraphicsImage_t(folder.PathOf("missing.jpg"), 16), gdi::InvalidImage_t);
 }
 
 TEST(GdiImage, CropWidensToWholePixelsAndCutsToTheImage) {
