@@ -25,6 +25,7 @@
 #include "GFI_TripUtilities.h"
 #include "GdbFakeProfileManager.h"
 #include "GfiTestSupport.h"
+#include "JNL_Superjournal.h"
 #include "MAP_BaseMapCityName.h"
 #include "TLX_FakeTimeZone.h"
 #include "TLX_UsageCollectorFake.h"
@@ -101,6 +102,10 @@ class TripTest : public ::testing::Test {
     mStore->Clear();
     mStore->AttachToGeoDatabase();
     mStore->GetUnlistedDataList();
+    mStore->TransactionComplete();
+    // The application history forgets the store's steps too, for the tests after these.
+    journal::Superjournal().ClearUndoJournal();
+    journal::Superjournal().ClearRedoJournal();
     mStore->IsDirty(false);
   }
 
