@@ -18,6 +18,7 @@
 #include "ADV_Adventure.h"
 #include "GFI_AppDatabase.h"
 #include "GFI_Database.h"
+#include "GFI_Identifiers.h"
 #include "GFI_Question.h"
 #include "GFI_TripPlanner.h"
 #include "GFI_TripUtilities.h"

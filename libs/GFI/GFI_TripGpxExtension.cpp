@@ -13,6 +13,7 @@
 #include "GDB_Database.h"
 #include "GFI_AppDatabase.h"
 #include "GFI_Database.h"
+#include "GFI_Identifiers.h"
 #include "GFI_Items.h"
 #include "XML_String.h"
 
@@ -68,8 +69,12 @@ void GetTripExtensions(gdb::Database_t const& database, TripExtensions_t& extens
   const std::set<int> days = db.FindListsOfType(List_t::TripDayList);
   for (auto route = database.rte_begin(); route != database.rte_end(); ++route) {
     gdb::RouteId_t const& key = (*route).first;
-    for (int list : days) {
-      if (!db.KeyIsInList(key, list)) continue;
+    // The lists that hold the route, lowest id first: the first trip day among them is
+    // the lowest trip day that holds it.
+    std::set<int> holding;
+    db.GetListsWithRteId(key, holding);
+    for (int list : holding) {
+      if (days.count(list) == 0) continue;
       auto const* day = dynamic_cast<TripDayList_t const*>(&db.GetList(list));
       if (day == nullptr) break;
       const std::uint32_t number = day->DayNumber();

@@ -17,6 +17,7 @@
 #include "GEO_Circle.h"
 #include "GFI_AppDatabase.h"
 #include "GFI_Database.h"
+#include "GFI_Identifiers.h"
 #include "GFI_Question.h"
 #include "GFI_TripPlanner.h"
 #include "GFI_TripUtilities.h"

@@ -8,8 +8,12 @@
 
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "GDB_KmlOverlayData.h"
+#include "GDB_TrackId.h"
 #include "GFI_AppDatabase.h"
 #include "GFI_Database.h"
+#include "GFI_Identifiers.h"
 #include "GFI_Items.h"
 #include "GFI_TripPlanner.h"
 #include "USG_AnalyticsCollector.h"

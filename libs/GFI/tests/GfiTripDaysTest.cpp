@@ -3,6 +3,7 @@
 // keys in step across hub and travel-day folders, and the queries over those folders.
 #include <gtest/gtest.h>
 
+#include "GFI_Identifiers.h"
 #include "GfiTripSupport.h"
 
 namespace gfi::tripdaystest {

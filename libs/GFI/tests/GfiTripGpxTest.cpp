@@ -11,6 +11,7 @@
 
 #include "GFI_TripGpxExtension.h"
 #include "GPXEX_TestSupport.h"
+#include "GFI_Identifiers.h"
 #include "GfiTripSupport.h"
 #include "THR_Cancel.h"
 #include "XML_Lib.h"
