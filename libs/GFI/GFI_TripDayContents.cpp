@@ -88,22 +88,22 @@ void CalcRoute(gdb::WaypointId_t const& from, gdb::WaypointId_t const& to, int p
   router.push_back(to);
 }
 
-namespace {
+namespace trip_features {
 glo::Optional_t<std::uint16_t> FeatureClassOf(gdb::WaypointId_t const& waypoint) {
   gdb::Database_t& geo = AppDatabase().GeoDatabase();
   auto found = geo.wpt_find(waypoint);
   if (found == geo.wpt_end()) return {};
   return (*found).second.FeatureClass();
 }
-}  // namespace
+}  // namespace trip_features
 
 bool IsLodging(gdb::WaypointId_t const& waypoint) {
-  const glo::Optional_t<std::uint16_t> feature = FeatureClassOf(waypoint);
+  const glo::Optional_t<std::uint16_t> feature = trip_features::FeatureClassOf(waypoint);
   return feature.IsKnown() && (feature.Value() == 43 || feature.Value() == 268);
 }
 
 bool IsCity(gdb::WaypointId_t const& waypoint) {
-  const glo::Optional_t<std::uint16_t> feature = FeatureClassOf(waypoint);
+  const glo::Optional_t<std::uint16_t> feature = trip_features::FeatureClassOf(waypoint);
   return feature.IsKnown() && ((feature.Value() >= 1 && feature.Value() <= 13) || feature.Value() == 276);
 }
 

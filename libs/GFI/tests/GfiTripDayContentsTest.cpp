@@ -8,7 +8,10 @@
 #include "GDB_AdventureMetadata.h"
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
+#include "GdbDatabaseTestSupport.h"
+#include "GfiCollectionFileSupport.h"
 #include "GfiTripSupport.h"
+#include "JNL_Superjournal.h"
 
 namespace gfi::tripdaycontentstest {
 
@@ -264,6 +267,25 @@ TEST_F(GfiTripAdventure, WithoutATrackNothingHappens) {
   AddAdventureToDay(*adventure, day);
   EXPECT_FALSE(Day(day).ItineraryRoute().IsKnown());
   EXPECT_TRUE(mQuestions.asked.empty());
+}
+
+// Adding an adventure is one step of the application history.
+TEST_F(GfiTripAdventure, AddingAnAdventureUndoesAndRedoesWhole) {
+  tlx::test::FakeTimeZone_t zone(0);
+  const int day = Hub(1)[0];
+  Add(Wpt(L"A", 0, 0), day);
+  auto adventure = MakeAdventure(5, 600.0);
+  Store().TransactionComplete();
+  auto state = [this] { return std::make_pair(gfitest::WriteCollection(Store()), gdbtest::Dump(Geo())); };
+  const auto before = state();
+  AddAdventureToDay(*adventure, day);
+  Store().TransactionComplete();
+  const auto after = state();
+  ASSERT_NE(before, after);
+  journal::Superjournal().Undo();
+  EXPECT_EQ(state(), before);
+  journal::Superjournal().Redo();
+  EXPECT_EQ(state(), after);
 }
 
 }  // namespace gfi::tripdaycontentstest
