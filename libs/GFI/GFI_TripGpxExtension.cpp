@@ -15,6 +15,7 @@
 #include "GFI_Database.h"
 #include "GFI_Identifiers.h"
 #include "GFI_Items.h"
+#include "FND_MainThreadCall.h"
 #include "XML_String.h"
 
 namespace gfi {
@@ -62,8 +63,9 @@ xercesc::DOMDocument* MakeDocument(std::wstring const& tripName, glo::Optional_t
 
 }  // namespace gfi_trip_gpx_extension
 
-void GetTripExtensions(gdb::Database_t const& database, TripExtensions_t& extensions) {
-  using namespace gfi_trip_gpx_extension;
+namespace gfi_trip_gpx_extension {
+
+void CollectTripExtensions(gdb::Database_t const& database, TripExtensions_t& extensions) {
   Database_t& db = AppDatabase();
   // The trip days are gathered once: the lowest id first, as the lookup walks them.
   const std::set<int> days = db.FindListsOfType(List_t::TripDayList);
@@ -84,6 +86,15 @@ void GetTripExtensions(gdb::Database_t const& database, TripExtensions_t& extens
       break;
     }
   }
+}
+
+}  // namespace gfi_trip_gpx_extension
+
+void GetTripExtensions(gdb::Database_t const& database, TripExtensions_t& extensions) {
+  // The data store lives on the main thread: a writer on another thread (a device's) has
+  // the work done there and waits for it.
+  fnd::CallOnMainThreadAndWait(
+      [&database, &extensions] { gfi_trip_gpx_extension::CollectTripExtensions(database, extensions); });
 }
 
 }  // namespace gfi

@@ -24,8 +24,9 @@ using TripExtensions_t = std::multimap<gdb::RouteId_t, xercesc::DOMDocument*>;
 // lowest id decides); entries already in the map stay. The documents belong to whoever
 // consumes the map. A day without a trip name inside a hub or travel-day folder of a trip
 // takes the trip folder's name first (an undoable change, completed at once). Errors pass
-// to the caller; documents already inserted stay. The caller holds the XML library
-// (xml::Lib_t) for as long as it uses the documents.
+// to the caller; documents already inserted stay. Runs on the main thread, where the data
+// store lives: called from another thread, it waits for the main run loop to do it. The
+// caller holds the XML library (xml::Lib_t) for as long as it uses the documents.
 void GetTripExtensions(gdb::Database_t const& database, TripExtensions_t& extensions);
 
 }  // namespace gfi
