@@ -1,11 +1,13 @@
 #include "ART_Router.h"
 
+#include <cmath>
 #include <iterator>
 #include <mutex>
 
 #include "GDB_Database.h"
 #include "GDB_DatabaseWaypointPosition.h"
 #include "GDB_Path.h"
+#include "GDB_RouteNode.h"
 #include "GDB_RouteWaypoint.h"
 #include "GDB_WaypointId.h"
 #include "MPL_MapFactory.h"
@@ -27,6 +29,30 @@ LegCalculator_t& Calculator() {
 
 glo::TimeSpan_t DefaultTravelTime(gdb::Path_t const& leg, int profile) {
   return glo::TimeSpan_t(leg.Length() / AutoRouter_t::DefaultSpeed(profile));
+}
+
+// Lays auto-routed points along the straight leg from the segment's via point to `to`, one
+// at the end of every full hour of travel, each carrying the time of the piece that leads
+// to it; a leg of an hour or less gets none. Where the daily travel time of a trip runs
+// out can then be found along a long leg, as along a road route of the map products.
+void PlaceLegNodes(gdb::Route_t::Segment_t& from, gdb::WaypointId_t const& to, glo::TimeSpan_t const& time,
+                   gdb::Database_t const& database) {
+  constexpr double cPiece = 3600.0;
+  const double total = time.Seconds();
+  if (!(total > cPiece)) return;
+  const gdb::DatabaseWaypointPosition_t positions(database);
+  const geo::Position_t a = positions.Position(from.via.WaypointId());
+  const geo::Position_t b = positions.Position(to);
+  const int pieces = static_cast<int>(std::ceil(total / cPiece));
+  for (int i = 1; i < pieces; ++i) {
+    const double f = static_cast<double>(i) * cPiece / total;
+    const geo::Position_t at(
+        static_cast<geo::Semicircle_t>(a.Lat() + std::llround(f * (static_cast<double>(b.Lat()) - a.Lat()))),
+        static_cast<geo::Semicircle_t>(a.Lon() + std::llround(f * (static_cast<double>(b.Lon()) - a.Lon()))));
+    from.nodes.emplace_back(at, glo::Optional_t<double>(), gdb::RouteNode_t::gcDefaultType, 0u, gdb::RouteNode_t::gcNoId,
+                            gdb::RouteNode_t::gcNoId, gdb::ExtFeatureId_t(), uint16_t(0), glo::TimeSpan_t(cPiece),
+                            std::wstring(), gdb::Maneuver_t());
+  }
 }
 
 }  // namespace art_router
@@ -126,7 +152,9 @@ void AutoRouter_t::BuildRoute(gdb::Route_t::via_iterator from, gdb::Route_t::via
   const gdb::Path_t& leg = from->via.Path();
   // A via point carries the travel time of the leg that arrives at it; the times of the
   // points from there on follow.
-  to->via.TravelTime(calculator ? calculator(leg, profile) : art_router::DefaultTravelTime(leg, profile));
+  const glo::TimeSpan_t time = calculator ? calculator(leg, profile) : art_router::DefaultTravelTime(leg, profile);
+  to->via.TravelTime(time);
+  art_router::PlaceLegNodes(*from, to->via.WaypointId(), time, mDatabase);
   for (auto via = to; via != mRoute.via_end(); ++via) mRoute.UpdateViaCalculatedTimes(via);
 }
 

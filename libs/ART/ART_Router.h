@@ -1,7 +1,8 @@
 // Routers that edit a route in place: the direct router connects its points by straight
 // legs; the automatic router calculates legs over the maps of a map factory. While no map
 // products exist, the automatic router's legs are direct legs whose travel time a leg
-// calculator gives (tests replace it).
+// calculator gives (tests replace it), with an auto-routed point after every full hour of
+// travel along them.
 #pragma once
 
 #include <functional>

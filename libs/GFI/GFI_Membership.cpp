@@ -7,11 +7,13 @@
 #include "GDB_Database.h"
 #include "GDB_DatabaseExceptions.h"
 #include "GFI_Actions.h"
+#include "GFI_AppDatabase.h"
 #include "GFI_Broadcaster.h"
 #include "GFI_Database.h"
 #include "GFI_DatabaseTables.h"
 #include "GFI_Error.h"
 #include "GFI_Identifiers.h"
+#include "GFI_TripUtilities.h"
 #include "JNL_Journal.h"
 #include "MPL_MapFactory.h"
 
@@ -269,10 +271,16 @@ void Database_t::ClearTripDayListRouteId(int const& list) {
 }
 
 void Database_t::AddWptsToList(std::set<gdb::WaypointId_t> const& keys, int const& list) {
-  // Looked up first: a missing list other than -1 throws before anything changes. A trip
-  // day would take its waypoints into its route through the trip planner, which is not
-  // part of this library yet; until then every list takes them as members only.
-  GetList(list);
+  // Looked up first: a missing list other than -1 throws before anything changes. A day
+  // of a trip of the data store takes its waypoints into its route as well, through the
+  // trip planner (which works on the data store alone).
+  List_t const& found = GetList(list);
+  if (found.Type() == List_t::TripDayList && AppDatabaseLoaded() && this == &AppDatabase()) {
+    for (gdb::WaypointId_t const& key : keys) {
+      AddStandardWaypointToDay(key, list, glo::Optional_t<int>(), gdb::RouteWaypoint_t::Via, false);
+    }
+    return;
+  }
   for (gdb::WaypointId_t const& key : keys) AddWaypointToList(key, list);
 }
 

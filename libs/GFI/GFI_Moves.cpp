@@ -3,11 +3,13 @@
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
 #include "GFI_Actions.h"
+#include "GFI_AppDatabase.h"
 #include "GFI_Broadcaster.h"
 #include "GFI_Database.h"
 #include "GFI_DatabaseTables.h"
 #include "GFI_Error.h"
 #include "GFI_Identifiers.h"
+#include "GFI_TripUtilities.h"
 #include "JNL_Journal.h"
 #include "WIN_SystemInfo.h"
 
@@ -138,8 +140,11 @@ void Database_t::MoveFolderToIndexInFolder(int folder, int target, int index) {
 
 void Database_t::RemoveList(int id, bool eraseUniqueItems) {
   if (!ListExists(id)) return;
-  // Trip days are removed without renumbering the days after them until the trip planner
-  // takes part here.
+  // A day of a trip of the data store first closes the gap it leaves: the trip planner
+  // works on the data store alone, so the days of any other collection go as they are.
+  if (GetList(id).Type() == List_t::TripDayList && AppDatabaseLoaded() && this == &AppDatabase()) {
+    RemoveTripDayListHelper(id);
+  }
   RemoveListHelper(id, eraseUniqueItems);
 }
 

@@ -1,0 +1,150 @@
+// The trip metadata of trip-day routes: one document per route held by a trip-day list
+// (the lowest list id deciding), the trip folder's name filled in for a day without one,
+// and a GPX file written with the documents that validates under xmllint against the GPX
+// and trip-metadata schemas and that gpxpy reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "GFI_TripGpxExtension.h"
+#include "GPXEX_TestSupport.h"
+#include "GFI_Identifiers.h"
+#include "GfiTripSupport.h"
+#include "THR_Cancel.h"
+#include "XML_Lib.h"
+#include "XML_String.h"
+#include "impl/GPXEX_DocumentFactory.h"
+
+namespace gfi::tripgpxtest {
+
+using namespace gfitrip;
+
+// "Name=text;" for each child of the document's root, and the root's namespace first.
+std::wstring Fields(xercesc::DOMDocument const& document) {
+  xercesc::DOMElement const* root = document.getDocumentElement();
+  std::wstring text = xml::XercesToWide(root->getNamespaceURI()) + L"|" + xml::XercesToWide(root->getLocalName()) + L"|";
+  for (auto const* child = root->getFirstElementChild(); child != nullptr; child = child->getNextElementSibling()) {
+    text += xml::XercesToWide(child->getLocalName()) + L"=" + xml::XercesToWide(child->getTextContent()) + L";";
+  }
+  return text;
+}
+
+class GfiTripGpx : public TripTest {
+ protected:
+  void TearDown() override {
+    for (auto& entry : mExtensions) entry.second->release();
+    TripTest::TearDown();
+  }
+
+  // A day list with the route "name" (in a new route of one waypoint) as a member.
+  int DayWithRoute(std::wstring const& tripName, std::uint32_t number, glo::Optional_t<glo::Time_t> const& date,
+                   int parent, gdb::RouteId_t const& route) {
+    const int day = Store().AddList(TripDayList_t(gdb::Name_t(L"Day " + std::to_wstring(number) + L" of " +
+                                                               std::to_wstring(parent) + tripName),
+                                                  gdb::Name_t(tripName), number, date, 1));
+    if (parent != gcAllData) Store().MoveListToIndexInFolder(day, parent, -1);
+    Store().AddRouteToList(route, day);
+    return day;
+  }
+
+  gdb::RouteId_t Route(std::wstring const& name) {
+    const gdb::WaypointId_t a = Wpt(name + L" a", 0, 0);
+    const gdb::WaypointId_t b = Wpt(name + L" b", 1, 1);
+    gdb::Route_t route;
+    route.push_back(gdb::RouteWaypoint_t(a, gdb::Path_t()), gdb::Path_t(), true);
+    route.push_back(gdb::RouteWaypoint_t(b, gdb::Path_t()), gdb::Path_t(), true);
+    const gdb::RouteId_t key{gdb::Name_t(name)};
+    Geo().rte_insert_noAutoname(key, route);
+    return key;
+  }
+
+  std::wstring Document(std::wstring const& route) {
+    auto found = mExtensions.equal_range(gdb::RouteId_t(gdb::Name_t(route)));
+    if (found.first == found.second) return L"none";
+    EXPECT_EQ(std::distance(found.first, found.second), 1);
+    return Fields(*found.first->second);
+  }
+
+  xml::Lib_t mLib;
+  TripExtensions_t mExtensions;
+};
+
+TEST_F(GfiTripGpx, OneDocumentPerHeldRouteWithTheLowestListsData) {
+  const std::wstring ns = gcTripMetaDataNamespace;
+  Route(L"Loose");
+  const gdb::RouteId_t shared = Route(L"Shared");
+  const gdb::RouteId_t undated = Route(L"Undated");
+  const gdb::RouteId_t zero = Route(L"Zero");
+  DayWithRoute(L"First", 3, glo::Time_t(2015, 6, 10, 0, 0, 0), gcAllData, shared);
+  DayWithRoute(L"Second", 7, {}, gcAllData, shared);
+  DayWithRoute(L"Plain", 2, {}, gcAllData, undated);
+  DayWithRoute(L"Zero", 0, {}, gcAllData, zero);
+  GetTripExtensions(Geo(), mExtensions);
+  EXPECT_EQ(mExtensions.size(), 3u);
+  EXPECT_EQ(Document(L"Loose"), L"none");
+  EXPECT_EQ(Document(L"Shared"), ns + L"|TripMetaData|TripName=First;Date=2015-06-10T00:00:00Z;DayNumber=3;");
+  EXPECT_EQ(Document(L"Undated"), ns + L"|TripMetaData|TripName=Plain;DayNumber=2;");
+  EXPECT_EQ(Document(L"Zero"), ns + L"|TripMetaData|TripName=Zero;DayNumber=0;");
+  EXPECT_EQ(xml::XercesToWide(mExtensions.begin()->second->getDocumentElement()->getPrefix()), L"tmd");
+}
+
+TEST_F(GfiTripGpx, AnEmptyTripNameIsTakenFromTheTripFolderUndoably) {
+  const std::wstring ns = gcTripMetaDataNamespace;
+  const int trip = CreateTrip(L"Coast", 2, glo::TimeSpan_t(8 * 3600.0), false, {}, nullptr);
+  const int hub = Store().AddFolder(Folder_t(gdb::Name_t(L"Bay"), Folder_t::HubFolder));
+  Store().MoveFolderToIndexInFolder(hub, trip, -1);
+  const int inHub = DayWithRoute(L"", 1, {}, hub, Route(L"InHub"));
+  DayWithRoute(L"", 2, {}, trip, Route(L"InTrip"));
+  DayWithRoute(L"", 3, {}, gcAllData, Route(L"AtTop"));
+  Store().TransactionComplete();
+  Store().ClearUndoJournal();
+  GetTripExtensions(Geo(), mExtensions);
+  const std::wstring tripName = Store().GetFolder(trip).Name().Str();
+  EXPECT_EQ(Document(L"InHub"), ns + L"|TripMetaData|TripName=" + tripName + L";DayNumber=1;");
+  EXPECT_EQ(Document(L"InTrip"), ns + L"|TripMetaData|TripName=;DayNumber=2;");
+  EXPECT_EQ(Document(L"AtTop"), ns + L"|TripMetaData|TripName=;DayNumber=3;");
+  EXPECT_EQ(Day(inHub).TripName().Str(), tripName);
+  Store().Undo();
+  EXPECT_EQ(Day(inHub).TripName().Str(), L"");
+}
+
+TEST_F(GfiTripGpx, TheWrittenFileValidatesAndReadsBack) {
+  const int trip = CreateTrip(L"Coast", 1, glo::TimeSpan_t(8 * 3600.0), false, {}, nullptr);
+  const int hub = Store().AddFolder(Folder_t(gdb::Name_t(L"Bay"), Folder_t::HubFolder));
+  Store().MoveFolderToIndexInFolder(hub, trip, -1);
+  DayWithRoute(L"Küste", 1, glo::Time_t(2015, 6, 10, 0, 0, 0), hub, Route(L"Day one"));
+  Route(L"Other");
+  GetTripExtensions(Geo(), mExtensions);
+  ASSERT_EQ(mExtensions.size(), 1u);
+  gpxtest::UseProgramResources();
+  gpxtest::Folder_t folder;
+  const std::string path = folder.File("trip.gpx");
+  const thr::CancelRequestedFunctor_t cancel;
+  gpxex::WriteDocument(base::string::FromUtf8(path), Geo(), cancel, {}, mExtensions, {}, gpxex::eWriteBothExtensions,
+                       false, false);
+  mExtensions.clear();  // the writer took the documents over
+  const std::string text = gpxtest::ReadFile(path);
+  EXPECT_NE(text.find("TripMetaDataExtensions/v1"), std::string::npos);
+  EXPECT_NE(text.find("2015-06-10T00:00:00Z"), std::string::npos);
+  std::string messages;
+  EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(folder), path, &messages)) << messages;
+
+  std::string routes;
+  tlx::test::SpawnOptions_t options;
+  options.output = &routes;
+  const int status = tlx::test::Spawn(
+      {"/usr/bin/python3", "-c",
+       "import sys, gpxpy\n"
+       "g = gpxpy.parse(open(sys.argv[1], encoding='utf-8'))\n"
+       "for r in g.routes:\n"
+       "  print(r.name, len(r.points))\n",
+       path},
+      options);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(routes, "Day one 2\nOther 2\n");
+}
+
+}  // namespace gfi::tripgpxtest
