@@ -13,6 +13,7 @@
 #include "GDB_Trackpoint.h"
 #include "GPX11/GPXv11.hxx"
 #include "XML_String.h"
+#include "impl/GPXEX_FindExtension.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -92,6 +93,17 @@ std::optional<unsigned char> UnsignedByte(std::string_view text) {
   }
   if (value > 255) return std::nullopt;
   return static_cast<unsigned char>(value);
+}
+
+// An xsd:unsignedShort of one to five digits.
+bool UnsignedShort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 65535;
 }
 
 int TwoDigits(std::string_view text, std::size_t at) {
@@ -234,7 +246,10 @@ struct Point_t {
 class Scanner_t {
  public:
   Scanner_t()
-      : mGpx11(Utf8(gcGpx11Namespace)), mTrkx1(Utf8(gcGpxTrkx1Namespace)), mGpxx3(Utf8(gcGpxx3Namespace)) {
+      : mGpx11(Utf8(gcGpx11Namespace)),
+        mTrkx1(Utf8(gcGpxTrkx1Namespace)),
+        mGpxx3(Utf8(gcGpxx3Namespace)),
+        mPwrx1(Utf8(gcPwrx1Namespace)) {
     mResult.points = std::make_unique<StreamedTrackPoints_t>();
   }
 
@@ -440,6 +455,10 @@ class Scanner_t {
   static bool Leaf(Cursor_t& c, std::string_view name, std::string_view& text) {
     c.Spaces();
     if (!c.Take('>')) return false;
+    return LeafRest(c, name, text);
+  }
+  // The same after its start tag.
+  static bool LeafRest(Cursor_t& c, std::string_view name, std::string_view& text) {
     text = c.Until('<');
     if (!c.Take("</") || !c.Take(name)) return false;
     c.Spaces();
@@ -455,7 +474,8 @@ class Scanner_t {
   }
 
   // The content of a point's "extensions" after its name: TrackPointExtension elements of
-  // TrackPointExtension v1 and GpxExtensions v3, the first of each kind counting.
+  // TrackPointExtension v1 and GpxExtensions v3, the first of each kind counting, and
+  // PowerInWatts elements.
   bool Extensions(Cursor_t& c, TrackPointSensors_t& sensors) {
     c.Spaces();
     if (c.Take("/>")) return true;
@@ -471,7 +491,7 @@ class Scanner_t {
       const std::size_t colon = qname.find(':');
       const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
       const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-      if (local != "TrackPointExtension" || local.find(':') != std::string_view::npos) return false;
+      if (local.find(':') != std::string_view::npos) return false;
       // The element may declare its own prefix (or default namespace), and nothing else.
       std::optional<std::string_view> declared;
       bool empty = false;
@@ -487,6 +507,14 @@ class Scanner_t {
       }
       const std::string* rootNs = prefix.empty() ? nullptr : RootNamespace(prefix);
       const std::string_view ns = declared ? *declared : rootNs != nullptr ? std::string_view(*rootNs) : std::string_view();
+      if (ns == mPwrx1 && local == "PowerInWatts") {
+        // Every PowerInWatts counts, the last one last: its text as the element holds it.
+        std::string_view text;
+        if (empty || !LeafRest(c, qname, text) || !UnsignedShort(Trim(text))) return false;
+        sensors.power = SimpleExtensionNumber(std::wstring(text.begin(), text.end()));
+        continue;
+      }
+      if (local != "TrackPointExtension") return false;
       if (ns == mTrkx1) {
         TrackPointSensors_t::V1_t values;
         if (!empty && !ExtensionChildren(c, qname, prefix, {"atemp", "wtemp", "depth", "hr", "cad"}, values)) {
@@ -558,6 +586,7 @@ class Scanner_t {
   const std::string mGpx11;
   const std::string mTrkx1;
   const std::string mGpxx3;
+  const std::string mPwrx1;
   std::string mBuffer;
   std::size_t mPos = 0;
   std::vector<Open_t> mStack;

@@ -5,8 +5,8 @@
 // "trkseg" is valid) goes to the validating parser. The known forms are the ones a track log
 // is written in:
 //   <trkpt lat=".." lon=".."> [<ele>..</ele>] [<time>..</time>] [<extensions> TrackPointExtension
-//   elements of TrackPointExtension v1 or GpxExtensions v3 </extensions>] </trkpt>
-// with plain decimal numerals, unsigned bytes and dateTime values of the form
+//   elements of TrackPointExtension v1 or GpxExtensions v3, PowerInWatts </extensions>] </trkpt>
+// with plain decimal numerals, unsigned numbers and dateTime values of the form
 // YYYY-MM-DDThh:mm:ss[.fraction][Z|+hh:mm|-hh:mm]. Anything else (another child or attribute, a
 // comment, CDATA section or reference inside a point, a namespace declaration the scan does
 // not follow, another encoding, a number or time of another form, a point out of place) makes

@@ -272,6 +272,23 @@ TEST_F(GpxImportPath, DamagedAndUnusualFilesFailOrImportAsTheWholeDocumentDoes) 
   EXPECT_GT(mFailed, 0);
 }
 
+// The GPX files kept in the tree (the program's demo track, the export test's expected files).
+TEST_F(GpxImportPath, TheTreesGpxFilesImportAsTheWholeDocumentDoes) {
+  const std::string source = tlx::test::SourceDir();
+  for (const char* file : {"/resources/demo_track.gpx", "/libs/GPXEX/tests/data/export-mode0.gpx",
+                           "/libs/GPXEX/tests/data/export-mode1.gpx", "/libs/GPXEX/tests/data/export-mode2.gpx"}) {
+    const std::string document = gpxtest::ReadFile(source + file);
+    ASSERT_FALSE(document.empty()) << file;
+    ExpectSameImport(file, document);
+  }
+  // The demo track is a plain track log: its points are scanned.
+  const std::optional<gpxex::TrackPointScan_t> scan =
+      gpxex::ScanTrackPoints(gpxtest::ReadFile(source + "/resources/demo_track.gpx"));
+  ASSERT_TRUE(scan.has_value());
+  EXPECT_EQ(scan->taken, 601u);
+  EXPECT_GT(mWithItems, 0);
+}
+
 // The quick scan takes the points of the forms it knows and gives every other file to the
 // full read: either way the database and the errors are the whole-document reader's.
 TEST_F(GpxImportPath, ScannedAndUnscannedTrackPointsImportAsTheWholeDocumentDoes) {
@@ -329,6 +346,12 @@ TEST_F(GpxImportPath, ScannedAndUnscannedTrackPointsImportAsTheWholeDocumentDoes
                 "</gpxtpx:Temperature></gpxtpx:TrackPointExtension>"),
             ext("<gpxx:TrackPointExtension/><gpxx:TrackPointExtension><gpxx:Depth>9</gpxx:Depth></gpxx:TrackPointExtension>")}),
        true},
+      {"power",
+       doc({ext("<pwr:PowerInWatts>100</pwr:PowerInWatts>" + v1("<gpxtpx:hr>90</gpxtpx:hr>") +
+                "<pwr:PowerInWatts> 250\n</pwr:PowerInWatts>"),
+            ext("<p:PowerInWatts xmlns:p=\"" + m + "PowerExtension/v1\">65535</p:PowerInWatts>"),
+            ext("<pwr:PowerInWatts>0</pwr:PowerInWatts>"), plain}),
+       true},
       {"segments, tracks and what stands around them",
        gpxtest::ImportDocument("<trk><name>A</name><trkseg>" + plain + "<!-- c --><?pi x?>" + plain +
                                "<extensions><gpxtpx:TrackPointExtension/></extensions></trkseg><trkseg/><trkseg>" +
@@ -357,7 +380,10 @@ TEST_F(GpxImportPath, ScannedAndUnscannedTrackPointsImportAsTheWholeDocumentDoes
       {"a signed heart rate", doc({plain, ext(v1("<gpxtpx:hr>+5</gpxtpx:hr>"))}), false},
       {"children out of order", doc({plain, ext(v1("<gpxtpx:cad>5</gpxtpx:cad><gpxtpx:hr>5</gpxtpx:hr>"))}), false},
       {"time before elevation", doc({plain, point("<time>2014-06-01T10:00:00Z</time><ele>1</ele>")}), false},
-      {"an extension of another kind", doc({ext("<pwr:PowerInWatts>100</pwr:PowerInWatts>")}), false},
+      {"an extension of another kind", doc({ext("<prs:PressureExtension><prs:apres>2</prs:apres></prs:PressureExtension>")}), false},
+      {"a power above 65535", doc({plain, ext("<pwr:PowerInWatts>65536</pwr:PowerInWatts>")}), false},
+      {"a signed power", doc({plain, ext("<pwr:PowerInWatts>+5</pwr:PowerInWatts>")}), false},
+      {"an empty power", doc({plain, ext("<pwr:PowerInWatts/>")}), false},
       {"an extension of an undeclared prefix", doc({ext("<q:TrackPointExtension/>")}), false},
       {"an extension in GPX 1.1", doc({ext("<TrackPointExtension/>")}), false},
       {"an extension nested in v1", doc({ext(v1("<gpxtpx:Extensions/>"))}), false},
