@@ -24,6 +24,9 @@ namespace gpxex_trackpointscan {
 // endless comment or tag is read the full way rather than searched again block after block.
 constexpr std::size_t kLongestPending = 16u << 20;
 constexpr std::size_t kBlock = 1u << 20;
+// The rest of the file is held in memory for the parser; a file that is mostly something
+// else than track points (more than this beside them) is read the full way, from the file.
+constexpr std::size_t kLongestRest = 64u << 20;
 
 enum class Step_t { done, more, unknown };
 
@@ -260,7 +263,7 @@ class Scanner_t {
   bool Scan(bool last) {
     while (mPos < mBuffer.size()) {
       const Step_t step = mBuffer[mPos] == '<' ? Markup(last) : Text();
-      if (step == Step_t::unknown) return false;
+      if (step == Step_t::unknown || mResult.rest.size() > kLongestRest) return false;
       if (step == Step_t::more) {
         if (last || mBuffer.size() - mPos > kLongestPending) return false;
         break;
