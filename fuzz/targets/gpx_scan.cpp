@@ -6,6 +6,7 @@
 // gives. The schemas are the program's resources below $TLX_SOURCE_DIR.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -46,7 +47,12 @@ Outcome_t Import(Read read, const std::wstring& path) {
   try {
     read(path, cancel, database);
   } catch (const base::except::Exception_t& e) {
-    outcome.error = e.ExceptionName() + " " + std::to_string(e.Line()) + " " + base::string::ToUtf8(e.Message());
+    // The parser's message without the place it names: a clean copy of the file is a
+    // temporary file of a new name on each read.
+    const std::string message = base::string::ToUtf8(e.Message());
+    const std::size_t at = message.find("\nMessage: ");
+    outcome.error = e.ExceptionName() + " " + std::to_string(e.Line()) + " " +
+                    (at == std::string::npos ? message : message.substr(at));
   }
   outcome.items = gdbtest::Dump(database);
   return outcome;
@@ -90,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     const gpx_scan::Outcome_t scanned = gpx_scan::Import(gpxex::ReadDatabaseFromDocument, file.Path());
     const gpx_scan::Outcome_t full = gpx_scan::Import(gpxex::ReadDatabaseFromDocumentUnscanned, file.Path());
     if (scanned == full) return 0;
+    if (round == 2) {
+      std::fprintf(stderr, "scanned: %s\n%s\nfull: %s\n%s\n", scanned.error.c_str(), scanned.items.c_str(),
+                   full.error.c_str(), full.items.c_str());
+    }
   }
   std::abort();
 }
