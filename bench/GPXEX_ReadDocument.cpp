@@ -215,6 +215,11 @@ BENCHMARK(BM_ValidateSaxFloor)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(
 void BM_ImportDatabase(benchmark::State& state) { Import(state, gpxex::ReadDatabaseFromDocument); }
 BENCHMARK(BM_ImportDatabase)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
 
+// The same import without the quick scan of plain track points: every point validated by
+// the parser and converted from its events (the import before the scan).
+void BM_ImportDatabaseUnscanned(benchmark::State& state) { Import(state, gpxex::ReadDatabaseFromDocumentUnscanned); }
+BENCHMARK(BM_ImportDatabaseUnscanned)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
+
 void BM_ImportWholeDocument(benchmark::State& state) { Import(state, gpxex::ReadDatabaseFromWholeDocument); }
 BENCHMARK(BM_ImportWholeDocument)->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(1);
 

@@ -58,6 +58,7 @@ Seeds_t NetUriParamSeeds();
 Seeds_t SqlOpenSeeds();
 Seeds_t GpxReadSeeds();
 Seeds_t GpxImportSeeds();
+Seeds_t GpxScanSeeds();
 Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t CgImageSeeds();

@@ -62,6 +62,7 @@ constexpr Maker_t kMakers[] = {
     {"hud_template", &tlx::fuzz::HudTemplateSeeds},
     {"gpx_read", &tlx::fuzz::GpxReadSeeds},
     {"gpx_import", &tlx::fuzz::GpxImportSeeds},
+    {"gpx_scan", &tlx::fuzz::GpxScanSeeds},
     {"youtube_answers", &tlx::fuzz::YouTubeAnswersSeeds},
     {"clip_record", &tlx::fuzz::ClipRecordSeeds},
     {"project_document", &tlx::fuzz::ProjectDocumentSeeds},

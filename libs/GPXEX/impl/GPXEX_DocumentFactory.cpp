@@ -36,6 +36,7 @@
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_Exception.h"
 #include "impl/GPXEX_StreamedTrackPoints.h"
+#include "impl/GPXEX_TrackPointScan.h"
 #include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
@@ -130,6 +131,23 @@ glo::AutoPtr<Document11_t> ParseForImport(const std::wstring& path) {
     throw InvalidGpxFile_t(126, taker.ConversionError());
   }
   return document;
+}
+
+// The quick way to the same document: the scan takes the file's plain track points (see
+// ScanTrackPointFile) and the parser validates what is left of the file. Null when the scan
+// gives up, or when anything fails afterwards: the file is then read the full way, which
+// gives every error its own message and place.
+glo::AutoPtr<Document11_t> ParseScannedForImport(const std::wstring& path) {
+  std::optional<TrackPointScan_t> scan = ScanTrackPointFile(path);
+  if (!scan) return glo::AutoPtr<Document11_t>();
+  try {
+    xml::IStringStream_t stream(scan->rest, xml::NamespaceMap_t());
+    std::string().swap(scan->rest);
+    xml::Reader_t reader(stream.InputSource(), GpxSchemaList());
+    return BuildDocument(reader, std::move(scan->points));
+  } catch (...) {
+    return glo::AutoPtr<Document11_t>();
+  }
 }
 
 // Parses and validates the file as GPX 1.1 and builds the document.
@@ -410,24 +428,42 @@ glo::AutoPtr<Document11_t> ReadDocument11(const std::wstring& path) {
   }
 }
 
+namespace gpxex_documentfactory {
+
 void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
-                              gdb::Database_t& database) {
+                              gdb::Database_t& database, bool scan) {
   namespace df = gpxex_documentfactory;
-  // A plain GPX 1.1 file (as ReadDocument reads it without a style sheet) is parsed with its
-  // track points converted on the way; the errors are ReadDocument's.
+  // A plain GPX 1.1 file (as ReadDocument reads it without a style sheet) is read the quick
+  // way when its track points are all in forms the scan knows, else parsed with its track
+  // points converted on the way; the errors are ReadDocument's.
   if (df::IsPlainGpx11File(path)) {
     glo::AutoPtr<DocumentIntf_t> document;
-    try {
-      document.reset(df::ParseForImport(path).release());
-    } catch (const xml::ParseException_t& e) {
-      if (e.Message().find(L"invalid character 0x") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
-      document.reset(df::ParseCleanCopy(path, e.Message()).release());
+    if (scan) document.reset(df::ParseScannedForImport(path).release());
+    if (document.get() == nullptr) {
+      try {
+        document.reset(df::ParseForImport(path).release());
+      } catch (const xml::ParseException_t& e) {
+        if (e.Message().find(L"invalid character 0x") == std::wstring::npos) throw InvalidGpxFile_t(310, e.Message());
+        document.reset(df::ParseCleanCopy(path, e.Message()).release());
+      }
     }
     document->SendToDatabase(database, cancel);
     return;
   }
-  glo::AutoPtr<DocumentIntf_t> document = ReadDocument(path);
+  glo::AutoPtr<DocumentIntf_t> document = gpxex::ReadDocument(path);
   document->SendToDatabase(database, cancel);
+}
+
+}  // namespace gpxex_documentfactory
+
+void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                              gdb::Database_t& database) {
+  gpxex_documentfactory::ReadDatabaseFromDocument(path, cancel, database, true);
+}
+
+void ReadDatabaseFromDocumentUnscanned(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                                       gdb::Database_t& database) {
+  gpxex_documentfactory::ReadDatabaseFromDocument(path, cancel, database, false);
 }
 
 void ReadDatabaseFromWholeDocument(const std::wstring& path, const thr::CancelRequested_t& cancel,

@@ -48,6 +48,12 @@ void ReadDatabaseFromDocument(const std::wstring& path, const thr::CancelRequest
 void ReadDatabaseFromDocument11(const std::wstring& path, const thr::CancelRequested_t& cancel,
                                 gdb::Database_t& database);
 
+// ReadDatabaseFromDocument without the quick scan of plain track points: every point is
+// validated and converted from the parser's events. What is stored and the errors are the
+// same; for the tests that hold the scan to it.
+void ReadDatabaseFromDocumentUnscanned(const std::wstring& path, const thr::CancelRequested_t& cancel,
+                                       gdb::Database_t& database);
+
 // ReadDatabaseFromDocument as it reads any file: the GPX 1.0.1 style sheet runs over the
 // file and the whole file becomes one tree before anything is stored. What is stored and
 // the errors are the same; for the tests that hold the shorter way to it.

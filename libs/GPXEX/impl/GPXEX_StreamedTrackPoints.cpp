@@ -377,30 +377,46 @@ void TrackPointTaker_t::EndElement(unsigned depth) {
   }
 }
 
+bool PlaceTrackPoint(double lat, double lon, gdb::Trackpoint_t& point) {
+  try {
+    point.Position.LatDegrees(lat);
+    point.Position.LonDegrees(lon);
+  } catch (const base::except::OutOfRange_t&) {
+    // A point beyond a pole is left out, as when the tree's points are imported.
+    win::Log(L"GPX track point left out: its latitude lies beyond a pole");
+    return false;
+  }
+  return true;
+}
+
+void FinishTrackPoint(const std::optional<double>& ele, const XsdDateTime_t* time, const TrackPointSensors_t& sensors,
+                      gdb::Trackpoint_t& point) {
+  if (ele) point.Altitude = *ele;
+  if (time != nullptr) {
+    try {
+      point.Time = DateTimeConvert(*time);
+    } catch (const base::except::OutOfRange_t&) {
+      // A time before the start of the time scale: the point stays, without a time.
+    }
+  }
+  ApplyTrackPointSensors(sensors, point);
+}
+
 void TrackPointTaker_t::Taken(xercesc::DOMNode& segment) {
   // A point the binding could not convert is reported once the file is read.
   if (!mLatLonConverted) return;
   gdb::Trackpoint_t point;
-  try {
-    point.Position.LatDegrees(mLat);
-    point.Position.LonDegrees(mLon);
-  } catch (const base::except::OutOfRange_t&) {
-    // A point beyond a pole is left out, as when the tree's points are imported.
-    win::Log(L"GPX track point left out: its latitude lies beyond a pole");
-    return;
-  }
-  if (mEle) point.Altitude = *mEle;
+  if (!PlaceTrackPoint(mLat, mLon, point)) return;
+  std::optional<gpx11::wptType::time_type> time;
   if (mTime) {
     try {
-      point.Time = DateTimeConvert(gpx11::wptType::time_type(*mTime, nullptr));
-    } catch (const base::except::OutOfRange_t&) {
-      // A time before the start of the time scale: the point stays, without a time.
+      time.emplace(*mTime, nullptr);
     } catch (const xml_schema::exception& e) {
       ConversionFailed(e);
       return;
     }
   }
-  ApplyTrackPointSensors(mSensors, point);
+  FinishTrackPoint(mEle, time ? &*time : nullptr, mSensors, point);
   if (&segment != mSegment) {
     mSegment = &segment;
     mPoints = &mSegments[&segment];

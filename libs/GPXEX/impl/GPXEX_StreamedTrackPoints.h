@@ -16,6 +16,7 @@
 #include "GDB_Trackpoint.h"
 #include "XML_Reader.h"
 #include "impl/GPXEX_TrackPointSensors.h"
+#include "impl/GPXEX_Utilities.h"
 
 namespace gpxex {
 
@@ -27,6 +28,14 @@ struct StreamedTrackPoints_t {
   // The next segment the import takes.
   std::size_t next = 0;
 };
+
+// The position of a converted point; a latitude beyond a pole leaves the point out (written
+// to the log; false), as the import of a whole segment does.
+bool PlaceTrackPoint(double lat, double lon, gdb::Trackpoint_t& point);
+// The rest of a converted point: its elevation, its time (a time before the time scale's
+// start leaves the point without one) and its sensor values.
+void FinishTrackPoint(const std::optional<double>& ele, const XsdDateTime_t* time, const TrackPointSensors_t& sensors,
+                      gdb::Trackpoint_t& point);
 
 // Takes every "trkpt" of GPX 1.1 from the parser and converts it as the GPX 1.1 binding and
 // the document's conversion of a point do: the same conversions of the same texts (the

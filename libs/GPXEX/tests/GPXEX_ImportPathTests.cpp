@@ -18,6 +18,7 @@
 #include "XML_Lib.h"
 #include "impl/GPXEX_DocumentFactory.h"
 #include "impl/GPXEX_Exception.h"
+#include "impl/GPXEX_TrackPointScan.h"
 
 namespace gpxex_importpathtests {
 
@@ -268,6 +269,150 @@ TEST_F(GpxImportPath, DamagedAndUnusualFilesFailOrImportAsTheWholeDocumentDoes) 
       {"a CDATA section and references", replaced("Summit cross", "<![CDATA[Summit <cross>]]> &#x263A; &amp;")},
   };
   for (const auto& row : rows) ExpectSameImport(row.what, row.content);
+  EXPECT_GT(mFailed, 0);
+}
+
+// The GPX files kept in the tree (the program's demo track, the export test's expected files).
+TEST_F(GpxImportPath, TheTreesGpxFilesImportAsTheWholeDocumentDoes) {
+  const std::string source = tlx::test::SourceDir();
+  for (const char* file : {"/resources/demo_track.gpx", "/libs/GPXEX/tests/data/export-mode0.gpx",
+                           "/libs/GPXEX/tests/data/export-mode1.gpx", "/libs/GPXEX/tests/data/export-mode2.gpx"}) {
+    const std::string document = gpxtest::ReadFile(source + file);
+    ASSERT_FALSE(document.empty()) << file;
+    ExpectSameImport(file, document);
+  }
+  // The demo track is a plain track log: its points are scanned.
+  const std::optional<gpxex::TrackPointScan_t> scan =
+      gpxex::ScanTrackPoints(gpxtest::ReadFile(source + "/resources/demo_track.gpx"));
+  ASSERT_TRUE(scan.has_value());
+  EXPECT_EQ(scan->taken, 601u);
+  EXPECT_GT(mWithItems, 0);
+}
+
+// The quick scan takes the points of the forms it knows and gives every other file to the
+// full read: either way the database and the errors are the whole-document reader's.
+TEST_F(GpxImportPath, ScannedAndUnscannedTrackPointsImportAsTheWholeDocumentDoes) {
+  const std::string m = gpxtest::kMaker;
+  const std::string g = gpxtest::kGpx11;
+  const auto doc = [](const std::vector<std::string>& trkpts) { return gpxtest::TrackDocument(trkpts); };
+  const auto point = [](const std::string& children, const std::string& attributes = "lat=\"47.5\" lon=\"8.5\"") {
+    return "<trkpt " + attributes + ">" + children + "</trkpt>";
+  };
+  const auto at = [&](const std::string& time) { return point("<ele>1</ele><time>" + time + "</time>"); };
+  const auto ext = [&](const std::string& content) { return point("<extensions>" + content + "</extensions>"); };
+  const auto v1 = [](const std::string& content) {
+    return "<gpxtpx:TrackPointExtension>" + content + "</gpxtpx:TrackPointExtension>";
+  };
+  const std::string plain = point("<ele>2</ele>");
+  const std::string log = gpxtest::TrackLog(25, true);
+  const auto logReplaced = [&](const std::string& what, const std::string& with) {
+    std::string text = log;
+    text.replace(text.rfind(what), what.size(), with);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string document;
+    bool scanned;
+  } rows[] = {
+      // Forms the scan takes.
+      {"track log", log, true},
+      {"track log without sensors", gpxtest::TrackLog(10, false), true},
+      {"empty and bare points", doc({"<trkpt lat=\"1\" lon=\"2\"/>", "<trkpt lon='2' lat='-1.25'></trkpt>"}), true},
+      {"spaces everywhere",
+       doc({"<trkpt\n lat=\"1\"\tlon = \"2\" >\r\n <ele> 12.5\n</ele >\n<time>\n2014-06-01T10:00:00Z </time\n></trkpt >"}),
+       true},
+      {"the bounds of positions",
+       doc({point("", "lat=\"90\" lon=\"-180\""), point("", "lat=\"-90.000\" lon=\"179.999999999999999\""),
+            point("", "lat=\"-0\" lon=\"000.5\"")}),
+       true},
+      {"times",
+       doc({at("2014-06-01T10:00:00.999999999+14:00"), at("2014-06-01T10:00:00-05:30"), at("2014-06-01T10:00:59"),
+            at("1969-12-31T23:59:59Z"), at("2016-02-29T00:00:00Z"), at("2000-02-29T23:59:59.5Z"),
+            at("2038-01-19T03:14:07Z"), at("2038-01-19T17:14:07+14:00")}),
+       true},
+      {"TrackPointExtension v1",
+       doc({ext(v1("<gpxtpx:atemp>-3.5</gpxtpx:atemp><gpxtpx:wtemp>12</gpxtpx:wtemp><gpxtpx:depth> 0.25 </gpxtpx:depth>"
+                   "<gpxtpx:hr>0</gpxtpx:hr><gpxtpx:cad>255</gpxtpx:cad>")),
+            ext("<gpxtpx:TrackPointExtension/>"), ext(v1("<gpxtpx:hr>070</gpxtpx:hr>") + v1("<gpxtpx:cad>5</gpxtpx:cad>")),
+            ext(""), point("<extensions/>"), plain}),
+       true},
+      {"GpxExtensions v3 and declarations on the extension element",
+       doc({ext("<gpxx:TrackPointExtension><gpxx:Temperature>20</gpxx:Temperature><gpxx:Depth>3</gpxx:Depth>"
+                "</gpxx:TrackPointExtension>" + v1("<gpxtpx:hr>90</gpxtpx:hr>")),
+            ext("<t:TrackPointExtension xmlns:t=\"" + m + "TrackPointExtension/v1\"><t:hr>1</t:hr></t:TrackPointExtension>"),
+            ext("<TrackPointExtension xmlns=\"" + m + "GpxExtensions/v3\"><Depth>1</Depth></TrackPointExtension>"),
+            ext("<gpxtpx:TrackPointExtension xmlns:gpxtpx=\"" + m + "GpxExtensions/v3\"><gpxtpx:Temperature>4"
+                "</gpxtpx:Temperature></gpxtpx:TrackPointExtension>"),
+            ext("<gpxx:TrackPointExtension/><gpxx:TrackPointExtension><gpxx:Depth>9</gpxx:Depth></gpxx:TrackPointExtension>")}),
+       true},
+      {"power",
+       doc({ext("<pwr:PowerInWatts>100</pwr:PowerInWatts>" + v1("<gpxtpx:hr>90</gpxtpx:hr>") +
+                "<pwr:PowerInWatts> 250\n</pwr:PowerInWatts>"),
+            ext("<p:PowerInWatts xmlns:p=\"" + m + "PowerExtension/v1\">65535</p:PowerInWatts>"),
+            ext("<pwr:PowerInWatts>0</pwr:PowerInWatts>"), plain}),
+       true},
+      {"segments, tracks and what stands around them",
+       gpxtest::ImportDocument("<trk><name>A</name><trkseg>" + plain + "<!-- c --><?pi x?>" + plain +
+                               "<extensions><gpxtpx:TrackPointExtension/></extensions></trkseg><trkseg/><trkseg>" +
+                               plain + "</trkseg></trk><trk><trkseg>" + plain + "</trkseg></trk>"),
+       true},
+      // The rest does not validate: the full read's error.
+      {"an element out of place after the track", logReplaced("</trk>", "</trk><wpt lat=\"1\" lon=\"1\"/>"), true},
+      {"an unknown root attribute", logReplaced("creator=", "colour=\"red\" creator="), true},
+      // Forms the scan leaves to the full read.
+      {"a comment in a point", doc({point("<!-- x --><ele>1</ele>")}), false},
+      {"a processing instruction in a point", doc({point("<?x y?><ele>1</ele>")}), false},
+      {"CDATA in an elevation", doc({point("<ele><![CDATA[1]]></ele>")}), false},
+      {"a character reference in a latitude", doc({point("", "lat=\"4&#55;\" lon=\"1\"")}), false},
+      {"a latitude beyond a pole", doc({plain, point("", "lat=\"90.0000000000000000001\" lon=\"1\"")}), false},
+      {"a longitude of 180", doc({plain, point("", "lat=\"1\" lon=\"180\"")}), false},
+      {"a longitude below -180", doc({plain, point("", "lat=\"1\" lon=\"-180.01\"")}), false},
+      {"numbers of other forms", doc({point("<ele>.5</ele>"), point("", "lat=\"+1\" lon=\"2.\"")}), false},
+      {"a number with an exponent", doc({plain, point("<ele>1e3</ele>")}), false},
+      {"an empty elevation", doc({plain, point("<ele/>")}), false},
+      {"hour 24", doc({at("2014-06-01T24:00:00Z")}), false},
+      {"the 30th of February", doc({plain, at("2014-02-30T10:00:00Z")}), false},
+      {"the 29th of February 1900", doc({plain, at("1900-02-29T10:00:00Z")}), false},
+      {"a zone beyond 14 hours", doc({plain, at("2014-06-01T10:00:00+14:30")}), false},
+      {"a time of another form", doc({plain, at("2014-06-01T10:00Z")}), false},
+      {"a heart rate above 255", doc({plain, ext(v1("<gpxtpx:hr>256</gpxtpx:hr>"))}), false},
+      {"a signed heart rate", doc({plain, ext(v1("<gpxtpx:hr>+5</gpxtpx:hr>"))}), false},
+      {"children out of order", doc({plain, ext(v1("<gpxtpx:cad>5</gpxtpx:cad><gpxtpx:hr>5</gpxtpx:hr>"))}), false},
+      {"time before elevation", doc({plain, point("<time>2014-06-01T10:00:00Z</time><ele>1</ele>")}), false},
+      {"an extension of another kind", doc({ext("<prs:PressureExtension><prs:apres>2</prs:apres></prs:PressureExtension>")}), false},
+      {"a power above 65535", doc({plain, ext("<pwr:PowerInWatts>65536</pwr:PowerInWatts>")}), false},
+      {"a signed power", doc({plain, ext("<pwr:PowerInWatts>+5</pwr:PowerInWatts>")}), false},
+      {"an empty power", doc({plain, ext("<pwr:PowerInWatts/>")}), false},
+      {"an extension of an undeclared prefix", doc({ext("<q:TrackPointExtension/>")}), false},
+      {"an extension in GPX 1.1", doc({ext("<TrackPointExtension/>")}), false},
+      {"an extension nested in v1", doc({ext(v1("<gpxtpx:Extensions/>"))}), false},
+      {"another child", doc({point("<ele>1</ele><name>n</name>")}), false},
+      {"another attribute", doc({plain, point("", "lat=\"1\" lon=\"1\" x=\"1\"")}), false},
+      {"a namespace declaration on a point", doc({point("", "lat=\"1\" lon=\"1\" xmlns:q=\"urn:q\"")}), false},
+      {"GPX 1.1 under a prefix",
+       "<g:gpx xmlns:g=\"" + g + "\" version=\"1.1\" creator=\"t\"><g:trk><g:trkseg><g:trkpt lat=\"1\" lon=\"2\"/>"
+       "</g:trkseg></g:trk></g:gpx>",
+       false},
+      {"GPX 1.1 under a second prefix as well",
+       "<gpx xmlns=\"" + g + "\" xmlns:g=\"" + g + "\" version=\"1.1\" creator=\"t\"><trk><trkseg>" + plain +
+           "<g:trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>",
+       false},
+      {"a declaration on a segment", logReplaced("<trkseg>", "<trkseg xmlns:gpxtpx=\"urn:other\">"), false},
+      {"a point after the segment's extensions",
+       gpxtest::ImportDocument("<trk><trkseg>" + plain + "<extensions/>" + plain + "</trkseg></trk>"), false},
+      {"a point in a track", gpxtest::ImportDocument("<trk>" + plain + "<trkseg>" + plain + "</trkseg></trk>"), false},
+      {"a document type", [&] {
+         std::string text = doc({plain});
+         return text.insert(text.find("?>\n") + 3, "<!DOCTYPE gpx>\n");
+       }(), false},
+      {"a control character in a point", logReplaced("<ele>", "<ele>\x01"), false},
+      {"cut short in a point", log.substr(0, log.rfind("<gpxtpx:hr>") + 5), false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(gpxex::ScanTrackPoints(row.document).has_value(), row.scanned) << row.what;
+    ExpectSameImport(row.what, row.document);
+  }
   EXPECT_GT(mFailed, 0);
 }
 
