@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwctype>
+#include <utility>
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
@@ -113,7 +114,7 @@ void PutU32(std::string& out, std::uint32_t value) {
 
 class Reader_t {
  public:
-  explicit Reader_t(const std::string& bytes) : mBytes(bytes) {}
+  explicit Reader_t(std::string bytes) : mBytes(std::move(bytes)) {}
   bool U8(std::uint8_t& value) {
     if (mAt + 1 > mBytes.size()) return false;
     value = static_cast<std::uint8_t>(mBytes[mAt++]);
@@ -173,7 +174,7 @@ class Reader_t {
     return true;
   }
 
-  const std::string& mBytes;
+  std::string mBytes;
   std::size_t mAt = 0;
 };
 
