@@ -20,6 +20,7 @@
 #include "GFI_OutlineModel.h"
 #include "GFI_UiImages.h"
 #include "GLO_Exception.h"
+#include "GfiOutlineArchives.h"
 #include "GfiUiTestSupport.h"
 #include "TLX_TestFolder.h"
 #include "WIN_Pasteboard.h"
@@ -287,15 +288,24 @@ TEST_F(GfiOutline, ItemsComeBackFromThePasteboardAsTheyWent) {
 }
 
 TEST_F(GfiOutline, DamagedPasteboardBytesMakeNoItem) {
+  // Every sample reads back into an item that archives to the same bytes; every shorter
+  // piece of it makes none.
+  for (auto const& [name, bytes] : SampleArchives()) {
+    const auto item = GFICocoaUtils::itemWithArchive(bytes);
+    ASSERT_NE(item, nullptr) << name;
+    std::string again;
+    item->encodeWithCoder(again);
+    EXPECT_EQ(again, bytes) << name;
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+      EXPECT_EQ(GFICocoaUtils::itemWithArchive(bytes.substr(0, cut)), nullptr) << name << " cut at " << cut;
+    }
+  }
   std::string list;
   GFICocoaList(3, L"Name", 9).encodeWithCoder(list);
   std::string folder;
   GFICocoaFolder::initWithCoder(5, L"F", Folder_t::HubFolder)->encodeWithCoder(folder);
   for (std::string const* whole : {&list, &folder}) {
     ASSERT_NE(GFICocoaUtils::itemWithArchive(*whole), nullptr);
-    for (std::size_t cut = 0; cut < whole->size(); ++cut) {
-      EXPECT_EQ(GFICocoaUtils::itemWithArchive(whole->substr(0, cut)), nullptr) << cut;
-    }
     EXPECT_EQ(GFICocoaUtils::itemWithArchive(*whole + "x"), nullptr);
   }
   auto withLast = [](std::string bytes, std::uint32_t value) {
