@@ -8,7 +8,12 @@
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QApplication>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QStackedWidget>
 
 
@@ -221,6 +226,31 @@ TEST_F(GfiRulesWindow, RulesOpenWithTheirValuesShown) {
   }
 }
 
+TEST_F(GfiRulesWindow, TheSymbolButtonOpensThePickerAndAChoiceShowsTheSymbol) {
+  const int id = AddSmartList(*mStore, L"Smart");
+  GFISmartListPropertiesController window(id, &mListener);
+  window.window()->show();
+  GFIListCriteriaController* row = window.criteriaControllers()[0];
+  Choose(row->criteriaTypePopup(), CriteriaWptSymbol);
+  ASSERT_NE(row->symbolPicker(), nullptr);
+  EXPECT_EQ(row->wptSymbolButton()->property("tag").toInt(), gdb::WaypointSymbolPicker_t::gcDefaultSymbol);
+  const QPixmap before = row->wptSymbolImageView()->pixmap();
+  row->wptSymbolButton()->click();
+  ASSERT_NE(row->symbolPicker()->window(), nullptr);
+  EXPECT_TRUE(row->symbolPicker()->window()->isVisible());
+  for (int key : {int(Qt::Key_Right), int(Qt::Key_Return)}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(row->symbolPicker()->symbolMatrix(), &press);
+  }
+  EXPECT_EQ(row->wptSymbolButton()->property("tag").toInt(), gdb::WaypointSymbolPicker_t::gcDefaultSymbol + 1);
+  EXPECT_NE(row->wptSymbolImageView()->pixmap().toImage(), before.toImage());
+  const ListCriteriaPtr_t made = row->listCriteria();
+  auto const* rule = dynamic_cast<ListWptSymbolCriteria_t const*>(made.Get());
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(int(rule->Symbol()), gdb::WaypointSymbolPicker_t::gcDefaultSymbol + 1);
+  window.window()->hide();
+}
+
 TEST_F(GfiRulesWindow, TheListNameRuleOffersOtherListsOnly) {
   // Without Unlisted Data or any other list, no list can be named.
   FreshStore(false);
@@ -335,6 +365,18 @@ TEST_F(GfiRulesWindow, CancelAfterASaveGivesBackTheFormerRulesNameAndMembers) {
   EXPECT_EQ(mStore->GetListCriterias(id)[0]->ListName(), waypoints->ListName());
   EXPECT_TRUE(mStore->KeyIsInList(key, id));
   EXPECT_TRUE(journal::Superjournal().IsRedoEmpty());
+}
+
+TEST_F(GfiRulesWindow, EscapeCancelsLikeTheCancelButton) {
+  const int id = mStore->AddList(UserSmartList_t(gdb::Name_t(L"New"), List_t::UserSmartList));
+  GFISmartListPropertiesController window(id, &mListener);
+  window.setIsNewList();
+  window.window()->show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window.window(), &escape);
+  EXPECT_FALSE(window.window()->isVisible());
+  EXPECT_EQ(window.window()->result(), 0);
+  EXPECT_FALSE(mStore->ListExists(id));
 }
 
 TEST_F(GfiRulesWindow, CancelWithoutASaveChangesNothing) {
