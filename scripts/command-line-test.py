@@ -9,7 +9,7 @@ installer waits for apt's lock rather than giving up.
 Usage: scripts/command-line-test.py [NAME=PROGRAM...]
   NAME=PROGRAM   a built program to check besides the scripts (CTest passes them), one of
                  render-selftest, oly_gauge_sheet, make-seeds, appkit_screenshot,
-                 gdb_symbol_picker_screenshot, gui_screenshot
+                 gdb_symbol_picker_screenshot, gui_screenshot, gfi_ui_screenshot
 """
 import glob
 import os
@@ -31,8 +31,9 @@ OPERANDS = {
     "appkit_screenshot": ["out.png"],
     "gdb_symbol_picker_screenshot": ["out.png"],
     "gui_screenshot": ["popup", "out.png"],
+    "gfi_ui_screenshot": ["outline", "out.png"],
 }
-SCREENSHOT = ("appkit_screenshot", "gdb_symbol_picker_screenshot", "gui_screenshot")
+SCREENSHOT = ("appkit_screenshot", "gdb_symbol_picker_screenshot", "gui_screenshot", "gfi_ui_screenshot")
 # A script that starts a build or an installation would run for minutes.
 TIME_LIMIT = 60
 

@@ -4,6 +4,8 @@
   wpt_0 ... wpt_265        the waypoint symbols: a picture of what each symbol's name says
   directions_0 ... _13     an arrow turned in steps of 360/14 degrees
   folder_0 ... folder_16   a folder in one of 17 colours
+  GearTemplate             a gear in black on transparency, the button image of a smart
+                           list (a template image: only its shape counts)
 
 One style for all symbols: places and services are white pictograms on a rounded badge whose
 colour says the family (blue for services, teal for the water, brown for leisure, green for
@@ -1408,6 +1410,12 @@ def folder_image(i):
             v + 25) for v in colour))]
 
 
+def gear_template_image():
+    teeth = union(*[turned(box(7, 0.8, 9, 4, 0.4), 360.0 * k / 8) for k in range(8)])
+    wheel = sub(union(circle(8, 8, 5.2), teeth), circle(8, 8, 2.2))
+    return [(wheel, (0, 0, 0))]
+
+
 def write_png(path, pixels, size):
     rows = []
     for y in range(size):
@@ -1446,6 +1454,7 @@ def main():
         write_png(os.path.join(args.folder, "directions_%d.png" % i), render(direction_image(i), args.size), args.size)
     for i in range(17):
         write_png(os.path.join(args.folder, "folder_%d.png" % i), render(folder_image(i), args.size), args.size)
+    write_png(os.path.join(args.folder, "GearTemplate.png"), render(gear_template_image(), args.size), args.size)
 
 
 if __name__ == "__main__":

@@ -37,6 +37,7 @@ constexpr Maker_t kMakers[] = {
     {"gdb_route", &tlx::fuzz::GdbRouteSeeds},
     {"gdb_record_file", &tlx::fuzz::GdbRecordFileSeeds},
     {"gfi_collection_file", &tlx::fuzz::GfiCollectionFileSeeds},
+    {"gfi_outline_item", &tlx::fuzz::GfiOutlineItemSeeds},
     {"gdb_old_items", &tlx::fuzz::GdbOldItemsSeeds},
     {"gdb_old_record_file", &tlx::fuzz::GdbOldRecordFileSeeds},
     {"xml_reader", &tlx::fuzz::XmlReaderSeeds},

@@ -181,6 +181,8 @@ class ListGeoSizeCriteria_t : public ListGeoCriteriaBase_t {
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoSize; }
   void Write(doc::Output_t& out) const override;
+  gdb::GeocacheSize_t Size() const { return mSize; }
+  Comparison_t Compare() const { return mComparison; }
 
  private:
   gdb::GeocacheSize_t mSize;
@@ -196,6 +198,8 @@ class ListGeoTypeCriteria_t : public ListGeoCriteriaBase_t {
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoType; }
   void Write(doc::Output_t& out) const override;
+  gdb::GeocacheType_t Type() const { return mType; }
+  Comparison_t Compare() const { return mComparison; }
 
  private:
   gdb::GeocacheType_t mType;
@@ -269,6 +273,8 @@ class ListGeoStatusCriteria_t : public ListGeoCriteriaBase_t {
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaGeoStatus; }
   void Write(doc::Output_t& out) const override;
+  StatusType_t Status() const { return mStatus; }
+  Comparison_t Compare() const { return mComparison; }
 
  private:
   StatusType_t mStatus;
@@ -285,6 +291,8 @@ class ListWptSymbolCriteria_t : public ListCriteria_t {
   std::wstring ListName() const override;
   ListCriteriaType_t CriteriaType() const override { return CriteriaWptSymbol; }
   void Write(doc::Output_t& out) const override;
+  gdb::Symbol_t Symbol() const { return mSymbol; }
+  Comparison_t Compare() const { return mComparison; }
 
  private:
   gdb::Symbol_t mSymbol;

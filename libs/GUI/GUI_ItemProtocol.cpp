@@ -1,0 +1,3 @@
+#include "GUI_ItemProtocol.h"
+
+GUIItemProtocol::~GUIItemProtocol() = default;
