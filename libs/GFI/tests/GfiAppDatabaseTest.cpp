@@ -131,6 +131,8 @@ Bytes CollectionBytes(Database_t const& db) {
   return s.Buffer();
 }
 
+fs::path Sys(std::wstring const& path) { return fs::path(base::string::ToUtf8(path)); }
+
 void Report(AppDatabase_t& store) {
   auto const error = store.GetErrorString();
   WriteText(Out() / "error", error.IsKnown() ? base::string::ToUtf8(error.Value()) : "-");
@@ -141,7 +143,17 @@ void Report(AppDatabase_t& store) {
   WriteText(Out() / "lists", lists);
   WriteText(Out() / "dump", gdbtest::Dump(store.GeoDatabase()));
   WriteBytes(Out() / "gfi", ReadBytes(Version() / "FolderData.gfi"));
+  // Each track with whether its points' side file is there and how many points it gives.
+  std::string tracks;
+  for (auto it = store.GeoDatabase().trk_begin(); it != store.GeoDatabase().trk_end(); ++it) {
+    gdb::Track_t const& track = (*it).second;
+    bool const file = !track.SegmentsPath().empty() && fs::exists(Sys(track.SegmentsPath()));
+    tracks += Narrow((*it).first.Name().Str()) + (file ? " file " : " no file ") +
+              std::to_string(std::distance(track.begin(), track.end())) + "\n";
+  }
+  WriteText(Out() / "tracks", tracks);
 }
+
 
 // Ends the process at the stage named by GFI_STORE_KILL_AT ("stage" or "stage:n", the
 // n-th time it is reached).
@@ -238,6 +250,31 @@ std::map<std::string, std::function<void()>> Cases() {
          EXPECT_EQ(ReadBytes(Version() / "FolderData.gfi.bak"), loadedGfi);
          EXPECT_NE(ReadBytes(Version() / "FolderData.gfi"), firstGfi);
          EXPECT_FALSE(store.IsDirty());
+       }},
+      {"tracks",
+       [] {
+         AppDatabase_t& store = AppDatabase();
+         InsertTrk(store.GeoDatabase(), L"T1", 5);
+         InsertTrk(store.GeoDatabase(), L"T2", 3);
+         store.TransactionComplete();
+         store.SaveData();
+       }},
+      {"drop-track",
+       [] {
+         // The first save turns the loaded file into the backup; the second drops T1 and
+         // replaces T2's points. The backup still names both old side files.
+         AppDatabase_t& store = AppDatabase();
+         Edit(store, "drop", 0);
+         store.SaveData();
+         store.GeoDatabase().trk_erase(TrkKey(L"T1"));
+         store.GeoDatabase().trk_update(TrkKey(L"T2"), SomeTrack(4, 7));
+         store.TransactionComplete();
+         store.SaveData();
+         // The undo history ends: the erase and the update are discarded.
+         store.ClearUndoJournal();
+         store.ClearRedoJournal();
+         Edit(store, "drop", 1);
+         store.SaveData();
        }},
       {"save-after-backup",
        [] {
@@ -537,6 +574,20 @@ TEST_F(GfiStore, LoadBackupMovesTheUnreadableCollectionAside) {
     if (entry.path().filename() == "FolderData.gfi") kept = ReadText(entry.path()) == "DifG damaged";
   }
   EXPECT_TRUE(kept);
+}
+
+TEST_F(GfiStore, SavesKeepTheSideFilesTheBackupNames) {
+  Run("tracks");
+  Run("report");
+  EXPECT_EQ(Out("tracks"), "T1 file 5\nT2 file 3\n");
+  Run("drop-track");
+  Run("report");
+  EXPECT_EQ(Out("tracks"), "T2 file 4\n");
+  // The main file cannot be read: the backup is read in its place and accepted.
+  WriteText(V() / "AllData.gdb", "damaged");
+  Run("load-backup");
+  EXPECT_EQ(Out("valid"), "1");
+  EXPECT_EQ(Out("tracks"), "T1 file 5\nT2 file 3\n");
 }
 
 // ---- Killed in the middle ---------------------------------------------------------------------
