@@ -36,6 +36,9 @@
 #include "GfiTestSupport.h"
 #include "JNX_Import.h"
 #include "TLX_TestFolder.h"
+#include "WIN_RegKey.h"
+#include "WIN_RegValue.h"
+#include "BASE_System.h"
 #include "WIN_ResourceString.h"
 #include "WIN_Workspace.h"
 
@@ -275,6 +278,27 @@ std::map<std::string, std::function<void()>> Cases() {
          store.ClearRedoJournal();
          Edit(store, "drop", 1);
          store.SaveData();
+       }},
+      {"read-version",
+       [] {
+         // The version that last saved the store, as the settings hold it: "-" none, "%"
+         // stands for the running program's formatted version.
+         std::wstring const running = base::system::AppMetaData().FormattedVersion();
+         win::RegValue_t<std::wstring> stored(win::SettingsKey(), L"LastDbReadVersion");
+         std::wstring value = base::string::FromUtf8(Env("GFI_STORE_READ_VERSION"));
+         if (value == L"-") {
+           stored.SetToDefault();
+         } else {
+           for (std::size_t at = value.find(L'%'); at != std::wstring::npos; at = value.find(L'%'))
+             value.replace(at, 1, running);
+           stored.Set(value);
+         }
+         AppDatabase_t& store = AppDatabase();
+         std::string valid;
+         for (auto it = store.GeoDatabase().trk_begin(); it != store.GeoDatabase().trk_end(); ++it)
+           valid += (*it).second.MetaDataValid() ? "1" : "0";
+         WriteText(Out() / "metadata", valid);
+         WriteText(Out() / "running", Narrow(running));
        }},
       {"save-after-backup",
        [] {
@@ -588,6 +612,23 @@ TEST_F(GfiStore, SavesKeepTheSideFilesTheBackupNames) {
   Run("load-backup");
   EXPECT_EQ(Out("valid"), "1");
   EXPECT_EQ(Out("tracks"), "T1 file 5\nT2 file 3\n");
+}
+
+TEST_F(GfiStore, LastReadVersionDecidesWhetherStoredValuesAreKept) {
+  Run("tracks");
+  struct Case_t {
+    char const* stored;
+    char const* kept;
+  };
+  // The same text exactly keeps the tracks' stored has-any flags; a missing value,
+  // another version, another build type or a longer text makes them stale.
+  for (Case_t const& c : {Case_t{"%", "11"}, Case_t{"-", "00"}, Case_t{"4.2.0.0", "00"}, Case_t{"% Debug", "00"},
+                          Case_t{"%", "11"}}) {
+    SCOPED_TRACE(c.stored);
+    Run("read-version", "4.3", {std::string("GFI_STORE_READ_VERSION=") + c.stored});
+    EXPECT_EQ(Out("metadata"), c.kept);
+  }
+  EXPECT_FALSE(Out("running").empty());
 }
 
 // ---- Killed in the middle ---------------------------------------------------------------------
