@@ -18,6 +18,7 @@
 #include "GDB_DatabaseMerge.h"
 #include "GDB_DocInfo.h"
 #include "GDB_GeocacheData.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_RecordFile.h"
 #include "GDB_Thumbnail.h"
 #include "GDB_Track.h"

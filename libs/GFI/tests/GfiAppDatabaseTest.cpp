@@ -177,11 +177,21 @@ void Saver() {
   AppDatabase_t& store = AppDatabase();
   int const saves = std::stoi(Env("GFI_STORE_SAVES"));
   std::string const tag = Env("GFI_STORE_TAG");
+  // The limit holds for the saves alone: the child's own output (the test log, which
+  // outgrows a small data file) is written once it is lifted again.
+  struct FileSizeLimit_t {
+    rlimit old{};
+    bool set = false;
+    ~FileSizeLimit_t() {
+      if (set) ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+  } sizeLimit;
   if (!Env("GFI_STORE_FSIZE").empty()) {
     ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = std::stoul(Env("GFI_STORE_FSIZE"));
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::getrlimit(RLIMIT_FSIZE, &sizeLimit.old);
+    rlimit limit = sizeLimit.old;
+    limit.rlim_cur = std::stoul(Env("GFI_STORE_FSIZE"));
+    sizeLimit.set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
   for (int i = 0; i < saves; ++i) {
     Edit(store, tag, i);
