@@ -16,10 +16,12 @@ std::wstring LogsPathOf(Waypoint_t const& waypoint) {
   return waypoint.GeocacheData().IsKnown() ? waypoint.GeocacheData().Value().LogsPath() : std::wstring();
 }
 
-// Whether a kept record other than the one holding `hold` names its file; if so, the file
-// is released to go with the last of them.
+// Whether a kept record other than the one holding `hold`, or a kept copy of the record
+// file (the backup), names its file; if so, the file is released to go with the last of
+// them.
 bool KeptElsewhere(SegmentsFileHold_t const& hold) {
-  if (hold.Path().empty() || hold.Files().Holders(hold.Path()) <= 1) return false;
+  if (hold.Path().empty()) return false;
+  if (hold.Files().Holders(hold.Path()) <= 1 && !hold.Files().IsProtected(hold.Path())) return false;
   hold.Files().Release(hold.Path());
   return true;
 }
@@ -106,9 +108,9 @@ void TrkUpdate_t::Cleanup() {
 
 void TrkErase_t::Cleanup() {
   Track_t track = StoredItem();
-  // The points file stays while a stored track names it; while another kept record names
-  // it, it goes with the last of them.
-  if (mHold.Files().Holders(mHold.Path()) > 1) {
+  // The points file stays while a stored track names it; while another kept record or
+  // the backup names it, it goes with the last of them.
+  if (mHold.Files().Holders(mHold.Path()) > 1 || mHold.Files().IsProtected(mHold.Path())) {
     mHold.Files().Release(mHold.Path());
   } else if (!Database().SegmentsFileIsUsed(track.SegmentsGuid())) {
     track.Cleanup();

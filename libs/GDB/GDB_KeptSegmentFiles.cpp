@@ -42,6 +42,12 @@ void KeptSegmentFiles_t::Release(std::wstring const& path) {
   if (!path.empty()) mReleased.insert(path);
 }
 
+void KeptSegmentFiles_t::Protect(std::vector<std::wstring> paths) {
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  mProtected = std::move(paths);
+}
+
 void KeptSegmentFiles_t::Supersede(std::wstring const& path) {
   if (!path.empty()) mSuperseded.insert(path);
 }
@@ -67,6 +73,7 @@ std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::vector<std::wstring> co
     if (!isNamed(*superseded)) mReleased.insert(*superseded);
     superseded = mSuperseded.erase(superseded);
   }
+  keep.insert(keep.end(), mProtected.begin(), mProtected.end());
   std::sort(keep.begin(), keep.end());
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
 
@@ -74,7 +81,7 @@ std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::vector<std::wstring> co
   for (std::wstring const& path : released) {
     if (isNamed(path)) {
       mReleased.erase(path);
-    } else if (Holders(path) == 0) {
+    } else if (Holders(path) == 0 && !IsProtected(path)) {
       Delete(path);
     }
   }
@@ -82,7 +89,7 @@ std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::vector<std::wstring> co
 }
 
 bool KeptSegmentFiles_t::Discard(std::wstring const& path, bool stored) {
-  if (stored || Holders(path) > 1 || !IsReleased(path)) return false;
+  if (stored || Holders(path) > 1 || !IsReleased(path) || IsProtected(path)) return false;
   return Delete(path);
 }
 

@@ -10,11 +10,17 @@
 // without being cleared). A save whose records name a released file again takes it back:
 // the record file names it once more.
 //
+// The side files that a copy of the record file kept on disk names (the file that was
+// loaded, which the first save turns into the backup) are protected: nothing deletes them,
+// neither a save nor a discarded undo record. One released meanwhile stays released and
+// goes once a later protection no longer lists it and nothing else names it.
+//
 // A waypoint side file that a stored waypoint stopped naming (its thumbnail or geocache
 // data replaced) is superseded: the first save of its folder whose records do not name it
 // releases it, so it goes then unless a kept record names it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -39,9 +45,16 @@ class KeptSegmentFiles_t {
   // name the side files `named` (sorted): releases the held and the superseded files of
   // those folders that the records do not name, takes back the released files that they
   // name, and deletes the released files that nothing names any more. Gives the files no
-  // save may delete now: `named` and every held file, sorted. A file that cannot be
+  // save may delete now: `named`, every held and every protected file, sorted. A file that cannot be
   // deleted stays released.
   std::vector<std::wstring> Saved(std::vector<std::wstring> const& folders, std::vector<std::wstring> const& named);
+
+  // Replaces the protected files (the side files that a kept copy of the record file
+  // names).
+  void Protect(std::vector<std::wstring> paths);
+  bool IsProtected(std::wstring const& path) const {
+    return std::binary_search(mProtected.begin(), mProtected.end(), path);
+  }
 
   // Releases the file, as a save would: it goes once no kept record names it.
   void Release(std::wstring const& path);
@@ -56,6 +69,8 @@ class KeptSegmentFiles_t {
   std::unordered_map<std::wstring, std::uint32_t> mHolders;
   std::set<std::wstring> mReleased;
   std::set<std::wstring> mSuperseded;
+  // Sorted.
+  std::vector<std::wstring> mProtected;
 };
 
 }  // namespace gdb

@@ -88,11 +88,7 @@ void WriteRecordFileTemporary(Database_t const& database, std::wstring const& pa
   }
 }
 
-void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path) {
-  // The new file names the new side files only now: the ones it replaced can go, except
-  // one that a record of the new file or a record kept for undo names (that one goes once
-  // no kept record names it). The save itself has succeeded; a side file that cannot be
-  // deleted stays listed and goes with the next save.
+std::vector<std::wstring> NamedSideFiles(Database_t const& database) {
   std::vector<std::wstring> named;
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     if (!(*it).second.SegmentsPath().empty()) named.push_back((*it).second.SegmentsPath());
@@ -104,10 +100,29 @@ void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& pa
       named.push_back(waypoint.GeocacheData().Value().LogsPath());
   }
   std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  return named;
+}
+
+void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path) {
+  // The new file names the new side files only now: the ones it replaced can go, except
+  // one that a record of the new file or a record kept for undo names (that one goes once
+  // no kept record names it), or one that a kept copy of the record file names (the
+  // backup: that one stays while it is protected). The save itself has succeeded; a side
+  // file that cannot be deleted stays listed and goes with the next save.
+  std::vector<std::wstring> const named = NamedSideFiles(database);
   std::wstring const folder = gdb_record_file::FolderOf(path);
   std::vector<std::wstring> folders;
   if (!folder.empty()) folders = {SegmentsFolder(folder), ThumbnailFolder(folder), LogsFolder(folder)};
-  std::vector<std::wstring> const keep = database.KeptSegmentFiles()->Saved(folders, named);
+  KeptSegmentFiles_t& files = *database.KeptSegmentFiles();
+  // A replaced points file that the backup names is released rather than forgotten, so it
+  // goes once no protection lists it.
+  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
+    for (std::wstring const& superseded : (*it).second.SupersededSegments()) {
+      if (files.IsProtected(superseded)) files.Release(superseded);
+    }
+  }
+  std::vector<std::wstring> const keep = files.Saved(folders, named);
   for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
     try {
       (*it).second.DropSupersededSegments(keep);

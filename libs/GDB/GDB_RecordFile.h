@@ -5,13 +5,15 @@
 // killed half-way leaves the previous file as it was. Track points changed since the last
 // save go to new side files; the side files they replace are deleted only once the new
 // record file is in place (one that cannot be deleted is logged and tried again at the
-// next save).
+// next save), and never while a kept copy of the record file names them (see
+// NamedSideFiles).
 //
 // A load checks the document type and the data version before reading, and either adds
 // the whole body to the database or throws and leaves the database as it was.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace doc {
 class Info_t;
@@ -37,6 +39,12 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
 void WriteRecordFileTemporary(Database_t const& database, std::wstring const& path, std::wstring const& temporary,
                               doc::Info_t const& info);
 void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path);
+
+// The side files (track points, waypoint thumbnails, geocache logs) that the records of
+// the database name, sorted and each once. A caller that keeps a copy of a record file
+// (a backup) protects these names, as read from it, through the database's
+// KeptSegmentFiles(), so that no later save or discarded undo record deletes them.
+std::vector<std::wstring> NamedSideFiles(Database_t const& database);
 
 // Reads the record file at the path into the database (which the caller empties first
 // when it wants the file's contents alone). A missing or unreadable file or another

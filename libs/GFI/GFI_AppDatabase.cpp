@@ -26,6 +26,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_JnxOverlayData.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_ProfileManagerIntf.h"
 #include "GDB_RecordFile.h"
 #include "GDB_SideFileFolders.h"
@@ -561,6 +562,12 @@ void AppDatabase_t::LoadData() {
     }
     if (mainExists || backupExists) text = partA + partB + L"\n\n";
   }
+
+  // The side files that the file just read names stay while a copy of it is kept: it is
+  // the main file until the first save turns it into the backup, or the backup itself.
+  // Neither a later save nor a discarded undo record deletes them, so accepting the
+  // backup never brings back tracks whose points are gone.
+  geodata.KeptSegmentFiles()->Protect(gdb::NamedSideFiles(geodata));
 
   AttachToGeoDatabase();
 

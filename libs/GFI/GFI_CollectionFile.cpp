@@ -527,7 +527,12 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   Places_t places;
   auto& tables = *mTables;
 
-  auto addPair = [&](auto& kind, int list, auto const& key) { kind.listKey.emplace(list, key); };
+  // The pairs come by list id (the order they are written in): the hint makes each
+  // insertion one step; a pair out of that order is inserted where a plain insertion
+  // puts it, after the pairs of its list. The key read is moved into the table.
+  auto addPair = [&](auto& kind, int list, auto&& key) {
+    kind.listKey.emplace_hint(kind.listKey.end(), list, std::forward<decltype(key)>(key));
+  };
 
   // One record and one input over it serve every record: reading a record replaces the
   // record's bytes and state.
@@ -615,7 +620,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         auto read = [&](auto& kind, auto key) {
           key.Read(body);
           CheckStream(body);
-          if (tables.lists.count(list) != 0) addPair(kind, list, key);
+          if (tables.lists.count(list) != 0) addPair(kind, list, std::move(key));
         };
         if (record.type() == kRouteRecord) read(tables.rte, gdb::RouteId_t());
         if (record.type() == kTrackRecord) read(tables.trk, gdb::TrackId_t());
@@ -634,7 +639,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
           key.Read(body);
         }
         CheckStream(body);
-        if (tables.lists.count(list) != 0) addPair(tables.wpt, list, key);
+        if (tables.lists.count(list) != 0) addPair(tables.wpt, list, std::move(key));
         break;
       }
       case kKmlRecord: {
@@ -658,7 +663,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         gdb::KmlOverlayDataId_t key;
         key.Read(body);
         CheckStream(body);
-        if (tables.lists.count(list) != 0) addPair(tables.kovl, list, key);
+        if (tables.lists.count(list) != 0) addPair(tables.kovl, list, std::move(key));
         break;
       }
       default:

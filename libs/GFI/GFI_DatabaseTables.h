@@ -66,9 +66,37 @@ struct KindTables_t {
     for (auto const& it : order) listKey.emplace_hint(listKey.end(), it->second, it->first);
     stale = false;
   }
+  // The pairs of the list-key table by key, and for one key in the list-key table's order,
+  // as inserting them one by one in that order gives: sorted once (stably) and each
+  // inserted at the end without a search. The keys of one list come mostly in key order
+  // already, so the sort merges those ascending runs, pairwise, rather than sorting
+  // from scratch.
   void RebuildKeyList() {
+    using Pair_t = typename std::multimap<int, Key>::const_iterator;
+    std::vector<Pair_t> order;
+    order.reserve(listKey.size());
+    std::vector<std::size_t> runs{0};
+    for (auto it = listKey.begin(); it != listKey.end(); ++it) {
+      if (!order.empty() && it->second < order.back()->second) runs.push_back(order.size());
+      order.push_back(it);
+    }
+    runs.push_back(order.size());
+    auto const byKey = [](Pair_t const& a, Pair_t const& b) { return a->second < b->second; };
+    // Each pass merges neighbouring runs; a merge is stable, the earlier run first.
+    while (runs.size() > 2) {
+      std::vector<std::size_t> merged{0};
+      for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        if (i + 2 < runs.size()) {
+          std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(runs[i]),
+                             order.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
+                             order.begin() + static_cast<std::ptrdiff_t>(runs[i + 2]), byKey);
+        }
+        merged.push_back(runs[std::min(i + 2, runs.size() - 1)]);
+      }
+      runs = std::move(merged);
+    }
     keyList.clear();
-    for (auto const& [list, key] : listKey) keyList.emplace(key, list);
+    for (auto const& it : order) keyList.emplace_hint(keyList.end(), it->second, it->first);
   }
   // Keeps the copy taken when the item was first touched in the transaction.
   void Touch(Key const& key, Item const& item) { touched.try_emplace(key, item); }

@@ -191,6 +191,15 @@ std::wstring tolowerstr(std::wstring const& text, win::StringEncoding_t const&) 
 }
 
 std::wstring toupperstr(std::wstring const& text, win::StringEncoding_t const&) {
+  // ASCII text needs no case tables: the root mapping changes only a to z there. Item
+  // keys are mostly ASCII, and every key read from a file is mapped.
+  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+    std::wstring upper = text;
+    for (wchar_t& c : upper) {
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+    return upper;
+  }
   if (!AllScalars(text)) {
     std::wstring line = L"glo::toupperstr failed to convert: ";
     for (wchar_t c : text) {

@@ -18,6 +18,7 @@
 #include "GDB_DatabaseMerge.h"
 #include "GDB_DocInfo.h"
 #include "GDB_GeocacheData.h"
+#include "GDB_KeptSegmentFiles.h"
 #include "GDB_RecordFile.h"
 #include "GDB_Thumbnail.h"
 #include "GDB_Track.h"
@@ -304,6 +305,44 @@ TEST_F(GdbDatabaseSideFiles, AReleasedFileGoesWithTheNextSaveOnceNoKeptRecordNam
   EXPECT_TRUE(fs::is_regular_file(base::string::ToUtf8(oldFile)));
   SaveRecordFile(db, Path(), DatabaseInfo());
   EXPECT_FALSE(fs::exists(base::string::ToUtf8(oldFile)));
+  EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
+}
+
+// A kept copy of the record file (the backup) names the files it was read with: neither
+// replacing a track's points nor erasing a track and discarding the undo record deletes
+// them while they are protected; once no protection lists them, the next save does.
+TEST_F(GdbDatabaseSideFiles, ProtectedFilesStayUntilNoKeptCopyNamesThem) {
+  {
+    Database_t db = NewDb();
+    db.trk_insert(Trk(L"Ride"), gdb_sample_points::MakeTrack(50));
+    db.trk_insert(Trk(L"Walk"), gdb_sample_points::MakeTrack(30));
+    SaveRecordFile(db, Path(), DatabaseInfo());
+  }
+  Database_t db = Reloaded();
+  db.KeptSegmentFiles()->Protect(NamedSideFiles(db));
+  std::string const ride = base::string::ToUtf8((*db.trk_find(Trk(L"Ride"))).second.SegmentsPath());
+  std::string const walk = base::string::ToUtf8((*db.trk_find(Trk(L"Walk"))).second.SegmentsPath());
+  ASSERT_EQ(NamedSideFiles(db).size(), 2u);
+  {
+    journal::Journal_t undo;
+    db.record_to(&undo);
+    Track_t edited = (*db.trk_find(Trk(L"Ride"))).second;
+    edited.push_back(gdb_sample_points::Point(60));
+    edited.RecalcStats();
+    db.trk_update(Trk(L"Ride"), edited);
+    db.trk_erase(Trk(L"Walk"));
+    db.transaction_complete();
+    db.record_to(nullptr);
+    SaveRecordFile(db, Path(), DatabaseInfo());
+    undo.clear();
+  }
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  EXPECT_TRUE(fs::is_regular_file(ride));
+  EXPECT_TRUE(fs::is_regular_file(walk));
+  db.KeptSegmentFiles()->Protect({});
+  SaveRecordFile(db, Path(), DatabaseInfo());
+  EXPECT_FALSE(fs::exists(ride));
+  EXPECT_FALSE(fs::exists(walk));
   EXPECT_TRUE(PointsComeFromTheirFile((*Reloaded().trk_find(Trk(L"Ride"))).second));
 }
 

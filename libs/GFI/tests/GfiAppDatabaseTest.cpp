@@ -36,6 +36,9 @@
 #include "GfiTestSupport.h"
 #include "JNX_Import.h"
 #include "TLX_TestFolder.h"
+#include "WIN_RegKey.h"
+#include "WIN_RegValue.h"
+#include "BASE_System.h"
 #include "WIN_ResourceString.h"
 #include "WIN_Workspace.h"
 
@@ -131,6 +134,8 @@ Bytes CollectionBytes(Database_t const& db) {
   return s.Buffer();
 }
 
+fs::path Sys(std::wstring const& path) { return fs::path(base::string::ToUtf8(path)); }
+
 void Report(AppDatabase_t& store) {
   auto const error = store.GetErrorString();
   WriteText(Out() / "error", error.IsKnown() ? base::string::ToUtf8(error.Value()) : "-");
@@ -141,7 +146,17 @@ void Report(AppDatabase_t& store) {
   WriteText(Out() / "lists", lists);
   WriteText(Out() / "dump", gdbtest::Dump(store.GeoDatabase()));
   WriteBytes(Out() / "gfi", ReadBytes(Version() / "FolderData.gfi"));
+  // Each track with whether its points' side file is there and how many points it gives.
+  std::string tracks;
+  for (auto it = store.GeoDatabase().trk_begin(); it != store.GeoDatabase().trk_end(); ++it) {
+    gdb::Track_t const& track = (*it).second;
+    bool const file = !track.SegmentsPath().empty() && fs::exists(Sys(track.SegmentsPath()));
+    tracks += Narrow((*it).first.Name().Str()) + (file ? " file " : " no file ") +
+              std::to_string(std::distance(track.begin(), track.end())) + "\n";
+  }
+  WriteText(Out() / "tracks", tracks);
 }
+
 
 // Ends the process at the stage named by GFI_STORE_KILL_AT ("stage" or "stage:n", the
 // n-th time it is reached).
@@ -162,11 +177,21 @@ void Saver() {
   AppDatabase_t& store = AppDatabase();
   int const saves = std::stoi(Env("GFI_STORE_SAVES"));
   std::string const tag = Env("GFI_STORE_TAG");
+  // The limit holds for the saves alone: the child's own output (the test log, which
+  // outgrows a small data file) is written once it is lifted again.
+  struct FileSizeLimit_t {
+    rlimit old{};
+    bool set = false;
+    ~FileSizeLimit_t() {
+      if (set) ::setrlimit(RLIMIT_FSIZE, &old);
+    }
+  } sizeLimit;
   if (!Env("GFI_STORE_FSIZE").empty()) {
     ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = std::stoul(Env("GFI_STORE_FSIZE"));
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::getrlimit(RLIMIT_FSIZE, &sizeLimit.old);
+    rlimit limit = sizeLimit.old;
+    limit.rlim_cur = std::stoul(Env("GFI_STORE_FSIZE"));
+    sizeLimit.set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
   for (int i = 0; i < saves; ++i) {
     Edit(store, tag, i);
@@ -238,6 +263,52 @@ std::map<std::string, std::function<void()>> Cases() {
          EXPECT_EQ(ReadBytes(Version() / "FolderData.gfi.bak"), loadedGfi);
          EXPECT_NE(ReadBytes(Version() / "FolderData.gfi"), firstGfi);
          EXPECT_FALSE(store.IsDirty());
+       }},
+      {"tracks",
+       [] {
+         AppDatabase_t& store = AppDatabase();
+         InsertTrk(store.GeoDatabase(), L"T1", 5);
+         InsertTrk(store.GeoDatabase(), L"T2", 3);
+         store.TransactionComplete();
+         store.SaveData();
+       }},
+      {"drop-track",
+       [] {
+         // The first save turns the loaded file into the backup; the second drops T1 and
+         // replaces T2's points. The backup still names both old side files.
+         AppDatabase_t& store = AppDatabase();
+         Edit(store, "drop", 0);
+         store.SaveData();
+         store.GeoDatabase().trk_erase(TrkKey(L"T1"));
+         store.GeoDatabase().trk_update(TrkKey(L"T2"), SomeTrack(4, 7));
+         store.TransactionComplete();
+         store.SaveData();
+         // The undo history ends: the erase and the update are discarded.
+         store.ClearUndoJournal();
+         store.ClearRedoJournal();
+         Edit(store, "drop", 1);
+         store.SaveData();
+       }},
+      {"read-version",
+       [] {
+         // The version that last saved the store, as the settings hold it: "-" none, "%"
+         // stands for the running program's formatted version.
+         std::wstring const running = base::system::AppMetaData().FormattedVersion();
+         win::RegValue_t<std::wstring> stored(win::SettingsKey(), L"LastDbReadVersion");
+         std::wstring value = base::string::FromUtf8(Env("GFI_STORE_READ_VERSION"));
+         if (value == L"-") {
+           stored.SetToDefault();
+         } else {
+           for (std::size_t at = value.find(L'%'); at != std::wstring::npos; at = value.find(L'%'))
+             value.replace(at, 1, running);
+           stored.Set(value);
+         }
+         AppDatabase_t& store = AppDatabase();
+         std::string valid;
+         for (auto it = store.GeoDatabase().trk_begin(); it != store.GeoDatabase().trk_end(); ++it)
+           valid += (*it).second.MetaDataValid() ? "1" : "0";
+         WriteText(Out() / "metadata", valid);
+         WriteText(Out() / "running", Narrow(running));
        }},
       {"save-after-backup",
        [] {
@@ -537,6 +608,37 @@ TEST_F(GfiStore, LoadBackupMovesTheUnreadableCollectionAside) {
     if (entry.path().filename() == "FolderData.gfi") kept = ReadText(entry.path()) == "DifG damaged";
   }
   EXPECT_TRUE(kept);
+}
+
+TEST_F(GfiStore, SavesKeepTheSideFilesTheBackupNames) {
+  Run("tracks");
+  Run("report");
+  EXPECT_EQ(Out("tracks"), "T1 file 5\nT2 file 3\n");
+  Run("drop-track");
+  Run("report");
+  EXPECT_EQ(Out("tracks"), "T2 file 4\n");
+  // The main file cannot be read: the backup is read in its place and accepted.
+  WriteText(V() / "AllData.gdb", "damaged");
+  Run("load-backup");
+  EXPECT_EQ(Out("valid"), "1");
+  EXPECT_EQ(Out("tracks"), "T1 file 5\nT2 file 3\n");
+}
+
+TEST_F(GfiStore, LastReadVersionDecidesWhetherStoredValuesAreKept) {
+  Run("tracks");
+  struct Case_t {
+    char const* stored;
+    char const* kept;
+  };
+  // The same text exactly keeps the tracks' stored has-any flags; a missing value,
+  // another version, another build type or a longer text makes them stale.
+  for (Case_t const& c : {Case_t{"%", "11"}, Case_t{"-", "00"}, Case_t{"4.2.0.0", "00"}, Case_t{"% Debug", "00"},
+                          Case_t{"%", "11"}}) {
+    SCOPED_TRACE(c.stored);
+    Run("read-version", "4.3", {std::string("GFI_STORE_READ_VERSION=") + c.stored});
+    EXPECT_EQ(Out("metadata"), c.kept);
+  }
+  EXPECT_FALSE(Out("running").empty());
 }
 
 // ---- Killed in the middle ---------------------------------------------------------------------

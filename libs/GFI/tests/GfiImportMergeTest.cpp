@@ -262,6 +262,52 @@ TEST_F(GfiExtract, RouteWaypointsComeAlongAndAreViaOnly) {
   EXPECT_FALSE(mDb.WptIsViaOnlyForList(WptKey(L"W1"), 0));
 }
 
+TEST_F(GfiExtract, RoutePointsTheGeodataLacksGetPlaceholders) {
+  // A route keeps its points at map points (waypoint types 1 to 13) when they are erased.
+  auto& geodata = mDb.GeoDatabase();
+  gdb::WaypointId_t const onLeg = InsertWpt(geodata, L"M1", 3, 1);
+  gdb::WaypointId_t const noLeg = InsertWpt(geodata, L"M2", 4, 2);
+  geo::Position_t const first(300000, 400000);
+  geo::Position_t const second(310000, 410000);
+  gdb::Route_t route = RouteThrough(geodata, {L"W1"});
+  // Each point's path is the leg that leaves it: M1's runs from `first` to `second`, and
+  // M2, the last point, has none.
+  route.push_back(gdb::RouteWaypoint_t(onLeg, gdb::Path_t()), gdb::Path_t(), true);
+  route.push_back(gdb::RouteWaypoint_t(noLeg, gdb::Path_t()), gdb::Path_t(first, second), true);
+  geodata.rte_insert_noAutoname(RteKey(L"Map"), route);
+  mDb.AddRouteToList(RteKey(L"Map"), 0);
+  mDb.TransactionComplete();
+  geodata.wpt_erase(onLeg);
+  geodata.wpt_erase(noLeg);
+  mDb.TransactionComplete();
+  ASSERT_TRUE(geodata.wpt_find(onLeg) == geodata.wpt_end());
+  gdb::Route_t const& kept = (*geodata.rte_find(RteKey(L"Map"))).second;
+  ASSERT_EQ(std::distance(kept.via_begin(), kept.via_end()), 3);
+
+  mDb.GetListDatabase(0, mTarget);
+  struct Case_t {
+    gdb::WaypointId_t key;
+    geo::Position_t at;
+  };
+  for (Case_t const& c : {Case_t{onLeg, first}, Case_t{noLeg, geo::Position_t(0, 0)}}) {
+    SCOPED_TRACE(Narrow(c.key.Name().Str()));
+    auto const found = mTarget.wpt_find(c.key);
+    ASSERT_TRUE(found != mTarget.wpt_end());
+    gdb::Waypoint_t const& placeholder = (*found).second;
+    EXPECT_EQ(placeholder.Symbol(), gdb::Symbol_t(18));
+    EXPECT_EQ(placeholder.Position().Lat(), c.at.Lat());
+    EXPECT_EQ(placeholder.Position().Lon(), c.at.Lon());
+    EXPECT_EQ(placeholder.Description(), L"");
+    EXPECT_FALSE(placeholder.Proximity().IsKnown());
+    EXPECT_EQ(placeholder.DisplayMode(), gdb::DisplayMode_t(0));
+  }
+  EXPECT_TRUE(mTarget.rte_find(RteKey(L"Map")) != mTarget.rte_end());
+  EXPECT_EQ(Names(mDb.ViaOnlyEntry(0)->waypoints), (std::vector<std::wstring>{L"M1", L"M2", L"W2"}));
+  // The placeholders are the target's alone, and the route keeps its membership.
+  EXPECT_TRUE(geodata.wpt_find(onLeg) == geodata.wpt_end());
+  EXPECT_TRUE(mDb.KeyIsInList(RteKey(L"Map"), 0));
+}
+
 TEST_F(GfiExtract, DanglingKeysArePurgedOnceWithoutRecordOrNotice) {
   // A waypoint key read from a collection file whose item is gone.
   DatabaseAccess_t::Tables(mDb).wpt.Insert(WptKey(L"Gone"), 0);

@@ -57,6 +57,18 @@ TEST(WStringTest, CaseMappingIsUnicodeAndLanguageIndependent) {
   EXPECT_EQ(glo::toupperstr(std::string("ab\xFF"), Utf8Encoding()), "ab\xFF");
 }
 
+TEST(WStringTest, AsciiUpperCaseAgreesWithTheUnicodeMapping) {
+  // ASCII text takes a short way; each character must map as the case tables map it.
+  std::wstring all;
+  std::wstring expected;
+  for (wchar_t c = 0; c < 0x80; ++c) {
+    all += c;
+    expected += glo::to_upper(c, Utf8Encoding());
+  }
+  EXPECT_EQ(glo::toupperstr(all, Utf8Encoding()), expected);
+  EXPECT_EQ(glo::toupperstr(std::wstring(L"wp 12 \u00e9"), Utf8Encoding()), L"WP 12 \u00c9");
+}
+
 TEST(WStringTest, SingleCharacterCaseMapping) {
   EXPECT_EQ(glo::to_upper('a', AsciiEncoding()), 'A');
   EXPECT_EQ(glo::to_upper('\xE9', kLatin1), '\xC9');
