@@ -114,7 +114,7 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   void createObjectClicked();
   void cancelCreateElement();
   void createTextElement();
-  void createIntervalsElement();
+  void createIntervalsElement() override;
   void createTrackLineElement();
   void createGraphElement();
   void createGraphicElement();
