@@ -148,11 +148,13 @@ void IntervalElementViewController::buildView() {
   mDetails = new QWidget(view);
   column->addWidget(mDetails);
   auto* grid = new QGridLayout(mDetails);
-  grid->setContentsMargins(12, 0, 12, 6);
+  // Compact: the whole panel, list included, fits the expanded row of the elements list.
+  grid->setContentsMargins(12, 0, 12, 4);
+  grid->setVerticalSpacing(1);
   int row = 0;
   const auto line = [&](QPointer<QLabel>& label, std::initializer_list<QWidget*> widgets) {
     label = new QLabel(mDetails);
-    grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* cells = new QHBoxLayout;
     for (QWidget* widget : widgets) cells->addWidget(widget);
     cells->addStretch(1);
@@ -184,7 +186,15 @@ void IntervalElementViewController::buildView() {
   mMaxValueTextField->setFixedWidth(64);
   mMinLabel = new QLabel(mDetails);
   mMaxLabel = new QLabel(mDetails);
-  line(mRangeLabel, {mMinLabel, mMinValueTextField, mMaxLabel, mMaxValueTextField});
+  // The list's buttons (add, delete, edit in the popover) share the range's line.
+  mAddButton = new QToolButton(mDetails);
+  mAddButton->setText(QStringLiteral("+"));
+  mRemoveButton = new QToolButton(mDetails);
+  mRemoveButton->setText(QStringLiteral("\u2212"));
+  mPopoverEditButton = new QToolButton(mDetails);
+  mPopoverEditButton->setText(QStringLiteral("\u270e"));
+  line(mRangeLabel, {mMinLabel, mMinValueTextField, mMaxLabel, mMaxValueTextField, mAddButton, mRemoveButton,
+                     mPopoverEditButton});
 
   mIntervalsTableView = new QTableWidget(0, 1, mDetails);
   mIntervalsTableView->horizontalHeader()->hide();
@@ -194,25 +204,12 @@ void IntervalElementViewController::buildView() {
   mIntervalsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
   mIntervalsTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   mIntervalsTableView->setShowGrid(false);
-  mIntervalsTableView->setMinimumHeight(90);
-  mIntervalsTableView->setMaximumHeight(140);
-  mAddButton = new QToolButton(mDetails);
-  mAddButton->setText(QStringLiteral("+"));
-  mRemoveButton = new QToolButton(mDetails);
-  mRemoveButton->setText(QStringLiteral("\u2212"));
-  mPopoverEditButton = new QToolButton(mDetails);
-  mPopoverEditButton->setText(QStringLiteral("\u270e"));
-  auto* listColumn = new QVBoxLayout;
-  listColumn->addWidget(mIntervalsTableView);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(mAddButton);
-  buttons->addWidget(mRemoveButton);
-  buttons->addStretch(1);
-  buttons->addWidget(mPopoverEditButton);
-  listColumn->addLayout(buttons);
+  mIntervalsTableView->verticalHeader()->setDefaultSectionSize(18);
+  mIntervalsTableView->setMinimumHeight(36);
   mIntervalsLabel = new QLabel(mDetails);
   grid->addWidget(mIntervalsLabel, row, 0, Qt::AlignRight | Qt::AlignTop);
-  grid->addLayout(listColumn, row, 1);
+  grid->addWidget(mIntervalsTableView, row, 1);
+  grid->setRowStretch(row, 1);
 
   QObject::connect(mDeleteButton, &QPushButton::clicked, view, [this] { deleteComponent(); });
   QObject::connect(mMinValueTextField, &QLineEdit::returnPressed, view, [this] { setMinValue(); });
@@ -353,7 +350,6 @@ void IntervalElementViewController::updateViewIsExpanded(bool expanded) {
                                         : icon.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
   if (mDeleteButton) mDeleteButton->setHidden(!expanded);
-  if (mDetails) mDetails->setHidden(!expanded);
 }
 
 QPushButton* IntervalElementViewController::deleteButton() const { return mDeleteButton; }
