@@ -256,6 +256,8 @@ TEST_F(IntervalElementPanelTest, RowIconAndDeleteButtonFollowTheRowState) {
   EXPECT_TRUE(mPanel->deleteButton()->isHidden());
   mPanel->updateViewIsExpanded(true);
   EXPECT_EQ(mPanel->iconName(), L"Icn_Interval.pdf");
+  // The icon is the vector drawing of that base name.
+  EXPECT_FALSE(mPanel->viewImage()->pixmap().isNull());
   EXPECT_FALSE(mPanel->deleteButton()->isHidden());
   EXPECT_EQ(mPanel->viewLabel()->text(), Crl("interval_markings"));
 }
