@@ -212,12 +212,16 @@ void IntervalElementViewController::buildView() {
   grid->setRowStretch(row, 1);
 
   QObject::connect(mDeleteButton, &QPushButton::clicked, view, [this] { deleteComponent(); });
-  QObject::connect(mMinValueTextField, &QLineEdit::returnPressed, view, [this] { setMinValue(); });
-  QObject::connect(mMaxValueTextField, &QLineEdit::returnPressed, view, [this] { setMaxValue(); });
-  QObject::connect(mMinValueTextField, &QLineEdit::editingFinished, view,
-                   [this] { controlTextDidEndEditing(mMinValueTextField); });
-  QObject::connect(mMaxValueTextField, &QLineEdit::editingFinished, view,
-                   [this] { controlTextDidEndEditing(mMaxValueTextField); });
+  // A range field sends its action when its editing ends (Return, or Tab and a click
+  // elsewhere), so that a typed value is never left unapplied; then the end is announced.
+  QObject::connect(mMinValueTextField, &QLineEdit::editingFinished, view, [this] {
+    setMinValue();
+    controlTextDidEndEditing(mMinValueTextField);
+  });
+  QObject::connect(mMaxValueTextField, &QLineEdit::editingFinished, view, [this] {
+    setMaxValue();
+    controlTextDidEndEditing(mMaxValueTextField);
+  });
   QObject::connect(mAddButton, &QToolButton::clicked, view, [this] { addIntervalMarking(); });
   QObject::connect(mRemoveButton, &QToolButton::clicked, view, [this] { deleteIntervalMarking(); });
   QObject::connect(mPopoverEditButton, &QToolButton::clicked, view, [this] { editPopoverButtonClicked(); });
