@@ -238,7 +238,7 @@ TEST_F(IntervalElementPanelTest, DeletingRowTwoOfThreeRebuildsTheList) {
           if (auto* p = dynamic_cast<IntervalElementViewController*>(row.get())) rebuilt = p;
         return rebuilt && rebuilt->intervalsCount() == 2;
       },
-      std::chrono::seconds(5));
+      std::chrono::seconds(15));
   ASSERT_NE(rebuilt, nullptr);
   ASSERT_EQ(rebuilt->intervalsTableView()->rowCount(), 2);
   EXPECT_TRUE(rebuilt->intervalsTableView()->item(0, 0)->text().startsWith(

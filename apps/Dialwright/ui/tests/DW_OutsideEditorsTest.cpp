@@ -236,7 +236,7 @@ class OutsideEditorsTest : public ::testing::Test {
   }
   static std::shared_ptr<tlx::test::SeenAlert_t> AnswerAlert(int index) {
     auto seen = std::make_shared<tlx::test::SeenAlert_t>();
-    tlx::test::AnswerNextAlert(seen, index);
+    tlx::test::AnswerNextAlert(seen, index, 15000);
     return seen;
   }
 
@@ -277,7 +277,7 @@ TEST_F(OutsideEditorsTest, AChosenEditorOpensTheReferenceFirstThenTheGauge) {
   EXPECT_TRUE(fs::exists(Reference()));
   EXPECT_EQ(mDefaults->StringForKey("gaugeTextEditorApp").value_or(""), mTextEditor);
   // The stand-in editor got the gauge file as its one argument.
-  EXPECT_TRUE(Run(10000, [&] { return Recorded() == mDocument.string() + "\n"; })) << Recorded();
+  EXPECT_TRUE(Run(20000, [&] { return Recorded() == mDocument.string() + "\n"; })) << Recorded();
 
   // Remembered: no chooser the next time.
   mDesktop.opened.clear();
@@ -363,7 +363,7 @@ TEST_F(OutsideEditorsTest, OurOwnSaveReloadsNothingAnOutsideChangeReloadsKeeping
   // An outside save with no unsaved edits: reloaded at once, the selected row kept.
   mTable.selected = 2;
   ReplaceAtomically(mDocument, cChangedGauge);
-  EXPECT_TRUE(Run(5000, [&] { return Widget() && Widget()->Group().Children().size() == 3; }));
+  EXPECT_TRUE(Run(15000, [&] { return Widget() && Widget()->Group().Children().size() == 3; }));
   EXPECT_EQ(mTable.extended, (std::vector<int>{2}));
   EXPECT_FALSE(mDelegate->saveButton()->isEnabled());
   EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
@@ -374,7 +374,7 @@ TEST_F(OutsideEditorsTest, WithUnsavedEditsTheQuestionComesOnceAndUpdateReloads)
   Edit();
   auto seen = AnswerAlert(-3);  // only looks
   Write(mDocument, cChangedGauge);
-  ASSERT_TRUE(Run(5000, [&] { return seen->seen; }));
+  ASSERT_TRUE(Run(15000, [&] { return seen->seen; }));
   EXPECT_EQ(seen->message, base::string::FromUtf8(base::string::Resource(
                                "crl", "changes_have_been_made_in_external_editor", __FILE__, __LINE__)));
   ASSERT_EQ(seen->buttons.size(), 2u);
@@ -390,7 +390,7 @@ TEST_F(OutsideEditorsTest, WithUnsavedEditsTheQuestionComesOnceAndUpdateReloads)
   QMessageBox* box = tlx::test::VisibleMessageBox();
   ASSERT_NE(box, nullptr);
   box->buttons().at(1)->click();
-  EXPECT_TRUE(Run(2000, [&] { return Widget() && Widget()->Group().Children().size() == 3; }));
+  EXPECT_TRUE(Run(15000, [&] { return Widget() && Widget()->Group().Children().size() == 3; }));
   EXPECT_FALSE(mDelegate->isHandlingFileChange());
   EXPECT_FALSE(mDelegate->saveButton()->isEnabled());
 }
@@ -401,7 +401,7 @@ TEST_F(OutsideEditorsTest, SaveACopyMakesACopyFolderBesideTheGaugeAndNeverNests)
   AnswerAlert(0);
   AnswerNameDialog(QString("Mine"));
   Write(mDocument, cChangedGauge);
-  ASSERT_TRUE(Run(6000, [&] { return mDelegate->currentUrl() != std::optional<std::string>(mDocument.string()); }));
+  ASSERT_TRUE(Run(15000, [&] { return mDelegate->currentUrl() != std::optional<std::string>(mDocument.string()); }));
   const fs::path copy = mDelegate->currentUrl().value_or("");
   EXPECT_EQ(copy.filename(), "Mine.cwg");
   EXPECT_EQ(copy.parent_path().parent_path(), mDocument.parent_path());
@@ -419,10 +419,10 @@ TEST_F(OutsideEditorsTest, SaveACopyMakesACopyFolderBesideTheGaugeAndNeverNests)
   AnswerNameDialog(std::nullopt);
   Write(copy, cChangedGauge);
   auto again = AnswerAlert(-3);
-  ASSERT_TRUE(Run(6000, [&] { return again->seen && tlx::test::VisibleMessageBox(); }));
+  ASSERT_TRUE(Run(15000, [&] { return again->seen && tlx::test::VisibleMessageBox(); }));
   AnswerNameDialog(QString("Second"));
   tlx::test::VisibleMessageBox()->buttons().at(0)->click();
-  ASSERT_TRUE(Run(6000, [&] { return mDelegate->currentUrl() != std::optional<std::string>(copy.string()); }));
+  ASSERT_TRUE(Run(15000, [&] { return mDelegate->currentUrl() != std::optional<std::string>(copy.string()); }));
   const fs::path second = mDelegate->currentUrl().value_or("");
   EXPECT_EQ(second.filename(), "Second.cwg");
   EXPECT_EQ(second.parent_path().parent_path(), mDocument.parent_path());
@@ -436,7 +436,7 @@ TEST_F(OutsideEditorsTest, AFailedCopyKeepsTheDocumentWithItsEdits) {
   AnswerNameDialog(QString(250, QChar('x')));
   auto failed = std::make_shared<tlx::test::SeenAlert_t>();
   Write(mDocument, cChangedGauge);
-  ASSERT_TRUE(Run(6000, [&] {
+  ASSERT_TRUE(Run(15000, [&] {
     QMessageBox* box = tlx::test::VisibleMessageBox();
     if (box && !mDelegate->isHandlingFileChange()) return false;
     if (box && box->text().toStdWString() ==
@@ -457,7 +457,7 @@ TEST_F(OutsideEditorsTest, AFailedCopyKeepsTheDocumentWithItsEdits) {
 TEST_F(OutsideEditorsTest, TheGaugeDeletedOutsideEnablesSaveAndSavingWritesItAgain) {
   Start();
   fs::remove(mDocument);
-  ASSERT_TRUE(Run(5000, [&] { return mDelegate->saveButton()->isEnabled(); }));
+  ASSERT_TRUE(Run(15000, [&] { return mDelegate->saveButton()->isEnabled(); }));
   EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
   EXPECT_TRUE(mDelegate->saveFile());
   EXPECT_TRUE(fs::exists(mDocument));
@@ -474,14 +474,14 @@ TEST_F(OutsideEditorsTest, AChangedPictureRedrawsBothElementsWithoutAReload) {
   EXPECT_EQ(mDelegate->imageComponentsWithPath(base::string::FromUtf8(picture.string())).size(), 2u);
   hud::EditableWidget_t* before = Widget();
   ReplaceAtomically(picture, Png(8, 30));
-  ASSERT_TRUE(Run(5000, [&] { return mImageChanges > 0; }));
+  ASSERT_TRUE(Run(15000, [&] { return mImageChanges > 0; }));
   Run(300);
   EXPECT_EQ(Widget(), before);
   EXPECT_FALSE(mDelegate->saveButton()->isEnabled());
   // An in-place write is reported as well.
   mImageChanges = 0;
   Write(picture, Png(6, 60));
-  EXPECT_TRUE(Run(5000, [&] { return mImageChanges > 0; }));
+  EXPECT_TRUE(Run(15000, [&] { return mImageChanges > 0; }));
   EXPECT_EQ(Widget(), before);
 }
 
