@@ -47,6 +47,10 @@ PACKAGES=(
   libexiv2-dev libimage-exiftool-perl exiv2
   # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
   qt6-base-dev xvfb xauth
+  # Qt's SVG image reader: the designer's element icons are vector drawings
+  libqt6svg6
+  # pdftoppm turns the designer's reference document into pictures to look at
+  poppler-utils
   # the system's type registry (file name extensions to media types) that Qt reads
   shared-mime-info
   # the editor's start-up test closes its window as a window manager would (X protocol)

@@ -71,6 +71,9 @@ class AppDelegateIntf_t {
   virtual std::optional<std::string> currentFileUrl() const { return std::nullopt; }
   // Opens the image file (UTF-8 path) in the chosen graphics editor.
   virtual void openGraphicsEditorWithFileUrl(const std::string& /*path*/) {}
+  // Adds one more interval marking to the gauge, rebuilds the elements list and selects
+  // the interval element.
+  virtual void createIntervalsElement() {}
 };
 
 // The installed delegate, or the stand-in when none is installed.

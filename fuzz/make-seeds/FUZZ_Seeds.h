@@ -90,6 +90,7 @@ Seeds_t MapBridgeSeeds();
 Seeds_t YoukuBridgeSeeds();
 Seeds_t DialwrightOpenSeeds();
 Seeds_t DialwrightMimeAppsSeeds();
+Seeds_t DesktopEntrySeeds();
 Seeds_t TessaryBookmarksSeeds();
 
 }  // namespace tlx::fuzz

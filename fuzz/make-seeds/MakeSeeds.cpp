@@ -91,6 +91,7 @@ constexpr Maker_t kMakers[] = {
     {"oauth_token_answer", &tlx::fuzz::OAuthTokenAnswerSeeds},
     {"dialwright_open", &tlx::fuzz::DialwrightOpenSeeds},
     {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},
+    {"desktop_entry", &tlx::fuzz::DesktopEntrySeeds},
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
 };
 

@@ -108,6 +108,13 @@ class GroupComponent_t : public Component_t,
   const IntervalTable_t& IntervalTable() const { return mIntervalTable; }
   // "minInterval": the smallest step between markings, also of the graphs inside.
   const base::containers::optional<double>& MinInterval() const { return mMinInterval; }
+  // "minValue" and "maxValue": the range of the interval markings where the group's own
+  // manipulations give none (unset: the value data's range). The markings are computed
+  // anew the next time the group is given values.
+  const base::containers::optional<double>& MinValue() const { return mMinValue; }
+  void MinValue(const base::containers::optional<double>& value) { mMinValue = value; }
+  const base::containers::optional<double>& MaxValue() const { return mMaxValue; }
+  void MaxValue(const base::containers::optional<double>& value) { mMaxValue = value; }
   const base::graphics::Color_t& AutoForeground() const { return mAutoForegroundColor; }
   // The palette colours the group was last given (the designer shows and applies them).
   const base::graphics::Color_t& BackgroundColor() const { return mBackgroundColor; }

@@ -23,10 +23,12 @@ class QtDesktop_t : public win::DesktopIntf_t {
   bool HasModalWindow() override;
   bool KeyWindowIsModalPanel() override;
   float MainScreenBackingScaleFactor() override;
-  // True for an executable named by its path or found on the PATH.
+  // True for an executable named by its path or found on the PATH, and for a desktop entry
+  // (a ".desktop" file) whose command line names such a program.
   bool LaunchApplication(const std::wstring& application) override;
   // With no application: the desktop's default application of the file's type (through
-  // the desktop services); with one: that program started with the file as its argument.
+  // the desktop services); with one: that program started with the file as its argument,
+  // or a desktop entry's command line with the file in place of its field code (no shell).
   bool OpenFile(const std::wstring& path, const std::wstring& application, bool deactivate) override;
   bool OpenUrl(const std::string& url) override;
 

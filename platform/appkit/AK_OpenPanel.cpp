@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QGridLayout>
+#include <QLayout>
 #include <QPointer>
 
 #include <mutex>
@@ -43,6 +48,24 @@ class FileDialog_t : public QFileDialog {
  private:
   const bool mTakeFolders;
   QStringList mChosen;
+};
+
+// Greys out the items the panel's filter does not enable.
+class EnableFilter_t : public QIdentityProxyModel {
+ public:
+  EnableFilter_t(ak::OpenPanel_t::ShouldEnableUrl_t filter, QObject* parent)
+      : QIdentityProxyModel(parent), mFilter(std::move(filter)) {}
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags flags = QIdentityProxyModel::flags(index);
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!files || !index.isValid()) return flags;
+    const QString path = files->filePath(mapToSource(index));
+    if (!mFilter(path.toStdWString())) flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return flags;
+  }
+
+ private:
+  ak::OpenPanel_t::ShouldEnableUrl_t mFilter;
 };
 
 }  // namespace ak_open_panel
@@ -102,8 +125,21 @@ void OpenPanel_t::beginSheetModalForWidget(QWidget* parent, std::function<void(l
   } else {
     dialog->setFileMode(mAllowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
-  // The platform's own dialog cannot take a folder where files are offered.
-  if (both) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  // The platform's own dialog cannot take a folder where files are offered, nor grey out
+  // items by a filter of ours.
+  if (both || mShouldEnableUrl) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  if (mShouldEnableUrl) dialog->setProxyModel(new panel::EnableFilter_t(mShouldEnableUrl, dialog));
+  if (!mMessage.empty()) {
+    if (QLayout* layout = dialog->layout()) {
+      auto* message = new QLabel(ToQString(mMessage), dialog);
+      message->setWordWrap(true);
+      if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+      } else {
+        layout->addWidget(message);
+      }
+    }
+  }
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   if (!mPrompt.empty()) dialog->setLabelText(QFileDialog::Accept, ToQString(mPrompt));
   if (!mTitle.empty()) dialog->setWindowTitle(ToQString(mTitle));

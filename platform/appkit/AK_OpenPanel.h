@@ -55,6 +55,14 @@ class OpenPanel_t : public std::enable_shared_from_this<OpenPanel_t> {
   // The folder shown first; empty: the toolkit's choice.
   const std::wstring& directoryUrl() const { return mDirectoryUrl; }
   void setDirectoryUrl(const std::wstring& folder) { mDirectoryUrl = folder; }
+  // The text above the list telling what to choose; empty: none.
+  const std::wstring& message() const { return mMessage; }
+  void setMessage(const std::wstring& message) { mMessage = message; }
+  // Which items can be chosen: an item the function answers false for is shown greyed out
+  // (the panel delegate's filter); none: every item offered.
+  using ShouldEnableUrl_t = std::function<bool(const std::wstring& path)>;
+  const ShouldEnableUrl_t& shouldEnableUrl() const { return mShouldEnableUrl; }
+  void setShouldEnableUrl(ShouldEnableUrl_t filter) { mShouldEnableUrl = std::move(filter); }
 
   // Shows the panel as a sheet of the window that holds `parent` (nullptr:
   // application-modal) and returns at once; `handler` gets kModalResponseOK or
@@ -80,6 +88,8 @@ class OpenPanel_t : public std::enable_shared_from_this<OpenPanel_t> {
   std::wstring mPrompt;
   std::wstring mTitle;
   std::wstring mDirectoryUrl;
+  std::wstring mMessage;
+  ShouldEnableUrl_t mShouldEnableUrl;
   std::vector<std::wstring> mUrls;
   struct Shown_t;
   std::unique_ptr<Shown_t> mShown;

@@ -148,6 +148,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mImpl(std::make_unique<Impl_t>()
 
 AppDelegate::~AppDelegate() {
   notification::DefaultCenter().RemoveObserver(this);
+  mGaugeCwgFileWatcher.reset();
+  mGaugeImageFilesWatcher.reset();
   if (app::AppDelegateIntf_t* self = this; &app::AppDelegate() == self) app::SetAppDelegate(nullptr);
   // Deleting the watcher takes it off the window and the input area's superview.
   mImpl->watcher.reset();
@@ -225,11 +227,9 @@ void AppDelegate::buildWindow() {
   addItem(mFileMenu, "openMenuItem", [this] { openFileClicked(); }, QKeySequence("Ctrl+O"));
   addItem(mFileMenu, "saveMenuItem", [this] { SaveButtonClicked(); }, QKeySequence("Ctrl+S"));
   mFileMenu->addSeparator();
-  // Advanced editing and the editor choosers come with the outside editors; until then
-  // their items are shown, disabled.
-  addItem(mFileMenu, "advancedEditingMenuItem", nullptr)->setEnabled(false);
-  addItem(mFileMenu, "chooseTextEditorMenuItem", nullptr)->setEnabled(false);
-  addItem(mFileMenu, "chooseGraphicsEditorMenuItem", nullptr)->setEnabled(false);
+  addItem(mFileMenu, "advancedEditingMenuItem", [this] { editClicked(); });
+  addItem(mFileMenu, "chooseTextEditorMenuItem", [this] { chooseTextEditor(); });
+  addItem(mFileMenu, "chooseGraphicsEditorMenuItem", [this] { chooseGraphicsEditor(); });
   mFileMenu->addSeparator();
   addItem(mFileMenu, "closeMenuItem", [this] { mWindow->close(); }, QKeySequence("Ctrl+W"));
 
@@ -366,9 +366,9 @@ void AppDelegate::buildWindow() {
   auto* buttons = new QHBoxLayout;
   mOpenButton = new QPushButton;
   mAdvancedEditingButton = std::make_unique<GUIHyperlinkButton>(std::wstring(), nullptr);
-  // Advanced editing comes with the outside editors; until then the link is shown greyed.
-  mAdvancedEditingButton->view()->setEnabled(false);
-  mAdvancedEditingButton->setFontColor(base::graphics::Color_t(128, 128, 128, 255));
+  if (auto* link = qobject_cast<QAbstractButton*>(mAdvancedEditingButton->view())) {
+    QObject::connect(link, &QAbstractButton::clicked, mWindow, [this] { editClicked(); });
+  }
   mSaveButton = new QPushButton;
   mCloseButton = new QPushButton;
   buttons->addWidget(mOpenButton);
@@ -498,9 +498,11 @@ void AppDelegate::awakeFromNib() {
   mImpl->inputHost->installEventFilter(mImpl->watcher.get());
   auto& center = notification::DefaultCenter();
   center.AddObserver(cGaugeValuesDidChangeNotification, this, [this](const auto&) { mSaveButton->setEnabled(true); });
-  // The image files' watcher is made anew with the outside editors' part of the program.
-  center.AddObserver(cGaugeImagePathDidChangeNotification, this,
-                     [this](const auto&) { mSaveButton->setEnabled(true); });
+  // Another picture file: Save is enabled and the watchers follow the new files.
+  center.AddObserver(cGaugeImagePathDidChangeNotification, this, [this](const auto&) {
+    mSaveButton->setEnabled(true);
+    setupGaugeFilesWatcher();
+  });
   mDummyGraphicsUrl = base::string::ToUtf8(win::AppResourcePathNonLocalized(L"talvex_logo.png"));
   if (defaults().BoolForKey(d::cEnableManualUploadKey)) {
     auto* upload = new QAction(QStringLiteral("Manual Upload"), mWindow);
@@ -617,6 +619,8 @@ void AppDelegate::openFileUrl(const std::optional<std::string>& path) {
   update();
   mSaveButton->setEnabled(false);
   mIsLoadFileInProgress = false;
+  mOwnSave.reset();
+  setupGaugeFilesWatcher();
 }
 
 bool AppDelegate::applicationOpenFile(const std::string& path) {
@@ -654,6 +658,7 @@ void AppDelegate::reloadFile() {
   if (table && row != -1 && row < table->numberOfRows()) table->selectRowExtendingSelection(row);
   mSaveButton->setEnabled(false);
   mIsLoadFileInProgress = false;
+  setupGaugeFilesWatcher();
 }
 
 bool AppDelegate::saveFile() {
@@ -662,6 +667,7 @@ bool AppDelegate::saveFile() {
   const std::string name = dw_app_delegate::LastPathComponent(*mCurrentUrl);
   const std::string folder = dw_app_delegate::FolderOf(*mCurrentUrl);
   if (oly::WriteWidget(*gauge, base::string::FromUtf8(folder), base::string::FromUtf8(name))) {
+    noteOwnSave();
     mSaveButton->setEnabled(false);
     return true;
   }

@@ -14,6 +14,7 @@
 
 #include "DW_AppDelegateIntf.h"
 #include "WIN_Desktop.h"
+#include "WIN_Watcher.h"
 
 class ColorWell;
 class QAction;
@@ -33,6 +34,7 @@ namespace fnd {
 class UserDefaults_t;
 }
 namespace hud {
+class ImageComponent_t;
 class View_t;
 }
 
@@ -46,7 +48,7 @@ class ManualUploadControllerIntf_t {
   virtual void setBgImage(const QImage& image) = 0;
 };
 
-class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProtocol {
+class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProtocol, public WINFileWatcherDelegate {
  public:
   struct Settings_t {
     // The program's defaults; the standard ones when none.
@@ -114,7 +116,7 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   void createObjectClicked();
   void cancelCreateElement();
   void createTextElement();
-  void createIntervalsElement();
+  void createIntervalsElement() override;
   void createTrackLineElement();
   void createGraphElement();
   void createGraphicElement();
@@ -122,6 +124,41 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   void updateSupportedValueDataTypes();
   void updateValueType();
   const std::vector<std::wstring>& supportedValueTypes() const { return mSupportedValueTypes; }
+
+  // ---- Outside editors and the gauge's files on disk ----
+  // Chosen editors are desktop entries (".desktop" files), kept by path under
+  // "gaugeTextEditorApp" and "gaugeGraphicsEditorApp".
+  using EditorChosen_t = std::function<void(const std::optional<std::string>& editor)>;
+  // Advanced editing: the save question, the reference document, the gauge file in the
+  // text editor (chosen first when there is none).
+  void editClicked();
+  // "OverlayRenderingReference.pdf" with the desktop's default application.
+  void openDocumentation();
+  void chooseTextEditor();
+  void chooseGraphicsEditor();
+  void chooseEditorWithCompletionHandler(EditorChosen_t completion);
+  void chooseGraphicsEditorWithCompletionHandler(EditorChosen_t completion);
+  // The choosers' filter: folders are enabled, plain files greyed out, a desktop entry
+  // enabled when it takes the sample (the open gauge file, or the program's PNG).
+  bool panelShouldEnableURL(const std::string& path) const;
+  void openGraphicsEditorWithFileUrl(const std::string& path) override;
+  // Makes the watchers of the gauge file and of its top-level pictures anew.
+  void setupGaugeFilesWatcher();
+  void fileRenamed(WINFileWatcher* watcher, const std::string& fromPath, const std::string& toPath) override;
+  void fileAdded(WINFileWatcher* watcher, const std::string& path) override;
+  void fileRemoved(WINFileWatcher* watcher, const std::string& path) override;
+  void fileModified(WINFileWatcher* watcher, const std::string& path) override;
+  // The top-level image elements of the open gauge showing the file at that path.
+  std::vector<std::weak_ptr<hud::ImageComponent_t>> imageComponentsWithPath(const std::wstring& path);
+  // Drops both watchers and reloads the document.
+  void filesModified();
+  // An outside change of the open file: reload, or with unsaved edits the question.
+  void promptToHandleCwgFileChange();
+  // The name dialog's answer of "save a copy" (none: cancelled).
+  void gaugeNameChosenForObject(const std::optional<std::wstring>& name);
+  bool isHandlingFileChange() const { return mIsHandlingFileChange; }
+  WINFileWatcher* gaugeCwgFileWatcher() const { return mGaugeCwgFileWatcher.get(); }
+  WINFileWatcher* gaugeImageFilesWatcher() const { return mGaugeImageFilesWatcher.get(); }
 
   // ---- Preview settings ----
   void backgroundMenuItemClicked(QAction* sender);
@@ -167,6 +204,12 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   void storeColorWell(ColorWell* well, const char* key);
   void showAlertWithError(const std::wstring& description, const std::wstring& reason);
   fnd::UserDefaults_t& defaults() const;
+  void runEditorChooser(bool textEditor, EditorChosen_t completion);
+  // A chosen editor's entry that still exists, else none.
+  std::optional<std::string> reachableEditor(const char* key) const;
+  // Notes the saved file's identity, so that the watcher's report of our own save is known.
+  void noteOwnSave();
+  bool isOwnSave() const;
 
   struct Impl_t;
   std::unique_ptr<Impl_t> mImpl;
@@ -175,6 +218,17 @@ class AppDelegate : public app::AppDelegateIntf_t, public win::WINMainWindowProt
   bool mIsLoadFileInProgress = false;
   std::vector<std::wstring> mSupportedValueTypes;
   std::string mDummyGraphicsUrl;
+  bool mIsSettingTextEditor = false;
+  bool mIsHandlingFileChange = false;
+  std::unique_ptr<WINFileWatcher> mGaugeCwgFileWatcher;
+  std::unique_ptr<WINFileWatcher> mGaugeImageFilesWatcher;
+  // Device, inode, size and modification time (ns) of the file as our last save left it.
+  struct SavedIdentity_t {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long mtime = 0;
+    bool operator==(const SavedIdentity_t&) const = default;
+  };
+  std::optional<SavedIdentity_t> mOwnSave;
 
   QMainWindow* mWindow = nullptr;
   QWidget* mMainView = nullptr;

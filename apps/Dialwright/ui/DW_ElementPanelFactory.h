@@ -1,8 +1,6 @@
 // How the elements table makes the panels of text, image ("graphic") and interval rows:
 // a small factory of three makers, which a test may replace. An empty maker makes the
-// designer's text or graphic panel; for intervals, a plain stand-in panel answers every
-// panel message (a row with the element's kind and a delete button; the stand-in keeps its markings in a list whose selected
-// entry is the panel's component). The track-line and graph-line panels are made by the
+// designer's own panel of that kind. The track-line and graph-line panels are made by the
 // table directly. Main thread only.
 #pragma once
 

@@ -103,6 +103,7 @@ TextElementControl::TextElementControl(std::weak_ptr<hud::TextComponent_t> compo
       mXStepper(c.xStepper),
       mYStepper(c.yStepper),
       mColorWellAction(c.colorWellAction),
+      mConnectActions(c.connectActions),
       mFocusWatcher(std::make_unique<dw_text_element_control::FocusWatcher_t>(*this)) {
   if (mColorWell) {
     if (mColorWellAction) {
@@ -120,6 +121,10 @@ TextElementControl::~TextElementControl() = default;
 void TextElementControl::connectControls() {
   // The controls' actions and the fields' editing messages, as a panel's layout wires them.
   QObject* context = mFocusWatcher.get();
+  if (!mConnectActions) {
+    connectEditing();
+    return;
+  }
   if (mTypePopUpButton) QObject::connect(mTypePopUpButton, &QComboBox::activated, context, [this] { setType(); });
   if (mFontPopUpButton) QObject::connect(mFontPopUpButton, &QComboBox::activated, context, [this] { setFont(); });
   if (mHorizontalAlignmentControl) mHorizontalAlignmentControl->setAction([this] { setHorizontalAlignment(); });
@@ -128,8 +133,6 @@ void TextElementControl::connectControls() {
     QObject::connect(mFontSizeComboBox, &QComboBox::activated, context, [this] { setFontSize(); });
     if (QLineEdit* edit = mFontSizeComboBox->lineEdit()) {
       QObject::connect(edit, &QLineEdit::returnPressed, context, [this] { setFontSize(); });
-      QObject::connect(edit, &QLineEdit::textEdited, context, [this] { controlTextDidChange(mFontSizeComboBox); });
-      edit->installEventFilter(mFocusWatcher.get());
     }
   }
   if (mColorModePopUpButton) {
@@ -141,13 +144,24 @@ void TextElementControl::connectControls() {
       if (action != QAbstractSlider::SliderMove) setTransparency();
     });
   }
+  if (mXStepper) mXStepper->setAction([this] { setX(); });
+  if (mYStepper) mYStepper->setAction([this] { setY(); });
+  connectEditing();
+}
+
+void TextElementControl::connectEditing() {
+  QObject* context = mFocusWatcher.get();
+  if (mFontSizeComboBox) {
+    if (QLineEdit* edit = mFontSizeComboBox->lineEdit()) {
+      QObject::connect(edit, &QLineEdit::textEdited, context, [this] { controlTextDidChange(mFontSizeComboBox); });
+      edit->installEventFilter(mFocusWatcher.get());
+    }
+  }
   for (QLineEdit* field : {mTransparencyTextField.data(), mXCoordinate.data(), mYCoordinate.data()}) {
     if (!field) continue;
     QObject::connect(field, &QLineEdit::textEdited, context, [this, field] { controlTextDidChange(field); });
     field->installEventFilter(mFocusWatcher.get());
   }
-  if (mXStepper) mXStepper->setAction([this] { setX(); });
-  if (mYStepper) mYStepper->setAction([this] { setY(); });
 }
 
 void TextElementControl::postChange() {

@@ -58,6 +58,9 @@ class TextElementControl {
     QPushButton* deleteButton = nullptr;
     Stepper* xStepper = nullptr;
     Stepper* yStepper = nullptr;
+    // False: the panel connects the controls' actions (pop-ups, segments, slider, steppers)
+    // to its own, which run the control's; the fields' editing messages stay the control's.
+    bool connectActions = true;
   };
 
   // Keeps the component and the controls, aims the colour well, hides the delete button.
@@ -141,6 +144,7 @@ class TextElementControl {
  private:
   void moveTo(const std::shared_ptr<hud::TextComponent_t>& component);
   void connectControls();
+  void connectEditing();
 
   std::weak_ptr<hud::TextComponent_t> mTextComponent;
   QPointer<QLabel> mTypeLabel, mFontLabel, mAlignmentLabel, mFontSizeLabel, mColorModeLabel, mTransparencyLabel,
@@ -153,6 +157,7 @@ class TextElementControl {
   QPointer<QPushButton> mDeleteButton;
   QPointer<Stepper> mXStepper, mYStepper;
   std::function<void()> mColorWellAction;
+  bool mConnectActions = true;
   QString mOriginalXCoordinate, mOriginalYCoordinate, mOriginalTransparency, mOriginalFontSize;
   // The watcher of the fields' focus, through which editing begins.
   std::unique_ptr<QObject> mFocusWatcher;

@@ -1,8 +1,7 @@
 // The elements table over a gauge loaded into the preview: rows and their heights, the
 // moves of a gauge with an interval block, dragging rows, deleting, the selection kept in
 // step with the gauge's both ways, a nested group that freezes the order, the pane's width
-// and the selected row's colour. Text and graphic rows get the designer's own panels;
-// interval rows a stand-in until the interval panel is installed.
+// and the selected row's colour. Every row gets the designer's own panel.
 #include <gtest/gtest.h>
 
 #include <QApplication>

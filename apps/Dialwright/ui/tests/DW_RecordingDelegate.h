@@ -44,6 +44,7 @@ class RecordingDelegate_t : public app::AppDelegateIntf_t {
     return cancelSave;
   }
   void openFileUrl(const std::optional<std::string>& path) override { calls.push_back("openFileUrl:" + path.value_or("")); }
+  void createIntervalsElement() override { calls.push_back("createIntervalsElement"); }
   app::ElementsTableIntf_t* elementsTableViewController() override { return tableOverride ? tableOverride : &table; }
 
   std::vector<std::string> calls;
