@@ -28,6 +28,8 @@ Seeds_t GdxDeviceFileSeeds();
 Seeds_t GdxDeviceTextsSeeds();
 Seeds_t AdvMetadataFileSeeds();
 Seeds_t GcsTransactionAnswerSeeds();
+Seeds_t GcsTokenAnswerSeeds();
+Seeds_t GcsStoredSecretSeeds();
 Seeds_t UpdAnswerSeeds();
 Seeds_t ErrCrashReportSeeds();
 Seeds_t OAuthTokenAnswerSeeds();

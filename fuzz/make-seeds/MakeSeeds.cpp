@@ -77,6 +77,8 @@ constexpr Maker_t kMakers[] = {
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
     {"gcs_transaction_answer", &tlx::fuzz::GcsTransactionAnswerSeeds},
+    {"gcs_token_answer", &tlx::fuzz::GcsTokenAnswerSeeds},
+    {"gcs_stored_secret", &tlx::fuzz::GcsStoredSecretSeeds},
     {"hud_titles", &tlx::fuzz::HudTitlesSeeds},
     {"hud_share_answer", &tlx::fuzz::HudShareAnswerSeeds},
     {"network_download", &tlx::fuzz::NetworkDownloadSeeds},

@@ -39,4 +39,45 @@ Seeds_t GcsTransactionAnswerSeeds() {
   return seeds;
 }
 
+// The authentication tests' token answers, plain and gzip, for a fetch and a validation,
+// and the failure and cancel paths.
+Seeds_t GcsTokenAnswerSeeds() {
+  const std::pair<const char*, const char*> answers[] = {
+      {"tokens", gcs::answers::kTokens},
+      {"tokens-in-second", gcs::answers::kTokensInSecondResponse},
+      {"service-error", gcs::answers::kServiceError},
+  };
+  Seeds_t seeds;
+  for (const auto& [name, text] : answers) {
+    CSM::Proto::TransactionResponse response;
+    google::protobuf::TextFormat::Parser parser;
+    parser.AllowPartialMessage(true);
+    parser.ParseFromString(text, &response);
+    const std::string bytes = response.SerializePartialAsString();
+    std::vector<unsigned char> packed;
+    zip::CompressedString(bytes, packed);
+    const SeedBytes_t plain(bytes.begin(), bytes.end());
+    const SeedBytes_t gzip(packed.begin(), packed.end());
+    seeds.emplace_back(std::string(name) + ".bin", WithOptions(0, plain));
+    seeds.emplace_back(std::string(name) + "-gzip.bin", WithOptions(1, gzip));
+    seeds.emplace_back(std::string(name) + "-validation.bin", WithOptions(4, plain));
+  }
+  seeds.emplace_back("failed-status.bin", WithOptions(2, BytesOf("refused")));
+  seeds.emplace_back("bad-gzip.bin", WithOptions(1, BytesOf("\x1f\x8b not gzip")));
+  seeds.emplace_back("connection-failed.bin", WithOptions(8, BytesOf("")));
+  seeds.emplace_back("cancelled.bin", WithOptions(16, BytesOf("")));
+  return seeds;
+}
+
+// The storer tests' item texts: whole, with a character outside the basic plane, and cut.
+Seeds_t GcsStoredSecretSeeds() {
+  return {
+      {"alice.bin", BytesOf("08pa55word07TOKUSER08tokpass1")},
+      {"empty-entries.bin", BytesOf("000000")},
+      {"wide.bin", BytesOf("03p\xF0\x9F\x98\x8000" "99" + std::string(99, 'x'))},
+      {"cut.bin", BytesOf("09pa55")},
+      {"not-utf8.bin", BytesOf("\xff\xfe")},
+  };
+}
+
 }  // namespace tlx::fuzz

@@ -26,6 +26,13 @@ inline constexpr char kSearchWithIncompleteEntry[] =
     "    cover_art: \"C.JPG\" bounding_box { nec { lat: 10 lon: 10 } swc { lat: 0 lon: 0 } } "
     "    start_position { lat: 1 lon: 1 } } } "
     "metadata { mod_metadata { name: \"no id\" } } } } }";
+// Token-service answers: credentials for "al\u00e9ce", and credentials only in a second
+// service response (which gives none).
+inline constexpr char kTokens[] =
+    "service_response { request_credentials_response { username: \"TOKUSER\" password: \"tokpass1\" "
+    "mytalvex_username: \"al\\303\\251ce\" } }";
+inline constexpr char kTokensInSecondResponse[] =
+    "service_response { } service_response { request_credentials_response { username: \"T\" password: \"P\" } }";
 inline constexpr char kServiceError[] = "service_response { service_status: DATA_UNAVAILABLE }";
 
 }  // namespace gcs::answers

@@ -12,6 +12,7 @@
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
+#include "GCS_AnswerTexts.h"
 #include "GCS_AuthenticationService.h"
 #include "GCS_ProtocTools.h"
 #include "NET_ServerSession.h"
@@ -33,12 +34,7 @@ using tlx::test::HttpReply_t;
 using tlx::test::HttpRequest_t;
 
 // The token answer of the loopback service.
-std::string TokenAnswer(std::string const& extra = "") {
-  return protoc::Encode(
-      "service_response { request_credentials_response { username: \"TOKUSER\" password: \"tokpass1\" "
-      "mytalvex_username: \"al\\303\\251ce\" } }" +
-      extra);
-}
+std::string TokenAnswer() { return protoc::Encode(answers::kTokens); }
 
 class Callback_t : public AuthenticationServiceCallbackIntf_t {
  public:
@@ -140,8 +136,7 @@ TEST_F(GcsAuthenticationService, TokenAnswersThatGiveNoCredentials) {
     HttpReply_t reply;
     const char* event;
   };
-  const std::string secondOnly = protoc::Encode(
-      "service_response { } service_response { request_credentials_response { username: \"T\" password: \"P\" } }");
+  const std::string secondOnly = protoc::Encode(answers::kTokensInSecondResponse);
   const std::vector<Case_t> cases = {
       {"gzip answer", HttpReply_t(200, protoc::Gzip(TokenAnswer()), {{"Content-Encoding", "gzip"}}), "fetched"},
       {"bad gzip", HttpReply_t(200, "\x01\x02 no gzip", {{"Content-Encoding", "gzip"}}), "error 1"},
