@@ -2,6 +2,7 @@
 
 #include "ADV_Utilities.h"
 #include "BASE_System.h"
+#include "GCS_LoginManager.h"
 #include "WIN_Workspace.h"
 
 namespace cw {
@@ -14,6 +15,9 @@ std::wstring CurrentVersionPath() {
          base::system::MajorMinorStringFromVersion(base::system::AppMetaData().Version()) + L"/";
 }
 
-void InstallAdventureProviders() { adv::InstallCurrentVersionPathProvider(&CurrentVersionPath); }
+void InstallAdventureProviders() {
+  adv::InstallCurrentVersionPathProvider(&CurrentVersionPath);
+  adv::InstallLoggedInUserProvider(&gcs::LoggedInUserName);
+}
 
 }  // namespace cw

@@ -1,5 +1,5 @@
 // What the adventure library asks of the program at start: the versioned data folder
-// under which the adventures folder lies.
+// under which the adventures folder lies, and who is signed in to the online service.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@ namespace cw {
 // "Database/<major>.<minor>/".
 std::wstring CurrentVersionPath();
 
-// Gives the adventure library that folder.
+// Gives the adventure library that folder, and the signed-in user's name from the login
+// manager (unset until the manager is made once launching has finished).
 void InstallAdventureProviders();
 
 }  // namespace cw

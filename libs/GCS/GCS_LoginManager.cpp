@@ -12,6 +12,9 @@ std::wstring Text(wchar_t const* key) { return win::ResourceString(L"gcs", key);
 
 constexpr wchar_t cLoginFailedEvent[] = L"gcs_login_failed";
 
+// The program's manager once LoginManager() has made it (main thread).
+gcs::LoginManager_t* gMade = nullptr;
+
 }  // namespace gcs_loginmanager
 
 namespace gcs {
@@ -346,7 +349,14 @@ void LoginManager_t::RequestCancelled() {
 
 LoginManager_t& LoginManager() {
   static LoginManager_t manager;
+  gcs_loginmanager::gMade = &manager;
   return manager;
+}
+
+glo::Optional_t<std::wstring> LoggedInUserName() {
+  glo::Optional_t<std::wstring> name;
+  if (gcs_loginmanager::gMade) name = gcs_loginmanager::gMade->Username();
+  return name;
 }
 
 }  // namespace gcs

@@ -159,5 +159,8 @@ class LoginManager_t : public LoginGuiControllerCallbackIntf_t, private Authenti
 // The program's login manager, made on first use (remembered credentials are revalidated
 // then) and destroyed at exit.
 LoginManager_t& LoginManager();
+// The signed-in user's account name once the program's login manager exists (it is made
+// when launching has finished); unset before that and while nobody is signed in.
+glo::Optional_t<std::wstring> LoggedInUserName();
 
 }  // namespace gcs
