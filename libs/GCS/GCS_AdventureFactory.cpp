@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ADV_Adventure.h"
+#include "ADV_AdventureSummary.h"
 #include "ADV_Constants.h"
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
@@ -11,6 +12,8 @@
 #include "GCS_Utilities.h"
 #include "GLO_Exception.h"
 #include "GLO_WString.h"
+#include "NET_ServerSession.h"
+#include "THR_ProgressReporter.h"
 #include "WIN_ResourceString.h"
 #include "adventure.pb.h"
 #include "transaction.pb.h"
@@ -56,11 +59,16 @@ AdventureFactory_t::AdventureFactory_t()
     : AdventureFactory_t(Registry().AdventuresURL(), Registry().AdventuresSearchURL()) {}
 
 AdventureFactory_t::AdventureFactory_t(std::wstring const& adventuresUrl, std::wstring const& searchUrl)
-    : mAdventuresUrl(adventuresUrl), mSearchUrl(searchUrl), mSession(adventuresUrl) {
+    : mAdventuresUrl(adventuresUrl),
+      mSearchUrl(searchUrl),
+      mSession(adventuresUrl),
+      mProgress(new thr::DummyProgressReporter_t()) {
   mSession.SetClient(*this);
 }
 
-AdventureFactory_t::~AdventureFactory_t() = default;
+AdventureFactory_t::~AdventureFactory_t() {
+  if (mDownloader.get()) mDownloader->Shutdown();
+}
 
 void AdventureFactory_t::StartSession(AdventureFactoryClientIntf_t* client,
                                       glo::Optional_t<Credentials_t> const& credentials) {
@@ -289,6 +297,38 @@ bool AdventureFactory_t::SendDisplayNameRetrieve() {
   return Post(gcs_adventurefactory::AdventureRequest(
       [](gcs_adventurefactory::pa::AdventureRequest& r) { r.mutable_get_display_name_request(); }));
 }
+
+// ---- Preview-track downloads --------------------------------------------------------------
+
+bool AdventureFactory_t::StartAdventureOutlineDownload(glo::SmartPtr_t<adv::AdventureSummary_t> const& summary) {
+  if (!mDownloader.get()) {
+    mDownloader.reset(new net::ThreadedBinaryDownloader_t(1));
+    mDownloader->SetTrustedCertificates(mSession.Connection().TrustedCertificates());
+    mDownloader->AddListener(*this);
+  }
+  const net::Download_t download(10, summary->PreviewTrackUrl(), glo::Optional_t<std::wstring>(summary->PreviewTrackFilePath()),
+                                 {}, 3, {}, {}, {}, {}, {});
+  mDownloader->QueueDownloads({download}, glo::SmartPtr_t<thr::ProgressReporterIntf_t>(mProgress.Get()));
+  mOutlineDownloads[download] = summary;
+  return true;
+}
+
+void AdventureFactory_t::FinishedDownload(net::Download_t const& download) {
+  auto found = mOutlineDownloads.find(download);
+  if (found == mOutlineDownloads.end()) return;
+  glo::SmartPtr_t<adv::AdventureSummary_t> summary = found->second;
+  mOutlineDownloads.erase(found);
+  summary->SetPreviewTrackFromFile();
+  if (mClient) mClient->AdventureOutlineDownloaded(summary->ServerId());
+}
+
+void AdventureFactory_t::FinishedDownloadWithError(net::Download_t const& download, unsigned int) {
+  mOutlineDownloads.erase(download);
+}
+
+void AdventureFactory_t::StartedDownload(net::Download_t const&) {}
+
+void AdventureFactory_t::CancelledDownloads(std::vector<net::Download_t> const&) {}
 
 // ---- Answers ----------------------------------------------------------------------------
 

@@ -7,17 +7,25 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ADV_AdventureMetadata.h"
 #include "GCS_Credentials.h"
 #include "GCS_ServerSession.h"
 #include "GLO_Optional.h"
+#include "GLO_AutoPtr.h"
 #include "GLO_SmartPtr.h"
+#include "NETWORK_ThreadedBinaryDownloader.h"
 
 namespace adv {
 class Adventure_t;
+class AdventureSummary_t;
+}
+namespace thr {
+class DummyProgressReporter_t;
 }
 
 namespace gcs {
@@ -66,7 +74,7 @@ class AdventureFactoryClientIntf_t {
   virtual void RequestCancelled() {}
 };
 
-class AdventureFactory_t : public ServerSessionClientIntf_t {
+class AdventureFactory_t : public ServerSessionClientIntf_t, public net::DownloadObserver_t {
  public:
   enum State_t : std::uint32_t {
     NoSession = 0,
@@ -133,6 +141,11 @@ class AdventureFactory_t : public ServerSessionClientIntf_t {
   bool CancelRequestDisplayNameCreate();
   bool CancelRequestDisplayNameRetrieve();
 
+  // Queues the download of a search result's preview track into its cache file, in the
+  // background; the client hears AdventureOutlineDownloaded with the server id when it
+  // arrived. Works in any state; true.
+  bool StartAdventureOutlineDownload(glo::SmartPtr_t<adv::AdventureSummary_t> const& summary);
+
   // The localised text of an adventure service error code.
   static std::wstring LocalizedErrorMessage(int code);
 
@@ -150,7 +163,17 @@ class AdventureFactory_t : public ServerSessionClientIntf_t {
   void ConnectionTimedOut() override;
   void RequestCancelled() override;
 
+  // ---- net::DownloadObserver_t (on this object's thread) ----
+  void FinishedDownload(net::Download_t const& download) override;
+  void FinishedDownloadWithError(net::Download_t const& download, unsigned int status) override;
+  void StartedDownload(net::Download_t const& download) override;
+  void CancelledDownloads(std::vector<net::Download_t> const& downloads) override;
+
  private:
+  struct DownloadLess_t {
+    bool operator()(net::Download_t const& a, net::Download_t const& b) const { return a.LessThan(b); }
+  };
+
   // The common start: false unless Ready with no cancel pending; then the state and the
   // send step of the kind.
   bool Start(State_t state, bool (AdventureFactory_t::*send)());
@@ -196,6 +219,9 @@ class AdventureFactory_t : public ServerSessionClientIntf_t {
   glo::Optional_t<adv::Comment_t> mComment;
   glo::Optional_t<float> mRating;
   std::wstring mDisplayName;
+  glo::AutoPtr<net::ThreadedBinaryDownloader_t> mDownloader;
+  std::map<net::Download_t, glo::SmartPtr_t<adv::AdventureSummary_t>, DownloadLess_t> mOutlineDownloads;
+  glo::SmartPtr_t<thr::DummyProgressReporter_t> mProgress;
 };
 
 }  // namespace gcs

@@ -5,12 +5,16 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ADV_Adventure.h"
+#include "ADV_AdventureSummary.h"
+#include "ADV_Constants.h"
 #include "ADV_Utilities.h"
 #include "BASE_Utf.h"
 #include "FND_RunLoop.h"
@@ -18,6 +22,9 @@
 #include "GCS_AdventureRequests.h"
 #include "GCS_AnswerTexts.h"
 #include "GCS_ProtocTools.h"
+#include "GDB_Database.h"
+#include "GDB_DocInfo.h"
+#include "GDB_RecordFile.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GDB_Trackpoint.h"
@@ -57,6 +64,7 @@ class Client_t : public AdventureFactoryClientIntf_t {
   void ConnectionFailed() override { Add("failed"); }
   void ConnectionTimedOut() override { Add("timed out"); }
   void RequestCancelled() override { Add("cancelled"); }
+  void AdventureOutlineDownloaded(std::string const& id) override { Add("outline " + id); }
 
   void Add(std::string const& event) { events.push_back(event); }
   bool WaitFor(size_t count) {
@@ -299,6 +307,49 @@ TEST_F(GcsAdventureFactory, CommunityDataFillsTheAdventure) {
   EXPECT_EQ(mAdventure->Comments()[0].TimeStamp().Value(), glo::Time_t(1600000000.0));
   EXPECT_EQ(mAdventure->Comments()[1].Text(), L"Long only");
   EXPECT_TRUE(mAdventure->Dirty());
+}
+
+TEST_F(GcsAdventureFactory, APreviewTrackDownloadLandsInTheSummarysCacheFile) {
+  // The record file the server keeps beside the adventure: a track of four points.
+  gdb::Database_t database(gdb::Name_t(), 32);
+  gdb::Track_t track;
+  for (int i = 0; i < 4; ++i) {
+    gdb::Trackpoint_t point;
+    point.Position = geo::Position_t(1000 * i, 500 * i);
+    track.push_back(point);
+  }
+  database.trk_insert(gdb::TrackId_t(gdb::Name_t(L"Preview"), gdb::TrackType_t::Type_t(0)), track);
+  const std::wstring made = mFolder.PathOf("made.gdb");
+  gdb::SaveRecordFile(database, made, gdb::DatabaseInfo());
+  std::ifstream in(base::string::ToUtf8(made), std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  std::filesystem::create_directories(mFolder.Path() / "files");
+  tlx::test::HttpsServer_t files((mFolder.Path() / "files").string(), [&](HttpRequest_t const& r) {
+    if (r.target == "/b/a/" + base::string::ToUtf8(adv::gcAdventurePreviewTrackGdbFilename)) return HttpReply_t(200, file);
+    return HttpReply_t(404, "");
+  });
+  mFactory.reset();
+  mFactory = std::make_unique<AdventureFactory_t>(L"", L"");
+  mFactory->Connection().SetTrustedCertificates(files.CertificateFile());
+  mFactory->StartSession(&mClient, glo::Optional_t<Credentials_t>());
+  const auto summary = [&](std::string const& id, std::string const& base) {
+    return glo::SmartPtr_t<adv::AdventureSummary_t>(new adv::AdventureSummary_t(
+        id, L"T", L"", L"", 0, 0, {}, geo::Box_t(), geo::Position_t(), L"", L"", {}, 0, {}, L"",
+        base::string::FromUtf8(files.Url(base)), L""));
+  };
+  const auto found = summary("SRV-7", "/b/a");
+  const auto missing = summary("SRV-8", "/gone");
+  EXPECT_TRUE(mFactory->StartAdventureOutlineDownload(missing));
+  EXPECT_TRUE(mFactory->StartAdventureOutlineDownload(found));
+  ASSERT_TRUE(mClient.WaitFor(1));
+  EXPECT_EQ(mClient.events, std::vector<std::string>{"outline SRV-7"});
+  EXPECT_EQ(found->PreviewTrack().PointCount(), 4u);
+  EXPECT_TRUE(std::filesystem::exists(base::string::ToUtf8(found->PreviewTrackFilePath())));
+  EXPECT_FALSE(std::filesystem::exists(base::string::ToUtf8(missing->PreviewTrackFilePath())));
+  // The failed one reports nothing.
+  fnd::RunLoop_t::Current().RunUntil([] { return false; }, fnd::RunLoopClock_t::now() + std::chrono::milliseconds(300));
+  EXPECT_EQ(mClient.events.size(), 1u);
 }
 
 }  // namespace gcs::factorytest
