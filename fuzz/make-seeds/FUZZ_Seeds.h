@@ -30,6 +30,7 @@ Seeds_t AdvMetadataFileSeeds();
 Seeds_t GcsTransactionAnswerSeeds();
 Seeds_t GcsTokenAnswerSeeds();
 Seeds_t GcsStoredSecretSeeds();
+Seeds_t GcsAdventureAnswerSeeds();
 Seeds_t UpdAnswerSeeds();
 Seeds_t ErrCrashReportSeeds();
 Seeds_t OAuthTokenAnswerSeeds();

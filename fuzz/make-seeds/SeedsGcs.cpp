@@ -2,6 +2,8 @@
 // and marked for the authorise state.
 #include <google/protobuf/text_format.h>
 
+#include <tuple>
+
 #include "FUZZ_Seeds.h"
 #include "GCS_AnswerTexts.h"
 #include "ZIP_Gzip.h"
@@ -78,6 +80,42 @@ Seeds_t GcsStoredSecretSeeds() {
       {"cut.bin", BytesOf("09pa55")},
       {"not-utf8.bin", BytesOf("\xff\xfe")},
   };
+}
+
+// The adventure client tests' answers, each for the request kind it answers (the first
+// byte: the kind), and a failed transfer of each kind.
+Seeds_t GcsAdventureAnswerSeeds() {
+  const std::tuple<const char*, uint8_t, const char*> answers[] = {
+      {"created", 0, gcs::answers::kCreated},
+      {"duplicate", 0, gcs::answers::kCreateDuplicate},
+      {"update-invalid-id", 1, gcs::answers::kUpdateInvalidId},
+      {"updated", 1, gcs::answers::kUpdated},
+      {"refresh", 2, gcs::answers::kCommunityData},
+      {"search", 3, gcs::answers::kSearchWithIncompleteEntry},
+      {"featured", 4, gcs::answers::kCommunityData},
+      {"community", 5, gcs::answers::kCommunityData},
+      {"review-error", 6, gcs::answers::kReviewError},
+      {"server-state", 7, gcs::answers::kUpdated},
+      {"download-count", 8, gcs::answers::kDownloadCount},
+      {"user-rating", 9, gcs::answers::kUserRating},
+      {"name-taken", 10, gcs::answers::kDisplayNameTaken},
+      {"display-name", 11, gcs::answers::kDisplayName},
+      {"ok-without-answer", 0, gcs::answers::kOkWithoutAdventureAnswer},
+      {"service-error", 11, gcs::answers::kServiceError},
+  };
+  Seeds_t seeds;
+  for (const auto& [name, kind, text] : answers) {
+    CSM::Proto::TransactionResponse response;
+    google::protobuf::TextFormat::Parser parser;
+    parser.AllowPartialMessage(true);
+    parser.ParseFromString(text, &response);
+    const std::string bytes = response.SerializePartialAsString();
+    seeds.emplace_back(std::string(name) + ".bin", WithOptions(kind, SeedBytes_t(bytes.begin(), bytes.end())));
+  }
+  for (uint8_t kind = 0; kind < 12; ++kind) {
+    seeds.emplace_back("failed-" + std::to_string(kind) + ".bin", WithOptions(kind | 16, BytesOf("")));
+  }
+  return seeds;
 }
 
 }  // namespace tlx::fuzz
