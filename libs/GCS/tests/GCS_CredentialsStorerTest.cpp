@@ -224,13 +224,18 @@ TEST(GcsRealKeyring, CredentialsInAPrivateKeyringAndNowhereElse) {
   }
   // The keyring's file holds the items encrypted; no other file under the home (the user
   // defaults, the settings, the debug log) holds a secret.
-  bool sawKeyring = false, sawDefaults = false, sawDebugLog = false;
+  bool sawKeyring = false, sawDefaults = false, sawDebugLog = false, sawTokenAnswer = false;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
     if (!entry.is_regular_file()) continue;
     const std::string text = FileText(entry.path());
     if (entry.path().extension() == ".keyring") sawKeyring = true;
     if (text.find("MyTalvexDisplayName") != std::string::npos) sawDefaults = true;
     if (text.find("Failed to parse myTalvex password for user: ALICE") != std::string::npos) sawDebugLog = true;
+    // The token answer in its text form, without its password.
+    if (text.find("request_credentials_response {") != std::string::npos &&
+        text.find("username: \"TOKUSER\"") != std::string::npos) {
+      sawTokenAnswer = true;
+    }
     for (const char* secret : {"pa55word", "tokpass1", "cGE1NXdvcmQ", "dG9rcGFzczE"}) {
       EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << entry.path();
     }
@@ -238,6 +243,7 @@ TEST(GcsRealKeyring, CredentialsInAPrivateKeyringAndNowhereElse) {
   EXPECT_TRUE(sawKeyring);
   EXPECT_TRUE(sawDefaults);
   EXPECT_TRUE(sawDebugLog);
+  EXPECT_TRUE(sawTokenAnswer);
 }
 
 // What secret-tool finds for the service and account (its exit status kept in `status`).

@@ -281,6 +281,23 @@ TEST_F(GcsLoginManager, ARejectedPasswordShowsItsMessageAfterLoggingOut) {
   TypeCredentials(false);
   EXPECT_EQ(mEvents, (Events_t{"window: login form", "usage: gcs_login_failed Error Fetching Tokens|2",
                                "window: login error " + Text(L"IDS_GCS_MYTALVEX_ERROR")}));
+
+  // Nobody listens at the token address: a connection error, shown with the service's text.
+  const int closedPort = [] {
+    tlx::test::HttpServer_t gone([](HttpRequest_t const&) { return HttpReply_t(); });
+    return gone.Port();
+  }();
+  mManager->Detach(mObserver);
+  mEvents.clear();
+  parts.mTokenUrl = std::wstring(L"https://127.0.0.1:" + std::to_wstring(closedPort) + L"/token");
+  mManager = std::make_unique<LoginManager_t>(parts);
+  mManager->Attach(mObserver);
+  mManager->Initialize(mUsage);
+  mManager->Login();
+  TypeCredentials(true);
+  ASSERT_TRUE(RunUntilState(LoginManager_t::AwaitingUser));
+  EXPECT_EQ(mEvents, (Events_t{"window: login form", "usage: gcs_login_failed Error Fetching Tokens|0",
+                               "window: login error " + Text(L"IDS_GCS_MYTALVEX_ERROR")}));
 }
 
 TEST_F(GcsLoginManager, CancellingWhileTheWindowWaitsAndWhileARequestRuns) {
