@@ -61,6 +61,8 @@ PACKAGES=(
   qt6-webengine-dev qt6-webchannel-dev
   # the keychain: the Secret Service client, and the keyring daemon its real-keyring test starts
   libsecret-1-dev gnome-keyring
+  # secret-tool: the credentials test reads the keyring's items as a desktop user would
+  libsecret-tools
   # sound output: Qt 6 Multimedia (QAudioSink); PulseAudio for the player's test with a null sink
   qt6-multimedia-dev pulseaudio
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies

@@ -2,6 +2,7 @@
 
 #include "ADV_Utilities.h"
 #include "BASE_System.h"
+#include "GCS_LoginManager.h"
 #include "GFI_AppDatabase.h"
 #include "WIN_Workspace.h"
 
@@ -19,6 +20,7 @@ void InstallAdventureProviders() {
   adv::InstallCurrentVersionPathProvider(&CurrentVersionPath);
   // The user's geocache visits live in the data store; it loads on the first question.
   adv::InstallAppDatabaseProvider([]() -> gdb::Database_t const* { return &gfi::AppDatabase().GeoDatabase(); });
+  adv::InstallLoggedInUserProvider(&gcs::LoggedInUserName);
 }
 
 }  // namespace cw

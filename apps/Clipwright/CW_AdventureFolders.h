@@ -1,6 +1,6 @@
 // What the adventure library asks of the program at start: the versioned data folder
-// under which the adventures folder lies, and the data store that records the user's
-// geocache visits.
+// under which the adventures folder lies, the data store that records the user's geocache
+// visits, and who is signed in to the online service.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@ namespace cw {
 // "Database/<major>.<minor>/".
 std::wstring CurrentVersionPath();
 
-// Gives the adventure library that folder and the data store.
+// Gives the adventure library that folder, the data store, and the signed-in user's name
+// from the login manager (unset until the manager is made once launching has finished).
 void InstallAdventureProviders();
 
 }  // namespace cw

@@ -34,8 +34,13 @@ void LogRequest(std::wstring const& url, CSM::Proto::TransactionRequest const& r
   log.PrintStr(TextForm(shown).c_str());
 }
 
-// The answer as the debug log shows it: without any session key it hands out.
-void LogResponse(CSM::Proto::TransactionResponse const& response) {
+}  // namespace gcs_serversession
+
+namespace gcs {
+
+ServerSessionClientIntf_t::~ServerSessionClientIntf_t() = default;
+
+void LogTransactionResponse(CSM::Proto::TransactionResponse const& response) {
   win::DebugServer_t& log = win::DebugServer();
   if (!log.IsOn()) return;
   CSM::Proto::TransactionResponse shown(response);
@@ -47,14 +52,8 @@ void LogResponse(CSM::Proto::TransactionResponse const& response) {
       service.mutable_request_credentials_response()->clear_password();
     }
   }
-  log.PrintStr(TextForm(shown).c_str());
+  log.PrintStr(gcs_serversession::TextForm(shown).c_str());
 }
-
-}  // namespace gcs_serversession
-
-namespace gcs {
-
-ServerSessionClientIntf_t::~ServerSessionClientIntf_t() = default;
 
 bool ParseTransactionResponse(std::string const& body, CSM::Proto::TransactionResponse& response) {
   return response.ParsePartialFromString(body) && response.IsInitialized();
@@ -204,7 +203,7 @@ void ServerSession_t::DownloadComplete(bool ok) {
   const bool parsed = ParseTransactionResponse(mResponseBody, response);
   const TransactionStatus_t transactionStatus = parsed ? gcTransactionParsed : gcTransactionNotParsed;
   const ActivityStatus_t activityStatus = parsed ? gcActivityParsed : gcActivityNotParsed;
-  if (parsed) gcs_serversession::LogResponse(response);
+  if (parsed) LogTransactionResponse(response);
 
   if (mState == RequestUnderWay) {
     if (mClient) mClient->ResponseReceived(ok, response, transactionStatus, activityStatus);

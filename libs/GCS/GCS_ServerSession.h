@@ -48,6 +48,10 @@ bool ParseTransactionResponse(std::string const& body, CSM::Proto::TransactionRe
 // the first service response holds an authorise answer of status OK with a key.
 glo::Optional_t<std::string> AuthorizedSessionKey(bool ok, CSM::Proto::TransactionResponse const& response);
 
+// Writes the answer's text form to the debug log when it is on, without the session key
+// of an authorise answer and the token password of a credentials answer.
+void LogTransactionResponse(CSM::Proto::TransactionResponse const& response);
+
 class ServerSession_t : public virtual net::AsyncHttpClientIntf_t {
  public:
   enum State_t : std::uint32_t {

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "AK_Qt.h"
+#include "WIN_Desktop.h"
 
 namespace gui_custom_drawn_controls {
 
@@ -59,6 +60,11 @@ struct GUIHyperlinkButton::Impl_t {
 
 GUIHyperlinkButton::GUIHyperlinkButton(const std::wstring& title, QWidget* parent) : mImpl(std::make_unique<Impl_t>()) {
   mImpl->widget = new gui_custom_drawn_controls::HyperlinkWidget(this, ak::ToQString(title), parent);
+  QObject::connect(mImpl->widget.data(), &QPushButton::clicked, mImpl->widget.data(), [this] { clicked(); });
+}
+
+void GUIHyperlinkButton::clicked() {
+  if (!mUrlString.empty()) win::OpenLink(mUrlString);
 }
 
 GUIHyperlinkButton::~GUIHyperlinkButton() {

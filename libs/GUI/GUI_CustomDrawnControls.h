@@ -35,12 +35,19 @@ class GUIHyperlinkButton {
   // The title's colour: the highlight colour while pressed (when set), else the font colour
   // or blue.
   Color_t titleColor(bool highlighted) const;
+  // The web address a click opens through the desktop's URL handler (win::OpenLink);
+  // empty: a click opens nothing.
+  const std::wstring& urlString() const { return mUrlString; }
+  void setUrlString(const std::wstring& url) { mUrlString = url; }
+  // What a click does (also called by the button's widget).
+  void clicked();
 
  private:
   struct Impl_t;
   std::unique_ptr<Impl_t> mImpl;
   std::optional<Color_t> mFontColor;
   std::optional<Color_t> mHighlightFontColor;
+  std::wstring mUrlString;
 };
 
 class GUIImageAndTextCell {

@@ -1,7 +1,10 @@
 #include "KC_Keychain.h"
 
+#include <string.h>
+
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace kc {
 
@@ -10,6 +13,7 @@ KeychainIntf_t::~KeychainIntf_t() = default;
 struct MemoryKeychain_t::Items_t {
   std::mutex lock;
   std::map<std::string, std::string> items;
+  std::map<std::pair<std::string, std::string>, std::string> generic;
 };
 
 namespace kc_keychain {
@@ -53,10 +57,42 @@ Status_t MemoryKeychain_t::Remove(const std::string& itemName) {
   return items.items.erase(itemName) > 0 ? Status_t::kOk : Status_t::kNotFound;
 }
 
+Status_t MemoryKeychain_t::StoreGenericPassword(const std::string& service, const std::string& account,
+                                                const std::string& secret) {
+  if (mUnavailable) return Status_t::kUnavailable;
+  Items_t& items = kc_keychain::ItemsOf(mItems);
+  std::lock_guard<std::mutex> guard(items.lock);
+  items.generic[{service, account}] = secret;
+  return Status_t::kOk;
+}
+
+Status_t MemoryKeychain_t::FindGenericPassword(const std::string& service, const std::string& account,
+                                               std::string& secret) {
+  if (mUnavailable) return Status_t::kUnavailable;
+  Items_t& items = kc_keychain::ItemsOf(mItems);
+  std::lock_guard<std::mutex> guard(items.lock);
+  auto found = items.generic.find({service, account});
+  if (found == items.generic.end()) return Status_t::kNotFound;
+  secret = found->second;
+  return Status_t::kOk;
+}
+
+Status_t MemoryKeychain_t::RemoveGenericPassword(const std::string& service, const std::string& account) {
+  if (mUnavailable) return Status_t::kUnavailable;
+  Items_t& items = kc_keychain::ItemsOf(mItems);
+  std::lock_guard<std::mutex> guard(items.lock);
+  return items.generic.erase({service, account}) > 0 ? Status_t::kOk : Status_t::kNotFound;
+}
+
 std::size_t MemoryKeychain_t::Count() const {
   if (!mItems) return 0;
   std::lock_guard<std::mutex> guard(mItems->lock);
-  return mItems->items.size();
+  return mItems->items.size() + mItems->generic.size();
+}
+
+void Wipe(std::string& secret) {
+  if (!secret.empty()) ::explicit_bzero(secret.data(), secret.size());
+  secret.clear();
 }
 
 KeychainIntf_t& Keychain() {

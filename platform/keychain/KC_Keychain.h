@@ -1,4 +1,6 @@
-// The keychain: stores, finds and removes one secret by its item name ("Kavo: Vimeo").
+// The keychain: stores, finds and removes one secret by its item name ("Kavo: Vimeo"), or
+// a generic password by its service and account names ("MyTalvex", "ALICE"), which desktop
+// tools find by the attributes "service" and "account".
 //
 // The program's keychain is the desktop's Secret Service (a keyring daemon reached over the
 // session bus), which keeps its items encrypted on disk. There is no clear-text fallback:
@@ -27,7 +29,19 @@ class KeychainIntf_t {
   virtual Status_t Find(const std::string& itemName, std::string& secret) = 0;
   // Removes the item; kNotFound when there was none.
   virtual Status_t Remove(const std::string& itemName) = 0;
+
+  // Generic passwords, one per service and account (UTF-8 names). Storing replaces the
+  // secret of an item with the same service and account.
+  virtual Status_t StoreGenericPassword(const std::string& service, const std::string& account,
+                                        const std::string& secret) = 0;
+  // `secret` is set only on kOk; the caller wipes it (Wipe) once it is read.
+  virtual Status_t FindGenericPassword(const std::string& service, const std::string& account,
+                                       std::string& secret) = 0;
+  virtual Status_t RemoveGenericPassword(const std::string& service, const std::string& account) = 0;
 };
+
+// Overwrites the text's bytes with zeros (in a way the compiler keeps), then empties it.
+void Wipe(std::string& secret);
 
 // The keychain over the Secret Service. Calls block the calling thread until the keyring
 // answers (a small message on the session bus).
@@ -36,6 +50,11 @@ class SecretServiceKeychain_t : public KeychainIntf_t {
   Status_t Store(const std::string& itemName, const std::string& secret) override;
   Status_t Find(const std::string& itemName, std::string& secret) override;
   Status_t Remove(const std::string& itemName) override;
+  Status_t StoreGenericPassword(const std::string& service, const std::string& account,
+                                const std::string& secret) override;
+  Status_t FindGenericPassword(const std::string& service, const std::string& account,
+                               std::string& secret) override;
+  Status_t RemoveGenericPassword(const std::string& service, const std::string& account) override;
 };
 
 // An in-memory keychain: the tests' stand-in for the keyring. It can also act as an absent
@@ -45,9 +64,14 @@ class MemoryKeychain_t : public KeychainIntf_t {
   Status_t Store(const std::string& itemName, const std::string& secret) override;
   Status_t Find(const std::string& itemName, std::string& secret) override;
   Status_t Remove(const std::string& itemName) override;
+  Status_t StoreGenericPassword(const std::string& service, const std::string& account,
+                                const std::string& secret) override;
+  Status_t FindGenericPassword(const std::string& service, const std::string& account,
+                               std::string& secret) override;
+  Status_t RemoveGenericPassword(const std::string& service, const std::string& account) override;
 
   void SetUnavailable(bool unavailable) { mUnavailable = unavailable; }
-  // Number of items held.
+  // Number of items held (named items and generic passwords).
   std::size_t Count() const;
 
   struct Items_t;

@@ -23,6 +23,22 @@ const SecretSchema* Schema() {
   return &schema;
 }
 
+// Generic passwords: told apart by service and account, the attributes desktop tools
+// (secret-tool) look items up by.
+const SecretSchema* GenericSchema() {
+  static const SecretSchema schema = [] {
+    SecretSchema made{};
+    made.name = "com.talvex.GenericPassword";
+    made.flags = SECRET_SCHEMA_NONE;
+    made.attributes[0].name = "service";
+    made.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+    made.attributes[1].name = "account";
+    made.attributes[1].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+    return made;
+  }();
+  return &schema;
+}
+
 // Whether a session bus can be found without starting one: the client library would
 // otherwise try to launch a bus of its own for the desktop.
 bool SessionBusKnown() {
@@ -76,6 +92,41 @@ Status_t SecretServiceKeychain_t::Remove(const std::string& itemName) {
   GError* error = nullptr;
   const gboolean removed =
       secret_password_clear_sync(kc_secret_service::Schema(), nullptr, &error, "item", itemName.c_str(), nullptr);
+  if (error != nullptr) return kc_secret_service::Failure(error, __func__);
+  return removed ? Status_t::kOk : Status_t::kNotFound;
+}
+
+Status_t SecretServiceKeychain_t::StoreGenericPassword(const std::string& service, const std::string& account,
+                                                      const std::string& secret) {
+  if (!kc_secret_service::SessionBusKnown()) return Status_t::kUnavailable;
+  GError* error = nullptr;
+  const std::string label = service + ": " + account;
+  const gboolean stored =
+      secret_password_store_sync(kc_secret_service::GenericSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                 secret.c_str(), nullptr, &error, "service", service.c_str(), "account",
+                                 account.c_str(), nullptr);
+  if (error != nullptr) return kc_secret_service::Failure(error, __func__);
+  return stored ? Status_t::kOk : Status_t::kFailed;
+}
+
+Status_t SecretServiceKeychain_t::FindGenericPassword(const std::string& service, const std::string& account,
+                                                     std::string& secret) {
+  if (!kc_secret_service::SessionBusKnown()) return Status_t::kUnavailable;
+  GError* error = nullptr;
+  gchar* found = secret_password_lookup_sync(kc_secret_service::GenericSchema(), nullptr, &error, "service",
+                                             service.c_str(), "account", account.c_str(), nullptr);
+  if (error != nullptr) return kc_secret_service::Failure(error, __func__);
+  if (found == nullptr) return Status_t::kNotFound;
+  secret = found;
+  secret_password_free(found);  // wipes the keyring's copy
+  return Status_t::kOk;
+}
+
+Status_t SecretServiceKeychain_t::RemoveGenericPassword(const std::string& service, const std::string& account) {
+  if (!kc_secret_service::SessionBusKnown()) return Status_t::kUnavailable;
+  GError* error = nullptr;
+  const gboolean removed = secret_password_clear_sync(kc_secret_service::GenericSchema(), nullptr, &error, "service",
+                                                      service.c_str(), "account", account.c_str(), nullptr);
   if (error != nullptr) return kc_secret_service::Failure(error, __func__);
   return removed ? Status_t::kOk : Status_t::kNotFound;
 }

@@ -3,6 +3,7 @@
 // one and ends.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,10 +22,13 @@
 #include "CW_WelcomePage.h"
 #include "CW_YoukuUploadViewController.h"
 #include "BASE_System.h"
+#include "GCS_LoginManagerMenuController.h"
 #include "GLO_CrashHandler.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "MPL_Library.h"
+#include "NOTIFICATION_Center.h"
+#include "USG_AnalyticsCollector.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -71,6 +75,18 @@ int main(int argc, char** argv) {
   settings.makeWelcomePage = [](AppDelegate& delegate) { return cw::MakeWelcomePage(delegate); };
   AppDelegate delegate(settings);
   delegate.awakeFromNib();
+  // The account menu, made before launching finishes: the launch notification puts it into
+  // the main menu bar and makes the login manager. The editor's delegate offers no
+  // marine-community panel.
+  GCSLoginManagerMenuController accountMenu(
+      [&delegate]() -> QMenuBar* {
+        return delegate.mainWindowController() ? delegate.mainWindowController()->window()->menuBar() : nullptr;
+      },
+      nullptr, []() -> gcs::LoginManager_t& {
+        gcs::LoginManager_t& manager = gcs::LoginManager();
+        manager.Initialize(usg::AnalyticsCollector());
+        return manager;
+      });
   instance.listen([&delegate](const std::vector<std::wstring>& paths) {
     delegate.applicationOpenFiles(paths);
     if (QMainWindow* window = delegate.mainWindowController()->window()) {
@@ -81,6 +97,8 @@ int main(int argc, char** argv) {
   delegate.mainWindowController()->window()->show();
   QTimer::singleShot(0, [&delegate, files] {
     delegate.applicationDidFinishLaunching();
+    notification::DefaultCenter().PostNotification(GCSLoginManagerMenuController::kApplicationDidFinishLaunching,
+                                                   nullptr);
     if (!files.empty()) delegate.applicationOpenFiles(files);
   });
   return application.Run();

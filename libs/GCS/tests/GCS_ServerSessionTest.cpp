@@ -18,6 +18,7 @@
 #include "FND_RunLoop.h"
 #include "GCS_AdventureRequests.h"
 #include "GCS_AnswerTexts.h"
+#include "GCS_ProtocTools.h"
 #include "GCS_ServerSession.h"
 #include "NET_HttpExceptions.h"
 #include "NET_ServerSession.h"
@@ -34,43 +35,10 @@ namespace gcs::sessiontest {
 using tlx::test::HttpReply_t;
 using tlx::test::HttpRequest_t;
 
-// `protoc --decode_raw` of the bytes: one "number: value" line per field, nested fields
-// indented by two blanks a level.
-std::string DecodeRaw(std::string const& bytes) {
-  std::string out;
-  tlx::test::SpawnOptions_t options;
-  options.input = &bytes;
-  options.output = &out;
-  EXPECT_EQ(tlx::test::Spawn({GCS_PROTOC, "--decode_raw"}, options), 0);
-  return out;
-}
-
-// The binary answer that `protoc --encode` makes of the text form of a TransactionResponse.
-std::string Encode(std::string const& text, std::string const& type = "CSM.Proto.TransactionResponse") {
-  std::string out;
-  tlx::test::SpawnOptions_t options;
-  options.input = &text;
-  options.output = &out;
-  EXPECT_EQ(tlx::test::Spawn({GCS_PROTOC, std::string("--proto_path=") + GCS_PROTO_DIR, "--encode=" + type,
-                              "transaction.proto"},
-                             options),
-            0)
-      << text;
-  return out;
-}
-
-std::string Gzip(std::string const& bytes) {
-  std::string out;
-  tlx::test::SpawnOptions_t options;
-  options.input = &bytes;
-  options.output = &out;
-  EXPECT_EQ(tlx::test::Spawn({"gzip", "-c"}, options), 0);
-  return out;
-}
-
-bool HasLine(std::string const& decoded, std::string const& line) {
-  return ("\n" + decoded).find("\n" + line + "\n") != std::string::npos;
-}
+using protoc::DecodeRaw;
+using protoc::Encode;
+using protoc::Gzip;
+using protoc::HasLine;
 
 // Every report of the session in order, with the last answer.
 class Client_t : public ServerSessionClientIntf_t {

@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QWidget>
 
 #include "AK_Geometry.h"
 #include "GUI_CustomDrawnControls.h"
 #include "TLX_Application.h"
+#include "TLX_RecordingDesktop.h"
 
 namespace gui_custom_drawn_controls_test {
 
@@ -35,6 +37,15 @@ TEST(HyperlinkButton, ColoursAndCursor) {
     }
   }
   EXPECT_TRUE(red);
+}
+
+TEST(HyperlinkButton, AClickOpensItsAddressThroughTheDesktop) {
+  tlx::test::RecordingDesktop_t desktop;
+  GUIHyperlinkButton link(L"Create an account");
+  static_cast<QPushButton*>(link.view())->click();  // no address: nothing opens
+  link.setUrlString(L"https://my.example.invalid/register");
+  static_cast<QPushButton*>(link.view())->click();
+  EXPECT_EQ(desktop.urls, std::vector<std::string>{"https://my.example.invalid/register"});
 }
 
 TEST(ImageAndTextCell, Frames) {
