@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "GDB_TrackTimeIndex.h"
@@ -139,11 +140,19 @@ glo::Optional_t<double> LegSpeed(Track_t const& track, CIt it) {
   return gdb::LegSpeed(*it, *next);
 }
 
-// The deviations of a stretch from its chord, for either kind of iterator.
+// The leg speeds of a thinning pass, one per point from the pass's first point on, in the
+// order the points had when the pass began (see DouglasFilterRec).
+using LegSpeeds_t = std::vector<glo::Optional_t<double>>;
+
+// The deviations of a stretch from its chord, for either kind of iterator. With `legs`,
+// the leg speed of the point at first + k is legs[firstAt + k] instead of being measured
+// again, and splitAt is set to the ordinal of the split point on the same count.
 template <class I>
-Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
+Deviation_t Measure(Track_t const& track, I first, I last, I& split, LegSpeeds_t const* legs = nullptr,
+                    std::size_t firstAt = 0, std::size_t* splitAt = nullptr) {
   Deviation_t dev;
   split = first;
+  std::size_t splitOrdinal = firstAt;
   Position_t const F = first->Position;
   Position_t const L = last->Position;
   const double dLat = static_cast<double>(L.Lat()) - static_cast<double>(F.Lat());
@@ -162,14 +171,19 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
   glo::Optional_t<double> averageSpeed;
   if (track.ContainsAnyTimeInfo()) averageSpeed = Stats(track, CIt(first), CIt(last + 1)).AverageSpeed();
 
+  std::size_t ordinal = firstAt;
   for (I p = first + 1; p != last; ++p) {
-    if (averageSpeed.IsKnown() && p + 1 != last) {
-      const glo::Optional_t<double> legSpeed = LegSpeed(track, CIt(p));
+    ++ordinal;
+    // The next point is looked at once: the iterator steps over storage segments.
+    const I next = p + 1;
+    if (averageSpeed.IsKnown() && next != last) {
+      const glo::Optional_t<double> legSpeed = legs != nullptr ? (*legs)[ordinal] : LegSpeed(track, CIt(p));
       if (legSpeed.IsKnown()) {
         const double d = std::fabs(legSpeed.Value() - averageSpeed.Value());
         if (d > dev.Speed) {
           dev.Speed = d;
           split = p;
+          splitOrdinal = ordinal;
         }
       }
     }
@@ -178,18 +192,26 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
     const double pLon = static_cast<double>(P.Lon()) - static_cast<double>(F.Lon());
     const double t = acrossLatitude ? pLat - pLon * ratio : pLon - pLat * ratio;
     if (slope.IsKnown() && p->Altitude.IsKnown()) {
-      const double u =
-          (p->Altitude.Value() - first->Altitude.Value()) - slope.Value() * geo::Distance(F, P);
-      if (u > dev.Altitude) {
-        dev.Altitude = u;
-        split = p;
+      const double rise = p->Altitude.Value() - first->Altitude.Value();
+      // On a chord that does not fall, the distance term only lowers the rise: a rise
+      // that does not beat the largest deviation so far cannot, and the geodesic
+      // distance is not needed.
+      if (!(slope.Value() >= 0.0 && rise <= dev.Altitude)) {
+        const double u = rise - slope.Value() * geo::Distance(F, P);
+        if (u > dev.Altitude) {
+          dev.Altitude = u;
+          split = p;
+          splitOrdinal = ordinal;
+        }
       }
     }
     if (std::fabs(t) > dev.Position) {
       dev.Position = std::fabs(t);
       split = p;
+      splitOrdinal = ordinal;
     }
   }
+  if (splitAt != nullptr) *splitAt = splitOrdinal;
   if (dev.Position > 0.0 && !acrossLatitude) {
     dev.Position *= std::cos(split->Position.Lat() / geo::gcSemicirclesPerRadian);
   }
@@ -319,10 +341,18 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
   // The stretches still open, innermost last: each is split once, thinned on its first
   // half, then on its second half. The first half's thinning may move the split point's
   // iterator, the second half's the stretch's last one; both are handed back up.
+  // Each stretch also carries the ordinals of its ends among the points as they were when
+  // the pass began. A stretch's interior is untouched until the stretch is measured (only
+  // the interiors of finished stretches are erased), so the speed of every leg inside it is
+  // the one it had then: the leg speeds are measured once for the pass, not again at every
+  // level of the splitting.
   struct Frame_t {
     It first;
     It last;
     It split;
+    std::size_t firstAt = 0;
+    std::size_t lastAt = 0;
+    std::size_t splitAt = 0;
     Deviation_t dev;
     bool position = false;
     bool altitude = false;
@@ -330,8 +360,18 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
     bool secondHalf = false;
     DouglasResult_t left;
   };
+  LegSpeeds_t legs;
+  LegSpeeds_t const* legsOfPass = nullptr;
+  std::size_t const points = first == last ? 1 : Track_t::distance(first, last) + 1;
+  if (points > 2 && track.ContainsAnyTimeInfo()) {
+    legs.reserve(points);
+    for (It p = first; legs.size() < points; ++p) {
+      legs.push_back(legs.size() + 1 < points ? LegSpeed(track, CIt(p)) : glo::Optional_t<double>());
+    }
+    legsOfPass = &legs;
+  }
   std::vector<Frame_t> stack;
-  stack.push_back(Frame_t{first, last, {}, {}, false, false, false, false, {}});
+  stack.push_back(Frame_t{first, last, {}, 0, points - 1, 0, {}, false, false, false, false, {}});
 
   DouglasResult_t result;
   It resultLast = last;
@@ -345,7 +385,8 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
         parent.left = outcome;
         parent.split = outcomeLast;
         parent.secondHalf = true;
-        Frame_t child{parent.split, parent.last, {}, {}, false, false, false, false, {}};
+        Frame_t child{parent.split, parent.last, {}, parent.splitAt, parent.lastAt, 0, {},
+                      false,        false,       false, false,         {}};
         stack.push_back(child);
         return;
       }
@@ -374,12 +415,13 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
       finish(DouglasResult_t(), frame.last);
       continue;
     }
-    frame.dev = Measure(track, frame.first, frame.last, frame.split);
+    frame.dev = Measure(track, frame.first, frame.last, frame.split, legsOfPass, frame.firstAt, &frame.splitAt);
     frame.position = frame.dev.Position > positionTolerance;
     frame.altitude = frame.dev.Altitude > altitudeTolerance;
     frame.speed = frame.dev.Speed > speedTolerance;
     if (frame.position || frame.altitude || frame.speed) {
-      Frame_t child{frame.first, frame.split, {}, {}, false, false, false, false, {}};
+      Frame_t child{frame.first, frame.split, {}, frame.firstAt, frame.splitAt, 0, {},
+                    false,       false,       false, false,        {}};
       stack.push_back(child);
       continue;
     }

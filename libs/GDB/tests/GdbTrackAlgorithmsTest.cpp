@@ -772,6 +772,60 @@ TEST(GdbTrackAlgorithms, IterativeThinningMatchesRecursiveReference) {
   }
 }
 
+// Thinning to a point budget, pass after pass, keeps exactly the points that the plain
+// recursion keeps with the same tolerances: on long tracks of several storage segments
+// with climbs and descents, gaps in time and altitude and new recording segments.
+TEST(GdbTrackAlgorithms, BudgetThinningMatchesRecursiveReference) {
+  std::mt19937 rng(23);
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t cancel;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 1500 + static_cast<int>(rng() % 1500);
+    Track_t original;
+    double x = 0;
+    double y = 0;
+    long t = 0;
+    double altitude = 200;
+    for (int i = 0; i < n; ++i) {
+      x += std::uniform_real_distribution<double>(-5, 25)(rng);
+      y += std::uniform_real_distribution<double>(-15, 15)(rng) + 8 * std::sin(i / 60.0);
+      altitude += 2 * std::sin(i / 150.0) + std::uniform_real_distribution<double>(-1.5, 1.5)(rng);
+      Trackpoint_t p = At(x, y);
+      if (round % 3 != 2 && rng() % 20 != 0) p.Time = glo::Time_t(kT0 + t);
+      t += 1 + static_cast<long>(rng() % 4);
+      if (rng() % 25 != 0) p.Altitude = altitude;
+      if (i > 0 && rng() % 400 == 0) p.NewSegment = true;
+      original.push_back(p);
+    }
+    original.RecalcStats();
+    const unsigned budget = round % 2 == 0 ? 150u : 900u;
+
+    Track_t thinned = original;
+    gdb::DouglasFilter(thinned, thinned.begin(), thinned.end() - 1, budget, progress, cancel, 5.0);
+
+    // The same passes over the plain recursion.
+    Track_t reference = original;
+    It last = reference.end() - 1;
+    double position = 5.0;
+    double altitudeTolerance = 1.5;
+    std::size_t count = static_cast<std::size_t>(n);
+    int passes = 0;
+    while (count > budget) {
+      const gdb::DouglasResult_t pass =
+          RecursiveReference(reference, reference.begin(), last, position, altitudeTolerance, kLargest);
+      if (pass.MinPosition > position) position = pass.MinPosition + 10.0;
+      if (pass.MinAltitude > altitudeTolerance) altitudeTolerance = pass.MinAltitude + 1.5;
+      count = pass.Kept + 2;
+      ++passes;
+    }
+    EXPECT_GT(passes, 1);
+    EXPECT_LE(count, budget);
+    EXPECT_EQ(Track_t::distance(thinned.begin(), thinned.end()), count);
+    EXPECT_TRUE(SamePositions(Positions(thinned), Positions(reference)));
+  }
+}
+
 TEST(GdbTrackAlgorithms, DeepThinningNeedsNoDeepStack) {
   // The zigzag nests every stretch inside the one before: as deep as the track is long.
   // The thinning runs on a thread with a 256 KB stack, far less than a recursion this
