@@ -93,6 +93,78 @@ Projection_t Project(Position_t const& a, Position_t const& b, Position_t const&
   return projection;
 }
 
+// ---- Distance bounds ----
+
+// Bounds of geo::Distance from one position to others near it, from their latitude and
+// longitude differences alone (no trigonometry per position), so that a search or a
+// measure can pass over positions whose distance cannot matter without computing it.
+// Along any path on the ellipsoid the length is at least the least meridian radius
+// (6335439 m) times the latitude change and the least parallel radius on the way
+// (6378137 m times the cosine of the largest latitude reached) times the longitude
+// change, together as in a plane; and the path that changes latitude and longitude
+// evenly is at most 6399594 m (the largest radius of curvature) times the plane length
+// of the two changes. Both bounds keep a margin of 1% and 1 m for rounding and for the
+// approximation that geo::Distance makes. The lower bound is given only up to 500 km
+// and below 80 degrees of latitude, where a geodesic strays little towards the pole
+// (the 0.1 radian added to the largest latitude covers that).
+class DistanceBounds_t {
+ public:
+  // maxAbsLat: the largest latitude (absolute, semicircles) of the positions to bound,
+  // the fixed one included.
+  DistanceBounds_t(Position_t const& from, double maxAbsLat) : mFrom(from) {
+    const double latitude = maxAbsLat / geo::gcSemicirclesPerRadian + gcPoleMargin;
+    mParallelRadius = latitude < gcMaxBoundLatitude ? geo::gcEarthRadius * std::cos(latitude) : 0.0;
+  }
+
+  double Upper(Position_t const& to) const {
+    double dLat = 0;
+    double dLon = 0;
+    Differences(to, dLat, dLon);
+    return gcMaxRadius * std::sqrt(dLat * dLat + dLon * dLon) * (1.0 + gcMargin) + 1.0;
+  }
+  // 0 where no bound is given.
+  double Lower(Position_t const& to) const {
+    double dLat = 0;
+    double dLon = 0;
+    Differences(to, dLat, dLon);
+    if (gcMaxRadius * std::sqrt(dLat * dLat + dLon * dLon) * (1.0 + gcMargin) + 1.0 > gcMaxBoundDistance) return 0.0;
+    const double north = gcMinMeridianRadius * dLat;
+    const double east = mParallelRadius * dLon;
+    return std::sqrt(north * north + east * east) * (1.0 - gcMargin) - 1.0;
+  }
+
+ private:
+  static constexpr double gcMinMeridianRadius = 6335439.0;
+  static constexpr double gcMaxRadius = 6399594.0;
+  static constexpr double gcMargin = 0.01;
+  static constexpr double gcPoleMargin = 0.1;
+  static constexpr double gcMaxBoundLatitude = 1.3962634015954636;  // 80 degrees
+  static constexpr double gcMaxBoundDistance = 500000.0;
+
+  // Latitude and longitude differences in radians, absolute; the longitude one the
+  // shorter way round.
+  void Differences(Position_t const& to, double& dLat, double& dLon) const {
+    dLat = std::fabs(static_cast<double>(to.Lat()) - static_cast<double>(mFrom.Lat())) / geo::gcSemicirclesPerRadian;
+    const auto lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(to.Lon()) -
+                                               static_cast<std::uint32_t>(mFrom.Lon()));
+    dLon = std::fabs(static_cast<double>(lon)) / geo::gcSemicirclesPerRadian;
+  }
+
+  Position_t mFrom;
+  double mParallelRadius = 0.0;
+};
+
+// The largest absolute latitude of a box and a position, in semicircles.
+double MaxAbsLat(Box_t const& box, Position_t const& position) {
+  double result = std::fabs(static_cast<double>(position.Lat()));
+  if (!box.IsEmpty()) {
+    result = std::max({result, std::fabs(static_cast<double>(box.North())), std::fabs(static_cast<double>(box.South()))});
+  } else {
+    result = static_cast<double>(geo::gcSemicirclesPerRadian) * 2.0;  // unknown: no lower bound
+  }
+  return result;
+}
+
 // ---- Time offsets ----
 
 // The time from which the offsets within a storage segment count: its first timed point
@@ -162,6 +234,8 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split, LegSpeeds_t
 
   // The straight altitude profile from first to last; a stretch that returns to its start
   // has no slope (and so no altitude measure).
+  // Upper bounds only: the largest latitude does not matter for them.
+  const DistanceBounds_t bounds(F, 0.0);
   glo::Optional_t<double> slope;
   if (first->Altitude.IsKnown() && last->Altitude.IsKnown()) {
     const double D = geo::Distance(F, L);
@@ -195,8 +269,12 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split, LegSpeeds_t
       const double rise = p->Altitude.Value() - first->Altitude.Value();
       // On a chord that does not fall, the distance term only lowers the rise: a rise
       // that does not beat the largest deviation so far cannot, and the geodesic
-      // distance is not needed.
-      if (!(slope.Value() >= 0.0 && rise <= dev.Altitude)) {
+      // distance is not needed. On a falling one the term is at most the slope times
+      // the distance's upper bound.
+      const bool cannotBeat = slope.Value() >= 0.0
+                                  ? rise <= dev.Altitude
+                                  : rise - slope.Value() * bounds.Upper(P) <= dev.Altitude;
+      if (!cannotBeat) {
         const double u = rise - slope.Value() * geo::Distance(F, P);
         if (u > dev.Altitude) {
           dev.Altitude = u;
@@ -287,7 +365,11 @@ Found_t FindClosestPoint(Track_t const& track, Circle_t const& circle) {
   const double R = RadiusMeters(circle);
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     if (!Overlaps(*s, box)) continue;
+    const DistanceBounds_t bounds(circle.Center, MaxAbsLat(s->stats().Box, circle.Center));
     for (PtCIt p = s->begin(); p != s->end(); ++p) {
+      // A point surely inside the circle and farther than the best so far changes
+      // nothing: its distance is not needed.
+      if (result.found && bounds.Lower(p->Position) > result.best && bounds.Upper(p->Position) < R) continue;
       const double c = geo::Distance(p->Position, circle.Center);
       if (c < R) {
         if (!result.found || c < result.best) result.Take(s, p, c, Track_t::PointInCircle);

@@ -14,7 +14,10 @@
 #include "GDB_LegSpeeds.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_Box.h"
+#include "GEO_Circle.h"
 #include "GEO_Distance.h"
+#include "GEO_Line.h"
 #include "GLO_Exception.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
@@ -823,6 +826,83 @@ TEST(GdbTrackAlgorithms, BudgetThinningMatchesRecursiveReference) {
     EXPECT_LE(count, budget);
     EXPECT_EQ(Track_t::distance(thinned.begin(), thinned.end()), count);
     EXPECT_TRUE(SamePositions(Positions(thinned), Positions(reference)));
+  }
+}
+
+// The closest point within a circle as a plain walk over every stored point: the
+// position found, how it was found and its distance.
+struct PlainClosest_t {
+  bool found = false;
+  Position_t position;
+  Track_t::TrackSelection selection = Track_t::PointInCircle;
+  double best = 0.0;
+};
+PlainClosest_t PlainClosestPoint(Track_t const& track, geo::Circle_t const& circle) {
+  PlainClosest_t result;
+  geo::Box_t box;
+  box.InitBox(circle.Center, circle.Radius, circle.Radius);
+  const double R = circle.Radius.Meters();
+  auto take = [&](Position_t const& p, double d, Track_t::TrackSelection what) {
+    result = PlainClosest_t{true, p, what, d};
+  };
+  for (auto const& segment : track.Segments()) {
+    if (!segment.stats().Box.Overlaps(box)) continue;
+    for (auto p = segment.begin(); p != segment.end(); ++p) {
+      const double c = geo::Distance(p->Position, circle.Center);
+      if (c < R) {
+        if (!result.found || c < result.best) take(p->Position, c, Track_t::PointInCircle);
+        continue;
+      }
+      const auto q = std::next(p);
+      if (q == segment.end()) continue;
+      double cross = 0;
+      Position_t foot;
+      geo::Line_t::Relation_t relation = geo::Line_t::Before;
+      geo::Line_t(p->Position, q->Position).Project(circle.Center, cross, foot, relation);
+      if (relation != geo::Line_t::On || std::fabs(cross) > R) continue;
+      if (!result.found || c < result.best) take(p->Position, c, Track_t::LegStart);
+      const double cq = geo::Distance(q->Position, circle.Center);
+      if (cq < result.best) take(q->Position, cq, Track_t::LegEnd);
+    }
+  }
+  return result;
+}
+
+// The search passes over points that cannot be closer without measuring them; what it
+// finds is what the plain walk finds, near the equator and the poles, with small and
+// very large circles.
+TEST(GdbTrackAlgorithms, ClosestPointMatchesPlainWalk) {
+  std::mt19937 rng(5);
+  for (const double latitude : {0.0, -45.0, 78.0, 84.0, 89.9}) {
+    SCOPED_TRACE(latitude);
+    const auto lat0 = static_cast<std::int32_t>(latitude / 180.0 * 2147483648.0);
+    Track_t track;
+    double x = 0;
+    double y = 0;
+    for (int i = 0; i < 700; ++i) {
+      x += std::uniform_real_distribution<double>(-200, 800)(rng);
+      y += std::uniform_real_distribution<double>(-300, 300)(rng);
+      Trackpoint_t p;
+      p.Position = Position_t(lat0 + static_cast<std::int32_t>(y), kLon + static_cast<std::int32_t>(x));
+      p.NewSegment = i > 0 && rng() % 150 == 0;
+      track.push_back(p);
+    }
+    track.RecalcStats();
+    for (int probe = 0; probe < 40; ++probe) {
+      const Position_t centre(lat0 + static_cast<std::int32_t>(std::uniform_real_distribution<double>(-5e4, 5e4)(rng)),
+                              kLon + static_cast<std::int32_t>(std::uniform_real_distribution<double>(-1e4, 3e5)(rng)));
+      for (const std::uint32_t radius : {2000u, 30000u, 107173187u}) {
+        const geo::Circle_t circle(centre, geo::Semidiff_t(radius));
+        const PlainClosest_t want = PlainClosestPoint(track, circle);
+        Track_t::TrackSelection selection = Track_t::LegEnd;
+        const auto got = track.ClosestPoint(circle, &selection);
+        ASSERT_EQ(got != track.end(), want.found);
+        if (!want.found) continue;
+        EXPECT_TRUE(got->Position.Equals(want.position));
+        EXPECT_EQ(selection, want.selection);
+        EXPECT_EQ(geo::Distance(got->Position, centre), want.best);
+      }
+    }
   }
 }
 
