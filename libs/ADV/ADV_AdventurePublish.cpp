@@ -18,6 +18,9 @@
 #include "BASE_Path.h"
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
+#include "CG_Image.h"
+#include "CG_ImageCodec.h"
+#include "CG_ImageDimensions.h"
 #include "FND_AtomicFile.h"
 #include "GDB_Database.h"
 #include "GDB_DatabaseMerge.h"
@@ -145,6 +148,23 @@ std::unique_ptr<gdb::Database_t> NewDatabase() {
 }
 
 class NeverCancel_t : public thr::CancelRequestedFunctor_t {};
+
+// The photo's longer side as stored, read from its header alone: the pixels are decoded
+// only at the two scaled sizes. 0 for a photo that the decoder would refuse whole (neither
+// PNG nor JPEG, a damaged header, beyond the decoder's size limits), which is skipped as
+// one that cannot be read.
+unsigned int StoredLongerSide(std::wstring const& photo) {
+  try {
+    cg::ImageDimensions_t const size = cg::ImageDimensions(base::string::ToUtf8(photo));
+    if (size.width > cg::Image_t::MaxDimension || size.height > cg::Image_t::MaxDimension ||
+        size.width * size.height > static_cast<double>(cg::MaxDecodedPixels)) {
+      return 0;
+    }
+    return static_cast<unsigned int>(size.width > size.height ? size.width : size.height);
+  } catch (cg::ImageError_t const&) {
+    return 0;
+  }
+}
 
 }  // namespace advpublish
 
@@ -398,15 +418,8 @@ void Adventure_t::ResamplePhotos(thr::CancelRequested_t const& cancel) const {
       // A photo without readable Exif data is published without it.
     }
 
-    unsigned int longer = 0;
-    try {
-      gdi::CoreGraphicsImage_t const full(photo, 0);
-      longer = static_cast<unsigned int>(full.Height() > full.Width() ? full.Height() : full.Width());
-    } catch (gdi::InvalidImage_t const&) {
-      continue;
-    } catch (gdi::RenderFailed_t const&) {
-      BASE_THROW(ResampleException_t, name);
-    }
+    unsigned int const longer = advpublish::StoredLongerSide(photo);
+    if (longer == 0) continue;
     std::wstring const fileName = advpublish::FileNameOf(photo);
 
     CheckCancel(cancel);

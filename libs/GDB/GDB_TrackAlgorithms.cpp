@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "GDB_TrackTimeIndex.h"
@@ -92,6 +93,78 @@ Projection_t Project(Position_t const& a, Position_t const& b, Position_t const&
   return projection;
 }
 
+// ---- Distance bounds ----
+
+// Bounds of geo::Distance from one position to others near it, from their latitude and
+// longitude differences alone (no trigonometry per position), so that a search or a
+// measure can pass over positions whose distance cannot matter without computing it.
+// Along any path on the ellipsoid the length is at least the least meridian radius
+// (6335439 m) times the latitude change and the least parallel radius on the way
+// (6378137 m times the cosine of the largest latitude reached) times the longitude
+// change, together as in a plane; and the path that changes latitude and longitude
+// evenly is at most 6399594 m (the largest radius of curvature) times the plane length
+// of the two changes. Both bounds keep a margin of 1% and 1 m for rounding and for the
+// approximation that geo::Distance makes. The lower bound is given only up to 500 km
+// and below 80 degrees of latitude, where a geodesic strays little towards the pole
+// (the 0.1 radian added to the largest latitude covers that).
+class DistanceBounds_t {
+ public:
+  // maxAbsLat: the largest latitude (absolute, semicircles) of the positions to bound,
+  // the fixed one included.
+  DistanceBounds_t(Position_t const& from, double maxAbsLat) : mFrom(from) {
+    const double latitude = maxAbsLat / geo::gcSemicirclesPerRadian + gcPoleMargin;
+    mParallelRadius = latitude < gcMaxBoundLatitude ? geo::gcEarthRadius * std::cos(latitude) : 0.0;
+  }
+
+  double Upper(Position_t const& to) const {
+    double dLat = 0;
+    double dLon = 0;
+    Differences(to, dLat, dLon);
+    return gcMaxRadius * std::sqrt(dLat * dLat + dLon * dLon) * (1.0 + gcMargin) + 1.0;
+  }
+  // 0 where no bound is given.
+  double Lower(Position_t const& to) const {
+    double dLat = 0;
+    double dLon = 0;
+    Differences(to, dLat, dLon);
+    if (gcMaxRadius * std::sqrt(dLat * dLat + dLon * dLon) * (1.0 + gcMargin) + 1.0 > gcMaxBoundDistance) return 0.0;
+    const double north = gcMinMeridianRadius * dLat;
+    const double east = mParallelRadius * dLon;
+    return std::sqrt(north * north + east * east) * (1.0 - gcMargin) - 1.0;
+  }
+
+ private:
+  static constexpr double gcMinMeridianRadius = 6335439.0;
+  static constexpr double gcMaxRadius = 6399594.0;
+  static constexpr double gcMargin = 0.01;
+  static constexpr double gcPoleMargin = 0.1;
+  static constexpr double gcMaxBoundLatitude = 1.3962634015954636;  // 80 degrees
+  static constexpr double gcMaxBoundDistance = 500000.0;
+
+  // Latitude and longitude differences in radians, absolute; the longitude one the
+  // shorter way round.
+  void Differences(Position_t const& to, double& dLat, double& dLon) const {
+    dLat = std::fabs(static_cast<double>(to.Lat()) - static_cast<double>(mFrom.Lat())) / geo::gcSemicirclesPerRadian;
+    const auto lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(to.Lon()) -
+                                               static_cast<std::uint32_t>(mFrom.Lon()));
+    dLon = std::fabs(static_cast<double>(lon)) / geo::gcSemicirclesPerRadian;
+  }
+
+  Position_t mFrom;
+  double mParallelRadius = 0.0;
+};
+
+// The largest absolute latitude of a box and a position, in semicircles.
+double MaxAbsLat(Box_t const& box, Position_t const& position) {
+  double result = std::fabs(static_cast<double>(position.Lat()));
+  if (!box.IsEmpty()) {
+    result = std::max({result, std::fabs(static_cast<double>(box.North())), std::fabs(static_cast<double>(box.South()))});
+  } else {
+    result = static_cast<double>(geo::gcSemicirclesPerRadian) * 2.0;  // unknown: no lower bound
+  }
+  return result;
+}
+
 // ---- Time offsets ----
 
 // The time from which the offsets within a storage segment count: its first timed point
@@ -139,11 +212,19 @@ glo::Optional_t<double> LegSpeed(Track_t const& track, CIt it) {
   return gdb::LegSpeed(*it, *next);
 }
 
-// The deviations of a stretch from its chord, for either kind of iterator.
+// The leg speeds of a thinning pass, one per point from the pass's first point on, in the
+// order the points had when the pass began (see DouglasFilterRec).
+using LegSpeeds_t = std::vector<glo::Optional_t<double>>;
+
+// The deviations of a stretch from its chord, for either kind of iterator. With `legs`,
+// the leg speed of the point at first + k is legs[firstAt + k] instead of being measured
+// again, and splitAt is set to the ordinal of the split point on the same count.
 template <class I>
-Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
+Deviation_t Measure(Track_t const& track, I first, I last, I& split, LegSpeeds_t const* legs = nullptr,
+                    std::size_t firstAt = 0, std::size_t* splitAt = nullptr) {
   Deviation_t dev;
   split = first;
+  std::size_t splitOrdinal = firstAt;
   Position_t const F = first->Position;
   Position_t const L = last->Position;
   const double dLat = static_cast<double>(L.Lat()) - static_cast<double>(F.Lat());
@@ -153,6 +234,8 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
 
   // The straight altitude profile from first to last; a stretch that returns to its start
   // has no slope (and so no altitude measure).
+  // Upper bounds only: the largest latitude does not matter for them.
+  const DistanceBounds_t bounds(F, 0.0);
   glo::Optional_t<double> slope;
   if (first->Altitude.IsKnown() && last->Altitude.IsKnown()) {
     const double D = geo::Distance(F, L);
@@ -162,14 +245,19 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
   glo::Optional_t<double> averageSpeed;
   if (track.ContainsAnyTimeInfo()) averageSpeed = Stats(track, CIt(first), CIt(last + 1)).AverageSpeed();
 
+  std::size_t ordinal = firstAt;
   for (I p = first + 1; p != last; ++p) {
-    if (averageSpeed.IsKnown() && p + 1 != last) {
-      const glo::Optional_t<double> legSpeed = LegSpeed(track, CIt(p));
+    ++ordinal;
+    // The next point is looked at once: the iterator steps over storage segments.
+    const I next = p + 1;
+    if (averageSpeed.IsKnown() && next != last) {
+      const glo::Optional_t<double> legSpeed = legs != nullptr ? (*legs)[ordinal] : LegSpeed(track, CIt(p));
       if (legSpeed.IsKnown()) {
         const double d = std::fabs(legSpeed.Value() - averageSpeed.Value());
         if (d > dev.Speed) {
           dev.Speed = d;
           split = p;
+          splitOrdinal = ordinal;
         }
       }
     }
@@ -178,18 +266,30 @@ Deviation_t Measure(Track_t const& track, I first, I last, I& split) {
     const double pLon = static_cast<double>(P.Lon()) - static_cast<double>(F.Lon());
     const double t = acrossLatitude ? pLat - pLon * ratio : pLon - pLat * ratio;
     if (slope.IsKnown() && p->Altitude.IsKnown()) {
-      const double u =
-          (p->Altitude.Value() - first->Altitude.Value()) - slope.Value() * geo::Distance(F, P);
-      if (u > dev.Altitude) {
-        dev.Altitude = u;
-        split = p;
+      const double rise = p->Altitude.Value() - first->Altitude.Value();
+      // On a chord that does not fall, the distance term only lowers the rise: a rise
+      // that does not beat the largest deviation so far cannot, and the geodesic
+      // distance is not needed. On a falling one the term is at most the slope times
+      // the distance's upper bound.
+      const bool cannotBeat = slope.Value() >= 0.0
+                                  ? rise <= dev.Altitude
+                                  : rise - slope.Value() * bounds.Upper(P) <= dev.Altitude;
+      if (!cannotBeat) {
+        const double u = rise - slope.Value() * geo::Distance(F, P);
+        if (u > dev.Altitude) {
+          dev.Altitude = u;
+          split = p;
+          splitOrdinal = ordinal;
+        }
       }
     }
     if (std::fabs(t) > dev.Position) {
       dev.Position = std::fabs(t);
       split = p;
+      splitOrdinal = ordinal;
     }
   }
+  if (splitAt != nullptr) *splitAt = splitOrdinal;
   if (dev.Position > 0.0 && !acrossLatitude) {
     dev.Position *= std::cos(split->Position.Lat() / geo::gcSemicirclesPerRadian);
   }
@@ -265,7 +365,11 @@ Found_t FindClosestPoint(Track_t const& track, Circle_t const& circle) {
   const double R = RadiusMeters(circle);
   for (SegCIt s = segments.begin(); s != segments.end(); ++s) {
     if (!Overlaps(*s, box)) continue;
+    const DistanceBounds_t bounds(circle.Center, MaxAbsLat(s->stats().Box, circle.Center));
     for (PtCIt p = s->begin(); p != s->end(); ++p) {
+      // A point surely inside the circle and farther than the best so far changes
+      // nothing: its distance is not needed.
+      if (result.found && bounds.Lower(p->Position) > result.best && bounds.Upper(p->Position) < R) continue;
       const double c = geo::Distance(p->Position, circle.Center);
       if (c < R) {
         if (!result.found || c < result.best) result.Take(s, p, c, Track_t::PointInCircle);
@@ -319,10 +423,18 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
   // The stretches still open, innermost last: each is split once, thinned on its first
   // half, then on its second half. The first half's thinning may move the split point's
   // iterator, the second half's the stretch's last one; both are handed back up.
+  // Each stretch also carries the ordinals of its ends among the points as they were when
+  // the pass began. A stretch's interior is untouched until the stretch is measured (only
+  // the interiors of finished stretches are erased), so the speed of every leg inside it is
+  // the one it had then: the leg speeds are measured once for the pass, not again at every
+  // level of the splitting.
   struct Frame_t {
     It first;
     It last;
     It split;
+    std::size_t firstAt = 0;
+    std::size_t lastAt = 0;
+    std::size_t splitAt = 0;
     Deviation_t dev;
     bool position = false;
     bool altitude = false;
@@ -330,8 +442,18 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
     bool secondHalf = false;
     DouglasResult_t left;
   };
+  LegSpeeds_t legs;
+  LegSpeeds_t const* legsOfPass = nullptr;
+  std::size_t const points = first == last ? 1 : Track_t::distance(first, last) + 1;
+  if (points > 2 && track.ContainsAnyTimeInfo()) {
+    legs.reserve(points);
+    for (It p = first; legs.size() < points; ++p) {
+      legs.push_back(legs.size() + 1 < points ? LegSpeed(track, CIt(p)) : glo::Optional_t<double>());
+    }
+    legsOfPass = &legs;
+  }
   std::vector<Frame_t> stack;
-  stack.push_back(Frame_t{first, last, {}, {}, false, false, false, false, {}});
+  stack.push_back(Frame_t{first, last, {}, 0, points - 1, 0, {}, false, false, false, false, {}});
 
   DouglasResult_t result;
   It resultLast = last;
@@ -345,7 +467,8 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
         parent.left = outcome;
         parent.split = outcomeLast;
         parent.secondHalf = true;
-        Frame_t child{parent.split, parent.last, {}, {}, false, false, false, false, {}};
+        Frame_t child{parent.split, parent.last, {}, parent.splitAt, parent.lastAt, 0, {},
+                      false,        false,       false, false,         {}};
         stack.push_back(child);
         return;
       }
@@ -374,12 +497,13 @@ DouglasResult_t DouglasFilterRec(Track_t& track, It first, It& last, double posi
       finish(DouglasResult_t(), frame.last);
       continue;
     }
-    frame.dev = Measure(track, frame.first, frame.last, frame.split);
+    frame.dev = Measure(track, frame.first, frame.last, frame.split, legsOfPass, frame.firstAt, &frame.splitAt);
     frame.position = frame.dev.Position > positionTolerance;
     frame.altitude = frame.dev.Altitude > altitudeTolerance;
     frame.speed = frame.dev.Speed > speedTolerance;
     if (frame.position || frame.altitude || frame.speed) {
-      Frame_t child{frame.first, frame.split, {}, {}, false, false, false, false, {}};
+      Frame_t child{frame.first, frame.split, {}, frame.firstAt, frame.splitAt, 0, {},
+                    false,       false,       false, false,        {}};
       stack.push_back(child);
       continue;
     }

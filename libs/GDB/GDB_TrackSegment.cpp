@@ -314,6 +314,7 @@ void TrackSegment_t::Changed() {
 }
 
 void TrackSegment_t::push_back(Trackpoint_t const& point) {
+  stats();  // brought up to date before it is extended
   if (mPoints.empty()) {
     mStats.add_back(Stats_t(point, point));
   } else {
@@ -324,6 +325,7 @@ void TrackSegment_t::push_back(Trackpoint_t const& point) {
 }
 
 void TrackSegment_t::push_front(Trackpoint_t const& point) {
+  stats();  // brought up to date before it is extended
   if (mPoints.empty()) {
     mStats.add_front(Stats_t(point, point));
   } else {
@@ -347,7 +349,8 @@ TrackSegment_t::iterator TrackSegment_t::erase(iterator position) {
 TrackSegment_t::iterator TrackSegment_t::erase(iterator first, iterator last) {
   if (first != last) {
     mPoints.erase(first, last);
-    RecalcStats();
+    mStatsStale = true;
+    Changed();
   }
   return last;
 }
@@ -366,6 +369,7 @@ void TrackSegment_t::pop_front() {
 
 void TrackSegment_t::RecalcStats() {
   mStats = CalcStats(mPoints.begin(), mPoints.end());
+  mStatsStale = false;
   Changed();
 }
 
@@ -417,7 +421,7 @@ TrackSegment_t::Stats_t TrackSegment_t::CalcStats(const_iterator first, const_it
 }
 
 TrackSegment_t::Stats_t TrackSegment_t::Stats(const_iterator first, const_iterator last) const {
-  if (first == mPoints.begin() && last == mPoints.end()) return mStats;
+  if (first == mPoints.begin() && last == mPoints.end()) return stats();
   if (first == last) return Stats_t();
   return CalcStats(first, std::prev(last));
 }

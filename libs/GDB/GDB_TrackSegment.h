@@ -132,7 +132,15 @@ class TrackSegment_t {
   }
 
   Points_t const& points() const { return mPoints; }
-  Stats_t const& stats() const { return mStats; }
+  // Computed again on the first call after an erasure (erasing is frequent while a track
+  // is thinned; the statistics are read far less often).
+  Stats_t const& stats() const {
+    if (mStatsStale) {
+      mStats = CalcStats(mPoints.begin(), mPoints.end());
+      mStatsStale = false;
+    }
+    return mStats;
+  }
   const_iterator begin() const { return mPoints.begin(); }
   const_iterator end() const { return mPoints.end(); }
   iterator begin() { return mPoints.begin(); }
@@ -189,7 +197,8 @@ class TrackSegment_t {
   void Changed();
 
   Points_t mPoints;
-  Stats_t mStats;
+  mutable Stats_t mStats;
+  mutable bool mStatsStale = false;
   uint64_t mVersion = 0;
   mutable bool mKindsValid = false;
   mutable uint16_t mKindsAll = 0;

@@ -165,12 +165,14 @@ Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast) {
   jpeg_mem_src(&job->info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&job->info, TRUE);
   if (longerSideAtLeast > 0) {
-    const unsigned longer = std::max(job->info.image_width, job->info.image_height);
-    for (unsigned denominator : {8u, 4u, 2u}) {
+    // The smallest of libjpeg's eighths (1/8 to 7/8) whose longer side still reaches the
+    // wanted size: the caller's final scale then starts from as few pixels as possible.
+    const unsigned long long longer = std::max(job->info.image_width, job->info.image_height);
+    for (unsigned numerator = 1; numerator < 8; ++numerator) {
       // libjpeg rounds a reduced side up.
-      if ((longer + denominator - 1) / denominator >= static_cast<unsigned>(longerSideAtLeast)) {
-        job->info.scale_num = 1;
-        job->info.scale_denom = denominator;
+      if ((longer * numerator + 7) / 8 >= static_cast<unsigned long long>(longerSideAtLeast)) {
+        job->info.scale_num = numerator;
+        job->info.scale_denom = 8;
         break;
       }
     }

@@ -36,9 +36,9 @@ constexpr long long MaxDecodedPixels = 1LL << 27;
 // damaged or describe an image larger than Image_t::MaxDimension on a side or than
 // MaxDecodedPixels in all.
 Image_t DecodePNG(const uint8_t* bytes, size_t size);
-// With `longerSideAtLeast` above 0, a JPEG image may come out at a half, a quarter or an
-// eighth of its size, decoded that way by libjpeg, as long as its longer side keeps at
-// least that many pixels: a thumbnail of a large photo then never holds all its pixels.
+// With `longerSideAtLeast` above 0, a JPEG image may come out at one to seven eighths of
+// its size, decoded that way by libjpeg: the smallest such size whose longer side keeps at
+// least that many pixels. A thumbnail of a large photo then never holds all its pixels.
 Image_t DecodeJPEG(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);
 // PNG or JPEG, told apart by their signatures.
 Image_t DecodeImage(const uint8_t* bytes, size_t size, int longerSideAtLeast = 0);

@@ -14,7 +14,10 @@
 #include "GDB_LegSpeeds.h"
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
+#include "GEO_Box.h"
+#include "GEO_Circle.h"
 #include "GEO_Distance.h"
+#include "GEO_Line.h"
 #include "GLO_Exception.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
@@ -769,6 +772,137 @@ TEST(GdbTrackAlgorithms, IterativeThinningMatchesRecursiveReference) {
     EXPECT_TRUE(lastI->Position.Equals(lastR->Position));
     const std::size_t expected = to == from ? static_cast<std::size_t>(n) : from + got.Kept + 2 + (n - 1 - to);
     EXPECT_EQ(Track_t::distance(iterative.begin(), iterative.end()), expected);
+  }
+}
+
+// Thinning to a point budget, pass after pass, keeps exactly the points that the plain
+// recursion keeps with the same tolerances: on long tracks of several storage segments
+// with climbs and descents, gaps in time and altitude and new recording segments.
+TEST(GdbTrackAlgorithms, BudgetThinningMatchesRecursiveReference) {
+  std::mt19937 rng(23);
+  thr::Progress_t progress;
+  thr::CancelRequestedFunctor_t cancel;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 1500 + static_cast<int>(rng() % 1500);
+    Track_t original;
+    double x = 0;
+    double y = 0;
+    long t = 0;
+    double altitude = 200;
+    for (int i = 0; i < n; ++i) {
+      x += std::uniform_real_distribution<double>(-5, 25)(rng);
+      y += std::uniform_real_distribution<double>(-15, 15)(rng) + 8 * std::sin(i / 60.0);
+      altitude += 2 * std::sin(i / 150.0) + std::uniform_real_distribution<double>(-1.5, 1.5)(rng);
+      Trackpoint_t p = At(x, y);
+      if (round % 3 != 2 && rng() % 20 != 0) p.Time = glo::Time_t(kT0 + t);
+      t += 1 + static_cast<long>(rng() % 4);
+      if (rng() % 25 != 0) p.Altitude = altitude;
+      if (i > 0 && rng() % 400 == 0) p.NewSegment = true;
+      original.push_back(p);
+    }
+    original.RecalcStats();
+    const unsigned budget = round % 2 == 0 ? 150u : 900u;
+
+    Track_t thinned = original;
+    gdb::DouglasFilter(thinned, thinned.begin(), thinned.end() - 1, budget, progress, cancel, 5.0);
+
+    // The same passes over the plain recursion.
+    Track_t reference = original;
+    It last = reference.end() - 1;
+    double position = 5.0;
+    double altitudeTolerance = 1.5;
+    std::size_t count = static_cast<std::size_t>(n);
+    int passes = 0;
+    while (count > budget) {
+      const gdb::DouglasResult_t pass =
+          RecursiveReference(reference, reference.begin(), last, position, altitudeTolerance, kLargest);
+      if (pass.MinPosition > position) position = pass.MinPosition + 10.0;
+      if (pass.MinAltitude > altitudeTolerance) altitudeTolerance = pass.MinAltitude + 1.5;
+      count = pass.Kept + 2;
+      ++passes;
+    }
+    EXPECT_GT(passes, 1);
+    EXPECT_LE(count, budget);
+    EXPECT_EQ(Track_t::distance(thinned.begin(), thinned.end()), count);
+    EXPECT_TRUE(SamePositions(Positions(thinned), Positions(reference)));
+  }
+}
+
+// The closest point within a circle as a plain walk over every stored point: the
+// position found, how it was found and its distance.
+struct PlainClosest_t {
+  bool found = false;
+  Position_t position;
+  Track_t::TrackSelection selection = Track_t::PointInCircle;
+  double best = 0.0;
+};
+PlainClosest_t PlainClosestPoint(Track_t const& track, geo::Circle_t const& circle) {
+  PlainClosest_t result;
+  geo::Box_t box;
+  box.InitBox(circle.Center, circle.Radius, circle.Radius);
+  const double R = circle.Radius.Meters();
+  auto take = [&](Position_t const& p, double d, Track_t::TrackSelection what) {
+    result = PlainClosest_t{true, p, what, d};
+  };
+  for (auto const& segment : track.Segments()) {
+    if (!segment.stats().Box.Overlaps(box)) continue;
+    for (auto p = segment.begin(); p != segment.end(); ++p) {
+      const double c = geo::Distance(p->Position, circle.Center);
+      if (c < R) {
+        if (!result.found || c < result.best) take(p->Position, c, Track_t::PointInCircle);
+        continue;
+      }
+      const auto q = std::next(p);
+      if (q == segment.end()) continue;
+      double cross = 0;
+      Position_t foot;
+      geo::Line_t::Relation_t relation = geo::Line_t::Before;
+      geo::Line_t(p->Position, q->Position).Project(circle.Center, cross, foot, relation);
+      if (relation != geo::Line_t::On || std::fabs(cross) > R) continue;
+      if (!result.found || c < result.best) take(p->Position, c, Track_t::LegStart);
+      const double cq = geo::Distance(q->Position, circle.Center);
+      if (cq < result.best) take(q->Position, cq, Track_t::LegEnd);
+    }
+  }
+  return result;
+}
+
+// The search passes over points that cannot be closer without measuring them; what it
+// finds is what the plain walk finds, near the equator and the poles, with small and
+// very large circles.
+TEST(GdbTrackAlgorithms, ClosestPointMatchesPlainWalk) {
+  std::mt19937 rng(5);
+  for (const double latitude : {0.0, -45.0, 78.0, 84.0, 89.9}) {
+    SCOPED_TRACE(latitude);
+    const auto lat0 = static_cast<std::int32_t>(latitude / 180.0 * 2147483648.0);
+    Track_t track;
+    double x = 0;
+    double y = 0;
+    for (int i = 0; i < 700; ++i) {
+      x += std::uniform_real_distribution<double>(-200, 800)(rng);
+      y += std::uniform_real_distribution<double>(-300, 300)(rng);
+      Trackpoint_t p;
+      p.Position = Position_t(lat0 + static_cast<std::int32_t>(y), kLon + static_cast<std::int32_t>(x));
+      p.NewSegment = i > 0 && rng() % 150 == 0;
+      track.push_back(p);
+    }
+    track.RecalcStats();
+    for (int probe = 0; probe < 40; ++probe) {
+      const Position_t centre(lat0 + static_cast<std::int32_t>(std::uniform_real_distribution<double>(-5e4, 5e4)(rng)),
+                              kLon + static_cast<std::int32_t>(std::uniform_real_distribution<double>(-1e4, 3e5)(rng)));
+      for (const std::uint32_t radius : {2000u, 30000u, 107173187u}) {
+        const geo::Circle_t circle(centre, geo::Semidiff_t(radius));
+        const PlainClosest_t want = PlainClosestPoint(track, circle);
+        Track_t::TrackSelection selection = Track_t::LegEnd;
+        const auto got = track.ClosestPoint(circle, &selection);
+        ASSERT_EQ(got != track.end(), want.found);
+        if (!want.found) continue;
+        EXPECT_TRUE(got->Position.Equals(want.position));
+        EXPECT_EQ(selection, want.selection);
+        EXPECT_EQ(geo::Distance(got->Position, centre), want.best);
+      }
+    }
   }
 }
 

@@ -155,6 +155,30 @@ TEST(CgImageFile, PhotoBecomesAnUprightThumbnail) {
   EXPECT_THROW(cg::LoadImageFile((folder.Path() / "missing.jpg").string(), 128), cg::ImageError_t);
 }
 
+TEST(CgImageFile, ReducedDecodeIsTheSmallestEighthThatReachesTheSize) {
+  // 800 x 600: each eighth is 100 x 75.
+  const std::vector<uint8_t> jpeg = RedBlueJpeg(800, 600);
+  const struct {
+    int atLeast;
+    int width;
+    int height;
+  } cases[] = {{1, 100, 75},   {100, 100, 75}, {101, 200, 150}, {300, 300, 225},
+               {301, 400, 300}, {700, 700, 525}, {701, 800, 600}, {5000, 800, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.atLeast);
+    const cg::Image_t image = cg::DecodeJPEG(jpeg.data(), jpeg.size(), c.atLeast);
+    EXPECT_EQ(image.Width(), c.width);
+    EXPECT_EQ(image.Height(), c.height);
+    EXPECT_TRUE(IsRed(At(image, 1, c.height / 2)));
+    EXPECT_TRUE(IsBlue(At(image, c.width - 2, c.height / 2)));
+  }
+  // Sides that are no multiple of 8 round up: 3/8 of 1001 is 375.375.
+  const std::vector<uint8_t> odd = RedBlueJpeg(1001, 333);
+  const cg::Image_t reduced = cg::DecodeJPEG(odd.data(), odd.size(), 376);
+  EXPECT_EQ(reduced.Width(), 376);
+  EXPECT_EQ(reduced.Height(), 125);
+}
+
 TEST(CgImageFile, PngRecordsItsResolution) {
   cg::Image_t image(3, 2);
   image.Row(1)[2] = cg::PackPixel({10, 20, 30, 255});
