@@ -153,7 +153,9 @@ void PlayerLayer_t::takeFrame() {
   // The widget paints the player's frame where it lies; a frame over memory it does not own
   // is copied.
   const bool keep = !frame->Borrowed();
-  QImage image(frame->Data(), frame->Width(), frame->Height(), frame->Stride(), QImage::Format_ARGB32_Premultiplied);
+  // The player's frames are opaque (every alpha byte full): as RGB32 the paint copies the
+  // picture instead of blending it.
+  QImage image(frame->Data(), frame->Width(), frame->Height(), frame->Stride(), QImage::Format_RGB32);
   if (!keep) image = image.copy();
   mView->image = image;
   std::optional<cg::Image_t> spent = std::move(mView->frame);
