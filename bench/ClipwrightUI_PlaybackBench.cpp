@@ -211,6 +211,9 @@ int Play(const fs::path& folderArgument) {
   std::printf("played %.2f s of %.2f in %.2f s wall: frames shown %lld dropped %lld replaced %lld (of %.0f due)\n",
               played, duration, wall, static_cast<long long>(shown), static_cast<long long>(dropped),
               static_cast<long long>(replaced), played * 30);
+  const base::graphics::Rect_t shownRect = picture->videoRect();
+  std::printf("picture widget %dx%d, picture shown at %.1f,%.1f %.1fx%.1f\n", picture->view()->width(),
+              picture->view()->height(), shownRect.x, shownRect.y, shownRect.width, shownRect.height);
   std::printf("playback CPU %.2f s = %.3f s per second played, %.2f cores on average\n", cpu, cpu / played, cpu / wall);
   std::printf("ffmpeg decode CPU %.2f s for %.2f s of video = %.3f s per second (%.2f s wall)\n", refCpu, clipSeconds,
               refCpu / clipSeconds, refWall);

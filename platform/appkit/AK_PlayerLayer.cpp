@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <cmath>
@@ -18,6 +19,8 @@ namespace ak {
 struct PlayerLayer_t::Slot_t {
   std::mutex mutex;
   std::optional<cg::Image_t> frame;
+  // A frame the view showed before, handed back to the player to draw a later one into.
+  std::optional<cg::Image_t> spent;
   av::Time_t time = av::gcTimeZero;
   bool cleared = false;
   bool takePosted = false;
@@ -30,14 +33,26 @@ class PlayerLayer_t::View_t : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   void detach() { mOwner = nullptr; }
+  // The picture painted: over the pixels of `frame` when the player's frame is kept as it
+  // came (no copy), else a picture of its own.
   QImage image;
+  std::optional<cg::Image_t> frame;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (image.isNull() || !mOwner) return;
+    if (image.isNull() || !mOwner) {
+      painter.fillRect(rect(), Qt::black);
+      return;
+    }
     const base::graphics::Rect_t r = mOwner->videoRect();
+    // The player's frames are opaque: black goes only where the picture does not cover
+    // whole pixels (the bars and its edge pixels), not under it.
+    const QRect covered(QPoint(static_cast<int>(std::ceil(r.x)), static_cast<int>(std::ceil(r.y))),
+                        QPoint(static_cast<int>(std::floor(r.x + r.width)) - 1,
+                               static_cast<int>(std::floor(r.y + r.height)) - 1));
+    const QRegion bars = QRegion(rect()).subtracted(QRegion(covered));
+    for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
   }
@@ -113,6 +128,7 @@ void PlayerLayer_t::clearFrames() {
       [this, view, slot] {
         if (!view || !slot.lock()) return;
         mView->image = QImage();
+        mView->frame.reset();
         mView->update();
         if (mReadyForDisplay) {
           mReadyForDisplay = false;
@@ -134,10 +150,21 @@ void PlayerLayer_t::takeFrame() {
     time = mSlot->time;
   }
   const QSize before = mView->image.size();
-  // One copy from the player's frame into the picture the widget paints.
-  mView->image = QImage(frame->Data(), frame->Width(), frame->Height(), frame->Stride(),
-                        QImage::Format_ARGB32_Premultiplied)
-                     .copy();
+  // The widget paints the player's frame where it lies; a frame over memory it does not own
+  // is copied.
+  const bool keep = !frame->Borrowed();
+  // The player's frames are opaque (every alpha byte full): as RGB32 the paint copies the
+  // picture instead of blending it.
+  QImage image(frame->Data(), frame->Width(), frame->Height(), frame->Stride(), QImage::Format_RGB32);
+  if (!keep) image = image.copy();
+  mView->image = image;
+  std::optional<cg::Image_t> spent = std::move(mView->frame);
+  mView->frame.reset();
+  if (keep) mView->frame = std::move(frame);
+  if (spent && spent->Data() != nullptr) {
+    std::lock_guard<std::mutex> lock(mSlot->mutex);
+    mSlot->spent = std::move(spent);
+  }
   mShownTime = time;
   ++mFramesShown;
   mView->update();
@@ -146,6 +173,14 @@ void PlayerLayer_t::takeFrame() {
     mReadyForDisplay = true;
     if (mReadyHandler) mReadyHandler();
   }
+}
+
+bool PlayerLayer_t::takeSpentFrame(cg::Image_t& frame) {
+  std::lock_guard<std::mutex> lock(mSlot->mutex);
+  if (!mSlot->spent) return false;
+  frame = std::move(*mSlot->spent);
+  mSlot->spent.reset();
+  return true;
 }
 
 int64_t PlayerLayer_t::framesReplaced() const {

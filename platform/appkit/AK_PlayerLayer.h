@@ -37,6 +37,8 @@ class PlayerLayer_t : public av::PlayerFrameSink_t {
   void clearFrames() override;
   // Any thread: the view's size in device pixels.
   cg::Size_t preferredFrameSize() const override;
+  // Any thread: the frame the view showed before the current one, once it is replaced.
+  bool takeSpentFrame(cg::Image_t& frame) override;
 
   bool readyForDisplay() const { return mReadyForDisplay; }
   // Told on the main thread whenever readyForDisplay changes.

@@ -423,8 +423,12 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
     }
   }
 
-  void present(cg::Image_t&& frame, Time_t time) {
-    if (mSink) mSink->presentFrame(std::move(frame), time);
+  // Hands the frame to the sink; `frame` is then a spent frame the sink gave back, or empty.
+  void present(cg::Image_t& frame, Time_t time) {
+    if (!mSink) return;
+    mSink->presentFrame(std::move(frame), time);
+    frame = cg::Image_t();
+    mSink->takeSpentFrame(frame);
   }
 
   // The worker: exact frames for seeks and item changes, then the frames of playback.
@@ -436,7 +440,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         mExactFrame.reset();
         const uint64_t generation = mGeneration;
         const std::shared_ptr<CompositionRenderer_t> renderer = mRenderer;
-        cg::Image_t frame;
+        cg::Image_t& frame = mRecycled;
         bool rendered = true;
         lock.unlock();
         try {
@@ -455,7 +459,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         }
         lock.lock();
         if (generation != mGeneration) continue;  // a newer seek supersedes this one
-        if (rendered) present(std::move(frame), at);
+        if (rendered) present(frame, at);
         if (mPendingSeek && mPendingSeekGeneration == generation) {
           SeekCompletion_t done = std::move(mPendingSeek);
           mPendingSeek = nullptr;
@@ -490,7 +494,8 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         }
         const uint64_t generation = mGeneration;
         const std::shared_ptr<CompositionFrameSource_t> source = mSource;
-        cg::Image_t frame;
+        // A frame shown or dropped before goes back to the source to be drawn into again.
+        cg::Image_t& frame = mRecycled;
         Time_t time;
         lock.unlock();
         bool more = false;
@@ -530,7 +535,7 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
         if (late >= GetSeconds(mFrameDuration)) {
           ++mDropped;
         } else {
-          present(std::move(frame), time);
+          present(frame, time);
         }
         continue;
       }
@@ -572,6 +577,9 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
   SeekCompletion_t mPendingSeek;
   uint64_t mPendingSeekGeneration = 0;
   PlayerFrameSink_t* mSink = nullptr;
+  // The worker's frame: after a frame is presented, the spent one the sink handed back (if
+  // any); reused for the next frame instead of a new picture.
+  cg::Image_t mRecycled;
   int64_t mDropped = 0;
   PlayerStatus_t mStatus = PlayerStatus_t::unknown;
   std::map<TimeObserverToken_t, std::function<void(Time_t)>> mTimeObservers;

@@ -77,6 +77,12 @@ class PlayerFrameSink_t {
   // frames that fit into it, so that showing one is a plain copy. Empty (the default): the
   // video composition's render size.
   virtual cg::Size_t preferredFrameSize() const { return cg::Size_t{}; }
+  // Any thread: a frame presented before that the sink no longer shows, moved into `frame`
+  // for the player to draw a later frame into (false: none).
+  virtual bool takeSpentFrame(cg::Image_t& frame) {
+    (void)frame;
+    return false;
+  }
 };
 
 // Told on the main run loop, in the order the changes happen.

@@ -68,12 +68,17 @@ VideoComposition_t ScaledToFit(const VideoComposition_t& composition, cg::Size_t
   if (!(bounds.width >= 1 && bounds.height >= 1 && size.width > 0 && size.height > 0)) return composition;
   const double scale = std::min(bounds.width / size.width, bounds.height / size.height);
   if (!(scale < 1)) return composition;
-  auto scaled = [scale](const cg::AffineTransform_t& t) {
-    return cg::AffineTransform_t{t.a * scale, t.b * scale, t.c * scale, t.d * scale, t.tx * scale, t.ty * scale};
+  const cg::Size_t rounded{std::max(1.0, std::round(size.width * scale)), std::max(1.0, std::round(size.height * scale))};
+  // Each axis by the factor that maps the render size onto the whole pixels of the smaller
+  // one: a picture that filled the frame fills the smaller frame exactly, and is scaled
+  // into place in one pass rather than sampled through a transform.
+  const double sx = rounded.width / size.width, sy = rounded.height / size.height;
+  auto scaled = [sx, sy](const cg::AffineTransform_t& t) {
+    return cg::AffineTransform_t{t.a * sx, t.b * sy, t.c * sx, t.d * sy, t.tx * sx, t.ty * sy};
   };
   VideoComposition_t result;
   result.frameDuration = composition.frameDuration;
-  result.renderSize = cg::Size_t{std::max(1.0, std::round(size.width * scale)), std::max(1.0, std::round(size.height * scale))};
+  result.renderSize = rounded;
   for (const VideoCompositionInstruction_t& instruction : composition.instructions) {
     VideoCompositionInstruction_t copy;
     copy.timeRange = instruction.timeRange;

@@ -86,9 +86,10 @@ struct VideoComposition_t {
   const VideoCompositionInstruction_t* instructionForTime(Time_t time) const;
 };
 
-// The composition drawn smaller to fit into `bounds` (its aspect kept): the render size and
-// every layer's transforms scaled by one factor. A composition that already fits, or empty
-// bounds, comes back as it is.
+// The composition drawn smaller to fit into `bounds` (its aspect kept): the render size
+// scaled by one factor and rounded to whole pixels, every layer's transforms scaled onto
+// that rounded size (each axis by its own factor, which differ by under a pixel). A
+// composition that already fits, or empty bounds, comes back as it is.
 VideoComposition_t ScaledToFit(const VideoComposition_t& composition, cg::Size_t bounds);
 
 }  // namespace av

@@ -318,6 +318,16 @@ TEST(AvVideoComposition, ScaledToFitScalesSizeAndTransforms) {
   // A layer without transforms is drawn at the smaller scale alone.
   EXPECT_EQ(small.instructions[0].layerInstructions[1].transformAtTime(T(4)),
             (cg::AffineTransform_t{0.5, 0, 0, 0.5, 0, 0}));
+  // Bounds whose factor gives no whole size: the frame maps onto the rounded size exactly,
+  // so a full-frame layer fills it edge to edge.
+  const VideoComposition_t odd = ScaledToFit(video, cg::Size_t{1280, 715});
+  EXPECT_EQ(odd.renderSize, (cg::Size_t{1271, 715}));
+  const cg::AffineTransform_t full = odd.instructions[0].layerInstructions[1].transformAtTime(T(4));
+  EXPECT_NEAR(full.a * 1920, 1271, 1e-9);
+  EXPECT_NEAR(full.d * 1080, 715, 1e-9);
+  const cg::AffineTransform_t moved = odd.instructions[0].layerInstructions[0].transformAtTime(T(1));
+  EXPECT_NEAR(moved.tx, 10 * 1271.0 / 1920, 1e-9);
+  EXPECT_NEAR(moved.ty, 20 * 715.0 / 1080, 1e-9);
   EXPECT_EQ(ScaledToFit(video, cg::Size_t{3840, 2160}).renderSize, video.renderSize);
   EXPECT_EQ(ScaledToFit(video, cg::Size_t{}).renderSize, video.renderSize);
   EXPECT_TRUE(ScaledToFit(video, cg::Size_t{}).instructions[0].layerInstructions[1].transformAtTime(T(4)).IsIdentity());

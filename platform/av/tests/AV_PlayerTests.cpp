@@ -81,14 +81,33 @@ struct Sink_t : av::PlayerFrameSink_t {
     lastTime = time;
     lastWidth = frame.Width();
     lastHeight = frame.Height();
+    // The picture fills the frame to its last column and row: the bottom-right pixel is as
+    // bright as the centre (the test clip's frames are of one brightness each).
+    const unsigned char* corner =
+        frame.Data() + static_cast<ptrdiff_t>(frame.Height() - 1) * frame.Stride() + 4 * (frame.Width() - 1);
+    const unsigned char* centre = frame.Data() + static_cast<ptrdiff_t>(frame.Height() / 2) * frame.Stride() +
+                                  4 * (frame.Width() / 2);
+    lastCornerDifference = std::abs(int(corner[1]) - int(centre[1]));
     ++shown;
+    // Like a picture widget: the frame shown before goes back to the player to be drawn into.
+    spent = std::move(held);
+    held = std::move(frame);
     // Against the audio output's clock: its played count since playback started.
     const double lag = static_cast<double>(tap->framesPlayed()) / 48000 - (av::GetSeconds(time) - startMovie);
     lags.push_back(lag);
   }
   void clearFrames() override {}
   cg::Size_t preferredFrameSize() const override { return preferred; }
+  bool takeSpentFrame(cg::Image_t& frame) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!spent) return false;
+    frame = std::move(*spent);
+    spent.reset();
+    return true;
+  }
   std::mutex mutex;
+  std::optional<cg::Image_t> held, spent;
+  int lastCornerDifference = 0;
   cg::Size_t preferred;
   int lastWidth = 0;
   int lastHeight = 0;
@@ -199,7 +218,8 @@ TEST_F(Player, PlayingRendersAtTheShownSize) {
     std::lock_guard<std::mutex> lock(sink.mutex);
     EXPECT_EQ(sink.lastWidth, 320);
     EXPECT_EQ(sink.lastHeight, 240);
-    sink.preferred = cg::Size_t{160, 100};
+    // 320x240 fitted into 160x101 is 134.67 pixels wide: rounded up to 135.
+    sink.preferred = cg::Size_t{160, 101};
     sink.shown = 0;
   }
   player->play();
@@ -209,8 +229,9 @@ TEST_F(Player, PlayingRendersAtTheShownSize) {
   }, 10));
   player->pause();
   std::lock_guard<std::mutex> lock(sink.mutex);
-  EXPECT_EQ(sink.lastWidth, 133);
-  EXPECT_EQ(sink.lastHeight, 100);
+  EXPECT_EQ(sink.lastWidth, 135);
+  EXPECT_EQ(sink.lastHeight, 101);
+  EXPECT_LE(sink.lastCornerDifference, 2);
   // The picture is the frame of its time, only smaller.
   EXPECT_NEAR(sink.lastNumber, std::lround(av::GetSeconds(sink.lastTime) * 30), 1);
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <sstream>
 
 #include "AK_PlayerLayer.h"
@@ -122,6 +123,67 @@ TEST_F(MovieViewTest, OnlyTheNewestFrameIsShown) {
   EXPECT_EQ(view.playerLayer()->framesShown(), 1);
   EXPECT_EQ(view.playerLayer()->framesReplaced(), 4);
   EXPECT_NEAR(av::GetSeconds(view.playerLayer()->shownTime()), 4 / 30.0, 1e-9);
+}
+
+// The picture widget paints black only outside the picture; with the widget first filled
+// red, no red may remain and the picture shows the frame it holds, at whole and at
+// fractional picture edges.
+TEST_F(MovieViewTest, PictureCoversEveryPixelOfTheWidget) {
+  view.setPlayer(&player);
+  struct Case_t {
+    int frameWidth, frameHeight, viewWidth, viewHeight;
+  };
+  for (const Case_t& c : {Case_t{640, 360, 640, 360}, Case_t{400, 300, 641, 361}, Case_t{470, 200, 333, 401},
+                          Case_t{64, 36, 640, 360}}) {
+    SCOPED_TRACE(::testing::Message() << c.frameWidth << "x" << c.frameHeight << " in " << c.viewWidth << "x"
+                                      << c.viewHeight);
+    QWidget* picture = view.playerLayer()->view();
+    picture->resize(c.viewWidth, c.viewHeight);
+    view.playerLayer()->presentFrame(Frame(c.frameWidth, c.frameHeight), At(0));
+    ProcessEvents();
+    QImage shot(picture->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::red);
+    picture->render(&shot);
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) red += QColor(shot.pixel(x, y)) == QColor(Qt::red);
+    }
+    EXPECT_EQ(red, 0);
+    const base::graphics::Rect_t r = view.playerLayer()->videoRect();
+    EXPECT_EQ(QColor(shot.pixel(int(r.x + r.width / 2), int(r.y + r.height / 2))), QColor(40, 80, 200));
+    if (r.x >= 2) {
+      EXPECT_EQ(QColor(shot.pixel(0, shot.height() / 2)), QColor(Qt::black));
+    }
+    if (r.y >= 2) {
+      EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, 0)), QColor(Qt::black));
+    }
+  }
+}
+
+// The widget shows the player's frame without copying it and hands the one it showed
+// before back to the player once a newer one is shown; drawing into that spent frame leaves
+// the shown picture as it is.
+TEST_F(MovieViewTest, SpentFramesGoBackToThePlayerWithoutChangingThePicture) {
+  view.setPlayer(&player);
+  ak::PlayerLayer_t& layer = *view.playerLayer();
+  cg::Image_t spent;
+  EXPECT_FALSE(layer.takeSpentFrame(spent));
+  cg::Image_t first = Frame(64, 36);
+  const unsigned char* firstPixels = first.Data();
+  layer.presentFrame(std::move(first), At(0));
+  ProcessEvents();
+  EXPECT_FALSE(layer.takeSpentFrame(spent));  // still shown
+  layer.presentFrame(Frame(64, 36), At(1 / 30.0));
+  ProcessEvents();
+  ASSERT_TRUE(layer.takeSpentFrame(spent));
+  EXPECT_EQ(spent.Data(), firstPixels);
+  EXPECT_EQ(spent.Width(), 64);
+  EXPECT_FALSE(layer.takeSpentFrame(spent));  // handed back once
+  for (int y = 0; y < spent.Height(); ++y) std::fill_n(spent.Row(y), spent.Width(), 0xFF00FF00u);
+  QWidget* picture = layer.view();
+  QImage shot(picture->size(), QImage::Format_ARGB32_Premultiplied);
+  picture->render(&shot);
+  EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)), QColor(40, 80, 200));
 }
 
 TEST_F(MovieViewTest, GaugesAndTitlesAreDrawnAndTitlesStayWhileGaugesAreHidden) {
