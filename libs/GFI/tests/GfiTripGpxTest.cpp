@@ -172,6 +172,25 @@ TEST_F(GfiTripGpx, TheDocumentsAreWrittenExactly) {
   }
 }
 
+// Another geodata database than the store's: only the held routes it has get documents,
+// under its own keys (names compare without case).
+TEST_F(GfiTripGpx, OnlyTheGivenDatabasesRoutesGetDocuments) {
+  const gdb::RouteId_t kept = Route(L"Kept");
+  DayWithRoute(L"One", 1, {}, gcAllData, kept);
+  DayWithRoute(L"Two", 2, {}, gcAllData, Route(L"Dropped"));
+  gdb::Database_t other(gdb::Name_t(L"Other"), 32);
+  for (wchar_t const* point : {L"Kept a", L"Kept b"}) {
+    const gdb::WaypointId_t key{gdb::Name_t(point)};
+    other.wpt_insert(key, (*Geo().wpt_find(key)).second);
+  }
+  other.rte_insert_noAutoname(gdb::RouteId_t(gdb::Name_t(L"KEPT")), (*Geo().rte_find(kept)).second);
+  other.rte_insert_noAutoname(gdb::RouteId_t(gdb::Name_t(L"Unheld")), (*Geo().rte_find(kept)).second);
+  GetTripExtensions(other, mExtensions);
+  ASSERT_EQ(mExtensions.size(), 1u);
+  EXPECT_EQ(mExtensions.begin()->first.Name().Str(), L"KEPT");
+  EXPECT_EQ(Fields(*mExtensions.begin()->second), std::wstring(gcTripMetaDataNamespace) + L"|TripMetaData|TripName=One;DayNumber=1;");
+}
+
 TEST_F(GfiTripGpx, TheWrittenFileValidatesAndReadsBack) {
   const int trip = CreateTrip(L"Coast", 1, glo::TimeSpan_t(8 * 3600.0), false, {}, nullptr);
   const int hub = Store().AddFolder(Folder_t(gdb::Name_t(L"Bay"), Folder_t::HubFolder));
