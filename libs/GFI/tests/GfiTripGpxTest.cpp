@@ -188,7 +188,8 @@ TEST_F(GfiTripGpx, OnlyTheGivenDatabasesRoutesGetDocuments) {
   GetTripExtensions(other, mExtensions);
   ASSERT_EQ(mExtensions.size(), 1u);
   EXPECT_EQ(mExtensions.begin()->first.Name().Str(), L"KEPT");
-  EXPECT_EQ(Fields(*mExtensions.begin()->second), std::wstring(gcTripMetaDataNamespace) + L"|TripMetaData|TripName=One;DayNumber=1;");
+  EXPECT_EQ(Fields(*mExtensions.begin()->second),
+            std::wstring(gcTripMetaDataNamespace) + L"|TripMetaData|TripName=One;DayNumber=1;");
 }
 
 TEST_F(GfiTripGpx, TheWrittenFileValidatesAndReadsBack) {
