@@ -1,5 +1,7 @@
 #include "GFI_TripGpxExtension.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -11,6 +13,10 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "GDB_Database.h"
+#include "GDB_JnxOverlayDataId.h"
+#include "GDB_KmlOverlayData.h"
+#include "GDB_TrackId.h"
+#include "GDB_WaypointId.h"
 #include "GFI_AppDatabase.h"
 #include "GFI_Database.h"
 #include "GFI_Identifiers.h"
@@ -41,50 +47,68 @@ gdb::Name_t TripNameOf(Database_t& db, int list, TripDayList_t const& day) {
   return name;
 }
 
-void AppendText(xercesc::DOMDocument& document, xercesc::DOMElement& parent, xml::XercesString_t const& ns,
-                char16_t const* name, std::wstring const& text) {
-  xercesc::DOMElement* element = document.createElementNS(ns.c_str(), name);
-  element->appendChild(document.createTextNode(xml::WideToXerces(text).c_str()));
-  parent.appendChild(element);
-}
+// What every document of one call shares: the implementation that makes documents and the
+// namespace in the parser library's text form, looked up and converted once.
+class DocumentMaker_t {
+ public:
+  xercesc::DOMDocument* Make(std::wstring const& tripName, glo::Optional_t<glo::Time_t> const& date,
+                             std::uint32_t dayNumber) const {
+    xercesc::DOMDocument* document = mImplementation->createDocument(mNs.c_str(), u"tmd:TripMetaData", nullptr);
+    xercesc::DOMElement* root = document->getDocumentElement();
+    root->setAttributeNS(xercesc::XMLUni::fgXMLNSURIName, u"xmlns:tmd", mNs.c_str());
+    AppendText(*document, *root, u"tmd:TripName", xml::WideToXerces(tripName).c_str());
+    if (date.IsKnown()) AppendText(*document, *root, u"tmd:Date", xml::WideToXerces(date.Value().StrUtc()).c_str());
+    // The day number's decimal digits, written straight as the parser library's text.
+    char16_t digits[16];
+    char16_t* first = digits + 15;
+    *first = 0;
+    do {
+      *--first = static_cast<char16_t>(u'0' + dayNumber % 10);
+      dayNumber /= 10;
+    } while (dayNumber != 0);
+    AppendText(*document, *root, u"tmd:DayNumber", first);
+    return document;
+  }
 
-xercesc::DOMDocument* MakeDocument(std::wstring const& tripName, glo::Optional_t<glo::Time_t> const& date,
-                                   std::uint32_t dayNumber) {
-  const xml::XercesString_t ns = xml::WideToXerces(gcTripMetaDataNamespace);
-  xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"Core");
-  xercesc::DOMDocument* document = implementation->createDocument(ns.c_str(), u"tmd:TripMetaData", nullptr);
-  xercesc::DOMElement* root = document->getDocumentElement();
-  root->setAttributeNS(xercesc::XMLUni::fgXMLNSURIName, u"xmlns:tmd", ns.c_str());
-  AppendText(*document, *root, ns, u"tmd:TripName", tripName);
-  if (date.IsKnown()) AppendText(*document, *root, ns, u"tmd:Date", date.Value().StrUtc());
-  AppendText(*document, *root, ns, u"tmd:DayNumber", std::to_wstring(dayNumber));
-  return document;
-}
+ private:
+  void AppendText(xercesc::DOMDocument& document, xercesc::DOMElement& parent, char16_t const* name,
+                  XMLCh const* text) const {
+    xercesc::DOMElement* element = document.createElementNS(mNs.c_str(), name);
+    element->appendChild(document.createTextNode(text));
+    parent.appendChild(element);
+  }
 
-}  // namespace gfi_trip_gpx_extension
-
-namespace gfi_trip_gpx_extension {
+  xercesc::DOMImplementation* mImplementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"Core");
+  xml::XercesString_t mNs = xml::WideToXerces(gcTripMetaDataNamespace);
+};
 
 void CollectTripExtensions(gdb::Database_t const& database, TripExtensions_t& extensions) {
   Database_t& db = AppDatabase();
-  // The trip days are gathered once: the lowest id first, as the lookup walks them.
-  const std::set<int> days = db.FindListsOfType(List_t::TripDayList);
-  for (auto route = database.rte_begin(); route != database.rte_end(); ++route) {
-    gdb::RouteId_t const& key = (*route).first;
-    // The lists that hold the route, lowest id first: the first trip day among them is
-    // the lowest trip day that holds it.
-    std::set<int> holding;
-    db.GetListsWithRteId(key, holding);
-    for (int list : holding) {
-      if (days.count(list) == 0) continue;
-      auto const* day = dynamic_cast<TripDayList_t const*>(&db.GetList(list));
-      if (day == nullptr) break;
-      const std::uint32_t number = day->DayNumber();
-      const glo::Optional_t<glo::Time_t> date = day->Date();
-      const gdb::Name_t name = TripNameOf(db, list, *day);
-      extensions.emplace(key, MakeDocument(name.Str(), date, number));
-      break;
-    }
+  // Each route a trip day holds and the lowest such day, gathered once: the days come
+  // lowest id first, so the first day to claim a route keeps it.
+  std::map<gdb::RouteId_t, int> held;
+  std::set<gdb::RouteId_t> routes;
+  std::set<gdb::WaypointId_t> waypoints;
+  std::set<gdb::TrackId_t> tracks;
+  std::set<gdb::KmlOverlayDataId_t> kmlOverlays;
+  std::set<gdb::JnxOverlayDataId_t> jnxOverlays;
+  for (int list : db.FindListsOfType(List_t::TripDayList)) {
+    db.GetListContents(list, routes, waypoints, tracks, kmlOverlays, jnxOverlays);
+    for (gdb::RouteId_t const& key : routes) held.emplace(key, list);
+  }
+  if (held.empty()) return;
+  const DocumentMaker_t maker;
+  // The held routes in key order, the database's own order: each one the database has
+  // gets its day's document, under the database's key.
+  for (auto const& [key, list] : held) {
+    const auto route = database.rte_find(key);
+    if (route == database.rte_end()) continue;
+    auto const* day = dynamic_cast<TripDayList_t const*>(&db.GetList(list));
+    if (day == nullptr) continue;
+    const std::uint32_t number = day->DayNumber();
+    const glo::Optional_t<glo::Time_t> date = day->Date();
+    const gdb::Name_t name = TripNameOf(db, list, *day);
+    extensions.emplace((*route).first, maker.Make(name.Str(), date, number));
   }
 }
 

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
+#include <xercesc/dom/DOMLSSerializer.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "GFI_TripGpxExtension.h"
 #include "GPXEX_TestSupport.h"
@@ -30,6 +36,19 @@ std::wstring Fields(xercesc::DOMDocument const& document) {
     text += xml::XercesToWide(child->getLocalName()) + L"=" + xml::XercesToWide(child->getTextContent()) + L";";
   }
   return text;
+}
+
+// The document as the XML library writes it, without the XML declaration: every node,
+// prefix, namespace declaration and escaped character shows.
+std::wstring Serialized(xercesc::DOMDocument const& document) {
+  xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS");
+  xercesc::DOMLSSerializer* serializer = implementation->createLSSerializer();
+  serializer->getDomConfig()->setParameter(xercesc::XMLUni::fgDOMXMLDeclaration, false);
+  XMLCh* text = serializer->writeToString(document.getDocumentElement());
+  std::wstring result = xml::XercesToWide(text);
+  xercesc::XMLString::release(&text);
+  serializer->release();
+  return result;
 }
 
 class GfiTripGpx : public TripTest {
@@ -109,6 +128,68 @@ TEST_F(GfiTripGpx, AnEmptyTripNameIsTakenFromTheTripFolderUndoably) {
   EXPECT_EQ(Day(inHub).TripName().Str(), tripName);
   Store().Undo();
   EXPECT_EQ(Day(inHub).TripName().Str(), L"");
+}
+
+// Every byte of the documents for a table of days: names with characters that need
+// escaping and letters beyond ASCII, dated and undated days, day numbers 0 and large, and
+// a day that takes its trip folder's name.
+TEST_F(GfiTripGpx, TheDocumentsAreWrittenExactly) {
+  const std::wstring open =
+      L"<tmd:TripMetaData xmlns:tmd=\"http://www.talvex.com/xmlschemas/TripMetaDataExtensions/v1\">";
+  const std::wstring close = L"</tmd:TripMetaData>";
+  const int trip = Store().AddFolder(Folder_t(gdb::Name_t(L"Nord & Süd"), Folder_t::TripFolder));
+  const int hub = Store().AddFolder(Folder_t(gdb::Name_t(L"Bay"), Folder_t::HubFolder));
+  Store().MoveFolderToIndexInFolder(hub, trip, -1);
+  struct Case_t {
+    std::wstring route;
+    std::wstring tripName;
+    std::uint32_t number;
+    glo::Optional_t<glo::Time_t> date;
+    int parent;
+    std::wstring expected;
+  };
+  const std::vector<Case_t> cases = {
+      {L"Dated", L"Coast", 3, glo::Time_t(2015, 6, 10, 0, 0, 0), gcAllData,
+       open + L"<tmd:TripName>Coast</tmd:TripName><tmd:Date>2015-06-10T00:00:00Z</tmd:Date>"
+              L"<tmd:DayNumber>3</tmd:DayNumber>" + close},
+      {L"Escaped", L"A<B> & \"C\" 'D'", 0, {}, gcAllData,
+       open + L"<tmd:TripName>A&lt;B&gt; &amp; \"C\" 'D'</tmd:TripName><tmd:DayNumber>0</tmd:DayNumber>" + close},
+      {L"Umlauts", L"Küste 日本", 4294967295u, glo::Time_t(1999, 12, 31, 23, 59, 58), gcAllData,
+       open + L"<tmd:TripName>Küste 日本</tmd:TripName><tmd:Date>1999-12-31T23:59:58Z</tmd:Date>"
+              L"<tmd:DayNumber>4294967295</tmd:DayNumber>" + close},
+      {L"FromFolder", L"", 12, {}, hub,
+       open + L"<tmd:TripName>Nord &amp; Süd</tmd:TripName><tmd:DayNumber>12</tmd:DayNumber>" + close},
+      {L"EmptyName", L"", 1, {}, gcAllData,
+       open + L"<tmd:TripName></tmd:TripName><tmd:DayNumber>1</tmd:DayNumber>" + close},
+  };
+  for (Case_t const& c : cases) DayWithRoute(c.tripName, c.number, c.date, c.parent, Route(c.route));
+  GetTripExtensions(Geo(), mExtensions);
+  ASSERT_EQ(mExtensions.size(), cases.size());
+  for (Case_t const& c : cases) {
+    auto found = mExtensions.find(gdb::RouteId_t(gdb::Name_t(c.route)));
+    ASSERT_NE(found, mExtensions.end()) << c.route;
+    EXPECT_EQ(Serialized(*found->second), c.expected) << c.route;
+  }
+}
+
+// Another geodata database than the store's: only the held routes it has get documents,
+// under its own keys (names compare without case).
+TEST_F(GfiTripGpx, OnlyTheGivenDatabasesRoutesGetDocuments) {
+  const gdb::RouteId_t kept = Route(L"Kept");
+  DayWithRoute(L"One", 1, {}, gcAllData, kept);
+  DayWithRoute(L"Two", 2, {}, gcAllData, Route(L"Dropped"));
+  gdb::Database_t other(gdb::Name_t(L"Other"), 32);
+  for (wchar_t const* point : {L"Kept a", L"Kept b"}) {
+    const gdb::WaypointId_t key{gdb::Name_t(point)};
+    other.wpt_insert(key, (*Geo().wpt_find(key)).second);
+  }
+  other.rte_insert_noAutoname(gdb::RouteId_t(gdb::Name_t(L"KEPT")), (*Geo().rte_find(kept)).second);
+  other.rte_insert_noAutoname(gdb::RouteId_t(gdb::Name_t(L"Unheld")), (*Geo().rte_find(kept)).second);
+  GetTripExtensions(other, mExtensions);
+  ASSERT_EQ(mExtensions.size(), 1u);
+  EXPECT_EQ(mExtensions.begin()->first.Name().Str(), L"KEPT");
+  EXPECT_EQ(Fields(*mExtensions.begin()->second),
+            std::wstring(gcTripMetaDataNamespace) + L"|TripMetaData|TripName=One;DayNumber=1;");
 }
 
 TEST_F(GfiTripGpx, TheWrittenFileValidatesAndReadsBack) {
