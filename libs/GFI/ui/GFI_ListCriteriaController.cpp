@@ -515,34 +515,30 @@ int RatingTag(float value) {
 
 }  // namespace gfi_list_criteria_controller
 
-bool GFIListCriteriaController::initAsGeoTerrainCriteria() {
-  const auto* rule = dynamic_cast<const gfi::ListGeoTerrainCriteria_t*>(mCriteria.Get());
+// A rating rule (terrain, difficulty, awesomeness): its value in the rating pop-up, its kind
+// and its comparison; false for a rule of another class.
+template <class Rule_t>
+bool GFIListCriteriaController::initAsRatingCriteria(QComboBox* ratingPopup, int criteriaType) {
+  const auto* rule = dynamic_cast<const Rule_t*>(mCriteria.Get());
   if (!rule) return false;
-  lcc::SelectTag(mGeocacheTerrainPopup, lcc::RatingTag(rule->Value()));
-  udpateCriteriaType(gfi::CriteriaGeoTerrain);
+  lcc::SelectTag(ratingPopup, lcc::RatingTag(rule->Value()));
+  udpateCriteriaType(criteriaType);
   lcc::SelectTag(mComparisonPopup, int(rule->Compare()));
   updateFilterBox();
   return true;
+}
+
+bool GFIListCriteriaController::initAsGeoTerrainCriteria() {
+  return initAsRatingCriteria<gfi::ListGeoTerrainCriteria_t>(mGeocacheTerrainPopup, gfi::CriteriaGeoTerrain);
 }
 
 bool GFIListCriteriaController::initAsGeoDifficultyCriteria() {
-  const auto* rule = dynamic_cast<const gfi::ListGeoDifficultyCriteria_t*>(mCriteria.Get());
-  if (!rule) return false;
-  lcc::SelectTag(mGeocacheDifficultyPopup, lcc::RatingTag(rule->Value()));
-  udpateCriteriaType(gfi::CriteriaGeoDifficulty);
-  lcc::SelectTag(mComparisonPopup, int(rule->Compare()));
-  updateFilterBox();
-  return true;
+  return initAsRatingCriteria<gfi::ListGeoDifficultyCriteria_t>(mGeocacheDifficultyPopup, gfi::CriteriaGeoDifficulty);
 }
 
 bool GFIListCriteriaController::initAsGeoAwesomenessCriteria() {
-  const auto* rule = dynamic_cast<const gfi::ListGeoAwesomenessCriteria_t*>(mCriteria.Get());
-  if (!rule) return false;
-  lcc::SelectTag(mGeocacheAwesomenessPopup, lcc::RatingTag(rule->Value()));
-  udpateCriteriaType(gfi::CriteriaGeoAwesomeness);
-  lcc::SelectTag(mComparisonPopup, int(rule->Compare()));
-  updateFilterBox();
-  return true;
+  return initAsRatingCriteria<gfi::ListGeoAwesomenessCriteria_t>(mGeocacheAwesomenessPopup,
+                                                                 gfi::CriteriaGeoAwesomeness);
 }
 
 bool GFIListCriteriaController::initAsGeoStatusCriteria() {

@@ -111,6 +111,8 @@ class GFIListCriteriaController : public gdb::SymbolPickerListener_t {
   bool initAsRelDateCriteria();
   bool initAsDataTypeCriteria();
   bool initAsGeoSizeCriteria();
+  template <class Rule_t>
+  bool initAsRatingCriteria(QComboBox* ratingPopup, int criteriaType);
   bool initAsGeoTerrainCriteria();
   bool initAsGeoDifficultyCriteria();
   bool initAsGeoAwesomenessCriteria();
