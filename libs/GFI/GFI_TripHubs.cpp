@@ -182,6 +182,22 @@ int MakeDay(int trip, std::uint32_t number, glo::Optional_t<glo::Time_t> const& 
   return db.AddList(day);
 }
 
+// A new hub takes the place of a travel-day folder at the trip's end: that folder is removed
+// (and the hub's position moves back one). Answers the last day of the trip's last hub or
+// travel folder before the new hub, if it has one.
+TripDayList_t const* DropTrailingTravelFolder(int trip, int folder, int& position) {
+  Database_t& db = AppDatabase();
+  if (db.GetFolder(folder).Type() == Folder_t::TravelDayFolder) {
+    db.RemoveFolder(folder, false);
+    const std::vector<int> folders = db.GetFolder(trip).ChildFolderIds();
+    folder = folders.empty() ? gcAllData : folders.back();
+    --position;
+  }
+  if (folder == gcAllData) return nullptr;
+  const std::vector<int> lists = db.GetFolder(folder).ChildListIds();
+  return lists.empty() ? nullptr : FindDay(lists.back());
+}
+
 }  // namespace gfi_trip_hubs
 
 void AddHub(int trip, int profile, gdb::WaypointId_t const& hub, glo::Optional_t<gdb::WaypointId_t> const& start,
@@ -279,20 +295,9 @@ void AddHub(int trip, int profile, gdb::WaypointId_t const& hub, glo::Optional_t
     if (previousProfile.IsKnown() && !pro::ProfileManager().ProfileExists(previousProfile.Value())) {
       previousProfile.MakeUnknown();
     }
-    if (db.GetFolder(l).Type() == Folder_t::TravelDayFolder) {
-      db.RemoveFolder(l, false);
-      const std::vector<int> folders = db.GetFolder(trip).ChildFolderIds();
-      l = folders.empty() ? gcAllData : folders.back();
-      --position;
-    }
-    if (l != gcAllData) {
-      const std::vector<int> lists = db.GetFolder(l).ChildListIds();
-      if (!lists.empty()) {
-        if (TripDayList_t const* day = FindDay(lists.back())) {
-          date = NextLocalDay(day->Date());
-          first = day->DayNumber() + 1;
-        }
-      }
+    if (TripDayList_t const* day = DropTrailingTravelFolder(trip, l, position)) {
+      date = NextLocalDay(day->Date());
+      first = day->DayNumber() + 1;
     }
   }
 
@@ -436,21 +441,9 @@ void AddFlyingHub(std::wstring const& name, int trip, std::vector<gdb::RouteWayp
   if (position > 0) {
     const glo::Optional_t<int> lastFolder = GetLastHubOrTravelFolder(trip);
     if (!lastFolder.IsKnown()) return;
-    int l = lastFolder.Value();
-    if (db.GetFolder(l).Type() == Folder_t::TravelDayFolder) {
-      db.RemoveFolder(l, false);
-      const std::vector<int> folders = db.GetFolder(trip).ChildFolderIds();
-      l = folders.empty() ? gcAllData : folders.back();
-      --position;
-    }
-    if (l != gcAllData) {
-      const std::vector<int> lists = db.GetFolder(l).ChildListIds();
-      if (!lists.empty()) {
-        if (TripDayList_t const* last = FindDay(lists.back())) {
-          day = NextLocalDay(last->Date());
-          base = last->DayNumber();
-        }
-      }
+    if (TripDayList_t const* last = DropTrailingTravelFolder(trip, lastFolder.Value(), position)) {
+      day = NextLocalDay(last->Date());
+      base = last->DayNumber();
     }
     count = 2;
     fromHome = false;
