@@ -16,6 +16,7 @@
 #include "FND_RunLoop.h"
 #include "GLO_Exception.h"
 #include "TDB_ProductDir.h"
+#include "TLX_RecordingDesktop.h"
 #include "WIN_Desktop.h"
 
 namespace {
@@ -34,26 +35,6 @@ class ProductsGuard_t {
     tdb::SetProductReader(std::move(reader));
   }
   ~ProductsGuard_t() { tdb::SetProductReader(nullptr); }
-};
-
-// Remembers the addresses the program hands to the desktop.
-class RecordingDesktop_t : public win::DesktopIntf_t {
- public:
-  RecordingDesktop_t() { win::SetDesktop(this); }
-  ~RecordingDesktop_t() override { win::SetDesktop(nullptr); }
-  win::WINMainWindowProtocol* MainWindowDelegate() override { return nullptr; }
-  win::WindowHandle_t ApplicationMainWindow() override { return nullptr; }
-  bool HasAttachedSheet(win::WindowHandle_t) override { return false; }
-  bool HasModalWindow() override { return false; }
-  bool KeyWindowIsModalPanel() override { return false; }
-  float MainScreenBackingScaleFactor() override { return 1.0f; }
-  bool LaunchApplication(const std::wstring&) override { return false; }
-  bool OpenFile(const std::wstring&, const std::wstring&, bool) override { return false; }
-  bool OpenUrl(const std::string& url) override {
-    urls.push_back(url);
-    return true;
-  }
-  std::vector<std::string> urls;
 };
 
 std::vector<std::wstring> gLog;
@@ -85,7 +66,7 @@ TEST(ErrProducts, TheProductsTextNamesTheMakersCopyrightsOnce) {
 }
 
 TEST(ErrProducts, TheFeedbackMailOpensAMailtoAddress) {
-  RecordingDesktop_t desktop;
+  tlx::test::RecordingDesktop_t desktop;
   err::SendIssueMail(L"support@example.invalid");
   ASSERT_EQ(desktop.urls.size(), 1u);
   const base::system::AppMetaData_t& meta = base::system::AppMetaData();
