@@ -15,6 +15,7 @@
 #include "AK_DesktopEntry.h"
 #include "AK_OpenPanel.h"
 #include "BASE_String.h"
+#include "BASE_Utf.h"
 #include "DW_AppDelegate.h"
 #include "DW_Notifications.h"
 #include "DW_RenderView.h"
