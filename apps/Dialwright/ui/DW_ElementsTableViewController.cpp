@@ -386,10 +386,15 @@ int ElementsTableViewController::heightOfRow(int row) {
   panel.updateViewIsExpanded(true);
   if (QPushButton* button = panel.deleteButton()) button->setHidden(mContainsGroupComponent);
   const std::string& kind = mElements[static_cast<size_t>(row)];
-  if (kind == here::cText) return here::cTextHeight;
-  if (kind == here::cInterval) return here::cIntervalHeight;
-  if (kind == here::cGraphic) return here::cGraphicHeight;
-  return here::cCollapsedHeight;
+  int height = here::cCollapsedHeight;
+  if (kind == here::cText) height = here::cTextHeight;
+  else if (kind == here::cInterval) height = here::cIntervalHeight;
+  else if (kind == here::cGraphic) height = here::cGraphicHeight;
+  else return height;
+  // The fixed heights fit the panels' designed metrics; our fonts and controls can make a
+  // panel taller, and the row then grows to show the panel's whole content.
+  if (QWidget* view = panel.view()) height = std::max(height, view->sizeHint().height());
+  return height;
 }
 
 void ElementsTableViewController::tableViewSelectionDidChange() {

@@ -153,11 +153,18 @@ TEST_F(ElementsTableTest, RowsShowTheTopmostFirstWithTheirHeights) {
   EXPECT_EQ(Interval(1)->componentListIndex(), 2);
   EXPECT_EQ(mTable.rowViewControllers()[0]->componentListIndex(), 4);
   EXPECT_EQ(mTable.rowViewControllers()[3]->componentListIndex(), 0);
+  // An expanded row takes its kind's fixed height, or its panel's whole height when that
+  // is larger; a track row stays collapsed and every other row keeps the collapsed height.
   const std::pair<int, int> expanded[] = {{0, 28}, {1, 294}, {2, 145}, {3, 295}};
   for (const auto& [row, height] : expanded) {
     mTable.selectRowExtendingSelection(row);
+    const int panelHeight = mTable.rowViewControllers()[static_cast<size_t>(row)]->view()->sizeHint().height();
+    const int want = row == 0 ? 28 : std::max(height, panelHeight);
     for (int other = 0; other < 4; ++other) {
-      EXPECT_EQ(mTable.elementsTable()->rowHeight(other), other == row ? height : 28) << row << " " << other;
+      EXPECT_EQ(mTable.elementsTable()->rowHeight(other), other == row ? want : 28) << row << " " << other;
+    }
+    if (row != 0) {
+      EXPECT_GE(mTable.elementsTable()->rowHeight(row), panelHeight) << row;
     }
   }
   // A stored row beyond the last selects row 0 after a rebuild.
