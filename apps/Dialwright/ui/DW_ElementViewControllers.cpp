@@ -30,8 +30,10 @@ void ShowIcon(QLabel* label, const std::wstring& name) {
   label->setPixmap(icon.isNull() ? QPixmap() : icon.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-// The head of a row: icon, label, and the delete button at the right.
-void BuildHead(QWidget* view, QHBoxLayout* head, QLabel*& image, QLabel*& label, QPushButton*& remove) {
+}  // namespace dw_element_view_controllers
+
+void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,
+                         QPointer<QPushButton>& remove) {
   image = new QLabel(view);
   image->setFixedSize(20, 20);
   label = new QLabel(view);
@@ -43,8 +45,6 @@ void BuildHead(QWidget* view, QHBoxLayout* head, QLabel*& image, QLabel*& label,
   head->addWidget(label, 1);
   head->addWidget(remove);
 }
-
-}  // namespace dw_element_view_controllers
 
 // ---- ElementViewController ----
 
@@ -60,13 +60,7 @@ GraphLineElementViewController::GraphLineElementViewController(std::weak_ptr<hud
                                                                long componentListIndex)
     : ElementViewController(componentListIndex), mGraphComponentPtr(std::move(component)), mView(new QWidget) {
   auto* head = new QHBoxLayout(mView.get());
-  QLabel* image = nullptr;
-  QLabel* label = nullptr;
-  QPushButton* remove = nullptr;
-  dw_element_view_controllers::BuildHead(mView.get(), head, image, label, remove);
-  mViewImage = image;
-  mViewLabel = label;
-  mDeleteButton = remove;
+  BuildElementRowHead(mView.get(), head, mViewImage, mViewLabel, mDeleteButton);
   mViewLabel->setText(dw_element_view_controllers::Crl("graph_line"));
   mDeleteButton->setHidden(true);
   QObject::connect(mDeleteButton, &QPushButton::clicked, mView.get(), [this] { deleteComponent(); });
@@ -92,13 +86,7 @@ TrackLineElementViewController::TrackLineElementViewController(std::weak_ptr<hud
   column->setContentsMargins(0, 0, 0, 0);
   auto* head = new QHBoxLayout;
   column->addLayout(head);
-  QLabel* image = nullptr;
-  QLabel* label = nullptr;
-  QPushButton* remove = nullptr;
-  dw_element_view_controllers::BuildHead(view, head, image, label, remove);
-  mViewImage = image;
-  mViewLabel = label;
-  mDeleteButton = remove;
+  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
   auto* grid = new QGridLayout;
   grid->setContentsMargins(12, 0, 12, 6);
   column->addLayout(grid);

@@ -13,6 +13,7 @@
 
 class ColorWell;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,11 @@ class Component_t;
 class GraphComponent_t;
 class TrackLineComponent_t;
 }  // namespace hud
+
+// The head line of every element panel's row, laid into `head`: the element's icon, its
+// label, and the delete button at the right.
+void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,
+                         QPointer<QPushButton>& remove);
 
 // What the elements table asks of every element panel.
 class ElementViewController {

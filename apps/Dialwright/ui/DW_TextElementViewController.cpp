@@ -89,17 +89,8 @@ void TextElementViewController::buildView() {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   auto* head = new QHBoxLayout;
-  head->setContentsMargins(6, 3, 6, 3);
   column->addLayout(head);
-  mViewImage = new QLabel(view);
-  mViewImage->setFixedSize(20, 20);
-  mViewLabel = new QLabel(view);
-  mDeleteButton = new QPushButton(QStringLiteral("\u2715"), view);
-  mDeleteButton->setFlat(true);
-  mDeleteButton->setFixedSize(22, 22);
-  head->addWidget(mViewImage);
-  head->addWidget(mViewLabel, 1);
-  head->addWidget(mDeleteButton);
+  BuildElementRowHead(view, head, mViewImage, mViewLabel, mDeleteButton);
 
   mDetails = new QWidget(view);
   column->addWidget(mDetails);
