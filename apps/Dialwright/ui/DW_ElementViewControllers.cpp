@@ -1,6 +1,7 @@
 #include "DW_ElementViewControllers.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "BASE_String.h"
 #include "DW_AppDelegateIntf.h"
 #include "DW_Controls.h"
+#include "DW_RenderView.h"
 #include "DW_ResourceIcons.h"
 #include "HUD_GraphComponent.h"
 #include "HUD_TrackLineComponent.h"
@@ -31,6 +33,29 @@ void ShowIcon(QLabel* label, const std::wstring& name) {
 }
 
 }  // namespace dw_element_view_controllers
+
+hud::EditableWidget_t* PreviewGauge() {
+  RenderView* view = app::AppDelegate().renderView();
+  return view ? view->getWidget() : nullptr;
+}
+
+namespace dw_element_view_controllers {
+class FocusInWatcher_t : public QObject {
+ public:
+  explicit FocusInWatcher_t(std::function<void(QObject*)> onFocusIn) : mOnFocusIn(std::move(onFocusIn)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) mOnFocusIn(watched);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*)> mOnFocusIn;
+};
+}  // namespace dw_element_view_controllers
+
+std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocusIn) {
+  return std::make_unique<dw_element_view_controllers::FocusInWatcher_t>(std::move(onFocusIn));
+}
 
 void BuildElementRowHead(QWidget* view, QHBoxLayout* head, QPointer<QLabel>& image, QPointer<QLabel>& label,
                          QPointer<QPushButton>& remove) {

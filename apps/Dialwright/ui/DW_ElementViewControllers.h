@@ -16,14 +16,23 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QObject;
 class QPushButton;
 class QWidget;
 
 namespace hud {
 class Component_t;
+class EditableWidget_t;
 class GraphComponent_t;
 class TrackLineComponent_t;
 }  // namespace hud
+
+// The gauge the designer's preview shows, or none.
+hud::EditableWidget_t* PreviewGauge();
+
+// An event filter that hands every watched widget gaining the focus to `onFocusIn` (the
+// panels' "editing began" message).
+std::unique_ptr<QObject> MakeFocusInWatcher(std::function<void(QObject*)> onFocusIn);
 
 // The head line of every element panel's row, laid into `head`: the element's icon, its
 // label, and the delete button at the right.

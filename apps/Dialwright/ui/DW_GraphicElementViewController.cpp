@@ -48,23 +48,6 @@ std::optional<double> ParseWhole(const QString& text) {
 
 QString WholeText(double value) { return QString::number(static_cast<long long>(std::nearbyint(value))); }
 
-hud::EditableWidget_t* PreviewGauge() {
-  RenderView* view = app::AppDelegate().renderView();
-  return view ? view->getWidget() : nullptr;
-}
-
-class FocusWatcher_t : public QObject {
- public:
-  explicit FocusWatcher_t(GraphicElementViewController& panel) : mPanel(panel) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) mPanel.controlTextDidBeginEditing(watched);
-    return false;
-  }
-
- private:
-  GraphicElementViewController& mPanel;
-};
-
 }  // namespace dw_graphic_element_view_controller
 
 GraphicElementViewController::GraphicElementViewController(std::weak_ptr<hud::ImageComponent_t> component,
@@ -72,7 +55,7 @@ GraphicElementViewController::GraphicElementViewController(std::weak_ptr<hud::Im
     : ElementViewController(componentListIndex),
       mImageComponentPtr(std::move(component)),
       mView(new QWidget),
-      mFocusWatcher(std::make_unique<dw_graphic_element_view_controller::FocusWatcher_t>(*this)) {
+      mFocusWatcher(MakeFocusInWatcher([this](QObject* field) { controlTextDidBeginEditing(field); })) {
   using dw_graphic_element_view_controller::Crl;
   buildView();
   mColorModeLabel->setText(Crl("color_mode"));
@@ -206,7 +189,7 @@ void GraphicElementViewController::syncWithComponent() {
   const base::graphics::Rect_t frame = image->Frame();
   mXCoordinate->setText(WholeText(frame.x));
   mYCoordinate->setText(WholeText(frame.y));
-  if (const auto* gauge = dw_graphic_element_view_controller::PreviewGauge()) {
+  if (const auto* gauge = PreviewGauge()) {
     const base::graphics::Rect_t bounds = gauge->Frame();
     mXStepper->setMinValue(std::trunc(-frame.width));
     mXStepper->setMaxValue(std::trunc(bounds.width + frame.width));
@@ -266,7 +249,7 @@ void GraphicElementViewController::setColorMode() {
   if (style == image->ColorStyle()) return;
   announce(false);
   image->ColorStyle(style);
-  const auto* gauge = dw_graphic_element_view_controller::PreviewGauge();
+  const auto* gauge = PreviewGauge();
   switch (style) {
     case Style::background:
       if (gauge) image->BackgroundColor(gauge->Group().BackgroundColor());

@@ -41,11 +41,6 @@ void Post(const char* name, void* sender) {
   notification::DefaultCenter().PostNotification(name, std::make_shared<notification::Info_t>(sender));
 }
 
-hud::EditableWidget_t* PreviewGauge() {
-  RenderView* view = app::AppDelegate().renderView();
-  return view ? view->getWidget() : nullptr;
-}
-
 // The range field's number: the formatter's reading ("#", no fraction digits), nothing for
 // text that is no number.
 std::optional<double> RangeNumber(const QString& text) {
@@ -439,7 +434,7 @@ void IntervalElementViewController::deleteIntervalMarking() {
   const int row = selectedRow();
   if (row < 0 || row >= intervalsCount()) return;
   const long index = mIntervalTextComponents[static_cast<size_t>(row)].second;
-  hud::EditableWidget_t* gauge = dw_interval_element_view_controller::PreviewGauge();
+  hud::EditableWidget_t* gauge = PreviewGauge();
   if (!gauge) return;
   hud::GroupComponent_t& root = gauge->Group();
   if (index < 0 || static_cast<size_t>(index) >= root.Children().size()) return;
@@ -474,7 +469,7 @@ void IntervalElementViewController::reloadData() {
 }
 
 void IntervalElementViewController::tableViewSelectionDidChange() {
-  hud::EditableWidget_t* gauge = dw_interval_element_view_controller::PreviewGauge();
+  hud::EditableWidget_t* gauge = PreviewGauge();
   if (gauge) {
     gauge->DeselectAll();
     if (const auto marking = intervalMarkingForRow(selectedRow()).lock()) gauge->SelectExclusive(marking);

@@ -15,6 +15,7 @@
 #include "BASE_String.h"
 #include "DW_AppDelegateIntf.h"
 #include "DW_Controls.h"
+#include "DW_ElementViewControllers.h"
 #include "DW_Notifications.h"
 #include "DW_RenderView.h"
 #include "HUD_EditableWidget.h"
@@ -55,24 +56,6 @@ float FloatValue(const QString& text) {
   return number ? static_cast<float>(*number) : 0.0f;
 }
 
-hud::EditableWidget_t* PreviewGauge() {
-  RenderView* view = app::AppDelegate().renderView();
-  return view ? view->getWidget() : nullptr;
-}
-
-// Runs the control's editing messages from the fields' focus.
-class FocusWatcher_t : public QObject {
- public:
-  explicit FocusWatcher_t(TextElementControl& control) : mControl(control) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) mControl.controlTextDidBeginEditing(watched);
-    return false;
-  }
-
- private:
-  TextElementControl& mControl;
-};
-
 }  // namespace dw_text_element_control
 
 QString TextElementControl::FontEntry_t::key() const {
@@ -104,7 +87,7 @@ TextElementControl::TextElementControl(std::weak_ptr<hud::TextComponent_t> compo
       mYStepper(c.yStepper),
       mColorWellAction(c.colorWellAction),
       mConnectActions(c.connectActions),
-      mFocusWatcher(std::make_unique<dw_text_element_control::FocusWatcher_t>(*this)) {
+      mFocusWatcher(MakeFocusInWatcher([this](QObject* field) { controlTextDidBeginEditing(field); })) {
   if (mColorWell) {
     if (mColorWellAction) {
       mColorWell->setAction(mColorWellAction);
@@ -369,7 +352,7 @@ void TextElementControl::syncPosition() {
   if (!component) return;
   const auto frame = component->Frame();
   base::graphics::Rect_t gauge;
-  if (const auto* widget = dw_text_element_control::PreviewGauge()) gauge = widget->Frame();
+  if (const auto* widget = PreviewGauge()) gauge = widget->Frame();
   if (mXCoordinate) mXCoordinate->setText(dw_text_element_control::PositionText(frame.x));
   if (mYCoordinate) mYCoordinate->setText(dw_text_element_control::PositionText(frame.y));
   if (mXStepper) {
@@ -457,7 +440,7 @@ void TextElementControl::setColorMode() {
   const Style style = hud::Component_t::ColorStyleFromLocalizedString(mColorModePopUpButton->currentText().toStdWString());
   if (style == component->ColorStyle()) return;
   component->ColorStyle(style);
-  const auto* gauge = dw_text_element_control::PreviewGauge();
+  const auto* gauge = PreviewGauge();
   switch (style) {
     case Style::background:
       if (gauge) component->BackgroundColor(gauge->Group().BackgroundColor());
