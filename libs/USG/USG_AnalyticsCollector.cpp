@@ -36,10 +36,14 @@ struct AnalyticsCollector_t::Rows_t {
   std::map<std::wstring, boost::shared_ptr<HeavyUsageHistoryData_t>> mHeavyUsageRows;
   // Each setting's row last recorded in the run.
   std::map<std::wstring, boost::shared_ptr<SystemSettingsData_t>> mSettingsRows;
-  // Guards mHeavyUsageRows; held while a row is queued (this lock, then the queue's). A
-  // plain mutex: nothing under it takes it again, and the pages record at every move, so
-  // the re-entrant section's extra calls are not paid on each record.
-  std::mutex mHeavyUsageLock;
+  // Guards mHeavyUsageRows and the fields of its rows; held while a row is queued (this
+  // lock, then the queue's). It is also the rows' own lock (TableData_t::ShareRowLock), the
+  // one the worker holds while it writes such a row, so a record that changes a row takes
+  // one lock, not this one and then the row's. Shared with the rows, since they may still
+  // wait in the queue when the collector is gone. A plain mutex: nothing under it takes it
+  // again, and the pages record at every move, so the re-entrant section's extra calls are
+  // not paid on each record.
+  const std::shared_ptr<std::mutex> mHeavyUsageLock = std::make_shared<std::mutex>();
   // Guards mSettingsRows, so that settings may be recorded from any thread.
   win::CriticalSection_t mSettingsLock;
 };
@@ -48,8 +52,9 @@ AnalyticsCollector_t::AnalyticsCollector_t() : mRows(std::make_unique<Rows_t>())
 AnalyticsCollector_t::~AnalyticsCollector_t() = default;
 
 bool AnalyticsCollector_t::ShouldCollectInfo() {
-  win::RegValue_t<bool>& consent = AppAnalyticsReg();
-  if (!consent.IsSet() || !consent.TryGet(false)) return false;
+  // The consent as mirrored from the setting's cached value: the same answer as asking
+  // AppAnalyticsReg(), without reading its value while another thread may set it.
+  if (!detail::ConsentGiven()) return false;
   return AppUsageReportController()->AllowAppAnalytics();
 }
 
@@ -110,23 +115,21 @@ void AnalyticsCollector_t::RecordUsageData(const std::wstring& eventName, const 
 void AnalyticsCollector_t::RecordHeavy(const std::wstring& eventName, const glo::Optional_t<std::wstring>* eventInfo) {
   if (!ShouldCollectInfo()) return;
   const glo::Time_t now = Clock().Now();
-  std::lock_guard<std::mutex> guard(mRows->mHeavyUsageLock);
+  // Also the lock of every row in the map: the worker, writing one of them, holds it too.
+  std::lock_guard<std::mutex> guard(*mRows->mHeavyUsageLock);
   auto found = mRows->mHeavyUsageRows.find(eventName);
   if (found == mRows->mHeavyUsageRows.end()) {
     auto row = boost::make_shared<HeavyUsageHistoryData_t>(
         eventName, 1, now, now, eventInfo != nullptr ? *eventInfo : glo::Optional_t<std::wstring>());
+    row->ShareRowLock(mRows->mHeavyUsageLock);
     mRows->mHeavyUsageRows.emplace(eventName, row);
     QueryQueueManager().EnqueueQuery(InsertAction, row);
   } else {
-    const boost::shared_ptr<HeavyUsageHistoryData_t>& row = found->second;
-    {
-      // The worker may be writing the row from an earlier record right now.
-      std::lock_guard<std::mutex> rowLock(row->mRowLock);
-      ++row->event_count;
-      row->end_time = now;
-      if (eventInfo != nullptr) row->event_info = *eventInfo;
-    }
-    QueryQueueManager().EnqueueQuery(UpdateAction, row);
+    HeavyUsageHistoryData_t& row = *found->second;
+    ++row.event_count;
+    row.end_time = now;
+    if (eventInfo != nullptr) row.event_info = *eventInfo;
+    QueryQueueManager().EnqueueQuery(UpdateAction, found->second);
   }
 }
 
@@ -151,7 +154,7 @@ void AnalyticsCollector_t::CollectDeviceInfo(const boost::shared_ptr<DevicesInfo
 
 void AnalyticsCollector_t::Shutdown() {
   {
-    std::lock_guard<std::mutex> guard(mRows->mHeavyUsageLock);
+    std::lock_guard<std::mutex> guard(*mRows->mHeavyUsageLock);
     mRows->mHeavyUsageRows.clear();
   }
   win::SmartCriticalSection_t guard(&mRows->mSettingsLock);
@@ -166,7 +169,7 @@ std::wstring AnalyticsCollector_t::HashDeviceId(unsigned int deviceId) {
 }
 
 size_t AnalyticsCollector_t::HeavyUsageRowCount() const {
-  std::lock_guard<std::mutex> guard(mRows->mHeavyUsageLock);
+  std::lock_guard<std::mutex> guard(*mRows->mHeavyUsageLock);
   return mRows->mHeavyUsageRows.size();
 }
 

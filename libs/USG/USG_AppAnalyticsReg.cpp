@@ -35,6 +35,22 @@ namespace usg_app_analytics_reg {
 
 constexpr wchar_t kAllowKey[] = L"AllowAppAnalytics";
 
+// The user's consent as AppAnalyticsReg() holds it: 1 set and yes, 0 otherwise, -1 before
+// the setting's first use. Every record reads it, from any thread, without a lock.
+std::atomic<int> gConsent{-1};
+
+// "AllowAppAnalytics", whose every change (the program's own setter, a read anew) is
+// mirrored into gConsent at once.
+class ConsentReg_t final : public win::RegValue_t<bool> {
+ public:
+  ConsentReg_t() : win::RegValue_t<bool>(win::SettingsKey(), kAllowKey, false) { CachedValueChanged(); }
+
+ protected:
+  void CachedValueChanged() const override {
+    gConsent.store(IsSet() && TryGet(false) ? 1 : 0, std::memory_order_release);
+  }
+};
+
 // The decision of the process: unset until the first AllowAppAnalytics(), then fixed. The
 // lock is held through the whole first decision, its wait included, so every caller gets
 // the same answer.
@@ -106,7 +122,7 @@ namespace usg {
 namespace uaar = usg_app_analytics_reg;
 
 win::RegValue_t<bool>& AppAnalyticsReg() {
-  static win::RegValue_t<bool> value(win::SettingsKey(), uaar::kAllowKey, false);
+  static uaar::ConsentReg_t value;
   return value;
 }
 
@@ -216,6 +232,15 @@ AppUsageReportController_t* AppUsageReportController(const std::wstring& partNum
 }
 
 namespace detail {
+
+bool ConsentGiven() {
+  int consent = uaar::gConsent.load(std::memory_order_acquire);
+  if (consent < 0) {
+    AppAnalyticsReg();  // made, it stores its default and fills the mirror
+    consent = uaar::gConsent.load(std::memory_order_acquire);
+  }
+  return consent == 1;
+}
 
 void ForgetAnalyticsDecision() {
   std::lock_guard<std::mutex> lock(uaar::gDecisionLock);

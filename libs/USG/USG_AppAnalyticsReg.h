@@ -96,6 +96,10 @@ AppUsageReportController_t* AppUsageReportController();
 AppUsageReportController_t* AppUsageReportController(const std::wstring& partNumber);
 
 namespace detail {
+// The user's consent as AppAnalyticsReg() holds it (a value set, and yes), for the
+// collector's gate at every record: read without a lock from any thread, and changed at
+// once by every change made through AppAnalyticsReg(). Makes the setting on first use.
+bool ConsentGiven();
 // Forgets the decision of the process, as a new run starts without one (tests).
 void ForgetAnalyticsDecision();
 }  // namespace detail

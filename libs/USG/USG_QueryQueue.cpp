@@ -31,7 +31,7 @@ void CarryOut(const char* function, const boost::shared_ptr<TableData_t>& row, R
               Position(__FILE__, __LINE__));
       return;
     }
-    std::lock_guard<std::mutex> rowLock(row->mRowLock);
+    std::lock_guard<std::mutex> rowLock(row->RowLock());
     const int result = run(*row);
     row->mQueryResult = result;
     row->mQueryStatus.store(1, std::memory_order_release);
@@ -262,8 +262,8 @@ void QueryQueueManager_t::Join() {
   worker.join();
 }
 
-void QueryQueueManager_t::EnqueueQuery(TableAction_t action, const boost::shared_ptr<TableData_t>& row) {
-  mQueue.push(QueryItem_t(action, row));
+void QueryQueueManager_t::EnqueueQuery(TableAction_t action, boost::shared_ptr<TableData_t> row) {
+  mQueue.push(QueryItem_t(action, std::move(row)));
 }
 
 void QueryQueueManager_t::EnqueueQuery(const QueryItem_t& item) { mQueue.push(item); }

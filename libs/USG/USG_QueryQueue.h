@@ -85,7 +85,9 @@ class QueryQueueManager_t {
   void Stop();
   // Waits for the worker's end; on the worker itself raises the would-be-deadlock error.
   void Join();
-  void EnqueueQuery(TableAction_t action, const boost::shared_ptr<TableData_t>& row);
+  // The row by value: a caller's row of a derived type becomes the queue's pointer with one
+  // count change, which is then moved into the queue.
+  void EnqueueQuery(TableAction_t action, boost::shared_ptr<TableData_t> row);
   void EnqueueQuery(const QueryItem_t& item);
   // The items queued and not yet finished, the one being carried out included.
   int QueueSize() const;

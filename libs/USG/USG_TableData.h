@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -39,7 +40,19 @@ class TableData_t {
   int32_t mQueryResult = -1;
   // Held by the query queue's worker while it carries out an action on the row, and by
   // anyone who changes or reads a row that may be queued (a row shared with the worker).
+  // Unless the row shares a lock with other rows (ShareRowLock): then RowLock() is that one.
   mutable std::mutex mRowLock;
+
+  // The lock that guards the row's fields against the worker: the shared one when given,
+  // else mRowLock.
+  std::mutex& RowLock() const { return mSharedRowLock ? *mSharedRowLock : mRowLock; }
+  // Makes the owner's lock the row's lock, before the row is queued: an owner that holds
+  // its own lock whenever it changes its rows then needs no second lock per row. A copy
+  // of the row has its own lock again.
+  void ShareRowLock(std::shared_ptr<std::mutex> lock) { mSharedRowLock = std::move(lock); }
+
+ private:
+  std::shared_ptr<std::mutex> mSharedRowLock;
 };
 
 class SystemInfoData_t : public TableData_t {

@@ -169,13 +169,17 @@ class ConstRegValue_t {
   // Reads the stored value when there is an entry; a missing entry leaves the cached
   // value as it is. A data value of the wrong form throws RegError_t.
   void Refresh() const {
-    if (mKey.ValueExists(mName)) reg_detail::Stored_t<T>::Read(mKey, mName, mValue);
+    if (!mKey.ValueExists(mName)) return;
+    reg_detail::Stored_t<T>::Read(mKey, mName, mValue);
+    CachedValueChanged();
   }
   // As Refresh() but never throws and builds no error: false when the entry has the wrong
   // form (the cached value is then unchanged).
   bool TryRefresh() const noexcept {
     try {
-      return reg_detail::Stored_t<T>::TryRead(mKey, mName, mValue) != reg_detail::ReadResult_t::kWrongForm;
+      const reg_detail::ReadResult_t result = reg_detail::Stored_t<T>::TryRead(mKey, mName, mValue);
+      if (result == reg_detail::ReadResult_t::kRead) CachedValueChanged();
+      return result != reg_detail::ReadResult_t::kWrongForm;
     } catch (...) {
       return false;
     }
@@ -201,6 +205,11 @@ class ConstRegValue_t {
   const std::wstring& Name() const { return mName; }
 
  protected:
+  // The change notice: called after the cached value was set or read anew, except while
+  // the value is being built (a subclass reads the built value in its own constructor).
+  // A subclass may mirror the value here, e.g. for readers on other threads.
+  virtual void CachedValueChanged() const {}
+
   RegKey_t mKey;
   std::wstring mName;
   mutable std::optional<T> mValue;
@@ -234,6 +243,7 @@ class RegValue_t : public ConstRegValue_t<T> {
 
   void Set(const T& value) {
     this->mValue = value;
+    this->CachedValueChanged();
     Flush();
   }
   // Writes the cached value in its stored form; nothing when unset.
@@ -246,6 +256,7 @@ class RegValue_t : public ConstRegValue_t<T> {
       Set(*mDefault);
     } else {
       this->mValue.reset();
+      this->CachedValueChanged();
       this->mKey.Delete(this->mName);
     }
   }
