@@ -141,6 +141,59 @@ TEST_F(UsageCollector, WithoutConsentOrPermissionNothingIsQueued) {
   }
 }
 
+TEST_F(UsageCollector, AConsentChangeCountsFromTheNextRecord) {
+  usg::AnalyticsCollector_t run;
+  struct Step_t {
+    const char* how;
+    void (*change)();
+    bool recorded;
+  };
+  const Step_t steps[] = {
+      {"declined through the setter", [] { usg::AppAnalyticsReg().Set(false); }, false},
+      {"allowed through the setter", [] { usg::AppAnalyticsReg().Set(true); }, true},
+      {"set to its default", [] { usg::AppAnalyticsReg().SetToDefault(); }, false},
+      {"stored yes, read anew",
+       [] {
+         win::reg_detail::Stored_t<bool>::Write(win::SettingsKey(), L"AllowAppAnalytics", true);
+         usg::AppAnalyticsReg().Refresh();
+       },
+       true},
+      {"stored no, read anew quietly",
+       [] {
+         win::reg_detail::Stored_t<bool>::Write(win::SettingsKey(), L"AllowAppAnalytics", false);
+         usg::AppAnalyticsReg().TryRefresh();
+       },
+       false},
+  };
+  int rows = 0;
+  for (const Step_t& step : steps) {
+    SCOPED_TRACE(step.how);
+    step.change();
+    run.RecordUsageData(L"video_splitted");
+    run.RecordHeavyUsageData(L"gauge_moved");
+    Settle();
+    if (step.recorded) ++rows;
+    EXPECT_EQ(usg::GetUsageHistoryRowsCount(), rows);
+    EXPECT_EQ(run.HeavyUsageRowCount(), rows > 0 ? 1u : 0u);
+  }
+  EXPECT_EQ(usg::LoadHeavyUsageHistoryData(1)->event_count, 2);
+}
+
+TEST_F(UsageCollector, HeavyRowsStillQueuedOutliveTheirCollector) {
+  usg::QueryQueueManager().Stop();
+  usg::QueryQueueManager().Join();
+  {
+    usg::AnalyticsCollector_t run;
+    for (int i = 0; i < 3; ++i) run.RecordHeavyUsageData(L"gauge_moved");
+  }
+  EXPECT_EQ(usg::QueryQueueManager().QueueSize(), 3);
+  usg::QueryQueueManager().Start();
+  Settle();
+  glo::AutoPtr<usg::HeavyUsageHistoryData_t> moved = usg::LoadHeavyUsageHistoryData(1);
+  ASSERT_NE(moved.get(), nullptr);
+  EXPECT_EQ(moved->event_count, 3);
+}
+
 TEST(UsageCollectorConsent, NoStoredConsentRecordsNothing) {
   // Must make the consent setting of its process: CTest runs it alone in a process of its
   // own (ALONE in the library's CMakeLists.txt); in company it skips.

@@ -1,5 +1,6 @@
-// Threads: two deciding the maker's permission at once, and several recording heavy events
-// and settings while the worker writes the rows they share with it.
+// Threads: two deciding the maker's permission at once, several recording heavy events and
+// settings while the worker writes the rows they share with it, and several recording while
+// the user's consent changes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,6 +78,45 @@ TEST(UsageThreads, RecordingFromSeveralThreadsWhileTheWorkerWrites) {
   EXPECT_EQ(run.SettingsRowCount(), 3u);
 
   usg::AppAnalyticsReg().Set(false);
+  usg::detail::ForgetAnalyticsDecision();
+  usg::QueryQueueManager().Stop();
+  usg::QueryQueueManager().Join();
+}
+
+TEST(UsageThreads, ConsentChangedWhileThreadsRecord) {
+  usgtest::PrivateCaches();
+  usgtest::FakeClock_t clock;
+  usg::QueryQueueManager().Start();
+  ASSERT_TRUE(usgtest::WaitFor([] { return usg::QueryQueueManager().QueueSize() == 0; }));
+  {
+    usg::detail::ForgetAnalyticsDecision();
+    usgtest::UpdateService_t service(usgtest::PermissionAnswer("A06-B1234-00", 0));
+    usg::AppUsageReportController_t controller(L"A06-B1234-00");
+    ASSERT_TRUE(usgtest::WaitFor([&] { return !controller.IsRetrieving(); }));
+    ASSERT_TRUE(controller.AllowAppAnalytics());
+  }
+
+  usg::AnalyticsCollector_t run;
+  std::vector<std::thread> threads;
+  // The user answers again and again on one thread while pages record on others.
+  threads.emplace_back([] {
+    for (int i = 0; i < 100; ++i) usg::AppAnalyticsReg().Set(i % 2 == 0);
+  });
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&run] {
+      for (int i = 0; i < 100; ++i) run.RecordHeavyUsageData(L"title_moved");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  // The last answer, no, holds for every record after it.
+  ASSERT_FALSE(usg::AppAnalyticsReg().Get());
+  ASSERT_TRUE(usgtest::WaitFor([] { return usg::QueryQueueManager().QueueSize() == 0; }));
+  const size_t rows = run.HeavyUsageRowCount();
+  EXPECT_LE(rows, 1u);
+  run.RecordHeavyUsageData(L"gauge_moved");
+  EXPECT_EQ(usg::QueryQueueManager().QueueSize(), 0);
+  EXPECT_EQ(run.HeavyUsageRowCount(), rows);
+
   usg::detail::ForgetAnalyticsDecision();
   usg::QueryQueueManager().Stop();
   usg::QueryQueueManager().Join();
