@@ -12,7 +12,7 @@
 #include <xercesc/dom/DOMImplementation.hpp>
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/dom/DOMText.hpp>
-#include <xercesc/dom/impl/DOMCasts.hpp>
+#include <xercesc/dom/impl/DOMElementImpl.hpp>
 #include <xercesc/dom/impl/DOMParentNode.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -99,12 +99,18 @@ class DocumentMaker_t {
   // New nodes of this document join their parents through the library's fast append,
   // the one its own parser builds documents with: a fresh element or text of the same
   // document, of a kind the parent takes and owned by no parent yet, is all it assumes,
-  // and it skips the checked insertion's ancestry and ownership questions.
+  // and it skips the checked insertion's ancestry and ownership questions. Every element
+  // the document makes is the library's element implementation, whose child list is
+  // reached directly rather than through a run-time cast per insertion.
   void AppendText(xercesc::DOMDocument& document, xercesc::DOMElement& parent, char16_t const* name,
                   XMLCh const* text) const {
     xercesc::DOMElement* element = document.createElementNS(mNs.c_str(), name);
-    xercesc::castToParentImpl(element)->appendChildFast(document.createTextNode(text));
-    xercesc::castToParentImpl(&parent)->appendChildFast(element);
+    ChildrenOf(*element).appendChildFast(document.createTextNode(text));
+    ChildrenOf(parent).appendChildFast(element);
+  }
+
+  static xercesc::DOMParentNode& ChildrenOf(xercesc::DOMElement& element) {
+    return static_cast<xercesc::DOMElementImpl&>(element).fParent;
   }
 
   xercesc::DOMImplementation* mImplementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"Core");
