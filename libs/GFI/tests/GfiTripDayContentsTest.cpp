@@ -167,6 +167,76 @@ TEST_F(GfiTripDayContents, LodgingStartingATravelDayEndsTheDayBefore) {
   EXPECT_TRUE(mQuestions.asked.empty());
 }
 
+// Where a lodging that ends or starts a hub day stops starting the following days: at a
+// day that already moves on to another lodging after the point where the lodging went in
+// (the day itself or a following one), at the first day of a following travel-day folder,
+// at the end of the trip, and at any answer but Yes. The question comes once, and only
+// when there is a following day; a lodging earlier in the day than the new one stops
+// nothing, and a following day without a route gets one.
+TEST_F(GfiTripDayContents, LodgingStopsWhereADayMovesOnToAnotherLodging) {
+  tlx::test::FakeTimeZone_t zone(0);
+  using Days_t = std::vector<std::vector<std::wstring>>;
+  struct Case_t {
+    std::wstring what;
+    Days_t hub;     // the points of the hub's days
+    Days_t travel;  // the points of the days of a travel-day folder after the hub
+    unsigned long long index;  // where the lodging goes into the hub's first day
+    int answer;
+    Days_t expected;  // every day's route afterwards, hub days first
+    std::size_t asked;
+  };
+  const std::vector<Case_t> cases = {
+      {L"a following day moves on later that day", {{L"A", L"B", L"Eve"}, {L"C", L"Hotel", L"D"}, {L"E", L"F"}}, {},
+       1000, 6, {{L"A", L"B", L"Inn"}, {L"Inn", L"C", L"Hotel", L"D"}, {L"E", L"F"}}, 1},
+      {L"the day itself moves on after the new lodging", {{L"A", L"Hotel", L"B"}, {L"C", L"D"}}, {}, 0, 6,
+       {{L"Inn", L"A", L"Hotel", L"B"}, {L"C", L"D"}}, 0},
+      {L"a lodging before the new one stops nothing", {{L"Hotel", L"A", L"Eve"}, {L"C", L"D"}}, {}, 1000, 6,
+       {{L"Hotel", L"A", L"Inn"}, {L"Inn", L"C", L"D"}}, 1},
+      {L"No keeps the following days", {{L"A", L"Eve"}, {L"C", L"D"}}, {}, 1000, 7, {{L"A", L"Inn"}, {L"C", L"D"}}, 1},
+      {L"the first travel day after the hub is the last one",
+       {{L"A", L"Eve"}, {L"C", L"D"}},
+       {{L"E", L"F"}, {L"G", L"H"}},
+       1000,
+       6,
+       {{L"A", L"Inn"}, {L"Inn", L"C", L"D"}, {L"Inn", L"E", L"F"}, {L"G", L"H"}},
+       1},
+      {L"the trip's last day asks nothing", {{L"A", L"Eve"}}, {}, 1000, 6, {{L"A", L"Inn"}}, 0},
+      {L"a following day without a route gets one", {{L"A", L"Eve"}, {}, {L"C", L"D"}}, {}, 1000, 6,
+       {{L"A", L"Inn"}, {L"Inn"}, {L"Inn", L"C", L"D"}}, 1},
+  };
+  // The points by name, made again where an earlier case's lodging erased them.
+  auto point = [this](std::wstring const& name) {
+    const int type = name == L"Eve" ? 19 : 0;
+    const std::uint16_t featureClass = name == L"Hotel" ? 43 : name == L"Inn" ? 268 : 0;
+    const gdb::WaypointId_t key = gfitest::WptKey(name, type);
+    if (Geo().wpt_find(key) != Geo().wpt_end()) return key;
+    return Wpt(name, static_cast<double>(name[0] - L'A'), static_cast<double>(name.size()), type, featureClass);
+  };
+  int n = 0;
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int trip = CreateTrip(L"Stop " + std::to_wstring(++n), 1, glo::TimeSpan_t(8 * 3600.0), false, {}, nullptr);
+    std::vector<int> days = Store().GetFolder(MakeHub(trip, L"Hub", static_cast<unsigned>(c.hub.size()), 1)).ChildListIds();
+    if (!c.travel.empty()) {
+      const int folder = MakeHub(trip, L"Road", static_cast<unsigned>(c.travel.size()),
+                                 static_cast<std::uint32_t>(c.hub.size() + 1), {}, Folder_t::TravelDayFolder);
+      for (int day : Store().GetFolder(folder).ChildListIds()) days.push_back(day);
+    }
+    Days_t points = c.hub;
+    points.insert(points.end(), c.travel.begin(), c.travel.end());
+    for (std::size_t d = 0; d < points.size(); ++d) {
+      for (std::wstring const& name : points[d]) Add(point(name), days[d]);
+    }
+    mQuestions.asked.clear();
+    mQuestions.answers = {c.answer};
+    EXPECT_TRUE(AddLodgingWaypointToDay(point(L"Inn"), days[0], c.index, glo::Optional_t<int>()));
+    Days_t routes;
+    for (int day : days) routes.push_back(RouteNames(day));
+    EXPECT_EQ(routes, c.expected);
+    EXPECT_EQ(mQuestions.asked.size(), c.asked);
+  }
+}
+
 class GfiTripAdventure : public GfiTripDayContents {
  protected:
   // An adventure around a zig-zag track of `points` points, one every `step` seconds.
