@@ -3,7 +3,10 @@
 // interchange header info. The references, in the same run: a plain write of the same
 // number of bytes into the same folder (flushed, as the save is), and the save of the same
 // database in the current layout. Each track is written in its old form straight from its
-// points, so a save's peak memory above the loaded database is about one track's record.
+// points, the records encoded ahead on a few worker threads within a bounded window, so a
+// save's peak memory above the loaded database is a few tracks' records beside the
+// waypoint table. The CPU time column is the saving thread's; process_cpu_ms counts every
+// thread's.
 //
 // Loading: the same database saved at data version 109 (by a child process, so that a
 // load run's peak memory is the load's own) is loaded with LoadRecordFile into an empty
@@ -31,6 +34,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The user and system CPU time of every thread of the process so far, in milliseconds.
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 double MaxRssMB() {
   rusage usage{};
@@ -71,10 +81,13 @@ void Save(benchmark::State& state, doc::Info_t const& info, char const* name) {
   Loaded_t const& loaded = Filled();
   int round = 0;
   std::uintmax_t bytes = 0;
+  double cpuMs = 0;
   for (auto _ : state) {
     fs::path const folder = Scratch() / (name + std::to_string(round++));
     fs::create_directories(folder);
+    double const cpuBefore = ProcessCpuMs();
     gdb::SaveRecordFile(*loaded.db, Wide(folder / "data.gdb"), info);
+    cpuMs += ProcessCpuMs() - cpuBefore;
     state.PauseTiming();
     bytes = 0;
     for (auto const& entry : fs::recursive_directory_iterator(folder))
@@ -83,6 +96,9 @@ void Save(benchmark::State& state, doc::Info_t const& info, char const* name) {
     state.ResumeTiming();
   }
   state.counters["MB_written"] = static_cast<double>(bytes) / 1e6;
+  // The CPU time column is the saving thread's; the save's track records are encoded on
+  // worker threads too: this is every thread's.
+  state.counters["process_cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
   state.counters["db_rss_MB"] = loaded.rssMB;
   state.counters["max_rss_MB"] = MaxRssMB();
   state.counters["above_db_MB"] = MaxRssMB() - loaded.rssMB;

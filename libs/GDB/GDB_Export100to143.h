@@ -5,10 +5,19 @@
 // and every route into an old route, which adds the route's auto-routed nodes to the
 // waypoint table as waypoints of their own; then Write100to143 writes the records: all
 // "W" (waypoint-table order: upper-cased names), all "R" (route-table order), one "T"
-// per track (in its old form, written straight from the track's points), the route-0 record "0", the maps "L", the volume
-// "V" (unless it is the fresh volume: no label, labelled from the maps) and, above data version 128, the end record "X" holding "EndOfFile". Overlays,
-// geocache visits, vehicles and extension records have no place in these files. A
-// waypoint or route whose name (upper-cased) is already in its table is left out.
+// per track (in its old form, written straight from the track's points), the route-0
+// record "0", the maps "L", the volume "V" (unless it is the fresh volume: no label,
+// labelled from the maps) and, above data version 128, the end record "X" holding
+// "EndOfFile". Overlays, geocache visits, vehicles and extension records have no place in
+// these files. A waypoint or route whose name (upper-cased) is already in its table is
+// left out.
+//
+// The track records are encoded ahead on a few worker threads, each into a buffer of its
+// own, while the saving thread converts and writes the waypoints and routes; the saving
+// thread writes them in the tracks' order, so the bytes are those of a plain walk. At
+// most a few tracks are in flight at once. The tracks are only read meanwhile (their
+// points loaded on the saving thread first); an error in a worker is thrown by the
+// saving thread when it comes to that track's record, as a plain walk would throw it.
 #pragma once
 
 #include <map>
@@ -25,6 +34,7 @@ class Output_t;
 namespace gdb {
 
 class Database_t;
+class OldTrackRecords_t;
 
 class Export100to143_t {
  public:
@@ -47,6 +57,9 @@ class Export100to143_t {
   RouteTable_t const& Routes() const { return mRoutes; }
 
  private:
+  // Write100to143 with the track records already under way.
+  void WriteRecords(doc::Output_t& out, OldTrackRecords_t& tracks) const;
+
   WaypointTable100to143_t mWaypoints;
   RouteTable_t mRoutes;
   Database_t const& mDatabase;
