@@ -220,7 +220,10 @@ void MovieView::layoutSublayers() {
   mOverlay->setGeometry(QRectF(r.x, r.y, r.width, r.height).toAlignedRect());
 }
 
-void MovieView::redisplay() { mOverlay->update(); }
+void MovieView::redisplay() {
+  mOverlayStale = true;
+  mOverlay->update();
+}
 
 void MovieView::setGaugesDock(std::shared_ptr<hud::WidgetDock_t> dock) {
   mGaugesDock = std::move(dock);
@@ -331,6 +334,7 @@ void MovieView::paintOverlay(QPainter& painter) {
     mOverlayImage = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
     mOverlayImage->fill(Qt::transparent);
     mOverlayTiles.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    mOverlayStale = true;
   }
   QImage& image = *mOverlayImage;
   const auto tileRect = [&](int column, int row, int count) {
@@ -338,18 +342,25 @@ void MovieView::paintOverlay(QPainter& painter) {
     const int top = row * cw_movie_view::cOverlayTile;
     return QRect(left, top, std::min(count * cw_movie_view::cOverlayTile, w - left), std::min(cw_movie_view::cOverlayTile, h - top));
   };
-  // Only the tiles drawn in last time hold anything to clear.
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (!mOverlayTiles[static_cast<size_t>(row * columns + column)]) continue;
-      const QRect r = tileRect(column, row, 1);
-      for (int y = r.top(); y <= r.bottom(); ++y) {
-        std::memset(image.scanLine(y) + static_cast<size_t>(r.left()) * 4, 0, static_cast<size_t>(r.width()) * 4);
+  // The docks are drawn again only after a change was marked (or at a new size): a pass
+  // that only shows a new picture under the overlay composites the kept image as it is.
+  const bool redraw = mOverlayStale;
+  mOverlayStale = false;
+  if (redraw) {
+    ++mOverlayDraws;
+    // Only the tiles drawn in last time hold anything to clear.
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        if (!mOverlayTiles[static_cast<size_t>(row * columns + column)]) continue;
+        const QRect r = tileRect(column, row, 1);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+          std::memset(image.scanLine(y) + static_cast<size_t>(r.left()) * 4, 0, static_cast<size_t>(r.width()) * 4);
+        }
       }
     }
+    cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
+    drawOverlay(target);
   }
-  cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
-  drawOverlay(target);
   // Composited tile run by tile run: the transparent tiles would leave the picture as it is.
   // On a scaled device the whole image is composited, so the scaling sees it as one.
   const bool whole = painter.device() == nullptr || painter.device()->devicePixelRatioF() != 1.0;
@@ -359,9 +370,12 @@ void MovieView::paintOverlay(QPainter& painter) {
     for (int column = 0; column <= columns; ++column) {
       bool drawn = false;
       if (column < columns) {
-        const QRect r = tileRect(column, row, 1);
-        drawn = cw_movie_view::HoldsDrawnPixel(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-        mOverlayTiles[static_cast<size_t>(row * columns + column)] = drawn ? 1 : 0;
+        uint8_t& tile = mOverlayTiles[static_cast<size_t>(row * columns + column)];
+        if (redraw) {
+          const QRect r = tileRect(column, row, 1);
+          tile = cw_movie_view::HoldsDrawnPixel(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1) ? 1 : 0;
+        }
+        drawn = tile != 0;
       }
       if (drawn && run < 0) run = column;
       if (!drawn && run >= 0) {

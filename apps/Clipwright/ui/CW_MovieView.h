@@ -131,8 +131,9 @@ class MovieView : public cw::MovieViewIntf_t {
   void layoutSublayers();
   // Draws the docks into an image of the overlay's size (what a paint pass shows).
   void drawOverlay(cg::Image_t& target) const;
-  // Paint passes of the overlay so far.
+  // Paint passes of the overlay so far, and those of them that drew the docks anew.
   int overlayPaints() const { return mOverlayPaints; }
+  int overlayDraws() const { return mOverlayDraws; }
 
  private:
   class OverlayWidget_t;
@@ -151,6 +152,9 @@ class MovieView : public cw::MovieViewIntf_t {
   bool mOverlayHidden = false;
   bool mPlayerDisabled = false;
   int mOverlayPaints = 0;
+  int mOverlayDraws = 0;
+  // Set when a change was marked for redisplay since the docks were last drawn.
+  bool mOverlayStale = true;
   // The overlay's pixels, kept between paint passes while its size stays; clear outside the
   // tiles marked in mOverlayTiles (those that held a drawn pixel after the last pass).
   std::unique_ptr<QImage> mOverlayImage;

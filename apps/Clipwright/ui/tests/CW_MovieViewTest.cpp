@@ -260,6 +260,60 @@ TEST_F(MovieViewTest, PaintedOverlayIsThePictureUnderTheWholeOverlay) {
   expect("nothing");
 }
 
+// A paint pass that only shows a new picture composites the kept overlay without drawing
+// the docks again, and still shows the whole overlay over the new picture; a marked change
+// draws them anew.
+TEST_F(MovieViewTest, NewPictureUnderAnUnchangedOverlayDrawsTheDocksOnlyAfterAChange) {
+  view.setPlayer(&player);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(0));
+  view.setGaugesDock(Gauges());
+  view.setTitlesDock(Titles());
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(5));
+  ProcessEvents();
+  view.view()->grab();
+  const int draws = view.overlayDraws();
+  const int paints = view.overlayPaints();
+  ASSERT_GT(draws, 0);
+
+  cg::Image_t green = Frame(640, 360);
+  for (int y = 0; y < green.Height(); ++y) std::fill_n(green.Row(y), green.Width(), 0xFF00C000u);
+  view.playerLayer()->presentFrame(std::move(green), At(1 / 30.0));
+  ProcessEvents();
+  const QImage shot = view.view()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  EXPECT_GT(view.overlayPaints(), paints);
+  EXPECT_EQ(view.overlayDraws(), draws);
+  QImage expected(view.view()->size(), QImage::Format_ARGB32_Premultiplied);
+  view.playerLayer()->view()->render(&expected);
+  cg::Image_t overlay = Overlay();
+  ASSERT_GT(PaintedPixels(overlay), 0);
+  {
+    QPainter painter(&expected);
+    painter.drawImage(view.overlayView()->geometry().topLeft(),
+                      QImage(overlay.Data(), overlay.Width(), overlay.Height(), overlay.Stride(),
+                             QImage::Format_ARGB32_Premultiplied));
+  }
+  ASSERT_EQ(shot.size(), expected.size());
+  int differing = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) differing += shot.pixel(x, y) != expected.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  // The new picture shows where no gauge lies.
+  const QPoint origin = view.overlayView()->geometry().topLeft();
+  int greenShown = 0;
+  for (int y = 0; y < overlay.Height(); ++y) {
+    for (int x = 0; x < overlay.Width(); ++x) {
+      if ((overlay.Row(y)[x] >> 24) == 0) greenShown += QColor(shot.pixel(origin.x() + x, origin.y() + y)) == QColor(0, 192, 0);
+    }
+  }
+  EXPECT_GT(greenShown, 0);
+
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(6));
+  ProcessEvents();
+  view.view()->grab();
+  EXPECT_GT(view.overlayDraws(), draws);
+}
+
 TEST_F(MovieViewTest, ValueMapCarriesTheMovieTimeAndTheLocalOffset) {
   struct Case_t {
     std::optional<double> sampleTime;
