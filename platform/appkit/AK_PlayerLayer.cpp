@@ -169,6 +169,7 @@ void PlayerLayer_t::takeFrame() {
   ++mFramesShown;
   mView->update();
   if (before != mView->image.size() && mVideoRectHandler) mVideoRectHandler();
+  if (mFrameShownHandler) mFrameShownHandler();
   if (!mReadyForDisplay) {
     mReadyForDisplay = true;
     if (mReadyHandler) mReadyHandler();

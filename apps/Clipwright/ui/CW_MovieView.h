@@ -8,6 +8,7 @@
 // project; every change is one undo step. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class QMenu;
 class QMimeData;
 class QObject;
 class QPainter;
+class QTimer;
 class QWidget;
 class ProjectInfo;
 namespace ak {
@@ -143,9 +145,15 @@ class MovieView : public cw::MovieViewIntf_t {
   void serializeTitles(const std::wstring& undoText, const std::wstring& redoText);
   void showLapStartTimeAlert();
   void paintOverlay(QPainter& painter);
+  // Whether the player plays and the picture got a frame just now.
+  bool pictureIsPlaying() const;
+  void frameShown();
 
   QWidget* mView;
   OverlayWidget_t* mOverlay;
+  // Paints a change of the overlay that waited for a frame that did not come.
+  QTimer* mRedisplayTimer;
+  std::chrono::steady_clock::time_point mLastFrameShown{};
   std::unique_ptr<ak::PlayerLayer_t> mPlayerLayer;
   std::shared_ptr<hud::WidgetDock_t> mGaugesDock;
   std::shared_ptr<hud::WidgetDock_t> mTitlesDock;

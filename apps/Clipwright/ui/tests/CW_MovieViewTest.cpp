@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 #include "AK_PlayerLayer.h"
@@ -26,6 +27,7 @@
 #include "HUD_WidgetDockFile.h"
 #include "TLX_Application.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_QtWait.h"
 
 namespace cw_movie_view_test {
 
@@ -312,6 +314,52 @@ TEST_F(MovieViewTest, NewPictureUnderAnUnchangedOverlayDrawsTheDocksOnlyAfterACh
   ProcessEvents();
   view.view()->grab();
   EXPECT_GT(view.overlayDraws(), draws);
+}
+
+// While the movie plays, a change of the overlay is painted with the next frame, in one pass
+// with the picture; when no frame comes it is painted all the same; while paused at once.
+TEST_F(MovieViewTest, WhilePlayingAnOverlayChangeIsPaintedWithTheNextFrame) {
+  view.view()->show();
+  view.setPlayer(&player);
+  view.setGaugesDock(Gauges());
+  player.setRate(1);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(0));
+  ProcessEvents();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > 0; }, std::chrono::seconds(5)));
+
+  // A frame, a tick, then the next frame: one paint pass shows the tick's change and the
+  // frame (checked when the machine ran the steps within less than the wait).
+  view.playerLayer()->presentFrame(Frame(640, 360), At(1 / 60.0));
+  ProcessEvents();
+  const auto marked = std::chrono::steady_clock::now();
+  int draws = view.overlayDraws();
+  int paints = view.overlayPaints();
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(1));
+  ProcessEvents();
+  if (std::chrono::steady_clock::now() - marked < std::chrono::milliseconds(30)) {
+    EXPECT_EQ(view.overlayPaints(), paints);  // waits for the frame
+  }
+  view.playerLayer()->presentFrame(Frame(640, 360), At(1 / 30.0));
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }, std::chrono::seconds(5)));
+  ProcessEvents();
+  EXPECT_EQ(view.overlayDraws(), draws + 1);
+  if (std::chrono::steady_clock::now() - marked < std::chrono::milliseconds(30)) {
+    EXPECT_EQ(view.overlayPaints(), paints + 1);
+  }
+
+  // The last tick of the movie: no frame follows, the change is painted all the same.
+  draws = view.overlayDraws();
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(2));
+  EXPECT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }, std::chrono::seconds(5)));
+
+  // Paused: painted in the next pass without waiting.
+  player.setRate(0);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(2 / 30.0));
+  ProcessEvents();
+  draws = view.overlayDraws();
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(3));
+  ProcessEvents();
+  EXPECT_EQ(view.overlayDraws(), draws + 1);
 }
 
 TEST_F(MovieViewTest, ValueMapCarriesTheMovieTimeAndTheLocalOffset) {
