@@ -118,6 +118,22 @@ TEST_F(MovieViewTest, OverlayCoversOnlyThePicture) {
   EXPECT_EQ(readyCalls, 2);
 }
 
+// The player renders its frames at the size the picture is shown, also when the picture was
+// made and laid out after its view was shown (as when a movie is first opened).
+TEST_F(MovieViewTest, PlayerIsAskedForFramesOfTheShownSize) {
+  view.view()->show();
+  ProcessEvents();
+  view.setPlayer(&player);
+  ProcessEvents();
+  view.playerLayer()->presentFrame(Frame(1920, 1080), At(0));
+  ProcessEvents();
+  const QSize shown = view.playerLayer()->view()->size();
+  EXPECT_EQ(shown, view.view()->size());
+  const cg::Size_t preferred = view.playerLayer()->preferredFrameSize();
+  EXPECT_EQ(preferred.width, shown.width());
+  EXPECT_EQ(preferred.height, shown.height());
+}
+
 TEST_F(MovieViewTest, OnlyTheNewestFrameIsShown) {
   view.setPlayer(&player);
   for (int i = 0; i < 5; ++i) view.playerLayer()->presentFrame(Frame(64, 36), At(i / 30.0));
