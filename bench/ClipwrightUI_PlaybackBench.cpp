@@ -170,6 +170,8 @@ int Play(const fs::path& folderArgument) {
   const int64_t shownBefore = picture->framesShown();
   const int64_t droppedBefore = player->framesDropped();
   const int64_t replacedBefore = picture->framesReplaced();
+  const int paintsBefore = movieView.overlayPaints();
+  const int drawsBefore = movieView.overlayDraws();
   const double cpuBefore = CpuSeconds(RUSAGE_SELF);
   const auto started = Clock_t::now();
   controller.playMovie();
@@ -192,6 +194,8 @@ int Play(const fs::path& folderArgument) {
   const int64_t shown = picture->framesShown() - shownBefore;
   const int64_t dropped = player->framesDropped() - droppedBefore;
   const int64_t replaced = picture->framesReplaced() - replacedBefore;
+  const int paints = movieView.overlayPaints() - paintsBefore;
+  const int draws = movieView.overlayDraws() - drawsBefore;
   controller.stopMovie();
 
   // The reference: ffmpeg decoding the same clips to nothing, one after the other.
@@ -212,6 +216,7 @@ int Play(const fs::path& folderArgument) {
               played, duration, wall, static_cast<long long>(shown), static_cast<long long>(dropped),
               static_cast<long long>(replaced), played * 30);
   const base::graphics::Rect_t shownRect = picture->videoRect();
+  std::printf("overlay paint passes %d, docks drawn in %d of them\n", paints, draws);
   std::printf("picture widget %dx%d, picture shown at %.1f,%.1f %.1fx%.1f\n", picture->view()->width(),
               picture->view()->height(), shownRect.x, shownRect.y, shownRect.width, shownRect.height);
   std::printf("playback CPU %.2f s = %.3f s per second played, %.2f cores on average\n", cpu, cpu / played, cpu / wall);

@@ -58,12 +58,23 @@ class PlayerLayer_t::View_t : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    if (mOwner) {
-      const qreal ratio = devicePixelRatioF();
-      mOwner->mShownWidth = static_cast<int>(std::lround(width() * ratio));
-      mOwner->mShownHeight = static_cast<int>(std::lround(height() * ratio));
-    }
+    noteShownSize();
     if (mOwner && mOwner->mVideoRectHandler) mOwner->mVideoRectHandler();
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    noteShownSize();
+  }
+
+ public:
+  // The size the player renders its frames for (device pixels), read on the player's
+  // thread. A geometry set while the widget was hidden does not always come with a resize
+  // event once it is shown, so this is also taken at each shown frame.
+  void noteShownSize() {
+    if (!mOwner) return;
+    const qreal ratio = devicePixelRatioF();
+    mOwner->mShownWidth = static_cast<int>(std::lround(width() * ratio));
+    mOwner->mShownHeight = static_cast<int>(std::lround(height() * ratio));
   }
 
  private:
@@ -165,10 +176,12 @@ void PlayerLayer_t::takeFrame() {
     std::lock_guard<std::mutex> lock(mSlot->mutex);
     mSlot->spent = std::move(spent);
   }
+  mView->noteShownSize();
   mShownTime = time;
   ++mFramesShown;
   mView->update();
   if (before != mView->image.size() && mVideoRectHandler) mVideoRectHandler();
+  if (mFrameShownHandler) mFrameShownHandler();
   if (!mReadyForDisplay) {
     mReadyForDisplay = true;
     if (mReadyHandler) mReadyHandler();

@@ -46,6 +46,9 @@ class PlayerLayer_t : public av::PlayerFrameSink_t {
   // Told on the main thread whenever the picture's rectangle may have changed (a new
   // frame size, a resize).
   void setVideoRectHandler(std::function<void()> handler) { mVideoRectHandler = std::move(handler); }
+  // Told on the main thread after each new frame was taken for display (its paint is then
+  // pending).
+  void setFrameShownHandler(std::function<void()> handler) { mFrameShownHandler = std::move(handler); }
 
   // The rectangle of the shown picture inside the view (top-left origin, y down): the
   // frame's aspect fitted into the bounds and centred; the whole bounds before the first
@@ -73,6 +76,7 @@ class PlayerLayer_t : public av::PlayerFrameSink_t {
   av::Time_t mShownTime = av::gcTimeZero;
   std::function<void()> mReadyHandler;
   std::function<void()> mVideoRectHandler;
+  std::function<void()> mFrameShownHandler;
 };
 
 }  // namespace ak

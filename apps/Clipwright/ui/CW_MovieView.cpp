@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -142,6 +143,11 @@ class ContainerWidget_t : public QWidget {
 // it was).
 constexpr int cOverlayTile = 64;
 
+// While the picture got a frame within this gap the movie counts as playing; a marked change
+// of the overlay then waits for the next frame's paint pass, at most cFrameWait.
+constexpr std::chrono::milliseconds cPlayingFrameGap{100};
+constexpr std::chrono::milliseconds cFrameWait{45};
+
 // Whether any pixel of the rectangle of the image is not fully transparent (premultiplied:
 // all of its bytes zero).
 bool HoldsDrawnPixel(const QImage& image, int left, int top, int right, int bottom) {
@@ -174,7 +180,12 @@ class MovieView::OverlayWidget_t : public QWidget {
 };
 
 MovieView::MovieView(QWidget* parent)
-    : mView(new cw_movie_view::ContainerWidget_t(this, parent)), mOverlay(new OverlayWidget_t(this, mView)) {
+    : mView(new cw_movie_view::ContainerWidget_t(this, parent)),
+      mOverlay(new OverlayWidget_t(this, mView)),
+      mRedisplayTimer(new QTimer(mView)) {
+  mRedisplayTimer->setSingleShot(true);
+  mRedisplayTimer->setInterval(cw_movie_view::cFrameWait);
+  QObject::connect(mRedisplayTimer, &QTimer::timeout, mOverlay, [this] { mOverlay->update(); });
   mOverlay->setGeometry(mView->rect());
   mView->setFocusPolicy(Qt::ClickFocus);
   mView->setAcceptDrops(true);
@@ -184,6 +195,7 @@ MovieView::MovieView(QWidget* parent)
 MovieView::~MovieView() {
   static_cast<cw_movie_view::ContainerWidget_t*>(mView)->owner = nullptr;
   mOverlay->owner = nullptr;
+  delete mRedisplayTimer;  // its view may outlive this
   mPlayerLayer.reset();
   if (!mView->parent()) delete mView;
 }
@@ -198,6 +210,7 @@ void MovieView::setPlayer(av::Player_t* player) {
       if (mReadyHandler) mReadyHandler();
     });
     mPlayerLayer->setVideoRectHandler([this] { layoutSublayers(); });
+    mPlayerLayer->setFrameShownHandler([this] { frameShown(); });
     mPlayerLayer->view()->setVisible(!mPlayerDisabled);
     mPlayerLayer->view()->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The picture lies below the overlay.
@@ -220,7 +233,31 @@ void MovieView::layoutSublayers() {
   mOverlay->setGeometry(QRectF(r.x, r.y, r.width, r.height).toAlignedRect());
 }
 
-void MovieView::redisplay() { mOverlay->update(); }
+void MovieView::redisplay() {
+  mOverlayStale = true;
+  // While the movie plays, the picture is painted at every frame anyway: a change of the
+  // overlay waits for the next frame, so that both are painted in one pass instead of two
+  // (the overlay lies over the picture, so painting either paints both). The timer paints it
+  // when no frame comes.
+  if (pictureIsPlaying()) {
+    if (!mRedisplayTimer->isActive()) mRedisplayTimer->start();
+    return;
+  }
+  mOverlay->update();
+}
+
+bool MovieView::pictureIsPlaying() const {
+  if (!mPlayerLayer || !mPlayerLayer->player() || mPlayerLayer->player()->rate() <= 0) return false;
+  return std::chrono::steady_clock::now() - mLastFrameShown < cw_movie_view::cPlayingFrameGap;
+}
+
+void MovieView::frameShown() {
+  mLastFrameShown = std::chrono::steady_clock::now();
+  if (mRedisplayTimer->isActive()) {
+    mRedisplayTimer->stop();
+    mOverlay->update();
+  }
+}
 
 void MovieView::setGaugesDock(std::shared_ptr<hud::WidgetDock_t> dock) {
   mGaugesDock = std::move(dock);
@@ -331,6 +368,7 @@ void MovieView::paintOverlay(QPainter& painter) {
     mOverlayImage = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
     mOverlayImage->fill(Qt::transparent);
     mOverlayTiles.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    mOverlayStale = true;
   }
   QImage& image = *mOverlayImage;
   const auto tileRect = [&](int column, int row, int count) {
@@ -338,18 +376,26 @@ void MovieView::paintOverlay(QPainter& painter) {
     const int top = row * cw_movie_view::cOverlayTile;
     return QRect(left, top, std::min(count * cw_movie_view::cOverlayTile, w - left), std::min(cw_movie_view::cOverlayTile, h - top));
   };
-  // Only the tiles drawn in last time hold anything to clear.
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (!mOverlayTiles[static_cast<size_t>(row * columns + column)]) continue;
-      const QRect r = tileRect(column, row, 1);
-      for (int y = r.top(); y <= r.bottom(); ++y) {
-        std::memset(image.scanLine(y) + static_cast<size_t>(r.left()) * 4, 0, static_cast<size_t>(r.width()) * 4);
+  // The docks are drawn again only after a change was marked (or at a new size): a pass
+  // that only shows a new picture under the overlay composites the kept image as it is.
+  const bool redraw = mOverlayStale;
+  mOverlayStale = false;
+  if (redraw) {
+    ++mOverlayDraws;
+    mRedisplayTimer->stop();  // this pass shows the change
+    // Only the tiles drawn in last time hold anything to clear.
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        if (!mOverlayTiles[static_cast<size_t>(row * columns + column)]) continue;
+        const QRect r = tileRect(column, row, 1);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+          std::memset(image.scanLine(y) + static_cast<size_t>(r.left()) * 4, 0, static_cast<size_t>(r.width()) * 4);
+        }
       }
     }
+    cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
+    drawOverlay(target);
   }
-  cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
-  drawOverlay(target);
   // Composited tile run by tile run: the transparent tiles would leave the picture as it is.
   // On a scaled device the whole image is composited, so the scaling sees it as one.
   const bool whole = painter.device() == nullptr || painter.device()->devicePixelRatioF() != 1.0;
@@ -359,9 +405,12 @@ void MovieView::paintOverlay(QPainter& painter) {
     for (int column = 0; column <= columns; ++column) {
       bool drawn = false;
       if (column < columns) {
-        const QRect r = tileRect(column, row, 1);
-        drawn = cw_movie_view::HoldsDrawnPixel(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-        mOverlayTiles[static_cast<size_t>(row * columns + column)] = drawn ? 1 : 0;
+        uint8_t& tile = mOverlayTiles[static_cast<size_t>(row * columns + column)];
+        if (redraw) {
+          const QRect r = tileRect(column, row, 1);
+          tile = cw_movie_view::HoldsDrawnPixel(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1) ? 1 : 0;
+        }
+        drawn = tile != 0;
       }
       if (drawn && run < 0) run = column;
       if (!drawn && run >= 0) {

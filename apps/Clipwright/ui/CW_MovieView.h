@@ -8,6 +8,7 @@
 // project; every change is one undo step. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class QMenu;
 class QMimeData;
 class QObject;
 class QPainter;
+class QTimer;
 class QWidget;
 class ProjectInfo;
 namespace ak {
@@ -131,8 +133,9 @@ class MovieView : public cw::MovieViewIntf_t {
   void layoutSublayers();
   // Draws the docks into an image of the overlay's size (what a paint pass shows).
   void drawOverlay(cg::Image_t& target) const;
-  // Paint passes of the overlay so far.
+  // Paint passes of the overlay so far, and those of them that drew the docks anew.
   int overlayPaints() const { return mOverlayPaints; }
+  int overlayDraws() const { return mOverlayDraws; }
 
  private:
   class OverlayWidget_t;
@@ -142,15 +145,24 @@ class MovieView : public cw::MovieViewIntf_t {
   void serializeTitles(const std::wstring& undoText, const std::wstring& redoText);
   void showLapStartTimeAlert();
   void paintOverlay(QPainter& painter);
+  // Whether the player plays and the picture got a frame just now.
+  bool pictureIsPlaying() const;
+  void frameShown();
 
   QWidget* mView;
   OverlayWidget_t* mOverlay;
+  // Paints a change of the overlay that waited for a frame that did not come.
+  QTimer* mRedisplayTimer;
+  std::chrono::steady_clock::time_point mLastFrameShown{};
   std::unique_ptr<ak::PlayerLayer_t> mPlayerLayer;
   std::shared_ptr<hud::WidgetDock_t> mGaugesDock;
   std::shared_ptr<hud::WidgetDock_t> mTitlesDock;
   bool mOverlayHidden = false;
   bool mPlayerDisabled = false;
   int mOverlayPaints = 0;
+  int mOverlayDraws = 0;
+  // Set when a change was marked for redisplay since the docks were last drawn.
+  bool mOverlayStale = true;
   // The overlay's pixels, kept between paint passes while its size stays; clear outside the
   // tiles marked in mOverlayTiles (those that held a drawn pixel after the last pass).
   std::unique_ptr<QImage> mOverlayImage;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 #include "AK_PlayerLayer.h"
@@ -26,6 +27,7 @@
 #include "HUD_WidgetDockFile.h"
 #include "TLX_Application.h"
 #include "TLX_FakeTimeZone.h"
+#include "TLX_QtWait.h"
 
 namespace cw_movie_view_test {
 
@@ -114,6 +116,22 @@ TEST_F(MovieViewTest, OverlayCoversOnlyThePicture) {
   ProcessEvents();
   EXPECT_FALSE(view.readyForDisplay());
   EXPECT_EQ(readyCalls, 2);
+}
+
+// The player renders its frames at the size the picture is shown, also when the picture was
+// made and laid out after its view was shown (as when a movie is first opened).
+TEST_F(MovieViewTest, PlayerIsAskedForFramesOfTheShownSize) {
+  view.view()->show();
+  ProcessEvents();
+  view.setPlayer(&player);
+  ProcessEvents();
+  view.playerLayer()->presentFrame(Frame(1920, 1080), At(0));
+  ProcessEvents();
+  const QSize shown = view.playerLayer()->view()->size();
+  EXPECT_EQ(shown, view.view()->size());
+  const cg::Size_t preferred = view.playerLayer()->preferredFrameSize();
+  EXPECT_EQ(preferred.width, shown.width());
+  EXPECT_EQ(preferred.height, shown.height());
 }
 
 TEST_F(MovieViewTest, OnlyTheNewestFrameIsShown) {
@@ -258,6 +276,106 @@ TEST_F(MovieViewTest, PaintedOverlayIsThePictureUnderTheWholeOverlay) {
   view.setTitlesDock(std::make_shared<hud::WidgetDock_t>());
   EXPECT_EQ(PaintedPixels(Overlay()), 0);
   expect("nothing");
+}
+
+// A paint pass that only shows a new picture composites the kept overlay without drawing
+// the docks again, and still shows the whole overlay over the new picture; a marked change
+// draws them anew.
+TEST_F(MovieViewTest, NewPictureUnderAnUnchangedOverlayDrawsTheDocksOnlyAfterAChange) {
+  view.setPlayer(&player);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(0));
+  view.setGaugesDock(Gauges());
+  view.setTitlesDock(Titles());
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(5));
+  ProcessEvents();
+  view.view()->grab();
+  const int draws = view.overlayDraws();
+  const int paints = view.overlayPaints();
+  ASSERT_GT(draws, 0);
+
+  cg::Image_t green = Frame(640, 360);
+  for (int y = 0; y < green.Height(); ++y) std::fill_n(green.Row(y), green.Width(), 0xFF00C000u);
+  view.playerLayer()->presentFrame(std::move(green), At(1 / 30.0));
+  ProcessEvents();
+  const QImage shot = view.view()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  EXPECT_GT(view.overlayPaints(), paints);
+  EXPECT_EQ(view.overlayDraws(), draws);
+  QImage expected(view.view()->size(), QImage::Format_ARGB32_Premultiplied);
+  view.playerLayer()->view()->render(&expected);
+  cg::Image_t overlay = Overlay();
+  ASSERT_GT(PaintedPixels(overlay), 0);
+  {
+    QPainter painter(&expected);
+    painter.drawImage(view.overlayView()->geometry().topLeft(),
+                      QImage(overlay.Data(), overlay.Width(), overlay.Height(), overlay.Stride(),
+                             QImage::Format_ARGB32_Premultiplied));
+  }
+  ASSERT_EQ(shot.size(), expected.size());
+  int differing = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) differing += shot.pixel(x, y) != expected.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  // The new picture shows where no gauge lies.
+  const QPoint origin = view.overlayView()->geometry().topLeft();
+  int greenShown = 0;
+  for (int y = 0; y < overlay.Height(); ++y) {
+    for (int x = 0; x < overlay.Width(); ++x) {
+      if ((overlay.Row(y)[x] >> 24) == 0) greenShown += QColor(shot.pixel(origin.x() + x, origin.y() + y)) == QColor(0, 192, 0);
+    }
+  }
+  EXPECT_GT(greenShown, 0);
+
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(6));
+  ProcessEvents();
+  view.view()->grab();
+  EXPECT_GT(view.overlayDraws(), draws);
+}
+
+// While the movie plays, a change of the overlay is painted with the next frame, in one pass
+// with the picture; when no frame comes it is painted all the same; while paused at once.
+TEST_F(MovieViewTest, WhilePlayingAnOverlayChangeIsPaintedWithTheNextFrame) {
+  view.view()->show();
+  view.setPlayer(&player);
+  view.setGaugesDock(Gauges());
+  player.setRate(1);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(0));
+  ProcessEvents();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > 0; }, std::chrono::seconds(5)));
+
+  // A frame, a tick, then the next frame: one paint pass shows the tick's change and the
+  // frame (checked when the machine ran the steps within less than the wait).
+  view.playerLayer()->presentFrame(Frame(640, 360), At(1 / 60.0));
+  ProcessEvents();
+  const auto marked = std::chrono::steady_clock::now();
+  int draws = view.overlayDraws();
+  int paints = view.overlayPaints();
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(1));
+  ProcessEvents();
+  if (std::chrono::steady_clock::now() - marked < std::chrono::milliseconds(30)) {
+    EXPECT_EQ(view.overlayPaints(), paints);  // waits for the frame
+  }
+  view.playerLayer()->presentFrame(Frame(640, 360), At(1 / 30.0));
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }, std::chrono::seconds(5)));
+  ProcessEvents();
+  EXPECT_EQ(view.overlayDraws(), draws + 1);
+  if (std::chrono::steady_clock::now() - marked < std::chrono::milliseconds(30)) {
+    EXPECT_EQ(view.overlayPaints(), paints + 1);
+  }
+
+  // The last tick of the movie: no frame follows, the change is painted all the same.
+  draws = view.overlayDraws();
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(2));
+  EXPECT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }, std::chrono::seconds(5)));
+
+  // Paused: painted in the next pass without waiting.
+  player.setRate(0);
+  view.playerLayer()->presentFrame(Frame(640, 360), At(2 / 30.0));
+  ProcessEvents();
+  draws = view.overlayDraws();
+  view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(3));
+  ProcessEvents();
+  EXPECT_EQ(view.overlayDraws(), draws + 1);
 }
 
 TEST_F(MovieViewTest, ValueMapCarriesTheMovieTimeAndTheLocalOffset) {
