@@ -2,6 +2,7 @@
 // with and without an undo record; duplicating items into a list; and taking waypoints out
 // of the routes of a list.
 #include <iterator>
+#include <vector>
 
 #include "ART_Router.h"
 #include "GDB_Database.h"
@@ -113,12 +114,20 @@ class NoRecord_t {
 
 // The part of the database the kind templates reach.
 struct Ops_t {
+  // Lists take user waypoints and those of type 18 only; items of the other kinds all.
+  template <class Kind>
+  static bool Takes(typename Kind::Key const& key) {
+    if constexpr (std::is_same_v<Kind, WptKind_t>) {
+      return key.Type().IsUser() || key.Type().Type() == 18;
+    } else {
+      (void)key;
+      return true;
+    }
+  }
+
   template <class Kind>
   static void Add(Database_t& db, typename Kind::Key const& key, int list) {
-    if constexpr (std::is_same_v<Kind, WptKind_t>) {
-      const int type = key.Type().Type();
-      if (!key.Type().IsUser() && type != 18) return;
-    }
+    if (!Takes<Kind>(key)) return;
     gdb::Database_t& gdb = db.GeoDatabase();
     auto const* item = Kind::Find(gdb, key);
     if (item == nullptr) throw gdb::KeyNotFound_t(key.String(), __FILE__, __LINE__);
@@ -129,11 +138,21 @@ struct Ops_t {
     }
     auto& tables = Kind::Tables(t);
     if (tables.Holds(key, list)) return;
+    AddAbsent<Kind>(db, key, list, [&tables](typename Kind::Key const& k) { tables.Touch(k); });
+  }
+
+  // The addition itself, once the checks found the item in the geodata database, the list
+  // present and the pair missing; `touch` records the key as touched.
+  template <class Kind, class Touch>
+  static void AddAbsent(Database_t& db, typename Kind::Key const& key, int list, Touch const& touch) {
+    gdb::Database_t& gdb = db.GeoDatabase();
+    DatabaseTables_t& t = DatabaseAccess_t::Tables(db);
+    auto& tables = Kind::Tables(t);
     db.StartTransaction();
     gdb.TableChanges(Kind::table);
     tables.Insert(key, list);
     if (journal::Journal_t* journal = gdb.RecordJournal()) journal->push(typename Kind::AddAction(db, key, list));
-    tables.Touch(key, *item);
+    touch(key);
     if constexpr (std::is_same_v<Kind, RteKind_t>) {
       if (auto* day = dynamic_cast<TripDayList_t*>(t.lists[list].Get())) {
         if (!day->ItineraryRoute().IsKnown()) day->ItineraryRoute(key);
@@ -165,7 +184,7 @@ struct Ops_t {
       tables.DropPairs(key, list);
     }
     if (journal::Journal_t* journal = gdb.RecordJournal()) journal->push(typename Kind::RemoveAction(db, key, list));
-    tables.Touch(key, *item);
+    tables.Touch(key);
     if constexpr (std::is_same_v<Kind, RteKind_t>) t.MarkViaOnlyStale(list);
     Kind::Removed(DatabaseAccess_t::Broadcast(db), key, list);
   }
@@ -219,6 +238,33 @@ using gfi_membership::Ops_t;
 using gfi_membership::RteKind_t;
 using gfi_membership::TrkKind_t;
 using gfi_membership::WptKind_t;
+
+namespace gfi_membership {
+
+template <class Key>
+auto Later(std::vector<Key>& touched) {
+  return [&touched](Key const& key) { touched.push_back(key); };
+}
+
+}  // namespace gfi_membership
+
+void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list, std::vector<gdb::WaypointId_t>& touched) {
+  if (Ops_t::Takes<WptKind_t>(key)) Ops_t::AddAbsent<WptKind_t>(db, key, list, gfi_membership::Later(touched));
+}
+void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list, std::vector<gdb::RouteId_t>& touched) {
+  Ops_t::AddAbsent<RteKind_t>(db, key, list, gfi_membership::Later(touched));
+}
+void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list, std::vector<gdb::TrackId_t>& touched) {
+  Ops_t::AddAbsent<TrkKind_t>(db, key, list, gfi_membership::Later(touched));
+}
+void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list,
+                      std::vector<gdb::KmlOverlayDataId_t>& touched) {
+  Ops_t::AddAbsent<KovlKind_t>(db, key, list, gfi_membership::Later(touched));
+}
+void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list,
+                      std::vector<gdb::JnxOverlayDataId_t>& touched) {
+  Ops_t::AddAbsent<JovlKind_t>(db, key, list, gfi_membership::Later(touched));
+}
 
 #define GFI_MEMBERSHIP(Name, Key, Kind)                                                   \
   void Database_t::Add##Name##ToList(Key const& key, int const& list) { Ops_t::Add<Kind>(*this, key, list); } \
