@@ -1,6 +1,5 @@
 // Smart lists: their rules combined, and the database operations that refill them, drop
 // members they no longer want and ask a list whether it wants an item.
-#include <iterator>
 #include <set>
 #include <type_traits>
 #include <vector>
@@ -111,7 +110,9 @@ void TouchAscending(std::set<Key>& touched, std::vector<Key>& keys) {
       }
       ++at;
     }
-    at = std::next(touched.emplace_hint(at, std::move(key)));
+    // `at` is the first touched key not below this one: equal to it, or the place for it.
+    if (at == touched.end() || key < *at) at = touched.emplace_hint(at, std::move(key));
+    ++at;
   }
   keys.clear();
 }
