@@ -100,7 +100,15 @@ struct KindTables_t {
     keyList.clear();
     for (auto const& it : order) keyList.emplace_hint(keyList.end(), it->second, it->first);
   }
-  void Touch(Key const& key) { touched.insert(key); }
+  // Keys often come in ascending order (a walk of the geodata database, a refill): one
+  // past the last is placed at the end without a search.
+  void Touch(Key const& key) {
+    if (touched.empty() || *touched.rbegin() < key) {
+      touched.emplace_hint(touched.end(), key);
+    } else {
+      touched.insert(key);
+    }
+  }
 };
 
 struct DatabaseTables_t {
@@ -127,17 +135,13 @@ struct DatabaseAccess_t {
 
 // Adds to an existing list an item that the geodata database holds and the list does not,
 // as the list's add operations do once their checks have passed (a waypoint of a type that
-// lists do not take is still left out), except that the key, instead of being touched, is
-// appended to `touched` for the caller to touch. For a smart list's
-// refill, which has just emptied the list and walks the geodata database's items, each
-// once and in key order, with its journal detached.
-void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list, std::vector<gdb::WaypointId_t>& touched);
-void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list, std::vector<gdb::RouteId_t>& touched);
-void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list, std::vector<gdb::TrackId_t>& touched);
-void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list,
-                      std::vector<gdb::KmlOverlayDataId_t>& touched);
-void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list,
-                      std::vector<gdb::JnxOverlayDataId_t>& touched);
+// lists do not take is still left out). For a smart list's refill, which has just emptied
+// the list and walks the geodata database's items, each once, with its journal detached.
+void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list);
 
 // The all-data pseudo-list and the root folder's name.
 List_t& AllDataList();

@@ -2,7 +2,6 @@
 // with and without an undo record; duplicating items into a list; and taking waypoints out
 // of the routes of a list.
 #include <iterator>
-#include <vector>
 
 #include "ART_Router.h"
 #include "GDB_Database.h"
@@ -138,13 +137,13 @@ struct Ops_t {
     }
     auto& tables = Kind::Tables(t);
     if (tables.Holds(key, list)) return;
-    AddAbsent<Kind>(db, key, list, [&tables](typename Kind::Key const& k) { tables.Touch(k); });
+    AddAbsent<Kind>(db, key, list);
   }
 
   // The addition itself, once the checks found the item in the geodata database, the list
-  // present and the pair missing; `touch` records the key as touched.
-  template <class Kind, class Touch>
-  static void AddAbsent(Database_t& db, typename Kind::Key const& key, int list, Touch const& touch) {
+  // present and the pair missing.
+  template <class Kind>
+  static void AddAbsent(Database_t& db, typename Kind::Key const& key, int list) {
     gdb::Database_t& gdb = db.GeoDatabase();
     DatabaseTables_t& t = DatabaseAccess_t::Tables(db);
     auto& tables = Kind::Tables(t);
@@ -152,7 +151,7 @@ struct Ops_t {
     gdb.TableChanges(Kind::table);
     tables.Insert(key, list);
     if (journal::Journal_t* journal = gdb.RecordJournal()) journal->push(typename Kind::AddAction(db, key, list));
-    touch(key);
+    tables.Touch(key);
     if constexpr (std::is_same_v<Kind, RteKind_t>) {
       if (auto* day = dynamic_cast<TripDayList_t*>(t.lists[list].Get())) {
         if (!day->ItineraryRoute().IsKnown()) day->ItineraryRoute(key);
@@ -239,31 +238,16 @@ using gfi_membership::RteKind_t;
 using gfi_membership::TrkKind_t;
 using gfi_membership::WptKind_t;
 
-namespace gfi_membership {
-
-template <class Key>
-auto Later(std::vector<Key>& touched) {
-  return [&touched](Key const& key) { touched.push_back(key); };
+void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list) {
+  if (Ops_t::Takes<WptKind_t>(key)) Ops_t::AddAbsent<WptKind_t>(db, key, list);
 }
-
-}  // namespace gfi_membership
-
-void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list, std::vector<gdb::WaypointId_t>& touched) {
-  if (Ops_t::Takes<WptKind_t>(key)) Ops_t::AddAbsent<WptKind_t>(db, key, list, gfi_membership::Later(touched));
+void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list) { Ops_t::AddAbsent<RteKind_t>(db, key, list); }
+void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list) { Ops_t::AddAbsent<TrkKind_t>(db, key, list); }
+void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list) {
+  Ops_t::AddAbsent<KovlKind_t>(db, key, list);
 }
-void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list, std::vector<gdb::RouteId_t>& touched) {
-  Ops_t::AddAbsent<RteKind_t>(db, key, list, gfi_membership::Later(touched));
-}
-void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list, std::vector<gdb::TrackId_t>& touched) {
-  Ops_t::AddAbsent<TrkKind_t>(db, key, list, gfi_membership::Later(touched));
-}
-void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list,
-                      std::vector<gdb::KmlOverlayDataId_t>& touched) {
-  Ops_t::AddAbsent<KovlKind_t>(db, key, list, gfi_membership::Later(touched));
-}
-void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list,
-                      std::vector<gdb::JnxOverlayDataId_t>& touched) {
-  Ops_t::AddAbsent<JovlKind_t>(db, key, list, gfi_membership::Later(touched));
+void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list) {
+  Ops_t::AddAbsent<JovlKind_t>(db, key, list);
 }
 
 #define GFI_MEMBERSHIP(Name, Key, Kind)                                                   \

@@ -1,9 +1,5 @@
 // Smart lists: their rules combined, and the database operations that refill them, drop
 // members they no longer want and ask a list whether it wants an item.
-#include <set>
-#include <type_traits>
-#include <vector>
-
 #include "BASE_Exception.h"
 #include "GDB_Database.h"
 #include "GFI_Actions.h"
@@ -96,41 +92,12 @@ void Unwanted(Tables const& tables, int list, std::set<Key>& out, Find const& fi
   }
 }
 
-// Touches the keys and empties the vector. Keys in ascending order are each looked for from
-// where the previous one went, so a walk in key order costs a few comparisons per key
-// instead of a search (keys out of order are still placed right, only slower).
-template <class Key>
-void TouchAscending(std::set<Key>& touched, std::vector<Key>& keys) {
-  auto at = touched.begin();
-  for (Key& key : keys) {
-    for (int step = 0; at != touched.end() && *at < key; ++step) {
-      if (step == 8) {
-        at = touched.lower_bound(key);
-        break;
-      }
-      ++at;
-    }
-    // `at` is the first touched key not below this one: equal to it, or the place for it.
-    if (at == touched.end() || key < *at) at = touched.emplace_hint(at, std::move(key));
-    ++at;
+// Adds every item of one kind that the list wants, walking the geodata database's table.
+template <class Iterator>
+void Refill(Database_t& db, UserSmartList_t const& list, int id, Iterator it, Iterator end) {
+  for (; it != end; ++it) {
+    if (list.Wants(it->first, it->second)) AddToEmptiedList(db, it->first, id);
   }
-  keys.clear();
-}
-
-// Adds every item of one kind that the list wants, walking the geodata database's table in
-// key order; the added keys are touched together once the walk ends or fails.
-template <class Iterator, class Tables>
-void Refill(Database_t& db, UserSmartList_t const& list, int id, Iterator it, Iterator end, Tables& tables) {
-  std::vector<std::decay_t<decltype(it->first)>> added;
-  try {
-    for (; it != end; ++it) {
-      if (list.Wants(it->first, it->second)) AddToEmptiedList(db, it->first, id, added);
-    }
-  } catch (...) {
-    TouchAscending(tables.touched, added);
-    throw;
-  }
-  TouchAscending(tables.touched, added);
 }
 
 }  // namespace gfi_usersmartlist
@@ -166,11 +133,11 @@ void Database_t::RefreshUserSmartList(int const& id) {
   // The additions are those of the NoRecord add operations; the list is empty now and each
   // item of the geodata database comes once, so their checks are known to pass.
   const gfi_usersmartlist::Detached_t detached(geo);
-  gfi_usersmartlist::Refill(*this, *list, id, geo.rte_begin(), geo.rte_end(), mTables->rte);
-  gfi_usersmartlist::Refill(*this, *list, id, geo.wpt_begin(), geo.wpt_end(), mTables->wpt);
-  gfi_usersmartlist::Refill(*this, *list, id, geo.trk_begin(), geo.trk_end(), mTables->trk);
-  gfi_usersmartlist::Refill(*this, *list, id, geo.kovl_begin(), geo.kovl_end(), mTables->kovl);
-  gfi_usersmartlist::Refill(*this, *list, id, geo.jovl_begin(), geo.jovl_end(), mTables->jovl);
+  gfi_usersmartlist::Refill(*this, *list, id, geo.rte_begin(), geo.rte_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.wpt_begin(), geo.wpt_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.trk_begin(), geo.trk_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.kovl_begin(), geo.kovl_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.jovl_begin(), geo.jovl_end());
 }
 
 bool Database_t::RemoveUnwantedFromSmartList(int const& id, UserSmartList_t const& list) {
