@@ -1,6 +1,6 @@
 // The tables of a collection database, for its own sources: per item kind the key-list
-// and list-key tables, the stale flag of the list-key table and the items touched in the
-// running transaction; the list and folder tables and the via-only table.
+// and list-key tables, the stale flag of the list-key table and the keys of the items
+// touched in the running transaction; the list and folder tables and the via-only table.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +27,9 @@ struct KindTables_t {
   std::multimap<Key, int> keyList;
   std::multimap<int, Key> listKey;
   bool stale = false;
-  std::map<Key, Item> touched;
+  // The keys touched in the running transaction. The completion re-tests each with the
+  // item as the geodata database holds it then, so no copy of the item is kept.
+  std::set<Key> touched;
 
   static bool SameName(Key const& a, Key const& b) { return !(a < b) && !(b < a); }
 
@@ -98,8 +100,15 @@ struct KindTables_t {
     keyList.clear();
     for (auto const& it : order) keyList.emplace_hint(keyList.end(), it->second, it->first);
   }
-  // Keeps the copy taken when the item was first touched in the transaction.
-  void Touch(Key const& key, Item const& item) { touched.try_emplace(key, item); }
+  // Keys often come in ascending order (a walk of the geodata database, a refill): one
+  // past the last is placed at the end without a search.
+  void Touch(Key const& key) {
+    if (touched.empty() || *touched.rbegin() < key) {
+      touched.emplace_hint(touched.end(), key);
+    } else {
+      touched.insert(key);
+    }
+  }
 };
 
 struct DatabaseTables_t {
@@ -123,6 +132,16 @@ struct DatabaseAccess_t {
   static DatabaseTables_t const& Tables(Database_t const& db) { return *db.mTables; }
   static Broadcaster_t& Broadcast(Database_t& db) { return *db.mBroadcaster; }
 };
+
+// Adds to an existing list an item that the geodata database holds and the list does not,
+// as the list's add operations do once their checks have passed (a waypoint of a type that
+// lists do not take is still left out). For a smart list's refill, which has just emptied
+// the list and walks the geodata database's items, each once, with its journal detached.
+void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list);
+void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list);
 
 // The all-data pseudo-list and the root folder's name.
 List_t& AllDataList();

@@ -69,8 +69,7 @@ void Database_t::kovl_change_key(gdb::KmlOverlayDataId_t const& oldKey, gdb::Kml
   tables.stale = true;
   mBroadcaster->kovl_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
-  auto found = mDatabase->kovl_find(newKey);
-  if (found != mDatabase->kovl_end()) tables.Touch(newKey, found->second);
+  if (mDatabase->kovl_find(newKey) != mDatabase->kovl_end()) tables.Touch(newKey);
 }
 
 void Database_t::jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey) {
@@ -79,8 +78,7 @@ void Database_t::jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::Jnx
   tables.stale = true;
   mBroadcaster->jovl_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
-  auto found = mDatabase->jovl_find(newKey);
-  if (found != mDatabase->jovl_end()) tables.Touch(newKey, found->second);
+  if (mDatabase->jovl_find(newKey) != mDatabase->jovl_end()) tables.Touch(newKey);
 }
 
 void Database_t::rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t const& newKey) {
@@ -93,8 +91,7 @@ void Database_t::rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t con
   tables.stale = true;
   mBroadcaster->rte_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
-  auto found = mDatabase->rte_find(newKey);
-  if (found != mDatabase->rte_end()) tables.Touch(newKey, found->second);
+  if (mDatabase->rte_find(newKey) != mDatabase->rte_end()) tables.Touch(newKey);
 }
 
 void Database_t::trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t const& newKey) {
@@ -103,8 +100,7 @@ void Database_t::trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t con
   tables.stale = true;
   mBroadcaster->trk_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
-  auto found = mDatabase->trk_find(newKey);
-  if (found != mDatabase->trk_end()) tables.Touch(newKey, found->second);
+  if (mDatabase->trk_find(newKey) != mDatabase->trk_end()) tables.Touch(newKey);
 }
 
 void Database_t::wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey) {
@@ -118,8 +114,7 @@ void Database_t::wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId
   }
   mBroadcaster->wpt_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
-  auto found = mDatabase->wpt_find(newKey);
-  if (found != mDatabase->wpt_end()) tables.Touch(newKey, found->second);
+  if (mDatabase->wpt_find(newKey) != mDatabase->wpt_end()) tables.Touch(newKey);
 }
 
 // ---- Clearing ---------------------------------------------------------------------------
@@ -192,45 +187,45 @@ void Database_t::wpt_erase(gdb::WaypointId_t const& key) {
 void Database_t::kovl_insert(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay,
                              gdb::KmlGroundOverlayMap_t const& groundOverlays) {
   mBroadcaster->kovl_insert(key, overlay, groundOverlays);
-  mTables->kovl.Touch(key, overlay);
+  mTables->kovl.Touch(key);
 }
 void Database_t::kovl_update(gdb::KmlOverlayDataId_t const& key, gdb::KmlOverlayData_t const& overlay) {
   mBroadcaster->kovl_update(key, overlay);
-  mTables->kovl.Touch(key, overlay);
+  mTables->kovl.Touch(key);
 }
 void Database_t::jovl_insert(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) {
   mBroadcaster->jovl_insert(key, overlay);
-  mTables->jovl.Touch(key, overlay);
+  mTables->jovl.Touch(key);
 }
 void Database_t::jovl_update(gdb::JnxOverlayDataId_t const& key, gdb::JnxOverlayData_t const& overlay) {
   mBroadcaster->jovl_update(key, overlay);
-  mTables->jovl.Touch(key, overlay);
+  mTables->jovl.Touch(key);
 }
 void Database_t::rte_insert(gdb::RouteId_t const& key, gdb::Route_t const& route) {
   mBroadcaster->rte_insert(key, route);
-  mTables->rte.Touch(key, route);
+  mTables->rte.Touch(key);
 }
 void Database_t::rte_update(gdb::RouteId_t const& key, gdb::Route_t const& route) {
   auto range = mTables->rte.keyList.equal_range(key);
   for (auto it = range.first; it != range.second; ++it) mTables->MarkViaOnlyStale(it->second);
   mBroadcaster->rte_update(key, route);
-  mTables->rte.Touch(key, route);
+  mTables->rte.Touch(key);
 }
 void Database_t::trk_insert(gdb::TrackId_t const& key, gdb::Track_t const& track) {
   mBroadcaster->trk_insert(key, track);
-  mTables->trk.Touch(key, track);
+  mTables->trk.Touch(key);
 }
 void Database_t::trk_update(gdb::TrackId_t const& key, gdb::Track_t const& track) {
   mBroadcaster->trk_update(key, track);
-  mTables->trk.Touch(key, track);
+  mTables->trk.Touch(key);
 }
 void Database_t::wpt_insert(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) {
   mBroadcaster->wpt_insert(key, waypoint);
-  mTables->wpt.Touch(key, waypoint);
+  mTables->wpt.Touch(key);
 }
 void Database_t::wpt_update(gdb::WaypointId_t const& key, gdb::Waypoint_t const& waypoint) {
   mBroadcaster->wpt_update(key, waypoint);
-  mTables->wpt.Touch(key, waypoint);
+  mTables->wpt.Touch(key);
 }
 
 // ---- Bulk erase and transactions --------------------------------------------------------

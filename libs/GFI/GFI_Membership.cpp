@@ -113,12 +113,20 @@ class NoRecord_t {
 
 // The part of the database the kind templates reach.
 struct Ops_t {
+  // Lists take user waypoints and those of type 18 only; items of the other kinds all.
+  template <class Kind>
+  static bool Takes(typename Kind::Key const& key) {
+    if constexpr (std::is_same_v<Kind, WptKind_t>) {
+      return key.Type().IsUser() || key.Type().Type() == 18;
+    } else {
+      (void)key;
+      return true;
+    }
+  }
+
   template <class Kind>
   static void Add(Database_t& db, typename Kind::Key const& key, int list) {
-    if constexpr (std::is_same_v<Kind, WptKind_t>) {
-      const int type = key.Type().Type();
-      if (!key.Type().IsUser() && type != 18) return;
-    }
+    if (!Takes<Kind>(key)) return;
     gdb::Database_t& gdb = db.GeoDatabase();
     auto const* item = Kind::Find(gdb, key);
     if (item == nullptr) throw gdb::KeyNotFound_t(key.String(), __FILE__, __LINE__);
@@ -129,11 +137,21 @@ struct Ops_t {
     }
     auto& tables = Kind::Tables(t);
     if (tables.Holds(key, list)) return;
+    AddAbsent<Kind>(db, key, list);
+  }
+
+  // The addition itself, once the checks found the item in the geodata database, the list
+  // present and the pair missing.
+  template <class Kind>
+  static void AddAbsent(Database_t& db, typename Kind::Key const& key, int list) {
+    gdb::Database_t& gdb = db.GeoDatabase();
+    DatabaseTables_t& t = DatabaseAccess_t::Tables(db);
+    auto& tables = Kind::Tables(t);
     db.StartTransaction();
     gdb.TableChanges(Kind::table);
     tables.Insert(key, list);
     if (journal::Journal_t* journal = gdb.RecordJournal()) journal->push(typename Kind::AddAction(db, key, list));
-    tables.Touch(key, *item);
+    tables.Touch(key);
     if constexpr (std::is_same_v<Kind, RteKind_t>) {
       if (auto* day = dynamic_cast<TripDayList_t*>(t.lists[list].Get())) {
         if (!day->ItineraryRoute().IsKnown()) day->ItineraryRoute(key);
@@ -165,7 +183,7 @@ struct Ops_t {
       tables.DropPairs(key, list);
     }
     if (journal::Journal_t* journal = gdb.RecordJournal()) journal->push(typename Kind::RemoveAction(db, key, list));
-    tables.Touch(key, *item);
+    tables.Touch(key);
     if constexpr (std::is_same_v<Kind, RteKind_t>) t.MarkViaOnlyStale(list);
     Kind::Removed(DatabaseAccess_t::Broadcast(db), key, list);
   }
@@ -219,6 +237,18 @@ using gfi_membership::Ops_t;
 using gfi_membership::RteKind_t;
 using gfi_membership::TrkKind_t;
 using gfi_membership::WptKind_t;
+
+void AddToEmptiedList(Database_t& db, gdb::WaypointId_t const& key, int list) {
+  if (Ops_t::Takes<WptKind_t>(key)) Ops_t::AddAbsent<WptKind_t>(db, key, list);
+}
+void AddToEmptiedList(Database_t& db, gdb::RouteId_t const& key, int list) { Ops_t::AddAbsent<RteKind_t>(db, key, list); }
+void AddToEmptiedList(Database_t& db, gdb::TrackId_t const& key, int list) { Ops_t::AddAbsent<TrkKind_t>(db, key, list); }
+void AddToEmptiedList(Database_t& db, gdb::KmlOverlayDataId_t const& key, int list) {
+  Ops_t::AddAbsent<KovlKind_t>(db, key, list);
+}
+void AddToEmptiedList(Database_t& db, gdb::JnxOverlayDataId_t const& key, int list) {
+  Ops_t::AddAbsent<JovlKind_t>(db, key, list);
+}
 
 #define GFI_MEMBERSHIP(Name, Key, Kind)                                                   \
   void Database_t::Add##Name##ToList(Key const& key, int const& list) { Ops_t::Add<Kind>(*this, key, list); } \

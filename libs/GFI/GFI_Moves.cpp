@@ -51,9 +51,9 @@ template <class Tables, class Key, class Find>
 void Gather(Tables& tables, int list, std::set<Key>& out, Find const& find) {
   auto range = tables.listKey.equal_range(list);
   for (auto it = range.first; it != range.second; ++it) {
-    if (auto const* item = find(it->second)) {
+    if (find(it->second) != nullptr) {
       out.insert(it->second);
-      tables.Touch(it->second, *item);
+      tables.Touch(it->second);
     }
   }
 }

@@ -92,8 +92,15 @@ void Unwanted(Tables const& tables, int list, std::set<Key>& out, Find const& fi
   }
 }
 
-}  // namespace gfi_usersmartlist
+// Adds every item of one kind that the list wants, walking the geodata database's table.
+template <class Iterator>
+void Refill(Database_t& db, UserSmartList_t const& list, int id, Iterator it, Iterator end) {
+  for (; it != end; ++it) {
+    if (list.Wants(it->first, it->second)) AddToEmptiedList(db, it->first, id);
+  }
+}
 
+}  // namespace gfi_usersmartlist
 
 UserSmartList_t::Criteria_t const& Database_t::GetListCriterias(int id) const {
   auto found = mTables->lists.find(id);
@@ -123,21 +130,14 @@ void Database_t::RefreshUserSmartList(int const& id) {
   ClearList(id);
   list->UpdateSmartListData();
   gdb::Database_t& geo = *mDatabase;
-  for (auto it = geo.rte_begin(); it != geo.rte_end(); ++it) {
-    if (list->Wants(it->first, it->second)) AddRouteToListNoRecord(it->first, id);
-  }
-  for (auto it = geo.wpt_begin(); it != geo.wpt_end(); ++it) {
-    if (list->Wants(it->first, it->second)) AddWaypointToListNoRecord(it->first, id);
-  }
-  for (auto it = geo.trk_begin(); it != geo.trk_end(); ++it) {
-    if (list->Wants(it->first, it->second)) AddTrackToListNoRecord(it->first, id);
-  }
-  for (auto it = geo.kovl_begin(); it != geo.kovl_end(); ++it) {
-    if (list->Wants(it->first, it->second)) AddKmlOverlayDataToListNoRecord(it->first, id);
-  }
-  for (auto it = geo.jovl_begin(); it != geo.jovl_end(); ++it) {
-    if (list->Wants(it->first, it->second)) AddJnxOverlayDataToListNoRecord(it->first, id);
-  }
+  // The additions are those of the NoRecord add operations; the list is empty now and each
+  // item of the geodata database comes once, so their checks are known to pass.
+  const gfi_usersmartlist::Detached_t detached(geo);
+  gfi_usersmartlist::Refill(*this, *list, id, geo.rte_begin(), geo.rte_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.wpt_begin(), geo.wpt_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.trk_begin(), geo.trk_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.kovl_begin(), geo.kovl_end());
+  gfi_usersmartlist::Refill(*this, *list, id, geo.jovl_begin(), geo.jovl_end());
 }
 
 bool Database_t::RemoveUnwantedFromSmartList(int const& id, UserSmartList_t const& list) {
@@ -295,13 +295,13 @@ namespace gfi_usersmartlist {
 template <class Tables, class Find, class Add, class Remove>
 void Retest(Database_t& db, Tables const& tables, UserSmartList_t const& list, int id, Find const& find,
             Add const& add, Remove const& remove) {
-  for (auto const& entry : tables.touched) {
-    auto const* item = find(entry.first);
+  for (auto const& key : tables.touched) {
+    auto const* item = find(key);
     if (item == nullptr) continue;
-    const bool held = tables.Holds(entry.first, id);
-    const bool wanted = list.Wants(entry.first, *item);
-    if (wanted && !held) add(entry.first);
-    if (held && !wanted) remove(entry.first);
+    const bool held = tables.Holds(key, id);
+    const bool wanted = list.Wants(key, *item);
+    if (wanted && !held) add(key);
+    if (held && !wanted) remove(key);
   }
   (void)db;
 }

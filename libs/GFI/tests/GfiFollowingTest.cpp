@@ -194,16 +194,17 @@ TEST_F(GfiFollowing, CompletionDuringANotificationWaitsForTheNextOne) {
   EXPECT_TRUE(Tables().wpt.touched.empty());
 }
 
-TEST_F(GfiFollowing, TouchedItemKeepsItsFirstCopyAndFollowsItsKey) {
+TEST_F(GfiFollowing, TouchedKeyFollowsItsItem) {
   InsertWpt(geo, L"New", 20);
   gdb::Waypoint_t moved(At(30));
   geo.wpt_update(WptKey(L"New"), moved, true);
-  EXPECT_EQ(Tables().wpt.touched.at(WptKey(L"New")).Position(), At(20));
+  EXPECT_EQ(Tables().wpt.touched.size(), 1u);
+  EXPECT_EQ(Tables().wpt.touched.count(WptKey(L"New")), 1u);
   geo.wpt_change_key(WptKey(L"New"), WptKey(L"Renamed"));
-  EXPECT_EQ(Tables().wpt.touched.count(WptKey(L"New")), 0u);
-  EXPECT_EQ(Tables().wpt.touched.at(WptKey(L"Renamed")).Position(), At(30));
+  EXPECT_EQ(Tables().wpt.touched.size(), 1u);
+  EXPECT_EQ(Tables().wpt.touched.count(WptKey(L"Renamed")), 1u);
   geo.wpt_erase(WptKey(L"Renamed"));
-  EXPECT_EQ(Tables().wpt.touched.count(WptKey(L"Renamed")), 0u);
+  EXPECT_TRUE(Tables().wpt.touched.empty());
 }
 
 TEST_F(GfiFollowing, VolumesAndVehiclesReachNoObserver) {

@@ -231,6 +231,67 @@ TEST_F(GfiSmartList, UnlistedDataFollowsTransactions) {
   EXPECT_TRUE(db.KeyIsInList(WptKey(L"late"), peaks));
 }
 
+TEST_F(GfiSmartList, RefillTakesWhatTheRulesWantOnceEach) {
+  gdb::Database_t& geo = db.GeoDatabase();
+  auto insert = [&geo](std::wstring const& name, int type, std::wstring const& category) {
+    gdb::Waypoint_t waypoint(At(1));
+    waypoint.UserCategories({category});
+    geo.wpt_insert(WptKey(name, type), waypoint);
+  };
+  insert(L"a", 0, L"xy");
+  insert(L"b", 0, L"z");
+  insert(L"c", 0, L"xy");
+  insert(L"d", 1, L"xy");  // a waypoint type that lists do not take
+  InsertTrk(geo, L"t");
+  const auto byCategory = CreateListCriteriaForWptCategoryAndComparison(L"x", CategoryContains);
+  const int smart = db.AddList(List_t(gdb::Name_t(L"S"), List_t::UserSmartList));
+  db.UpdateListCriterias(smart, {byCategory, CreateListCriteriaForUserDataType(UserTracks)}, false);
+  db.TransactionComplete();
+  db.AddWaypointToListNoRecord(WptKey(L"b"), smart);  // a member the rules do not want
+  db.TransactionComplete();
+  db.ClearUndoJournal();
+  auto const& tables = DatabaseAccess_t::Tables(db);
+  ASSERT_TRUE(tables.wpt.touched.empty());
+
+  LogObserver_t observer;
+  db.Attach(observer);
+  db.RefreshUserSmartList(smart);
+  db.Detach(observer);
+  const std::string id = " " + std::to_string(smart);
+  std::vector<std::string> added;
+  for (auto const& entry : observer.log) {
+    if (entry.find("Added") != std::string::npos || entry.find("Removed") != std::string::npos) added.push_back(entry);
+  }
+  EXPECT_EQ(added, (std::vector<std::string>{"WaypointAdded a" + id, "WaypointAdded c" + id, "TrackAdded t" + id}));
+  EXPECT_EQ(db.ListWaypoints(smart).size(), 2u);
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"a"), smart));
+  EXPECT_TRUE(db.KeyIsInList(WptKey(L"c"), smart));
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"b"), smart));
+  EXPECT_FALSE(db.KeyIsInList(WptKey(L"d", 1), smart));
+  EXPECT_EQ(db.ListTracks(smart).size(), 1u);
+  EXPECT_TRUE(db.UndoJournal().empty());
+  // The added items are re-tested by the other smart lists when the transaction completes.
+  EXPECT_EQ(tables.wpt.touched.size(), 2u);
+  EXPECT_EQ(tables.wpt.touched.count(WptKey(L"a")) + tables.wpt.touched.count(WptKey(L"c")), 2u);
+  EXPECT_EQ(tables.trk.touched.size(), 1u);
+  db.TransactionComplete();
+
+  // A rule that throws ends the refill: what was added before stays, and is touched.
+  const glo::SmartPtr_t<ListCriteria_t> throwing(new ListGeoDifficultyCriteria_t(2.0f, Comparison_t(7)));
+  db.UpdateListCriterias(smart, {byCategory, throwing}, false);
+  db.MarkUserSmartListClean(smart);
+  db.TransactionComplete();
+  const auto cache = WptKey(L"g", 17);
+  geo.wpt_insert(cache, Geocache(1.0f, 2.0f));
+  EXPECT_THROW(db.RefreshUserSmartList(smart), base::except::OutOfRange_t);
+  EXPECT_EQ(db.ListWaypoints(smart).size(), 2u);
+  EXPECT_TRUE(db.ListTracks(smart).empty());
+  EXPECT_EQ(tables.wpt.touched.size(), 3u);
+  EXPECT_EQ(tables.wpt.touched.count(WptKey(L"a")) + tables.wpt.touched.count(WptKey(L"c")), 2u);
+  geo.wpt_erase(cache);
+  db.TransactionComplete();
+}
+
 TEST_F(GfiSmartList, RemovingUnwanted) {
   gdb::Database_t& geo = db.GeoDatabase();
   const gdb::JnxOverlayDataId_t jnx(gdb::Name_t(L"map"));
