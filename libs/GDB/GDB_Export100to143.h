@@ -57,6 +57,8 @@ class Export100to143_t {
   RouteTable_t const& Routes() const { return mRoutes; }
 
  private:
+  // Fills the waypoint table from the database's waypoints, in pieces on a few threads.
+  void FillWaypoints();
   // Write100to143 with the track records already under way.
   void WriteRecords(doc::Output_t& out, OldTrackRecords_t& tracks) const;
 

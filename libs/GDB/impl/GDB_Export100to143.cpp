@@ -8,12 +8,15 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
+#include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "GDB_Database.h"
+#include "GDB_GeocacheData.h"
 #include "GDB_Map.h"
 #include "GDB_OldTrack.h"
 #include "GDB_RecordWriter.h"
@@ -45,6 +48,54 @@ constexpr std::size_t gcMostAhead = 64;
 unsigned WorkerCount() {
   unsigned const cores = std::thread::hardware_concurrency();
   return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, gcMostWorkers);
+}
+
+// The waypoint table is filled, and its "W" records encoded, in pieces of at least this
+// many waypoints, each on a thread of its own (the saving thread takes the first).
+constexpr std::size_t gcLeastPiece = 512;
+// The most threads that fill and encode the waypoint table together.
+constexpr unsigned gcMostPieces = 8;
+
+// How many pieces `count` items make: one per core, each of gcLeastPiece or more.
+std::size_t PieceCount(std::size_t count) {
+  unsigned const cores = std::max(std::thread::hardware_concurrency(), 1u);
+  return std::clamp<std::size_t>(count / gcLeastPiece, 1, std::min(cores, gcMostPieces));
+}
+
+// Runs run(i) for every i below count: the first on this thread, the others on threads
+// of their own (on this thread too when no thread can be had), and returns when all are
+// done. run must not throw.
+template <class Run>
+void RunPieces(std::size_t count, Run const& run) {
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> here{0};
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back([&run, i] { run(i); });
+    } catch (std::system_error const&) {
+      here.push_back(i);
+    }
+  }
+  for (std::size_t i : here) run(i);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Records encoded by one thread for the saving thread to write: the bytes of the records
+// that went through, and the error that stopped the next one.
+struct EncodedRecords_t {
+  bin::stringstream bytes;
+  std::exception_ptr error;
+};
+
+// Writes the pieces' records in order; at a piece that stopped on an error, its records
+// before the error are written and the error is thrown, as writing them one by one would.
+void WritePieces(doc::Output_t& out, std::vector<EncodedRecords_t>& pieces) {
+  for (EncodedRecords_t& piece : pieces) {
+    std::vector<unsigned char>& bytes = piece.bytes.Buffer();
+    if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
+    std::vector<unsigned char>().swap(bytes);
+    if (piece.error) std::rethrow_exception(piece.error);
+  }
 }
 }  // namespace gdb_export100to143
 
@@ -206,19 +257,50 @@ doc::Info_t const& Export100to143_t::write(doc::Output_t& out) {
   OldTrackRecords_t tracks(mDatabase, out.Info(), out.Folder());
   mWaypoints.clear();
   mRoutes.clear();
-  for (auto it = mDatabase.wpt_begin(); it != mDatabase.wpt_end(); ++it) {
-    WaypointId_t const& key = (*it).first;
-    Waypoint_t const& waypoint = (*it).second;
-    WaypointId100to143_t oldKey(key, waypoint);
-    if (mWaypoints.find(oldKey) != mWaypoints.end()) continue;
-    mWaypoints.insert({oldKey, Waypoint100to143_t(waypoint)});
-  }
+  FillWaypoints();
   for (auto it = mDatabase.rte_begin(); it != mDatabase.rte_end(); ++it) {
     Route100to143_t route((*it).second, mWaypoints);
     mRoutes.insert({(*it).first, std::move(route)});
   }
   WriteRecords(out, tracks);
   return out.Info();
+}
+
+void Export100to143_t::FillWaypoints() {
+  using namespace gdb_export100to143;
+  // The database's waypoints, in its order. A geocache's logs still in their side file
+  // are loaded here, on the saving thread (the one lazy fill a waypoint's conversion
+  // does), so that the threads below only read the database.
+  std::vector<std::pair<WaypointId_t const*, Waypoint_t const*>> sources;
+  for (auto it = mDatabase.wpt_begin(); it != mDatabase.wpt_end(); ++it) {
+    Waypoint_t const& waypoint = (*it).second;
+    if (waypoint.GeocacheData().IsKnown()) waypoint.GeocacheData().Value().Logs();
+    sources.emplace_back(&(*it).first, &waypoint);
+  }
+  // Each piece converts its run of waypoints into a table of its own; the database holds
+  // its waypoints in the table's order (the same upper-cased names), so each goes in at
+  // the end. A name already in the table keeps the entry before it.
+  std::size_t const count = PieceCount(sources.size());
+  std::vector<WaypointTable100to143_t> pieces(count);
+  std::vector<std::exception_ptr> errors(count);
+  RunPieces(count, [&](std::size_t i) {
+    try {
+      std::size_t const end = sources.size() * (i + 1) / count;
+      WaypointTable100to143_t& piece = pieces[i];
+      for (std::size_t n = sources.size() * i / count; n < end; ++n)
+        piece.emplace_hint(piece.end(), WaypointId100to143_t(*sources[n].first, *sources[n].second),
+                           Waypoint100to143_t(*sources[n].second));
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  });
+  for (std::exception_ptr const& error : errors)
+    if (error) std::rethrow_exception(error);
+  // The pieces' entries move into the table in order, the earlier piece's entry winning
+  // a name they share (a node left out is freed with its piece).
+  for (WaypointTable100to143_t& piece : pieces) {
+    while (!piece.empty()) mWaypoints.insert(mWaypoints.end(), piece.extract(piece.begin()));
+  }
 }
 
 doc::Info_t const& Export100to143_t::Write100to143(doc::Output_t& out) const {
@@ -231,18 +313,41 @@ doc::Info_t const& Export100to143_t::Write100to143(doc::Output_t& out) const {
 
 void Export100to143_t::WriteRecords(doc::Output_t& out, OldTrackRecords_t& tracks) const {
   using namespace gdb_export100to143;
-  for (auto const& entry : mWaypoints) {
-    WriteRecord(out, 'W', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
-  }
-  for (auto const& entry : mRoutes) {
-    WriteRecord(out, 'R', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
-  }
+  // The "W" records are encoded in pieces of the table on threads of their own, each
+  // into a buffer, the "R" records in one more; the saving thread writes the buffers in
+  // order. The tables are only read meanwhile.
+  std::size_t const count = PieceCount(mWaypoints.size());
+  std::vector<WaypointTable100to143_t::const_iterator> starts;
+  starts.reserve(count + 1);
+  std::size_t n = 0;
+  for (auto it = mWaypoints.begin(); it != mWaypoints.end(); ++it, ++n)
+    if (n == mWaypoints.size() * starts.size() / count) starts.push_back(it);
+  while (starts.size() <= count) starts.push_back(mWaypoints.end());
+  std::vector<EncodedRecords_t> pieces(count + 1);
+  RunPieces(count + 1, [&](std::size_t i) {
+    EncodedRecords_t& piece = pieces[i];
+    try {
+      doc::Output_t target(piece.bytes, out.Info(), out.Folder());
+      if (i == count) {
+        for (auto const& entry : mRoutes) {
+          WriteRecord(target, 'R', [&](doc::Output_t& body) {
+            entry.first.Write(body);
+            entry.second.Write(body);
+          });
+        }
+        return;
+      }
+      for (auto it = starts[i]; it != starts[i + 1]; ++it) {
+        WriteRecord(target, 'W', [&](doc::Output_t& body) {
+          it->first.Write(body);
+          it->second.Write(body);
+        });
+      }
+    } catch (...) {
+      piece.error = std::current_exception();
+    }
+  });
+  WritePieces(out, pieces);
   // Each track in its old form, written straight from its points.
   while (tracks.WriteNext(out)) {
   }
