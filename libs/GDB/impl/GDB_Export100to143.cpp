@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
 #include "BIN_StringStream.h"
@@ -45,39 +47,28 @@ constexpr std::size_t gcSpareRecords = 2;
 constexpr std::size_t gcAheadBytes = std::size_t{4} << 20;
 constexpr std::size_t gcMostAhead = 64;
 
+// The cores this process may run on (its affinity mask), at least one.
+unsigned UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 unsigned WorkerCount() {
-  unsigned const cores = std::thread::hardware_concurrency();
+  unsigned const cores = UsableCores();
   return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, gcMostWorkers);
 }
 
-// The waypoint table is filled, and its "W" records encoded, in pieces of at least this
-// many waypoints, each on a thread of its own (the saving thread takes the first).
+// The waypoints' "W" records are encoded in pieces of at least this many waypoints, each
+// on a thread of its own (the saving thread takes the first), at most one per core and
+// at most gcMostPieces.
 constexpr std::size_t gcLeastPiece = 512;
-// The most threads that fill and encode the waypoint table together.
-constexpr unsigned gcMostPieces = 8;
+constexpr unsigned gcMostPieces = 4;
 
-// How many pieces `count` items make: one per core, each of gcLeastPiece or more.
 std::size_t PieceCount(std::size_t count) {
-  unsigned const cores = std::max(std::thread::hardware_concurrency(), 1u);
-  return std::clamp<std::size_t>(count / gcLeastPiece, 1, std::min(cores, gcMostPieces));
-}
-
-// Runs run(i) for every i below count: the first on this thread, the others on threads
-// of their own (on this thread too when no thread can be had), and returns when all are
-// done. run must not throw.
-template <class Run>
-void RunPieces(std::size_t count, Run const& run) {
-  std::vector<std::thread> threads;
-  std::vector<std::size_t> here{0};
-  for (std::size_t i = 1; i < count; ++i) {
-    try {
-      threads.emplace_back([&run, i] { run(i); });
-    } catch (std::system_error const&) {
-      here.push_back(i);
-    }
-  }
-  for (std::size_t i : here) run(i);
-  for (std::thread& thread : threads) thread.join();
+  return std::clamp<std::size_t>(count / gcLeastPiece, 1, std::min(UsableCores(), gcMostPieces));
 }
 
 // Records encoded by one thread for the saving thread to write: the bytes of the records
@@ -85,18 +76,8 @@ void RunPieces(std::size_t count, Run const& run) {
 struct EncodedRecords_t {
   bin::stringstream bytes;
   std::exception_ptr error;
+  bool done = false;
 };
-
-// Writes the pieces' records in order; at a piece that stopped on an error, its records
-// before the error are written and the error is thrown, as writing them one by one would.
-void WritePieces(doc::Output_t& out, std::vector<EncodedRecords_t>& pieces) {
-  for (EncodedRecords_t& piece : pieces) {
-    std::vector<unsigned char>& bytes = piece.bytes.Buffer();
-    if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
-    std::vector<unsigned char>().swap(bytes);
-    if (piece.error) std::rethrow_exception(piece.error);
-  }
-}
 }  // namespace gdb_export100to143
 
 // The "T" records of one save, in the database's track order, encoded ahead of the
@@ -257,7 +238,13 @@ doc::Info_t const& Export100to143_t::write(doc::Output_t& out) {
   OldTrackRecords_t tracks(mDatabase, out.Info(), out.Folder());
   mWaypoints.clear();
   mRoutes.clear();
-  FillWaypoints();
+  for (auto it = mDatabase.wpt_begin(); it != mDatabase.wpt_end(); ++it) {
+    WaypointId_t const& key = (*it).first;
+    Waypoint_t const& waypoint = (*it).second;
+    WaypointId100to143_t oldKey(key, waypoint);
+    if (mWaypoints.find(oldKey) != mWaypoints.end()) continue;
+    mWaypoints.insert({oldKey, Waypoint100to143_t(waypoint)});
+  }
   for (auto it = mDatabase.rte_begin(); it != mDatabase.rte_end(); ++it) {
     Route100to143_t route((*it).second, mWaypoints);
     mRoutes.insert({(*it).first, std::move(route)});
@@ -266,41 +253,88 @@ doc::Info_t const& Export100to143_t::write(doc::Output_t& out) {
   return out.Info();
 }
 
-void Export100to143_t::FillWaypoints() {
+void Export100to143_t::WriteDatabase(Database_t const& database, doc::Output_t& out) {
   using namespace gdb_export100to143;
-  // The database's waypoints, in its order. A geocache's logs still in their side file
-  // are loaded here, on the saving thread (the one lazy fill a waypoint's conversion
-  // does), so that the threads below only read the database.
+  BASE_ASSERT(DataVersion(out) < gcFirstCurrentVersion);
+  // Routes add their nodes to the waypoint table under names the table gives them: those
+  // take the table.
+  if (database.rte_begin() != database.rte_end()) {
+    Export100to143_t(database).write(out);
+    return;
+  }
+  // Without routes the table holds the database's waypoints in the database's order (both
+  // order by the same upper-cased name, and the database never holds two that collide), so
+  // the "W" records are encoded straight from the database, in pieces on a few threads,
+  // each waypoint converted to its old form just for its record, while the track records
+  // are encoded too. The saving thread encodes the first piece and writes each piece once
+  // it is done, in order.
+  OldTrackRecords_t tracks(database, out.Info(), out.Folder());
+  // A geocache's logs still lying in their side file are loaded here, on the saving
+  // thread (the one lazy fill a waypoint's conversion does), so that the threads below
+  // only read the database.
   std::vector<std::pair<WaypointId_t const*, Waypoint_t const*>> sources;
-  for (auto it = mDatabase.wpt_begin(); it != mDatabase.wpt_end(); ++it) {
+  for (auto it = database.wpt_begin(); it != database.wpt_end(); ++it) {
     Waypoint_t const& waypoint = (*it).second;
     if (waypoint.GeocacheData().IsKnown()) waypoint.GeocacheData().Value().Logs();
     sources.emplace_back(&(*it).first, &waypoint);
   }
-  // Each piece converts its run of waypoints into a table of its own; the database holds
-  // its waypoints in the table's order (the same upper-cased names), so each goes in at
-  // the end. A name already in the table keeps the entry before it.
   std::size_t const count = PieceCount(sources.size());
-  std::vector<WaypointTable100to143_t> pieces(count);
-  std::vector<std::exception_ptr> errors(count);
-  RunPieces(count, [&](std::size_t i) {
+  std::vector<EncodedRecords_t> pieces(count);
+  std::mutex mutex;
+  std::condition_variable finished;
+  auto const encode = [&](std::size_t i) {
+    EncodedRecords_t& piece = pieces[i];
     try {
+      doc::Output_t target(piece.bytes, out.Info(), out.Folder());
       std::size_t const end = sources.size() * (i + 1) / count;
-      WaypointTable100to143_t& piece = pieces[i];
-      for (std::size_t n = sources.size() * i / count; n < end; ++n)
-        piece.emplace_hint(piece.end(), WaypointId100to143_t(*sources[n].first, *sources[n].second),
-                           Waypoint100to143_t(*sources[n].second));
+      for (std::size_t n = sources.size() * i / count; n < end; ++n) {
+        WriteRecord(target, 'W', [&](doc::Output_t& body) {
+          WaypointId100to143_t(*sources[n].first, *sources[n].second).Write(body);
+          Waypoint100to143_t(*sources[n].second).Write(body);
+        });
+      }
     } catch (...) {
-      errors[i] = std::current_exception();
+      piece.error = std::current_exception();
     }
-  });
-  for (std::exception_ptr const& error : errors)
-    if (error) std::rethrow_exception(error);
-  // The pieces' entries move into the table in order, the earlier piece's entry winning
-  // a name they share (a node left out is freed with its piece).
-  for (WaypointTable100to143_t& piece : pieces) {
-    while (!piece.empty()) mWaypoints.insert(mWaypoints.end(), piece.extract(piece.begin()));
+    std::lock_guard<std::mutex> lock(mutex);
+    piece.done = true;
+    finished.notify_all();
+  };
+  std::vector<std::thread> threads;
+  // Joined however the writing below ends.
+  struct Join_t {
+    std::vector<std::thread>& threads;
+    ~Join_t() {
+      for (std::thread& thread : threads) thread.join();
+    }
+  } const join{threads};
+  threads.reserve(count);
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back(encode, i);
+    } catch (std::system_error const&) {
+      // No more threads to be had: the saving thread encodes the rest.
+      break;
+    }
   }
+  encode(0);
+  // The pieces in order; one that stopped on an error has its records before the error
+  // written, then the error is the save's, as writing them one by one would have it.
+  for (std::size_t i = 0; i < count; ++i) {
+    EncodedRecords_t& piece = pieces[i];
+    if (i > threads.size()) {
+      // No thread could be had for it.
+      encode(i);
+    } else {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&piece] { return piece.done; });
+    }
+    std::vector<unsigned char>& bytes = piece.bytes.Buffer();
+    if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
+    std::vector<unsigned char>().swap(bytes);
+    if (piece.error) std::rethrow_exception(piece.error);
+  }
+  WriteOtherRecords(database, out, tracks);
 }
 
 doc::Info_t const& Export100to143_t::Write100to143(doc::Output_t& out) const {
@@ -313,51 +347,33 @@ doc::Info_t const& Export100to143_t::Write100to143(doc::Output_t& out) const {
 
 void Export100to143_t::WriteRecords(doc::Output_t& out, OldTrackRecords_t& tracks) const {
   using namespace gdb_export100to143;
-  // The "W" records are encoded in pieces of the table on threads of their own, each
-  // into a buffer, the "R" records in one more; the saving thread writes the buffers in
-  // order. The tables are only read meanwhile.
-  std::size_t const count = PieceCount(mWaypoints.size());
-  std::vector<WaypointTable100to143_t::const_iterator> starts;
-  starts.reserve(count + 1);
-  std::size_t n = 0;
-  for (auto it = mWaypoints.begin(); it != mWaypoints.end(); ++it, ++n)
-    if (n == mWaypoints.size() * starts.size() / count) starts.push_back(it);
-  while (starts.size() <= count) starts.push_back(mWaypoints.end());
-  std::vector<EncodedRecords_t> pieces(count + 1);
-  RunPieces(count + 1, [&](std::size_t i) {
-    EncodedRecords_t& piece = pieces[i];
-    try {
-      doc::Output_t target(piece.bytes, out.Info(), out.Folder());
-      if (i == count) {
-        for (auto const& entry : mRoutes) {
-          WriteRecord(target, 'R', [&](doc::Output_t& body) {
-            entry.first.Write(body);
-            entry.second.Write(body);
-          });
-        }
-        return;
-      }
-      for (auto it = starts[i]; it != starts[i + 1]; ++it) {
-        WriteRecord(target, 'W', [&](doc::Output_t& body) {
-          it->first.Write(body);
-          it->second.Write(body);
-        });
-      }
-    } catch (...) {
-      piece.error = std::current_exception();
-    }
-  });
-  WritePieces(out, pieces);
+  for (auto const& entry : mWaypoints) {
+    WriteRecord(out, 'W', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  for (auto const& entry : mRoutes) {
+    WriteRecord(out, 'R', [&](doc::Output_t& body) {
+      entry.first.Write(body);
+      entry.second.Write(body);
+    });
+  }
+  WriteOtherRecords(mDatabase, out, tracks);
+}
+
+void Export100to143_t::WriteOtherRecords(Database_t const& database, doc::Output_t& out, OldTrackRecords_t& tracks) {
+  using namespace gdb_export100to143;
   // Each track in its old form, written straight from its points.
   while (tracks.WriteNext(out)) {
   }
-  if (Route0_t const* route0 = mDatabase.Route0())
+  if (Route0_t const* route0 = database.Route0())
     WriteRecord(out, '0', [&](doc::Output_t& body) { route0->Write(body); });
-  for (Map_t const& map : mDatabase.Maps()) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
+  for (Map_t const& map : database.Maps()) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
   // The database always holds one volume; a fresh one (no label, labelled from the maps)
   // says nothing that loading does not rebuild, and is not written, so that an empty
   // database gives no records but the end record.
-  Volume_t const& volume = mDatabase.Volume();
+  Volume_t const& volume = database.Volume();
   if (!volume.Label().empty() || !volume.IsAutoLabel())
     WriteRecord(out, 'V', [&](doc::Output_t& body) { volume.Write(body); });
   if (DataVersion(out) > gcLastVersionWithoutEnd)

@@ -1,8 +1,8 @@
-// The waypoint records of the older record-file layout as the exporter writes them for a
-// database of many waypoints: the table filled and its records encoded in pieces on
-// several threads, written in the table's order, byte for byte what converting and
-// writing each waypoint in turn gives; an error while encoding a waypoint stops the save
-// at that waypoint's record, with every record before it written.
+// The waypoint records of the older record-file layout as a database without routes
+// writes them: encoded in pieces on several threads, written in the table's order, byte
+// for byte what converting and writing each waypoint in turn gives (and what the exporter
+// that keeps its tables writes); an error while encoding a waypoint stops the save at
+// that waypoint's record, with every record before it written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,28 +80,33 @@ Bytes Expected(Database_t const& db, unsigned short dataVersion, std::size_t las
   return stream.Buffer();
 }
 
+Bytes Body(Database_t const& db, unsigned short dataVersion) {
+  bin::stringstream stream;
+  doc::Output_t out(stream, Info(dataVersion), L"");
+  db.write(out);
+  return stream.Buffer();
+}
+
 TEST(GdbOldWaypointRecords, ManyWaypointsComeOutInTableOrderByteForByte) {
   Database_t db(Name_t(L"Waypoints"), 10);
   Fill(db, -1);
   for (unsigned short version : {100, 109, 143}) {
     SCOPED_TRACE(version);
     Bytes const expected = Expected(db, version, kWaypoints);
-    // The track's record follows the waypoints'; written several times to meet
-    // different interleavings of the pieces.
+    // The exporter that keeps its tables writes the same file.
+    Export100to143_t exporter(db);
+    bin::stringstream tabled;
+    doc::Output_t tabledOut(tabled, Info(version), L"");
+    exporter.write(tabledOut);
+    ASSERT_EQ(exporter.Waypoints().size(), static_cast<std::size_t>(kWaypoints));
+    // Written several times to meet different interleavings of the pieces; the track's
+    // record follows the waypoints'.
     for (int round = 0; round < 3; ++round) {
-      Export100to143_t exporter(db);
-      bin::stringstream stream;
-      doc::Output_t out(stream, Info(version), L"");
-      exporter.write(out);
-      Bytes const& body = stream.Buffer();
+      Bytes const body = Body(db, version);
       ASSERT_GT(body.size(), expected.size());
       EXPECT_TRUE(std::equal(expected.begin(), expected.end(), body.begin())) << "round " << round;
       EXPECT_EQ(body[expected.size() + 4], 'T');
-      // The table holds every waypoint, in order, with its name.
-      ASSERT_EQ(exporter.Waypoints().size(), static_cast<std::size_t>(kWaypoints));
-      auto entry = exporter.Waypoints().begin();
-      for (auto it = db.wpt_begin(); it != db.wpt_end(); ++it, ++entry)
-        ASSERT_EQ(entry->first.name.Str(), (*it).first.Name().Str());
+      EXPECT_EQ(body, tabled.Buffer());
     }
   }
 }
