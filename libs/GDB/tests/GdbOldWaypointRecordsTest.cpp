@@ -22,6 +22,7 @@
 #include "GDB_TrackId.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
+#include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
 
 namespace gdb::oldwaypointrecordstest {
@@ -129,6 +130,25 @@ TEST(GdbOldWaypointRecords, AnErrorInAWaypointStopsTheWriteAtItsRecord) {
     doc::Output_t out(stream, Info(109), L"");
     EXPECT_THROW(db.write(out), base::except::OutOfRange_t);
     EXPECT_EQ(stream.Buffer(), Expected(db, 109, static_cast<std::size_t>(place)));
+  }
+}
+
+TEST(GdbOldWaypointRecords, EveryFieldAtEveryVersionAsTheTabledExporterWritesIt) {
+  // Waypoints with every field (contacts, categories, thumbnail, geocache details with
+  // logs and travel bugs, ...), tracks, maps, volume and route 0, but no route: written
+  // straight from the database, the same bytes as through the exporter's tables.
+  Database_t db(Name_t(L"Waypoint"), 10);
+  gdb_old_samples::FillMatrix(db);
+  db.rte_erase(RouteId_t(Name_t(L"Loop"), false));
+  db.transaction_complete();
+  ASSERT_TRUE(db.rte_begin() == db.rte_end());
+  for (unsigned short version = 100; version <= 143; ++version) {
+    SCOPED_TRACE(version);
+    Export100to143_t exporter(db);
+    bin::stringstream tabled;
+    doc::Output_t out(tabled, Info(version), L"");
+    exporter.write(out);
+    EXPECT_EQ(Body(db, version), tabled.Buffer());
   }
 }
 
