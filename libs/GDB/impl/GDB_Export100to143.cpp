@@ -37,8 +37,11 @@ namespace gdb_export100to143 {
 constexpr unsigned short gcFirstCurrentVersion = 144;
 // Above this data version the file ends with the end record.
 constexpr unsigned short gcLastVersionWithoutEnd = 128;
-// The most worker threads that encode track records; fewer when the machine has fewer
-// cores (at least one, so the saving thread always has a helper).
+// The worker threads that encode track records: one per core but the saving thread's,
+// at least gcLeastWorkers (with a single one, encoding stalls whenever the saving thread
+// waits in a write and that worker is held by the window: on two cores two workers save
+// a fifth of the time) and at most gcMostWorkers (more made no difference).
+constexpr unsigned gcLeastWorkers = 2;
 constexpr unsigned gcMostWorkers = 3;
 // How far the workers may run ahead of the record the saving thread writes next: always
 // one record per worker and two more; beyond that, while the finished records waiting to
@@ -58,7 +61,7 @@ unsigned UsableCores() {
 
 unsigned WorkerCount() {
   unsigned const cores = UsableCores();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, gcMostWorkers);
+  return std::clamp(cores > 1 ? cores - 1 : 1u, gcLeastWorkers, gcMostWorkers);
 }
 
 // The waypoints' "W" records are encoded in pieces of at least this many waypoints, each
