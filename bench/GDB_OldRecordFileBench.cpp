@@ -3,10 +3,11 @@
 // interchange header info. The references, in the same run: a plain write of the same
 // number of bytes into the same folder (flushed, as the save is), and the save of the same
 // database in the current layout. Each track is written in its old form straight from its
-// points, the records encoded ahead on a few worker threads within a bounded window, so a
-// save's peak memory above the loaded database is a few tracks' records beside the
-// waypoint table. The CPU time column is the saving thread's; process_cpu_ms counts every
-// thread's.
+// points, the records encoded ahead on a few worker threads within a bounded window; the
+// waypoints' records (the database has no routes) are encoded straight from the waypoints
+// in a few pieces on threads of their own. A save's peak memory above the loaded database
+// is a few tracks' records. The CPU time column is the saving thread's; process_cpu_ms
+// counts every thread's.
 //
 // Loading: the same database saved at data version 109 (by a child process, so that a
 // load run's peak memory is the load's own) is loaded with LoadRecordFile into an empty

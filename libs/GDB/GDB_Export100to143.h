@@ -12,6 +12,10 @@
 // these files. A waypoint or route whose name (upper-cased) is already in its table is
 // left out.
 //
+// Database_t::write uses WriteDatabase, which keeps no tables: a database without routes
+// has its "W" records encoded straight from its waypoints (the database's order is the
+// table's), in pieces on a few threads, each into a buffer of its own, written in order.
+//
 // The track records are encoded ahead on a few worker threads, each into a buffer of its
 // own, while the saving thread converts and writes the waypoints and routes; the saving
 // thread writes them in the tracks' order, so the bytes are those of a plain walk. At
@@ -53,12 +57,19 @@ class Export100to143_t {
   // a broken precondition (base::except::Assert_t). The header is the output's business.
   doc::Info_t const& Write100to143(doc::Output_t& out) const;
 
+  // write for a database whose tables are not wanted afterwards (Database_t::write). A
+  // database without routes has its "W" records encoded straight from its waypoints, in
+  // pieces on a few threads, with no table kept; the bytes are those of write.
+  static void WriteDatabase(Database_t const& database, doc::Output_t& out);
+
   WaypointTable100to143_t const& Waypoints() const { return mWaypoints; }
   RouteTable_t const& Routes() const { return mRoutes; }
 
  private:
   // Write100to143 with the track records already under way.
   void WriteRecords(doc::Output_t& out, OldTrackRecords_t& tracks) const;
+  // The records after the routes': tracks, route 0, maps, volume, end record.
+  static void WriteOtherRecords(Database_t const& database, doc::Output_t& out, OldTrackRecords_t& tracks);
 
   WaypointTable100to143_t mWaypoints;
   RouteTable_t mRoutes;

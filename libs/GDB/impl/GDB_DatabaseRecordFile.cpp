@@ -154,7 +154,7 @@ void Database_t::write(doc::Output_t& out) const {
   }
   if (version < gcFirstRecordVersion) {
     // The older layout, for programs and devices that read only that.
-    Export100to143_t(*this).write(out);
+    Export100to143_t::WriteDatabase(*this, out);
     return;
   }
   if (!out.Folder().empty()) {

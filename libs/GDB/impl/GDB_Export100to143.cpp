@@ -8,12 +8,17 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sched.h>
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
+#include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "GDB_Database.h"
+#include "GDB_GeocacheData.h"
 #include "GDB_Map.h"
 #include "GDB_OldTrack.h"
 #include "GDB_RecordWriter.h"
@@ -32,8 +37,11 @@ namespace gdb_export100to143 {
 constexpr unsigned short gcFirstCurrentVersion = 144;
 // Above this data version the file ends with the end record.
 constexpr unsigned short gcLastVersionWithoutEnd = 128;
-// The most worker threads that encode track records; fewer when the machine has fewer
-// cores (at least one, so the saving thread always has a helper).
+// The worker threads that encode track records: one per core but the saving thread's,
+// at least gcLeastWorkers (with a single one, encoding stalls whenever the saving thread
+// waits in a write and that worker is held by the window: on two cores two workers save
+// a fifth of the time) and at most gcMostWorkers (more made no difference).
+constexpr unsigned gcLeastWorkers = 2;
 constexpr unsigned gcMostWorkers = 3;
 // How far the workers may run ahead of the record the saving thread writes next: always
 // one record per worker and two more; beyond that, while the finished records waiting to
@@ -42,10 +50,37 @@ constexpr std::size_t gcSpareRecords = 2;
 constexpr std::size_t gcAheadBytes = std::size_t{4} << 20;
 constexpr std::size_t gcMostAhead = 64;
 
-unsigned WorkerCount() {
-  unsigned const cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, gcMostWorkers);
+// The cores this process may run on (its affinity mask), at least one.
+unsigned UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
+
+unsigned WorkerCount() {
+  unsigned const cores = UsableCores();
+  return std::clamp(cores > 1 ? cores - 1 : 1u, gcLeastWorkers, gcMostWorkers);
+}
+
+// The waypoints' "W" records are encoded in pieces of at least this many waypoints, each
+// on a thread of its own (the saving thread takes the first), at most one per core and
+// at most gcMostPieces.
+constexpr std::size_t gcLeastPiece = 512;
+constexpr unsigned gcMostPieces = 4;
+
+std::size_t PieceCount(std::size_t count) {
+  return std::clamp<std::size_t>(count / gcLeastPiece, 1, std::min(UsableCores(), gcMostPieces));
+}
+
+// Records encoded by one thread for the saving thread to write: the bytes of the records
+// that went through, and the error that stopped the next one.
+struct EncodedRecords_t {
+  bin::stringstream bytes;
+  std::exception_ptr error;
+  bool done = false;
+};
 }  // namespace gdb_export100to143
 
 // The "T" records of one save, in the database's track order, encoded ahead of the
@@ -221,6 +256,90 @@ doc::Info_t const& Export100to143_t::write(doc::Output_t& out) {
   return out.Info();
 }
 
+void Export100to143_t::WriteDatabase(Database_t const& database, doc::Output_t& out) {
+  using namespace gdb_export100to143;
+  BASE_ASSERT(DataVersion(out) < gcFirstCurrentVersion);
+  // Routes add their nodes to the waypoint table under names the table gives them: those
+  // take the table.
+  if (database.rte_begin() != database.rte_end()) {
+    Export100to143_t(database).write(out);
+    return;
+  }
+  // Without routes the table holds the database's waypoints in the database's order (both
+  // order by the same upper-cased name, and the database never holds two that collide), so
+  // the "W" records are encoded straight from the database, in pieces on a few threads,
+  // each waypoint converted to its old form just for its record, while the track records
+  // are encoded too. The saving thread encodes the first piece and writes each piece once
+  // it is done, in order.
+  OldTrackRecords_t tracks(database, out.Info(), out.Folder());
+  // A geocache's logs still lying in their side file are loaded here, on the saving
+  // thread (the one lazy fill a waypoint's conversion does), so that the threads below
+  // only read the database.
+  std::vector<std::pair<WaypointId_t const*, Waypoint_t const*>> sources;
+  for (auto it = database.wpt_begin(); it != database.wpt_end(); ++it) {
+    Waypoint_t const& waypoint = (*it).second;
+    if (waypoint.GeocacheData().IsKnown()) waypoint.GeocacheData().Value().Logs();
+    sources.emplace_back(&(*it).first, &waypoint);
+  }
+  std::size_t const count = PieceCount(sources.size());
+  std::vector<EncodedRecords_t> pieces(count);
+  std::mutex mutex;
+  std::condition_variable finished;
+  auto const encode = [&](std::size_t i) {
+    EncodedRecords_t& piece = pieces[i];
+    try {
+      doc::Output_t target(piece.bytes, out.Info(), out.Folder());
+      std::size_t const end = sources.size() * (i + 1) / count;
+      for (std::size_t n = sources.size() * i / count; n < end; ++n) {
+        WriteRecord(target, 'W', [&](doc::Output_t& body) {
+          WaypointId100to143_t(*sources[n].first, *sources[n].second).Write(body);
+          Waypoint100to143_t(*sources[n].second).Write(body);
+        });
+      }
+    } catch (...) {
+      piece.error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    piece.done = true;
+    finished.notify_all();
+  };
+  std::vector<std::thread> threads;
+  // Joined however the writing below ends.
+  struct Join_t {
+    std::vector<std::thread>& threads;
+    ~Join_t() {
+      for (std::thread& thread : threads) thread.join();
+    }
+  } const join{threads};
+  threads.reserve(count);
+  for (std::size_t i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back(encode, i);
+    } catch (std::system_error const&) {
+      // No more threads to be had: the saving thread encodes the rest.
+      break;
+    }
+  }
+  encode(0);
+  // The pieces in order; one that stopped on an error has its records before the error
+  // written, then the error is the save's, as writing them one by one would have it.
+  for (std::size_t i = 0; i < count; ++i) {
+    EncodedRecords_t& piece = pieces[i];
+    if (i > threads.size()) {
+      // No thread could be had for it.
+      encode(i);
+    } else {
+      std::unique_lock<std::mutex> lock(mutex);
+      finished.wait(lock, [&piece] { return piece.done; });
+    }
+    std::vector<unsigned char>& bytes = piece.bytes.Buffer();
+    if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
+    std::vector<unsigned char>().swap(bytes);
+    if (piece.error) std::rethrow_exception(piece.error);
+  }
+  WriteOtherRecords(database, out, tracks);
+}
+
 doc::Info_t const& Export100to143_t::Write100to143(doc::Output_t& out) const {
   using namespace gdb_export100to143;
   BASE_ASSERT(DataVersion(out) < gcFirstCurrentVersion);
@@ -243,16 +362,21 @@ void Export100to143_t::WriteRecords(doc::Output_t& out, OldTrackRecords_t& track
       entry.second.Write(body);
     });
   }
+  WriteOtherRecords(mDatabase, out, tracks);
+}
+
+void Export100to143_t::WriteOtherRecords(Database_t const& database, doc::Output_t& out, OldTrackRecords_t& tracks) {
+  using namespace gdb_export100to143;
   // Each track in its old form, written straight from its points.
   while (tracks.WriteNext(out)) {
   }
-  if (Route0_t const* route0 = mDatabase.Route0())
+  if (Route0_t const* route0 = database.Route0())
     WriteRecord(out, '0', [&](doc::Output_t& body) { route0->Write(body); });
-  for (Map_t const& map : mDatabase.Maps()) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
+  for (Map_t const& map : database.Maps()) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
   // The database always holds one volume; a fresh one (no label, labelled from the maps)
   // says nothing that loading does not rebuild, and is not written, so that an empty
   // database gives no records but the end record.
-  Volume_t const& volume = mDatabase.Volume();
+  Volume_t const& volume = database.Volume();
   if (!volume.Label().empty() || !volume.IsAutoLabel())
     WriteRecord(out, 'V', [&](doc::Output_t& body) { volume.Write(body); });
   if (DataVersion(out) > gcLastVersionWithoutEnd)
