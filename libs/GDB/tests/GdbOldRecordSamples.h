@@ -6,8 +6,10 @@
 // every data version keeps them. Header-only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "BIN_Record.h"
 #include "CG_Image.h"
 #include "GDB_Boat.h"
 #include "GDB_Database.h"
@@ -207,6 +209,28 @@ inline void AddUnwritten(gdb::Database_t& db) {
                                           glo::Optional_t<std::wstring>()));
   db.vehicle_insert(7, glo::SmartPtr_t<gdb::VehicleIntf_t>(new gdb::Boat_t(L"Otter")));
   db.transaction_complete();
+}
+
+// The body a database writes into an output of the given data version, without header.
+inline gdbtest::Bytes Body(gdb::Database_t const& db, unsigned short dataVersion) {
+  gdbtest::Writer_t w(dataVersion);
+  db.write(w.Out());
+  return w.Data();
+}
+
+// The records of `type` that writing the first `count` items of [it, end) one after the
+// other gives (`write(item, body)` fills one record's body), as a database writes them
+// without its threads.
+template <class It, class Write>
+gdbtest::Bytes RecordsInTurn(unsigned short dataVersion, char type, It it, It end, std::size_t count, Write write) {
+  gdbtest::Writer_t w(dataVersion);
+  for (std::size_t written = 0; it != end && written < count; ++it, ++written) {
+    bin::record_t record(type);
+    doc::Output_t body(record, w.Out().Info(), w.Out().Folder());
+    write(*it, body);
+    w.Out().Stream() << record;
+  }
+  return w.Data();
 }
 
 }  // namespace gdb_old_samples

@@ -18,17 +18,12 @@
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GDB_Trackpoint.h"
+#include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
 
 namespace gdb::oldtrackrecordstest {
 
 using Bytes = std::vector<unsigned char>;
-
-doc::Info_t Info(unsigned short dataVersion) {
-  return doc::Info_t(gcGdbDocumentType, doc::ApplicationDataVersion_t(dataVersion),
-                     doc::AppBuildInfo_t(doc::Version_t(305), L"u", L"d", L"t"),
-                     glo::Optional_t<doc::AppName_t>(L"Test"), doc::Version_t(102));
-}
 
 TrackId_t Id(int n) { return TrackId_t(Name_t(L"Track " + std::to_wstring(1000 + n)), TrackType_t::Type_t(0)); }
 
@@ -50,25 +45,15 @@ int Points(int n) { return n % 9 == 0 ? 0 : (n * 37) % 260; }
 
 // The body that writing each track's old form in database order gives (no waypoints).
 Bytes Expected(Database_t const& db, unsigned short dataVersion, std::size_t tracks) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, Info(dataVersion), L"");
-  std::size_t written = 0;
-  for (auto it = db.trk_begin(); it != db.trk_end() && written < tracks; ++it, ++written) {
-    bin::record_t record('T');
-    doc::Output_t body(record, out.Info(), out.Folder());
-    (*it).first.Write(body);
-    Track100to143_t((*it).second).Write(body);
-    out.Stream() << record;
-  }
-  return stream.Buffer();
+  return gdb_old_samples::RecordsInTurn(dataVersion, 'T', db.trk_begin(), db.trk_end(), tracks,
+                                        [](auto const& item, doc::Output_t& body) {
+                                          item.first.Write(body);
+                                          Track100to143_t(item.second).Write(body);
+                                        });
 }
 
-Bytes Body(Database_t const& db, unsigned short dataVersion) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, Info(dataVersion), L"");
-  db.write(out);
-  return stream.Buffer();
-}
+using gdb_old_samples::Body;
+using gdbtest::Info;
 
 TEST(GdbOldTrackRecords, ManyTracksComeOutInOrderByteForByte) {
   // More tracks than the workers ever run ahead (the count and the byte bound), so the

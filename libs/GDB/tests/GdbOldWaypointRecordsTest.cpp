@@ -29,12 +29,6 @@ namespace gdb::oldwaypointrecordstest {
 
 using Bytes = std::vector<unsigned char>;
 
-doc::Info_t Info(unsigned short dataVersion) {
-  return doc::Info_t(gcGdbDocumentType, doc::ApplicationDataVersion_t(dataVersion),
-                     doc::AppBuildInfo_t(doc::Version_t(305), L"u", L"d", L"t"),
-                     glo::Optional_t<doc::AppName_t>(L"Test"), doc::Version_t(102));
-}
-
 // Enough waypoints for the table to be filled and written in several pieces, with names
 // whose upper-cased order differs from their numbers' and texts beyond ASCII.
 constexpr int kWaypoints = 3000;
@@ -68,25 +62,15 @@ void Fill(Database_t& db, int bad) {
 // The "W" records that converting and writing the database's waypoints one after the
 // other (the database holds them in the table's order) gives, up to `last` of them.
 Bytes Expected(Database_t const& db, unsigned short dataVersion, std::size_t last) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, Info(dataVersion), L"");
-  std::size_t written = 0;
-  for (auto it = db.wpt_begin(); it != db.wpt_end() && written < last; ++it, ++written) {
-    bin::record_t record('W');
-    doc::Output_t body(record, out.Info(), out.Folder());
-    WaypointId100to143_t((*it).first, (*it).second).Write(body);
-    Waypoint100to143_t((*it).second).Write(body);
-    out.Stream() << record;
-  }
-  return stream.Buffer();
+  return gdb_old_samples::RecordsInTurn(dataVersion, 'W', db.wpt_begin(), db.wpt_end(), last,
+                                        [](auto const& item, doc::Output_t& body) {
+                                          WaypointId100to143_t(item.first, item.second).Write(body);
+                                          Waypoint100to143_t(item.second).Write(body);
+                                        });
 }
 
-Bytes Body(Database_t const& db, unsigned short dataVersion) {
-  bin::stringstream stream;
-  doc::Output_t out(stream, Info(dataVersion), L"");
-  db.write(out);
-  return stream.Buffer();
-}
+using gdb_old_samples::Body;
+using gdbtest::Info;
 
 TEST(GdbOldWaypointRecords, ManyWaypointsComeOutInTableOrderByteForByte) {
   Database_t db(Name_t(L"Waypoints"), 10);
