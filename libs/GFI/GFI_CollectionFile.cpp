@@ -8,7 +8,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
@@ -64,6 +67,16 @@ unsigned short Version(doc::Input_t const& in) { return gdb::DataVersion(in); }
 [[noreturn]] void ThrowUnknownCriteria(char const* file, int line) {
   throw UnknownListCriteria_t(file, static_cast<uint16_t>(line), kUnknownCriteria);
 }
+
+// The index of the key bytes already read, found by a view of the bytes.
+struct RawKeyHash_t {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+};
+struct RawKeyEq_t {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
 
 void CheckStream(doc::Input_t const& in) {
   if (!in.Stream().good()) BASE_THROW(gdb::BadStream_t);
@@ -475,16 +488,32 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
   // Writing changes nothing but the stale list-key tables, which it brings up to date.
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
   // One record and one output serve every pair of a kind: the pairs are many and small.
+  // A key object shared by several pairs is encoded once; its bytes are copied after the
+  // list id of each later pair.
   auto pairs = [&out](char type, auto const& table) {
     bin::record_t record(type);
     doc::Output_t body(record, out.Info(), out.Folder());
-    for (auto const& [list, key] : table.listKey) {
-      record.Buffer().clear();
+    std::vector<unsigned char>& bytes = record.Buffer();
+    std::vector<unsigned char> encoded;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    table.ForEachListKey([&](int list, auto id) {
+      bytes.clear();
       record.seekp(0);
       record << static_cast<std::int32_t>(list);
-      key.Write(body);
+      if (id >= spans.size()) spans.resize(id + 1, {kNone, 0});
+      auto& span = spans[id];
+      if (span.first == kNone) {
+        std::size_t const start = bytes.size();
+        table.KeyOf(id).Write(body);
+        span = {encoded.size(), bytes.size() - start};
+        encoded.insert(encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+      } else {
+        auto const from = encoded.begin() + static_cast<std::ptrdiff_t>(span.first);
+        bytes.insert(bytes.end(), from, from + static_cast<std::ptrdiff_t>(span.second));
+      }
       out.Stream() << record;
-    }
+    });
   };
   pairs(kRouteRecord, mTables->rte);
   pairs(kTrackRecord, mTables->trk);
@@ -527,23 +556,46 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   Places_t places;
   auto& tables = *mTables;
 
-  // The pairs come by list id (the order they are written in): the hint makes each
-  // insertion one step; a pair out of that order is inserted where a plain insertion
-  // puts it, after the pairs of its list. The key read is moved into the table.
-  auto addPair = [&](auto& kind, int list, auto&& key) {
-    kind.listKey.emplace_hint(kind.listKey.end(), list, std::forward<decltype(key)>(key));
-  };
+  // Each pair goes to the end of its list's keys in the list-key table.
+  auto addPair = [&](auto& kind, int list, auto const& key) { kind.AppendToList(list, kind.AddKey(key)); };
 
   // One record and one input over it serve every record: reading a record replaces the
   // record's bytes and state.
   bin::record_t record(0);
   doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
   bin::istream& s = body.Stream();
+
+  // The pairs of one key repeat its bytes: the key objects read are found again by the
+  // record's type and bytes after the list id, and a pair whose bytes were read before
+  // shares that key object without decoding it again. The decoding depends on the state
+  // of the input, so any record other than a pair starts afresh.
+  std::unordered_map<std::string, std::uint32_t, RawKeyHash_t, RawKeyEq_t> known;
+  std::string probe;
+  auto knownKey = [&](char type, std::vector<unsigned char> const& bytes) -> std::uint32_t const* {
+    probe.assign(1, type);
+    probe.append(bytes.begin() + 4, bytes.end());
+    auto const found = known.find(std::string_view(probe));
+    return found == known.end() ? nullptr : &found->second;
+  };
+  // Reads the key of a pair record (the list id read) through `read`, once per distinct
+  // bytes, and adds the pair when its list exists.
+  auto sharedPair = [&](auto& kind, int list, auto read) {
+    if (std::uint32_t const* id = knownKey(record.type(), record.Buffer())) {
+      if (tables.lists.count(list) != 0) kind.AppendToList(list, *id);
+      return;
+    }
+    auto const key = read();
+    CheckStream(body);
+    auto const id = kind.AddKey(key);
+    known.emplace(probe, id);
+    if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
+  };
   while (source.RemainingSize() >= 4) {
     source >> record;
     if (!source.good()) BASE_THROW(gdb::BadStream_t);
     switch (record.type()) {
       case kFolderRecord: {
+        known.clear();
         std::int32_t id = 0;
         s >> id;
         Folder_t folder;
@@ -553,6 +605,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         break;
       }
       case kListRecord: {
+        known.clear();
         std::int32_t id = 0;
         s >> id;
         UseUtf8(body);
@@ -617,29 +670,33 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
       case kJnxRecord: {
         std::int32_t list = 0;
         s >> list;
-        auto read = [&](auto& kind, auto key) {
-          key.Read(body);
-          CheckStream(body);
-          if (tables.lists.count(list) != 0) addPair(kind, list, std::move(key));
+        CheckStream(body);
+        auto read = [&](auto key) {
+          return [&body, key]() mutable {
+            key.Read(body);
+            return key;
+          };
         };
-        if (record.type() == kRouteRecord) read(tables.rte, gdb::RouteId_t());
-        if (record.type() == kTrackRecord) read(tables.trk, gdb::TrackId_t());
-        if (record.type() == kJnxRecord) read(tables.jovl, gdb::JnxOverlayDataId_t());
+        if (record.type() == kRouteRecord) sharedPair(tables.rte, list, read(gdb::RouteId_t()));
+        if (record.type() == kTrackRecord) sharedPair(tables.trk, list, read(gdb::TrackId_t()));
+        if (record.type() == kJnxRecord) sharedPair(tables.jovl, list, read(gdb::JnxOverlayDataId_t()));
         break;
       }
       case kWaypointRecord: {
         std::int32_t list = 0;
         s >> list;
-        gdb::WaypointId_t key;
-        if (version < kCurrentWaypointKeyVersion) {
-          gdb::WaypointId100to143_t old{gdb::Name_t()};
-          old.Read(body);
-          key = gdb::WaypointId_t(old.name);
-        } else {
-          key.Read(body);
-        }
         CheckStream(body);
-        if (tables.lists.count(list) != 0) addPair(tables.wpt, list, std::move(key));
+        sharedPair(tables.wpt, list, [&] {
+          gdb::WaypointId_t key;
+          if (version < kCurrentWaypointKeyVersion) {
+            gdb::WaypointId100to143_t old{gdb::Name_t()};
+            old.Read(body);
+            key = gdb::WaypointId_t(old.name);
+          } else {
+            key.Read(body);
+          }
+          return key;
+        });
         break;
       }
       case kKmlRecord: {
@@ -660,13 +717,16 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
           }
           break;
         }
-        gdb::KmlOverlayDataId_t key;
-        key.Read(body);
         CheckStream(body);
-        if (tables.lists.count(list) != 0) addPair(tables.kovl, list, std::move(key));
+        sharedPair(tables.kovl, list, [&] {
+          gdb::KmlOverlayDataId_t key;
+          key.Read(body);
+          return key;
+        });
         break;
       }
       default:
+        known.clear();
         break;
     }
   }
@@ -681,14 +741,10 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
 
   // Pairs of the older overlay form are kept whatever list they name; those whose list
   // the file never held go.
-  auto dropDangling = [&tables](auto& listKey) {
-    for (auto it = listKey.begin(); it != listKey.end();) {
-      it = tables.lists.count(it->first) == 0 ? listKey.erase(it) : std::next(it);
-    }
-  };
+  auto dangling = [&tables](int list) { return tables.lists.count(list) == 0; };
   if (version < kCurrentOverlayKeyVersion) {
-    dropDangling(tables.kovl.listKey);
-    dropDangling(tables.jovl.listKey);
+    tables.kovl.EraseListsIf(dangling);
+    tables.jovl.EraseListsIf(dangling);
   }
 
   // Every ancestor walk follows parent ids up to My Collection: an item whose parent is

@@ -1,0 +1,427 @@
+// The two membership tables of one item kind, held flat.
+//
+// The key-list table gives, per item name, the lists that hold it (in the order the pairs
+// were added); the list-key table gives, per list id (ascending), the keys it holds (in
+// the order they were added, or in key order after a rebuild). Both describe the same
+// pairs while the list-key table is fresh; the key-list table is the one kept right while
+// the list-key table is stale.
+//
+// Every pair refers to a key object by its id instead of holding a copy: the key objects
+// live once in a pool, and the pairs that share one (a key added to several lists at once,
+// or read from the same bytes) share its id. Keys are found by their names (the upper-case
+// name text) through a hash index of items, one item per distinct name; an item may have
+// several key objects when keys of one name differ in other fields, and each pair keeps
+// the key object it was given.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace gfi {
+
+template <class Key>
+class KeyListTable_t {
+ public:
+  using KeyId_t = std::uint32_t;
+  struct Holder_t {
+    KeyId_t key;
+    int list;
+  };
+
+  // ---- The key-list table -------------------------------------------------------------
+
+  bool Holds(Key const& key, int list) const {
+    Item_t const* item = FindItem(key);
+    if (item == nullptr) return false;
+    return std::any_of(item->holders.begin(), item->holders.end(), [list](Holder_t const& h) { return h.list == list; });
+  }
+  // The pairs held for the key's name.
+  std::size_t HolderCount(Key const& key) const {
+    Item_t const* item = FindItem(key);
+    return item == nullptr ? 0 : item->holders.size();
+  }
+  // The pairs held for the name of the key object `id`, in the key-list table's order.
+  std::span<Holder_t const> Holders(KeyId_t id) const { return mItems[mKeys[id].item].holders; }
+  // Calls f(list) for every pair held for the key's name, in the key-list table's order.
+  template <class F>
+  void ForEachList(Key const& key, F&& f) const {
+    Item_t const* item = FindItem(key);
+    if (item == nullptr) return;
+    for (Holder_t const& h : item->holders) f(h.list);
+  }
+  // Erases every pair of the key's name from the key-list table.
+  void EraseHolders(Key const& key) {
+    Item_t* item = FindItem(key);
+    if (item == nullptr) return;
+    std::vector<Holder_t> holders;
+    holders.swap(item->holders);
+    mKeyListSize -= holders.size();
+    for (Holder_t const& h : holders) ReleaseKeyList(h.key);
+  }
+  // Adds a pair of the key with each list to the key-list table, after the pairs of its
+  // name; the pairs share one copy of the key.
+  void AddHolders(Key const& key, std::span<int const> lists) {
+    if (lists.empty()) return;
+    KeyId_t const id = NewKey(key);
+    Item_t& item = mItems[mKeys[id].item];
+    for (int list : lists) item.holders.push_back({id, list});
+    mKeys[id].inKeyList += static_cast<std::uint32_t>(lists.size());
+    mKeyListSize += lists.size();
+  }
+  void ClearKeyList() {
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+      for (Holder_t const& h : mItems[i].holders) --mKeys[h.key].inKeyList;
+      mItems[i].holders.clear();
+    }
+    mKeyListSize = 0;
+    SweepUnused();
+  }
+  // Calls f(key id, list) for every pair of the key-list table, the items in no order.
+  template <class F>
+  void ForEachKeyList(F&& f) const {
+    for (Item_t const& item : mItems) {
+      for (Holder_t const& h : item.holders) f(h.key, h.list);
+    }
+  }
+  std::size_t KeyListSize() const { return mKeyListSize; }
+
+  // ---- The list-key table -------------------------------------------------------------
+
+  Key const& KeyOf(KeyId_t id) const { return mKeys[id].key; }
+  // The keys of the list, in the list-key table's order.
+  std::span<KeyId_t const> KeysIn(int list) const {
+    auto found = mLists.find(list);
+    if (found == mLists.end()) return {};
+    return found->second;
+  }
+  bool ListEmpty(int list) const { return mLists.find(list) == mLists.end(); }
+  // Calls f(list, key id) for every pair of the list-key table, in its order.
+  template <class F>
+  void ForEachListKey(F&& f) const {
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys) f(list, id);
+    }
+  }
+  // Erases from the list-key table the pairs of every list the predicate names.
+  template <class Pred>
+  void EraseListsIf(Pred&& pred) {
+    for (auto it = mLists.begin(); it != mLists.end();) {
+      if (!pred(it->first)) {
+        ++it;
+        continue;
+      }
+      std::vector<KeyId_t> keys = std::move(it->second);
+      it = mLists.erase(it);
+      mLastList = nullptr;
+      mListKeySize -= keys.size();
+      for (KeyId_t id : keys) ReleaseListKey(id);
+    }
+  }
+  std::size_t ListKeySize() const { return mListKeySize; }
+
+  // ---- Both tables ----------------------------------------------------------------------
+
+  // Adds the pair at the end of its key's pairs and at the end of its list.
+  void Insert(Key const& key, int list) {
+    KeyId_t const id = NewKey(key);
+    mItems[mKeys[id].item].holders.push_back({id, list});
+    mKeys[id].inKeyList = 1;
+    ++mKeyListSize;
+    AppendToList(list, id);
+  }
+  // From the list-key table every key of the list named like the key; from the key-list
+  // table every pair of the key that names the list.
+  void DropPairs(Key const& key, int list) {
+    Item_t* item = FindItem(key);
+    if (item == nullptr) return;
+    auto const itemId = static_cast<std::uint32_t>(item - mItems.data());
+    DropFromList(list, [&](KeyId_t id) { return mKeys[id].item == itemId; });
+    DropHolders(mItems[itemId], list);
+  }
+  // Erases the list from both tables: its keys' pairs naming it, then its own pairs.
+  void DropList(int list) {
+    auto found = mLists.find(list);
+    if (found == mLists.end()) return;
+    for (KeyId_t id : found->second) DropHolders(mItems[mKeys[id].item], list);
+    std::vector<KeyId_t> keys = std::move(found->second);
+    mLists.erase(found);
+    mLastList = nullptr;
+    mListKeySize -= keys.size();
+    for (KeyId_t id : keys) ReleaseListKey(id);
+  }
+  void Clear() { *this = KeyListTable_t(); }
+
+  // The list-key table anew from the key-list table: by list id, and within a list in the
+  // key-list table's order (keys by name, the pairs of one name as they were added).
+  void RebuildListKey() {
+    RefreshOrder();
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys) --mKeys[id].inListKey;
+    }
+    mLists.clear();
+    mLastList = nullptr;
+    mListKeySize = 0;
+    std::vector<KeyId_t>* last = nullptr;
+    int lastList = 0;
+    for (std::uint32_t itemId : mOrder) {
+      for (Holder_t const& h : mItems[itemId].holders) {
+        if (last == nullptr || lastList != h.list) {
+          last = &mLists[h.list];
+          lastList = h.list;
+        }
+        last->push_back(h.key);
+        ++mKeys[h.key].inListKey;
+      }
+    }
+    mListKeySize = mKeyListSize;
+    SweepUnused();
+  }
+  // The key-list table anew from the list-key table: the pairs of one name in the list-key
+  // table's order.
+  void RebuildKeyList() {
+    std::vector<std::uint32_t> counts(mItems.size(), 0);
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys) ++counts[mKeys[id].item];
+    }
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+      for (Holder_t const& h : mItems[i].holders) --mKeys[h.key].inKeyList;
+      mItems[i].holders.clear();
+      mItems[i].holders.reserve(counts[i]);
+    }
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys) {
+        mItems[mKeys[id].item].holders.push_back({id, list});
+        ++mKeys[id].inKeyList;
+      }
+    }
+    mKeyListSize = mListKeySize;
+    SweepUnused();
+  }
+
+  // ---- Filling the list-key table from a reader ---------------------------------------
+
+  // A new key object, held by no pair yet; unless a pair takes it, the next rebuild drops it.
+  KeyId_t AddKey(Key const& key) { return NewKey(key); }
+  // Appends the key object to the list's keys in the list-key table only.
+  void AppendToList(int list, KeyId_t id) {
+    if (mLastList == nullptr || mLastListId != list) {
+      mLastList = &mLists[list];
+      mLastListId = list;
+    }
+    mLastList->push_back(id);
+    ++mKeys[id].inListKey;
+    ++mListKeySize;
+  }
+
+  KeyListTable_t() = default;
+  KeyListTable_t(KeyListTable_t const& other) { CopyFrom(other); }
+  KeyListTable_t& operator=(KeyListTable_t const& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  KeyListTable_t(KeyListTable_t&& other) noexcept { MoveFrom(other); }
+  KeyListTable_t& operator=(KeyListTable_t&& other) noexcept {
+    if (this != &other) MoveFrom(other);
+    return *this;
+  }
+  ~KeyListTable_t() = default;
+
+ private:
+  struct Slot_t {
+    Key key;
+    std::uint32_t item = 0;
+    std::uint32_t inKeyList = 0;
+    std::uint32_t inListKey = 0;
+    bool used = false;
+  };
+  struct Item_t {
+    std::wstring name;
+    std::vector<Holder_t> holders;
+    std::uint32_t keys = 0;
+  };
+  struct NameHash_t {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+  };
+  struct NameEq_t {
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const { return a == b; }
+  };
+
+  void CopyFrom(KeyListTable_t const& other) {
+    mKeys = other.mKeys;
+    mFreeKeys = other.mFreeKeys;
+    mItems = other.mItems;
+    mFreeItems = other.mFreeItems;
+    mPendingItems = other.mPendingItems;
+    mByName = other.mByName;
+    mLists = other.mLists;
+    mOrder = other.mOrder;
+    mTail = other.mTail;
+    mKeyListSize = other.mKeyListSize;
+    mListKeySize = other.mListKeySize;
+    mLastList = nullptr;
+  }
+  void MoveFrom(KeyListTable_t& other) {
+    mKeys = std::move(other.mKeys);
+    mFreeKeys = std::move(other.mFreeKeys);
+    mItems = std::move(other.mItems);
+    mFreeItems = std::move(other.mFreeItems);
+    mPendingItems = std::move(other.mPendingItems);
+    mByName = std::move(other.mByName);
+    mLists = std::move(other.mLists);
+    mOrder = std::move(other.mOrder);
+    mTail = std::move(other.mTail);
+    mKeyListSize = other.mKeyListSize;
+    mListKeySize = other.mListKeySize;
+    mLastList = nullptr;
+    other.mLastList = nullptr;
+  }
+
+  // The item of the key's name, or null.
+  Item_t const* FindItem(Key const& key) const {
+    auto const name = key.Name();
+    auto found = mByName.find(std::wstring_view(name.Key()));
+    return found == mByName.end() ? nullptr : &mItems[found->second];
+  }
+  Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
+
+  KeyId_t NewKey(Key const& key) {
+    auto const name = key.Name();
+    std::uint32_t itemId = 0;
+    auto found = mByName.find(std::wstring_view(name.Key()));
+    if (found != mByName.end()) {
+      itemId = found->second;
+    } else {
+      if (!mFreeItems.empty()) {
+        itemId = mFreeItems.back();
+        mFreeItems.pop_back();
+      } else {
+        itemId = static_cast<std::uint32_t>(mItems.size());
+        mItems.emplace_back();
+      }
+      mItems[itemId].name = name.Key();
+      mByName.emplace(name.Key(), itemId);
+      mTail.push_back(itemId);
+    }
+    ++mItems[itemId].keys;
+    KeyId_t id = 0;
+    if (!mFreeKeys.empty()) {
+      id = mFreeKeys.back();
+      mFreeKeys.pop_back();
+      mKeys[id].key = key;
+    } else {
+      id = static_cast<KeyId_t>(mKeys.size());
+      mKeys.push_back(Slot_t{key});
+    }
+    Slot_t& slot = mKeys[id];
+    slot.item = itemId;
+    slot.inKeyList = 0;
+    slot.inListKey = 0;
+    slot.used = true;
+    return id;
+  }
+  void FreeKey(KeyId_t id) {
+    Slot_t& slot = mKeys[id];
+    slot.key = Key();
+    slot.used = false;
+    mFreeKeys.push_back(id);
+    Item_t& item = mItems[slot.item];
+    if (--item.keys == 0) {
+      mByName.erase(item.name);
+      std::wstring().swap(item.name);
+      std::vector<Holder_t>().swap(item.holders);
+      mPendingItems.push_back(slot.item);
+      // Dead items wait for the next ordering before their ids are reused; a table that
+      // is never rebuilt orders itself now and then so they do not pile up.
+      if (mPendingItems.size() > 1024 && mPendingItems.size() > mByName.size()) RefreshOrder();
+    }
+  }
+  void ReleaseKeyList(KeyId_t id) {
+    if (--mKeys[id].inKeyList == 0 && mKeys[id].inListKey == 0) FreeKey(id);
+  }
+  void ReleaseListKey(KeyId_t id) {
+    if (--mKeys[id].inListKey == 0 && mKeys[id].inKeyList == 0) FreeKey(id);
+  }
+  void SweepUnused() {
+    for (std::size_t id = 0; id < mKeys.size(); ++id) {
+      Slot_t const& slot = mKeys[id];
+      if (slot.used && slot.inKeyList == 0 && slot.inListKey == 0) FreeKey(static_cast<KeyId_t>(id));
+    }
+  }
+  template <class Match>
+  void DropFromList(int list, Match&& match) {
+    auto found = mLists.find(list);
+    if (found == mLists.end()) return;
+    std::vector<KeyId_t>& keys = found->second;
+    std::vector<KeyId_t> dropped;
+    auto kept = std::remove_if(keys.begin(), keys.end(), [&](KeyId_t id) {
+      if (!match(id)) return false;
+      dropped.push_back(id);
+      return true;
+    });
+    keys.erase(kept, keys.end());
+    if (keys.empty()) {
+      mLists.erase(found);
+      mLastList = nullptr;
+    }
+    mListKeySize -= dropped.size();
+    for (KeyId_t id : dropped) ReleaseListKey(id);
+  }
+  void DropHolders(Item_t& item, int list) {
+    std::vector<KeyId_t> dropped;
+    auto kept = std::remove_if(item.holders.begin(), item.holders.end(), [&](Holder_t const& h) {
+      if (h.list != list) return false;
+      dropped.push_back(h.key);
+      return true;
+    });
+    item.holders.erase(kept, item.holders.end());
+    mKeyListSize -= dropped.size();
+    for (KeyId_t id : dropped) ReleaseKeyList(id);
+  }
+  // Brings the items' name order up to date: dead items leave it, the items added since
+  // are sorted and merged in, and the ids of dead items become free for reuse.
+  void RefreshOrder() {
+    auto dead = [this](std::uint32_t id) { return mItems[id].keys == 0; };
+    mOrder.erase(std::remove_if(mOrder.begin(), mOrder.end(), dead), mOrder.end());
+    mTail.erase(std::remove_if(mTail.begin(), mTail.end(), dead), mTail.end());
+    if (!mTail.empty()) {
+      auto byName = [this](std::uint32_t a, std::uint32_t b) { return mItems[a].name < mItems[b].name; };
+      std::sort(mTail.begin(), mTail.end(), byName);
+      std::size_t const middle = mOrder.size();
+      mOrder.insert(mOrder.end(), mTail.begin(), mTail.end());
+      std::inplace_merge(mOrder.begin(), mOrder.begin() + static_cast<std::ptrdiff_t>(middle), mOrder.end(), byName);
+      mTail.clear();
+    }
+    mFreeItems.insert(mFreeItems.end(), mPendingItems.begin(), mPendingItems.end());
+    mPendingItems.clear();
+  }
+
+  std::vector<Slot_t> mKeys;
+  std::vector<KeyId_t> mFreeKeys;
+  std::vector<Item_t> mItems;
+  std::vector<std::uint32_t> mFreeItems;
+  // Items that died since the order was last brought up to date.
+  std::vector<std::uint32_t> mPendingItems;
+  std::unordered_map<std::wstring, std::uint32_t, NameHash_t, NameEq_t> mByName;
+  std::map<int, std::vector<KeyId_t>> mLists;
+  // Live item ids in name order, and the items added since the order was made.
+  std::vector<std::uint32_t> mOrder;
+  std::vector<std::uint32_t> mTail;
+  std::size_t mKeyListSize = 0;
+  std::size_t mListKeySize = 0;
+  // The list last appended to, so pairs that come by list skip the search.
+  std::vector<KeyId_t>* mLastList = nullptr;
+  int mLastListId = 0;
+};
+
+}  // namespace gfi
