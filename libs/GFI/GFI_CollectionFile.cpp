@@ -3,13 +3,15 @@
 // current form; the reader takes every older data version and upgrades it.
 #include "GFI_CollectionFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,14 +70,67 @@ unsigned short Version(doc::Input_t const& in) { return gdb::DataVersion(in); }
   throw UnknownListCriteria_t(file, static_cast<uint16_t>(line), kUnknownCriteria);
 }
 
-// The index of the key bytes already read, found by a view of the bytes.
-struct RawKeyHash_t {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-};
-struct RawKeyEq_t {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+// The key bytes of the pair records read so far, each with the key object decoded from
+// them: the bytes in one buffer, found through an open-addressing index.
+class KnownKeys_t {
+ public:
+  void Clear() {
+    mBytes.clear();
+    mEntries.clear();
+    std::fill(mSlots.begin(), mSlots.end(), 0);
+  }
+  std::uint32_t const* Find(char type, unsigned char const* data, std::size_t size) const {
+    if (mSlots.empty()) return nullptr;
+    std::size_t const at = SlotOf(type, data, size, Hash(type, data, size));
+    return mSlots[at] == 0 ? nullptr : &mEntries[mSlots[at] - 1].id;
+  }
+  void Add(char type, unsigned char const* data, std::size_t size, std::uint32_t id) {
+    if ((mEntries.size() + 1) * 4 > mSlots.size() * 3) Grow();
+    std::size_t const hash = Hash(type, data, size);
+    mEntries.push_back({mBytes.size(), size, hash, id, type});
+    mBytes.append(reinterpret_cast<char const*>(data), size);
+    std::size_t const mask = mSlots.size() - 1;
+    std::size_t at = hash & mask;
+    while (mSlots[at] != 0) at = (at + 1) & mask;
+    mSlots[at] = static_cast<std::uint32_t>(mEntries.size());
+  }
+
+ private:
+  struct Entry_t {
+    std::size_t offset;
+    std::size_t size;
+    std::size_t hash;
+    std::uint32_t id;
+    char type;
+  };
+  static std::size_t Hash(char type, unsigned char const* data, std::size_t size) {
+    std::string_view const bytes(reinterpret_cast<char const*>(data), size);
+    return std::hash<std::string_view>()(bytes) ^ (static_cast<std::size_t>(static_cast<unsigned char>(type)) * 0x9E3779B97F4A7C15ULL);
+  }
+  std::size_t SlotOf(char type, unsigned char const* data, std::size_t size, std::size_t hash) const {
+    std::size_t const mask = mSlots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      if (mSlots[at] == 0) return at;
+      Entry_t const& entry = mEntries[mSlots[at] - 1];
+      if (entry.hash == hash && entry.type == type && entry.size == size &&
+          (size == 0 || std::memcmp(mBytes.data() + entry.offset, data, size) == 0)) {
+        return at;
+      }
+    }
+  }
+  void Grow() {
+    mSlots.assign(std::max<std::size_t>(1024, mSlots.size() * 2), 0);
+    std::size_t const mask = mSlots.size() - 1;
+    for (std::size_t i = 0; i < mEntries.size(); ++i) {
+      std::size_t at = mEntries[i].hash & mask;
+      while (mSlots[at] != 0) at = (at + 1) & mask;
+      mSlots[at] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  std::string mBytes;
+  std::vector<Entry_t> mEntries;
+  std::vector<std::uint32_t> mSlots;
 };
 
 void CheckStream(doc::Input_t const& in) {
@@ -487,33 +542,47 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
   }
   // Writing changes nothing but the stale list-key tables, which it brings up to date.
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
-  // One record and one output serve every pair of a kind: the pairs are many and small.
-  // A key object shared by several pairs is encoded once; its bytes are copied after the
-  // list id of each later pair.
+  // The pairs are many and small: each key object is encoded once (through one record and
+  // one output that serve every key of a kind), and the pair records are framed here as
+  // `bin::record_t` frames them (payload length, type, payload; little-endian), gathered
+  // in a buffer and written in large pieces.
   auto pairs = [&out](char type, auto const& table) {
     bin::record_t record(type);
     doc::Output_t body(record, out.Info(), out.Folder());
-    std::vector<unsigned char>& bytes = record.Buffer();
+    std::vector<unsigned char>& encodedKey = record.Buffer();
     std::vector<unsigned char> encoded;
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    constexpr std::size_t kChunk = std::size_t(1) << 16;
+    std::vector<unsigned char> chunk;
+    chunk.reserve(kChunk + 256);
+    auto put32 = [&chunk](std::uint32_t value) {
+      for (int shift = 0; shift < 32; shift += 8) chunk.push_back(static_cast<unsigned char>(value >> shift));
+    };
     table.ForEachListKey([&](int list, auto id) {
-      bytes.clear();
-      record.seekp(0);
-      record << static_cast<std::int32_t>(list);
       if (id >= spans.size()) spans.resize(id + 1, {kNone, 0});
       auto& span = spans[id];
       if (span.first == kNone) {
-        std::size_t const start = bytes.size();
+        encodedKey.clear();
+        record.clear();
+        record.seekp(0);
         table.KeyOf(id).Write(body);
-        span = {encoded.size(), bytes.size() - start};
-        encoded.insert(encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-      } else {
-        auto const from = encoded.begin() + static_cast<std::ptrdiff_t>(span.first);
-        bytes.insert(bytes.end(), from, from + static_cast<std::ptrdiff_t>(span.second));
+        span = {encoded.size(), encodedKey.size()};
+        encoded.insert(encoded.end(), encodedKey.begin(), encodedKey.end());
       }
-      out.Stream() << record;
+      std::size_t const length = 4 + span.second;
+      if (length > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
+      put32(static_cast<std::uint32_t>(length));
+      chunk.push_back(static_cast<unsigned char>(type));
+      put32(static_cast<std::uint32_t>(list));
+      auto const from = encoded.begin() + static_cast<std::ptrdiff_t>(span.first);
+      chunk.insert(chunk.end(), from, from + static_cast<std::ptrdiff_t>(span.second));
+      if (chunk.size() >= kChunk) {
+        out.Stream().write(chunk.data(), chunk.size());
+        chunk.clear();
+      }
     });
+    if (!chunk.empty()) out.Stream().write(chunk.data(), chunk.size());
   };
   pairs(kRouteRecord, mTables->rte);
   pairs(kTrackRecord, mTables->trk);
@@ -569,25 +638,21 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   // record's type and bytes after the list id, and a pair whose bytes were read before
   // shares that key object without decoding it again. The decoding depends on the state
   // of the input, so any record other than a pair starts afresh.
-  std::unordered_map<std::string, std::uint32_t, RawKeyHash_t, RawKeyEq_t> known;
-  std::string probe;
-  auto knownKey = [&](char type, std::vector<unsigned char> const& bytes) -> std::uint32_t const* {
-    probe.assign(1, type);
-    probe.append(bytes.begin() + 4, bytes.end());
-    auto const found = known.find(std::string_view(probe));
-    return found == known.end() ? nullptr : &found->second;
-  };
+  KnownKeys_t known;
   // Reads the key of a pair record (the list id read) through `read`, once per distinct
   // bytes, and adds the pair when its list exists.
   auto sharedPair = [&](auto& kind, int list, auto read) {
-    if (std::uint32_t const* id = knownKey(record.type(), record.Buffer())) {
+    std::vector<unsigned char> const& bytes = record.Buffer();
+    unsigned char const* const keyBytes = bytes.data() + 4;
+    std::size_t const keySize = bytes.size() - 4;
+    if (std::uint32_t const* id = known.Find(record.type(), keyBytes, keySize)) {
       if (tables.lists.count(list) != 0) kind.AppendToList(list, *id);
       return;
     }
-    auto const key = read();
+    auto key = read();
     CheckStream(body);
-    auto const id = kind.AddKey(key);
-    known.emplace(probe, id);
+    auto const id = kind.AddKey(std::move(key));
+    known.Add(record.type(), keyBytes, keySize, id);
     if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
   };
   while (source.RemainingSize() >= 4) {
@@ -595,7 +660,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     if (!source.good()) BASE_THROW(gdb::BadStream_t);
     switch (record.type()) {
       case kFolderRecord: {
-        known.clear();
+        known.Clear();
         std::int32_t id = 0;
         s >> id;
         Folder_t folder;
@@ -605,7 +670,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         break;
       }
       case kListRecord: {
-        known.clear();
+        known.Clear();
         std::int32_t id = 0;
         s >> id;
         UseUtf8(body);
@@ -726,7 +791,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         break;
       }
       default:
-        known.clear();
+        known.Clear();
         break;
     }
   }

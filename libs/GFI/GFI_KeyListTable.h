@@ -22,7 +22,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -210,7 +209,7 @@ class KeyListTable_t {
   // ---- Filling the list-key table from a reader ---------------------------------------
 
   // A new key object, held by no pair yet; unless a pair takes it, the next rebuild drops it.
-  KeyId_t AddKey(Key const& key) { return NewKey(key); }
+  KeyId_t AddKey(Key key) { return NewKey(std::move(key)); }
   // Appends the key object to the list's keys in the list-key table only.
   void AppendToList(int list, KeyId_t id) {
     if (mLastList == nullptr || mLastListId != list) {
@@ -246,15 +245,8 @@ class KeyListTable_t {
   struct Item_t {
     std::wstring name;
     std::vector<Holder_t> holders;
+    std::size_t hash = 0;
     std::uint32_t keys = 0;
-  };
-  struct NameHash_t {
-    using is_transparent = void;
-    std::size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
-  };
-  struct NameEq_t {
-    using is_transparent = void;
-    bool operator()(std::wstring_view a, std::wstring_view b) const { return a == b; }
   };
 
   void CopyFrom(KeyListTable_t const& other) {
@@ -263,7 +255,8 @@ class KeyListTable_t {
     mItems = other.mItems;
     mFreeItems = other.mFreeItems;
     mPendingItems = other.mPendingItems;
-    mByName = other.mByName;
+    mIndex = other.mIndex;
+    mIndexed = other.mIndexed;
     mLists = other.mLists;
     mOrder = other.mOrder;
     mTail = other.mTail;
@@ -277,7 +270,8 @@ class KeyListTable_t {
     mItems = std::move(other.mItems);
     mFreeItems = std::move(other.mFreeItems);
     mPendingItems = std::move(other.mPendingItems);
-    mByName = std::move(other.mByName);
+    mIndex = std::move(other.mIndex);
+    mIndexed = other.mIndexed;
     mLists = std::move(other.mLists);
     mOrder = std::move(other.mOrder);
     mTail = std::move(other.mTail);
@@ -290,17 +284,20 @@ class KeyListTable_t {
   // The item of the key's name, or null.
   Item_t const* FindItem(Key const& key) const {
     auto const name = key.Name();
-    auto found = mByName.find(std::wstring_view(name.Key()));
-    return found == mByName.end() ? nullptr : &mItems[found->second];
+    std::wstring_view const text = name.Key();
+    std::size_t const at = FindSlot(text, Hash(text));
+    return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[mIndex[at] - 1];
   }
   Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
 
-  KeyId_t NewKey(Key const& key) {
+  KeyId_t NewKey(Key key) {
     auto const name = key.Name();
+    std::wstring_view const text = name.Key();
+    std::size_t const hash = Hash(text);
     std::uint32_t itemId = 0;
-    auto found = mByName.find(std::wstring_view(name.Key()));
-    if (found != mByName.end()) {
-      itemId = found->second;
+    std::size_t const at = FindSlot(text, hash);
+    if (!mIndex.empty() && mIndex[at] != 0) {
+      itemId = mIndex[at] - 1;
     } else {
       if (!mFreeItems.empty()) {
         itemId = mFreeItems.back();
@@ -309,8 +306,9 @@ class KeyListTable_t {
         itemId = static_cast<std::uint32_t>(mItems.size());
         mItems.emplace_back();
       }
-      mItems[itemId].name = name.Key();
-      mByName.emplace(name.Key(), itemId);
+      mItems[itemId].name = text;
+      mItems[itemId].hash = hash;
+      AddToIndex(itemId);
       mTail.push_back(itemId);
     }
     ++mItems[itemId].keys;
@@ -318,10 +316,10 @@ class KeyListTable_t {
     if (!mFreeKeys.empty()) {
       id = mFreeKeys.back();
       mFreeKeys.pop_back();
-      mKeys[id].key = key;
+      mKeys[id].key = std::move(key);
     } else {
       id = static_cast<KeyId_t>(mKeys.size());
-      mKeys.push_back(Slot_t{key});
+      mKeys.push_back(Slot_t{std::move(key)});
     }
     Slot_t& slot = mKeys[id];
     slot.item = itemId;
@@ -337,13 +335,13 @@ class KeyListTable_t {
     mFreeKeys.push_back(id);
     Item_t& item = mItems[slot.item];
     if (--item.keys == 0) {
-      mByName.erase(item.name);
+      RemoveFromIndex(slot.item);
       std::wstring().swap(item.name);
       std::vector<Holder_t>().swap(item.holders);
       mPendingItems.push_back(slot.item);
       // Dead items wait for the next ordering before their ids are reused; a table that
       // is never rebuilt orders itself now and then so they do not pile up.
-      if (mPendingItems.size() > 1024 && mPendingItems.size() > mByName.size()) RefreshOrder();
+      if (mPendingItems.size() > 1024 && mPendingItems.size() > mIndexed) RefreshOrder();
     }
   }
   void ReleaseKeyList(KeyId_t id) {
@@ -388,6 +386,54 @@ class KeyListTable_t {
     mKeyListSize -= dropped.size();
     for (KeyId_t id : dropped) ReleaseKeyList(id);
   }
+  static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  // The slot of the name, or the empty slot where it would go; 0 when there is no index.
+  std::size_t FindSlot(std::wstring_view text, std::size_t hash) const {
+    if (mIndex.empty()) return 0;
+    std::size_t const mask = mIndex.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      std::uint32_t const entry = mIndex[at];
+      if (entry == 0) return at;
+      Item_t const& item = mItems[entry - 1];
+      if (item.hash == hash && item.name == text) return at;
+    }
+  }
+  void AddToIndex(std::uint32_t itemId) {
+    if ((mIndexed + 1) * 4 > mIndex.size() * 3) {
+      std::vector<std::uint32_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
+      old.swap(mIndex);
+      std::size_t const mask = mIndex.size() - 1;
+      for (std::uint32_t entry : old) {
+        if (entry == 0) continue;
+        std::size_t at = mItems[entry - 1].hash & mask;
+        while (mIndex[at] != 0) at = (at + 1) & mask;
+        mIndex[at] = entry;
+      }
+    }
+    std::size_t const mask = mIndex.size() - 1;
+    std::size_t at = mItems[itemId].hash & mask;
+    while (mIndex[at] != 0) at = (at + 1) & mask;
+    mIndex[at] = itemId + 1;
+    ++mIndexed;
+  }
+  // Takes the item out of the index, shifting back the entries after it that probed past
+  // its slot, so no search stops early.
+  void RemoveFromIndex(std::uint32_t itemId) {
+    std::size_t const mask = mIndex.size() - 1;
+    std::size_t hole = mItems[itemId].hash & mask;
+    while (mIndex[hole] != itemId + 1) hole = (hole + 1) & mask;
+    for (std::size_t at = (hole + 1) & mask; mIndex[at] != 0; at = (at + 1) & mask) {
+      std::size_t const home = mItems[mIndex[at] - 1].hash & mask;
+      // The entry may move into the hole when its home is not within (hole, at].
+      bool const stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+      if (stays) continue;
+      mIndex[hole] = mIndex[at];
+      hole = at;
+    }
+    mIndex[hole] = 0;
+    --mIndexed;
+  }
+
   // Brings the items' name order up to date: dead items leave it, the items added since
   // are sorted and merged in, and the ids of dead items become free for reuse.
   void RefreshOrder() {
@@ -412,7 +458,9 @@ class KeyListTable_t {
   std::vector<std::uint32_t> mFreeItems;
   // Items that died since the order was last brought up to date.
   std::vector<std::uint32_t> mPendingItems;
-  std::unordered_map<std::wstring, std::uint32_t, NameHash_t, NameEq_t> mByName;
+  // The items by name: open addressing with linear probing, each slot an item id + 1 or 0.
+  std::vector<std::uint32_t> mIndex;
+  std::size_t mIndexed = 0;
   std::map<int, std::vector<KeyId_t>> mLists;
   // Live item ids in name order, and the items added since the order was made.
   std::vector<std::uint32_t> mOrder;
