@@ -21,17 +21,37 @@
 
 namespace gfi {
 
+// Two keys alike in every field: name text and the kind's own fields.
+struct SameKeyObject_t {
+  static bool SameName(gdb::Name_t const& a, gdb::Name_t const& b) { return a.Str() == b.Str() && a.Key() == b.Key(); }
+  bool operator()(gdb::WaypointId_t const& a, gdb::WaypointId_t const& b) const {
+    return SameName(a.Name(), b.Name()) && a.Type().Equals(b.Type()) && a.Flag() == b.Flag();
+  }
+  bool operator()(gdb::RouteId_t const& a, gdb::RouteId_t const& b) const {
+    return SameName(a.Name(), b.Name()) && a.AutoNamed() == b.AutoNamed() && a.ReadOnly() == b.ReadOnly();
+  }
+  bool operator()(gdb::TrackId_t const& a, gdb::TrackId_t const& b) const {
+    return SameName(a.Name(), b.Name()) && a.Type().Equals(b.Type()) && a.Flag() == b.Flag();
+  }
+  bool operator()(gdb::KmlOverlayDataId_t const& a, gdb::KmlOverlayDataId_t const& b) const {
+    return SameName(a.Name(), b.Name());
+  }
+  bool operator()(gdb::JnxOverlayDataId_t const& a, gdb::JnxOverlayDataId_t const& b) const {
+    return SameName(a.Name(), b.Name());
+  }
+};
+
 // The membership tables of one kind (GFI_KeyListTable.h), the stale flag of its list-key
 // table and the keys touched in the running transaction.
 template <class Key, class Item>
-struct KindTables_t : KeyListTable_t<Key> {
+struct KindTables_t : KeyListTable_t<Key, SameKeyObject_t> {
   bool stale = false;
   // The keys touched in the running transaction. The completion re-tests each with the
   // item as the geodata database holds it then, so no copy of the item is kept.
   std::set<Key> touched;
 
   void RebuildListKey() {
-    KeyListTable_t<Key>::RebuildListKey();
+    KeyListTable_t<Key, SameKeyObject_t>::RebuildListKey();
     stale = false;
   }
   // Keys often come in ascending order (a walk of the geodata database, a refill): one

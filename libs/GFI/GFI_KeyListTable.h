@@ -27,7 +27,9 @@
 
 namespace gfi {
 
-template <class Key>
+// `Same` tells whether two key objects of one name are alike in every field, so that a
+// pair added for a key may share the key object of the pair added before it.
+template <class Key, class Same>
 class KeyListTable_t {
  public:
   using KeyId_t = std::uint32_t;
@@ -131,9 +133,16 @@ class KeyListTable_t {
 
   // Adds the pair at the end of its key's pairs and at the end of its list.
   void Insert(Key const& key, int list) {
-    KeyId_t const id = NewKey(key);
-    mItems[mKeys[id].item].holders.push_back({id, list});
-    mKeys[id].inKeyList = 1;
+    KeyId_t id = 0;
+    Item_t* item = FindItem(key);
+    if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key)) {
+      id = item->holders.back().key;
+    } else {
+      id = NewKey(key);
+      item = &mItems[mKeys[id].item];
+    }
+    item->holders.push_back({id, list});
+    ++mKeys[id].inKeyList;
     ++mKeyListSize;
     AppendToList(list, id);
   }

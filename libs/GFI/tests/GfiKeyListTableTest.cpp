@@ -15,7 +15,7 @@
 namespace gfi::keylisttabletest {
 
 using Key_t = gdb::WaypointId_t;
-using Table_t = KeyListTable_t<Key_t>;
+using Table_t = KeyListTable_t<Key_t, SameKeyObject_t>;
 using gfitest::WptKey;
 
 // The tables as ordered multimaps, each pair holding its own copy of the key.
