@@ -33,9 +33,14 @@ template <class Key, class Same>
 class KeyListTable_t {
  public:
   using KeyId_t = std::uint32_t;
+  static constexpr KeyId_t kGone = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kNowhere = 0xFFFFFFFFu;
   struct Holder_t {
     KeyId_t key;
     int list;
+    // Where the pair stands among its list's keys in the list-key table, while the two
+    // tables are linked (see mLinked).
+    std::uint32_t at;
   };
 
   // ---- The key-list table -------------------------------------------------------------
@@ -66,6 +71,7 @@ class KeyListTable_t {
     std::vector<Holder_t> holders;
     holders.swap(item->holders);
     mKeyListSize -= holders.size();
+    mLinked = false;
     for (Holder_t const& h : holders) ReleaseKeyList(h.key);
   }
   // Adds a pair of the key with each list to the key-list table, after the pairs of its
@@ -74,9 +80,10 @@ class KeyListTable_t {
     if (lists.empty()) return;
     KeyId_t const id = NewKey(key);
     Item_t& item = mItems[mKeys[id].item];
-    for (int list : lists) item.holders.push_back({id, list});
+    for (int list : lists) item.holders.push_back({id, list, kNowhere});
     mKeys[id].inKeyList += static_cast<std::uint32_t>(lists.size());
     mKeyListSize += lists.size();
+    mLinked = false;
   }
   void ClearKeyList() {
     for (std::size_t i = 0; i < mItems.size(); ++i) {
@@ -84,6 +91,7 @@ class KeyListTable_t {
       mItems[i].holders.clear();
     }
     mKeyListSize = 0;
+    mLinked = false;
     SweepUnused();
   }
   // Calls f(key id, list) for every pair of the key-list table, the items in no order.
@@ -98,18 +106,53 @@ class KeyListTable_t {
   // ---- The list-key table -------------------------------------------------------------
 
   Key const& KeyOf(KeyId_t id) const { return mKeys[id].key; }
-  // The keys of the list, in the list-key table's order.
-  std::span<KeyId_t const> KeysIn(int list) const {
+  // The keys of one list, in the list-key table's order.
+  class ListKeys_t {
+   public:
+    class iterator {
+     public:
+      iterator(KeyId_t const* at, KeyId_t const* end) : mAt(at), mEnd(end) { Skip(); }
+      KeyId_t operator*() const { return *mAt; }
+      iterator& operator++() {
+        ++mAt;
+        Skip();
+        return *this;
+      }
+      bool operator!=(iterator const& other) const { return mAt != other.mAt; }
+      bool operator==(iterator const& other) const { return mAt == other.mAt; }
+
+     private:
+      void Skip() {
+        while (mAt != mEnd && *mAt == kGone) ++mAt;
+      }
+      KeyId_t const* mAt;
+      KeyId_t const* mEnd;
+    };
+    ListKeys_t(KeyId_t const* begin, KeyId_t const* end, std::size_t size) : mBegin(begin), mEnd(end), mSize(size) {}
+    iterator begin() const { return {mBegin, mEnd}; }
+    iterator end() const { return {mEnd, mEnd}; }
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+
+   private:
+    KeyId_t const* mBegin;
+    KeyId_t const* mEnd;
+    std::size_t mSize;
+  };
+  ListKeys_t KeysIn(int list) const {
     auto found = mLists.find(list);
-    if (found == mLists.end()) return {};
-    return found->second;
+    if (found == mLists.end()) return {nullptr, nullptr, 0};
+    List_t const& keys = found->second;
+    return {keys.keys.data(), keys.keys.data() + keys.keys.size(), keys.keys.size() - keys.gone};
   }
   bool ListEmpty(int list) const { return mLists.find(list) == mLists.end(); }
   // Calls f(list, key id) for every pair of the list-key table, in its order.
   template <class F>
   void ForEachListKey(F&& f) const {
     for (auto const& [list, keys] : mLists) {
-      for (KeyId_t id : keys) f(list, id);
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) f(list, id);
+      }
     }
   }
   // Erases from the list-key table the pairs of every list the predicate names.
@@ -120,11 +163,14 @@ class KeyListTable_t {
         ++it;
         continue;
       }
-      std::vector<KeyId_t> keys = std::move(it->second);
+      List_t keys = std::move(it->second);
       it = mLists.erase(it);
       mLastList = nullptr;
-      mListKeySize -= keys.size();
-      for (KeyId_t id : keys) ReleaseListKey(id);
+      mLinked = false;
+      mListKeySize -= keys.keys.size() - keys.gone;
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) ReleaseListKey(id);
+      }
     }
   }
   std::size_t ListKeySize() const { return mListKeySize; }
@@ -141,30 +187,56 @@ class KeyListTable_t {
       id = NewKey(key);
       item = &mItems[mKeys[id].item];
     }
-    item->holders.push_back({id, list});
+    std::uint32_t const at = Append(list, id);
+    item->holders.push_back({id, list, at});
     ++mKeys[id].inKeyList;
     ++mKeyListSize;
-    AppendToList(list, id);
   }
   // From the list-key table every key of the list named like the key; from the key-list
-  // table every pair of the key that names the list.
+  // table every pair of the key that names the list. While the tables are linked, each
+  // pair's place in its list is known and the list is not searched.
   void DropPairs(Key const& key, int list) {
     Item_t* item = FindItem(key);
     if (item == nullptr) return;
     auto const itemId = static_cast<std::uint32_t>(item - mItems.data());
-    DropFromList(list, [&](KeyId_t id) { return mKeys[id].item == itemId; });
+    if (mLinked) {
+      auto found = mLists.find(list);
+      if (found != mLists.end()) {
+        std::vector<KeyId_t> dropped;
+        for (Holder_t const& h : item->holders) {
+          if (h.list != list) continue;
+          found->second.keys[h.at] = kGone;
+          ++found->second.gone;
+          dropped.push_back(h.key);
+        }
+        mListKeySize -= dropped.size();
+        if (found->second.gone == found->second.keys.size()) {
+          mLists.erase(found);
+          mLastList = nullptr;
+        } else if (found->second.gone > 32 && found->second.gone * 2 > found->second.keys.size()) {
+          Compact(list, found->second);
+        }
+        for (KeyId_t id : dropped) ReleaseListKey(id);
+      }
+    } else {
+      DropFromList(list, [&](KeyId_t id) { return mKeys[id].item == itemId; });
+    }
     DropHolders(mItems[itemId], list);
   }
   // Erases the list from both tables: its keys' pairs naming it, then its own pairs.
   void DropList(int list) {
     auto found = mLists.find(list);
     if (found == mLists.end()) return;
-    for (KeyId_t id : found->second) DropHolders(mItems[mKeys[id].item], list);
-    std::vector<KeyId_t> keys = std::move(found->second);
+    for (KeyId_t id : found->second.keys) {
+      if (id != kGone) DropHolders(mItems[mKeys[id].item], list);
+    }
+    List_t keys = std::move(found->second);
     mLists.erase(found);
     mLastList = nullptr;
-    mListKeySize -= keys.size();
-    for (KeyId_t id : keys) ReleaseListKey(id);
+    mListKeySize -= keys.keys.size() - keys.gone;
+    for (KeyId_t id : keys.keys) {
+      if (id != kGone) ReleaseListKey(id);
+    }
   }
   void Clear() { *this = KeyListTable_t(); }
 
@@ -173,24 +245,27 @@ class KeyListTable_t {
   void RebuildListKey() {
     RefreshOrder();
     for (auto const& [list, keys] : mLists) {
-      for (KeyId_t id : keys) --mKeys[id].inListKey;
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) --mKeys[id].inListKey;
+      }
     }
     mLists.clear();
     mLastList = nullptr;
-    mListKeySize = 0;
-    std::vector<KeyId_t>* last = nullptr;
+    List_t* last = nullptr;
     int lastList = 0;
     for (std::uint32_t itemId : mOrder) {
-      for (Holder_t const& h : mItems[itemId].holders) {
+      for (Holder_t& h : mItems[itemId].holders) {
         if (last == nullptr || lastList != h.list) {
           last = &mLists[h.list];
           lastList = h.list;
         }
-        last->push_back(h.key);
+        h.at = static_cast<std::uint32_t>(last->keys.size());
+        last->keys.push_back(h.key);
         ++mKeys[h.key].inListKey;
       }
     }
     mListKeySize = mKeyListSize;
+    mLinked = true;
     SweepUnused();
   }
   // The key-list table anew from the list-key table: the pairs of one name in the list-key
@@ -198,7 +273,9 @@ class KeyListTable_t {
   void RebuildKeyList() {
     std::vector<std::uint32_t> counts(mItems.size(), 0);
     for (auto const& [list, keys] : mLists) {
-      for (KeyId_t id : keys) ++counts[mKeys[id].item];
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) ++counts[mKeys[id].item];
+      }
     }
     for (std::size_t i = 0; i < mItems.size(); ++i) {
       for (Holder_t const& h : mItems[i].holders) --mKeys[h.key].inKeyList;
@@ -206,12 +283,15 @@ class KeyListTable_t {
       mItems[i].holders.reserve(counts[i]);
     }
     for (auto const& [list, keys] : mLists) {
-      for (KeyId_t id : keys) {
-        mItems[mKeys[id].item].holders.push_back({id, list});
+      for (std::size_t at = 0; at < keys.keys.size(); ++at) {
+        KeyId_t const id = keys.keys[at];
+        if (id == kGone) continue;
+        mItems[mKeys[id].item].holders.push_back({id, list, static_cast<std::uint32_t>(at)});
         ++mKeys[id].inKeyList;
       }
     }
     mKeyListSize = mListKeySize;
+    mLinked = true;
     SweepUnused();
   }
 
@@ -221,13 +301,8 @@ class KeyListTable_t {
   KeyId_t AddKey(Key key) { return NewKey(std::move(key)); }
   // Appends the key object to the list's keys in the list-key table only.
   void AppendToList(int list, KeyId_t id) {
-    if (mLastList == nullptr || mLastListId != list) {
-      mLastList = &mLists[list];
-      mLastListId = list;
-    }
-    mLastList->push_back(id);
-    ++mKeys[id].inListKey;
-    ++mListKeySize;
+    Append(list, id);
+    mLinked = false;
   }
 
   KeyListTable_t() = default;
@@ -251,6 +326,11 @@ class KeyListTable_t {
     std::uint32_t inListKey = 0;
     bool used = false;
   };
+  // The keys of one list; erased pairs leave a gap until the list is compacted.
+  struct List_t {
+    std::vector<KeyId_t> keys;
+    std::size_t gone = 0;
+  };
   struct Item_t {
     std::wstring name;
     std::vector<Holder_t> holders;
@@ -271,6 +351,7 @@ class KeyListTable_t {
     mTail = other.mTail;
     mKeyListSize = other.mKeyListSize;
     mListKeySize = other.mListKeySize;
+    mLinked = other.mLinked;
     mLastList = nullptr;
   }
   void MoveFrom(KeyListTable_t& other) {
@@ -286,6 +367,7 @@ class KeyListTable_t {
     mTail = std::move(other.mTail);
     mKeyListSize = other.mKeyListSize;
     mListKeySize = other.mListKeySize;
+    mLinked = other.mLinked;
     mLastList = nullptr;
     other.mLastList = nullptr;
   }
@@ -365,24 +447,59 @@ class KeyListTable_t {
       if (slot.used && slot.inKeyList == 0 && slot.inListKey == 0) FreeKey(static_cast<KeyId_t>(id));
     }
   }
+  // Appends the key object to the list's keys; gives its place among them.
+  std::uint32_t Append(int list, KeyId_t id) {
+    if (mLastList == nullptr || mLastListId != list) {
+      mLastList = &mLists[list];
+      mLastListId = list;
+    }
+    auto const at = static_cast<std::uint32_t>(mLastList->keys.size());
+    mLastList->keys.push_back(id);
+    ++mKeys[id].inListKey;
+    ++mListKeySize;
+    return at;
+  }
+  // Erases the keys that match from the list, searching it (the tables not linked).
   template <class Match>
   void DropFromList(int list, Match&& match) {
     auto found = mLists.find(list);
     if (found == mLists.end()) return;
-    std::vector<KeyId_t>& keys = found->second;
+    std::vector<KeyId_t>& keys = found->second.keys;
     std::vector<KeyId_t> dropped;
     auto kept = std::remove_if(keys.begin(), keys.end(), [&](KeyId_t id) {
+      if (id == kGone) return true;
       if (!match(id)) return false;
       dropped.push_back(id);
       return true;
     });
     keys.erase(kept, keys.end());
+    found->second.gone = 0;
     if (keys.empty()) {
       mLists.erase(found);
       mLastList = nullptr;
     }
     mListKeySize -= dropped.size();
     for (KeyId_t id : dropped) ReleaseListKey(id);
+  }
+  // Closes the gaps of erased pairs in the list and moves the places its pairs know.
+  void Compact(int list, List_t& keys) {
+    std::uint32_t to = 0;
+    for (std::uint32_t from = 0; from < keys.keys.size(); ++from) {
+      KeyId_t const id = keys.keys[from];
+      if (id == kGone) continue;
+      if (to != from) {
+        for (Holder_t& h : mItems[mKeys[id].item].holders) {
+          if (h.list == list && h.at == from) {
+            h.at = to;
+            break;
+          }
+        }
+        keys.keys[to] = id;
+      }
+      ++to;
+    }
+    keys.keys.resize(to);
+    keys.gone = 0;
   }
   void DropHolders(Item_t& item, int list) {
     std::vector<KeyId_t> dropped;
@@ -470,14 +587,18 @@ class KeyListTable_t {
   // The items by name: open addressing with linear probing, each slot an item id + 1 or 0.
   std::vector<std::uint32_t> mIndex;
   std::size_t mIndexed = 0;
-  std::map<int, std::vector<KeyId_t>> mLists;
+  std::map<int, List_t> mLists;
+  // Whether the two tables hold the same pairs and each pair of the key-list table knows
+  // its place in the list-key table: made so by a rebuild, kept by the edits of both
+  // tables, lost by the edits of the key-list table alone.
+  bool mLinked = true;
   // Live item ids in name order, and the items added since the order was made.
   std::vector<std::uint32_t> mOrder;
   std::vector<std::uint32_t> mTail;
   std::size_t mKeyListSize = 0;
   std::size_t mListKeySize = 0;
   // The list last appended to, so pairs that come by list skip the search.
-  std::vector<KeyId_t>* mLastList = nullptr;
+  List_t* mLastList = nullptr;
   int mLastListId = 0;
 };
 

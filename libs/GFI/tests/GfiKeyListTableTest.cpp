@@ -209,8 +209,9 @@ TEST(GfiKeyListTable, PairsReadByListShareTheirKeyObjectsAndRebuildTheKeyList) {
 }
 
 TEST(GfiKeyListTable, ItemsThatDieAndComeBackAreFoundAndOrdered) {
-  // Many names come and go without a rebuild between; the names that remain are found
-  // and a rebuild orders them.
+  // Many names come and go without a rebuild between, most pairs of long lists are
+  // dropped; the pairs left keep their order, the names that remain are found and a
+  // rebuild orders them.
   Table_t table;
   Model_t model;
   for (int round = 0; round < 3; ++round) {
@@ -219,11 +220,14 @@ TEST(GfiKeyListTable, ItemsThatDieAndComeBackAreFoundAndOrdered) {
       table.Insert(key, i % 4);
       model.Insert(key, i % 4);
     }
-    for (int i = 0; i < 3000; i += 2) {
+    // Two of three pairs dropped: the lists close their gaps on the way.
+    for (int i = 0; i < 3000; ++i) {
+      if (i % 3 == 0) continue;
       Key_t const key = WptKey(L"W" + std::to_wstring((i * 7919 + round) % 5000));
       table.DropPairs(key, i % 4);
       model.DropPairs(key, i % 4);
     }
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, round));
     table.RebuildListKey();
     model.RebuildListKey();
     ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, round));
