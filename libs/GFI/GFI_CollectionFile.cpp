@@ -17,6 +17,7 @@
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
+#include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Info.h"
 #include "GDB_Database.h"
@@ -556,8 +557,9 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
     constexpr std::size_t kChunk = std::size_t(1) << 16;
     std::vector<unsigned char> chunk;
     chunk.reserve(kChunk + 256);
-    auto put32 = [&chunk](std::uint32_t value) {
-      for (int shift = 0; shift < 32; shift += 8) chunk.push_back(static_cast<unsigned char>(value >> shift));
+    auto put32 = [](unsigned char* to, std::uint32_t value) {
+      for (int shift = 0; shift < 32; shift += 8) *to++ = static_cast<unsigned char>(value >> shift);
+      return to;
     };
     table.ForEachListKey([&](int list, auto id) {
       if (id >= spans.size()) spans.resize(id + 1, {kNone, 0});
@@ -572,11 +574,13 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
       }
       std::size_t const length = 4 + span.second;
       if (length > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
-      put32(static_cast<std::uint32_t>(length));
-      chunk.push_back(static_cast<unsigned char>(type));
-      put32(static_cast<std::uint32_t>(list));
-      auto const from = encoded.begin() + static_cast<std::ptrdiff_t>(span.first);
-      chunk.insert(chunk.end(), from, from + static_cast<std::ptrdiff_t>(span.second));
+      std::size_t const start = chunk.size();
+      chunk.resize(start + 5 + length);
+      unsigned char* to = chunk.data() + start;
+      to = put32(to, static_cast<std::uint32_t>(length));
+      *to++ = static_cast<unsigned char>(type);
+      to = put32(to, static_cast<std::uint32_t>(list));
+      if (span.second != 0) std::memcpy(to, encoded.data() + span.first, span.second);
       if (chunk.size() >= kChunk) {
         out.Stream().write(chunk.data(), chunk.size());
         chunk.clear();
@@ -655,9 +659,54 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     known.Add(record.type(), keyBytes, keySize, id);
     if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
   };
-  while (source.RemainingSize() >= 4) {
-    source >> record;
-    if (!source.good()) BASE_THROW(gdb::BadStream_t);
+  // The rest of the source is taken at once and cut into records here, as `bin::record_t`
+  // frames them (payload length, type, payload; little-endian). A pair whose key bytes
+  // were read before goes to its list straight from these bytes; every other record is
+  // read through the stream as before. The source ends up after the last record read.
+  unsigned long const start = source.tellg();
+  std::vector<unsigned char> data(source.RemainingSize());
+  if (!data.empty()) source.read(reinterpret_cast<char*>(data.data()), data.size());
+  if (!source.good()) BASE_THROW(gdb::BadStream_t);
+  bin::stringstream single;
+  auto le32 = [](unsigned char const* from) {
+    return static_cast<std::uint32_t>(from[0]) | static_cast<std::uint32_t>(from[1]) << 8 |
+           static_cast<std::uint32_t>(from[2]) << 16 | static_cast<std::uint32_t>(from[3]) << 24;
+  };
+  auto knownPair = [&](char type, unsigned char const* payload, std::size_t length) {
+    if (length < 4) return false;
+    std::uint32_t const* id = known.Find(type, payload + 4, length - 4);
+    if (id == nullptr) return false;
+    int const list = static_cast<std::int32_t>(le32(payload));
+    if (tables.lists.count(list) == 0) return true;
+    switch (type) {
+      case kRouteRecord: tables.rte.AppendToList(list, *id); break;
+      case kTrackRecord: tables.trk.AppendToList(list, *id); break;
+      case kJnxRecord: tables.jovl.AppendToList(list, *id); break;
+      case kWaypointRecord: tables.wpt.AppendToList(list, *id); break;
+      case kKmlRecord: tables.kovl.AppendToList(list, *id); break;
+      default: return false;
+    }
+    return true;
+  };
+  std::size_t at = 0;
+  while (data.size() - at >= 4) {
+    std::size_t const length = le32(data.data() + at);
+    // A record cut after its length field fails the read.
+    if (data.size() - at < 5 || data.size() - at - 5 < length) BASE_THROW(gdb::BadStream_t);
+    char const type = static_cast<char>(data[at + 4]);
+    unsigned char const* const payload = data.data() + at + 5;
+    std::size_t const next = at + 5 + length;
+    if (knownPair(type, payload, length)) {
+      at = next;
+      continue;
+    }
+    single.Buffer().assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(next));
+    single.clear();
+    single.seekg(0);
+    single.encodingg(source.encodingg());
+    single >> record;
+    if (!single.good()) BASE_THROW(gdb::BadStream_t);
+    at = next;
     switch (record.type()) {
       case kFolderRecord: {
         known.Clear();
@@ -795,6 +844,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         break;
     }
   }
+  source.seekg(start + at);
 
   Folder_t& root = GetFolder(gcAllData);
   if (version < kListPlaceVersion) {
