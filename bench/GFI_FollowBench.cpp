@@ -16,7 +16,7 @@
 // of the geodata database without a collection.
 //
 // BM_Rebuild*: the rebuild of the stale waypoint list-key table of that collection, and as
-// reference a plain copy of the same multimap.
+// reference a plain copy of a multimap of (list, key copy) holding the same pairs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
