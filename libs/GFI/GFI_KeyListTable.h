@@ -8,7 +8,8 @@
 //
 // Every pair refers to a key object by its id instead of holding a copy: the key objects
 // live once in a pool, and the pairs that share one (a key added to several lists at once,
-// or read from the same bytes) share its id. Keys are found by their names (the upper-case
+// a key alike in every field to the last pair of its name, or keys read from the same
+// bytes) share its id. A pair erased from a list leaves a gap there, closed now and then. Keys are found by their names (the upper-case
 // name text) through a hash index of items, one item per distinct name; an item may have
 // several key objects when keys of one name differ in other fields, and each pair keeps
 // the key object it was given.
