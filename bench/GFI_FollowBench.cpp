@@ -16,7 +16,7 @@
 // of the geodata database without a collection.
 //
 // BM_Rebuild*: the rebuild of the stale waypoint list-key table of that collection, and as
-// reference a plain copy of the same multimap.
+// reference a plain copy of a multimap of (list, key copy) holding the same pairs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -213,12 +213,15 @@ BENCHMARK(BM_BulkEraseAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_RebuildListKeyTable(benchmark::State& state) {
   gfi::Database_t& collection = Shared50k();
   for (auto _ : state) collection.RebuildListWptKeyTable();
-  state.counters["pairs"] = static_cast<double>(gfi::DatabaseAccess_t::Tables(collection).wpt.listKey.size());
+  state.counters["pairs"] = static_cast<double>(gfi::DatabaseAccess_t::Tables(collection).wpt.ListKeySize());
 }
 BENCHMARK(BM_RebuildListKeyTable)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildPlainCopy(benchmark::State& state) {
-  auto const& listKey = gfi::DatabaseAccess_t::Tables(Shared50k()).wpt.listKey;
+  // The same pairs as the multimap of (list, key copy) the table once was.
+  auto const& table = gfi::DatabaseAccess_t::Tables(Shared50k()).wpt;
+  std::multimap<int, gdb::WaypointId_t> listKey;
+  table.ForEachListKey([&](int list, auto id) { listKey.emplace_hint(listKey.end(), list, table.KeyOf(id)); });
   for (auto _ : state) {
     std::multimap<int, gdb::WaypointId_t> copy(listKey);
     benchmark::DoNotOptimize(copy);

@@ -3,15 +3,21 @@
 // current form; the reader takes every older data version and upgrades it.
 #include "GFI_CollectionFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
+#include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Info.h"
 #include "GDB_Database.h"
@@ -64,6 +70,69 @@ unsigned short Version(doc::Input_t const& in) { return gdb::DataVersion(in); }
 [[noreturn]] void ThrowUnknownCriteria(char const* file, int line) {
   throw UnknownListCriteria_t(file, static_cast<uint16_t>(line), kUnknownCriteria);
 }
+
+// The key bytes of the pair records read so far, each with the key object decoded from
+// them: the bytes in one buffer, found through an open-addressing index.
+class KnownKeys_t {
+ public:
+  void Clear() {
+    mBytes.clear();
+    mEntries.clear();
+    std::fill(mSlots.begin(), mSlots.end(), 0);
+  }
+  std::uint32_t const* Find(char type, unsigned char const* data, std::size_t size) const {
+    if (mSlots.empty()) return nullptr;
+    std::size_t const at = SlotOf(type, data, size, Hash(type, data, size));
+    return mSlots[at] == 0 ? nullptr : &mEntries[mSlots[at] - 1].id;
+  }
+  void Add(char type, unsigned char const* data, std::size_t size, std::uint32_t id) {
+    if ((mEntries.size() + 1) * 4 > mSlots.size() * 3) Grow();
+    std::size_t const hash = Hash(type, data, size);
+    mEntries.push_back({mBytes.size(), size, hash, id, type});
+    mBytes.append(reinterpret_cast<char const*>(data), size);
+    std::size_t const mask = mSlots.size() - 1;
+    std::size_t at = hash & mask;
+    while (mSlots[at] != 0) at = (at + 1) & mask;
+    mSlots[at] = static_cast<std::uint32_t>(mEntries.size());
+  }
+
+ private:
+  struct Entry_t {
+    std::size_t offset;
+    std::size_t size;
+    std::size_t hash;
+    std::uint32_t id;
+    char type;
+  };
+  static std::size_t Hash(char type, unsigned char const* data, std::size_t size) {
+    std::string_view const bytes(reinterpret_cast<char const*>(data), size);
+    return std::hash<std::string_view>()(bytes) ^ (static_cast<std::size_t>(static_cast<unsigned char>(type)) * 0x9E3779B97F4A7C15ULL);
+  }
+  std::size_t SlotOf(char type, unsigned char const* data, std::size_t size, std::size_t hash) const {
+    std::size_t const mask = mSlots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      if (mSlots[at] == 0) return at;
+      Entry_t const& entry = mEntries[mSlots[at] - 1];
+      if (entry.hash == hash && entry.type == type && entry.size == size &&
+          (size == 0 || std::memcmp(mBytes.data() + entry.offset, data, size) == 0)) {
+        return at;
+      }
+    }
+  }
+  void Grow() {
+    mSlots.assign(std::max<std::size_t>(1024, mSlots.size() * 2), 0);
+    std::size_t const mask = mSlots.size() - 1;
+    for (std::size_t i = 0; i < mEntries.size(); ++i) {
+      std::size_t at = mEntries[i].hash & mask;
+      while (mSlots[at] != 0) at = (at + 1) & mask;
+      mSlots[at] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  std::string mBytes;
+  std::vector<Entry_t> mEntries;
+  std::vector<std::uint32_t> mSlots;
+};
 
 void CheckStream(doc::Input_t const& in) {
   if (!in.Stream().good()) BASE_THROW(gdb::BadStream_t);
@@ -474,17 +543,50 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
   }
   // Writing changes nothing but the stale list-key tables, which it brings up to date.
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
-  // One record and one output serve every pair of a kind: the pairs are many and small.
+  // The pairs are many and small: each key object is encoded once (through one record and
+  // one output that serve every key of a kind), and the pair records are framed here as
+  // `bin::record_t` frames them (payload length, type, payload; little-endian), gathered
+  // in a buffer and written in large pieces.
   auto pairs = [&out](char type, auto const& table) {
     bin::record_t record(type);
     doc::Output_t body(record, out.Info(), out.Folder());
-    for (auto const& [list, key] : table.listKey) {
-      record.Buffer().clear();
-      record.seekp(0);
-      record << static_cast<std::int32_t>(list);
-      key.Write(body);
-      out.Stream() << record;
-    }
+    std::vector<unsigned char>& encodedKey = record.Buffer();
+    std::vector<unsigned char> encoded;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    constexpr std::size_t kChunk = std::size_t(1) << 16;
+    std::vector<unsigned char> chunk;
+    chunk.reserve(kChunk + 256);
+    auto put32 = [](unsigned char* to, std::uint32_t value) {
+      for (int shift = 0; shift < 32; shift += 8) *to++ = static_cast<unsigned char>(value >> shift);
+      return to;
+    };
+    table.ForEachListKey([&](int list, auto id) {
+      if (id >= spans.size()) spans.resize(id + 1, {kNone, 0});
+      auto& span = spans[id];
+      if (span.first == kNone) {
+        encodedKey.clear();
+        record.clear();
+        record.seekp(0);
+        table.KeyOf(id).Write(body);
+        span = {encoded.size(), encodedKey.size()};
+        encoded.insert(encoded.end(), encodedKey.begin(), encodedKey.end());
+      }
+      std::size_t const length = 4 + span.second;
+      if (length > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
+      std::size_t const start = chunk.size();
+      chunk.resize(start + 5 + length);
+      unsigned char* to = chunk.data() + start;
+      to = put32(to, static_cast<std::uint32_t>(length));
+      *to++ = static_cast<unsigned char>(type);
+      to = put32(to, static_cast<std::uint32_t>(list));
+      if (span.second != 0) std::memcpy(to, encoded.data() + span.first, span.second);
+      if (chunk.size() >= kChunk) {
+        out.Stream().write(chunk.data(), chunk.size());
+        chunk.clear();
+      }
+    });
+    if (!chunk.empty()) out.Stream().write(chunk.data(), chunk.size());
   };
   pairs(kRouteRecord, mTables->rte);
   pairs(kTrackRecord, mTables->trk);
@@ -527,23 +629,87 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   Places_t places;
   auto& tables = *mTables;
 
-  // The pairs come by list id (the order they are written in): the hint makes each
-  // insertion one step; a pair out of that order is inserted where a plain insertion
-  // puts it, after the pairs of its list. The key read is moved into the table.
-  auto addPair = [&](auto& kind, int list, auto&& key) {
-    kind.listKey.emplace_hint(kind.listKey.end(), list, std::forward<decltype(key)>(key));
-  };
+  // Each pair goes to the end of its list's keys in the list-key table.
+  auto addPair = [&](auto& kind, int list, auto const& key) { kind.AppendToList(list, kind.AddKey(key)); };
 
   // One record and one input over it serve every record: reading a record replaces the
   // record's bytes and state.
   bin::record_t record(0);
   doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
   bin::istream& s = body.Stream();
-  while (source.RemainingSize() >= 4) {
-    source >> record;
-    if (!source.good()) BASE_THROW(gdb::BadStream_t);
+
+  // The pairs of one key repeat its bytes: the key objects read are found again by the
+  // record's type and bytes after the list id, and a pair whose bytes were read before
+  // shares that key object without decoding it again. The decoding depends on the state
+  // of the input, so any record other than a pair starts afresh.
+  KnownKeys_t known;
+  // Reads the key of a pair record (the list id read) through `read`, once per distinct
+  // bytes, and adds the pair when its list exists.
+  auto sharedPair = [&](auto& kind, int list, auto read) {
+    std::vector<unsigned char> const& bytes = record.Buffer();
+    unsigned char const* const keyBytes = bytes.data() + 4;
+    std::size_t const keySize = bytes.size() - 4;
+    if (std::uint32_t const* id = known.Find(record.type(), keyBytes, keySize)) {
+      if (tables.lists.count(list) != 0) kind.AppendToList(list, *id);
+      return;
+    }
+    auto key = read();
+    CheckStream(body);
+    auto const id = kind.AddKey(std::move(key));
+    known.Add(record.type(), keyBytes, keySize, id);
+    if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
+  };
+  // The rest of the source is taken at once and cut into records here, as `bin::record_t`
+  // frames them (payload length, type, payload; little-endian). A pair whose key bytes
+  // were read before goes to its list straight from these bytes; every other record is
+  // read through the stream as before. The source ends up after the last record read.
+  unsigned long const start = source.tellg();
+  std::vector<unsigned char> data(source.RemainingSize());
+  if (!data.empty()) source.read(reinterpret_cast<char*>(data.data()), data.size());
+  if (!source.good()) BASE_THROW(gdb::BadStream_t);
+  bin::stringstream single;
+  auto le32 = [](unsigned char const* from) {
+    return static_cast<std::uint32_t>(from[0]) | static_cast<std::uint32_t>(from[1]) << 8 |
+           static_cast<std::uint32_t>(from[2]) << 16 | static_cast<std::uint32_t>(from[3]) << 24;
+  };
+  auto knownPair = [&](char type, unsigned char const* payload, std::size_t length) {
+    if (length < 4) return false;
+    std::uint32_t const* id = known.Find(type, payload + 4, length - 4);
+    if (id == nullptr) return false;
+    int const list = static_cast<std::int32_t>(le32(payload));
+    if (tables.lists.count(list) == 0) return true;
+    switch (type) {
+      case kRouteRecord: tables.rte.AppendToList(list, *id); break;
+      case kTrackRecord: tables.trk.AppendToList(list, *id); break;
+      case kJnxRecord: tables.jovl.AppendToList(list, *id); break;
+      case kWaypointRecord: tables.wpt.AppendToList(list, *id); break;
+      case kKmlRecord: tables.kovl.AppendToList(list, *id); break;
+      default: return false;
+    }
+    return true;
+  };
+  std::size_t at = 0;
+  while (data.size() - at >= 4) {
+    std::size_t const length = le32(data.data() + at);
+    // A record cut after its length field fails the read.
+    if (data.size() - at < 5 || data.size() - at - 5 < length) BASE_THROW(gdb::BadStream_t);
+    char const type = static_cast<char>(data[at + 4]);
+    unsigned char const* const payload = data.data() + at + 5;
+    std::size_t const next = at + 5 + length;
+    if (knownPair(type, payload, length)) {
+      at = next;
+      continue;
+    }
+    single.Buffer().assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(next));
+    single.clear();
+    single.seekg(0);
+    single.encodingg(source.encodingg());
+    single >> record;
+    if (!single.good()) BASE_THROW(gdb::BadStream_t);
+    at = next;
     switch (record.type()) {
       case kFolderRecord: {
+        known.Clear();
         std::int32_t id = 0;
         s >> id;
         Folder_t folder;
@@ -553,6 +719,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         break;
       }
       case kListRecord: {
+        known.Clear();
         std::int32_t id = 0;
         s >> id;
         UseUtf8(body);
@@ -617,29 +784,33 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
       case kJnxRecord: {
         std::int32_t list = 0;
         s >> list;
-        auto read = [&](auto& kind, auto key) {
-          key.Read(body);
-          CheckStream(body);
-          if (tables.lists.count(list) != 0) addPair(kind, list, std::move(key));
+        CheckStream(body);
+        auto read = [&](auto key) {
+          return [&body, key]() mutable {
+            key.Read(body);
+            return key;
+          };
         };
-        if (record.type() == kRouteRecord) read(tables.rte, gdb::RouteId_t());
-        if (record.type() == kTrackRecord) read(tables.trk, gdb::TrackId_t());
-        if (record.type() == kJnxRecord) read(tables.jovl, gdb::JnxOverlayDataId_t());
+        if (record.type() == kRouteRecord) sharedPair(tables.rte, list, read(gdb::RouteId_t()));
+        if (record.type() == kTrackRecord) sharedPair(tables.trk, list, read(gdb::TrackId_t()));
+        if (record.type() == kJnxRecord) sharedPair(tables.jovl, list, read(gdb::JnxOverlayDataId_t()));
         break;
       }
       case kWaypointRecord: {
         std::int32_t list = 0;
         s >> list;
-        gdb::WaypointId_t key;
-        if (version < kCurrentWaypointKeyVersion) {
-          gdb::WaypointId100to143_t old{gdb::Name_t()};
-          old.Read(body);
-          key = gdb::WaypointId_t(old.name);
-        } else {
-          key.Read(body);
-        }
         CheckStream(body);
-        if (tables.lists.count(list) != 0) addPair(tables.wpt, list, std::move(key));
+        sharedPair(tables.wpt, list, [&] {
+          gdb::WaypointId_t key;
+          if (version < kCurrentWaypointKeyVersion) {
+            gdb::WaypointId100to143_t old{gdb::Name_t()};
+            old.Read(body);
+            key = gdb::WaypointId_t(old.name);
+          } else {
+            key.Read(body);
+          }
+          return key;
+        });
         break;
       }
       case kKmlRecord: {
@@ -660,16 +831,20 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
           }
           break;
         }
-        gdb::KmlOverlayDataId_t key;
-        key.Read(body);
         CheckStream(body);
-        if (tables.lists.count(list) != 0) addPair(tables.kovl, list, std::move(key));
+        sharedPair(tables.kovl, list, [&] {
+          gdb::KmlOverlayDataId_t key;
+          key.Read(body);
+          return key;
+        });
         break;
       }
       default:
+        known.Clear();
         break;
     }
   }
+  source.seekg(start + at);
 
   Folder_t& root = GetFolder(gcAllData);
   if (version < kListPlaceVersion) {
@@ -681,14 +856,10 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
 
   // Pairs of the older overlay form are kept whatever list they name; those whose list
   // the file never held go.
-  auto dropDangling = [&tables](auto& listKey) {
-    for (auto it = listKey.begin(); it != listKey.end();) {
-      it = tables.lists.count(it->first) == 0 ? listKey.erase(it) : std::next(it);
-    }
-  };
+  auto dangling = [&tables](int list) { return tables.lists.count(list) == 0; };
   if (version < kCurrentOverlayKeyVersion) {
-    dropDangling(tables.kovl.listKey);
-    dropDangling(tables.jovl.listKey);
+    tables.kovl.EraseListsIf(dangling);
+    tables.jovl.EraseListsIf(dangling);
   }
 
   // Every ancestor walk follows parent ids up to My Collection: an item whose parent is

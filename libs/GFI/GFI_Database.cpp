@@ -24,11 +24,12 @@ bool InAnyList(Tables const& tables, std::set<int> const& lists, Key const& key)
   return false;
 }
 
-template <class Key>
-std::vector<Key> KeysOf(std::multimap<int, Key> const& listKey, int list) {
-  std::vector<Key> keys;
-  auto range = listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) keys.push_back(it->second);
+template <class Tables>
+auto KeysOf(Tables const& tables, int list) {
+  auto const ids = tables.KeysIn(list);
+  std::vector<std::decay_t<decltype(tables.KeyOf(0))>> keys;
+  keys.reserve(ids.size());
+  for (auto id : ids) keys.push_back(tables.KeyOf(id));
   return keys;
 }
 
@@ -165,16 +166,11 @@ void Database_t::ResetListData() {
   DatabaseTables_t& t = *mTables;
   t.folders.clear();
   t.lists.clear();
-  t.kovl.keyList.clear();
-  t.kovl.listKey.clear();
-  t.jovl.keyList.clear();
-  t.jovl.listKey.clear();
-  t.trk.keyList.clear();
-  t.trk.listKey.clear();
-  t.rte.keyList.clear();
-  t.rte.listKey.clear();
-  t.wpt.keyList.clear();
-  t.wpt.listKey.clear();
+  t.kovl.Clear();
+  t.jovl.Clear();
+  t.trk.Clear();
+  t.rte.Clear();
+  t.wpt.Clear();
   t.folders.emplace(gcAllData, Folder_t(gdb::Name_t(AllDataText()), gcAllData, Folder_t::PlainFolder));
 }
 
@@ -313,23 +309,23 @@ std::size_t Database_t::UserSmartListCount() const {
 
 std::vector<gdb::WaypointId_t> Database_t::ListWaypoints(int list) {
   RebuildListKeyTablesIfNeeded();
-  return gfi_database::KeysOf(mTables->wpt.listKey, list);
+  return gfi_database::KeysOf(mTables->wpt, list);
 }
 std::vector<gdb::RouteId_t> Database_t::ListRoutes(int list) {
   RebuildListKeyTablesIfNeeded();
-  return gfi_database::KeysOf(mTables->rte.listKey, list);
+  return gfi_database::KeysOf(mTables->rte, list);
 }
 std::vector<gdb::TrackId_t> Database_t::ListTracks(int list) {
   RebuildListKeyTablesIfNeeded();
-  return gfi_database::KeysOf(mTables->trk.listKey, list);
+  return gfi_database::KeysOf(mTables->trk, list);
 }
 std::vector<gdb::KmlOverlayDataId_t> Database_t::ListKmlOverlays(int list) {
   RebuildListKeyTablesIfNeeded();
-  return gfi_database::KeysOf(mTables->kovl.listKey, list);
+  return gfi_database::KeysOf(mTables->kovl, list);
 }
 std::vector<gdb::JnxOverlayDataId_t> Database_t::ListJnxOverlays(int list) {
   RebuildListKeyTablesIfNeeded();
-  return gfi_database::KeysOf(mTables->jovl.listKey, list);
+  return gfi_database::KeysOf(mTables->jovl, list);
 }
 
 UpdatedWptSet_t const* Database_t::ViaOnlyEntry(int list) const {

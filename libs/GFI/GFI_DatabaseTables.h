@@ -3,10 +3,8 @@
 // touched in the running transaction; the list and folder tables and the via-only table.
 #pragma once
 
-#include <algorithm>
 #include <map>
 #include <set>
-#include <vector>
 
 #include "GDB_JnxOverlayData.h"
 #include "GDB_JnxOverlayDataId.h"
@@ -19,86 +17,42 @@
 #include "GDB_WaypointId.h"
 #include "GFI_Database.h"
 #include "GFI_Items.h"
+#include "GFI_KeyListTable.h"
 
 namespace gfi {
 
+// Two keys alike in every field: name text and the kind's own fields.
+struct SameKeyObject_t {
+  static bool SameName(gdb::Name_t const& a, gdb::Name_t const& b) { return a.Str() == b.Str() && a.Key() == b.Key(); }
+  bool operator()(gdb::WaypointId_t const& a, gdb::WaypointId_t const& b) const {
+    return SameName(a.Name(), b.Name()) && a.Type().Equals(b.Type()) && a.Flag() == b.Flag();
+  }
+  bool operator()(gdb::RouteId_t const& a, gdb::RouteId_t const& b) const {
+    return SameName(a.Name(), b.Name()) && a.AutoNamed() == b.AutoNamed() && a.ReadOnly() == b.ReadOnly();
+  }
+  bool operator()(gdb::TrackId_t const& a, gdb::TrackId_t const& b) const {
+    return SameName(a.Name(), b.Name()) && a.Type().Equals(b.Type()) && a.Flag() == b.Flag();
+  }
+  bool operator()(gdb::KmlOverlayDataId_t const& a, gdb::KmlOverlayDataId_t const& b) const {
+    return SameName(a.Name(), b.Name());
+  }
+  bool operator()(gdb::JnxOverlayDataId_t const& a, gdb::JnxOverlayDataId_t const& b) const {
+    return SameName(a.Name(), b.Name());
+  }
+};
+
+// The membership tables of one kind (GFI_KeyListTable.h), the stale flag of its list-key
+// table and the keys touched in the running transaction.
 template <class Key, class Item>
-struct KindTables_t {
-  std::multimap<Key, int> keyList;
-  std::multimap<int, Key> listKey;
+struct KindTables_t : KeyListTable_t<Key, SameKeyObject_t> {
   bool stale = false;
   // The keys touched in the running transaction. The completion re-tests each with the
   // item as the geodata database holds it then, so no copy of the item is kept.
   std::set<Key> touched;
 
-  static bool SameName(Key const& a, Key const& b) { return !(a < b) && !(b < a); }
-
-  bool Holds(Key const& key, int list) const {
-    auto range = keyList.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (it->second == list) return true;
-    }
-    return false;
-  }
-  void Insert(Key const& key, int list) {
-    keyList.emplace(key, list);
-    listKey.emplace(list, key);
-  }
-  // From the list-key table every key of the list named like the key; from the key-list
-  // table every pair of the key that names the list.
-  void DropPairs(Key const& key, int list) {
-    auto lists = listKey.equal_range(list);
-    for (auto it = lists.first; it != lists.second;) {
-      it = SameName(it->second, key) ? listKey.erase(it) : std::next(it);
-    }
-    auto keys = keyList.equal_range(key);
-    for (auto it = keys.first; it != keys.second;) {
-      it = it->second == list ? keyList.erase(it) : std::next(it);
-    }
-  }
-  // The pairs of the key-list table, by list id and within a list in key order, as
-  // inserting them one by one in the key-list table's order gives; taken in sorted order,
-  // each insertion lands at the end without a search.
   void RebuildListKey() {
-    std::vector<typename std::multimap<Key, int>::const_iterator> order;
-    order.reserve(keyList.size());
-    for (auto it = keyList.begin(); it != keyList.end(); ++it) order.push_back(it);
-    std::stable_sort(order.begin(), order.end(), [](auto const& a, auto const& b) { return a->second < b->second; });
-    listKey.clear();
-    for (auto const& it : order) listKey.emplace_hint(listKey.end(), it->second, it->first);
+    KeyListTable_t<Key, SameKeyObject_t>::RebuildListKey();
     stale = false;
-  }
-  // The pairs of the list-key table by key, and for one key in the list-key table's order,
-  // as inserting them one by one in that order gives: sorted once (stably) and each
-  // inserted at the end without a search. The keys of one list come mostly in key order
-  // already, so the sort merges those ascending runs, pairwise, rather than sorting
-  // from scratch.
-  void RebuildKeyList() {
-    using Pair_t = typename std::multimap<int, Key>::const_iterator;
-    std::vector<Pair_t> order;
-    order.reserve(listKey.size());
-    std::vector<std::size_t> runs{0};
-    for (auto it = listKey.begin(); it != listKey.end(); ++it) {
-      if (!order.empty() && it->second < order.back()->second) runs.push_back(order.size());
-      order.push_back(it);
-    }
-    runs.push_back(order.size());
-    auto const byKey = [](Pair_t const& a, Pair_t const& b) { return a->second < b->second; };
-    // Each pass merges neighbouring runs; a merge is stable, the earlier run first.
-    while (runs.size() > 2) {
-      std::vector<std::size_t> merged{0};
-      for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
-        if (i + 2 < runs.size()) {
-          std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(runs[i]),
-                             order.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
-                             order.begin() + static_cast<std::ptrdiff_t>(runs[i + 2]), byKey);
-        }
-        merged.push_back(runs[std::min(i + 2, runs.size() - 1)]);
-      }
-      runs = std::move(merged);
-    }
-    keyList.clear();
-    for (auto const& it : order) keyList.emplace_hint(keyList.end(), it->second, it->first);
   }
   // Keys often come in ascending order (a walk of the geodata database, a refill): one
   // past the last is placed at the end without a search.

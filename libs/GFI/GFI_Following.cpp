@@ -16,12 +16,11 @@ namespace gfi_following {
 
 // The lists that hold the key, each once in ascending id; their pairs are erased.
 template <class Tables, class Key>
-std::set<int> TakeLists(Tables& tables, Key const& key) {
+std::vector<int> TakeLists(Tables& tables, Key const& key) {
   std::set<int> lists;
-  auto range = tables.keyList.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) lists.insert(it->second);
-  tables.keyList.erase(range.first, range.second);
-  return lists;
+  tables.ForEachList(key, [&lists](int list) { lists.insert(list); });
+  tables.EraseHolders(key);
+  return {lists.begin(), lists.end()};
 }
 
 // Records the removal of the key from every list that holds it, marks their via-only
@@ -30,13 +29,12 @@ template <class RemoveAction, class Tables, class Key>
 std::set<int> EraseKey(Database_t& db, DatabaseTables_t& t, Tables& tables, Key const& key, bool marksViaOnly) {
   std::set<int> lists;
   journal::Journal_t* journal = db.GeoDatabase().RecordJournal();
-  auto range = tables.keyList.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (journal != nullptr) journal->push(RemoveAction(db, key, it->second));
-    if (marksViaOnly) t.MarkViaOnlyStale(it->second);
-    lists.insert(it->second);
-  }
-  tables.keyList.erase(range.first, range.second);
+  tables.ForEachList(key, [&](int list) {
+    if (journal != nullptr) journal->push(RemoveAction(db, key, list));
+    if (marksViaOnly) t.MarkViaOnlyStale(list);
+    lists.insert(list);
+  });
+  tables.EraseHolders(key);
   tables.stale = true;
   return lists;
 }
@@ -65,7 +63,7 @@ void Database_t::govl_update(gdb::KmlGroundOverlayId_t const& key, gdb::KmlGroun
 
 void Database_t::kovl_change_key(gdb::KmlOverlayDataId_t const& oldKey, gdb::KmlOverlayDataId_t const& newKey) {
   auto& tables = mTables->kovl;
-  for (int list : gfi_following::TakeLists(tables, oldKey)) tables.keyList.emplace(newKey, list);
+  tables.AddHolders(newKey, gfi_following::TakeLists(tables, oldKey));
   tables.stale = true;
   mBroadcaster->kovl_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
@@ -74,7 +72,7 @@ void Database_t::kovl_change_key(gdb::KmlOverlayDataId_t const& oldKey, gdb::Kml
 
 void Database_t::jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::JnxOverlayDataId_t const& newKey) {
   auto& tables = mTables->jovl;
-  for (int list : gfi_following::TakeLists(tables, oldKey)) tables.keyList.emplace(newKey, list);
+  tables.AddHolders(newKey, gfi_following::TakeLists(tables, oldKey));
   tables.stale = true;
   mBroadcaster->jovl_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
@@ -83,8 +81,9 @@ void Database_t::jovl_change_key(gdb::JnxOverlayDataId_t const& oldKey, gdb::Jnx
 
 void Database_t::rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t const& newKey) {
   auto& tables = mTables->rte;
-  for (int list : gfi_following::TakeLists(tables, oldKey)) {
-    tables.keyList.emplace(newKey, list);
+  std::vector<int> const lists = gfi_following::TakeLists(tables, oldKey);
+  tables.AddHolders(newKey, lists);
+  for (int list : lists) {
     UpdateTripDayListRouteId(list, oldKey, newKey);
     mTables->MarkViaOnlyStale(list);
   }
@@ -96,7 +95,7 @@ void Database_t::rte_change_key(gdb::RouteId_t const& oldKey, gdb::RouteId_t con
 
 void Database_t::trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t const& newKey) {
   auto& tables = mTables->trk;
-  for (int list : gfi_following::TakeLists(tables, oldKey)) tables.keyList.emplace(newKey, list);
+  tables.AddHolders(newKey, gfi_following::TakeLists(tables, oldKey));
   tables.stale = true;
   mBroadcaster->trk_change_key(oldKey, newKey);
   tables.touched.erase(oldKey);
@@ -106,10 +105,9 @@ void Database_t::trk_change_key(gdb::TrackId_t const& oldKey, gdb::TrackId_t con
 void Database_t::wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId_t const& newKey) {
   auto& tables = mTables->wpt;
   if (oldKey.Type().IsUser()) {
-    for (int list : gfi_following::TakeLists(tables, oldKey)) {
-      tables.keyList.emplace(newKey, list);
-      mTables->MarkViaOnlyStale(list);
-    }
+    std::vector<int> const lists = gfi_following::TakeLists(tables, oldKey);
+    tables.AddHolders(newKey, lists);
+    for (int list : lists) mTables->MarkViaOnlyStale(list);
     tables.stale = true;
   }
   mBroadcaster->wpt_change_key(oldKey, newKey);
@@ -121,27 +119,27 @@ void Database_t::wpt_change_key(gdb::WaypointId_t const& oldKey, gdb::WaypointId
 
 void Database_t::kovl_clear() {
   mTables->kovl.stale = true;
-  mTables->kovl.keyList.clear();
+  mTables->kovl.ClearKeyList();
   mBroadcaster->kovl_clear();
 }
 void Database_t::jovl_clear() {
   mTables->jovl.stale = true;
-  mTables->jovl.keyList.clear();
+  mTables->jovl.ClearKeyList();
   mBroadcaster->jovl_clear();
 }
 void Database_t::rte_clear() {
   mTables->rte.stale = true;
-  mTables->rte.keyList.clear();
+  mTables->rte.ClearKeyList();
   mBroadcaster->rte_clear();
 }
 void Database_t::trk_clear() {
   mTables->trk.stale = true;
-  mTables->trk.keyList.clear();
+  mTables->trk.ClearKeyList();
   mBroadcaster->trk_clear();
 }
 void Database_t::wpt_clear() {
   mTables->wpt.stale = true;
-  mTables->wpt.keyList.clear();
+  mTables->wpt.ClearKeyList();
   mBroadcaster->wpt_clear();
 }
 
@@ -206,8 +204,7 @@ void Database_t::rte_insert(gdb::RouteId_t const& key, gdb::Route_t const& route
   mTables->rte.Touch(key);
 }
 void Database_t::rte_update(gdb::RouteId_t const& key, gdb::Route_t const& route) {
-  auto range = mTables->rte.keyList.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) mTables->MarkViaOnlyStale(it->second);
+  mTables->rte.ForEachList(key, [this](int list) { mTables->MarkViaOnlyStale(list); });
   mBroadcaster->rte_update(key, route);
   mTables->rte.Touch(key);
 }

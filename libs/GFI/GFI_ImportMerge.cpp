@@ -255,8 +255,7 @@ void Database_t::MergeDatabaseAndListsByName(Database_t& other, bool complete) {
 
 std::unique_ptr<std::vector<int>> Database_t::GetListIdsForRoute(gdb::RouteId_t const& key) const {
   auto ids = std::make_unique<std::vector<int>>();
-  auto const range = mTables->rte.keyList.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) ids->push_back(it->second);
+  mTables->rte.ForEachList(key, [&ids](int list) { ids->push_back(list); });
   return ids;
 }
 
@@ -285,14 +284,14 @@ void Database_t::GetListDatabase(int const& list, gdb::Database_t& target) {
   std::set<gdb::WaypointId_t> via;
 
   auto keysOf = [list](auto const& table) {
-    using Key = typename std::decay_t<decltype(table)>::mapped_type;
-    std::vector<Key> keys;
-    auto const range = table.equal_range(list);
-    for (auto it = range.first; it != range.second; ++it) keys.push_back(it->second);
+    auto const ids = table.KeysIn(list);
+    std::vector<std::decay_t<decltype(table.KeyOf(0))>> keys;
+    keys.reserve(ids.size());
+    for (auto id : ids) keys.push_back(table.KeyOf(id));
     return keys;
   };
 
-  for (auto const& key : keysOf(t.wpt.listKey)) {
+  for (auto const& key : keysOf(t.wpt)) {
     auto const found = geodata.wpt_find(key);
     if (found == geodata.wpt_end()) {
       missingWaypoints.insert(key);
@@ -300,7 +299,7 @@ void Database_t::GetListDatabase(int const& list, gdb::Database_t& target) {
       target.wpt_insert((*found).first, (*found).second);
     }
   }
-  for (auto const& key : keysOf(t.rte.listKey)) {
+  for (auto const& key : keysOf(t.rte)) {
     auto const found = geodata.rte_find(key);
     if (found == geodata.rte_end()) {
       missingRoutes.insert(key);
@@ -335,7 +334,7 @@ void Database_t::GetListDatabase(int const& list, gdb::Database_t& target) {
   UpdatedWptSet_t& entry = t.viaOnly[list];
   entry.waypoints = via;
   entry.stale = false;
-  for (auto const& key : keysOf(t.trk.listKey)) {
+  for (auto const& key : keysOf(t.trk)) {
     auto const found = geodata.trk_find(key);
     if (found == geodata.trk_end()) {
       missingTracks.insert(key);
@@ -343,7 +342,7 @@ void Database_t::GetListDatabase(int const& list, gdb::Database_t& target) {
       target.trk_insert((*found).first, (*found).second);
     }
   }
-  for (auto const& key : keysOf(t.kovl.listKey)) {
+  for (auto const& key : keysOf(t.kovl)) {
     auto const found = geodata.kovl_find(key);
     if (found == geodata.kovl_end()) {
       missingKml.insert(key);
@@ -353,7 +352,7 @@ void Database_t::GetListDatabase(int const& list, gdb::Database_t& target) {
       target.kovl_insert((*found).first, (*found).second, grounds);
     }
   }
-  for (auto const& key : keysOf(t.jovl.listKey)) {
+  for (auto const& key : keysOf(t.jovl)) {
     auto const found = geodata.jovl_find(key);
     if (found == geodata.jovl_end()) {
       missingJnx.insert(key);
@@ -393,9 +392,9 @@ void Database_t::RebuildViaOnlyTableForList(int const& list) const {
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
   UpdatedWptSet_t& entry = mTables->viaOnly[list];
   std::set<gdb::WaypointId_t> via;
-  auto const range = mTables->rte.listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) {
-    auto const found = mDatabase->rte_find(it->second);
+  auto const& routes = mTables->rte;
+  for (auto id : routes.KeysIn(list)) {
+    auto const found = mDatabase->rte_find(routes.KeyOf(id));
     if (found == mDatabase->rte_end()) BASE_THROW(KeyDoesNotExistError_t, L"Nonexistent route key");
     gdb::Route_t const& route = (*found).second;
     for (auto point = route.via_begin(); point != route.via_end(); ++point) {
@@ -425,8 +424,8 @@ bool Database_t::WptIsViaOnlyForFolder(gdb::WaypointId_t const& waypoint, int co
 bool Database_t::IsEmpty(int const& list) const {
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
   DatabaseTables_t const& t = *mTables;
-  return t.wpt.listKey.count(list) == 0 && t.rte.listKey.count(list) == 0 && t.trk.listKey.count(list) == 0 &&
-         t.kovl.listKey.count(list) == 0 && t.jovl.listKey.count(list) == 0;
+  return t.wpt.ListEmpty(list) && t.rte.ListEmpty(list) && t.trk.ListEmpty(list) && t.kovl.ListEmpty(list) &&
+         t.jovl.ListEmpty(list);
 }
 
 // ---- Trips and modification times ---------------------------------------------------------------

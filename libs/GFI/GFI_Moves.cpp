@@ -37,23 +37,18 @@ int InsertionIndex(Folder_t const& target, int targetId, glo::Optional_t<int> co
 
 template <class Tables>
 void DropList(Tables& tables, int list) {
-  auto range = tables.listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) {
-    auto holders = tables.keyList.equal_range(it->second);
-    for (auto h = holders.first; h != holders.second;) h = h->second == list ? tables.keyList.erase(h) : std::next(h);
-  }
-  tables.listKey.erase(list);
+  tables.DropList(list);
 }
 
 // The keys of the list whose items the geodata database still holds, each touched so the
 // smart lists look at it again when the transaction completes.
 template <class Tables, class Key, class Find>
 void Gather(Tables& tables, int list, std::set<Key>& out, Find const& find) {
-  auto range = tables.listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (find(it->second) != nullptr) {
-      out.insert(it->second);
-      tables.Touch(it->second);
+  for (auto id : tables.KeysIn(list)) {
+    auto const& key = tables.KeyOf(id);
+    if (find(key) != nullptr) {
+      out.insert(key);
+      tables.Touch(key);
     }
   }
 }

@@ -17,31 +17,27 @@ namespace gfi_queries {
 template <class Tables, class Key>
 void ListsWith(Tables const& tables, DatabaseTables_t const& all, Key const& key, std::set<int>& lists,
                wchar_t const* kindText) {
-  auto range = tables.keyList.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (all.lists.count(it->second) != 0) {
-      lists.insert(it->second);
+  tables.ForEachList(key, [&](int list) {
+    if (all.lists.count(list) != 0) {
+      lists.insert(list);
     } else {
-      win::Log(L"List Id: " + std::to_wstring(it->second) + kindText + key.Name().Str() + L" not found");
+      win::Log(L"List Id: " + std::to_wstring(list) + kindText + key.Name().Str() + L" not found");
     }
-  }
+  });
 }
 
 template <class Tables, class Key>
 bool InListOtherThan(Tables const& tables, Key const& key, glo::Optional_t<int> const& unlisted) {
-  auto range = tables.keyList.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (!unlisted.IsKnown() || it->second != unlisted.Value()) return true;
-  }
-  return false;
+  bool other = false;
+  tables.ForEachList(key, [&](int list) { other = other || !unlisted.IsKnown() || list != unlisted.Value(); });
+  return other;
 }
 
 template <class Tables, class Key>
 void Unique(Tables const& tables, int list, std::set<Key>& out) {
   out.clear();
-  auto range = tables.listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (tables.keyList.count(it->second) < 2) out.insert(it->second);
+  for (auto id : tables.KeysIn(list)) {
+    if (tables.Holders(id).size() < 2) out.insert(tables.KeyOf(id));
   }
 }
 
@@ -49,13 +45,15 @@ template <class Tables, class Key>
 void UniqueToLists(Tables const& tables, std::set<int> const& lists, std::set<Key>& out) {
   out.clear();
   for (int list : lists) {
-    auto range = tables.listKey.equal_range(list);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (out.count(it->second) != 0) continue;
+    for (auto id : tables.KeysIn(list)) {
+      auto const& key = tables.KeyOf(id);
+      if (out.count(key) != 0) continue;
       bool inside = true;
-      auto holders = tables.keyList.equal_range(it->second);
-      for (auto h = holders.first; h != holders.second && inside; ++h) inside = lists.count(h->second) != 0;
-      if (inside) out.insert(it->second);
+      for (auto const& h : tables.Holders(id)) {
+        if (!inside) break;
+        inside = lists.count(h.list) != 0;
+      }
+      if (inside) out.insert(key);
     }
   }
 }
@@ -63,8 +61,7 @@ void UniqueToLists(Tables const& tables, std::set<int> const& lists, std::set<Ke
 template <class Tables, class Key>
 void Contents(Tables const& tables, int list, std::set<Key>& out) {
   out.clear();
-  auto range = tables.listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) out.insert(it->second);
+  for (auto id : tables.KeysIn(list)) out.insert(tables.KeyOf(id));
 }
 
 }  // namespace gfi_queries

@@ -85,10 +85,10 @@ class Detached_t {
 
 template <class Tables, class Key, class Find, class Wants>
 void Unwanted(Tables const& tables, int list, std::set<Key>& out, Find const& find, Wants const& wants) {
-  auto range = tables.listKey.equal_range(list);
-  for (auto it = range.first; it != range.second; ++it) {
-    auto const* item = find(it->second);
-    if (item == nullptr || !wants(it->second, *item)) out.insert(it->second);
+  for (auto id : tables.KeysIn(list)) {
+    auto const& key = tables.KeyOf(id);
+    auto const* item = find(key);
+    if (item == nullptr || !wants(key, *item)) out.insert(key);
   }
 }
 

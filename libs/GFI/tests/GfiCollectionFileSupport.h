@@ -150,9 +150,10 @@ inline std::vector<std::string> Pairs(gfi::Database_t& db) {
   auto const& t = gfi::DatabaseAccess_t::Tables(db);
   std::vector<std::string> all;
   auto add = [&all](char const* kind, auto const& table) {
-    for (auto const& [list, key] : table.listKey) {
-      all.push_back(std::string(kind) + " " + std::to_string(list) + " " + base::string::ToUtf8(key.Name().Str()));
-    }
+    table.ForEachListKey([&](int list, auto id) {
+      all.push_back(std::string(kind) + " " + std::to_string(list) + " " +
+                    base::string::ToUtf8(table.KeyOf(id).Name().Str()));
+    });
   };
   add("R", t.rte);
   add("T", t.trk);

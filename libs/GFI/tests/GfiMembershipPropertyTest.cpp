@@ -25,12 +25,22 @@ std::wstring K(Key const& key) {
 template <class Tables>
 void ExpectTables(Tables const& tables, Pairs_t const& model, char const* kind, int step) {
   Pairs_t fromKeyList, fromListKey;
-  for (auto const& [key, list] : tables.keyList) fromKeyList.emplace(list, K(key));
-  for (auto const& [list, key] : tables.listKey) fromListKey.emplace(list, K(key));
+  std::size_t keyListPairs = 0;
+  std::size_t listKeyPairs = 0;
+  tables.ForEachKeyList([&](auto id, int list) {
+    fromKeyList.emplace(list, K(tables.KeyOf(id)));
+    ++keyListPairs;
+  });
+  tables.ForEachListKey([&](int list, auto id) {
+    fromListKey.emplace(list, K(tables.KeyOf(id)));
+    ++listKeyPairs;
+  });
   EXPECT_EQ(fromKeyList, model) << kind << " key-list at step " << step;
   EXPECT_EQ(fromListKey, model) << kind << " list-key at step " << step;
-  EXPECT_EQ(tables.keyList.size(), model.size()) << kind << " pairs held twice at step " << step;
-  EXPECT_EQ(tables.listKey.size(), model.size()) << kind << " pairs held twice at step " << step;
+  EXPECT_EQ(keyListPairs, model.size()) << kind << " pairs held twice at step " << step;
+  EXPECT_EQ(listKeyPairs, model.size()) << kind << " pairs held twice at step " << step;
+  EXPECT_EQ(tables.KeyListSize(), model.size()) << kind << " key-list count at step " << step;
+  EXPECT_EQ(tables.ListKeySize(), model.size()) << kind << " list-key count at step " << step;
 }
 
 template <class T>

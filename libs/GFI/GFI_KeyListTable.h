@@ -1,0 +1,606 @@
+// The two membership tables of one item kind, held flat.
+//
+// The key-list table gives, per item name, the lists that hold it (in the order the pairs
+// were added); the list-key table gives, per list id (ascending), the keys it holds (in
+// the order they were added, or in key order after a rebuild). Both describe the same
+// pairs while the list-key table is fresh; the key-list table is the one kept right while
+// the list-key table is stale.
+//
+// Every pair refers to a key object by its id instead of holding a copy: the key objects
+// live once in a pool, and the pairs that share one (a key added to several lists at once,
+// a key alike in every field to the last pair of its name, or keys read from the same
+// bytes) share its id. A pair erased from a list leaves a gap there, closed now and then. Keys are found by their names (the upper-case
+// name text) through a hash index of items, one item per distinct name; an item may have
+// several key objects when keys of one name differ in other fields, and each pair keeps
+// the key object it was given.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace gfi {
+
+// `Same` tells whether two key objects of one name are alike in every field, so that a
+// pair added for a key may share the key object of the pair added before it.
+template <class Key, class Same>
+class KeyListTable_t {
+ public:
+  using KeyId_t = std::uint32_t;
+  static constexpr KeyId_t kGone = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kNowhere = 0xFFFFFFFFu;
+  struct Holder_t {
+    KeyId_t key;
+    int list;
+    // Where the pair stands among its list's keys in the list-key table, while the two
+    // tables are linked (see mLinked).
+    std::uint32_t at;
+  };
+
+  // ---- The key-list table -------------------------------------------------------------
+
+  bool Holds(Key const& key, int list) const {
+    Item_t const* item = FindItem(key);
+    if (item == nullptr) return false;
+    return std::any_of(item->holders.begin(), item->holders.end(), [list](Holder_t const& h) { return h.list == list; });
+  }
+  // The pairs held for the key's name.
+  std::size_t HolderCount(Key const& key) const {
+    Item_t const* item = FindItem(key);
+    return item == nullptr ? 0 : item->holders.size();
+  }
+  // The pairs held for the name of the key object `id`, in the key-list table's order.
+  std::span<Holder_t const> Holders(KeyId_t id) const { return mItems[mKeys[id].item].holders; }
+  // Calls f(list) for every pair held for the key's name, in the key-list table's order.
+  template <class F>
+  void ForEachList(Key const& key, F&& f) const {
+    Item_t const* item = FindItem(key);
+    if (item == nullptr) return;
+    for (Holder_t const& h : item->holders) f(h.list);
+  }
+  // Erases every pair of the key's name from the key-list table.
+  void EraseHolders(Key const& key) {
+    Item_t* item = FindItem(key);
+    if (item == nullptr) return;
+    std::vector<Holder_t> holders;
+    holders.swap(item->holders);
+    mKeyListSize -= holders.size();
+    mLinked = false;
+    for (Holder_t const& h : holders) ReleaseKeyList(h.key);
+  }
+  // Adds a pair of the key with each list to the key-list table, after the pairs of its
+  // name; the pairs share one copy of the key.
+  void AddHolders(Key const& key, std::span<int const> lists) {
+    if (lists.empty()) return;
+    KeyId_t const id = NewKey(key);
+    Item_t& item = mItems[mKeys[id].item];
+    for (int list : lists) item.holders.push_back({id, list, kNowhere});
+    mKeys[id].inKeyList += static_cast<std::uint32_t>(lists.size());
+    mKeyListSize += lists.size();
+    mLinked = false;
+  }
+  void ClearKeyList() {
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+      for (Holder_t const& h : mItems[i].holders) --mKeys[h.key].inKeyList;
+      mItems[i].holders.clear();
+    }
+    mKeyListSize = 0;
+    mLinked = false;
+    SweepUnused();
+  }
+  // Calls f(key id, list) for every pair of the key-list table, the items in no order.
+  template <class F>
+  void ForEachKeyList(F&& f) const {
+    for (Item_t const& item : mItems) {
+      for (Holder_t const& h : item.holders) f(h.key, h.list);
+    }
+  }
+  std::size_t KeyListSize() const { return mKeyListSize; }
+
+  // ---- The list-key table -------------------------------------------------------------
+
+  Key const& KeyOf(KeyId_t id) const { return mKeys[id].key; }
+  // The keys of one list, in the list-key table's order.
+  class ListKeys_t {
+   public:
+    class iterator {
+     public:
+      iterator(KeyId_t const* at, KeyId_t const* end) : mAt(at), mEnd(end) { Skip(); }
+      KeyId_t operator*() const { return *mAt; }
+      iterator& operator++() {
+        ++mAt;
+        Skip();
+        return *this;
+      }
+      bool operator!=(iterator const& other) const { return mAt != other.mAt; }
+      bool operator==(iterator const& other) const { return mAt == other.mAt; }
+
+     private:
+      void Skip() {
+        while (mAt != mEnd && *mAt == kGone) ++mAt;
+      }
+      KeyId_t const* mAt;
+      KeyId_t const* mEnd;
+    };
+    ListKeys_t(KeyId_t const* begin, KeyId_t const* end, std::size_t size) : mBegin(begin), mEnd(end), mSize(size) {}
+    iterator begin() const { return {mBegin, mEnd}; }
+    iterator end() const { return {mEnd, mEnd}; }
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+
+   private:
+    KeyId_t const* mBegin;
+    KeyId_t const* mEnd;
+    std::size_t mSize;
+  };
+  ListKeys_t KeysIn(int list) const {
+    auto found = mLists.find(list);
+    if (found == mLists.end()) return {nullptr, nullptr, 0};
+    List_t const& keys = found->second;
+    return {keys.keys.data(), keys.keys.data() + keys.keys.size(), keys.keys.size() - keys.gone};
+  }
+  bool ListEmpty(int list) const { return mLists.find(list) == mLists.end(); }
+  // Calls f(list, key id) for every pair of the list-key table, in its order.
+  template <class F>
+  void ForEachListKey(F&& f) const {
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) f(list, id);
+      }
+    }
+  }
+  // Erases from the list-key table the pairs of every list the predicate names.
+  template <class Pred>
+  void EraseListsIf(Pred&& pred) {
+    for (auto it = mLists.begin(); it != mLists.end();) {
+      if (!pred(it->first)) {
+        ++it;
+        continue;
+      }
+      List_t keys = std::move(it->second);
+      it = mLists.erase(it);
+      mLastList = nullptr;
+      mLinked = false;
+      mListKeySize -= keys.keys.size() - keys.gone;
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) ReleaseListKey(id);
+      }
+    }
+  }
+  std::size_t ListKeySize() const { return mListKeySize; }
+
+  // ---- Both tables ----------------------------------------------------------------------
+
+  // Adds the pair at the end of its key's pairs and at the end of its list.
+  void Insert(Key const& key, int list) {
+    KeyId_t id = 0;
+    Item_t* item = FindItem(key);
+    if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key)) {
+      id = item->holders.back().key;
+    } else {
+      id = NewKey(key);
+      item = &mItems[mKeys[id].item];
+    }
+    std::uint32_t const at = Append(list, id);
+    item->holders.push_back({id, list, at});
+    ++mKeys[id].inKeyList;
+    ++mKeyListSize;
+  }
+  // From the list-key table every key of the list named like the key; from the key-list
+  // table every pair of the key that names the list. While the tables are linked, each
+  // pair's place in its list is known and the list is not searched.
+  void DropPairs(Key const& key, int list) {
+    Item_t* item = FindItem(key);
+    if (item == nullptr) return;
+    auto const itemId = static_cast<std::uint32_t>(item - mItems.data());
+    if (mLinked) {
+      auto found = mLists.find(list);
+      if (found != mLists.end()) {
+        std::vector<KeyId_t> dropped;
+        for (Holder_t const& h : item->holders) {
+          if (h.list != list) continue;
+          found->second.keys[h.at] = kGone;
+          ++found->second.gone;
+          dropped.push_back(h.key);
+        }
+        mListKeySize -= dropped.size();
+        if (found->second.gone == found->second.keys.size()) {
+          mLists.erase(found);
+          mLastList = nullptr;
+        } else if (found->second.gone > 32 && found->second.gone * 2 > found->second.keys.size()) {
+          Compact(list, found->second);
+        }
+        for (KeyId_t id : dropped) ReleaseListKey(id);
+      }
+    } else {
+      DropFromList(list, [&](KeyId_t id) { return mKeys[id].item == itemId; });
+    }
+    DropHolders(mItems[itemId], list);
+  }
+  // Erases the list from both tables: its keys' pairs naming it, then its own pairs.
+  void DropList(int list) {
+    auto found = mLists.find(list);
+    if (found == mLists.end()) return;
+    for (KeyId_t id : found->second.keys) {
+      if (id != kGone) DropHolders(mItems[mKeys[id].item], list);
+    }
+    List_t keys = std::move(found->second);
+    mLists.erase(found);
+    mLastList = nullptr;
+    mListKeySize -= keys.keys.size() - keys.gone;
+    for (KeyId_t id : keys.keys) {
+      if (id != kGone) ReleaseListKey(id);
+    }
+  }
+  void Clear() { *this = KeyListTable_t(); }
+
+  // The list-key table anew from the key-list table: by list id, and within a list in the
+  // key-list table's order (keys by name, the pairs of one name as they were added).
+  void RebuildListKey() {
+    RefreshOrder();
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) --mKeys[id].inListKey;
+      }
+    }
+    mLists.clear();
+    mLastList = nullptr;
+    List_t* last = nullptr;
+    int lastList = 0;
+    for (std::uint32_t itemId : mOrder) {
+      for (Holder_t& h : mItems[itemId].holders) {
+        if (last == nullptr || lastList != h.list) {
+          last = &mLists[h.list];
+          lastList = h.list;
+        }
+        h.at = static_cast<std::uint32_t>(last->keys.size());
+        last->keys.push_back(h.key);
+        ++mKeys[h.key].inListKey;
+      }
+    }
+    mListKeySize = mKeyListSize;
+    mLinked = true;
+    SweepUnused();
+  }
+  // The key-list table anew from the list-key table: the pairs of one name in the list-key
+  // table's order.
+  void RebuildKeyList() {
+    std::vector<std::uint32_t> counts(mItems.size(), 0);
+    for (auto const& [list, keys] : mLists) {
+      for (KeyId_t id : keys.keys) {
+        if (id != kGone) ++counts[mKeys[id].item];
+      }
+    }
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+      for (Holder_t const& h : mItems[i].holders) --mKeys[h.key].inKeyList;
+      mItems[i].holders.clear();
+      mItems[i].holders.reserve(counts[i]);
+    }
+    for (auto const& [list, keys] : mLists) {
+      for (std::size_t at = 0; at < keys.keys.size(); ++at) {
+        KeyId_t const id = keys.keys[at];
+        if (id == kGone) continue;
+        mItems[mKeys[id].item].holders.push_back({id, list, static_cast<std::uint32_t>(at)});
+        ++mKeys[id].inKeyList;
+      }
+    }
+    mKeyListSize = mListKeySize;
+    mLinked = true;
+    SweepUnused();
+  }
+
+  // ---- Filling the list-key table from a reader ---------------------------------------
+
+  // A new key object, held by no pair yet; unless a pair takes it, the next rebuild drops it.
+  KeyId_t AddKey(Key key) { return NewKey(std::move(key)); }
+  // Appends the key object to the list's keys in the list-key table only.
+  void AppendToList(int list, KeyId_t id) {
+    Append(list, id);
+    mLinked = false;
+  }
+
+  KeyListTable_t() = default;
+  KeyListTable_t(KeyListTable_t const& other) { CopyFrom(other); }
+  KeyListTable_t& operator=(KeyListTable_t const& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  KeyListTable_t(KeyListTable_t&& other) noexcept { MoveFrom(other); }
+  KeyListTable_t& operator=(KeyListTable_t&& other) noexcept {
+    if (this != &other) MoveFrom(other);
+    return *this;
+  }
+  ~KeyListTable_t() = default;
+
+ private:
+  struct Slot_t {
+    Key key;
+    std::uint32_t item = 0;
+    std::uint32_t inKeyList = 0;
+    std::uint32_t inListKey = 0;
+    bool used = false;
+  };
+  // The keys of one list; erased pairs leave a gap until the list is compacted.
+  struct List_t {
+    std::vector<KeyId_t> keys;
+    std::size_t gone = 0;
+  };
+  struct Item_t {
+    std::wstring name;
+    std::vector<Holder_t> holders;
+    std::size_t hash = 0;
+    std::uint32_t keys = 0;
+  };
+
+  void CopyFrom(KeyListTable_t const& other) {
+    mKeys = other.mKeys;
+    mFreeKeys = other.mFreeKeys;
+    mItems = other.mItems;
+    mFreeItems = other.mFreeItems;
+    mPendingItems = other.mPendingItems;
+    mIndex = other.mIndex;
+    mIndexed = other.mIndexed;
+    mLists = other.mLists;
+    mOrder = other.mOrder;
+    mTail = other.mTail;
+    mKeyListSize = other.mKeyListSize;
+    mListKeySize = other.mListKeySize;
+    mLinked = other.mLinked;
+    mLastList = nullptr;
+  }
+  void MoveFrom(KeyListTable_t& other) {
+    mKeys = std::move(other.mKeys);
+    mFreeKeys = std::move(other.mFreeKeys);
+    mItems = std::move(other.mItems);
+    mFreeItems = std::move(other.mFreeItems);
+    mPendingItems = std::move(other.mPendingItems);
+    mIndex = std::move(other.mIndex);
+    mIndexed = other.mIndexed;
+    mLists = std::move(other.mLists);
+    mOrder = std::move(other.mOrder);
+    mTail = std::move(other.mTail);
+    mKeyListSize = other.mKeyListSize;
+    mListKeySize = other.mListKeySize;
+    mLinked = other.mLinked;
+    mLastList = nullptr;
+    other.mLastList = nullptr;
+  }
+
+  // The item of the key's name, or null.
+  Item_t const* FindItem(Key const& key) const {
+    auto const name = key.Name();
+    std::wstring_view const text = name.Key();
+    std::size_t const at = FindSlot(text, Hash(text));
+    return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[mIndex[at] - 1];
+  }
+  Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
+
+  KeyId_t NewKey(Key key) {
+    auto const name = key.Name();
+    std::wstring_view const text = name.Key();
+    std::size_t const hash = Hash(text);
+    std::uint32_t itemId = 0;
+    std::size_t const at = FindSlot(text, hash);
+    if (!mIndex.empty() && mIndex[at] != 0) {
+      itemId = mIndex[at] - 1;
+    } else {
+      if (!mFreeItems.empty()) {
+        itemId = mFreeItems.back();
+        mFreeItems.pop_back();
+      } else {
+        itemId = static_cast<std::uint32_t>(mItems.size());
+        mItems.emplace_back();
+      }
+      mItems[itemId].name = text;
+      mItems[itemId].hash = hash;
+      AddToIndex(itemId);
+      mTail.push_back(itemId);
+    }
+    ++mItems[itemId].keys;
+    KeyId_t id = 0;
+    if (!mFreeKeys.empty()) {
+      id = mFreeKeys.back();
+      mFreeKeys.pop_back();
+      mKeys[id].key = std::move(key);
+    } else {
+      id = static_cast<KeyId_t>(mKeys.size());
+      mKeys.push_back(Slot_t{std::move(key)});
+    }
+    Slot_t& slot = mKeys[id];
+    slot.item = itemId;
+    slot.inKeyList = 0;
+    slot.inListKey = 0;
+    slot.used = true;
+    return id;
+  }
+  void FreeKey(KeyId_t id) {
+    Slot_t& slot = mKeys[id];
+    slot.key = Key();
+    slot.used = false;
+    mFreeKeys.push_back(id);
+    Item_t& item = mItems[slot.item];
+    if (--item.keys == 0) {
+      RemoveFromIndex(slot.item);
+      std::wstring().swap(item.name);
+      std::vector<Holder_t>().swap(item.holders);
+      mPendingItems.push_back(slot.item);
+      // Dead items wait for the next ordering before their ids are reused; a table that
+      // is never rebuilt orders itself now and then so they do not pile up.
+      if (mPendingItems.size() > 1024 && mPendingItems.size() > mIndexed) RefreshOrder();
+    }
+  }
+  void ReleaseKeyList(KeyId_t id) {
+    if (--mKeys[id].inKeyList == 0 && mKeys[id].inListKey == 0) FreeKey(id);
+  }
+  void ReleaseListKey(KeyId_t id) {
+    if (--mKeys[id].inListKey == 0 && mKeys[id].inKeyList == 0) FreeKey(id);
+  }
+  void SweepUnused() {
+    for (std::size_t id = 0; id < mKeys.size(); ++id) {
+      Slot_t const& slot = mKeys[id];
+      if (slot.used && slot.inKeyList == 0 && slot.inListKey == 0) FreeKey(static_cast<KeyId_t>(id));
+    }
+  }
+  // Appends the key object to the list's keys; gives its place among them.
+  std::uint32_t Append(int list, KeyId_t id) {
+    if (mLastList == nullptr || mLastListId != list) {
+      mLastList = &mLists[list];
+      mLastListId = list;
+    }
+    auto const at = static_cast<std::uint32_t>(mLastList->keys.size());
+    mLastList->keys.push_back(id);
+    ++mKeys[id].inListKey;
+    ++mListKeySize;
+    return at;
+  }
+  // Erases the keys that match from the list, searching it (the tables not linked).
+  template <class Match>
+  void DropFromList(int list, Match&& match) {
+    auto found = mLists.find(list);
+    if (found == mLists.end()) return;
+    std::vector<KeyId_t>& keys = found->second.keys;
+    std::vector<KeyId_t> dropped;
+    auto kept = std::remove_if(keys.begin(), keys.end(), [&](KeyId_t id) {
+      if (id == kGone) return true;
+      if (!match(id)) return false;
+      dropped.push_back(id);
+      return true;
+    });
+    keys.erase(kept, keys.end());
+    found->second.gone = 0;
+    if (keys.empty()) {
+      mLists.erase(found);
+      mLastList = nullptr;
+    }
+    mListKeySize -= dropped.size();
+    for (KeyId_t id : dropped) ReleaseListKey(id);
+  }
+  // Closes the gaps of erased pairs in the list and moves the places its pairs know.
+  void Compact(int list, List_t& keys) {
+    std::uint32_t to = 0;
+    for (std::uint32_t from = 0; from < keys.keys.size(); ++from) {
+      KeyId_t const id = keys.keys[from];
+      if (id == kGone) continue;
+      if (to != from) {
+        for (Holder_t& h : mItems[mKeys[id].item].holders) {
+          if (h.list == list && h.at == from) {
+            h.at = to;
+            break;
+          }
+        }
+        keys.keys[to] = id;
+      }
+      ++to;
+    }
+    keys.keys.resize(to);
+    keys.gone = 0;
+  }
+  void DropHolders(Item_t& item, int list) {
+    std::vector<KeyId_t> dropped;
+    auto kept = std::remove_if(item.holders.begin(), item.holders.end(), [&](Holder_t const& h) {
+      if (h.list != list) return false;
+      dropped.push_back(h.key);
+      return true;
+    });
+    item.holders.erase(kept, item.holders.end());
+    mKeyListSize -= dropped.size();
+    for (KeyId_t id : dropped) ReleaseKeyList(id);
+  }
+  static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  // The slot of the name, or the empty slot where it would go; 0 when there is no index.
+  std::size_t FindSlot(std::wstring_view text, std::size_t hash) const {
+    if (mIndex.empty()) return 0;
+    std::size_t const mask = mIndex.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      std::uint32_t const entry = mIndex[at];
+      if (entry == 0) return at;
+      Item_t const& item = mItems[entry - 1];
+      if (item.hash == hash && item.name == text) return at;
+    }
+  }
+  void AddToIndex(std::uint32_t itemId) {
+    if ((mIndexed + 1) * 4 > mIndex.size() * 3) {
+      std::vector<std::uint32_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
+      old.swap(mIndex);
+      std::size_t const mask = mIndex.size() - 1;
+      for (std::uint32_t entry : old) {
+        if (entry == 0) continue;
+        std::size_t at = mItems[entry - 1].hash & mask;
+        while (mIndex[at] != 0) at = (at + 1) & mask;
+        mIndex[at] = entry;
+      }
+    }
+    std::size_t const mask = mIndex.size() - 1;
+    std::size_t at = mItems[itemId].hash & mask;
+    while (mIndex[at] != 0) at = (at + 1) & mask;
+    mIndex[at] = itemId + 1;
+    ++mIndexed;
+  }
+  // Takes the item out of the index, shifting back the entries after it that probed past
+  // its slot, so no search stops early.
+  void RemoveFromIndex(std::uint32_t itemId) {
+    std::size_t const mask = mIndex.size() - 1;
+    std::size_t hole = mItems[itemId].hash & mask;
+    while (mIndex[hole] != itemId + 1) hole = (hole + 1) & mask;
+    for (std::size_t at = (hole + 1) & mask; mIndex[at] != 0; at = (at + 1) & mask) {
+      std::size_t const home = mItems[mIndex[at] - 1].hash & mask;
+      // The entry may move into the hole when its home is not within (hole, at].
+      bool const stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+      if (stays) continue;
+      mIndex[hole] = mIndex[at];
+      hole = at;
+    }
+    mIndex[hole] = 0;
+    --mIndexed;
+  }
+
+  // Brings the items' name order up to date: dead items leave it, the items added since
+  // are sorted and merged in, and the ids of dead items become free for reuse.
+  void RefreshOrder() {
+    auto dead = [this](std::uint32_t id) { return mItems[id].keys == 0; };
+    mOrder.erase(std::remove_if(mOrder.begin(), mOrder.end(), dead), mOrder.end());
+    mTail.erase(std::remove_if(mTail.begin(), mTail.end(), dead), mTail.end());
+    if (!mTail.empty()) {
+      auto byName = [this](std::uint32_t a, std::uint32_t b) { return mItems[a].name < mItems[b].name; };
+      std::sort(mTail.begin(), mTail.end(), byName);
+      std::size_t const middle = mOrder.size();
+      mOrder.insert(mOrder.end(), mTail.begin(), mTail.end());
+      std::inplace_merge(mOrder.begin(), mOrder.begin() + static_cast<std::ptrdiff_t>(middle), mOrder.end(), byName);
+      mTail.clear();
+    }
+    mFreeItems.insert(mFreeItems.end(), mPendingItems.begin(), mPendingItems.end());
+    mPendingItems.clear();
+  }
+
+  std::vector<Slot_t> mKeys;
+  std::vector<KeyId_t> mFreeKeys;
+  std::vector<Item_t> mItems;
+  std::vector<std::uint32_t> mFreeItems;
+  // Items that died since the order was last brought up to date.
+  std::vector<std::uint32_t> mPendingItems;
+  // The items by name: open addressing with linear probing, each slot an item id + 1 or 0.
+  std::vector<std::uint32_t> mIndex;
+  std::size_t mIndexed = 0;
+  std::map<int, List_t> mLists;
+  // Whether the two tables hold the same pairs and each pair of the key-list table knows
+  // its place in the list-key table: made so by a rebuild, kept by the edits of both
+  // tables, lost by the edits of the key-list table alone.
+  bool mLinked = true;
+  // Live item ids in name order, and the items added since the order was made.
+  std::vector<std::uint32_t> mOrder;
+  std::vector<std::uint32_t> mTail;
+  std::size_t mKeyListSize = 0;
+  std::size_t mListKeySize = 0;
+  // The list last appended to, so pairs that come by list skip the search.
+  List_t* mLastList = nullptr;
+  int mLastListId = 0;
+};
+
+}  // namespace gfi
