@@ -1,6 +1,6 @@
 #include "GDB_OldTrack.h"
 
-#include <cstring>
+#include <cstddef>
 #include <utility>
 
 #include "BASE_Exception.h"
@@ -17,43 +17,10 @@ namespace gdb_old_track {
 constexpr unsigned short gcFirstCurrentVersion = 144;
 constexpr Versions_t gcDescription = Since(112);
 
-// Gathers the many small fields of the points in memory and hands them on to the target
-// stream in large pieces: a record's stream grows its byte vector at every field, which
-// for a million points costs more than the fields themselves. Flush before the target is
-// used again; what was not flushed is dropped.
-class PointBytes_t final : public bin::ostream {
- public:
-  explicit PointBytes_t(bin::ostream& target) : mTarget(target) { encodingp(target.encodingp()); }
-
-  void seekp(unsigned long pos) override {
-    Flush();
-    mTarget.seekp(pos);
-  }
-  unsigned long tellp() const override { return mTarget.tellp() + mUsed; }
-  void BinOutput(void const* src, unsigned long n) override {
-    if (!good()) return;
-    if (n > sizeof mBytes - mUsed) {
-      Flush();
-      if (n > sizeof mBytes) {
-        mTarget.write(src, n);
-        if (!mTarget.good()) setstate(errorbit);
-        return;
-      }
-    }
-    std::memcpy(mBytes + mUsed, src, n);
-    mUsed += n;
-  }
-  void Flush() {
-    if (mUsed != 0) mTarget.write(mBytes, mUsed);
-    mUsed = 0;
-    if (!mTarget.good()) setstate(errorbit);
-  }
-
- private:
-  bin::ostream& mTarget;
-  unsigned char mBytes[4096];
-  unsigned long mUsed = 0;
-};
+// The points' bytes gather in a buffer of this size on the stack and go to the record in
+// pieces: a record's stream grows its byte vector at every write, which for a million
+// points costs more than the points themselves.
+constexpr std::size_t gcPointBufferBytes = 16384;
 
 }  // namespace gdb_old_track
 
@@ -108,13 +75,21 @@ void Track100to143_t::Write(doc::Output_t& out, Track_t const& track) {
   s << static_cast<uint32_t>(0);
   uint64_t count = 0;
   {
-    PointBytes_t bytes(s);
-    doc::Output_t points(bytes, out.Info(), out.Folder());
+    // Each point's fixed fields go straight into the buffer, without a stream call.
+    unsigned short const version = DataVersion(out);
+    bool const placeholders = HasPlaceholders(out);
+    unsigned char bytes[gcPointBufferBytes];
+    unsigned char* const full = bytes + sizeof bytes - Trackpoint_t::mcMostOldBytes;
+    unsigned char* at = bytes;
     for (auto point = track.begin(), end = track.end(); point != end; ++point) {
-      point->Write(points);
+      if (at > full) {
+        s.write(bytes, static_cast<unsigned long>(at - bytes));
+        at = bytes;
+      }
+      point->EncodeOld(at, version, placeholders);
       ++count;
     }
-    bytes.Flush();
+    s.write(bytes, static_cast<unsigned long>(at - bytes));
   }
   if (count > UINT32_MAX) throw base::except::OutOfRange_t("GDB_OldTrack", 40, L"");
   const unsigned long pointsEnd = s.tellp();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "BASE_Exception.h"
+#include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "GDB_Versioned.h"
 
@@ -17,15 +18,31 @@ std::int32_t StoredSeconds(glo::Time_t const& time) {
   return static_cast<std::int32_t>(seconds);
 }
 
-void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time) {
-  bin::ostream& s = out.Stream();
+void EncodeOptionalTime(unsigned char*& at, glo::Optional_t<glo::Time_t> const& time, bool placeholders) {
   if (!time.IsKnown()) {
-    s << false;
-    if (gdb::HasPlaceholders(out)) s << static_cast<int32_t>(glo::Time_t().Seconds());
+    *at++ = 0;
+    if (placeholders) {
+      bin::detail::ToLittleEndian(static_cast<int32_t>(glo::Time_t().Seconds()), at);
+      at += 4;
+    }
     return;
   }
-  s << true;
-  s << StoredSeconds(time.Value());
+  *at++ = 1;
+  bin::detail::ToLittleEndian(StoredSeconds(time.Value()), at);
+  at += 4;
+}
+
+void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time) {
+  unsigned char bytes[5];
+  unsigned char* at = bytes;
+  try {
+    EncodeOptionalTime(at, time, gdb::HasPlaceholders(out));
+  } catch (...) {
+    // The bytes before the refused time stay written.
+    out.Stream().write(bytes, static_cast<unsigned long>(at - bytes));
+    throw;
+  }
+  out.Stream().write(bytes, static_cast<unsigned long>(at - bytes));
 }
 
 void ReadOptionalTime(Input_t& in, glo::Optional_t<glo::Time_t>& time) {

@@ -27,6 +27,10 @@ std::int32_t StoredSeconds(glo::Time_t const& time);
 // A time outside the signed 32-bit range throws base::except::OutOfRange_t; the presence
 // byte stays written.
 void WriteOptionalTime(Output_t& out, glo::Optional_t<glo::Time_t> const& time);
+// The same form stored at `at`, which moves past it (at most 5 bytes); `placeholders` when
+// the document's header version carries them. On a time out of range the presence byte
+// is stored, `at` is past it, and base::except::OutOfRange_t is thrown.
+void EncodeOptionalTime(unsigned char*& at, glo::Optional_t<glo::Time_t> const& time, bool placeholders);
 // A present time replaces the target only when it was read whole; a negative count reads
 // as 0. An absent time leaves the target unset.
 void ReadOptionalTime(Input_t& in, glo::Optional_t<glo::Time_t>& time);

@@ -1,10 +1,12 @@
 #include "GDB_Trackpoint.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "BASE_Exception.h"
+#include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "GDB_OptionalTime.h"
 #include "GDB_Versioned.h"
@@ -21,6 +23,37 @@ constexpr double gcValueTolerance = 1.0;
 bool WithinTolerance(glo::Optional_t<double> const& a, glo::Optional_t<double> const& b) {
   if (a.IsKnown() != b.IsKnown()) return false;
   return !a.IsKnown() || std::fabs(a.Value() - b.Value()) <= gcValueTolerance;
+}
+
+// The data versions that change the fields before the accelerations (up to 143 the
+// position is inside the point, and nothing follows them).
+constexpr unsigned short gcLastOldVersion = 143;
+constexpr unsigned short gcFirstTemperature = 106;
+constexpr unsigned short gcFirstSensors = 119;
+constexpr unsigned short gcFirstNewSegment = 155;
+constexpr unsigned short gcFirstPressures = 157;
+// The most bytes of the fields before the accelerations: the old layout's, then the
+// segment flag and two optional pressures.
+// Position, altitude, time, depth, the three temperatures, heart rate and cadence.
+static_assert(Trackpoint_t::mcMostOldBytes == 8 + 9 + 5 + 9 + 9 + 9 + 9 + 2 + 2);
+constexpr std::size_t gcMostHeadBytes = Trackpoint_t::mcMostOldBytes + 1 + 9 + 9;
+
+template <class T>
+void EncodeFixed(unsigned char*& at, T value) {
+  bin::detail::ToLittleEndian<T>(value, at);
+  at += sizeof(T);
+}
+
+// What WriteOptional writes for a plain value.
+template <class T>
+void EncodeOptional(unsigned char*& at, glo::Optional_t<T> const& value, bool placeholders) {
+  if (value.IsKnown()) {
+    *at++ = 1;
+    EncodeFixed<T>(at, value.Value());
+  } else {
+    *at++ = 0;
+    if (placeholders) EncodeFixed<T>(at, T());
+  }
 }
 
 }  // namespace gdb_trackpoint
@@ -81,20 +114,48 @@ bool Trackpoint_t::FuzzyEquals(Trackpoint_t const& o) const {
   return dLat <= gcFuzzySemicircles && dLon <= gcFuzzySemicircles && ValuesEqual(o);
 }
 
+void Trackpoint_t::EncodeOld(unsigned char*& at, unsigned short dataVersion, bool placeholders) const {
+  BASE_ASSERT(dataVersion <= gdb_trackpoint::gcLastOldVersion);
+  EncodeHead(at, dataVersion, placeholders);
+}
+
+void Trackpoint_t::EncodeHead(unsigned char*& at, unsigned short dataVersion, bool placeholders) const {
+  using namespace gdb_trackpoint;
+  if (dataVersion <= gcLastOldVersion) {
+    EncodeFixed(at, Position.Lat());
+    EncodeFixed(at, Position.Lon());
+  }
+  EncodeOptional(at, Altitude, placeholders);
+  doc::detail::EncodeOptionalTime(at, Time, placeholders);
+  EncodeOptional(at, Depth, placeholders);
+  if (dataVersion >= gcFirstTemperature) EncodeOptional(at, Temperature, placeholders);
+  if (dataVersion >= gcFirstSensors) {
+    EncodeOptional(at, WaterTemperature, placeholders);
+    EncodeOptional(at, AmbientTemperature, placeholders);
+    EncodeOptional(at, HeartRate, placeholders);
+    EncodeOptional(at, Cadence, placeholders);
+  }
+  if (dataVersion >= gcFirstNewSegment) *at++ = NewSegment ? 1 : 0;
+  if (dataVersion >= gcFirstPressures) {
+    EncodeOptional(at, AmbientPressure, placeholders);
+    EncodeOptional(at, BarometricPressure, placeholders);
+  }
+}
+
 void Trackpoint_t::Write(doc::Output_t& out) const {
   bin::ostream& s = out.Stream();
-  if (Stores(out, Until(143))) out << Position;
-  WriteOptional(out, Altitude);
-  out << Time;
-  WriteOptional(out, Depth);
-  WriteOptionalField(out, Since(106), Temperature);
-  WriteOptionalField(out, Since(119), WaterTemperature);
-  WriteOptionalField(out, Since(119), AmbientTemperature);
-  WriteOptionalField(out, Since(119), HeartRate);
-  WriteOptionalField(out, Since(119), Cadence);
-  WriteField(out, Since(155), NewSegment);
-  WriteOptionalField(out, Since(157), AmbientPressure);
-  WriteOptionalField(out, Since(157), BarometricPressure);
+  {
+    unsigned char bytes[gdb_trackpoint::gcMostHeadBytes];
+    unsigned char* at = bytes;
+    try {
+      EncodeHead(at, DataVersion(out), HasPlaceholders(out));
+    } catch (...) {
+      // The bytes before the refused value stay written.
+      s.write(bytes, static_cast<unsigned long>(at - bytes));
+      throw;
+    }
+    s.write(bytes, static_cast<unsigned long>(at - bytes));
+  }
   if (Stores(out, Since(181))) {
     if (Accelerations.size() > UINT32_MAX) {
       throw base::except::OutOfRange_t("GDB_Trackpoint", 219, L"Too many acceleration samples.");

@@ -15,6 +15,7 @@
 //   from 186   opt double speed
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -71,6 +72,15 @@ class Trackpoint_t {
   // outside 32 bits or more samples than a u32 counts; the bytes before stay written.
   void Write(doc::Output_t& out) const;
 
+  // The most bytes a point's form takes at data versions up to 143.
+  static constexpr std::size_t mcMostOldBytes = 62;
+  // Stores the point's form at `dataVersion` (at most 143; a broken precondition
+  // otherwise) at `at`, which moves past it, without a stream: what Write writes at that
+  // version, where `placeholders` tells whether the header version carries them. Write
+  // itself uses it for those versions. On a time out of range the bytes before the time's
+  // value are stored, `at` is past them, and base::except::OutOfRange_t is thrown.
+  void EncodeOld(unsigned char*& at, unsigned short dataVersion, bool placeholders) const;
+
   geo::Position_t Position;
   glo::Optional_t<double> Altitude;  // metres
   glo::Optional_t<glo::Time_t> Time;
@@ -91,6 +101,8 @@ class Trackpoint_t {
 
  private:
   bool ValuesEqual(Trackpoint_t const& other) const;
+  // Every field before the accelerations at `dataVersion`, in the form Write writes.
+  void EncodeHead(unsigned char*& at, unsigned short dataVersion, bool placeholders) const;
 };
 
 }  // namespace gdb

@@ -40,9 +40,11 @@ constexpr unsigned short gcLastVersionWithoutEnd = 128;
 // The worker threads that encode track records: one per core but the saving thread's,
 // at least gcLeastWorkers (with a single one, encoding stalls whenever the saving thread
 // waits in a write and that worker is held by the window: on two cores two workers save
-// a fifth of the time) and at most gcMostWorkers (more made no difference).
+// a fifth of the time) and at most gcMostWorkers (encoding a point waits mostly on its
+// first touch, so more workers overlap more of those waits: five saved a tenth of the
+// time over three on eight cores, seven no more than five).
 constexpr unsigned gcLeastWorkers = 2;
-constexpr unsigned gcMostWorkers = 3;
+constexpr unsigned gcMostWorkers = 5;
 // How far the workers may run ahead of the record the saving thread writes next: always
 // one record per worker and two more; beyond that, while the finished records waiting to
 // be written hold less than gcAheadBytes, up to gcMostAhead records.

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "BASE_Exception.h"
+#include "GDB_OldTrack.h"
 #include "GDB_OptionalTime.h"
+#include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
 #include "GdbTestStreams.h"
 
@@ -444,6 +448,159 @@ TEST(GdbTrackpointStream, Times) {
     ASSERT_TRUE(r.Good());
     EXPECT_EQ(p.Time.Value().Seconds(), 0);
   }
+}
+
+// ---- The old layout (data versions up to 143), field by field ----
+
+// The optional values of the old layout: the data version that first stores each, and how
+// to set it.
+struct OldOptional {
+  const char* name;
+  unsigned short since;
+  void (*set)(Trackpoint_t&);
+};
+const OldOptional kOldOptionals[] = {
+    {"altitude", 0, [](Trackpoint_t& p) { p.Altitude.Value(-12.25); }},
+    {"time", 0, [](Trackpoint_t& p) { p.Time.Value(glo::Time_t(kTime)); }},
+    {"depth", 0, [](Trackpoint_t& p) { p.Depth.Value(7.5); }},
+    {"temperature", 106, [](Trackpoint_t& p) { p.Temperature.Value(-3.5); }},
+    {"water temperature", 119, [](Trackpoint_t& p) { p.WaterTemperature.Value(11.0); }},
+    {"ambient temperature", 119, [](Trackpoint_t& p) { p.AmbientTemperature.Value(24.75); }},
+    {"heart rate", 119, [](Trackpoint_t& p) { p.HeartRate.Value(static_cast<unsigned char>(171)); }},
+    {"cadence", 119, [](Trackpoint_t& p) { p.Cadence.Value(static_cast<unsigned char>(93)); }},
+};
+
+// The point's bytes at an old data version, from the layout's table: i32 latitude and
+// longitude, then each stored optional as a presence byte and its value, an absent one
+// followed by a zero value of its size under header 101 or lower, an absent time by the
+// current time. `clock` collects where such time placeholders begin.
+Bytes OldLayout(Trackpoint_t const& p, unsigned short data, unsigned short header, std::vector<std::size_t>& clock,
+                std::size_t offset = 0) {
+  using gdbtest::F64;
+  using gdbtest::I32;
+  Bytes b = Concat({I32(p.Position.Lat()), I32(p.Position.Lon())});
+  const bool placeholders = header <= 101;
+  auto optional = [&](bool known, Bytes const& value) {
+    b.push_back(known ? 1 : 0);
+    if (known) {
+      b.insert(b.end(), value.begin(), value.end());
+    } else if (placeholders) {
+      b.insert(b.end(), value.size(), 0);
+    }
+  };
+  auto f64 = [](glo::Optional_t<double> const& v) { return F64(v.IsKnown() ? v.Value() : 0.0); };
+  auto u8 = [](glo::Optional_t<unsigned char> const& v) { return Bytes{v.IsKnown() ? v.Value() : uint8_t{0}}; };
+  optional(p.Altitude.IsKnown(), f64(p.Altitude));
+  if (!p.Time.IsKnown() && placeholders) clock.push_back(offset + b.size() + 1);
+  optional(p.Time.IsKnown(), I32(p.Time.IsKnown() ? static_cast<int32_t>(p.Time.Value().Seconds()) : 0));
+  optional(p.Depth.IsKnown(), f64(p.Depth));
+  if (data >= 106) optional(p.Temperature.IsKnown(), f64(p.Temperature));
+  if (data >= 119) {
+    optional(p.WaterTemperature.IsKnown(), f64(p.WaterTemperature));
+    optional(p.AmbientTemperature.IsKnown(), f64(p.AmbientTemperature));
+    optional(p.HeartRate.IsKnown(), u8(p.HeartRate));
+    optional(p.Cadence.IsKnown(), u8(p.Cadence));
+  }
+  return b;
+}
+
+// `expected` with the current-time placeholders at `clock` taken from `actual`, once each
+// is checked to lie between `before` and `after`.
+Bytes WithClock(Bytes expected, Bytes const& actual, std::vector<std::size_t> const& clock, long before, long after) {
+  for (std::size_t at : clock) {
+    if (at + 4 > actual.size() || at + 4 > expected.size()) {
+      ADD_FAILURE() << "no time placeholder at " << at;
+      continue;
+    }
+    int32_t placeholder = 0;
+    std::memcpy(&placeholder, &actual[at], 4);
+    EXPECT_GE(placeholder, before);
+    EXPECT_LE(placeholder, after);
+    std::copy(actual.begin() + at, actual.begin() + at + 4, expected.begin() + at);
+  }
+  return expected;
+}
+
+// Each optional set alone, all set and none set, at the old data versions that add
+// fields and under both header forms: the point's stream form, its direct encoding and
+// the points of a track record written straight from the track are the layout's bytes.
+TEST(GdbTrackpointStream, OldLayoutEveryOptionalSetOrUnset) {
+  std::vector<Trackpoint_t> points;
+  points.emplace_back();  // none set
+  Trackpoint_t all;
+  for (OldOptional const& field : kOldOptionals) {
+    Trackpoint_t alone;
+    field.set(alone);
+    field.set(all);
+    points.push_back(alone);
+  }
+  points.push_back(all);
+  gdb::Track_t track;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points[i].Position = geo::Position_t(static_cast<int32_t>(100000 * i) - 7, -static_cast<int32_t>(3 * i + 1));
+    track.push_back(points[i]);
+  }
+  for (unsigned short header : {101, 102}) {
+    for (unsigned short data : {100, 109, 112, 143}) {
+      SCOPED_TRACE(testing::Message() << "data " << data << " header " << header);
+      Bytes trackPoints;
+      std::vector<std::size_t> trackClock;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? std::string("none set")
+                            : i <= std::size(kOldOptionals) ? kOldOptionals[i - 1].name : std::string("all set"));
+        std::vector<std::size_t> clock;
+        const Bytes layout = OldLayout(points[i], data, header, clock);
+        const Bytes more = OldLayout(points[i], data, header, trackClock, trackPoints.size());
+        trackPoints.insert(trackPoints.end(), more.begin(), more.end());
+
+        long const before = glo::Time_t().Seconds();
+        const Bytes streamed = Written(points[i], data, header);
+        unsigned char direct[Trackpoint_t::mcMostOldBytes + 8];
+        std::fill(std::begin(direct), std::end(direct), 0xEE);
+        unsigned char* at = direct;
+        points[i].EncodeOld(at, data, header <= 101);
+        long const after = glo::Time_t().Seconds();
+        const Bytes encoded(direct, at);
+        EXPECT_EQ(streamed, WithClock(layout, streamed, clock, before, after));
+        EXPECT_EQ(encoded, WithClock(layout, encoded, clock, before, after));
+        EXPECT_TRUE(std::all_of(at, std::end(direct), [](unsigned char c) { return c == 0xEE; }));
+      }
+      // The record: display byte, colour, point count, the points, then links and, from
+      // 112 on, the description; the same through the old form.
+      long const before = glo::Time_t().Seconds();
+      gdbtest::Writer_t w(data, header);
+      gdb::Track100to143_t::Write(w.Out(), track);
+      gdbtest::Writer_t old(data, header);
+      gdb::Track100to143_t(track).Write(old.Out());
+      long const after = glo::Time_t().Seconds();
+      Bytes const& record = w.Data();
+      ASSERT_GE(record.size(), 9 + trackPoints.size());
+      EXPECT_EQ(Bytes(record.begin() + 5, record.begin() + 9), gdbtest::U32(static_cast<uint32_t>(points.size())));
+      const Bytes written(record.begin() + 9, record.begin() + 9 + static_cast<std::ptrdiff_t>(trackPoints.size()));
+      EXPECT_EQ(written, WithClock(trackPoints, written, trackClock, before, after));
+      ASSERT_EQ(old.Data().size(), record.size());
+      std::vector<std::size_t> shifted;
+      for (std::size_t c : trackClock) shifted.push_back(c + 9);
+      EXPECT_EQ(old.Data(), WithClock(record, old.Data(), shifted, before, after));
+    }
+  }
+}
+
+// A time beyond 32 bits in the old layout: the stream form keeps the bytes before the
+// time's value, the direct encoding stops past them, and both throw.
+TEST(GdbTrackpointStream, OldLayoutRefusedTime) {
+  Trackpoint_t p;
+  p.Position = geo::Position_t(1, 2);
+  p.Altitude.Value(5.0);
+  p.Time.Value(glo::Time_t(0x80000000L));
+  const Bytes before = Concat({gdbtest::I32(1), gdbtest::I32(2), {0x01}, gdbtest::F64(5.0), {0x01}});
+  gdbtest::Writer_t w(109, 102);
+  EXPECT_THROW(p.Write(w.Out()), base::except::OutOfRange_t);
+  EXPECT_EQ(w.Data(), before);
+  unsigned char direct[Trackpoint_t::mcMostOldBytes];
+  unsigned char* at = direct;
+  EXPECT_THROW(p.EncodeOld(at, 109, false), base::except::OutOfRange_t);
+  EXPECT_EQ(Bytes(direct, at), before);
 }
 
 }  // namespace gdbtrackpointtest
