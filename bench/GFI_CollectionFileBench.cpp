@@ -239,14 +239,18 @@ void BM_StoreSaveCollectionPart(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSaveCollectionPart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Reference: the record file's own save of the store's geodata database (flushed, with its
-// track side files), into a folder of its own.
+// Reference: the record file's own save of the store's geodata database, as the store
+// makes it (the whole file written to a temporary beside the store's file and flushed; the
+// track side files already beside it are kept), without the marker and the replacement.
 void BM_RecordFileSave(benchmark::State& state) {
   gfi::AppDatabase_t& store = Store();
-  fs::path const folder = Folder() / "record-only";
-  fs::create_directories(folder);
-  std::wstring const path = base::string::FromUtf8((folder / "AllData.gdb").string());
-  for (auto _ : state) gdb::SaveRecordFile(store.GeoDatabase(), path, gdb::DatabaseInfo());
+  std::wstring const temporary = base::string::FromUtf8((VersionFolder() / "bench-record.tmp").string());
+  for (auto _ : state) {
+    gdb::WriteRecordFileTemporary(store.GeoDatabase(), gfi::GdbFilePath(), temporary, gdb::DatabaseInfo());
+    state.PauseTiming();
+    fs::remove(VersionFolder() / "bench-record.tmp");
+    state.ResumeTiming();
+  }
 }
 BENCHMARK(BM_RecordFileSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 
