@@ -28,8 +28,8 @@
 
 namespace gfi {
 
-// `Same` tells whether two key objects of one name are alike in every field, so that a
-// pair added for a key may share the key object of the pair added before it.
+// `Same()(a, b, name of b)` tells whether two key objects of one name are alike in every
+// field, so that a pair added for a key may share the key object of the pair added before it.
 template <class Key, class Same>
 class KeyListTable_t {
  public:
@@ -180,12 +180,17 @@ class KeyListTable_t {
 
   // Adds the pair at the end of its key's pairs and at the end of its list.
   void Insert(Key const& key, int list) {
+    // The key's name is copied out once for the search, the comparison and a new key object.
+    auto const name = key.Name();
+    std::wstring_view const text = name.Key();
+    std::size_t const hash = Hash(text);
+    std::size_t const slot = FindSlot(text, hash);
+    Item_t* item = mIndex.empty() || mIndex[slot] == 0 ? nullptr : &mItems[mIndex[slot] - 1];
     KeyId_t id = 0;
-    Item_t* item = FindItem(key);
-    if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key)) {
+    if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key, name)) {
       id = item->holders.back().key;
     } else {
-      id = NewKey(key);
+      id = NewKey(key, text, hash);
       item = &mItems[mKeys[id].item];
     }
     std::uint32_t const at = Append(list, id);
@@ -397,7 +402,10 @@ class KeyListTable_t {
   KeyId_t NewKey(Key key) {
     auto const name = key.Name();
     std::wstring_view const text = name.Key();
-    std::size_t const hash = Hash(text);
+    return NewKey(std::move(key), text, Hash(text));
+  }
+  // `text` is the key's name key and `hash` its hash; `text` must outlive the call only.
+  KeyId_t NewKey(Key key, std::wstring_view text, std::size_t hash) {
     std::uint32_t itemId = 0;
     std::size_t const at = FindSlot(text, hash);
     if (!mIndex.empty() && mIndex[at] != 0) {
