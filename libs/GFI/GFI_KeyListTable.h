@@ -190,7 +190,7 @@ class KeyListTable_t {
     if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key, name)) {
       id = item->holders.back().key;
     } else {
-      id = NewKey(key, text, hash);
+      id = NewKey(Key(key), text, hash);
       item = &mItems[mKeys[id].item];
     }
     std::uint32_t const at = Append(list, id);
@@ -353,6 +353,7 @@ class KeyListTable_t {
     std::vector<Holder_t> holders;
     std::size_t hash = 0;
     std::uint32_t keys = 0;
+    // Set when the item enters the name order.
     Prefix_t prefix{0, 0};
   };
 
@@ -405,7 +406,7 @@ class KeyListTable_t {
     return NewKey(std::move(key), text, Hash(text));
   }
   // `text` is the key's name key and `hash` its hash; `text` must outlive the call only.
-  KeyId_t NewKey(Key key, std::wstring_view text, std::size_t hash) {
+  KeyId_t NewKey(Key&& key, std::wstring_view text, std::size_t hash) {
     std::uint32_t itemId = 0;
     std::size_t const at = FindSlot(text, hash);
     if (!mIndex.empty() && mIndex[at] != 0) {
@@ -420,7 +421,6 @@ class KeyListTable_t {
       }
       mItems[itemId].name = text;
       mItems[itemId].hash = hash;
-      mItems[itemId].prefix = PrefixOf(text);
       AddToIndex(itemId);
       mTail.push_back(itemId);
     }
@@ -666,7 +666,11 @@ class KeyListTable_t {
       // item per comparison); only names alike in their prefixes compare their texts.
       std::vector<Entry_t> entries;
       entries.reserve(mTail.size());
-      for (std::uint32_t id : mTail) entries.push_back({mItems[id].prefix, id});
+      for (std::uint32_t id : mTail) {
+        Item_t& item = mItems[id];
+        item.prefix = PrefixOf(item.name);
+        entries.push_back({item.prefix, id});
+      }
       SortByPrefix(entries);
       // Names alike in their prefixes stand together now; they are ordered by their texts.
       auto byText = [this](Entry_t const& a, Entry_t const& b) { return mItems[a.id].name < mItems[b.id].name; };
