@@ -2,8 +2,9 @@
 // 60 folders and 100,000 membership pairs over 50,000 waypoints, 5,000 routes and 5,000
 // tracks of 20 points. Measured in the same run against plain references in the same
 // folder: writing and reading "FolderData.gfi" against a plain write (flushed) and read of
-// as many bytes; the store's whole save against a plain copy (flushed) of its two files;
-// the store's load against the record file's load alone.
+// as many bytes; the store's whole save against a plain copy (flushed) of its two files
+// and against the record file's own save, with each file's part of the save alone; the
+// store's load against the record file's load alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -223,6 +224,35 @@ void BM_StoreSave(benchmark::State& state) {
   state.counters["gfi_MB"] = static_cast<double>(fs::file_size(VersionFolder() / "FolderData.gfi")) / 1e6;
 }
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The store's save in its parts, each with the marker and the replacement of its file:
+// the record file alone, and the collection file alone.
+void BM_StoreSaveGeodataPart(benchmark::State& state) {
+  gfi::AppDatabase_t& store = Store();
+  for (auto _ : state) store.SaveDatabase();
+}
+BENCHMARK(BM_StoreSaveGeodataPart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StoreSaveCollectionPart(benchmark::State& state) {
+  gfi::AppDatabase_t& store = Store();
+  for (auto _ : state) store.SaveListData();
+}
+BENCHMARK(BM_StoreSaveCollectionPart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reference: the record file's own save of the store's geodata database, as the store
+// makes it (the whole file written to a temporary beside the store's file and flushed; the
+// track side files already beside it are kept), without the marker and the replacement.
+void BM_RecordFileSave(benchmark::State& state) {
+  gfi::AppDatabase_t& store = Store();
+  std::wstring const temporary = base::string::FromUtf8((VersionFolder() / "bench-record.tmp").string());
+  for (auto _ : state) {
+    gdb::WriteRecordFileTemporary(store.GeoDatabase(), gfi::GdbFilePath(), temporary, gdb::DatabaseInfo());
+    state.PauseTiming();
+    fs::remove(VersionFolder() / "bench-record.tmp");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RecordFileSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Reference: the store's two files read whole and written to new files, flushed.
 void BM_PlainCopyOfTheTwoFiles(benchmark::State& state) {

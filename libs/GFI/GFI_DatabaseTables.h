@@ -21,23 +21,28 @@
 
 namespace gfi {
 
-// Two keys alike in every field: name text and the kind's own fields.
+// Two keys alike in every field: name text and the kind's own fields. `bName` is b's name
+// when the caller has it already (a key gives its name as a copy).
 struct SameKeyObject_t {
   static bool SameName(gdb::Name_t const& a, gdb::Name_t const& b) { return a.Str() == b.Str() && a.Key() == b.Key(); }
-  bool operator()(gdb::WaypointId_t const& a, gdb::WaypointId_t const& b) const {
-    return SameName(a.Name(), b.Name()) && a.Type().Equals(b.Type()) && a.Flag() == b.Flag();
+  bool operator()(gdb::WaypointId_t const& a, gdb::WaypointId_t const& b, gdb::Name_t const& bName) const {
+    return a.Type().Equals(b.Type()) && a.Flag() == b.Flag() && SameName(a.Name(), bName);
   }
-  bool operator()(gdb::RouteId_t const& a, gdb::RouteId_t const& b) const {
-    return SameName(a.Name(), b.Name()) && a.AutoNamed() == b.AutoNamed() && a.ReadOnly() == b.ReadOnly();
+  bool operator()(gdb::RouteId_t const& a, gdb::RouteId_t const& b, gdb::Name_t const& bName) const {
+    return a.AutoNamed() == b.AutoNamed() && a.ReadOnly() == b.ReadOnly() && SameName(a.Name(), bName);
   }
-  bool operator()(gdb::TrackId_t const& a, gdb::TrackId_t const& b) const {
-    return SameName(a.Name(), b.Name()) && a.Type().Equals(b.Type()) && a.Flag() == b.Flag();
+  bool operator()(gdb::TrackId_t const& a, gdb::TrackId_t const& b, gdb::Name_t const& bName) const {
+    return a.Type().Equals(b.Type()) && a.Flag() == b.Flag() && SameName(a.Name(), bName);
   }
-  bool operator()(gdb::KmlOverlayDataId_t const& a, gdb::KmlOverlayDataId_t const& b) const {
-    return SameName(a.Name(), b.Name());
+  bool operator()(gdb::KmlOverlayDataId_t const& a, gdb::KmlOverlayDataId_t const&, gdb::Name_t const& bName) const {
+    return SameName(a.Name(), bName);
   }
-  bool operator()(gdb::JnxOverlayDataId_t const& a, gdb::JnxOverlayDataId_t const& b) const {
-    return SameName(a.Name(), b.Name());
+  bool operator()(gdb::JnxOverlayDataId_t const& a, gdb::JnxOverlayDataId_t const&, gdb::Name_t const& bName) const {
+    return SameName(a.Name(), bName);
+  }
+  template <class Key>
+  bool operator()(Key const& a, Key const& b) const {
+    return (*this)(a, b, b.Name());
   }
 };
 

@@ -28,8 +28,8 @@
 
 namespace gfi {
 
-// `Same` tells whether two key objects of one name are alike in every field, so that a
-// pair added for a key may share the key object of the pair added before it.
+// `Same()(a, b, name of b)` tells whether two key objects of one name are alike in every
+// field, so that a pair added for a key may share the key object of the pair added before it.
 template <class Key, class Same>
 class KeyListTable_t {
  public:
@@ -180,12 +180,17 @@ class KeyListTable_t {
 
   // Adds the pair at the end of its key's pairs and at the end of its list.
   void Insert(Key const& key, int list) {
+    // The key's name is copied out once for the search, the comparison and a new key object.
+    auto const name = key.Name();
+    std::wstring_view const text = name.Key();
+    std::size_t const hash = Hash(text);
+    std::size_t const slot = FindSlot(text, hash);
+    Item_t* item = mIndex.empty() || mIndex[slot] == 0 ? nullptr : &mItems[mIndex[slot] - 1];
     KeyId_t id = 0;
-    Item_t* item = FindItem(key);
-    if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key)) {
+    if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key, name)) {
       id = item->holders.back().key;
     } else {
-      id = NewKey(key);
+      id = NewKey(Key(key), text, hash);
       item = &mItems[mKeys[id].item];
     }
     std::uint32_t const at = Append(list, id);
@@ -245,26 +250,33 @@ class KeyListTable_t {
   // key-list table's order (keys by name, the pairs of one name as they were added).
   void RebuildListKey() {
     RefreshOrder();
-    for (auto const& [list, keys] : mLists) {
+    // The lists keep their room: most of them take about as many keys again.
+    for (auto& [list, keys] : mLists) {
       for (KeyId_t id : keys.keys) {
         if (id != kGone) --mKeys[id].inListKey;
       }
+      keys.keys.clear();
+      keys.gone = 0;
     }
-    mLists.clear();
     mLastList = nullptr;
-    List_t* last = nullptr;
-    int lastList = 0;
+    // The pairs of consecutive names fall into different lists: the lists found last are
+    // kept by the low bits of their ids (the map's nodes stay where they are).
+    struct Found_t {
+      int list = 0;
+      List_t* keys = nullptr;
+    };
+    std::vector<Found_t> found(256);
     for (std::uint32_t itemId : mOrder) {
       for (Holder_t& h : mItems[itemId].holders) {
-        if (last == nullptr || lastList != h.list) {
-          last = &mLists[h.list];
-          lastList = h.list;
-        }
+        Found_t& slot = found[static_cast<unsigned>(h.list) & 255u];
+        if (slot.keys == nullptr || slot.list != h.list) slot = {h.list, &mLists[h.list]};
+        List_t* const last = slot.keys;
         h.at = static_cast<std::uint32_t>(last->keys.size());
         last->keys.push_back(h.key);
         ++mKeys[h.key].inListKey;
       }
     }
+    std::erase_if(mLists, [](auto const& list) { return list.second.keys.empty(); });
     mListKeySize = mKeyListSize;
     mLinked = true;
     SweepUnused();
@@ -332,11 +344,17 @@ class KeyListTable_t {
     std::vector<KeyId_t> keys;
     std::size_t gone = 0;
   };
+  // The first letters of a name packed into two integers that order as the names do
+  // (names alike in them are told apart by the whole text), so most comparisons of the
+  // name order read no text.
+  using Prefix_t = std::pair<std::uint64_t, std::uint64_t>;
   struct Item_t {
     std::wstring name;
     std::vector<Holder_t> holders;
     std::size_t hash = 0;
     std::uint32_t keys = 0;
+    // Set when the item enters the name order.
+    Prefix_t prefix{0, 0};
   };
 
   void CopyFrom(KeyListTable_t const& other) {
@@ -385,7 +403,10 @@ class KeyListTable_t {
   KeyId_t NewKey(Key key) {
     auto const name = key.Name();
     std::wstring_view const text = name.Key();
-    std::size_t const hash = Hash(text);
+    return NewKey(std::move(key), text, Hash(text));
+  }
+  // `text` is the key's name key and `hash` its hash; `text` must outlive the call only.
+  KeyId_t NewKey(Key&& key, std::wstring_view text, std::size_t hash) {
     std::uint32_t itemId = 0;
     std::size_t const at = FindSlot(text, hash);
     if (!mIndex.empty() && mIndex[at] != 0) {
@@ -561,6 +582,79 @@ class KeyListTable_t {
     --mIndexed;
   }
 
+  // Six letters of 21 bits each, three to an integer, most significant first; a name's end
+  // packs as 0 and every letter as its value + 1. A letter below 0 packs as 0 and one
+  // above the last code point as all ones, and both end the packing (the rest repeats
+  // them), so a name that orders before another never gets the greater prefix.
+  static Prefix_t PrefixOf(std::wstring_view text) {
+    constexpr std::uint64_t kTop = (std::uint64_t(1) << 21) - 1;
+    std::uint64_t words[2] = {0, 0};
+    std::uint64_t fill = 0;
+    bool stopped = false;
+    for (std::size_t i = 0; i < 6; ++i) {
+      std::uint64_t letter = 0;
+      if (stopped) {
+        letter = fill;
+      } else if (i < text.size()) {
+        auto const c = static_cast<std::int64_t>(text[i]);
+        if (c < 0) {
+          stopped = true;
+        } else if (c > 0x10FFFF) {
+          letter = fill = kTop;
+          stopped = true;
+        } else {
+          letter = static_cast<std::uint64_t>(c) + 1;
+        }
+      } else {
+        stopped = true;
+      }
+      words[i / 3] = (words[i / 3] << 21) | letter;
+    }
+    return {words[0], words[1]};
+  }
+  bool NameLess(std::uint32_t a, std::uint32_t b) const {
+    Item_t const& x = mItems[a];
+    Item_t const& y = mItems[b];
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    return x.name < y.name;
+  }
+
+  struct Entry_t {
+    Prefix_t prefix;
+    std::uint32_t id;
+  };
+  // Sorts the entries by their prefixes, byte by byte from the least significant (a radix
+  // sort: a few passes over the entries instead of a comparison per pair); a byte that is
+  // the same in every entry takes no pass.
+  static void SortByPrefix(std::vector<Entry_t>& entries) {
+    std::size_t const n = entries.size();
+    if (n < 256) {
+      std::sort(entries.begin(), entries.end(), [](Entry_t const& a, Entry_t const& b) { return a.prefix < b.prefix; });
+      return;
+    }
+    auto byteOf = [](Entry_t const& entry, int digit) -> unsigned {
+      std::uint64_t const word = digit < 8 ? entry.prefix.second : entry.prefix.first;
+      return static_cast<unsigned>(word >> (8 * (digit % 8))) & 0xFFu;
+    };
+    std::vector<std::uint32_t> counts(16 * 256, 0);
+    for (Entry_t const& entry : entries) {
+      for (int digit = 0; digit < 16; ++digit) ++counts[static_cast<std::size_t>(digit) * 256 + byteOf(entry, digit)];
+    }
+    std::vector<Entry_t> moved(n);
+    for (int digit = 0; digit < 16; ++digit) {
+      std::uint32_t* const count = counts.data() + static_cast<std::size_t>(digit) * 256;
+      if (count[byteOf(entries.front(), digit)] == n) continue;
+      std::uint32_t sum = 0;
+      for (int b = 0; b < 256; ++b) {
+        std::uint32_t const here = count[b];
+        count[b] = sum;
+        sum += here;
+      }
+      for (Entry_t const& entry : entries) moved[count[byteOf(entry, digit)]++] = entry;
+      entries.swap(moved);
+    }
+  }
+
   // Brings the items' name order up to date: dead items leave it, the items added since
   // are sorted and merged in, and the ids of dead items become free for reuse.
   void RefreshOrder() {
@@ -568,11 +662,34 @@ class KeyListTable_t {
     mOrder.erase(std::remove_if(mOrder.begin(), mOrder.end(), dead), mOrder.end());
     mTail.erase(std::remove_if(mTail.begin(), mTail.end(), dead), mTail.end());
     if (!mTail.empty()) {
-      auto byName = [this](std::uint32_t a, std::uint32_t b) { return mItems[a].name < mItems[b].name; };
-      std::sort(mTail.begin(), mTail.end(), byName);
+      // The new items are sorted by their prefixes held side by side (no look-up of the
+      // item per comparison); only names alike in their prefixes compare their texts.
+      std::vector<Entry_t> entries;
+      entries.reserve(mTail.size());
+      for (std::uint32_t id : mTail) {
+        Item_t& item = mItems[id];
+        item.prefix = PrefixOf(item.name);
+        entries.push_back({item.prefix, id});
+      }
+      SortByPrefix(entries);
+      // Names alike in their prefixes stand together now; they are ordered by their texts.
+      auto byText = [this](Entry_t const& a, Entry_t const& b) { return mItems[a.id].name < mItems[b.id].name; };
+      for (std::size_t from = 0; from < entries.size();) {
+        std::size_t to = from + 1;
+        while (to < entries.size() && entries[to].prefix == entries[from].prefix) ++to;
+        if (to - from > 1) {
+          std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from), entries.begin() + static_cast<std::ptrdiff_t>(to),
+                    byText);
+        }
+        from = to;
+      }
+      auto byName = [this](std::uint32_t a, std::uint32_t b) { return NameLess(a, b); };
       std::size_t const middle = mOrder.size();
-      mOrder.insert(mOrder.end(), mTail.begin(), mTail.end());
-      std::inplace_merge(mOrder.begin(), mOrder.begin() + static_cast<std::ptrdiff_t>(middle), mOrder.end(), byName);
+      mOrder.reserve(middle + entries.size());
+      for (Entry_t const& entry : entries) mOrder.push_back(entry.id);
+      if (middle != 0) {
+        std::inplace_merge(mOrder.begin(), mOrder.begin() + static_cast<std::ptrdiff_t>(middle), mOrder.end(), byName);
+      }
       mTail.clear();
     }
     mFreeItems.insert(mFreeItems.end(), mPendingItems.begin(), mPendingItems.end());

@@ -234,4 +234,41 @@ TEST(GfiKeyListTable, ItemsThatDieAndComeBackAreFoundAndOrdered) {
   }
 }
 
+TEST(GfiKeyListTable, TheNameOrderHoldsForNamesAlikeInTheirFirstLetters) {
+  // The rebuild orders names by their first letters packed into integers and compares the
+  // texts only where those agree: names that differ only after the sixth letter, that end
+  // where another goes on, with a NUL, with letters past the Basic Multilingual Plane and
+  // with letter values outside Unicode. Half the names are ordered by a first rebuild,
+  // the rest merged in by a second.
+  std::vector<std::wstring> names = {L"ABCDEF", L"ABCDEFG", L"ABCDEFA", L"ABCDE", L"ABCDEG", L"ABCDEF\U0010FFFF",
+                                     L"A", L"", L"B", L"AB", L"ABCDEFGH", L"ABCDEFGG", L"\U0001F600", L"\U0001F600A",
+                                     L"\uFFFF", L"ZZZZZZZZZ", L"ZZZZZZZZ", L"0", L"00", L"000000001", L"000000000"};
+  names.push_back(std::wstring(L"AB") + L'\0' + L"C");
+  names.push_back(std::wstring(L"AB") + L'\0');
+  names.push_back(std::wstring(L"ABC") + static_cast<wchar_t>(0x110000) + L"A");
+  names.push_back(std::wstring(L"ABC") + static_cast<wchar_t>(0x110000));
+  names.push_back(std::wstring(L"ABC") + static_cast<wchar_t>(0x7FFFFFFF));
+  names.push_back(std::wstring(L"ABC") + static_cast<wchar_t>(-5) + L"Z");
+  names.push_back(std::wstring(L"ABC") + static_cast<wchar_t>(-5));
+  // Enough names that the rebuild sorts them by their bytes, many alike in six letters.
+  for (int i = 0; i < 1000; ++i) names.push_back(L"WP" + std::to_wstring(i * 37 % 1000));
+  for (int i = 0; i < 300; ++i) names.push_back(L"Waypoint " + std::to_wstring(i * 7 % 300));
+  std::mt19937 random(5);
+  std::shuffle(names.begin(), names.end(), random);
+  Table_t table;
+  Model_t model;
+  for (std::size_t half : {std::size_t(0), names.size() / 2}) {
+    for (std::size_t i = half; i < (half == 0 ? names.size() / 2 : names.size()); ++i) {
+      Key_t const key = WptKey(names[i]);
+      for (int list : {static_cast<int>(i % 3), 7}) {
+        table.Insert(key, list);
+        model.Insert(key, list);
+      }
+    }
+    table.RebuildListKey();
+    model.RebuildListKey();
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, static_cast<int>(half)));
+  }
+}
+
 }  // namespace gfi::keylisttabletest
