@@ -6,14 +6,15 @@
 // the same geodata tables into vectors, the reference.
 //
 // BM_CompleteOne/<n>: one waypoint inserted and its transaction completed with the 30
-// smart lists present, at n waypoints (n/10 routes and tracks); only touched items are
-// tested again, so the cost should not grow with n.
+// smart lists present, at n waypoints (n/10 routes and tracks), the completion alone
+// timed; only touched items are tested again, so the cost should not grow with n.
 //
 // BM_RemoveListErasing: a list of 10,000 waypoints removed with its unique items erased,
 // and BM_UndoRemoveList its undo; BM_BulkEraseAlone erases the same keys from a copy of the
 // geodata database without a collection, the reference.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <vector>
@@ -163,10 +164,14 @@ void BM_CompleteOne(benchmark::State& state) {
   for (auto _ : state) {
     const gdb::WaypointId_t key(gdb::Name_t(L"New" + std::to_wstring(n++)));
     geo.wpt_insert(key, Waypoint(n));
+    // Only the completion is timed: the insert is the geodata database's own work, whose
+    // cost follows its size and its allocator.
+    auto const start = std::chrono::steady_clock::now();
     setup.collection->TransactionComplete();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
-BENCHMARK(BM_CompleteOne)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_CompleteOne)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(200)->UseManualTime();
 
 // A list of 10,000 waypoints that no other plain list holds.
 int BigList(Setup_t& setup) {
