@@ -515,50 +515,47 @@ int RatingTag(float value) {
 
 }  // namespace gfi_list_criteria_controller
 
-// A rating rule (terrain, difficulty, awesomeness): its value in the rating pop-up, its kind
+// A rule shown by one choice pop-up (rating, status, type): its tag in that pop-up, its kind
 // and its comparison; false for a rule of another class.
-template <class Rule_t>
-bool GFIListCriteriaController::initAsRatingCriteria(QComboBox* ratingPopup, int criteriaType) {
+template <class Rule_t, class TagOf_t>
+bool GFIListCriteriaController::initAsChoiceCriteria(QComboBox* popup, int criteriaType, TagOf_t tagOf) {
   const auto* rule = dynamic_cast<const Rule_t*>(mCriteria.Get());
   if (!rule) return false;
-  lcc::SelectTag(ratingPopup, lcc::RatingTag(rule->Value()));
+  lcc::SelectTag(popup, tagOf(*rule));
   udpateCriteriaType(criteriaType);
   lcc::SelectTag(mComparisonPopup, int(rule->Compare()));
   updateFilterBox();
   return true;
 }
 
+namespace gfi_list_criteria_controller {
+// The rating popup's tag of a rating rule.
+auto const RatingOf = [](auto const& rule) { return RatingTag(rule.Value()); };
+}  // namespace gfi_list_criteria_controller
+
 bool GFIListCriteriaController::initAsGeoTerrainCriteria() {
-  return initAsRatingCriteria<gfi::ListGeoTerrainCriteria_t>(mGeocacheTerrainPopup, gfi::CriteriaGeoTerrain);
+  return initAsChoiceCriteria<gfi::ListGeoTerrainCriteria_t>(mGeocacheTerrainPopup, gfi::CriteriaGeoTerrain,
+                                                             lcc::RatingOf);
 }
 
 bool GFIListCriteriaController::initAsGeoDifficultyCriteria() {
-  return initAsRatingCriteria<gfi::ListGeoDifficultyCriteria_t>(mGeocacheDifficultyPopup, gfi::CriteriaGeoDifficulty);
+  return initAsChoiceCriteria<gfi::ListGeoDifficultyCriteria_t>(mGeocacheDifficultyPopup, gfi::CriteriaGeoDifficulty,
+                                                                lcc::RatingOf);
 }
 
 bool GFIListCriteriaController::initAsGeoAwesomenessCriteria() {
-  return initAsRatingCriteria<gfi::ListGeoAwesomenessCriteria_t>(mGeocacheAwesomenessPopup,
-                                                                 gfi::CriteriaGeoAwesomeness);
+  return initAsChoiceCriteria<gfi::ListGeoAwesomenessCriteria_t>(mGeocacheAwesomenessPopup,
+                                                                 gfi::CriteriaGeoAwesomeness, lcc::RatingOf);
 }
 
 bool GFIListCriteriaController::initAsGeoStatusCriteria() {
-  const auto* rule = dynamic_cast<const gfi::ListGeoStatusCriteria_t*>(mCriteria.Get());
-  if (!rule) return false;
-  lcc::SelectTag(mGeocacheStatusPopup, int(rule->Status()));
-  udpateCriteriaType(gfi::CriteriaGeoStatus);
-  lcc::SelectTag(mComparisonPopup, int(rule->Compare()));
-  updateFilterBox();
-  return true;
+  return initAsChoiceCriteria<gfi::ListGeoStatusCriteria_t>(mGeocacheStatusPopup, gfi::CriteriaGeoStatus,
+                                                            [](auto const& rule) { return int(rule.Status()); });
 }
 
 bool GFIListCriteriaController::initAsGeoTypeCriteria() {
-  const auto* rule = dynamic_cast<const gfi::ListGeoTypeCriteria_t*>(mCriteria.Get());
-  if (!rule) return false;
-  lcc::SelectTag(mGeocacheTypePopup, int(rule->Type()));
-  udpateCriteriaType(gfi::CriteriaGeoType);
-  lcc::SelectTag(mComparisonPopup, int(rule->Compare()));
-  updateFilterBox();
-  return true;
+  return initAsChoiceCriteria<gfi::ListGeoTypeCriteria_t>(mGeocacheTypePopup, gfi::CriteriaGeoType,
+                                                          [](auto const& rule) { return int(rule.Type()); });
 }
 
 bool GFIListCriteriaController::initAsWptSymbolCriteria() {

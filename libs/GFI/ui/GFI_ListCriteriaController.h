@@ -111,8 +111,9 @@ class GFIListCriteriaController : public gdb::SymbolPickerListener_t {
   bool initAsRelDateCriteria();
   bool initAsDataTypeCriteria();
   bool initAsGeoSizeCriteria();
-  template <class Rule_t>
-  bool initAsRatingCriteria(QComboBox* ratingPopup, int criteriaType);
+  // A rule shown by one choice popup (its tag from the rule) and the comparison popup.
+  template <class Rule_t, class TagOf_t>
+  bool initAsChoiceCriteria(QComboBox* popup, int criteriaType, TagOf_t tagOf);
   bool initAsGeoTerrainCriteria();
   bool initAsGeoDifficultyCriteria();
   bool initAsGeoAwesomenessCriteria();
