@@ -17,6 +17,7 @@
 #include "ADV_Exceptions.h"
 #include "ADV_Utilities.h"
 #include "ADV_WaypointOrder.h"
+#include "AdvTestItems.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
@@ -70,7 +71,7 @@ gdb::Track_t TrackOf(int points) {
   return track;
 }
 
-gdb::TrackId_t TrackKey(std::wstring const& name) { return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0)); }
+using adv_test_items::TrackKey;
 
 struct Recorder_t : Observer_t {
   std::vector<int> codes;

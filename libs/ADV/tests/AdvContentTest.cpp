@@ -14,6 +14,7 @@
 #include "ADV_Exceptions.h"
 #include "ADV_Utilities.h"
 #include "ADV_WaypointOrder.h"
+#include "AdvTestItems.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_JnxOverlayDataId.h"
@@ -29,13 +30,9 @@
 
 namespace adv::contenttest {
 
-gdb::TrackId_t TrackKey(std::wstring const& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-}
+using adv_test_items::TrackKey;
 
-gdb::WaypointId_t Key(std::wstring const& name, int type = 0) {
-  return gdb::WaypointId_t(gdb::Name_t(name), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(type)));
-}
+using adv_test_items::Key;
 
 gdb::Track_t TrackOf(int points, double secondsApart = 60.0) {
   gdb::Track_t track;

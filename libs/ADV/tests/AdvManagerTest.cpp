@@ -13,6 +13,7 @@
 #include "ADV_Manager.h"
 #include "ADV_Utilities.h"
 #include "ADV_WaypointOrder.h"
+#include "AdvTestItems.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
@@ -24,9 +25,7 @@
 
 namespace adv::managertest {
 
-gdb::TrackId_t TrackKey(std::wstring const& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-}
+using adv_test_items::TrackKey;
 
 gdb::Track_t TrackOf(int points) {
   gdb::Track_t track;

@@ -13,6 +13,7 @@
 #include "ADV_AdventureRecipe.h"
 #include "ADV_Utilities.h"
 #include "ART_Router.h"
+#include "AdvTestItems.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
 #include "CG_ImageCodec.h"
@@ -37,13 +38,9 @@
 
 namespace adv::overlaysphotostest {
 
-gdb::TrackId_t TrackKey(std::wstring const& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-}
+using adv_test_items::TrackKey;
 
-gdb::WaypointId_t Key(std::wstring const& name, int type = 0) {
-  return gdb::WaypointId_t(gdb::Name_t(name), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(type)));
-}
+using adv_test_items::Key;
 
 gdb::Track_t TrackOf(int points, double firstTime = 1.0e9, double secondsApart = 60.0) {
   gdb::Track_t track;

@@ -19,6 +19,7 @@
 #include "ADV_Exceptions.h"
 #include "ADV_Utilities.h"
 #include "ADV_WaypointOrder.h"
+#include "AdvTestItems.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_DocInfo.h"
@@ -58,13 +59,9 @@ constexpr int gcMetre = 108;
 constexpr int gcLat = 536870912 / 4;
 constexpr int gcLon = 134217728;
 
-gdb::TrackId_t TrackKey(std::wstring const& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-}
+using adv_test_items::TrackKey;
 
-gdb::WaypointId_t Key(std::wstring const& name, int type = 0) {
-  return gdb::WaypointId_t(gdb::Name_t(name), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(type)));
-}
+using adv_test_items::Key;
 
 gdb::Track_t TrackOf(int points, int zigzagMetres = 0) {
   gdb::Track_t track;

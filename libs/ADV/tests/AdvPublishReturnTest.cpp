@@ -15,6 +15,7 @@
 #include "ADV_Adventure.h"
 #include "ADV_Broadcaster.h"
 #include "ADV_Utilities.h"
+#include "AdvTestItems.h"
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
 #include "CG_Image.h"
@@ -43,13 +44,9 @@ namespace adv::publishreturntest {
 
 namespace fs = std::filesystem;
 
-gdb::TrackId_t TrackKey(std::wstring const& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-}
+using adv_test_items::TrackKey;
 
-gdb::WaypointId_t Key(std::wstring const& name, int type = 0) {
-  return gdb::WaypointId_t(gdb::Name_t(name), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(type)));
-}
+using adv_test_items::Key;
 
 gdb::Track_t TrackOf(int points) {
   gdb::Track_t track;

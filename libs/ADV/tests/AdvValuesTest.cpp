@@ -12,6 +12,7 @@
 #include "ADV_AdventureSummary.h"
 #include "ADV_Constants.h"
 #include "ADV_Utilities.h"
+#include "AdvTestItems.h"
 #include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
@@ -256,9 +257,7 @@ namespace adv::valuestest {
 // Metres north or east of the origin, in semicircles.
 constexpr double gcSemicirclesPerMetre = 1.0 / 0.009330691929342794;
 
-gdb::TrackId_t TrackKey(std::wstring const& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-}
+using adv_test_items::TrackKey;
 
 // Corners of a square of `side` metres, walked `points` times over `seconds`.
 gdb::Track_t Square(double side, int points, double seconds, bool altitudes) {
