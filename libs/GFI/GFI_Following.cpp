@@ -34,7 +34,9 @@ std::set<int> EraseKey(Database_t& db, DatabaseTables_t& t, Tables& tables, Key 
     if (marksViaOnly) t.MarkViaOnlyStale(list);
     lists.insert(list);
   });
-  tables.EraseHolders(key);
+  // While the two tables are linked the pairs leave both at once, and the rebuild that the
+  // stale flag asks for only has to keep the lists' order (GFI_KeyListTable.h).
+  tables.ErasePairs(key);
   tables.stale = true;
   return lists;
 }

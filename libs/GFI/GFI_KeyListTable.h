@@ -6,6 +6,13 @@
 // pairs while the list-key table is fresh; the key-list table is the one kept right while
 // the list-key table is stale.
 //
+// While the two tables are linked (each pair knows its place in its list), an erased item's
+// pairs leave both tables at once, and a rebuild has no pairs to move: it only has to put
+// every list in key order. That order is settled list by list when a list's keys are first
+// read after the rebuild (its places up to the list's length at the rebuild; pairs added
+// later stay behind them, as they would after a full rebuild), so a rebuild after a bulk
+// erase costs nothing per pair, and reading one list orders that list only.
+//
 // Every pair refers to a key object by its id instead of holding a copy: the key objects
 // live once in a pool, and the pairs that share one (a key added to several lists at once,
 // a key alike in every field to the last pair of its name, or keys read from the same
@@ -74,6 +81,42 @@ class KeyListTable_t {
     mKeyListSize -= holders.size();
     mLinked = false;
     for (Holder_t const& h : holders) ReleaseKeyList(h.key);
+  }
+  // Erases every pair of the key's name from both tables while they are linked: each pair
+  // leaves a gap at its known place in its list, and the list-key table needs no rebuild
+  // to lose it. Otherwise from the key-list table only, as EraseHolders does.
+  void ErasePairs(Key const& key) {
+    if (!mLinked) {
+      EraseHolders(key);
+      return;
+    }
+    Item_t* item = FindItem(key);
+    if (item == nullptr) return;
+    std::vector<Holder_t> holders;
+    holders.swap(item->holders);
+    // Every pair leaves its place first: closing a list's gaps moves the places.
+    for (Holder_t const& h : holders) {
+      List_t& keys = mLists.find(h.list)->second;
+      keys.keys[h.at] = kGone;
+      ++keys.gone;
+    }
+    for (Holder_t const& h : holders) {
+      auto found = mLists.find(h.list);
+      if (found == mLists.end()) continue;
+      List_t& keys = found->second;
+      if (keys.gone == keys.keys.size()) {
+        mLists.erase(found);
+        mLastList = nullptr;
+      } else if (keys.gone > 32 && keys.gone * 2 > keys.keys.size()) {
+        Compact(h.list, keys);
+      }
+    }
+    mKeyListSize -= holders.size();
+    mListKeySize -= holders.size();
+    for (Holder_t const& h : holders) {
+      --mKeys[h.key].inKeyList;
+      ReleaseListKey(h.key);
+    }
   }
   // Adds a pair of the key with each list to the key-list table, after the pairs of its
   // name; the pairs share one copy of the key.
@@ -144,6 +187,7 @@ class KeyListTable_t {
     auto found = mLists.find(list);
     if (found == mLists.end()) return {nullptr, nullptr, 0};
     List_t const& keys = found->second;
+    if (keys.due != 0) Settled(found->first, keys);
     return {keys.keys.data(), keys.keys.data() + keys.keys.size(), keys.keys.size() - keys.gone};
   }
   bool ListEmpty(int list) const { return mLists.find(list) == mLists.end(); }
@@ -151,6 +195,7 @@ class KeyListTable_t {
   template <class F>
   void ForEachListKey(F&& f) const {
     for (auto const& [list, keys] : mLists) {
+      if (keys.due != 0) Settled(list, keys);
       for (KeyId_t id : keys.keys) {
         if (id != kGone) f(list, id);
       }
@@ -248,7 +293,13 @@ class KeyListTable_t {
 
   // The list-key table anew from the key-list table: by list id, and within a list in the
   // key-list table's order (keys by name, the pairs of one name as they were added).
+  // Linked tables hold the same pairs already: each list is only marked to be put in that
+  // order when it is next read.
   void RebuildListKey() {
+    if (mLinked && mListKeySize == mKeyListSize) {
+      for (auto& [list, keys] : mLists) keys.due = keys.keys.size();
+      return;
+    }
     RefreshOrder();
     // The lists keep their room: most of them take about as many keys again.
     for (auto& [list, keys] : mLists) {
@@ -257,6 +308,7 @@ class KeyListTable_t {
       }
       keys.keys.clear();
       keys.gone = 0;
+      keys.due = 0;
     }
     mLastList = nullptr;
     // The pairs of consecutive names fall into different lists: the lists found last are
@@ -343,6 +395,9 @@ class KeyListTable_t {
   struct List_t {
     std::vector<KeyId_t> keys;
     std::size_t gone = 0;
+    // The places, from the first, that a rebuild put in key order and that are still to be
+    // ordered (see Settle); 0 when the list stands in its order.
+    std::size_t due = 0;
   };
   // The first letters of a name packed into two integers that order as the names do
   // (names alike in them are told apart by the whole text), so most comparisons of the
@@ -353,7 +408,7 @@ class KeyListTable_t {
     std::vector<Holder_t> holders;
     std::size_t hash = 0;
     std::uint32_t keys = 0;
-    // Set when the item enters the name order.
+    // The name's packed first letters, set with the name.
     Prefix_t prefix{0, 0};
   };
 
@@ -421,6 +476,7 @@ class KeyListTable_t {
       }
       mItems[itemId].name = text;
       mItems[itemId].hash = hash;
+      mItems[itemId].prefix = PrefixOf(text);
       AddToIndex(itemId);
       mTail.push_back(itemId);
     }
@@ -452,9 +508,9 @@ class KeyListTable_t {
       std::wstring().swap(item.name);
       std::vector<Holder_t>().swap(item.holders);
       mPendingItems.push_back(slot.item);
-      // Dead items wait for the next ordering before their ids are reused; a table that
-      // is never rebuilt orders itself now and then so they do not pile up.
-      if (mPendingItems.size() > 1024 && mPendingItems.size() > mIndexed) RefreshOrder();
+      // Dead items wait until they have left the name order before their ids are reused;
+      // they leave it at the next full rebuild, or here once they are many.
+      if (mPendingItems.size() > 1024 && mPendingItems.size() * 4 > mIndexed) PurgeDead();
     }
   }
   void ReleaseKeyList(KeyId_t id) {
@@ -487,6 +543,11 @@ class KeyListTable_t {
     auto found = mLists.find(list);
     if (found == mLists.end()) return;
     std::vector<KeyId_t>& keys = found->second.keys;
+    // The due places lose those of the pairs and gaps before their end.
+    std::size_t& due = found->second.due;
+    due = std::min(due, keys.size());
+    due -= static_cast<std::size_t>(std::count_if(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(due),
+                                                  [&](KeyId_t id) { return id == kGone || match(id); }));
     std::vector<KeyId_t> dropped;
     auto kept = std::remove_if(keys.begin(), keys.end(), [&](KeyId_t id) {
       if (id == kGone) return true;
@@ -506,7 +567,9 @@ class KeyListTable_t {
   // Closes the gaps of erased pairs in the list and moves the places its pairs know.
   void Compact(int list, List_t& keys) {
     std::uint32_t to = 0;
+    std::size_t due = 0;
     for (std::uint32_t from = 0; from < keys.keys.size(); ++from) {
+      if (from == keys.due) due = to;
       KeyId_t const id = keys.keys[from];
       if (id == kGone) continue;
       if (to != from) {
@@ -520,6 +583,8 @@ class KeyListTable_t {
       }
       ++to;
     }
+    if (keys.due >= keys.keys.size()) due = keys.due == 0 ? 0 : to;
+    keys.due = due;
     keys.keys.resize(to);
     keys.gone = 0;
   }
@@ -658,19 +723,13 @@ class KeyListTable_t {
   // Brings the items' name order up to date: dead items leave it, the items added since
   // are sorted and merged in, and the ids of dead items become free for reuse.
   void RefreshOrder() {
-    auto dead = [this](std::uint32_t id) { return mItems[id].keys == 0; };
-    mOrder.erase(std::remove_if(mOrder.begin(), mOrder.end(), dead), mOrder.end());
-    mTail.erase(std::remove_if(mTail.begin(), mTail.end(), dead), mTail.end());
+    PurgeDead();
     if (!mTail.empty()) {
       // The new items are sorted by their prefixes held side by side (no look-up of the
       // item per comparison); only names alike in their prefixes compare their texts.
       std::vector<Entry_t> entries;
       entries.reserve(mTail.size());
-      for (std::uint32_t id : mTail) {
-        Item_t& item = mItems[id];
-        item.prefix = PrefixOf(item.name);
-        entries.push_back({item.prefix, id});
-      }
+      for (std::uint32_t id : mTail) entries.push_back({mItems[id].prefix, id});
       SortByPrefix(entries);
       // Names alike in their prefixes stand together now; they are ordered by their texts.
       auto byText = [this](Entry_t const& a, Entry_t const& b) { return mItems[a.id].name < mItems[b.id].name; };
@@ -692,8 +751,78 @@ class KeyListTable_t {
       }
       mTail.clear();
     }
+  }
+  // Dead items leave the name order and the items added since; their ids become free.
+  void PurgeDead() {
+    auto dead = [this](std::uint32_t id) { return mItems[id].keys == 0; };
+    mOrder.erase(std::remove_if(mOrder.begin(), mOrder.end(), dead), mOrder.end());
+    mTail.erase(std::remove_if(mTail.begin(), mTail.end(), dead), mTail.end());
     mFreeItems.insert(mFreeItems.end(), mPendingItems.begin(), mPendingItems.end());
     mPendingItems.clear();
+  }
+
+  // The list as a reader sees it: its due places put in order first. Ordering changes no
+  // pair, only places, so a reader of a const table may do it.
+  void Settled(int list, List_t const& keys) const {
+    const_cast<KeyListTable_t*>(this)->Settle(list, const_cast<List_t&>(keys));
+  }
+  // Puts the list's due places in the order a full rebuild gives: by name, the pairs of one
+  // name in the order they stand (which is their order in the key-list table, the tables
+  // being linked). The gaps among those places move behind the keys; the pairs learn their
+  // new places.
+  void Settle(int list, List_t& keys) {
+    std::size_t const due = std::min(keys.due, keys.keys.size());
+    keys.due = 0;
+    struct Place_t {
+      Prefix_t prefix;
+      std::uint32_t item;
+      KeyId_t id;
+      std::uint32_t at;
+    };
+    std::vector<Place_t> places;
+    places.reserve(due);
+    bool ordered = true;
+    for (std::uint32_t at = 0; at < due; ++at) {
+      KeyId_t const id = keys.keys[at];
+      if (id == kGone) {
+        ordered = false;
+        continue;
+      }
+      std::uint32_t const item = mKeys[id].item;
+      places.push_back({mItems[item].prefix, item, id, at});
+      if (ordered && places.size() > 1 && Before(places.back(), places[places.size() - 2])) ordered = false;
+    }
+    if (ordered) return;
+    // Equal names keep their places' order: the sort compares the places last.
+    std::sort(places.begin(), places.end(), [this](Place_t const& a, Place_t const& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (a.item != b.item) return mItems[a.item].name < mItems[b.item].name;
+      return a.at < b.at;
+    });
+    // Each pair's holder is found by its old place before any place changes.
+    std::vector<Holder_t*> holders;
+    holders.reserve(places.size());
+    for (Place_t const& p : places) {
+      Holder_t* holder = nullptr;
+      for (Holder_t& h : mItems[p.item].holders) {
+        if (h.list == list && h.at == p.at) {
+          holder = &h;
+          break;
+        }
+      }
+      holders.push_back(holder);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      keys.keys[i] = places[i].id;
+      if (holders[i] != nullptr) holders[i]->at = static_cast<std::uint32_t>(i);
+    }
+    for (std::size_t i = places.size(); i < due; ++i) keys.keys[i] = kGone;
+  }
+  // Whether place a goes before place b in name order (b standing before a in the list).
+  template <class Place>
+  bool Before(Place const& a, Place const& b) const {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.item != b.item && mItems[a.item].name < mItems[b.item].name;
   }
 
   std::vector<Slot_t> mKeys;

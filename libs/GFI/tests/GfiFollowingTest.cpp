@@ -140,6 +140,48 @@ TEST_F(GfiFollowing, BulkEraseReachesObserversAsOneNotification) {
   EXPECT_TRUE(db.Broadcaster().IsEnabled());
 }
 
+TEST_F(GfiFollowing, ListsStandInKeyOrderAfterABulkEraseWithLaterAdditionsBehind) {
+  // Lists keep their pairs in the order they were added until an erasure makes the table
+  // stale; from the completion on, each list stands in key order as a rebuild leaves it,
+  // and what is added after that goes behind.
+  auto names = [this](int list) {
+    std::vector<std::wstring> out;
+    for (auto const& key : db.ListWaypoints(list)) out.push_back(key.Name().Str());
+    return out;
+  };
+  using Names = std::vector<std::wstring>;
+  for (wchar_t const* name : {L"w5", L"w3", L"w10", L"w1", L"w7", L"w2"}) {
+    InsertWpt(geo, name, 1);
+    db.AddWaypointToList(WptKey(name), 2);
+  }
+  for (wchar_t const* name : {L"w7", L"w1", L"w5"}) db.AddWaypointToList(WptKey(name), 5);
+  db.TransactionComplete();
+  EXPECT_EQ(names(2), (Names{L"w5", L"w3", L"w10", L"w1", L"w7", L"w2"}));
+
+  geo.bulk_erase({WptKey(L"w3"), WptKey(L"w7")}, {}, {}, {}, {});
+  db.TransactionComplete();
+  InsertWpt(geo, L"w0", 1);
+  db.AddWaypointToList(WptKey(L"w0"), 2);
+  db.AddWaypointToList(WptKey(L"w0"), 5);
+  db.TransactionComplete();
+  EXPECT_EQ(names(2), (Names{L"w1", L"w10", L"w2", L"w5", L"w0"}));
+  EXPECT_EQ(names(5), (Names{L"w1", L"w5", L"w0"}));
+
+  // A single erasure orders every list again, the one it left included.
+  geo.wpt_erase(WptKey(L"w10"));
+  db.TransactionComplete();
+  EXPECT_EQ(names(2), (Names{L"w0", L"w1", L"w2", L"w5"}));
+  EXPECT_EQ(names(5), (Names{L"w0", L"w1", L"w5"}));
+
+  // Undoing the erasure puts the item back behind the others, as adding it does; undoing
+  // the insertion before it erases w0, which orders the lists again.
+  db.Undo();
+  EXPECT_EQ(names(2), (Names{L"w0", L"w1", L"w2", L"w5", L"w10"}));
+  db.Undo();
+  EXPECT_EQ(names(2), (Names{L"w1", L"w10", L"w2", L"w5"}));
+  EXPECT_EQ(names(5), (Names{L"w1", L"w5"}));
+}
+
 // Fails in the middle of the single erasures of a bulk erase.
 class FailingErase_t : public Database_t {
  public:

@@ -183,6 +183,119 @@ TEST(GfiKeyListTable, RandomEditsKeepTheOrderAndTheKeyObjectsOfTheMultimaps) {
   }
 }
 
+// An item erased from linked tables: its pairs leave both, as erasing its holders and
+// dropping its pairs from the list-key table of the model do.
+void ErasePairs(Table_t& table, Model_t& model, Key_t const& key) {
+  table.ErasePairs(key);
+  model.TakeLists(key);
+  for (auto it = model.listKey.begin(); it != model.listKey.end();) {
+    it = Model_t::SameName(it->second, key) ? model.listKey.erase(it) : std::next(it);
+  }
+}
+
+TEST(GfiKeyListTable, ItemsErasedInPlaceLeaveTheOrderAFullRebuildGives) {
+  // An erased item's pairs leave both linked tables at once, and the rebuild after it only
+  // orders the lists as they are read. Against the multimaps rebuilt whole: erasures among
+  // additions after a rebuild, lists read before and after more pairs come, renames that
+  // unlink the tables, names of one text in several key objects.
+  std::vector<Key_t> keys;
+  for (int i = 0; i < 60; ++i) keys.push_back(WptKey(L"n" + std::to_wstring(i * 37 % 60), i % 3 == 0 ? 18 : 0));
+  keys.push_back(WptKey(L"N7", 0));
+  keys.push_back(WptKey(L"n7 ", 18));
+  for (unsigned seed : {11u, 12u, 13u, 14u, 15u}) {
+    std::mt19937 random(seed);
+    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    Table_t table;
+    Model_t model;
+    bool stale = false;
+    for (int step = 0; step < 1500; ++step) {
+      Key_t const& key = keys[static_cast<std::size_t>(pick(static_cast<int>(keys.size())))];
+      int const list = pick(4);
+      int const what = pick(20);
+      if (what < 10) {
+        if (!table.Holds(key, list)) {
+          table.Insert(key, list);
+          model.Insert(key, list);
+        }
+      } else if (what < 14) {
+        ErasePairs(table, model, key);
+        stale = true;
+      } else if (what < 15) {
+        table.DropPairs(key, list);
+        model.DropPairs(key, list);
+      } else if (what < 16) {
+        if (pick(4) == 0) {
+          Key_t const& to = keys[static_cast<std::size_t>(pick(static_cast<int>(keys.size())))];
+          std::set<int> lists;
+          table.ForEachList(key, [&lists](int l) { lists.insert(l); });
+          table.EraseHolders(key);
+          table.AddHolders(to, std::vector<int>(lists.begin(), lists.end()));
+          for (int l : model.TakeLists(key)) model.keyList.emplace(to, l);
+          stale = true;
+        }
+      } else if (what < 19) {
+        if (stale || pick(3) == 0) {
+          table.RebuildListKey();
+          model.RebuildListKey();
+          stale = false;
+        }
+      } else if (!stale) {
+        table.RebuildKeyList();
+        model.RebuildKeyList();
+      }
+      if (stale) continue;
+      // One list read alone first, now and then every list.
+      int const l = pick(4);
+      std::vector<std::string> got, expected;
+      for (auto id : table.KeysIn(l)) got.push_back(Text(l, table.KeyOf(id)));
+      auto range = model.listKey.equal_range(l);
+      for (auto it = range.first; it != range.second; ++it) expected.push_back(Text(l, it->second));
+      ASSERT_EQ(got, expected) << "seed " << seed << " step " << step;
+      if (pick(3) == 0) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, step)) << "seed " << seed;
+      }
+    }
+    table.RebuildListKey();
+    model.RebuildListKey();
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, -1)) << "seed " << seed;
+  }
+}
+
+TEST(GfiKeyListTable, LongListsCloseTheirGapsWhileTheirOrderIsDue) {
+  // Lists long enough to close their gaps between a rebuild and the next read: names added
+  // out of name order, a rebuild, more names behind, then most of the first ones dropped
+  // (the ordered places shrink with the gaps closed) or erased.
+  Table_t table;
+  Model_t model;
+  for (int i = 0; i < 400; ++i) {
+    Key_t const key = WptKey(L"k" + std::to_wstring(i));
+    for (int list : {i % 2, 5}) {
+      table.Insert(key, list);
+      model.Insert(key, list);
+    }
+  }
+  table.RebuildListKey();
+  model.RebuildListKey();
+  for (int i = 400; i < 450; ++i) {
+    Key_t const key = WptKey(L"k" + std::to_wstring(i));
+    table.Insert(key, 5);
+    model.Insert(key, 5);
+  }
+  for (int i = 0; i < 400; ++i) {
+    if (i % 3 == 0) continue;
+    Key_t const key = WptKey(L"K" + std::to_wstring(i));
+    table.DropPairs(key, 5);
+    model.DropPairs(key, 5);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, 0));
+  for (int i = 0; i < 450; i += 2) {
+    if (i % 7 != 3) ErasePairs(table, model, WptKey(L"K" + std::to_wstring(i)));
+  }
+  table.RebuildListKey();
+  model.RebuildListKey();
+  ASSERT_NO_FATAL_FAILURE(ExpectSame(table, model, 1));
+}
+
 TEST(GfiKeyListTable, PairsReadByListShareTheirKeyObjectsAndRebuildTheKeyList) {
   // As the collection file's reader fills it: one key object appended to several lists,
   // a pair out of list order, a key object no pair takes.
