@@ -8,17 +8,21 @@
 // BM_InsertOne/<n>: a collection of n waypoints, n/10 routes and n/10 tracks in 300 lists
 // (each item in one to three lists): one waypoint inserted and its transaction completed.
 // The cost should not grow with n. BM_InsertOneAlone: the same on the geodata database
-// once its collection is gone. (Each iteration erases the waypoint again outside the
-// timing, which rebuilds the stale list-key table; hence the fixed iteration count.)
+// once its collection is gone. BM_InsertOneParts/<n>: BM_InsertOne with the insert and
+// the completion timed apart (counters, µs per iteration).
 //
 // BM_BulkErase*: 1,000 items (800 waypoints, 100 routes, 100 tracks) bulk-erased from the
 // 50,000-waypoint collection, with the completion; the reference erases them from a copy
-// of the geodata database without a collection.
+// of the geodata database without a collection. BM_BulkEraseThenWalkLists adds a walk of
+// every list's keys in order (as writing the collection file or showing every list does),
+// which pays the lists' ordering that the completion leaves to the next read.
 //
-// BM_Rebuild*: the rebuild of the stale waypoint list-key table of that collection, and as
-// reference a plain copy of a multimap of (list, key copy) holding the same pairs.
+// BM_Rebuild*: the rebuild of the stale waypoint list-key table of that collection with a
+// walk of every list in order, and as reference a plain copy of a multimap of (list, key
+// copy) holding the same pairs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -159,6 +163,30 @@ void BM_InsertOne(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertOne)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+void BM_InsertOneParts(benchmark::State& state) {
+  auto collection = Collection(static_cast<int>(state.range(0)));
+  gdb::Database_t& db = collection->GeoDatabase();
+  int next = 1000000;
+  using Clock_t = std::chrono::steady_clock;
+  Clock_t::duration insert{}, complete{};
+  for (auto _ : state) {
+    auto const t0 = Clock_t::now();
+    db.wpt_insert(Wpt(next), gdb::Waypoint_t(At(next)));
+    auto const t1 = Clock_t::now();
+    collection->TransactionComplete();
+    auto const t2 = Clock_t::now();
+    insert += t1 - t0;
+    complete += t2 - t1;
+    ++next;
+  }
+  auto us = [&state](Clock_t::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["insert_us"] = us(insert);
+  state.counters["complete_us"] = us(complete);
+}
+BENCHMARK(BM_InsertOneParts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 struct ErasedItems_t {
   std::set<gdb::WaypointId_t> waypoints;
   std::set<gdb::RouteId_t> routes;
@@ -193,6 +221,35 @@ void BM_BulkEraseWithCollection(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkEraseWithCollection)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Every pair of the three kinds' list-key tables, list by list in order.
+std::size_t WalkLists(gfi::Database_t& collection) {
+  auto& tables = gfi::DatabaseAccess_t::Tables(collection);
+  std::size_t sum = 0;
+  auto walk = [&sum](auto const& table) {
+    table.ForEachListKey([&sum](int list, auto id) { sum += id ^ static_cast<unsigned>(list); });
+  };
+  walk(tables.wpt);
+  walk(tables.rte);
+  walk(tables.trk);
+  return sum;
+}
+
+void BM_BulkEraseThenWalkLists(benchmark::State& state) {
+  const ErasedItems_t items = Erased();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = std::make_unique<gfi::Database_t>(Shared50k());
+    state.ResumeTiming();
+    copy->GeoDatabase().bulk_erase(items.waypoints, items.routes, items.tracks, {}, {});
+    copy->TransactionComplete();
+    benchmark::DoNotOptimize(WalkLists(*copy));
+    state.PauseTiming();
+    copy.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BulkEraseThenWalkLists)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_BulkEraseAlone(benchmark::State& state) {
   const ErasedItems_t items = Erased();
   for (auto _ : state) {
@@ -212,7 +269,13 @@ BENCHMARK(BM_BulkEraseAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RebuildListKeyTable(benchmark::State& state) {
   gfi::Database_t& collection = Shared50k();
-  for (auto _ : state) collection.RebuildListWptKeyTable();
+  auto const& table = gfi::DatabaseAccess_t::Tables(collection).wpt;
+  for (auto _ : state) {
+    collection.RebuildListWptKeyTable();
+    std::size_t sum = 0;
+    table.ForEachListKey([&sum](int list, auto id) { sum += id ^ static_cast<unsigned>(list); });
+    benchmark::DoNotOptimize(sum);
+  }
   state.counters["pairs"] = static_cast<double>(gfi::DatabaseAccess_t::Tables(collection).wpt.ListKeySize());
 }
 BENCHMARK(BM_RebuildListKeyTable)->Unit(benchmark::kMillisecond);
