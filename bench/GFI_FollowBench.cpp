@@ -9,7 +9,7 @@
 // (each item in one to three lists): one waypoint inserted and its transaction completed.
 // The cost should not grow with n. BM_InsertOneAlone: the same on the geodata database
 // once its collection is gone. BM_InsertOneParts/<n>: BM_InsertOne with the insert and
-// the completion timed apart (counters, µs per iteration).
+// the completion timed apart (counters: mean and median µs per step).
 //
 // BM_BulkErase*: 1,000 items (800 waypoints, 100 routes, 100 tracks) bulk-erased from the
 // 50,000-waypoint collection, with the completion; the reference erases them from a copy
@@ -22,9 +22,12 @@
 // copy) holding the same pairs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "GDB_Database.h"
 #include "GDB_Path.h"
@@ -168,22 +171,31 @@ void BM_InsertOneParts(benchmark::State& state) {
   gdb::Database_t& db = collection->GeoDatabase();
   int next = 1000000;
   using Clock_t = std::chrono::steady_clock;
-  Clock_t::duration insert{}, complete{};
+  std::vector<double> insert, complete;
+  insert.reserve(static_cast<std::size_t>(state.max_iterations));
+  complete.reserve(static_cast<std::size_t>(state.max_iterations));
+  auto us = [](Clock_t::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   for (auto _ : state) {
     auto const t0 = Clock_t::now();
     db.wpt_insert(Wpt(next), gdb::Waypoint_t(At(next)));
     auto const t1 = Clock_t::now();
     collection->TransactionComplete();
     auto const t2 = Clock_t::now();
-    insert += t1 - t0;
-    complete += t2 - t1;
+    insert.push_back(us(t1 - t0));
+    complete.push_back(us(t2 - t1));
     ++next;
   }
-  auto us = [&state](Clock_t::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+  // Means and medians: a few steps take milliseconds (the allocator's first large request
+  // after the set-up merges every small block the set-up freed), which the means carry.
+  auto report = [&state](std::vector<double> times, char const* name) {
+    double sum = 0;
+    for (double t : times) sum += t;
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    state.counters[std::string(name) + "_us"] = sum / static_cast<double>(times.size());
+    state.counters[std::string(name) + "_median_us"] = times[times.size() / 2];
   };
-  state.counters["insert_us"] = us(insert);
-  state.counters["complete_us"] = us(complete);
+  report(insert, "insert");
+  report(complete, "complete");
 }
 BENCHMARK(BM_InsertOneParts)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -96,9 +96,10 @@ class KeyListTable_t {
     holders.swap(item->holders);
     // Every pair leaves its place first: closing a list's gaps moves the places.
     for (Holder_t const& h : holders) {
-      List_t& keys = mLists.find(h.list)->second;
-      keys.keys[h.at] = kGone;
-      ++keys.gone;
+      auto found = mLists.find(h.list);
+      if (found == mLists.end() || h.at >= found->second.keys.size()) continue;
+      found->second.keys[h.at] = kGone;
+      ++found->second.gone;
     }
     for (Holder_t const& h : holders) {
       auto found = mLists.find(h.list);

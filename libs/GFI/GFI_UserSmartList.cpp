@@ -311,13 +311,18 @@ void Retest(Database_t& db, Tables const& tables, UserSmartList_t const& list, i
 void Database_t::UpdateSmartListsForUpdatedKeys() {
   // Unlisted Data goes last: it wants what no other list holds, so it must see the other
   // smart lists' decisions of this same completion.
+  // One walk of the lists finds both kinds: it runs at every completion.
   std::vector<int> ids;
+  std::vector<int> unlisted;
   for (auto const& [id, list] : mTables->lists) {
-    if (list->IsSmart() && list->Type() != List_t::UnlistedDataList) ids.push_back(id);
+    List_t::ListType_t const type = list->Type();
+    if (type == List_t::UnlistedDataList) {
+      unlisted.push_back(id);
+    } else if (list->IsSmart()) {
+      ids.push_back(id);
+    }
   }
-  for (auto const& [id, list] : mTables->lists) {
-    if (list->Type() == List_t::UnlistedDataList) ids.push_back(id);
-  }
+  ids.insert(ids.end(), unlisted.begin(), unlisted.end());
   gdb::Database_t& geo = *mDatabase;
   for (int id : ids) {
     UserSmartList_t* list = gfi_usersmartlist::SmartOf(*mTables, id);
