@@ -234,7 +234,8 @@ void BM_BulkEraseWithCollection(benchmark::State& state) {
 BENCHMARK(BM_BulkEraseWithCollection)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every pair of the three kinds' list-key tables, list by list in order.
-std::size_t WalkLists(gfi::Database_t& collection) {
+// Not inlined, so that an instruction count can take it apart.
+[[gnu::noinline]] std::size_t WalkLists(gfi::Database_t& collection) {
   auto& tables = gfi::DatabaseAccess_t::Tables(collection);
   std::size_t sum = 0;
   auto walk = [&sum](auto const& table) {
