@@ -785,14 +785,12 @@ class KeyListTable_t {
     bool ordered = true;
     for (std::uint32_t at = 0; at < due; ++at) {
       KeyId_t const id = keys.keys[at];
-      if (id == kGone) {
-        ordered = false;
-        continue;
-      }
+      if (id == kGone) continue;
       std::uint32_t const item = mKeys[id].item;
       places.push_back({mItems[item].prefix, item, id, at});
       if (ordered && places.size() > 1 && Before(places.back(), places[places.size() - 2])) ordered = false;
     }
+    // Readers pass over gaps, so a list in order keeps them where they are.
     if (ordered) return;
     // Equal names keep their places' order: the sort compares the places last.
     std::sort(places.begin(), places.end(), [this](Place_t const& a, Place_t const& b) {
