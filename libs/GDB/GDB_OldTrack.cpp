@@ -21,6 +21,7 @@ constexpr Versions_t gcDescription = Since(112);
 // pieces: a record's stream grows its byte vector at every write, which for a million
 // points costs more than the points themselves.
 constexpr std::size_t gcPointBufferBytes = 16384;
+constexpr long gcPrefetchAhead = 10;
 
 }  // namespace gdb_old_track
 
@@ -81,11 +82,19 @@ void Track100to143_t::Write(doc::Output_t& out, Track_t const& track) {
     unsigned char bytes[gcPointBufferBytes];
     unsigned char* const full = bytes + sizeof bytes - Trackpoint_t::mcMostOldBytes;
     unsigned char* at = bytes;
+    char const* previous = nullptr;
     for (auto point = track.begin(), end = track.end(); point != end; ++point) {
       if (at > full) {
         s.write(bytes, static_cast<unsigned long>(at - bytes));
         at = bytes;
       }
+      char const* const here = reinterpret_cast<char const*>(&*point);
+      if (gcPrefetchAhead > 0 && previous != nullptr) {
+        char const* const guess = here + (here - previous) * gcPrefetchAhead;
+        __builtin_prefetch(guess);
+        __builtin_prefetch(guess + 64);
+      }
+      previous = here;
       point->EncodeOld(at, version, placeholders);
       ++count;
     }
