@@ -58,7 +58,7 @@ constexpr std::size_t gcRefillShare = 2;
 // The bytes written to a file between two starts of their disk write (the records are
 // on the disk by the time the save's final flush asks for them, instead of all being
 // written out by that flush), and the system's page, the unit of that write.
-constexpr unsigned long gcWritebackBytes = 4ul << 20;
+constexpr unsigned long gcWritebackBytes = 2ul << 20;
 constexpr unsigned long gcPageBytes = 4096;
 
 // The cores this process may run on (its affinity mask), at least one.
@@ -77,8 +77,8 @@ unsigned WorkerCount() {
 
 // The waypoints' "W" records are encoded in chunks of this many waypoints, on at most
 // gcMostEncoders threads (the saving thread's included) and at most one a core.
-constexpr std::size_t gcChunkWaypoints = 512;
-constexpr unsigned gcMostEncoders = 4;
+constexpr std::size_t gcChunkWaypoints = 256;
+constexpr unsigned gcMostEncoders = 6;
 }  // namespace gdb_export100to143
 
 // The "T" records of one save, in the database's track order, encoded ahead of the
@@ -319,11 +319,12 @@ class OldWaypointRecords_t {
   OldWaypointRecords_t& operator=(OldWaypointRecords_t const&) = delete;
 
   // The next waypoints in file order, for a thread to encode; while a full chunk comes
-  // and cores are left, each one starts an encoding thread.
-  void Add(std::vector<WaypointSource_t> sources);
-  // Writes every chunk's records in order. A chunk that stopped on an error has its
-  // records before the error written, then the error is thrown here, as writing the
-  // waypoints one by one would have thrown it.
+  // and cores are left, each one starts an encoding thread. The chunks encoded by now
+  // are written, in order, without waiting for any.
+  void Add(std::vector<WaypointSource_t> sources, doc::Output_t& out);
+  // Writes the remaining chunks' records in order. A chunk that stopped on an error has
+  // its records before the error written, then the error is thrown (here or by Add), as
+  // writing the waypoints one by one would have thrown it.
   void WriteAll(doc::Output_t& out);
 
  private:
@@ -339,6 +340,8 @@ class OldWaypointRecords_t {
   void Work();
   // Encodes the chunk's records; runs without the lock (the chunk is claimed).
   void Encode(Chunk_t& chunk) const;
+  // Writes a finished chunk's records and lets its buffer go; throws its error.
+  static void Write(Chunk_t& chunk, doc::Output_t& out);
 
   doc::Info_t const mInfo;
   std::wstring const mFolder;
@@ -348,6 +351,8 @@ class OldWaypointRecords_t {
   // The chunks in file order; a chunk stays where it is as more are added.
   std::deque<Chunk_t> mChunks;
   std::size_t mNextClaim = 0;
+  // The chunk to write next (only the saving thread uses it).
+  std::size_t mNextWrite = 0;
   // Set when the walk is over (or the save ends): threads stop once nothing is left.
   bool mClosed = false;
   std::vector<std::thread> mThreads;
@@ -364,7 +369,7 @@ OldWaypointRecords_t::~OldWaypointRecords_t() {
   for (std::thread& thread : mThreads) thread.join();
 }
 
-void OldWaypointRecords_t::Add(std::vector<WaypointSource_t> sources) {
+void OldWaypointRecords_t::Add(std::vector<WaypointSource_t> sources, doc::Output_t& out) {
   bool const full = sources.size() >= gcChunkWaypoints;
   {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -377,6 +382,15 @@ void OldWaypointRecords_t::Add(std::vector<WaypointSource_t> sources) {
     } catch (std::system_error const&) {
       // No more threads to be had: the saving thread encodes what no thread takes.
     }
+  }
+  for (;;) {
+    Chunk_t* chunk = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (mNextWrite >= mChunks.size() || mChunks[mNextWrite].state != State_t::Done) return;
+      chunk = &mChunks[mNextWrite++];
+    }
+    Write(*chunk, out);
   }
 }
 
@@ -422,12 +436,12 @@ void OldWaypointRecords_t::WriteAll(doc::Output_t& out) {
     mClosed = true;
   }
   mAdded.notify_all();
-  for (std::size_t i = 0;; ++i) {
+  for (;;) {
     Chunk_t* chunk = nullptr;
     {
       std::unique_lock<std::mutex> lock(mMutex);
-      if (i >= mChunks.size()) return;
-      chunk = &mChunks[i];
+      if (mNextWrite >= mChunks.size()) return;
+      chunk = &mChunks[mNextWrite++];
       if (chunk->state == State_t::Queued) {
         // No thread has come to it (claims go in order, so it is the next to claim):
         // encoding it here beats waiting.
@@ -441,11 +455,15 @@ void OldWaypointRecords_t::WriteAll(doc::Output_t& out) {
         mFinished.wait(lock, [chunk] { return chunk->state == State_t::Done; });
       }
     }
-    std::vector<unsigned char>& bytes = chunk->bytes.Buffer();
-    if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
-    std::vector<unsigned char>().swap(bytes);
-    if (chunk->error) std::rethrow_exception(chunk->error);
+    Write(*chunk, out);
   }
+}
+
+void OldWaypointRecords_t::Write(Chunk_t& chunk, doc::Output_t& out) {
+  std::vector<unsigned char>& bytes = chunk.bytes.Buffer();
+  if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
+  std::vector<unsigned char>().swap(bytes);
+  if (chunk.error) std::rethrow_exception(chunk.error);
 }
 
 }  // namespace gdb_export100to143
@@ -497,9 +515,9 @@ void Export100to143_t::WriteDatabase(Database_t const& database, doc::Output_t& 
     // encode only read the database.
     if (waypoint.GeocacheData().IsKnown()) waypoint.GeocacheData().Value().Logs();
     chunk.emplace_back(&(*it).first, &waypoint);
-    if (chunk.size() == gcChunkWaypoints) waypoints.Add(std::exchange(chunk, {}));
+    if (chunk.size() == gcChunkWaypoints) waypoints.Add(std::exchange(chunk, {}), out);
   }
-  if (!chunk.empty()) waypoints.Add(std::move(chunk));
+  if (!chunk.empty()) waypoints.Add(std::move(chunk), out);
   waypoints.WriteAll(out);
   WriteOtherRecords(database, out, tracks);
 }
