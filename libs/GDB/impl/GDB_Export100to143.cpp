@@ -219,10 +219,12 @@ void OldTrackRecords_t::Work() {
     }
     if (mStop) return;
     if (mWritebackTo > mWritebackFrom) {
+      // Taken under the lock: the saving thread sets them again with the next request.
+      bin::ofstream const* const file = mFile;
       unsigned long const from = std::exchange(mWritebackFrom, mWritebackTo);
       unsigned long const to = mWritebackTo;
       lock.unlock();
-      mFile->StartWriteback(from, to);
+      file->StartWriteback(from, to);
       lock.lock();
       continue;
     }
