@@ -308,8 +308,9 @@ namespace gdb_export100to143 {
 // The "W" records of a save without routes, in the database's waypoint order. The saving
 // thread walks the waypoints and hands them over in chunks as it goes; threads of their
 // own encode each chunk's records into a buffer of the chunk's, starting with the first
-// chunk while the walk goes on, and the saving thread writes the buffers in order once
-// the walk is done, encoding itself any chunk that no thread has taken yet.
+// chunk while the walk goes on. The saving thread writes the buffers in order: during the
+// walk those already encoded, after it the rest, encoding itself any chunk that no thread
+// has taken yet.
 using WaypointSource_t = std::pair<WaypointId_t const*, Waypoint_t const*>;
 
 class OldWaypointRecords_t {
