@@ -243,6 +243,8 @@ void ofstream::BinOutput(void const* src, unsigned long n) {
   }
 }
 
+void ofstream::StartWriteback(unsigned long from, unsigned long to) const { mFile.StartWriteback(from, to); }
+
 void ofstream::seekp(unsigned long pos) {
   if (!mFile.IsOpen() || !good()) return;
   try {

@@ -58,6 +58,10 @@ class ofstream : public glo::NonCopyable_t, public ostream {
   void seekp(unsigned long pos) override;
   unsigned long tellp() const override;
   void BinOutput(void const* src, unsigned long n) override;
+  // Starts the disk write of the file's bytes at [from, to) that this stream has handed
+  // to the system, without waiting (fil::File_t::StartWriteback: another thread may call
+  // it while this one writes). The stream's state is neither read nor changed.
+  void StartWriteback(unsigned long from, unsigned long to) const;
   // Closes an open file and clears the state; errorbit remains when bytes still
   // buffered could not be written.
   virtual void close();

@@ -107,6 +107,7 @@ class FileImpl_t {
       BASE_THROW(base::file::Exception_t, L"The size of the file could not be read.", path);
     }
     mStream = stream;
+    mDescriptor = ::fileno(stream);
     mSize = static_cast<unsigned long>(end);
     mPosition = fil_file::IsAppendMode(openFor) ? mSize : 0;
     mPath = path;
@@ -123,6 +124,7 @@ class FileImpl_t {
     std::FILE* stream = mStream;
     std::wstring path = mPath;
     mStream = nullptr;
+    mDescriptor = -1;
     mSize = 0;
     mPosition = 0;
     mPath.clear();
@@ -217,6 +219,8 @@ class FileImpl_t {
   }
 
   std::FILE* mStream = nullptr;
+  // The open stream's descriptor, -1 when closed; set only by Open and Close.
+  int mDescriptor = -1;
   unsigned long mSize = 0;
   unsigned long mPosition = 0;
   std::wstring mPath;
@@ -297,6 +301,13 @@ unsigned long File_t::ReadAt(unsigned long offset, void* dst, unsigned long n) {
   return mImpl->ReadAt(offset, dst, n);
 }
 void File_t::Write(void const* src, unsigned long n) { mImpl->Write(src, n); }
+
+void File_t::StartWriteback(unsigned long from, unsigned long to) const {
+  int const fd = mImpl->mDescriptor;
+  if (fd < 0 || to <= from) return;
+  // Only a hint: a failure leaves the bytes to the final flush, which reports errors.
+  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+}
 
 unsigned long File_t::CurrentPosition() const {
   mImpl->RequireOpen();

@@ -35,6 +35,13 @@ class File_t : public FileIntf_t {
   unsigned long Read(void* dst, unsigned long n) override;
   unsigned long ReadAt(unsigned long offset, void* dst, unsigned long n) override;
   void Write(void const* src, unsigned long n) override;
+  // Starts the system writing the bytes at [from, to) of the file from its cache to the
+  // disk, and returns without waiting; bytes still in this object's buffer are not yet
+  // the system's and wait for a later flush. It uses nothing of this object but the open
+  // file's descriptor, so another thread may call it while this one writes (not while
+  // it opens or closes the file). Nothing happens without an open file; a failure is
+  // left to the flush that must follow anyway (fsync), which reports it.
+  void StartWriteback(unsigned long from, unsigned long to) const;
   unsigned long CurrentPosition() const override;
   unsigned long RelativeSeek(long delta) override;
   // An offset past the end is allowed.

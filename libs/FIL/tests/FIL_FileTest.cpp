@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "BASE_FsPath.h"
 #include "FIL_CachedReadFile.h"
@@ -127,6 +128,40 @@ TEST_F(FilFile, WritesRaiseTheSizeAndReadBack) {
   ASSERT_EQ(disk.size(), 404u);
   EXPECT_EQ(disk[300], 0);
   EXPECT_EQ(Bytes(disk.begin() + 400, disk.end()), Bytes(four, four + 4));
+}
+
+TEST_F(FilFile, WritebackStartedFromAnotherThreadLeavesTheBytesAndPositionAsWritten) {
+  // The disk write of what has been written is started from another thread while this
+  // one goes on writing (and seeking back to patch a byte); the file holds exactly what
+  // was written. Without an open file, and for an empty range, nothing happens.
+  File_t f;
+  f.StartWriteback(0, 4096);
+  std::wstring path = PathOf("wb");
+  f.Open(path, FileIntf_t::eOpenForReadWriteCreate);
+  Bytes const a = Pattern(1 << 20);
+  std::thread other;
+  for (int i = 0; i < 8; ++i) {
+    f.Write(a.data(), a.size());
+    if (other.joinable()) other.join();
+    unsigned long const end = f.CurrentPosition();
+    other = std::thread([&f, end] {
+      f.StartWriteback(0, end);
+      f.StartWriteback(end, end);
+    });
+  }
+  other.join();
+  EXPECT_EQ(f.CurrentPosition(), 8ul << 20);
+  unsigned char const patch = 0xA5;
+  f.AbsoluteSeek(5);
+  f.Write(&patch, 1);
+  f.Close();
+  f.StartWriteback(0, 4096);
+  Bytes disk = ReadFile("wb");
+  ASSERT_EQ(disk.size(), std::size_t{8} << 20);
+  Bytes expected;
+  for (int i = 0; i < 8; ++i) expected.insert(expected.end(), a.begin(), a.end());
+  expected[5] = patch;
+  EXPECT_TRUE(disk == expected);
 }
 
 TEST_F(FilFile, AppendModesWriteAtTheEnd) {

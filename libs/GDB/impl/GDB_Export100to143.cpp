@@ -14,6 +14,7 @@
 #include <sched.h>
 
 #include "BASE_Exception.h"
+#include "BIN_FileStream.h"
 #include "BIN_Record.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
@@ -51,6 +52,14 @@ constexpr unsigned gcMostWorkers = 5;
 constexpr std::size_t gcSpareRecords = 2;
 constexpr std::size_t gcAheadBytes = std::size_t{4} << 20;
 constexpr std::size_t gcMostAhead = 64;
+// Workers that found the window full wait until the records ahead take no more than
+// this share of it (in records and in bytes).
+constexpr std::size_t gcRefillShare = 2;
+// The bytes written to a file between two starts of their disk write (the records are
+// on the disk by the time the save's final flush asks for them, instead of all being
+// written out by that flush), and the system's page, the unit of that write.
+constexpr unsigned long gcWritebackBytes = 2ul << 20;
+constexpr unsigned long gcPageBytes = 4096;
 
 // The cores this process may run on (its affinity mask), at least one.
 unsigned UsableCores() {
@@ -66,23 +75,10 @@ unsigned WorkerCount() {
   return std::clamp(cores > 1 ? cores - 1 : 1u, gcLeastWorkers, gcMostWorkers);
 }
 
-// The waypoints' "W" records are encoded in pieces of at least this many waypoints, each
-// on a thread of its own (the saving thread takes the first), at most one per core and
-// at most gcMostPieces.
-constexpr std::size_t gcLeastPiece = 512;
-constexpr unsigned gcMostPieces = 4;
-
-std::size_t PieceCount(std::size_t count) {
-  return std::clamp<std::size_t>(count / gcLeastPiece, 1, std::min(UsableCores(), gcMostPieces));
-}
-
-// Records encoded by one thread for the saving thread to write: the bytes of the records
-// that went through, and the error that stopped the next one.
-struct EncodedRecords_t {
-  bin::stringstream bytes;
-  std::exception_ptr error;
-  bool done = false;
-};
+// The waypoints' "W" records are encoded in chunks of this many waypoints, on at most
+// gcMostEncoders threads (the saving thread's included) and at most one a core.
+constexpr std::size_t gcChunkWaypoints = 256;
+constexpr unsigned gcMostEncoders = 6;
 }  // namespace gdb_export100to143
 
 // The "T" records of one save, in the database's track order, encoded ahead of the
@@ -116,11 +112,18 @@ class OldTrackRecords_t {
     State_t state = State_t::Queued;
   };
 
-  // Under the lock: the next queued track may be taken.
-  bool MayClaim() const;
+  // Under the lock: the next queued track may be taken, within the window (share 1) or
+  // within the given share of it.
+  bool MayClaim(std::size_t share = 1) const;
+  // Under the lock: claims the next queued track, with a written record's buffer to
+  // encode into when one is spare.
+  Job_t& Claim();
   void Work();
   // Encodes the job's record; runs without the lock (the job is claimed).
   void Encode(Job_t& job) const;
+  // On the saving thread, after a record: when the output is a file and enough bytes went
+  // to it since the last time, asks a worker to start their disk write.
+  void AskWriteback(doc::Output_t& out);
 
   doc::Info_t const mInfo;
   std::wstring const mFolder;
@@ -137,6 +140,21 @@ class OldTrackRecords_t {
   // The bytes of the finished records not yet written.
   std::size_t mAheadBytes = 0;
   bool mStop = false;
+  // The workers waiting for the window to empty.
+  unsigned mIdle = 0;
+  // The file being written, once a writeback is asked for, and the bytes of it that a
+  // worker is to send to the disk next.
+  bin::ofstream const* mFile = nullptr;
+  unsigned long mWritebackFrom = 0;
+  unsigned long mWritebackTo = 0;
+  // The end of the bytes asked for so far (only the saving thread uses it).
+  unsigned long mWritebackAsked = 0;
+  // The buffers of written records, emptied, for the next records: a track's record is
+  // large, and a fresh one would be grown and given back to the system for every track.
+  std::vector<std::vector<unsigned char>> mSpare;
+  // The record written last, whose buffer goes to the spares at the next write (only the
+  // saving thread uses it).
+  Job_t* mWritten = nullptr;
   std::vector<std::thread> mWorkers;
 };
 
@@ -171,20 +189,46 @@ OldTrackRecords_t::~OldTrackRecords_t() {
   for (std::thread& worker : mWorkers) worker.join();
 }
 
-bool OldTrackRecords_t::MayClaim() const {
+bool OldTrackRecords_t::MayClaim(std::size_t share) const {
   using namespace gdb_export100to143;
   if (mNextClaim >= mJobs.size()) return false;
-  std::size_t const ahead = mNextClaim - mNextWrite;
-  return ahead < mWindow || (ahead < gcMostAhead && mAheadBytes < gcAheadBytes);
+  std::size_t const ahead = (mNextClaim - mNextWrite) * share;
+  return ahead < mWindow || (ahead < gcMostAhead && mAheadBytes * share < gcAheadBytes);
+}
+
+OldTrackRecords_t::Job_t& OldTrackRecords_t::Claim() {
+  Job_t& job = mJobs[mNextClaim++];
+  job.state = State_t::Encoding;
+  if (!mSpare.empty()) {
+    job.record.Buffer().swap(mSpare.back());
+    mSpare.pop_back();
+  }
+  return job;
 }
 
 void OldTrackRecords_t::Work() {
+  using namespace gdb_export100to143;
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
-    mClaimable.wait(lock, [this] { return mStop || MayClaim(); });
+    if (!mStop && mWritebackTo == mWritebackFrom && !MayClaim()) {
+      // The window is full: wait until the saving thread has written half of it, so
+      // that the workers are woken once for several records rather than for each.
+      ++mIdle;
+      mClaimable.wait(lock, [this] { return mStop || mWritebackTo > mWritebackFrom || MayClaim(gcRefillShare); });
+      --mIdle;
+    }
     if (mStop) return;
-    Job_t& job = mJobs[mNextClaim++];
-    job.state = State_t::Encoding;
+    if (mWritebackTo > mWritebackFrom) {
+      // Taken under the lock: the saving thread sets them again with the next request.
+      bin::ofstream const* const file = mFile;
+      unsigned long const from = std::exchange(mWritebackFrom, mWritebackTo);
+      unsigned long const to = mWritebackTo;
+      lock.unlock();
+      file->StartWriteback(from, to);
+      lock.lock();
+      continue;
+    }
+    Job_t& job = Claim();
     lock.unlock();
     Encode(job);
     lock.lock();
@@ -205,16 +249,23 @@ void OldTrackRecords_t::Encode(Job_t& job) const {
 }
 
 bool OldTrackRecords_t::WriteNext(doc::Output_t& out) {
+  using namespace gdb_export100to143;
   Job_t* next = nullptr;
+  bool refill = false;
   {
     std::unique_lock<std::mutex> lock(mMutex);
+    if (mWritten != nullptr) {
+      std::vector<unsigned char>& bytes = mWritten->record.Buffer();
+      bytes.clear();
+      mSpare.push_back(std::move(bytes));
+      mWritten = nullptr;
+    }
     if (mNextWrite >= mJobs.size()) return false;
     Job_t& job = mJobs[mNextWrite];
     if (job.state == State_t::Queued) {
       // No worker has come to it (claims go in order, so it is the next to claim):
       // encoding it here beats waiting.
-      ++mNextClaim;
-      job.state = State_t::Encoding;
+      Claim();
       lock.unlock();
       Encode(job);
       lock.lock();
@@ -225,14 +276,200 @@ bool OldTrackRecords_t::WriteNext(doc::Output_t& out) {
     }
     ++mNextWrite;
     next = &job;
+    refill = mIdle > 0 && MayClaim(gcRefillShare);
   }
-  // The window moved on: waiting workers may take the next tracks.
-  mClaimable.notify_all();
+  // The window has emptied enough: the waiting workers take the next tracks.
+  if (refill) mClaimable.notify_all();
   if (next->error) std::rethrow_exception(next->error);
   out.Stream() << next->record;
-  std::vector<unsigned char>().swap(next->record.Buffer());
+  AskWriteback(out);
+  mWritten = next;
   return true;
 }
+
+void OldTrackRecords_t::AskWriteback(doc::Output_t& out) {
+  using namespace gdb_export100to143;
+  auto const* file = dynamic_cast<bin::ofstream const*>(&out.Stream());
+  if (file == nullptr || !out.Stream().good()) return;
+  // Whole pages only: the last one is still being filled.
+  unsigned long const end = out.Stream().tellp() / gcPageBytes * gcPageBytes;
+  if (end < mWritebackAsked + gcWritebackBytes) return;
+  mWritebackAsked = end;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFile = file;
+    mWritebackTo = end;
+  }
+  mClaimable.notify_one();
+}
+
+namespace gdb_export100to143 {
+
+// The "W" records of a save without routes, in the database's waypoint order. The saving
+// thread walks the waypoints and hands them over in chunks as it goes; threads of their
+// own encode each chunk's records into a buffer of the chunk's, starting with the first
+// chunk while the walk goes on. The saving thread writes the buffers in order: during the
+// walk those already encoded, after it the rest, encoding itself any chunk that no thread
+// has taken yet.
+using WaypointSource_t = std::pair<WaypointId_t const*, Waypoint_t const*>;
+
+class OldWaypointRecords_t {
+ public:
+  OldWaypointRecords_t(doc::Info_t const& info, std::wstring const& folder) : mInfo(info), mFolder(folder) {}
+  // Stops the threads (a chunk being encoded is finished first) and joins them.
+  ~OldWaypointRecords_t();
+  OldWaypointRecords_t(OldWaypointRecords_t const&) = delete;
+  OldWaypointRecords_t& operator=(OldWaypointRecords_t const&) = delete;
+
+  // The next waypoints in file order, for a thread to encode; while a full chunk comes
+  // and cores are left, each one starts an encoding thread. The chunks encoded by now
+  // are written, in order, without waiting for any.
+  void Add(std::vector<WaypointSource_t> sources, doc::Output_t& out);
+  // Writes the remaining chunks' records in order. A chunk that stopped on an error has
+  // its records before the error written, then the error is thrown (here or by Add), as
+  // writing the waypoints one by one would have thrown it.
+  void WriteAll(doc::Output_t& out);
+
+ private:
+  enum class State_t { Queued, Encoding, Done };
+  struct Chunk_t {
+    explicit Chunk_t(std::vector<WaypointSource_t> items) : sources(std::move(items)) {}
+    std::vector<WaypointSource_t> sources;
+    bin::stringstream bytes;
+    std::exception_ptr error;
+    State_t state = State_t::Queued;
+  };
+
+  void Work();
+  // Encodes the chunk's records; runs without the lock (the chunk is claimed).
+  void Encode(Chunk_t& chunk) const;
+  // Writes a finished chunk's records and lets its buffer go; throws its error.
+  static void Write(Chunk_t& chunk, doc::Output_t& out);
+
+  doc::Info_t const mInfo;
+  std::wstring const mFolder;
+  std::mutex mMutex;
+  std::condition_variable mAdded;
+  std::condition_variable mFinished;
+  // The chunks in file order; a chunk stays where it is as more are added.
+  std::deque<Chunk_t> mChunks;
+  std::size_t mNextClaim = 0;
+  // The chunk to write next (only the saving thread uses it).
+  std::size_t mNextWrite = 0;
+  // Set when the walk is over (or the save ends): threads stop once nothing is left.
+  bool mClosed = false;
+  std::vector<std::thread> mThreads;
+};
+
+OldWaypointRecords_t::~OldWaypointRecords_t() {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClosed = true;
+    // An unfinished save: nothing more is to be encoded.
+    mNextClaim = mChunks.size();
+  }
+  mAdded.notify_all();
+  for (std::thread& thread : mThreads) thread.join();
+}
+
+void OldWaypointRecords_t::Add(std::vector<WaypointSource_t> sources, doc::Output_t& out) {
+  bool const full = sources.size() >= gcChunkWaypoints;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mChunks.emplace_back(std::move(sources));
+  }
+  mAdded.notify_one();
+  if (full && mThreads.size() + 1 < std::min(UsableCores(), gcMostEncoders)) {
+    try {
+      mThreads.emplace_back([this] { Work(); });
+    } catch (std::system_error const&) {
+      // No more threads to be had: the saving thread encodes what no thread takes.
+    }
+  }
+  for (;;) {
+    Chunk_t* chunk = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (mNextWrite >= mChunks.size() || mChunks[mNextWrite].state != State_t::Done) return;
+      chunk = &mChunks[mNextWrite++];
+    }
+    Write(*chunk, out);
+  }
+}
+
+void OldWaypointRecords_t::Work() {
+  std::unique_lock<std::mutex> lock(mMutex);
+  for (;;) {
+    mAdded.wait(lock, [this] { return mClosed || mNextClaim < mChunks.size(); });
+    if (mNextClaim >= mChunks.size()) return;
+    Chunk_t& chunk = mChunks[mNextClaim++];
+    chunk.state = State_t::Encoding;
+    lock.unlock();
+    Encode(chunk);
+    lock.lock();
+    chunk.state = State_t::Done;
+    mFinished.notify_all();
+  }
+}
+
+void OldWaypointRecords_t::Encode(Chunk_t& chunk) const {
+  try {
+    doc::Output_t target(chunk.bytes, mInfo, mFolder);
+    // One record and one output over it for all of the chunk's waypoints, the record
+    // emptied before each (a record of its own would be allocated and grown for every
+    // waypoint): each payload sets what it needs of the stream first, so the bytes are a
+    // fresh record's.
+    bin::record_t record('W');
+    doc::Output_t body(record, mInfo, mFolder);
+    for (WaypointSource_t const& source : chunk.sources) {
+      record.Buffer().clear();
+      record.seekp(0);
+      WaypointId100to143_t(*source.first, *source.second).Write(body);
+      Waypoint100to143_t(*source.second).Write(body);
+      target.Stream() << record;
+    }
+  } catch (...) {
+    chunk.error = std::current_exception();
+  }
+}
+
+void OldWaypointRecords_t::WriteAll(doc::Output_t& out) {
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mClosed = true;
+  }
+  mAdded.notify_all();
+  for (;;) {
+    Chunk_t* chunk = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mMutex);
+      if (mNextWrite >= mChunks.size()) return;
+      chunk = &mChunks[mNextWrite++];
+      if (chunk->state == State_t::Queued) {
+        // No thread has come to it (claims go in order, so it is the next to claim):
+        // encoding it here beats waiting.
+        ++mNextClaim;
+        chunk->state = State_t::Encoding;
+        lock.unlock();
+        Encode(*chunk);
+        lock.lock();
+        chunk->state = State_t::Done;
+      } else {
+        mFinished.wait(lock, [chunk] { return chunk->state == State_t::Done; });
+      }
+    }
+    Write(*chunk, out);
+  }
+}
+
+void OldWaypointRecords_t::Write(Chunk_t& chunk, doc::Output_t& out) {
+  std::vector<unsigned char>& bytes = chunk.bytes.Buffer();
+  if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
+  std::vector<unsigned char>().swap(bytes);
+  if (chunk.error) std::rethrow_exception(chunk.error);
+}
+
+}  // namespace gdb_export100to143
 
 Export100to143_t::Export100to143_t(Database_t const& database) : mDatabase(database) {}
 
@@ -269,76 +506,22 @@ void Export100to143_t::WriteDatabase(Database_t const& database, doc::Output_t& 
   }
   // Without routes the table holds the database's waypoints in the database's order (both
   // order by the same upper-cased name, and the database never holds two that collide), so
-  // the "W" records are encoded straight from the database, in pieces on a few threads,
-  // each waypoint converted to its old form just for its record, while the track records
-  // are encoded too. The saving thread encodes the first piece and writes each piece once
-  // it is done, in order.
+  // the "W" records are encoded straight from the database, each waypoint converted to its
+  // old form just for its record, while the track records are encoded too.
   OldTrackRecords_t tracks(database, out.Info(), out.Folder());
-  // A geocache's logs still lying in their side file are loaded here, on the saving
-  // thread (the one lazy fill a waypoint's conversion does), so that the threads below
-  // only read the database.
-  std::vector<std::pair<WaypointId_t const*, Waypoint_t const*>> sources;
+  OldWaypointRecords_t waypoints(out.Info(), out.Folder());
+  std::vector<WaypointSource_t> chunk;
   for (auto it = database.wpt_begin(); it != database.wpt_end(); ++it) {
     Waypoint_t const& waypoint = (*it).second;
+    // A geocache's logs still lying in their side file are loaded here, on the saving
+    // thread (the one lazy fill a waypoint's conversion does), so that the threads that
+    // encode only read the database.
     if (waypoint.GeocacheData().IsKnown()) waypoint.GeocacheData().Value().Logs();
-    sources.emplace_back(&(*it).first, &waypoint);
+    chunk.emplace_back(&(*it).first, &waypoint);
+    if (chunk.size() == gcChunkWaypoints) waypoints.Add(std::exchange(chunk, {}), out);
   }
-  std::size_t const count = PieceCount(sources.size());
-  std::vector<EncodedRecords_t> pieces(count);
-  std::mutex mutex;
-  std::condition_variable finished;
-  auto const encode = [&](std::size_t i) {
-    EncodedRecords_t& piece = pieces[i];
-    try {
-      doc::Output_t target(piece.bytes, out.Info(), out.Folder());
-      std::size_t const end = sources.size() * (i + 1) / count;
-      for (std::size_t n = sources.size() * i / count; n < end; ++n) {
-        WriteRecord(target, 'W', [&](doc::Output_t& body) {
-          WaypointId100to143_t(*sources[n].first, *sources[n].second).Write(body);
-          Waypoint100to143_t(*sources[n].second).Write(body);
-        });
-      }
-    } catch (...) {
-      piece.error = std::current_exception();
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    piece.done = true;
-    finished.notify_all();
-  };
-  std::vector<std::thread> threads;
-  // Joined however the writing below ends.
-  struct Join_t {
-    std::vector<std::thread>& threads;
-    ~Join_t() {
-      for (std::thread& thread : threads) thread.join();
-    }
-  } const join{threads};
-  threads.reserve(count);
-  for (std::size_t i = 1; i < count; ++i) {
-    try {
-      threads.emplace_back(encode, i);
-    } catch (std::system_error const&) {
-      // No more threads to be had: the saving thread encodes the rest.
-      break;
-    }
-  }
-  encode(0);
-  // The pieces in order; one that stopped on an error has its records before the error
-  // written, then the error is the save's, as writing them one by one would have it.
-  for (std::size_t i = 0; i < count; ++i) {
-    EncodedRecords_t& piece = pieces[i];
-    if (i > threads.size()) {
-      // No thread could be had for it.
-      encode(i);
-    } else {
-      std::unique_lock<std::mutex> lock(mutex);
-      finished.wait(lock, [&piece] { return piece.done; });
-    }
-    std::vector<unsigned char>& bytes = piece.bytes.Buffer();
-    if (!bytes.empty()) out.Stream().write(bytes.data(), bytes.size());
-    std::vector<unsigned char>().swap(bytes);
-    if (piece.error) std::rethrow_exception(piece.error);
-  }
+  if (!chunk.empty()) waypoints.Add(std::move(chunk), out);
+  waypoints.WriteAll(out);
   WriteOtherRecords(database, out, tracks);
 }
 

@@ -5,21 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "BIN_Record.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "GDB_Database.h"
 #include "GDB_DocInfo.h"
 #include "GDB_OldTrack.h"
+#include "GDB_RecordFile.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GDB_Trackpoint.h"
+#include "GDB_Waypoint.h"
+#include "GDB_WaypointId.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
+#include "TLX_TestFolder.h"
 
 namespace gdb::oldtrackrecordstest {
 
@@ -93,6 +101,28 @@ TEST(GdbOldTrackRecords, AnErrorInATrackStopsTheWriteAtItsRecord) {
     EXPECT_THROW(db.write(out), base::except::OutOfRange_t);
     EXPECT_EQ(stream.Buffer(), Expected(db, 109, static_cast<std::size_t>(bad)));
   }
+}
+
+TEST(GdbOldTrackRecords, AFileOfManyMegabytesHoldsTheBytesOfTheWriteInMemory) {
+  // Long enough for the disk write of what is written so far to be started several times
+  // while the save goes on (from a worker, while the saving thread writes): the file
+  // holds the header and exactly the body that writing into memory gives.
+  Database_t db(Name_t(L"Tracks"), 10);
+  for (int n = 0; n < 40; ++n) db.trk_insert(Id(n), Sample(n, 8000));
+  for (int n = 0; n < 1500; ++n)
+    db.wpt_insert(WaypointId_t(Name_t(L"Punkt " + std::to_wstring(n))), Waypoint_t(geo::Position_t(n * 1000, -n * 999)));
+  bin::stringstream expected;
+  {
+    doc::Output_t out(DocInfo(), expected);
+    db.write(out);
+  }
+  ASSERT_GT(expected.Buffer().size(), std::size_t{8} << 20);
+  tlx::test::TempFolder_t folder("gdboldtracks");
+  std::filesystem::path const file = folder.Path() / "gro\u00df.gdb";
+  SaveRecordFile(db, base::string::FromUtf8(file.string()), DocInfo());
+  std::ifstream in(file, std::ios::binary);
+  Bytes const saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(saved == expected.Buffer());
 }
 
 TEST(GdbOldTrackRecords, NoTracksAndEmptyTracks) {
