@@ -16,26 +16,23 @@ bool IsAsciiCompatible(unsigned int encoding) {
   return encoding == win::gcEncodingUtf8 || encoding == win::gcEncodingAscii;
 }
 
-// Narrow bytes of the text up to its first NUL, as the text conversions give them.
-std::string Encode(std::wstring const& text, unsigned int encoding) {
-  std::wstring_view view(text.c_str());
-  if (IsAsciiCompatible(encoding) &&
-      std::all_of(view.begin(), view.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
-    return std::string(view.begin(), view.end());
+}  // namespace
+
+std::string EncodeText(std::wstring_view text, unsigned int encoding) {
+  text = text.substr(0, text.find(L'\0'));
+  if (IsAsciiCompatible(encoding) && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+    return std::string(text.begin(), text.end());
   }
-  return win::ToNarrow(view, encoding);
+  return win::ToNarrow(text, encoding);
 }
 
-// Wide text of the bytes (which hold no NUL); empty when they are not valid in the encoding.
-std::wstring Decode(std::string const& bytes, unsigned int encoding) {
+std::wstring DecodeText(std::string_view bytes, unsigned int encoding) {
   if (IsAsciiCompatible(encoding) &&
       std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return std::wstring(bytes.begin(), bytes.end());
   }
   return win::ToWide(bytes, encoding);
 }
-
-}  // namespace
 
 ios::~ios() = default;
 istream::~istream() = default;
@@ -53,7 +50,7 @@ istream& istream::operator>>(std::wstring& v) {
   BASE_ASSERT(mDecodeEncoding.IsKnown());
   std::string s;
   StringInput(s);
-  if (good()) v = Decode(s, mDecodeEncoding.Value());
+  if (good()) v = DecodeText(s, mDecodeEncoding.Value());
   return *this;
 }
 
@@ -66,7 +63,7 @@ istream& istream::read(char* dst, unsigned long n) {
 
 ostream& ostream::operator<<(std::wstring const& v) {
   BASE_ASSERT(mEncodeEncoding.IsKnown());
-  std::string s = Encode(v, mEncodeEncoding.Value());
+  std::string s = EncodeText(v, mEncodeEncoding.Value());
   BinOutput(s.c_str(), s.size() + 1);
   return *this;
 }

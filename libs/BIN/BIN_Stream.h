@@ -18,10 +18,17 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "GLO_Optional.h"
 
 namespace bin {
+
+// The text conversions of the wide-text operators. DecodeText: the wide text of narrow
+// bytes (which hold no NUL) in the encoding, empty when they are not valid in it.
+// EncodeText: the narrow bytes of the wide text up to its first NUL in the encoding.
+std::wstring DecodeText(std::string_view bytes, unsigned int encoding);
+std::string EncodeText(std::wstring_view text, unsigned int encoding);
 
 // The state word shared by the input and output side of a stream.
 class ios {
@@ -171,6 +178,9 @@ class ostream : public virtual ios {
   virtual unsigned long tellp() const = 0;
   // Writes n bytes at the write position and advances.
   virtual void BinOutput(void const* src, unsigned long n) = 0;
+  // Tells the stream that about n more bytes follow, so one that grows in memory makes
+  // room for them once; writes nothing.
+  virtual void reserve(unsigned long n) { static_cast<void>(n); }
 
   ostream& operator<<(bool v) { return put(v ? 1 : 0); }
   ostream& operator<<(char v) { return Fixed(v); }

@@ -101,4 +101,8 @@ void stringstream::BinOutput(void const* src, unsigned long n) {
   mP += n;
 }
 
+void stringstream::reserve(unsigned long n) {
+  if (mP + n > mBuffer.capacity()) mBuffer.reserve(mP + n);
+}
+
 }  // namespace bin

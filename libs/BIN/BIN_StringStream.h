@@ -34,6 +34,8 @@ class stringstream : public glo::NonCopyable_t, public iostream {
   unsigned long tellp() const final { return mP; }
   // Grows the vector as needed (new bytes 0), copies at p and advances p.
   void BinOutput(void const* src, unsigned long n) final;
+  // Makes room for n bytes after p.
+  void reserve(unsigned long n) final;
 
   std::vector<unsigned char>& Buffer() { return mBuffer; }
   std::vector<unsigned char> const& Buffer() const { return mBuffer; }

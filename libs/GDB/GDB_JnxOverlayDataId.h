@@ -4,7 +4,9 @@
 // Stream form: the name as Name_t writes it.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "GDB_Key.h"
 #include "GDB_Name.h"
@@ -21,6 +23,8 @@ class JnxOverlayDataId_t : public Key_t {
   explicit JnxOverlayDataId_t(OldOverlayDataId_t const& old);
 
   Name_t Name() const override { return mName; }
+  // The same name, without a copy.
+  Name_t const& NameRef() const { return mName; }
   // "JNX overlay: " and the name's text.
   std::wstring String() const override;
 
@@ -29,6 +33,12 @@ class JnxOverlayDataId_t : public Key_t {
   // The key changes only when the name was read whole.
   void Read(doc::Input_t& in) { mName.Read(in); }
   void Write(doc::Output_t& out) const { mName.Write(out); }
+  // The name from the front of `bytes`, as Name_t::Decode reads it.
+  bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
+    return mName.Decode(bytes, dataVersion);
+  }
+  // The name's stored form, as Name_t::Encode appends it.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const { mName.Encode(to, dataVersion); }
 
  private:
   Name_t mName;

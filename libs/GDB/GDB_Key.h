@@ -13,7 +13,7 @@ class Key_t {
  public:
   virtual ~Key_t();
 
-  // The item's name.
+  // The item's name. Each concrete key also gives it without a copy, as `NameRef()`.
   virtual Name_t Name() const = 0;
   // A display text: the kind of item followed by the name, such as "Track: " and the name.
   virtual std::wstring String() const = 0;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,8 @@ class KmlOverlayDataId_t : public Key_t {
   explicit KmlOverlayDataId_t(OldOverlayDataId_t const& old);
 
   Name_t Name() const override { return mName; }
+  // The same name, without a copy.
+  Name_t const& NameRef() const { return mName; }
   // "KML overlay: " and the name's text.
   std::wstring String() const override;
 
@@ -115,6 +118,12 @@ class KmlOverlayDataId_t : public Key_t {
   // The name; changes only when read whole.
   void Read(doc::Input_t& in) { mName.Read(in); }
   void Write(doc::Output_t& out) const { mName.Write(out); }
+  // The name from the front of `bytes`, as Name_t::Decode reads it.
+  bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
+    return mName.Decode(bytes, dataVersion);
+  }
+  // The name's stored form, as Name_t::Encode appends it.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const { mName.Encode(to, dataVersion); }
 
  private:
   gdb::Name_t mName;

@@ -7,7 +7,9 @@
 // every machine.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 namespace doc {
 class Input_t;
@@ -23,6 +25,8 @@ class Name_t {
 
   // Sets text and key together.
   void Str(std::wstring const& text);
+  // The same, taking over the given text's storage.
+  void Str(std::wstring&& text);
   std::wstring const& Str() const { return mText; }
   std::wstring const& Key() const { return mKey; }
 
@@ -37,6 +41,12 @@ class Name_t {
   // in part leaves this one unchanged.
   void Read(doc::Input_t& in);
   void Write(doc::Output_t& out) const;
+  // Reads the same stored form from the front of `bytes` (a document of `dataVersion`)
+  // and moves `bytes` past it; false, with this name and `bytes` unchanged, where Read
+  // would fail the stream.
+  bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion);
+  // Appends the stored form that Write writes in a document of `dataVersion`.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const;
 
  private:
   std::wstring mText;

@@ -6,7 +6,9 @@
 // Stream form: the name as Name_t writes it, then the automatic-name flag as one byte.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "GDB_Key.h"
 #include "GDB_Name.h"
@@ -23,6 +25,8 @@ class RouteId_t : public Key_t {
       : mName(name), mAutoNamed(autoNamed), mReadOnly(readOnly) {}
 
   Name_t Name() const override { return mName; }
+  // The same name, without a copy.
+  Name_t const& NameRef() const { return mName; }
   void Name(Name_t const& name) { mName = name; }
   // "Route: " and the name's text.
   std::wstring String() const override;
@@ -39,6 +43,12 @@ class RouteId_t : public Key_t {
   // ends clear.
   void Read(doc::Input_t& in);
   void Write(doc::Output_t& out) const;
+  // Reads the same stored form from the front of `bytes` (a document of `dataVersion`) and
+  // moves `bytes` past it; false, with the key and `bytes` unchanged, where Read would fail
+  // the stream.
+  bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion);
+  // Appends the stored form that Write writes in a document of `dataVersion`.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const;
 
  private:
   gdb::Name_t mName;

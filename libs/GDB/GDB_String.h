@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "GLO_Optional.h"
 #include "WIN_Encoding.h"
@@ -37,6 +38,8 @@ class String_t {
   String_t(std::wstring const& text) : mText(text) {}  // NOLINT: a text converts
 
   std::wstring const& Str() const { return mText; }
+  // The text, moved out.
+  std::wstring Take() && { return std::move(mText); }
 
   // The text replaces this one only when it was read whole.
   void Read(doc::Input_t& in);

@@ -5,7 +5,9 @@
 // Stream form: the name (text only); from data version 165 on, the type as a u32.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "GDB_Key.h"
 #include "GDB_Name.h"
@@ -19,6 +21,8 @@ class TrackId_t : public Key_t {
   TrackId_t(Name_t const& name, TrackType_t::Type_t type) : mName(name), mType(type) {}
 
   Name_t Name() const override { return mName; }
+  // The same name, without a copy.
+  Name_t const& NameRef() const { return mName; }
   // "Track: " and the name's text.
   std::wstring String() const override;
 
@@ -38,6 +42,12 @@ class TrackId_t : public Key_t {
   // older yields type 0.
   void Read(doc::Input_t& in);
   void Write(doc::Output_t& out) const;
+  // Reads the same stored form from the front of `bytes` (a document of `dataVersion`) and
+  // moves `bytes` past it; false, with the key and `bytes` unchanged, where Read would fail
+  // the stream.
+  bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion);
+  // Appends the stored form that Write writes in a document of `dataVersion`.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const;
 
  private:
   gdb::Name_t mName;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "BASE_Exception.h"
+#include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "WIN_ResourceString.h"
 
@@ -32,18 +33,32 @@ std::wstring const& TrackType_t::String() const {
   return found->second;
 }
 
+bool TrackType_t::Assign(int32_t value) {
+  if (static_cast<uint32_t>(value) > 1) return false;
+  mType = Type_t(value);
+  return true;
+}
+
 void TrackType_t::Read(doc::Input_t& in) {
   if (!in.Stream().good()) return;
   int32_t value = 0;
   in.Stream() >> value;
   if (!in.Stream().good()) return;
-  if (static_cast<uint32_t>(value) > 1) {
-    in.Stream().setstate(bin::ios::errorbit);
-    return;
-  }
-  mType = Type_t(value);
+  if (!Assign(value)) in.Stream().setstate(bin::ios::errorbit);
+}
+
+bool TrackType_t::Decode(std::span<unsigned char const>& bytes) {
+  if (bytes.size() < sizeof(int32_t) || !Assign(bin::detail::FromLittleEndian<int32_t>(bytes.data()))) return false;
+  bytes = bytes.subspan(sizeof(int32_t));
+  return true;
 }
 
 void TrackType_t::Write(doc::Output_t& out) const { out.Stream() << static_cast<uint32_t>(mType); }
+
+void TrackType_t::Encode(std::vector<unsigned char>& to) const {
+  unsigned char bytes[sizeof(uint32_t)];
+  bin::detail::ToLittleEndian(static_cast<uint32_t>(mType), bytes);
+  to.insert(to.end(), bytes, bytes + sizeof bytes);
+}
 
 }  // namespace gdb

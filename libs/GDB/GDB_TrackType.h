@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace doc {
 class Input_t;
@@ -34,10 +36,18 @@ class TrackType_t {
   // Nothing happens on a failed stream. A stored number other than 0 and 1 marks the
   // stream failed and leaves the type as it was.
   void Read(doc::Input_t& in);
+  // The same from the front of `bytes`, which it moves past the number; false, with the
+  // type and `bytes` unchanged, where Read would fail the stream.
+  bool Decode(std::span<unsigned char const>& bytes);
   // The type number as a u32.
   void Write(doc::Output_t& out) const;
+  // Appends what Write writes.
+  void Encode(std::vector<unsigned char>& to) const;
 
  private:
+  // Takes a stored number; false for one other than 0 and 1.
+  bool Assign(int32_t value);
+
   Type_t mType = Type_t(0);
 };
 

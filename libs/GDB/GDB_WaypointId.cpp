@@ -1,5 +1,7 @@
 #include "GDB_WaypointId.h"
 
+#include <utility>
+
 #include "BASE_Exception.h"
 #include "DOC_Document.h"
 #include "DOC_Exception.h"
@@ -30,6 +32,27 @@ void WaypointId_t::Read(doc::Input_t& in) {
   fresh.mName.Read(in);
   fresh.mType.Read(in);
   CommitIfGood(in, *this, std::move(fresh));
+}
+
+bool WaypointId_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
+  using namespace gdb_waypoint_id;
+  if (dataVersion < gcFirstVersion) {
+    BASE_THROW(doc::InvalidVersionException_t, dataVersion, gcFirstVersion,
+               L"Waypoint keys of this form are stored from data version 1.44 on.");
+  }
+  std::span<unsigned char const> rest = bytes;
+  WaypointId_t fresh;
+  if (!fresh.mName.Decode(rest, dataVersion) || !fresh.mType.Decode(rest)) return false;
+  *this = std::move(fresh);
+  bytes = rest;
+  return true;
+}
+
+void WaypointId_t::Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const {
+  using namespace gdb_waypoint_id;
+  BASE_ASSERT(dataVersion >= gcFirstVersion);
+  mName.Encode(to, dataVersion);
+  mType.Encode(to, dataVersion);
 }
 
 void WaypointId_t::Write(doc::Output_t& out) const {

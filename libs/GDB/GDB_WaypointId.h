@@ -5,7 +5,9 @@
 // Stream form (data version 144 on): the name as Name_t writes it, then the type.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "GDB_Key.h"
 #include "GDB_Name.h"
@@ -26,6 +28,8 @@ class WaypointId_t : public Key_t {
   WaypointId_t(WaypointId100to143_t const& oldKey, Waypoint100to143_t const& oldWaypoint);
 
   Name_t Name() const override { return mName; }
+  // The same name, without a copy.
+  Name_t const& NameRef() const { return mName; }
   // "Waypoint: " and the name's text.
   std::wstring String() const override;
 
@@ -40,6 +44,13 @@ class WaypointId_t : public Key_t {
   // failed assertion. Read assigns name, type and a false flag only when both were read.
   void Read(doc::Input_t& in);
   void Write(doc::Output_t& out) const;
+  // Reads the same stored form from the front of `bytes` (a document of `dataVersion`) and
+  // moves `bytes` past it; false, with the key and `bytes` unchanged, where Read would fail
+  // the stream. Below data version 144 it throws as Read does.
+  bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion);
+  // Appends the stored form that Write writes in a document of `dataVersion`. Below data
+  // version 144 it is a failed assertion, as for Write.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const;
 
  private:
   gdb::Name_t mName;

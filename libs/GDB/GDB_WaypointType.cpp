@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "BASE_Exception.h"
+#include "BIN_Stream.h"
 #include "DOC_Document.h"
 #include "GDB_Versioned.h"
 #include "WIN_ResourceString.h"
@@ -58,22 +59,37 @@ bool WaypointType_t::IsUser() const {
   }
 }
 
+bool WaypointType_t::Assign(int32_t value) {
+  if (value < 0 || value > mcHighestType) return false;
+  mType = Type_t(value);
+  return true;
+}
+
 void WaypointType_t::Read(doc::Input_t& in) {
   int32_t value = 0;
   in.Stream() >> value;
   if (!in.Stream().good()) return;
-  if (value < 0 || value > mcHighestType) {
-    in.Stream().setstate(bin::ios::errorbit);
-    return;
-  }
-  mType = Type_t(value);
+  if (!Assign(value)) in.Stream().setstate(bin::ios::errorbit);
 }
 
-void WaypointType_t::Write(doc::Output_t& out) const {
+bool WaypointType_t::Decode(std::span<unsigned char const>& bytes) {
+  if (bytes.size() < sizeof(int32_t) || !Assign(bin::detail::FromLittleEndian<int32_t>(bytes.data()))) return false;
+  bytes = bytes.subspan(sizeof(int32_t));
+  return true;
+}
+
+int32_t WaypointType_t::Stored(unsigned short dataVersion) const {
   using namespace gdb_waypointtype;
-  int32_t value = mType;
-  if (value < 0 || value > HighestStoredType(DataVersion(out))) value = 0;
-  out.Stream() << value;
+  int32_t const value = mType;
+  return value < 0 || value > HighestStoredType(dataVersion) ? 0 : value;
+}
+
+void WaypointType_t::Write(doc::Output_t& out) const { out.Stream() << Stored(DataVersion(out)); }
+
+void WaypointType_t::Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const {
+  unsigned char bytes[sizeof(int32_t)];
+  bin::detail::ToLittleEndian(Stored(dataVersion), bytes);
+  to.insert(to.end(), bytes, bytes + sizeof bytes);
 }
 
 }  // namespace gdb

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace doc {
 class Input_t;
@@ -34,11 +36,21 @@ class WaypointType_t {
   // A stored number outside 0 to 20 marks the stream failed and leaves the type as it
   // was.
   void Read(doc::Input_t& in);
+  // The same from the front of `bytes`, which it moves past the number; false, with the
+  // type and `bytes` unchanged, where Read would fail the stream.
+  bool Decode(std::span<unsigned char const>& bytes);
   // Up to data version 108 types above 12, and from 109 to 154 types above 14, are
   // written as 0. A number outside 0 to 20 (which no reader accepts) is written as 0 too.
   void Write(doc::Output_t& out) const;
+  // Appends what Write writes in a document of `dataVersion`.
+  void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const;
 
  private:
+  // Takes a stored number; false for one outside 0 to 20.
+  bool Assign(int32_t value);
+  // The number stored for the type in a document of the data version.
+  int32_t Stored(unsigned short dataVersion) const;
+
   Type_t mType = Type_t(0);
 };
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,7 +73,8 @@ unsigned short Version(doc::Input_t const& in) { return gdb::DataVersion(in); }
 }
 
 // The key bytes of the pair records read so far, each with the key object decoded from
-// them: the bytes in one buffer, found through an open-addressing index.
+// them: the bytes in one buffer, found through an open-addressing index whose slots hold
+// part of each entry's hash beside its number, so a probe that misses reads no entry.
 class KnownKeys_t {
  public:
   void Clear() {
@@ -82,56 +84,81 @@ class KnownKeys_t {
   }
   std::uint32_t const* Find(char type, unsigned char const* data, std::size_t size) const {
     if (mSlots.empty()) return nullptr;
-    std::size_t const at = SlotOf(type, data, size, Hash(type, data, size));
-    return mSlots[at] == 0 ? nullptr : &mEntries[mSlots[at] - 1].id;
+    std::uint64_t const hash = Hash(type, data, size);
+    std::size_t const mask = mSlots.size() - 1;
+    std::uint64_t const tag = hash >> 32;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      std::uint64_t const slot = mSlots[at];
+      if (slot == 0) return nullptr;
+      if ((slot >> 32) != tag) continue;
+      Entry_t const& entry = mEntries[(slot & 0xFFFFFFFFu) - 1];
+      if (entry.type == type && entry.size == size &&
+          (size == 0 || std::memcmp(mBytes.data() + entry.offset, data, size) == 0)) {
+        return &entry.id;
+      }
+    }
   }
+  // Adds bytes that Find did not find.
   void Add(char type, unsigned char const* data, std::size_t size, std::uint32_t id) {
     if ((mEntries.size() + 1) * 4 > mSlots.size() * 3) Grow();
-    std::size_t const hash = Hash(type, data, size);
-    mEntries.push_back({mBytes.size(), size, hash, id, type});
+    std::uint64_t const hash = Hash(type, data, size);
+    mEntries.push_back({mBytes.size(), static_cast<std::uint32_t>(size), id, static_cast<std::uint32_t>(hash >> 32), type});
     mBytes.append(reinterpret_cast<char const*>(data), size);
-    std::size_t const mask = mSlots.size() - 1;
-    std::size_t at = hash & mask;
-    while (mSlots[at] != 0) at = (at + 1) & mask;
-    mSlots[at] = static_cast<std::uint32_t>(mEntries.size());
+    Place(hash & 0xFFFFFFFFu, hash >> 32, mEntries.size());
   }
 
  private:
   struct Entry_t {
     std::size_t offset;
-    std::size_t size;
-    std::size_t hash;
+    std::uint32_t size;
     std::uint32_t id;
+    // The high half of the hash; the low half chooses the first slot.
+    std::uint32_t tag;
     char type;
   };
-  static std::size_t Hash(char type, unsigned char const* data, std::size_t size) {
-    std::string_view const bytes(reinterpret_cast<char const*>(data), size);
-    return std::hash<std::string_view>()(bytes) ^ (static_cast<std::size_t>(static_cast<unsigned char>(type)) * 0x9E3779B97F4A7C15ULL);
-  }
-  std::size_t SlotOf(char type, unsigned char const* data, std::size_t size, std::size_t hash) const {
-    std::size_t const mask = mSlots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      if (mSlots[at] == 0) return at;
-      Entry_t const& entry = mEntries[mSlots[at] - 1];
-      if (entry.hash == hash && entry.type == type && entry.size == size &&
-          (size == 0 || std::memcmp(mBytes.data() + entry.offset, data, size) == 0)) {
-        return at;
-      }
+  // Eight bytes at a time, each word mixed in by a multiplication; the type and the size
+  // seed it.
+  static std::uint64_t Hash(char type, unsigned char const* data, std::size_t size) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = (static_cast<std::uint64_t>(static_cast<unsigned char>(type)) << 56) ^ size;
+    while (size >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data, 8);
+      hash = (hash ^ word) * kMul;
+      hash ^= hash >> 29;
+      data += 8;
+      size -= 8;
     }
+    if (size != 0) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data, size);
+      hash = (hash ^ word) * kMul;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 31;
+    return hash;
+  }
+  // Puts the entry's number (1 up) in the first free slot from its hash's low half.
+  void Place(std::uint64_t low, std::uint64_t tag, std::size_t number) {
+    std::size_t const mask = mSlots.size() - 1;
+    std::size_t at = low & mask;
+    while (mSlots[at] != 0) at = (at + 1) & mask;
+    mSlots[at] = tag << 32 | static_cast<std::uint64_t>(number);
   }
   void Grow() {
     mSlots.assign(std::max<std::size_t>(1024, mSlots.size() * 2), 0);
     std::size_t const mask = mSlots.size() - 1;
     for (std::size_t i = 0; i < mEntries.size(); ++i) {
-      std::size_t at = mEntries[i].hash & mask;
-      while (mSlots[at] != 0) at = (at + 1) & mask;
-      mSlots[at] = static_cast<std::uint32_t>(i + 1);
+      Entry_t const& entry = mEntries[i];
+      Place(Hash(entry.type, reinterpret_cast<unsigned char const*>(mBytes.data()) + entry.offset, entry.size) & mask,
+            entry.tag, i + 1);
     }
   }
 
   std::string mBytes;
   std::vector<Entry_t> mEntries;
-  std::vector<std::uint32_t> mSlots;
+  std::vector<std::uint64_t> mSlots;
 };
 
 void CheckStream(doc::Input_t const& in) {
@@ -543,56 +570,69 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
   }
   // Writing changes nothing but the stale list-key tables, which it brings up to date.
   const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
-  // The pairs are many and small: each key object is encoded once (through one record and
-  // one output that serve every key of a kind), and the pair records are framed here as
-  // `bin::record_t` frames them (payload length, type, payload; little-endian), gathered
-  // in a buffer and written in large pieces.
-  auto pairs = [&out](char type, auto const& table) {
-    bin::record_t record(type);
-    doc::Output_t body(record, out.Info(), out.Folder());
-    std::vector<unsigned char>& encodedKey = record.Buffer();
-    std::vector<unsigned char> encoded;
+  // The pairs are many and small: each key object is encoded once, straight into a buffer
+  // of its kind's keys, and the pair records are framed here as `bin::record_t` frames
+  // them (payload length, type, payload; little-endian). The output learns the size of
+  // all pair records first, so it grows once, and takes them in large pieces.
+  unsigned short const version = gdb::DataVersion(out);
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  struct Encoded_t {
+    std::vector<unsigned char> bytes;
+    // Per key object: where its bytes start in `bytes` and their count.
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    constexpr std::size_t kChunk = std::size_t(1) << 16;
-    std::vector<unsigned char> chunk;
-    chunk.reserve(kChunk + 256);
-    auto put32 = [](unsigned char* to, std::uint32_t value) {
-      for (int shift = 0; shift < 32; shift += 8) *to++ = static_cast<unsigned char>(value >> shift);
-      return to;
-    };
-    table.ForEachListKey([&](int list, auto id) {
-      if (id >= spans.size()) spans.resize(id + 1, {kNone, 0});
-      auto& span = spans[id];
+  };
+  auto encode = [&](auto const& table, Encoded_t& encoded) {
+    std::uint64_t total = 0;
+    table.ForEachListKey([&](int, auto id) {
+      if (id >= encoded.spans.size()) encoded.spans.resize(id + 1, {kNone, 0});
+      auto& span = encoded.spans[id];
       if (span.first == kNone) {
-        encodedKey.clear();
-        record.clear();
-        record.seekp(0);
-        table.KeyOf(id).Write(body);
-        span = {encoded.size(), encodedKey.size()};
-        encoded.insert(encoded.end(), encodedKey.begin(), encodedKey.end());
+        std::size_t const start = encoded.bytes.size();
+        table.KeyOf(id).Encode(encoded.bytes, version);
+        span = {start, encoded.bytes.size() - start};
+        if (4 + span.second > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
       }
-      std::size_t const length = 4 + span.second;
-      if (length > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
-      std::size_t const start = chunk.size();
-      chunk.resize(start + 5 + length);
-      unsigned char* to = chunk.data() + start;
-      to = put32(to, static_cast<std::uint32_t>(length));
+      total += 9 + span.second;
+    });
+    return total;
+  };
+  Encoded_t rte, trk, wpt, kovl, jovl;
+  std::uint64_t const total = encode(mTables->rte, rte) + encode(mTables->trk, trk) + encode(mTables->wpt, wpt) +
+                              encode(mTables->kovl, kovl) + encode(mTables->jovl, jovl);
+  if (total <= std::numeric_limits<unsigned long>::max()) out.Stream().reserve(static_cast<unsigned long>(total));
+  constexpr std::size_t kChunk = std::size_t(1) << 16;
+  std::vector<unsigned char> chunk(kChunk);
+  std::size_t used = 0;
+  auto flush = [&] {
+    if (used != 0) out.Stream().write(chunk.data(), used);
+    used = 0;
+  };
+  auto put32 = [](unsigned char* to, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) *to++ = static_cast<unsigned char>(value >> shift);
+    return to;
+  };
+  auto pairs = [&](char type, auto const& table, Encoded_t const& encoded) {
+    table.ForEachListKey([&](int list, auto id) {
+      auto const& span = encoded.spans[id];
+      std::size_t const size = 9 + span.second;
+      if (chunk.size() - used < size) {
+        flush();
+        if (chunk.size() < size) chunk.resize(size);
+      }
+      unsigned char* to = chunk.data() + used;
+      to = put32(to, static_cast<std::uint32_t>(4 + span.second));
       *to++ = static_cast<unsigned char>(type);
       to = put32(to, static_cast<std::uint32_t>(list));
-      if (span.second != 0) std::memcpy(to, encoded.data() + span.first, span.second);
-      if (chunk.size() >= kChunk) {
-        out.Stream().write(chunk.data(), chunk.size());
-        chunk.clear();
-      }
+      if (span.second != 0) std::memcpy(to, encoded.bytes.data() + span.first, span.second);
+      used += size;
     });
-    if (!chunk.empty()) out.Stream().write(chunk.data(), chunk.size());
   };
-  pairs(kRouteRecord, mTables->rte);
-  pairs(kTrackRecord, mTables->trk);
-  pairs(kWaypointRecord, mTables->wpt);
-  pairs(kKmlRecord, mTables->kovl);
-  pairs(kJnxRecord, mTables->jovl);
+  pairs(kRouteRecord, mTables->rte, rte);
+  pairs(kTrackRecord, mTables->trk, trk);
+  pairs(kWaypointRecord, mTables->wpt, wpt);
+  pairs(kKmlRecord, mTables->kovl, kovl);
+  pairs(kJnxRecord, mTables->jovl, jovl);
+  flush();
 }
 
 // ---- Reading -------------------------------------------------------------------------
@@ -672,19 +712,58 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     return static_cast<std::uint32_t>(from[0]) | static_cast<std::uint32_t>(from[1]) << 8 |
            static_cast<std::uint32_t>(from[2]) << 16 | static_cast<std::uint32_t>(from[3]) << 24;
   };
-  auto knownPair = [&](char type, unsigned char const* payload, std::size_t length) {
-    if (length < 4) return false;
-    std::uint32_t const* id = known.Find(type, payload + 4, length - 4);
-    if (id == nullptr) return false;
-    int const list = static_cast<std::int32_t>(le32(payload));
-    if (tables.lists.count(list) == 0) return true;
+  // Whether the list exists; pairs come by list, so the last answer is kept until the
+  // next list record.
+  int lastList = 0;
+  int lastListed = -1;
+  auto listed = [&](int list) {
+    if (lastListed < 0 || lastList != list) {
+      lastList = list;
+      lastListed = tables.lists.count(list) != 0 ? 1 : 0;
+    }
+    return lastListed == 1;
+  };
+  // Adds the pair of a key given by its bytes: decoded once per distinct bytes, as the
+  // key's stream form (a key that does not decode fails the read), a pair whose bytes were
+  // read before sharing that key object.
+  auto decodedPair = [&](auto& kind, auto key, char type, int list, std::span<unsigned char const> bytes) {
+    if (std::uint32_t const* id = known.Find(type, bytes.data(), bytes.size())) {
+      if (listed(list)) kind.AppendToList(list, *id);
+      return;
+    }
+    std::span<unsigned char const> rest = bytes;
+    if (!key.Decode(rest, version)) BASE_THROW(gdb::BadStream_t);
+    auto const id = kind.AddKey(std::move(key));
+    known.Add(type, bytes.data(), bytes.size(), id);
+    if (listed(list)) kind.AppendToList(list, id);
+  };
+  // A pair record of the current key forms, taken straight from its bytes (the list id,
+  // then the key); false for the records read through the stream.
+  auto directPair = [&](char type, unsigned char const* payload, std::size_t length) {
     switch (type) {
-      case kRouteRecord: tables.rte.AppendToList(list, *id); break;
-      case kTrackRecord: tables.trk.AppendToList(list, *id); break;
-      case kJnxRecord: tables.jovl.AppendToList(list, *id); break;
-      case kWaypointRecord: tables.wpt.AppendToList(list, *id); break;
-      case kKmlRecord: tables.kovl.AppendToList(list, *id); break;
-      default: return false;
+      case kRouteRecord:
+      case kTrackRecord:
+      case kJnxRecord:
+        break;
+      case kWaypointRecord:
+        if (version < kCurrentWaypointKeyVersion) return false;
+        break;
+      case kKmlRecord:
+        if (version < kCurrentOverlayKeyVersion) return false;
+        break;
+      default:
+        return false;
+    }
+    // A payload without room for its list id fails the read, as the stream does.
+    if (length < 4) BASE_THROW(gdb::BadStream_t);
+    int const list = static_cast<std::int32_t>(le32(payload));
+    std::span<unsigned char const> const key(payload + 4, length - 4);
+    switch (type) {
+      case kRouteRecord: decodedPair(tables.rte, gdb::RouteId_t(), type, list, key); break;
+      case kTrackRecord: decodedPair(tables.trk, gdb::TrackId_t(), type, list, key); break;
+      case kJnxRecord: decodedPair(tables.jovl, gdb::JnxOverlayDataId_t(), type, list, key); break;
+      case kWaypointRecord: decodedPair(tables.wpt, gdb::WaypointId_t(), type, list, key); break;
+      default: decodedPair(tables.kovl, gdb::KmlOverlayDataId_t(), type, list, key); break;
     }
     return true;
   };
@@ -696,7 +775,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     char const type = static_cast<char>(data[at + 4]);
     unsigned char const* const payload = data.data() + at + 5;
     std::size_t const next = at + 5 + length;
-    if (knownPair(type, payload, length)) {
+    if (directPair(type, payload, length)) {
       at = next;
       continue;
     }
@@ -720,6 +799,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
       }
       case kListRecord: {
         known.Clear();
+        lastListed = -1;
         std::int32_t id = 0;
         s >> id;
         UseUtf8(body);
@@ -779,44 +859,23 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
         if (version >= kListPlaceVersion && version < kListParentVersion) places.Note(id, position);
         break;
       }
-      case kRouteRecord:
-      case kTrackRecord:
-      case kJnxRecord: {
-        std::int32_t list = 0;
-        s >> list;
-        CheckStream(body);
-        auto read = [&](auto key) {
-          return [&body, key]() mutable {
-            key.Read(body);
-            return key;
-          };
-        };
-        if (record.type() == kRouteRecord) sharedPair(tables.rte, list, read(gdb::RouteId_t()));
-        if (record.type() == kTrackRecord) sharedPair(tables.trk, list, read(gdb::TrackId_t()));
-        if (record.type() == kJnxRecord) sharedPair(tables.jovl, list, read(gdb::JnxOverlayDataId_t()));
-        break;
-      }
       case kWaypointRecord: {
+        // The older key form (the current one is read above).
         std::int32_t list = 0;
         s >> list;
         CheckStream(body);
         sharedPair(tables.wpt, list, [&] {
-          gdb::WaypointId_t key;
-          if (version < kCurrentWaypointKeyVersion) {
-            gdb::WaypointId100to143_t old{gdb::Name_t()};
-            old.Read(body);
-            key = gdb::WaypointId_t(old.name);
-          } else {
-            key.Read(body);
-          }
-          return key;
+          gdb::WaypointId100to143_t old{gdb::Name_t()};
+          old.Read(body);
+          return gdb::WaypointId_t(old.name);
         });
         break;
       }
       case kKmlRecord: {
+        // The older key form (the current one is read above).
         std::int32_t list = 0;
         s >> list;
-        if (version < kCurrentOverlayKeyVersion) {
+        {
           gdb::OldOverlayDataId_t old;
           old.Read(body);
           CheckStream(body);
@@ -829,14 +888,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
           } else if (mDatabase->jovl_find(jnx) != mDatabase->jovl_end()) {
             addPair(tables.jovl, list, jnx);
           }
-          break;
         }
-        CheckStream(body);
-        sharedPair(tables.kovl, list, [&] {
-          gdb::KmlOverlayDataId_t key;
-          key.Read(body);
-          return key;
-        });
         break;
       }
       default:

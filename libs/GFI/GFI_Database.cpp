@@ -166,11 +166,11 @@ void Database_t::ResetListData() {
   DatabaseTables_t& t = *mTables;
   t.folders.clear();
   t.lists.clear();
-  t.kovl.Clear();
-  t.jovl.Clear();
-  t.trk.Clear();
-  t.rte.Clear();
-  t.wpt.Clear();
+  t.kovl.ClearKeepingRoom();
+  t.jovl.ClearKeepingRoom();
+  t.trk.ClearKeepingRoom();
+  t.rte.ClearKeepingRoom();
+  t.wpt.ClearKeepingRoom();
   t.folders.emplace(gcAllData, Folder_t(gdb::Name_t(AllDataText()), gcAllData, Folder_t::PlainFolder));
 }
 

@@ -21,28 +21,27 @@
 
 namespace gfi {
 
-// Two keys alike in every field: name text and the kind's own fields. `bName` is b's name
-// when the caller has it already (a key gives its name as a copy).
+// Two keys alike in every field: name text and the kind's own fields. `bName` is b's name.
 struct SameKeyObject_t {
   static bool SameName(gdb::Name_t const& a, gdb::Name_t const& b) { return a.Str() == b.Str() && a.Key() == b.Key(); }
   bool operator()(gdb::WaypointId_t const& a, gdb::WaypointId_t const& b, gdb::Name_t const& bName) const {
-    return a.Type().Equals(b.Type()) && a.Flag() == b.Flag() && SameName(a.Name(), bName);
+    return a.Type().Equals(b.Type()) && a.Flag() == b.Flag() && SameName(a.NameRef(), bName);
   }
   bool operator()(gdb::RouteId_t const& a, gdb::RouteId_t const& b, gdb::Name_t const& bName) const {
-    return a.AutoNamed() == b.AutoNamed() && a.ReadOnly() == b.ReadOnly() && SameName(a.Name(), bName);
+    return a.AutoNamed() == b.AutoNamed() && a.ReadOnly() == b.ReadOnly() && SameName(a.NameRef(), bName);
   }
   bool operator()(gdb::TrackId_t const& a, gdb::TrackId_t const& b, gdb::Name_t const& bName) const {
-    return a.Type().Equals(b.Type()) && a.Flag() == b.Flag() && SameName(a.Name(), bName);
+    return a.Type().Equals(b.Type()) && a.Flag() == b.Flag() && SameName(a.NameRef(), bName);
   }
   bool operator()(gdb::KmlOverlayDataId_t const& a, gdb::KmlOverlayDataId_t const&, gdb::Name_t const& bName) const {
-    return SameName(a.Name(), bName);
+    return SameName(a.NameRef(), bName);
   }
   bool operator()(gdb::JnxOverlayDataId_t const& a, gdb::JnxOverlayDataId_t const&, gdb::Name_t const& bName) const {
-    return SameName(a.Name(), bName);
+    return SameName(a.NameRef(), bName);
   }
   template <class Key>
   bool operator()(Key const& a, Key const& b) const {
-    return (*this)(a, b, b.Name());
+    return (*this)(a, b, b.NameRef());
   }
 };
 

@@ -226,8 +226,7 @@ class KeyListTable_t {
 
   // Adds the pair at the end of its key's pairs and at the end of its list.
   void Insert(Key const& key, int list) {
-    // The key's name is copied out once for the search, the comparison and a new key object.
-    auto const name = key.Name();
+    auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     std::size_t const hash = Hash(text);
     std::size_t const slot = FindSlot(text, hash);
@@ -291,6 +290,29 @@ class KeyListTable_t {
     }
   }
   void Clear() { *this = KeyListTable_t(); }
+  // Empties both tables but keeps the room of their arrays for a refill of about the same
+  // size: the arrays are neither freed nor grown again, and freeing them (large blocks)
+  // does not make the allocator merge every small block freed with the keys.
+  void ClearKeepingRoom() {
+    mKeys.clear();
+    mFreeKeys.clear();
+    mItems.clear();
+    mFreeItems.clear();
+    mPendingItems.clear();
+    std::fill(mIndex.begin(), mIndex.end(), 0);
+    mIndexed = 0;
+    for (auto& [list, keys] : mLists) {
+      keys.keys.clear();
+      mSpareLists.push_back(std::move(keys.keys));
+    }
+    mLists.clear();
+    mLinked = true;
+    mOrder.clear();
+    mTail.clear();
+    mKeyListSize = 0;
+    mListKeySize = 0;
+    mLastList = nullptr;
+  }
 
   // The list-key table anew from the key-list table: by list id, and within a list in the
   // key-list table's order (keys by name, the pairs of one name as they were added).
@@ -428,6 +450,7 @@ class KeyListTable_t {
     mListKeySize = other.mListKeySize;
     mLinked = other.mLinked;
     mLastList = nullptr;
+    mSpareLists.clear();
   }
   void MoveFrom(KeyListTable_t& other) {
     mKeys = std::move(other.mKeys);
@@ -445,11 +468,12 @@ class KeyListTable_t {
     mLinked = other.mLinked;
     mLastList = nullptr;
     other.mLastList = nullptr;
+    mSpareLists = std::move(other.mSpareLists);
   }
 
   // The item of the key's name, or null.
   Item_t const* FindItem(Key const& key) const {
-    auto const name = key.Name();
+    auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     std::size_t const at = FindSlot(text, Hash(text));
     return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[mIndex[at] - 1];
@@ -457,7 +481,7 @@ class KeyListTable_t {
   Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
 
   KeyId_t NewKey(Key key) {
-    auto const name = key.Name();
+    auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     return NewKey(std::move(key), text, Hash(text));
   }
@@ -529,7 +553,12 @@ class KeyListTable_t {
   // Appends the key object to the list's keys; gives its place among them.
   std::uint32_t Append(int list, KeyId_t id) {
     if (mLastList == nullptr || mLastListId != list) {
-      mLastList = &mLists[list];
+      auto [at, made] = mLists.try_emplace(list);
+      if (made && !mSpareLists.empty()) {
+        at->second.keys = std::move(mSpareLists.back());
+        mSpareLists.pop_back();
+      }
+      mLastList = &at->second;
       mLastListId = list;
     }
     auto const at = static_cast<std::uint32_t>(mLastList->keys.size());
@@ -846,6 +875,9 @@ class KeyListTable_t {
   // The list last appended to, so pairs that come by list skip the search.
   List_t* mLastList = nullptr;
   int mLastListId = 0;
+  // The emptied key arrays of the lists of a table cleared with its room kept, given to
+  // the lists that are appended to next.
+  std::vector<std::vector<KeyId_t>> mSpareLists;
 };
 
 }  // namespace gfi
