@@ -257,9 +257,18 @@ TEST(GfiCollectionFile, RecordFraming) {
   Bytes cutPayload = Cat({list, Bytes(pair.begin(), pair.end() - 2)});
   Bytes skipped = Cat({Frame(0x47, {1, 2, 3}), list, Frame(0x58, {}), pair});
   Bytes leftover = Cat({Frame('I', Cat({Record().I32(0).Text("A").I32(0).I32(-1).Done(), Bytes{9, 9, 9}})), pair});
+  // Pair payloads whose key does not read: too short for the list id, a name without its
+  // end, a waypoint type outside 0 to 20 (also when a good pair with the same name came
+  // before it).
+  Bytes noListId = Cat({list, Frame('W', {0, 0})});
+  Bytes unendedName = Cat({list, Frame('W', Record().I32(0).U8('w').Done())});
+  Bytes badType = Cat({list, pair, Frame('W', Record().I32(0).Text("w").I32(21).Done())});
   Case_t cases[] = {
       {"cut after length", cutAfterLength, true, 0},
       {"cut in the payload", cutPayload, true, 0},
+      {"no room for the list id", noListId, true, 0},
+      {"name without its end", unendedName, true, 0},
+      {"waypoint type 21", badType, true, 0},
       {"ends after a record", Cat({list, pair}), false, 1},
       {"unknown types skipped", skipped, false, 1},
       {"bytes left over in a payload", leftover, false, 1},
