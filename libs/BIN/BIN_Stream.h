@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,10 @@ class istream : public virtual ios {
   virtual unsigned long RemainingSize() const = 0;
   // The bytes up to the next NUL; the read position moves past the NUL.
   virtual void StringInput(std::string& out) = 0;
+  // The bytes from the read position to the end, where the stream holds them in memory
+  // and is good (a reader may take them from there and seek past what it used); empty
+  // otherwise.
+  virtual std::span<unsigned char const> Unread() const { return {}; }
 
   istream& operator>>(bool& v) {
     unsigned char b = 0;

@@ -78,6 +78,11 @@ void stringstream::BinInput(void* dst, unsigned long n) {
   if (mG == size) setstate(endbit);
 }
 
+std::span<unsigned char const> stringstream::Unread() const {
+  if (!good() || mG >= mBuffer.size()) return {};
+  return {mBuffer.data() + mG, mBuffer.size() - mG};
+}
+
 unsigned long stringstream::RemainingSize() const {
   unsigned long size = mBuffer.size();
   return mG >= size ? 0 : size - mG;

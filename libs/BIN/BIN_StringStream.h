@@ -2,6 +2,7 @@
 // positions. Reads are bounds-checked against the vector; writes grow it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class stringstream : public glo::NonCopyable_t, public iostream {
   void BinInput(void* dst, unsigned long n) final;
   unsigned long RemainingSize() const final;
   void StringInput(std::string& out) final;
+  std::span<unsigned char const> Unread() const final;
 
   // Grows the vector with zero bytes when pos lies beyond it; no state test.
   void seekp(unsigned long pos) final;

@@ -100,7 +100,7 @@ class KnownKeys_t {
   }
   // Adds bytes that Find did not find.
   void Add(char type, unsigned char const* data, std::size_t size, std::uint32_t id) {
-    if ((mEntries.size() + 1) * 4 > mSlots.size() * 3) Grow();
+    if ((mEntries.size() + 1) * 2 > mSlots.size()) Grow();
     std::uint64_t const hash = Hash(type, data, size);
     mEntries.push_back({mBytes.size(), static_cast<std::uint32_t>(size), id, static_cast<std::uint32_t>(hash >> 32), type});
     mBytes.append(reinterpret_cast<char const*>(data), size);
@@ -699,14 +699,20 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     known.Add(record.type(), keyBytes, keySize, id);
     if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
   };
-  // The rest of the source is taken at once and cut into records here, as `bin::record_t`
-  // frames them (payload length, type, payload; little-endian). A pair whose key bytes
-  // were read before goes to its list straight from these bytes; every other record is
-  // read through the stream as before. The source ends up after the last record read.
+  // The rest of the source is taken at once (where it is held in memory, in place) and cut
+  // into records here, as `bin::record_t` frames them (payload length, type, payload;
+  // little-endian). The pair records of the current key forms are read straight from
+  // these bytes; every other record is read through the stream as before. The source ends
+  // up after the last record read.
   unsigned long const start = source.tellg();
-  std::vector<unsigned char> data(source.RemainingSize());
-  if (!data.empty()) source.read(reinterpret_cast<char*>(data.data()), data.size());
-  if (!source.good()) BASE_THROW(gdb::BadStream_t);
+  std::span<unsigned char const> data = source.Unread();
+  std::vector<unsigned char> copied;
+  if (data.empty()) {
+    copied.resize(source.RemainingSize());
+    if (!copied.empty()) source.read(reinterpret_cast<char*>(copied.data()), copied.size());
+    if (!source.good()) BASE_THROW(gdb::BadStream_t);
+    data = copied;
+  }
   bin::stringstream single;
   auto le32 = [](unsigned char const* from) {
     return static_cast<std::uint32_t>(from[0]) | static_cast<std::uint32_t>(from[1]) << 8 |
@@ -779,7 +785,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
       at = next;
       continue;
     }
-    single.Buffer().assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(next));
+    single.Buffer().assign(data.data() + at, data.data() + next);
     single.clear();
     single.seekg(0);
     single.encodingg(source.encodingg());

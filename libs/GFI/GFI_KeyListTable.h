@@ -291,14 +291,21 @@ class KeyListTable_t {
   }
   void Clear() { *this = KeyListTable_t(); }
   // Empties both tables but keeps the room of their arrays for a refill of about the same
-  // size: the arrays are neither freed nor grown again, and freeing them (large blocks)
-  // does not make the allocator merge every small block freed with the keys.
+  // size: the arrays are neither freed nor grown again (and freeing them, large blocks,
+  // does not make the allocator merge every small block freed with the keys). The items
+  // stay as free items with the room of their names and pairs, taken again in order.
   void ClearKeepingRoom() {
     mKeys.clear();
     mFreeKeys.clear();
-    mItems.clear();
     mFreeItems.clear();
     mPendingItems.clear();
+    for (std::size_t i = mItems.size(); i-- > 0;) {
+      Item_t& item = mItems[i];
+      item.name.clear();
+      item.holders.clear();
+      item.keys = 0;
+      mFreeItems.push_back(static_cast<std::uint32_t>(i));
+    }
     std::fill(mIndex.begin(), mIndex.end(), 0);
     mIndexed = 0;
     for (auto& [list, keys] : mLists) {

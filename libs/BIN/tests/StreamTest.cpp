@@ -378,6 +378,39 @@ TEST(BinStringStream, ErrorbitMakesTellgUnknown) {
 
 // ---- memory streams ---------------------------------------------------------------
 
+TEST(BinStringStream, UnreadIsTheRestWhileGoodAndReserveKeepsTheBytes) {
+  bin::stringstream s(Bytes{1, 2, 3, 4});
+  EXPECT_EQ(Bytes(s.Unread().begin(), s.Unread().end()), (Bytes{1, 2, 3, 4}));
+  s.ignore(3);
+  EXPECT_EQ(Bytes(s.Unread().begin(), s.Unread().end()), (Bytes{4}));
+  s.ignore(1);
+  EXPECT_TRUE(s.Unread().empty());
+  // A failed stream gives nothing.
+  s.clear();
+  s.seekg(1);
+  s.setstate(bin::ios::errorbit);
+  EXPECT_TRUE(s.Unread().empty());
+  // Nor does a stream that does not know where its bytes end.
+  bin::imemstream memory(s.Buffer().data());
+  EXPECT_TRUE(memory.Unread().empty());
+
+  bin::stringstream out;
+  out << 7;
+  out.reserve(1000);
+  out.write("ab", 2);
+  EXPECT_EQ(out.Buffer(), (Bytes{7, 0, 0, 0, 'a', 'b'}));
+  EXPECT_GE(out.Buffer().capacity(), 1004u);
+}
+
+TEST(BinStream, TextConversionsOfTheWideTextOperators) {
+  EXPECT_EQ(bin::DecodeText("Gr\xC3\xBC\xC3\x9F" "e", win::gcEncodingUtf8), L"Gr\u00FC\u00DFe");
+  EXPECT_EQ(bin::DecodeText("\xFC", win::gcEncodingWindowsLatin1), L"\u00FC");
+  EXPECT_EQ(bin::DecodeText("bad \xC3\x28", win::gcEncodingUtf8), L"");
+  EXPECT_EQ(bin::EncodeText(L"Gr\u00FC\u00DFe", win::gcEncodingUtf8), "Gr\xC3\xBC\xC3\x9F" "e");
+  // The text ends at its first NUL, as the operator writes it.
+  EXPECT_EQ(bin::EncodeText(std::wstring(L"ab\0cd", 5), win::gcEncodingUtf8), "ab");
+}
+
 TEST(BinMemStream, ReadsWithoutBoundsAndKeepsNoEndState) {
   const Bytes bytes = {0x61, 0x62, 0x00, 0x10, 0x20, 0x30};
   bin::imemstream in(bytes.data());

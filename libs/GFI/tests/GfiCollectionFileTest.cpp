@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "ADV_Adventure.h"
+#include "BIN_FileStream.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Info.h"
@@ -161,6 +162,27 @@ TEST(GfiCollectionFile, WrittenAndReadBackGivesTheSameCollection) {
   std::set<int> lists;
   back.GetListsWithWptId(WptKey(L"W1"), lists);
   EXPECT_EQ(lists, (std::set<int>{0, 1}));
+}
+
+// A stream that does not hold its bytes in memory (a file read as it goes) gives the same
+// collection as one that does.
+TEST(GfiCollectionFile, AFileStreamReadsTheSame) {
+  Database_t db;
+  Build(db);
+  Bytes const bytes = WriteCollection(db);
+  tlx::test::TempFolder_t dir;
+  bin::ifstream file(dir.MakeFile("FolderData.gfi", bytes));
+  doc::Info_t info(0, doc::ApplicationDataVersion_t(), doc::AppBuildInfo_t(), glo::Optional_t<doc::AppName_t>(),
+                   doc::Version_t(102));
+  file >> info;
+  doc::Input_t in(file, info, false, L"");
+  Database_t back;
+  InsertWpt(back.GeoDatabase(), L"W1", 1);
+  InsertWpt(back.GeoDatabase(), L"W2", 2);
+  InsertRte(back.GeoDatabase(), L"R1", {L"W1", L"W2"});
+  back.ReadListTablesFromStream(in);
+  EXPECT_EQ(WriteCollection(back), bytes);
+  EXPECT_EQ(Pairs(back), Pairs(db));
 }
 
 TEST(GfiCollectionFile, NameRuleFindsItsListAgainByName) {
