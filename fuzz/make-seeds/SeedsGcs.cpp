@@ -76,7 +76,7 @@ Seeds_t GcsStoredSecretSeeds() {
   return {
       {"alice.bin", BytesOf("08pa55word07TOKUSER08tokpass1")},
       {"empty-entries.bin", BytesOf("000000")},
-      {"wide.bin", BytesOf("03p\xF0\x9F\x98\x8000" "99" + std::string(99, 'x'))},
+      {"wide.bin", BytesOf("03p\xF0\x9F\x98\x80" "00" "99" + std::string(99, 'x'))},
       {"cut.bin", BytesOf("09pa55")},
       {"not-utf8.bin", BytesOf("\xff\xfe")},
   };
