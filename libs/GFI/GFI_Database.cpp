@@ -157,6 +157,14 @@ void Database_t::JournalingEnabled(bool on) {
 void Database_t::Clear() {
   mDatabase->Broadcaster().Detach(this);
   mDatabase->fast_clear();
+  // Everything goes, the room of the membership tables too (a reset alone keeps it for the
+  // refill that follows).
+  DatabaseTables_t& t = *mTables;
+  t.kovl.Clear();
+  t.jovl.Clear();
+  t.trk.Clear();
+  t.rte.Clear();
+  t.wpt.Clear();
   ResetListData();
   ClearUndoJournal();
   ClearRedoJournal();

@@ -103,7 +103,7 @@ class Database_t : public journal::SuperjournalDbIntf_t, public gdb::StdObserver
   // database detached from the geodata database until the owner attaches it again.
   virtual void Clear();
   // Empties the membership tables, the list table and the folder table and makes a new
-  // root folder.
+  // root folder. The membership tables keep their room for a refill (Clear releases it).
   void ResetListData();
   // Attaches this database to its geodata database's notifications again (after Clear).
   void AttachToGeoDatabase();
