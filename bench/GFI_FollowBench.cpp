@@ -218,7 +218,10 @@ gfi::Database_t& Shared50k() {
   return *collection;
 }
 
-void BM_BulkEraseWithCollection(benchmark::State& state) {
+// The bulk erase with its completion on a fresh copy of the shared collection, then
+// `after` on the copy; the copy is made and destroyed outside the timing.
+template <class After>
+void TimeBulkErase(benchmark::State& state, After&& after) {
   const ErasedItems_t items = Erased();
   for (auto _ : state) {
     state.PauseTiming();
@@ -226,10 +229,15 @@ void BM_BulkEraseWithCollection(benchmark::State& state) {
     state.ResumeTiming();
     copy->GeoDatabase().bulk_erase(items.waypoints, items.routes, items.tracks, {}, {});
     copy->TransactionComplete();
+    after(*copy);
     state.PauseTiming();
     copy.reset();
     state.ResumeTiming();
   }
+}
+
+void BM_BulkEraseWithCollection(benchmark::State& state) {
+  TimeBulkErase(state, [](gfi::Database_t&) {});
 }
 BENCHMARK(BM_BulkEraseWithCollection)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -248,18 +256,7 @@ BENCHMARK(BM_BulkEraseWithCollection)->Unit(benchmark::kMillisecond)->Iterations
 }
 
 void BM_BulkEraseThenWalkLists(benchmark::State& state) {
-  const ErasedItems_t items = Erased();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto copy = std::make_unique<gfi::Database_t>(Shared50k());
-    state.ResumeTiming();
-    copy->GeoDatabase().bulk_erase(items.waypoints, items.routes, items.tracks, {}, {});
-    copy->TransactionComplete();
-    benchmark::DoNotOptimize(WalkLists(*copy));
-    state.PauseTiming();
-    copy.reset();
-    state.ResumeTiming();
-  }
+  TimeBulkErase(state, [](gfi::Database_t& copy) { benchmark::DoNotOptimize(WalkLists(copy)); });
 }
 BENCHMARK(BM_BulkEraseThenWalkLists)->Unit(benchmark::kMillisecond)->Iterations(5);
 
