@@ -13,6 +13,14 @@ namespace gdb {
 namespace gdb_waypoint_id {
 constexpr unsigned short gcFirstVersion = 144;
 constexpr WaypointType_t::Type_t gcGeocacheType = WaypointType_t::Type_t(17);
+
+// Keys of this form are read only from data versions that store them.
+void RequireReadableVersion(unsigned short dataVersion) {
+  if (dataVersion < gcFirstVersion) {
+    BASE_THROW(doc::InvalidVersionException_t, dataVersion, gcFirstVersion,
+               L"Waypoint keys of this form are stored from data version 1.44 on.");
+  }
+}
 }  // namespace gdb_waypoint_id
 
 WaypointId_t::WaypointId_t(WaypointId100to143_t const& oldKey, Waypoint100to143_t const& oldWaypoint)
@@ -23,11 +31,7 @@ WaypointId_t::WaypointId_t(WaypointId100to143_t const& oldKey, Waypoint100to143_
 std::wstring WaypointId_t::String() const { return L"Waypoint: " + mName.Str(); }
 
 void WaypointId_t::Read(doc::Input_t& in) {
-  using namespace gdb_waypoint_id;
-  if (DataVersion(in) < gcFirstVersion) {
-    BASE_THROW(doc::InvalidVersionException_t, DataVersion(in), gcFirstVersion,
-               L"Waypoint keys of this form are stored from data version 1.44 on.");
-  }
+  gdb_waypoint_id::RequireReadableVersion(DataVersion(in));
   WaypointId_t fresh;
   fresh.mName.Read(in);
   fresh.mType.Read(in);
@@ -35,11 +39,7 @@ void WaypointId_t::Read(doc::Input_t& in) {
 }
 
 bool WaypointId_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
-  using namespace gdb_waypoint_id;
-  if (dataVersion < gcFirstVersion) {
-    BASE_THROW(doc::InvalidVersionException_t, dataVersion, gcFirstVersion,
-               L"Waypoint keys of this form are stored from data version 1.44 on.");
-  }
+  gdb_waypoint_id::RequireReadableVersion(dataVersion);
   std::span<unsigned char const> rest = bytes;
   WaypointId_t fresh;
   if (!fresh.mName.Decode(rest, dataVersion) || !fresh.mType.Decode(rest)) return false;
