@@ -8,6 +8,7 @@
 // dangling route-0 record, a missing end record, a stream error, a body without content)
 // against what the database holds and what the file held before. Only a file that passes
 // is applied, record by record in file order; applying cannot be refused.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -27,6 +28,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_Export100to143.h"
 #include "GDB_Import100to143.h"
+#include "GDB_RecordPieces.h"
 #include "GDB_RecordWriter.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_Thumbnail.h"
@@ -52,6 +54,15 @@ constexpr int gcPhotoType = 14;
 constexpr unsigned short gcPlainWaypointSymbol = 18;
 
 unsigned short DataVersion(doc::Info_t const& info) { return info.DataVersion().Version().Value(); }
+
+// Waypoints' and routes' records are encoded in pieces of this many items, each on one of
+// the record pieces' threads.
+constexpr std::size_t gcItemsPerPiece = 256;
+// The records written by the saving thread itself go to the file in writes of about this
+// size.
+constexpr std::size_t gcBufferedBytes = std::size_t{1} << 20;
+
+std::size_t PieceCount(std::size_t items) { return (items + gcItemsPerPiece - 1) / gcItemsPerPiece; }
 
 struct WptRecord_t {
   WaypointId_t key;
@@ -162,23 +173,47 @@ void Database_t::write(doc::Output_t& out) const {
     win::EnsureValidPath(LogsFolder(out.Folder()));
     win::EnsureValidPath(SegmentsFolder(out.Folder()));
   }
-  for (auto const& entry : t.waypoints) {
-    WriteRecord(out, 'W', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
-  }
-  for (auto const& entry : t.routes) {
-    WriteRecord(out, 'R', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
-  }
+  bin::ostream& file = out.Stream();
+  // The waypoints' and routes' records are encoded in pieces on worker threads, while the
+  // saving thread writes the finished pieces in file order.
+  std::vector<decltype(t.waypoints.begin())> waypoints;
+  waypoints.reserve(t.waypoints.size());
+  for (auto it = t.waypoints.begin(); it != t.waypoints.end(); ++it) waypoints.push_back(it);
+  std::vector<decltype(t.routes.begin())> routes;
+  routes.reserve(t.routes.size());
+  for (auto it = t.routes.begin(); it != t.routes.end(); ++it) routes.push_back(it);
+  std::size_t const waypointPieces = PieceCount(waypoints.size());
+  std::size_t const routePieces = PieceCount(routes.size());
+  RecordPieces_t pieces(
+      waypointPieces + routePieces, out.Info(), out.Folder(), [&](std::size_t index, RecordBuffer_t& buffer) {
+        auto const encode = [&buffer](auto const& items, char type, std::size_t piece) {
+          std::size_t const end = std::min(items.size(), (piece + 1) * gcItemsPerPiece);
+          for (std::size_t n = piece * gcItemsPerPiece; n < end; ++n) {
+            buffer.Append(type, [&](doc::Output_t& body) {
+              items[n]->first.Write(body);
+              items[n]->second.Write(body);
+            });
+          }
+        };
+        if (index < waypointPieces) {
+          encode(waypoints, 'W', index);
+        } else {
+          encode(routes, 'R', index - waypointPieces);
+        }
+      });
+  pieces.WriteAll(file);
+
+  // The rest on the saving thread, framed into one buffer that goes to the file whenever
+  // it holds enough.
+  RecordBuffer_t buffer(out.Info(), out.Folder());
+  auto const written = [&buffer, &file] {
+    if (buffer.Size() >= gcBufferedBytes) buffer.WriteTo(file);
+  };
   for (auto const& entry : t.tracks) {
     // Changed points go to a file under a new name, also when the write fails later.
     std::string const before = entry.second.SegmentsGuid();
     try {
-      WriteRecord(out, 'T', [&](doc::Output_t& body) {
+      buffer.Append('T', [&](doc::Output_t& body) {
         entry.first.Write(body);
         entry.second.Write(body);
       });
@@ -187,43 +222,53 @@ void Database_t::write(doc::Output_t& out) const {
       throw;
     }
     t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
+    written();
   }
   for (auto const& entry : t.jnxOverlays) {
-    WriteRecord(out, 'J', [&](doc::Output_t& body) {
+    buffer.Append('J', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
+    written();
   }
   for (auto const& entry : t.groundOverlays) {
-    WriteRecord(out, 'k', [&](doc::Output_t& body) {
+    buffer.Append('k', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
+    written();
   }
   for (auto const& entry : t.kmlOverlays) {
-    WriteRecord(out, 'K', [&](doc::Output_t& body) {
+    buffer.Append('K', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
+    written();
   }
   for (auto const& entry : t.visits) {
-    WriteRecord(out, 'C', [&](doc::Output_t& body) {
+    buffer.Append('C', [&](doc::Output_t& body) {
       body.Stream() << static_cast<long long>(entry.first);
       entry.second.Write(body);
     });
+    written();
   }
   for (auto const& entry : t.vehicles) {
-    WriteRecord(out, static_cast<char>(entry.second->RecordType()), [&](doc::Output_t& body) {
+    buffer.Append(static_cast<char>(entry.second->RecordType()), [&](doc::Output_t& body) {
       body.Stream() << static_cast<long long>(entry.first);
       entry.second->Write(body);
     });
+    written();
   }
-  if (!t.route0.empty()) WriteRecord(out, '0', [&](doc::Output_t& body) { t.route0.front().Write(body); });
-  for (Map_t const& map : t.maps) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
-  for (Volume_t const& volume : t.volumes) WriteRecord(out, 'V', [&](doc::Output_t& body) { volume.Write(body); });
+  if (!t.route0.empty()) buffer.Append('0', [&](doc::Output_t& body) { t.route0.front().Write(body); });
+  for (Map_t const& map : t.maps) {
+    buffer.Append('L', [&](doc::Output_t& body) { map.Write(body); });
+    written();
+  }
+  for (Volume_t const& volume : t.volumes) buffer.Append('V', [&](doc::Output_t& body) { volume.Write(body); });
   if (version >= gcFirstExtensionsVersion)
-    WriteRecord(out, 'E', [&](doc::Output_t& body) { t.extensions.Write(body); });
-  WriteRecord(out, 'X', [](doc::Output_t& body) { body.Stream() << std::string(gcEndText); });
+    buffer.Append('E', [&](doc::Output_t& body) { t.extensions.Write(body); });
+  buffer.Append('X', [](doc::Output_t& body) { body.Stream() << std::string(gcEndText); });
+  buffer.WriteTo(file);
 }
 
 void Database_t::ReadOldLayout(doc::Input_t& in) {
