@@ -9,9 +9,12 @@
 // against what the database holds and what the file held before. Only a file that passes
 // is applied, record by record in file order; applying cannot be refused.
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -63,6 +66,64 @@ constexpr std::size_t gcItemsPerPiece = 256;
 constexpr std::size_t gcBufferedBytes = std::size_t{1} << 20;
 
 std::size_t PieceCount(std::size_t items) { return (items + gcItemsPerPiece - 1) / gcItemsPerPiece; }
+
+// Where each piece of a table's items starts, published by the saving thread as it walks
+// the table (node by node: the walk itself is a good part of the cost), so that the
+// workers encode the first pieces while it walks on.
+template <class It>
+class PieceStarts_t {
+ public:
+  explicit PieceStarts_t(std::size_t pieces) { mStarts.reserve(pieces + 1); }
+
+  // Walks the table, publishing the start of every piece and the end.
+  template <class Table>
+  void Walk(Table const& table) {
+    std::size_t n = 0;
+    for (It it = table.begin(); it != table.end(); ++it, ++n) {
+      if (n % gcItemsPerPiece == 0) Publish(it);
+    }
+    Publish(table.end());
+  }
+
+  // Wakes every encoder waiting for a start that will not come; they throw.
+  void Abandon() {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mAbandoned = true;
+    }
+    mPublished.notify_all();
+  }
+
+  // Calls f(item) for every item of the piece, once its ends are known.
+  template <class F>
+  void ForEach(std::size_t piece, F const& f) {
+    It it;
+    It end;
+    {
+      std::unique_lock<std::mutex> lock(mMutex);
+      mPublished.wait(lock, [&] { return mAbandoned || mStarts.size() > piece + 1; });
+      if (mStarts.size() <= piece + 1) throw std::runtime_error("the save stopped before this piece");
+      it = mStarts[piece];
+      end = mStarts[piece + 1];
+    }
+    for (; it != end; ++it) f(*it);
+  }
+
+ private:
+  void Publish(It it) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mStarts.push_back(it);
+    }
+    mPublished.notify_all();
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mPublished;
+  // Reserved for every start: publishing never allocates.
+  std::vector<It> mStarts;
+  bool mAbandoned = false;
+};
 
 struct WptRecord_t {
   WaypointId_t key;
@@ -175,32 +236,44 @@ void Database_t::write(doc::Output_t& out) const {
   }
   bin::ostream& file = out.Stream();
   // The waypoints' and routes' records are encoded in pieces on worker threads, while the
-  // saving thread writes the finished pieces in file order.
-  std::vector<decltype(t.waypoints.begin())> waypoints;
-  waypoints.reserve(t.waypoints.size());
-  for (auto it = t.waypoints.begin(); it != t.waypoints.end(); ++it) waypoints.push_back(it);
-  std::vector<decltype(t.routes.begin())> routes;
-  routes.reserve(t.routes.size());
-  for (auto it = t.routes.begin(); it != t.routes.end(); ++it) routes.push_back(it);
-  std::size_t const waypointPieces = PieceCount(waypoints.size());
-  std::size_t const routePieces = PieceCount(routes.size());
-  RecordPieces_t pieces(
-      waypointPieces + routePieces, out.Info(), out.Folder(), [&](std::size_t index, RecordBuffer_t& buffer) {
-        auto const encode = [&buffer](auto const& items, char type, std::size_t piece) {
-          std::size_t const end = std::min(items.size(), (piece + 1) * gcItemsPerPiece);
-          for (std::size_t n = piece * gcItemsPerPiece; n < end; ++n) {
-            buffer.Append(type, [&](doc::Output_t& body) {
-              items[n]->first.Write(body);
-              items[n]->second.Write(body);
-            });
-          }
-        };
-        if (index < waypointPieces) {
-          encode(waypoints, 'W', index);
-        } else {
-          encode(routes, 'R', index - waypointPieces);
-        }
-      });
+  // saving thread walks the tables for the pieces' starts and then writes the finished
+  // pieces in file order.
+  using WaypointIt_t = decltype(t.waypoints.begin());
+  using RouteIt_t = decltype(t.routes.begin());
+  std::size_t const waypointPieces = PieceCount(t.waypoints.size());
+  std::size_t const routePieces = PieceCount(t.routes.size());
+  PieceStarts_t<WaypointIt_t> waypoints(waypointPieces);
+  PieceStarts_t<RouteIt_t> routes(routePieces);
+  RecordPieces_t pieces(waypointPieces + routePieces, out.Info(), out.Folder(),
+                        [&](std::size_t index, RecordBuffer_t& buffer) {
+                          auto const encode = [&buffer](char type) {
+                            return [&buffer, type](auto const& entry) {
+                              buffer.Append(type, [&](doc::Output_t& body) {
+                                entry.first.Write(body);
+                                entry.second.Write(body);
+                              });
+                            };
+                          };
+                          if (index < waypointPieces) {
+                            waypoints.ForEach(index, encode('W'));
+                          } else {
+                            routes.ForEach(index - waypointPieces, encode('R'));
+                          }
+                        });
+  {
+    // Should the walk stop half-way, the encoders waiting for it give up rather than
+    // keep the workers from being joined.
+    struct Abandon_t {
+      PieceStarts_t<WaypointIt_t>& waypoints;
+      PieceStarts_t<RouteIt_t>& routes;
+      ~Abandon_t() {
+        waypoints.Abandon();
+        routes.Abandon();
+      }
+    } const abandon{waypoints, routes};
+    waypoints.Walk(t.waypoints);
+    routes.Walk(t.routes);
+  }
   pieces.WriteAll(file);
 
   // The rest on the saving thread, framed into one buffer that goes to the file whenever
