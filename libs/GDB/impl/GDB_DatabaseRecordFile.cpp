@@ -65,7 +65,23 @@ constexpr std::size_t gcItemsPerPiece = 256;
 // size.
 constexpr std::size_t gcBufferedBytes = std::size_t{1} << 20;
 
-std::size_t PieceCount(std::size_t items) { return (items + gcItemsPerPiece - 1) / gcItemsPerPiece; }
+// Tracks' records are encoded in pieces of this many tracks (a track's record holds its
+// display line, which can be long).
+constexpr std::size_t gcTracksPerPiece = 16;
+
+std::size_t PieceCount(std::size_t items, std::size_t perPiece = gcItemsPerPiece) {
+  return (items + perPiece - 1) / perPiece;
+}
+
+// Whether writing the track to a document of the folder loads its points from a side file
+// first (they lie in another folder's file, or the document carries them inline). Such a
+// load may report a loss to the installed reporter, on the thread that loads.
+bool WriteLoadsPoints(Track_t const& track, std::wstring const& folder) {
+  if (!track.SegmentsNotLoaded()) return false;
+  if (folder.empty()) return true;
+  std::wstring const target = SegmentsFilePath(folder, track.SegmentsGuid());
+  return target.empty() || target != track.SegmentsPath();
+}
 
 // Where each piece of a table's items starts, published by the saving thread as it walks
 // the table (node by node: the walk itself is a good part of the cost), so that the
@@ -101,7 +117,9 @@ class PieceStarts_t {
     It end;
     {
       std::unique_lock<std::mutex> lock(mMutex);
+      ++mWaiting;
       mPublished.wait(lock, [&] { return mAbandoned || mStarts.size() > piece + 1; });
+      --mWaiting;
       if (mStarts.size() <= piece + 1) throw std::runtime_error("the save stopped before this piece");
       it = mStarts[piece];
       end = mStarts[piece + 1];
@@ -111,17 +129,21 @@ class PieceStarts_t {
 
  private:
   void Publish(It it) {
+    bool waiting = false;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mStarts.push_back(it);
+      waiting = mWaiting != 0;
     }
-    mPublished.notify_all();
+    // Waking costs the walk more than the walk itself: only when someone waits.
+    if (waiting) mPublished.notify_all();
   }
 
   std::mutex mMutex;
   std::condition_variable mPublished;
   // Reserved for every start: publishing never allocates.
   std::vector<It> mStarts;
+  std::size_t mWaiting = 0;
   bool mAbandoned = false;
 };
 
@@ -235,16 +257,51 @@ void Database_t::write(doc::Output_t& out) const {
     win::EnsureValidPath(SegmentsFolder(out.Folder()));
   }
   bin::ostream& file = out.Stream();
-  // The waypoints' and routes' records are encoded in pieces on worker threads, while the
-  // saving thread walks the tables for the pieces' starts and then writes the finished
-  // pieces in file order.
+  // The tracks in file order. Writing a track settles its own side file and summary and
+  // changes nothing else, so tracks are encoded on the workers too, unless one would load
+  // its points first (a save into another folder, or a document without one): such a load
+  // reports on the thread that loads, so then every track is written by the saving
+  // thread.
+  using TrackIt_t = decltype(t.tracks.begin());
+  std::vector<TrackIt_t> tracks;
+  tracks.reserve(t.tracks.size());
+  bool tracksOnWorkers = true;
+  for (auto it = t.tracks.begin(); it != t.tracks.end(); ++it) {
+    tracks.push_back(it);
+    if (tracksOnWorkers && WriteLoadsPoints(it->second, out.Folder())) tracksOnWorkers = false;
+  }
+  // The side-file name each track had before its record was written (set by whichever
+  // thread writes it), for the database's table of side-file names, which the saving
+  // thread brings up to date once no track is being written.
+  std::vector<std::string> before(tracks.size());
+  std::vector<char> written(tracks.size(), 0);
+  auto const writeTrack = [&](std::size_t n, RecordBuffer_t& buffer) {
+    Track_t const& track = tracks[n]->second;
+    before[n] = track.SegmentsGuid();
+    // Changed points go to a file under a new name, also when the write fails later.
+    written[n] = 1;
+    buffer.Append('T', [&](doc::Output_t& body) {
+      tracks[n]->first.Write(body);
+      track.Write(body);
+    });
+  };
+  auto const renameSideFiles = [&] {
+    for (std::size_t n = 0; n < tracks.size(); ++n) {
+      if (written[n]) t.sideFileNames.SegmentsRenamed(before[n], tracks[n]->second.SegmentsGuid());
+    }
+  };
+
+  // The waypoints' and routes' records (and the tracks') are encoded in pieces on worker
+  // threads, while the saving thread walks the tables for the pieces' starts and then
+  // writes the finished pieces in file order.
   using WaypointIt_t = decltype(t.waypoints.begin());
   using RouteIt_t = decltype(t.routes.begin());
   std::size_t const waypointPieces = PieceCount(t.waypoints.size());
   std::size_t const routePieces = PieceCount(t.routes.size());
+  std::size_t const trackPieces = tracksOnWorkers ? PieceCount(tracks.size(), gcTracksPerPiece) : 0;
   PieceStarts_t<WaypointIt_t> waypoints(waypointPieces);
   PieceStarts_t<RouteIt_t> routes(routePieces);
-  RecordPieces_t pieces(waypointPieces + routePieces, out.Info(), out.Folder(),
+  RecordPieces_t pieces(waypointPieces + routePieces + trackPieces, out.Info(), out.Folder(),
                         [&](std::size_t index, RecordBuffer_t& buffer) {
                           auto const encode = [&buffer](char type) {
                             return [&buffer, type](auto const& entry) {
@@ -256,86 +313,91 @@ void Database_t::write(doc::Output_t& out) const {
                           };
                           if (index < waypointPieces) {
                             waypoints.ForEach(index, encode('W'));
-                          } else {
+                          } else if (index < waypointPieces + routePieces) {
                             routes.ForEach(index - waypointPieces, encode('R'));
+                          } else {
+                            std::size_t const first = (index - waypointPieces - routePieces) * gcTracksPerPiece;
+                            std::size_t const end = std::min(tracks.size(), first + gcTracksPerPiece);
+                            for (std::size_t n = first; n < end; ++n) writeTrack(n, buffer);
                           }
                         });
-  {
-    // Should the walk stop half-way, the encoders waiting for it give up rather than
-    // keep the workers from being joined.
-    struct Abandon_t {
-      PieceStarts_t<WaypointIt_t>& waypoints;
-      PieceStarts_t<RouteIt_t>& routes;
-      ~Abandon_t() {
-        waypoints.Abandon();
-        routes.Abandon();
+  RecordBuffer_t buffer(out.Info(), out.Folder());
+  try {
+    {
+      // Should the walk stop half-way, the encoders waiting for it give up rather than
+      // keep the workers from being joined.
+      struct Abandon_t {
+        PieceStarts_t<WaypointIt_t>& waypoints;
+        PieceStarts_t<RouteIt_t>& routes;
+        ~Abandon_t() {
+          waypoints.Abandon();
+          routes.Abandon();
+        }
+      } const abandon{waypoints, routes};
+      waypoints.Walk(t.waypoints);
+      routes.Walk(t.routes);
+    }
+    pieces.WriteAll(file);
+    if (!tracksOnWorkers) {
+      for (std::size_t n = 0; n < tracks.size(); ++n) {
+        writeTrack(n, buffer);
+        if (buffer.Size() >= gcBufferedBytes) buffer.WriteTo(file);
       }
-    } const abandon{waypoints, routes};
-    waypoints.Walk(t.waypoints);
-    routes.Walk(t.routes);
+    }
+  } catch (...) {
+    // Tracks that the workers wrote ahead of the failed record have their new side files
+    // too: every track written so far is accounted for once the workers are done.
+    pieces.Stop();
+    renameSideFiles();
+    throw;
   }
-  pieces.WriteAll(file);
+  pieces.Stop();
+  renameSideFiles();
 
   // The rest on the saving thread, framed into one buffer that goes to the file whenever
   // it holds enough.
-  RecordBuffer_t buffer(out.Info(), out.Folder());
-  auto const written = [&buffer, &file] {
+  auto const flush = [&buffer, &file] {
     if (buffer.Size() >= gcBufferedBytes) buffer.WriteTo(file);
   };
-  for (auto const& entry : t.tracks) {
-    // Changed points go to a file under a new name, also when the write fails later.
-    std::string const before = entry.second.SegmentsGuid();
-    try {
-      buffer.Append('T', [&](doc::Output_t& body) {
-        entry.first.Write(body);
-        entry.second.Write(body);
-      });
-    } catch (...) {
-      t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
-      throw;
-    }
-    t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
-    written();
-  }
   for (auto const& entry : t.jnxOverlays) {
     buffer.Append('J', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
-    written();
+    flush();
   }
   for (auto const& entry : t.groundOverlays) {
     buffer.Append('k', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
-    written();
+    flush();
   }
   for (auto const& entry : t.kmlOverlays) {
     buffer.Append('K', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
-    written();
+    flush();
   }
   for (auto const& entry : t.visits) {
     buffer.Append('C', [&](doc::Output_t& body) {
       body.Stream() << static_cast<long long>(entry.first);
       entry.second.Write(body);
     });
-    written();
+    flush();
   }
   for (auto const& entry : t.vehicles) {
     buffer.Append(static_cast<char>(entry.second->RecordType()), [&](doc::Output_t& body) {
       body.Stream() << static_cast<long long>(entry.first);
       entry.second->Write(body);
     });
-    written();
+    flush();
   }
   if (!t.route0.empty()) buffer.Append('0', [&](doc::Output_t& body) { t.route0.front().Write(body); });
   for (Map_t const& map : t.maps) {
     buffer.Append('L', [&](doc::Output_t& body) { map.Write(body); });
-    written();
+    flush();
   }
   for (Volume_t const& volume : t.volumes) buffer.Append('V', [&](doc::Output_t& body) { volume.Write(body); });
   if (version >= gcFirstExtensionsVersion)

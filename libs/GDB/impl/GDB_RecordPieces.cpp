@@ -60,13 +60,16 @@ RecordPieces_t::RecordPieces_t(std::size_t count, doc::Info_t const& info, std::
   }
 }
 
-RecordPieces_t::~RecordPieces_t() {
+RecordPieces_t::~RecordPieces_t() { Stop(); }
+
+void RecordPieces_t::Stop() {
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mStop = true;
   }
   mClaimable.notify_all();
   for (std::thread& worker : mWorkers) worker.join();
+  mWorkers.clear();
 }
 
 bool RecordPieces_t::MayClaim() const {
@@ -79,17 +82,22 @@ bool RecordPieces_t::MayClaim() const {
 void RecordPieces_t::Work() {
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
+    ++mIdleWorkers;
     mClaimable.wait(lock, [this] { return mStop || MayClaim(); });
+    --mIdleWorkers;
     if (mStop) return;
     std::size_t const index = mNextClaim++;
     Piece_t& piece = mPieces[index];
     piece.state = State_t::Encoding;
+    // One wake-up at a time: a woken worker wakes the next while pieces are left to take,
+    // rather than every worker (and the saving thread's core) at each written piece.
+    if (mIdleWorkers != 0 && MayClaim()) mClaimable.notify_one();
     lock.unlock();
     Encode(index);
     lock.lock();
     piece.state = State_t::Done;
     if (piece.buffer) mAheadBytes += piece.buffer->Size();
-    mFinished.notify_all();
+    if (mWriterWaits) mFinished.notify_one();
   }
 }
 
@@ -105,6 +113,7 @@ void RecordPieces_t::Encode(std::size_t index) {
 
 bool RecordPieces_t::WriteNext(bin::ostream& out) {
   Piece_t* next = nullptr;
+  bool wake = false;
   {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mNextWrite >= mPieces.size()) return false;
@@ -119,14 +128,17 @@ bool RecordPieces_t::WriteNext(bin::ostream& out) {
       lock.lock();
       piece.state = State_t::Done;
     } else {
+      mWriterWaits = true;
       mFinished.wait(lock, [&piece] { return piece.state == State_t::Done; });
+      mWriterWaits = false;
       if (piece.buffer) mAheadBytes -= piece.buffer->Size();
     }
     ++mNextWrite;
     next = &piece;
+    // The window moved on: a waiting worker may take the next piece.
+    wake = mIdleWorkers != 0 && MayClaim();
   }
-  // The window moved on: waiting workers may take the next pieces.
-  mClaimable.notify_all();
+  if (wake) mClaimable.notify_one();
   if (next->buffer) {
     next->buffer->WriteTo(out);
     next->buffer.reset();

@@ -40,6 +40,9 @@ class RecordPieces_t {
   RecordPieces_t(std::size_t count, doc::Info_t const& info, std::wstring const& folder, Encode_t encode);
   // Stops the workers (a piece being encoded is finished first) and joins them.
   ~RecordPieces_t();
+  // The same before the end of the object's life: once it returns, no piece is being
+  // encoded, and none will be but by WriteNext on the calling thread.
+  void Stop();
   RecordPieces_t(RecordPieces_t const&) = delete;
   RecordPieces_t& operator=(RecordPieces_t const&) = delete;
 
@@ -82,6 +85,10 @@ class RecordPieces_t {
   std::size_t mNextWrite = 0;
   // The bytes of the finished pieces not yet written.
   std::size_t mAheadBytes = 0;
+  // Workers waiting for a piece to take, and whether the saving thread waits for one to
+  // finish: wake-ups go only to who waits.
+  std::size_t mIdleWorkers = 0;
+  bool mWriterWaits = false;
   bool mStop = false;
   std::vector<std::thread> mWorkers;
 };
