@@ -1,7 +1,8 @@
-// The waypoint and route records of the current record-file layout: encoded in pieces on
-// several threads and written in the database's order, byte for byte what writing each
-// item in turn gives; an error while encoding an item stops the write at that item's
-// record, and a save that fails so leaves the file it was to replace as it was.
+// The waypoint, route and track records of the current record-file layout: encoded in
+// pieces on several threads and written in the database's order, byte for byte what
+// writing each item in turn gives; tracks written on the workers keep their side files and
+// the database's account of them right; an error while encoding an item stops the write at
+// that item's record, and a save that fails so leaves the file it was to replace as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_Utf.h"
+#include "BIN_Record.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "GDB_Database.h"
@@ -24,8 +26,10 @@
 #include "GDB_RouteWaypoint.h"
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
+#include "GDB_TrackStream.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
+#include "GdbFakeProfileManager.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
 #include "TLX_TestFolder.h"
@@ -175,6 +179,89 @@ TEST(GdbRecordFilePieces, AFailedSaveLeavesTheFileItReplaces) {
   std::size_t files = 0;
   for (auto const& entry : std::filesystem::directory_iterator(folder.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 1u);
+}
+
+Track_t TrackSample(int n) {
+  Track_t track;
+  for (int i = 0; i < 20 + n % 7; ++i) track.push_back(gdb_sample_points::Point(n * 3 + i));
+  track.Description(L"Fahrt " + std::to_wstring(n));
+  return track;
+}
+
+TEST(GdbRecordFilePieces, TracksWrittenOnTheWorkersKeepTheirSideFiles) {
+  // Reading routes asks the activity profiles.
+  gdbtest::FakeProfileManager_t profiles;
+  gdbtest::FakeProfileManager_t::Installed_t installed{profiles};
+  constexpr int kTracks = 300;
+  tlx::test::TempFolder_t folder("gdbpieces");
+  std::wstring const path = base::string::FromUtf8((folder.Path() / "data.gdb").string());
+  std::wstring const side = base::string::FromUtf8(folder.Path().string()) + L"/";
+  Database_t db(Name_t(L"Pieces"), 10);
+  Fill(db, -1, -1);
+  auto const id = [](int n) { return TrackId_t(Name_t(L"Fahrt " + std::to_wstring(n)), TrackType_t::Type_t(0)); };
+  for (int n = 0; n < kTracks; ++n) db.trk_insert(id(n), TrackSample(n));
+  auto const segmentFiles = [&] {
+    std::size_t files = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(folder.Path() / "TrackSegments"))
+      files += entry.is_regular_file();
+    return files;
+  };
+  auto const read = [&] {
+    std::ifstream file(folder.Path() / "data.gdb", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+  };
+  // The first save writes every track's side file from the workers.
+  SaveRecordFile(db, path, DatabaseInfo());
+  EXPECT_EQ(segmentFiles(), static_cast<std::size_t>(kTracks + 1));
+  // Saved again unchanged: the records that writing each item in turn into the folder
+  // gives, after the header.
+  for (int round = 0; round < 3; ++round) {
+    SaveRecordFile(db, path, DatabaseInfo());
+    bin::stringstream expected;
+    expected << DatabaseInfo();
+    {
+      doc::Output_t out(expected, DatabaseInfo(), side);
+      auto const records = [&](char type, auto it, auto end) {
+        for (; it != end; ++it) {
+          bin::record_t record(type);
+          doc::Output_t body(record, out.Info(), out.Folder());
+          (*it).first.Write(body);
+          (*it).second.Write(body);
+          out.Stream() << record;
+        }
+      };
+      records('W', db.wpt_begin(), db.wpt_end());
+      records('R', db.rte_begin(), db.rte_end());
+      records('T', db.trk_begin(), db.trk_end());
+    }
+    Bytes const file = read();
+    ASSERT_GT(file.size(), expected.Buffer().size());
+    EXPECT_TRUE(std::equal(expected.Buffer().begin(), expected.Buffer().end(), file.begin())) << "round " << round;
+    EXPECT_EQ(segmentFiles(), static_cast<std::size_t>(kTracks + 1));
+  }
+  // Every third track changed (no undo record keeps the old points): its points go to a
+  // new side file, the one it replaces is deleted once the new record file is in place,
+  // and the file loads back whole.
+  db.record_to(nullptr);
+  for (int n = 0; n < kTracks; n += 3) {
+    Track_t track = (*db.trk_find(id(n))).second;
+    track.push_back(gdb_sample_points::Point(1000 + n));
+    track.RecalcStats();
+    db.trk_update(id(n), track);
+  }
+  SaveRecordFile(db, path, DatabaseInfo());
+  EXPECT_EQ(segmentFiles(), static_cast<std::size_t>(kTracks + 1));
+  Database_t loaded(Name_t(L"Loaded"), 10);
+  LoadRecordFile(loaded, path);
+  int tracks = 0;
+  for (auto it = loaded.trk_begin(); it != loaded.trk_end(); ++it) ++tracks;
+  ASSERT_EQ(tracks, kTracks + 1);
+  auto const points = [](Track_t const& track) { return Track_t::distance(track.begin(), track.end()); };
+  for (int n = 0; n < kTracks; ++n) {
+    Track_t const& track = (*loaded.trk_find(id(n))).second;
+    ASSERT_EQ(LoadSegments(track), SegmentsLoad_t::Loaded) << n;
+    EXPECT_EQ(points(track), points(TrackSample(n)) + (n % 3 == 0 ? 1 : 0)) << n;
+  }
 }
 
 }  // namespace gdb::recordfilepiecestest
