@@ -67,7 +67,7 @@ constexpr std::size_t gcBufferedBytes = std::size_t{1} << 20;
 
 // Tracks' records are encoded in pieces of this many tracks (a track's record holds its
 // display line, which can be long).
-constexpr std::size_t gcTracksPerPiece = 16;
+constexpr std::size_t gcTracksPerPiece = 8;
 
 std::size_t PieceCount(std::size_t items, std::size_t perPiece = gcItemsPerPiece) {
   return (items + perPiece - 1) / perPiece;
