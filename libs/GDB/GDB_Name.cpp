@@ -22,6 +22,6 @@ void Name_t::Read(doc::Input_t& in) {
   if (in.Stream().good()) Str(text.Str());
 }
 
-void Name_t::Write(doc::Output_t& out) const { String_t(mText).Write(out); }
+void Name_t::Write(doc::Output_t& out) const { String_t::Write(out, mText); }
 
 }  // namespace gdb
