@@ -181,6 +181,37 @@ TEST(GdbRecordFilePieces, AFailedSaveLeavesTheFileItReplaces) {
   EXPECT_EQ(files, 1u);
 }
 
+TEST(GdbRecordFilePieces, AFileOfManyMegabytesHoldsTheRecordsWrittenInTurn) {
+  // Long enough for the disk write of what is written so far to be started several times
+  // while the save goes on (from a worker, while the saving thread writes): after the
+  // header the file holds exactly the records that writing each waypoint in turn gives,
+  // and it loads back whole.
+  constexpr int kMany = 12000;
+  tlx::test::TempFolder_t folder("gdbpieces");
+  std::filesystem::path const file = folder.Path() / "gro\u00df.gdb";
+  Database_t db(Name_t(L"Pieces"), 10);
+  for (int n = 0; n < kMany; ++n) {
+    Waypoint_t waypoint = Sample(n);
+    waypoint.StreetAddress(std::wstring(1000, static_cast<wchar_t>(L'a' + n % 26)) + L" \u00e4");
+    db.wpt_insert(WaypointId_t(Name_t(L"Punkt " + std::to_wstring(n))), waypoint);
+  }
+  bin::stringstream expected;
+  expected << DatabaseInfo();
+  Bytes const records = Expected(db, kMany, 0);
+  expected.write(records.data(), records.size());
+  ASSERT_GT(expected.Buffer().size(), std::size_t{8} << 20);
+  SaveRecordFile(db, base::string::FromUtf8(file.string()), DatabaseInfo());
+  std::ifstream in(file, std::ios::binary);
+  Bytes const saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(saved.size(), expected.Buffer().size());
+  EXPECT_TRUE(std::equal(expected.Buffer().begin(), expected.Buffer().end(), saved.begin()));
+  Database_t loaded(Name_t(L"Loaded"), 10);
+  LoadRecordFile(loaded, base::string::FromUtf8(file.string()));
+  int count = 0;
+  for (auto it = loaded.wpt_begin(); it != loaded.wpt_end(); ++it) ++count;
+  EXPECT_EQ(count, kMany);
+}
+
 Track_t TrackSample(int n) {
   Track_t track;
   for (int i = 0; i < 20 + n % 7; ++i) track.push_back(gdb_sample_points::Point(n * 3 + i));
