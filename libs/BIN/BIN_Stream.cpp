@@ -63,6 +63,24 @@ istream& istream::read(char* dst, unsigned long n) {
 
 ostream& ostream::operator<<(std::wstring const& v) {
   BASE_ASSERT(mEncodeEncoding.IsKnown());
+  std::wstring_view const view(v.c_str());
+  if (IsAsciiCompatible(mEncodeEncoding.Value()) &&
+      std::all_of(view.begin(), view.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+    // 7-bit text, most of what is written: narrowed through a buffer on the stack rather
+    // than a text of its own, the same bytes.
+    char chunk[256];
+    std::size_t used = 0;
+    for (wchar_t c : view) {
+      chunk[used++] = static_cast<char>(c);
+      if (used == sizeof chunk) {
+        BinOutput(chunk, used);
+        used = 0;
+      }
+    }
+    chunk[used++] = '\0';
+    BinOutput(chunk, used);
+    return *this;
+  }
   std::string s = EncodeText(v, mEncodeEncoding.Value());
   BinOutput(s.c_str(), s.size() + 1);
   return *this;

@@ -38,11 +38,11 @@ void Links_t::Read(doc::Input_t& in) {
 void Links_t::Write(doc::Output_t& out) const {
   using namespace gdb_links;
   if (Stores(out, kFirstLinkOnly)) {
-    String_t(mLinks.empty() ? std::wstring() : mLinks.front()).Write(out);
+    String_t::Write(out, mLinks.empty() ? std::wstring() : mLinks.front());
   } else if (Stores(out, kLinkList)) {
     if (mLinks.size() > UINT32_MAX) BASE_THROW(base::except::OutOfRange_t, L"Too many links.");
     out.Stream() << static_cast<uint32_t>(mLinks.size());
-    for (std::wstring const& link : mLinks) String_t(link).Write(out);
+    for (std::wstring const& link : mLinks) String_t::Write(out, link);
   }
 }
 

@@ -48,6 +48,6 @@ void Name_t::Encode(std::vector<unsigned char>& to, unsigned short dataVersion) 
   to.push_back(0);
 }
 
-void Name_t::Write(doc::Output_t& out) const { String_t(mText).Write(out); }
+void Name_t::Write(doc::Output_t& out) const { String_t::Write(out, mText); }
 
 }  // namespace gdb

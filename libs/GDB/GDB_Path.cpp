@@ -100,7 +100,7 @@ void Path_t::Write(doc::Output_t& out) const {
   using namespace gdb_path;
   const unsigned short version = DataVersion(out);
   bin::ostream& s = out.Stream();
-  String_t(mName).Write(out);
+  String_t::Write(out, mName);
   s << static_cast<int32_t>(mType) << mLinkId << mMapId;
   if (version <= kLastByteLinkType) {
     s << static_cast<uint8_t>(mLinkType);

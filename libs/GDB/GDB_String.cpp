@@ -30,9 +30,11 @@ void String_t::Read(doc::Input_t& in) {
   if (in.Stream().good()) mText = std::move(text);
 }
 
-void String_t::Write(doc::Output_t& out) const {
+void String_t::Write(doc::Output_t& out) const { Write(out, mText); }
+
+void String_t::Write(doc::Output_t& out, std::wstring const& text) {
   SetTextEncoding(out);
-  out.Stream() << mText;
+  out.Stream() << text;
 }
 
 void OptionalString_t::Read(doc::Input_t& in) {
@@ -48,7 +50,7 @@ void OptionalString_t::Read(doc::Input_t& in) {
 void OptionalString_t::Write(doc::Output_t& out) const {
   if (mText.IsKnown()) {
     out.Stream() << true;
-    String_t(mText.Value()).Write(out);
+    String_t::Write(out, mText.Value());
     return;
   }
   out.Stream() << false;

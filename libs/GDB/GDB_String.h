@@ -44,6 +44,8 @@ class String_t {
   // The text replaces this one only when it was read whole.
   void Read(doc::Input_t& in);
   void Write(doc::Output_t& out) const;
+  // Writes the text as a String_t holding it would, without the copy.
+  static void Write(doc::Output_t& out, std::wstring const& text);
 
   // Same length and the same code units.
   bool Equal(String_t const& other) const { return mText == other.mText; }

@@ -71,8 +71,15 @@ std::wstring SegmentsFilePath(std::wstring const& folder, std::string const& gui
 }
 
 uint64_t VisiblePointCount(StorageSegments_t const& segments) {
+  // The points that ForEachVisiblePoint visits, counted from the segments' sizes and their
+  // first points alone: a save asks this of every track, whose points are not walked.
   uint64_t count = 0;
-  gdb_track_segments_file::ForEachVisiblePoint(segments, [&](Trackpoint_t const&) { ++count; });
+  bool first = true;
+  for (TrackSegment_t const& segment : segments) {
+    count += segment.size();
+    if (!first && segment.size() != 0 && !segment.begin()->NewSegment) --count;
+    first = false;
+  }
   return count;
 }
 

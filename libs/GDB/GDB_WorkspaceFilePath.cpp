@@ -42,7 +42,9 @@ bool HoldsParentReference(std::wstring const& path) {
 }
 
 void WriteWorkspaceFilePath(std::wstring const& path, doc::Output_t& out) {
-  out.Stream() << (out.Folder().empty() ? path : win::wsp::AbsoluteToRelativePath(path));
+  // An empty path stays empty under every workspace: most items name no file, and the
+  // workspace lookup (its settings read each time) is then skipped.
+  out.Stream() << (out.Folder().empty() || path.empty() ? path : win::wsp::AbsoluteToRelativePath(path));
 }
 
 void WriteOptionalWorkspaceFilePath(glo::Optional_t<std::wstring> const& path, doc::Output_t& out) {

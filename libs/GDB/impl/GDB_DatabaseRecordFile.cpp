@@ -8,6 +8,7 @@
 // dangling route-0 record, a missing end record, a stream error, a body without content)
 // against what the database holds and what the file held before. Only a file that passes
 // is applied, record by record in file order; applying cannot be refused.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -27,6 +28,7 @@
 #include "GDB_DocInfo.h"
 #include "GDB_Export100to143.h"
 #include "GDB_Import100to143.h"
+#include "GDB_RecordPieces.h"
 #include "GDB_RecordWriter.h"
 #include "GDB_GeocacheData.h"
 #include "GDB_Thumbnail.h"
@@ -52,6 +54,50 @@ constexpr int gcPhotoType = 14;
 constexpr unsigned short gcPlainWaypointSymbol = 18;
 
 unsigned short DataVersion(doc::Info_t const& info) { return info.DataVersion().Version().Value(); }
+
+// Waypoints' and routes' records are encoded in pieces of this many items, each on one of
+// the record pieces' threads.
+constexpr std::size_t gcItemsPerPiece = 256;
+// The records written by the saving thread itself go to the file in writes of about this
+// size.
+constexpr std::size_t gcBufferedBytes = std::size_t{1} << 20;
+
+// Tracks' records are encoded in pieces of this many tracks (a track's record holds its
+// display line, which can be long).
+constexpr std::size_t gcTracksPerPiece = 8;
+
+// Whether writing the track to a document of the folder loads its points from a side file
+// first (they lie in another folder's file, or the document carries them inline). Such a
+// load may report a loss to the installed reporter, on the thread that loads.
+bool WriteLoadsPoints(Track_t const& track, std::wstring const& folder) {
+  if (!track.SegmentsNotLoaded()) return false;
+  if (folder.empty()) return true;
+  std::wstring const target = SegmentsFilePath(folder, track.SegmentsGuid());
+  return target.empty() || target != track.SegmentsPath();
+}
+
+// Adds the table's items to the record pieces in pieces of gcItemsPerPiece, each written
+// as records of the type, while the saving thread walks the table (node by node: the walk
+// itself is a good part of the cost), so that the workers encode the first pieces while it
+// walks on.
+template <class Table>
+void AddPieces(RecordPieces_t& pieces, Table const& table, char type) {
+  auto it = table.begin();
+  auto const end = table.end();
+  while (it != end) {
+    auto const first = it;
+    for (std::size_t n = 0; n < gcItemsPerPiece && it != end; ++n) ++it;
+    pieces.Add([first, last = it, type](RecordBuffer_t& buffer) {
+      for (auto item = first; item != last; ++item) {
+        auto const& entry = *item;
+        buffer.Append(type, [&entry](doc::Output_t& body) {
+          entry.first.Write(body);
+          entry.second.Write(body);
+        });
+      }
+    });
+  }
+}
 
 struct WptRecord_t {
   WaypointId_t key;
@@ -162,68 +208,124 @@ void Database_t::write(doc::Output_t& out) const {
     win::EnsureValidPath(LogsFolder(out.Folder()));
     win::EnsureValidPath(SegmentsFolder(out.Folder()));
   }
-  for (auto const& entry : t.waypoints) {
-    WriteRecord(out, 'W', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
+  bin::ostream& file = out.Stream();
+  // The tracks in file order. Writing a track settles its own side file and summary and
+  // changes nothing else, so tracks are encoded on the workers too, unless one would load
+  // its points first (a save into another folder, or a document without one): such a load
+  // reports on the thread that loads, so then every track is written by the saving
+  // thread.
+  using TrackIt_t = decltype(t.tracks.begin());
+  std::vector<TrackIt_t> tracks;
+  tracks.reserve(t.tracks.size());
+  bool tracksOnWorkers = true;
+  for (auto it = t.tracks.begin(); it != t.tracks.end(); ++it) {
+    tracks.push_back(it);
+    if (tracksOnWorkers && WriteLoadsPoints(it->second, out.Folder())) tracksOnWorkers = false;
   }
-  for (auto const& entry : t.routes) {
-    WriteRecord(out, 'R', [&](doc::Output_t& body) {
-      entry.first.Write(body);
-      entry.second.Write(body);
-    });
-  }
-  for (auto const& entry : t.tracks) {
+  // The side-file name each track had before its record was written (set by whichever
+  // thread writes it), for the database's table of side-file names, which the saving
+  // thread brings up to date once no track is being written.
+  std::vector<std::string> before(tracks.size());
+  std::vector<char> written(tracks.size(), 0);
+  auto const writeTrack = [&](std::size_t n, RecordBuffer_t& buffer) {
+    Track_t const& track = tracks[n]->second;
+    before[n] = track.SegmentsGuid();
     // Changed points go to a file under a new name, also when the write fails later.
-    std::string const before = entry.second.SegmentsGuid();
-    try {
-      WriteRecord(out, 'T', [&](doc::Output_t& body) {
-        entry.first.Write(body);
-        entry.second.Write(body);
-      });
-    } catch (...) {
-      t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
-      throw;
+    written[n] = 1;
+    buffer.Append('T', [&](doc::Output_t& body) {
+      tracks[n]->first.Write(body);
+      track.Write(body);
+    });
+  };
+  auto const renameSideFiles = [&] {
+    for (std::size_t n = 0; n < tracks.size(); ++n) {
+      if (written[n]) t.sideFileNames.SegmentsRenamed(before[n], tracks[n]->second.SegmentsGuid());
     }
-    t.sideFileNames.SegmentsRenamed(before, entry.second.SegmentsGuid());
+  };
+
+  // The waypoints' and routes' records (and the tracks') are encoded in pieces on worker
+  // threads, while the saving thread walks the tables for the pieces and then writes the
+  // finished pieces in file order.
+  RecordPieces_t pieces(out.Info(), out.Folder());
+  RecordBuffer_t buffer(out.Info(), out.Folder());
+  try {
+    AddPieces(pieces, t.waypoints, 'W');
+    AddPieces(pieces, t.routes, 'R');
+    if (tracksOnWorkers) {
+      for (std::size_t first = 0; first < tracks.size(); first += gcTracksPerPiece) {
+        pieces.Add([&writeTrack, first, end = std::min(tracks.size(), first + gcTracksPerPiece)](
+                       RecordBuffer_t& into) {
+          for (std::size_t n = first; n < end; ++n) writeTrack(n, into);
+        });
+      }
+    }
+    pieces.WriteAll(file);
+    if (!tracksOnWorkers) {
+      for (std::size_t n = 0; n < tracks.size(); ++n) {
+        writeTrack(n, buffer);
+        if (buffer.Size() >= gcBufferedBytes) buffer.WriteTo(file);
+      }
+    }
+  } catch (...) {
+    // Tracks that the workers wrote ahead of the failed record have their new side files
+    // too: every track written so far is accounted for once the workers are done.
+    pieces.Stop();
+    renameSideFiles();
+    throw;
   }
+  pieces.Stop();
+  renameSideFiles();
+
+  // The rest on the saving thread, framed into one buffer that goes to the file whenever
+  // it holds enough.
+  auto const flush = [&buffer, &file] {
+    if (buffer.Size() >= gcBufferedBytes) buffer.WriteTo(file);
+  };
   for (auto const& entry : t.jnxOverlays) {
-    WriteRecord(out, 'J', [&](doc::Output_t& body) {
+    buffer.Append('J', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
+    flush();
   }
   for (auto const& entry : t.groundOverlays) {
-    WriteRecord(out, 'k', [&](doc::Output_t& body) {
+    buffer.Append('k', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
+    flush();
   }
   for (auto const& entry : t.kmlOverlays) {
-    WriteRecord(out, 'K', [&](doc::Output_t& body) {
+    buffer.Append('K', [&](doc::Output_t& body) {
       entry.first.Write(body);
       entry.second.Write(body);
     });
+    flush();
   }
   for (auto const& entry : t.visits) {
-    WriteRecord(out, 'C', [&](doc::Output_t& body) {
+    buffer.Append('C', [&](doc::Output_t& body) {
       body.Stream() << static_cast<long long>(entry.first);
       entry.second.Write(body);
     });
+    flush();
   }
   for (auto const& entry : t.vehicles) {
-    WriteRecord(out, static_cast<char>(entry.second->RecordType()), [&](doc::Output_t& body) {
+    buffer.Append(static_cast<char>(entry.second->RecordType()), [&](doc::Output_t& body) {
       body.Stream() << static_cast<long long>(entry.first);
       entry.second->Write(body);
     });
+    flush();
   }
-  if (!t.route0.empty()) WriteRecord(out, '0', [&](doc::Output_t& body) { t.route0.front().Write(body); });
-  for (Map_t const& map : t.maps) WriteRecord(out, 'L', [&](doc::Output_t& body) { map.Write(body); });
-  for (Volume_t const& volume : t.volumes) WriteRecord(out, 'V', [&](doc::Output_t& body) { volume.Write(body); });
+  if (!t.route0.empty()) buffer.Append('0', [&](doc::Output_t& body) { t.route0.front().Write(body); });
+  for (Map_t const& map : t.maps) {
+    buffer.Append('L', [&](doc::Output_t& body) { map.Write(body); });
+    flush();
+  }
+  for (Volume_t const& volume : t.volumes) buffer.Append('V', [&](doc::Output_t& body) { volume.Write(body); });
   if (version >= gcFirstExtensionsVersion)
-    WriteRecord(out, 'E', [&](doc::Output_t& body) { t.extensions.Write(body); });
-  WriteRecord(out, 'X', [](doc::Output_t& body) { body.Stream() << std::string(gcEndText); });
+    buffer.Append('E', [&](doc::Output_t& body) { t.extensions.Write(body); });
+  buffer.Append('X', [](doc::Output_t& body) { body.Stream() << std::string(gcEndText); });
+  buffer.WriteTo(file);
 }
 
 void Database_t::ReadOldLayout(doc::Input_t& in) {
