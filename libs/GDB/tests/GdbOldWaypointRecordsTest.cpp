@@ -22,6 +22,7 @@
 #include "GDB_TrackId.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
+#include "GdbManyWaypoints.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
 
@@ -29,23 +30,11 @@ namespace gdb::oldwaypointrecordstest {
 
 using Bytes = std::vector<unsigned char>;
 
-// Enough waypoints for the table to be filled and written in several pieces, with names
-// whose upper-cased order differs from their numbers' and texts beyond ASCII.
+// Enough waypoints for the table to be filled and written in several pieces.
 constexpr int kWaypoints = 3000;
 
-WaypointId_t Key(int n) {
-  std::wstring name = (n % 2 ? L"punkt " : L"Punkt ") + std::to_wstring((n * 7919) % 10007);
-  if (n % 5 == 0) name += L" \u00e4";
-  return WaypointId_t(Name_t(name));
-}
-
-Waypoint_t Sample(int n) {
-  Waypoint_t waypoint(geo::Position_t(45 * 11930465 + n * 1001, 7 * 11930465 - n * 997));
-  waypoint.Description(L"Weg " + std::to_wstring(n) + L" \u00fcber die Br\u00fccke");
-  if (n % 3 == 0) waypoint.CreationTime(glo::Time_t(1600000000L + n));
-  if (n % 4 == 0) waypoint.City(L"M\u00fcnchen");
-  return waypoint;
-}
+using gdb_many_waypoints::Key;
+using gdb_many_waypoints::Sample;
 
 void Fill(Database_t& db, int bad) {
   for (int n = 0; n < kWaypoints; ++n) {

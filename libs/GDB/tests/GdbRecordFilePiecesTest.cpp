@@ -30,6 +30,7 @@
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
 #include "GdbFakeProfileManager.h"
+#include "GdbManyWaypoints.h"
 #include "GdbOldRecordSamples.h"
 #include "GdbSamplePoints.h"
 #include "TLX_TestFolder.h"
@@ -39,24 +40,12 @@ namespace gdb::recordfilepiecestest {
 using Bytes = std::vector<unsigned char>;
 constexpr unsigned short kVersion = gcCurrentDataVersion;
 
-// Enough items for many pieces of each kind, with names whose upper-cased order differs
-// from their numbers' and texts beyond ASCII.
+// Enough items for many pieces of each kind.
 constexpr int kWaypoints = 3000;
 constexpr int kRoutes = 700;
 
-WaypointId_t Key(int n) {
-  std::wstring name = (n % 2 ? L"punkt " : L"Punkt ") + std::to_wstring((n * 7919) % 10007);
-  if (n % 5 == 0) name += L" \u00e4";
-  return WaypointId_t(Name_t(name));
-}
-
-Waypoint_t Sample(int n) {
-  Waypoint_t waypoint(geo::Position_t(45 * 11930465 + n * 1001, 7 * 11930465 - n * 997));
-  waypoint.Description(L"Weg " + std::to_wstring(n) + L" \u00fcber die Br\u00fccke");
-  if (n % 3 == 0) waypoint.CreationTime(glo::Time_t(1600000000L + n));
-  if (n % 4 == 0) waypoint.City(L"M\u00fcnchen");
-  return waypoint;
-}
+using gdb_many_waypoints::Key;
+using gdb_many_waypoints::Sample;
 
 RouteId_t RouteKey(int r) { return RouteId_t(Name_t(L"Route " + std::to_wstring((r * 389) % 1009))); }
 
