@@ -18,6 +18,7 @@
 
 #include "BASE_Exception.h"
 #include "BIN_Record.h"
+#include "BIN_Stream.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Info.h"
@@ -607,10 +608,6 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
     if (used != 0) out.Stream().write(chunk.data(), used);
     used = 0;
   };
-  auto put32 = [](unsigned char* to, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) *to++ = static_cast<unsigned char>(value >> shift);
-    return to;
-  };
   auto pairs = [&](char type, auto const& table, Encoded_t const& encoded) {
     table.ForEachListKey([&](int list, auto id) {
       auto const& span = encoded.spans[id];
@@ -620,10 +617,10 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
         if (chunk.size() < size) chunk.resize(size);
       }
       unsigned char* to = chunk.data() + used;
-      to = put32(to, static_cast<std::uint32_t>(4 + span.second));
-      *to++ = static_cast<unsigned char>(type);
-      to = put32(to, static_cast<std::uint32_t>(list));
-      if (span.second != 0) std::memcpy(to, encoded.bytes.data() + span.first, span.second);
+      bin::detail::ToLittleEndian(static_cast<std::uint32_t>(4 + span.second), to);
+      to[4] = static_cast<unsigned char>(type);
+      bin::detail::ToLittleEndian(static_cast<std::int32_t>(list), to + 5);
+      if (span.second != 0) std::memcpy(to + 9, encoded.bytes.data() + span.first, span.second);
       used += size;
     });
   };
@@ -714,10 +711,6 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     data = copied;
   }
   bin::stringstream single;
-  auto le32 = [](unsigned char const* from) {
-    return static_cast<std::uint32_t>(from[0]) | static_cast<std::uint32_t>(from[1]) << 8 |
-           static_cast<std::uint32_t>(from[2]) << 16 | static_cast<std::uint32_t>(from[3]) << 24;
-  };
   // Whether the list exists; pairs come by list, so the last answer is kept until the
   // next list record.
   int lastList = 0;
@@ -762,7 +755,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     }
     // A payload without room for its list id fails the read, as the stream does.
     if (length < 4) BASE_THROW(gdb::BadStream_t);
-    int const list = static_cast<std::int32_t>(le32(payload));
+    int const list = bin::detail::FromLittleEndian<std::int32_t>(payload);
     std::span<unsigned char const> const key(payload + 4, length - 4);
     switch (type) {
       case kRouteRecord: decodedPair(tables.rte, gdb::RouteId_t(), type, list, key); break;
@@ -775,7 +768,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   };
   std::size_t at = 0;
   while (data.size() - at >= 4) {
-    std::size_t const length = le32(data.data() + at);
+    std::size_t const length = bin::detail::FromLittleEndian<std::uint32_t>(data.data() + at);
     // A record cut after its length field fails the read.
     if (data.size() - at < 5 || data.size() - at - 5 < length) BASE_THROW(gdb::BadStream_t);
     char const type = static_cast<char>(data[at + 4]);
