@@ -11,6 +11,7 @@
 #include "DOC_Document.h"
 #include "FND_AtomicFile.h"
 #include "GDB_DocInfo.h"
+#include "GDB_Track.h"
 #include "GDB_TrackLine.h"
 #include "GDB_Versioned.h"
 #include "WIN_FileOps.h"
@@ -32,12 +33,10 @@ bool IsHexDigitOrHyphen(char c) {
 // segment after the first (its first point, NewSegment clear) is skipped.
 template <class F>
 void ForEachVisiblePoint(StorageSegments_t const& segments, F&& f) {
-  bool first = true;
-  for (TrackSegment_t const& segment : segments) {
-    auto it = segment.begin();
-    if (!first && it != segment.end() && !it->NewSegment) ++it;
-    for (; it != segment.end(); ++it) f(*it);
-    first = false;
+  for (auto segment = segments.begin(); segment != segments.end(); ++segment) {
+    auto it = segment->begin();
+    if (Track_t::IsOverlapLed(segments, segment)) ++it;
+    for (; it != segment->end(); ++it) f(*it);
   }
 }
 
@@ -74,11 +73,9 @@ uint64_t VisiblePointCount(StorageSegments_t const& segments) {
   // The points that ForEachVisiblePoint visits, counted from the segments' sizes and their
   // first points alone: a save asks this of every track, whose points are not walked.
   uint64_t count = 0;
-  bool first = true;
-  for (TrackSegment_t const& segment : segments) {
-    count += segment.size();
-    if (!first && segment.size() != 0 && !segment.begin()->NewSegment) --count;
-    first = false;
+  for (auto segment = segments.begin(); segment != segments.end(); ++segment) {
+    count += segment->size();
+    if (Track_t::IsOverlapLed(segments, segment)) --count;
   }
   return count;
 }
