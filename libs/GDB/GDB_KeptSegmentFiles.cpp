@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "WIN_FileOps.h"
 #include "WIN_SystemInfo.h"
@@ -21,7 +22,34 @@ bool IsDirectlyInAny(std::wstring const& path, std::vector<std::wstring> const& 
                      [&path](std::wstring const& folder) { return IsDirectlyIn(path, folder); });
 }
 
+// The length of the prefix that every path shares.
+std::size_t CommonPrefix(std::vector<std::wstring> const& paths) {
+  if (paths.empty()) return 0;
+  std::wstring const& first = paths.front();
+  std::size_t common = first.size();
+  for (std::wstring const& path : paths) {
+    // Most paths share the whole prefix found so far: one comparison tells.
+    if (path.size() >= common && path.compare(0, common, first, 0, common) == 0) continue;
+    std::size_t const limit = std::min(common, path.size());
+    std::size_t n = 0;
+    while (n < limit && path[n] == first[n]) ++n;
+    common = n;
+    if (common == 0) break;
+  }
+  return common;
+}
+
 }  // namespace gdb_kept_segment_files
+
+void SortUniquePaths(std::vector<std::wstring>& paths) {
+  // Every path starts with the same `common` characters, so comparing the rest orders
+  // them as comparing the whole paths does.
+  std::size_t const common = gdb_kept_segment_files::CommonPrefix(paths);
+  std::sort(paths.begin(), paths.end(), [common](std::wstring const& a, std::wstring const& b) {
+    return a.compare(common, std::wstring::npos, b, common, std::wstring::npos) < 0;
+  });
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+}
 
 void KeptSegmentFiles_t::Hold(std::wstring const& path) {
   if (!path.empty()) ++mHolders[path];
@@ -43,8 +71,7 @@ void KeptSegmentFiles_t::Release(std::wstring const& path) {
 }
 
 void KeptSegmentFiles_t::Protect(std::vector<std::wstring> paths) {
-  std::sort(paths.begin(), paths.end());
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  SortUniquePaths(paths);
   mProtected = std::move(paths);
 }
 
@@ -58,10 +85,11 @@ std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::vector<std::wstring> co
   auto const isNamed = [&named](std::wstring const& path) {
     return std::binary_search(named.begin(), named.end(), path);
   };
-  std::vector<std::wstring> keep = named;
-  for (auto const& held : mHolders) {
-    keep.push_back(held.first);
-    if (!isNamed(held.first) && IsDirectlyInAny(held.first, folders)) mReleased.insert(held.first);
+  std::vector<std::wstring> held;
+  held.reserve(mHolders.size());
+  for (auto const& holder : mHolders) {
+    held.push_back(holder.first);
+    if (!isNamed(holder.first) && IsDirectlyInAny(holder.first, folders)) mReleased.insert(holder.first);
   }
   // A superseded file of a saved folder is settled by this save: the records name it
   // again, or it is released.
@@ -73,8 +101,17 @@ std::vector<std::wstring> KeptSegmentFiles_t::Saved(std::vector<std::wstring> co
     if (!isNamed(*superseded)) mReleased.insert(*superseded);
     superseded = mSuperseded.erase(superseded);
   }
-  keep.insert(keep.end(), mProtected.begin(), mProtected.end());
-  std::sort(keep.begin(), keep.end());
+  // `named` and the protected files are sorted already: the three sets are merged rather
+  // than sorted again as one.
+  std::vector<std::wstring> keep;
+  keep.reserve(named.size() + mProtected.size() + held.size());
+  std::set_union(named.begin(), named.end(), mProtected.begin(), mProtected.end(), std::back_inserter(keep));
+  if (!held.empty()) {
+    SortUniquePaths(held);
+    auto const middle = static_cast<std::ptrdiff_t>(keep.size());
+    std::move(held.begin(), held.end(), std::back_inserter(keep));
+    std::inplace_merge(keep.begin(), keep.begin() + middle, keep.end());
+  }
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
 
   std::vector<std::wstring> const released(mReleased.begin(), mReleased.end());

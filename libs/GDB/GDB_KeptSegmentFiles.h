@@ -29,6 +29,11 @@
 
 namespace gdb {
 
+// Sorts the paths (as std::wstring's operator< orders them) and drops repeated ones. The
+// side files of a database share a long folder prefix; it is compared once, not in every
+// comparison of the sort.
+void SortUniquePaths(std::vector<std::wstring>& paths);
+
 class KeptSegmentFiles_t {
  public:
   // A kept record names the file; each Hold is matched by one Unhold.

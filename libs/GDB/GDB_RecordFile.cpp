@@ -90,17 +90,19 @@ void WriteRecordFileTemporary(Database_t const& database, std::wstring const& pa
 
 std::vector<std::wstring> NamedSideFiles(Database_t const& database) {
   std::vector<std::wstring> named;
-  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
+  // The end iterators are made once: each is an object of its own on the heap.
+  auto const trkEnd = database.trk_end();
+  for (auto it = database.trk_begin(); it != trkEnd; ++it) {
     if (!(*it).second.SegmentsPath().empty()) named.push_back((*it).second.SegmentsPath());
   }
-  for (auto it = database.wpt_begin(); it != database.wpt_end(); ++it) {
+  auto const wptEnd = database.wpt_end();
+  for (auto it = database.wpt_begin(); it != wptEnd; ++it) {
     Waypoint_t const& waypoint = (*it).second;
     if (!waypoint.Thumbnail().SideFilePath().empty()) named.push_back(waypoint.Thumbnail().SideFilePath());
     if (waypoint.GeocacheData().IsKnown() && !waypoint.GeocacheData().Value().LogsPath().empty())
       named.push_back(waypoint.GeocacheData().Value().LogsPath());
   }
-  std::sort(named.begin(), named.end());
-  named.erase(std::unique(named.begin(), named.end()), named.end());
+  SortUniquePaths(named);
   return named;
 }
 
@@ -115,15 +117,16 @@ void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& pa
   std::vector<std::wstring> folders;
   if (!folder.empty()) folders = {SegmentsFolder(folder), ThumbnailFolder(folder), LogsFolder(folder)};
   KeptSegmentFiles_t& files = *database.KeptSegmentFiles();
+  auto const trkEnd = database.trk_end();
   // A replaced points file that the backup names is released rather than forgotten, so it
   // goes once no protection lists it.
-  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
+  for (auto it = database.trk_begin(); it != trkEnd; ++it) {
     for (std::wstring const& superseded : (*it).second.SupersededSegments()) {
       if (files.IsProtected(superseded)) files.Release(superseded);
     }
   }
   std::vector<std::wstring> const keep = files.Saved(folders, named);
-  for (auto it = database.trk_begin(); it != database.trk_end(); ++it) {
+  for (auto it = database.trk_begin(); it != trkEnd; ++it) {
     try {
       (*it).second.DropSupersededSegments(keep);
     } catch (base::file::Exception_t const& e) {

@@ -6,10 +6,12 @@
 // names it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -606,6 +608,73 @@ TEST_F(GdbWaypointSideFiles, DiscardingAnEraseSparesFilesAnUndoRecordNames) {
   SaveRecordFile(db, Path(), DatabaseInfo());
   EXPECT_FALSE(fs::exists(base::string::ToUtf8(thumbnail)));
   EXPECT_FALSE(fs::exists(base::string::ToUtf8(logs)));
+}
+
+// The save's lists of side files are sorted with their shared folder prefix compared
+// once: the order and the dropped repeats must be those of a plain sort of the whole texts.
+TEST(GdbSideFileLists, SortedAsWholeTextsAreSorted) {
+  std::wstring const folder = L"/home/ü/Database/2.5/TrackSegments/";
+  std::vector<std::vector<std::wstring>> const cases = {
+      {},
+      {L""},
+      {L"", L"", L"a"},
+      {folder + L"B", folder + L"A", folder + L"B", folder + L"AB", folder + L"A"},
+      // One path is the whole shared prefix of the others.
+      {folder + L"X", folder, folder + L"x", folder},
+      // The shared prefix ends inside the folder names.
+      {L"/a/Thumbnails/1", L"/a/TrackSegments/2", L"/a/TrackSegments/1", L"/a/GeocacheLogs/3"},
+      // No shared prefix at all; wide characters past Latin-1.
+      {L"b", L"a", L"\u20AC", L"ab", L"a", L"\u00FC"},
+  };
+  std::mt19937 random(7);
+  std::vector<std::vector<std::wstring>> all = cases;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::wstring> paths;
+    std::uniform_int_distribution<int> count(0, 60), length(0, 4), letter(0, 2);
+    int const n = count(random);
+    for (int i = 0; i < n; ++i) {
+      std::wstring tail;
+      for (int k = length(random); k > 0; --k) tail += static_cast<wchar_t>(L'a' + letter(random));
+      paths.push_back((round % 2 == 0 ? folder : std::wstring(L"/x/")) + tail);
+    }
+    all.push_back(paths);
+  }
+  for (auto const& paths : all) {
+    std::vector<std::wstring> expected = paths;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    std::vector<std::wstring> sorted = paths;
+    SortUniquePaths(sorted);
+    EXPECT_EQ(sorted, expected);
+  }
+}
+
+// A save's kept files: what the records name, what kept records hold and what a kept copy
+// of the record file names, sorted and each once, whichever of them overlap.
+TEST(GdbSideFileLists, ASaveKeepsTheNamedTheHeldAndTheProtectedFilesSortedOnce) {
+  struct Case_t {
+    std::vector<std::wstring> named, held, protectedFiles;
+  };
+  std::vector<Case_t> const cases = {
+      {{}, {}, {}},
+      {{L"/f/b", L"/f/d"}, {}, {}},
+      {{}, {L"/f/c", L"/f/a"}, {}},
+      {{}, {}, {L"/f/z", L"/f/a"}},
+      {{L"/f/b", L"/f/d"}, {L"/f/d", L"/f/a", L"/f/e"}, {L"/f/a", L"/f/b", L"/f/c"}},
+      {{L"/f/a"}, {L"/f/a"}, {L"/f/a"}},
+  };
+  for (auto const& c : cases) {
+    KeptSegmentFiles_t files;
+    for (auto const& path : c.held) files.Hold(path);
+    files.Protect(c.protectedFiles);
+    std::vector<std::wstring> expected = c.named;
+    expected.insert(expected.end(), c.held.begin(), c.held.end());
+    expected.insert(expected.end(), c.protectedFiles.begin(), c.protectedFiles.end());
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    // No saved folder: nothing is released or deleted, only the kept list is made.
+    EXPECT_EQ(files.Saved({}, c.named), expected);
+  }
 }
 
 }  // namespace gdb::databasesidefilestest
