@@ -12,6 +12,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "BASE_Exception.h"
@@ -203,6 +205,17 @@ void ReplaceWithCopy(std::wstring const& source, std::wstring const& target) {
   Rename(temporary, target);
 }
 
+// A thread joined when it goes out of scope, also when an error leaves the scope.
+struct JoinedThread_t {
+  explicit JoinedThread_t(std::thread started) : thread(std::move(started)) {}
+  JoinedThread_t(JoinedThread_t const&) = delete;
+  JoinedThread_t& operator=(JoinedThread_t const&) = delete;
+  ~JoinedThread_t() {
+    if (thread.joinable()) thread.join();
+  }
+  std::thread thread;
+};
+
 // The marker of a save: one line per file, "<temporary> <main> <backup> <rotate>", names
 // relative to the version folder.
 struct Pending_t {
@@ -217,12 +230,19 @@ bool KnownPending(Pending_t const& p) {
          (p.temporary == scGfiSavingName && p.main == gcFolderDataName && p.backup == scListDataBakName);
 }
 
-void WriteMarker(std::wstring const& folder, std::vector<Pending_t> const& pending) {
+// The marker is written in two steps: its text to a temporary of its own, flushed (which
+// may happen while the files it names are still being written: under that name it is not
+// a marker), then, once the files it names are on disk, renamed to the marker's name and
+// made durable by a folder flush before any replacement is made.
+void WriteMarkerTemporary(std::wstring const& folder, std::vector<Pending_t> const& pending) {
   std::string text;
   for (auto const& p : pending) {
     text += Narrow(p.temporary) + " " + Narrow(p.main) + " " + Narrow(p.backup) + " " + (p.rotate ? "1" : "0") + "\n";
   }
   WriteSynced(folder + scPendingName + L".saving", std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+void CommitMarker(std::wstring const& folder) {
   Rename(folder + scPendingName + L".saving", folder + scPendingName);
   SyncFolder(folder);
 }
@@ -744,26 +764,67 @@ void AppDatabase_t::SaveFiles(bool geodata, bool collection) {
   FinishPendingSave(folder);
   SetAsideRejectedFiles();
   std::vector<Pending_t> pending;
-  try {
-    if (geodata) {
-      gdb::WriteRecordFileTemporary(GeoDatabase(), GdbFilePath(), folder + scGdbSavingName, gdb::DatabaseInfo());
-      pending.push_back({scGdbSavingName, gcAllDataName, scAllDataBakName, mGdbLoaded});
+  if (geodata) pending.push_back({scGdbSavingName, gcAllDataName, scAllDataBakName, mGdbLoaded});
+  if (collection) pending.push_back({scGfiSavingName, gcFolderDataName, scListDataBakName, mGfiLoaded});
+  // The collection file is encoded from the collection's own tables alone (bringing its
+  // stale list-key tables up to date on the way) and written to its temporary; the record
+  // file's writer reads the geodata database alone and touches nothing of the collection.
+  // When both are saved, the collection file and the marker's temporary are written on a
+  // thread of their own while this thread writes the record file, so their encoding and
+  // flushes overlap the record file's. The thread is joined, and both temporaries are on
+  // disk, before the marker takes its name.
+  std::wstring const gdbPath = GdbFilePath();
+  std::wstring const gfiPath = GfiFilePath();
+  doc::Info_t const& gfiInfo = ListInfo();
+  auto writeCollection = [this, &folder, &gfiPath, &gfiInfo] {
+    bin::stringstream stream;
+    stream << gfiInfo;
+    {
+      doc::Output_t out(stream, gfiInfo, folder);
+      WriteListTablesToStream(out);
     }
-    if (collection) {
-      bin::stringstream stream;
-      stream << ListInfo();
+    if (!stream.good()) throw base::file::Exception_t(__FILE__, __LINE__, L"cannot write the file", gfiPath);
+    WriteSynced(folder + scGfiSavingName, stream.Buffer());
+  };
+  // The marker's temporary is written after the collection file, on the same thread.
+  auto writeCollectionAndMarker = [&writeCollection, &folder, &pending] {
+    writeCollection();
+    WriteMarkerTemporary(folder, pending);
+  };
+  try {
+    if (geodata && collection) {
+      std::exception_ptr collectionError;
+      auto task = [&writeCollectionAndMarker, &collectionError] {
+        try {
+          writeCollectionAndMarker();
+        } catch (...) {
+          collectionError = std::current_exception();
+        }
+      };
       {
-        doc::Output_t out(stream, ListInfo(), folder);
-        WriteListTablesToStream(out);
+        std::thread started;
+        try {
+          started = std::thread(task);
+        } catch (std::system_error const&) {
+          // No thread to be had: the collection file is written here, first.
+          task();
+        }
+        JoinedThread_t writer(std::move(started));
+        gdb::WriteRecordFileTemporary(GeoDatabase(), gdbPath, folder + scGdbSavingName, gdb::DatabaseInfo());
       }
-      if (!stream.good()) throw base::file::Exception_t(__FILE__, __LINE__, L"cannot write the file", GfiFilePath());
-      WriteSynced(folder + scGfiSavingName, stream.Buffer());
-      pending.push_back({scGfiSavingName, gcFolderDataName, scListDataBakName, mGfiLoaded});
+      if (collectionError) std::rethrow_exception(collectionError);
+    } else if (geodata) {
+      gdb::WriteRecordFileTemporary(GeoDatabase(), gdbPath, folder + scGdbSavingName, gdb::DatabaseInfo());
+      WriteMarkerTemporary(folder, pending);
+    } else if (collection) {
+      writeCollectionAndMarker();
     }
     store_detail::Stage("written");
-    WriteMarker(folder, pending);
+    CommitMarker(folder);
   } catch (...) {
-    for (auto const& name : {scGdbSavingName, scGfiSavingName}) ::unlink(Narrow(folder + name).c_str());
+    for (auto const& name : {scGdbSavingName, scGfiSavingName, scPendingName + L".saving"}) {
+      ::unlink(Narrow(folder + name).c_str());
+    }
     throw;
   }
   store_detail::Stage("marked");
@@ -780,7 +841,7 @@ void AppDatabase_t::SaveFiles(bool geodata, bool collection) {
   // saves of the run replace the main files only.
   if (geodata) mGdbLoaded = false;
   if (collection) mGfiLoaded = false;
-  if (geodata) gdb::ReleaseReplacedSideFiles(GeoDatabase(), GdbFilePath());
+  if (geodata) gdb::ReleaseReplacedSideFiles(GeoDatabase(), gdbPath);
 }
 
 void AppDatabase_t::SaveDatabase() { SaveFiles(true, false); }
