@@ -107,12 +107,16 @@ std::vector<std::wstring> NamedSideFiles(Database_t const& database) {
 }
 
 void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path) {
+  ReleaseReplacedSideFiles(database, path, NamedSideFiles(database));
+}
+
+void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path,
+                              std::vector<std::wstring> const& named) {
   // The new file names the new side files only now: the ones it replaced can go, except
   // one that a record of the new file or a record kept for undo names (that one goes once
   // no kept record names it), or one that a kept copy of the record file names (the
   // backup: that one stays while it is protected). The save itself has succeeded; a side
   // file that cannot be deleted stays listed and goes with the next save.
-  std::vector<std::wstring> const named = NamedSideFiles(database);
   std::wstring const folder = gdb_record_file::FolderOf(path);
   std::vector<std::wstring> folders;
   if (!folder.empty()) folders = {SegmentsFolder(folder), ThumbnailFolder(folder), LogsFolder(folder)};

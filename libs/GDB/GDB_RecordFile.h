@@ -39,6 +39,10 @@ void SaveRecordFile(Database_t const& database, std::wstring const& path, doc::I
 void WriteRecordFileTemporary(Database_t const& database, std::wstring const& path, std::wstring const& temporary,
                               doc::Info_t const& info);
 void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path);
+// The same with `named`, what NamedSideFiles gives for the database as it was written
+// (taken by a caller that reads it while the replacement is being made).
+void ReleaseReplacedSideFiles(Database_t const& database, std::wstring const& path,
+                              std::vector<std::wstring> const& named);
 
 // The side files (track points, waypoint thumbnails, geocache logs) that the records of
 // the database name, sorted and each once. A caller that keeps a copy of a record file

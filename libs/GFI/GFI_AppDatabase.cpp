@@ -791,6 +791,27 @@ void AppDatabase_t::SaveFiles(bool geodata, bool collection) {
     writeCollection();
     WriteMarkerTemporary(folder, pending);
   };
+  // Once the record file is written, the side files its records name are gathered (a walk
+  // of every track and waypoint) on a thread of their own while the marker and the
+  // replacements are made: those steps touch files alone, not the geodata database, which
+  // nothing changes before the walk is joined.
+  std::vector<std::wstring> named;
+  std::exception_ptr namingError;
+  JoinedThread_t namer{std::thread()};
+  auto startNaming = [this, &named, &namingError, &namer] {
+    auto task = [this, &named, &namingError] {
+      try {
+        named = gdb::NamedSideFiles(GeoDatabase());
+      } catch (...) {
+        namingError = std::current_exception();
+      }
+    };
+    try {
+      namer.thread = std::thread(task);
+    } catch (std::system_error const&) {
+      // No thread to be had: they are gathered after the replacements, here.
+    }
+  };
   try {
     if (geodata && collection) {
       std::exception_ptr collectionError;
@@ -811,10 +832,12 @@ void AppDatabase_t::SaveFiles(bool geodata, bool collection) {
         }
         JoinedThread_t writer(std::move(started));
         gdb::WriteRecordFileTemporary(GeoDatabase(), gdbPath, folder + scGdbSavingName, gdb::DatabaseInfo());
+        startNaming();
       }
       if (collectionError) std::rethrow_exception(collectionError);
     } else if (geodata) {
       gdb::WriteRecordFileTemporary(GeoDatabase(), gdbPath, folder + scGdbSavingName, gdb::DatabaseInfo());
+      startNaming();
       WriteMarkerTemporary(folder, pending);
     } else if (collection) {
       writeCollectionAndMarker();
@@ -841,7 +864,13 @@ void AppDatabase_t::SaveFiles(bool geodata, bool collection) {
   // saves of the run replace the main files only.
   if (geodata) mGdbLoaded = false;
   if (collection) mGfiLoaded = false;
-  if (geodata) gdb::ReleaseReplacedSideFiles(GeoDatabase(), gdbPath);
+  if (geodata) {
+    bool const gathered = namer.thread.joinable();
+    if (gathered) namer.thread.join();
+    if (namingError) std::rethrow_exception(namingError);
+    if (!gathered) named = gdb::NamedSideFiles(GeoDatabase());
+    gdb::ReleaseReplacedSideFiles(GeoDatabase(), gdbPath, named);
+  }
 }
 
 void AppDatabase_t::SaveDatabase() { SaveFiles(true, false); }
