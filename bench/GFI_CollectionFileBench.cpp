@@ -152,6 +152,23 @@ std::string ReadWhole(fs::path const& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// A file read whole into a buffer of its size, as a plain copy reads it. (Reading it
+// through a stream iterator instead grows the text one character at a time, whose cost
+// then depends on how the allocator's thresholds stand after what the process did before.)
+std::vector<char> ReadSized(fs::path const& path) {
+  int const fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(path)));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t const n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
 // The collection file written (flushed to disk), as the store writes its temporary.
 void BM_WriteCollectionFile(benchmark::State& state) {
   gfi::Database_t& db = Collection();
@@ -259,7 +276,7 @@ void BM_PlainCopyOfTheTwoFiles(benchmark::State& state) {
   Store();
   for (auto _ : state) {
     for (char const* name : {"AllData.gdb", "FolderData.gfi"}) {
-      std::string const bytes = ReadWhole(VersionFolder() / name);
+      std::vector<char> const bytes = ReadSized(VersionFolder() / name);
       WriteFlushed(VersionFolder() / (std::string(name) + ".copy"), bytes.data(), bytes.size());
     }
   }
