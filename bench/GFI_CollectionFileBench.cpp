@@ -14,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BASE_Utf.h"
@@ -132,12 +133,18 @@ fs::path Folder() {
   return folder;
 }
 
-std::vector<unsigned char> CollectionBytes(gfi::Database_t const& db) {
-  bin::stringstream stream;
+// Writes the collection file's bytes into the stream, as the store does before it writes
+// the stream's buffer to the file.
+void WriteCollection(gfi::Database_t const& db, bin::stringstream& stream) {
   stream << gfi::ListInfo();
   doc::Output_t out(stream, gfi::ListInfo(), L"");
   db.WriteListTablesToStream(out);
-  return stream.Buffer();
+}
+
+std::vector<unsigned char> CollectionBytes(gfi::Database_t const& db) {
+  bin::stringstream stream;
+  WriteCollection(db, stream);
+  return std::move(stream.Buffer());
 }
 
 void WriteFlushed(fs::path const& path, void const* data, std::size_t size) {
@@ -152,12 +159,15 @@ std::string ReadWhole(fs::path const& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The collection file written (flushed to disk), as the store writes its temporary.
+// The collection file written (flushed to disk), as the store writes its temporary: into
+// a stream in memory, whose buffer is then written to the file (no copy of the bytes).
 void BM_WriteCollectionFile(benchmark::State& state) {
   gfi::Database_t& db = Collection();
   std::size_t size = 0;
   for (auto _ : state) {
-    std::vector<unsigned char> const bytes = CollectionBytes(db);
+    bin::stringstream stream;
+    WriteCollection(db, stream);
+    std::vector<unsigned char> const& bytes = stream.Buffer();
     WriteFlushed(Folder() / "FolderData.gfi", bytes.data(), bytes.size());
     size = bytes.size();
   }
