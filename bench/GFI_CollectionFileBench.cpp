@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,11 +115,22 @@ void Fill(gfi::Database_t& db) {
   db.TransactionComplete();
 }
 
+// The fill frees many small blocks, which the allocator gathers and sorts at the next
+// large allocation, whatever makes it. The fill's own leftovers are gathered here, so that
+// the first timed write does not sort them (the store's benchmarks save once after the
+// fill, which does the same).
+void SettleFreedBlocks() {
+  void* const large = std::malloc(std::size_t(1) << 20);
+  benchmark::DoNotOptimize(large);
+  std::free(large);
+}
+
 gfi::Database_t& Collection() {
   static gfi::Database_t* const db = [] {
     Sandbox();
     auto* made = new gfi::Database_t();
     Fill(*made);
+    SettleFreedBlocks();
     return made;
   }();
   return *db;
