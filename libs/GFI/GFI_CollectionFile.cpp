@@ -570,11 +570,14 @@ class PairKeys_t {
   // Encodes the keys of the table's pairs; the size of all its pair records.
   template <class Table>
   std::uint64_t Encode(Table const& table, unsigned short version) {
-    // The pairs of each key id first (in mStart), then each named key's bytes.
+    // The key ids that pairs name run below `ids`; the pairs of each key id are counted
+    // first (in mStart), then each named key's bytes encoded.
+    std::size_t ids = 0;
+    table.ForEachListKey([&](int, auto id) { ids = std::max(ids, std::size_t(id) + 1); });
+    mStart.assign(ids + 1, 0);
     std::uint64_t pairs = 0;
     std::size_t named = 0;
     table.ForEachListKey([&](int, auto id) {
-      if (id >= mStart.size()) mStart.resize(std::max<std::size_t>(std::size_t(id) + 1, mStart.size() * 2), 0);
       if (mStart[id]++ == 0) ++named;
       ++pairs;
     });
@@ -583,8 +586,8 @@ class PairKeys_t {
     // The names' texts lie elsewhere on the heap: a named key's text is fetched a few keys
     // ahead of its encoding.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t id = 0; id < mStart.size(); ++id) {
-      if (id + kAhead < mStart.size() && mStart[id + kAhead] != 0) {
+    for (std::size_t id = 0; id < ids; ++id) {
+      if (id + kAhead < ids && mStart[id + kAhead] != 0) {
         __builtin_prefetch(table.KeyOf(static_cast<std::uint32_t>(id + kAhead)).NameRef().Str().data());
       }
       std::size_t const count = mStart[id];
@@ -596,7 +599,7 @@ class PairKeys_t {
       if (4 + size > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
       total += count * static_cast<std::uint64_t>(size);
     }
-    mStart.push_back(mBytes.size());
+    mStart[ids] = mBytes.size();
     mBytes.resize(mBytes.size() + kSlack, 0);
     return total;
   }
@@ -605,8 +608,8 @@ class PairKeys_t {
 
  private:
   std::vector<unsigned char> mBytes;
-  // Where each key id's bytes start in mBytes, one more at the end; a key id that no pair
-  // names has no bytes.
+  // Where each key id's bytes start in mBytes, and where the last one's end; a key id that
+  // no pair names has no bytes.
   std::vector<std::size_t> mStart;
 };
 
