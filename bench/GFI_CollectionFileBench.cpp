@@ -9,11 +9,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BASE_Utf.h"
@@ -113,11 +115,22 @@ void Fill(gfi::Database_t& db) {
   db.TransactionComplete();
 }
 
+// The fill frees many small blocks, which the allocator gathers and sorts at the next
+// large allocation, whatever makes it. The fill's own leftovers are gathered here, so that
+// the first timed write does not sort them (the store's benchmarks save once after the
+// fill, which does the same).
+void SettleFreedBlocks() {
+  void* const large = std::malloc(std::size_t(1) << 20);
+  benchmark::DoNotOptimize(large);
+  std::free(large);
+}
+
 gfi::Database_t& Collection() {
   static gfi::Database_t* const db = [] {
     Sandbox();
     auto* made = new gfi::Database_t();
     Fill(*made);
+    SettleFreedBlocks();
     return made;
   }();
   return *db;
@@ -132,12 +145,18 @@ fs::path Folder() {
   return folder;
 }
 
-std::vector<unsigned char> CollectionBytes(gfi::Database_t const& db) {
-  bin::stringstream stream;
+// Writes the collection file's bytes into the stream, as the store does before it writes
+// the stream's buffer to the file.
+void WriteCollection(gfi::Database_t const& db, bin::stringstream& stream) {
   stream << gfi::ListInfo();
   doc::Output_t out(stream, gfi::ListInfo(), L"");
   db.WriteListTablesToStream(out);
-  return stream.Buffer();
+}
+
+std::vector<unsigned char> CollectionBytes(gfi::Database_t const& db) {
+  bin::stringstream stream;
+  WriteCollection(db, stream);
+  return std::move(stream.Buffer());
 }
 
 void WriteFlushed(fs::path const& path, void const* data, std::size_t size) {
@@ -169,12 +188,15 @@ std::vector<char> ReadSized(fs::path const& path) {
   return bytes;
 }
 
-// The collection file written (flushed to disk), as the store writes its temporary.
+// The collection file written (flushed to disk), as the store writes its temporary: into
+// a stream in memory, whose buffer is then written to the file (no copy of the bytes).
 void BM_WriteCollectionFile(benchmark::State& state) {
   gfi::Database_t& db = Collection();
   std::size_t size = 0;
   for (auto _ : state) {
-    std::vector<unsigned char> const bytes = CollectionBytes(db);
+    bin::stringstream stream;
+    WriteCollection(db, stream);
+    std::vector<unsigned char> const& bytes = stream.Buffer();
     WriteFlushed(Folder() / "FolderData.gfi", bytes.data(), bytes.size());
     size = bytes.size();
   }

@@ -18,12 +18,26 @@ bool IsAsciiCompatible(unsigned int encoding) {
 
 }  // namespace
 
-std::string EncodeText(std::wstring_view text, unsigned int encoding) {
-  text = text.substr(0, text.find(L'\0'));
-  if (IsAsciiCompatible(encoding) && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
-    return std::string(text.begin(), text.end());
+std::size_t EncodePlainText(std::wstring_view text, unsigned int encoding, unsigned char* to) {
+  if (!IsAsciiCompatible(encoding)) return std::wstring_view::npos;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    wchar_t const c = text[i];
+    if (c == L'\0') break;
+    if (c < 0 || c >= 0x80) return std::wstring_view::npos;
+    to[i] = static_cast<unsigned char>(c);
   }
-  return win::ToNarrow(text, encoding);
+  return i;
+}
+
+std::string EncodeText(std::wstring_view text, unsigned int encoding) {
+  std::string plain(text.size(), '\0');
+  std::size_t const size = EncodePlainText(text, encoding, reinterpret_cast<unsigned char*>(plain.data()));
+  if (size != std::wstring_view::npos) {
+    plain.resize(size);
+    return plain;
+  }
+  return win::ToNarrow(text.substr(0, text.find(L'\0')), encoding);
 }
 
 std::wstring DecodeText(std::string_view bytes, unsigned int encoding) {

@@ -30,6 +30,10 @@ namespace bin {
 // EncodeText: the narrow bytes of the wide text up to its first NUL in the encoding.
 std::wstring DecodeText(std::string_view bytes, unsigned int encoding);
 std::string EncodeText(std::wstring_view text, unsigned int encoding);
+// EncodeText's bytes written to `to` (room for text.size() bytes, no NUL after them) when
+// the encoding narrows 7-bit text to itself and every character before the text's first
+// NUL is 7-bit: their count. Otherwise npos, and `to` may have been written in part.
+std::size_t EncodePlainText(std::wstring_view text, unsigned int encoding, unsigned char* to);
 
 // The state word shared by the input and output side of a stream.
 class ios {

@@ -43,7 +43,18 @@ bool Name_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVe
 }
 
 void Name_t::Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const {
-  std::string const bytes = bin::EncodeText(mText, TextEncoding(dataVersion));
+  unsigned int const encoding = TextEncoding(dataVersion);
+  // Most names are 7-bit text: its bytes go straight to the end of `to`.
+  std::size_t const at = to.size();
+  to.resize(at + mText.size() + 1);
+  std::size_t const plain = bin::EncodePlainText(mText, encoding, to.data() + at);
+  if (plain != std::wstring_view::npos) {
+    to[at + plain] = 0;
+    to.resize(at + plain + 1);
+    return;
+  }
+  to.resize(at);
+  std::string const bytes = bin::EncodeText(mText, encoding);
   to.insert(to.end(), bytes.begin(), bytes.end());
   to.push_back(0);
 }

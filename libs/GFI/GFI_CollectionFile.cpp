@@ -175,15 +175,26 @@ void WriteTime(doc::Output_t& out, glo::Time_t const& time) {
   out.Stream() << static_cast<std::int32_t>(doc::detail::StoredSeconds(time));
 }
 
-// Writes one record: the payload goes through an output of its own with the file's
-// header, then the record is appended with its length in front.
-template <class Payload>
-void WriteRecord(doc::Output_t& out, char type, Payload const& payload) {
-  bin::record_t record(type);
-  doc::Output_t body(record, out.Info(), out.Folder());
-  payload(body);
-  out.Stream() << record;
-}
+// Writes records of one type: each payload goes through an output of its own with the
+// file's header, then the record is appended with its length in front. One record and
+// one output over it serve every record of the writer.
+class RecordWriter_t {
+ public:
+  RecordWriter_t(doc::Output_t& out, char type) : mOut(out), mRecord(type), mBody(mRecord, out.Info(), out.Folder()) {}
+
+  template <class Payload>
+  void Write(Payload const& payload) {
+    mRecord.Buffer().clear();
+    mRecord.seekp(0);
+    payload(mBody);
+    mOut.Stream() << mRecord;
+  }
+
+ private:
+  doc::Output_t& mOut;
+  bin::record_t mRecord;
+  doc::Output_t mBody;
+};
 
 void UseUtf8(doc::Input_t& in) { in.Stream().encodingg(win::Utf8Encoding()); }
 void UseUtf8(doc::Output_t& out) { out.Stream().encodingp(win::Utf8Encoding()); }
@@ -546,16 +557,92 @@ void ListUnlistedCriteria_t::Write(doc::Output_t& out) const {
 
 // ---- Writing -------------------------------------------------------------------------
 
+namespace gfi_collection_file {
+
+// The bytes of the keys that one kind's pairs name, each key object encoded once. The keys
+// are encoded in key-id order, the order in which the table holds the key objects, so the
+// encoding reads them front to back rather than in the pairs' order.
+class PairKeys_t {
+ public:
+  // Bytes after the last key that a copy of a short key may read past its end.
+  static constexpr std::size_t kSlack = 32;
+
+  // Encodes the keys of the table's pairs; the size of all its pair records.
+  template <class Table>
+  std::uint64_t Encode(Table const& table, unsigned short version) {
+    // The key ids that pairs name run below `ids`; the pairs of each key id are counted
+    // first (in mStart), then each named key's bytes encoded.
+    std::size_t ids = 0;
+    table.ForEachListKey([&](int, auto id) { ids = std::max(ids, std::size_t(id) + 1); });
+    mStart.assign(ids + 1, 0);
+    std::uint64_t pairs = 0;
+    std::size_t named = 0;
+    table.ForEachListKey([&](int, auto id) {
+      if (mStart[id]++ == 0) ++named;
+      ++pairs;
+    });
+    mBytes.reserve(named * 16 + kSlack);
+    std::uint64_t total = 9 * pairs;
+    // The names' texts lie elsewhere on the heap: a named key's text is fetched a few keys
+    // ahead of its encoding.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t id = 0; id < ids; ++id) {
+      if (id + kAhead < ids && mStart[id + kAhead] != 0) {
+        __builtin_prefetch(table.KeyOf(static_cast<std::uint32_t>(id + kAhead)).NameRef().Str().data());
+      }
+      std::size_t const count = mStart[id];
+      std::size_t const start = mBytes.size();
+      mStart[id] = start;
+      if (count == 0) continue;
+      table.KeyOf(static_cast<std::uint32_t>(id)).Encode(mBytes, version);
+      std::size_t const size = mBytes.size() - start;
+      if (4 + size > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
+      total += count * static_cast<std::uint64_t>(size);
+    }
+    mStart[ids] = mBytes.size();
+    mBytes.resize(mBytes.size() + kSlack, 0);
+    return total;
+  }
+  unsigned char const* Bytes(std::size_t id) const { return mBytes.data() + mStart[id]; }
+  std::size_t Size(std::size_t id) const { return mStart[id + 1] - mStart[id]; }
+
+ private:
+  std::vector<unsigned char> mBytes;
+  // Where each key id's bytes start in mBytes, and where the last one's end; a key id that
+  // no pair names has no bytes.
+  std::vector<std::size_t> mStart;
+};
+
+}  // namespace gfi_collection_file
+
 void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
   using namespace gfi_collection_file;
+  // Writing changes nothing but the stale list-key tables, which it brings up to date.
+  const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
+  // The pairs are many and small: their keys are encoded first, so the output learns the
+  // size of the whole file before its first record and grows once.
+  unsigned short const version = gdb::DataVersion(out);
+  PairKeys_t rte, trk, wpt, kovl, jovl;
+  std::uint64_t const total = rte.Encode(mTables->rte, version) + trk.Encode(mTables->trk, version) +
+                              wpt.Encode(mTables->wpt, version) + kovl.Encode(mTables->kovl, version) +
+                              jovl.Encode(mTables->jovl, version);
+  // Room for the folder and list records too; an output that needs more for them grows
+  // again before the pairs.
+  std::uint64_t const itemRoom = 256 * static_cast<std::uint64_t>(mTables->folders.size() + mTables->lists.size());
+  auto reserve = [&out](std::uint64_t bytes) {
+    if (bytes <= std::numeric_limits<unsigned long>::max()) out.Stream().reserve(static_cast<unsigned long>(bytes));
+  };
+  reserve(total + itemRoom);
+  RecordWriter_t folders(out, kFolderRecord);
   for (auto const& [id, folder] : mTables->folders) {
-    WriteRecord(out, kFolderRecord, [&, &id = id, &folder = folder](doc::Output_t& body) {
+    folders.Write([&, &id = id, &folder = folder](doc::Output_t& body) {
       body.Stream() << static_cast<std::int32_t>(id);
       folder.Write(body);
     });
   }
+  RecordWriter_t lists(out, kListRecord);
   for (auto const& [id, list] : mTables->lists) {
-    WriteRecord(out, kListRecord, [&, &id = id, &list = list](doc::Output_t& body) {
+    lists.Write([&, &id = id, &list = list](doc::Output_t& body) {
       body.Stream() << static_cast<std::int32_t>(id);
       UseUtf8(body);
       body.Stream() << list->Name().Str() << static_cast<std::int32_t>(list->Type())
@@ -569,58 +656,40 @@ void Database_t::WriteListTablesToStream(doc::Output_t& out) const {
       }
     });
   }
-  // Writing changes nothing but the stale list-key tables, which it brings up to date.
-  const_cast<Database_t&>(*this).RebuildListKeyTablesIfNeeded();
-  // The pairs are many and small: each key object is encoded once, straight into a buffer
-  // of its kind's keys, and the pair records are framed here as `bin::record_t` frames
-  // them (payload length, type, payload; little-endian). The output learns the size of
-  // all pair records first, so it grows once, and takes them in large pieces.
-  unsigned short const version = gdb::DataVersion(out);
-  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-  struct Encoded_t {
-    std::vector<unsigned char> bytes;
-    // Per key object: where its bytes start in `bytes` and their count.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-  };
-  auto encode = [&](auto const& table, Encoded_t& encoded) {
-    std::uint64_t total = 0;
-    table.ForEachListKey([&](int, auto id) {
-      if (id >= encoded.spans.size()) encoded.spans.resize(id + 1, {kNone, 0});
-      auto& span = encoded.spans[id];
-      if (span.first == kNone) {
-        std::size_t const start = encoded.bytes.size();
-        table.KeyOf(id).Encode(encoded.bytes, version);
-        span = {start, encoded.bytes.size() - start};
-        if (4 + span.second > std::numeric_limits<std::uint32_t>::max()) BASE_THROW(base::except::OutOfRange_t, L"");
-      }
-      total += 9 + span.second;
-    });
-    return total;
-  };
-  Encoded_t rte, trk, wpt, kovl, jovl;
-  std::uint64_t const total = encode(mTables->rte, rte) + encode(mTables->trk, trk) + encode(mTables->wpt, wpt) +
-                              encode(mTables->kovl, kovl) + encode(mTables->jovl, jovl);
-  if (total <= std::numeric_limits<unsigned long>::max()) out.Stream().reserve(static_cast<unsigned long>(total));
+  reserve(total);
+  // The pair records are framed here as `bin::record_t` frames them (payload length, type,
+  // payload; little-endian) and handed to the output in large pieces. A key no longer than
+  // the slack is copied as a block of that size (the piece and the key bytes have room
+  // after them), the rest of the block overwritten by the next record.
   constexpr std::size_t kChunk = std::size_t(1) << 16;
-  std::vector<unsigned char> chunk(kChunk);
+  constexpr std::size_t kSlack = PairKeys_t::kSlack;
+  std::vector<unsigned char> chunk(kChunk + kSlack);
+  std::size_t room = kChunk;
   std::size_t used = 0;
   auto flush = [&] {
     if (used != 0) out.Stream().write(chunk.data(), used);
     used = 0;
   };
-  auto pairs = [&](char type, auto const& table, Encoded_t const& encoded) {
+  auto pairs = [&](char type, auto const& table, PairKeys_t const& keys) {
     table.ForEachListKey([&](int list, auto id) {
-      auto const& span = encoded.spans[id];
-      std::size_t const size = 9 + span.second;
-      if (chunk.size() - used < size) {
+      std::size_t const keySize = keys.Size(id);
+      std::size_t const size = 9 + keySize;
+      if (room - used < size) {
         flush();
-        if (chunk.size() < size) chunk.resize(size);
+        if (room < size) {
+          chunk.resize(size + kSlack);
+          room = size;
+        }
       }
       unsigned char* to = chunk.data() + used;
-      bin::detail::ToLittleEndian(static_cast<std::uint32_t>(4 + span.second), to);
+      bin::detail::ToLittleEndian(static_cast<std::uint32_t>(4 + keySize), to);
       to[4] = static_cast<unsigned char>(type);
       bin::detail::ToLittleEndian(static_cast<std::int32_t>(list), to + 5);
-      if (span.second != 0) std::memcpy(to + 9, encoded.bytes.data() + span.first, span.second);
+      if (keySize <= kSlack) {
+        std::memcpy(to + 9, keys.Bytes(id), kSlack);
+      } else {
+        std::memcpy(to + 9, keys.Bytes(id), keySize);
+      }
       used += size;
     });
   };

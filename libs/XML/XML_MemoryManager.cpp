@@ -1,7 +1,6 @@
 #include "XML_MemoryManager.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,23 +12,9 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "GLO_HugePages.h"
+
 namespace xml {
-
-namespace xml_memorymanager {
-
-// Blocks of this size and more are offered huge pages: a pool fills a new block at once
-// (every chunk is linked into its free list), and touching hundreds of megabytes of a
-// large document's pools page by page costs more than the parse of the pages' contents.
-constexpr std::size_t kHugePage = 2u << 20;
-
-void OfferHugePages(char* block, std::size_t bytes) {
-  if (bytes < 2 * kHugePage) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace xml_memorymanager
 
 // The blocks of all pools of one manager, by start address, each with the pool that owns
 // it. The pools' blocks never overlap, so the block that holds an address names the one
@@ -85,7 +70,10 @@ class MemoryManager_t::Pool_t {
         delete[] block;
         return nullptr;  // the pool cannot grow
       }
-      xml_memorymanager::OfferHugePages(block, bytes);
+      // A pool fills a new block at once (every chunk is linked into its free list), and
+      // touching hundreds of megabytes of a large document's pools page by page costs more
+      // than the parse of the pages' contents.
+      glo::OfferHugePages(block, bytes);
       return block;
     }
     static void free(char* block) { delete[] block; }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BIN_MemStream.h"
@@ -409,6 +410,54 @@ TEST(BinStream, TextConversionsOfTheWideTextOperators) {
   EXPECT_EQ(bin::EncodeText(L"Gr\u00FC\u00DFe", win::gcEncodingUtf8), "Gr\xC3\xBC\xC3\x9F" "e");
   // The text ends at its first NUL, as the operator writes it.
   EXPECT_EQ(bin::EncodeText(std::wstring(L"ab\0cd", 5), win::gcEncodingUtf8), "ab");
+}
+
+// The plain form writes exactly EncodeText's bytes where it applies (7-bit text up to the
+// first NUL, in an encoding that narrows such text to itself), and refuses everything else;
+// EncodeText and the wide-text operator agree with it either way.
+TEST(BinStream, PlainTextEncodingIsEncodeTextsForm) {
+  struct Case {
+    std::wstring text;
+    unsigned int encoding;
+    bool plain;
+    std::string bytes;
+  };
+  std::wstring const longText(300, L'a');
+  std::vector<Case> const cases = {
+      {L"", win::gcEncodingUtf8, true, ""},
+      {L"Morning Ride", win::gcEncodingUtf8, true, "Morning Ride"},
+      {L"Morning Ride", win::gcEncodingAscii, true, "Morning Ride"},
+      {std::wstring(L"ab\0cd", 5), win::gcEncodingUtf8, true, "ab"},
+      // A non-ASCII letter after the first NUL is cut off with the rest.
+      {std::wstring(L"ab\0\u00E9", 4), win::gcEncodingUtf8, true, "ab"},
+      {std::wstring(L"\0ab", 3), win::gcEncodingUtf8, true, ""},
+      {L"\x7F", win::gcEncodingUtf8, true, "\x7F"},
+      {longText, win::gcEncodingUtf8, true, std::string(300, 'a')},
+      {L"\x80", win::gcEncodingUtf8, false, "\xC2\x80"},
+      {L"Caf\u00E9", win::gcEncodingUtf8, false, "Caf\xC3\xA9"},
+      {std::wstring(L"\u00E9\0x", 3), win::gcEncodingUtf8, false, "\xC3\xA9"},
+      {longText + L"\u65E5", win::gcEncodingUtf8, false, std::string(300, 'a') + "\xE6\x97\xA5"},
+      // An encoding that does not narrow 7-bit text by itself goes through its converter.
+      {L"Morning Ride", win::gcEncodingWindowsLatin1, false, "Morning Ride"},
+      {L"Caf\u00E9", win::gcEncodingWindowsLatin1, false, "Caf\xE9"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case of " << c.text.size() << " characters, encoding " << c.encoding);
+    std::string to(c.text.size(), '#');
+    std::size_t const size = bin::EncodePlainText(c.text, c.encoding, reinterpret_cast<unsigned char*>(to.data()));
+    if (c.plain) {
+      ASSERT_EQ(size, c.bytes.size());
+      EXPECT_EQ(to.substr(0, size), c.bytes);
+    } else {
+      EXPECT_EQ(size, std::wstring_view::npos);
+    }
+    EXPECT_EQ(bin::EncodeText(c.text, c.encoding), c.bytes);
+    bin::stringstream out;
+    out.encodingp(c.encoding);
+    out << c.text;
+    std::string const written(out.Buffer().begin(), out.Buffer().end());
+    EXPECT_EQ(written, c.bytes + std::string(1, '\0'));
+  }
 }
 
 TEST(BinMemStream, ReadsWithoutBoundsAndKeepsNoEndState) {

@@ -138,4 +138,34 @@ TEST(GdbKeyBytes, EncodeAppendsWhatWriteWrites) {
   }
 }
 
+// Names whose texts hold a NUL (the bytes end at the first), letters on either side of
+// 7-bit, and long texts: each key's Encode appends what its Write writes.
+TEST(GdbKeyBytes, EncodeOfUnusualNamesAppendsWhatWriteWrites) {
+  std::wstring const longText(300, L'n');
+  std::vector<std::wstring> const names = {std::wstring(L"ab\0cd", 5),
+                                           std::wstring(L"ab\0\u00E9", 4),
+                                           std::wstring(L"\u00E9\0x", 3),
+                                           L"\x7F",
+                                           L"\x80",
+                                           longText,
+                                           longText + L"\u00FC",
+                                           L"\u00FC" + longText};
+  for (std::wstring const& text : names) {
+    SCOPED_TRACE(::testing::Message() << "name of " << text.size() << " characters");
+    for (unsigned short version : {108, 109, 188}) {
+      SCOPED_TRACE(::testing::Message() << "version " << version);
+      auto expectSame = [version](auto const& key) {
+        Bytes encoded{0xAA, 0xBB};
+        key.Encode(encoded, version);
+        EXPECT_EQ(encoded, Cat({Bytes{0xAA, 0xBB}, Written(key, version)}));
+      };
+      expectSame(gdb::RouteId_t(Name_t(text), true));
+      expectSame(gdb::TrackId_t(Name_t(text), gdb::TrackType_t::Type_t(1)));
+      expectSame(gdb::KmlOverlayDataId_t(Name_t(text)));
+      expectSame(gdb::JnxOverlayDataId_t(Name_t(text)));
+      if (version >= 144) expectSame(gdb::WaypointId_t(Name_t(text), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(5))));
+    }
+  }
+}
+
 }  // namespace gdbkeybytestest

@@ -3,6 +3,7 @@
 // data version and of damaged forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "GFI_Error.h"
 #include "GFI_ListCriteria.h"
 #include "GfiCollectionFileSupport.h"
+#include "GdbTestStreams.h"
 #include "GfiTestSupport.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
@@ -229,6 +231,83 @@ TEST(GfiCollectionFile, GoldenBytesOfASmallCollection) {
       // Waypoint pair: length 10, 'W', list 0, "w", type 3.
       10, 0, 0, 0, 'W', 0, 0, 0, 0, 'w', 0, 3, 0, 0, 0};
   EXPECT_EQ(body, expected);
+}
+
+// A collection of many pairs (more bytes of them than the writer hands to the output at
+// once), keys shorter and longer than its copy blocks, names with NUL and non-ASCII
+// letters, and folder and list records each shorter than the one before: every record is
+// the plain form of what it holds, in the file's order, the pairs' keys as their Write
+// writes them.
+TEST(GfiCollectionFile, EveryRecordOfAManyPairCollectionIsItsPlainForm) {
+  Database_t db;
+  db.GetFolder(-1).Modified(glo::Time_t(1000000000L));
+  std::vector<std::wstring> const folderNames = {L"A folder with a rather long name", L"Mid", L"F"};
+  for (int id = 0; id < 3; ++id) {
+    PlaceFolder(db, id, folderNames[static_cast<std::size_t>(id)], id == 2 ? 0 : -1).Modified(glo::Time_t(1000000000L));
+  }
+  std::vector<std::wstring> const listNames = {L"A list with a longer name than the others", L"Lists \u00E4", L"L2",
+                                               L"L"};
+  for (int id = 0; id < 4; ++id) PlaceList(db, id, listNames[static_cast<std::size_t>(id)], id % 3 - 1);
+  auto name = [](wchar_t first, int k) {
+    std::wstring text = first + std::to_wstring(k) + std::wstring(static_cast<std::size_t>(k % 41), L'x');
+    if (k % 7 == 3) text += L"\u00E9";
+    if (k % 11 == 5) text += L"\u65E5\u672C";
+    if (k % 13 == 6) text += std::wstring(L"\0tail", 5);
+    return text;
+  };
+  auto& tables = DatabaseAccess_t::Tables(db);
+  for (int p = 0; p < 2400; ++p) tables.wpt.Insert(WptKey(name(L'W', p % 600), p % 600 % 21), (p / 600) % 4);
+  for (int p = 0; p < 600; ++p) tables.rte.Insert(RteKey(name(L'R', p % 200)), p / 200);
+  for (int p = 0; p < 200; ++p) tables.trk.Insert(TrkKey(name(L'T', p % 100)), 3 - p / 100);
+  tables.kovl.Insert(gdb::KmlOverlayDataId_t(gdb::Name_t(name(L'K', 40))), 1);
+  tables.jovl.Insert(gdb::JnxOverlayDataId_t(gdb::Name_t(name(L'J', 3))), 2);
+
+  Bytes expected;
+  {
+    bin::stringstream s;
+    s << ListInfo();
+    expected = s.Buffer();
+  }
+  auto add = [&expected](Bytes const& record) { expected.insert(expected.end(), record.begin(), record.end()); };
+  for (int id : {-1, 0, 1, 2}) {
+    Folder_t const& folder = db.GetFolder(id);
+    std::vector<std::pair<int, int>> children;
+    for (auto const& child : folder.Children()) children.emplace_back(static_cast<int>(child.Kind()), child.Id());
+    add(FolderRecord(188, id, folder.Name().Str(), folder.Parent(), children, 0));
+  }
+  for (int id = 0; id < 4; ++id) add(ListRecord(188, id, listNames[static_cast<std::size_t>(id)], 0, id % 3 - 1));
+  db.RebuildListKeyTablesIfNeeded();
+  std::size_t pairBytes = 0;
+  auto pairs = [&](unsigned char type, auto const& table) {
+    table.ForEachListKey([&](int list, auto id) {
+      Bytes payload = Record().I32(list).Done();
+      Bytes const key = gdbtest::Written(table.KeyOf(id), 188);
+      payload.insert(payload.end(), key.begin(), key.end());
+      add(Frame(type, payload));
+      pairBytes += 5 + payload.size();
+    });
+  };
+  pairs('R', tables.rte);
+  pairs('T', tables.trk);
+  pairs('W', tables.wpt);
+  pairs('K', tables.kovl);
+  pairs('J', tables.jovl);
+  ASSERT_GT(pairBytes, std::size_t(1) << 16);
+
+  // The first byte that differs, or the size when none does.
+  auto firstDifference = [](Bytes const& a, Bytes const& b) {
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  };
+  Bytes const written = WriteCollection(db);
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_EQ(firstDifference(written, expected), written.size());
+  // Read back (the names with a NUL end there), the collection is written the same again.
+  Database_t back;
+  ReadCollection(back, written);
+  EXPECT_EQ(Pairs(back).size(), Pairs(db).size());
+  Bytes const again = WriteCollection(back);
+  EXPECT_EQ(again.size(), written.size());
+  EXPECT_EQ(firstDifference(again, written), again.size());
 }
 
 // A second reader, written in python from the byte layout, lists the records of our
