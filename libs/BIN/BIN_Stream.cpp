@@ -27,11 +27,18 @@ std::string EncodeText(std::wstring_view text, unsigned int encoding) {
 }
 
 std::wstring DecodeText(std::string_view bytes, unsigned int encoding) {
+  std::wstring text;
+  DecodeText(bytes, encoding, text);
+  return text;
+}
+
+void DecodeText(std::string_view bytes, unsigned int encoding, std::wstring& text) {
   if (IsAsciiCompatible(encoding) &&
       std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return std::wstring(bytes.begin(), bytes.end());
+    text.assign(bytes.begin(), bytes.end());
+    return;
   }
-  return win::ToWide(bytes, encoding);
+  text = win::ToWide(bytes, encoding);
 }
 
 ios::~ios() = default;

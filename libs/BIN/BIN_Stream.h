@@ -29,6 +29,8 @@ namespace bin {
 // bytes (which hold no NUL) in the encoding, empty when they are not valid in it.
 // EncodeText: the narrow bytes of the wide text up to its first NUL in the encoding.
 std::wstring DecodeText(std::string_view bytes, unsigned int encoding);
+// The same decoded into `text`, whose storage is kept where it has room.
+void DecodeText(std::string_view bytes, unsigned int encoding, std::wstring& text);
 std::string EncodeText(std::wstring_view text, unsigned int encoding);
 
 // The state word shared by the input and output side of a stream.

@@ -123,7 +123,7 @@ class KeyListTable_t {
   // name; the pairs share one copy of the key.
   void AddHolders(Key const& key, std::span<int const> lists) {
     if (lists.empty()) return;
-    KeyId_t const id = NewKey(key);
+    KeyId_t const id = NewKey(Key(key));
     Item_t& item = mItems[mKeys[id].item];
     for (int list : lists) item.holders.push_back({id, list, kNowhere});
     mKeys[id].inKeyList += static_cast<std::uint32_t>(lists.size());
@@ -295,7 +295,12 @@ class KeyListTable_t {
   // does not make the allocator merge every small block freed with the keys). The items
   // stay as free items with the room of their names and pairs, taken again in order.
   void ClearKeepingRoom() {
-    mKeys.clear();
+    // The key objects stay, with their texts, as spare key objects for a reader to decode
+    // into (see TakeSpareKey): the slots move over whole, and those of the filling before
+    // (taken or not) go.
+    mSpareKeys.clear();
+    mSpareKeys.swap(mKeys);
+    mSpareTaken = 0;
     mFreeKeys.clear();
     mFreeItems.clear();
     mPendingItems.clear();
@@ -393,7 +398,16 @@ class KeyListTable_t {
   // ---- Filling the list-key table from a reader ---------------------------------------
 
   // A new key object, held by no pair yet; unless a pair takes it, the next rebuild drops it.
-  KeyId_t AddKey(Key key) { return NewKey(std::move(key)); }
+  KeyId_t AddKey(Key const& key) { return NewKey(Key(key)); }
+  KeyId_t AddKey(Key&& key) { return NewKey(std::move(key)); }
+  // A key object of an earlier filling, emptied by ClearKeepingRoom, whose texts still have
+  // their room: a reader decodes into it (a decoding that sets every field of the key)
+  // and adds it, so a refill of about the same keys allocates no texts. A plain key object
+  // when none is left.
+  Key TakeSpareKey() {
+    if (mSpareTaken == mSpareKeys.size()) return Key();
+    return std::move(mSpareKeys[mSpareTaken++].key);
+  }
   // Appends the key object to the list's keys in the list-key table only.
   void AppendToList(int list, KeyId_t id) {
     Append(list, id);
@@ -458,6 +472,8 @@ class KeyListTable_t {
     mLinked = other.mLinked;
     mLastList = nullptr;
     mSpareLists.clear();
+    mSpareKeys.clear();
+    mSpareTaken = 0;
   }
   void MoveFrom(KeyListTable_t& other) {
     mKeys = std::move(other.mKeys);
@@ -476,6 +492,10 @@ class KeyListTable_t {
     mLastList = nullptr;
     other.mLastList = nullptr;
     mSpareLists = std::move(other.mSpareLists);
+    mSpareKeys = std::move(other.mSpareKeys);
+    mSpareTaken = other.mSpareTaken;
+    other.mSpareKeys.clear();
+    other.mSpareTaken = 0;
   }
 
   // The item of the key's name, or null.
@@ -487,7 +507,7 @@ class KeyListTable_t {
   }
   Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
 
-  KeyId_t NewKey(Key key) {
+  KeyId_t NewKey(Key&& key) {
     auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     return NewKey(std::move(key), text, Hash(text));
@@ -520,7 +540,7 @@ class KeyListTable_t {
       mKeys[id].key = std::move(key);
     } else {
       id = static_cast<KeyId_t>(mKeys.size());
-      mKeys.push_back(Slot_t{std::move(key)});
+      mKeys.emplace_back(std::move(key));
     }
     Slot_t& slot = mKeys[id];
     slot.item = itemId;
@@ -885,6 +905,10 @@ class KeyListTable_t {
   // The emptied key arrays of the lists of a table cleared with its room kept, given to
   // the lists that are appended to next.
   std::vector<std::vector<KeyId_t>> mSpareLists;
+  // The key slots of a table cleared with its room kept, and how many of their key
+  // objects were taken (see TakeSpareKey).
+  std::vector<Slot_t> mSpareKeys;
+  std::size_t mSpareTaken = 0;
 };
 
 }  // namespace gfi
