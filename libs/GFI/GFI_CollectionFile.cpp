@@ -136,23 +136,36 @@ class KnownKeys_t {
   static std::uint64_t Mark(char type, std::uint64_t hash) {
     return static_cast<std::uint64_t>(static_cast<unsigned char>(type)) << 16 | hash >> 48;
   }
-  // Eight bytes at a time, each word mixed in by a multiplication; the type and the size
-  // seed it.
+  // Eight bytes at a time, each word mixed in by a multiplication, the last word ending
+  // where the bytes end (it may share bytes with the word before); shorter bytes make one
+  // word of two overlapping halves, or of their first, middle and last byte. The type and
+  // the size seed it.
   static std::uint64_t Hash(char type, unsigned char const* data, std::size_t size) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
     std::uint64_t hash = (static_cast<std::uint64_t>(static_cast<unsigned char>(type)) << 56) ^ size;
-    while (size >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, data, 8);
+    auto mix = [&hash](std::uint64_t word) {
       hash = (hash ^ word) * kMul;
       hash ^= hash >> 29;
-      data += 8;
-      size -= 8;
-    }
-    if (size != 0) {
+    };
+    if (size >= 8) {
+      unsigned char const* const last = data + size - 8;
+      for (; data < last; data += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data, 8);
+        mix(word);
+      }
       std::uint64_t word = 0;
-      std::memcpy(&word, data, size);
-      hash = (hash ^ word) * kMul;
+      std::memcpy(&word, last, 8);
+      mix(word);
+    } else if (size >= 4) {
+      std::uint32_t low = 0;
+      std::uint32_t high = 0;
+      std::memcpy(&low, data, 4);
+      std::memcpy(&high, data + size - 4, 4);
+      mix(static_cast<std::uint64_t>(high) << 32 | low);
+    } else if (size != 0) {
+      mix(static_cast<std::uint64_t>(data[0]) | static_cast<std::uint64_t>(data[size / 2]) << 8 |
+          static_cast<std::uint64_t>(data[size - 1]) << 16);
     }
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ULL;

@@ -230,7 +230,7 @@ class KeyListTable_t {
     std::wstring_view const text = name.Key();
     std::size_t const hash = Hash(text);
     std::size_t const slot = FindSlot(text, hash);
-    Item_t* item = mIndex.empty() || mIndex[slot] == 0 ? nullptr : &mItems[mIndex[slot] - 1];
+    Item_t* item = mIndex.empty() || mIndex[slot] == 0 ? nullptr : &mItems[IndexedItem(mIndex[slot])];
     KeyId_t id = 0;
     if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key, name)) {
       id = item->holders.back().key;
@@ -429,6 +429,8 @@ class KeyListTable_t {
 
  private:
   struct Slot_t {
+    Slot_t() = default;
+    explicit Slot_t(Key&& taken) : key(std::move(taken)) {}
     Key key;
     std::uint32_t item = 0;
     std::uint32_t inKeyList = 0;
@@ -503,7 +505,7 @@ class KeyListTable_t {
     auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     std::size_t const at = FindSlot(text, Hash(text));
-    return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[mIndex[at] - 1];
+    return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[IndexedItem(mIndex[at])];
   }
   Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
 
@@ -517,7 +519,7 @@ class KeyListTable_t {
     std::uint32_t itemId = 0;
     std::size_t const at = FindSlot(text, hash);
     if (!mIndex.empty() && mIndex[at] != 0) {
-      itemId = mIndex[at] - 1;
+      itemId = IndexedItem(mIndex[at]);
     } else {
       if (!mFreeItems.empty()) {
         itemId = mFreeItems.back();
@@ -657,25 +659,33 @@ class KeyListTable_t {
     for (KeyId_t id : dropped) ReleaseKeyList(id);
   }
   static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  // An index slot holds the item id + 1 in its low half and the high half of the name's
+  // hash in its high half, so a probe past other names reads no item.
+  static std::uint64_t IndexEntry(std::uint32_t itemId, std::size_t hash) {
+    return (static_cast<std::uint64_t>(hash) >> 32) << 32 | (static_cast<std::uint64_t>(itemId) + 1);
+  }
+  static std::uint32_t IndexedItem(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1; }
   // The slot of the name, or the empty slot where it would go; 0 when there is no index.
   std::size_t FindSlot(std::wstring_view text, std::size_t hash) const {
     if (mIndex.empty()) return 0;
     std::size_t const mask = mIndex.size() - 1;
+    std::uint64_t const tag = static_cast<std::uint64_t>(hash) >> 32;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      std::uint32_t const entry = mIndex[at];
+      std::uint64_t const entry = mIndex[at];
       if (entry == 0) return at;
-      Item_t const& item = mItems[entry - 1];
+      if ((entry >> 32) != tag) continue;
+      Item_t const& item = mItems[IndexedItem(entry)];
       if (item.hash == hash && item.name == text) return at;
     }
   }
   void AddToIndex(std::uint32_t itemId) {
     if ((mIndexed + 1) * 4 > mIndex.size() * 3) {
-      std::vector<std::uint32_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
+      std::vector<std::uint64_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
       old.swap(mIndex);
       std::size_t const mask = mIndex.size() - 1;
-      for (std::uint32_t entry : old) {
+      for (std::uint64_t entry : old) {
         if (entry == 0) continue;
-        std::size_t at = mItems[entry - 1].hash & mask;
+        std::size_t at = mItems[IndexedItem(entry)].hash & mask;
         while (mIndex[at] != 0) at = (at + 1) & mask;
         mIndex[at] = entry;
       }
@@ -683,7 +693,7 @@ class KeyListTable_t {
     std::size_t const mask = mIndex.size() - 1;
     std::size_t at = mItems[itemId].hash & mask;
     while (mIndex[at] != 0) at = (at + 1) & mask;
-    mIndex[at] = itemId + 1;
+    mIndex[at] = IndexEntry(itemId, mItems[itemId].hash);
     ++mIndexed;
   }
   // Takes the item out of the index, shifting back the entries after it that probed past
@@ -691,9 +701,9 @@ class KeyListTable_t {
   void RemoveFromIndex(std::uint32_t itemId) {
     std::size_t const mask = mIndex.size() - 1;
     std::size_t hole = mItems[itemId].hash & mask;
-    while (mIndex[hole] != itemId + 1) hole = (hole + 1) & mask;
+    while (mIndex[hole] == 0 || IndexedItem(mIndex[hole]) != itemId) hole = (hole + 1) & mask;
     for (std::size_t at = (hole + 1) & mask; mIndex[at] != 0; at = (at + 1) & mask) {
-      std::size_t const home = mItems[mIndex[at] - 1].hash & mask;
+      std::size_t const home = mItems[IndexedItem(mIndex[at])].hash & mask;
       // The entry may move into the hole when its home is not within (hole, at].
       bool const stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
       if (stays) continue;
@@ -886,8 +896,9 @@ class KeyListTable_t {
   std::vector<std::uint32_t> mFreeItems;
   // Items that died since the order was last brought up to date.
   std::vector<std::uint32_t> mPendingItems;
-  // The items by name: open addressing with linear probing, each slot an item id + 1 or 0.
-  std::vector<std::uint32_t> mIndex;
+  // The items by name: open addressing with linear probing, each slot 0 or an item id + 1
+  // with part of its name's hash (see IndexEntry).
+  std::vector<std::uint64_t> mIndex;
   std::size_t mIndexed = 0;
   std::map<int, List_t> mLists;
   // Whether the two tables hold the same pairs and each pair of the key-list table knows
