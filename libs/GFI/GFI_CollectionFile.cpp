@@ -978,6 +978,12 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
 
   tables.rte.stale = tables.trk.stale = tables.wpt.stale = tables.kovl.stale = tables.jovl.stale = false;
   RebuildKeyListTables();
+  // The key objects of the previous filling that the read did not take are not kept.
+  tables.rte.DropSpareKeys();
+  tables.trk.DropSpareKeys();
+  tables.wpt.DropSpareKeys();
+  tables.kovl.DropSpareKeys();
+  tables.jovl.DropSpareKeys();
 }
 
 void Database_t::RemoveNonexistantChildItems(OrderedItems_t& children) {

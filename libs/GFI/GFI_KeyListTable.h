@@ -301,6 +301,8 @@ class KeyListTable_t {
     mSpareKeys.clear();
     mSpareKeys.swap(mKeys);
     mSpareTaken = 0;
+    // Room for as many key objects again, so the refill does not grow the array.
+    mKeys.reserve(mSpareKeys.size());
     mFreeKeys.clear();
     mFreeItems.clear();
     mPendingItems.clear();
@@ -407,6 +409,11 @@ class KeyListTable_t {
   Key TakeSpareKey() {
     if (mSpareTaken == mSpareKeys.size()) return Key();
     return std::move(mSpareKeys[mSpareTaken++].key);
+  }
+  // Frees the spare key objects left after a refill, and the slots they were taken from.
+  void DropSpareKeys() {
+    std::vector<Slot_t>().swap(mSpareKeys);
+    mSpareTaken = 0;
   }
   // Appends the key object to the list's keys in the list-key table only.
   void AppendToList(int list, KeyId_t id) {
