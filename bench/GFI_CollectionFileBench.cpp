@@ -20,6 +20,7 @@
 
 #include "BASE_Utf.h"
 #include "BENCH_Sandbox.h"
+#include "BIN_FileStream.h"
 #include "BIN_StringStream.h"
 #include "DOC_Document.h"
 #include "DOC_Info.h"
@@ -211,14 +212,23 @@ void BM_PlainWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The collection file read back over the same geodata database.
+// The file read whole into one buffer, as the store reads it.
+std::vector<unsigned char> ReadAsTheStore(fs::path const& path) {
+  bin::ifstream file(base::string::FromUtf8(path.string()));
+  std::vector<unsigned char> bytes(file.size());
+  if (!bytes.empty()) file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  if (!file.good()) std::abort();
+  return bytes;
+}
+
+// The collection file read back over the same geodata database: the file read whole into
+// one buffer, as the store reads it, and the collection read from it.
 void BM_ReadCollectionFile(benchmark::State& state) {
   gfi::Database_t& db = Collection();
   std::vector<unsigned char> const bytes = CollectionBytes(db);
   WriteFlushed(Folder() / "FolderData.gfi", bytes.data(), bytes.size());
   for (auto _ : state) {
-    std::string const file = ReadWhole(Folder() / "FolderData.gfi");
-    bin::stringstream stream(std::vector<unsigned char>(file.begin(), file.end()));
+    bin::stringstream stream(ReadAsTheStore(Folder() / "FolderData.gfi"));
     doc::Info_t info(0, doc::ApplicationDataVersion_t(), doc::AppBuildInfo_t(), glo::Optional_t<doc::AppName_t>(),
                      doc::Version_t(102));
     stream >> info;

@@ -16,6 +16,12 @@ bool IsAsciiCompatible(unsigned int encoding) {
   return encoding == win::gcEncodingUtf8 || encoding == win::gcEncodingAscii;
 }
 
+// Whether the bytes decode in the encoding one for one into the same character values.
+bool DecodesAsSevenBit(std::string_view bytes, unsigned int encoding) {
+  return IsAsciiCompatible(encoding) &&
+         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::size_t EncodePlainText(std::wstring_view text, unsigned int encoding, unsigned char* to) {
@@ -41,11 +47,18 @@ std::string EncodeText(std::wstring_view text, unsigned int encoding) {
 }
 
 std::wstring DecodeText(std::string_view bytes, unsigned int encoding) {
-  if (IsAsciiCompatible(encoding) &&
-      std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return std::wstring(bytes.begin(), bytes.end());
-  }
+  if (DecodesAsSevenBit(bytes, encoding)) return std::wstring(bytes.begin(), bytes.end());
   return win::ToWide(bytes, encoding);
+}
+
+void DecodeText(std::string_view bytes, unsigned int encoding, std::wstring& text) {
+  if (DecodesAsSevenBit(bytes, encoding)) {
+    // Widened in place: assigning the range would build a temporary text first.
+    text.resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), text.begin());
+    return;
+  }
+  text = win::ToWide(bytes, encoding);
 }
 
 ios::~ios() = default;

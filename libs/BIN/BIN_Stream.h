@@ -29,6 +29,8 @@ namespace bin {
 // bytes (which hold no NUL) in the encoding, empty when they are not valid in it.
 // EncodeText: the narrow bytes of the wide text up to its first NUL in the encoding.
 std::wstring DecodeText(std::string_view bytes, unsigned int encoding);
+// The same decoded into `text`, whose storage is kept where it has room.
+void DecodeText(std::string_view bytes, unsigned int encoding, std::wstring& text);
 std::string EncodeText(std::wstring_view text, unsigned int encoding);
 // EncodeText's bytes written to `to` (room for text.size() bytes, no NUL after them) when
 // the encoding narrows 7-bit text to itself and every character before the text's first

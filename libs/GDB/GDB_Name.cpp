@@ -11,18 +11,27 @@
 
 namespace gdb {
 
-void Name_t::Str(std::wstring const& text) { Str(std::wstring(text)); }
+void Name_t::Str(std::wstring const& text) {
+  mText = text;
+  Normalise();
+}
 
 void Name_t::Str(std::wstring&& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && glo::IsWhitespace(text[first])) ++first;
-  while (last > first && glo::IsWhitespace(text[last - 1])) --last;
-  text.erase(last);
-  text.erase(0, first);
   mText = std::move(text);
+  Normalise();
+}
+
+void Name_t::Normalise() {
+  // Printable 7-bit characters are never white space; most names begin and end with one.
+  auto white = [](wchar_t c) { return !(c > 0x20 && c < 0x7F) && glo::IsWhitespace(c); };
+  std::size_t first = 0;
+  std::size_t last = mText.size();
+  while (first < last && white(mText[first])) ++first;
+  while (last > first && white(mText[last - 1])) --last;
+  if (last != mText.size()) mText.erase(last);
+  if (first != 0) mText.erase(0, first);
   // Root-locale Unicode upper case; a text that cannot be mapped stays as it is.
-  mKey = glo::toupperstr(mText, win::SystemEncoding());
+  glo::toupperstr(mText, win::SystemEncoding(), mKey);
 }
 
 void Name_t::Read(doc::Input_t& in) {
@@ -33,12 +42,20 @@ void Name_t::Read(doc::Input_t& in) {
 
 // The text's bytes up to a NUL, decoded as String_t::Read decodes them.
 bool Name_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
+  std::span<unsigned char const> rest = bytes;
+  if (!Skip(rest)) return false;
+  std::size_t const size = bytes.size() - rest.size() - 1;
+  bin::DecodeText(std::string_view(reinterpret_cast<char const*>(bytes.data()), size), TextEncoding(dataVersion), mText);
+  Normalise();
+  bytes = rest;
+  return true;
+}
+
+bool Name_t::Skip(std::span<unsigned char const>& bytes) {
   if (bytes.empty()) return false;
   auto const* nul = static_cast<unsigned char const*>(std::memchr(bytes.data(), 0, bytes.size()));
   if (nul == nullptr) return false;
-  auto const size = static_cast<std::size_t>(nul - bytes.data());
-  Str(bin::DecodeText(std::string_view(reinterpret_cast<char const*>(bytes.data()), size), TextEncoding(dataVersion)));
-  bytes = bytes.subspan(size + 1);
+  bytes = bytes.subspan(static_cast<std::size_t>(nul - bytes.data()) + 1);
   return true;
 }
 

@@ -44,11 +44,18 @@ class Name_t {
   // Reads the same stored form from the front of `bytes` (a document of `dataVersion`)
   // and moves `bytes` past it; false, with this name and `bytes` unchanged, where Read
   // would fail the stream.
+  // The text and key are decoded into this name's storage where it has room.
   bool Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion);
+  // Moves `bytes` past the stored form that Decode reads; false, with `bytes` unchanged,
+  // where Decode would fail.
+  static bool Skip(std::span<unsigned char const>& bytes);
   // Appends the stored form that Write writes in a document of `dataVersion`.
   void Encode(std::vector<unsigned char>& to, unsigned short dataVersion) const;
 
  private:
+  // Trims the text in place and sets the key from it.
+  void Normalise();
+
   std::wstring mText;
   std::wstring mKey;
 };

@@ -19,11 +19,14 @@ void RouteId_t::Read(doc::Input_t& in) {
 }
 
 bool RouteId_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
+  // Both fields are checked before the key changes; the name is then decoded into this
+  // key's own storage.
   std::span<unsigned char const> rest = bytes;
-  RouteId_t fresh;
-  if (!fresh.mName.Decode(rest, dataVersion) || rest.empty()) return false;
-  fresh.mAutoNamed = rest[0] != 0;
-  *this = std::move(fresh);
+  if (!Name_t::Skip(rest) || rest.empty()) return false;
+  std::span<unsigned char const> name = bytes;
+  mName.Decode(name, dataVersion);
+  mAutoNamed = rest[0] != 0;
+  mReadOnly = false;
   bytes = rest.subspan(1);
   return true;
 }

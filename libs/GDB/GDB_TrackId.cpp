@@ -25,11 +25,16 @@ void TrackId_t::Read(doc::Input_t& in) {
 
 bool TrackId_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
   using namespace gdb_trackid;
+  // Both fields are checked before the key changes; the name is then decoded into this
+  // key's own storage.
   std::span<unsigned char const> rest = bytes;
-  TrackId_t fresh;
-  if (!fresh.mName.Decode(rest, dataVersion)) return false;
-  if (gcTypeVersions.Contains(dataVersion) && !fresh.mType.Decode(rest)) return false;
-  *this = std::move(fresh);
+  TrackType_t type;
+  if (!Name_t::Skip(rest)) return false;
+  if (gcTypeVersions.Contains(dataVersion) && !type.Decode(rest)) return false;
+  std::span<unsigned char const> name = bytes;
+  mName.Decode(name, dataVersion);
+  mType = type;
+  mFlag = false;
   bytes = rest;
   return true;
 }

@@ -40,10 +40,15 @@ void WaypointId_t::Read(doc::Input_t& in) {
 
 bool WaypointId_t::Decode(std::span<unsigned char const>& bytes, unsigned short dataVersion) {
   gdb_waypoint_id::RequireReadableVersion(dataVersion);
+  // Both fields are checked before the key changes; the name is then decoded into this
+  // key's own storage.
   std::span<unsigned char const> rest = bytes;
-  WaypointId_t fresh;
-  if (!fresh.mName.Decode(rest, dataVersion) || !fresh.mType.Decode(rest)) return false;
-  *this = std::move(fresh);
+  WaypointType_t type;
+  if (!Name_t::Skip(rest) || !type.Decode(rest)) return false;
+  std::span<unsigned char const> name = bytes;
+  mName.Decode(name, dataVersion);
+  mType = type;
+  mFlag = false;
   bytes = rest;
   return true;
 }

@@ -74,92 +74,124 @@ unsigned short Version(doc::Input_t const& in) { return gdb::DataVersion(in); }
 }
 
 // The key bytes of the pair records read so far, each with the key object decoded from
-// them: the bytes in one buffer, found through an open-addressing index whose slots hold
-// part of each entry's hash beside its number, so a probe that misses reads no entry.
+// them. The bytes stay where the records lie (the reader holds them whole), found through
+// an open-addressing index whose slots hold each entry's place, size, type and part of its
+// hash beside the key object's id: a probe reads one slot, and the bytes only where the
+// slot's type, size and hash part match.
 class KnownKeys_t {
  public:
+  // `base` is the start of the bytes that every entry lies in.
+  explicit KnownKeys_t(unsigned char const* base) : mBase(base) {}
   void Clear() {
-    mBytes.clear();
-    mEntries.clear();
-    std::fill(mSlots.begin(), mSlots.end(), 0);
+    if (mUsed == 0) return;
+    std::fill(mSlots.begin(), mSlots.end(), Slot_t{});
+    mUsed = 0;
   }
   std::uint32_t const* Find(char type, unsigned char const* data, std::size_t size) const {
     if (mSlots.empty()) return nullptr;
     std::uint64_t const hash = Hash(type, data, size);
+    std::uint64_t const mark = Mark(type, hash);
     std::size_t const mask = mSlots.size() - 1;
-    std::uint64_t const tag = hash >> 32;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      std::uint64_t const slot = mSlots[at];
-      if (slot == 0) return nullptr;
-      if ((slot >> 32) != tag) continue;
-      Entry_t const& entry = mEntries[(slot & 0xFFFFFFFFu) - 1];
-      if (entry.type == type && entry.size == size &&
-          (size == 0 || std::memcmp(mBytes.data() + entry.offset, data, size) == 0)) {
-        return &entry.id;
-      }
+      Slot_t const& slot = mSlots[at];
+      if (slot.where == 0) return nullptr;
+      if ((slot.where & kMarkBits) != mark || slot.size != size) continue;
+      if (SameBytes(mBase + (slot.where >> kPlaceShift) - 1, data, size)) return &slot.id;
     }
   }
-  // Adds bytes that Find did not find.
+  // Adds bytes that Find did not find; bytes beyond what a slot can place are not kept
+  // (they are decoded again when they come again).
   void Add(char type, unsigned char const* data, std::size_t size, std::uint32_t id) {
-    if ((mEntries.size() + 1) * 2 > mSlots.size()) Grow();
+    auto const place = static_cast<std::uint64_t>(data - mBase) + 1;
+    if (place >= kPlaceLimit || size > std::numeric_limits<std::uint32_t>::max()) return;
+    if ((mUsed + 1) * 2 > mSlots.size()) Grow();
     std::uint64_t const hash = Hash(type, data, size);
-    mEntries.push_back({mBytes.size(), static_cast<std::uint32_t>(size), id, static_cast<std::uint32_t>(hash >> 32), type});
-    mBytes.append(reinterpret_cast<char const*>(data), size);
-    Place(hash & 0xFFFFFFFFu, hash >> 32, mEntries.size());
+    Place(hash, {place << kPlaceShift | Mark(type, hash), static_cast<std::uint32_t>(size), id});
+    ++mUsed;
   }
 
  private:
-  struct Entry_t {
-    std::size_t offset;
-    std::uint32_t size;
-    std::uint32_t id;
-    // The high half of the hash; the low half chooses the first slot.
-    std::uint32_t tag;
-    char type;
+  // A slot's `where`: the bytes' place (offset + 1, 0 for an empty slot) above the type
+  // and the hash's top 16 bits.
+  struct Slot_t {
+    std::uint64_t where = 0;
+    std::uint32_t size = 0;
+    std::uint32_t id = 0;
   };
-  // Eight bytes at a time, each word mixed in by a multiplication; the type and the size
-  // seed it.
+  // Most keys take 8 to 16 bytes: two words each, the second ending where the bytes end.
+  static bool SameBytes(unsigned char const* a, unsigned char const* b, std::size_t size) {
+    if (size >= 8 && size <= 16) {
+      std::uint64_t a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+      std::memcpy(&a0, a, 8);
+      std::memcpy(&b0, b, 8);
+      std::memcpy(&a1, a + size - 8, 8);
+      std::memcpy(&b1, b + size - 8, 8);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return size == 0 || std::memcmp(a, b, size) == 0;
+  }
+  static constexpr int kPlaceShift = 24;
+  static constexpr std::uint64_t kMarkBits = (std::uint64_t(1) << kPlaceShift) - 1;
+  static constexpr std::uint64_t kPlaceLimit = std::uint64_t(1) << (64 - kPlaceShift);
+  static std::uint64_t Mark(char type, std::uint64_t hash) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(type)) << 16 | hash >> 48;
+  }
+  // Eight bytes at a time, each word mixed in by a multiplication, the last word ending
+  // where the bytes end (it may share bytes with the word before); shorter bytes make one
+  // word of two overlapping halves, or of their first, middle and last byte. The type and
+  // the size seed it.
   static std::uint64_t Hash(char type, unsigned char const* data, std::size_t size) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
     std::uint64_t hash = (static_cast<std::uint64_t>(static_cast<unsigned char>(type)) << 56) ^ size;
-    while (size >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, data, 8);
+    auto mix = [&hash](std::uint64_t word) {
       hash = (hash ^ word) * kMul;
       hash ^= hash >> 29;
-      data += 8;
-      size -= 8;
-    }
-    if (size != 0) {
+    };
+    if (size >= 8) {
+      unsigned char const* const last = data + size - 8;
+      for (; data < last; data += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data, 8);
+        mix(word);
+      }
       std::uint64_t word = 0;
-      std::memcpy(&word, data, size);
-      hash = (hash ^ word) * kMul;
+      std::memcpy(&word, last, 8);
+      mix(word);
+    } else if (size >= 4) {
+      std::uint32_t low = 0;
+      std::uint32_t high = 0;
+      std::memcpy(&low, data, 4);
+      std::memcpy(&high, data + size - 4, 4);
+      mix(static_cast<std::uint64_t>(high) << 32 | low);
+    } else if (size != 0) {
+      mix(static_cast<std::uint64_t>(data[0]) | static_cast<std::uint64_t>(data[size / 2]) << 8 |
+          static_cast<std::uint64_t>(data[size - 1]) << 16);
     }
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ULL;
     hash ^= hash >> 31;
     return hash;
   }
-  // Puts the entry's number (1 up) in the first free slot from its hash's low half.
-  void Place(std::uint64_t low, std::uint64_t tag, std::size_t number) {
+  // Puts the slot in the first free slot from its hash's low bits.
+  void Place(std::uint64_t hash, Slot_t const& slot) {
     std::size_t const mask = mSlots.size() - 1;
-    std::size_t at = low & mask;
-    while (mSlots[at] != 0) at = (at + 1) & mask;
-    mSlots[at] = tag << 32 | static_cast<std::uint64_t>(number);
+    std::size_t at = hash & mask;
+    while (mSlots[at].where != 0) at = (at + 1) & mask;
+    mSlots[at] = slot;
   }
   void Grow() {
-    mSlots.assign(std::max<std::size_t>(1024, mSlots.size() * 2), 0);
-    std::size_t const mask = mSlots.size() - 1;
-    for (std::size_t i = 0; i < mEntries.size(); ++i) {
-      Entry_t const& entry = mEntries[i];
-      Place(Hash(entry.type, reinterpret_cast<unsigned char const*>(mBytes.data()) + entry.offset, entry.size) & mask,
-            entry.tag, i + 1);
+    std::vector<Slot_t> old(std::max<std::size_t>(1024, mSlots.size() * 2));
+    old.swap(mSlots);
+    for (Slot_t const& slot : old) {
+      if (slot.where == 0) continue;
+      auto const type = static_cast<char>(slot.where >> 16);
+      Place(Hash(type, mBase + (slot.where >> kPlaceShift) - 1, slot.size), slot);
     }
   }
 
-  std::string mBytes;
-  std::vector<Entry_t> mEntries;
-  std::vector<std::uint64_t> mSlots;
+  unsigned char const* mBase;
+  std::size_t mUsed = 0;
+  std::vector<Slot_t> mSlots;
 };
 
 void CheckStream(doc::Input_t const& in) {
@@ -744,27 +776,6 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   doc::Input_t body(record, in.Info(), in.Flag(), in.Folder());
   bin::istream& s = body.Stream();
 
-  // The pairs of one key repeat its bytes: the key objects read are found again by the
-  // record's type and bytes after the list id, and a pair whose bytes were read before
-  // shares that key object without decoding it again. The decoding depends on the state
-  // of the input, so any record other than a pair starts afresh.
-  KnownKeys_t known;
-  // Reads the key of a pair record (the list id read) through `read`, once per distinct
-  // bytes, and adds the pair when its list exists.
-  auto sharedPair = [&](auto& kind, int list, auto read) {
-    std::vector<unsigned char> const& bytes = record.Buffer();
-    unsigned char const* const keyBytes = bytes.data() + 4;
-    std::size_t const keySize = bytes.size() - 4;
-    if (std::uint32_t const* id = known.Find(record.type(), keyBytes, keySize)) {
-      if (tables.lists.count(list) != 0) kind.AppendToList(list, *id);
-      return;
-    }
-    auto key = read();
-    CheckStream(body);
-    auto const id = kind.AddKey(std::move(key));
-    known.Add(record.type(), keyBytes, keySize, id);
-    if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
-  };
   // The rest of the source is taken at once (where it is held in memory, in place) and cut
   // into records here, as `bin::record_t` frames them (payload length, type, payload;
   // little-endian). The pair records of the current key forms are read straight from
@@ -779,6 +790,28 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     if (!source.good()) BASE_THROW(gdb::BadStream_t);
     data = copied;
   }
+  // The pairs of one key repeat its bytes: the key objects read are found again by the
+  // record's type and bytes after the list id, and a pair whose bytes were read before
+  // shares that key object without decoding it again. The decoding depends on the state
+  // of the input, so any record other than a pair starts afresh.
+  KnownKeys_t known(data.data());
+  // Where the payload of the record read through the stream lies in `data`.
+  unsigned char const* recordPayload = nullptr;
+  // Reads the key of a pair record (the list id read) through `read`, once per distinct
+  // bytes, and adds the pair when its list exists.
+  auto sharedPair = [&](auto& kind, int list, auto read) {
+    unsigned char const* const keyBytes = recordPayload + 4;
+    std::size_t const keySize = record.Buffer().size() - 4;
+    if (std::uint32_t const* id = known.Find(record.type(), keyBytes, keySize)) {
+      if (tables.lists.count(list) != 0) kind.AppendToList(list, *id);
+      return;
+    }
+    auto key = read();
+    CheckStream(body);
+    auto const id = kind.AddKey(std::move(key));
+    known.Add(record.type(), keyBytes, keySize, id);
+    if (tables.lists.count(list) != 0) kind.AppendToList(list, id);
+  };
   bin::stringstream single;
   // Whether the list exists; pairs come by list, so the last answer is kept until the
   // next list record.
@@ -793,13 +826,15 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
   };
   // Adds the pair of a key given by its bytes: decoded once per distinct bytes, as the
   // key's stream form (a key that does not decode fails the read), a pair whose bytes were
-  // read before sharing that key object.
-  auto decodedPair = [&](auto& kind, auto key, char type, int list, std::span<unsigned char const> bytes) {
+  // read before sharing that key object. The key is decoded into a spare key object of the
+  // table's earlier filling, so it takes no new room for its texts.
+  auto decodedPair = [&](auto& kind, char type, int list, std::span<unsigned char const> bytes) {
     if (std::uint32_t const* id = known.Find(type, bytes.data(), bytes.size())) {
       if (listed(list)) kind.AppendToList(list, *id);
       return;
     }
     std::span<unsigned char const> rest = bytes;
+    auto key = kind.TakeSpareKey();
     if (!key.Decode(rest, version)) BASE_THROW(gdb::BadStream_t);
     auto const id = kind.AddKey(std::move(key));
     known.Add(type, bytes.data(), bytes.size(), id);
@@ -827,11 +862,11 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     int const list = bin::detail::FromLittleEndian<std::int32_t>(payload);
     std::span<unsigned char const> const key(payload + 4, length - 4);
     switch (type) {
-      case kRouteRecord: decodedPair(tables.rte, gdb::RouteId_t(), type, list, key); break;
-      case kTrackRecord: decodedPair(tables.trk, gdb::TrackId_t(), type, list, key); break;
-      case kJnxRecord: decodedPair(tables.jovl, gdb::JnxOverlayDataId_t(), type, list, key); break;
-      case kWaypointRecord: decodedPair(tables.wpt, gdb::WaypointId_t(), type, list, key); break;
-      default: decodedPair(tables.kovl, gdb::KmlOverlayDataId_t(), type, list, key); break;
+      case kRouteRecord: decodedPair(tables.rte, type, list, key); break;
+      case kTrackRecord: decodedPair(tables.trk, type, list, key); break;
+      case kJnxRecord: decodedPair(tables.jovl, type, list, key); break;
+      case kWaypointRecord: decodedPair(tables.wpt, type, list, key); break;
+      default: decodedPair(tables.kovl, type, list, key); break;
     }
     return true;
   };
@@ -847,6 +882,7 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
       at = next;
       continue;
     }
+    recordPayload = payload;
     single.Buffer().assign(data.data() + at, data.data() + next);
     single.clear();
     single.seekg(0);
@@ -1011,6 +1047,12 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
 
   tables.rte.stale = tables.trk.stale = tables.wpt.stale = tables.kovl.stale = tables.jovl.stale = false;
   RebuildKeyListTables();
+  // The key objects of the previous filling that the read did not take are not kept.
+  tables.rte.DropSpareKeys();
+  tables.trk.DropSpareKeys();
+  tables.wpt.DropSpareKeys();
+  tables.kovl.DropSpareKeys();
+  tables.jovl.DropSpareKeys();
 }
 
 void Database_t::RemoveNonexistantChildItems(OrderedItems_t& children) {

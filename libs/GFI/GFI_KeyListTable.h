@@ -123,7 +123,7 @@ class KeyListTable_t {
   // name; the pairs share one copy of the key.
   void AddHolders(Key const& key, std::span<int const> lists) {
     if (lists.empty()) return;
-    KeyId_t const id = NewKey(key);
+    KeyId_t const id = NewKey(Key(key));
     Item_t& item = mItems[mKeys[id].item];
     for (int list : lists) item.holders.push_back({id, list, kNowhere});
     mKeys[id].inKeyList += static_cast<std::uint32_t>(lists.size());
@@ -230,7 +230,7 @@ class KeyListTable_t {
     std::wstring_view const text = name.Key();
     std::size_t const hash = Hash(text);
     std::size_t const slot = FindSlot(text, hash);
-    Item_t* item = mIndex.empty() || mIndex[slot] == 0 ? nullptr : &mItems[mIndex[slot] - 1];
+    Item_t* item = mIndex.empty() || mIndex[slot] == 0 ? nullptr : &mItems[IndexedItem(mIndex[slot])];
     KeyId_t id = 0;
     if (item != nullptr && !item->holders.empty() && Same()(mKeys[item->holders.back().key].key, key, name)) {
       id = item->holders.back().key;
@@ -295,7 +295,14 @@ class KeyListTable_t {
   // does not make the allocator merge every small block freed with the keys). The items
   // stay as free items with the room of their names and pairs, taken again in order.
   void ClearKeepingRoom() {
-    mKeys.clear();
+    // The key objects stay, with their texts, as spare key objects for a reader to decode
+    // into (see TakeSpareKey): the slots move over whole, and those of the filling before
+    // (taken or not) go.
+    mSpareKeys.clear();
+    mSpareKeys.swap(mKeys);
+    mSpareTaken = 0;
+    // Room for as many key objects again, so the refill does not grow the array.
+    mKeys.reserve(mSpareKeys.size());
     mFreeKeys.clear();
     mFreeItems.clear();
     mPendingItems.clear();
@@ -393,7 +400,21 @@ class KeyListTable_t {
   // ---- Filling the list-key table from a reader ---------------------------------------
 
   // A new key object, held by no pair yet; unless a pair takes it, the next rebuild drops it.
-  KeyId_t AddKey(Key key) { return NewKey(std::move(key)); }
+  KeyId_t AddKey(Key const& key) { return NewKey(Key(key)); }
+  KeyId_t AddKey(Key&& key) { return NewKey(std::move(key)); }
+  // A key object of an earlier filling, emptied by ClearKeepingRoom, whose texts still have
+  // their room: a reader decodes into it (a decoding that sets every field of the key)
+  // and adds it, so a refill of about the same keys allocates no texts. A plain key object
+  // when none is left.
+  Key TakeSpareKey() {
+    if (mSpareTaken == mSpareKeys.size()) return Key();
+    return std::move(mSpareKeys[mSpareTaken++].key);
+  }
+  // Frees the spare key objects left after a refill, and the slots they were taken from.
+  void DropSpareKeys() {
+    std::vector<Slot_t>().swap(mSpareKeys);
+    mSpareTaken = 0;
+  }
   // Appends the key object to the list's keys in the list-key table only.
   void AppendToList(int list, KeyId_t id) {
     Append(list, id);
@@ -415,6 +436,8 @@ class KeyListTable_t {
 
  private:
   struct Slot_t {
+    Slot_t() = default;
+    explicit Slot_t(Key&& taken) : key(std::move(taken)) {}
     Key key;
     std::uint32_t item = 0;
     std::uint32_t inKeyList = 0;
@@ -458,6 +481,8 @@ class KeyListTable_t {
     mLinked = other.mLinked;
     mLastList = nullptr;
     mSpareLists.clear();
+    mSpareKeys.clear();
+    mSpareTaken = 0;
   }
   void MoveFrom(KeyListTable_t& other) {
     mKeys = std::move(other.mKeys);
@@ -476,6 +501,10 @@ class KeyListTable_t {
     mLastList = nullptr;
     other.mLastList = nullptr;
     mSpareLists = std::move(other.mSpareLists);
+    mSpareKeys = std::move(other.mSpareKeys);
+    mSpareTaken = other.mSpareTaken;
+    other.mSpareKeys.clear();
+    other.mSpareTaken = 0;
   }
 
   // The item of the key's name, or null.
@@ -483,11 +512,11 @@ class KeyListTable_t {
     auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     std::size_t const at = FindSlot(text, Hash(text));
-    return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[mIndex[at] - 1];
+    return mIndex.empty() || mIndex[at] == 0 ? nullptr : &mItems[IndexedItem(mIndex[at])];
   }
   Item_t* FindItem(Key const& key) { return const_cast<Item_t*>(std::as_const(*this).FindItem(key)); }
 
-  KeyId_t NewKey(Key key) {
+  KeyId_t NewKey(Key&& key) {
     auto const& name = key.NameRef();
     std::wstring_view const text = name.Key();
     return NewKey(std::move(key), text, Hash(text));
@@ -497,7 +526,7 @@ class KeyListTable_t {
     std::uint32_t itemId = 0;
     std::size_t const at = FindSlot(text, hash);
     if (!mIndex.empty() && mIndex[at] != 0) {
-      itemId = mIndex[at] - 1;
+      itemId = IndexedItem(mIndex[at]);
     } else {
       if (!mFreeItems.empty()) {
         itemId = mFreeItems.back();
@@ -520,7 +549,7 @@ class KeyListTable_t {
       mKeys[id].key = std::move(key);
     } else {
       id = static_cast<KeyId_t>(mKeys.size());
-      mKeys.push_back(Slot_t{std::move(key)});
+      mKeys.emplace_back(std::move(key));
     }
     Slot_t& slot = mKeys[id];
     slot.item = itemId;
@@ -637,25 +666,33 @@ class KeyListTable_t {
     for (KeyId_t id : dropped) ReleaseKeyList(id);
   }
   static std::size_t Hash(std::wstring_view text) { return std::hash<std::wstring_view>()(text); }
+  // An index slot holds the item id + 1 in its low half and the high half of the name's
+  // hash in its high half, so a probe past other names reads no item.
+  static std::uint64_t IndexEntry(std::uint32_t itemId, std::size_t hash) {
+    return (static_cast<std::uint64_t>(hash) >> 32) << 32 | (static_cast<std::uint64_t>(itemId) + 1);
+  }
+  static std::uint32_t IndexedItem(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) - 1; }
   // The slot of the name, or the empty slot where it would go; 0 when there is no index.
   std::size_t FindSlot(std::wstring_view text, std::size_t hash) const {
     if (mIndex.empty()) return 0;
     std::size_t const mask = mIndex.size() - 1;
+    std::uint64_t const tag = static_cast<std::uint64_t>(hash) >> 32;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      std::uint32_t const entry = mIndex[at];
+      std::uint64_t const entry = mIndex[at];
       if (entry == 0) return at;
-      Item_t const& item = mItems[entry - 1];
+      if ((entry >> 32) != tag) continue;
+      Item_t const& item = mItems[IndexedItem(entry)];
       if (item.hash == hash && item.name == text) return at;
     }
   }
   void AddToIndex(std::uint32_t itemId) {
     if ((mIndexed + 1) * 4 > mIndex.size() * 3) {
-      std::vector<std::uint32_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
+      std::vector<std::uint64_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
       old.swap(mIndex);
       std::size_t const mask = mIndex.size() - 1;
-      for (std::uint32_t entry : old) {
+      for (std::uint64_t entry : old) {
         if (entry == 0) continue;
-        std::size_t at = mItems[entry - 1].hash & mask;
+        std::size_t at = mItems[IndexedItem(entry)].hash & mask;
         while (mIndex[at] != 0) at = (at + 1) & mask;
         mIndex[at] = entry;
       }
@@ -663,7 +700,7 @@ class KeyListTable_t {
     std::size_t const mask = mIndex.size() - 1;
     std::size_t at = mItems[itemId].hash & mask;
     while (mIndex[at] != 0) at = (at + 1) & mask;
-    mIndex[at] = itemId + 1;
+    mIndex[at] = IndexEntry(itemId, mItems[itemId].hash);
     ++mIndexed;
   }
   // Takes the item out of the index, shifting back the entries after it that probed past
@@ -671,9 +708,9 @@ class KeyListTable_t {
   void RemoveFromIndex(std::uint32_t itemId) {
     std::size_t const mask = mIndex.size() - 1;
     std::size_t hole = mItems[itemId].hash & mask;
-    while (mIndex[hole] != itemId + 1) hole = (hole + 1) & mask;
+    while (mIndex[hole] == 0 || IndexedItem(mIndex[hole]) != itemId) hole = (hole + 1) & mask;
     for (std::size_t at = (hole + 1) & mask; mIndex[at] != 0; at = (at + 1) & mask) {
-      std::size_t const home = mItems[mIndex[at] - 1].hash & mask;
+      std::size_t const home = mItems[IndexedItem(mIndex[at])].hash & mask;
       // The entry may move into the hole when its home is not within (hole, at].
       bool const stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
       if (stays) continue;
@@ -866,8 +903,9 @@ class KeyListTable_t {
   std::vector<std::uint32_t> mFreeItems;
   // Items that died since the order was last brought up to date.
   std::vector<std::uint32_t> mPendingItems;
-  // The items by name: open addressing with linear probing, each slot an item id + 1 or 0.
-  std::vector<std::uint32_t> mIndex;
+  // The items by name: open addressing with linear probing, each slot 0 or an item id + 1
+  // with part of its name's hash (see IndexEntry).
+  std::vector<std::uint64_t> mIndex;
   std::size_t mIndexed = 0;
   std::map<int, List_t> mLists;
   // Whether the two tables hold the same pairs and each pair of the key-list table knows
@@ -885,6 +923,10 @@ class KeyListTable_t {
   // The emptied key arrays of the lists of a table cleared with its room kept, given to
   // the lists that are appended to next.
   std::vector<std::vector<KeyId_t>> mSpareLists;
+  // The key slots of a table cleared with its room kept, and how many of their key
+  // objects were taken (see TakeSpareKey).
+  std::vector<Slot_t> mSpareKeys;
+  std::size_t mSpareTaken = 0;
 };
 
 }  // namespace gfi

@@ -190,15 +190,21 @@ std::wstring tolowerstr(std::wstring const& text, win::StringEncoding_t const&) 
   return MapCase(text, Case_t::Lower);
 }
 
-std::wstring toupperstr(std::wstring const& text, win::StringEncoding_t const&) {
+std::wstring toupperstr(std::wstring const& text, win::StringEncoding_t const& encoding) {
+  std::wstring upper;
+  toupperstr(text, encoding, upper);
+  return upper;
+}
+
+void toupperstr(std::wstring const& text, win::StringEncoding_t const&, std::wstring& upper) {
   // ASCII text needs no case tables: the root mapping changes only a to z there. Item
   // keys are mostly ASCII, and every key read from a file is mapped.
   if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
-    std::wstring upper = text;
+    upper.assign(text);
     for (wchar_t& c : upper) {
       if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
     }
-    return upper;
+    return;
   }
   if (!AllScalars(text)) {
     std::wstring line = L"glo::toupperstr failed to convert: ";
@@ -209,9 +215,10 @@ std::wstring toupperstr(std::wstring const& text, win::StringEncoding_t const&) 
     }
     line += L"\n";
     LogLine(line);
-    return text;
+    upper.assign(text);
+    return;
   }
-  return MapCase(text, Case_t::Upper);
+  upper = MapCase(text, Case_t::Upper);
 }
 
 namespace {

@@ -40,6 +40,9 @@ std::string toupperstr(std::string const& text, win::StringEncoding_t const& enc
 // no Unicode character is returned unchanged (toupperstr logs it).
 std::wstring tolowerstr(std::wstring const& text, win::StringEncoding_t const& encoding);
 std::wstring toupperstr(std::wstring const& text, win::StringEncoding_t const& encoding);
+// The same mapped into `upper` (another text than `text`), whose storage is kept where it
+// has room.
+void toupperstr(std::wstring const& text, win::StringEncoding_t const& encoding, std::wstring& upper);
 
 // The first character of the mapped one-character text. The character is returned
 // unchanged when the mapping gives nothing, or (narrow form) when the mapped character

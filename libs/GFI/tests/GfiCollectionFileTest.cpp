@@ -166,6 +166,71 @@ TEST(GfiCollectionFile, WrittenAndReadBackGivesTheSameCollection) {
   EXPECT_EQ(lists, (std::set<int>{0, 1}));
 }
 
+// A read over a collection that held other keys (a reset keeps their key objects, with
+// their texts, for the refill to decode into) gives keys alike in every field to those of a
+// read into a new collection: no field of an earlier key stays behind.
+TEST(GfiCollectionFile, ReadOverAnEarlierCollectionGivesTheKeysOfAFreshRead) {
+  constexpr unsigned short kVersion = 188;
+  auto route = [](int list, std::wstring const& name, int autoNamed) {
+    return Frame('R', Record().I32(list).Name(name, kVersion).U8(static_cast<std::uint8_t>(autoNamed)).Done());
+  };
+  auto track = [](int list, std::wstring const& name, int type) {
+    return Frame('T', Record().I32(list).Name(name, kVersion).I32(type).Done());
+  };
+  Bytes const later = Cat({Header(kVersion), ListRecord(kVersion, 0, L"A", 0), ListRecord(kVersion, 1, L"B", 0),
+                           WptRecord(kVersion, 0, L"  padded name \t", 0), WptRecord(kVersion, 0, L"w"),
+                           WptRecord(kVersion, 1, L"A much longer waypoint name than before", 1),
+                           WptRecord(kVersion, 1, L"Stra\u00dfe \u00e4", 0), route(0, L"r", 0),
+                           route(1, L"Route of the second list", 1), track(0, L"t", 0), track(1, L"Track two", 1)});
+  // Every field of each key, in the tables' order.
+  auto keys = [](Database_t& db) {
+    db.RebuildListKeyTablesIfNeeded();
+    auto const& t = gfi::DatabaseAccess_t::Tables(db);
+    std::vector<std::string> all;
+    auto name = [](gdb::Name_t const& n) { return base::string::ToUtf8(n.Str()) + "|" + base::string::ToUtf8(n.Key()); };
+    t.wpt.ForEachListKey([&](int list, auto id) {
+      auto const& key = t.wpt.KeyOf(id);
+      all.push_back("W " + std::to_string(list) + " " + name(key.NameRef()) + " " +
+                    std::to_string(key.Type().Type()) + " " + std::to_string(key.Flag()));
+    });
+    t.rte.ForEachListKey([&](int list, auto id) {
+      auto const& key = t.rte.KeyOf(id);
+      all.push_back("R " + std::to_string(list) + " " + name(key.NameRef()) + " " + std::to_string(key.AutoNamed()) +
+                    " " + std::to_string(key.ReadOnly()));
+    });
+    t.trk.ForEachListKey([&](int list, auto id) {
+      auto const& key = t.trk.KeyOf(id);
+      all.push_back("T " + std::to_string(list) + " " + name(key.NameRef()) + " " +
+                    std::to_string(key.Type().Type()) + " " + std::to_string(key.Flag()));
+    });
+    return all;
+  };
+  Database_t fresh;
+  ReadCollection(fresh, later);
+  std::vector<std::string> const expected = keys(fresh);
+  ASSERT_EQ(expected.size(), 8u);
+
+  // Earlier keys with other values in every field: a file read first, then keys marked
+  // read-only and flagged put straight into the tables.
+  Database_t reused;
+  ReadCollection(reused, Cat({Header(kVersion), ListRecord(kVersion, 0, L"A", 0),
+                              WptRecord(kVersion, 0, L"An earlier waypoint with a long name", 3),
+                              WptRecord(kVersion, 0, L"x", 2), route(0, L"An earlier route", 1),
+                              track(0, L"An earlier track", 1)}));
+  auto& t = gfi::DatabaseAccess_t::Tables(reused);
+  t.rte.Insert(gdb::RouteId_t(gdb::Name_t(L"Read-only route"), true, true), 0);
+  gdb::TrackId_t flagged(gdb::Name_t(L"Flagged track"), gdb::TrackType_t::Type_t(4));
+  flagged.Flag(true);
+  t.trk.Insert(flagged, 0);
+  t.wpt.Insert(gdb::WaypointId_t(gdb::Name_t(L"Flagged waypoint"), gdb::WaypointType_t(gdb::WaypointType_t::Type_t(5)), true), 0);
+  ReadCollection(reused, later);
+  EXPECT_EQ(keys(reused), expected);
+  EXPECT_EQ(WriteCollection(reused), WriteCollection(fresh));
+  // And once more over itself.
+  ReadCollection(reused, later);
+  EXPECT_EQ(keys(reused), expected);
+}
+
 // A stream that does not hold its bytes in memory (a file read as it goes) gives the same
 // collection as one that does.
 TEST(GfiCollectionFile, AFileStreamReadsTheSame) {
