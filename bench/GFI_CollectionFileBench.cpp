@@ -11,8 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -59,8 +58,8 @@ constexpr int kPairs = 100000;
 
 gdb::WaypointId_t Wpt(int i) { return gdb::WaypointId_t(gdb::Name_t(L"WP" + std::to_wstring(i))); }
 
-// Fills the collection (and its geodata database) without undo records.
-void Fill(gfi::Database_t& db) {
+// Fills the collection's geodata database without undo records.
+void FillGeodata(gfi::Database_t& db) {
   db.JournalingEnabled(false);
   gdb::Database_t& geodata = db.GeoDatabase();
   geodata.record_to(nullptr);
@@ -86,6 +85,11 @@ void Fill(gfi::Database_t& db) {
     geodata.trk_insert(gdb::TrackId_t(gdb::Name_t(L"T" + std::to_wstring(t)), gdb::TrackType_t::Type_t(0)), track);
   }
   geodata.transaction_complete();
+}
+
+// Fills the collection (and its geodata database) without undo records.
+void Fill(gfi::Database_t& db) {
+  FillGeodata(db);
   std::vector<int> folders;
   for (int f = 0; f < kFolders; ++f) folders.push_back(db.AddUniqueNewFolder(L"Folder"));
   std::vector<int> plain;
@@ -167,11 +171,6 @@ void WriteFlushed(fs::path const& path, void const* data, std::size_t size) {
   ::close(fd);
 }
 
-std::string ReadWhole(fs::path const& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 // A file read whole into a buffer of its size, as a plain copy reads it. (Reading it
 // through a stream iterator instead grows the text one character at a time, whose cost
 // then depends on how the allocator's thresholds stand after what the process did before.)
@@ -238,11 +237,35 @@ void BM_ReadCollectionFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCollectionFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Reference: as many bytes read whole.
+// The same file read into a new collection whose membership tables hold nothing yet, as
+// the store's load reads it (after emptying everything); the read above refills tables
+// that held the same keys before.
+void BM_ReadCollectionFileFresh(benchmark::State& state) {
+  std::vector<unsigned char> const bytes = CollectionBytes(Collection());
+  WriteFlushed(Folder() / "FolderData.gfi", bytes.data(), bytes.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = std::make_unique<gfi::Database_t>();
+    FillGeodata(*db);
+    state.ResumeTiming();
+    bin::stringstream stream(ReadAsTheStore(Folder() / "FolderData.gfi"));
+    doc::Info_t info(0, doc::ApplicationDataVersion_t(), doc::AppBuildInfo_t(), glo::Optional_t<doc::AppName_t>(),
+                     doc::Version_t(102));
+    stream >> info;
+    doc::Input_t in(stream, info, false, L"");
+    db->ReadListTablesFromStream(in);
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReadCollectionFileFresh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reference: as many bytes read whole into a buffer of their size, as the plain copy reads.
 void BM_PlainRead(benchmark::State& state) {
   std::vector<unsigned char> const bytes = CollectionBytes(Collection());
   WriteFlushed(Folder() / "plain.bin", bytes.data(), bytes.size());
-  for (auto _ : state) benchmark::DoNotOptimize(ReadWhole(Folder() / "plain.bin").size());
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSized(Folder() / "plain.bin").size());
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
