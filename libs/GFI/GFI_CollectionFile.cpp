@@ -870,6 +870,30 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
     }
     return true;
   };
+  // The pair records of each kind are counted first (a walk of the record frames alone):
+  // a kind's tables take room for as many key objects before the pairs are read, so they
+  // do not grow, moving what they hold, while a new collection fills.
+  {
+    std::size_t counts[5] = {};
+    for (std::size_t scan = 0; data.size() - scan >= 5;) {
+      std::size_t const length = bin::detail::FromLittleEndian<std::uint32_t>(data.data() + scan);
+      if (data.size() - scan - 5 < length) break;
+      switch (static_cast<char>(data[scan + 4])) {
+        case kRouteRecord: ++counts[0]; break;
+        case kTrackRecord: ++counts[1]; break;
+        case kWaypointRecord: ++counts[2]; break;
+        case kKmlRecord: ++counts[3]; break;
+        case kJnxRecord: ++counts[4]; break;
+        default: break;
+      }
+      scan += 5 + length;
+    }
+    tables.rte.Reserve(counts[0]);
+    tables.trk.Reserve(counts[1]);
+    tables.wpt.Reserve(counts[2]);
+    tables.kovl.Reserve(counts[3]);
+    tables.jovl.Reserve(counts[4]);
+  }
   std::size_t at = 0;
   while (data.size() - at >= 4) {
     std::size_t const length = bin::detail::FromLittleEndian<std::uint32_t>(data.data() + at);
@@ -1047,12 +1071,17 @@ void Database_t::ReadListTablesFromStream(doc::Input_t& in) {
 
   tables.rte.stale = tables.trk.stale = tables.wpt.stale = tables.kovl.stale = tables.jovl.stale = false;
   RebuildKeyListTables();
-  // The key objects of the previous filling that the read did not take are not kept.
-  tables.rte.DropSpareKeys();
-  tables.trk.DropSpareKeys();
-  tables.wpt.DropSpareKeys();
-  tables.kovl.DropSpareKeys();
-  tables.jovl.DropSpareKeys();
+  // The key objects of the previous filling that the read did not take are not kept, nor
+  // the room reserved for keys that the pairs shared.
+  auto keepTaken = [](auto& kind) {
+    kind.DropSpareKeys();
+    kind.FitRoom();
+  };
+  keepTaken(tables.rte);
+  keepTaken(tables.trk);
+  keepTaken(tables.wpt);
+  keepTaken(tables.kovl);
+  keepTaken(tables.jovl);
 }
 
 void Database_t::RemoveNonexistantChildItems(OrderedItems_t& children) {

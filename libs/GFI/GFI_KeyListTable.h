@@ -410,6 +410,25 @@ class KeyListTable_t {
     if (mSpareTaken == mSpareKeys.size()) return Key();
     return std::move(mSpareKeys[mSpareTaken++].key);
   }
+  // Room for up to `keys` key objects of as many names in a table that has held none yet,
+  // taken before a reader adds them one by one, so that its arrays do not grow (and move
+  // every key object and item they hold) while it reads; FitRoom gives back what the
+  // reader did not take. A table emptied with ClearKeepingRoom has its room already.
+  void Reserve(std::size_t keys) {
+    if (mKeys.capacity() != 0 || mItems.capacity() != 0) return;
+    mKeys.reserve(keys);
+    mItems.reserve(keys);
+    mTail.reserve(keys);
+  }
+  // Gives back the room of the arrays when well under half of it is used.
+  void FitRoom() {
+    auto fit = [](auto& items) {
+      if (items.capacity() > 2 * items.size() + 1024) items.shrink_to_fit();
+    };
+    fit(mKeys);
+    fit(mItems);
+    fit(mTail);
+  }
   // Frees the spare key objects left after a refill, and the slots they were taken from.
   void DropSpareKeys() {
     std::vector<Slot_t>().swap(mSpareKeys);
@@ -685,18 +704,20 @@ class KeyListTable_t {
       if (item.hash == hash && item.name == text) return at;
     }
   }
-  void AddToIndex(std::uint32_t itemId) {
-    if ((mIndexed + 1) * 4 > mIndex.size() * 3) {
-      std::vector<std::uint64_t> old(std::max<std::size_t>(16, mIndex.size() * 2), 0);
-      old.swap(mIndex);
-      std::size_t const mask = mIndex.size() - 1;
-      for (std::uint64_t entry : old) {
-        if (entry == 0) continue;
-        std::size_t at = mItems[IndexedItem(entry)].hash & mask;
-        while (mIndex[at] != 0) at = (at + 1) & mask;
-        mIndex[at] = entry;
-      }
+  // The name index anew with `size` slots (a power of two), every indexed item placed again.
+  void Reindex(std::size_t size) {
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(mIndex);
+    std::size_t const mask = mIndex.size() - 1;
+    for (std::uint64_t entry : old) {
+      if (entry == 0) continue;
+      std::size_t at = mItems[IndexedItem(entry)].hash & mask;
+      while (mIndex[at] != 0) at = (at + 1) & mask;
+      mIndex[at] = entry;
     }
+  }
+  void AddToIndex(std::uint32_t itemId) {
+    if ((mIndexed + 1) * 4 > mIndex.size() * 3) Reindex(std::max<std::size_t>(16, mIndex.size() * 2));
     std::size_t const mask = mIndex.size() - 1;
     std::size_t at = mItems[itemId].hash & mask;
     while (mIndex[at] != 0) at = (at + 1) & mask;
