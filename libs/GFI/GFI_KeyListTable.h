@@ -414,8 +414,11 @@ class KeyListTable_t {
   // taken before a reader adds them one by one, so that its arrays do not grow (and move
   // every key object and item they hold) while it reads; FitRoom gives back what the
   // reader did not take. A table emptied with ClearKeepingRoom has its room already.
+  // The count comes from a file: it is taken up to a million keys, so a file of many
+  // small records does not make the table take room far beyond what it reads.
   void Reserve(std::size_t keys) {
     if (mKeys.capacity() != 0 || mItems.capacity() != 0) return;
+    keys = std::min<std::size_t>(keys, std::size_t(1) << 20);
     mKeys.reserve(keys);
     mItems.reserve(keys);
     mTail.reserve(keys);
