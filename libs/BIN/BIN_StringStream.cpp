@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GLO_HugePages.h"
-
 namespace bin {
 
 stringstream::~stringstream() = default;
@@ -109,10 +107,7 @@ void stringstream::BinOutput(void const* src, unsigned long n) {
 }
 
 void stringstream::reserve(unsigned long n) {
-  if (mP + n <= mBuffer.capacity()) return;
-  mBuffer.reserve(mP + n);
-  // The room is about to be filled: a large one is offered huge pages.
-  glo::OfferHugePages(mBuffer.data() + mBuffer.size(), mBuffer.capacity() - mBuffer.size());
+  if (mP + n > mBuffer.capacity()) mBuffer.reserve(mP + n);
 }
 
 }  // namespace bin
