@@ -27,24 +27,26 @@ using Context_t = std::unique_ptr<EVP_MD_CTX, ContextDeleter_t>;
 
 constexpr size_t kBlockBytes = size_t{1} << 20;
 
-// A verification context over SHA-256 for the PEM public key at the path; empty when the
-// key cannot be read.
-Context_t VerifyContext(const std::string& keyPath) {
-  if (keyPath.empty()) return Context_t();
-  std::unique_ptr<FILE, FileCloser_t> keyFile(fopen(keyPath.c_str(), "rb"));
-  if (!keyFile) return Context_t();
-  std::unique_ptr<EVP_PKEY, KeyDeleter_t> key(PEM_read_PUBKEY(keyFile.get(), nullptr, nullptr, nullptr));
-  if (!key) return Context_t();
-  Context_t context(EVP_MD_CTX_new());
-  // The context keeps its own reference to the key.
-  if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
-    return Context_t();
-  return context;
-}
+struct KeyContextDeleter_t {
+  void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
+};
 
-bool Final(EVP_MD_CTX* context, const std::string& signature) {
-  return EVP_DigestVerifyFinal(context, reinterpret_cast<const unsigned char*>(signature.data()), signature.size()) ==
-         1;
+// True when the signature verifies the SHA-256 digest against the PEM public key at the
+// path: the signature is made over the SHA-256 digest of the signed bytes, so the digest
+// taken in one read serves both the signature and the comparison with a manifest.
+bool VerifyDigest(const unsigned char* digest, unsigned digestSize, const std::string& signature,
+                  const std::string& keyPath) {
+  if (signature.empty() || keyPath.empty()) return false;
+  std::unique_ptr<FILE, FileCloser_t> keyFile(fopen(keyPath.c_str(), "rb"));
+  if (!keyFile) return false;
+  std::unique_ptr<EVP_PKEY, KeyDeleter_t> key(PEM_read_PUBKEY(keyFile.get(), nullptr, nullptr, nullptr));
+  if (!key) return false;
+  std::unique_ptr<EVP_PKEY_CTX, KeyContextDeleter_t> context(EVP_PKEY_CTX_new(key.get(), nullptr));
+  if (!context || EVP_PKEY_verify_init(context.get()) != 1 ||
+      EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1)
+    return false;
+  return EVP_PKEY_verify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         digest, digestSize) == 1;
 }
 
 std::string Hex(const unsigned char* bytes, unsigned size) {
@@ -70,9 +72,8 @@ bool VerifyPackageSignature(const std::string& path, const std::string& signatur
 PackageDigest_t VerifyPackageFile(const std::string& path, const std::string& signature, const std::string& keyPath) {
   using namespace upd_packagesignature;
   PackageDigest_t result;
-  Context_t context = VerifyContext(keyPath);
   Context_t digest(EVP_MD_CTX_new());
-  if (!context || !digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1) return result;
+  if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1) return result;
   const int fd = fnd::OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return result;
   std::vector<unsigned char> block(kBlockBytes);
@@ -87,30 +88,28 @@ PackageDigest_t VerifyPackageFile(const std::string& path, const std::string& si
     }
     if (n == 0) break;
     size += static_cast<uint64_t>(n);
-    if (EVP_DigestVerifyUpdate(context.get(), block.data(), static_cast<size_t>(n)) != 1 ||
-        EVP_DigestUpdate(digest.get(), block.data(), static_cast<size_t>(n)) != 1) {
+    if (EVP_DigestUpdate(digest.get(), block.data(), static_cast<size_t>(n)) != 1) {
       ok = false;
       break;
     }
   }
   close(fd);
-  if (!ok) return result;
   unsigned char sum[EVP_MAX_MD_SIZE];
   unsigned sumSize = 0;
-  if (EVP_DigestFinal_ex(digest.get(), sum, &sumSize) != 1) return result;
+  if (!ok || EVP_DigestFinal_ex(digest.get(), sum, &sumSize) != 1) return result;
   result.read = true;
   result.size = size;
   result.sha256 = Hex(sum, sumSize);
-  result.verified = !signature.empty() && Final(context.get(), signature);
+  result.verified = VerifyDigest(sum, sumSize, signature, keyPath);
   return result;
 }
 
 bool VerifySignature(const std::string& bytes, const std::string& signature, const std::string& keyPath) {
   using namespace upd_packagesignature;
-  if (signature.empty()) return false;
-  Context_t context = VerifyContext(keyPath);
-  if (!context || EVP_DigestVerifyUpdate(context.get(), bytes.data(), bytes.size()) != 1) return false;
-  return Final(context.get(), signature);
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned sumSize = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), sum, &sumSize, EVP_sha256(), nullptr) != 1) return false;
+  return VerifyDigest(sum, sumSize, signature, keyPath);
 }
 
 bool ReadSignatureFile(const std::string& path, std::string& bytes, uint64_t maxBytes) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,20 +76,20 @@ class UpdSignedPackage : public ::testing::Test {
   void Make(const std::string& bytes, const std::string& version, const std::string& buildType = "Release",
             const std::string& name = "App_3.0.deb") {
     Write(Path(), bytes);
-    Write(Path() + ".sig", mMaker.Sign(bytes));
+    Write(Path() + ".sig", mMaker->Sign(bytes));
     SignManifest(updtest::Maker_t::Manifest(name, bytes, version, buildType));
   }
   void SignManifest(const std::string& text) {
     Write(Path() + ".manifest", text);
-    Write(Path() + ".manifest.sig", mMaker.Sign(text));
+    Write(Path() + ".manifest.sig", mMaker->Sign(text));
   }
   std::optional<std::wstring> Check(Version_t offered = Version_t(3, 0, 0, 0), std::wstring type = L"Release",
                                     Version_t running = Version_t(2, 5, 0, 0)) const {
-    return upd::CheckSignedPackage(Path(), mMaker.PublicKey(), offered, type, running);
+    return upd::CheckSignedPackage(Path(), mMaker->PublicKey(), offered, type, running);
   }
 
   tlx::test::TempFolder_t mFolder{"updpackage."};
-  updtest::Maker_t mMaker;
+  std::unique_ptr<updtest::Maker_t> mMaker = std::make_unique<updtest::Maker_t>();
   std::string mPackageBytes = std::string(5000, 'p');
 };
 
@@ -133,6 +134,11 @@ TEST_F(UpdSignedPackage, OnlyTheSignedPackageOfTheOfferedNewerVersionPasses) {
   SignManifest(kGood + "\n");
   EXPECT_EQ(Check(), L"The update package's signed manifest is malformed.");
 
+  // An RSA key of the maker serves as well.
+  mMaker = std::make_unique<updtest::Maker_t>(true);
+  Make(mPackageBytes, "3.0.0.0");
+  EXPECT_EQ(Check(), std::nullopt);
+
   // The package signature still decides first.
   Make(mPackageBytes, "3.0.0.0");
   Write(Path(), mPackageBytes + "x");
@@ -155,7 +161,7 @@ TEST_F(UpdSignedPackage, PipesAndLinksAreRefusedAtOnce) {
     tlx::test::WithinTimeOnPipe(path, [&] {
       EXPECT_TRUE(Check());
       if (ending.empty()) {
-        EXPECT_FALSE(upd::VerifyPackageSignature(path, "signature", mMaker.PublicKey()));
+        EXPECT_FALSE(upd::VerifyPackageSignature(path, "signature", mMaker->PublicKey()));
       }
     });
     std::filesystem::remove(path);

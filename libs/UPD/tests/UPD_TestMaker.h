@@ -18,9 +18,10 @@ namespace updtest {
 
 class Maker_t {
  public:
-  Maker_t() {
-    EXPECT_EQ(tlx::test::Spawn({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256",
-                                "-out", Path("private.pem")}),
+  // An EC key on P-256, or with `rsa` a 2048-bit RSA key.
+  explicit Maker_t(bool rsa = false) {
+    EXPECT_EQ(tlx::test::Spawn({"openssl", "genpkey", "-algorithm", rsa ? "RSA" : "EC", "-pkeyopt",
+                                rsa ? "rsa_keygen_bits:2048" : "ec_paramgen_curve:P-256", "-out", Path("private.pem")}),
               0);
     EXPECT_EQ(tlx::test::Spawn({"openssl", "pkey", "-in", Path("private.pem"), "-pubout", "-out", PublicKey()}), 0);
   }
