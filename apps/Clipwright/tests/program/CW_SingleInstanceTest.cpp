@@ -7,9 +7,7 @@
 // plain file of the stranger, and the user's runtime folder present.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +24,7 @@
 #include <thread>
 #include <vector>
 
-
-extern char** environ;
+#include "TLX_Spawn.h"
 
 namespace cw_single_instance_test {
 
@@ -99,18 +96,8 @@ void MakeFolderOf(const std::string& path, unsigned owner, mode_t mode) {
 // A program this test started, ended (by its id) when the object goes.
 class Process_t {
  public:
-  Process_t(const std::vector<std::string>& command, const std::string& errors) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  Process_t(const std::vector<std::string>& command, const std::string& errors)
+      : mPid(tlx::test::SpawnInBackground(command, errors)) {}
   ~Process_t() {
     if (mPid > 0 && !mEnded) {
       ::kill(mPid, SIGTERM);
@@ -120,7 +107,6 @@ class Process_t {
   Process_t(const Process_t&) = delete;
   Process_t& operator=(const Process_t&) = delete;
 
-  bool Started() const { return mPid > 0; }
   // The exit status; -1 after a signal.
   int Wait() {
     if (mEnded || mPid <= 0) return mStatus;
