@@ -21,6 +21,7 @@
 #include "CW_SignInSheets.h"
 #include "CW_WelcomePage.h"
 #include "CW_YoukuUploadViewController.h"
+#include "BASE_FileNameText.h"
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "GCS_LoginManagerMenuController.h"
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
   }
 
   ak::Application_t application(argc, argv);
+  // The arguments left after the toolkit took its own, each path with its bytes kept (a
+  // name that is no UTF-8 still names its file).
   std::vector<std::wstring> files;
-  for (const QString& argument : QApplication::arguments().mid(1)) files.push_back(argument.toStdWString());
+  for (int i = 1; i < argc; ++i) files.push_back(base::string::FromUtf8Lossless(argv[i]));
 
   // One editor per data folder: a later start hands its files to the running editor, and
   // ends unopened when that editor holds the data folder but cannot be reached.

@@ -16,10 +16,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QString>
-#include <QStringList>
+#include <QList>
 
 #include "BASE_FileManager.h"
+#include "BASE_FileNameText.h"
 #include "BASE_PrivateFolder.h"
+#include "BASE_Utf.h"
 #include "FND_RegularFile.h"
 #include "WIN_SystemInfo.h"
 
@@ -115,8 +117,9 @@ bool SingleInstance::handOverToRunningInstance(const std::vector<std::wstring>& 
     socket.abort();
     return false;
   }
-  QStringList list;
-  for (const std::wstring& path : paths) list << QString::fromStdWString(path);
+  // Each path as its bytes, so that a name that is no UTF-8 arrives as it was given.
+  QList<QByteArray> list;
+  for (const std::wstring& path : paths) list << QByteArray::fromStdString(base::string::ToUtf8(path));
   QByteArray body;
   {
     QDataStream out(&body, QIODevice::WriteOnly);
@@ -203,11 +206,11 @@ bool SingleInstance::listen(OpenFiles_t openFiles) {
         QByteArray body;
         in >> body;
         if (!in.commitTransaction()) return;  // wait for the rest
-        QStringList list;
+        QList<QByteArray> list;
         QDataStream listIn(body);
         listIn >> list;
         std::vector<std::wstring> paths;
-        for (const QString& path : list) paths.push_back(path.toStdWString());
+        for (const QByteArray& path : list) paths.push_back(base::string::FromUtf8Lossless(path.toStdString()));
         if (!paths.empty() && openFiles) openFiles(paths);
       });
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BASE_FileNameText.h"
 #include "BASE_Utf.h"
 #include "CW_SingleInstance.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   const int seconds = std::atoi(argv[3]);
   const std::string name = std::string(argv[4]) == "-" ? cw::SingleInstance::DefaultServerName() : argv[4];
   std::vector<std::wstring> paths;
-  for (int i = 5; i < argc; ++i) paths.push_back(base::string::FromUtf8(argv[i]));
+  for (int i = 5; i < argc; ++i) paths.push_back(base::string::FromUtf8Lossless(argv[i]));
 
   QCoreApplication application(argc, argv);
   cw::SingleInstance instance(name);

@@ -254,10 +254,11 @@ TEST_F(SingleInstanceTest, WithNobodyElseALaterStartHandsItsFilesToTheEditor) {
     const std::string prefix = mHome + "/out" + std::to_string(round++);
     auto editor = Start(prefix + "-1", "/videos/first.mp4");
     ASSERT_EQ(Outcome(prefix + "-1"), "editor listening") << ProbeLog();
-    auto second = Start(prefix + "-2", "/videos/second.mp4");
+    // A name in Latin-1 arrives with its bytes.
+    auto second = Start(prefix + "-2", "/videos/Fahrt-\xfc.mp4");
     EXPECT_EQ(second->Wait(), 0);
     EXPECT_EQ(Outcome(prefix + "-2"), "handed over") << ProbeLog();
-    EXPECT_TRUE(Holds(prefix + "-1", "received /videos/second.mp4")) << ReadFile(prefix + "-1");
+    EXPECT_TRUE(Holds(prefix + "-1", "received /videos/Fahrt-\xfc.mp4")) << ReadFile(prefix + "-1");
     // The socket is in the user's own temporary folder, which nobody else may enter.
     struct stat info {};
     ASSERT_EQ(::lstat(PrivateName().c_str(), &info), 0);
