@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <chrono>
 #include <filesystem>
@@ -257,6 +258,29 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   EXPECT_EQ(marks->selectedTransitionIndex(), 2u) << "there is no fourth junction";
   // The undo journal holds both steps.
   EXPECT_GE(app->actionManager()->undoManager()->UndoCount(), 2u);
+}
+
+// A new project without clips (the gallery's "Create Video") opens on the edit page with a
+// player that is ready and shows nothing, and no alert about a damaged movie comes up.
+TEST_F(EditPageTest, ANewProjectWithoutClipsOpensEmptyWithoutAnAlert) {
+  const std::wstring name = L"First";
+  project = window->createAndEditNewProjectWithRawMovie(nullptr, &name);
+  ASSERT_TRUE(project);
+  ASSERT_EQ(window->navigation()->currentView(), window->editView());
+  PlaybackViewController& player = page->editPlaybackController();
+  const auto itemStatus = [&] {
+    av::Player_t* p = player.player();
+    const auto item = p ? p->currentItem() : nullptr;
+    return item ? item->status() : av::PlayerItemStatus_t::unknown;
+  };
+  ASSERT_TRUE(SpinUntil([&] { return itemStatus() != av::PlayerItemStatus_t::unknown; }, 10000));
+  EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
+  // Whatever the player reported has been handled (an alert would be up by now).
+  Spin(300);
+  EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
+  EXPECT_TRUE(window->window()->findChildren<QMessageBox*>().empty());
+  EXPECT_EQ(Seconds(player.movie().duration()), 0);
+  EXPECT_TRUE(page->playerView()->isVisible());
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
