@@ -638,6 +638,10 @@ void AppDelegate::checkForUpdates(bool userAsked) {
         mSettings.updateMode.value_or(base::system::AppMetaData().IsRelease() ? 1 : 0),
         mWindow ? mWindow->window() : nullptr, !userAsked);
     mAutoUpdater->setPartNumbers(upd::OSPartNumbers(base::system::AppMetaData().PartNumber()));
+  } else {
+    // The one controller serves every check: each says whether the user asked for it, so
+    // that a check from the menu reports its failure and the launch check does not.
+    mAutoUpdater->setAutomatic(!userAsked);
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;
   if (mSettings.runUpdateCheck) {
