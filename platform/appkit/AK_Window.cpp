@@ -1,11 +1,61 @@
 #include "AK_Window.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 #include "AK_Qt.h"
+#include "FND_PropertyList.h"
+#include "FND_UserDefaults.h"
+
+namespace ak_window {
+
+// Saves the watched window's frame into its user default at every change of place, size or
+// state, and when it is hidden (the last frame before a quit).
+class FrameAutosave_t : public QObject {
+ public:
+  FrameAutosave_t(QWidget* window, std::string key) : QObject(window), mWindow(window), mKey(std::move(key)) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == mWindow) {
+      switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::Hide:
+          // A window that was never shown has no frame of the user's to keep.
+          if (mWindow->isVisible() || event->type() == QEvent::Hide) save();
+          break;
+        default:
+          break;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void save() {
+    const QByteArray frame = mWindow->saveGeometry().toBase64();
+    if (frame == mSaved) return;
+    mSaved = frame;
+    fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(frame.toStdString()), mKey);
+  }
+
+  QWidget* mWindow;
+  std::string mKey;
+  QByteArray mSaved;
+};
+
+}  // namespace ak_window
 
 namespace ak {
 
@@ -55,5 +105,18 @@ bool Window_t::isKeyWindow() const {
 }
 
 QWidget* WidgetOf(const Window_t* window) { return window ? window->widget() : nullptr; }
+
+std::string FrameAutosaveKey(const std::string& name) { return "NSWindow Frame " + name; }
+
+bool SetFrameAutosaveName(QWidget* window, const std::string& name) {
+  if (!window || name.empty()) return false;
+  const std::string key = FrameAutosaveKey(name);
+  bool restored = false;
+  if (const std::optional<std::string> kept = fnd::UserDefaults_t::Standard().StringForKey(key); kept && !kept->empty()) {
+    restored = window->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*kept)));
+  }
+  new ak_window::FrameAutosave_t(window, key);
+  return restored;
+}
 
 }  // namespace ak
