@@ -528,7 +528,12 @@ void AppDelegate::awakeFromNib() {
   mEditPage = std::make_unique<cw::EditPage>(*this, std::move(editPage));
   mClipLibrary->loadView();
   if (!mRecovery) mRecovery = std::make_unique<MissingClipRecovery>(*this);
-  if (!mGallery) mGallery = std::make_unique<VideoGalleryViewController>(this);
+  if (!mGallery) {
+    mGallery = std::make_unique<VideoGalleryViewController>(this);
+    // The gallery, too, becomes a page before the window has its size: it follows the
+    // upper pane as the window takes its size and grows.
+    ak::SetAutoresizingMask(mGallery->view(), ak::kViewWidthSizable | ak::kViewHeightSizable);
+  }
   installPages();
   mWindow->enterGalleryMode();
   if (mClipLibrary->allRawMovieInfos().empty()) mWindow->showWelcomeAsBaseView();

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +43,7 @@
 #include "HUD_Widget.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipRecordFiles.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -271,6 +274,76 @@ TEST_F(AppLaunchTest, AnImportMakesTheApplicationModalAndEachImportedClipJoinsTh
     const auto& all = app.clipLibraryPage()->allRawMovieInfos();
     ASSERT_EQ(all.size(), before + n);
     EXPECT_EQ(all.back(), imported.back());
+  }
+}
+
+// A clip imported into the library folder, then two starts of the program over that
+// library: neither says that all videos of the library are missing, and the clip is there.
+TEST_F(AppLaunchTest, ARestartOverALibraryWithOneClipRaisesNoMissingVideosAlert) {
+  SetAutoUpdate(false);
+  const fs::path library = folder.Path() / "Library";
+  fs::create_directories(library);
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
+  const fs::path movie = library / "ride.mp4";
+  std::ofstream(movie) << "movie";
+  const std::shared_ptr<RawMovieInfo> imported = RawMovieInfo::initWithMovieFile(base::string::FromUtf8(movie.string()));
+  ASSERT_NE(imported, nullptr);
+  ASSERT_TRUE(imported->isInLibrary());
+  imported->serialize();
+
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    std::vector<std::wstring> alerts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&alerts] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible()) continue;
+        alerts.push_back(box->text().toStdWString());
+        box->reject();
+      }
+    });
+    watch.start(5);
+    {
+      AppDelegate app(Settings());
+      app.awakeFromNib();
+      app.applicationDidFinishLaunching();
+      Spin(200);
+      const auto& all = app.clipLibraryPage()->allRawMovieInfos();
+      const bool found = std::any_of(all.begin(), all.end(), [&](const std::shared_ptr<RawMovieInfo>& record) {
+        return record && record->uniqueId() == imported->uniqueId();
+      });
+      EXPECT_TRUE(found);
+      Settle(app);
+    }
+    EXPECT_EQ(std::count(alerts.begin(), alerts.end(),
+                         win::ResourceString(L"Clipwright", L"all_videos_in_the_library_folder_are_missing")),
+              0);
+  }
+  app::RemoveMovieInfo(imported->infoPath());
+  fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
+}
+
+// The gallery, made before the window has its size, fills the upper pane at the window's
+// first size and after the window grows (a page left at its first size would show only a
+// sliver of its note and none of its tiles).
+TEST_F(AppLaunchTest, TheGalleryFillsTheUpperPaneAsTheWindowTakesItsSize) {
+  SetAutoUpdate(false);
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.mainWindowController()->enterGalleryMode();
+  QWidget* window = app.mainWindowController()->window();
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window->resize(size);
+    window->show();
+    PastTheSlide();
+    QWidget* gallery = TopView(app);
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_EQ(gallery, app.videoGalleryPage()->view());
+    ASSERT_NE(gallery->parentWidget(), nullptr);
+    EXPECT_EQ(gallery->geometry(), gallery->parentWidget()->rect());
+    EXPECT_GT(gallery->width(), size.width() / 2);
   }
 }
 
