@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "AK_Alert.h"
-#include "AK_Autoresizing.h"
 #include "AK_Workspace.h"
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
@@ -422,11 +421,6 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   mWelcomePage = mSettings.makeWelcomePage ? mSettings.makeWelcomePage(*this) : nullptr;
   if (!mWelcomePage) mWelcomePage = std::make_unique<cw_app_delegate::WelcomeStandIn>();
   mPreferences = std::make_unique<PreferencesViewController>(this);
-  // Both pages fill the upper pane as the window grows: the welcome page becomes the base
-  // page before the window has its size.
-  for (QWidget* view : {mWelcomePage->view(), mPreferences->view()}) {
-    ak::SetAutoresizingMask(view, ak::kViewWidthSizable | ak::kViewHeightSizable);
-  }
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
   // The two composition debug windows, disabled until the debug menu enables them.
@@ -528,12 +522,7 @@ void AppDelegate::awakeFromNib() {
   mEditPage = std::make_unique<cw::EditPage>(*this, std::move(editPage));
   mClipLibrary->loadView();
   if (!mRecovery) mRecovery = std::make_unique<MissingClipRecovery>(*this);
-  if (!mGallery) {
-    mGallery = std::make_unique<VideoGalleryViewController>(this);
-    // The gallery, too, becomes a page before the window has its size: it follows the
-    // upper pane as the window takes its size and grows.
-    ak::SetAutoresizingMask(mGallery->view(), ak::kViewWidthSizable | ak::kViewHeightSizable);
-  }
+  if (!mGallery) mGallery = std::make_unique<VideoGalleryViewController>(this);
   installPages();
   mWindow->enterGalleryMode();
   if (mClipLibrary->allRawMovieInfos().empty()) mWindow->showWelcomeAsBaseView();

@@ -324,27 +324,34 @@ TEST_F(AppLaunchTest, ARestartOverALibraryWithOneClipRaisesNoMissingVideosAlert)
   fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
 }
 
-// The gallery, made before the window has its size, fills the upper pane at the window's
-// first size and after the window grows (a page left at its first size would show only a
-// sliver of its note and none of its tiles).
-TEST_F(AppLaunchTest, TheGalleryFillsTheUpperPaneAsTheWindowTakesItsSize) {
+// The pages of the upper pane, made before the window has its size, fill it at the window's
+// first size and after it grows, as when it is maximised (the gallery left at its first size
+// showed only a sliver of its note and none of its tiles; the import page's progress bar
+// kept its first width).
+TEST_F(AppLaunchTest, ThePagesFillTheUpperPaneAsTheWindowTakesItsSizeAndGrows) {
   SetAutoUpdate(false);
   AppDelegate app(Settings());
   app.awakeFromNib();
-  app.mainWindowController()->enterGalleryMode();
-  QWidget* window = app.mainWindowController()->window();
-  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
-    SCOPED_TRACE(size.width());
-    window->resize(size);
-    window->show();
-    PastTheSlide();
-    QWidget* gallery = TopView(app);
-    ASSERT_NE(gallery, nullptr);
-    ASSERT_EQ(gallery, app.videoGalleryPage()->view());
-    ASSERT_NE(gallery->parentWidget(), nullptr);
-    EXPECT_EQ(gallery->geometry(), gallery->parentWidget()->rect());
-    EXPECT_GT(gallery->width(), size.width() / 2);
+  app.applicationDidFinishLaunching();
+  cw::MainWindowController* controller = app.mainWindowController();
+  controller->enterGalleryMode();
+  QWidget* window = controller->window();
+  for (const bool import : {false, true}) {
+    if (import) controller->importMovies();
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+      SCOPED_TRACE(std::to_string(import) + " " + std::to_string(size.width()));
+      window->resize(size);
+      window->show();
+      PastTheSlide();
+      QWidget* page = TopView(app);
+      ASSERT_NE(page, nullptr);
+      ASSERT_EQ(page, import ? app.importController()->view() : app.videoGalleryPage()->view());
+      ASSERT_NE(page->parentWidget(), nullptr);
+      EXPECT_EQ(page->geometry(), page->parentWidget()->rect());
+      EXPECT_GT(page->width(), size.width() / 2);
+    }
   }
+  Settle(app);
 }
 
 // ---- The overlay catalogue builders at launch ----
