@@ -4,10 +4,14 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -105,6 +109,23 @@ bool Window_t::isKeyWindow() const {
 }
 
 QWidget* WidgetOf(const Window_t* window) { return window ? window->widget() : nullptr; }
+
+void CenterOverWindow(QWidget* window, const QWidget* over) {
+  if (!window || !over) return;
+  // The size the window will be shown at: its layout may still grow it.
+  window->ensurePolished();
+  if (QLayout* layout = window->layout()) layout->activate();
+  const QRect outer = over->frameGeometry();
+  const QSize size = window->frameGeometry().size();
+  QRect placed(QPoint(outer.center().x() - size.width() / 2, outer.center().y() - size.height() / 2), size);
+  const auto keepInside = [&placed](const QRect& bounds) {
+    placed.moveLeft(std::clamp(placed.left(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - placed.height())));
+  };
+  keepInside(outer);
+  if (const QScreen* screen = over->screen()) keepInside(screen->availableGeometry());
+  window->move(placed.topLeft());
+}
 
 std::string FrameAutosaveKey(const std::string& name) { return "NSWindow Frame " + name; }
 
