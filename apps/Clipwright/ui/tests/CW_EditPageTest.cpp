@@ -43,6 +43,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TelemetryTestSupport.h"
 #include "PROJECT_TestSupport.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
@@ -281,6 +282,31 @@ TEST_F(EditPageTest, ANewProjectWithoutClipsOpensEmptyWithoutAnAlert) {
   EXPECT_TRUE(window->window()->findChildren<QMessageBox*>().empty());
   EXPECT_EQ(Seconds(player.movie().duration()), 0);
   EXPECT_TRUE(page->playerView()->isVisible());
+}
+
+// A log linked to the clip of a project without GPS data (as the track editor links one)
+// takes the overlays panel's no-GPS note away at once, without another visit to the panel.
+TEST_F(EditPageTest, AddingALogTakesTheNoGpsNoteAwayAtOnce) {
+  auto project = EditProject({2});
+  ASSERT_TRUE(project);
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+  EXPECT_EQ(panel.contentView(), panel.noGpsView());
+
+  const std::unique_ptr<gdb::Track_t> log = project_telemetry_support::Log(1600000000, 10);
+  const fs::path gpx = folder.Path() / "ride.gpx";
+  ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log,
+                                 project_test::Wide(gpx.string())));
+  for (const auto& clip : project->clips()) {
+    clip->rawMovieInfo()->setGpsFileUrl(project_test::Wide(gpx.string()));
+    clip->flushTrack();
+  }
+  project->flushTrack();
+  ASSERT_NE(project->track(), nullptr);
+  ASSERT_FALSE(project->track()->empty());
+  page->editPlaybackController().movieTrackDidChange();
+  EXPECT_NE(panel.contentView(), panel.noGpsView());
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
