@@ -3,6 +3,7 @@
 // object), the program's clip strip, and the clip information dialog.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "AK_Popover.h"
 #include "BASE_String.h"
 #include "CW_PlaybackControlsViewController.h"
 #include "CW_PlaybackFakes.h"
