@@ -29,6 +29,7 @@
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "MPL_Library.h"
+#include "AK_Window.h"
 #include "NOTIFICATION_Center.h"
 #include "USG_AnalyticsCollector.h"
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
       window->activateWindow();
     }
   });
+  // The window comes back where and as large as the user left it.
+  ak::SetFrameAutosaveName(delegate.mainWindowController()->window(), "MainWindow");
   delegate.mainWindowController()->window()->show();
   QTimer::singleShot(0, [&delegate, files] {
     delegate.applicationDidFinishLaunching();

@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "AK_Alert.h"
-#include "AK_Autoresizing.h"
 #include "AK_Workspace.h"
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
@@ -422,11 +421,6 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   mWelcomePage = mSettings.makeWelcomePage ? mSettings.makeWelcomePage(*this) : nullptr;
   if (!mWelcomePage) mWelcomePage = std::make_unique<cw_app_delegate::WelcomeStandIn>();
   mPreferences = std::make_unique<PreferencesViewController>(this);
-  // Both pages fill the upper pane as the window grows: the welcome page becomes the base
-  // page before the window has its size.
-  for (QWidget* view : {mWelcomePage->view(), mPreferences->view()}) {
-    ak::SetAutoresizingMask(view, ak::kViewWidthSizable | ak::kViewHeightSizable);
-  }
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
   // The two composition debug windows, disabled until the debug menu enables them.
@@ -638,6 +632,10 @@ void AppDelegate::checkForUpdates(bool userAsked) {
         mSettings.updateMode.value_or(base::system::AppMetaData().IsRelease() ? 1 : 0),
         mWindow ? mWindow->window() : nullptr, !userAsked);
     mAutoUpdater->setPartNumbers(upd::OSPartNumbers(base::system::AppMetaData().PartNumber()));
+  } else {
+    // The one controller serves every check: each says whether the user asked for it, so
+    // that a check from the menu reports its failure and the launch check does not.
+    mAutoUpdater->setAutomatic(!userAsked);
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;
   if (mSettings.runUpdateCheck) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <chrono>
 #include <filesystem>
@@ -42,6 +43,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TelemetryTestSupport.h"
 #include "PROJECT_TestSupport.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
@@ -257,6 +259,54 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   EXPECT_EQ(marks->selectedTransitionIndex(), 2u) << "there is no fourth junction";
   // The undo journal holds both steps.
   EXPECT_GE(app->actionManager()->undoManager()->UndoCount(), 2u);
+}
+
+// A new project without clips (the gallery's "Create Video") opens on the edit page with a
+// player that is ready and shows nothing, and no alert about a damaged movie comes up.
+TEST_F(EditPageTest, ANewProjectWithoutClipsOpensEmptyWithoutAnAlert) {
+  const std::wstring name = L"First";
+  project = window->createAndEditNewProjectWithRawMovie(nullptr, &name);
+  ASSERT_TRUE(project);
+  ASSERT_EQ(window->navigation()->currentView(), window->editView());
+  PlaybackViewController& player = page->editPlaybackController();
+  const auto itemStatus = [&] {
+    av::Player_t* p = player.player();
+    const auto item = p ? p->currentItem() : nullptr;
+    return item ? item->status() : av::PlayerItemStatus_t::unknown;
+  };
+  ASSERT_TRUE(SpinUntil([&] { return itemStatus() != av::PlayerItemStatus_t::unknown; }, 10000));
+  EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
+  // Whatever the player reported has been handled (an alert would be up by now).
+  Spin(300);
+  EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
+  EXPECT_TRUE(window->window()->findChildren<QMessageBox*>().empty());
+  EXPECT_EQ(Seconds(player.movie().duration()), 0);
+  EXPECT_TRUE(page->playerView()->isVisible());
+}
+
+// A log linked to the clip of a project without GPS data (as the track editor links one)
+// takes the overlays panel's no-GPS note away at once, without another visit to the panel.
+TEST_F(EditPageTest, AddingALogTakesTheNoGpsNoteAwayAtOnce) {
+  auto project = EditProject({2});
+  ASSERT_TRUE(project);
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+  EXPECT_EQ(panel.contentView(), panel.noGpsView());
+
+  const std::unique_ptr<gdb::Track_t> log = project_telemetry_support::Log(1600000000, 10);
+  const fs::path gpx = folder.Path() / "ride.gpx";
+  ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log,
+                                 project_test::Wide(gpx.string())));
+  for (const auto& clip : project->clips()) {
+    clip->rawMovieInfo()->setGpsFileUrl(project_test::Wide(gpx.string()));
+    clip->flushTrack();
+  }
+  project->flushTrack();
+  ASSERT_NE(project->track(), nullptr);
+  ASSERT_FALSE(project->track()->empty());
+  page->editPlaybackController().movieTrackDidChange();
+  EXPECT_NE(panel.contentView(), panel.noGpsView());
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
