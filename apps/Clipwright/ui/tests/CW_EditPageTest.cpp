@@ -10,10 +10,12 @@
 #include <QMenu>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,13 @@
 #include "CW_TimelineOverlayWindowController.h"
 #include "CW_TrimOptionsViewController.h"
 #include "FND_UserDefaults.h"
+#include "GDB_Name.h"
+#include "GDB_Track.h"
+#include "GDB_TrackId.h"
+#include "GRAPHICS_Factory.h"
 #include "GUI_NavigationViewController.h"
+#include "HUD_GraphicsFactory.h"
+#include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectUndoManager.h"
 #include "PROJECT_AppFolders.h"
@@ -283,6 +291,97 @@ TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged
     for (const auto& clip : made->clips()) {
       if (clip->rawMovieInfo()) app::RemoveMovieInfo(clip->rawMovieInfo()->infoPath());
     }
+  }
+}
+
+// What the pages show of the edited project: its clips' lengths and logs, its track.
+struct State_t {
+  std::vector<long long> milliseconds;
+  std::vector<std::wstring> logs;
+  size_t trackPoints = 0;
+  bool operator==(const State_t&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
+    for (size_t i = 0; i < state.milliseconds.size(); ++i) {
+      out << state.milliseconds[i] << " ms \"" << project_test::Narrow(state.logs[i]) << "\", ";
+    }
+    return out << state.trackPoints << " track points";
+  }
+};
+
+// "undo and redo copy snapshots back over the live files and then reload the edited project
+// from disk": after each edit, Undo gives the edit page the project as it was before the
+// edit, under the edit's own undo text, and Redo the project as it was after it.
+TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachEdit) {
+  // The gauges draw once the project has a log.
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  ASSERT_TRUE(EditProject({2, 3}));
+  ActionManager& manager = *app->actionManager();
+  PlaybackViewController& player = page->editPlaybackController();
+
+  const auto shown = [&] {
+    State_t state;
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    if (!edited) return state;
+    for (const auto& clip : edited->clips()) {
+      state.milliseconds.push_back(std::llround(Seconds(clip->trimmedDuration()) * 1000));
+      state.logs.push_back(clip->rawMovieInfo() ? clip->rawMovieInfo()->gpsFileUrl() : L"?");
+    }
+    state.trackPoints = edited->track() ? edited->track()->PointCount() : 0;
+    return state;
+  };
+  const auto text = [](const wchar_t* key) { return win::ResourceString(L"Clipwright", key); };
+
+  struct Edit_t {
+    const wchar_t* undoKey;
+    const wchar_t* redoKey;
+    std::function<void()> make;
+  };
+  const Edit_t edits[] = {
+      {L"action_split_undo", L"action_split_redo",
+       [&] {
+         // The trim panel splits the first clip at the playhead, 1 s in.
+         page->clipStrip().selectClipAtIndex(0);
+         window->selectSegment(cw::cSecondaryViewTrim);
+         ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+         ASSERT_TRUE(SpinUntil([&] {
+           if (std::abs(Seconds(player.playerCurrentTime()) - 1) < 0.05) return true;
+           player.setMovieTime(av::Time_t::Make(1, 1));
+           return false;
+         }, 10000));
+         page->trimPanel().updateForPlaybackTime();
+         ASSERT_TRUE(page->trimPanel().canTrim());
+         page->trimPanel().splitClicked();
+       }},
+      {L"action_gps_log_add_undo", L"action_gps_log_add_redo",
+       [&] {
+         // A log linked to the first clip's record, as the log panel records it.
+         const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+         const std::shared_ptr<RawMovieInfo> record = edited->clips()[0]->rawMovieInfo();
+         const fs::path gpx = project_test::Narrow(record->defaultGpxFileUrl());
+         const gdb::TrackId_t id(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0});
+         ASSERT_TRUE(kav::WriteGpxTrack(id, *project_test::MakeTrack(1600000000, 30), project_test::Wide(gpx.string())));
+         record->setGpsFileUrl(project_test::Wide(gpx.string()));
+         record->setTrackTimeOffset(0);
+         manager.didUpdateRawMovieInfo(record, text(L"action_gps_log_add_undo"), text(L"action_gps_log_add_redo"));
+         for (const auto& clip : edited->clips()) clip->flushTrack();
+         edited->flushTrack();
+       }},
+  };
+  for (const Edit_t& edit : edits) {
+    SCOPED_TRACE(project_test::Narrow(edit.undoKey));
+    const State_t before = shown();
+    edit.make();
+    if (::testing::Test::HasFatalFailure()) return;
+    const State_t after = shown();
+    ASSERT_NE(after, before) << "the edit changes the project";
+    EXPECT_EQ(manager.undoManager()->LocalizedUndoString(), text(edit.undoKey));
+
+    manager.undoManager()->Undo();
+    EXPECT_EQ(shown(), before) << "Undo gives the project before the edit";
+    EXPECT_EQ(manager.undoManager()->LocalizedRedoString(), text(edit.redoKey));
+    manager.undoManager()->Redo();
+    EXPECT_EQ(shown(), after) << "Redo gives the project after the edit";
+    Spin(20);
   }
 }
 
