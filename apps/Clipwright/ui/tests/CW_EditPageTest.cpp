@@ -33,7 +33,9 @@
 #include "CW_PlaybackViewController.h"
 #include "CW_TimelineInterfaces.h"
 #include "CW_TimelineOverlayWindowController.h"
+#include "CW_TransitionOptionsViewController.h"
 #include "CW_TrimOptionsViewController.h"
+#include "CW_TrimOptionsViewControllerViews.h"
 #include "FND_UserDefaults.h"
 #include "GDB_Name.h"
 #include "GDB_Track.h"
@@ -51,6 +53,7 @@
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
+#include "PROJECT_TransitionInfo.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
@@ -298,11 +301,14 @@ TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged
 struct State_t {
   std::vector<long long> milliseconds;
   std::vector<std::wstring> logs;
+  std::vector<double> rates;
+  std::vector<int> transitionsOut;  // -1: none
   size_t trackPoints = 0;
   bool operator==(const State_t&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
     for (size_t i = 0; i < state.milliseconds.size(); ++i) {
-      out << state.milliseconds[i] << " ms \"" << project_test::Narrow(state.logs[i]) << "\", ";
+      out << state.milliseconds[i] << " ms at " << state.rates[i] << " log \"" << project_test::Narrow(state.logs[i])
+          << "\" transition " << state.transitionsOut[i] << ", ";
     }
     return out << state.trackPoints << " track points";
   }
@@ -325,6 +331,9 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     for (const auto& clip : edited->clips()) {
       state.milliseconds.push_back(std::llround(Seconds(clip->trimmedDuration()) * 1000));
       state.logs.push_back(clip->rawMovieInfo() ? clip->rawMovieInfo()->gpsFileUrl() : L"?");
+      state.rates.push_back(clip->playbackRate());
+      const auto* kind = dynamic_cast<const TransitionInfo*>(clip->transitionOut().get());
+      state.transitionsOut.push_back(kind ? kind->type() : -1);
     }
     state.trackPoints = edited->track() ? edited->track()->PointCount() : 0;
     return state;
@@ -351,6 +360,22 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
          page->trimPanel().updateForPlaybackTime();
          ASSERT_TRUE(page->trimPanel().canTrim());
          page->trimPanel().splitClicked();
+       }},
+      {L"action_speed_change_undo", L"action_speed_change_redo",
+       [&] {
+         // The trim panel plays the first clip at 200 %.
+         page->clipStrip().selectClipAtIndex(0);
+         window->selectSegment(0);
+         window->selectSegment(cw::cSecondaryViewTrim);
+         ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+         page->trimPanel().views().mSpeedSlider->setDoubleValue(4);
+         page->trimPanel().speedSliderMoved();
+       }},
+      {L"action_transition_change_undo", L"action_transition_change_redo",
+       [&] {
+         // A transition of kind 2, 0.5 s, between the second and the third clip.
+         const auto& clips = window->selectedProjectInfo()->clips();
+         page->transitionsPanel().setTransition(2, 0.5f, clips[1], clips[2]);
        }},
       {L"action_gps_log_add_undo", L"action_gps_log_add_redo",
        [&] {
