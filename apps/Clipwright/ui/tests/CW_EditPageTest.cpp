@@ -43,6 +43,7 @@
 #include "GRAPHICS_Factory.h"
 #include "GUI_NavigationViewController.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_WidgetDock.h"
 #include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectUndoManager.h"
@@ -304,6 +305,7 @@ struct State_t {
   std::vector<double> rates;
   std::vector<int> transitionsOut;  // -1: none
   size_t trackPoints = 0;
+  size_t gauges = 0;
   bool operator==(const State_t&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
     for (size_t i = 0; i < state.milliseconds.size(); ++i) {
@@ -324,9 +326,8 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
   ActionManager& manager = *app->actionManager();
   PlaybackViewController& player = page->editPlaybackController();
 
-  const auto shown = [&] {
+  const auto stateOf = [](const std::shared_ptr<ProjectInfo>& edited) {
     State_t state;
-    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
     if (!edited) return state;
     for (const auto& clip : edited->clips()) {
       state.milliseconds.push_back(std::llround(Seconds(clip->trimmedDuration()) * 1000));
@@ -336,7 +337,15 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
       state.transitionsOut.push_back(kind ? kind->type() : -1);
     }
     state.trackPoints = edited->track() ? edited->track()->PointCount() : 0;
+    state.gauges = edited->widgetDock() ? edited->widgetDock()->Widgets().size() : 0;
     return state;
+  };
+  const auto shown = [&] { return stateOf(window->selectedProjectInfo()); };
+  // The export works on a copy of the project read from its file: it must hold what the
+  // edit page shows.
+  const auto saved = [&] {
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    return edited ? stateOf(ProjectInfo::initWithInfoFile(edited->infoPath(), true)) : State_t();
   };
   const auto text = [](const wchar_t* key) { return win::ResourceString(L"Clipwright", key); };
 
@@ -399,13 +408,16 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     if (::testing::Test::HasFatalFailure()) return;
     const State_t after = shown();
     ASSERT_NE(after, before) << "the edit changes the project";
+    EXPECT_EQ(saved(), after) << "the saved project is the one shown";
     EXPECT_EQ(manager.undoManager()->LocalizedUndoString(), text(edit.undoKey));
 
     manager.undoManager()->Undo();
     EXPECT_EQ(shown(), before) << "Undo gives the project before the edit";
+    EXPECT_EQ(saved(), before);
     EXPECT_EQ(manager.undoManager()->LocalizedRedoString(), text(edit.redoKey));
     manager.undoManager()->Redo();
     EXPECT_EQ(shown(), after) << "Redo gives the project after the edit";
+    EXPECT_EQ(saved(), after);
     Spin(20);
   }
 }
