@@ -306,6 +306,7 @@ struct State_t {
   std::vector<int> transitionsOut;  // -1: none
   size_t trackPoints = 0;
   size_t gauges = 0;
+  bool speedAtHalfASecond = false;  // the gauges have a speed at 0.5 s
   bool operator==(const State_t&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
     for (size_t i = 0; i < state.milliseconds.size(); ++i) {
@@ -338,6 +339,10 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     }
     state.trackPoints = edited->track() ? edited->track()->PointCount() : 0;
     state.gauges = edited->widgetDock() ? edited->widgetDock()->Widgets().size() : 0;
+    const av::Time_t t = av::Time_t::Make(1, 2);
+    const auto values = edited->getValueDataMapAtTime(&t);
+    const auto speed = values->find(hud::ValueDataType_t::speed);
+    state.speedAtHalfASecond = speed != values->end() && speed->second.value.has_value();
     return state;
   };
   const auto shown = [&] { return stateOf(window->selectedProjectInfo()); };
@@ -348,6 +353,26 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     return edited ? stateOf(ProjectInfo::initWithInfoFile(edited->infoPath(), true)) : State_t();
   };
   const auto text = [](const wchar_t* key) { return win::ResourceString(L"Clipwright", key); };
+  // The speed the edit player's gauges get at 0.5 s is the one the export draws there from
+  // the saved copy: both or neither have one, of the same value.
+  const auto expectPreviewSpeedAsSaved = [&](const char* when) {
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    ASSERT_TRUE(edited);
+    auto copy = ProjectInfo::initWithInfoFile(edited->infoPath(), true);
+    ASSERT_TRUE(copy);
+    const av::Time_t t = av::Time_t::Make(1, 2);
+    player.setMovieTime(t);
+    cw::MovieViewIntf_t* view = player.movieView();
+    ASSERT_TRUE(view && view->gaugesDock()) << when;
+    const hud::ValueDataMap_t& shownValues = view->gaugesDock()->ValueDataMap();
+    const auto exported = copy->getValueDataMapAtTime(&t);
+    const auto shownSpeed = shownValues.find(hud::ValueDataType_t::speed);
+    const auto savedSpeed = exported->find(hud::ValueDataType_t::speed);
+    const bool shownHas = shownSpeed != shownValues.end() && shownSpeed->second.value.has_value();
+    const bool savedHas = savedSpeed != exported->end() && savedSpeed->second.value.has_value();
+    ASSERT_EQ(shownHas, savedHas) << when;
+    if (shownHas) EXPECT_DOUBLE_EQ(shownSpeed->second.value.value(), savedSpeed->second.value.value()) << when;
+  };
 
   struct Edit_t {
     const wchar_t* undoKey;
@@ -408,16 +433,22 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     if (::testing::Test::HasFatalFailure()) return;
     const State_t after = shown();
     ASSERT_NE(after, before) << "the edit changes the project";
+    if (std::wstring(edit.undoKey) == L"action_gps_log_add_undo") {
+      EXPECT_TRUE(after.speedAtHalfASecond && !before.speedAtHalfASecond) << "the log brings the speed";
+    }
     EXPECT_EQ(saved(), after) << "the saved project is the one shown";
+    expectPreviewSpeedAsSaved("after the edit");
     EXPECT_EQ(manager.undoManager()->LocalizedUndoString(), text(edit.undoKey));
 
     manager.undoManager()->Undo();
     EXPECT_EQ(shown(), before) << "Undo gives the project before the edit";
     EXPECT_EQ(saved(), before);
+    expectPreviewSpeedAsSaved("after the undo");
     EXPECT_EQ(manager.undoManager()->LocalizedRedoString(), text(edit.redoKey));
     manager.undoManager()->Redo();
     EXPECT_EQ(shown(), after) << "Redo gives the project after the edit";
     EXPECT_EQ(saved(), after);
+    expectPreviewSpeedAsSaved("after the redo");
     Spin(20);
   }
 }
