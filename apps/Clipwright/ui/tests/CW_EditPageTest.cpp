@@ -124,6 +124,22 @@ class EditPageTest : public ::testing::Test {
     return project;
   }
   ClipLibraryViewController& Library() { return *app->clipLibraryPage(); }
+  // Selects the first clip and opens the trim panel on it.
+  bool TrimFirstClip() {
+    page->clipStrip().selectClipAtIndex(0);
+    window->selectSegment(cw::cSecondaryViewTrim);
+    return SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; });
+  }
+  // Moves the edit player to the time (the seek is refused until the player has its item
+  // ready).
+  bool SeekEditPlayer(av::Time_t time) {
+    PlaybackViewController& player = page->editPlaybackController();
+    return SpinUntil([&] {
+      if (std::abs(Seconds(player.playerCurrentTime()) - Seconds(time)) < 0.05) return true;
+      player.setMovieTime(time);
+      return false;
+    }, 10000);
+  }
   // Whether the lower pane shows the panel of that kind (the clip library's panel box).
   bool ShowsPanel(int kind) {
     QWidget* panel = page->panelView(kind);
@@ -230,18 +246,11 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   PlaybackViewController& player = page->editPlaybackController();
   EditClipsViewController& strip = page->clipStrip();
   TrimOptionsViewController& trim = page->trimPanel();
-  strip.selectClipAtIndex(0);
-  window->selectSegment(cw::cSecondaryViewTrim);
-  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+  ASSERT_TRUE(TrimFirstClip());
 
   // The playhead in the middle of the first clip puts the trim panel's knob there; a split
   // makes three clips of an unchanged length.
-  // (The seek is refused until the player has its item ready.)
-  ASSERT_TRUE(SpinUntil([&] {
-    if (std::abs(Seconds(player.playerCurrentTime()) - 1) < 0.05) return true;
-    player.setMovieTime(av::Time_t::Make(1, 1));
-    return false;
-  }, 10000));
+  ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
   trim.updateForPlaybackTime();
   ASSERT_TRUE(trim.canTrim());
   trim.splitClicked();
@@ -383,14 +392,8 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
       {L"action_split_undo", L"action_split_redo",
        [&] {
          // The trim panel splits the first clip at the playhead, 1 s in.
-         page->clipStrip().selectClipAtIndex(0);
-         window->selectSegment(cw::cSecondaryViewTrim);
-         ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
-         ASSERT_TRUE(SpinUntil([&] {
-           if (std::abs(Seconds(player.playerCurrentTime()) - 1) < 0.05) return true;
-           player.setMovieTime(av::Time_t::Make(1, 1));
-           return false;
-         }, 10000));
+         ASSERT_TRUE(TrimFirstClip());
+         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
          page->trimPanel().updateForPlaybackTime();
          ASSERT_TRUE(page->trimPanel().canTrim());
          page->trimPanel().splitClicked();
@@ -398,10 +401,8 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
       {L"action_speed_change_undo", L"action_speed_change_redo",
        [&] {
          // The trim panel plays the first clip at 200 %.
-         page->clipStrip().selectClipAtIndex(0);
          window->selectSegment(0);
-         window->selectSegment(cw::cSecondaryViewTrim);
-         ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+         ASSERT_TRUE(TrimFirstClip());
          page->trimPanel().views().mSpeedSlider->setDoubleValue(4);
          page->trimPanel().speedSliderMoved();
        }},
