@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "CW_PlaybackViewController.h"
 #include "CW_TimelineInterfaces.h"
 #include "CW_TimelineOverlayWindowController.h"
+#include "CW_TitleOptionsViewController.h"
 #include "CW_TransitionOptionsViewController.h"
 #include "CW_TrimOptionsViewController.h"
 #include "CW_TrimOptionsViewControllerViews.h"
@@ -43,6 +45,9 @@
 #include "GRAPHICS_Factory.h"
 #include "GUI_NavigationViewController.h"
 #include "HUD_GraphicsFactory.h"
+#include "HUD_TitlesManager.h"
+#include "HUD_Widget.h"
+#include "HUD_WidgetDockFile.h"
 #include "HUD_WidgetDock.h"
 #include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
@@ -315,6 +320,8 @@ struct State_t {
   std::vector<int> transitionsOut;  // -1: none
   size_t trackPoints = 0;
   size_t gauges = 0;
+  size_t titles = 0;
+  std::vector<long long> gaugeOffsets;  // micro-units of each gauge's x and y offset
   bool speedAtHalfASecond = false;  // the gauges have a speed at 0.5 s
   bool operator==(const State_t&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
@@ -348,6 +355,13 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     }
     state.trackPoints = edited->track() ? edited->track()->PointCount() : 0;
     state.gauges = edited->widgetDock() ? edited->widgetDock()->Widgets().size() : 0;
+    state.titles = edited->titlesManager().TitleWidgets().size();
+    if (edited->widgetDock()) {
+      for (const auto& info : edited->widgetDock()->Widgets()) {
+        state.gaugeOffsets.push_back(std::llround(info.Widget()->RelativePosition().xOffset * 1e6));
+        state.gaugeOffsets.push_back(std::llround(info.Widget()->RelativePosition().yOffset * 1e6));
+      }
+    }
     const av::Time_t t = av::Time_t::Make(1, 2);
     const auto values = edited->getValueDataMapAtTime(&t);
     const auto speed = values->find(hud::ValueDataType_t::speed);
@@ -412,6 +426,17 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
          const auto& clips = window->selectedProjectInfo()->clips();
          page->transitionsPanel().setTransition(2, 0.5f, clips[1], clips[2]);
        }},
+      {L"action_add_title_undo", L"action_add_title_redo", [&] { page->titlesPanel().addTitleClicked(); }},
+      {L"action_gauge_change_undo", L"action_gauge_change_redo",
+       [&] {
+         // A gauge moved, as the movie view records a drag.
+         const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+         const auto& gauge = edited->widgetDock()->Widgets().front().Widget();
+         hud::RelativePosition_t position = gauge->RelativePosition();
+         position.xOffset += 0.125;
+         gauge->RelativePosition(position);
+         manager.didUpdateGaugesForProject(edited, text(L"action_gauge_change_undo"), text(L"action_gauge_change_redo"));
+       }},
       {L"action_gps_log_add_undo", L"action_gps_log_add_redo",
        [&] {
          // A log linked to the first clip's record, as the log panel records it.
@@ -427,6 +452,14 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
          edited->flushTrack();
        }},
   };
+  // The default template's gauges, saved with the project as no step of its own.
+  {
+    std::wstringstream errors;
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    edited->setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
+    ASSERT_TRUE(edited->widgetDock() && !edited->widgetDock()->Widgets().empty());
+    manager.didUpdateGaugesForProject(edited);
+  }
   for (const Edit_t& edit : edits) {
     SCOPED_TRACE(project_test::Narrow(edit.undoKey));
     const State_t before = shown();
