@@ -105,6 +105,33 @@ class AutoUpdateController : public UPDAutoUpdateController {
   using UPDAutoUpdateController::UPDAutoUpdateController;
 };
 
+// The editor as the undo journal sees it: an undo or redo puts the saved files back and
+// then reloads the edited project from them, so that the pages show what the files hold.
+class EditorLink_t final : public app::EditorIntf_t {
+ public:
+  explicit EditorLink_t(AppDelegate& app) : mApp(app) {}
+  av::Time_t playerCurrentTime() const override {
+    PlaybackViewController* player = mApp.editPlaybackController();
+    return player ? player->playerCurrentTime() : av::gcTimeZero;
+  }
+  int32_t librarySecondaryView() const override {
+    const ClipLibraryViewController* library = mApp.clipLibraryPage();
+    return library ? library->secondaryView() : 0;
+  }
+  void reloadEditedProjectAtTime(av::Time_t time, int32_t librarySecondaryView) override {
+    if (cw::MainWindowController* window = mApp.mainWindowController()) {
+      window->reloadEditedProjectAtTime(time, librarySecondaryView);
+    }
+  }
+  bool reloadingEditedProjectInProgress() const override {
+    const cw::MainWindowController* window = mApp.mainWindowController();
+    return window && window->reloadingEditedProjectInProgress();
+  }
+
+ private:
+  AppDelegate& mApp;
+};
+
 }  // namespace cw_app_delegate
 
 using cw::MainWindowController;
@@ -437,6 +464,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
 
   mActionManager = std::make_unique<ActionManager>();
   app::SetActionManager(mActionManager.get());
+  mEditorLink = std::make_unique<cw_app_delegate::EditorLink_t>(*this);
+  app::SetEditor(mEditorLink.get());
   cw::SetAppDelegate(this);
 }
 
@@ -444,6 +473,7 @@ AppDelegate::~AppDelegate() {
   *mAlive = false;
   notification::DefaultCenter().RemoveObserver(this);
   if (app::ActionManager() == mActionManager.get()) app::SetActionManager(nullptr);
+  if (app::Editor() == mEditorLink.get()) app::SetEditor(nullptr);
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
   if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
