@@ -6,6 +6,14 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define AV_OVERLAY_BLEND_VECTOR 1
+#else
+#define AV_OVERLAY_BLEND_VECTOR 0
+#endif
 
 #include "AV_SampleBuffer.h"
 #include "CG_DrawnTiles.h"
@@ -24,25 +32,106 @@ constexpr int kVR = 14392, kVG = -12052, kVB = -2341;
 
 inline int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 255); }
 
-inline uint8_t Clamp(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
+inline uint8_t Clamp(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+
+// The kept share's factor: 32768 / 255 for luma (15 fraction bits, one alpha) and
+// 131072 / 1020 for chroma (17 bits, four alphas) are both 128.50196, taken as 32897 / 256
+// and multiplied by the transparency first: off by less than a hundredth of a step, in
+// 32-bit integers, without a division.
+constexpr int kKeep = 32897;
 
 // Luma y under a premultiplied pixel p: y kept by (255 - alpha) / 255 (about its black of
 // 16), plus the pixel's own luma.
 inline uint8_t BlendLuma(uint8_t y, uint32_t p) {
   const int alpha = Channel(p, 24);
-  if (alpha == 0 && (p & 0xFFFFFFu) == 0) return y;
-  const int64_t kept = (static_cast<int64_t>(y - 16) * (255 - alpha) * 32768 + 127) / 255;
-  const int64_t own = kYR * Channel(p, 16) + kYG * Channel(p, 8) + kYB * Channel(p, 0);
+  const int kept = (y - 16) * (((255 - alpha) * kKeep) >> 8);
+  const int own = kYR * Channel(p, 16) + kYG * Channel(p, 8) + kYB * Channel(p, 0);
   return Clamp((kept + own + (16 << 15) + (1 << 14)) >> 15);
 }
 
 // A chroma sample under four pixels: kept by the mean of (255 - alpha) / 255 about its zero
 // of 128, plus the pixels' own chroma from their sum.
 inline uint8_t BlendChroma(uint8_t c, int alphaSum, int r, int g, int b, int wr, int wg, int wb) {
-  const int64_t kept = (static_cast<int64_t>(c - 128) * (1020 - alphaSum) * 131072 + 510) / 1020;
-  const int64_t own = static_cast<int64_t>(wr) * r + static_cast<int64_t>(wg) * g + static_cast<int64_t>(wb) * b;
+  const int kept = (c - 128) * (((1020 - alphaSum) * kKeep) >> 8);
+  const int own = wr * r + wg * g + wb * b;
   return Clamp((kept + own + (128 << 17) + (1 << 16)) >> 17);
 }
+
+
+#if AV_OVERLAY_BLEND_VECTOR
+
+// Eight pixels of two rows (four chroma samples) at once, as the scalar code computes them.
+__attribute__((target("avx2"))) inline __m256i Lane(__m256i p, int shift) {
+  return _mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(255));
+}
+
+__attribute__((target("avx2"))) inline __m256i LumaOf(__m256i p, const uint8_t* luma) {
+  const __m256i y = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma)));
+  const __m256i alpha = _mm256_srli_epi32(p, 24);
+  const __m256i factor =
+      _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), alpha), _mm256_set1_epi32(kKeep)), 8);
+  __m256i sum = _mm256_mullo_epi32(_mm256_sub_epi32(y, _mm256_set1_epi32(16)), factor);
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Lane(p, 16), _mm256_set1_epi32(kYR)));
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Lane(p, 8), _mm256_set1_epi32(kYG)));
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(Lane(p, 0), _mm256_set1_epi32(kYB)));
+  return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((16 << 15) + (1 << 14))), 15);
+}
+
+// Eight 32-bit values saturated to bytes, stored.
+__attribute__((target("avx2"))) inline void Store8(__m256i v, uint8_t* to) {
+  const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(words, words));
+}
+
+// The chroma samples of four blocks: the block sums sit in the even 32-bit lanes.
+__attribute__((target("avx2"))) inline void Chroma4(const uint8_t* from, uint8_t* to, __m256i alpha, __m256i r,
+                                                    __m256i g, __m256i b, int wr, int wg, int wb) {
+  int32_t four;
+  std::memcpy(&four, from, 4);
+  const __m256i c = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(four));
+  const __m256i factor =
+      _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(1020), alpha), _mm256_set1_epi32(kKeep)), 8);
+  __m256i sum = _mm256_mullo_epi32(_mm256_sub_epi32(c, _mm256_set1_epi32(128)), factor);
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(r, _mm256_set1_epi32(wr)));
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(g, _mm256_set1_epi32(wg)));
+  sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(b, _mm256_set1_epi32(wb)));
+  sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32((128 << 17) + (1 << 16))), 17);
+  const __m256i even = _mm256_permutevar8x32_epi32(sum, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+  const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(even), _mm256_castsi256_si128(even));
+  const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+  std::memcpy(to, &bytes, 4);
+}
+
+// The sums of the channel over each 2x2 block, in the even lanes.
+__attribute__((target("avx2"))) inline __m256i BlockSums(__m256i top, __m256i bottom) {
+  const __m256i both = _mm256_add_epi32(top, bottom);
+  return _mm256_add_epi32(both, _mm256_srli_epi64(both, 32));
+}
+
+__attribute__((target("avx2"))) void BlendStepAvx2(const uint32_t* row0, const uint32_t* row1, uint8_t* luma0,
+                                                   uint8_t* luma1, uint8_t* cb, uint8_t* cr) {
+  const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0));
+  const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1));
+  const __m256i any = _mm256_or_si256(p0, p1);
+  if (_mm256_testz_si256(any, any)) return;
+  // Both rows from the samples before either is written (an odd last row repeats itself).
+  const __m256i y0 = LumaOf(p0, luma0), y1 = LumaOf(p1, luma1);
+  Store8(y0, luma0);
+  Store8(y1, luma1);
+  const __m256i alpha = BlockSums(_mm256_srli_epi32(p0, 24), _mm256_srli_epi32(p1, 24));
+  const __m256i r = BlockSums(Lane(p0, 16), Lane(p1, 16));
+  const __m256i g = BlockSums(Lane(p0, 8), Lane(p1, 8));
+  const __m256i b = BlockSums(Lane(p0, 0), Lane(p1, 0));
+  Chroma4(cb, cb, alpha, r, g, b, kUR, kUG, kUB);
+  Chroma4(cr, cr, alpha, r, g, b, kVR, kVG, kVB);
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+#endif
 
 }  // namespace av_overlay_blend
 
@@ -61,7 +150,13 @@ void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, 
     uint8_t* luma1 = planes[0] + static_cast<std::ptrdiff_t>(y1) * strides[0];
     uint8_t* cb = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * strides[1];
     uint8_t* cr = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * strides[2];
-    for (int x = left; x < right; x += 2) {
+    int x = left;
+#if AV_OVERLAY_BLEND_VECTOR
+    if (HasAvx2()) {
+      for (; x + 8 <= right; x += 8) BlendStepAvx2(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+    }
+#endif
+    for (; x < right; x += 2) {
       const int x1 = std::min(x + 1, width - 1);
       const uint32_t p00 = row0[x], p01 = row0[x1], p10 = row1[x], p11 = row1[x1];
       if ((p00 | p01 | p10 | p11) == 0) continue;

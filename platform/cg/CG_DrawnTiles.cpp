@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "CG_Image.h"
 
 namespace cg {
@@ -10,8 +14,9 @@ namespace cg {
 namespace cg_drawn_tiles {
 
 // Whether any pixel of the rectangle is not fully transparent (premultiplied: all of its
-// bytes zero).
-bool HoldsDrawnPixel(const Image_t& image, int left, int top, int right, int bottom) {
+// bytes zero). Every pixel of an empty tile is read, so rows go 32 bytes a step where the
+// processor has the vector instructions.
+bool HoldsDrawnPixelScalar(const Image_t& image, int left, int top, int right, int bottom) {
   for (int y = top; y < bottom; ++y) {
     const uint32_t* row = image.Row(y);
     uint32_t any = 0;
@@ -20,6 +25,34 @@ bool HoldsDrawnPixel(const Image_t& image, int left, int top, int right, int bot
   }
   return false;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) bool HoldsDrawnPixelAvx2(const Image_t& image, int left, int top, int right,
+                                                         int bottom) {
+  const int whole = (right - left) / 8 * 8;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* row = image.Row(y) + left;
+    __m256i any = _mm256_setzero_si256();
+    for (int x = 0; x < whole; x += 8) {
+      any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+    }
+    uint32_t rest = 0;
+    for (int x = whole; x < right - left; ++x) rest |= row[x];
+    if (!_mm256_testz_si256(any, any) || rest != 0) return true;
+  }
+  return false;
+}
+
+bool HoldsDrawnPixel(const Image_t& image, int left, int top, int right, int bottom) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? HoldsDrawnPixelAvx2(image, left, top, right, bottom)
+              : HoldsDrawnPixelScalar(image, left, top, right, bottom);
+}
+#else
+bool HoldsDrawnPixel(const Image_t& image, int left, int top, int right, int bottom) {
+  return HoldsDrawnPixelScalar(image, left, top, right, bottom);
+}
+#endif
 
 }  // namespace cg_drawn_tiles
 
