@@ -837,9 +837,8 @@ bool ExportViewController::drawOverlayOnBuffer(av::SampleBuffer_t& frame, bool d
 }
 
 bool ExportViewController::drawOverlayOnBuffer(Run_t& run, av::SampleBuffer_t& frame, bool drawGaugesDock) {
-  auto draw = [&](cg::Image_t& image) {
-    cg::Context_t context(image);
-    const base::graphics::Rect_t rect(0, 0, image.Width(), image.Height());
+  auto draw = [&](cg::Context_t& context) {
+    const base::graphics::Rect_t rect(0, 0, context.Width(), context.Height());
     // Our drawing space is already y-down with its origin at the top-left: no flip.
     graphics::Renderer_t renderer(&context, rect.Size());
     if (drawGaugesDock && run.gaugesDock) run.gaugesDock->Draw(renderer, rect);
@@ -849,7 +848,8 @@ bool ExportViewController::drawOverlayOnBuffer(Run_t& run, av::SampleBuffer_t& f
     if (frame.yuv) return av::DrawOverlay(frame, run.overlay, run.overlayTiles, draw);
     cg::Image_t& image = frame.image;
     if (image.Empty() || image.Data() == nullptr) return false;
-    draw(image);
+    cg::Context_t context(image);
+    draw(context);
   } catch (const std::exception& error) {
     win::Log("Export: a frame's overlay could not be drawn: " + std::string(error.what()));
     return false;

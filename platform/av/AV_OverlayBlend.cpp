@@ -16,6 +16,7 @@ extern "C" {
 #endif
 
 #include "AV_SampleBuffer.h"
+#include "CG_Context.h"
 #include "CG_DrawnTiles.h"
 #include "CG_Image.h"
 
@@ -204,7 +205,7 @@ bool BlendOverlay(const cg::Image_t& overlay, const cg::DrawnTiles_t& tiles, Sam
 }
 
 bool DrawOverlay(SampleBuffer_t& frame, cg::Image_t& overlay, cg::DrawnTiles_t& tiles,
-                 const std::function<void(cg::Image_t& overlay)>& draw) {
+                 const std::function<void(cg::Context_t& overlay)>& draw) {
   const AVFrame* yuv = frame.yuv.get();
   if (yuv == nullptr || yuv->format != AV_PIX_FMT_YUV420P || yuv->width <= 0 || yuv->height <= 0) return false;
   if (overlay.Width() != yuv->width || overlay.Height() != yuv->height || overlay.Borrowed()) {
@@ -212,13 +213,15 @@ bool DrawOverlay(SampleBuffer_t& frame, cg::Image_t& overlay, cg::DrawnTiles_t& 
   }
   tiles.Clear(overlay);
   try {
-    draw(overlay);
+    // The context marks what it draws in: no pass over the whole overlay to find it.
+    cg::Context_t context(overlay);
+    context.TrackDrawnTiles(&tiles);
+    draw(context);
   } catch (...) {
     // What was drawn before the failure is not marked: the next frame clears the whole.
     tiles = cg::DrawnTiles_t();
     throw;
   }
-  tiles.Find(overlay);
   return BlendOverlay(overlay, tiles, frame);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 namespace cg {
+class Context_t;
 class DrawnTiles_t;
 class Image_t;
 }  // namespace cg
@@ -24,11 +25,11 @@ bool BlendOverlay(const cg::Image_t& overlay, const cg::DrawnTiles_t& tiles, Sam
 
 // Draws over the frame's 4:2:0 picture: `overlay`, kept by the caller from frame to frame
 // with its `tiles`, is made the frame's size and cleared where it held drawn pixels, `draw`
-// draws into it, and its drawn tiles are blended into the picture. False, without calling
-// `draw`, when the frame has no 4:2:0 picture. What `draw` throws goes to the caller, the
-// picture as it was.
+// draws into it through a context that marks the tiles it draws in, and those tiles are
+// blended into the picture. False, without calling `draw`, when the frame has no 4:2:0
+// picture. What `draw` throws goes to the caller, the picture as it was.
 bool DrawOverlay(SampleBuffer_t& frame, cg::Image_t& overlay, cg::DrawnTiles_t& tiles,
-                 const std::function<void(cg::Image_t& overlay)>& draw);
+                 const std::function<void(cg::Context_t& overlay)>& draw);
 
 namespace ffmpeg {
 

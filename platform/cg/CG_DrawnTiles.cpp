@@ -80,6 +80,16 @@ void DrawnTiles_t::Clear(Image_t& image) {
   }
 }
 
+void DrawnTiles_t::MarkRect(int left, int top, int right, int bottom) {
+  left = std::max(left, 0), top = std::max(top, 0);
+  right = std::min(right, mWidth), bottom = std::min(bottom, mHeight);
+  if (left >= right || top >= bottom) return;
+  for (int row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
+    std::fill_n(mDrawn.begin() + static_cast<std::ptrdiff_t>(row) * mColumns + left / kTile,
+                (right - 1) / kTile - left / kTile + 1, uint8_t{1});
+  }
+}
+
 void DrawnTiles_t::Find(const Image_t& image) {
   if (image.Width() != mWidth || image.Height() != mHeight) {
     mWidth = image.Width();

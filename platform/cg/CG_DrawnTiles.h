@@ -1,7 +1,8 @@
-// A mostly transparent overlay image (premultiplied ARGB32) handled in square tiles: after a
-// pass of drawing, the tiles that hold a drawn pixel are found once, and only those need
-// clearing before the next pass and compositing or blending over the picture under it (a
-// transparent pixel composited over another leaves it as it was).
+// A mostly transparent overlay image (premultiplied ARGB32) handled in square tiles: the
+// tiles that hold a drawn pixel after a pass of drawing, found by looking (Find) or marked
+// by the drawing context as it draws (Context_t::TrackDrawnTiles, a superset), are the
+// only ones that need clearing before the next pass and compositing or blending over the
+// picture under it (a transparent pixel composited over another leaves it as it was).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,12 @@ class DrawnTiles_t {
  public:
   static constexpr int kTile = 64;
 
-  // Clears the tiles marked drawn in `image` to transparent. An image of another size than
-  // the marks were found in is cleared whole and the marks are dropped.
+  // Clears the tiles marked drawn in `image` to transparent and drops the marks. An image of
+  // another size than the marks were made for is cleared whole.
   void Clear(Image_t& image);
+  // Marks the tiles the pixel rectangle [left, right) x [top, bottom) touches, clipped to
+  // the image the marks are for (the one last cleared).
+  void MarkRect(int left, int top, int right, int bottom);
   // Marks the tiles of `image` that hold a pixel that is not fully transparent.
   void Find(const Image_t& image);
 

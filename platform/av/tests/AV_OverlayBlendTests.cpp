@@ -209,10 +209,8 @@ TEST(AvOverlayBlend, TenFramesAgreeWithTheRoundTripThroughRgb) {
     // Twice, as from frame to frame: the second pass clears what the first drew.
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1) FillPicture(*sample.yuv, seed - 1);
-      ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Image_t& image) {
-        cg::Context_t context(image);
-        c.draw(context, c.width, c.height);
-      }));
+      ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles,
+                                  [&](cg::Context_t& context) { c.draw(context, c.width, c.height); }));
     }
     EXPECT_LE(LargestDifference(*sample.yuv, *old), 2);
     // Outside the drawn tiles the picture is as it was.
@@ -238,7 +236,7 @@ TEST(AvOverlayBlend, FramesWithoutA420PictureAreLeftToTheCaller) {
   cg::Image_t overlay;
   cg::DrawnTiles_t tiles;
   bool drawn = false;
-  EXPECT_FALSE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Image_t&) { drawn = true; }));
+  EXPECT_FALSE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Context_t&) { drawn = true; }));
   EXPECT_FALSE(drawn);
 }
 
@@ -253,13 +251,15 @@ TEST(AvOverlayBlend, AFailedDrawLeavesNothingBehind) {
   cg::Image_t overlay;
   cg::DrawnTiles_t tiles;
   EXPECT_THROW(av::DrawOverlay(sample, overlay, tiles,
-                               [](cg::Image_t& image) {
-                                 std::fill_n(image.Row(100), 20, 0xFF00FF00u);
+                               [](cg::Context_t& context) {
+                                 context.SetFillColor({0, 1, 0, 1});
+                                 context.AddRect({{10, 100}, {20, 1}});
+                                 context.FillPath();
                                  throw std::runtime_error("broken gauge");
                                }),
                std::runtime_error);
   EXPECT_EQ(LargestDifference(*sample.yuv, *before), 0);
-  EXPECT_TRUE(av::DrawOverlay(sample, overlay, tiles, [](cg::Image_t&) {}));
+  EXPECT_TRUE(av::DrawOverlay(sample, overlay, tiles, [](cg::Context_t&) {}));
   EXPECT_EQ(tiles.DrawnCount(), 0);
   EXPECT_EQ(LargestDifference(*sample.yuv, *before), 0);
 }
