@@ -76,6 +76,19 @@ double SinceProcessStart() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
 }
 
+// The process's resident peak so far in MiB (VmHWM), to tell the set-up's share of the peak.
+double PeakMiB() {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (file == nullptr) return -1;
+  char line[256];
+  double kib = -1;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+  }
+  std::fclose(file);
+  return kib / 1024;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_ClipwrightCore_ExportBench make-clip SECONDS CLIP GPX | export CLIP GPX FOLDER [REPEAT] |"
@@ -154,8 +167,8 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
   const auto start = std::chrono::steady_clock::now();
   controller.writeFiles();
   const double started = SinceProcessStart();
-  std::fprintf(stderr, "set-up: clips read %.3f s, project %.3f s, template %.3f s, export started %.3f s\n",
-               recordsRead, projectOnly, projectMade, started);
+  std::fprintf(stderr, "set-up: clips read %.3f s, project %.3f s, template %.3f s, export started %.3f s, peak %.0f MiB\n",
+               recordsRead, projectOnly, projectMade, started, PeakMiB());
   {
     std::unique_lock<std::mutex> guard(lock);
     done.wait(guard, [&] { return finished; });

@@ -374,15 +374,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
           continue;
         }
         const cg::Image_t& image = job.sample->image;
-        AVFrame* frame = av_frame_alloc();
-        if (frame == nullptr) throw std::bad_alloc();
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = width;
-        frame->height = height;
-        if (av_frame_get_buffer(frame, 0) < 0) {
-          av_frame_free(&frame);
-          throw std::bad_alloc();
-        }
+        AVFrame* frame = ffmpeg::NewYuv420Frame(width, height);
         if (const AVFrame* yuv = job.sample->yuv.get(); yuv != nullptr) {
           // A 4:2:0 frame of another size than the encoder's (an odd render size rounded up).
           scaler = sws_getCachedContext(scaler, yuv->width, yuv->height, static_cast<AVPixelFormat>(yuv->format), width,

@@ -243,16 +243,7 @@ struct OwnedFrame_t {
 
 // A writable 4:2:0 frame of the size, its memory allocated once and reused from then on.
 std::shared_ptr<AVFrame> MakeYuvFrame(int width, int height) {
-  AVFrame* frame = av_frame_alloc();
-  if (frame == nullptr) throw std::bad_alloc();
-  frame->format = AV_PIX_FMT_YUV420P;
-  frame->width = width;
-  frame->height = height;
-  if (av_frame_get_buffer(frame, 0) < 0) {
-    av_frame_free(&frame);
-    throw std::bad_alloc();
-  }
-  return std::shared_ptr<AVFrame>(frame, [](AVFrame* owned) { av_frame_free(&owned); });
+  return std::shared_ptr<AVFrame>(ffmpeg::NewYuv420Frame(width, height), [](AVFrame* owned) { av_frame_free(&owned); });
 }
 
 // Whether the frame is one opaque 4:2:0 picture of video range shown at its own size whose
@@ -465,6 +456,22 @@ struct CompositionFrameSource_t::Impl_t {
     }
   }
 
+  // Waits for the next frame in order and hands it to `take`; false after the last one or a
+  // cancel. With the lock held by `guard`.
+  template <typename Take_t>
+  bool TakeNext(std::unique_lock<std::mutex>& guard, Time_t& time, Take_t take) {
+    changed.wait(guard, [&] { return cancelled || nextToRead >= count || done.count(nextToRead) != 0; });
+    if (error) std::rethrow_exception(error);
+    if (cancelled || nextToRead >= count) return false;
+    auto found = done.find(nextToRead);
+    take(found->second);
+    done.erase(found);
+    time = TimeOf(nextToRead);
+    ++nextToRead;
+    changed.notify_all();
+    return true;
+  }
+
   void Stop() {
     {
       std::lock_guard<std::mutex> guard(lock);
@@ -517,18 +524,7 @@ bool CompositionFrameSource_t::Next(cg::Image_t& frame, Time_t& time) {
     impl.spare.push_back(std::move(frame));
     frame = cg::Image_t();
   }
-  impl.changed.wait(guard, [&] {
-    return impl.cancelled || impl.nextToRead >= impl.count || impl.done.count(impl.nextToRead) != 0;
-  });
-  if (impl.error) std::rethrow_exception(impl.error);
-  if (impl.cancelled || impl.nextToRead >= impl.count) return false;
-  auto found = impl.done.find(impl.nextToRead);
-  frame = std::move(found->second.image);
-  impl.done.erase(found);
-  time = impl.TimeOf(impl.nextToRead);
-  ++impl.nextToRead;
-  impl.changed.notify_all();
-  return true;
+  return impl.TakeNext(guard, time, [&frame](Impl_t::Rendered_t& rendered) { frame = std::move(rendered.image); });
 }
 
 bool CompositionFrameSource_t::Next(std::shared_ptr<AVFrame>& frame, Time_t& time) {
@@ -540,18 +536,7 @@ bool CompositionFrameSource_t::Next(std::shared_ptr<AVFrame>& frame, Time_t& tim
     impl.spareYuv.push_back(std::move(frame));
   }
   frame = nullptr;
-  impl.changed.wait(guard, [&] {
-    return impl.cancelled || impl.nextToRead >= impl.count || impl.done.count(impl.nextToRead) != 0;
-  });
-  if (impl.error) std::rethrow_exception(impl.error);
-  if (impl.cancelled || impl.nextToRead >= impl.count) return false;
-  auto found = impl.done.find(impl.nextToRead);
-  frame = std::move(found->second.yuv);
-  impl.done.erase(found);
-  time = impl.TimeOf(impl.nextToRead);
-  ++impl.nextToRead;
-  impl.changed.notify_all();
-  return true;
+  return impl.TakeNext(guard, time, [&frame](Impl_t::Rendered_t& rendered) { frame = std::move(rendered.yuv); });
 }
 
 void CompositionFrameSource_t::Cancel() {
