@@ -505,7 +505,10 @@ CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& c
     av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render holds no frame");
   }
   const unsigned cores = av_composition_renderer::UsableCores();
-  const int workerCount = workers > 0 ? workers : static_cast<int>(std::max(1u, cores / 2));
+  // A 4:2:0 frame of one picture is a copy (a fraction of a millisecond), so a quarter of the
+  // cores, at most two, keep ahead, and fewer frames wait in memory.
+  const unsigned automatic = pixels == FramePixels_t::yuv420 ? std::clamp(cores / 4, 1u, 2u) : std::max(1u, cores / 2);
+  const int workerCount = workers > 0 ? workers : static_cast<int>(automatic);
   impl.depth = static_cast<std::size_t>(depth > 0 ? depth : 2 * workerCount);
   impl.decoder = std::thread([&impl] { impl.Decode(); });
   for (int i = 0; i < workerCount; ++i) impl.workers.emplace_back([&impl] { impl.Work(); });

@@ -66,7 +66,8 @@ class CompositionFrameSource_t {
  public:
   // Starts rendering the frames at range.start, range.start + frameDuration, ... before the
   // range's end (clipped to the composition). `workers` compositing threads (0: about half
-  // the cores the process may run on); `depth` frames at most are decoded or rendered ahead of the reader
+  // the cores the process may run on, a quarter and at most two for 4:2:0 frames); `depth`
+  // frames at most are decoded or rendered ahead of the reader
   // (0: twice the workers). Errors as for CompositionRenderer_t, and invalidComposition for
   // a range that is not numeric or holds no frame.
   CompositionFrameSource_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition,
