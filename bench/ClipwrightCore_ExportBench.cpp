@@ -14,11 +14,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "AK_Error.h"
 #include "AV_AssetWriter.h"
@@ -43,6 +47,47 @@
 namespace clipwright_export_bench {
 
 namespace fs = std::filesystem;
+
+// Seconds since the process was started (its start time in /proc, to the clock's tick),
+// so that the set-up before the first frame includes loading the program.
+double SinceProcessStart() {
+  std::FILE* file = std::fopen("/proc/self/stat", "r");
+  if (file == nullptr) return -1;
+  char text[1024] = {};
+  const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[length] = 0;
+  // Field 22, counted after the command's closing parenthesis (field 2).
+  const char* at = std::strrchr(text, ')');
+  if (at == nullptr) return -1;
+  int field = 2;
+  unsigned long long ticks = 0;
+  for (const char* c = at + 1; *c != 0; ++c) {
+    if (*c == ' ') {
+      ++field;
+      if (field == 22) {
+        ticks = std::strtoull(c + 1, nullptr, 10);
+        break;
+      }
+    }
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
+}
+
+// The process's resident peak so far in MiB (VmHWM), to tell the set-up's share of the peak.
+double PeakMiB() {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (file == nullptr) return -1;
+  char line[256];
+  double kib = -1;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+  }
+  std::fclose(file);
+  return kib / 1024;
+}
 
 int Usage() {
   std::fprintf(stderr,
@@ -89,10 +134,13 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
     record->setTrackTimeOffset(10.0);  // the log starts 10 s before the clip
     records.push_back(record);
   }
+  const double recordsRead = SinceProcessStart();
   auto project = ProjectInfo::initWithRawMovieInfos(records);
   std::wstringstream errors;
+  const double projectOnly = SinceProcessStart();
   project->setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
 
+  const double projectMade = SinceProcessStart();
   std::mutex lock;
   std::condition_variable done;
   bool finished = false;
@@ -103,7 +151,13 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
   controller.setExportResolution(cg::Size_t{1920, 1080});
   controller.setSelectedFrameRate(30000.0 / 1001);
   controller.setDebugLogFolder(base::string::FromUtf8((root / "data").string() + "/"));
-  controller.setFrameObserverForTesting([&](double) { ++frames; });
+  double firstFrame = -1;
+  controller.setFrameObserverForTesting([&](double) {
+    if (frames++ == 0) {
+      firstFrame = SinceProcessStart();
+      std::fprintf(stderr, "first frame %.3f s\n", firstFrame);
+    }
+  });
   controller.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> e) {
     std::lock_guard<std::mutex> guard(lock);
     finished = true;
@@ -112,6 +166,9 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
   });
   const auto start = std::chrono::steady_clock::now();
   controller.writeFiles();
+  const double started = SinceProcessStart();
+  std::fprintf(stderr, "set-up: clips read %.3f s, project %.3f s, template %.3f s, export started %.3f s, peak %.0f MiB\n",
+               recordsRead, projectOnly, projectMade, started, PeakMiB());
   {
     std::unique_lock<std::mutex> guard(lock);
     done.wait(guard, [&] { return finished; });
@@ -121,8 +178,8 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
     std::fprintf(stderr, "export failed: %s\n", base::string::StringWithWString(ak::ErrorDescription(*error)).c_str());
     return 1;
   }
-  std::printf("frames %lld seconds %.3f frames/s %.1f\n", static_cast<long long>(frames), seconds,
-              static_cast<double>(frames) / seconds);
+  std::printf("frames %lld seconds %.3f frames/s %.1f first-frame %.3f\n", static_cast<long long>(frames), seconds,
+              static_cast<double>(frames) / seconds, firstFrame);
   return 0;
 }
 

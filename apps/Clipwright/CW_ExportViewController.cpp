@@ -14,6 +14,7 @@
 #include "AV_AssetWriter.h"
 #include "AV_AudioMix.h"
 #include "AV_MutableComposition.h"
+#include "AV_OverlayBlend.h"
 #include "AV_SampleBuffer.h"
 #include "AV_VideoComposition.h"
 #include "BASE_Exception.h"
@@ -599,7 +600,10 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
   }
 
   log.setExportStep(export_step::cBuildingVideoReaderOutput);
-  auto videoOutput = std::make_shared<av::AssetReaderVideoCompositionOutput_t>(videoIDs, av::gcPixelFormat32BGRA);
+  // Frames are read in the encoder's 4:2:0 form: the gauges are drawn apart and blended into
+  // them where they lie, so no frame goes to RGB and back for them.
+  auto videoOutput =
+      std::make_shared<av::AssetReaderVideoCompositionOutput_t>(videoIDs, av::gcPixelFormat420YpCbCr8Planar);
   if (std::unique_ptr<av::VideoComposition_t> composition = mProject->videoCompositionForRenderSize(exportResolution())) {
     composition->frameDuration = av::Time_t::MakeWithSeconds(1.0 / selectedFrameRate(), 1000000000);
     videoOutput->setVideoComposition(*composition);
@@ -833,15 +837,19 @@ bool ExportViewController::drawOverlayOnBuffer(av::SampleBuffer_t& frame, bool d
 }
 
 bool ExportViewController::drawOverlayOnBuffer(Run_t& run, av::SampleBuffer_t& frame, bool drawGaugesDock) {
-  cg::Image_t& image = frame.image;
-  if (image.Empty() || image.Data() == nullptr) return false;
-  try {
-    cg::Context_t context(image);
-    const base::graphics::Rect_t rect(0, 0, image.Width(), image.Height());
+  auto draw = [&](cg::Context_t& context) {
+    const base::graphics::Rect_t rect(0, 0, context.Width(), context.Height());
     // Our drawing space is already y-down with its origin at the top-left: no flip.
     graphics::Renderer_t renderer(&context, rect.Size());
     if (drawGaugesDock && run.gaugesDock) run.gaugesDock->Draw(renderer, rect);
     if (run.titlesDock) run.titlesDock->Draw(renderer, rect);
+  };
+  try {
+    if (frame.yuv) return av::DrawOverlay(frame, run.overlay, run.overlayTiles, draw);
+    cg::Image_t& image = frame.image;
+    if (image.Empty() || image.Data() == nullptr) return false;
+    cg::Context_t context(image);
+    draw(context);
   } catch (const std::exception& error) {
     win::Log("Export: a frame's overlay could not be drawn: " + std::string(error.what()));
     return false;

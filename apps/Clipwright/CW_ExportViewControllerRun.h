@@ -13,6 +13,8 @@
 #include "AV_AssetReader.h"
 #include "AV_AssetWriter.h"
 #include "AV_MutableComposition.h"
+#include "CG_DrawnTiles.h"
+#include "CG_Image.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportViewController.h"
 #include "HUD_WidgetDock.h"
@@ -29,6 +31,10 @@ struct ExportViewController::Run_t {
   double totalDuration = 0;
   std::unique_ptr<hud::WidgetDock_t> gaugesDock;
   std::unique_ptr<hud::WidgetDock_t> titlesDock;
+  // The frames' overlay, drawn into apart from the frame and blended into it where it holds
+  // drawn tiles; kept from frame to frame.
+  cg::Image_t overlay;
+  cg::DrawnTiles_t overlayTiles;
   std::string temporaryFolder;
   std::shared_future<bool> gpxTask;
   std::string gpxTemporaryPath;

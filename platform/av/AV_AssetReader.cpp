@@ -96,8 +96,8 @@ struct AssetReaderVideoCompositionOutput_t::Impl_t {
 AssetReaderVideoCompositionOutput_t::AssetReaderVideoCompositionOutput_t(std::vector<int32_t> videoTrackIDs,
                                                                          uint32_t pixelFormat)
     : mTrackIDs(std::move(videoTrackIDs)), mPixelFormat(pixelFormat), mImpl(std::make_unique<Impl_t>()) {
-  if (pixelFormat != gcPixelFormat32BGRA) {
-    av_asset_reader::Fail(MediaError_t::Kind_t::invalidComposition, "Frames are made in 32-bit BGRA only");
+  if (pixelFormat != gcPixelFormat32BGRA && pixelFormat != gcPixelFormat420YpCbCr8Planar) {
+    av_asset_reader::Fail(MediaError_t::Kind_t::invalidComposition, "Frames are made in 32-bit BGRA or planar 4:2:0 only");
   }
 }
 
@@ -124,7 +124,9 @@ void AssetReaderVideoCompositionOutput_t::Start(const MutableComposition_t& comp
   if (frame > 0 && end > GetSeconds(range.start)) {
     range.duration = Time_t::MakeWithSeconds(end - GetSeconds(range.start), 1000000000);
   }
-  auto source = std::make_unique<CompositionFrameSource_t>(composition, *mImpl->video, range);
+  const FramePixels_t pixels =
+      mPixelFormat == gcPixelFormat420YpCbCr8Planar ? FramePixels_t::yuv420 : FramePixels_t::argb32;
+  auto source = std::make_unique<CompositionFrameSource_t>(composition, *mImpl->video, range, 0, 0, pixels);
   std::lock_guard<std::mutex> guard(mImpl->lock);
   mImpl->source = std::move(source);
   if (mImpl->cancelled) mImpl->source->Cancel();
@@ -136,7 +138,9 @@ SampleBufferPtr_t AssetReaderVideoCompositionOutput_t::ReadNext() {
   SampleBufferPtr_t sample = mImpl->pool->Take();
   sample->mediaType = MediaType_t::video;
   Time_t time;
-  if (!source->Next(sample->image, time)) return nullptr;
+  const bool read = mPixelFormat == gcPixelFormat420YpCbCr8Planar ? source->Next(sample->yuv, time)
+                                                                   : source->Next(sample->image, time);
+  if (!read) return nullptr;
   sample->presentationTime = time;
   sample->duration = mImpl->video->frameDuration;
   return sample;

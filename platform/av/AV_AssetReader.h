@@ -27,6 +27,9 @@ enum class AssetReaderStatus_t { unknown = 0, reading = 1, completed = 2, failed
 
 // The pixel format key's value for 32-bit BGRA ('BGRA').
 inline constexpr uint32_t gcPixelFormat32BGRA = 0x42475241;
+// The pixel format key's value for planar 4:2:0 YCbCr of video range ('y420'): the frames
+// the encoder takes, so a frame read in this form is not converted on its way to the writer.
+inline constexpr uint32_t gcPixelFormat420YpCbCr8Planar = 0x79343230;
 
 class AssetReader_t;
 
@@ -63,7 +66,8 @@ class AssetReaderOutput_t {
 class AssetReaderVideoCompositionOutput_t : public AssetReaderOutput_t {
  public:
   // Over the composition's video tracks with these identifiers, in the pixel format given
-  // (only 32-bit BGRA is made: MediaError_t invalidComposition for another).
+  // (32-bit BGRA in the sample's image, or planar 4:2:0 in its `yuv` frame: MediaError_t
+  // invalidComposition for another).
   explicit AssetReaderVideoCompositionOutput_t(std::vector<int32_t> videoTrackIDs,
                                                uint32_t pixelFormat = gcPixelFormat32BGRA);
   ~AssetReaderVideoCompositionOutput_t() override;

@@ -168,6 +168,9 @@ struct PendingFrame_t {
 
 struct ConvertedFrame_t {
   AVFrame* frame = nullptr;
+  // A sample read in 4:2:0, whose own frame the encoder takes: kept until the encoder has
+  // taken it, so the reader does not reuse its memory before.
+  SampleBufferPtr_t keep;
 };
 
 struct InputState_t {
@@ -359,17 +362,29 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
           width = state.width;
           height = state.height;
         }
-        const cg::Image_t& image = job.sample->image;
-        AVFrame* frame = av_frame_alloc();
-        if (frame == nullptr) throw std::bad_alloc();
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = width;
-        frame->height = height;
-        if (av_frame_get_buffer(frame, 0) < 0) {
-          av_frame_free(&frame);
-          throw std::bad_alloc();
+        if (const AVFrame* yuv = job.sample->yuv.get();
+            yuv != nullptr && yuv->width == width && yuv->height == height && yuv->format == AV_PIX_FMT_YUV420P) {
+          // Already in the encoder's form: handed over by reference, not converted or copied.
+          AVFrame* frame = av_frame_clone(yuv);
+          if (frame == nullptr) throw std::bad_alloc();
+          frame->pts = job.index;
+          std::lock_guard<std::mutex> guard(lock);
+          states[i].converted.emplace(job.sequence, av_asset_writer::ConvertedFrame_t{frame, std::move(job.sample)});
+          changed.notify_all();
+          continue;
         }
-        if (image.Width() == width && image.Height() == height) {
+        const cg::Image_t& image = job.sample->image;
+        AVFrame* frame = ffmpeg::NewYuv420Frame(width, height);
+        if (const AVFrame* yuv = job.sample->yuv.get(); yuv != nullptr) {
+          // A 4:2:0 frame of another size than the encoder's (an odd render size rounded up).
+          scaler = sws_getCachedContext(scaler, yuv->width, yuv->height, static_cast<AVPixelFormat>(yuv->format), width,
+                                        height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+          if (scaler == nullptr) {
+            av_frame_free(&frame);
+            ffmpeg::ThrowCode(AVERROR(EINVAL), L"The frame could not be converted.");
+          }
+          sws_scale(scaler, yuv->data, yuv->linesize, 0, yuv->height, frame->data, frame->linesize);
+        } else if (image.Width() == width && image.Height() == height) {
           av::ffmpeg::ConvertRgb32ToYuv420(image.Data(), image.Stride(), width, height, frame->data, frame->linesize);
         } else if (!image.Empty()) {
           // A frame of another size than the encoder's (an odd render size rounded up) is
@@ -392,7 +407,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
         frame->pts = job.index;
         job.sample.reset();  // the frame goes back to its reader now
         std::lock_guard<std::mutex> guard(lock);
-        states[i].converted.emplace(job.sequence, av_asset_writer::ConvertedFrame_t{frame});
+        states[i].converted.emplace(job.sequence, av_asset_writer::ConvertedFrame_t{frame, nullptr});
         changed.notify_all();
       }
     });
@@ -412,6 +427,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
     Guarded([&] {
       for (int64_t next = 0;;) {
         AVFrame* frame = nullptr;
+        SampleBufferPtr_t keep;
         AVRational rate{0, 1};
         {
           std::unique_lock<std::mutex> guard(lock);
@@ -423,6 +439,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
           auto found = state.converted.find(next);
           if (found != state.converted.end()) {
             frame = found->second.frame;
+            keep = std::move(found->second.keep);
             state.converted.erase(found);
           }
           rate = state.rate;
@@ -440,6 +457,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
           throw;
         }
         av_frame_free(&frame);
+        keep.reset();  // its frame goes back to the reader now
         {
           std::lock_guard<std::mutex> guard(lock);
           ++states[i].handed;

@@ -1,5 +1,6 @@
 // Writing a movie file from samples: H.264 video (x264 through libavcodec) from BGRA frames
-// and AAC sound (FFmpeg's encoder) from float samples, in a QuickTime, MPEG-4 or M4A file.
+// or 4:2:0 frames (taken by reference, unconverted) and AAC sound (FFmpeg's encoder) from
+// float samples, in a QuickTime, MPEG-4 or M4A file.
 //
 // Each input takes samples in time order while it is ready for more; a caller asks an input
 // to run a function on its own serial queue whenever it becomes ready. Behind the inputs

@@ -2,12 +2,16 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -20,6 +24,7 @@ extern "C" {
 #include "AV_FrameCompositor.h"
 #include "AV_MediaError.h"
 #include "AV_MutableComposition.h"
+#include "AV_RgbToYuv.h"
 #include "AV_VideoComposition.h"
 #include "AV_VideoDecoder.h"
 #include "BASE_Utf.h"
@@ -236,6 +241,38 @@ struct OwnedFrame_t {
   ~OwnedFrame_t() { av_frame_free(&frame); }
 };
 
+// A writable 4:2:0 frame of the size, its memory allocated once and reused from then on.
+std::shared_ptr<AVFrame> MakeYuvFrame(int width, int height) {
+  return std::shared_ptr<AVFrame>(ffmpeg::NewYuv420Frame(width, height), [](AVFrame* owned) { av_frame_free(&owned); });
+}
+
+// Whether the frame is one opaque 4:2:0 picture of video range shown at its own size whose
+// colour matrix is the one frames are converted back to 4:2:0 by (BT.601): the ARGB32 round
+// trip would give the same picture again, give or take a step of rounding, so the picture
+// is copied as it is.
+bool PassesThrough(const std::vector<ffmpeg::LayerFrame_t>& layers, int width, int height) {
+  if (layers.size() != 1) return false;
+  const ffmpeg::LayerFrame_t& layer = layers.front();
+  const AVFrame* frame = layer.frame;
+  if (frame == nullptr || frame->format != AV_PIX_FMT_YUV420P || frame->width != width || frame->height != height ||
+      frame->color_range == AVCOL_RANGE_JPEG || frame->linesize[0] <= 0 || frame->linesize[1] <= 0 ||
+      frame->linesize[2] <= 0) {
+    return false;
+  }
+  if (std::lround(std::clamp(layer.opacity, 0.0f, 1.0f) * 256.0f) != 256) return false;
+  const cg::AffineTransform_t& t = layer.transform;
+  if (std::fabs(t.b) > 1e-9 || std::fabs(t.c) > 1e-9 || std::lround(t.tx) != 0 || std::lround(t.ty) != 0 ||
+      std::fabs(t.tx) > 1e-3 || std::fabs(t.ty) > 1e-3 || std::fabs(t.a * width - width) > 1e-3 ||
+      std::fabs(t.d * height - height) > 1e-3) {
+    return false;
+  }
+  const int colorspace =
+      frame->colorspace >= 0 && frame->colorspace <= AVCOL_SPC_BT2020_CL ? frame->colorspace : SWS_CS_DEFAULT;
+  const int* own = sws_getCoefficients(colorspace);
+  const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+  return std::equal(own, own + 4, bt601);
+}
+
 }  // namespace av_composition_renderer
 
 // ---- single frames ----
@@ -299,9 +336,16 @@ struct CompositionFrameSource_t::Impl_t {
   std::condition_variable changed;
   bool cancelled = false;
   std::exception_ptr error;
+  struct Rendered_t {
+    cg::Image_t image;
+    std::shared_ptr<AVFrame> yuv;
+  };
+
+  FramePixels_t pixels = FramePixels_t::argb32;
   std::list<Job_t> jobs;                       // decoded, waiting for a worker
-  std::map<std::size_t, cg::Image_t> done;     // composited, waiting for the reader
+  std::map<std::size_t, Rendered_t> done;      // composited, waiting for the reader
   std::vector<cg::Image_t> spare;              // frames handed back by the reader
+  std::vector<std::shared_ptr<AVFrame>> spareYuv;
   std::size_t nextToRead = 0;
   std::size_t decodedUpTo = 0;                 // jobs made so far
   std::atomic<int64_t> packetsSent{0};
@@ -355,25 +399,52 @@ struct CompositionFrameSource_t::Impl_t {
     }
   }
 
+  // The frame in 4:2:0: the picture copied, or composited in `scratch` and converted.
+  void MakeYuv(const Job_t& job, ffmpeg::FrameCompositor_t& compositor, cg::Image_t& scratch, AVFrame& frame) {
+    const int width = plan.Width(), height = plan.Height();
+    if (av_composition_renderer::PassesThrough(job.layers, width, height)) {
+      const AVFrame* picture = job.layers.front().frame;
+      av_image_copy(frame.data, frame.linesize, const_cast<const uint8_t**>(picture->data), picture->linesize,
+                    AV_PIX_FMT_YUV420P, width, height);
+      return;
+    }
+    av_composition_renderer::Resize(scratch, width, height);
+    compositor.Composite(job.layers, scratch);
+    uint8_t* const planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
+    const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+    ffmpeg::ConvertRgb32ToYuv420(scratch.Data(), scratch.Stride(), width, height, planes, strides);
+  }
+
   void Work() {
     try {
       ffmpeg::FrameCompositor_t compositor;
+      cg::Image_t scratch;  // a 4:2:0 source's composited frames before their conversion
       for (;;) {
         Job_t job;
-        cg::Image_t frame;
+        Rendered_t frame;
         {
           std::unique_lock<std::mutex> guard(lock);
           changed.wait(guard, [&] { return cancelled || !jobs.empty() || decodedUpTo == count; });
           if (cancelled || jobs.empty()) return;
           job = std::move(jobs.front());
           jobs.pop_front();
-          if (!spare.empty()) {
-            frame = std::move(spare.back());
+          if (pixels == FramePixels_t::yuv420) {
+            if (!spareYuv.empty()) {
+              frame.yuv = std::move(spareYuv.back());
+              spareYuv.pop_back();
+            }
+          } else if (!spare.empty()) {
+            frame.image = std::move(spare.back());
             spare.pop_back();
           }
         }
-        av_composition_renderer::Resize(frame, plan.Width(), plan.Height());
-        compositor.Composite(job.layers, frame);
+        if (pixels == FramePixels_t::yuv420) {
+          if (frame.yuv == nullptr) frame.yuv = av_composition_renderer::MakeYuvFrame(plan.Width(), plan.Height());
+          MakeYuv(job, compositor, scratch, *frame.yuv);
+        } else {
+          av_composition_renderer::Resize(frame.image, plan.Width(), plan.Height());
+          compositor.Composite(job.layers, frame.image);
+        }
         const std::size_t index = job.index;
         job = Job_t{};  // the decoded pictures go back to their decoders' pools at once
         std::lock_guard<std::mutex> guard(lock);
@@ -383,6 +454,22 @@ struct CompositionFrameSource_t::Impl_t {
     } catch (...) {
       Fail(std::current_exception());
     }
+  }
+
+  // Waits for the next frame in order and hands it to `take`; false after the last one or a
+  // cancel. With the lock held by `guard`.
+  template <typename Take_t>
+  bool TakeNext(std::unique_lock<std::mutex>& guard, Time_t& time, Take_t take) {
+    changed.wait(guard, [&] { return cancelled || nextToRead >= count || done.count(nextToRead) != 0; });
+    if (error) std::rethrow_exception(error);
+    if (cancelled || nextToRead >= count) return false;
+    auto found = done.find(nextToRead);
+    take(found->second);
+    done.erase(found);
+    time = TimeOf(nextToRead);
+    ++nextToRead;
+    changed.notify_all();
+    return true;
   }
 
   void Stop() {
@@ -400,9 +487,10 @@ struct CompositionFrameSource_t::Impl_t {
 
 CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& composition,
                                                    const VideoComposition_t& videoComposition, TimeRange_t range,
-                                                   int workers, int depth)
+                                                   int workers, int depth, FramePixels_t pixels)
     : mImpl(std::make_unique<Impl_t>(composition, videoComposition)) {
   Impl_t& impl = *mImpl;
+  impl.pixels = pixels;
   if (!range.IsValid() || !range.start.IsNumeric() || !range.duration.IsNumeric() ||
       Compare(range.start, gcTimeZero) < 0) {
     av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render is not a time range");
@@ -417,7 +505,10 @@ CompositionFrameSource_t::CompositionFrameSource_t(const MutableComposition_t& c
     av_composition_renderer::Fail(MediaError_t::Kind_t::invalidComposition, "The range to render holds no frame");
   }
   const unsigned cores = av_composition_renderer::UsableCores();
-  const int workerCount = workers > 0 ? workers : static_cast<int>(std::max(1u, cores / 2));
+  // A 4:2:0 frame of one picture is a copy (a fraction of a millisecond), so a quarter of the
+  // cores, at most two, keep ahead, and fewer frames wait in memory.
+  const unsigned automatic = pixels == FramePixels_t::yuv420 ? std::clamp(cores / 4, 1u, 2u) : std::max(1u, cores / 2);
+  const int workerCount = workers > 0 ? workers : static_cast<int>(automatic);
   impl.depth = static_cast<std::size_t>(depth > 0 ? depth : 2 * workerCount);
   impl.decoder = std::thread([&impl] { impl.Decode(); });
   for (int i = 0; i < workerCount; ++i) impl.workers.emplace_back([&impl] { impl.Work(); });
@@ -436,18 +527,19 @@ bool CompositionFrameSource_t::Next(cg::Image_t& frame, Time_t& time) {
     impl.spare.push_back(std::move(frame));
     frame = cg::Image_t();
   }
-  impl.changed.wait(guard, [&] {
-    return impl.cancelled || impl.nextToRead >= impl.count || impl.done.count(impl.nextToRead) != 0;
-  });
-  if (impl.error) std::rethrow_exception(impl.error);
-  if (impl.cancelled || impl.nextToRead >= impl.count) return false;
-  auto found = impl.done.find(impl.nextToRead);
-  frame = std::move(found->second);
-  impl.done.erase(found);
-  time = impl.TimeOf(impl.nextToRead);
-  ++impl.nextToRead;
-  impl.changed.notify_all();
-  return true;
+  return impl.TakeNext(guard, time, [&frame](Impl_t::Rendered_t& rendered) { frame = std::move(rendered.image); });
+}
+
+bool CompositionFrameSource_t::Next(std::shared_ptr<AVFrame>& frame, Time_t& time) {
+  Impl_t& impl = *mImpl;
+  std::unique_lock<std::mutex> guard(impl.lock);
+  // Reused only when no one else holds the frame or its memory (the encoder has let go).
+  if (frame != nullptr && frame.use_count() == 1 && frame->width == impl.plan.Width() &&
+      frame->height == impl.plan.Height() && av_frame_is_writable(frame.get())) {
+    impl.spareYuv.push_back(std::move(frame));
+  }
+  frame = nullptr;
+  return impl.TakeNext(guard, time, [&frame](Impl_t::Rendered_t& rendered) { frame = std::move(rendered.yuv); });
 }
 
 void CompositionFrameSource_t::Cancel() {

@@ -18,6 +18,8 @@
 #include "AV_TimeRange.h"
 #include "CG_Geometry.h"
 
+struct AVFrame;
+
 namespace cg {
 class Image_t;
 }
@@ -54,15 +56,23 @@ class CompositionRenderer_t {
   std::unique_ptr<Impl_t> mImpl;
 };
 
+// The pixels a frame source makes: premultiplied ARGB32 images, or planar 4:2:0 frames of
+// video range by the BT.601 matrix (the encoder's form), in which a frame that shows one
+// opaque picture of a BT.601 source at its own size is that picture's copy and any other
+// frame is composited in ARGB32 and converted.
+enum class FramePixels_t { argb32, yuv420 };
+
 class CompositionFrameSource_t {
  public:
   // Starts rendering the frames at range.start, range.start + frameDuration, ... before the
   // range's end (clipped to the composition). `workers` compositing threads (0: about half
-  // the cores the process may run on); `depth` frames at most are decoded or rendered ahead of the reader
+  // the cores the process may run on, a quarter and at most two for 4:2:0 frames); `depth`
+  // frames at most are decoded or rendered ahead of the reader
   // (0: twice the workers). Errors as for CompositionRenderer_t, and invalidComposition for
   // a range that is not numeric or holds no frame.
   CompositionFrameSource_t(const MutableComposition_t& composition, const VideoComposition_t& videoComposition,
-                           TimeRange_t range, int workers = 0, int depth = 0);
+                           TimeRange_t range, int workers = 0, int depth = 0,
+                           FramePixels_t pixels = FramePixels_t::argb32);
   // Cancels and waits for the threads.
   ~CompositionFrameSource_t();
   CompositionFrameSource_t(const CompositionFrameSource_t&) = delete;
@@ -78,6 +88,9 @@ class CompositionFrameSource_t {
   // last one or after Cancel. A frame passed in of the render size is reused for a later
   // frame. Rethrows the first error of the rendering threads.
   bool Next(cg::Image_t& frame, Time_t& time);
+  // The same for a source of 4:2:0 frames: a frame passed in that no one else refers to is
+  // reused for a later frame.
+  bool Next(std::shared_ptr<AVFrame>& frame, Time_t& time);
   // Stops the threads soon; Next gives false from then on. Safe from any thread.
   void Cancel();
 

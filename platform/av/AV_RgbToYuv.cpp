@@ -1,6 +1,12 @@
 #include "AV_RgbToYuv.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 #include <algorithm>
+#include <new>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -127,6 +133,19 @@ void ConvertRgb32ToYuv420(const uint8_t* pixels, int stride, int width, int heig
 #endif
     for (; x < width; x += 2) ScalarBlock(pixels, stride, width, height, x, y, planes, strides);
   }
+}
+
+AVFrame* NewYuv420Frame(int width, int height) {
+  AVFrame* frame = av_frame_alloc();
+  if (frame == nullptr) throw std::bad_alloc();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame, 0) < 0) {
+    av_frame_free(&frame);
+    throw std::bad_alloc();
+  }
+  return frame;
 }
 
 }  // namespace av::ffmpeg

@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
+struct AVFrame;
+
 namespace av::ffmpeg {
+
+// A new writable frame of planar 4:2:0 of the size, for frames on their way to the encoder;
+// std::bad_alloc when its memory cannot be had.
+AVFrame* NewYuv420Frame(int width, int height);
 
 // `planes` and `strides`: Y, Cb and Cr (chroma of (width + 1) / 2 x (height + 1) / 2
 // samples). Alpha is ignored.

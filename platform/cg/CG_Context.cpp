@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "CG_DrawnTiles.h"
 #include "CG_Image.h"
 #include "CG_TextPrivate.h"
 
@@ -115,6 +116,44 @@ struct Context_t::Impl {
   cairo_t* cr = nullptr;
   int width = 0;
   int height = 0;
+  DrawnTiles_t* tracked = nullptr;
+
+  // Marks the tiles under the user-space box (within the clip), a pixel wider on each side.
+  void MarkUserBox(double x1, double y1, double x2, double y2) {
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    x1 = std::max(x1, cx1), y1 = std::max(y1, cy1), x2 = std::min(x2, cx2), y2 = std::min(y2, cy2);
+    if (!(x1 < x2) || !(y1 < y2)) return;
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (double x : {x1, x2}) {
+      for (double y : {y1, y2}) {
+        double dx = x, dy = y;
+        cairo_user_to_device(cr, &dx, &dy);
+        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+      }
+    }
+    if (!cg_context::Finite(left) || !cg_context::Finite(top) || !cg_context::Finite(right) ||
+        !cg_context::Finite(bottom)) {
+      tracked->MarkRect(0, 0, width, height);
+      return;
+    }
+    const auto clamp = [](double v) { return static_cast<int>(std::clamp(v, -1e6, 1e6)); };
+    tracked->MarkRect(clamp(std::floor(left)) - 1, clamp(std::floor(top)) - 1, clamp(std::ceil(right)) + 1,
+                      clamp(std::ceil(bottom)) + 1);
+  }
+  // Before filling or stroking the current path.
+  void MarkFill() {
+    if (tracked == nullptr) return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    MarkUserBox(x1, y1, x2, y2);
+  }
+  void MarkStroke() {
+    if (tracked == nullptr) return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    MarkUserBox(x1, y1, x2, y2);
+  }
   std::vector<cg_context::State_t> states{cg_context::State_t{}};
 
   cg_context::State_t& Top() { return states.back(); }
@@ -257,12 +296,15 @@ void Context_t::AddRect(const Rect_t& r) {
   }
 }
 
+void Context_t::TrackDrawnTiles(DrawnTiles_t* tiles) { mImpl->tracked = tiles; }
+
 void Context_t::StrokePath() {
   if (mImpl->Top().degenerate) {
     cairo_new_path(mImpl->cr);
     return;
   }
   mImpl->SetSource(mImpl->Top().stroke);
+  mImpl->MarkStroke();
   cairo_stroke(mImpl->cr);
 }
 
@@ -272,6 +314,7 @@ void Context_t::FillPath() {
     return;
   }
   mImpl->SetSource(mImpl->Top().fill);
+  mImpl->MarkFill();
   cairo_fill(mImpl->cr);
 }
 
@@ -311,6 +354,7 @@ void Context_t::DrawImage(const Image_t& image, const Rect_t& destination) {
   // the rectangle keeps it to exactly its place.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr, 0, 0, image.Width(), image.Height());
+  mImpl->MarkFill();
   cairo_fill(cr);
   cairo_restore(cr);
   cairo_surface_destroy(source);
@@ -424,6 +468,7 @@ void Context_t::DrawPlaced(const Image_t& placed, const ImagePlacement_t& placem
   if (placement.clipped) cairo_reset_clip(cr);
   cairo_set_source_surface(cr, source, placement.x, placement.y);
   cairo_rectangle(cr, placement.x, placement.y, placed.Width(), placed.Height());
+  mImpl->MarkFill();
   cairo_fill(cr);
   cairo_restore(cr);
   cairo_surface_destroy(source);
@@ -449,6 +494,15 @@ void Context_t::DrawText(const TextLayout_t& text, const Point_t& topLeft, const
   cairo_new_path(cr);
   mImpl->SetSource(color);
   cairo_move_to(cr, topLeft.x, topLeft.y);
+  if (mImpl->tracked != nullptr) {
+    // The ink of the glyphs, with two pixels more for their antialiasing and hinting.
+    PangoRectangle ink{}, logical{};
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const double left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+    const double right = std::max(ink.x + ink.width, logical.x + logical.width);
+    const double bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+    mImpl->MarkUserBox(topLeft.x + left - 2, topLeft.y + top - 2, topLeft.x + right + 2, topLeft.y + bottom + 2);
+  }
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
   g_object_unref(layout);

@@ -16,6 +16,7 @@
 
 namespace cg {
 
+class DrawnTiles_t;
 class Image_t;
 class TextLayout_t;
 
@@ -49,6 +50,11 @@ class Context_t {
 
   int Width() const;
   int Height() const;
+
+  // From now on each drawing operation marks in `tiles` (cleared for this target) the tiles
+  // its bounding box on the target touches, clip and antialiasing included: every pixel it
+  // changes lies in a marked tile. Null stops it.
+  void TrackDrawnTiles(DrawnTiles_t* tiles);
 
   // Pushes and pops the whole state: transformation, clip, colours, line width.
   // A restore without a save throws std::logic_error.

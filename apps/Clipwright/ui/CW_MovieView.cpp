@@ -21,6 +21,7 @@
 
 #include "AK_PlayerLayer.h"
 #include "CG_Context.h"
+#include "CG_DrawnTiles.h"
 #include "CG_Image.h"
 #include "GDB_Track.h"
 #include "GDB_TrackTelemetry.h"
@@ -137,28 +138,10 @@ class ContainerWidget_t : public QWidget {
   }
 };
 
-// The overlay is handled in square tiles of this many pixels: most of it stays transparent,
-// and only the tiles that hold a drawn pixel need clearing before the next pass and
-// compositing over the picture (a transparent pixel composited over another leaves it as
-// it was).
-constexpr int cOverlayTile = 64;
-
 // While the picture got a frame within this gap the movie counts as playing; a marked change
 // of the overlay then waits for the next frame's paint pass, at most cFrameWait.
 constexpr std::chrono::milliseconds cPlayingFrameGap{100};
 constexpr std::chrono::milliseconds cFrameWait{45};
-
-// Whether any pixel of the rectangle of the image is not fully transparent (premultiplied:
-// all of its bytes zero).
-bool HoldsDrawnPixel(const QImage& image, int left, int top, int right, int bottom) {
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-    uint32_t any = 0;
-    for (int x = left; x < right; ++x) any |= row[x];
-    if (any != 0) return true;
-  }
-  return false;
-}
 
 }  // namespace cw_movie_view
 
@@ -343,11 +326,12 @@ void MovieView::setPlayerDisabled(bool disabled) {
   }
 }
 
-void MovieView::drawOverlay(cg::Image_t& target) const {
+void MovieView::drawOverlay(cg::Image_t& target, cg::DrawnTiles_t* tiles) const {
   if (mPlayerDisabled) return;
   // The dock coordinates (origin top-left, y down) are those of the context already.
   const base::graphics::Rect_t rect(0, 0, target.Width(), target.Height());
   cg::Context_t context(target);
+  context.TrackDrawnTiles(tiles);
   graphics::Renderer_t renderer(&context, base::graphics::Size_t(rect.width, rect.height));
   const auto state = renderer.CreateSmartState();
   if (mGaugesDock && !mOverlayHidden) mGaugesDock->Draw(renderer, rect);
@@ -361,20 +345,22 @@ void MovieView::paintOverlay(QPainter& painter) {
   const int h = mOverlay->height();
   if (w <= 0 || h <= 0) return;
   // One image for every pass: a new one at every tick cost its allocation and the
-  // system's zeroing of its pages on top of the clearing.
-  const int columns = (w + cw_movie_view::cOverlayTile - 1) / cw_movie_view::cOverlayTile;
-  const int rows = (h + cw_movie_view::cOverlayTile - 1) / cw_movie_view::cOverlayTile;
+  // system's zeroing of its pages on top of the clearing. The overlay is handled in square
+  // tiles (cg::DrawnTiles_t): most of it stays transparent, and only the tiles the docks drew
+  // in need clearing before the next pass and compositing over the picture.
+  constexpr int kTile = cg::DrawnTiles_t::kTile;
   if (!mOverlayImage || mOverlayImage->width() != w || mOverlayImage->height() != h) {
     mOverlayImage = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
     mOverlayImage->fill(Qt::transparent);
-    mOverlayTiles.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    mOverlayTiles = std::make_unique<cg::DrawnTiles_t>();
     mOverlayStale = true;
   }
   QImage& image = *mOverlayImage;
+  cg::DrawnTiles_t& tiles = *mOverlayTiles;
   const auto tileRect = [&](int column, int row, int count) {
-    const int left = column * cw_movie_view::cOverlayTile;
-    const int top = row * cw_movie_view::cOverlayTile;
-    return QRect(left, top, std::min(count * cw_movie_view::cOverlayTile, w - left), std::min(cw_movie_view::cOverlayTile, h - top));
+    const int left = column * kTile;
+    const int top = row * kTile;
+    return QRect(left, top, std::min(count * kTile, w - left), std::min(kTile, h - top));
   };
   // The docks are drawn again only after a change was marked (or at a new size): a pass
   // that only shows a new picture under the overlay composites the kept image as it is.
@@ -383,35 +369,20 @@ void MovieView::paintOverlay(QPainter& painter) {
   if (redraw) {
     ++mOverlayDraws;
     mRedisplayTimer->stop();  // this pass shows the change
-    // Only the tiles drawn in last time hold anything to clear.
-    for (int row = 0; row < rows; ++row) {
-      for (int column = 0; column < columns; ++column) {
-        if (!mOverlayTiles[static_cast<size_t>(row * columns + column)]) continue;
-        const QRect r = tileRect(column, row, 1);
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-          std::memset(image.scanLine(y) + static_cast<size_t>(r.left()) * 4, 0, static_cast<size_t>(r.width()) * 4);
-        }
-      }
-    }
+    // Only the tiles drawn in last time hold anything to clear; the context marks those it
+    // draws in now.
     cg::Image_t target = cg::Image_t::Wrap(image.bits(), w, h, static_cast<int>(image.bytesPerLine()));
-    drawOverlay(target);
+    tiles.Clear(target);
+    drawOverlay(target, &tiles);
   }
   // Composited tile run by tile run: the transparent tiles would leave the picture as it is.
   // On a scaled device the whole image is composited, so the scaling sees it as one.
   const bool whole = painter.device() == nullptr || painter.device()->devicePixelRatioF() != 1.0;
   if (whole) painter.drawImage(0, 0, image);
-  for (int row = 0; row < rows; ++row) {
+  for (int row = 0; row < tiles.Rows(); ++row) {
     int run = -1;
-    for (int column = 0; column <= columns; ++column) {
-      bool drawn = false;
-      if (column < columns) {
-        uint8_t& tile = mOverlayTiles[static_cast<size_t>(row * columns + column)];
-        if (redraw) {
-          const QRect r = tileRect(column, row, 1);
-          tile = cw_movie_view::HoldsDrawnPixel(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1) ? 1 : 0;
-        }
-        drawn = tile != 0;
-      }
+    for (int column = 0; column <= tiles.Columns(); ++column) {
+      const bool drawn = column < tiles.Columns() && tiles.Drawn(column, row);
       if (drawn && run < 0) run = column;
       if (!drawn && run >= 0) {
         const QRect r = tileRect(run, row, column - run);

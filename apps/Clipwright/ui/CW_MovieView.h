@@ -31,6 +31,7 @@ namespace ak {
 class PlayerLayer_t;
 }
 namespace cg {
+class DrawnTiles_t;
 class Image_t;
 }
 namespace fnd {
@@ -131,8 +132,9 @@ class MovieView : public cw::MovieViewIntf_t {
 
   // Lays the picture over the whole view and the overlay over the picture's rectangle.
   void layoutSublayers();
-  // Draws the docks into an image of the overlay's size (what a paint pass shows).
-  void drawOverlay(cg::Image_t& target) const;
+  // Draws the docks into an image of the overlay's size (what a paint pass shows); with
+  // `tiles`, marks there the tiles drawn in.
+  void drawOverlay(cg::Image_t& target, cg::DrawnTiles_t* tiles = nullptr) const;
   // Paint passes of the overlay so far, and those of them that drew the docks anew.
   int overlayPaints() const { return mOverlayPaints; }
   int overlayDraws() const { return mOverlayDraws; }
@@ -164,9 +166,9 @@ class MovieView : public cw::MovieViewIntf_t {
   // Set when a change was marked for redisplay since the docks were last drawn.
   bool mOverlayStale = true;
   // The overlay's pixels, kept between paint passes while its size stays; clear outside the
-  // tiles marked in mOverlayTiles (those that held a drawn pixel after the last pass).
+  // tiles marked in mOverlayTiles (those the docks drew in at the last pass).
   std::unique_ptr<QImage> mOverlayImage;
-  std::vector<uint8_t> mOverlayTiles;
+  std::unique_ptr<cg::DrawnTiles_t> mOverlayTiles;
   std::function<void()> mReadyHandler;
 
   // ---- Editing state ----

@@ -10,8 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include "AV_Asset.h"
 #include "AV_AudioMix.h"
@@ -21,6 +26,7 @@
 #include "AV_ImageGenerator.h"
 #include "AV_MediaError.h"
 #include "AV_MutableComposition.h"
+#include "AV_RgbToYuv.h"
 #include "AV_TestMovies.h"
 #include "AV_VideoComposition.h"
 #include "AV_YuvToRgb.h"
@@ -530,6 +536,49 @@ TEST(AvCompositionRenderer, FramesAreDrawnIntoTheCallersMemory) {
   cg::Image_t owned;
   renderer.RenderFrame(T(1), owned);
   EXPECT_EQ(std::memcmp(owned.Data(), memory.data(), memory.size()), 0);
+}
+
+// A frame source of 4:2:0 frames: a frame of one picture at its own size is that decoded
+// picture itself (ffmpeg's decoding of the clip, sample for sample), a cross-faded frame is
+// the ARGB32 frame converted; the frames handed back are reused.
+TEST(AvCompositionRenderer, FourTwoZeroFramesAreThePicturesOrTheCompositeConverted) {
+  const CrossFade_t project;
+  const TimeRange_t range = TimeRange_t::Make(gcTimeZero, T(3));
+  CompositionFrameSource_t argb(project.composition, project.video, range, 2, 2);
+  CompositionFrameSource_t yuv(project.composition, project.video, range, 2, 2, FramePixels_t::yuv420);
+  const std::string decoded = tlx::test::SpawnOutput(
+      Ffmpeg({"-i", Movie("fade1.mp4"), "-frames:v", "60", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}));
+  const std::size_t planeSize = std::size_t(kWidth) * kHeight, frameSize = planeSize * 3 / 2;
+  ASSERT_EQ(decoded.size(), 60 * frameSize);
+  cg::Image_t image;
+  std::shared_ptr<AVFrame> frame;
+  std::vector<uint8_t> converted(frameSize);
+  std::set<const uint8_t*> memory;
+  for (int n = 0; n < 90; ++n) {
+    SCOPED_TRACE(n);
+    Time_t time, yuvTime;
+    ASSERT_TRUE(argb.Next(image, time));
+    ASSERT_TRUE(yuv.Next(frame, yuvTime));
+    ASSERT_EQ(Compare(time, yuvTime), 0);
+    ASSERT_EQ(frame->width, kWidth);
+    ASSERT_EQ(frame->height, kHeight);
+    memory.insert(frame->data[0]);
+    uint8_t* const planes[3] = {converted.data(), converted.data() + planeSize, converted.data() + planeSize * 5 / 4};
+    const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+    ffmpeg::ConvertRgb32ToYuv420(image.Data(), image.Stride(), kWidth, kHeight, planes, strides);
+    // The first 2 s show the first clip alone, then its fade over the second.
+    const uint8_t* want = n < 60 ? reinterpret_cast<const uint8_t*>(decoded.data()) + n * frameSize : converted.data();
+    int differ = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+      const int w = plane == 0 ? kWidth : kWidth / 2, h = plane == 0 ? kHeight : kHeight / 2;
+      for (int y = 0; y < h; ++y) {
+        differ += std::memcmp(frame->data[plane] + y * frame->linesize[plane], want + (plane == 0 ? 0 : plane == 1 ? planeSize : planeSize * 5 / 4) + y * w, w) != 0;
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+  // Frames handed back go round: a few frames' memory serves all 90.
+  EXPECT_LE(memory.size(), 12u);
 }
 
 }  // namespace av_composition_renderer_tests

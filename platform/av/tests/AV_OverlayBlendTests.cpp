@@ -1,0 +1,267 @@
+// Gauges blended into 4:2:0 frames against the path frames took before: the frame converted
+// to RGB, the gauges drawn into it by the drawing layer and the frame converted back. Ten
+// frames of made-up pictures under overlays of antialiased strokes, fills of every opacity,
+// an opaque panel and nothing; odd sizes for the edges. Tolerance: no sample more than 2
+// steps from the old path (its two roundings and the drawing's own: pixman rounds a shape
+// drawn onto the picture once, and onto a transparent overlay then over the picture twice),
+// and the picture outside the drawn tiles unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "AV_OverlayBlend.h"
+#include "AV_RgbToYuv.h"
+#include "AV_SampleBuffer.h"
+#include "AV_YuvToRgb.h"
+#include "CG_Context.h"
+#include "CG_DrawnTiles.h"
+#include "CG_Image.h"
+
+namespace av_overlay_blend_tests {
+
+using Draw_t = std::function<void(cg::Context_t&, int width, int height)>;
+
+struct Case_t {
+  const char* name;
+  int width, height;
+  Draw_t draw;
+};
+
+std::shared_ptr<AVFrame> MakeFrame(int width, int height) {
+  AVFrame* frame = av_frame_alloc();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  EXPECT_EQ(av_frame_get_buffer(frame, 0), 0);
+  return std::shared_ptr<AVFrame>(frame, [](AVFrame* f) { av_frame_free(&f); });
+}
+
+// A picture as a camera gives it: gradients with noise, made in RGB and converted, so that
+// the samples lie inside the RGB cube.
+void FillPicture(AVFrame& frame, unsigned seed) {
+  std::mt19937 random(seed);
+  cg::Image_t rgb(frame.width, frame.height);
+  for (int y = 0; y < frame.height; ++y) {
+    uint32_t* row = rgb.Row(y);
+    for (int x = 0; x < frame.width; ++x) {
+      // Kept off the cube's faces, so that the old path's round trip does not clip.
+      const int r = 24 + x * 200 / std::max(1, frame.width - 1) + int(random() % 9) - 4;
+      const int g = 24 + y * 200 / std::max(1, frame.height - 1) + int(random() % 9) - 4;
+      const int b = 24 + int((x + 2 * y + seed * 37) % 200);
+      row[x] = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
+  }
+  uint8_t* const planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
+  const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+  av::ffmpeg::ConvertRgb32ToYuv420(rgb.Data(), rgb.Stride(), frame.width, frame.height, planes, strides);
+}
+
+// The old path: to RGB by the renderer's conversion, drawn into, back to 4:2:0.
+void OldPath(AVFrame& frame, const Draw_t& draw) {
+  cg::Image_t rgb(frame.width, frame.height);
+  const uint8_t* const planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
+  const int strides[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+  if (av::ffmpeg::FastYuv420ToRgb32Available()) {
+    const int* w = sws_getCoefficients(SWS_CS_ITU601);
+    av::ffmpeg::ConvertYuv420ToRgb32(planes, strides, frame.width, frame.height, {w[0], w[1], w[2], w[3]},
+                                     rgb.Data(), rgb.Stride());
+  } else {
+    SwsContext* context = sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, frame.width, frame.height,
+                                         AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    uint8_t* out[4] = {rgb.Data(), nullptr, nullptr, nullptr};
+    int outStrides[4] = {rgb.Stride(), 0, 0, 0};
+    sws_scale(context, frame.data, frame.linesize, 0, frame.height, out, outStrides);
+    sws_freeContext(context);
+  }
+  {
+    cg::Context_t context(rgb);
+    draw(context, frame.width, frame.height);
+  }
+  uint8_t* const out[3] = {frame.data[0], frame.data[1], frame.data[2]};
+  av::ffmpeg::ConvertRgb32ToYuv420(rgb.Data(), rgb.Stride(), frame.width, frame.height, out, strides);
+}
+
+int LargestDifference(const AVFrame& a, const AVFrame& b) {
+  int largest = 0;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int w = plane == 0 ? a.width : (a.width + 1) / 2, h = plane == 0 ? a.height : (a.height + 1) / 2;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        largest = std::max(largest, std::abs(int(a.data[plane][y * a.linesize[plane] + x]) -
+                                             int(b.data[plane][y * b.linesize[plane] + x])));
+      }
+    }
+  }
+  return largest;
+}
+
+const std::vector<Case_t>& Cases() {
+  static const std::vector<Case_t> cases = {
+      {"nothing", 256, 128, [](cg::Context_t&, int, int) {}},
+      {"opaque panel", 320, 192,
+       [](cg::Context_t& c, int, int) {
+         c.SetFillColor({0.1, 0.2, 0.9, 1});
+         c.AddRect({{70, 30}, {100, 90}});
+         c.FillPath();
+       }},
+      {"half-transparent panel", 320, 192,
+       [](cg::Context_t& c, int, int) {
+         c.SetFillColor({1, 1, 1, 0.5});
+         c.AddRect({{10.5, 11.25}, {200, 77.5}});
+         c.FillPath();
+       }},
+      {"faint fill", 200, 130,
+       [](cg::Context_t& c, int, int) {
+         c.SetFillColor({0.9, 0.1, 0.1, 0.08});
+         c.AddRect({{0, 0}, {200, 130}});
+         c.FillPath();
+       }},
+      {"antialiased strokes", 384, 216,
+       [](cg::Context_t& c, int w, int h) {
+         c.SetStrokeColor({1, 0.8, 0, 1});
+         c.SetLineWidth(3.3);
+         c.NewPath();
+         c.MoveTo({5, 5});
+         for (int i = 1; i < 30; ++i) c.LineTo({5 + i * (w - 10) / 29.0, h / 2.0 + std::sin(i * 0.7) * h / 3});
+         c.StrokePath();
+       }},
+      {"needle turned", 256, 256,
+       [](cg::Context_t& c, int, int) {
+         c.Translate(128, 128);
+         c.Rotate(0.7);
+         c.SetFillColor({0.95, 0.05, 0.05, 0.9});
+         c.NewPath();
+         c.MoveTo({-4, 10});
+         c.LineTo({0, -110});
+         c.LineTo({4, 10});
+         c.ClosePath();
+         c.FillPath();
+       }},
+      {"odd size, edge shapes", 197, 111,
+       [](cg::Context_t& c, int w, int h) {
+         c.SetFillColor({0, 1, 0.3, 0.75});
+         c.AddRect({{w - 20.5, h - 9.5}, {40, 40}});
+         c.FillPath();
+         c.SetFillColor({0, 0, 0, 0.6});
+         c.AddRect({{-3, -3}, {30, 21.7}});
+         c.FillPath();
+       }},
+      {"black and white", 128, 128,
+       [](cg::Context_t& c, int, int) {
+         c.SetFillColor({0, 0, 0, 1});
+         c.AddRect({{0, 0}, {64, 128}});
+         c.FillPath();
+         c.SetFillColor({1, 1, 1, 1});
+         c.AddRect({{64, 0}, {64, 128}});
+         c.FillPath();
+       }},
+      {"dashes across tiles", 640, 200,
+       [](cg::Context_t& c, int w, int) {
+         c.SetStrokeColor({0.2, 0.9, 1, 0.7});
+         c.SetLineWidth(5);
+         c.SetLineDash(0, {7, 5});
+         c.NewPath();
+         c.MoveTo({0, 63.5});
+         c.LineTo({double(w), 131.2});
+         c.StrokePath();
+       }},
+      {"many opacities", 512, 64,
+       [](cg::Context_t& c, int, int) {
+         for (int i = 0; i < 16; ++i) {
+           c.SetFillColor({i / 15.0, 1 - i / 15.0, 0.5, (i + 1) / 16.0});
+           c.AddRect({{i * 32.0 + 0.3, 4.6}, {29.4, 50}});
+           c.FillPath();
+         }
+       }},
+  };
+  return cases;
+}
+
+TEST(AvOverlayBlend, TenFramesAgreeWithTheRoundTripThroughRgb) {
+  unsigned seed = 1;
+  for (const Case_t& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    av::SampleBuffer_t sample;
+    sample.yuv = MakeFrame(c.width, c.height);
+    FillPicture(*sample.yuv, seed);
+    const std::shared_ptr<AVFrame> before = MakeFrame(c.width, c.height);
+    FillPicture(*before, seed);
+    const std::shared_ptr<AVFrame> old = MakeFrame(c.width, c.height);
+    FillPicture(*old, seed++);
+    OldPath(*old, c.draw);
+
+    cg::Image_t overlay;
+    cg::DrawnTiles_t tiles;
+    // Twice, as from frame to frame: the second pass clears what the first drew.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) FillPicture(*sample.yuv, seed - 1);
+      ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles,
+                                  [&](cg::Context_t& context) { c.draw(context, c.width, c.height); }));
+    }
+    EXPECT_LE(LargestDifference(*sample.yuv, *old), 2);
+    // Outside the drawn tiles the picture is as it was.
+    constexpr int kTile = cg::DrawnTiles_t::kTile;
+    int untouchedDiffer = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        if (tiles.Drawn(x / kTile, y / kTile)) continue;
+        untouchedDiffer += sample.yuv->data[0][y * sample.yuv->linesize[0] + x] !=
+                           before->data[0][y * before->linesize[0] + x];
+      }
+    }
+    EXPECT_EQ(untouchedDiffer, 0);
+    if (std::string(c.name) == "nothing") {
+      EXPECT_EQ(tiles.DrawnCount(), 0);
+    }
+  }
+}
+
+TEST(AvOverlayBlend, FramesWithoutA420PictureAreLeftToTheCaller) {
+  av::SampleBuffer_t sample;
+  sample.image = cg::Image_t(8, 8);
+  cg::Image_t overlay;
+  cg::DrawnTiles_t tiles;
+  bool drawn = false;
+  EXPECT_FALSE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Context_t&) { drawn = true; }));
+  EXPECT_FALSE(drawn);
+}
+
+// A draw that fails part-way leaves the picture as it was and the next frame clears
+// everything it had drawn.
+TEST(AvOverlayBlend, AFailedDrawLeavesNothingBehind) {
+  av::SampleBuffer_t sample;
+  sample.yuv = MakeFrame(128, 128);
+  FillPicture(*sample.yuv, 3);
+  const std::shared_ptr<AVFrame> before = MakeFrame(128, 128);
+  FillPicture(*before, 3);
+  cg::Image_t overlay;
+  cg::DrawnTiles_t tiles;
+  EXPECT_THROW(av::DrawOverlay(sample, overlay, tiles,
+                               [](cg::Context_t& context) {
+                                 context.SetFillColor({0, 1, 0, 1});
+                                 context.AddRect({{10, 100}, {20, 1}});
+                                 context.FillPath();
+                                 throw std::runtime_error("broken gauge");
+                               }),
+               std::runtime_error);
+  EXPECT_EQ(LargestDifference(*sample.yuv, *before), 0);
+  EXPECT_TRUE(av::DrawOverlay(sample, overlay, tiles, [](cg::Context_t&) {}));
+  EXPECT_EQ(tiles.DrawnCount(), 0);
+  EXPECT_EQ(LargestDifference(*sample.yuv, *before), 0);
+}
+
+}  // namespace av_overlay_blend_tests

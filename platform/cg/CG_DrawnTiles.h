@@ -1,0 +1,42 @@
+// A mostly transparent overlay image (premultiplied ARGB32) handled in square tiles: the
+// tiles that hold a drawn pixel after a pass of drawing, found by looking (Find) or marked
+// by the drawing context as it draws (Context_t::TrackDrawnTiles, a superset), are the
+// only ones that need clearing before the next pass and compositing or blending over the
+// picture under it (a transparent pixel composited over another leaves it as it was).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cg {
+
+class Image_t;
+
+class DrawnTiles_t {
+ public:
+  static constexpr int kTile = 64;
+
+  // Clears the tiles marked drawn in `image` to transparent and drops the marks. An image of
+  // another size than the marks were made for is cleared whole.
+  void Clear(Image_t& image);
+  // Marks the tiles the pixel rectangle [left, right) x [top, bottom) touches, clipped to
+  // the image the marks are for (the one last cleared).
+  void MarkRect(int left, int top, int right, int bottom);
+  // Marks the tiles of `image` that hold a pixel that is not fully transparent.
+  void Find(const Image_t& image);
+
+  int Columns() const { return mColumns; }
+  int Rows() const { return mRows; }
+  bool Drawn(int column, int row) const { return mDrawn[static_cast<std::size_t>(row) * mColumns + column] != 0; }
+  // The number of tiles marked drawn.
+  int DrawnCount() const;
+
+ private:
+  int mWidth = -1;
+  int mHeight = -1;
+  int mColumns = 0;
+  int mRows = 0;
+  std::vector<uint8_t> mDrawn;
+};
+
+}  // namespace cg

@@ -1,0 +1,141 @@
+// The overlay's drawn tiles: those a context marks as it draws hold every pixel it drew
+// (each case's tiles found by looking are among them), and not many more; clearing clears
+// exactly the marked tiles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CG_Context.h"
+#include "CG_DrawnTiles.h"
+#include "CG_Image.h"
+#include "CG_Text.h"
+
+namespace cg_drawn_tiles_tests {
+
+using Draw_t = std::function<void(cg::Context_t&)>;
+
+struct Case_t {
+  const char* name;
+  Draw_t draw;
+  // Tiles marked that hold nothing: a turned shape is marked by the box around its turned
+  // box, the tiles of a stroke's gaps with it.
+  int mostExtraTiles;
+};
+
+TEST(CgDrawnTiles, TilesMarkedWhileDrawingHoldEveryDrawnPixel) {
+  cg::Image_t source(40, 30);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) source.Row(y)[x] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y * 8);
+  }
+  const cg::TextLayout_t text("Speed 42 km/h", "Sans", 30);
+  const std::vector<Case_t> cases = {
+      {"nothing", [](cg::Context_t&) {}, 0},
+      {"small fill at a tile corner",
+       [](cg::Context_t& c) {
+         c.SetFillColor({1, 0, 0, 1});
+         c.AddRect({{62.5, 62.5}, {3, 3}});
+         c.FillPath();
+       },
+       0},
+      {"turned and scaled path",
+       [](cg::Context_t& c) {
+         c.Translate(300, 200);
+         c.Rotate(0.6);
+         c.Scale(2, 0.5);
+         c.SetFillColor({0, 1, 0, 0.5});
+         c.NewPath();
+         c.MoveTo({-60, -10});
+         c.LineTo({70, 0});
+         c.LineTo({-60, 12});
+         c.ClosePath();
+         c.FillPath();
+       },
+       40},
+      {"wide dashed stroke",
+       [](cg::Context_t& c) {
+         c.SetStrokeColor({0, 0, 1, 1});
+         c.SetLineWidth(9);
+         c.SetLineDash(0, {20, 7});
+         c.NewPath();
+         c.MoveTo({10, 300});
+         c.LineTo({500, 330});
+         c.LineTo({520, 40});
+         c.StrokePath();
+       },
+       40},
+      {"image turned",
+       [&](cg::Context_t& c) {
+         c.Translate(150, 150);
+         c.Rotate(1.1);
+         c.DrawImage(source, {{-50, -40}, {100, 80}});
+       },
+       20},
+      {"image under a clip",
+       [&](cg::Context_t& c) {
+         c.NewPath();
+         c.AddRect({{400, 200}, {30, 30}});
+         c.ClipToPath();
+         c.DrawImage(source, {{300, 100}, {400, 300}});
+       },
+       2},
+      {"placed image",
+       [&](cg::Context_t& c) {
+         const cg::Rect_t where{{130.25, 70.5}, {80, 60}};
+         if (auto placement = c.Placement(source, where)) {
+           c.DrawPlaced(*c.RenderPlaced(source, where, *placement), *placement);
+         } else {
+           ADD_FAILURE() << "no placement";
+         }
+       },
+       2},
+      {"text",
+       [&](cg::Context_t& c) {
+         c.Translate(20, 380);
+         c.Rotate(-0.2);
+         c.DrawText(text, {0, 0}, {1, 1, 1, 1});
+       },
+       16},
+      {"beyond the edges",
+       [](cg::Context_t& c) {
+         c.SetFillColor({1, 1, 0, 1});
+         c.AddRect({{-30, 420}, {100, 100}});
+         c.FillPath();
+         c.AddRect({{600, -20}, {100, 50}});
+         c.FillPath();
+       },
+       0},
+  };
+  for (const Case_t& one : cases) {
+    SCOPED_TRACE(one.name);
+    cg::Image_t image(640, 448);
+    cg::DrawnTiles_t marked;
+    marked.Clear(image);
+    {
+      cg::Context_t context(image);
+      context.TrackDrawnTiles(&marked);
+      one.draw(context);
+    }
+    cg::DrawnTiles_t found;
+    found.Find(image);
+    int extra = 0;
+    for (int row = 0; row < found.Rows(); ++row) {
+      for (int column = 0; column < found.Columns(); ++column) {
+        if (found.Drawn(column, row)) {
+          EXPECT_TRUE(marked.Drawn(column, row)) << column << "," << row;
+        }
+        extra += marked.Drawn(column, row) && !found.Drawn(column, row);
+      }
+    }
+    EXPECT_LE(extra, one.mostExtraTiles);
+    // Clearing the marked tiles leaves nothing drawn.
+    marked.Clear(image);
+    found.Find(image);
+    EXPECT_EQ(found.DrawnCount(), 0);
+    EXPECT_EQ(marked.DrawnCount(), 0);
+  }
+}
+
+}  // namespace cg_drawn_tiles_tests
