@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRawFont>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QThread>
 
 #include <filesystem>
@@ -148,6 +152,46 @@ class MusicPanelTest : public ::testing::Test {
     return rows.empty() ? -1 : rows.front().row();
   }
 };
+
+// The add-more view holds "a position scrubber with back and forward steps and a play/pause
+// button for the selected track, a volume scrubber" and its "Add Music…" button: every one of
+// them lies inside the page, also on a short page, and the player buttons' symbols are drawn
+// by an installed font (no glyph of the missing-glyph kind, index 0).
+TEST_F(MusicPanelTest, TheControlsAndAddMusicLieInsideThePageWithTheirSymbols) {
+  AddTracks({2});
+  panel->showMusicForProjectInfo(project);
+  ASSERT_EQ(panel->currentView(), panel->addMoreMusicView());
+  auto* more = panel->addMoreMusicView()->findChild<QPushButton*>("addMoreMusicButton");
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->text(), QString::fromStdWString(Text(L"add_music")));
+  QWidget* page = panel->view();
+  for (int height : {400, 160}) {
+    page->resize(700, height);
+    ProcessEvents();
+    const QList<QPushButton*> buttons = panel->addMoreMusicView()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QPushButton* button : buttons) {
+      const QRect where(button->mapTo(page, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(button->isVisible() && page->rect().contains(where))
+          << button->text().toStdString() << " at " << where.y() << ".." << where.bottom() << " of " << height;
+    }
+  }
+  for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
+    if (button == more) continue;
+    QTextLayout layout(button->text(), button->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QGlyphRun& run : runs) {
+      for (quint32 glyph : run.glyphIndexes()) {
+        EXPECT_NE(glyph, 0u) << "U+" << std::hex << static_cast<unsigned>(button->text().at(0).unicode()) << " has no glyph in "
+                             << run.rawFont().familyName().toStdString();
+      }
+    }
+  }
+}
 
 TEST_F(MusicPanelTest, FollowsThePlayheadWithoutMovingThePlayer) {
   AddTracks({2, 3, 2});
