@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <QThread>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -164,9 +165,19 @@ TEST_F(MusicPanelTest, TheControlsAndAddMusicLieInsideThePageWithTheirSymbols) {
   auto* more = panel->addMoreMusicView()->findChild<QPushButton*>("addMoreMusicButton");
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(more->text(), QString::fromStdWString(Text(L"add_music")));
+  // The panel is laid into the clip library page's secondary area, which gives it its size:
+  // a child is not held at its layout's minimum as a window would be.
+  QWidget area;
   QWidget* page = panel->view();
+  page->setParent(&area);
+  struct Detach_t {  // the panel owns its page: it leaves the area before the area goes
+    QWidget* page;
+    ~Detach_t() { page->setParent(nullptr); }
+  } detach{page};
+  area.show();
   for (int height : {400, 160}) {
-    page->resize(700, height);
+    area.resize(700, height);
+    page->setGeometry(0, 0, 700, height);
     ProcessEvents();
     const QList<QPushButton*> buttons = panel->addMoreMusicView()->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 4);
@@ -175,6 +186,21 @@ TEST_F(MusicPanelTest, TheControlsAndAddMusicLieInsideThePageWithTheirSymbols) {
       EXPECT_TRUE(button->isVisible() && page->rect().contains(where))
           << button->text().toStdString() << " at " << where.y() << ".." << where.bottom() << " of " << height;
     }
+  }
+  // "Add Music…" shares the row of the player buttons: the page needs no height for a row of
+  // its own, so a short window does not push it past its bottom edge.
+  const auto rowOf = [page](QWidget* w) {
+    const int top = w->mapTo(page, QPoint(0, 0)).y();
+    return std::make_pair(top, top + w->height());
+  };
+  QPushButton* playPause = nullptr;
+  for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
+    if (button->isCheckable()) playPause = button;
+  }
+  ASSERT_NE(playPause, nullptr);
+  for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
+    EXPECT_LT(rowOf(button).first, rowOf(playPause).second) << button->text().toStdString();
+    EXPECT_GT(rowOf(button).second, rowOf(playPause).first) << button->text().toStdString();
   }
   for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
     if (button == more) continue;
@@ -186,8 +212,8 @@ TEST_F(MusicPanelTest, TheControlsAndAddMusicLieInsideThePageWithTheirSymbols) {
     ASSERT_FALSE(runs.isEmpty());
     for (const QGlyphRun& run : runs) {
       for (quint32 glyph : run.glyphIndexes()) {
-        EXPECT_NE(glyph, 0u) << "U+" << std::hex << static_cast<unsigned>(button->text().at(0).unicode()) << " has no glyph in "
-                             << run.rawFont().familyName().toStdString();
+        EXPECT_NE(glyph, 0u) << "U+" << std::hex << static_cast<unsigned>(button->text().at(0).unicode())
+                             << " has no glyph in " << run.rawFont().familyName().toStdString();
       }
     }
   }
