@@ -401,6 +401,12 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
   mTotalCopiedSize = 0;
   bool anyFromCamera = false;
   try {
+    // The movies the library already has records of: a movie imported again (the same
+    // folder chosen twice, or a copy found identical in the library) keeps its one record.
+    std::set<std::wstring> recorded;
+    for (const std::shared_ptr<RawMovieInfo>& record : app::RawMovieInfosAtPath(app::AppRawMovieInfosPath())) {
+      recorded.insert(app::StandardizePath(record->moviePath()));
+    }
     for (size_t n = 1; n <= total; ++n) {
       const std::wstring& url = urls[n - 1];
       const bool onCamera = isFileUrlOnDevice(url);
@@ -441,6 +447,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
         mTransferredMovieUrls.push_back(url);
       }
 
+      if (!recorded.insert(app::StandardizePath(target)).second) continue;
       const std::shared_ptr<RawMovieInfo> record = RawMovieInfo::initWithMovieFile(target);
       if (!record) continue;
       record->setName(cw_clip_import_run::WithoutExtension(name));
