@@ -298,6 +298,14 @@ TEST_F(ImportFixture, ACancelDuringTheThirdOfFiveCopiesKeepsTheFirstTwo) {
   EXPECT_EQ(page.cancels, 1);
   EXPECT_EQ(page.counts.back(), L"(3/5)");
   EXPECT_EQ(usage.rows.back().second, L"2|0");
+  // The interrupted run says which files it did not import: the one whose copy was cancelled
+  // and the two after it.
+  ASSERT_TRUE(RunUntil([&] { return !page.sheets.empty(); }));
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"clips_not_imported"));
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0,
+                                L"CLIP0002.MP4\nCLIP0003.MP4\nCLIP0004.MP4"));
   EXPECT_TRUE(run->isCancelled());
   EXPECT_FALSE(run->isImporting());
 }
@@ -699,6 +707,13 @@ TEST_F(ReadOnlyLibrary, CameraClipsAreSkippedWithoutPartsAndTheRunGoesOn) {
   EXPECT_EQ(run->transferredMovieUrls(), (std::vector<std::wstring>{urls.back()}));
   EXPECT_TRUE(run->transferredGpsUrls().empty());
   EXPECT_EQ(page.cancels, 0);
+  // The partly refused run says which files it did not import: the three camera clips.
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"clips_not_imported"));
+  std::wstring names;
+  for (const std::string& movie : movies) names += (names.empty() ? L"" : L"\n") + Wide(fs::path(movie).filename().string());
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, names));
 
   // Removing from the camera after it deletes nothing: no camera file was transferred.
   run->removeTransferredFilesFromDevice();
