@@ -241,15 +241,22 @@ class HudTrackLineDrawing : public testing::Test {
  protected:
   void SetUp() override { hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>()); }
   void TearDown() override { hud::DestroyGraphicsFactory(); }
+  // A 100 x 100 track line without padding, 4 units thick, drawn in red (its accent colour).
+  static std::unique_ptr<TrackLineComponent_t> RedLine() {
+    std::wstringstream errors;
+    auto track = std::make_unique<TrackLineComponent_t>(
+        Parse(R"({"type": "trackLine", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
+                  "padding": 0, "thickness": 4, "colorStyle": "accent"})"),
+        L"/", errors);
+    EXPECT_EQ(errors.str(), L"");
+    track->AccentColor(Color_t(255, 0, 0, 255));
+    return track;
+  }
 };
 
 TEST_F(HudTrackLineDrawing, DrawsTheLineScaledIntoTheRectangle) {
-  std::wstringstream errors;
-  TrackLineComponent_t track(
-      Parse(R"({"type": "trackLine", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
-                "padding": 0, "thickness": 4, "colorStyle": "accent"})"),
-      L"/", errors);
-  track.AccentColor(Color_t(255, 0, 0, 255));
+  auto line = RedLine();
+  TrackLineComponent_t& track = *line;
   // A diagonal from the bottom-left to the top-right corner, less half the thickness.
   track.Track({Line({{0, 0}, {1000, 1000}})});
   // Drawn at (10, 20) and twice the size.
@@ -273,12 +280,8 @@ TEST_F(HudTrackLineDrawing, DrawsTheLineScaledIntoTheRectangle) {
 // The issue's ride straight north: drawn as a vertical line through the frame's middle from
 // the bottom to the top (before, only the knob was drawn: a dot).
 TEST_F(HudTrackLineDrawing, AStraightTrackIsDrawnAsALineNotADot) {
-  std::wstringstream errors;
-  TrackLineComponent_t track(
-      Parse(R"({"type": "trackLine", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
-                "padding": 0, "thickness": 4, "colorStyle": "accent"})"),
-      L"/", errors);
-  track.AccentColor(Color_t(255, 0, 0, 255));
+  auto line = RedLine();
+  TrackLineComponent_t& track = *line;
   track.Track({Line({{0, 5000}, {3000, 5000}, {6000, 5000}})});
   auto target = hud::GraphicsFactory().CreateBitmap(100, 100);
   {
