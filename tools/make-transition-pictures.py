@@ -13,9 +13,8 @@ middle of the transition.
 Usage: make-transition-pictures.py <folder>   writes the six pictures into the folder
 """
 import argparse
+import importlib.util
 import os
-import struct
-import zlib
 
 W, H = 96, 72
 SS = 4  # samples per pixel side
@@ -92,17 +91,14 @@ def pixel(kind, px, py):
     return (round(r / a), round(g / a), round(b / a), round(255 * a / (SS * SS)))
 
 
-def png(path, rows):
-    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+def load_png_writer():
+    """The PNG writer of make-vimeo-finish-picture.py (8-bit RGBA rows), sized for these pictures."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("vimeo_picture", os.path.join(here, "make-vimeo-finish-picture.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    module.W, module.H = W, H
+    return module.png
 
 
 def main():
@@ -111,8 +107,9 @@ def main():
     parser.add_argument("folder", help="the folder to write the pictures into (made when missing)")
     folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
+    png = load_png_writer()
     for kind in ("None", "SlideLeft", "SlideRight", "SlideUp", "SlideDown", "CrossFade"):
-        rows = [[pixel(kind, x, y) for x in range(W)] for y in range(H)]
+        rows = [[v for x in range(W) for v in pixel(kind, x, y)] for y in range(H)]
         png(os.path.join(folder, "Controls_EditVideo_Trans_%s.png" % kind), rows)
 
 
