@@ -42,6 +42,8 @@ PACKAGES=(
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2
+  # the symbols of the music panel's player buttons (back, play/pause, forward)
+  fonts-symbola
   # photo metadata: the orientation of photos made into thumbnails, and the GPS tags of photos;
   # exiftool and exiv2 read and write photo tags as independent oracles of the tests
   libexiv2-dev libimage-exiftool-perl exiv2

@@ -154,6 +154,27 @@ std::string LibraryFolder() {
   return folder;
 }
 
+// Tells the user which of the files of a run were not imported (a copy that failed, a file
+// that gave no record, the files left when the run was cancelled): an alert on the page
+// naming them, the first twenty by name and the rest by their number.
+void ShowNotImported(ImportPageIntf_t& page, const std::vector<std::wstring>& urls) {
+  if (urls.empty()) return;
+  constexpr size_t kNamed = 20;
+  std::wstring names;
+  for (size_t i = 0; i < urls.size() && i < kNamed; ++i) {
+    if (i > 0) names += L"\n";
+    names += app::LastPathComponent(urls[i]);
+  }
+  if (urls.size() > kNamed) {
+    names += L"\n" + win::ResourceString(L"Clipwright", L"clips_not_imported_more_param", __FILE__, __LINE__,
+                                         std::to_wstring(urls.size() - kNamed));
+  }
+  auto alert = ak::Alert_t::MakeLegacy(
+      Text(L"clips_not_imported"), std::nullopt, std::nullopt, std::nullopt,
+      win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", __FILE__, __LINE__, names));
+  page.beginSheet(alert, [](long) {});
+}
+
 }  // namespace cw_clip_import_run
 
 ImportPageIntf_t::~ImportPageIntf_t() = default;
@@ -404,13 +425,29 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
   mTotalCopiedSize = 0;
   bool anyFromCamera = false;
   try {
+    // The movies the library already has records of: a movie imported again (the same
+    // folder chosen twice, or a copy found identical in the library) keeps its one record.
+    // The files not imported, named to the user at the end of the run (on the main thread,
+    // with the summary: nothing of the run is touched after its last hand-over).
+    std::vector<std::wstring> notImported;
+    const auto reportNotImported = [this](const std::vector<std::wstring>& urls) {
+      if (!mIsAppTerminating) cw_clip_import_run::ShowNotImported(mPage, urls);
+    };
+    std::set<std::wstring> recorded;
+    for (const std::shared_ptr<RawMovieInfo>& record : app::RawMovieInfosAtPath(app::AppRawMovieInfosPath())) {
+      recorded.insert(app::StandardizePath(record->moviePath()));
+    }
     for (size_t n = 1; n <= total; ++n) {
       const std::wstring& url = urls[n - 1];
       const bool onCamera = isFileUrlOnDevice(url);
       const bool copy = onCamera || alwaysCopy;
       if (onCamera) anyFromCamera = true;
       if (mIsCancelled) {
-        OnMain([this] { videoImportComplete(); });
+        notImported.insert(notImported.end(), urls.begin() + static_cast<std::ptrdiff_t>(n - 1), urls.end());
+        OnMain([this, &notImported, &reportNotImported] {
+          videoImportComplete();
+          reportNotImported(notImported);
+        });
         return;
       }
       OnMain([this, n, total] {
@@ -430,7 +467,10 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       if (copy) {
         const std::optional<std::wstring> placed = PlaceInLibrary(url, name);
         mProgress.reset();
-        if (!placed) continue;
+        if (!placed) {
+          notImported.push_back(url);
+          continue;
+        }
         target = *placed;
       }
       if (camera && onCamera) {
@@ -445,8 +485,12 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
         mTransferredMovieUrls.push_back(url);
       }
 
+      if (!recorded.insert(app::StandardizePath(target)).second) continue;
       const std::shared_ptr<RawMovieInfo> record = RawMovieInfo::initWithMovieFile(target);
-      if (!record) continue;
+      if (!record) {
+        notImported.push_back(url);
+        continue;
+      }
       record->setName(cw_clip_import_run::WithoutExtension(name));
       record->setOriginalMovieFileName(name);
       if (gps) LinkCameraLog(record, *gps);
@@ -466,7 +510,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
         notification::DefaultCenter().PostNotification(cVideoImported, std::make_shared<ImportedVideoInfo_t>(record));
       });
     }
-    OnMain([this, anyFromCamera] {
+    OnMain([this, anyFromCamera, &notImported, &reportNotImported] {
       videoImportComplete();
       SetBar(false, false, 1);
       bool transferred;
@@ -477,6 +521,7 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       if (transferred && anyFromCamera) mPage.setRemoveButtonHidden(false);
       mPage.setProgressStatusText(cw_clip_import_run::Text(L"clips_successfully_imported"));
       mPage.setCancelButtonTitle(cw_clip_import_run::Text(L"done"));
+      reportNotImported(notImported);
     });
   } catch (const std::exception& e) {
     // The main thread is blocked waiting for this run (its owner goes away): stop here.

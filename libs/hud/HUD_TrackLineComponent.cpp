@@ -106,7 +106,10 @@ void TrackLineComponent_t::Track(const Polylines_t& polylines) {
     box = box ? box.value().Union(own.value()) : own.value();
   }
   double length = 0.0;
-  if (box && box.value().Width() != 0 && box.value().Height() != 0) {
+  // A box of no extent on one axis (a straight ride along one meridian or one parallel) is
+  // scaled by the other axis alone and centred on the flat one, so that it is drawn as the
+  // line it is; only a track without extent on both axes (one place) projects nothing.
+  if (box && (box.value().Width() != 0 || box.value().Height() != 0)) {
     mPolylines = std::make_shared<LinePaths_t>();
     const base::graphics::Rect_t frame = Frame();
     const double w = static_cast<double>(box.value().Width());
@@ -114,7 +117,13 @@ void TrackLineComponent_t::Track(const Polylines_t& polylines) {
     const double availableWidth = frame.width - mThickness - 2 * mPadding;
     const double availableHeight = frame.height - mThickness - 2 * mPadding;
     // One scale for both axes keeps the track's proportions (in semicircles).
-    mScale = availableHeight / h < availableWidth / w ? availableHeight / h : availableWidth / w;
+    if (w == 0) {
+      mScale = availableHeight / h;
+    } else if (h == 0) {
+      mScale = availableWidth / w;
+    } else {
+      mScale = availableHeight / h < availableWidth / w ? availableHeight / h : availableWidth / w;
+    }
     mOffsetX = (availableWidth - mScale * w) / 2;
     mOffsetY = (availableHeight - mScale * h) / 2;
     mOriginLat = box.value().South();
@@ -130,7 +139,7 @@ void TrackLineComponent_t::Track(const Polylines_t& polylines) {
       for (const base::location::Position_t& p : polyline) {
         const double dx = hud_tracklinecomponent::SemicircleDifference(p.Lon(), mOriginLon);
         const double dy = hud_tracklinecomponent::SemicircleDifference(p.Lat(), mOriginLat);
-        const base::graphics::Point_t point(left + (dx / w) * (mScale * w), top + (1 - dy / h) * (mScale * h));
+        const base::graphics::Point_t point(left + dx * mScale, top + (h - dy) * mScale);
         // The gap to the previous polyline counts as if it were drawn.
         if (havePrevious) length += std::hypot(point.x - previous.x, point.y - previous.y);
         points.push_back(point);

@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QLayout>
 #include <QPointer>
@@ -23,16 +24,38 @@ std::mutex gAnswerLock;
 ak::OpenPanel_t::Answer_t gAnswer;  // guarded by gAnswerLock
 
 // The toolkit's file dialog offers files or a folder, never both: where both may be
-// chosen, a confirm with a folder among the chosen items takes the items as they are
-// instead of opening the folder (a double click still opens it).
+// chosen, a confirm with a folder among the items chosen in the list takes the items as
+// they are instead of opening the folder (a double click still opens it). A name typed into
+// the name field is a place to go to: a typed folder is opened, as the dialog does where
+// only files may be chosen.
 class FileDialog_t : public QFileDialog {
  public:
   FileDialog_t(QWidget* parent, bool takeFolders) : QFileDialog(parent), mTakeFolders(takeFolders) {}
 
   QStringList chosen() const { return mChosen.isEmpty() ? selectedFiles() : mChosen; }
 
+  // Follows whether the name field holds what the user typed or what the list's selection
+  // put there; called once the dialog's widgets exist.
+  void followTyping() {
+    mName = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (mName) QObject::connect(mName, &QLineEdit::textEdited, this, [this](const QString& text) { mTyped = text; });
+  }
+
   void accept() override {
-    if (mTakeFolders) {
+    // Typed: the field still holds the text the user's last keystroke left there (a
+    // selection in the list writes the field without a keystroke).
+    const bool typed = mName && !mTyped.isEmpty() && mName->text() == mTyped;
+    if (typed) {
+      // A name relative to the folder shown, or a whole path.
+      const QFileInfo place(directory().filePath(QDir::fromNativeSeparators(mTyped)));
+      if (place.isDir()) {
+        setDirectory(place.absoluteFilePath());
+        mName->clear();
+        mTyped.clear();
+        return;
+      }
+    }
+    if (mTakeFolders && !typed) {
       const QStringList items = selectedFiles();
       for (const QString& item : items) {
         if (QFileInfo(item).isDir()) {
@@ -47,6 +70,8 @@ class FileDialog_t : public QFileDialog {
 
  private:
   const bool mTakeFolders;
+  QPointer<QLineEdit> mName;
+  QString mTyped;
   QStringList mChosen;
 };
 
@@ -128,6 +153,7 @@ void OpenPanel_t::beginSheetModalForWidget(QWidget* parent, std::function<void(l
   // The platform's own dialog cannot take a folder where files are offered, nor grey out
   // items by a filter of ours.
   if (both || mShouldEnableUrl) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  if (both) dialog->followTyping();
   if (mShouldEnableUrl) dialog->setProxyModel(new panel::EnableFilter_t(mShouldEnableUrl, dialog));
   if (!mMessage.empty()) {
     if (QLayout* layout = dialog->layout()) {

@@ -123,13 +123,14 @@ TEST_F(ImportFixture, ACameraRunImportsEveryClipWithItsLogsAndAnnouncesIt) {
   EXPECT_EQ(run->transferredMovieUrls(), Wides(movies));
   EXPECT_EQ(run->transferredGpsUrls().size(), 3u);
 
-  // The next run clears the new-clip mark of the records before it.
+  // The next run clears the new-clip mark of the records before it. The clip it brings is
+  // the library's copy found identical, which already has its record: no second one.
   run->importMovieUrls({Wide(movies[0])}, false);
   ASSERT_TRUE(WaitForEnd(2));
   int marked = 0;
   for (const auto& record : Records()) marked += record->isNew();
-  EXPECT_EQ(Records().size(), 4u);
-  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(Records().size(), 3u);
+  EXPECT_EQ(marked, 0);
 }
 
 TEST_F(ImportFixture, FindsTheSupportedMoviesInFilesAndFolders) {
@@ -242,6 +243,42 @@ TEST_F(ImportFixture, HandChosenFilesAskWhetherToCopyOnlyWhenOutsideTheLibrary) 
   EXPECT_EQ(usage.rows.back().second, L"0|2");
 }
 
+// The run makes "record = a new `RawMovieInfo` made with `initWithMovieFile:` from target"
+// for every file; where the library already holds a record of that file (the same folder
+// imported again, or a copy that "the library already holds"), no second record is made:
+// one record per movie file, whichever way and however often it is imported.
+TEST_F(ImportFixture, ImportingOneFolderTwiceKeepsOneRecordPerFile) {
+  fs::create_directories(folder.Path() / "ride");
+  ASSERT_TRUE(av_movie_fixtures::MakeMovie(SmallMovie("2021-03-01T08:00:00Z"), (folder.Path() / "ride" / "a.mp4").string()));
+  ASSERT_TRUE(av_movie_fixtures::MakeMovie(SmallMovie("2021-03-01T09:00:00Z"), (folder.Path() / "ride" / "b.mp4").string()));
+  const auto records = [] {
+    std::multiset<std::wstring> paths;
+    for (const auto& record : app::RawMovieInfosAtPath(app::AppRawMovieInfosPath())) paths.insert(record->moviePath());
+    return paths;
+  };
+  const auto unique = [](const std::multiset<std::wstring>& paths) {
+    return std::set<std::wstring>(paths.begin(), paths.end()).size() == paths.size();
+  };
+  const struct {
+    long answer;  // of the copy question
+    size_t records;
+  } runs[] = {{ak::kAlertOtherReturn, 2},     // import only: records of the two files in place
+              {ak::kAlertOtherReturn, 2},     // the same folder again
+              {ak::kAlertDefaultReturn, 4},   // copied: two new files in the library, two records
+              {ak::kAlertDefaultReturn, 4}};  // copied again: found identical, no new record
+  int n = 0;
+  for (const auto& r : runs) {
+    run->importMoviesAtUrls({folder.PathOf("ride")});
+    ASSERT_EQ(page.sheets.size(), static_cast<size_t>(n + 1));
+    page.sheets.back().handler(r.answer);
+    ASSERT_TRUE(WaitForEnd(++n));
+    const auto paths = records();
+    EXPECT_EQ(paths.size(), r.records) << "run " << n;
+    EXPECT_TRUE(unique(paths)) << "run " << n;
+  }
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"a.mp4", "b.mp4"}));
+}
+
 TEST_F(ImportFixture, NotEnoughSpaceShowsTheAlertAndStartsNothing) {
   const std::vector<std::string> movies = Camera(2);
   const uint64_t bytes = fs::file_size(movies[0]) + fs::file_size(movies[1]);
@@ -288,6 +325,14 @@ TEST_F(ImportFixture, ACancelDuringTheThirdOfFiveCopiesKeepsTheFirstTwo) {
   EXPECT_EQ(page.cancels, 1);
   EXPECT_EQ(page.counts.back(), L"(3/5)");
   EXPECT_EQ(usage.rows.back().second, L"2|0");
+  // The interrupted run says which files it did not import: the one whose copy was cancelled
+  // and the two after it.
+  ASSERT_TRUE(RunUntil([&] { return !page.sheets.empty(); }));
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"clips_not_imported"));
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0,
+                                L"CLIP0002.MP4\nCLIP0003.MP4\nCLIP0004.MP4"));
   EXPECT_TRUE(run->isCancelled());
   EXPECT_FALSE(run->isImporting());
 }
@@ -689,6 +734,13 @@ TEST_F(ReadOnlyLibrary, CameraClipsAreSkippedWithoutPartsAndTheRunGoesOn) {
   EXPECT_EQ(run->transferredMovieUrls(), (std::vector<std::wstring>{urls.back()}));
   EXPECT_TRUE(run->transferredGpsUrls().empty());
   EXPECT_EQ(page.cancels, 0);
+  // The partly refused run says which files it did not import: the three camera clips.
+  ASSERT_EQ(page.sheets.size(), 1u);
+  EXPECT_EQ(page.sheets[0].alert->messageText(), Text(L"clips_not_imported"));
+  std::wstring names;
+  for (const std::string& movie : movies) names += (names.empty() ? L"" : L"\n") + Wide(fs::path(movie).filename().string());
+  EXPECT_EQ(page.sheets[0].alert->informativeText(),
+            win::ResourceString(L"Clipwright", L"clips_not_imported_files_param", "", 0, names));
 
   // Removing from the camera after it deletes nothing: no camera file was transferred.
   run->removeTransferredFilesFromDevice();

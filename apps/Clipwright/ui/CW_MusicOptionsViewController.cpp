@@ -220,7 +220,9 @@ MusicOptionsViewController::MusicOptionsViewController(cw::MusicPanelHostIntf_t&
 
   // The view shown once it has some: the selected track's controls.
   v.addMoreMusicView = new QWidget();
-  auto* moreLayout = new QVBoxLayout(v.addMoreMusicView);
+  // The track's controls and "Add Music…" share one row, so the lower view needs no more
+  // height than the controls and the button stays on the page when the page is short.
+  auto* moreLayout = new QHBoxLayout(v.addMoreMusicView);
   auto* controls = new QWidget(v.addMoreMusicView);
   auto* grid = new QHBoxLayout(controls);
   v.decrementButton = new QPushButton(QStringLiteral("\u23EA"), controls);
@@ -249,8 +251,8 @@ MusicOptionsViewController::MusicOptionsViewController(cw::MusicPanelHostIntf_t&
   auto* moreButton = new QPushButton(cwmov::Q(cwmov::Text(L"add_music")), v.addMoreMusicView);
   moreButton->setObjectName("addMoreMusicButton");
   QObject::connect(moreButton, &QPushButton::clicked, moreButton, [this] { addMusicButtonClicked(); });
-  moreLayout->addWidget(controls);
-  moreLayout->addWidget(moreButton, 0, Qt::AlignRight);
+  moreLayout->addWidget(controls, 1);
+  moreLayout->addWidget(moreButton, 0, Qt::AlignVCenter);
   QObject::connect(v.decrementButton, &QPushButton::clicked, v.decrementButton, [this] { decrementClicked(); });
   QObject::connect(v.incrementButton, &QPushButton::clicked, v.incrementButton, [this] { incrementClicked(); });
   QObject::connect(v.playPauseButton, &QPushButton::clicked, v.playPauseButton, [this] { playPauseClicked(); });

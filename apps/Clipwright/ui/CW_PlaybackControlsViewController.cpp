@@ -3,10 +3,12 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
@@ -40,6 +42,14 @@ QPushButton* Button(const char* text, QWidget* parent, bool checkable = false) {
   button->setCheckable(checkable);
   button->setFocusPolicy(Qt::NoFocus);
   return button;
+}
+
+// The bar lies over the player's dark background (white 0.15): its texts are drawn light so
+// that they stay legible (contrast about 10:1 there, well above 4.5:1).
+void LightText(QLabel* label) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  label->setPalette(palette);
 }
 
 }  // namespace cw_playback_controls
@@ -100,6 +110,8 @@ PlaybackControlsViewController::PlaybackControlsViewController(PlaybackViewContr
   mPlaybackTimeLabel = new QLabel(mView);
   mVolumeText = new QLabel(QStringLiteral("Volume"), mView);
   mVolumeText->setVisible(nibName == "PopUpPlaybackControls");
+  cpc::LightText(mPlaybackTimeLabel);
+  cpc::LightText(mVolumeText);
   mVolumeSlider = std::make_unique<GUIScrubber>(mView);
   mVolumeSlider->view()->setFixedWidth(80);
   mVolumeSlider->setDoubleValue(1.0);

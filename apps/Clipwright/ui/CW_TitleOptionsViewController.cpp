@@ -5,7 +5,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,6 +64,27 @@ void SetRemoveFromVideoEnabled(bool enabled) {
 }
 
 av::Time_t TimeWithSeconds(double seconds) { return av::Time_t::MakeWithSeconds(seconds, 1000000000); }
+
+// The font families by their names, in the font database's order. Where one family comes from
+// several foundries the database lists it once per foundry as "Family [Foundry]"; the title
+// stores and draws the family name alone, so the pop-up lists that name once.
+QStringList FontFamilies() {
+  QStringList families;
+  for (QString family : QFontDatabase::families()) {
+    const qsizetype tag = family.indexOf(QStringLiteral(" ["));
+    if (tag > 0 && family.endsWith(QLatin1Char(']'))) family.truncate(tag);
+    if (!families.contains(family)) families.push_back(family);
+  }
+  return families;
+}
+
+// The pop-up item of a family: the item of that name, else the item of the family that the
+// font system draws in its place (an alias such as "Arial" resolved to an installed family).
+int FontFamilyIndex(const QComboBox& popUp, const QString& family) {
+  const int index = popUp.findText(family);
+  if (index >= 0 || family.isEmpty()) return index;
+  return popUp.findText(QFontInfo(QFont(family)).family());
+}
 
 // Case-insensitive comparison of two texts, as the table orders equal starts.
 int CompareCaseInsensitive(const std::wstring& a, const std::wstring& b) {
@@ -271,8 +294,8 @@ void TitleOptionsViewController::loadView() {
 
   // 2. Every font family, "Arial" selected when there is one.
   v.mFontsPopUp->clear();
-  v.mFontsPopUp->addItems(QFontDatabase::families());
-  const int arial = v.mFontsPopUp->findText(QStringLiteral("Arial"));
+  v.mFontsPopUp->addItems(tt::FontFamilies());
+  const int arial = tt::FontFamilyIndex(*v.mFontsPopUp, QStringLiteral("Arial"));
   if (arial >= 0) v.mFontsPopUp->setCurrentIndex(arial);
   // 3. Texts.
   v.mTextLabel->setText(tt::QText(L"text_colon"));
@@ -493,7 +516,7 @@ void TitleOptionsViewController::updateForNewEditedTitleWidget() {
   v.mAlignmentGroup->button(segment)->setChecked(true);
   {
     const QSignalBlocker blocker(v.mFontsPopUp);
-    v.mFontsPopUp->setCurrentIndex(v.mFontsPopUp->findText(QString::fromStdWString(description.fontFamily)));
+    v.mFontsPopUp->setCurrentIndex(tt::FontFamilyIndex(*v.mFontsPopUp, QString::fromStdWString(description.fontFamily)));
   }
   const base::graphics::Color_t& color = description.fontColor;
   v.mFontColorWell->setColor(QColor(color.r, color.g, color.b, color.a));

@@ -10,14 +10,18 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <mutex>
 
 #include "AV_Time.h"
@@ -61,6 +65,57 @@ QIcon Image(const std::wstring& name) {
       fnd::Bundle_t::Main().PathForResource(base::string::ToUtf8(name), "png", "Images");
   return path ? QIcon(QString::fromStdString(*path)) : QIcon();
 }
+
+// Keeps the scale labels of the duration slider centred under the slider's ticks at -1, 0
+// and 1 (0.1 s, 1 s and 10 s), wherever the layout puts the slider.
+class ScaleLabels_t : public QObject {
+ public:
+  ScaleLabels_t(QSlider* slider, std::array<std::pair<QLabel*, int>, 3> labels)
+      : QObject(slider), mSlider(slider), mLabels(labels) {
+    slider->installEventFilter(this);
+  }
+  // The label row's height, reserved under the slider by the layout.
+  int height() const {
+    int h = 0;
+    for (const auto& entry : mLabels) h = std::max(h, entry.first->fontMetrics().height());
+    return h;
+  }
+  void place() const {
+    QStyleOptionSlider option;
+    option.initFrom(mSlider);
+    option.orientation = mSlider->orientation();
+    option.minimum = mSlider->minimum();
+    option.maximum = mSlider->maximum();
+    option.tickPosition = mSlider->tickPosition();
+    option.tickInterval = mSlider->tickInterval();
+    option.upsideDown = mSlider->invertedAppearance();
+    option.subControls = QStyle::SC_SliderHandle;
+    QWidget* box = mSlider->parentWidget();
+    const int top = mSlider->geometry().bottom() + 1;
+    for (const auto& [label, value] : mLabels) {
+      option.sliderPosition = option.sliderValue = value;
+      const QRect handle = mSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, mSlider);
+      const QSize size = label->sizeHint();
+      // The tick of a value lies at the centre of the handle standing on it.
+      int x = mSlider->mapTo(box, QPoint(handle.center().x(), 0)).x() - size.width() / 2;
+      x = std::clamp(x, 0, std::max(0, box->width() - size.width()));
+      label->setGeometry(x, top, size.width(), size.height());
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == mSlider && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                               event->type() == QEvent::Show)) {
+      place();
+    }
+    return false;
+  }
+
+ private:
+  QSlider* mSlider;
+  std::array<std::pair<QLabel*, int>, 3> mLabels;
+};
 
 }  // namespace cw_transition_options
 
@@ -167,8 +222,8 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
   v.minDurationLabel = new QLabel(durationBox);
   v.midDurationLabel = new QLabel(durationBox);
   v.maxDurationLabel = new QLabel(durationBox);
-  v.midDurationLabel->setAlignment(Qt::AlignHCenter);
-  v.maxDurationLabel->setAlignment(Qt::AlignRight);
+  v.durationSlider->setTickPosition(QSlider::TicksBelow);
+  v.durationSlider->setTickInterval(cTransitionSliderSteps);
   v.durationWarningView = new QWidget(durationBox);
   auto* warningLayout = new QHBoxLayout(v.durationWarningView);
   warningLayout->setContentsMargins(0, 0, 0, 0);
@@ -180,9 +235,12 @@ TransitionOptionsViewController::TransitionOptionsViewController(cw::PanelPlayer
   grid->addWidget(v.durationInputTextField, 0, 1);
   grid->addWidget(v.durationWarningView, 0, 2);
   grid->addWidget(v.durationSlider, 1, 0, 1, 3);
-  grid->addWidget(v.minDurationLabel, 2, 0);
-  grid->addWidget(v.midDurationLabel, 2, 1);
-  grid->addWidget(v.maxDurationLabel, 2, 2);
+  // The scale labels sit under the slider's ticks, placed by `ScaleLabels_t` in a row the
+  // layout keeps free for them.
+  auto* scale = new to::ScaleLabels_t(v.durationSlider, {{{v.minDurationLabel, -cTransitionSliderSteps},
+                                                          {v.midDurationLabel, 0},
+                                                          {v.maxDurationLabel, cTransitionSliderSteps}}});
+  grid->setRowMinimumHeight(2, scale->height());
   layout->addWidget(durationBox);
 
   QObject::connect(v.durationSlider, &QSlider::valueChanged, v.view, [this](int) { durationSliderChanged(); });
@@ -214,6 +272,7 @@ void TransitionOptionsViewController::awakeFromNib() {
   v.minDurationLabel->setText(QStringLiteral("0.1"));
   v.midDurationLabel->setText(QStringLiteral("1"));
   v.maxDurationLabel->setText(QStringLiteral("10"));
+  for (QLabel* label : {v.minDurationLabel, v.midDurationLabel, v.maxDurationLabel}) label->adjustSize();
   v.durationWarningView->setToolTip(to::QText(L"the_actual_duration_that_will_be_used_for_playback"));
   v.durationWarningView->setVisible(false);
   setCurrentDuration(0.5);

@@ -140,6 +140,18 @@ void StyleTrimSlider(GUIScrubber& slider) {
   slider.cell()->setRightGradient(gradient);
 }
 
+// The volume control of a clip: its level, or, at a speed whose sound the movie leaves out
+// (any rate but 1 while the clip has no scaled audio), a disabled control that says so.
+void ShowClipVolume(QLabel& text, GUIScrubber& slider, const ClipInfo& clip) {
+  const bool dropped = clip.playbackRate() != 1.0 && !clip.scaledAudioSupported();
+  slider.view()->setEnabled(!dropped);
+  text.setEnabled(!dropped);
+  slider.view()->setToolTip(TrimQ(TrimText(dropped ? L"clip_volume_no_sound_at_speed_tool_tip" : L"clip_volume")));
+  text.setToolTip(dropped ? TrimQ(TrimText(L"clip_volume_no_sound_at_speed_tool_tip")) : QString());
+  text.setText(dropped ? TrimQ(TrimText(L"clip_volume_no_sound_at_speed"))
+                       : TrimQ(TrimFormat("%1.0f", clip.volume() * 100) + L"%"));
+}
+
 }  // namespace cw_trim_options
 
 using namespace cw_trim_options;
@@ -607,8 +619,8 @@ void TrimOptionsViewController::updateSliders() {
   }
   v.mSpeedSlider->setDoubleValue(static_cast<double>(found - steps.begin()));
   v.mSpeedText->setText(TrimQ(*found + L"%"));
-  v.mVolumeText->setText(TrimQ(TrimFormat("%1.0f", mClipInfo->volume() * 100) + L"%"));
   v.mVolumeSlider->setDoubleValue(mClipInfo->volume());
+  ShowClipVolume(*v.mVolumeText, *v.mVolumeSlider, *mClipInfo);
 }
 
 void TrimOptionsViewController::speedSliderMoved() {
@@ -627,6 +639,7 @@ void TrimOptionsViewController::speedSliderMoved() {
   const av::Time_t d0 = mClipInfo->trimmedDuration();
   const av::Time_t start = mClipInfo->timeRangeInMovie().start;
   mClipInfo->setPlaybackRate(rate);
+  ShowClipVolume(*v.mVolumeText, *v.mVolumeSlider, *mClipInfo);
   // The clip's new range in the movie, for the playhead at the same place in the clip.
   mProjectInfo->clipsChanged();
   didTrimAndSetMovieTime(movieTimeForClipPercentage(fraction), "action_speed_change_undo", "action_speed_change_redo");

@@ -118,13 +118,37 @@ TEST(HudTrackLine, KnobFollowsTheValueMapPosition) {
   ExpectPoint(track->KnobPosition(), 0, 100);
 }
 
+// A straight ride along one parallel or one meridian has a box of no extent on one axis: it
+// is scaled by the other axis and centred on the flat one, and drawn as the line it is.
+TEST(HudTrackLine, AStraightTrackAlongAMeridianOrAParallelIsALine) {
+  TrackLineComponent_t track(Rect_t(0, 0, 100, 100));  // padding 1, thickness 1: 97 x 97
+  struct Case_t {
+    std::list<Polyline_t> polylines;
+    Point_t first, last;
+  };
+  const Case_t cases[] = {
+      {{Line({{500, 0}, {500, 9700}})}, {1.5, 50}, {98.5, 50}},           // one parallel, west to east
+      {{Line({{0, 700}}), Line({{9700, 700}})}, {50, 98.5}, {50, 1.5}},   // one meridian, south to north
+  };
+  for (const Case_t& c : cases) {
+    track.Track(c.polylines);
+    ASSERT_TRUE(track.ProjectedPolylines());
+    EXPECT_DOUBLE_EQ(track.Scale(), 97.0 / 9700);
+    ExpectPoint(track.ProjectedPolylines()->front().front(), c.first.x, c.first.y);
+    ExpectPoint(track.ProjectedPolylines()->back().back(), c.last.x, c.last.y);
+    EXPECT_NEAR(track.TrackLength(), 97, 1e-9);
+    track.TrackKnobDistancePercentage(0.5);
+    ExpectPoint(track.KnobPosition(), 50, 50);
+  }
+}
+
 TEST(HudTrackLine, TrackWithoutExtentProjectsNothing) {
   TrackLineComponent_t track(Rect_t(0, 0, 100, 100));
   const std::list<Polyline_t> flat[] = {
-      {},                                      // no polylines
-      {Polyline_t()},                          // no positions
-      {Line({{500, 0}, {500, 9000}})},         // one parallel
-      {Line({{0, 700}}), Line({{9000, 700}})}, // one meridian
+      {},                                       // no polylines
+      {Polyline_t()},                           // no positions
+      {Line({{500, 700}, {500, 700}})},         // one place
+      {Line({{500, 700}}), Line({{500, 700}})}, // one place in two polylines
   };
   for (const auto& polylines : flat) {
     track.Track(polylines);
@@ -217,15 +241,22 @@ class HudTrackLineDrawing : public testing::Test {
  protected:
   void SetUp() override { hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>()); }
   void TearDown() override { hud::DestroyGraphicsFactory(); }
+  // A 100 x 100 track line without padding, 4 units thick, drawn in red (its accent colour).
+  static std::unique_ptr<TrackLineComponent_t> RedLine() {
+    std::wstringstream errors;
+    auto track = std::make_unique<TrackLineComponent_t>(
+        Parse(R"({"type": "trackLine", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
+                  "padding": 0, "thickness": 4, "colorStyle": "accent"})"),
+        L"/", errors);
+    EXPECT_EQ(errors.str(), L"");
+    track->AccentColor(Color_t(255, 0, 0, 255));
+    return track;
+  }
 };
 
 TEST_F(HudTrackLineDrawing, DrawsTheLineScaledIntoTheRectangle) {
-  std::wstringstream errors;
-  TrackLineComponent_t track(
-      Parse(R"({"type": "trackLine", "frame": {"x": 0, "y": 0, "width": 100, "height": 100},
-                "padding": 0, "thickness": 4, "colorStyle": "accent"})"),
-      L"/", errors);
-  track.AccentColor(Color_t(255, 0, 0, 255));
+  auto line = RedLine();
+  TrackLineComponent_t& track = *line;
   // A diagonal from the bottom-left to the top-right corner, less half the thickness.
   track.Track({Line({{0, 0}, {1000, 1000}})});
   // Drawn at (10, 20) and twice the size.
@@ -244,6 +275,29 @@ TEST_F(HudTrackLineDrawing, DrawsTheLineScaledIntoTheRectangle) {
   EXPECT_EQ(pixels->ColorAt(215, 5).a, 0);
   // Frame point (90, 10) lies on the line too.
   EXPECT_GT(pixels->ColorAt(10 + 180, 20 + 20).a, 200);
+}
+
+// The issue's ride straight north: drawn as a vertical line through the frame's middle from
+// the bottom to the top (before, only the knob was drawn: a dot).
+TEST_F(HudTrackLineDrawing, AStraightTrackIsDrawnAsALineNotADot) {
+  auto line = RedLine();
+  TrackLineComponent_t& track = *line;
+  track.Track({Line({{0, 5000}, {3000, 5000}, {6000, 5000}})});
+  auto target = hud::GraphicsFactory().CreateBitmap(100, 100);
+  {
+    auto lock = target->RenderLock();
+    lock->Renderer().Clear(Color_t(0, 0, 0, 0));
+    track.Draw(lock->Renderer(), Rect_t(0, 0, 100, 100));
+  }
+  auto pixels = target->PixelLock();
+  int painted = 0;
+  for (int y = 0; y < 100; ++y) painted += pixels->ColorAt(50, y).a > 200 ? 1 : 0;
+  EXPECT_GE(painted, 90) << "rows of the middle column on the line";
+  for (int y : {5, 50, 95}) {
+    EXPECT_GT(pixels->ColorAt(50, y).r, 200) << y;
+    EXPECT_EQ(pixels->ColorAt(20, y).a, 0) << y;  // beside the line
+    EXPECT_EQ(pixels->ColorAt(80, y).a, 0) << y;
+  }
 }
 
 // A gauge hands its track and the knob's place to the track lines of its groups.

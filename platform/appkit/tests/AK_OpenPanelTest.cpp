@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <chrono>
@@ -102,6 +106,56 @@ TEST(OpenPanel, TheDialogTakesAChosenFolderWhereFoldersMayBeChosen) {
       ASSERT_TRUE(RunUntil([&] { return answered.has_value(); }));
       EXPECT_EQ(answered, ak::kModalResponseCancel);
       EXPECT_TRUE(panel->URLs().empty());
+    }
+  }
+}
+
+// Where folders may be chosen beside files, a folder typed into the name field (by name or
+// by its whole path) is opened, not taken: the user goes there. A typed file is taken.
+TEST(OpenPanel, AFolderTypedIntoTheNameFieldIsOpened) {
+  tlx::test::TempFolder_t folder{"ak_open_panel_"};
+  fs::create_directories(folder.Path() / "clips");
+  std::ofstream(folder.Path() / "a.MP4") << "movie";
+  std::ofstream(folder.Path() / "clips" / "b.MP4") << "movie";
+  QWidget window;
+  window.resize(640, 480);
+  window.show();
+  struct Case_t {
+    std::string typed;
+    std::optional<std::string> taken;  // none: the dialog opened the folder and stays
+  };
+  for (const Case_t& c : {Case_t{"clips", std::nullopt}, Case_t{(folder.Path() / "clips").string(), std::nullopt},
+                          Case_t{"a.MP4", std::string("a.MP4")}}) {
+    SCOPED_TRACE(c.typed);
+    auto panel = ak::OpenPanel_t::Make();
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(true);
+    panel->setAllowedFileTypes({L"MP4", L"mp4"});
+    panel->setDirectoryUrl(folder.Path().wstring());
+    std::optional<long> answered;
+    panel->beginSheetModalForWidget(&window, [&](long response) { answered = response; });
+    auto* dialog = qobject_cast<QFileDialog*>(panel->window());
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->clear();
+    for (const QChar ch : QString::fromStdString(c.typed)) {  // keystrokes, as the user types
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(name, &press);
+    }
+    ASSERT_EQ(name->text().toStdString(), c.typed);
+    static_cast<QDialog*>(dialog)->accept();
+    RunUntil([&] { return answered.has_value(); }, std::chrono::seconds(c.taken ? 20 : 1));
+    if (c.taken) {
+      EXPECT_EQ(answered, ak::kModalResponseOK);
+      EXPECT_EQ(panel->URLs(), (std::vector<std::wstring>{(folder.Path() / *c.taken).wstring()}));
+    } else {
+      EXPECT_FALSE(answered.has_value()) << "the typed folder was taken";
+      EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), folder.Path() / "clips");
+      dialog->reject();
+      ASSERT_TRUE(RunUntil([&] { return answered.has_value(); }));
+      EXPECT_EQ(answered, ak::kModalResponseCancel);
     }
   }
 }

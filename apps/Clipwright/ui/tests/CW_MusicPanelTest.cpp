@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRawFont>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QThread>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +153,71 @@ class MusicPanelTest : public ::testing::Test {
     return rows.empty() ? -1 : rows.front().row();
   }
 };
+
+// The add-more view holds "a position scrubber with back and forward steps and a play/pause
+// button for the selected track, a volume scrubber" and its "Add Music…" button: every one of
+// them lies inside the page, also on a short page, and the player buttons' symbols are drawn
+// by an installed font (no glyph of the missing-glyph kind, index 0).
+TEST_F(MusicPanelTest, TheControlsAndAddMusicLieInsideThePageWithTheirSymbols) {
+  AddTracks({2});
+  panel->showMusicForProjectInfo(project);
+  ASSERT_EQ(panel->currentView(), panel->addMoreMusicView());
+  auto* more = panel->addMoreMusicView()->findChild<QPushButton*>("addMoreMusicButton");
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->text(), QString::fromStdWString(Text(L"add_music")));
+  // The panel is laid into the clip library page's secondary area, which gives it its size:
+  // a child is not held at its layout's minimum as a window would be.
+  QWidget area;
+  QWidget* page = panel->view();
+  page->setParent(&area);
+  struct Detach_t {  // the panel owns its page: it leaves the area before the area goes
+    QWidget* page;
+    ~Detach_t() { page->setParent(nullptr); }
+  } detach{page};
+  area.show();
+  for (int height : {400, 160}) {
+    area.resize(700, height);
+    page->setGeometry(0, 0, 700, height);
+    ProcessEvents();
+    const QList<QPushButton*> buttons = panel->addMoreMusicView()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QPushButton* button : buttons) {
+      const QRect where(button->mapTo(page, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(button->isVisible() && page->rect().contains(where))
+          << button->text().toStdString() << " at " << where.y() << ".." << where.bottom() << " of " << height;
+    }
+  }
+  // "Add Music…" shares the row of the player buttons: the page needs no height for a row of
+  // its own, so a short window does not push it past its bottom edge.
+  const auto rowOf = [page](QWidget* w) {
+    const int top = w->mapTo(page, QPoint(0, 0)).y();
+    return std::make_pair(top, top + w->height());
+  };
+  QPushButton* playPause = nullptr;
+  for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
+    if (button->isCheckable()) playPause = button;
+  }
+  ASSERT_NE(playPause, nullptr);
+  for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
+    EXPECT_LT(rowOf(button).first, rowOf(playPause).second) << button->text().toStdString();
+    EXPECT_GT(rowOf(button).second, rowOf(playPause).first) << button->text().toStdString();
+  }
+  for (QPushButton* button : panel->addMoreMusicView()->findChildren<QPushButton*>()) {
+    if (button == more) continue;
+    QTextLayout layout(button->text(), button->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QGlyphRun& run : runs) {
+      for (quint32 glyph : run.glyphIndexes()) {
+        EXPECT_NE(glyph, 0u) << "U+" << std::hex << static_cast<unsigned>(button->text().at(0).unicode())
+                             << " has no glyph in " << run.rawFont().familyName().toStdString();
+      }
+    }
+  }
+}
 
 TEST_F(MusicPanelTest, FollowsThePlayheadWithoutMovingThePlayer) {
   AddTracks({2, 3, 2});

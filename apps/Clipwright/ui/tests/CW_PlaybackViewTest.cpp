@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -16,7 +18,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -354,6 +358,43 @@ TEST_F(PlaybackViewFixture, TheEditPlayerKeepsItsControlsOutsideFullScreen) {
   playback->resetMouseMovedTimer();
   playback->mouseTimerFired();
   EXPECT_FALSE(playback->controlsAreHidden());
+}
+
+// The bar's time text "%@ / %@" (current time, duration) must be legible where the bar lies:
+// the page is drawn as it is shown (the bar's opacity over the player's background), and the
+// contrast of the text's strongest pixel against the label's commonest colour (the background)
+// is at least 4.5:1 (relative luminance, sRGB).
+TEST_F(PlaybackViewFixture, TheTimeTextIsLegibleOverTheBar) {
+  const auto luminance = [](QRgb c) {
+    const auto channel = [](int v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  for (const char* nib : {"EditPlaybackControls", "PopUpPlaybackControls"}) {
+    Make(nib, false);
+    QLabel* label = playback->controls().playbackTimeLabel();
+    label->setText(QStringLiteral("0:09 / 0:21"));
+    QApplication::processEvents();
+    const QImage page = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect rect(label->mapTo(&window, QPoint(0, 0)), label->size());
+    ASSERT_TRUE(page.rect().contains(rect)) << nib;
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      for (int x = rect.left(); x <= rect.right(); ++x) ++counts[page.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+      if (n > most) most = n, background = colour;
+    double best = 1;
+    for (const auto& entry : counts) {
+      const double a = luminance(entry.first), b = luminance(background);
+      best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+    }
+    EXPECT_GE(best, 4.5) << nib << ": background " << std::hex << background;
+    playback.reset();
+  }
 }
 
 TEST_F(PlaybackViewFixture, EscapeAndSpace) {

@@ -15,6 +15,10 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <cstdio>
+#include <string>
+
+#include "BASE_String.h"
 #include "CW_EditPanelSupport.h"
 #include "CW_TitleOptionsViewController.h"
 #include "CW_TitleOptionsViewControllerViews.h"
@@ -309,6 +313,53 @@ TEST_F(TitlesPanel, TheContextMenuSelectsTheRowUnderTheMouseAndOffersRemoval) {
   std::unique_ptr<QMenu> empty(table->menuForEvent(QPoint(5, table->viewport()->height() - 3)));
   EXPECT_TRUE(empty->actions().isEmpty());
   EXPECT_EQ(panel->editedTitleWidget(), nullptr);
+}
+
+// "The font pop-up is emptied, filled with every available font family of the shared font
+// manager in the order given, and "Arial" is selected (when present)"; filling the controls,
+// the "font pop-up selects the item titled with the font family". The items are family names
+// (no "Family [Foundry]" tags), and a family that is drawn through an alias ("Arial" here is
+// drawn by the family fontconfig matches for it) shows that family rather than an empty box.
+TEST_F(TitlesPanel, TheFontBoxShowsTheTitlesFamilyByName) {
+  // fontconfig names the family it draws for a name, independently of Qt.
+  const auto matched = [](const char* name) {
+    std::string family;
+    const std::string command = std::string("fc-match -f '%{family[0]}' '") + name + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe)) family += buffer;
+      pclose(pipe);
+    }
+    return QString::fromStdString(family);
+  };
+  const QString arial = matched("Arial");
+  if (arial.isEmpty()) GTEST_SKIP() << "fc-match is not installed";
+  QComboBox* box = panel->views().mFontsPopUp;
+  ASSERT_GT(box->count(), 0);
+  for (int i = 0; i < box->count(); ++i) {
+    EXPECT_FALSE(box->itemText(i).contains(QStringLiteral(" ["))) << box->itemText(i).toStdString();
+    EXPECT_EQ(box->findText(box->itemText(i)), i) << "listed twice: " << box->itemText(i).toStdString();
+  }
+  // Before "Add Title": the set-up's choice of "Arial".
+  EXPECT_EQ(box->currentText(), arial);
+
+  struct Case_t {
+    const wchar_t* family;
+    QString shown;
+  };
+  const Case_t cases[] = {{L"DejaVu Serif", QStringLiteral("DejaVu Serif")}, {L"Arial", arial}};
+  double start = 1;
+  for (const Case_t& c : cases) {
+    auto title = AddTitle(L"ride", start += 3);
+    title->FontFamily(c.family);
+    panel->editTitleWidget(title);
+    EXPECT_EQ(box->currentText(), c.shown) << base::string::ToUtf8(c.family);
+  }
+  // The title added by "Add Title" keeps the default family and the box names it.
+  panel->views().mAddTitleButton->click();
+  ASSERT_TRUE(panel->editedTitleWidget());
+  EXPECT_EQ(panel->editedTitleWidget()->Description().fontFamily, L"Arial");
+  EXPECT_EQ(box->currentText(), arial);
 }
 
 }  // namespace cw_titles_panel_test

@@ -5,11 +5,16 @@
 // under synthetic mouse and key events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QListWidget>
+#include <QPixmap>
 #include <QSlider>
+#include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CW_EditPanelSupport.h"
@@ -60,6 +65,57 @@ class TransitionsPanel : public EditPanelFixture {
     return !panel.views().durationWarningView->isHidden();
   }
 };
+
+// "the collection view shows `transitionTypeRepObjs` (thumbnail and title)", the thumbnail
+// being the image of the kind's name "among the application's images"; "the three scale
+// labels show 0.1, 1 and 10" under the slider that runs "from −1 to 1": each label stands
+// under its tick, so a click of the slider's absolute-set button under a label's centre
+// moves the slider to that label's value.
+TEST_F(TransitionsPanel, EachKindShowsItsPictureAndTheScaleLabelsSitUnderTheirTicks) {
+  auto panel = Panel();
+  QListWidget* kinds = panel->views().transitionTypeCollectionView;
+  ASSERT_EQ(kinds->count(), 6);
+  for (int i = 0; i < kinds->count(); ++i) {
+    const QPixmap picture = kinds->item(i)->icon().pixmap(kinds->iconSize());
+    EXPECT_FALSE(picture.isNull()) << kinds->item(i)->text().toStdString();
+  }
+
+  QWidget* view = panel->view();
+  QSlider* slider = panel->views().durationSlider;
+  const Qt::MouseButton absolute =
+      (slider->style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons) & Qt::LeftButton) ? Qt::LeftButton
+                                                                                          : Qt::MiddleButton;
+  const struct {
+    QLabel* label;
+    const char* text;
+    int value;
+  } scale[] = {{panel->views().minDurationLabel, "0.1", -slider->maximum()},
+               {panel->views().midDurationLabel, "1", 0},
+               {panel->views().maxDurationLabel, "10", slider->maximum()}};
+  for (int width : {900, 640}) {
+    view->resize(width, 160);
+    view->show();
+    Pump(std::chrono::milliseconds(50));
+    // One slider step per pixel is about (range / width); two pixels of slack.
+    const int slack = 2 * (slider->maximum() - slider->minimum()) / std::max(1, slider->width());
+    for (const auto& s : scale) {
+      EXPECT_EQ(s.label->text().toStdString(), s.text);
+      const QRect label(s.label->mapTo(view, QPoint(0, 0)), s.label->size());
+      const QRect track(slider->mapTo(view, QPoint(0, 0)), slider->size());
+      EXPECT_TRUE(view->rect().contains(label)) << s.text;
+      EXPECT_GE(label.top(), track.bottom()) << s.text << ": the label lies under the slider";
+      // The handle's middle can reach the slider's ends only as far as half a handle in.
+      slider->setValue(s.value > 0 ? slider->minimum() : slider->maximum());
+      const QPoint at = slider->mapFrom(view, QPoint(label.center().x(), track.center().y()));
+      QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), absolute, absolute, Qt::NoModifier);
+      QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), absolute, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(slider, &press);
+      QApplication::sendEvent(slider, &release);
+      EXPECT_NEAR(slider->value(), s.value, slack) << s.text << " at width " << width;
+    }
+  }
+}
 
 TEST_F(TransitionsPanel, SetUpValuesNeverReachTheSelectedTransition) {
   SetKind(1, 1, 2.0f);

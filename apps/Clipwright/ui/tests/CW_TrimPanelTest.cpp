@@ -371,8 +371,41 @@ TEST_F(TrimPanelTest, SlidersShowTheClipsSpeedStep) {
     panel->activateForProjectInfo(project, project->clips()[0]);
     EXPECT_DOUBLE_EQ(panel->views().mSpeedSlider->doubleValue(), c.index) << c.rate;
     EXPECT_EQ(panel->views().mSpeedText->text().toStdString(), c.text);
-    EXPECT_EQ(panel->views().mVolumeText->text(), QStringLiteral("50%"));
+    // Off 100 % the clip's sound is left out: the volume control says so (see below).
+    EXPECT_EQ(panel->views().mVolumeText->text().toStdWString(),
+              c.rate == 1 ? L"50%" : Text(L"clip_volume_no_sound_at_speed"));
   }
+}
+
+// "At any speed other than 100 percent the clip's sound stays in the movie only when the clip
+// supports scaled audio (`audioSupported`, Part 0.12)", and no clip does: a clip at 200 % has
+// no sound in the movie or its export. The volume control says so and is disabled; back at
+// 100 % it shows and edits the clip's level again.
+TEST_F(TrimPanelTest, AtASpeedWhoseSoundIsDroppedTheVolumeSaysSoAndIsDisabled) {
+  auto project = Project({10});
+  auto clip = project->clips()[0];
+  clip->setVolume(0.8);
+  panel->activateForProjectInfo(project, clip);
+  auto& v = panel->views();
+  ASSERT_FALSE(clip->scaledAudioSupported());
+  EXPECT_TRUE(v.mVolumeSlider->view()->isEnabled());
+  EXPECT_EQ(v.mVolumeText->text(), QStringLiteral("80%"));
+
+  v.mSpeedSlider->setDoubleValue(4);  // "200"
+  panel->speedSliderMoved();
+  ASSERT_DOUBLE_EQ(clip->playbackRate(), 2);
+  EXPECT_FALSE(clip->audioSupported());
+  EXPECT_FALSE(v.mVolumeSlider->view()->isEnabled());
+  EXPECT_EQ(v.mVolumeText->text().toStdWString(), Text(L"clip_volume_no_sound_at_speed"));
+  EXPECT_EQ(v.mVolumeSlider->view()->toolTip().toStdWString(), Text(L"clip_volume_no_sound_at_speed_tool_tip"));
+  EXPECT_DOUBLE_EQ(clip->volume(), 0.8) << "the level is kept for a return to 100 %";
+
+  v.mSpeedSlider->setDoubleValue(3);  // "100"
+  panel->speedSliderMoved();
+  EXPECT_TRUE(clip->audioSupported());
+  EXPECT_TRUE(v.mVolumeSlider->view()->isEnabled());
+  EXPECT_EQ(v.mVolumeText->text(), QStringLiteral("80%"));
+  EXPECT_EQ(v.mVolumeSlider->view()->toolTip().toStdWString(), Text(L"clip_volume"));
 }
 
 TEST_F(TrimPanelTest, AVolumeDragIsOneUndoStep) {

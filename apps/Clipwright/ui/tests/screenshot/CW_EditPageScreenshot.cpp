@@ -2,7 +2,7 @@
 // as PNG files for a person to look at: a project of four clips with two music tracks, two
 // transitions and two titles, first with the trim panel open on the third clip (the clip
 // strip with the timeline's music bars, transition buttons and title icons over it, the
-// player above), then with the music panel open on the second track. The records, movies
+// player above), then with the music panel open on the second track, then the transitions and the titles panels. The records, movies
 // and settings live in a private folder that is removed at the end.
 #include <QApplication>
 #include <QDir>
@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
       argc, argv, "cw_edit_page_screenshot",
       "usage: cw_edit_page_screenshot FOLDER\n"
       "Opens a project of four clips on the editor's edit page in a window on the X server and\n"
-      "saves it with the trim panel (FOLDER/clipwright-edit-trim.png) and with the music panel\n"
-      "(FOLDER/clipwright-edit-music.png). Without a desktop: xvfb-run -a cw_edit_page_screenshot ...\n",
+      "saves it with the trim panel (FOLDER/clipwright-edit-trim.png), the music panel\n"
+      "(FOLDER/clipwright-edit-music.png), the transitions panel (FOLDER/clipwright-edit-transitions.png)\n"
+      "and the titles panel (FOLDER/clipwright-edit-titles.png).\n"
+      "Without a desktop: xvfb-run -a cw_edit_page_screenshot ...\n",
       1, 1);
   if (!tlx::program::XServerNamed("cw_edit_page_screenshot")) return 1;
   const QString folder = QString::fromLocal8Bit(operands[0].c_str());
@@ -183,7 +185,15 @@ int main(int argc, char** argv) {
       shot::Spin(300);
       page->musicPanel().selectMusicTrackIndex(1);
       const bool music = shot::Save(window->window(), folder + "/clipwright-edit-music.png", musicColours);
-      saved = trim && music;
+      int otherColours = 0;
+      window->selectSegment(2);
+      shot::Spin(300);
+      const bool transitions =
+          shot::Save(window->window(), folder + "/clipwright-edit-transitions.png", otherColours);
+      window->selectSegment(4);
+      shot::Spin(300);
+      const bool titles = shot::Save(window->window(), folder + "/clipwright-edit-titles.png", otherColours);
+      saved = trim && music && transitions && titles;
     }
     hud::DestroyGraphicsFactory();
     fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");

@@ -70,10 +70,13 @@ int main(int argc, char** argv) {
       app.project = ProjectInfo::init();
       struct {
         const wchar_t* text;
+        const wchar_t* family;
         double start, duration, fade;
-      } titles[] = {{L"Morning ride", 0, 5, 1}, {L"The long climb", 42.5, 10, 1.5}, {L"Summit", 95, 5, 0.5}};
+      } titles[] = {{L"Morning ride", L"DejaVu Sans", 0, 5, 1},
+                    {L"The long climb", L"Arial", 42.5, 10, 1.5},  // the default family, drawn by its alias
+                    {L"Summit", L"DejaVu Serif", 95, 5, 0.5}};
       for (const auto& t : titles) {
-        const hud::TitleDescription_t description(t.text, L"DejaVu Sans", 36,
+        const hud::TitleDescription_t description(t.text, t.family, 36,
                                                   base::graphics::Color_t(255, 214, 0, 255),
                                                   base::graphics::HorizontalAlignment_t::center,
                                                   {t.start, t.duration, t.fade});
