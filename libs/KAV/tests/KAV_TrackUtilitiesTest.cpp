@@ -231,12 +231,13 @@ TEST_F(KavTrackFiles, WriteGpxTrackWritesAValidFileWithThePointsAndTimes) {
 
 // A watch's log that writes the track-point schema under its maker's host: the track the
 // editor reads from it has the heart rate and cadence, and the GPX written beside a movie
-// carries them under our own namespace.
+// carries them under our own namespace, its numbers in their shortest exact form.
 TEST_F(KavTrackFiles, AWatchLogUnderItsOwnSchemaHostKeepsHeartRateAndCadence) {
   gpxtest::UseProgramResources();
   std::string body = "<trk><name>Watch</name><trkseg>";
   for (int i = 0; i < 3; ++i) {
-    body += "<trkpt lat=\"47.1" + std::to_string(i) + "\" lon=\"8.5\"><time>2024-05-01T06:00:0" + std::to_string(i) +
+    body += "<trkpt lat=\"47.1" + std::to_string(i) + "\" lon=\"8.5\"><ele>1614.2</ele><time>2024-05-01T06:00:0" +
+            std::to_string(i) +
             "Z</time><extensions><ns3:TrackPointExtension><ns3:hr>" + std::to_string(140 + i) + "</ns3:hr><ns3:cad>" +
             std::to_string(80 + i) + "</ns3:cad></ns3:TrackPointExtension></extensions></trkpt>";
   }
@@ -257,6 +258,8 @@ TEST_F(KavTrackFiles, AWatchLogUnderItsOwnSchemaHostKeepsHeartRateAndCadence) {
   EXPECT_NE(written.find("http://www.talvex.com/xmlschemas/TrackPointExtension/v1"), std::string::npos);
   EXPECT_NE(written.find(">142</"), std::string::npos);
   EXPECT_NE(written.find(">82</"), std::string::npos);
+  // Numbers in their shortest exact form.
+  EXPECT_NE(written.find("<ele>1614.2</ele>"), std::string::npos) << written;
 }
 
 // FIT files of the fixture script, written once into a private folder.
