@@ -676,7 +676,8 @@ void ExportViewController::setAssetWriterCommonKeyMetadata(Run_t& run) {
   };
   items.push_back(item(av::gcMetadataCommonKeyTitle, mProject->name()));
   items.push_back(item(av::gcMetadataCommonKeyPublisher, L"Talvex"));
-  items.push_back(item(av::gcMetadataCommonKeySoftware, L"Mac " + app.ProductName() + L" " + app.FormattedVersion()));
+  // The system the movie was made on, then the product and its version.
+  items.push_back(item(av::gcMetadataCommonKeySoftware, L"Linux " + app.ProductName() + L" " + app.FormattedVersion()));
   run.writer->setMetadata(std::move(items));
 }
 
