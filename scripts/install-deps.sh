@@ -53,7 +53,8 @@ PACKAGES=(
   poppler-utils
   # the system's type registry (file name extensions to media types) that Qt reads
   shared-mime-info
-  # the editor's start-up test closes its window as a window manager would (X protocol)
+  # the editor asks the X server whether it can be reached before it starts, and its start-up
+  # test closes its window as a window manager would (X protocol)
   libxcb1-dev
   # a private session bus for the test of showing files in the file manager, and its monitor
   dbus-daemon dbus-bin
