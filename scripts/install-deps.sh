@@ -26,6 +26,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git lld util-linux
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  # the locale sources and localedef: the tests generate a locale with a decimal comma
+  locales
   # core runtime: text, identifiers, property lists
   libicu-dev uuid-dev libplist-dev libplist-utils
   # XML, storage and packing

@@ -48,6 +48,7 @@
 #include "WIN_Folders.h"
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
+#include "BASE_Number.h"
 
 namespace cw_export_view_controller {
 
@@ -131,11 +132,7 @@ std::optional<VolumeInfo_t> VolumeOfPath(const std::string& path, const std::str
   return info;
 }
 
-std::string Format2(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string Format2(double value) { return base::number::FormatC("%.2f", value); }
 
 // Replaces a file or folder by another; the destination is removed first.
 void ReplaceWith(const fs::path& from, const fs::path& to) {

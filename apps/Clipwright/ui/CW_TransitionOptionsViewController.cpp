@@ -33,6 +33,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TransitionInfo.h"
 #include "WIN_ResourceString.h"
+#include "BASE_Number.h"
 
 namespace cw_transition_options {
 
@@ -250,9 +251,7 @@ size_t TransitionOptionsViewController::transitionRepObjIndexOfType(int type) co
 }
 
 std::wstring TransitionOptionsViewController::localizedStringWithSeconds(double seconds) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", seconds);
-  const std::string text = buffer;
+  const std::string text = base::number::FormatC("%.2f", seconds);
   return localizedStringWithSecondsString(std::wstring(text.begin(), text.end()));
 }
 

@@ -5,6 +5,7 @@
 // reader.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,7 @@
 #include "impl/GPXEX_FindExtension.h"
 #include "impl/GPXEX_TrackPointScan.h"
 #include "impl/GPXEX_Utilities.h"
+#include "TLX_CommaLocale.h"
 
 namespace gpxex_trackpointtests {
 
@@ -48,10 +50,11 @@ std::string Trkpt(const std::string& extensions, const std::string& attributes =
   return gpxtest::TrackPointElement(extensions, attributes, children);
 }
 
+// As "%g" writes it in the C locale.
 std::string Number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::string(text, r.ptr);
 }
 
 // The values of a trackpoint that are set, apart from position, elevation and time, in one
@@ -464,6 +467,43 @@ TEST_F(GpxTrackpoint, ALogMixingTheFormsReadsEachPointAndIsWrittenUnderOurNamesp
   EXPECT_NE(written.find(kM + "TrackPointExtension/v1"), std::string::npos);
   EXPECT_NE(written.find(">142</"), std::string::npos);
   EXPECT_NE(written.find(">88</"), std::string::npos);
+}
+
+// A log read and written under a locale with a decimal comma gives the bytes and values it
+// gives under the C locale.
+TEST_F(GpxTrackpoint, ALogReadAndWrittenUnderACommaLocaleIsTheSame) {
+  gpxtest::UseProgramResources();
+  gpxtest::Folder_t folder;
+  const std::string file = folder.File("log.gpx");
+  gpxtest::WriteFile(file, gpxtest::TrackDocument({Trkpt(
+      "<gpxtpx:TrackPointExtension><gpxtpx:atemp>21.5</gpxtpx:atemp><gpxtpx:depth>0.125</gpxtpx:depth>"
+      "<gpxtpx:hr>142</gpxtpx:hr></gpxtpx:TrackPointExtension><prs:PressureExtension><prs:apres>1013.25</prs:apres>"
+      "</prs:PressureExtension>",
+      "lat=\"47.5\" lon=\"8.25\"", "<ele>1614.2</ele><time>2014-06-01T10:00:00Z</time>")}));
+  const auto readAndWrite = [&](std::vector<std::vector<std::string>>& values) {
+    values = anyhost::ReadThreeWays(base::string::FromUtf8(file));
+    gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+    const thr::CancelRequestedFunctor_t cancel;
+    gpxex::ReadDatabaseFromDocument11(base::string::FromUtf8(file), cancel, database);
+    std::ostringstream out;
+    gpxex::WriteDocument(out, database, cancel, gpxex::eWriteBothExtensions);
+    std::string text = out.str();
+    // The time of writing differs between the two writes.
+    const std::size_t at = text.find("<metadata>");
+    const std::size_t end = text.find("</metadata>");
+    if (at != std::string::npos && end != std::string::npos) text.erase(at, end - at);
+    return text;
+  };
+  std::vector<std::vector<std::string>> plain;
+  const std::string plainText = readAndWrite(plain);
+  ASSERT_EQ(plain[0], std::vector<std::string>{"air=21.5 depth=0.125 hr=142 apres=1013.25"});
+  EXPECT_NE(plainText.find("<ele>1614.2</ele>"), std::string::npos) << plainText;
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  std::vector<std::vector<std::string>> underComma;
+  const std::string commaText = readAndWrite(underComma);
+  EXPECT_EQ(commaText, plainText);
+  EXPECT_EQ(underComma, plain);
 }
 
 }  // namespace gpxex_trackpointtests
