@@ -615,10 +615,9 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
     if (bitRate > 0) {
       videoSettings.averageBitRate = bitRate;
     } else {
-      char message[160];
-      std::snprintf(message, sizeof message,
-                    "Invalid bitrate of %f for project. Using default video output compression settings.", bitRate);
-      win::Log(std::string(message));
+      const std::string message = base::number::FormatC(
+          "Invalid bitrate of %f for project. Using default video output compression settings.", bitRate);
+      win::Log(message);
       auto warning = ExportError(cExportErrorInvalidBitrateVideoSettings, L"Export Warning.",
                                  base::string::FromUtf8(message));
       log.setExportError(warning);

@@ -17,9 +17,8 @@
 namespace afx_formatters {
 
 std::wstring Printf(const char* format, int precision, double value) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, precision, value);
-  return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+  const std::string text = base::number::FormatC(format, precision, value);
+  return std::wstring(text.begin(), text.end());
 }
 
 // The characters each allowed-characters text lets through, built once per text.

@@ -17,7 +17,28 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tlx::test {
+
+namespace tlx_commalocale {
+
+// setlocale with LOCPATH set keeps a copy of the path the leak checker cannot reach (the C
+// library's, not ours): what it allocates is left out of the leak report.
+inline char* SetLocale(const char* name) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  char* const result = std::setlocale(LC_ALL, name);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  return result;
+}
+
+}  // namespace tlx_commalocale
 
 class CommaLocale_t {
  public:
@@ -28,8 +49,8 @@ class CommaLocale_t {
   enum class Scope_t { cLibrary, cLibraryAndCxx };
 
   explicit CommaLocale_t(Scope_t scope = Scope_t::cLibraryAndCxx) {
-    if (std::setlocale(LC_ALL, kName) == nullptr && !Generate()) return;
-    if (std::setlocale(LC_ALL, kName) == nullptr) {
+    if (tlx_commalocale::SetLocale(kName) == nullptr && !Generate()) return;
+    if (tlx_commalocale::SetLocale(kName) == nullptr) {
       mWhy = std::string("the generated locale ") + kName + " cannot be set";
       return;
     }
@@ -38,9 +59,18 @@ class CommaLocale_t {
       return;
     }
     try {
+#if defined(__SANITIZE_ADDRESS__)
+      __lsan_disable();
+#endif
       std::locale::global(std::locale(kName));
+#if defined(__SANITIZE_ADDRESS__)
+      __lsan_enable();
+#endif
     } catch (const std::runtime_error& e) {
-      std::setlocale(LC_ALL, "C");
+#if defined(__SANITIZE_ADDRESS__)
+      __lsan_enable();
+#endif
+      tlx_commalocale::SetLocale("C");
       mWhy = std::string("the C++ library cannot make the locale ") + kName + ": " + e.what();
       return;
     }
@@ -48,7 +78,7 @@ class CommaLocale_t {
   }
   ~CommaLocale_t() {
     std::locale::global(std::locale::classic());
-    std::setlocale(LC_ALL, "C");
+    tlx_commalocale::SetLocale("C");
   }
   CommaLocale_t(const CommaLocale_t&) = delete;
   CommaLocale_t& operator=(const CommaLocale_t&) = delete;
@@ -79,6 +109,11 @@ class CommaLocale_t {
       }
       fs::create_directories(folder, error);
       const std::string scratch = (folder / ("making." + std::to_string(getpid()))).string();
+      // The path goes into a shell command in single quotes.
+      if (scratch.find('\'') != std::string::npos) {
+        mWhy = "the home folder's path holds a quote";
+        return false;
+      }
       const std::string command =
           "/usr/bin/localedef -i de_DE -f UTF-8 '" + scratch + "' >/dev/null 2>&1";
       const int status = std::system(command.c_str());
