@@ -26,6 +26,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git lld util-linux
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  # the locale sources and localedef: the tests generate a locale with a decimal comma
+  locales
   # core runtime: text, identifiers, property lists
   libicu-dev uuid-dev libplist-dev libplist-utils
   # XML, storage and packing
@@ -55,7 +57,8 @@ PACKAGES=(
   poppler-utils
   # the system's type registry (file name extensions to media types) that Qt reads
   shared-mime-info
-  # the editor's start-up test closes its window as a window manager would (X protocol)
+  # the editor asks the X server whether it can be reached before it starts, and its start-up
+  # test closes its window as a window manager would (X protocol)
   libxcb1-dev
   # a private session bus for the test of showing files in the file manager, and its monitor
   dbus-daemon dbus-bin
@@ -75,6 +78,20 @@ PACKAGES=(
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+own_list=$(( $# == 0 ))
+
+# The tests' locale with a decimal comma (de_DE.UTF-8), made once from the locale sources of
+# the "locales" package; a machine where it cannot be made runs those tests as skipped.
+comma_locale() {
+  [ "$own_list" -eq 1 ] || return 0
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  command -v localedef >/dev/null || return 0
+  if $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || locale -a | grep -qix 'de_DE\.utf-\?8'; then
+    echo "install-deps: generated the locale de_DE.UTF-8"
+  else
+    echo "install-deps: could not generate the locale de_DE.UTF-8; the tests that need it are skipped" >&2
+  fi
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -85,6 +102,7 @@ done
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: all packages present"
+  comma_locale
   exit 0
 fi
 
@@ -127,3 +145,4 @@ update_lists() {
 }
 update_lists
 $SUDO apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
+comma_locale

@@ -8,6 +8,7 @@
 #include "AV_VideoComposition.h"
 #include "BASE_Utf.h"
 #include "CW_CompositionDebugRenderer.h"
+#include "BASE_Number.h"
 
 namespace cw_composition_debug_info {
 
@@ -24,9 +25,8 @@ std::string LastPathComponent(const std::string& path) {
 // `%1.1f - %1.1f: "name" ` followed by the track's kind and number.
 std::wstring SegmentTitle(const av::TimeRange_t& range, const std::string& name, av::MediaType_t type,
                           int32_t trackID) {
-  char head[64];
-  std::snprintf(head, sizeof head, "%1.1f - %1.1f: \"", Seconds(range.start), Seconds(av::GetEnd(range)));
-  std::string title = std::string(head) + name + "\" ";
+  std::string title =
+      base::number::FormatC("%1.1f - %1.1f: \"", Seconds(range.start), Seconds(av::GetEnd(range))) + name + "\" ";
   char tail[64];
   if (type == av::MediaType_t::video) {
     std::snprintf(tail, sizeof tail, "(v-%i)", static_cast<int>(trackID));

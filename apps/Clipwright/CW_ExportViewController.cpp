@@ -49,6 +49,7 @@
 #include "WIN_Folders.h"
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
+#include "BASE_Number.h"
 
 namespace cw_export_view_controller {
 
@@ -132,11 +133,7 @@ std::optional<VolumeInfo_t> VolumeOfPath(const std::string& path, const std::str
   return info;
 }
 
-std::string Format2(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
+std::string Format2(double value) { return base::number::FormatC("%.2f", value); }
 
 // Replaces a file or folder by another; the destination is removed first.
 void ReplaceWith(const fs::path& from, const fs::path& to) {
@@ -622,10 +619,9 @@ void ExportViewController::writeMp4Movie(const std::string& url, std::shared_ptr
     if (bitRate > 0) {
       videoSettings.averageBitRate = bitRate;
     } else {
-      char message[160];
-      std::snprintf(message, sizeof message,
-                    "Invalid bitrate of %f for project. Using default video output compression settings.", bitRate);
-      win::Log(std::string(message));
+      const std::string message = base::number::FormatC(
+          "Invalid bitrate of %f for project. Using default video output compression settings.", bitRate);
+      win::Log(message);
       auto warning = ExportError(cExportErrorInvalidBitrateVideoSettings, L"Export Warning.",
                                  base::string::FromUtf8(message));
       log.setExportError(warning);
@@ -680,7 +676,8 @@ void ExportViewController::setAssetWriterCommonKeyMetadata(Run_t& run) {
   };
   items.push_back(item(av::gcMetadataCommonKeyTitle, mProject->name()));
   items.push_back(item(av::gcMetadataCommonKeyPublisher, L"Talvex"));
-  items.push_back(item(av::gcMetadataCommonKeySoftware, L"Mac " + app.ProductName() + L" " + app.FormattedVersion()));
+  // The system the movie was made on, then the product and its version.
+  items.push_back(item(av::gcMetadataCommonKeySoftware, L"Linux " + app.ProductName() + L" " + app.FormattedVersion()));
   run.writer->setMetadata(std::move(items));
 }
 

@@ -30,6 +30,7 @@
 #include "USG_AnalyticsCollector.h"
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
+#include "BASE_Number.h"
 
 ExportUploadPageIntf_t::~ExportUploadPageIntf_t() = default;
 ExportViewControllerInterface::~ExportViewControllerInterface() = default;
@@ -76,9 +77,7 @@ std::wstring WithTrailingBlank(std::wstring text) {
 }
 
 std::wstring FullSecondsText(double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15g", seconds);
-  return base::string::FromUtf8(text);
+  return base::string::FromUtf8(base::number::FormatC("%.15g", seconds));
 }
 
 std::shared_ptr<ak::Error_t> MakePageError(long code) {

@@ -22,6 +22,7 @@
 #include "TELEMETRY_Laps.h"
 #include "USG_AnalyticsCollector.h"
 #include "WIN_SystemInfo.h"
+#include "BASE_Number.h"
 
 namespace cw_playback_view_controller {
 
@@ -310,11 +311,9 @@ void PlaybackViewController::setMovieTime(av::Time_t time) { setMovieTime(time, 
 void PlaybackViewController::setMovieTime(av::Time_t time, bool playWhenReady) {
   const av::Time_t duration = mMovie.duration();
   if (!playerIsReady()) {
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "Couldn't set movie time because player not ready.  Status: %ld, movieTime: %f, movieDuration: %f",
-                  mPlayer ? static_cast<long>(mPlayer->status()) : 0L, av::GetSeconds(time), av::GetSeconds(duration));
-    win::Log(std::string(line));
+    win::Log(base::number::FormatC(
+        "Couldn't set movie time because player not ready.  Status: %ld, movieTime: %f, movieDuration: %f",
+        mPlayer ? static_cast<long>(mPlayer->status()) : 0L, av::GetSeconds(time), av::GetSeconds(duration)));
     return;
   }
   if (av::Compare(time, duration) > 0) time = duration;

@@ -12,13 +12,13 @@
 #include "GLO_WString.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
+#include "BASE_Number.h"
 
 namespace afx_formatters {
 
 std::wstring Printf(const char* format, int precision, double value) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, precision, value);
-  return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+  const std::string text = base::number::FormatC(format, precision, value);
+  return std::wstring(text.begin(), text.end());
 }
 
 // The characters each allowed-characters text lets through, built once per text.
@@ -119,7 +119,7 @@ bool AFXNumberFormatter::getObjectValue(std::optional<AFXNumber>& object, const 
     if (errorDescription) *errorDescription = L"Invalid number";
     return false;
   }
-  const double value = std::wcstod(number.c_str(), nullptr);
+  const double value = base::number::WcsToDouble(number.c_str());
   if ((mMinimum && value < AFXDoubleValue(*mMinimum)) || (mMaximum && value > AFXDoubleValue(*mMaximum))) {
     if (errorDescription) *errorDescription = L"Value out of range";
     return false;
@@ -142,7 +142,7 @@ AFXAttributedString AFXNumberFormatter::attributedStringForObjectValue(const AFX
 
 double AFXGenericFormatter::LeadingNumber(const std::wstring& text) {
   const std::wstring number = NumberPrefix(text);
-  return number.empty() ? 0 : std::wcstod(number.c_str(), nullptr);
+  return number.empty() ? 0 : base::number::WcsToDouble(number.c_str());
 }
 
 std::wstring AFXGenericFormatter::Fixed(double value) const {

@@ -384,9 +384,11 @@ std::wstring Field::GetSTRINGValue(uint8_t index, uint16_t sub) const {
     while (length < size && value[length] != 0) ++length;
     return Unicode::Encode_UTF8ToBase(std::string(reinterpret_cast<const char*>(value), length));
   }
+  // Nine decimals, as printf's "%.9f" writes them in the C locale.
   char text[400];
-  std::snprintf(text, sizeof text, "%.9f", GetFLOAT64Value(index, sub));
-  std::string number(text);
+  const double real = GetFLOAT64Value(index, sub);
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, real, std::chars_format::fixed, 9);
+  std::string number(text, written.ec == std::errc() ? written.ptr : text);
   if (number.find('.') != std::string::npos) {
     while (!number.empty() && number.back() == '0') number.pop_back();
     if (!number.empty() && number.back() == '.') number.pop_back();

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <memory>
-#include <boost/lexical_cast.hpp>
+#include <cerrno>
+#include <cwctype>
 
 #include "GDB_Database.h"
 #include "GDB_MovingSpeed.h"
 #include "GDB_Name.h"
 #include "GDB_SegmentHandling.h"
 #include "WIN_SystemInfo.h"
+#include "BASE_Number.h"
 
 namespace gdb {
 
@@ -52,11 +54,15 @@ double Registry_t::MovingSpeedThreshold() const {
   std::call_once(mThresholdOnce, [this] {
     mThreshold = 0.25;
     if (!mMovingSpeedThreshold.IsSet()) return;
-    try {
-      mThreshold = boost::lexical_cast<double>(mMovingSpeedThreshold.Get());
-    } catch (boost::bad_lexical_cast const&) {
-      mThreshold = 0.25;
-    }
+    // The whole text a number, in the C locale; anything else keeps the default.
+    const std::wstring text = mMovingSpeedThreshold.Get();
+    if (text.empty() || std::iswspace(static_cast<wint_t>(text.front()))) return;
+    const int saved = errno;
+    errno = 0;
+    wchar_t* end = nullptr;
+    const double value = base::number::WcsToDouble(text.c_str(), &end);
+    if (end == text.c_str() + text.size() && errno != ERANGE) mThreshold = value;
+    errno = saved;
   });
   return mThreshold;
 }

@@ -1,6 +1,13 @@
 // Intrusive reference counting: the count lives in the object (RefCounter_t for objects
 // used on one thread, ThreadSafeRefCounter_t for shared ones) and glo::SmartPtr_t holds one
 // reference.
+//
+// SmartPtr_t<T> deletes an object whose last reference it gives up through its own T*, not
+// through the counter: in a class with other bases before the counter (adv::Adventure_t),
+// the counter's `this` lies inside the object, not at its start. Deleting through it is
+// sound only by way of the virtual destructor; the compiler's guess at the counter's own
+// destructor, inlined where the object's type is known, deletes a pointer that is not the
+// start of its allocation, and warns of it (-Wfree-nonheap-object).
 #pragma once
 
 #include <atomic>
@@ -21,8 +28,10 @@ class RefCounter_t {
   void AddRef() const { ++mCount; }
   // The object deletes itself when the last reference goes.
   void RemoveRef() const {
-    if (--mCount == 0) delete this;
+    if (ReleaseRef()) delete this;
   }
+  // Gives up a reference; true when it was the last, and the caller deletes the object.
+  bool ReleaseRef() const { return --mCount == 0; }
   int32_t RefCount() const { return mCount; }
 
  private:
@@ -38,8 +47,9 @@ class ThreadSafeRefCounter_t {
 
   void AddRef() const { mCount.fetch_add(1, std::memory_order_seq_cst); }
   void RemoveRef() const {
-    if (mCount.fetch_sub(1, std::memory_order_seq_cst) == 1) delete this;
+    if (ReleaseRef()) delete this;
   }
+  bool ReleaseRef() const { return mCount.fetch_sub(1, std::memory_order_seq_cst) == 1; }
   int32_t RefCount() const { return mCount.load(); }
 
  private:
@@ -57,7 +67,7 @@ class SmartPtr_t {
   SmartPtr_t(const SmartPtr_t<U>& other) : SmartPtr_t(other.Get()) {}  // NOLINT: derived to base
   ~SmartPtr_t() {
     try {
-      if (mPointer) mPointer->RemoveRef();
+      if (mPointer) Release(mPointer);
     } catch (...) {
     }
   }
@@ -75,7 +85,7 @@ class SmartPtr_t {
   // Releases the old object (deleting it with its last reference), then references p.
   void Set(T* p) {
     if (p == mPointer) return;
-    if (mPointer) mPointer->RemoveRef();
+    if (mPointer) Release(mPointer);
     mPointer = p;
     if (mPointer) mPointer->AddRef();
   }
@@ -94,6 +104,15 @@ class SmartPtr_t {
   }
 
  private:
+  // Gives up the reference; the last one deletes the object through T* (see the top).
+  static void Release(T* p) {
+    if constexpr (requires { p->ReleaseRef(); }) {
+      if (p->ReleaseRef()) delete p;
+    } else {
+      p->RemoveRef();
+    }
+  }
+
   T* mPointer;
 };
 

@@ -10,6 +10,7 @@
 #include "BASE_ObjectConveniences.h"
 #include "BASE_System.h"
 #include "GUI_ControlAdditions.h"
+#include "BASE_Number.h"
 
 namespace gui_fit_alert_controls {
 
@@ -30,9 +31,7 @@ void QueueTestFit(GUIFitAlertProtocol& control) {
 }
 
 std::wstring Format(const char* format, double a, double b, double c, double d, double e, double f) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c, d, e, f);
-  return ak::ToWString(QString::fromUtf8(buffer));
+  return ak::ToWString(QString::fromStdString(base::number::FormatC(format, a, b, c, d, e, f)));
 }
 
 }  // namespace gui_fit_alert_controls

@@ -10,6 +10,7 @@
 #include "AV_MutableComposition.h"
 #include "AV_VideoComposition.h"
 #include "CG_Image.h"
+#include "BASE_Number.h"
 
 namespace kav_asset_additions {
 
@@ -20,13 +21,8 @@ std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string Printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int size = std::vsnprintf(nullptr, 0, format, args);
+  std::string text = base::number::VFormatC(format, args);
   va_end(args);
-  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
   return text;
 }
 

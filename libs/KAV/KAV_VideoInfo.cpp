@@ -19,6 +19,7 @@
 #include "GLO_Exception.h"
 #include "GLO_WString.h"
 #include "WIN_SystemInfo.h"
+#include "BASE_Number.h"
 
 namespace kav_video_info {
 
@@ -37,7 +38,7 @@ bool ReadInteger(const std::wstring& text, long long low, long long high, long l
 bool ReadReal(const std::wstring& text, double& value) {
   errno = 0;
   wchar_t* end = nullptr;
-  value = std::wcstod(text.c_str(), &end);
+  value = base::number::WcsToDouble(text.c_str(), &end);
   return end != text.c_str() && errno != ERANGE && std::isfinite(value);
 }
 

@@ -1,4 +1,5 @@
 #include "TDB_ProductDir.h"
+#include "BASE_Number.h"
 
 #include <cstdio>
 #include <memory>
@@ -34,9 +35,7 @@ std::wstring InstallTypeToString(InstallType_t type) {
 }
 
 std::wstring Version_t::String() const {
-  wchar_t text[16];
-  std::swprintf(text, sizeof text / sizeof text[0], L"%.2f", mValue / 100.0);
-  return text;
+  return base::number::WFormatC(L"%.2f", mValue / 100.0);
 }
 
 NoProductsInstalled_t::NoProductsInstalled_t(const char* file, uint16_t line)

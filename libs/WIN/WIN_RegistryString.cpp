@@ -9,6 +9,7 @@
 #include "FND_Bundle.h"
 #include "GLO_WString.h"
 #include "WIN_Encoding.h"
+#include "BASE_Number.h"
 
 namespace win {
 
@@ -238,7 +239,7 @@ bool TXString::GetAs(long& value) const {
 }
 
 bool TXString::GetAs(double& value) const {
-  value = std::strtod(GetNarrow(), nullptr);
+  value = base::number::StrToDouble(GetNarrow());
   return true;
 }
 
@@ -282,9 +283,9 @@ void TXString::FormatV(const char* format, va_list args) {
     mText.clear();
     return;
   }
-  char buffer[kMaxFormatBytes + 1];
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), kMaxFormatBytes);
+  const std::string text = base::number::VFormatC(format, args);
+  const char* const buffer = text.c_str();
+  const size_t length = std::min(text.size(), kMaxFormatBytes);
   std::wstring wide;
   // A cut in the middle of a UTF-8 sequence would make the text undecodable: drop the
   // broken tail.

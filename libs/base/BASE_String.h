@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -75,13 +76,15 @@ std::string Resource(const std::string& table, const std::string& key, const cha
                      const std::string& s0, const std::string& s1, const std::string& s2);
 std::string Resource(const std::string& table, const std::string& key, const char* file, unsigned line,
                      const std::vector<std::string>& array);
-// "{0}" replaced by `value` written with the standard wide stream insertion.
+// "{0}" replaced by `value` written with the standard wide stream insertion, in the classic
+// locale whatever the program's global one.
 template <class T>
   requires(!std::is_convertible_v<const T&, std::string_view> &&
            !std::is_same_v<std::remove_cvref_t<T>, std::vector<std::string>>)
 std::string Resource(const std::string& table, const std::string& key, const char* file, unsigned line,
                      const T& value) {
   std::wostringstream stream;
+  stream.imbue(std::locale::classic());
   stream << value;
   return Resource(table, key, file, line, StringWithWString(stream.str()));
 }

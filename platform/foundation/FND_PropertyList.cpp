@@ -12,6 +12,7 @@
 #include "BASE_Utf.h"
 #include "FND_AtomicFile.h"
 #include "FND_RegularFile.h"
+#include "BASE_Number.h"
 
 namespace fnd {
 
@@ -370,10 +371,13 @@ std::optional<PlistValue_t> ParsePropertyList(std::string_view bytes, std::strin
   // XML cannot hold a NUL character at all, and libplist would keep one inside a string.
   if (!binary && std::memchr(bytes.data(), '\0', bytes.size())) return refuse("it holds a NUL character");
   plist_t root = nullptr;
-  if (binary)
+  if (binary) {
     plist_from_bin(bytes.data(), length, &root);
-  else
+  } else {
+    // libplist reads the numbers of XML with the thread's locale: the C locale's point.
+    const base::number::CLocaleScope_t c;
     plist_from_xml(bytes.data(), length, &root);
+  }
   fnd_property_list::PlistPtr_t holder(root);
   if (!root) return refuse("it is not a property list");
   if (fnd_property_list::HoldsNul(root)) return refuse("a key or a string holds a NUL character");
@@ -393,6 +397,7 @@ std::string SerializePropertyList(const PlistValue_t& value, PlistFormat_t forma
     if (out) result.assign(out, length);
     plist_to_bin_free(out);
   } else {
+    const base::number::CLocaleScope_t c;
     plist_to_xml(node.get(), &out, &length);
     if (out) result.assign(out, length);
     plist_to_xml_free(out);

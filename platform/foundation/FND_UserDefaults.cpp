@@ -14,6 +14,7 @@
 
 #include "BASE_System.h"
 #include "FND_Bundle.h"
+#include "BASE_Number.h"
 
 namespace fnd {
 
@@ -282,7 +283,7 @@ double UserDefaults_t::DoubleForKey(const std::string& key) const {
   if (const bool* b = v->GetBoolean()) return *b ? 1.0 : 0.0;
   if (const int64_t* i = v->GetInteger()) return static_cast<double>(*i);
   if (const double* d = v->GetReal()) return *d;
-  if (const std::string* s = v->GetString()) return std::strtod(s->c_str(), nullptr);
+  if (const std::string* s = v->GetString()) return base::number::StrToDouble(s->c_str());
   return 0.0;
 }
 

@@ -159,7 +159,7 @@ TEST_F(ExportTest, WritesTwoClipProjectWithSound) {
   EXPECT_EQ(probe["format.tags.major_brand"], "qt  ");
   EXPECT_EQ(probe["format.tags.title"], Narrow(project->name()));
   EXPECT_EQ(probe["format.tags.publisher"], "Talvex");
-  EXPECT_EQ(probe["format.tags.software"].rfind("Mac ", 0), 0u);
+  EXPECT_EQ(probe["format.tags.software"].rfind("Linux ", 0), 0u) << probe["format.tags.software"];
   EXPECT_NEAR(std::stod(probe["format.duration"]), 5.0, 1.0 / kRate30);
   const auto boxes = av_export_movies::TopLevelBoxes(movie);
   const auto moov = std::find(boxes.begin(), boxes.end(), "moov");

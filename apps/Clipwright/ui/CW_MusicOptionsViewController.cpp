@@ -43,6 +43,7 @@
 #include "WIN_ResourceString.h"
 #include "WIN_SystemInfo.h"
 #include "TY_SandboxBookmarks.h"
+#include "BASE_Number.h"
 
 namespace cw_music_options_view_controller {
 
@@ -557,9 +558,7 @@ void MusicOptionsViewController::musicSliderMoved() {
 }
 
 void MusicOptionsViewController::setFormattedVolumeText(double volume) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%1.0f%%", volume * 100);
-  mViews->volumeText->setText(QString::fromLatin1(text));
+  mViews->volumeText->setText(QString::fromStdString(base::number::FormatC("%1.0f%%", volume * 100)));
 }
 
 void MusicOptionsViewController::volumeSliderMoved() {

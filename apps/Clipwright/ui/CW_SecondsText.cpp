@@ -6,11 +6,10 @@
 #include <cwctype>
 
 #include "WIN_ResourceString.h"
+#include "BASE_Number.h"
 
 std::wstring SecondsNumberText(double seconds) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.4f", seconds);
-  std::string text = buffer;
+  std::string text = base::number::FormatC("%.4f", seconds);
   if (text.find('.') != std::string::npos) {
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
@@ -28,7 +27,7 @@ bool ParseSecondsText(const std::wstring& text, double& seconds) {
     const wchar_t c = text[i];
     if (!(std::iswdigit(c) || c == L'.' || c == L'-' || c == L'+')) continue;
     wchar_t* end = nullptr;
-    const double parsed = std::wcstod(text.c_str() + i, &end);
+    const double parsed = base::number::WcsToDouble(text.c_str() + i, &end);
     if (end == text.c_str() + i) continue;
     if (!std::isfinite(parsed)) return false;
     seconds = parsed;

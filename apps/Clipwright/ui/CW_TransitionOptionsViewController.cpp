@@ -37,6 +37,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TransitionInfo.h"
 #include "WIN_ResourceString.h"
+#include "BASE_Number.h"
 
 namespace cw_transition_options {
 
@@ -309,9 +310,7 @@ size_t TransitionOptionsViewController::transitionRepObjIndexOfType(int type) co
 }
 
 std::wstring TransitionOptionsViewController::localizedStringWithSeconds(double seconds) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", seconds);
-  const std::string text = buffer;
+  const std::string text = base::number::FormatC("%.2f", seconds);
   return localizedStringWithSecondsString(std::wstring(text.begin(), text.end()));
 }
 

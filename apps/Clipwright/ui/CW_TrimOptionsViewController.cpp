@@ -35,6 +35,7 @@
 #include "USG_AnalyticsCollector.h"
 #include "WIN_SystemInfo.h"
 #include "WIN_ResourceString.h"
+#include "BASE_Number.h"
 
 namespace cw_trim_options {
 
@@ -51,10 +52,13 @@ std::wstring TrimText(const wchar_t* key) { return win::ResourceString(L"Clipwri
 std::wstring TrimText(const wchar_t* key, const std::wstring& p0) { return win::ResourceString(L"Clipwright", key, "", 0, p0); }
 QString TrimQ(const std::wstring& text) { return QString::fromStdWString(text); }
 
+// A speed step's text ("12.5") as a number, in the C locale as the steps are written.
+double StepNumber(const std::wstring& step) {
+  return base::number::StringToDouble(base::string::StringWithWString(step));
+}
+
 std::wstring TrimFormat(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return base::string::FromUtf8(buffer);
+  return base::string::FromUtf8(base::number::FormatC(format, value));
 }
 
 base::graphics::Color_t TrimWhite(double level) {
@@ -614,7 +618,7 @@ void TrimOptionsViewController::updateSliders() {
   if (found == steps.end()) {
     // A rate of no step shows the nearest step.
     found = std::min_element(steps.begin(), steps.end(), [percent](const std::wstring& a, const std::wstring& b) {
-      return std::abs(std::stod(a) - percent) < std::abs(std::stod(b) - percent);
+      return std::abs(StepNumber(a) - percent) < std::abs(StepNumber(b) - percent);
     });
   }
   v.mSpeedSlider->setDoubleValue(static_cast<double>(found - steps.begin()));
@@ -633,7 +637,7 @@ void TrimOptionsViewController::speedSliderMoved() {
   v.mSpeedSlider->setDoubleValue(static_cast<double>(index));
   const std::wstring& step = steps[index];
   v.mSpeedText->setText(TrimQ(step + L"%"));
-  const double rate = std::stod(step) / 100;
+  const double rate = StepNumber(step) / 100;
   if (!mClipInfo || !mProjectInfo || std::abs(rate - mClipInfo->playbackRate()) <= 0.01) return;
   pauseIfPlaying();
   const av::Time_t d0 = mClipInfo->trimmedDuration();
@@ -651,7 +655,7 @@ void TrimOptionsViewController::volumeSliderMoved() {
   const double value = v.mVolumeSlider->doubleValue();
   v.mVolumeText->setText(TrimQ(TrimFormat("%1.0f", value * 100) + L"%"));
   if (!mClipInfo || !mProjectInfo) return;
-  mClipInfo->setVolume(std::stod(base::string::StringWithWString(TrimFormat("%1.2f", value))));
+  mClipInfo->setVolume(base::number::StringToDouble(base::string::StringWithWString(TrimFormat("%1.2f", value))));
   volumeUpdated();
 }
 

@@ -29,6 +29,7 @@
 #include "GFI_Types.h"
 #include "GFI_UiImages.h"
 #include "WIN_ResourceString.h"
+#include "BASE_Number.h"
 
 namespace gfi_list_criteria_controller {
 
@@ -323,9 +324,8 @@ void GFIListCriteriaController::initGeocacheAwesomenessTerrainAndDifficultyPopup
   lcc::Items_t items;
   for (int tag = 2; tag <= 10; ++tag) {
     const double value = tag / 2.0;
-    char title[16];
-    std::snprintf(title, sizeof title, tag % 2 ? "%.1f" : "%.0f", value);
-    items.emplace_back(tag, std::wstring(title, title + std::char_traits<char>::length(title)));
+    const std::string title = base::number::FormatC(tag % 2 ? "%.1f" : "%.0f", value);
+    items.emplace_back(tag, std::wstring(title.begin(), title.end()));
   }
   for (QComboBox* popup : {mGeocacheTerrainPopup, mGeocacheDifficultyPopup, mGeocacheAwesomenessPopup}) {
     lcc::FillPopup(popup, items);

@@ -210,6 +210,38 @@ TYPED_TEST(SmartPtrCounters, CountsAndDeletesWithTheLastReference) {
   EXPECT_TRUE(a.IsNull());
 }
 
+// A counter behind another base lies inside its object, not at its start (as in an adventure):
+// the last reference deletes the whole object once, whether held as itself or as that base
+// (the sanitizer checks the pointer handed to delete).
+struct OtherBase_t {
+  virtual ~OtherBase_t() = default;
+  long mPadding[3] = {1, 2, 3};
+};
+template <class Counter>
+struct Behind_t : OtherBase_t, Counter {
+  explicit Behind_t(std::atomic<int>* deletions) : mDeletions(deletions) {}
+  ~Behind_t() override { ++*mDeletions; }
+  std::atomic<int>* mDeletions;
+};
+
+TYPED_TEST(SmartPtrCounters, ACounterInsideItsObjectDeletesTheWholeObject) {
+  using S = Behind_t<TypeParam>;
+  std::atomic<int> deletions{0};
+  S* object = new S(&deletions);
+  ASSERT_NE(static_cast<void*>(static_cast<TypeParam*>(object)), static_cast<void*>(object));
+  {
+    glo::SmartPtr_t<S> a(object);
+    glo::SmartPtr_t<TypeParam> counter(object);
+    glo::SmartPtr_t<S> b;
+    b = a;
+    EXPECT_EQ(object->RefCount(), 3);
+  }
+  EXPECT_EQ(deletions.load(), 1);
+  glo::SmartPtr_t<TypeParam> alone(new S(&deletions));
+  alone.Set(nullptr);
+  EXPECT_EQ(deletions.load(), 2);
+}
+
 TEST(SmartPtr, ThreadSafeCounterUnderConcurrentCopies) {
   using S = Shared_t<glo::ThreadSafeRefCounter_t>;
   std::atomic<int> deletions{0};

@@ -18,10 +18,27 @@ namespace gpxex {
 
 using ElementSequence_t = xsd::cxx::tree::element_sequence;
 
-// Whether the element's local name and namespace equal the ones given, unit by unit. An
+// Whether the element's local name equals the one given and its namespace is read as `ns`
+// (see ReadAsNamespace: the track-point schemas under another host), unit by unit. An
 // element without a namespace never matches.
 bool ExtensionMatches(const xercesc::DOMElement& element, const xml::XercesString_t& ns,
                       const xml::XercesString_t& name);
+
+// A matching element as the binding of `ns` reads it: the element itself when it is in
+// `ns`, else a copy outside the tree in which it and its descendants of its namespace are
+// in `ns` (the bindings know their children by our namespace), released with this.
+class ExtensionInNamespace_t {
+ public:
+  ExtensionInNamespace_t(const xercesc::DOMElement& element, const xml::XercesString_t& ns);
+  ~ExtensionInNamespace_t();
+  ExtensionInNamespace_t(const ExtensionInNamespace_t&) = delete;
+  ExtensionInNamespace_t& operator=(const ExtensionInNamespace_t&) = delete;
+  const xercesc::DOMElement& Element() const { return mCopy != nullptr ? *mCopy : mElement; }
+
+ private:
+  const xercesc::DOMElement& mElement;
+  xercesc::DOMElement* mCopy = nullptr;
+};
 
 // The first matching element that the binding type T parses, owned by the caller; empty
 // when none does. An element that fails to parse is passed over, so a malformed first
@@ -32,7 +49,8 @@ glo::AutoPtr<T> FindExtension(const ElementSequence_t& elements, const xml::Xerc
   for (const xercesc::DOMElement& element : elements) {
     try {
       if (!ExtensionMatches(element, ns, name)) continue;
-      return glo::AutoPtr<T>(new T(element));
+      const ExtensionInNamespace_t read(element, ns);
+      return glo::AutoPtr<T>(new T(read.Element()));
     } catch (const xsd::cxx::tree::exception<wchar_t>&) {
     } catch (const xercesc::DOMException&) {
     }

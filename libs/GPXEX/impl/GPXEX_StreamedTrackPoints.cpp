@@ -179,12 +179,7 @@ void TrackPointTaker_t::StartElement(unsigned depth, const XMLCh* ns, const XMLC
   } else if (depth == 3 && mExtension != Extension_t::none) {
     // The children of an extension element share its namespace (checked by validation and
     // by the namespace test below).
-    const xml::XercesString_t& extensionNs = mExtension == Extension_t::v1             ? gcGpxTrkx1Namespace
-                                             : mExtension == Extension_t::v3           ? gcGpxx3Namespace
-                                             : mExtension == Extension_t::v2           ? gcGpxx2Namespace
-                                             : mExtension == Extension_t::pressure     ? gcPrsx1Namespace
-                                                                                       : gcAccx1Namespace;
-    if (st::Is(ns, extensionNs)) StartExtensionChild(localName, attributes);
+    if (st::Is(ns, mExtensionNs.c_str())) StartExtensionChild(localName, attributes);
   }
 }
 
@@ -199,11 +194,14 @@ void TrackPointTaker_t::StartExtension(const XMLCh* ns, const XMLCh* localName) 
     mText.clear();
     return;
   }
+  // The track-point schemas are read under any host (see ReadAsNamespace).
+  const xml::XercesString_t* readAs = ns != nullptr ? ReadAsNamespace(std::u16string_view(ns)) : nullptr;
+  mExtensionNs = ns != nullptr ? ns : u"";
   if (st::Is(localName, gcGpxxTrkPtExtName)) {
-    if (st::Is(ns, gcGpxTrkx1Namespace) && !mSensors.v1) {
+    if (readAs == &gcGpxTrkx1Namespace && !mSensors.v1) {
       mExtension = Extension_t::v1;
       mPending.v1.emplace();
-    } else if (st::Is(ns, gcGpxx3Namespace) && !mSensors.v3) {
+    } else if (readAs == &gcGpxx3Namespace && !mSensors.v3) {
       mExtension = Extension_t::v3;
       mPending.v3.emplace();
     } else if (st::Is(ns, gcGpxx2Namespace) && !mSensors.v2) {

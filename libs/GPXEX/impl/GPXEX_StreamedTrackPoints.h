@@ -89,6 +89,8 @@ class TrackPointTaker_t : public xml::ElementTaker_t {
   bool mInExtensions = false;
   // The extension element being read, its values so far and whether a conversion failed.
   Extension_t mExtension = Extension_t::none;
+  // The namespace the extension element is in: its children share it.
+  std::u16string mExtensionNs;
   bool mExtensionFailed = false;
   TrackPointSensors_t mPending;
   // The leaf whose text is collected, its depth and its text.

@@ -250,8 +250,6 @@ class Scanner_t {
  public:
   Scanner_t()
       : mGpx11(Utf8(gcGpx11Namespace)),
-        mTrkx1(Utf8(gcGpxTrkx1Namespace)),
-        mGpxx3(Utf8(gcGpxx3Namespace)),
         mPwrx1(Utf8(gcPwrx1Namespace)) {
     mResult.points = std::make_unique<StreamedTrackPoints_t>();
   }
@@ -518,13 +516,15 @@ class Scanner_t {
         continue;
       }
       if (local != "TrackPointExtension") return false;
-      if (ns == mTrkx1) {
+      // The track-point schemas are read under any host (see ReadAsNamespace).
+      const xml::XercesString_t* readAs = ReadAsNamespace(ns);
+      if (readAs == &gcGpxTrkx1Namespace) {
         TrackPointSensors_t::V1_t values;
         if (!empty && !ExtensionChildren(c, qname, prefix, {"atemp", "wtemp", "depth", "hr", "cad"}, values)) {
           return false;
         }
         if (!sensors.v1) sensors.v1 = values;
-      } else if (ns == mGpxx3) {
+      } else if (readAs == &gcGpxx3Namespace) {
         TrackPointSensors_t::Gpxx_t values;
         if (!empty && !ExtensionChildren(c, qname, prefix, {"Temperature", "Depth"}, values)) return false;
         if (!sensors.v3) sensors.v3 = values;
@@ -587,8 +587,6 @@ class Scanner_t {
   }
 
   const std::string mGpx11;
-  const std::string mTrkx1;
-  const std::string mGpxx3;
   const std::string mPwrx1;
   std::string mBuffer;
   std::size_t mPos = 0;

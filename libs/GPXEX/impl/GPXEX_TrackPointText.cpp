@@ -10,6 +10,7 @@
 #include "GLO_Time.h"
 #include "GPX11/GPXv11.hxx"
 #include "XML_String.h"
+#include "impl/GPXEX_DecimalText.h"
 #include "impl/GPXEX_RouteWaypoint.h"
 #include "impl/GPXEX_Utilities.h"
 
@@ -40,16 +41,8 @@ const Namespaces_t& Namespaces() {
   return namespaces;
 }
 
-// xsd:decimal as the binding writes it: fixed notation with fifteen decimals, trailing
-// zeros and a trailing point removed.
-void AppendDecimal(double value, std::string& out) {
-  char buffer[400];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 15);
-  std::size_t n = static_cast<std::size_t>(r.ptr - buffer);
-  while (n > 0 && buffer[n - 1] == '0') --n;
-  if (n > 0 && buffer[n - 1] == '.') --n;
-  out.append(buffer, n);
-}
+// xsd:decimal as the binding writes it: the shortest exact fixed-point text.
+void AppendDecimal(double value, std::string& out) { AppendDecimalText(value, out); }
 
 // xsd:double and xsd:float as the binding writes them: INF, -INF and NaN by name, else the
 // shortest of fixed and exponent notation with 15 (double) or 6 (float) significant digits.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "BASE_Chrono.h"
 #include "BASE_Exception.h"
@@ -36,6 +37,63 @@ const xml::XercesString_t gcPwrx1Namespace = gpxex_utilities::Maker(u"/xmlschema
 const xml::XercesString_t gcTmdx1Namespace = gpxex_utilities::Maker(u"/xmlschemas/TripMetaDataExtensions/v1");
 const xml::XercesString_t gcGpxGc10Namespace = u"http://www.groundspeak.com/cache/1/0";
 const xml::XercesString_t gcOcx1Namespace = u"http://www.opencaching.com/xmlschemas/opencaching/1/0";
+
+namespace gpxex_utilities {
+
+// The paths read under any host, and our namespace each is read as.
+struct AnyHostPath_t {
+  std::u16string_view path;
+  const xml::XercesString_t* own;
+};
+const AnyHostPath_t scAnyHostPaths[] = {
+    {u"/xmlschemas/TrackPointExtension/v1", &gcGpxTrkx1Namespace},
+    {u"/xmlschemas/TrackPointExtension/v2", &gcGpxTrkx1Namespace},
+    {u"/xmlschemas/GpxExtensions/v3", &gcGpxx3Namespace},
+};
+const xml::XercesString_t* const scOwn[] = {
+    &gcGpx10Namespace,    &gcGpx11Namespace, &gcGpxx2Namespace,  &gcGpxx3Namespace,     &gcGpxWptx1Namespace,
+    &gcGpxTrkx1Namespace, &gcTrpx1Namespace, &gcVptmx1Namespace, &gcTrkStatsxNamespace, &gcVidx1Namespace,
+    &gcTmox1Namespace,    &gcCTX1Namespace,  &gcPrsx1Namespace,  &gcAccx1Namespace,     &gcPwrx1Namespace,
+    &gcTmdx1Namespace,    &gcGpxGc10Namespace, &gcOcx1Namespace,
+};
+
+// Compares a namespace of either width with one of ours, unit by unit (ours are ASCII).
+template <class Char>
+bool Same(std::basic_string_view<Char> a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(a[i])) != b[i]) return false;
+  }
+  return true;
+}
+
+template <class Char>
+const xml::XercesString_t* ReadAs(std::basic_string_view<Char> ns) {
+  for (const xml::XercesString_t* own : scOwn) {
+    if (Same(ns, std::u16string_view(*own))) return own;
+  }
+  // "http://" or "https://", a host without a slash, then the path.
+  std::size_t at = 0;
+  if (Same(ns.substr(0, 7), u"http://")) {
+    at = 7;
+  } else if (Same(ns.substr(0, 8), u"https://")) {
+    at = 8;
+  } else {
+    return nullptr;
+  }
+  const std::size_t slash = ns.find(static_cast<Char>('/'), at);
+  if (slash == std::basic_string_view<Char>::npos || slash == at) return nullptr;
+  for (const AnyHostPath_t& known : scAnyHostPaths) {
+    if (Same(ns.substr(slash), known.path)) return known.own;
+  }
+  return nullptr;
+}
+
+}  // namespace gpxex_utilities
+
+const xml::XercesString_t* ReadAsNamespace(std::u16string_view ns) { return gpxex_utilities::ReadAs(ns); }
+const xml::XercesString_t* ReadAsNamespace(std::string_view ns) { return gpxex_utilities::ReadAs(ns); }
+bool ReadsAs(std::u16string_view ns, const xml::XercesString_t& own) { return ReadAsNamespace(ns) == &own; }
 
 const xml::XercesString_t gcGpxxWptExtName = u"WaypointExtension";
 const xml::XercesString_t gcGpxxRteExtName = u"RouteExtension";

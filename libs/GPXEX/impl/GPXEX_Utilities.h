@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "GLO_Time.h"
@@ -53,6 +54,18 @@ extern const xml::XercesString_t gcPwrx1Namespace;
 extern const xml::XercesString_t gcTmdx1Namespace;
 extern const xml::XercesString_t gcGpxGc10Namespace;
 extern const xml::XercesString_t gcOcx1Namespace;
+
+// The namespace of ours that an extension namespace is read as. Watches and sports apps
+// write the track-point schemas under their own schema host: a namespace whose path is
+// "/xmlschemas/TrackPointExtension/v1", "/xmlschemas/TrackPointExtension/v2" or
+// "/xmlschemas/GpxExtensions/v3" after "http://" or "https://" and any host is read as the
+// namespace of that path under our host (version 2 of the track-point schema as version 1,
+// whose children it begins with: "atemp", "wtemp", "depth", "hr", "cad"). Any other
+// namespace is read as itself: the result is null unless it is one of ours.
+const xml::XercesString_t* ReadAsNamespace(std::u16string_view ns);
+const xml::XercesString_t* ReadAsNamespace(std::string_view ns);
+// Whether the namespace `ns` is read as our namespace `own`.
+bool ReadsAs(std::u16string_view ns, const xml::XercesString_t& own);
 
 // ---- Extension element names (local names) ----
 extern const xml::XercesString_t gcGpxxWptExtName;

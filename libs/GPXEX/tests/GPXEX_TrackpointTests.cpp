@@ -5,6 +5,7 @@
 // reader.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,16 +18,21 @@
 #include <xercesc/dom/DOMNode.hpp>
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
+#include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "GDB_Trackpoint.h"
 #include "GPXEX_Samples.h"
 #include "GPXEX_TestSupport.h"
+#include "THR_Cancel.h"
 #include "XML_Lib.h"
 #include "impl/GPXEX_Bindings.h"
 #include "impl/GPXEX_Document11.h"
 #include "impl/GPXEX_DocumentFactory.h"
 #include "impl/GPXEX_FindExtension.h"
+#include "impl/GPXEX_TrackPointScan.h"
 #include "impl/GPXEX_Utilities.h"
+#include "TLX_CommaLocale.h"
 
 namespace gpxex_trackpointtests {
 
@@ -44,10 +50,11 @@ std::string Trkpt(const std::string& extensions, const std::string& attributes =
   return gpxtest::TrackPointElement(extensions, attributes, children);
 }
 
+// As "%g" writes it in the C locale.
 std::string Number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::string(text, r.ptr);
 }
 
 // The values of a trackpoint that are set, apart from position, elevation and time, in one
@@ -338,6 +345,165 @@ TEST_F(GpxTrackpoint, WrittenTrackLogValidatesAndReadsBack) {
           << mode << " point " << i;
     }
   }
+}
+
+// The track-point schemas as watches and sports apps write them, under their own schema host:
+// read as under ours by the tree, by the import's quick scan and by the streamed import, and
+// written back under our namespace.
+namespace anyhost {
+
+// A "trkpt" at second `i` whose extensions hold one element of `ns` with the children given.
+std::string Point(size_t i, const std::string& element, const std::string& ns, const std::string& children) {
+  return Trkpt("<o:" + element + " xmlns:o=\"" + ns + "\">" + children + "</o:" + element + ">",
+               "lat=\"47.5\" lon=\"8.5" + std::to_string(i) + "\"",
+               "<time>2014-06-01T10:00:0" + std::to_string(i) + "Z</time>");
+}
+
+struct Form_t {
+  const char* name;
+  std::string ns;
+  std::string element;
+  std::string children;
+  std::string expected;
+};
+
+const std::string kHrCad = "<o:atemp>21.5</o:atemp><o:hr>142</o:hr><o:cad>88</o:cad>";
+const std::vector<Form_t>& Forms() {
+  static const std::vector<Form_t> forms = {
+      {"TrackPointExtension v1 under another host", "http://www.example.com/xmlschemas/TrackPointExtension/v1",
+       "TrackPointExtension", kHrCad, "air=21.5 hr=142 cad=88"},
+      {"TrackPointExtension v2 under another host, its later children passed over",
+       "https://schemas.example.org/xmlschemas/TrackPointExtension/v2", "TrackPointExtension",
+       "<o:hr>150</o:hr><o:cad>90</o:cad><o:speed>4.5</o:speed><o:course>12</o:course>", "hr=150 cad=90"},
+      {"GpxExtensions v3 under another host", "http://www.example.com/xmlschemas/GpxExtensions/v3",
+       "TrackPointExtension", "<o:Temperature>18</o:Temperature><o:Depth>2</o:Depth>", "temp=18 depth=2"},
+      {"TrackPointExtension v2 under our host", kM + "TrackPointExtension/v2", "TrackPointExtension",
+       "<o:hr>99</o:hr>", "hr=99"},
+      {"a path under a folder of another host is another schema",
+       "http://www.example.com/other/xmlschemas/TrackPointExtension/v1", "TrackPointExtension", kHrCad, ""},
+      {"no host", "http:///xmlschemas/TrackPointExtension/v1", "TrackPointExtension", kHrCad, ""},
+      {"not a web address", "urn:example:/xmlschemas/TrackPointExtension/v1", "TrackPointExtension", kHrCad, ""},
+      {"an unknown version", "http://www.example.com/xmlschemas/TrackPointExtension/v3", "TrackPointExtension",
+       kHrCad, ""},
+      {"GpxExtensions v2 only under our host", "http://www.example.com/xmlschemas/GpxExtensions/v2",
+       "TrackPointExtension", "<o:Temperature>18</o:Temperature>", ""},
+  };
+  return forms;
+}
+
+// The sensor values of the file's points, read each of the three ways.
+std::vector<std::vector<std::string>> ReadThreeWays(const std::wstring& path) {
+  std::vector<std::vector<std::string>> ways;
+  const glo::AutoPtr<gpxex::Document11_t> tree = gpxex::ReadDocument11(path);
+  ways.emplace_back();
+  for (const auto& trkpt : tree->Tree()->trk()[0].trkseg()[0].trkpt()) ways.back().push_back(Sensors(tree->GdbTrackPt(trkpt)));
+  const thr::CancelRequestedFunctor_t cancel;
+  for (const bool scanned : {true, false}) {
+    gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+    if (scanned) {
+      gpxex::ReadDatabaseFromDocument11(path, cancel, database);
+    } else {
+      gpxex::ReadDatabaseFromDocumentUnscanned(path, cancel, database);
+    }
+    ways.emplace_back();
+    if (database.trk_begin() == database.trk_end()) continue;
+    for (const gdb::Trackpoint_t& point : database.trk_begin()->second) ways.back().push_back(Sensors(point));
+  }
+  return ways;
+}
+
+}  // namespace anyhost
+
+TEST_F(GpxTrackpoint, ReadsTheTrackPointSchemasUnderAnyHostAsUnderOurs) {
+  gpxtest::UseProgramResources();
+  gpxtest::Folder_t folder;
+  const char* const ways[] = {"tree", "quick scan", "streamed import"};
+  size_t n = 0;
+  for (const anyhost::Form_t& form : anyhost::Forms()) {
+    const std::string file = folder.File("form" + std::to_string(n++) + ".gpx");
+    gpxtest::WriteFile(file, gpxtest::TrackDocument({anyhost::Point(0, form.element, form.ns, form.children)}));
+    const auto read = anyhost::ReadThreeWays(base::string::FromUtf8(file));
+    for (size_t way = 0; way < read.size(); ++way) {
+      ASSERT_EQ(read[way].size(), 1u) << form.name << ", " << ways[way];
+      EXPECT_EQ(read[way][0], form.expected) << form.name << ", " << ways[way];
+    }
+  }
+}
+
+TEST_F(GpxTrackpoint, ALogMixingTheFormsReadsEachPointAndIsWrittenUnderOurNamespace) {
+  gpxtest::UseProgramResources();
+  gpxtest::Folder_t folder;
+  const auto& forms = anyhost::Forms();
+  std::vector<std::string> points;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < 4; ++i) {
+    points.push_back(anyhost::Point(i, forms[i].element, forms[i].ns, forms[i].children));
+    expected.push_back(forms[i].expected);
+  }
+  // Our own element first beats another host's element of the same schema after it.
+  points.push_back(Trkpt("<gpxtpx:TrackPointExtension><gpxtpx:hr>120</gpxtpx:hr></gpxtpx:TrackPointExtension>"
+                         "<o:TrackPointExtension xmlns:o=\"" + forms[0].ns + "\"><o:hr>1</o:hr></o:TrackPointExtension>",
+                         "lat=\"47.5\" lon=\"8.55\"", "<time>2014-06-01T10:00:05Z</time>"));
+  expected.push_back("hr=120");
+  const std::string text = gpxtest::TrackDocument(points);
+  const std::string file = folder.File("mixed.gpx");
+  gpxtest::WriteFile(file, text);
+  for (const auto& way : anyhost::ReadThreeWays(base::string::FromUtf8(file))) EXPECT_EQ(way, expected);
+
+  // Without the second form's later children the quick scan takes every point itself.
+  std::vector<std::string> plain = points;
+  plain[1] = anyhost::Point(1, forms[1].element, forms[1].ns, "<o:hr>150</o:hr><o:cad>90</o:cad>");
+  const std::optional<gpxex::TrackPointScan_t> scan = gpxex::ScanTrackPoints(gpxtest::TrackDocument(plain));
+  ASSERT_TRUE(scan.has_value());
+  EXPECT_EQ(scan->taken, plain.size());
+
+  gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+  const thr::CancelRequestedFunctor_t cancel;
+  gpxex::ReadDatabaseFromDocument11(base::string::FromUtf8(file), cancel, database);
+  std::ostringstream out;
+  gpxex::WriteDocument(out, database, cancel, gpxex::eWriteBothExtensions);
+  const std::string written = out.str();
+  EXPECT_EQ(written.find("example"), std::string::npos) << written;
+  EXPECT_NE(written.find(kM + "TrackPointExtension/v1"), std::string::npos);
+  EXPECT_NE(written.find(">142</"), std::string::npos);
+  EXPECT_NE(written.find(">88</"), std::string::npos);
+}
+
+// A log read and written under a locale with a decimal comma gives the bytes and values it
+// gives under the C locale.
+TEST_F(GpxTrackpoint, ALogReadAndWrittenUnderACommaLocaleIsTheSame) {
+  gpxtest::UseProgramResources();
+  gpxtest::Folder_t folder;
+  const std::string file = folder.File("log.gpx");
+  gpxtest::WriteFile(file, gpxtest::TrackDocument({Trkpt(
+      "<gpxtpx:TrackPointExtension><gpxtpx:atemp>21.5</gpxtpx:atemp><gpxtpx:depth>0.125</gpxtpx:depth>"
+      "<gpxtpx:hr>142</gpxtpx:hr></gpxtpx:TrackPointExtension><prs:PressureExtension><prs:apres>1013.25</prs:apres>"
+      "</prs:PressureExtension>",
+      "lat=\"47.5\" lon=\"8.25\"", "<ele>1614.2</ele><time>2014-06-01T10:00:00Z</time>")}));
+  const auto readAndWrite = [&](std::vector<std::vector<std::string>>& values) {
+    values = anyhost::ReadThreeWays(base::string::FromUtf8(file));
+    gdb::Database_t database(gdb::Name_t(L"Test"), 20);
+    const thr::CancelRequestedFunctor_t cancel;
+    gpxex::ReadDatabaseFromDocument11(base::string::FromUtf8(file), cancel, database);
+    std::ostringstream out;
+    gpxex::WriteDocument(out, database, cancel, gpxex::eWriteBothExtensions);
+    std::string text = out.str();
+    // The time of writing differs between the two writes.
+    const std::size_t at = text.find("<metadata>");
+    const std::size_t end = text.find("</metadata>");
+    if (at != std::string::npos && end != std::string::npos) text.erase(at, end - at);
+    return text;
+  };
+  std::vector<std::vector<std::string>> plain;
+  const std::string plainText = readAndWrite(plain);
+  ASSERT_EQ(plain[0], std::vector<std::string>{"air=21.5 depth=0.125 hr=142 apres=1013.25"});
+  EXPECT_NE(plainText.find("<ele>1614.2</ele>"), std::string::npos) << plainText;
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  std::vector<std::vector<std::string>> underComma;
+  const std::string commaText = readAndWrite(underComma);
+  EXPECT_EQ(commaText, plainText);
+  EXPECT_EQ(underComma, plain);
 }
 
 }  // namespace gpxex_trackpointtests

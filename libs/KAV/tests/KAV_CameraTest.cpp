@@ -22,6 +22,7 @@
 #include "TLX_NamedPipe.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
+#include "TLX_CommaLocale.h"
 
 namespace {
 
@@ -340,6 +341,22 @@ TEST(KavTrackOffset, PerfectAlignmentIsExact) {
   EXPECT_FALSE(kav::IsTrackPerfectlyAligned(track, 12.500001));
   EXPECT_FALSE(kav::IsTrackPerfectlyAligned(track, -12.5));
   EXPECT_FALSE(kav::IsTrackPerfectlyAligned(track, std::nan("")));
+}
+
+// A user's locale with a decimal comma does not cut the camera's frame rate to 29.
+TEST(KavVideoInfo, FrameRateUnderACommaLocale) {
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  const struct {
+    const char* text;
+    double rate;
+  } cases[] = {{"KAVO Veltra_1080p_1920_1080_29.97", 29.97}, {"Cam_720p_1280_720_59.94_D1_C2_3", 59.94}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> file = CameraFile(c.text);
+    const glo::Optional_t<kav::VideoInfo_t> info = kav::GetVideoInfoFromBytes(file.data(), file.size());
+    ASSERT_TRUE(info.IsKnown()) << c.text;
+    EXPECT_EQ(info.Value().recordedFrameRate, c.rate) << c.text;
+  }
 }
 
 }  // namespace

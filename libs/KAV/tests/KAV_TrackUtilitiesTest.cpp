@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <set>
 #include <string>
@@ -229,6 +230,39 @@ TEST_F(KavTrackFiles, WriteGpxTrackWritesAValidFileWithThePointsAndTimes) {
 
   // A folder that does not exist cannot take the file.
   EXPECT_FALSE(kav::WriteGpxTrack(Key(L"Morning ride"), track, mFolder.WFile("missing/out.gpx")));
+}
+
+// A watch's log that writes the track-point schema under its maker's host: the track the
+// editor reads from it has the heart rate and cadence, and the GPX written beside a movie
+// carries them under our own namespace, its numbers in their shortest exact form.
+TEST_F(KavTrackFiles, AWatchLogUnderItsOwnSchemaHostKeepsHeartRateAndCadence) {
+  gpxtest::UseProgramResources();
+  std::string body = "<trk><name>Watch</name><trkseg>";
+  for (int i = 0; i < 3; ++i) {
+    body += "<trkpt lat=\"47.1" + std::to_string(i) + "\" lon=\"8.5\"><ele>1614.2</ele><time>2024-05-01T06:00:0" +
+            std::to_string(i) +
+            "Z</time><extensions><ns3:TrackPointExtension><ns3:hr>" + std::to_string(140 + i) + "</ns3:hr><ns3:cad>" +
+            std::to_string(80 + i) + "</ns3:cad></ns3:TrackPointExtension></extensions></trkpt>";
+  }
+  std::string text = Gpx(gcGpx11, body + "</trkseg></trk>");
+  text.insert(text.find("version=\"1.1\""), "xmlns:ns3=\"http://www.example.com/xmlschemas/TrackPointExtension/v1\" ");
+  const std::unique_ptr<gdb::Track_t> track = kav::ReadGpxTrack(Write("watch.gpx", text), mCancel);
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(std::distance(track->begin(), track->end()), 3);
+  EXPECT_EQ(track->operator[](2).HeartRate.Value(), 142);
+  EXPECT_EQ(track->operator[](2).Cadence.Value(), 82);
+
+  const std::string path = mFolder.File("movie.gpx");
+  ASSERT_TRUE(kav::WriteGpxTrack(Key(L"Watch"), *track, base::string::FromUtf8(path)));
+  std::string lint;
+  EXPECT_TRUE(gpxtest::XmllintValid(gpxtest::AllSchemas(mFolder), path, &lint)) << lint;
+  const std::string written = gpxtest::ReadFile(path);
+  EXPECT_EQ(written.find("example.com"), std::string::npos);
+  EXPECT_NE(written.find("http://www.talvex.com/xmlschemas/TrackPointExtension/v1"), std::string::npos);
+  EXPECT_NE(written.find(">142</"), std::string::npos);
+  EXPECT_NE(written.find(">82</"), std::string::npos);
+  // Numbers in their shortest exact form.
+  EXPECT_NE(written.find("<ele>1614.2</ele>"), std::string::npos) << written;
 }
 
 // FIT files of the fixture script, written once into a private folder.

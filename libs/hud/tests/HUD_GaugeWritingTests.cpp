@@ -26,6 +26,7 @@
 #include "HUD_TestComponents.h"
 #include "TLX_NamedPipe.h"
 #include "TLX_TestFolder.h"
+#include "TLX_CommaLocale.h"
 
 namespace hud_gaugewriting_tests {
 
@@ -279,6 +280,30 @@ TEST(HudGaugeFolders, ApplicationFoldersAndNames) {
   EXPECT_EQ(templates.substr(0, templates.size() - 10), widgets.substr(0, widgets.size() - 8));
   EXPECT_NE(oly::AppSupportWidgetPath(L"Clipwright"), widgets);
   EXPECT_EQ(oly::DialwrightLongApplicationName(), L"Talvex Dialwright");
+}
+
+// A gauge file written and read under a locale with a decimal comma is the one written and
+// read under the C locale. The locale is the C library's, as the programs run: the JSON
+// library reads numbers through the C++ global locale, which the programs leave classic.
+TEST_F(HudGaugeWriting, AGaugeUnderACommaLocaleIsTheSame) {
+  std::ofstream(source / "decimal.cwg") << R"({"frame": {"x": 0.5, "y": 1.25, "width": 30.75, "height": 12},
+    "supportedTypes": ["speed"], "components": [{"type": "text", "textValue": "km/h",
+    "frame": {"x": 1.5, "y": 2, "width": 20.125, "height": 5}}]})";
+  auto gauge = Open(source / "decimal.cwg");
+  ASSERT_TRUE(gauge);
+  ASSERT_TRUE(oly::WriteWidget(*gauge, Wide(folder.Path() / "c"), L"g.cwg"));
+  const std::string plain = Read(folder.Path() / "c" / "g.cwg");
+  ASSERT_NE(plain.find("30.75"), std::string::npos) << plain;
+  const tlx::test::CommaLocale_t comma(tlx::test::CommaLocale_t::Scope_t::cLibrary);
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  auto again = Open(source / "decimal.cwg");
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(oly::WriteWidget(*again, Wide(folder.Path() / "comma"), L"g.cwg"));
+  EXPECT_EQ(Read(folder.Path() / "comma" / "g.cwg"), plain);
+  std::wstring errors;
+  auto reread = Open(folder.Path() / "c" / "g.cwg", &errors);
+  EXPECT_EQ(errors, L"");
+  EXPECT_TRUE(SameJson(*reread->JsonRepresentation(), *again->JsonRepresentation()));
 }
 
 }  // namespace hud_gaugewriting_tests

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "AV_Asset.h"
@@ -26,6 +27,7 @@
 #include "TLX_NamedPipe.h"
 #include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
+#include "TLX_CommaLocale.h"
 
 namespace {
 
@@ -566,6 +568,31 @@ TEST_F(RecordFixture, SampleRecordsReadBackTheSameAfterSaving) {
     EXPECT_TRUE(back->isEqual(record.get())) << name;
     EXPECT_EQ(back->serializableDictionary(), record->serializableDictionary()) << name;
   }
+}
+
+// A clip record saved and read under a locale with a decimal comma is the one saved and read
+// under the C locale: its rates and offset stay whole.
+TEST_F(RecordFixture, ARecordUnderACommaLocaleIsTheSame) {
+  auto record = RawMovieInfo::initWithMovieFile(Wide(Movie("comma.mp4", Dated())));
+  ASSERT_TRUE(record);
+  record->setTrackTimeOffset(12.5);
+  ASSERT_TRUE(record->serialize());
+  const std::string info = Narrow(record->infoPath());
+  const auto read = [&info] {
+    std::ifstream in(info, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string plain = read();
+  ASSERT_NE(plain.find("<real>12.5</real>"), std::string::npos) << plain;
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  auto back = RawMovieInfo::initWithInfoFile(record->infoPath());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->trackTimeOffset(), std::optional<double>(12.5));
+  EXPECT_EQ(back->playbackFrameRate(), record->playbackFrameRate());
+  EXPECT_TRUE(back->isEqual(record.get()));
+  ASSERT_TRUE(back->serialize());
+  EXPECT_EQ(read(), plain);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "FND_PropertyList.h"
 #include "TLX_Spawn.h"
+#include "TLX_CommaLocale.h"
 
 namespace fnd_property_list_test {
 
@@ -262,6 +263,30 @@ TEST(PropertyList, BinaryDatesBeyondTheRangeReadAsTheyWouldBeWritten) {
     const auto again = fnd::ParsePropertyList(fnd::SerializePropertyList(*value, fnd::PlistFormat_t::kBinary));
     ASSERT_TRUE(again && again->GetDate());
     EXPECT_EQ(again->GetDate()->secondsSince1970, c.read);
+  }
+}
+
+// Reals under a locale with a decimal comma: the same bytes and values as under the C locale.
+TEST(PropertyList, NumbersUnderACommaLocaleAreThoseOfTheCLocale) {
+  const auto make = [] {
+    return fnd::PlistValue_t::Dictionary({{"rate", fnd::PlistValue_t::Real(29.97)},
+                                          {"step", fnd::PlistValue_t::Real(0.125)},
+                                          {"big", fnd::PlistValue_t::Real(1614.2)}});
+  };
+  const std::string xml = fnd::SerializePropertyList(make(), fnd::PlistFormat_t::kXml);
+  const std::string binary = fnd::SerializePropertyList(make(), fnd::PlistFormat_t::kBinary);
+  ASSERT_NE(xml.find("<real>29.9"), std::string::npos) << xml;
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  EXPECT_EQ(fnd::SerializePropertyList(make(), fnd::PlistFormat_t::kXml), xml);
+  EXPECT_EQ(fnd::SerializePropertyList(make(), fnd::PlistFormat_t::kBinary), binary);
+  for (const std::string& bytes : {xml, binary}) {
+    const std::optional<fnd::PlistValue_t> read = fnd::ParsePropertyList(bytes);
+    ASSERT_TRUE(read.has_value());
+    const fnd::PlistDictionary_t& values = *read->GetDictionary();
+    EXPECT_EQ(*values.at("rate").GetReal(), 29.97);
+    EXPECT_EQ(*values.at("step").GetReal(), 0.125);
+    EXPECT_EQ(*values.at("big").GetReal(), 1614.2);
   }
 }
 

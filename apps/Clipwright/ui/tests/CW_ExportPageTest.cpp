@@ -22,6 +22,7 @@
 #include "AV_MovieFixtures.h"
 #include "BASE_String.h"
 #include "BASE_System.h"
+#include "BASE_UserFolders.h"
 #include "BASE_Utf.h"
 #include "CW_ExportDebugLog.h"
 #include "CW_ExportUploadNavViewController.h"
@@ -382,9 +383,15 @@ TEST_F(ExportPageTest, ExportToComputer) {
   EXPECT_EQ(views.exportTitle()->text().toStdWString(), T("export_video_to_mp4"));
   EXPECT_EQ(page->currentView(), View_t::settings);
 
+  // The panel opens in the user's Videos folder.
+  std::string videos = base::string::ToUtf8(base::system::UserVideosPath());
+  ASSERT_FALSE(videos.empty());
+  fs::create_directories(videos);
+  videos.pop_back();
   views.exportStartButton()->click();
   QFileDialog* panel = views.folderPanel();
   ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->directory().absolutePath().toStdString(), videos);
   EXPECT_EQ(panel->windowTitle().toStdWString(), T("choose_a_folder_to_save_to"));
   EXPECT_EQ(panel->labelText(QFileDialog::Accept).toStdWString(), T("export"));
   EXPECT_EQ(panel->labelText(QFileDialog::FileName).toStdWString(), T("folder"));

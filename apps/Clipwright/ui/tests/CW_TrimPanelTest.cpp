@@ -33,6 +33,7 @@
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "TLX_CommaLocale.h"
 
 namespace {
 
@@ -355,6 +356,21 @@ TEST_F(TrimPanelTest, DoubleSpeedHalvesTheClipAndKeepsThePlayheadInPlace) {
   const size_t steps = UndoSteps();
   panel->speedSliderMoved();
   EXPECT_EQ(UndoSteps(), steps);
+}
+
+// Under a user's locale with a decimal comma the slowest step is still 12.5 %.
+TEST_F(TrimPanelTest, TheSlowestSpeedStepUnderACommaLocale) {
+  const tlx::test::CommaLocale_t comma;
+  if (!comma.Available()) GTEST_SKIP() << comma.Why();
+  auto project = Project({10});
+  auto clip = project->clips()[0];
+  panel->activateForProjectInfo(project, clip);
+  auto& v = panel->views();
+  v.mSpeedSlider->setDoubleValue(0);  // "12.5"
+  panel->speedSliderMoved();
+  EXPECT_DOUBLE_EQ(clip->playbackRate(), 0.125);
+  EXPECT_EQ(v.mSpeedText->text(), QStringLiteral("12.5%"));
+  EXPECT_NEAR(av::GetSeconds(clip->trimmedDuration()), 80, 1e-6);
 }
 
 TEST_F(TrimPanelTest, SlidersShowTheClipsSpeedStep) {
