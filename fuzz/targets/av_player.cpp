@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     const int shown = sink.shown;
     player->currentItem()->stepByCount(1);
     player->currentItem()->stepByCount(-1);
-    // The steps show their frames meanwhile: waited for until both are shown, at most 100 ms
+    // The steps show their frames meanwhile: waited for until both are shown, at most 30 ms
     // (a step may show none, at the end or in a damaged movie).
-    fap::RunUntil([&] { return sink.shown >= shown + 2; }, std::chrono::milliseconds(100));
+    fap::RunUntil([&] { return sink.shown >= shown + 2; }, std::chrono::milliseconds(30));
   }
   player->setFrameSink(nullptr);
   return 0;
