@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+#        scripts/fuzz.sh --compile-only [TARGET...]
 #
 # Installs clang and libFuzzer (scripts/install-fuzz-deps.sh), builds the fuzz targets of
 # fuzz/ with clang in build/fuzz (libraries instrumented for coverage, AddressSanitizer
@@ -10,11 +11,20 @@
 #
 # A finding is replayed with build/fuzz/fuzz/fuzz_<target> <file>; once fixed, keep the
 # file in fuzz/regressions/<target>/ so the test build replays it from then on.
+#
+# --compile-only, as CI runs it: compiles the targets' own sources with clang and the same
+# flags in build/fuzz-check, without optimisation or debug information (clang's diagnostics
+# do not depend on them), and stops there: the libraries are neither compiled nor linked.
 set -euo pipefail
 
 case ${1:-} in
-  -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
 esac
+COMPILE_ONLY=0
+if [ "${1:-}" = --compile-only ]; then
+  COMPILE_ONLY=1
+  shift
+fi
 for arg in "$@"; do
   case $arg in
     -*) echo "fuzz.sh: unknown option $arg (see --help)" >&2; exit 2 ;;
@@ -48,6 +58,17 @@ bash "$ROOT/scripts/install-deps.sh"
 bash "$ROOT/scripts/install-fuzz-deps.sh"
 
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+if [ "$COMPILE_ONLY" -eq 1 ]; then
+  CHECK="$ROOT/build/fuzz-check"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$CHECK" -G Ninja -DCMAKE_BUILD_TYPE= \
+    -DTLX_FUZZ=ON -DTLX_BUILD_TESTS=OFF -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" >/dev/null
+  # The object file of each target's source; ninja makes the headers they need first.
+  objects=()
+  for t in "${TARGETS[@]}"; do objects+=("fuzz/CMakeFiles/fuzz_$t.dir/targets/$t.cpp.o"); done
+  cmake --build "$CHECK" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" -- -k 0 "${objects[@]}"
+  echo "fuzz.sh: ${#TARGETS[@]} fuzz targets compile"
+  exit 0
+fi
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTLX_FUZZ=ON -DTLX_BUILD_TESTS=OFF -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" >/dev/null
 build_targets=(fuzz_make_seeds)

@@ -12,8 +12,9 @@ usage: scripts/test.sh
 What CI runs: installs the Debian packages the build needs (scripts/install-deps.sh), checks
 that no widely included header pulls in a heavy third-party header, builds everything with
 AddressSanitizer and UBSan in build/test, checks that every source file compiles on its own
-(as the release build of scripts/run.sh compiles it), runs every test with CTest, then
-builds and runs the threading tests under ThreadSanitizer in build/tsan. Uses every core.
+(as the release build of scripts/run.sh compiles it), runs every test with CTest, compiles
+the fuzz targets with clang (scripts/fuzz.sh --compile-only, installing clang), then builds
+and runs the threading tests under ThreadSanitizer in build/tsan. Uses every core.
 USAGE
     exit 0 ;;
   "") ;;
@@ -35,6 +36,10 @@ cmake --build "$build" -j "$jobs"
 # are skipped).
 python3 scripts/check-standalone.py -j "$jobs" "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+
+# Every fuzz target compiles under clang with the fuzz build's flags (the targets' own
+# sources only: nothing is linked or fuzzed).
+bash scripts/fuzz.sh --compile-only
 
 # The threading tests once more under ThreadSanitizer (a small build of their own).
 bash scripts/tsan-tests.sh build/tsan

@@ -38,13 +38,17 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The list's bytes, read in pieces so that a small list costs a small read; none when it
+// cannot be opened or holds more than the limit.
 std::optional<std::string> ReadList(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string bytes(static_cast<size_t>(cMaxListBytes) + 1, '\0');
-  in.read(bytes.data(), cMaxListBytes + 1);
-  if (in.gcount() > cMaxListBytes) return std::nullopt;
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  std::string bytes;
+  char piece[16384];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    bytes.append(piece, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > static_cast<size_t>(cMaxListBytes)) return std::nullopt;
+  }
   return bytes;
 }
 

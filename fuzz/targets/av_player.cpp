@@ -22,9 +22,11 @@ struct Sink_t : av::PlayerFrameSink_t {
     tlx::fuzz::Check(frame.Width() > 0 && frame.Height() > 0, "frames with pixels");
     if (width == 0) width = frame.Width(), height = frame.Height();
     tlx::fuzz::Check(frame.Width() == width && frame.Height() == height, "frames of the render size");
+    ++shown;
   }
   void clearFrames() override {}
   int width = 0, height = 0;
+  int shown = 0;
 };
 
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
@@ -61,10 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                          [&completed](bool) { ++completed; });
     }
     tlx::fuzz::Check(fap::RunUntil([&] { return completed == 4; }), "every seek completes once");
+    const int shown = sink.shown;
     player->currentItem()->stepByCount(1);
     player->currentItem()->stepByCount(-1);
-    // The steps show their frames meanwhile.
-    fap::RunUntil([] { return false; }, std::chrono::milliseconds(100));
+    // The steps show their frames meanwhile: waited for until both are shown, at most 30 ms
+    // (a step may show none, at the end or in a damaged movie).
+    fap::RunUntil([&] { return sink.shown >= shown + 2; }, std::chrono::milliseconds(30));
   }
   player->setFrameSink(nullptr);
   return 0;

@@ -1,17 +1,21 @@
 #include "ERR_CrashLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "ERR_AE1.h"
+#include "FND_RegularFile.h"
 #include "GLO_CrashHandler.h"
 #include "WIN_Folders.h"
 #include "WIN_SystemInfo.h"
@@ -51,6 +55,32 @@ std::optional<std::string> ReadFile(const std::string& path) {
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The crash report the marker names, read from the reports folder. The name must be a
+// plain file name there: no folder part, not "." or "..", and not a link, so that a marker
+// changed by someone else cannot put another file of the user's into a report that is sent.
+std::optional<std::string> ReadCrashReport(const std::string& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  const int fd = fnd::OpenRegularFile(folder + name, O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -189,7 +219,6 @@ bool CrashLogToXmlConverter(const std::wstring& partNumber, const std::wstring& 
   const std::string reports = cl::ReportsPath();
   if (reports.empty()) return false;
   const std::optional<std::string> crashName = cl::ReadFile(cl::AppCrashLogPath());
-  const std::string crashPath = reports + crashName.value_or(std::string());
   const base::system::Version_t numbers = cl::ReadVersion(version);
   const std::string file = base::string::ToUtf8(fileName);
   const uint16_t line = static_cast<uint16_t>(lineNumber);
@@ -208,7 +237,7 @@ bool CrashLogToXmlConverter(const std::wstring& partNumber, const std::wstring& 
     record.Set(file.c_str(), line, std::wstring(), std::string(), files);
   } else {
     if (!crashName || crashName->empty()) return false;
-    const std::optional<std::string> bytes = cl::ReadFile(crashPath);
+    const std::optional<std::string> bytes = cl::ReadCrashReport(reports, *crashName);
     if (!bytes) return false;
     record.Set(file.c_str(), line, CrashTextFromBytes(*bytes), std::string(), Files_t());
   }

@@ -188,11 +188,24 @@ class FontIntf_t {
   virtual float PointSize() const = 0;
 };
 
+// A picture made ready to be written: Write() writes it and answers as WritePNG does;
+// dropped unwritten, it leaves no file.
+class PreparedPNGIntf_t {
+ public:
+  virtual ~PreparedPNGIntf_t() = default;
+  virtual bool Write() = 0;
+};
+
 class WriterIntf_t {
  public:
   virtual ~WriterIntf_t() = default;
   // Creates missing parent folders; true on success.
   virtual bool WritePNG(const BitmapIntf_t& bitmap, const std::wstring& path) const = 0;
+  // WritePNG in two steps, for a caller that makes several pictures at once but decides in
+  // order which of them become files: the work that needs no file is done here. This
+  // default does nothing ahead, so the bitmap and the writer must stay unchanged until the
+  // result has been written or dropped.
+  virtual std::unique_ptr<PreparedPNGIntf_t> PreparePNG(const BitmapIntf_t& bitmap, const std::wstring& path) const;
 };
 
 class FivePartBitmapIntf_t {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -50,8 +51,8 @@ struct Job_t {
   base::memory::chk_unique_ptr<graphics::WriterIntf_t> writer;
 };
 
-// One thread's docks and bitmap: hands a frame's data to the docks, clears the bitmap,
-// draws and writes it.
+// One thread's docks and bitmap: hands a frame's data to the docks, clears the bitmap and
+// draws it.
 struct Drawer_t {
   std::unique_ptr<WidgetDock_t> gauges;
   std::unique_ptr<WidgetDock_t> titles;
@@ -59,30 +60,32 @@ struct Drawer_t {
   double width = 0;
   double height = 0;
 
-  void Run(Job_t& job) {
+  void Draw(Job_t& job) {
     const bool drawGauges = gauges && job.showGauges;
     if (drawGauges) {
       gauges->GraphData(job.graphFactory, *job.units);
       gauges->ValueDataMap(job.values);
     }
     if (titles) titles->ValueDataMap(job.values);
-    {
-      std::unique_ptr<graphics::BitmapRenderLockIntf_t> lock = bitmap->RenderLock();
-      if (!lock) throw std::logic_error("The overlay frame's bitmap could not be locked for drawing");
-      graphics::RenderIntf_t& renderer = lock->Renderer();
-      renderer.Clear(base::graphics::Color_t(0, 0, 0, 0));
-      const base::graphics::Rect_t target(0, 0, width, height);
-      if (drawGauges) gauges->Draw(renderer, target);
-      if (titles) titles->Draw(renderer, target);
-    }
-    // A frame that cannot be written is logged by the writer and skipped.
-    job.writer->WritePNG(*bitmap, job.path);
+    std::unique_ptr<graphics::BitmapRenderLockIntf_t> lock = bitmap->RenderLock();
+    if (!lock) throw std::logic_error("The overlay frame's bitmap could not be locked for drawing");
+    graphics::RenderIntf_t& renderer = lock->Renderer();
+    renderer.Clear(base::graphics::Color_t(0, 0, 0, 0));
+    const base::graphics::Rect_t target(0, 0, width, height);
+    if (drawGauges) gauges->Draw(renderer, target);
+    if (titles) titles->Draw(renderer, target);
   }
 };
 
-// Frames handed out in order, drawn on the drawers' threads, and reported back in order
-// on the exporting thread. Without threads of its own it draws each frame as it is handed
-// over, on the exporting thread.
+// Frames handed out in order and drawn (and, where the writer can, encoded) on the drawers'
+// threads; the exporting thread writes and reports them in order. Without threads of its
+// own it draws and writes each frame as it is handed over, on the exporting thread.
+//
+// The cancel flag decides where the sequence ends: seen right after a frame was handed
+// over, that frame is the last; seen anywhere else (while the exporting thread waits for
+// a frame, or after it wrote and reported one), the last frame written is. Frames after the
+// last are dropped unwritten and unreported, also those already drawn. A failure ends the
+// sequence before the failed frame.
 class Pipeline_t {
  public:
   Pipeline_t(std::vector<Drawer_t>& drawers, bool threaded) : mDrawers(drawers) {
@@ -97,6 +100,7 @@ class Pipeline_t {
       mStopping = true;
       mQueue.clear();
     }
+    mDone.notify_all();
     mWork.notify_all();
     for (std::thread& thread : mThreads) thread.join();
   }
@@ -104,63 +108,121 @@ class Pipeline_t {
   Pipeline_t(const Pipeline_t&) = delete;
   Pipeline_t& operator=(const Pipeline_t&) = delete;
 
-  // Draws the frame now, or queues it once fewer frames than twice the threads are on
-  // their way, reporting finished frames meanwhile.
+  // Writes and reports finished frames in order until there is room for one more frame
+  // on its way (twice the threads). False once the sequence has its last frame.
+  bool MakeRoom(const OverlaySequence_t::Progress_t& progress, const std::atomic<bool>& cancel) {
+    if (mThreads.empty()) return !mLast;
+    std::unique_lock<std::mutex> lock(mMutex);
+    WriteFinished(lock, progress, cancel, 2 * mThreads.size() - 1);
+    return !mLast;
+  }
+
+  // Draws and writes the frame now, or queues it.
   void Submit(std::unique_ptr<Job_t> job, const OverlaySequence_t::Progress_t& progress) {
     if (mThreads.empty()) {
-      mDrawers.front().Run(*job);
+      Drawer_t& drawer = mDrawers.front();
+      drawer.Draw(*job);
+      // A frame that cannot be written is logged by the writer and skipped.
+      job->writer->WritePNG(*drawer.bitmap, job->path);
+      mWritten = job->number;
       if (progress) progress(job->progress);
       return;
     }
     std::unique_lock<std::mutex> lock(mMutex);
-    // After a failure nothing new is started; reporting reaches the failure and throws.
-    if (mFailed) ReportFinished(lock, progress, 0);
-    ReportFinished(lock, progress, 2 * mThreads.size() - 1);
-    mPending.emplace(job->number, Result_t{job->progress, false, nullptr});
+    mPending.emplace(job->number, Result_t(job->progress));
     mQueue.push_back(std::move(job));
     lock.unlock();
     mWork.notify_one();
   }
 
-  // Waits for every frame handed out and reports them; rethrows the first failure of a
-  // drawing thread, in frame order.
-  void Finish(const OverlaySequence_t::Progress_t& progress) {
+  // The sequence ends with frame `last` (0: none), or with the last frame written when
+  // that is later.
+  void EndWith(uint64_t last) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    EndAt(std::max(last, mWritten));
+  }
+  void EndWithTheLastWritten() { EndWith(0); }
+
+  // Writes and reports the frames up to the last, and waits for the drawing threads to
+  // let go of every frame; rethrows the first failure, in frame order.
+  void Finish(const OverlaySequence_t::Progress_t& progress, const std::atomic<bool>& cancel) {
     if (mThreads.empty()) return;
     std::unique_lock<std::mutex> lock(mMutex);
-    ReportFinished(lock, progress, 0);
+    WriteFinished(lock, progress, cancel, 0);
   }
 
  private:
   struct Result_t {
+    explicit Result_t(double progress) : progress(progress) {}
     double progress;
-    bool done;
+    // A drawing thread has it; it is dropped there when it is no longer wanted.
+    bool drawing = false;
+    bool done = false;
     std::exception_ptr error;
+    // The drawn frame, waiting to be written; its drawing thread waits with it.
+    std::unique_ptr<Job_t> job;
+    std::unique_ptr<graphics::PreparedPNGIntf_t> png;
   };
 
-  // Reports finished frames in order until at most `limit` remain unreported. After a
-  // failure nothing more is reported: the remaining frames are awaited and the failure
-  // is rethrown.
-  void ReportFinished(std::unique_lock<std::mutex>& lock, const OverlaySequence_t::Progress_t& progress,
-                      size_t limit) {
+  // Ends the sequence with frame `last`: the frames after it that are still queued or
+  // already drawn are dropped; those being drawn are dropped by their threads.
+  void EndAt(uint64_t last) {
+    if (mLast && *mLast <= last) return;
+    mLast = last;
+    std::erase_if(mQueue, [last](const std::unique_ptr<Job_t>& job) { return job->number > last; });
+    std::erase_if(mPending, [last](const auto& entry) { return entry.first > last && !entry.second.drawing; });
+    mDone.notify_all();
+  }
+
+  // Writes and reports finished frames in order until at most `limit` remain on their way
+  // (and none after the last). After a failure the frames after the failed one are
+  // dropped, the drawing threads awaited and the failure rethrown.
+  void WriteFinished(std::unique_lock<std::mutex>& lock, const OverlaySequence_t::Progress_t& progress,
+                     const std::atomic<bool>& cancel, size_t limit) {
     for (;;) {
-      if (!mPending.empty() && mPending.begin()->second.done) {
+      if (!mPending.empty() && mPending.begin()->second.done && mPending.begin()->first <= mLast.value_or(UINT64_MAX)) {
         auto next = mPending.begin();
+        const uint64_t number = next->first;
         if (next->second.error) {
-          mDone.wait(lock, [this] { return mBusy == 0 && mQueue.empty(); });
           std::exception_ptr error = next->second.error;
-          mPending.clear();
+          EndAt(number - 1);
+          mDone.wait(lock, [this] { return mPending.empty(); });
           std::rethrow_exception(error);
         }
-        const double value = next->second.progress;
-        mPending.erase(next);
-        if (progress) {
-          lock.unlock();
-          progress(value);
-          lock.lock();
+        // A cancel that came while this thread waited: the frames drawn ahead go unwritten.
+        if (!mLast && cancel.load()) {
+          EndAt(mWritten);
+          continue;
         }
+        std::unique_ptr<graphics::PreparedPNGIntf_t> png = std::move(next->second.png);
+        const double value = next->second.progress;
+        lock.unlock();
+        try {
+          // A frame that cannot be written is logged by the writer and skipped.
+          png->Write();
+          png.reset();
+          lock.lock();
+          mWritten = number;
+          // The frame is done with: its drawing thread may go on.
+          mPending.erase(number);
+          mDone.notify_all();
+          lock.unlock();
+          if (progress) progress(value);
+        } catch (...) {
+          png.reset();
+          if (!lock.owns_lock()) lock.lock();
+          EndAt(mWritten);
+          mPending.erase(number);
+          mDone.notify_all();
+          mDone.wait(lock, [this] { return mPending.empty(); });
+          throw;
+        }
+        lock.lock();
+        // A cancel while the frame was written or reported makes it the last.
+        if (!mLast && cancel.load()) EndAt(number);
         continue;
       }
-      if (mPending.size() <= limit) return;
+      if (mLast ? mPending.empty() : mPending.size() <= limit) return;
       mDone.wait(lock);
     }
   }
@@ -172,29 +234,38 @@ class Pipeline_t {
       if (mStopping) return;
       std::unique_ptr<Job_t> job = std::move(mQueue.front());
       mQueue.pop_front();
-      ++mBusy;
+      const uint64_t number = job->number;
+      mPending.at(number).drawing = true;
       lock.unlock();
       std::exception_ptr error;
+      std::unique_ptr<graphics::PreparedPNGIntf_t> png;
       try {
-        drawer.Run(*job);
+        drawer.Draw(*job);
+        png = job->writer->PreparePNG(*drawer.bitmap, job->path);
       } catch (...) {
         error = std::current_exception();
       }
-      // The writer and the frame's data go before the frame counts as done.
-      const uint64_t number = job->number;
-      job.reset();
+      if (error) job.reset();
       lock.lock();
-      --mBusy;
-      Result_t& result = mPending[number];
+      if (mLast && number > *mLast) {
+        // Dropped while it was drawn.
+        png.reset();
+        job.reset();
+        mPending.erase(number);
+        mDone.notify_all();
+        continue;
+      }
+      Result_t& result = mPending.at(number);
+      result.drawing = false;
       result.done = true;
       result.error = error;
-      if (error) {
-        // The frames still queued come after the failed one: they are dropped unwritten.
-        mFailed = true;
-        for (const std::unique_ptr<Job_t>& queued : mQueue) mPending[queued->number].done = true;
-        mQueue.clear();
-      }
+      result.job = std::move(job);
+      result.png = std::move(png);
       mDone.notify_all();
+      // The prepared picture may still need the bitmap: it stays unchanged until the frame
+      // is written or dropped.
+      if (!error) mDone.wait(lock, [this, number] { return mStopping || !mPending.contains(number); });
+      if (mStopping) return;
     }
   }
 
@@ -204,11 +275,12 @@ class Pipeline_t {
   std::condition_variable mWork;
   std::condition_variable mDone;
   std::deque<std::unique_ptr<Job_t>> mQueue;
-  // Frames handed out and not yet reported, by number.
+  // Frames handed out and not yet written or dropped, by number.
   std::map<uint64_t, Result_t> mPending;
-  size_t mBusy = 0;
+  // The last frame written, and the last of the sequence once known.
+  uint64_t mWritten = 0;
+  std::optional<uint64_t> mLast;
   bool mStopping = false;
-  bool mFailed = false;
 };
 
 bool HasWidgets(const std::unique_ptr<WidgetDock_t>& dock) { return dock && !dock->Widgets().empty(); }
@@ -275,11 +347,15 @@ void OverlaySequence_t::Export(const graphics::FactoryIntf_t& factory, const std
   };
   Pipeline_t pipeline(drawers, threads > 1);
   std::exception_ptr error;
+  double t = 0;
+  uint64_t number = 1;
   try {
-    double t = 0;
-    uint64_t number = 1;
     do {
-      if (cancel.load()) break;
+      if (!pipeline.MakeRoom(report, cancel)) break;
+      if (cancel.load()) {
+        pipeline.EndWithTheLastWritten();
+        break;
+      }
       ValueDataMap_t values = mDataSource.GetValueDataMapAtTime(t);
       const bool showGauges = mDataSource.ShowGaugesAtTime(t);
       std::shared_ptr<GraphPointsFactoryIntf_t> graphFactory;
@@ -290,14 +366,21 @@ void OverlaySequence_t::Export(const graphics::FactoryIntf_t& factory, const std
                                               std::move(values), showGauges, std::move(graphFactory),
                                               &measurement::Units(), std::move(writer)),
                       report);
+      // Set while this frame was made: it is the last one.
+      if (cancel.load()) {
+        pipeline.EndWith(number);
+        break;
+      }
       ++number;
     } while (duration > t);
   } catch (...) {
     error = std::current_exception();
+    // Nothing after the frames handed out before the failure.
+    pipeline.EndWith(number - 1);
   }
-  // The frames handed out are finished and reported even when a later one failed.
+  // The frames up to the last are written and reported even when a later one failed.
   try {
-    pipeline.Finish(report);
+    pipeline.Finish(report, cancel);
   } catch (...) {
     if (!error) error = std::current_exception();
   }

@@ -67,8 +67,9 @@ class OverlaySequence_t {
 
   // Writes the frames at 0, one frame step, two steps, ... while the duration is greater
   // than the time reached, and blocks until the last one is written. `factory` makes the
-  // bitmaps and the writers. `cancel` is read before every frame and stops the export
-  // there: frames already begun are finished, the files written stay. `progress` gets,
+  // bitmaps and the writers. `cancel` stops the export at the frame during which it was
+  // set, whatever the thread count: that frame is written and reported, no later one is
+  // (frames drawn ahead are dropped), and the files written stay. `progress` gets,
   // after each frame written and in frame order, the time reached divided by the
   // duration. Nothing is written, and progress is never called, when neither dock holds a
   // gauge, the duration is not positive or the frame rate is not a positive number. A

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AK_Error.h"
@@ -291,6 +292,29 @@ TEST_F(ExportTest, CancelKeepsEarlierExport) {
   EXPECT_EQ(second.calls, 1);
   EXPECT_EQ(fs::file_size(movie), before);
   EXPECT_EQ(av_export_movies::FolderNames(fs::path(movie).parent_path()), names);
+}
+
+// A cancel raised while the fifth frame is made ends the run there: no later frame is
+// made or written, and nothing of the run is left in the export folder, also a while after
+// the run has ended.
+TEST_F(ExportTest, NothingIsWrittenAfterACancel) {
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("cut", Spec(320, 240, "10", true))});
+  Outcome_t outcome;
+  auto controller = Controller(project, "Cut", cg::Size_t{320, 240}, kRate30, outcome);
+  std::atomic<int> frames{0};
+  controller->setFrameObserverForTesting([&](double) {
+    if (++frames == 5) std::thread([&] { controller->setUserInitiatedCancel(true); }).join();
+  });
+  controller->writeFiles();
+  ASSERT_TRUE(outcome.Wait());
+  EXPECT_EQ(outcome.error, nullptr);
+  const fs::path folder = fs::path(exports) / "Cut";
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(frames.load(), 5);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(av_export_movies::FolderNames(folder).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
 }
 
 // Failures before anything is written and at injected points end the run once with the

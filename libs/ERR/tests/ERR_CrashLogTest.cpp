@@ -173,6 +173,35 @@ TEST_F(ErrCrashLog, NothingToSendWithoutMarkerOrCrashFile) {
   EXPECT_FALSE(fs::exists(Pending()));
 }
 
+// The marker must name a plain file of the crash folder: a marker that leads to another
+// file of the user's (through "..", a folder part or a link) sends nothing.
+TEST_F(ErrCrashLog, OnlyAPlainCrashFileOfTheCrashFolderIsSent) {
+  const fs::path secret = mHome.Path() / "secret" / (Product() + "_secret.crash");
+  WriteFile(secret, "the user's secret");
+  WriteFile(Reports() / (Product() + "_sub") / (Product() + "_2.crash"), "the user's secret");
+  fs::create_symlink(secret, Reports() / (Product() + "_link.crash"));
+  const std::string names[] = {
+      fs::relative(secret, Reports()).string(),
+      secret.string(),
+      Product() + "_sub/" + Product() + "_2.crash",
+      Product() + "_link.crash",
+      "..",
+      ".",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    WriteFile(Marker(), name);
+    EXPECT_FALSE(Convert());
+    EXPECT_FALSE(fs::exists(Pending()));
+    fs::remove(Pending());
+  }
+  WriteFile(Reports() / (Product() + "_1.crash"), "the crash text");
+  WriteFile(Marker(), Product() + "_1.crash");
+  EXPECT_TRUE(Convert());
+  EXPECT_NE(ReadAll(Pending()).find("the crash text"), std::string::npos);
+  fs::remove_all(Reports() / (Product() + "_sub"));
+}
+
 TEST(ErrCrashText, BytesOutsideAsciiAndXmlBecomeQuestionMarks) {
   EXPECT_EQ(err::CrashTextFromBytes(std::string("a\tb\r\nc\x01\x7F\xC3\xA9", 10)), L"a\tb\r\nc????");
 }

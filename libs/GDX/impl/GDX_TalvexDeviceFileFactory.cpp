@@ -1,5 +1,14 @@
 #include "impl/GDX_TalvexDeviceFileFactory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "BASE_Utf.h"
+#include "FND_RegularFile.h"
+
 #include "GDX_Exception.h"
 #include "GLO_Exception.h"
 #include "XML_Document.h"
@@ -16,6 +25,17 @@ namespace gdx_talvexdevicefilefactory {
 
 const char* const kSource = "libs/GDX/impl/GDX_TalvexDeviceFileFactory";
 
+// The size of the regular file at the path; -1 when there is none or it cannot be opened,
+// which the read then reports in its own words.
+off_t RegularFileSize(const std::wstring& path) {
+  const int fd = fnd::OpenRegularFile(base::string::ToUtf8(path), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat status {};
+  const off_t size = ::fstat(fd, &status) == 0 ? status.st_size : -1;
+  ::close(fd);
+  return size;
+}
+
 }  // namespace gdx_talvexdevicefilefactory
 
 TalvexDeviceFileIntf_t::~TalvexDeviceFileIntf_t() = default;
@@ -24,6 +44,14 @@ TalvexDeviceFileFactoryIntf_t::~TalvexDeviceFileFactoryIntf_t() = default;
 
 glo::AutoPtr<TalvexDeviceFileIntf_t> TalvexDeviceFileFactory_t::GetDeviceFile(const std::wstring& path) const {
   using gdx_talvexdevicefilefactory::kSource;
+  // The file comes from the unit's volume: one larger than any description is refused
+  // before it is parsed.
+  if (const off_t size = gdx_talvexdevicefilefactory::RegularFileSize(path); size > kMaxDescriptionFileBytes) {
+    throw InvalidTalvexDeviceFile_t(kSource, static_cast<uint16_t>(__LINE__),
+                                    L"The device description file holds " + std::to_wstring(size) +
+                                        L" bytes, more than the " + std::to_wstring(kMaxDescriptionFileBytes) +
+                                        L" bytes a description may take");
+  }
   xml::Document_t document;
   try {
     xml::IFileStream_t stream(path, xml::NamespaceMap_t());

@@ -172,6 +172,34 @@ TEST_F(GdxDeviceFile, FilesThatAreNoDescriptionFail) {
   EXPECT_THROW(factory.GetDeviceFile(mFolder.PathOf("missing.xml")), gdx::InvalidTalvexDeviceFile_t);
 }
 
+// A file larger than any description is refused before it is parsed, saying why; a
+// description of exactly the limit is read.
+TEST_F(GdxDeviceFile, AFileLargerThanAnyDescriptionIsRefusedUnparsed) {
+  const size_t limit = gdx::TalvexDeviceFileFactory_t::kMaxDescriptionFileBytes;
+  EXPECT_EQ(limit, 1048576u);
+  const std::string open = "<!-- ", close = " -->\n";
+  std::string xml = gdx_fixtures::FullUnit(2).Xml();
+  ASSERT_LT(xml.size() + open.size() + close.size(), limit);
+  xml += open + std::string(limit - xml.size() - open.size() - close.size(), 'x') + close;
+  ASSERT_EQ(xml.size(), limit);
+  EXPECT_NO_THROW(Open(Write(xml)));
+  const auto refusal = [this] {
+    try {
+      Open(base::string::FromUtf8(PathOf()));
+    } catch (const gdx::InvalidTalvexDeviceFile_t& e) {
+      return e.Message();
+    }
+    return std::wstring(L"read without error");
+  };
+  Write(xml + " ");
+  EXPECT_EQ(refusal(),
+            L"The device description file holds 1048577 bytes, more than the 1048576 bytes a description may take");
+  // 30 MB, which would take the parser long to read, are not parsed at all.
+  std::filesystem::resize_file(PathOf(), 30u << 20);
+  EXPECT_EQ(refusal(),
+            L"The device description file holds 31457280 bytes, more than the 1048576 bytes a description may take");
+}
+
 TEST_F(GdxDeviceFile, AMissingSchemaResourceIsNotConverted) {
   const std::filesystem::path bundle = mFolder.Path() / "bundle";
   std::filesystem::create_directories(bundle);

@@ -276,12 +276,18 @@ bool Gpx101StyleSheetChangesNothing(const std::wstring& path) {
     int fd;
     ~Closer_t() { ::close(fd); }
   } closer{fd};
+  // A small file is read into a block of its size (and one byte to see its end), not into
+  // a whole zeroed block.
+  struct stat status {};
+  const size_t blockSize = ::fstat(fd, &status) == 0 && status.st_size >= 0
+                               ? std::min(kBlock, static_cast<size_t>(status.st_size) + 1)
+                               : kBlock;
   std::string block;
   std::string carry;
   bool first = true;
   bool cutDeclaration = false;
   while (true) {
-    block.resize(kBlock);
+    block.resize(blockSize);
     ssize_t got = 0;
     do {
       got = ::read(fd, block.data(), block.size());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "GRAPHICS_Factory.h"
@@ -273,6 +274,65 @@ TEST_P(HudOverlaySequence, WhereTheClipHidesItsOverlaysOnlyTitlesAreDrawn) {
     source.times.clear();
   }
 }
+
+// The drawing layer's writer, raising the cancel flag while it writes one frame's file.
+class CancellingWriter_t : public graphics::WriterIntf_t {
+ public:
+  CancellingWriter_t(std::atomic<bool>& cancel, std::wstring frame) : mCancel(cancel), mFrame(std::move(frame)) {}
+  bool WritePNG(const graphics::BitmapIntf_t& bitmap, const std::wstring& path) const override {
+    const bool written = graphics::Factory_t().CreateWriter()->WritePNG(bitmap, path);
+    if (path.ends_with(mFrame)) mCancel = true;
+    return written;
+  }
+
+ private:
+  std::atomic<bool>& mCancel;
+  std::wstring mFrame;
+};
+class FactoryWithCancellingWriter_t : public graphics::Factory_t {
+ public:
+  FactoryWithCancellingWriter_t(std::atomic<bool>& cancel, std::wstring frame) : mCancel(cancel), mFrame(std::move(frame)) {}
+  base::memory::chk_unique_ptr<graphics::WriterIntf_t> CreateWriter() const override {
+    return base::memory::chk_unique_ptr<graphics::WriterIntf_t>(std::make_unique<CancellingWriter_t>(mCancel, mFrame));
+  }
+
+ private:
+  std::atomic<bool>& mCancel;
+  std::wstring mFrame;
+};
+
+// A cancel raised while frame 5 is written, or while it is reported, ends the export with
+// frame 5 at any thread count: the frames drawn ahead are neither written nor reported.
+class HudOverlaySequenceCancel : public HudOverlaySequence {};
+
+TEST_P(HudOverlaySequenceCancel, ACancelWhileFrameFiveIsWrittenOrReportedStopsAfterIt) {
+  settings.duration = 2.0;
+  {
+    SCOPED_TRACE("raised by the writer of frame 5");
+    const std::vector<double> progress = Export(FactoryWithCancellingWriter_t(cancel, L"/frame_000005.png"));
+    EXPECT_EQ(WrittenFrames(settings.directory), FrameNames(5));
+    EXPECT_EQ(progress.size(), 5u);
+  }
+  {
+    SCOPED_TRACE("raised by the progress function of frame 5");
+    cancel = false;
+    settings.directory = folder.PathOf("reported");
+    std::vector<double> progress;
+    hud::OverlaySequence_t sequence(settings, source);
+    sequence.DrawingThreads(GetParam());
+    sequence.Export(graphics::Factory_t(), cancel, [&](double value) {
+      progress.push_back(value);
+      if (progress.size() == 5) cancel = true;
+    });
+    EXPECT_EQ(WrittenFrames(settings.directory), FrameNames(5));
+    EXPECT_EQ(progress.size(), 5u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, HudOverlaySequenceCancel, ::testing::Values(1u, 2u, 8u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                           return "On" + std::to_string(info.param) + "Threads";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Threads, HudOverlaySequence, ::testing::Values(1u, 4u),
                          [](const testing::TestParamInfo<unsigned>& info) {

@@ -72,9 +72,9 @@ TEST_F(HudOverlaySequenceThreads, SeveralThreadsWriteTheSameFramesAsOne) {
             hud::test::FileBytes(hud::OverlayFramePath(folder.PathOf("threads1"), 25)));
 }
 
-// A cancel from another thread, as the export sheet's button gives it: the frames begun
-// are finished, every frame written is reported, and the written frames are the first ones
-// without a gap.
+// A cancel from another thread, as the export sheet's button gives it: every frame written
+// is reported, the written frames are the first ones without a gap, and frames drawn ahead
+// are dropped.
 TEST_F(HudOverlaySequenceThreads, ACancelFromAnotherThreadLeavesTheFirstFramesReported) {
   settings.directory = folder.PathOf("cancelled");
   settings.duration = 20.0;
@@ -95,7 +95,7 @@ TEST_F(HudOverlaySequenceThreads, ACancelFromAnotherThreadLeavesTheFirstFramesRe
   exporting.join();
   EXPECT_LT(progress.size(), 500u);
   EXPECT_EQ(WrittenFrames(settings.directory), FrameNames(progress.size()));
-  EXPECT_EQ(source.times.size(), progress.size());
+  EXPECT_GE(source.times.size(), progress.size());
 }
 
 }  // namespace hud_overlaysequence_thread_tests
