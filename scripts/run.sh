@@ -75,8 +75,9 @@ list_programs() {
 app="$build/apps/Clipwright/Clipwright"
 echo "run.sh: installs the Debian packages the build needs that are missing (on a fresh Debian 12"
 echo "        about 110 MB to download and 800 MB on disk: compilers, Qt 6, FFmpeg, ...), then builds"
-echo "        the editor and the other programs in $build with $jobs jobs (-j to change) and starts"
-echo "        the editor. The first build takes some 15 minutes of processor time, 1 GB on disk."
+echo "        the editor, the gauge designer and the other programs in $build with $jobs jobs (-j to"
+echo "        change) and starts the editor. The first build takes some 40 minutes of processor time"
+echo "        (4.5 minutes on 15 cores), 3.4 GB on disk."
 echo
 
 bash scripts/install-deps.sh
