@@ -173,7 +173,16 @@ class Hasher_t:
 def main():
     parser = argparse.ArgumentParser(
         description="Compiles every source file of the build's unity translation units on its own (syntax "
-        "only) and fails when one does not compile.")
+        "only) and fails when one does not compile. Files whose key (compiler, flags, text and headers) is in "
+        "the local cache or in the committed marker passed before and are not compiled again.",
+        epilog="Refreshing the committed marker before landing (the CI configuration, built):\n"
+        "  cmake -C scripts/test-build.cmake -S . -B build/test -G Ninja && cmake --build build/test\n"
+        "  python3 scripts/check-standalone.py --record-marker build/test\n"
+        f"  git add {MARKER}\n"
+        "The marker is written only when every file passed. A stale or hand-edited marker cannot let a\n"
+        "file that fails pass: a changed file, flag or header has a new key, and a line that is not a\n"
+        "key counts for nothing. Without a refresh, CI compiles the files changed since the last one.",
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", help="a built build folder with compile_commands.json (TLX_UNITY=ON)")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1, help="compilers run at once")
     parser.add_argument("--no-cache", action="store_true",
@@ -184,7 +193,7 @@ def main():
                         help=f"the marker to read and write (default: {MARKER} of the tree)")
     parser.add_argument("--record-marker", action="store_true",
                         help="after a check in which every file passed, write the keys of all of them to the "
-                        "marker (refresh it so before landing; see the top of this script)")
+                        "marker (refresh it so before landing: see below)")
     args = parser.parse_args()
     if args.jobs < 1:
         parser.error("--jobs must be at least 1")
