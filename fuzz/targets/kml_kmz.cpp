@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (char const* source = std::getenv("TLX_SOURCE_DIR"); source != nullptr && *source != '\0') {
     fnd::Bundle_t::ResetMainForTesting(std::string(source) + "/resources");
   }
+  // Links are allowed, so that every link reaches the stand-in download.
+  kml::SetNetworkLinkPermission([](const std::wstring&, const std::wstring&) { return true; });
   kml::SetDownloader([](const std::wstring&, const std::wstring&) {
     BASE_THROW(kml::Exception_t, L"No network while fuzzing");
   });

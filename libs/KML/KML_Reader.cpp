@@ -4,6 +4,7 @@
 
 #include <cwctype>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,18 +32,22 @@ namespace kml {
 
 namespace kml_reader {
 
-// The network links followed by one read of a top-level file, on this thread.
+// The network links followed by one read of a top-level file, on this thread, and the
+// caller's answer whether they may be fetched (asked at the first link that needs it).
 struct ReadContext_t {
   unsigned depth = 0;
   std::set<std::wstring> followed;
+  std::wstring documentPath;
+  std::optional<bool> allowed;
 };
 thread_local ReadContext_t* tContext = nullptr;
 
 // Makes the context of a top-level read and drops it again; nested reads share it.
 class ContextScope_t {
  public:
-  ContextScope_t() {
+  explicit ContextScope_t(const std::wstring& documentPath) {
     if (tContext == nullptr) {
+      mOwn.documentPath = documentPath;
       tContext = &mOwn;
       mOwner = true;
     }
@@ -61,6 +66,7 @@ class ContextScope_t {
 std::mutex gSettingsMutex;
 NetworkLinkLimits_t gLimits;
 Downloader_t gDownloader;
+NetworkLinkPermission_t gPermission;
 
 NetworkLinkLimits_t Limits() {
   std::lock_guard<std::mutex> lock(gSettingsMutex);
@@ -78,6 +84,35 @@ void Download(const std::wstring& url, const std::wstring& destination) {
   } else {
     DownloadFile(url, destination);
   }
+}
+
+// True for an absolute http or https address with a host: the only links fetched, whatever
+// fetches them.
+bool IsWebAddress(const std::wstring& href) {
+  std::wstring lower = href.substr(0, 8);
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  size_t rest = 0;
+  if (lower.rfind(L"http://", 0) == 0) {
+    rest = 7;
+  } else if (lower.rfind(L"https://", 0) == 0) {
+    rest = 8;
+  } else {
+    return false;
+  }
+  return rest < href.size() && href.find_first_of(L"/?#", rest) != rest;
+}
+
+// The caller's answer for the links of this read, asked once; without an asker, no.
+bool LinksAllowed(ReadContext_t& context, const std::wstring& href) {
+  if (!context.allowed) {
+    NetworkLinkPermission_t permission;
+    {
+      std::lock_guard<std::mutex> lock(gSettingsMutex);
+      permission = gPermission;
+    }
+    context.allowed = permission && permission(context.documentPath, href);
+  }
+  return *context.allowed;
 }
 
 std::wstring LinkWarning() { return win::ResourceString(L"crl", L"IDS_CRL_NETWORKLINK_LOAD_ERR", __FILE__, __LINE__); }
@@ -113,17 +148,21 @@ void ProcessNetworkLink(const std::wstring& href, const std::wstring& networkLin
     ReadContext_t& context = *tContext;
     if (context.depth >= Limits().maxDepth) BASE_THROW(Exception_t, L"Network links nested too deep");
     if (!context.followed.insert(href).second) BASE_THROW(Exception_t, L"Network link already followed");
+    if (!IsWebAddress(href)) BASE_THROW(Exception_t, L"Only http and https addresses are fetched");
+    // A file read from disk has no host of its own, so each of its links goes elsewhere.
+    if (!LinksAllowed(context, href)) BASE_THROW(Exception_t, L"The caller did not allow fetching links");
 
     // The download lands in a private folder under the link's last path component, made
-    // one plain name.
+    // one plain name, and an archive is unpacked into a second fresh one: both go when the
+    // link has been read, and nothing of the workspace (a stored overlay of the archive's
+    // name) is deleted or written.
     PrivateFolder_t folder;
     const std::wstring name = gdb::PlainFileName(base::file::Path_t(href).BaseExtension());
     const std::wstring downloaded = folder.Path() + name;
     Download(href, downloaded);
 
-    const std::wstring unpackFolder =
-        gdb::KmlFilesPath() + gdb::PlainFileName(base::file::Path_t(downloaded).BaseName()) + L"/";
-    const std::wstring unpacked = UnzipKmz(downloaded, unpackFolder);
+    PrivateFolder_t unpackFolder;
+    const std::wstring unpacked = UnzipKmz(downloaded, unpackFolder.Path());
     const std::wstring linked = unpacked.empty() ? downloaded : unpacked;
 
     // The linked document's images, kept in its folder "files", join the reading
@@ -169,6 +208,11 @@ void SetNetworkLinkLimits(const NetworkLinkLimits_t& limits) {
   kml_reader::gLimits = limits;
 }
 
+void SetNetworkLinkPermission(NetworkLinkPermission_t permission) {
+  std::lock_guard<std::mutex> lock(kml_reader::gSettingsMutex);
+  kml_reader::gPermission = std::move(permission);
+}
+
 void SetDownloader(Downloader_t downloader) {
   std::lock_guard<std::mutex> lock(kml_reader::gSettingsMutex);
   kml_reader::gDownloader = std::move(downloader);
@@ -200,7 +244,7 @@ glo::AutoPtr<DocumentIntf_t> ReadDocument(const std::wstring& path, const std::w
 glo::AutoPtr<DocumentIntf_t> ReadUpgradedDocument(const std::wstring& path, const std::wstring& upgraded,
                                                   const std::wstring& networkLinkFolder) {
   using namespace kml_reader;
-  ContextScope_t scope;
+  ContextScope_t scope(path);
   win::SmartTempFile_t reduced(L"kml", 0);
   glo::TransformXmlFile(upgraded, reduced.Path(), {L"kml", L"KML22Extract.xsl"});
 

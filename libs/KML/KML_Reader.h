@@ -3,13 +3,14 @@
 // validation, and its network links are followed. Also the unpacking of KMZ archives.
 //
 // Network links come from outside (cameras, devices, adventures), so they are followed
-// within bounds: only http and https addresses are fetched, through the program's HTTP
-// transport (TLS verified, redirects bounded); a download that brings no data for 30
-// seconds or grows beyond 256 MiB fails and keeps nothing; within one read a link already
-// followed is not fetched again, and links nested more than 5 deep are not fetched. Each
-// link not taken adds the link warning. Names taken from a link become one plain file
-// name, so what a link brings lands only in the workspace KML folder (unpacked archives)
-// and the reading document's folder "files".
+// within bounds: only http and https addresses are fetched, and only when the caller
+// allows it (SetNetworkLinkPermission), through the program's HTTP transport (TLS
+// verified, redirects bounded); a download that brings no data for 30 seconds or grows
+// beyond 256 MiB fails and keeps nothing; within one read a link already followed is not
+// fetched again, and links nested more than 5 deep are not fetched. Each link not taken
+// adds the link warning. A linked file and its unpacked archive live in private temporary
+// folders that go once the link is read, so what a link brings stays only in the reading
+// document's folder "files".
 #pragma once
 
 #include <functional>
@@ -53,6 +54,12 @@ struct NetworkLinkLimits_t {
 };
 const NetworkLinkLimits_t& NetworkLinkLimits();
 void SetNetworkLinkLimits(const NetworkLinkLimits_t& limits);
+
+// Whether the links of the document being read may be fetched: asked at most once per
+// read of a top-level file, with its path and the first link that needs it; the answer
+// holds for the rest of that read. Without a function set, no link is fetched.
+using NetworkLinkPermission_t = std::function<bool(const std::wstring& documentPath, const std::wstring& url)>;
+void SetNetworkLinkPermission(NetworkLinkPermission_t permission);
 
 // What fetches a link: DownloadFile unless replaced (tests and fuzzing answer links
 // without a network); an empty function restores DownloadFile.

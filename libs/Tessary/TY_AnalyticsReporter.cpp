@@ -172,7 +172,9 @@ void TYAnalyticsReporter::markReady() {
 }
 
 bool TYAnalyticsReporter::willSendAppAnalytics() {
-  return usg::AppUsageReportController()->AllowAppAnalytics() && usg::AppAnalyticsReg().Get();
+  // The user's consent first: asking the maker's permission is a request to the update
+  // service whose only purpose is usage reporting, so it waits until the user allowed that.
+  return usg::AppAnalyticsReg().Get() && usg::AppUsageReportController()->AllowAppAnalytics();
 }
 
 // ---- Start and end of a run --------------------------------------------------------------

@@ -69,7 +69,8 @@ class TYAnalyticsReporter {
   // The last step of a quit: sends the usage report synchronously when analytics are
   // allowed.
   void onAppTerminate();
-  // The maker's permission first, then the user's consent "AllowAppAnalytics".
+  // The user's consent "AllowAppAnalytics" first, then the maker's permission (asked of the
+  // update service only once the user allowed reports).
   bool willSendAppAnalytics();
   // The previous run ended in a crash (told at launch, before the start-up thread looks).
   void setHasCrashed(bool crashed) { mHasCrashed = crashed; }

@@ -31,12 +31,12 @@ int OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mod
   return fd;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes) {
-  return ReadRegularFileAt(AT_FDCWD, path, bytes, maxBytes);
+bool ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes, int flags) {
+  return ReadRegularFileAt(AT_FDCWD, path, bytes, maxBytes, flags);
 }
 
-bool ReadRegularFileAt(int folder, const std::string& name, std::string& bytes, size_t maxBytes) {
-  const int fd = OpenRegularFileAt(folder, name, O_RDONLY);
+bool ReadRegularFileAt(int folder, const std::string& name, std::string& bytes, size_t maxBytes, int flags) {
+  const int fd = OpenRegularFileAt(folder, name, O_RDONLY | flags);
   if (fd < 0) return false;
   std::string read;
   struct stat status {};

@@ -20,14 +20,16 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 
 // Reads the whole regular file at the path into `bytes`. False with errno set when it
 // cannot be opened, is not a regular file, cannot be read or holds more than `maxBytes`
-// (EFBIG); `bytes` is then left as it was.
-bool ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
+// (EFBIG); `bytes` is then left as it was. `flags` are added to O_RDONLY (O_NOFOLLOW: a
+// link at the path is refused with ELOOP).
+bool ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX, int flags = 0);
 
 // The same for a name relative to the folder open as the descriptor `folder` (AT_FDCWD: the
 // working folder), as openat(2) resolves it: a walk of many folders spares the lookup of
 // every folder above.
 int OpenRegularFileAt(int folder, const std::string& name, int flags, mode_t mode = 0666);
-bool ReadRegularFileAt(int folder, const std::string& name, std::string& bytes, size_t maxBytes = SIZE_MAX);
+bool ReadRegularFileAt(int folder, const std::string& name, std::string& bytes, size_t maxBytes = SIZE_MAX,
+                       int flags = 0);
 
 // For a library that opens files only by name: the regular file at a path, held open, and a
 // name under which that very file opens ("/proc/self/fd/<n>"), so a named pipe put at the

@@ -1,5 +1,5 @@
 // Following network links against a loopback server: what is fetched, how often, what is
-// copied where, and the warnings of links not taken.
+// copied where, the caller's leave to fetch, and the warnings of links not taken.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +30,15 @@ class KmlNetworkLink : public KmlTest_t {
           const fs::path file = Fixtures() / "served" / name;
           if (name.empty() || !fs::is_regular_file(file)) return HttpReply_t(404, "missing");
           return HttpReply_t(200, WithBase(ReadBytes(file)));
-        }) {}
+        }) {
+    // The caller allows every read's links to the server; the questions are counted.
+    kml::SetNetworkLinkPermission([this](const std::wstring& document, const std::wstring& url) {
+      mAsked.emplace_back(document, url);
+      return mAllow;
+    });
+  }
   void TearDown() override {
+    kml::SetNetworkLinkPermission(nullptr);
     kml::SetNetworkLinkLimits(kml::NetworkLinkLimits_t());
     KmlTest_t::TearDown();
   }
@@ -74,6 +81,8 @@ class KmlNetworkLink : public KmlTest_t {
   }
 
   std::function<HttpReply_t(const HttpRequest_t&)> mOverride;
+  bool mAllow = true;
+  std::vector<std::pair<std::wstring, std::wstring>> mAsked;
   HttpServer_t mServer;
 };
 
@@ -108,8 +117,69 @@ TEST_F(KmlNetworkLink, FilesOfALinkedArchiveJoinTheFilesFolderWhenItExists) {
   result = Read(file);
   EXPECT_TRUE(result.warnings.empty());
   EXPECT_EQ(FilesBelow(file.parent_path() / "files"), (std::vector<std::string>{"a.png"}));
-  // The archive was unpacked into the workspace KML folder under its base name.
-  EXPECT_TRUE(fs::exists(fs::path(U(gdb::KmlFilesPath())) / "linked" / "files" / "a.png"));
+  // The archive was unpacked aside, not into the workspace KML folder.
+  EXPECT_FALSE(fs::exists(fs::path(U(gdb::KmlFilesPath())) / "linked"));
+}
+
+// A linked archive named like a stored overlay ("Alps.kmz" and the overlay folder "Alps")
+// leaves that overlay's files byte for byte, and nothing lands in the workspace or stays in
+// the temporary folder.
+TEST_F(KmlNetworkLink, ALinkedArchiveLeavesTheStoredOverlayOfItsNameAsItWas) {
+  const fs::path stored = fs::path(U(gdb::KmlFilesPath())) / "Alps";
+  WriteBytes(stored / "Alps.kml", "<kml>the stored overlay</kml>");
+  WriteBytes(stored / "doc.kml", "<kml>kept too</kml>");
+  WriteBytes(stored / "files" / "a.png", "the stored picture");
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const std::string& path : FilesBelow(stored)) files[path] = ReadBytes(stored / path);
+    return files;
+  };
+  const std::map<std::string, std::string> before = contents();
+  const std::string archive = ReadBytes(Fixtures() / "served" / "linked.kmz");
+  mOverride = [&](const HttpRequest_t&) { return HttpReply_t(200, archive); };
+  const fs::path file = LocalFile({Base() + "/Alps.kmz"});
+  fs::create_directories(file.parent_path() / "files");
+  const std::vector<std::string> workspace = FilesBelow(Workspace().Path());
+  const size_t temporaries = std::distance(fs::directory_iterator(U(win::TempPath())), fs::directory_iterator());
+
+  const Result_t result = Read(file);
+  EXPECT_EQ(result.names, (std::vector<std::wstring>{L"Own", L"FromArchive"}));
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ(contents(), before);
+  EXPECT_EQ(FilesBelow(Workspace().Path()), workspace);
+  EXPECT_EQ(FilesBelow(file.parent_path() / "files"), (std::vector<std::string>{"a.png"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(U(win::TempPath())), fs::directory_iterator()), temporaries);
+}
+
+// A local document has no host of its own: its links are fetched only with the caller's
+// leave, asked once per read (with the document and the first link), whatever the answer.
+TEST_F(KmlNetworkLink, LinksAreFetchedOnlyWithTheCallersLeaveAskedOncePerRead) {
+  const std::vector<std::string> hrefs = {Base() + "/linked.kml", Base() + "/cycle_a.kml"};
+  struct Case_t {
+    bool asker;
+    bool allow;
+    std::vector<std::wstring> names;
+    size_t asked;
+  };
+  for (const Case_t& c : {Case_t{true, true, {L"Own", L"Linked", L"A", L"B"}, 1},
+                          Case_t{true, false, {L"Own"}, 1}, Case_t{false, false, {L"Own"}, 0}}) {
+    SCOPED_TRACE(std::to_string(c.asker) + std::to_string(c.allow));
+    if (!c.asker) kml::SetNetworkLinkPermission(nullptr);
+    mAllow = c.allow;
+    mAsked.clear();
+    const size_t requests = mServer.RequestCount();
+    const fs::path file = LocalFile(hrefs);
+    const Result_t result = Read(file);
+    EXPECT_EQ(result.names, c.names);
+    ASSERT_EQ(mAsked.size(), c.asked);
+    if (c.asked == 1) {
+      EXPECT_EQ(mAsked[0].first, W(file));
+      EXPECT_EQ(mAsked[0].second, base::string::FromUtf8(hrefs[0]));
+    }
+    if (c.allow) continue;
+    EXPECT_EQ(mServer.RequestCount(), requests);
+    EXPECT_EQ(result.warnings, (std::vector<std::wstring>{Warning(hrefs[0]), Warning(hrefs[1])}));
+  }
 }
 
 TEST_F(KmlNetworkLink, CyclesAndDeepChainsEnd) {
@@ -142,6 +212,14 @@ TEST_F(KmlNetworkLink, OnlyHttpAndHttpsWithinTheSizeBoundAreTaken) {
   for (const std::string& href : hrefs) expected.push_back(Warning(href));
   EXPECT_EQ(result.warnings, expected);
   EXPECT_EQ(mServer.RequestCount(), 1u);
+  // The reader refuses the other schemes itself, before asking and whatever fetches links.
+  ASSERT_EQ(mAsked.size(), 1u);
+  EXPECT_EQ(mAsked[0].second, base::string::FromUtf8(hrefs[3]));
+  int downloads = 0;
+  kml::SetDownloader([&](const std::wstring&, const std::wstring&) { ++downloads; });
+  Read(LocalFile({hrefs[0], hrefs[1], hrefs[2], "HTTP:relative.kml", "https:///no-host.kml"}));
+  kml::SetDownloader(nullptr);
+  EXPECT_EQ(downloads, 0);
 }
 
 TEST_F(KmlNetworkLink, LinkNamesNeverLeadOutOfTheirFolders) {

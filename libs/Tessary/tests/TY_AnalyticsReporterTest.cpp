@@ -357,6 +357,33 @@ TEST_F(TyAnalyticsReporterSend, NotAllowedSendsNothingAndStillBecomesReadyOnce) 
   EXPECT_EQ(dispatch.Count(), 0u);
 }
 
+// A start without the user's consent asks nobody: neither the update service (for the
+// maker's permission) nor the dispatch endpoint hears from it; the opt-out report still asks
+// for the maker's permission alone and is sent. Must be the first use of the permission in its
+// process: CTest runs it alone (ALONE in the library's CMakeLists.txt); in company it skips.
+TEST(TyAnalyticsReporterConsent, AStartWithoutConsentAsksNoServer) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP();
+  usgtest::PrivateCaches();
+  const std::string partNumber =
+      "A" + base::string::ToUtf8(base::system::AppMetaData().PartNumber()).substr(1);
+  usgtest::UpdateService_t service(usgtest::PermissionAnswer(partNumber, 0));
+  Dispatch_t dispatch;
+  usg::AppAnalyticsReg().Set(false);
+  TYAnalyticsReporter& reporter = TYAnalyticsReporter::sharedInstance();
+  reporter.resetReady();
+  std::thread([&] { reporter.onAppStartup(); }).join();
+  EXPECT_TRUE(fnd::RunLoop_t::Main().RunUntil([&] { return reporter.isReady(); },
+                                              std::chrono::steady_clock::now() + 5s));
+  reporter.onAppTerminate();
+  EXPECT_EQ(service.RequestCount(), 0u);
+  EXPECT_EQ(dispatch.Count(), 0u);
+
+  reporter.sendUsageReportOptoutWithWait(true);
+  EXPECT_EQ(service.RequestCount(), 1u);
+  ASSERT_EQ(dispatch.Count(), 1u);
+  EXPECT_NE(Fields(dispatch.Request(0).body).at(1).second.find("AppAnalytics OptOut"), std::string::npos);
+}
+
 TEST_F(TyAnalyticsReporterSend, TheOptOutMessage) {
   Dispatch_t dispatch;
   usg::AnalyticsCollector().RecordUsageData(L"x");

@@ -39,6 +39,7 @@
 #include "NOTIFICATION_Center.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
+#include "UPD_PackageManifest.h"
 #include "UPD_PackageSignature.h"
 #include "UPD_PcSoftwareUpdate.h"
 #include "UPD_ServerSession.h"
@@ -76,15 +77,6 @@ class ChangeNotes_t : public QTextBrowser {
   QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
-// The bytes of a file, at most `limit` of them.
-std::string ReadSmallFile(const std::string& path, uint64_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<size_t>(limit) + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return bytes;
-}
-
 void MakeFolders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -95,7 +87,14 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-void RemoveFile(const std::wstring& path) { unlink(base::string::ToUtf8(path).c_str()); }
+// The files that travel beside a package, under its name with these endings.
+const char* const kBesideEndings[] = {".sig", ".manifest", ".manifest.sig"};
+
+// The package and the files beside it.
+void RemovePackage(const std::string& package) {
+  unlink(package.c_str());
+  for (const char* ending : kBesideEndings) unlink((package + ending).c_str());
+}
 
 }  // namespace upd_autoupdatecontroller
 
@@ -423,6 +422,11 @@ std::string UPDAutoUpdateController::signingKeyPath() const {
   return base::string::ToUtf8(upd::PackageSigningKeyPath());
 }
 
+std::optional<std::wstring> UPDAutoUpdateController::checkPackage(const std::string& package,
+                                                                  const upd::UpdateFile_t& offered) const {
+  return upd::CheckSignedPackage(package, signingKeyPath(), offered.version, offered.buildType, mRunning.version);
+}
+
 // ---- The download ----
 
 std::wstring UPDAutoUpdateController::DownloadFolder() { return win::ApplicationCachePath(L"SoftwareUpdates"); }
@@ -497,22 +501,24 @@ std::wstring UPDAutoUpdateController::downloadApplicationUpdate(const upd::Updat
   request.SendRequest(never);
   request.ReadFile(destination, *mNetProgress, never);
 
-  // The detached signature lies beside the package, under its address with ".sig".
-  const std::string signaturePath = destination + ".sig";
-  thr::PhasedProgress_t<net::Phase_t> signatureProgress;
-  net::BinaryHttpFile_t signatureRequest(connection, resource + L".sig", mConnectionMs, mTransferMs);
-  signatureRequest.SetMaxBytes(kMaxSignatureBytes);
-  signatureRequest.SendRequest(never);
+  // The package signature, the signed manifest and its signature lie beside the package,
+  // under its address with their endings.
   try {
-    signatureRequest.ReadFile(signaturePath, signatureProgress, never);
+    for (const char* ending : kBesideEndings) {
+      const std::wstring suffix = base::string::FromUtf8(ending);
+      thr::PhasedProgress_t<net::Phase_t> besideProgress;
+      net::BinaryHttpFile_t besideRequest(connection, resource + suffix, mConnectionMs, mTransferMs);
+      besideRequest.SetMaxBytes(suffix == L".manifest" ? upd::kMaxManifestBytes : kMaxSignatureBytes);
+      besideRequest.SendRequest(never);
+      besideRequest.ReadFile(destination + ending, besideProgress, never);
+    }
   } catch (...) {
-    unlink(destination.c_str());
+    RemovePackage(destination);
     throw;
   }
-  if (!upd::VerifyPackageSignature(destination, ReadSmallFile(signaturePath, kMaxSignatureBytes), signingKeyPath())) {
-    unlink(destination.c_str());
-    unlink(signaturePath.c_str());
-    BASE_THROW(glo::Exception_t, L"The downloaded update's signature does not verify; the package was deleted.");
+  if (const std::optional<std::wstring> refused = checkPackage(destination, file)) {
+    RemovePackage(destination);
+    BASE_THROW(glo::Exception_t, *refused + L" The package was deleted.");
   }
   return base::string::FromUtf8(destination);
 }
@@ -610,8 +616,7 @@ void UPDAutoUpdateController::installPackageAndQuit(const std::wstring& path) {
   ak::RecycleFiles(leftovers, [this, path](const std::optional<std::wstring>& failure) {
     if (failure) {
       win::Log(L"Update: earlier packages could not be moved to the trash: " + *failure);
-      RemoveFile(path);
-      RemoveFile(path + L".sig");
+      RemovePackage(base::string::ToUtf8(path));
       cancel();
       return;
     }
@@ -626,16 +631,19 @@ void UPDAutoUpdateController::installPackageChecked(const std::wstring& path) {
   // Only a package directly inside the download folder is handed over or deleted.
   const std::wstring name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : std::wstring();
   const bool inFolder = !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos;
-  const bool verified = inFolder && lstat(bytes.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                        IsInstallable(path) &&
-                        upd::VerifyPackageSignature(bytes, ReadSmallFile(bytes + ".sig", kMaxSignatureBytes),
-                                                    signingKeyPath());
-  if (!verified || !win::OpenFile(path, std::wstring(), true)) {
-    win::Log(L"Update: the package was not handed over: " + path);
-    if (inFolder) {
-      RemoveFile(path);
-      RemoveFile(path + L".sig");
-    }
+  // Checked again as it is handed over: the package has waited in the folder, and only
+  // the offer it was downloaded for (its version and build type) may install it.
+  std::optional<std::wstring> refused;
+  if (!inFolder || lstat(bytes.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !IsInstallable(path)) {
+    refused = L"The package is no installable file of the download folder.";
+  } else if (mApplicationUpdate == nullptr || mApplicationUpdate->Updates().files.empty()) {
+    refused = L"No offer names the package.";
+  } else {
+    refused = checkPackage(bytes, mApplicationUpdate->Updates().files.front());
+  }
+  if (refused || !win::OpenFile(path, std::wstring(), true)) {
+    win::Log(L"Update: the package was not handed over: " + path + (refused ? L": " + *refused : std::wstring()));
+    if (inFolder) RemovePackage(bytes);
     cancel();
     return;
   }

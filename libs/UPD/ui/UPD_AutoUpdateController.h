@@ -9,7 +9,9 @@
 // a progress sheet, the offer sheet and alerts. The check and the download run on threads
 // of their own; everything that touches windows or notifications runs on the main thread.
 // The program never runs what it downloaded: a package whose signature verifies against
-// the maker's shipped public key goes to the desktop's handler for its type.
+// the maker's shipped public key, and whose signed manifest names it and a version newer
+// than the running one and equal to the offer's (UPD_PackageManifest.h), goes to the
+// desktop's handler for its type.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +109,9 @@ class UPDAutoUpdateController {
   virtual std::string signingKeyPath() const;
 
  private:
+  // Empty when the downloaded package at the path may install the offered file; otherwise
+  // why not.
+  std::optional<std::wstring> checkPackage(const std::string& package, const upd::UpdateFile_t& offered) const;
   void buildWindows();
   bool attended() const { return mMode != 1 || !mAutoUpdate; }
   void post(const char* name);

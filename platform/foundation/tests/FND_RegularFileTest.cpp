@@ -71,4 +71,20 @@ TEST_F(RegularFile, RegularFilesAreReadWholeWithinTheLimit) {
   EXPECT_EQ(bytes, "x");
 }
 
+// A link to a regular file is followed unless O_NOFOLLOW is asked for.
+TEST_F(RegularFile, ALinkIsRefusedWithNoFollow) {
+  folder.MakeTextFile("file", "content");
+  ASSERT_EQ(::symlink(Path("file").c_str(), Path("link").c_str()), 0);
+  std::string bytes;
+  EXPECT_TRUE(fnd::ReadRegularFile(Path("link"), bytes));
+  EXPECT_EQ(bytes, "content");
+  bytes = "kept";
+  errno = 0;
+  EXPECT_FALSE(fnd::ReadRegularFile(Path("link"), bytes, SIZE_MAX, O_NOFOLLOW));
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(bytes, "kept");
+  EXPECT_EQ(fnd::OpenRegularFile(Path("link"), O_RDONLY | O_NOFOLLOW), -1);
+  EXPECT_EQ(errno, ELOOP);
+}
+
 }  // namespace fnd_regular_file_test

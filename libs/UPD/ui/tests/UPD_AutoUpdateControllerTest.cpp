@@ -3,9 +3,6 @@
 // and handed over.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -32,6 +29,7 @@
 #include "TLX_QtWait.h"
 #include "TLX_TestFolder.h"
 #include "UPD_AutoUpdateController.h"
+#include "UPD_TestMaker.h"
 #include "UPD_TestSupport.h"
 #include "WIN_Desktop.h"
 #include "WIN_RegValue.h"
@@ -46,33 +44,6 @@ using tlx::test::HttpRequest_t;
 using tlx::test::HttpServer_t;
 
 std::wstring Text(const wchar_t* key) { return win::ResourceString(L"upd", key); }
-
-// A key pair of the test's own; the signature of bytes made with its private half.
-class Signer_t {
- public:
-  Signer_t() : mKey(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")) {}
-  ~Signer_t() { EVP_PKEY_free(mKey); }
-  std::string Sign(const std::string& bytes) const {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    size_t length = 0;
-    EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, mKey);
-    EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    std::string signature(length, '\0');
-    EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
-                   reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    EVP_MD_CTX_free(context);
-    signature.resize(length);
-    return signature;
-  }
-  void WritePublicKey(const std::string& path) const {
-    FILE* file = fopen(path.c_str(), "wb");
-    PEM_write_PUBKEY(file, mKey);
-    fclose(file);
-  }
-
- private:
-  EVP_PKEY* mKey;
-};
 
 // Notes what the desktop was asked to open.
 struct RecordingDesktop_t : win::DesktopIntf_t {
@@ -116,8 +87,7 @@ class UpdController : public ::testing::Test {
     win::reg_detail::Stored_t<std::wstring>::Write(win::SettingsKey(), L"UpdateWebServer", L"127.0.0.1");
     win::reg_detail::Stored_t<unsigned int>::Write(win::SettingsKey(), L"UpdateServerPort",
                                                    static_cast<unsigned int>(mServer->Port()));
-    mKeyPath = mFolder.Path().string() + "/UpdateSigningKey.pem";
-    mSigner.WritePublicKey(mKeyPath);
+    mKeyPath = mSigner.PublicKey();
     win::SetDesktop(&mDesktop);
     fs::remove_all(base::string::ToUtf8(UPDAutoUpdateController::DownloadFolder()));
     mParent.resize(500, 400);
@@ -162,12 +132,21 @@ class UpdController : public ::testing::Test {
       return reply;
     }
     if (request.target == "/updates/App_3.0.deb.sig" && !mSignature.empty()) return HttpReply_t(200, mSignature);
+    if (request.target == "/updates/App_3.0.deb.manifest" && !mManifest.empty()) return HttpReply_t(200, mManifest);
+    if (request.target == "/updates/App_3.0.deb.manifest.sig") return HttpReply_t(200, mManifestSignature);
     return HttpReply_t(404, "missing");
   }
-  void SetPackage(const std::string& bytes) {
+  // The package, signed, with the maker's signed manifest for the version.
+  void SetPackage(const std::string& bytes, const std::string& version = "3.0.0.0",
+                  const std::string& buildType = "Release") {
+    const std::string manifest = updtest::Maker_t::Manifest("App_3.0.deb", bytes, version, buildType);
+    const std::string signature = mSigner.Sign(bytes);
+    const std::string manifestSignature = mSigner.Sign(manifest);
     std::lock_guard<std::mutex> lock(mLock);
     mPackage = bytes;
-    mSignature = mSigner.Sign(bytes);
+    mSignature = signature;
+    mManifest = manifest;
+    mManifestSignature = manifestSignature;
   }
   std::string Location(const std::string& path = "/updates/App_3.0.deb?x=1") const {
     return "http://127.0.0.1:" + std::to_string(mServer->Port()) + path;
@@ -206,7 +185,7 @@ class UpdController : public ::testing::Test {
 
   tlx::test::TempFolder_t mFolder{"updui."};
   std::string mKeyPath;
-  Signer_t mSigner;
+  updtest::Maker_t mSigner;
   RecordingDesktop_t mDesktop;
   QWidget mParent;
   std::unique_ptr<HttpServer_t> mServer;
@@ -215,6 +194,8 @@ class UpdController : public ::testing::Test {
   std::string mAnswer;
   std::string mPackage;
   std::string mSignature;
+  std::string mManifest;
+  std::string mManifestSignature;
   int mPackageStatus = 200;
   bool mNoLength = false;
 };
@@ -376,7 +357,25 @@ TEST_F(UpdController, EveryFailedDownloadSaysSoAndLeavesNoPackage) {
       {"changed byte", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mPackage[10] ^= 1; }, ""},
       {"no signature", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mSignature.clear(); }, ""},
       {"foreign signature",
-       [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mSignature = Signer_t().Sign(t.mPackage); }, ""},
+       [](UpdController& t) {
+         const std::string foreign = updtest::Maker_t().Sign(t.mPackage);
+         std::lock_guard<std::mutex> l(t.mLock);
+         t.mSignature = foreign;
+       },
+       ""},
+      // An older signed package offered as 3.0.0.0 to the running 2.5.0.0, a newer one
+      // signed for another version or build type, and a manifest the maker did not sign.
+      {"older signed version", [](UpdController& t) { t.SetPackage(std::string(3000, 'p'), "2.0.0.0"); }, ""},
+      {"other signed version", [](UpdController& t) { t.SetPackage(std::string(3000, 'p'), "2.6.0.0"); }, ""},
+      {"other build type", [](UpdController& t) { t.SetPackage(std::string(3000, 'p'), "3.0.0.0", "Beta"); }, ""},
+      {"foreign manifest signature",
+       [](UpdController& t) {
+         const std::string foreign = updtest::Maker_t().Sign(t.mManifest);
+         std::lock_guard<std::mutex> l(t.mLock);
+         t.mManifestSignature = foreign;
+       },
+       ""},
+      {"no manifest", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mManifest.clear(); }, ""},
       {"longer than offered",
        [](UpdController& t) { t.SetPackage(std::string(3 * 1024 + 1025, 'p')); }, ""},
       {"status 500", [](UpdController& t) { std::lock_guard<std::mutex> l(t.mLock); t.mPackageStatus = 500; }, ""},
