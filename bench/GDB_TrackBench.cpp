@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GDB_Track.h"
+#include "GDB_TrackAlgorithms.h"
 
 namespace {
 
@@ -301,10 +302,15 @@ void BM_VectorEraseScattered10000(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorEraseScattered10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The first Ascent() after an insertion: every batch of 1,000 points after the place
-// holds other points now and is computed again.
+// The first Ascent() and Descent() after one point was inserted at, or erased from, a
+// random place (second argument 0: inserted, 1: erased; the edit itself, with its
+// recomputation of the storage segment and the summary, is outside the timed part). Every
+// batch of 1,000 points after the place holds other points now and is computed again,
+// from the leg lengths and altitudes that the storage segments keep; the batches before
+// it are reused.
 void BM_AscentAfterAnEdit(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
+  const bool erase = state.range(1) == 1;
   gdb::Track_t track = SharedTrack(points);
   benchmark::DoNotOptimize(track.Ascent());
   const std::vector<std::size_t> places = Places(static_cast<std::size_t>(points), 256, 14);
@@ -312,11 +318,68 @@ void BM_AscentAfterAnEdit(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::size_t place = places[next++ % places.size()];
+    // An extra point, then (erasing) it is settled and erased again; inserting, it is
+    // erased and settled after the timed part. The track keeps its size.
     track.insert(track.begin() + place, MakePoint(static_cast<int>(place)));
+    if (erase) {
+      benchmark::DoNotOptimize(track.Ascent());
+      track.erase(track.begin() + place);
+    }
     state.ResumeTiming();
     benchmark::DoNotOptimize(track.Ascent());
+    benchmark::DoNotOptimize(track.Descent());
+    state.PauseTiming();
+    if (!erase) {
+      track.erase(track.begin() + place);
+      benchmark::DoNotOptimize(track.Ascent());
+    }
+    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_AscentAfterAnEdit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AscentAfterAnEdit)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The reference: the ascent and descent of the whole track computed again, every batch
+// (AscentDescentImpl over all points, as after an edit at the first point).
+void BM_AscentFullRecomputation(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  gdb::Track_t const& track = SharedTrack(points);
+  benchmark::DoNotOptimize(track.Ascent());
+  for (auto _ : state) {
+    double ascent = 0.0;
+    double descent = 0.0;
+    benchmark::DoNotOptimize(gdb::AscentDescentImpl(track, track.begin(), track.end(), ascent, descent));
+    benchmark::DoNotOptimize(ascent);
+    benchmark::DoNotOptimize(descent);
+  }
+}
+BENCHMARK(BM_AscentFullRecomputation)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The first Ascent() of a track built by push_back: the storage segments measure their leg
+// lengths and take their altitudes first (what every batch cost before they kept them).
+// profile_MB is the heap that the storage segments keep for it.
+void BM_AscentOfAFreshTrack(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  double profileMB = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    gdb::Track_t track = MakeTrack(points);
+    track.RecalcStats();
+    track.RecalcMetaData();
+    const std::size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(track.Ascent());
+    state.PauseTiming();
+    profileMB = static_cast<double>(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+    state.ResumeTiming();
+  }
+  state.counters["profile_MB"] = profileMB;
+}
+BENCHMARK(BM_AscentOfAFreshTrack)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the editor (Clipwright) and the other programs that show
-# their work, optimised, and starts the editor on the user's display.
+# Sets up a fresh machine, builds the editor (Clipwright), the gauge designer (Dialwright) and
+# the other programs that show their work, optimised, and starts the editor on the user's
+# display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +10,11 @@ usage() {
 usage: scripts/run.sh [-j JOBS] [-- FILE...]
 
 Installs the Debian packages the build needs (scripts/install-deps.sh; as root or through
-sudo), builds the editor and the other programs in build/release (optimised, no
-sanitizers) and starts the editor in a window on the user's display, with its data in the
-user's XDG folders. Movie FILEs after "--" open on the editor's import page. Without a
-display it lists the programs and how to run each instead.
+sudo), builds the editor, the gauge designer and the other programs in build/release
+(optimised, no sanitizers) and starts the editor in a window on the user's display, with its
+data in the user's XDG folders. Movie FILEs after "--" open on the editor's import page. It
+lists the programs it built and how to run each (the designer among them); without a
+display it says how to start the editor under xvfb-run instead of starting it.
 
   -j, --jobs JOBS   compile JOBS files at once (default: the number of cores)
   -h, --help        print this and stop
@@ -40,11 +42,13 @@ esac
 build=build/release
 # The programs a person can run today: target, path in the build folder, how to run it.
 programs=(
+  "Dialwright|apps/Dialwright/Dialwright|[FILE]|the gauge designer: edits one gauge (FILE.cwg) or template (FILE.cwt) with demonstration values and saves the files the editor loads"
   "oly_gauge_sheet|libs/OLY/oly_gauge_sheet|OUTPUT.png|draws every built-in gauge with the values of a demonstration ride on a 1920 x 1080 frame (and the templates' thumbnails beside it)"
   "render-selftest|libs/graphics/render-selftest|OUTPUT.png|draws one of each drawing primitive, the drawing layer's self-test picture"
   "appkit_screenshot|platform/appkit/appkit_screenshot|OUTPUT.png|shows a message box on the X server and saves a screenshot"
   "gdb_symbol_picker_screenshot|libs/GDB/gdb_symbol_picker_screenshot|OUTPUT.png|shows the waypoint symbol picker and saves a screenshot"
   "gui_screenshot|libs/GUI/gui_screenshot|FAMILY OUTPUT.png|shows one family of custom-drawn controls (popup, scrubber, dark-controls, table-rows, custom-controls) and saves a screenshot"
+  "gfi_ui_screenshot|libs/GFI/gfi_ui_screenshot|VIEW OUTPUT.png|shows the collection outline (VIEW outline) or the smart-list rules window (VIEW rules) over a data store of its own and saves a screenshot"
 )
 
 list_programs() {
@@ -62,6 +66,7 @@ list_programs() {
     echo "      $what"
     case $target in
       *_screenshot) echo "      on a desktop as it stands, or without one: xvfb-run -a -s \"-screen 0 800x600x24\" $build/$path $operands" ;;
+      Dialwright) echo "      on a desktop as it stands, or without one: xvfb-run -a -s \"-screen 0 1600x1000x24\" $build/$path" ;;
     esac
   done
   [ $shown -eq 1 ]

@@ -16,6 +16,7 @@
 #include "BASE_File.h"
 #include "BASE_FileManager.h"
 #include "BASE_TaskPool.h"
+#include "BASE_FileNameText.h"
 #include "BASE_Utf.h"
 #include "CW_Device.h"
 #include "FND_AtomicFile.h"
@@ -46,6 +47,8 @@ std::wstring Text(const wchar_t* key) { return win::ResourceString(L"Clipwright"
 
 std::string Utf8(const std::wstring& text) { return base::file::platform::SystemPath(text); }
 std::wstring Wide(const std::string& text) { return base::string::FromUtf8(text); }
+// A path found on a volume, its bytes kept whether they are UTF-8 or not.
+std::wstring WidePath(const std::string& path) { return base::string::FromUtf8Lossless(path); }
 
 bool Exists(const std::string& path) {
   base::file::platform::ItemInfo_t info;
@@ -241,7 +244,7 @@ std::vector<std::wstring> ClipImportRun::movieUrlsAtUrls(const std::vector<std::
       if (!base::file::platform::ListFolder(path, names, nullptr)) continue;
       std::vector<std::wstring> contents;
       for (const std::string& name : names) {
-        if (!name.empty() && name[0] != '.') contents.push_back(app::JoinPath(url, cw_clip_import_run::Wide(name)));
+        if (!name.empty() && name[0] != '.') contents.push_back(app::JoinPath(url, cw_clip_import_run::WidePath(name)));
       }
       const std::vector<std::wstring> found = movieUrlsAtUrls(contents);
       movies.insert(movies.end(), found.begin(), found.end());
@@ -418,10 +421,11 @@ void ClipImportRun::CopyLoop(std::vector<std::wstring> urls, bool alwaysCopy) {
       const std::shared_ptr<Device> camera = device();
       if (onCamera && camera) {
         if (auto log = camera->gpxFileForMovieFile(cw_clip_import_run::Utf8(url), &mCancelRequested)) {
-          gps = cw_clip_import_run::Wide(*log);
+          gps = cw_clip_import_run::WidePath(*log);
         }
       }
-      const std::wstring name = app::LastPathComponent(url);
+      // The clip's name, and the name of its copy in the library, as the user reads it.
+      const std::wstring name = base::string::Readable(app::LastPathComponent(url));
       std::wstring target = url;
       if (copy) {
         const std::optional<std::wstring> placed = PlaceInLibrary(url, name);
@@ -690,7 +694,8 @@ void ClipImportRun::importFITWithDevice() {
           const std::string dest = folder + "/" + name;
           if (run::Exists(dest)) continue;
           const std::string temporary = run::MakeTemporary(folder, run::kTemporaryFitPrefix);
-          bool copied = !temporary.empty() && app::CopyFile(run::Wide(file), run::Wide(temporary), progress, mQuitRequested);
+          bool copied =
+              !temporary.empty() && app::CopyFile(run::WidePath(file), run::Wide(temporary), progress, mQuitRequested);
           copied = copied && run::RenameNoReplace(temporary, dest);
           if (!temporary.empty() && !copied) ::unlink(temporary.c_str());
           if (!copied) {

@@ -1,15 +1,21 @@
 #include "CW_Device.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <unicode/uchar.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cwctype>
 #include <exception>
 #include <filesystem>
 #include <variant>
 
 #include "AK_Alert.h"
+#include "BASE_FileNameText.h"
 #include "BASE_Utf.h"
+#include "FND_RegularFile.h"
 #include "FND_RunLoop.h"
 #include "GDB_Database.h"
 #include "GDB_Name.h"
@@ -300,7 +306,15 @@ void Device::receiveDatabaseIfNeeded(const thr::CancelRequested_t* cancelTest) {
     if (cancel()) return false;
     if (isFolder || !cw_device::HasExtension(entry, gpx)) return true;
     auto database = std::make_unique<gdb::Database_t>(settings.DatabaseName(), settings.DatabaseWaypointNameLength());
-    const std::wstring path = base::string::FromUtf8(entry);
+    // The name keeps its bytes, UTF-8 or not: it is what the reader opens and the key.
+    const std::wstring path = base::string::FromUtf8Lossless(entry);
+    const int fd = fnd::OpenRegularFile(entry, O_RDONLY);
+    if (fd < 0) {
+      win::Log(L"WARNING: Camera GPS log cannot be read: " + base::string::Readable(path) + L" (" +
+               base::string::FromUtf8(std::strerror(errno)) + L")");
+    } else {
+      ::close(fd);
+    }
     kav::ReadGpxTracks(path, *database, cancel);
     if (cancel()) return false;
     mDatabases[path] = std::move(database);
@@ -310,7 +324,7 @@ void Device::receiveDatabaseIfNeeded(const thr::CancelRequested_t* cancelTest) {
 
 void Device::RebuildCandidates() {
   mCandidates.clear();
-  const std::wstring root = base::string::FromUtf8(mDevicePath);
+  const std::wstring root = base::string::FromUtf8Lossless(mDevicePath);
   for (const auto& [gpxFile, database] : mDatabases) {
     for (gdb::trk_iterator it = database->trk_begin(); it != database->trk_end(); ++it) {
       const gdb::Track_t& track = it->second;
@@ -335,7 +349,7 @@ std::optional<std::string> Device::gpxFileForMovieFile(const std::string& movieP
   std::lock_guard<std::recursive_mutex> lock(mLock);
   receiveDatabaseIfNeeded(&cancel);
   if (!mMovieFilesPath) return std::nullopt;
-  const std::wstring movie = cw_device::Folded(base::string::FromUtf8(moviePath));
+  const std::wstring movie = cw_device::Folded(base::string::FromUtf8Lossless(moviePath));
   const Candidate_t* best = nullptr;
   glo::Optional_t<glo::Time_t> bestStart;
   for (const Candidate_t& candidate : mCandidates) {

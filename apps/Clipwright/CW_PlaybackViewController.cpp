@@ -425,6 +425,7 @@ void PlaybackViewController::movieTrackDidChange() {
   }
   statsTracksChanged();
   applyOverlayVisibilityRule();
+  if (mMovieTrackObserver) mMovieTrackObserver();
 }
 
 void PlaybackViewController::statsTracksChanged() {

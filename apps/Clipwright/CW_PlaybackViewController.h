@@ -116,6 +116,9 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   void refreshMovieAndSetTime(av::Time_t time) override;
   void movieDidUpdate() override;
   void movieTrackDidChange() override;
+  // Called at the end of every movieTrackDidChange (a log linked or removed), so that the
+  // panels that depend on the track show the change at once.
+  void setMovieTrackObserver(std::function<void()> observer) { mMovieTrackObserver = std::move(observer); }
   void statsTracksChanged() override;
   void refreshTelemetryOverlayData();
 
@@ -208,6 +211,7 @@ class PlaybackViewController : public cw::EditPlaybackIntf_t, private av::Player
   cw::PlaybackPageIntf_t* mPlaybackPage = nullptr;
   AlertPresenter_t mAlertPresenter;
   SoundPlayer_t mSoundPlayer;
+  std::function<void()> mMovieTrackObserver;
   std::shared_ptr<av::Player_t> mPlayer;
   av::PlayerSource_t mMovie;
   std::shared_ptr<MovieInfo> mMovieInfo;

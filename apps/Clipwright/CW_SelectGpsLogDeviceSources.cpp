@@ -10,6 +10,7 @@
 #include "FND_RunLoop.h"
 #include "GDB_Track.h"
 #include "GDX_Device.h"
+#include "GDX_DeviceFiles.h"
 #include "GDX_Finder.h"
 #include "GDX_Gps.h"
 #include "GDX_RemovableMedia.h"
@@ -115,6 +116,16 @@ gdx::SmartDevices_t SelectGpsLogViewController::devices() {
 }
 
 glo::SmartPtr_t<gdx::Finders_t> SelectGpsLogViewController::deviceFinders() const { return mShared->Finders(); }
+
+glo::SmartPtr_t<gdx::Finders_t> SelectGpsLogViewController::programDeviceFinders(const std::set<std::wstring>& readable) {
+  glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+  finders->Append(gdx::TalvexMassStorageFinder_t(readable));
+  finders->Append(gdx::RemovableMediaFinder_t(true, readable));
+  finders->Append(gdx::UsbFinder_t());
+  finders->Append(gdx::ProxyTalvexMassStorageFinder_t(gdx::ProxyDevicePath()));
+  finders->Append(gdx::MtpDeviceFinder_t(false));
+  return finders;
+}
 
 void SelectGpsLogViewController::InstallDeviceSources(const gdx::SmartDevices_t& devices, bool recomputeBestFit) {
   std::vector<std::shared_ptr<Source>> deviceSources;

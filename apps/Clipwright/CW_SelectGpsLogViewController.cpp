@@ -126,7 +126,11 @@ gdx::SmartDevices_t SelectGpsLogViewController::Shared_t::FindLocked() const {
 }
 
 SelectGpsLogViewController::SelectGpsLogViewController(AppDelegateTermination& appDelegate)
-    : SelectGpsLogViewController(appDelegate, Settings_t()) {}
+    : SelectGpsLogViewController(appDelegate, [] {
+        Settings_t settings;
+        settings.makeFinders = &SelectGpsLogViewController::programDeviceFinders;
+        return settings;
+      }()) {}
 
 SelectGpsLogViewController::SelectGpsLogViewController(AppDelegateTermination& appDelegate, Settings_t settings)
     : mAppDelegate(appDelegate), mSettings(std::move(settings)), mShared(std::make_shared<Shared_t>()) {

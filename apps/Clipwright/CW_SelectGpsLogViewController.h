@@ -137,8 +137,8 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate, public
   struct Settings_t {
     // The queue of reads and device searches; none: the process-wide pool of tasks.
     BackgroundQueue_t backgroundQueue;
-    // The device finders in the order they are asked; none: no finder (the device library
-    // is not part of the program yet).
+    // The device finders in the order they are asked; none: no finder. The program's
+    // panel asks programDeviceFinders.
     std::function<glo::SmartPtr_t<gdx::Finders_t>(const std::set<std::wstring>& readable)> makeFinders;
     // The mounted removable volumes the last search found outside the readable paths;
     // none: no volume.
@@ -274,6 +274,10 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate, public
   // Called on the background queue.
   gdx::SmartDevices_t devices();
   glo::SmartPtr_t<gdx::Finders_t> deviceFinders() const;
+  // The program's finders, in the order they are asked: mass-storage units and removable
+  // volumes below the readable paths (all when the set is empty), link-protocol units on
+  // USB, the proxy mirrors of mass-storage units, MTP units (known ones kept).
+  static glo::SmartPtr_t<gdx::Finders_t> programDeviceFinders(const std::set<std::wstring>& readable);
   // Starts reading one device's logs into the source.
   void readDevice(const glo::SmartPtr_t<gdx::Device_t>& device, const std::shared_ptr<Source>& source);
   // A volume was mounted or unmounted: a scan one moment later while the panel shows.

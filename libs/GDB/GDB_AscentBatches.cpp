@@ -62,12 +62,10 @@ bool AscentBatches_t::AscentDescent(Track_t const& track, double& ascent, double
       b.Count = take;
       b.Segments.clear();
       for (std::size_t i = h; i <= last; ++i) b.Segments.emplace_back(held[i].Segment->Version(), held[i].OverlapLed);
-      const Track_t::const_iterator first(&track, held[h].Segment,
-                                          std::next(held[h].Segment->begin(), static_cast<std::ptrdiff_t>(offset)));
-      Track_t::const_iterator end;
+      StoredPoint_t first{held[h].Segment, offset};
       b.Ascent = 0.0;
       b.Descent = 0.0;
-      b.Ok = BatchAscentDescent(first, take, smooth, b.Ascent, b.Descent, end);
+      b.Ok = BatchAscentDescent(track, first, take, smooth, b.Ascent, b.Descent);
     }
     if (b.Ok) {
       ascent += b.Ascent;

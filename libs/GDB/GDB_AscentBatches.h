@@ -6,8 +6,10 @@
 // time, so it is kept with the versions of the storage segments that hold its points
 // (TrackSegment_t::Version) and reused while they are the same. An edit of single points
 // recomputes only the one or two batches that hold them; an insertion or erasure moves
-// the boundaries of the batches after it, which are computed again. The totals add the
-// batches in order, exactly as the computation from scratch does.
+// the boundaries of the batches after it, which are computed again, from the leg lengths
+// and altitudes that the storage segments keep (TrackSegment_t::Profile) rather than from
+// the points. The totals add the batches in order, exactly as the computation from
+// scratch does.
 #pragma once
 
 #include <cstddef>

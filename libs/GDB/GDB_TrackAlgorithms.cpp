@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -619,20 +620,20 @@ bool AscentDescentImpl(Track_t const& track, CIt first, CIt last, double& ascent
   const bool smooth = track.ContainsAnyTimeInfo();
   bool any = false;
   std::size_t n = Track_t::distance(first, last);
-  CIt batchStart = first;
+  if (n <= 1) return false;
+  StoredPoint_t batchStart{first.Segment(),
+                           static_cast<std::size_t>(std::distance(first.Segment()->begin(), first.Point()))};
   while (n > 1) {
     const std::size_t take = AscentBatchSize(n);
     double a = 0.0;
     double d = 0.0;
-    CIt batchLast;
-    if (BatchAscentDescent(batchStart, take, smooth, a, d, batchLast)) {
+    // The next batch starts at this batch's last point.
+    if (BatchAscentDescent(track, batchStart, take, smooth, a, d)) {
       ascent += a;
       descent += d;
       any = true;
     }
     if (take == n) break;
-    // The next batch starts at this batch's last point.
-    batchStart = batchLast;
     n -= take - 1;
   }
   return any;
@@ -643,21 +644,51 @@ std::size_t AscentBatchSize(std::size_t remaining) {
   return remaining <= gcAscentLastBatch ? remaining : gcAscentBatch;
 }
 
-bool BatchAscentDescent(CIt start, std::size_t count, bool smooth, double& ascent, double& descent, CIt& last) {
+bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t count, bool smooth, double& ascent,
+                        double& descent) {
+  // Reads the profiles that the storage segments keep (leg lengths, altitudes), and the
+  // points only at the joins of storage segments: the batches after an insertion or
+  // erasure hold other points than before and are walked again.
+  Segments_t const& segments = track.Segments();
   std::vector<double> distances;
   std::vector<glo::Optional_t<double>> altitudes;
   std::vector<std::pair<double, double>> profile;
   distances.reserve(count);
   altitudes.reserve(count);
   double cumulative = 0.0;
-  CIt p = start;
-  CIt previous = p;
-  for (std::size_t i = 0; i < count; ++i, previous = p, ++p) {
-    if (i > 0) cumulative += geo::Distance(previous->Position, p->Position);
+  SegCIt segment = start.Segment;
+  std::size_t index = start.Index;
+  TrackSegment_t::Profile_t const* kept = &segment->Profile();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      if (index + 1 < segment->size()) {
+        cumulative += kept->Legs[index];
+        ++index;
+      } else {
+        // On to the next visible point, in the next storage segment that has one (as the
+        // track's iterators go). The leg into it is that storage segment's first leg when
+        // its overlap copy stands where the point before it stands; otherwise it is
+        // measured.
+        const SegCIt from = segment;
+        do {
+          ++segment;
+          if (segment == segments.end()) BASE_THROW(base::except::OutOfRange_t, L"An ascent batch past the last point.");
+          index = Track_t::IsOverlapLed(segments, segment) ? 1 : 0;
+        } while (index >= segment->size());
+        kept = &segment->Profile();
+        geo::Position_t const& before = from->points().back().Position;
+        if (index > 0 && segment->points().front().Position == before) {
+          cumulative += kept->Legs[index - 1];
+        } else {
+          cumulative += geo::Distance(before, std::next(segment->begin(), static_cast<std::ptrdiff_t>(index))->Position);
+        }
+      }
+    }
     distances.push_back(cumulative);
-    altitudes.push_back(p->Altitude);
+    altitudes.emplace_back();
+    if (kept->AltitudeKnown[index] != 0) altitudes.back().Value(kept->Altitudes[index]);
   }
-  last = previous;
+  start = StoredPoint_t{segment, index};
   gdb_trackalgorithms::FillAltitudes(distances, altitudes, profile);
   return geo::AscentDescent(profile, ascent, descent, smooth);
 }

@@ -115,11 +115,17 @@ bool AscentDescentImpl(Track_t const& track, Track_t::const_iterator first, Trac
                        double& ascent, double& descent);
 // The number of points of the next batch when `remaining` points are left (at least 2).
 std::size_t AscentBatchSize(std::size_t remaining);
-// One batch: the ascent and descent of the `count` points from `start` on (at least 2),
-// their missing altitudes filled; false, outputs untouched, when the profile gives
-// nothing. `last` becomes the batch's last point, where the next batch starts.
-bool BatchAscentDescent(Track_t::const_iterator start, std::size_t count, bool smooth, double& ascent,
-                        double& descent, Track_t::const_iterator& last);
+// A stored point of a track: its storage segment and its index among the segment's points.
+struct StoredPoint_t {
+  Track_t::Segments_t::const_iterator Segment;
+  std::size_t Index = 0;
+};
+// One batch: the ascent and descent of the `count` visible points from the one at `start`
+// on (at least 2, and no more than there are), their missing altitudes filled; false,
+// outputs untouched, when the profile gives nothing. `start` becomes the batch's last
+// point, where the next batch starts. Reads the storage segments' profiles, not the points.
+bool BatchAscentDescent(Track_t const& track, StoredPoint_t& start, std::size_t count, bool smooth,
+                        double& ascent, double& descent);
 
 // ---- Proximity ----
 

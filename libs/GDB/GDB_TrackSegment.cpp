@@ -315,13 +315,20 @@ void TrackSegment_t::Changed() {
 
 void TrackSegment_t::push_back(Trackpoint_t const& point) {
   stats();  // brought up to date before it is extended
+  const bool profileKept = mProfileVersion != 0 && mProfileVersion == mVersion;
   if (mPoints.empty()) {
     mStats.add_back(Stats_t(point, point));
   } else {
-    mStats.add_back(Stats_t(mPoints.back(), point));
+    const Stats_t leg(mPoints.back(), point);
+    mStats.add_back(leg);
+    if (profileKept) mProfile.Legs.push_back(leg.Distance);
   }
   mPoints.push_back(point);
   Changed();
+  if (profileKept) {
+    AddProfileAltitude(point);
+    mProfileVersion = mVersion;
+  }
 }
 
 void TrackSegment_t::push_front(Trackpoint_t const& point) {
@@ -368,9 +375,54 @@ void TrackSegment_t::pop_front() {
 }
 
 void TrackSegment_t::RecalcStats() {
-  mStats = CalcStats(mPoints.begin(), mPoints.end());
-  mStatsStale = false;
   Changed();
+  mStats = CalcAllStats();
+  mStatsStale = false;
+}
+
+TrackSegment_t::Stats_t TrackSegment_t::CalcAllStats() const {
+  StartProfile();
+  Stats_t result;
+  for (const_iterator p = mPoints.begin(); p != mPoints.end(); ++p) {
+    AddProfileAltitude(*p);
+    const const_iterator next = std::next(p);
+    if (next == mPoints.end()) {
+      result.add_back(Stats_t(*p, *p));
+    } else {
+      const Stats_t leg(*p, *next);
+      mProfile.Legs.push_back(leg.Distance);
+      result.add_back(leg);
+    }
+  }
+  return result;
+}
+
+void TrackSegment_t::StartProfile() const {
+  mProfile.Legs.clear();
+  mProfile.Altitudes.clear();
+  mProfile.AltitudeKnown.clear();
+  if (!mPoints.empty()) mProfile.Legs.reserve(mPoints.size() - 1);
+  mProfile.Altitudes.reserve(mPoints.size());
+  mProfile.AltitudeKnown.reserve(mPoints.size());
+  mProfileVersion = mVersion;
+}
+
+void TrackSegment_t::AddProfileAltitude(Trackpoint_t const& point) const {
+  const bool known = point.Altitude.IsKnown();
+  mProfile.Altitudes.push_back(known ? point.Altitude.Value() : 0.0);
+  mProfile.AltitudeKnown.push_back(known ? 1 : 0);
+}
+
+TrackSegment_t::Profile_t const& TrackSegment_t::Profile() const {
+  if (mProfileVersion == 0 || mProfileVersion != mVersion) {
+    StartProfile();
+    for (const_iterator p = mPoints.begin(); p != mPoints.end(); ++p) {
+      AddProfileAltitude(*p);
+      const const_iterator next = std::next(p);
+      if (next != mPoints.end()) mProfile.Legs.push_back(geo::Distance(p->Position, next->Position));
+    }
+  }
+  return mProfile;
 }
 
 uint16_t TrackSegment_t::ValueKinds(Trackpoint_t const& point) {

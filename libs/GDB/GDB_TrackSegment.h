@@ -14,11 +14,16 @@
 // shares), so that results computed from the points can be kept elsewhere and
 // recognised as still valid. Points changed in place through the iterators must be
 // followed by RecalcStats, which renews the statistics and the version.
+//
+// Beside the statistics the segment keeps the profile of its points (leg lengths and
+// altitudes) for the ascent and descent, which walk the track's profile again whenever
+// their batch boundaries move; it is kept with the version it belongs to.
 #pragma once
 
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <vector>
 
 #include "GDB_Trackpoint.h"
 #include "GEO_Box.h"
@@ -136,11 +141,22 @@ class TrackSegment_t {
   // is thinned; the statistics are read far less often).
   Stats_t const& stats() const {
     if (mStatsStale) {
-      mStats = CalcStats(mPoints.begin(), mPoints.end());
+      mStats = CalcAllStats();
       mStatsStale = false;
     }
     return mStats;
   }
+  // What the ascent and descent read of the stored points: the lengths in metres of the
+  // legs between consecutive points (geo::Distance, as the statistics of each leg measure
+  // it; the leg ending at point i is Legs[i - 1]) and each point's altitude (Altitudes[i],
+  // meaningful where AltitudeKnown[i] is 1). Computed on the first call after a change,
+  // unless a recomputation of the statistics or push_back left it current.
+  struct Profile_t {
+    std::vector<double> Legs;
+    std::vector<double> Altitudes;
+    std::vector<uint8_t> AltitudeKnown;
+  };
+  Profile_t const& Profile() const;
   const_iterator begin() const { return mPoints.begin(); }
   const_iterator end() const { return mPoints.end(); }
   iterator begin() { return mPoints.begin(); }
@@ -195,6 +211,13 @@ class TrackSegment_t {
  private:
   // A new version after a change of the points.
   void Changed();
+  // CalcStats of the whole list; keeps the profile (with the leg lengths it measured) for
+  // the current version.
+  Stats_t CalcAllStats() const;
+  // Starts the profile of the current version afresh, room for the points reserved.
+  void StartProfile() const;
+  // Appends a point's altitude to the profile.
+  void AddProfileAltitude(Trackpoint_t const& point) const;
 
   Points_t mPoints;
   mutable Stats_t mStats;
@@ -203,6 +226,9 @@ class TrackSegment_t {
   mutable bool mKindsValid = false;
   mutable uint16_t mKindsAll = 0;
   mutable uint16_t mKindsAfterFirst = 0;
+  // The profile and the version it belongs to (0: none).
+  mutable Profile_t mProfile;
+  mutable uint64_t mProfileVersion = 0;
 };
 
 // The speed of the leg from a to b over the absolute time between them (great-circle

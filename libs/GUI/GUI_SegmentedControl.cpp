@@ -1,9 +1,11 @@
 #include "GUI_SegmentedControl.h"
 
+#include <QColor>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -131,7 +133,7 @@ void GUISegmentedControl::setEnabled(bool enabled) {
   if (view()) view()->setEnabled(enabled);
 }
 
-void GUISegmentedControl::drawSegments(QPainter& painter) {
+void GUISegmentedControl::drawSegments(QPainter& painter, bool onDarkField) {
   using gui_segmented_control::ToQColor;
   const ak::Size_t size{static_cast<double>(view()->width()), static_cast<double>(view()->height())};
   for (size_t i = 0; i < mSegments.size(); ++i) {
@@ -147,17 +149,23 @@ void GUISegmentedControl::drawSegments(QPainter& painter) {
       fill.setColorAt(1, ToQColor(bottom));
       painter.fillRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), fill);
     } else if (segment.selected) {
-      painter.fillRect(QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height),
-                       QColor(255, 255, 255, 40));
+      const QColor selectedFill =
+          onDarkField ? QColor(255, 255, 255, 40) : view()->palette().color(QPalette::Active, QPalette::Button).darker(130);
+      painter.fillRect(QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height), selectedFill);
     }
-    const bool dark = !mCell || mCell->interiorBackgroundStyleIsDark(i);
-    painter.setPen(dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+    if (!mCell && !onDarkField) {
+      const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+      painter.setPen(view()->palette().color(group, QPalette::ButtonText));
+    } else {
+      const bool dark = !mCell || mCell->interiorBackgroundStyleIsDark(i);
+      painter.setPen(dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+    }
     painter.drawText(QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height), Qt::AlignCenter,
                      ak::ToQString(segment.label));
   }
 }
 
-void GUISegmentedControl::drawRect(QPainter& painter) { drawSegments(painter); }
+void GUISegmentedControl::drawRect(QPainter& painter) { drawSegments(painter, false); }
 
 std::vector<double> GUIDarkSegmentedControl::dividerPositions() const {
   std::vector<double> positions;
@@ -175,7 +183,7 @@ void GUIDarkSegmentedControl::drawRect(QPainter& painter) {
   QPainterPath outline;
   outline.addRoundedRect(QRectF(0.5, 0.5, view()->width() - 1, view()->height() - 1), 4, 4);
   painter.fillPath(outline, ToQColor(kFill));
-  drawSegments(painter);
+  drawSegments(painter, true);
   painter.strokePath(outline, QPen(ToQColor(kOutline), 1));
   painter.setPen(QPen(ToQColor(kOutline), 1));
   for (double x : dividerPositions()) painter.drawLine(QPointF(x, 0), QPointF(x, view()->height()));

@@ -81,7 +81,10 @@ class GUISegmentedControl {
  protected:
   // Paints the whole control in the view's top-down space.
   virtual void drawRect(QPainter& painter);
-  void drawSegments(QPainter& painter);
+  // The segments with their labels; without a cell, on the dark field of a dark control
+  // (light labels) or, for the plain control, in the view's own colours (the platform look,
+  // legible on the bar it stands on).
+  void drawSegments(QPainter& painter, bool onDarkField);
 
  private:
   friend class GUISegmentedWidget;

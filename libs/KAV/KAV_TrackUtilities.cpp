@@ -62,6 +62,14 @@ bool ActivityNear(gdb::Track_t const& activity, gdb::Trackpoint_t const& point) 
   return found != activity.end() && Near(found->Position, point.Position);
 }
 
+// Whether the track has a start and an end time (its statistics brought up to date first):
+// a track without them cannot lie within an activity, which is then not read at all.
+bool HasStartAndEndTime(gdb::Track_t const& track) {
+  if (track.empty()) return false;
+  track.RecalcStats();
+  return track.StartTime().IsKnown() && track.EndTime().IsKnown();
+}
+
 }  // namespace kav_trackutilities
 
 std::unique_ptr<gdb::Track_t> ReadGpxTrack(std::wstring const& path, thr::CancelRequested_t const& cancel) {
@@ -140,7 +148,7 @@ glo::Optional_t<FitFileMetadata_t> FitFileMetadata(std::wstring const& path) {
 bool FitFileContainsTrack(std::wstring const& path, gdb::Track_t const& track) {
   namespace here = kav_trackutilities;
   try {
-    if (track.empty()) return false;
+    if (!here::HasStartAndEndTime(track)) return false;
     const std::unique_ptr<gdb::Track_t> activity = here::TimedFitTrack(path);
     if (!activity) return false;
     return ActivityContainsTrack(*activity, track, path);
@@ -163,11 +171,9 @@ std::unique_ptr<gdb::Track_t> ReadFitActivityTrack(std::wstring const& path) {
 bool ActivityContainsTrack(gdb::Track_t const& activity, gdb::Track_t const& track, std::wstring const& path) {
   namespace here = kav_trackutilities;
   try {
-    if (track.empty()) return false;
-    track.RecalcStats();
+    if (!here::HasStartAndEndTime(track)) return false;
     const glo::Optional_t<glo::Time_t> trackStart = track.StartTime();
     const glo::Optional_t<glo::Time_t> trackEnd = track.EndTime();
-    if (!trackStart.IsKnown() || !trackEnd.IsKnown()) return false;
     if (!activity.StartTime().IsKnown() || !activity.EndTime().IsKnown()) return false;
     if (trackStart.Value() < activity.StartTime().Value()) return false;
     if (activity.EndTime().Value() < trackEnd.Value()) return false;

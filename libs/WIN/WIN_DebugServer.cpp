@@ -8,6 +8,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_System.h"
+#include "BASE_FileNameText.h"
 #include "BASE_Utf.h"
 #include "GLO_Time.h"
 #include "WIN_Lock.h"
@@ -212,7 +213,8 @@ bool DefaultDebugToOn() {
 
 void InstallDebugServer() { InstallSinks(); }
 
-void Log(const std::wstring& text) { Log(base::string::ToUtf8(text)); }
+// A name read from the file system is written as it reads, so the log stays UTF-8.
+void Log(const std::wstring& text) { Log(base::string::ToUtf8(base::string::Readable(text))); }
 
 void Log(const std::string& text) {
   const std::string line = "Log: " + text + "\n";

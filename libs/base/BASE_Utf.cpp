@@ -2,14 +2,24 @@
 
 #include <cstdint>
 
+#include "BASE_FileNameText.h"
+
 namespace base::string {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A byte b of a file name that is no UTF-8 stands in wide text as kByteStandIn + b.
+constexpr char32_t kByteStandIn = 0xDC00;
+
+bool IsByteStandIn(char32_t c) { return c >= kByteStandIn + 0x80 && c <= kByteStandIn + 0xFF; }
 
 bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 void AppendUtf8(std::string& out, char32_t c) {
+  if (IsByteStandIn(c)) {
+    out.push_back(static_cast<char>(c - kByteStandIn));
+    return;
+  }
   if (!IsScalar(c)) c = kReplacement;
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -57,6 +67,26 @@ size_t DecodeOne(std::string_view text, size_t i, char32_t& out) {
   return len;
 }
 
+// UTF-8 to wide text; each byte that starts no well-formed sequence becomes
+// `badByte(byte)`.
+template <class BadByte>
+std::wstring DecodeWith(std::string_view text, BadByte badByte) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    const size_t n = DecodeOne(text, i, c);
+    if (n == 0) {
+      out.push_back(static_cast<wchar_t>(badByte(static_cast<uint8_t>(text[i]))));
+      ++i;
+    } else {
+      out.push_back(static_cast<wchar_t>(c));
+      i += n;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ToUtf8(std::wstring_view text) {
@@ -67,18 +97,18 @@ std::string ToUtf8(std::wstring_view text) {
 }
 
 std::wstring FromUtf8(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t c;
-    const size_t n = DecodeOne(text, i, c);
-    if (n == 0) {
-      out.push_back(static_cast<wchar_t>(kReplacement));
-      ++i;
-    } else {
-      out.push_back(static_cast<wchar_t>(c));
-      i += n;
-    }
+  return DecodeWith(text, [](uint8_t) { return kReplacement; });
+}
+
+std::wstring FromUtf8Lossless(std::string_view text) {
+  // A malformed sequence always starts with a byte of 0x80 or above.
+  return DecodeWith(text, [](uint8_t byte) { return kByteStandIn + byte; });
+}
+
+std::wstring Readable(std::wstring_view text) {
+  std::wstring out(text);
+  for (wchar_t& c : out) {
+    if (IsByteStandIn(static_cast<char32_t>(static_cast<uint32_t>(c)))) c = static_cast<wchar_t>(kReplacement);
   }
   return out;
 }

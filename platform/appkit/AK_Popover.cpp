@@ -3,8 +3,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AK_Autoresizing.h"
@@ -85,12 +87,36 @@ void Popover_t::showRelativeToRect(const Rect_t& rect, QWidget* view, RectEdge_t
   const QSize size = mImpl->window->size();
   const int centerX = target.x() + target.width() / 2;
   const int centerY = target.y() + target.height() / 2;
-  QPoint at;
-  switch (edge) {
-    case RectEdge_t::MaxY: at = QPoint(centerX - size.width() / 2, target.top() - size.height()); break;
-    case RectEdge_t::MinY: at = QPoint(centerX - size.width() / 2, target.bottom() + 1); break;
-    case RectEdge_t::MinX: at = QPoint(target.left() - size.width(), centerY - size.height() / 2); break;
-    case RectEdge_t::MaxX: at = QPoint(target.right() + 1, centerY - size.height() / 2); break;
+  const auto placeAt = [&](RectEdge_t side) {
+    switch (side) {
+      case RectEdge_t::MaxY: return QPoint(centerX - size.width() / 2, target.top() - size.height());
+      case RectEdge_t::MinY: return QPoint(centerX - size.width() / 2, target.bottom() + 1);
+      case RectEdge_t::MinX: return QPoint(target.left() - size.width(), centerY - size.height() / 2);
+      case RectEdge_t::MaxX: break;
+    }
+    return QPoint(target.right() + 1, centerY - size.height() / 2);
+  };
+  // The popover stays on the screen it points into: where the preferred edge has no room
+  // (a control at the top of a maximised window asking for the edge above it), it opens on
+  // the opposite edge; what still sticks out is moved in.
+  const QScreen* screen = view->screen();
+  const QRect bounds = screen ? screen->availableGeometry() : QRect();
+  QPoint at = placeAt(edge);
+  if (bounds.isValid() && !bounds.contains(QRect(at, size))) {
+    // Room is judged across the edge only (above or below, left or right of the target).
+    const bool vertical = edge == RectEdge_t::MaxY || edge == RectEdge_t::MinY;
+    const auto fits = [&](const QPoint& p) {
+      return vertical ? p.y() >= bounds.top() && p.y() + size.height() <= bounds.bottom() + 1
+                      : p.x() >= bounds.left() && p.x() + size.width() <= bounds.right() + 1;
+    };
+    const RectEdge_t opposite = edge == RectEdge_t::MaxY   ? RectEdge_t::MinY
+                                : edge == RectEdge_t::MinY ? RectEdge_t::MaxY
+                                : edge == RectEdge_t::MinX ? RectEdge_t::MaxX
+                                                           : RectEdge_t::MinX;
+    const QPoint other = placeAt(opposite);
+    if (!fits(at) && fits(other)) at = other;
+    at.setX(std::clamp(at.x(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - size.height())));
   }
   mImpl->window->move(at);
   mImpl->window->show();

@@ -1,11 +1,65 @@
 #include "AK_Window.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "AK_Qt.h"
+#include "FND_PropertyList.h"
+#include "FND_UserDefaults.h"
+
+namespace ak_window {
+
+// Saves the watched window's frame into its user default at every change of place, size or
+// state, and when it is hidden (the last frame before a quit).
+class FrameAutosave_t : public QObject {
+ public:
+  FrameAutosave_t(QWidget* window, std::string key) : QObject(window), mWindow(window), mKey(std::move(key)) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == mWindow) {
+      switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::Hide:
+          // A window that was never shown has no frame of the user's to keep.
+          if (mWindow->isVisible() || event->type() == QEvent::Hide) save();
+          break;
+        default:
+          break;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void save() {
+    const QByteArray frame = mWindow->saveGeometry().toBase64();
+    if (frame == mSaved) return;
+    mSaved = frame;
+    fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(frame.toStdString()), mKey);
+  }
+
+  QWidget* mWindow;
+  std::string mKey;
+  QByteArray mSaved;
+};
+
+}  // namespace ak_window
 
 namespace ak {
 
@@ -55,5 +109,35 @@ bool Window_t::isKeyWindow() const {
 }
 
 QWidget* WidgetOf(const Window_t* window) { return window ? window->widget() : nullptr; }
+
+void CenterOverWindow(QWidget* window, const QWidget* over) {
+  if (!window || !over) return;
+  // The size the window will be shown at: its layout may still grow it.
+  window->ensurePolished();
+  if (QLayout* layout = window->layout()) layout->activate();
+  const QRect outer = over->frameGeometry();
+  const QSize size = window->frameGeometry().size();
+  QRect placed(QPoint(outer.center().x() - size.width() / 2, outer.center().y() - size.height() / 2), size);
+  const auto keepInside = [&placed](const QRect& bounds) {
+    placed.moveLeft(std::clamp(placed.left(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() + 1 - placed.height())));
+  };
+  keepInside(outer);
+  if (const QScreen* screen = over->screen()) keepInside(screen->availableGeometry());
+  window->move(placed.topLeft());
+}
+
+std::string FrameAutosaveKey(const std::string& name) { return "NSWindow Frame " + name; }
+
+bool SetFrameAutosaveName(QWidget* window, const std::string& name) {
+  if (!window || name.empty()) return false;
+  const std::string key = FrameAutosaveKey(name);
+  bool restored = false;
+  if (const std::optional<std::string> kept = fnd::UserDefaults_t::Standard().StringForKey(key); kept && !kept->empty()) {
+    restored = window->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*kept)));
+  }
+  new ak_window::FrameAutosave_t(window, key);
+  return restored;
+}
 
 }  // namespace ak

@@ -39,4 +39,16 @@ class Window_t {
   std::unique_ptr<Impl_t> mImpl;
 };
 
+// Centres the window over the other window (a dialog over the main window), kept inside
+// the other window where it fits and always on the other window's screen.
+void CenterOverWindow(QWidget* window, const QWidget* over);
+
+// The window's frame autosave: restores the place, size and maximised state kept under the
+// user default "NSWindow Frame <name>" (when there is one; a place no screen shows any more
+// is moved onto a screen), then keeps them there whenever the window moves, is resized,
+// maximised or hidden. Answers whether a kept frame was restored.
+bool SetFrameAutosaveName(QWidget* window, const std::string& name);
+// The user default that holds the frame kept under the name.
+std::string FrameAutosaveKey(const std::string& name);
+
 }  // namespace ak

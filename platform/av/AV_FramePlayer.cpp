@@ -142,10 +142,16 @@ class FramePlayer_t : public Player_t, public std::enable_shared_from_this<Frame
           afp::CompositionOfAsset(*framed->mSource.asset, framed->mComposition, video);
           if (!framed->mVideoComposition) framed->mVideoComposition = video;
         }
-        if (!framed->mComposition || !framed->mVideoComposition) {
-          throw std::runtime_error("the item has no picture to show");
+        // An empty composition (a new project without clips) is an item of no length that
+        // is ready to play and shows no picture, as a player shows an empty movie; only a
+        // composition with content needs a renderer.
+        const bool empty = framed->mComposition && Compare(framed->mComposition->duration(), gcTimeZero) <= 0;
+        if (!empty) {
+          if (!framed->mComposition || !framed->mVideoComposition) {
+            throw std::runtime_error("the item has no picture to show");
+          }
+          renderer = std::make_shared<CompositionRenderer_t>(*framed->mComposition, *framed->mVideoComposition);
         }
-        renderer = std::make_shared<CompositionRenderer_t>(*framed->mComposition, *framed->mVideoComposition);
         framed->mStatus = PlayerItemStatus_t::readyToPlay;
       } catch (const base::except::Exception_t& e) {
         framed->mStatus = PlayerItemStatus_t::failed;

@@ -22,13 +22,21 @@ struct SpawnOptions_t {
   bool mergeErrors = false;            // standard error goes where standard output goes
 };
 
+namespace detail {
+// The argument vector of posix_spawn for the command (pointing into it), ended by null.
+inline std::vector<char*> Argv(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+}  // namespace detail
+
 // The program is looked up on PATH. The exit status, or -1 when it did not run or was
 // ended by a signal.
 inline int Spawn(const std::vector<std::string>& command, const SpawnOptions_t& options = {}) {
   if (command.empty()) return -1;
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = detail::Argv(command);
 
   int inPipe[2] = {-1, -1};
   int outPipe[2] = {-1, -1};
@@ -89,6 +97,27 @@ inline int Spawn(const std::vector<std::string>& command, const SpawnOptions_t& 
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts the program (looked up on PATH) and leaves it running: standard input from
+// /dev/null, standard output discarded, standard error appended to the file `errors` (else
+// discarded). Its process id, or -1 when it did not start; the caller waits for it.
+inline pid_t SpawnInBackground(const std::vector<std::string>& command, const std::string& errors = std::string()) {
+  if (command.empty()) return -1;
+  std::vector<char*> argv = detail::Argv(command);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (errors.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 // The program's standard output (empty when it did not run).

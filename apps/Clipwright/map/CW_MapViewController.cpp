@@ -72,13 +72,7 @@ geo::Semicircle_t Semicircles(double degrees) {
 double Degrees(geo::Semicircle_t semicircles) { return static_cast<double>(semicircles) / kSemicirclesPerDegree; }
 
 // The settings that hold each provider's key for the program's own pages.
-const char* KeySetting(int provider) {
-  switch (provider) {
-    case PreferencesViewController::cMapGoogle: return "GoogleMapsKey";
-    case PreferencesViewController::cMapBaidu: return "BaiduMapsKey";
-    default: return "BingMapsKey";
-  }
-}
+const char* KeySetting(int provider) { return PreferencesViewController::mapKeySetting(provider); }
 
 const char* ProviderFolder(int provider) {
   switch (provider) {

@@ -21,12 +21,15 @@
 #include "CW_SignInSheets.h"
 #include "CW_WelcomePage.h"
 #include "CW_YoukuUploadViewController.h"
+#include "BASE_FileNameText.h"
 #include "BASE_System.h"
+#include "BASE_Utf.h"
 #include "GCS_LoginManagerMenuController.h"
 #include "GLO_CrashHandler.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
 #include "MPL_Library.h"
+#include "AK_Window.h"
 #include "NOTIFICATION_Center.h"
 #include "USG_AnalyticsCollector.h"
 
@@ -51,11 +54,23 @@ int main(int argc, char** argv) {
   }
 
   ak::Application_t application(argc, argv);
+  // The arguments left after the toolkit took its own, each path with its bytes kept (a
+  // name that is no UTF-8 still names its file).
   std::vector<std::wstring> files;
-  for (const QString& argument : QApplication::arguments().mid(1)) files.push_back(argument.toStdWString());
+  for (int i = 1; i < argc; ++i) files.push_back(base::string::FromUtf8Lossless(argv[i]));
 
+  // One editor per data folder: a later start hands its files to the running editor, and
+  // ends unopened when that editor holds the data folder but cannot be reached.
   cw::SingleInstance instance(cw::SingleInstance::DefaultServerName());
-  if (instance.handOverToRunningInstance(files)) return 0;
+  switch (instance.begin(files, base::string::ToUtf8(base::system::AppDataPath()))) {
+    case cw::SingleInstance::Start_t::kHandedOver:
+      return 0;
+    case cw::SingleInstance::Start_t::kRefused:
+      std::fprintf(stderr, "Clipwright: another editor works on this user's data folder and cannot be reached.\n");
+      return 1;
+    case cw::SingleInstance::Start_t::kFirst:
+      break;
+  }
 
   // The upload pages' sign-ins, shown as sheets over the main window.
   cw::InstallSignInSheets();
@@ -94,6 +109,8 @@ int main(int argc, char** argv) {
       window->activateWindow();
     }
   });
+  // The window comes back where and as large as the user left it.
+  ak::SetFrameAutosaveName(delegate.mainWindowController()->window(), "MainWindow");
   delegate.mainWindowController()->window()->show();
   QTimer::singleShot(0, [&delegate, files] {
     delegate.applicationDidFinishLaunching();

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BASE_FileNameText.h"
 #include "CW_ClipImportRunSupport.h"
 #include "CW_Device.h"
 #include "FND_PropertyList.h"
@@ -169,6 +170,32 @@ TEST_F(ImportFixture, ANameTakenByAnotherRecordingGivesAUniqueNameAndTheSameReco
   EXPECT_EQ(app::LastPathComponent(notes.records[0]->moviePath()), L"CLIP0000 (2).MP4");
   EXPECT_EQ(Narrow(notes.records[1]->moviePath()), (libraryFolder / "CLIP0001.MP4").string());
   EXPECT_EQ(usage.rows.back().second, L"2|0");
+}
+
+// Camera movies named in Latin-1 (two names that read alike) are copied from their own bytes;
+// their copies and records carry the names as the user reads them, each copy under a name of
+// its own.
+TEST_F(ImportFixture, MoviesNamedInLatin1AreImportedUnderReadableNames) {
+  const std::vector<std::string> made = Camera(2);
+  std::vector<std::string> movies;
+  for (const char* name : {"Fahrt-\xfc.MP4", "Fahrt-\xfd.MP4"}) {
+    movies.push_back((fs::path(made[movies.size()]).parent_path() / name).string());
+    fs::rename(made[movies.size() - 1], movies.back());
+  }
+  std::vector<std::wstring> urls;
+  for (const std::string& movie : movies) urls.push_back(base::string::FromUtf8Lossless(movie));
+  run->importMovieUrls(urls, false);
+  ASSERT_TRUE(WaitForEnd());
+  ASSERT_EQ(notes.records.size(), 2u);
+  EXPECT_EQ(LibraryNames(), (std::set<std::string>{"Fahrt-\uFFFD.MP4", "Fahrt-\uFFFD (2).MP4"}));
+  for (size_t i = 0; i < 2; ++i) {
+    const auto stored = RawMovieInfo::initWithInfoFile(notes.records[i]->infoPath());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name(), L"Fahrt-\uFFFD");
+    EXPECT_EQ(stored->originalMovieFileName(), L"Fahrt-\uFFFD.MP4");
+    EXPECT_EQ(Md5sum(Narrow(stored->moviePath())), Md5sum(movies[i]));
+  }
+  EXPECT_EQ(run->transferredMovieUrls(), urls);
 }
 
 TEST_F(ImportFixture, HandChosenFilesAskWhetherToCopyOnlyWhenOutsideTheLibrary) {

@@ -2,6 +2,7 @@
 // check, on camera volumes the tests build.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -197,6 +198,39 @@ TEST_F(CameraVolume, NamesOutsideAsciiAreListedAndMatched) {
   Device device(Root());
   EXPECT_EQ(device.movieFiles(), std::vector<std::string>{At("Vid\u00e9os/Fahrt \u00fcber.MP4")});
   EXPECT_EQ(device.gpxFileForMovieFile(At("Vid\u00e9os/Fahrt \u00fcber.MP4"), nullptr), At("L\u00e4ufe/M\u00e4rz.gpx"));
+}
+
+// Names whose bytes are no UTF-8 (a card written on a system that uses Latin-1) keep their
+// bytes from the walk to the read: every log is read, two names that read alike stay two,
+// and the log that cannot be read is reported under a readable name.
+TEST_F(CameraVolume, LogsNamedInOtherEncodingsAreReadUnderTheirOwnBytes) {
+  Describe(cw_camera_volumes::UsualDataTypes());
+  const struct {
+    std::string log;
+    std::string movie;
+  } logs[] = {
+      {"GPX/Fahrt-\u00fc.gpx", "DCIM/A.MP4"},  // UTF-8
+      {"GPX/Fahrt-\xfc.gpx", "DCIM/B.MP4"},    // Latin-1 "ü"
+      {"GPX/Fahrt-\xfd.gpx", "DCIM/C.MP4"},    // Latin-1 "ý": reads alike when each bad byte is U+FFFD
+      {"GPX/\xc4rger/Stra\xdf" "e.gpx", "DCIM/D.MP4"},  // in a folder named in Latin-1 too
+  };
+  for (const auto& entry : logs) {
+    Write(entry.movie, "movie");
+    Write(entry.log, Gpx({{"T", entry.movie, "2024-05-01T10:00:00Z"}}));
+  }
+  Write("DCIM/Fahrt-\xfc.MP4", "movie");
+  ASSERT_EQ(::mkfifo(At("GPX/Stau-\xe4.gpx").c_str(), 0644), 0);
+  Device device(Root());
+  testing::internal::CaptureStderr();
+  device.receiveDatabaseIfNeeded(nullptr);
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const auto& entry : logs) {
+    EXPECT_EQ(device.gpxFileForMovieFile(At(entry.movie), nullptr), At(entry.log)) << entry.log;
+  }
+  EXPECT_NE(log.find("WARNING: Camera GPS log cannot be read: " + At("GPX/Stau-\ufffd.gpx")), std::string::npos)
+      << log;
+  std::vector<std::string> movies = device.movieFiles();
+  EXPECT_NE(std::find(movies.begin(), movies.end(), At("DCIM/Fahrt-\xfc.MP4")), movies.end());
 }
 
 TEST_F(CameraVolume, TheLatestStartingTrackThatLinksTheMovieGivesItsLog) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "CW_GpsLogSource.h"
 #include "CW_SelectGpsLogViewController.h"
 #include "FND_RunLoop.h"
+#include "GDX_DeviceFiles.h"
+#include "GDX_Finder.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "IOU_Notifier.h"
@@ -707,6 +710,30 @@ TEST_F(SelectGpsLogPanelTest, AddHandsBackACopyOfAFitFileOrAWrittenGpxFile) {
   mPanel->selectGpsLogRow(-1);
   mPanel->addGpsClicked();
   EXPECT_EQ(mChosen.back(), L"");
+}
+
+// The program's panel asks the device library's finders, in their order: mass storage and
+// removable volumes within the readable paths, USB units, proxy mirrors in the program's
+// Devices folder, MTP units with the known ones kept.
+TEST(SelectGpsLogFinders, TheProgramsFindersComeInTheirOrderWithTheReadablePaths) {
+  const std::set<std::wstring> readable = {L"/media/user/CARD"};
+  const glo::SmartPtr_t<gdx::Finders_t> finders = SelectGpsLogViewController::programDeviceFinders(readable);
+  ASSERT_TRUE(finders);
+  ASSERT_EQ(finders->size(), 5u);
+  const auto* storage = dynamic_cast<const gdx::TalvexMassStorageFinder_t*>((*finders)[0].get());
+  ASSERT_NE(storage, nullptr);
+  EXPECT_EQ(storage->AllowedPaths(), readable);
+  const auto* removable = dynamic_cast<const gdx::RemovableMediaFinder_t*>((*finders)[1].get());
+  ASSERT_NE(removable, nullptr);
+  EXPECT_TRUE(removable->Flag());
+  EXPECT_EQ(removable->AllowedPaths(), readable);
+  EXPECT_NE(dynamic_cast<const gdx::UsbFinder_t*>((*finders)[2].get()), nullptr);
+  const auto* proxy = dynamic_cast<const gdx::ProxyTalvexMassStorageFinder_t*>((*finders)[3].get());
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->Folder(), gdx::ProxyDevicePath());
+  const auto* mtp = dynamic_cast<const gdx::MtpDeviceFinder_t*>((*finders)[4].get());
+  ASSERT_NE(mtp, nullptr);
+  EXPECT_FALSE(mtp->ForgetKnownDevices());
 }
 
 }  // namespace cw_select_gps_log_test

@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "AK_Alert.h"
-#include "AK_Autoresizing.h"
 #include "AK_Workspace.h"
 #include "AK_Qt.h"
 #include "BASE_Utf.h"
@@ -104,6 +103,33 @@ std::unique_ptr<QWidget> MakeTerminateSheet(QWidget* parent) {
 class AutoUpdateController : public UPDAutoUpdateController {
  public:
   using UPDAutoUpdateController::UPDAutoUpdateController;
+};
+
+// The editor as the undo journal sees it: an undo or redo puts the saved files back and
+// then reloads the edited project from them, so that the pages show what the files hold.
+class EditorLink_t final : public app::EditorIntf_t {
+ public:
+  explicit EditorLink_t(AppDelegate& app) : mApp(app) {}
+  av::Time_t playerCurrentTime() const override {
+    PlaybackViewController* player = mApp.editPlaybackController();
+    return player ? player->playerCurrentTime() : av::gcTimeZero;
+  }
+  int32_t librarySecondaryView() const override {
+    const ClipLibraryViewController* library = mApp.clipLibraryPage();
+    return library ? library->secondaryView() : 0;
+  }
+  void reloadEditedProjectAtTime(av::Time_t time, int32_t librarySecondaryView) override {
+    if (cw::MainWindowController* window = mApp.mainWindowController()) {
+      window->reloadEditedProjectAtTime(time, librarySecondaryView);
+    }
+  }
+  bool reloadingEditedProjectInProgress() const override {
+    const cw::MainWindowController* window = mApp.mainWindowController();
+    return window && window->reloadingEditedProjectInProgress();
+  }
+
+ private:
+  AppDelegate& mApp;
 };
 
 }  // namespace cw_app_delegate
@@ -422,11 +448,6 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
   mWelcomePage = mSettings.makeWelcomePage ? mSettings.makeWelcomePage(*this) : nullptr;
   if (!mWelcomePage) mWelcomePage = std::make_unique<cw_app_delegate::WelcomeStandIn>();
   mPreferences = std::make_unique<PreferencesViewController>(this);
-  // Both pages fill the upper pane as the window grows: the welcome page becomes the base
-  // page before the window has its size.
-  for (QWidget* view : {mWelcomePage->view(), mPreferences->view()}) {
-    ak::SetAutoresizingMask(view, ak::kViewWidthSizable | ak::kViewHeightSizable);
-  }
   mFitMatchSheetController = std::make_unique<FitMatchSheetController>();
   app::SetFitMatchSheetController(mFitMatchSheetController.get());
   // The two composition debug windows, disabled until the debug menu enables them.
@@ -443,6 +464,8 @@ AppDelegate::AppDelegate(Settings_t settings) : mSettings(std::move(settings)), 
 
   mActionManager = std::make_unique<ActionManager>();
   app::SetActionManager(mActionManager.get());
+  mEditorLink = std::make_unique<cw_app_delegate::EditorLink_t>(*this);
+  app::SetEditor(mEditorLink.get());
   cw::SetAppDelegate(this);
 }
 
@@ -450,6 +473,7 @@ AppDelegate::~AppDelegate() {
   *mAlive = false;
   notification::DefaultCenter().RemoveObserver(this);
   if (app::ActionManager() == mActionManager.get()) app::SetActionManager(nullptr);
+  if (app::Editor() == mEditorLink.get()) app::SetEditor(nullptr);
   if (app::FitMatchSheetController() == mFitMatchSheetController.get()) app::SetFitMatchSheetController(nullptr);
   if (app::ImportController() == mImportController.get()) app::SetImportController(nullptr);
   if (cw::AppDelegate() == this) cw::SetAppDelegate(nullptr);
@@ -638,6 +662,10 @@ void AppDelegate::checkForUpdates(bool userAsked) {
         mSettings.updateMode.value_or(base::system::AppMetaData().IsRelease() ? 1 : 0),
         mWindow ? mWindow->window() : nullptr, !userAsked);
     mAutoUpdater->setPartNumbers(upd::OSPartNumbers(base::system::AppMetaData().PartNumber()));
+  } else {
+    // The one controller serves every check: each says whether the user asked for it, so
+    // that a check from the menu reports its failure and the launch check does not.
+    mAutoUpdater->setAutomatic(!userAsked);
   }
   if (!userAsked) mSoftwareUpdateInProgress = true;
   if (mSettings.runUpdateCheck) {

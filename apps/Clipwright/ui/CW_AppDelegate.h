@@ -37,6 +37,9 @@ namespace cw {
 class EditPage;
 class QuitController;
 }
+namespace app {
+class EditorIntf_t;
+}
 
 // The welcome page as the delegate holds it. The page plays its video in a web view, which
 // only the program links: the program installs a factory for it (Settings_t), and without
@@ -268,6 +271,9 @@ class AppDelegate final : public cw::MainWindowHostIntf_t,
   Settings_t mSettings;
   std::unique_ptr<cw::QuitController> mQuit;
   std::unique_ptr<ActionManager> mActionManager;
+  // What the undo journal asks of the editor (the player's time, the library's panel, the
+  // reload of the edited project after an undo or redo), installed as app::Editor().
+  std::unique_ptr<app::EditorIntf_t> mEditorLink;
   std::unique_ptr<ClipLibraryViewController> mClipLibrary;
   std::unique_ptr<WelcomePageIntf_t> mWelcomePage;
   std::unique_ptr<PreferencesViewController> mPreferences;

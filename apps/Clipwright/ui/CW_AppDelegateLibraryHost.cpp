@@ -42,5 +42,5 @@ void AppDelegate::showInfoForRawMovie(const std::shared_ptr<RawMovieInfo>& info)
   std::unique_ptr<GetInfoDialogWindowController> controller = GetInfoDialogWindowController::initWithRawMovie(info);
   if (!controller) return;
   mClipInfoWindow = std::move(controller);
-  mClipInfoWindow->showWindow();
+  mClipInfoWindow->showWindow(mainWindow());
 }

@@ -174,8 +174,11 @@ ak::Window_t* GetInfoDialogWindowController::window() {
   return mWindow.get();
 }
 
-void GetInfoDialogWindowController::showWindow() {
-  if (ak::Window_t* w = window()) w->makeKeyAndOrderFront();
+void GetInfoDialogWindowController::showWindow(const QWidget* over) {
+  ak::Window_t* w = window();
+  if (!w) return;
+  if (over && !w->isVisible()) ak::CenterOverWindow(w->widget(), over);
+  w->makeKeyAndOrderFront();
 }
 
 QWidget* GetInfoDialogWindowController::shownPage() const {

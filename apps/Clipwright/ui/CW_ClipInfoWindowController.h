@@ -86,8 +86,9 @@ class GetInfoDialogWindowController {
 
   // The dialog's window, built (and awakeFromNib run) on first use.
   ak::Window_t* window();
-  // Shows the window in front.
-  void showWindow();
+  // Shows the window in front; the first time centred over `over` (the main window) when
+  // one is given, so that it opens inside it.
+  void showWindow(const QWidget* over = nullptr);
   // The window's title as set at creation.
   const std::wstring& windowTitle() const { return mWindowTitle; }
 

@@ -336,7 +336,9 @@ void ClipLibraryViewController::loadView() {
       "QLabel { color: #dcdcdc; }"
       "QTreeWidget { background: #232323; color: #dcdcdc; border: none; }"
       "QTreeWidget::item:selected { background: transparent; color: white; }"
-      "QScrollArea, QScrollArea > QWidget > QWidget { background: #2b2b2b; border: none; }");
+      "QScrollArea, QScrollArea > QWidget > QWidget { background: #2b2b2b; border: none; }"
+      // The no-clips view lies on the page's dark grey, so that its light text reads.
+      "QWidget#noClipsView { background: #2b2b2b; }");
   auto* layout = new QHBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -398,7 +400,8 @@ void ClipLibraryViewController::loadView() {
   resize->setParent(mImpl->clipCollectionScrollView);
   mImpl->clipCollectionScrollView->viewport()->installEventFilter(resize);
   mImpl->noClipsView = new QWidget(mImpl->clipCollectionContainerView);
-  mImpl->noClipsView->setAutoFillBackground(true);
+  mImpl->noClipsView->setObjectName(QStringLiteral("noClipsView"));
+  mImpl->noClipsView->setAttribute(Qt::WA_StyledBackground, true);
   auto* noClipsLayout = new QVBoxLayout(mImpl->noClipsView);
   mImpl->libraryEmptyTextField = new QLabel(mImpl->noClipsView);
   mImpl->libraryEmptyTextField->setAlignment(Qt::AlignCenter);

@@ -240,6 +240,11 @@ EditPage::Impl_t::Impl_t(::AppDelegate& app, Settings_t settings)
       mLogChooser(app) {
   mPlaybackView->view()->setObjectName(QStringLiteral("EditPlayerView"));
   player().setMode(PlaybackModeEdit);
+  // A log linked to a clip (or removed) shows in the overlays panel at once: its no-GPS
+  // note goes, or comes back.
+  player().setMovieTrackObserver([this] {
+    if (mOverlay) mOverlay->updateForDisplay();
+  });
   player().setAlertPresenter([this](const std::wstring& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clipwright"), ak::ToQString(message),
                                 QMessageBox::Ok, mApp.mainWindow());

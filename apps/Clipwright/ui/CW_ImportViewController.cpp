@@ -23,6 +23,7 @@
 #include "AK_Geometry.h"
 #include "AK_OpenPanel.h"
 #include "AK_Qt.h"
+#include "BASE_FileNameText.h"
 #include "BASE_Utf.h"
 #include "CW_Device.h"
 #include "FND_Bundle.h"
@@ -308,7 +309,8 @@ bool ImportViewController::updateWithDevice(std::shared_ptr<Device> device) {
   mNewRecords.clear();
   const std::vector<std::string> movies = device->movieFiles();
   for (const std::string& movie : movies) {
-    const std::wstring url = base::string::FromUtf8(movie);
+    // The camera's name keeps its bytes, UTF-8 or not, so that the movie is read and copied.
+    const std::wstring url = base::string::FromUtf8Lossless(movie);
     std::shared_ptr<RawMovieInfo> record = RawMovieInfo::initWithMovieFile(url);
     if (!record) continue;
     const std::optional<std::wstring> hash = record->hash();

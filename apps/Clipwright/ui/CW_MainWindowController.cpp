@@ -24,6 +24,7 @@
 #include <map>
 
 #include "AK_Alert.h"
+#include "AK_Autoresizing.h"
 #include "AK_Qt.h"
 #include "BASE_File.h"
 #include "BASE_Utf.h"
@@ -525,6 +526,13 @@ void MainWindowController::setPages(const MainWindowPages_t& pages) {
   Impl_t& d = *mImpl;
   QWidget* oldLibrary = d.clipLibraryView();
   d.pages = pages;
+  // The pages of the upper pane fill it as the window grows or is maximised, whenever they
+  // were put on it (most are made before the window has its size).
+  for (QWidget* page : {d.pages.gallery ? d.pages.gallery->view() : nullptr,
+                        d.pages.importPage ? d.pages.importPage->view() : nullptr, d.pages.welcomeView,
+                        d.pages.preferencesView}) {
+    if (page) ak::SetAutoresizingMask(page, ak::kViewWidthSizable | ak::kViewHeightSizable);
+  }
   QWidget* library = d.clipLibraryView();
   if (library && library != oldLibrary) {
     setBottomView(library);
@@ -670,6 +678,7 @@ void MainWindowController::createEditView() {
   if (!d.editView) {
     d.editView = new QWidget(d.shelf);
     d.editView->setObjectName(QStringLiteral("editView"));
+    ak::SetAutoresizingMask(d.editView, ak::kViewWidthSizable | ak::kViewHeightSizable);
     auto* layout = new QVBoxLayout(d.editView);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -92,7 +92,8 @@ PlaybackControlsViewController::PlaybackControlsViewController(PlaybackViewContr
   auto* layout = new QHBoxLayout(mView);
   layout->setContentsMargins(8, 4, 8, 4);
   mPrevButton = cpc::Button("Previous", mView);
-  mPlayButton = cpc::Button("Play", mView, true);
+  mPlayButton = cpc::Button("", mView, true);
+  mPlayButton->setText(ak::ToQString(cpc::Text("play")));
   mNextButton = cpc::Button("Next", mView);
   mPlaybackSlider = std::make_unique<GUIScrubber>(mView);
   mPlaybackSlider->view()->setMinimumWidth(120);
@@ -145,9 +146,9 @@ PlaybackControlsViewController::PlaybackControlsViewController(PlaybackViewContr
   mFrameCapturePopoverTextField = new QLabel(popoverView);
   mFrameCapturePopoverTextField->setWordWrap(true);
   mFrameCapturePopoverButton = cpc::Button("", popoverView);
-  mFrameCapturePopoverButton->setText(ak::ToQString(cpc::Text("still_image_capture_view")));
+  mFrameCapturePopoverButton->setText(ak::ToQString(cpc::Text("view")));
   mFrameCapturePopoverShowInFinderButton = cpc::Button("", popoverView);
-  mFrameCapturePopoverShowInFinderButton->setText(ak::ToQString(cpc::Text("still_image_capture_show_folder")));
+  mFrameCapturePopoverShowInFinderButton->setText(ak::ToQString(cpc::Text("show_in_finder")));
   popoverLayout->addWidget(mFrameCapturePopoverTextField, 1);
   popoverLayout->addWidget(mFrameCapturePopoverButton);
   popoverLayout->addWidget(mFrameCapturePopoverShowInFinderButton);
@@ -199,7 +200,7 @@ void PlaybackControlsViewController::initSliders() {
 
 void PlaybackControlsViewController::setPlayButtonState(int state) {
   mPlayButton->setChecked(state != 0);
-  mPlayButton->setText(state != 0 ? QStringLiteral("Pause") : QStringLiteral("Play"));
+  mPlayButton->setText(ak::ToQString(cpc::Text(state != 0 ? "pause" : "play")));
 }
 
 void PlaybackControlsViewController::setSliderPercentage(double fraction) {

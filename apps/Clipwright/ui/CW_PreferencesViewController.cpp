@@ -162,6 +162,10 @@ PreferencesViewController::PreferencesViewController(PreferencesHostIntf_t* host
   form->addRow(QStringLiteral("Elevation:"), mElevationPopUp);
   form->addRow(QStringLiteral("Temperature:"), mTemperaturePopUp);
   form->addRow(QStringLiteral("Map:"), mMapPopUp);
+  mMapKeyField = new QLineEdit(mainTab);
+  mMapKeyField->setObjectName(QStringLiteral("MapKeyField"));
+  mMapKeyField->setPlaceholderText(QStringLiteral("The key of the map service, needed to show the map"));
+  form->addRow(QStringLiteral("Map key:"), mMapKeyField);
   auto* pathRow = new QHBoxLayout();
   mLibraryPathField = new QLineEdit(mainTab);
   mLibraryPathField->setReadOnly(true);
@@ -215,6 +219,7 @@ PreferencesViewController::PreferencesViewController(PreferencesHostIntf_t* host
   QObject::connect(mTemperaturePopUp, QOverload<int>::of(&QComboBox::activated),
                    [this](int) { temperatureUnitsChanged(); });
   QObject::connect(mMapPopUp, QOverload<int>::of(&QComboBox::activated), [this](int) { mapChanged(); });
+  QObject::connect(mMapKeyField, &QLineEdit::editingFinished, [this] { mapKeyChanged(); });
   QObject::connect(mAutoUpdatesCheckbox, &QCheckBox::clicked, [this] { autoUpdatesChanged(); });
   QObject::connect(mExportOverlaysCheckbox, &QCheckBox::clicked, [this] { exportOverlaysChanged(); });
   QObject::connect(browse, &QPushButton::clicked, [this] { browseClicked(); });
@@ -246,6 +251,7 @@ void PreferencesViewController::awakeFromNib() {
     mElevationPopUp->setCurrentIndex(units->ElevUnitsType());
   }
   mMapPopUp->setCurrentIndex(preferredMap());
+  mMapKeyField->setText(QString::fromStdString(cwpvc::Defaults().StringForKey(mapKeySetting(preferredMap())).value_or("")));
   mAutoUpdatesCheckbox->setChecked(updateCheckingEnabled());
   mExportOverlaysCheckbox->setChecked(exportOverlaysEnabled());
   mExportOverlaysCheckbox->setText(ak::ToQString(cwpvc::Text(L"export_overlay_png_setting")));
@@ -295,6 +301,32 @@ void PreferencesViewController::temperatureUnitsChanged() {
 
 void PreferencesViewController::mapChanged() {
   cwpvc::Defaults().SetObject(fnd::PlistValue_t::Integer(mMapPopUp->currentIndex()), cMapKey);
+  if (mMapKeyField) {
+    mMapKeyField->setText(
+        QString::fromStdString(cwpvc::Defaults().StringForKey(mapKeySetting(mMapPopUp->currentIndex())).value_or("")));
+  }
+  cwpvc::Post(cMapPreferenceChanged);
+}
+
+const char* PreferencesViewController::mapKeySetting(int provider) {
+  switch (provider) {
+    case cMapGoogle: return "GoogleMapsKey";
+    case cMapBaidu: return "BaiduMapsKey";
+    default: return "BingMapsKey";
+  }
+}
+
+void PreferencesViewController::mapKeyChanged() {
+  if (!mMapKeyField) return;
+  const std::string key = mMapKeyField->text().trimmed().toStdString();
+  const char* setting = mapKeySetting(mMapPopUp->currentIndex());
+  if (key == cwpvc::Defaults().StringForKey(setting).value_or("")) return;
+  if (key.empty()) {
+    cwpvc::Defaults().RemoveObject(setting);
+  } else {
+    cwpvc::Defaults().SetObject(fnd::PlistValue_t::String(key), setting);
+  }
+  // The map page loads again with the new key.
   cwpvc::Post(cMapPreferenceChanged);
 }
 

@@ -58,6 +58,9 @@ class PreferencesViewController {
   // The web map page of the preferred provider on the content host (the setting
   // "MapContentHost", else the built-in host), over HTTPS.
   static std::string preferredMapURL();
+  // The setting that holds the key of the provider's map service ("BingMapsKey",
+  // "GoogleMapsKey", "BaiduMapsKey"), entered on this page in the field under the map.
+  static const char* mapKeySetting(int provider);
   static std::string currentBingMapType();
   static void setCurrentBingMapType(const std::string& type);
   // The library folder with "/" appended; empty while "LibraryPath" is not set.
@@ -85,6 +88,8 @@ class PreferencesViewController {
   void elevationUnitsChanged();
   void temperatureUnitsChanged();
   void mapChanged();
+  // The key field's text as the key of the chosen provider (an empty field removes it).
+  void mapKeyChanged();
   void autoUpdatesChanged();
   void exportOverlaysChanged();
   // Shows the folder chooser as a sheet and hands an accepted folder to libraryFolderChosen.
@@ -112,6 +117,7 @@ class PreferencesViewController {
   QComboBox* mDistancePopUp = nullptr;
   QComboBox* mElevationPopUp = nullptr;
   QComboBox* mMapPopUp = nullptr;
+  QLineEdit* mMapKeyField = nullptr;
   QLineEdit* mLibraryPathField = nullptr;
   QCheckBox* mAutoUpdatesCheckbox = nullptr;
   QCheckBox* mExportOverlaysCheckbox = nullptr;

@@ -87,6 +87,27 @@ bool SameRecord(const std::shared_ptr<RawMovieInfo>& a, const std::shared_ptr<Ra
   return a && b && a->infoPath() == b->infoPath();
 }
 
+// Whether a new or removed log of the record clears a user start of the activity in the
+// project (the clips of the record lose theirs), a change of the project's own file.
+bool LinkClearsUserStarts(const std::shared_ptr<ProjectInfo>& project, const std::shared_ptr<RawMovieInfo>& record) {
+  if (!project) return false;
+  for (const auto& clip : project->clips()) {
+    if (clip && SameRecord(clip->rawMovieInfo(), record) && clip->rawStatsTrackStartTime()->IsKnown()) return true;
+  }
+  return false;
+}
+
+// The files one step of linking changes beside the record: the old log, and the project's
+// file when the step clears user starts, so that an undo brings those back too and the
+// saved project (which the export reads) keeps what the edit page shows.
+ActionManager::Paths_t LinkStepFiles(const std::wstring& oldLog, const std::shared_ptr<ProjectInfo>& project,
+                                     const std::shared_ptr<RawMovieInfo>& record) {
+  ActionManager::Paths_t files;
+  if (!oldLog.empty()) files.push_back(oldLog);
+  if (LinkClearsUserStarts(project, record)) files.push_back(project->infoPath());
+  return files;
+}
+
 // The path extension exactly as it stands ("fit", "FIT", or empty).
 std::wstring Extension(const std::wstring& path) {
   const size_t slash = path.find_last_of(L'/');
@@ -889,8 +910,8 @@ void TrackEditViewController::linkTrackFileAtPath(const std::wstring& path) {
   record->setGpsFileUrl(dest);
   ActionManager* manager = Manager();
   if (manager) {
-    ActionManager::Paths_t others{old};
-    manager->didUpdateRawMovieInfo(record, old.empty() ? nullptr : &others, Text(L"action_gps_log_add_undo"),
+    const ActionManager::Paths_t others = LinkStepFiles(old, mProjectInfo, record);
+    manager->didUpdateRawMovieInfo(record, others.empty() ? nullptr : &others, Text(L"action_gps_log_add_undo"),
                                    Text(L"action_gps_log_add_redo"));
   }
   const std::wstring folder = ClipFolder(record);
@@ -917,8 +938,8 @@ void TrackEditViewController::removeTrackLinkClicked() {
   const std::wstring old = record->gpsFileUrl();
   record->setGpsFileUrl(L"");
   if (ActionManager* manager = Manager()) {
-    ActionManager::Paths_t others{old};
-    manager->didUpdateRawMovieInfo(record, old.empty() ? nullptr : &others, Text(L"action_gps_log_remove_undo"),
+    const ActionManager::Paths_t others = LinkStepFiles(old, mProjectInfo, record);
+    manager->didUpdateRawMovieInfo(record, others.empty() ? nullptr : &others, Text(L"action_gps_log_remove_undo"),
                                    Text(L"action_gps_log_remove_redo"));
   }
   RemoveInFolder(old, ClipFolder(record));
@@ -929,6 +950,7 @@ void TrackEditViewController::rawMovieTrackLinkUpdated() {
   if (!mRawMovieInfo) return;
   if (app::FitMatchSheetControllerIntf_t* sheet = app::FitMatchSheetController()) sheet->matchRawMovieInfo(mRawMovieInfo);
   if (!mProjectInfo) return;
+  const bool clearsUserStarts = LinkClearsUserStarts(mProjectInfo, mRawMovieInfo);
   for (const auto& clip : mProjectInfo->clips()) {
     if (!clip || !SameRecord(clip->rawMovieInfo(), mRawMovieInfo)) continue;
     const std::shared_ptr<RawMovieInfo> record = clip->rawMovieInfo();
@@ -936,6 +958,10 @@ void TrackEditViewController::rawMovieTrackLinkUpdated() {
     record->setKavoFitFileUrl(mRawMovieInfo->kavoFitFileUrl());
     clip->flushTrack();
     clip->clearStatsTrackStartTime();
+  }
+  // The cleared starts are saved (the step that linked the log holds the project's file).
+  if (clearsUserStarts) {
+    if (ActionManager* manager = Manager()) manager->didUpdateProjectInfo(mProjectInfo);
   }
   mProjectInfo->flushTrack();
   if (cw::ClipStripPanelIntf_t* strip = cw::EditPanels().clipStrip) strip->reloadData();

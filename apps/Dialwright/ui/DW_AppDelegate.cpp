@@ -268,8 +268,8 @@ void AppDelegate::buildWindow() {
   addItem(windowMenu, "zoomMenuItem", [this] { mWindow->isMaximized() ? mWindow->showNormal() : mWindow->showMaximized(); });
   addItem(windowMenu, "bringAllToFrontMenuItem", [this] { mWindow->raise(); });
   QMenu* helpMenu = addMenu(nullptr, "helpMenu");
-  // The documentation comes with the outside editors' part of the program.
-  addItem(helpMenu, "documentationMenuItem", nullptr)->setEnabled(false);
+  // The gauge file reference, opened by the desktop's viewer for it.
+  addItem(helpMenu, "documentationMenuItem", [this] { openDocumentation(); });
 
   // ---- The content: the elements box beside the preview column ----
   mMainView = new QWidget;

@@ -18,6 +18,8 @@
 #include "GDB_Track.h"
 #include "GDB_TrackAlgorithms.h"
 #include "GDB_TrackLine.h"
+#include "GEO_AscentDescent.h"
+#include "GEO_Distance.h"
 
 using gdb::Track_t;
 using gdb::Trackpoint_t;
@@ -433,6 +435,162 @@ TEST(GdbTrackCaches, RandomInsertsAndErasesMatchAFullRecomputation) {
     if (step % 4 == 0) EXPECT_EQ(Frames(track), Frames(fresh));
     ExpectSameLine(track.TrackLine(), gdb::BuildTrackLine(track.Segments()));
     if (testing::Test::HasFailure()) return;
+  }
+}
+
+// The ascent and descent of a track's visible points by the rule alone, from nothing the
+// track keeps: batches of 1000 points from the first (the last up to 1050), each sharing
+// its first point with the batch before; the distances of the legs between visible points
+// (geo::Distance); missing altitudes interpolated over the distance between the known
+// ones around them inside the batch, held at the batch's first and last known ones, all 0
+// without any; the profile smoothed when any point has a time. False without any altitude.
+bool ScratchAscentDescent(Track_t const& track, double& up, double& down) {
+  std::vector<geo::Position_t> positions;
+  std::vector<glo::Optional_t<double>> altitudes;
+  bool anyAltitude = false;
+  bool anyTime = false;
+  for (Trackpoint_t const& p : track) {
+    positions.push_back(p.Position);
+    altitudes.push_back(p.Altitude);
+    anyAltitude = anyAltitude || p.Altitude.IsKnown();
+    anyTime = anyTime || p.Time.IsKnown();
+  }
+  up = 0.0;
+  down = 0.0;
+  if (!anyAltitude) return false;
+  bool any = false;
+  std::size_t start = 0;
+  std::size_t n = positions.size();
+  while (n > 1) {
+    const std::size_t take = n <= 1050 ? n : 1000;
+    std::vector<std::pair<double, double>> pairs;
+    std::vector<std::size_t> known;
+    double distance = 0.0;
+    for (std::size_t k = 0; k < take; ++k) {
+      if (k > 0) distance += geo::Distance(positions[start + k - 1], positions[start + k]);
+      pairs.emplace_back(distance, altitudes[start + k].IsKnown() ? altitudes[start + k].Value() : 0.0);
+      if (altitudes[start + k].IsKnown()) known.push_back(k);
+    }
+    for (std::size_t k = 0; k < take && !known.empty(); ++k) {
+      if (altitudes[start + k].IsKnown()) continue;
+      const auto after = std::upper_bound(known.begin(), known.end(), k);
+      if (after == known.begin()) {
+        pairs[k].second = pairs[known.front()].second;
+      } else if (after == known.end()) {
+        pairs[k].second = pairs[known.back()].second;
+      } else {
+        auto const& [d0, a0] = pairs[*std::prev(after)];
+        auto const& [d1, a1] = pairs[*after];
+        const double span = d1 - d0;
+        const double e = span > 0.0 ? (pairs[k].first - d0) / span : 0.0;
+        pairs[k].second = a0 + (a1 - a0) * e;
+      }
+    }
+    double a = 0.0;
+    double d = 0.0;
+    if (geo::AscentDescent(pairs, a, d, anyTime)) {
+      up += a;
+      down += d;
+      any = true;
+    }
+    if (take == n) break;
+    start += take - 1;
+    n -= take - 1;
+  }
+  return any;
+}
+
+// A few thousand random single-point edits on a track of two batches, after each the
+// first Ascent() and Descent() against the rule computed from the points alone: inserts
+// and erasures anywhere (the batches after them shift), at the first and last point and
+// at the ends of storage segments (where an overlap copy repeats the point), points that
+// start a recording segment (whose leg in from the point before is measured, not kept),
+// moves (the leg lengths change), altitude changes, points without altitude (filled
+// inside their batch), short erased ranges, appends, moves out to another track and back,
+// defragmenting, and the track emptied and filled again. Once with times (smoothed), once
+// without.
+TEST(GdbTrackCaches, AscentAfterRandomEditsIsTheRuleOverThePoints) {
+  for (const bool timed : {true, false}) {
+    SCOPED_TRACE(timed ? "with times" : "without times");
+    std::mt19937 rng(timed ? 96u : 97u);
+    auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+    int nextId = 0;
+    auto make = [&](bool newSegment) {
+      Trackpoint_t p = Point(nextId);
+      nextId += 1;
+      if (!timed) p.Time.MakeUnknown();
+      if (pick(9) == 0) p.Altitude.MakeUnknown();
+      p.NewSegment = newSegment;
+      return p;
+    };
+    auto fill = [&](Track_t& track, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) track.push_back(make(i > 0 && pick(400) == 0));
+    };
+    Track_t track;
+    Track_t aside;
+    fill(track, 1400);
+    int compared = 0;
+    for (int step = 0; step < (timed ? 900 : 400); ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const std::size_t n = Track_t::distance(track.begin(), track.end());
+      // A visible point at either end of a storage segment.
+      auto segmentEnd = [&]() {
+        auto const& segments = track.Segments();
+        const auto segment = std::next(segments.begin(), static_cast<std::ptrdiff_t>(pick(segments.size() - 1)));
+        auto visible = [&segments](auto s) { return s->size() - (Track_t::IsOverlapLed(segments, s) ? 1 : 0); };
+        std::size_t at = 0;
+        for (auto s = segments.begin(); s != segment; ++s) at += visible(s);
+        if (pick(1) == 0) at += visible(segment);
+        return std::min(at == 0 ? 0 : at - pick(1), n - 1);
+      };
+      const std::size_t op = pick(15);
+      if (n < 50 || op == 15) {
+        if (n < 50 || pick(30) == 0) {
+          track.clear();
+          fill(track, 1400);
+        } else {
+          fill(track, 1 + pick(120));
+        }
+      } else if (op <= 3) {
+        const std::size_t at = op == 0 ? segmentEnd() : op == 1 ? pick(1) * n : pick(n);
+        track.insert(at == n ? track.end() : track.begin() + at, make(pick(25) == 0));
+      } else if (op <= 6) {
+        const std::size_t at = op == 4 ? segmentEnd() : op == 5 ? pick(1) * (n - 1) : pick(n - 1);
+        track.erase(track.begin() + at);
+      } else if (op <= 10) {
+        const std::size_t at = op == 7 ? segmentEnd() : pick(n - 1);
+        Trackpoint_t p = *(track.begin() + at);
+        switch (pick(3)) {
+          case 0: p.Position = geo::Position_t(p.Position.Lat() + 4000 - static_cast<int32_t>(pick(8000)), p.Position.Lon() + 900); break;
+          case 1: p.Altitude.Value((p.Altitude.IsKnown() ? p.Altitude.Value() : 300.0) + 12.0 - static_cast<double>(pick(24))); break;
+          case 2: p.Altitude.MakeUnknown(); break;
+          default: p.NewSegment = at > 0 && !p.NewSegment; break;
+        }
+        track.update(track.begin() + at, p);
+      } else if (op == 11) {
+        const std::size_t at = pick(n - 20);
+        track.erase(track.begin() + at, track.begin() + (at + 1 + pick(15)));
+      } else if (op == 12) {
+        const std::size_t at = pick(n - 40);
+        aside.splice(aside.end(), track, track.begin() + at, track.begin() + (at + 1 + pick(30)));
+      } else if (op == 13 && !aside.empty()) {
+        const std::size_t at = pick(n);
+        track.splice(at == n ? track.end() : track.begin() + at, aside, aside.begin(), aside.end());
+      } else if (pick(5) == 0) {
+        track.DeFrag();
+        track.RecalcStats();
+      } else {
+        track.push_back(make(false));
+      }
+      double up = 0.0;
+      double down = 0.0;
+      if (!ScratchAscentDescent(track, up, down)) continue;
+      ASSERT_TRUE(track.Ascent().IsKnown());
+      ASSERT_EQ(track.Ascent().Value(), up);
+      ASSERT_EQ(track.Descent().Value(), down);
+      ++compared;
+    }
+    EXPECT_GT(compared, timed ? 800 : 350);
   }
 }
 

@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 #include "AK_Geometry.h"
@@ -14,6 +16,7 @@
 #include "GUI_CustomButton.h"
 #include "GUI_SegmentedControl.h"
 #include "TLX_Application.h"
+#include "TLX_Contrast.h"
 
 namespace gui_dark_controls_test {
 
@@ -174,6 +177,29 @@ TEST(DarkSegmentedControl, AClickSelectsItsSegmentAndThenCallsTheAction) {
   EXPECT_FALSE(control.isSelectedForSegment(1));
   control.setSelected(true, 0);  // selecting in code is no click
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// The plain control (the main window's mode segments) on a light bar: every label, the
+// selected one too, stands out from its segment by at least 4.5 : 1.
+TEST(SegmentedControl, ThePlainControlsLabelsAreLegibleOnTheirBar) {
+  QWidget bar;
+  bar.setAutoFillBackground(true);
+  bar.resize(500, 30);
+  GUISegmentedControl control(&bar);
+  control.setSegmentCount(3);
+  const wchar_t* labels[] = {L"Clips", L"Transitions", L"Overlays"};
+  for (size_t i = 0; i < 3; ++i) {
+    control.setLabel(labels[i], i);
+    control.setWidth(70, i);
+  }
+  control.setSelected(true, 0);
+  control.view()->setGeometry(10, 3, 212, 24);
+  const QImage picture = bar.grab().toImage();
+  for (size_t i = 0; i < 3; ++i) {
+    const ak::Rect_t frame = control.segmentFrame(i);
+    const QRect region(10 + static_cast<int>(frame.origin.x) + 2, 5, static_cast<int>(frame.size.width) - 4, 20);
+    EXPECT_GE(tlx::test::TextContrast(picture, region), 4.5) << i;
+  }
 }
 
 TEST(CustomSegmentedCell, DisabledSelectedSegmentReversesTheDeselectedColours) {

@@ -4,6 +4,9 @@
 // files are made by tools/fit/make_fit_fixtures.py.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -379,6 +382,63 @@ TEST_F(KavFitFiles, ContainsTrackComparesLongitudesAcrossTheMeridian) {
   const gdb::Track_t farther = TrackOf({Point(geo::Position_t(lat, -2147483349), p[1].Time),
                                         Point(geo::Position_t(lat, 2147483547), p[2].Time)});
   EXPECT_FALSE(kav::FitFileContainsTrack(Fit("activity_meridian"), farther));
+}
+
+// Counts the opens of one file, as the kernel reports them, from construction on.
+class OpenCounter_t {
+ public:
+  explicit OpenCounter_t(const std::string& path) : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (mFd >= 0) mWatch = inotify_add_watch(mFd, path.c_str(), IN_OPEN);
+  }
+  ~OpenCounter_t() {
+    if (mFd >= 0) ::close(mFd);
+  }
+  OpenCounter_t(const OpenCounter_t&) = delete;
+  OpenCounter_t& operator=(const OpenCounter_t&) = delete;
+  bool Watching() const { return mFd >= 0 && mWatch >= 0; }
+  // The opens reported since the last call.
+  int Opens() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(mFd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opens;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int mFd;
+  int mWatch = -1;
+};
+
+TEST_F(KavFitFiles, ContainsTrackAnswersATrackWithoutStartOrEndTimeWithoutOpeningTheFile) {
+  const std::vector<gdb::Trackpoint_t> p = ActivityPoints("activity");
+  ASSERT_EQ(p.size(), 60u);
+  const glo::Optional_t<glo::Time_t> none;
+  OpenCounter_t counter(base::string::ToUtf8(Fit("activity")));
+  ASSERT_TRUE(counter.Watching());
+  const struct {
+    const char* what;
+    std::vector<gdb::Trackpoint_t> points;
+  } cases[] = {
+      {"no point", {}},
+      {"one untimed point", {Moved(p[15], 0, 0, none)}},
+      {"the first point untimed", {Moved(p[10], 0, 0, none), p[20], p[30]}},
+      {"the last point untimed", {p[10], p[20], Moved(p[30], 0, 0, none)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(kav::FitFileContainsTrack(Fit("activity"), TrackOf(c.points))) << c.what;
+    EXPECT_EQ(counter.Opens(), 0) << c.what;
+  }
+  // A timed track is tested against the file, which the counter sees opened.
+  EXPECT_TRUE(kav::FitFileContainsTrack(Fit("activity"), TrackOf({p[10], p[30]})));
+  EXPECT_GE(counter.Opens(), 1);
 }
 
 TEST_F(KavFitFiles, ContainsTrackIsFalseForFilesWithoutATimedTrack) {

@@ -288,14 +288,17 @@ void UPDAutoUpdateController::loadApplicationUpdates() {
     onMainThread([this] {
       mApplicationUpdate.reset();
       mChecking = false;
-      if (attended()) {
+      // The progress sheet goes first, so that the alert never stands over it. Only a check
+      // the user asked for says that it failed: a check the program started (at launch,
+      // perhaps without a network) leaves the failure in the log.
+      if (attended()) endProgressWindow();
+      if (!mAutoUpdate) {
         std::shared_ptr<ak::Alert_t> alert = ak::Alert_t::Make();
         alert->setMessageText(Text(L"checking_for_updates_failed"));
         alert->setInformativeText(
             Text(L"we_were_unable_to_detect_if_any_new_updates_are_available_please_visit_portalvu_to_check_for_any_updates"));
         alert->addButtonWithTitle(std::wstring());
         alert->runModal();
-        endProgressWindow();
       }
       post(cUpdateCheckComplete);
     });

@@ -66,6 +66,11 @@ class UPDAutoUpdateController {
   void checkForUpdates();
   bool isDownloadingUpdate() const { return mIsDownloadingUpdate; }
   bool automatic() const { return mAutoUpdate; }
+  // Whether the next check is one the program started (true) or one the user asked for;
+  // ignored while a check runs.
+  void setAutomatic(bool automatic) {
+    if (!mChecking) mAutoUpdate = automatic;
+  }
   QWidget* parentWindow() const;
   int mode() const { return mMode; }
   const std::vector<std::wstring>& partNumbers() const { return mPartNumbers; }

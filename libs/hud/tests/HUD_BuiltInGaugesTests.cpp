@@ -338,6 +338,47 @@ TEST_F(HudBuiltInGauges, TheSpeedNeedleTurnsWithTheValue) {
   EXPECT_EQ(reddish(high, 80, 220), 0);
 }
 
+// The speed needle, drawn alone at every value of its scale, never covers a pixel of the
+// caption's ink (the caption drawn alone): the needle never hides what the gauge shows.
+TEST_F(HudBuiltInGauges, TheSpeedNeedleNeverPassesOverTheCaption) {
+  std::wstringstream errors;
+  auto widget = hud::MakeWidget(hud::FilePathFromWidgetFilename(L"Speed.cwg", hud::DefaultWidgetSearchPaths()), errors);
+  ASSERT_NE(widget, nullptr);
+  widget->ValueDataType(T::speed);
+  hud::ValueDataMap_t values = ride->Values(0.5);
+  hud::Widget_t::ComponentList_t needle, caption;
+  for (const auto& child : widget->Group().Children()) {
+    if (dynamic_cast<const hud::ImageComponent_t*>(child.get()) && !child->Manipulations().empty() &&
+        child->Frame().width < child->Frame().height / 4) {
+      needle.push_back(child.get());
+    }
+    if (const auto* text = dynamic_cast<const hud::TextComponent_t*>(child.get());
+        text && text->AutoTextType() && text->AutoTextType().value() == hud::TextComponent_t::AutoTextType_t::label) {
+      caption.push_back(child.get());
+    }
+  }
+  ASSERT_EQ(needle.size(), 1u);
+  ASSERT_EQ(caption.size(), 1u);
+  const auto draw = [&](double speed, const hud::Widget_t::ComponentList_t& parts) {
+    values[T::speed].Value(speed);
+    widget->ValueData(values[T::speed], values);
+    return Render(340, 340, [&](graphics::RenderIntf_t& renderer) { widget->Draw(renderer, widget->Frame(), parts); });
+  };
+  const Picture_t text = draw(0, caption);
+  ASSERT_GT(text.Painted(), 50);
+  // From below the scale's start to beyond its end, in steps of a fortieth of the scale.
+  for (int step = -2; step <= 42; ++step) {
+    const double speed = 60.0 * step / 40;
+    const Picture_t hand = draw(speed, needle);
+    ASSERT_GT(hand.Painted(), 50) << speed;
+    int covered = 0;
+    for (size_t i = 0; i < text.pixels.size(); ++i) {
+      if ((text.pixels[i] >> 24) > 32 && (hand.pixels[i] >> 24) > 32) ++covered;
+    }
+    EXPECT_EQ(covered, 0) << "the needle covers the caption at " << speed;
+  }
+}
+
 // The default template of a new project and the classic template are found by file name
 // in the built-in template folder, name only built-in gauges, and draw over a frame.
 TEST_F(HudBuiltInGauges, TheBuiltInTemplatesAreFoundAndDraw) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -13,6 +14,8 @@
 #include "AV_Time.h"
 #include "FITEX_ReadFitFiles.h"
 #include "GDB_Track.h"
+#include "GEO_Line.h"
+#include "GEO_Vector.h"
 #include "HUD_WidgetDock.h"
 #include "KAV_ClipTrackInfo.h"
 #include "KAV_TrackUtilities.h"
@@ -568,6 +571,73 @@ TEST_F(Telemetry, AFlushKeepsWhatAReaderHolds) {
   EXPECT_NE(rebuilt, stats);
   EXPECT_NE(project->graphFactories(), factories);
   EXPECT_EQ(Count(*rebuilt), Count(*stats));
+}
+
+}  // namespace project_telemetry_test
+
+namespace project_telemetry_test {
+
+// The speed gauge reads the log's speed at the log time that belongs to the movie time. The
+// speed at a log time is the one the track statistics give there: a recorded speed blended
+// between the two points around it; without one, the speed of the leg to the next point,
+// blended towards the next leg's. The ride below accelerates at 1 m/s² from 5 m/s (point i
+// lies 5i + i²/2 metres north of the first), so the leg from point k is 5.5 + k m/s long; a
+// reading one point off is 1 m/s off.
+TEST_F(Telemetry, SpeedAtAMovieTimeIsTheLogsSpeedAtItsLogTime) {
+  auto ride = std::make_unique<gdb::Track_t>();
+  const geo::Position_t origin(0, 100000000);
+  for (int i = 0; i < 40; ++i) {
+    gdb::Trackpoint_t point;
+    point.Position = geo::Line_t(geo::Vector_t(origin, 5.0 * i + 0.5 * i * i, 0.0)).B();
+    point.Time.Value(glo::Time_t(cStart + i));
+    ride->push_back(point);
+  }
+  // One 20 s recording whose first frame is 5 s of log time, split into two clips: the first
+  // trimmed by 3.4 s at its start (16.6 s long), the second starting 10 s into the footage
+  // and played at 200 % (5 s long, from movie time 16.6 s).
+  auto record = projects.Record(20, *ride, 5, "ride");
+  auto project = projects.Project({record, record});
+  project->clips()[0]->trimLeftAtPercentage(0.17);
+  project->clips()[1]->trimLeftAtPercentage(0.5);
+  project->clips()[1]->setPlaybackRate(2);
+  project->clipsChanged();
+  const auto legSpeed = [](int k) { return 5.5 + k; };
+  struct Case {
+    double movie;
+    double logTime;  // seconds after the log's first point
+  };
+  const Case cases[] = {
+      {0.0, 8.4}, {0.6, 9.0}, {2.85, 11.25}, {10.0, 18.4}, {16.5, 24.9},  // first clip: log = 8.4 + movie
+      {17.0, 15.8}, {18.1, 18.0}, {20.5, 22.8},                         // second: 15 + 2 × (movie − 16.6)
+  };
+  for (const Case& c : cases) {
+    const av::Time_t t = At(c.movie);
+    const auto sample = project->interpolatedTrackStatsAtTime(&t);
+    ASSERT_TRUE(sample.IsKnown() && sample.Value().Time.IsKnown() && sample.Value().Speed.IsKnown()) << c.movie;
+    EXPECT_NEAR(sample.Value().Time.Value() - cStart, c.logTime, 1e-6) << c.movie;
+    const int k = static_cast<int>(std::floor(c.logTime + 1e-9));
+    const double f = c.logTime - k;
+    const double expected = legSpeed(k) + (legSpeed(k + 1) - legSpeed(k)) * f;
+    EXPECT_NEAR(sample.Value().Speed.Value(), expected, 0.02) << c.movie;
+    // The gauge value is that speed in the user's unit (metres per second in the tests).
+    const auto values = project->getValueDataMapAtTime(&t);
+    ASSERT_TRUE(values->count(hud::ValueDataType_t::speed)) << c.movie;
+    EXPECT_NEAR(values->at(hud::ValueDataType_t::speed).value.value(), sample.Value().Speed.Value(), 1e-9) << c.movie;
+  }
+
+  // A FIT activity records its speeds, 5 m/s + 0.1 m/s × (k mod 11) at record k; a clip whose
+  // first frame is 3 s into the activity reads them blended at movie time + 3 s.
+  auto activity = projects.Project({projects.FitRecord(20, projects.Activity(60), 3, "activity")});
+  const auto recorded = [](int k) { return 5.0 + 0.1 * (k % 11); };
+  for (const double movie : {0.0, 2.5, 7.25, 7.75, 12.0}) {
+    const av::Time_t t = At(movie);
+    const auto sample = activity->interpolatedTrackStatsAtTime(&t);
+    ASSERT_TRUE(sample.IsKnown() && sample.Value().Speed.IsKnown()) << movie;
+    const double logTime = movie + 3;
+    const int k = static_cast<int>(std::floor(logTime));
+    const double expected = recorded(k) + (recorded(k + 1) - recorded(k)) * (logTime - k);
+    EXPECT_NEAR(sample.Value().Speed.Value(), expected, 1e-3) << movie;
+  }
 }
 
 }  // namespace project_telemetry_test

@@ -124,4 +124,31 @@ TEST(Popover, ShowsBesideTheEdgeAndTellsItsDelegate) {
   popover.setDelegate(nullptr);
 }
 
+// A window that fills the screen (maximised): a popover asked for above a control at its
+// top, or beside one at its left, opens on the other side; one too wide for its place is
+// moved in. It never leaves the screen, so it stays inside the window.
+TEST(Popover, StaysOnTheScreenOfAMaximisedWindow) {
+  QWidget window;
+  const QRect screen = window.screen()->availableGeometry();
+  window.setGeometry(screen);
+  window.show();
+  auto* button = new QWidget(&window);
+  button->setGeometry(4, 4, 80, 24);
+  button->show();
+  ak::Popover_t popover;
+  popover.setContentView(new QWidget);
+  popover.setContentSize(ak::Size_t{220, 40});
+  const ak::Rect_t bounds = MakeRect(0, 0, 80, 24);
+  const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+  for (const ak::RectEdge_t edge : {ak::RectEdge_t::MaxY, ak::RectEdge_t::MinX}) {
+    SCOPED_TRACE(static_cast<int>(edge));
+    popover.showRelativeToRect(bounds, button, edge);
+    const QRect shown(popover.window()->pos(), popover.window()->size());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y();
+    if (edge == ak::RectEdge_t::MaxY) EXPECT_EQ(shown.top(), origin.y() + 24);  // below the button
+    if (edge == ak::RectEdge_t::MinX) EXPECT_EQ(shown.left(), origin.x() + 80);  // right of it
+    popover.close();
+  }
+}
+
 }  // namespace ak_geometry_test

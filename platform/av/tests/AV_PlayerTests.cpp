@@ -20,6 +20,7 @@
 #include "AV_MutableComposition.h"
 #include "AV_MovieFixtures.h"
 #include "AV_Player.h"
+#include "AV_VideoComposition.h"
 #include "CG_Image.h"
 #include "FND_RunLoop.h"
 #include "TLX_TestFolder.h"
@@ -208,6 +209,28 @@ TEST_F(Player, ASeekWithoutAnItemCompletesAtOnce) {
   player->setFrameSink(nullptr);
   player->setFrameSink(&sink);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+}
+
+// An empty composition (a project without clips) is an item of no length that is ready to
+// play, with or without a video composition; it shows no picture, and playing or seeking it
+// stays at zero.
+TEST_F(Player, AnEmptyCompositionIsReadyAndShowsNoPicture) {
+  for (const bool withVideoComposition : {false, true}) {
+    SCOPED_TRACE(withVideoComposition);
+    av::PlayerSource_t source;
+    source.composition = std::make_shared<av::MutableComposition_t>();
+    auto item = player->makePlayerItem(source);
+    if (withVideoComposition) item->setVideoComposition(std::make_shared<av::VideoComposition_t>());
+    player->replaceCurrentItemWithPlayerItem(item);
+    ASSERT_TRUE(RunUntil([&] { return item->status() != av::PlayerItemStatus_t::unknown; }));
+    EXPECT_EQ(item->status(), av::PlayerItemStatus_t::readyToPlay);
+    EXPECT_FALSE(item->error().has_value());
+    EXPECT_EQ(av::Compare(item->duration(), av::gcTimeZero), 0);
+    EXPECT_TRUE(SeekTo(av::Time_t::Make(1, 30)));
+    player->play();
+    player->pause();
+    EXPECT_LE(av::Compare(player->currentTime(), av::gcTimeZero), 0);
+  }
 }
 
 // While playing, frames are rendered to fit the size the picture is shown at (the aspect

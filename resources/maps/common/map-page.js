@@ -62,7 +62,7 @@ var MapPage = (function () {
     Initialize: function () {
       var key = new URLSearchParams(location.search).get("key") || "";
       if (!key) {
-        message("No key for this map provider is set.");
+        message("No key for this map provider is set. Enter it in Preferences, at \u201cMap key\u201d, below the map provider.");
         log("map page: no provider key in the settings");
         return;
       }

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +43,7 @@
 #include "HUD_Widget.h"
 #include "NOTIFICATION_Center.h"
 #include "PROJECT_AppFolders.h"
+#include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipRecordFiles.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -272,6 +275,83 @@ TEST_F(AppLaunchTest, AnImportMakesTheApplicationModalAndEachImportedClipJoinsTh
     ASSERT_EQ(all.size(), before + n);
     EXPECT_EQ(all.back(), imported.back());
   }
+}
+
+// A clip imported into the library folder, then two starts of the program over that
+// library: neither says that all videos of the library are missing, and the clip is there.
+TEST_F(AppLaunchTest, ARestartOverALibraryWithOneClipRaisesNoMissingVideosAlert) {
+  SetAutoUpdate(false);
+  const fs::path library = folder.Path() / "Library";
+  fs::create_directories(library);
+  fnd::UserDefaults_t::Standard().SetObject(fnd::PlistValue_t::String(library.string()), "LibraryPath");
+  const fs::path movie = library / "ride.mp4";
+  std::ofstream(movie) << "movie";
+  const std::shared_ptr<RawMovieInfo> imported = RawMovieInfo::initWithMovieFile(base::string::FromUtf8(movie.string()));
+  ASSERT_NE(imported, nullptr);
+  ASSERT_TRUE(imported->isInLibrary());
+  imported->serialize();
+
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    std::vector<std::wstring> alerts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&alerts] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible()) continue;
+        alerts.push_back(box->text().toStdWString());
+        box->reject();
+      }
+    });
+    watch.start(5);
+    {
+      AppDelegate app(Settings());
+      app.awakeFromNib();
+      app.applicationDidFinishLaunching();
+      Spin(200);
+      const auto& all = app.clipLibraryPage()->allRawMovieInfos();
+      const bool found = std::any_of(all.begin(), all.end(), [&](const std::shared_ptr<RawMovieInfo>& record) {
+        return record && record->uniqueId() == imported->uniqueId();
+      });
+      EXPECT_TRUE(found);
+      Settle(app);
+    }
+    EXPECT_EQ(std::count(alerts.begin(), alerts.end(),
+                         win::ResourceString(L"Clipwright", L"all_videos_in_the_library_folder_are_missing")),
+              0);
+  }
+  app::RemoveMovieInfo(imported->infoPath());
+  fnd::UserDefaults_t::Standard().RemoveObject("LibraryPath");
+}
+
+// The pages of the upper pane, made before the window has its size, fill it at the window's
+// first size and after it grows, as when it is maximised (the gallery left at its first size
+// showed only a sliver of its note and none of its tiles; the import page's progress bar
+// kept its first width).
+TEST_F(AppLaunchTest, ThePagesFillTheUpperPaneAsTheWindowTakesItsSizeAndGrows) {
+  SetAutoUpdate(false);
+  AppDelegate app(Settings());
+  app.awakeFromNib();
+  app.applicationDidFinishLaunching();
+  cw::MainWindowController* controller = app.mainWindowController();
+  controller->enterGalleryMode();
+  QWidget* window = controller->window();
+  for (const bool import : {false, true}) {
+    if (import) controller->importMovies();
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+      SCOPED_TRACE(std::to_string(import) + " " + std::to_string(size.width()));
+      window->resize(size);
+      window->show();
+      PastTheSlide();
+      QWidget* page = TopView(app);
+      ASSERT_NE(page, nullptr);
+      ASSERT_EQ(page, import ? app.importController()->view() : app.videoGalleryPage()->view());
+      ASSERT_NE(page->parentWidget(), nullptr);
+      EXPECT_EQ(page->geometry(), page->parentWidget()->rect());
+      EXPECT_GT(page->width(), size.width() / 2);
+    }
+  }
+  Settle(app);
 }
 
 // ---- The overlay catalogue builders at launch ----

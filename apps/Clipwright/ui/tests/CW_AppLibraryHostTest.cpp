@@ -3,6 +3,10 @@
 // object), the program's clip strip, and the clip information dialog.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -187,6 +191,23 @@ TEST_F(AppLibraryHostTest, TheClipInformationDialogOpensForTheRecordAndANewOneRe
 
   app.showInfoForRawMovie(nullptr);  // no record: the open dialog stays
   EXPECT_EQ(app.clipInfoWindowController()->rawMovieInfo(), infos[1]);
+
+  // Over a main window that fills its screen (maximised), or stands elsewhere on it, the
+  // dialog opens inside the main window and on the screen.
+  QWidget* main = app.mainWindowController()->window();
+  const QRect screen = main->screen()->availableGeometry();
+  for (const QRect frame : {screen, QRect(screen.x() + 40, screen.y() + 30, 700, 560)}) {
+    SCOPED_TRACE(frame.width());
+    main->setGeometry(frame);
+    main->show();
+    app.showInfoForRawMovie(infos[frame == screen ? 0 : 1]);
+    QWidget* dialog = app.clipInfoWindowController()->window()->widget();
+    ASSERT_TRUE(dialog->isVisible());
+    // (Within the few points of a window frame that is only known once the window shows.)
+    EXPECT_TRUE(main->frameGeometry().adjusted(-8, -8, 8, 8).contains(dialog->frameGeometry()))
+        << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y();
+    EXPECT_TRUE(screen.adjusted(-8, -8, 8, 8).contains(dialog->frameGeometry()));
+  }
 }
 
 }  // namespace cw_app_library_host_test

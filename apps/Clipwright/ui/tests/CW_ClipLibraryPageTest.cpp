@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "PROJECT_ClipRecordFiles.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "TLX_AlertDriver.h"
+#include "TLX_Contrast.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 
@@ -179,6 +181,11 @@ TEST_F(ClipLibraryPage, AnEmptyRecordsFolderShowsTheNoClipsViewUnderAll) {
                                   [](const auto& entry) { return entry.first.find(L"library is empty") != std::wstring::npos; });
   ASSERT_NE(empty, labels.end());
   EXPECT_TRUE(empty->second->isVisibleTo(page->view()));
+  // Legible on its view: the text stands out from its background by at least 4.5 : 1.
+  page->view()->show();
+  const QImage picture = page->view()->grab().toImage();
+  const QRect text(empty->second->mapTo(page->view(), QPoint(0, 0)), empty->second->size());
+  EXPECT_GE(tlx::test::TextContrast(picture, text), 4.5);
   // A clip arriving hides it.
   page->addItemForRawMovieInfo(Load(Write({"first"})));
   EXPECT_FALSE(empty->second->isVisibleTo(page->view()));

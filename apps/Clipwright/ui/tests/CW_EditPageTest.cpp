@@ -8,12 +8,16 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,9 +35,22 @@
 #include "CW_PlaybackViewController.h"
 #include "CW_TimelineInterfaces.h"
 #include "CW_TimelineOverlayWindowController.h"
+#include "CW_TitleOptionsViewController.h"
+#include "CW_TransitionOptionsViewController.h"
 #include "CW_TrimOptionsViewController.h"
+#include "CW_TrimOptionsViewControllerViews.h"
 #include "FND_UserDefaults.h"
+#include "GDB_Name.h"
+#include "GDB_Track.h"
+#include "GDB_TrackId.h"
+#include "GRAPHICS_Factory.h"
 #include "GUI_NavigationViewController.h"
+#include "HUD_GraphicsFactory.h"
+#include "HUD_TitlesManager.h"
+#include "HUD_Widget.h"
+#include "HUD_WidgetDockFile.h"
+#include "HUD_WidgetDock.h"
+#include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectUndoManager.h"
 #include "PROJECT_AppFolders.h"
@@ -42,7 +59,9 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "PROJECT_TelemetryTestSupport.h"
 #include "PROJECT_TestSupport.h"
+#include "PROJECT_TransitionInfo.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
@@ -112,6 +131,22 @@ class EditPageTest : public ::testing::Test {
     return project;
   }
   ClipLibraryViewController& Library() { return *app->clipLibraryPage(); }
+  // Selects the first clip and opens the trim panel on it.
+  bool TrimFirstClip() {
+    page->clipStrip().selectClipAtIndex(0);
+    window->selectSegment(cw::cSecondaryViewTrim);
+    return SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; });
+  }
+  // Moves the edit player to the time (the seek is refused until the player has its item
+  // ready).
+  bool SeekEditPlayer(av::Time_t time) {
+    PlaybackViewController& player = page->editPlaybackController();
+    return SpinUntil([&] {
+      if (std::abs(Seconds(player.playerCurrentTime()) - Seconds(time)) < 0.05) return true;
+      player.setMovieTime(time);
+      return false;
+    }, 10000);
+  }
   // Whether the lower pane shows the panel of that kind (the clip library's panel box).
   bool ShowsPanel(int kind) {
     QWidget* panel = page->panelView(kind);
@@ -218,18 +253,11 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   PlaybackViewController& player = page->editPlaybackController();
   EditClipsViewController& strip = page->clipStrip();
   TrimOptionsViewController& trim = page->trimPanel();
-  strip.selectClipAtIndex(0);
-  window->selectSegment(cw::cSecondaryViewTrim);
-  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+  ASSERT_TRUE(TrimFirstClip());
 
   // The playhead in the middle of the first clip puts the trim panel's knob there; a split
   // makes three clips of an unchanged length.
-  // (The seek is refused until the player has its item ready.)
-  ASSERT_TRUE(SpinUntil([&] {
-    if (std::abs(Seconds(player.playerCurrentTime()) - 1) < 0.05) return true;
-    player.setMovieTime(av::Time_t::Make(1, 1));
-    return false;
-  }, 10000));
+  ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
   trim.updateForPlaybackTime();
   ASSERT_TRUE(trim.canTrim());
   trim.splitClicked();
@@ -259,6 +287,54 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   EXPECT_GE(app->actionManager()->undoManager()->UndoCount(), 2u);
 }
 
+// A new project without clips (the gallery's "Create Video") opens on the edit page with a
+// player that is ready and shows nothing, and no alert about a damaged movie comes up.
+TEST_F(EditPageTest, ANewProjectWithoutClipsOpensEmptyWithoutAnAlert) {
+  const std::wstring name = L"First";
+  project = window->createAndEditNewProjectWithRawMovie(nullptr, &name);
+  ASSERT_TRUE(project);
+  ASSERT_EQ(window->navigation()->currentView(), window->editView());
+  PlaybackViewController& player = page->editPlaybackController();
+  const auto itemStatus = [&] {
+    av::Player_t* p = player.player();
+    const auto item = p ? p->currentItem() : nullptr;
+    return item ? item->status() : av::PlayerItemStatus_t::unknown;
+  };
+  ASSERT_TRUE(SpinUntil([&] { return itemStatus() != av::PlayerItemStatus_t::unknown; }, 10000));
+  EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
+  // Whatever the player reported has been handled (an alert would be up by now).
+  Spin(300);
+  EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
+  EXPECT_TRUE(window->window()->findChildren<QMessageBox*>().empty());
+  EXPECT_EQ(Seconds(player.movie().duration()), 0);
+  EXPECT_TRUE(page->playerView()->isVisible());
+}
+
+// A log linked to the clip of a project without GPS data (as the track editor links one)
+// takes the overlays panel's no-GPS note away at once, without another visit to the panel.
+TEST_F(EditPageTest, AddingALogTakesTheNoGpsNoteAwayAtOnce) {
+  auto project = EditProject({2});
+  ASSERT_TRUE(project);
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+  EXPECT_EQ(panel.contentView(), panel.noGpsView());
+
+  const std::unique_ptr<gdb::Track_t> log = project_telemetry_support::Log(1600000000, 10);
+  const fs::path gpx = folder.Path() / "ride.gpx";
+  ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log,
+                                 project_test::Wide(gpx.string())));
+  for (const auto& clip : project->clips()) {
+    clip->rawMovieInfo()->setGpsFileUrl(project_test::Wide(gpx.string()));
+    clip->flushTrack();
+  }
+  project->flushTrack();
+  ASSERT_NE(project->track(), nullptr);
+  ASSERT_FALSE(project->track()->empty());
+  page->editPlaybackController().movieTrackDidChange();
+  EXPECT_NE(panel.contentView(), panel.noGpsView());
+}
+
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
   // Projects of clips without movies: "a" and "b" use the template, "b" with gauges of its
   // own (its dock file), "c" another template, "d" the template but never saved.
@@ -283,6 +359,181 @@ TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged
     for (const auto& clip : made->clips()) {
       if (clip->rawMovieInfo()) app::RemoveMovieInfo(clip->rawMovieInfo()->infoPath());
     }
+  }
+}
+
+// What the pages show of the edited project: its clips' lengths and logs, its track.
+struct State_t {
+  std::vector<long long> milliseconds;
+  std::vector<std::wstring> logs;
+  std::vector<double> rates;
+  std::vector<int> transitionsOut;  // -1: none
+  size_t trackPoints = 0;
+  size_t gauges = 0;
+  size_t titles = 0;
+  std::vector<long long> gaugeOffsets;  // micro-units of each gauge's x and y offset
+  bool speedAtHalfASecond = false;  // the gauges have a speed at 0.5 s
+  bool operator==(const State_t&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
+    for (size_t i = 0; i < state.milliseconds.size(); ++i) {
+      out << state.milliseconds[i] << " ms at " << state.rates[i] << " log \"" << project_test::Narrow(state.logs[i])
+          << "\" transition " << state.transitionsOut[i] << ", ";
+    }
+    return out << state.trackPoints << " track points";
+  }
+};
+
+// "undo and redo copy snapshots back over the live files and then reload the edited project
+// from disk": after each edit, Undo gives the edit page the project as it was before the
+// edit, under the edit's own undo text, and Redo the project as it was after it.
+TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachEdit) {
+  // The gauges draw once the project has a log.
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  ASSERT_TRUE(EditProject({2, 3}));
+  ActionManager& manager = *app->actionManager();
+  PlaybackViewController& player = page->editPlaybackController();
+
+  const auto stateOf = [](const std::shared_ptr<ProjectInfo>& edited) {
+    State_t state;
+    if (!edited) return state;
+    for (const auto& clip : edited->clips()) {
+      state.milliseconds.push_back(std::llround(Seconds(clip->trimmedDuration()) * 1000));
+      state.logs.push_back(clip->rawMovieInfo() ? clip->rawMovieInfo()->gpsFileUrl() : L"?");
+      state.rates.push_back(clip->playbackRate());
+      const auto* kind = dynamic_cast<const TransitionInfo*>(clip->transitionOut().get());
+      state.transitionsOut.push_back(kind ? kind->type() : -1);
+    }
+    state.trackPoints = edited->track() ? edited->track()->PointCount() : 0;
+    state.gauges = edited->widgetDock() ? edited->widgetDock()->Widgets().size() : 0;
+    state.titles = edited->titlesManager().TitleWidgets().size();
+    if (edited->widgetDock()) {
+      for (const auto& info : edited->widgetDock()->Widgets()) {
+        state.gaugeOffsets.push_back(std::llround(info.Widget()->RelativePosition().xOffset * 1e6));
+        state.gaugeOffsets.push_back(std::llround(info.Widget()->RelativePosition().yOffset * 1e6));
+      }
+    }
+    const av::Time_t t = av::Time_t::Make(1, 2);
+    const auto values = edited->getValueDataMapAtTime(&t);
+    const auto speed = values->find(hud::ValueDataType_t::speed);
+    state.speedAtHalfASecond = speed != values->end() && speed->second.value.has_value();
+    return state;
+  };
+  const auto shown = [&] { return stateOf(window->selectedProjectInfo()); };
+  // The export works on a copy of the project read from its file: it must hold what the
+  // edit page shows.
+  const auto saved = [&] {
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    return edited ? stateOf(ProjectInfo::initWithInfoFile(edited->infoPath(), true)) : State_t();
+  };
+  const auto text = [](const wchar_t* key) { return win::ResourceString(L"Clipwright", key); };
+  // The speed the edit player's gauges get at 0.5 s is the one the export draws there from
+  // the saved copy: both or neither have one, of the same value.
+  const auto expectPreviewSpeedAsSaved = [&](const char* when) {
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    ASSERT_TRUE(edited);
+    auto copy = ProjectInfo::initWithInfoFile(edited->infoPath(), true);
+    ASSERT_TRUE(copy);
+    const av::Time_t t = av::Time_t::Make(1, 2);
+    player.setMovieTime(t);
+    cw::MovieViewIntf_t* view = player.movieView();
+    ASSERT_TRUE(view && view->gaugesDock()) << when;
+    const hud::ValueDataMap_t& shownValues = view->gaugesDock()->ValueDataMap();
+    const auto exported = copy->getValueDataMapAtTime(&t);
+    const auto shownSpeed = shownValues.find(hud::ValueDataType_t::speed);
+    const auto savedSpeed = exported->find(hud::ValueDataType_t::speed);
+    const bool shownHas = shownSpeed != shownValues.end() && shownSpeed->second.value.has_value();
+    const bool savedHas = savedSpeed != exported->end() && savedSpeed->second.value.has_value();
+    ASSERT_EQ(shownHas, savedHas) << when;
+    if (shownHas) EXPECT_DOUBLE_EQ(shownSpeed->second.value.value(), savedSpeed->second.value.value()) << when;
+  };
+
+  struct Edit_t {
+    const wchar_t* undoKey;
+    const wchar_t* redoKey;
+    std::function<void()> make;
+  };
+  const Edit_t edits[] = {
+      {L"action_split_undo", L"action_split_redo",
+       [&] {
+         // The trim panel splits the first clip at the playhead, 1 s in.
+         ASSERT_TRUE(TrimFirstClip());
+         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
+         page->trimPanel().updateForPlaybackTime();
+         ASSERT_TRUE(page->trimPanel().canTrim());
+         page->trimPanel().splitClicked();
+       }},
+      {L"action_speed_change_undo", L"action_speed_change_redo",
+       [&] {
+         // The trim panel plays the first clip at 200 %.
+         window->selectSegment(0);
+         ASSERT_TRUE(TrimFirstClip());
+         page->trimPanel().views().mSpeedSlider->setDoubleValue(4);
+         page->trimPanel().speedSliderMoved();
+       }},
+      {L"action_transition_change_undo", L"action_transition_change_redo",
+       [&] {
+         // A transition of kind 2, 0.5 s, between the second and the third clip.
+         const auto& clips = window->selectedProjectInfo()->clips();
+         page->transitionsPanel().setTransition(2, 0.5f, clips[1], clips[2]);
+       }},
+      {L"action_add_title_undo", L"action_add_title_redo", [&] { page->titlesPanel().addTitleClicked(); }},
+      {L"action_gauge_change_undo", L"action_gauge_change_redo",
+       [&] {
+         // A gauge moved, as the movie view records a drag.
+         const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+         const auto& gauge = edited->widgetDock()->Widgets().front().Widget();
+         hud::RelativePosition_t position = gauge->RelativePosition();
+         position.xOffset += 0.125;
+         gauge->RelativePosition(position);
+         manager.didUpdateGaugesForProject(edited, text(L"action_gauge_change_undo"), text(L"action_gauge_change_redo"));
+       }},
+      {L"action_gps_log_add_undo", L"action_gps_log_add_redo",
+       [&] {
+         // A log linked to the first clip's record, as the log panel records it.
+         const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+         const std::shared_ptr<RawMovieInfo> record = edited->clips()[0]->rawMovieInfo();
+         const fs::path gpx = project_test::Narrow(record->defaultGpxFileUrl());
+         const gdb::TrackId_t id(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0});
+         ASSERT_TRUE(kav::WriteGpxTrack(id, *project_test::MakeTrack(1600000000, 30), project_test::Wide(gpx.string())));
+         record->setGpsFileUrl(project_test::Wide(gpx.string()));
+         record->setTrackTimeOffset(0);
+         manager.didUpdateRawMovieInfo(record, text(L"action_gps_log_add_undo"), text(L"action_gps_log_add_redo"));
+         for (const auto& clip : edited->clips()) clip->flushTrack();
+         edited->flushTrack();
+       }},
+  };
+  // The default template's gauges, saved with the project as no step of its own.
+  {
+    std::wstringstream errors;
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    edited->setWidgetDock(hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors), std::nullopt);
+    ASSERT_TRUE(edited->widgetDock() && !edited->widgetDock()->Widgets().empty());
+    manager.didUpdateGaugesForProject(edited);
+  }
+  for (const Edit_t& edit : edits) {
+    SCOPED_TRACE(project_test::Narrow(edit.undoKey));
+    const State_t before = shown();
+    edit.make();
+    if (::testing::Test::HasFatalFailure()) return;
+    const State_t after = shown();
+    ASSERT_NE(after, before) << "the edit changes the project";
+    if (std::wstring(edit.undoKey) == L"action_gps_log_add_undo") {
+      EXPECT_TRUE(after.speedAtHalfASecond && !before.speedAtHalfASecond) << "the log brings the speed";
+    }
+    EXPECT_EQ(saved(), after) << "the saved project is the one shown";
+    expectPreviewSpeedAsSaved("after the edit");
+    EXPECT_EQ(manager.undoManager()->LocalizedUndoString(), text(edit.undoKey));
+
+    manager.undoManager()->Undo();
+    EXPECT_EQ(shown(), before) << "Undo gives the project before the edit";
+    EXPECT_EQ(saved(), before);
+    expectPreviewSpeedAsSaved("after the undo");
+    EXPECT_EQ(manager.undoManager()->LocalizedRedoString(), text(edit.redoKey));
+    manager.undoManager()->Redo();
+    EXPECT_EQ(shown(), after) << "Redo gives the project after the edit";
+    EXPECT_EQ(saved(), after);
+    expectPreviewSpeedAsSaved("after the redo");
+    Spin(20);
   }
 }
 

@@ -7,8 +7,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 
+#include "AK_Popover.h"
+#include "BASE_String.h"
 #include "CW_PlaybackControlsViewController.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackViewController.h"
@@ -218,6 +222,24 @@ TEST_F(Controls, VolumeAndPlayGoToThePlaybackController) {
   controls->fullScreenStateChanged(true);
   EXPECT_TRUE(controls->playFullScreenButton()->isHidden());
   EXPECT_FALSE(controls->exitFullScreenButton()->isHidden());
+}
+
+// The texts of the play button and of the still-image popover's buttons are the table's.
+TEST_F(Controls, ThePlayButtonAndThePopoverButtonsTakeTheirTextsFromTheTable) {
+  const auto text = [](const char* key) {
+    return QString::fromStdString(base::string::Resource("Clipwright", key, __FILE__, __LINE__));
+  };
+  EXPECT_EQ(controls->playButton()->text(), text("play"));
+  PlayClipAt(4);
+  controls->playClicked();
+  ASSERT_TRUE(controller->isPlaying());
+  EXPECT_EQ(controls->playButton()->text(), text("pause"));
+  EXPECT_NE(text("pause"), QStringLiteral("pause"));  // the key has a text
+  QStringList popoverButtons;
+  for (const QPushButton* button : controls->frameCapturePopover().contentView()->findChildren<QPushButton*>()) {
+    popoverButtons << button->text();
+  }
+  EXPECT_EQ(popoverButtons, (QStringList{text("view"), text("show_in_finder")}));
 }
 
 }  // namespace cw_playback_controls_test

@@ -72,7 +72,7 @@ class Counter_t {
 
 const char* const kKeys[] = {"Map", "LibraryPath", "CurrentBingMapType", "ClipwrightInstalledInChina",
                              "AutoUpdate", "ExportOverlays", "DistanceUnits", "ElevationUnits",
-                             "TemperatureUnits"};
+                             "TemperatureUnits", "BingMapsKey", "GoogleMapsKey", "BaiduMapsKey"};
 
 class PreferencesPage : public ::testing::Test {
  protected:
@@ -180,6 +180,36 @@ TEST_F(PreferencesPage, ElsewhereBaiduIsAbsentAndAStoredBaiduBecomesBing) {
   EXPECT_EQ(mapChanges.count, 1);
   EXPECT_FALSE(Defaults().BoolForKey("ClipwrightInstalledInChina"));
   EXPECT_EQ(Page_t::preferredMapURL(), "https://content.talvex.com/desktop-harbinel/clipwright/maps/v7/bing/index.html");
+}
+
+// The key of each map provider is entered under the map pop-up: it is kept per provider,
+// shown again for the chosen one, an empty field removes it, and each change reloads the map.
+TEST_F(PreferencesPage, TheMapKeyIsEnteredUnderTheMapAndKeptPerProvider) {
+  Counter_t mapChanges(Page_t::cMapPreferenceChanged);
+  Open();
+  const int before = mapChanges.count;
+  ASSERT_NE(page->mMapKeyField, nullptr);
+  EXPECT_TRUE(page->mMapKeyField->text().isEmpty());
+  page->mMapKeyField->setText(QStringLiteral("  bing-key  "));
+  page->mapKeyChanged();
+  EXPECT_EQ(Defaults().StringForKey("BingMapsKey").value_or(""), "bing-key");
+  EXPECT_EQ(mapChanges.count, before + 1);
+  page->mapKeyChanged();  // unchanged: no reload
+  EXPECT_EQ(mapChanges.count, before + 1);
+  page->mMapPopUp->setCurrentIndex(Page_t::cMapGoogle);
+  page->mapChanged();
+  EXPECT_TRUE(page->mMapKeyField->text().isEmpty());
+  page->mMapKeyField->setText(QStringLiteral("google-key"));
+  page->mapKeyChanged();
+  EXPECT_EQ(Defaults().StringForKey(Page_t::mapKeySetting(Page_t::cMapGoogle)).value_or(""), "google-key");
+  page->mMapPopUp->setCurrentIndex(Page_t::cMapBing);
+  page->mapChanged();
+  EXPECT_EQ(page->mMapKeyField->text(), QStringLiteral("bing-key"));
+  page->mMapKeyField->clear();
+  page->mapKeyChanged();
+  EXPECT_FALSE(Defaults().StringForKey("BingMapsKey").has_value());
+  Open();  // a new page shows the chosen provider's key
+  EXPECT_TRUE(page->mMapKeyField->text().isEmpty());
 }
 
 TEST_F(PreferencesPage, DefaultsAndTheBingMapStyle) {

@@ -162,6 +162,44 @@ TEST_F(TrackEditLink, RemovingALogDeletesItAndUndoRestoresFileAndLink) {
   EXPECT_EQ(Reread(record)->gpsFileUrl(), Wide(gpx.string()));
 }
 
+// "The clip's clearStatsTrackStartTime, which clears the clip's user start time of the
+// activity": the export reads the saved project, so the cleared start is saved with the
+// step, and undoing the step brings the start back on disk as well.
+TEST_F(TrackEditLink, AddingOrRemovingALogSavesTheClearedUserStartWithItsUndoStep) {
+  const auto savedStart = [](const std::shared_ptr<ProjectInfo>& project) {
+    auto saved = ProjectInfo::initWithInfoFile(project->infoPath(), false);
+    EXPECT_TRUE(saved && saved->clips().size() == 2u);
+    if (!saved || saved->clips().size() != 2u) return glo::Optional_t<double>();
+    return *saved->clips()[1]->rawStatsTrackStartTime();
+  };
+  struct Case_t {
+    bool linked;  // the record has a log at first: the step removes it, else adds one
+  };
+  for (const Case_t c : {Case_t{false}, Case_t{true}}) {
+    SCOPED_TRACE(c.linked ? "remove" : "add");
+    auto record = c.linked ? Record(10, 1500000000, 20, 3.0) : Record(10);
+    auto project = TwoClipProject(record);
+    project->serialize();
+    ASSERT_EQ(savedStart(project).Value(), 42.0);
+    panel->updateForProjectInfo(project, project->clips()[0]);
+    if (c.linked) {
+      panel->views().removeGpsLogButton->click();
+    } else {
+      const std::wstring chosen = ChosenLog("ride.gpx", 1600000000, 30);
+      panel->views().addGpsLogButton->click();
+      chooser->answer(chosen);
+    }
+    EXPECT_FALSE(project->clips()[1]->rawStatsTrackStartTime()->IsKnown());
+    EXPECT_FALSE(savedStart(project).IsKnown()) << "the saved project still has the user start";
+    manager.undoManager()->Undo();
+    const glo::Optional_t<double> restored = savedStart(project);
+    ASSERT_TRUE(restored.IsKnown()) << "the undo left the user start cleared";
+    EXPECT_EQ(restored.Value(), 42.0);
+    manager.undoManager()->ClearUndo();
+    manager.undoManager()->ClearRedo();
+  }
+}
+
 // The chosen file disappears before the panel copies it (a card pulled, a temporary file
 // cleaned away): the user is told, and the clip keeps its log, its record and its history.
 TEST_F(TrackEditLink, AChosenLogThatCannotBeCopiedLeavesTheOldLogLinked) {

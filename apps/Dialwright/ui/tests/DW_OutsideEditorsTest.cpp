@@ -6,6 +6,8 @@
 // records its arguments; the reference document opens with no program.
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -293,6 +295,18 @@ TEST_F(OutsideEditorsTest, AChosenEditorOpensTheReferenceFirstThenTheGauge) {
   Run(200);
   EXPECT_EQ(mChoosers, 2);
   EXPECT_TRUE(mDesktop.opened.empty());
+}
+
+// Help's documentation item opens the gauge file reference with the desktop's viewer.
+TEST_F(OutsideEditorsTest, TheHelpMenusDocumentationItemOpensTheReference) {
+  Start();
+  QAction* item = mDelegate->menuItem("documentationMenuItem");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  item->trigger();
+  ASSERT_EQ(mDesktop.opened.size(), 1u);
+  EXPECT_EQ(mDesktop.opened[0], std::make_pair(Reference(), std::string()));
+  EXPECT_TRUE(fs::exists(Reference()));
 }
 
 TEST_F(OutsideEditorsTest, CancelInTheSaveQuestionStopsAdvancedEditing) {

@@ -264,12 +264,20 @@ TEST_F(UpdController, WithTheParentHiddenNoProgressSheetIsShown) {
 
 TEST_F(UpdController, AWrongCountOfResponsesFailsAnAttendedCheck) {
   NothingNewer(1);
-  auto controller = Make(0, true);
+  auto controller = Make(0, false);
   auto seen = std::make_shared<tlx::test::SeenAlert_t>();
   tlx::test::AnswerNextAlert(seen, -1, 10000);
+  // Whether the progress sheet was still up while the alert was.
+  bool stacked = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (tlx::test::VisibleMessageBox() && controller->progressSheet()->isVisible()) stacked = true;
+  });
+  watch.start(1);
   controller->checkForUpdates();
   ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(10)));
   EXPECT_EQ(seen->message, Text(L"checking_for_updates_failed"));
+  EXPECT_FALSE(stacked) << "the alert stood over the progress sheet";
   // Without part numbers, any Response fails the check too.
   auto none = std::make_unique<Controller_t>(1, &mParent, false, mKeyPath);
   auto again = std::make_shared<tlx::test::SeenAlert_t>();
@@ -277,6 +285,32 @@ TEST_F(UpdController, AWrongCountOfResponsesFailsAnAttendedCheck) {
   none->checkForUpdates();
   ASSERT_TRUE(tlx::test::WaitFor([&] { return again->seen; }, std::chrono::seconds(10)));
   EXPECT_EQ(again->message, Text(L"checking_for_updates_failed"));
+}
+
+// A check the program started that fails (no network: the service's port is closed) says
+// nothing and ends its progress sheet; the same controller, asked by the user, says so.
+TEST_F(UpdController, AFailedCheckOfTheProgramIsQuietAndAUsersCheckSaysItFailed) {
+  mServer.reset();  // nothing answers any more
+  auto controller = Make(0, true);
+  controller->setTimeouts(2000, 2000);
+  controller->setCheckPause(0);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(tlx::test::VisibleMessageBox(), nullptr);
+  EXPECT_FALSE(controller->progressSheet()->isVisible());
+  EXPECT_EQ(Notes().back(), "complete");
+
+  controller->setAutomatic(false);
+  EXPECT_FALSE(controller->automatic());
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mNotes.clear();
+  }
+  auto seen = std::make_shared<tlx::test::SeenAlert_t>();
+  tlx::test::AnswerNextAlert(seen, -1, 20000);
+  controller->checkForUpdates();
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return Completed(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(seen->message, Text(L"checking_for_updates_failed"));
 }
 
 TEST_F(UpdController, TheSecondPartNumbersOfferIsShownAndCancelCanBeTakenBack) {
