@@ -41,6 +41,18 @@ if(TLX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(TLX_SANITIZE OR TLX_TSAN)
+  # The sanitizers' data (UBSan's source positions and type descriptors, ASan's descriptors
+  # of globals) is mostly pointers: in a position-independent executable each needs a
+  # relocation at load time, about 170 MB of them in a program that links the editor's pages
+  # (half its size), which the linker writes and every test process applies when it starts.
+  # Linked at a fixed address those pointers are resolved by the linker: a link costs about
+  # half the CPU (5.8 s -> 2.6 s for such a program), a test process starts in 0.3 s
+  # instead of 0.5 s. The code stays position-independent (Qt asks for it), the programs
+  # are only test builds (figures in bench/README.md, "Build").
+  option(TLX_SANITIZE_NO_PIE "Link the sanitized builds' programs at a fixed address (-no-pie)" ON)
+  if(TLX_SANITIZE_NO_PIE)
+    add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+  endif()
   # Test code itself compiles unoptimised: at -O1 with the sanitizers it costs two to three
   # times the compile time, for a few seconds of test time.
   set(TLX_TEST_OPTIMIZATION -O0)

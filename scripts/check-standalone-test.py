@@ -2,8 +2,11 @@
 """Checks scripts/check-standalone.py on a made-up tree of one unity unit of two files, built
 by ninja: a file that leans on its unit-mate's include fails, the fixed file passes, a pass
 is remembered until the file or a header of its unit changes, and a remembered pass never
-hides a file broken again. Then a unit that loads a precompiled header: a pass is forgotten
-when a header the precompiled header was made from changes.
+hides a file broken again. Then the committed marker: a refreshed marker lets a machine with
+an empty cache skip the unchanged file, while neither a stale marker nor one edited by hand
+lets a broken file pass, and a failing check writes no marker. Then a unit that loads a
+precompiled header: a pass is forgotten when a header the precompiled header was made from
+changes.
 
 Usage: scripts/check-standalone-test.py   (no arguments)
 """
@@ -30,6 +33,37 @@ def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(text)
+
+
+def marker_cases(top, check):
+    """The committed marker, read beside an empty local cache each time (a new machine)."""
+    marker = os.path.join(top, "scripts", "standalone-passed.txt")
+    second = os.path.join(top, "lib", "second.cpp")
+
+    def keys():
+        with open(marker) as f:
+            return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+    steps = [
+        (write(second, STANDING),
+         check("the marker refreshed on a passing tree", 0, "1 keys written", ["--record-marker"], "new-1"))[1],
+        check("a new machine with the refreshed marker", 0, "0 compiled", [], "new-2"),
+        check("the same without the marker", 0, "1 compiled", ["--no-marker"], "new-3"),
+    ]
+    passed = keys()
+    steps += [
+        (write(second, LEANING), check("the file broken, the marker stale", 1, "lib/second.cpp", [], "new-4"))[1],
+        # Edited by hand: lines that are not keys, a made-up key and the key of the passing
+        # text: none of them is the key of the broken file.
+        (write(marker, "not a key\n" + "0" * 64 + "\n" + "\n".join(passed) + "\n" + "A" * 64 + "\n"),
+         check("the file broken, the marker edited by hand", 1, "lib/second.cpp", [], "new-5"))[1],
+        check("a failing check refreshes nothing", 1, "lib/second.cpp", ["--record-marker"], "new-6")
+        and "not a key" in open(marker).read(),
+        (write(second, STANDING),
+         check("the fixed file with the hand-edited marker", 0, "2 lines", [], "new-7"))[1],
+    ]
+    os.remove(marker)
+    return steps
 
 
 def precompiled_cases(top, check):
@@ -85,11 +119,12 @@ def main():
             [{"directory": build, "command": f"/usr/bin/c++ {flags} -o t_unity_0.o -c {unit}", "file": unit}]))
         env = dict(os.environ, TLX_STANDALONE_CACHE=os.path.join(top, "cache"))
 
-        def check(step, status, text):
+        def check(step, status, text, extra=(), cache=None):
             subprocess.run(["ninja", "-C", build], check=True, stdout=subprocess.DEVNULL)
+            run_env = env if cache is None else dict(env, TLX_STANDALONE_CACHE=os.path.join(top, cache))
             result = subprocess.run([sys.executable, os.path.join(top, "scripts", "check-standalone.py"), "-j", "2",
-                                     build], env=env, capture_output=True, text=True)
-            ok = result.returncode == status and text in result.stdout
+                                     *extra, build], env=run_env, capture_output=True, text=True)
+            ok = result.returncode == status and text in result.stdout + result.stderr
             if not ok:
                 print(f"FAILED: {step}: exit {result.returncode} (expected {status}), wanted {text!r} in:\n"
                       f"{result.stdout}{result.stderr}")
@@ -105,6 +140,7 @@ def main():
             (write(os.path.join(top, "lib", "second.cpp"), LEANING),
              check("the file broken again", 1, "lib/second.cpp"))[1],
         ]
+        steps += marker_cases(top, check)
         steps += precompiled_cases(top, check)
         passed = sum(1 for s in steps if s)
         print(f"check-standalone-test: {passed} of {len(steps)} cases pass")

@@ -14,12 +14,32 @@ text and headers: the headers are those the build recorded for the file's unit (
 dependency log), a superset of those the file reads alone, and, for a unit that loads a
 precompiled header through a forced include (the test programs' GoogleTest and GoogleMock),
 the files that header was compiled from. A file is compiled with its unit's flags, the
-forced include and its precompiled header too, as the build compiles it. The passes are
-remembered as empty files named by that key, in $TLX_STANDALONE_CACHE, else
-$XDG_CACHE_HOME/talvex-standalone (~/.cache/talvex-standalone), shared by every clone of the
-tree; those unused for 30 days go.
+forced include and its precompiled header too, as the build compiles it. The key names files
+below the tree's top and the build folder relative to them, so it is the same in every clone.
 
-Usage: scripts/check-standalone.py [-j JOBS] [--no-cache] BUILD_FOLDER
+Passes are remembered in two places, and a file whose key is in either is not compiled:
+- the local cache: empty files named by the key, in $TLX_STANDALONE_CACHE, else
+  $XDG_CACHE_HOME/talvex-standalone (~/.cache/talvex-standalone), shared by every clone of
+  the tree on the machine; those unused for 30 days go;
+- the committed marker, scripts/standalone-passed.txt: the keys of every file that passed on
+  the tree as it was last refreshed, so that a new machine (CI starts with an empty cache)
+  compiles only the files that changed since, or whose unit's flags or headers changed.
+A key is a digest of everything the file's check depends on, so a stale marker only costs
+time: a changed file, flag or header gives a new key that no marker holds, and the file is
+compiled. A line that is not a key is ignored (and reported), so a hand-edited marker cannot
+let a file pass either; only --record-marker writes keys, and only those of a check that
+passed as a whole.
+
+Refreshing the marker before landing (in the CI configuration, with the build folder built):
+  cmake -C scripts/test-build.cmake -S . -B build/test -G Ninja && cmake --build build/test
+  python3 scripts/check-standalone.py --record-marker build/test
+  git add scripts/standalone-passed.txt
+The refresh checks every file not already remembered, and writes the marker only when every
+file passed. Branches that refresh it merge by the union of their lines (.gitattributes):
+extra keys cost nothing and pass nothing that has changed.
+
+Usage: scripts/check-standalone.py [-j JOBS] [--no-cache] [--no-marker] [--marker FILE]
+                                   [--record-marker] BUILD_FOLDER
 """
 import argparse
 import hashlib
@@ -36,6 +56,44 @@ INCLUDE_RE = re.compile(r'^#include "([^"]+)"$', re.M)
 UNIT_RE = re.compile(r"_unity/unity_\d+\.cpp$")
 LAUNCHERS = ("ccache", "sccache")
 KEEP_DAYS = 30
+KEY_RE = re.compile(r"^[0-9a-f]{64}$")
+MARKER = os.path.join("scripts", "standalone-passed.txt")
+MARKER_HEADER = """\
+# The keys of the files that passed scripts/check-standalone.py on this tree (compiler, flags,
+# text and headers of each file of a unity unit, as a digest). A file whose key is here is not
+# compiled again; anything changed gives a new key. Written by
+#   python3 scripts/check-standalone.py --record-marker build/test
+# (see its --help); merged by the union of lines.
+"""
+
+
+def read_marker(path):
+    """The keys of the committed marker (none when it does not exist) and the lines that are
+    not keys, which count for nothing."""
+    keys, ignored = set(), 0
+    try:
+        with open(path) as f:
+            for line in f:
+                line = line.strip()
+                if not line or line.startswith("#"):
+                    continue
+                if KEY_RE.match(line):
+                    keys.add(line)
+                else:
+                    ignored += 1
+    except FileNotFoundError:
+        pass
+    return keys, ignored
+
+
+def write_marker(path, keys):
+    """Writes the marker atomically: the header, then the keys sorted, one a line."""
+    temporary = f"{path}.{os.getpid()}.tmp"
+    with open(temporary, "w") as f:
+        f.write(MARKER_HEADER)
+        for key in sorted(keys):
+            f.write(key + "\n")
+    os.replace(temporary, path)
 
 
 def split_command(command):
@@ -115,13 +173,32 @@ class Hasher_t:
 def main():
     parser = argparse.ArgumentParser(
         description="Compiles every source file of the build's unity translation units on its own (syntax "
-        "only) and fails when one does not compile.")
+        "only) and fails when one does not compile. Files whose key (compiler, flags, text and headers) is in "
+        "the local cache or in the committed marker passed before and are not compiled again.",
+        epilog="Refreshing the committed marker before landing (the CI configuration, built):\n"
+        "  cmake -C scripts/test-build.cmake -S . -B build/test -G Ninja && cmake --build build/test\n"
+        "  python3 scripts/check-standalone.py --record-marker build/test\n"
+        f"  git add {MARKER}\n"
+        "The marker is written only when every file passed. A stale or hand-edited marker cannot let a\n"
+        "file that fails pass: a changed file, flag or header has a new key, and a line that is not a\n"
+        "key counts for nothing. Without a refresh, CI compiles the files changed since the last one.",
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", help="a built build folder with compile_commands.json (TLX_UNITY=ON)")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1, help="compilers run at once")
-    parser.add_argument("--no-cache", action="store_true", help="check every file, remembering nothing")
+    parser.add_argument("--no-cache", action="store_true",
+                        help="check every file, remembering nothing (neither the local cache nor the marker)")
+    parser.add_argument("--no-marker", action="store_true",
+                        help="do not read the committed marker (what a tree without one would pay)")
+    parser.add_argument("--marker", metavar="FILE",
+                        help=f"the marker to read and write (default: {MARKER} of the tree)")
+    parser.add_argument("--record-marker", action="store_true",
+                        help="after a check in which every file passed, write the keys of all of them to the "
+                        "marker (refresh it so before landing: see below)")
     args = parser.parse_args()
     if args.jobs < 1:
         parser.error("--jobs must be at least 1")
+    if args.record_marker and args.no_cache:
+        parser.error("--record-marker needs the keys: not with --no-cache")
 
     build = os.path.abspath(args.build)
     database = os.path.join(build, "compile_commands.json")
@@ -134,6 +211,12 @@ def main():
     top = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
     cache = os.environ.get("TLX_STANDALONE_CACHE") or os.path.join(
         os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "talvex-standalone")
+    marker_path = os.path.abspath(args.marker) if args.marker else os.path.join(top, MARKER)
+    marker, ignored = set(), 0
+    if not args.no_cache and not args.no_marker:
+        marker, ignored = read_marker(marker_path)
+        if ignored:
+            print(f"check-standalone: {ignored} lines of {marker_path} are not keys; ignored", file=sys.stderr)
 
     units = []
     for entry in entries:
@@ -155,7 +238,10 @@ def main():
     deps = {} if args.no_cache else unit_dependencies(
         build, {obj for _, _, obj, _ in units if obj} | {gch for gchs in precompiled.values() for gch in gchs})
     compilers = {}
-    jobs, total, remembered = [], 0, 0
+    jobs, total, remembered, from_marker = [], 0, 0, 0
+    # The keys of the files that pass, as far as known before compiling (for --record-marker).
+    passed_keys = set()
+    unkeyed = 0
     for directory, command, obj, members in units:
         if obj not in deps and not args.no_cache:
             deps[obj] = None  # not built: no record of its headers, so always checked
@@ -169,47 +255,62 @@ def main():
             if command[0] not in compilers:
                 compilers[command[0]] = subprocess.run([command[0], "--version"], stdout=subprocess.PIPE,
                                                        text=True).stdout
-            # The key names files relative to the tree's top and the build folder, so that
-            # clones in other folders share it.
+            # The key names files relative to the build folder and the tree's top, so that
+            # clones in other folders, with build folders of other names, share it.
             unit_key = hashlib.sha256()
             unit_key.update(compilers[command[0]].encode())
             unit_key.update(" ".join(command).replace(build, "<build>").replace(top, "<top>").encode())
             for dep in sorted(deps[obj]):
                 path = os.path.normpath(os.path.join(directory, dep))
-                unit_key.update(f"\0{os.path.relpath(path, top) if path.startswith(top + '/') else path}\0"
-                                .encode())
+                if path.startswith(build + "/"):
+                    name = "<build>/" + os.path.relpath(path, build)
+                elif path.startswith(top + "/"):
+                    name = os.path.relpath(path, top)
+                else:
+                    name = path
+                unit_key.update(f"\0{name}\0".encode())
                 unit_key.update(hasher.file(path).encode())
         else:
             unit_key = None
         for member in members[1:]:
             total += 1
             source = os.path.join(top, member)
-            stamp = None
+            stamp = key = None
             if unit_key is not None:
-                key = unit_key.copy()
-                key.update(f"\0{member}\0{hasher.file(source)}".encode())
-                stamp = os.path.join(cache, key.hexdigest())
+                digest = unit_key.copy()
+                digest.update(f"\0{member}\0{hasher.file(source)}".encode())
+                key = digest.hexdigest()
+                stamp = os.path.join(cache, key)
+                if key in marker:
+                    passed_keys.add(key)
+                    from_marker += 1
+                    continue
                 if os.path.exists(stamp):
                     os.utime(stamp)
+                    passed_keys.add(key)
                     remembered += 1
                     continue
-            jobs.append((member, directory, command + ["-fsyntax-only", source], stamp))
+            else:
+                unkeyed += 1
+            jobs.append((member, directory, command + ["-fsyntax-only", source], stamp, key))
 
     def compile_one(job):
-        member, directory, command, stamp = job
+        member, directory, command, stamp, key = job
         done = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if done.returncode == 0 and stamp:
             os.makedirs(cache, exist_ok=True)
             open(stamp, "w").close()
-        return member, done.returncode, done.stdout
+        return member, done.returncode, done.stdout, key
 
     started = time.monotonic()
     failed = []
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for member, code, output in pool.map(compile_one, jobs):
+        for member, code, output, key in pool.map(compile_one, jobs):
             if code != 0:
                 failed.append(member)
                 sys.stdout.write(output)
+            elif key:
+                passed_keys.add(key)
     seconds = time.monotonic() - started
 
     if os.path.isdir(cache):
@@ -229,7 +330,19 @@ def main():
             print(f"  {member}")
         return 1
     print(f"check-standalone: {total} files compile on their own ({len(jobs)} compiled in {seconds:.0f} s "
-          f"with {args.jobs} jobs, {remembered} unchanged since their last check)")
+          f"with {args.jobs} jobs, {from_marker} passed as the marker has them, {remembered} unchanged since "
+          "their last check here)")
+    if args.record_marker:
+        if unkeyed:
+            # A file of a unit that the build has not recorded has no key to write.
+            print(f"check-standalone: {unkeyed} files have no key (their units are not built): "
+                  f"build the whole tree before --record-marker; {marker_path} left as it was", file=sys.stderr)
+            return 1
+        write_marker(marker_path, passed_keys)
+        print(f"check-standalone: {len(passed_keys)} keys written to {marker_path}")
+    elif jobs and not args.no_marker and not args.no_cache:
+        print(f"check-standalone: {len(jobs)} files not in the marker {os.path.relpath(marker_path, top)}; "
+              "refresh it before landing: python3 scripts/check-standalone.py --record-marker BUILD_FOLDER")
     return 0
 
 

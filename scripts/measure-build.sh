@@ -2,16 +2,18 @@
 # Measures what CI pays for the test build: clones the tree into a fresh folder, builds the
 # sanitized test configuration there with ccache off on CORES cores (taskset), and prints wall
 # and CPU time of each phase: configure, compile (every object file), link (archives and
-# programs), standalone (every file of a unity unit compiled on its own, syntax only, with
-# nothing remembered, where the revision has scripts/check-standalone.py), tests (ctest), and
-# the ThreadSanitizer phase (scripts/tsan-tests.sh as it stands in that revision).
+# programs), standalone (every file of a unity unit compiled on its own, syntax only, where
+# the revision has scripts/check-standalone.py: with an empty local cache, as on a new
+# machine, and the revision's committed marker of passed keys where it has one), tests
+# (ctest), and the ThreadSanitizer phase (scripts/tsan-tests.sh as it stands in that revision).
 #
 # Usage: scripts/measure-build.sh CORES [REV] [extra cmake arguments...]
 #   CORES  number of cores to run on (the first CORES cores the machine has)
 #   REV    revision to measure (default HEAD of this tree)
 #   MEASURE_KEEP=1 keeps the clone (its path is printed); MEASURE_SKIP_TSAN=1 skips that phase;
 #   MEASURE_CPUS=4-5 picks the cores (so that two revisions can be measured side by side, under
-#   the same load).
+#   the same load); MEASURE_NO_MARKER=1 makes the standalone check ignore the committed marker
+#   (every file checked: a new machine without it).
 # The build settings are those of scripts/test-build.cmake when the revision has it (what CI
 # builds), else the plain sanitized test build.
 #
@@ -19,7 +21,7 @@
 # machine shared with other work the wall times move with the load, which is printed beside.
 set -euo pipefail
 case ${1:-} in
-  -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,22s/^# \{0,1\}//p' "$0"; exit 0 ;;
   ''|*[!0-9]*) echo "measure-build.sh: the first argument is a number of cores (see --help)" >&2; exit 2 ;;
 esac
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,11 +83,15 @@ phase configure cmake "${settings[@]}" -S . -B "$build" -G Ninja "${extra[@]}"
 mapfile -t objects < <(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p')
 phase compile ninja -C "$build" -j "$cores" "${objects[@]}"
 phase link ninja -C "$build" -j "$cores"
-# Every file of a unity unit on its own, as scripts/test.sh checks them, remembering nothing
-# from earlier runs (a new machine).
+# Every file of a unity unit on its own, as scripts/test.sh checks them, with nothing
+# remembered on the machine (a new one); the committed marker counts unless MEASURE_NO_MARKER.
 if [ -f scripts/check-standalone.py ]; then
+  marker=()
+  if [ "${MEASURE_NO_MARKER:-}" = 1 ] && grep -q -- --no-marker scripts/check-standalone.py; then
+    marker=(--no-marker)
+  fi
   phase standalone env TLX_STANDALONE_CACHE="$work/standalone-cache" \
-    python3 scripts/check-standalone.py -j "$cores" "$build"
+    python3 scripts/check-standalone.py -j "$cores" "${marker[@]}" "$build"
 fi
 phase tests ctest --test-dir "$build" -j "$cores" --timeout 900
 if [ "${MEASURE_SKIP_TSAN:-}" != 1 ]; then

@@ -12,9 +12,12 @@ usage: scripts/test.sh
 What CI runs: installs the Debian packages the build needs (scripts/install-deps.sh), checks
 that no widely included header pulls in a heavy third-party header, builds everything with
 AddressSanitizer and UBSan in build/test, checks that every source file compiles on its own
-(as the release build of scripts/run.sh compiles it), runs every test with CTest, compiles
-the fuzz targets with clang (scripts/fuzz.sh --compile-only, installing clang), then builds
-and runs the threading tests under ThreadSanitizer in build/tsan. Uses every core.
+(as the release build of scripts/run.sh compiles it; files whose key is in the committed
+marker scripts/standalone-passed.txt passed before and are skipped: refresh it before landing
+with `python3 scripts/check-standalone.py --record-marker build/test`), runs every test with
+CTest, compiles the fuzz targets with clang (scripts/fuzz.sh --compile-only, installing
+clang), then builds and runs the threading tests under ThreadSanitizer in build/tsan. Uses
+every core.
 USAGE
     exit 0 ;;
   "") ;;
@@ -33,7 +36,8 @@ cmake -C scripts/test-build.cmake -S . -B "$build" -G Ninja
 cmake --build "$build" -j "$jobs"
 # The unity build compiles a few files as one; the release build compiles them one by one.
 # Every file must compile on its own (syntax only; files unchanged since they last passed
-# are skipped).
+# are skipped: those in this machine's cache and those in the committed marker,
+# scripts/standalone-passed.txt, which `check-standalone.py --record-marker` refreshes).
 python3 scripts/check-standalone.py -j "$jobs" "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
 
