@@ -394,7 +394,7 @@ TEST_F(TrimPanelTest, SlidersShowTheClipsSpeedStep) {
 }
 
 // "At any speed other than 100 percent the clip's sound stays in the movie only when the clip
-// supports scaled audio (`audioSupported`, Part 0.12)", and no clip does: a clip at 200 % has
+// supports scaled audio (`audioSupported`)", and no clip does: a clip at 200 % has
 // no sound in the movie or its export. The volume control says so and is disabled; back at
 // 100 % it shows and edits the clip's level again.
 TEST_F(TrimPanelTest, AtASpeedWhoseSoundIsDroppedTheVolumeSaysSoAndIsDisabled) {
