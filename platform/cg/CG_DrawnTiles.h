@@ -1,6 +1,6 @@
 // A mostly transparent overlay image (premultiplied ARGB32) handled in square tiles: the
-// tiles that hold a drawn pixel after a pass of drawing, found by looking (Find) or marked
-// by the drawing context as it draws (Context_t::TrackDrawnTiles, a superset), are the
+// tiles that hold a drawn pixel after a pass of drawing, marked by the drawing context as it
+// draws (Context_t::TrackDrawnTiles, a superset of those a pixel was drawn in), are the
 // only ones that need clearing before the next pass and compositing or blending over the
 // picture under it (a transparent pixel composited over another leaves it as it was).
 #pragma once
@@ -22,8 +22,6 @@ class DrawnTiles_t {
   // Marks the tiles the pixel rectangle [left, right) x [top, bottom) touches, clipped to
   // the image the marks are for (the one last cleared).
   void MarkRect(int left, int top, int right, int bottom);
-  // Marks the tiles of `image` that hold a pixel that is not fully transparent.
-  void Find(const Image_t& image);
 
   int Columns() const { return mColumns; }
   int Rows() const { return mRows; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,37 @@
 #include "CG_Text.h"
 
 namespace cg_drawn_tiles_tests {
+
+// The oracle: the tiles of `image` that hold a pixel that is not fully transparent, found by
+// reading every pixel.
+class FoundTiles_t {
+ public:
+  void Find(const cg::Image_t& image) {
+    const int tile = cg::DrawnTiles_t::kTile;
+    mColumns = (image.Width() + tile - 1) / tile;
+    mRows = (image.Height() + tile - 1) / tile;
+    mDrawn.assign(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows), false);
+    for (int y = 0; y < image.Height(); ++y) {
+      const uint32_t* row = image.Row(y);
+      for (int x = 0; x < image.Width(); ++x) {
+        if (row[x] != 0) mDrawn[static_cast<std::size_t>(y / tile) * mColumns + x / tile] = true;
+      }
+    }
+  }
+  int Columns() const { return mColumns; }
+  int Rows() const { return mRows; }
+  bool Drawn(int column, int row) const { return mDrawn[static_cast<std::size_t>(row) * mColumns + column]; }
+  int DrawnCount() const {
+    int count = 0;
+    for (const bool drawn : mDrawn) count += drawn;
+    return count;
+  }
+
+ private:
+  int mColumns = 0;
+  int mRows = 0;
+  std::vector<bool> mDrawn;
+};
 
 using Draw_t = std::function<void(cg::Context_t&)>;
 
@@ -118,7 +150,7 @@ TEST(CgDrawnTiles, TilesMarkedWhileDrawingHoldEveryDrawnPixel) {
       context.TrackDrawnTiles(&marked);
       one.draw(context);
     }
-    cg::DrawnTiles_t found;
+    FoundTiles_t found;
     found.Find(image);
     int extra = 0;
     for (int row = 0; row < found.Rows(); ++row) {
