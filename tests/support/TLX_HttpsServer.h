@@ -17,6 +17,7 @@
 #include <string>
 
 #include "TLX_HttpServer.h"
+#include "TLX_NoSigpipe.h"
 
 namespace tlx::test {
 
@@ -90,6 +91,9 @@ class HttpsServer_t {
   }
 
   void Serve() {
+    // A client that closes first (a cancelled request) makes the relay's writes fail
+    // rather than end the test program.
+    NoSigpipe_t noSigpipe;
     while (!mStop) {
       pollfd fd{mSocket, POLLIN, 0};
       if (poll(&fd, 1, 20) <= 0) continue;

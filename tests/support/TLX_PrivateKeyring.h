@@ -74,6 +74,7 @@ class KeyringDaemon_t {
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     const std::string password = "test-password\n";
+    NoSigpipe_t noSigpipe;  // a daemon that failed to start has closed its input
     if (mPid > 0 && ::write(input[1], password.data(), password.size()) != static_cast<ssize_t>(password.size())) {
       Stop();
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TLX_NoSigpipe.h"
+
 extern char** environ;
 
 namespace tlx::test {
@@ -72,6 +74,7 @@ inline int Spawn(const std::vector<std::string>& command, const SpawnOptions_t& 
   // Feed the input, then read the output; inputs of tests are small enough for the pipe not
   // to fill while the program waits for its own output to be read.
   if (options.input) {
+    NoSigpipe_t noSigpipe;  // a program that exits without reading its input
     size_t done = 0;
     while (done < options.input->size()) {
       const ssize_t n = write(inPipe[1], options.input->data() + done, options.input->size() - done);
