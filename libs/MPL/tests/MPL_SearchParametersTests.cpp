@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cwctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,30 @@ TEST(MplOutdoorMenu, FirstLevelAndItsLabels) {
   EXPECT_EQ(params.FindLabel(Items_t(352)), L"Truck Stops");
   EXPECT_EQ(params.GetFirstSubtypeIndex(Items_t(223)), 259);
   EXPECT_EQ(params.GetFirstSubtypeIndex(Items_t(231)), 0);
+}
+
+// The size of every group, its "All" entry included, as the menus list them.
+TEST(MplMenus, EveryGroupHasItsEntries) {
+  const std::map<int, std::size_t> outdoor{{220, 8}, {221, 10}, {222, 6}, {223, 20}, {224, 4}, {225, 6},
+                                           {226, 10}, {228, 12}, {229, 13}, {230, 4}, {232, 9}, {233, 5},
+                                           {234, 9}, {235, 4}, {239, 6}, {241, 3}, {242, 5}};
+  const std::map<int, std::size_t> marine{{226, 10}, {234, 8}, {236, 2}, {243, 7}, {244, 4}};
+  const mpl::MarineSearchParameters_t marineMenu;
+  for (auto const& [menu, sizes] : {std::pair<mpl::SearchParameters_t const*, std::map<int, std::size_t> const*>{
+                                        &mpl::MdbSearchParameters(), &outdoor},
+                                    {&marineMenu, &marine}}) {
+    for (auto const& [group, size] : *sizes) {
+      auto const* composite = menu->Root().Children().at(Items_t(group))->Composite();
+      ASSERT_NE(composite, nullptr) << group;
+      EXPECT_EQ(composite->Children().size(), size) << group;
+      // The "All" entry (or the first entry of the offshore services) holds every leaf.
+      auto const* all = composite->Children().begin()->second->Composite();
+      if (all != nullptr) EXPECT_EQ(all->Children().size(), size - 1) << group;
+    }
+  }
+  auto const* cities = mpl::MdbSearchParameters().Root().Children().at(Items_t(201))->Leaf();
+  ASSERT_NE(cities, nullptr);
+  EXPECT_EQ(cities->Categories().size(), 14u);
 }
 
 TEST(MplOutdoorMenu, FiltersOfAChoice) {
