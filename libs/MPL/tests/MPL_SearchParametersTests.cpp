@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwctype>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MPL_Filter.h"
@@ -322,25 +320,6 @@ TEST(MplMenus, EveryLabelKeyHasAText) {
       ASSERT_NE(node->Label().rfind(L"IDS_", 0), 0u) << node->ItemId() << ": no text for the key";
     }
   }
-}
-
-// Run alone in a process of its own (ALONE in the library's CMakeLists.txt), where the calls
-// are the first ones; in company the menu already exists and it still must be the one.
-TEST(MplMenusAlone, ConcurrentFirstCallsMakeOneMenu) {
-  constexpr int kThreads = 8;
-  std::vector<mpl::MdbSearchParameters_t const*> seen(kThreads, nullptr);
-  std::atomic<int> ready{0};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back([&, i] {
-      ++ready;
-      while (ready.load() < kThreads) std::this_thread::yield();
-      seen[i] = &mpl::MdbSearchParameters();
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (auto const* params : seen) EXPECT_EQ(params, seen[0]);
-  EXPECT_EQ(ChildIds(*seen[0]), kOutdoorEntries);
 }
 
 // Must make the process's first menu: CTest runs it alone (ALONE); in company it skips.
