@@ -146,10 +146,8 @@ Nodes_t::Nodes_t(std::span<Row_t const> rows) {
 
 Nodes_t::~Nodes_t() = default;
 
-ItemComponent_t const& Nodes_t::Entry(int id) const {
-  const auto found = mEntries.find(id);
-  BASE_ASSERT(found != mEntries.end());
-  return *found->second;
+void Nodes_t::AddEntriesTo(ItemComposite_t& root) const {
+  for (auto const& [id, entry] : mEntries) root.Add(*entry);
 }
 
 }  // namespace mpl::categorytable

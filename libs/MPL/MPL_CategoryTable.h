@@ -73,9 +73,8 @@ class Nodes_t {
   Nodes_t(Nodes_t const&) = delete;
   Nodes_t& operator=(Nodes_t const&) = delete;
 
-  // The first-level entries, by id.
-  std::map<int, ItemComponent_t const*> const& Entries() const { return mEntries; }
-  ItemComponent_t const& Entry(int id) const;
+  // Adds every first-level entry to a menu's root.
+  void AddEntriesTo(ItemComposite_t& root) const;
 
  private:
   std::vector<std::unique_ptr<std::vector<ItemLeaf_t>>> mLeafLists;

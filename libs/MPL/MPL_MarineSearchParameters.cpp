@@ -74,7 +74,7 @@ Nodes_t const& Nodes() {
 MarineSearchParameters_t::MarineSearchParameters_t() {
   MutableRoot().Remove(Items_t(226));
   MutableRoot().Remove(Items_t(234));
-  for (auto const& [id, entry] : mpl_marinesearchparameters::Nodes().Entries()) MutableRoot().Add(*entry);
+  mpl_marinesearchparameters::Nodes().AddEntriesTo(MutableRoot());
 }
 
 MarineSearchParameters_t::~MarineSearchParameters_t() = default;

@@ -218,7 +218,7 @@ Nodes_t const& Nodes() {
 }  // namespace mpl_outdoorsearchparameters
 
 OutdoorSearchParameters_t::OutdoorSearchParameters_t() {
-  for (auto const& [id, entry] : mpl_outdoorsearchparameters::Nodes().Entries()) MutableRoot().Add(*entry);
+  mpl_outdoorsearchparameters::Nodes().AddEntriesTo(MutableRoot());
 }
 
 OutdoorSearchParameters_t::~OutdoorSearchParameters_t() = default;
