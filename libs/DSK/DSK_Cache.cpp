@@ -38,6 +38,13 @@ void Block_t::Load() {
   mMask.Apply(mBytes.data(), got);
 }
 
+void Block_t::Reset(uint16_t number, uint64_t position, bool load) {
+  BASE_ASSERT(!mDirty);
+  mNumber = number;
+  mPosition = position;
+  if (load) Load();
+}
+
 void Block_t::WriteBack() {
   if (!mDirty) return;
   mMask.Apply(mBytes.data(), mBytes.size());
@@ -123,11 +130,24 @@ Block_t& Cache_t::Fetch(uint16_t n, bool load) {
     return *mLastBlock;
   }
   // Loaded before it enters the cache, so that a failed read leaves the cache as it was; a
-  // full cache then gives up its least recently used block, written back as it leaves.
-  auto block = std::make_unique<Block_t>(n, mExponent, mMedia, mMask, mBase, load);
+  // full cache then gives up its least recently used block, written back as it leaves, and
+  // keeps it for the next miss.
+  std::unique_ptr<Block_t> block;
+  if (mRecycled) {
+    mRecycled->Reset(n, mBase + (static_cast<uint64_t>(n) << mExponent), load);
+    block = std::move(mRecycled);
+  } else {
+    block = std::make_unique<Block_t>(n, mExponent, mMedia, mMask, mBase, load);
+  }
   mBlocks->cache.InsertImpl(n, block.get());
   mLastBlock = block.release();
-  delete mBlocks->cache.TakeSpare();
+  if (Block_t* spare = mBlocks->cache.TakeSpare()) {
+    if (spare->IsDirty()) {
+      delete spare;  // its write-back failed as it left: it is given up with its data
+    } else {
+      mRecycled.reset(spare);
+    }
+  }
   return *mLastBlock;
 }
 
@@ -151,6 +171,32 @@ void Cache_t::ReadBlock(uint16_t n, unsigned char* out) {
   }
   const Block_t& block = GetBlock(n);
   std::memcpy(out, block.Bytes(), block.Size());
+}
+
+void Cache_t::ReadBlocks(const uint16_t* numbers, std::size_t count, unsigned char* out) {
+  const uint64_t size = BlockSize();
+  for (std::size_t i = 0; i < count;) {
+    BASE_ASSERT(numbers[i] < mExtent);
+    auto* node = mBlocks->cache.FindImpl(numbers[i]);
+    if (node) {
+      std::memcpy(out, node->GetValue()->Bytes(), size);
+      out += size;
+      ++i;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < count && numbers[i + run] == numbers[i] + run && numbers[i + run] < mExtent &&
+           !mBlocks->cache.FindImpl(numbers[i + run])) {
+      ++run;
+    }
+    const uint64_t bytes = run * size;
+    mMedia.Seek(mBase + (static_cast<uint64_t>(numbers[i]) << mExponent));
+    const uint64_t got = std::min<uint64_t>(mMedia.Read(out, bytes), bytes);
+    std::memset(out + got, gcNoData, bytes - got);
+    mMask.Apply(out, got);
+    out += bytes;
+    i += run;
+  }
 }
 
 void Cache_t::WriteBlock(uint16_t n, const unsigned char* in) {

@@ -24,6 +24,9 @@ class Block_t {
   Block_t(const Block_t&) = delete;
   Block_t& operator=(const Block_t&) = delete;
 
+  // Points the clean block at another number and loads it (when `load`).
+  void Reset(uint16_t number, uint64_t position, bool load);
+
   // Writes the block to the medium when dirty (padding a shorter medium with 0xFF up to
   // it) and marks it clean; errors pass.
   void WriteBack();
@@ -59,6 +62,10 @@ class Cache_t {
   // Copies block n out. n above the extent is a broken precondition; n equal to it grows
   // the extent (fil::BadFile_t on a read-only medium).
   void ReadBlock(uint16_t n, unsigned char* out);
+  // Copies whole blocks out, in the order given: cached blocks from the cache, runs of
+  // adjacent uncached blocks straight from the medium in one read each (they are not
+  // cached). Every number must lie below the extent.
+  void ReadBlocks(const uint16_t* numbers, std::size_t count, unsigned char* out);
   // Copies a whole block in and marks it dirty (fil::BadFile_t on a read-only medium).
   void WriteBlock(uint16_t n, const unsigned char* in);
   // Block n, loaded on a miss.
@@ -84,6 +91,8 @@ class Cache_t {
 
   Media_t& mMedia;
   std::unique_ptr<Blocks_t> mBlocks;
+  // The block that last left the cache, refilled for the next miss instead of a new one.
+  std::unique_ptr<Block_t> mRecycled;
   uint64_t mCapacity;
   uint32_t mExtent;
   uint8_t mExponent;

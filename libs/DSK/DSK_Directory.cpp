@@ -33,7 +33,7 @@ File_t& DirIterator_t::operator*() const {
   BASE_ASSERT(mDirectory && !mAtEnd);
   FileBuffer_t* buffer = mDirectory->GetFileBuffer(mKey);
   BASE_ASSERT(buffer != nullptr);
-  if (!mFile || mFile->Buffer() != buffer) mFile = std::make_unique<File_t>(buffer, glo::SmartPtr_t<Disk_t>());
+  if (!mFile || mFile->Buffer() != buffer) mFile = std::make_unique<File_t>(buffer);
   return *mFile;
 }
 

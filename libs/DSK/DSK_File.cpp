@@ -21,7 +21,12 @@ constexpr unsigned long kCopyPiece = 2048;
 
 File_t::File_t() = default;
 
-File_t::File_t(FileBuffer_t* buffer, const glo::SmartPtr_t<Disk_t>& disk) : mDisk(disk), mBuffer(buffer) {}
+File_t::File_t(FileBuffer_t* buffer) : mBuffer(buffer) {}
+
+File_t::File_t(const std::wstring& name, const Directory_t& directory, OpenMode_t mode) {
+  Bind(name, directory, mode);
+  Open(mode);
+}
 
 File_t::File_t(const std::wstring& name, const Directory_t& directory, OpenMode_t mode,
                const glo::SmartPtr_t<Disk_t>& disk)

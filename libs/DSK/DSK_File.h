@@ -24,8 +24,9 @@ class File_t : public fil::FileIntf_t {
   File_t();
   // Opens the file of that name in the directory. Reading a missing file throws
   // fil::FileNotFound_t; writing and appending create it.
-  File_t(const std::wstring& name, const Directory_t& directory, OpenMode_t mode,
-         const glo::SmartPtr_t<Disk_t>& disk = glo::SmartPtr_t<Disk_t>());
+  File_t(const std::wstring& name, const Directory_t& directory, OpenMode_t mode);
+  // The same, keeping the disk alive while the object exists.
+  File_t(const std::wstring& name, const Directory_t& directory, OpenMode_t mode, const glo::SmartPtr_t<Disk_t>& disk);
   // Opens the same file for reading.
   File_t(const File_t& other);
   File_t& operator=(const File_t&) = delete;
@@ -67,7 +68,7 @@ class File_t : public fil::FileIntf_t {
   static std::wstring Make8Dot3(const std::wstring& name);
 
   // An unopened object bound to the file buffer (directory iteration).
-  File_t(FileBuffer_t* buffer, const glo::SmartPtr_t<Disk_t>& disk);
+  explicit File_t(FileBuffer_t* buffer);
   FileBuffer_t* Buffer() const { return mBuffer; }
 
  private:

@@ -78,13 +78,18 @@ void FileBuffer_t::CopyOut(uint64_t position, void* dst, uint64_t n) const {
   uint64_t index = position >> mBlockExponent;
   uint64_t offset = position & mBlockMask;
   while (n > 0) {
-    const uint64_t count = std::min<uint64_t>(n, mBlockSize - offset);
-    if (offset == 0 && count == mBlockSize) {
-      mPartition.ReadBlock(mBlocks[index], out);
-    } else {
-      const Block_t& block = mPartition.GetBlock(mBlocks[index]);
-      std::memcpy(out, block.Bytes() + offset, count);
+    if (offset == 0 && n >= mBlockSize) {
+      // Whole blocks go to the caller in one piece (runs of adjacent ones in one read).
+      const uint64_t whole = n >> mBlockExponent;
+      mPartition.ReadBlocks(mBlocks.data() + index, whole, out);
+      out += whole << mBlockExponent;
+      n -= whole << mBlockExponent;
+      index += whole;
+      continue;
     }
+    const uint64_t count = std::min<uint64_t>(n, mBlockSize - offset);
+    const Block_t& block = mPartition.GetBlock(mBlocks[index]);
+    std::memcpy(out, block.Bytes() + offset, count);
     out += count;
     n -= count;
     offset = 0;

@@ -109,6 +109,11 @@ void PrivPartition_t::ReadBlock(uint16_t n, unsigned char* out) const {
   mCache->ReadBlock(n, out);
 }
 
+void PrivPartition_t::ReadBlocks(const uint16_t* numbers, std::size_t count, unsigned char* out) const {
+  for (std::size_t i = 0; i < count; ++i) BASE_ASSERT(BlockIsAllocated(numbers[i]));
+  mCache->ReadBlocks(numbers, count, out);
+}
+
 const Block_t& PrivPartition_t::GetBlock(uint16_t n) const {
   BASE_ASSERT(BlockIsAllocated(n));
   return mCache->GetBlock(n);

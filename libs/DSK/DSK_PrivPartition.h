@@ -39,6 +39,8 @@ class PrivPartition_t : public Partition_t, public glo::NonCopyable_t {
   // Blocks of files: they must be allocated (a broken precondition otherwise).
   void ReadBlock(uint16_t n, unsigned char* out) const;
   void WriteBlock(uint16_t n, const unsigned char* in);
+  // Whole allocated blocks, in the order given (see Cache_t::ReadBlocks).
+  void ReadBlocks(const uint16_t* numbers, std::size_t count, unsigned char* out) const;
   // The cached block for reading part of it (allocated blocks only).
   const Block_t& GetBlock(uint16_t n) const;
   bool BlockIsAllocated(uint16_t n) const;

@@ -4,6 +4,7 @@ byte layout alone (it shares no code with the library's own writer), and a reade
 images.
 
 Usage: make_dsk_fixtures.py OUTDIR                     the test images
+       make_dsk_fixtures.py --seeds OUTDIR             the test images alone (fuzz seeds)
        make_dsk_fixtures.py --extract IMAGE OUTDIR [MASK]
                                                        every file of every partition of
                                                        IMAGE into OUTDIR/p<i>/<path>
@@ -16,6 +17,7 @@ partition i must read as. Images named bad-*.img are damaged and have no expecta
 """
 import os
 import random
+import shutil
 import struct
 import sys
 
@@ -166,20 +168,25 @@ class Partition:
             size = len(content)
         return max(1, (self.blocks_for(size) + 239) // 240)
 
-    def data(self):
-        out = bytearray(b"\xff" * (self.block_count * self.block_size))
+    def data(self, full=True):
+        """The partition's bytes; without `full` only up to its last used block."""
+        count = self.block_count if full else self.next_block
+        out = bytearray(b"\xff" * (count * self.block_size))
         for b, content in self.blocks.items():
             out[b * self.block_size:(b + 1) * self.block_size] = content
         return bytes(out)
 
 
-def image(partitions, mask=0, geometry_sectors=32, geometry_heads=16, **header):
+def image(partitions, mask=0, geometry_sectors=32, geometry_heads=16, full=True, **header):
     """The bytes of an image of the partitions (Partition objects, not yet built)."""
     # Block counts depend on the layout only, so a first pass with dummy first sectors finds them.
     sizes = []
     for p in partitions:
         probe = Partition(p.label, p.shift, p.tree, p.spare_blocks, p.root_blocks).build(bytes(SECTOR))
         sizes.append(probe.block_count << p.shift)
+    # Cylinder numbers have ten bits: large images take more heads.
+    while (sum(sizes) + geometry_sectors * geometry_heads - 1) // (geometry_sectors * geometry_heads) > 1024:
+        geometry_heads *= 2
     per_cylinder = geometry_sectors * geometry_heads
     cylinders = max(1, (sum(sizes) + per_cylinder - 1) // per_cylinder)
     geometry = (geometry_sectors, geometry_heads, cylinders)
@@ -195,7 +202,7 @@ def image(partitions, mask=0, geometry_sectors=32, geometry_heads=16, **header):
             first = first_image_sector(geometry, boots[0], list(zip(starts, sizes)), **header)
         else:
             first = bytes(64) + boots[i] + bytes(381)
-        out += p.build(first).data()
+        out += p.build(first).data(full or i + 1 < len(partitions))
     if not partitions:
         out += first_image_sector(geometry, boot_record("", geometry_sectors, geometry_heads, 0, 0), [], **header)
     if mask:
@@ -405,27 +412,30 @@ def bench(folder, mib):
 
 
 def sparse(path, mib):
-    """A partition of 65,535 blocks as large as the image, holding three small files; only the
-    first blocks are written, the file is extended to its size without writing."""
+    """A partition as large as the image (at most 65,535 blocks) holding three small files;
+    only the used blocks are written, the file is extended to its size without writing."""
     total_sectors = mib << 11
     shift = 0
     while (total_sectors >> shift) > 65535:
         shift += 1
     tree = {"A.TXT": content(1, 100), "B.TXT": content(2, 2000), "C.TXT": content(3, 3000)}
-    p = Partition("SPARSE", shift, tree)
-    probe = Partition("SPARSE", shift, tree).build(bytes(SECTOR))
-    p.spare_blocks = (total_sectors >> shift) - probe.next_block
-    data = image([p])
-    head = data.rstrip(b"\xff")
+    used = Partition("SPARSE", shift, tree).build(bytes(SECTOR)).next_block
+    p = Partition("SPARSE", shift, tree, spare_blocks=(total_sectors >> shift) - used)
+    data = image([p], full=False)
     with open(path, "wb") as f:
-        f.write(head)
-        f.truncate(len(data))
+        f.write(data)
+        f.truncate((total_sectors >> shift) << shift << 9)
 
 
 if __name__ == "__main__":
     args = sys.argv[1:]
     if args and args[0] == "--extract":
         extract(args[1], args[2], int(args[3], 0) if len(args) > 3 else 0)
+    elif args and args[0] == "--seeds":
+        fixtures(args[1])
+        for name in os.listdir(args[1]):
+            if name.endswith(".expect"):
+                shutil.rmtree(os.path.join(args[1], name))
     elif args and args[0] == "--bench":
         bench(args[1], int(args[2]))
     elif args and args[0] == "--sparse":
