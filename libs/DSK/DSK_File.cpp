@@ -16,7 +16,21 @@
 namespace dsk {
 
 namespace DSK_File {
+
 constexpr unsigned long kCopyPiece = 2048;
+
+// Reads the file from its start to its end in pieces of 2048 bytes, handing each to `sink`.
+template <class Sink>
+void CopyPieces(File_t& source, Sink&& sink) {
+  source.AbsoluteSeek(0);
+  std::vector<unsigned char> piece(kCopyPiece);
+  while (!source.EndOfFile()) {
+    const unsigned long n = std::min<unsigned long>(kCopyPiece, source.Size() - source.CurrentPosition());
+    source.Read(piece.data(), n);
+    sink(piece.data(), n);
+  }
+}
+
 }  // namespace DSK_File
 
 File_t::File_t() = default;
@@ -198,14 +212,8 @@ void File_t::CopyFrom(File_t& source) {
   const bool opened = !source.IsOpen();
   if (opened) source.Open(eRead);
   try {
-    source.AbsoluteSeek(0);
     mPosition = 0;
-    std::vector<unsigned char> piece(DSK_File::kCopyPiece);
-    while (!source.EndOfFile()) {
-      const unsigned long n = std::min<unsigned long>(DSK_File::kCopyPiece, source.Size() - source.CurrentPosition());
-      source.Read(piece.data(), n);
-      Write(piece.data(), n);
-    }
+    DSK_File::CopyPieces(source, [this](const unsigned char* bytes, unsigned long n) { Write(bytes, n); });
   } catch (...) {
     if (opened) source.Close();
     throw;
@@ -224,13 +232,7 @@ std::wstring File_t::Make8Dot3(const std::wstring& name) {
 void CopyDskFile(File_t& file, const std::wstring& path) {
   bin::ofstream out(path, fil::FileIntf_t::eShareNone);
   if (!out.good()) BASE_THROW(base::file::Exception_t, path);
-  file.AbsoluteSeek(0);
-  std::vector<unsigned char> piece(DSK_File::kCopyPiece);
-  while (!file.EndOfFile()) {
-    const unsigned long n = std::min<unsigned long>(DSK_File::kCopyPiece, file.Size() - file.CurrentPosition());
-    file.Read(piece.data(), n);
-    out.BinOutput(piece.data(), n);
-  }
+  DSK_File::CopyPieces(file, [&out](const unsigned char* bytes, unsigned long n) { out.BinOutput(bytes, n); });
   out.close();
   if (!out.good()) BASE_THROW(base::file::Exception_t, path);
 }

@@ -58,6 +58,7 @@ TEST(DskMendTest, PartitionMagicOnTheLastPartition) {
   EXPECT_EQ(image.disk->UnpartitionedSectors(), before + 40);
   image.ExpectFirstSectorInStep("after PartitionMagic");
   image.Reopen();
+  ASSERT_EQ(image.disk->PartitionCount(), 2u);
   EXPECT_EQ(image.disk->Impl().FirstSector().Partitions().Descriptors()[1].Count(), 30u * 4);
   EXPECT_EQ(dsk::FirstPartitionSector_t(*image.media, 400, 0).Boot().BlockCount(), 30);
   EXPECT_EQ(image.Read(L"U.BIN", image.Root(1)), Pattern(2048 * 27, 5));

@@ -41,6 +41,17 @@ TEST(DskReadTest, HeaderQueries) {
   EXPECT_FALSE(disk->Media()->IsBandwidthLimited());
 }
 
+// A second disk object over another medium (one per thread) reads the same image, and lives
+// on after the first one is gone.
+TEST(DskReadTest, SecondDiskOverAnotherMedium) {
+  dsk::DiskPtr_t first = Open("two.img");
+  first->GetPartition(0);
+  dsk::DiskPtr_t second(new dsk::Disk_t(*first, glo::SmartPtr_t<dsk::Media_t>(MediaOf("two.img"))));
+  first = dsk::DiskPtr_t();
+  EXPECT_EQ(second->PartNumber(), L"010-12345-00");
+  dsk_test::ExpectImageMatches(*second, Fixtures() / "two.expect");
+}
+
 TEST(DskReadTest, MaskedImageNeedsItsMask) {
   dsk::DiskPtr_t masked = Open("masked.img", 0x5A);
   dsk_test::ExpectImageMatches(*masked, Fixtures() / "masked.expect");
