@@ -233,13 +233,27 @@ void DirectoryImpl_t::RemoveFile(const std::wstring& name) {
   FileBuffer_t* entry = GetFileBuffer(key);
   if (!entry) return;
   if (entry->IsDirectory()) BASE_THROW(fil::BadFile_t, name);
+  const bool readOnly = entry->IsReadOnly();
   entry->SetReadOnlyFlag(false);
   entry->Open(FileBuffer_t::eWrite);
-  entry->Truncate(0);
-  // The entry goes before its last close could write the directory with it.
+  try {
+    entry->Truncate(0);
+  } catch (...) {
+    entry->Close();
+    entry->SetReadOnlyFlag(readOnly);
+    throw;
+  }
+  // The entry goes before its last close could write the directory with it; it comes back
+  // when the directory cannot be written (a read-only medium).
   auto node = mEntries.extract(key);
-  node.mapped()->Close();
-  Flush();
+  try {
+    node.mapped()->Close();
+    Flush();
+  } catch (...) {
+    node.mapped()->SetReadOnlyFlag(readOnly);
+    mEntries.insert(std::move(node));
+    throw;
+  }
 }
 
 void DirectoryImpl_t::RemoveDirectory(const std::wstring& name) {

@@ -142,11 +142,12 @@ void PrivPartition_t::AllocateBlock(uint16_t n) {
 
 void PrivPartition_t::ReleaseBlock(uint16_t n) {
   BASE_ASSERT(BlockIsAllocated(n));
+  // The filler first: on a read-only medium this fails before anything changes.
+  const std::vector<unsigned char> filler(BlockSize(), gcNoData);
+  mCache->WriteBlock(n, filler.data());
   mFree[n] = true;
   mNextFree = std::min<uint32_t>(mNextFree, n);
   if (n < mDirectoryBlocks.size()) mDirectoryBlocks[n] = false;
-  const std::vector<unsigned char> filler(BlockSize(), gcNoData);
-  mCache->WriteBlock(n, filler.data());
 }
 
 bool PrivPartition_t::ClaimDirectoryBlocks(const std::vector<uint16_t>& blocks) {

@@ -295,6 +295,8 @@ TEST(DskWriteTest, FullPartitionAndReadOnlyMedium) {
       glo::SmartPtr_t<dsk::Media_t>(new MemoryMedia_t(image.media->Data(), true)), 8));
   dsk::Directory_t root = frozen->GetPartition(0)->RootDirectory();
   EXPECT_THROW(root.RemoveFile(L"BIG.BIN"), fil::BadFile_t);
+  EXPECT_TRUE(root.FileExists(L"BIG.BIN"));
+  EXPECT_EQ(frozen->GetPartition(0)->AvailableSpace(), 0u);
 }
 
 TEST(DskWriteTest, SizesBeyondThirtyTwoBitsAreRefused) {
