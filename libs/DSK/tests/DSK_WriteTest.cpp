@@ -79,6 +79,10 @@ TEST(DskCreateTest, FormatWithRootBlocks) {
   EXPECT_TRUE(root.begin().IsReadOnly());
   EXPECT_EQ(p->AvailableSpace(), (2048u - 20) * 512);
   EXPECT_EQ(p->UsedSpace(), 20u * 512);
+  // Sized for a list of files: one file of 1,000 bytes needs a root of 10 blocks.
+  p->Format(std::vector<unsigned long>{1000});
+  EXPECT_EQ(p->AvailableSpace(), (2048u - 10) * 512);
+  p->Format(uint16_t{20});
   // A root too small for its own records is refused.
   EXPECT_THROW(p->Format(uint16_t{8}), dsk::RootDirFull_t);
   EXPECT_DEATH(p->Format(uint16_t{0}), "");
@@ -130,6 +134,31 @@ TEST(DskCreateTest, OnlyOpenedImageStaysUnchanged) {
   image.Reopen();
   EXPECT_EQ(image.media->Data(), before);
   EXPECT_TRUE(image.media->writes.empty());
+}
+
+// The last rule of the preprogrammed test: a root directory holding a map family's ".MDR"
+// file with as many entries as the family's factory images have (placeholder pairs of the
+// table: family 65000 with 1,000 or 1,001 entries).
+TEST(DskCreateTest, PreprogrammedByFamilyAndEntryCount) {
+  Image image(8 << 20);
+  image.disk->CreatePartition(L"MAP", dsk::PartitionParams_t(8000u, 0), true)->Format(uint16_t{1100});
+  dsk::Directory_t root = image.Root();
+  EXPECT_FALSE(image.disk->IsPreprogrammed());
+  {
+    dsk::SuspendedFlush_t guard(root);
+    image.Write(L"65000.MDR", Pattern(10, 1), root);
+    for (int i = 0; i < 997; ++i) image.Write(L"F" + std::to_wstring(i), Pattern(10, i), root);
+  }
+  EXPECT_EQ(root.NumFiles(), 999u);
+  EXPECT_FALSE(image.disk->IsPreprogrammed());
+  image.Write(L"LAST", Pattern(10, 2), root);
+  EXPECT_TRUE(image.disk->IsPreprogrammed());
+  image.Write(L"MORE", Pattern(10, 3), root);
+  EXPECT_TRUE(image.disk->IsPreprogrammed());  // 1,001 entries: the family's second pair
+  image.Write(L"EVEN.MOR", Pattern(10, 4), root);
+  EXPECT_FALSE(image.disk->IsPreprogrammed());
+  image.Reopen();
+  EXPECT_EQ(image.Root().NumFiles(), 1002u);
 }
 
 // --- writing files
