@@ -142,6 +142,14 @@ class SingleInstanceTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     mShared = pattern;
     ASSERT_EQ(::chmod(mShared.c_str(), 01777), 0);
+    // The probe runs as the two other users, who may not enter the build folder (a clone in a
+    // private folder): they run a copy in the shared folder.
+    const std::string copy = mShared + "/cw_single_instance_probe";
+    std::error_code copied;
+    std::filesystem::copy_file(mProbe, copy, copied);
+    ASSERT_FALSE(copied) << copied.message();
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    mProbe = copy;
     mHome = mShared + "/user";
     MakeFolderOf(mHome, kUser, 0700);
     mData = mHome + "/data";
