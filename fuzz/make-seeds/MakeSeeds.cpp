@@ -76,6 +76,8 @@ constexpr Maker_t kMakers[] = {
     {"err_crash_report", &tlx::fuzz::ErrCrashReportSeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
+    {"iol_frames", &tlx::fuzz::IolFramesSeeds},
+    {"ioa_product_data", &tlx::fuzz::IoaProductDataSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
     {"gcs_transaction_answer", &tlx::fuzz::GcsTransactionAnswerSeeds},
