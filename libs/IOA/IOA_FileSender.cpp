@@ -1,5 +1,6 @@
 #include "IOA_FileSender.h"
 
+#include <cstring>
 #include <vector>
 
 #include "BASE_Exception.h"
@@ -49,11 +50,11 @@ iol::Frame_t RgnStatus_t::ProduceFrame() const {
 }
 
 iol::Frame_t RgnData_t::ProduceFrame() const {
-  iol::FrameStream_t s;
-  s.reserve(4 + count);
-  s << offset;
-  s.BinOutput(bytes, count);
-  return FrameOf(s);
+  // The bulk of an upload: the offset and the bytes go into the frame's own buffer at once.
+  std::vector<unsigned char> data(4 + static_cast<std::size_t>(count));
+  for (int i = 0; i < 4; ++i) data[static_cast<std::size_t>(i)] = static_cast<unsigned char>(offset >> (8 * i));
+  if (count > 0) std::memcpy(data.data() + 4, bytes, count);
+  return iol::Frame_t(Id(), std::move(data));
 }
 
 iol::Frame_t RgnCmplt_t::ProduceFrame() const {

@@ -29,6 +29,11 @@ Frame_t::Frame_t(uint16_t id, const unsigned char* bytes, std::size_t count) : m
   if (count > 0) mData = new Data_t(std::vector<unsigned char>(bytes, bytes + count));
 }
 
+Frame_t::Frame_t(uint16_t id, std::vector<unsigned char>&& bytes) : mId(id) {
+  if (bytes.size() > iol_frame::kMaxFrameData) BASE_THROW(Exception_t);
+  if (!bytes.empty()) mData = new Data_t(std::move(bytes));
+}
+
 Frame_t::Frame_t(uint16_t id, const FrameStream_t& stream) : mId(id) {
   const std::vector<unsigned char>& all = stream.Buffer();
   const std::size_t from = std::min<std::size_t>(stream.tellg(), all.size());

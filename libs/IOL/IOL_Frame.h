@@ -31,6 +31,8 @@ class Frame_t {
   explicit Frame_t(uint16_t id = 0);
   // Copies count bytes; more than 4,294,967,295 throws iol::Exception_t.
   Frame_t(uint16_t id, const unsigned char* bytes, std::size_t count);
+  // Takes the bytes; more than 4,294,967,295 throws iol::Exception_t.
+  Frame_t(uint16_t id, std::vector<unsigned char>&& bytes);
   // The bytes of the stream from its read position to its end.
   Frame_t(uint16_t id, const FrameStream_t& stream);
 

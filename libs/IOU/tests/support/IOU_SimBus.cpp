@@ -100,7 +100,8 @@ void Unit_t::HostWrote(const Bytes_t& bytes) {
   }
   if (layer != 20) return;
   Frame_t frame{id, Bytes_t(bytes.begin() + 12, bytes.end())};
-  received.push_back(frame);
+  // Region data are kept in the region itself, not again in the list of frames.
+  received.push_back(id == 36 ? Frame_t{id, {}} : frame);
   if (hook && hook(*this, frame)) return;
   Answer(frame);
 }
