@@ -7,6 +7,7 @@
 #include "IOA_FileSender.h"
 #include "IOA_Gftp.h"
 #include "IOA_Packet.h"
+#include "IOA_Position.h"
 #include "IOL_Link.h"
 #include "THR_Cancel.h"
 
@@ -18,6 +19,8 @@ using Command_t = Packet_t<10, unsigned short>;
 using XferCmplt_t = Packet_t<12, unsigned short>;
 
 enum : uint16_t {
+  kCommandAbort = 0,
+  kCommandAlmanac = 1,
   kCommandTime = 5,
   kCommandUnitId = 14,
   kCommandInventory = 151,
@@ -148,6 +151,46 @@ uint32_t Channel_t::GetRgnChecksum(uint32_t region, uint64_t length, thr::Progre
       return checksum.checksum;
     }
   }
+}
+
+PvtData_t Channel_t::GetPvt() {
+  PvtData_t pvt(mProductData.ProductId(), mProductData.SoftwareVersion());
+  GetPacket(pvt);
+  return pvt;
+}
+
+void Channel_t::GetAlmanac(Almanac_t& almanac) {
+  AlmanacEntry_t entry(mProtocols);
+  try {
+    SendCommand(ioa_channel::kCommandAlmanac);
+    Packet_t<27, unsigned short> count;
+    GetPacket(count);
+    if (count.Value() > Almanac_t::kSlots) BASE_THROW(Exception_t);
+    for (unsigned i = 0; i < count.Value(); ++i) {
+      GetPacket(entry);
+      std::size_t slot = i;
+      if (entry.hasSatellite) {
+        // Taken as a signed byte: 32 to 255 lie outside the almanac.
+        const int number = static_cast<signed char>(entry.satellite);
+        BASE_ASSERT(number >= 0 && number < static_cast<int>(Almanac_t::kSlots));
+        slot = static_cast<std::size_t>(number);
+      } else {
+        entry.satellite = static_cast<uint8_t>(i);
+      }
+      almanac[slot] = entry;
+    }
+    GetXferCmplt(ioa_channel::kCommandAlmanac);
+  } catch (const glo::Terminate_t&) {
+    mLink.Cancel().Clear();
+    SendCommand(ioa_channel::kCommandAbort);
+    throw;
+  }
+}
+
+void Channel_t::SendAlmanac(const Almanac_t& almanac) {
+  SendPacket(Packet_t<27, unsigned short>(static_cast<unsigned short>(Almanac_t::kSlots)));
+  for (std::size_t slot = 0; slot < Almanac_t::kSlots; ++slot) SendPacket(almanac[slot]);
+  SendTransferComplete(ioa_channel::kCommandAlmanac);
 }
 
 std::wstring Channel_t::DisplayName(const std::wstring& suffix) {

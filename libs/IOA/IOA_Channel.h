@@ -25,6 +25,8 @@ class Link_t;
 namespace ioa {
 
 struct GftpFileSpec_t;
+class PvtData_t;
+class Almanac_t;
 
 class Channel_t {
  public:
@@ -67,6 +69,13 @@ class Channel_t {
   // base::except::OutOfRange_t before anything is sent.
   glo::Optional_t<int64_t> GetRgnSize(uint32_t region);
   uint32_t GetRgnChecksum(uint32_t region, uint64_t length, thr::Progress_t& progress);
+
+  // The next position record the unit sends on its own; nothing is sent.
+  PvtData_t GetPvt();
+  // Fills the slots the unit sends; a unit without an almanac record type throws
+  // ioa::ProtocolNotSupportedException_t before anything is sent. A cancel sends command 0.
+  void GetAlmanac(Almanac_t& almanac);
+  void SendAlmanac(const Almanac_t& almanac);
 
   // The unit's own name when it has one, else the product's name with " (suffix)".
   std::wstring DisplayName(const std::wstring& suffix);

@@ -12,7 +12,7 @@
 #include "IOA_Protocols.h"
 #include "IOL_Exception.h"
 
-namespace {
+namespace ioa_capabilitiestest {
 
 using Bytes_t = std::vector<unsigned char>;
 
@@ -160,4 +160,4 @@ TEST(IoaPacketTest, OneValuePacketsAreTheValueAlone) {
   EXPECT_DEATH(ack.AcceptFrame(FrameOf(92, {1, 2, 3, 4})), "");
 }
 
-}  // namespace
+}  // namespace ioa_capabilitiestest

@@ -18,7 +18,7 @@
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
 
-namespace {
+namespace ioa_channeltest {
 
 using iou::sim::Bytes_t;
 using Protocols_t = std::vector<std::pair<char, uint16_t>>;
@@ -254,4 +254,4 @@ TEST_F(GftpTest, ServingStaysInsideTheFolder) {
   EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "sub" / "b.txt"));
 }
 
-}  // namespace
+}  // namespace ioa_channeltest
