@@ -135,18 +135,20 @@ void FileSender_t::SendData(uint32_t offset, const unsigned char* bytes, uint32_
   }
 }
 
-void FileSender_t::SendPacket(const iol::Packet_t& packet) {
-  SendRawPacket(packet);
+void SendAndWatch(iol::Link_t& link, const iol::Packet_t& packet, uint16_t stopId) {
+  link.SendPacket(packet, link.Timeout());
   for (;;) {
     iol::Frame_t frame;
     try {
-      frame = mLink.GetFrameWithTimeout(0);
+      frame = link.GetFrameWithTimeout(0);
     } catch (const glo::Timeout_t&) {
       return;
     }
-    if (frame.Id() == 74) BASE_THROW(iol::Abort_t, 1);
+    if (frame.Id() == stopId) BASE_THROW(iol::Abort_t, 1);
   }
 }
+
+void FileSender_t::SendPacket(const iol::Packet_t& packet) { SendAndWatch(mLink, packet, 74); }
 
 void FileSender_t::SendRawPacket(const iol::Packet_t& packet) { mLink.SendPacket(packet, mLink.Timeout()); }
 

@@ -45,6 +45,11 @@ class RgnCmplt_t : public iol::Packet_t {
   int16_t region;
 };
 
+// Sends the packet with the link's default time-out, then takes the frames the unit sent
+// meanwhile (time-out 0, until the link reports a time-out): one with the id `stopId` aborts
+// the transfer (iol::Abort_t cause 1), the others are dropped.
+void SendAndWatch(iol::Link_t& link, const iol::Packet_t& packet, uint16_t stopId);
+
 class FileSender_t {
  public:
   using Progress_t = thr::PhasedProgress_t<thr::TransferPhase_t>;

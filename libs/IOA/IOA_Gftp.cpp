@@ -5,6 +5,7 @@
 #include "BIN_FileStream.h"
 #include "GLO_Exception.h"
 #include "IOA_Exception.h"
+#include "IOA_FileSender.h"
 #include "IOA_Packet.h"
 #include "IOL_Exception.h"
 #include "IOL_Link.h"
@@ -113,16 +114,7 @@ void Gftp_t::SendFileData(bin::istream& file) {
 
 void Gftp_t::SendPacket(const iol::Packet_t& packet) {
   BASE_ASSERT(dynamic_cast<iou::UsbLink_t*>(&mLink) != nullptr);
-  mLink.SendPacket(packet, mLink.Timeout());
-  for (;;) {
-    iol::Frame_t frame;
-    try {
-      frame = mLink.GetFrameWithTimeout(0);
-    } catch (const glo::Timeout_t&) {
-      return;
-    }
-    if (frame.Id() == 92) BASE_THROW(iol::Abort_t, 1);
-  }
+  SendAndWatch(mLink, packet, 92);
 }
 
 void Gftp_t::Receive(const GftpFileSpec_t& spec, const std::wstring& localPath) {
