@@ -4,6 +4,9 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
 
   make_link_records.py pvt ALT V1 V2 V3 FIX TOW LAT LON V4 V5 V6 HEIGHT LEAP WEEKSTART
   make_link_records.py almanac SATELLITE|- WEEK P0 ... P9 HEALTH|-
+  make_link_records.py trkpt TYPE LAT LON TIME [FIELD=VALUE ...]
+      TYPE 300 to 304; fields alt, depth, temp, new, hr, dist, cad, sensor (default: not set,
+      1.0e25 for floats, and the record's fresh values for the bytes)
 """
 import struct
 import sys
@@ -31,8 +34,33 @@ def almanac(args):
     return out
 
 
+NOT_SET = 1.0e25
+
+
+def trkpt(args):
+    kind, lat, lon, time = int(args[0]), int(args[1]), int(args[2]), int(args[3])
+    f = dict(a.split('=') for a in args[4:])
+    alt = float(f.get('alt', NOT_SET))
+    depth = float(f.get('depth', NOT_SET))
+    temp = float(f.get('temp', NOT_SET))
+    new = int(f.get('new', 0))
+    out = struct.pack('<iiI', lat, lon, time)
+    if kind == 300:
+        out += struct.pack('<B', new)
+    elif kind == 301:
+        out += struct.pack('<ffB', alt, depth, new)
+    elif kind == 302:
+        out += struct.pack('<fffB', alt, depth, temp, new)
+    elif kind == 303:
+        out += struct.pack('<fB', alt, int(f.get('hr', 0)))
+    elif kind == 304:
+        out += struct.pack('<ffBBB', alt, float(f.get('dist', NOT_SET)), int(f.get('hr', 0)),
+                           int(f.get('cad', 0xFF)), int(f.get('sensor', 0)))
+    return out
+
+
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt}
     if len(sys.argv) < 2 or sys.argv[1] not in kinds:
         sys.stderr.write(__doc__)
         return 2

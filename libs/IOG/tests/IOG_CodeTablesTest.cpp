@@ -5,7 +5,7 @@
 #include "BIN_StringStream.h"
 #include "IOG_CodeTables.h"
 
-namespace {
+namespace iog_codetablestest {
 
 template <class Table_t>
 void ExpectIdentity(const Table_t& table, const char* name) {
@@ -168,4 +168,4 @@ TEST(IogCodeTablesDeathTest, AColourCodeWithoutAnEntryIsRefused) {
   EXPECT_THROW(iog::Color110_t(31), base::except::OutOfRange_t);
 }
 
-}  // namespace
+}  // namespace iog_codetablestest
