@@ -28,6 +28,7 @@ Seeds_t GfiOutlineItemSeeds();
 Seeds_t GdxDeviceFileSeeds();
 Seeds_t IolFramesSeeds();
 Seeds_t IoaProductDataSeeds();
+Seeds_t IogRecordsSeeds();
 Seeds_t GdxDeviceTextsSeeds();
 Seeds_t AdvMetadataFileSeeds();
 Seeds_t GcsTransactionAnswerSeeds();

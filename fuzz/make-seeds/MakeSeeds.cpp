@@ -78,6 +78,7 @@ constexpr Maker_t kMakers[] = {
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"iol_frames", &tlx::fuzz::IolFramesSeeds},
     {"ioa_product_data", &tlx::fuzz::IoaProductDataSeeds},
+    {"iog_records", &tlx::fuzz::IogRecordsSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
     {"gcs_transaction_answer", &tlx::fuzz::GcsTransactionAnswerSeeds},

@@ -2,6 +2,7 @@
 // buffers of the transport tests (whole packets, a packet of exactly 4096 bytes, one longer
 // than a read, refused buffers) and the identification packets of the channel tests.
 #include "FUZZ_Seeds.h"
+#include "IOG_TrackPoint.h"
 #include "IOU_SimBus.h"
 
 namespace tlx::fuzz {
@@ -72,6 +73,43 @@ Seeds_t IoaProductDataSeeds() {
   }
   iou::sim::PutText(region, "third");
   seeds.emplace_back("inventory", WithOptions(3, region));
+  return seeds;
+}
+
+Seeds_t IogRecordsSeeds() {
+  // The track point tests' records, written by the records themselves.
+  auto seed = [](uint8_t type, iog::D300Base_t& record) {
+    record.latitude = 536870912;
+    record.longitude = -1073741824;
+    record.time = 1000;
+    const iol::Frame_t frame = record.ProduceFrame();
+    return WithOptions(type, SeedBytes_t(frame.Bytes().begin(), frame.Bytes().end()));
+  };
+  Seeds_t seeds;
+  iog::D300TrkPt_t d300;
+  d300.newSegment = true;
+  seeds.emplace_back("d300", seed(0, d300));
+  iog::D301TrkPt_t d301;
+  d301.altitude = 12.5f;
+  d301.depth = 3.25f;
+  seeds.emplace_back("d301", seed(1, d301));
+  iog::D302TrkPt_t d302;
+  d302.temperature = 21.5f;
+  seeds.emplace_back("d302", seed(2, d302));
+  iog::D303TrkPt_t d303;
+  d303.heartRate = 140;
+  seeds.emplace_back("d303", seed(3, d303));
+  iog::D304TrkPt_t d304;
+  d304.distance = 1000;
+  d304.cadence = 80;
+  seeds.emplace_back("d304", seed(4, d304));
+  iog::D303TrkPt_t pole;
+  SeedBytes_t unknown = seed(3, pole);
+  unknown[1] = 0xFF;
+  unknown[2] = 0xFF;
+  unknown[3] = 0xFF;
+  unknown[4] = 0x7F;
+  seeds.emplace_back("d303-pole", unknown);
   return seeds;
 }
 
