@@ -7,6 +7,7 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
   make_link_records.py trkpt TYPE LAT LON TIME [FIELD=VALUE ...]
       TYPE 300 to 304; fields alt, depth, temp, new, hr, dist, cad, sensor (default: not set,
       1.0e25 for floats, and the record's fresh values for the bytes)
+  make_link_records.py d210 CLASS DIRECTION FEATURECLASS MAPID LINKID EXTHEX IDENT
 """
 import struct
 import sys
@@ -59,8 +60,16 @@ def trkpt(args):
     return out
 
 
+def d210(args):
+    # 0 u16 class, 2 u8 direction, 3 u8 feature class, 4 u32 map id, 8 u32 link id,
+    # 12 8 bytes extended feature id, 20 identifier and a NUL
+    out = struct.pack('<HBBII', int(args[0]), int(args[1]), int(args[2]), int(args[3]), int(args[4], 0))
+    out += bytes.fromhex(args[5])
+    return out + args[6].encode('utf-8') + b'\0'
+
+
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210}
     if len(sys.argv) < 2 or sys.argv[1] not in kinds:
         sys.stderr.write(__doc__)
         return 2
