@@ -8,6 +8,8 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
       TYPE 300 to 304; fields alt, depth, temp, new, hr, dist, cad, sensor (default: not set,
       1.0e25 for floats, and the record's fresh values for the bytes)
   make_link_records.py d210 CLASS DIRECTION FEATURECLASS MAPID LINKID EXTHEX IDENT
+  make_link_records.py trkhdr 310|312 DISPLAY COLOUR IDENT
+  make_link_records.py trkhdr 311 INDEX
 """
 import struct
 import sys
@@ -68,8 +70,15 @@ def d210(args):
     return out + args[6].encode('utf-8') + b'\0'
 
 
+def trkhdr(args):
+    if args[0] == '311':
+        return struct.pack('<H', int(args[1]))
+    # 0 u8 display flag, 1 u8 colour code, 2 identifier and a NUL
+    return struct.pack('<BB', int(args[1]), int(args[2])) + args[3].encode('utf-8') + b'\0'
+
+
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr}
     if len(sys.argv) < 2 or sys.argv[1] not in kinds:
         sys.stderr.write(__doc__)
         return 2
