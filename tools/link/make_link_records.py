@@ -10,6 +10,8 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
   make_link_records.py d210 CLASS DIRECTION FEATURECLASS MAPID LINKID EXTHEX IDENT
   make_link_records.py trkhdr 310|312 DISPLAY COLOUR IDENT
   make_link_records.py trkhdr 311 INDEX
+  make_link_records.py rtehdr 200 NUMBER | 201 NUMBER COMMENT | 202 IDENT [nonul]
+      D201's comment is given as the 20 bytes it must take (padded with spaces here)
 """
 import struct
 import sys
@@ -77,8 +79,19 @@ def trkhdr(args):
     return struct.pack('<BB', int(args[1]), int(args[2])) + args[3].encode('utf-8') + b'\0'
 
 
+def rtehdr(args):
+    if args[0] == '200':
+        return struct.pack('<B', int(args[1]))
+    if args[0] == '201':
+        # 0 u8 number, 1 comment of exactly 20 bytes
+        return struct.pack('<B20s', int(args[1]), args[2].encode('utf-8').ljust(20, b' '))
+    # D202: identifier bytes and a NUL (none with "nonul")
+    ident = args[1].encode('utf-8')
+    return ident if len(args) > 2 and args[2] == 'nonul' else ident + b'\0'
+
+
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr}
     if len(sys.argv) < 2 or sys.argv[1] not in kinds:
         sys.stderr.write(__doc__)
         return 2
