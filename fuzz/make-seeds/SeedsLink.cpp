@@ -2,6 +2,9 @@
 // buffers of the transport tests (whole packets, a packet of exactly 4096 bytes, one longer
 // than a read, refused buffers) and the identification packets of the channel tests.
 #include "FUZZ_Seeds.h"
+#include "IOG_RouteHeader.h"
+#include "IOG_RouteLink.h"
+#include "IOG_TrackHeader.h"
 #include "IOG_TrackPoint.h"
 #include "IOU_SimBus.h"
 
@@ -77,7 +80,7 @@ Seeds_t IoaProductDataSeeds() {
 }
 
 Seeds_t IogRecordsSeeds() {
-  // The track point tests' records, written by the records themselves.
+  // The record tests' records, written by the records themselves.
   auto seed = [](uint8_t type, iog::D300Base_t& record) {
     record.latitude = 536870912;
     record.longitude = -1073741824;
@@ -110,6 +113,32 @@ Seeds_t IogRecordsSeeds() {
   unknown[3] = 0xFF;
   unknown[4] = 0x7F;
   seeds.emplace_back("d303-pole", unknown);
+  auto frameSeed = [](uint8_t type, const iol::Packet_t& record) {
+    const iol::Frame_t frame = record.ProduceFrame();
+    return WithOptions(type, SeedBytes_t(frame.Bytes().begin(), frame.Bytes().end()));
+  };
+  iog::D210RteLink_t link;
+  link.identifier = L"Main Street";
+  link.classCode.SetCode(1);
+  seeds.emplace_back("d210", frameSeed(5, link));
+  iog::D310TrkHdr_t d310;
+  d310.identifier = "Hike";
+  d310.colorCode = 4;
+  seeds.emplace_back("d310", frameSeed(6, d310));
+  iog::D311TrkHdr_t d311;
+  d311.index = 12;
+  seeds.emplace_back("d311", frameSeed(7, d311));
+  iog::D312TrkHdr_t d312;
+  d312.colorCode = 16;
+  seeds.emplace_back("d312", frameSeed(8, d312));
+  iog::D200RteHdr_t d200;
+  seeds.emplace_back("d200", frameSeed(9, d200));
+  iog::D201RteHdr_t d201;
+  d201.comment.SetText(L"TO THE LAKE");
+  seeds.emplace_back("d201", frameSeed(10, d201));
+  iog::D202RteHdr_t d202;
+  d202.identifier.SetText(L"Home Run");
+  seeds.emplace_back("d202", frameSeed(11, d202));
   return seeds;
 }
 

@@ -61,9 +61,9 @@ void D300Base_t::ProduceCommon(gdb::Trackpoint_t& point, bool& newSegment) const
     BASE_THROW(TrackPositionUnknown_t, newSegment);
   }
   point.Position = geo::Position_t(latitude, longitude);
-  if (time != 0 && time != 0x7FFFFFFFu && time != 0xFFFFFFFFu) {
-    point.Time = glo::GpsEpoch() + glo::TimeSpan_t(static_cast<double>(time));
-  }
+  // 0, 0x7FFFFFFF and 0xFFFFFFFF stand for no time, and so does every value from
+  // 0x80000000 up, which lies beyond the times the model holds.
+  point.Time = static_cast<glo::Optional_t<glo::Time_t>>(glo::GpsTime_t(time));
 }
 
 void D300Base_t::ReadCommon(bin::istream& in) { in >> latitude >> longitude >> time; }

@@ -104,7 +104,8 @@ TEST(IogTrackPointTest, TimesOutsideTheUnitsRangeGoAsZero) {
   record.AcceptGdbTrackPoint(point, true);
   EXPECT_EQ(record.time, 5u);
   EXPECT_TRUE(record.newSegment);
-  for (uint32_t none : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+  // 0x80000000 and above lie beyond the model's times: no time either.
+  for (uint32_t none : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u}) {
     record.time = none;
     bool segment = false;
     record.ProduceGdbTrackPoint(point, segment);

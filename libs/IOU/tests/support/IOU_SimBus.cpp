@@ -413,7 +413,7 @@ class Ops_t : public UsbOps_t {
         }
         const Bytes_t& packet = unit.mBulk.front();
         const std::size_t n = std::min<std::size_t>(it->size, packet.size() - unit.mBulkOffset);
-        std::memcpy(it->buffer, packet.data() + unit.mBulkOffset, n);
+        if (n > 0) std::memcpy(it->buffer, packet.data() + unit.mBulkOffset, n);
         unit.mBulkOffset += n;
         if (unit.mBulkOffset == packet.size()) {
           if (!packet.empty() && packet.size() % it->size == 0) ++unit.mZeroLengthReads;
