@@ -25,20 +25,6 @@ void Named(const std::wstring& text, std::string& deviceName, gdb::RouteId_t& ke
 
 RouteHeaderInterface_t::~RouteHeaderInterface_t() = default;
 
-void RouteHeader_t::AcceptFrame(const iol::Frame_t& frame) {
-  CheckId(frame);
-  iol::FrameStream_t stream(frame);
-  Read(stream);
-  if (!stream.good()) throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), frame);
-}
-
-iol::Frame_t RouteHeader_t::ProduceFrame() const {
-  iol::FrameStream_t stream;
-  Write(stream);
-  BASE_ASSERT(stream.rdstate() == 0);
-  return FrameOf(stream);
-}
-
 void D200RteHdr_t::AcceptGdbRouteId(const gdb::RouteId_t&, unsigned int routeNumber) {
   if (routeNumber >= 256) BASE_THROW(base::except::OutOfRange_t, L"route number");
   number = static_cast<uint8_t>(routeNumber);

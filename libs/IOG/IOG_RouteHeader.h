@@ -7,7 +7,7 @@
 
 #include "GDB_RouteId.h"
 #include "IOG_IoString.h"
-#include "IOL_Packet.h"
+#include "IOG_Record.h"
 
 namespace iog {
 
@@ -20,11 +20,11 @@ class RouteHeaderInterface_t {
   virtual void Write(bin::ostream& out) const = 0;
 };
 
-class RouteHeader_t : public RouteHeaderInterface_t, public iol::Packet_t {
+class RouteHeader_t : public RouteHeaderInterface_t, public Record_t {
  public:
-  RouteHeader_t() : iol::Packet_t(29) {}
-  void AcceptFrame(const iol::Frame_t& frame) override;
-  iol::Frame_t ProduceFrame() const override;
+  RouteHeader_t() : Record_t(29) {}
+  using Record_t::Read;
+  using Record_t::Write;
 };
 
 class D200RteHdr_t : public RouteHeader_t {

@@ -9,20 +9,6 @@ namespace iog {
 
 RteLinkInterface_t::~RteLinkInterface_t() = default;
 
-void RteLink_t::AcceptFrame(const iol::Frame_t& frame) {
-  CheckId(frame);
-  iol::FrameStream_t stream(frame);
-  Read(stream);
-  if (!stream.good()) throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), frame);
-}
-
-iol::Frame_t RteLink_t::ProduceFrame() const {
-  iol::FrameStream_t stream;
-  Write(stream);
-  BASE_ASSERT(stream.rdstate() == 0);
-  return FrameOf(stream);
-}
-
 void D210RteLink_t::AcceptGdbPath(const gdb::Path_t& given) {
   const gdb::Path_t fallback;
   const gdb::Path_t& path = given.LinkType() >= 256 ? fallback : given;

@@ -9,7 +9,7 @@
 #include "GDB_MapIds.h"
 #include "GDB_Path.h"
 #include "IOG_CodeTables.h"
-#include "IOL_Packet.h"
+#include "IOG_Record.h"
 
 namespace iog {
 
@@ -22,11 +22,11 @@ class RteLinkInterface_t {
   virtual void Write(bin::ostream& out) const = 0;
 };
 
-class RteLink_t : public RteLinkInterface_t, public iol::Packet_t {
+class RteLink_t : public RteLinkInterface_t, public Record_t {
  public:
-  RteLink_t() : iol::Packet_t(98) {}
-  void AcceptFrame(const iol::Frame_t& frame) override;
-  iol::Frame_t ProduceFrame() const override;
+  RteLink_t() : Record_t(98) {}
+  using Record_t::Read;
+  using Record_t::Write;
 };
 
 class D210RteLink_t : public RteLink_t {

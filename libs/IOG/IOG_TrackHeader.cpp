@@ -22,20 +22,6 @@ void Reset(std::string& deviceName, gdb::TrackId_t& key, gdb::Track_t& track) {
 
 TrackHeaderInterface_t::~TrackHeaderInterface_t() = default;
 
-void TrackHeader_t::AcceptFrame(const iol::Frame_t& frame) {
-  CheckId(frame);
-  iol::FrameStream_t stream(frame);
-  Read(stream);
-  if (!stream.good()) throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), frame);
-}
-
-iol::Frame_t TrackHeader_t::ProduceFrame() const {
-  iol::FrameStream_t stream;
-  Write(stream);
-  BASE_ASSERT(stream.rdstate() == 0);
-  return FrameOf(stream);
-}
-
 const std::string& TrackHeader_t::DefaultTrackName() {
   static const std::string name =
       bin::EncodeText(win::ResourceString(L"gdb", L"IDS_GDB_477", __FILE__, __LINE__), win::AppEncoding());

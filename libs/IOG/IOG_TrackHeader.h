@@ -7,7 +7,7 @@
 
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
-#include "IOL_Packet.h"
+#include "IOG_Record.h"
 
 namespace bin {
 class istream;
@@ -25,11 +25,11 @@ class TrackHeaderInterface_t {
   virtual void Write(bin::ostream& out) const = 0;
 };
 
-class TrackHeader_t : public TrackHeaderInterface_t, public iol::Packet_t {
+class TrackHeader_t : public TrackHeaderInterface_t, public Record_t {
  public:
-  TrackHeader_t() : iol::Packet_t(99) {}
-  void AcceptFrame(const iol::Frame_t& frame) override;
-  iol::Frame_t ProduceFrame() const override;
+  TrackHeader_t() : Record_t(99) {}
+  using Record_t::Read;
+  using Record_t::Write;
   // The name of a track whose header has none: "IDS_GDB_477" of table "gdb", in the
   // application's encoding, looked up once.
   static const std::string& DefaultTrackName();

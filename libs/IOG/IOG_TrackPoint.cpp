@@ -30,20 +30,6 @@ using iog_trackpoint::ValueOf;
 
 TrackPointInterface_t::~TrackPointInterface_t() = default;
 
-void TrackPoint_t::AcceptFrame(const iol::Frame_t& frame) {
-  CheckId(frame);
-  iol::FrameStream_t stream(frame);
-  Read(stream);
-  if (!stream.good()) throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), frame);
-}
-
-iol::Frame_t TrackPoint_t::ProduceFrame() const {
-  iol::FrameStream_t stream;
-  Write(stream);
-  BASE_ASSERT(stream.rdstate() == 0);
-  return FrameOf(stream);
-}
-
 void D300Base_t::AcceptCommon(const gdb::Trackpoint_t& point) {
   latitude = point.Position.Lat();
   longitude = point.Position.Lon();
@@ -66,6 +52,14 @@ void D300Base_t::ProduceCommon(gdb::Trackpoint_t& point, bool& newSegment) const
   point.Time = static_cast<glo::Optional_t<glo::Time_t>>(glo::GpsTime_t(time));
 }
 
+void D300Base_t::ProduceCommonOrInvalid(gdb::Trackpoint_t& point, bool& newSegment) const {
+  try {
+    ProduceCommon(point, newSegment);
+  } catch (const TrackPositionUnknown_t&) {
+    BASE_THROW(InvalidUserData_t, iog_trackpoint::kTrackPoint, std::string());
+  }
+}
+
 void D300Base_t::ReadCommon(bin::istream& in) { in >> latitude >> longitude >> time; }
 
 void D300Base_t::WriteCommon(bin::ostream& out) const { out << latitude << longitude << time; }
@@ -75,11 +69,7 @@ void D300TrkPt_t::AcceptGdbTrackPoint(const gdb::Trackpoint_t& point, const bool
   newSegment = segment;
 }
 void D300TrkPt_t::ProduceGdbTrackPoint(gdb::Trackpoint_t& point, bool& segment) const {
-  try {
-    ProduceCommon(point, segment);
-  } catch (const TrackPositionUnknown_t&) {
-    BASE_THROW(InvalidUserData_t, iog_trackpoint::kTrackPoint, std::string());
-  }
+  ProduceCommonOrInvalid(point, segment);
   segment = newSegment;
 }
 void D300TrkPt_t::Read(bin::istream& in) {
@@ -98,11 +88,7 @@ void D301TrkPt_t::AcceptGdbTrackPoint(const gdb::Trackpoint_t& point, const bool
   newSegment = segment;
 }
 void D301TrkPt_t::ProduceGdbTrackPoint(gdb::Trackpoint_t& point, bool& segment) const {
-  try {
-    ProduceCommon(point, segment);
-  } catch (const TrackPositionUnknown_t&) {
-    BASE_THROW(InvalidUserData_t, iog_trackpoint::kTrackPoint, std::string());
-  }
+  ProduceCommonOrInvalid(point, segment);
   point.Altitude = ValueOf(altitude);
   point.Depth = ValueOf(depth);
   segment = newSegment;
@@ -124,11 +110,7 @@ void D302TrkPt_t::AcceptGdbTrackPoint(const gdb::Trackpoint_t& point, const bool
   newSegment = segment;
 }
 void D302TrkPt_t::ProduceGdbTrackPoint(gdb::Trackpoint_t& point, bool& segment) const {
-  try {
-    ProduceCommon(point, segment);
-  } catch (const TrackPositionUnknown_t&) {
-    BASE_THROW(InvalidUserData_t, iog_trackpoint::kTrackPoint, std::string());
-  }
+  ProduceCommonOrInvalid(point, segment);
   point.Altitude = ValueOf(altitude);
   point.Depth = ValueOf(depth);
   point.Temperature = ValueOf(temperature);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "GDB_Trackpoint.h"
-#include "IOL_Packet.h"
+#include "IOG_Record.h"
 
 namespace bin {
 class istream;
@@ -24,11 +24,11 @@ class TrackPointInterface_t {
 };
 
 // The frame operations: a stream that fails while reading is a bad frame.
-class TrackPoint_t : public TrackPointInterface_t, public iol::Packet_t {
+class TrackPoint_t : public TrackPointInterface_t, public Record_t {
  public:
-  TrackPoint_t() : iol::Packet_t(34) {}
-  void AcceptFrame(const iol::Frame_t& frame) override;
-  iol::Frame_t ProduceFrame() const override;
+  TrackPoint_t() : Record_t(34) {}
+  using Record_t::Read;
+  using Record_t::Write;
 };
 
 // The part every track point starts with.
@@ -43,6 +43,9 @@ class D300Base_t : public TrackPoint_t {
   // Resets the point and the flag, then sets position and time; a latitude beyond a pole
   // throws iog::TrackPositionUnknown_t.
   void ProduceCommon(gdb::Trackpoint_t& point, bool& newSegment) const;
+  // The same, the unknown position reported as invalid user data of a track point (D300 to
+  // D302).
+  void ProduceCommonOrInvalid(gdb::Trackpoint_t& point, bool& newSegment) const;
   void ReadCommon(bin::istream& in);
   void WriteCommon(bin::ostream& out) const;
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "GLO_Exception.h"
 #include "IOA_Channel.h"
@@ -15,25 +14,13 @@
 #include "IOU_SimBus.h"
 #include "IOU_UsbLink.h"
 #include "THR_Cancel.h"
-#include "TLX_TestPaths.h"
+#include "TLX_LinkRecords.h"
 
 namespace ioa_positiontest {
 
 using Bytes_t = std::vector<unsigned char>;
 
-Bytes_t Generated(const std::string& arguments) {
-  const std::string command = "python3 " + tlx::test::SourceDir() + "/tools/link/make_link_records.py " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string hex;
-  if (pipe) {
-    int c;
-    while ((c = fgetc(pipe)) != EOF) hex += static_cast<char>(c);
-    pclose(pipe);
-  }
-  Bytes_t bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
+Bytes_t Generated(const std::string& arguments) { return tlx::test::LinkRecordBytes(arguments); }
 
 iol::Frame_t FrameOf(uint16_t id, const Bytes_t& bytes) { return iol::Frame_t(id, bytes.data(), bytes.size()); }
 

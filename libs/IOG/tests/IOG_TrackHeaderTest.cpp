@@ -2,30 +2,16 @@
 // they become.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 #include "IOG_TrackHeader.h"
 #include "IOL_Exception.h"
-#include "TLX_TestPaths.h"
+#include "TLX_LinkRecords.h"
 
 namespace iog_trackheadertest {
 
 using Bytes_t = std::vector<unsigned char>;
 
-Bytes_t Generated(const std::string& arguments) {
-  const std::string command = "python3 " + tlx::test::SourceDir() + "/tools/link/make_link_records.py trkhdr " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string hex;
-  if (pipe) {
-    int c;
-    while ((c = fgetc(pipe)) != EOF) hex += static_cast<char>(c);
-    pclose(pipe);
-  }
-  Bytes_t bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
+Bytes_t Generated(const std::string& arguments) { return tlx::test::LinkRecordBytes("trkhdr " + arguments); }
 
 iol::Frame_t FrameOf(const Bytes_t& bytes) { return iol::Frame_t(99, bytes.data(), bytes.size()); }
 

@@ -2,33 +2,19 @@
 // protocol's layout table, and their conversions to and from geodata track points.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 
 #include "GLO_Time.h"
 #include "IOG_Exception.h"
 #include "IOG_TrackPoint.h"
 #include "IOL_Exception.h"
-#include "TLX_TestPaths.h"
+#include "TLX_LinkRecords.h"
 
 namespace iog_trackpointtest {
 
 using Bytes_t = std::vector<unsigned char>;
 
-Bytes_t Generated(const std::string& arguments) {
-  const std::string command = "python3 " + tlx::test::SourceDir() + "/tools/link/make_link_records.py trkpt " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string hex;
-  if (pipe) {
-    int c;
-    while ((c = fgetc(pipe)) != EOF) hex += static_cast<char>(c);
-    pclose(pipe);
-  }
-  Bytes_t bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
+Bytes_t Generated(const std::string& arguments) { return tlx::test::LinkRecordBytes("trkpt " + arguments); }
 
 std::unique_ptr<iog::TrackPoint_t> Make(int type) {
   switch (type) {
