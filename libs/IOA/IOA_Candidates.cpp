@@ -9,9 +9,9 @@ namespace ioa {
 
 namespace ioa_candidates {
 
-// Units without a capability list. The rows the protocol's description shows are exact;
-// the entries of product 77 are PLACEHOLDERS (the description gives only that its row of
-// version 350 lacks A400), and the table's other rows are the maker's and not known here.
+// Units without a capability list. The rows of products 7, 20, 29 and 1201 are the known
+// ones; the entries of product 77 are PLACEHOLDERS (known is only that its row of version
+// 350 lacks A400), and the table's other rows are the maker's and not known here.
 const char* const kNoPcpRows[] = {
     "7 0 L001 A010 A100 D100 A200 D200 D100 A500 D500",
     "29 0 L001 A010 A100 D101 A200 D201 D101 A300 D300 A400 D101 A500 D500",
@@ -25,8 +25,8 @@ const char* const kNoPcpRows[] = {
 };
 constexpr char kNoPcpSuffix[] = "P000 A000 A600 D600 A700 D700";
 
-// Entries missing from the lists of some units. Product 67's rows are the description's;
-// the other rows of the table are the maker's and not known here.
+// Entries missing from the lists of some units. Product 67's rows are the known ones; the
+// other rows of the table are the maker's and not known here.
 const char* const kIncompleteRows[] = {
     "67 202 A900",
     "67 205",
