@@ -22,6 +22,25 @@ const wchar_t* Keep(const std::wstring& text) {
   return texts.back()->c_str();
 }
 
+// Removes the text nodes that hold only white space: they are the layout of the file,
+// which the writer makes anew.
+void DropLayout(xercesc::DOMNode* node) {
+  for (xercesc::DOMNode* child = node->getFirstChild(); child != nullptr;) {
+    xercesc::DOMNode* next = child->getNextSibling();
+    if (child->getNodeType() == xercesc::DOMNode::TEXT_NODE) {
+      const XMLCh* text = child->getNodeValue();
+      bool blank = true;
+      for (const XMLCh* c = text; c != nullptr && *c != 0; ++c) {
+        if (*c != u' ' && *c != u'\t' && *c != u'\n' && *c != u'\r') blank = false;
+      }
+      if (blank) node->removeChild(child)->release();
+    } else if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
+      DropLayout(child);
+    }
+    child = next;
+  }
+}
+
 template <class Root>
 xml::NamespaceMap_t Table(const xml::XercesString_t& uri, const std::pair<std::wstring, std::wstring>& prefixAndSchema) {
   xml::NamespaceMap_t map;
@@ -134,6 +153,7 @@ Extensions_t::Extensions_t(const xercesc::DOMNode* node, xml::IStream_t& stream)
     if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
     auto copy = std::make_shared<xml::DomDocument_t>();
     copy->ReplaceRoot(child);
+    tdb_mapproductbindings::DropLayout(copy->RootElement().Get());
     Kept.push_back(std::move(copy));
   }
 }
