@@ -52,6 +52,61 @@ void ReadDocument(xml::Document_t& document, const std::wstring& path, const xml
   }
 }
 
+// Whether a path of the description leaves the folder it is relative to: an absolute
+// path, or one with a ".." component.
+bool Escapes(const std::wstring& text) {
+  if (!text.empty() && (text[0] == L'/' || text[0] == L'\\')) return true;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(L"/\\", start);
+    if (end == std::wstring::npos) end = text.size();
+    if (text.compare(start, end - start, L"..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The texts of a description that name files and folders, all relative to the bundle or
+// product folder.
+std::vector<std::wstring> PathTexts(const mp1::Family_t& root) {
+  std::vector<std::wstring> texts;
+  for (const auto* item : {&root.IDX, &root.MDR, &root.TRF, &root.TYP}) {
+    if (item->IsKnown()) texts.push_back(item->Value().Value());
+  }
+  for (const mp1::Product_t& product : root.SubProduct) {
+    texts.insert(texts.end(), {product.BaseMap.Value(), product.TDB.Value(), product.Directory.Value()});
+    if (product.Notice.IsKnown()) texts.push_back(product.Notice.Value().Value());
+    if (product.MapLogosPath.IsKnown()) texts.push_back(product.MapLogosPath.Value().Value());
+    for (const xml::String_t& logo : product.StartupLogo) texts.push_back(logo.Value());
+    for (const xml::String_t& logo : product.AboutLogo) texts.push_back(logo.Value());
+  }
+  return texts;
+}
+
+std::vector<std::wstring> PathTexts(const mp2::Family_t& root) {
+  std::vector<std::wstring> texts;
+  if (root.Files.IsKnown()) {
+    for (const mp2::File_t& file : root.Files.Value().File) texts.push_back(file.Value());
+  }
+  for (const mp2::Product_t& product : root.SubProduct) {
+    texts.insert(texts.end(), {product.BaseMap.Value(), product.Directory.Value()});
+    if (product.MapLogosPath.IsKnown()) texts.push_back(product.MapLogosPath.Value().Value());
+    for (const mp2::File_t& file : product.Files.File) texts.push_back(file.Value());
+  }
+  return texts;
+}
+
+// A description whose paths leave the bundle is a bad installation.
+template <class Root>
+void CheckContained(const Root& root) {
+  for (const std::wstring& text : PathTexts(root)) {
+    if (Escapes(text)) {
+      throw tdb::BadProductInstallation_t(__FILE__, static_cast<uint16_t>(__LINE__), root.Name.Value(),
+                                          L"Path outside the bundle", L"");
+    }
+  }
+}
+
 uint16_t CheckedId(uint32_t value) {
   if (value > kMaxId) throw base::except::OutOfRange_t(__FILE__, static_cast<uint16_t>(__LINE__), L"");
   return static_cast<uint16_t>(value);
@@ -100,6 +155,7 @@ void ProductBundle_t::Info(Families_t& families, ProductInfos_t& products) const
 
 void ProductBundle_t::Infov1(Families_t& families, ProductInfos_t& products) const {
   const mp1::Family_t& root = mDocument.Root().Make<mp1::Family_t>();
+  tpb::CheckContained(root);
   const std::wstring familyName = root.Name.Value();
   uint16_t familyId = 0;
   if (root.ID.IsKnown()) {
@@ -147,6 +203,7 @@ void ProductBundle_t::Infov1(Families_t& families, ProductInfos_t& products) con
 
 void ProductBundle_t::Infov2(Families_t& families, ProductInfos_t& products) const {
   const mp2::Family_t& root = mDocument.Root().Make<mp2::Family_t>();
+  tpb::CheckContained(root);
   const std::wstring familyName = root.Name.Value();
   uint16_t familyId = 0;
   if (root.ID.IsKnown()) {

@@ -298,6 +298,11 @@ def fixtures(out):
     # A version 1 product whose folder is missing.
     write(os.path.join(bundles, "MissingDir.tmap", "Info.xml"),
           info_v1("MissingDir", 15, [(1, "nowhere", "product.tdb")]))
+    # Paths that leave the bundle.
+    write(os.path.join(bundles, "Escape.tmap", "Info_v2.xml"),
+          info_v2("Escape", 16, [(1, "../outside", [("TDB", "product.tdb")], "")]))
+    write(os.path.join(bundles, "EscapeV1.tmap", "Info.xml"),
+          info_v1("EscapeV1", 17, [(1, "p1", "/etc/passwd")]))
     # A description the schema rejects (no "DataFormat").
     write(os.path.join(bundles, "Invalid.tmap", "Info_v2.xml"),
           "<MapProduct xmlns='%s'><Name>Invalid</Name></MapProduct>" % NS2)
@@ -337,14 +342,17 @@ def seeds(out):
         "cp1250": header(3, "\u0141\u00f3d\u017a", version=1, family="F", codepage=1250)
         + region_names([(1, "\u0159")], "cp1250"),
     }
+    # The first byte of a product-file seed chooses whether map installation is allowed.
     for name, data in samples.items():
-        write(os.path.join(files, name + ".tdb"), data)
+        write(os.path.join(files, name + ".tdb"), b"\x00" + data)
+        write(os.path.join(files, name + "_installed.tdb"), b"\x01" + data)
+    # The first byte of a document seed chooses "Info_v2.xml" (1) or "Info.xml" (0).
     write(os.path.join(docs, "v2.xml"),
-          info_v2("Seed", 7, [(1, "p1", [("TDB", "product.tdb"), ("NoticeUtf8", "u.txt")], "")],
+          "\x01" + info_v2("Seed", 7, [(1, "p1", [("TDB", "product.tdb"), ("NoticeUtf8", "u.txt")], "")],
                   family_files=[("IDX", "f.idx"), ("MDR", "mdr"), ("SID", "a.sid")],
                   extensions='<x:Note xmlns:x="urn:test:note">kept</x:Note>'))
     write(os.path.join(docs, "v1.xml"),
-          info_v1("Seed", 7, [(1, "p1", "product.tdb")], side=[("IDX", "f.idx"), ("TYP", "f.typ")]))
+          "\x00" + info_v1("Seed", 7, [(1, "p1", "product.tdb")], side=[("IDX", "f.idx"), ("TYP", "f.typ")]))
 
 
 def bench(out, count, per_bundle):

@@ -111,6 +111,10 @@ TEST(TdbBundle, IdsAndErrors) {
   EXPECT_EQ(partial.products.size(), 1u);  // the product before stays, and the family
   EXPECT_EQ(partial.families.size(), 1u);
 
+  // Paths of a description never leave the bundle.
+  EXPECT_THROW(Info("Escape.tmap"), tdb::BadProductInstallation_t);
+  EXPECT_THROW(Info("EscapeV1.tmap"), tdb::BadProductInstallation_t);
+
   // A family already known adds nothing; a second call adds nothing either.
   Read_t twice = Info("Both.tmap");
   tdb::ProductBundle_t(Path("bundles/Both.tmap")).Info(twice.families, twice.products);
