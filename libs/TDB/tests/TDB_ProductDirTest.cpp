@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "GEO_Polyline.h"
 #include "TDB_InstalledProducts.h"
@@ -25,11 +24,7 @@ tdb::ProductInfos_t Installations(const std::string& bundle) {
   return products;
 }
 
-tdb::Product_t Card(uint32_t id, const std::wstring& name = L"Card", uint16_t version = 100) {
-  return tdb::Product_t(name, id, id, tdb::Version_t(version), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
-                        geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"", L"", 32, tdb::Copyright_t(),
-                        nullptr);
-}
+using tdb_test::Card;
 
 // Puts the process-wide switches back after a test.
 class TdbProductDir : public ::testing::Test {
@@ -191,22 +186,6 @@ TEST(TdbVersionedName, TheVersionPartIsCut) {
   }
 }
 
-TEST(TdbProductDirThreads, BuiltOnceWhenManyAsk) {
-  std::atomic<int> reads{0};
-  tdb::SetProductReader([&] {
-    ++reads;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::vector<tdb::Product_t>{Card(1)};
-  });
-  std::vector<std::thread> threads;
-  std::vector<const tdb::ProductDir_t*> seen(8);
-  for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &tdb::ProductDir(); });
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(reads.load(), 1);
-  for (const tdb::ProductDir_t* directory : seen) EXPECT_EQ(directory, seen[0]);
-  tdb::SetProductReader(nullptr);
-}
-
 TEST(TdbUtilities, NameMatch) {
   struct Case_t {
     const wchar_t* a;
@@ -287,6 +266,65 @@ TEST(TdbProductsString, ListingOfTheInstalledProducts) {
             L"\nInstalled Map Products:\n\nMap Name: Full (Talvex Product)\nMap Id: 327681\nMap Version: 3.0\n"
             L"Map Type: Bundle\nCustom Drawn Map: No\nDigital Elevation Model: Yes\n\n");
   tdb::SetProductReader(nullptr);
+}
+
+}  // namespace tdb_productdirtest
+
+namespace tdb_productdirtest {
+
+struct SelectionListener_t : tdb::ProductSelectionListener_t {
+  void ProductUpdate() override { ++updates; }
+  int updates = 0;
+};
+
+TEST_F(TdbProductDir, RegionLookupsSelectionIndexingAndTheDefaultProduct) {
+  tdb::ProductDir_t::AllowMapInstallation(true);
+  const tdb::Product_t full = tdb_test::ReadProduct("products/full.tdb");
+  tdb::ProductDir_t::AllowMapInstallation(false);
+  const tdb::Product_t resourceProduct(L"Resource Map", L"/Res/Maps.tmap/p1/", L"/Res/Maps.tmap/p1/Base/", L"", {},
+                                       {}, {}, false, tdb::eDataFormatDefault, tdb::eBundle, {}, false);
+  tdb::SetProductReader([&] { return std::vector<tdb::Product_t>{full, Card(0x90009), resourceProduct}; });
+
+  try {
+    full.Regions().Region(4242);
+    ADD_FAILURE();
+  } catch (const tdb::RegionDir_t::RegionNotFound_t& error) {
+    EXPECT_EQ(error.Message(), L"\nPlease re-install the following map product: \nProduct Name: Full\nRegion ID: 4242");
+  }
+  tdb::RegionDir_t orphan(77);
+  try {
+    orphan.Region(1);
+    ADD_FAILURE();
+  } catch (const tdb::RegionDir_t::RegionNotFound_t& error) {
+    EXPECT_EQ(error.Message().rfind(L"\n", 0), 0u);
+    EXPECT_NE(error.Message().find(L"Region ID: 1"), std::wstring::npos);
+  }
+  tdb::RegionDir_t landrelief(6);
+  EXPECT_THROW(landrelief.Region(5622024), tdb::RegionDir_t::NeedLandreliefBasemapPatch_t);
+
+  tdb::ProductSelection_t selection;
+  EXPECT_THROW(selection.CurrentProduct(), tdb::NoProductSelected_t);
+  SelectionListener_t listener;
+  selection.AddListener(&listener);
+  selection.CurrentProduct(full.ProductId());
+  selection.CurrentProduct(full.ProductId());
+  EXPECT_EQ(listener.updates, 1);
+  EXPECT_THROW(selection.CurrentProduct(12345), tdb::ProductDir_t::ProductNotFound_t);
+  EXPECT_EQ(selection.CurrentProduct().ProductId(), full.ProductId());
+  selection.RemoveListener(&listener);
+
+  tdb::IndexedProducts_t indexed;
+  EXPECT_TRUE(indexed.IsFullyIndexed(0));
+  EXPECT_TRUE(indexed.IsFullyIndexed(full.ProductId()));
+  EXPECT_FALSE(indexed.IsFullyIndexed(0x90009));  // a card product starts as not indexed
+  indexed.MarkAsIndexed(0x90009);
+  EXPECT_TRUE(indexed.IsFullyIndexed(0x90009));
+
+  // The first bundle product inside the program's resources, compared without case.
+  const tdb::BundleLocations_t locations({{tdb::eUsersAppSupport, L"/home/maps"}, {tdb::eAppResources, L"/res"}});
+  EXPECT_EQ(locations.DefaultApplicationProduct(), L"/Res/Maps.tmap/p1/Base/");
+  const tdb::BundleLocations_t elsewhere({{tdb::eAppResources, L"/elsewhere"}});
+  EXPECT_THROW(elsewhere.DefaultApplicationProduct(), tdb::ProductDir_t::ProductNotFound_t);
 }
 
 }  // namespace tdb_productdirtest

@@ -194,11 +194,7 @@ TEST(TdbProductQueries, ProjectionAngle) {
 }
 
 TEST(TdbProductQueries, VectorProfilingAndScreenLimits) {
-  const auto withId = [](uint32_t id) {
-    return tdb::Product_t(L"P", id, id, tdb::Version_t(), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
-                          geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"", L"", 32, tdb::Copyright_t(),
-                          nullptr);
-  };
+  const auto withId = [](uint32_t id) { return tdb_test::Card(id); };
   EXPECT_TRUE(withId(7).AllowVectorProfiling());
   EXPECT_TRUE(withId((30u << 16) + 5).AllowVectorProfiling());
   EXPECT_FALSE(withId((1u << 16) + 6).AllowVectorProfiling());

@@ -41,6 +41,13 @@ inline tdb::Product_t ReadProduct(const std::string& relative) {
   return product;
 }
 
+// A card product, which needs no file: the product-id and name given, nothing else set.
+inline tdb::Product_t Card(uint32_t id, const std::wstring& name = L"Card", uint16_t version = 100) {
+  return tdb::Product_t(name, id, id, tdb::Version_t(version), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+                        geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"", L"", 32, tdb::Copyright_t(),
+                        nullptr);
+}
+
 // The message of the bad-installation error that reading the fixture raises.
 inline std::wstring BadInstallationMessage(const std::string& relative) {
   try {
