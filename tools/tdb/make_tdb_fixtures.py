@@ -326,7 +326,7 @@ def fixtures(out):
 
     # Maps installed as "*.img" files of a product folder.
     maps = os.path.join(out, "imgfolder")
-    for name in ("00001234.img", "readme.txt", "abc.img", "00000101.IMG"):
+    for name in ("00001234.img", "readme.txt", "abc.img", "00000101.IMG", "00000030.img"):
         write(os.path.join(maps, name), b"")
 
 

@@ -214,13 +214,21 @@ TEST_F(TdbProductDir, InstalledAndIntersectingRegions) {
   tdb::ProductDir_t::AllowMapInstallation(true);
   const tdb::Product_t full = tdb_test::ReadProduct("products/full.tdb");
   tdb::ProductDir_t::AllowMapInstallation(false);
-  // The same product installed as map images in a folder.
-  const std::wstring folder = Path("imgfolder");
-  tdb::Product_t fromFolder(L"Folder", folder, L"", Path("products/full.tdb"), {}, {}, {}, true,
-                            tdb::eDataFormatDefault, tdb::eBundle, {}, false);
-  bin::ifstream file(Path("products/full.tdb"));
-  fromFolder.Read(file);
-  tdb::SetProductReader([&] { return std::vector<tdb::Product_t>{full}; });
+  // Products whose maps are the "*.img" files of their folder (which holds 30, not 31).
+  const auto fromFolder = [](const std::string& file) {
+    tdb::Product_t product(L"Folder", Path("imgfolder"), L"", Path(file), {}, {}, {}, true, tdb::eDataFormatDefault,
+                           tdb::eBundle, {}, false);
+    bin::ifstream stream(Path(file));
+    product.Read(stream);
+    return product;
+  };
+  const tdb::Product_t alaska = fromFolder("products/alaska.tdb");
+  const tdb::Product_t tall = fromFolder("products/tall.tdb");
+  tdb::SetProductReader([&] { return std::vector<tdb::Product_t>{full, alaska, tall}; });
+  std::vector<uint32_t> inFolder;
+  tdb::GetRegions(alaska, inFolder);
+  tdb::GetRegions(tall, inFolder);
+  EXPECT_EQ(inFolder, (std::vector<uint32_t>{30}));
 
   std::vector<uint32_t> ids{7};
   tdb::GetRegions(full, ids);
@@ -249,7 +257,7 @@ TEST(TdbInstalledMaps, MapIdsFromTheImagesOfTheFolder) {
                                      tdb::eDataFormatDefault, tdb::eBundle, {}, false);
   tdb::SetProductReader([&] { return std::vector<tdb::Product_t>{folderProduct}; });
   tdb::InstalledMaps_t maps;
-  EXPECT_EQ(maps.Load(0).mapIds, (std::set<uint32_t>{0, 101, 1234}));
+  EXPECT_EQ(maps.Load(0).mapIds, (std::set<uint32_t>{0, 30, 101, 1234}));
   EXPECT_FALSE(maps.Load(0).allInstalled);
   tdb::SetProductReader(nullptr);
 }
