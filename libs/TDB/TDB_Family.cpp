@@ -23,7 +23,7 @@ Family_t::Family_t() : mName(Strings().NoMapString()) {}
 
 Family_t::Family_t(uint16_t id, const std::wstring& name, InstallType_t installType, FileSystemType_t fileSystemType,
                    const OptFile_t& searchIndexFolder, const OptFile_t& mapIndexFile, const OptFile_t& trafficFile,
-                   const OptFile_t& drawingTypesFile, const KeyedFiles_t& keyedFiles)
+                   const OptFile_t& drawingTypesFile)
     : mId(id),
       mName(name),
       mInstallType(installType),
@@ -31,8 +31,13 @@ Family_t::Family_t(uint16_t id, const std::wstring& name, InstallType_t installT
       mSearchIndexFolder(searchIndexFolder),
       mMapIndexFile(mapIndexFile),
       mTrafficFile(trafficFile),
-      mDrawingTypesFile(drawingTypesFile),
-      mKeyedFiles(keyedFiles) {
+      mDrawingTypesFile(drawingTypesFile) {}
+
+Family_t::Family_t(uint16_t id, const std::wstring& name, InstallType_t installType, FileSystemType_t fileSystemType,
+                   const OptFile_t& searchIndexFolder, const OptFile_t& mapIndexFile, const OptFile_t& trafficFile,
+                   const OptFile_t& drawingTypesFile, const KeyedFiles_t& keyedFiles)
+    : Family_t(id, name, installType, fileSystemType, searchIndexFolder, mapIndexFile, trafficFile, drawingTypesFile) {
+  mKeyedFiles = keyedFiles;
   if (mSearchIndexFolder.IsKnown() && !mMapIndexFile.IsKnown()) {
     throw BadProductInstallation_t(__FILE__, static_cast<uint16_t>(__LINE__), mName, L"", L"");
   }
@@ -51,19 +56,12 @@ Family_t::Family_t(uint16_t id, const std::wstring& name, InstallType_t installT
                    const OptFile_t& drawingTypesFile, const OptFile_t& laneAssistFile, const OptFile_t& spareFile,
                    const OptFile_t& threeDMapsFile, const OptFile_t& timeZoneMapsFile,
                    const std::vector<std::wstring>& pointAddressingFiles)
-    : mId(id),
-      mName(name),
-      mInstallType(installType),
-      mFileSystemType(fileSystemType),
-      mSearchIndexFolder(searchIndexFolder),
-      mMapIndexFile(mapIndexFile),
-      mTrafficFile(trafficFile),
-      mDrawingTypesFile(drawingTypesFile),
-      mLaneAssistFile(laneAssistFile),
-      mSpareFile(spareFile),
-      mThreeDMapsFile(threeDMapsFile),
-      mTimeZoneMapsFile(timeZoneMapsFile),
-      mPointAddressingFiles(pointAddressingFiles) {
+    : Family_t(id, name, installType, fileSystemType, searchIndexFolder, mapIndexFile, trafficFile, drawingTypesFile) {
+  mLaneAssistFile = laneAssistFile;
+  mSpareFile = spareFile;
+  mThreeDMapsFile = threeDMapsFile;
+  mTimeZoneMapsFile = timeZoneMapsFile;
+  mPointAddressingFiles = pointAddressingFiles;
   if (mSearchIndexFolder.IsKnown()) {
     const std::wstring& folder = mSearchIndexFolder.Value();
     if (!mMapIndexFile.IsKnown() || (!win::DirectoryExists(folder) && !win::FileExists(folder))) {

@@ -63,6 +63,11 @@ class Family_t {
   const glo::Optional_t<KeyedFiles_t>& KeyedFiles() const { return mKeyedFiles; }
 
  private:
+  // The fields both constructors take as given.
+  Family_t(uint16_t id, const std::wstring& name, InstallType_t installType, FileSystemType_t fileSystemType,
+           const OptFile_t& searchIndexFolder, const OptFile_t& mapIndexFile, const OptFile_t& trafficFile,
+           const OptFile_t& drawingTypesFile);
+
   uint16_t mId = 0;
   std::wstring mName;
   InstallType_t mInstallType = eLegacy;

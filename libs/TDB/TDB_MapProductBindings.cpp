@@ -41,6 +41,16 @@ void DropLayout(xercesc::DOMNode* node) {
   }
 }
 
+// The elements both versions begin their root with.
+template <class Family>
+void AttachHead(xml::DomElement_t& element, const Family& family) {
+  xml::AttachMember(element, L"Name", family.Name);
+  xml::AttachMember(element, L"InstallationID", family.InstallationID);
+  xml::AttachMember(element, L"DataVersion", family.DataVersion);
+  xml::AttachMember(element, L"DataFormat", family.DataFormat);
+  xml::AttachMember(element, L"ID", family.ID);
+}
+
 template <class Root>
 xml::NamespaceMap_t Table(const xml::XercesString_t& uri, const std::pair<std::wstring, std::wstring>& prefixAndSchema) {
   xml::NamespaceMap_t map;
@@ -106,11 +116,7 @@ Family_t::~Family_t() = default;
 xml::XercesString_t Family_t::LocalName() const { return u"MapProduct"; }
 
 void Family_t::AttachChildNodes(xml::DomElement_t& element) const {
-  AttachMember(element, L"Name", Name);
-  AttachMember(element, L"InstallationID", InstallationID);
-  AttachMember(element, L"DataVersion", DataVersion);
-  AttachMember(element, L"DataFormat", DataFormat);
-  AttachMember(element, L"ID", ID);
+  tdb_mapproductbindings::AttachHead(element, *this);
   AttachMember(element, L"IDX", IDX);
   AttachMember(element, L"MDR", MDR);
   AttachMember(element, L"TRF", TRF);
@@ -213,11 +219,7 @@ Family_t::~Family_t() = default;
 xml::XercesString_t Family_t::LocalName() const { return u"MapProduct"; }
 
 void Family_t::AttachChildNodes(xml::DomElement_t& element) const {
-  AttachMember(element, L"Name", Name);
-  AttachMember(element, L"InstallationID", InstallationID);
-  AttachMember(element, L"DataVersion", DataVersion);
-  AttachMember(element, L"DataFormat", DataFormat);
-  AttachMember(element, L"ID", ID);
+  tdb_mapproductbindings::AttachHead(element, *this);
   AttachMember(element, L"Files", Files);
   AttachMember(element, L"SubProduct", SubProduct);
   AttachMember(element, L"Extensions", Extensions);

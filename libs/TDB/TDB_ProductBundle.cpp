@@ -112,6 +112,17 @@ uint16_t CheckedId(uint32_t value) {
   return static_cast<uint16_t>(value);
 }
 
+// Checks the description and gives its family id (0 without one); false when the family
+// is known already, so that the bundle adds nothing.
+template <class Root>
+bool NewFamily(const Root& root, const tdb::Families_t& families, uint16_t& familyId) {
+  CheckContained(root);
+  familyId = 0;
+  if (!root.ID.IsKnown()) return true;
+  familyId = CheckedId(root.ID.Value().Value());
+  return families.count(familyId) == 0;
+}
+
 }  // namespace tdb_productbundle
 
 namespace tdb {
@@ -155,12 +166,10 @@ void ProductBundle_t::Info(Families_t& families, ProductInfos_t& products) const
 
 void ProductBundle_t::Infov1(Families_t& families, ProductInfos_t& products) const {
   const mp1::Family_t& root = mDocument.Root().Make<mp1::Family_t>();
-  tpb::CheckContained(root);
   const std::wstring familyName = root.Name.Value();
   uint16_t familyId = 0;
+  if (!tpb::NewFamily(root, families, familyId)) return;
   if (root.ID.IsKnown()) {
-    familyId = tpb::CheckedId(root.ID.Value().Value());
-    if (families.count(familyId) != 0) return;
     const auto file = [&](const xml::Optional_t<xml::String_t>& text, bool folder) {
       if (!text.IsKnown()) return glo::Optional_t<std::wstring>();
       return tpb::OnDisk(folder ? tpb::FolderJoin(mFolder, text.Value().Value()) : mFolder + text.Value().Value());
@@ -203,12 +212,10 @@ void ProductBundle_t::Infov1(Families_t& families, ProductInfos_t& products) con
 
 void ProductBundle_t::Infov2(Families_t& families, ProductInfos_t& products) const {
   const mp2::Family_t& root = mDocument.Root().Make<mp2::Family_t>();
-  tpb::CheckContained(root);
   const std::wstring familyName = root.Name.Value();
   uint16_t familyId = 0;
+  if (!tpb::NewFamily(root, families, familyId)) return;
   if (root.ID.IsKnown()) {
-    familyId = tpb::CheckedId(root.ID.Value().Value());
-    if (families.count(familyId) != 0) return;
     glo::Optional_t<std::wstring> idx, mdr, trf, typ;
     Family_t::KeyedFiles_t keyed;
     if (root.Files.IsKnown()) {
