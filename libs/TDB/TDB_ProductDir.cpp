@@ -27,7 +27,7 @@ struct State_t {
   std::function<std::vector<tdb::Product_t>()> reader;
   std::unique_ptr<tdb::ProductDir_t> directory;
   std::atomic<tdb::ProductDir_t*> built{nullptr};
-  // Reports of bad installations not yet shown, and how many were handed out.
+  // Reports of bad installations not yet taken by the program.
   std::vector<tdb::BadInstallationReport_t> reports;
 };
 
@@ -255,7 +255,7 @@ RevealTarget_t BadInstallationRevealTarget(const std::wstring& path) {
   return RevealTarget_t{item, folder};
 }
 
-void ShowBadInstallation(const BadInstallationReport_t& report, const BadInstallationAlert_t& alert) {
+void HandleBadProduct(const BadInstallationReport_t& report, const BadInstallationAlert_t& alert) {
   const std::wstring title = win::ResourceString(L"tdb", L"bad_map_installation", __FILE__, __LINE__);
   const std::wstring reveal = win::ResourceString(L"tdb", L"reveal_in_finder", __FILE__, __LINE__);
   if (!alert(title, reveal, report.productName)) return;

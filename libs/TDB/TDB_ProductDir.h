@@ -124,7 +124,7 @@ struct BadInstallationReport_t {
 };
 
 // The first report not yet taken, once; unset when there is none. The program asks on its
-// main thread and shows it with ShowBadInstallation.
+// main thread and shows it with HandleBadProduct.
 glo::Optional_t<BadInstallationReport_t> TakeBadInstallationReport();
 
 // What the reveal of a bad installation shows: the item to select and the folder it is
@@ -140,7 +140,7 @@ RevealTarget_t BadInstallationRevealTarget(const std::wstring& path);
 // opened in the desktop's file manager. The program goes on either way.
 using BadInstallationAlert_t =
     std::function<bool(const std::wstring& title, const std::wstring& revealCaption, const std::wstring& text)>;
-void ShowBadInstallation(const BadInstallationReport_t& report, const BadInstallationAlert_t& alert);
+void HandleBadProduct(const BadInstallationReport_t& report, const BadInstallationAlert_t& alert);
 
 // The product's name without its version part ("Alpine Trails v3" gives "Alpine Trails").
 std::wstring GetVersionedProductName(const Product_t& product);

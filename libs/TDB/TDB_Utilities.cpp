@@ -38,9 +38,6 @@ std::vector<std::wstring> NameTokens(const std::wstring& text) {
 
 bool IsLeaf(const tdb::Region_t* region) { return dynamic_cast<const tdb::LeafRegion_t*>(region) != nullptr; }
 
-// The region's box as a tdb box, or unset when the region has none readable.
-tdb::BoundingBox_t BoxOf(const geo::Box_t& box) { return tdb::BoundingBox_t(box); }
-
 uint64_t SumOf(const std::vector<tdb::LeafRegion_t::File_t>& files, const wchar_t* kind) {
   uint64_t sum = 0;
   for (const auto& file : files) {
@@ -105,7 +102,7 @@ void GetRegions(const Product_t& product, std::vector<uint32_t>& ids) {
 
 void GetIntersectingRegions(const geo::Polyline_t& line, const Product_t& product, std::vector<uint32_t>& ids) {
   BASE_ASSERT(line.size() >= 2);
-  const BoundingBox_t all = tu::BoxOf(geo::Box_t(line));
+  const BoundingBox_t all{geo::Box_t(line)};
   std::vector<const Region_t*> candidates;
   for (const auto& [id, region] : product.Regions()) {
     if (tu::IsLeaf(region) && InstalledMaps().Contain(product.ProductId(), id) && all.Overlaps(region->BoundingBox())) {
@@ -118,7 +115,7 @@ void GetIntersectingRegions(const geo::Polyline_t& line, const Product_t& produc
     geo::Box_t segment(geo::Position_t(std::max(a.Lat(), b.Lat()), a.Lon()),
                        geo::Position_t(std::min(a.Lat(), b.Lat()), b.Lon()));
     segment.Minimize();
-    const BoundingBox_t box = tu::BoxOf(segment);
+    const BoundingBox_t box{segment};
     for (const Region_t* region : candidates) {
       if (box.Overlaps(region->BoundingBox())) ids.push_back(region->Id());
     }

@@ -100,7 +100,7 @@ TEST_F(TdbProductDir, TheProgramIsToldOfABadInstallationOnce) {
   EXPECT_EQ(elsewhere.item, Path("installs/BadFile.tmap/p1/x"));
 
   std::vector<std::wstring> shown;
-  tdb::ShowBadInstallation({L"Bad Product", L""}, [&](const std::wstring& title, const std::wstring& reveal,
+  tdb::HandleBadProduct({L"Bad Product", L""}, [&](const std::wstring& title, const std::wstring& reveal,
                                                       const std::wstring& text) {
     shown = {title, reveal, text};
     return false;
