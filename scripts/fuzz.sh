@@ -94,14 +94,17 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/platform/cg/tests/lsan-f
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
 
 # make-seeds knows every target but the FIT readers, whose seeds come from the FIT fixture writer,
-# the KML readers, whose seeds come from the KML fixture writer, and the disk-image reader, whose
-# seeds come from the disk-image generator.
+# the KML readers, whose seeds come from the KML fixture writer, the disk-image reader, whose
+# seeds come from the disk-image generator, and the map product readers, whose seeds come from
+# the map product generator (one run writes the seeds of both).
 FIT_SEEDED=(fit_decode fitex_telemetry fitex_read)
 KML_SEEDED=(kml_read kml_kmz)
 DSK_SEEDED=(dsk_image)
+TDB_SEEDED=(tdb_product_file tdb_bundle)
 SEEDED=()
 for t in "${TARGETS[@]}"; do
-  printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" "${DSK_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t")
+  printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" "${DSK_SEEDED[@]}" "${TDB_SEEDED[@]}" | grep -qx "$t" ||
+    SEEDED+=("$t")
 done
 if [ ${#SEEDED[@]} -gt 0 ]; then "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${SEEDED[@]}"; fi
 for t in "${FIT_SEEDED[@]}"; do
@@ -119,6 +122,9 @@ for t in "${DSK_SEEDED[@]}"; do
     /usr/bin/python3 "$ROOT/tools/dsk/make_dsk_fixtures.py" --seeds "$BUILD/seeds/$t"
   fi
 done
+if printf '%s\n' "${TARGETS[@]}" | grep -qxE "tdb_product_file|tdb_bundle"; then
+  /usr/bin/python3 "$ROOT/tools/tdb/make_tdb_fixtures.py" --seeds "$BUILD/seeds"
+fi
 
 run_one() {
   local t="$1"
