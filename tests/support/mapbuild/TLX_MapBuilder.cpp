@@ -375,4 +375,36 @@ Tile_t FullTile(std::string const& name, std::vector<Level_t> const& levels) {
   return tile;
 }
 
+std::vector<Tile_t> SampleTiles() {
+  std::vector<Tile_t> tiles;
+  Tile_t full = FullTile("SAMPLE", {{0, false, 24, 16}, {1, true, 22, 4}, {2, false, 20, 1}});
+  full.year = 2005;
+  full.treHeaderLength = 293;
+  full.family = 0x0102;
+  full.resolutions = {23, 0, 19};
+  full.copyrights = {1, 2};
+  full.displayWord = 0x1F3F;
+  full.mapFlags = 0x00120101;
+  full.scale = 5000;
+  full.extOffsetRecords = 21, full.extOffsetRecordSize = 13;
+  full.extLineTypes = 2, full.extAreaTypes = 3, full.extPointTypes = 1, full.extTypeRecordSize = 4;
+  full.lineTypes = 2, full.areaTypes = 2, full.pointTypes = 2;
+  full.rgnFlags = 1;
+  full.rgnExtValue48 = 9;
+  full.lblHeaderLength = 660;
+  full.lblTables[3] = {10, 5, 0};
+  full.lblTables[4] = {6, 3, 0};
+  full.lblTables[29] = {0, 0, 1};
+  tiles.push_back(full);
+  Tile_t plain;
+  plain.name = "SAMPLE";
+  tiles.push_back(plain);
+  Tile_t old = FullTile("SAMPLE", {{0, false, 24, 4}, {1, false, 18, 1}});
+  old.treHeaderLength = 116;
+  old.nodHeaderLength = 0;
+  old.netHeaderLength = 29;
+  tiles.push_back(old);
+  return tiles;
+}
+
 }  // namespace tlx::mapbuild

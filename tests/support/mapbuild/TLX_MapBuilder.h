@@ -128,4 +128,9 @@ Built_t Build(Tile_t const& tile, std::optional<Container_t> const& container = 
 // A tile of the given levels with a TRE header of at least 171 bytes and every sub-file.
 Tile_t FullTile(std::string const& name, std::vector<Level_t> const& levels);
 
+// A few tiles that exercise the headers' optional parts (family, resolution and copyright
+// tables, extended types, the RGN extended header, label tables, NET, NOD and DEM), for
+// seeds and benchmarks; all named "SAMPLE".
+std::vector<Tile_t> SampleTiles();
+
 }  // namespace tlx::mapbuild
