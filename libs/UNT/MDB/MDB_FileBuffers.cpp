@@ -157,6 +157,39 @@ unsigned SkipBackward(mdb_fbitbuf_tag_type* fb, uint32_t count) {
   return MDB_OK;
 }
 
+// Reads n bits most significant first from a word whose top `bits` bits are read, loading
+// the next word forwards (byte-swapped) or backwards as needed.
+unsigned FetchMsbFirst(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n, bool backward) {
+  if (n == 0 || n > 32) return MDB_FAIL;
+  uint32_t const have = 32 - fb->bits;
+  if (have >= n) {
+    *value = (fb->word << fb->bits) >> (32 - n);
+    fb->bits += n;
+    return MDB_OK;
+  }
+  uint32_t const high = have > 0 ? (fb->word << fb->bits) >> (32 - have) : 0;
+  if (backward) {
+    if (unsigned const s = LoadBackward(fb)) return s;
+  } else {
+    if (unsigned const s = LoadForward(fb)) return s;
+    fb->word = __builtin_bswap32(fb->word);
+  }
+  uint32_t const need = n - have;
+  *value = (need == 32 ? 0 : high << need) | (fb->word >> (32 - need));
+  fb->bits = need;
+  return MDB_OK;
+}
+
+unsigned ByteRun(mdb_fbitbuf_tag_type* fb, void* destination, uint32_t count, bool backward) {
+  auto* out = static_cast<uint8_t*>(destination);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t b;
+    if (unsigned const s = Byte(fb, &b, backward)) return s;
+    out[i] = static_cast<uint8_t>(b);
+  }
+  return MDB_OK;
+}
+
 }  // namespace mdb_file_buffers
 
 unsigned mdb_fbuf_init(mdb_fbuf_type* fbuf, mdb_file_type file, int32_t position, uint8_t* buffer, uint32_t buffer_size) {
@@ -294,13 +327,7 @@ unsigned mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n
 }
 
 unsigned mdb_fbitbuf_fetch_bytes(mdb_fbitbuf_tag_type* fb, void* destination, uint32_t count) {
-  auto* out = static_cast<uint8_t*>(destination);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t b;
-    if (unsigned const s = mdb_fbitbuf_fetch(fb, &b, 8)) return s;
-    out[i] = static_cast<uint8_t>(b);
-  }
-  return MDB_OK;
+  return mdb_file_buffers::ByteRun(fb, destination, count, false);
 }
 
 unsigned mdb_fbitbuf_get_var_sz(mdb_fbitbuf_tag_type* fb, uint32_t* value) {
@@ -324,20 +351,7 @@ unsigned mdb_fbitbuf_prepend(mdb_fbitbuf_tag_type* fb, uint32_t value, uint32_t 
 }
 
 unsigned mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n) {
-  if (n == 0 || n > 32) return MDB_FAIL;
-  uint32_t const have = 32 - fb->bits;
-  if (have >= n) {
-    *value = (fb->word << fb->bits) >> (32 - n);
-    fb->bits += n;
-    return MDB_OK;
-  }
-  uint32_t const high = have > 0 ? (fb->word << fb->bits) >> (32 - have) : 0;
-  if (unsigned const s = mdb_file_buffers::LoadForward(fb)) return s;
-  fb->word = __builtin_bswap32(fb->word);
-  uint32_t const need = n - have;
-  *value = (need == 32 ? 0 : high << need) | (fb->word >> (32 - need));
-  fb->bits = need;
-  return MDB_OK;
+  return mdb_file_buffers::FetchMsbFirst(fb, value, n, false);
 }
 
 unsigned mdb_fbitbuf_rev_init(mdb_file_type file, uint32_t end_position, uint32_t bit_offset, mdb_fbitbuf_tag_type* fb) {
@@ -357,29 +371,11 @@ unsigned mdb_fbitbuf_rev_init(mdb_file_type file, uint32_t end_position, uint32_
 }
 
 unsigned mdb_fbitbuf_rev_fetch(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n) {
-  if (n == 0 || n > 32) return MDB_FAIL;
-  uint32_t const have = 32 - fb->bits;
-  if (have >= n) {
-    *value = (fb->word << fb->bits) >> (32 - n);
-    fb->bits += n;
-    return MDB_OK;
-  }
-  uint32_t const high = have > 0 ? (fb->word << fb->bits) >> (32 - have) : 0;
-  if (unsigned const s = mdb_file_buffers::LoadBackward(fb)) return s;
-  uint32_t const need = n - have;
-  *value = (need == 32 ? 0 : high << need) | (fb->word >> (32 - need));
-  fb->bits = need;
-  return MDB_OK;
+  return mdb_file_buffers::FetchMsbFirst(fb, value, n, true);
 }
 
 unsigned mdb_fbitbuf_rev_get_bytes(mdb_fbitbuf_tag_type* fb, void* destination, uint32_t count) {
-  auto* out = static_cast<uint8_t*>(destination);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t b;
-    if (unsigned const s = mdb_fbitbuf_rev_fetch(fb, &b, 8)) return s;
-    out[i] = static_cast<uint8_t>(b);
-  }
-  return MDB_OK;
+  return mdb_file_buffers::ByteRun(fb, destination, count, true);
 }
 
 unsigned mdb_fbitbuf_rev_get_var_sz(mdb_fbitbuf_tag_type* fb, uint32_t* value) {

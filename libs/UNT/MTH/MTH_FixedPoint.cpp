@@ -140,6 +140,14 @@ void Fold(uint8_t bearing, int& k, bool& south, bool& west) {
   }
 }
 
+// Brings an angle already reduced by one full turn into (-pi, pi].
+template <class T>
+T IntoHalfTurn(T v, T pi, T twoPi) {
+  if (v > pi) v -= twoPi;
+  if (v <= -pi) v += twoPi;
+  return v;
+}
+
 }  // namespace mth_fixed_point
 
 int32_t mdb_fxd_mul_s32(int32_t a, int32_t b) { return mth_fixed_point::Mul(a, b); }
@@ -198,13 +206,8 @@ double MTH_atan4_d(double const* y, double const* x) {
     if (*y == 0) return 0;
     return *y > 0 ? kHalfPi : -kHalfPi;
   }
-  double v = std::atan(*y / *x);
-  if (*x < 0) {
-    v = std::fmod(v + kPi, kTwoPi);
-    if (v > kPi) v -= kTwoPi;
-    if (v <= -kPi) v += kTwoPi;
-  }
-  return v;
+  double const v = std::atan(*y / *x);
+  return *x < 0 ? IntoHalfTurn(std::fmod(v + kPi, kTwoPi), kPi, kTwoPi) : v;
 }
 
 float MTH_atan4_s(float y, float x) {
@@ -213,38 +216,23 @@ float MTH_atan4_s(float y, float x) {
     if (y == 0) return 0;
     return y > 0 ? static_cast<float>(kHalfPi) : -static_cast<float>(kHalfPi);
   }
-  float v = std::atan(y / x);
-  if (x < 0) {
-    v = v + kPiS;
-    v = v - std::trunc(v / kTwoPiS) * kTwoPiS;
-    if (v > kPiS) v -= kTwoPiS;
-    if (v <= -kPiS) v += kTwoPiS;
-  }
-  return v;
+  float const v = std::atan(y / x);
+  return x < 0 ? MTH_mod_s(v + kPiS) : v;
 }
 
 double MTH_mod_d(double x) {
   using namespace mth_fixed_point;
-  double v = std::fmod(x, kTwoPi);
-  if (v > kPi) v -= kTwoPi;
-  if (v <= -kPi) v += kTwoPi;
-  return v;
+  return IntoHalfTurn(std::fmod(x, kTwoPi), kPi, kTwoPi);
 }
 
 float MTH_mod_s(float x) {
   using namespace mth_fixed_point;
-  float v = x - std::trunc(x / kTwoPiS) * kTwoPiS;
-  if (v > kPiS) v -= kTwoPiS;
-  if (v <= -kPiS) v += kTwoPiS;
-  return v;
+  return IntoHalfTurn(x - std::trunc(x / kTwoPiS) * kTwoPiS, kPiS, kTwoPiS);
 }
 
 double MTH_mod_pi2_d(double x) {
   using namespace mth_fixed_point;
-  double v = std::fmod(x, kPi);
-  if (v > kHalfPi) v -= kPi;
-  if (v <= -kHalfPi) v += kPi;
-  return v;
+  return IntoHalfTurn(std::fmod(x, kPi), kHalfPi, kPi);
 }
 
 void mdb_fxd_rot_to_latlon(scposn_type const* origin, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
