@@ -217,6 +217,41 @@ TEST_P(MdbTileOpen, OutlineAndOptionalSubFiles) {
   EXPECT_EQ(21, a.lvl_use_bits[0]);
 }
 
+TEST_P(MdbTileOpen, HeaderTablesOfTheSampleTile) {
+  Tile_t const tile = SampleTiles().front();
+  ASSERT_EQ(MDB_OK, folder.Open(Make(tile)));
+  MDB_work_area_tag_type const& a = folder.Area();
+  EXPECT_EQ(0x0102, a.map_family);
+  EXPECT_EQ(23, a.lvl_use_bits[0]);
+  EXPECT_EQ(22, a.lvl_use_bits[1]);  // a resolution record of 0 keeps the level's bits
+  EXPECT_EQ(19, a.lvl_use_bits[2]);
+  EXPECT_EQ(20, a.ext_ofs_last);
+  EXPECT_EQ(13, a.ext_ofs_rec_sz);
+  EXPECT_EQ(a.subdiv_cnt + 1 - 20, a.ext_ofs_first_subdiv);
+  EXPECT_EQ(2, a.ext_line_types.cnt);
+  EXPECT_EQ(3, a.ext_area_types.cnt);
+  EXPECT_EQ(a.ext_line_types.ofs + 2 * 4, a.ext_area_types.ofs);
+  EXPECT_EQ(a.ext_area_types.ofs + 3 * 4, a.ext_point_types.ofs);
+  EXPECT_EQ(2, a.line_types.cnt);
+  EXPECT_EQ(1u, a.rgn_flags & 1);
+  EXPECT_EQ(130, a.rgn_ext.len);
+  EXPECT_EQ(9u, a.rgn_ext.v48);
+  EXPECT_EQ(1, a.rgn_ext.cnt44);
+  EXPECT_EQ(2u, a.lbl_recs[2].cnt);    // cities
+  EXPECT_EQ(2u, a.lbl_recs[3].cnt);    // point-of-interest index
+  EXPECT_EQ(1u, a.lbl_recs[28].flags);  // the time-zone records at 422: no daylight-saving dates
+  EXPECT_EQ(0u, a.lbl_recs[28].sz);
+  EXPECT_EQ(2, a.lbl_flags & 2);
+  EXPECT_EQ(9, a.lbl_coding);
+  EXPECT_EQ(a.lbl_hdr_ofs + 660u, a.lbl_data_ofs);
+  EXPECT_EQ(1u, a.lbl_data_sz);
+  EXPECT_EQ(127, a.nod.hdr_len);
+  EXPECT_EQ(1023, a.nod.ext_26);  // no extension
+  EXPECT_EQ(0xFFu, a.nod.cached_ids[0]);
+  EXPECT_EQ(255, a.net.lvl_map[3]);
+  EXPECT_EQ(2, a.net.lvl_map[2]);
+}
+
 TEST_P(MdbTileOpen, RefusedTilesLeaveNothingOpen) {
   struct Case_t {
     char const* what;
