@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "BASE_Exception.h"
+#include "DSK_Directory.h"
+#include "DSK_File.h"
 #include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
 #include "GEO_Position.h"
@@ -50,6 +52,9 @@ MapsDatabaseIntf_t::~MapsDatabaseIntf_t() = default;
 MapsDatabase_t::~MapsDatabase_t() = default;
 void MapsDatabase_t::MediaUnavailableText(std::wstring const&) {}
 
+void MapsDatabase_t::CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const {
+  mDatabase->CopyFile(name, directory);
+}
 void MapsDatabase_t::ExtractFile(std::wstring const& name, std::wstring const& destination) const {
   mDatabase->ExtractFile(name, destination);
 }
@@ -162,6 +167,11 @@ MapsDatabaseBundle_t::MapsDatabaseBundle_t(std::wstring const& folder) : path(fo
     namesByExtension[mpl_maps_database::ToUpperAscii(name.substr(dot))].push_back(name.substr(0, dot));
   }
   compressed = namesByExtension.count(L".TMP") != 0;
+}
+
+void MapsDatabaseBundle_t::CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const {
+  dsk::File_t file(name, directory, dsk::File_t::eWrite);
+  dsk::CopyDskFile(path + name, file);
 }
 
 void MapsDatabaseBundle_t::ExtractFile(std::wstring const& name, std::wstring const& destination) const {

@@ -13,6 +13,10 @@
 #include "GLO_AutoPtr.h"
 #include "GLO_SmartPtr.h"
 
+namespace dsk {
+class Directory_t;
+using DirectoryPtr_t = Directory_t;
+}  // namespace dsk
 namespace fil {
 class FileIntf_t;
 }
@@ -25,6 +29,8 @@ namespace mpl {
 class MapsDatabaseIntf_t : public glo::RefCounter_t {
  public:
   ~MapsDatabaseIntf_t() override;
+  // Copies the database's file of that name into a directory of a disk image.
+  virtual void CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const = 0;
   // Copies the database's file of that name to a path on the local file system, never over
   // an existing file (win::Error_t when the copy fails).
   virtual void ExtractFile(std::wstring const& name, std::wstring const& destination) const = 0;
@@ -60,6 +66,7 @@ class MapsDatabase_t {
   virtual void MediaUnavailableText(std::wstring const& text);
 
   // Each forwards to the database; on an empty handle a broken precondition.
+  void CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const;
   void ExtractFile(std::wstring const& name, std::wstring const& destination) const;
   bool FileExists(std::wstring const& name) const;
   std::vector<std::wstring> FindAllFiles() const;
@@ -114,6 +121,8 @@ class MapsDatabaseBundle_t : public MapsDatabaseImpl_t {
   // fil::FileNotFound_t when the folder does not exist.
   explicit MapsDatabaseBundle_t(std::wstring const& path);
 
+  // Creates the file in the image's directory and copies the folder's file into it.
+  void CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const override;
   void ExtractFile(std::wstring const& name, std::wstring const& destination) const override;
   bool FileExists(std::wstring const& name) const override;
   std::vector<std::wstring> FindAllFiles() const override;

@@ -9,15 +9,13 @@
 
 namespace mdb_frame {
 
-void ResetFilter(mdb_type_filter_type& filter) {
-  filter.exclusive = true;
-  filter.types.clear();
+void ResetFilter(mpl::Filter_t& filter) {
+  filter.make_exclusive();
+  filter.clear();
 }
 
-void ReleaseFilter(mdb_type_filter_type& filter) {
-  filter.exclusive = true;
-  std::vector<uint16_t>().swap(filter.types);
-}
+// Empty and exclusive, its element storage given back.
+void ReleaseFilter(mpl::Filter_t& filter) { filter = mpl::Filter_t(mpl::Filter_t::Exclusive); }
 
 bool BitSet(mdb_blk_heap_wa_type const* heap, uint32_t index) {
   return (heap->mem[index / 8] >> (index % 8)) & 1u;
@@ -74,9 +72,9 @@ MDB_work_area_tag_type* MDB_create_work_area(MDB_work_area_tag_type* area) {
 
 void MDB_init_work_area(MDB_work_area_tag_type* area) {
   // Everything back to zero without releasing anything; the filters keep their storage.
-  mdb_type_filter_type point = std::move(area->point_filter);
-  mdb_type_filter_type line = std::move(area->line_filter);
-  mdb_type_filter_type areas = std::move(area->area_filter);
+  mpl::Filter_t point = std::move(area->point_filter);
+  mpl::Filter_t line = std::move(area->line_filter);
+  mpl::Filter_t areas = std::move(area->area_filter);
   *area = MDB_work_area_tag_type{};
   area->point_filter = std::move(point);
   area->line_filter = std::move(line);

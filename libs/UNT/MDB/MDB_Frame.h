@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "MDB_Coordinates.h"
+#include "MPL_Filter.h"
 
 namespace fil {
 class FileIntf_t;
@@ -33,14 +33,6 @@ using mdb_file_type = fil::FileIntf_t*;
 struct mdb_ltoh_type {
   void (*cb)(void* data, void* ctx) = nullptr;
   void* ctx = nullptr;
-};
-
-// A type filter of the feature readers: exclusive (every type but those listed) or
-// inclusive (only those listed). The readers that use it come later; the work area keeps
-// three of them.
-struct mdb_type_filter_type {
-  bool exclusive = true;
-  std::vector<uint16_t> types;
 };
 
 struct MDB_flist_info_type {
@@ -261,8 +253,10 @@ struct MDB_work_area_tag_type {
   uint8_t cur_lvl;
   MDB_bbox_type srch_bbox;
   MDB_bbox_type excl_bbox;
-  mdb_type_filter_type const* active_filter;
-  mdb_type_filter_type point_filter, line_filter, area_filter;
+  mpl::Filter_t const* active_filter;
+  mpl::Filter_t point_filter{mpl::Filter_t::Exclusive};
+  mpl::Filter_t line_filter{mpl::Filter_t::Exclusive};
+  mpl::Filter_t area_filter{mpl::Filter_t::Exclusive};
   uint32_t lvl_rgn[9];
   uint32_t pnt_lctn, line_lctn, area_lctn;
   uint32_t rgn_fltr_mask;

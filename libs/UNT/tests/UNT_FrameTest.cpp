@@ -112,7 +112,8 @@ TEST(MdbWorkArea, ACopyIsAShortLivedSecondReader) {
   tile.levels = {{0, false, 24, 4}, {1, false, 20, 1}};
   ASSERT_EQ(MDB_OK, folder.Open(Build(tile)));
   MDB_work_area_tag_type& source = folder.Area();
-  source.point_filter.types = {1, 2, 3};
+  for (uint16_t type : {1, 2, 3}) source.point_filter.insert(type);
+  mpl::Filter_t const filter = source.point_filter;
   MDB_map_info_tag_type before{}, info{};
   ASSERT_EQ(MDB_OK, MDB_get_map_info(&source, &before, 0, nullptr));
   {
@@ -120,7 +121,7 @@ TEST(MdbWorkArea, ACopyIsAShortLivedSecondReader) {
     MDB_create_work_area(&copy);
     MDB_copy_work_area(&copy, &source);
     EXPECT_EQ(source.tre_file, copy.tre_file);
-    EXPECT_EQ(source.point_filter.types, copy.point_filter.types);
+    EXPECT_TRUE(filter.Equals(copy.point_filter));
     MDB_set_rsltn(&copy, 20, 0);
     ASSERT_EQ(MDB_OK, MDB_get_map_info(&copy, &info, 0, nullptr));
     MDB_destroy_work_area(&copy);
@@ -128,7 +129,7 @@ TEST(MdbWorkArea, ACopyIsAShortLivedSecondReader) {
   EXPECT_EQ(0u, source.cur_lvl);
   ASSERT_EQ(MDB_OK, MDB_get_map_info(&source, &info, 0, nullptr));
   EXPECT_EQ(0, std::memcmp(&before, &info, sizeof info));
-  EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), source.point_filter.types);
+  EXPECT_TRUE(filter.Equals(source.point_filter));
 }
 
 TEST(MdbWorkArea, InitClearsStateAndKeepsFiltersExclusive) {
@@ -136,13 +137,13 @@ TEST(MdbWorkArea, InitClearsStateAndKeepsFiltersExclusive) {
   MDB_create_work_area(&area);
   area.map_id = 5;
   area.cur_lvl = 3;
-  area.line_filter.exclusive = false;
-  area.line_filter.types = {7};
+  area.line_filter.make_inclusive();
+  area.line_filter.insert(7);
   MDB_init_work_area(&area);
   EXPECT_EQ(0u, area.map_id);
   EXPECT_EQ(0u, area.cur_lvl);
-  EXPECT_TRUE(area.line_filter.exclusive);
-  EXPECT_TRUE(area.line_filter.types.empty());
+  EXPECT_TRUE(area.line_filter.exclusive());
+  EXPECT_TRUE(area.line_filter.empty());
   MDB_destroy_work_area(&area);
 }
 
