@@ -190,6 +190,24 @@ unsigned ByteRun(mdb_fbitbuf_tag_type* fb, void* destination, uint32_t count, bo
   return MDB_OK;
 }
 
+// Sets a bit buffer up at a position with its refill routine and loads the first window,
+// then skips bit_offset bits with the reader of its direction.
+unsigned Start(mdb_fbitbuf_tag_type* fb, mdb_file_type file, uint32_t position, uint32_t bit_offset,
+               mdb_fbitbuf_refill_type refill, void* user, bool backward) {
+  fb->bits = backward ? 32 : 0;
+  fb->word = 0;
+  fb->pos = position;
+  fb->file = file;
+  fb->user = user;
+  fb->refill = refill;
+  fb->cur = nullptr;
+  if (fb->refill(fb) != MDB_OK || fb->cur == nullptr) return MDB_FAIL;
+  if (bit_offset == 0) return MDB_OK;
+  uint32_t skipped;
+  uint32_t const n = bit_offset > 32 ? 32 : bit_offset;
+  return backward ? mdb_fbitbuf_rev_fetch(fb, &skipped, n) : mdb_fbitbuf_fetch(fb, &skipped, n);
+}
+
 }  // namespace mdb_file_buffers
 
 unsigned mdb_fbuf_init(mdb_fbuf_type* fbuf, mdb_file_type file, int32_t position, uint8_t* buffer, uint32_t buffer_size) {
@@ -295,19 +313,7 @@ unsigned mdb_fbitbuf_init(mdb_file_type file, uint32_t byte_position, uint32_t b
 
 unsigned mdb_fbitbuf_init_custom(mdb_file_type file, uint32_t byte_position, uint32_t bit_offset,
                                  mdb_fbitbuf_refill_type refill, void* user, mdb_fbitbuf_tag_type* fb) {
-  fb->bits = 0;
-  fb->word = 0;
-  fb->pos = byte_position;
-  fb->file = file;
-  fb->user = user;
-  fb->refill = refill;
-  fb->cur = nullptr;
-  if (fb->refill(fb) != MDB_OK || fb->cur == nullptr) return MDB_FAIL;
-  if (bit_offset > 0) {
-    uint32_t skipped;
-    return mdb_fbitbuf_fetch(fb, &skipped, bit_offset > 32 ? 32 : bit_offset);
-  }
-  return MDB_OK;
+  return mdb_file_buffers::Start(fb, file, byte_position, bit_offset, refill, user, false);
 }
 
 unsigned mdb_fbitbuf_fetch(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n) {
@@ -355,19 +361,7 @@ unsigned mdb_fbitbuf_fetch_rev(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32
 }
 
 unsigned mdb_fbitbuf_rev_init(mdb_file_type file, uint32_t end_position, uint32_t bit_offset, mdb_fbitbuf_tag_type* fb) {
-  fb->bits = 32;
-  fb->word = 0;
-  fb->pos = end_position;
-  fb->file = file;
-  fb->user = nullptr;
-  fb->refill = reverse_rebuffer;
-  fb->cur = nullptr;
-  if (fb->refill(fb) != MDB_OK || fb->cur == nullptr) return MDB_FAIL;
-  if (bit_offset > 0) {
-    uint32_t skipped;
-    return mdb_fbitbuf_rev_fetch(fb, &skipped, bit_offset > 32 ? 32 : bit_offset);
-  }
-  return MDB_OK;
+  return mdb_file_buffers::Start(fb, file, end_position, bit_offset, reverse_rebuffer, nullptr, true);
 }
 
 unsigned mdb_fbitbuf_rev_fetch(mdb_fbitbuf_tag_type* fb, uint32_t* value, uint32_t n) {

@@ -148,6 +148,27 @@ T IntoHalfTurn(T v, T pi, T twoPi) {
   return v;
 }
 
+// The point distance metres from origin along the bearing; the east-west offset divided by
+// the cosine of the latitude unless flat.
+void Estimate(scposn_type const* origin, uint8_t bearing, int32_t distance, scposn_type* result, bool sphere) {
+  std::call_once(gBearingOnce, BuildBearingFactors);
+  int k;
+  bool south, west;
+  Fold(bearing, k, south, west);
+  BearingFactor_t const f = gBearingFactors[k / 4];
+  int64_t const dlat = int64_t{Mul(distance, f.cos)} * 107;
+  int64_t dlon = int64_t{Mul(distance, f.sin)} * 107;
+  if (sphere) {
+    int32_t const cosLat = Cos(origin->lat);
+    // 1 / cos(latitude) halved, in Q31; it fits only up to about 60 degrees, beyond which
+    // the factor saturates (the offset then is that of 60 degrees).
+    int32_t const inverse = cosLat <= 0 ? INT32_MAX : Saturate(((int64_t{1} << 62) / cosLat) / 2);
+    dlon = 2 * int64_t{Mul(Saturate(dlon), inverse)};
+  }
+  result->lat = static_cast<int32_t>(static_cast<uint32_t>(origin->lat) + static_cast<uint32_t>(south ? -dlat : dlat));
+  result->lon = static_cast<int32_t>(static_cast<uint32_t>(origin->lon) + static_cast<uint32_t>(west ? -dlon : dlon));
+}
+
 }  // namespace mth_fixed_point
 
 int32_t mdb_fxd_mul_s32(int32_t a, int32_t b) { return mth_fixed_point::Mul(a, b); }
@@ -255,33 +276,11 @@ void MDB_update_bbox(MDB_bbox_type* box, scposn_type const* position) {
 void MDB_util_init() { std::call_once(mth_fixed_point::gBearingOnce, mth_fixed_point::BuildBearingFactors); }
 
 void MDB_estimate_position(scposn_type const* origin, uint8_t bearing, int32_t distance, scposn_type* result) {
-  using namespace mth_fixed_point;
-  MDB_util_init();
-  int k;
-  bool south, west;
-  Fold(bearing, k, south, west);
-  BearingFactor_t const f = gBearingFactors[k / 4];
-  int64_t const dlat = int64_t{mdb_fxd_mul_s32(distance, f.cos)} * 107;
-  int32_t const cosLat = mdb_fxd_cos_s32(origin->lat);
-  // 1 / cos(latitude) halved, in Q31; it fits only up to about 60 degrees, beyond which the
-  // factor saturates (the offset then is that of 60 degrees).
-  int32_t const inverse = cosLat <= 0 ? INT32_MAX : Saturate(((int64_t{1} << 62) / cosLat) / 2);
-  int64_t const dlon = 2 * int64_t{mdb_fxd_mul_s32(Saturate(int64_t{mdb_fxd_mul_s32(distance, f.sin)} * 107), inverse)};
-  result->lat = static_cast<int32_t>(static_cast<uint32_t>(origin->lat) + static_cast<uint32_t>(south ? -dlat : dlat));
-  result->lon = static_cast<int32_t>(static_cast<uint32_t>(origin->lon) + static_cast<uint32_t>(west ? -dlon : dlon));
+  mth_fixed_point::Estimate(origin, bearing, distance, result, true);
 }
 
 void MDB_estimate_flat_position(scposn_type const* origin, uint8_t bearing, int32_t distance, scposn_type* result) {
-  using namespace mth_fixed_point;
-  MDB_util_init();
-  int k;
-  bool south, west;
-  Fold(bearing, k, south, west);
-  BearingFactor_t const f = gBearingFactors[k / 4];
-  int64_t const dlat = int64_t{mdb_fxd_mul_s32(distance, f.cos)} * 107;
-  int64_t const dlon = int64_t{mdb_fxd_mul_s32(distance, f.sin)} * 107;
-  result->lat = static_cast<int32_t>(static_cast<uint32_t>(origin->lat) + static_cast<uint32_t>(south ? -dlat : dlat));
-  result->lon = static_cast<int32_t>(static_cast<uint32_t>(origin->lon) + static_cast<uint32_t>(west ? -dlon : dlon));
+  mth_fixed_point::Estimate(origin, bearing, distance, result, false);
 }
 
 uint32_t MDB_estimate_distance_sc(scposn_type const* a, scposn_type const* b) {
