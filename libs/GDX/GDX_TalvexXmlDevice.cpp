@@ -1,6 +1,7 @@
 #include "GDX_TalvexXmlDevice.h"
 
 #include "BASE_Exception.h"
+#include "GDX_DeviceFiles.h"
 #include "GDX_DeviceServices.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
 
@@ -20,7 +21,7 @@ int TalvexXmlDevice_t::ModelType() const { return static_cast<int>(mModelType); 
 
 Capabilities_t TalvexXmlDevice_t::Capabilities() const {
   if (!mDescriptionFile.Get()) return {};
-  return mDescriptionFile->Capabilities(DeviceServices().KnownIdentifiers());
+  return mDescriptionFile->Capabilities(gdx::KnownIdentifiers());
 }
 
 uint32_t TalvexXmlDevice_t::ReceiveUnitId() const {
@@ -33,6 +34,8 @@ DeviceXferIntf_t* TalvexXmlDevice_t::GetFileXferIntf() { return mTransfer.get();
 FileLocationIntf_t* TalvexXmlDevice_t::GetFileLocationIntf() { return mLocations.get(); }
 
 std::wstring TalvexXmlDevice_t::VolumePrefix() const { return mTransfer ? mTransfer->AbsolutePath(L"") : std::wstring(); }
+
+std::wstring TalvexXmlDevice_t::DevicePath() const { return VolumePrefix(); }
 
 std::wstring TalvexXmlDevice_t::LocationForXfer(const std::wstring& dataType, const std::wstring& fileType,
                                                 const std::wstring& defaultFolder, const std::wstring& defaultName,

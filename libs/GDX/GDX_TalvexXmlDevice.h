@@ -46,6 +46,8 @@ class TalvexXmlDevice_t : public Device_t {
   FileLocationIntf_t* GetFileLocationIntf() override;
   // The transfer's absolute path of the unit's root; empty without a transfer.
   std::wstring VolumePrefix() const;
+  // The volume prefix: where a card of the unit finds its parent.
+  std::wstring DevicePath() const override;
   // The absolute path of the first location the description file gives for the data type
   // and file type in the direction, or an empty text.
   std::wstring LocationForXfer(const std::wstring& dataType, const std::wstring& fileType,
