@@ -101,8 +101,7 @@ std::vector<BlockVolume_t> BlockVolumesOfMounts(const std::vector<MountEntry_t>&
   for (const MountEntry_t& mount : mounts) {
     BlockVolume_t volume;
     volume.mountPoint = mount.mountPoint;
-    // "0:NN" is the kernel's number space of devices without a disk (tmpfs, proc, NFS).
-    if (!mount.device.empty() && mount.device.rfind("0:", 0) != 0 &&
+    if (!mount.device.empty() &&
         mount.device.find('/') == std::string::npos && mount.device.find("..") == std::string::npos) {
       std::error_code resolveError;
       const fs::path block = fs::canonical(fs::path(paths.sysRoot) / "dev" / "block" / mount.device, resolveError);
