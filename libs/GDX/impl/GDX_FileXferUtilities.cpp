@@ -204,6 +204,7 @@ void ReceiveGeotaggedPhotoFile(const DeviceXferIntf_t& xfer, gdb::Database_t& db
     xif::Image_t image(cachePath);
     if (image.Position().IsKnown()) {
       auto [photoKey, waypoint] = image.CreateWaypoint();
+      if (!image.Description().empty()) waypoint.Description(image.Description());
       gdb::WaypointId_t key(gdb::Name_t(fxu::WithoutExtension(name)), photoKey.Type());
       db.wpt_unique_key(key);
       db.wpt_insert(key, waypoint);
