@@ -82,6 +82,8 @@ Seeds_t KavDeviceDescriptionSeeds();
 Seeds_t KavFitIndexSeeds();
 Seeds_t KavBaiduReplySeeds();
 Seeds_t DevMountTableSeeds();
+Seeds_t IomMountinfoSeeds();
+Seeds_t GdxCardIdSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();

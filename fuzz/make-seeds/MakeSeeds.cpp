@@ -75,6 +75,8 @@ constexpr Maker_t kMakers[] = {
     {"upd_answer", &tlx::fuzz::UpdAnswerSeeds},
     {"err_crash_report", &tlx::fuzz::ErrCrashReportSeeds},
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
+    {"iom_mountinfo", &tlx::fuzz::IomMountinfoSeeds},
+    {"gdx_card_id", &tlx::fuzz::GdxCardIdSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},
