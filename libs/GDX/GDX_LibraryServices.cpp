@@ -1,6 +1,7 @@
 #include "GDX_LibraryServices.h"
 
 #include "GDX_DeviceXfer.h"
+#include "GDX_ModelClassification.h"
 #include "IOM_Volumes.h"
 #include "WIN_Folders.h"
 #include "impl/GDX_Drives.h"
@@ -20,6 +21,11 @@ std::wstring LibraryDeviceServices_t::UsbDevicePathOfVolume(const std::wstring& 
   std::wstring unit = iom::GetTalvexDevicePath(units.front());
   if (unit.empty() || unit.back() != L'/') unit += L'/';
   return unit;
+}
+
+uint32_t LibraryDeviceServices_t::DeviceModelType(const std::wstring& displayName,
+                                                  const std::wstring& modelDescription) {
+  return ClassifyDeviceModel(displayName, modelDescription);
 }
 
 void LibraryDeviceServices_t::AppendDevices(const FinderIntf_t& finder, SmartDevices_t& devices,

@@ -14,6 +14,8 @@ class LibraryDeviceServices_t : public DeviceServicesIntf_t {
   VolumeGroups_t ScanVolumes(const std::set<std::wstring>& allowedPaths) override;
   // The volume path + "/" of the one described unit on the same USB unit as the medium.
   std::wstring UsbDevicePathOfVolume(const std::wstring& volumePath) override;
+  // ClassifyDeviceModel.
+  uint32_t DeviceModelType(const std::wstring& displayName, const std::wstring& modelDescription) override;
   void AppendDevices(const FinderIntf_t& finder, SmartDevices_t& devices, tui::MessageBoxIntf_t& messageBox) override;
   void ResetFindState(const FinderIntf_t& finder) override;
   std::wstring ProxyDevicePath() override;
