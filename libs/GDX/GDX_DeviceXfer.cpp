@@ -146,7 +146,11 @@ std::wstring DeviceXfer_t::RelativePath(const std::wstring& path) const {
 }
 
 std::string DeviceXfer_t::SystemPath(const std::wstring& path) const {
-  const std::wstring absolute = AbsolutePath(path);
+  std::wstring absolute = AbsolutePath(path);
+  // A path that names the root in other letters (the units' file systems ignore case)
+  // is taken below the root as it is spelled.
+  const std::wstring root = dx::Normalised(mRoot);
+  if (dx::StartsWithIgnoringAsciiCase(absolute, root)) absolute = root + absolute.substr(root.size());
   if (!detail::PathStaysInside(dx::Normalised(mRoot), absolute)) return {};
   const std::string exact = dx::N(absolute);
   std::error_code error;

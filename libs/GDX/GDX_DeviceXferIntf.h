@@ -114,10 +114,13 @@ class AsyncFileXferIntf_t {
   virtual ~AsyncFileXferIntf_t();
 };
 
-// Hiding a device's volume from the unit.
+// A device that can be hidden from the device lists by a marker on it.
 class HideableIntf_t {
  public:
   virtual ~HideableIntf_t();
+  virtual void SendHideFile() = 0;
+  virtual void RemoveHideFile() = 0;
+  virtual bool IsHidden() const = 0;
 };
 
 }  // namespace gdx

@@ -1,6 +1,19 @@
 #include "GDX_LibraryServices.h"
 
+#include <algorithm>
+
+#include "BASE_Exception.h"
+#include "BASE_String.h"
+#include "FIL_Exception.h"
+#include "GDX_DeviceConstants.h"
+#include "GDX_DeviceKinds.h"
 #include "GDX_DeviceXfer.h"
+#include "GDX_Exception.h"
+#include "GDX_Finder.h"
+#include "WIN_Error.h"
+#include "WIN_FoundFile.h"
+#include "impl/GDX_RemovableMedia.h"
+#include "impl/GDX_TalvexDeviceFileFactory.h"
 #include "GDX_ModelClassification.h"
 #include "IOM_Volumes.h"
 #include "WIN_Folders.h"
@@ -28,16 +41,97 @@ uint32_t LibraryDeviceServices_t::DeviceModelType(const std::wstring& displayNam
   return ClassifyDeviceModel(displayName, modelDescription);
 }
 
+namespace gdx_library_services {
+
+std::wstring W(const std::string& text) { return base::string::WStringWithNSString(text); }
+std::string N(const std::wstring& text) { return base::string::StringWithWString(text); }
+
+// The description file of a unit's volume as it is spelled there (the units' own file
+// systems ignore case; a copy on another may not).
+std::wstring DescriptionFileOnVolume(const std::wstring& root) {
+  const std::string found = iom::ExistingPathIgnoringCase(N(root), N(gcTalvexDeviceXmlRelativePath));
+  return found.empty() ? TalvexDeviceFilePath(root) : W(found);
+}
+
+void AppendMassStorage(const TalvexMassStorageFinder_t& finder, SmartDevices_t& devices) {
+  Drives().FindIfNeeded(finder.AllowedPaths());
+  const TalvexDeviceFileFactory_t factory;
+  for (const auto& [path, name] : Drives().MassStorage()) {
+    devices.push_back(glo::SmartPtr_t<Device_t>(new TalvexMassStorage_t(path, DescriptionFileOnVolume(path), factory)));
+  }
+}
+
+void AppendRemovableMedia(const RemovableMediaFinder_t& finder, SmartDevices_t& devices) {
+  Drives().FindIfNeeded(finder.AllowedPaths());
+  for (const auto& [path, name] : Drives().RemovableMedia()) {
+    devices.push_back(glo::SmartPtr_t<Device_t>(new RemovableMedia_t(path, name)));
+  }
+  if (!finder.Flag()) return;
+  Drives().FindIfNeeded(finder.AllowedPaths());
+  for (const auto& [path, name] : Drives().OtherMedia()) {
+    devices.push_back(glo::SmartPtr_t<Device_t>(new RemovableMedia_t(path, name)));
+  }
+}
+
+// Every subfolder of the proxy folder but "Skyvault" whose description file parses is a
+// mirror; a subfolder without one ends the listing with fil::FileNotFound_t.
+void AppendProxies(const ProxyTalvexMassStorageFinder_t& finder, SmartDevices_t& devices) {
+  std::wstring folder = finder.Folder();
+  if (folder.empty()) return;
+  if (folder.back() != L'/') folder += L'/';
+  std::vector<std::wstring> names;
+  for (win::FoundFile_t entry(folder + L"*"); entry.IsValid(); ++entry) {
+    const std::wstring name = entry.Name();
+    if (!entry.IsDirectory() || name == L"." || name == L".." || name == L"Skyvault") continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  const TalvexDeviceFileFactory_t factory;
+  for (const std::wstring& name : names) {
+    const std::wstring mirror = folder + name + L"/";
+    const std::string found = iom::ExistingPathIgnoringCase(N(mirror), N(gcTalvexDeviceFileName));
+    if (found.empty()) BASE_THROW(fil::FileNotFound_t, mirror + gcTalvexDeviceFileName);
+    const std::wstring description = W(found);
+    try {
+      factory.GetDeviceFile(description);
+    } catch (const InvalidTalvexDeviceFile_t&) {
+      continue;
+    } catch (const win::Error_t&) {
+      continue;
+    }
+    devices.push_back(glo::SmartPtr_t<Device_t>(new ProxyTalvexMassStorage_t(mirror, description, factory)));
+  }
+}
+
+}  // namespace gdx_library_services
+
 void LibraryDeviceServices_t::AppendDevices(const FinderIntf_t& finder, SmartDevices_t& devices,
                                             tui::MessageBoxIntf_t& messageBox) {
-  UnavailableDeviceServices().AppendDevices(finder, devices, messageBox);
+  namespace ls = gdx_library_services;
+  if (const auto* mass = dynamic_cast<const TalvexMassStorageFinder_t*>(&finder)) {
+    ls::AppendMassStorage(*mass, devices);
+  } else if (const auto* media = dynamic_cast<const RemovableMediaFinder_t*>(&finder)) {
+    ls::AppendRemovableMedia(*media, devices);
+  } else if (const auto* proxy = dynamic_cast<const ProxyTalvexMassStorageFinder_t*>(&finder)) {
+    ls::AppendProxies(*proxy, devices);
+  } else {
+    // Link-protocol units on USB and MTP units are not found by this build.
+    UnavailableDeviceServices().AppendDevices(finder, devices, messageBox);
+  }
 }
 
 void LibraryDeviceServices_t::ResetFindState(const FinderIntf_t& finder) {
   UnavailableDeviceServices().ResetFindState(finder);
 }
 
-std::wstring LibraryDeviceServices_t::ProxyDevicePath() { return win::AppDataPath(L"Devices"); }
+std::wstring LibraryDeviceServices_t::ProxyDevicePath() {
+  static const std::wstring folder = [] {
+    std::wstring path = win::AppDataPath(L"Devices");
+    if (path.empty() || path.back() != L'/') path += L'/';
+    return path;
+  }();
+  return folder;
+}
 
 std::unique_ptr<DeviceXferIntf_t> LibraryDeviceServices_t::VolumeXfer(const std::wstring& volumePath,
                                                                       const std::wstring& displayName) {
