@@ -94,12 +94,14 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/platform/cg/tests/lsan-f
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR" "$BUILD/logs"
 
 # make-seeds knows every target but the FIT readers, whose seeds come from the FIT fixture writer,
-# and the KML readers, whose seeds come from the KML fixture writer.
+# the KML readers, whose seeds come from the KML fixture writer, and the disk-image reader, whose
+# seeds come from the disk-image generator.
 FIT_SEEDED=(fit_decode fitex_telemetry fitex_read)
 KML_SEEDED=(kml_read kml_kmz)
+DSK_SEEDED=(dsk_image)
 SEEDED=()
 for t in "${TARGETS[@]}"; do
-  printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t")
+  printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" "${DSK_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t")
 done
 if [ ${#SEEDED[@]} -gt 0 ]; then "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${SEEDED[@]}"; fi
 for t in "${FIT_SEEDED[@]}"; do
@@ -110,6 +112,11 @@ done
 for t in "${KML_SEEDED[@]}"; do
   if printf '%s\n' "${TARGETS[@]}" | grep -qx "$t"; then
     /usr/bin/python3 "$ROOT/tools/kml/make_kml_fixtures.py" "$BUILD/seeds/$t"
+  fi
+done
+for t in "${DSK_SEEDED[@]}"; do
+  if printf '%s\n' "${TARGETS[@]}" | grep -qx "$t"; then
+    /usr/bin/python3 "$ROOT/tools/dsk/make_dsk_fixtures.py" --seeds "$BUILD/seeds/$t"
   fi
 done
 

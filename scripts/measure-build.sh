@@ -5,7 +5,8 @@
 # programs), standalone (every file of a unity unit compiled on its own, syntax only, where
 # the revision has scripts/check-standalone.py: with an empty local cache, as on a new
 # machine, and the revision's committed marker of passed keys where it has one), tests
-# (ctest), and the ThreadSanitizer phase (scripts/tsan-tests.sh as it stands in that revision).
+# (ctest), fuzz (the fuzz targets' compile check, where the revision has it), and the
+# ThreadSanitizer phase (scripts/tsan-tests.sh as it stands in that revision).
 #
 # Usage: scripts/measure-build.sh CORES [REV] [extra cmake arguments...]
 #   CORES  number of cores to run on (the first CORES cores the machine has)
@@ -21,7 +22,7 @@
 # machine shared with other work the wall times move with the load, which is printed beside.
 set -euo pipefail
 case ${1:-} in
-  -h|--help) sed -n '2,22s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,23s/^# \{0,1\}//p' "$0"; exit 0 ;;
   ''|*[!0-9]*) echo "measure-build.sh: the first argument is a number of cores (see --help)" >&2; exit 2 ;;
 esac
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -94,6 +95,10 @@ if [ -f scripts/check-standalone.py ]; then
     python3 scripts/check-standalone.py -j "$cores" "${marker[@]}" "$build"
 fi
 phase tests ctest --test-dir "$build" -j "$cores" --timeout 900
+# The fuzz targets' compile check that CI runs after the tests (clang, the targets' own sources).
+if [ -f scripts/fuzz.sh ] && grep -q -- --compile-only scripts/fuzz.sh; then
+  phase fuzz bash scripts/fuzz.sh --compile-only
+fi
 if [ "${MEASURE_SKIP_TSAN:-}" != 1 ]; then
   phase tsan bash scripts/tsan-tests.sh build/tsan
 fi

@@ -65,6 +65,7 @@ Seeds_t GpxImportSeeds();
 Seeds_t GpxScanSeeds();
 Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
+Seeds_t MplItemsStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();

@@ -340,4 +340,20 @@ TEST_F(SingleInstanceTest, WithTheRuntimeFolderTheStrangerIsNeverAsked) {
   EXPECT_EQ(StrangerGot(), "");
 }
 
+// A runtime folder so deep that a socket's path in it cannot be bound: the editor listens in
+// the user's temporary folder instead, and a later start still hands its files over.
+TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketLeavesTheSocketToTheTemporaryFolder) {
+  mRuntime = mHome + "/" + std::string(100, 'r');
+  MakeFolderOf(mRuntime, kUser, 0700);
+  const std::string out = mHome + "/out";
+  auto editor = Start(out + "-1", "/videos/first.mp4");
+  ASSERT_EQ(Outcome(out + "-1"), "editor listening") << ProbeLog();
+  EXPECT_TRUE(Exists(PrivateName()));
+  auto second = Start(out + "-2", "/videos/second.mp4");
+  EXPECT_EQ(second->Wait(), 0);
+  EXPECT_EQ(Outcome(out + "-2"), "handed over") << ProbeLog();
+  EXPECT_TRUE(Holds(out + "-1", "received /videos/second.mp4")) << ReadFile(out + "-1");
+  editor->Kill();
+}
+
 }  // namespace cw_single_instance_test

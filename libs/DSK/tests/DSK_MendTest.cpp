@@ -1,0 +1,122 @@
+// What would corrupt an image if left as it falls out: shrinking a partition that has a free
+// block below a used one, a root directory that outgrows its first blocks, and the first
+// sector written while block 0 of the first partition is cached.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "DSK_DirectoryImpl.h"
+#include "DSK_Exception.h"
+#include "DSK_FileBuffer.h"
+#include "DSK_FirstImageSector.h"
+#include "DSK_PartitionParams.h"
+#include "DSK_PrivPartition.h"
+#include "DSK_TestSupport.h"
+
+namespace dsk_mend_test {
+
+using dsk_test::Bytes;
+using dsk_test::Image;
+using dsk_test::MemoryMedia_t;
+using dsk_test::Pattern;
+
+TEST(DskMendTest, PartitionMagicKeepsEveryUsedBlock) {
+  Image image(1 << 20);
+  dsk::Partition_t* p = image.disk->CreatePartition(L"MAP", dsk::PartitionParams_t(1000u, 0), true);
+  p->Format(uint16_t{20});
+  dsk::Directory_t root = p->RootDirectory();
+  image.Write(L"A.BIN", Pattern(3000, 1), root);
+  image.Write(L"B.BIN", Pattern(3000, 2), root);
+  image.Write(L"C.BIN", Pattern(3000, 3), root);
+  root.RemoveFile(L"B.BIN");  // six free blocks below the used ones of C.BIN
+  const uint32_t before = image.disk->UnpartitionedSectors();
+  image.disk->PartitionMagic();
+  const uint16_t count = image.disk->Impl().Partition(0).Boot().BlockCount();
+  EXPECT_EQ(count, 20 + 18);
+  EXPECT_EQ(image.disk->UnpartitionedSectors(), before + 1000 - count);
+  EXPECT_THROW(image.disk->PartitionMagic(), dsk::DiskFull_t);  // nothing left to give up
+  image.Reopen();
+  EXPECT_EQ(image.disk->Impl().FirstSector().Boot().BlockCount(), count);
+  EXPECT_EQ(image.Read(L"A.BIN", image.Root()), Pattern(3000, 1));
+  EXPECT_EQ(image.Read(L"C.BIN", image.Root()), Pattern(3000, 3));
+  EXPECT_FALSE(image.Root().FileExists(L"B.BIN"));
+}
+
+// The last of two partitions, with 2048-byte blocks (4 sectors): ten free blocks give 40
+// sectors back, and its boot record is rewritten with the smaller count.
+TEST(DskMendTest, PartitionMagicOnTheLastPartition) {
+  Image image(2 << 20);
+  image.disk->CreatePartition(L"MAPS", dsk::PartitionParams_t(400u, 0), true)->Format(uint16_t{12});
+  image.Write(L"M.BIN", Pattern(1000, 4), image.Root(0));
+  dsk::Partition_t* last = image.disk->CreatePartition(L"USERDATA", dsk::PartitionParams_t(40u, 2), true);
+  last->Format(uint16_t{3});
+  image.Write(L"U.BIN", Pattern(2048 * 27, 5), image.Root(1));
+  EXPECT_EQ(last->AvailableSpace(), 10u * 2048);
+  const uint32_t before = image.disk->UnpartitionedSectors();
+  image.disk->PartitionMagic();
+  EXPECT_EQ(image.disk->UnpartitionedSectors(), before + 40);
+  image.ExpectFirstSectorInStep("after PartitionMagic");
+  image.Reopen();
+  ASSERT_EQ(image.disk->PartitionCount(), 2u);
+  EXPECT_EQ(image.disk->Impl().FirstSector().Partitions().Descriptors()[1].Count(), 30u * 4);
+  EXPECT_EQ(dsk::FirstPartitionSector_t(*image.media, 400, 0).Boot().BlockCount(), 30);
+  EXPECT_EQ(image.Read(L"U.BIN", image.Root(1)), Pattern(2048 * 27, 5));
+  EXPECT_EQ(image.Read(L"M.BIN", image.Root(0)), Pattern(1000, 4));
+  // The freed sectors take a further partition.
+  image.disk->CreatePartition(L"MORE", dsk::PartitionParams_t(1000u, 0), true)->FormatForUserData();
+}
+
+// A root of 10 blocks (two record slots) grows into the blocks behind it when entries are
+// added before any file takes those blocks; its own records then list every block.
+TEST(DskMendTest, GrownRootIsFoundCompleteAfterReopening) {
+  Image image(1 << 20);
+  dsk::Partition_t* p = image.disk->CreatePartition(L"MAP", dsk::PartitionParams_t(1000u, 0), true);
+  p->Format(uint16_t{10});
+  dsk::Directory_t root = p->RootDirectory();
+  for (int i = 0; i < 5; ++i) root.Impl()->CreateFileBuffer(L"E" + std::to_wstring(i) + L".BIN", false);
+  const std::size_t rootBlocks = image.disk->Impl().Partition(0).RootFile()->Blocks().size();
+  EXPECT_GT(rootBlocks, 10u);
+  for (int i = 0; i < 5; ++i) image.Write(L"E" + std::to_wstring(i) + L".BIN", Pattern(900, 10 + i), root);
+  EXPECT_EQ(root.begin().Size(), rootBlocks * 512);
+  image.Reopen();
+  root = image.Root();
+  EXPECT_EQ(root.NumFiles(), 6u);
+  EXPECT_EQ(root.begin().Size(), rootBlocks * 512);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(image.Read(L"E" + std::to_wstring(i) + L".BIN", root), Pattern(900, 10 + i)) << i;
+  // No adjacent block left: the root cannot grow further.
+  for (int i = 5; i < 64; ++i) {
+    try {
+      root.Impl()->CreateFileBuffer(L"G" + std::to_wstring(i) + L".BIN", false);
+    } catch (const dsk::RootDirFull_t&) {
+      SUCCEED();
+      return;
+    }
+  }
+  ADD_FAILURE() << "the root grew over the files' blocks";
+}
+
+TEST(DskMendTest, FirstSectorAndBlockZeroStayInStep) {
+  Image image(2 << 20);
+  dsk::Partition_t* first = image.disk->CreatePartition(L"MAPS", dsk::PartitionParams_t(1000u, 0), true);
+  image.ExpectFirstSectorInStep("after creating the first partition");
+  first->FormatForUserData();
+  image.ExpectFirstSectorInStep("after formatting");
+  image.Write(L"A.BIN", Pattern(5000, 20), image.Root());
+  image.disk->CreatePartition(L"USER", dsk::PartitionParams_t(500u, 0), true)->FormatForUserData();
+  image.disk->Version(207);
+  image.disk->Impl().Write1stSectorOfPartition(0);
+  image.ExpectFirstSectorInStep("after writing the first sector");
+  image.Write(L"B.BIN", Pattern(5000, 21), image.Root(1));
+  image.disk->PartitionMagic();
+  image.ExpectFirstSectorInStep("after shrinking the second partition");
+  image.Reopen();
+  EXPECT_EQ(image.disk->Version(), L"2.07");
+  EXPECT_EQ(image.disk->PartitionCount(), 2u);
+  image.ExpectFirstSectorInStep("after reopening");
+  EXPECT_EQ(0, std::memcmp(image.media->Data().data(), image.disk->Impl().Partition(0).Cache().GetBlock(0).Bytes(), 512));
+  EXPECT_EQ(image.Read(L"A.BIN", image.Root(0)), Pattern(5000, 20));
+  EXPECT_EQ(image.Read(L"B.BIN", image.Root(1)), Pattern(5000, 21));
+}
+
+}  // namespace dsk_mend_test

@@ -1,0 +1,63 @@
+// The plain-file medium of disk images: opened at construction (missing files refused),
+// read-only or for update, and cancelled after a read or a write.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "FIL_Exception.h"
+#include "GLO_Exception.h"
+#include "MPL_FileMedia.h"
+#include "THR_Cancel.h"
+#include "TLX_TestFolder.h"
+
+namespace mpl_file_media_tests {
+
+// A cancel test whose clones all ask one shared flag.
+class SharedCancel_t : public thr::CancelRequested_t {
+ public:
+  explicit SharedCancel_t(std::shared_ptr<std::atomic<bool>> flag) : mFlag(std::move(flag)) {}
+  void Clear() override { *mFlag = false; }
+  glo::AutoPtr<thr::CancelRequested_t> Clone() override { return glo::AutoPtr<thr::CancelRequested_t>(new SharedCancel_t(mFlag)); }
+  glo::AutoPtr<thr::CancelRequested_t> Clone() const override {
+    return glo::AutoPtr<thr::CancelRequested_t>(new SharedCancel_t(mFlag));
+  }
+  void Set() override { *mFlag = true; }
+  int Wait(win::Duration_t) const override { return *mFlag ? 0 : 1; }
+  int Wait(const std::vector<int>&, win::Duration_t) const override { return *mFlag ? 0 : 1; }
+  bool operator()() const override { return *mFlag; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> mFlag;
+};
+
+TEST(MplFileMediaTest, ReadsWritesAndCancels) {
+  tlx::test::TempFolder_t folder("mpl_media_");
+  const std::wstring path = folder.MakeFile("image.img", {1, 2, 3, 4, 5});
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  const SharedCancel_t cancel(flag);
+
+  EXPECT_THROW(mpl::FileMedia_t(folder.PathOf("missing.img"), true, L"", cancel), fil::FileNotFound_t);
+
+  glo::SmartPtr_t<mpl::FileMedia_t> media(new mpl::FileMedia_t(path, false, L"Insert the card", cancel));
+  EXPECT_EQ(media->Size(), 5u);
+  EXPECT_EQ(media->Name(), path);
+  EXPECT_FALSE(media->IsReadOnly());
+  unsigned char bytes[8] = {};
+  media->Seek(3);
+  EXPECT_EQ(media->Read(bytes, 8), 2u);  // a short read at the end is no error
+  EXPECT_EQ(bytes[0], 4);
+  media->Seek(7);
+  media->Write(bytes, 2);  // grows the file
+  EXPECT_EQ(media->Size(), 9u);
+  flag->store(true);
+  media->Seek(0);
+  EXPECT_THROW(media->Read(bytes, 1), glo::Terminate_t);
+  EXPECT_THROW(media->Write(bytes, 1), glo::Terminate_t);
+
+  glo::SmartPtr_t<mpl::FileMedia_t> readOnly(new mpl::FileMedia_t(path, true, L"", cancel));
+  EXPECT_TRUE(readOnly->IsReadOnly());
+  EXPECT_DEATH(readOnly->Write(bytes, 1), "");
+}
+
+}  // namespace mpl_file_media_tests
