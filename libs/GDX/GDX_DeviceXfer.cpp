@@ -18,9 +18,11 @@
 #include "GLO_Exception.h"
 #include "GLO_Time.h"
 #include "IOM_Volumes.h"
+#include "MPL_FileMedia.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 #include "TUI_MessageBox.h"
+#include "WIN_Error.h"
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
 #include "impl/GDX_FileCopy.h"
@@ -264,11 +266,16 @@ uint64_t DeviceXfer_t::FreeSpace(const std::wstring& path) const {
   return free;
 }
 
-std::shared_ptr<dsk::Media_t> DeviceXfer_t::MediaPointer(const std::wstring& path, bool, const std::wstring&,
-                                                         const thr::CancelRequested_t&) const {
+std::shared_ptr<dsk::Media_t> DeviceXfer_t::MediaPointer(const std::wstring& path, bool readOnly, const std::wstring&,
+                                                         const thr::CancelRequested_t& cancel) const {
   if (!FileExists(path)) BASE_THROW(FileNotFound_t, AbsolutePath(path));
-  // The random-access medium over a file comes with the disk-image library.
-  BASE_THROW(CommunicationsError_t, std::wstring());
+  try {
+    return std::make_shared<mpl::FileMedia_t>(dx::W(SystemPath(path)), readOnly, std::wstring(), cancel);
+  } catch (const fil::FileNotFound_t&) {
+    BASE_THROW(FileNotFound_t, AbsolutePath(path));
+  } catch (const win::Error_t&) {
+    BASE_THROW(CommunicationsError_t, std::wstring());
+  }
 }
 
 glo::Time_t DeviceXfer_t::ModificationDate(const std::wstring& path) const {

@@ -17,6 +17,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_String.h"
+#include "DSK_Media.h"
 #include "FIL_File.h"
 #include "GDX_DeviceXfer.h"
 #include "GDX_Exception.h"
@@ -135,6 +136,13 @@ TEST_F(GdxDeviceXfer, FoldersSizesAndRemoval) {
   EXPECT_THROW(xfer.FileSize(L"Talvex/none"), gdx::CommunicationsError_t);
   EXPECT_THROW(xfer.ModificationDate(L"Talvex/none"), gdx::CommunicationsError_t);
   EXPECT_THROW(xfer.MediaPointer(L"Talvex/none", true, L"", cancel), gdx::FileNotFound_t);
+  {
+    // A disk image on the unit as a medium of its own.
+    const std::shared_ptr<dsk::Media_t> media = xfer.MediaPointer(L"Talvex/New/a.bin", true, L"", cancel);
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->Size(), 10u);
+    EXPECT_TRUE(media->IsReadOnly());
+  }
   const glo::Time_t when(1500000000);
   EXPECT_TRUE(xfer.ModificationDate(L"Talvex/New/a.bin", when));
   EXPECT_EQ(xfer.ModificationDate(L"Talvex/New/a.bin"), when);
