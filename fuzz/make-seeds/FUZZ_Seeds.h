@@ -85,6 +85,7 @@ Seeds_t KavBaiduReplySeeds();
 Seeds_t DevMountTableSeeds();
 Seeds_t IomMountinfoSeeds();
 Seeds_t GdxCardIdSeeds();
+Seeds_t GdxInvalidDescriptionSeeds();
 Seeds_t HudTitlesSeeds();
 Seeds_t HudShareAnswerSeeds();
 Seeds_t NetworkDownloadSeeds();

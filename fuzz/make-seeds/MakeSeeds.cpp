@@ -78,6 +78,7 @@ constexpr Maker_t kMakers[] = {
     {"dev_mount_table", &tlx::fuzz::DevMountTableSeeds},
     {"iom_mountinfo", &tlx::fuzz::IomMountinfoSeeds},
     {"gdx_card_id", &tlx::fuzz::GdxCardIdSeeds},
+    {"gdx_invalid_description", &tlx::fuzz::GdxInvalidDescriptionSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},
     {"adv_metadata_file", &tlx::fuzz::AdvMetadataFileSeeds},

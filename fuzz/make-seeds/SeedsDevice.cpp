@@ -8,6 +8,7 @@
 #include "CW_CameraVolumes.h"
 #include "DEV_MountTables.h"
 #include "DEV_VolumeFixtures.h"
+#include "GDX_DescriptionFixtures.h"
 #include "FUZZ_Seeds.h"
 #include "KAV_DeviceDescriptions.h"
 
@@ -66,6 +67,19 @@ Seeds_t IomMountinfoSeeds() {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   seeds.emplace_back("base", BytesOf(dev_mount_tables::kBase));
+  return seeds;
+}
+
+Seeds_t GdxInvalidDescriptionSeeds() {
+  // The placeholder tests' broken files, and a whole description cut short.
+  const std::string pad(20, ' ');
+  Seeds_t seeds;
+  seeds.emplace_back("trimmed", BytesOf("<Device><Model><PartNumber> 006-B1234-00 \n</PartNumber></Model>" + pad + "<broken"));
+  seeds.emplace_back("outside", BytesOf("<PartNumber>outside</PartNumber><Model><PartNumber>inner</PartNumber></Model>" + pad));
+  seeds.emplace_back("late", BytesOf(std::string(2100, ' ') + "<Model><PartNumber>late</PartNumber></Model>"));
+  seeds.emplace_back("zero", BytesOf(std::string("<Model>\0<PartNumber>x</PartNumber></Model>", 42) + pad));
+  const std::string whole = gdx_fixtures::FullUnit(2).Xml();
+  seeds.emplace_back("cut", BytesOf(whole.substr(0, whole.size() / 2)));
   return seeds;
 }
 
