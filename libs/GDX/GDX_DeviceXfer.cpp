@@ -25,6 +25,7 @@
 #include "WIN_Error.h"
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
+#include "impl/GDX_AsciiCase.h"
 #include "impl/GDX_FileCopy.h"
 #include "impl/GDX_PathConfinement.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
@@ -54,12 +55,10 @@ std::wstring Normalised(const std::wstring& path) {
   return text;
 }
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 bool StartsWithIgnoringAsciiCase(const std::wstring& text, const std::wstring& prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
+    if (detail::LowerAscii(text[i]) != detail::LowerAscii(prefix[i])) return false;
   }
   return true;
 }

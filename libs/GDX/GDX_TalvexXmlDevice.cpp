@@ -8,6 +8,7 @@
 #include "GDX_DeviceConstants.h"
 #include "WIN_FileCopy.h"
 #include "WIN_ResourceString.h"
+#include "impl/GDX_AsciiCase.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
 
 namespace gdx {
@@ -25,19 +26,8 @@ std::wstring TalvexXmlDevice_t::ModelDescription() const {
 
 namespace gdx_talvex_xml_device {
 
-std::wstring UpperAscii(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  }
-  return text;
-}
-
-std::wstring LowerAscii(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  }
-  return text;
-}
+using detail::LowerAscii;
+using detail::UpperAscii;
 
 // Folder (with its "/"), name and extension of a path.
 struct Parts_t {

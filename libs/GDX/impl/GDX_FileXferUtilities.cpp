@@ -33,6 +33,7 @@
 #include "WIN_TempFile.h"
 #include "XIF_Exception.h"
 #include "XIF_Image.h"
+#include "impl/GDX_AsciiCase.h"
 
 namespace gdx {
 namespace gdx_file_xfer_utilities {
@@ -51,19 +52,8 @@ std::wstring WithoutExtension(const std::wstring& name) {
   return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
-std::wstring LowerAscii(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  }
-  return text;
-}
-
-std::wstring UpperAscii(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  }
-  return text;
-}
+using detail::LowerAscii;
+using detail::UpperAscii;
 
 bool IsVideoLink(const std::wstring& link) {
   const std::wstring lower = LowerAscii(link);

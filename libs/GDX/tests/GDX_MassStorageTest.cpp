@@ -14,6 +14,7 @@
 #include "GDX_DeviceKinds.h"
 #include "GDX_FakeDeviceServices.h"
 #include "GDX_LibraryServices.h"
+#include "GDX_LibraryServicesFixture.h"
 #include "GLO_Time.h"
 #include "IOM_Volumes.h"
 #include "TLX_TestFolder.h"
@@ -41,17 +42,8 @@ File_t Gpx(const std::string& direction, const std::string& path = "Talvex/GPX",
   return file;
 }
 
-class GdxMassStorage : public ::testing::Test {
+class GdxMassStorage : public gdx_library_services_fixture::LibraryServicesTest_t {
  protected:
-  void SetUp() override {
-    gdx::InstallDeviceServices(&services);
-    gdx::Drives().Clear();
-  }
-  void TearDown() override {
-    gdx::Drives().Clear();
-    gdx::InstallDeviceServices(nullptr);
-    iom::SetVolumeSource(dev::VolumeSourcePaths_t());
-  }
   // A unit's volume with the description; its root.
   std::wstring Unit(const std::string& name, const Description_t& description) {
     WriteAll(folder.Path() / name / "Talvex" / "TalvexDevice.xml", description.Xml());
@@ -64,7 +56,6 @@ class GdxMassStorage : public ::testing::Test {
     return fs::path(gdx_fake::N(root)) / relative;
   }
 
-  gdx::LibraryDeviceServices_t services;
   gdx::TalvexDeviceFileFactory_t factory;
   tlx::test::TempFolder_t folder{"gdx_mstor_"};
 };

@@ -11,6 +11,7 @@
 #include "DEV_VolumeFixtures.h"
 #include "GDX_DescriptionFixtures.h"
 #include "GDX_LibraryServices.h"
+#include "GDX_LibraryServicesFixture.h"
 #include "IOM_Volumes.h"
 #include "TLX_TestFolder.h"
 #include "impl/GDX_Drives.h"
@@ -23,17 +24,8 @@ using dev_volume_fixtures::Machine_t;
 
 std::wstring W(const std::string& text) { return base::string::WStringWithNSString(text); }
 
-class GdxVolumeScan : public ::testing::Test {
+class GdxVolumeScan : public gdx_library_services_fixture::LibraryServicesTest_t {
  protected:
-  void SetUp() override {
-    gdx::InstallDeviceServices(&services);
-    gdx::Drives().Clear();
-  }
-  void TearDown() override {
-    gdx::Drives().Clear();
-    gdx::InstallDeviceServices(nullptr);
-    iom::SetVolumeSource(dev::VolumeSourcePaths_t());
-  }
   std::string Volume(const std::string& name, const std::string& description = "") {
     const fs::path path = folder.Path() / "Volumes" / name;
     fs::create_directories(path);
@@ -42,7 +34,6 @@ class GdxVolumeScan : public ::testing::Test {
   }
   std::wstring Root(const std::string& name) const { return W((folder.Path() / "Volumes" / name).string()) + L"/"; }
 
-  gdx::LibraryDeviceServices_t services;
   tlx::test::TempFolder_t folder{"gdx_scan_"};
   Machine_t machine{folder.Path() / "machine"};
 };
