@@ -153,7 +153,6 @@ TEST_F(GdxDeviceXfer, FoldersSizesAndRemoval) {
   xfer.RemoveFolderAndContents(L"Talvex/New");
   xfer.RemoveFolderAndContents(L"Talvex/New");
   EXPECT_FALSE(fs::exists(At("Talvex/New")));
-  EXPECT_EQ(xfer.FreeSpace(L"Talvex/none"), xfer.FreeSpace() == 0 ? 0 : xfer.FreeSpace(L"Talvex/none"));
   EXPECT_FALSE(xfer.OpenReadOnlyFile(L"Talvex/none"));
 }
 
