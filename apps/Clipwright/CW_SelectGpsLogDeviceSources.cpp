@@ -132,6 +132,8 @@ void SelectGpsLogViewController::InstallDeviceSources(const gdx::SmartDevices_t&
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const glo::SmartPtr_t<gdx::Device_t>& device = devices[i];
     if (!device) continue;
+    // A unit hidden by its marker file is not offered.
+    if (device->SupportsHideableIntf() && device->GetHideableIntf().IsHidden()) continue;
     // A removable volume is offered only as the card of a listed unit.
     if (dynamic_cast<gdx::RemovableMedia_t*>(device.Get()) != nullptr && !devices.ParentDevice(i).IsKnown()) continue;
     std::shared_ptr<Source> source;

@@ -110,6 +110,8 @@ void Track_t::CopyFrom(Track_t const& other) {
   mFilter->Restart();
   mDeviceStats = other.mDeviceStats;
   mSonarFileName = other.mSonarFileName;
+  mDeviceName = other.mDeviceName;
+  mDevicePartNumber = other.mDevicePartNumber;
   mAscent = other.mAscent;
   mDescent = other.mDescent;
   // The copy's points are the same: the ascent still due is computed from them alike.

@@ -269,6 +269,12 @@ class Track_t {
   void StartingLine(StartingLine_t const& line);
   glo::Optional_t<std::wstring> SonarFileName() const { return mSonarFileName; }
   void SonarFileName(std::wstring const& path) { mSonarFileName.Value(path); }
+  // The unit that recorded the track (its name without software version) and its part
+  // number, stamped when the track is read from a unit; kept in memory only.
+  glo::Optional_t<std::wstring> const& DeviceName() const { return mDeviceName; }
+  void DeviceName(glo::Optional_t<std::wstring> const& name) { mDeviceName = name; }
+  glo::Optional_t<std::wstring> const& DevicePartNumber() const { return mDevicePartNumber; }
+  void DevicePartNumber(glo::Optional_t<std::wstring> const& partNumber) { mDevicePartNumber = partNumber; }
   glo::Optional_t<DeviceTrackStats_t> const& DeviceStats() const { return mDeviceStats; }
   void DeviceStats(glo::Optional_t<DeviceTrackStats_t> const& stats) { mDeviceStats = stats; }
   std::wstring const& MoviePath() const { return mMoviePath; }
@@ -446,6 +452,8 @@ class Track_t {
   mutable std::vector<std::wstring> mSupersededSegments;
   std::unique_ptr<TrackFilterIntf_t> mFilter;
   glo::Optional_t<DeviceTrackStats_t> mDeviceStats;
+  glo::Optional_t<std::wstring> mDeviceName;
+  glo::Optional_t<std::wstring> mDevicePartNumber;
   glo::Optional_t<std::wstring> mSonarFileName;
   mutable glo::Optional_t<double> mAscent;
   mutable glo::Optional_t<double> mDescent;

@@ -1,7 +1,12 @@
 #include "GDX_Device.h"
 
 #include "BASE_Exception.h"
+#include "GDB_Database.h"
+#include "GDX_DeviceKinds.h"
 #include "GDX_DeviceServices.h"
+#include "GDX_TalvexXmlDevice.h"
+#include "WIN_FileCopy.h"
+#include "WIN_Folders.h"
 #include "GDX_Exception.h"
 #include "GLO_Time.h"
 #include "IOA_ProductInventory.h"
@@ -88,7 +93,7 @@ void Device_t::ReceiveFitnessDatabase(gdb::Database_t&, TrackFileMap_t&, const X
 }
 
 std::wstring Device_t::ReceiveLinkedPhotoLocation() const {
-  return DeviceServices().CacheDataFolder(*this, L"LinkedPhotos");
+  return DeviceServices().CacheDataFolder(*this, L"LinkedPhotos/");
 }
 
 void Device_t::ReceiveLinkedPhotos(gdb::Database_t&, const thr::CancelRequested_t&, TransferProgress_t&,
@@ -129,7 +134,7 @@ void Device_t::ReceiveMapJnxOverlay(gdb::Database_t&, const thr::CancelRequested
 }
 
 std::wstring Device_t::ReceiveJnxOverlayLocation() const {
-  return DeviceServices().CacheDataFolder(*this, L"JnxOverlays");
+  return DeviceServices().CacheDataFolder(*this, L"JnxFiles");
 }
 
 uint32_t Device_t::ReceiveUnitId() const { BASE_ASSERT(false); }
@@ -225,14 +230,95 @@ void Devices_t::Clear() {
   for (Device_t* device : devices) device->RemoveRef();
 }
 
-glo::Optional_t<std::size_t> SmartDevices_t::ParentDevice(std::size_t index) const {
-  if (index >= size() || !(*this)[index]) return {};
-  const std::wstring parent = (*this)[index]->ParentDevicePath();
+namespace gdx_device {
+
+// The parent rule over any list: the first other listed device standing at the parent path
+// of the device at the index.
+template <class List, class Get>
+glo::Optional_t<std::size_t> ParentIndex(const List& list, std::size_t index, Get get) {
+  if (index >= list.size() || get(list[index]) == nullptr) return {};
+  const std::wstring parent = ParentDevicePath(*get(list[index]));
   if (parent.empty()) return {};
-  for (std::size_t i = 0; i < size(); ++i) {
-    if (i != index && (*this)[i] && (*this)[i]->DevicePath() == parent) return i;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i != index && HasExactDevicePath(get(list[i]), parent)) return i;
   }
   return {};
+}
+
+}  // namespace gdx_device
+
+glo::Optional_t<std::size_t> Devices_t::ParentDevice(std::size_t index) const {
+  return gdx_device::ParentIndex(mDevices, index, [](Device_t* device) { return device; });
+}
+
+glo::Optional_t<std::size_t> SmartDevices_t::ParentDevice(std::size_t index) const {
+  return gdx_device::ParentIndex(*this, index, [](const glo::SmartPtr_t<Device_t>& device) { return device.Get(); });
+}
+
+bool HasExactDevicePath(const Device_t* device, const std::wstring& path) {
+  if (device == nullptr || path.empty()) return false;
+  if (const auto* mtp = dynamic_cast<const TalvexMtpDevice_t*>(device)) return mtp->MtpDeviceKey() == path;
+  // A described unit stands at its volume prefix (TalvexXmlDevice_t::DevicePath); the
+  // other classes at the device path they give.
+  return device->DevicePath() == path;
+}
+
+std::wstring DeviceCacheDataPath(const Device_t& device, const std::wstring& subfolder) {
+  const glo::Optional_t<win::UniqueDeviceId_t> id = device.UniqueDeviceId();
+  std::wstring key;
+  if (id.IsKnown() && id.Value().UnitId().IsKnown()) {
+    key = std::to_wstring(id.Value().UnitId().Value());
+  } else if (id.IsKnown() && id.Value().TextUnitId().IsKnown()) {
+    key = id.Value().TextUnitId().Value();
+  }
+  BASE_ASSERT(!key.empty());
+  std::wstring path = win::ApplicationCachePath(L"DeviceCache") + L"/" + key + L"/";
+  if (!subfolder.empty()) path += subfolder + L"/";
+  return win::NormalizePath(path);
+}
+
+XferTypes_t::XferTypes_t(bool maps, bool waypoints, bool proxWaypoints, bool routes, bool tracks) {
+  Maps(maps);
+  Waypoints(waypoints);
+  ProxWaypoints(proxWaypoints);
+  Routes(routes);
+  Tracks(tracks);
+}
+
+XferTypes_t::XferTypes_t(bool all) { All(all); }
+
+XferTypes_t::XferTypes_t(const gdb::Database_t& database) {
+  Maps(!database.map_counts().empty());
+  Waypoints(!database.wpt_UserEmpty());
+  ProxWaypoints(!database.prx_empty());
+  Routes(database.rte_begin() != database.rte_end());
+  Tracks(database.trk_begin() != database.trk_end());
+}
+
+void XferTypes_t::All(bool on) {
+  for (Type_t type : {eMaps, eWaypoints, eProxWaypoints, eRoutes, eTracks}) Set(type, on);
+}
+
+XferTypes_t XferTypes_t::Intersection(const XferTypes_t& a, const XferTypes_t& b) {
+  XferTypes_t result;
+  for (int32_t type : a) {
+    if (b.count(type) != 0) result.insert(type);
+  }
+  return result;
+}
+
+XferTypes_t XferTypes_t::Union(const XferTypes_t& a, const XferTypes_t& b) {
+  XferTypes_t result = a;
+  result.insert(b.begin(), b.end());
+  return result;
+}
+
+XferTypes_t XferTypes_t::Difference(const XferTypes_t& a, const XferTypes_t& b) {
+  XferTypes_t result;
+  for (int32_t type : a) {
+    if (b.count(type) == 0) result.insert(type);
+  }
+  return result;
 }
 
 }  // namespace gdx

@@ -91,6 +91,15 @@ enum class Capability_t : int32_t {
   SendPreinstalledLaneAssist = 39,
   ReceiveSonarRecordings = 65,
   SendPointAddressing = 66,
+  // Set by link-protocol units only.
+  RenameUnit = 23,
+  ImageTransfer = 30,
+  InitialFixData = 34,
+  TimeTransfer = 40,
+  FlightTransfer = 41,
+  AvdInformation = 42,
+  TawsInformation = 43,
+  BaseStationMode = 64,
 };
 using Capabilities_t = std::set<Capability_t>;
 
@@ -101,21 +110,50 @@ enum XferDirection_t : int32_t {
   Receive = 1,
 };
 
-// The kinds of items a transfer moves.
-struct XferTypes_t {
-  XferTypes_t(bool maps, bool waypoints, bool proximityWaypoints, bool routes, bool tracks)
-      : mMaps(maps), mWaypoints(waypoints), mProximityWaypoints(proximityWaypoints), mRoutes(routes), mTracks(tracks) {}
-  bool mMaps;
-  bool mWaypoints;
-  bool mProximityWaypoints;
-  bool mRoutes;
-  bool mTracks;
+// The kinds of geodata a send or receive covers; an empty set means none.
+class XferTypes_t : public std::set<int32_t> {
+ public:
+  enum Type_t : int32_t { eMaps = 0, eWaypoints = 1, eProxWaypoints = 2, eRoutes = 3, eTracks = 4 };
 
-  bool Maps() const { return mMaps; }
-  bool Waypoints() const { return mWaypoints; }
-  bool ProximityWaypoints() const { return mProximityWaypoints; }
-  bool Routes() const { return mRoutes; }
-  bool Tracks() const { return mTracks; }
+  XferTypes_t(bool maps, bool waypoints, bool proxWaypoints, bool routes, bool tracks);
+  // All five kinds, or none.
+  explicit XferTypes_t(bool all = false);
+  // The kinds the database holds: maps with a map selection, waypoints with at least one
+  // user waypoint, proximity waypoints, routes and tracks with at least one of them.
+  explicit XferTypes_t(const gdb::Database_t& database);
+
+  bool Maps() const { return Has(eMaps); }
+  bool Waypoints() const { return Has(eWaypoints); }
+  bool ProxWaypoints() const { return Has(eProxWaypoints); }
+  bool ProximityWaypoints() const { return ProxWaypoints(); }
+  bool Routes() const { return Has(eRoutes); }
+  bool Tracks() const { return Has(eTracks); }
+  // Each adds the kind (true) or removes it (false).
+  void Maps(bool on) { Set(eMaps, on); }
+  void Waypoints(bool on) { Set(eWaypoints, on); }
+  void ProxWaypoints(bool on) { Set(eProxWaypoints, on); }
+  void Routes(bool on) { Set(eRoutes, on); }
+  void Tracks(bool on) { Set(eTracks, on); }
+
+  bool All() const { return size() == 5; }
+  void All(bool on);
+  bool None() const { return empty(); }
+  bool Any() const { return !empty(); }
+
+  static XferTypes_t Intersection(const XferTypes_t& a, const XferTypes_t& b);
+  static XferTypes_t Union(const XferTypes_t& a, const XferTypes_t& b);
+  // The kinds of a that are not in b.
+  static XferTypes_t Difference(const XferTypes_t& a, const XferTypes_t& b);
+
+ private:
+  bool Has(Type_t type) const { return count(type) != 0; }
+  void Set(Type_t type, bool on) {
+    if (on) {
+      insert(type);
+    } else {
+      erase(type);
+    }
+  }
 };
 
 using TransferProgress_t = thr::PhasedProgress_t<thr::TransferPhase_t>;
@@ -244,6 +282,15 @@ class Device_t : public glo::ThreadSafeRefCounter_t {
   virtual std::wstring ParentDevicePath() const;
 };
 
+// The device cache folder of the device with the subfolder (when not empty) and "/"
+// appended: <application caches>/DeviceCache/<unit id, else the card id>/<subfolder>/.
+// A device with neither is a failed assertion.
+std::wstring DeviceCacheDataPath(const Device_t& device, const std::wstring& subfolder);
+
+// Whether the device stands at the path: a described unit's volume prefix, an MTP unit's
+// device key. False for a null device and for other classes.
+bool HasExactDevicePath(const Device_t* device, const std::wstring& path);
+
 // The process-wide set of capabilities that make a map transfer possible: SendMaps and
 // SendCompressedMaps, made on first use and never changed.
 const Capabilities_t& MapXferCapabilities();
@@ -256,6 +303,9 @@ std::wstring ParentDevicePath(const Device_t& device);
 class Devices_t {
  public:
   using List_t = std::vector<Device_t*>;
+  // The index of the listed device that carries the device at the index (a card's unit);
+  // unset when there is none.
+  glo::Optional_t<std::size_t> ParentDevice(std::size_t index) const;
   Devices_t() = default;
   ~Devices_t();
   Devices_t(const Devices_t&) = delete;

@@ -14,7 +14,7 @@
 #include "GLO_Optional.h"
 
 namespace dsk {
-class FileMedia_t;
+class Media_t;
 }
 namespace gdb {
 class JnxOverlayData_t;
@@ -27,8 +27,9 @@ namespace gdx {
 class TalvexDeviceFileIntf_t;
 using KnownIdentifiers_t = std::map<std::wstring, std::vector<std::wstring>>;
 
-// The format identifiers the program handles per data-type keyword, built once.
-const KnownIdentifiers_t& KnownIdentifiers();
+// The format identifiers the program handles per data-type keyword (26 keywords); built
+// once, each call returns a copy.
+KnownIdentifiers_t KnownIdentifiers();
 // The GPX extension mode for a unit: 1 when its description file lists no format for the
 // data type "UserDataSync" (in either direction), otherwise 2.
 int GpxExtensionMode(const TalvexDeviceFileIntf_t& descriptionFile);
@@ -43,6 +44,12 @@ std::wstring GpxPath();
 std::wstring FitLocationsPath();
 std::wstring FitActivitiesPath();
 std::wstring StandardMapFilePath();
+std::wstring GpxFolderPath();
+std::wstring CustomMapsFolderPath();
+std::wstring SkyviewFolderPath();
+std::wstring GeotaggedPhotosJPEGFolderPath();
+std::wstring GeotaggedPhotosDCIMFolderPath();
+std::wstring SonarFolderPath();
 
 std::wstring ReadCardIdFile(DeviceXferIntf_t& transfer, const std::wstring& path);
 void SendCardIdFile(DeviceXferIntf_t& transfer, const std::wstring& id, const std::wstring& path);
@@ -87,7 +94,7 @@ void ReceiveJnxOverlayFile(DeviceXferIntf_t& transfer, gdb::Database_t& database
                            TransferProgress_t& progress, const std::wstring& path, const std::wstring& folder);
 void ReceiveMapJnxOverlayFile(DeviceXferIntf_t& transfer, gdb::Database_t& database,
                               const thr::CancelRequested_t& cancel, const std::wstring& path);
-void ReceivePvnFile(const std::shared_ptr<dsk::FileMedia_t>& media, const std::wstring& path);
+void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& path);
 bool ReadPvnFile(const std::wstring& path, gdb::Database_t& database);
 // Whether a map set at the device path may be replaced; asks the user.
 bool IsOkToOverwriteMapSet(DeviceXferIntf_t& transfer, tui::MessageBoxIntf_t& messageBox, const std::wstring& path);

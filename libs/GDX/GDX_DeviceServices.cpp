@@ -64,10 +64,6 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
     return std::make_unique<UnavailableXfer_t>();
   }
   std::wstring CacheDataFolder(const Device_t&, const std::wstring&) override { Unavailable(L"CacheDataFolder"); }
-  KnownIdentifiers_t KnownIdentifiers() override {
-    LogOnce(L"KnownIdentifiers");
-    return {};
-  }
   std::wstring ReadCardIdFile(DeviceXferIntf_t&, const std::wstring&) override { Unavailable(L"ReadCardIdFile"); }
   void SendCardIdFile(DeviceXferIntf_t&, const std::wstring&, const std::wstring&) override {
     Unavailable(L"SendCardIdFile");
@@ -132,7 +128,7 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
                                 const std::wstring&) override {
     Unavailable(L"ReceiveMapJnxOverlayFile");
   }
-  void ReceivePvnFile(const std::shared_ptr<dsk::FileMedia_t>&, const std::wstring&) override {
+  void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>&, const std::wstring&) override {
     Unavailable(L"ReceivePvnFile");
   }
   bool ReadPvnFile(const std::wstring&, gdb::Database_t&) override { Unavailable(L"ReadPvnFile"); }
@@ -169,10 +165,14 @@ bool DeviceServicesIntf_t::IsWritableVolume(const std::wstring& volumePath) {
 
 MapServicesIntf_t::~MapServicesIntf_t() = default;
 
-DeviceServicesIntf_t& DeviceServices() {
+DeviceServicesIntf_t& UnavailableDeviceServices() {
   static gdx_device_services::DefaultDeviceServices_t fallback;
+  return fallback;
+}
+
+DeviceServicesIntf_t& DeviceServices() {
   DeviceServicesIntf_t* installed = gdx_device_services::gInstalledDevices.load();
-  return installed != nullptr ? *installed : fallback;
+  return installed != nullptr ? *installed : UnavailableDeviceServices();
 }
 
 MapServicesIntf_t& MapServices() {
@@ -206,16 +206,16 @@ uint64_t DeviceXferIntf_t::DirectorySize(const std::wstring&) const { NotImpleme
 void DeviceXferIntf_t::FindFiles(const std::wstring&, std::vector<std::wstring>&) const { NotImplemented("FindFiles"); }
 uint64_t DeviceXferIntf_t::FreeSpace() const { NotImplemented("FreeSpace"); }
 uint64_t DeviceXferIntf_t::FreeSpace(const std::wstring&) const { NotImplemented("FreeSpace"); }
-std::shared_ptr<dsk::FileMedia_t> DeviceXferIntf_t::MediaPointer(const std::wstring&, bool, const std::wstring&,
+std::shared_ptr<dsk::Media_t> DeviceXferIntf_t::MediaPointer(const std::wstring&, bool, const std::wstring&,
                                                                   const thr::CancelRequested_t&) const {
   NotImplemented("MediaPointer");
 }
 glo::Time_t DeviceXferIntf_t::ModificationDate(const std::wstring&) const { NotImplemented("ModificationDate"); }
-void DeviceXferIntf_t::ModificationDate(const std::wstring&, const glo::Time_t&) const {
+bool DeviceXferIntf_t::ModificationDate(const std::wstring&, const glo::Time_t&) const {
   NotImplemented("ModificationDate");
 }
 glo::Time_t DeviceXferIntf_t::CreationDate(const std::wstring&) const { NotImplemented("CreationDate"); }
-void DeviceXferIntf_t::CreationDate(const std::wstring&, const glo::Time_t&) const { NotImplemented("CreationDate"); }
+bool DeviceXferIntf_t::CreationDate(const std::wstring&, const glo::Time_t&) const { NotImplemented("CreationDate"); }
 void DeviceXferIntf_t::ReceiveFile(const std::wstring&, const std::wstring&, thr::PhasedProgress_t<thr::TransferPhase_t>&,
                                    const thr::CancelRequested_t&) const {
   NotImplemented("ReceiveFile");
@@ -236,18 +236,66 @@ void DeviceXferIntf_t::SendFile(fil::File_t&, const std::wstring&, thr::PhasedPr
                                 const thr::CancelRequested_t&) const {
   NotImplemented("SendFile");
 }
-std::unique_ptr<fil::File_t> DeviceXferIntf_t::OpenReadOnlyFile(const std::wstring&) const {
+std::unique_ptr<fil::FileIntf_t> DeviceXferIntf_t::OpenReadOnlyFile(const std::wstring&) const {
   NotImplemented("OpenReadOnlyFile");
 }
 
 FileLocationIntf_t::~FileLocationIntf_t() = default;
+
+void FileLocationIntf_t::LocationsForXfer(const std::wstring& dataType, const std::vector<std::wstring>& identifiers,
+                                          const std::wstring& defaultPath, const std::wstring& baseName, XferDirection_t direction,
+                                          std::vector<std::wstring>& out) const {
+  out.clear();
+  for (const std::wstring& identifier : identifiers) {
+    std::vector<std::wstring> found;
+    LocationsForXfer(dataType, identifier, defaultPath, baseName, direction, found);
+    out.insert(out.end(), found.begin(), found.end());
+  }
+}
 AsyncFileXferIntf_t::~AsyncFileXferIntf_t() = default;
 HideableIntf_t::~HideableIntf_t() = default;
 
 // ---- The file entry points ----
 
-const KnownIdentifiers_t& KnownIdentifiers() {
-  static const KnownIdentifiers_t identifiers = DeviceServices().KnownIdentifiers();
+KnownIdentifiers_t KnownIdentifiers() {
+  static const KnownIdentifiers_t identifiers = [] {
+    const std::vector<std::wstring> userData{gcGPX, gcADM};
+    const std::vector<std::wstring> maps{gcIMG, gcIMGFormat1, gcIMGFormat2};
+    const std::vector<std::wstring> laneAssist{gcJCV};
+    // In the order of insertion; an existing key keeps its first row.
+    const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> rows{
+        {gcGPSData, userData},
+        {gcUserDataSync, userData},
+        {gcLinkedPhotos, userData},
+        {gcGeotaggedPhotos, {gcJPG}},
+        {gcSupplementalMaps, maps},
+        {gcPreinstalledMaps, maps},
+        {gcCustomPOI, {gcGPI}},
+        {gcPreinstalledLaneAssist, laneAssist},
+        {gcPreinstalledLaneAssistMedium, laneAssist},
+        {gcPreinstalledLaneAssistFull, laneAssist},
+        {gcPreinstalledLaneAssistPortrait, laneAssist},
+        {gcPreinstalledLaneAssistPortraitMedium, laneAssist},
+        {gcPreinstalledLaneAssistPortraitFull, laneAssist},
+        {gcPreinstalledLaneAssistTemplatePortrait, laneAssist},
+        {gcLaneAssist, laneAssist},
+        {gcFitnessData, {gcACTX}},
+        {gcFITLocations, {gcFIT}},
+        {gcSonarRecordings, {gcRSD}},
+        {gcFITActivities, {gcFIT}},
+        {gcKmlOverlays, {gcKML}},
+        {gcJnxOverlays, {gcJNX, gcJNX4}},
+        {gcGeocacheVisitsTxt, {gcGCVTXT}},
+        {gcAdventureLogs, {gcXML}},
+        {gcAdventures, {gcADV}},
+        {gcNMaps, {gcIMG}},
+        {gcNamedTrails, {gcNTRL}},
+        {gcPointAddressing, {gcAPT}},
+    };
+    KnownIdentifiers_t table;
+    for (const auto& [dataType, formats] : rows) table.insert({dataType, formats});
+    return table;
+  }();
   return identifiers;
 }
 
@@ -270,6 +318,12 @@ std::wstring GpxPath() { return L"Talvex/GPX/userdata.gpx"; }
 std::wstring FitLocationsPath() { return L"Talvex/Locations/Locations.fit"; }
 std::wstring FitActivitiesPath() { return L"Talvex/Activities/*.fit"; }
 std::wstring StandardMapFilePath() { return L"/Talvex/tmapsupp.img"; }
+std::wstring GpxFolderPath() { return L"Talvex/gpx"; }
+std::wstring CustomMapsFolderPath() { return L"Talvex/CustomMaps"; }
+std::wstring SkyviewFolderPath() { return L"Talvex/Skyview"; }
+std::wstring GeotaggedPhotosJPEGFolderPath() { return L"Talvex/JPEG"; }
+std::wstring GeotaggedPhotosDCIMFolderPath() { return L"DCIM"; }
+std::wstring SonarFolderPath() { return L"Talvex/Sonar_Recordings"; }
 
 std::wstring ReadCardIdFile(DeviceXferIntf_t& transfer, const std::wstring& path) {
   return DeviceServices().ReadCardIdFile(transfer, path);
@@ -352,7 +406,7 @@ void ReceiveMapJnxOverlayFile(DeviceXferIntf_t& transfer, gdb::Database_t& datab
                               const thr::CancelRequested_t& cancel, const std::wstring& path) {
   DeviceServices().ReceiveMapJnxOverlayFile(transfer, database, cancel, path);
 }
-void ReceivePvnFile(const std::shared_ptr<dsk::FileMedia_t>& media, const std::wstring& path) {
+void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& path) {
   DeviceServices().ReceivePvnFile(media, path);
 }
 bool ReadPvnFile(const std::wstring& path, gdb::Database_t& database) {

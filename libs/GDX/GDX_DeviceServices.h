@@ -22,7 +22,7 @@
 #include "GLO_Optional.h"
 
 namespace dsk {
-class FileMedia_t;
+class Media_t;
 }
 namespace gdb {
 class JnxOverlayData_t;
@@ -84,7 +84,6 @@ class DeviceServicesIntf_t {
                                                        const std::wstring& displayName) = 0;
   // A folder for received files of a kind in the device's cache data folder.
   virtual std::wstring CacheDataFolder(const Device_t& device, const std::wstring& kind) = 0;
-  virtual KnownIdentifiers_t KnownIdentifiers() = 0;
 
   // The file entry points (paths on a device are relative to its root, local paths are
   // files on the computer).
@@ -130,7 +129,7 @@ class DeviceServicesIntf_t {
                                   const std::wstring& path, const std::wstring& folder) = 0;
   virtual void ReceiveMapJnxOverlayFile(DeviceXferIntf_t& transfer, gdb::Database_t& database,
                                         const thr::CancelRequested_t& cancel, const std::wstring& path) = 0;
-  virtual void ReceivePvnFile(const std::shared_ptr<dsk::FileMedia_t>& media, const std::wstring& localPath) = 0;
+  virtual void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& localPath) = 0;
   virtual bool ReadPvnFile(const std::wstring& localPath, gdb::Database_t& database) = 0;
 };
 
@@ -158,6 +157,8 @@ class MapServicesIntf_t {
 
 // The installed services; the defaults when none is installed.
 DeviceServicesIntf_t& DeviceServices();
+// The defaults: no device found, every file service unavailable.
+DeviceServicesIntf_t& UnavailableDeviceServices();
 MapServicesIntf_t& MapServices();
 // Installs the process-wide services (null restores the defaults); the caller keeps
 // ownership.

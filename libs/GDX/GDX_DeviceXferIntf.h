@@ -10,11 +10,12 @@
 #include <vector>
 
 namespace dsk {
-class FileMedia_t;
+class Media_t;
 }
 namespace fil {
 class File_t;
-}
+class FileIntf_t;
+}  // namespace fil
 namespace glo {
 class Time_t;
 }
@@ -26,6 +27,9 @@ class PhasedProgress_t;
 }  // namespace thr
 
 namespace gdx {
+
+// 0 toward the device, 1 from it (GDX_Device.h).
+enum XferDirection_t : int32_t;
 
 class DeviceXferIntf_t {
  public:
@@ -47,13 +51,14 @@ class DeviceXferIntf_t {
   virtual uint64_t FreeSpace() const;
   virtual uint64_t FreeSpace(const std::wstring& path) const;
   // The file at the path as disk media, for reading it as a disk image.
-  virtual std::shared_ptr<dsk::FileMedia_t> MediaPointer(const std::wstring& path, bool readOnly,
+  virtual std::shared_ptr<dsk::Media_t> MediaPointer(const std::wstring& path, bool readOnly,
                                                           const std::wstring& text,
                                                           const thr::CancelRequested_t& cancel) const;
   virtual glo::Time_t ModificationDate(const std::wstring& path) const;
-  virtual void ModificationDate(const std::wstring& path, const glo::Time_t& time) const;
+  // Set the time of an existing file; whether that worked.
+  virtual bool ModificationDate(const std::wstring& path, const glo::Time_t& time) const;
   virtual glo::Time_t CreationDate(const std::wstring& path) const;
-  virtual void CreationDate(const std::wstring& path, const glo::Time_t& time) const;
+  virtual bool CreationDate(const std::wstring& path, const glo::Time_t& time) const;
   // Copies the file at the device path to the local path (phase 13, the size plus 2 as
   // total); larger than 4,294,967,295 bytes: base::except::OutOfRange_t.
   virtual void ReceiveFile(const std::wstring& path, const std::wstring& localPath,
@@ -75,17 +80,32 @@ class DeviceXferIntf_t {
   virtual void SendFile(fil::File_t& file, const std::wstring& path,
                         thr::PhasedProgress_t<thr::TransferPhase_t>& progress,
                         const thr::CancelRequested_t& cancel) const;
-  virtual std::unique_ptr<fil::File_t> OpenReadOnlyFile(const std::wstring& path) const;
+  // A reader of the file, empty when it does not exist.
+  virtual std::unique_ptr<fil::FileIntf_t> OpenReadOnlyFile(const std::wstring& path) const;
 
  protected:
   // Throws gdx::CommunicationsError_t: the transfer does not implement the operation.
   [[noreturn]] void NotImplemented(const char* operation) const;
 };
 
-// The file locations of a device per kind of data.
+// Where a device keeps the files of a data type in a format (data types and format
+// identifiers of the description-file vocabulary). Results are paths relative to the
+// device's root; an empty text or list means that there is no location.
 class FileLocationIntf_t {
  public:
   virtual ~FileLocationIntf_t();
+  // The one file to write or read (direction: 0 toward the device, 1 from it).
+  virtual std::wstring LocationForXfer(const std::wstring& dataType, const std::wstring& identifier,
+                                       const std::wstring& defaultPath, const std::wstring& baseName,
+                                       XferDirection_t direction) const = 0;
+  // The matching files that exist, or one proposed path made of the base name.
+  virtual void LocationsForXfer(const std::wstring& dataType, const std::wstring& identifier,
+                                const std::wstring& defaultPath, const std::wstring& baseName, XferDirection_t direction,
+                                std::vector<std::wstring>& out) const = 0;
+  // The same for each identifier in turn, the results appended in that order.
+  virtual void LocationsForXfer(const std::wstring& dataType, const std::vector<std::wstring>& identifiers,
+                                const std::wstring& defaultPath, const std::wstring& baseName, XferDirection_t direction,
+                                std::vector<std::wstring>& out) const;
 };
 
 // The asynchronous file transfer of a device that has one; no device here does.
@@ -94,10 +114,13 @@ class AsyncFileXferIntf_t {
   virtual ~AsyncFileXferIntf_t();
 };
 
-// Hiding a device's volume from the unit.
+// A device that can be hidden from the device lists by a marker on it.
 class HideableIntf_t {
  public:
   virtual ~HideableIntf_t();
+  virtual void SendHideFile() = 0;
+  virtual void RemoveHideFile() = 0;
+  virtual bool IsHidden() const = 0;
 };
 
 }  // namespace gdx

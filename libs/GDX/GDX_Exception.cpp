@@ -14,6 +14,9 @@ DeviceException_t::DeviceException_t(const char* file, uint16_t line, const std:
 CommunicationsError_t::CommunicationsError_t(const char* file, uint16_t line, const std::wstring& message, int32_t code)
     : DeviceException_t(file, line, message), mCode(code) {}
 
+FileNotFound_t::FileNotFound_t(const char* file, uint16_t line, const std::wstring& message)
+    : DeviceException_t(file, line, message) {}
+
 BadStream_t::BadStream_t(const char* file, uint16_t line, const std::wstring& message)
     : DeviceException_t(file, line, message) {}
 

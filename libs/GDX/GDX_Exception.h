@@ -37,6 +37,12 @@ class CommunicationsError_t : public DeviceException_t {
   int32_t mCode;
 };
 
+// A file of a device that does not exist.
+class FileNotFound_t : public DeviceException_t {
+ public:
+  FileNotFound_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
 // A disk image on a device that cannot be read.
 class BadStream_t : public DeviceException_t {
  public:

@@ -1,7 +1,14 @@
 #include "GDX_InvalidXmlDevice.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <cstring>
 #include <fstream>
+
+#include "BASE_Exception.h"
+#include "BASE_String.h"
+#include "GDX_DeviceConstants.h"
+#include "WIN_FoundFile.h"
 
 namespace gdx {
 
@@ -14,7 +21,37 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 InvalidXmlDevice_t::InvalidXmlDevice_t(const std::wstring& displayName, const std::wstring& partNumber)
     : mDisplayName(displayName), mPartNumber(partNumber) {}
 
+InvalidXmlDevice_t::InvalidXmlDevice_t(const InvalidXmlDevice_t& other)
+    : Device_t(), mDisplayName(other.mDisplayName), mPartNumber(other.mPartNumber) {}
+
 InvalidXmlDevice_t::~InvalidXmlDevice_t() = default;
+
+std::wstring InvalidXmlDevice_t::VolumePrefix() const {
+  BASE_ASSERT(mTransfer != nullptr);
+  return mTransfer->AbsolutePath(L"");
+}
+
+std::wstring InvalidXmlDevice_t::LocationForUpdate() const {
+  BASE_ASSERT(mTransfer != nullptr);
+  const std::wstring system = mTransfer->AbsolutePath(gcSupplementalMapsAlt2Path);
+  std::wstring parent = system.substr(0, system.find_last_of(L'/') + 1);
+  for (win::FoundFile_t found(parent + gcSupplementalMapsAlt2Path); found.IsValid(); ++found) {
+    if (found.IsDirectory()) return system + L"/TUPDATE.TCD";
+  }
+  return mTransfer->AbsolutePath(std::wstring(gcSupplementalMapsPath) + L"/TUPDATE.TCD");
+}
+
+std::vector<std::wstring> InvalidXmlDevice_t::MapLocations() const {
+  BASE_ASSERT(mTransfer != nullptr);
+  std::vector<std::wstring> found;
+  for (const wchar_t* folder : {gcSupplementalMapsPath, gcSupplementalMapsAltPath, gcSupplementalMapsAlt2Path}) {
+    mTransfer->RecursiveFindFiles(mTransfer->RelativePath(mTransfer->AbsolutePath(std::wstring(folder) + L"/*.img")),
+                                  found);
+  }
+  std::vector<std::wstring> paths;
+  for (const std::wstring& file : found) paths.push_back(mTransfer->AbsolutePath(file));
+  return paths;
+}
 
 std::wstring InvalidXmlDevice_t::DisplayName() const { return mDisplayName; }
 
@@ -41,13 +78,17 @@ std::wstring PartNumberFromInvalidXml(const std::wstring& path) {
   static const std::string kModelClose = "</Model>";
   static const std::string kPartOpen = "<PartNumber>";
   static const std::string kPartClose = "</PartNumber>";
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
-  if (!in) return {};
-  std::string text(2048, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string file = base::string::StringWithWString(path);
+  struct stat info;
   const std::size_t least = kModelOpen.size() + kModelClose.size() + kPartOpen.size() + kPartClose.size() + 12;
-  if (text.size() < least) return {};
+  // A file too short to hold the four tags is not read at all.
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < static_cast<off_t>(least)) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::string text(2049, '\0');
+  in.read(text.data(), 2048);
+  // The text up to the first zero byte.
+  text.resize(std::strlen(text.c_str()));
   const std::size_t model = text.find(kModelOpen);
   if (model == std::string::npos) return {};
   const std::size_t modelEnd = text.find(kModelClose, model + kModelOpen.size());

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GDX_Device.h"
 
@@ -13,6 +14,9 @@ namespace gdx {
 class InvalidXmlDevice_t : public Device_t {
  public:
   InvalidXmlDevice_t(const std::wstring& displayName, const std::wstring& partNumber);
+  // Copies the display name and the part number; the interfaces stay empty.
+  InvalidXmlDevice_t(const InvalidXmlDevice_t& other);
+  InvalidXmlDevice_t& operator=(const InvalidXmlDevice_t&) = delete;
   ~InvalidXmlDevice_t() override;
 
   std::wstring DisplayName() const override;
@@ -24,6 +28,14 @@ class InvalidXmlDevice_t : public Device_t {
   DeviceXferIntf_t* GetFileXferIntf() override;
   FileLocationIntf_t* GetFileLocationIntf() override;
   const std::wstring& PartNumber() const { return mPartNumber; }
+  // The image files of "Talvex", "Map" and ".System" (searched in that order, down to 50
+  // levels), absolute.
+  std::vector<std::wstring> MapLocations() const override;
+  // The absolute path of the unit's root.
+  std::wstring VolumePrefix() const;
+  // Where the unit's software update goes: ".System/TUPDATE.TCD" when the unit has a
+  // ".System" folder (its name in any case), else "Talvex/TUPDATE.TCD"; absolute.
+  std::wstring LocationForUpdate() const;
 
  protected:
   // For derived classes that reach the unit's files.

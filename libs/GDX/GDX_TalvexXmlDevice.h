@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,26 @@ class TalvexXmlDevice_t : public Device_t {
                                                      const std::wstring& defaultFolder, const std::wstring& defaultName,
                                                      int direction) const = 0;
 
+  // The description file's display name; without one the model description, " (", the
+  // unit-id word, a blank, the unit id and ")". Worked out once and kept.
+  std::wstring DisplayName() const override;
   int ModelType() const override;
+  // The map files the description locates (built-in, preinstalled and supplemental maps)
+  // and those of "Talvex" and "Map", absolute, base maps left out.
+  std::vector<std::wstring> MapLocations() const override;
+  // The base-map files of the description that exist on the unit, absolute, upper-cased.
+  std::vector<std::wstring> BaseMapLocations() const override;
+  // The versions whose format the description lists for "Skyview" toward the unit.
+  std::vector<int> SupportedJnxFileFormats() const override;
+  bool SupportsFileIntf() const override;
+  bool SupportsFileLocationIntf() const override;
+  // The absolute, normalised places of the description from which files can be received.
+  std::set<std::wstring> AllLocationsForReceiving() const;
+  // Whether the file (relative to the root or absolute) lies at one of those places.
+  bool IsReadableFilePath(const std::wstring& path) const;
+  // The unit's output GPX file is older than its input file, or missing while the input
+  // file exists; never for a unit that synchronises user data.
+  bool HasUnreadFile() const;
   // The description file's capabilities against the known identifiers; empty without one.
   Capabilities_t Capabilities() const override;
   // The description file's unit id.
@@ -46,6 +66,8 @@ class TalvexXmlDevice_t : public Device_t {
   FileLocationIntf_t* GetFileLocationIntf() override;
   // The transfer's absolute path of the unit's root; empty without a transfer.
   std::wstring VolumePrefix() const;
+  // The volume prefix: where a card of the unit finds its parent.
+  std::wstring DevicePath() const override;
   // The absolute path of the first location the description file gives for the data type
   // and file type in the direction, or an empty text.
   std::wstring LocationForXfer(const std::wstring& dataType, const std::wstring& fileType,
@@ -68,6 +90,7 @@ class TalvexXmlDevice_t : public Device_t {
 
  private:
   uint32_t mModelType = 0;
+  mutable std::set<std::wstring> mBaseMaps;
 };
 
 }  // namespace gdx

@@ -25,4 +25,24 @@ std::wstring ImportJnxFilePath(std::wstring const& source, std::wstring const& f
   return importer->ImportJnxFilePath(source, folder);
 }
 
+glo::Optional_t<uint32_t> JnxImporterIntf_t::JnxProviderId(std::wstring const&) { return {}; }
+bool JnxImporterIntf_t::IsUserDataJnxFile(uint32_t) { return false; }
+void JnxImporterIntf_t::ReadMapJnxFile(std::wstring const&, gdb::Database_t&, std::wstring const&) {}
+
+glo::Optional_t<uint32_t> JnxProviderId(std::wstring const& path) {
+  JnxImporterIntf_t* importer = jnx_import::gImporter.load(std::memory_order_acquire);
+  if (importer == nullptr) return {};
+  return importer->JnxProviderId(path);
+}
+
+bool IsUserDataJnxFile(uint32_t providerId) {
+  JnxImporterIntf_t* importer = jnx_import::gImporter.load(std::memory_order_acquire);
+  return importer != nullptr && importer->IsUserDataJnxFile(providerId);
+}
+
+void ReadMapJnxFile(std::wstring const& path, gdb::Database_t& database, std::wstring const& name) {
+  JnxImporterIntf_t* importer = jnx_import::gImporter.load(std::memory_order_acquire);
+  if (importer != nullptr) importer->ReadMapJnxFile(path, database, name);
+}
+
 }  // namespace jnx

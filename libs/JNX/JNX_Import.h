@@ -6,6 +6,7 @@
 // imported, so nothing is changed or lost.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "GDB_JnxOverlayDataId.h"
@@ -25,6 +26,10 @@ class JnxImporterIntf_t {
                                                                  std::wstring const& target,
                                                                  std::wstring const& name) = 0;
   virtual std::wstring ImportJnxFilePath(std::wstring const& source, std::wstring const& folder) = 0;
+  // See JnxProviderId, IsUserDataJnxFile and ReadMapJnxFile; the defaults read nothing.
+  virtual glo::Optional_t<uint32_t> JnxProviderId(std::wstring const& path);
+  virtual bool IsUserDataJnxFile(uint32_t providerId);
+  virtual void ReadMapJnxFile(std::wstring const& path, gdb::Database_t& database, std::wstring const& name);
 };
 
 // Installs the process-wide importer (null removes it); the caller keeps ownership.
@@ -39,5 +44,11 @@ glo::Optional_t<gdb::JnxOverlayDataId_t> ImportJnxFile(std::wstring const& sourc
 // The path under which an import keeps the file in the folder (the folder, a name from
 // the file's header, ".jnx"); empty when the file cannot be read.
 std::wstring ImportJnxFilePath(std::wstring const& source, std::wstring const& folder);
+// The provider id in the file's header; unset when it cannot be read.
+glo::Optional_t<uint32_t> JnxProviderId(std::wstring const& path);
+// Whether the provider id marks a file a user made (not a map raster file of a product).
+bool IsUserDataJnxFile(uint32_t providerId);
+// Reads a map raster file's header into the database under the name.
+void ReadMapJnxFile(std::wstring const& path, gdb::Database_t& database, std::wstring const& name);
 
 }  // namespace jnx

@@ -79,6 +79,7 @@ std::vector<MountEntry_t> ParseMountTable(std::string_view text) {
         entry.mountPoint[0] != '/') {
       continue;
     }
+    entry.device = std::string(fields[2]);
     entry.fileSystemType = std::string(separator[1]);
     if (!dev_mount_table::Unescaped(separator[2], entry.source)) continue;
     entry.readOnly = dev_mount_table::HasOption(fields[5], "ro");

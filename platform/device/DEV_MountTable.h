@@ -14,6 +14,7 @@ inline constexpr char kMountTablePath[] = "/proc/self/mountinfo";
 
 // One line of the table.
 struct MountEntry_t {
+  std::string device;      // "major:minor" of the mounted device
   std::string mountPoint;  // escapes ("\040" for a space) decoded
   std::string fileSystemType;
   std::string source;

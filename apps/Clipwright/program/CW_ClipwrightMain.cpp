@@ -26,6 +26,7 @@
 #include "BASE_System.h"
 #include "BASE_Utf.h"
 #include "GCS_LoginManagerMenuController.h"
+#include "GDX_LibraryServices.h"
 #include "GLO_CrashHandler.h"
 #include "GRAPHICS_Factory.h"
 #include "HUD_GraphicsFactory.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
   mpl::InitializeLib();
   // The adventures live in the data store's folder of this version.
   cw::InstallAdventureProviders();
+  // The mounted units and cards the log picker lists come from the device library.
+  gdx::InstallLibraryDeviceServices();
   {
     std::shared_ptr<graphics::FactoryIntf_t> factory = std::make_shared<graphics::Factory_t>();
     hud::InitializeGraphicsFactory(factory);

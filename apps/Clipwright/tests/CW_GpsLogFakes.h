@@ -193,7 +193,7 @@ class DescribedUnit_t : public gdx::TalvexXmlDevice_t {
   }
   void ReceiveDatabase(gfi::Database_t& database, const gdx::XferTypes_t& types, const thr::CancelRequested_t& cancel,
                        gdx::TransferProgress_t&, tui::MessageBoxIntf_t&, const std::wstring& path) override {
-    EXPECT_TRUE(types.mTracks);
+    EXPECT_TRUE(types.Tracks());
     reads.Read(database, cancel, path);
   }
 
@@ -257,7 +257,7 @@ class LinkUnit_t : public gdx::Gps_t {
   std::wstring ModelDescription() const override { return mDescription; }
   void ReceiveDatabase(gdb::Database_t& database, const gdx::XferTypes_t& types, const thr::CancelRequested_t&,
                        gdx::TransferProgress_t&, tui::MessageBoxIntf_t&) override {
-    EXPECT_TRUE(types.mTracks);
+    EXPECT_TRUE(types.Tracks());
     gdb::Track_t track;
     for (int i = 0; i < 3; ++i) {
       gdb::Trackpoint_t point;

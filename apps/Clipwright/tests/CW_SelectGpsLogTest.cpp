@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "CW_GpsLogFakes.h"
+#include "GDX_DescriptionFixtures.h"
+#include "GDX_LibraryServices.h"
 #include "CW_GpsLogSource.h"
 #include "CW_SelectGpsLogViewController.h"
 #include "FND_RunLoop.h"
@@ -395,6 +397,37 @@ TEST_F(SelectGpsLogTest, ScansListDevicesBetweenTheFixedSources) {
   EXPECT_EQ(TrackNames(controller->sources()[1]->database()), std::vector<std::wstring>{L"Card"});
   EXPECT_EQ(controller->sources()[1]->imageName(), L"AddGPS_SDCard_grey");
   EXPECT_FALSE(controller->isReading());
+}
+
+// The device library's own services and finders: proxy mirrors in a folder of the test,
+// one of them hidden by its marker.
+TEST_F(SelectGpsLogTest, TheLibrarysFindersListMirrorsAndHideTheHiddenOne) {
+  gdx::LibraryDeviceServices_t services;
+  gdx::InstallDeviceServices(&services);
+  const fs::path devices = mFolder.Path() / "Devices";
+  gdx_fixtures::Description_t shown = gdx_fixtures::FullUnit(2);
+  shown.displayName = "Trail Unit";
+  WriteFile(devices / "A" / "TalvexDevice.XML", shown.Xml());
+  gdx_fixtures::Description_t hidden = gdx_fixtures::FullUnit(2);
+  hidden.displayName = "Hidden Unit";
+  WriteFile(devices / "H" / "TalvexDevice.XML", hidden.Xml());
+  WriteFile(devices / "H" / ".talvex.hidden", "");
+  SelectGpsLogViewController::Settings_t settings = Settings();
+  const std::wstring folder = Wide(devices.string()) + L"/";
+  settings.makeFinders = [folder](const std::set<std::wstring>&) {
+    glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+    finders->Append(gdx::ProxyTalvexMassStorageFinder_t(folder));
+    return finders;
+  };
+  auto controller = Make(std::move(settings));
+  controller->updateDeviceSources();
+  Settle();
+  gdx::InstallDeviceServices(nullptr);
+  const std::vector<std::shared_ptr<Source>> sources = controller->sources();
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_TRUE(sources[0]->isDevice());
+  EXPECT_EQ(sources[0]->name(), L"Trail Unit");
+  EXPECT_EQ(sources[1]->type(), kav::kSourceTypeManualSelection);
 }
 
 TEST_F(SelectGpsLogTest, DescribedUnitsAreReadFromTheirDeclaredDataType) {

@@ -17,6 +17,7 @@ const wchar_t* const gcASR = L"ASR";
 const wchar_t* const gcFitnessData = L"FitnessHistory";
 const wchar_t* const gcLaneAssist = L"LaneAssist";
 const wchar_t* const gcPreinstalledLaneAssist = L"PreProgrammedLaneAssist";
+const wchar_t* const gcPreinstalledLaneAssistMedium = L"PreProgrammedLaneAssist";
 const wchar_t* const gcPreinstalledLaneAssistFull = L"PreProgrammedLaneAssistFull";
 const wchar_t* const gcPreinstalledLaneAssistPortrait = L"PreProgrammedLaneAssistPortrait";
 const wchar_t* const gcPreinstalledLaneAssistPortraitMedium = L"PreProgrammedLaneAssistPortraitMedium";

@@ -120,7 +120,7 @@ class RemovableMedia_t::DatabaseObserver_t : public gdb::StdObserver_t {
 RemovableMedia_t::RemovableMedia_t(const std::wstring& volumePath, const std::wstring& displayName)
     : mDisplayName(displayName), mObserver(std::make_unique<DatabaseObserver_t>()) {
   RemovableMedia_t::InitCapabilities();
-  mTransfer = std::make_unique<DeviceXfer_t>(volumePath, displayName);
+  mTransfer = DeviceServices().VolumeXfer(volumePath, displayName);
   mLocations = std::make_unique<RemovableMediaLocations_t>(*mTransfer);
   InitUnitId(volumePath);
 }
@@ -138,7 +138,7 @@ RemovableMedia_t::RemovableMedia_t(const RemovableMedia_t& other)
       mDisplayName(other.mDisplayName),
       mCapabilities(other.mCapabilities),
       mObserver(std::make_unique<DatabaseObserver_t>()) {
-  mTransfer = std::make_unique<DeviceXfer_t>(mVolumePath.Value(), mDisplayName);
+  mTransfer = DeviceServices().VolumeXfer(mVolumePath.Value(), mDisplayName);
   mLocations = std::make_unique<RemovableMediaLocations_t>(*mTransfer);
 }
 
@@ -874,7 +874,7 @@ void RemovableMedia_t::ReceiveSupplementalMaps(gdb::Database_t& database, const 
     win::SmartTempFile_t temporary(L"pvn", 0);
     progress.Phase(rm::kPhaseMapImage, 2);
     try {
-      const std::shared_ptr<dsk::FileMedia_t> media = Transfer().MediaPointer(target, true, std::wstring(), cancel);
+      const std::shared_ptr<dsk::Media_t> media = Transfer().MediaPointer(target, true, std::wstring(), cancel);
       ReceivePvnFile(media, temporary.Path());
       progress.Increment(1);
       if (!ReadPvnFile(temporary.Path(), database)) BASE_THROW(glo::Exception_t, std::wstring());

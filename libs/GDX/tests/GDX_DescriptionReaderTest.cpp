@@ -21,6 +21,7 @@ using gdx_fixtures::Update_t;
 using C = gdx::Capability_t;
 
 const std::string kGpx = gdx_fixtures::kGpx11;
+const std::string kActx = "http://www.talvex.com/xmlschemas/TrainingCenterDatabase/v2";
 
 using gdx_known_identifiers::FullMap;
 
@@ -62,13 +63,14 @@ TEST_F(GdxDescriptionReader, EveryKeywordGrantsItsCapabilities) {
       {gdx::gcGPSData, kGpx, "InputToUnit", false, {C::SendWaypoints, C::SendRoutes, C::SendTracks, C::LinkedPhotos}},
       {gdx::gcGPSData, kGpx, "OutputFromUnit", false,
        {C::ReceiveWaypoints, C::ReceiveRoutes, C::ReceiveTracks, C::LinkedPhotos}},
-      {gdx::gcFitnessData, "FIT", "OutputFromUnit", false, {C::ReceiveFitnessData}},
-      {gdx::gcFitnessData, "FIT", "InputToUnit", false, {}},
-      {gdx::gcSonarRecordings, "SLR", "OutputFromUnit", true, {C::ReceiveSonarRecordings}},
+      {gdx::gcFitnessData, kActx, "OutputFromUnit", false, {C::ReceiveFitnessData}},
+      {gdx::gcFitnessData, kActx, "InputToUnit", false, {}},
+      {gdx::gcFitnessData, "FIT", "OutputFromUnit", false, {}},  // not a format handled for it
+      {gdx::gcSonarRecordings, "RSD", "OutputFromUnit", true, {C::ReceiveSonarRecordings}},
       {gdx::gcUserDataSync, kGpx, "InputOutput", false,
        {C::UserDataSync, C::SendWaypoints, C::SendRoutes, C::SendTracks, C::ReceiveWaypoints, C::ReceiveRoutes,
         C::ReceiveTracks}},
-      {gdx::gcLinkedPhotos, "JPG", "InputToUnit", false, {C::LinkedPhotos}},
+      {gdx::gcLinkedPhotos, kGpx, "InputToUnit", false, {C::LinkedPhotos}},
       {gdx::gcGeotaggedPhotos, "JPG", "InputOutput", false, {C::SendGeotaggedPhotos, C::ReceiveGeotaggedPhotos}},
       {gdx::gcNMaps, "IMG", "InputToUnit", true, {C::SendNMaps}},
       {gdx::gcCustomPOI, "GPI0.0", "InputToUnit", false, {C::SendCustomPoi}},
@@ -87,7 +89,7 @@ TEST_F(GdxDescriptionReader, EveryKeywordGrantsItsCapabilities) {
        {C::SendKmlOverlays, C::ReceiveKmlOverlays}},
       {gdx::gcJnxOverlays, "JNX", "InputOutput", false, {C::SendJnxOverlays, C::ReceiveJnxOverlays}},
       {gdx::gcGeocacheVisitsTxt, "TXT", "OutputFromUnit", false, {C::ReceiveGeocacheVisits}},
-      {gdx::gcAdventureLogs, "ADV", "OutputFromUnit", false, {C::ReceiveAdventureLogs}},
+      {gdx::gcAdventureLogs, "XML", "OutputFromUnit", false, {C::ReceiveAdventureLogs}},
       {gdx::gcFITLocations, "FIT", "OutputFromUnit", false, {C::ReceiveFitnessData}},
       {gdx::gcFITActivities, "FIT", "OutputFromUnit", false, {C::ReceiveFitnessData}},
       {gdx::gcNamedTrails, "NTRL", "InputToUnit", true, {C::SendNamedTrails}},
@@ -331,3 +333,40 @@ TEST_F(GdxDescriptionReader, WithoutMassStorageMode) {
 }
 
 }  // namespace gdx_descriptionreadertest
+
+namespace gdx_description_reader_vocabulary_test {
+
+using gdx_fixtures::File_t;
+
+// The transfer identifiers of the version 2 reader: directions, duplicates, files without
+// an identifier and data-type names in other letter cases.
+TEST(GdxDescriptionReaderVocabulary, TransferIdentifiersByDirection) {
+  tlx::test::TempFolder_t folder("gdx_vocabulary_");
+  File_t out;
+  out.identifier = "FIT";
+  out.path = "Talvex/Activities";
+  out.direction = "OutputFromUnit";
+  File_t both = out;
+  both.identifier = "FIT";  // the same identifier again: kept twice
+  both.direction = "InputOutput";
+  File_t none;
+  none.direction = "OutputFromUnit";
+  File_t gpx;
+  gpx.identifier = gdx_fixtures::kGpx11;
+  gpx.path = "Talvex/GPX";
+  gdx_fixtures::Description_t d;
+  d.dataTypes = {{"FIT_TYPE_4", {out, none}}, {"gpsdata", {gpx}}, {"Mixed", {out, both}}};
+  const std::wstring path = folder.MakeTextFile("Talvex/TalvexDevice.xml", d.Xml());
+  const gdx_test::Reader_t reader = gdx_test::Open(path);
+  EXPECT_TRUE(reader->XferIdentifiers(L"FIT_TYPE_4", gdx::Send).empty());
+  EXPECT_EQ(reader->XferIdentifiers(L"FIT_TYPE_4", gdx::Receive), std::vector<std::wstring>{L"FIT"});
+  EXPECT_EQ(reader->XferIdentifiers(L"Mixed", gdx::Receive), (std::vector<std::wstring>{L"FIT", L"FIT"}));
+  EXPECT_EQ(reader->XferIdentifiers(L"Mixed", gdx::Send), std::vector<std::wstring>{L"FIT"});
+  EXPECT_EQ(reader->XferIdentifiers(L"GPSData", gdx::Send), std::vector<std::wstring>{gdx::gcGPX});
+  EXPECT_EQ(reader->PathForDataType(L"GPSData", L"").Value(), L"Talvex/GPX");
+  EXPECT_TRUE(reader->SupportsFileFormat(L"GPSData", gdx::Receive, gdx::gcGPX));
+  EXPECT_TRUE(reader->SupportsFileFormat(L"fit_type_4", gdx::Receive, L"FIT"));
+  EXPECT_FALSE(reader->SupportsFileFormat(L"FIT_TYPE_4", gdx::Receive, L"fit"));
+}
+
+}  // namespace gdx_description_reader_vocabulary_test

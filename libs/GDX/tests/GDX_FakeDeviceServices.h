@@ -119,7 +119,7 @@ class FolderXfer_t : public gdx::DeviceXferIntf_t {
     const uint64_t free = FreeSpace();
     return FileExists(path) ? free + FileSize(path) : free;
   }
-  std::shared_ptr<dsk::FileMedia_t> MediaPointer(const std::wstring& path, bool, const std::wstring&,
+  std::shared_ptr<dsk::Media_t> MediaPointer(const std::wstring& path, bool, const std::wstring&,
                                                   const thr::CancelRequested_t&) const override {
     if (!FileExists(path)) throw fil::FileNotFound_t(__FILE__, __LINE__, path);
     if (mLastMedia != nullptr) *mLastMedia = AbsolutePath(path);
@@ -246,7 +246,6 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
     return std::make_unique<FolderXfer_t>(volumePath, volumes[volumePath], &lastMedia);
   }
   std::wstring CacheDataFolder(const gdx::Device_t&, const std::wstring& kind) override { return L"/cache/" + kind; }
-  gdx::KnownIdentifiers_t KnownIdentifiers() override { return {}; }
 
   std::wstring ReadCardIdFile(gdx::DeviceXferIntf_t& transfer, const std::wstring& path) override {
     ++cardIdReads;
@@ -342,7 +341,7 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
     files.push_back(L"receive map jnx " + path);
   }
   // The image "DAMAGED" cannot be read; otherwise its text is the Pvn file.
-  void ReceivePvnFile(const std::shared_ptr<dsk::FileMedia_t>&, const std::wstring& localPath) override {
+  void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>&, const std::wstring& localPath) override {
     const std::string image = ReadAll(N(lastMedia));
     if (image.rfind("DAMAGED", 0) == 0) BASE_THROW(gdx::BadStream_t, L"damaged image");
     WriteAll(N(localPath), image);
