@@ -311,6 +311,10 @@ void OverlayOptionsViewController::loadView() {
 
 void OverlayOptionsViewController::reloadOutline() {
   using namespace cw_overlay_options;
+  // The gauge and graph rows are the catalogue's groups: make the catalogue first (at once
+  // when it exists; otherwise this waits for the launch generation or runs it), or a tab
+  // opened before the catalogue was ready keeps an outline of the Get More row alone.
+  if (mTab == kGaugesTab || mTab == kGraphsTab) GaugeManager::sharedManager().generateGauges();
   mReloadingOutline = true;
   mOutlineView->clear();
   mOutline->groups.clear();

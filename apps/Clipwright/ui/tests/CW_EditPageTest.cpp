@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +32,10 @@
 #include "CW_EditClipsViewController.h"
 #include "CW_EditPage.h"
 #include "CW_MainWindowController.h"
+#include "CW_MimePasteboard.h"
+#include "CW_MovieView.h"
 #include "CW_MusicOptionsViewController.h"
+#include "CW_OverlayItems.h"
 #include "CW_OverlayOptionsViewController.h"
 #include "CW_PlaybackInterfaces.h"
 #include "CW_PlaybackViewController.h"
@@ -44,11 +50,13 @@
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GRAPHICS_Factory.h"
+#include "GUI_CollectionView.h"
 #include "GUI_NavigationViewController.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_TitlesManager.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetDockFile.h"
+#include "HUD_WidgetFolders.h"
 #include "HUD_WidgetDock.h"
 #include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
@@ -129,6 +137,22 @@ class EditPageTest : public ::testing::Test {
     window->editProject(project);
     SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= seconds.size(); });
     return project;
+  }
+  // Links one GPX log to every clip of the edited project, as the track editor does, and
+  // tells the edit player.
+  void AttachLog() {
+    const std::unique_ptr<gdb::Track_t> log = project_telemetry_support::Log(1600000000, 10);
+    const fs::path gpx = folder.Path() / "ride.gpx";
+    ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log,
+                                   project_test::Wide(gpx.string())));
+    for (const auto& clip : project->clips()) {
+      clip->rawMovieInfo()->setGpsFileUrl(project_test::Wide(gpx.string()));
+      clip->flushTrack();
+    }
+    project->flushTrack();
+    ASSERT_NE(project->track(), nullptr);
+    ASSERT_FALSE(project->track()->empty());
+    page->editPlaybackController().movieTrackDidChange();
   }
   ClipLibraryViewController& Library() { return *app->clipLibraryPage(); }
   // Selects the first clip and opens the trim panel on it.
@@ -333,6 +357,99 @@ TEST_F(EditPageTest, AddingALogTakesTheNoGpsNoteAwayAtOnce) {
   ASSERT_FALSE(project->track()->empty());
   page->editPlaybackController().movieTrackDidChange();
   EXPECT_NE(panel.contentView(), panel.noGpsView());
+}
+
+// With a log attached, Overlays -> Gauges lists every built-in single gauge under its kinds
+// in its size rows on screen (the graphs tab the graphs), also when the tab is opened before
+// any catalogue was made; one dragged out of a grid onto the preview is added to the
+// project's gauges as one undoable step that the saved project holds.
+TEST_F(EditPageTest, TheGaugesTabListsTheBuiltInGaugesAndOneDroppedOnThePreviewIsAdded) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  ASSERT_TRUE(EditProject({2}));
+  AttachLog();
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+
+  // The gauge files of the program's gauge folder, by their path below it.
+  std::set<std::wstring> builtIn;
+  const fs::path folder = project_test::Narrow(hud::AppWidgetsPath());
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() == ".cwg") builtIn.insert(project_test::Wide(fs::relative(entry.path(), folder).string()));
+  }
+  ASSERT_FALSE(builtIn.empty());
+
+  std::set<std::wstring> listed;
+  for (const int tab : {OverlayOptionsViewController::kGaugesTab, OverlayOptionsViewController::kGraphsTab}) {
+    SCOPED_TRACE(tab);
+    panel.segmentedControlClicked(tab);
+    Spin(20);
+    ASSERT_EQ(panel.contentView(), tab == OverlayOptionsViewController::kGaugesTab ? panel.gaugesView()
+                                                                                   : panel.graphsView());
+    ASSERT_TRUE(panel.contentView()->isVisibleTo(window->window()));
+    panel.outlineView()->expandAll();
+    const int rows = panel.numberOfRows() - 1;  // the last is the Get More row
+    ASSERT_GT(rows, 0) << "the outline holds the kinds";
+    for (int row = 0; row < rows; ++row) {
+      panel.selectRow(row);
+      Spin(5);
+      const std::pair<const OverlayOptionsViewController::GaugeItems_t*, GUICollectionView*> grids[] = {
+          {&panel.largeGauges(), panel.largeGaugesView()},
+          {&panel.mediumGauges(), panel.mediumGaugesView()},
+          {&panel.smallGauges(), panel.smallGaugesView()},
+          {&panel.graphGauges(), panel.graphsCollectionView()}};
+      for (const auto& [items, grid] : grids) {
+        ASSERT_EQ(grid->count(), items->size()) << row;
+        for (const auto& item : *items) listed.insert(item->relativePath());
+        if (items->empty()) continue;
+        // The first cell is on screen inside the window.
+        QWidget* cell = grid->itemAtIndex(0)->view();
+        ASSERT_TRUE(cell->isVisibleTo(window->window())) << row;
+        const QRect onWindow(cell->mapTo(window->window(), QPoint(0, 0)), cell->size());
+        EXPECT_FALSE(onWindow.isEmpty()) << row;
+        EXPECT_TRUE(window->window()->rect().contains(onWindow.topLeft())) << row;
+      }
+    }
+  }
+  EXPECT_EQ(listed, builtIn) << "every built-in gauge is listed under its kind";
+
+  // The first gauge of the first kind, dragged out of its grid and dropped on the preview.
+  panel.segmentedControlClicked(OverlayOptionsViewController::kGaugesTab);
+  panel.selectRow(0);
+  Spin(10);
+  GUICollectionView* grid = panel.largeGaugesView()->count()    ? panel.largeGaugesView()
+                            : panel.mediumGaugesView()->count() ? panel.mediumGaugesView()
+                                                                : panel.smallGaugesView();
+  ASSERT_GT(grid->count(), 0u);
+  const std::shared_ptr<OverlayGaugeItem> item = panel.gaugeItemForView(grid->itemAtIndex(0)->view());
+  ASSERT_TRUE(item);
+  QMimeData data;
+  cw::MimePasteboard_t pasteboard(data);
+  ASSERT_TRUE(panel.writeItemsAtIndexes(grid, {0}, pasteboard));
+  auto* movieView = dynamic_cast<MovieView*>(page->editPlaybackController().movieView());
+  ASSERT_NE(movieView, nullptr);
+  QWidget* preview = movieView->view();
+  ASSERT_TRUE(preview->isVisibleTo(window->window()));
+  const std::shared_ptr<hud::WidgetDock_t> dock = window->selectedProjectInfo()->widgetDock();
+  ASSERT_TRUE(dock);
+  const size_t before = dock->Widgets().size();
+  const QPoint middle = preview->rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &enter);
+  QDragMoveEvent move(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &move);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_EQ(dock->Widgets().size(), before + 1);
+  EXPECT_EQ(dock->Widgets().back().FileName(), item->relativePath());
+  EXPECT_EQ(app->actionManager()->undoManager()->LocalizedUndoString(),
+            win::ResourceString(L"Clipwright", L"action_add_gauge_undo"));
+  const auto saved = ProjectInfo::initWithInfoFile(window->selectedProjectInfo()->infoPath(), true);
+  ASSERT_TRUE(saved && saved->widgetDock());
+  EXPECT_EQ(saved->widgetDock()->Widgets().size(), before + 1);
+  hud::DestroyGraphicsFactory();
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
