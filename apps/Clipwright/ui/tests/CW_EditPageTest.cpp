@@ -10,6 +10,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QFrame>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
 #include <QDropEvent>
 
 #include <chrono>
@@ -30,6 +34,7 @@
 #include "CW_AppDelegate.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_EditClipsViewController.h"
+#include "CW_GpsLogFakes.h"
 #include "CW_EditPage.h"
 #include "CW_MainWindowController.h"
 #include "CW_MimePasteboard.h"
@@ -450,6 +455,74 @@ TEST_F(EditPageTest, TheGaugesTabListsTheBuiltInGaugesAndOneDroppedOnThePreviewI
   ASSERT_TRUE(saved && saved->widgetDock());
   EXPECT_EQ(saved->widgetDock()->Widgets().size(), before + 1);
   hud::DestroyGraphicsFactory();
+}
+
+// "Add GPS Log" of the overlays panel opens the GPS log page in the main window; a file of two
+// logs dropped on it lists both by name, and at 1280 x 720 the page's Add button lies whole
+// inside the window; Add hands the chosen log back and the page goes.
+TEST_F(EditPageTest, TheGpsLogPageListsTheLogsOfADroppedFileWithAddInsideTheWindow) {
+  window->window()->resize(1280, 720);
+  ASSERT_TRUE(EditProject({2}));
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController::sharedController().addGpsClicked();
+  QWidget* logPage = nullptr;
+  ASSERT_TRUE(SpinUntil([&] {
+    logPage = window->navigation()->currentView();
+    return logPage && logPage->objectName() == QLatin1String("SelectGpsLogView") && logPage->isVisible();
+  }));
+  Spin(50);
+
+  // The drop box of the manual selection takes the file.
+  const fs::path gpx = folder.Path() / "two.gpx";
+  cw_gps_log_fakes::WriteFile(gpx, cw_gps_log_fakes::Gpx({{"Morning", 8}, {"Evening", 5}}));
+  window->window()->activateWindow();
+  QWidget* dropBox = nullptr;
+  for (QFrame* frame : logPage->findChildren<QFrame*>()) {
+    if (frame->acceptDrops()) dropBox = frame;
+  }
+  ASSERT_NE(dropBox, nullptr);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(gpx.string()))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(dropBox, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(dropBox, &drop);
+  ASSERT_TRUE(drop.isAccepted());
+
+  // Both logs by name, in the log database's order.
+  QListWidget* logs = nullptr;
+  const auto names = [](QListWidget* list) {
+    std::set<QString> shown;
+    for (int row = 0; row < list->count(); ++row) shown.insert(list->item(row)->text());
+    return shown;
+  };
+  ASSERT_TRUE(SpinUntil([&] {
+    for (QListWidget* list : logPage->findChildren<QListWidget*>()) {
+      if (list->isVisible() && names(list) == std::set<QString>{"Morning", "Evening"}) logs = list;
+    }
+    return logs != nullptr;
+  }, 20000));
+  EXPECT_EQ(logs->count(), 2);
+
+  QPushButton* add = nullptr;
+  const QString addText = QString::fromStdWString(win::ResourceString(L"Clipwright", L"add_gps_log"));
+  for (QPushButton* button : logPage->findChildren<QPushButton*>()) {
+    if (button->text() == addText && button->isVisible()) add = button;
+  }
+  ASSERT_NE(add, nullptr);
+  // Once the page has slid in (it was opened while the edit page still slid in).
+  EXPECT_TRUE(SpinUntil([&] { return logPage->pos() == QPoint(0, 0); }));
+  const QRect onWindow(add->mapTo(window->window(), QPoint(0, 0)), add->size());
+  EXPECT_TRUE(window->window()->rect().contains(onWindow)) << "Add at " << onWindow.x() << "," << onWindow.y() << " "
+                                                          << onWindow.width() << "x" << onWindow.height();
+  const QRect onPage(add->mapTo(logPage, QPoint(0, 0)), add->size());
+  EXPECT_TRUE(logPage->rect().contains(onPage));
+
+  logs->setCurrentRow(0);
+  add->click();
+  EXPECT_TRUE(SpinUntil([&] { return window->navigation()->currentView() != logPage; }));
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
