@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
@@ -523,6 +524,67 @@ TEST_F(EditPageTest, TheGpsLogPageListsTheLogsOfADroppedFileWithAddInsideTheWind
   logs->setCurrentRow(0);
   add->click();
   EXPECT_TRUE(SpinUntil([&] { return window->navigation()->currentView() != logPage; }));
+}
+
+// At 1280 x 720 and at 1920 x 1080 the templates' names in the lower pane are whole: the
+// first row of template cells lies inside the grid's visible area and each name's text fits
+// its label.
+TEST_F(EditPageTest, TemplateNamesAreWholeAt1280x720And1920x1080) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  ASSERT_TRUE(EditProject({2}));
+  AttachLog();
+  ASSERT_TRUE(SpinUntil([&] { return window->editView()->pos() == QPoint(0, 0); }));  // slid in
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window->window()->resize(size);
+    Spin(100);
+    panel.segmentedControlClicked(OverlayOptionsViewController::kTemplatesTab);
+    panel.selectRow(0);
+    Spin(100);
+    ASSERT_EQ(panel.contentView(), panel.templatesView());
+    GUICollectionView* grid = panel.templatesCollectionView();
+    ASSERT_GT(grid->count(), 0u);
+    // The grid's visible area: its widget clipped by the scroll area around it.
+    QWidget* gridView = grid->view();
+    QRect visible = QRect(gridView->mapTo(window->window(), QPoint(0, 0)), gridView->size());
+    for (QWidget* up = gridView->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      visible &= QRect(up->mapTo(window->window(), QPoint(0, 0)), up->size());
+    }
+    ASSERT_FALSE(visible.isEmpty());
+    const int firstRowTop = grid->itemAtIndex(0)->view()->mapTo(window->window(), QPoint(0, 0)).y();
+    size_t checked = 0;
+    for (size_t i = 0; i < grid->count(); ++i) {
+      QWidget* cell = grid->itemAtIndex(i)->view();
+      if (cell->mapTo(window->window(), QPoint(0, 0)).y() != firstRowTop) continue;
+      for (QLabel* label : cell->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // the picture
+        ++checked;
+        const QString name = label->text();
+        const QRect onWindow(label->mapTo(window->window(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(visible.contains(onWindow)) << name.toStdString() << " at y " << onWindow.y() << " height "
+                                                << onWindow.height() << ", visible to y " << visible.bottom();
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, name);
+        EXPECT_LE(needed.height(), label->height()) << name.toStdString();
+        EXPECT_LE(needed.width(), label->width()) << name.toStdString();
+      }
+    }
+    EXPECT_GT(checked, 0u);
+    // The taller lower pane leaves the picture and the clip strip whole above it.
+    QWidget* lower = Library().view();
+    const QRect lowerOnWindow(lower->mapTo(window->window(), QPoint(0, 0)), lower->size());
+    EXPECT_GE(lower->height(), 200);
+    for (QWidget* part : {page->playerView(), page->clipStrip().view()}) {
+      const QRect onWindow(part->mapTo(window->window(), QPoint(0, 0)), part->size());
+      EXPECT_FALSE(onWindow.isEmpty());
+      EXPECT_LE(onWindow.bottom(), lowerOnWindow.top());
+      EXPECT_TRUE(window->window()->rect().contains(onWindow));
+    }
+  }
+  hud::DestroyGraphicsFactory();
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
