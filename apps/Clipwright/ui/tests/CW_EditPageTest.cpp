@@ -70,6 +70,7 @@
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipInfo.h"
+#include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -77,6 +78,7 @@
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
 #include "TLX_Application.h"
+#include "TLX_MusicFixtures.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
 
@@ -625,13 +627,16 @@ struct State_t {
   size_t titles = 0;
   std::vector<long long> gaugeOffsets;  // micro-units of each gauge's x and y offset
   bool speedAtHalfASecond = false;  // the gauges have a speed at 0.5 s
+  std::vector<std::wstring> music;  // the music tracks' stored files
+  long long movieMs = 0;            // the length of the composition the player plays
   bool operator==(const State_t&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
     for (size_t i = 0; i < state.milliseconds.size(); ++i) {
       out << state.milliseconds[i] << " ms at " << state.rates[i] << " log \"" << project_test::Narrow(state.logs[i])
           << "\" transition " << state.transitionsOut[i] << ", ";
     }
-    return out << state.trackPoints << " track points";
+    return out << state.trackPoints << " track points, " << state.music.size() << " music tracks, movie "
+               << state.movieMs << " ms";
   }
 };
 
@@ -641,7 +646,7 @@ struct State_t {
 TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachEdit) {
   // The gauges draw once the project has a log.
   hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
-  ASSERT_TRUE(EditProject({2, 3}));
+  ASSERT_TRUE(EditProject({4, 3}));
   ActionManager& manager = *app->actionManager();
   PlaybackViewController& player = page->editPlaybackController();
 
@@ -668,9 +673,18 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     const auto values = edited->getValueDataMapAtTime(&t);
     const auto speed = values->find(hud::ValueDataType_t::speed);
     state.speedAtHalfASecond = speed != values->end() && speed->second.value.has_value();
+    for (const auto& music : edited->musicInfos()) state.music.push_back(music->storedPath());
+    if (const auto movie = edited->movie()) state.movieMs = std::llround(Seconds(movie->duration()) * 1000);
     return state;
   };
-  const auto shown = [&] { return stateOf(window->selectedProjectInfo()); };
+  // What the edit page shows, and the length of what its player plays.
+  const auto shown = [&] {
+    State_t state = stateOf(window->selectedProjectInfo());
+    const av::PlayerSource_t& playing = player.movie();
+    EXPECT_TRUE(playing.composition) << "the player plays the project";
+    if (playing.composition) EXPECT_EQ(std::llround(Seconds(playing.composition->duration()) * 1000), state.movieMs);
+    return state;
+  };
   // The export works on a copy of the project read from its file: it must hold what the
   // edit page shows.
   const auto saved = [&] {
@@ -704,7 +718,32 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     const wchar_t* redoKey;
     std::function<void()> make;
   };
+  // A song for the music row.
+  tlx::test::SongSpec_t song;
+  song.codec = "aac";
+  const fs::path songPath = folder.Path() / "in" / "song.m4a";
+  fs::create_directories(songPath.parent_path());
+  ASSERT_TRUE(tlx::test::MakeSong(songPath.string(), song));
   const Edit_t edits[] = {
+      {L"action_trimming_undo", L"action_trimming_redo",
+       [&] {
+         // The trim panel takes the first second off the first clip.
+         ASSERT_TRUE(TrimFirstClip());
+         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
+         page->trimPanel().updateForPlaybackTime();
+         ASSERT_TRUE(page->trimPanel().canTrim());
+         page->trimPanel().trimLeftClicked();
+       }},
+      {L"action_trimming_undo", L"action_trimming_redo",
+       [&] {
+         // The trim panel cuts the first clip, now 3 s long, after 2.5 s.
+         window->selectSegment(0);
+         ASSERT_TRUE(TrimFirstClip());
+         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(5, 2)));
+         page->trimPanel().updateForPlaybackTime();
+         ASSERT_TRUE(page->trimPanel().canTrim());
+         page->trimPanel().trimRightClicked();
+       }},
       {L"action_split_undo", L"action_split_redo",
        [&] {
          // The trim panel splits the first clip at the playhead, 1 s in.
@@ -729,6 +768,15 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
          page->transitionsPanel().setTransition(2, 0.5f, clips[1], clips[2]);
        }},
       {L"action_add_title_undo", L"action_add_title_redo", [&] { page->titlesPanel().addTitleClicked(); }},
+      {L"action_add_music_undo", L"action_add_music_redo",
+       [&] {
+         // The music panel imports a song into the project.
+         window->selectSegment(3);
+         MusicOptionsViewController& music = page->musicPanel();
+         music.addMusicAtUrls({project_test::Wide(songPath.string())});
+         ASSERT_TRUE(SpinUntil([&] { return !music.isImporting(); }, 30000));
+         Spin(20);
+       }},
       {L"action_gauge_change_undo", L"action_gauge_change_redo",
        [&] {
          // A gauge moved, as the movie view records a drag.
