@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QDropEvent>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -30,13 +32,16 @@
 #include <vector>
 
 #include "AV_Player.h"
+#include "AV_MovieFixtures.h"
 #include "AV_Time.h"
+#include "AK_Error.h"
 #include "BASE_Utf.h"
 #include "CW_AppDelegate.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_EditClipsViewController.h"
 #include "CW_GpsLogFakes.h"
 #include "CW_EditPage.h"
+#include "CW_ExportViewController.h"
 #include "CW_MainWindowController.h"
 #include "CW_MimePasteboard.h"
 #include "CW_MovieView.h"
@@ -78,6 +83,7 @@
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
 #include "TLX_Application.h"
+#include "TLX_Spawn.h"
 #include "TLX_MusicFixtures.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
@@ -146,15 +152,16 @@ class EditPageTest : public ::testing::Test {
     SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= seconds.size(); });
     return project;
   }
-  // Links one GPX log to every clip of the edited project, as the track editor does, and
-  // tells the edit player.
+  // Links one GPX log to every clip of the edited project as the track editor does (the log
+  // written into the clip record's folder, the record saved), and tells the edit player.
   void AttachLog() {
     const std::unique_ptr<gdb::Track_t> log = project_telemetry_support::Log(1600000000, 10);
-    const fs::path gpx = folder.Path() / "ride.gpx";
-    ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log,
-                                   project_test::Wide(gpx.string())));
     for (const auto& clip : project->clips()) {
-      clip->rawMovieInfo()->setGpsFileUrl(project_test::Wide(gpx.string()));
+      const std::shared_ptr<RawMovieInfo> record = clip->rawMovieInfo();
+      const std::wstring gpx = record->defaultGpxFileUrl();
+      ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log, gpx));
+      record->setGpsFileUrl(gpx);
+      record->serialize();
       clip->flushTrack();
     }
     project->flushTrack();
@@ -589,6 +596,113 @@ TEST_F(EditPageTest, TemplateNamesAreWholeAt1280x720And1920x1080) {
   hud::DestroyGraphicsFactory();
 }
 
+// The gauges of the exported movie are those the preview draws at the same movie times: a
+// black clip under the default template with a log, exported at 320 x 240 from the saved
+// project as the export page does; at three times the decoded frame and the preview's gauge
+// layer over black, both reduced to 160 x 120, differ by less than a quarter of what the
+// gauges add to black (the mean absolute difference of the colour values).
+TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  av_movie_fixtures::MovieSpec_t spec;
+  spec.seconds = "3";
+  spec.videoFilter = "drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill";
+  const std::string movie = project_test::MakeMovie(folder.Path() / "Library" / "black.mp4", spec);
+  auto record = RawMovieInfo::initWithMovieFile(project_test::Wide(movie));
+  ASSERT_TRUE(record);
+  record->serialize();
+  records.push_back(record);
+  project = ProjectInfo::initWithRawMovieInfos(records);
+  ASSERT_TRUE(project);
+  project->serialize();
+  window->editProject(project);
+  ASSERT_TRUE(SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= 1; }));
+  project = window->selectedProjectInfo();
+  AttachLog();
+  const auto movieViewDock = [&] { return page->editPlaybackController().movieView()->gaugesDock(); };
+  {
+    std::wstringstream errors;
+    // As a template item applies it.
+    std::shared_ptr<hud::WidgetDock_t> dock = hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors);
+    ASSERT_TRUE(dock && !dock->Widgets().empty());
+    page->editPlaybackController().setTelemetryOverlayWidgetDock(dock, std::wstring(hud::cDefaultTemplateFilename));
+    ASSERT_EQ(movieViewDock(), project->widgetDock());
+  }
+
+  // The export, from the project's saved copy.
+  auto copy = ProjectInfo::initWithInfoFile(project->infoPath(), true);
+  ASSERT_TRUE(copy && copy->widgetDock());
+  const fs::path exports = folder.Path() / "Exports";
+  fs::create_directories(exports);
+  ExportViewController exporter(copy);
+  exporter.setDestinationURL((exports / "Ride").string());
+  exporter.setExportResolution(cg::Size_t{320, 240});
+  exporter.setSelectedFrameRate(10);
+  exporter.setDebugLogFolder(project_test::Wide((folder.Path() / "data").string() + "/"));
+  exporter.setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+  std::atomic<bool> finished{false};
+  std::shared_ptr<const ak::Error_t> failure;
+  exporter.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> error) {
+    failure = std::move(error);
+    finished = true;
+  });
+  exporter.writeFiles();
+  ASSERT_TRUE(SpinUntil([&] { return finished.load(); }, 120000));
+  ASSERT_EQ(failure, nullptr);
+  const std::string exported = exporter.exportedMovieUrl();
+
+  constexpr int kWidth = 160, kHeight = 120;
+  const auto exportedFrame = [&](double seconds) {
+    const std::string out = exported + ".frame.rgb";
+    EXPECT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds), "-i", exported,
+                                "-frames:v", "1", "-vf", "scale=160:120:flags=area", "-f", "rawvideo", "-pix_fmt",
+                                "rgb24", out}),
+              0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    return bytes;
+  };
+  auto* movieView = dynamic_cast<MovieView*>(page->editPlaybackController().movieView());
+  ASSERT_NE(movieView, nullptr);
+  const auto previewFrame = [&](double seconds) {
+    EXPECT_TRUE(SeekEditPlayer(av::Time_t::Make(static_cast<int64_t>(seconds * 1000), 1000)));
+    Spin(200);
+    QWidget* overlay = movieView->overlayView();
+    QImage layer(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::black);
+    overlay->render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage small = layer.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < kHeight; ++y) {
+      const uchar* line = small.constScanLine(y);
+      bytes.insert(bytes.end(), line, line + kWidth * 3);
+    }
+    return bytes;
+  };
+  const auto distance = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / static_cast<double>(a.size());
+  };
+  const std::vector<unsigned char> black(kWidth * kHeight * 3, 0);
+  const double times[] = {0.5, 1.5, 2.5};
+  std::vector<std::vector<unsigned char>> exportedFrames, previewFrames;
+  for (const double t : times) {
+    exportedFrames.push_back(exportedFrame(t));
+    previewFrames.push_back(previewFrame(t));
+    ASSERT_EQ(exportedFrames.back().size(), black.size());
+  }
+  for (size_t i = 0; i < exportedFrames.size(); ++i) {
+    SCOPED_TRACE(times[i]);
+    const double drawn = distance(previewFrames[i], black);
+    const double apart = distance(exportedFrames[i], previewFrames[i]);
+    EXPECT_GT(drawn, 1.0) << "the preview draws gauges";
+    EXPECT_LT(apart, drawn / 4) << "the export's gauges are not the preview's";
+  }
+  hud::DestroyGraphicsFactory();
+}
+
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
   // Projects of clips without movies: "a" and "b" use the template, "b" with gauges of its
   // own (its dock file), "c" another template, "d" the template but never saved.
@@ -682,7 +796,9 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     State_t state = stateOf(window->selectedProjectInfo());
     const av::PlayerSource_t& playing = player.movie();
     EXPECT_TRUE(playing.composition) << "the player plays the project";
-    if (playing.composition) EXPECT_EQ(std::llround(Seconds(playing.composition->duration()) * 1000), state.movieMs);
+    if (playing.composition) {
+      EXPECT_EQ(std::llround(Seconds(playing.composition->duration()) * 1000), state.movieMs);
+    }
     return state;
   };
   // The export works on a copy of the project read from its file: it must hold what the
@@ -710,7 +826,9 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     const bool shownHas = shownSpeed != shownValues.end() && shownSpeed->second.value.has_value();
     const bool savedHas = savedSpeed != exported->end() && savedSpeed->second.value.has_value();
     ASSERT_EQ(shownHas, savedHas) << when;
-    if (shownHas) EXPECT_DOUBLE_EQ(shownSpeed->second.value.value(), savedSpeed->second.value.value()) << when;
+    if (shownHas) {
+      EXPECT_DOUBLE_EQ(shownSpeed->second.value.value(), savedSpeed->second.value.value()) << when;
+    }
   };
 
   struct Edit_t {
