@@ -69,12 +69,14 @@
 #include "HUD_WidgetDockFile.h"
 #include "HUD_WidgetFolders.h"
 #include "HUD_WidgetDock.h"
+#include "KAV_TimeText.h"
 #include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectUndoManager.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipInfo.h"
+#include "PROJECT_ClipPreviewImage.h"
 #include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
@@ -701,6 +703,48 @@ TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
     EXPECT_LT(apart, drawn / 4) << "the export's gauges are not the preview's";
   }
   hud::DestroyGraphicsFactory();
+}
+
+// The strip's cells show each clip's trimmed length as the clock text cuts it to whole
+// seconds: a 17 s clip reads 0:17, a 20 s clip split at its tenth second 0:10 and 0:10, and
+// a trim gives the cell a new picture with the new length at once.
+TEST_F(EditPageTest, TheStripShowsTheTrimmedLengthsAfterEachEdit) {
+  ASSERT_TRUE(EditProject({17, 20}));
+  ASSERT_TRUE(SpinUntil([&] { return window->editView()->pos() == QPoint(0, 0); }));
+  const auto lengths = [&] {
+    std::vector<std::wstring> texts;
+    for (const auto& clip : window->selectedProjectInfo()->clips()) {
+      texts.push_back(kav::StringWithCMTime(ClipPreviewImage::sourceForClip(*clip).trimmedDuration));
+    }
+    return texts;
+  };
+  EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:20"}));
+
+  // The second clip split ten seconds in.
+  page->clipStrip().selectClipAtIndex(1);
+  window->selectSegment(cw::cSecondaryViewTrim);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
+  ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(27, 1)));
+  page->trimPanel().updateForPlaybackTime();
+  ASSERT_TRUE(page->trimPanel().canTrim());
+  page->trimPanel().splitClicked();
+  Spin(50);
+  EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:10", L"0:10"}));
+  ASSERT_EQ(page->clipStrip().numberOfItemsInImageBrowser(), 3u);
+
+  // The first clip cut after twelve seconds: its cell is drawn anew.
+  const std::wstring before = page->clipStrip().imageBrowserItemAtIndex(0)->imageUID();
+  window->selectSegment(0);
+  ASSERT_TRUE(TrimFirstClip());
+  ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(12, 1)));
+  page->trimPanel().updateForPlaybackTime();
+  ASSERT_TRUE(page->trimPanel().canTrim());
+  page->trimPanel().trimRightClicked();
+  Spin(50);
+  EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:12", L"0:10", L"0:10"}));
+  const std::shared_ptr<ClipPreviewImage> after = page->clipStrip().imageBrowserItemAtIndex(0);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->imageUID(), before) << "the cell keeps the picture of the untrimmed clip";
 }
 
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
