@@ -599,10 +599,11 @@ TEST_F(EditPageTest, TemplateNamesAreWholeAt1280x720And1920x1080) {
 }
 
 // The gauges of the exported movie are those the preview draws at the same movie times: a
-// black clip under the default template with a log, exported at 320 x 240 from the saved
-// project as the export page does; at three times the decoded frame and the preview's gauge
-// layer over black, both reduced to 160 x 120, differ by less than a quarter of what the
-// gauges add to black (the mean absolute difference of the colour values).
+// black clip under the default template, its log linked as an undoable step, exported at
+// 320 x 240 from the saved project as the export page does. At three times the decoded frame
+// and the preview's gauge layer over black, both reduced to 160 x 120, differ by less than a
+// quarter of what the gauges add to black (mean absolute difference of the colour values).
+// After Undo of the log neither has gauges and no GPX is written; after Redo both have them.
 TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
   hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
   av_movie_fixtures::MovieSpec_t spec;
@@ -618,42 +619,55 @@ TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
   project->serialize();
   window->editProject(project);
   ASSERT_TRUE(SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= 1; }));
-  project = window->selectedProjectInfo();
-  AttachLog();
-  const auto movieViewDock = [&] { return page->editPlaybackController().movieView()->gaugesDock(); };
+  ActionManager& manager = *app->actionManager();
   {
+    // The default template, as a template item applies it.
     std::wstringstream errors;
-    // As a template item applies it.
     std::shared_ptr<hud::WidgetDock_t> dock = hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors);
     ASSERT_TRUE(dock && !dock->Widgets().empty());
     page->editPlaybackController().setTelemetryOverlayWidgetDock(dock, std::wstring(hud::cDefaultTemplateFilename));
-    ASSERT_EQ(movieViewDock(), project->widgetDock());
+  }
+  {
+    // The log linked to the clip's record, as the log panel records it.
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    const std::shared_ptr<RawMovieInfo> linked = edited->clips()[0]->rawMovieInfo();
+    const std::wstring gpx = linked->defaultGpxFileUrl();
+    const gdb::TrackId_t id(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0});
+    ASSERT_TRUE(kav::WriteGpxTrack(id, *project_test::MakeTrack(1600000000, 30), gpx));
+    linked->setGpsFileUrl(gpx);
+    linked->setTrackTimeOffset(0);
+    manager.didUpdateRawMovieInfo(linked, win::ResourceString(L"Clipwright", L"action_gps_log_add_undo"),
+                                  win::ResourceString(L"Clipwright", L"action_gps_log_add_redo"));
+    for (const auto& clip : edited->clips()) clip->flushTrack();
+    edited->flushTrack();
   }
 
-  // The export, from the project's saved copy.
-  auto copy = ProjectInfo::initWithInfoFile(project->infoPath(), true);
-  ASSERT_TRUE(copy && copy->widgetDock());
+  constexpr int kWidth = 160, kHeight = 120;
   const fs::path exports = folder.Path() / "Exports";
   fs::create_directories(exports);
-  ExportViewController exporter(copy);
-  exporter.setDestinationURL((exports / "Ride").string());
-  exporter.setExportResolution(cg::Size_t{320, 240});
-  exporter.setSelectedFrameRate(10);
-  exporter.setDebugLogFolder(project_test::Wide((folder.Path() / "data").string() + "/"));
-  exporter.setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
-  std::atomic<bool> finished{false};
-  std::shared_ptr<const ak::Error_t> failure;
-  exporter.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> error) {
-    failure = std::move(error);
-    finished = true;
-  });
-  exporter.writeFiles();
-  ASSERT_TRUE(SpinUntil([&] { return finished.load(); }, 120000));
-  ASSERT_EQ(failure, nullptr);
-  const std::string exported = exporter.exportedMovieUrl();
-
-  constexpr int kWidth = 160, kHeight = 120;
-  const auto exportedFrame = [&](double seconds) {
+  // Exports the saved project to "<Exports>/<base>.mp4"; the movie's path.
+  const auto exportSaved = [&](const std::string& base) -> std::string {
+    auto copy = ProjectInfo::initWithInfoFile(window->selectedProjectInfo()->infoPath(), true);
+    EXPECT_TRUE(copy);
+    if (!copy) return std::string();
+    ExportViewController exporter(copy);
+    exporter.setDestinationURL((exports / base).string());
+    exporter.setExportResolution(cg::Size_t{320, 240});
+    exporter.setSelectedFrameRate(10);
+    exporter.setDebugLogFolder(project_test::Wide((folder.Path() / "data").string() + "/"));
+    exporter.setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+    std::atomic<bool> finished{false};
+    std::shared_ptr<const ak::Error_t> failure;
+    exporter.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> error) {
+      failure = std::move(error);
+      finished = true;
+    });
+    exporter.writeFiles();
+    EXPECT_TRUE(SpinUntil([&] { return finished.load(); }, 120000));
+    EXPECT_EQ(failure, nullptr);
+    return exporter.exportedMovieUrl();
+  };
+  const auto exportedFrame = [&](const std::string& exported, double seconds) {
     const std::string out = exported + ".frame.rgb";
     EXPECT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds), "-i", exported,
                                 "-frames:v", "1", "-vf", "scale=160:120:flags=area", "-f", "rawvideo", "-pix_fmt",
@@ -664,11 +678,12 @@ TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
     fs::remove(out);
     return bytes;
   };
-  auto* movieView = dynamic_cast<MovieView*>(page->editPlaybackController().movieView());
-  ASSERT_NE(movieView, nullptr);
   const auto previewFrame = [&](double seconds) {
     EXPECT_TRUE(SeekEditPlayer(av::Time_t::Make(static_cast<int64_t>(seconds * 1000), 1000)));
     Spin(200);
+    auto* movieView = dynamic_cast<MovieView*>(page->editPlaybackController().movieView());
+    EXPECT_NE(movieView, nullptr);
+    if (!movieView) return std::vector<unsigned char>();
     QWidget* overlay = movieView->overlayView();
     QImage layer(overlay->size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::black);
@@ -685,23 +700,37 @@ TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
   const auto distance = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     double sum = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / static_cast<double>(a.size());
+    return a.empty() ? 1e9 : sum / static_cast<double>(a.size());
   };
   const std::vector<unsigned char> black(kWidth * kHeight * 3, 0);
-  const double times[] = {0.5, 1.5, 2.5};
-  std::vector<std::vector<unsigned char>> exportedFrames, previewFrames;
-  for (const double t : times) {
-    exportedFrames.push_back(exportedFrame(t));
-    previewFrames.push_back(previewFrame(t));
-    ASSERT_EQ(exportedFrames.back().size(), black.size());
-  }
-  for (size_t i = 0; i < exportedFrames.size(); ++i) {
-    SCOPED_TRACE(times[i]);
-    const double drawn = distance(previewFrames[i], black);
-    const double apart = distance(exportedFrames[i], previewFrames[i]);
-    EXPECT_GT(drawn, 1.0) << "the preview draws gauges";
-    EXPECT_LT(apart, drawn / 4) << "the export's gauges are not the preview's";
-  }
+  // Exports and compares at three times; with or without gauges in both.
+  const auto compare = [&](const std::string& base, bool gauges) {
+    SCOPED_TRACE(base);
+    const std::string exported = exportSaved(base);
+    ASSERT_FALSE(exported.empty());
+    EXPECT_EQ(fs::exists(fs::path(exported).parent_path() / (base + ".gpx")), gauges) << "the GPX beside the movie";
+    for (const double t : {0.5, 1.5, 2.5}) {
+      SCOPED_TRACE(t);
+      const std::vector<unsigned char> written = exportedFrame(exported, t);
+      const std::vector<unsigned char> shown = previewFrame(t);
+      ASSERT_EQ(written.size(), black.size());
+      const double drawn = distance(shown, black);
+      if (gauges) {
+        EXPECT_GT(drawn, 1.0) << "the preview draws gauges";
+        EXPECT_LT(distance(written, shown), drawn / 4) << "the export's gauges are not the preview's";
+      } else {
+        EXPECT_LT(drawn, 0.1) << "the preview draws gauges";
+        EXPECT_LT(distance(written, black), 0.1) << "the export draws gauges";
+      }
+    }
+  };
+  compare("Linked", true);
+  manager.undoManager()->Undo();
+  Spin(100);
+  compare("Undone", false);
+  manager.undoManager()->Redo();
+  Spin(100);
+  compare("Redone", true);
   hud::DestroyGraphicsFactory();
 }
 
