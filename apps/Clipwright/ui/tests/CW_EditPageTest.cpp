@@ -178,6 +178,17 @@ class EditPageTest : public ::testing::Test {
     window->selectSegment(cw::cSecondaryViewTrim);
     return SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; });
   }
+  // Opens the trim panel on the clip at the index with the playhead at the time; whether the
+  // panel can cut the clip there.
+  bool ReadyToCut(size_t index, av::Time_t time) {
+    window->selectSegment(0);
+    page->clipStrip().selectClipAtIndex(index);
+    window->selectSegment(cw::cSecondaryViewTrim);
+    if (!SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; })) return false;
+    if (!SeekEditPlayer(time)) return false;
+    page->trimPanel().updateForPlaybackTime();
+    return page->trimPanel().canTrim();
+  }
   // Moves the edit player to the time (the seek is refused until the player has its item
   // ready).
   bool SeekEditPlayer(av::Time_t time) {
@@ -750,12 +761,7 @@ TEST_F(EditPageTest, TheStripShowsTheTrimmedLengthsAfterEachEdit) {
   EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:20"}));
 
   // The second clip split ten seconds in.
-  page->clipStrip().selectClipAtIndex(1);
-  window->selectSegment(cw::cSecondaryViewTrim);
-  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; }));
-  ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(27, 1)));
-  page->trimPanel().updateForPlaybackTime();
-  ASSERT_TRUE(page->trimPanel().canTrim());
+  ASSERT_TRUE(ReadyToCut(1, av::Time_t::Make(27, 1)));
   page->trimPanel().splitClicked();
   Spin(50);
   EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:10", L"0:10"}));
@@ -763,11 +769,7 @@ TEST_F(EditPageTest, TheStripShowsTheTrimmedLengthsAfterEachEdit) {
 
   // The first clip cut after twelve seconds: its cell is drawn anew.
   const std::wstring before = page->clipStrip().imageBrowserItemAtIndex(0)->imageUID();
-  window->selectSegment(0);
-  ASSERT_TRUE(TrimFirstClip());
-  ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(12, 1)));
-  page->trimPanel().updateForPlaybackTime();
-  ASSERT_TRUE(page->trimPanel().canTrim());
+  ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(12, 1)));
   page->trimPanel().trimRightClicked();
   Spin(50);
   EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:12", L"0:10", L"0:10"}));
@@ -919,29 +921,19 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
       {L"action_trimming_undo", L"action_trimming_redo",
        [&] {
          // The trim panel takes the first second off the first clip.
-         ASSERT_TRUE(TrimFirstClip());
-         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
-         page->trimPanel().updateForPlaybackTime();
-         ASSERT_TRUE(page->trimPanel().canTrim());
+         ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(1, 1)));
          page->trimPanel().trimLeftClicked();
        }},
       {L"action_trimming_undo", L"action_trimming_redo",
        [&] {
          // The trim panel cuts the first clip, now 3 s long, after 2.5 s.
-         window->selectSegment(0);
-         ASSERT_TRUE(TrimFirstClip());
-         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(5, 2)));
-         page->trimPanel().updateForPlaybackTime();
-         ASSERT_TRUE(page->trimPanel().canTrim());
+         ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(5, 2)));
          page->trimPanel().trimRightClicked();
        }},
       {L"action_split_undo", L"action_split_redo",
        [&] {
          // The trim panel splits the first clip at the playhead, 1 s in.
-         ASSERT_TRUE(TrimFirstClip());
-         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
-         page->trimPanel().updateForPlaybackTime();
-         ASSERT_TRUE(page->trimPanel().canTrim());
+         ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(1, 1)));
          page->trimPanel().splitClicked();
        }},
       {L"action_speed_change_undo", L"action_speed_change_redo",
