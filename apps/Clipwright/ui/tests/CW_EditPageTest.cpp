@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <QDropEvent>
 
@@ -430,12 +431,21 @@ TEST_F(EditPageTest, TheGaugesTabListsTheBuiltInGaugesAndOneDroppedOnThePreviewI
         ASSERT_EQ(grid->count(), items->size()) << row;
         for (const auto& item : *items) listed.insert(item->relativePath());
         if (items->empty()) continue;
-        // The first cell is on screen inside the window.
+        // The first cell, scrolled to, shows whole with its name inside the window.
         QWidget* cell = grid->itemAtIndex(0)->view();
         ASSERT_TRUE(cell->isVisibleTo(window->window())) << row;
+        for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
+          if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(cell, 0, 0);
+            break;
+          }
+        }
         const QRect onWindow(cell->mapTo(window->window(), QPoint(0, 0)), cell->size());
-        EXPECT_FALSE(onWindow.isEmpty()) << row;
-        EXPECT_TRUE(window->window()->rect().contains(onWindow.topLeft())) << row;
+        QRect shown = onWindow;
+        for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
+          shown &= QRect(up->mapTo(window->window(), QPoint(0, 0)), up->size());
+        }
+        EXPECT_EQ(shown, onWindow) << "row " << row << ": the cell is cut";
       }
     }
   }
