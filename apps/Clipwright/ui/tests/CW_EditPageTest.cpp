@@ -5,19 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QImage>
-#include <QFrame>
-#include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <QUrl>
-#include <QDropEvent>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,7 @@
 
 #include "AV_Player.h"
 #include "AV_MovieFixtures.h"
+#include "AV_MutableComposition.h"
 #include "AV_Time.h"
 #include "AK_Error.h"
 #include "BASE_Utf.h"
