@@ -3,8 +3,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
+#include <QPointF>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QVariant>
 #include <QWidget>
 
 #include "AK_Autoresizing.h"
@@ -49,14 +51,34 @@ void AnimateAlpha(QWidget* widget, double from, double to, int ms) {
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-// Moves the view to the y-up origin in its parent over `ms`.
+// The property that holds the y-up origin a sliding view moves to.
+constexpr const char* kSlideTarget = "guiNavigationSlideTarget";
+
+// The view's origin as a page that moves is placed: the end of a slide that is running (the
+// view is already there for the layout; only its picture is on the way), else its frame's.
+// A push or pop that comes while the previous slide runs lines up with where the page
+// comes to rest, not with where it is passing.
+ak::Point_t CurrentOrigin(QWidget* widget) {
+  const QVariant target = widget->property(kSlideTarget);
+  if (target.isValid()) return ak::Point_t{target.toPointF().x(), target.toPointF().y()};
+  return ak::Frame(widget).origin;
+}
+
+// Moves the view to the y-up origin in its parent over `ms`, in place of a slide of it that
+// still runs.
 void AnimateOrigin(QWidget* widget, const ak::Point_t& origin, int ms) {
+  for (QPropertyAnimation* running : widget->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) {
+    if (running->targetObject() == widget && running->propertyName() == "pos") running->stop();
+  }
   const double parentHeight = widget->parentWidget() ? widget->parentWidget()->height() : 0;
   const ak::Rect_t down = ak::FlipRect(ak::Rect_t{origin, ak::Frame(widget).size}, parentHeight);
   auto* animation = new QPropertyAnimation(widget, "pos", widget);
   animation->setDuration(ms);
   animation->setStartValue(widget->pos());
   animation->setEndValue(QPoint(static_cast<int>(down.origin.x), static_cast<int>(down.origin.y)));
+  widget->setProperty(kSlideTarget, QPointF(origin.x, origin.y));
+  QObject::connect(animation, &QAbstractAnimation::finished, widget,
+                   [widget] { widget->setProperty(kSlideTarget, QVariant()); });
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -149,7 +171,7 @@ void GUINavigationViewController::push(QWidget* view, const std::wstring& title,
     ak::AddSubview(container, view);
     view->repaint();
     if (oldView) {
-      AnimateOrigin(view, ak::Frame(oldView).origin, SlideMs());
+      AnimateOrigin(view, CurrentOrigin(oldView), SlideMs());
       AnimateOrigin(oldView, ak::Point_t{-(F.origin.x + F.size.width), 0}, SlideMs());
     }
     AnimateTitle(kTitleOffset);
@@ -188,7 +210,7 @@ std::shared_ptr<GUIStackItem> GUINavigationViewController::pop() {
     ak::SetFrame(backView, ak::MakeRect(-(F.origin.x + F.size.width), 0, F.size.width, F.size.height));
     ak::AddSubview(container, backView);
     backView->repaint();
-    if (poppedView) AnimateOrigin(backView, ak::Frame(poppedView).origin, SlideMs());
+    if (poppedView) AnimateOrigin(backView, CurrentOrigin(poppedView), SlideMs());
   }
   if (poppedView) AnimateOrigin(poppedView, ak::Point_t{F.origin.x + F.size.width, 0}, SlideMs());
   if (popped->actionView()) ak::RemoveFromSuperview(popped->actionView());

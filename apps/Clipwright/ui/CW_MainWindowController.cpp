@@ -161,6 +161,10 @@ struct MainWindowController::Impl_t : public GUINavigationDelegate {
   bool removeFromVideoEnabled = false;
   bool bottomEnabled = true;
   int segment = 0;
+  // The lower pane's first height, kept until the split view is tall enough to give it
+  // beside the upper pane's least height: the window is made before it has its size, and a
+  // split squeezed then would leave the lower pane at its least height for good.
+  int pendingLibraryHeight = 0;
   std::shared_ptr<ProjectInfo> selectedProject;
   std::function<void(const std::shared_ptr<ProjectInfo>&, const std::shared_ptr<ProjectInfo>&)> selectedProjectObserver;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -372,7 +376,16 @@ MainWindowController::MainWindowController(MainWindowHostIntf_t* host, bool hide
   upperLayout->addWidget(d.nav->view(), 1);
   d.split->addWidget(d.upperPane);
   d.split->setStretchFactor(0, 1);
-  d.split->onResize = [this](int) { frameChanged(); };
+  d.split->onResize = [this](int) {
+    Impl_t& impl = *mImpl;
+    if (impl.pendingLibraryHeight > 0 && impl.split->count() == 2) {
+      const int total = impl.split->height();
+      const int upper = std::max(kMinTopHeight, total - impl.pendingLibraryHeight);
+      impl.split->setSizes({upper, std::max(0, total - upper)});
+      if (total - impl.pendingLibraryHeight >= kMinTopHeight) impl.pendingLibraryHeight = 0;
+    }
+    frameChanged();
+  };
   QObject::connect(d.split, &QSplitter::splitterMoved, d.split, [this](int pos, int index) {
     if (index != 1) return;
     const int constrained = constrainSplitPosition(pos);
@@ -538,6 +551,7 @@ void MainWindowController::setPages(const MainWindowPages_t& pages) {
     setBottomView(library);
     const int total = std::max(d.split->height(), cwmwc::kMinWindowHeight);
     d.split->setSizes({total - cwmwc::kInitialLibraryHeight, cwmwc::kInitialLibraryHeight});
+    if (d.split->height() - cwmwc::kInitialLibraryHeight < kMinTopHeight) d.pendingLibraryHeight = cwmwc::kInitialLibraryHeight;
   }
   if (d.editView) {
     // Pages that came later take their place in the edit page.

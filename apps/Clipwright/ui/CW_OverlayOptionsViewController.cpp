@@ -231,16 +231,32 @@ void OverlayOptionsViewController::loadView() {
   (new QVBoxLayout(mTemplatesView))->addWidget(makeGrid(mTemplatesCollectionView, mTemplatesView, {170, 130}));
   mGaugesView = new QWidget(mContainerView);
   {
-    auto* layout = new QVBoxLayout(mGaugesView);
+    // The three sizes one below the other in one scrolling column, each grid as tall as its
+    // rows: a scroll area of its own per size leaves each a strip too low for its cells'
+    // names in the lower pane.
+    mScrollViews.push_back(std::make_unique<OverlayOptionsScrollView>(mGaugesView));
+    QScrollArea* scroll = mScrollViews.back()->view();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
     mLargeTitleTextField = new QLabel;
     mMediumTitleTextField = new QLabel;
     mSmallTitleTextField = new QLabel;
-    layout->addWidget(mLargeTitleTextField);
-    layout->addWidget(makeGrid(mLargeGaugesView, mGaugesView, {170, 130}), 1);
-    layout->addWidget(mMediumTitleTextField);
-    layout->addWidget(makeGrid(mMediumGaugesView, mGaugesView, {170, 130}), 1);
-    layout->addWidget(mSmallTitleTextField);
-    layout->addWidget(makeGrid(mSmallGaugesView, mGaugesView, {170, 130}), 1);
+    const std::pair<QLabel*, std::unique_ptr<GUICollectionView>*> sizes[] = {
+        {mLargeTitleTextField, &mLargeGaugesView}, {mMediumTitleTextField, &mMediumGaugesView},
+        {mSmallTitleTextField, &mSmallGaugesView}};
+    for (const auto& [title, grid] : sizes) {
+      *grid = std::make_unique<NoEmptySelectionCollectionView>();
+      (*grid)->setItemSize({170, 130});
+      layout->addWidget(title);
+      layout->addWidget((*grid)->view());
+    }
+    layout->addStretch(1);
+    scroll->setWidget(column);
+    (new QVBoxLayout(mGaugesView))->addWidget(scroll);
   }
   mGraphsContainerView = new QWidget(mContainerView);
   (new QVBoxLayout(mGraphsContainerView))->addWidget(makeGrid(mGraphsCollectionView, mGraphsContainerView, {170, 130}));
@@ -311,6 +327,10 @@ void OverlayOptionsViewController::loadView() {
 
 void OverlayOptionsViewController::reloadOutline() {
   using namespace cw_overlay_options;
+  // The gauge and graph rows are the catalogue's groups: make the catalogue first (at once
+  // when it exists; otherwise this waits for the launch generation or runs it), or a tab
+  // opened before the catalogue was ready keeps an outline of the Get More row alone.
+  if (mTab == kGaugesTab || mTab == kGraphsTab) GaugeManager::sharedManager().generateGauges();
   mReloadingOutline = true;
   mOutlineView->clear();
   mOutline->groups.clear();

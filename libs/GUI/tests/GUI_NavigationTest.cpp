@@ -168,4 +168,25 @@ TEST_F(Navigation, APushRightAfterAPopKeepsTheBackButton) {
   EXPECT_EQ(nav->backButton()->text(), QStringLiteral("Home"));
 }
 
+// A page pushed while the previous page still slides in comes to rest where pages rest, and
+// so does the page a pop brings back during a push's slide.
+TEST_F(Navigation, APushDuringASlideEndsAtTheRestingPlace) {
+  QWidget* home = Page("home");
+  nav->push(home, L"Home");
+  QWidget* editor = Page("editor");
+  nav->push(editor, L"Editor");
+  QWidget* log = Page("log");
+  nav->push(log, L"Log");  // the editor has not moved yet
+  RunQtFor(kSlideMs + 150);
+  EXPECT_EQ(log->geometry(), QRect(0, 0, 500, 368));
+  EXPECT_EQ(editor->parentWidget(), nullptr);
+
+  nav->push(Page("more"), L"More");
+  RunQtFor(kSlideMs / 4);
+  nav->pop();  // "more" is still on its way in
+  RunQtFor(kSlideMs + 150);
+  EXPECT_EQ(nav->currentView(), log);
+  EXPECT_EQ(log->geometry(), QRect(0, 0, 500, 368));
+}
+
 }  // namespace gui_navigation_test

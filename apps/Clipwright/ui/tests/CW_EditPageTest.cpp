@@ -5,11 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -17,19 +28,28 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AV_Player.h"
+#include "AV_MovieFixtures.h"
+#include "AV_MutableComposition.h"
 #include "AV_Time.h"
+#include "AK_Error.h"
 #include "BASE_Utf.h"
 #include "CW_AppDelegate.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_EditClipsViewController.h"
+#include "CW_GpsLogFakes.h"
 #include "CW_EditPage.h"
+#include "CW_ExportViewController.h"
 #include "CW_MainWindowController.h"
+#include "CW_MimePasteboard.h"
+#include "CW_MovieView.h"
 #include "CW_MusicOptionsViewController.h"
+#include "CW_OverlayItems.h"
 #include "CW_OverlayOptionsViewController.h"
 #include "CW_PlaybackInterfaces.h"
 #include "CW_PlaybackViewController.h"
@@ -44,18 +64,23 @@
 #include "GDB_Track.h"
 #include "GDB_TrackId.h"
 #include "GRAPHICS_Factory.h"
+#include "GUI_CollectionView.h"
 #include "GUI_NavigationViewController.h"
 #include "HUD_GraphicsFactory.h"
 #include "HUD_TitlesManager.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetDockFile.h"
+#include "HUD_WidgetFolders.h"
 #include "HUD_WidgetDock.h"
+#include "KAV_TimeText.h"
 #include "KAV_TrackUtilities.h"
 #include "PROJECT_ProjectActionManager.h"
 #include "PROJECT_ProjectUndoManager.h"
 #include "PROJECT_AppFolders.h"
 #include "PROJECT_AppRecords.h"
 #include "PROJECT_ClipInfo.h"
+#include "PROJECT_ClipPreviewImage.h"
+#include "PROJECT_MusicInfo.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectTestSupport.h"
 #include "PROJECT_RawMovieInfo.h"
@@ -63,6 +88,8 @@
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
 #include "TLX_Application.h"
+#include "TLX_Spawn.h"
+#include "TLX_MusicFixtures.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
 
@@ -130,12 +157,40 @@ class EditPageTest : public ::testing::Test {
     SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= seconds.size(); });
     return project;
   }
+  // Links one GPX log to every clip of the edited project as the track editor does (the log
+  // written into the clip record's folder, the record saved), and tells the edit player.
+  void AttachLog() {
+    const std::unique_ptr<gdb::Track_t> log = project_telemetry_support::Log(1600000000, 10);
+    for (const auto& clip : project->clips()) {
+      const std::shared_ptr<RawMovieInfo> record = clip->rawMovieInfo();
+      const std::wstring gpx = record->defaultGpxFileUrl();
+      ASSERT_TRUE(kav::WriteGpxTrack(gdb::TrackId_t(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0}), *log, gpx));
+      record->setGpsFileUrl(gpx);
+      record->serialize();
+      clip->flushTrack();
+    }
+    project->flushTrack();
+    ASSERT_NE(project->track(), nullptr);
+    ASSERT_FALSE(project->track()->empty());
+    page->editPlaybackController().movieTrackDidChange();
+  }
   ClipLibraryViewController& Library() { return *app->clipLibraryPage(); }
   // Selects the first clip and opens the trim panel on it.
   bool TrimFirstClip() {
     page->clipStrip().selectClipAtIndex(0);
     window->selectSegment(cw::cSecondaryViewTrim);
     return SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; });
+  }
+  // Opens the trim panel on the clip at the index with the playhead at the time; whether the
+  // panel can cut the clip there.
+  bool ReadyToCut(size_t index, av::Time_t time) {
+    window->selectSegment(0);
+    page->clipStrip().selectClipAtIndex(index);
+    window->selectSegment(cw::cSecondaryViewTrim);
+    if (!SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewTrim; })) return false;
+    if (!SeekEditPlayer(time)) return false;
+    page->trimPanel().updateForPlaybackTime();
+    return page->trimPanel().canTrim();
   }
   // Moves the edit player to the time (the seek is refused until the player has its item
   // ready).
@@ -335,6 +390,406 @@ TEST_F(EditPageTest, AddingALogTakesTheNoGpsNoteAwayAtOnce) {
   EXPECT_NE(panel.contentView(), panel.noGpsView());
 }
 
+// With a log attached, Overlays -> Gauges lists every built-in single gauge under its kinds
+// in its size rows on screen (the graphs tab the graphs), also when the tab is opened before
+// any catalogue was made; one dragged out of a grid onto the preview is added to the
+// project's gauges as one undoable step that the saved project holds.
+TEST_F(EditPageTest, TheGaugesTabListsTheBuiltInGaugesAndOneDroppedOnThePreviewIsAdded) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  ASSERT_TRUE(EditProject({2}));
+  AttachLog();
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+
+  // The gauge files of the program's gauge folder, by their path below it.
+  std::set<std::wstring> builtIn;
+  const fs::path folder = project_test::Narrow(hud::AppWidgetsPath());
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() == ".cwg") builtIn.insert(project_test::Wide(fs::relative(entry.path(), folder).string()));
+  }
+  ASSERT_FALSE(builtIn.empty());
+
+  std::set<std::wstring> listed;
+  for (const int tab : {OverlayOptionsViewController::kGaugesTab, OverlayOptionsViewController::kGraphsTab}) {
+    SCOPED_TRACE(tab);
+    panel.segmentedControlClicked(tab);
+    Spin(20);
+    ASSERT_EQ(panel.contentView(), tab == OverlayOptionsViewController::kGaugesTab ? panel.gaugesView()
+                                                                                   : panel.graphsView());
+    ASSERT_TRUE(panel.contentView()->isVisibleTo(window->window()));
+    panel.outlineView()->expandAll();
+    const int rows = panel.numberOfRows() - 1;  // the last is the Get More row
+    ASSERT_GT(rows, 0) << "the outline holds the kinds";
+    for (int row = 0; row < rows; ++row) {
+      panel.selectRow(row);
+      Spin(5);
+      const std::pair<const OverlayOptionsViewController::GaugeItems_t*, GUICollectionView*> grids[] = {
+          {&panel.largeGauges(), panel.largeGaugesView()},
+          {&panel.mediumGauges(), panel.mediumGaugesView()},
+          {&panel.smallGauges(), panel.smallGaugesView()},
+          {&panel.graphGauges(), panel.graphsCollectionView()}};
+      for (const auto& [items, grid] : grids) {
+        ASSERT_EQ(grid->count(), items->size()) << row;
+        for (const auto& item : *items) listed.insert(item->relativePath());
+        if (items->empty()) continue;
+        // The first cell, scrolled to, shows whole with its name inside the window.
+        QWidget* cell = grid->itemAtIndex(0)->view();
+        ASSERT_TRUE(cell->isVisibleTo(window->window())) << row;
+        for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
+          if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(cell, 0, 0);
+            break;
+          }
+        }
+        const QRect onWindow(cell->mapTo(window->window(), QPoint(0, 0)), cell->size());
+        QRect shown = onWindow;
+        for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
+          shown &= QRect(up->mapTo(window->window(), QPoint(0, 0)), up->size());
+        }
+        EXPECT_EQ(shown, onWindow) << "row " << row << ": the cell is cut";
+      }
+    }
+  }
+  EXPECT_EQ(listed, builtIn) << "every built-in gauge is listed under its kind";
+
+  // The first gauge of the first kind, dragged out of its grid and dropped on the preview.
+  panel.segmentedControlClicked(OverlayOptionsViewController::kGaugesTab);
+  panel.selectRow(0);
+  Spin(10);
+  GUICollectionView* grid = panel.largeGaugesView()->count()    ? panel.largeGaugesView()
+                            : panel.mediumGaugesView()->count() ? panel.mediumGaugesView()
+                                                                : panel.smallGaugesView();
+  ASSERT_GT(grid->count(), 0u);
+  const std::shared_ptr<OverlayGaugeItem> item = panel.gaugeItemForView(grid->itemAtIndex(0)->view());
+  ASSERT_TRUE(item);
+  QMimeData data;
+  cw::MimePasteboard_t pasteboard(data);
+  ASSERT_TRUE(panel.writeItemsAtIndexes(grid, {0}, pasteboard));
+  auto* movieView = dynamic_cast<MovieView*>(page->editPlaybackController().movieView());
+  ASSERT_NE(movieView, nullptr);
+  QWidget* preview = movieView->view();
+  ASSERT_TRUE(preview->isVisibleTo(window->window()));
+  const std::shared_ptr<hud::WidgetDock_t> dock = window->selectedProjectInfo()->widgetDock();
+  ASSERT_TRUE(dock);
+  const size_t before = dock->Widgets().size();
+  const QPoint middle = preview->rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &enter);
+  QDragMoveEvent move(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &move);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_EQ(dock->Widgets().size(), before + 1);
+  EXPECT_EQ(dock->Widgets().back().FileName(), item->relativePath());
+  EXPECT_EQ(app->actionManager()->undoManager()->LocalizedUndoString(),
+            win::ResourceString(L"Clipwright", L"action_add_gauge_undo"));
+  const auto saved = ProjectInfo::initWithInfoFile(window->selectedProjectInfo()->infoPath(), true);
+  ASSERT_TRUE(saved && saved->widgetDock());
+  EXPECT_EQ(saved->widgetDock()->Widgets().size(), before + 1);
+  hud::DestroyGraphicsFactory();
+}
+
+// "Add GPS Log" of the overlays panel opens the GPS log page in the main window; a file of two
+// logs dropped on it lists both by name, and at 1280 x 720 the page's Add button lies whole
+// inside the window; Add hands the chosen log back and the page goes.
+TEST_F(EditPageTest, TheGpsLogPageListsTheLogsOfADroppedFileWithAddInsideTheWindow) {
+  window->window()->resize(1280, 720);
+  ASSERT_TRUE(EditProject({2}));
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController::sharedController().addGpsClicked();
+  QWidget* logPage = nullptr;
+  ASSERT_TRUE(SpinUntil([&] {
+    logPage = window->navigation()->currentView();
+    return logPage && logPage->objectName() == QLatin1String("SelectGpsLogView") && logPage->isVisible();
+  }));
+  Spin(50);
+
+  // The drop box of the manual selection takes the file.
+  const fs::path gpx = folder.Path() / "two.gpx";
+  cw_gps_log_fakes::WriteFile(gpx, cw_gps_log_fakes::Gpx({{"Morning", 8}, {"Evening", 5}}));
+  window->window()->activateWindow();
+  QWidget* dropBox = nullptr;
+  for (QFrame* frame : logPage->findChildren<QFrame*>()) {
+    if (frame->acceptDrops()) dropBox = frame;
+  }
+  ASSERT_NE(dropBox, nullptr);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(gpx.string()))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(dropBox, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(dropBox, &drop);
+  ASSERT_TRUE(drop.isAccepted());
+
+  // Both logs by name, in the log database's order.
+  QListWidget* logs = nullptr;
+  const auto names = [](QListWidget* list) {
+    std::set<QString> shown;
+    for (int row = 0; row < list->count(); ++row) shown.insert(list->item(row)->text());
+    return shown;
+  };
+  ASSERT_TRUE(SpinUntil([&] {
+    for (QListWidget* list : logPage->findChildren<QListWidget*>()) {
+      if (list->isVisible() && names(list) == std::set<QString>{"Morning", "Evening"}) logs = list;
+    }
+    return logs != nullptr;
+  }, 20000));
+  EXPECT_EQ(logs->count(), 2);
+
+  QPushButton* add = nullptr;
+  const QString addText = QString::fromStdWString(win::ResourceString(L"Clipwright", L"add_gps_log"));
+  for (QPushButton* button : logPage->findChildren<QPushButton*>()) {
+    if (button->text() == addText && button->isVisible()) add = button;
+  }
+  ASSERT_NE(add, nullptr);
+  // Once the page has slid in (it was opened while the edit page still slid in).
+  EXPECT_TRUE(SpinUntil([&] { return logPage->pos() == QPoint(0, 0); }));
+  const QRect onWindow(add->mapTo(window->window(), QPoint(0, 0)), add->size());
+  EXPECT_TRUE(window->window()->rect().contains(onWindow)) << "Add at " << onWindow.x() << "," << onWindow.y() << " "
+                                                          << onWindow.width() << "x" << onWindow.height();
+  const QRect onPage(add->mapTo(logPage, QPoint(0, 0)), add->size());
+  EXPECT_TRUE(logPage->rect().contains(onPage));
+
+  logs->setCurrentRow(0);
+  add->click();
+  EXPECT_TRUE(SpinUntil([&] { return window->navigation()->currentView() != logPage; }));
+}
+
+// At 1280 x 720 and at 1920 x 1080 the templates' names in the lower pane are whole: the
+// first row of template cells lies inside the grid's visible area and each name's text fits
+// its label.
+TEST_F(EditPageTest, TemplateNamesAreWholeAt1280x720And1920x1080) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  ASSERT_TRUE(EditProject({2}));
+  AttachLog();
+  ASSERT_TRUE(SpinUntil([&] { return window->editView()->pos() == QPoint(0, 0); }));  // slid in
+  window->selectSegment(cw::cSecondaryViewOverlay);
+  ASSERT_TRUE(SpinUntil([&] { return Library().secondaryView() == cw::cSecondaryViewOverlay; }));
+  OverlayOptionsViewController& panel = OverlayOptionsViewController::sharedController();
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window->window()->resize(size);
+    Spin(100);
+    panel.segmentedControlClicked(OverlayOptionsViewController::kTemplatesTab);
+    panel.selectRow(0);
+    Spin(100);
+    ASSERT_EQ(panel.contentView(), panel.templatesView());
+    GUICollectionView* grid = panel.templatesCollectionView();
+    ASSERT_GT(grid->count(), 0u);
+    // The grid's visible area: its widget clipped by the scroll area around it.
+    QWidget* gridView = grid->view();
+    QRect visible = QRect(gridView->mapTo(window->window(), QPoint(0, 0)), gridView->size());
+    for (QWidget* up = gridView->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      visible &= QRect(up->mapTo(window->window(), QPoint(0, 0)), up->size());
+    }
+    ASSERT_FALSE(visible.isEmpty());
+    const int firstRowTop = grid->itemAtIndex(0)->view()->mapTo(window->window(), QPoint(0, 0)).y();
+    size_t checked = 0;
+    for (size_t i = 0; i < grid->count(); ++i) {
+      QWidget* cell = grid->itemAtIndex(i)->view();
+      if (cell->mapTo(window->window(), QPoint(0, 0)).y() != firstRowTop) continue;
+      for (QLabel* label : cell->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // the picture
+        ++checked;
+        const QString name = label->text();
+        const QRect onWindow(label->mapTo(window->window(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(visible.contains(onWindow)) << name.toStdString() << " at y " << onWindow.y() << " height "
+                                                << onWindow.height() << ", visible to y " << visible.bottom();
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, name);
+        EXPECT_LE(needed.height(), label->height()) << name.toStdString();
+        EXPECT_LE(needed.width(), label->width()) << name.toStdString();
+      }
+    }
+    EXPECT_GT(checked, 0u);
+    // The taller lower pane leaves the picture and the clip strip whole above it.
+    QWidget* lower = Library().view();
+    const QRect lowerOnWindow(lower->mapTo(window->window(), QPoint(0, 0)), lower->size());
+    EXPECT_GE(lower->height(), 200);
+    for (QWidget* part : {page->playerView(), page->clipStrip().view()}) {
+      const QRect onWindow(part->mapTo(window->window(), QPoint(0, 0)), part->size());
+      EXPECT_FALSE(onWindow.isEmpty());
+      EXPECT_LE(onWindow.bottom(), lowerOnWindow.top());
+      EXPECT_TRUE(window->window()->rect().contains(onWindow));
+    }
+  }
+  hud::DestroyGraphicsFactory();
+}
+
+// The gauges of the exported movie are those the preview draws at the same movie times: a
+// black clip under the default template, its log linked as an undoable step, exported at
+// 320 x 240 from the saved project as the export page does. At three times the decoded frame
+// and the preview's gauge layer over black, both reduced to 160 x 120, differ by less than a
+// quarter of what the gauges add to black (mean absolute difference of the colour values).
+// After Undo of the log neither has gauges and no GPX is written; after Redo both have them.
+TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
+  hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
+  av_movie_fixtures::MovieSpec_t spec;
+  spec.seconds = "3";
+  spec.videoFilter = "drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill";
+  const std::string movie = project_test::MakeMovie(folder.Path() / "Library" / "black.mp4", spec);
+  auto record = RawMovieInfo::initWithMovieFile(project_test::Wide(movie));
+  ASSERT_TRUE(record);
+  record->serialize();
+  records.push_back(record);
+  project = ProjectInfo::initWithRawMovieInfos(records);
+  ASSERT_TRUE(project);
+  project->serialize();
+  window->editProject(project);
+  ASSERT_TRUE(SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() >= 1; }));
+  ActionManager& manager = *app->actionManager();
+  {
+    // The default template, as a template item applies it.
+    std::wstringstream errors;
+    std::shared_ptr<hud::WidgetDock_t> dock = hud::FindAndMakeWidgetDock(hud::cDefaultTemplateFilename, errors);
+    ASSERT_TRUE(dock && !dock->Widgets().empty());
+    page->editPlaybackController().setTelemetryOverlayWidgetDock(dock, std::wstring(hud::cDefaultTemplateFilename));
+  }
+  {
+    // The log linked to the clip's record, as the log panel records it.
+    const std::shared_ptr<ProjectInfo> edited = window->selectedProjectInfo();
+    const std::shared_ptr<RawMovieInfo> linked = edited->clips()[0]->rawMovieInfo();
+    const std::wstring gpx = linked->defaultGpxFileUrl();
+    const gdb::TrackId_t id(gdb::Name_t(L"ride"), gdb::TrackType_t::Type_t{0});
+    ASSERT_TRUE(kav::WriteGpxTrack(id, *project_test::MakeTrack(1600000000, 30), gpx));
+    linked->setGpsFileUrl(gpx);
+    linked->setTrackTimeOffset(0);
+    manager.didUpdateRawMovieInfo(linked, win::ResourceString(L"Clipwright", L"action_gps_log_add_undo"),
+                                  win::ResourceString(L"Clipwright", L"action_gps_log_add_redo"));
+    for (const auto& clip : edited->clips()) clip->flushTrack();
+    edited->flushTrack();
+  }
+
+  constexpr int kWidth = 160, kHeight = 120;
+  const fs::path exports = folder.Path() / "Exports";
+  fs::create_directories(exports);
+  // Exports the saved project to "<Exports>/<base>.mp4"; the movie's path.
+  const auto exportSaved = [&](const std::string& base) -> std::string {
+    auto copy = ProjectInfo::initWithInfoFile(window->selectedProjectInfo()->infoPath(), true);
+    EXPECT_TRUE(copy);
+    if (!copy) return std::string();
+    ExportViewController exporter(copy);
+    exporter.setDestinationURL((exports / base).string());
+    exporter.setExportResolution(cg::Size_t{320, 240});
+    exporter.setSelectedFrameRate(10);
+    exporter.setDebugLogFolder(project_test::Wide((folder.Path() / "data").string() + "/"));
+    exporter.setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
+    std::atomic<bool> finished{false};
+    std::shared_ptr<const ak::Error_t> failure;
+    exporter.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> error) {
+      failure = std::move(error);
+      finished = true;
+    });
+    exporter.writeFiles();
+    EXPECT_TRUE(SpinUntil([&] { return finished.load(); }, 120000));
+    EXPECT_EQ(failure, nullptr);
+    return exporter.exportedMovieUrl();
+  };
+  const auto exportedFrame = [&](const std::string& exported, double seconds) {
+    const std::string out = exported + ".frame.rgb";
+    EXPECT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds), "-i", exported,
+                                "-frames:v", "1", "-vf", "scale=160:120:flags=area", "-f", "rawvideo", "-pix_fmt",
+                                "rgb24", out}),
+              0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    return bytes;
+  };
+  const auto previewFrame = [&](double seconds) {
+    EXPECT_TRUE(SeekEditPlayer(av::Time_t::Make(static_cast<int64_t>(seconds * 1000), 1000)));
+    Spin(200);
+    auto* movieView = dynamic_cast<MovieView*>(page->editPlaybackController().movieView());
+    EXPECT_NE(movieView, nullptr);
+    if (!movieView) return std::vector<unsigned char>();
+    QWidget* overlay = movieView->overlayView();
+    QImage layer(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::black);
+    overlay->render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage small = layer.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < kHeight; ++y) {
+      const uchar* line = small.constScanLine(y);
+      bytes.insert(bytes.end(), line, line + kWidth * 3);
+    }
+    return bytes;
+  };
+  const auto distance = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return a.empty() ? 1e9 : sum / static_cast<double>(a.size());
+  };
+  const std::vector<unsigned char> black(kWidth * kHeight * 3, 0);
+  // Exports and compares at three times; with or without gauges in both.
+  const auto compare = [&](const std::string& base, bool gauges) {
+    SCOPED_TRACE(base);
+    const std::string exported = exportSaved(base);
+    ASSERT_FALSE(exported.empty());
+    EXPECT_EQ(fs::exists(fs::path(exported).parent_path() / (base + ".gpx")), gauges) << "the GPX beside the movie";
+    for (const double t : {0.5, 1.5, 2.5}) {
+      SCOPED_TRACE(t);
+      const std::vector<unsigned char> written = exportedFrame(exported, t);
+      const std::vector<unsigned char> shown = previewFrame(t);
+      ASSERT_EQ(written.size(), black.size());
+      const double drawn = distance(shown, black);
+      if (gauges) {
+        EXPECT_GT(drawn, 1.0) << "the preview draws gauges";
+        EXPECT_LT(distance(written, shown), drawn / 4) << "the export's gauges are not the preview's";
+      } else {
+        EXPECT_LT(drawn, 0.1) << "the preview draws gauges";
+        EXPECT_LT(distance(written, black), 0.1) << "the export draws gauges";
+      }
+    }
+  };
+  compare("Linked", true);
+  manager.undoManager()->Undo();
+  Spin(100);
+  compare("Undone", false);
+  manager.undoManager()->Redo();
+  Spin(100);
+  compare("Redone", true);
+  hud::DestroyGraphicsFactory();
+}
+
+// The strip's cells show each clip's trimmed length as the clock text cuts it to whole
+// seconds: a 17 s clip reads 0:17, a 20 s clip split at its tenth second 0:10 and 0:10, and
+// a trim gives the cell a new picture with the new length at once.
+TEST_F(EditPageTest, TheStripShowsTheTrimmedLengthsAfterEachEdit) {
+  ASSERT_TRUE(EditProject({17, 20}));
+  ASSERT_TRUE(SpinUntil([&] { return window->editView()->pos() == QPoint(0, 0); }));
+  const auto lengths = [&] {
+    std::vector<std::wstring> texts;
+    for (const auto& clip : window->selectedProjectInfo()->clips()) {
+      texts.push_back(kav::StringWithCMTime(ClipPreviewImage::sourceForClip(*clip).trimmedDuration));
+    }
+    return texts;
+  };
+  EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:20"}));
+
+  // The second clip split ten seconds in.
+  ASSERT_TRUE(ReadyToCut(1, av::Time_t::Make(27, 1)));
+  page->trimPanel().splitClicked();
+  Spin(50);
+  EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:10", L"0:10"}));
+  ASSERT_EQ(page->clipStrip().numberOfItemsInImageBrowser(), 3u);
+
+  // The first clip cut after twelve seconds: its cell is drawn anew.
+  const std::wstring before = page->clipStrip().imageBrowserItemAtIndex(0)->imageUID();
+  ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(12, 1)));
+  page->trimPanel().trimRightClicked();
+  Spin(50);
+  EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:12", L"0:10", L"0:10"}));
+  const std::shared_ptr<ClipPreviewImage> after = page->clipStrip().imageBrowserItemAtIndex(0);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->imageUID(), before) << "the cell keeps the picture of the untrimmed clip";
+}
+
 TEST_F(EditPageTest, TemplateUsersAreTheSavedProjectsShowingTheTemplateUnchanged) {
   // Projects of clips without movies: "a" and "b" use the template, "b" with gauges of its
   // own (its dock file), "c" another template, "d" the template but never saved.
@@ -373,13 +828,16 @@ struct State_t {
   size_t titles = 0;
   std::vector<long long> gaugeOffsets;  // micro-units of each gauge's x and y offset
   bool speedAtHalfASecond = false;  // the gauges have a speed at 0.5 s
+  std::vector<std::wstring> music;  // the music tracks' stored files
+  long long movieMs = 0;            // the length of the composition the player plays
   bool operator==(const State_t&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const State_t& state) {
     for (size_t i = 0; i < state.milliseconds.size(); ++i) {
       out << state.milliseconds[i] << " ms at " << state.rates[i] << " log \"" << project_test::Narrow(state.logs[i])
           << "\" transition " << state.transitionsOut[i] << ", ";
     }
-    return out << state.trackPoints << " track points";
+    return out << state.trackPoints << " track points, " << state.music.size() << " music tracks, movie "
+               << state.movieMs << " ms";
   }
 };
 
@@ -389,7 +847,7 @@ struct State_t {
 TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachEdit) {
   // The gauges draw once the project has a log.
   hud::InitializeGraphicsFactory(std::make_shared<graphics::Factory_t>());
-  ASSERT_TRUE(EditProject({2, 3}));
+  ASSERT_TRUE(EditProject({4, 3}));
   ActionManager& manager = *app->actionManager();
   PlaybackViewController& player = page->editPlaybackController();
 
@@ -416,9 +874,20 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     const auto values = edited->getValueDataMapAtTime(&t);
     const auto speed = values->find(hud::ValueDataType_t::speed);
     state.speedAtHalfASecond = speed != values->end() && speed->second.value.has_value();
+    for (const auto& music : edited->musicInfos()) state.music.push_back(music->storedPath());
+    if (const auto movie = edited->movie()) state.movieMs = std::llround(Seconds(movie->duration()) * 1000);
     return state;
   };
-  const auto shown = [&] { return stateOf(window->selectedProjectInfo()); };
+  // What the edit page shows, and the length of what its player plays.
+  const auto shown = [&] {
+    State_t state = stateOf(window->selectedProjectInfo());
+    const av::PlayerSource_t& playing = player.movie();
+    EXPECT_TRUE(playing.composition) << "the player plays the project";
+    if (playing.composition) {
+      EXPECT_EQ(std::llround(Seconds(playing.composition->duration()) * 1000), state.movieMs);
+    }
+    return state;
+  };
   // The export works on a copy of the project read from its file: it must hold what the
   // edit page shows.
   const auto saved = [&] {
@@ -444,7 +913,9 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     const bool shownHas = shownSpeed != shownValues.end() && shownSpeed->second.value.has_value();
     const bool savedHas = savedSpeed != exported->end() && savedSpeed->second.value.has_value();
     ASSERT_EQ(shownHas, savedHas) << when;
-    if (shownHas) EXPECT_DOUBLE_EQ(shownSpeed->second.value.value(), savedSpeed->second.value.value()) << when;
+    if (shownHas) {
+      EXPECT_DOUBLE_EQ(shownSpeed->second.value.value(), savedSpeed->second.value.value()) << when;
+    }
   };
 
   struct Edit_t {
@@ -452,14 +923,29 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
     const wchar_t* redoKey;
     std::function<void()> make;
   };
+  // A song for the music row.
+  tlx::test::SongSpec_t song;
+  song.codec = "aac";
+  const fs::path songPath = folder.Path() / "in" / "song.m4a";
+  fs::create_directories(songPath.parent_path());
+  ASSERT_TRUE(tlx::test::MakeSong(songPath.string(), song));
   const Edit_t edits[] = {
+      {L"action_trimming_undo", L"action_trimming_redo",
+       [&] {
+         // The trim panel takes the first second off the first clip.
+         ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(1, 1)));
+         page->trimPanel().trimLeftClicked();
+       }},
+      {L"action_trimming_undo", L"action_trimming_redo",
+       [&] {
+         // The trim panel cuts the first clip, now 3 s long, after 2.5 s.
+         ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(5, 2)));
+         page->trimPanel().trimRightClicked();
+       }},
       {L"action_split_undo", L"action_split_redo",
        [&] {
          // The trim panel splits the first clip at the playhead, 1 s in.
-         ASSERT_TRUE(TrimFirstClip());
-         ASSERT_TRUE(SeekEditPlayer(av::Time_t::Make(1, 1)));
-         page->trimPanel().updateForPlaybackTime();
-         ASSERT_TRUE(page->trimPanel().canTrim());
+         ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(1, 1)));
          page->trimPanel().splitClicked();
        }},
       {L"action_speed_change_undo", L"action_speed_change_redo",
@@ -477,6 +963,15 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
          page->transitionsPanel().setTransition(2, 0.5f, clips[1], clips[2]);
        }},
       {L"action_add_title_undo", L"action_add_title_redo", [&] { page->titlesPanel().addTitleClicked(); }},
+      {L"action_add_music_undo", L"action_add_music_redo",
+       [&] {
+         // The music panel imports a song into the project.
+         window->selectSegment(3);
+         MusicOptionsViewController& music = page->musicPanel();
+         music.addMusicAtUrls({project_test::Wide(songPath.string())});
+         ASSERT_TRUE(SpinUntil([&] { return !music.isImporting(); }, 30000));
+         Spin(20);
+       }},
       {L"action_gauge_change_undo", L"action_gauge_change_redo",
        [&] {
          // A gauge moved, as the movie view records a drag.

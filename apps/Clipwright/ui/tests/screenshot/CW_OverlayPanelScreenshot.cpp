@@ -1,6 +1,7 @@
-// A smoke test on a real X server: the overlay panel for a project with a GPS track, once on
-// its templates tab (the project's template selected in its category) and once on its
-// appearance tab (the accent swatches with the dock's colour selected); each window is saved
+// A smoke test on a real X server: the overlay panel for a project with a GPS track, on its
+// templates tab (the project's template selected in its category), on its gauges tab (the
+// single gauges of the first kind) and on its appearance tab (the accent swatches with the
+// dock's colour selected); each window is saved
 // as a PNG in the folder named by CW_SCREENSHOT_DIR for a person to look at. Run under
 // xvfb-run (CTest does).
 #include <gtest/gtest.h>
@@ -66,6 +67,12 @@ TEST(OverlayPanelScreenshot, TemplatesAndAppearanceTabs) {
   Settle(600);
   EXPECT_FALSE(panel.templatesCollectionView()->selectionIndexes().empty());
   EXPECT_TRUE(view->grab().toImage().save(QString::fromStdString((fs::path(output) / "overlay-panel-templates.png").string())));
+
+  // The gauges tab on its first kind: the single gauges in their size rows.
+  panel.segmentedControlClicked(OverlayOptionsViewController::kGaugesTab);
+  Settle(600);
+  EXPECT_FALSE(panel.largeGauges().empty() && panel.mediumGauges().empty() && panel.smallGauges().empty());
+  EXPECT_TRUE(view->grab().toImage().save(QString::fromStdString((fs::path(output) / "overlay-panel-gauges.png").string())));
 
   panel.segmentedControlClicked(OverlayOptionsViewController::kAppearanceTab);
   Settle(600);
