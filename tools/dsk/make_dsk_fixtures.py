@@ -429,6 +429,12 @@ def sparse(path, mib):
 
 if __name__ == "__main__":
     args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        sys.stdout.write(__doc__)
+        sys.exit(0)
+    if args and args[0].startswith("-") and args[0] not in ("--extract", "--seeds", "--bench", "--sparse"):
+        sys.stderr.write("make_dsk_fixtures.py: unknown option %s\n%s" % (args[0], __doc__))
+        sys.exit(2)
     if args and args[0] == "--extract":
         extract(args[1], args[2], int(args[3], 0) if len(args) > 3 else 0)
     elif args and args[0] == "--seeds":
@@ -443,4 +449,5 @@ if __name__ == "__main__":
     elif len(args) == 1:
         fixtures(args[0])
     else:
-        sys.exit(__doc__)
+        sys.stderr.write(__doc__)
+        sys.exit(2)

@@ -92,6 +92,9 @@ def rtehdr(args):
 
 def main():
     kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr}
+    if len(sys.argv) >= 2 and sys.argv[1] in ('-h', '--help'):
+        sys.stdout.write('usage: make_link_records.py KIND ARGUMENTS...\n' + __doc__)
+        return 0
     if len(sys.argv) < 2 or sys.argv[1] not in kinds:
         sys.stderr.write(__doc__)
         return 2

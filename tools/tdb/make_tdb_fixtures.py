@@ -362,6 +362,12 @@ def bench(out, count, per_bundle):
 
 
 def main(argv):
+    if len(argv) >= 2 and argv[1] in ("-h", "--help"):
+        sys.stdout.write(__doc__)
+        return 0
+    if len(argv) >= 2 and argv[1].startswith("-") and argv[1] not in ("--seeds", "--bench"):
+        sys.stderr.write("make_tdb_fixtures.py: unknown option %s\n%s" % (argv[1], __doc__))
+        return 2
     if len(argv) >= 3 and argv[1] == "--seeds":
         seeds(argv[2])
     elif len(argv) >= 3 and argv[1] == "--bench":
