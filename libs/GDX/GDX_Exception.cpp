@@ -17,4 +17,7 @@ CommunicationsError_t::CommunicationsError_t(const char* file, uint16_t line, co
 BadStream_t::BadStream_t(const char* file, uint16_t line, const std::wstring& message)
     : DeviceException_t(file, line, message) {}
 
+FileNotFound_t::FileNotFound_t(const char* file, uint16_t line, const std::wstring& message)
+    : DeviceException_t(file, line, message) {}
+
 }  // namespace gdx
