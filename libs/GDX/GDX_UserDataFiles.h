@@ -50,6 +50,13 @@ void WriteGpxFile(const gdb::Database_t& database, const XferTypes_t& types, int
 void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
                  gdb::Database_t& database, const thr::CancelRequested_t& cancel);
 
+// An activity file (the program's own activity document, schema "ACTX2") turned into GPX
+// 1.1 by the style sheet "XslTransforms/ACTX2toGPX11.xsl" in a temporary file (1 step),
+// read (1 step) and filtered. When the transform fails the user is told
+// "IDS_GDX_FILE_ERROR" with the path through the message box and nothing is read.
+void ReadActxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                  gdb::Database_t& database, const thr::CancelRequested_t& cancel, tui::MessageBoxIntf_t& messageBox);
+
 // The user-data partition's "USERDATA.PRX" and "USERDATA.WPT" (waypoints), "USERDATA.RTE"
 // and "USERDATA.TRK", as far as they exist and are wanted, through one ADM reader.
 void ReadAdmImage(thr::Progress_t& progress, AdmImagePhaseChangeIntf_t& phases, const glo::SmartPtr_t<dsk::Disk_t>& disk,

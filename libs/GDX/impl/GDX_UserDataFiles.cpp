@@ -24,6 +24,7 @@
 #include "GDB_Volume.h"
 #include "GDX_Exception.h"
 #include "GLO_Exception.h"
+#include "GLO_XmlTransformer.h"
 #include "JNL_Journal.h"
 #include "MPL_FileMedia.h"
 #include "THR_Cancel.h"
@@ -33,6 +34,7 @@
 #include "WIN_Error.h"
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
+#include "WIN_TempFile.h"
 #include "impl/GPXEX_DocumentFactory.h"
 
 namespace gdx {
@@ -179,6 +181,23 @@ void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const Xfer
                  gdb::Database_t& database, const thr::CancelRequested_t& cancel) {
   gpxex::ReadDatabaseFromDocument(path, cancel, database);
   progress.Increment(2);
+  ApplyXferTypes(database, types);
+}
+
+void ReadActxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                  gdb::Database_t& database, const thr::CancelRequested_t& cancel, tui::MessageBoxIntf_t& messageBox) {
+  win::SmartTempFile_t gpx(L"actx", L".gpx", 0);
+  try {
+    // A damaged file fails here rather than being read in part by the forgiving parser.
+    glo::TransformWellFormedXmlFile(path, gpx.Path(), {L"gdx", L"XslTransforms/ACTX2toGPX11.xsl"});
+  } catch (const glo::XsltException_t&) {
+    // An information alert with one button.
+    messageBox.Ask(udf::Text(L"IDS_GDX_FILE_ERROR", path), 0);
+    return;
+  }
+  progress.Increment(1);
+  gpxex::ReadDatabaseFromDocument11(gpx.Path(), cancel, database);
+  progress.Increment(1);
   ApplyXferTypes(database, types);
 }
 

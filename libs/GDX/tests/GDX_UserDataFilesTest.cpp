@@ -217,6 +217,75 @@ TEST_F(GdxUserDataFilesTest, AdmFilesThatCannotBeReadOrDoNotFit) {
   EXPECT_EQ(Count(*db), Counts_t{});
 }
 
+// An activity document of the program's own shape, with two activities (the second
+// without positions, so it gives no track) and a lap of two tracks.
+const char* const gcActivities = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ActivityDatabase xmlns="http://www.talvex.com/xmlschemas/TrainingCenterDatabase/v2">
+  <Activities>
+    <Activity Sport="Running">
+      <Id>2026-12-19T10:00:00Z</Id>
+      <Lap StartTime="2026-12-19T10:00:00Z">
+        <Track>
+          <Trackpoint><Time>2026-12-19T10:00:00Z</Time>
+            <Position><LatitudeDegrees>47.5</LatitudeDegrees><LongitudeDegrees>8.25</LongitudeDegrees></Position>
+            <AltitudeMeters>410.5</AltitudeMeters><HeartRateBpm>120</HeartRateBpm></Trackpoint>
+          <Trackpoint><Time>2026-12-19T10:00:05Z</Time></Trackpoint>
+          <Trackpoint><Time>2026-12-19T10:00:10Z</Time>
+            <Position><LatitudeDegrees>47.501</LatitudeDegrees><LongitudeDegrees>8.251</LongitudeDegrees></Position></Trackpoint>
+        </Track>
+        <Track>
+          <Trackpoint><Time>2026-12-19T10:01:00Z</Time>
+            <Position><LatitudeDegrees>47.502</LatitudeDegrees><LongitudeDegrees>8.252</LongitudeDegrees></Position>
+            <HeartRateBpm>131</HeartRateBpm></Trackpoint>
+        </Track>
+      </Lap>
+    </Activity>
+    <Activity Sport="Other">
+      <Id>2026-12-18T09:00:00Z</Id>
+      <Lap StartTime="2026-12-18T09:00:00Z"><Track><Trackpoint><Time>2026-12-18T09:00:00Z</Time></Trackpoint></Track></Lap>
+    </Activity>
+  </Activities>
+</ActivityDatabase>
+)";
+
+TEST_F(GdxUserDataFilesTest, ActivityFileBecomesGpxTracks) {
+  // A name with blanks and quotes reaches the transform whole.
+  const std::string name = "my \"run\" 'one'.actx";
+  folder.MakeTextFile(name, gcActivities);
+  EXPECT_EQ(tlx::test::Spawn({"xmllint", "--noout", "--nonet", "--schema",
+                              tlx::test::SourceDir() + "/resources/schemas/ACTX2/ActivityDatabasev2.xsd",
+                              (folder.Path() / name).string()}),
+            0);
+  auto db = NewDatabase();
+  db->wpt_insert(gdb::WaypointId_t(gdb::Name_t(L"BEFORE")), gdb::Waypoint_t());
+  MessageBox_t messageBox;
+  thr::Progress_t progress;
+  progress.Total(10);
+  gdx::files::ReadActxFile(progress, folder.PathOf(name), gdx::XferTypes_t(false, false, false, false, true), *db,
+                           never, messageBox);
+  EXPECT_TRUE(messageBox.asked.empty());
+  EXPECT_EQ(progress.Completed(), 2u);
+  ASSERT_EQ(Count(*db), (Counts_t{0, 0, 1}));
+  const gdb::Track_t& track = db->trk_begin()->second;
+  std::vector<gdb::Trackpoint_t> points(track.begin(), track.end());
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_NEAR(points[0].Position.Lat() / 11930464.711111112, 47.5, 1e-6);
+  EXPECT_NEAR(points[0].Altitude.Value(), 410.5, 1e-9);
+  EXPECT_EQ(points[0].HeartRate.Value(), 120);
+  EXPECT_FALSE(points[1].Altitude.IsKnown());
+  EXPECT_EQ(points[2].HeartRate.Value(), 131);
+  EXPECT_EQ(glo::GpsTime_t(points[2].Time.Value()).Value() - glo::GpsTime_t(points[0].Time.Value()).Value(), 60u);
+
+  // A file that is no XML: the user is told, nothing is read.
+  folder.MakeTextFile("broken.actx", "<ActivityDatabase");
+  auto untouched = NewDatabase();
+  gdx::files::ReadActxFile(progress, folder.PathOf("broken.actx"), gdx::XferTypes_t(false, true, true, true, true),
+                           *untouched, never, messageBox);
+  ASSERT_EQ(messageBox.asked.size(), 1u);
+  EXPECT_NE(messageBox.asked[0].first.find(L"broken.actx"), std::wstring::npos);
+  EXPECT_EQ(Count(*untouched), Counts_t{});
+}
+
 class GdxPvnFileTest : public GdxUserDataFilesTest {
  protected:
   void SetUp() override {
