@@ -49,6 +49,8 @@ PACKAGES=(
   # photo metadata: the orientation of photos made into thumbnails, and the GPS tags of photos;
   # exiftool and exiv2 read and write photo tags as independent oracles of the tests
   libexiv2-dev libimage-exiftool-perl exiv2
+  # link-protocol GPS units on USB
+  libusb-1.0-0-dev
   # user interface: Qt 6 Widgets; Xvfb and xauth for the screenshot smoke tests (xvfb-run)
   qt6-base-dev xvfb xauth
   # Qt's SVG image reader: the designer's element icons are vector drawings

@@ -213,7 +213,7 @@ void SelectGpsLogViewController::usbDeviceDidChange() {
   if (ViewInWindow()) updateDeviceSources();
 }
 
-void SelectGpsLogViewController::UsbCallback(const std::wstring&, void* controller) {
+void SelectGpsLogViewController::UsbCallback(std::string, void* controller) {
   static_cast<SelectGpsLogViewController*>(controller)->usbDeviceDidChange();
 }
 

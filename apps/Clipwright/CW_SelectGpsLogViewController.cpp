@@ -129,6 +129,7 @@ SelectGpsLogViewController::SelectGpsLogViewController(AppDelegateTermination& a
     : SelectGpsLogViewController(appDelegate, [] {
         Settings_t settings;
         settings.makeFinders = &SelectGpsLogViewController::programDeviceFinders;
+        settings.makeUsbNotifier = [] { return std::make_unique<iou::Notifier_t>(); };
         return settings;
       }()) {}
 
@@ -158,10 +159,17 @@ SelectGpsLogViewController::SelectGpsLogViewController(AppDelegateTermination& a
     }
   }
   if (mSettings.makeUsbNotifier) {
-    mUsbNotifier = mSettings.makeUsbNotifier();
-    if (mUsbNotifier) {
-      mUsbNotifier->SetAttachCallback(&SelectGpsLogViewController::UsbCallback, this);
-      mUsbNotifier->SetDetachCallback(&SelectGpsLogViewController::UsbCallback, this);
+    try {
+      mUsbNotifier = mSettings.makeUsbNotifier();
+      if (mUsbNotifier) {
+        mUsbNotifier->SetDetachCallback(&SelectGpsLogViewController::UsbCallback, this);
+        mUsbNotifier->SetAttachCallback(&SelectGpsLogViewController::UsbCallback, this);
+      }
+    } catch (const std::exception& e) {
+      // A computer whose USB library offers no hot-plug notices: units are found by the
+      // searches alone.
+      mUsbNotifier.reset();
+      win::Log(std::string("WARNING: the GPS log panel cannot watch USB units: ") + e.what());
     }
   }
   mAppDelegate.addApplicationTerminateDelegate(this);

@@ -296,7 +296,7 @@ class SelectGpsLogViewController : public ApplicationTerminationDelegate, public
   struct Shared_t;
 
   struct ReadResult_t;
-  static void UsbCallback(const std::wstring& registryPath, void* controller);
+  static void UsbCallback(std::string registryPath, void* controller);
   void DeviceReadDidEnd(const CancelFunctor_t& cancel, ReadResult_t& result);
   void ReadyIfLastReadEnded();
   void InstallDeviceSources(const gdx::SmartDevices_t& devices, bool recomputeBestFit);

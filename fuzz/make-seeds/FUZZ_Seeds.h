@@ -26,6 +26,9 @@ inline SeedBytes_t WithOptions(uint8_t options, SeedBytes_t const& payload) {
 Seeds_t GdbTrackSeeds();
 Seeds_t GfiOutlineItemSeeds();
 Seeds_t GdxDeviceFileSeeds();
+Seeds_t IolFramesSeeds();
+Seeds_t IoaProductDataSeeds();
+Seeds_t IogRecordsSeeds();
 Seeds_t GdxDeviceTextsSeeds();
 Seeds_t AdvMetadataFileSeeds();
 Seeds_t GcsTransactionAnswerSeeds();

@@ -226,7 +226,7 @@ std::vector<std::pair<gdb::TrackId_t, gdb::Track_t>> Track_t::ProduceGdbTracks()
   const std::wstring name =
       mName.empty() ? win::ResourceString(L"gdb", L"IDS_GDB_477", adm_track::gcTrackSource, 148) : mName;
   const gdb::TrackId_t key(gdb::Name_t(name), gdb::TrackType_t::Type_t(0));
-  gdb::Color_t color = mColor.Value();
+  gdb::Color_t color = mColor.Lookup().value_or(gdb::Color_t(0));
   if (color == gdb::Color_t(0)) color = gdb::Color_t(9);
   auto fresh = [&] {
     gdb::Track_t track;

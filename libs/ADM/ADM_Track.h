@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GEO_Position.h"
-#include "IOG_Color110.h"
+#include "IOG_CodeTables.h"
 
 namespace fil {
 class FileIntf_t;

@@ -100,7 +100,11 @@ Waypoint_t::Waypoint_t(fil::FileIntf_t& file, DescriptorTable_t const& table)
       case 42: mCity = ReadFixedSizeString(file, d.Width); break;
       case 22:
         VerifySizesEqual(2, d.Width, gcSource, 148);
-        mSymbol.Read(ReadU16(file));
+        {
+          // A symbol that the device table does not know is the waypoint dot.
+          const uint16_t code = ReadU16(file);
+          mSymbol = iog::Smbl102_t(iog::Smbl102_t::ValueOf(code) ? code : 18);
+        }
         break;
       case 23: {
         VerifySizesEqual(1, d.Width, gcSource, 167);

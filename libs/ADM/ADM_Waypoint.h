@@ -11,7 +11,7 @@
 #include "GDB_WaypointType.h"
 #include "GEO_Position.h"
 #include "GLO_LookupTables.h"
-#include "IOG_Smbl102.h"
+#include "IOG_CodeTables.h"
 
 namespace fil {
 class FileIntf_t;

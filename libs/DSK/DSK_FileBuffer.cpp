@@ -129,7 +129,11 @@ void FileBuffer_t::Write(const void* src, uint64_t n, uint64_t& position) {
   }
   position = end;
   AllocateUpTo((end + mBlockSize - 1) >> mBlockExponent);
-  mSize = std::max(mSize, end);
+  // A larger size must reach the directory record too, also when no block was added.
+  if (end > mSize) {
+    mSize = end;
+    mDirty = true;
+  }
   BASE_ASSERT(mMode == eWrite && !mScratch.empty());
   const auto* in = static_cast<const unsigned char*>(src);
   uint64_t index = start >> mBlockExponent;

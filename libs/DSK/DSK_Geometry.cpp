@@ -64,12 +64,15 @@ Geometry_t BestGeometry(uint32_t sectors) {
                                                   {32, 16, 32},   {32, 16, 64},   {32, 16, 128},  {32, 16, 256},
                                                   {32, 16, 512},  {32, 16, 1024}, {32, 32, 1024}, {32, 64, 1024},
                                                   {32, 128, 1024}, {32, 256, 1024}}};
-  // The search covers the first 17 entries; the last one is never returned.
-  for (std::size_t i = 0; i + 1 < table.size(); ++i) {
-    const Geometry_t geometry(table[i].sectors, table[i].heads, table[i].cylinders);
-    if (geometry.Capacity() >= sectors) return geometry;
+  // The search covers the first 17 entries (up to 4,194,304 sectors); the last one is never
+  // returned.
+  BASE_ASSERT(sectors <= 4194304);
+  std::size_t i = 0;
+  while (i + 2 < table.size() &&
+         Geometry_t(table[i].sectors, table[i].heads, table[i].cylinders).Capacity() < sectors) {
+    ++i;
   }
-  ::base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+  return Geometry_t(table[i].sectors, table[i].heads, table[i].cylinders);
 }
 
 }  // namespace dsk

@@ -55,6 +55,8 @@ class Path_t {
   void BuildFromDirect(geo::Position_t const& from, geo::Position_t const& to);
 
   std::wstring const& Name() const { return mName; }
+  // The leg's text, as a unit's route link carries it.
+  void Name(std::wstring const& name) { mName = name; }
   Type_t Type() const { return mType; }
   uint32_t LinkId() const { return mLinkId; }
   ExtFeatureId_t const& FeatureId() const { return mFeatureId; }

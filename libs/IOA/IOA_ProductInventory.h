@@ -1,9 +1,12 @@
-// The product inventory of a unit: the map regions (software parts) stored on it.
+// The product inventory of a unit (packet 247): the map regions (software parts) stored on
+// it. A description file's update entries make one too.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "IOL_Packet.h"
 
 namespace ioa {
 
@@ -33,10 +36,13 @@ class RegionInfo_t {
   std::wstring mTextThree;
 };
 
-class ProductInventory_t {
+class ProductInventory_t : public iol::Packet_t {
  public:
-  ProductInventory_t() = default;
-  explicit ProductInventory_t(const std::vector<RegionInfo_t>& regions) : mRegions(regions) {}
+  ProductInventory_t() : iol::Packet_t(247) {}
+  explicit ProductInventory_t(const std::vector<RegionInfo_t>& regions) : iol::Packet_t(247), mRegions(regions) {}
+
+  // Appends each complete region of the frame; a partial last region is dropped.
+  void AcceptFrame(const iol::Frame_t& frame) override;
 
   const std::vector<RegionInfo_t>& Regions() const { return mRegions; }
   std::vector<RegionInfo_t>& Regions() { return mRegions; }

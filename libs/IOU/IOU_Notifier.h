@@ -1,38 +1,36 @@
-// Attach and detach events of link-protocol GPS units on USB. Each event calls the
-// function set for it with the unit's registry path and the user data given with the
-// function, on the run loop of the thread that made the notifier.
-//
-// The watching of the bus itself (hot-plug events of the USB library) belongs to the device
-// library; a notifier made without it delivers the events handed to it through Attached
-// and Detached.
+// Attach and detach notices of USB devices. The attach callback hears every device of the
+// maker that arrives (whatever its product), and at registration every one already
+// attached; the detach callback hears every USB device that goes. Both run on the run loop
+// of the thread that made the notifier, in its default mode.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace iou {
 
+class UsbBus_t;
+class NotifierImpl_t;
+
 class Notifier_t {
  public:
-  using Callback_t = void (*)(const std::wstring& registryPath, void* userData);
+  using Callback_t = void (*)(std::string registryPath, void* userData);
 
-  Notifier_t() = default;
+  // Watches the computer's bus.
+  Notifier_t();
+  explicit Notifier_t(UsbBus_t& bus);
   virtual ~Notifier_t();
   Notifier_t(const Notifier_t&) = delete;
   Notifier_t& operator=(const Notifier_t&) = delete;
 
+  // Each may be set once, never to null; a refused registration throws iou::Exception_t.
   void SetAttachCallback(Callback_t callback, void* userData);
   void SetDetachCallback(Callback_t callback, void* userData);
-
-  // Delivers one event to the function set for it (nothing when none is set). Called on
-  // the thread that made the notifier.
-  void Attached(const std::wstring& registryPath) const;
-  void Detached(const std::wstring& registryPath) const;
+  // Not supported here: a broken precondition.
+  void SetAttachWpdCallback(Callback_t callback, void* userData);
 
  private:
-  Callback_t mAttach = nullptr;
-  void* mAttachData = nullptr;
-  Callback_t mDetach = nullptr;
-  void* mDetachData = nullptr;
+  std::unique_ptr<NotifierImpl_t> mImpl;
 };
 
 }  // namespace iou

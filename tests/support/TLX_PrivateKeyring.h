@@ -42,16 +42,33 @@ inline int RunInPrivateKeyringSession(const std::string& filter, const std::file
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
+  // The daemons make their sockets in the runtime folder (the keyring's is keyring/control),
+  // and a socket's path must fit in 108 bytes: under a deep build folder the keyring cannot
+  // bind its socket and never serves. The session then sees the folder through a short link.
+  std::string runtimeSeen = runtime.string();
+  char shortFolder[] = "/tmp/tlx-run.XXXXXX";
+  const bool linked = runtimeSeen.size() + sizeof "/keyring/control" > 100 && ::mkdtemp(shortFolder) != nullptr;
+  if (linked) {
+    runtimeSeen = std::string(shortFolder) + "/r";
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(runtime), runtimeSeen, ignored);
+  }
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   SpawnOptions_t options;
   options.output = &output;
   options.mergeErrors = true;
-  return Spawn({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "GNOME_KEYRING_CONTROL",
-                std::string(kPrivateKeyringMarker) + "=1", "HOME=" + home.string(),
-                "XDG_RUNTIME_DIR=" + runtime.string(), "XDG_DATA_HOME=" + (home / ".local/share").string(),
-                "XDG_CONFIG_HOME=" + (home / ".config").string(), "XDG_CACHE_HOME=" + (home / ".cache").string(),
-                "dbus-run-session", "--", self, "--gtest_filter=" + filter},
-               options);
+  const int status =
+      Spawn({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "-u", "GNOME_KEYRING_CONTROL",
+             std::string(kPrivateKeyringMarker) + "=1", "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtimeSeen,
+             "XDG_DATA_HOME=" + (home / ".local/share").string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+             "XDG_CACHE_HOME=" + (home / ".cache").string(), "dbus-run-session", "--", self,
+             "--gtest_filter=" + filter},
+            options);
+  if (linked) {
+    ::unlink(runtimeSeen.c_str());
+    ::rmdir(shortFolder);
+  }
+  return status;
 }
 
 // gnome-keyring-daemon with its secrets component, unlocked with a test password, for the

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,10 @@ bool IsPrivateFolder(const std::string& path) {
   if (::lstat(path.c_str(), &info) != 0) return false;
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
+
+// True when a local socket can be bound at the path: it must fit the socket address with
+// its closing NUL (107 bytes on this system); a longer one fails to listen.
+bool FitsSocketAddress(const std::string& path) { return path.size() < sizeof(sockaddr_un{}.sun_path); }
 
 // True when the process at the other end of the connected local socket runs as this user.
 bool PeerIsThisUser(qintptr descriptor) {
@@ -93,13 +98,28 @@ std::string SingleInstance::DefaultServerName() {
   // the user's own and nobody else may enter it.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime == '/') {
-    if (here::IsPrivateFolder(runtime)) return here::bfp::JoinPath(runtime, here::kSocketName);
-    win::Log(std::string("WARNING: the runtime folder ") + runtime +
-             " is not this user's private folder; the editor's socket goes to the user's temporary folder.");
+    const std::string name = here::bfp::JoinPath(runtime, here::kSocketName);
+    if (!here::IsPrivateFolder(runtime)) {
+      win::Log(std::string("WARNING: the runtime folder ") + runtime +
+               " is not this user's private folder; the editor's socket goes to the user's temporary folder.");
+    } else if (!here::FitsSocketAddress(name)) {
+      win::Log(std::string("WARNING: the runtime folder's path ") + runtime +
+               " is too long for a socket; the editor's socket goes to the user's temporary folder.");
+    } else {
+      return name;
+    }
   }
   const std::string folder = here::bfp::UserTempFolder();
   if (folder.empty()) return std::string();
-  return here::bfp::JoinPath(folder, here::kSocketName);
+  const std::string name = here::bfp::JoinPath(folder, here::kSocketName);
+  if (here::FitsSocketAddress(name)) return name;
+  // A temporary folder too deep for a socket: the user's own folder under /tmp, made
+  // private in the same way.
+  const std::string shallow = "/tmp/talvex-" + std::to_string(::getuid());
+  if (here::bfp::MakePrivateFolder(shallow)) return here::bfp::JoinPath(shallow, here::kSocketName);
+  win::Log("WARNING: no folder for the editor's socket: " + name + " is too long and " + shallow +
+           " cannot serve; later starts cannot hand their files over.");
+  return std::string();
 }
 
 bool SingleInstance::handOverToRunningInstance(const std::vector<std::wstring>& paths) {

@@ -22,6 +22,7 @@
 #include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "IOU_Notifier.h"
+#include "IOU_UsbOps.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
@@ -490,22 +491,31 @@ TEST_F(SelectGpsLogTest, AFailingFinderIsSkippedAndAUsbUnitStartsAScan) {
   after->devices = {new LinkUnit_t(L"iVesk 3", 3)};
   SelectGpsLogViewController::Settings_t settings = Settings();
   settings.makeFinders = FindersOf({mFinder, failing, after});
-  iou::Notifier_t* notifier = nullptr;
-  settings.makeUsbNotifier = [&notifier] {
-    auto made = std::make_unique<iou::Notifier_t>();
-    notifier = made.get();
-    return made;
-  };
+  // A bus that reports what the test plugs in.
+  struct Bus_t : iou::UsbBus_t {
+    std::unique_ptr<iou::UsbOps_t> MakeSession() override { return nullptr; }
+    std::vector<iou::UsbDeviceInfo_t> Devices() override { return {}; }
+    std::unique_ptr<iou::UsbHotplugWatch_t> Watch(HotplugCallback_t callback) override {
+      callbacks.push_back(std::move(callback));
+      return std::make_unique<iou::UsbHotplugWatch_t>();
+    }
+    void Event(bool arrived) {
+      for (const HotplugCallback_t& callback : callbacks)
+        callback(arrived, iou::UsbDeviceInfo_t{"usb:1", iou::gcTalvexVendorId, 3, 1});
+    }
+    std::vector<HotplugCallback_t> callbacks;
+  } bus;
+  settings.makeUsbNotifier = [&bus] { return std::make_unique<iou::Notifier_t>(bus); };
   mFinder->devices = {new LinkUnit_t(L"Torvel", 2)};
   auto controller = Make(std::move(settings));
-  ASSERT_NE(notifier, nullptr);
-  notifier->Attached(L"usb/1");
+  ASSERT_EQ(bus.callbacks.size(), 2u);
+  bus.Event(true);
   Settle();
   EXPECT_EQ(failing->searches, 1);
   EXPECT_EQ(Types(controller->sources()), (std::vector<kav::SourceType_t>{kav::kSourceTypeTorvel, kav::kSourceTypeIVesk,
                                                                            kav::kSourceTypeManualSelection}));
   mView.inWindow = false;
-  notifier->Detached(L"usb/1");
+  bus.Event(false);
   Settle();
   EXPECT_EQ(failing->searches, 1);
 }

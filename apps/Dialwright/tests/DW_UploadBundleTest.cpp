@@ -351,11 +351,21 @@ TEST_F(UploadBundleTest, ZipProblemsAreAlerted) {
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string where = (content / "b.sock").string();
+    // Bound through a short link to the folder: a socket's path must fit the address, and
+    // the test folder may lie deep in a build folder.
+    char shortFolder[] = "/tmp/dw-sock.XXXXXX";
+    ASSERT_NE(::mkdtemp(shortFolder), nullptr);
+    const std::string link = std::string(shortFolder) + "/c";
+    fs::create_directory_symlink(content, link);
+    const std::string where = link + "/b.sock";
     ASSERT_LT(where.size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, where.c_str());
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::close(socket);
+    fs::remove(link);
+    fs::remove(shortFolder);
+    ASSERT_EQ(bound, 0);
+    ASSERT_TRUE(fs::is_socket(content / "b.sock"));
   }
   mAlerts.clear();
   const auto wide = [](const fs::path& p) { return base::string::FromUtf8(p.string()); };

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "BIN_Stream.h"
 #include "DSK_DirectoryImpl.h"
 #include "DSK_Exception.h"
 #include "DSK_FileBuffer.h"
@@ -161,6 +162,56 @@ TEST(DskCreateTest, PreprogrammedByFamilyAndEntryCount) {
   EXPECT_EQ(image.Root().NumFiles(), 1002u);
 }
 
+// The file streams the directory code reads and writes through.
+TEST(DskWriteTest, FileBufferStreams) {
+  Image image(1 << 20);
+  image.Partition(L"U", 1000);
+  const std::string text("ab\0cd\0ef", 8);
+  image.Write(L"S.BIN", Bytes(text.begin(), text.end()), image.Root());
+  dsk::FileBuffer_t& file = *image.Root().Impl()->GetFileBuffer(L"S.BIN");
+  {
+    dsk::IFileBufStream_t closed(file, 0);
+    EXPECT_FALSE(closed.isopen());
+    EXPECT_EQ(closed.peek(), -1);
+  }
+  file.Open(dsk::FileBuffer_t::eRead);
+  dsk::IFileBufStream_t in(file, 0);
+  std::string word;
+  in.StringInput(word);
+  EXPECT_EQ(word, "ab");
+  EXPECT_EQ(in.tellg(), 3u);
+  EXPECT_EQ(in.peek(), 'c');
+  in.ignore_string();
+  EXPECT_EQ(in.RemainingSize(), 2u);
+  in.ignore(10);  // up to the end, not beyond
+  EXPECT_TRUE(in.eof());
+  EXPECT_TRUE(in.good());
+  EXPECT_EQ(in.peek(), -1);
+  in.ignore(1);  // at the end: the stream fails
+  EXPECT_FALSE(in.good());
+  EXPECT_EQ(in.tellg(), static_cast<unsigned long>(-1));
+  dsk::IFileBufStream_t last(file, 6);
+  word.clear();
+  last.StringInput(word);  // no NUL before the end
+  EXPECT_FALSE(last.good());
+  dsk::IFileBufStream_t seek(file, 0);
+  seek.seekg(9);
+  EXPECT_FALSE(seek.good());
+  file.Close();
+
+  file.Open(dsk::FileBuffer_t::eWrite);
+  dsk::OFileBufStream_t out(file, 8);
+  out.BinOutput("gh", 2);  // writing at the end grows the file
+  EXPECT_EQ(out.tellp(), 10u);
+  EXPECT_EQ(file.Size(), 10u);
+  out.seekp(11);
+  EXPECT_EQ(out.tellp(), static_cast<unsigned long>(-1));
+  file.Close();
+  image.Reopen();
+  const Bytes back = image.Read(L"S.BIN", image.Root());
+  EXPECT_EQ(std::string(back.begin(), back.end()), text + "gh");
+}
+
 // --- writing files
 
 TEST(DskWriteTest, OneByteFile) {
@@ -176,6 +227,13 @@ TEST(DskWriteTest, OneByteFile) {
   file.Close();
   image.Reopen();
   EXPECT_EQ(image.Read(L"ONE.BIN", image.Root()), Bytes(1, 0x42));
+  // Appending inside the same block: the larger size is recorded as well.
+  {
+    dsk::File_t more(L"ONE.BIN", image.Root(), dsk::File_t::eAppend);
+    more.Write(&byte, 1);
+  }
+  image.Reopen();
+  EXPECT_EQ(image.Read(L"ONE.BIN", image.Root()), Bytes(2, 0x42));
 }
 
 TEST(DskWriteTest, WriteAcrossBlocksReadsOnlyTheEdges) {

@@ -142,6 +142,14 @@ class SingleInstanceTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     mShared = pattern;
     ASSERT_EQ(::chmod(mShared.c_str(), 01777), 0);
+    // The probe runs as the two other users, who may not enter the build folder (a clone in a
+    // private folder): they run a copy in the shared folder.
+    const std::string copy = mShared + "/cw_single_instance_probe";
+    std::error_code copied;
+    std::filesystem::copy_file(mProbe, copy, copied);
+    ASSERT_FALSE(copied) << copied.message();
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    mProbe = copy;
     mHome = mShared + "/user";
     MakeFolderOf(mHome, kUser, 0700);
     mData = mHome + "/data";
@@ -338,6 +346,22 @@ TEST_F(SingleInstanceTest, WithTheRuntimeFolderTheStrangerIsNeverAsked) {
   editor->Kill();
   for (auto& stranger : mStrangers) stranger->Kill();
   EXPECT_EQ(StrangerGot(), "");
+}
+
+// A runtime folder so deep that a socket's path in it cannot be bound: the editor listens in
+// the user's temporary folder instead, and a later start still hands its files over.
+TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketLeavesTheSocketToTheTemporaryFolder) {
+  mRuntime = mHome + "/" + std::string(100, 'r');
+  MakeFolderOf(mRuntime, kUser, 0700);
+  const std::string out = mHome + "/out";
+  auto editor = Start(out + "-1", "/videos/first.mp4");
+  ASSERT_EQ(Outcome(out + "-1"), "editor listening") << ProbeLog();
+  EXPECT_TRUE(Exists(PrivateName()));
+  auto second = Start(out + "-2", "/videos/second.mp4");
+  EXPECT_EQ(second->Wait(), 0);
+  EXPECT_EQ(Outcome(out + "-2"), "handed over") << ProbeLog();
+  EXPECT_TRUE(Holds(out + "-1", "received /videos/second.mp4")) << ReadFile(out + "-1");
+  editor->Kill();
 }
 
 }  // namespace cw_single_instance_test

@@ -1,0 +1,145 @@
+// Seeds of the link-protocol targets, made with the simulated unit's packet writers: the
+// buffers of the transport tests (whole packets, a packet of exactly 4096 bytes, one longer
+// than a read, refused buffers) and the identification packets of the channel tests.
+#include "FUZZ_Seeds.h"
+#include "IOG_RouteHeader.h"
+#include "IOG_RouteLink.h"
+#include "IOG_TrackHeader.h"
+#include "IOG_TrackPoint.h"
+#include "IOU_SimBus.h"
+
+namespace tlx::fuzz {
+
+namespace seeds_link {
+
+void Buffer(SeedBytes_t& out, const iou::sim::Bytes_t& bytes) {
+  out.push_back(static_cast<uint8_t>(bytes.size() & 0xFF));
+  out.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+iou::sim::Bytes_t Entries(const char* text) {
+  iou::sim::Bytes_t out;
+  while (*text) {
+    const char tag = *text++;
+    unsigned number = 0;
+    while (*text >= '0' && *text <= '9') number = number * 10 + static_cast<unsigned>(*text++ - '0');
+    if (*text == ' ') ++text;
+    iou::sim::PutU8(out, static_cast<unsigned char>(tag));
+    iou::sim::PutU16(out, number);
+  }
+  return out;
+}
+
+}  // namespace seeds_link
+
+Seeds_t IolFramesSeeds() {
+  using iou::sim::UsbPacket;
+  Seeds_t seeds;
+  SeedBytes_t plain;
+  seeds_link::Buffer(plain, UsbPacket(20, 42, {9}));
+  seeds_link::Buffer(plain, UsbPacket(0, 6, {1, 2, 3, 4}));
+  seeds_link::Buffer(plain, UsbPacket(20, 302, {}));
+  seeds.emplace_back("plain", plain);
+  SeedBytes_t refused;
+  seeds_link::Buffer(refused, iou::sim::Bytes_t(11, 20));
+  seeds_link::Buffer(refused, UsbPacket(1, 40, {1}));
+  iou::sim::Bytes_t badSize = UsbPacket(20, 41, {1, 2});
+  badSize[8] = 3;
+  seeds_link::Buffer(refused, badSize);
+  seeds_link::Buffer(refused, UsbPacket(20, 42, {9}));
+  seeds.emplace_back("refused", refused);
+  SeedBytes_t big;
+  seeds_link::Buffer(big, UsbPacket(20, 300, iou::sim::Bytes_t(4096 - 12, 7)));
+  seeds_link::Buffer(big, UsbPacket(20, 301, iou::sim::Bytes_t(5000, 0x5A)));
+  seeds.emplace_back("big", big);
+  return seeds;
+}
+
+Seeds_t IoaProductDataSeeds() {
+  Seeds_t seeds;
+  iou::sim::Bytes_t product;
+  iou::sim::PutU16(product, 29);
+  iou::sim::PutU16(product, 400);
+  iou::sim::PutText(product, "Unit Software Version 4.00");
+  iou::sim::PutText(product, "extra");
+  seeds.emplace_back("product", WithOptions(0, product));
+  seeds.emplace_back("product-bare", WithOptions(0, {29, 0, 0x90, 0x01}));
+  seeds.emplace_back("protocols", WithOptions(1, seeds_link::Entries("L001 A010 A100 D108 A200 D201 D108 D210 A301 D310 D301 A601")));
+  seeds.emplace_back("protocols-short", WithOptions(1, seeds_link::Entries("A100")));
+  seeds.emplace_back("extended", WithOptions(2, {'a', 0, 'b', 'c', 0, 'd'}));
+  iou::sim::Bytes_t region = {3, 0, 0x40, 0x01, 0x15, 0, 0, 0};
+  for (const char* text : {"FIRST", "SECOND"}) {
+    iou::sim::Bytes_t field(13, 0);
+    for (std::size_t i = 0; text[i]; ++i) field[i] = static_cast<unsigned char>(text[i]);
+    region.insert(region.end(), field.begin(), field.end());
+  }
+  iou::sim::PutText(region, "third");
+  seeds.emplace_back("inventory", WithOptions(3, region));
+  return seeds;
+}
+
+Seeds_t IogRecordsSeeds() {
+  // The record tests' records, written by the records themselves.
+  auto seed = [](uint8_t type, iog::D300Base_t& record) {
+    record.latitude = 536870912;
+    record.longitude = -1073741824;
+    record.time = 1000;
+    const iol::Frame_t frame = record.ProduceFrame();
+    return WithOptions(type, SeedBytes_t(frame.Bytes().begin(), frame.Bytes().end()));
+  };
+  Seeds_t seeds;
+  iog::D300TrkPt_t d300;
+  d300.newSegment = true;
+  seeds.emplace_back("d300", seed(0, d300));
+  iog::D301TrkPt_t d301;
+  d301.altitude = 12.5f;
+  d301.depth = 3.25f;
+  seeds.emplace_back("d301", seed(1, d301));
+  iog::D302TrkPt_t d302;
+  d302.temperature = 21.5f;
+  seeds.emplace_back("d302", seed(2, d302));
+  iog::D303TrkPt_t d303;
+  d303.heartRate = 140;
+  seeds.emplace_back("d303", seed(3, d303));
+  iog::D304TrkPt_t d304;
+  d304.distance = 1000;
+  d304.cadence = 80;
+  seeds.emplace_back("d304", seed(4, d304));
+  iog::D303TrkPt_t pole;
+  SeedBytes_t unknown = seed(3, pole);
+  unknown[1] = 0xFF;
+  unknown[2] = 0xFF;
+  unknown[3] = 0xFF;
+  unknown[4] = 0x7F;
+  seeds.emplace_back("d303-pole", unknown);
+  auto frameSeed = [](uint8_t type, const iol::Packet_t& record) {
+    const iol::Frame_t frame = record.ProduceFrame();
+    return WithOptions(type, SeedBytes_t(frame.Bytes().begin(), frame.Bytes().end()));
+  };
+  iog::D210RteLink_t link;
+  link.identifier = L"Main Street";
+  link.classCode.SetCode(1);
+  seeds.emplace_back("d210", frameSeed(5, link));
+  iog::D310TrkHdr_t d310;
+  d310.identifier = "Hike";
+  d310.colorCode = 4;
+  seeds.emplace_back("d310", frameSeed(6, d310));
+  iog::D311TrkHdr_t d311;
+  d311.index = 12;
+  seeds.emplace_back("d311", frameSeed(7, d311));
+  iog::D312TrkHdr_t d312;
+  d312.colorCode = 16;
+  seeds.emplace_back("d312", frameSeed(8, d312));
+  iog::D200RteHdr_t d200;
+  seeds.emplace_back("d200", frameSeed(9, d200));
+  iog::D201RteHdr_t d201;
+  d201.comment.SetText(L"TO THE LAKE");
+  seeds.emplace_back("d201", frameSeed(10, d201));
+  iog::D202RteHdr_t d202;
+  d202.identifier.SetText(L"Home Run");
+  seeds.emplace_back("d202", frameSeed(11, d202));
+  return seeds;
+}
+
+}  // namespace tlx::fuzz

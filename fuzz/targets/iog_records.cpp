@@ -1,0 +1,126 @@
+// Bytes as a link-protocol user-data record (first byte: the record type: track points D300
+// to D304, the route link D210, track headers D310 to D312, route headers D200 to D202): read
+// into the record, or a bad frame; a record read writes back to bytes that read as the same
+// record. A track point becomes a geodata track point (or the user-data error of a latitude
+// beyond a pole) whose own record carries the same position and time; a route link becomes a
+// leg that goes back unchanged; headers become their keys and tracks and make records again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "BIN_Stream.h"
+#include "WIN_Encoding.h"
+
+#include "IOG_Exception.h"
+#include "IOG_RouteHeader.h"
+#include "IOG_RouteLink.h"
+#include "IOG_TrackHeader.h"
+#include "IOG_TrackPoint.h"
+#include "IOL_Exception.h"
+#include "TLX_FuzzSupport.h"
+
+namespace iog_records {
+
+// Read, written back to bytes that read as the same record, or a bad frame.
+template <class Record_t>
+bool ReadsAndWritesBack(Record_t& record, uint16_t id, uint8_t const* data, std::size_t size) {
+  const iol::Frame_t frame(id, data, size);
+  try {
+    record.AcceptFrame(frame);
+  } catch (const iol::BadFrame_t&) {
+    return false;
+  }
+  const iol::Frame_t written = record.ProduceFrame();
+  Record_t reread;
+  reread.AcceptFrame(written);
+  tlx::fuzz::Check(reread.ProduceFrame().Bytes() == written.Bytes(), "a written record reads back as itself");
+  return true;
+}
+
+// Headers and links: into their geodata form and back into a record that writes.
+template <class Record_t>
+void Header(uint8_t const* data, std::size_t size) {
+  Record_t record;
+  if (!ReadsAndWritesBack(record, record.Id(), data, size)) return;
+  if constexpr (std::is_base_of_v<iog::TrackHeader_t, Record_t>) {
+    std::string name;
+    gdb::TrackId_t key;
+    gdb::Track_t track;
+    record.ProduceGdbTrack(name, key, track);
+    Record_t back;
+    back.AcceptGdbTrack(gdb::TrackId_t(gdb::Name_t(bin::DecodeText(name, win::SystemEncoding())), key.Type().Type()), track);
+    back.ProduceFrame();
+  } else if constexpr (std::is_base_of_v<iog::RouteHeader_t, Record_t>) {
+    std::string name;
+    gdb::RouteId_t key;
+    bool active = false;
+    record.ProduceGdbRouteId(name, key, active);
+    Record_t back;
+    back.AcceptGdbRouteId(gdb::RouteId_t(gdb::Name_t(bin::DecodeText(name, win::SystemEncoding())), true), 0);
+    back.ProduceFrame();
+  } else {
+    gdb::Path_t path;
+    record.ProduceGdbPath(path);
+    Record_t back;
+    back.AcceptGdbPath(path);
+    tlx::fuzz::Check(back.ProduceFrame().Bytes() == record.ProduceFrame().Bytes(), "a link goes back unchanged");
+  }
+}
+
+}  // namespace iog_records
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+  if (size == 0) return 0;
+  switch (data[0] % 12) {
+    case 5: iog_records::Header<iog::D210RteLink_t>(data + 1, size - 1); return 0;
+    case 6: iog_records::Header<iog::D310TrkHdr_t>(data + 1, size - 1); return 0;
+    case 7: iog_records::Header<iog::D311TrkHdr_t>(data + 1, size - 1); return 0;
+    case 8: iog_records::Header<iog::D312TrkHdr_t>(data + 1, size - 1); return 0;
+    case 9: iog_records::Header<iog::D200RteHdr_t>(data + 1, size - 1); return 0;
+    case 10: iog_records::Header<iog::D201RteHdr_t>(data + 1, size - 1); return 0;
+    case 11: iog_records::Header<iog::D202RteHdr_t>(data + 1, size - 1); return 0;
+    default: break;
+  }
+  const int type = data[0] % 12;
+  auto make = [type]() -> std::unique_ptr<iog::D300Base_t> {
+    switch (type) {
+      case 0: return std::make_unique<iog::D300TrkPt_t>();
+      case 1: return std::make_unique<iog::D301TrkPt_t>();
+      case 2: return std::make_unique<iog::D302TrkPt_t>();
+      case 3: return std::make_unique<iog::D303TrkPt_t>();
+      default: return std::make_unique<iog::D304TrkPt_t>();
+    }
+  };
+  const iol::Frame_t frame(34, data + 1, size - 1);
+  std::unique_ptr<iog::D300Base_t> record = make();
+  try {
+    record->AcceptFrame(frame);
+  } catch (const iol::BadFrame_t&) {
+    return 0;
+  }
+  // Written back, a record reads as itself (a new-segment byte other than 0 goes as 1).
+  const iol::Frame_t written = record->ProduceFrame();
+  tlx::fuzz::Check(written.Size() <= frame.Size(), "a record writes no more than it read");
+  std::unique_ptr<iog::D300Base_t> reread = make();
+  reread->AcceptFrame(written);
+  tlx::fuzz::Check(reread->ProduceFrame().Bytes() == written.Bytes(), "a written record reads back as itself");
+  gdb::Trackpoint_t point;
+  bool segment = false;
+  try {
+    record->ProduceGdbTrackPoint(point, segment);
+  } catch (const iog::TrackPositionUnknown_t&) {
+    tlx::fuzz::Check(type >= 3, "only D303 and D304 pass an unknown position");
+    return 0;
+  } catch (const iog::InvalidUserData_t& e) {
+    tlx::fuzz::Check(type <= 2 && e.Type() == 2, "D300 to D302 report invalid track points");
+    return 0;
+  }
+  std::unique_ptr<iog::D300Base_t> again = make();
+  again->AcceptGdbTrackPoint(point, segment);
+  tlx::fuzz::Check(again->latitude == record->latitude && again->longitude == record->longitude,
+                   "the position goes back unchanged");
+  const bool timed = record->time != 0 && record->time < 0x7FFFFFFFu;
+  tlx::fuzz::Check(again->time == (timed ? record->time : 0u), "the time goes back unchanged, or as 0 when none");
+  return 0;
+}

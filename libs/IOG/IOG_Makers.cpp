@@ -1,0 +1,46 @@
+#include "IOG_Makers.h"
+
+#include "BASE_Exception.h"
+#include "IOA_Exception.h"
+
+namespace iog {
+
+std::unique_ptr<RouteHeader_t> MakeRouteHeader(const ioa::Protocol_t& dataType) {
+  BASE_ASSERT(dataType.tag == 'D');
+  switch (dataType.number) {
+    case 200: return std::make_unique<D200RteHdr_t>();
+    case 201: return std::make_unique<D201RteHdr_t>();
+    case 202: return std::make_unique<D202RteHdr_t>();
+    default: BASE_THROW(ioa::DataTypeNotFound_t);
+  }
+}
+
+std::unique_ptr<RteLink_t> MakeRouteLink(const ioa::Protocol_t& dataType) {
+  BASE_ASSERT(dataType.tag == 'D');
+  if (dataType.number != 210) BASE_THROW(ioa::DataTypeNotFound_t);
+  return std::make_unique<D210RteLink_t>();
+}
+
+std::unique_ptr<TrackPoint_t> MakeTrackPoint(const ioa::Protocol_t& dataType) {
+  BASE_ASSERT(dataType.tag == 'D');
+  switch (dataType.number) {
+    case 300: return std::make_unique<D300TrkPt_t>();
+    case 301: return std::make_unique<D301TrkPt_t>();
+    case 302: return std::make_unique<D302TrkPt_t>();
+    case 303: return std::make_unique<D303TrkPt_t>();
+    case 304: return std::make_unique<D304TrkPt_t>();
+    default: BASE_THROW(ioa::DataTypeNotFound_t);
+  }
+}
+
+std::unique_ptr<TrackHeader_t> MakeTrackHeader(const ioa::Protocol_t& dataType) {
+  BASE_ASSERT(dataType.tag == 'D');
+  switch (dataType.number) {
+    case 310: return std::make_unique<D310TrkHdr_t>();
+    case 311: return std::make_unique<D311TrkHdr_t>();
+    case 312: return std::make_unique<D312TrkHdr_t>();
+    default: BASE_THROW(ioa::DataTypeNotFound_t);
+  }
+}
+
+}  // namespace iog

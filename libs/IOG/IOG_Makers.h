@@ -1,0 +1,26 @@
+// The record class of a data type the unit announces: the only place where data-type
+// numbers become record classes. A tag other than 'D' is a broken precondition; a number
+// the maker does not list throws ioa::DataTypeNotFound_t. Waypoint records (MakeWaypoint)
+// are still to come.
+#pragma once
+
+#include <memory>
+
+#include "IOA_Protocols.h"
+#include "IOG_RouteHeader.h"
+#include "IOG_RouteLink.h"
+#include "IOG_TrackHeader.h"
+#include "IOG_TrackPoint.h"
+
+namespace iog {
+
+// D200, D201, D202.
+std::unique_ptr<RouteHeader_t> MakeRouteHeader(const ioa::Protocol_t& dataType);
+// D210.
+std::unique_ptr<RteLink_t> MakeRouteLink(const ioa::Protocol_t& dataType);
+// D300 to D304.
+std::unique_ptr<TrackPoint_t> MakeTrackPoint(const ioa::Protocol_t& dataType);
+// D310, D311, D312.
+std::unique_ptr<TrackHeader_t> MakeTrackHeader(const ioa::Protocol_t& dataType);
+
+}  // namespace iog

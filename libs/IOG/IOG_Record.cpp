@@ -1,0 +1,22 @@
+#include "IOG_Record.h"
+
+#include "BASE_Exception.h"
+#include "IOL_Exception.h"
+
+namespace iog {
+
+void Record_t::AcceptFrame(const iol::Frame_t& frame) {
+  CheckId(frame);
+  iol::FrameStream_t stream(frame);
+  Read(stream);
+  if (!stream.good()) throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), frame);
+}
+
+iol::Frame_t Record_t::ProduceFrame() const {
+  iol::FrameStream_t stream;
+  Write(stream);
+  BASE_ASSERT(stream.rdstate() == 0);
+  return FrameOf(stream);
+}
+
+}  // namespace iog

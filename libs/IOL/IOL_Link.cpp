@@ -1,0 +1,88 @@
+#include "IOL_Link.h"
+
+#include <string>
+
+#include "BASE_Exception.h"
+#include "GLO_Exception.h"
+#include "IOL_Packet.h"
+#include "WIN_DebugServer.h"
+
+namespace iol {
+
+namespace iol_link {
+
+win::DebugServer_t& LinkLog() {
+  static win::DebugServer_t log(L"IoLinkDebug.txt", win::DefaultDebugToOn());
+  return log;
+}
+
+void Print(const std::string& text) {
+  win::DebugServer_t& log = LinkLog();
+  if (log.IsOn()) log.PrintStr(text.c_str());
+}
+
+}  // namespace iol_link
+
+Link_t::Link_t(thr::CancelRequested_t& cancel, win::Duration_t timeout, Clock_t clock)
+    : mCancel(cancel), mTimeout(timeout), mClock(std::move(clock)) {}
+
+Link_t::~Link_t() = default;
+
+std::chrono::steady_clock::time_point Link_t::Now() const {
+  return mClock ? mClock() : std::chrono::steady_clock::now();
+}
+
+void Link_t::GetPacket(Packet_t& packet, win::Duration_t timeout) {
+  using iol_link::Print;
+  const auto start = Now();
+  auto elapsed = [&] {
+    return static_cast<win::Duration_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count());
+  };
+  Print("\n");
+  Print("iol::Link_t: Entering Get Packet looking for packet id: " + std::to_string(packet.Id()) +
+        ": Timeout = " + std::to_string(timeout) + "\n");
+  for (;;) {
+    Print("iol::Link_t: Start receive frame loop at time: " + std::to_string(elapsed()) + "\n");
+    if (timeout != win::gcDurationInfinite && elapsed() > timeout) {
+      Print("iol::Link_t: Timed out trying to get packet " + std::to_string(elapsed()) + "\n");
+      BASE_THROW(glo::Timeout_t);
+    }
+    Print("iol::Link_t: Start GetFrame with timeout at time " + std::to_string(elapsed()) + "\n");
+    const Frame_t frame = GetFrameWithTimeout(timeout);
+    Print("iol::Link_t: End GetFrame with timeout at time " + std::to_string(elapsed()) +
+          " found Frame id: " + std::to_string(frame.Id()) + "\n");
+    if (frame.Id() != packet.Id()) {
+      Print("iol::Link_t: Wrong frame repeat loop\n");
+      continue;
+    }
+    Print("iol::Link_t: Found the frame we were looking for start accept frame\n");
+    packet.AcceptFrame(frame);
+    Print("iol::Link_t: End accept frame\n");
+    return;
+  }
+}
+
+std::size_t Link_t::GetPacket(const std::vector<Packet_t*>& packets, win::Duration_t timeout) {
+  BASE_ASSERT(!packets.empty());
+  for (const Packet_t* packet : packets) BASE_ASSERT(packet != nullptr);
+  const auto start = Now();
+  auto elapsed = [&] {
+    return static_cast<win::Duration_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count());
+  };
+  while (timeout == win::gcDurationInfinite || elapsed() <= timeout) {
+    const Frame_t frame = GetFrameWithTimeout(timeout);
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      if (packets[i]->Id() == frame.Id()) {
+        packets[i]->AcceptFrame(frame);
+        return i;
+      }
+    }
+  }
+  BASE_THROW(glo::Timeout_t);
+}
+
+void Link_t::SendPacket(const Packet_t& packet, win::Duration_t timeout) {
+  SendFrameWithTimeout(packet.ProduceFrame(), timeout);
+}
+
+}  // namespace iol

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Expected bytes of link-protocol records for the tests, packed with struct from the
+protocol's layout tables (not from the C++ code). Prints the bytes as hexadecimal.
+
+  make_link_records.py pvt ALT V1 V2 V3 FIX TOW LAT LON V4 V5 V6 HEIGHT LEAP WEEKSTART
+  make_link_records.py almanac SATELLITE|- WEEK P0 ... P9 HEALTH|-
+  make_link_records.py trkpt TYPE LAT LON TIME [FIELD=VALUE ...]
+      TYPE 300 to 304; fields alt, depth, temp, new, hr, dist, cad, sensor (default: not set,
+      1.0e25 for floats, and the record's fresh values for the bytes)
+  make_link_records.py d210 CLASS DIRECTION FEATURECLASS MAPID LINKID EXTHEX IDENT
+  make_link_records.py trkhdr 310|312 DISPLAY COLOUR IDENT
+  make_link_records.py trkhdr 311 INDEX
+  make_link_records.py rtehdr 200 NUMBER | 201 NUMBER COMMENT | 202 IDENT [nonul]
+      D201's comment is given as the 20 bytes it must take (padded with spaces here)
+"""
+import struct
+import sys
+
+
+def pvt(args):
+    alt, v1, v2, v3 = (float(a) for a in args[0:4])
+    fix = int(args[4])
+    tow, lat, lon = (float(a) for a in args[5:8])
+    v4, v5, v6, height = (float(a) for a in args[8:12])
+    leap, week_start = int(args[12]), int(args[13])
+    # offsets 0 f32, 4 f32, 8 f32, 12 f32, 16 u16, 18 f64, 26 f64, 34 f64, 42 f32, 46 f32,
+    # 50 f32, 54 f32, 58 i16, 60 i32: 64 bytes
+    return struct.pack('<ffffHdddffffhi', alt, v1, v2, v3, fix, tow, lat, lon, v4, v5, v6, height, leap, week_start)
+
+
+def almanac(args):
+    out = b''
+    if args[0] != '-':
+        out += struct.pack('<B', int(args[0]))
+    out += struct.pack('<h', int(args[1]))
+    out += struct.pack('<10f', *(float(a) for a in args[2:12]))
+    if args[12] != '-':
+        out += struct.pack('<B', int(args[12]))
+    return out
+
+
+NOT_SET = 1.0e25
+
+
+def trkpt(args):
+    kind, lat, lon, time = int(args[0]), int(args[1]), int(args[2]), int(args[3])
+    f = dict(a.split('=') for a in args[4:])
+    alt = float(f.get('alt', NOT_SET))
+    depth = float(f.get('depth', NOT_SET))
+    temp = float(f.get('temp', NOT_SET))
+    new = int(f.get('new', 0))
+    out = struct.pack('<iiI', lat, lon, time)
+    if kind == 300:
+        out += struct.pack('<B', new)
+    elif kind == 301:
+        out += struct.pack('<ffB', alt, depth, new)
+    elif kind == 302:
+        out += struct.pack('<fffB', alt, depth, temp, new)
+    elif kind == 303:
+        out += struct.pack('<fB', alt, int(f.get('hr', 0)))
+    elif kind == 304:
+        out += struct.pack('<ffBBB', alt, float(f.get('dist', NOT_SET)), int(f.get('hr', 0)),
+                           int(f.get('cad', 0xFF)), int(f.get('sensor', 0)))
+    return out
+
+
+def d210(args):
+    # 0 u16 class, 2 u8 direction, 3 u8 feature class, 4 u32 map id, 8 u32 link id,
+    # 12 8 bytes extended feature id, 20 identifier and a NUL
+    out = struct.pack('<HBBII', int(args[0]), int(args[1]), int(args[2]), int(args[3]), int(args[4], 0))
+    out += bytes.fromhex(args[5])
+    return out + args[6].encode('utf-8') + b'\0'
+
+
+def trkhdr(args):
+    if args[0] == '311':
+        return struct.pack('<H', int(args[1]))
+    # 0 u8 display flag, 1 u8 colour code, 2 identifier and a NUL
+    return struct.pack('<BB', int(args[1]), int(args[2])) + args[3].encode('utf-8') + b'\0'
+
+
+def rtehdr(args):
+    if args[0] == '200':
+        return struct.pack('<B', int(args[1]))
+    if args[0] == '201':
+        # 0 u8 number, 1 comment of exactly 20 bytes
+        return struct.pack('<B20s', int(args[1]), args[2].encode('utf-8').ljust(20, b' '))
+    # D202: identifier bytes and a NUL (none with "nonul")
+    ident = args[1].encode('utf-8')
+    return ident if len(args) > 2 and args[2] == 'nonul' else ident + b'\0'
+
+
+def main():
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr}
+    if len(sys.argv) < 2 or sys.argv[1] not in kinds:
+        sys.stderr.write(__doc__)
+        return 2
+    sys.stdout.write(kinds[sys.argv[1]](sys.argv[2:]).hex())
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
