@@ -79,6 +79,20 @@ uint32_t ByteSum(fil::FileIntf_t& file, uint64_t end) {
   return sum;
 }
 
+glo::Optional_t<double> RealValue(float field) {
+  if (field == gcNoValue) return glo::Optional_t<double>();
+  return static_cast<double>(field);
+}
+
+float RealField(glo::Optional_t<double> const& value) {
+  return value.IsKnown() ? static_cast<float>(value.Value()) : gcNoValue;
+}
+
+void SkipField(fil::FileIntf_t& file, uint16_t width) {
+  CheckInside(file, static_cast<int64_t>(file.CurrentPosition()), width);
+  if (width) file.RelativeSeek(width);
+}
+
 uint8_t ReadU8(fil::FileIntf_t& file) {
   unsigned char b = 0;
   ReadBytes(file, &b, 1);

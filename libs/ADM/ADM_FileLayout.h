@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "GLO_Optional.h"
+
 namespace fil {
 class FileIntf_t;
 }
@@ -179,6 +181,12 @@ void CheckRecordsFit(fil::FileIntf_t const& file, uint64_t count, uint64_t recor
 // The bytes from offset 0 up to `end`, summed into a wrapping 32-bit number, read in blocks
 // of at most 256 bytes.
 uint32_t ByteSum(fil::FileIntf_t& file, uint64_t end);
+
+// A real field's value, unset for the no-value mark; and the field for a value.
+glo::Optional_t<double> RealValue(float field);
+float RealField(glo::Optional_t<double> const& value);
+// Steps over a field that the reader does not decode (inside the file).
+void SkipField(fil::FileIntf_t& file, uint16_t width);
 
 uint8_t ReadU8(fil::FileIntf_t& file);
 uint16_t ReadU16(fil::FileIntf_t& file);

@@ -26,6 +26,23 @@ namespace adm_file_reader {
 constexpr const char* gcSource = "libs/ADM/impl/ADM_FileReaderImpl";
 // The activity profile of routes whose legs are not calculated.
 constexpr int gcUncalculatedProfile = 6;
+
+// The header and element tables of a route or track list, the file at its first record and
+// the record count told to the progress.
+struct TwoTables_t {
+  DescriptorTable_t header;
+  DescriptorTable_t elements;
+};
+
+TwoTables_t OpenList(fil::FileIntf_t& file, TwoTableListHeaderRecord_t const& list, thr::Progress_t& progress) {
+  TwoTables_t tables{DescriptorTable_t(file, static_cast<int32_t>(list.HeaderTableOffset), list.HeaderDescriptorCount),
+                     DescriptorTable_t(file, static_cast<int32_t>(list.ElementTableOffset), list.ElementDescriptorCount)};
+  progress.Total(list.RecordCount);
+  CheckInside(file, static_cast<int32_t>(list.FirstRecordOffset), 0);
+  file.AbsoluteSeek(list.FirstRecordOffset);
+  CheckRecordsFit(file, list.RecordCount, tables.header.GetDataSize());
+  return tables;
+}
 }  // namespace adm_file_reader
 
 class FileReaderImpl_t {
@@ -84,16 +101,9 @@ void FileReaderImpl_t::ReadWaypointList(fil::FileIntf_t& file, int listOffset, t
 
 void FileReaderImpl_t::ReadRouteList(fil::FileIntf_t& file, int listOffset, thr::Progress_t& progress) {
   const RteListHeaderRecord_t header(file, listOffset);
-  const DescriptorTable_t headerTable(file, static_cast<int32_t>(header.HeaderTableOffset),
-                                      header.HeaderDescriptorCount);
-  const DescriptorTable_t waypointTable(file, static_cast<int32_t>(header.ElementTableOffset),
-                                        header.ElementDescriptorCount);
-  progress.Total(header.RecordCount);
-  CheckInside(file, static_cast<int32_t>(header.FirstRecordOffset), 0);
-  file.AbsoluteSeek(header.FirstRecordOffset);
-  CheckRecordsFit(file, header.RecordCount, headerTable.GetDataSize());
+  const adm_file_reader::TwoTables_t tables = adm_file_reader::OpenList(file, header, progress);
   for (uint32_t i = 0; i < header.RecordCount; ++i) {
-    const Route_t record(file, headerTable, waypointTable);
+    const Route_t record(file, tables.header, tables.elements);
     if (!record.Waypoints().empty()) {
       gdb::RouteId_t key = record.ProduceGdbRouteId();
       gdb::Route_t route;
@@ -144,16 +154,9 @@ void FileReaderImpl_t::SaveRouteWaypoint(gdb::WaypointId_t& key, gdb::Waypoint_t
 
 void FileReaderImpl_t::ReadTrackList(fil::FileIntf_t& file, int listOffset, thr::Progress_t& progress) {
   const TrkListHeaderRecord_t header(file, listOffset);
-  const DescriptorTable_t headerTable(file, static_cast<int32_t>(header.HeaderTableOffset),
-                                      header.HeaderDescriptorCount);
-  const DescriptorTable_t pointTable(file, static_cast<int32_t>(header.ElementTableOffset),
-                                     header.ElementDescriptorCount);
-  progress.Total(header.RecordCount);
-  CheckInside(file, static_cast<int32_t>(header.FirstRecordOffset), 0);
-  file.AbsoluteSeek(header.FirstRecordOffset);
-  CheckRecordsFit(file, header.RecordCount, headerTable.GetDataSize());
+  const adm_file_reader::TwoTables_t tables = adm_file_reader::OpenList(file, header, progress);
   for (uint32_t i = 0; i < header.RecordCount; ++i) {
-    const Track_t record(file, headerTable, pointTable);
+    const Track_t record(file, tables.header, tables.elements);
     if (!record.Points().empty()) {
       for (auto& [key, track] : record.ProduceGdbTracks()) {
         if (track.empty()) continue;

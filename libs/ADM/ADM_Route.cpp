@@ -30,10 +30,7 @@ Route_t::Route_t(fil::FileIntf_t& file, DescriptorTable_t const& headerTable, De
         VerifySizesEqual(4, d.Width, gcSource, 81);
         first = static_cast<int32_t>(ReadU32(file));
         break;
-      default:
-        CheckInside(file, static_cast<int64_t>(file.CurrentPosition()), d.Width);
-        if (d.Width) file.RelativeSeek(d.Width);
-        break;
+      default: SkipField(file, d.Width); break;
     }
   }
   if (count == 0) return;

@@ -18,20 +18,6 @@ namespace adm_track {
 constexpr const char* gcTrackSource = "libs/ADM/impl/ADM_Track";
 constexpr const char* gcPointSource = "libs/ADM/impl/ADM_Trackpoint";
 
-glo::Optional_t<double> Real(float value) {
-  if (value == gcNoValue) return glo::Optional_t<double>();
-  return static_cast<double>(value);
-}
-
-float Real(glo::Optional_t<double> const& value) {
-  return value.IsKnown() ? static_cast<float>(value.Value()) : gcNoValue;
-}
-
-void Skip(fil::FileIntf_t& file, uint16_t width) {
-  CheckInside(file, static_cast<int64_t>(file.CurrentPosition()), width);
-  if (width) file.RelativeSeek(width);
-}
-
 }  // namespace adm_track
 
 // ---- Points ----
@@ -65,15 +51,15 @@ Trackpoint_t::Trackpoint_t(fil::FileIntf_t& file, DescriptorTable_t const& table
         VerifySizesEqual(4, d.Width, gcPointSource, 111);
         mTemperature = ReadReal(file);
         break;
-      default: adm_track::Skip(file, d.Width); break;
+      default: SkipField(file, d.Width); break;
     }
   }
 }
 
 Trackpoint_t::Trackpoint_t(gdb::Trackpoint_t const& point, bool newTrack)
     : mPosition(point.Position),
-      mDepth(adm_track::Real(point.Depth)),
-      mTemperature(adm_track::Real(point.Temperature)),
+      mDepth(RealField(point.Depth)),
+      mTemperature(RealField(point.Temperature)),
       mNewTrack(newTrack) {
   if (point.Time.IsKnown()) {
     try {
@@ -121,8 +107,8 @@ gdb::Trackpoint_t Trackpoint_t::ProduceGdbTrackpoint() const {
   gdb::Trackpoint_t point;
   point.Position = mPosition;
   point.Time = glo::Optional_t<glo::Time_t>(glo::GpsTime_t(mTime));
-  point.Depth = adm_track::Real(mDepth);
-  point.Temperature = adm_track::Real(mTemperature);
+  point.Depth = RealValue(mDepth);
+  point.Temperature = RealValue(mTemperature);
   return point;
 }
 
@@ -157,7 +143,7 @@ Track_t::Track_t(fil::FileIntf_t& file, DescriptorTable_t const& headerTable, De
         VerifySizesEqual(4, d.Width, gcTrackSource, 103);
         first = static_cast<int32_t>(ReadU32(file));
         break;
-      default: adm_track::Skip(file, d.Width); break;
+      default: SkipField(file, d.Width); break;
     }
   }
   if (count == 0) return;

@@ -31,21 +31,6 @@ const DisplayPair_t mcDisplayArray[] = {{DisplayOption_t::eSymbolOnly, gdb::gcSy
 
 bool IsMapType(gdb::WaypointType_t const& type) { return type.Type() >= 8 && type.Type() <= 12; }
 
-glo::Optional_t<double> Real(float value) {
-  if (value == gcNoValue) return glo::Optional_t<double>();
-  return static_cast<double>(value);
-}
-
-float Real(glo::Optional_t<double> const& value) {
-  return value.IsKnown() ? static_cast<float>(value.Value()) : gcNoValue;
-}
-
-// Steps over a field this reader does not decode.
-void Skip(fil::FileIntf_t& file, uint16_t width) {
-  CheckInside(file, static_cast<int64_t>(file.CurrentPosition()), width);
-  if (width) file.RelativeSeek(width);
-}
-
 void Widen(Descriptor_t& descriptor, std::wstring const& text, uint16_t line) {
   if (text.size() > 65535) throw base::except::OutOfRange_t(gcSource, line, L"text too long for its field");
   if (text.size() > descriptor.Width) descriptor.Width = static_cast<uint16_t>(text.size());
@@ -169,7 +154,7 @@ Waypoint_t::Waypoint_t(fil::FileIntf_t& file, DescriptorTable_t const& table)
         VerifySizesEqual(4, d.Width, gcSource, 258);
         mProximity = ReadReal(file);
         break;
-      default: Skip(file, d.Width); break;
+      default: SkipField(file, d.Width); break;
     }
   }
 }
@@ -196,9 +181,9 @@ Waypoint_t::Waypoint_t(gdb::WaypointId_t const& key, gdb::Waypoint_t const& wayp
   auto display = DisplayOption_t::mcTable.FindBySecond(waypoint.DisplayMode());
   mDisplayOption =
       DisplayOption_t(display == DisplayOption_t::mcTable.end() ? DisplayOption_t::eSymbolAndName : display->first);
-  mDepth = adm_waypoint::Real(waypoint.Depth());
-  mProximity = adm_waypoint::Real(waypoint.Proximity());
-  mTemperature = adm_waypoint::Real(waypoint.Temperature());
+  mDepth = RealField(waypoint.Depth());
+  mProximity = RealField(waypoint.Proximity());
+  mTemperature = RealField(waypoint.Temperature());
   mTime = waypoint.CreationTime().IsKnown() ? glo::GpsTime_t(waypoint.CreationTime().Value()).Value() : 0xFFFFFFFF;
 }
 
@@ -289,9 +274,9 @@ std::pair<gdb::WaypointId_t, gdb::Waypoint_t> Waypoint_t::ProduceGdbWaypoint() c
   waypoint.UpdateTimeStamp();
   waypoint.DisplayMode(mDisplayOption.Value());
   waypoint.UpdateTimeStamp();
-  waypoint.Depth(adm_waypoint::Real(mDepth));
-  waypoint.Proximity(adm_waypoint::Real(mProximity));
-  waypoint.Temperature(adm_waypoint::Real(mTemperature));
+  waypoint.Depth(RealValue(mDepth));
+  waypoint.Proximity(RealValue(mProximity));
+  waypoint.Temperature(RealValue(mTemperature));
   waypoint.UpdateTimeStamp();
   if (mTime != 0xFFFFFFFF) {
     const glo::Optional_t<glo::Time_t> time = glo::GpsTime_t(mTime);
