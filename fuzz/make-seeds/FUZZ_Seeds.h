@@ -68,6 +68,7 @@ Seeds_t GpxImportSeeds();
 Seeds_t GpxScanSeeds();
 Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
+Seeds_t MdbOpenTileSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();

@@ -51,6 +51,7 @@ constexpr Maker_t kMakers[] = {
     {"net_uri_param", &tlx::fuzz::NetUriParamSeeds},
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
+    {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},

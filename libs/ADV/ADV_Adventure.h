@@ -36,7 +36,7 @@ class MapCache_t;
 }  // namespace map
 
 namespace tdb {
-struct Product_t;
+class Product_t;
 }  // namespace tdb
 
 namespace thr {

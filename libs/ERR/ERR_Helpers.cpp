@@ -65,15 +65,15 @@ std::wstring ProductsString() {
   try {
     tdb::ProductDir_t& directory = tdb::ProductDir();
     directory.AllowNoMap(false);
-    directory.RemoveProduct(tdb::NoMapProduct().id);
+    directory.RemoveProduct(tdb::NoMapProduct().ProductId());
     std::wstring text;
     bool first = true;
     for (const auto& [id, product] : directory) {
       if (!first) text += L"\n\r";
       first = false;
-      text += product.name;
+      text += product.Name();
       std::set<std::wstring> copyrights;
-      for (const tdb::Copyright_t::CopyrightInfo_t& entry : product.copyrights) copyrights.insert(entry.text);
+      for (const tdb::Copyright_t::CopyrightInfo_t& entry : product.Copyrights().Set()) copyrights.insert(entry.Text());
       for (const std::wstring& copyright : copyrights) {
         if (eh::NamesTheMaker(copyright)) text += L" -- " + copyright;
       }

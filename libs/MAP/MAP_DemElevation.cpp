@@ -18,7 +18,7 @@ void InstallDemElevationSource(DemElevationSourceIntf_t* source) { map_dem_eleva
 glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Product_t const& product,
                                         MapCache_t& cache) {
   DemElevationSourceIntf_t* const source = map_dem_elevation::gSource.load();
-  if (!product.hasDem || source == nullptr) return glo::Optional_t<double>();
+  if (!product.HasDem() || source == nullptr) return glo::Optional_t<double>();
   try {
     return source->Elevation(position, product, cache);
   } catch (...) {

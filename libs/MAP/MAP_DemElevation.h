@@ -11,7 +11,7 @@ class Position_t;
 }  // namespace geo
 
 namespace tdb {
-struct Product_t;
+class Product_t;
 }  // namespace tdb
 
 namespace map {

@@ -486,7 +486,7 @@ std::wstring TYAnalyticsReporter::currentLocaleIdentifier() {
 }
 
 std::wstring TYAnalyticsReporter::mapVersionText(const tdb::Product_t& product) {
-  return product.productVersion.String() + L"  " + product.dataFormatVersion.String();
+  return product.Version().String() + L"  " + tdb::Version_t(product.FormatVersion()).String();
 }
 
 void TYAnalyticsReporter::collectSystemInfo() {
@@ -564,30 +564,30 @@ void TYAnalyticsReporter::logMapsInfo() {
 
 void TYAnalyticsReporter::saveMapInfo(const tdb::Product_t& product) {
   usg::MapsInfoData_t row;
-  row.map_product_id = static_cast<long long>(product.id);
-  row.family_id = static_cast<int>(product.id >> 16);
-  row.map_name = product.name;
+  row.map_product_id = static_cast<long long>(product.ProductId());
+  row.family_id = static_cast<int>(product.ProductId() >> 16);
+  row.map_name = product.Name();
   row.map_version = mapVersionText(product);
-  row.is_dem = product.hasDem;
+  row.is_dem = product.HasDem();
   row.origin = getMapOrigin(product);
-  row.type = tdb::InstallTypeToString(product.installType);
-  row.is_custom_drawn_map = mpl::CustomDrawTypes(static_cast<uint16_t>(product.id >> 16)).HasTypeFile();
+  row.type = tdb::InstallTypeToString(product.InstallType());
+  row.is_custom_drawn_map = mpl::CustomDrawTypes(static_cast<uint16_t>(product.ProductId() >> 16)).HasTypeFile();
   if (TYAppUsageDBManager::sharedInstance().saveMapInfoData(&row) != 1) {
-    tyar::Debug(L"saveMapInfo failed: " + product.name + L"\n");
+    tyar::Debug(L"saveMapInfo failed: " + product.Name() + L"\n");
   }
-  tyar::Debug(L"saveMapInfo called: " + product.name + L"\n");
+  tyar::Debug(L"saveMapInfo called: " + product.Name() + L"\n");
 }
 
 std::wstring TYAnalyticsReporter::getMapOrigin(const tdb::Product_t& product) const {
-  if (product.copyrights.empty()) return L"Unknown";
+  if (product.Copyrights().Empty()) return L"Unknown";
   bool maker = false;
   std::optional<std::wstring> candidate;
-  for (const auto& entry : product.copyrights) {
-    if ((entry.flags & 1u) != 0) continue;
-    if (tyar::Lower(entry.text).find(L"talvex") != std::wstring::npos) {
+  for (const auto& entry : product.Copyrights().Set()) {
+    if (entry.F0()) continue;
+    if (tyar::Lower(entry.Text()).find(L"talvex") != std::wstring::npos) {
       maker = true;
-    } else if (entry.text.find(L'\u00A9') != std::wstring::npos && !candidate) {
-      candidate = entry.text;
+    } else if (entry.Text().find(L'\u00A9') != std::wstring::npos && !candidate) {
+      candidate = entry.Text();
     }
   }
   if (maker) return L"Talvex";

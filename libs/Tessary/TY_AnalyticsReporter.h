@@ -22,7 +22,7 @@
 #include <string>
 
 namespace tdb {
-struct Product_t;
+class Product_t;
 }
 namespace usg {
 class SystemInfoData_t;

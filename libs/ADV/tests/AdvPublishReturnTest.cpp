@@ -263,8 +263,9 @@ TEST_F(AdvPublishReturn, ElevationsComeFromTheModelAsOneUndoableUpdate) {
   Adventure_t adventure(TrackKey(L"M"), TrackOf(6), L"", "ret-dem");
   adventure.TransactionComplete();
   map::MapCache_t cache;
-  tdb::Product_t product;
-  product.hasDem = true;
+  tdb::Product_t product(L"Elevation", 1, 1, tdb::Version_t(), tdb::eDataFormatDefault, tdb::eCard,
+                         tdb::eMapSeries2, geo::Box_t(), geo::Box_t(), false, false, true, 1252, L"", L"", 32,
+                         tdb::Copyright_t(), nullptr);
   auto altitudes = [&] {
     std::vector<double> values;
     gdb::Track_t const& track = adventure.Database().trk_find(TrackKey(L"M"))->second;
@@ -296,8 +297,10 @@ TEST_F(AdvPublishReturn, ElevationsComeFromTheModelAsOneUndoableUpdate) {
   EXPECT_EQ(altitudes(), (std::vector<double>{1000, 5, 1002, 5, 1004, 5}));
 
   // A product without an elevation model answers nothing.
-  product.hasDem = false;
-  EXPECT_FALSE(adventure.AddElevationToMainTrack(product, cache));
+  const tdb::Product_t flat(L"Flat", 1, 1, tdb::Version_t(), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+                           geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"", L"", 32, tdb::Copyright_t(),
+                           nullptr);
+  EXPECT_FALSE(adventure.AddElevationToMainTrack(flat, cache));
   adventure.TransactionComplete();
 
   // Without a main track: a failed assertion (which ends the process).

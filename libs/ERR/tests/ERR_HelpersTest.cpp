@@ -22,11 +22,10 @@
 namespace {
 
 tdb::Product_t Product(uint32_t id, const std::wstring& name, std::vector<std::wstring> copyrights) {
-  tdb::Product_t product;
-  product.id = id;
-  product.name = name;
-  for (const std::wstring& text : copyrights) product.copyrights.push_back({text, 1});
-  return product;
+  tdb::Copyright_t texts;
+  for (const std::wstring& text : copyrights) texts.AddCopyright(text);
+  return tdb::Product_t(name, id, id, tdb::Version_t(), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+                        geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"", L"", 32, texts, nullptr);
 }
 
 class ProductsGuard_t {

@@ -22,10 +22,19 @@ class Source_t : public map::DemElevationSourceIntf_t {
   bool mFail = false;
 };
 
+namespace {
+
+// A product that has an elevation model or not.
+tdb::Product_t ElevationProduct(bool hasDem) {
+  return tdb::Product_t(L"Elevation", 1, 1, tdb::Version_t(), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+                        geo::Box_t(), geo::Box_t(), false, false, hasDem, 1252, L"", L"", 32, tdb::Copyright_t(),
+                        nullptr);
+}
+}  // namespace
+
 TEST(MapDemElevation, OnlyProductsWithAModelAskTheSource) {
   map::MapCache_t cache;
-  tdb::Product_t product;
-  product.hasDem = true;
+  tdb::Product_t product = ElevationProduct(true);
   geo::Position_t const position(1234, 5);
   EXPECT_FALSE(map::GetDemElevation(position, product, cache).IsKnown());  // nothing installed
 
@@ -34,11 +43,11 @@ TEST(MapDemElevation, OnlyProductsWithAModelAskTheSource) {
   ASSERT_TRUE(map::GetDemElevation(position, product, cache).IsKnown());
   EXPECT_EQ(map::GetDemElevation(position, product, cache).Value(), 1234.0);
 
-  product.hasDem = false;
+  product = ElevationProduct(false);
   EXPECT_FALSE(map::GetDemElevation(position, product, cache).IsKnown());
   EXPECT_EQ(source.mCalls, 2);
 
-  product.hasDem = true;
+  product = ElevationProduct(true);
   source.mFail = true;
   EXPECT_FALSE(map::GetDemElevation(position, product, cache).IsKnown());
   map::InstallDemElevationSource(nullptr);

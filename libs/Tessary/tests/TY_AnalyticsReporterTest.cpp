@@ -16,6 +16,8 @@
 
 #include "BASE_System.h"
 #include "BASE_Utf.h"
+#include "BIN_Record.h"
+#include "BIN_StringStream.h"
 #include "FND_RunLoop.h"
 #include "NOTIFICATION_Center.h"
 #include "SQL_DBManager.h"
@@ -33,6 +35,7 @@
 #include "USG_TestSupport.h"
 #include "WIN_DebugServer.h"
 #include "WIN_RegValue.h"
+#include "WIN_Encoding.h"
 #include "WIN_SystemInfo.h"
 
 namespace ty_analytics_reporter_test {
@@ -519,28 +522,39 @@ TEST(TyAnalyticsReporterFacts, TextsOfTheFacts) {
   const std::wstring cut = TYAnalyticsReporter::osVersionText(os);
   EXPECT_EQ(cut, os.substr(0, os.find(L" kernel")));
   EXPECT_EQ(TYAnalyticsReporter::osVersionText(L" Debian 12.0.0  kernel Linux 6.1"), L"Debian 12.0.0");
-  tdb::Product_t product;
-  product.productVersion = tdb::Version_t(410);
-  product.dataFormatVersion = tdb::Version_t(300);
+  // A product file's header: id, format version 300, name, version 410, family name.
+  bin::stringstream body;
+  body.encodingp(glo::Optional_t<unsigned int>(win::Utf8Encoding()));
+  body << uint32_t{0x10001} << uint16_t{300} << std::string("Topo") << uint16_t{410} << std::string("Topo");
+  bin::oldrecord_t header('P');
+  header.write(body.Buffer().data(), body.Buffer().size());
+  bin::stringstream file;
+  file << header;
+  file.seekg(0);
+  tdb::Product_t product(L"Topo", L"", L"", L"", {}, {}, {}, false, tdb::eDataFormatDefault, tdb::eBundle, {}, false);
+  product.Read(file);
   EXPECT_EQ(TYAnalyticsReporter::mapVersionText(product), L"4.10  3.00");
 }
 
 TEST(TyAnalyticsReporterFacts, MapOrigin) {
   TYAnalyticsReporter& reporter = TYAnalyticsReporter::sharedInstance();
-  tdb::Product_t product;
-  EXPECT_EQ(reporter.getMapOrigin(product), L"Unknown");
-  const tdb::Copyright_t::CopyrightInfo_t maker{L"Map data TALVEX Ltd.", 0};
-  const tdb::Copyright_t::CopyrightInfo_t other{L"\u00A9 2014 Other Maps Inc.", 0};
-  const tdb::Copyright_t::CopyrightInfo_t plain{L"Some text", 0};
-  product.copyrights = {other, maker};
-  EXPECT_EQ(reporter.getMapOrigin(product), L"Talvex");
-  product.copyrights = {other};
-  EXPECT_EQ(reporter.getMapOrigin(product), other.text);
-  product.copyrights = {plain};
-  EXPECT_EQ(reporter.getMapOrigin(product), L"Unknown");
-  // Entries with flag bit 0 are skipped.
-  product.copyrights = {{maker.text, 1}, other};
-  EXPECT_EQ(reporter.getMapOrigin(product), other.text);
+  const auto product = [](std::vector<tdb::Copyright_t::CopyrightInfo_t> entries) {
+    tdb::Copyright_t copyrights;
+    for (const auto& entry : entries) copyrights.Insert(entry);
+    return tdb::Product_t(L"P", 1, 1, tdb::Version_t(), tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+                          geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"", L"", 32, copyrights, nullptr);
+  };
+  // Entries with the first flag clear, as a 'D' record with flags 0 gives them.
+  const tdb::Copyright_t::CopyrightInfo_t maker = tdb::Copyright_t::CopyrightInfo_t::FromFlags(0, L"Map data TALVEX Ltd.");
+  const tdb::Copyright_t::CopyrightInfo_t other = tdb::Copyright_t::CopyrightInfo_t::FromFlags(0, L"\u00A9 2014 Other Maps Inc.");
+  const tdb::Copyright_t::CopyrightInfo_t plain = tdb::Copyright_t::CopyrightInfo_t::FromFlags(0, L"Some text");
+  EXPECT_EQ(reporter.getMapOrigin(product({})), L"Unknown");
+  EXPECT_EQ(reporter.getMapOrigin(product({other, maker})), L"Talvex");
+  EXPECT_EQ(reporter.getMapOrigin(product({other})), other.Text());
+  EXPECT_EQ(reporter.getMapOrigin(product({plain})), L"Unknown");
+  // Entries with the first flag set are skipped.
+  const tdb::Copyright_t::CopyrightInfo_t skipped(maker.Text(), true, false, false, false, false, false, 0);
+  EXPECT_EQ(reporter.getMapOrigin(product({skipped, other})), other.Text());
 }
 
 TEST(TyDispatchReply, ResponseCodeLookup) {

@@ -1,0 +1,208 @@
+#include "MPL_HostPort.h"
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#include "BASE_Exception.h"
+#include "FIL_CachedReadFile.h"
+#include "FIL_FileIntf.h"
+#include "FND_Bundle.h"
+#include "GLO_Exception.h"
+#include "MDB_HostPort.h"
+
+namespace mpl_host_port {
+
+// Engine file names are ASCII; anything else names no file of a database.
+bool ToWide(char const* name, std::wstring& out) {
+  if (name == nullptr) return false;
+  out.clear();
+  for (char const* p = name; *p; ++p) {
+    auto const c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) return false;
+    out.push_back(static_cast<wchar_t>(c));
+  }
+  return true;
+}
+
+uint32_t Position(fil::FileIntf_t* file) {
+  unsigned long const at = file->CurrentPosition();
+  if (at >= 0x80000000UL) BASE_THROW(base::except::OutOfRange_t, L"map file position of 2 GiB or more");
+  return static_cast<uint32_t>(at);
+}
+
+struct Language_t {
+  char const* id;
+  uint8_t code;
+};
+constexpr Language_t kLanguages[] = {
+    {"en", 4},  {"zh-Hans", 38}, {"zh-Hant", 39}, {"cs", 18}, {"da", 14}, {"de", 2},  {"el", 23}, {"es", 8},
+    {"nb", 15}, {"he", 47},      {"fi", 6},       {"fr", 1},  {"hu", 20}, {"hr", 19}, {"it", 5},  {"ja", 37},
+    {"ko", 36}, {"nl", 3},       {"tr", 22},      {"uk", 43}, {"pl", 21}, {"pt", 16}, {"pt-BR", 35},
+    {"ru", 25}, {"sk", 17},      {"sl", 24},      {"sv", 7},  {"th", 40}, {"ar", 41}};
+
+bool Lookup(std::string const& id, uint8_t& code) {
+  for (auto const& row : kLanguages) {
+    if (id == row.id) {
+      code = row.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::atomic<int> gLanguage{-1};
+std::once_flag gFallbackTold;
+
+}  // namespace mpl_host_port
+
+namespace mpl {
+
+double MdbUnitsToMeters(double const& value, uint8_t unit) {
+  switch (unit) {
+    case 0: return value * 0.3048;
+    case 1: return value / 10 * 0.3048;
+    case 2: return value;
+    case 3: return value / 10;
+    case 4: return value * 6 * 0.3048;
+    default: base::except::Assert_t("libs/MPL/MPL_HostPort", static_cast<uint16_t>(__LINE__));
+  }
+}
+
+uint8_t MdbLanguageCode(std::string const& localization, bool* found) {
+  std::string id = localization.empty() ? std::string("en") : localization;
+  for (char& c : id) {
+    if (c == '_') c = '-';
+  }
+  uint8_t code = 4;
+  bool const exact = mpl_host_port::Lookup(id, code);
+  if (found) *found = exact;
+  if (exact) return code;
+  std::string const language = id.substr(0, id.find('-'));
+  if (mpl_host_port::Lookup(language, code)) return code;
+  return 4;
+}
+
+}  // namespace mpl
+
+unsigned MDB_fopen_chk(mdb_file_type file) { return file != nullptr ? 1 : 0; }
+
+unsigned mdb_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char const* name) {
+  if (slot == nullptr || *slot != nullptr || host == nullptr) return MDB_FAIL;
+  try {
+    std::wstring wide;
+    if (!mpl_host_port::ToWide(name, wide)) return MDB_FAIL;
+    if (!host->database.FileExists(wide)) return MDB_FAIL;
+    glo::AutoPtr<fil::FileIntf_t> file = host->database.OpenFile(wide);
+    *slot = file.release();
+    return *slot != nullptr ? MDB_OK : MDB_FAIL;
+  } catch (glo::Exception_t const&) {
+    return MDB_FAIL;
+  }
+}
+
+unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char const* name) {
+  if (slot == nullptr || *slot != nullptr || host == nullptr) return MDB_FAIL;
+  try {
+    std::wstring wide;
+    if (!mpl_host_port::ToWide(name, wide)) return MDB_FAIL;
+    *slot = new fil::CachedReadFile_t(host->folder + wide, fil::CachedReadFile_t::kDefaultPageCount);
+    return MDB_OK;
+  } catch (...) {
+    return MDB_FAIL;
+  }
+}
+
+unsigned mdb_fclose(mdb_file_type* slot) {
+  if (slot == nullptr || *slot == nullptr) return MDB_FAIL;
+  delete *slot;
+  *slot = nullptr;
+  return MDB_OK;
+}
+
+unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook) {
+  if (file == nullptr) return MDB_FAIL;
+  try {
+    if (offset >= 0) file->AbsoluteSeek(static_cast<unsigned long>(offset));
+    if (file->Read(buffer, count) < count) return MDB_FAIL;
+    if (hook != nullptr && hook->cb != nullptr) hook->cb(buffer, hook->ctx);
+    return MDB_OK;
+  } catch (glo::Exception_t const&) {
+    return MDB_FAIL;
+  }
+}
+
+uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
+  if (file == nullptr) return 0xFFFFFFFFu;
+  try {
+    switch (origin) {
+      case 0:
+        if (offset < 0) return 0xFFFFFFFFu;
+        file->AbsoluteSeek(static_cast<unsigned long>(offset));
+        break;
+      case 1: {
+        // A step back before the start moves nothing.
+        if (offset < 0 && static_cast<unsigned long>(-int64_t{offset}) > file->CurrentPosition()) return 0xFFFFFFFFu;
+        file->RelativeSeek(offset);
+        break;
+      }
+      case 2: {
+        unsigned long const size = file->Size();
+        if (offset < 0 || static_cast<unsigned long>(offset) > size) return 0xFFFFFFFFu;
+        file->AbsoluteSeek(size - static_cast<unsigned long>(offset));
+        break;
+      }
+      default: return 0xFFFFFFFFu;
+    }
+  } catch (glo::Exception_t const&) {
+    return 0xFFFFFFFFu;
+  }
+  return mpl_host_port::Position(file);
+}
+
+uint32_t mdb_ftell(mdb_file_type file) {
+  if (file == nullptr) return 0;
+  try {
+    return mpl_host_port::Position(file);
+  } catch (glo::Exception_t const&) {
+    return 0;
+  }
+}
+
+uint32_t mdb_get_fbuf(mdb_file_type file, uint8_t const** ptr, uint32_t* back) {
+  if (file == nullptr) return 0;
+  unsigned char const* at = nullptr;
+  unsigned int count = 0;
+  unsigned int const forward = file->GetBuffer(&at, back ? &count : nullptr);
+  *ptr = at;
+  if (back) *back = count;
+  return forward;
+}
+
+bool mdb_is_tmp_file(char const*, char const*, MDB_user_hndl_type_struct* host) {
+  return host != nullptr && host->database.CompressedMaps();
+}
+
+void mdb_ltoh16(void*, void*) {}
+void mdb_ltoh24(void*, void*) {}
+void mdb_ltoh32(void*, void*) {}
+
+uint8_t MDB_get_language() {
+  int const kept = mpl_host_port::gLanguage.load();
+  if (kept >= 0) return static_cast<uint8_t>(kept);
+  std::vector<std::string> const preferred = fnd::Bundle_t::Main().PreferredLocalizations();
+  std::string const first = preferred.empty() ? std::string("en") : preferred.front();
+  bool found = false;
+  uint8_t const code = mpl::MdbLanguageCode(first, &found);
+  if (!found) {
+    // Every label and search read needs a language: one the table lacks falls back to its
+    // language alone, then to English.
+    std::call_once(mpl_host_port::gFallbackTold, [&first, code] {
+      base::except::StreamTextToDebugServer(L"Map engine: no language code for the localization \"" +
+                                            std::wstring(first.begin(), first.end()) + L"\"; using " +
+                                            std::to_wstring(code));
+    });
+  }
+  mpl_host_port::gLanguage.store(code);
+  return code;
+}

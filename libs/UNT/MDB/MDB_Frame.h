@@ -1,0 +1,346 @@
+// The map engine's frame: status codes, the byte-order hook, the host handle, the work
+// area of one open tile with the smaller work areas it embeds, the engine assertion, the
+// fixed-block heap of route calculation and the operations of features this build leaves
+// out. The engine is plain functions over these caller-owned records; it opens no file
+// itself but goes through the host port (MDB_HostPort.h).
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Coordinates.h"
+#include "MPL_Filter.h"
+
+namespace fil {
+class FileIntf_t;
+}
+
+// Engine status codes.
+enum : unsigned {
+  MDB_OK = 0,       // success
+  MDB_FAIL = 1,     // bad argument, missing or unreadable file, wrong tag or format, unsupported
+  MDB_NO_ROOM = 2,  // a buffer or list is full, an allocation failed
+  MDB_NONE = 3,     // nothing (more) found, or an optional part is absent
+  MDB_STOPPED = 4   // stopped by the search-progress callback
+};
+
+// The host's record for one opened tile or index; opaque to the engine (MPL_HostPort.h).
+struct MDB_user_hndl_type_struct;
+
+// A file as the engine holds it: the host's file object, empty when closed.
+using mdb_file_type = fil::FileIntf_t*;
+
+// Called on the bytes of every successful read, with the context pointer.
+struct mdb_ltoh_type {
+  void (*cb)(void* data, void* ctx) = nullptr;
+  void* ctx = nullptr;
+};
+
+struct MDB_flist_info_type {
+  uint32_t ofs = 0;
+  uint16_t cnt = 0;
+  uint16_t rec_sz = 0;
+};
+
+struct MDB_flist_cache_type {
+  uint16_t typ_cap = 0;
+  uint16_t val = 0;
+  uint16_t cnt = 0;
+  uint16_t fltr_cap = 0;
+  uint8_t lvl = 0;
+  uint16_t* types = nullptr;
+  uint32_t* subtype_masks = nullptr;
+  void* rgn_fltrs = nullptr;
+};
+
+// A table of the TRE header: offset, record size, flags, count.
+struct mdb_tre_tbl_type {
+  uint32_t ofs = 0;
+  uint16_t rec_sz = 0;
+  uint32_t flags = 0;
+  uint32_t cnt = 0;
+};
+
+// One record of the LBL header as read. Table records fill ofs, sz, rec_sz, flags and cnt
+// (size / record size, 0 for a record size of 0); the other kinds keep their bytes in raw
+// and the values they name in the fields listed with each record in MDB_Tile.cpp.
+struct mdb_lbl_rec_type {
+  uint32_t ofs = 0;
+  uint32_t sz = 0;
+  uint32_t rec_sz = 0;
+  uint32_t flags = 0;
+  uint32_t cnt = 0;
+  uint32_t extra[2] = {0, 0};
+  uint8_t raw[22] = {};
+};
+
+constexpr unsigned kMdbLblRecCount = 45;
+
+// The values of the RGN extended header, in its order.
+struct mdb_rgn_ext_hdr_type {
+  uint16_t len = 0;
+  uint8_t b2[16] = {};
+  uint32_t v18 = 0, v22 = 0, v26 = 0;
+  uint16_t v30 = 0;
+  uint32_t v32 = 0, v36 = 0, v40 = 0;
+  uint8_t cnt44 = 0;
+  uint32_t v48 = 0, v52 = 0, v56 = 0, v60 = 0, v64 = 0;
+  uint16_t v68 = 0;
+  uint32_t v70 = 0;
+  uint8_t b74[16] = {}, b90[16] = {}, b106[16] = {};
+  uint32_t v122 = 0, v126 = 0;
+};
+
+// The canonical Huffman tables of the geometry readers; filled by their reader.
+struct MDB_huffman_tbl_type {
+  void* data = nullptr;
+  uint32_t size = 0;
+};
+
+// The NET header as the network readers need it.
+struct mdb_net_hdr_type {
+  uint16_t hdr_len = 0;
+  uint32_t lnk_ofs = 0, lnk_sz = 0;
+  uint8_t lnk_mult = 0;
+  uint32_t nwk_ofs = 0, nwk_sz = 0;
+  uint8_t nwk_mult = 0;
+  uint32_t lctn_ofs = 0, lctn_sz = 0;
+  uint16_t lctn_rec_sz = 0;
+  uint32_t lctn_cnt = 0;
+  uint8_t rd_ref_width = 0;
+  uint32_t v55 = 0;
+  uint32_t features = 0;
+  uint32_t flags = 0;
+  uint32_t blk_ofs = 0, blk_sz = 0;
+  uint8_t blk_mult = 0;
+  uint32_t bit_lctn_ofs = 0, bit_lctn_sz = 0;
+  uint16_t bit_lctn_rec_bits = 0;
+  uint32_t bit_lctn_cnt = 0;
+  mdb_tre_tbl_type tbl86;
+  uint32_t tbl86_sz = 0;
+  uint8_t lvl_map[9] = {};
+};
+
+// Routing graph (NOD) work area. The header's fields that only the road network and route
+// calculation read are kept as read (hdr, ext); the rest is named.
+struct MDB_nod_wa_type {
+  mdb_file_type file = nullptr;
+  mdb_file_type file2 = nullptr;
+  int32_t hdr_ofs = 0;
+  uint16_t hdr_len = 0;
+  uint8_t hdr[128] = {};
+  uint16_t ext_len = 0;
+  uint8_t ext[38] = {};
+  uint32_t rte_flags = 0;
+  uint8_t restr_flags = 0;
+  uint16_t ext_26 = 0;
+  uint32_t ext_28 = 0;
+  uint32_t ext_30 = 0;
+  uint32_t ext_34 = 0;
+  uint32_t class_tbl[8] = {};
+  // The routing readers' lookup caches.
+  uint32_t cache_cnt = 0;
+  uint8_t cached_ids[32] = {};
+  uint8_t cached_entries[304] = {};
+  uint32_t cache_flags = 0;
+  void* cache = nullptr;
+};
+
+// Elevation work area; the header fields after the file belong to the elevation reader.
+struct MDB_dem_wa_type {
+  mdb_file_type file = nullptr;
+  uint32_t file_size = 0;
+  uint8_t in_metres = 0;
+  uint32_t flags = 0;
+  uint8_t dem_lvl = 0;
+};
+
+// Sort-order work area; its fields after the file belong to the sort reader.
+struct MDB_srt_wa_tag_type {
+  mdb_file_type file = nullptr;
+};
+
+struct MDB_mdr_work_area_type {
+  char name[11] = {};
+  char name2[11] = {};
+  void* cur_map = nullptr;
+};
+
+struct TRF_wa_type {
+  mdb_file_type file = nullptr;
+};
+
+struct MDB_rte_nod_wa_type {
+  uint32_t values[8] = {};
+};
+
+struct MDB_rte_map_info_type {
+  uint32_t values[8] = {};
+};
+
+// The work area of one open tile.
+struct MDB_work_area_tag_type {
+  // Identity.
+  char map_name[11];
+  char srt_name[11];
+  MDB_user_hndl_type_struct* host;
+  uint32_t map_id;
+  MDB_bbox_type bounds;
+
+  // Tile index (TRE).
+  mdb_file_type tre_file;
+  uint16_t tre_hdr_len;
+  uint32_t subdiv_ofs;
+  uint16_t subdiv_cnt;
+  uint16_t inherited_lvls;
+  uint16_t lvl_first_subdiv[9];
+  uint8_t lvl_bits[9];
+  uint8_t lvl_use_bits[9];
+  uint8_t min_lvl, max_lvl;
+  uint16_t map_family;
+  uint16_t ext_ofs_rec_sz;
+  uint16_t ext_ofs_last;
+  uint16_t ext_ofs_first_subdiv;
+  uint32_t ext_ofs_ofs;
+  uint32_t ext_ofs_flags;
+  uint16_t disp_prio;
+  uint8_t disp_class;
+  uint32_t disp_flags;
+  uint64_t tre_hdr_285;
+  MDB_flist_info_type line_types, area_types, point_types;
+  MDB_flist_info_type ext_line_types, ext_area_types, ext_point_types;
+  uint8_t line_types_flags, area_types_flags, point_types_flags;
+  uint8_t tre_hdr_206;
+  uint32_t map_rev;
+  uint16_t tre_hdr_211;
+  uint32_t tre_hdr_273, tre_hdr_281, tre_hdr_277;
+  int32_t tre_hdr_ofs;
+  mdb_tre_tbl_type tre_tbl_a, tre_tbl_b;
+
+  // Geometry (RGN).
+  mdb_file_type rgn_file;
+  uint32_t rgn_data_ofs, rgn_data_sz;
+  uint32_t ext_area_blk[7], ext_line_blk[7], ext_point_blk[7];
+  uint32_t rgn_flags;
+  uint32_t huff_tbl_ofs, huff_tbl_sz;
+  void* dcd_buf[4];
+  uint8_t dcd_buf_used[4];
+  mdb_rgn_ext_hdr_type rgn_ext;
+  MDB_huffman_tbl_type huff_tbl[2];
+  uint32_t rgn_cache_cnt[4];
+  int32_t rgn_hdr_ofs;
+
+  // Labels (LBL).
+  mdb_file_type lbl_file;
+  uint8_t poi_ofs_mult, lbl_ofs_mult, lbl_coding, lbl_flags;
+  uint16_t code_page;
+  uint32_t lbl_data_ofs, lbl_data_sz;
+  mdb_lbl_rec_type lbl_recs[kMdbLblRecCount];
+  void* lbl_buf[2];
+  int32_t lbl_hdr_ofs;
+
+  // Road network (NET).
+  mdb_file_type net_file, net_file2;
+  mdb_net_hdr_type net;
+  void* net_buf;
+  int32_t net_hdr_ofs;
+
+  MDB_nod_wa_type nod;
+  MDB_srt_wa_tag_type srt;
+  MDB_dem_wa_type dem;
+  int32_t dem_hdr_ofs;
+
+  // Query state.
+  uint8_t cur_lvl;
+  MDB_bbox_type srch_bbox;
+  MDB_bbox_type excl_bbox;
+  mpl::Filter_t const* active_filter;
+  mpl::Filter_t point_filter{mpl::Filter_t::Exclusive};
+  mpl::Filter_t line_filter{mpl::Filter_t::Exclusive};
+  mpl::Filter_t area_filter{mpl::Filter_t::Exclusive};
+  uint32_t lvl_rgn[9];
+  uint32_t pnt_lctn, line_lctn, area_lctn;
+  uint32_t rgn_fltr_mask;
+  uint8_t bldg_fltr_on;
+  uint32_t bldg_min_hgt;
+  uint16_t cur_subdiv;
+  uint32_t sect_cursor[4];
+  uint16_t rdr_state;
+  uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*);
+  void* srch_prg_ctx;
+  uint8_t cb_block[32];
+  MDB_flist_cache_type area_flist, line_flist, pnt_flist;
+};
+
+// Work areas.
+MDB_work_area_tag_type* MDB_create_work_area(MDB_work_area_tag_type* area);
+void MDB_init_work_area(MDB_work_area_tag_type* area);
+void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src);
+void MDB_destroy_work_area(MDB_work_area_tag_type* area);
+
+void MDB_init_flist_cache(MDB_flist_cache_type* cache);
+void mdb_cleanup_flist_cache(MDB_flist_cache_type* cache);
+void MDB_init_node_work_area(MDB_nod_wa_type* nod);
+void MDB_copy_node_work_area(MDB_nod_wa_type* dst, MDB_nod_wa_type const* src);
+void MDB_init_dem_work_area(MDB_dem_wa_type* dem);
+void MDB_init_srt_work_area(MDB_srt_wa_tag_type* srt);
+void MDB_init_mdr_work_area(MDB_mdr_work_area_type* mdr);
+void TRF_init_work_area(TRF_wa_type* trf);
+MDB_rte_nod_wa_type* MDB_create_rte_nod_wa(MDB_rte_nod_wa_type* wa);
+void MDB_destroy_rte_nod_wa(MDB_rte_nod_wa_type* wa);
+void MDB_init_rte_map_info(MDB_rte_map_info_type* info);
+MDB_rte_map_info_type* MDB_create_rte_map_info(MDB_rte_map_info_type* info);
+void MDB_copy_rte_map_info(MDB_rte_map_info_type* dst, MDB_rte_map_info_type const* src);
+void MDB_destroy_rte_map_info(MDB_rte_map_info_type* info);
+
+// The engine assertion: nothing when the condition holds; otherwise, in a release build,
+// mpl::MdbException_t with code 1 and "Assertion failed", else base::except::Assert_t, both
+// carrying the given source position. The second form takes the release decision from the
+// caller (the first asks the application metadata).
+void MDB_utl_assert_impl(bool condition, char const* source_file, unsigned line);
+void mdb_utl_assert_for_build(bool condition, char const* source_file, unsigned line, bool release);
+
+// Fixed-block heap over caller memory.
+struct mdb_blk_heap_wa_type {
+  uint8_t* mem = nullptr;
+  uint32_t mem_sz = 0;
+  uint32_t blk_sz = 0;
+  uint32_t free_cnt = 0;
+  uint32_t blk_cnt = 0;
+  uint32_t bitmap_blks = 0;
+  uint32_t low_water = 0;
+  uint32_t first_free = 0;
+};
+
+unsigned mdb_create_blk_heap(mdb_blk_heap_wa_type* heap, void* memory, uint32_t size, uint32_t block_size);
+void* mdb_blk_heap_alloc(mdb_blk_heap_wa_type* heap);
+void mdb_blk_heap_free(mdb_blk_heap_wa_type* heap, void* block);
+unsigned mdb_resize_heap(mdb_blk_heap_wa_type* heap, uint32_t new_size);
+
+// Features this build leaves out: fixed results, no effect.
+struct MDB_chinese_match_type {
+  uint32_t cnt = 0;
+};
+MDB_chinese_match_type MDB_match_chinese(wchar_t const* text, wchar_t const* pattern);
+unsigned MDB_htfv3_open_wa(void* wa);
+void MDB_htfv3_close_wa(void* wa);
+void MDB_htfv3_init_wa(void* wa);
+unsigned MDB_sqlitehtf_open_wa(void* wa);
+unsigned MDB_sqlitehtf_close_wa(void* wa);
+void MDB_sqlitehtf_init_wa(void* wa);
+unsigned rte_SQLITEHTF_apply_htf_speeds_to_adjs(void* wa);
+unsigned rte_htfv3_apply_htf_speeds_to_adjs(void* wa);
+unsigned rte_update_speed_correction_cache(void* wa);
+unsigned rte_apply_speed_corrections(void* wa);
+unsigned rte_apply_ssid_speed_correction(void* wa);
+unsigned rte_apply_lnk_speed_correction(void* wa);
+unsigned MDB_count_speed_limit_corrections(void* wa);
+unsigned MDB_read_ssid_speed_limit_corrections(void* wa);
+unsigned MDB_read_lnk_speed_limit_corrections(void* wa);
+unsigned MDB_init_speed_correction_wa(void* wa);
+unsigned MDB_close_speed_correction_wa(void* wa);
+int mdb_compare_ssid_speed_corrections(void const* a, void const* b);
+int mdb_compare_lnk_speed_corrections(void const* a, void const* b);
+
+MDB_bbox_type MDB_get_invalid_bbox();
+// The 25 line types that are roads.
+uint16_t const* MDB_get_rd_line_typs();

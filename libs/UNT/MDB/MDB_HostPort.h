@@ -1,0 +1,35 @@
+// The host port: the functions through which the engine opens, reads and seeks files. The
+// map-product layer implements them (MPL_HostPort.cpp) over its maps databases.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Frame.h"
+
+// 1 when the handle is set, else 0.
+unsigned MDB_fopen_chk(mdb_file_type file);
+// Opens base name plus extension from the host's maps database into an empty slot: 0, or 1
+// (slot already set, no such file, not readable; the slot is then unchanged).
+unsigned mdb_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char const* name);
+// Opens a file that lies beside the maps (the host's folder plus the name).
+unsigned standard_fopen(MDB_user_hndl_type_struct* host, mdb_file_type* slot, char const* name);
+// Closes the file and empties the slot: 0, or 1 for an empty slot.
+unsigned mdb_fclose(mdb_file_type* slot);
+// Reads count bytes at offset (a negative offset reads on from the previous read's end),
+// then applies the hook: 0 when every byte is in the buffer, else 1.
+unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t count, mdb_ltoh_type const* hook);
+// Origin 0 from the start, 1 from the current position, 2 that many bytes back from the
+// end: the new position, or 0xFFFFFFFF.
+uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin);
+uint32_t mdb_ftell(mdb_file_type file);
+// The host's window at the current position: *ptr at the current byte, the result the bytes
+// from there to the window's end (0: none); *back (when asked) the bytes from the window's
+// start up to and including the current one.
+uint32_t mdb_get_fbuf(mdb_file_type file, uint8_t const** ptr, uint32_t* back);
+// Whether the host's maps database keeps each tile in one ".TMP" container.
+bool mdb_is_tmp_file(char const* base_name, char const* extension, MDB_user_hndl_type_struct* host);
+void mdb_ltoh16(void* data, void* ctx);
+void mdb_ltoh24(void* data, void* ctx);
+void mdb_ltoh32(void* data, void* ctx);
+// The engine language code of the user's language.
+uint8_t MDB_get_language();
