@@ -38,6 +38,9 @@ FILES = {
     + map_record(0x20002, 2, "P", "Bad", "S", [4], final_zero=False),
     # A volume text of 60 characters.
     "long_volume.pvn": volume("V" * 60, 0),
+    # A map of product 0x40004 whose texts are in code page 1251 (Cyrillic).
+    "cyrillic.pvn": struct.pack("<cH", b"L", 4 + 4 + 12) + struct.pack("<II", 0x40004, 3)
+    + "Карта".encode("cp1251") + b"\0" + "Мир".encode("cp1251") + b"\0" + b"X\0",
     # A good map, then a record header cut short.
     "cut_last.pvn": map_record(0x30003, 4, "P", "Kept", "S") + b"L\x05",
 }

@@ -27,6 +27,8 @@
 #include "GLO_XmlTransformer.h"
 #include "JNL_Journal.h"
 #include "MPL_FileMedia.h"
+#include "TDB_Product.h"
+#include "TDB_ProductDir.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 #include "TUI_MessageBox.h"
@@ -145,10 +147,17 @@ uint32_t gPvnCachedProduct = 0;
 unsigned int gPvnCachedEncoding = 0;
 unsigned long gPvnLookups = 0;
 
-// The encoding of the installed product's texts. The product directory of this program
-// records no code page for a product, so every product's texts are taken in the system
-// encoding, as the texts of a product that is not installed are.
-unsigned int LookUpProductEncoding(uint32_t) { return win::SystemEncoding(); }
+// The encoding of the installed product's Windows code page; the system encoding when the
+// product is not installed, nothing is, or its code page has no encoding here.
+unsigned int LookUpProductEncoding(uint32_t productId) {
+  try {
+    const unsigned int encoding =
+        win::EncodingFromWindowsCodePage(static_cast<unsigned int>(tdb::ProductDir().FindProduct(productId).CodePage()));
+    if (encoding != win::gcEncodingInvalid) return encoding;
+  } catch (const glo::Exception_t&) {
+  }
+  return win::SystemEncoding();
+}
 
 void Tell(tui::MessageBoxIntf_t& messageBox, const std::wstring& text) { messageBox.Ask(text, gcWarning); }
 

@@ -28,6 +28,8 @@
 #include "GLO_Exception.h"
 #include "GdbFakeProfileManager.h"
 #include "MPL_FileMedia.h"
+#include "TDB_Product.h"
+#include "TDB_ProductDir.h"
 #include "THR_Cancel.h"
 #include "THR_Progress.h"
 #include "TLX_Spawn.h"
@@ -335,6 +337,23 @@ TEST_F(GdxPvnFileTest, RecordsAndFailures) {
     EXPECT_FALSE(Read(file, *earlier));
     EXPECT_EQ(earlier->Maps().size(), std::string(file) == "missing.pvn" ? 1u : 0u);
   }
+}
+
+// A map's texts are decoded in the code page of its installed product.
+TEST_F(GdxPvnFileTest, MapTextsInTheProductsCodePage) {
+  tdb::SetProductReader([] {
+    return std::vector<tdb::Product_t>{tdb::Product_t(L"Cyrillic", 0x40004, 0x40004, tdb::Version_t(),
+                                                      tdb::eDataFormatDefault, tdb::eCard, tdb::eMapSeries2,
+                                                      geo::Box_t(), geo::Box_t(), false, false, false, 1251, L"",
+                                                      L"", 32, tdb::Copyright_t(), nullptr)};
+  });
+  auto db = NewDatabase();
+  const bool read = Read("cyrillic.pvn", *db);
+  tdb::SetProductReader(nullptr);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(db->Maps().size(), 1u);
+  EXPECT_EQ(db->Maps().begin()->Name().Str(), L"Мир");
+  EXPECT_EQ(db->Maps().begin()->ProductName(), L"Карта");
 }
 
 TEST_F(GdxPvnFileTest, TwoReadsAtOnceGiveTheResultsOfOneAfterTheOther) {
