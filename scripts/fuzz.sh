@@ -95,16 +95,20 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
 
 # make-seeds knows every target but the FIT readers, whose seeds come from the FIT fixture writer,
 # the KML readers, whose seeds come from the KML fixture writer, the disk-image reader, whose
-# seeds come from the disk-image generator, and the map product readers, whose seeds come from
-# the map product generator (one run writes the seeds of both).
+# seeds come from the disk-image generator, the map product readers, whose seeds come from
+# the map product generator (one run writes the seeds of both), the ADM reader, whose seeds
+# come from the ADM fixture generator, and the PVN reader, whose seeds come from the PVN
+# fixture script.
 FIT_SEEDED=(fit_decode fitex_telemetry fitex_read)
 KML_SEEDED=(kml_read kml_kmz)
 DSK_SEEDED=(dsk_image)
 TDB_SEEDED=(tdb_product_file tdb_bundle)
+ADM_SEEDED=(adm_file)
+PVN_SEEDED=(gdx_pvn_file)
 SEEDED=()
 for t in "${TARGETS[@]}"; do
-  printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" "${DSK_SEEDED[@]}" "${TDB_SEEDED[@]}" | grep -qx "$t" ||
-    SEEDED+=("$t")
+  printf '%s\n' "${FIT_SEEDED[@]}" "${KML_SEEDED[@]}" "${DSK_SEEDED[@]}" "${TDB_SEEDED[@]}" "${ADM_SEEDED[@]}" \
+    "${PVN_SEEDED[@]}" | grep -qx "$t" || SEEDED+=("$t")
 done
 if [ ${#SEEDED[@]} -gt 0 ]; then "$BUILD/fuzz/make-seeds" "$BUILD/seeds" "${SEEDED[@]}"; fi
 for t in "${FIT_SEEDED[@]}"; do
@@ -125,6 +129,16 @@ done
 if printf '%s\n' "${TARGETS[@]}" | grep -qxE "tdb_product_file|tdb_bundle"; then
   /usr/bin/python3 "$ROOT/tools/tdb/make_tdb_fixtures.py" --seeds "$BUILD/seeds"
 fi
+for t in "${ADM_SEEDED[@]}"; do
+  if printf '%s\n' "${TARGETS[@]}" | grep -qx "$t"; then
+    /usr/bin/python3 "$ROOT/tools/adm/make_adm_fixtures.py" --seeds "$BUILD/seeds/$t"
+  fi
+done
+for t in "${PVN_SEEDED[@]}"; do
+  if printf '%s\n' "${TARGETS[@]}" | grep -qx "$t"; then
+    /usr/bin/python3 "$ROOT/tools/pvn/make_pvn_fixtures.py" "$BUILD/seeds/$t"
+  fi
+done
 
 run_one() {
   local t="$1"

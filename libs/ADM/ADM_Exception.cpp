@@ -1,11 +1,13 @@
 #include "ADM_Exception.h"
 
+#include <string>
+
 namespace adm {
 
-InvalidFileFormat_t::InvalidFileFormat_t(const char* file, uint16_t line, const std::wstring& message)
-    : glo::Exception_t(file, line, message) {}
+Exception_t::Exception_t(const char* file, uint16_t line) : glo::Exception_t(file, line, std::wstring()) {}
 
-VersionMismatch_t::VersionMismatch_t(const char* file, uint16_t line, const std::wstring& message)
-    : glo::Exception_t(file, line, message) {}
+InvalidFileFormat_t::InvalidFileFormat_t(const char* file, uint16_t line) : Exception_t(file, line) {}
+
+VersionMismatch_t::VersionMismatch_t(const char* file, uint16_t line) : Exception_t(file, line) {}
 
 }  // namespace adm

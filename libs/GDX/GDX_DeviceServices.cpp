@@ -8,6 +8,8 @@
 #include "DEV_Writable.h"
 #include "FIL_File.h"
 #include "GDX_DeviceFiles.h"
+#include "GDX_UserDataFiles.h"
+#include "THR_Progress.h"
 #include "GDX_Exception.h"
 #include "GLO_Time.h"
 #include "WIN_Folders.h"
@@ -68,36 +70,37 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
   void SendCardIdFile(DeviceXferIntf_t&, const std::wstring&, const std::wstring&) override {
     Unavailable(L"SendCardIdFile");
   }
-  void WriteGpxFile(const gdb::Database_t&, const XferTypes_t&, int, const std::wstring&,
-                    const thr::CancelRequested_t&) override {
-    Unavailable(L"WriteGpxFile");
+  void WriteGpxFile(const gdb::Database_t& database, const XferTypes_t& types, int mode, const std::wstring& path,
+                    const thr::CancelRequested_t& cancel) override {
+    files::WriteGpxFile(database, types, mode, path, cancel);
   }
   void WriteGpxFile(const gfi::Database_t&, int, const std::wstring&, const thr::CancelRequested_t&) override {
     Unavailable(L"WriteGpxFile");
   }
-  void WriteAdmFile(tui::MessageBoxIntf_t&, const thr::CancelRequested_t&, const gdb::Database_t&, const XferTypes_t&,
-                    const std::wstring&, const glo::Optional_t<unsigned long long>&, const std::wstring&) override {
-    Unavailable(L"WriteAdmFile");
+  void WriteAdmFile(tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel,
+                    const gdb::Database_t& database, const XferTypes_t& types, const std::wstring& deviceName,
+                    const glo::Optional_t<unsigned long long>& freeSpace, const std::wstring& path) override {
+    files::WriteAdmFile(messageBox, cancel, database, types, deviceName, freeSpace, path);
   }
-  void ReadGpxFile(TransferProgress_t&, const std::wstring&, const XferTypes_t&, gdb::Database_t&,
-                   const thr::CancelRequested_t&) override {
-    Unavailable(L"ReadGpxFile");
+  void ReadGpxFile(TransferProgress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                   gdb::Database_t& database, const thr::CancelRequested_t& cancel) override {
+    files::ReadGpxFile(progress, path, types, database, cancel);
   }
   void ReadGpxFile(TransferProgress_t&, const std::wstring&, const XferTypes_t&, gfi::Database_t&,
                    const thr::CancelRequested_t&) override {
     Unavailable(L"ReadGpxFile");
   }
-  void ReadAdmFile(tui::MessageBoxIntf_t&, TransferProgress_t&, const thr::CancelRequested_t&, const std::wstring&,
-                   const XferTypes_t&, gdb::Database_t&) override {
-    Unavailable(L"ReadAdmFile");
+  void ReadAdmFile(tui::MessageBoxIntf_t& messageBox, TransferProgress_t& progress, const thr::CancelRequested_t& cancel,
+                   const std::wstring& path, const XferTypes_t& types, gdb::Database_t& database) override {
+    files::ReadAdmFile(messageBox, progress, cancel, path, types, database);
   }
-  void ReadFitLocations(const thr::CancelRequested_t&, TransferProgress_t&, const std::wstring&,
-                        gdb::Database_t&) override {
-    Unavailable(L"ReadFitLocations");
+  void ReadFitLocations(const thr::CancelRequested_t& cancel, TransferProgress_t& progress, const std::wstring& path,
+                        gdb::Database_t& database) override {
+    files::ReadFitLocations(cancel, progress, path, database);
   }
-  void ReadFitActivities(const thr::CancelRequested_t&, TransferProgress_t&, const std::wstring&,
-                         gdb::Database_t&) override {
-    Unavailable(L"ReadFitActivities");
+  void ReadFitActivities(const thr::CancelRequested_t& cancel, TransferProgress_t& progress, const std::wstring& path,
+                         gdb::Database_t& database) override {
+    files::ReadFitActivities(cancel, progress, path, database);
   }
   void AddDeviceInfoToTracksInDb(gdb::Database_t&, const thr::CancelRequested_t&, const glo::Optional_t<std::wstring>&,
                                  const glo::Optional_t<std::wstring>&) override {
@@ -131,7 +134,9 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
   void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>&, const std::wstring&) override {
     Unavailable(L"ReceivePvnFile");
   }
-  bool ReadPvnFile(const std::wstring&, gdb::Database_t&) override { Unavailable(L"ReadPvnFile"); }
+  bool ReadPvnFile(const std::wstring& path, gdb::Database_t& database) override {
+    return files::ReadPvnFile(path, database);
+  }
 };
 
 class DefaultMapServices_t : public MapServicesIntf_t {

@@ -205,7 +205,7 @@ inline void ReadFakeFile(const std::wstring& path, gdb::Database_t& database) {
     if (kind == "BAD") BASE_THROW(glo::Exception_t, std::wstring(L"unexpected element"));
     if (kind == "COMM") BASE_THROW(gdx::CommunicationsError_t, L"The card went away.");
     if (kind == "OTHERCOMM") BASE_THROW(glo::CommunicationsError_t, L"The bus failed.");
-    if (kind == "VERSION") BASE_THROW(adm::VersionMismatch_t, L"version 9");
+    if (kind == "VERSION") BASE_THROW(adm::VersionMismatch_t);
     if (kind == "trk") database.trk_insert(TrkKey(W(name)), Trk());
     if (kind == "wpt") database.wpt_insert(WptKey(W(name), type), Wpt(1));
   }
