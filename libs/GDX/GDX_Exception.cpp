@@ -20,7 +20,4 @@ FileNotFound_t::FileNotFound_t(const char* file, uint16_t line, const std::wstri
 BadStream_t::BadStream_t(const char* file, uint16_t line, const std::wstring& message)
     : DeviceException_t(file, line, message) {}
 
-FileNotFound_t::FileNotFound_t(const char* file, uint16_t line, const std::wstring& message)
-    : DeviceException_t(file, line, message) {}
-
 }  // namespace gdx

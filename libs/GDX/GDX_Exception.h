@@ -49,10 +49,4 @@ class BadStream_t : public DeviceException_t {
   BadStream_t(const char* file, uint16_t line, const std::wstring& message);
 };
 
-// A file of a device's medium that is not there.
-class FileNotFound_t : public DeviceException_t {
- public:
-  FileNotFound_t(const char* file, uint16_t line, const std::wstring& message);
-};
-
 }  // namespace gdx
