@@ -203,7 +203,16 @@ def fixtures():
     return files, manifest
 
 
+USAGE = "make_adm_fixtures.py [--seeds] OUTDIR"
+
+
 def main(argv):
+    if len(argv) >= 2 and argv[1] in ("-h", "--help"):
+        sys.stdout.write("usage: " + USAGE + "\n" + __doc__)
+        return 0
+    if len(argv) >= 2 and argv[1].startswith("-") and argv[1] not in ('--seeds',):
+        sys.stderr.write("usage: " + USAGE + "\n")
+        return 2
     seeds = len(argv) == 3 and argv[1] == "--seeds"
     if not (seeds or len(argv) == 2):
         sys.stderr.write(__doc__)

@@ -46,7 +46,16 @@ FILES = {
 }
 
 
+USAGE = "make_pvn_fixtures.py OUTDIR"
+
+
 def main(argv):
+    if len(argv) >= 2 and argv[1] in ("-h", "--help"):
+        sys.stdout.write("usage: " + USAGE + "\n" + __doc__)
+        return 0
+    if len(argv) >= 2 and argv[1].startswith("-") and argv[1] not in ():
+        sys.stderr.write("usage: " + USAGE + "\n")
+        return 2
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
