@@ -12,6 +12,10 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
   make_link_records.py trkhdr 311 INDEX
   make_link_records.py rtehdr 200 NUMBER | 201 NUMBER COMMENT | 202 IDENT [nonul]
       D201's comment is given as the 20 bytes it must take (padded with spaces here)
+  make_link_records.py wpt TYPE IDENT LAT LON COMMENT [FIELD=VALUE ...]
+      TYPE 100 to 104, 107, 400, 403; IDENT and COMMENT are the bytes of the 6- and 40-byte
+      texts (cut to the width, padded with spaces here); fields spare, prox (default 0), sym
+      (default 18, 0 for 103, 107, 403), dspl (default 3 for 104, 0 otherwise), color (0)
 """
 import struct
 import sys
@@ -90,8 +94,37 @@ def rtehdr(args):
     return ident if len(args) > 2 and args[2] == 'nonul' else ident + b'\0'
 
 
+def fixed(text, width):
+    return text.encode('utf-8')[:width].ljust(width, b' ')
+
+
+def wpt(args):
+    kind, lat, lon = int(args[0]), int(args[2]), int(args[3])
+    f = dict(a.split('=') for a in args[5:])
+    prox = float(f.get('prox', 0))
+    sym = int(f.get('sym', 0 if kind in (103, 107, 403) else 18))
+    dspl = int(f.get('dspl', 3 if kind == 104 else 0))
+    # 0 identifier (6), 6 s32 latitude, 10 s32 longitude, 14 u32 spare, 18 comment (40)
+    out = fixed(args[1], 6) + struct.pack('<iiI', lat, lon, int(f.get('spare', 0))) + fixed(args[4], 40)
+    if kind == 101:
+        out += struct.pack('<fB', prox, sym)
+    elif kind in (102, 104):
+        out += struct.pack('<fH', prox, sym)
+        if kind == 104:
+            out += struct.pack('<B', dspl)
+    elif kind in (103, 107, 403):
+        out += struct.pack('<BB', sym, dspl)
+        if kind == 107:
+            out += struct.pack('<fB', prox, int(f.get('color', 0)))
+        elif kind == 403:
+            out += struct.pack('<f', prox)
+    elif kind == 400:
+        out += struct.pack('<f', prox)
+    return out
+
+
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr, 'wpt': wpt}
     if len(sys.argv) < 2 or sys.argv[1] not in kinds:
         sys.stderr.write(__doc__)
         return 2
