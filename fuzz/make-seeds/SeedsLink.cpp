@@ -6,6 +6,7 @@
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
 #include "IOG_TrackPoint.h"
+#include "IOG_Waypoint.h"
 #include "IOU_SimBus.h"
 
 namespace tlx::fuzz {
@@ -139,6 +140,54 @@ Seeds_t IogRecordsSeeds() {
   iog::D202RteHdr_t d202;
   d202.identifier.SetText(L"Home Run");
   seeds.emplace_back("d202", frameSeed(11, d202));
+  // The waypoint records as the waypoint tests' generator fills them: type byte 12 + the
+  // record's place in the fuzz target's list.
+  const ioa::Protocol_t a100{'A', 100};
+  auto waypointSeed = [&](uint8_t type, iog::D100Wpt_t& record) {
+    record.latitude = 536870912;
+    record.longitude = -1073741824;
+    record.identifier.SetText(L"WPT1");
+    record.comment.SetText(L"NEAR THE GATE");
+    return frameSeed(type, record);
+  };
+  iog::D100Wpt_t d100(a100);
+  d100.spare = 7;
+  seeds.emplace_back("d100", waypointSeed(12, d100));
+  iog::D101Wpt_t d101(a100);
+  d101.proximity = 12.5f;
+  d101.symbol.SetCode(8);
+  seeds.emplace_back("d101", waypointSeed(13, d101));
+  iog::D102Wpt_t d102(a100);
+  d102.symbol.SetCode(8313);
+  seeds.emplace_back("d102", waypointSeed(14, d102));
+  iog::D103Wpt_t d103(a100);
+  d103.symbol.SetCode(15);
+  d103.display.SetCode(2);
+  seeds.emplace_back("d103", waypointSeed(15, d103));
+  iog::D104Wpt_t d104(a100);
+  d104.identifier.SetText(L"A B C");
+  d104.symbol.SetCode(8314);
+  d104.display.SetCode(5);
+  seeds.emplace_back("d104", frameSeed(16, d104));
+  iog::D107Wpt_t d107(a100);
+  d107.proximity = 3;
+  d107.color.SetCode(3);
+  seeds.emplace_back("d107", waypointSeed(17, d107));
+  iog::D400Prx_t d400(a100);
+  d400.proximity = 250;
+  seeds.emplace_back("d400", waypointSeed(18, d400));
+  iog::D403Prx_t d403(a100);
+  d403.proximity = 9;
+  d403.symbol.SetCode(1);
+  d403.display.SetCode(1);
+  seeds.emplace_back("d403", waypointSeed(19, d403));
+  iog::D100Wpt_t poleWaypoint(a100);
+  SeedBytes_t beyond = waypointSeed(12, poleWaypoint);
+  beyond[7] = 0xFF;
+  beyond[8] = 0xFF;
+  beyond[9] = 0xFF;
+  beyond[10] = 0x7F;
+  seeds.emplace_back("d100-pole", beyond);
   return seeds;
 }
 

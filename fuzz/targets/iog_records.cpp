@@ -1,7 +1,9 @@
 // Bytes as a link-protocol user-data record (first byte: the record type: track points D300
-// to D304, the route link D210, track headers D310 to D312, route headers D200 to D202): read
-// into the record, or a bad frame; a record read writes back to bytes that read as the same
-// record. A track point becomes a geodata track point (or the user-data error of a latitude
+// to D304, the route link D210, track headers D310 to D312, route headers D200 to D202, the
+// waypoints D100 to D104 and D107, the proximity waypoints D400 and D403): read into the
+// record, or a bad frame; a record read writes back to bytes that read as the same record.
+// A waypoint becomes a geodata waypoint and its device name (or the user-data error of a
+// latitude beyond a pole) whose own record carries the same position. A track point becomes a geodata track point (or the user-data error of a latitude
 // beyond a pole) whose own record carries the same position and time; a route link becomes a
 // leg that goes back unchanged; headers become their keys and tracks and make records again.
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include "WIN_Encoding.h"
 
 #include "IOG_Exception.h"
+#include "IOG_Makers.h"
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
@@ -68,11 +71,50 @@ void Header(uint8_t const* data, std::size_t size) {
   }
 }
 
+constexpr uint16_t kWaypointTypes[] = {100, 101, 102, 103, 104, 107, 400, 403};
+
+void Waypoint(uint16_t type, uint8_t const* data, std::size_t size) {
+  const ioa::Protocol_t transfer{'A', 100};
+  auto make = [&] { return iog::MakeWaypoint(transfer, {'D', type}, ioa::Protocols_t()); };
+  const std::unique_ptr<iog::Waypoint_t> record = make();
+  const iol::Frame_t frame(record->Id(), data, size);
+  try {
+    record->AcceptFrame(frame);
+  } catch (const iol::BadFrame_t&) {
+    return;
+  }
+  const iol::Frame_t written = record->ProduceFrame();
+  tlx::fuzz::Check(written.Size() <= frame.Size(), "a record writes no more than it read");
+  const std::unique_ptr<iog::Waypoint_t> reread = make();
+  reread->AcceptFrame(written);
+  tlx::fuzz::Check(reread->ProduceFrame().Bytes() == written.Bytes(), "a written record reads back as itself");
+  std::string name;
+  gdb::WaypointId_t key;
+  gdb::Waypoint_t waypoint;
+  try {
+    record->ProduceGdbWaypoint(name, key, waypoint);
+  } catch (const iog::InvalidUserData_t& e) {
+    tlx::fuzz::Check(e.Type() == 0 && name.empty(), "a waypoint beyond a pole is invalid waypoint data");
+    return;
+  }
+  const std::unique_ptr<iog::Waypoint_t> again = make();
+  again->AcceptGdbWaypoint(gdb::WaypointId_t(gdb::Name_t(bin::DecodeText(name, win::SystemEncoding())), key.Type()),
+                           waypoint);
+  tlx::fuzz::Check(again->latitude == record->latitude && again->longitude == record->longitude,
+                   "the position goes back unchanged");
+  const iol::Frame_t sent = again->ProduceFrame();
+  tlx::fuzz::Check(sent.Size() == written.Size(), "a waypoint goes back as a record of the same size");
+}
+
 }  // namespace iog_records
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size == 0) return 0;
-  switch (data[0] % 12) {
+  if (data[0] % 20 >= 12) {
+    iog_records::Waypoint(iog_records::kWaypointTypes[data[0] % 20 - 12], data + 1, size - 1);
+    return 0;
+  }
+  switch (data[0] % 20) {
     case 5: iog_records::Header<iog::D210RteLink_t>(data + 1, size - 1); return 0;
     case 6: iog_records::Header<iog::D310TrkHdr_t>(data + 1, size - 1); return 0;
     case 7: iog_records::Header<iog::D311TrkHdr_t>(data + 1, size - 1); return 0;
@@ -82,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     case 11: iog_records::Header<iog::D202RteHdr_t>(data + 1, size - 1); return 0;
     default: break;
   }
-  const int type = data[0] % 12;
+  const int type = data[0] % 20;
   auto make = [type]() -> std::unique_ptr<iog::D300Base_t> {
     switch (type) {
       case 0: return std::make_unique<iog::D300TrkPt_t>();
