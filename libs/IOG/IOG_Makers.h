@@ -10,12 +10,14 @@
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
 #include "IOG_TrackPoint.h"
+#include "IOG_MapWaypoint.h"
 #include "IOG_Waypoint.h"
 
 namespace iog {
 
-// D100 to D104, D107, D400, D403, with the packet id of the transfer protocol (A100, A200,
-// A201 or A400). The unit's capability list is the selection's for the other records.
+// D100 to D104, D107 to D110, D400, D403, with the packet id of the transfer protocol (A100,
+// A200, A201 or A400). D109 of a unit whose capability list holds A904 (it routes
+// automatically) is its D109B form.
 std::unique_ptr<Waypoint_t> MakeWaypoint(const ioa::Protocol_t& transfer, const ioa::Protocol_t& dataType,
                                          const ioa::Protocols_t& capabilities);
 // D200, D201, D202.

@@ -38,6 +38,12 @@ uint16_t Waypoint_t::GetPacketId(const ioa::Protocol_t& transfer) {
   }
 }
 
+void Waypoint_t::CheckLatitude() const {
+  if (latitude > iog_waypoint::kPole || latitude < -iog_waypoint::kPole) {
+    BASE_THROW(InvalidUserData_t, iog_waypoint::kWaypointData, std::string());
+  }
+}
+
 void Waypoint_t::AcceptGdbRouteNode(const gdb::RouteNode_t& node) {
   latitude = node.Position().Lat();
   longitude = node.Position().Lon();
@@ -46,9 +52,7 @@ void Waypoint_t::AcceptGdbRouteNode(const gdb::RouteNode_t& node) {
 void Waypoint_t::ProduceGdbRouteNode(gdb::RouteNode_t& node) const {
   const gdb::RouteNode_t fresh;
   node = fresh;
-  if (latitude > iog_waypoint::kPole || latitude < -iog_waypoint::kPole) {
-    BASE_THROW(InvalidUserData_t, iog_waypoint::kWaypointData, std::string());
-  }
+  CheckLatitude();
   node = gdb::RouteNode_t(geo::Position_t(latitude, longitude), fresh.Altitude(), fresh.WaypointType().Type(),
                           fresh.MapId(), fresh.LinkId(), fresh.NodeId(), fresh.FeatureId(), fresh.LinkType(),
                           fresh.TravelTime(), fresh.TurnDirections(), fresh.Maneuver());
@@ -58,9 +62,7 @@ void Waypoint_t::ProduceReset(std::string& deviceName, gdb::WaypointId_t& key, g
   deviceName.clear();
   key = gdb::WaypointId_t();
   waypoint = gdb::Waypoint_t();
-  if (latitude > iog_waypoint::kPole || latitude < -iog_waypoint::kPole) {
-    BASE_THROW(InvalidUserData_t, iog_waypoint::kWaypointData, std::string());
-  }
+  CheckLatitude();
   waypoint.Position(geo::Position_t(latitude, longitude));
 }
 

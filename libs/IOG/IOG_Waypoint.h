@@ -62,6 +62,8 @@ class Waypoint_t : public WaypointInterface_t, public Record_t {
   // Resets the outputs and sets the position; a latitude beyond a pole throws
   // iog::InvalidUserData_t of kind waypoint.
   void ProduceReset(std::string& deviceName, gdb::WaypointId_t& key, gdb::Waypoint_t& waypoint) const;
+  // Throws iog::InvalidUserData_t of kind waypoint for a latitude beyond a pole.
+  void CheckLatitude() const;
 };
 
 // Identifier (6), position, a spare word and a comment (40): the start of the D100 line.
