@@ -5,6 +5,7 @@
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
+#include "IOG_MapWaypoint.h"
 #include "IOG_TrackPoint.h"
 #include "IOG_Waypoint.h"
 #include "IOU_SimBus.h"
@@ -141,7 +142,7 @@ Seeds_t IogRecordsSeeds() {
   d202.identifier.SetText(L"Home Run");
   seeds.emplace_back("d202", frameSeed(11, d202));
   // The waypoint records as the waypoint tests' generator fills them: type byte 12 + the
-  // record's place in the fuzz target's list.
+  // record's place in the fuzz target's list (D108, D109, D110, D109B from 20).
   const ioa::Protocol_t a100{'A', 100};
   auto waypointSeed = [&](uint8_t type, iog::D100Wpt_t& record) {
     record.latitude = 536870912;
@@ -188,6 +189,36 @@ Seeds_t IogRecordsSeeds() {
   beyond[9] = 0xFF;
   beyond[10] = 0x7F;
   seeds.emplace_back("d100-pole", beyond);
+  auto mapSeed = [&](uint8_t type, iog::MapWaypoint_t& record) {
+    record.latitude = 536870912;
+    record.longitude = -1073741824;
+    record.classCode = 0x80;
+    record.colorCode = 8;
+    record.symbol.SetCode(8313);
+    record.featureClass = 5;
+    record.mapId = 7;
+    record.id = 9;
+    record.altitude = 12.5f;
+    record.identifier = "Home";
+    record.city = L"Upton";
+    record.crossRoad = L"Elm";
+    return frameSeed(type, record);
+  };
+  iog::D108Wpt_t d108(a100);
+  seeds.emplace_back("d108", mapSeed(20, d108));
+  iog::D109Wpt_t d109(a100);
+  seeds.emplace_back("d109", mapSeed(21, d109));
+  iog::D110Wpt_t d110(a100);
+  d110.temperature = 21.5f;
+  d110.time = 1000;
+  d110.categories = 5;
+  seeds.emplace_back("d110", mapSeed(22, d110));
+  iog::D110Wpt_t routed(a100);
+  routed.extendedId = gdb::ExtFeatureId_t(gdb::ExtFeatureId_t::Bytes_t{0x21, 1, 2, 3, 4, 5, 6, 7});
+  routed.travelTime = 3;
+  seeds.emplace_back("d110-routed", mapSeed(22, routed));
+  iog::D109BWpt_t d109b(a100);
+  seeds.emplace_back("d109b", mapSeed(23, d109b));
   return seeds;
 }
 
