@@ -117,48 +117,6 @@ void D101Base_t::Write(bin::ostream& out) const {
   out << proximity;
 }
 
-void D101Wpt_t::AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::Waypoint_t& waypoint) {
-  D101Base_t::AcceptGdbWaypoint(key, waypoint);
-  symbol.SetCode(Smbl101_t::CodeOf(waypoint.Symbol()).value_or(36));
-}
-
-void D101Wpt_t::ProduceGdbWaypoint(std::string& deviceName, gdb::WaypointId_t& key,
-                                   gdb::Waypoint_t& waypoint) const {
-  D101Base_t::ProduceGdbWaypoint(deviceName, key, waypoint);
-  if (auto value = symbol.Lookup()) waypoint.Symbol(*value);
-}
-
-void D101Wpt_t::Read(bin::istream& in) {
-  D101Base_t::Read(in);
-  symbol.Read(in);
-}
-
-void D101Wpt_t::Write(bin::ostream& out) const {
-  D101Base_t::Write(out);
-  symbol.Write(out);
-}
-
-void D102Wpt_t::AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::Waypoint_t& waypoint) {
-  D101Base_t::AcceptGdbWaypoint(key, waypoint);
-  symbol.SetCode(Smbl102_t::CodeOf(waypoint.Symbol()).value_or(36));
-}
-
-void D102Wpt_t::ProduceGdbWaypoint(std::string& deviceName, gdb::WaypointId_t& key,
-                                   gdb::Waypoint_t& waypoint) const {
-  D101Base_t::ProduceGdbWaypoint(deviceName, key, waypoint);
-  if (auto value = symbol.Lookup()) waypoint.Symbol(*value);
-}
-
-void D102Wpt_t::Read(bin::istream& in) {
-  D101Base_t::Read(in);
-  symbol.Read(in);
-}
-
-void D102Wpt_t::Write(bin::ostream& out) const {
-  D101Base_t::Write(out);
-  symbol.Write(out);
-}
-
 void D104Wpt_t::AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::Waypoint_t& waypoint) {
   D102Wpt_t::AcceptGdbWaypoint(key, waypoint);
   display.SetCode(Dspl104_t::CodeOf(waypoint.DisplayMode()).value_or(3));

@@ -99,30 +99,40 @@ class D101Base_t : public D100Wpt_t {
   float proximity = 0.0f;
 };
 
-// A one-byte symbol (codes above 255 go as 18).
-class D101Wpt_t : public D101Base_t {
+// D101Base_t and a symbol field: one byte in D101 (codes above 255 go as 18), two in D102.
+template <class Symbol_t>
+class SymbolWaypoint_t : public D101Base_t {
  public:
   using D101Base_t::D101Base_t;
-  void AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::Waypoint_t& waypoint) override;
+  void AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::Waypoint_t& waypoint) override {
+    D101Base_t::AcceptGdbWaypoint(key, waypoint);
+    symbol.SetCode(Symbol_t::CodeOf(waypoint.Symbol()).value_or(36));
+  }
   void ProduceGdbWaypoint(std::string& deviceName, gdb::WaypointId_t& key,
-                          gdb::Waypoint_t& waypoint) const override;
-  void Read(bin::istream& in) override;
-  void Write(bin::ostream& out) const override;
+                          gdb::Waypoint_t& waypoint) const override {
+    D101Base_t::ProduceGdbWaypoint(deviceName, key, waypoint);
+    if (auto value = symbol.Lookup()) waypoint.Symbol(*value);
+  }
+  void Read(bin::istream& in) override {
+    D101Base_t::Read(in);
+    symbol.Read(in);
+  }
+  void Write(bin::ostream& out) const override {
+    D101Base_t::Write(out);
+    symbol.Write(out);
+  }
 
-  Smbl101_t symbol;
+  Symbol_t symbol;
 };
 
-// A two-byte symbol.
-class D102Wpt_t : public D101Base_t {
+class D101Wpt_t : public SymbolWaypoint_t<Smbl101_t> {
  public:
-  using D101Base_t::D101Base_t;
-  void AcceptGdbWaypoint(const gdb::WaypointId_t& key, const gdb::Waypoint_t& waypoint) override;
-  void ProduceGdbWaypoint(std::string& deviceName, gdb::WaypointId_t& key,
-                          gdb::Waypoint_t& waypoint) const override;
-  void Read(bin::istream& in) override;
-  void Write(bin::ostream& out) const override;
+  using SymbolWaypoint_t::SymbolWaypoint_t;
+};
 
-  Smbl102_t symbol;
+class D102Wpt_t : public SymbolWaypoint_t<Smbl102_t> {
+ public:
+  using SymbolWaypoint_t::SymbolWaypoint_t;
 };
 
 // D102 and a display code; keeps the identifier's spaces.
