@@ -5,7 +5,9 @@
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
+#include "IOG_MapWaypoint.h"
 #include "IOG_TrackPoint.h"
+#include "IOG_Waypoint.h"
 #include "IOU_SimBus.h"
 
 namespace tlx::fuzz {
@@ -139,6 +141,84 @@ Seeds_t IogRecordsSeeds() {
   iog::D202RteHdr_t d202;
   d202.identifier.SetText(L"Home Run");
   seeds.emplace_back("d202", frameSeed(11, d202));
+  // The waypoint records as the waypoint tests' generator fills them: type byte 12 + the
+  // record's place in the fuzz target's list (D108, D109, D110, D109B from 20).
+  const ioa::Protocol_t a100{'A', 100};
+  auto waypointSeed = [&](uint8_t type, iog::D100Wpt_t& record) {
+    record.latitude = 536870912;
+    record.longitude = -1073741824;
+    record.identifier.SetText(L"WPT1");
+    record.comment.SetText(L"NEAR THE GATE");
+    return frameSeed(type, record);
+  };
+  iog::D100Wpt_t d100(a100);
+  d100.spare = 7;
+  seeds.emplace_back("d100", waypointSeed(12, d100));
+  iog::D101Wpt_t d101(a100);
+  d101.proximity = 12.5f;
+  d101.symbol.SetCode(8);
+  seeds.emplace_back("d101", waypointSeed(13, d101));
+  iog::D102Wpt_t d102(a100);
+  d102.symbol.SetCode(8313);
+  seeds.emplace_back("d102", waypointSeed(14, d102));
+  iog::D103Wpt_t d103(a100);
+  d103.symbol.SetCode(15);
+  d103.display.SetCode(2);
+  seeds.emplace_back("d103", waypointSeed(15, d103));
+  iog::D104Wpt_t d104(a100);
+  d104.identifier.SetText(L"A B C");
+  d104.symbol.SetCode(8314);
+  d104.display.SetCode(5);
+  seeds.emplace_back("d104", frameSeed(16, d104));
+  iog::D107Wpt_t d107(a100);
+  d107.proximity = 3;
+  d107.color.SetCode(3);
+  seeds.emplace_back("d107", waypointSeed(17, d107));
+  iog::D400Prx_t d400(a100);
+  d400.proximity = 250;
+  seeds.emplace_back("d400", waypointSeed(18, d400));
+  iog::D403Prx_t d403(a100);
+  d403.proximity = 9;
+  d403.symbol.SetCode(1);
+  d403.display.SetCode(1);
+  seeds.emplace_back("d403", waypointSeed(19, d403));
+  iog::D100Wpt_t poleWaypoint(a100);
+  SeedBytes_t beyond = waypointSeed(12, poleWaypoint);
+  beyond[7] = 0xFF;
+  beyond[8] = 0xFF;
+  beyond[9] = 0xFF;
+  beyond[10] = 0x7F;
+  seeds.emplace_back("d100-pole", beyond);
+  auto mapSeed = [&](uint8_t type, iog::MapWaypoint_t& record) {
+    record.latitude = 536870912;
+    record.longitude = -1073741824;
+    record.classCode = 0x80;
+    record.colorCode = 8;
+    record.symbol.SetCode(8313);
+    record.featureClass = 5;
+    record.mapId = 7;
+    record.id = 9;
+    record.altitude = 12.5f;
+    record.identifier = "Home";
+    record.city = L"Upton";
+    record.crossRoad = L"Elm";
+    return frameSeed(type, record);
+  };
+  iog::D108Wpt_t d108(a100);
+  seeds.emplace_back("d108", mapSeed(20, d108));
+  iog::D109Wpt_t d109(a100);
+  seeds.emplace_back("d109", mapSeed(21, d109));
+  iog::D110Wpt_t d110(a100);
+  d110.temperature = 21.5f;
+  d110.time = 1000;
+  d110.categories = 5;
+  seeds.emplace_back("d110", mapSeed(22, d110));
+  iog::D110Wpt_t routed(a100);
+  routed.extendedId = gdb::ExtFeatureId_t(gdb::ExtFeatureId_t::Bytes_t{0x21, 1, 2, 3, 4, 5, 6, 7});
+  routed.travelTime = 3;
+  seeds.emplace_back("d110-routed", mapSeed(22, routed));
+  iog::D109BWpt_t d109b(a100);
+  seeds.emplace_back("d109b", mapSeed(23, d109b));
   return seeds;
 }
 

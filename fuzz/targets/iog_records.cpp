@@ -1,7 +1,10 @@
 // Bytes as a link-protocol user-data record (first byte: the record type: track points D300
-// to D304, the route link D210, track headers D310 to D312, route headers D200 to D202): read
-// into the record, or a bad frame; a record read writes back to bytes that read as the same
-// record. A track point becomes a geodata track point (or the user-data error of a latitude
+// to D304, the route link D210, track headers D310 to D312, route headers D200 to D202, the
+// waypoints D100 to D104 and D107 to D110 (D109 also in its form for units that route
+// automatically), the proximity waypoints D400 and D403): read into the
+// record, or a bad frame; a record read writes back to bytes that read as the same record.
+// A waypoint becomes a geodata waypoint and its device name (or the user-data error of a
+// latitude beyond a pole) whose own record carries the same position. A track point becomes a geodata track point (or the user-data error of a latitude
 // beyond a pole) whose own record carries the same position and time; a route link becomes a
 // leg that goes back unchanged; headers become their keys and tracks and make records again.
 #include <cstddef>
@@ -12,7 +15,9 @@
 #include "BIN_Stream.h"
 #include "WIN_Encoding.h"
 
+#include "GLO_Exception.h"
 #include "IOG_Exception.h"
+#include "IOG_Makers.h"
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
@@ -68,11 +73,75 @@ void Header(uint8_t const* data, std::size_t size) {
   }
 }
 
+// The D109 at the end stands for the form of units that route automatically.
+constexpr uint16_t kWaypointTypes[] = {100, 101, 102, 103, 104, 107, 400, 403, 108, 109, 110, 109};
+
+void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
+  const ioa::Protocol_t transfer{'A', 100};
+  const uint16_t type = kWaypointTypes[index];
+  const ioa::Protocols_t capabilities =
+      index == 11 ? ioa::Protocols_t{{'A', 100}, {'D', 109}, {'A', 904}} : ioa::Protocols_t();
+  auto make = [&] { return iog::MakeWaypoint(transfer, {'D', type}, capabilities); };
+  const std::unique_ptr<iog::Waypoint_t> record = make();
+  const iol::Frame_t frame(record->Id(), data, size);
+  try {
+    record->AcceptFrame(frame);
+  } catch (const iol::BadFrame_t&) {
+    return;
+  } catch (const glo::CommunicationsError_t&) {
+    tlx::fuzz::Check(type >= 108 && type <= 110, "only the records with a marker or attributes refuse them");
+    return;
+  }
+  const iol::Frame_t written = record->ProduceFrame();
+  // Texts are written up to their NUL; the fixed records write what they read.
+  tlx::fuzz::Check(written.Size() <= frame.Size(), "a record writes no more than it read");
+  const std::unique_ptr<iog::Waypoint_t> reread = make();
+  reread->AcceptFrame(written);
+  tlx::fuzz::Check(reread->ProduceFrame().Bytes() == written.Bytes(), "a written record reads back as itself");
+  std::string name;
+  gdb::WaypointId_t key;
+  gdb::Waypoint_t waypoint;
+  if (record->IsRouteNode()) {
+    gdb::RouteNode_t node;
+    try {
+      record->ProduceGdbRouteNode(node);
+    } catch (const iog::InvalidUserData_t& e) {
+      tlx::fuzz::Check(e.Type() == 0, "a routed point beyond a pole is invalid waypoint data");
+      return;
+    }
+    const std::unique_ptr<iog::Waypoint_t> again = make();
+    again->AcceptGdbRouteNode(node);
+    tlx::fuzz::Check(again->latitude == record->latitude && again->longitude == record->longitude,
+                     "a routed point's position goes back unchanged");
+    again->ProduceFrame();
+    return;
+  }
+  try {
+    record->ProduceGdbWaypoint(name, key, waypoint);
+  } catch (const iog::InvalidUserData_t& e) {
+    tlx::fuzz::Check(e.Type() == 0 && name.empty(), "a waypoint beyond a pole is invalid waypoint data");
+    return;
+  }
+  const std::unique_ptr<iog::Waypoint_t> again = make();
+  again->AcceptGdbWaypoint(gdb::WaypointId_t(gdb::Name_t(bin::DecodeText(name, win::SystemEncoding())), key.Type()),
+                           waypoint);
+  tlx::fuzz::Check(again->latitude == record->latitude && again->longitude == record->longitude,
+                   "the position goes back unchanged");
+  const iol::Frame_t sent = again->ProduceFrame();
+  if (type < 108 || type > 110) {
+    tlx::fuzz::Check(sent.Size() == written.Size(), "a fixed waypoint goes back as a record of the same size");
+  }
+}
+
 }  // namespace iog_records
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size == 0) return 0;
-  switch (data[0] % 12) {
+  if (data[0] % 24 >= 12) {
+    iog_records::Waypoint(static_cast<std::size_t>(data[0] % 24 - 12), data + 1, size - 1);
+    return 0;
+  }
+  switch (data[0] % 24) {
     case 5: iog_records::Header<iog::D210RteLink_t>(data + 1, size - 1); return 0;
     case 6: iog_records::Header<iog::D310TrkHdr_t>(data + 1, size - 1); return 0;
     case 7: iog_records::Header<iog::D311TrkHdr_t>(data + 1, size - 1); return 0;
@@ -82,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     case 11: iog_records::Header<iog::D202RteHdr_t>(data + 1, size - 1); return 0;
     default: break;
   }
-  const int type = data[0] % 12;
+  const int type = data[0] % 24;
   auto make = [type]() -> std::unique_ptr<iog::D300Base_t> {
     switch (type) {
       case 0: return std::make_unique<iog::D300TrkPt_t>();

@@ -5,6 +5,27 @@
 
 namespace iog {
 
+std::unique_ptr<Waypoint_t> MakeWaypoint(const ioa::Protocol_t& transfer, const ioa::Protocol_t& dataType,
+                                         const ioa::Protocols_t& capabilities) {
+  BASE_ASSERT(dataType.tag == 'D');
+  switch (dataType.number) {
+    case 100: return std::make_unique<D100Wpt_t>(transfer);
+    case 101: return std::make_unique<D101Wpt_t>(transfer);
+    case 102: return std::make_unique<D102Wpt_t>(transfer);
+    case 103: return std::make_unique<D103Wpt_t>(transfer);
+    case 104: return std::make_unique<D104Wpt_t>(transfer);
+    case 107: return std::make_unique<D107Wpt_t>(transfer);
+    case 108: return std::make_unique<D108Wpt_t>(transfer);
+    case 109:
+      if (capabilities.SupportsAutoRouting()) return std::make_unique<D109BWpt_t>(transfer);
+      return std::make_unique<D109Wpt_t>(transfer);
+    case 110: return std::make_unique<D110Wpt_t>(transfer);
+    case 400: return std::make_unique<D400Prx_t>(transfer);
+    case 403: return std::make_unique<D403Prx_t>(transfer);
+    default: BASE_THROW(ioa::DataTypeNotFound_t);
+  }
+}
+
 std::unique_ptr<RouteHeader_t> MakeRouteHeader(const ioa::Protocol_t& dataType) {
   BASE_ASSERT(dataType.tag == 'D');
   switch (dataType.number) {

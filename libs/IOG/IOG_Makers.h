@@ -1,7 +1,6 @@
 // The record class of a data type the unit announces: the only place where data-type
 // numbers become record classes. A tag other than 'D' is a broken precondition; a number
-// the maker does not list throws ioa::DataTypeNotFound_t. Waypoint records (MakeWaypoint)
-// are still to come.
+// the maker does not list throws ioa::DataTypeNotFound_t.
 #pragma once
 
 #include <memory>
@@ -11,9 +10,16 @@
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
 #include "IOG_TrackPoint.h"
+#include "IOG_MapWaypoint.h"
+#include "IOG_Waypoint.h"
 
 namespace iog {
 
+// D100 to D104, D107 to D110, D400, D403, with the packet id of the transfer protocol (A100,
+// A200, A201 or A400). D109 of a unit whose capability list holds A904 (it routes
+// automatically) is its D109B form.
+std::unique_ptr<Waypoint_t> MakeWaypoint(const ioa::Protocol_t& transfer, const ioa::Protocol_t& dataType,
+                                         const ioa::Protocols_t& capabilities);
 // D200, D201, D202.
 std::unique_ptr<RouteHeader_t> MakeRouteHeader(const ioa::Protocol_t& dataType);
 // D210.

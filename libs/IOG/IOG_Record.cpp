@@ -5,6 +5,15 @@
 
 namespace iog {
 
+float FloatOf(const glo::Optional_t<double>& value) {
+  return value.IsKnown() ? static_cast<float>(value.Value()) : gcNotSet;
+}
+
+glo::Optional_t<double> ValueOf(float value) {
+  if (value == gcNotSet) return glo::Optional_t<double>();
+  return glo::Optional_t<double>(static_cast<double>(value));
+}
+
 void Record_t::AcceptFrame(const iol::Frame_t& frame) {
   CheckId(frame);
   iol::FrameStream_t stream(frame);

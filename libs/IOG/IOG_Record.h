@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "GLO_Optional.h"
 #include "IOL_Packet.h"
 
 namespace bin {
@@ -22,5 +23,12 @@ class Record_t : public iol::Packet_t {
   void AcceptFrame(const iol::Frame_t& frame) override;
   iol::Frame_t ProduceFrame() const override;
 };
+
+// The float of records that stands for an unset altitude, depth, proximity or temperature.
+inline constexpr float gcNotSet = 1.0e25f;
+// The value, or the unset marker.
+float FloatOf(const glo::Optional_t<double>& value);
+// The value, unless it is exactly the unset marker.
+glo::Optional_t<double> ValueOf(float value);
 
 }  // namespace iog

@@ -10,23 +10,11 @@ namespace iog {
 
 namespace iog_trackpoint {
 
-constexpr float kNotSet = 1.0e25f;
 constexpr int32_t kPole = 1 << 30;
 constexpr InvalidUserData_t::DataType_t kTrackPoint = 2;
 
-float FloatOf(const glo::Optional_t<double>& value) {
-  return value.IsKnown() ? static_cast<float>(value.Value()) : kNotSet;
-}
-
-glo::Optional_t<double> ValueOf(float value) {
-  if (value == kNotSet) return glo::Optional_t<double>();
-  return glo::Optional_t<double>(static_cast<double>(value));
-}
-
 }  // namespace iog_trackpoint
 
-using iog_trackpoint::FloatOf;
-using iog_trackpoint::ValueOf;
 
 TrackPointInterface_t::~TrackPointInterface_t() = default;
 

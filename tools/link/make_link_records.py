@@ -12,6 +12,14 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
   make_link_records.py trkhdr 311 INDEX
   make_link_records.py rtehdr 200 NUMBER | 201 NUMBER COMMENT | 202 IDENT [nonul]
       D201's comment is given as the 20 bytes it must take (padded with spaces here)
+  make_link_records.py wpt TYPE IDENT LAT LON COMMENT [FIELD=VALUE ...]
+      TYPE 100 to 104, 107, 400, 403; IDENT and COMMENT are the bytes of the 6- and 40-byte
+      texts (cut to the width, padded with spaces here); fields spare, prox (default 0), sym
+      (default 18, 0 for 103, 107, 403), dspl (default 3 for 104, 0 otherwise), color (0)
+  make_link_records.py mwpt 108|109|110 [FIELD=VALUE ...]
+      fields marker, cls, color, dspl, attr, sym, fcls, sub, map, id, ext (16 hex digits),
+      lat, lon, alt, depth, prox, state, cc, ete, temp, time, cat, ident, cmnt, fac, city,
+      addr, cross; defaults are a fresh record's values
 """
 import struct
 import sys
@@ -90,8 +98,69 @@ def rtehdr(args):
     return ident if len(args) > 2 and args[2] == 'nonul' else ident + b'\0'
 
 
+def fixed(text, width):
+    return text.encode('utf-8')[:width].ljust(width, b' ')
+
+
+def wpt(args):
+    kind, lat, lon = int(args[0]), int(args[2]), int(args[3])
+    f = dict(a.split('=') for a in args[5:])
+    prox = float(f.get('prox', 0))
+    sym = int(f.get('sym', 0 if kind in (103, 107, 403) else 18))
+    dspl = int(f.get('dspl', 3 if kind == 104 else 0))
+    # 0 identifier (6), 6 s32 latitude, 10 s32 longitude, 14 u32 spare, 18 comment (40)
+    out = fixed(args[1], 6) + struct.pack('<iiI', lat, lon, int(f.get('spare', 0))) + fixed(args[4], 40)
+    if kind == 101:
+        out += struct.pack('<fB', prox, sym)
+    elif kind in (102, 104):
+        out += struct.pack('<fH', prox, sym)
+        if kind == 104:
+            out += struct.pack('<B', dspl)
+    elif kind in (103, 107, 403):
+        out += struct.pack('<BB', sym, dspl)
+        if kind == 107:
+            out += struct.pack('<fB', prox, int(f.get('color', 0)))
+        elif kind == 403:
+            out += struct.pack('<f', prox)
+    elif kind == 400:
+        out += struct.pack('<f', prox)
+    return out
+
+
+def mwpt(args):
+    kind = int(args[0])
+    f = dict(a.split('=', 1) for a in args[1:])
+    num = lambda k, d: int(f.get(k, str(d)), 0)
+    flt = lambda k: float(f.get(k, NOT_SET))
+    text = lambda k: f.get(k, '').encode('utf-8') + b'\0'
+    color = num('color', {108: 255, 109: 31, 110: 0}[kind])
+    if kind == 108:
+        # 0 class, 1 colour, 2 display, 3 attributes, 4 u16 symbol, 6 u8 feature class,
+        # 7 u8 subclass
+        out = struct.pack('<BBBBHBB', num('cls', 0), color, num('dspl', 0), num('attr', 0x60), num('sym', 18),
+                          num('fcls', 0), num('sub', 0))
+    else:
+        # 0 marker, 1 class, 2 display (bits 5-6) and colour (bits 0-4), 3 attributes,
+        # 4 u16 symbol, 6 u16 subclass (bits 11-15) and feature class (bits 0-10)
+        out = struct.pack('<BBBBHH', num('marker', 1), num('cls', 0), (num('dspl', 0) << 5) | color,
+                          num('attr', 0x80 if kind == 110 else 0x70), num('sym', 18),
+                          ((num('sub', 0) << 11) | num('fcls', 0)) & 0xFFFF)
+    # 8 u32 map id, 12 u32 id, 16 extended id (8 bytes), 24 s32 lat, 28 s32 lon, 32 f32 alt,
+    # 36 f32 depth, 40 f32 proximity, 44 state (2), 46 country (2)
+    out += struct.pack('<II', num('map', 0), num('id', 0xFFFFFFFF)) + bytes.fromhex(f.get('ext', 'ff' * 8))
+    out += struct.pack('<iifff', num('lat', 0), num('lon', 0), flt('alt'), flt('depth'), flt('prox'))
+    out += fixed(f.get('state', ''), 2) + fixed(f.get('cc', ''), 2)
+    if kind != 108:
+        out += struct.pack('<I', num('ete', 0xFFFFFFFF))
+    if kind == 110:
+        out += struct.pack('<fIH', flt('temp'), num('time', 0xFFFFFFFF), num('cat', 0))
+    for k in ('ident', 'cmnt', 'fac', 'city', 'addr', 'cross'):
+        out += text(k)
+    return out
+
+
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr, 'wpt': wpt, 'mwpt': mwpt}
     if len(sys.argv) >= 2 and sys.argv[1] in ('-h', '--help'):
         sys.stdout.write('usage: make_link_records.py KIND ARGUMENTS...\n' + __doc__)
         return 0
