@@ -127,7 +127,7 @@ unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t co
     if (file->Read(buffer, count) < count) return MDB_FAIL;
     if (hook != nullptr && hook->cb != nullptr) hook->cb(buffer, hook->ctx);
     return MDB_OK;
-  } catch (glo::Exception_t const&) {
+  } catch (base::except::Exception_t const&) {  // the file layer's errors too: a failed read or seek
     return MDB_FAIL;
   }
 }
@@ -154,7 +154,7 @@ uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
       }
       default: return 0xFFFFFFFFu;
     }
-  } catch (glo::Exception_t const&) {
+  } catch (base::except::Exception_t const&) {  // the file layer's errors too: a failed read or seek
     return 0xFFFFFFFFu;
   }
   return mpl_host_port::Position(file);
@@ -164,7 +164,7 @@ uint32_t mdb_ftell(mdb_file_type file) {
   if (file == nullptr) return 0;
   try {
     return mpl_host_port::Position(file);
-  } catch (glo::Exception_t const&) {
+  } catch (base::except::Exception_t const&) {  // the file layer's errors too: a failed read or seek
     return 0;
   }
 }

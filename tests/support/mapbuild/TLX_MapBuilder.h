@@ -222,4 +222,15 @@ Tile_t FullTile(std::string const& name, std::vector<Level_t> const& levels);
 // seeds and benchmarks; all named "SAMPLE".
 std::vector<Tile_t> SampleTiles();
 
+// Tiles with feature data, named "AREAS", for seeds, the area fuzz target and the area
+// benchmark: three levels of classic and extended areas with zone references and content
+// masks; the same with full-delta refinement; and with n-bit refinement and escapes.
+std::vector<Tile_t> AreaSampleTiles();
+
+// A tile of `count` extended areas (type 0x8D, squares of random size and place, zone
+// references) over `levels` levels (at most 9), each subdivision of the most detailed level
+// holding at most `perSubdivision` areas; the levels above hold coarse copies of a tenth of
+// them. Reproducible from the seed.
+Tile_t RandomAreaTile(uint32_t count, unsigned levels, uint32_t perSubdivision, uint32_t seed);
+
 }  // namespace tlx::mapbuild
