@@ -14,6 +14,7 @@
 #include "MPL_MapsDatabase.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
 
 namespace mdb_areas_fuzz {
 
@@ -59,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   tile.Remove(".RGN");
   tile.Write(scratch.Path().string());
   tlx::fuzz::WriteFile(scratch / "AREAS.RGN", data + 1, size - 1);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
-  std::string const folder = scratch.Path().string() + "/";
-  host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-      new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> const host = tlx::mapbuild::BundleHost(scratch.Path());
   MDB_work_area_tag_type area;
   MDB_create_work_area(&area);
   try {

@@ -86,7 +86,9 @@ TEST(UntAreaInput, DamagedTilesGiveStatusCodes) {
     ASSERT_EQ(folder.Open(built), MDB_OK);
     std::vector<unsigned> const statuses = WalkAll(folder.Area());
     EXPECT_TRUE(AllIn(statuses, {1, 2, 3}));
-    if (c.must) EXPECT_TRUE(Has(statuses, c.must));
+    if (c.must) {
+      EXPECT_TRUE(Has(statuses, c.must));
+    }
   }
 }
 

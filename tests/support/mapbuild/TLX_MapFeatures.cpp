@@ -550,12 +550,14 @@ Tile_t RandomAreaTile(uint32_t count, unsigned levels, uint32_t perSubdivision, 
   for (unsigned l = 0; l < levels; ++l) table.push_back({static_cast<uint8_t>(l), false, static_cast<uint8_t>(24 - 2 * l), 0});
   Tile_t t = AreaBase(table);
   t.extOffsetFlags = 0x400 | 0x200;
-  // The most detailed level: a square grid of subdivisions over +-2^21 (24-bit units).
+  // The most detailed level: a square grid of cells of 2^15 (24-bit units), which a
+  // subdivision of 24 bits spans; each level above groups 4 x 4 cells at 2 bits fewer, so
+  // its subdivisions fit their half-widths as well.
   uint32_t const cells = (count + perSubdivision - 1) / perSubdivision;
   uint32_t side = 1;
   while (side * side < cells) ++side;
-  int32_t const extent = 1 << 21;
-  int32_t const cell = (2 * extent) / static_cast<int32_t>(side);
+  int32_t const cell = 1 << 15;
+  int32_t const extent = static_cast<int32_t>(side) * (cell / 2);
   uint32_t state = seed * 2654435761u + 1;
   auto next = [&state] {
     state ^= state << 13, state ^= state >> 17, state ^= state << 5;
@@ -577,7 +579,7 @@ Tile_t RandomAreaTile(uint32_t count, unsigned levels, uint32_t perSubdivision, 
         Subdivision_t s;
         s.lon = -extent + size * static_cast<int32_t>(x) + size / 2;
         s.lat = -extent + size * static_cast<int32_t>(y) + size / 2;
-        s.halfWidth = s.halfHeight = static_cast<uint16_t>(std::min(0x7FFF, (size / 2 + (1 << shift)) >> shift));
+        s.halfWidth = s.halfHeight = static_cast<uint16_t>(std::min(0x7FFF, (size / 2 + (1 << shift) - 1) >> shift));
         if (d > 0) {
           uint32_t const parentSide = sides[d - 1];
           uint32_t const px = std::min(parentSide - 1, x * parentSide / n), py = std::min(parentSide - 1, y * parentSide / n);
