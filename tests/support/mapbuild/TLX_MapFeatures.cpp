@@ -4,6 +4,7 @@
 #include "TLX_MapFeatures.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <stdexcept>
 
@@ -591,6 +592,30 @@ Tile_t RandomAreaTile(uint32_t count, unsigned levels, uint32_t perSubdivision, 
     }
   }
   uint32_t const detailed = levels - 1;
+  // The grids of the levels do not nest exactly: each parent takes the box around its
+  // children, so that a child never reaches out of its parent.
+  for (int d = static_cast<int>(levels) - 2; d >= 0; --d) {
+    int const shift = 2 * (static_cast<int>(levels) - 1 - d);
+    int const childShift = shift - 2;
+    for (int p : index[static_cast<std::size_t>(d)]) {
+      int64_t north = INT64_MIN, south = INT64_MAX, east = INT64_MIN, west = INT64_MAX;
+      for (int c : index[static_cast<std::size_t>(d) + 1]) {
+        Subdivision_t const& ch = all[static_cast<std::size_t>(c)];
+        if (ch.parent != p) continue;
+        int64_t const hw = int64_t{ch.halfWidth} << childShift, hh = int64_t{ch.halfHeight} << childShift;
+        north = std::max(north, int64_t{ch.lat} + hh), south = std::min(south, int64_t{ch.lat} - hh);
+        east = std::max(east, int64_t{ch.lon} + hw), west = std::min(west, int64_t{ch.lon} - hw);
+      }
+      if (north == INT64_MIN) continue;
+      Subdivision_t& s = all[static_cast<std::size_t>(p)];
+      s.lat = static_cast<int32_t>((north + south) / 2);
+      s.lon = static_cast<int32_t>((east + west) / 2);
+      int64_t const unit = int64_t{1} << shift;
+      auto half = [unit](int64_t extent) { return static_cast<uint16_t>(std::min<int64_t>(0x7FFF, (extent + unit) / unit)); };
+      s.halfWidth = half(std::max(east - s.lon, s.lon - west));
+      s.halfHeight = half(std::max(north - s.lat, s.lat - south));
+    }
+  }
   for (uint32_t k = 0; k < count; ++k) {
     uint32_t const c = k % (sides[detailed] * sides[detailed]);
     Subdivision_t& s = all[static_cast<std::size_t>(index[detailed][c])];
