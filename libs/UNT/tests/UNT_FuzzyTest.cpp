@@ -10,7 +10,7 @@
 
 #include "MDB_Fuzzy.h"
 
-namespace {
+namespace unt_fuzzy_test {
 
 uint8_t Distance(char const* a, char const* b, uint8_t limit, bool strip = false) {
   uint8_t d = 99;
@@ -133,4 +133,4 @@ TEST(MdbFuzzy, TrimRemovesOuterBlanks) {
   EXPECT_STREQ(" x ", c);
 }
 
-}  // namespace
+}  // namespace unt_fuzzy_test

@@ -7,7 +7,7 @@
 
 #include "MDB_HouseNumbers.h"
 
-namespace {
+namespace unt_house_numbers_test {
 
 uint8_t Code(unsigned format, unsigned cls) { return static_cast<uint8_t>(cls << 5 | format); }
 
@@ -111,4 +111,4 @@ TEST(MdbHouseNumbers, SmallDestinationKeepsThreeCharacters) {
   EXPECT_EQ('q', untouched);
 }
 
-}  // namespace
+}  // namespace unt_house_numbers_test

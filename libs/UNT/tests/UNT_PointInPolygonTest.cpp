@@ -14,7 +14,7 @@
 #include "MTH_FixedPoint.h"
 #include "TLX_TestPaths.h"
 
-namespace {
+namespace unt_point_in_polygon_test {
 
 using Ring = std::vector<scposn_type>;
 
@@ -297,4 +297,4 @@ TEST(MdbPointInBox, EdgesAndTheMeridian) {
   }
 }
 
-}  // namespace
+}  // namespace unt_point_in_polygon_test

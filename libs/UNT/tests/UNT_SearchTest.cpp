@@ -6,7 +6,7 @@
 
 #include "MDB_Search.h"
 
-namespace {
+namespace unt_search_test {
 
 // A sorted table with a key; records every probe, and fails on the probe numbers asked.
 struct Table_t {
@@ -144,4 +144,4 @@ TEST(MdbSearchPlumbing, ResetAndProgressCallback) {
   MDB_destroy_work_area(&area);
 }
 
-}  // namespace
+}  // namespace unt_search_test
