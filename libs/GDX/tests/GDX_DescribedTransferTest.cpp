@@ -13,12 +13,16 @@
 #include "GDB_Broadcaster.h"
 #include "GDB_Database.h"
 #include "GDB_Observer.h"
+#include "GDB_Links.h"
 #include "GDB_Track.h"
+#include "GDB_Waypoint.h"
 #include "GDX_DescriptionFixtures.h"
 #include "GDX_DeviceKinds.h"
 #include "GDX_DeviceXfer.h"
 #include "GDX_FakeDeviceServices.h"
+#include "FIL_File.h"
 #include "GFI_Database.h"
+#include "GLO_Time.h"
 #include "GLO_Exception.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
@@ -324,6 +328,104 @@ TEST_F(GdxDescribedActivities, ACancelBetweenTwoFilesKeepsTheFirstAndEndsWithTer
   unit.reset();
   database.trk_insert(gdx_fake::TrkKey(L"later"), gdx_fake::Trk());
   EXPECT_EQ(files.size(), 2u);
+}
+
+// ---- Maps, photos and overlays; the unit's files ----
+
+TEST_F(GdxDescribedTransfer, MapSpaceIsTheRoomAtTheFirstSupplementalMapPlace) {
+  auto none = Unit("NOMAPS", {{"GPSData", {Gpx()}}});
+  EXPECT_THROW((void)none->ReceiveMapSpace(), glo::CommunicationsError_t);
+  auto maps = Unit("MAPS", {{"SupplementalMaps", {Place("IMG", "Talvex", "img", "InputToUnit", "tmapsupp")}}});
+  Volume().freeSpace = 5000;
+  EXPECT_EQ(maps->ReceiveMapSpace(), 5000u);
+  Put("Talvex/tmapsupp.img", std::string(300, 'm'));  // the map there is replaced: its room counts
+  EXPECT_EQ(maps->ReceiveMapSpace(), 5300u);
+}
+
+TEST_F(GdxDescribedTransfer, LinkedPhotosGoToTheDescribedPlaceElseToAFolderThatExists) {
+  const std::wstring photo = W((folder.Path() / "p.jpg").string());
+  WriteAll(N(photo), "photo");
+  gdb::Waypoint_t waypoint = gdx_fake::Wpt(1);
+  waypoint.Links(gdb::Links_t({photo}));
+  database.wpt_insert(gdx_fake::WptKey(L"linked"), waypoint);
+
+  // No place named and none of the folders: nothing is sent.
+  auto bare = Unit("BARE", {{"GPSData", {Gpx()}}});
+  bare->SendLinkedPhotos(database, cancel, progress, box);
+  EXPECT_TRUE(Volume().sent.empty());
+  EXPECT_TRUE(progress.phases.empty());
+  // "JPEG/" before "DCIM/".
+  fs::create_directories(N(At("DCIM")));
+  fs::create_directories(N(At("JPEG")));
+  bare->SendLinkedPhotos(database, cancel, progress, box);
+  EXPECT_EQ(database.wpt_find(gdx_fake::WptKey(L"linked"))->second.Links().Links(),
+            std::vector<std::wstring>{L"JPEG/p.jpg"});
+
+  database.wpt_update(gdx_fake::WptKey(L"linked"), waypoint, true);
+  auto described =
+      Unit("PHOTOS", {{"LinkedPhotos", {Place("JPG", "Talvex/Photos", "jpg", "InputToUnit", "photo")}}});
+  fs::create_directories(N(At("DCIM")));
+  described->SendLinkedPhotos(database, cancel, progress, box);
+  EXPECT_EQ(database.wpt_find(gdx_fake::WptKey(L"linked"))->second.Links().Links(),
+            std::vector<std::wstring>{L"Talvex/Photos/p.jpg"});
+  EXPECT_EQ(gdx_fake::ReadAll(N(At("Talvex/Photos/p.jpg"))), "photo");
+}
+
+// The phase that progress was in when the database's transaction was closed.
+class PhaseAtComplete_t : public gdb::StdObserver_t {
+ public:
+  explicit PhaseAtComplete_t(gdx_fake::RecordingProgress_t& progress) : mProgress(progress) {}
+  void transaction_complete(gdb::TableChanges_t const&) override { phases.push_back(mProgress.Numbers().back()); }
+  std::vector<int> phases;
+
+ private:
+  gdx_fake::RecordingProgress_t& mProgress;
+};
+
+TEST_F(GdxDescribedTransfer, OverlaysArriveThroughTheCacheFolderAndPhotosLeaveOnlyFromAPhotoWaypoint) {
+  auto unit = Unit("OVERLAYS", {{"GPSData", {Gpx()}}});
+  PhaseAtComplete_t complete(progress);
+  database.Broadcaster().Attach(&complete);
+  unit->ReceiveKmlOverlay(database, cancel, progress, box, At("Talvex/KML/a.kml"), L"/cache/kml/");
+  unit->ReceiveJnxOverlay(database, cancel, progress, box, At("Talvex/BirdsEye/b.jnx"), L"/cache/jnx/");
+  database.Broadcaster().Detach(&complete);
+  EXPECT_EQ(services.files, (std::vector<std::wstring>{L"receive kml Talvex/KML/a.kml /cache/kml/ at 20/100",
+                                                       L"receive jnx Talvex/BirdsEye/b.jnx /cache/jnx/ at 20/100"}));
+  // The KML overlay is finished after its transaction, the JNX overlay before.
+  EXPECT_EQ(complete.phases, (std::vector<int>{13, 16}));
+  EXPECT_EQ(progress.Numbers(), (std::vector<int>{13, 16, 13, 16}));
+
+  // The first waypoint decides: a plain one ends the send at once, without phase 16.
+  progress.phases.clear();
+  database.wpt_insert(gdx_fake::WptKey(L"A plain", 3), gdx_fake::Wpt(1));
+  unit->SendGeotaggedPhoto(database, cancel, progress, box, At("Talvex/JPEG/x.jpg"));
+  EXPECT_EQ(progress.Numbers(), std::vector<int>{13});
+  gdb::Waypoint_t photo = gdx_fake::Wpt(2);
+  photo.PhotoPath(W((folder.Path() / "x.jpg").string()));
+  WriteAll(folder.Path() / "x.jpg", "jpeg");
+  database.wpt_insert(gdx_fake::WptKey(L"0 photo", 14), photo);
+  unit->SendGeotaggedPhoto(database, cancel, progress, box, At("Talvex/JPEG/x.jpg"));
+  EXPECT_EQ(services.files.back(), L"photo " + photo.PhotoPath() + L" Talvex/JPEG/x.jpg");
+  EXPECT_EQ(progress.Numbers().back(), 16);
+}
+
+TEST_F(GdxDescribedTransfer, FileOperationsTakeAbsoluteOrRelativePathsOfTheUnit) {
+  auto unit = Unit("FILES", {{"GPSData", {Gpx(), Adm()}}});
+  EXPECT_EQ(unit->LocationsForXfer(L"GPSData", std::vector<std::wstring>{gdx::gcGPX, gdx::gcADM}, L"Talvex", L"Temp",
+                                   gdx::Receive),
+            (std::vector<std::wstring>{At("Talvex/GPX/Current.gpx"), At("Talvex/ADM/UserData.adm")}));
+  Put("Talvex/GPX/Current.gpx", "trk x\n");
+  const std::wstring local = W((folder.Path() / "copy.gpx").string());
+  unit->ReceiveFile(At("Talvex/GPX/Current.gpx"), local, progress, cancel);
+  EXPECT_EQ(gdx_fake::ReadAll(N(local)), "trk x\n");
+  fil::File_t file(local, fil::FileIntf_t::eOpenForRead);
+  unit->SendFile(file, At("Talvex/GPX/Sent.gpx"), progress, cancel);
+  EXPECT_EQ(Volume().sent, std::vector<std::wstring>{L"Talvex/GPX/Sent.gpx"});
+  unit->RemoveFile(At("Talvex/GPX/Sent.gpx"));
+  EXPECT_FALSE(fs::exists(N(At("Talvex/GPX/Sent.gpx"))));
+  Volume().freeSpace = 10;
+  EXPECT_EQ(unit->BytesAvailable(L"Talvex/GPX/Current.gpx"), 10u + 6u);
+  EXPECT_EQ(unit->PartNumber(), L"006-B1234-00");
 }
 
 }  // namespace gdx_described_transfer_test
