@@ -128,6 +128,27 @@ void Reporting(tui::MessageBoxIntf_t& messageBox, bool xslt, const std::function
   }
 }
 
+// A receive: errors told as above; a cancel (glo::Terminate_t) and the end of an
+// operation that told the user (glo::ExitThread_t) close the database's open transaction,
+// so that what was read stays, before they go on to the caller.
+void Receiving(tui::MessageBoxIntf_t& messageBox, gdb::Database_t& database, const std::function<void()>& body) {
+  try {
+    Reporting(messageBox, false, body);
+  } catch (const glo::Terminate_t&) {
+    database.transaction_complete();
+    throw;
+  } catch (const glo::ExitThread_t&) {
+    database.transaction_complete();
+    throw;
+  }
+}
+
+// Stamps the database's tracks with the unit's model description and part number.
+void StampTracks(const TalvexXmlDevice_t& device, gdb::Database_t& database, const thr::CancelRequested_t& cancel) {
+  AddDeviceInfoToTracksInDb(database, cancel, glo::Optional_t<std::wstring>(device.ModelDescription()),
+                            glo::Optional_t<std::wstring>(device.PartNumber()));
+}
+
 // Attaches the observer to the database while it lives, the callback cleared at the end.
 class Attached_t {
  public:
@@ -674,42 +695,30 @@ void TalvexXmlDevice_t::ReceiveUserDataFile(gdb::Database_t& geodata, gfi::Datab
                                             TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                                             const std::wstring& path) const {
   namespace tx = gdx_talvex_xml_device;
-  try {
-    tx::Reporting(messageBox, false, [&] {
-      win::SmartTempFile_t temporary(L"usr", 0);
-      Transfer().ReceiveFile(Transfer().RelativePath(path), temporary.Path(), progress, cancel);
-      const std::wstring extension = tx::LowerAscii(tx::Split(path).extension);
-      if (extension == L".gpx") {
-        try {
-          if (collections != nullptr) {
-            ReadGpxFile(progress, temporary.Path(), XferTypes_t(types), *collections, cancel);
-            slots::PhotoWaypointsToPlain(geodata);
-          } else {
-            ReadGpxFile(progress, temporary.Path(), XferTypes_t(types), geodata, cancel);
-          }
-        } catch (const gpxex::InvalidGpxFile_t& error) {
-          LogInvalidGpxFile(path, error.Message());
-        } catch (const xml::Exception_t& error) {
-          LogInvalidGpxFile(path, error.Message());
+  tx::Receiving(messageBox, geodata, [&] {
+    win::SmartTempFile_t temporary(L"usr", 0);
+    Transfer().ReceiveFile(Transfer().RelativePath(path), temporary.Path(), progress, cancel);
+    const std::wstring extension = tx::LowerAscii(tx::Split(path).extension);
+    if (extension == L".gpx") {
+      try {
+        if (collections != nullptr) {
+          ReadGpxFile(progress, temporary.Path(), XferTypes_t(types), *collections, cancel);
+          slots::PhotoWaypointsToPlain(geodata);
+        } else {
+          ReadGpxFile(progress, temporary.Path(), XferTypes_t(types), geodata, cancel);
         }
-      } else if (extension == L".adm") {
-        ReadAdmFile(messageBox, progress, cancel, temporary.Path(), XferTypes_t(types), geodata);
+      } catch (const gpxex::InvalidGpxFile_t& error) {
+        LogInvalidGpxFile(path, error.Message());
+      } catch (const xml::Exception_t& error) {
+        LogInvalidGpxFile(path, error.Message());
       }
-      if (cancel()) BASE_THROW(glo::Terminate_t);
-      if (collections != nullptr) {
-        AddDeviceInfoToTracksInDb(geodata, cancel, glo::Optional_t<std::wstring>(ModelDescription()),
-                                  glo::Optional_t<std::wstring>(PartNumber()));
-      }
-      progress.Phase(tx::kPhaseDone, 0);
-    });
-  } catch (const glo::Terminate_t&) {
-    // A cancel keeps what was read: the transaction is closed before the cancel goes on.
-    geodata.transaction_complete();
-    throw;
-  } catch (const glo::ExitThread_t&) {
-    geodata.transaction_complete();
-    throw;
-  }
+    } else if (extension == L".adm") {
+      ReadAdmFile(messageBox, progress, cancel, temporary.Path(), XferTypes_t(types), geodata);
+    }
+    if (cancel()) BASE_THROW(glo::Terminate_t);
+    if (collections != nullptr) tx::StampTracks(*this, geodata, cancel);
+    progress.Phase(tx::kPhaseDone, 0);
+  });
 }
 
 void TalvexXmlDevice_t::LogInvalidGpxFile(const std::wstring& path, const std::wstring& error) const {
@@ -747,61 +756,51 @@ void TalvexXmlDevice_t::ReceiveFitnessDatabase(gdb::Database_t& database, TrackF
     }
     return found;
   };
-  try {
-    tx::Reporting(messageBox, false, [&] {
-      const std::vector<std::wstring> actx = query(gcFitnessData, gcACTX, L"Talvex", L"*");
-      const std::vector<std::wstring> locations = query(gcFITLocations, gcFIT, L"Talvex/Locations", L"Locations");
-      const std::vector<std::wstring> activities = query(gcFITActivities, gcFIT, L"Talvex/Activities", L"*");
-      const std::vector<std::wstring> courses = query(gcFITCourses, gcFIT, L"Talvex/Courses", L"*");
-      if (types.Waypoints()) {
-        for (const std::wstring& location : locations) {
-          stopOnCancel();
-          // A unit that has saved no location yet has no such file.
-          if (!Transfer().FileExists(Transfer().RelativePath(Transfer().AbsolutePath(location)))) continue;
-          ReceiveFitLocation(progress, Transfer().AbsolutePath(location), database, cancel);
+  tx::Receiving(messageBox, database, [&] {
+    const std::vector<std::wstring> actx = query(gcFitnessData, gcACTX, L"Talvex", L"*");
+    const std::vector<std::wstring> locations = query(gcFITLocations, gcFIT, L"Talvex/Locations", L"Locations");
+    const std::vector<std::wstring> activities = query(gcFITActivities, gcFIT, L"Talvex/Activities", L"*");
+    const std::vector<std::wstring> courses = query(gcFITCourses, gcFIT, L"Talvex/Courses", L"*");
+    if (types.Waypoints()) {
+      for (const std::wstring& location : locations) {
+        stopOnCancel();
+        // A unit that has saved no location yet has no such file.
+        if (!Transfer().FileExists(Transfer().RelativePath(Transfer().AbsolutePath(location)))) continue;
+        ReceiveFitLocation(progress, Transfer().AbsolutePath(location), database, cancel);
+      }
+    }
+    if (!types.Tracks()) return;
+    const tx::Attached_t attached(database, *mTrackObserver, [this] { mTrackObserver->mCallback = nullptr; });
+    // Reads each file with the callback that maps its new tracks to it.
+    auto readEach = [&](const std::vector<std::wstring>& files, bool mapped,
+                        const std::function<void(const std::wstring&)>& read) {
+      for (const std::wstring& file : files) {
+        stopOnCancel();
+        const std::wstring absolute = Transfer().AbsolutePath(file);
+        if (mapped) {
+          mTrackObserver->mCallback = [&trackFiles, absolute](const gdb::TrackId_t& key) {
+            trackFiles.emplace(key, absolute);
+          };
         }
+        read(absolute);
+        mTrackObserver->mCallback = nullptr;
       }
-      if (!types.Tracks()) return;
-      const tx::Attached_t attached(database, *mTrackObserver, [this] { mTrackObserver->mCallback = nullptr; });
-      // Reads each file with the callback that maps its new tracks to it.
-      auto readEach = [&](const std::vector<std::wstring>& files, bool mapped,
-                          const std::function<void(const std::wstring&)>& read) {
-        for (const std::wstring& file : files) {
-          stopOnCancel();
-          const std::wstring absolute = Transfer().AbsolutePath(file);
-          if (mapped) {
-            mTrackObserver->mCallback = [&trackFiles, absolute](const gdb::TrackId_t& key) {
-              trackFiles.emplace(key, absolute);
-            };
-          }
-          read(absolute);
-          mTrackObserver->mCallback = nullptr;
-        }
-      };
-      // ACTX files first: a track key that both give keeps the ACTX file.
-      if (!actx.empty()) {
-        readEach(matching(actx), true,
-                 [&](const std::wstring& path) { ReceiveActxFile(progress, path, types, database, cancel); });
-      }
-      if (!activities.empty()) {
-        readEach(matching(activities), true,
-                 [&](const std::wstring& path) { ReceiveFitActivities(progress, path, database, cancel); });
-      }
-      if (!courses.empty()) {
-        readEach(matching(courses), false,
-                 [&](const std::wstring& path) { ReceiveFitCourses(progress, path, database, cancel); });
-      }
-      AddDeviceInfoToTracksInDb(database, cancel, glo::Optional_t<std::wstring>(ModelDescription()),
-                                glo::Optional_t<std::wstring>(PartNumber()));
-    });
-  } catch (const glo::Terminate_t&) {
-    // What the files read before the cancel brought stays, in a closed transaction.
-    database.transaction_complete();
-    throw;
-  } catch (const glo::ExitThread_t&) {
-    database.transaction_complete();
-    throw;
-  }
+    };
+    // ACTX files first: a track key that both give keeps the ACTX file.
+    if (!actx.empty()) {
+      readEach(matching(actx), true,
+               [&](const std::wstring& path) { ReceiveActxFile(progress, path, types, database, cancel); });
+    }
+    if (!activities.empty()) {
+      readEach(matching(activities), true,
+               [&](const std::wstring& path) { ReceiveFitActivities(progress, path, database, cancel); });
+    }
+    if (!courses.empty()) {
+      readEach(matching(courses), false,
+               [&](const std::wstring& path) { ReceiveFitCourses(progress, path, database, cancel); });
+    }
+    tx::StampTracks(*this, database, cancel);
+  });
 }
 
 void TalvexXmlDevice_t::ReceiveActxFile(TransferProgress_t& progress, const std::wstring& path, XferTypes_t types,
