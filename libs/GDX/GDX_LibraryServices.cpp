@@ -16,6 +16,7 @@
 #include "impl/GDX_TalvexDeviceFileFactory.h"
 #include "GDX_ModelClassification.h"
 #include "IOM_Volumes.h"
+#include "THR_Progress.h"
 #include "WIN_Folders.h"
 #include "impl/GDX_Drives.h"
 #include "GDX_UserDataFiles.h"
