@@ -164,7 +164,7 @@ TEST_F(GdxDescribedTransfer, TheFileMustFitTheRoomOnTheUnit) {
 }
 
 TEST_F(GdxDescribedTransfer, ReceiveReadsTheNewerFileAndGpxAtEqualTimes) {
-  auto unit = Unit("PICK", {{"GPSData", {Gpx(), Adm()}}});
+  auto unit = Unit("Wanderfreund \u00dc", {{"GPSData", {Gpx(), Adm()}}});  // a unit path with an umlaut
   // Named but neither there: nothing read, nothing told.
   unit->ReceiveDatabase(database, kAll, cancel, progress, box);
   EXPECT_TRUE(services.reads.empty());
@@ -410,7 +410,7 @@ TEST_F(GdxDescribedTransfer, OverlaysArriveThroughTheCacheFolderAndPhotosLeaveOn
 }
 
 TEST_F(GdxDescribedTransfer, FileOperationsTakeAbsoluteOrRelativePathsOfTheUnit) {
-  auto unit = Unit("FILES", {{"GPSData", {Gpx(), Adm()}}});
+  auto unit = Unit("F\u00efles", {{"GPSData", {Gpx(), Adm()}}});
   EXPECT_EQ(unit->LocationsForXfer(L"GPSData", std::vector<std::wstring>{gdx::gcGPX, gdx::gcADM}, L"Talvex", L"Temp",
                                    gdx::Receive),
             (std::vector<std::wstring>{At("Talvex/GPX/Current.gpx"), At("Talvex/ADM/UserData.adm")}));
