@@ -27,6 +27,9 @@
 #include "GDB_Volume.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
+#include "GDX_DescriptionFixtures.h"
+#include "GDX_DeviceKinds.h"
+#include "GDX_LibraryServices.h"
 #include "GDX_UserDataFiles.h"
 #include "GFI_Database.h"
 #include "GLO_Exception.h"
@@ -41,6 +44,7 @@
 #include "TLX_TestPaths.h"
 #include "TUI_MessageBox.h"
 #include "XML_Lib.h"
+#include "impl/GDX_TalvexDeviceFileFactory.h"
 
 namespace gdx_user_data_files_test {
 
@@ -313,6 +317,37 @@ TEST_F(GdxUserDataFilesTest, ActivityFileBecomesGpxTracks) {
   ASSERT_EQ(messageBox.asked.size(), 1u);
   EXPECT_NE(messageBox.asked[0].first.find(L"broken.actx"), std::wstring::npos);
   EXPECT_EQ(Count(*untouched), Counts_t{});
+}
+
+// A described unit with the library's services: its activity folder's files go through the
+// transform, and each track they bring maps to its file on the unit.
+TEST_F(GdxUserDataFilesTest, AUnitsActivityFilesAreReadThroughTheTransformAndMapped) {
+  gdx::LibraryDeviceServices_t services;
+  gdx::InstallDeviceServices(&services);
+  gdx_fixtures::Description_t description;
+  gdx_fixtures::File_t history;
+  history.identifier = "http://www.talvex.com/xmlschemas/TrainingCenterDatabase/v2";
+  history.path = "Talvex/History";
+  history.extension = "actx";
+  history.direction = "OutputFromUnit";
+  description.dataTypes = {{"FitnessHistory", {history}}};
+  folder.MakeTextFile("UNIT/Talvex/TalvexDevice.xml", description.Xml());
+  const std::string name = "UNIT/Talvex/History/my \"run\" 'one'.actx";
+  folder.MakeTextFile(name, gcActivities);
+  const std::wstring root = folder.PathOf("UNIT") + L"/";
+  gdx::TalvexMassStorage_t unit(root, root + L"Talvex/TalvexDevice.xml", gdx::TalvexDeviceFileFactory_t());
+  auto db = NewDatabase();
+  gdx::TrackFileMap_t files;
+  MessageBox_t messageBox;
+  gdx::TransferProgress_t progress;
+  unit.ReceiveFitnessDatabase(*db, files, gdx::XferTypes_t(true), never, progress, messageBox);
+  gdx::InstallDeviceServices(nullptr);
+  EXPECT_TRUE(messageBox.asked.empty());
+  ASSERT_EQ(Count(*db), (Counts_t{0, 0, 1}));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->first.Name().Str(), db->trk_begin()->first.Name().Str());
+  EXPECT_EQ(files.begin()->second, folder.PathOf(name));
+  EXPECT_EQ(db->trk_begin()->second.DeviceName().Value(), L"Trailmaster 500");
 }
 
 class GdxPvnFileTest : public GdxUserDataFilesTest {
