@@ -53,6 +53,8 @@ constexpr Maker_t kMakers[] = {
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
     {"mdb_areas", &tlx::fuzz::MdbAreasSeeds},
+    {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
+    {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},

@@ -127,7 +127,11 @@ unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t co
     if (file->Read(buffer, count) < count) return MDB_FAIL;
     if (hook != nullptr && hook->cb != nullptr) hook->cb(buffer, hook->ctx);
     return MDB_OK;
-  } catch (base::except::Exception_t const&) {  // the file layer's errors too: a failed read or seek
+  } catch (glo::Exception_t const&) {
+    return MDB_FAIL;
+  } catch (base::file::Exception_t const&) {
+    // An offset beyond the end of the file (a position read from a damaged file): the
+    // bytes are not there.
     return MDB_FAIL;
   }
 }
@@ -154,8 +158,10 @@ uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
       }
       default: return 0xFFFFFFFFu;
     }
-  } catch (base::except::Exception_t const&) {  // the file layer's errors too: a failed read or seek
+  } catch (glo::Exception_t const&) {
     return 0xFFFFFFFFu;
+  } catch (base::file::Exception_t const&) {
+    return 0xFFFFFFFFu;  // a position beyond the end of the file
   }
   return mpl_host_port::Position(file);
 }
@@ -164,7 +170,7 @@ uint32_t mdb_ftell(mdb_file_type file) {
   if (file == nullptr) return 0;
   try {
     return mpl_host_port::Position(file);
-  } catch (base::except::Exception_t const&) {  // the file layer's errors too: a failed read or seek
+  } catch (glo::Exception_t const&) {
     return 0;
   }
 }

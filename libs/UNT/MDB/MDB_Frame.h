@@ -185,9 +185,28 @@ struct MDB_dem_wa_type {
   uint8_t dem_lvl = 0;
 };
 
-// Sort-order work area; its fields after the file belong to the sort reader.
+// Collation work area: an open sort file and the geometry of the one table chosen from it
+// (MDB_SortFile.h). Positions are absolute file positions.
 struct MDB_srt_wa_tag_type {
-  mdb_file_type file = nullptr;
+  mdb_file_type file = nullptr;  // without a file there is no sort table: byte behaviour
+  uint32_t tbl_pos = 0;
+  uint16_t code_page = 0;
+  uint32_t tbl_flags = 0;
+  uint32_t ndx_pos = 0, ndx_len = 0, ndx_rec_sz = 0;
+  uint32_t unfilled = 0;
+  uint32_t exp_pos = 0;
+  int32_t exp_len = 0;
+  uint32_t exp_rec_sz = 0, exp_kept = 0;
+  uint32_t cnt_pos = 0;
+  int32_t cnt_len = 0;
+  uint32_t dir_words[2] = {0, 0};
+  uint32_t first_page = 0, last_page = 0;
+  uint32_t page_pos = 0, page_len = 0, page_rec_sz = 0, page_kept = 0;
+  uint32_t ext_pos = 0, ext_len = 0, ext_rec_sz = 0, ext_kept = 0;
+  // Optional copy of the whole file, owned by whoever set it; table reads then copy from it.
+  // Its size bounds those reads.
+  uint8_t const* mem_image = nullptr;
+  uint32_t mem_image_sz = 0;
 };
 
 struct MDB_mdr_work_area_type {
