@@ -94,8 +94,7 @@ void Map_t::Reset() {
 
 void Map_t::Close() { Reset(); }
 
-void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstring const& mapName,
-                 std::wstring const& sortName) {
+void Map_t::Prepare(unsigned int product, MapsDatabase_t const& database) {
   Close();
   workArea.Set(new MapWorkArea_t);
   userHandle.Set(new MDB_user_hndl_type_struct);
@@ -103,15 +102,9 @@ void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstr
   userHandle->family_id = static_cast<uint16_t>(product >> 16);
   userHandle->folder.clear();
   productId = product;
-  std::string const map = glo::string(mapName.c_str(), win::AsciiEncoding());
-  std::string const sort = glo::string(sortName.c_str(), win::AsciiEncoding());
-  unsigned const status = MDB_open(&workArea->WorkArea(), map.c_str(), sort.c_str(), userHandle.Get());
-  if (status != MDB_OK) {
-    throw MdbException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
-                         L"Image: " + database.Path() + L"\n" + L"Map: " + mapName + L"\n" + L"Sort: " + sortName +
-                             L"\n");
-  }
-  isOpen = true;
+}
+
+void Map_t::Opened() {
   MDB_work_area_tag_type& wa = workArea->WorkArea();
   if (wa.code_page == 0) wa.code_page = 1252;
   locale.Value(win::EncodingFromWindowsCodePage(wa.code_page));
@@ -121,14 +114,23 @@ void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstr
 }
 
 void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstring const& mapName,
+                 std::wstring const& sortName) {
+  Prepare(product, database);
+  std::string const map = glo::string(mapName.c_str(), win::AsciiEncoding());
+  std::string const sort = glo::string(sortName.c_str(), win::AsciiEncoding());
+  unsigned const status = MDB_open(&workArea->WorkArea(), map.c_str(), sort.c_str(), userHandle.Get());
+  if (status != MDB_OK) {
+    throw MdbException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
+                         L"Image: " + database.Path() + L"\n" + L"Map: " + mapName + L"\n" + L"Sort: " + sortName +
+                             L"\n");
+  }
+  isOpen = true;
+  Opened();
+}
+
+void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstring const& mapName,
                  MDB_srt_wa_tag_type const& sortWorkArea) {
-  Close();
-  workArea.Set(new MapWorkArea_t);
-  userHandle.Set(new MDB_user_hndl_type_struct);
-  userHandle->database = database;
-  userHandle->family_id = static_cast<uint16_t>(product >> 16);
-  userHandle->folder.clear();
-  productId = product;
+  Prepare(product, database);
   std::string const map = glo::string(mapName.c_str(), win::AsciiEncoding());
   unsigned const status = MDB_open(&workArea->WorkArea(), map.c_str(), nullptr, userHandle.Get());
   if (status != MDB_OK) {
@@ -146,11 +148,7 @@ void Map_t::Open(unsigned int product, MapsDatabase_t const& database, std::wstr
                            L"NULL work area fp in mpl::Map_t::Open().");
     }
   }
-  if (wa.code_page == 0) wa.code_page = 1252;
-  locale.Value(win::EncodingFromWindowsCodePage(wa.code_page));
-  wa.area_filter.make_inclusive();
-  wa.line_filter.make_inclusive();
-  wa.point_filter.make_inclusive();
+  Opened();
 }
 
 void Map_t::RequireOpen(unsigned line) const {

@@ -86,6 +86,10 @@ class Map_t {
   static std::wstring CopyrightLine(std::wstring const& label);
 
  private:
+  // The steps every Open shares: a new work area and user handle before the engine opens
+  // the tile, the encoding and the filters after.
+  void Prepare(unsigned int productId, MapsDatabase_t const& database);
+  void Opened();
   void InitializeMetadata() const;
   void RequireOpen(unsigned line) const;
   void Reset();
