@@ -9,6 +9,7 @@
 // leg that goes back unchanged; headers become their keys and tracks and make records again.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 
@@ -73,8 +74,13 @@ void Header(uint8_t const* data, std::size_t size) {
   }
 }
 
-// The D109 at the end stands for the form of units that route automatically.
-constexpr uint16_t kWaypointTypes[] = {100, 101, 102, 103, 104, 107, 400, 403, 108, 109, 110, 109};
+// The D109 at place 11 stands for the form of units that route automatically.
+constexpr uint16_t kWaypointTypes[] = {100, 101, 102, 103, 104, 107, 400, 403, 108, 109,
+                                       110, 109, 105, 106, 150, 151, 152, 154, 155};
+constexpr std::size_t kRecordKinds = 12 + std::size(kWaypointTypes);
+
+// The records whose texts end with a NUL rather than fill a fixed width.
+bool IsVariable(uint16_t type) { return (type >= 105 && type <= 106) || (type >= 108 && type <= 110); }
 
 void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
   const ioa::Protocol_t transfer{'A', 100};
@@ -128,7 +134,7 @@ void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
   tlx::fuzz::Check(again->latitude == record->latitude && again->longitude == record->longitude,
                    "the position goes back unchanged");
   const iol::Frame_t sent = again->ProduceFrame();
-  if (type < 108 || type > 110) {
+  if (!IsVariable(type)) {
     tlx::fuzz::Check(sent.Size() == written.Size(), "a fixed waypoint goes back as a record of the same size");
   }
 }
@@ -137,11 +143,12 @@ void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size == 0) return 0;
-  if (data[0] % 24 >= 12) {
-    iog_records::Waypoint(static_cast<std::size_t>(data[0] % 24 - 12), data + 1, size - 1);
+  const std::size_t kind = data[0] % iog_records::kRecordKinds;
+  if (kind >= 12) {
+    iog_records::Waypoint(kind - 12, data + 1, size - 1);
     return 0;
   }
-  switch (data[0] % 24) {
+  switch (kind) {
     case 5: iog_records::Header<iog::D210RteLink_t>(data + 1, size - 1); return 0;
     case 6: iog_records::Header<iog::D310TrkHdr_t>(data + 1, size - 1); return 0;
     case 7: iog_records::Header<iog::D311TrkHdr_t>(data + 1, size - 1); return 0;
@@ -151,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     case 11: iog_records::Header<iog::D202RteHdr_t>(data + 1, size - 1); return 0;
     default: break;
   }
-  const int type = data[0] % 24;
+  const int type = static_cast<int>(kind);
   auto make = [type]() -> std::unique_ptr<iog::D300Base_t> {
     switch (type) {
       case 0: return std::make_unique<iog::D300TrkPt_t>();
