@@ -11,6 +11,7 @@
 #include "IOA_Exception.h"
 #include "IOA_Gftp.h"
 #include "IOA_Packet.h"
+#include "IOG_ChannelSupport.h"
 #include "IOG_D120WptCat.h"
 #include "IOG_Exception.h"
 #include "IOG_Makers.h"
@@ -41,16 +42,6 @@ constexpr std::size_t kCategoryCount = 16;
 
 using RecordCount_t = ioa::Packet_t<27, unsigned short>;
 
-std::wstring Wide(const std::string& deviceName) { return glo::wstring(deviceName, win::SystemEncoding()); }
-
-gdb::WaypointId_t Named(const gdb::WaypointId_t& key, const std::wstring& name) {
-  return gdb::WaypointId_t(gdb::Name_t(name), key.Type(), key.Flag());
-}
-
-gdb::TrackId_t Named(const gdb::TrackId_t& key, const std::wstring& name) {
-  return gdb::TrackId_t(gdb::Name_t(name), key.Type().Type());
-}
-
 // The name, a space and the counter in at least three digits.
 std::wstring Numbered(const std::wstring& name, uint32_t counter) {
   char digits[16];
@@ -68,6 +59,8 @@ ioa::Protocols_t::const_iterator Next(const ioa::Protocols_t& protocols, ioa::Pr
 }  // namespace iog_channel
 
 using namespace iog_channel;
+using channel::Named;
+using channel::Wide;
 
 const ioa::Protocol_t Channel_t::scProtocolA100{'A', 100};
 const ioa::Protocol_t Channel_t::scProtocolA101{'A', 101};

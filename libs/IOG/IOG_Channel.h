@@ -128,10 +128,9 @@ class Channel_t : public ioa::Channel_t, public glo::NonCopyable_t {
   void ReceiveA201(Position_t position, gdb::Database_t& database, TransferProgress_t& progress);
   void SendA200(Position_t position, gdb::Database_t& database, TransferProgress_t& progress);
   void SendA201(Position_t position, gdb::Database_t& database, TransferProgress_t& progress);
-  // Converts one received route point into the route; `plain` (A200) drops the proximity
-  // distance and renews the time stamp.
-  void AddRoutePoint(const Waypoint_t& record, gdb::Database_t& database, gdb::Route_t& route,
-                     const gdb::Path_t* pendingLeg, bool plain);
+  // Converts one received route point into the route, with a direct leg from the route's
+  // last point; `plain` (A200) drops the proximity distance and renews the time stamp.
+  void AddRoutePoint(const Waypoint_t& record, gdb::Database_t& database, gdb::Route_t& route, bool plain);
   void SaveRoute(const std::string& deviceName, gdb::RouteId_t key, const gdb::Route_t& route,
                  gdb::Database_t& database, std::vector<BadRoute_t>& bad);
   void InsertBadRoutes(const std::vector<BadRoute_t>& bad, gdb::Database_t& database);
