@@ -10,6 +10,9 @@
 
 #include "GLO_SmartPtr.h"
 
+namespace iou {
+class UsbBus_t;
+}
 namespace tui {
 class MessageBoxIntf_t;
 }
@@ -50,8 +53,26 @@ class LibraryFinder_t : public FinderIntf_t {
   void ResetFindState() override;
 };
 
-// Link-protocol units on USB.
-class UsbFinder_t : public LibraryFinder_t {};
+class Device_t;
+
+// Link-protocol units on USB: one unit device per attached unit, on the computer's bus or
+// on the given one.
+class UsbFinder_t : public FinderIntf_t {
+ public:
+  UsbFinder_t();
+  explicit UsbFinder_t(iou::UsbBus_t& bus) : mBus(&bus) {}
+  // A unit that times out or cannot be reached is passed over.
+  void AppendDevices(Devices_t& devices, tui::MessageBoxIntf_t& messageBox) override;
+  // A unit that times out or whose transport fails is passed over; another communications
+  // error ends the search.
+  void AppendSmartDevices(SmartDevices_t& devices, tui::MessageBoxIntf_t& messageBox) override;
+  void ResetFindState() override {}
+  virtual Device_t* ProduceDevice(const std::string& path) const;
+  virtual glo::SmartPtr_t<Device_t> ProduceSmartDevice(const std::string& path) const;
+
+ private:
+  iou::UsbBus_t* mBus;
+};
 
 // Mounted volumes with a readable description file (only below the allowed volume paths
 // when the set is not empty).

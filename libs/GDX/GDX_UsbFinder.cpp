@@ -1,0 +1,42 @@
+#include "GDX_CapabilitiesFinder.h"
+#include "GDX_Finder.h"
+#include "GDX_UsbGps.h"
+#include "GLO_Exception.h"
+#include "IOU_Exception.h"
+#include "IOU_FindDevices.h"
+#include "IOU_UsbOps.h"
+
+namespace gdx {
+
+UsbFinder_t::UsbFinder_t() : mBus(&iou::SystemBus()) {}
+
+Device_t* UsbFinder_t::ProduceDevice(const std::string& path) const {
+  return new UsbGps_t(path, GetAllCapabilitiesFinders(), *mBus);
+}
+
+glo::SmartPtr_t<Device_t> UsbFinder_t::ProduceSmartDevice(const std::string& path) const {
+  return glo::SmartPtr_t<Device_t>(new UsbGps_t(path, GetAllCapabilitiesFinders(), *mBus));
+}
+
+void UsbFinder_t::AppendDevices(Devices_t& devices, tui::MessageBoxIntf_t&) {
+  for (const std::string& path : iou::FindAllTalvexDevices(*mBus)) {
+    try {
+      const glo::SmartPtr_t<Device_t> device(ProduceDevice(path));
+      devices.push_back(device.Get());
+    } catch (const glo::CommunicationsError_t&) {
+      // Time-outs and transport failures are communications errors too: the next unit.
+    }
+  }
+}
+
+void UsbFinder_t::AppendSmartDevices(SmartDevices_t& devices, tui::MessageBoxIntf_t&) {
+  for (const std::string& path : iou::FindAllTalvexDevices(*mBus)) {
+    try {
+      devices.push_back(ProduceSmartDevice(path));
+    } catch (const glo::Timeout_t&) {
+    } catch (const iou::Exception_t&) {
+    }
+  }
+}
+
+}  // namespace gdx
