@@ -4,6 +4,7 @@
 #include "FUZZ_Seeds.h"
 #include "IOG_D105Wpt.h"
 #include "IOG_D150Wpt.h"
+#include "IOG_D120WptCat.h"
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
@@ -260,6 +261,10 @@ Seeds_t IogRecordsSeeds() {
   iog::D155Wpt_t d155(a100);
   d155.display.SetCode(5);
   seeds.emplace_back("d155", placeSeed(30, d155, 0));
+  // The category record, from 31.
+  iog::D120WptCat_t category;
+  category.AcceptWaypointCategoryName(L"Category name no 1");
+  seeds.emplace_back("d120", frameSeed(31, category));
   return seeds;
 }
 
