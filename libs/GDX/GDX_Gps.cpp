@@ -8,6 +8,7 @@
 #include "GDB_Route.h"
 #include "GDX_CapabilitiesFinder.h"
 #include "GDX_DeviceFiles.h"
+#include "GDX_IOAProgressAdapter.h"
 #include "GLO_Exception.h"
 #include "GLO_WString.h"
 #include "IOA_Candidates.h"
@@ -218,6 +219,47 @@ uint32_t Gps_t::ReceiveDeviceDisconnectTimeout() const {
   std::unique_ptr<iol::Link_t> link = GetLink(never);
   ioa::Channel_t channel(*link);
   return channel.GetDeviceDisconnectTimeout();
+}
+
+ioa::InitFixData_t Gps_t::ReceiveInitFixData() const {
+  try {
+    win::SmartCriticalSection_t guard(&mUnitLock);
+    const thr::CancelRequestedFunctor_t never;
+    std::unique_ptr<iol::Link_t> link = GetLink(never);
+    ioa::Channel_t channel(*link);
+    ioa::InitFixData_t data;
+    channel.GetInitFixData(data);
+    return data;
+  } catch (...) {
+    return ioa::InitFixData_t();
+  }
+}
+
+void Gps_t::ReceiveWaypointCategoryNames(tui::ProgressDlgIntf_t& dialog, tui::MessageBoxIntf_t& messageBox,
+                                         const thr::CancelRequested_t& cancel) {
+  bool failed = false;
+  {
+    win::SmartCriticalSection_t guard(&mUnitLock);
+    try {
+      std::unique_ptr<iol::Link_t> link = GetLink(cancel);
+      iog::Channel_t channel(*link);
+      IOAProgressAdapter_t adapter(dialog, XferDirection_t::Receive, DisplayName());
+      channel.GetWaypointCategoryNames(adapter);
+      adapter.Phase(thr::TransferPhase_t(gdx_gps::kFinished), 0);
+      return;
+    } catch (const iol::Abort_t&) {
+      throw glo::ExitThread_t();
+    } catch (const glo::CommunicationsError_t&) {
+      failed = true;
+    }
+  }
+  if (failed) {
+    try {
+      messageBox.Ask(gdx_gps::Text(L"IDS_GDX_94"), gdx_gps::kWarning);
+    } catch (...) {
+    }
+  }
+  throw glo::ExitThread_t();
 }
 
 ioa::ProductInventory_t Gps_t::ReceiveProductInventory() const {

@@ -10,12 +10,16 @@
 #include <string>
 
 #include "GDX_Device.h"
+#include "IOA_InitFixData.h"
 #include "IOA_ProductData.h"
 #include "IOA_Protocols.h"
 #include "WIN_Lock.h"
 
 namespace iog {
 class Channel_t;
+}
+namespace tui {
+class ProgressDlgIntf_t;
 }
 namespace iol {
 class Link_t;
@@ -48,6 +52,12 @@ class Gps_t : public Device_t {
   ioa::ProductInventory_t ReceiveProductInventory() const override;
 
   virtual uint32_t ReceiveDeviceDisconnectTimeout() const;
+  // The unit's initial-fix data; the default record when the unit does not give it.
+  virtual ioa::InitFixData_t ReceiveInitFixData() const;
+  // The unit's waypoint category names, with the progress on the dialog; a failure ends
+  // quietly with glo::ExitThread_t (a communications error after its message).
+  void ReceiveWaypointCategoryNames(tui::ProgressDlgIntf_t& dialog, tui::MessageBoxIntf_t& messageBox,
+                                    const thr::CancelRequested_t& cancel);
   // A link to the unit that sees the caller's cancel test; owned by the caller.
   virtual std::unique_ptr<iol::Link_t> GetLink(const thr::CancelRequested_t& cancel) const = 0;
   const ioa::ProductData_t& ProductData() const { return mProductData; }

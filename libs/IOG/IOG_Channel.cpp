@@ -78,8 +78,7 @@ bool RouteKey_t::operator<(const RouteKey_t& other) const {
   return !active && other.active;
 }
 
-template <class F>
-void Channel_t::Guarded(F&& exchange) {
+void Channel_t::Guarded(const std::function<void()>& exchange) {
   try {
     exchange();
   } catch (const glo::Terminate_t&) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,8 +102,7 @@ class Channel_t : public ioa::Channel_t, public glo::NonCopyable_t {
 
   // Runs a transfer's packet exchange; a cancel clears the request, sends command 0 and
   // throws on.
-  template <class F>
-  void Guarded(F&& exchange);
+  void Guarded(const std::function<void()>& exchange);
   void CheckCancel() const;
   // A count of 65536 or more throws iog::SendLimitExceeded_t with the key's text.
   void SendRecordCount(uint64_t count, const wchar_t* key);

@@ -240,6 +240,39 @@ TEST_F(GdxLinkUnitTest, AnUnreadableRouteShowsItsMessageAndKeepsTheWaypoints) {
   EXPECT_EQ(std::count(commands.begin(), commands.end(), 6), 0);  // the tracks were not asked for
 }
 
+TEST_F(GdxLinkUnitTest, InitialFixDataAndCategoryNames) {
+  iou::sim::Unit_t& unit = Unit({{'L', 1}, {'A', 10}, {'A', 101}, {'D', 120}});
+  const std::unique_ptr<gdx::UsbGps_t> device = Device();
+  // A unit that does not answer gives the default record.
+  const ioa::InitFixData_t none = device->ReceiveInitFixData();
+  EXPECT_EQ(none.Id(), 1501);
+  EXPECT_EQ(none.first, 255);
+  EXPECT_EQ(none.second, 255);
+  EXPECT_EQ(none.value, 0xFFFF);
+  unit.hook = [](iou::sim::Unit_t& self, const iou::sim::Frame_t& frame) {
+    if (frame.id != 10 || frame.data != iou::sim::Bytes_t{0x84, 0x02}) return false;
+    self.Send(1501, {1, 2, 0x34, 0x12});
+    return true;
+  };
+  const ioa::InitFixData_t given = device->ReceiveInitFixData();
+  EXPECT_EQ(given.first, 1);
+  EXPECT_EQ(given.second, 2);
+  EXPECT_EQ(given.value, 0x1234);
+  unit.hook = nullptr;
+  // The category exchange on a progress dialog, from the unit, ending finished.
+  unit.recordSets[121] = {};
+  RecordingDialog_t dialog;
+  device->ReceiveWaypointCategoryNames(dialog, mMessages, mCancel);
+  EXPECT_EQ(dialog.title, Gdx(L"IDS_GDX_12"));
+  EXPECT_EQ(dialog.lines[5882], Gdx(L"IDS_GDX_14"));
+  EXPECT_EQ(dialog.calls.back(), L"done");
+  // A unit that stops answering: the communications message, then a quiet end.
+  unit.silent = true;
+  EXPECT_THROW(device->ReceiveWaypointCategoryNames(dialog, mMessages, mCancel), glo::ExitThread_t);
+  ASSERT_EQ(mMessages.asked.size(), 1u);
+  EXPECT_EQ(mMessages.asked[0].first, Gdx(L"IDS_GDX_94"));
+}
+
 TEST_F(GdxLinkUnitTest, TheFinderPassesOverAUnitThatTimesOut) {
   gdx_fake::RecordingMessageBox_t box;
   {
