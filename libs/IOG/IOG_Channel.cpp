@@ -364,8 +364,9 @@ void Channel_t::SaveTrack(gdb::Track_t& track, uint32_t& counter, gdb::Database_
   if (track.empty()) return;
   ++counter;
   const std::wstring name = Numbered(win::ResourceString(L"gdb", L"IDS_GDB_477", __FILE__, __LINE__), counter);
-  database.trk_insert(gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0)), track);
-  track.clear();
+  // Moved into the database: the points are not copied, and the track starts over empty.
+  database.trk_insert(gdb::TrackId_t(gdb::Name_t(name), gdb::TrackType_t::Type_t(0)), std::move(track));
+  track = gdb::Track_t();
 }
 
 void Channel_t::ReceiveA300(Position_t position, gdb::Database_t& database, TransferProgress_t& progress) {
