@@ -56,17 +56,16 @@ class LibraryFinder_t : public FinderIntf_t {
 class Device_t;
 
 // Link-protocol units on USB: one unit device per attached unit, on the computer's bus or
-// on the given one.
-class UsbFinder_t : public FinderIntf_t {
+// on the given one. The search is the device services' (the library's services call
+// AppendUnits).
+class UsbFinder_t : public LibraryFinder_t {
  public:
   UsbFinder_t();
   explicit UsbFinder_t(iou::UsbBus_t& bus) : mBus(&bus) {}
-  // A unit that times out or cannot be reached is passed over.
-  void AppendDevices(Devices_t& devices, tui::MessageBoxIntf_t& messageBox) override;
-  // A unit that times out or whose transport fails is passed over; another communications
-  // error ends the search.
-  void AppendSmartDevices(SmartDevices_t& devices, tui::MessageBoxIntf_t& messageBox) override;
   void ResetFindState() override {}
+  // Appends one device per attached unit. A unit that times out or whose transport fails
+  // is passed over; another communications error ends the search.
+  void AppendUnits(SmartDevices_t& devices) const;
   virtual Device_t* ProduceDevice(const std::string& path) const;
   virtual glo::SmartPtr_t<Device_t> ProduceSmartDevice(const std::string& path) const;
 

@@ -18,18 +18,7 @@ glo::SmartPtr_t<Device_t> UsbFinder_t::ProduceSmartDevice(const std::string& pat
   return glo::SmartPtr_t<Device_t>(new UsbGps_t(path, GetAllCapabilitiesFinders(), *mBus));
 }
 
-void UsbFinder_t::AppendDevices(Devices_t& devices, tui::MessageBoxIntf_t&) {
-  for (const std::string& path : iou::FindAllTalvexDevices(*mBus)) {
-    try {
-      const glo::SmartPtr_t<Device_t> device(ProduceDevice(path));
-      devices.push_back(device.Get());
-    } catch (const glo::CommunicationsError_t&) {
-      // Time-outs and transport failures are communications errors too: the next unit.
-    }
-  }
-}
-
-void UsbFinder_t::AppendSmartDevices(SmartDevices_t& devices, tui::MessageBoxIntf_t&) {
+void UsbFinder_t::AppendUnits(SmartDevices_t& devices) const {
   for (const std::string& path : iou::FindAllTalvexDevices(*mBus)) {
     try {
       devices.push_back(ProduceSmartDevice(path));
