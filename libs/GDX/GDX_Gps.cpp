@@ -1,6 +1,8 @@
 #include "GDX_Gps.h"
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "BASE_Exception.h"
 #include "GDB_Database.h"

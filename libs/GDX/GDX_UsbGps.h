@@ -8,6 +8,7 @@
 
 #include "GDX_Gps.h"
 #include "GLO_Optional.h"
+#include "WIN_Duration.h"
 
 namespace iou {
 class UsbBus_t;

@@ -4,6 +4,9 @@
 // record tests check against the generator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "GDB_Database.h"
 #include "GDB_WaypointCategoryNames.h"
 #include "GLO_Exception.h"
@@ -14,6 +17,7 @@
 #include "IOU_SimBus.h"
 #include "IOU_UsbLink.h"
 #include "THR_Cancel.h"
+#include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
 
 namespace iog_channeltest {
@@ -293,6 +297,23 @@ TEST_F(IogChannelTest, A301SendsAHeaderPerTrackAndItsPoints) {
   EXPECT_EQ(sent[1].data.back(), 1);
   EXPECT_EQ(sent[2].data.back(), 0);
   EXPECT_EQ(mProgress.Total(), 4u);
+}
+
+TEST_F(IogChannelTest, TheMapListFileIsFetchedOrItsAbsenceCompletesTheProgress) {
+  iou::sim::Unit_t& unit = Unit({{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}});
+  tlx::test::TempFolder_t folder;
+  const std::string path = (folder.Path() / "maps.pvn").string();
+  iog::Channel_t& channel = Channel();
+  mProgress.Phase(thr::TransferPhase_t(13), 5);
+  channel.GetMaps(std::wstring(path.begin(), path.end()), mProgress);
+  EXPECT_EQ(mProgress.Completed(), 5u);
+  iou::sim::Bytes_t list(600);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i] = static_cast<unsigned char>(i * 7);
+  unit.files["PLOTVANE.PVN"] = list;
+  channel.GetMaps(std::wstring(path.begin(), path.end()), mProgress);
+  std::ifstream in(path, std::ios::binary);
+  const iou::sim::Bytes_t got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, list);
 }
 
 }  // namespace iog_channeltest
