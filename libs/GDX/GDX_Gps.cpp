@@ -65,6 +65,14 @@ std::optional<std::wstring> MessageOf(const std::exception_ptr& failure) {
   return std::nullopt;
 }
 
+// Shows a warning; a failure to show it changes nothing, the operation still ends quietly.
+void Show(tui::MessageBoxIntf_t& messageBox, const std::wstring& text) {
+  try {
+    messageBox.Ask(text, kWarning);
+  } catch (...) {
+  }
+}
+
 }  // namespace gdx_gps
 
 using gdx_gps::CheckCancel;
@@ -123,13 +131,7 @@ void Gps_t::Transfer(const thr::CancelRequested_t& cancel, tui::MessageBoxIntf_t
     }
   }
   if (!failure) return;
-  if (std::optional<std::wstring> message = gdx_gps::MessageOf(failure)) {
-    try {
-      messageBox.Ask(*message, gdx_gps::kWarning);
-    } catch (...) {
-      // A failure to show the message changes nothing: the transfer ends quietly.
-    }
-  }
+  if (std::optional<std::wstring> message = gdx_gps::MessageOf(failure)) gdx_gps::Show(messageBox, *message);
   throw glo::ExitThread_t();
 }
 
@@ -207,31 +209,30 @@ void Gps_t::SendUserData(gdb::Database_t& database, const XferTypes_t& types, io
 void Gps_t::SendAdditionalFiles(const std::set<uint32_t>&, const thr::CancelRequested_t&, TransferProgress_t&,
                                 tui::MessageBoxIntf_t&) const {}
 
-void Gps_t::Rename(const std::wstring& name) {
+template <class Exchange_t>
+auto Gps_t::Query(Exchange_t&& exchange) const {
   win::SmartCriticalSection_t guard(&mUnitLock);
   const thr::CancelRequestedFunctor_t never;
   std::unique_ptr<iol::Link_t> link = GetLink(never);
   ioa::Channel_t channel(*link);
-  channel.SetUnitName(name);
+  return exchange(channel);
+}
+
+void Gps_t::Rename(const std::wstring& name) {
+  Query([&](ioa::Channel_t& channel) { channel.SetUnitName(name); });
 }
 
 uint32_t Gps_t::ReceiveDeviceDisconnectTimeout() const {
-  win::SmartCriticalSection_t guard(&mUnitLock);
-  const thr::CancelRequestedFunctor_t never;
-  std::unique_ptr<iol::Link_t> link = GetLink(never);
-  ioa::Channel_t channel(*link);
-  return channel.GetDeviceDisconnectTimeout();
+  return Query([](ioa::Channel_t& channel) { return channel.GetDeviceDisconnectTimeout(); });
 }
 
 ioa::InitFixData_t Gps_t::ReceiveInitFixData() const {
   try {
-    win::SmartCriticalSection_t guard(&mUnitLock);
-    const thr::CancelRequestedFunctor_t never;
-    std::unique_ptr<iol::Link_t> link = GetLink(never);
-    ioa::Channel_t channel(*link);
-    ioa::InitFixData_t data;
-    channel.GetInitFixData(data);
-    return data;
+    return Query([](ioa::Channel_t& channel) {
+      ioa::InitFixData_t data;
+      channel.GetInitFixData(data);
+      return data;
+    });
   } catch (...) {
     return ioa::InitFixData_t();
   }
@@ -255,23 +256,16 @@ void Gps_t::ReceiveWaypointCategoryNames(tui::ProgressDlgIntf_t& dialog, tui::Me
       failed = true;
     }
   }
-  if (failed) {
-    try {
-      messageBox.Ask(gdx_gps::Text(L"IDS_GDX_94"), gdx_gps::kWarning);
-    } catch (...) {
-    }
-  }
+  if (failed) gdx_gps::Show(messageBox, gdx_gps::Text(L"IDS_GDX_94"));
   throw glo::ExitThread_t();
 }
 
 ioa::ProductInventory_t Gps_t::ReceiveProductInventory() const {
-  win::SmartCriticalSection_t guard(&mUnitLock);
-  const thr::CancelRequestedFunctor_t never;
-  std::unique_ptr<iol::Link_t> link = GetLink(never);
-  ioa::Channel_t channel(*link);
-  ioa::ProductInventory_t inventory;
-  channel.GetProductInventory(inventory);
-  return inventory;
+  return Query([](ioa::Channel_t& channel) {
+    ioa::ProductInventory_t inventory;
+    channel.GetProductInventory(inventory);
+    return inventory;
+  });
 }
 
 }  // namespace gdx

@@ -84,6 +84,10 @@ class Gps_t : public Device_t {
   // The requested kinds the channel's unit can take.
   static XferTypes_t SupportedKinds(const XferTypes_t& types, const ioa::Protocols_t& protocols);
   // Runs one database transfer under the unit lock and shows its failures.
+  // Runs one exchange of a small query under the unit lock, on a link with a cancel test
+  // that is never set; its errors reach the caller.
+  template <class Exchange_t>
+  auto Query(Exchange_t&& exchange) const;
   template <class Exchange_t>
   void Transfer(const thr::CancelRequested_t& cancel, tui::MessageBoxIntf_t& messageBox, bool quietCancel,
                 Exchange_t&& exchange);

@@ -88,6 +88,14 @@ void Channel_t::Guarded(const std::function<void()>& exchange) {
   }
 }
 
+Channel_t::Position_t Channel_t::FindFirst(std::initializer_list<ioa::Protocol_t> protocols) const {
+  for (const ioa::Protocol_t& protocol : protocols) {
+    const Position_t position = Protocols().find(protocol);
+    if (position != Protocols().end()) return position;
+  }
+  return Protocols().end();
+}
+
 void Channel_t::CheckCancel() const {
   if (Link().Cancel()()) BASE_THROW(glo::Terminate_t);
 }
@@ -339,25 +347,25 @@ void Channel_t::GetMaps(const std::wstring& path, TransferProgress_t& progress) 
 
 void Channel_t::GetTracks(gdb::Database_t& database, TransferProgress_t& progress) {
   CheckCommandProtocol();
-  Position_t position = Protocols().find(scProtocolA300);
-  if (position != Protocols().end()) {
+  const Position_t position = FindFirst({scProtocolA300, scProtocolA301, scProtocolA302});
+  if (position == Protocols().end()) return;
+  if (*position == scProtocolA300) {
     ReceiveA300(position, database, progress);
-    return;
+  } else {
+    ReceiveA301Or302(position, database, progress);
   }
-  position = Protocols().find(scProtocolA301);
-  if (position == Protocols().end()) position = Protocols().find(scProtocolA302);
-  if (position != Protocols().end()) ReceiveA301Or302(position, database, progress);
 }
 
 void Channel_t::SendTracks(gdb::Database_t& database, TransferProgress_t& progress) {
   CheckCommandProtocol();
-  Position_t position = Protocols().find(scProtocolA300);
-  if (position != Protocols().end()) {
+  // Tracks are never sent with A302.
+  const Position_t position = FindFirst({scProtocolA300, scProtocolA301});
+  if (position == Protocols().end()) return;
+  if (*position == scProtocolA300) {
     SendA300(position, database, progress);
-    return;
+  } else {
+    SendA301(position, database, progress);
   }
-  position = Protocols().find(scProtocolA301);
-  if (position != Protocols().end()) SendA301(position, database, progress);
 }
 
 void Channel_t::SaveTrack(gdb::Track_t& track, uint32_t& counter, gdb::Database_t& database) {

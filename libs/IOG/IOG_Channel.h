@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +105,9 @@ class Channel_t : public ioa::Channel_t, public glo::NonCopyable_t {
   // throws on.
   void Guarded(const std::function<void()>& exchange);
   void CheckCancel() const;
+  // The first of the protocols, in the order given, that the unit has; the list's end when
+  // it has none.
+  Position_t FindFirst(std::initializer_list<ioa::Protocol_t> protocols) const;
   // A count of 65536 or more throws iog::SendLimitExceeded_t with the key's text.
   void SendRecordCount(uint64_t count, const wchar_t* key);
   uint16_t ReceiveRecordCount();

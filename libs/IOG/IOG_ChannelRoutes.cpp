@@ -127,24 +127,24 @@ void Channel_t::AddRoutePoint(const Waypoint_t& record, gdb::Database_t& databas
 
 void Channel_t::GetRoutes(gdb::Database_t& database, TransferProgress_t& progress) {
   CheckCommandProtocol();
-  Position_t position = Protocols().find(scProtocolA200);
-  if (position != Protocols().end()) {
+  const Position_t position = FindFirst({scProtocolA200, scProtocolA201});
+  if (position == Protocols().end()) return;
+  if (*position == scProtocolA200) {
     ReceiveA200(position, database, progress);
-    return;
+  } else {
+    ReceiveA201(position, database, progress);
   }
-  position = Protocols().find(scProtocolA201);
-  if (position != Protocols().end()) ReceiveA201(position, database, progress);
 }
 
 void Channel_t::SendRoutes(gdb::Database_t& database, TransferProgress_t& progress) {
   CheckCommandProtocol();
-  Position_t position = Protocols().find(scProtocolA200);
-  if (position != Protocols().end()) {
+  const Position_t position = FindFirst({scProtocolA200, scProtocolA201});
+  if (position == Protocols().end()) return;
+  if (*position == scProtocolA200) {
     SendA200(position, database, progress);
-    return;
+  } else {
+    SendA201(position, database, progress);
   }
-  position = Protocols().find(scProtocolA201);
-  if (position != Protocols().end()) SendA201(position, database, progress);
 }
 
 void Channel_t::ReceiveA200(Position_t position, gdb::Database_t& database, TransferProgress_t& progress) {
@@ -230,27 +230,31 @@ void Channel_t::ReceiveA200(Position_t position, gdb::Database_t& database, Tran
   if (!bad.empty()) InsertBadRoutes(bad, database);
 }
 
+namespace iog_channelroutes {
+
+// Names the route after its device name (no automatic name), made unique, and inserts it.
+void InsertUnderDeviceName(const std::string& deviceName, gdb::RouteId_t key, const gdb::Route_t& route,
+                           gdb::Database_t& database) {
+  key.Name(gdb::Name_t(Wide(deviceName)));
+  key.AutoNamed(false);
+  if (database.rte_find(key) != database.rte_end()) database.rte_unique_key(key);
+  database.rte_insert(key, route);
+}
+
+}  // namespace iog_channelroutes
+
 void Channel_t::SaveRoute(const std::string& deviceName, gdb::RouteId_t key, const gdb::Route_t& route,
                           gdb::Database_t& database, std::vector<BadRoute_t>& bad) {
   if (route.empty()) return;
   try {
-    key.Name(gdb::Name_t(Wide(deviceName)));
-    key.AutoNamed(false);
-    if (database.rte_find(key) != database.rte_end()) database.rte_unique_key(key);
-    database.rte_insert(key, route);
+    InsertUnderDeviceName(deviceName, key, route, database);
   } catch (const win::Error_t&) {
     bad.push_back({deviceName, key, std::make_shared<gdb::Route_t>(route)});
   }
 }
 
 void Channel_t::InsertBadRoutes(const std::vector<BadRoute_t>& bad, gdb::Database_t& database) {
-  for (const BadRoute_t& entry : bad) {
-    gdb::RouteId_t key = entry.key;
-    key.Name(gdb::Name_t(Wide(entry.deviceName)));
-    key.AutoNamed(false);
-    if (database.rte_find(key) != database.rte_end()) database.rte_unique_key(key);
-    database.rte_insert(key, *entry.route);
-  }
+  for (const BadRoute_t& entry : bad) InsertUnderDeviceName(entry.deviceName, entry.key, *entry.route, database);
 }
 
 void Channel_t::ReceiveA201(Position_t position, gdb::Database_t& database, TransferProgress_t& progress) {

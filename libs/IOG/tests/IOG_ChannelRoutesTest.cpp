@@ -7,6 +7,7 @@
 #include "GDB_Route.h"
 #include "GDB_Route0.h"
 #include "IOG_Channel.h"
+#include "IOG_ChannelFixture.h"
 #include "IOG_Makers.h"
 #include "IOU_SimBus.h"
 #include "IOU_UsbLink.h"
@@ -14,16 +15,13 @@
 
 namespace iog_channelroutestest {
 
-using Frames_t = std::vector<iou::sim::Frame_t>;
-using Protocols_t = std::vector<std::pair<char, uint16_t>>;
+using iog_channelfixture::Frames_t;
+using iog_channelfixture::FrameOf;
+using iog_channelfixture::Protocols_t;
 
 const Protocols_t kA200 = {{'L', 1}, {'A', 10}, {'A', 100}, {'D', 100}, {'A', 200}, {'D', 201}, {'D', 100}};
 const Protocols_t kA201 = {{'L', 1}, {'A', 10}, {'A', 201}, {'D', 202}, {'D', 108}, {'D', 210}};
 
-iou::sim::Frame_t FrameOf(const iol::Packet_t& record) {
-  const iol::Frame_t frame = record.ProduceFrame();
-  return {frame.Id(), iou::sim::Bytes_t(frame.Bytes().begin(), frame.Bytes().end())};
-}
 
 iou::sim::Frame_t D201(uint8_t number, const std::wstring& comment) {
   iog::D201RteHdr_t header;
@@ -48,20 +46,8 @@ iou::sim::Frame_t Point(ioa::Protocol_t transfer, uint16_t type, const std::wstr
 
 iou::sim::Frame_t A200Point(const std::wstring& name, int32_t lat) { return Point({'A', 200}, 100, name, lat); }
 
-class IogChannelRoutesTest : public ::testing::Test {
+class IogChannelRoutesTest : public iog_channelfixture::ChannelFixture_t {
  protected:
-  iou::sim::Unit_t& Unit(const Protocols_t& protocols) {
-    iou::sim::Unit_t& unit = mBus.Add("usb:1-1");
-    unit.protocols = protocols;
-    return unit;
-  }
-  iog::Channel_t& Channel() {
-    mChannel.reset();
-    mLink.reset();
-    mLink = std::make_unique<iou::UsbLink_t>(mCancel, mBus, "usb:1-1", 3000);
-    mChannel = std::make_unique<iog::Channel_t>(*mLink);
-    return *mChannel;
-  }
   std::vector<std::wstring> RouteNames() const {
     std::vector<std::wstring> names;
     for (auto it = mDatabase.rte_begin(); it != mDatabase.rte_end(); ++it) names.push_back(it->first.NameRef().Str());
@@ -75,12 +61,6 @@ class IogChannelRoutesTest : public ::testing::Test {
     return numbers;
   }
 
-  thr::CancelRequestedFunctor_t mCancel;
-  iou::sim::Bus_t mBus;
-  std::unique_ptr<iou::UsbLink_t> mLink;
-  std::unique_ptr<iog::Channel_t> mChannel;
-  gdb::Database_t mDatabase{gdb::Name_t(L"test"), 10};
-  iog::TransferProgress_t mProgress;
 };
 
 TEST_F(IogChannelRoutesTest, AnActiveRouteEqualToAnOrdinaryOneIsStoredOnceAndSentTwice) {

@@ -11,6 +11,7 @@
 #include "GDB_WaypointCategoryNames.h"
 #include "GLO_Exception.h"
 #include "IOG_Channel.h"
+#include "IOG_ChannelFixture.h"
 #include "IOG_D120WptCat.h"
 #include "IOG_Exception.h"
 #include "IOG_Makers.h"
@@ -22,13 +23,10 @@
 
 namespace iog_channeltest {
 
-using Protocols_t = std::vector<std::pair<char, uint16_t>>;
-using Frames_t = std::vector<iou::sim::Frame_t>;
+using iog_channelfixture::FrameOf;
+using iog_channelfixture::Protocols_t;
+using iog_channelfixture::Frames_t;
 
-iou::sim::Frame_t FrameOf(const iol::Packet_t& record) {
-  const iol::Frame_t frame = record.ProduceFrame();
-  return {frame.Id(), iou::sim::Bytes_t(frame.Bytes().begin(), frame.Bytes().end())};
-}
 
 gdb::Waypoint_t At(int32_t lat, int32_t lon, glo::Optional_t<double> proximity = glo::Optional_t<double>()) {
   gdb::Waypoint_t waypoint;
@@ -63,21 +61,8 @@ class CancellingProgress_t : public iog::TransferProgress_t {
   unsigned mAfter;
 };
 
-class IogChannelTest : public ::testing::Test {
+class IogChannelTest : public iog_channelfixture::ChannelFixture_t {
  protected:
-  iou::sim::Unit_t& Unit(const Protocols_t& protocols) {
-    iou::sim::Unit_t& unit = mBus.Add("usb:1-1");
-    unit.protocols = protocols;
-    return unit;
-  }
-  iog::Channel_t& Channel() {
-    // One session with the unit at a time.
-    mChannel.reset();
-    mLink.reset();
-    mLink = std::make_unique<iou::UsbLink_t>(mCancel, mBus, "usb:1-1", 3000);
-    mChannel = std::make_unique<iog::Channel_t>(*mLink);
-    return *mChannel;
-  }
   // The waypoint records of a transfer, made as the unit's data type makes them.
   static iou::sim::Frame_t Waypoint(ioa::Protocol_t transfer, uint16_t type, const std::wstring& name,
                                     const gdb::Waypoint_t& waypoint) {
@@ -117,12 +102,6 @@ class IogChannelTest : public ::testing::Test {
     return commands;
   }
 
-  thr::CancelRequestedFunctor_t mCancel;
-  iou::sim::Bus_t mBus;
-  std::unique_ptr<iou::UsbLink_t> mLink;
-  std::unique_ptr<iog::Channel_t> mChannel;
-  gdb::Database_t mDatabase{gdb::Name_t(L"test"), 10};
-  iog::TransferProgress_t mProgress;
 };
 
 TEST_F(IogChannelTest, ProximityWaypointsComeFirstAndPlainWaypointsKeepNoDistance) {
