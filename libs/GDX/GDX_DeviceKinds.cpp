@@ -15,7 +15,6 @@
 
 namespace gdx {
 
-Gps_t::~Gps_t() = default;
 TalvexMassStorage_t::TalvexMassStorage_t(const std::wstring& root, const std::wstring& descriptionPath,
                                          const TalvexDeviceFileFactoryIntf_t& factory)
     : mDescriptionPath(descriptionPath) {

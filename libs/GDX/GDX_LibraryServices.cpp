@@ -116,8 +116,10 @@ void LibraryDeviceServices_t::AppendDevices(const FinderIntf_t& finder, SmartDev
     ls::AppendRemovableMedia(*media, devices);
   } else if (const auto* proxy = dynamic_cast<const ProxyTalvexMassStorageFinder_t*>(&finder)) {
     ls::AppendProxies(*proxy, devices);
+  } else if (const auto* usb = dynamic_cast<const UsbFinder_t*>(&finder)) {
+    usb->AppendUnits(devices);
   } else {
-    // Link-protocol units on USB and MTP units are not found by this build.
+    // MTP units are not found by this build.
     UnavailableDeviceServices().AppendDevices(finder, devices, messageBox);
   }
 }

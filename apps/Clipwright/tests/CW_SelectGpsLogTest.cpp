@@ -24,6 +24,8 @@
 #include "FND_RunLoop.h"
 #include "GDX_DeviceFiles.h"
 #include "GDX_Finder.h"
+#include "IOG_TrackPoint.h"
+#include "IOU_SimBus.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "IOU_Notifier.h"
@@ -458,6 +460,45 @@ TEST_F(SelectGpsLogTest, TheLibrarysFindersListAUnitAndMirrorsAndHideTheHiddenOn
   EXPECT_EQ(TrackNames(sources[0]->database()), std::vector<std::wstring>{L"Morning"});
   EXPECT_EQ(sources[1]->name(), L"Trail Unit");
   EXPECT_EQ(sources[2]->type(), kav::kSourceTypeManualSelection);
+}
+
+// A link-protocol unit on the simulated USB bus, found by the library's USB unit finder:
+// listed by its model description, its track log read into the source's database.
+TEST_F(SelectGpsLogTest, ALinkUnitOnUsbIsListedAndItsTrackLogRead) {
+  gdx::LibraryDeviceServices_t services;
+  gdx::InstallDeviceServices(&services);
+  iou::sim::Bus_t bus;
+  iou::sim::Unit_t& unit = bus.Add("usb:1-4");
+  unit.protocols = std::vector<std::pair<char, uint16_t>>{{'L', 1}, {'A', 10}, {'A', 300}, {'D', 300}};
+  unit.descriptions = {"Brannock 60 Software Version 4.00"};
+  for (int i = 0; i < 3; ++i) {
+    iog::D300TrkPt_t point;
+    point.latitude = 560000000 + 1000 * i;
+    point.longitude = 100000000;
+    point.time = static_cast<uint32_t>(700000000 + i);
+    point.newSegment = i == 0;
+    const iol::Frame_t frame = point.ProduceFrame();
+    unit.recordSets[6].push_back({frame.Id(), iou::sim::Bytes_t(frame.Bytes().begin(), frame.Bytes().end())});
+  }
+  SelectGpsLogViewController::Settings_t settings = Settings();
+  settings.makeFinders = [&bus](const std::set<std::wstring>&) {
+    glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+    finders->Append(gdx::UsbFinder_t(bus));
+    return finders;
+  };
+  auto controller = Make(std::move(settings));
+  controller->updateDeviceSources();
+  Settle();
+  gdx::InstallDeviceServices(nullptr);
+  const std::vector<std::shared_ptr<Source>> sources = controller->sources();
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[0]->type(), kav::kSourceTypeMarlowBrannock);
+  EXPECT_NE(sources[0]->name().find(L"Brannock 60"), std::wstring::npos);
+  EXPECT_EQ(TrackNames(sources[0]->database()),
+            std::vector<std::wstring>{win::ResourceString(L"gdb", L"IDS_GDB_477") + L" 001"});
+  const gdb::Track_t& track = sources[0]->database()->trk_begin()->second;
+  EXPECT_EQ(track.PointCount(), 3u);
+  EXPECT_EQ(track.DeviceName().Value(), L"Brannock 60 Software Version 4.00");
 }
 
 TEST_F(SelectGpsLogTest, DescribedUnitsAreReadFromTheirDeclaredDataType) {
