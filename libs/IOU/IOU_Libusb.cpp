@@ -20,9 +20,7 @@ namespace iou_libusb {
 std::string PathOf(libusb_device* device) {
   uint8_t ports[8];
   const int count = libusb_get_port_numbers(device, ports, sizeof ports);
-  std::string path = "usb:" + std::to_string(libusb_get_bus_number(device));
-  for (int i = 0; i < count; ++i) path += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
-  return path;
+  return UsbPortPath(libusb_get_bus_number(device), ports, count);
 }
 
 UsbDeviceInfo_t InfoOf(libusb_device* device) {
