@@ -66,7 +66,6 @@ bool HasMtpInterface(UsbDevice_t& device) {
 
 }  // namespace mtp_device
 
-using namespace mtp_device;
 
 std::map<std::wstring, std::wstring> GetMtpDrives(UsbHost_t& host) {
   std::map<std::wstring, std::wstring> drives;
@@ -78,14 +77,14 @@ std::map<std::wstring, std::wstring> GetMtpDrives(UsbHost_t& host) {
     if (device->VendorId(vendor) != gcUsbOk || vendor != iou::gcTalvexVendorId) continue;
     const int32_t opened = device->Open();
     if (opened != gcUsbOk && opened != gcUsbExclusiveAccess) continue;
-    const bool isMtp = HasMtpInterface(*device);
+    const bool isMtp = mtp_device::HasMtpInterface(*device);
     std::wstring product;
     uint8_t productIndex = 0;
     if (isMtp && device->ProductStringIndex(productIndex) == gcUsbOk && productIndex != 0) {
-      product = ReadString(*device, productIndex);
+      product = mtp_device::ReadString(*device, productIndex);
     }
     if (opened == gcUsbOk) device->Close();
-    if (isMtp) drives[Widen(entry.path)] = product;
+    if (isMtp) drives[mtp_device::Widen(entry.path)] = product;
   }
   return drives;
 }
@@ -112,7 +111,7 @@ CachedDevice_t::~CachedDevice_t() {
 void CachedDevice_t::OpenDevice() {
   win::SmartCriticalSection_t guard(&mLock);
   mInUse = false;
-  mDevice = mHost.MakeDevice(Narrow(mPath));
+  mDevice = mHost.MakeDevice(mtp_device::Narrow(mPath));
   if (!mDevice) return;
   const int32_t opened = mDevice->Open();
   if (opened != gcUsbOk && opened != gcUsbExclusiveAccess) {
@@ -125,7 +124,7 @@ void CachedDevice_t::OpenDevice() {
     // as in use and left alone.
     if (claimed == gcUsbExclusiveAccess) {
       mInUse = true;
-      Log(L"MTP unit " + mPath + L" is in use by another program");
+      mtp_device::Log(L"MTP unit " + mPath + L" is in use by another program");
     }
     CloseDevice();
     return;
@@ -169,7 +168,7 @@ void CachedDevice_t::OpenSession() {
   } catch (const base::except::Exception_t& e) {
     failure = base::except::ToString(e);
   }
-  Log(L"MTP Device failed to intialize: " + failure);
+  mtp_device::Log(L"MTP Device failed to intialize: " + failure);
   CloseDevice();
 }
 
@@ -198,7 +197,7 @@ void CachedDevice_t::GetStorages(std::vector<Object_t>& storages) {
     const auto& bytes = t.GetData().bytes;
     ReadMtpArray(bytes.data(), bytes.size(), ids);
   } catch (const base::except::Exception_t& e) {
-    Log(base::except::ToString(e));
+    mtp_device::Log(base::except::ToString(e));
     return;
   }
   std::sort(ids.begin(), ids.end());

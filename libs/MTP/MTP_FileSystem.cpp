@@ -116,12 +116,11 @@ int32_t TalvexGetChildObjectIds(TransactionManager_t& manager, uint32_t storageI
 
 }  // namespace mtp_filesystem
 
-using namespace mtp_filesystem;
 
 bool GetMtpObject(TransactionManager_t& manager, uint32_t handle, Object_t& object) {
   try {
     std::vector<uint8_t> data;
-    if (!DataIn(manager, gcMtpOpGetObjectInfo, data, handle)) return false;
+    if (!mtp_filesystem::DataIn(manager, gcMtpOpGetObjectInfo, data, handle)) return false;
     const ObjectInfo_t info(data);
     object.key = std::to_wstring(handle);
     object.name = SafePathComponent(info.Filename);
@@ -130,7 +129,7 @@ bool GetMtpObject(TransactionManager_t& manager, uint32_t handle, Object_t& obje
     object.parentKey = std::to_wstring(info.ParentObject);
     return true;
   } catch (const std::exception& e) {
-    Log(MessageOf(e));
+    mtp_filesystem::Log(mtp_filesystem::MessageOf(e));
     throw;
   }
 }
@@ -139,7 +138,7 @@ bool ScanFileSystem(TransactionManager_t& manager, const Object_t& storage, Tree
   tree.emplace(storage.FileSystemKey(), storage);
   uint32_t storageId = 0;
   if (!KeyToHandle(storage.key, storageId)) return false;
-  PublicFileSystem(manager, storageId, tree.at(storage.FileSystemKey()), tree);
+  mtp_filesystem::PublicFileSystem(manager, storageId, tree.at(storage.FileSystemKey()), tree);
   if (!storage.IsInternalStorage()) return true;
   const std::wstring root = storage.FileSystemKey();
   if (!ScanFileSystemAt(manager, storage, root + L"/Talvex/TalvexDevice.xml", tree)) return true;
@@ -147,8 +146,8 @@ bool ScanFileSystem(TransactionManager_t& manager, const Object_t& storage, Tree
   auto folder = tree.find(root + L"/talvex");
   if (file == tree.end() || folder == tree.end()) return true;
   std::vector<uint32_t> handles;
-  if (TalvexGetChildObjectIds(manager, storageId, storage, handles) == 0) {
-    AddChildren(manager, handles, storage, true, tree);
+  if (mtp_filesystem::TalvexGetChildObjectIds(manager, storageId, storage, handles) == 0) {
+    mtp_filesystem::AddChildren(manager, handles, storage, true, tree);
   }
   folder->second.parentPath = storage.Path();
   file->second.parentPath = folder->second.Path();
@@ -174,15 +173,15 @@ bool ScanFileSystemAt(TransactionManager_t& manager, const Object_t& storage, co
     if (!entry->second.FolderNeedsScanned()) continue;
     const Object_t folder = entry->second;
     if (!folder.makerListed) {
-      PublicFileSystem(manager, storageId, folder, tree);
+      mtp_filesystem::PublicFileSystem(manager, storageId, folder, tree);
       continue;
     }
     auto own = tree.find(folder.FileSystemKey());
     BASE_ASSERT(own != tree.end());
     own->second.scanned = 1;
     std::vector<uint32_t> handles;
-    if (TalvexGetChildObjectIds(manager, storageId, folder, handles) == 0) {
-      AddChildren(manager, handles, folder, true, tree);
+    if (mtp_filesystem::TalvexGetChildObjectIds(manager, storageId, folder, handles) == 0) {
+      mtp_filesystem::AddChildren(manager, handles, folder, true, tree);
     }
   }
   return true;
@@ -190,18 +189,18 @@ bool ScanFileSystemAt(TransactionManager_t& manager, const Object_t& storage, co
 
 uint64_t ObjectSize(TransactionManager_t& manager, const std::wstring& key) {
   ObjectInfo_t info;
-  return QueryInfo(manager, key, info) ? info.ObjectCompressedSize : 0;
+  return mtp_filesystem::QueryInfo(manager, key, info) ? info.ObjectCompressedSize : 0;
 }
 
 glo::Optional_t<glo::Time_t> ModificationDate(TransactionManager_t& manager, const std::wstring& key) {
   ObjectInfo_t info;
-  if (!QueryInfo(manager, key, info)) return {};
+  if (!mtp_filesystem::QueryInfo(manager, key, info)) return {};
   return TimeFromMtpDateString(info.ModificationDate);
 }
 
 glo::Optional_t<glo::Time_t> CreationDate(TransactionManager_t& manager, const std::wstring& key) {
   ObjectInfo_t info;
-  if (!QueryInfo(manager, key, info)) return {};
+  if (!mtp_filesystem::QueryInfo(manager, key, info)) return {};
   return TimeFromMtpDateString(info.CaptureDate);
 }
 
@@ -218,7 +217,7 @@ bool ModificationDate(TransactionManager_t& manager, const std::wstring& key, co
     manager.PerformTransaction(t);
     return t.Response().code == gcMtpRespOk;
   } catch (const std::exception& e) {
-    Log(MessageOf(e));
+    mtp_filesystem::Log(mtp_filesystem::MessageOf(e));
     return false;
   }
 }
@@ -228,9 +227,9 @@ StorageInfo_t GetStorageInfo(TransactionManager_t& manager, const std::wstring& 
   if (KeyToHandle(storageKey, storageId)) {
     try {
       std::vector<uint8_t> data;
-      if (DataIn(manager, gcMtpOpGetStorageInfo, data, storageId)) return StorageInfo_t(data);
+      if (mtp_filesystem::DataIn(manager, gcMtpOpGetStorageInfo, data, storageId)) return StorageInfo_t(data);
     } catch (const std::exception& e) {
-      Log(L"mtp::CachedDevice_t: error attempting to get storage info for the device: " + MessageOf(e));
+      mtp_filesystem::Log(L"mtp::CachedDevice_t: error attempting to get storage info for the device: " + mtp_filesystem::MessageOf(e));
     }
   }
   BASE_THROW(glo::CommunicationsError_t, L"");

@@ -2,9 +2,7 @@
 
 #include "BASE_Utf.h"
 #include "FIL_File.h"
-#include "GLO_WString.h"
 #include "MTP_Constants.h"
-#include "WIN_Encoding.h"
 #include "WIN_FileCopy.h"
 #include "WIN_FileOps.h"
 
@@ -19,7 +17,11 @@ std::wstring PathToKey(const std::wstring& path) {
   if (path.empty()) return std::wstring();
   std::wstring key = win::BackslashFreePath(win::NormalizePath(path));
   if (!key.empty() && key.back() == L'/') key.pop_back();
-  return glo::tolowerstr(key, win::AsciiEncoding());
+  // ASCII letters only: every other character stays exact.
+  for (wchar_t& c : key) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return key;
 }
 
 std::wstring SafePathComponent(const std::wstring& name) {

@@ -30,13 +30,12 @@ void Put16(uint8_t* p, uint16_t v) {
 
 }  // namespace mtp_transaction
 
-using namespace mtp_transaction;
 
 void UsbBulkPacket_t::Clear() { std::memset(bytes, 0, sizeof bytes); }
-uint32_t UsbBulkPacket_t::Length() const { return Get32(bytes); }
-uint16_t UsbBulkPacket_t::Type() const { return Get16(bytes + 4); }
-uint16_t UsbBulkPacket_t::Code() const { return Get16(bytes + 6); }
-uint32_t UsbBulkPacket_t::TransactionId() const { return Get32(bytes + 8); }
+uint32_t UsbBulkPacket_t::Length() const { return mtp_transaction::Get32(bytes); }
+uint16_t UsbBulkPacket_t::Type() const { return mtp_transaction::Get16(bytes + 4); }
+uint16_t UsbBulkPacket_t::Code() const { return mtp_transaction::Get16(bytes + 6); }
+uint32_t UsbBulkPacket_t::TransactionId() const { return mtp_transaction::Get32(bytes + 8); }
 
 TransactionBase_t::Operation_t::Operation_t(uint16_t opCode, const OptionalParam_t& p1, const OptionalParam_t& p2,
                                             const OptionalParam_t& p3, const OptionalParam_t& p4,
@@ -52,11 +51,11 @@ TransactionBase_t::Operation_t::Operation_t(uint16_t opCode, const OptionalParam
 
 std::vector<uint8_t> TransactionBase_t::Operation_t::Bytes() const {
   std::vector<uint8_t> out(32, 0);
-  Put32(out.data(), length);
-  Put16(out.data() + 4, type);
-  Put16(out.data() + 6, code);
-  Put32(out.data() + 8, transactionId);
-  for (int i = 0; i < 5; ++i) Put32(out.data() + 12 + 4 * i, params[i]);
+  mtp_transaction::Put32(out.data(), length);
+  mtp_transaction::Put16(out.data() + 4, type);
+  mtp_transaction::Put16(out.data() + 6, code);
+  mtp_transaction::Put32(out.data() + 8, transactionId);
+  for (int i = 0; i < 5; ++i) mtp_transaction::Put32(out.data() + 12 + 4 * i, params[i]);
   out.resize(std::min<uint32_t>(length, 32));
   return out;
 }
@@ -66,7 +65,7 @@ TransactionBase_t::Response_t::Response_t(const UsbBulkPacket_t& packet)
   uint32_t count = 5;
   if (length >= 12 && length <= 15) count = 0;
   if (length >= 16 && length <= 35) count = (length - 12) / 4;
-  for (uint32_t i = 0; i < count; ++i) params[i] = Get32(packet.bytes + 12 + 4 * i);
+  for (uint32_t i = 0; i < count; ++i) params[i] = mtp_transaction::Get32(packet.bytes + 12 + 4 * i);
 }
 
 TransactionBase_t::TransactionBase_t(TransferDirection_t direction, uint16_t code, const OptionalParam_t& p1,
@@ -79,7 +78,7 @@ TransactionBase_t::~TransactionBase_t() = default;
 DataTransaction_t::DataTransaction_t(TransferDirection_t direction, uint16_t code, const OptionalParam_t& p1,
                                      const OptionalParam_t& p2, const OptionalParam_t& p3,
                                      const OptionalParam_t& p4, const OptionalParam_t& p5)
-    : TransactionBase_t(direction, code, p1, p2, p3, p4, p5, Data) {}
+    : TransactionBase_t(direction, code, p1, p2, p3, p4, p5, TransactionType_t::Data) {}
 
 void DataTransaction_t::Data(const std::vector<uint8_t>& bytes) {
   if (bytes.size() > gcMaxDataPhasePayload) BASE_THROW(base::except::OutOfRange_t, L"data phase too long");
@@ -94,7 +93,7 @@ FileTransaction_t::FileTransaction_t(const std::wstring& localPath, TransferDire
                                      const OptionalParam_t& p1, const OptionalParam_t& p2,
                                      const OptionalParam_t& p3, const OptionalParam_t& p4,
                                      const OptionalParam_t& p5)
-    : TransactionBase_t(direction, code, p1, p2, p3, p4, p5, File) {
+    : TransactionBase_t(direction, code, p1, p2, p3, p4, p5, TransactionType_t::File) {
   if (direction == ToDevice) mFile = new fil::File_t(localPath, fil::FileIntf_t::eOpenForRead);
   if (direction == FromDevice) mFile = new fil::File_t(localPath, fil::FileIntf_t::eOpenForWrite);
 }
@@ -184,10 +183,10 @@ class TransactionWorker_t {
   template <class Source>
   int32_t WriteContainer(uint32_t total, Source&& source) {
     UsbBulkPacket_t packet;
-    Put32(packet.bytes, total);
-    Put16(packet.bytes + 4, gcUsbOpTypeData);
-    Put16(packet.bytes + 6, mTransaction->Operation().code);
-    Put32(packet.bytes + 8, mTransaction->Operation().transactionId);
+    mtp_transaction::Put32(packet.bytes, total);
+    mtp_transaction::Put16(packet.bytes + 4, gcUsbOpTypeData);
+    mtp_transaction::Put16(packet.bytes + 6, mTransaction->Operation().code);
+    mtp_transaction::Put32(packet.bytes + 8, mTransaction->Operation().transactionId);
     uint32_t first = std::min<uint32_t>(total, mOutMax);
     uint64_t sent = 0;  // payload bytes
     uint32_t firstPayload = first - 12;
@@ -228,10 +227,10 @@ class TransactionWorker_t {
 
   int32_t ReadPacket(UsbBulkPacket_t& packet, uint32_t& read) {
     packet.Clear();
-    return mDevice->ReadPipe(mInPipe, packet.bytes, mInMax, read, kTimeoutMs);
+    return mDevice->ReadPipe(mInPipe, packet.bytes, mInMax, read, mtp_transaction::kTimeoutMs);
   }
   int32_t WritePacket(const uint8_t* bytes, uint32_t size) {
-    return mDevice->WritePipe(mOutPipe, bytes, size, kTimeoutMs);
+    return mDevice->WritePipe(mOutPipe, bytes, size, mtp_transaction::kTimeoutMs);
   }
 
   int32_t ReadData(DataTransaction_t* data, FileTransaction_t* file, bool& foundResponse) {

@@ -32,11 +32,10 @@ bool WithinStorage(const std::wstring& key, const Object_t& storage) {
 
 }  // namespace mtp_transfer
 
-using namespace mtp_transfer;
 
 std::wstring CreateFolderOnDevice(TransactionManager_t& manager, const Object_t& storage, const Object_t& folder) {
   uint32_t storageId = 0, parent = 0;
-  if (!KeyToHandle(storage.key, storageId) || !KeyToHandle(folder.parentKey, parent)) ThrowFolderFailure(folder);
+  if (!KeyToHandle(storage.key, storageId) || !KeyToHandle(folder.parentKey, parent)) mtp_transfer::ThrowFolderFailure(folder);
   try {
     DataTransaction_t t(TransactionBase_t::ToDevice, gcMtpOpSendObjectInfo, storageId, parent);
     std::vector<uint8_t> bytes;
@@ -46,12 +45,12 @@ std::wstring CreateFolderOnDevice(TransactionManager_t& manager, const Object_t&
     if (t.Response().code == gcMtpRespOk && t.Response().length > 23) return std::to_wstring(t.Response().params[2]);
   } catch (const glo::CommunicationsError_t&) {
   }
-  ThrowFolderFailure(folder);
+  mtp_transfer::ThrowFolderFailure(folder);
 }
 
 Object_t CreateFolderOnDevice(TransactionManager_t& manager, Tree_t& tree, const Object_t& storage,
                               const std::wstring& path) {
-  const std::wstring clean = DropTrailingSeparator(path);
+  const std::wstring clean = mtp_transfer::DropTrailingSeparator(path);
   const std::wstring key = PathToKey(clean);
   if (auto found = tree.find(key); found != tree.end()) return found->second;
   const base::file::Path_t split(clean);
@@ -60,8 +59,8 @@ Object_t CreateFolderOnDevice(TransactionManager_t& manager, Tree_t& tree, const
   folder.format = gcMtpObjFmtAssociation;
   folder.parentPath = split.Prefix() + split.Folder();
   // A folder outside the storage cannot be made on it (and would never end the climb).
-  if (!WithinStorage(key, storage) || key == storage.FileSystemKey() || folder.name.empty()) {
-    ThrowFolderFailure(folder);
+  if (!mtp_transfer::WithinStorage(key, storage) || key == storage.FileSystemKey() || folder.name.empty()) {
+    mtp_transfer::ThrowFolderFailure(folder);
   }
   const std::wstring parentKey = PathToKey(folder.parentPath);
   auto parent = tree.find(parentKey);
@@ -74,7 +73,7 @@ Object_t CreateFolderOnDevice(TransactionManager_t& manager, Tree_t& tree, const
   }
   // The parent path keeps its final "/" as split; Path() then has a doubled "/", which
   // the key normalises away. The local path is made from the clean form.
-  folder.parentPath = DropTrailingSeparator(folder.parentPath);
+  folder.parentPath = mtp_transfer::DropTrailingSeparator(folder.parentPath);
   folder.key = CreateFolderOnDevice(manager, storage, folder);
   tree.emplace(key, folder);
   return folder;

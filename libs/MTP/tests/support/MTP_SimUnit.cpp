@@ -184,7 +184,7 @@ class Handle_t : public UsbDevice_t {
 
 }  // namespace sim_unit
 
-using namespace sim_unit;
+using namespace sim_unit;  // a library of its own: no unity build meets it
 
 Unit_t::Unit_t(std::string unitPath, uint16_t packet)
     : path(std::move(unitPath)), vendorId(iou::gcTalvexVendorId), packetSize(packet) {}
