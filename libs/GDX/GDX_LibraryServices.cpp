@@ -10,6 +10,7 @@
 #include "GDX_DeviceXfer.h"
 #include "GDX_Exception.h"
 #include "GDX_Finder.h"
+#include "GDX_MtpDeviceManager.h"
 #include "WIN_Error.h"
 #include "WIN_FoundFile.h"
 #include "impl/GDX_RemovableMedia.h"
@@ -114,8 +115,10 @@ void LibraryDeviceServices_t::AppendDevices(const FinderIntf_t& finder, SmartDev
     ls::AppendRemovableMedia(*media, devices);
   } else if (const auto* proxy = dynamic_cast<const ProxyTalvexMassStorageFinder_t*>(&finder)) {
     ls::AppendProxies(*proxy, devices);
+  } else if (dynamic_cast<const MtpDeviceFinder_t*>(&finder) != nullptr) {
+    AppendMtpDevices(devices);
   } else {
-    // Link-protocol units on USB and MTP units are not found by this build.
+    // Link-protocol units on USB are not found by this build.
     UnavailableDeviceServices().AppendDevices(finder, devices, messageBox);
   }
 }
