@@ -8,8 +8,10 @@
 
 namespace mtp {
 
-Controller_t::Controller_t() : mHost(CurrentUsbHost()) {}
-Controller_t::Controller_t(UsbHost_t& host) : mHost(host) {}
+Controller_t::Controller_t() : mHost(nullptr) {}
+Controller_t::Controller_t(UsbHost_t& host) : mHost(&host) {}
+
+UsbHost_t& Controller_t::Host() { return mHost ? *mHost : CurrentUsbHost(); }
 Controller_t::~Controller_t() = default;
 
 Controller_t& Controller() { return glo::Singleton<Controller_t>(); }
@@ -18,7 +20,7 @@ CachedDevice_t& Controller_t::GetDevice(const std::wstring& device) {
   win::SmartCriticalSection_t guard(&mLock);
   auto found = mDevices.find(device);
   if (found == mDevices.end()) {
-    found = mDevices.emplace(device, std::make_unique<CachedDevice_t>(device, mHost)).first;
+    found = mDevices.emplace(device, std::make_unique<CachedDevice_t>(device, Host())).first;
   }
   return *found->second;
 }
@@ -30,7 +32,7 @@ CachedDevice_t* Controller_t::OpenDevice(const std::wstring& device) {
 
 std::map<std::wstring, std::wstring> Controller_t::GetMtpDrives() {
   win::SmartCriticalSection_t guard(&mLock);
-  return mtp::GetMtpDrives(mHost);
+  return mtp::GetMtpDrives(Host());
 }
 
 bool Controller_t::IsTalvexMtpDevice(const std::wstring& device) { return OpenDevice(device) != nullptr; }

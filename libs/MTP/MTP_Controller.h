@@ -29,7 +29,7 @@ using ObjectId_t = std::pair<std::wstring, std::wstring>;
 
 class Controller_t {
  public:
-  // Over the host current when it is made (mtp::CurrentUsbHost()); tests make their own.
+  // Over the host current at each request (mtp::CurrentUsbHost()), or over the given one.
   Controller_t();
   explicit Controller_t(UsbHost_t& host);
   ~Controller_t();
@@ -70,7 +70,9 @@ class Controller_t {
   // The unit's cache object when it is open, else null.
   CachedDevice_t* OpenDevice(const std::wstring& device);
 
-  UsbHost_t& mHost;
+  UsbHost_t& Host();
+
+  UsbHost_t* mHost;
   win::CriticalSection_t mLock;
   std::map<std::wstring, std::unique_ptr<CachedDevice_t>> mDevices;
 };
