@@ -252,6 +252,15 @@ int32_t Unit_t::Read(uint8_t* buffer, uint32_t size, uint32_t& read) {
   readThreads.push_back(std::this_thread::get_id());
   if (inStalled) return gcUsbPipeStalled;
   if (silent) return gcUsbTimeout;
+  if (raw) {
+    if (rawReads.empty()) return gcUsbTimeout;
+    std::vector<uint8_t> next = std::move(rawReads.front());
+    rawReads.pop_front();
+    const size_t n = std::min<size_t>(size, next.size());
+    std::copy(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+    read = static_cast<uint32_t>(n);
+    return gcUsbOk;
+  }
   if (mAwaitZlp) {
     // The data phase has not ended on the bus: the unit is still waiting for it.
     ++missingZeroLengthPackets;
@@ -272,6 +281,7 @@ int32_t Unit_t::Read(uint8_t* buffer, uint32_t size, uint32_t& read) {
   }
   o.sent += n;
   read = static_cast<uint32_t>(n);
+  if (recording) sentReads.emplace_back(buffer, buffer + n);
   if (o.sent == o.Size()) mOut.pop_front();
   return gcUsbOk;
 }
@@ -280,6 +290,7 @@ int32_t Unit_t::Write(const uint8_t* buffer, uint32_t size) {
   std::lock_guard<std::mutex> lock(mutex);
   if (unplugged) return gcUsbNoDevice;
   ++bulkOutWrites;
+  if (raw) return gcUsbOk;
   if (size == 0) {
     ++zeroLengthPacketsReceived;
     if (mAwaitZlp) {

@@ -88,6 +88,15 @@ class Unit_t {
   uint32_t sessionId = 0;
   void ResetCounters();
 
+  // Raw mode, for the fuzz targets: commands and data sent to the unit are taken and dropped,
+  // and every bulk-in read returns the next of these buffers as it is (a time-out when none
+  // is left).
+  bool raw = false;
+  std::deque<std::vector<uint8_t>> rawReads;
+  // Every bulk-in transfer the unit answered, as sent (kept when recording is on).
+  bool recording = false;
+  std::vector<std::vector<uint8_t>> sentReads;
+
   // The device side of the seam, called through the handles the host makes.
   int32_t Read(uint8_t* buffer, uint32_t size, uint32_t& read);
   int32_t Write(const uint8_t* buffer, uint32_t size);
