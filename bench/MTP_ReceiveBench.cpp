@@ -58,5 +58,6 @@ void BM_PlainCopy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainCopy)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Receive)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+// The transaction runs on a thread of its own when asked on the main thread: wall time.
+BENCHMARK(BM_Receive)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -106,6 +106,9 @@ class TalvexMtpDevice_t : public TalvexXmlDevice_t {
   std::wstring DisplayName() const override;
   std::wstring XmlFilePath() const override;
   bool EnsureFileIsMarkedUnread(const std::wstring& path) const override;
+  // Does nothing.
+  void ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                            const std::wstring& path) override;
   glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const override;
   std::vector<std::wstring> LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
                                              const std::wstring& defaultFolder, const std::wstring& defaultName,
@@ -157,6 +160,19 @@ class MtpRemovableMedia_t : public RemovableMedia_t {
   const std::wstring& StorageObject() const;
   // The removable medium's set without synchronised user data and fitness history.
   void InitCapabilities() override;
+  // The medium's receive with the path's local mirror location as the working file.
+  using RemovableMedia_t::ReceiveDatabase;
+  void ReceiveDatabase(gfi::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
+                       TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                       const std::wstring& path) override;
+  // No fitness history is received from an MTP storage.
+  void ReceiveFitnessDatabase(gdb::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
+                              TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) override;
+  void ReceiveFitnessDatabase(gdb::Database_t& database, TrackFileMap_t& trackFiles, const XferTypes_t& types,
+                              const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                              tui::MessageBoxIntf_t& messageBox) override;
+  void ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                            const std::wstring& path) override;
   MtpXfer_t* Transfer() const { return mMtpTransfer; }
 
  protected:

@@ -64,6 +64,8 @@ std::wstring TalvexMtpDevice_t::XmlFilePath() const {
 
 bool TalvexMtpDevice_t::EnsureFileIsMarkedUnread(const std::wstring&) const { return true; }
 
+void TalvexMtpDevice_t::ReceiveMapJnxOverlay(gdb::Database_t&, const thr::CancelRequested_t&, const std::wstring&) {}
+
 glo::Optional_t<win::UniqueDeviceId_t> TalvexMtpDevice_t::UniqueDeviceId() const {
   return win::UniqueDeviceId_t(mUnitId, mVolume, mUnset);
 }
@@ -144,5 +146,25 @@ void MtpRemovableMedia_t::InitCapabilities() {
     set.insert(static_cast<Capability_t>(value));
   }
 }
+
+void MtpRemovableMedia_t::ReceiveDatabase(gfi::Database_t& database, const XferTypes_t& types,
+                                          const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                                          tui::MessageBoxIntf_t& messageBox, const std::wstring& path) {
+  RemovableMedia_t::ReceiveDatabase(database, types, cancel, progress, messageBox, path,
+                                    mMtpTransfer->AbsolutePath(path));
+}
+
+void MtpRemovableMedia_t::ReceiveFitnessDatabase(gdb::Database_t& database, const XferTypes_t& types,
+                                                 const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                                                 tui::MessageBoxIntf_t& messageBox) {
+  TrackFileMap_t none;
+  ReceiveFitnessDatabase(database, none, types, cancel, progress, messageBox);
+}
+
+void MtpRemovableMedia_t::ReceiveFitnessDatabase(gdb::Database_t&, TrackFileMap_t&, const XferTypes_t&,
+                                                 const thr::CancelRequested_t&, TransferProgress_t&,
+                                                 tui::MessageBoxIntf_t&) {}
+
+void MtpRemovableMedia_t::ReceiveMapJnxOverlay(gdb::Database_t&, const thr::CancelRequested_t&, const std::wstring&) {}
 
 }  // namespace gdx

@@ -226,7 +226,9 @@ class TransactionWorker_t {
   }
 
   int32_t ReadPacket(UsbBulkPacket_t& packet, uint32_t& read) {
-    packet.Clear();
+    // Zero what a read can fill, and at least a response's header and parameters: the rest
+    // of the buffer is never looked at.
+    std::memset(packet.bytes, 0, std::max<uint32_t>(mInMax, 32));
     return mDevice->ReadPipe(mInPipe, packet.bytes, mInMax, read, mtp_transaction::kTimeoutMs);
   }
   int32_t WritePacket(const uint8_t* bytes, uint32_t size) {

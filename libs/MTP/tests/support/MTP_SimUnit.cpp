@@ -249,7 +249,7 @@ int32_t Unit_t::Read(uint8_t* buffer, uint32_t size, uint32_t& read) {
   if (unplugAfterReads > 0) --unplugAfterReads;
   if (unplugged) return gcUsbNoDevice;
   ++bulkInReads;
-  readThreads.push_back(std::this_thread::get_id());
+  if (readThreads.size() < 64) readThreads.push_back(std::this_thread::get_id());  // enough to tell the thread
   if (inStalled) return gcUsbPipeStalled;
   if (silent) return gcUsbTimeout;
   if (raw) {
@@ -275,9 +275,14 @@ int32_t Unit_t::Read(uint8_t* buffer, uint32_t size, uint32_t& read) {
   if (mOut.empty()) return gcUsbTimeout;
   Outgoing_t& o = mOut.front();
   const size_t n = std::min<size_t>(size, o.Size() - o.sent);
-  for (size_t i = 0; i < n; ++i) {
-    const size_t at = o.sent + i;
-    buffer[i] = at < o.head.size() ? o.head[at] : (*o.body)[o.bodyOffset + at - o.head.size()];
+  size_t done = 0;
+  if (o.sent < o.head.size()) {
+    done = std::min(n, o.head.size() - o.sent);
+    std::memcpy(buffer, o.head.data() + o.sent, done);
+  }
+  if (done < n) {
+    const size_t from = o.bodyOffset + (o.sent + done - o.head.size());
+    std::memcpy(buffer + done, o.body->data() + from, n - done);
   }
   o.sent += n;
   read = static_cast<uint32_t>(n);

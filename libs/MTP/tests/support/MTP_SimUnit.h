@@ -79,7 +79,7 @@ class Unit_t {
   std::map<uint16_t, int> operations;  // count per operation code
   std::vector<uint32_t> commandLengths;
   std::vector<uint32_t> transactionIds;
-  std::vector<std::thread::id> readThreads;
+  std::vector<std::thread::id> readThreads;  // of the first 64 reads since the last reset
   int opens = 0, claims = 0, resets = 0, clears = 0;
   int zeroLengthPacketsReceived = 0;
   int missingZeroLengthPackets = 0;  // reads while the unit still waited for one
