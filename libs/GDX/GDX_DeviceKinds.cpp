@@ -42,11 +42,18 @@ std::vector<std::wstring> TalvexMassStorage_t::LocationsForXfer(const std::wstri
                                                                 const std::wstring& format,
                                                                 const std::wstring& defaultFolder,
                                                                 const std::wstring& defaultName, int direction) const {
+  return AbsoluteLocationsForXfer(mLocations.get(), *mTransfer, dataType, format, defaultFolder, defaultName, direction);
+}
+
+std::vector<std::wstring> AbsoluteLocationsForXfer(const FileLocationIntf_t* locations, const DeviceXferIntf_t& transfer,
+                                                   const std::wstring& dataType, const std::wstring& format,
+                                                   const std::wstring& defaultFolder, const std::wstring& defaultName,
+                                                   int direction) {
   std::vector<std::wstring> found;
-  if (!mLocations) return found;
-  mLocations->LocationsForXfer(dataType, format, defaultFolder, defaultName, static_cast<XferDirection_t>(direction),
-                               found);
-  for (std::wstring& path : found) path = mTransfer->AbsolutePath(path);
+  if (!locations) return found;
+  locations->LocationsForXfer(dataType, format, defaultFolder, defaultName, static_cast<XferDirection_t>(direction),
+                              found);
+  for (std::wstring& path : found) path = transfer.AbsolutePath(path);
   return found;
 }
 

@@ -185,6 +185,13 @@ class MtpRemovableMedia_t : public RemovableMedia_t {
   MtpXfer_t* mMtpTransfer = nullptr;
 };
 
+// The paths the locations give for the data type and format in the direction, made absolute
+// through the transfer; none without locations. The described units' LocationsForXfer.
+std::vector<std::wstring> AbsoluteLocationsForXfer(const FileLocationIntf_t* locations, const DeviceXferIntf_t& transfer,
+                                                   const std::wstring& dataType, const std::wstring& format,
+                                                   const std::wstring& defaultFolder, const std::wstring& defaultName,
+                                                   int direction);
+
 // A stored device record; this system reads such records but never makes them.
 class DeviceDb_t {
  public:

@@ -73,12 +73,7 @@ glo::Optional_t<win::UniqueDeviceId_t> TalvexMtpDevice_t::UniqueDeviceId() const
 std::vector<std::wstring> TalvexMtpDevice_t::LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
                                                               const std::wstring& defaultFolder,
                                                               const std::wstring& defaultName, int direction) const {
-  std::vector<std::wstring> found;
-  if (!mLocations) return found;
-  mLocations->LocationsForXfer(dataType, format, defaultFolder, defaultName, static_cast<XferDirection_t>(direction),
-                               found);
-  for (std::wstring& path : found) path = mTransfer->AbsolutePath(path);
-  return found;
+  return AbsoluteLocationsForXfer(mLocations.get(), *mTransfer, dataType, format, defaultFolder, defaultName, direction);
 }
 
 InvalidTalvexMtpDevice_t::InvalidTalvexMtpDevice_t(const std::wstring& productName, const std::wstring& partNumber,

@@ -4,62 +4,42 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "DSK_Media.h"
-#include "FIL_FileIntf.h"
+#include "FIL_CachedReadFile.h"
 
 namespace mtp {
 
 using MtpObjectId_t = std::pair<std::wstring, std::wstring>;
 
-struct Page_t {
-  static constexpr uint32_t kSize = 4096;
-  uint64_t valid = 0;
-  unsigned char bytes[kSize];
-  // Fills the page from the unit; a unit that fails throws fil::MediaUnavailable_t.
-  void Read(const std::wstring& name, const MtpObjectId_t& id, uint64_t offset, uint32_t length);
-};
-
-class CachedReadFile_t : public fil::FileIntf_t {
+// The paged reader of the file layer with its pages filled from the unit, one
+// GetPartialObject per page.
+class CachedReadFile_t : public fil::CachedReadFile_t {
  public:
   // The path is found through the MTP device manager; a path on no known unit, or a size
   // that cannot be read, throws fil::MediaUnavailable_t.
-  CachedReadFile_t(const std::wstring& path, std::size_t pageCount);
-  CachedReadFile_t(const MtpObjectId_t& id, const std::wstring& name, std::size_t pageCount);
+  CachedReadFile_t(const std::wstring& path, unsigned long pageCount);
+  CachedReadFile_t(const MtpObjectId_t& id, const std::wstring& name, unsigned long pageCount);
   // The same object, position 0, an empty cache.
   CachedReadFile_t(const CachedReadFile_t& other);
   ~CachedReadFile_t() override;
 
-  unsigned long Size() const override;
-  unsigned long Read(void* dst, unsigned long n) override;
-  unsigned long ReadAt(unsigned long offset, void* dst, unsigned long n) override;
-  // Not supported: a failed precondition.
-  void Write(void const* src, unsigned long n) override;
-  unsigned long CurrentPosition() const override;
-  unsigned long RelativeSeek(long delta) override;
-  void AbsoluteSeek(unsigned long offset) override;
+  // A failure inside (the unit gone) gives 0.
   unsigned int GetBuffer(unsigned char const** ptr, unsigned int* backCount) override;
-  FileIntf_t* CloneForRead() const override;
+  CachedReadFile_t* CloneForRead() const override;
+
+ protected:
+  // The valid count is what the unit returned (0 when it is closed or the read fails); a
+  // unit that fails throws fil::MediaUnavailable_t.
+  void FillPage(fil::Page_t& page, unsigned long start) override;
 
  private:
-  Page_t* PageAt(uint64_t start);
+  CachedReadFile_t(std::pair<MtpObjectId_t, uint64_t> opened, const std::wstring& name, unsigned long pageCount);
 
-  uint64_t mSize = 0;
-  uint64_t mPosition = 0;
-  std::wstring mName;
   MtpObjectId_t mId;
-  std::size_t mCapacity;
-  // Most recent first.
-  std::list<std::pair<uint64_t, std::unique_ptr<Page_t>>> mPages;
-  std::map<uint64_t, decltype(mPages)::iterator> mIndex;
-  std::unique_ptr<Page_t> mSpare;
-  uint64_t mLastStart = 0xFFFFFFFFu;
-  Page_t* mLast = nullptr;
 };
 
 class CardMedia_t : public dsk::Media_t {
