@@ -165,9 +165,9 @@ class MtpRemovableMedia_t : public RemovableMedia_t {
   void ReceiveDatabase(gfi::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
                        TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                        const std::wstring& path) override;
-  // No fitness history is received from an MTP storage.
-  void ReceiveFitnessDatabase(gdb::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
-                              TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox) override;
+  // No fitness history is received from an MTP storage (the transfer-types form is the
+  // device's, which asks this one with an empty map).
+  using RemovableMedia_t::ReceiveFitnessDatabase;
   void ReceiveFitnessDatabase(gdb::Database_t& database, TrackFileMap_t& trackFiles, const XferTypes_t& types,
                               const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
                               tui::MessageBoxIntf_t& messageBox) override;

@@ -149,13 +149,6 @@ void MtpRemovableMedia_t::ReceiveDatabase(gfi::Database_t& database, const XferT
                                     mMtpTransfer->AbsolutePath(path));
 }
 
-void MtpRemovableMedia_t::ReceiveFitnessDatabase(gdb::Database_t& database, const XferTypes_t& types,
-                                                 const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
-                                                 tui::MessageBoxIntf_t& messageBox) {
-  TrackFileMap_t none;
-  ReceiveFitnessDatabase(database, none, types, cancel, progress, messageBox);
-}
-
 void MtpRemovableMedia_t::ReceiveFitnessDatabase(gdb::Database_t&, TrackFileMap_t&, const XferTypes_t&,
                                                  const thr::CancelRequested_t&, TransferProgress_t&,
                                                  tui::MessageBoxIntf_t&) {}

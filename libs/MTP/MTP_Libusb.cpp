@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "IOU_LibusbEndpoint.h"
 #include "MTP_Usb.h"
 
 namespace mtp {
@@ -122,11 +123,7 @@ class Device_t : public UsbDevice_t {
   int32_t GetPipeProperties(uint8_t pipeRef, PipeProperties_t& properties) override {
     const libusb_endpoint_descriptor* endpoint = Endpoint(pipeRef);
     if (!endpoint) return gcUsbBadArgument;
-    properties.direction = (endpoint->bEndpointAddress & LIBUSB_ENDPOINT_IN) ? PipeDirection_t::In : PipeDirection_t::Out;
-    properties.number = endpoint->bEndpointAddress & 0x0F;
-    properties.transferType = static_cast<TransferType_t>(endpoint->bmAttributes & 0x03);
-    properties.maxPacketSize = endpoint->wMaxPacketSize;
-    properties.interval = endpoint->bInterval;
+    properties = iou::PipePropertiesOf(*endpoint);
     return gcUsbOk;
   }
   int32_t ReadPipe(uint8_t pipeRef, uint8_t* buffer, uint32_t size, uint32_t& read, uint32_t timeoutMs) override {

@@ -31,6 +31,7 @@
 #include "TLX_TestPaths.h"
 #include "TUI_MessageBox.h"
 #include "WIN_FileCopy.h"
+#include "impl/GDX_DeviceFinder.h"
 #include "WIN_Folders.h"
 
 namespace gdx_mtp_device_test {
