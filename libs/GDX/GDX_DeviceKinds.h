@@ -36,10 +36,6 @@ class TalvexMassStorage_t : public TalvexXmlDevice_t {
   std::wstring XmlFilePath() const override;
   // The unit id of the description and the volume path.
   glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const override;
-  // The locations of the description's places that exist, else one proposal; absolute.
-  std::vector<std::wstring> LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
-                                             const std::wstring& defaultFolder, const std::wstring& defaultName,
-                                             int direction) const override;
   // Makes the unit's output GPX file one second older than the file just sent at the path,
   // so that the unit's file reads as unread; true when it already has an unread file or the
   // output file is missing, false when the sent file is missing or the time was not set.
@@ -110,9 +106,6 @@ class TalvexMtpDevice_t : public TalvexXmlDevice_t {
   void ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                             const std::wstring& path) override;
   glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const override;
-  std::vector<std::wstring> LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
-                                             const std::wstring& defaultFolder, const std::wstring& defaultName,
-                                             int direction) const override;
   MtpXfer_t& Transfer() const { return *mMtpTransfer; }
   bool HasTransfer() const { return mMtpTransfer != nullptr; }
 
@@ -184,13 +177,6 @@ class MtpRemovableMedia_t : public RemovableMedia_t {
   std::wstring mProductName;
   MtpXfer_t* mMtpTransfer = nullptr;
 };
-
-// The paths the locations give for the data type and format in the direction, made absolute
-// through the transfer; none without locations. The described units' LocationsForXfer.
-std::vector<std::wstring> AbsoluteLocationsForXfer(const FileLocationIntf_t* locations, const DeviceXferIntf_t& transfer,
-                                                   const std::wstring& dataType, const std::wstring& format,
-                                                   const std::wstring& defaultFolder, const std::wstring& defaultName,
-                                                   int direction);
 
 // A stored device record; this system reads such records but never makes them.
 class DeviceDb_t {

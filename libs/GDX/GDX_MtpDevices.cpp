@@ -70,12 +70,6 @@ glo::Optional_t<win::UniqueDeviceId_t> TalvexMtpDevice_t::UniqueDeviceId() const
   return win::UniqueDeviceId_t(mUnitId, mVolume, mUnset);
 }
 
-std::vector<std::wstring> TalvexMtpDevice_t::LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
-                                                              const std::wstring& defaultFolder,
-                                                              const std::wstring& defaultName, int direction) const {
-  return AbsoluteLocationsForXfer(mLocations.get(), *mTransfer, dataType, format, defaultFolder, defaultName, direction);
-}
-
 InvalidTalvexMtpDevice_t::InvalidTalvexMtpDevice_t(const std::wstring& productName, const std::wstring& partNumber,
                                                    std::unique_ptr<MtpXfer_t>& transfer)
     : InvalidXmlDevice_t(transfer->DisplayName(), partNumber),

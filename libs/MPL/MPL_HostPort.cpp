@@ -129,6 +129,10 @@ unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t co
     return MDB_OK;
   } catch (glo::Exception_t const&) {
     return MDB_FAIL;
+  } catch (base::file::Exception_t const&) {
+    // An offset beyond the end of the file (a position read from a damaged file): the
+    // bytes are not there.
+    return MDB_FAIL;
   }
 }
 
@@ -156,6 +160,8 @@ uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
     }
   } catch (glo::Exception_t const&) {
     return 0xFFFFFFFFu;
+  } catch (base::file::Exception_t const&) {
+    return 0xFFFFFFFFu;  // a position beyond the end of the file
   }
   return mpl_host_port::Position(file);
 }

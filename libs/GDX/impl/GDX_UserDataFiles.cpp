@@ -19,10 +19,13 @@
 #include "DSK_PartitionParams.h"
 #include "FIL_Exception.h"
 #include "FITEX_ReadFitFiles.h"
+#include "FND_AtomicFile.h"
 #include "GDB_Database.h"
 #include "GDB_Map.h"
 #include "GDB_Volume.h"
 #include "GDX_Exception.h"
+#include "GFI_Database.h"
+#include "GFI_TripGpxExtension.h"
 #include "GLO_Exception.h"
 #include "GLO_XmlTransformer.h"
 #include "JNL_Journal.h"
@@ -37,6 +40,7 @@
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
 #include "WIN_TempFile.h"
+#include "XML_Lib.h"
 #include "impl/GPXEX_DocumentFactory.h"
 
 namespace gdx {
@@ -193,6 +197,21 @@ void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const Xfer
   ApplyXferTypes(database, types);
 }
 
+void WriteGpxFile(const gfi::Database_t& database, int mode, const std::wstring& path,
+                  const thr::CancelRequested_t& cancel) {
+  // The trip data goes with the routes; the documents pass to the writer.
+  xml::Lib_t library;
+  gfi::TripExtensions_t trips;
+  gfi::GetTripExtensions(database.GeoDatabase(), trips);
+  gpxex::WriteDocument(path, database.GeoDatabase(), cancel, gpxex::SuppliedWaypointDocuments_t(), trips,
+                       gpxex::SuppliedTrackDocuments_t(), static_cast<gpxex::WriteExtensionMode_t>(mode), true, true);
+}
+
+void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                 gfi::Database_t& database, const thr::CancelRequested_t& cancel) {
+  files::ReadGpxFile(progress, path, types, database.GeoDatabase(), cancel);
+}
+
 void ReadActxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
                   gdb::Database_t& database, const thr::CancelRequested_t& cancel, tui::MessageBoxIntf_t& messageBox) {
   win::SmartTempFile_t gpx(L"actx", L".gpx", 0);
@@ -315,21 +334,33 @@ void ReadAdmFile(tui::MessageBoxIntf_t& messageBox, thr::Progress_t& progress, c
 void WriteAdmFile(tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel,
                   const gdb::Database_t& database, const XferTypes_t& types, const std::wstring& targetName,
                   const glo::Optional_t<unsigned long long>& sizeLimit, const std::wstring& path) {
-  // The medium writes into an existing file.
-  { std::ofstream(base::string::ToUtf8(path), std::ios::binary | std::ios::app); }
-  glo::SmartPtr_t<dsk::Media_t> media(new mpl::FileMedia_t(path, false, std::wstring(), cancel));
+  // The image is written into a new file beside the target and takes its place only when
+  // it is whole: a failed or cancelled write leaves the file that was there untouched.
+  fnd::AtomicFileWriter_t writer(base::string::ToUtf8(path));
+  std::string error;
+  if (!writer.Open(&error)) BASE_THROW(base::except::Exception_t, error);
+  writer.CloseFd();
   const uint32_t limit =
       sizeLimit.IsKnown() && sizeLimit.Value() < 0xFFFFFFFFull ? static_cast<uint32_t>(sizeLimit.Value()) : 0xFFFFFFFFu;
   try {
-    const dsk::Geometry_t geometry = dsk::LargestGeometryFittingIn(limit);
-    glo::SmartPtr_t<dsk::Disk_t> disk(new dsk::Disk_t(media, 32, geometry));
-    thr::Progress_t own;
-    udf::AdmPhaseChange_t phases;
-    files::WriteAdmImage(own, phases, database, types, disk);
+    {
+      glo::SmartPtr_t<dsk::Media_t> media(
+          new mpl::FileMedia_t(base::string::FromUtf8(writer.TempPath()), false, std::wstring(), cancel));
+      const dsk::Geometry_t geometry = dsk::LargestGeometryFittingIn(limit);
+      glo::SmartPtr_t<dsk::Disk_t> disk(new dsk::Disk_t(media, 32, geometry));
+      thr::Progress_t own;
+      udf::AdmPhaseChange_t phases;
+      files::WriteAdmImage(own, phases, database, types, disk);
+    }
+    if (!writer.Commit(&error)) BASE_THROW(base::except::Exception_t, error);
   } catch (const base::except::OutOfRange_t&) {
     udf::Tell(messageBox, udf::Text(L"IDS_GDX_48", targetName));
     throw glo::ExitThread_t();
   } catch (const dsk::DiskFull_t&) {
+    udf::Tell(messageBox, udf::Text(L"IDS_GDX_48", targetName));
+    throw glo::ExitThread_t();
+  } catch (const dsk::RootDirFull_t&) {
+    // On a small card the root folder cannot hold the image's files: it does not fit either.
     udf::Tell(messageBox, udf::Text(L"IDS_GDX_48", targetName));
     throw glo::ExitThread_t();
   }
@@ -448,6 +479,18 @@ void ReceivePvnFile(const glo::SmartPtr_t<dsk::Media_t>& media, const std::wstri
   } catch (const win::Error_t&) {
     BASE_THROW(gdx::CommunicationsError_t, std::wstring(), 0);
   }
+}
+
+void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& path) {
+  BASE_ASSERT(media != nullptr);
+  // The shared pointer owns the medium: a reference held for the call keeps the disk image
+  // from deleting it with the last of its own references.
+  media->AddRef();
+  struct Held_t {
+    dsk::Media_t& media;
+    ~Held_t() { (void)media.ReleaseRef(); }
+  } held{*media};
+  files::ReceivePvnFile(glo::SmartPtr_t<dsk::Media_t>(media.get()), path);
 }
 
 }  // namespace files
