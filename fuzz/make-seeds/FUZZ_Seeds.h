@@ -27,6 +27,8 @@ Seeds_t GdbTrackSeeds();
 Seeds_t GfiOutlineItemSeeds();
 Seeds_t GdxDeviceFileSeeds();
 Seeds_t IolFramesSeeds();
+Seeds_t MtpDatasetsSeeds();
+Seeds_t MtpResponsesSeeds();
 Seeds_t IoaProductDataSeeds();
 Seeds_t IogRecordsSeeds();
 Seeds_t GdxDeviceTextsSeeds();

@@ -85,6 +85,8 @@ constexpr Maker_t kMakers[] = {
     {"gdx_invalid_description", &tlx::fuzz::GdxInvalidDescriptionSeeds},
     {"gdx_device_file", &tlx::fuzz::GdxDeviceFileSeeds},
     {"iol_frames", &tlx::fuzz::IolFramesSeeds},
+    {"mtp_datasets", &tlx::fuzz::MtpDatasetsSeeds},
+    {"mtp_responses", &tlx::fuzz::MtpResponsesSeeds},
     {"ioa_product_data", &tlx::fuzz::IoaProductDataSeeds},
     {"iog_records", &tlx::fuzz::IogRecordsSeeds},
     {"gdx_device_texts", &tlx::fuzz::GdxDeviceTextsSeeds},

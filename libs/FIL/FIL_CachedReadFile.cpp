@@ -49,7 +49,12 @@ CachedReadFile_t::CachedReadFile_t(CachedReadFile_t const& other)
   if (other.IsOpen()) Open(other.mPath);
 }
 
+CachedReadFile_t::CachedReadFile_t(std::wstring const& name, unsigned long size, unsigned long pageCount)
+    : mSize(size), mPath(name), mPageCount(pageCount), mCache(pageCount), mFilledElsewhere(true) {}
+
 CachedReadFile_t::~CachedReadFile_t() { Close(); }
+
+void CachedReadFile_t::FillPage(Page_t& page, unsigned long start) { page.Read(mPath, mStream, start); }
 
 void CachedReadFile_t::Open(std::wstring const& path) {
   Close();
@@ -100,7 +105,7 @@ Page_t* CachedReadFile_t::PageForPosition() {
     // The object of the page evicted last is refilled rather than a new one made.
     std::unique_ptr<Page_t> fresh(mCache.TakeSpare());
     if (!fresh) fresh = std::make_unique<Page_t>();
-    fresh->Read(mPath, mStream, start);
+    FillPage(*fresh, start);
     page = fresh.get();
     mCache.InsertImpl(start, fresh.release());
   }
@@ -110,7 +115,7 @@ Page_t* CachedReadFile_t::PageForPosition() {
 }
 
 unsigned long CachedReadFile_t::Read(void* dst, unsigned long n) {
-  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  if (!IsOpen()) BASE_THROW(FileNotOpen_t, mPath);
   unsigned char* out = static_cast<unsigned char*>(dst);
   unsigned long total = 0;
   while (n > 0 && mPosition < mSize) {
@@ -133,7 +138,7 @@ unsigned long CachedReadFile_t::Read(void* dst, unsigned long n) {
 }
 
 unsigned long CachedReadFile_t::ReadAt(unsigned long offset, void* dst, unsigned long n) {
-  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  if (!IsOpen()) BASE_THROW(FileNotOpen_t, mPath);
   if (offset > mSize) BASE_THROW(BadFilePosition_t, mPath, offset);
   mPosition = offset;
   return Read(dst, n);
@@ -142,7 +147,7 @@ unsigned long CachedReadFile_t::ReadAt(unsigned long offset, void* dst, unsigned
 void CachedReadFile_t::Write(void const*, unsigned long) { BASE_ASSERT(false); }
 
 unsigned long CachedReadFile_t::CurrentPosition() const {
-  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  if (!IsOpen()) BASE_THROW(FileNotOpen_t, mPath);
   return mPosition;
 }
 
@@ -172,7 +177,7 @@ void CachedReadFile_t::AbsoluteSeek(unsigned long offset) {
 unsigned int CachedReadFile_t::GetBuffer(unsigned char const** ptr, unsigned int* backCount) {
   *ptr = nullptr;
   if (backCount) *backCount = 0;
-  if (!mStream) BASE_THROW(FileNotOpen_t, mPath);
+  if (!IsOpen()) BASE_THROW(FileNotOpen_t, mPath);
   // Past the last byte there is nothing to look at, forwards or backwards.
   if (mPosition >= mSize) return 0;
   Page_t* page = PageForPosition();

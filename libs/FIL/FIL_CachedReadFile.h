@@ -45,7 +45,7 @@ class CachedReadFile_t : public FileIntf_t {
   // Any failure to open is FileNotFound_t; the file stays closed after an error.
   void Open(std::wstring const& path);
   void Close();
-  bool IsOpen() const { return mStream != nullptr; }
+  bool IsOpen() const { return mStream != nullptr || mFilledElsewhere; }
   std::wstring const& Name() const { return mPath; }
 
   // 0 when closed.
@@ -69,6 +69,13 @@ class CachedReadFile_t : public FileIntf_t {
   using Cache_t = glo::PointerMRUCache_t<unsigned long, Page_t, glo::PointerMRURemovingNoOp_t<unsigned long, Page_t>>;
   Cache_t const& Cache() const { return mCache; }
 
+ protected:
+  // A reader whose pages come from elsewhere (FillPage), not from a file of the computer:
+  // open from the start with the name and size given.
+  CachedReadFile_t(std::wstring const& name, unsigned long size, unsigned long pageCount);
+  // Fills the page with up to Page_t::kSize bytes from start: from the file's stream here.
+  virtual void FillPage(Page_t& page, unsigned long start);
+
  private:
   static constexpr unsigned long kNoPage = 0xFFFFFFFF;
 
@@ -83,6 +90,7 @@ class CachedReadFile_t : public FileIntf_t {
   Cache_t mCache;
   unsigned long mCurrentStart = kNoPage;
   Page_t* mCurrentPage = nullptr;
+  bool mFilledElsewhere = false;
 };
 
 }  // namespace fil

@@ -83,9 +83,6 @@ bool MassStorageHidable_t::IsHidden() const {
   DeviceXferIntf_t& xfer = *mDevice->GetFileXferIntf();
   return xfer.FileExists(xfer.RelativePath(xfer.AbsolutePath(kMarker)));
 }
-TalvexMtpDevice_t::~TalvexMtpDevice_t() = default;
-MtpRemovableMedia_t::MtpRemovableMedia_t(const std::wstring& displayName) : RemovableMedia_t(displayName) {}
-MtpRemovableMedia_t::~MtpRemovableMedia_t() = default;
 DeviceDb_t::~DeviceDb_t() = default;
 
 }  // namespace gdx

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "GDX_InvalidXmlDevice.h"
 #include "GDX_TalvexXmlDevice.h"
+#include "GLO_AutoPtr.h"
 #include "GLO_Optional.h"
 #include "impl/GDX_RemovableMedia.h"
 
 namespace gdx {
 
+class MtpXfer_t;
 class TalvexDeviceFileFactoryIntf_t;
+class TalvexDeviceFileIntf_t;
 
 // A mounted mass-storage unit with a readable description file, or a folder mirroring one.
 class TalvexMassStorage_t : public TalvexXmlDevice_t {
@@ -78,21 +82,100 @@ class MassStorageHidable_t : public HideableIntf_t {
   TalvexMassStorage_t* mDevice;
 };
 
-// A unit reached over MTP.
+// The internal storage of a unit reached over MTP whose description file parses: the
+// described unit with its files reached through the storage's MTP transfer.
 class TalvexMtpDevice_t : public TalvexXmlDevice_t {
  public:
+  // Takes the transfer (left empty) and the parsed file; the factory is not used.
+  TalvexMtpDevice_t(std::unique_ptr<MtpXfer_t>& transfer, glo::AutoPtr<TalvexDeviceFileIntf_t> file,
+                    const TalvexDeviceFileFactoryIntf_t& factory);
+  // A new transfer copied from the other's, the description file read again through the
+  // factory (InvalidTalvexDeviceFile_t when it no longer parses).
+  TalvexMtpDevice_t(const TalvexMtpDevice_t& other, const TalvexDeviceFileFactoryIntf_t& factory);
   ~TalvexMtpDevice_t() override;
-  // The key of the unit's MTP transfer interface.
-  virtual std::wstring MtpDeviceKey() const = 0;
+  // The unit's PnP id: where a card storage of the same unit finds its parent.
+  virtual std::wstring MtpDeviceKey() const;
+  // The PnP id, "/" and the storage id.
+  std::wstring UniqueId() const;
+  const std::wstring& StorageObject() const;
+  // The description file's display name, else its model description; no unit id added.
+  std::wstring DisplayName() const override;
+  std::wstring XmlFilePath() const override;
+  bool EnsureFileIsMarkedUnread(const std::wstring& path) const override;
+  // Does nothing.
+  void ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                            const std::wstring& path) override;
+  glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const override;
+  MtpXfer_t& Transfer() const { return *mMtpTransfer; }
+  bool HasTransfer() const { return mMtpTransfer != nullptr; }
+
+ protected:
+  // For stand-ins of the tests: no transfer, no description file.
+  TalvexMtpDevice_t();
+
+ private:
+  glo::Optional_t<unsigned int> mUnitId;
+  glo::Optional_t<std::wstring> mVolume;
+  glo::Optional_t<std::wstring> mUnset;
+  std::wstring mPnpId;
+  MtpXfer_t* mMtpTransfer = nullptr;
 };
 
-// A storage of an MTP unit, shown as a removable medium.
+// The internal storage of an MTP unit whose description file does not parse.
+class InvalidTalvexMtpDevice_t : public InvalidXmlDevice_t {
+ public:
+  InvalidTalvexMtpDevice_t(const std::wstring& productName, const std::wstring& partNumber,
+                           std::unique_ptr<MtpXfer_t>& transfer);
+  InvalidTalvexMtpDevice_t(const InvalidTalvexMtpDevice_t& other);
+  ~InvalidTalvexMtpDevice_t() override;
+  std::wstring UniqueId() const;
+  // Deletes the description file from the unit.
+  void RemoveTalvexDeviceFile();
+
+ private:
+  std::wstring mPnpId;
+  std::wstring mProductName;
+  MtpXfer_t* mMtpTransfer = nullptr;
+};
+
+// A storage of an MTP unit (a card, or an internal storage without description file),
+// shown as a removable medium.
 class MtpRemovableMedia_t : public RemovableMedia_t {
  public:
-  explicit MtpRemovableMedia_t(const std::wstring& displayName);
+  MtpRemovableMedia_t(const std::wstring& productName, const std::wstring& displayName,
+                      std::unique_ptr<MtpXfer_t>& transfer);
+  MtpRemovableMedia_t(const MtpRemovableMedia_t& other);
   ~MtpRemovableMedia_t() override;
-  // The key of the MTP transfer interface of the unit that holds the storage.
-  virtual std::wstring MtpDeviceKey() const = 0;
+  // The PnP id of the unit that holds the storage.
+  virtual std::wstring MtpDeviceKey() const;
+  std::wstring ParentDevicePath() const override;
+  std::wstring UniqueId() const;
+  const std::wstring& StorageObject() const;
+  // The removable medium's set without synchronised user data and fitness history.
+  void InitCapabilities() override;
+  // The medium's receive with the path's local mirror location as the working file.
+  using RemovableMedia_t::ReceiveDatabase;
+  void ReceiveDatabase(gfi::Database_t& database, const XferTypes_t& types, const thr::CancelRequested_t& cancel,
+                       TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
+                       const std::wstring& path) override;
+  // No fitness history is received from an MTP storage (the transfer-types form is the
+  // device's, which asks this one with an empty map).
+  using RemovableMedia_t::ReceiveFitnessDatabase;
+  void ReceiveFitnessDatabase(gdb::Database_t& database, TrackFileMap_t& trackFiles, const XferTypes_t& types,
+                              const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                              tui::MessageBoxIntf_t& messageBox) override;
+  void ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
+                            const std::wstring& path) override;
+  MtpXfer_t* Transfer() const { return mMtpTransfer; }
+
+ protected:
+  // For stand-ins of the tests: no transfer.
+  explicit MtpRemovableMedia_t(const std::wstring& displayName);
+
+ private:
+  std::wstring mPnpId;
+  std::wstring mProductName;
+  MtpXfer_t* mMtpTransfer = nullptr;
 };
 
 // A stored device record; this system reads such records but never makes them.

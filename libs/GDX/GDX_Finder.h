@@ -111,10 +111,17 @@ class ProxyTalvexMassStorageFinder_t : public LibraryFinder_t {
 };
 
 // Units reached over MTP; the flag forgets the MTP devices known from earlier searches.
+// Units reached over MTP: the library's device services ask the process-wide MTP device
+// manager. The flag erases the manager's devices when the finder is made, so the next
+// search builds them again.
 class MtpDeviceFinder_t : public LibraryFinder_t {
  public:
-  explicit MtpDeviceFinder_t(bool forgetKnownDevices) : mForgetKnownDevices(forgetKnownDevices) {}
+  explicit MtpDeviceFinder_t(bool forgetKnownDevices);
+  MtpDeviceFinder_t(const MtpDeviceFinder_t& other) = default;
   bool ForgetKnownDevices() const { return mForgetKnownDevices; }
+  // Caller-owned copies of the described units and removable media; a unit with a broken
+  // description file is left out.
+  void AppendDevices(Devices_t& devices, tui::MessageBoxIntf_t& messageBox) override;
 
  private:
   bool mForgetKnownDevices;

@@ -10,6 +10,7 @@
 #include "GDX_DeviceXfer.h"
 #include "GDX_Exception.h"
 #include "GDX_Finder.h"
+#include "GDX_MtpDeviceManager.h"
 #include "WIN_Error.h"
 #include "WIN_FoundFile.h"
 #include "impl/GDX_RemovableMedia.h"
@@ -118,8 +119,9 @@ void LibraryDeviceServices_t::AppendDevices(const FinderIntf_t& finder, SmartDev
     ls::AppendProxies(*proxy, devices);
   } else if (const auto* usb = dynamic_cast<const UsbFinder_t*>(&finder)) {
     usb->AppendUnits(devices);
+  } else if (dynamic_cast<const MtpDeviceFinder_t*>(&finder) != nullptr) {
+    AppendMtpDevices(devices);
   } else {
-    // MTP units are not found by this build.
     UnavailableDeviceServices().AppendDevices(finder, devices, messageBox);
   }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "IOU_Exception.h"
+#include "IOU_LibusbEndpoint.h"
 #include "IOU_UsbOps.h"
 
 namespace iou {
@@ -20,9 +21,7 @@ namespace iou_libusb {
 std::string PathOf(libusb_device* device) {
   uint8_t ports[8];
   const int count = libusb_get_port_numbers(device, ports, sizeof ports);
-  std::string path = "usb:" + std::to_string(libusb_get_bus_number(device));
-  for (int i = 0; i < count; ++i) path += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
-  return path;
+  return UsbPortPath(libusb_get_bus_number(device), ports, count);
 }
 
 UsbDeviceInfo_t InfoOf(libusb_device* device) {
@@ -118,12 +117,7 @@ class Ops_t : public UsbOps_t {
   }
   int32_t GetPipeProperties(uint8_t pipeRef, PipeProperties_t& properties) override {
     if (!mInterface || pipeRef == 0 || pipeRef > mInterface->bNumEndpoints) return gcUsbError;
-    const libusb_endpoint_descriptor& endpoint = mInterface->endpoint[pipeRef - 1];
-    properties.direction = (endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN) ? PipeDirection_t::In : PipeDirection_t::Out;
-    properties.number = endpoint.bEndpointAddress & 0x0F;
-    properties.transferType = static_cast<TransferType_t>(endpoint.bmAttributes & 0x03);
-    properties.maxPacketSize = endpoint.wMaxPacketSize;
-    properties.interval = endpoint.bInterval;
+    properties = PipePropertiesOf(mInterface->endpoint[pipeRef - 1]);
     return gcUsbSuccess;
   }
   int32_t ReadPipeAsync(uint8_t pipeRef, unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {

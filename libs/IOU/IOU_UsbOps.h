@@ -99,4 +99,8 @@ class UsbBus_t {
 // The bus of the computer (libusb), made on first use.
 UsbBus_t& SystemBus();
 
+// The path that names a device of the computer's bus: "usb:<bus>-<port>.<port>...", from
+// the bus number and the port numbers from the root on. The MTP client names its units so too.
+std::string UsbPortPath(uint8_t bus, const uint8_t* ports, int count);
+
 }  // namespace iou
