@@ -26,6 +26,7 @@ struct LblTable_t {
   uint32_t size = 0;
   uint16_t recordSize = 0;
   uint32_t flags = 0;
+  Bytes data;  // the record's contents, written instead of zeros (size stays as given)
 };
 
 // Options of the coordinate bitstream encoder. Widths are indexes into the width table 2,
@@ -127,12 +128,16 @@ struct Tile_t {
   uint32_t rgnFlags = 0;
   uint16_t rgnExtHeaderLength = 130;
   uint32_t rgnExtValue48 = 0;
+  // The Huffman table list (records as the label encoder writes them; RGN header of at
+  // least 121 bytes), written after the feature data.
+  Bytes huffmanTables;
 
   // LBL header up to the given length, with the label data and table records 1 to 36.
   uint16_t lblHeaderLength = 434;
   uint8_t lblCoding = 9;
   uint16_t codePage = 1252;
   Bytes labelData = {0};
+  uint8_t lblOffsetShift = 0;  // label references count units of 2^shift bytes
   std::map<int, LblTable_t> lblTables;  // by record number (1 to 36)
 
   // Optional sub-files written as headers of the given length (0: absent).
