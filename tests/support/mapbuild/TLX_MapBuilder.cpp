@@ -465,9 +465,9 @@ std::vector<Tile_t> SampleTiles() {
   full.rgnFlags = 1;
   full.rgnExtValue48 = 9;
   full.lblHeaderLength = 660;
-  full.lblTables[3] = {10, 5, 0};
-  full.lblTables[4] = {6, 3, 0};
-  full.lblTables[29] = {0, 0, 1};
+  full.lblTables[3] = {10, 5, 0, {}};
+  full.lblTables[4] = {6, 3, 0, {}};
+  full.lblTables[29] = {0, 0, 1, {}};
   tiles.push_back(full);
   Tile_t plain;
   plain.name = "SAMPLE";
