@@ -11,6 +11,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
+#include "MDB_Points.h"
 #include "MDB_Text.h"
 #include "MPL_LabelCallbacks.h"
 #include "WIN_Encoding.h"
@@ -714,8 +715,21 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
 
 namespace mdb_labels {
 
-unsigned ResolveFeature(MDB_work_area_tag_type*, void*, uint8_t, uint32_t*, uint16_t*, uint8_t*, uint8_t*) {
-  // Exit lists and nearest-line results name road links, whose labels this build does not read.
+unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
+                        uint8_t* subtype, uint8_t* generic_class) {
+  if (kind == 4) {
+    auto* point = static_cast<MDB_upnt_type*>(object);
+    if ((point->lctn >> 16) != 0 && point->pinfo == kNoRef && point->lbl == kNoRef) {
+      if (unsigned const s = MDB_get_pnt(area, point, nullptr)) return s;
+    }
+    if (point->lbl == kNoRef && (point->lctn & kMdbLctnExt) == 0 && point->pinfo != kNoRef) {
+      if (unsigned const s = mdb_pinfo2lbl_id(area, point->pinfo, &point->lbl)) return s;
+    }
+    *reference = point->lbl, *type = point->type, *subtype = point->subtype, *generic_class = 4;
+    return MDB_OK;
+  }
+  // Exit lists, lines and nearest-line results of road links need the road network's
+  // link records, which this build does not read.
   return MDB_FAIL;
 }
 

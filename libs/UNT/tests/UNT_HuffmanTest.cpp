@@ -11,7 +11,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 
-namespace {
+namespace unt_huffman_test {
 
 using namespace tlx::mapbuild;
 
@@ -241,4 +241,4 @@ TEST_F(UntHuffmanTile, SecondRecordPastTheSectionEnd) {
   EXPECT_EQ(mdb_get_huffman_tbl(&area, 0, &t), 0u);
 }
 
-}  // namespace
+}  // namespace unt_huffman_test

@@ -13,7 +13,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 
-namespace {
+namespace unt_labels_test {
 
 using namespace tlx::mapbuild;
 
@@ -309,4 +309,4 @@ TEST_F(UntHuffmanLabels, DamagedTablesAndOffsets) {
   EXPECT_EQ(Read(0x80000000u | 0x7FFFFFF0u, text), 1u);
 }
 
-}  // namespace
+}  // namespace unt_labels_test

@@ -14,7 +14,7 @@
 
 #include "MDB_Text.h"
 
-namespace {
+namespace unt_text_test {
 
 // What `iconv -f <code page> -t UTF-32LE` makes of the bytes, or nullopt-like empty with ok false.
 std::wstring Iconv(std::string const& bytes, char const* from, bool* ok) {
@@ -136,4 +136,4 @@ TEST(UntText, CopiesSearchAndDirections) {
   EXPECT_EQ(mdb_get_inv_cpage(), 65003);
 }
 
-}  // namespace
+}  // namespace unt_text_test

@@ -79,11 +79,22 @@ struct Feature_t {
   std::optional<Bytes> refinement;    // its refinement block (min level only; default empty)
 };
 
+// A point of a subdivision. field is the 24-bit field as stored: bits 0-21 the label offset
+// (or, with bit 22, a point information offset); bit 23 (ordinary points only) writes the
+// subtype byte. Offsets from the centre in level units.
+struct Point_t {
+  uint8_t type = 0;
+  uint32_t field = 0;
+  int16_t lon = 0, lat = 0;
+  uint8_t subtype = 0;
+};
+
 struct Subdivision_t {
   int parent = -1;            // index into Tile_t::subdivisions; -1 at the top level
   int32_t lat = 0, lon = 0;   // centre, 24-bit semicircles
   uint16_t halfWidth = 0x100, halfHeight = 0x100;  // level units; 0 stands for 0x8000
   std::vector<Feature_t> areas, lines, extAreas, extLines;
+  std::vector<Point_t> points, indexedPoints;  // ordinary (8 or 9 bytes) and indexed (8 bytes)
   std::optional<uint32_t> contentMask;  // default: the content bits of its subtree
 };
 
