@@ -69,6 +69,8 @@ Seeds_t GpxScanSeeds();
 Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t MdbOpenTileSeeds();
+Seeds_t MdbLabelsSeeds();
+Seeds_t MdbPointsLinesSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();

@@ -52,6 +52,8 @@ constexpr Maker_t kMakers[] = {
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
+    {"mdb_labels", &tlx::fuzz::MdbLabelsSeeds},
+    {"mdb_points_lines", &tlx::fuzz::MdbPointsLinesSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},

@@ -262,3 +262,76 @@ Bytes EncodeDictionary(std::map<uint8_t, uint32_t> const& words, uint8_t entrySi
 }
 
 }  // namespace tlx::mapbuild
+
+namespace tlx::mapbuild {
+
+LabelSample_t SampleLabelTile(uint8_t encoding) {
+  LabelSample_t sample;
+  Tile_t& tile = sample.tile;
+  tile = FullTile("SAMPLE", {{0, false, 24, 1}});
+  tile.mapNumber = 0x5A5A;
+  tile.lblCoding = encoding;
+  bool const dbcs = encoding == 10 || encoding == 12;
+  tile.codePage = dbcs ? 932 : 1252;
+  std::vector<std::string> texts = {"MAIN ST", "\x01" "95", "OLD MILL\x1d" "MUEHLE", "\x1e" "I 5\x1f" "NORTH", "A\x1b" "B\x1c" "C"};
+  if (encoding != 6 && encoding != 7) texts.push_back("X\x07\x45Y");
+  if (dbcs) texts.push_back("\x93\x8c\x8b\x9e 1");
+  std::map<uint8_t, std::string> words;
+  if (encoding == 11 || encoding == 12) {
+    words = {{0x80, "STREET"}, {0x81, "ROAD"}};
+    texts.push_back("MAIN\x80");
+    texts.push_back("\x81 5");
+  }
+  std::vector<std::string> all = texts;
+  for (auto const& [b, w] : words) all.push_back(w);
+  Huffman_t::Options_t options;
+  options.directBits = 4;
+  Huffman_t const table = ByteHuffman(all, options);
+  LabelSection_t section(encoding, 0, &table);
+  for (std::string const& t : texts) {
+    Bytes extra;
+    if (t.find('\x07') != std::string::npos) extra = {0xAB};
+    sample.references.push_back(section.Add(t, extra));
+  }
+  std::map<uint8_t, uint32_t> entries;
+  for (auto const& [b, w] : words) {
+    entries[b] = section.Add(w) | 0x800000u;
+    sample.references.push_back(entries[b] & 0x7FFFFF);
+  }
+  tile.labelData = section.Data();
+  if (encoding == 11 || encoding == 12) {
+    tile.huffmanTables = table.Record();
+    tile.lblTables[20] = {256 * 3, 3, 0, EncodeDictionary(entries, 3)};
+  }
+  return sample;
+}
+
+Tile_t SamplePointTile() {
+  Tile_t t = FullTile("SAMPLE", {{0, false, 22, 1}, {1, false, 24, 2}});
+  t.year = 2005;
+  t.mapNumber = 0x2468;
+  Subdivision_t top;
+  top.halfWidth = top.halfHeight = 0x800;
+  top.points = {{0x2A, 5, 10, 20, 0}};
+  Subdivision_t a;
+  a.parent = 0;
+  a.halfWidth = a.halfHeight = 0x1000;
+  a.indexedPoints = {{0x2A, 5, 10, 20, 0}, {0x2B, 6, -10, -20, 0}};
+  a.points = {{0x2C, 0x400003, 30, 40, 0}, {0x2D, 0x800009, -30, -40, 0xC5}};
+  Feature_t line;
+  line.type = 0x47;
+  line.label = 7;
+  line.points = {{0, 0}, {40, 10}, {80, -20}};
+  a.lines = {line};
+  Feature_t area;
+  area.type = 0x0D;
+  area.points = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+  a.areas = {area};
+  Subdivision_t b = a;
+  b.lon = 0x2000;
+  b.indexedPoints.clear();
+  t.subdivisions = {top, a, b};
+  return t;
+}
+
+}  // namespace tlx::mapbuild
