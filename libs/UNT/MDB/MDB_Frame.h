@@ -356,6 +356,12 @@ struct MDB_work_area_tag_type {
   mdb_xloc_type xloc;
   // The size of the RGN file, taken when a section table is first loaded (0: not yet).
   uint32_t rgn_file_sz;
+  // The road-reference reading state of the line reader (MDB_Lines.h): its subdivision
+  // (0: none), the current group and reference, positions relative to the subdivision data.
+  uint16_t rref_rgn;
+  uint32_t rref_base, rref_count, rref_next, rref_start_pos, rref_pos;
+  uint16_t rref_n1, rref_n10, rref_n2;
+  uint8_t rref_lo, rref_hi, rref_ndx, rref_grp;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*);
   void* srch_prg_ctx;
   uint8_t cb_block[32];

@@ -11,6 +11,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
+#include "MDB_Lines.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
 #include "MPL_LabelCallbacks.h"
@@ -728,8 +729,19 @@ unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind
     *reference = point->lbl, *type = point->type, *subtype = point->subtype, *generic_class = 4;
     return MDB_OK;
   }
-  // Exit lists, lines and nearest-line results of road links need the road network's
-  // link records, which this build does not read.
+  if (kind == 2) {
+    auto* line = static_cast<MDB_uline_type*>(object);
+    if (line->ual.lbl == kNoRef && (line->ual.lctn >> 16) != 0 && (line->ual.lctn & kMdbLctnRoadRef) == 0) {
+      if (unsigned const s = MDB_get_line(area, line, 0, nullptr)) return s;
+    }
+    *type = line->ual.type, *subtype = line->ual.subtype, *generic_class = 2;
+    // A road's label comes from its road-network link records, which this build does not read.
+    if (line->ual.lbl == kNoRef) return MDB_FAIL;
+    *reference = line->ual.lbl;
+    return MDB_OK;
+  }
+  // Exit lists and nearest-line results name road links, whose labels need the road
+  // network's link records, which this build does not read.
   return MDB_FAIL;
 }
 

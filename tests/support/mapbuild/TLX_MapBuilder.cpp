@@ -328,7 +328,15 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
   out[".RGN"] = BuildRgn(tile, lay, base(".RGN"), fields);
   out[".LBL"] = BuildLbl(tile, base(".LBL"), fields);
   if (tile.netHeaderLength) out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
-  if (tile.nodHeaderLength) out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
+  if (tile.nodHeaderLength) {
+    out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
+    Bytes& nod = out[".NOD"];
+    auto put = [&nod](uint32_t at, uint32_t value, uint32_t width) {
+      for (uint32_t i = 0; i < width && at + i < nod.size(); ++i) nod[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(117, tile.nodLinkTableSize, 4);
+    put(121, tile.nodLinkRecordSize, 2);
+  }
   if (tile.demHeaderLength)
     out[".DEM"] = BuildPlain(".DEM", "TALVEX DEM", tile.demHeaderLength, base(".DEM"), fields, tile.demFlags);
   return out;

@@ -54,6 +54,12 @@ struct Delta_t {
 // whole byte. An extended record's stream carries its extra-bits header. Widths are raised
 // when the padding could be read as one more vertex.
 Bytes EncodeBitstream(std::vector<Delta_t> const& deltas, Stream_t const& stream, bool extended);
+// One group of a road-reference section: its length field, widths byte, base link (g bytes),
+// counts and the one-byte, two-byte and ten-bit references (values as stored: the ten-bit
+// ones 0 to 1023). Counts are written in the smallest width that holds them (0, 4, 8 or 10
+// bits for 0, up to 16, 256 and 1024 references).
+Bytes EncodeRoadRefGroup(uint32_t base, uint32_t baseBytes, std::vector<uint8_t> const& one,
+                         std::vector<uint16_t> const& two, std::vector<uint16_t> const& ten);
 // A variable-size length field (values below 2^29).
 Bytes EncodeVarSize(uint32_t value);
 // Refinement blocks (without their length field): the full-delta coding (a bitstream of
@@ -95,6 +101,7 @@ struct Subdivision_t {
   uint16_t halfWidth = 0x100, halfHeight = 0x100;  // level units; 0 stands for 0x8000
   std::vector<Feature_t> areas, lines, extAreas, extLines;
   std::vector<Point_t> points, indexedPoints;  // ordinary (8 or 9 bytes) and indexed (8 bytes)
+  Bytes roadRefs;  // the road-reference section as written (EncodeRoadRefGroup), last of the sections
   std::optional<uint32_t> contentMask;  // default: the content bits of its subtree
 };
 
@@ -154,6 +161,10 @@ struct Tile_t {
   // Optional sub-files written as headers of the given length (0: absent).
   uint16_t netHeaderLength = 0;
   uint16_t nodHeaderLength = 0;
+  // The NOD header's link table (offset 113: size at 117, record size at 121), whose record
+  // count is the road network's link count.
+  uint32_t nodLinkTableSize = 0;
+  uint16_t nodLinkRecordSize = 0;
   uint16_t demHeaderLength = 0;
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
 

@@ -375,7 +375,7 @@ Layout_t LayOut(Tile_t const& tile) {
     }
     // The sections present, in kind order, after a table of the ends of all but the last.
     std::vector<Bytes const*> present;
-    for (Bytes const* b : {&points, &indexed, &lines, &areas}) {
+    for (Bytes const* b : std::initializer_list<Bytes const*>{&points, &indexed, &lines, &areas, &sub.roadRefs}) {
       if (!b->empty()) present.push_back(b);
     }
     Bytes data;
@@ -423,7 +423,7 @@ Layout_t LayOut(Tile_t const& tile) {
     Put(lay.subdivisions, static_cast<uint32_t>(sub.lon) & 0xFFFFFF, 3);
     Put(lay.subdivisions, static_cast<uint32_t>(sub.lat) & 0xFFFFFF, 3);
     Put(lay.subdivisions, (sub.halfWidth & 0x7FFFu) | (last ? 0x8000u : 0u), 2);
-    Put(lay.subdivisions, sub.halfHeight & 0x7FFFu, 2);
+    Put(lay.subdivisions, (sub.halfHeight & 0x7FFFu) | (sub.roadRefs.empty() ? 0u : 0x8000u), 2);
     if (!detailed) Put(lay.subdivisions, child, 2);
   }
   Put(lay.subdivisions, offsets.back().data, 4);

@@ -335,3 +335,42 @@ Tile_t SamplePointTile() {
 }
 
 }  // namespace tlx::mapbuild
+
+namespace tlx::mapbuild {
+
+Bytes EncodeRoadRefGroup(uint32_t base, uint32_t baseBytes, std::vector<uint8_t> const& one,
+                         std::vector<uint16_t> const& two, std::vector<uint16_t> const& ten) {
+  auto code = [](std::size_t n) -> uint32_t { return n == 0 ? 0 : n <= 16 ? 1 : n <= 256 ? 2 : 3; };
+  constexpr uint32_t kWidths[4] = {0, 4, 8, 10};
+  uint32_t const c1 = code(one.size()), c10 = code(ten.size()), c2 = code(two.size());
+  Bytes body;
+  body.push_back(static_cast<uint8_t>(c1 | c10 << 2 | c2 << 4));
+  maplabels::PutLE(body, base, baseBytes);
+  uint64_t packed = 0;
+  uint32_t bits = 0;
+  for (auto [c, n] : {std::pair{c1, one.size()}, std::pair{c10, ten.size()}, std::pair{c2, two.size()}}) {
+    if (c == 0) continue;
+    packed |= uint64_t{n - 1} << bits;
+    bits += kWidths[c];
+  }
+  maplabels::PutLE(body, packed, (bits + 7) / 8);
+  body.insert(body.end(), one.begin(), one.end());
+  for (uint16_t r : two) maplabels::PutLE(body, r, 2);
+  uint64_t tenBits = 0;
+  uint32_t have = 0;
+  for (uint16_t r : ten) {
+    tenBits |= uint64_t{r & 0x3FFu} << have;
+    have += 10;
+    while (have >= 8) {
+      body.push_back(static_cast<uint8_t>(tenBits));
+      tenBits >>= 8;
+      have -= 8;
+    }
+  }
+  if (have > 0) body.push_back(static_cast<uint8_t>(tenBits));
+  Bytes out = EncodeVarSize(static_cast<uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+}  // namespace tlx::mapbuild
