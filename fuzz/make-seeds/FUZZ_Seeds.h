@@ -71,6 +71,8 @@ Seeds_t GeoStreamSeeds();
 Seeds_t MdbOpenTileSeeds();
 Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
+Seeds_t MdbSrtFileSeeds();
+Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();

@@ -54,6 +54,8 @@ constexpr Maker_t kMakers[] = {
     {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
     {"mdb_labels", &tlx::fuzz::MdbLabelsSeeds},
     {"mdb_points_lines", &tlx::fuzz::MdbPointsLinesSeeds},
+    {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
+    {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},

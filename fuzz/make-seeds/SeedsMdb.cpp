@@ -1,9 +1,12 @@
-// Seeds of the map tile target: the test map builder's sample tiles, each as a ".TMP"
-// container (with a full and a short container header) and as each of its sub-files.
+// Seeds of the map engine's targets: the test map builder's sample tiles, each as a ".TMP"
+// container (with a full and a short container header) and as each of its sub-files; the
+// test writer's sample sort files, whole and cut; the polygons of the point-in-polygon tests.
+#include <cstring>
 #include <string>
 
 #include "FUZZ_Seeds.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_SortFile.h"
 
 namespace tlx::fuzz {
 
@@ -21,6 +24,51 @@ Seeds_t MdbOpenTileSeeds() {
     for (auto const& [extension, bytes] : loose.SubFiles()) {
       seeds.emplace_back(tile + "-" + extension.substr(1), SeedBytes_t(bytes.begin(), bytes.end()));
     }
+  }
+  return seeds;
+}
+
+Seeds_t MdbSrtFileSeeds() {
+  Seeds_t seeds;
+  std::vector<mapbuild::srt::Bytes> const files = mapbuild::srt::SampleFiles();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    seeds.emplace_back("srt" + std::to_string(i), SeedBytes_t(files[i].begin(), files[i].end()));
+    SeedBytes_t cut(files[i].begin(), files[i].begin() + static_cast<std::ptrdiff_t>(files[i].size() / 2));
+    seeds.emplace_back("srt" + std::to_string(i) + "-cut", cut);
+  }
+  return seeds;
+}
+
+Seeds_t MdbPntInPolygonSeeds() {
+  auto put = [](SeedBytes_t& out, int64_t v) {
+    auto const u = static_cast<uint32_t>(static_cast<uint64_t>(v));
+    uint8_t raw[4];
+    std::memcpy(raw, &u, 4);
+    out.insert(out.end(), raw, raw + 4);
+  };
+  struct Polygon_t {
+    char const* name;
+    int64_t box[4];
+    int64_t position[2];
+    std::vector<int64_t> vertices;  // latitude, longitude pairs
+  };
+  int64_t const half = int64_t{1} << 31;
+  std::vector<Polygon_t> const polygons = {
+      {"square", {10, 10, 0, 0}, {5, 5}, {0, 0, 0, 10, 10, 10, 10, 0}},
+      {"square-edge", {10, 10, 0, 0}, {10, 5}, {0, 0, 0, 10, 10, 10, 10, 0}},
+      {"triangle", {10, 10, 0, 0}, {5, 5}, {0, 0, 0, 10, 10, 0}},
+      {"meridian", {20, half - 20, -20, half + 20}, {10, half - 10},
+       {-20, half - 20, -20, half + 20, 0, half + 20, 0, half, 20, half, 20, half - 20}},
+      {"extreme", {5, 0x40000000, INT32_MIN, -0x40000000}, {0, 0}, {5, -0x40000000, INT32_MIN, 0x40000000, 5, 0x40000000}},
+      {"empty", {0, 0, 0, 0}, {0, 0}, {}},
+  };
+  Seeds_t seeds;
+  for (auto const& p : polygons) {
+    SeedBytes_t bytes;
+    for (int64_t v : p.box) put(bytes, v);
+    for (int64_t v : p.position) put(bytes, v);
+    for (int64_t v : p.vertices) put(bytes, v);
+    seeds.emplace_back(p.name, bytes);
   }
   return seeds;
 }

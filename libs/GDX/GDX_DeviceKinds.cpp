@@ -38,18 +38,6 @@ glo::Optional_t<win::UniqueDeviceId_t> TalvexMassStorage_t::UniqueDeviceId() con
   return win::UniqueDeviceId_t(mUnitId, mVolumePath, glo::Optional_t<std::wstring>());
 }
 
-std::vector<std::wstring> TalvexMassStorage_t::LocationsForXfer(const std::wstring& dataType,
-                                                                const std::wstring& format,
-                                                                const std::wstring& defaultFolder,
-                                                                const std::wstring& defaultName, int direction) const {
-  std::vector<std::wstring> found;
-  if (!mLocations) return found;
-  mLocations->LocationsForXfer(dataType, format, defaultFolder, defaultName, static_cast<XferDirection_t>(direction),
-                               found);
-  for (std::wstring& path : found) path = mTransfer->AbsolutePath(path);
-  return found;
-}
-
 bool TalvexMassStorage_t::EnsureFileIsMarkedUnread(const std::wstring& path) const {
   if (HasUnreadFile()) return true;
   const std::wstring sent = mTransfer->RelativePath(path);

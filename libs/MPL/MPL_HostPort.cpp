@@ -130,6 +130,10 @@ unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t co
   } catch (base::except::Exception_t const&) {
     // File-layer failures (a position past the end) as well as the map layer's own.
     return MDB_FAIL;
+  } catch (base::file::Exception_t const&) {
+    // An offset beyond the end of the file (a position read from a damaged file): the
+    // bytes are not there.
+    return MDB_FAIL;
   }
 }
 
@@ -157,6 +161,8 @@ uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
     }
   } catch (base::except::Exception_t const&) {
     return 0xFFFFFFFFu;
+  } catch (base::file::Exception_t const&) {
+    return 0xFFFFFFFFu;  // a position beyond the end of the file
   }
   return mpl_host_port::Position(file);
 }

@@ -16,6 +16,9 @@
 #include "CW_GpsLogFakes.h"
 #include "GDX_DescriptionFixtures.h"
 #include "GDX_LibraryServices.h"
+#include "DEV_VolumeFixtures.h"
+#include "IOM_Volumes.h"
+#include "impl/GDX_Drives.h"
 #include "CW_GpsLogSource.h"
 #include "CW_SelectGpsLogViewController.h"
 #include "FND_RunLoop.h"
@@ -399,11 +402,28 @@ TEST_F(SelectGpsLogTest, ScansListDevicesBetweenTheFixedSources) {
   EXPECT_FALSE(controller->isReading());
 }
 
-// The device library's own services and finders: proxy mirrors in a folder of the test,
-// one of them hidden by its marker.
-TEST_F(SelectGpsLogTest, TheLibrarysFindersListMirrorsAndHideTheHiddenOne) {
+// The device library's own services and finders: a mounted folder unit found in a built
+// mount table and read through its description file, and proxy mirrors in a folder of the
+// test, one of them hidden by its marker.
+TEST_F(SelectGpsLogTest, TheLibrarysFindersListAUnitAndMirrorsAndHideTheHiddenOne) {
   gdx::LibraryDeviceServices_t services;
   gdx::InstallDeviceServices(&services);
+  gdx::Drives().Clear();
+  dev_volume_fixtures::Machine_t machine(mFolder.Path() / "machine");
+  const fs::path unitRoot = mFolder.Path() / "TRAILMASTER";
+  gdx_fixtures::Description_t plain;  // no display name of its own
+  plain.model = "Trailmaster 500";
+  plain.id = 42;
+  gdx_fixtures::File_t gpx;
+  gpx.identifier = gdx_fixtures::kGpx11;
+  gpx.path = "Talvex/GPX";
+  gpx.baseName = "Current";
+  plain.dataTypes = {{"GPSData", {gpx}}};
+  WriteFile(unitRoot / "Talvex" / "TalvexDevice.xml", plain.Xml());
+  WriteFile(unitRoot / "Talvex" / "GPX" / "Current.gpx", Gpx({{"Morning"}}));
+  machine.Add({unitRoot.string(), "1-2", 0, true, "TRAILMASTER"});
+  iom::SetVolumeSource(machine.Paths());
+
   const fs::path devices = mFolder.Path() / "Devices";
   gdx_fixtures::Description_t shown = gdx_fixtures::FullUnit(2);
   shown.displayName = "Trail Unit";
@@ -416,18 +436,28 @@ TEST_F(SelectGpsLogTest, TheLibrarysFindersListMirrorsAndHideTheHiddenOne) {
   const std::wstring folder = Wide(devices.string()) + L"/";
   settings.makeFinders = [folder](const std::set<std::wstring>&) {
     glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+    finders->Append(gdx::TalvexMassStorageFinder_t({}));
+    finders->Append(gdx::RemovableMediaFinder_t(true, {}));
     finders->Append(gdx::ProxyTalvexMassStorageFinder_t(folder));
     return finders;
   };
   auto controller = Make(std::move(settings));
   controller->updateDeviceSources();
   Settle();
+  const gdx::SmartDevices_t found = controller->devices();
   gdx::InstallDeviceServices(nullptr);
+  gdx::Drives().Clear();
+  iom::SetVolumeSource(dev::VolumeSourcePaths_t());
   const std::vector<std::shared_ptr<Source>> sources = controller->sources();
-  ASSERT_EQ(sources.size(), 2u);
+  ASSERT_EQ(sources.size(), 3u);
   EXPECT_TRUE(sources[0]->isDevice());
-  EXPECT_EQ(sources[0]->name(), L"Trail Unit");
-  EXPECT_EQ(sources[1]->type(), kav::kSourceTypeManualSelection);
+  EXPECT_EQ(sources[0]->name(), L"Trailmaster 500 (Unit ID 42)");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(Source::descriptionForDevice(found[0].Get()), L"Trailmaster 500");
+  ASSERT_NE(sources[0]->database(), nullptr);
+  EXPECT_EQ(TrackNames(sources[0]->database()), std::vector<std::wstring>{L"Morning"});
+  EXPECT_EQ(sources[1]->name(), L"Trail Unit");
+  EXPECT_EQ(sources[2]->type(), kav::kSourceTypeManualSelection);
 }
 
 TEST_F(SelectGpsLogTest, DescribedUnitsAreReadFromTheirDeclaredDataType) {

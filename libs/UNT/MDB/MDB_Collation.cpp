@@ -59,10 +59,20 @@ bool Position(uint64_t value, uint32_t* out) {
   return true;
 }
 
+// Up to four bytes, little-endian. Comparisons read a few bytes per unit, so the memory
+// image is read in place here rather than copied out.
 unsigned ReadLE(Table const* t, uint64_t position, unsigned count, uint32_t* value) {
+  if (t->mem_image != nullptr) {
+    if (position + count > t->mem_image_sz) return MDB_FAIL;
+    uint8_t const* at = t->mem_image + position;
+    uint32_t v = 0;
+    for (unsigned i = 0; i < count; ++i) v |= static_cast<uint32_t>(at[i]) << (8 * i);
+    *value = v;
+    return MDB_OK;
+  }
+  uint8_t raw[4] = {};
   uint32_t at = 0;
   if (!Position(position, &at)) return MDB_FAIL;
-  uint8_t raw[4] = {};
   if (unsigned const s = fread_srt_wa(t, at, raw, count)) return s;
   *value = raw[0] | raw[1] << 8 | raw[2] << 16 | static_cast<uint32_t>(raw[3]) << 24;
   return MDB_OK;
@@ -312,7 +322,8 @@ unsigned RecordWeights(mdb_srt_strcmp_ws_type* st, mdb_srt_side_type* side, mdb_
   return MDB_OK;
 }
 
-// Fetches the next non-ignorable weights of one side at the state's level.
+// Fetches the next non-ignorable weights of one side at the state's level. Going forward,
+// the unit's length comes from the records just read (what move_next_char would find).
 unsigned FetchWeights(Table const* wa, mdb_srt_strcmp_ws_type* st, int which, bool backward, uint32_t* skipped) {
   mdb_srt_side_type& side = st->side[which];
   char const* const base = st->start[which];
@@ -330,10 +341,12 @@ unsigned FetchWeights(Table const* wa, mdb_srt_strcmp_ws_type* st, int which, bo
     char const* const p = base + side.pos;
     st->table = wa;
     unsigned status = MDB_OK;
+    unsigned length = 1;
     if (encoding == 3) {
       uint32_t code = 0;
-      uint8_t length = 0;
-      if (unsigned const s = mdb_chr_get_unicode_val(wa, p, &code, &length)) return s;
+      uint8_t code_length = 0;
+      if (unsigned const s = mdb_chr_get_unicode_val(wa, p, &code, &code_length)) return s;
+      length = code_length;
       if (Ideograph(code)) {
         uint16_t const base_weight = code >= 0x4E00 && code <= 0x9FBB ? 0xFB40 : 0xFB80;
         if (st->level == 0) {
@@ -350,6 +363,7 @@ unsigned FetchWeights(Table const* wa, mdb_srt_strcmp_ws_type* st, int which, bo
         status = RecordWeights(st, &side, record, nullptr);
       }
     } else if ((encoding == 1 || encoding == 2) && IsLead(wa->code_page, Byte(p)) && p[1] != '\0') {
+      length = 2;
       auto const code_value = static_cast<uint16_t>(Byte(p) << 8 | Byte(p + 1));
       bool own_table = false;
       mdb_srt_ndx_tbl_entry_type lead;
@@ -366,14 +380,16 @@ unsigned FetchWeights(Table const* wa, mdb_srt_strcmp_ws_type* st, int which, bo
         mdb_srt_ndx_tbl_entry_type trail;
         if (unsigned const s = IndexRecord(&st->lead, Byte(p + 1), &trail)) return s;
         cnt_info_type c;
-        bool const contraction = trail.cnt_pos != 0 && IsContraction(&st->lead, wa, p, 2, trail, &c);
+        bool const contraction = (trail.flags & kStartsContractions) && IsContraction(&st->lead, wa, p, 2, trail, &c);
+        if (contraction) length = KeyLength(c);
         status = RecordWeights(st, &side, trail, contraction ? &c : nullptr);
       }
     } else {
       mdb_srt_ndx_tbl_entry_type record;
       if (unsigned const s = IndexRecord(wa, Byte(p), &record)) return s;
       cnt_info_type c;
-      bool const contraction = record.cnt_pos != 0 && IsContraction(wa, wa, p, 1, record, &c);
+      bool const contraction = (record.flags & kStartsContractions) && IsContraction(wa, wa, p, 1, record, &c);
+      if (contraction) length = KeyLength(c);
       status = RecordWeights(st, &side, record, contraction ? &c : nullptr);
     }
     st->table = wa;
@@ -381,9 +397,7 @@ unsigned FetchWeights(Table const* wa, mdb_srt_strcmp_ws_type* st, int which, bo
     if (backward) {
       side.pos = MovePrev(wa, base, side.pos);
     } else {
-      char const* next = nullptr;
-      if (unsigned const s = MoveNext(wa, p, nullptr, &next)) return s;
-      side.pos = static_cast<int32_t>(next - base);
+      side.pos += static_cast<int32_t>(length);
     }
     if (side.count > 0) return MDB_OK;
     if (skipped) ++*skipped;

@@ -184,8 +184,10 @@ int32_t MTH_fixd_div_s32(int32_t a, int32_t b) { return mdb_fxd_div_s32(a, b); }
 
 int32_t MDB_scale_s32(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return 0;
-  int64_t const q = (2 * int64_t{a} * b) / c;
-  return static_cast<int32_t>((q + 1) >> 1);
+  // Twice the product needs 64 bits and a sign: 2 * (-2^31) * (-2^31) is 2^63, one beyond
+  // the 64-bit range, so the product is doubled in 128 bits.
+  __int128 const q = (2 * static_cast<__int128>(int64_t{a} * b)) / c;
+  return static_cast<int32_t>(static_cast<int64_t>((q + 1) >> 1));
 }
 
 uint32_t mdb_fxd_sqrt_u64(uint64_t v) {

@@ -78,6 +78,15 @@ TEST(MdbPointInPolygon, SlopingEdgeCrossingAtThePointCounts) {
   EXPECT_EQ(1, Inside(triangle, BoxOf(triangle), 5, 4));
 }
 
+TEST(MdbPointInPolygon, ExtremeDifferencesWrapWithoutOverflow) {
+  // An edge whose latitude and longitude differences are both -2^31: the crossing longitude
+  // is computed from their product, which must not overflow.
+  Ring const ring = {{5, -0x40000000}, {INT32_MIN, 0x40000000}, {5, 0x40000000}};
+  scposn_type const p{0, 0};
+  EXPECT_LE(MDB_pnt_in_polygon(ring.data(), 3, BoxOf(ring), &p), 1);
+  EXPECT_EQ(INT32_MIN, MDB_scale_s32(INT32_MIN, INT32_MIN, INT32_MIN));
+}
+
 TEST(MdbPointInPolygon, AcrossTheMeridianAnswersLikeTheShiftedPolygon) {
   // An L-shaped polygon of 40 units centred on longitude 0, and the same moved so that its
   // centre lies on 180 degrees: the box's east is then below its west.

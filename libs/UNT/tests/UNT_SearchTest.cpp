@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "MDB_Areas.h"
 #include "MDB_Search.h"
 
 namespace unt_search_test {

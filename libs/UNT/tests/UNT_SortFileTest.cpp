@@ -176,6 +176,10 @@ TEST(MdbSortFile, RefusesWhatIsNoSortFile) {
   Bytes cut = Build(good);
   cut.resize(40);  // the directory record lies beyond the end
   EXPECT_EQ(1u, folder.Open(cut, 1, 1));
+  // A table header beyond the end of the file is a failed read, not an error of the file layer.
+  Bytes far = Build(good);
+  far[45] = 0x00, far[46] = 0x00, far[47] = 0x01, far[48] = 0x00;  // table at 0x10000
+  EXPECT_EQ(1u, folder.Open(far, 1, 1));
   MDB_srt_wa_tag_type empty;
   MDB_init_srt_work_area(&empty);
   EXPECT_EQ(1u, MDB_open_srt_work_area(&empty, 1, 1));
