@@ -6,6 +6,7 @@
 #include "MDB_FeatureLists.h"
 #include "MDB_HostPort.h"
 #include "MDB_Nearest.h"
+#include "MDB_Search.h"
 #include "MTH_FixedPoint.h"
 #include "MPL_Filter.h"
 

@@ -5,6 +5,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Nearest.h"
+#include "MDB_Search.h"
 #include "MPL_Filter.h"
 
 namespace mdb_points {
