@@ -25,10 +25,22 @@ std::set<std::wstring, std::less<>> const& Acronyms() {
   return words;
 }
 
-bool IsWordChar(wchar_t c) { return c == L'\'' || glo::IsAlphaNumeric(c); }
+// ASCII characters are classified and mapped here directly (as ICU maps them); the rest
+// goes through glo's ICU-based classes and case mappings.
+bool IsAsciiAlnum(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-wchar_t Upper(wchar_t c) { return glo::to_upper(c, win::Utf8Encoding()); }
-wchar_t Lower(wchar_t c) { return glo::to_lower(c, win::Utf8Encoding()); }
+bool IsWordChar(wchar_t c) { return c == L'\'' || (c < 0x80 ? IsAsciiAlnum(c) : glo::IsAlphaNumeric(c)); }
+bool IsLetter(wchar_t c) { return c < 0x80 ? IsAsciiAlnum(c) && !(c >= L'0' && c <= L'9') : glo::IsAlpha(c); }
+bool IsDigit(wchar_t c) { return c < 0x80 ? c >= L'0' && c <= L'9' : glo::IsNumeric(c); }
+
+wchar_t Upper(wchar_t c) {
+  if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
+  return glo::to_upper(c, win::Utf8Encoding());
+}
+wchar_t Lower(wchar_t c) {
+  if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
+  return glo::to_lower(c, win::Utf8Encoding());
+}
 
 // First character upper case, the rest lower case.
 void Capitalize(wchar_t* word, std::size_t n) {
@@ -62,9 +74,9 @@ void Apply(wchar_t* text, std::size_t n) {
       } else if (len >= 2 && word[0] == L'M' && word[1] == L'C') {
         word[1] = L'c';
         Capitalize(word + 2, len - 2);
-      } else if (glo::IsAlpha(word[0])) {
+      } else if (IsLetter(word[0])) {
         Capitalize(word, len);
-      } else if (glo::IsNumeric(word[0])) {
+      } else if (IsDigit(word[0])) {
         for (std::size_t k = 0; k < len; ++k) word[k] = Lower(word[k]);
       }
     }
@@ -84,6 +96,16 @@ void TitleCase(char* text, unsigned int const& encoding) {
   if (text == nullptr || *text == 0) return;
   if (encoding != win::gcEncodingWindowsLatin1 && encoding != win::gcEncodingUtf8) return;
   std::size_t const n = std::strlen(text);
+  // Plain ASCII reads the same in both encodings: title-cased in place, byte for byte.
+  bool ascii = true;
+  for (std::size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+  if (ascii && n < 256) {
+    wchar_t wide[256];
+    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(text[i]);
+    mpl_titlecase::Apply(wide, n);
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(wide[i]);
+    return;
+  }
   std::wstring wide;
   if (!win::DecodeText(std::string_view(text, n), encoding, wide)) return;
   mpl_titlecase::Apply(wide.data(), wide.size());

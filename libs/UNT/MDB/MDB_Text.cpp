@@ -75,9 +75,25 @@ bool mdb_is_dbcs_lead(uint16_t code_page, uint8_t byte) {
 unsigned mdb_cnvt_str_to_sys_frmt(void* buffer, uint32_t byte_length, uint16_t code_page) {
   if (buffer == nullptr || byte_length == 0) return 1;
   auto* bytes = static_cast<char*>(buffer);
-  std::wstring const wide = mdb_text::Decode(std::string_view(bytes, strnlen(bytes, byte_length)), code_page);
-  std::memset(buffer, 0, byte_length);
+  std::size_t const len = strnlen(bytes, byte_length);
   uint32_t const room = byte_length / 4;
+  // ASCII text of the Latin and UTF-8 code pages widens byte by byte (from the end, in place).
+  if (code_page == 1252 || code_page == 65001) {
+    bool ascii = true;
+    for (std::size_t i = 0; i < len && ascii; ++i) ascii = static_cast<uint8_t>(bytes[i]) < 0x80;
+    if (ascii) {
+      std::size_t const n = room == 0 ? 0 : (len < room - 1 ? len : room - 1);
+      wchar_t wide[64];
+      if (n <= 64) {
+        for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<uint8_t>(bytes[i]);
+        std::memset(buffer, 0, byte_length);
+        std::memcpy(buffer, wide, n * sizeof(wchar_t));
+        return 1;
+      }
+    }
+  }
+  std::wstring const wide = mdb_text::Decode(std::string_view(bytes, len), code_page);
+  std::memset(buffer, 0, byte_length);
   if (room == 0) return 1;
   std::size_t const n = wide.size() < room - 1 ? wide.size() : room - 1;
   std::memcpy(buffer, wide.data(), n * sizeof(wchar_t));
