@@ -10,8 +10,8 @@
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
-#include "MPL_MapsDatabase.h"
 #include "TLX_FuzzSupport.h"
+#include "mdb_scratch_tile.h"
 #include "TLX_MapLabels.h"
 
 namespace mdb_points_lines_fuzz {
@@ -51,10 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   tile.Remove(".RGN");
   tile.Write(scratch.Path().string());
   tlx::fuzz::WriteFile(scratch / "SAMPLE.RGN", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
-  std::string const folder = scratch.Path().string() + "/";
-  host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-      new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = mdb_scratch_tile::ScratchHost();
   MDB_work_area_tag_type area;
   MDB_create_work_area(&area);
   try {

@@ -294,13 +294,9 @@ unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
 unsigned MDB_get_1st_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                              MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info) {
   if (area == nullptr || line == nullptr) return MDB_FAIL;
-  uint16_t const entries = mdb_rgn_fltr_capacity(area, &area->line_types, &area->ext_line_types, 0x80);
-  if (!mdb_filter_in_flist(area, &area->line_filter, &area->line_types, &area->ext_line_types, entries,
-                           &area->line_flist)) {
-    return MDB_NONE;
-  }
-  area->rgn_fltr_mask = mdb_bld_rgn_fltr_mask(area, &area->line_flist, &area->line_filter);
-  mdb_reset_srch_wa(area);
+  if (unsigned const s = mdb_start_feature_query(area, &area->line_filter, &area->line_types, &area->ext_line_types,
+                                                 &area->line_flist))
+    return s;
   return MDB_get_nxt_line_ex(area, line, request, aux, info);
 }
 

@@ -184,13 +184,9 @@ void MDB_init_pnt(MDB_upnt_type* point, uint32_t location) {
 
 unsigned MDB_get_1st_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_info_tag_type* aux) {
   if (area == nullptr || point == nullptr) return MDB_FAIL;
-  uint16_t const entries = mdb_rgn_fltr_capacity(area, &area->point_types, &area->ext_point_types, 0x80);
-  if (!mdb_filter_in_flist(area, &area->point_filter, &area->point_types, &area->ext_point_types, entries,
-                           &area->pnt_flist)) {
-    return MDB_NONE;
-  }
-  area->rgn_fltr_mask = mdb_bld_rgn_fltr_mask(area, &area->pnt_flist, &area->point_filter);
-  mdb_reset_srch_wa(area);
+  if (unsigned const s = mdb_start_feature_query(area, &area->point_filter, &area->point_types, &area->ext_point_types,
+                                                 &area->pnt_flist))
+    return s;
   return MDB_get_nxt_pnt(area, point, aux);
 }
 
