@@ -3,6 +3,7 @@
 // filters and boxes, and the flat-earth helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "MDB_Lines.h"

@@ -16,9 +16,11 @@
 
 namespace unt_text_test {
 
-// What `iconv -f <code page> -t UTF-32LE` makes of the bytes, or nullopt-like empty with ok false.
+// What `iconv -f <code page> -t UTF-32LE` makes of the bytes; ok tells whether iconv succeeded.
 std::wstring Iconv(std::string const& bytes, char const* from, bool* ok) {
-  char path[] = "/tmp/unt_text_XXXXXX";
+  char const* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/unt_text_XXXXXX";
+  char* path = name.data();
   int const fd = mkstemp(path);
   *ok = false;
   if (fd < 0) return {};
@@ -27,7 +29,7 @@ std::wstring Iconv(std::string const& bytes, char const* from, bool* ok) {
     return {};
   }
   close(fd);
-  std::string const command = std::string("iconv -f ") + from + " -t UTF-32LE " + path;
+  std::string const command = std::string("iconv -f ") + from + " -t UTF-32LE '" + path + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char chunk[4096];
