@@ -1,11 +1,12 @@
-// Points and areas read by the engine: the bytes as the RGN sub-file of the sample point
-// tile, walked at every level with the point and area queries over the whole tile and read
-// directly by location. Only status codes may come out; a walk ends.
+// Points, lines and areas read by the engine: the bytes as the RGN sub-file of the sample
+// point tile, walked at every level with the point, line and area queries over the whole tile
+// and points read directly by location. Only status codes may come out; a walk ends.
 #include <cstddef>
 #include <cstdint>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_Areas.h"
+#include "MDB_Lines.h"
 #include "MDB_Points.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -26,6 +27,10 @@ void Walk(MDB_work_area_tag_type& area) {
     unsigned s = MDB_get_1st_pnt(&area, &point, nullptr);
     for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) s = MDB_get_nxt_pnt(&area, &point, nullptr);
     tlx::fuzz::Check(s <= 4, "point status code");
+    MDB_uline_type line;
+    s = MDB_get_1st_line(&area, &line, 2, nullptr);
+    for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) s = MDB_get_nxt_line(&area, &line, 2, nullptr);
+    tlx::fuzz::Check(s <= 4, "line status code");
     mdb_ual_type_tag record;
     s = MDB_get_1st_area(&area, &record, 257, nullptr);
     for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) s = MDB_get_nxt_area(&area, &record, 257, nullptr);
