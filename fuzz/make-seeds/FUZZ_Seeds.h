@@ -73,6 +73,8 @@ Seeds_t GeoStreamSeeds();
 Seeds_t MdbOpenTileSeeds();
 // The RGN sub-files of the builder's area sample tiles, each after the byte that picks its tile.
 Seeds_t MdbAreasSeeds();
+Seeds_t MdbLabelsSeeds();
+Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();

@@ -53,6 +53,8 @@ constexpr Maker_t kMakers[] = {
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
     {"mdb_areas", &tlx::fuzz::MdbAreasSeeds},
+    {"mdb_labels", &tlx::fuzz::MdbLabelsSeeds},
+    {"mdb_points_lines", &tlx::fuzz::MdbPointsLinesSeeds},
     {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},

@@ -90,3 +90,25 @@ Seeds_t MdbPntInPolygonSeeds() {
 }
 
 }  // namespace tlx::fuzz
+
+#include "TLX_MapLabels.h"
+
+namespace tlx::fuzz {
+
+Seeds_t MdbLabelsSeeds() {
+  Seeds_t seeds;
+  for (uint8_t encoding : {6, 7, 9, 10, 11, 12}) {
+    mapbuild::Built_t const built = mapbuild::Build(mapbuild::SampleLabelTile(encoding).tile);
+    mapbuild::Bytes const& lbl = built.SubFile(".LBL");
+    seeds.emplace_back("labels" + std::to_string(encoding), SeedBytes_t(lbl.begin(), lbl.end()));
+  }
+  return seeds;
+}
+
+Seeds_t MdbPointsLinesSeeds() {
+  mapbuild::Built_t const built = mapbuild::Build(mapbuild::SamplePointTile());
+  mapbuild::Bytes const& rgn = built.SubFile(".RGN");
+  return {{"points", SeedBytes_t(rgn.begin(), rgn.end())}};
+}
+
+}  // namespace tlx::fuzz

@@ -11,7 +11,6 @@
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
-#include "MPL_MapsDatabase.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapHost.h"

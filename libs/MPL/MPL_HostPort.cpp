@@ -127,7 +127,8 @@ unsigned mdb_fread(mdb_file_type file, int32_t offset, void* buffer, uint32_t co
     if (file->Read(buffer, count) < count) return MDB_FAIL;
     if (hook != nullptr && hook->cb != nullptr) hook->cb(buffer, hook->ctx);
     return MDB_OK;
-  } catch (glo::Exception_t const&) {
+  } catch (base::except::Exception_t const&) {
+    // File-layer failures (a position past the end) as well as the map layer's own.
     return MDB_FAIL;
   } catch (base::file::Exception_t const&) {
     // An offset beyond the end of the file (a position read from a damaged file): the
@@ -158,7 +159,7 @@ uint32_t mdb_fseek(mdb_file_type file, int32_t offset, int origin) {
       }
       default: return 0xFFFFFFFFu;
     }
-  } catch (glo::Exception_t const&) {
+  } catch (base::except::Exception_t const&) {
     return 0xFFFFFFFFu;
   } catch (base::file::Exception_t const&) {
     return 0xFFFFFFFFu;  // a position beyond the end of the file
@@ -179,7 +180,12 @@ uint32_t mdb_get_fbuf(mdb_file_type file, uint8_t const** ptr, uint32_t* back) {
   if (file == nullptr) return 0;
   unsigned char const* at = nullptr;
   unsigned int count = 0;
-  unsigned int const forward = file->GetBuffer(&at, back ? &count : nullptr);
+  unsigned int forward = 0;
+  try {
+    forward = file->GetBuffer(&at, back ? &count : nullptr);
+  } catch (base::except::Exception_t const&) {
+    forward = 0, at = nullptr, count = 0;
+  }
   *ptr = at;
   if (back) *back = count;
   return forward;

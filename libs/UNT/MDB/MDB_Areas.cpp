@@ -198,13 +198,9 @@ uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type* area, MDB_flist_cache_typ
 unsigned MDB_get_1st_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                           MDB_aux_info_tag_type* aux) {
   if (area == nullptr || record == nullptr) return MDB_FAIL;
-  uint16_t const entries = mdb_rgn_fltr_capacity(area, &area->area_types, &area->ext_area_types, 0x80);
-  if (!mdb_filter_in_flist(area, &area->area_filter, &area->area_types, &area->ext_area_types, entries,
-                           &area->area_flist)) {
-    return MDB_NONE;
-  }
-  area->rgn_fltr_mask = mdb_bld_rgn_fltr_mask(area, &area->area_flist, &area->area_filter);
-  mdb_reset_srch_wa(area);
+  if (unsigned const s = mdb_start_feature_query(area, &area->area_filter, &area->area_types, &area->ext_area_types,
+                                                 &area->area_flist))
+    return s;
   return MDB_get_nxt_area(area, record, request, aux);
 }
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "MDB_Fields.h"
+#include "MDB_Areas.h"
 #include "MDB_HostPort.h"
+#include "MDB_Search.h"
 #include "MPL_Filter.h"
 
 namespace mdb_feature_lists {
@@ -289,4 +291,14 @@ bool mdb_filter_in_flist(MDB_work_area_tag_type* area, mpl::Filter_t const* filt
     }
   }
   return false;
+}
+
+unsigned mdb_start_feature_query(MDB_work_area_tag_type* area, mpl::Filter_t const* filter,
+                                 MDB_flist_info_type const* classic, MDB_flist_info_type const* extended,
+                                 MDB_flist_cache_type* cache) {
+  uint16_t const entries = mdb_rgn_fltr_capacity(area, classic, extended, 0x80);
+  if (!mdb_filter_in_flist(area, filter, classic, extended, entries, cache)) return MDB_NONE;
+  area->rgn_fltr_mask = mdb_bld_rgn_fltr_mask(area, cache, filter);
+  mdb_reset_srch_wa(area);
+  return MDB_OK;
 }

@@ -37,3 +37,10 @@ unsigned mdb_map_func_is_pnt_enabled(MDB_work_area_tag_type const* area, uint16_
 // they carry content bits, else 0.
 uint16_t mdb_rgn_fltr_capacity(MDB_work_area_tag_type const* area, MDB_flist_info_type const* classic,
                                MDB_flist_info_type const* extended, uint32_t classic_flag);
+
+// The start shared by the area, line and point queries: 3 when the filter can match nothing
+// in the lists; otherwise the region filter mask is built from the cache, the search state
+// reset and 0 returned.
+unsigned mdb_start_feature_query(MDB_work_area_tag_type* area, mpl::Filter_t const* filter,
+                                 MDB_flist_info_type const* classic, MDB_flist_info_type const* extended,
+                                 MDB_flist_cache_type* cache);

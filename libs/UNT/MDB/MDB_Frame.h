@@ -121,10 +121,27 @@ struct mdb_rgn_ext_hdr_type {
   uint32_t v122 = 0, v126 = 0;
 };
 
-// The canonical Huffman tables of the geometry readers; filled by their reader.
+// A canonical Huffman table of the RGN table list, described over its loaded record
+// (MDB_Huffman.h). The geometry readers keep two in the work area.
 struct MDB_huffman_tbl_type {
-  void* data = nullptr;
-  uint32_t size = 0;
+  uint8_t direct_bits = 0;      // k: width of the direct-lookup index, 0 for none
+  uint8_t direct_entry_sz = 0;  // ceil(W/8) + 1
+  uint8_t max_len = 0;          // L
+  uint8_t code_bytes = 0;       // ceil(L/8)
+  void* data = nullptr;         // the record, its length number included
+  uint32_t entries_pos = 0;     // of the code-run entries within data
+  uint8_t cached = 0;           // 1: data is a work-area slot and must not be freed
+  uint8_t const* direct = nullptr;
+  uint8_t const* entries = nullptr;
+  uint8_t const* symbols = nullptr;
+  uint8_t entry_sz = 0;     // ceil(L/8) + 1 + m
+  uint8_t entry_cnt = 0;    // E
+  uint8_t sym_packing = 0;  // 8 whole-byte symbols, 1 bit-packed
+  uint8_t sym_bits = 0;     // W
+  uint8_t sym_bytes = 0;    // ceil(W/8)
+  uint16_t base_bytes = 0;  // m
+  uint32_t size = 0;        // bytes of data
+  uint32_t sym_cnt = 0;     // N
 };
 
 // The NET header as the network readers need it.
@@ -339,6 +356,12 @@ struct MDB_work_area_tag_type {
   mdb_xloc_type xloc;
   // The size of the RGN file, taken when a section table is first loaded (0: not yet).
   uint32_t rgn_file_sz;
+  // The road-reference reading state of the line reader (MDB_Lines.h): its subdivision
+  // (0: none), the current group and reference, positions relative to the subdivision data.
+  uint16_t rref_rgn;
+  uint32_t rref_base, rref_count, rref_next, rref_start_pos, rref_pos;
+  uint16_t rref_n1, rref_n10, rref_n2;
+  uint8_t rref_lo, rref_hi, rref_ndx, rref_grp;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*);
   void* srch_prg_ctx;
   uint8_t cb_block[32];

@@ -611,7 +611,10 @@ unsigned MDB_close(MDB_work_area_tag_type* area) {
   FreeBuffer(area->lbl_buf[1]);
   FreeBuffer(area->net_buf);
   for (auto& table : area->huff_tbl) {
+    // A table over a decoding slot points into a block freed above.
+    if (table.cached) table.data = nullptr;
     FreeBuffer(table.data);
+    table.cached = 0;
     table.size = 0;
   }
   area->nod.cache = nullptr;

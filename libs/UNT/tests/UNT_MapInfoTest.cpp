@@ -126,8 +126,8 @@ TEST(MdbMapInfo, SummaryOfAnOpenTile) {
   tile.mapRevision = 0x01020304;
   tile.copyrights = {0x123456, 0x000010, 0xABCDEF};
   tile.extOffsetRecords = 8, tile.extOffsetRecordSize = 13, tile.extOffsetFlags = 3u << 11;
-  tile.lblTables[3] = {10, 5, 0};  // cities, flags bit 31 clear
-  tile.lblTables[4] = {6, 3, 0};   // point-of-interest index
+  tile.lblTables[3] = {10, 5, 0, {}};  // cities, flags bit 31 clear
+  tile.lblTables[4] = {6, 3, 0, {}};   // point-of-interest index
   ASSERT_EQ(MDB_OK, folder.Open(Build(tile)));
   MDB_map_info_tag_type info;
   uint32_t ids[4] = {};

@@ -221,6 +221,13 @@ Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
   }
   w.Header(21, 4, w.Abs(dataAt), "feature data offset");
   w.Header(25, 4, lay ? lay->rgnData.size() : 0, "feature data size");
+  // The Huffman table list goes last, after everything the layout placed.
+  auto const putHuffman = [&tile, &w] {
+    if (tile.huffmanTables.empty()) return;
+    uint32_t const at = w.Append(tile.huffmanTables, "Huffman tables");
+    w.Header(113, 4, w.Abs(at), "Huffman tables offset");
+    w.Header(117, 4, tile.huffmanTables.size(), "Huffman tables size");
+  };
   if (lay) {
     w.Append(lay->rgnData, "feature data");
     w.Append(lay->extAreas, "extended areas");
@@ -238,6 +245,7 @@ Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
     w.Header(61, 4, lay->extLines.size(), "extended lines size");
     for (int i = 0; i < 4; ++i) w.Header(69 + 4 * i, 4, lineTable[i], "extended line field table");
   }
+  putHuffman();
   return w.Take();
 }
 
@@ -260,7 +268,7 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
   uint32_t const dataAt = w.Append(tile.labelData, "label data");
   w.Header(21, 4, w.Abs(dataAt), "label data offset");
   w.Header(25, 4, tile.labelData.size(), "label data size");
-  w.Header(29, 1, 0, "label offset multiplier");
+  w.Header(29, 1, tile.lblOffsetShift, "label offset multiplier");
   w.Header(30, 1, tile.lblCoding, "label coding");
   uint32_t at = 31;
   for (int number = 1; number <= 36; ++number) {
@@ -268,7 +276,11 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
     LblTable_t spec;
     if (auto it = tile.lblTables.find(number); it != tile.lblTables.end()) spec = it->second;
     uint32_t local = w.End();
-    if (spec.size > 0) local = w.Append(Zeros(spec.size), "label table");
+    if (!spec.data.empty()) {
+      local = w.Append(spec.data, "label table");
+    } else if (spec.size > 0) {
+      local = w.Append(Zeros(spec.size), "label table");
+    }
     std::string const name = "record " + std::to_string(number);
     char const* n = name.c_str();
     switch (record.kind) {
@@ -316,7 +328,15 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
   out[".RGN"] = BuildRgn(tile, lay, base(".RGN"), fields);
   out[".LBL"] = BuildLbl(tile, base(".LBL"), fields);
   if (tile.netHeaderLength) out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
-  if (tile.nodHeaderLength) out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
+  if (tile.nodHeaderLength) {
+    out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
+    Bytes& nod = out[".NOD"];
+    auto put = [&nod](uint32_t at, uint32_t value, uint32_t width) {
+      for (uint32_t i = 0; i < width && at + i < nod.size(); ++i) nod[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(117, tile.nodLinkTableSize, 4);
+    put(121, tile.nodLinkRecordSize, 2);
+  }
   if (tile.demHeaderLength)
     out[".DEM"] = BuildPlain(".DEM", "TALVEX DEM", tile.demHeaderLength, base(".DEM"), fields, tile.demFlags);
   return out;
@@ -453,9 +473,9 @@ std::vector<Tile_t> SampleTiles() {
   full.rgnFlags = 1;
   full.rgnExtValue48 = 9;
   full.lblHeaderLength = 660;
-  full.lblTables[3] = {10, 5, 0};
-  full.lblTables[4] = {6, 3, 0};
-  full.lblTables[29] = {0, 0, 1};
+  full.lblTables[3] = {10, 5, 0, {}};
+  full.lblTables[4] = {6, 3, 0, {}};
+  full.lblTables[29] = {0, 0, 1, {}};
   tiles.push_back(full);
   Tile_t plain;
   plain.name = "SAMPLE";

@@ -26,6 +26,7 @@ struct LblTable_t {
   uint32_t size = 0;
   uint16_t recordSize = 0;
   uint32_t flags = 0;
+  Bytes data;  // the record's contents, written instead of zeros (size stays as given)
 };
 
 // Options of the coordinate bitstream encoder. Widths are indexes into the width table 2,
@@ -53,6 +54,12 @@ struct Delta_t {
 // whole byte. An extended record's stream carries its extra-bits header. Widths are raised
 // when the padding could be read as one more vertex.
 Bytes EncodeBitstream(std::vector<Delta_t> const& deltas, Stream_t const& stream, bool extended);
+// One group of a road-reference section: its length field, widths byte, base link (g bytes),
+// counts and the one-byte, two-byte and ten-bit references (values as stored: the ten-bit
+// ones 0 to 1023). Counts are written in the smallest width that holds them (0, 4, 8 or 10
+// bits for 0, up to 16, 256 and 1024 references).
+Bytes EncodeRoadRefGroup(uint32_t base, uint32_t baseBytes, std::vector<uint8_t> const& one,
+                         std::vector<uint16_t> const& two, std::vector<uint16_t> const& ten);
 // A variable-size length field (values below 2^29).
 Bytes EncodeVarSize(uint32_t value);
 // Refinement blocks (without their length field): the full-delta coding (a bitstream of
@@ -78,11 +85,23 @@ struct Feature_t {
   std::optional<Bytes> refinement;    // its refinement block (min level only; default empty)
 };
 
+// A point of a subdivision. field is the 24-bit field as stored: bits 0-21 the label offset
+// (or, with bit 22, a point information offset); bit 23 (ordinary points only) writes the
+// subtype byte. Offsets from the centre in level units.
+struct Point_t {
+  uint8_t type = 0;
+  uint32_t field = 0;
+  int16_t lon = 0, lat = 0;
+  uint8_t subtype = 0;
+};
+
 struct Subdivision_t {
   int parent = -1;            // index into Tile_t::subdivisions; -1 at the top level
   int32_t lat = 0, lon = 0;   // centre, 24-bit semicircles
   uint16_t halfWidth = 0x100, halfHeight = 0x100;  // level units; 0 stands for 0x8000
   std::vector<Feature_t> areas, lines, extAreas, extLines;
+  std::vector<Point_t> points, indexedPoints;  // ordinary (8 or 9 bytes) and indexed (8 bytes)
+  Bytes roadRefs;  // the road-reference section as written (EncodeRoadRefGroup), last of the sections
   std::optional<uint32_t> contentMask;  // default: the content bits of its subtree
 };
 
@@ -127,17 +146,25 @@ struct Tile_t {
   uint32_t rgnFlags = 0;
   uint16_t rgnExtHeaderLength = 130;
   uint32_t rgnExtValue48 = 0;
+  // The Huffman table list (records as the label encoder writes them; RGN header of at
+  // least 121 bytes), written after the feature data.
+  Bytes huffmanTables;
 
   // LBL header up to the given length, with the label data and table records 1 to 36.
   uint16_t lblHeaderLength = 434;
   uint8_t lblCoding = 9;
   uint16_t codePage = 1252;
   Bytes labelData = {0};
+  uint8_t lblOffsetShift = 0;  // label references count units of 2^shift bytes
   std::map<int, LblTable_t> lblTables;  // by record number (1 to 36)
 
   // Optional sub-files written as headers of the given length (0: absent).
   uint16_t netHeaderLength = 0;
   uint16_t nodHeaderLength = 0;
+  // The NOD header's link table (offset 113: size at 117, record size at 121), whose record
+  // count is the road network's link count.
+  uint32_t nodLinkTableSize = 0;
+  uint16_t nodLinkRecordSize = 0;
   uint16_t demHeaderLength = 0;
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
 

@@ -357,16 +357,42 @@ Layout_t LayOut(Tile_t const& tile) {
       lay.extLines.insert(lay.extLines.end(), r.begin(), r.end());
       if (detailed && refnBits) block(refnXLines, f);
     }
+    if (!tile.unchecked) {
+      Check(sub.points.size() + sub.indexedPoints.size() <= 4095, "more than 4,095 points in a subdivision");
+    }
+    Bytes points, indexed;
+    for (Point_t const& p : sub.points) {
+      points.push_back(p.type);
+      Put(points, p.field & 0xFFFFFF, 3);
+      Put(points, static_cast<uint16_t>(p.lon), 2);
+      Put(points, static_cast<uint16_t>(p.lat), 2);
+      if (p.field & 0x800000) points.push_back(p.subtype);
+    }
+    for (Point_t const& p : sub.indexedPoints) {
+      indexed.push_back(p.type);
+      Put(indexed, p.field & 0xFFFFFF, 3);
+      Put(indexed, static_cast<uint16_t>(p.lon), 2);
+      Put(indexed, static_cast<uint16_t>(p.lat), 2);
+    }
+    // The sections present, in kind order, after a table of the ends of all but the last.
+    std::vector<Bytes const*> present;
+    for (Bytes const* b : std::initializer_list<Bytes const*>{&points, &indexed, &lines, &areas, &sub.roadRefs}) {
+      if (!b->empty()) present.push_back(b);
+    }
     Bytes data;
-    if (!lines.empty() && !areas.empty()) Put(data, 2 + lines.size(), 2);
-    data.insert(data.end(), lines.begin(), lines.end());
-    data.insert(data.end(), areas.begin(), areas.end());
+    std::size_t end = present.empty() ? 0 : 2 * (present.size() - 1);
+    for (std::size_t k = 0; k + 1 < present.size(); ++k) {
+      end += present[k]->size();
+      Put(data, end, 2);
+    }
+    for (Bytes const* b : present) data.insert(data.end(), b->begin(), b->end());
     if (!tile.unchecked) {
       Check(data.size() <= 0xFFFF, "more than 65,535 bytes in a subdivision");
       Check(lay.extAreas.size() - o.xarea <= 0xFFFF && lay.extLines.size() - o.xline <= 0xFFFF,
             "more than 65,535 bytes of a subdivision's extended section");
     }
-    kinds[n] = static_cast<uint8_t>((lines.empty() ? 0 : 4) | (areas.empty() ? 0 : 8));
+    kinds[n] = static_cast<uint8_t>((points.empty() ? 0 : 1) | (indexed.empty() ? 0 : 2) | (lines.empty() ? 0 : 4) |
+                                    (areas.empty() ? 0 : 8));
     lay.rgnData.insert(lay.rgnData.end(), data.begin(), data.end());
   }
   offsets.back().data = static_cast<uint32_t>(lay.rgnData.size());
@@ -398,7 +424,7 @@ Layout_t LayOut(Tile_t const& tile) {
     Put(lay.subdivisions, static_cast<uint32_t>(sub.lon) & 0xFFFFFF, 3);
     Put(lay.subdivisions, static_cast<uint32_t>(sub.lat) & 0xFFFFFF, 3);
     Put(lay.subdivisions, (sub.halfWidth & 0x7FFFu) | (last ? 0x8000u : 0u), 2);
-    Put(lay.subdivisions, sub.halfHeight & 0x7FFFu, 2);
+    Put(lay.subdivisions, (sub.halfHeight & 0x7FFFu) | (sub.roadRefs.empty() ? 0u : 0x8000u), 2);
     if (!detailed) Put(lay.subdivisions, child, 2);
   }
   Put(lay.subdivisions, offsets.back().data, 4);

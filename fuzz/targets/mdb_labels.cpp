@@ -1,0 +1,75 @@
+// Labels read by the engine: the bytes as the LBL sub-file of a tile whose RGN sub-file holds
+// a Huffman table, and every label reference of the built sample tile decoded in every
+// label encoding, with several option words, through the plain reader and the object reader
+// (wide and map code-page text). Only status codes may come out, and every text must end
+// inside its buffer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "GLO_SmartPtr.h"
+#include "MDB_Labels.h"
+#include "MDB_Tile.h"
+#include "MPL_Exception.h"
+#include "MPL_HostPort.h"
+#include "TLX_FuzzSupport.h"
+#include "TLX_MapHost.h"
+#include "TLX_MapLabels.h"
+
+namespace mdb_labels_fuzz {
+
+void Decode(MDB_work_area_tag_type& area, std::vector<uint32_t> const& references) {
+  constexpr uint32_t kFlags[] = {0, MDB_LBL_BOTH_PARTS, MDB_LBL_SHORT | MDB_LBL_SHIELD_TEXT,
+                                 MDB_LBL_SECOND_ONLY | MDB_LBL_TITLE_CASE,
+                                 MDB_LBL_SHIELD_TEXT | MDB_LBL_SHIELD_MARKER | MDB_LBL_AFTER_SHORT, MDB_LBL_PHONETIC};
+  for (uint8_t encoding : {6, 7, 9, 10, 11, 12}) {
+    area.lbl_coding = encoding;
+    for (uint32_t reference : references) {
+      for (uint32_t flags : kFlags) {
+        for (uint32_t size : {1u, 10u, 152u}) {
+          char text[160];
+          std::memset(text, 0x55, sizeof text);
+          uint32_t end = 0;
+          MDB_lbl_extra_data_list_type extra;
+          unsigned const s = mdb_get_lbl_offset(&area, reference, text, size, flags, &end, &extra);
+          tlx::fuzz::Check(s <= 3, "status code");
+          tlx::fuzz::Check(std::memchr(text, 0, size) != nullptr, "text ends inside its buffer");
+          tlx::fuzz::Check(static_cast<uint8_t>(text[size]) == 0x55, "nothing written past the buffer");
+        }
+      }
+      uint32_t ref = reference;
+      wchar_t wide[40];
+      unsigned const s = MDB_get_lbl_id_ex(&area, &ref, 5, wide, sizeof wide, MDB_LBL_GENERIC, nullptr);
+      tlx::fuzz::Check(s <= 3, "status code");
+      tlx::fuzz::Check(std::wmemchr(wide, 0, 40) != nullptr, "wide text ends inside its buffer");
+    }
+  }
+}
+
+}  // namespace mdb_labels_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+  using namespace mdb_labels_fuzz;
+  static tlx::mapbuild::LabelSample_t const sample = tlx::mapbuild::SampleLabelTile(12);
+  static tlx::mapbuild::Built_t const base = tlx::mapbuild::Build(sample.tile);
+  auto& scratch = tlx::fuzz::Scratch_t::Get();
+  scratch.Clear();
+  tlx::mapbuild::Built_t tile = base;
+  tile.Remove(".LBL");
+  tile.Write(scratch.Path().string());
+  tlx::fuzz::WriteFile(scratch / "SAMPLE.LBL", data, size);
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(tlx::fuzz::Scratch_t::Get().Path());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  try {
+    if (MDB_open(&area, "SAMPLE", nullptr, host.Get()) == MDB_OK) {
+      std::vector<uint32_t> references = sample.references;
+      for (uint32_t r : {0u, 0xFFFFFFFFu, 0x3FFFFFu, 0x80000000u, 1u, 2u, 3u}) references.push_back(r);
+      Decode(area, references);
+    }
+  } catch (mpl::Exception_t const&) {
+  }
+  MDB_close(&area);
+  MDB_destroy_work_area(&area);
+  return 0;
+}

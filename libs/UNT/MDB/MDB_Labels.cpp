@@ -1,0 +1,748 @@
+#include "MDB_Labels.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "MDB_Areas.h"
+#include "MDB_Collation.h"
+#include "MDB_Geometry.h"
+#include "MDB_HostPort.h"
+#include "MDB_Huffman.h"
+#include "MDB_Lines.h"
+#include "MDB_Points.h"
+#include "MDB_Text.h"
+#include "MPL_LabelCallbacks.h"
+#include "WIN_Encoding.h"
+
+namespace mdb_labels {
+
+constexpr uint32_t kWorkSize = 152;
+constexpr uint32_t kNoRef = 0xFFFFFFFFu;
+constexpr uint32_t kDictEntries = 256;
+
+// The 6-bit alphabet: row 0, row 1 (after code 27), row 2 (after code 28), codes 0 to 47.
+constexpr uint8_t kSixBit[3][48] = {
+    {0x20, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+     0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x00, 0x00, 0x1D, 0x1E, 0x1F,
+     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
+    {0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
+     0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x20,
+     0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x1B, 0x1C, 0x20, 0x20, 0x20},
+    {0x40, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,
+     0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+     0xB0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F}};
+
+struct Escape_t {
+  uint8_t tag;
+  uint8_t length;
+};
+
+// A decoded label: its text length, the end of its own bytes and the escapes met.
+struct Decoded_t {
+  uint32_t len = 0;
+  uint32_t end = 0;
+  Escape_t esc[5] = {};
+  uint8_t nesc = 0;
+};
+
+bool Hidden(uint8_t b) { return (b >= 0x08 && b <= 0x1A) || b == 0x7F; }
+
+// Up to need bytes of the file from pos through the host's window (fewer at the file's end):
+// 0, or 1 when not one byte could be had.
+unsigned Gather(mdb_file_type file, uint32_t pos, uint32_t need, std::vector<uint8_t>& out) {
+  out.clear();
+  while (out.size() < need) {
+    if (mdb_fseek(file, static_cast<int32_t>(pos), 0) == 0xFFFFFFFFu) break;
+    uint8_t const* p = nullptr;
+    uint32_t const n = mdb_get_fbuf(file, &p, nullptr);
+    if (n == 0 || p == nullptr) break;
+    uint32_t const take = n < need - out.size() ? n : static_cast<uint32_t>(need - out.size());
+    out.insert(out.end(), p, p + take);
+    pos += take;
+  }
+  return out.empty() ? MDB_FAIL : MDB_OK;
+}
+
+unsigned Decode6(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
+  mdb_lbl_6b_ws_type ws;
+  ws.data = bytes.data();
+  ws.avail = static_cast<uint32_t>(bytes.size());
+  ws.out = reinterpret_cast<uint8_t*>(out);
+  ws.room = cap;
+  bool const done = mdb_unpack_6bit_lbl(&ws);
+  d.len = static_cast<uint32_t>(reinterpret_cast<char*>(ws.out) - out);
+  out[d.len] = 0;
+  d.end = start + (6 * ws.codes + 7) / 8;
+  return done ? MDB_OK : MDB_FAIL;
+}
+
+unsigned Decode7(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start) {
+  uint32_t i = 0;
+  bool done = false;
+  while (i < bytes.size()) {
+    uint8_t const b = bytes[i];
+    if (d.len + 1 >= cap) {
+      done = true;
+      break;
+    }
+    uint8_t const c = b & 0x7F;
+    out[d.len++] = static_cast<char>((c >= 0x07 && c <= 0x1A) || c == 0x7F ? 0x20 : c);
+    ++i;
+    if (b & 0x80) {
+      done = true;
+      break;
+    }
+  }
+  out[d.len] = 0;
+  d.end = start + i;
+  return done ? MDB_OK : MDB_FAIL;
+}
+
+// Encodings 9 and 10 (dbcs: the code page's lead bytes carry their trail byte unchanged).
+unsigned Decode8(std::vector<uint8_t> const& bytes, char* out, uint32_t cap, Decoded_t& d, uint32_t start,
+                 uint16_t dbcs_cp) {
+  enum { kText, kTag, kLength, kTrail } state = kText;
+  uint32_t i = 0;
+  unsigned status = MDB_FAIL;
+  for (; i < bytes.size(); ++i) {
+    uint8_t const b = bytes[i];
+    if (state == kTag) {
+      d.esc[d.nesc - 1] = {b, static_cast<uint8_t>(b >> 6)};
+      state = b < 64 ? kLength : kText;
+      continue;
+    }
+    if (state == kLength) {
+      d.esc[d.nesc - 1].length = b;
+      state = kText;
+      continue;
+    }
+    if (state == kTrail) {
+      if (d.len + 1 >= cap) {
+        status = MDB_OK;
+        break;
+      }
+      out[d.len++] = static_cast<char>(b);
+      state = kText;
+      continue;
+    }
+    if (b == 0) {
+      ++i;
+      status = MDB_OK;
+      break;
+    }
+    if (b == 0x07) {
+      if (d.nesc == 2) {
+        ++i;
+        status = MDB_NO_ROOM;
+        break;
+      }
+      ++d.nesc;
+      state = kTag;
+      continue;
+    }
+    if (d.len + 1 >= cap) {
+      status = MDB_OK;
+      break;
+    }
+    out[d.len++] = static_cast<char>(Hidden(b) ? 0x20 : b);
+    if (mdb_is_dbcs_lead(dbcs_cp, b)) state = kTrail;
+  }
+  out[d.len] = 0;
+  d.end = start + i;
+  return status;
+}
+
+// Huffman-decodes the label at pos into out (cap bytes, terminated): the text's length,
+// bits (when given) the code bits it took. 1 when nothing was decoded or the table is bad.
+unsigned DecodeHuffmanAt(MDB_work_area_tag_type* area, mdb_file_type file, uint32_t pos,
+                         MDB_huffman_tbl_type const* table, char* out, uint32_t cap, uint32_t* len, uint32_t* bits) {
+  *len = 0;
+  if (cap == 0) return MDB_FAIL;
+  out[0] = 0;
+  if (cap == 1) return MDB_OK;
+  std::vector<uint8_t> bytes;
+  // Every output byte takes at most max_len bits.
+  uint32_t const need = (cap * uint32_t{table->max_len} + 7) / 8 + 4;
+  if (unsigned const s = Gather(file, pos, need, bytes)) return s;
+  uint32_t used = 0;
+  int32_t const n = mdb_unpack_huffman(reinterpret_cast<uint8_t*>(out), -static_cast<int32_t>(cap - 1), table,
+                                       bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, nullptr, &used);
+  (void)area;
+  if (n <= 0) return MDB_FAIL;
+  auto const* zero = static_cast<char const*>(std::memchr(out, 0, static_cast<std::size_t>(n)));
+  *len = zero ? static_cast<uint32_t>(zero - out) : static_cast<uint32_t>(n);
+  out[*len] = 0;
+  if (bits) *bits = used;
+  return MDB_OK;
+}
+
+// The word dictionary, read whole on first use into the work area.
+unsigned Dictionary(MDB_work_area_tag_type* area, uint32_t const** entries) {
+  mdb_lbl_rec_type const& rec = area->lbl_recs[19];
+  if (area->lbl_buf[0] == nullptr) {
+    uint32_t const es = rec.rec_sz;
+    uint32_t const bytes = rec.sz < kDictEntries * es ? rec.sz : kDictEntries * es;
+    std::vector<uint8_t> raw(bytes);
+    if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(rec.ofs), raw.data(), bytes, nullptr)) return s;
+    auto* table = static_cast<uint32_t*>(std::calloc(kDictEntries, sizeof(uint32_t)));
+    if (table == nullptr) return MDB_NO_ROOM;
+    for (uint32_t b = 0; b < kDictEntries && (b + 1) * es <= bytes; ++b) {
+      uint32_t v = 0;
+      for (uint32_t i = 0; i < es; ++i) v |= uint32_t{raw[b * es + i]} << (8 * i);
+      table[b] = v;
+    }
+    area->lbl_buf[0] = table;
+  }
+  *entries = static_cast<uint32_t const*>(area->lbl_buf[0]);
+  return MDB_OK;
+}
+
+unsigned LblPosition(MDB_work_area_tag_type const* area, uint32_t reference, uint32_t* pos) {
+  uint64_t const at = (uint64_t{reference} << area->lbl_ofs_mult) + area->lbl_data_ofs;
+  if (at >= uint64_t{area->lbl_data_ofs} + area->lbl_data_sz || at > 0xFFFFFFFFu) return MDB_NONE;
+  *pos = static_cast<uint32_t>(at);
+  return MDB_OK;
+}
+
+// Encodings 11 and 12.
+unsigned DecodeHuffman(MDB_work_area_tag_type* area, mdb_file_type file, uint32_t start, char* out, uint32_t cap,
+                       Decoded_t& d, bool dbcs) {
+  MDB_huffman_tbl_type table;
+  if (mdb_get_huffman_tbl(area, 0, &table) != MDB_OK || table.sym_bits != 8) return MDB_FAIL;
+  uint32_t bits = 0, len = 0;
+  if (unsigned const s = DecodeHuffmanAt(area, file, start, &table, out, cap, &len, &bits)) return s;
+  d.end = start + (bits + 7) / 8;
+  mdb_lbl_rec_type const& dict = area->lbl_recs[19];
+  if (dict.sz != 0) {
+    if (dict.rec_sz < 1 || dict.rec_sz > 4) return MDB_FAIL;
+    uint32_t const* entries = nullptr;
+    if (unsigned const s = Dictionary(area, &entries)) return s;
+    std::vector<char> coded(out, out + len + 1);
+    std::memset(out, 0, cap);
+    uint32_t n = 0;
+    bool at_start = true, spaced_word = false;
+    enum { kNone, kTag, kLength } esc = kNone;
+    uint8_t last = 0;
+    auto put = [&](uint8_t c) {
+      if (n + 1 >= cap) return false;
+      out[n++] = static_cast<char>(c);
+      last = c;
+      at_start = false;
+      return true;
+    };
+    for (uint32_t i = 0; i < len; ++i) {
+      auto const b = static_cast<uint8_t>(coded[i]);
+      if (esc != kNone || b == 0x07) {
+        if (!put(b)) break;
+        esc = b == 0x07 && esc == kNone ? kTag : (esc == kTag && b < 64) ? kLength : kNone;
+        continue;
+      }
+      uint32_t const entry = entries[b];
+      if (entry == 0) {
+        if (spaced_word && b != 0x1C && b != 0x1F && b != 0x20 && !at_start && last != 0x1E && last != 0x1B) {
+          if (!put(0x20)) break;
+        }
+        if (!put(b)) break;
+        spaced_word = false;
+        continue;
+      }
+      bool const spaced = (entry & 0x800000u) != 0;
+      if (spaced && !at_start && last != 0x20 && last != 0x1E && last != 0x1B) {
+        if (!put(0x20)) break;
+      }
+      uint32_t pos = 0;
+      if (unsigned const s = LblPosition(area, entry & 0x7FFFFFu, &pos)) return s;
+      uint32_t wlen = 0;
+      if (n + 1 >= cap) break;
+      if (DecodeHuffmanAt(area, file, pos, &table, out + n, cap - n, &wlen, nullptr) == MDB_OK && wlen > 0) {
+        n += wlen;
+        last = static_cast<uint8_t>(out[n - 1]);
+        at_start = false;
+      }
+      spaced_word = spaced;
+      if (n + 1 >= cap) break;
+    }
+    out[n] = 0;
+    len = n;
+  }
+  // Post-pass: double-byte pairs, escapes (removed from the text), hidden bytes.
+  uint16_t const cp = dbcs ? area->code_page : 0;
+  uint32_t i = 0;
+  while (i < len && out[i] != 0) {
+    auto const b = static_cast<uint8_t>(out[i]);
+    if (mdb_is_dbcs_lead(cp, b)) {
+      // A lead byte needs its trail byte inside the text.
+      if (i + 1 >= len || out[i + 1] == 0) return MDB_FAIL;
+      i += 2;
+      continue;
+    }
+    if (b == 0x07) {
+      if (i + 1 >= len) {
+        out[i] = 0;
+        len = i;
+        break;
+      }
+      auto const tag = static_cast<uint8_t>(out[i + 1]);
+      uint32_t width = 2;
+      uint8_t length = tag >> 6;
+      if (tag < 64) {
+        if (i + 2 >= cap) return MDB_NO_ROOM;
+        if (i + 2 >= len) {
+          out[i] = 0;
+          len = i;
+          break;
+        }
+        length = static_cast<uint8_t>(out[i + 2]);
+        width = 3;
+      }
+      if (d.nesc == 4) return MDB_NO_ROOM;
+      d.esc[d.nesc++] = {tag, length};
+      if (i + width + 2 > cap) {
+        out[i] = 0;
+        len = i;
+        break;
+      }
+      std::memmove(out + i, out + i + width, len - i - width + 1);
+      len -= width;
+      continue;
+    }
+    if (Hidden(b)) out[i] = 0x20;
+    ++i;
+  }
+  d.len = static_cast<uint32_t>(strnlen(out, cap));
+  return MDB_OK;
+}
+
+// Inserts text at position of the buffer (size bytes, terminated), cutting at its end.
+void InsertAt(char* buffer, uint32_t size, uint32_t position, char const* text, uint32_t n) {
+  uint32_t const len = static_cast<uint32_t>(strnlen(buffer, size));
+  if (position > len || size == 0) return;
+  uint32_t const room = size - 1;
+  if (position + n > room) n = room - position;
+  uint32_t const tail = len - position < room - position - n ? len - position : room - position - n;
+  std::memmove(buffer + position + n, buffer + position, tail);
+  std::memcpy(buffer + position, text, n);
+  buffer[position + n + tail] = 0;
+}
+
+void Erase(char* text, uint32_t position, uint32_t n) {
+  std::size_t const len = std::strlen(text);
+  std::memmove(text + position, text + position + n, len - position - n + 1);
+}
+
+}  // namespace mdb_labels
+
+bool mdb_lbl_get_6bit_prim(uint8_t code, uint8_t* byte) {
+  if (code > 63) return true;
+  if (byte) *byte = code < 48 ? mdb_labels::kSixBit[0][code] : 0;
+  return false;
+}
+
+bool mdb_unpack_6bit_lbl(mdb_lbl_6b_ws_type* ws) {
+  using namespace mdb_labels;
+  while (ws->avail > 0) {
+    ws->carry = ((ws->carry << 8) | *ws->data) & 0xFFFF;
+    ws->carry_bits = static_cast<uint8_t>(ws->carry_bits + 8);
+    ++ws->data;
+    --ws->avail;
+    while (ws->carry_bits >= 6) {
+      ws->carry_bits = static_cast<uint8_t>(ws->carry_bits - 6);
+      uint32_t const code = (ws->carry >> ws->carry_bits) & 0x3F;
+      ++ws->codes;
+      if (code >= 48) return true;
+      if (ws->row == 0 && (code == 27 || code == 28)) {
+        ws->row = static_cast<uint8_t>(code - 26);
+        continue;
+      }
+      if (ws->room <= 1) return true;
+      *ws->out++ = kSixBit[ws->row][code];
+      --ws->room;
+      ws->row = 0;
+    }
+    // The end mark shows as soon as its two top bits are in.
+    if (ws->carry_bits >= 2 && ((ws->carry >> (ws->carry_bits - 2)) & 3) == 3) {
+      ++ws->codes;
+      return true;
+    }
+  }
+  return false;
+}
+
+void mdb_lbl_apply_options(MDB_srt_wa_tag_type* /*sort*/, char* text, uint32_t size, uint32_t flags) {
+  using namespace mdb_labels;
+  if (text == nullptr || size == 0) return;
+  text[size - 1] = 0;
+  // 1. The two parts around the separator.
+  if ((flags & MDB_LBL_BOTH_PARTS) == 0) {
+    if (char* sep = std::strchr(text, 0x1D)) {
+      if (flags & (MDB_LBL_SECOND_OR_WHOLE | MDB_LBL_SECOND_ONLY)) {
+        std::memmove(text, sep + 1, std::strlen(sep + 1) + 1);
+      } else {
+        *sep = 0;
+      }
+    } else if (flags & MDB_LBL_SECOND_ONLY) {
+      text[0] = 0;
+    }
+  }
+  // 2. A leading shield code.
+  auto const first = static_cast<uint8_t>(text[0]);
+  if ((flags & MDB_LBL_SHIELD_TEXT) && first >= 1 && first <= 6) {
+    char const* replacement =
+        (flags & MDB_LBL_SHORT) ? " " : mdb_get_icon_txt(first, (flags & MDB_LBL_SHIELD_3) ? 0 : 1);
+    if (replacement == nullptr) replacement = "";
+    auto const n = static_cast<uint32_t>(std::strlen(replacement));
+    bool const marked = std::strchr(text, 0x1B) != nullptr || std::strchr(text, 0x1E) != nullptr;
+    Erase(text, 0, 1);
+    InsertAt(text, size, 0, replacement, n);
+    uint32_t const placed = n < size - 1 ? n : size - 1;
+    if ((flags & MDB_LBL_SHIELD_MARKER) == 0) {
+      if ((flags & MDB_LBL_SHORT) && !marked && placed > 0) text[placed - 1] = 0x1E;
+    } else if (!marked) {
+      char const marker[1] = {0x1B};
+      uint32_t const at = placed < size - 1 ? placed : (size >= 2 ? size - 2 : 0);
+      InsertAt(text, size, at, marker, 1);
+    }
+  }
+  // 3. One of the forms.
+  if (flags & MDB_LBL_ELEVATION) {
+    mdb_cnvt_elev_str(text, size, (flags & MDB_LBL_SHORT) == 0);
+  } else if (flags & MDB_LBL_DEPTH) {
+    mdb_cnvt_dpth_str(text, size, (flags & MDB_LBL_SHORT) == 0);
+  } else if (flags & MDB_LBL_SHORT) {
+    uint32_t const base = (static_cast<uint8_t>(text[0]) >= 1 && static_cast<uint8_t>(text[0]) <= 6) ? 1 : 0;
+    for (uint32_t i = base; text[i] != 0; ++i) {
+      auto const b = static_cast<uint8_t>(text[i]);
+      if (b == 0x1B || b == 0x1E) {
+        uint32_t j = i + 1;
+        while (text[j] != 0 && text[j] != 0x1C && text[j] != 0x1F) ++j;
+        uint32_t const n = j - i - 1;
+        std::memmove(text + base, text + i + 1, n);
+        text[base + n] = 0;
+        break;
+      }
+      if (b == 0x1C || b == 0x1F) {
+        text[i] = 0;
+        break;
+      }
+    }
+  } else if (flags & MDB_LBL_AFTER_SHORT) {
+    char* c = std::strchr(text, 0x1C);
+    char* f = std::strchr(text, 0x1F);
+    if (c != nullptr && (f == nullptr || c < f)) {
+      std::memmove(text, c + 1, std::strlen(c + 1) + 1);
+    } else if (f != nullptr) {
+      *f = 0x20;
+      std::memmove(text, f, std::strlen(f) + 1);
+    } else {
+      text[0] = 0;
+    }
+  } else if (flags & (MDB_LBL_EMBEDDED_ELEVATIONS | MDB_LBL_EMBEDDED_DEPTHS)) {
+    for (uint32_t i = 0; text[i] != 0; ++i) {
+      if (text[i] == 0x1F) {
+        uint32_t const rest = size - i - 1;
+        if (flags & MDB_LBL_EMBEDDED_ELEVATIONS) {
+          mdb_cnvt_elev_str(text + i + 1, rest, 1);
+        } else {
+          mdb_cnvt_dpth_str(text + i + 1, rest, 1);
+        }
+      } else if (text[i] == 0x1E) {
+        text[i] = 0x20;
+      }
+    }
+  } else if ((flags & (MDB_LBL_BOTH_PARTS | MDB_LBL_SHIELD_MARKER)) == 0) {
+    uint32_t j = 0;
+    for (uint32_t i = 0; text[i] != 0; ++i) {
+      char const c = text[i];
+      if (c == 0x1B || c == 0x1C) continue;
+      text[j++] = (c == 0x1E || c == 0x1F) ? ' ' : c;
+    }
+    text[j] = 0;
+  }
+}
+
+unsigned mdb_get_lbl_offset(MDB_work_area_tag_type* area, uint32_t reference, char* buffer, uint32_t size,
+                            uint32_t flags, uint32_t* end, MDB_lbl_extra_data_list_type* extra) {
+  using namespace mdb_labels;
+  if (area == nullptr || buffer == nullptr || size == 0) return MDB_FAIL;
+  buffer[0] = 0;
+  if (reference == 0) return MDB_OK;
+  if (reference == kNoRef) return MDB_NONE;
+  mdb_file_type file = nullptr;
+  uint32_t start = 0;
+  uint8_t source = 0;
+  if (reference & 0x80000000u) {
+    file = area->rgn_file, start = reference & 0x7FFFFFFFu, source = 2;
+  } else {
+    if (unsigned const s = LblPosition(area, reference, &start)) return s;
+    file = area->lbl_file, source = 1;
+  }
+  if (file == nullptr) return MDB_FAIL;
+  uint32_t const work_flags = (flags & MDB_LBL_PHONETIC) ? (MDB_LBL_PHONETIC | MDB_LBL_BOTH_PARTS) : flags;
+  Decoded_t d;
+  d.end = start;
+  unsigned status = MDB_OK;
+  std::vector<uint8_t> bytes;
+  switch (area->lbl_coding) {
+    case 6:
+      status = Gather(file, start, (12 * size + 7) / 8 + 2, bytes);
+      if (status == MDB_OK) status = Decode6(bytes, buffer, size, d, start);
+      break;
+    case 7:
+      status = Gather(file, start, size + 1, bytes);
+      if (status == MDB_OK) status = Decode7(bytes, buffer, size, d, start);
+      break;
+    case 9:
+    case 10:
+      // The text, two escapes of up to three bytes each, a third escape code and the zero.
+      status = Gather(file, start, 2 * size + 8, bytes);
+      if (status == MDB_OK) status = Decode8(bytes, buffer, size, d, start, area->lbl_coding == 10 ? area->code_page : 0);
+      break;
+    case 11:
+    case 12: status = DecodeHuffman(area, file, start, buffer, size, d, area->lbl_coding == 12); break;
+    default: break;
+  }
+  if (status != MDB_OK) {
+    buffer[size - 1] = 0;
+    return status;
+  }
+  // Extra data follows the label's bytes in escape order.
+  if (extra) extra->count = 0;
+  for (uint8_t i = 0; i < d.nesc; ++i) {
+    if (d.esc[i].length == 0) continue;
+    if (extra && i < 2) extra->items[extra->count++] = {d.esc[i].tag, d.esc[i].length, source, d.end};
+    d.end += d.esc[i].length;
+  }
+  if (flags & MDB_LBL_PHONETIC) {
+    std::memset(buffer, 0, size < 2 ? size : 2);
+    if (area->lbl_recs[18].flags & 1) {
+      uint32_t pos = d.end, block = 0;
+      if (unsigned const s = mdb_get_var_fld_size(file, &pos, &block)) return s;
+      d.end = pos + block;
+    }
+    if (end) *end = d.end;
+    return MDB_OK;
+  }
+  mdb_lbl_apply_options(&area->srt, buffer, size, work_flags);
+  if (end) *end = d.end;
+  return MDB_OK;
+}
+
+unsigned mdb_net2lnk_id(MDB_work_area_tag_type* area, uint32_t index, uint32_t* link) {
+  if (link) *link = 0xFFFFFFFFu;
+  if (area == nullptr || link == nullptr || index == 0xFFFFFFFFu) return MDB_NONE;
+  uint64_t const pos = uint64_t{index} << area->net.nwk_mult;
+  if (pos >= area->net.nwk_sz) return MDB_NONE;
+  uint8_t rec[5];
+  if (unsigned const s = mdb_fread(area->net_file, static_cast<int32_t>(area->net.nwk_ofs + pos), rec, 5, nullptr)) return s;
+  *link = (uint32_t{rec[2]} | uint32_t{rec[3]} << 8 | uint32_t{rec[4]} << 16) & 0x3FFFFF;
+  return MDB_OK;
+}
+
+unsigned mdb_pinfo2lbl_id(MDB_work_area_tag_type* area, uint32_t offset, uint32_t* reference) {
+  if (reference) *reference = 0xFFFFFFFFu;
+  if (area == nullptr || reference == nullptr || offset == 0xFFFFFFFFu) return MDB_NONE;
+  mdb_lbl_rec_type const& poi = area->lbl_recs[4];
+  uint64_t const pos = uint64_t{offset} << area->poi_ofs_mult;
+  if (pos >= poi.sz) return MDB_NONE;
+  uint8_t rec[3];
+  if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(poi.ofs + pos), rec, 3, nullptr)) return s;
+  *reference = (uint32_t{rec[0]} | uint32_t{rec[1]} << 8 | uint32_t{rec[2]} << 16) & 0x3FFFFF;
+  return MDB_OK;
+}
+
+unsigned mdb_pcode2lbl_id(MDB_work_area_tag_type* area, uint32_t index, uint32_t* reference) {
+  if (reference) *reference = 0xFFFFFFFFu;
+  if (area == nullptr || reference == nullptr || index == 0xFFFFFFFFu) return MDB_NONE;
+  mdb_lbl_rec_type const& codes = area->lbl_recs[6];
+  if (index > codes.cnt) return MDB_NONE;
+  if (index == 0) {
+    *reference = 0;
+    return MDB_OK;
+  }
+  uint8_t rec[3];
+  uint64_t const pos = codes.ofs + uint64_t{index - 1} * codes.rec_sz;
+  if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(pos), rec, 3, nullptr)) return s;
+  *reference = (uint32_t{rec[0]} | uint32_t{rec[1]} << 8 | uint32_t{rec[2]} << 16) & 0x3FFFFF;
+  return MDB_OK;
+}
+
+namespace mdb_labels {
+
+// Points and lines (kinds 1 to 4): their readers fill the label reference.
+unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
+                        uint8_t* subtype, uint8_t* generic_class);
+
+// A road-network reference (kind 7).
+struct NetRef_t {
+  uint32_t net_index;
+  uint32_t link;
+  uint32_t label;
+};
+
+// The label reference of the object and, where it has them, its type, subtype and the
+// generic-label class (0xFF: none): 0, or the status of the lookup that failed.
+unsigned Resolve(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
+                 uint8_t* subtype, uint8_t* generic_class) {
+  *reference = 0;
+  *type = 0, *subtype = 0, *generic_class = 0xFF;
+  switch (kind) {
+    case 0: {
+      auto* rec = static_cast<mdb_ual_type_tag*>(object);
+      if (rec->lbl == kNoRef) {
+        if (unsigned const s = MDB_get_area(area, rec, 0, nullptr)) return s;
+      }
+      *reference = rec->lbl, *type = rec->type, *subtype = rec->subtype, *generic_class = 0;
+      return MDB_OK;
+    }
+    case 5: *reference = *static_cast<uint32_t const*>(object); return MDB_OK;
+    case 6: return mdb_pcode2lbl_id(area, *static_cast<uint32_t const*>(object), reference);
+    case 7: {
+      auto* net = static_cast<NetRef_t*>(object);
+      if (net->label == kNoRef) {
+        if (unsigned const s = mdb_net2lnk_id(area, net->net_index, &net->link)) return s;
+        // The label of a road link comes from the road network's link records, which this
+        // build does not read.
+        return MDB_FAIL;
+      }
+      *reference = net->label;
+      return MDB_OK;
+    }
+    case 1:
+    case 2:
+    case 3:
+    case 4: return ResolveFeature(area, object, kind, reference, type, subtype, generic_class);
+    default: *reference = 0; return MDB_OK;
+  }
+}
+
+}  // namespace mdb_labels
+
+unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t kind, void* buffer, uint32_t size,
+                           uint32_t flags, MDB_lbl_extra_data_list_type* extra) {
+  using namespace mdb_labels;
+  if (extra) extra->count = 0;
+  if (area == nullptr || object == nullptr) return MDB_FAIL;
+  auto* out = static_cast<char*>(buffer);
+  if (flags & MDB_LBL_PHONETIC) {
+    // Phonetic transcriptions are not delivered.
+    if (out && size) std::memset(out, 0, size < 8 ? size : 8);
+    return MDB_OK;
+  }
+  uint16_t code_page = area->code_page;
+  char temp[kWorkSize];
+  bool const own = out != nullptr && size >= kWorkSize;
+  char* work = own ? out : temp;
+  uint32_t const work_size = own ? size : kWorkSize;
+  std::memset(work, 0, 8);
+  uint32_t reference = 0;
+  uint16_t type = 0;
+  uint8_t subtype = 0, generic_class = 0xFF;
+  unsigned status = Resolve(area, object, kind, &reference, &type, &subtype, &generic_class);
+  if (out == nullptr || size == 0) return status;
+  bool const line = kind == 2 || kind == 3;
+  // Elevation and depth labels by feature type.
+  if ((kind == 4 && type == 99) || (line && ((type >= 0x20 && type <= 0x22) || (type == 0x49 && subtype <= 2))))
+    flags |= MDB_LBL_ELEVATION;
+  if ((kind == 4 && type == 98) || (line && ((type >= 0x23 && type <= 0x25) || (type == 0x49 && subtype >= 3 && subtype <= 5))))
+    flags |= MDB_LBL_DEPTH;
+  if (kind == 4 && type == 101) flags |= MDB_LBL_EMBEDDED_DEPTHS;
+  if (kind == 4 && (type == 100 || type == 102)) flags |= MDB_LBL_EMBEDDED_ELEVATIONS;
+  if (status == MDB_OK && reference != kNoRef) {
+    status = mdb_get_lbl_offset(area, reference, work, work_size, flags | MDB_LBL_MAP_CODE_PAGE, nullptr, extra);
+    if (status != MDB_OK) work[0] = 0;
+  }
+  if (status == MDB_OK) {
+    // A feature without a name gets the name of its kind.
+    bool const wants_generic =
+        (flags & MDB_LBL_GENERIC) || ((flags & MDB_LBL_GENERIC_TRAIL) && line && (type == 8 || type == 9));
+    if (work[0] == 0 && wants_generic && generic_class != 0xFF) {
+      uint8_t const sub = generic_class == 0 ? (type > 0x7F ? subtype : 0) : generic_class == 2 ? (type >= 0x40 ? subtype : 0) : subtype;
+      code_page = mdb_typ_get_generic_lbl(area, generic_class, type, sub, work, work_size);
+    }
+    // Points of the exit types carry the exit shield's text in front.
+    if (kind == 4 && type >= 0x20 && type <= 0x27 && (flags & MDB_LBL_SHORT) == 0) {
+      char const* icon = mdb_get_icon_txt(32, 1);
+      uint32_t const len = static_cast<uint32_t>(std::strlen(work));
+      if (icon != nullptr && std::strlen(icon) < work_size - len - 1) {
+        wchar_t wide[76] = {};
+        std::wstring const text = win::ToWide(icon, win::AppEncoding());
+        std::wmemcpy(wide, text.data(), text.size() < 75 ? text.size() : 75);
+        mdb_cnvt_str_from_sys_frmt(wide, 76, code_page);
+        auto const* prefix = reinterpret_cast<char const*>(wide);
+        InsertAt(work, work_size, 0, prefix, static_cast<uint32_t>(strnlen(prefix, 75)));
+        if (code_page == area->code_page) {
+          std::size_t n = std::strlen(work);
+          while (n > 0 && work[n - 1] == ' ') work[--n] = 0;
+        }
+      }
+    }
+    // One map stores a time after five of its labels that is not part of the name.
+    if (area->map_id == 0x00200181u) {
+      for (uint32_t r : {1420u, 4636u, 4706u, 4827u, 5320u}) {
+        if (kind == 5 && reference == r) {
+          char* c = std::strchr(work, 'C');
+          if (c && c != work && std::strlen(c) > 4 && c[4] == ':') c[-1] = 0;
+        }
+      }
+    }
+    if (flags & MDB_LBL_TITLE_CASE) mdb_case_fltr(code_page, work, work_size);
+    if ((flags & MDB_LBL_BASE_CHARS) && code_page == area->code_page && area->srt.file != nullptr &&
+        (area->srt.tbl_flags & 0x1C) == 0) {
+      for (char* p = work; *p; ++p) *p = static_cast<char>(MDB_chr_get_base_char(&area->srt, static_cast<uint8_t>(*p)));
+    }
+  } else {
+    work[0] = 0;
+  }
+  // Fit into the caller's buffer.
+  uint32_t const len = static_cast<uint32_t>(strnlen(work, work_size));
+  if (len + 1 > size) {
+    if ((flags & MDB_LBL_NO_ABBREVIATION) == 0) mdb_abbr_str(work, size - 1, code_page, work_size);
+    work[size - 1] = 0;
+  }
+  if (!own) {
+    if (code_page == mdb_syc_cp()) {
+      mdb_sys_strncpy(out, work, size);
+    } else {
+      std::memcpy(out, work, strnlen(work, size - 1) + 1 <= size ? strnlen(work, size - 1) + 1 : size);
+      out[size - 1] = 0;
+    }
+  }
+  if (status == MDB_OK && (flags & MDB_LBL_MAP_CODE_PAGE) == 0) mdb_cnvt_str_to_sys_frmt(out, size, code_page);
+  return status;
+}
+
+namespace mdb_labels {
+
+unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
+                        uint8_t* subtype, uint8_t* generic_class) {
+  if (kind == 4) {
+    auto* point = static_cast<MDB_upnt_type*>(object);
+    if ((point->lctn >> 16) != 0 && point->pinfo == kNoRef && point->lbl == kNoRef) {
+      if (unsigned const s = MDB_get_pnt(area, point, nullptr)) return s;
+    }
+    if (point->lbl == kNoRef && (point->lctn & kMdbLctnExt) == 0 && point->pinfo != kNoRef) {
+      if (unsigned const s = mdb_pinfo2lbl_id(area, point->pinfo, &point->lbl)) return s;
+    }
+    *reference = point->lbl, *type = point->type, *subtype = point->subtype, *generic_class = 4;
+    return MDB_OK;
+  }
+  if (kind == 2) {
+    auto* line = static_cast<MDB_uline_type*>(object);
+    if (line->ual.lbl == kNoRef && (line->ual.lctn >> 16) != 0 && (line->ual.lctn & kMdbLctnRoadRef) == 0) {
+      if (unsigned const s = MDB_get_line(area, line, 0, nullptr)) return s;
+    }
+    *type = line->ual.type, *subtype = line->ual.subtype, *generic_class = 2;
+    // A road's label comes from its road-network link records, which this build does not read.
+    if (line->ual.lbl == kNoRef) return MDB_FAIL;
+    *reference = line->ual.lbl;
+    return MDB_OK;
+  }
+  // Exit lists and nearest-line results name road links, whose labels need the road
+  // network's link records, which this build does not read.
+  return MDB_FAIL;
+}
+
+}  // namespace mdb_labels

@@ -1,0 +1,358 @@
+#include "MDB_Lines.h"
+
+#include <cstdlib>
+
+#include "MDB_Areas.h"
+#include "MDB_FeatureLists.h"
+#include "MDB_HostPort.h"
+#include "MDB_Nearest.h"
+#include "MDB_Search.h"
+#include "MTH_FixedPoint.h"
+#include "MPL_Filter.h"
+
+namespace mdb_lines {
+
+bool Exhausted(MDB_finfo_type const& cursor) { return cursor.cur >= uint32_t{cursor.start} + cursor.len; }
+
+unsigned Load(MDB_work_area_tag_type* area, uint16_t subdivision, uint8_t with_location) {
+  if (area->rgn_num != subdivision) {
+    if (unsigned const s = mdb_get_rlrec(area, subdivision, with_location)) return s;
+  } else if (with_location && !area->xloc_loaded) {
+    if (unsigned const s = mdb_get_aux_lctn_rec(area, subdivision)) return s;
+  }
+  if (unsigned const s = mdb_get_rrec(area)) return s;
+  if (area->rref_rgn != area->sect_rgn) {
+    area->rref_rgn = area->sect_rgn;
+    area->rref_base = area->rref_count = area->rref_next = area->rref_start_pos = area->rref_pos = 0;
+    area->rref_n1 = area->rref_n10 = area->rref_n2 = 0;
+    area->rref_lo = area->rref_hi = area->rref_ndx = area->rref_grp = 0;
+  }
+  return MDB_OK;
+}
+
+unsigned Read(MDB_work_area_tag_type* area, uint32_t relative, uint8_t* out, uint32_t n) {
+  return mdb_fread(area->rgn_file, static_cast<int32_t>(area->rgn_data_ofs + area->rgn_off + relative), out, n,
+                   nullptr);
+}
+
+unsigned ReadLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request, MDB_aux_info_tag_type* aux) {
+  uint32_t const location = line->ual.lctn;
+  MDB_init_line(line, location);
+  if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
+  if ((location & kMdbLctnRoadRef) && (location & kMdbLctnExt)) return MDB_FAIL;
+  if (location & kMdbLctnRoadRef) {
+    // The road network's link records make a road reference into a line; this build has no
+    // reader of them.
+    return MDB_FAIL;
+  }
+  if (location & kMdbLctnExt) {
+    return mdb_aux_get_common(area, &area->xline_sect, &line->ual, request, aux, &area->xline_refn, 0);
+  }
+  unsigned const status = mdb_get_common(area, &area->line_sect, &line->ual, request, &area->line_refn);
+  if (status == MDB_OK || status == MDB_NO_ROOM) {
+    uint32_t const field = line->ual.lbl;
+    if (field & 0x800000u) {
+      line->net_off = field & 0x3FFFFF;
+      line->ual.lbl = 0xFFFFFFFF;
+    } else {
+      line->ual.lbl = field & 0x3FFFFF;
+    }
+    line->oneway = (line->ual.type >> 6) & 1;
+    line->ual.type &= 0x3F;
+  }
+  return status;
+}
+
+// Reads a line record directly: loads its subdivision first.
+unsigned DirectLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request, MDB_aux_info_tag_type* aux) {
+  uint32_t const location = line->ual.lctn;
+  auto const subdivision = static_cast<uint16_t>(location >> 16);
+  if (subdivision == 0 || (location & kMdbLctnItem) == 0) return MDB_FAIL;
+  if (location & kMdbLctnRoadRef) {
+    if (unsigned const s = Load(area, subdivision, 0)) return s;
+    if (unsigned const s = mdb_get_road_ref(area, location & kMdbLctnItem)) return s;
+  }
+  return ReadLine(area, line, request, aux);
+}
+
+unsigned NextLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request, MDB_aux_info_tag_type* aux) {
+  uint32_t L = area->line_lctn;
+  for (;;) {
+    auto s = static_cast<uint16_t>(L >> 16);
+    uint32_t item = L & kMdbLctnItem;
+    if (s != 0 && item != 0) {
+      item = (item + 1) & kMdbLctnItem;
+      if (item == 0) return MDB_FAIL;
+      L = (L & ~kMdbLctnItem) | item;
+    } else {
+      bool chosen = false;
+      while (!chosen) {
+        if (s == 0) {
+          if (unsigned const st = mdb_get_nxt_rgn(area, static_cast<int8_t>(area->cur_lvl))) return st;
+          s = area->rgn_num;
+          L = (uint32_t{s} << 16) | (L & 0x5000u);
+        }
+        if ((L & (kMdbLctnExt | kMdbLctnRoadRef)) == 0) {
+          if (unsigned const st = Load(area, s, 0)) return st;
+          if (area->rgn_kinds & 4) {
+            L |= 1;
+            chosen = true;
+          } else {
+            L |= kMdbLctnRoadRef;
+          }
+          continue;
+        }
+        if (L & kMdbLctnRoadRef) {
+          if (unsigned const st = Load(area, s, 0)) return st;
+          if ((area->rgn_kinds & 0x10) && get_first_road_ref(area, 0) == MDB_OK) {
+            L |= 1;
+            chosen = true;
+          } else {
+            L = (L & ~kMdbLctnRoadRef) | kMdbLctnExt;
+          }
+          continue;
+        }
+        if ((area->ext_ofs_flags & 2) && Load(area, s, 1) == MDB_OK && area->xloc.xline_len != 0) {
+          L |= 1;
+          chosen = true;
+          continue;
+        }
+        L &= 0x5000u;
+        s = 0;
+      }
+    }
+    area->line_lctn = L;
+    line->ual.lctn = L;
+    unsigned status = MDB_OK;
+    if (L & kMdbLctnRoadRef) {
+      status = get_next_road_ref(area);
+      if (status == MDB_NONE) {
+        L = (L & ~(kMdbLctnRoadRef | kMdbLctnItem)) | kMdbLctnExt;
+        area->line_lctn = L;
+        continue;
+      }
+      if (status == MDB_OK) status = ReadLine(area, line, request, aux);
+    } else {
+      status = ReadLine(area, line, request, aux);
+      bool const loaded = area->sect_rgn == (L >> 16);
+      bool const extended = (L & kMdbLctnExt) != 0;
+      if (!loaded || Exhausted(extended ? area->xline_sect : area->line_sect)) {
+        L = extended ? (L & 0x5000u) : ((L & ~kMdbLctnItem) | kMdbLctnRoadRef);
+        area->line_lctn = L;
+      }
+    }
+    if (status == MDB_NONE) continue;
+    if (status != MDB_OK) return status;
+    MDB_dbl_bbox_type const boxes{area->srch_bbox, area->excl_bbox};
+    if (mdb_bbox_in_search_bbox(&line->ual.bbox, &boxes)) {
+      if ((L & kMdbLctnRoadRef) && aux != nullptr) aux->aux_class = 0;
+      return MDB_OK;
+    }
+  }
+}
+
+// Link count of the road network: the NOD table at header offset 113.
+uint32_t LinkCount(MDB_work_area_tag_type const* area) {
+  uint8_t const* h = area->nod.hdr;
+  uint32_t const size = h[117] | uint32_t{h[118]} << 8 | uint32_t{h[119]} << 16 | uint32_t{h[120]} << 24;
+  uint32_t const record = h[121] | uint32_t{h[122]} << 8;
+  return record ? size / record : 0;
+}
+
+uint32_t WidthOf(uint32_t code) {
+  constexpr uint32_t kWidths[4] = {0, 4, 8, 10};
+  return kWidths[code & 3];
+}
+
+}  // namespace mdb_lines
+
+void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info) {
+  if (info) *info = MDB_uline_optional_info_type{};
+}
+
+void* MDB_uline_optional_info_set_fetch_node_info(MDB_uline_optional_info_type* info) {
+  if (info == nullptr) return nullptr;
+  if (info->node_info == nullptr) info->node_info = std::calloc(1, 64);
+  return info->node_info;
+}
+
+void MDB_uline_optional_info_free(MDB_uline_optional_info_type* info) {
+  if (info == nullptr) return;
+  std::free(info->node_info);
+  *info = MDB_uline_optional_info_type{};
+}
+
+void MDB_init_line(MDB_uline_type* line, uint32_t location) {
+  if (line == nullptr) return;
+  line->lnk_flag_a = line->oneway = line->lnk_flag_b = line->lnk_flag_c = 0;
+  line->lnk_attr = 0;
+  line->lnk_byte = 0;
+  line->net_off = 0xFFFFFFFF;
+  line->lnk_aux = 0xFFFFFFFF;
+  mdb_init_ual(&line->ual, location, 2);
+}
+
+unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint8_t group) {
+  using namespace mdb_lines;
+  uint32_t const start = group == 0 ? area->rref_start : area->rref_next;
+  uint32_t const end = uint32_t{area->rref_start} + area->rref_len;
+  if (start >= end) return MDB_NONE;
+  uint32_t const links = LinkCount(area);
+  if (links == 0 || links > 16777216u) return MDB_FAIL;
+  uint32_t const g = links <= 256 ? 1 : links <= 65536 ? 2 : 3;
+  uint8_t head[16] = {};
+  uint32_t const avail = end - start < sizeof head ? end - start : static_cast<uint32_t>(sizeof head);
+  if (unsigned const s = Read(area, start, head, avail)) return s;
+  uint32_t length = 0;
+  uint32_t const field = mdb_decode_var_fld_size(head, avail, &length);
+  if (field == 0 || length == 0) return MDB_FAIL;
+  uint32_t const widths = head[field];
+  uint32_t const w1 = WidthOf(widths), w10 = WidthOf(widths >> 2), w2 = WidthOf(widths >> 4);
+  uint32_t const count_bytes = (w1 + w10 + w2 + 7) / 8;
+  uint32_t const header = 1 + g + count_bytes;
+  if (header > length || field + header > avail || uint64_t{start} + field + length > end) return MDB_FAIL;
+  uint32_t base = 0;
+  for (uint32_t i = 0; i < g; ++i) base |= uint32_t{head[field + 1 + i]} << (8 * i);
+  uint32_t packed = 0;
+  for (uint32_t i = 0; i < count_bytes; ++i) packed |= uint32_t{head[field + 1 + g + i]} << (8 * i);
+  auto count = [&packed](uint32_t width) {
+    if (width == 0) return 0u;
+    uint32_t const v = (packed & ((1u << width) - 1)) + 1;
+    packed >>= width;
+    return v;
+  };
+  area->rref_n1 = static_cast<uint16_t>(count(w1));
+  area->rref_n10 = static_cast<uint16_t>(count(w10));
+  area->rref_n2 = static_cast<uint16_t>(count(w2));
+  area->rref_base = base;
+  area->rref_count = uint32_t{area->rref_n1} + area->rref_n10 + area->rref_n2;
+  area->rref_next = start + field + length;
+  area->rref_start_pos = start + field + header;
+  area->rref_pos = area->rref_start_pos;
+  area->rref_ndx = 0;
+  area->rref_grp = group;
+  return MDB_OK;
+}
+
+unsigned get_next_road_ref(MDB_work_area_tag_type* area) {
+  using namespace mdb_lines;
+  if (area->rref_pos >= area->rref_next || area->rref_ndx >= area->rref_count) {
+    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(area->rref_grp + 1))) return s;
+  }
+  uint32_t const j = area->rref_ndx;
+  uint8_t b[2] = {};
+  if (j < area->rref_n1) {
+    if (area->rref_pos + 1 > area->rref_next) return MDB_FAIL;
+    if (unsigned const s = Read(area, area->rref_pos, b, 1)) return s;
+    area->rref_lo = b[0], area->rref_hi = 0;
+    area->rref_pos += 1;
+  } else if (j < uint32_t{area->rref_n1} + area->rref_n2) {
+    if (area->rref_pos + 2 > area->rref_next) return MDB_FAIL;
+    if (unsigned const s = Read(area, area->rref_pos, b, 2)) return s;
+    area->rref_lo = b[0], area->rref_hi = b[1];
+    area->rref_pos += 2;
+  } else {
+    uint32_t const k = j - area->rref_n1 - area->rref_n2;
+    uint32_t const shift = (10 * k) % 8;
+    uint32_t const n = area->rref_pos + 2 <= area->rref_next ? 2 : 1;
+    if (area->rref_pos + n > area->rref_next) return MDB_FAIL;
+    if (unsigned const s = Read(area, area->rref_pos, b, n)) return s;
+    uint32_t const value = ((b[0] | uint32_t{b[1]} << 8) >> shift) & 0x3FF;
+    if (n == 1 && shift + 10 > 8) return MDB_FAIL;
+    area->rref_lo = static_cast<uint8_t>(value);
+    area->rref_hi = static_cast<uint8_t>((value >> 8) + 1);
+    area->rref_pos += (shift + 10) / 8;
+  }
+  ++area->rref_ndx;
+  return MDB_OK;
+}
+
+unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number) {
+  if (area == nullptr || number == 0) return MDB_NONE;
+  uint32_t before = 0;
+  for (uint32_t group = 0; group < 256; ++group) {
+    if (unsigned const s = get_first_road_ref(area, static_cast<uint8_t>(group))) return s;
+    if (before + area->rref_count >= number) {
+      uint32_t const f = number - before - 1;
+      uint32_t const n1 = area->rref_n1, n2 = area->rref_n2;
+      uint32_t const start = area->rref_start_pos;
+      if (f < n1) {
+        area->rref_pos = start + f;
+      } else if (f < n1 + n2) {
+        area->rref_pos = start + 2 * f - n1;
+      } else {
+        area->rref_pos = start + n1 + 2 * n2 + (f - n1 - n2) * 10 / 8;
+      }
+      area->rref_ndx = static_cast<uint8_t>(f);
+      return get_next_road_ref(area);
+    }
+    before += area->rref_count;
+  }
+  return MDB_NONE;
+}
+
+unsigned MDB_get_1st_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                             MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info) {
+  if (area == nullptr || line == nullptr) return MDB_FAIL;
+  if (unsigned const s = mdb_start_feature_query(area, &area->line_filter, &area->line_types, &area->ext_line_types,
+                                                 &area->line_flist))
+    return s;
+  return MDB_get_nxt_line_ex(area, line, request, aux, info);
+}
+
+unsigned MDB_get_nxt_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                             MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* /*info*/) {
+  if (area == nullptr || line == nullptr) return MDB_FAIL;
+  area->active_filter = &area->line_filter;
+  unsigned const status = mdb_lines::NextLine(area, line, request, aux);
+  area->active_filter = nullptr;
+  return status;
+}
+
+unsigned MDB_get_1st_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                          MDB_aux_info_tag_type* aux) {
+  return MDB_get_1st_line_ex(area, line, request, aux, nullptr);
+}
+
+unsigned MDB_get_nxt_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                          MDB_aux_info_tag_type* aux) {
+  return MDB_get_nxt_line_ex(area, line, request, aux, nullptr);
+}
+
+unsigned MDB_get_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                         MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* /*info*/) {
+  if (area == nullptr || line == nullptr) return MDB_FAIL;
+  return mdb_lines::DirectLine(area, line, request, aux);
+}
+
+unsigned MDB_get_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                      MDB_aux_info_tag_type* aux) {
+  return MDB_get_line_ex(area, line, request, aux, nullptr);
+}
+
+uint8_t mdb_get_side(scposn_type const* a, scposn_type const* b, scposn_type const* p) {
+  auto diff = [](int32_t x, int32_t y) { return int64_t{static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y))}; };
+  return diff(b->lat, a->lat) * diff(p->lon, a->lon) >= diff(b->lon, a->lon) * diff(p->lat, a->lat) ? 1 : 0;
+}
+
+uint32_t MDB_flat_dist(scposn_type const* p, scposn_type const* q) {
+  auto const mean = static_cast<int32_t>((int64_t{p->lat} + q->lat) >> 1);
+  int32_t cos = mdb_fxd_cos_s32(mean);
+  if (cos == 0) cos = 1;
+  return mdb_seglen(static_cast<int32_t>(static_cast<uint32_t>(q->lon) - static_cast<uint32_t>(p->lon)),
+                    static_cast<int32_t>(static_cast<uint32_t>(q->lat) - static_cast<uint32_t>(p->lat)), cos);
+}
+
+uint32_t MDB_max_dst_to_bbx(scposn_type const* p, MDB_bbox_type const* box) {
+  auto distance = [](int32_t a, int32_t b) { return std::llabs(int64_t{a} - b); };
+  scposn_type corner;
+  corner.lon = distance(box->west, p->lon) >= distance(box->east, p->lon) ? box->west : box->east;
+  if (p->lat < box->south) {
+    corner.lat = box->north;
+  } else if (p->lat > box->north) {
+    corner.lat = box->south;
+  } else {
+    corner.lat = distance(box->south, p->lat) >= distance(box->north, p->lat) ? box->south : box->north;
+  }
+  return MDB_flat_dist(p, &corner);
+}

@@ -1,0 +1,64 @@
+// Line queries: the classic lines, the road references and the extended lines of the
+// subdivisions at the work area's level whose boxes meet the search box and pass the line
+// filter; direct reads by location; the road-reference groups of a subdivision; and the
+// flat-earth helpers that line, nearest-feature and routing code share.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Geometry.h"
+
+// Bit 13 of a line location: a road reference.
+constexpr uint32_t kMdbLctnRoadRef = 0x2000;
+
+struct MDB_uline_type {
+  uint8_t lnk_flag_a = 0;
+  uint8_t oneway = 0;
+  uint8_t lnk_flag_b = 0;
+  uint8_t lnk_flag_c = 0;
+  uint16_t lnk_attr = 0;
+  uint8_t lnk_byte = 0;
+  uint32_t net_off = 0xFFFFFFFF;  // road record in the NET sub-file
+  uint32_t lnk_aux = 0xFFFFFFFF;
+  mdb_ual_type_tag ual;
+};
+
+struct MDB_uline_optional_info_type {
+  uint8_t count = 0;
+  void* node_info = nullptr;
+};
+
+void MDB_uline_optional_info_init(MDB_uline_optional_info_type* info);
+void* MDB_uline_optional_info_set_fetch_node_info(MDB_uline_optional_info_type* info);
+void MDB_uline_optional_info_free(MDB_uline_optional_info_type* info);
+
+void MDB_init_line(MDB_uline_type* line, uint32_t location);
+// 0 a line; 3 no (more) lines; another failure. aux and info may be null. A road reference
+// is made into a line by the road-network reader, which this build does not have: 1.
+unsigned MDB_get_1st_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                          MDB_aux_info_tag_type* aux);
+unsigned MDB_get_nxt_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                          MDB_aux_info_tag_type* aux);
+unsigned MDB_get_1st_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                             MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info);
+unsigned MDB_get_nxt_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                             MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info);
+// Reads the line that line->ual.lctn names, without filter or box test.
+unsigned MDB_get_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                      MDB_aux_info_tag_type* aux);
+unsigned MDB_get_line_ex(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
+                         MDB_aux_info_tag_type* aux, MDB_uline_optional_info_type* info);
+
+// Road references of the loaded subdivision: the group header of group (from 0): 0, 3 past
+// the last group, 1 for a malformed header or a road network without links; the next
+// reference; reference number (from 1).
+unsigned get_first_road_ref(MDB_work_area_tag_type* area, uint8_t group);
+unsigned get_next_road_ref(MDB_work_area_tag_type* area);
+unsigned mdb_get_road_ref(MDB_work_area_tag_type* area, uint32_t number);
+
+// 1 when p lies on or left of the line from a to b (64-bit cross product), else 0.
+uint8_t mdb_get_side(scposn_type const* a, scposn_type const* b, scposn_type const* p);
+// The flat distance between two positions (the cosine of their mean latitude).
+uint32_t MDB_flat_dist(scposn_type const* p, scposn_type const* q);
+// The flat distance from the position to the farthest corner of the box.
+uint32_t MDB_max_dst_to_bbx(scposn_type const* p, MDB_bbox_type const* box);

@@ -1,0 +1,312 @@
+// Labels of built tiles: references, the six encodings (the 6-bit and 8-bit cases as bytes
+// assembled by hand from the alphabet and the escape layout), separators, short forms,
+// shield codes, double-byte code pages, extra data, the word dictionary, buffer limits and
+// damaged label data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "MDB_Labels.h"
+#include "MDB_Text.h"
+#include "MPL_LabelCallbacks.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapTileFolder.h"
+
+namespace unt_labels_test {
+
+using namespace tlx::mapbuild;
+
+Tile_t LabelTile(uint8_t encoding, Bytes const& labels, uint16_t code_page = 1252) {
+  Tile_t tile = FullTile("LABELS", {{0, false, 24, 1}});
+  tile.mapNumber = 0x1357;
+  tile.lblCoding = encoding;
+  tile.codePage = code_page;
+  tile.labelData = labels;
+  return tile;
+}
+
+class UntLabels : public ::testing::Test {
+ protected:
+  // Opens a tile whose label section is a zero byte and then the given label bytes (whose
+  // reference is 1).
+  void OpenWith(uint8_t encoding, Bytes label, uint16_t code_page = 1252) {
+    Bytes data{0};
+    data.insert(data.end(), label.begin(), label.end());
+    data.resize(data.size() + 8, 0);
+    ASSERT_EQ(folder.Open(Build(LabelTile(encoding, data, code_page))), 0u);
+  }
+  void Open(Tile_t const& tile) { ASSERT_EQ(folder.Open(Build(tile)), 0u); }
+
+  unsigned Read(uint32_t reference, std::string& text, uint32_t flags = 0, uint32_t size = 152,
+                uint32_t* end = nullptr, MDB_lbl_extra_data_list_type* extra = nullptr) {
+    std::string buffer(size, '\x55');
+    unsigned const s = mdb_get_lbl_offset(&folder.Area(), reference, buffer.data(), size, flags, end, extra);
+    text = buffer.c_str();
+    EXPECT_LT(text.size(), size);
+    return s;
+  }
+  std::string Text(uint32_t reference, uint32_t flags = 0) {
+    std::string text;
+    EXPECT_EQ(Read(reference, text, flags), 0u);
+    return text;
+  }
+  uint32_t Start() const { return const_cast<TileFolder_t&>(folder).Area().lbl_data_ofs + 1; }
+
+  TileFolder_t folder;
+};
+
+TEST_F(UntLabels, References) {
+  OpenWith(9, {'A', 0});
+  std::string text = "x";
+  EXPECT_EQ(Read(0, text), 0u);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(Read(0xFFFFFFFFu, text), 3u);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(Read(1, text), 0u);
+  EXPECT_EQ(text, "A");
+  EXPECT_EQ(Read(10, text), 0u);  // the zero padding behind it: an empty label
+  EXPECT_EQ(Read(11, text), 3u);  // at the section's end
+  uint32_t looked_up = 0;
+  EXPECT_EQ(mdb_pcode2lbl_id(&folder.Area(), 5, &looked_up), 3u);
+  EXPECT_EQ(looked_up, 0xFFFFFFFFu);
+  EXPECT_EQ(mdb_pcode2lbl_id(&folder.Area(), 0, &looked_up), 0u);
+  EXPECT_EQ(looked_up, 0u);
+  EXPECT_EQ(mdb_pinfo2lbl_id(&folder.Area(), 0xFFFFFFFFu, &looked_up), 3u);
+}
+
+TEST_F(UntLabels, SixBitAlphabet) {
+  struct Case {
+    Bytes bytes;
+    std::string text;
+    uint32_t length;
+  };
+  // 0x04 0x2F 0xF0: codes 1, 2, 63. 0x6C 0x1F 0xC0: 27, 1, 63. 0x72 0x0F 0xC0: 28, 32, 63.
+  // 0xFC: a first code of 63. 0x04 0x1F: code 1 and the end mark's top bits.
+  for (Case const& c : {Case{{0x04, 0x2F, 0xF0}, "AB", 3}, Case{{0x6C, 0x1F, 0xC0}, "a", 3},
+                        Case{{0x72, 0x0F, 0xC0}, "\xB0", 3}, Case{{0xFC}, "", 1}, Case{{0x07, 0xF0}, "A", 2}}) {
+    OpenWith(6, c.bytes);
+    std::string text;
+    uint32_t end = 0;
+    ASSERT_EQ(Read(1, text, MDB_LBL_BOTH_PARTS, 152, &end), 0u);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(end, Start() + c.length);
+  }
+  // The builder's encoder agrees with the hand-assembled bytes.
+  EXPECT_EQ(EncodeLabel("AB", 6), (Bytes{0x04, 0x2F, 0xF0}));
+  EXPECT_EQ(EncodeLabel("a", 6), (Bytes{0x6C, 0x1F, 0xF0}));
+  EXPECT_EQ(EncodeLabel("\xB0", 6), (Bytes{0x72, 0x0F, 0xF0}));
+  uint8_t byte = 0;
+  EXPECT_FALSE(mdb_lbl_get_6bit_prim(33, &byte));
+  EXPECT_EQ(byte, '1');
+  EXPECT_TRUE(mdb_lbl_get_6bit_prim(64, &byte));
+}
+
+TEST_F(UntLabels, EscapesAndExtraData) {
+  OpenWith(9, {0x4D, 0x41, 0x49, 0x4E, 0x07, 0x45, 0x00, 0xAA});
+  std::string text;
+  uint32_t end = 0;
+  MDB_lbl_extra_data_list_type extra;
+  ASSERT_EQ(Read(1, text, 0, 152, &end, &extra), 0u);
+  EXPECT_EQ(text, "MAIN");
+  ASSERT_EQ(extra.count, 1);
+  EXPECT_EQ(extra.items[0].tag, 0x45);
+  EXPECT_EQ(extra.items[0].length, 1);
+  EXPECT_EQ(extra.items[0].source, 1);
+  EXPECT_EQ(extra.items[0].offset, Start() + 7);
+  EXPECT_EQ(end, Start() + 8);
+  // A tag below 64 brings its length byte; a third escape fails the label.
+  OpenWith(9, {'A', 0x07, 0x05, 0x02, 'B', 0x07, 0x80, 0x00, 1, 2, 3, 4});
+  ASSERT_EQ(Read(1, text, 0, 152, &end, &extra), 0u);
+  EXPECT_EQ(text, "AB");
+  ASSERT_EQ(extra.count, 2);
+  EXPECT_EQ(extra.items[0].length, 2);
+  EXPECT_EQ(extra.items[1].offset, Start() + 8 + 2);
+  EXPECT_EQ(end, Start() + 8 + 2 + 2);
+  OpenWith(9, {'A', 0x07, 0x45, 0x07, 0x45, 0x07, 0x45, 0x00});
+  EXPECT_EQ(Read(1, text), 2u);
+}
+
+TEST_F(UntLabels, Options) {
+  struct Case {
+    std::string stored;
+    uint32_t flags;
+    std::string text;
+  };
+  std::string const two = "FIRST\x1dSECOND";
+  std::string const route = "\x1e" "I 5\x1f" "WORD";
+  for (Case const& c : {Case{two, 0, "FIRST"}, Case{two, MDB_LBL_SECOND_OR_WHOLE, "SECOND"},
+                        Case{two, MDB_LBL_SECOND_ONLY, "SECOND"}, Case{two, MDB_LBL_BOTH_PARTS, two},
+                        Case{"ONE", MDB_LBL_SECOND_ONLY, ""}, Case{"ONE", MDB_LBL_SECOND_OR_WHOLE, "ONE"},
+                        Case{route, 0, " I 5 WORD"}, Case{route, MDB_LBL_SHORT, "I 5"},
+                        Case{route, MDB_LBL_AFTER_SHORT, " WORD"}, Case{"A\x1b" "B\x1c" "C", 0, "ABC"},
+                        Case{"A\x1b" "B\x1c" "C", MDB_LBL_SHORT, "B"}, Case{"TAB\tHERE\x7f", 0, "TAB HERE "},
+                        Case{"MAIN ST", MDB_LBL_TITLE_CASE, "MAIN ST"}}) {
+    OpenWith(9, EncodeLabel(c.stored, 9));
+    EXPECT_EQ(Text(1, c.flags), c.text) << c.flags;
+  }
+}
+
+TEST_F(UntLabels, ShieldCodes) {
+  OpenWith(9, EncodeLabel("\x01" "95", 9));
+  std::string const shield = mdb_get_icon_txt(1, 1);
+  EXPECT_EQ(Text(1, 0), "\x01" "95");
+  EXPECT_EQ(Text(1, MDB_LBL_SHIELD_TEXT), shield + "95");
+  EXPECT_EQ(Text(1, MDB_LBL_SHIELD_TEXT | MDB_LBL_SHIELD_MARKER), shield + "\x1b" "95");
+  // A short form without a marker: the blank that stands for the shield becomes the start
+  // of the short form, which is the route number.
+  EXPECT_EQ(Text(1, MDB_LBL_SHIELD_TEXT | MDB_LBL_SHORT), "95");
+  EXPECT_EQ(Text(1, MDB_LBL_SHIELD_TEXT | MDB_LBL_SHORT | MDB_LBL_BOTH_PARTS), "95");
+}
+
+TEST_F(UntLabels, DoubleBytePairsKeepTheirTrailByte) {
+  // In code page 932 0x82 leads a pair: the 0x07 after it is its trail byte, no escape.
+  OpenWith(10, {0x82, 0x07, 'A', 0x00}, 932);
+  MDB_lbl_extra_data_list_type extra;
+  std::string text;
+  uint32_t end = 0;
+  ASSERT_EQ(Read(1, text, 0, 152, &end, &extra), 0u);
+  EXPECT_EQ(text, "\x82\x07" "A");
+  EXPECT_EQ(extra.count, 0);
+  EXPECT_EQ(end, Start() + 4);
+  // Not a lead byte in code page 1252: an escape.
+  OpenWith(10, {0x82, 0x07, 'A', 0x00}, 1252);
+  ASSERT_EQ(Read(1, text), 0u);
+  EXPECT_EQ(text, "\x82");
+}
+
+TEST_F(UntLabels, BufferLimits) {
+  OpenWith(9, EncodeLabel("ABCDEFGHIJKLMNOP", 9));
+  std::string text;
+  EXPECT_EQ(Read(1, text, 0, 10), 0u);
+  EXPECT_EQ(text, "ABCDEFGHI");
+  char buffer[10];
+  std::memset(buffer, 0x55, sizeof buffer);
+  uint32_t reference = 1;
+  ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, buffer, 10, MDB_LBL_MAP_CODE_PAGE, nullptr), 0u);
+  EXPECT_STREQ(buffer, "ABCDEFGHI");
+  // The wide form: a 24-byte buffer holds five characters and the terminator.
+  wchar_t wide[8];
+  std::wmemset(wide, L'#', 8);
+  ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, wide, 24, 0, nullptr), 0u);
+  EXPECT_EQ(std::wstring(wide), L"ABCDE");
+  EXPECT_EQ(wide[6], L'#');
+  // Phonetic requests give no text.
+  wide[0] = L'Z';
+  EXPECT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, wide, 24, MDB_LBL_PHONETIC, nullptr), 0u);
+  EXPECT_EQ(wide[0], 0);
+  // Six-bit and seven-bit labels are cut alike.
+  OpenWith(6, EncodeLabel("ABCDEFGHIJKLMNOP", 6));
+  EXPECT_EQ(Read(1, text, 0, 10), 0u);
+  EXPECT_EQ(text, "ABCDEFGHI");
+  OpenWith(7, EncodeLabel("ABCDEFGHIJKLMNOP", 7));
+  EXPECT_EQ(Read(1, text, 0, 10), 0u);
+  EXPECT_EQ(text, "ABCDEFGHI");
+  OpenWith(7, EncodeLabel("ON\x07" "E", 7));
+  EXPECT_EQ(Text(1), "ON E");
+}
+
+TEST_F(UntLabels, GenericLabelsAndTitleCase) {
+  OpenWith(9, EncodeLabel("MAIN ST", 9));
+  uint32_t reference = 1;
+  char buffer[152];
+  ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, buffer, sizeof buffer,
+                              MDB_LBL_MAP_CODE_PAGE | MDB_LBL_TITLE_CASE, nullptr), 0u);
+  EXPECT_STREQ(buffer, "Main St");
+}
+
+class UntHuffmanLabels : public UntLabels {
+ protected:
+  // Labels of the texts Huffman-coded into a tile; the references in refs.
+  void OpenHuffman(std::vector<std::string> const& texts, uint8_t encoding = 11, uint16_t code_page = 1252,
+                   std::map<uint8_t, std::string> const& words = {}, std::set<uint8_t> spaced = {}) {
+    std::vector<std::string> all = texts;
+    for (auto const& [b, w] : words) all.push_back(w);
+    Huffman_t::Options_t options;
+    options.directBits = 3;
+    Huffman_t const table = ByteHuffman(all, options);
+    LabelSection_t section(encoding, 0, &table);
+    refs.clear();
+    for (std::string const& t : texts) refs.push_back(section.Add(t));
+    std::map<uint8_t, uint32_t> entries;
+    for (auto const& [b, w] : words) entries[b] = section.Add(w) | (spaced.count(b) ? 0x800000u : 0u);
+    Tile_t tile = LabelTile(encoding, section.Data(), code_page);
+    tile.huffmanTables = table.Record();
+    if (!words.empty()) tile.lblTables[20] = {1024, 4, 0, EncodeDictionary(entries, 4)};
+    Open(tile);
+  }
+  std::vector<uint32_t> refs;
+};
+
+TEST_F(UntHuffmanLabels, DecodeEveryLabel) {
+  std::vector<std::string> const texts = {"MAIN", "OLD MILL ROAD", "A", "", "ROUTE\x1d" "66", "X\x07\x45" "Y"};
+  OpenHuffman(texts);
+  EXPECT_EQ(Text(refs[0]), "MAIN");
+  EXPECT_EQ(Text(refs[1]), "OLD MILL ROAD");
+  EXPECT_EQ(Text(refs[2]), "A");
+  EXPECT_EQ(Text(refs[3]), "");
+  EXPECT_EQ(Text(refs[4], MDB_LBL_SECOND_ONLY), "66");
+  std::string text;
+  uint32_t end = 0;
+  MDB_lbl_extra_data_list_type extra;
+  ASSERT_EQ(Read(refs[5], text, 0, 152, &end, &extra), 0u);
+  EXPECT_EQ(text, "XY");
+  ASSERT_EQ(extra.count, 1);
+  EXPECT_EQ(extra.items[0].offset, end - 1);
+  // Cut to the buffer.
+  EXPECT_EQ(Read(refs[1], text, 0, 5), 0u);
+  EXPECT_EQ(text, "OLD ");
+}
+
+TEST_F(UntHuffmanLabels, WordDictionary) {
+  OpenHuffman({"MAIN\x80", "\x81\x80", "\x80" "5"}, 11, 1252, {{0x80, "STREET"}, {0x81, "OLD"}}, {0x80, 0x81});
+  EXPECT_EQ(Text(refs[0]), "MAIN STREET");
+  EXPECT_EQ(Text(refs[1]), "OLD STREET");
+  EXPECT_EQ(Text(refs[2]), "STREET 5");
+  std::string text;
+  EXPECT_EQ(Read(refs[0], text, 0, 8), 0u);
+  EXPECT_EQ(text, "MAIN ST");
+}
+
+TEST_F(UntHuffmanLabels, DoubleByteCodePage) {
+  // Big5 "Chinese text" (trail bytes in the lead range) and a text cut after a lead byte.
+  OpenHuffman({"\xa4\xa4\xa4\xe5 5", "AB\xa4"}, 12, 950);
+  EXPECT_EQ(Text(refs[0]), "\xa4\xa4\xa4\xe5 5");
+  uint32_t reference = refs[0];
+  wchar_t wide[16] = {};
+  ASSERT_EQ(MDB_get_lbl_id_ex(&folder.Area(), &reference, 5, wide, sizeof wide, 0, nullptr), 0u);
+  EXPECT_EQ(std::wstring(wide), L"\x4E2D\x6587 5");
+  std::string text;
+  EXPECT_EQ(Read(refs[1], text), 1u);
+}
+
+TEST_F(UntHuffmanLabels, DamagedTablesAndOffsets) {
+  std::vector<std::string> const texts = {"MAIN", "STREET"};
+  Huffman_t const table = ByteHuffman(texts);
+  LabelSection_t section(11, 0, &table);
+  uint32_t const ref = section.Add("MAIN");
+  Tile_t tile = LabelTile(11, section.Data());
+  Bytes record = table.Record();
+  record[7] = 0;  // a run of code length 0
+  tile.huffmanTables = record;
+  Open(tile);
+  std::string text;
+  EXPECT_EQ(Read(ref, text), 1u);
+  EXPECT_EQ(text, "");
+  // No Huffman table at all.
+  tile.huffmanTables.clear();
+  Open(tile);
+  EXPECT_EQ(Read(ref, text), 1u);
+  // A dictionary of entry size 5.
+  tile.huffmanTables = table.Record();
+  tile.lblTables[20] = {1280, 5, 0, Bytes(1280, 0)};
+  Open(tile);
+  EXPECT_EQ(Read(ref, text), 1u);
+  // A label reference far past the section, and one whose stored bytes run off the file.
+  tile.lblTables.erase(20);
+  Open(tile);
+  EXPECT_EQ(Read(0x3FFFFF, text), 3u);
+  EXPECT_EQ(Read(0x80000000u | 0x7FFFFFF0u, text), 1u);
+}
+
+}  // namespace unt_labels_test

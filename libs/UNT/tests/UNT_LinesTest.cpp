@@ -1,0 +1,199 @@
+// Line queries over built tiles: classic records (one-way bit, road-network labels),
+// extended lines, the road-reference groups (bytes assembled by hand and by the builder),
+// filters and boxes, and the flat-earth helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MDB_Lines.h"
+#include "MDB_Nearest.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapTileFolder.h"
+
+namespace unt_lines_test {
+
+using namespace tlx::mapbuild;
+
+Feature_t Line(uint8_t type, uint32_t label, std::vector<Delta_t> points, uint8_t subtype = 0) {
+  Feature_t f;
+  f.type = type;
+  f.subtype = subtype;
+  f.label = label;
+  f.points = std::move(points);
+  return f;
+}
+
+// widths 0x19 (4, 8 and 4 bits), base 7, counts one-byte 2, ten-bit 3, two-byte 1 (stored
+// minus one: 1, 2, 0 -> 0x0021), references 0x10 0x11, then 0x0120, then 10, 20, 1023.
+Bytes const kGroup = {0x19, 0x19, 0x07, 0x21, 0x00, 0x10, 0x11, 0x20, 0x01,
+                      0x0A,        // 10 in bits 0-9
+                      0x50,        // 20 in bits 10-19: 0x50 = 20 << 2
+                      0xF0, 0x3F};  // 1023 in bits 20-29
+
+Tile_t LineTile() {
+  Tile_t t = FullTile("LINES", {{0, false, 24, 2}});
+  t.year = 2005;
+  t.mapNumber = 0x1122;
+  t.nodLinkTableSize = 200, t.nodLinkRecordSize = 2;  // 100 links: one-byte bases
+  Subdivision_t a;
+  a.halfWidth = a.halfHeight = 0x1000;
+  a.lines = {Line(0x47, 5, {{0, 0}, {10, 10}}), Line(0x02, 0xC00033, {{-20, -20}, {-10, 0}}),
+             Line(0x06, 9, {{0x800, 0x800}, {0x810, 0x800}})};
+  a.extLines = {Line(0x10, 12, {{5, 5}, {6, 7}}, 3)};
+  Subdivision_t b;
+  b.lon = 0x4000;
+  b.halfWidth = b.halfHeight = 0x800;
+  b.lines = {Line(0x01, 8, {{0, 0}, {1, 1}})};
+  b.roadRefs = kGroup;
+  t.subdivisions = {a, b};
+  return t;
+}
+
+struct Got_t {
+  uint16_t type;
+  uint8_t subtype, oneway;
+  uint32_t lbl, net_off, lctn;
+  bool operator==(Got_t const& o) const {
+    return type == o.type && subtype == o.subtype && oneway == o.oneway && lbl == o.lbl && net_off == o.net_off &&
+           lctn == o.lctn;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, Got_t const& g) {
+  return os << std::hex << "type 0x" << g.type << "/" << int{g.subtype} << " oneway " << int{g.oneway} << " lbl 0x"
+            << g.lbl << " net 0x" << g.net_off << " at 0x" << g.lctn;
+}
+
+std::vector<Got_t> Walk(MDB_work_area_tag_type& area, unsigned* last) {
+  std::vector<Got_t> out;
+  MDB_uline_type l;
+  unsigned s = MDB_get_1st_line(&area, &l, 2, nullptr);
+  while (s == MDB_OK) {
+    out.push_back({l.ual.type, l.ual.subtype, l.oneway, l.ual.lbl, l.net_off, l.ual.lctn});
+    s = MDB_get_nxt_line(&area, &l, 2, nullptr);
+  }
+  *last = s;
+  return out;
+}
+
+TEST(UntLines, ClassicAndExtendedLinesAndRoadReferences) {
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(LineTile())), 0u);
+  MDB_work_area_tag_type& a = folder.Area();
+  a.srch_bbox = {0x100 * 256, 0x100 * 256, -0x100 * 256, -0x100 * 256};
+  unsigned last = 0;
+  std::vector<Got_t> const want = {{7, 0, 1, 5, 0xFFFFFFFF, 0x10001},
+                                   // label bit 23 names a road: its offset, no label (bit 22 too)
+                                   {2, 0, 0, 0xFFFFFFFF, 0x33 | 0x400000, 0x10002},
+                                   {0x50, 3, 0, 12, 0xFFFFFFFF, 0x18001}};
+  std::vector<Got_t> got = Walk(a, &last);
+  EXPECT_EQ(last, MDB_NONE);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], want[0]);
+  EXPECT_EQ(got[1].net_off, 0x33u);
+  EXPECT_EQ(got[1].lbl, 0xFFFFFFFFu);
+  EXPECT_EQ(got[2], want[2]);
+  // An inclusive filter keeps its type only.
+  a.line_filter.make_inclusive();
+  a.line_filter.insert(mpl::FilterElement_t(2, 0));
+  got = Walk(a, &last);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, 2);
+  a.line_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+  // A box meeting no subdivision gives nothing.
+  a.srch_bbox = {-0x7000 * 256, 0x100, -0x7100 * 256, 0};
+  EXPECT_TRUE(Walk(a, &last).empty());
+  EXPECT_EQ(last, MDB_NONE);
+  // The second subdivision: its classic line, then a road reference, which needs the road
+  // network's link records.
+  a.srch_bbox = {0x100 * 256, 0x4100 * 256, -0x100 * 256, 0x3F00 * 256};
+  got = Walk(a, &last);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].lctn, 0x20001u);
+  EXPECT_EQ(last, MDB_FAIL);
+}
+
+TEST(UntLines, RoadReferenceGroups) {
+  // The builder writes the smallest widths (three ten-bit references: a 4-bit count), the
+  // same counts bytes otherwise.
+  Bytes narrow = kGroup;
+  narrow[1] = 0x15;
+  EXPECT_EQ(EncodeRoadRefGroup(7, 1, {0x10, 0x11}, {0x0120}, {10, 20, 1023}), narrow);
+  TileFolder_t folder;
+  Tile_t t = LineTile();
+  t.subdivisions[1].roadRefs.insert(t.subdivisions[1].roadRefs.end(), kGroup.begin(), kGroup.end());
+  Bytes const second = EncodeRoadRefGroup(9, 1, {0x33}, {}, {});
+  t.subdivisions[1].roadRefs.insert(t.subdivisions[1].roadRefs.end(), second.begin(), second.end());
+  ASSERT_EQ(folder.Open(Build(t)), 0u);
+  MDB_work_area_tag_type& a = folder.Area();
+  MDB_uline_type l;
+  MDB_init_line(&l, (2u << 16) | 1);
+  ASSERT_EQ(MDB_get_line(&a, &l, 2, nullptr), 0u);  // loads the subdivision
+  ASSERT_EQ(get_first_road_ref(&a, 0), 0u);
+  EXPECT_EQ(a.rref_n1, 2);
+  EXPECT_EQ(a.rref_n10, 3);
+  EXPECT_EQ(a.rref_n2, 1);
+  EXPECT_EQ(a.rref_base, 7u);
+  struct Case {
+    uint32_t number;
+    uint8_t lo, hi;
+  };
+  for (Case const& c : {Case{1, 0x10, 0}, Case{2, 0x11, 0}, Case{3, 0x20, 1}, Case{4, 10, 1}, Case{5, 20, 1},
+                        Case{6, 0xFF, 4}, Case{7, 0x10, 0}, Case{13, 0x33, 0}}) {
+    ASSERT_EQ(mdb_get_road_ref(&a, c.number), 0u) << c.number;
+    EXPECT_EQ(a.rref_lo, c.lo) << c.number;
+    EXPECT_EQ(a.rref_hi, c.hi) << c.number;
+  }
+  EXPECT_EQ(a.rref_base, 9u);
+  EXPECT_EQ(mdb_get_road_ref(&a, 14), 3u);
+  EXPECT_EQ(mdb_get_road_ref(&a, 0), 3u);
+  // Reading on walks across the groups.
+  ASSERT_EQ(mdb_get_road_ref(&a, 1), 0u);
+  for (int i = 2; i <= 13; ++i) ASSERT_EQ(get_next_road_ref(&a), 0u) << i;
+  EXPECT_EQ(a.rref_lo, 0x33);
+  EXPECT_EQ(get_next_road_ref(&a), 3u);
+  // Road references made into lines need the road network.
+  MDB_init_line(&l, (2u << 16) | kMdbLctnRoadRef | 1);
+  EXPECT_EQ(MDB_get_line(&a, &l, 2, nullptr), 1u);
+  MDB_init_line(&l, (2u << 16) | kMdbLctnRoadRef | kMdbLctnExt | 1);
+  EXPECT_EQ(MDB_get_line(&a, &l, 2, nullptr), 1u);
+}
+
+TEST(UntLines, MalformedGroups) {
+  struct Case {
+    Bytes group;
+    uint32_t links;
+    unsigned status;
+  };
+  for (Case const& c : {Case{{0x01}, 100, 1u},                            // a group length of 0
+                        Case{{0x05, 0x3F, 0x01}, 100, 1u},                // header longer than the group
+                        Case{kGroup, 0, 1u}, Case{kGroup, 100, 0u}}) {  // a network without links
+    Tile_t t = LineTile();
+    t.subdivisions[1].roadRefs = c.group;
+    t.nodLinkTableSize = c.links, t.nodLinkRecordSize = 1;
+    TileFolder_t folder;
+    ASSERT_EQ(folder.Open(Build(t)), 0u);
+    MDB_uline_type l;
+    MDB_init_line(&l, (2u << 16) | 1);
+    ASSERT_EQ(MDB_get_line(&folder.Area(), &l, 2, nullptr), 0u);
+    EXPECT_EQ(get_first_road_ref(&folder.Area(), 0), c.status);
+  }
+}
+
+TEST(UntLines, FlatEarthHelpers) {
+  EXPECT_EQ(mdb_seglen(static_cast<int32_t>(0x80000000u), 0, 0x7FFFFFFF), 0x7FFFFFFEu);
+  EXPECT_EQ(mdb_seglen(3, 4, static_cast<int32_t>(0x80000000u)), 5u);
+  scposn_type const a{0, 0}, b{100, 100}, left{100, 0}, right{0, 100};
+  EXPECT_EQ(mdb_get_side(&a, &b, &left), 0);
+  EXPECT_EQ(mdb_get_side(&a, &b, &right), 1);
+  EXPECT_EQ(mdb_get_side(&a, &b, &b), 1);
+  scposn_type const p{0, 0}, q{400, 300};
+  EXPECT_NEAR(MDB_flat_dist(&p, &q), 500u, 1u);
+  MDB_bbox_type const box{100, 100, -300, -400};
+  EXPECT_NEAR(MDB_max_dst_to_bbx(&p, &box), 500u, 1u);  // inside: the farthest corner
+  scposn_type const south{-1000, 0};
+  EXPECT_NEAR(MDB_max_dst_to_bbx(&south, &box), static_cast<uint32_t>(std::sqrt(1100.0 * 1100 + 400 * 400)), 1u);
+}
+
+}  // namespace unt_lines_test
