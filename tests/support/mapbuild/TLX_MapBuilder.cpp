@@ -210,7 +210,12 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
     LblTable_t spec;
     if (auto it = tile.lblTables.find(number); it != tile.lblTables.end()) spec = it->second;
     uint32_t local = w.End();
-    if (spec.size > 0) local = w.Append(Zeros(spec.size), "label table");
+    if (!spec.data.empty()) {
+      spec.size = static_cast<uint32_t>(spec.data.size());
+      local = w.Append(spec.data, "label table");
+    } else if (spec.size > 0) {
+      local = w.Append(Zeros(spec.size), "label table");
+    }
     std::string const name = "record " + std::to_string(number);
     char const* n = name.c_str();
     switch (record.kind) {
