@@ -70,6 +70,8 @@ Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t MdbOpenTileSeeds();
 Seeds_t MplItemsStreamSeeds();
+Seeds_t TzZoneTableSeeds();
+Seeds_t MplAreaStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();

@@ -53,6 +53,8 @@ constexpr Maker_t kMakers[] = {
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
+    {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
+    {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},

@@ -74,29 +74,8 @@ class ZoneTile_t {
   unsigned mStatus = 1;
 };
 
-// +01:00 with daylight saving from the last Sunday of March, 02:00 standard time, to the last
-// Sunday of October, 03:00 daylight time.
-ZoneRecord_t Northern() {
-  ZoneRecord_t z;
-  z.hours = 1;
-  DstRule_t r;
-  r.startKind = 1, r.startRule = WeekdayOfWeek(3, 0, kLastWeek), r.startHour = 2;
-  r.endKind = 1, r.endRule = WeekdayOfWeek(10, 0, kLastWeek), r.endHour = 3;
-  z.rules = {r};
-  return z;
-}
-
-// -03:00 with daylight saving from the third Sunday of October (Sun>=15), 00:00 standard
-// time, to the third Sunday of February, 00:00 daylight time.
-ZoneRecord_t Southern() {
-  ZoneRecord_t z;
-  z.hours = 3, z.west = true;
-  DstRule_t r;
-  r.startKind = 2, r.startRule = WeekdayRelative(10, 0, 1, 15);
-  r.endKind = 2, r.endRule = WeekdayRelative(2, 0, 1, 15);
-  z.rules = {r};
-  return z;
-}
+ZoneRecord_t Northern() { return NorthernZone(); }
+ZoneRecord_t Southern() { return SouthernZone(); }
 
 // zdump's listing of the zone's transitions between the years: each instant (a second
 // before and at every change) with its offset.

@@ -110,6 +110,46 @@ ZoneTable_t BuildZoneTable(std::vector<ZoneRecord_t> const& records) {
   return table;
 }
 
+ZoneRecord_t NorthernZone() {
+  ZoneRecord_t z;
+  z.hours = 1;
+  DstRule_t r;
+  r.startKind = 1, r.startRule = WeekdayOfWeek(3, 0, kLastWeek), r.startHour = 2;
+  r.endKind = 1, r.endRule = WeekdayOfWeek(10, 0, kLastWeek), r.endHour = 3;
+  z.rules = {r};
+  return z;
+}
+
+ZoneRecord_t SouthernZone() {
+  ZoneRecord_t z;
+  z.hours = 3, z.west = true;
+  DstRule_t r;
+  r.startKind = 2, r.startRule = WeekdayRelative(10, 0, 1, 15);
+  r.endKind = 2, r.endRule = WeekdayRelative(2, 0, 1, 15);
+  z.rules = {r};
+  return z;
+}
+
+std::vector<ZoneRecord_t> SampleZoneRecords() {
+  ZoneRecord_t full;
+  full.validFrom = ZoneDate_t{2001, 3, 4};
+  full.validUntil = ZoneDate_t{2037, 12, 31};
+  full.extraMinutes = 30;
+  full.west = true;
+  full.hours = 3;
+  DstRule_t r;
+  r.validFrom = ZoneDate_t{2005, 1, 1};
+  r.validUntil = ZoneDate_t{2030, 12, 31};
+  r.amountCode = 3, r.amount = 45;
+  r.startKind = 2, r.startRule = WeekdayRelative(10, 0, 1, 15), r.startHour = 2, r.startMinutes = 30;
+  r.endKind = 0, r.endRule = FixedDay(3, 20), r.endHour = 1, r.endMinutes = 15, r.day16 = true;
+  DstRule_t later = NorthernZone().rules[0];
+  later.validFrom = ZoneDate_t{2031, 1, 1};
+  later.amountCode = 1;
+  full.rules = {r, later};
+  return {NorthernZone(), SouthernZone(), full};
+}
+
 Bytes ZoneReference(uint32_t offset, uint8_t width) {
   Bytes out;
   tlx_zone_records::Put(out, offset, width);

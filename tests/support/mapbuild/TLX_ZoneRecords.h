@@ -63,6 +63,15 @@ struct ZoneTable_t {
 };
 ZoneTable_t BuildZoneTable(std::vector<ZoneRecord_t> const& records);
 
+// +01:00 with daylight saving from the last Sunday of March, 02:00 standard time, to the last
+// Sunday of October, 03:00 daylight time.
+ZoneRecord_t NorthernZone();
+// -03:00 with daylight saving from the third Sunday of October (Sun>=15), 00:00 standard
+// time, to the third Sunday of February (Sun>=15), 00:00 daylight time.
+ZoneRecord_t SouthernZone();
+// A few records that use every optional field, for seeds and benchmarks.
+std::vector<ZoneRecord_t> SampleZoneRecords();
+
 // The bytes of a zone reference: the record's offset in the table, 1 or 2 bytes wide.
 Bytes ZoneReference(uint32_t offset, uint8_t width);
 
