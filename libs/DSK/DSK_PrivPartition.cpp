@@ -174,6 +174,8 @@ void PrivPartition_t::FormatForUserData() {
     --sectors;
     n = (sectors + perBlock - 1) / perBlock;
   }
+  // A partition too small to spare a tenth of its blocks for the root holds no user data.
+  if (n == 0) BASE_THROW(DiskFull_t);
   FormatWithRoot(static_cast<uint16_t>(n), false);
 }
 

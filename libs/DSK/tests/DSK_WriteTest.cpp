@@ -68,7 +68,9 @@ TEST(DskCreateTest, FormatForUserDataRootSizes) {
   }
   Image tiny(9 * 512 + 4096);
   dsk::Partition_t* p = tiny.disk->CreatePartition(L"TINY", dsk::PartitionParams_t(9u), true);
-  EXPECT_DEATH(p->FormatForUserData(), "");
+  // Too small for one root block: refused as a full disk (the writer of a small card tells
+  // the user), not an abort of the program.
+  EXPECT_THROW(p->FormatForUserData(), dsk::DiskFull_t);
 }
 
 TEST(DskCreateTest, FormatWithRootBlocks) {

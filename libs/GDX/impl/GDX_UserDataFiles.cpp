@@ -19,6 +19,7 @@
 #include "DSK_PartitionParams.h"
 #include "FIL_Exception.h"
 #include "FITEX_ReadFitFiles.h"
+#include "FND_AtomicFile.h"
 #include "GDB_Database.h"
 #include "GDB_Map.h"
 #include "GDB_Volume.h"
@@ -315,21 +316,33 @@ void ReadAdmFile(tui::MessageBoxIntf_t& messageBox, thr::Progress_t& progress, c
 void WriteAdmFile(tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel,
                   const gdb::Database_t& database, const XferTypes_t& types, const std::wstring& targetName,
                   const glo::Optional_t<unsigned long long>& sizeLimit, const std::wstring& path) {
-  // The medium writes into an existing file.
-  { std::ofstream(base::string::ToUtf8(path), std::ios::binary | std::ios::app); }
-  glo::SmartPtr_t<dsk::Media_t> media(new mpl::FileMedia_t(path, false, std::wstring(), cancel));
+  // The image is written into a new file beside the target and takes its place only when
+  // it is whole: a failed or cancelled write leaves the file that was there untouched.
+  fnd::AtomicFileWriter_t writer(base::string::ToUtf8(path));
+  std::string error;
+  if (!writer.Open(&error)) BASE_THROW(base::except::Exception_t, error);
+  writer.CloseFd();
   const uint32_t limit =
       sizeLimit.IsKnown() && sizeLimit.Value() < 0xFFFFFFFFull ? static_cast<uint32_t>(sizeLimit.Value()) : 0xFFFFFFFFu;
   try {
-    const dsk::Geometry_t geometry = dsk::LargestGeometryFittingIn(limit);
-    glo::SmartPtr_t<dsk::Disk_t> disk(new dsk::Disk_t(media, 32, geometry));
-    thr::Progress_t own;
-    udf::AdmPhaseChange_t phases;
-    files::WriteAdmImage(own, phases, database, types, disk);
+    {
+      glo::SmartPtr_t<dsk::Media_t> media(
+          new mpl::FileMedia_t(base::string::FromUtf8(writer.TempPath()), false, std::wstring(), cancel));
+      const dsk::Geometry_t geometry = dsk::LargestGeometryFittingIn(limit);
+      glo::SmartPtr_t<dsk::Disk_t> disk(new dsk::Disk_t(media, 32, geometry));
+      thr::Progress_t own;
+      udf::AdmPhaseChange_t phases;
+      files::WriteAdmImage(own, phases, database, types, disk);
+    }
+    if (!writer.Commit(&error)) BASE_THROW(base::except::Exception_t, error);
   } catch (const base::except::OutOfRange_t&) {
     udf::Tell(messageBox, udf::Text(L"IDS_GDX_48", targetName));
     throw glo::ExitThread_t();
   } catch (const dsk::DiskFull_t&) {
+    udf::Tell(messageBox, udf::Text(L"IDS_GDX_48", targetName));
+    throw glo::ExitThread_t();
+  } catch (const dsk::RootDirFull_t&) {
+    // On a small card the root folder cannot hold the image's files: it does not fit either.
     udf::Tell(messageBox, udf::Text(L"IDS_GDX_48", targetName));
     throw glo::ExitThread_t();
   }

@@ -3,8 +3,10 @@
 // made by the PVN fixture script (tools/pvn/make_pvn_fixtures.py).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 #include "ADM_Exception.h"
@@ -201,13 +203,33 @@ TEST_F(GdxUserDataFilesTest, AdmImageWrittenAndReadBack) {
 
 TEST_F(GdxUserDataFilesTest, AdmFilesThatCannotBeReadOrDoNotFit) {
   MessageBox_t messageBox;
-  const std::wstring path = folder.PathOf("tiny.adm");
+  // The write that fails leaves the file that was at the target as it was, and nothing beside it.
+  const std::wstring path = folder.MakeFile("tiny.adm", tlx::test::Bytes(300, 0x41));
   EXPECT_THROW(gdx::files::WriteAdmFile(messageBox, never, *Sample(), gdx::XferTypes_t(false, true, true, true, true),
                                         L"Tiny card", glo::Optional_t<unsigned long long>(100), path),
                glo::ExitThread_t);
   ASSERT_EQ(messageBox.asked.size(), 1u);
   EXPECT_NE(messageBox.asked[0].first.find(L"Tiny card"), std::wstring::npos);
   EXPECT_EQ(messageBox.asked[0].second, 48u);
+  std::error_code unread;
+  EXPECT_EQ(std::filesystem::file_size(base::string::ToUtf8(path), unread), 300u);
+
+  // Cards too small for the image, whether no room is left for the root folder or the
+  // folder cannot hold the files: the user is told, the file that was there is kept as it
+  // was and nothing is left beside it.
+  for (const unsigned long long limit : {2048ull, 16384ull, 65536ull}) {
+    MessageBox_t told;
+    EXPECT_THROW(gdx::files::WriteAdmFile(told, never, *Sample(), gdx::XferTypes_t(false, true, true, true, true),
+                                          L"Small card", glo::Optional_t<unsigned long long>(limit), path),
+                 glo::ExitThread_t)
+        << limit;
+    ASSERT_EQ(told.asked.size(), 1u) << limit;
+    EXPECT_EQ(told.asked[0].second, 48u) << limit;
+    std::error_code ignored;
+    EXPECT_EQ(std::filesystem::file_size(base::string::ToUtf8(path), ignored), 300u) << limit;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1)
+        << limit;
+  }
 
   // A file that is no disk image: the user is told, the error passes on.
   const std::wstring junk = folder.MakeFile("junk.adm", tlx::test::Bytes(4096, 0x5A));

@@ -127,6 +127,7 @@ std::list<LatsLonsJson_t> BaiduGeoConverter_t::JsonFromTrack(gdb::Track_t const&
     }
   }
   mCuttingTrack = false;
+  StartHeldBack();
   return cached;
 }
 
@@ -166,6 +167,7 @@ LatsLonsJson_t BaiduGeoConverter_t::JsonFromTrackSegment(gdb::Track_t const& seg
     ++tally;
   }
   tables.batchCount[segmentNumber] = tally;
+  if (!mCuttingTrack) StartHeldBack();
   return LatsLonsJson_t();
 }
 
@@ -183,12 +185,12 @@ void BaiduGeoConverter_t::CutJob(std::wstring const& prefix, std::wstring& buffe
   batchTrack.clear();
 }
 
+// Every batch is cut before the first of them is sent (StartHeldBack, once the cutting is
+// done): a request's connection time-out runs from its start, and cutting a huge track takes
+// long enough on a slow machine that the first requests would time out unanswered while the
+// thread that takes their answers was still cutting.
 void BaiduGeoConverter_t::Queue(BaiduGeoConvertJob_t const& job, Tables_t& tables) {
-  if (mWorkers.size() < cMaxOpenRequests) {
-    StartRequest(job, tables);
-  } else {
-    tables.heldBack[JobKey(job.segment, job.batch)] = job;
-  }
+  tables.heldBack[JobKey(job.segment, job.batch)] = job;
 }
 
 void BaiduGeoConverter_t::StartRequest(BaiduGeoConvertJob_t const& job, Tables_t& tables) {

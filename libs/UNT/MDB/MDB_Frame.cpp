@@ -1,5 +1,6 @@
 #include "MDB_Frame.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -98,12 +99,10 @@ void MDB_destroy_work_area(MDB_work_area_tag_type* area) {
 void MDB_init_flist_cache(MDB_flist_cache_type* cache) { *cache = MDB_flist_cache_type{}; }
 
 void mdb_cleanup_flist_cache(MDB_flist_cache_type* cache) {
-  delete[] cache->types;
-  delete[] cache->subtype_masks;
-  ::operator delete(cache->rgn_fltrs);
-  cache->types = nullptr;
-  cache->subtype_masks = nullptr;
-  cache->rgn_fltrs = nullptr;
+  std::free(cache->types);
+  std::free(cache->masks);
+  std::free(cache->fltrs);
+  *cache = MDB_flist_cache_type{};
 }
 
 void MDB_init_node_work_area(MDB_nod_wa_type* nod) { *nod = MDB_nod_wa_type{}; }

@@ -41,15 +41,46 @@ struct MDB_flist_info_type {
   uint16_t rec_sz = 0;
 };
 
+// One entry of a map's region filter list: the content-mask bit that stands for the given
+// subtypes of a unified feature type.
+struct MDB_rgn_fltr_type {
+  int16_t type = 0;
+  uint8_t bit = 0;
+  uint32_t subtypes = 0;
+};
+
+// The types present at one level, with their subtype masks and region filter entries, kept
+// per query kind. The arrays come from the system allocator and grow as needed; level 0xFF
+// means never built.
 struct MDB_flist_cache_type {
-  uint16_t typ_cap = 0;
-  uint16_t val = 0;
-  uint16_t cnt = 0;
-  uint16_t fltr_cap = 0;
-  uint8_t lvl = 0;
+  int16_t capacity = 0;
+  int16_t count = 0;
+  int16_t nfilters = 0;
+  int16_t fltr_capacity = 0;
+  uint8_t level = 0xFF;
   uint16_t* types = nullptr;
-  uint32_t* subtype_masks = nullptr;
-  void* rgn_fltrs = nullptr;
+  uint32_t* masks = nullptr;
+  MDB_rgn_fltr_type* fltrs = nullptr;
+};
+
+// A cursor over one section of one subdivision (or over one kind's refinement data): the
+// section is exhausted when cur reaches start + len; ndx numbers the record at cur from 1.
+struct MDB_finfo_type {
+  uint32_t start = 0;
+  uint32_t cur = 0;
+  uint16_t len = 0;
+  uint16_t ndx = 0;
+};
+
+// The extended-type location record of the current subdivision: offsets and lengths of its
+// part of each extended section and of each kind's refinement data, its content mask and
+// its range in the point index.
+struct mdb_xloc_type {
+  uint32_t xarea_ofs, xarea_len, xline_ofs, xline_len, xpnt_ofs, xpnt_len;
+  uint32_t rgn_cntnt;
+  uint32_t xarea_refn_ofs, xarea_refn_len, xline_refn_ofs, xline_refn_len, xpnt_refn_ofs, xpnt_refn_len;
+  uint32_t area_refn_ofs, area_refn_len, line_refn_ofs, line_refn_len, pnt_refn_ofs, pnt_refn_len;
+  uint32_t pti_ofs, pti_len;
 };
 
 // A table of the TRE header: offset, record size, flags, count.
@@ -154,9 +185,28 @@ struct MDB_dem_wa_type {
   uint8_t dem_lvl = 0;
 };
 
-// Sort-order work area; its fields after the file belong to the sort reader.
+// Collation work area: an open sort file and the geometry of the one table chosen from it
+// (MDB_SortFile.h). Positions are absolute file positions.
 struct MDB_srt_wa_tag_type {
-  mdb_file_type file = nullptr;
+  mdb_file_type file = nullptr;  // without a file there is no sort table: byte behaviour
+  uint32_t tbl_pos = 0;
+  uint16_t code_page = 0;
+  uint32_t tbl_flags = 0;
+  uint32_t ndx_pos = 0, ndx_len = 0, ndx_rec_sz = 0;
+  uint32_t unfilled = 0;
+  uint32_t exp_pos = 0;
+  int32_t exp_len = 0;
+  uint32_t exp_rec_sz = 0, exp_kept = 0;
+  uint32_t cnt_pos = 0;
+  int32_t cnt_len = 0;
+  uint32_t dir_words[2] = {0, 0};
+  uint32_t first_page = 0, last_page = 0;
+  uint32_t page_pos = 0, page_len = 0, page_rec_sz = 0, page_kept = 0;
+  uint32_t ext_pos = 0, ext_len = 0, ext_rec_sz = 0, ext_kept = 0;
+  // Optional copy of the whole file, owned by whoever set it; table reads then copy from it.
+  // Its size bounds those reads.
+  uint8_t const* mem_image = nullptr;
+  uint32_t mem_image_sz = 0;
 };
 
 struct MDB_mdr_work_area_type {
@@ -265,6 +315,30 @@ struct MDB_work_area_tag_type {
   uint16_t cur_subdiv;
   uint32_t sect_cursor[4];
   uint16_t rdr_state;
+  // The map's function flags: bits that switch special point types on; nothing sets them.
+  uint32_t func_flags;
+
+  // The current subdivision of the feature readers.
+  uint16_t rgn_num;
+  uint8_t rgn_lvl, rgn_bits;
+  uint32_t rgn_off;
+  uint16_t rgn_len;
+  uint8_t rgn_kinds, rgn_last;
+  uint16_t rgn_child;
+  int32_t rgn_lat, rgn_lon;
+  MDB_bbox_type rgn_bbox;
+  uint8_t refn_bits;
+  // Its section table and the cursors of the sections and of the refinement data.
+  uint16_t sect_rgn;
+  MDB_finfo_type pnt_sect, ipnt_sect, line_sect, area_sect;
+  uint16_t rref_start, rref_len;
+  MDB_finfo_type xarea_sect, xline_sect, xpnt_sect;
+  MDB_finfo_type xarea_refn, xline_refn, xpnt_refn, area_refn, line_refn, pnt_refn;
+  // Its extended-type location record.
+  uint8_t xloc_loaded;
+  mdb_xloc_type xloc;
+  // The size of the RGN file, taken when a section table is first loaded (0: not yet).
+  uint32_t rgn_file_sz;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*);
   void* srch_prg_ctx;
   uint8_t cb_block[32];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MDB_HostPort.h"
+#include "MDB_SortFile.h"
 
 namespace mdb_tile {
 
@@ -570,9 +571,10 @@ unsigned MDB_open(MDB_work_area_tag_type* area, char const* base_name, char cons
     if (len < 171) return fail(MDB_FAIL);
     area->disp_flags = (area->disp_flags & ~0x20u) | (((area->nod.rte_flags >> 8) & 1) << 5);
   }
-  // Sort files are read by the sort-order reader, which this build does not have: a tile
-  // that names one is refused as unsupported.
-  if (area->srt_name[0] != '\0') return fail(MDB_FAIL);
+  if (area->srt_name[0] != '\0') {
+    std::string const srt_file = std::string(area->srt_name) + ".SRT";
+    if (unsigned const s = mdb_open_srt_file(area, srt_file.c_str())) return fail(s);
+  }
   MDB_init_dem_work_area(&area->dem);
   if (mdb_open_db_file(&area->dem.file, area->map_name, ".DEM", host, &area->dem_hdr_ofs) == MDB_OK) {
     unsigned const s = mdb_dem_read_header(area, 0);

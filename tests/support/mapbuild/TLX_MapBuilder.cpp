@@ -1,5 +1,7 @@
 #include "TLX_MapBuilder.h"
 
+#include "TLX_MapFeatures.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -100,7 +102,7 @@ Bytes Subdivisions(Tile_t const& tile) {
   return out;
 }
 
-Bytes BuildTre(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) {
+Bytes BuildTre(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vector<Field_t>& fields) {
   Writer_t w(".TRE", base, tile.treHeaderLength, fields);
   Common(w, tile.treHeaderLength, "TALVEX TRE", tile.treFormat);
   w.Header(14, 2, tile.year, "year");
@@ -117,13 +119,18 @@ Bytes BuildTre(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
   for (Level_t const& level : tile.levels) {
     levels.push_back(static_cast<uint8_t>((level.number & 0x7F) | (level.inherited ? 0x80 : 0)));
     levels.push_back(level.bits);
-    levels.push_back(static_cast<uint8_t>(level.subdivisions));
-    levels.push_back(static_cast<uint8_t>(level.subdivisions >> 8));
+    uint16_t count = level.subdivisions;
+    if (lay) {
+      auto it = lay->levelCounts.find(level.number);
+      count = it == lay->levelCounts.end() ? 0 : it->second;
+    }
+    levels.push_back(static_cast<uint8_t>(count));
+    levels.push_back(static_cast<uint8_t>(count >> 8));
   }
   uint32_t const levelAt = w.Append(levels, "level table");
   w.Header(33, 4, w.Abs(levelAt), "level table offset");
   w.Header(37, 4, levels.size(), "level table size");
-  uint32_t const subdivAt = w.Append(Subdivisions(tile), "subdivision table");
+  uint32_t const subdivAt = w.Append(lay ? lay->subdivisions : Subdivisions(tile), "subdivision table");
   w.Header(41, 4, w.Abs(subdivAt), "subdivision offset");
 
   auto table = [&w](uint32_t at, Bytes const& records, uint32_t recordSize, char const* name, int sizeWidth = 4) {
@@ -140,46 +147,97 @@ Bytes BuildTre(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
   table(49, copyrights, 3, "copyright table");
   w.Header(63, 4, tile.displayWord, "display word");
   w.Header(67, 4, tile.mapFlags, "map flags");
-  table(74, Zeros(size_t{tile.lineTypes} * tile.typeRecordSize), tile.typeRecordSize, "line types");
-  table(88, Zeros(size_t{tile.areaTypes} * tile.typeRecordSize), tile.typeRecordSize, "area types");
+  if (lay) {
+    table(74, lay->lineListBytes, lay->lineRecordSize, "line types");
+    table(88, lay->areaListBytes, lay->areaRecordSize, "area types");
+  } else {
+    table(74, Zeros(size_t{tile.lineTypes} * tile.typeRecordSize), tile.typeRecordSize, "line types");
+    table(88, Zeros(size_t{tile.areaTypes} * tile.typeRecordSize), tile.typeRecordSize, "area types");
+  }
   table(102, Zeros(size_t{tile.pointTypes} * tile.typeRecordSize), tile.typeRecordSize, "point types");
   w.Header(116, 4, tile.mapNumber, "map number");
   w.Header(120, 4, tile.scale, "scale");
-  if (tile.extOffsetRecords > 0) {
+  if (lay && !lay->extOffsets.empty()) {
+    uint32_t const local = w.Append(lay->extOffsets, "extended-type offsets");
+    w.Header(124, 4, w.Abs(local), "extended-type offsets offset");
+    w.Header(128, 4, lay->extOffsets.size(), "extended-type offsets size");
+    w.Header(132, 2, lay->extOffsetRecordSize, "extended-type offsets record size");
+  } else if (tile.extOffsetRecords > 0) {
     Bytes const records = Zeros(size_t{tile.extOffsetRecords} * tile.extOffsetRecordSize);
     uint32_t const local = w.Append(records, "extended-type offsets");
     w.Header(124, 4, w.Abs(local), "extended-type offsets offset");
     w.Header(128, 4, records.size(), "extended-type offsets size");
     w.Header(132, 2, tile.extOffsetRecordSize, "extended-type offsets record size");
   }
-  w.Header(134, 4, tile.extOffsetFlags, "extended-type offsets flags");
-  uint32_t const extTypes = uint32_t{tile.extLineTypes} + tile.extAreaTypes + tile.extPointTypes;
-  if (extTypes > 0) {
-    uint32_t const local = w.Append(Zeros(size_t{extTypes} * tile.extTypeRecordSize), "extended type lists");
-    w.Header(138, 4, w.Abs(local), "extended type lists offset");
+  w.Header(134, 4, lay ? lay->extOffsetFlags : tile.extOffsetFlags, "extended-type offsets flags");
+  if (lay) {
+    if (!lay->extListBytes.empty()) {
+      uint32_t const local = w.Append(lay->extListBytes, "extended type lists");
+      w.Header(138, 4, w.Abs(local), "extended type lists offset");
+    }
+    w.Header(146, 2, lay->extRecordSize, "extended type record size");
+    w.Header(148, 2, lay->extLineList.size(), "extended line types");
+    w.Header(150, 2, lay->extAreaList.size(), "extended area types");
+    w.Header(152, 2, lay->extPointList.size(), "extended point types");
+  } else {
+    uint32_t const extTypes = uint32_t{tile.extLineTypes} + tile.extAreaTypes + tile.extPointTypes;
+    if (extTypes > 0) {
+      uint32_t const local = w.Append(Zeros(size_t{extTypes} * tile.extTypeRecordSize), "extended type lists");
+      w.Header(138, 4, w.Abs(local), "extended type lists offset");
+    }
+    w.Header(146, 2, tile.extTypeRecordSize, "extended type record size");
+    w.Header(148, 2, tile.extLineTypes, "extended line types");
+    w.Header(150, 2, tile.extAreaTypes, "extended area types");
+    w.Header(152, 2, tile.extPointTypes, "extended point types");
   }
-  w.Header(146, 2, tile.extTypeRecordSize, "extended type record size");
-  w.Header(148, 2, tile.extLineTypes, "extended line types");
-  w.Header(150, 2, tile.extAreaTypes, "extended area types");
-  w.Header(152, 2, tile.extPointTypes, "extended point types");
   if (tile.family) table(174, Bytes{static_cast<uint8_t>(*tile.family), static_cast<uint8_t>(*tile.family >> 8)}, 2, "family table");
   table(188, tile.resolutions, 1, "resolution table");
   w.Header(207, 4, tile.mapRevision, "map revision");
   return w.Take();
 }
 
-Bytes BuildRgn(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) {
+Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vector<Field_t>& fields) {
   Writer_t w(".RGN", base, tile.rgnHeaderLength, fields);
   Common(w, tile.rgnHeaderLength, "TALVEX RGN", 1);
   w.Header(121, 4, tile.rgnFlags, "flags");
+  uint32_t const extLength = (tile.rgnFlags & 1) ? tile.rgnExtHeaderLength : 0;
+  uint32_t const dataAt = w.End() + extLength;
+  uint32_t const extAreasAt = dataAt + (lay ? static_cast<uint32_t>(lay->rgnData.size()) : 0);
+  uint32_t const extLinesAt = extAreasAt + (lay ? static_cast<uint32_t>(lay->extAreas.size()) : 0);
+  uint32_t const refinementAt = extLinesAt + (lay ? static_cast<uint32_t>(lay->extLines.size()) : 0);
   if (tile.rgnFlags & 1) {
     Bytes ext(tile.rgnExtHeaderLength, 0);
+    auto put = [&ext](uint32_t at, uint32_t value) {
+      for (uint32_t i = 0; i < 4 && at + i < ext.size(); ++i) ext[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
     if (ext.size() >= 2) ext[0] = static_cast<uint8_t>(tile.rgnExtHeaderLength), ext[1] = static_cast<uint8_t>(tile.rgnExtHeaderLength >> 8);
-    for (int i = 0; i < 4 && 48u + i < ext.size(); ++i) ext[48 + i] = static_cast<uint8_t>(tile.rgnExtValue48 >> (8 * i));
+    if (lay && !lay->refinement.empty()) {
+      put(2, w.Abs(refinementAt));
+      put(6, static_cast<uint32_t>(lay->refinement.size()));
+    }
+    put(10, tile.refinementCoding);
+    put(48, tile.rgnExtValue48);
     w.Append(ext, "extended header");
   }
-  w.Header(21, 4, w.Abs(w.End()), "feature data offset");
-  w.Header(25, 4, 0, "feature data size");
+  w.Header(21, 4, w.Abs(dataAt), "feature data offset");
+  w.Header(25, 4, lay ? lay->rgnData.size() : 0, "feature data size");
+  if (lay) {
+    w.Append(lay->rgnData, "feature data");
+    w.Append(lay->extAreas, "extended areas");
+    w.Append(lay->extLines, "extended lines");
+    w.Append(lay->refinement, "refinement data");
+    uint32_t areaTable[4], lineTable[4];
+    std::copy(tile.extAreaTable, tile.extAreaTable + 4, areaTable);
+    std::copy(tile.extLineTable, tile.extLineTable + 4, lineTable);
+    // The default area table's one field (the zone reference) is as wide as the flags say.
+    if (areaTable[1] == kZoneFieldMask && areaTable[2] == 0) areaTable[2] = (tile.rgnFlags >> 8) & 3;
+    w.Header(29, 4, lay->extAreas.empty() ? 0 : w.Abs(extAreasAt), "extended areas offset");
+    w.Header(33, 4, lay->extAreas.size(), "extended areas size");
+    for (int i = 0; i < 4; ++i) w.Header(41 + 4 * i, 4, areaTable[i], "extended area field table");
+    w.Header(57, 4, lay->extLines.empty() ? 0 : w.Abs(extLinesAt), "extended lines offset");
+    w.Header(61, 4, lay->extLines.size(), "extended lines size");
+    for (int i = 0; i < 4; ++i) w.Header(69 + 4 * i, 4, lineTable[i], "extended line field table");
+  }
   return w.Take();
 }
 
@@ -252,15 +310,15 @@ Bytes BuildPlain(char const* ext, char const* tag, uint16_t length, uint32_t bas
   return w.Take();
 }
 
-std::map<std::string, Bytes> BuildAll(Tile_t const& tile, std::map<std::string, uint32_t> const& bases,
+std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, std::map<std::string, uint32_t> const& bases,
                                       std::vector<Field_t>& fields) {
   auto base = [&bases](char const* ext) {
     auto it = bases.find(ext);
     return it == bases.end() ? 0u : it->second;
   };
   std::map<std::string, Bytes> out;
-  out[".TRE"] = BuildTre(tile, base(".TRE"), fields);
-  out[".RGN"] = BuildRgn(tile, base(".RGN"), fields);
+  out[".TRE"] = BuildTre(tile, lay, base(".TRE"), fields);
+  out[".RGN"] = BuildRgn(tile, lay, base(".RGN"), fields);
   out[".LBL"] = BuildLbl(tile, base(".LBL"), fields);
   if (tile.netHeaderLength) out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
   if (tile.nodHeaderLength) out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
@@ -284,13 +342,16 @@ Built_t Build(Tile_t const& tile, std::optional<Container_t> const& container) {
   Built_t built;
   built.mName = tile.name.substr(0, 10);
   built.mContainer = container;
+  std::optional<Layout_t> layout;
+  if (!tile.subdivisions.empty()) layout = LayOut(tile);
+  Layout_t const* lay = layout ? &*layout : nullptr;
   if (!container) {
-    built.mSubFiles = BuildAll(tile, {}, built.mFields);
+    built.mSubFiles = BuildAll(tile, lay, {}, built.mFields);
     return built;
   }
   // Sizes do not depend on where the sub-files lie: measure, then place.
   std::vector<Field_t> scratch;
-  std::map<std::string, Bytes> const measured = BuildAll(tile, {}, scratch);
+  std::map<std::string, Bytes> const measured = BuildAll(tile, lay, {}, scratch);
   std::map<std::string, uint32_t> bases;
   uint32_t at = container->headerLength;
   for (char const* ext : kOrder) {
@@ -300,7 +361,7 @@ Built_t Build(Tile_t const& tile, std::optional<Container_t> const& container) {
     at += static_cast<uint32_t>(it->second.size());
   }
   built.mPositions = bases;
-  built.mSubFiles = BuildAll(tile, bases, built.mFields);
+  built.mSubFiles = BuildAll(tile, lay, bases, built.mFields);
   return built;
 }
 

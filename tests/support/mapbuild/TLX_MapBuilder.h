@@ -30,6 +30,74 @@ struct LblTable_t {
   Bytes data = {};
 };
 
+// Options of the coordinate bitstream encoder. Widths are indexes into the width table 2,
+// 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23 (none: the smallest that holds every
+// delta; deltas beyond a width are written with escapes in two's-complement mode).
+struct Stream_t {
+  enum Sign_t : uint8_t { kAuto, kTwos, kOneSign };
+  std::optional<uint8_t> lonWidth, latWidth;
+  Sign_t lonSign = kAuto, latSign = kAuto;
+  // Extra bits per point (0 to 8; only in extended records, or 1 for classic lines whose
+  // label has bits 22 and 23 set), with a presence bit before each point's extra data.
+  uint8_t extraBits = 0;
+  bool presenceBits = false;
+  // Per vertex: the extra value, or nullopt for no extra data (with presence bits).
+  std::vector<std::optional<uint32_t>> extra;
+};
+
+// A delta pair in level units: longitude, latitude.
+struct Delta_t {
+  int32_t lon = 0;
+  int32_t lat = 0;
+};
+
+// The coordinate bitstream of the deltas, width byte first, padded with zero bits to a
+// whole byte. An extended record's stream carries its extra-bits header. Widths are raised
+// when the padding could be read as one more vertex.
+Bytes EncodeBitstream(std::vector<Delta_t> const& deltas, Stream_t const& stream, bool extended);
+// A variable-size length field (values below 2^29).
+Bytes EncodeVarSize(uint32_t value);
+// Refinement blocks (without their length field): the full-delta coding (a bitstream of
+// corrections), and the n-bit coding (signed nbits + 1 values, ended by the most negative).
+Bytes EncodeRefinementFull(std::vector<Delta_t> const& corrections);
+Bytes EncodeRefinementNbit(std::vector<Delta_t> const& corrections, uint8_t nbits);
+
+// A line or an area of a subdivision. Vertices are level units relative to the
+// subdivision's centre (longitude, latitude); the first is stored as the record's offset,
+// the rest as deltas.
+struct Feature_t {
+  uint8_t type = 0;     // the type byte as stored (classic: 7 bits for areas, 6 for lines)
+  uint8_t subtype = 0;  // extended records
+  std::optional<uint32_t> label;  // classic: 0 when none; extended: written when set
+  std::vector<Delta_t> points;
+  Stream_t stream;
+  std::optional<Bytes> rawStream;  // written instead of the encoded stream
+  Bytes classFields, localFields, globalFields;  // extended records, written as given
+  // An extended area's zone reference: local field 5 (with a local mask), 1 or 2 bytes as
+  // RGN flags bits 8-9 say. Needs the area field table the builder sets by default.
+  std::optional<uint16_t> zone;
+  std::optional<uint8_t> contentBit;  // region content bit of the feature's type
+  std::optional<Bytes> refinement;    // its refinement block (min level only; default empty)
+};
+
+struct Subdivision_t {
+  int parent = -1;            // index into Tile_t::subdivisions; -1 at the top level
+  int32_t lat = 0, lon = 0;   // centre, 24-bit semicircles
+  uint16_t halfWidth = 0x100, halfHeight = 0x100;  // level units; 0 stands for 0x8000
+  std::vector<Feature_t> areas, lines, extAreas, extLines;
+  std::optional<uint32_t> contentMask;  // default: the content bits of its subtree
+};
+
+// One overview list record.
+struct TypeRecord_t {
+  uint8_t type = 0, level = 0, subtype = 0;
+  uint8_t content = 0;  // content bit + 1, 0 for none
+};
+
+// The local mask of the default area field table: field 5 (the zone reference), each record
+// starting with a local mask.
+constexpr uint32_t kZoneFieldMask = (1u << 4) | (1u << 29);
+
 struct Tile_t {
   std::string name = "TILE";  // base name; kept to 10 characters, as the engine stores it
   // Creation date and time.
@@ -74,6 +142,27 @@ struct Tile_t {
   uint16_t nodHeaderLength = 0;
   uint16_t demHeaderLength = 0;
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
+
+  // Feature data. With subdivisions given, the level table's counts, the subdivision table
+  // (child links and last-of-chain flags from the parents), the RGN data, the extended
+  // sections, the extended-type offsets table and the refinement data are written from
+  // them, in the order given within each level (children in their parents' order).
+  // Levels are those of `levels` (least detailed last is not required); a subdivision's
+  // level is its depth below the top.
+  std::vector<Subdivision_t> subdivisions;
+  // Field tables of the extended areas and lines (RGN header): global sizes, local mask,
+  // two words of local size codes. The area default allows local field 5 with a local mask.
+  uint32_t extAreaTable[4] = {0, kZoneFieldMask, 0, 0};
+  uint32_t extLineTable[4] = {0, 0, 0, 0};
+  // Overview lists; derived from the features when empty.
+  std::vector<TypeRecord_t> areaList, lineList, extAreaList, extLineList;
+  // Extended point overview records (there are no point features): type, level, subtype, content.
+  std::vector<TypeRecord_t> extPointList;
+  // Extra-resolution data (RGN extended header offsets 2, 6, 10): the coding.
+  uint32_t refinementCoding = 0;
+  // Write past the limits the reader keeps (4,095 items per section, 65,535 bytes per
+  // subdivision, extended areas only in tiles of 2001 or later with long headers).
+  bool unchecked = false;
 };
 
 // The ".TMP" container's header.

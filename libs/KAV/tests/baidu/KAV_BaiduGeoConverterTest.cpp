@@ -384,7 +384,7 @@ TEST_F(KavBaiduGeoConverter, AHugeTrackKeepsFewRequestsOpenAndCompletes) {
   EXPECT_EQ(converter.HeldBackBatches(), 1500u - kav::BaiduGeoConverter_t::cMaxOpenRequests);
   // A failed batch ends the conversion without a report: stop waiting then, too.
   ASSERT_TRUE(RunUntil([&] { return !listener.events.empty() || !converter.Busy(); }, std::chrono::seconds(300)));
-  EXPECT_EQ(listener.events, std::vector<std::string>{"track"});
+  ASSERT_EQ(listener.events, std::vector<std::string>{"track"});
   ASSERT_EQ(listener.tracks[0].size(), 1u);
   const kav::LatsLonsJson_t expected = Expected(points);
   EXPECT_TRUE(listener.tracks[0].front().lats == expected.lats);

@@ -1,0 +1,457 @@
+// The feature data of a built tile: the coordinate bitstream encoder, the records of lines
+// and areas, the subdivision table, the RGN data and extended sections, the extended-type
+// offsets table, the refinement data and the overview lists.
+#include "TLX_MapFeatures.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace tlx::mapbuild {
+namespace features {
+
+constexpr uint8_t kWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
+
+class BitWriter_t {
+ public:
+  void Put(uint32_t value, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (mBits % 8 == 0) mBytes.push_back(0);
+      if ((value >> i) & 1) mBytes.back() = static_cast<uint8_t>(mBytes.back() | 1u << (mBits % 8));
+      ++mBits;
+    }
+  }
+  uint32_t Bits() const { return mBits; }
+  Bytes const& Data() const { return mBytes; }
+
+ private:
+  Bytes mBytes;
+  uint32_t mBits = 0;
+};
+
+struct Axis_t {
+  uint8_t index = 0;
+  bool oneSign = false;
+  bool negative = false;
+  uint32_t Width() const { return oneSign ? kWidths[index] : kWidths[index] + 1u; }
+};
+
+Axis_t Choose(std::vector<int32_t> const& values, Stream_t::Sign_t sign, std::optional<uint8_t> forced) {
+  bool const allPos = std::all_of(values.begin(), values.end(), [](int32_t v) { return v >= 0; });
+  bool const allNeg = std::all_of(values.begin(), values.end(), [](int32_t v) { return v <= 0; });
+  Axis_t axis;
+  axis.oneSign = sign == Stream_t::kOneSign || (sign == Stream_t::kAuto && (allPos || allNeg));
+  if (axis.oneSign && !allPos && !allNeg) throw std::invalid_argument("one-sign stream with deltas of both signs");
+  axis.negative = axis.oneSign && !allPos;
+  int64_t largest = 0;
+  for (int32_t v : values) largest = std::max<int64_t>(largest, v < 0 ? -int64_t{v} : int64_t{v});
+  if (forced) {
+    axis.index = *forced;
+    if (axis.oneSign && largest >= (int64_t{1} << kWidths[axis.index])) throw std::invalid_argument("delta beyond width");
+    return axis;
+  }
+  axis.index = 15;
+  for (uint8_t i = 0; i < 16; ++i) {
+    bool const fits = axis.oneSign ? largest < (int64_t{1} << kWidths[i]) : largest <= (int64_t{1} << kWidths[i]) - 1;
+    if (fits) {
+      axis.index = i;
+      break;
+    }
+  }
+  if (axis.oneSign && largest >= (int64_t{1} << kWidths[axis.index])) throw std::invalid_argument("delta beyond 23 bits");
+  return axis;
+}
+
+void PutDelta(BitWriter_t& w, Axis_t const& axis, int32_t v) {
+  uint32_t const width = axis.Width();
+  if (axis.oneSign) {
+    w.Put(static_cast<uint32_t>(v < 0 ? -v : v), width);
+    return;
+  }
+  int64_t const step = (int64_t{1} << (width - 1)) - 1;
+  int64_t magnitude = v < 0 ? -int64_t{v} : int64_t{v};
+  while (magnitude > step) {
+    w.Put(1u << (width - 1), width);  // the most negative value: an escape
+    magnitude -= step;
+  }
+  int64_t const final = v < 0 ? -magnitude : magnitude;
+  w.Put(static_cast<uint32_t>(final) & ((width == 32 ? 0u : 1u << width) - 1), width);
+}
+
+Bytes Encode(std::vector<Delta_t> const& deltas, Stream_t const& s, bool extended, Axis_t lon, Axis_t lat,
+             uint32_t* padding, uint32_t* vertexBits) {
+  BitWriter_t w;
+  for (Axis_t const& axis : {lon, lat}) {
+    w.Put(axis.oneSign ? 1 : 0, 1);
+    if (axis.oneSign) w.Put(axis.negative ? 1 : 0, 1);
+  }
+  if (extended) {
+    w.Put(s.extraBits ? 1 : 0, 1);
+    if (s.extraBits) w.Put((s.presenceBits ? 1u : 0u) | uint32_t(s.extraBits - 1) << 1, 4);
+  }
+  auto extra = [&](std::size_t vertex) {
+    if (!s.extraBits) return;
+    std::optional<uint32_t> const value = vertex < s.extra.size() ? s.extra[vertex] : std::optional<uint32_t>(0);
+    if (s.presenceBits) {
+      w.Put(value ? 1 : 0, 1);
+      if (!value) return;
+    }
+    w.Put(value.value_or(0), s.extraBits);
+  };
+  extra(0);
+  for (std::size_t k = 0; k < deltas.size(); ++k) {
+    PutDelta(w, lon, deltas[k].lon);
+    PutDelta(w, lat, deltas[k].lat);
+    extra(k + 1);
+  }
+  *padding = (8 - w.Bits() % 8) % 8;
+  *vertexBits = lon.Width() + lat.Width() + (s.extraBits && !s.presenceBits ? s.extraBits : 0) + (s.presenceBits ? 1 : 0);
+  Bytes out;
+  out.push_back(static_cast<uint8_t>(lon.index | lat.index << 4));
+  out.insert(out.end(), w.Data().begin(), w.Data().end());
+  return out;
+}
+
+}  // namespace features
+
+Bytes EncodeBitstream(std::vector<Delta_t> const& deltas, Stream_t const& stream, bool extended) {
+  using namespace features;
+  std::vector<int32_t> lons, lats;
+  for (Delta_t const& d : deltas) lons.push_back(d.lon), lats.push_back(d.lat);
+  Axis_t lon = Choose(lons, stream.lonSign, stream.lonWidth);
+  Axis_t const lat = Choose(lats, stream.latSign, stream.latWidth);
+  for (;;) {
+    uint32_t padding = 0, vertexBits = 0;
+    Bytes out = Encode(deltas, stream, extended, lon, lat, &padding, &vertexBits);
+    // Zero padding long enough for one more delta pair would read as a vertex: widen.
+    if (padding < vertexBits || stream.lonWidth || lon.index == 15) return out;
+    ++lon.index;
+  }
+}
+
+Bytes EncodeVarSize(uint32_t value) {
+  if (value < (1u << 7)) return {static_cast<uint8_t>(value << 1 | 1)};
+  if (value < (1u << 14)) {
+    uint32_t const v = value << 2 | 2;
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  }
+  if (value < (1u << 21)) {
+    uint32_t const v = value << 3 | 4;
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+  }
+  if (value >= (1u << 29)) throw std::invalid_argument("variable-size value too large");
+  uint32_t const v = value << 3;
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+}
+
+Bytes EncodeRefinementFull(std::vector<Delta_t> const& corrections) {
+  return EncodeBitstream(corrections, Stream_t{}, false);
+}
+
+Bytes EncodeRefinementNbit(std::vector<Delta_t> const& corrections, uint8_t nbits) {
+  features::BitWriter_t w;
+  uint32_t const width = nbits + 1u;
+  uint32_t const mask = (1u << width) - 1;
+  for (Delta_t const& c : corrections) {
+    w.Put(static_cast<uint32_t>(c.lon) & mask, width);
+    w.Put(static_cast<uint32_t>(c.lat) & mask, width);
+  }
+  w.Put(1u << nbits, width);  // the most negative value ends the block
+  return w.Data();
+}
+
+namespace features {
+
+void Put(Bytes& out, uint64_t v, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t ZoneWidth(Tile_t const& tile) { return ((tile.rgnFlags >> 8) & 3) + 1; }
+
+Bytes ClassicRecord(Feature_t const& f) {
+  if (f.points.empty()) throw std::invalid_argument("a feature needs a vertex");
+  std::vector<Delta_t> deltas;
+  for (std::size_t k = 1; k < f.points.size(); ++k)
+    deltas.push_back({f.points[k].lon - f.points[k - 1].lon, f.points[k].lat - f.points[k - 1].lat});
+  Bytes const stream = f.rawStream ? *f.rawStream : EncodeBitstream(deltas, f.stream, false);
+  if (stream.empty()) throw std::invalid_argument("empty stream");
+  uint32_t const length = static_cast<uint32_t>(stream.size()) - 1;
+  bool const wide = length > 0xFF;
+  Bytes out;
+  out.push_back(static_cast<uint8_t>((f.type & 0x7F) | (wide ? 0x80 : 0)));
+  Put(out, f.label.value_or(0), 3);
+  Put(out, static_cast<uint16_t>(f.points[0].lon), 2);
+  Put(out, static_cast<uint16_t>(f.points[0].lat), 2);
+  Put(out, length, wide ? 2 : 1);
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+Bytes ExtendedRecord(Tile_t const& tile, Feature_t const& f) {
+  if (f.points.empty()) throw std::invalid_argument("a feature needs a vertex");
+  std::vector<Delta_t> deltas;
+  for (std::size_t k = 1; k < f.points.size(); ++k)
+    deltas.push_back({f.points[k].lon - f.points[k - 1].lon, f.points[k].lat - f.points[k - 1].lat});
+  Bytes const stream = f.rawStream ? *f.rawStream : EncodeBitstream(deltas, f.stream, true);
+  Bytes local = f.localFields;
+  if (f.zone) {
+    local = {0x03};  // a one-byte local mask: field 5 present
+    Put(local, *f.zone, static_cast<int>(ZoneWidth(tile)));
+  }
+  Bytes out;
+  out.push_back(f.type);
+  out.push_back(static_cast<uint8_t>((f.subtype & 0x1F) | (f.label ? 0x20 : 0) | (local.empty() ? 0 : 0x40) |
+                                     (f.classFields.empty() ? 0 : 0x80)));
+  Put(out, static_cast<uint16_t>(f.points[0].lon), 2);
+  Put(out, static_cast<uint16_t>(f.points[0].lat), 2);
+  Bytes const length = EncodeVarSize(static_cast<uint32_t>(stream.size()));
+  out.insert(out.end(), length.begin(), length.end());
+  out.insert(out.end(), stream.begin(), stream.end());
+  if (f.label) Put(out, *f.label, 3);
+  out.insert(out.end(), f.classFields.begin(), f.classFields.end());
+  out.insert(out.end(), local.begin(), local.end());
+  out.insert(out.end(), f.globalFields.begin(), f.globalFields.end());
+  return out;
+}
+
+void Check(bool ok, char const* what) {
+  if (!ok) throw std::invalid_argument(what);
+}
+
+void AddList(std::map<std::pair<int, int>, TypeRecord_t>& list, Feature_t const& f, bool subtypes, uint8_t level) {
+  uint8_t const subtype = subtypes ? f.subtype : 0;
+  TypeRecord_t& r = list[{f.type, subtype}];
+  r.type = f.type;
+  r.subtype = subtype;
+  r.level = std::max(r.level, level);
+  if (f.contentBit) r.content = static_cast<uint8_t>(*f.contentBit + 1);
+}
+
+std::vector<TypeRecord_t> Values(std::map<std::pair<int, int>, TypeRecord_t> const& list) {
+  std::vector<TypeRecord_t> out;
+  for (auto const& [key, value] : list) out.push_back(value);
+  return out;
+}
+
+Bytes ListBytes(std::vector<TypeRecord_t> const& list, bool subtypes, bool content, uint16_t size) {
+  Bytes out;
+  for (TypeRecord_t const& r : list) {
+    std::size_t const at = out.size();
+    out.push_back(r.type);
+    out.push_back(r.level);
+    if (subtypes) out.push_back(r.subtype);
+    if (content) out.push_back(r.content);
+    out.resize(at + size, 0);
+  }
+  return out;
+}
+
+}  // namespace features
+
+Layout_t LayOut(Tile_t const& tile) {
+  using namespace features;
+  Layout_t lay;
+  std::vector<Subdivision_t> const& subs = tile.subdivisions;
+  std::vector<Level_t> levels = tile.levels;
+  std::stable_sort(levels.begin(), levels.end(), [](Level_t const& a, Level_t const& b) { return a.number > b.number; });
+  std::size_t const depths = levels.size();
+  std::vector<int> depth(subs.size(), 0);
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    int d = 0;
+    for (int p = subs[i].parent; p >= 0; p = subs[static_cast<std::size_t>(p)].parent) {
+      Check(static_cast<std::size_t>(p) < subs.size() && static_cast<std::size_t>(p) != i && d < 16, "bad parent");
+      ++d;
+    }
+    Check(static_cast<std::size_t>(d) < depths, "subdivision below the most detailed level");
+    depth[i] = d;
+  }
+  // Numbering: level by level, each level's subdivisions grouped in their parents' order.
+  std::vector<int> number(subs.size(), 0);
+  std::vector<std::vector<std::size_t>> byDepth(depths);
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    if (depth[i] == 0) byDepth[0].push_back(i);
+  }
+  for (std::size_t d = 1; d < depths; ++d) {
+    for (std::size_t parent : byDepth[d - 1]) {
+      for (std::size_t i = 0; i < subs.size(); ++i) {
+        if (subs[i].parent == static_cast<int>(parent)) byDepth[d].push_back(i);
+      }
+    }
+  }
+  for (std::size_t d = 0; d < depths; ++d) {
+    for (std::size_t i : byDepth[d]) {
+      lay.order.push_back(i);
+      number[i] = static_cast<int>(lay.order.size());
+    }
+    lay.levelCounts[levels[d].number] = static_cast<uint16_t>(byDepth[d].size());
+  }
+  Check(lay.order.size() <= 0xFFFF, "too many subdivisions");
+
+  bool const hasExtAreas = std::any_of(subs.begin(), subs.end(), [](Subdivision_t const& s) { return !s.extAreas.empty(); });
+  bool const hasExtLines = std::any_of(subs.begin(), subs.end(), [](Subdivision_t const& s) { return !s.extLines.empty(); });
+  if ((hasExtAreas || hasExtLines) && !tile.unchecked) {
+    Check(tile.year >= 2001 && tile.treHeaderLength >= 171 && tile.rgnHeaderLength >= 105,
+          "extended features need a tile of 2001 or later with long TRE and RGN headers");
+  }
+  uint32_t const refnBits = (tile.extOffsetFlags >> 11) & 7;
+  uint32_t flags = tile.extOffsetFlags | (hasExtAreas ? 1u : 0u) | (hasExtLines ? 2u : 0u);
+  if (refnBits) flags |= 0xC000u | 3u;
+  lay.extOffsetFlags = flags;
+
+  // Subdivision data and extended sections, in numbering order.
+  struct Offsets_t {
+    uint32_t data = 0, xarea = 0, xline = 0, xareaRefn = 0, xlineRefn = 0, areaRefn = 0, lineRefn = 0;
+    uint32_t content = 0;
+  };
+  std::vector<Offsets_t> offsets(lay.order.size() + 1);
+  std::vector<uint8_t> kinds(lay.order.size(), 0);
+  Bytes refnAreas, refnXAreas, refnLines, refnXLines;  // per kind, then concatenated
+  std::vector<std::array<uint32_t, 4>> refnStarts(lay.order.size() + 1);
+  auto block = [](Bytes& out, Feature_t const& f) {
+    Bytes const data = f.refinement.value_or(Bytes{});
+    Bytes const length = EncodeVarSize(static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), length.begin(), length.end());
+    out.insert(out.end(), data.begin(), data.end());
+  };
+  std::vector<uint32_t> masks(subs.size(), 0);
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    uint32_t m = 0;
+    for (auto const* list : {&subs[i].areas, &subs[i].lines, &subs[i].extAreas, &subs[i].extLines})
+      for (Feature_t const& f : *list)
+        if (f.contentBit) m |= 1u << (*f.contentBit & 31);
+    for (int p = static_cast<int>(i); p >= 0; p = subs[static_cast<std::size_t>(p)].parent) masks[static_cast<std::size_t>(p)] |= m;
+  }
+  for (std::size_t n = 0; n < lay.order.size(); ++n) {
+    Subdivision_t const& sub = subs[lay.order[n]];
+    bool const detailed = static_cast<std::size_t>(depth[lay.order[n]]) + 1 == depths;
+    Offsets_t& o = offsets[n];
+    o.data = static_cast<uint32_t>(lay.rgnData.size());
+    o.xarea = static_cast<uint32_t>(lay.extAreas.size());
+    o.xline = static_cast<uint32_t>(lay.extLines.size());
+    o.content = sub.contentMask.value_or(masks[lay.order[n]]);
+    refnStarts[n] = {static_cast<uint32_t>(refnXAreas.size()), static_cast<uint32_t>(refnXLines.size()),
+                     static_cast<uint32_t>(refnAreas.size()), static_cast<uint32_t>(refnLines.size())};
+    if (!tile.unchecked) {
+      for (auto const* list : {&sub.areas, &sub.lines, &sub.extAreas, &sub.extLines})
+        Check(list->size() <= 4095, "more than 4,095 items in a section");
+    }
+    Bytes lines, areas;
+    for (Feature_t const& f : sub.lines) {
+      Bytes const r = ClassicRecord(f);
+      lines.insert(lines.end(), r.begin(), r.end());
+      if (detailed && refnBits) block(refnLines, f);
+    }
+    for (Feature_t const& f : sub.areas) {
+      Bytes const r = ClassicRecord(f);
+      areas.insert(areas.end(), r.begin(), r.end());
+      if (detailed && refnBits) block(refnAreas, f);
+    }
+    for (Feature_t const& f : sub.extAreas) {
+      Bytes const r = ExtendedRecord(tile, f);
+      lay.extAreas.insert(lay.extAreas.end(), r.begin(), r.end());
+      if (detailed && refnBits) block(refnXAreas, f);
+    }
+    for (Feature_t const& f : sub.extLines) {
+      Bytes const r = ExtendedRecord(tile, f);
+      lay.extLines.insert(lay.extLines.end(), r.begin(), r.end());
+      if (detailed && refnBits) block(refnXLines, f);
+    }
+    Bytes data;
+    if (!lines.empty() && !areas.empty()) Put(data, 2 + lines.size(), 2);
+    data.insert(data.end(), lines.begin(), lines.end());
+    data.insert(data.end(), areas.begin(), areas.end());
+    if (!tile.unchecked) {
+      Check(data.size() <= 0xFFFF, "more than 65,535 bytes in a subdivision");
+      Check(lay.extAreas.size() - o.xarea <= 0xFFFF && lay.extLines.size() - o.xline <= 0xFFFF,
+            "more than 65,535 bytes of a subdivision's extended section");
+    }
+    kinds[n] = static_cast<uint8_t>((lines.empty() ? 0 : 4) | (areas.empty() ? 0 : 8));
+    lay.rgnData.insert(lay.rgnData.end(), data.begin(), data.end());
+  }
+  offsets.back().data = static_cast<uint32_t>(lay.rgnData.size());
+  offsets.back().xarea = static_cast<uint32_t>(lay.extAreas.size());
+  offsets.back().xline = static_cast<uint32_t>(lay.extLines.size());
+  refnStarts.back() = {static_cast<uint32_t>(refnXAreas.size()), static_cast<uint32_t>(refnXLines.size()),
+                       static_cast<uint32_t>(refnAreas.size()), static_cast<uint32_t>(refnLines.size())};
+  // The extra-resolution area: extended areas, extended lines, classic areas, classic lines.
+  uint32_t const base[4] = {0, static_cast<uint32_t>(refnXAreas.size()),
+                            static_cast<uint32_t>(refnXAreas.size() + refnXLines.size()),
+                            static_cast<uint32_t>(refnXAreas.size() + refnXLines.size() + refnAreas.size())};
+  for (Bytes const* b : {&refnXAreas, &refnXLines, &refnAreas, &refnLines})
+    lay.refinement.insert(lay.refinement.end(), b->begin(), b->end());
+
+  // The subdivision table.
+  for (std::size_t n = 0; n < lay.order.size(); ++n) {
+    std::size_t const i = lay.order[n];
+    Subdivision_t const& sub = subs[i];
+    bool const detailed = static_cast<std::size_t>(depth[i]) + 1 == depths;
+    bool last = true;
+    for (std::size_t m = n + 1; m < lay.order.size(); ++m) {
+      if (depth[lay.order[m]] == depth[i] && subs[lay.order[m]].parent == sub.parent) last = false;
+    }
+    uint32_t child = 0;
+    for (std::size_t m = 0; m < lay.order.size() && !child; ++m) {
+      if (subs[lay.order[m]].parent == static_cast<int>(i)) child = static_cast<uint32_t>(m + 1);
+    }
+    Put(lay.subdivisions, (offsets[n].data & 0x0FFFFFFF) | uint32_t{kinds[n]} << 28, 4);
+    Put(lay.subdivisions, static_cast<uint32_t>(sub.lon) & 0xFFFFFF, 3);
+    Put(lay.subdivisions, static_cast<uint32_t>(sub.lat) & 0xFFFFFF, 3);
+    Put(lay.subdivisions, (sub.halfWidth & 0x7FFFu) | (last ? 0x8000u : 0u), 2);
+    Put(lay.subdivisions, sub.halfHeight & 0x7FFFu, 2);
+    if (!detailed) Put(lay.subdivisions, child, 2);
+  }
+  Put(lay.subdivisions, offsets.back().data, 4);
+
+  // The extended-type offsets table: one record per subdivision and one for the end.
+  if (flags & 0x4007u) {
+    uint32_t const maskSize = ((flags >> 4) & 3) + 1;
+    for (std::size_t n = 0; n <= lay.order.size(); ++n) {
+      Offsets_t const& o = offsets[n];
+      std::size_t const at = lay.extOffsets.size();
+      if (flags & 1) Put(lay.extOffsets, o.xarea, 4);
+      if (flags & 2) Put(lay.extOffsets, o.xline, 4);
+      if (flags & 4) Put(lay.extOffsets, 0, 4);
+      if (flags & 0x400) Put(lay.extOffsets, n < lay.order.size() ? o.content : 0, static_cast<int>(maskSize));
+      if (refnBits) {
+        if (flags & 1) Put(lay.extOffsets, base[0] + refnStarts[n][0], 4);
+        if (flags & 2) Put(lay.extOffsets, base[1] + refnStarts[n][1], 4);
+        if (flags & 4) Put(lay.extOffsets, 0, 4);
+        if (flags & 0x4000) Put(lay.extOffsets, base[2] + refnStarts[n][2], 4);
+        if (flags & 0x8000) Put(lay.extOffsets, base[3] + refnStarts[n][3], 4);
+        if (flags & 0x10000) Put(lay.extOffsets, 0, 4);
+      }
+      if (flags & 0x20000) Put(lay.extOffsets, 0, 4);
+      if (n == 0) lay.extOffsetRecordSize = static_cast<uint16_t>(std::max<std::size_t>(lay.extOffsets.size() - at, tile.extOffsetRecordSize));
+      lay.extOffsets.resize(at + lay.extOffsetRecordSize, 0);
+    }
+  }
+
+  // Overview lists.
+  std::map<std::pair<int, int>, TypeRecord_t> areas, lines, xareas, xlines;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    uint8_t const level = levels[static_cast<std::size_t>(depth[i])].number;
+    for (Feature_t const& f : subs[i].areas) AddList(areas, f, false, level);
+    for (Feature_t const& f : subs[i].lines) AddList(lines, f, false, level);
+    for (Feature_t const& f : subs[i].extAreas) AddList(xareas, f, true, level);
+    for (Feature_t const& f : subs[i].extLines) AddList(xlines, f, true, level);
+  }
+  lay.areaList = tile.areaList.empty() ? Values(areas) : tile.areaList;
+  lay.lineList = tile.lineList.empty() ? Values(lines) : tile.lineList;
+  lay.extAreaList = tile.extAreaList.empty() ? Values(xareas) : tile.extAreaList;
+  lay.extLineList = tile.extLineList.empty() ? Values(xlines) : tile.extLineList;
+  bool const classicAreaContent = (flags >> 7) & 1, classicLineContent = (flags >> 6) & 1, extContent = (flags >> 9) & 1;
+  lay.areaRecordSize = static_cast<uint16_t>(2 + classicAreaContent);
+  lay.lineRecordSize = static_cast<uint16_t>(2 + classicLineContent);
+  lay.extRecordSize = static_cast<uint16_t>(3 + extContent);
+  lay.areaListBytes = ListBytes(lay.areaList, false, classicAreaContent, lay.areaRecordSize);
+  lay.lineListBytes = ListBytes(lay.lineList, false, classicLineContent, lay.lineRecordSize);
+  lay.extListBytes = ListBytes(lay.extLineList, true, extContent, lay.extRecordSize);
+  Bytes const xa = ListBytes(lay.extAreaList, true, extContent, lay.extRecordSize);
+  lay.extListBytes.insert(lay.extListBytes.end(), xa.begin(), xa.end());
+  lay.extPointList = tile.extPointList;
+  Bytes const xp = ListBytes(lay.extPointList, true, extContent, lay.extRecordSize);
+  lay.extListBytes.insert(lay.extListBytes.end(), xp.begin(), xp.end());
+  return lay;
+}
+
+}  // namespace tlx::mapbuild
