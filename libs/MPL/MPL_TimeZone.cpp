@@ -12,21 +12,40 @@
 #include "BASE_Exception.h"
 #include "GEO_Position.h"
 #include "GLO_Singleton.h"
+#include "MDB_Areas.h"
 #include "MDB_Coordinates.h"
+#include "MDB_Geometry.h"
+#include "MDB_MapInfo.h"
+#include "MDB_Nearest.h"
 #include "MPL_Exception.h"
-#include "MPL_MapsDatabase.h"
+#include "MPL_Filter.h"
 #include "MPL_TimeZoneMapStrategy.h"
 #include "MPL_TimeZoneRecord.h"
+#include "MPL_ZoneAreaCache.h"
 #include "THR_ThreadLocalCache.h"
 #include "WIN_Folders.h"
 #include "WIN_SystemInfo.h"
 
 namespace mpl {
 
-// One thread's lookup state: the opened time-zone image, whether opening it failed (then
-// the thread never tries again) and the thread's fallback.
+namespace mpl_time_zone {
+
+// An area record that holds no area: every field zero but the feature location.
+mdb_ual_type_tag EmptyRecord() {
+  mdb_ual_type_tag record;
+  record.lctn = 0xFFFFFFFFu;
+  record.lbl = 0;
+  record.tz_ref = 0;
+  return record;
+}
+
+}  // namespace mpl_time_zone
+
+// One thread's lookup state: the time-zone map, the four most recently used zone areas,
+// whether opening the map failed (then the thread never tries again) and the fallback.
 struct TimeZone_t::State_t {
-  MapsDatabase_t image;
+  std::unique_ptr<TimeZoneMap_t> map;
+  ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
   bool openFailed = false;
   MapErrorFallbackStrategy_t strategy = UseComputerTimeZone;
   bool registered = false;  // with the thread-exit hook
@@ -46,6 +65,7 @@ struct TimeZone_t::Answer_t {
   long start = 0;
   long end = 0;
   bool fromComputer = false;  // the daylight part is the part in force: no window applies
+  long evaluatedAt = 0;       // the UTC time the map answered for (times before 1990 as 1990)
 };
 
 namespace mpl_time_zone {
@@ -129,6 +149,37 @@ void ComputerZone(long utc, int& standard, int& daylight) {
   daylight = static_cast<int>(part);
 }
 
+// One zone area at the point: its zone record's answer when the polygon holds the point.
+unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, mdb_ual_type_tag const& record, uint32_t internal,
+                         scposn_type const& point, ZoneAnswer_t* answer) {
+  *answer = ZoneAnswer_t{};
+  if (!MDB_pnt_in_polygon(record.pnts.data(), static_cast<uint32_t>(record.pnts.size()), record.bbox, &point))
+    return MDB_OK;
+  return get_timezone_info(wa, record.tz_ref, internal, answer);
+}
+
+// Reads the zone areas whose boxes hold the point, in the engine's order, into the record,
+// until one answers (found, even with a read error), a read error of an area that does not
+// answer, or the end. Whether one answered.
+bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
+             ZoneAnswer_t* answer) {
+  wa->cur_lvl = wa->min_lvl;
+  MDB_set_srch_bbox(wa, &point, 0, 0);
+  wa->area_filter = Filter_t(Filter_t::Inclusive);
+  FilterElement_t zones(0x8D, 0);
+  zones.All();
+  wa->area_filter.insert(zones);
+  wa->bldg_fltr_on = 0;
+  wa->bldg_min_hgt = 0;
+  for (unsigned s = MDB_get_1st_area(wa, &record, 0x101, nullptr); s == MDB_OK;
+       s = MDB_get_nxt_area(wa, &record, 0x101, nullptr)) {
+    unsigned const status = GetTimeZoneInfo(wa, record, internal, point, answer);
+    if (answer->found) return true;
+    if (status != MDB_OK) return false;
+  }
+  return false;
+}
+
 }  // namespace mpl_time_zone
 
 TimeZone_t::TimeZone_t() : mShared(std::make_shared<Shared_t>()) {}
@@ -154,15 +205,16 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   };
 
   if (state.openFailed) return fallback(FallbackReason_t::NoMap);
-  if (!state.image.IsOpen()) {
+  if (!state.map || !state.map->IsOpen()) {
     try {
-      state.image = OpenTimeZoneImage(ImagePath());
+      state.map = OpenTimeZoneMap(ImagePath());
     } catch (...) {
       // Logged by the opening; the thread does not try again.
       state.openFailed = true;
       return fallback(FallbackReason_t::NoMap);
     }
   }
+  MDB_work_area_tag_type* wa = state.map->WorkArea();
   scposn_type point;
   point.cvt(position);
   uint32_t internal = 0;
@@ -174,11 +226,42 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
     }
     internal = static_cast<uint32_t>(since);
   }
-  // The zone areas of the map "TIMEZONE" that hold the point are read through the engine's
-  // area walk, each answered by its zone record (get_timezone_info) behind the four-area
-  // cache (MPL_ZoneAreaCache.h). This tree's engine has no area walk yet: until it has, no
-  // zone area is found and the answer comes from the computer's zone.
-  static_cast<void>(internal);
+  auto answerOf = [&](ZoneAnswer_t const& zone) {
+    Answer_t answer;
+    answer.standard = zone.standardMinutes * 60;
+    answer.daylight = zone.daylightMinutes * 60;
+    answer.start = zone.start == 0 ? 0 : static_cast<long>(scGpsEpoch + zone.start);
+    answer.end = zone.end == 0 ? 0 : static_cast<long>(scGpsEpoch + zone.end);
+    answer.evaluatedAt = scGpsEpoch + static_cast<long>(internal);
+    return answer;
+  };
+
+  // The cache pass: a record that throws, fails to read or does not hold the point is
+  // passed over.
+  ZoneAnswer_t zone;
+  auto cached = [&](mdb_ual_type_tag const& record) {
+    try {
+      return GetTimeZoneInfo(wa, record, internal, point, &zone) == MDB_OK && zone.found;
+    } catch (...) {
+      return false;
+    }
+  };
+  auto empty = [](mdb_ual_type_tag const& record) { return record.lctn == 0xFFFFFFFFu; };
+  if (state.cache.Find(empty, cached)) return answerOf(zone);
+
+  // The map pass reads into the least recently used record.
+  mdb_ual_type_tag record = state.cache.TakeLeastRecent();
+  bool found = false;
+  try {
+    found = MapPass(wa, record, internal, point, &zone);
+  } catch (...) {
+    found = false;
+  }
+  if (found) {
+    state.cache.PutFront(std::move(record));
+    return answerOf(zone);
+  }
+  state.cache.PutBack(std::move(record));
   return fallback(FallbackReason_t::NoZoneArea);
 }
 
@@ -201,7 +284,8 @@ int32_t TimeZone_t::OffsetFromUtcInSeconds(geo::Position_t const& position, long
                                            int& daylight) const {
   Answer_t const answer = Lookup(position, utc);
   standard = answer.standard;
-  bool const inWindow = answer.fromComputer || (answer.start <= utc && utc < answer.end);
+  bool const inWindow =
+      answer.fromComputer || (answer.start <= answer.evaluatedAt && answer.evaluatedAt < answer.end);
   if (!inWindow) return standard;
   daylight = answer.daylight;
   return standard + daylight;

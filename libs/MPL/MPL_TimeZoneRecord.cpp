@@ -4,6 +4,7 @@
 
 #include "MDB_Dates.h"
 #include "MDB_Frame.h"
+#include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 
 namespace mpl {
@@ -30,24 +31,11 @@ class Cursor_t {
     return MDB_OK;
   }
 
-  // The engine's variable-size number: the low bits of the first byte say how many bytes
-  // follow (bit 0 set: none; 10: one; 100: two; 000: three).
+  // The engine's variable-length size field, within the limit.
   unsigned ReadVarSize(uint32_t* value) {
-    uint32_t first = 0;
-    if (unsigned const s = Read(1, &first)) return s;
-    uint32_t following = 3, shift = 3;
-    if (first & 1) {
-      following = 0, shift = 1;
-    } else if (first & 2) {
-      following = 1, shift = 2;
-    } else if (first & 4) {
-      following = 2;
-    }
-    uint32_t rest = 0;
-    if (following > 0) {
-      if (unsigned const s = Read(following, &rest)) return s;
-    }
-    *value = (first >> shift) | (rest << (8 - shift));
+    uint32_t at = mPosition;
+    if (mPosition >= mLimit || mdb_get_var_fld_size(mFile, &at, value) != MDB_OK || at > mLimit) return MDB_FAIL;
+    mPosition = at;
     return MDB_OK;
   }
 

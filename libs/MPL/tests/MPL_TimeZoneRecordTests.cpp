@@ -316,10 +316,6 @@ TEST(MplZoneRecords, TheNextRuleStartsWhereTheSizeFieldSays) {
   record.insert(record.end(), next.begin(), next.end());
   ZoneTile_t tile(record, {0});
   EXPECT_EQ(tile.Offset(0, Utc(2021, 6, 1)), 3600 + 1800);
-  // The same size field read with its longer forms.
-  EXPECT_EQ(VarSize(200), (Bytes{0x22, 0x03}));
-  EXPECT_EQ(VarSize(20000), (Bytes{0x04, 0x71, 0x02}));
-  EXPECT_EQ(VarSize(3000000), (Bytes{0x00, 0x36, 0x6E, 0x01}));
 }
 
 TEST(MplZoneRecords, DamagedReferencesAndRecordsAreReadErrors) {

@@ -29,22 +29,6 @@ uint32_t WeekdayRelative(uint8_t month, uint8_t weekday, uint8_t relation, uint8
   return uint32_t(month - 1) | uint32_t(weekday & 7) << 4 | uint32_t(relation & 7) << 7 | uint32_t(day & 31) << 10;
 }
 
-Bytes VarSize(uint32_t value) {
-  Bytes out;
-  if (value < (1u << 7)) {
-    tlx_zone_records::Put(out, (value << 1) | 1, 1);
-  } else if (value < (1u << 14)) {
-    tlx_zone_records::Put(out, (value << 2) | 2, 2);
-  } else if (value < (1u << 21)) {
-    tlx_zone_records::Put(out, (value << 3) | 4, 3);
-  } else if (value < (1u << 29)) {
-    tlx_zone_records::Put(out, uint64_t{value} << 3, 4);
-  } else {
-    throw std::invalid_argument("a variable-size number holds at most 29 bits");
-  }
-  return out;
-}
-
 Bytes RuleBytes(DstRule_t const& r) {
   using tlx_zone_records::Put;
   uint8_t const startWidth = r.startWidth ? r.startWidth : tlx_zone_records::LeastWidth(r.startKind);
@@ -72,7 +56,7 @@ Bytes RuleBytes(DstRule_t const& r) {
   // A width of 4 is written as announced, so that the reader's refusal can be tested.
   Put(body, r.startRule, startWidth);
   Put(body, r.endRule, endWidth);
-  Bytes out = VarSize(r.sizeOverride.value_or(static_cast<uint32_t>(body.size())));
+  Bytes out = EncodeVarSize(r.sizeOverride.value_or(static_cast<uint32_t>(body.size())));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }

@@ -51,8 +51,6 @@ struct ZoneRecord_t {
   std::optional<uint8_t> ruleCountOverride;  // 0 to 63; unset: rules.size()
 };
 
-// The engine's variable-size number: 1 to 4 bytes, the low bits of the first saying how many.
-Bytes VarSize(uint32_t value);
 Bytes RuleBytes(DstRule_t const& rule);
 Bytes ZoneRecordBytes(ZoneRecord_t const& record);
 
