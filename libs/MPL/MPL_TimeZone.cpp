@@ -294,10 +294,15 @@ int32_t TimeZone_t::OffsetFromUtcInSeconds(geo::Position_t const& position, long
 long TimeZone_t::LocalToUtcTime(geo::Position_t const& position, struct tm const& local) const {
   struct tm asUtc = local;
   long u = static_cast<long>(timegm(&asUtc));
+  Answer_t const first = Lookup(position, u);
+  u -= first.standard;
+  if (first.fromComputer) return u - first.daylight;
+  // The window is that of the instant in standard time, not of the wall-clock time taken as
+  // UTC: west of UTC that lies up to a day early, and in the first hours of a season whose
+  // change falls near local midnight it would find the window of the season before.
   Answer_t const answer = Lookup(position, u);
-  u -= answer.standard;
-  if (answer.fromComputer || (answer.start != 0 && answer.end != 0 && answer.start <= u && u < answer.end))
-    u -= answer.daylight;
+  if (answer.fromComputer) return u - answer.daylight;
+  if (answer.start != 0 && answer.end != 0 && answer.start <= u && u < answer.end) u -= answer.daylight;
   return u;
 }
 

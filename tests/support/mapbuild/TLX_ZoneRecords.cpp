@@ -140,4 +140,28 @@ Bytes ZoneReference(uint32_t offset, uint8_t width) {
   return out;
 }
 
+Tile_t ZoneMapTile(std::vector<ZoneSquare_t> const& squares, ZoneTable_t const& table, uint8_t width,
+                   uint32_t tableFlags) {
+  Tile_t tile = FullTile("TIMEZONE", {{0, false, 24, 1}});
+  tile.year = 2005;
+  tile.mapNumber = 1;
+  tile.north = 0x400000, tile.east = 0x400000, tile.south = -0x400000, tile.west = -0x400000;
+  tile.rgnFlags = uint32_t(width - 1) << 8;
+  tile.lblTables[29] = {0, 0, tableFlags, table.bytes};
+  Subdivision_t sub;
+  sub.halfWidth = 0x8000, sub.halfHeight = 0x8000;
+  for (ZoneSquare_t const& q : squares) {
+    Feature_t area;
+    area.type = 0x0D;
+    area.points = {{q.lon - q.half, q.lat - q.half},
+                   {q.lon + q.half, q.lat - q.half},
+                   {q.lon + q.half, q.lat + q.half},
+                   {q.lon - q.half, q.lat + q.half}};
+    area.zone = q.record;
+    sub.extAreas.push_back(area);
+  }
+  tile.subdivisions = {sub};
+  return tile;
+}
+
 }  // namespace tlx::mapbuild

@@ -73,4 +73,17 @@ std::vector<ZoneRecord_t> SampleZoneRecords();
 // The bytes of a zone reference: the record's offset in the table, 1 or 2 bytes wide.
 Bytes ZoneReference(uint32_t offset, uint8_t width);
 
+// A square zone area (type 0x8D) of a time-zone map: centre and half side in 24-bit
+// semicircles, and the offset of its zone record in the time-zone table.
+struct ZoneSquare_t {
+  int32_t lon = 0, lat = 0, half = 0x100;
+  uint16_t record = 0;
+};
+
+// The tile "TIMEZONE": one level of 24 bits, one subdivision around (0, 0) that holds the
+// squares as extended areas in the order given, their zone references `width` bytes wide,
+// and the time-zone table (with the table flags) in the LBL header record 29.
+Tile_t ZoneMapTile(std::vector<ZoneSquare_t> const& squares, ZoneTable_t const& table, uint8_t width = 1,
+                   uint32_t tableFlags = 0);
+
 }  // namespace tlx::mapbuild
