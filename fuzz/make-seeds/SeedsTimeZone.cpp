@@ -1,6 +1,6 @@
 // Seeds of the time-zone table target (the map builder's sample zone records, with both
-// reference widths) and of the box and point-list stream target (forms written by the
-// writers themselves).
+// reference widths) and of the box, point-list and area stream target (forms written by
+// the writers themselves).
 #include <string>
 
 #include "BIN_StringStream.h"
@@ -29,13 +29,26 @@ Seeds_t TzZoneTableSeeds() {
 
 Seeds_t MplAreaStreamSeeds() {
   Seeds_t seeds;
-  bin::stringstream out;
-  out << MDB_bbox_type{0x10000, 0x20000, -0x10000, -0x20000};
-  out << std::vector<scposn_type>{{1, 2}, {3, 4}, {-5, 0x7FFFFFFF}};
-  out << std::vector<scposn_type>{};
-  seeds.emplace_back("box-and-lists", SeedBytes_t(out.Buffer().begin(), out.Buffer().end()));
-  SeedBytes_t cut(out.Buffer().begin(), out.Buffer().end() - 9);
-  seeds.emplace_back("cut", cut);
+  bin::stringstream lists;
+  lists << MDB_bbox_type{0x10000, 0x20000, -0x10000, -0x20000};
+  lists << std::vector<scposn_type>{{1, 2}, {3, 4}, {-5, 0x7FFFFFFF}};
+  lists << std::vector<scposn_type>{};
+  SeedBytes_t bytes = {0};
+  bytes.insert(bytes.end(), lists.Buffer().begin(), lists.Buffer().end());
+  seeds.emplace_back("box-and-lists", bytes);
+  seeds.emplace_back("lists-cut", SeedBytes_t(bytes.begin(), bytes.end() - 9));
+  bin::stringstream areas;
+  areas << MDB_bbox_type{0x10000, 0x20000, -0x10000, -0x20000};
+  mdb_ual_type_tag area;
+  area.type = 0x8D, area.subtype = 1, area.lctn = 0x18001, area.lbl = 0;
+  area.bbox = {0x100, 0x100, -0x100, -0x100};
+  area.pnts = {{-0x100, -0x100}, {-0x100, 0x100}, {0x100, 0x100}};
+  areas << area;
+  area.pnts.clear();
+  areas << area;
+  bytes = {1};
+  bytes.insert(bytes.end(), areas.Buffer().begin(), areas.Buffer().end());
+  seeds.emplace_back("box-and-areas", bytes);
   return seeds;
 }
 

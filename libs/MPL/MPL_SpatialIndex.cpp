@@ -1,6 +1,7 @@
 #include "MPL_SpatialIndex.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "BASE_Exception.h"
@@ -47,3 +48,29 @@ bin::istream& operator>>(bin::istream& in, std::vector<scposn_type>& points) {
   }
   return in;
 }
+
+bin::ostream& operator<<(bin::ostream& out, mdb_ual_type_tag const& area) {
+  out << area.type << area.subtype << area.lctn << area.lbl << area.bbox;
+  return out << area.pnts;
+}
+
+bin::istream& operator>>(bin::istream& in, mdb_ual_type_tag& area) {
+  uint16_t type = 0;
+  uint8_t subtype = 0;
+  uint32_t location = 0, label = 0;
+  in >> type >> subtype >> location >> label >> area.bbox >> area.pnts;
+  if (!in.good()) return in;
+  area.type = type, area.subtype = subtype, area.lctn = location, area.lbl = label;
+  std::memset(&area.lcl_flds, 0, sizeof area.lcl_flds);
+  area.tz_ref = 0;
+  area.pnt_data = 0;
+  return in;
+}
+
+namespace mpl {
+
+void SpatialAreaIndex_t::insert(std::vector<mdb_ual_type_tag> const& records) {
+  for (mdb_ual_type_tag const& record : records) emplace(record.lctn, record);
+}
+
+}  // namespace mpl

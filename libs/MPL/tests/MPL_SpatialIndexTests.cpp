@@ -61,6 +61,59 @@ TEST(MplStreamForm, ACountBeyondTheBytesLeftIsRefusedBeforeAnythingIsReserved) {
   }
 }
 
+TEST(MplStreamForm, AnAreaIsThirtyOneBytesAndItsPointsAndReadsBackWithoutEngineFields) {
+  mdb_ual_type_tag area;
+  area.type = 0x8D, area.subtype = 3, area.lctn = 0x00018001, area.lbl = 0x11223344;
+  area.bbox = {4, 3, 2, 1};
+  area.tz_ref = 77;
+  bin::stringstream out;
+  out << area;
+  EXPECT_EQ(out.Buffer(), (Bytes{0x8D, 0x00, 0x03, 0x01, 0x80, 0x01, 0x00, 0x44, 0x33, 0x22, 0x11, 4, 0, 0, 0, 3, 0,
+                                 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  area.pnts = {{5, 6}};
+  bin::stringstream withPoint;
+  withPoint << area;
+  EXPECT_EQ(withPoint.Buffer().size(), 31u + 8u);
+  mdb_ual_type_tag back;
+  back.lcl_flds.pos_c = 9;
+  withPoint >> back;
+  ASSERT_TRUE(withPoint.good());
+  EXPECT_EQ(back.type, 0x8D);
+  EXPECT_EQ(back.subtype, 3);
+  EXPECT_EQ(back.lctn, 0x00018001u);
+  EXPECT_EQ(back.lbl, 0x11223344u);
+  EXPECT_EQ(back.bbox.west, 1);
+  ASSERT_EQ(back.pnts.size(), 1u);
+  EXPECT_EQ(back.pnts[0].lon, 6);
+  EXPECT_EQ(back.tz_ref, 0u);
+  EXPECT_EQ(back.lcl_flds.pos_c, 0u);
+  // Cut inside the points: type, location and label stay as they were.
+  Bytes cut = withPoint.Buffer();
+  cut.resize(cut.size() - 3);
+  bin::stringstream damaged(cut);
+  mdb_ual_type_tag kept;
+  kept.type = 1, kept.lctn = 2, kept.lbl = 3;
+  damaged >> kept;
+  EXPECT_FALSE(damaged.good());
+  EXPECT_EQ(kept.type, 1);
+  EXPECT_EQ(kept.lctn, 2u);
+  EXPECT_EQ(kept.lbl, 3u);
+  EXPECT_TRUE(kept.pnts.empty());
+}
+
+TEST(MplAreaIndex, TwoAreasOfOneLocationKeepTheFirst) {
+  mdb_ual_type_tag first, second;
+  first.lctn = second.lctn = 0x10001;
+  first.bbox = {100, 100, 0, 0};
+  second.bbox = {1000, 1000, 900, 900};
+  mpl::SpatialAreaIndex_t index;
+  index.insert(std::vector<mdb_ual_type_tag>{first, second});
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index.begin()->second.bbox.north, 100);
+  geo::Position_t p(50, 50);
+  EXPECT_EQ(index.find(geo::Box_t(p, p))->size(), 1u);
+}
+
 TEST(MplBoxIndex, ABoxAcrossTheMeridianIsFoundFromBothSidesAndAKeyKeepsItsFirstBox) {
   auto semis = [](double degrees) { return static_cast<int32_t>(degrees * (2147483648.0 / 180.0)); };
   mpl::SpatialBoxIndex_t index;
