@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <sstream>
 #include <string>
 #include <typeinfo>
 
@@ -16,43 +15,17 @@
 #include "GLO_Exception.h"
 #include "MPL_TimeZone.h"
 #include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_ZdumpTransitions.h"
 #include "TLX_MapImage.h"
-#include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 #include "TLX_ZoneRecords.h"
 
 namespace mpl_time_zone_map_tests {
 
 using namespace tlx::mapbuild;
+using mpl_zdump::Utc;
 
-long Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  struct tm t {};
-  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
-  t.tm_hour = hour, t.tm_min = minute, t.tm_sec = second;
-  return static_cast<long>(timegm(&t));
-}
 
-// zdump's instants (a second before and at every change) with their offsets.
-std::vector<std::pair<long, int>> Zdump(std::string const& zone, int from, int to) {
-  std::string const out =
-      tlx::test::SpawnOutput({"zdump", "-v", "-c", std::to_string(from) + "," + std::to_string(to), zone});
-  std::vector<std::pair<long, int>> result;
-  std::istringstream lines(out);
-  static char const* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (std::string line; std::getline(lines, line);) {
-    char month[4] = {};
-    int day, hour, minute, second, year;
-    if (std::sscanf(line.c_str(), "%*s %*s %3s %d %d:%d:%d %d UT", month, &day, &hour, &minute, &second, &year) != 6)
-      continue;
-    std::size_t const at = line.find("gmtoff=");
-    if (at == std::string::npos) continue;
-    int m = 0;
-    while (m < 12 && std::string(kMonths[m]) != month) ++m;
-    result.emplace_back(Utc(year, m + 1, day, hour, minute, second), std::stoi(line.substr(at + 7)));
-  }
-  return result;
-}
 
 // Positions by 24-bit semicircles.
 geo::Position_t At24(int32_t lat, int32_t lon) { return geo::Position_t(lat * 256, lon * 256); }
@@ -89,10 +62,10 @@ class MplTimeZoneMap : public tlx::test::TempFolderTest_t {
 TEST_F(MplTimeZoneMap, BothZonesChangeWhereZdumpSays) {
   mpl::TimeZone_t zone;
   int mismatches = 0;
-  auto const berlin = Zdump("Europe/Berlin", 2007, 2038);
+  auto const berlin = mpl_zdump::Transitions("Europe/Berlin", 2007, 2038);
   ASSERT_GT(berlin.size(), 120u);
   for (auto const& [utc, offset] : berlin) mismatches += zone.OffsetFromUtcInSeconds(north, utc) != offset;
-  for (auto const& [utc, offset] : Zdump("America/Sao_Paulo", 2009, 2012))
+  for (auto const& [utc, offset] : mpl_zdump::Transitions("America/Sao_Paulo", 2009, 2012))
     mismatches += zone.OffsetFromUtcInSeconds(south, utc) != offset;
   EXPECT_EQ(mismatches, 0);
   // The window of 2021: from 01:00 UTC on 28 March to 01:00 UTC on 31 October.

@@ -6,29 +6,22 @@
 
 #include <time.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "MDB_Dates.h"
 #include "MPL_TimeZoneRecord.h"
 #include "MPL_ZoneAreaCache.h"
+#include "MPL_ZdumpTransitions.h"
 #include "TLX_MapTileFolder.h"
-#include "TLX_Spawn.h"
 #include "TLX_ZoneRecords.h"
 
 namespace mpl_time_zone_record_tests {
 
 using namespace tlx::mapbuild;
+using mpl_zdump::Utc;
 
 constexpr long kGpsEpoch = 631065600L;  // 1989-12-31 00:00:00 UTC
 
-long Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  struct tm t {};
-  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
-  t.tm_hour = hour, t.tm_min = minute, t.tm_sec = second;
-  return static_cast<long>(timegm(&t));
-}
 
 uint32_t Internal(long utc) { return static_cast<uint32_t>(utc - kGpsEpoch); }
 
@@ -77,28 +70,6 @@ class ZoneTile_t {
 ZoneRecord_t Northern() { return NorthernZone(); }
 ZoneRecord_t Southern() { return SouthernZone(); }
 
-// zdump's listing of the zone's transitions between the years: each instant (a second
-// before and at every change) with its offset.
-std::vector<std::pair<long, int>> ZdumpTransitions(std::string const& zone, int from, int to) {
-  std::string const out = tlx::test::SpawnOutput(
-      {"zdump", "-v", "-c", std::to_string(from) + "," + std::to_string(to), zone});
-  std::vector<std::pair<long, int>> result;
-  std::istringstream lines(out);
-  static char const* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (std::string line; std::getline(lines, line);) {
-    char month[4] = {};
-    int day, hour, minute, second, year;
-    if (std::sscanf(line.c_str(), "%*s %*s %3s %d %d:%d:%d %d UT", month, &day, &hour, &minute, &second, &year) != 6)
-      continue;
-    std::size_t const at = line.find("gmtoff=");
-    if (at == std::string::npos) continue;
-    int m = 0;
-    while (m < 12 && std::string(kMonths[m]) != month) ++m;
-    result.emplace_back(Utc(year, m + 1, day, hour, minute, second), std::stoi(line.substr(at + 7)));
-  }
-  return result;
-}
 
 TEST(MplZoneRecords, TheBuilderWritesTheRecordAsTheTablesLayItOut) {
   ZoneRecord_t z;
@@ -142,7 +113,7 @@ TEST(MplZoneRecords, TheNorthernZoneChangesWhereZdumpSays) {
   for (uint8_t width : {1, 2}) {
     ZoneTile_t tile(table.bytes, table.offsets, width);
     ASSERT_EQ(tile.OpenStatus(), 0u);
-    auto const transitions = ZdumpTransitions("Europe/Berlin", 2000, 2038);
+    auto const transitions = mpl_zdump::Transitions("Europe/Berlin", 2000, 2038);
     ASSERT_GT(transitions.size(), 140u);
     int mismatches = 0;
     for (auto const& [utc, offset] : transitions) {
@@ -157,7 +128,7 @@ TEST(MplZoneRecords, TheSouthernWindowSpansTheNewYear) {
   ZoneTile_t tile(table.bytes, table.offsets);
   ASSERT_EQ(tile.OpenStatus(), 0u);
   // The rule of 2008 to 2017 (before the carnival year 2012, whose end moved).
-  for (auto const& [utc, offset] : ZdumpTransitions("America/Sao_Paulo", 2009, 2012)) {
+  for (auto const& [utc, offset] : mpl_zdump::Transitions("America/Sao_Paulo", 2009, 2012)) {
     EXPECT_EQ(tile.Offset(0, utc), offset) << utc;
   }
   // January: the window began in October of the year before; December: it ends in February
