@@ -4,8 +4,9 @@
 
 namespace mpl {
 
-// Fills the process-wide factories with their strategies (the product file factory's mass-
-// storage strategy) and builds the shared search parameters and the time-zone service. A
+// Fills the process-wide factories with their strategies (the time-zone map's, the product
+// file factory's mass-storage strategy) and builds the shared search parameters and the
+// time-zone service. A
 // second call appends a second set of strategies behind the first, which still answers.
 void InitializeLib();
 

@@ -6,6 +6,8 @@
 
 #include "GEO_Position.h"
 #include "GLO_Singleton.h"
+#include "MPL_MapsDataFactory.h"
+#include "MPL_TimeZoneMapStrategy.h"
 
 namespace mpl {
 
@@ -39,6 +41,10 @@ void MapFactoryImpl_t::Close() {
   mProductBoxes.clear();
   mLoadedBoxes.clear();
   mSearchBox = geo::Box_t();
+}
+
+std::unique_ptr<TimeZoneMap_t> MapFactoryImpl_t::OpenTimeZoneMap(std::wstring const& path) const {
+  return MapsDataFactory().OpenTimeZoneMap(path);
 }
 
 void MapFactoryImpl_t::InitBoundingBoxes(geo::Box_t const& box) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "GEO_Box.h"
@@ -13,6 +14,8 @@
 #include "THR_ThreadLocalCache.h"
 
 namespace mpl {
+
+class TimeZoneMap_t;
 
 class MapFactoryImpl_t {
  public:
@@ -33,6 +36,8 @@ class MapFactoryImpl_t {
   void Close();
   // Whether the base map is open.
   bool HasBaseMap() const { return false; }
+  // Through the maps data factory; the factory's own state takes no part.
+  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
 
   void InitBoundingBoxes(geo::Box_t const& box);
   void ClearBoundingBoxes();
@@ -67,6 +72,7 @@ class MapFactory_t {
   void ChangeProduct(unsigned int productId) { mImpl->ChangeProduct(productId); }
   void ProductRemoved(unsigned int const& productId) { mImpl->ProductRemoved(productId); }
   bool HasBaseMap() const { return mImpl->HasBaseMap(); }
+  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const { return mImpl->OpenTimeZoneMap(path); }
   void InitBoundingBoxes(geo::Box_t const& box) { mImpl->InitBoundingBoxes(box); }
   void ClearBoundingBoxes() { mImpl->ClearBoundingBoxes(); }
   SpatialBoxIndex_t const& BoundingBoxes() const { return mImpl->BoundingBoxes(); }

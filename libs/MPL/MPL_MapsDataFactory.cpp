@@ -7,6 +7,7 @@
 #include "DSK_Media.h"
 #include "FIL_Exception.h"
 #include "MPL_Exception.h"
+#include "MPL_TimeZoneMapStrategy.h"
 #include "TDB_Family.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
@@ -30,6 +31,7 @@ std::wstring FamilyLines(tdb::Family_t const& family) {
 }  // namespace mpl_maps_data_factory
 
 OpenMapsDbStrategyIntf_t::~OpenMapsDbStrategyIntf_t() = default;
+OpenTimeZoneMapStrategyIntf_t::~OpenTimeZoneMapStrategyIntf_t() = default;
 
 MapsDataFactory_t::MapsDataFactory_t() = default;
 MapsDataFactory_t::~MapsDataFactory_t() = default;
@@ -41,6 +43,15 @@ MapsDataFactory_t& MapsDataFactory() {
 
 void MapsDataFactory_t::AddOpenMapsDbStrategy(glo::AutoPtr<OpenMapsDbStrategyIntf_t>& strategy) {
   mMapsDbStrategies.push_back(strategy);
+}
+
+void MapsDataFactory_t::AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy) {
+  mTimeZoneMapStrategies.push_back(strategy);
+}
+
+std::unique_ptr<TimeZoneMap_t> MapsDataFactory_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
+  BASE_ASSERT(!mTimeZoneMapStrategies.empty());
+  return (*mTimeZoneMapStrategies.begin())->OpenTimeZoneMap(imagePath);
 }
 
 OpenMapsDbStrategyIntf_t const& MapsDataFactory_t::MapsDbStrategy(tdb::InstallType_t type) const {

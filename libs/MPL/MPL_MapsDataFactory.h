@@ -5,6 +5,7 @@
 // library's map errors with what was asked for.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "GLO_AutoPtr.h"
@@ -25,6 +26,8 @@ class CancelRequested_t;
 
 namespace mpl {
 
+class TimeZoneMap_t;
+
 class OpenMapsDbStrategyIntf_t {
  public:
   virtual ~OpenMapsDbStrategyIntf_t();
@@ -40,6 +43,13 @@ class OpenMapsDbStrategyIntf_t {
   virtual bool SupportsInstallType(tdb::InstallType_t type) const = 0;
 };
 
+class OpenTimeZoneMapStrategyIntf_t {
+ public:
+  virtual ~OpenTimeZoneMapStrategyIntf_t();
+  // The map "TIMEZONE" of the image at the full path.
+  virtual std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const = 0;
+};
+
 class MapsDataFactory_t {
  public:
   MapsDataFactory_t();
@@ -49,6 +59,7 @@ class MapsDataFactory_t {
 
   // Takes the strategy out of the pointer and appends it to the list.
   void AddOpenMapsDbStrategy(glo::AutoPtr<OpenMapsDbStrategyIntf_t>& strategy);
+  void AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy);
 
   // Each asks exactly one strategy: the first that accepts the install type (a failed
   // assertion when none does).
@@ -63,10 +74,18 @@ class MapsDataFactory_t {
   MapsDatabase_t OpenMdrDatabase(tdb::Family_t const& family, thr::CancelRequested_t const& cancel) const;
   MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const& mediaName) const;
 
+  // Asks the first time-zone-map strategy, without an acceptance test (a failed assertion
+  // when there is none).
+  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const;
+  // Whether start-up registered a time-zone-map strategy (the gauge designer and library
+  // tests run without start-up; the time-zone lookup then answers without a map).
+  bool HasTimeZoneMapStrategy() const { return !mTimeZoneMapStrategies.empty(); }
+
  private:
   OpenMapsDbStrategyIntf_t const& MapsDbStrategy(tdb::InstallType_t type) const;
 
   glo::PointerVector_t<OpenMapsDbStrategyIntf_t> mMapsDbStrategies;
+  glo::PointerVector_t<OpenTimeZoneMapStrategyIntf_t> mTimeZoneMapStrategies;
 };
 
 // The process-wide factory, created empty on first use.

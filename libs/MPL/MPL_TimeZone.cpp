@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "MDB_Nearest.h"
 #include "MPL_Exception.h"
 #include "MPL_Filter.h"
+#include "MPL_MapFactory.h"
+#include "MPL_MapsDataFactory.h"
 #include "MPL_TimeZoneMapStrategy.h"
 #include "MPL_TimeZoneRecord.h"
 #include "MPL_ZoneAreaCache.h"
@@ -207,7 +210,11 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   if (state.openFailed) return fallback(FallbackReason_t::NoMap);
   if (!state.map || !state.map->IsOpen()) {
     try {
-      state.map = OpenTimeZoneMap(ImagePath());
+      // Without start-up there is no strategy to ask: no map, as when opening fails.
+      if (!MapsDataFactory().HasTimeZoneMapStrategy()) throw std::logic_error("the map library has not been started");
+      // The handle goes right after the call: a shared factory the thread did not have is
+      // deleted again, and the map does not depend on it.
+      state.map = MapFactory().OpenTimeZoneMap(ImagePath());
     } catch (...) {
       // Logged by the opening; the thread does not try again.
       state.openFailed = true;

@@ -32,7 +32,7 @@ TimeZoneMap_t::~TimeZoneMap_t() {
   MDB_destroy_work_area(&mArea);
 }
 
-std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) {
+std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMapStrategy_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
   std::string const narrowPath = base::string::ToUtf8(imagePath);
   try {
     thr::CancelRequestedFunctor_t const never;

@@ -9,6 +9,7 @@
 
 #include "GLO_SmartPtr.h"
 #include "MDB_Frame.h"
+#include "MPL_MapsDataFactory.h"
 #include "MPL_MapsDatabase.h"
 
 struct MDB_user_hndl_type_struct;
@@ -34,6 +35,11 @@ class TimeZoneMap_t {
   bool mOpen = false;
 };
 
-std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath);
+// The strategy start-up registers with the maps data factory: the image file as a read-only
+// medium, the disk image on it, the image's maps database, the map "TIMEZONE" in it.
+class OpenTimeZoneMapStrategy_t : public OpenTimeZoneMapStrategyIntf_t {
+ public:
+  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const override;
+};
 
 }  // namespace mpl

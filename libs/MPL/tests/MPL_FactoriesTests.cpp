@@ -12,6 +12,7 @@
 #include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
 #include "MPL_ProductFileFactory.h"
+#include "MPL_TimeZoneMapStrategy.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
 #include "THR_Cancel.h"
@@ -130,12 +131,38 @@ TEST_F(MplMapsDataFactory, AnUnknownProductIdNamesTheProductAndTheImage) {
   EXPECT_TRUE(calls.empty());
 }
 
+// A time-zone-map strategy that notes that it was asked.
+class TimeZoneStrategy_t : public mpl::OpenTimeZoneMapStrategyIntf_t {
+ public:
+  TimeZoneStrategy_t(std::vector<std::string>* calls, std::string name) : mCalls(calls), mName(std::move(name)) {}
+  std::unique_ptr<mpl::TimeZoneMap_t> OpenTimeZoneMap(std::wstring const&) const override {
+    mCalls->push_back(mName);
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::string>* mCalls;
+  std::string mName;
+};
+
+TEST_F(MplMapsDataFactory, TheTimeZoneMapComesFromTheFirstStrategyAlone) {
+  EXPECT_FALSE(factory.HasTimeZoneMapStrategy());
+  for (char const* name : {"first", "second"}) {
+    glo::AutoPtr<mpl::OpenTimeZoneMapStrategyIntf_t> strategy(new TimeZoneStrategy_t(&calls, name));
+    factory.AddOpenTimeZoneMapStrategy(strategy);
+  }
+  EXPECT_TRUE(factory.HasTimeZoneMapStrategy());
+  EXPECT_EQ(factory.OpenTimeZoneMap(L"/res/tmaptz.img"), nullptr);
+  EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
+
 using MplMapsDataFactoryDeathTest = MplMapsDataFactory;
 
 TEST_F(MplMapsDataFactoryDeathTest, ACardProductOrAnEmptyListIsABrokenPrecondition) {
   EXPECT_DEATH(factory.OpenMapsDatabase(ProductOf(tdb::eCard), L"I", L"M"), "");
   mpl::MapsDataFactory_t empty;
   EXPECT_DEATH(empty.OpenMapsDatabase(L"/folder"), "");
+  EXPECT_DEATH(empty.OpenTimeZoneMap(L"/res/tmaptz.img"), "");
 }
 
 TEST(MplProductFileFactory, MassStorageOpensFilesThatExist) {

@@ -14,6 +14,7 @@
 #include "GEO_Position.h"
 #include "GLO_Exception.h"
 #include "MPL_TimeZone.h"
+#include "MPL_TimeZoneStartUp.h"
 #include "MPL_TimeZoneMapStrategy.h"
 #include "MPL_ZdumpTransitions.h"
 #include "TLX_MapImage.h"
@@ -33,6 +34,7 @@ geo::Position_t At24(int32_t lat, int32_t lon) { return geo::Position_t(lat * 25
 class MplTimeZoneMap : public tlx::test::TempFolderTest_t {
  protected:
   MplTimeZoneMap() : TempFolderTest_t("tlx_tzmap_") {
+    mpl_time_zone_start_up::RegisterTimeZoneMapStrategy();
     // An earlier era of the northern zone: +05:00 until 2005, its own record and its own copy
     // of the square (coming first), with validity dates disjoint from the later era's.
     ZoneRecord_t expired;
@@ -162,7 +164,7 @@ TEST_F(MplTimeZoneMap, AnImageWithoutTheMapGivesAPlainError) {
   WriteMapImage((mFolder / "other.img").string(), std::vector<Built_t>{Build(other)});
   ::testing::internal::CaptureStderr();
   try {
-    mpl::OpenTimeZoneMap(PathOf("other.img"));
+    mpl::OpenTimeZoneMapStrategy_t().OpenTimeZoneMap(PathOf("other.img"));
     ADD_FAILURE() << "opened";
   } catch (glo::Exception_t const& e) {
     EXPECT_EQ(typeid(e), typeid(glo::Exception_t));

@@ -20,6 +20,7 @@
 #include "GLO_Blackbox.h"
 #include "MPL_Exception.h"
 #include "MPL_TimeZone.h"
+#include "MPL_TimeZoneStartUp.h"
 #include "TLX_FakeTimeZone.h"
 #include "TLX_MapImage.h"
 #include "TLX_Spawn.h"
@@ -81,7 +82,8 @@ geo::Position_t At(double lat, double lon) {
 // The resources folder of the test's own, where the time-zone image is looked for.
 class MplTimeZone : public tlx::test::TempFolderTest_t {
  protected:
-  MplTimeZone() : TempFolderTest_t("tlx_tz_") { fnd::Bundle_t::ResetMainForTesting(mFolder.string()); }
+  MplTimeZone() : TempFolderTest_t("tlx_tz_") {
+    mpl_time_zone_start_up::RegisterTimeZoneMapStrategy(); fnd::Bundle_t::ResetMainForTesting(mFolder.string()); }
   ~MplTimeZone() override { fnd::Bundle_t::ResetMainForTesting(); }
 
   std::string ImagePath() const { return (mFolder / "tmaptz.img").string(); }

@@ -12,6 +12,7 @@
 #include "FND_Bundle.h"
 #include "GEO_Position.h"
 #include "MPL_TimeZone.h"
+#include "MPL_TimeZoneStartUp.h"
 #include "TLX_MapImage.h"
 #include "TLX_TestFolder.h"
 
@@ -29,6 +30,7 @@ std::vector<int> Ask(mpl::TimeZone_t const& zone) {
 }
 
 TEST(MplTimeZoneThreads, EightThreadsAtOnceAnswerAsOne) {
+  mpl_time_zone_start_up::RegisterTimeZoneMapStrategy();
   setenv("TZ", "Europe/Berlin", 1);
   tzset();
   for (bool withImage : {false, true}) {
