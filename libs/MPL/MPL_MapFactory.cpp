@@ -83,6 +83,10 @@ MapFactory_t::~MapFactory_t() {
   }
 }
 
+std::unique_ptr<TimeZoneMap_t> MapFactory_t::OpenTimeZoneMap(std::wstring const& path) const {
+  return mImpl->OpenTimeZoneMap(path);
+}
+
 MapFactoryImpl_t& MapFactoryImpl(MapFactory_t const& handle) { return *handle.mImpl; }
 
 MapFactory_t ThreadsCache_t::Shared() { return MapFactory_t(mFactories.GetInstance()); }

@@ -72,7 +72,8 @@ class MapFactory_t {
   void ChangeProduct(unsigned int productId) { mImpl->ChangeProduct(productId); }
   void ProductRemoved(unsigned int const& productId) { mImpl->ProductRemoved(productId); }
   bool HasBaseMap() const { return mImpl->HasBaseMap(); }
-  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const { return mImpl->OpenTimeZoneMap(path); }
+  // The map "TIMEZONE" of the image at the path (MPL_TimeZoneMapStrategy.h).
+  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
   void InitBoundingBoxes(geo::Box_t const& box) { mImpl->InitBoundingBoxes(box); }
   void ClearBoundingBoxes() { mImpl->ClearBoundingBoxes(); }
   SpatialBoxIndex_t const& BoundingBoxes() const { return mImpl->BoundingBoxes(); }
