@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -15,16 +16,16 @@
 #include "MPL_TimeZoneStartUp.h"
 #include "TLX_MapImage.h"
 #include "TLX_TestFolder.h"
+#include "TLX_ZoneRecords.h"
 
 namespace mpl_time_zone_thread_tests {
 
 std::vector<int> Ask(mpl::TimeZone_t const& zone) {
   std::vector<int> answers;
-  geo::Position_t place;
-  for (int i = 0; i < 40; ++i) {
-    place.LatDegrees(-60 + 3 * i);
-    place.LonDegrees(-170 + 8 * i);
-    answers.push_back(zone.OffsetFromUtcInSeconds(place, 1600000000L + 86400L * 9 * i));
+  // Across the two zones of the map and the sea beside them (24-bit semicircles).
+  for (int i = 0; i < 60; ++i) {
+    geo::Position_t const place((i % 5 - 2) * 0x1000 * 256, (i % 7 - 3) * 0x2400 * 256);
+    answers.push_back(zone.OffsetFromUtcInSeconds(place, 1600000000L + 86400L * 13 * i));
   }
   return answers;
 }
@@ -37,10 +38,12 @@ TEST(MplTimeZoneThreads, EightThreadsAtOnceAnswerAsOne) {
     SCOPED_TRACE(withImage);
     tlx::test::TempFolder_t folder("tlx_tz_threads_");
     if (withImage) {
-      tlx::mapbuild::Tile_t tile;
-      tile.name = "TIMEZONE";
-      tlx::mapbuild::WriteMapImage((folder.Path() / "tmaptz.img").string(),
-                                   std::vector<tlx::mapbuild::Built_t>{tlx::mapbuild::Build(tile)});
+      using namespace tlx::mapbuild;
+      ZoneTable_t const table = BuildZoneTable({NorthernZone(), SouthernZone()});
+      std::vector<ZoneSquare_t> const squares = {{0x4000, 0, 0x3000, static_cast<uint16_t>(table.offsets[0])},
+                                                 {-0x4000, 0, 0x3000, static_cast<uint16_t>(table.offsets[1])}};
+      WriteMapImage((folder.Path() / "tmaptz.img").string(),
+                    std::vector<Built_t>{Build(ZoneMapTile(squares, table, 1))});
     }
     fnd::Bundle_t::ResetMainForTesting(folder.Path().string());
     mpl::TimeZone_t zone;
@@ -51,6 +54,11 @@ TEST(MplTimeZoneThreads, EightThreadsAtOnceAnswerAsOne) {
     for (auto& answers : many) threads.emplace_back([&zone, &answers] { answers = Ask(zone); });
     for (std::thread& thread : threads) thread.join();
     for (auto const& answers : many) EXPECT_EQ(answers, one);
+    // With the map, both zones answer (+01:00 or +02:00 and -03:00 or -02:00) beside Berlin's.
+    if (withImage) {
+      EXPECT_NE(std::find(one.begin(), one.end(), -3 * 3600), one.end());
+      EXPECT_NE(std::find(one.begin(), one.end(), -2 * 3600), one.end());
+    }
     fnd::Bundle_t::ResetMainForTesting();
   }
   unsetenv("TZ");
