@@ -47,17 +47,35 @@ mdb_ual_type_tag EmptyRecord() {
 // One thread's lookup state: the time-zone map, the four most recently used zone areas,
 // whether opening the map failed (then the thread never tries again) and the fallback.
 struct TimeZone_t::State_t {
+  // The last zone record read and the engine times of the local day it answered for: its
+  // answer holds for every time of that day, so lookups along one activity do not read the
+  // record again.
+  struct RecordMemo_t {
+    uint32_t ref = 0xFFFFFFFFu;
+    int64_t from = 0, to = 0;
+    ZoneAnswer_t answer;
+  };
   std::unique_ptr<TimeZoneMap_t> map;
+  RecordMemo_t memo;
   ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
   bool openFailed = false;
   MapErrorFallbackStrategy_t strategy = UseComputerTimeZone;
   bool registered = false;  // with the thread-exit hook
 };
 
+namespace mpl_time_zone {
+uint64_t NextId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+}  // namespace mpl_time_zone
+
 // Why an answer came from the computer's zone; each reason is logged once per service.
 enum class FallbackReason_t { NoMap = 0, NoZoneArea = 1, OutOfRange = 2 };
 
 struct TimeZone_t::Shared_t {
+  // Tells services apart for the calling thread's shortcut to its state.
+  uint64_t const id = mpl_time_zone::NextId();
   thr::ThreadLocalCache_t<State_t> states;
   std::atomic<bool> told[3] = {false, false, false};
 };
@@ -92,12 +110,21 @@ struct ThreadExit_t {
 };
 thread_local ThreadExit_t tThreadExit;
 
+// The calling thread's last state, found without the table's lock.
+struct LastState_t {
+  uint64_t service = 0;
+  TimeZone_t::State_t* state = nullptr;
+};
+thread_local LastState_t tLastState;
+
 TimeZone_t::State_t& StateOf(std::shared_ptr<TimeZone_t::Shared_t> const& shared) {
+  if (tLastState.service == shared->id) return *tLastState.state;
   TimeZone_t::State_t& state = shared->states.GetInstance();
   if (!state.registered) {
     tThreadExit.states.emplace_back(shared, &state);
     state.registered = true;
   }
+  tLastState = {shared->id, &state};
   return state;
 }
 
@@ -154,18 +181,32 @@ void ComputerZone(long utc, int& standard, int& daylight) {
 
 // One zone area at the point: its zone record's answer when the polygon holds the point.
 unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, mdb_ual_type_tag const& record, uint32_t internal,
-                         scposn_type const& point, ZoneAnswer_t* answer) {
+                         scposn_type const& point, ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
   *answer = ZoneAnswer_t{};
   if (!MDB_pnt_in_polygon(record.pnts.data(), static_cast<uint32_t>(record.pnts.size()), record.bbox, &point))
     return MDB_OK;
-  return get_timezone_info(wa, record.tz_ref, internal, answer);
+  if (memo.ref == record.tz_ref && memo.from <= internal && internal < memo.to) {
+    *answer = memo.answer;
+    return MDB_OK;
+  }
+  unsigned const status = get_timezone_info(wa, record.tz_ref, internal, answer);
+  // A local time before the engine's epoch takes the epoch's date: not kept.
+  int64_t const local = int64_t{internal} + int64_t{answer->standardMinutes} * 60;
+  if (status == MDB_OK && local >= 0) {
+    int64_t const dayStart = local - local % 86400;
+    memo.ref = record.tz_ref;
+    memo.from = dayStart - int64_t{answer->standardMinutes} * 60;
+    memo.to = memo.from + 86400;
+    memo.answer = *answer;
+  }
+  return status;
 }
 
 // Reads the zone areas whose boxes hold the point, in the engine's order, into the record,
 // until one answers (found, even with a read error), a read error of an area that does not
 // answer, or the end. Whether one answered.
 bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
-             ZoneAnswer_t* answer) {
+             ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
   wa->cur_lvl = wa->min_lvl;
   MDB_set_srch_bbox(wa, &point, 0, 0);
   wa->area_filter = Filter_t(Filter_t::Inclusive);
@@ -176,7 +217,7 @@ bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t inte
   wa->bldg_min_hgt = 0;
   for (unsigned s = MDB_get_1st_area(wa, &record, 0x101, nullptr); s == MDB_OK;
        s = MDB_get_nxt_area(wa, &record, 0x101, nullptr)) {
-    unsigned const status = GetTimeZoneInfo(wa, record, internal, point, answer);
+    unsigned const status = GetTimeZoneInfo(wa, record, internal, point, answer, memo);
     if (answer->found) return true;
     if (status != MDB_OK) return false;
   }
@@ -215,6 +256,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
       // The handle goes right after the call: a shared factory the thread did not have is
       // deleted again, and the map does not depend on it.
       state.map = MapFactory().OpenTimeZoneMap(ImagePath());
+      state.memo = State_t::RecordMemo_t{};
     } catch (...) {
       // Logged by the opening; the thread does not try again.
       state.openFailed = true;
@@ -248,7 +290,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   ZoneAnswer_t zone;
   auto cached = [&](mdb_ual_type_tag const& record) {
     try {
-      return GetTimeZoneInfo(wa, record, internal, point, &zone) == MDB_OK && zone.found;
+      return GetTimeZoneInfo(wa, record, internal, point, &zone, state.memo) == MDB_OK && zone.found;
     } catch (...) {
       return false;
     }
@@ -260,7 +302,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   mdb_ual_type_tag record = state.cache.TakeLeastRecent();
   bool found = false;
   try {
-    found = MapPass(wa, record, internal, point, &zone);
+    found = MapPass(wa, record, internal, point, &zone, state.memo);
   } catch (...) {
     found = false;
   }
