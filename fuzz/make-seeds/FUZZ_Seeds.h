@@ -78,6 +78,8 @@ Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();
+Seeds_t TzZoneTableSeeds();
+Seeds_t MplAreaStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();

@@ -58,6 +58,8 @@ constexpr Maker_t kMakers[] = {
     {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
+    {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
+    {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},

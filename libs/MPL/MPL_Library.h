@@ -1,11 +1,13 @@
-// The map-product library's start-up, called once before anything else uses it.
+// The map-product library's start-up, called once by the editor before anything else uses
+// the library and before any other thread exists.
 #pragma once
 
 namespace mpl {
 
-// Prepares what the library has today: its time-zone service (the installed one, or the
-// stand-in over the computer's own time zone) and the map-database category menu. There are
-// no map databases, product files or product information to register yet.
+// Fills the process-wide factories with their strategies (the time-zone map's, the product
+// file factory's mass-storage strategy) and builds the shared search parameters and the
+// time-zone service. A
+// second call appends a second set of strategies behind the first, which still answers.
 void InitializeLib();
 
 }  // namespace mpl

@@ -4,12 +4,14 @@
 
 #include "BASE_Exception.h"
 #include "DSK_Directory.h"
+#include "DSK_Disk.h"
 #include "DSK_File.h"
 #include "FIL_CachedReadFile.h"
 #include "FIL_Exception.h"
 #include "GEO_Position.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
+#include "MPL_FileMedia.h"
 #include "MPL_HostPort.h"
 #include "WIN_Error.h"
 #include "WIN_FileCopy.h"
@@ -42,6 +44,11 @@ struct OpenTile_t {
   OpenTile_t(OpenTile_t const&) = delete;
   OpenTile_t& operator=(OpenTile_t const&) = delete;
 };
+
+// The part of a file name before its first full stop.
+std::wstring BaseName(std::wstring const& name) { return name.substr(0, name.find(L'.')); }
+
+bool Contains(std::wstring const& name, wchar_t const* part) { return name.find(part) != std::wstring::npos; }
 
 }  // namespace mpl_maps_database
 
@@ -203,6 +210,108 @@ glo::AutoPtr<fil::FileIntf_t> MapsDatabaseBundle_t::OpenFile(std::wstring const&
   std::size_t const dot = name.rfind(L'.');
   bool const index = dot != std::wstring::npos && name.substr(dot) == L".MDR";
   return glo::AutoPtr<fil::FileIntf_t>(new fil::CachedReadFile_t(path + name, index ? 128UL : 12UL));
+}
+
+MapsDatabaseImage_t::MapsDatabaseImage_t(glo::SmartPtr_t<dsk::Disk_t> const& disk)
+    : mDisk(disk), mPartition(mDisk->GetPartition(0)) {}
+
+MapsDatabaseImage_t::~MapsDatabaseImage_t() = default;
+
+bool MapsDatabaseImage_t::FileExists(std::wstring const& name) const {
+  return mPartition->RootDirectory().FileExists(name);
+}
+
+glo::AutoPtr<fil::FileIntf_t> MapsDatabaseImage_t::OpenFile(std::wstring const& name) const {
+  return glo::AutoPtr<fil::FileIntf_t>(
+      new dsk::File_t(name, mPartition->RootDirectory(), dsk::File_t::eRead, mDisk));
+}
+
+void MapsDatabaseImage_t::CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const {
+  dsk::Directory_t const root = mPartition->RootDirectory();
+  for (dsk::DirIterator_t it = root.begin(); !(it == root.end()); ++it) {
+    if (it.IsDirectory() || it.Name() != name) continue;
+    dsk::File_t source(name, root, dsk::File_t::eRead, mDisk);
+    dsk::File_t target(name, directory, dsk::File_t::eWrite);
+    target.CopyFrom(source);
+    return;
+  }
+}
+
+void MapsDatabaseImage_t::ExtractFile(std::wstring const& name, std::wstring const& destination) const {
+  dsk::Directory_t const root = mPartition->RootDirectory();
+  for (dsk::DirIterator_t it = root.begin(); !(it == root.end()); ++it) {
+    if (it.IsDirectory() || it.Name() != name) continue;
+    dsk::File_t source(name, root, dsk::File_t::eRead, mDisk);
+    try {
+      dsk::CopyDskFile(source, destination);
+    } catch (...) {
+      source.Close();
+      throw;
+    }
+    source.Close();
+    return;
+  }
+}
+
+std::vector<std::wstring> MapsDatabaseImage_t::FindAllFiles() const {
+  std::vector<std::wstring> names;
+  dsk::Directory_t const root = mPartition->RootDirectory();
+  for (dsk::DirIterator_t it = root.begin(); !(it == root.end()); ++it) {
+    if (!it.IsDirectory()) names.push_back(it.Name());
+  }
+  return names;
+}
+
+std::vector<std::wstring> MapsDatabaseImage_t::FindAllMaps() const {
+  using namespace mpl_maps_database;
+  std::vector<std::wstring> names;
+  dsk::Directory_t const root = mPartition->RootDirectory();
+  for (dsk::DirIterator_t it = root.begin(); !(it == root.end()); ++it) {
+    std::wstring const& name = it.Name();
+    bool container = Contains(name, L".TMP");
+    if (!container && !Contains(name, L".TRE")) continue;
+    mCompressedMaps.Value(container);
+    if (std::wstring base = BaseName(name); !base.empty()) names.push_back(std::move(base));
+  }
+  if (names.empty()) BASE_THROW(MapException_t, L"No maps found in image.\nImage: " + Path() + L"\n");
+  return names;
+}
+
+std::vector<std::wstring> MapsDatabaseImage_t::BaseNamesWith(wchar_t const* extension) const {
+  using namespace mpl_maps_database;
+  std::vector<std::wstring> names;
+  dsk::Directory_t const root = mPartition->RootDirectory();
+  for (dsk::DirIterator_t it = root.begin(); !(it == root.end()); ++it) {
+    if (!Contains(it.Name(), extension)) continue;
+    if (std::wstring base = BaseName(it.Name()); !base.empty()) names.push_back(std::move(base));
+  }
+  return names;
+}
+
+std::vector<std::wstring> MapsDatabaseImage_t::FindAllDirectories() const { return BaseNamesWith(L".MDR"); }
+std::vector<std::wstring> MapsDatabaseImage_t::FindAllSort() const { return BaseNamesWith(L".SRT"); }
+
+std::wstring const& MapsDatabaseImage_t::Path() const { return mDisk->Pathname(); }
+
+bool MapsDatabaseImage_t::CompressedMaps() const {
+  if (!mCompressedMaps.IsKnown()) CheckForCompressedMaps();
+  return mCompressedMaps.Value();
+}
+
+void MapsDatabaseImage_t::CheckForCompressedMaps() const {
+  using namespace mpl_maps_database;
+  dsk::Directory_t const root = mPartition->RootDirectory();
+  for (dsk::DirIterator_t it = root.begin(); !(it == root.end()); ++it) {
+    if (Contains(it.Name(), L".TMP") && !BaseName(it.Name()).empty()) {
+      mCompressedMaps.Value(true);
+      return;
+    }
+  }
+  mCompressedMaps.Value(false);
+}
+
+void MapsDatabaseImage_t::MediaUnavailableText(std::wstring const&) {
+  BASE_ASSERT(dynamic_cast<FileMedia_t*>(mDisk->Media().Get()) != nullptr);
 }
 
 }  // namespace mpl

@@ -11,11 +11,14 @@
 
 #include "GEO_Box.h"
 #include "GLO_AutoPtr.h"
+#include "GLO_Optional.h"
 #include "GLO_SmartPtr.h"
 
 namespace dsk {
 class Directory_t;
 using DirectoryPtr_t = Directory_t;
+class Disk_t;
+class Partition_t;
 }  // namespace dsk
 namespace fil {
 class FileIntf_t;
@@ -141,6 +144,42 @@ class MapsDatabaseBundle_t : public MapsDatabaseImpl_t {
   bool compressed = false;
   std::set<std::wstring> files;
   std::map<std::wstring, std::vector<std::wstring>> namesByExtension;
+};
+
+// A map disk image: every file operation works in the root directory of the image's
+// partition 0, and names compare whole, letter case included.
+class MapsDatabaseImage_t : public MapsDatabaseImpl_t {
+ public:
+  explicit MapsDatabaseImage_t(glo::SmartPtr_t<dsk::Disk_t> const& disk);
+  ~MapsDatabaseImage_t() override;
+
+  // Nothing for a name the image does not hold.
+  void CopyFile(std::wstring const& name, dsk::DirectoryPtr_t const& directory) const override;
+  void ExtractFile(std::wstring const& name, std::wstring const& destination) const override;
+  bool FileExists(std::wstring const& name) const override;
+  std::vector<std::wstring> FindAllFiles() const override;
+  // The base names of the ".TMP" and ".TRE" files in directory order (mpl::MapException_t
+  // "No maps found in image." when there is none); notes on the way whether each map is
+  // one container.
+  std::vector<std::wstring> FindAllMaps() const override;
+  std::vector<std::wstring> FindAllDirectories() const override;
+  std::vector<std::wstring> FindAllSort() const override;
+  glo::AutoPtr<fil::FileIntf_t> OpenFile(std::wstring const& name) const override;
+  // The path of the medium that holds the image.
+  std::wstring const& Path() const override;
+  bool IsOpen() const override { return mOpen; }
+  bool CompressedMaps() const override;
+  // The image's medium must be a file medium; the text is not used.
+  void MediaUnavailableText(std::wstring const& text) override;
+
+ private:
+  std::vector<std::wstring> BaseNamesWith(wchar_t const* extension) const;
+  void CheckForCompressedMaps() const;
+
+  glo::SmartPtr_t<dsk::Disk_t> mDisk;
+  dsk::Partition_t* mPartition;
+  bool mOpen = true;
+  mutable glo::Optional_t<bool> mCompressedMaps;
 };
 
 }  // namespace mpl

@@ -2,18 +2,377 @@
 
 #include <time.h>
 
-#include <mutex>
+#include <atomic>
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "BASE_System.h"
+#include "BASE_Exception.h"
+#include "GEO_Position.h"
 #include "GLO_Singleton.h"
+#include "MDB_Areas.h"
+#include "MDB_Coordinates.h"
+#include "MDB_Geometry.h"
+#include "MDB_MapInfo.h"
+#include "MDB_Nearest.h"
+#include "MPL_Exception.h"
+#include "MPL_Filter.h"
+#include "MPL_MapFactory.h"
+#include "MPL_MapsDataFactory.h"
+#include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_TimeZoneRecord.h"
+#include "MPL_ZoneAreaCache.h"
+#include "THR_ThreadLocalCache.h"
+#include "WIN_Folders.h"
+#include "WIN_SystemInfo.h"
 
 namespace mpl {
 
 namespace mpl_time_zone {
 
-// The installed service and the stand-in behind TimeZone().
+// An area record that holds no area: every field zero but the feature location.
+mdb_ual_type_tag EmptyRecord() {
+  mdb_ual_type_tag record;
+  record.lctn = 0xFFFFFFFFu;
+  record.lbl = 0;
+  record.tz_ref = 0;
+  return record;
+}
+
+}  // namespace mpl_time_zone
+
+// One thread's lookup state: the time-zone map, the four most recently used zone areas,
+// whether opening the map failed (then the thread never tries again) and the fallback.
+struct TimeZone_t::State_t {
+  // The last zone record read and the engine times of the local day it answered for: its
+  // answer holds for every time of that day, so lookups along one activity do not read the
+  // record again.
+  struct RecordMemo_t {
+    uint32_t ref = 0xFFFFFFFFu;
+    int64_t from = 0, to = 0;
+    ZoneAnswer_t answer;
+  };
+  std::unique_ptr<TimeZoneMap_t> map;
+  RecordMemo_t memo;
+  ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
+  bool openFailed = false;
+  MapErrorFallbackStrategy_t strategy = UseComputerTimeZone;
+  bool registered = false;  // with the thread-exit hook
+};
+
+namespace mpl_time_zone {
+uint64_t NextId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+}  // namespace mpl_time_zone
+
+// Why an answer came from the computer's zone; each reason is logged once per service.
+enum class FallbackReason_t { NoMap = 0, NoZoneArea = 1, OutOfRange = 2 };
+
+struct TimeZone_t::Shared_t {
+  // Tells services apart for the calling thread's shortcut to its state.
+  uint64_t const id = mpl_time_zone::NextId();
+  thr::ThreadLocalCache_t<State_t> states;
+  std::atomic<bool> told[3] = {false, false, false};
+};
+
+struct TimeZone_t::Answer_t {
+  int standard = 0;
+  int daylight = 0;
+  long start = 0;
+  long end = 0;
+  bool fromComputer = false;  // the daylight part is the part in force: no window applies
+  long evaluatedAt = 0;       // the UTC time the map answered for (times before 1990 as 1990)
+};
+
+namespace mpl_time_zone {
+
+// 1989-12-31 00:00:00 UTC, the start of the map engine's time, in seconds since 1970.
+long const scGpsEpoch = [] {
+  struct tm epoch {};
+  epoch.tm_year = 89, epoch.tm_mon = 11, epoch.tm_mday = 31;
+  return static_cast<long>(timegm(&epoch));
+}();
+
+// Frees a thread's lookup states when the thread ends, so that file handles do not pile up
+// with thread churn and a reused thread identifier starts afresh.
+struct ThreadExit_t {
+  std::vector<std::pair<std::weak_ptr<TimeZone_t::Shared_t>, TimeZone_t::State_t*>> states;
+  ~ThreadExit_t() {
+    for (auto& [shared, state] : states) {
+      if (auto const alive = shared.lock()) alive->states.DeleteInstance(*state);
+    }
+  }
+};
+thread_local ThreadExit_t tThreadExit;
+
+// The calling thread's last state, found without the table's lock.
+struct LastState_t {
+  uint64_t service = 0;
+  TimeZone_t::State_t* state = nullptr;
+};
+thread_local LastState_t tLastState;
+
+TimeZone_t::State_t& StateOf(std::shared_ptr<TimeZone_t::Shared_t> const& shared) {
+  if (tLastState.service == shared->id) return *tLastState.state;
+  TimeZone_t::State_t& state = shared->states.GetInstance();
+  if (!state.registered) {
+    tThreadExit.states.emplace_back(shared, &state);
+    state.registered = true;
+  }
+  tLastState = {shared->id, &state};
+  return state;
+}
+
+std::wstring Degrees(int32_t semicircles) {
+  char text[32];
+  double const degrees = semicircles * (180.0 / 2147483648.0);
+  auto const result = std::to_chars(text, text + sizeof text, degrees, std::chars_format::fixed, 6);
+  return std::wstring(text, result.ptr);
+}
+
+wchar_t const* ReasonText(FallbackReason_t reason) {
+  switch (reason) {
+    case FallbackReason_t::NoMap: return L"the time-zone map cannot be used";
+    case FallbackReason_t::NoZoneArea: return L"no zone area holds the position";
+    case FallbackReason_t::OutOfRange: return L"the time lies outside the map's range";
+  }
+  return L"";
+}
+
+// The full path of "tmaptz.img" among the non-localised resources; where the file is
+// missing, the place it was looked for, so that the failure names it.
+std::wstring ImagePath() {
+  std::wstring const name = L"tmaptz.img";
+  std::wstring path = win::AppResourcePathNonLocalized(name);
+  if (path.empty()) path = win::AppResourcesPath() + L"/" + name;
+  return path;
+}
+
+// The computer's zone at the UTC time: its standard offset now, and the daylight part in
+// force at that time (the full offset then, less the standard offset).
+void ComputerZone(long utc, int& standard, int& daylight) {
+  time_t const now = time(nullptr);
+  BASE_ASSERT(now >= 0);
+  struct tm local {}, gmt {};
+  BASE_ASSERT(localtime_r(&now, &local) != nullptr);
+  BASE_ASSERT(gmtime_r(&now, &gmt) != nullptr);
+  double const standardOffset = difftime(mktime(&local), mktime(&gmt));
+  // The offset in force at the instant itself. Taken straight from the instant: a round trip
+  // through the wall-clock time would pick the wrong one of the two instants of the hour
+  // that repeats when daylight saving ends.
+  time_t const t = static_cast<time_t>(utc);
+  struct tm atLocal {}, atGmt {};
+  BASE_ASSERT(localtime_r(&t, &atLocal) != nullptr);
+  BASE_ASSERT(gmtime_r(&t, &atGmt) != nullptr);
+  atGmt.tm_isdst = atLocal.tm_isdst;
+  double const total = difftime(mktime(&atLocal), mktime(&atGmt));
+  double const part = total - standardOffset;
+  constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  if (standardOffset < kMin || standardOffset > kMax) BASE_THROW(base::except::OutOfRange_t, std::wstring());
+  if (part < kMin || part > kMax) BASE_THROW(base::except::OutOfRange_t, std::wstring());
+  standard = static_cast<int>(standardOffset);
+  daylight = static_cast<int>(part);
+}
+
+// One zone area at the point: its zone record's answer when the polygon holds the point.
+unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, mdb_ual_type_tag const& record, uint32_t internal,
+                         scposn_type const& point, ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
+  *answer = ZoneAnswer_t{};
+  if (!MDB_pnt_in_polygon(record.pnts.data(), static_cast<uint32_t>(record.pnts.size()), record.bbox, &point))
+    return MDB_OK;
+  if (memo.ref == record.tz_ref && memo.from <= internal && internal < memo.to) {
+    *answer = memo.answer;
+    return MDB_OK;
+  }
+  unsigned const status = get_timezone_info(wa, record.tz_ref, internal, answer);
+  // A local time before the engine's epoch takes the epoch's date: not kept.
+  int64_t const local = int64_t{internal} + int64_t{answer->standardMinutes} * 60;
+  if (status == MDB_OK && local >= 0) {
+    int64_t const dayStart = local - local % 86400;
+    memo.ref = record.tz_ref;
+    memo.from = dayStart - int64_t{answer->standardMinutes} * 60;
+    memo.to = memo.from + 86400;
+    memo.answer = *answer;
+  }
+  return status;
+}
+
+// Reads the zone areas whose boxes hold the point, in the engine's order, into the record,
+// until one answers (found, even with a read error), a read error of an area that does not
+// answer, or the end. Whether one answered.
+bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
+             ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
+  wa->cur_lvl = wa->min_lvl;
+  MDB_set_srch_bbox(wa, &point, 0, 0);
+  wa->area_filter = Filter_t(Filter_t::Inclusive);
+  FilterElement_t zones(0x8D, 0);
+  zones.All();
+  wa->area_filter.insert(zones);
+  wa->bldg_fltr_on = 0;
+  wa->bldg_min_hgt = 0;
+  for (unsigned s = MDB_get_1st_area(wa, &record, 0x101, nullptr); s == MDB_OK;
+       s = MDB_get_nxt_area(wa, &record, 0x101, nullptr)) {
+    unsigned const status = GetTimeZoneInfo(wa, record, internal, point, answer, memo);
+    if (answer->found) return true;
+    if (status != MDB_OK) return false;
+  }
+  return false;
+}
+
+}  // namespace mpl_time_zone
+
+TimeZone_t::TimeZone_t() : mShared(std::make_shared<Shared_t>()) {}
+TimeZone_t::~TimeZone_t() = default;
+
+TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long utc) const {
+  using namespace mpl_time_zone;
+  State_t& state = StateOf(mShared);
+  auto fallback = [&](FallbackReason_t reason) {
+    if (state.strategy == ThrowMapError) BASE_THROW(MapException_t, std::wstring());
+    scposn_type point;
+    point.cvt(position);
+    // Footage shot abroad gets the computer's local time: said once per reason, so that a
+    // guess does not pass for an answer unseen.
+    if (!mShared->told[static_cast<int>(reason)].exchange(true)) {
+      win::Log(std::wstring(L"WARNING: Local time from the computer's time zone: ") + ReasonText(reason) +
+               L" (" + Degrees(point.lat) + L", " + Degrees(point.lon) + L" degrees).");
+    }
+    Answer_t answer;
+    answer.fromComputer = true;
+    ComputerZone(utc, answer.standard, answer.daylight);
+    return answer;
+  };
+
+  if (state.openFailed) return fallback(FallbackReason_t::NoMap);
+  if (!state.map || !state.map->IsOpen()) {
+    try {
+      // Without start-up there is no strategy to ask: no map, as when opening fails.
+      if (!MapsDataFactory().HasTimeZoneMapStrategy()) throw std::logic_error("the map library has not been started");
+      // The handle goes right after the call: a shared factory the thread did not have is
+      // deleted again, and the map does not depend on it.
+      state.map = MapFactory().OpenTimeZoneMap(ImagePath());
+      state.memo = State_t::RecordMemo_t{};
+    } catch (...) {
+      // Logged by the opening; the thread does not try again.
+      state.openFailed = true;
+      return fallback(FallbackReason_t::NoMap);
+    }
+  }
+  MDB_work_area_tag_type* wa = state.map->WorkArea();
+  scposn_type point;
+  point.cvt(position);
+  uint32_t internal = 0;
+  if (utc > scGpsEpoch) {
+    int64_t const since = int64_t{utc} - scGpsEpoch;
+    if (since > int64_t{std::numeric_limits<uint32_t>::max()}) {
+      win::Log(L"WARNING: Attempted to get time zone info for time outside of range.");
+      return fallback(FallbackReason_t::OutOfRange);
+    }
+    internal = static_cast<uint32_t>(since);
+  }
+  auto answerOf = [&](ZoneAnswer_t const& zone) {
+    Answer_t answer;
+    answer.standard = zone.standardMinutes * 60;
+    answer.daylight = zone.daylightMinutes * 60;
+    answer.start = zone.start == 0 ? 0 : static_cast<long>(scGpsEpoch + zone.start);
+    answer.end = zone.end == 0 ? 0 : static_cast<long>(scGpsEpoch + zone.end);
+    answer.evaluatedAt = scGpsEpoch + static_cast<long>(internal);
+    return answer;
+  };
+
+  // The cache pass: a record that throws, fails to read or does not hold the point is
+  // passed over.
+  ZoneAnswer_t zone;
+  auto cached = [&](mdb_ual_type_tag const& record) {
+    try {
+      return GetTimeZoneInfo(wa, record, internal, point, &zone, state.memo) == MDB_OK && zone.found;
+    } catch (...) {
+      return false;
+    }
+  };
+  auto empty = [](mdb_ual_type_tag const& record) { return record.lctn == 0xFFFFFFFFu; };
+  if (state.cache.Find(empty, cached)) return answerOf(zone);
+
+  // The map pass reads into the least recently used record.
+  mdb_ual_type_tag record = state.cache.TakeLeastRecent();
+  bool found = false;
+  try {
+    found = MapPass(wa, record, internal, point, &zone, state.memo);
+  } catch (...) {
+    found = false;
+  }
+  if (found) {
+    state.cache.PutFront(std::move(record));
+    return answerOf(zone);
+  }
+  state.cache.PutBack(std::move(record));
+  return fallback(FallbackReason_t::NoZoneArea);
+}
+
+void TimeZone_t::GetUtcAndDstInfo(geo::Position_t const& position, long utc, int& standard, int& daylight,
+                                  long& start, long& end) const {
+  Answer_t const answer = Lookup(position, utc);
+  standard = answer.standard;
+  daylight = answer.daylight;
+  if (answer.fromComputer) return;
+  start = answer.start;
+  end = answer.end;
+}
+
+int32_t TimeZone_t::OffsetFromUtcInSeconds(geo::Position_t const& position, long utc) const {
+  int standard = 0, daylight = 0;
+  return OffsetFromUtcInSeconds(position, utc, standard, daylight);
+}
+
+int32_t TimeZone_t::OffsetFromUtcInSeconds(geo::Position_t const& position, long utc, int& standard,
+                                           int& daylight) const {
+  Answer_t const answer = Lookup(position, utc);
+  standard = answer.standard;
+  bool const inWindow =
+      answer.fromComputer || (answer.start <= answer.evaluatedAt && answer.evaluatedAt < answer.end);
+  if (!inWindow) return standard;
+  daylight = answer.daylight;
+  return standard + daylight;
+}
+
+long TimeZone_t::LocalToUtcTime(geo::Position_t const& position, struct tm const& local) const {
+  struct tm asUtc = local;
+  long u = static_cast<long>(timegm(&asUtc));
+  Answer_t const first = Lookup(position, u);
+  u -= first.standard;
+  if (first.fromComputer) return u - first.daylight;
+  // The window is that of the instant in standard time, not of the wall-clock time taken as
+  // UTC: west of UTC that lies up to a day early, and in the first hours of a season whose
+  // change falls near local midnight it would find the window of the season before.
+  Answer_t const answer = Lookup(position, u);
+  if (answer.fromComputer) return u - answer.daylight;
+  if (answer.start != 0 && answer.end != 0 && answer.start <= u && u < answer.end) u -= answer.daylight;
+  return u;
+}
+
+int32_t TimeZone_t::TimeZoneChangeBetweenPointsInSeconds(geo::Position_t const& first, geo::Position_t const& second,
+                                                         long firstUtc, long secondUtc) const {
+  return OffsetFromUtcInSeconds(second, secondUtc) - OffsetFromUtcInSeconds(first, firstUtc);
+}
+
+TimeZone_t::MapErrorFallbackStrategy_t TimeZone_t::MapErrorFallbackStrategy() const {
+  return mpl_time_zone::StateOf(mShared).strategy;
+}
+
+void TimeZone_t::MapErrorFallbackStrategy(MapErrorFallbackStrategy_t strategy) {
+  mpl_time_zone::StateOf(mShared).strategy = strategy == ThrowMapError ? ThrowMapError : UseComputerTimeZone;
+}
+
+namespace mpl_time_zone {
+
+// The installed service and the map lookup behind TimeZone().
 struct Holder_t {
-  SystemTimeZone_t standIn;
+  TimeZone_t lookup;
   std::unique_ptr<TimeZone_t> installed;
 };
 
@@ -21,24 +380,12 @@ Holder_t& Holder() { return glo::Singleton<Holder_t>(); }
 
 }  // namespace mpl_time_zone
 
-TimeZone_t::~TimeZone_t() = default;
-
 TimeZone_t& TimeZone() {
   mpl_time_zone::Holder_t& holder = mpl_time_zone::Holder();
   if (holder.installed) return *holder.installed;
-  return holder.standIn;
+  return holder.lookup;
 }
 
 void SetTimeZone(std::unique_ptr<TimeZone_t> service) { mpl_time_zone::Holder().installed = std::move(service); }
-
-int32_t SystemTimeZone_t::OffsetFromUtcInSeconds(geo::Position_t const&, long utcTime) const {
-  std::call_once(mTold, [] {
-    base::system::Log(1, "WARNING: no map products are installed: local times use the computer's time zone");
-  });
-  const time_t time = static_cast<time_t>(utcTime);
-  struct tm local {};
-  if (localtime_r(&time, &local) == nullptr) return 0;
-  return static_cast<int32_t>(local.tm_gmtoff);
-}
 
 }  // namespace mpl

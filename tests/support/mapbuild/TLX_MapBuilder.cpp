@@ -277,6 +277,7 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
     if (auto it = tile.lblTables.find(number); it != tile.lblTables.end()) spec = it->second;
     uint32_t local = w.End();
     if (!spec.data.empty()) {
+      if (spec.size == 0) spec.size = static_cast<uint32_t>(spec.data.size());
       local = w.Append(spec.data, "label table");
     } else if (spec.size > 0) {
       local = w.Append(Zeros(spec.size), "label table");

@@ -21,12 +21,13 @@ struct Level_t {
   uint16_t subdivisions = 1;  // count
 };
 
-// A table of the LBL header: its records are written zero-filled after the label data.
+// A table of the LBL header: its records are written after the label data, zero-filled,
+// or as the given bytes when data is not empty (the size then is data's size).
 struct LblTable_t {
   uint32_t size = 0;
   uint16_t recordSize = 0;
   uint32_t flags = 0;
-  Bytes data;  // the record's contents, written instead of zeros (size stays as given)
+  Bytes data = {};  // the record's contents, written instead of zeros (a size of 0 takes theirs)
 };
 
 // Options of the coordinate bitstream encoder. Widths are indexes into the width table 2,
