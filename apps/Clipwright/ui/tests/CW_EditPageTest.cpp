@@ -325,11 +325,24 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
   EXPECT_EQ(strip.rectOfClip(project->clips()[2]).origin.x, EditClipsViewController::cellFrameAtIndex(2).origin.x);
 
   // Removing the last clip in the strip shortens the player's movie and the timeline's marks.
-  strip.selectClipAtIndex(2);
-  Spin(20);
+  // Selecting it moves the playhead to its start. The player reloads its movie after the
+  // split: until its item is ready it refuses the seek, and the reloaded item then reports the
+  // playhead at the split, whose clip takes the strip's selection back. So the test selects
+  // the clip again until the playhead stands at its start, as a user would.
+  ASSERT_TRUE(SpinUntil([&] {
+    const std::shared_ptr<ClipInfo> last = project->clips()[2];
+    if (strip.selectedClip() != last) {
+      strip.selectClipAtIndex(2);
+      return false;
+    }
+    if (std::abs(Seconds(player.playerCurrentTime()) - Seconds(last->postOverlapStartTimeInMovie())) < 0.05) return true;
+    player.setMovieTime(last->postOverlapStartTimeInMovie());
+    return false;
+  }));
   strip.removeSelectedClipFromProjectInfo();
   ASSERT_EQ(project->clips().size(), 2u);
-  EXPECT_TRUE(SpinUntil([&] { return std::abs(Seconds(player.movie().duration()) - 2) < 0.05; }));
+  EXPECT_TRUE(SpinUntil([&] { return std::abs(Seconds(player.movie().duration()) - 2) < 0.05; }))
+      << Seconds(player.movie().duration()) << " s";
   cw::TimelineOverlayViewIntf_t* marks = cw::TimelineView();
   ASSERT_NE(marks, nullptr);
   marks->setSelectedTransitionIndex(2);

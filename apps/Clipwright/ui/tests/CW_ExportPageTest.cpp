@@ -462,8 +462,7 @@ TEST_F(ExportPageTest, ExportToComputer) {
         std::ifstream in(opened);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       };
-      ASSERT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos || !openedText().empty(); },
-                            15000));
+      ASSERT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos || !openedText().empty(); }));
       if (bus.Seen().find("ShowItems") != std::string::npos) {
         EXPECT_NE(bus.Seen().find("file://" + target.string()), std::string::npos) << bus.Seen();
       } else {
@@ -776,8 +775,7 @@ TEST_F(ExportPageTest, QuitControllerWaitsForTheCancelledExport) {
   tlx::test::AnswerNextAlert(seen, 0);
   EXPECT_FALSE(quitHost.quit.requestQuit());
   ASSERT_TRUE(SpinUntil([&] { return quitHost.steps == std::vector<std::string>{"waiting", "waited", "will terminate",
-                                                                               "terminate"}; },
-                        15000))
+                                                                               "terminate"}; }))
       << quitHost.steps.size();
   EXPECT_TRUE(seen->seen);
   EXPECT_FALSE(fs::exists(target));

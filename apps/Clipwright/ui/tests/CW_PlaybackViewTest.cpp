@@ -331,7 +331,11 @@ TEST_F(PlaybackViewFixture, RestingMouseHidesThePopUpControlsOnlyWhilePlaying) {
   EXPECT_TRUE(playback->controlsAreHidden());
   EXPECT_FALSE(playback->cursorIsHidden());  // only in full screen
   // The slide takes a quarter second; on a loaded machine its last step may come later.
-  SpinUntil([&] { return playback->controls().view()->y() == 600; });
+  SpinUntil([&] {
+    return playback->controls().view()->y() == 600 &&
+           playback->navBar()->view()->y() == -playback->navBar()->view()->height() &&
+           playback->splitView().view()->geometry() == QRect(0, 0, 1000, 600);
+  });
   EXPECT_EQ(playback->controls().view()->y(), 600);
   EXPECT_EQ(playback->navBar()->view()->y(), -playback->navBar()->view()->height());
   EXPECT_EQ(playback->splitView().view()->geometry(), QRect(0, 0, 1000, 600));
