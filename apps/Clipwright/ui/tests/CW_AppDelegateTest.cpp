@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "BASE_System.h"
 #include "BASE_Utf.h"
+#include "CW_AppDataFolder.h"
 #include "CW_AppDelegate.h"
 #include "CW_MainWindowController.h"
 #include "CW_QuitController.h"
@@ -62,13 +62,9 @@ class AppDelegateTest : public ::testing::Test {
     data = folder.Path() / "data";
     if (const char* old = std::getenv("XDG_DATA_HOME")) oldData = old;
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    // The program's data folder lies in the Application Support folder, which is found once
-    // per process (the first test's): what earlier tests left there goes, so that every test
-    // here starts from the program's first start, in whatever order the tests run.
-    const std::optional<std::string> support = base::system::UserAppSupportPath();
-    ASSERT_TRUE(support && !support->empty() && *support != "/");
-    appData = fs::path(*support) / "Talvex" / "Clipwright";
-    fs::remove_all(appData);
+    // Every test here starts from the program's first start, in whatever order they run.
+    appData = cw_app_data_folder::EmptyAppDataFolder();
+    ASSERT_FALSE(appData.empty());
     // Crash reports lie in the crash handler's folder; the marker of the last one offered in
     // the test's own caches folder.
     crashes = glo::CrashReportFolder();

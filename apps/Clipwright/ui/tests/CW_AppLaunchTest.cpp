@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BASE_Utf.h"
+#include "CW_AppDataFolder.h"
 #include "CW_AppDelegate.h"
 #include "CW_ClipImportRun.h"
 #include "CW_ClipImportRunSupport.h"
@@ -75,6 +76,8 @@ class AppLaunchTest : public ::testing::Test {
   // The data folder is the process' own (it is found once per process): nothing here
   // writes a record into its library.
   void SetUp() override {
+    // An empty library, whatever earlier tests of the program left in the data folder.
+    ASSERT_FALSE(cw_app_data_folder::EmptyAppDataFolder().empty());
     fs::create_directories(folder.Path() / "crashes");
     TYErrorReportController::setSharedReporter(&reporter);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);

@@ -124,6 +124,8 @@ struct ItemViews : ::testing::Test {
     app.project = nullptr;
     ProcessEvents();
     fx::ResetUserFolders();
+    // The shared catalogue forgets the gauges the test added, so that no later test lists them.
+    GaugeManager::sharedManager().generateGauges();
     hud::DestroyGraphicsFactory();
   }
   static OverlayOptionsViewController& Panel() { return OverlayOptionsViewController::sharedController(); }
