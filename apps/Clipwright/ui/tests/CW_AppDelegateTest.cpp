@@ -15,9 +15,11 @@
 
 #include "BASE_System.h"
 #include "BASE_Utf.h"
+#include "CW_AppDataFolder.h"
 #include "CW_AppDelegate.h"
 #include "CW_MainWindowController.h"
 #include "CW_QuitController.h"
+#include "CW_Spin.h"
 #include "FND_UserDefaults.h"
 #include "CW_DatabaseMigration.h"
 #include "GDB_Registry.h"
@@ -38,11 +40,8 @@ namespace cw_app_delegate_test {
 
 namespace fs = std::filesystem;
 
-void Spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using cw_spin::Spin;
+using cw_spin::SpinUntil;
 
 constexpr char kCrashFile[] = "Clipwright_20261201T101010Z.crash";
 
@@ -63,6 +62,9 @@ class AppDelegateTest : public ::testing::Test {
     data = folder.Path() / "data";
     if (const char* old = std::getenv("XDG_DATA_HOME")) oldData = old;
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // Every test here starts from the program's first start, in whatever order they run.
+    appData = cw_app_data_folder::EmptyAppDataFolder();
+    ASSERT_FALSE(appData.empty());
     // Crash reports lie in the crash handler's folder; the marker of the last one offered in
     // the test's own caches folder.
     crashes = glo::CrashReportFolder();
@@ -111,13 +113,11 @@ class AppDelegateTest : public ::testing::Test {
 
   // Waits until the launch update check has reported (its thread posts the completion).
   static void WaitForUpdateCheck(AppDelegate& app) {
-    QElapsedTimer timer;
-    timer.start();
-    while (app.softwareUpdateInProgress() && timer.elapsed() < 5000) Spin(20);
+    SpinUntil([&app] { return !app.softwareUpdateInProgress(); });
   }
 
   tlx::test::TempFolder_t folder;
-  fs::path data, crashes;
+  fs::path data, appData, crashes;
   std::string oldData, oldCache;
   CrashReporter_t reporter;
   std::vector<int> terminations;
@@ -129,7 +129,7 @@ TEST_F(AppDelegateTest, AFirstStartMakesTheFoldersAndOpensOnTheWelcomePage) {
   AppDelegate app(Settings());
   EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app::AppRawMovieInfosPath())));
   EXPECT_TRUE(fs::is_directory(base::string::ToUtf8(app::AppProjectInfosPath())));
-  EXPECT_TRUE(fs::is_directory(data / "Talvex" / "Clipwright" / "Database" / "0" / "RawMovies"));
+  EXPECT_TRUE(fs::is_directory(appData / "Database" / "0" / "RawMovies"));
   EXPECT_EQ(static_cast<int>(gdb::Registry().SegmentHandling().Get()), 2);
   // The running version is noted, so the next start does not migrate again.
   EXPECT_EQ(fnd::UserDefaults_t::Standard().StringForKey(app::cLastRanAppVersionKey),

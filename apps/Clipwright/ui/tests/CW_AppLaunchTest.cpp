@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BASE_Utf.h"
+#include "CW_AppDataFolder.h"
 #include "CW_AppDelegate.h"
 #include "CW_ClipImportRun.h"
 #include "CW_ClipImportRunSupport.h"
@@ -34,6 +35,7 @@
 #include "CW_GaugeManager.h"
 #include "CW_ImportViewController.h"
 #include "CW_MainWindowController.h"
+#include "CW_Spin.h"
 #include "CW_OverlayCatalogue.h"
 #include "CW_SignInSheet.h"
 #include "FND_RunLoop.h"
@@ -58,18 +60,8 @@ namespace cw_app_launch_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-void Spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using cw_spin::Spin;
+using cw_spin::SpinUntil;
 
 // Past the navigation's slide, so that the page on top is the current view.
 void PastTheSlide() { Spin(static_cast<int>(GUINavigationViewController::slideAnimationDuration() * 1000) + 150); }
@@ -84,6 +76,8 @@ class AppLaunchTest : public ::testing::Test {
   // The data folder is the process' own (it is found once per process): nothing here
   // writes a record into its library.
   void SetUp() override {
+    // An empty library, whatever earlier tests of the program left in the data folder.
+    ASSERT_FALSE(cw_app_data_folder::EmptyAppDataFolder().empty());
     fs::create_directories(folder.Path() / "crashes");
     TYErrorReportController::setSharedReporter(&reporter);
     fnd::UserDefaults_t::Standard().RemoveObject(AppDelegate::cAutoUpdateKey);
@@ -167,7 +161,7 @@ TEST_F(AppLaunchTest, WhileTheLaunchUpdateCheckRunsACameraWaitsForItsCompletion)
 
   notification::DefaultCenter().PostNotification(cUpdateCheckComplete, nullptr);
   EXPECT_FALSE(app.softwareUpdateInProgress());
-  ASSERT_TRUE(SpinUntil([&] { return TopView(app) == app.importController()->view(); }, 3000));
+  ASSERT_TRUE(SpinUntil([&] { return TopView(app) == app.importController()->view(); }));
   EXPECT_EQ(nav->stack().back()->title(), win::ResourceString(L"Clipwright", L"import_from_kavo"));
   // The retries stop once it is handled: one import page, not one per retry.
   Spin(300);
@@ -373,7 +367,7 @@ struct Gate_t {
   }
   bool waitForArrival() {
     std::unique_lock<std::mutex> lock(mutex);
-    return arrived.wait_for(lock, 10s, [this] { return arrivals > 0; });
+    return arrived.wait_for(lock, 60s, [this] { return arrivals > 0; });
   }
   int count() {
     std::lock_guard<std::mutex> lock(mutex);

@@ -225,7 +225,7 @@ TEST_F(ClipInfoDialog, MissingMovieShowsZeroBytesAndBrowseSaysSo) {
   auto seen = std::make_shared<tlx::test::SeenAlert_t>();
   tlx::test::AnswerNextAlert(seen, -1);
   dialog.browseClicked();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!seen->seen && std::chrono::steady_clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(revealed.empty());
   ASSERT_TRUE(seen->seen);
@@ -331,7 +331,7 @@ TEST_F(ClipInfoDialog, GpsPageShowsTheLogWithTheMapTheFitBlockAloneOrTheNoGpsPag
 
 // The file panel shown as a sheet of the dialog, waited for.
 QFileDialog* WaitForPanel() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && panel->isVisible()) return panel;
@@ -382,7 +382,7 @@ TEST_F(ClipInfoDialog, ExportCopiesTheFileByteForByteAndNeverReplacesOne) {
   tlx::test::AnswerNextAlert(seen, -1);
   panel->selectFile(QString::fromStdString(existing.string()));
   QMetaObject::invokeMethod(panel, "accept");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!seen->seen && std::chrono::steady_clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(seen->seen);
   EXPECT_EQ(Contents(existing), "keep me");

@@ -30,6 +30,7 @@
 #include "CW_ClipLibraryViews.h"
 #include "CW_ClipLibraryViewController.h"
 #include "CW_QuietClipLibraryHost.h"
+#include "CW_Spin.h"
 #include "CW_TreePathObject.h"
 #include "FND_PropertyList.h"
 #include "FND_UserDefaults.h"
@@ -189,14 +190,13 @@ class ClipLibraryFolders : public ::testing::Test {
   // A selection made with the mouse.
   void Click(const Path_t& path) { page->outlineView()->setCurrentItem(Row(path)); }
 
-  // Runs the event loop until `done` or five seconds passed.
+  // Runs the event loop until `done` (within the shared bound).
   template <typename Done_t>
   bool Spin(Done_t done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return cw_spin::SpinUntil([&] {
       QApplication::sendPostedEvents();
-    }
-    return done();
+      return done();
+    });
   }
   // Answers the next alert with the button of that title ("" only looks and closes it);
   // notes what it showed.

@@ -87,6 +87,7 @@
 #include "PROJECT_TelemetryTestSupport.h"
 #include "PROJECT_TestSupport.h"
 #include "PROJECT_TransitionInfo.h"
+#include "CW_Spin.h"
 #include "TLX_Application.h"
 #include "TLX_Spawn.h"
 #include "TLX_MusicFixtures.h"
@@ -97,15 +98,8 @@ namespace cw_edit_page_test {
 
 namespace fs = std::filesystem;
 
-bool SpinUntil(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
-void Spin(int ms) {
-  SpinUntil([] { return false; }, ms);
-}
+using cw_spin::Spin;
+using cw_spin::SpinUntil;
 double Seconds(av::Time_t time) { return av::GetSeconds(time); }
 
 class EditPageTest : public ::testing::Test {
@@ -200,7 +194,7 @@ class EditPageTest : public ::testing::Test {
       if (std::abs(Seconds(player.playerCurrentTime()) - Seconds(time)) < 0.05) return true;
       player.setMovieTime(time);
       return false;
-    }, 10000);
+    });
   }
   // Whether the lower pane shows the panel of that kind (the clip library's panel box).
   bool ShowsPanel(int kind) {
@@ -260,7 +254,8 @@ TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
   EXPECT_EQ(overlay->geometry(), QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()));
   // A page that moves (as a slide does) takes the overlay with the strip.
   window->editView()->move(window->editView()->pos() + QPoint(37, 0));
-  Spin(20);
+  const auto overStrip = [&] { return overlay->geometry() == QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()); };
+  SpinUntil(overStrip);
   EXPECT_EQ(overlay->geometry(), QRect(strip->mapTo(window->window(), QPoint(0, 0)), strip->size()));
   window->editView()->move(window->editView()->pos() - QPoint(37, 0));
   // Its title marks and transition marks find the clips' cells through the strip.
@@ -282,7 +277,7 @@ TEST_F(EditPageTest, SegmentsShowTheirPanelsAndTheTimelineLiesOverTheStrip) {
                       cw::cSecondaryViewOverlay, 0}) {
     SCOPED_TRACE(segment);
     window->selectSegment(segment);
-    Spin(20);
+    SpinUntil([&] { return Library().secondaryView() == segment && (segment == 0 || ShowsPanel(segment)); });
     EXPECT_EQ(Library().secondaryView(), segment);
     EXPECT_EQ(window->selectedSegment(), segment);
     if (segment != 0) EXPECT_TRUE(ShowsPanel(segment));
@@ -322,16 +317,32 @@ TEST_F(EditPageTest, AnEditInOnePanelReachesTheStripAndThePlayer) {
 
   // Back to the clips: the strip is reloaded with the new clip's cell.
   window->selectSegment(0);
-  Spin(20);
+  SpinUntil([&] {
+    return strip.numberOfItemsInImageBrowser() >= 3u &&
+           strip.rectOfClip(project->clips()[2]).origin.x == EditClipsViewController::cellFrameAtIndex(2).origin.x;
+  });
   EXPECT_GE(strip.numberOfItemsInImageBrowser(), 3u);
   EXPECT_EQ(strip.rectOfClip(project->clips()[2]).origin.x, EditClipsViewController::cellFrameAtIndex(2).origin.x);
 
   // Removing the last clip in the strip shortens the player's movie and the timeline's marks.
-  strip.selectClipAtIndex(2);
-  Spin(20);
+  // Selecting it moves the playhead to its start. The player reloads its movie after the
+  // split: until its item is ready it refuses the seek, and the reloaded item then reports the
+  // playhead at the split, whose clip takes the strip's selection back. So the test selects
+  // the clip again until the playhead stands at its start, as a user would.
+  ASSERT_TRUE(SpinUntil([&] {
+    const std::shared_ptr<ClipInfo> last = project->clips()[2];
+    if (strip.selectedClip() != last) {
+      strip.selectClipAtIndex(2);
+      return false;
+    }
+    if (std::abs(Seconds(player.playerCurrentTime()) - Seconds(last->postOverlapStartTimeInMovie())) < 0.05) return true;
+    player.setMovieTime(last->postOverlapStartTimeInMovie());
+    return false;
+  }));
   strip.removeSelectedClipFromProjectInfo();
   ASSERT_EQ(project->clips().size(), 2u);
-  EXPECT_TRUE(SpinUntil([&] { return std::abs(Seconds(player.movie().duration()) - 2) < 0.05; }));
+  EXPECT_TRUE(SpinUntil([&] { return std::abs(Seconds(player.movie().duration()) - 2) < 0.05; }))
+      << Seconds(player.movie().duration()) << " s";
   cw::TimelineOverlayViewIntf_t* marks = cw::TimelineView();
   ASSERT_NE(marks, nullptr);
   marks->setSelectedTransitionIndex(2);
@@ -355,7 +366,7 @@ TEST_F(EditPageTest, ANewProjectWithoutClipsOpensEmptyWithoutAnAlert) {
     const auto item = p ? p->currentItem() : nullptr;
     return item ? item->status() : av::PlayerItemStatus_t::unknown;
   };
-  ASSERT_TRUE(SpinUntil([&] { return itemStatus() != av::PlayerItemStatus_t::unknown; }, 10000));
+  ASSERT_TRUE(SpinUntil([&] { return itemStatus() != av::PlayerItemStatus_t::unknown; }));
   EXPECT_EQ(itemStatus(), av::PlayerItemStatus_t::readyToPlay);
   // Whatever the player reported has been handled (an alert would be up by now).
   Spin(300);
@@ -545,7 +556,7 @@ TEST_F(EditPageTest, TheGpsLogPageListsTheLogsOfADroppedFileWithAddInsideTheWind
       if (list->isVisible() && names(list) == std::set<QString>{"Morning", "Evening"}) logs = list;
     }
     return logs != nullptr;
-  }, 20000));
+  }));
   EXPECT_EQ(logs->count(), 2);
 
   QPushButton* add = nullptr;
@@ -782,7 +793,7 @@ TEST_F(EditPageTest, TheStripShowsTheTrimmedLengthsAfterEachEdit) {
   // The second clip split ten seconds in.
   ASSERT_TRUE(ReadyToCut(1, av::Time_t::Make(27, 1)));
   page->trimPanel().splitClicked();
-  Spin(50);
+  SpinUntil([&] { return page->clipStrip().numberOfItemsInImageBrowser() == 3u; });
   EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:17", L"0:10", L"0:10"}));
   ASSERT_EQ(page->clipStrip().numberOfItemsInImageBrowser(), 3u);
 
@@ -790,7 +801,10 @@ TEST_F(EditPageTest, TheStripShowsTheTrimmedLengthsAfterEachEdit) {
   const std::wstring before = page->clipStrip().imageBrowserItemAtIndex(0)->imageUID();
   ASSERT_TRUE(ReadyToCut(0, av::Time_t::Make(12, 1)));
   page->trimPanel().trimRightClicked();
-  Spin(50);
+  SpinUntil([&] {
+    const std::shared_ptr<ClipPreviewImage> cell = page->clipStrip().imageBrowserItemAtIndex(0);
+    return cell && cell->imageUID() != before;
+  });
   EXPECT_EQ(lengths(), (std::vector<std::wstring>{L"0:12", L"0:10", L"0:10"}));
   const std::shared_ptr<ClipPreviewImage> after = page->clipStrip().imageBrowserItemAtIndex(0);
   ASSERT_TRUE(after);
@@ -976,7 +990,7 @@ TEST_F(EditPageTest, UndoAndRedoReloadTheEditedProjectAsItWasBeforeAndAfterEachE
          window->selectSegment(3);
          MusicOptionsViewController& music = page->musicPanel();
          music.addMusicAtUrls({project_test::Wide(songPath.string())});
-         ASSERT_TRUE(SpinUntil([&] { return !music.isImporting(); }, 30000));
+         ASSERT_TRUE(SpinUntil([&] { return !music.isImporting(); }));
          Spin(20);
        }},
       {L"action_gauge_change_undo", L"action_gauge_change_redo",

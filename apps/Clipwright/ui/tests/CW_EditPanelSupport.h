@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "CW_PanelPlayer.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_Spin.h"
 #include "FND_RunLoop.h"
 #include "PROJECT_ClipInfo.h"
 #include "PROJECT_ProjectActionManager.h"
@@ -116,6 +118,14 @@ inline void Pump(std::chrono::milliseconds span) {
     fnd::RunLoop_t::Main().RunOnce(fnd::kCommonRunLoopModes, fnd::RunLoopClock_t::now());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   } while (std::chrono::steady_clock::now() < deadline);
+}
+
+// Runs them until `done` holds (within the shared bound); answers `done()`.
+inline bool PumpUntil(const std::function<bool()>& done) {
+  return cw_spin::SpinUntil([&] {
+    fnd::RunLoop_t::Main().RunOnce(fnd::kCommonRunLoopModes, fnd::RunLoopClock_t::now());
+    return done();
+  });
 }
 
 // A saved project of clips of the given lengths (seconds), laid end to end in the movie.

@@ -40,19 +40,22 @@ TEST(EditorPlayer, PlaysIntoTheNullOutputWithoutASoundDevice) {
 
   std::shared_ptr<av::Player_t> player = MakeEditorPlayer();
   ASSERT_TRUE(player);
-  ASSERT_TRUE(RunFor([&] { return player->status() == av::PlayerStatus_t::readyToPlay; }, 10));
+  ASSERT_TRUE(RunFor([&] { return player->status() == av::PlayerStatus_t::readyToPlay; }, 60));
   av::PlayerSource_t source;
   source.asset = std::make_shared<av::Asset_t>(path);
   player->replaceCurrentItemWithPlayerItem(player->makePlayerItem(source));
-  ASSERT_TRUE(RunFor([&] { return player->currentItem()->status() != av::PlayerItemStatus_t::unknown; }, 10));
+  ASSERT_TRUE(RunFor([&] { return player->currentItem()->status() != av::PlayerItemStatus_t::unknown; }, 60));
   ASSERT_EQ(player->currentItem()->status(), av::PlayerItemStatus_t::readyToPlay);
+  // The steady clock carries the playhead on, no faster than the time passes (however late a
+  // loaded machine starts it).
+  const auto started = std::chrono::steady_clock::now();
   player->play();
-  RunFor([] { return false; }, 0.8);
+  ASSERT_TRUE(RunFor([&] { return av::GetSeconds(player->currentTime()) >= 0.5; }, 60));
   const double played = av::GetSeconds(player->currentTime());
+  const double passed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   player->pause();
-  // The steady clock carries the playhead on (loosely: a loaded machine starts late).
-  EXPECT_GT(played, 0.3);
-  EXPECT_LT(played, 1.5);
+  EXPECT_GE(played, 0.5);
+  EXPECT_LE(played, passed + 0.05);
 }
 
 }  // namespace cw_editor_player_test

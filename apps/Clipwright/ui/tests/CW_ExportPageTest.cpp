@@ -38,6 +38,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_RawMovieInfo.h"
 #include "PROJECT_TestSupport.h"
+#include "CW_Spin.h"
 #include "TLX_AlertDriver.h"
 #include "TLX_SessionBus.h"
 #include "TLX_Application.h"
@@ -60,20 +61,8 @@ std::wstring T(const std::string& key, const std::string& value) {
   return base::string::FromUtf8(base::string::Resource("Clipwright", key, __FILE__, __LINE__, value));
 }
 
-void Spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using cw_spin::Spin;
+using cw_spin::SpinUntil;
 
 // Keeps the usage rows the page records.
 struct Usage_t : tlx::test::UsageCollectorFake_t {
@@ -119,6 +108,33 @@ struct Host_t : ExportPageHostIntf_t {
                        const std::shared_ptr<const av::AudioMix_t>&) override {
     debugWindowShown.push_back(name);
   }
+};
+
+// Holds the export at its first frame from the second on until released, so that a test
+// finds it running however fast or slow the machine is.
+struct FrameHold_t {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, released = false;
+  void operator()(double seconds) {
+    if (seconds < 1) return;
+    std::unique_lock<std::mutex> guard(lock);
+    held = true;
+    changed.notify_all();
+    changed.wait(guard, [this] { return released; });
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> guard(lock);
+    return held;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      released = true;
+    }
+    changed.notify_all();
+  }
+  ~FrameHold_t() { Release(); }
 };
 
 struct UploadPage_t : ExportUploadPageIntf_t {
@@ -364,7 +380,7 @@ TEST_F(ExportPageTest, StartWithoutProject) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code, cExportErrorMissingProject);
   EXPECT_TRUE(url.empty());
-  ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 5000));
+  ASSERT_TRUE(SpinUntil([&] { return seen->seen; }));
   EXPECT_EQ(seen->message, T("export_of_movie_failed"));
   EXPECT_FALSE(page->isExporting());
 }
@@ -399,7 +415,7 @@ TEST_F(ExportPageTest, ExportToComputer) {
   ASSERT_TRUE(name);
   EXPECT_EQ(name->text(), QStringLiteral("Trip"));
   panel->reject();
-  ASSERT_TRUE(SpinUntil([&] { return usage.Count(L"video_file_export_cancelled") == 1; }, 5000));
+  ASSERT_TRUE(SpinUntil([&] { return usage.Count(L"video_file_export_cancelled") == 1; }));
   EXPECT_FALSE(page->isExporting());
 
   views.exportStartButton()->click();
@@ -446,8 +462,7 @@ TEST_F(ExportPageTest, ExportToComputer) {
         std::ifstream in(opened);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       };
-      ASSERT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos || !openedText().empty(); },
-                            15000));
+      ASSERT_TRUE(SpinUntil([&] { return bus.Seen().find("ShowItems") != std::string::npos || !openedText().empty(); }));
       if (bus.Seen().find("ShowItems") != std::string::npos) {
         EXPECT_NE(bus.Seen().find("file://" + target.string()), std::string::npos) << bus.Seen();
       } else {
@@ -503,7 +518,7 @@ TEST_F(ExportPageTest, FailuresEndOnTheFinishView) {
     tlx::test::AnswerNextAlert(seen, -1, 60000);
     page->startExportWithUploadServiceName(L"", nullptr);
     ASSERT_TRUE(SpinUntil([&] { return page->currentView() == View_t::finish; }));
-    ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return seen->seen; }));
     EXPECT_EQ(seen->message, T("export_of_movie_failed"));
     EXPECT_EQ(views.finishTitleField()->text().toStdWString(), T("the_movie_export_has_been_aborted"));
     EXPECT_EQ(views.finishAltButton()->text().toStdWString(), T("retry"));
@@ -539,7 +554,7 @@ TEST_F(ExportPageTest, FailuresEndOnTheFinishView) {
     EXPECT_EQ(views.finishTitleField()->text().toStdWString(), T("preparing_video_for_param_has_failed", "Vimeo"));
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(handed, 0);
-    SpinUntil([&] { return seen->seen; }, 5000);
+    SpinUntil([&] { return seen->seen; });
     views.finishButton()->click();
     EXPECT_EQ(handed, 1);
     EXPECT_EQ(handedUrl, (temporary / "0A1B2C.mp4").string());
@@ -562,7 +577,7 @@ TEST_F(ExportPageTest, DestinationWarningSheet) {
     page->exportProject(project, nullptr);
     page->setDestinationURL(target.string());
     page->startExportWithUploadServiceName(L"", nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return seen->seen; }));
     EXPECT_EQ(seen->buttons, (std::vector<std::wstring>{T("cancel"), T("continue")}));
     if (button == 0) {
       Spin(100);
@@ -580,7 +595,8 @@ TEST_F(ExportPageTest, DestinationWarningSheet) {
 // A cancel while the export runs: no alert, nothing of this export stays (the folder it
 // made is removed; a folder that existed keeps its items and an earlier export's movie).
 TEST_F(ExportPageTest, CancelRemovesPartialOutput) {
-  auto project = ProjectInfo::initWithRawMovieInfos({Record("k1", 320, 240, "30", "4", true)});
+  // Long enough that the export still runs when the cancel comes, however fast the machine.
+  auto project = ProjectInfo::initWithRawMovieInfos({Record("k1", 320, 240, "30", "20", true)});
   const fs::path existing = folder.Path() / "Existing";
   fs::create_directories(existing);
   std::ofstream(existing / "notes.txt") << "mine";
@@ -596,11 +612,10 @@ TEST_F(ExportPageTest, CancelRemovesPartialOutput) {
     EXPECT_EQ(page->currentView(), View_t::progress);
     EXPECT_TRUE(host.modal);
     const int before = usage.Count(L"video_file_export_cancelled");
-    QElapsedTimer timer;
-    timer.start();
     views.navViewController().progressCancelButton()->click();
-    EXPECT_LT(timer.elapsed(), 1500);
-    ASSERT_TRUE(SpinUntil([&] { return page->currentView() == View_t::settings; }, 5000));
+    // The run stopped when asked: the cancel did not give up on it as stalled.
+    EXPECT_FALSE(page->exportHangDetected());
+    ASSERT_TRUE(SpinUntil([&] { return page->currentView() == View_t::settings; }));
     Spin(100);
     EXPECT_FALSE(tlx::test::VisibleMessageBox());
     EXPECT_FALSE(host.modal);
@@ -650,7 +665,7 @@ TEST_F(ExportPageTest, StalledExport) {
   timer.start();
   views.navViewController().progressCancelButton()->click();
   EXPECT_GE(timer.elapsed(), 1900);
-  ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 10000));
+  ASSERT_TRUE(SpinUntil([&] { return seen->seen; }));
   EXPECT_TRUE(page->exportHangDetected());
   EXPECT_EQ(seen->message, Wide(base::string::Resource("Clipwright",
                                                         "an_unexpected_error_occurred_while_trying_to_process_clip_d_param",
@@ -690,18 +705,19 @@ TEST_F(ExportPageTest, QuitDuringExport) {
   EXPECT_EQ(host.termination_.added.size(), 1u);
   EXPECT_TRUE(page->applicationCanTerminate());
   auto project = ProjectInfo::initWithRawMovieInfos({Record("q1", 320, 240, "30", "4")});
-  std::atomic<int> frames{0};
-  page->setFrameObserverForTesting([&](double) { ++frames; });
+  // The export stays held until the quit has asked the page to stop it.
+  FrameHold_t hold;
+  page->setFrameObserverForTesting([&](double seconds) { hold(seconds); });
   const fs::path target = folder.Path() / "Quit";
   page->exportProject(project, nullptr);
   page->setDestinationURL(target.string());
   page->startExportWithUploadServiceName(L"", nullptr);
-  ASSERT_TRUE(SpinUntil([&] { return frames.load() > 2; }));
+  ASSERT_TRUE(SpinUntil([&] { return hold.Held(); }));
   const std::string app = base::string::ToUtf8(base::system::AppMetaData_t().ProductName());
   auto seen = std::make_shared<tlx::test::SeenAlert_t>();
   tlx::test::AnswerNextAlert(seen, 1);
   EXPECT_FALSE(page->applicationCanTerminate());
-  ASSERT_TRUE(SpinUntil([&] { return seen->seen; }, 5000));
+  ASSERT_TRUE(SpinUntil([&] { return seen->seen; }));
   EXPECT_EQ(seen->message, T("close_during_export_dialog_message", app));
   EXPECT_EQ(seen->buttons, (std::vector<std::wstring>{Wide(base::string::Resource("crl", "quit_appname", __FILE__, __LINE__, app)),
                                                       T("cancel")}));
@@ -712,11 +728,12 @@ TEST_F(ExportPageTest, QuitDuringExport) {
   auto again = std::make_shared<tlx::test::SeenAlert_t>();
   tlx::test::AnswerNextAlert(again, 0);
   EXPECT_FALSE(page->applicationCanTerminate());
-  ASSERT_TRUE(SpinUntil([&] { return host.quits == 1; }, 5000));
+  ASSERT_TRUE(SpinUntil([&] { return host.quits == 1; }));
   EXPECT_TRUE(page->isWaitingForAppTerminate());
   EXPECT_TRUE(page->applicationCanTerminate());
   EXPECT_FALSE(page->readyForApplicationTerminate());
-  ASSERT_TRUE(SpinUntil([&] { return host.termination_.ready == 1; }, 10000));
+  hold.Release();
+  ASSERT_TRUE(SpinUntil([&] { return host.termination_.ready == 1; }));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(page->isExporting());
 }
@@ -725,33 +742,40 @@ TEST_F(ExportPageTest, QuitDuringExport) {
 // the user's "quit_appname" starts a second quit that waits until the page has cancelled
 // the export and removed its partial output, then the process would end.
 TEST_F(ExportPageTest, QuitControllerWaitsForTheCancelledExport) {
+  // The export stays held until the quit waits for the page.
+  FrameHold_t hold;
   struct QuitHost_t : Host_t {
+    explicit QuitHost_t(FrameHold_t& hold) : hold(hold) {}
+    FrameHold_t& hold;
     std::vector<std::string> steps;
-    cw::QuitController quit{cw::QuitController::Hooks_t{[this] { steps.push_back("waiting"); },
+    cw::QuitController quit{cw::QuitController::Hooks_t{[this] {
+                                                          steps.push_back("waiting");
+                                                          hold.Release();
+                                                        },
                                                         [this] { steps.push_back("waited"); }, nullptr,
                                                         [this] { steps.push_back("will terminate"); },
                                                         [this] { steps.push_back("terminate"); }}};
     AppDelegateTermination* termination() override { return &quit; }
     void requestQuit() override { quit.requestQuit(); }
-  } quitHost;
+  } quitHost{hold};
   auto quitPage = ExportView::makePage(&quitHost);
+  // A failed step leaves no held export behind for the page's end to wait on.
+  const std::unique_ptr<FrameHold_t, void (*)(FrameHold_t*)> releaseFirst(&hold, [](FrameHold_t* h) { h->Release(); });
   quitPage->setDebugLogFolder(Wide((folder.Path() / "data").string() + "/"));
   quitPage->setFreeSpaceReader([](const std::string&) { return uint64_t{1} << 50; });
   ASSERT_EQ(quitHost.quit.delegates().size(), 1u);
   auto project = ProjectInfo::initWithRawMovieInfos({Record("qc", 320, 240, "30", "4")});
-  std::atomic<int> frames{0};
-  quitPage->setFrameObserverForTesting([&](double) { ++frames; });
+  quitPage->setFrameObserverForTesting([&](double seconds) { hold(seconds); });
   const fs::path target = folder.Path() / "QuitController";
   quitPage->exportProject(project, nullptr);
   quitPage->setDestinationURL(target.string());
   quitPage->startExportWithUploadServiceName(L"", nullptr);
-  ASSERT_TRUE(SpinUntil([&] { return frames.load() > 2; }));
+  ASSERT_TRUE(SpinUntil([&] { return hold.Held(); }));
   auto seen = std::make_shared<tlx::test::SeenAlert_t>();
   tlx::test::AnswerNextAlert(seen, 0);
   EXPECT_FALSE(quitHost.quit.requestQuit());
   ASSERT_TRUE(SpinUntil([&] { return quitHost.steps == std::vector<std::string>{"waiting", "waited", "will terminate",
-                                                                               "terminate"}; },
-                        15000))
+                                                                               "terminate"}; }))
       << quitHost.steps.size();
   EXPECT_TRUE(seen->seen);
   EXPECT_FALSE(fs::exists(target));

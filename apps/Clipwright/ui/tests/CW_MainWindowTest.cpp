@@ -31,6 +31,7 @@
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_ProjectUndoManager.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "CW_Spin.h"
 #include "TLX_AlertDriver.h"
 #include "TLX_Application.h"
 #include "TLX_TestFolder.h"
@@ -44,12 +45,9 @@ using cw::MainWindowController;
 std::wstring Text(const wchar_t* key) { return win::ResourceString(L"Clipwright", key); }
 std::wstring TessyText(const wchar_t* key) { return win::ResourceString(L"Tessy", key); }
 
-// Runs the event loop for the time (the page slides take 0.4 s).
-void Spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+// Spin runs the event loop for the time (the page slides take 0.4 s).
+using cw_spin::Spin;
+using cw_spin::SpinUntil;
 
 struct Host_t : cw::MainWindowHostIntf_t {
   bool isPopUpPlayerVisible() override { return popUpVisible; }
@@ -279,7 +277,7 @@ TEST_F(MainWindow, SegmentsOfAProjectWithoutClipsAlertAndReturnToTheClips) {
     auto seen = std::make_shared<tlx::test::SeenAlert_t>();
     tlx::test::AnswerNextAlert(seen, -1);
     window->selectSegment(segment);
-    for (int i = 0; i < 200 && !seen->seen; ++i) Spin(10);
+    SpinUntil([&] { return seen->seen; });
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->message, Text(expected[segment]));
     EXPECT_EQ(seen->informative, L"");
@@ -439,7 +437,7 @@ TEST_F(MainWindow, ExportAndUploadOfAProjectWithoutClipsAlert) {
     auto seen = std::make_shared<tlx::test::SeenAlert_t>();
     tlx::test::AnswerNextAlert(seen, -1);
     c.run();
-    for (int i = 0; i < 200 && !seen->seen; ++i) Spin(10);
+    SpinUntil([&] { return seen->seen; });
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->message, Text(c.message));
     EXPECT_EQ(seen->informative, Text(L"your_video_does_not_contain_any_clips_edit_it_to_add_clips"));
@@ -586,7 +584,7 @@ TEST_F(MainWindow, ImportPagesAreTitledByTheirSourceAndFilesOpenOnALaterTurn) {
   const std::vector<std::wstring> files = {L"/media/a.MP4", L"/media/b.MP4"};
   EXPECT_TRUE(window->applicationOpenFiles(files));
   EXPECT_TRUE(importPage.imports.empty());
-  Spin(600);
+  SpinUntil([&] { return !importPage.imports.empty(); });
   ASSERT_EQ(importPage.imports.size(), 1u);
   EXPECT_EQ(importPage.imports[0], files);
   EXPECT_EQ(window->navigation()->stack().back()->title(), Text(L"import"));
@@ -616,7 +614,7 @@ TEST_F(MainWindow, SegmentsWithClipsShowTheLibrarysPanels) {
     EnterEditPage(Project(L"Panels", 2));
     for (int segment : {2, 4, 5, 3, 0}) {
       window->selectSegment(segment);
-      Spin(20);
+      SpinUntil([&] { return clipLibrary.secondaryView() == segment; });
       EXPECT_EQ(clipLibrary.secondaryView(), segment) << segment;
       EXPECT_EQ(window->selectedSegment(), segment);
     }

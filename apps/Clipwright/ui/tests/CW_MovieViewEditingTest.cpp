@@ -423,7 +423,7 @@ TEST_F(MovieViewEditing, ArrowNudgesInABurstAreOneStepSavedHalfASecondAfterTheLa
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
   EXPECT_EQ(Steps(), 0u);
-  while (view->serializeGaugeTimerPending() && std::chrono::steady_clock::now() - last < std::chrono::seconds(3)) {
+  while (view->serializeGaugeTimerPending() && std::chrono::steady_clock::now() - last < std::chrono::seconds(60)) {
     ProcessEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

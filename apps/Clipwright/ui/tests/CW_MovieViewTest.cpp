@@ -341,7 +341,7 @@ TEST_F(MovieViewTest, WhilePlayingAnOverlayChangeIsPaintedWithTheNextFrame) {
   player.setRate(1);
   view.playerLayer()->presentFrame(Frame(640, 360), At(0));
   ProcessEvents();
-  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > 0; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > 0; }));
 
   // A frame, a tick, then the next frame: one paint pass shows the tick's change and the
   // frame (checked when the machine ran the steps within less than the wait).
@@ -356,7 +356,7 @@ TEST_F(MovieViewTest, WhilePlayingAnOverlayChangeIsPaintedWithTheNextFrame) {
     EXPECT_EQ(view.overlayPaints(), paints);  // waits for the frame
   }
   view.playerLayer()->presentFrame(Frame(640, 360), At(1 / 30.0));
-  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }));
   ProcessEvents();
   EXPECT_EQ(view.overlayDraws(), draws + 1);
   if (std::chrono::steady_clock::now() - marked < std::chrono::milliseconds(30)) {
@@ -366,7 +366,7 @@ TEST_F(MovieViewTest, WhilePlayingAnOverlayChangeIsPaintedWithTheNextFrame) {
   // The last tick of the movie: no frame follows, the change is painted all the same.
   draws = view.overlayDraws();
   view.updateWithTrackpointStats(gdb::InterpolatedTrackStats_t(), {}, {}, nullptr, false, At(2));
-  EXPECT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(tlx::test::WaitFor([&] { return view.overlayDraws() > draws; }));
 
   // Paused: painted in the next pass without waiting.
   player.setRate(0);

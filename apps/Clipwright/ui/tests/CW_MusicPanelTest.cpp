@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "AV_Time.h"
 #include "BASE_FsPath.h"
@@ -25,6 +26,7 @@
 #include "CW_MusicImport.h"
 #include "CW_MusicOptionsViewController.h"
 #include "CW_MusicPanelHost.h"
+#include "CW_Spin.h"
 #include "FND_RunLoop.h"
 #include "FND_UserDefaults.h"
 #include "GUI_Scrubber.h"
@@ -52,6 +54,14 @@ void ProcessEvents() {
   }
 }
 
+// Runs them until `done` holds (within the shared bound); answers `done()`.
+bool RunUntil(const std::function<bool()>& done) {
+  return cw_spin::SpinUntil([&] {
+    fnd::RunLoop_t::Main().RunOnce(fnd::kCommonRunLoopModes, fnd::RunLoopClock_t::now());
+    return done();
+  });
+}
+
 void RunFor(double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   while (std::chrono::steady_clock::now() < end) {
@@ -61,12 +71,8 @@ void RunFor(double seconds) {
 }
 
 QMessageBox* WaitForAlert() {
-  for (int i = 0; i < 500; ++i) {
-    if (QMessageBox* box = tlx::test::VisibleMessageBox()) return box;
-    ProcessEvents();
-    QThread::msleep(10);
-  }
-  return nullptr;
+  RunUntil([] { return tlx::test::VisibleMessageBox() != nullptr; });
+  return tlx::test::VisibleMessageBox();
 }
 
 struct Host_t : cw::MusicPanelHostIntf_t {
@@ -329,7 +335,7 @@ TEST_F(MusicPanelTest, AVolumeDragOfSeveralStepsIsOneUndoStepAfterTheQuietTime) 
     RunFor(0.2);
   }
   EXPECT_EQ(UndoCount(), before) << "nothing is recorded while the drag goes on";
-  RunFor(0.8);
+  RunUntil([&] { return UndoCount() > before; });
   EXPECT_EQ(UndoCount(), before + 1);
   EXPECT_DOUBLE_EQ(project->musicInfos()[0]->volume(), 0.3);
   EXPECT_EQ(panel->volumeText()->text().toStdString(), "30%");
@@ -354,10 +360,7 @@ TEST_F(MusicPanelTest, StepsAndTheScrubberStayInsideTheSelectedTrack) {
 class MusicImportPanelTest : public MusicPanelTest {
  protected:
   void WaitForImport() {
-    for (int i = 0; i < 3000 && panel->isImporting(); ++i) {
-      ProcessEvents();
-      QThread::msleep(5);
-    }
+    RunUntil([this] { return !panel->isImporting(); });
     ProcessEvents();
     ASSERT_FALSE(panel->isImporting());
   }
@@ -417,10 +420,7 @@ TEST_F(MusicImportPanelTest, CancelDuringAConversionRegistersWhatCameBeforeAsOne
   const std::wstring last = Song("last.mp3", "mp3");
   panel->addMusicAtUrls({first, longSong, last});
   const std::wstring second = win::ResourceString(L"Clipwright", L"importing_music_tracks_dd", "", 0, L"2", L"3");
-  for (int i = 0; i < 2000 && panel->musicImportStatus()->text().toStdWString() != second; ++i) {
-    ProcessEvents();
-    QThread::msleep(2);
-  }
+  RunUntil([&] { return panel->musicImportStatus()->text().toStdWString() == second; });
   ASSERT_EQ(panel->musicImportStatus()->text().toStdWString(), second);
   RunFor(0.1);
   panel->cancelMusicImportClicked();
@@ -452,7 +452,7 @@ TEST_F(MusicImportPanelTest, ElevenFilesAskFirstAndNoneSaySo) {
   for (QAbstractButton* button : box->buttons()) {
     if (button->text().toStdWString() == Text(L"cancel")) button->click();
   }
-  RunFor(0.3);
+  RunUntil([this] { return !panel->isImporting(); });
   EXPECT_FALSE(panel->isImporting());
   EXPECT_TRUE(project->musicInfos().empty());
 

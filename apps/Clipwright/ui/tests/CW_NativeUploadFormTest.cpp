@@ -21,6 +21,7 @@
 #include "BASE_String.h"
 #include "BASE_Utf.h"
 #include "CW_ExportUploadNavViewController.h"
+#include "CW_Spin.h"
 #include "CW_NativeUploadViewController.h"
 #include "FND_RunLoop.h"
 #include "PROJECT_ProjectInfo.h"
@@ -203,7 +204,11 @@ TEST(NativeUploadFormTest, WithBothFieldsInvalidUploadShowsBothBubblesHalfASecon
   RunMainLoopFor(std::chrono::milliseconds(350));
   EXPECT_FALSE(page.titleErrorPopover().isShown());
   EXPECT_FALSE(page.descriptionErrorPopover().isShown());
-  RunMainLoopFor(std::chrono::milliseconds(350));
+  // Then they come up.
+  cw_spin::SpinUntil([&] {
+    RunMainLoopFor(std::chrono::milliseconds(10));
+    return page.titleErrorPopover().isShown() && page.descriptionErrorPopover().isShown();
+  });
   EXPECT_TRUE(page.titleErrorPopover().isShown());
   EXPECT_TRUE(page.descriptionErrorPopover().isShown());
   EXPECT_EQ(page.exports, 0);

@@ -123,6 +123,14 @@ struct ItemViews : ::testing::Test {
     usg::SetAnalyticsCollector(nullptr);
     app.project = nullptr;
     ProcessEvents();
+    // The shared catalogue forgets the gauges the test added, so that no later test lists them.
+    for (const std::wstring& folder : {hud::CustomWidgetsPath(), hud::DownloadedWidgetsPath()}) {
+      std::error_code ignored;
+      for (auto it = fs::recursive_directory_iterator(Utf8(folder), ignored); it != fs::recursive_directory_iterator();
+           it.increment(ignored)) {
+        if (it->path().extension() == ".cwg") GaugeManager::sharedManager().deleteGaugeItemForPath(W(it->path()));
+      }
+    }
     fx::ResetUserFolders();
     hud::DestroyGraphicsFactory();
   }

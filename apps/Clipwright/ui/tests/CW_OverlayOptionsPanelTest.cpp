@@ -22,6 +22,7 @@
 #include "BASE_Utf.h"
 #include "CW_GaugeManager.h"
 #include "CW_OverlayCatalogue.h"
+#include "CW_Spin.h"
 #include "CW_MimePasteboard.h"
 #include "CW_OverlayItems.h"
 #include "CW_OverlayOptionsViewController.h"
@@ -64,14 +65,13 @@ void ProcessEvents() {
   }
 }
 
-// Waits for the message box on screen; null when none came within five seconds.
+// Waits for the message box on screen; null when none came within the shared bound.
 QMessageBox* WaitForAlert() {
-  for (int i = 0; i < 500; ++i) {
-    if (QMessageBox* box = tlx::test::VisibleMessageBox()) return box;
+  cw_spin::SpinUntil([] {
     ProcessEvents();
-    QThread::msleep(10);
-  }
-  return nullptr;
+    return tlx::test::VisibleMessageBox() != nullptr;
+  });
+  return tlx::test::VisibleMessageBox();
 }
 
 void Click(QMessageBox* box, const std::wstring& title) {

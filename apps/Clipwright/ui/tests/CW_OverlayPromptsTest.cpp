@@ -15,6 +15,7 @@
 #include "BASE_Utf.h"
 #include "CW_LapsWarning.h"
 #include "CW_OverlayPrompts.h"
+#include "CW_Spin.h"
 #include "TLX_AlertDriver.h"
 
 namespace cw_overlay_prompts_test {
@@ -23,13 +24,13 @@ std::wstring Text(const char* key) {
   return base::string::FromUtf8(base::string::Resource("Clipwright", key, __FILE__, __LINE__));
 }
 
+// Runs the event loop until `done` (within the shared bound).
 template <typename Done_t>
 bool Spin(Done_t done) {
-  for (int i = 0; i < 1000 && !done(); ++i) {
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return cw_spin::SpinUntil([&] {
     QApplication::sendPostedEvents();
-  }
-  return done();
+    return done();
+  });
 }
 
 // Waits for the sheet, notes it, ticks its box when asked and presses the titled button.

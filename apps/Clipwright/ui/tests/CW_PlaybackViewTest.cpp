@@ -36,9 +36,9 @@
 #include "HUD_GraphicsFactory.h"
 #include "PROJECT_ProjectInfo.h"
 #include "PROJECT_TelemetryTestSupport.h"
+#include "CW_Spin.h"
 #include "TLX_Application.h"
 #include "TLX_FakeTimeZone.h"
-#include "TLX_QtWait.h"
 
 namespace cw_playback_view_test {
 
@@ -47,20 +47,9 @@ using project_telemetry_support::Log;
 
 constexpr long cStart = 1600000000;
 
-// Runs the event loop for that long (animations, single-shot timers).
-void Spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Runs the event loop until the condition holds (at most two seconds).
-bool SpinUntil(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  return condition();
-}
+// Spin runs the event loop for that long (animations, single-shot timers).
+using cw_spin::Spin;
+using cw_spin::SpinUntil;
 
 // The gauges' drawing, for as long as a test's players live.
 struct Graphics_t {
@@ -214,14 +203,18 @@ TEST_F(PlaybackViewFixture, TheCurrentPositionDoesNotAnimateButStillRunsTheQueue
   ASSERT_TRUE(playback->isFullScreen());
   ASSERT_TRUE(SpinUntil([&] { return !playback->cloakWindow(); }));
   playback->queueActionAfterSplitterAnimation("exitFullScreen");
-  const qint64 before = QDateTime::currentMSecsSinceEpoch();
+  // An animation would turn the event loop, where a timer that is due at once fires.
+  bool turned = false;
+  QTimer::singleShot(0, &window, [&] { turned = true; });
+  QElapsedTimer queued;
+  queued.start();
   playback->animateSplitterToPosition(Divider() + 0.005);
-  EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - before, 50);
+  EXPECT_FALSE(turned) << "the position is there already: nothing animates";
   EXPECT_FALSE(playback->isAnimatingSplitter());
   EXPECT_TRUE(playback->isFullScreen());
-  Spin(60);
-  EXPECT_TRUE(playback->isFullScreen());
+  // The queued action runs, after its delay.
   EXPECT_TRUE(SpinUntil([&] { return !playback->isFullScreen(); }));
+  EXPECT_GE(queued.elapsed(), PlaybackView::kQueuedActionDelayMs);
 }
 
 TEST_F(PlaybackViewFixture, TheMapPaneFollowsTheTrackExceptInTheEditPlayer) {
@@ -338,8 +331,11 @@ TEST_F(PlaybackViewFixture, RestingMouseHidesThePopUpControlsOnlyWhilePlaying) {
   EXPECT_TRUE(playback->controlsAreHidden());
   EXPECT_FALSE(playback->cursorIsHidden());  // only in full screen
   // The slide takes a quarter second; on a loaded machine its last step may come later.
-  Spin(350);
-  tlx::test::WaitFor([&] { return playback->controls().view()->y() == 600; }, std::chrono::seconds(5));
+  SpinUntil([&] {
+    return playback->controls().view()->y() == 600 &&
+           playback->navBar()->view()->y() == -playback->navBar()->view()->height() &&
+           playback->splitView().view()->geometry() == QRect(0, 0, 1000, 600);
+  });
   EXPECT_EQ(playback->controls().view()->y(), 600);
   EXPECT_EQ(playback->navBar()->view()->y(), -playback->navBar()->view()->height());
   EXPECT_EQ(playback->splitView().view()->geometry(), QRect(0, 0, 1000, 600));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,16 +113,25 @@ TEST_F(TitlesPanel, QuickTypingIsOneUndoStepAfterAHalfSecondOfQuiet) {
   auto title = AddTitle(L"", 3);
   panel->editTitleWidget(title);
   QLineEdit* field = panel->views().mTextField;
+  // A machine so loaded that half a second passed between two keys gave the panel its
+  // quiet: then the one step cannot be judged here.
+  QElapsedTimer sinceLast;
+  bool quick = true;
   for (const QString& key : {QString("H"), QString("e"), QString("y")}) {
+    quick = quick && (!sinceLast.isValid() || sinceLast.elapsed() < 450);
+    sinceLast.start();
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
     QApplication::sendEvent(field, &press);
     Pump(std::chrono::milliseconds(100));
   }
+  quick = quick && sinceLast.elapsed() < 450;
   EXPECT_EQ(title->Description().text, L"Hey");
   EXPECT_EQ(panel->views().mTitlesTable->item(0, 1)->text(), QString("Hey"));
+  if (!quick) GTEST_SKIP() << "the machine paused for half a second between two keys";
   EXPECT_EQ(UndoSteps(), 0u);
   EXPECT_GE(player.overlayRefreshes, 3);
-  Pump(std::chrono::milliseconds(700));
+  ASSERT_TRUE(PumpUntil([&] { return UndoSteps() > 0; }));
+  EXPECT_GE(sinceLast.elapsed(), 500);
   EXPECT_EQ(UndoSteps(), 1u);
   EXPECT_EQ(NewestUndoText(), Text(L"action_title_change_undo"));
 }

@@ -26,6 +26,7 @@
 #include "CW_GpsLogChooser.h"
 #include "CW_PlaybackFakes.h"
 #include "CW_PlaybackInterfaces.h"
+#include "CW_Spin.h"
 #include "CW_TrackEditViewController.h"
 #include "CW_TrackEditViewControllerViews.h"
 #include "GDB_Name.h"
@@ -174,16 +175,10 @@ struct FakeUsage_t : tlx::test::UsageCollectorFake_t {
   std::vector<std::wstring> keys;
 };
 
-// Runs the event loop until `done` holds, for at most five seconds.
+// Runs the event loop until `done` holds (within the shared bound).
 template <typename Done_t>
 bool Spin(Done_t done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return cw_spin::SpinUntil(done);
 }
 
 // Answers the alert on screen with the button of that title (another title only closes

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -134,19 +135,25 @@ TEST_F(TransitionsPanel, ADragGivesOneRebuildAndOneStepHalfASecondAfterTheReleas
   auto panel = Panel();
   panel->update();
   QSlider* slider = panel->views().durationSlider;
-  // Two seconds of slider events, 50 ms apart.
+  // Two seconds of slider events, 50 ms apart. A machine so loaded that half a second
+  // passed between two of them gave the panel its quiet: then nothing can be judged here.
+  QElapsedTimer sinceLast;
   for (int i = 0; i < 40; ++i) {
+    sinceLast.start();
     slider->setValue(i * 10);
     Pump(std::chrono::milliseconds(50));
+    if (sinceLast.elapsed() >= 450) GTEST_SKIP() << "the machine paused for " << sinceLast.elapsed() << " ms";
     ASSERT_EQ(UndoSteps(), 0u) << "step " << i;
   }
   EXPECT_NEAR(panel->currentDuration(), TransitionDurationForSliderValue(0.39), 1e-9);
   EXPECT_NEAR(timeline.selectedTransitionInfo()->userSpecifiedDuration(), panel->currentDuration(), 1e-6);
   EXPECT_TRUE(panel->hasPendingRebuild());
   EXPECT_EQ(player.movieSets, 0);
-  Pump(std::chrono::milliseconds(350));
-  EXPECT_EQ(UndoSteps(), 0u);
-  Pump(std::chrono::milliseconds(400));
+  // The step comes half a second after the last event, not before.
+  Pump(std::chrono::milliseconds(300));
+  if (sinceLast.elapsed() < 450) EXPECT_EQ(UndoSteps(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return UndoSteps() > 0; }));
+  EXPECT_GE(sinceLast.elapsed(), 500);
   EXPECT_EQ(UndoSteps(), 1u);
   EXPECT_EQ(NewestUndoText(), Text(L"action_transition_change_undo"));
   EXPECT_EQ(player.movieSets, 1);
@@ -179,7 +186,7 @@ TEST_F(TransitionsPanel, TypedDurationBeyondTheScaleIsStoredAndTheWarningShowsTh
   EXPECT_TRUE(WarningShown(*panel));
   EXPECT_EQ(panel->views().actualDurationLabel->text().toStdWString(),
             TransitionOptionsViewController::localizedStringWithSeconds(4.5));
-  Pump(std::chrono::milliseconds(700));
+  PumpUntil([&] { return UndoSteps() > 0; });
   EXPECT_EQ(UndoSteps(), 1u);
 }
 

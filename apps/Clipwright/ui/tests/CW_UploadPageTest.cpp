@@ -346,7 +346,7 @@ TEST_F(UploadPageTest, SavingACopyOverAnExistingFileReplacesIt) {
   host.savePath = copy;
   page->finishSaveVideoButton()->click();
   EXPECT_EQ(host.proposedNames, std::vector<std::wstring>{L"Morning R\u00fcn.mp4"});
-  ASSERT_TRUE(tlx::test::WaitFor([&] { return !host.alerts.empty(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return !host.alerts.empty(); }));
   EXPECT_EQ(ReadFile(copy), "movie bytes");
   EXPECT_FALSE(page->saveVideoWindow()->isVisible());
   const FakeHost::Alert_t& saved = host.alerts[0];
@@ -360,7 +360,7 @@ TEST_F(UploadPageTest, SavingACopyOverAnExistingFileReplacesIt) {
   // A copy into a folder that does not exist: the error, the movie stays.
   host.savePath = (folder.Path() / "missing" / "x.mp4").string();
   page->finishSaveVideoButton()->click();
-  ASSERT_TRUE(tlx::test::WaitFor([&] { return host.errors.size() == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(tlx::test::WaitFor([&] { return host.errors.size() == 1; }));
   EXPECT_TRUE(page->uploadFileUrl());
 }
 

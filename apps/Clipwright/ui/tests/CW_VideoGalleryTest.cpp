@@ -123,7 +123,7 @@ void AnswerNextNameDialog(std::optional<std::wstring> name, std::shared_ptr<std:
 tlx::test::SeenAlert_t PressAlertButton(const std::wstring& title) {
   tlx::test::SeenAlert_t seen;
   QMessageBox* box = nullptr;
-  tlx::test::WaitFor([&] { return (box = tlx::test::VisibleMessageBox()) != nullptr; }, std::chrono::milliseconds(5000));
+  tlx::test::WaitFor([&] { return (box = tlx::test::VisibleMessageBox()) != nullptr; });
   if (!box) {
     ADD_FAILURE() << "no alert came up";
     return seen;
@@ -132,7 +132,7 @@ tlx::test::SeenAlert_t PressAlertButton(const std::wstring& title) {
   for (QAbstractButton* button : box->buttons()) {
     if (button->text().toStdWString() == title) {
       button->click();
-      tlx::test::WaitFor([&] { return tlx::test::VisibleMessageBox() == nullptr; }, std::chrono::milliseconds(5000));
+      tlx::test::WaitFor([&] { return tlx::test::VisibleMessageBox() == nullptr; });
       return seen;
     }
   }
@@ -194,7 +194,7 @@ class VideoGallery : public ::testing::Test {
     QWidget* page = gallery->view();
     page->resize(1200, 420);
     page->show();
-    tlx::test::WaitFor([page] { return page->isVisible(); }, std::chrono::milliseconds(2000));
+    tlx::test::WaitFor([page] { return page->isVisible(); });
     QApplication::processEvents();
   }
 
@@ -532,7 +532,7 @@ TEST_F(MissingClipRecoveryTest, TheSameRecordingRelinksAndTellsTheViewsAndAnothe
 
   // The moved movie, in another folder under another name.
   PickInNextPanel(movedTo);
-  tlx::test::WaitFor([&] { return !told.empty(); }, std::chrono::milliseconds(5000));
+  tlx::test::WaitFor([&] { return !told.empty(); });
   notification::DefaultCenter().RemoveObserver(&marker);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], info->infoPath());
