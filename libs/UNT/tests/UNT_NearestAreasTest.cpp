@@ -4,6 +4,7 @@
 // background polygon of the most detailed level with every query setting restored.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "MDB_Areas.h"
@@ -276,6 +277,34 @@ TEST(NearestAreasClip, BackgroundOfTheMostDetailedLevelWithEverySettingRestored)
   EXPECT_EQ(before.cur_lvl, a.cur_lvl);
   EXPECT_TRUE(before.area_filter.Equals(a.area_filter));
   MDB_destroy_work_area(&before);
+}
+
+// A strip one unit high, n vertices: east along latitude 0, back west along latitude 1.
+Tile_t StripTile(std::size_t n, bool unchecked) {
+  Subdivision_t s;
+  s.halfWidth = s.halfHeight = 0;  // 0x8000
+  std::vector<Delta_t> points;
+  int32_t const half = static_cast<int32_t>(n / 2);
+  for (int32_t i = 0; i < half; ++i) points.push_back({i - half / 2, 0});
+  for (int32_t i = static_cast<int32_t>(n) - half - 1; i >= 0; --i) points.push_back({i - half / 2, 1});
+  s.extAreas = {Area(0x0D, points)};
+  Tile_t t = NearTile({{0, false, 24, 1}}, {s});
+  t.unchecked = unchecked;
+  return t;
+}
+
+TEST(NearestAreasLimits, AnAreaOfMoreThan65535VerticesIsRefusedNotCut) {
+  EXPECT_THROW(Build(StripTile(65536, false)), std::invalid_argument);
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(Build(StripTile(65535, false))));
+  mdb_ual_type_tag r;
+  ASSERT_EQ(MDB_OK, MDB_get_1st_area(&folder.Area(), &r, kRead, nullptr));
+  EXPECT_EQ(65535u, r.pnts.size());
+  scposn_type const inside{128, 0};  // half a unit north of the strip's south side
+  EXPECT_EQ(1, MDB_pnt_in_polygon(r.pnts.data(), static_cast<uint32_t>(r.pnts.size()), r.bbox, &inside));
+  ASSERT_EQ(MDB_OK, folder.Open(Build(StripTile(65536, true))));
+  EXPECT_EQ(MDB_FAIL, MDB_get_1st_area(&folder.Area(), &r, kRead, nullptr));
+  EXPECT_EQ(MDB_NONE, MDB_get_nrst_area(&folder.Area(), &inside, &r, kRead, nullptr));  // the failure ends the walk
 }
 
 }  // namespace unt_nearest_areas_test
