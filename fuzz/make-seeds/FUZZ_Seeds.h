@@ -69,6 +69,8 @@ Seeds_t GpxScanSeeds();
 Seeds_t YouTubeAnswersSeeds();
 Seeds_t GeoStreamSeeds();
 Seeds_t MdbOpenTileSeeds();
+// The RGN sub-files of the builder's area sample tiles, each after the byte that picks its tile.
+Seeds_t MdbAreasSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();

@@ -52,6 +52,7 @@ constexpr Maker_t kMakers[] = {
     {"sql_open", &tlx::fuzz::SqlOpenSeeds},
     {"geo_stream", &tlx::fuzz::GeoStreamSeeds},
     {"mdb_open_tile", &tlx::fuzz::MdbOpenTileSeeds},
+    {"mdb_areas", &tlx::fuzz::MdbAreasSeeds},
     {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},

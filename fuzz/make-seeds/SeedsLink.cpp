@@ -2,6 +2,9 @@
 // buffers of the transport tests (whole packets, a packet of exactly 4096 bytes, one longer
 // than a read, refused buffers) and the identification packets of the channel tests.
 #include "FUZZ_Seeds.h"
+#include "IOG_D105Wpt.h"
+#include "IOG_D150Wpt.h"
+#include "IOG_D120WptCat.h"
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
@@ -219,6 +222,49 @@ Seeds_t IogRecordsSeeds() {
   seeds.emplace_back("d110-routed", mapSeed(22, routed));
   iog::D109BWpt_t d109b(a100);
   seeds.emplace_back("d109b", mapSeed(23, d109b));
+  // The waypoint records of aviation units and of variable-length identifiers, from 24.
+  iog::D105Wpt_t d105(a100);
+  d105.latitude = 536870912;
+  d105.symbol.SetCode(8313);
+  d105.identifier.SetText(L"Wpt 1");
+  seeds.emplace_back("d105", frameSeed(24, d105));
+  iog::D106Wpt_t d106(a100);
+  d106.latitude = 536870912;
+  d106.classCode = 145;
+  d106.mapByte = 0xA5;
+  d106.identifier.SetText(L"Wpt 1");
+  d106.linkIdentifier = L"L 7";
+  seeds.emplace_back("d106", frameSeed(25, d106));
+  iog::D150Wpt_t d150(a100);
+  d150.latitude = 536870912;
+  d150.identifier.SetText(L"WPT1");
+  d150.classCode.SetCode(0);
+  d150.altitude = 1650;
+  d150.city.SetText(L"SPRINGS");
+  d150.name.SetText(L"OLD FIELD");
+  seeds.emplace_back("d150", frameSeed(26, d150));
+  auto placeSeed = [&](uint8_t type, iog::D151Base_t& record, uint32_t classCode) {
+    record.classCode = classCode;
+    record.name.SetText(L"OLD FIELD");
+    record.city.SetText(L"SPRINGS");
+    record.altitude = 1650;
+    record.country.SetText(L"US");
+    return waypointSeed(type, record);
+  };
+  iog::D151Wpt_t d151(a100);
+  seeds.emplace_back("d151", placeSeed(27, d151, 0));
+  iog::D152Wpt_t d152(a100);
+  seeds.emplace_back("d152", placeSeed(28, d152, 3));
+  iog::D154Wpt_t d154(a100);
+  d154.symbol.SetCode(8314);
+  seeds.emplace_back("d154", placeSeed(29, d154, 6));
+  iog::D155Wpt_t d155(a100);
+  d155.display.SetCode(5);
+  seeds.emplace_back("d155", placeSeed(30, d155, 0));
+  // The category record, from 31.
+  iog::D120WptCat_t category;
+  category.AcceptWaypointCategoryName(L"Category name no 1");
+  seeds.emplace_back("d120", frameSeed(31, category));
   return seeds;
 }
 

@@ -28,6 +28,22 @@ Seeds_t MdbOpenTileSeeds() {
   return seeds;
 }
 
+Seeds_t MdbAreasSeeds() {
+  Seeds_t seeds;
+  std::vector<mapbuild::Tile_t> const tiles = mapbuild::AreaSampleTiles();
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    mapbuild::Built_t const built = mapbuild::Build(tiles[i]);
+    mapbuild::Bytes const& rgn = built.SubFile(".RGN");
+    SeedBytes_t bytes(1, static_cast<SeedBytes_t::value_type>(i));
+    bytes.insert(bytes.end(), rgn.begin(), rgn.end());
+    seeds.emplace_back("areas" + std::to_string(i), bytes);
+    // Cut inside the feature data.
+    bytes.resize(bytes.size() * 2 / 3);
+    seeds.emplace_back("areas" + std::to_string(i) + "-cut", bytes);
+  }
+  return seeds;
+}
+
 Seeds_t MdbSrtFileSeeds() {
   Seeds_t seeds;
   std::vector<mapbuild::srt::Bytes> const files = mapbuild::srt::SampleFiles();

@@ -1,14 +1,16 @@
 // Bytes as a link-protocol user-data record (first byte: the record type: track points D300
 // to D304, the route link D210, track headers D310 to D312, route headers D200 to D202, the
-// waypoints D100 to D104 and D107 to D110 (D109 also in its form for units that route
-// automatically), the proximity waypoints D400 and D403): read into the
-// record, or a bad frame; a record read writes back to bytes that read as the same record.
-// A waypoint becomes a geodata waypoint and its device name (or the user-data error of a
-// latitude beyond a pole) whose own record carries the same position. A track point becomes a geodata track point (or the user-data error of a latitude
-// beyond a pole) whose own record carries the same position and time; a route link becomes a
-// leg that goes back unchanged; headers become their keys and tracks and make records again.
+// waypoints D100 to D110 (D109 also in its form for units that route automatically), D150
+// to D152, D154, D155, the proximity waypoints D400 and D403, the waypoint category record
+// D120): read into the record, or a bad frame; a record read writes back to bytes that read
+// as the same record. A waypoint becomes a geodata waypoint and its device name (or the
+// user-data error of a latitude beyond a pole) whose own record carries the same position.
+// A track point becomes a geodata track point (or the user-data error of a latitude beyond
+// a pole) whose own record carries the same position and time; a route link becomes a leg
+// that goes back unchanged; headers become their keys and tracks and make records again.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 
@@ -16,6 +18,7 @@
 #include "WIN_Encoding.h"
 
 #include "GLO_Exception.h"
+#include "IOG_D120WptCat.h"
 #include "IOG_Exception.h"
 #include "IOG_Makers.h"
 #include "IOG_RouteHeader.h"
@@ -73,8 +76,29 @@ void Header(uint8_t const* data, std::size_t size) {
   }
 }
 
-// The D109 at the end stands for the form of units that route automatically.
-constexpr uint16_t kWaypointTypes[] = {100, 101, 102, 103, 104, 107, 400, 403, 108, 109, 110, 109};
+// The D109 at place 11 stands for the form of units that route automatically.
+constexpr uint16_t kWaypointTypes[] = {100, 101, 102, 103, 104, 107, 400, 403, 108, 109,
+                                       110, 109, 105, 106, 150, 151, 152, 154, 155};
+// Track points and headers, the waypoint records, then the waypoint category record.
+constexpr std::size_t kCategoryKind = 12 + std::size(kWaypointTypes);
+constexpr std::size_t kRecordKinds = kCategoryKind + 1;
+
+// A category name: read, at most 16 characters, written back to bytes that read the same.
+void Category(uint8_t const* data, std::size_t size) {
+  iog::D120WptCat_t record;
+  try {
+    record.AcceptFrame(iol::Frame_t(152, data, size));
+  } catch (const iol::BadFrame_t&) {
+    return;
+  }
+  tlx::fuzz::Check(record.Name().size() <= iog::D120WptCat_t::mcMaxName, "a category name is at most 16 characters");
+  iog::D120WptCat_t reread;
+  reread.AcceptFrame(record.ProduceFrame());
+  tlx::fuzz::Check(reread.ProduceFrame().Bytes() == record.ProduceFrame().Bytes(), "a written name reads back as itself");
+}
+
+// The records whose texts end with a NUL rather than fill a fixed width.
+bool IsVariable(uint16_t type) { return (type >= 105 && type <= 106) || (type >= 108 && type <= 110); }
 
 void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
   const ioa::Protocol_t transfer{'A', 100};
@@ -128,7 +152,7 @@ void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
   tlx::fuzz::Check(again->latitude == record->latitude && again->longitude == record->longitude,
                    "the position goes back unchanged");
   const iol::Frame_t sent = again->ProduceFrame();
-  if (type < 108 || type > 110) {
+  if (!IsVariable(type)) {
     tlx::fuzz::Check(sent.Size() == written.Size(), "a fixed waypoint goes back as a record of the same size");
   }
 }
@@ -137,11 +161,16 @@ void Waypoint(std::size_t index, uint8_t const* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   if (size == 0) return 0;
-  if (data[0] % 24 >= 12) {
-    iog_records::Waypoint(static_cast<std::size_t>(data[0] % 24 - 12), data + 1, size - 1);
+  const std::size_t kind = data[0] % iog_records::kRecordKinds;
+  if (kind == iog_records::kCategoryKind) {
+    iog_records::Category(data + 1, size - 1);
     return 0;
   }
-  switch (data[0] % 24) {
+  if (kind >= 12) {
+    iog_records::Waypoint(kind - 12, data + 1, size - 1);
+    return 0;
+  }
+  switch (kind) {
     case 5: iog_records::Header<iog::D210RteLink_t>(data + 1, size - 1); return 0;
     case 6: iog_records::Header<iog::D310TrkHdr_t>(data + 1, size - 1); return 0;
     case 7: iog_records::Header<iog::D311TrkHdr_t>(data + 1, size - 1); return 0;
@@ -151,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     case 11: iog_records::Header<iog::D202RteHdr_t>(data + 1, size - 1); return 0;
     default: break;
   }
-  const int type = data[0] % 24;
+  const int type = static_cast<int>(kind);
   auto make = [type]() -> std::unique_ptr<iog::D300Base_t> {
     switch (type) {
       case 0: return std::make_unique<iog::D300TrkPt_t>();

@@ -14,6 +14,7 @@
 #include "MPL_MapsDatabase.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
 
 namespace mdb_open_tile_fuzz {
 
@@ -25,10 +26,7 @@ bool AllClosed(MDB_work_area_tag_type const& a) {
 // Opens the tile "SAMPLE" of the scratch folder as it stands.
 void OpenFolder() {
   auto& scratch = tlx::fuzz::Scratch_t::Get();
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
-  std::string const folder = scratch.Path().string() + "/";
-  host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-      new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> const host = tlx::mapbuild::BundleHost(scratch.Path());
   MDB_work_area_tag_type area;
   MDB_create_work_area(&area);
   try {

@@ -14,6 +14,9 @@ namespace gdb {
 class Route0_t {
  public:
   Route0_t() = default;
+  // The key's name and flags, and the record's own flag.
+  Route0_t(gdb::RouteId_t const& id, bool flag)
+      : mName(id.NameRef()), mAutoNamed(id.AutoNamed()), mReadOnly(id.ReadOnly()), mFlag(flag) {}
 
   // The key (name and automatic-name flag) and then the flag byte. A failed stream
   // leaves the record as it was; a whole one leaves the read-only mark clear.

@@ -70,6 +70,10 @@ void ReadFitLocations(const thr::CancelRequested_t& cancel, TransferProgress_t& 
                       gdb::Database_t& database);
 void ReadFitActivities(const thr::CancelRequested_t& cancel, TransferProgress_t& progress, const std::wstring& path,
                        gdb::Database_t& database);
+void ReadActxFile(TransferProgress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                  gdb::Database_t& database, const thr::CancelRequested_t& cancel);
+void ReadFitCourses(const thr::CancelRequested_t& cancel, TransferProgress_t& progress, const std::wstring& path,
+                    gdb::Database_t& database);
 void AddDeviceInfoToTracksInDb(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                const glo::Optional_t<std::wstring>& model,
                                const glo::Optional_t<std::wstring>& partNumber);

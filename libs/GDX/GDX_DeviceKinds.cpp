@@ -15,7 +15,6 @@
 
 namespace gdx {
 
-Gps_t::~Gps_t() = default;
 TalvexMassStorage_t::TalvexMassStorage_t(const std::wstring& root, const std::wstring& descriptionPath,
                                          const TalvexDeviceFileFactoryIntf_t& factory)
     : mDescriptionPath(descriptionPath) {
@@ -36,18 +35,6 @@ std::wstring TalvexMassStorage_t::XmlFilePath() const { return mDescriptionPath;
 
 glo::Optional_t<win::UniqueDeviceId_t> TalvexMassStorage_t::UniqueDeviceId() const {
   return win::UniqueDeviceId_t(mUnitId, mVolumePath, glo::Optional_t<std::wstring>());
-}
-
-std::vector<std::wstring> TalvexMassStorage_t::LocationsForXfer(const std::wstring& dataType,
-                                                                const std::wstring& format,
-                                                                const std::wstring& defaultFolder,
-                                                                const std::wstring& defaultName, int direction) const {
-  std::vector<std::wstring> found;
-  if (!mLocations) return found;
-  mLocations->LocationsForXfer(dataType, format, defaultFolder, defaultName, static_cast<XferDirection_t>(direction),
-                               found);
-  for (std::wstring& path : found) path = mTransfer->AbsolutePath(path);
-  return found;
 }
 
 bool TalvexMassStorage_t::EnsureFileIsMarkedUnread(const std::wstring& path) const {

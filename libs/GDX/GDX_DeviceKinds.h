@@ -32,10 +32,6 @@ class TalvexMassStorage_t : public TalvexXmlDevice_t {
   std::wstring XmlFilePath() const override;
   // The unit id of the description and the volume path.
   glo::Optional_t<win::UniqueDeviceId_t> UniqueDeviceId() const override;
-  // The locations of the description's places that exist, else one proposal; absolute.
-  std::vector<std::wstring> LocationsForXfer(const std::wstring& dataType, const std::wstring& format,
-                                             const std::wstring& defaultFolder, const std::wstring& defaultName,
-                                             int direction) const override;
   // Makes the unit's output GPX file one second older than the file just sent at the path,
   // so that the unit's file reads as unread; true when it already has an unread file or the
   // output file is missing, false when the sent file is missing or the time was not set.

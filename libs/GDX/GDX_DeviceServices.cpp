@@ -10,6 +10,7 @@
 #include "GDX_DeviceFiles.h"
 #include "GDX_UserDataFiles.h"
 #include "THR_Progress.h"
+#include "TUI_MessageBox.h"
 #include "GDX_Exception.h"
 #include "GLO_Time.h"
 #include "WIN_Folders.h"
@@ -74,8 +75,9 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
                     const thr::CancelRequested_t& cancel) override {
     files::WriteGpxFile(database, types, mode, path, cancel);
   }
-  void WriteGpxFile(const gfi::Database_t&, int, const std::wstring&, const thr::CancelRequested_t&) override {
-    Unavailable(L"WriteGpxFile");
+  void WriteGpxFile(const gfi::Database_t& database, int mode, const std::wstring& path,
+                    const thr::CancelRequested_t& cancel) override {
+    files::WriteGpxFile(database, mode, path, cancel);
   }
   void WriteAdmFile(tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel,
                     const gdb::Database_t& database, const XferTypes_t& types, const std::wstring& deviceName,
@@ -86,9 +88,9 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
                    gdb::Database_t& database, const thr::CancelRequested_t& cancel) override {
     files::ReadGpxFile(progress, path, types, database, cancel);
   }
-  void ReadGpxFile(TransferProgress_t&, const std::wstring&, const XferTypes_t&, gfi::Database_t&,
-                   const thr::CancelRequested_t&) override {
-    Unavailable(L"ReadGpxFile");
+  void ReadGpxFile(TransferProgress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                   gfi::Database_t& database, const thr::CancelRequested_t& cancel) override {
+    files::ReadGpxFile(progress, path, types, database, cancel);
   }
   void ReadAdmFile(tui::MessageBoxIntf_t& messageBox, TransferProgress_t& progress, const thr::CancelRequested_t& cancel,
                    const std::wstring& path, const XferTypes_t& types, gdb::Database_t& database) override {
@@ -131,8 +133,8 @@ class DefaultDeviceServices_t : public DeviceServicesIntf_t {
                                 const std::wstring&) override {
     Unavailable(L"ReceiveMapJnxOverlayFile");
   }
-  void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>&, const std::wstring&) override {
-    Unavailable(L"ReceivePvnFile");
+  void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& path) override {
+    files::ReceivePvnFile(media, path);
   }
   bool ReadPvnFile(const std::wstring& path, gdb::Database_t& database) override {
     return files::ReadPvnFile(path, database);
@@ -166,6 +168,18 @@ uint32_t DeviceServicesIntf_t::DeviceModelType(const std::wstring&, const std::w
 
 bool DeviceServicesIntf_t::IsWritableVolume(const std::wstring& volumePath) {
   return dev::IsWritablePath(base::string::StringWithWString(volumePath));
+}
+
+void DeviceServicesIntf_t::ReadActxFile(TransferProgress_t& progress, const std::wstring& path,
+                                        const XferTypes_t& types, gdb::Database_t& database,
+                                        const thr::CancelRequested_t& cancel) {
+  tui::MessageBox_t messageBox;
+  files::ReadActxFile(progress, path, types, database, cancel, messageBox);
+}
+
+void DeviceServicesIntf_t::ReadFitCourses(const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                                          const std::wstring& path, gdb::Database_t& database) {
+  files::ReadFitCourses(cancel, progress, path, database);
 }
 
 MapServicesIntf_t::~MapServicesIntf_t() = default;
@@ -368,6 +382,14 @@ void ReadFitLocations(const thr::CancelRequested_t& cancel, TransferProgress_t& 
 void ReadFitActivities(const thr::CancelRequested_t& cancel, TransferProgress_t& progress, const std::wstring& path,
                        gdb::Database_t& database) {
   DeviceServices().ReadFitActivities(cancel, progress, path, database);
+}
+void ReadActxFile(TransferProgress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                  gdb::Database_t& database, const thr::CancelRequested_t& cancel) {
+  DeviceServices().ReadActxFile(progress, path, types, database, cancel);
+}
+void ReadFitCourses(const thr::CancelRequested_t& cancel, TransferProgress_t& progress, const std::wstring& path,
+                    gdb::Database_t& database) {
+  DeviceServices().ReadFitCourses(cancel, progress, path, database);
 }
 void AddDeviceInfoToTracksInDb(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                const glo::Optional_t<std::wstring>& model,

@@ -107,6 +107,12 @@ class DeviceServicesIntf_t {
                                 const std::wstring& path, gdb::Database_t& database) = 0;
   virtual void ReadFitActivities(const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
                                  const std::wstring& path, gdb::Database_t& database) = 0;
+  // An activity file turned into GPX and read; FIT course files. The base reads with the
+  // library's file entry points (GDX_UserDataFiles.h).
+  virtual void ReadActxFile(TransferProgress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                            gdb::Database_t& database, const thr::CancelRequested_t& cancel);
+  virtual void ReadFitCourses(const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
+                              const std::wstring& path, gdb::Database_t& database);
   virtual void AddDeviceInfoToTracksInDb(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                          const glo::Optional_t<std::wstring>& model,
                                          const glo::Optional_t<std::wstring>& partNumber) = 0;

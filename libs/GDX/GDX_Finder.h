@@ -10,6 +10,9 @@
 
 #include "GLO_SmartPtr.h"
 
+namespace iou {
+class UsbBus_t;
+}
 namespace tui {
 class MessageBoxIntf_t;
 }
@@ -50,8 +53,25 @@ class LibraryFinder_t : public FinderIntf_t {
   void ResetFindState() override;
 };
 
-// Link-protocol units on USB.
-class UsbFinder_t : public LibraryFinder_t {};
+class Device_t;
+
+// Link-protocol units on USB: one unit device per attached unit, on the computer's bus or
+// on the given one. The search is the device services' (the library's services call
+// AppendUnits).
+class UsbFinder_t : public LibraryFinder_t {
+ public:
+  UsbFinder_t();
+  explicit UsbFinder_t(iou::UsbBus_t& bus) : mBus(&bus) {}
+  void ResetFindState() override {}
+  // Appends one device per attached unit. A unit that times out or whose transport fails
+  // is passed over; another communications error ends the search.
+  void AppendUnits(SmartDevices_t& devices) const;
+  virtual Device_t* ProduceDevice(const std::string& path) const;
+  virtual glo::SmartPtr_t<Device_t> ProduceSmartDevice(const std::string& path) const;
+
+ private:
+  iou::UsbBus_t* mBus;
+};
 
 // Mounted volumes with a readable description file (only below the allowed volume paths
 // when the set is not empty).

@@ -8,6 +8,9 @@
 #include "BASE_Exception.h"
 #include "BASE_String.h"
 #include "GDX_DeviceConstants.h"
+#include "GDX_DeviceServices.h"
+#include "GDX_DeviceXfer.h"
+#include "impl/GDX_Drives.h"
 #include "WIN_FoundFile.h"
 
 namespace gdx {
@@ -72,6 +75,16 @@ void InvalidXmlDevice_t::SetFileXferIntf(std::unique_ptr<DeviceXferIntf_t> trans
 void InvalidXmlDevice_t::SetFileLocationIntf(std::unique_ptr<FileLocationIntf_t> locations) {
   mLocations = std::move(locations);
 }
+
+InvalidMassStorage_t::InvalidMassStorage_t(const std::wstring& volumePath, const std::wstring& volumeName)
+    : InvalidXmlDevice_t(volumeName, PartNumberFromInvalidXml(TalvexDeviceFilePath(volumePath))) {
+  SetFileXferIntf(DeviceServices().VolumeXfer(volumePath, volumeName));
+  SetFileLocationIntf(std::make_unique<RemovableMediaLocations_t>(*GetFileXferIntf()));
+}
+
+InvalidMassStorage_t::~InvalidMassStorage_t() = default;
+
+std::wstring InvalidMassStorage_t::DevicePath() const { return VolumePrefix(); }
 
 std::wstring PartNumberFromInvalidXml(const std::wstring& path) {
   static const std::string kModelOpen = "<Model>";

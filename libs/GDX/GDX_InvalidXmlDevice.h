@@ -49,6 +49,17 @@ class InvalidXmlDevice_t : public Device_t {
   std::unique_ptr<FileLocationIntf_t> mLocations;
 };
 
+// A mounted mass-storage unit whose description file exists but cannot be parsed: the
+// placeholder over the volume's transfer, named after the volume, with the part number
+// salvaged from the broken file.
+class InvalidMassStorage_t : public InvalidXmlDevice_t {
+ public:
+  InvalidMassStorage_t(const std::wstring& volumePath, const std::wstring& volumeName);
+  ~InvalidMassStorage_t() override;
+  // The volume prefix.
+  std::wstring DevicePath() const override;
+};
+
 // The part number of a description file that cannot be parsed, read from the raw text of
 // its first 2048 bytes: the text of the first <PartNumber> element inside the first <Model>
 // element, trimmed of white space. Empty when the file cannot be opened, is too short to

@@ -16,8 +16,10 @@
 #include "impl/GDX_TalvexDeviceFileFactory.h"
 #include "GDX_ModelClassification.h"
 #include "IOM_Volumes.h"
+#include "THR_Progress.h"
 #include "WIN_Folders.h"
 #include "impl/GDX_Drives.h"
+#include "GDX_UserDataFiles.h"
 #include "impl/GDX_FileXferUtilities.h"
 
 namespace gdx {
@@ -114,8 +116,10 @@ void LibraryDeviceServices_t::AppendDevices(const FinderIntf_t& finder, SmartDev
     ls::AppendRemovableMedia(*media, devices);
   } else if (const auto* proxy = dynamic_cast<const ProxyTalvexMassStorageFinder_t*>(&finder)) {
     ls::AppendProxies(*proxy, devices);
+  } else if (const auto* usb = dynamic_cast<const UsbFinder_t*>(&finder)) {
+    usb->AppendUnits(devices);
   } else {
-    // Link-protocol units on USB and MTP units are not found by this build.
+    // MTP units are not found by this build.
     UnavailableDeviceServices().AppendDevices(finder, devices, messageBox);
   }
 }
@@ -155,12 +159,12 @@ void LibraryDeviceServices_t::SendCardIdFile(DeviceXferIntf_t& transfer, const s
 
 void LibraryDeviceServices_t::WriteGpxFile(const gdb::Database_t& database, const XferTypes_t& types, int mode,
                                            const std::wstring& localPath, const thr::CancelRequested_t& cancel) {
-  UnavailableDeviceServices().WriteGpxFile(database, types, mode, localPath, cancel);
+  files::WriteGpxFile(database, types, mode, localPath, cancel);
 }
 
 void LibraryDeviceServices_t::WriteGpxFile(const gfi::Database_t& database, int mode, const std::wstring& localPath,
                                            const thr::CancelRequested_t& cancel) {
-  UnavailableDeviceServices().WriteGpxFile(database, mode, localPath, cancel);
+  files::WriteGpxFile(database, mode, localPath, cancel);
 }
 
 void LibraryDeviceServices_t::WriteAdmFile(tui::MessageBoxIntf_t& messageBox, const thr::CancelRequested_t& cancel,
@@ -168,35 +172,35 @@ void LibraryDeviceServices_t::WriteAdmFile(tui::MessageBoxIntf_t& messageBox, co
                                            const std::wstring& deviceName,
                                            const glo::Optional_t<unsigned long long>& freeSpace,
                                            const std::wstring& localPath) {
-  UnavailableDeviceServices().WriteAdmFile(messageBox, cancel, database, types, deviceName, freeSpace, localPath);
+  files::WriteAdmFile(messageBox, cancel, database, types, deviceName, freeSpace, localPath);
 }
 
 void LibraryDeviceServices_t::ReadGpxFile(TransferProgress_t& progress, const std::wstring& localPath,
                                           const XferTypes_t& types, gdb::Database_t& database,
                                           const thr::CancelRequested_t& cancel) {
-  UnavailableDeviceServices().ReadGpxFile(progress, localPath, types, database, cancel);
+  files::ReadGpxFile(progress, localPath, types, database, cancel);
 }
 
 void LibraryDeviceServices_t::ReadGpxFile(TransferProgress_t& progress, const std::wstring& localPath,
                                           const XferTypes_t& types, gfi::Database_t& database,
                                           const thr::CancelRequested_t& cancel) {
-  UnavailableDeviceServices().ReadGpxFile(progress, localPath, types, database, cancel);
+  files::ReadGpxFile(progress, localPath, types, database, cancel);
 }
 
 void LibraryDeviceServices_t::ReadAdmFile(tui::MessageBoxIntf_t& messageBox, TransferProgress_t& progress,
                                           const thr::CancelRequested_t& cancel, const std::wstring& localPath,
                                           const XferTypes_t& types, gdb::Database_t& database) {
-  UnavailableDeviceServices().ReadAdmFile(messageBox, progress, cancel, localPath, types, database);
+  files::ReadAdmFile(messageBox, progress, cancel, localPath, types, database);
 }
 
 void LibraryDeviceServices_t::ReadFitLocations(const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
                                                const std::wstring& path, gdb::Database_t& database) {
-  UnavailableDeviceServices().ReadFitLocations(cancel, progress, path, database);
+  files::ReadFitLocations(cancel, progress, path, database);
 }
 
 void LibraryDeviceServices_t::ReadFitActivities(const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
                                                 const std::wstring& path, gdb::Database_t& database) {
-  UnavailableDeviceServices().ReadFitActivities(cancel, progress, path, database);
+  files::ReadFitActivities(cancel, progress, path, database);
 }
 
 void LibraryDeviceServices_t::AddDeviceInfoToTracksInDb(gdb::Database_t& database,
@@ -254,11 +258,11 @@ void LibraryDeviceServices_t::ReceiveMapJnxOverlayFile(DeviceXferIntf_t& transfe
 
 void LibraryDeviceServices_t::ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media,
                                              const std::wstring& localPath) {
-  UnavailableDeviceServices().ReceivePvnFile(media, localPath);
+  files::ReceivePvnFile(media, localPath);
 }
 
 bool LibraryDeviceServices_t::ReadPvnFile(const std::wstring& localPath, gdb::Database_t& database) {
-  return UnavailableDeviceServices().ReadPvnFile(localPath, database);
+  return files::ReadPvnFile(localPath, database);
 }
 
 void InstallLibraryDeviceServices() {

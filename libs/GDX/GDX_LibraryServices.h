@@ -1,8 +1,7 @@
 // The device services of the device library itself, which the programs install at start:
 // the scan of the mounted volumes (iom) sorted into the cache's lists, the parent unit of
-// a memory card, the transfer over a mounted volume, the device cache folders and the file
-// utilities. The user-data file readers and writers are not part of it yet: they answer as
-// the uninstalled defaults do.
+// a memory card, the transfer over a mounted volume, the device cache folders, the file
+// utilities and the user-data file readers and writers (GDX_UserDataFiles.h).
 #pragma once
 
 #include "GDX_DeviceServices.h"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "GDX_Device.h"
@@ -49,6 +50,13 @@ void WriteGpxFile(const gdb::Database_t& database, const XferTypes_t& types, int
 // Reads the GPX file into the database (2 steps of progress), then filters it.
 void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
                  gdb::Database_t& database, const thr::CancelRequested_t& cancel);
+// The collections' geodata database, unfiltered, written as GPX 1.1 with the trip data of
+// the routes that trip days hold in the routes' extensions.
+void WriteGpxFile(const gfi::Database_t& database, int mode, const std::wstring& path,
+                  const thr::CancelRequested_t& cancel);
+// Reads the GPX file into the collections' geodata database, as above.
+void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                 gfi::Database_t& database, const thr::CancelRequested_t& cancel);
 
 // An activity file (the program's own activity document, schema "ACTX2") turned into GPX
 // 1.1 by the style sheet "XslTransforms/ACTX2toGPX11.xsl" in a temporary file (1 step),
@@ -96,6 +104,8 @@ bool ReadPvnFile(const std::wstring& path, gdb::Database_t& database);
 // Copies the first partition's "PLOTVANE.PVN" of the medium's disk image to the path;
 // nothing when there is none.
 void ReceivePvnFile(const glo::SmartPtr_t<dsk::Media_t>& media, const std::wstring& path);
+// The same for a medium owned by a shared pointer (the transfers' media).
+void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& path);
 
 namespace detail {
 // The text encoding of the map product's texts, kept for the last product asked for (a

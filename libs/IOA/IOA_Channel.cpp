@@ -6,6 +6,7 @@
 #include "IOA_Exception.h"
 #include "IOA_FileSender.h"
 #include "IOA_Gftp.h"
+#include "IOA_InitFixData.h"
 #include "IOA_Packet.h"
 #include "IOA_Position.h"
 #include "IOL_Link.h"
@@ -24,6 +25,7 @@ enum : uint16_t {
   kCommandTime = 5,
   kCommandUnitId = 14,
   kCommandInventory = 151,
+  kCommandInitFix = 644,
   kCommandKeepAlive = 684,
   kCommandDisconnectTimeout = 685,
 };
@@ -67,6 +69,11 @@ void Channel_t::CheckCommandProtocol() const {
 void Channel_t::GetPacket(iol::Packet_t& packet) { mLink.GetPacket(packet, mLink.Timeout()); }
 
 void Channel_t::SendPacket(const iol::Packet_t& packet) { mLink.SendPacket(packet, mLink.Timeout()); }
+
+void Channel_t::GetInitFixData(InitFixData_t& data) {
+  SendCommand(ioa_channel::kCommandInitFix);
+  GetPacket(data);
+}
 
 void Channel_t::DelayForUnit() { thr::Delay(200, mLink.Cancel()); }
 

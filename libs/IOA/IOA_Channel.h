@@ -25,6 +25,7 @@ class Link_t;
 namespace ioa {
 
 struct GftpFileSpec_t;
+class InitFixData_t;
 class PvtData_t;
 class Almanac_t;
 
@@ -63,6 +64,8 @@ class Channel_t {
   // Empty when no packet 248 comes within a second.
   ProductDataExt_t ProductDataExt();
   void GetProductInventory(ProductInventory_t& inventory);
+  // Command 644, answered by packet 1501.
+  void GetInitFixData(InitFixData_t& data);
   void SendKeepAlive();
   uint32_t GetDeviceDisconnectTimeout();
   // No value for a size of 0 or below; a region of 256 or more throws

@@ -33,4 +33,10 @@ class TrackPositionUnknown_t : public glo::Exception_t {
   bool mNewSegment;
 };
 
+// More records than one transfer can count; the text says which kind.
+class SendLimitExceeded_t : public glo::Exception_t {
+ public:
+  SendLimitExceeded_t(const char* file, uint16_t line, const std::wstring& message);
+};
+
 }  // namespace iog

@@ -14,12 +14,19 @@ std::unique_ptr<Waypoint_t> MakeWaypoint(const ioa::Protocol_t& transfer, const 
     case 102: return std::make_unique<D102Wpt_t>(transfer);
     case 103: return std::make_unique<D103Wpt_t>(transfer);
     case 104: return std::make_unique<D104Wpt_t>(transfer);
+    case 105: return std::make_unique<D105Wpt_t>(transfer);
+    case 106: return std::make_unique<D106Wpt_t>(transfer);
     case 107: return std::make_unique<D107Wpt_t>(transfer);
     case 108: return std::make_unique<D108Wpt_t>(transfer);
     case 109:
       if (capabilities.SupportsAutoRouting()) return std::make_unique<D109BWpt_t>(transfer);
       return std::make_unique<D109Wpt_t>(transfer);
     case 110: return std::make_unique<D110Wpt_t>(transfer);
+    case 150: return std::make_unique<D150Wpt_t>(transfer);
+    case 151: return std::make_unique<D151Wpt_t>(transfer);
+    case 152: return std::make_unique<D152Wpt_t>(transfer);
+    case 154: return std::make_unique<D154Wpt_t>(transfer);
+    case 155: return std::make_unique<D155Wpt_t>(transfer);
     case 400: return std::make_unique<D400Prx_t>(transfer);
     case 403: return std::make_unique<D403Prx_t>(transfer);
     default: BASE_THROW(ioa::DataTypeNotFound_t);

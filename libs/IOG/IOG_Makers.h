@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "IOA_Protocols.h"
+#include "IOG_D105Wpt.h"
+#include "IOG_D150Wpt.h"
 #include "IOG_RouteHeader.h"
 #include "IOG_RouteLink.h"
 #include "IOG_TrackHeader.h"
@@ -15,8 +17,8 @@
 
 namespace iog {
 
-// D100 to D104, D107 to D110, D400, D403, with the packet id of the transfer protocol (A100,
-// A200, A201 or A400). D109 of a unit whose capability list holds A904 (it routes
+// D100 to D110, D150 to D152, D154, D155, D400, D403, with the packet id of the transfer
+// protocol (A100, A200, A201 or A400). D109 of a unit whose capability list holds A904 (it routes
 // automatically) is its D109B form.
 std::unique_ptr<Waypoint_t> MakeWaypoint(const ioa::Protocol_t& transfer, const ioa::Protocol_t& dataType,
                                          const ioa::Protocols_t& capabilities);

@@ -114,8 +114,10 @@ void Session_t::SendFrameWithTimeout(const iol::Frame_t& frame, Layer_t layer, w
     mWritePending = false;
     BASE_THROW(glo::Timeout_t);
   }
-  UsbLog("SendFrameWithTimeout complete. Layer: " + std::to_string(layer) + " Id: " + std::to_string(frame.Id()) +
-         " Size: " + std::to_string(frame.Size()) + "\n");
+  if (UsbLogIsOn()) {
+    UsbLog("SendFrameWithTimeout complete. Layer: " + std::to_string(layer) + " Id: " + std::to_string(frame.Id()) +
+           " Size: " + std::to_string(frame.Size()) + "\n");
+  }
 }
 
 void Session_t::WaitForFrameWithTimeout(win::Duration_t timeout) {
@@ -139,8 +141,10 @@ iol::Frame_t Session_t::GetFrameWithTimeout(win::Duration_t timeout) {
     std::optional<UsbPacket_t> packet = MakeUsbPacket(*bytes);
     BASE_ASSERT(packet.has_value());
     iol::Frame_t frame(packet->id, packet->data.data(), packet->data.size());
-    UsbLog("GetFrameWithTimeout complete. Id: " + std::to_string(packet->id) + " Size: " + std::to_string(packet->size) +
-           "\n");
+    if (UsbLogIsOn()) {
+      UsbLog("GetFrameWithTimeout complete. Id: " + std::to_string(packet->id) +
+             " Size: " + std::to_string(packet->size) + "\n");
+    }
     return frame;
   }
   UsbLog("Session_t::GetFrameWithTimeout - Timed out waiting to receive frame\n");

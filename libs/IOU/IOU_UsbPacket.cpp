@@ -93,6 +93,8 @@ win::DebugServer_t& DebugServer() {
   return log;
 }
 
+bool UsbLogIsOn() { return DebugServer().IsOn(); }
+
 void UsbLog(const std::string& text) {
   win::DebugServer_t& log = DebugServer();
   if (log.IsOn()) log.PrintStr(text.c_str());

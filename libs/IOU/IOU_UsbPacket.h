@@ -50,5 +50,7 @@ UsbTime_t ConvertDurationToAbsoluteTime(win::Duration_t duration);
 win::DebugServer_t& DebugServer();
 // Writes a text to the USB debug log when it is on.
 void UsbLog(const std::string& text);
+// Whether the USB debug log writes: the texts of every frame are built only then.
+bool UsbLogIsOn();
 
 }  // namespace iou

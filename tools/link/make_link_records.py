@@ -13,9 +13,15 @@ protocol's layout tables (not from the C++ code). Prints the bytes as hexadecima
   make_link_records.py rtehdr 200 NUMBER | 201 NUMBER COMMENT | 202 IDENT [nonul]
       D201's comment is given as the 20 bytes it must take (padded with spaces here)
   make_link_records.py wpt TYPE IDENT LAT LON COMMENT [FIELD=VALUE ...]
-      TYPE 100 to 104, 107, 400, 403; IDENT and COMMENT are the bytes of the 6- and 40-byte
-      texts (cut to the width, padded with spaces here); fields spare, prox (default 0), sym
-      (default 18, 0 for 103, 107, 403), dspl (default 3 for 104, 0 otherwise), color (0)
+      TYPE 100 to 104, 107, 151, 152, 154, 155, 400, 403; IDENT and COMMENT are the bytes of
+      the 6- and 40-byte texts (cut to the width, padded with spaces here); fields spare, prox
+      (default 0), sym (default 18, 0 for 103, 107, 403), dspl (default 3 for 104 and 155, 0
+      otherwise), color (0); for 151 to 155 also name, city, state, cc (texts), alt (whole
+      metres), sparebyte, cls (default 2 for 151, 4 otherwise)
+  make_link_records.py vwpt 105|106 LAT LON SYMBOL IDENT [FIELD=VALUE ...]
+      IDENT is written with a NUL (none with nonul=1); D106 fields cls (0), map (the 13 map
+      bytes in hex, default ffffffff 0000 ff ffffffff 0000), link (link identifier)
+  make_link_records.py d150 IDENT CC CLASS LAT LON ALT CITY STATE NAME COMMENT
   make_link_records.py mwpt 108|109|110 [FIELD=VALUE ...]
       fields marker, cls, color, dspl, attr, sym, fcls, sub, map, id, ext (16 hex digits),
       lat, lon, alt, depth, prox, state, cc, ete, temp, time, cat, ident, cmnt, fac, city,
@@ -124,7 +130,38 @@ def wpt(args):
             out += struct.pack('<f', prox)
     elif kind == 400:
         out += struct.pack('<f', prox)
+    elif kind in (151, 152, 154, 155):
+        # 58 f32 proximity, 62 name (30), 92 city (24), 116 state (2), 118 s16 altitude,
+        # 120 country (2), 122 spare byte, 123 class; D154 124 u16 symbol; D155 126 display
+        out += struct.pack('<f', prox) + fixed(f.get('name', ''), 30) + fixed(f.get('city', ''), 24)
+        out += fixed(f.get('state', ''), 2) + struct.pack('<h', int(f.get('alt', 0))) + fixed(f.get('cc', ''), 2)
+        out += struct.pack('<BB', int(f.get('sparebyte', 0)), int(f.get('cls', 2 if kind == 151 else 4)))
+        if kind in (154, 155):
+            out += struct.pack('<H', sym)
+        if kind == 155:
+            out += struct.pack('<B', int(f.get('dspl', 3)))
     return out
+
+
+def vwpt(args):
+    kind, lat, lon, sym = int(args[0]), int(args[1]), int(args[2]), int(args[3])
+    f = dict(a.split('=', 1) for a in args[5:])
+    ident = args[4].encode('utf-8') + (b'' if f.get('nonul') == '1' else b'\0')
+    # D105: 0 s32 latitude, 4 s32 longitude, 8 u16 symbol, 10 identifier and a NUL
+    body = struct.pack('<iiH', lat, lon, sym) + ident
+    if kind == 105:
+        return body
+    # D106: 0 u8 class, 1 the 13 map bytes, 14 the D105 layout, then the link identifier
+    # and a NUL
+    maps = bytes.fromhex(f.get('map', 'ffffffff' '0000' 'ff' 'ffffffff' '0000'))
+    return struct.pack('<B', int(f.get('cls', 0))) + maps + body + f.get('link', '').encode('utf-8') + b'\0'
+
+
+def d150(args):
+    # 0 identifier (6), 6 country (2), 8 u8 class, 9 s32 lat, 13 s32 lon, 17 s16 altitude,
+    # 19 city (24), 43 state (2), 45 name (30), 75 comment (40): 115 bytes
+    out = fixed(args[0], 6) + fixed(args[1], 2) + struct.pack('<Biih', int(args[2]), int(args[3]), int(args[4]), int(args[5]))
+    return out + fixed(args[6], 24) + fixed(args[7], 2) + fixed(args[8], 30) + fixed(args[9], 40)
 
 
 def mwpt(args):
@@ -160,7 +197,7 @@ def mwpt(args):
 
 
 def main():
-    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr, 'wpt': wpt, 'mwpt': mwpt}
+    kinds = {'pvt': pvt, 'almanac': almanac, 'trkpt': trkpt, 'd210': d210, 'trkhdr': trkhdr, 'rtehdr': rtehdr, 'wpt': wpt, 'mwpt': mwpt, 'vwpt': vwpt, 'd150': d150}
     if len(sys.argv) >= 2 and sys.argv[1] in ('-h', '--help'):
         sys.stdout.write('usage: make_link_records.py KIND ARGUMENTS...\n' + __doc__)
         return 0

@@ -28,6 +28,7 @@
 #include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "GDX_Exception.h"
+#include "IOL_Link.h"
 #include "GDX_Finder.h"
 #include "GDX_Gps.h"
 #include "GDX_RemovableMedia.h"
@@ -255,6 +256,8 @@ class LinkUnit_t : public gdx::Gps_t {
     return win::UniqueDeviceId_t(mUnitId, {}, {});
   }
   std::wstring ModelDescription() const override { return mDescription; }
+  std::unique_ptr<iol::Link_t> GetLink(const thr::CancelRequested_t&) const override { return nullptr; }
+  uint32_t UnitId() const override { return mUnitId; }
   void ReceiveDatabase(gdb::Database_t& database, const gdx::XferTypes_t& types, const thr::CancelRequested_t&,
                        gdx::TransferProgress_t&, tui::MessageBoxIntf_t&) override {
     EXPECT_TRUE(types.Tracks());

@@ -16,11 +16,16 @@
 #include "CW_GpsLogFakes.h"
 #include "GDX_DescriptionFixtures.h"
 #include "GDX_LibraryServices.h"
+#include "DEV_VolumeFixtures.h"
+#include "IOM_Volumes.h"
+#include "impl/GDX_Drives.h"
 #include "CW_GpsLogSource.h"
 #include "CW_SelectGpsLogViewController.h"
 #include "FND_RunLoop.h"
 #include "GDX_DeviceFiles.h"
 #include "GDX_Finder.h"
+#include "IOG_TrackPoint.h"
+#include "IOU_SimBus.h"
 #include "GDB_Database.h"
 #include "GDB_Track.h"
 #include "IOU_Notifier.h"
@@ -399,11 +404,28 @@ TEST_F(SelectGpsLogTest, ScansListDevicesBetweenTheFixedSources) {
   EXPECT_FALSE(controller->isReading());
 }
 
-// The device library's own services and finders: proxy mirrors in a folder of the test,
-// one of them hidden by its marker.
-TEST_F(SelectGpsLogTest, TheLibrarysFindersListMirrorsAndHideTheHiddenOne) {
+// The device library's own services and finders: a mounted folder unit found in a built
+// mount table and read through its description file, and proxy mirrors in a folder of the
+// test, one of them hidden by its marker.
+TEST_F(SelectGpsLogTest, TheLibrarysFindersListAUnitAndMirrorsAndHideTheHiddenOne) {
   gdx::LibraryDeviceServices_t services;
   gdx::InstallDeviceServices(&services);
+  gdx::Drives().Clear();
+  dev_volume_fixtures::Machine_t machine(mFolder.Path() / "machine");
+  const fs::path unitRoot = mFolder.Path() / "TRAILMASTER";
+  gdx_fixtures::Description_t plain;  // no display name of its own
+  plain.model = "Trailmaster 500";
+  plain.id = 42;
+  gdx_fixtures::File_t gpx;
+  gpx.identifier = gdx_fixtures::kGpx11;
+  gpx.path = "Talvex/GPX";
+  gpx.baseName = "Current";
+  plain.dataTypes = {{"GPSData", {gpx}}};
+  WriteFile(unitRoot / "Talvex" / "TalvexDevice.xml", plain.Xml());
+  WriteFile(unitRoot / "Talvex" / "GPX" / "Current.gpx", Gpx({{"Morning"}}));
+  machine.Add({unitRoot.string(), "1-2", 0, true, "TRAILMASTER"});
+  iom::SetVolumeSource(machine.Paths());
+
   const fs::path devices = mFolder.Path() / "Devices";
   gdx_fixtures::Description_t shown = gdx_fixtures::FullUnit(2);
   shown.displayName = "Trail Unit";
@@ -416,7 +438,52 @@ TEST_F(SelectGpsLogTest, TheLibrarysFindersListMirrorsAndHideTheHiddenOne) {
   const std::wstring folder = Wide(devices.string()) + L"/";
   settings.makeFinders = [folder](const std::set<std::wstring>&) {
     glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+    finders->Append(gdx::TalvexMassStorageFinder_t({}));
+    finders->Append(gdx::RemovableMediaFinder_t(true, {}));
     finders->Append(gdx::ProxyTalvexMassStorageFinder_t(folder));
+    return finders;
+  };
+  auto controller = Make(std::move(settings));
+  controller->updateDeviceSources();
+  Settle();
+  const gdx::SmartDevices_t found = controller->devices();
+  gdx::InstallDeviceServices(nullptr);
+  gdx::Drives().Clear();
+  iom::SetVolumeSource(dev::VolumeSourcePaths_t());
+  const std::vector<std::shared_ptr<Source>> sources = controller->sources();
+  ASSERT_EQ(sources.size(), 3u);
+  EXPECT_TRUE(sources[0]->isDevice());
+  EXPECT_EQ(sources[0]->name(), L"Trailmaster 500 (Unit ID 42)");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(Source::descriptionForDevice(found[0].Get()), L"Trailmaster 500");
+  ASSERT_NE(sources[0]->database(), nullptr);
+  EXPECT_EQ(TrackNames(sources[0]->database()), std::vector<std::wstring>{L"Morning"});
+  EXPECT_EQ(sources[1]->name(), L"Trail Unit");
+  EXPECT_EQ(sources[2]->type(), kav::kSourceTypeManualSelection);
+}
+
+// A link-protocol unit on the simulated USB bus, found by the library's USB unit finder:
+// listed by its model description, its track log read into the source's database.
+TEST_F(SelectGpsLogTest, ALinkUnitOnUsbIsListedAndItsTrackLogRead) {
+  gdx::LibraryDeviceServices_t services;
+  gdx::InstallDeviceServices(&services);
+  iou::sim::Bus_t bus;
+  iou::sim::Unit_t& unit = bus.Add("usb:1-4");
+  unit.protocols = std::vector<std::pair<char, uint16_t>>{{'L', 1}, {'A', 10}, {'A', 300}, {'D', 300}};
+  unit.descriptions = {"Brannock 60 Software Version 4.00"};
+  for (int i = 0; i < 3; ++i) {
+    iog::D300TrkPt_t point;
+    point.latitude = 560000000 + 1000 * i;
+    point.longitude = 100000000;
+    point.time = static_cast<uint32_t>(700000000 + i);
+    point.newSegment = i == 0;
+    const iol::Frame_t frame = point.ProduceFrame();
+    unit.recordSets[6].push_back({frame.Id(), iou::sim::Bytes_t(frame.Bytes().begin(), frame.Bytes().end())});
+  }
+  SelectGpsLogViewController::Settings_t settings = Settings();
+  settings.makeFinders = [&bus](const std::set<std::wstring>&) {
+    glo::SmartPtr_t<gdx::Finders_t> finders(new gdx::Finders_t());
+    finders->Append(gdx::UsbFinder_t(bus));
     return finders;
   };
   auto controller = Make(std::move(settings));
@@ -425,9 +492,13 @@ TEST_F(SelectGpsLogTest, TheLibrarysFindersListMirrorsAndHideTheHiddenOne) {
   gdx::InstallDeviceServices(nullptr);
   const std::vector<std::shared_ptr<Source>> sources = controller->sources();
   ASSERT_EQ(sources.size(), 2u);
-  EXPECT_TRUE(sources[0]->isDevice());
-  EXPECT_EQ(sources[0]->name(), L"Trail Unit");
-  EXPECT_EQ(sources[1]->type(), kav::kSourceTypeManualSelection);
+  EXPECT_EQ(sources[0]->type(), kav::kSourceTypeMarlowBrannock);
+  EXPECT_NE(sources[0]->name().find(L"Brannock 60"), std::wstring::npos);
+  EXPECT_EQ(TrackNames(sources[0]->database()),
+            std::vector<std::wstring>{win::ResourceString(L"gdb", L"IDS_GDB_477") + L" 001"});
+  const gdb::Track_t& track = sources[0]->database()->trk_begin()->second;
+  EXPECT_EQ(track.PointCount(), 3u);
+  EXPECT_EQ(track.DeviceName().Value(), L"Brannock 60 Software Version 4.00");
 }
 
 TEST_F(SelectGpsLogTest, DescribedUnitsAreReadFromTheirDeclaredDataType) {

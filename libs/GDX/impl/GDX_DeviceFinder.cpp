@@ -4,6 +4,7 @@
 #include "GDX_DeviceFiles.h"
 #include "GDX_DeviceKinds.h"
 #include "GDX_DeviceServices.h"
+#include "GDX_InvalidXmlDevice.h"
 #include "GLO_Exception.h"
 #include "TUI_MessageBox.h"
 #include "WIN_ResourceString.h"
@@ -75,7 +76,7 @@ void AppendAvailableDevices(Devices_t& devices, Finders_t& finders, tui::Message
   if (!addInvalidMassStorage) return;
   for (const auto& [volumePath, volumeName] : Drives().InvalidMassStorage()) {
     messageBox.Ask(df::Text(L"IDS_GDX_BAD_MSTOR_DEVICE", volumeName), 48);
-    devices.push_back(new RemovableMedia_t(volumePath, volumeName));
+    devices.push_back(new InvalidMassStorage_t(volumePath, volumeName));
   }
 }
 

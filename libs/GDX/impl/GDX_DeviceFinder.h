@@ -1,6 +1,6 @@
 // The standard list of finders and the helpers that run one finder or all of them into a
-// device list; volumes whose description file cannot be read still become devices (plain
-// removable media); the parent unit of a memory card or an MTP storage.
+// device list; volumes whose description file cannot be read still become devices
+// (placeholders); the parent unit of a memory card or an MTP storage.
 #pragma once
 
 #include <memory>
@@ -39,7 +39,7 @@ void AppendAvailableDevices(Devices_t& devices, tui::MessageBoxIntf_t& messageBo
 // fails is reported ("IDS_GDX_137" for a missing file, "IDS_GDX_94" otherwise) and the
 // next one runs; what it appended stays. With addInvalidMassStorage, every volume whose
 // description file cannot be read is reported ("IDS_GDX_BAD_MSTOR_DEVICE") and appended
-// as a plain removable medium.
+// as the placeholder of such a unit (InvalidMassStorage_t).
 void AppendAvailableDevices(Devices_t& devices, Finders_t& finders, tui::MessageBoxIntf_t& messageBox,
                             bool clearFirst, bool addInvalidMassStorage);
 

@@ -33,6 +33,7 @@
 #include "WIN_SizeText.h"
 #include "WIN_SystemInfo.h"
 #include "WIN_TempFile.h"
+#include "impl/GDX_DeviceSlots.h"
 #include "impl/GDX_PathConfinement.h"
 #include "impl/GDX_TalvexDeviceFileIntf.h"
 
@@ -531,15 +532,7 @@ void RemovableMedia_t::ReceiveDatabase(gfi::Database_t& database, const XferType
       if (extension == L".gpx") {
         rm::ReadGpxLogged(progress, temporaryFilePath, types, database, cancel, path);
         // Photo waypoints arrive in a collection as plain waypoints.
-        std::vector<gdb::WaypointId_t> photos;
-        for (gdb::wpt_iterator it = geodata.wpt_begin(); it != geodata.wpt_end(); ++it) {
-          if (it->first.Type().Type() == 14) photos.push_back(it->first);
-        }
-        for (const gdb::WaypointId_t& key : photos) {
-          gdb::WaypointId_t changed = key;
-          changed.Type(gdb::WaypointType_t(gdb::WaypointType_t::Type_t(8)));
-          geodata.wpt_change_key(key, changed);
-        }
+        slots::PhotoWaypointsToPlain(geodata);
       } else if (extension == L".adm") {
         rm::ReadAdmQuietly(messageBox, progress, cancel, temporaryFilePath, types, geodata);
       }
@@ -627,40 +620,25 @@ void RemovableMedia_t::ReceiveFitActivities(TransferProgress_t& progress, const 
 void RemovableMedia_t::SendKmlOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                       TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                                       const std::wstring& path) {
-  gdb::kovl_iterator first = database.kovl_begin();
-  if (first != database.kovl_end()) {
-    SendKmlOverlayFile(Transfer(), first->first, first->second, Transfer().RelativePath(path), cancel, progress,
-                       messageBox);
-  }
-  progress.Phase(rm::kPhaseDone, 0);
+  slots::SendKmlOverlay(Transfer(), database, cancel, progress, messageBox, path);
 }
 
 void RemovableMedia_t::SendJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                       TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                                       const std::wstring& path) {
-  gdb::jovl_iterator first = database.jovl_begin();
-  if (first != database.jovl_end()) {
-    SendJnxOverlayFile(Transfer(), first->second, Transfer().RelativePath(path), cancel, progress, messageBox);
-  }
-  progress.Phase(rm::kPhaseDone, 0);
+  slots::SendJnxOverlay(Transfer(), database, cancel, progress, messageBox, path);
 }
 
 void RemovableMedia_t::SendGeotaggedPhoto(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                           TransferProgress_t& progress, tui::MessageBoxIntf_t& messageBox,
                                           const std::wstring& path) {
-  progress.Phase(rm::kPhaseFile, 0);
-  gdb::wpt_iterator first = database.wpt_begin();
-  if (first != database.wpt_end()) {
-    if (first->first.Type().Type() != 14 || !first->second.HasPhoto()) return;
-    SendPhotoFile(Transfer(), first->second.PhotoPath(), Transfer().RelativePath(path), cancel, progress, messageBox);
-  }
-  progress.Phase(rm::kPhaseDone, 0);
+  slots::SendGeotaggedPhoto(Transfer(), database, cancel, progress, messageBox, path);
 }
 
 void RemovableMedia_t::SendAdventure(adv::Adventure_t& adventure, const std::wstring& path,
                                      const thr::CancelRequested_t& cancel, TransferProgress_t& progress,
                                      tui::MessageBoxIntf_t& messageBox) {
-  SendAdvFile(Transfer(), adventure, Transfer().RelativePath(path), cancel, progress, messageBox);
+  slots::SendAdventure(Transfer(), adventure, path, cancel, progress, messageBox);
 }
 
 void RemovableMedia_t::SendFile(fil::File_t& file, const std::wstring& path, TransferProgress_t& progress,
@@ -671,36 +649,24 @@ void RemovableMedia_t::SendFile(fil::File_t& file, const std::wstring& path, Tra
 void RemovableMedia_t::ReceiveGeotaggedPhoto(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                              TransferProgress_t& progress, tui::MessageBoxIntf_t&,
                                              const std::wstring& path, const std::wstring& folder) {
-  progress.Phase(rm::kPhaseFile, 0);
-  ReceiveGeotaggedPhotoFile(Transfer(), database, cancel, progress, Transfer().RelativePath(path), folder);
-  database.transaction_complete();
-  progress.Phase(rm::kPhaseDone, 0);
+  slots::ReceiveGeotaggedPhoto(Transfer(), database, cancel, progress, path, folder);
 }
 
 void RemovableMedia_t::ReceiveKmlOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                          TransferProgress_t& progress, tui::MessageBoxIntf_t&,
                                          const std::wstring& path, const std::wstring& folder) {
-  progress.Phase(rm::kPhaseFile, 100);
-  progress.Completed(20);
-  ReceiveKmlOverlayFile(Transfer(), database, cancel, progress, Transfer().RelativePath(path), folder);
-  database.transaction_complete();
-  progress.Phase(rm::kPhaseDone, 0);
+  slots::ReceiveKmlOverlay(Transfer(), database, cancel, progress, path, folder);
 }
 
 void RemovableMedia_t::ReceiveJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                          TransferProgress_t& progress, tui::MessageBoxIntf_t&,
                                          const std::wstring& path, const std::wstring& folder) {
-  progress.Phase(rm::kPhaseFile, 100);
-  progress.Completed(20);
-  ReceiveJnxOverlayFile(Transfer(), database, cancel, progress, Transfer().RelativePath(path), folder);
-  database.transaction_complete();
-  progress.Phase(rm::kPhaseDone, 0);
+  slots::ReceiveJnxOverlay(Transfer(), database, cancel, progress, path, folder, false);
 }
 
 void RemovableMedia_t::ReceiveMapJnxOverlay(gdb::Database_t& database, const thr::CancelRequested_t& cancel,
                                             const std::wstring& path) {
-  ReceiveMapJnxOverlayFile(Transfer(), database, cancel, Transfer().RelativePath(path));
-  database.transaction_complete();
+  slots::ReceiveMapJnxOverlay(Transfer(), database, cancel, path);
 }
 
 // ---- Map transfer ----

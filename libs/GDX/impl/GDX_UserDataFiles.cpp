@@ -24,6 +24,8 @@
 #include "GDB_Map.h"
 #include "GDB_Volume.h"
 #include "GDX_Exception.h"
+#include "GFI_Database.h"
+#include "GFI_TripGpxExtension.h"
 #include "GLO_Exception.h"
 #include "GLO_XmlTransformer.h"
 #include "JNL_Journal.h"
@@ -38,6 +40,7 @@
 #include "WIN_FileOps.h"
 #include "WIN_ResourceString.h"
 #include "WIN_TempFile.h"
+#include "XML_Lib.h"
 #include "impl/GPXEX_DocumentFactory.h"
 
 namespace gdx {
@@ -192,6 +195,21 @@ void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const Xfer
   gpxex::ReadDatabaseFromDocument(path, cancel, database);
   progress.Increment(2);
   ApplyXferTypes(database, types);
+}
+
+void WriteGpxFile(const gfi::Database_t& database, int mode, const std::wstring& path,
+                  const thr::CancelRequested_t& cancel) {
+  // The trip data goes with the routes; the documents pass to the writer.
+  xml::Lib_t library;
+  gfi::TripExtensions_t trips;
+  gfi::GetTripExtensions(database.GeoDatabase(), trips);
+  gpxex::WriteDocument(path, database.GeoDatabase(), cancel, gpxex::SuppliedWaypointDocuments_t(), trips,
+                       gpxex::SuppliedTrackDocuments_t(), static_cast<gpxex::WriteExtensionMode_t>(mode), true, true);
+}
+
+void ReadGpxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
+                 gfi::Database_t& database, const thr::CancelRequested_t& cancel) {
+  files::ReadGpxFile(progress, path, types, database.GeoDatabase(), cancel);
 }
 
 void ReadActxFile(thr::Progress_t& progress, const std::wstring& path, const XferTypes_t& types,
@@ -461,6 +479,18 @@ void ReceivePvnFile(const glo::SmartPtr_t<dsk::Media_t>& media, const std::wstri
   } catch (const win::Error_t&) {
     BASE_THROW(gdx::CommunicationsError_t, std::wstring(), 0);
   }
+}
+
+void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstring& path) {
+  BASE_ASSERT(media != nullptr);
+  // The shared pointer owns the medium: a reference held for the call keeps the disk image
+  // from deleting it with the last of its own references.
+  media->AddRef();
+  struct Held_t {
+    dsk::Media_t& media;
+    ~Held_t() { (void)media.ReleaseRef(); }
+  } held{*media};
+  files::ReceivePvnFile(glo::SmartPtr_t<dsk::Media_t>(media.get()), path);
 }
 
 }  // namespace files

@@ -3,6 +3,9 @@
 // of a card, and the helpers beside them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -12,6 +15,7 @@
 #include "GDB_Broadcaster.h"
 #include "GDX_DeviceKinds.h"
 #include "GDX_FakeDeviceServices.h"
+#include "GDX_InvalidXmlDevice.h"
 #include "GDX_Utilities.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
@@ -145,9 +149,12 @@ TEST_F(GdxDeviceFinder, EveryFinderIsResetBeforeAnySearchesAndFailuresAreToldOnc
   EXPECT_EQ(paths, (std::vector<std::wstring>{L"usb:1", L"usb:2", L"usb:3", L"usb:4"}));
 }
 
-TEST_F(GdxDeviceFinder, UnreadableDescriptionsBecomePlainMediaOnlyWhenAsked) {
+TEST_F(GdxDeviceFinder, UnreadableDescriptionsBecomePlaceholdersOnlyWhenAsked) {
   tlx::test::TempFolder_t volume;
-  const std::wstring root = W(volume.Path().string());
+  const std::wstring root = W(volume.Path().string()) + L"/";
+  std::filesystem::create_directories(volume.Path() / "Talvex");
+  std::ofstream(volume.Path() / "Talvex" / "TalvexDevice.xml")
+      << "<Device><Model><PartNumber> 006-B9999-00 </PartNumber></Model><Broken";
   services.groups[gdx::gcInvalidMassStorageGroup] = {{root, L"Broken Unit"}};
   gdx::Finders_t none;
   gdx::Devices_t devices;
@@ -159,10 +166,12 @@ TEST_F(GdxDeviceFinder, UnreadableDescriptionsBecomePlainMediaOnlyWhenAsked) {
   ASSERT_EQ(box.asked.size(), 1u);
   EXPECT_EQ(box.asked[0], std::make_pair(Text(L"IDS_GDX_BAD_MSTOR_DEVICE", L"Broken Unit"), 48u));
   ASSERT_EQ(devices.size(), 1u);
-  auto* medium = dynamic_cast<gdx::RemovableMedia_t*>(devices[0]);
-  ASSERT_NE(medium, nullptr);
-  EXPECT_EQ(medium->DisplayName(), L"Broken Unit");
-  EXPECT_EQ(medium->VolumePrefix(), root);
+  auto* placeholder = dynamic_cast<gdx::InvalidMassStorage_t*>(devices[0]);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->DisplayName(), L"Broken Unit");
+  EXPECT_EQ(placeholder->VolumePrefix(), root);
+  EXPECT_EQ(placeholder->PartNumber(), L"006-B9999-00");
+  EXPECT_EQ(placeholder->Capabilities(), gdx::Capabilities_t{gdx::Capability_t::SendUpdates});
 }
 
 TEST_F(GdxDeviceFinder, WithNothingAttachedAClearedListEndsEmpty) {

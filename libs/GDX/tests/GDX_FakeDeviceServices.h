@@ -307,6 +307,16 @@ class FakeDeviceServices_t : public gdx::DeviceServicesIntf_t {
     reads.push_back(L"activity " + path);
     if (onActivity) onActivity(path, database);
   }
+  void ReadActxFile(gdx::TransferProgress_t&, const std::wstring& path, const gdx::XferTypes_t&,
+                    gdb::Database_t& database, const thr::CancelRequested_t&) override {
+    reads.push_back(L"actx " + path);
+    if (onActivity) onActivity(path, database);
+  }
+  void ReadFitCourses(const thr::CancelRequested_t&, gdx::TransferProgress_t&, const std::wstring& path,
+                      gdb::Database_t& database) override {
+    reads.push_back(L"course " + path);
+    database.trk_insert(TrkKey(L"Course"), Trk());
+  }
   void AddDeviceInfoToTracksInDb(gdb::Database_t&, const thr::CancelRequested_t&,
                                  const glo::Optional_t<std::wstring>& model,
                                  const glo::Optional_t<std::wstring>& partNumber) override {

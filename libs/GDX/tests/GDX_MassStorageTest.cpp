@@ -13,6 +13,12 @@
 #include "GDX_DescriptionFixtures.h"
 #include "GDX_DeviceKinds.h"
 #include "GDX_FakeDeviceServices.h"
+#include "GDX_InvalidXmlDevice.h"
+#include "GDB_Database.h"
+#include "GDB_Track.h"
+#include "GFI_Database.h"
+#include "THR_Cancel.h"
+#include "WIN_ResourceString.h"
 #include "GDX_LibraryServices.h"
 #include "GDX_LibraryServicesFixture.h"
 #include "GLO_Time.h"
@@ -202,6 +208,10 @@ TEST_F(GdxMassStorage, TheVolumeFindersShareOneScan) {
   fs::create_directories(folder.Path() / "CARD");
   machine.Add({gdx_fake::N(unitRoot).substr(0, gdx_fake::N(unitRoot).size() - 1), "1-2", 0, true, "UNIT"});
   machine.Add({(folder.Path() / "CARD").string(), "1-2", 1, true, ""});
+  // A unit whose description file does not parse: listed as the placeholder.
+  WriteAll(folder.Path() / "BROKEN" / "Talvex" / "TalvexDevice.xml",
+           "<Device><Model><PartNumber>006-B7777-00</PartNumber></Model><Id>");
+  machine.Add({(folder.Path() / "BROKEN").string(), "3-1", 0, true, "BROKEN"});
   iom::SetVolumeSource(machine.Paths());
 
   gdx::Finders_t finders;
@@ -212,15 +222,59 @@ TEST_F(GdxMassStorage, TheVolumeFindersShareOneScan) {
   const unsigned long scans = iom::ScanCount();
   gdx::AppendAvailableDevices(devices, finders, box, true, true);
   EXPECT_EQ(iom::ScanCount(), scans + 1);
-  ASSERT_EQ(devices.size(), 2u);
+  ASSERT_EQ(devices.size(), 3u);
   EXPECT_NE(dynamic_cast<gdx::TalvexMassStorage_t*>(devices[0]), nullptr);
+  auto* placeholder = dynamic_cast<gdx::InvalidMassStorage_t*>(devices[2]);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(placeholder->PartNumber(), L"006-B7777-00");
+  EXPECT_EQ(placeholder->VolumePrefix(), W((folder.Path() / "BROKEN").string()) + L"/");
   auto* card = dynamic_cast<gdx::RemovableMedia_t*>(devices[1]);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->VolumePrefix(), W((folder.Path() / "CARD").string()) + L"/");
   // The card's parent is the listed unit.
   ASSERT_TRUE(devices.ParentDevice(1).IsKnown());
   EXPECT_EQ(devices.ParentDevice(1).Value(), 0u);
+  ASSERT_EQ(box.asked.size(), 1u);  // the broken unit is named
+  EXPECT_EQ(box.asked[0].second, 48u);
+}
+
+// The log picker's read of a folder unit with the library's services: the unit's GPX file
+// through a temporary copy into a collection, its track stamped with the unit; a file that
+// does not parse is told as a communication failure.
+TEST_F(GdxMassStorage, ACollectionTakesTheUnitsTracksStampedWithItsModelAndPartNumber) {
+  Description_t d;
+  d.model = "Trailmaster 500 (EU)";
+  d.dataTypes = {{"GPSData", {Gpx("InputOutput", "Talvex/GPX", std::string("Current"))}}};
+  const std::wstring root = Unit("TRACKS", d);
+  WriteAll(At(root, "Talvex/GPX/Current.gpx"),
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"test\">"
+           "<trk><name>Morning</name><trkseg>"
+           "<trkpt lat=\"47.1\" lon=\"8.5\"><time>2026-05-01T07:00:00Z</time></trkpt>"
+           "<trkpt lat=\"47.2\" lon=\"8.6\"><time>2026-05-01T07:10:00Z</time></trkpt>"
+           "</trkseg></trk></gpx>\n");
+  const auto unit = Open(root);
+  gdb::Database_t geodata(gdb::Name_t(L"Logs"), 20);
+  gfi::Database_t collections(geodata);
+  thr::CancelRequestedFunctor_t cancel;
+  gdx_fake::RecordingProgress_t progress;
+  gdx_fake::RecordingMessageBox_t box;
+  unit->ReceiveDatabase(collections, gdx::XferTypes_t(false, false, false, false, true), cancel, progress, box,
+                        root + L"Talvex/GPX/Current.gpx");
+  ASSERT_EQ(gdx_fake::TrackNames(geodata), std::vector<std::wstring>{L"Morning"});
+  const gdb::Track_t& track = geodata.trk_begin()->second;
+  ASSERT_TRUE(track.DeviceName().IsKnown());
+  EXPECT_EQ(track.DeviceName().Value(), L"Trailmaster 500");
+  EXPECT_EQ(track.DevicePartNumber().Value(), L"006-B1234-00");
+  EXPECT_EQ(progress.Numbers().back(), 16);
   EXPECT_TRUE(box.asked.empty());
+
+  WriteAll(At(root, "Talvex/GPX/Current.gpx"), "<gpx><trk>");
+  EXPECT_THROW(unit->ReceiveDatabase(collections, gdx::XferTypes_t(true), cancel, progress, box,
+                                     root + L"Talvex/GPX/Current.gpx"),
+               glo::ExitThread_t);
+  ASSERT_EQ(box.asked.size(), 1u);
+  EXPECT_EQ(box.asked[0], std::make_pair(win::ResourceString(L"gdx", L"IDS_GDX_133", __FILE__, __LINE__), 48u));
 }
 
 }  // namespace gdx_mass_storage_test

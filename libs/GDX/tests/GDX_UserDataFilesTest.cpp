@@ -13,6 +13,9 @@
 #include "BASE_Utf.h"
 #include "DSK_Directory.h"
 #include "DSK_Disk.h"
+#include "DSK_File.h"
+#include "DSK_Geometry.h"
+#include "DSK_PartitionParams.h"
 #include "GDB_Database.h"
 #include "GDB_Map.h"
 #include "GDB_Path.h"
@@ -26,7 +29,11 @@
 #include "GDB_Volume.h"
 #include "GDB_Waypoint.h"
 #include "GDB_WaypointId.h"
+#include "GDX_DescriptionFixtures.h"
+#include "GDX_DeviceKinds.h"
+#include "GDX_LibraryServices.h"
 #include "GDX_UserDataFiles.h"
+#include "GFI_Database.h"
 #include "GLO_Exception.h"
 #include "GdbFakeProfileManager.h"
 #include "MPL_FileMedia.h"
@@ -39,6 +46,7 @@
 #include "TLX_TestPaths.h"
 #include "TUI_MessageBox.h"
 #include "XML_Lib.h"
+#include "impl/GDX_TalvexDeviceFileFactory.h"
 
 namespace gdx_user_data_files_test {
 
@@ -155,6 +163,29 @@ TEST_F(GdxUserDataFilesTest, GpxWrittenWithRoutesAndWithoutWaypoints) {
               0)
         << messages;
   }
+}
+
+TEST_F(GdxUserDataFilesTest, CollectionsAreWrittenWholeAndReadFiltered) {
+  const std::wstring path = folder.PathOf("collection.gpx");
+  auto geodata = Sample();
+  gfi::Database_t collections(*geodata);
+  gdx::files::WriteGpxFile(collections, 0, path, never);
+  const std::string text = ReadText(folder.Path() / "collection.gpx");
+  EXPECT_EQ(Occurrences(text, "<wpt "), 3u);  // no filter: LONE too
+  EXPECT_EQ(Occurrences(text, "<rte>"), 1u);
+  EXPECT_EQ(Occurrences(text, "<trk>"), 1u);
+  EXPECT_EQ(tlx::test::Spawn({"xmllint", "--noout", "--nonet", "--schema",
+                              tlx::test::SourceDir() + "/resources/schemas/GPX11/GPXv11.xsd",
+                              (folder.Path() / "collection.gpx").string()}),
+            0);
+
+  auto target = NewDatabase();
+  gfi::Database_t back(*target);
+  thr::Progress_t progress;
+  progress.Total(10);
+  gdx::files::ReadGpxFile(progress, path, gdx::XferTypes_t(false, false, false, false, true), back, never);
+  EXPECT_EQ(Count(*target), (Counts_t{0, 0, 1}));
+  EXPECT_EQ(progress.Completed(), 2u);
 }
 
 TEST_F(GdxUserDataFilesTest, AdmImageWrittenAndReadBack) {
@@ -310,6 +341,37 @@ TEST_F(GdxUserDataFilesTest, ActivityFileBecomesGpxTracks) {
   EXPECT_EQ(Count(*untouched), Counts_t{});
 }
 
+// A described unit with the library's services: its activity folder's files go through the
+// transform, and each track they bring maps to its file on the unit.
+TEST_F(GdxUserDataFilesTest, AUnitsActivityFilesAreReadThroughTheTransformAndMapped) {
+  gdx::LibraryDeviceServices_t services;
+  gdx::InstallDeviceServices(&services);
+  gdx_fixtures::Description_t description;
+  gdx_fixtures::File_t history;
+  history.identifier = "http://www.talvex.com/xmlschemas/TrainingCenterDatabase/v2";
+  history.path = "Talvex/History";
+  history.extension = "actx";
+  history.direction = "OutputFromUnit";
+  description.dataTypes = {{"FitnessHistory", {history}}};
+  folder.MakeTextFile("UNIT/Talvex/TalvexDevice.xml", description.Xml());
+  const std::string name = "UNIT/Talvex/History/my \"run\" 'one'.actx";
+  folder.MakeTextFile(name, gcActivities);
+  const std::wstring root = folder.PathOf("UNIT") + L"/";
+  gdx::TalvexMassStorage_t unit(root, root + L"Talvex/TalvexDevice.xml", gdx::TalvexDeviceFileFactory_t());
+  auto db = NewDatabase();
+  gdx::TrackFileMap_t files;
+  MessageBox_t messageBox;
+  gdx::TransferProgress_t progress;
+  unit.ReceiveFitnessDatabase(*db, files, gdx::XferTypes_t(true), never, progress, messageBox);
+  gdx::InstallDeviceServices(nullptr);
+  EXPECT_TRUE(messageBox.asked.empty());
+  ASSERT_EQ(Count(*db), (Counts_t{0, 0, 1}));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->first.Name().Str(), db->trk_begin()->first.Name().Str());
+  EXPECT_EQ(files.begin()->second, folder.PathOf(name));
+  EXPECT_EQ(db->trk_begin()->second.DeviceName().Value(), L"Trailmaster 500");
+}
+
 class GdxPvnFileTest : public GdxUserDataFilesTest {
  protected:
   void SetUp() override {
@@ -405,6 +467,32 @@ TEST_F(GdxPvnFileTest, TwoReadsAtOnceGiveTheResultsOfOneAfterTheOther) {
   gdx::files::detail::PvnProductEncoding(0);
   gdx::files::detail::PvnProductEncoding(0);
   EXPECT_EQ(gdx::files::detail::PvnProductLookups(), before + 3);
+}
+
+// The PVN file of a map image's first partition, copied out through a medium owned by a
+// shared pointer (as the transfers hand them out): the medium outlives the copy.
+TEST_F(GdxPvnFileTest, CopiedOutOfAMediumHeldByASharedPointer) {
+  const std::string pvn = ReadText(folder.Path() / "maps.pvn");
+  const std::wstring image = folder.PathOf("m\u00e4p.img");
+  { std::ofstream(folder.Path() / "m\u00e4p.img", std::ios::binary); }
+  {
+    glo::SmartPtr_t<dsk::Media_t> media(new mpl::FileMedia_t(image, false, std::wstring(), never));
+    glo::SmartPtr_t<dsk::Disk_t> disk(new dsk::Disk_t(media, 32, dsk::LargestGeometryFittingIn(1u << 20)));
+    dsk::Partition_t* partition =
+        disk->CreatePartition(L"MAPS", dsk::PartitionParams_t(disk->UnpartitionedSectors()), true);
+    partition->FormatForUserData();
+    dsk::File_t file(L"PLOTVANE.PVN", partition->RootDirectory(), dsk::File_t::eWrite, disk);
+    file.Write(pvn.data(), static_cast<unsigned long>(pvn.size()));
+    file.Close();
+  }
+  auto shared = std::make_shared<mpl::FileMedia_t>(image, true, std::wstring(), never);
+  const std::shared_ptr<dsk::Media_t> medium = shared;
+  const std::wstring copy = folder.PathOf("copy.pvn");
+  gdx::files::ReceivePvnFile(medium, copy);
+  EXPECT_EQ(ReadText(folder.Path() / "copy.pvn"), pvn);
+  EXPECT_EQ(medium->RefCount(), 0);  // its own count is back where it was
+  gdx::files::ReceivePvnFile(medium, folder.PathOf("again.pvn"));
+  EXPECT_EQ(ReadText(folder.Path() / "again.pvn"), pvn);
 }
 
 }  // namespace gdx_user_data_files_test

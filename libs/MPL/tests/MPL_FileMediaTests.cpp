@@ -60,4 +60,31 @@ TEST(MplFileMediaTest, ReadsWritesAndCancels) {
   EXPECT_DEATH(readOnly->Write(bytes, 1), "");
 }
 
+TEST(MplFileMediaTest, LastCountAndACancelAlreadySet) {
+  tlx::test::TempFolder_t folder("mpl_media_");
+  const std::wstring path = folder.MakeFile("image.img", {1, 2, 3, 4, 5});
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  // The owner form takes the cancellation object out of its owner.
+  glo::AutoPtr<thr::CancelRequested_t> owner(new SharedCancel_t(flag));
+  glo::SmartPtr_t<mpl::FileMedia_t> media(new mpl::FileMedia_t(path, true, owner));
+  EXPECT_EQ(owner.get(), nullptr);
+  EXPECT_EQ(media->LastCount(), 0u);
+  unsigned char bytes[8] = {};
+  media->Seek(2);
+  EXPECT_EQ(media->Read(bytes, 8), 3u);
+  EXPECT_EQ(media->LastCount(), 3u);
+  // With the flag set before the read, the bytes still arrive before the cancel.
+  flag->store(true);
+  unsigned char again[2] = {};
+  media->Seek(0);
+  EXPECT_THROW(media->Read(again, 2), glo::Terminate_t);
+  EXPECT_EQ(again[0], 1);
+  EXPECT_EQ(again[1], 2);
+  EXPECT_EQ(media->LastCount(), 2u);
+  // A writable medium opens only an existing file.
+  glo::AutoPtr<thr::CancelRequested_t> none(new SharedCancel_t(flag));
+  EXPECT_THROW(mpl::FileMedia_t(folder.PathOf("missing.img"), false, L"", glo::AutoPtr<dsk::MediaPrompterIntf_t>(), none),
+               fil::FileNotFound_t);
+}
+
 }  // namespace mpl_file_media_tests

@@ -1,9 +1,8 @@
 #include "MDB_Areas.h"
 
-#include <cstring>
-
 #include "MDB_FeatureLists.h"
 #include "MDB_MapInfo.h"
+#include "MDB_Search.h"
 #include "MPL_Filter.h"
 
 namespace mdb_areas {
@@ -166,12 +165,6 @@ uint8_t mdb_bbox_in_search_bbox(MDB_bbox_type const* box, MDB_dbl_bbox_type cons
   uint8_t inside = 0;
   mdb_rgn_in_bbx(&boxes->excl, box, &inside);
   return inside ? 0 : 1;
-}
-
-unsigned mdb_reset_srch_wa(MDB_work_area_tag_type* area) {
-  std::memset(area->lvl_rgn, 0, sizeof area->lvl_rgn);
-  area->pnt_lctn = area->line_lctn = area->area_lctn = 0;
-  return MDB_OK;
 }
 
 unsigned mdb_get_nxt_rgn(MDB_work_area_tag_type* area, int8_t level) {

@@ -41,9 +41,6 @@ unsigned mdb_get_nxt_rgn(MDB_work_area_tag_type* area, int8_t level);
 // The content mask that stands for the filter, 0 when regions cannot be filtered by it.
 uint32_t mdb_bld_rgn_fltr_mask(MDB_work_area_tag_type* area, MDB_flist_cache_type const* cache,
                                mpl::Filter_t const* filter);
-// Clears the region walk and the locations of the point, line and area queries: 0.
-unsigned mdb_reset_srch_wa(MDB_work_area_tag_type* area);
-
 // flag 1 when inner lies wholly inside outer (longitudes in outer's frame, across 180).
 void mdb_rgn_in_bbx(MDB_bbox_type const* outer, MDB_bbox_type const* inner, uint8_t* flag);
 // 1 when the box meets the search box and does not lie wholly inside the exclusion box.

@@ -61,25 +61,26 @@ uint8_t const* StreamBytes(MDB_work_area_tag_type* area, uint32_t position, uint
 // Bits of a byte string, least significant bit of each byte first.
 class Bits_t {
  public:
-  Bits_t(uint8_t const* data, uint32_t bytes) : mData(data), mTotal(uint64_t{bytes} * 8) {}
+  Bits_t(uint8_t const* data, uint32_t bytes) : mData(data), mBytes(bytes), mTotal(uint64_t{bytes} * 8) {}
   bool Get(uint32_t n, uint32_t* value) {
     if (mTotal - mPos < n) return false;
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < n;) {
-      uint64_t const at = mPos + i;
-      uint32_t const offset = static_cast<uint32_t>(at & 7);
-      uint32_t const take = std::min(8 - offset, n - i);
-      uint32_t const bits = (uint32_t{mData[at >> 3]} >> offset) & ((1u << take) - 1);
-      v |= bits << i;
-      i += take;
+    uint64_t const at = mPos >> 3;
+    uint64_t word = 0;
+    if (at + 8 <= mBytes) {
+      std::memcpy(&word, mData + at, 8);
+    } else {
+      for (uint64_t i = at; i < mBytes; ++i) word |= uint64_t{mData[i]} << (8 * (i - at));
     }
+    // Bytes in order, each from its least significant bit: on this little-endian host the
+    // eight bytes read as one word hold the bits in stream order.
+    *value = static_cast<uint32_t>((word >> (mPos & 7)) & ((uint64_t{1} << n) - 1));
     mPos += n;
-    *value = v;
     return true;
   }
 
  private:
   uint8_t const* mData;
+  uint64_t mBytes;
   uint64_t mTotal;
   uint64_t mPos = 0;
 };

@@ -114,6 +114,14 @@ uint32_t mdb_bsf(uint32_t value) {
   return mdb_search::kBsfTable[(lowest * mdb_search::kBsfMultiplier) >> 26];
 }
 
+unsigned mdb_reset_srch_wa(MDB_work_area_tag_type* area) {
+  for (auto& cursor : area->lvl_rgn) cursor = 0;
+  area->pnt_lctn = 0;
+  area->line_lctn = 0;
+  area->area_lctn = 0;
+  return MDB_OK;
+}
+
 void MDB_set_srch_prg_cb(MDB_work_area_tag_type* area, MDB_srch_prg_cb_type callback, void* context) {
   area->srch_prg_cb = callback;
   area->srch_prg_ctx = context;

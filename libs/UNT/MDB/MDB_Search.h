@@ -1,7 +1,6 @@
 // The plumbing every search of the map engine shares: the one binary search over sorted
 // tables (which asks a comparison callback about one entry at a time), the lowest-set-bit
-// scan and the search progress callback. The reset of a work area's object iteration,
-// mdb_reset_srch_wa, lives with the region walk (MDB_Areas.h).
+// scan, the reset of a work area's object iteration and the search progress callback.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +30,10 @@ int32_t mdb_binary_search(mdb_bscf_type callback, void* context, int32_t first, 
 
 // The bit number of the lowest set bit, 32 for 0.
 uint32_t mdb_bsf(uint32_t value);
+
+// Clears the per-level subdivision cursors and the point, line and area cursors, so that
+// the next get-next call starts from the beginning of the search area. Always 0.
+unsigned mdb_reset_srch_wa(MDB_work_area_tag_type* area);
 
 // Stores the progress callback and its context in the work area; either may be empty.
 void MDB_set_srch_prg_cb(MDB_work_area_tag_type* area, MDB_srch_prg_cb_type callback, void* context);

@@ -390,3 +390,31 @@ TEST(UntAreaWalk, StadiumPointsFollowTheFunctionFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every area of a larger random tile is found again by a point query at its box's centre.
+TEST(UntAreaWalk, EveryAreaOfARandomTileIsFoundAtItsCentre) {
+  // 2,000 areas of 10 to a subdivision: grids of 15 x 15, 4 x 4 and 1 x 1 that do not nest
+  // exactly.
+  Tile_t const tile = RandomAreaTile(2000, 3, 10, 7);
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(tile)), MDB_OK);
+  MDB_work_area_tag_type& a = folder.Area();
+  std::vector<Got_t> const all = Walk(a);
+  ASSERT_EQ(all.size(), 2000u);
+  a.area_filter.make_inclusive();
+  a.area_filter.insert(0x8D, 0);
+  int missed = 0;
+  for (std::size_t k = 0; k < all.size(); k += 7) {
+    MDB_bbox_type const b = BoxOf(all[k].pnts);
+    int32_t const lat = static_cast<int32_t>((int64_t{b.north} + b.south) / 2);
+    int32_t const lon = static_cast<int32_t>((int64_t{b.east} + b.west) / 2);
+    a.srch_bbox = {lat, lon, lat, lon};
+    std::vector<Got_t> const got = Walk(a);
+    if (std::find(got.begin(), got.end(), all[k]) == got.end()) ++missed;
+  }
+  EXPECT_EQ(missed, 0);
+}
+
+}  // namespace

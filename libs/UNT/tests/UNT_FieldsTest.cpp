@@ -103,7 +103,9 @@ TEST(UntFields, ClassFields) {
     uint32_t pos = at;
     ASSERT_EQ(mdb_get_class_flds(&folder.Area(), c.kind, c.type, c.subtype, &pos, &aux), MDB_OK);
     EXPECT_EQ(aux.aux_class, c.cls);
-    if (c.cls != 1) EXPECT_EQ(aux.data.value.aux_value, c.value);
+    if (c.cls != 1) {
+      EXPECT_EQ(aux.data.value.aux_value, c.value);
+    }
     EXPECT_EQ(pos, at + c.step);
     pos = at;
     ASSERT_EQ(mdb_get_class_flds(&folder.Area(), c.kind, c.type, c.subtype, &pos, nullptr), MDB_OK);

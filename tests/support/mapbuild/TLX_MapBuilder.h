@@ -222,4 +222,16 @@ Tile_t FullTile(std::string const& name, std::vector<Level_t> const& levels);
 // seeds and benchmarks; all named "SAMPLE".
 std::vector<Tile_t> SampleTiles();
 
+// Tiles with feature data, named "AREAS", for seeds, the area fuzz target and the area
+// benchmark: three levels of classic and extended areas with zone references and content
+// masks; the same with full-delta refinement; and with n-bit refinement and escapes.
+std::vector<Tile_t> AreaSampleTiles();
+
+// A tile of `count` extended areas (type 0x8D, squares with a fifth vertex, of random size
+// and place around (0, 0) in cells of 2^15 24-bit units, zone
+// references) over `levels` levels (at most 9; 24 bits, then 2 fewer a level), each subdivision of the most detailed level
+// holding at most `perSubdivision` areas; the levels above hold coarse copies of a tenth of
+// them. Reproducible from the seed.
+Tile_t RandomAreaTile(uint32_t count, unsigned levels, uint32_t perSubdivision, uint32_t seed);
+
 }  // namespace tlx::mapbuild

@@ -4,6 +4,7 @@
 #include "TLX_MapFeatures.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <stdexcept>
 
@@ -455,6 +456,198 @@ Layout_t LayOut(Tile_t const& tile) {
   Bytes const xp = ListBytes(lay.extPointList, true, extContent, lay.extRecordSize);
   lay.extListBytes.insert(lay.extListBytes.end(), xp.begin(), xp.end());
   return lay;
+}
+
+}  // namespace tlx::mapbuild
+
+namespace tlx::mapbuild {
+namespace features {
+
+Feature_t Square(uint8_t type, int32_t lon, int32_t lat, int32_t half) {
+  Feature_t f;
+  f.type = type;
+  f.points = {{lon - half, lat - half}, {lon + half, lat - half}, {lon + half, lat + half}, {lon - half, lat + half}};
+  return f;
+}
+
+Tile_t AreaBase(std::vector<Level_t> levels) {
+  Tile_t t = FullTile("AREAS", std::move(levels));
+  t.year = 2005;
+  t.treHeaderLength = 188;
+  t.rgnHeaderLength = 125;
+  t.rgnFlags = 1 | (1u << 8);  // extended header; zone references of 2 bytes
+  t.mapNumber = 0x2001;
+  t.extOffsetFlags = 0x400 | 0x200 | 0x80;  // content masks; content bits in the lists
+  return t;
+}
+
+}  // namespace features
+
+std::vector<Tile_t> AreaSampleTiles() {
+  using namespace features;
+  std::vector<Tile_t> tiles;
+  Tile_t t = AreaBase({{0, false, 24, 4}, {1, false, 22, 2}, {2, false, 20, 1}});
+  Subdivision_t top;
+  top.halfWidth = top.halfHeight = 0x2000;
+  Feature_t coarse = Square(0x0D, 0, 0, 0x40);
+  coarse.contentBit = 0;
+  coarse.zone = 1;
+  top.extAreas = {coarse};
+  t.subdivisions.push_back(top);
+  for (int c = 0; c < 2; ++c) {
+    Subdivision_t child;
+    child.parent = 0;
+    child.lon = c ? 0x1000 : -0x1000;
+    child.halfWidth = child.halfHeight = 0x800;
+    Feature_t area = Square(0x0E, 0, 0, 0x100);
+    area.contentBit = 2;
+    child.areas = {area};
+    t.subdivisions.push_back(child);
+  }
+  for (int g = 0; g < 4; ++g) {
+    Subdivision_t grand;
+    grand.parent = 1 + g / 2;
+    grand.lon = (g / 2 ? 0x1000 : -0x1000);
+    grand.lat = (g % 2 ? 0x800 : -0x800);
+    grand.halfWidth = grand.halfHeight = 0x800;
+    Feature_t zone = Square(0x0D, 0, 0, 0x200);
+    zone.contentBit = 0;
+    zone.zone = static_cast<uint16_t>(g + 2);
+    zone.label = 0x10 + g;
+    Feature_t other = Square(0x1D, 0x100, -0x100, 0x80);
+    other.subtype = 3;
+    other.contentBit = 1;
+    Feature_t classic = Square(0x0E, -0x100, 0x100, 0x80);
+    classic.contentBit = 2;
+    grand.extAreas = {zone, other};
+    grand.areas = {classic};
+    t.subdivisions.push_back(grand);
+  }
+  tiles.push_back(t);
+
+  Tile_t refined = t;
+  refined.extOffsetFlags |= 2u << 11;
+  for (Subdivision_t& s : refined.subdivisions) {
+    for (auto* list : {&s.areas, &s.extAreas})
+      for (Feature_t& f : *list) f.refinement = EncodeRefinementFull({{1, 0}, {0, 1}, {-1, -1}, {1, 1}});
+  }
+  tiles.push_back(refined);
+
+  Tile_t nbit = refined;
+  nbit.refinementCoding = 1;
+  for (Subdivision_t& s : nbit.subdivisions) {
+    for (auto* list : {&s.areas, &s.extAreas})
+      for (Feature_t& f : *list) {
+        f.refinement = EncodeRefinementNbit({{1, -1}, {0, 1}, {-2, 0}}, 2);
+        f.stream.lonWidth = 0;  // deltas beyond the width: escapes
+        f.stream.lonSign = Stream_t::kTwos;
+      }
+  }
+  tiles.push_back(nbit);
+  return tiles;
+}
+
+Tile_t RandomAreaTile(uint32_t count, unsigned levels, uint32_t perSubdivision, uint32_t seed) {
+  using namespace features;
+  if (levels == 0 || levels > 9 || perSubdivision == 0) throw std::invalid_argument("levels or per-subdivision count");
+  std::vector<Level_t> table;
+  for (unsigned l = 0; l < levels; ++l) table.push_back({static_cast<uint8_t>(l), false, static_cast<uint8_t>(24 - 2 * l), 0});
+  Tile_t t = AreaBase(table);
+  t.extOffsetFlags = 0x400 | 0x200;
+  // The most detailed level: a square grid of cells of 2^15 (24-bit units), which a
+  // subdivision of 24 bits spans; each level above groups 4 x 4 cells at 2 bits fewer, so
+  // its subdivisions fit their half-widths as well.
+  uint32_t const cells = (count + perSubdivision - 1) / perSubdivision;
+  uint32_t side = 1;
+  while (side * side < cells) ++side;
+  int32_t const cell = 1 << 15;
+  int32_t const extent = static_cast<int32_t>(side) * (cell / 2);
+  uint32_t state = seed * 2654435761u + 1;
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state;
+  };
+  // Build the tree top-down: each level above groups 4 x 4 cells of the level below.
+  std::vector<uint32_t> sides(levels);
+  sides[levels - 1] = side;
+  for (int l = static_cast<int>(levels) - 2; l >= 0; --l) sides[static_cast<std::size_t>(l)] = (sides[static_cast<std::size_t>(l) + 1] + 3) / 4;
+  // depth d = levels - 1 - level number; the top (d = 0) has sides[0] cells.
+  std::vector<Subdivision_t> all;
+  std::vector<std::vector<int>> index(levels);
+  for (unsigned d = 0; d < levels; ++d) {
+    uint32_t const n = sides[d];
+    int32_t const size = (2 * extent) / static_cast<int32_t>(n);
+    int const shift = 2 * static_cast<int>(levels - 1 - d);  // 24-bit units per level unit
+    for (uint32_t y = 0; y < n; ++y) {
+      for (uint32_t x = 0; x < n; ++x) {
+        Subdivision_t s;
+        s.lon = -extent + size * static_cast<int32_t>(x) + size / 2;
+        s.lat = -extent + size * static_cast<int32_t>(y) + size / 2;
+        s.halfWidth = s.halfHeight = static_cast<uint16_t>(std::min(0x7FFF, (size / 2 + (1 << shift) - 1) >> shift));
+        if (d > 0) {
+          uint32_t const parentSide = sides[d - 1];
+          uint32_t const px = std::min(parentSide - 1, x * parentSide / n), py = std::min(parentSide - 1, y * parentSide / n);
+          s.parent = index[d - 1][py * parentSide + px];
+        }
+        index[d].push_back(static_cast<int>(all.size()));
+        all.push_back(s);
+      }
+    }
+  }
+  uint32_t const detailed = levels - 1;
+  // The grids of the levels do not nest exactly: each parent takes the box around its
+  // children, so that a child never reaches out of its parent.
+  for (int d = static_cast<int>(levels) - 2; d >= 0; --d) {
+    int const shift = 2 * (static_cast<int>(levels) - 1 - d);
+    int const childShift = shift - 2;
+    for (int p : index[static_cast<std::size_t>(d)]) {
+      int64_t north = INT64_MIN, south = INT64_MAX, east = INT64_MIN, west = INT64_MAX;
+      for (int c : index[static_cast<std::size_t>(d) + 1]) {
+        Subdivision_t const& ch = all[static_cast<std::size_t>(c)];
+        if (ch.parent != p) continue;
+        int64_t const hw = int64_t{ch.halfWidth} << childShift, hh = int64_t{ch.halfHeight} << childShift;
+        north = std::max(north, int64_t{ch.lat} + hh), south = std::min(south, int64_t{ch.lat} - hh);
+        east = std::max(east, int64_t{ch.lon} + hw), west = std::min(west, int64_t{ch.lon} - hw);
+      }
+      if (north == INT64_MIN) continue;
+      Subdivision_t& s = all[static_cast<std::size_t>(p)];
+      s.lat = static_cast<int32_t>((north + south) / 2);
+      s.lon = static_cast<int32_t>((east + west) / 2);
+      int64_t const unit = int64_t{1} << shift;
+      auto half = [unit](int64_t extent) { return static_cast<uint16_t>(std::min<int64_t>(0x7FFF, (extent + unit) / unit)); };
+      s.halfWidth = half(std::max(east - s.lon, s.lon - west));
+      s.halfHeight = half(std::max(north - s.lat, s.lat - south));
+    }
+  }
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t const c = k % (sides[detailed] * sides[detailed]);
+    Subdivision_t& s = all[static_cast<std::size_t>(index[detailed][c])];
+    int32_t const half = 16 + static_cast<int32_t>(next() % 256);
+    int32_t const room = std::max(1, cell / 2 - half);
+    int32_t const dx = static_cast<int32_t>(next() % static_cast<uint32_t>(2 * room)) - room;
+    int32_t const dy = static_cast<int32_t>(next() % static_cast<uint32_t>(2 * room)) - room;
+    Feature_t f = Square(0x0D, dx, dy, half);
+    f.contentBit = 0;
+    f.zone = static_cast<uint16_t>(k & 0xFFFF);
+    // A few more vertices on the way round.
+    f.points.insert(f.points.begin() + 1, Delta_t{dx, dy - half - static_cast<int32_t>(next() % 8)});
+    s.extAreas.push_back(f);
+    if (k % 10 == 0) {
+      for (unsigned d = 0; d + 1 < levels; ++d) {
+        // A coarse copy in the ancestor at depth d.
+        int p = s.parent;
+        for (unsigned up = detailed - 1; up > d; --up) p = all[static_cast<std::size_t>(p)].parent;
+        Subdivision_t& a = all[static_cast<std::size_t>(p)];
+        int const shift = 2 * static_cast<int>(levels - 1 - d);
+        int32_t const ax = (s.lon + dx - a.lon) >> shift, ay = (s.lat + dy - a.lat) >> shift;
+        Feature_t coarse = Square(0x0D, ax, ay, std::max(1, half >> shift));
+        coarse.contentBit = 0;
+        if (a.extAreas.size() < 2000) a.extAreas.push_back(coarse);
+      }
+    }
+  }
+  t.subdivisions = std::move(all);
+  return t;
 }
 
 }  // namespace tlx::mapbuild

@@ -12,6 +12,7 @@
 #include "MPL_HostPort.h"
 #include "MPL_MapsDatabase.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
 #include "TLX_TestFolder.h"
 
 namespace tlx::mapbuild {
@@ -33,9 +34,7 @@ class TileFolder_t : public tlx::test::TempFolder_t {
     std::error_code ignored;
     for (auto const& entry : std::filesystem::directory_iterator(mFolder, ignored)) std::filesystem::remove(entry, ignored);
     built.Write(mFolder.string());
-    mHost.Set(new MDB_user_hndl_type_struct);
-    mHost->database = mpl::MapsDatabase_t(
-        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(PathOf(""))));
+    mHost = BundleHost(mFolder);
     return mHost.Get();
   }
 

@@ -347,6 +347,8 @@ TEST_F(AppLaunchTest, ThePagesFillTheUpperPaneAsTheWindowTakesItsSizeAndGrows) {
       ASSERT_NE(page, nullptr);
       ASSERT_EQ(page, import ? app.importController()->view() : app.videoGalleryPage()->view());
       ASSERT_NE(page->parentWidget(), nullptr);
+      // The slide may still be under way on a loaded machine: the page ends where it fills.
+      SpinUntil([&] { return page->geometry() == page->parentWidget()->rect(); });
       EXPECT_EQ(page->geometry(), page->parentWidget()->rect());
       EXPECT_GT(page->width(), size.width() / 2);
     }

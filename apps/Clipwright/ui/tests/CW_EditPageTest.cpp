@@ -433,20 +433,27 @@ TEST_F(EditPageTest, TheGaugesTabListsTheBuiltInGaugesAndOneDroppedOnThePreviewI
         ASSERT_EQ(grid->count(), items->size()) << row;
         for (const auto& item : *items) listed.insert(item->relativePath());
         if (items->empty()) continue;
-        // The first cell, scrolled to, shows whole with its name inside the window.
+        // The first cell, scrolled to, shows whole with its name inside the window (once the
+        // layout of the new row has settled, which takes a while on a loaded machine).
         QWidget* cell = grid->itemAtIndex(0)->view();
         ASSERT_TRUE(cell->isVisibleTo(window->window())) << row;
-        for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
-          if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-            scroll->ensureWidgetVisible(cell, 0, 0);
-            break;
+        QRect onWindow;
+        QRect shown;
+        const auto measure = [&] {
+          for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+              scroll->ensureWidgetVisible(cell, 0, 0);
+              break;
+            }
           }
-        }
-        const QRect onWindow(cell->mapTo(window->window(), QPoint(0, 0)), cell->size());
-        QRect shown = onWindow;
-        for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
-          shown &= QRect(up->mapTo(window->window(), QPoint(0, 0)), up->size());
-        }
+          onWindow = QRect(cell->mapTo(window->window(), QPoint(0, 0)), cell->size());
+          shown = onWindow;
+          for (QWidget* up = cell->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            shown &= QRect(up->mapTo(window->window(), QPoint(0, 0)), up->size());
+          }
+          return shown == onWindow;
+        };
+        SpinUntil(measure);
         EXPECT_EQ(shown, onWindow) << "row " << row << ": the cell is cut";
       }
     }

@@ -78,6 +78,13 @@ void Unit_t::HostWrote(const Bytes_t& bytes) {
   if (size != bytes.size() - 12) return;
   if (layer == 0) {
     if (id == 5) {
+      // A new session drops what the unit had queued for the last one.
+      mBulk.clear();
+      mBulkOffset = 0;
+      mZeroLengthReads = 0;
+      mBurst = false;
+      mNotices = 0;
+      mIncoming.reset();
       ++startRequests;
       if (sessionRequestsIgnored > 0) {
         --sessionRequestsIgnored;
@@ -108,7 +115,18 @@ void Unit_t::HostWrote(const Bytes_t& bytes) {
 
 void Unit_t::Answer(const Frame_t& frame) {
   const Bytes_t& d = frame.data;
+  if (mIncoming && frame.id != 12) {
+    mIncoming->push_back(frame);
+    return;
+  }
   switch (frame.id) {
+    case 27:
+      mIncoming.emplace();
+      break;
+    case 12:
+      if (mIncoming && d.size() >= 2) recordSets[iou_simbus::U16(d, 0)] = std::move(*mIncoming);
+      mIncoming.reset();
+      break;
     case 254: {
       Bytes_t data;
       PutU16(data, productId);
@@ -141,6 +159,14 @@ void Unit_t::Answer(const Frame_t& frame) {
         Send(1523, data);
       } else if (command == 5) {
         Send(14, Bytes_t{12, 19, 0xEA, 0x07, 14, 0, 30, 5});
+      } else if (auto set = recordSets.find(command); set != recordSets.end() && command != 0) {
+        Bytes_t count;
+        PutU16(count, recordCountAnswer.value_or(static_cast<uint16_t>(set->second.size())));
+        Send(27, count);
+        for (const Frame_t& record : set->second) Send(record.id, record.data);
+        Bytes_t complete;
+        PutU16(complete, command);
+        Send(12, complete);
       }
       break;
     }

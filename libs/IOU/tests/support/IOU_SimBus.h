@@ -84,6 +84,14 @@ class Unit_t {
   std::map<std::string, Bytes_t> files;
   int duplicateBlock = -1;
 
+  // Stored user-data records, by the command of their transfer: asked with the command,
+  // the unit sends the records count (27), these frames and the transfer-complete packet
+  // (12) with the command; the records of a host-to-unit transfer (27, records, 12) are
+  // kept here under the command of its transfer-complete packet.
+  std::map<uint16_t, std::vector<Frame_t>> recordSets;
+  // The count sent before a stored set, when it is to differ from the set's size.
+  std::optional<uint16_t> recordCountAnswer;
+
   // Called first for every application frame; true when it answered it.
   std::function<bool(Unit_t&, const Frame_t&)> hook;
 
@@ -116,6 +124,8 @@ class Unit_t {
   // A file the host writes: its name and the blocks so far.
   std::optional<std::string> mWriting;
   int mLastSequence = -1;
+  // The records of a host-to-unit transfer so far.
+  std::optional<std::vector<Frame_t>> mIncoming;
 };
 
 class Bus_t : public UsbBus_t {

@@ -1,0 +1,169 @@
+// The area walk over tiles built by the test map builder (RandomAreaTile: extended areas of
+// type 0x8D, squares with a fifth vertex, over five levels, at most 20 areas to a
+// subdivision of the most detailed level).
+//   BM_FullWalk: every area of a tile of 10,000 with its vertices (request 257, world box,
+//     most detailed level). Reference in the same run, BM_FullWalkPlain: the same polygons
+//     held in plain arrays, walked with a plain bounding-box test against the same box,
+//     every vertex touched.
+//   BM_PointQuery/N: a zero-size search box at one of 1,000 points (half of them inside an
+//     area, half anywhere), inclusive filter
+//     {0x8D}, every area returned with its vertices, over tiles of 1,000 and 100,000 areas:
+//     the cost per query should stay flat in the map's size (the subdivision tree is the
+//     index). BM_PointQueryPlain/N: the linear box test over plain arrays, for scale.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GLO_SmartPtr.h"
+#include "MDB_Areas.h"
+#include "MDB_Tile.h"
+#include "MPL_HostPort.h"
+#include "MPL_MapsDatabase.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
+
+namespace {
+
+using namespace tlx::mapbuild;
+
+struct Polygon_t {
+  MDB_bbox_type box;
+  std::vector<scposn_type> pnts;
+};
+
+// One tile for the whole run, opened, with its polygons as the engine reads them.
+struct Opened_t {
+  explicit Opened_t(uint32_t count) {
+    std::string templ = (std::filesystem::temp_directory_path() / "mdb_area_bench_XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path = templ;
+    Build(RandomAreaTile(count, 5, 20, 7)).Write(path.string());
+    host = BundleHost(path);
+    MDB_create_work_area(&area);
+    if (MDB_open(&area, "AREAS", nullptr, host.Get()) != MDB_OK) std::abort();
+    mdb_ual_type_tag r;
+    for (unsigned s = MDB_get_1st_area(&area, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&area, &r, 257, nullptr))
+      polygons.push_back({r.bbox, r.pnts});
+    if (polygons.empty()) std::abort();
+    // Half the points inside an area (the time-zone lookup always finds its zone), half
+    // anywhere in the box of all areas.
+    MDB_bbox_type all = polygons[0].box;
+    for (Polygon_t const& p : polygons) {
+      all.north = std::max(all.north, p.box.north), all.south = std::min(all.south, p.box.south);
+      all.east = std::max(all.east, p.box.east), all.west = std::min(all.west, p.box.west);
+    }
+    uint32_t const height = static_cast<uint32_t>(all.north - all.south) + 1, width = static_cast<uint32_t>(all.east - all.west) + 1;
+    uint32_t state = 12345;
+    for (int k = 0; k < 1000; ++k) {
+      if (k % 2 == 0) {
+        Polygon_t const& p = polygons[(static_cast<std::size_t>(k) * 7919) % polygons.size()];
+        points.push_back({static_cast<int32_t>((int64_t{p.box.north} + p.box.south) / 2),
+                          static_cast<int32_t>((int64_t{p.box.east} + p.box.west) / 2)});
+        continue;
+      }
+      state = state * 1103515245u + 12345u;
+      int32_t const lat = all.south + static_cast<int32_t>(state % height);
+      state = state * 1103515245u + 12345u;
+      int32_t const lon = all.west + static_cast<int32_t>(state % width);
+      points.push_back({lat, lon});
+    }
+  }
+  ~Opened_t() {
+    MDB_close(&area);
+    MDB_destroy_work_area(&area);
+    std::filesystem::remove_all(path);
+  }
+  std::filesystem::path path;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  MDB_work_area_tag_type area;
+  std::vector<Polygon_t> polygons;
+  std::vector<scposn_type> points;
+};
+
+Opened_t& Tile(uint32_t count) {
+  static std::map<uint32_t, Opened_t*> tiles;
+  Opened_t*& t = tiles[count];
+  if (t == nullptr) t = new Opened_t(count);
+  return *t;
+}
+
+bool Meets(MDB_bbox_type const& a, MDB_bbox_type const& b) {
+  return a.south <= b.north && b.south <= a.north && a.west <= b.east && b.west <= a.east;
+}
+
+void BM_FullWalk(benchmark::State& state) {
+  Opened_t& t = Tile(10000);
+  MDB_work_area_tag_type& a = t.area;
+  a.srch_bbox = kMdbWorldBbox;
+  a.area_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+  mdb_ual_type_tag r;
+  int64_t vertices = 0, areas = 0;
+  for (auto _ : state) {
+    for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr)) {
+      ++areas;
+      vertices += static_cast<int64_t>(r.pnts.size());
+      benchmark::DoNotOptimize(r.pnts.data());
+    }
+  }
+  state.counters["areas"] = static_cast<double>(areas) / static_cast<double>(state.iterations());
+  state.counters["vertices"] = static_cast<double>(vertices) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FullWalk)->Unit(benchmark::kMillisecond);
+
+void BM_FullWalkPlain(benchmark::State& state) {
+  Opened_t& t = Tile(10000);
+  MDB_bbox_type const world = kMdbWorldBbox;
+  std::vector<scposn_type> out;
+  for (auto _ : state) {
+    for (Polygon_t const& p : t.polygons) {
+      if (!Meets(p.box, world)) continue;
+      out.assign(p.pnts.begin(), p.pnts.end());
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.counters["areas"] = static_cast<double>(t.polygons.size());
+}
+BENCHMARK(BM_FullWalkPlain)->Unit(benchmark::kMillisecond);
+
+void BM_PointQuery(benchmark::State& state) {
+  Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));
+  MDB_work_area_tag_type& a = t.area;
+  a.area_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+  a.area_filter.insert(0x8D, 0);
+  mdb_ual_type_tag r;
+  std::size_t k = 0;
+  int64_t found = 0;
+  for (auto _ : state) {
+    scposn_type const p = t.points[k++ % t.points.size()];
+    a.srch_bbox = {p.lat, p.lon, p.lat, p.lon};
+    for (unsigned s = MDB_get_1st_area(&a, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&a, &r, 257, nullptr)) ++found;
+  }
+  a.srch_bbox = kMdbWorldBbox;
+  state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PointQuery)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_PointQueryPlain(benchmark::State& state) {
+  Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));
+  std::size_t k = 0;
+  std::vector<scposn_type> out;
+  for (auto _ : state) {
+    scposn_type const p = t.points[k++ % t.points.size()];
+    MDB_bbox_type const box{p.lat, p.lon, p.lat, p.lon};
+    for (Polygon_t const& poly : t.polygons) {
+      if (!Meets(poly.box, box)) continue;
+      out.assign(poly.pnts.begin(), poly.pnts.end());
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_PointQueryPlain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

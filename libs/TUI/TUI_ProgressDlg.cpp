@@ -1,0 +1,7 @@
+#include "TUI_ProgressDlg.h"
+
+namespace tui {
+
+ProgressDlgIntf_t::~ProgressDlgIntf_t() = default;
+
+}  // namespace tui
