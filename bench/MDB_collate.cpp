@@ -113,35 +113,26 @@ void SortNames(benchmark::State& state, Less less) {
   state.SetItemsProcessed(state.iterations() * kNames);
 }
 
-void BM_MdbSortPrimary(benchmark::State& state) {
+// Our comparison up to the highest level, and ICU's at one strength.
+void SortMdb(benchmark::State& state, uint8_t highest) {
   Data_t& d = Data();
-  SortNames(state, [&d](uint32_t a, uint32_t b) {
-    return mdb_chr_strncmp_lvls(&d.area, d.names[a].c_str(), d.names[b].c_str(), 0xFFFFFFFFu, 0) < 0;
+  SortNames(state, [&d, highest](uint32_t a, uint32_t b) {
+    return mdb_chr_strncmp_lvls(&d.area, d.names[a].c_str(), d.names[b].c_str(), 0xFFFFFFFFu, highest) < 0;
   });
 }
 
-void BM_IcuSortPrimary(benchmark::State& state) {
+void SortIcu(benchmark::State& state, UCollator* collator) {
   Data_t& d = Data();
-  SortNames(state, [&d](uint32_t a, uint32_t b) {
+  SortNames(state, [&d, collator](uint32_t a, uint32_t b) {
     UErrorCode status = U_ZERO_ERROR;
-    return ucol_strcollUTF8(d.primary, d.utf8[a].c_str(), -1, d.utf8[b].c_str(), -1, &status) == UCOL_LESS;
+    return ucol_strcollUTF8(collator, d.utf8[a].c_str(), -1, d.utf8[b].c_str(), -1, &status) == UCOL_LESS;
   });
 }
 
-void BM_MdbSortAllLevels(benchmark::State& state) {
-  Data_t& d = Data();
-  SortNames(state, [&d](uint32_t a, uint32_t b) {
-    return mdb_chr_strncmp_lvls(&d.area, d.names[a].c_str(), d.names[b].c_str(), 0xFFFFFFFFu, 2) < 0;
-  });
-}
-
-void BM_IcuSortTertiary(benchmark::State& state) {
-  Data_t& d = Data();
-  SortNames(state, [&d](uint32_t a, uint32_t b) {
-    UErrorCode status = U_ZERO_ERROR;
-    return ucol_strcollUTF8(d.tertiary, d.utf8[a].c_str(), -1, d.utf8[b].c_str(), -1, &status) == UCOL_LESS;
-  });
-}
+void BM_MdbSortPrimary(benchmark::State& state) { SortMdb(state, 0); }
+void BM_IcuSortPrimary(benchmark::State& state) { SortIcu(state, Data().primary); }
+void BM_MdbSortAllLevels(benchmark::State& state) { SortMdb(state, 2); }
+void BM_IcuSortTertiary(benchmark::State& state) { SortIcu(state, Data().tertiary); }
 
 BENCHMARK(BM_MdbSortPrimary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuSortPrimary)->Unit(benchmark::kMillisecond);

@@ -32,8 +32,11 @@ void Exercise(MDB_srt_wa_tag_type* area) {
       }
     }
     uint32_t position = 0, length = 0;
-    char const* found = mdb_chr_strstr(area, "xchat Strasse", a, &position, &length);
-    tlx::fuzz::Check(found == nullptr || (found >= "" && position < 14), "match inside the text");
+    char const* const text = "xchat Strasse";
+    std::size_t const text_bytes = std::strlen(text);
+    char const* found = mdb_chr_strstr(area, text, a, &position, &length);
+    tlx::fuzz::Check(found == nullptr || (found >= text && found <= text + text_bytes && position <= text_bytes),
+                     "match inside the text");
     char base[8];
     MDB_chr_get_base_str(area, a, base, sizeof base);
     tlx::fuzz::Check(std::strlen(base) < sizeof base, "base form terminated");

@@ -21,11 +21,16 @@ unsigned ReadArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
                   MDB_aux_info_tag_type* aux) {
   mdb_init_ual(record, record->lctn, 0);
   if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
+  unsigned status = MDB_OK;
   if (record->lctn & kMdbLctnExt) {
-    return mdb_aux_get_common(area, &area->xarea_sect, record, request, aux, &area->xarea_refn, 1);
+    status = mdb_aux_get_common(area, &area->xarea_sect, record, request, aux, &area->xarea_refn, 1);
+  } else {
+    status = mdb_get_common(area, &area->area_sect, record, request, &area->area_refn);
+    if (status == MDB_OK) record->lbl &= 0x3FFFFF;
   }
-  unsigned const status = mdb_get_common(area, &area->area_sect, record, request, &area->area_refn);
-  if (status == MDB_OK) record->lbl &= 0x3FFFFF;
+  // An area's vertex count is a 16-bit quantity: a longer list would be taken for another
+  // polygon by those who count it so, and is refused rather than cut.
+  if (status == MDB_OK && record->pnts.size() > kMdbMaxAreaVertices) return MDB_FAIL;
   return status;
 }
 

@@ -6,10 +6,14 @@
 // is never returned, so its subtree is skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "MDB_Frame.h"
 #include "MDB_Geometry.h"
+
+// The most vertices an area holds; a record with more is refused (status 1).
+constexpr std::size_t kMdbMaxAreaVertices = 65535;
 
 // The search box and the exclusion box, as the box tests take them.
 struct MDB_dbl_bbox_type {

@@ -1,5 +1,11 @@
 #include "MDB_Nearest.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "MDB_Areas.h"
+#include "MDB_Fields.h"
+#include "MDB_MapInfo.h"
 #include "MTH_FixedPoint.h"
 
 namespace mdb_nearest {
@@ -9,6 +15,134 @@ inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_ca
 inline int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 constexpr int32_t kUnscaled = INT32_MIN;  // 0x80000000: mdb_seglen leaves dx as it is
+constexpr uint16_t kNearestMode = 0x8000;
+constexpr uint32_t kNoId = 0xFFFFFFFFu;
+constexpr uint32_t kNoDistance = 0x7FFFFFFFu;
+
+uint8_t Contains(mdb_ual_type_tag const& r, scposn_type const* position) {
+  return MDB_pnt_in_polygon(r.pnts.data(), static_cast<uint32_t>(r.pnts.size()), r.bbox, position);
+}
+
+// The marker of an unused result slot.
+MDB_aux_info_tag_type EmptyAux() {
+  MDB_aux_info_tag_type aux{};  // every byte of the class data 0
+  aux.aux_class = 0xFF;
+  return aux;
+}
+
+// Saves the search box on entry and puts it back on every return.
+class KeepBox_t {
+ public:
+  explicit KeepBox_t(MDB_work_area_tag_type* area) : mArea(area), mBox(area->srch_bbox) {}
+  ~KeepBox_t() { mArea->srch_bbox = mBox; }
+  KeepBox_t(KeepBox_t const&) = delete;
+  KeepBox_t& operator=(KeepBox_t const&) = delete;
+  MDB_bbox_type const& Saved() const { return mBox; }
+
+ private:
+  MDB_work_area_tag_type* mArea;
+  MDB_bbox_type mBox;
+};
+
+// Narrows the query to areas whose box contains the position; false when the position lies
+// outside the saved search box.
+bool NarrowToPosition(MDB_work_area_tag_type* area, KeepBox_t const& keep, scposn_type const* position) {
+  uint8_t inside = 0;
+  MDB_pnt_in_bbx(&keep.Saved(), position, &inside);
+  if (!inside) return false;
+  area->srch_bbox = {position->lat, position->lon, position->lat, position->lon};
+  return true;
+}
+
+// Asks the progress callback, when one is set, whether to go on.
+bool GoOn(MDB_work_area_tag_type* area) { return area->srch_prg_cb == nullptr || area->srch_prg_cb(0, 0, area->srch_prg_ctx) != 0; }
+
+unsigned WalkToContaining(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                          uint16_t options, MDB_aux_info_tag_type* aux, bool first) {
+  KeepBox_t const keep(area);
+  if (!NarrowToPosition(area, keep, position)) return MDB_NONE;
+  for (bool read_first = first;; read_first = false) {
+    if (!first) GoOn(area);  // the next form asks, but does not heed the answer
+    unsigned const s =
+        read_first ? MDB_get_1st_area(area, record, options, aux) : MDB_get_nxt_area(area, record, options, aux);
+    if (s != MDB_OK) return s;
+    if (Contains(*record, position)) return MDB_OK;
+  }
+}
+
+// The least distance from the position to the polygon's edges, the closing edge first;
+// 0 when it contains the position.
+uint32_t Distance(mdb_ual_type_tag const& r, scposn_type const* position, int32_t k) {
+  if (r.pnts.empty()) return kNoDistance;
+  if (Contains(r, position)) return 0;
+  scposn_type nearest{};
+  uint32_t best = mdb_nearest_segpnt(&r.pnts.back(), &r.pnts.front(), position, &nearest, k);
+  for (std::size_t i = 0; i + 1 < r.pnts.size() && best != 0; ++i) {
+    uint32_t const d = mdb_nearest_segpnt(&r.pnts[i], &r.pnts[i + 1], position, &nearest, k);
+    if (d < best) best = d;
+  }
+  return best;
+}
+
+struct Slot_t {
+  bool used = false;
+  uint32_t id = kNoId;
+  uint32_t distance = kNoDistance;
+  MDB_aux_info_tag_type aux = EmptyAux();
+};
+
+unsigned Containing(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                    uint16_t options, uint32_t* ids, MDB_aux_info_tag_type* auxs, uint16_t slots) {
+  KeepBox_t const keep(area);
+  uint16_t found = 0;
+  if (NarrowToPosition(area, keep, position)) {
+    for (bool first = true; found < slots; first = false) {
+      if (!GoOn(area)) break;
+      MDB_aux_info_tag_type* const aux = auxs != nullptr ? auxs + found : nullptr;
+      unsigned const s = first ? MDB_get_1st_area(area, record, options, aux) : MDB_get_nxt_area(area, record, options, aux);
+      if (s != MDB_OK) break;
+      if (!Contains(*record, position)) continue;
+      if (ids != nullptr) ids[found] = record->lctn;
+      ++found;
+    }
+  }
+  for (uint16_t i = found; i < slots; ++i) {
+    if (ids != nullptr) ids[i] = kNoId;
+    if (auxs != nullptr) auxs[i] = EmptyAux();
+  }
+  return found > 0 ? MDB_OK : MDB_NONE;
+}
+
+unsigned Nearest(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                 uint16_t options, uint32_t* ids, MDB_aux_info_tag_type* auxs, uint16_t slots) {
+  KeepBox_t const keep(area);
+  std::vector<Slot_t> kept(slots);
+  int32_t k = mdb_fxd_cos_s32(position->lat);
+  if (k == 0) k = 1;
+  bool any = false;
+  MDB_aux_info_tag_type* const scratch = auxs;  // the first slot serves while reading
+  for (bool first = true;; first = false) {
+    if (!GoOn(area)) break;
+    unsigned const s = first ? MDB_get_1st_area(area, record, options, scratch) : MDB_get_nxt_area(area, record, options, scratch);
+    if (s != MDB_OK) break;
+    any = true;
+    uint32_t const d = Distance(*record, position, k);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i].used && kept[i].distance <= d) continue;
+      for (std::size_t j = kept.size() - 1; j > i; --j) kept[j] = kept[j - 1];
+      kept[i].used = true;
+      kept[i].id = record->lctn;
+      kept[i].distance = d;
+      kept[i].aux = scratch != nullptr ? *scratch : EmptyAux();
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    ids[i] = kept[i].id;
+    if (auxs != nullptr) auxs[i] = kept[i].aux;
+  }
+  return any ? MDB_OK : MDB_NONE;
+}
 
 }  // namespace mdb_nearest
 
@@ -83,4 +217,71 @@ void MDB_pnt_in_bbx(MDB_bbox_type const* box, scposn_type const* position, uint8
   bool const in_lat = position->lat >= box->south && position->lat <= box->north;
   bool const in_lon = Sub(position->lon, origin) <= Sub(box->east, origin);
   *inside = in_lat && in_lon ? 1 : 0;
+}
+
+unsigned MDB_get_1st_nrst_area(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                               uint16_t options, MDB_aux_info_tag_type* aux) {
+  return mdb_nearest::WalkToContaining(area, position, record, options, aux, true);
+}
+
+unsigned MDB_get_nxt_nrst_area(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                               uint16_t options, MDB_aux_info_tag_type* aux) {
+  return mdb_nearest::WalkToContaining(area, position, record, options, aux, false);
+}
+
+unsigned MDB_get_nrst_areas(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                            uint16_t options, uint32_t* ids, MDB_aux_info_tag_type* auxs, uint16_t slots) {
+  auto const read = static_cast<uint16_t>(options & ~mdb_nearest::kNearestMode);
+  if ((options & mdb_nearest::kNearestMode) && ids != nullptr) {
+    return mdb_nearest::Nearest(area, position, record, read, ids, auxs, slots);
+  }
+  return mdb_nearest::Containing(area, position, record, read, ids, auxs, slots);
+}
+
+unsigned MDB_get_nrst_area(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                           uint16_t options, MDB_aux_info_tag_type* aux) {
+  return MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
+}
+
+unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                                uint16_t options, MDB_aux_info_tag_type* aux) {
+  // The query settings: the level with its boxes, the three type filters and the further
+  // restrictions (region content mask, building-height filter).
+  uint8_t const level = area->cur_lvl;
+  MDB_bbox_type const search = area->srch_bbox;
+  MDB_bbox_type const exclusion = area->excl_bbox;
+  mpl::Filter_t const* const active = area->active_filter;
+  mpl::Filter_t const points = area->point_filter;
+  mpl::Filter_t const lines = area->line_filter;
+  mpl::Filter_t const areas = area->area_filter;
+  uint32_t const region_mask = area->rgn_fltr_mask;
+  uint8_t const building_filter = area->bldg_fltr_on;
+  uint32_t const building_height = area->bldg_min_hgt;
+
+  uint8_t const bits = area->min_lvl < 9 ? area->lvl_use_bits[area->min_lvl] : 24;
+  MDB_set_rsltn(area, bits, 0);
+  int32_t const half = bits >= 2 && bits <= 32 ? static_cast<int32_t>(std::min<int64_t>(int64_t{1} << (32 - bits), 0x3FFFFFFF))
+                                               : 0x3FFFFFFF;
+  MDB_set_srch_bbox(area, position, half, 0);
+  area->area_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+  for (uint16_t type : {uint16_t{0x4B}, uint16_t{0x8D}}) {
+    mpl::FilterElement_t background(type, 0);
+    background.All();
+    area->area_filter.insert(background);
+  }
+  area->bldg_fltr_on = 0;
+
+  unsigned const status = MDB_get_nrst_areas(area, position, record, options, nullptr, aux, 1);
+
+  area->cur_lvl = level;
+  area->srch_bbox = search;
+  area->excl_bbox = exclusion;
+  area->active_filter = active;
+  area->point_filter = points;
+  area->line_filter = lines;
+  area->area_filter = areas;
+  area->rgn_fltr_mask = region_mask;
+  area->bldg_fltr_on = building_filter;
+  area->bldg_min_hgt = building_height;
+  return status;
 }

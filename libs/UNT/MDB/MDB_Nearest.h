@@ -29,3 +29,35 @@ uint32_t mdb_seglen(int32_t dx, int32_t dy, int32_t cos);
 // inside = 1 when south <= latitude <= north and the longitude's eastward distance from the
 // west edge does not exceed the east edge's.
 void MDB_pnt_in_bbx(MDB_bbox_type const* box, scposn_type const* position, uint8_t* inside);
+
+struct MDB_work_area_tag_type;
+struct mdb_ual_type_tag;
+struct MDB_aux_info_tag_type;
+
+// The area queries around a position over the work area's running area query (the read
+// options are its vertex request; the map layer passes 0x101). Each leaves the work area's
+// search box as it found it. 0 found; 3 nothing found, or the position lies outside the
+// search box (then nothing is read); other codes of the area query as they are.
+//
+// The first area (of the walk at the current level, through the area filter) whose polygon
+// contains the position; the next form continues the same walk and asks the progress
+// callback before each area it reads.
+unsigned MDB_get_1st_nrst_area(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                               uint16_t options, MDB_aux_info_tag_type* aux);
+unsigned MDB_get_nxt_nrst_area(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                               uint16_t options, MDB_aux_info_tag_type* aux);
+// Containment mode: the first slots areas that contain the position, in walk order. Nearest
+// mode (options bit 0x8000 with an id array): every area of the search box kept by ascending
+// distance (0 for a containing one; ties in walk order). Empty slots come out as id
+// 0xFFFFFFFF and an auxiliary record whose first byte is 0xFF. The progress callback is
+// asked before each read; an answer of 0 ends the walk with what was found. 0 when an area
+// was found (nearest mode: read), else 3.
+unsigned MDB_get_nrst_areas(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                            uint16_t options, uint32_t* ids, MDB_aux_info_tag_type* auxs, uint16_t slots);
+unsigned MDB_get_nrst_area(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                           uint16_t options, MDB_aux_info_tag_type* aux);
+// The first background area (types 0x4B and 0x8D) of the tile's most detailed level that
+// contains the position; resolution, boxes, the three type filters and the further query
+// restrictions are restored afterwards.
+unsigned MDB_get_nrst_clip_poly(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
+                                uint16_t options, MDB_aux_info_tag_type* aux);

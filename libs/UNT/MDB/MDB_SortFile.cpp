@@ -120,6 +120,15 @@ unsigned Choose(MDB_srt_wa_tag_type* area, Directory_t const& dir, uint16_t id, 
   return MDB_NONE;
 }
 
+// What every opening does first: no memory image (table reads go to the file until the
+// owner sets one again), a file, and its header checked.
+unsigned Begin(MDB_srt_wa_tag_type* area, Header_t* header) {
+  area->mem_image = nullptr;
+  area->mem_image_sz = 0;
+  if (area->file == nullptr) return MDB_FAIL;
+  return ReadHeader(area->file, header);
+}
+
 }  // namespace mdb_sort_file
 
 void ltoh_pckd_srt_hdr_type(void*, void*) {}
@@ -139,11 +148,8 @@ unsigned fread_srt_wa(MDB_srt_wa_tag_type const* area, uint32_t position, void* 
 
 unsigned MDB_open_srt_work_area(MDB_srt_wa_tag_type* area, uint16_t id, uint16_t version) {
   using namespace mdb_sort_file;
-  area->mem_image = nullptr;
-  area->mem_image_sz = 0;
-  if (area->file == nullptr) return MDB_FAIL;
   Header_t header;
-  if (unsigned const s = ReadHeader(area->file, &header)) return s;
+  if (unsigned const s = Begin(area, &header)) return s;
   unsigned const s = Choose(area, header.primary, id, version, true);
   if (s != MDB_NONE) return s;
   return Choose(area, header.secondary, id, version, false);
@@ -164,11 +170,8 @@ unsigned mdb_open_srt_file(MDB_work_area_tag_type* tile, char const* path) {
 
 unsigned mdb_open_srt_wa_by_ndx(MDB_srt_wa_tag_type* area, uint32_t n, uint8_t secondary) {
   using namespace mdb_sort_file;
-  area->mem_image = nullptr;
-  area->mem_image_sz = 0;
-  if (area->file == nullptr) return MDB_FAIL;
   Header_t header;
-  if (unsigned const s = ReadHeader(area->file, &header)) return s;
+  if (unsigned const s = Begin(area, &header)) return s;
   Directory_t const& dir = secondary ? header.secondary : header.primary;
   if (n >= dir.count) return MDB_NONE;
   DirRecord_t record;

@@ -211,20 +211,7 @@ TEST(MdbCollation, DoubleByteCodePageWeighsByCodeValue) {
 }
 
 TEST(MdbCollation, LeadByteTablesWithTheirOwnContractions) {
-  Table_t main = LatinTable(8, 1);
-  main.codePage = 936;
-  main.flags |= kEncodingLeadTables;
-  main.chars[0x81].leadTable = 0;
-  main.chars['a'].second = true;
-  Table_t trail;
-  trail.codePage = 936;
-  trail.flags = kLevels(2) | kWidePrimary;
-  trail.firstUnitBytes = 2;
-  for (uint32_t b = 0x40; b <= 0xFE; ++b) trail.chars[b] = {{{static_cast<uint16_t>(0x3000 + b), 1, 0, 0, 0}}};
-  trail.contractions.push_back({"\x81\x50" "a", {{0x2FFF, 1, 0, 0, 0}}});
-  File_t file;
-  file.primary = {main};
-  file.secondary = {trail};
+  File_t const file = LeadByteFile();
   unt_test::SortFolder_t folder;
   ASSERT_EQ(0u, folder.Open(Build(file), 8, 1));
   MDB_srt_wa_tag_type* area = &folder.Area();

@@ -335,6 +335,9 @@ Layout_t LayOut(Tile_t const& tile) {
     if (!tile.unchecked) {
       for (auto const* list : {&sub.areas, &sub.lines, &sub.extAreas, &sub.extLines})
         Check(list->size() <= 4095, "more than 4,095 items in a section");
+      // The reader counts an area's vertices in 16 bits.
+      for (auto const* list : {&sub.areas, &sub.extAreas})
+        for (Feature_t const& f : *list) Check(f.points.size() <= 65535, "more than 65,535 vertices in an area");
     }
     Bytes lines, areas;
     for (Feature_t const& f : sub.lines) {

@@ -264,6 +264,24 @@ Table_t LatinTableWithExpansionsAndContractions(uint16_t id, uint16_t version) {
   return t;
 }
 
+File_t LeadByteFile() {
+  Table_t main = LatinTable(8, 1);
+  main.codePage = 936;
+  main.flags |= kEncodingLeadTables;
+  main.chars[0x81].leadTable = 0;
+  main.chars['a'].second = true;
+  Table_t trail;
+  trail.codePage = 936;
+  trail.flags = kLevels(2) | kWidePrimary;
+  trail.firstUnitBytes = 2;
+  for (uint32_t b = 0x40; b <= 0xFE; ++b) trail.chars[b] = {{E(static_cast<uint16_t>(0x3000 + b), 1, 0)}};
+  trail.contractions.push_back({"\x81\x50" "a", {E(0x2FFF, 1, 0)}});
+  File_t file;
+  file.primary = {main};
+  file.secondary = {trail};
+  return file;
+}
+
 std::vector<Bytes> SampleFiles() {
   std::vector<Bytes> files;
   File_t latin;
@@ -282,21 +300,7 @@ std::vector<Bytes> SampleFiles() {
   dbcs.primary = {sjis};
   files.push_back(Build(dbcs));
 
-  File_t lead;
-  Table_t main = LatinTable(8, 1);
-  main.codePage = 936;
-  main.flags |= kEncodingLeadTables;
-  main.chars[0x81].leadTable = 0;
-  main.chars['a'].second = true;
-  Table_t trail;
-  trail.codePage = 936;
-  trail.flags = kLevels(2) | kWidePrimary;
-  trail.firstUnitBytes = 2;
-  for (uint32_t b = 0x40; b <= 0xFE; ++b) trail.chars[b] = {{E(static_cast<uint16_t>(0x3000 + b), 1, 0)}};
-  trail.contractions.push_back({"\x81\x50" "a", {E(0x2FFF, 1, 0)}});
-  lead.primary = {main};
-  lead.secondary = {trail};
-  files.push_back(Build(lead));
+  files.push_back(Build(LeadByteFile()));
 
   File_t utf8;
   Table_t u = LatinTable(9, 1);

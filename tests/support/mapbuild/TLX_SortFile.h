@@ -81,6 +81,12 @@ Table_t LatinTable(uint16_t id = 1, uint16_t version = 1);
 // "ch" that sorts after c as a letter of its own.
 Table_t LatinTableWithExpansionsAndContractions(uint16_t id = 1, uint16_t version = 1);
 
+// Code page 936 with lead-byte tables (primary table identifier 8, version 1): the lead
+// byte 0x81 has its own table (secondary table 0), whose trail bytes 0x40 to 0xFE weigh
+// 0x3000 plus the byte and whose contraction 0x81 0x50 a weighs 0x2FFF; other lead bytes
+// weigh by their code value.
+File_t LeadByteFile();
+
 // A few sort files that exercise the format's optional parts, for seeds and benchmarks.
 std::vector<Bytes> SampleFiles();
 
