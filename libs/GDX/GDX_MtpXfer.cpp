@@ -5,8 +5,10 @@
 #include "BASE_Exception.h"
 #include "BASE_FileManager.h"
 #include "BASE_Path.h"
+#include "BASE_Utf.h"
 #include "FIL_Exception.h"
 #include "FIL_File.h"
+#include "FND_AtomicFile.h"
 #include "GDX_Exception.h"
 #include "GDX_MtpReaders.h"
 #include "GLO_Time.h"
@@ -292,7 +294,16 @@ void MtpXfer_t::ReceiveFile(const std::wstring& path, const std::wstring& localP
   try {
     const base::file::Path_t split(localPath);
     win::EnsureValidPath(split.Prefix() + split.Folder());
-    mtp::Controller().ReceiveFile(MtpFileId(AbsolutePath(path)), localPath, progress, cancel);
+    // The file is received into a temporary beside the target and put in its place only
+    // when whole: a unit unplugged half-way leaves the file that was there (a mirror's
+    // placeholder among them) as it was, never a cut copy under its name.
+    fnd::AtomicFileWriter_t writer(base::string::ToUtf8(localPath));
+    std::string error;
+    if (!writer.Open(&error)) BASE_THROW(CommunicationsError_t, base::string::FromUtf8(error));
+    writer.CloseFd();
+    mtp::Controller().ReceiveFile(MtpFileId(AbsolutePath(path)), base::string::FromUtf8(writer.TempPath()), progress,
+                                  cancel);
+    if (!writer.Commit(&error, false)) BASE_THROW(CommunicationsError_t, base::string::FromUtf8(error));
   } catch (...) {
     mTree.clear();
     throw;

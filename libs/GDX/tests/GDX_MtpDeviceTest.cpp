@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "BASE_Path.h"
@@ -278,9 +279,16 @@ TEST_F(GdxMtp, AnUnpluggedUnitFailsMidTransferAndIsForgotten) {
   auto* device = First<gdx::TalvexMtpDevice_t>(devices);
   ASSERT_NE(device, nullptr);
   tlx::test::TempFolder_t local;
+  // The file that was at the target is kept whole, and no cut copy or temporary is left.
+  std::ofstream(local.Path() / "l.bin") << "earlier";
   unit->unplugAfterReads = 20;
   EXPECT_THROW(device->Transfer().ReceiveFile(L"large.bin", W((local.Path() / "l.bin").string()), progress, cancel),
                mtp::Exception_t);
+  {
+    std::ifstream kept(local.Path() / "l.bin");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "earlier");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(local.Path()), fs::directory_iterator()), 1);
   devices.clear();
   EXPECT_TRUE(Search().empty());
 }
