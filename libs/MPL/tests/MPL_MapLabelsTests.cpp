@@ -24,7 +24,7 @@ using namespace tlx::mapbuild;
 
 struct LabelTile_t {
   Tile_t tile;
-  uint32_t street = 0, area = 0, copyright = 0, other = 0;
+  uint32_t street = 0, area = 0, copyright = 0, other = 0, postalCode = 0;
 };
 
 LabelTile_t MakeTile(uint32_t displayWord = 0) {
@@ -38,7 +38,10 @@ LabelTile_t MakeTile(uint32_t displayWord = 0) {
   t.area = section.Add("CITY PARK");
   t.copyright = section.Add("\xA9 2026 TALVEX");
   t.other = section.Add("OPEN DATA");
+  t.postalCode = section.Add("80331");
   t.tile.labelData = section.Data();
+  // The postal-code table: record 1 names the postal code's label.
+  t.tile.lblTables[7] = {0, 3, 0, {static_cast<uint8_t>(t.postalCode), static_cast<uint8_t>(t.postalCode >> 8), 0}};
   t.tile.copyrights = {t.copyright, 0, t.other};
   Subdivision_t top, child;
   child.parent = 0;
@@ -179,6 +182,17 @@ TEST(MplMapLabels, AddressesInTheTilesOrder) {
     Opened_t o(MakeTile(c.displayWord).tile);
     EXPECT_EQ(o.map.MakeAddress(12, 0, L"Main St"), c.address);
   }
+}
+
+TEST(MplMapLabels, PostalCodesByIndex) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  EXPECT_EQ(o.map.PostalCode(1), L"80331");
+  EXPECT_EQ(o.map.PostalCode(0), L"");
+  std::wstring const message = MessageOf([&] { (void)o.map.PostalCode(2); });
+  EXPECT_NE(message.find(L"Error code: 3\n"), std::wstring::npos) << message;
+  mpl::Map_t closed;
+  EXPECT_DEATH((void)closed.PostalCode(1), "");
 }
 
 void Put24(Bytes& b, uint32_t v) {
