@@ -9,12 +9,16 @@
 
 namespace mpl_label_values {
 
-// The number at the label's start, read as a wide stream in the classic locale reads it.
-bool Number(std::wstring const& label, double& value) {
+// The number at the label's start, read as a wide stream in the classic locale reads it,
+// converted from the converter's minor unit.
+glo::Optional_t<double> Converted(std::wstring const& label, measurement::UnitConverter_t const& converter) {
+  glo::Optional_t<double> result;
   std::wistringstream in(label);
   in.imbue(std::locale::classic());
-  in >> value;
-  return !in.fail();
+  double number = 0;
+  in >> number;
+  if (!in.fail()) result.Value(converter.MinorToValue(number));
+  return result;
 }
 
 }  // namespace mpl_label_values
@@ -22,22 +26,12 @@ bool Number(std::wstring const& label, double& value) {
 namespace mpl {
 
 glo::Optional_t<double> GetDepthFromLabel(std::wstring const& label) {
-  glo::Optional_t<double> result;
-  double number = 0;
-  if (mpl_label_values::Number(label, number)) {
-    result.Value(measurement::UnitConverterTable().DepthConverter(measurement::cDepthFeet).MinorToValue(number));
-  }
-  return result;
+  return mpl_label_values::Converted(label, measurement::UnitConverterTable().DepthConverter(measurement::cDepthFeet));
 }
 
 glo::Optional_t<double> GetElevationFromLabel(std::wstring const& label) {
-  glo::Optional_t<double> result;
-  double number = 0;
-  if (mpl_label_values::Number(label, number)) {
-    result.Value(
-        measurement::UnitConverterTable().ElevationConverter(measurement::cElevationFeet).MinorToValue(number));
-  }
-  return result;
+  return mpl_label_values::Converted(label,
+                                     measurement::UnitConverterTable().ElevationConverter(measurement::cElevationFeet));
 }
 
 }  // namespace mpl
