@@ -91,6 +91,7 @@ TEST(MplMapLabels, OneEngineLookupPerLabelIdAndFlags) {
   LabelTile_t const t = MakeTile();
   Opened_t o(t.tile);
   EXPECT_EQ(o.map.GetLabel(t.street, 0), L"MAIN ST");
+  EXPECT_EQ(o.map.GetLabel(0, 0), L"");
   mpl::Map_t copy(o.map);
   {
     NoLabelFile_t gone(o.map);
