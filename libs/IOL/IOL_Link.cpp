@@ -87,6 +87,14 @@ std::size_t Link_t::GetPacket(const std::vector<Packet_t*>& packets, win::Durati
   BASE_THROW(glo::Timeout_t);
 }
 
+std::optional<Frame_t> Link_t::PollFrame() {
+  try {
+    return GetFrameWithTimeout(0);
+  } catch (const glo::Timeout_t&) {
+    return std::nullopt;
+  }
+}
+
 void Link_t::SendPacket(const Packet_t& packet, win::Duration_t timeout) {
   SendFrameWithTimeout(packet.ProduceFrame(), timeout);
 }

@@ -134,7 +134,7 @@ std::optional<std::vector<unsigned char>> Session_t::TakePacket() {
   return bytes;
 }
 
-iol::Frame_t Session_t::GetFrameWithTimeout(win::Duration_t timeout) {
+std::optional<iol::Frame_t> Session_t::TryGetFrame(win::Duration_t timeout) {
   WaitForFrameWithTimeout(timeout);
   if (std::optional<std::vector<unsigned char>> bytes = TakePacket()) {
     // Only valid packets are queued.
@@ -152,6 +152,11 @@ iol::Frame_t Session_t::GetFrameWithTimeout(win::Duration_t timeout) {
     }
     return frame;
   }
+  return std::nullopt;
+}
+
+iol::Frame_t Session_t::GetFrameWithTimeout(win::Duration_t timeout) {
+  if (std::optional<iol::Frame_t> frame = TryGetFrame(timeout)) return std::move(*frame);
   UsbLog("Session_t::GetFrameWithTimeout - Timed out waiting to receive frame\n");
   throw glo::Timeout_t(DebugServer(), __FILE__, static_cast<uint16_t>(__LINE__));
 }
