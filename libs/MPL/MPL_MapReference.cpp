@@ -87,7 +87,8 @@ void MapReference_t::LoadClipRegions(unsigned char level) {
 std::vector<mdb_ual_type_tag const*> MapReference_t::ClipRegions(geo::Box_t const& box) const {
   std::vector<mdb_ual_type_tag const*> found;
   if (clipRegions.empty()) return found;
-  for (auto const& entry : *clipRegions.find(box)) found.push_back(&entry->second);
+  auto const entries = clipRegions.find(box);
+  for (auto const& entry : *entries) found.push_back(&entry->second);
   return found;
 }
 

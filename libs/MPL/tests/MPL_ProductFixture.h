@@ -10,11 +10,13 @@
 
 #include "GLO_AutoPtr.h"
 #include "MPL_InstalledProductInfo.h"
+#include "MPL_MapCaching.h"
 #include "MPL_MapsDataFactory.h"
 #include "MPL_OpenMapsDbStrategies.h"
 #include "TDB_ProductDir.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapProduct.h"
+#include "TLX_TestFolder.h"
 
 namespace mpl_product_fixture {
 
@@ -98,6 +100,42 @@ class Products_t {
 
  private:
   bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
+};
+
+// A bundle product of maps 1 to count; map 1 carries a clip region in its most detailed level.
+// Maps with an even region id are drawn as background maps.
+struct Installed_t {
+  tlx::test::TempFolder_t folder{"mpl_cache_"};
+  InstalledProduct_t installed;
+  tdb::Product_t product;
+
+  Installed_t(uint32_t productId, uint32_t count) : installed(folder.Path() / "maps", productId, tdb::eBundle) {
+    std::filesystem::create_directories(installed.Folder());
+    std::vector<ProductRegion_t> regions;
+    for (uint32_t r = 1; r <= count; ++r) {
+      Tile_t tile = ProductTile(r, r == 1 ? std::vector<Area_t>{{0x4B, Polygon(4), ""}} : std::vector<Area_t>{});
+      tile.displayWord = r % 2 ? 2 : 0;
+      installed.AddMap(r, Build(tile));
+      regions.push_back({r, 1 << 20, 1 << 20, -(1 << 20), -(1 << 20)});
+    }
+    product = installed.Product(regions);
+  }
+};
+
+// Two products in the directory and this thread's map factory switched to the first.
+struct Fixture_t {
+  Installed_t first{0x00210001, 12};
+  Installed_t second{0x00220001, 2};
+  Products_t products{{first.product, second.product}};
+  mpl::MapFactory_t factory = mpl::MapFactory();
+
+  Fixture_t() { factory.ChangeProduct(first.product.ProductId()); }
+  ~Fixture_t() { factory.ChangeProduct(0); }
+
+  glo::AutoPtr<mpl::MapReference_t> Reference(mpl::MapCachingIntf_t& cache, uint32_t region,
+                                              unsigned char level = 24) {
+    return glo::AutoPtr<mpl::MapReference_t>(new mpl::MapReference_t(cache, first.product, region, level));
+  }
 };
 
 }  // namespace mpl_product_fixture
