@@ -55,7 +55,9 @@ TEST(MplMapCachingThreadTest, CacheInUseWhileAnotherThreadRemovesTheProduct) {
   while (!emptied && std::chrono::steady_clock::now() < deadline) {
     bool const wasRemoved = removed;
     emptied = cache.empty();
-    if (!emptied) EXPECT_FALSE(wasRemoved);
+    if (!emptied) {
+      EXPECT_FALSE(wasRemoved);
+    }
     std::this_thread::yield();
   }
   remover.join();

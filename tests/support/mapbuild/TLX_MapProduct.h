@@ -1,4 +1,5 @@
-// An installed map product for tests and benchmarks: a product folder of map images (each
+// An installed map product for tests and benchmarks: tiles with labelled areas (bounding
+// polygons, clip regions) at three levels, a product folder of map images (each
 // a folder of a built tile's files for a bundle product, or a map disk image file
 // "<image>.img" for a legacy product), a product file with one leaf region per map, and the
 // product as the product directory holds it. Header-only test support; the user links TDB,
@@ -17,6 +18,7 @@
 #include "TDB_Types.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapImage.h"
+#include "TLX_MapLabels.h"
 
 namespace tlx::mapbuild {
 
@@ -78,6 +80,55 @@ inline Bytes ProductFileBytes(uint32_t productId, std::string const& name, std::
 inline std::string ImageName(uint32_t regionId) {
   std::string digits = std::to_string(regionId);
   return std::string(digits.size() < 8 ? 8 - digits.size() : 0, '0') + digits;
+}
+
+// An area of the tile: classic type, vertices in level units, label text ("" for none).
+struct Area_t {
+  uint8_t type = 0x4A;
+  std::vector<Delta_t> points;
+  std::string label;
+};
+
+// A map of three levels (26, 24 and 22 bits, one subdivision each) whose areas lie in the
+// most detailed level (26 bits) or in the middle one (24 bits), the tile's map id being
+// the region id.
+inline Tile_t ProductTile(uint32_t regionId, std::vector<Area_t> const& detail, std::vector<Area_t> const& middle = {}) {
+  Tile_t t = FullTile(ImageName(regionId), {{0, false, 26, 1}, {1, false, 24, 1}, {2, false, 22, 1}});
+  t.year = 2005;
+  t.mapNumber = regionId;
+  t.lblCoding = 9;
+  t.labelData = {0};
+  auto features = [&t](std::vector<Area_t> const& areas) {
+    std::vector<Feature_t> out;
+    for (Area_t const& area : areas) {
+      Feature_t f;
+      f.type = area.type;
+      f.points = area.points;
+      if (!area.label.empty()) {
+        f.label = static_cast<uint32_t>(t.labelData.size());
+        Bytes const text = EncodeLabel(area.label, 9);
+        t.labelData.insert(t.labelData.end(), text.begin(), text.end());
+      } else {
+        f.label = 0;
+      }
+      out.push_back(f);
+    }
+    return out;
+  };
+  Subdivision_t top, mid, child;
+  mid.parent = 0;
+  child.parent = 1;
+  mid.areas = features(middle);
+  child.areas = features(detail);
+  t.subdivisions = {top, mid, child};
+  return t;
+}
+
+// A polygon of n vertices around a corner at (x, y) level units.
+inline std::vector<Delta_t> Polygon(int n, int32_t x = 0, int32_t y = 0) {
+  std::vector<Delta_t> points;
+  for (int i = 0; i < n; ++i) points.push_back({x + (i % 2) * 8 + i, y + (i / 2) * 8});
+  return points;
 }
 
 class InstalledProduct_t {
