@@ -14,6 +14,7 @@
 #include "MPL_Filter.h"
 #include "MPL_Map.h"
 #include "MPL_ProductFixture.h"
+#include "MPL_SharedCancel.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
 
@@ -21,23 +22,7 @@ namespace mpl_installed_products_tests {
 
 using namespace mpl_product_fixture;
 
-// A cancel test whose clones all ask one shared flag.
-class SharedCancel_t : public thr::CancelRequested_t {
- public:
-  explicit SharedCancel_t(std::shared_ptr<std::atomic<bool>> flag) : mFlag(std::move(flag)) {}
-  void Clear() override { *mFlag = false; }
-  glo::AutoPtr<thr::CancelRequested_t> Clone() override { return glo::AutoPtr<thr::CancelRequested_t>(new SharedCancel_t(mFlag)); }
-  glo::AutoPtr<thr::CancelRequested_t> Clone() const override {
-    return glo::AutoPtr<thr::CancelRequested_t>(new SharedCancel_t(mFlag));
-  }
-  void Set() override { *mFlag = true; }
-  int Wait(win::Duration_t) const override { return *mFlag ? 0 : 1; }
-  int Wait(const std::vector<int>&, win::Duration_t) const override { return *mFlag ? 0 : 1; }
-  bool operator()() const override { return *mFlag; }
-
- private:
-  std::shared_ptr<std::atomic<bool>> mFlag;
-};
+using mpl_shared_cancel::SharedCancel_t;
 
 glo::AutoPtr<dsk::MediaPrompterIntf_t> NoPrompter() { return glo::AutoPtr<dsk::MediaPrompterIntf_t>(); }
 

@@ -24,14 +24,12 @@ class PlainCache_t : public mpl::MapCachingBase_t {
   void MapMovedToL2(mpl::MapReference_t& reference) override { reference.Unload(); }
 };
 
-std::vector<unsigned int> Regions(std::list<mpl::MapReference_t const*> const& list) {
+// The region ids of a list of references, in its order.
+template <class List>
+std::vector<unsigned int> Regions(List const& list) {
   std::vector<unsigned int> ids;
   for (mpl::MapReference_t const* r : list) ids.push_back(r->RegionId());
   return ids;
-}
-
-std::vector<unsigned int> Regions(std::list<mpl::MapReference_t*> const& list) {
-  return Regions(std::list<mpl::MapReference_t const*>(list.begin(), list.end()));
 }
 
 TEST(MplMapReferenceTest, BestResolutionAndChartDate) {
@@ -168,12 +166,7 @@ TEST(MplMapCachingTest, LoadedListIsFirstInFirstOut) {
 TEST(MplMapCachingTest, RemovedProductLeavesCacheAndFactory) {
   Fixture_t f;
   mpl::MapCaching_t cache(f.factory, 40);
-  for (uint32_t region = 1; region <= 3; ++region) {
-    glo::AutoPtr<mpl::MapReference_t> made = f.Reference(cache, region);
-    cache.Insert(made, true);
-  }
-  glo::AutoPtr<mpl::MapReference_t> made = f.Reference(cache, 4);
-  cache.Erase(**cache.Insert(made, true));
+  f.Fill(cache);
   ASSERT_EQ(cache.SecondLevel().size(), 1u);
   tdb::ProductDir().RemoveProduct(f.first.product.ProductId());
   EXPECT_EQ(f.factory.ProductId(), 0u);

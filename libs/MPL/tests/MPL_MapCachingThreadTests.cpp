@@ -17,12 +17,7 @@ TEST(MplMapCachingThreadTest, RemovalOnAnotherThreadIsAppliedOnTheCachesThread) 
   Fixture_t f;
   unsigned int const product = f.first.product.ProductId();
   mpl::MapCaching_t cache(f.factory, 40);
-  for (uint32_t region = 1; region <= 3; ++region) {
-    glo::AutoPtr<mpl::MapReference_t> made = f.Reference(cache, region);
-    cache.Insert(made, true);
-  }
-  glo::AutoPtr<mpl::MapReference_t> made = f.Reference(cache, 4);
-  cache.Erase(**cache.Insert(made, true));
+  f.Fill(cache);
 
   std::thread([&] { tdb::ProductDir().RemoveProduct(product); }).join();
   // Nothing changed yet: the other thread only recorded the removal.
@@ -40,10 +35,7 @@ TEST(MplMapCachingThreadTest, CacheInUseWhileAnotherThreadRemovesTheProduct) {
   Fixture_t f;
   unsigned int const product = f.first.product.ProductId();
   mpl::MapCaching_t cache(f.factory, 40);
-  for (uint32_t region = 1; region <= 3; ++region) {
-    glo::AutoPtr<mpl::MapReference_t> made = f.Reference(cache, region);
-    cache.Insert(made, true);
-  }
+  f.Fill(cache);
   std::atomic<bool> removed{false};
   std::thread remover([&] {
     tdb::ProductDir().RemoveProduct(product);

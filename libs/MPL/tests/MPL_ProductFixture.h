@@ -86,6 +86,15 @@ struct Fixture_t {
                                               unsigned char level = 24) {
     return glo::AutoPtr<mpl::MapReference_t>(new mpl::MapReference_t(cache, first.product, region, level));
   }
+
+  // Maps 1 to 3 in the cache, loaded, and map 4 moved to its second level.
+  void Fill(mpl::MapCachingIntf_t& cache) {
+    for (uint32_t region = 1; region <= 4; ++region) {
+      glo::AutoPtr<mpl::MapReference_t> made = Reference(cache, region);
+      mpl::MapReference_t& held = **cache.Insert(made, true);
+      if (region == 4) cache.Erase(held);
+    }
+  }
 };
 
 }  // namespace mpl_product_fixture
