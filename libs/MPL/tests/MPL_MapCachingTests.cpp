@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "GEO_Box.h"
+#include "MPL_Exception.h"
 #include "MPL_MapCaching.h"
 #include "MPL_ProductFixture.h"
 #include "TLX_TestFolder.h"
@@ -63,6 +64,34 @@ TEST(MplMapReferenceTest, OpensTheImageOfItsRegionAndKeepsItsFacts) {
   EXPECT_TRUE(ref.Loaded());
   // A reference of another product than the factory's is refused.
   EXPECT_DEATH(mpl::MapReference_t(cache, f.second.product, 1, 24), "");
+  // A reference made from an open map has no cache and leaves the map open.
+  mpl::MapReference_t wrapped(ref.Map(), 7);
+  EXPECT_EQ(wrapped.Cache(), nullptr);
+  EXPECT_EQ(wrapped.MapId(), 7u);
+  wrapped.Unload();
+  EXPECT_TRUE(wrapped.Loaded());
+}
+
+TEST(MplMapReferenceTest, LegacyProductMapOpensFromItsImageFile) {
+  Installed_t legacy(0x00230001, 3, tdb::eLegacy);
+  Products_t const products({legacy.product});
+  mpl::MapFactory_t factory = mpl::MapFactory();
+  factory.ChangeProduct(legacy.product.ProductId());
+  {
+    mpl::MapCaching_t cache(factory, 2);
+    glo::AutoPtr<mpl::MapReference_t> made(new mpl::MapReference_t(cache, legacy.product, 3, 24));
+    mpl::MapReference_t& ref = **cache.Insert(made, true);
+    EXPECT_EQ(ref.Map().Database().Path(), legacy.folder.PathOf("maps/00000003.img"));
+    EXPECT_EQ(ref.MapId(), 3u);
+    // A region without an image gives the factory's error with its lines.
+    try {
+      mpl::MapReference_t missing(cache, legacy.product, 9, 24);
+      ADD_FAILURE() << "a missing image opened";
+    } catch (mpl::MapException_t const& e) {
+      EXPECT_NE(e.Message().find(L"File not found looking for image 00000009\n"), std::wstring::npos);
+    }
+  }
+  factory.ChangeProduct(0);
 }
 
 TEST(MplMapReferenceTest, ClipRegionsFollowTheLevel) {

@@ -52,14 +52,15 @@ class Products_t {
   bool const mAllowNoMap = tdb::ProductDir_t::AllowNoMap();
 };
 
-// A bundle product of maps 1 to count; map 1 carries a clip region in its most detailed level.
+// A product of maps 1 to count (a bundle unless said otherwise); map 1 carries a clip region in its most detailed level.
 // Maps with an even region id are drawn as background maps.
 struct Installed_t {
   tlx::test::TempFolder_t folder{"mpl_cache_"};
   InstalledProduct_t installed;
   tdb::Product_t product;
 
-  Installed_t(uint32_t productId, uint32_t count) : installed(folder.Path() / "maps", productId, tdb::eBundle) {
+  Installed_t(uint32_t productId, uint32_t count, tdb::InstallType_t type = tdb::eBundle)
+      : installed(folder.Path() / "maps", productId, type) {
     std::filesystem::create_directories(installed.Folder());
     std::vector<ProductRegion_t> regions;
     for (uint32_t r = 1; r <= count; ++r) {
