@@ -89,6 +89,7 @@ void Map_t::Reset() {
   isOpen = false;
   mapInfo.MakeUnknown();
   metadataRead = false;
+  labelCache->clear();
   userHandle.Set(nullptr);
 }
 

@@ -11,6 +11,7 @@
 
 #include "GEO_Box.h"
 #include "MPL_Map.h"
+#include "MPL_SidFiles.h"
 #include "MPL_SpatialIndex.h"
 #include "THR_ThreadLocalCache.h"
 
@@ -54,6 +55,8 @@ class MapFactoryImpl_t {
   void FindBoundingBoxes(geo::Box_t const& box, SpatialBoxIndex_t& index) const;
   // As above, less the maps whose boxes lie wholly inside the excluded box.
   void FindBoundingBoxes(geo::Box_t const& box, geo::Box_t const& excluded, SpatialBoxIndex_t& index) const;
+  // The current family's side files, which the engine's side-file host functions use.
+  SidFileManager_t& SideFiles() { return mSideFiles; }
 
  private:
   int mRefCount = 0;
@@ -62,6 +65,7 @@ class MapFactoryImpl_t {
   geo::Box_t mSearchBox;
   SpatialBoxIndex_t mLoadedBoxes;
   SpatialBoxIndex_t mProductBoxes;
+  SidFileManager_t mSideFiles;
 };
 
 // A handle on a factory; copies count once each. No assignment.
