@@ -257,6 +257,7 @@ unsigned RasterPosition(MDB_dem_layer_info_t const& l, scposn_type const* positi
 // whole circle a column past the east edge is column 0 of the first tile of the row.
 struct Cell_t {
   uint32_t tile, row, column;
+  uint32_t width, height;  // of the tile
 };
 
 Cell_t Locate(MDB_dem_layer_info_t const& l, uint64_t row, uint64_t column) {
@@ -269,7 +270,8 @@ Cell_t Locate(MDB_dem_layer_info_t const& l, uint64_t row, uint64_t column) {
   if (tc >= l.cols) tc = l.cols - 1;
   if (tr >= l.rows) tr = l.rows - 1;
   return {static_cast<uint32_t>(tr * l.cols + tc), static_cast<uint32_t>(row - tr * l.tile_h),
-          static_cast<uint32_t>(column - tc * l.tile_w)};
+          static_cast<uint32_t>(column - tc * l.tile_w), TileWidth(l, static_cast<uint32_t>(tc)),
+          TileHeight(l, static_cast<uint32_t>(tr))};
 }
 
 // The elevation of one sample by its raster indexes: 0 with the elevation, or the failure.
@@ -424,10 +426,19 @@ unsigned MDB_dem_get_pnt(MDB_work_area_tag_type* area, scposn_type const* positi
   RasPos_t ras;
   if (unsigned const s = RasterPosition(*l, position, interpolate != 0, &ras)) return s;
   if (!interpolate) return SampleElevation(dem, *l, ras.row, ras.column, elevation);
-  // Row r before row r + 1, so that a walk along the rows finds both lines decoded.
+  // Row r before row r + 1, so that a walk along the rows finds both lines decoded. When
+  // all four samples lie in one tile they are read from it directly.
+  Cell_t const cell = Locate(*l, ras.row, ras.column);
+  bool const inside = cell.column + 1 < cell.width && cell.row + 1 < cell.height;
   int32_t s[4];
   for (unsigned i = 0; i < 4; ++i) {
-    if (unsigned const st = SampleElevation(dem, *l, ras.row + i / 2, ras.column + i % 2, &s[i])) return st;
+    if (inside) {
+      uint32_t value = 0;
+      if (unsigned const st = Sample(dem, *l, cell.tile, cell.row + i / 2, cell.column + i % 2, &value)) return st;
+      s[i] = Elevation(dem, *l, value);
+    } else if (unsigned const st = SampleElevation(dem, *l, ras.row + i / 2, ras.column + i % 2, &s[i])) {
+      return st;
+    }
   }
   *elevation = mdb_dem_bilinear(s[0], s[1], s[2], s[3], ras.fy, ras.fx);
   return MDB_OK;
