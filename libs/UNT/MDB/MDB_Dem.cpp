@@ -6,7 +6,6 @@
 #include "MDB_DemDecoder.h"
 #include "MDB_HostPort.h"
 #include "MDB_MapInfo.h"
-#include "MDB_Nearest.h"
 #include "MDB_Tile.h"
 
 namespace mdb_dem {
@@ -166,13 +165,15 @@ unsigned calc_quad_addr(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uin
   dem->base = rec.base;
   dem->tile_flags = rec.flags;
   dem->flat = rec.max_diff == 0 ? 1 : 0;
+  dem->tile_row0 = tile / l.cols * l.tile_h;
+  dem->tile_col0 = tile % l.cols * l.tile_w;
   dem->cur_tile = tile;
   return MDB_OK;
 }
 
 // The coded value of sample (row, column) of a tile (mdb_dem_read_line and the sample
 // lookup): 0, 3 for a row beyond the tile, 1 for a failed read.
-unsigned Sample(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uint32_t tile, uint32_t row, uint32_t column,
+[[gnu::always_inline]] inline unsigned Sample(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uint32_t tile, uint32_t row, uint32_t column,
                 uint32_t* value) {
   if (tile != dem->cur_tile) {
     if (calc_quad_addr(dem, l, tile) != MDB_OK) return MDB_FAIL;
@@ -201,26 +202,50 @@ unsigned Sample(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, uint32_t ti
   return MDB_OK;
 }
 
-// A coded value of the current tile as an elevation.
-int32_t Elevation(MDB_dem_wa_type const* dem, MDB_dem_layer_info_t const& l, uint32_t value) {
+// A height of the tile unit in 1/256 metre: metres x 256; feet x 19975 / 256 rounded, as
+// ((sign of h) + (h x 19975 >> 7)) >> 1 with arithmetic shifts.
+inline int32_t ToElevation(bool metres, int32_t h) {
+  if (metres) return h * 256;
+  int64_t const sign = h < 0 ? -1 : 1;
+  return static_cast<int32_t>((sign + ((int64_t{h} * 19975) >> 7)) >> 1);
+}
+
+// How the coded values of the current tile become elevations: values from the threshold on
+// have none (a flat tile codes only 0: threshold 0 when its flags mark it missing, else 1).
+// The threshold starts at maximum difference - near with flags bit 0 (a band of 2 x near + 1
+// values reserved above the heights), else at maximum difference + 1, and each of the flags
+// bits 1-7 reserves one more band.
+struct TileRule_t {
+  int64_t threshold;
+  int32_t base, lo, hi;
+  bool flat, metres;
+};
+
+inline TileRule_t Rule(MDB_dem_wa_type const* dem, MDB_dem_layer_info_t const& l) {
+  TileRule_t r{0, dem->base, l.min_hgt, l.max_hgt, dem->flat != 0, dem->in_metres != 0};
   uint8_t const flags = dem->tile_flags;
-  int32_t h;
-  if (dem->flat) {
-    if (flags != 0) return kMdbNoElevation;
-    h = dem->base;
-  } else {
-    int32_t const near = l.near;
-    bool const band = (flags & 1) != 0;
-    int32_t threshold = band ? int32_t{dem->decoder->maxval} - near : int32_t{dem->decoder->maxval} + 1;
-    for (unsigned bit = 1; bit < 8; ++bit) {
-      if (flags & (1u << bit)) threshold -= band ? 2 * near + 1 : near + 1;
-    }
-    if (static_cast<int64_t>(value) >= threshold) return kMdbNoElevation;
-    h = dem->base + static_cast<int32_t>(value);
-    if (h < l.min_hgt) h = l.min_hgt;
-    if (h > l.max_hgt) h = l.max_hgt;
+  if (r.flat) {
+    r.threshold = flags != 0 ? 0 : 1;
+    return r;
   }
-  return mdb_dem_to_elevation(dem, h);
+  int32_t const near = l.near;
+  bool const band = (flags & 1) != 0;
+  r.threshold = band ? int64_t{dem->decoder->maxval} - near : int64_t{dem->decoder->maxval} + 1;
+  for (unsigned bit = 1; bit < 8; ++bit) {
+    if (flags & (1u << bit)) r.threshold -= band ? 2 * near + 1 : near + 1;
+  }
+  return r;
+}
+
+inline int32_t Convert(TileRule_t const& r, uint32_t value) {
+  if (int64_t{value} >= r.threshold) return kMdbNoElevation;
+  int32_t h = r.base;
+  if (!r.flat) {
+    h += static_cast<int32_t>(value);
+    if (h < r.lo) h = r.lo;
+    if (h > r.hi) h = r.hi;
+  }
+  return ToElevation(r.metres, h);
 }
 
 // Where a position lies in the prepared layer.
@@ -230,15 +255,16 @@ struct RasPos_t {
 };
 
 // mdb_dem_get_ras_pos: 3 outside the layer box.
-unsigned RasterPosition(MDB_dem_layer_info_t const& l, scposn_type const* position, bool interpolate, RasPos_t* out) {
-  MDB_bbox_type const box{l.north, l.east, l.south, l.west};
-  uint8_t inside = 0;
-  MDB_pnt_in_bbx(&box, position, &inside);
-  if (!inside) return MDB_NONE;
-  uint64_t const dlon = static_cast<uint32_t>(position->lon) - static_cast<uint32_t>(l.west);
-  uint64_t const dlat = static_cast<uint64_t>(int64_t{l.north} - position->lat);
-  uint64_t const cpos = (dlon << 16) / static_cast<uint64_t>(l.lon_step);
-  uint64_t const rpos = (dlat << 16) / static_cast<uint64_t>(l.lat_step);
+[[gnu::always_inline]] inline unsigned RasterPosition(MDB_dem_layer_info_t const& l, scposn_type const* position, bool interpolate, RasPos_t* out) {
+  // The point-in-box test (as MDB_pnt_in_bbx) measured from the north-west corner: the
+  // longitude difference taken round the circle, so a layer across 180 degrees holds too.
+  uint32_t const dlon = static_cast<uint32_t>(position->lon) - static_cast<uint32_t>(l.west);
+  int64_t const dlat = int64_t{l.north} - position->lat;
+  if (dlat < 0 || dlat > int64_t{l.north} - l.south || dlon > static_cast<uint32_t>(l.east) - static_cast<uint32_t>(l.west)) {
+    return MDB_NONE;
+  }
+  uint64_t const cpos = (uint64_t{dlon} << 16) / static_cast<uint64_t>(l.lon_step);
+  uint64_t const rpos = (static_cast<uint64_t>(dlat) << 16) / static_cast<uint64_t>(l.lat_step);
   if (interpolate) {
     out->column = cpos >> 16;
     out->row = rpos >> 16;
@@ -260,13 +286,15 @@ struct Cell_t {
   uint32_t width, height;  // of the tile
 };
 
-Cell_t Locate(MDB_dem_layer_info_t const& l, uint64_t row, uint64_t column) {
+[[gnu::always_inline]] inline Cell_t Locate(MDB_dem_layer_info_t const& l, uint64_t row, uint64_t column) {
   uint64_t const total_w = uint64_t{l.cols - 1} * l.tile_w + l.last_w;
   uint64_t const total_h = uint64_t{l.rows - 1} * l.tile_h + l.last_h;
   if (column >= total_w) column = SpansCircle(l) ? column - total_w : total_w - 1;
   if (column >= total_w) column = total_w - 1;
   if (row >= total_h) row = total_h - 1;
-  uint64_t tc = column / l.tile_w, tr = row / l.tile_h;
+  // The indexes nearly always fit 32 bits, whose division is the cheaper one.
+  uint64_t tc = column <= UINT32_MAX ? uint32_t(column) / l.tile_w : column / l.tile_w;
+  uint64_t tr = row <= UINT32_MAX ? uint32_t(row) / l.tile_h : row / l.tile_h;
   if (tc >= l.cols) tc = l.cols - 1;
   if (tr >= l.rows) tr = l.rows - 1;
   return {static_cast<uint32_t>(tr * l.cols + tc), static_cast<uint32_t>(row - tr * l.tile_h),
@@ -279,7 +307,7 @@ unsigned SampleElevation(MDB_dem_wa_type* dem, MDB_dem_layer_info_t const& l, ui
   Cell_t const cell = Locate(l, row, column);
   uint32_t value = 0;
   if (unsigned const s = Sample(dem, l, cell.tile, cell.row, cell.column, &value)) return s;
-  *out = Elevation(dem, l, value);
+  *out = Convert(Rule(dem, l), value);
   return MDB_OK;
 }
 
@@ -302,13 +330,25 @@ inline uint32_t Align(uint32_t n) {
 
 inline uint32_t LineEntries(MDB_dem_layer_info_t const& l) { return (l.tile_w > l.last_w ? l.tile_w : l.last_w) + 3u; }
 
+[[gnu::always_inline]] inline int32_t Bilinear(int32_t s00, int32_t s01, int32_t s10, int32_t s11, uint32_t fy, uint32_t fx) {
+  // Scalars, not an array: the four values stay in registers.
+  int32_t const nearest = fy >= 32768 ? (fx >= 32768 ? s11 : s10) : (fx >= 32768 ? s01 : s00);
+  if (nearest == kMdbNoElevation) return kMdbNoElevation;
+  if (s00 == kMdbNoElevation) s00 = nearest;
+  if (s01 == kMdbNoElevation) s01 = nearest;
+  if (s10 == kMdbNoElevation) s10 = nearest;
+  if (s11 == kMdbNoElevation) s11 = nearest;
+  int64_t const left = int64_t{s00} * 256 + ((int64_t{s10} - s00) * fy >> 8);
+  int64_t const right = int64_t{s01} * 256 + ((int64_t{s11} - s01) * fy >> 8);
+  int64_t const value = left + ((right - left) * fx >> 16);
+  int64_t const result = value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8);
+  if (result > INT32_MAX || result < -int64_t{INT32_MAX}) return kMdbNoElevation;
+  return static_cast<int32_t>(result);
+}
+
 }  // namespace mdb_dem
 
-int32_t mdb_dem_to_elevation(MDB_dem_wa_type const* dem, int32_t h) {
-  if (dem->in_metres) return h * 256;
-  int64_t const sign = h < 0 ? -1 : 1;
-  return static_cast<int32_t>((sign + ((int64_t{h} * 19975) >> 7)) >> 1);
-}
+int32_t mdb_dem_to_elevation(MDB_dem_wa_type const* dem, int32_t h) { return mdb_dem::ToElevation(dem->in_metres != 0, h); }
 
 unsigned mdb_dem_read_header(MDB_work_area_tag_type* area, uint8_t first_layer_only) {
   using namespace mdb_dem;
@@ -401,18 +441,7 @@ unsigned MDB_dem_init_read(MDB_work_area_tag_type* area, uint8_t level, void* bu
 }
 
 int32_t mdb_dem_bilinear(int32_t s00, int32_t s01, int32_t s10, int32_t s11, uint32_t fy, uint32_t fx) {
-  int32_t s[4] = {s00, s01, s10, s11};
-  int32_t const nearest = s[(fy >= 32768 ? 2 : 0) + (fx >= 32768 ? 1 : 0)];
-  if (nearest == kMdbNoElevation) return kMdbNoElevation;
-  for (int32_t& v : s) {
-    if (v == kMdbNoElevation) v = nearest;
-  }
-  int64_t const left = int64_t{s[0]} * 256 + ((int64_t{s[2]} - s[0]) * fy >> 8);
-  int64_t const right = int64_t{s[1]} * 256 + ((int64_t{s[3]} - s[1]) * fy >> 8);
-  int64_t const value = left + ((right - left) * fx >> 16);
-  int64_t const result = value >= 0 ? (value + 128) >> 8 : -((-value + 128) >> 8);
-  if (result > INT32_MAX || result < -int64_t{INT32_MAX}) return kMdbNoElevation;
-  return static_cast<int32_t>(result);
+  return mdb_dem::Bilinear(s00, s01, s10, s11, fy, fx);
 }
 
 unsigned MDB_dem_get_pnt(MDB_work_area_tag_type* area, scposn_type const* position, uint8_t interpolate, int32_t* elevation) {
@@ -426,21 +455,36 @@ unsigned MDB_dem_get_pnt(MDB_work_area_tag_type* area, scposn_type const* positi
   RasPos_t ras;
   if (unsigned const s = RasterPosition(*l, position, interpolate != 0, &ras)) return s;
   if (!interpolate) return SampleElevation(dem, *l, ras.row, ras.column, elevation);
+  // Walking along the rows: the four samples lie in the current tile, in the two lines held.
+  if (dem->cur_tile != kNoTile && !dem->flat && ras.row >= dem->tile_row0 && ras.column >= dem->tile_col0) {
+    uint64_t const r = ras.row - dem->tile_row0, c = ras.column - dem->tile_col0;
+    if (r + 1 == dem->cur_row && c + 1 < dem->decoder->width) {
+      TileRule_t const rule = Rule(dem, *l);
+      uint16_t const* const up = dem->line_prev + c + 1;
+      uint16_t const* const down = dem->line_cur + c + 1;
+      *elevation = Bilinear(Convert(rule, up[0]), Convert(rule, up[1]), Convert(rule, down[0]), Convert(rule, down[1]),
+                            ras.fy, ras.fx);
+      return MDB_OK;
+    }
+  }
   // Row r before row r + 1, so that a walk along the rows finds both lines decoded. When
   // all four samples lie in one tile they are read from it directly.
   Cell_t const cell = Locate(*l, ras.row, ras.column);
   bool const inside = cell.column + 1 < cell.width && cell.row + 1 < cell.height;
   int32_t s[4];
-  for (unsigned i = 0; i < 4; ++i) {
-    if (inside) {
-      uint32_t value = 0;
-      if (unsigned const st = Sample(dem, *l, cell.tile, cell.row + i / 2, cell.column + i % 2, &value)) return st;
-      s[i] = Elevation(dem, *l, value);
-    } else if (unsigned const st = SampleElevation(dem, *l, ras.row + i / 2, ras.column + i % 2, &s[i])) {
-      return st;
+  if (inside) {
+    uint32_t v[4];
+    for (unsigned i = 0; i < 4; ++i) {
+      if (unsigned const st = Sample(dem, *l, cell.tile, cell.row + i / 2, cell.column + i % 2, &v[i])) return st;
+    }
+    TileRule_t const rule = Rule(dem, *l);
+    for (unsigned i = 0; i < 4; ++i) s[i] = Convert(rule, v[i]);
+  } else {
+    for (unsigned i = 0; i < 4; ++i) {
+      if (unsigned const st = SampleElevation(dem, *l, ras.row + i / 2, ras.column + i % 2, &s[i])) return st;
     }
   }
-  *elevation = mdb_dem_bilinear(s[0], s[1], s[2], s[3], ras.fy, ras.fx);
+  *elevation = Bilinear(s[0], s[1], s[2], s[3], ras.fy, ras.fx);
   return MDB_OK;
 }
 

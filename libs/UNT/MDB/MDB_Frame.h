@@ -225,6 +225,7 @@ struct MDB_dem_wa_type {
   uint16_t cur_row = 0;    // line held in line_cur, 0xFFFF none
   int16_t base = 0;        // base height of the current tile
   uint32_t cur_tile = 0;   // 0x80000000 none
+  uint32_t tile_row0 = 0, tile_col0 = 0;  // where the current tile starts in the raster
   UTL_jls_expand_type* decoder = nullptr;
   uint16_t* line_prev = nullptr;
   uint16_t* line_cur = nullptr;
