@@ -87,14 +87,19 @@ bool ParseLayer(MDB_work_area_tag_type const* area, uint8_t const* h, MDB_dem_la
   info.rows = static_cast<uint32_t>(rows);
   uint64_t const width = (cols - 1) * tile_w + last_w;
   uint64_t const height = (rows - 1) * tile_h + last_h;
-  int64_t const south = int64_t{info.north} - int64_t{info.lat_step} * static_cast<int64_t>(height);
+  // Spans of 2^33 or more pass any edge; below that the products fit 64 bits. An east edge
+  // keeps the low 32 bits of its sum (it wraps), which unsigned arithmetic gives directly.
+  constexpr uint64_t kHuge = uint64_t{1} << 33;
+  if (height >= kHuge || static_cast<uint64_t>(info.lat_step) * height >= kHuge) return false;
+  int64_t const south = int64_t{info.north} - static_cast<int64_t>(static_cast<uint64_t>(info.lat_step) * height);
   if (south < -kLatLimit) return false;
   info.south = static_cast<int32_t>(south);
-  int64_t const east = int64_t{info.west} + int64_t{info.lon_step} * static_cast<int64_t>(width);
-  if (east > INT32_MAX && info.west == INT32_MIN) {
+  uint64_t const span = static_cast<uint64_t>(info.lon_step) * width;  // wraps for huge spans
+  bool const passes = width >= kHuge || span >= kHuge || int64_t{info.west} + static_cast<int64_t>(span) > INT32_MAX;
+  if (passes && info.west == INT32_MIN) {
     info.east = INT32_MAX;
   } else {
-    info.east = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(east)));
+    info.east = static_cast<int32_t>(static_cast<uint32_t>(info.west) + static_cast<uint32_t>(span));
   }
   *out = info;
   return true;

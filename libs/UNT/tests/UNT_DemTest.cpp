@@ -430,6 +430,25 @@ TEST_F(Dem_fixture, DamagedTilesEndWithStatusCodes) {
     }
   }
   EXPECT_GT(failed, 0);
+  // A layer of 2^30 tile columns of 65535 samples (found by the fuzz target: the layer's
+  // span no longer fits 64 bits): it opens, and its missing tiles end with statuses.
+  {
+    Dem_t wide;
+    wide.layers = {dem::RasterLayer(h, 20, 20, 20, 20, 0)};
+    wide.layers[0].lonStep = 1 << 27;
+    Tile_t tile;
+    tile.name = "DEM";
+    tile.dem = wide;
+    Built_t built = Build(tile);
+    built.Patch(".DEM", 42 + 1, {0xFF, 0xFF, 0, 0});         // tile width 65535
+    built.Patch(".DEM", 42 + 19, {0xFF, 0xFF, 0xFF, 0x3F});  // 2^30 columns
+    ASSERT_EQ(MDB_OK, OpenBuilt(built));
+    ASSERT_EQ(MDB_OK, Prepare());
+    for (int64_t lon : {int64_t{0}, int64_t{1} << 30, int64_t{0x7FFFFFFF}}) {
+      unsigned const s = Status(0x100000 - 0x800, lon, true);
+      EXPECT_TRUE(s == MDB_OK || s == MDB_FAIL || s == MDB_NONE) << s;
+    }
+  }
   // The sub-file cut at every length: opening fails or elevations end with statuses.
   Dem_t d;
   d.layers = {dem::RasterLayer(h, 20, 20, 8, 8, 0)};
