@@ -77,6 +77,8 @@ Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
+// The builder's sample DEM sub-files, whole and cut.
+Seeds_t MdbDemSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t MplAreaStreamSeeds();

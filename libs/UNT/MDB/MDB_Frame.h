@@ -193,13 +193,43 @@ struct MDB_nod_wa_type {
   void* cache = nullptr;
 };
 
-// Elevation work area; the header fields after the file belong to the elevation reader.
+// One elevation layer as its header describes it (MDB_Dem.h); rec_size 0 marks an absent
+// layer. Edges and steps in engine units; east and south are derived.
+struct MDB_dem_layer_info_t {
+  uint16_t rec_flags = 0;  // tile record layout
+  uint16_t rec_size = 0;   // tile record size
+  uint16_t near = 0;       // error bound of the tile coding
+  int16_t max_hgt = 0, min_hgt = 0;
+  uint16_t tile_w = 0, tile_h = 0, last_h = 0, last_w = 0;
+  uint32_t cols = 0, rows = 0;
+  uint32_t tbl_off = 0, data_off = 0;
+  int32_t lat_step = 0, lon_step = 0;
+  int32_t north = 0, east = 0, south = 0, west = 0;
+};
+
+struct UTL_jls_expand_type;
+
+// Elevation work area: the DEM sub-file, its layers (two sets of nine levels) and the state
+// of the layer prepared for reading, which lives in a caller-supplied buffer.
 struct MDB_dem_wa_type {
   mdb_file_type file = nullptr;
-  uint32_t file_size = 0;
   uint8_t in_metres = 0;
-  uint32_t flags = 0;
-  uint8_t dem_lvl = 0;
+  uint32_t dem_size = 0;   // file size
+  uint32_t dem_flags = 0;  // layer flags: bit 0 a second layer set exists
+  MDB_dem_layer_info_t layers[2][9] = {};
+  MDB_dem_layer_info_t* cur_set = nullptr;  // the set in use (nine entries)
+  uint8_t set_no = 0;
+  uint8_t flat = 0;        // the current tile is all base height
+  uint8_t tile_flags = 0;
+  uint8_t dem_lvl = 0;     // the prepared layer, 9 for none
+  uint16_t cur_row = 0;    // line held in line_cur, 0xFFFF none
+  int16_t base = 0;        // base height of the current tile
+  uint32_t cur_tile = 0;   // 0x80000000 none
+  uint32_t tile_row0 = 0, tile_col0 = 0;  // where the current tile starts in the raster
+  UTL_jls_expand_type* decoder = nullptr;
+  uint16_t* line_prev = nullptr;
+  uint16_t* line_cur = nullptr;
+  uint8_t const* tiles = nullptr;  // the tile table held in the buffer, or none
 };
 
 // Collation work area: an open sort file and the geometry of the one table chosen from it

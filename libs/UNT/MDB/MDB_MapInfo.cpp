@@ -116,7 +116,7 @@ unsigned MDB_get_map_info(MDB_work_area_tag_type* area, MDB_map_info_tag_type* i
   info->caps = caps & 0x00FFFFFFu;
   uint32_t dem = caps & 0x75000000u;
   if (MDB_fopen_chk(area->dem.file)) dem |= 0xFFFFFF;
-  dem |= ((area->dem.flags >> 1) & 1) << 27;
+  dem |= ((area->dem.dem_flags >> 1) & 1) << 27;
   dem |= ((area->nod.rte_flags >> 28) & 1) << 29;
   dem |= ((area->nod.rte_flags >> 29) & 1) << 31;
   info->dem_info = dem;

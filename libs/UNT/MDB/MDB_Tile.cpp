@@ -511,25 +511,6 @@ unsigned MDB_open_nod_file(MDB_nod_wa_type* nod, char const* base_name, MDB_user
   return MDB_OK;
 }
 
-unsigned mdb_dem_read_header(MDB_work_area_tag_type* area, uint8_t) {
-  using namespace mdb_tile;
-  uint8_t h[41];
-  uint16_t len;
-  if (unsigned const s = ReadHeader(area->dem.file, area->dem_hdr_ofs, h, sizeof h, "TALVEX DEM", nullptr, &len)) return s;
-  // A format this reader does not know carries no usable elevation data.
-  if (U16(h + 12) != 1) return MDB_NONE;
-  area->dem.file_size = FileSize(area->dem.file);
-  area->dem.flags = len > 24 ? U32(h + 21) : 0;
-  switch (area->dem.flags & 3) {
-    case 0: area->dem.in_metres = 1; break;
-    case 1: area->dem.in_metres = 0; break;
-    default: return MDB_NONE;
-  }
-  // The layer records are read by the elevation reader, which this build does not have
-  // yet: no layer is read, so the tile has no usable elevation data.
-  return MDB_NONE;
-}
-
 unsigned MDB_open(MDB_work_area_tag_type* area, char const* base_name, char const* srt_name,
                   MDB_user_hndl_type_struct* host) {
   using namespace mdb_tile;

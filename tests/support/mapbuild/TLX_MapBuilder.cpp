@@ -338,7 +338,9 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
     put(117, tile.nodLinkTableSize, 4);
     put(121, tile.nodLinkRecordSize, 2);
   }
-  if (tile.demHeaderLength)
+  if (tile.dem)
+    out[".DEM"] = dem::BuildDem(*tile.dem, base(".DEM"));
+  else if (tile.demHeaderLength)
     out[".DEM"] = BuildPlain(".DEM", "TALVEX DEM", tile.demHeaderLength, base(".DEM"), fields, tile.demFlags);
   return out;
 }

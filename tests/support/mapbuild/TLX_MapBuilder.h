@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TLX_MapDem.h"
+
 namespace tlx::mapbuild {
 
 using Bytes = std::vector<uint8_t>;
@@ -168,6 +170,8 @@ struct Tile_t {
   uint16_t nodLinkRecordSize = 0;
   uint16_t demHeaderLength = 0;
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
+  // A DEM sub-file with layers and coded tiles, written instead of the bare header.
+  std::optional<dem::Dem_t> dem;
 
   // Feature data. With subdivisions given, the level table's counts, the subdivision table
   // (child links and last-of-chain flags from the parents), the RGN data, the extended
