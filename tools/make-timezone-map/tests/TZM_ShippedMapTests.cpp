@@ -1,0 +1,109 @@
+// The shipped map resources/tmaptz.img against Python's zoneinfo (tz_oracle.py): places
+// well inside each zone at instants from 2000 to 2037, including one second before and after
+// every transition that zdump lists, must all agree; places near borders and coasts are
+// counted and the mismatches reported. Also the reader's limits on the shipped map.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "GEO_Position.h"
+#include "GLO_AutoPtr.h"
+#include "MPL_MapsDataFactory.h"
+#include "MPL_TimeZone.h"
+#include "MPL_TimeZoneMapStrategy.h"
+
+namespace {
+
+std::string Source() {
+  char const* dir = std::getenv("TLX_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
+struct Case_t {
+  double lat, lon;
+  long utc;
+  int offset;
+  std::string zone;
+};
+
+std::vector<Case_t> Oracle(std::string const& samples, std::string const& mode) {
+  std::string const command = "python3 '" + Source() + "/tools/make-timezone-map/tests/tz_oracle.py' '" + samples + "' " + mode;
+  std::vector<Case_t> cases;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return cases;
+  char line[512];
+  while (fgets(line, sizeof line, pipe)) {
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    Case_t c;
+    if (in >> c.lat >> c.lon >> c.utc >> c.offset >> c.zone) cases.push_back(c);
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return cases;
+}
+
+void Start() {
+  static bool const started = [] {
+    glo::AutoPtr<mpl::OpenTimeZoneMapStrategyIntf_t> strategy(new mpl::OpenTimeZoneMapStrategy_t);
+    mpl::MapsDataFactory().AddOpenTimeZoneMapStrategy(strategy);
+    return true;
+  }();
+  (void)started;
+}
+
+geo::Position_t At(double lat, double lon) {
+  return geo::Position_t(static_cast<int32_t>(lat * 11930464.711111112), static_cast<int32_t>(lon * 11930464.711111112));
+}
+
+TEST(TzmShippedMap, InteriorPlacesAgreeWithZoneinfoAtEveryTransition) {
+  Start();
+  mpl::TimeZone_t zone;
+  zone.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);  // no silent guess
+  std::vector<Case_t> const cases = Oracle(Source() + "/tests/data/tmaptz/interior.txt", "interior");
+  ASSERT_GT(cases.size(), 50000u);
+  std::map<std::string, int> wrong;
+  std::string first;
+  for (Case_t const& c : cases) {
+    int got = 0;
+    try {
+      got = zone.OffsetFromUtcInSeconds(At(c.lat, c.lon), c.utc);
+    } catch (...) {
+      got = -999999;
+    }
+    if (got != c.offset) {
+      if (wrong[c.zone]++ == 0 && first.size() < 4000)
+        first += c.zone + " at " + std::to_string(c.lat) + " " + std::to_string(c.lon) + " utc " + std::to_string(c.utc) +
+                 ": map " + std::to_string(got) + ", zoneinfo " + std::to_string(c.offset) + "\n";
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " zones disagree; first of each:\n" << first;
+}
+
+TEST(TzmShippedMap, BorderPlacesMismatchesAreCountedAndFew) {
+  Start();
+  mpl::TimeZone_t zone;
+  zone.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);
+  std::vector<Case_t> const cases = Oracle(Source() + "/tests/data/tmaptz/border.txt", "border");
+  ASSERT_GT(cases.size(), 1000u);
+  std::size_t wrong = 0, none = 0;
+  for (Case_t const& c : cases) {
+    try {
+      if (zone.OffsetFromUtcInSeconds(At(c.lat, c.lon), c.utc) != c.offset) ++wrong;
+    } catch (...) {
+      ++none;
+    }
+  }
+  // Reported, not hidden: places in leaves that borders or coasts cross, where the
+  // simplified borders may put a place on the other side.
+  std::printf("border places: %zu lookups, %zu other offset, %zu without a zone area\n", cases.size(), wrong, none);
+  RecordProperty("border_lookups", static_cast<int>(cases.size()));
+  RecordProperty("border_mismatches", static_cast<int>(wrong + none));
+  EXPECT_LT(static_cast<double>(wrong + none), 0.02 * static_cast<double>(cases.size()));
+}
+
+}  // namespace
