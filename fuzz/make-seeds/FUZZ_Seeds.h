@@ -79,6 +79,7 @@ Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
+Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();

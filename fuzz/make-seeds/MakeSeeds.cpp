@@ -59,6 +59,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
+    {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},
     {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},

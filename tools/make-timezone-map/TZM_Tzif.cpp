@@ -100,7 +100,10 @@ Tzif_t ReadTzif(uint8_t const* bytes, std::size_t size) {
     type.utoff = static_cast<int32_t>(r.U32());
     uint8_t const dst = r.U8();
     type.abbreviation = r.U8();
-    if (dst > 1 || type.abbreviation >= h.chars || type.utoff == INT32_MIN) throw BadTzif_t("TZif local time type");
+    // Offsets beyond 25 hours west or 26 hours east are refused (no zone has them, and the
+    // conversion adds and subtracts them).
+    if (dst > 1 || type.abbreviation >= h.chars || type.utoff < -89999 || type.utoff > 93599)
+      throw BadTzif_t("TZif local time type");
     type.isdst = dst == 1;
     t.types.push_back(type);
   }

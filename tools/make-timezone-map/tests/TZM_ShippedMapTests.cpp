@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "GEO_Position.h"
 #include "GLO_AutoPtr.h"
@@ -104,6 +105,35 @@ TEST(TzmShippedMap, BorderPlacesMismatchesAreCountedAndFew) {
   RecordProperty("border_lookups", static_cast<int>(cases.size()));
   RecordProperty("border_mismatches", static_cast<int>(wrong + none));
   EXPECT_LT(static_cast<double>(wrong + none), 0.02 * static_cast<double>(cases.size()));
+}
+
+// The clip, track and trip code asks mpl::TimeZone(): with the shipped map among the
+// resources it answers from the map, not from the computer's zone (New York here).
+TEST(TzmShippedMap, TheServiceTheCallersAskAnswersFromTheMap) {
+  Start();
+  char const* before = std::getenv("TZ");
+  std::string const saved = before ? before : "";
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  std::thread([] {
+    struct Case_t {
+      double lat, lon;
+      long utc;
+      int offset;
+    };
+    // Tokyo; Berlin in winter and summer; Sydney in its summer; Kolkata; Sao Paulo after 2019.
+    for (auto const& c : {Case_t{35.68, 139.69, 1625000000L, 32400}, Case_t{52.52, 13.40, 1610000000L, 3600},
+                          Case_t{52.52, 13.40, 1625000000L, 7200}, Case_t{-33.87, 151.21, 1610000000L, 39600},
+                          Case_t{22.57, 88.36, 1625000000L, 19800}, Case_t{-23.55, -46.63, 1610000000L, -10800}}) {
+      EXPECT_EQ(mpl::TimeZone().OffsetFromUtcInSeconds(At(c.lat, c.lon), c.utc), c.offset) << c.lat << " " << c.lon;
+    }
+  }).join();
+  if (before) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace
