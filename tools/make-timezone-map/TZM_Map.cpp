@@ -256,7 +256,6 @@ Input_t ReadLeaves(std::string const& path, double tolerance) {
 constexpr int kBits = 22;                    // the detailed level
 constexpr int64_t kUnit = int64_t{1} << 10;  // its unit in 32-bit semicircles
 constexpr int64_t kCellWidth = int64_t{1} << 26, kCellHeight = int64_t{1} << 25;
-constexpr int kTopColumns = 16, kTopRows = 16;  // 22.5 x 11.25 degrees, at 18 bits
 
 struct Cell_t {
   Box_t box;
@@ -381,30 +380,54 @@ MapReport_t MakeTimeZoneMap(MapOptions_t const& options) {
     Split(std::move(whole), options.cellVertices, copies, v);
   }
 
-  // The tile: a top level of 16 x 16 subdivisions over the cells of the detailed level.
-  Tile_t tile = FullTile("TIMEZONE", {{0, false, kBits, 0}, {1, false, 18, 0}});
+  // The tile: four levels, so that a lookup reads few subdivision records on its way down
+  // (each level's subdivisions are walked in full below the parent that holds the point):
+  // 4 x 4 subdivisions of 90 x 45 degrees (16 bits), each over 4 x 4 (18 bits), each over
+  // 4 x 4 cells (20 bits), each over the pieces it was split into (22 bits), which alone
+  // hold areas.
+  Tile_t tile = FullTile("TIMEZONE", {{0, false, kBits, 0}, {1, false, 20, 0}, {2, false, 18, 0}, {3, false, 16, 0}});
   tile.year = 2005;
   tile.mapNumber = 1;
   tile.north = 0x400000, tile.east = 0x7FFFFF, tile.south = -0x400000, tile.west = -0x800000;
   tile.rgnFlags = 1u << 8;  // zone references of two bytes
   tile.lblTables[29] = {0, 0, 0, table.bytes};
-  int const perTopX = columns / kTopColumns, perTopY = rows / kTopRows;
-  for (int ty = 0; ty < kTopRows; ++ty) {
-    for (int tx = 0; tx < kTopColumns; ++tx) {
-      Subdivision_t top;
-      int64_t const south = -world / 2 + ty * perTopY * kCellHeight, west = -world + tx * perTopX * kCellWidth;
-      top.lat = static_cast<int32_t>((south + perTopY * kCellHeight / 2) >> 8);
-      top.lon = static_cast<int32_t>((west + perTopX * kCellWidth / 2) >> 8);
-      top.halfWidth = static_cast<uint16_t>((perTopX * kCellWidth / 2) >> 14);
-      top.halfHeight = static_cast<uint16_t>((perTopY * kCellHeight / 2) >> 14);
-      tile.subdivisions.push_back(top);
+  // The grids from the top: columns (and rows) of each, and the unit of its level.
+  int const grids[3] = {4, 16, 64};
+  int const unitShifts[3] = {16, 14, 12};
+  // Index of each grid cell's subdivision, level by level; cells of a level in the order of
+  // their parents, the parents' children together.
+  std::vector<std::vector<int>> indexOf(3);
+  std::vector<std::pair<int, int>> order{{0, 0}};  // cells of the current grid, in writing order
+  for (int g = 0; g < 3; ++g) {
+    int const n = grids[g];
+    int const factor = g == 0 ? n : n / grids[g - 1];
+    indexOf[static_cast<std::size_t>(g)].assign(static_cast<std::size_t>(n * n), -1);
+    int64_t const width = 2 * world / n, height = world / n;
+    std::vector<std::pair<int, int>> next;
+    for (auto const& [px, py] : order) {
+      for (int y = py * factor; y < (py + 1) * factor && y < n; ++y) {
+        for (int x = px * factor; x < (px + 1) * factor && x < n; ++x) {
+          if (g == 0 && (px != 0 || py != 0)) continue;
+          Subdivision_t sub;
+          sub.lat = static_cast<int32_t>((-world / 2 + y * height + height / 2) >> 8);
+          sub.lon = static_cast<int32_t>((-world + x * width + width / 2) >> 8);
+          sub.halfWidth = static_cast<uint16_t>((width / 2) >> unitShifts[g]);
+          sub.halfHeight = static_cast<uint16_t>((height / 2) >> unitShifts[g]);
+          if (g > 0) sub.parent = indexOf[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(py * grids[g - 1] + px)];
+          indexOf[static_cast<std::size_t>(g)][static_cast<std::size_t>(y * n + x)] = static_cast<int>(tile.subdivisions.size());
+          tile.subdivisions.push_back(sub);
+          next.emplace_back(x, y);
+        }
+      }
     }
+    order = std::move(next);
   }
-  for (int ty = 0; ty < kTopRows; ++ty) {
-    for (int tx = 0; tx < kTopColumns; ++tx) {
-      int const parent = ty * kTopColumns + tx;
-      for (int y = ty * perTopY; y < (ty + 1) * perTopY; ++y) {
-        for (int x = tx * perTopX; x < (tx + 1) * perTopX; ++x) {
+  if (grids[2] != columns || columns != rows) throw std::logic_error("cell grid and level grids differ");
+  {
+    {
+      for (auto const& [x, y] : order) {
+        {
+          int const parent = indexOf[2][static_cast<std::size_t>(y * columns + x)];
           for (Cell_t const& cell : cells[static_cast<std::size_t>(y * columns + x)]) {
             Subdivision_t sub;
             sub.parent = parent;

@@ -16,8 +16,8 @@ struct MapOptions_t {
   std::string leaves;                            // leaves.bin of the export step
   std::string zoneinfo = "/usr/share/zoneinfo";  // compiled zone files
   std::string image;                             // the image written
-  double tolerance = 0.001;                      // simplification, degrees
-  uint32_t cellVertices = 600;                   // a cell holding more is split in four
+  double tolerance = 0.003;                      // simplification, degrees
+  uint32_t cellVertices = 200;                   // a cell holding more is split in four
 };
 
 struct MapReport_t {
