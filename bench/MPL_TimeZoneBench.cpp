@@ -246,6 +246,23 @@ struct Shipped_t {
     }
     return 0;
   }
+  // The same test with the prefilter over all polygons in turn, without the buckets.
+  int LinearReference(int32_t lat, int32_t lon) const {
+    for (Polygon_t const& p : polygons) {
+      if (lat < p.south || lat > p.north || lon < p.west || lon > p.east) continue;
+      bool inside = false;
+      std::size_t const n = p.points.size();
+      for (std::size_t k = 0, j = n - 1; k < n; j = k++) {
+        auto const [yi, xi] = p.points[k];
+        auto const [yj, xj] = p.points[j];
+        if ((yi > lat) != (yj > lat) &&
+            lon < static_cast<double>(xj - xi) * (lat - yi) / static_cast<double>(yj - yi) + xi)
+          inside = !inside;
+      }
+      if (inside) return p.offset;
+    }
+    return 0;
+  }
   std::string resources, image;
   std::vector<Polygon_t> polygons;
   std::vector<std::vector<uint32_t>> buckets = std::vector<std::vector<uint32_t>>(180 * 360);
@@ -335,6 +352,17 @@ void BM_WorldMapReference(benchmark::State& state) {
   ShippedReference(state, places);
 }
 
+void BM_WorldMapLinearReference(benchmark::State& state) {
+  static auto const places = LandPlaces();
+  Shipped_t const& shipped = Shipped();
+  for (auto _ : state) {
+    long sum = 0;
+    for (auto const& [lat, lon] : places) sum += shipped.LinearReference(lat, lon);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(places.size()));
+}
+
 // The first lookup of a new thread on the world map, beside a plain read of its bytes.
 void BM_WorldFirstLookup(benchmark::State& state) {
   Shipped_t const& shipped = Shipped();
@@ -369,6 +397,7 @@ BENCHMARK(BM_WorldCachePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldCacheReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldMapPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldMapReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapLinearReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WorldFirstLookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldReadImageBytes)->Unit(benchmark::kMicrosecond);
 

@@ -89,12 +89,17 @@ TEST(TzmShippedMap, BorderPlacesMismatchesAreCountedAndFew) {
   Start();
   mpl::TimeZone_t zone;
   zone.MapErrorFallbackStrategy(mpl::TimeZone_t::ThrowMapError);
-  std::vector<Case_t> const cases = Oracle(Source() + "/tests/data/tmaptz/border.txt", "border");
+  // TZM_BORDER_FILE: places near the borders that the generator's near-borders.js wrote, for
+  // measuring the border error at generation time.
+  char const* other = std::getenv("TZM_BORDER_FILE");
+  std::vector<Case_t> const cases = Oracle(other ? other : Source() + "/tests/data/tmaptz/border.txt", "border");
   ASSERT_GT(cases.size(), 1000u);
   std::size_t wrong = 0, none = 0;
   for (Case_t const& c : cases) {
     try {
-      if (zone.OffsetFromUtcInSeconds(At(c.lat, c.lon), c.utc) != c.offset) ++wrong;
+      int const got = zone.OffsetFromUtcInSeconds(At(c.lat, c.lon), c.utc);
+      if (got != c.offset && ++wrong <= 10)
+        std::printf("  %s at %.5f %.5f utc %ld: map %d, zoneinfo %d\n", c.zone.c_str(), c.lat, c.lon, c.utc, got, c.offset);
     } catch (...) {
       ++none;
     }
