@@ -49,6 +49,28 @@ struct Polygon_t {
   int offset;
 };
 
+// The plain crossing-number test of the references.
+bool Inside(Polygon_t const& p, int32_t lat, int32_t lon) {
+  bool inside = false;
+  std::size_t const n = p.points.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    auto const [yi, xi] = p.points[i];
+    auto const [yj, xj] = p.points[j];
+    if ((yi > lat) != (yj > lat) && lon < static_cast<double>(xj - xi) * (lat - yi) / static_cast<double>(yj - yi) + xi)
+      inside = !inside;
+  }
+  return inside;
+}
+
+// Reads the file's bytes on a new thread.
+void ReadOnAThread(std::string const& path) {
+  std::thread([&] {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    benchmark::DoNotOptimize(bytes.data());
+  }).join();
+}
+
 struct World_t {
   World_t() {
     std::string templ = (std::filesystem::temp_directory_path() / "mpl_tz_bench_XXXXXX").string();
@@ -86,16 +108,7 @@ struct World_t {
   int Reference(int32_t lat, int32_t lon) const {
     for (Polygon_t const& p : polygons) {
       if (lat < p.south || lat > p.north || lon < p.west || lon > p.east) continue;
-      bool inside = false;
-      std::size_t const n = p.points.size();
-      for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        auto const [yi, xi] = p.points[i];
-        auto const [yj, xj] = p.points[j];
-        if ((yi > lat) != (yj > lat) &&
-            lon < static_cast<double>(xj - xi) * (lat - yi) / static_cast<double>(yj - yi) + xi)
-          inside = !inside;
-      }
-      if (inside) return p.offset;
+      if (Inside(p, lat, lon)) return p.offset;
     }
     return 0;
   }
@@ -179,13 +192,7 @@ void BM_FirstLookup(benchmark::State& state) {
 
 void BM_ReadImageBytes(benchmark::State& state) {
   World_t const& world = World();
-  for (auto _ : state) {
-    std::thread([&] {
-      std::ifstream in(world.image, std::ios::binary);
-      std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      benchmark::DoNotOptimize(bytes.data());
-    }).join();
-  }
+  for (auto _ : state) ReadOnAThread(world.image);
 }
 
 // The shipped world map. Reference: every zone area of the map read once through the engine
@@ -233,16 +240,7 @@ struct Shipped_t {
     for (uint32_t i : buckets[static_cast<std::size_t>(Bucket(lat, 90) * 360 + Bucket(lon, 180))]) {
       Polygon_t const& p = polygons[i];
       if (lat < p.south || lat > p.north || lon < p.west || lon > p.east) continue;
-      bool inside = false;
-      std::size_t const n = p.points.size();
-      for (std::size_t k = 0, j = n - 1; k < n; j = k++) {
-        auto const [yi, xi] = p.points[k];
-        auto const [yj, xj] = p.points[j];
-        if ((yi > lat) != (yj > lat) &&
-            lon < static_cast<double>(xj - xi) * (lat - yi) / static_cast<double>(yj - yi) + xi)
-          inside = !inside;
-      }
-      if (inside) return p.offset;
+      if (Inside(p, lat, lon)) return p.offset;
     }
     return 0;
   }
@@ -250,16 +248,7 @@ struct Shipped_t {
   int LinearReference(int32_t lat, int32_t lon) const {
     for (Polygon_t const& p : polygons) {
       if (lat < p.south || lat > p.north || lon < p.west || lon > p.east) continue;
-      bool inside = false;
-      std::size_t const n = p.points.size();
-      for (std::size_t k = 0, j = n - 1; k < n; j = k++) {
-        auto const [yi, xi] = p.points[k];
-        auto const [yj, xj] = p.points[j];
-        if ((yi > lat) != (yj > lat) &&
-            lon < static_cast<double>(xj - xi) * (lat - yi) / static_cast<double>(yj - yi) + xi)
-          inside = !inside;
-      }
-      if (inside) return p.offset;
+      if (Inside(p, lat, lon)) return p.offset;
     }
     return 0;
   }
@@ -378,13 +367,7 @@ void BM_WorldFirstLookup(benchmark::State& state) {
 
 void BM_WorldReadImageBytes(benchmark::State& state) {
   Shipped_t const& shipped = Shipped();
-  for (auto _ : state) {
-    std::thread([&] {
-      std::ifstream in(shipped.image, std::ios::binary);
-      std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      benchmark::DoNotOptimize(bytes.data());
-    }).join();
-  }
+  for (auto _ : state) ReadOnAThread(shipped.image);
 }
 
 BENCHMARK(BM_CachePath)->Unit(benchmark::kMillisecond);

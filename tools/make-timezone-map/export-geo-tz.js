@@ -12,15 +12,10 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const root = path.resolve(process.argv[2]);
+const source = require('./geo-tz-data.js')(process.argv[2]);
 const out = path.resolve(process.argv[3]);
-const req = (m) => require(path.join(root, 'node_modules', m));
-const geobuf = req('geobuf');
-const Pbf = req('pbf');
-const geoTz = req('geo-tz/dist/find-1970.js');
-const data = path.join(root, 'node_modules', 'geo-tz', 'data');
-const index = JSON.parse(fs.readFileSync(path.join(data, 'timezones-1970.geojson.index.json')));
-const fd = fs.openSync(path.join(data, 'timezones-1970.geojson.geo.dat'), 'r');
+const index = source.index;
+const geoTz = { find: source.find };
 
 const semi = (deg) => Math.round((deg * 2147483648) / 180);
 // One growing buffer: the data set has millions of coordinates.
@@ -85,9 +80,7 @@ function walk(node, b, key) {
       if (c.length === 1) interior.push([cLat, cLon, index.timezones[c[0]], q.top - q.bottom]);
     } else if (c.pos >= 0 && c.len) {
       leaf(1, q);
-      const bytes = Buffer.alloc(c.len);
-      fs.readSync(fd, bytes, 0, c.len, c.pos);
-      const features = geobuf.decode(new Pbf(bytes)).features;
+      const features = source.features(c);
       u32(features.length);
       for (const f of features) {
         u16(zoneOf.get(f.properties.tzid));
@@ -124,7 +117,6 @@ for (const p of interior) {
 }
 fs.writeFileSync(path.join(out, 'interior.txt'), kept.map((p) => `${fmt(p[0])} ${fmt(p[1])} ${p[2]}`).join('\n') + '\n');
 fs.writeFileSync(path.join(out, 'border.txt'), border.map((p) => `${fmt(p[0])} ${fmt(p[1])} ${p[2]}`).join('\n') + '\n');
-const version = JSON.parse(fs.readFileSync(path.join(root, 'node_modules', 'geo-tz', 'package.json'))).version;
-fs.writeFileSync(path.join(out, 'source.txt'), `geo-tz ${version} timezones-1970\n`);
+fs.writeFileSync(path.join(out, 'source.txt'), `geo-tz ${source.version} timezones-1970\n`);
 const missing = index.timezones.filter((z) => !per.has(z));
 console.log(`leaves ${leafCount}, overlapping leaves ${overlapping}, interior ${kept.length}, border ${border.length}, zones without interior place: ${missing.length} ${missing.join(' ')}`);

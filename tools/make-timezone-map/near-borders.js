@@ -5,16 +5,9 @@
 // <distance in metres> <output file>
 'use strict';
 const fs = require('fs');
-const path = require('path');
-const root = path.resolve(process.argv[2]);
+const source = require('./geo-tz-data.js')(process.argv[2]);
 const metres = Number(process.argv[3]);
-const req = (m) => require(path.join(root, 'node_modules', m));
-const geobuf = req('geobuf');
-const Pbf = req('pbf');
-const geoTz = req('geo-tz/dist/find-1970.js');
-const data = path.join(root, 'node_modules', 'geo-tz', 'data');
-const index = JSON.parse(fs.readFileSync(path.join(data, 'timezones-1970.geojson.index.json')));
-const fd = fs.openSync(path.join(data, 'timezones-1970.geojson.geo.dat'), 'r');
+
 let seed = 777;
 const random = () => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed / 2147483648; };
 const out = [];
@@ -23,9 +16,7 @@ function walk(node) {
     const c = node[k];
     if (c === undefined || Array.isArray(c)) continue;
     if (c.pos >= 0 && c.len) {
-      const bytes = Buffer.alloc(c.len);
-      fs.readSync(fd, bytes, 0, c.len, c.pos);
-      for (const f of geobuf.decode(new Pbf(bytes)).features) {
+      for (const f of source.features(c)) {
         const polygons = f.geometry.type === 'Polygon' ? [f.geometry.coordinates] : f.geometry.coordinates;
         for (const p of polygons) for (const r of p) {
           if (r.length < 3 || random() > 0.05) continue;
@@ -39,7 +30,7 @@ function walk(node) {
           for (const s of [1, -1]) {
             const lon = cx + s * nx * d / Math.max(0.2, Math.cos(cy * Math.PI / 180)), lat = cy + s * ny * d;
             if (Math.abs(lat) > 89 || Math.abs(lon) > 179.9) continue;
-            const z = geoTz.find(lat, lon);
+            const z = source.find(lat, lon);
             if (z.length === 1) out.push(`${lat.toFixed(6)} ${lon.toFixed(6)} ${z[0]}`);
           }
         }
@@ -49,6 +40,6 @@ function walk(node) {
     }
   }
 }
-walk(index.lookup);
+walk(source.index.lookup);
 fs.writeFileSync(process.argv[4], out.join('\n') + '\n');
 console.log(`${out.length} places at ${metres} m`);
