@@ -154,13 +154,14 @@ ZoneRules_t ConvertZone(Tzif_t const& tzif) {
 
   // The offset changes between 1990 and 2038.
   std::vector<std::pair<int64_t, int32_t>> changes;
+  std::vector<bool> daylightFlag;  // the zone file's daylight flag of each change's new type
   int32_t previous = tzif.OffsetAt(from);
   for (std::size_t i = 0; i < tzif.transitions.size(); ++i) {
     int64_t const t = tzif.transitions[i];
     if (t <= from || t >= to) continue;
-    int32_t const o = tzif.types[tzif.typeOf[i]].utoff;
-    if (o != previous) changes.emplace_back(t, o);
-    previous = o;
+    TzifType_t const& type = tzif.types[tzif.typeOf[i]];
+    if (type.utoff != previous) changes.emplace_back(t, type.utoff), daylightFlag.push_back(type.isdst);
+    previous = type.utoff;
   }
 
   // A rise above the standard offset that returns to it within a year is a daylight window;
@@ -172,6 +173,9 @@ ZoneRules_t ConvertZone(Tzif_t const& tzif) {
     if (o > era.standard && i + 1 < changes.size() && changes[i + 1].second == era.standard &&
         changes[i + 1].first - t < 366 * kDay) {
       era.windows.push_back({t, changes[i + 1].first, o - era.standard, std::nullopt});
+      // A zone file that calls the lower offset daylight time (negative daylight saving)
+      // is written the other way round: the lower offset as standard, a positive window.
+      if (!daylightFlag[i] && daylightFlag[i + 1]) Note(result.notes, "negative daylight saving");
       i += 2;
       continue;
     }

@@ -21,8 +21,10 @@ struct ZoneRules_t {
   std::vector<tlx::mapbuild::ZoneRecord_t> records;
   // What the conversion had to do beyond plain yearly windows, for the generator's report:
   // "standard offset changes", "two windows in a year", "offset below standard" (a window
-  // of negative daylight saving, written as a lower standard offset with a positive window),
-  // "rules split" (more than 63 rules in an era).
+  // longer than the standard time between, written as the lower offset's standard time with
+  // a long window), "negative daylight saving" (the zone file calls the lower offset
+  // daylight time; written the other way round), "rules split" (more than 63 rules in an
+  // era), "window not expressible" (validity dates that cannot single it out).
   std::vector<std::string> notes;
 };
 

@@ -3,6 +3,7 @@
 // changed, two windows a year, a window longer than the standard time it interrupts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -40,11 +41,12 @@ TEST(TzmZoneRules, SecondSundayIsOnOrAfterTheEighth) {
 
 // The zones of the shipped map that needed more than yearly windows, listed.
 TEST(TzmZoneRules, ZonesThatNeededSplittingOrReexpressingAreListed) {
-  std::ifstream in(std::string(std::getenv("TLX_SOURCE_DIR") ? std::getenv("TLX_SOURCE_DIR") : ".") +
-                   "/tests/data/tmaptz/interior.txt");
   std::set<std::string> zones;
-  std::string lat, lon, zone;
-  while (in >> lat >> lon >> zone) zones.insert(zone);
+  for (char const* file : {"/tests/data/tmaptz/interior.txt", "/tests/data/tmaptz/border.txt"}) {
+    std::ifstream in(std::string(std::getenv("TLX_SOURCE_DIR") ? std::getenv("TLX_SOURCE_DIR") : ".") + file);
+    std::string lat, lon, zone;
+    while (in >> lat >> lon >> zone) zones.insert(zone);
+  }
   ASSERT_GT(zones.size(), 100u);
   std::map<std::string, std::set<std::string>> byNote;
   for (std::string const& z : zones) {
@@ -59,6 +61,18 @@ TEST(TzmZoneRules, ZonesThatNeededSplittingOrReexpressingAreListed) {
   EXPECT_TRUE(byNote["two windows in a year"].count("Africa/Casablanca"));
   EXPECT_TRUE(byNote["offset below standard"].count("Africa/Casablanca"));
   EXPECT_TRUE(byNote["standard offset changes"].count("Europe/Moscow"));
+}
+
+// The zone file calls Irish winter time daylight time (negative daylight saving): written
+// as Greenwich standard time with a summer window of an hour.
+TEST(TzmZoneRules, NegativeDaylightSavingIsWrittenTheOtherWayRound) {
+  tzm::ZoneRules_t const r = tzm::ConvertZone(tzm::ReadTzifFile("/usr/share/zoneinfo/Europe/Dublin"));
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_EQ(r.records[0].hours, 0);
+  ASSERT_EQ(r.records[0].rules.size(), 1u);
+  EXPECT_EQ(r.records[0].rules[0].amountCode, 0);  // 60 minutes
+  EXPECT_EQ(r.records[0].rules[0].startRule, tlx::mapbuild::WeekdayOfWeek(3, 0, tlx::mapbuild::kLastWeek));
+  EXPECT_NE(std::find(r.notes.begin(), r.notes.end(), "negative daylight saving"), r.notes.end());
 }
 
 }  // namespace
