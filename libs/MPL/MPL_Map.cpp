@@ -275,6 +275,16 @@ uint8_t Map_t::MaxResolution() const {
   return 0;
 }
 
+std::vector<uint8_t> Map_t::LevelResolutions() const {
+  RequireOpen(__LINE__);
+  MDB_work_area_tag_type const& wa = workArea->WorkArea();
+  std::vector<uint8_t> resolutions;
+  for (int level = wa.min_lvl; level <= wa.max_lvl && level <= 8; ++level) {
+    if (mpl_map::Qualifies(wa, level)) resolutions.push_back(wa.lvl_use_bits[level]);
+  }
+  return resolutions;
+}
+
 uint8_t Map_t::ScaleResolution() const {
   RequireOpen(__LINE__);
   InitializeMetadata();

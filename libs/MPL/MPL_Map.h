@@ -47,6 +47,8 @@ class Map_t {
             MDB_srt_wa_tag_type const& sortWorkArea);
   void Close();
 
+  // Whether a tile is open: not for a default map, after Close or a failed Open.
+  bool IsOpen() const { return isOpen; }
   // Accessors that need an open map raise base::except::Assert_t on a closed one.
   MapsDatabase_t const& Database() const;
   MapsDatabase_t& Database();
@@ -71,6 +73,9 @@ class Map_t {
   uint8_t MinResolution() const;
   uint8_t MaxResolution() const;
   uint8_t ScaleResolution() const;
+  // The resolutions of the levels that queries can use (levels with subdivisions, not
+  // inherited), most detailed first.
+  std::vector<uint8_t> LevelResolutions() const;
   geo::Box_t Extents() const;
   geo::Box_t BoundingBox() const;
   // Sets the search box and clears the exclusion box.

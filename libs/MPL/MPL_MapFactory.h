@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GEO_Box.h"
+#include "MPL_Map.h"
 #include "MPL_SpatialIndex.h"
 #include "THR_ThreadLocalCache.h"
 
@@ -36,6 +37,11 @@ class MapFactoryImpl_t {
   void Close();
   // Whether the base map is open.
   bool HasBaseMap() const { return false; }
+  // The product's base map (closed until it is opened).
+  Map_t const& BaseMap() const { return mBaseMap; }
+  // The best map of the product's image for the position and resolution.
+  Map_t OpenMapAt(std::wstring const& imageName, geo::Position_t const& position, std::wstring const& mediaName,
+                  unsigned char resolution) const;
   // Through the maps data factory; the factory's own state takes no part.
   std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
 
@@ -52,6 +58,7 @@ class MapFactoryImpl_t {
  private:
   int mRefCount = 0;
   unsigned int mProductId = 0;
+  Map_t mBaseMap;
   geo::Box_t mSearchBox;
   SpatialBoxIndex_t mLoadedBoxes;
   SpatialBoxIndex_t mProductBoxes;
@@ -72,6 +79,11 @@ class MapFactory_t {
   void ChangeProduct(unsigned int productId) { mImpl->ChangeProduct(productId); }
   void ProductRemoved(unsigned int const& productId) { mImpl->ProductRemoved(productId); }
   bool HasBaseMap() const { return mImpl->HasBaseMap(); }
+  Map_t const& BaseMap() const { return mImpl->BaseMap(); }
+  Map_t OpenMapAt(std::wstring const& imageName, geo::Position_t const& position, std::wstring const& mediaName,
+                  unsigned char resolution) const {
+    return mImpl->OpenMapAt(imageName, position, mediaName, resolution);
+  }
   // The map "TIMEZONE" of the image at the path (MPL_TimeZoneMapStrategy.h).
   std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
   void InitBoundingBoxes(geo::Box_t const& box) { mImpl->InitBoundingBoxes(box); }
