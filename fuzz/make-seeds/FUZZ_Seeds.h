@@ -81,6 +81,7 @@ Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MdbDemSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
+Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();
 Seeds_t CgImageSeeds();

@@ -60,6 +60,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
+    {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},
     {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
