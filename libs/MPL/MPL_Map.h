@@ -47,6 +47,8 @@ class Map_t {
             MDB_srt_wa_tag_type const& sortWorkArea);
   void Close();
 
+  // Whether a tile is open: not for a default map, after Close or a failed Open.
+  bool IsOpen() const { return isOpen; }
   // Accessors that need an open map raise base::except::Assert_t on a closed one.
   MapsDatabase_t const& Database() const;
   MapsDatabase_t& Database();

@@ -7,7 +7,7 @@
 #include "GEO_Position.h"
 #include "GLO_Singleton.h"
 #include "MPL_MapsDataFactory.h"
-#include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_Map.h"
 
 namespace mpl {
 
@@ -43,7 +43,7 @@ void MapFactoryImpl_t::Close() {
   mSearchBox = geo::Box_t();
 }
 
-std::unique_ptr<TimeZoneMap_t> MapFactoryImpl_t::OpenTimeZoneMap(std::wstring const& path) const {
+Map_t MapFactoryImpl_t::OpenTimeZoneMap(std::wstring const& path) const {
   return MapsDataFactory().OpenTimeZoneMap(path);
 }
 
@@ -83,7 +83,7 @@ MapFactory_t::~MapFactory_t() {
   }
 }
 
-std::unique_ptr<TimeZoneMap_t> MapFactory_t::OpenTimeZoneMap(std::wstring const& path) const {
+Map_t MapFactory_t::OpenTimeZoneMap(std::wstring const& path) const {
   return mImpl->OpenTimeZoneMap(path);
 }
 

@@ -15,7 +15,7 @@
 
 namespace mpl {
 
-class TimeZoneMap_t;
+class Map_t;
 
 class MapFactoryImpl_t {
  public:
@@ -37,7 +37,7 @@ class MapFactoryImpl_t {
   // Whether the base map is open.
   bool HasBaseMap() const { return false; }
   // Through the maps data factory; the factory's own state takes no part.
-  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
+  Map_t OpenTimeZoneMap(std::wstring const& path) const;
 
   void InitBoundingBoxes(geo::Box_t const& box);
   void ClearBoundingBoxes();
@@ -73,7 +73,7 @@ class MapFactory_t {
   void ProductRemoved(unsigned int const& productId) { mImpl->ProductRemoved(productId); }
   bool HasBaseMap() const { return mImpl->HasBaseMap(); }
   // The map "TIMEZONE" of the image at the path (MPL_TimeZoneMapStrategy.h).
-  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
+  Map_t OpenTimeZoneMap(std::wstring const& path) const;
   void InitBoundingBoxes(geo::Box_t const& box) { mImpl->InitBoundingBoxes(box); }
   void ClearBoundingBoxes() { mImpl->ClearBoundingBoxes(); }
   SpatialBoxIndex_t const& BoundingBoxes() const { return mImpl->BoundingBoxes(); }

@@ -7,7 +7,7 @@
 #include "DSK_Media.h"
 #include "FIL_Exception.h"
 #include "MPL_Exception.h"
-#include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_Map.h"
 #include "TDB_Family.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
@@ -49,7 +49,7 @@ void MapsDataFactory_t::AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapS
   mTimeZoneMapStrategies.push_back(strategy);
 }
 
-std::unique_ptr<TimeZoneMap_t> MapsDataFactory_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
+Map_t MapsDataFactory_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
   BASE_ASSERT(!mTimeZoneMapStrategies.empty());
   return (*mTimeZoneMapStrategies.begin())->OpenTimeZoneMap(imagePath);
 }

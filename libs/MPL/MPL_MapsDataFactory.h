@@ -26,7 +26,7 @@ class CancelRequested_t;
 
 namespace mpl {
 
-class TimeZoneMap_t;
+class Map_t;
 
 class OpenMapsDbStrategyIntf_t {
  public:
@@ -47,7 +47,7 @@ class OpenTimeZoneMapStrategyIntf_t {
  public:
   virtual ~OpenTimeZoneMapStrategyIntf_t();
   // The map "TIMEZONE" of the image at the full path.
-  virtual std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const = 0;
+  virtual Map_t OpenTimeZoneMap(std::wstring const& imagePath) const = 0;
 };
 
 class MapsDataFactory_t {
@@ -76,7 +76,7 @@ class MapsDataFactory_t {
 
   // Asks the first time-zone-map strategy, without an acceptance test (a failed assertion
   // when there is none).
-  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const;
+  Map_t OpenTimeZoneMap(std::wstring const& imagePath) const;
   // Whether start-up registered a time-zone-map strategy (the gauge designer and library
   // tests run without start-up; the time-zone lookup then answers without a map).
   bool HasTimeZoneMapStrategy() const { return !mTimeZoneMapStrategies.empty(); }

@@ -22,7 +22,7 @@
 #include "MPL_Filter.h"
 #include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
-#include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_Map.h"
 #include "MPL_TimeZoneRecord.h"
 #include "MPL_ZoneAreaCache.h"
 #include "THR_ThreadLocalCache.h"
@@ -55,7 +55,7 @@ struct TimeZone_t::State_t {
     int64_t from = 0, to = 0;
     ZoneAnswer_t answer;
   };
-  std::unique_ptr<TimeZoneMap_t> map;
+  Map_t map;
   RecordMemo_t memo;
   ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
   bool openFailed = false;
@@ -249,7 +249,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   };
 
   if (state.openFailed) return fallback(FallbackReason_t::NoMap);
-  if (!state.map || !state.map->IsOpen()) {
+  if (!state.map.IsOpen()) {
     try {
       // Without start-up there is no strategy to ask: no map, as when opening fails.
       if (!MapsDataFactory().HasTimeZoneMapStrategy()) throw std::logic_error("the map library has not been started");
@@ -263,7 +263,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
       return fallback(FallbackReason_t::NoMap);
     }
   }
-  MDB_work_area_tag_type* wa = state.map->WorkArea();
+  MDB_work_area_tag_type* wa = &state.map.WorkArea();
   scposn_type point;
   point.cvt(position);
   uint32_t internal = 0;

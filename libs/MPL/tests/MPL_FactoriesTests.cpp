@@ -9,6 +9,7 @@
 #include "FIL_File.h"
 #include "GEO_Position.h"
 #include "MPL_Exception.h"
+#include "MPL_Map.h"
 #include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
 #include "MPL_ProductFileFactory.h"
@@ -135,9 +136,9 @@ TEST_F(MplMapsDataFactory, AnUnknownProductIdNamesTheProductAndTheImage) {
 class TimeZoneStrategy_t : public mpl::OpenTimeZoneMapStrategyIntf_t {
  public:
   TimeZoneStrategy_t(std::vector<std::string>* calls, std::string name) : mCalls(calls), mName(std::move(name)) {}
-  std::unique_ptr<mpl::TimeZoneMap_t> OpenTimeZoneMap(std::wstring const&) const override {
+  mpl::Map_t OpenTimeZoneMap(std::wstring const&) const override {
     mCalls->push_back(mName);
-    return nullptr;
+    return mpl::Map_t();
   }
 
  private:
@@ -152,7 +153,7 @@ TEST_F(MplMapsDataFactory, TheTimeZoneMapComesFromTheFirstStrategyAlone) {
     factory.AddOpenTimeZoneMapStrategy(strategy);
   }
   EXPECT_TRUE(factory.HasTimeZoneMapStrategy());
-  EXPECT_EQ(factory.OpenTimeZoneMap(L"/res/tmaptz.img"), nullptr);
+  EXPECT_FALSE(factory.OpenTimeZoneMap(L"/res/tmaptz.img").IsOpen());
   EXPECT_EQ(calls, std::vector<std::string>{"first"});
 }
 
