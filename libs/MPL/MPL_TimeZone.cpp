@@ -209,7 +209,9 @@ bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t inte
              ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
   wa->cur_lvl = wa->min_lvl;
   MDB_set_srch_bbox(wa, &point, 0, 0);
-  wa->area_filter = Filter_t(Filter_t::Inclusive);
+  // Emptied in place: the filter keeps its storage from one lookup to the next.
+  wa->area_filter.clear();
+  wa->area_filter.make_inclusive();
   FilterElement_t zones(0x8D, 0);
   zones.All();
   wa->area_filter.insert(zones);
@@ -299,7 +301,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   if (state.cache.Find(empty, cached)) return answerOf(zone);
 
   // The map pass reads into the least recently used record.
-  mdb_ual_type_tag record = state.cache.TakeLeastRecent();
+  mdb_ual_type_tag& record = state.cache.LeastRecent();
   bool found = false;
   try {
     found = MapPass(wa, record, internal, point, &zone, state.memo);
@@ -307,10 +309,9 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
     found = false;
   }
   if (found) {
-    state.cache.PutFront(std::move(record));
+    state.cache.PromoteLeastRecent();
     return answerOf(zone);
   }
-  state.cache.PutBack(std::move(record));
   return fallback(FallbackReason_t::NoZoneArea);
 }
 
