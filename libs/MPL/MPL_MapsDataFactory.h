@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "GEO_Box.h"
 #include "GLO_AutoPtr.h"
 #include "GLO_PointerVector.h"
 #include "MPL_MapsDatabase.h"
+#include "MPL_SpatialIndex.h"
 #include "TDB_Types.h"
 
 namespace dsk {
@@ -43,6 +45,21 @@ class OpenMapsDbStrategyIntf_t {
   virtual bool SupportsInstallType(tdb::InstallType_t type) const = 0;
 };
 
+// Loads the coverage of installed products: map boxes, bounding polygons, clip regions.
+class LoadProductInfoStrategyIntf_t {
+ public:
+  virtual ~LoadProductInfoStrategyIntf_t();
+  virtual void LoadProductBoundingPolys(tdb::Product_t const& product, Map_t const& map,
+                                        BoundingPolys_t& polys) const = 0;
+  virtual void LoadMapBoundingPoly(tdb::Product_t const& product, Map_t const& map, geo::Box_t const& box,
+                                   unsigned int regionId, mdb_ual_type_tag& area) const = 0;
+  virtual void LoadProductClipRegions(tdb::Product_t const& product, unsigned char resolution, Map_t const& map,
+                                      unsigned int regionId, SpatialAreaIndex_t& index) const = 0;
+  virtual void LoadProductBoundingBoxes(tdb::Product_t const& product, SpatialBoxIndex_t& index) const = 0;
+  virtual geo::Box_t ProductExtents(tdb::Product_t const& product) const = 0;
+  virtual bool SupportsProduct(tdb::Product_t const& product) const = 0;
+};
+
 class OpenTimeZoneMapStrategyIntf_t {
  public:
   virtual ~OpenTimeZoneMapStrategyIntf_t();
@@ -59,6 +76,7 @@ class MapsDataFactory_t {
 
   // Takes the strategy out of the pointer and appends it to the list.
   void AddOpenMapsDbStrategy(glo::AutoPtr<OpenMapsDbStrategyIntf_t>& strategy);
+  void AddLoadProductInfoStrategy(glo::AutoPtr<LoadProductInfoStrategyIntf_t>& strategy);
   void AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy);
 
   // Each asks exactly one strategy: the first that accepts the install type (a failed
@@ -74,6 +92,17 @@ class MapsDataFactory_t {
   MapsDatabase_t OpenMdrDatabase(tdb::Family_t const& family, thr::CancelRequested_t const& cancel) const;
   MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const& mediaName) const;
 
+  // Each asks the first product-information strategy that supports the product (a failed
+  // assertion when none does); a product id the product directory does not hold gives
+  // mpl::MapException_t.
+  void LoadProductBoundingPolys(unsigned int productId, Map_t const& map, BoundingPolys_t& polys) const;
+  void LoadMapBoundingPoly(unsigned int productId, Map_t const& map, geo::Box_t const& box, unsigned int regionId,
+                           mdb_ual_type_tag& area) const;
+  void LoadProductClipRegion(unsigned int productId, unsigned char resolution, Map_t const& map,
+                             unsigned int regionId, SpatialAreaIndex_t& index) const;
+  void LoadProductBoundingBoxes(tdb::Product_t const& product, SpatialBoxIndex_t& index) const;
+  geo::Box_t ProductExtents(unsigned int productId) const;
+
   // Asks the first time-zone-map strategy, without an acceptance test (a failed assertion
   // when there is none).
   Map_t OpenTimeZoneMap(std::wstring const& imagePath) const;
@@ -83,8 +112,12 @@ class MapsDataFactory_t {
 
  private:
   OpenMapsDbStrategyIntf_t const& MapsDbStrategy(tdb::InstallType_t type) const;
+  LoadProductInfoStrategyIntf_t const& ProductInfoStrategy(tdb::Product_t const& product) const;
+  // The product of the id, for the product-information requests.
+  static tdb::Product_t const& ProductOf(unsigned int productId);
 
   glo::PointerVector_t<OpenMapsDbStrategyIntf_t> mMapsDbStrategies;
+  glo::PointerVector_t<LoadProductInfoStrategyIntf_t> mProductInfoStrategies;
   glo::PointerVector_t<OpenTimeZoneMapStrategyIntf_t> mTimeZoneMapStrategies;
 };
 

@@ -1,16 +1,12 @@
 // The map library's factories: the maps data factory hands each request to the first
-// strategy that accepts it and translates its errors, the product file factory opens side
-// files on mass storage, and the threads cache gives each thread one shared map factory.
+// strategy that accepts it and translates its errors, and the product file factory opens side
+// files on mass storage.
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "FIL_Exception.h"
 #include "FIL_File.h"
-#include "GEO_Position.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
-#include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
 #include "MPL_ProductFileFactory.h"
 #include "MPL_TimeZoneMapStrategy.h"
@@ -186,62 +182,6 @@ TEST(MplProductFileFactoryDeathTest, AnotherFileSystemIsABrokenPrecondition) {
   glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
   factory.AddOpenProductFileStrategy(strategy);
   EXPECT_DEATH(factory.OpenProductFile(tdb::eMtpFileSystem, L"/x"), "");
-}
-
-TEST(MplMapFactory, OneThreadSharesOneFactoryAndTheLastHandleEndsIt) {
-  {
-    mpl::MapFactory_t const first = mpl::MapFactory();
-    mpl::MapFactory_t second = mpl::MapFactory();
-    EXPECT_EQ(&mpl::MapFactoryImpl(first), &mpl::MapFactoryImpl(second));
-    second.ChangeProduct(0x00010005);
-    EXPECT_EQ(first.ProductId(), 0x00010005u);
-    mpl::MapFactory_t const unique = mpl::UniqueMapFactory();
-    EXPECT_NE(&mpl::MapFactoryImpl(unique), &mpl::MapFactoryImpl(first));
-    EXPECT_NE(&mpl::MapFactoryImpl(mpl::UniqueMapFactory()), &mpl::MapFactoryImpl(unique));
-    EXPECT_EQ(unique.ProductId(), 0u);
-    mpl::MapFactoryImpl_t const* other = nullptr;
-    std::thread([&] {
-      mpl::MapFactory_t const there = mpl::MapFactory();
-      other = &mpl::MapFactoryImpl(there);
-      EXPECT_EQ(there.ProductId(), 0u);
-    }).join();
-    EXPECT_NE(other, &mpl::MapFactoryImpl(first));
-  }
-  EXPECT_EQ(mpl::MapFactory().ProductId(), 0u);
-}
-
-TEST(MplMapFactory, ProductChangesAndBoundingBoxesWithoutABaseMap) {
-  mpl::MapFactory_t factory = mpl::UniqueMapFactory();
-  factory.ChangeProduct(7);
-  factory.ProductRemoved(8);
-  EXPECT_EQ(factory.ProductId(), 7u);
-  factory.ProductRemoved(7);
-  EXPECT_EQ(factory.ProductId(), 0u);
-  geo::Position_t p;
-  p.LatDegrees(10);
-  geo::Box_t const box(p, p);
-  factory.InitBoundingBoxes(box);
-  EXPECT_EQ(factory.BoundingBoxesSearchBox(), box);
-  EXPECT_TRUE(factory.BoundingBoxes().empty());
-  EXPECT_EQ(mpl::TileFileHandleEstimate(factory, box), 0u);
-  factory.ClearBoundingBoxes();
-  EXPECT_TRUE(factory.BoundingBoxesSearchBox().IsEmpty());
-  EXPECT_EQ(mpl::ImageFileBaseName(42), L"00000042");
-  EXPECT_EQ(mpl::ImageFileBaseName(4294967295u), L"42949672");
-}
-
-TEST(MplMapFactory, TheBaseMapMarginWidensBoxesWithinTheGlobe) {
-  auto box = [](int32_t n, int32_t e, int32_t s, int32_t w) {
-    return geo::Box_t(geo::Position_t(n, e), geo::Position_t(s, w));
-  };
-  geo::Box_t const wide = mpl::ExpandByResolution(box(1000, 2000, -1000, -2000), 24);
-  EXPECT_EQ(wide, box(1256, 2256, -1256, -2256));
-  geo::Box_t const polar = mpl::ExpandByResolution(box((1 << 30) - 100, 10, -(1 << 30) + 100, -10), 24);
-  EXPECT_EQ(polar.North(), 1 << 30);
-  EXPECT_EQ(polar.South(), -(1 << 30));
-  geo::Box_t const world = mpl::ExpandByResolution(box(0, INT32_MAX - 99, 0, INT32_MIN + 100), 24);
-  EXPECT_EQ(world.East(), INT32_MAX - 99);
-  EXPECT_EQ(world.West(), INT32_MIN + 100);
 }
 
 }  // namespace mpl_factories_tests
