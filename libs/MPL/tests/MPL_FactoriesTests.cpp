@@ -3,6 +3,8 @@
 // files on mass storage.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FIL_Exception.h"
 #include "FIL_File.h"
 #include "MPL_Exception.h"
@@ -11,6 +13,7 @@
 #include "MPL_ProductFileFactory.h"
 #include "MPL_TimeZoneMapStrategy.h"
 #include "TDB_Product.h"
+#include "TDB_ProductRecords.h"
 #include "TDB_ProductDir.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
@@ -153,6 +156,72 @@ TEST_F(MplMapsDataFactory, TheTimeZoneMapComesFromTheFirstStrategyAlone) {
   EXPECT_EQ(calls, std::vector<std::string>{"first"});
 }
 
+// A product-information strategy for the products installed on the computer (not map
+// cards), noting what it was asked.
+class InfoStrategy_t : public mpl::LoadProductInfoStrategyIntf_t {
+ public:
+  explicit InfoStrategy_t(std::vector<std::string>* calls) : mCalls(calls) {}
+  void LoadProductBoundingPolys(tdb::Product_t const&, mpl::Map_t const&, mpl::BoundingPolys_t&) const override {
+    mCalls->push_back("polys");
+  }
+  void LoadMapBoundingPoly(tdb::Product_t const&, mpl::Map_t const&, geo::Box_t const&, unsigned int,
+                           mdb_ual_type_tag&) const override {
+    mCalls->push_back("poly");
+  }
+  void LoadProductClipRegions(tdb::Product_t const&, unsigned char, mpl::Map_t const&, unsigned int,
+                              mpl::SpatialAreaIndex_t&) const override {
+    mCalls->push_back("clip");
+  }
+  void LoadProductBoundingBoxes(tdb::Product_t const&, mpl::SpatialBoxIndex_t&) const override {
+    mCalls->push_back("boxes");
+  }
+  geo::Box_t ProductExtents(tdb::Product_t const&) const override {
+    mCalls->push_back("extents");
+    return geo::Box_t();
+  }
+  bool SupportsProduct(tdb::Product_t const& product) const override { return product.InstallType() < tdb::eCard; }
+
+ private:
+  std::vector<std::string>* mCalls;
+};
+
+tdb::Product_t ProductWithId(uint32_t id, tdb::InstallType_t type) {
+  return tdb::Product_t(L"Test", id, id, tdb::Version_t(), tdb::eDataFormatDefault, type, tdb::eMapSeries2,
+                        geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"/maps/test", L"", 32,
+                        tdb::Copyright_t(), nullptr);
+}
+
+TEST_F(MplMapsDataFactory, ProductInformationGoesToTheStrategyThatSupportsTheProduct) {
+  glo::AutoPtr<mpl::LoadProductInfoStrategyIntf_t> info(new InfoStrategy_t(&calls));
+  factory.AddLoadProductInfoStrategy(info);
+  EXPECT_EQ(info.get(), nullptr);
+  tdb::SetProductReader([] { return std::vector<tdb::Product_t>{ProductWithId(7, tdb::eBundle)}; });
+  mpl::Map_t const map;
+  mpl::BoundingPolys_t polys;
+  mdb_ual_type_tag area;
+  mpl::SpatialAreaIndex_t clips;
+  mpl::SpatialBoxIndex_t boxes;
+  factory.LoadProductBoundingBoxes(ProductWithId(7, tdb::eLegacy), boxes);
+  std::vector<std::function<void(uint32_t)>> const byId = {
+      [&](uint32_t id) { factory.LoadProductBoundingPolys(id, map, polys); },
+      [&](uint32_t id) { factory.LoadMapBoundingPoly(id, map, geo::Box_t(), 1, area); },
+      [&](uint32_t id) { factory.LoadProductClipRegion(id, 24, map, 1, clips); },
+      [&](uint32_t id) { factory.ProductExtents(id); },
+  };
+  for (auto const& ask : byId) {
+    ask(7);
+    // A product the directory does not hold: its not-found text, then the id.
+    try {
+      ask(4711);
+      ADD_FAILURE() << "asked";
+    } catch (mpl::MapException_t const& e) {
+      EXPECT_EQ(e.Message(), L"Product 4711 not found.\nProduct Id: 4711\n");
+    }
+  }
+  tdb::SetProductReader({});
+  EXPECT_EQ(calls, (std::vector<std::string>{"boxes", "polys", "poly", "clip", "extents"}));
+}
+
 using MplMapsDataFactoryDeathTest = MplMapsDataFactory;
 
 TEST_F(MplMapsDataFactoryDeathTest, ACardProductOrAnEmptyListIsABrokenPrecondition) {
@@ -160,6 +229,12 @@ TEST_F(MplMapsDataFactoryDeathTest, ACardProductOrAnEmptyListIsABrokenPreconditi
   mpl::MapsDataFactory_t empty;
   EXPECT_DEATH(empty.OpenMapsDatabase(L"/folder"), "");
   EXPECT_DEATH(empty.OpenTimeZoneMap(L"/res/tmaptz.img"), "");
+  mpl::SpatialBoxIndex_t boxes;
+  EXPECT_DEATH(empty.LoadProductBoundingBoxes(ProductOf(tdb::eLegacy), boxes), "");
+  // A card product has no product-information strategy.
+  glo::AutoPtr<mpl::LoadProductInfoStrategyIntf_t> info(new InfoStrategy_t(&calls));
+  factory.AddLoadProductInfoStrategy(info);
+  EXPECT_DEATH(factory.LoadProductBoundingBoxes(ProductOf(tdb::eCard), boxes), "");
 }
 
 TEST(MplProductFileFactory, MassStorageOpensFilesThatExist) {
