@@ -266,6 +266,16 @@ TEST_F(MplMapFactory, MapsOfARegionOpenByIdAndAnUnknownIdListsTheNames) {
     EXPECT_EQ(e.Message(),
               L"Failed to find map in 00000001\nMap names (2):\nMAPA, MAPB, \nOpening map\n" + leaf + L"Map id: 99\n");
   }
+  // An image without maps: the listing's text, then the map's.
+  WriteMapImage((mFolder / "00000004.img").string(), std::vector<ImageFile_t>{{"NOTES.TXT", Bytes(10, 1)}});
+  try {
+    factory.OpenMap(4, {}, L"");
+    ADD_FAILURE() << "opened";
+  } catch (mpl::MapException_t const& e) {
+    EXPECT_EQ(e.Message(), L"No maps found in image.\nImage: " + PathOf("00000004.img") +
+                               L"\nError finding all maps.\nOpening map\nMap product, leaf: " +
+                               std::to_wstring(product) + L", 4\n");
+  }
   // An image the product does not have: the maps data factory's text, then the map's.
   try {
     factory.OpenMap(9, {}, L"");
