@@ -139,14 +139,16 @@ class MplMapFactory : public tlx::test::TempFolderTest_t {
 
   // Products of the test: the number (below the family), whether their base image holds a
   // sort file named as its map, or one named as no map.
-  enum Sort_t { eNoSort, eSortOfTheMap, eSortOfNoMap };
+  enum Sort_t { eNoSort, eSortOfTheMap, eSortOfNoMap, eBrokenSortOfTheMap };
   uint32_t AddProduct(uint16_t number, Sort_t sort = eNoSort) {
     uint32_t const id = (0x7Eu << 16) | number;
     std::string const base = "base" + std::to_string(number) + ".img";
     std::vector<ImageFile_t> files = ImageFilesOf(TileOf("BASEMAP1", 1));
     srt::File_t sortFile;
     sortFile.primary = {srt::LatinTable(0, 0)};
-    if (sort != eNoSort) files.push_back({sort == eSortOfTheMap ? "BASEMAP1.SRT" : "OTHER.SRT", srt::Build(sortFile)});
+    if (sort == eSortOfTheMap || sort == eSortOfNoMap)
+      files.push_back({sort == eSortOfTheMap ? "BASEMAP1.SRT" : "OTHER.SRT", srt::Build(sortFile)});
+    if (sort == eBrokenSortOfTheMap) files.push_back({"BASEMAP1.SRT", Bytes(64, 0xEE)});
     WriteMapImage((mFolder / base).string(), files);
     mProducts.emplace_back(L"Test", id, id, tdb::Version_t(), tdb::eDataFormatDefault, kTestInstall,
                            tdb::eMapSeries2, geo::Box_t(), geo::Box_t(), false, false, false, 1252,
@@ -340,6 +342,11 @@ TEST_F(MplMapFactory, TheSortFileIsWorkedOutOnceAndReadWhole) {
   // A sort file named as no map: the product has no sort order.
   factory.ChangeProduct(unsorted);
   EXPECT_EQ(mpl::MapSorting().Find(unsorted).baseName, "");
+  EXPECT_EQ(factory.SortWorkArea().file, nullptr);
+  // A sort file the engine refuses: the switch fails and leaves the factory without a product.
+  uint32_t const broken = AddProduct(12, eBrokenSortOfTheMap);
+  EXPECT_THROW(factory.ChangeProduct(broken), mpl::MdbException_t);
+  EXPECT_EQ(factory.ProductId(), 0u);
   EXPECT_EQ(factory.SortWorkArea().file, nullptr);
 }
 
