@@ -206,8 +206,8 @@ struct Shipped_t {
     World();  // the built image's strategy registration
     resources = std::string(TLX_SOURCE_DIR) + "/resources";
     image = resources + "/tmaptz.img";
-    std::unique_ptr<mpl::TimeZoneMap_t> map = mpl::OpenTimeZoneMapStrategy_t().OpenTimeZoneMap(base::string::FromUtf8(image));
-    MDB_work_area_tag_type* wa = map->WorkArea();
+    mpl::Map_t map = mpl::OpenTimeZoneMapStrategy_t().OpenTimeZoneMap(base::string::FromUtf8(image));
+    MDB_work_area_tag_type* wa = &map.WorkArea();
     wa->cur_lvl = wa->min_lvl;
     scposn_type const centre{0, 0};
     MDB_set_srch_bbox(wa, &centre, 0, 0);

@@ -89,10 +89,12 @@ class MplTimeZone : public tlx::test::TempFolderTest_t {
   ~MplTimeZone() override { fnd::Bundle_t::ResetMainForTesting(); }
 
   std::string ImagePath() const { return (mFolder / "tmaptz.img").string(); }
-  // An image that opens, holding one tile named "TIMEZONE".
+  // An image that opens, holding one tile named "TIMEZONE" (with a map id: a tile without
+  // one is never closed by its work area).
   void WriteImage() const {
     tlx::mapbuild::Tile_t tile;
     tile.name = "TIMEZONE";
+    tile.mapNumber = 1;
     tlx::mapbuild::WriteMapImage(ImagePath(), std::vector<tlx::mapbuild::Built_t>{tlx::mapbuild::Build(tile)});
   }
 };
