@@ -30,6 +30,7 @@
 #include "MPL_MapsDataFactory.h"
 #include "MPL_TimeZone.h"
 #include "MPL_TimeZoneRecord.h"
+#include "MPL_Map.h"
 #include "MPL_TimeZoneMapStrategy.h"
 #include "TLX_MapImage.h"
 #include "TLX_ZoneRecords.h"
