@@ -13,6 +13,7 @@
 
 namespace tzm {
 
+
 namespace tzm_map {
 
 using namespace tlx::mapbuild;
@@ -472,13 +473,12 @@ MapReport_t MakeTimeZoneMap(MapOptions_t const& options) {
   report.subdivisions = static_cast<uint32_t>(tile.subdivisions.size());
   if (tile.subdivisions.size() >= 0xFFFF) throw std::runtime_error("more subdivisions than the reader numbers");
   Built_t const built = Build(tile);
-  uint64_t size = 0;
-  for (auto const& [extension, bytes] : built.SubFiles()) size += bytes.size();
-  // The image: its capacity the next power of two above the sub-files and the directory.
-  uint32_t capacity = 1u << 22;
-  while (capacity < size + size / 8 + (1u << 20)) capacity <<= 1;
   std::filesystem::remove(options.image);
-  WriteMapImage(options.image, std::vector<Built_t>{built}, capacity);
+  // Blocks of 32 KB: the lookup's disk keeps 64 blocks, so each thread's copy of the map
+  // caches 2 MB of it and a miss reads one large block instead of several small ones (about
+  // a fifth of the time of a lookup away from the cached zones).
+  constexpr uint8_t kBlockShift = 6;
+  WritePackedMapImage(options.image, ImageFilesOf(built), kBlockShift);
   FixCreationTime(options.image);
   report.imageBytes = std::filesystem::file_size(options.image);
   return report;
