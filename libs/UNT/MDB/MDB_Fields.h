@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "MDB_Frame.h"
+#include "MDB_MarineData.h"
 
 // Where each local field of a feature lies (0xFFFFFFFF: absent). Which field fills which
 // member depends on the mode: 0 area, 2 line, 4 point.
@@ -57,8 +58,15 @@ struct MDB_aux_info_tag_type {
       uint16_t rule_d;
       uint8_t rule_flag;
     } rule;
+    mdb_aux_depth_type depth;
+    mdb_aux_line_style_type line_style;
+    mdb_aux_rcmnd_route_type route;
+    mdb_aux_light_type light;
+    mdb_aux_buoy_type buoy;
+    mdb_aux_danger_type danger;
   } data{};
 };
+static_assert(sizeof(MDB_aux_info_tag_type::Data_t) == 48, "the class data take 48 bytes");
 
 // The record kind codes of the class-field table.
 constexpr uint8_t kMdbClassKindArea = 2;
