@@ -77,6 +77,8 @@ Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
+// The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
+Seeds_t MdbMarineSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t MplAreaStreamSeeds();
