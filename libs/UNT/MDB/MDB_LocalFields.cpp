@@ -1,6 +1,7 @@
 #include "MDB_LocalFields.h"
 
 #include "MDB_FieldCursor.h"
+#include "MDB_Fields.h"
 #include "MDB_FileBuffers.h"
 
 namespace mdb_local_fields {
@@ -272,5 +273,66 @@ unsigned MDB_get_lcl_labelvertex_recs(MDB_work_area_tag_type* area, uint32_t pos
     if (unsigned const s = mdb_fcursor_u8(&cur, &r.lv_value)) return s;
     records[(*count)++] = r;
   }
+  return MDB_OK;
+}
+
+namespace mdb_local_fields {
+
+// Calls visit(entry, number) for each alternate name until it returns true: 0, or a read status.
+template <typename Visit_t>
+unsigned EachAlias(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, Visit_t visit) {
+  mdb_lcl_alias_info_type info;
+  if (unsigned const s = mdb_get_lcl_alias_info(area, position, label, &info)) return s;
+  mdb_lcl_alias_type entry;
+  uint32_t count = 0;
+  for (uint32_t number = 0;; ++number) {
+    unsigned const s = mdb_get_lcl_aliases(area, &info, &entry, 1, &count);
+    if (s == MDB_NONE) return MDB_OK;
+    if (s != MDB_OK) return s;
+    if (visit(entry, number)) return MDB_OK;
+  }
+}
+
+}  // namespace mdb_local_fields
+
+unsigned mdb_get_alias_lang_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
+                                uint32_t* index_out) {
+  using namespace mdb_local_fields;
+  if (area == nullptr) return MDB_FAIL;
+  if (label_out) *label_out = label;
+  if (index_out) *index_out = 0;
+  uint8_t const language = MDB_get_language();
+  return EachAlias(area, position, label, [&](mdb_lcl_alias_type const& e, uint32_t number) {
+    if (e.al_lang != language || e.al_kind > 1) return false;
+    if (label_out) *label_out = e.al_lbl;
+    if (index_out) *index_out = number;
+    return true;
+  });
+}
+
+unsigned MDB_get_alias_id(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
+                          uint32_t n) {
+  using namespace mdb_local_fields;
+  if (area == nullptr || label_out == nullptr) return MDB_FAIL;
+  *label_out = kNone;
+  return EachAlias(area, position, label, [&](mdb_lcl_alias_type const& e, uint32_t number) {
+    if (number != n) return false;
+    *label_out = e.al_lbl;
+    return true;
+  });
+}
+
+unsigned mdb_get_lcl_type_info(MDB_work_area_tag_type* area, uint32_t position, uint32_t* start, uint32_t* end) {
+  using namespace mdb_local_fields;
+  if (area == nullptr || start == nullptr || end == nullptr) return MDB_FAIL;
+  *start = kNone;
+  *end = 0;
+  if (position == kNone) return MDB_OK;
+  mdb_fcursor_type cur = Fixed(area, position);
+  uint32_t length = 0;
+  if (unsigned const s = mdb_fcursor_var(&cur, &length)) return s;
+  if (uint64_t{cur.pos} + length > kNone) return MDB_FAIL;
+  *start = cur.pos;
+  *end = cur.pos + length;
   return MDB_OK;
 }

@@ -70,3 +70,14 @@ unsigned MDB_get_lcl_labelvertex_cnt(MDB_work_area_tag_type* area, uint32_t posi
 // At most n records into records; count receives how many were read.
 unsigned MDB_get_lcl_labelvertex_recs(MDB_work_area_tag_type* area, uint32_t position, MDB_lcl_labelvertex_type* records,
                                       uint32_t n, uint32_t* count);
+
+// Alternate names (the alias field at position, the feature's own label first): the first
+// entry in the user's language of kind 0 or 1 gives the label and its 0-based number, else
+// the given label stays and the number is 0 (either output may be null).
+unsigned mdb_get_alias_lang_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
+                                uint32_t* index_out);
+// The label of entry n (0 the own label), 0xFFFFFFFF when there is none.
+unsigned MDB_get_alias_id(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
+                          uint32_t n);
+// Start and end of the variable-size field at position (start 0xFFFFFFFF when absent).
+unsigned mdb_get_lcl_type_info(MDB_work_area_tag_type* area, uint32_t position, uint32_t* start, uint32_t* end);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MDB_Fields.h"
+#include "MDB_HostPort.h"
 #include "MDB_LocalFields.h"
 #include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
@@ -200,6 +201,39 @@ TEST(UntLocalFields, PhotoAndRegionRuleClasses) {
               MDB_FAIL);
     EXPECT_EQ(at, base + m.rgnAt[3]);
   }
+}
+
+// Alternate names by number and by the user's language; a variable-size field's extent.
+TEST(UntLocalFields, AliasesByNumberAndLanguage) {
+  uint8_t const mine = MDB_get_language();
+  uint8_t const other = static_cast<uint8_t>((mine + 1) & 0x3F);
+  // Own label in another language, then a kind-2 entry in the user's language (passed
+  // over), then a kind-1 entry in it, marked last.
+  uint32_t const entries[] = {0x111u | 2u << 22 | uint32_t{mine} << 24, 0x222u | 1u << 22 | uint32_t{mine} << 24 | 1u << 31};
+  Bytes bytes = {0x13, static_cast<uint8_t>(0x40 | other)};
+  for (uint32_t e : entries)
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(e >> (8 * i)));
+  MarineTile_t m = MarineTile({}, 0, 0, {}, 0, {bytes});
+  TileFolder_t folder;
+  uint32_t base = 0;
+  ASSERT_EQ(folder.Open(m.Build(&base)), MDB_OK);
+  MDB_work_area_tag_type* wa = &folder.Area();
+  uint32_t const at = base + m.rgnAt[0];
+  uint32_t label = 0, index = 9;
+  ASSERT_EQ(mdb_get_alias_lang_idx(wa, at, 0x55, &label, &index), MDB_OK);
+  EXPECT_EQ(label, 0x222u);
+  EXPECT_EQ(index, 2u);
+  ASSERT_EQ(mdb_get_alias_lang_idx(wa, 0xFFFFFFFFu, 0x55, &label, &index), MDB_OK);
+  EXPECT_EQ(label, 0x55u);  // no list: the own label in no matching language
+  EXPECT_EQ(index, 0u);
+  for (auto [n, expected] : {std::pair{0u, 0x55u}, std::pair{1u, 0x111u}, std::pair{2u, 0x222u}, std::pair{3u, kNone}}) {
+    ASSERT_EQ(MDB_get_alias_id(wa, at, 0x55, &label, n), MDB_OK);
+    EXPECT_EQ(label, expected) << n;
+  }
+  uint32_t start = 0, end = 0;
+  ASSERT_EQ(mdb_get_lcl_type_info(wa, at, &start, &end), MDB_OK);
+  EXPECT_EQ(start, at + 1);
+  EXPECT_EQ(end, at + 1 + 9);
 }
 
 }  // namespace
