@@ -2,7 +2,9 @@
 
 #include "MDB_FieldCursor.h"
 #include "MDB_Fields.h"
+#include "MDB_Collation.h"
 #include "MDB_FileBuffers.h"
+#include "MDB_Labels.h"
 
 namespace mdb_local_fields {
 
@@ -334,5 +336,46 @@ unsigned mdb_get_lcl_type_info(MDB_work_area_tag_type* area, uint32_t position, 
   if (uint64_t{cur.pos} + length > kNone) return MDB_FAIL;
   *start = cur.pos;
   *end = cur.pos + length;
+  return MDB_OK;
+}
+
+uint32_t mdb_get_alias_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t wanted) {
+  using namespace mdb_local_fields;
+  if (area == nullptr) return 0;
+  uint32_t found = kNone;
+  EachAlias(area, position, label, [&](mdb_lcl_alias_type const& e, uint32_t number) {
+    if (e.al_lbl != wanted) return false;
+    found = number;
+    return true;
+  });
+  if (found != kNone) return found;
+  // Texts in the map's code page, compared by the map's collation.
+  constexpr uint32_t kText = 151;
+  char want[kText] = {};
+  uint32_t reference = wanted;
+  if (MDB_get_lbl_id_ex(area, &reference, 5, want, kText, MDB_LBL_MAP_CODE_PAGE, nullptr) != MDB_OK) return 0;
+  EachAlias(area, position, label, [&](mdb_lcl_alias_type const& e, uint32_t number) {
+    char text[kText] = {};
+    uint32_t ref = e.al_lbl;
+    if (MDB_get_lbl_id_ex(area, &ref, 5, text, kText, MDB_LBL_MAP_CODE_PAGE, nullptr) != MDB_OK) return false;
+    if (mdb_chr_strncmp_lvls(&area->srt, text, want, 0xFFFFFFFFu, 255) != 0) return false;
+    found = number;
+    return true;
+  });
+  return found == kNone ? 0 : found;
+}
+
+unsigned mdb_get_lcl_ha_types(MDB_work_area_tag_type* area, uint32_t start, uint32_t end, mdb_lcl_alias_type* entries,
+                              uint32_t n) {
+  using namespace mdb_local_fields;
+  if (area == nullptr || (entries == nullptr && n > 0)) return MDB_FAIL;
+  uint8_t flag = static_cast<uint8_t>(area->ext_point_blk[2] & 0xFF);
+  if (start != kNone && start < end) {
+    mdb_fcursor_type cur = Fixed(area, start);
+    if (unsigned const s = mdb_fcursor_u8(&cur, &flag)) return s;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (entries[i].al_flag == 0xFF) entries[i].al_flag = flag;
+  }
   return MDB_OK;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "MDB_Fields.h"
 #include "MDB_Frame.h"
 
 struct MDB_lcl_clear_info_tag_type {
@@ -81,3 +82,12 @@ unsigned MDB_get_alias_id(MDB_work_area_tag_type* area, uint32_t position, uint3
                           uint32_t n);
 // Start and end of the variable-size field at position (start 0xFFFFFFFF when absent).
 unsigned mdb_get_lcl_type_info(MDB_work_area_tag_type* area, uint32_t position, uint32_t* start, uint32_t* end);
+// The 0-based number of the entry whose label reference is the wanted one; when none is,
+// of the first entry whose text equals the wanted label's text by collation (every level);
+// 0 when neither.
+uint32_t mdb_get_alias_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t wanted);
+// Gives the flag of each of the n entries that carry the flag 0xFF the low byte of the point
+// table's third value, then the byte at the type information's start when that lies before
+// its end.
+unsigned mdb_get_lcl_ha_types(MDB_work_area_tag_type* area, uint32_t start, uint32_t end, mdb_lcl_alias_type* entries,
+                              uint32_t n);

@@ -12,7 +12,7 @@
 #include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
 
-namespace {
+namespace unt_local_fields_test {
 
 using namespace tlx::mapbuild;
 using Values = std::vector<int64_t>;
@@ -236,4 +236,4 @@ TEST(UntLocalFields, AliasesByNumberAndLanguage) {
   EXPECT_EQ(end, at + 1 + 9);
 }
 
-}  // namespace
+}  // namespace unt_local_fields_test

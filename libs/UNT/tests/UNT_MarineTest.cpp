@@ -14,7 +14,7 @@
 #include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
 
-namespace {
+namespace unt_marine_test {
 
 using namespace tlx::mapbuild;
 
@@ -437,4 +437,4 @@ TEST(UntMarine, DamagedListsEndInStatusCodes) {
   }
 }
 
-}  // namespace
+}  // namespace unt_marine_test
