@@ -9,6 +9,7 @@
 #include "MDB_Fields.h"
 #include "MDB_HostPort.h"
 #include "MDB_LocalFields.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
 
@@ -234,6 +235,27 @@ TEST(UntLocalFields, AliasesByNumberAndLanguage) {
   ASSERT_EQ(mdb_get_lcl_type_info(wa, at, &start, &end), MDB_OK);
   EXPECT_EQ(start, at + 1);
   EXPECT_EQ(end, at + 1 + 9);
+}
+
+// An alias is found by its reference, else by its text; neither gives 0.
+TEST(UntLocalFields, AliasNumberByReferenceOrText) {
+  LabelSection_t labels(9);
+  uint32_t const own = labels.Add("NORTH"), south = labels.Add("SOUTH"), west = labels.Add("WEST");
+  uint32_t const southAgain = labels.Add("SOUTH"), east = labels.Add("EAST");
+  Bytes bytes = {0x13, 0x40};
+  for (uint32_t e : {west, south | 1u << 31})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(e >> (8 * i)));
+  MarineTile_t m = MarineTile({}, 0, 0, {}, 0, {bytes});
+  m.tile.labelData = labels.Data();
+  m.tile.lblCoding = 9;
+  TileFolder_t folder;
+  uint32_t base = 0;
+  ASSERT_EQ(folder.Open(m.Build(&base)), MDB_OK);
+  uint32_t const at = base + m.rgnAt[0];
+  EXPECT_EQ(mdb_get_alias_idx(&folder.Area(), at, own, south), 2u);
+  EXPECT_EQ(mdb_get_alias_idx(&folder.Area(), at, own, west), 1u);
+  EXPECT_EQ(mdb_get_alias_idx(&folder.Area(), at, own, southAgain), 2u);  // by its text
+  EXPECT_EQ(mdb_get_alias_idx(&folder.Area(), at, own, east), 0u);
 }
 
 }  // namespace unt_local_fields_test

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "MDB_ChartMeta.h"
+#include "MDB_Areas.h"
 #include "MDB_Fields.h"
+#include "MDB_Geometry.h"
 #include "MDB_Marine.h"
 #include "MDB_TextEntities.h"
 #include "TLX_MapMarine.h"
@@ -435,6 +437,38 @@ TEST(UntMarine, DamagedListsEndInStatusCodes) {
     uint32_t const at = m.rgnAt.empty() ? 0 : base + m.rgnAt[0];
     EXPECT_EQ(c.walk(&folder.Area(), at, m.textOffsets.empty() ? 0 : m.textOffsets[0]), MDB_FAIL);
   }
+}
+
+// The area reader hands its class fields to the marine readers: depth areas, a range and
+// a chart identifier come with their class data.
+TEST(UntMarine, ExtendedAreasCarryTheirMarineClassData) {
+  Subdivision_t sub;
+  sub.lon = 0x1000, sub.lat = -0x2000, sub.halfWidth = 0x400, sub.halfHeight = 0x400;
+  auto area = [](uint8_t type, uint8_t subtype, Bytes classFields) {
+    Feature_t f;
+    f.type = type, f.subtype = subtype, f.points = {{0, 0}, {4, 0}, {4, 4}};
+    f.classFields = std::move(classFields);
+    return f;
+  };
+  sub.extAreas = {area(0x03, 2, kDepth), area(0x03, 3, kRange), area(0x01, 4, ClassField(0x81 | 0x02, {0x07}))};
+  Tile_t t = FullTile("MARINE", {{0, false, 24, 1}});
+  t.year = 2005;
+  t.subdivisions = {sub};
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(t)), MDB_OK);
+  std::vector<Values> got;
+  for (uint32_t item = 1; item <= 3; ++item) {
+    mdb_ual_type_tag r;
+    r.lctn = 1u << 16 | kMdbLctnExt | item;
+    MDB_aux_info_tag_type aux;
+    ASSERT_EQ(MDB_get_area(&folder.Area(), &r, 257, &aux), MDB_OK) << item;
+    EXPECT_EQ(r.pnts.size(), 3u);
+    got.push_back({r.type, aux.aux_class, aux.data.depth.dh_unit, aux.data.depth.dh_value, aux.data.depth.dh_max});
+  }
+  EXPECT_EQ(got[0], Values({0x83, 2, 2, 5, 0}));
+  EXPECT_EQ(got[1], Values({0x83, 13, 0, 0x134, 0x112}));
+  EXPECT_EQ(got[2][0], 0x81);
+  EXPECT_EQ(got[2][1], 11);
 }
 
 }  // namespace unt_marine_test
