@@ -379,7 +379,7 @@ TEST(UntMarine, DamagedListsEndInStatusCodes) {
     Bytes text;
     std::function<unsigned(MDB_work_area_tag_type*, uint32_t, uint32_t)> walk;
   };
-  auto const sectorsToTheEnd = [](MDB_work_area_tag_type* wa, uint32_t at, uint32_t) {
+  auto const readLight = [](MDB_work_area_tag_type* wa, uint32_t at, uint32_t) {
     MDB_aux_info_tag_type aux;
     return mdb_get_class_flds(wa, kMdbClassKindPoint, 0x101, 0, &at, &aux);
   };
@@ -419,8 +419,11 @@ TEST(UntMarine, DamagedListsEndInStatusCodes) {
   open.sectors = {{900, 1, 5}, {1800, 2, 7}};
   Bytes openList = EncodeLight(open);
   openList[openList.size() - 2] &= 0x7F;  // the last sector loses its last bit
+  Light_t shortFlashes;
+  shortFlashes.flashCount = 5, shortFlashes.phases1 = {1}, shortFlashes.phases2 = {2};
   Case_t const cases[] = {
-      {"sector list without a last sector", openList, {}, sectorsToTheEnd},
+      {"sector list without a last sector", openList, {}, readLight},
+      {"flash count beyond its phase lists", EncodeLight(shortFlashes), {}, readLight},
       {"navaid light count beyond its lights", EncodeNavaid(tooManyLights), {}, lights},
       {"navaid sector count beyond its sectors", EncodeNavaid(tooManySectors), {}, lights},
       {"entity longer than the table", {}, EncodeTextEntities({{1, "abc", 0, nullptr, {}, 200}}), entities},
