@@ -22,6 +22,19 @@ unsigned Field(MDB_work_area_tag_type* area, uint32_t position, mdb_fcursor_type
   return MDB_OK;
 }
 
+// The common start of a variable-size field's reader: clears the result and opens the
+// field. False when the reader is done, with its status in *status (0 for an absent field).
+template <typename T>
+bool Open(MDB_work_area_tag_type* area, uint32_t position, T* out, mdb_fcursor_type* cur, unsigned* status) {
+  *status = MDB_FAIL;
+  if (area == nullptr || out == nullptr) return false;
+  *out = T{};
+  *status = MDB_OK;
+  if (position == kNone) return false;
+  *status = Field(area, position, cur);
+  return *status == MDB_OK;
+}
+
 mdb_fcursor_type Fixed(MDB_work_area_tag_type* area, uint32_t position) {
   mdb_fcursor_type cur;
   cur.file = area->rgn_file;
@@ -42,11 +55,9 @@ uint32_t Bits(unsigned from, unsigned to) {
 
 unsigned MDB_get_lcl_clear_info(MDB_work_area_tag_type* area, uint32_t position, MDB_lcl_clear_info_tag_type* info) {
   using namespace mdb_local_fields;
-  if (area == nullptr || info == nullptr) return MDB_FAIL;
-  *info = MDB_lcl_clear_info_tag_type{};
-  if (position == kNone) return MDB_OK;
   mdb_fcursor_type cur;
-  if (unsigned const s = Field(area, position, &cur)) return s;
+  unsigned status = MDB_OK;
+  if (!Open(area, position, info, &cur, &status)) return status;
   if (unsigned const s = mdb_fcursor_num(&cur, &info->clear_flags, 4)) return s;
   uint32_t* values[4] = {&info->clear_val1, &info->clear_val2, &info->clear_val3, &info->clear_val4};
   for (unsigned i = 0; i < 4; ++i) {
@@ -89,11 +100,9 @@ unsigned MDB_get_lcl_fill_style(MDB_work_area_tag_type* area, uint32_t position,
 
 unsigned MDB_get_lcl_txtfnt(MDB_work_area_tag_type* area, uint32_t position, MDB_lcl_txtfnt_type* font) {
   using namespace mdb_local_fields;
-  if (area == nullptr || font == nullptr) return MDB_FAIL;
-  *font = MDB_lcl_txtfnt_type{};
-  if (position == kNone) return MDB_OK;
   mdb_fcursor_type cur;
-  if (unsigned const s = Field(area, position, &cur)) return s;
+  unsigned status = MDB_OK;
+  if (!Open(area, position, font, &cur, &status)) return status;
   uint8_t f = 0, b = 0;
   if (unsigned const s = mdb_fcursor_u8(&cur, &f)) return s;
   if (unsigned const s = mdb_fcursor_u8(&cur, &b)) return s;
@@ -116,11 +125,9 @@ unsigned MDB_get_lcl_txtfnt(MDB_work_area_tag_type* area, uint32_t position, MDB
 
 unsigned MDB_get_lcl_airptdat(MDB_work_area_tag_type* area, uint32_t position, MDB_lcl_airptdat_type* data) {
   using namespace mdb_local_fields;
-  if (area == nullptr || data == nullptr) return MDB_FAIL;
-  *data = MDB_lcl_airptdat_type{};
-  if (position == kNone) return MDB_OK;
   mdb_fcursor_type cur;
-  if (unsigned const s = Field(area, position, &cur)) return s;
+  unsigned status = MDB_OK;
+  if (!Open(area, position, data, &cur, &status)) return status;
   uint8_t b = 0;
   if (unsigned const s = mdb_fcursor_u8(&cur, &b)) return s;
   data->ap_flags = b;
@@ -134,11 +141,9 @@ unsigned MDB_get_lcl_airptdat(MDB_work_area_tag_type* area, uint32_t position, M
 
 unsigned MDB_get_lcl_group_info(MDB_work_area_tag_type* area, uint32_t position, MDB_lcl_group_info_type* info) {
   using namespace mdb_local_fields;
-  if (area == nullptr || info == nullptr) return MDB_FAIL;
-  *info = MDB_lcl_group_info_type{};
-  if (position == kNone) return MDB_OK;
   mdb_fcursor_type cur;
-  if (unsigned const s = Field(area, position, &cur)) return s;
+  unsigned status = MDB_OK;
+  if (!Open(area, position, info, &cur, &status)) return status;
   uint32_t const n = cur.end - cur.pos;
   return mdb_fcursor_num(&cur, &info->group_id, n < 4 ? n : 4);
 }
@@ -194,11 +199,9 @@ unsigned MDB_get_lcl_line_genlvl(MDB_work_area_tag_type* area, uint32_t position
 
 unsigned MDB_get_lcl_resodisp(MDB_work_area_tag_type* area, uint32_t position, MDB_lcl_resodisp_type* mask) {
   using namespace mdb_local_fields;
-  if (area == nullptr || mask == nullptr) return MDB_FAIL;
-  *mask = MDB_lcl_resodisp_type{};
-  if (position == kNone) return MDB_OK;
   mdb_fcursor_type cur;
-  if (unsigned const s = Field(area, position, &cur)) return s;
+  unsigned status = MDB_OK;
+  if (!Open(area, position, mask, &cur, &status)) return status;
   uint8_t b = 0;
   if (unsigned const s = mdb_fcursor_u8(&cur, &b)) return s;
   if ((b & 0x80) == 0) {
