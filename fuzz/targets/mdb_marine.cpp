@@ -72,9 +72,11 @@ void Marine(MDB_work_area_tag_type& area, uint32_t base, uint32_t size) {
 }
 
 void Texts(MDB_work_area_tag_type& area, uint32_t size) {
-  uint32_t const offsets = size < 16 ? size : 16;
+  // A Huffman-coded entity is decoded again for every chunk: small buffers over long coded
+  // texts cost the square of their length, so the walks take few offsets and large chunks.
+  uint32_t const offsets = size < 8 ? size : 8;
   for (uint32_t o = 0; o < offsets; ++o) {
-    for (uint16_t buffer : {0, 1, 7, 64}) {
+    for (uint16_t buffer : {0, 1, 64}) {
       char text[80];
       std::memset(text, 0x55, sizeof text);
       MDB_txt_unpck_ws_type ws;

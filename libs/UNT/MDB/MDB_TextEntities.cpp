@@ -161,7 +161,10 @@ unsigned MDB_get_nxt_txt_entity(MDB_work_area_tag_type* area, MDB_txt_unpck_ws_t
   uint32_t const room = ws->tx_buf_size - 1u;
   uint32_t const n = left < room ? left : room;
   mdb_fcursor_type cur = At(area, ws->tx_pos);
-  if (unsigned const s = mdb_fcursor_bytes(&cur, ws->tx_buf, n)) return s;
+  if (unsigned const s = mdb_fcursor_bytes(&cur, ws->tx_buf, n)) {
+    ws->tx_buf[0] = 0;
+    return s;
+  }
   ws->tx_buf[n] = 0;
   ws->tx_pos += n;
   ws->tx_used_bits += 8 * n;
@@ -212,7 +215,11 @@ unsigned MDB_get_txtlist_text(MDB_work_area_tag_type* area, uint32_t offset, cha
   if (at == 0) return MDB_FAIL;
   mdb_fcursor_type cur = At(area, at);
   if (packed_size == 0) {
-    if (unsigned const s = mdb_fcursor_bytes(&cur, buffer, buffer_size - 1)) return s;
+    // A read that fails may have filled part of the buffer: it is left empty.
+    if (unsigned const s = mdb_fcursor_bytes(&cur, buffer, buffer_size - 1)) {
+      buffer[0] = 0;
+      return s;
+    }
     buffer[buffer_size - 1] = 0;
     return MDB_OK;
   }

@@ -3,7 +3,9 @@
 // bytes, the builder's sample read back whole, and damaged data that must end in status codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -472,6 +474,20 @@ TEST(UntMarine, ExtendedAreasCarryTheirMarineClassData) {
   EXPECT_EQ(got[1], Values({0x83, 13, 0, 0x134, 0x112}));
   EXPECT_EQ(got[2][0], 0x81);
   EXPECT_EQ(got[2][1], 11);
+}
+
+// A text read that runs past the sub-file's end leaves an empty text, not the bytes the
+// failed read brought (a fuzz finding).
+TEST(UntMarine, TextReadPastTheEndLeavesAnEmptyText) {
+  MarineTile_t m = MarineTile({Bytes{'a', 'b', 'c'}}, 0, 0, {}, 0, {});
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(m.Build()), MDB_OK);
+  char text[4096];
+  std::fill(std::begin(text), std::end(text), 'x');
+  EXPECT_EQ(MDB_get_txtlist_text(&folder.Area(), m.textOffsets[0], text, sizeof text, 0), MDB_FAIL);
+  EXPECT_EQ(text[0], 0);
+  ASSERT_EQ(MDB_get_txtlist_text(&folder.Area(), m.textOffsets[0], text, 4, 0), MDB_OK);
+  EXPECT_STREQ(text, "abc");
 }
 
 }  // namespace unt_marine_test
