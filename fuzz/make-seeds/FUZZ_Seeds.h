@@ -79,6 +79,8 @@ Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.
 Seeds_t MdbDemSeeds();
+// The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
+Seeds_t MdbMarineSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

@@ -299,7 +299,12 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
         break;
       case kLanguage: w.Header(at, 2, tile.codePage, "code page"); break;
       case kWord: w.Header(at, 4, spec.flags, n); break;
-      case kText: w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n); break;
+      case kText:
+        // The text table keeps the shift of text offsets and the default Huffman table in
+        // bytes 12 and 13, given as the low two bytes of flags.
+        w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n);
+        w.Header(at + 12, 1, spec.flags & 0xFF, n), w.Header(at + 13, 1, (spec.flags >> 8) & 0xFF, n);
+        break;
       case kMetrics:
         w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n);
         w.Header(at + 8, 4, spec.recordSize, n), w.Header(at + 12, 4, spec.flags, n);

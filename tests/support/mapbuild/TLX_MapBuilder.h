@@ -28,7 +28,7 @@ struct Level_t {
 struct LblTable_t {
   uint32_t size = 0;
   uint16_t recordSize = 0;
-  uint32_t flags = 0;
+  uint32_t flags = 0;  // record 15 (text table): byte 12 the offset shift, byte 13 the Huffman table
   Bytes data = {};  // the record's contents, written instead of zeros (a size of 0 takes theirs)
 };
 
