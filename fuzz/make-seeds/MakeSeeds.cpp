@@ -56,6 +56,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_labels", &tlx::fuzz::MdbLabelsSeeds},
     {"mdb_points_lines", &tlx::fuzz::MdbPointsLinesSeeds},
     {"mdb_srt_file", &tlx::fuzz::MdbSrtFileSeeds},
+    {"mdb_typ", &tlx::fuzz::MdbTypSeeds},
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
