@@ -160,21 +160,14 @@ unsigned mdb_typ_cbrand_read_image_info(uint32_t position, MDB_typ_wa_type* wa, 
   }
   mdb_typ_img_hdr_type hdr;
   if (unsigned const s = mdb_typ_read_img_block(&fb, (g & 2) != 0, (g & 3) == 3, &hdr)) return s;
-  info->image_position = hdr.image_position;
-  info->day_colour_count = hdr.day_colour_count, info->night_colour_count = hdr.night_colour_count;
-  info->day_colour_bits = hdr.day_colour_bits, info->night_colour_bits = hdr.night_colour_bits;
-  info->day_pixel_bits = hdr.day_pixel_bits, info->night_pixel_bits = hdr.night_pixel_bits;
-  info->flags = hdr.flags, info->width = hdr.width, info->height = hdr.height;
+  mdb_typ_copy_image_fields(hdr, *info);
   return MDB_OK;
 }
 
 void mdb_typ_image_info_as_cpnt(MDB_typ_image_info_type const* info, MDB_typ_cpnt_info_type* out) {
   *out = MDB_typ_cpnt_info_type();
-  out->image_position = info->image_position;
-  out->day_colour_count = info->day_colour_count, out->night_colour_count = info->night_colour_count;
-  out->day_colour_bits = info->day_colour_bits, out->night_colour_bits = info->night_colour_bits;
-  out->day_pixel_bits = info->day_pixel_bits, out->night_pixel_bits = info->night_pixel_bits;
-  out->flags = info->flags & 3, out->width = info->width, out->height = info->height;
+  mdb_typ_copy_image_fields(*info, *out);
+  out->flags &= 3;
 }
 
 unsigned MDB_typ_get_cbrand_image(MDB_typ_wa_type* wa, MDB_typ_image_info_type const* info, MDB_typ_image_type* image,

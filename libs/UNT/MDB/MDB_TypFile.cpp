@@ -334,11 +334,7 @@ unsigned mdb_typ_read_cpnt_info(MDB_typ_wa_type* wa, uint32_t data_offset, MDB_t
   if (f & 0x03) {
     mdb_typ_img_hdr_type hdr;
     if (unsigned const s = mdb_typ_read_img_block(&fb, (f & 0x02) != 0, (f & 0x03) == 0x03, &hdr)) return s;
-    out->image_position = hdr.image_position;
-    out->day_colour_count = hdr.day_colour_count, out->night_colour_count = hdr.night_colour_count;
-    out->day_colour_bits = hdr.day_colour_bits, out->night_colour_bits = hdr.night_colour_bits;
-    out->day_pixel_bits = hdr.day_pixel_bits, out->night_pixel_bits = hdr.night_pixel_bits;
-    out->flags = hdr.flags, out->width = hdr.width, out->height = hdr.height;
+    mdb_typ_copy_image_fields(hdr, *out);
   }
   if (f & 0x04) {
     if (unsigned const s = mtf::LabelBlock(&fb, &out->label_position)) return s;

@@ -161,6 +161,17 @@ struct mdb_typ_img_hdr_type {
   uint8_t width = 0, height = 0;
 };
 
+// Copies the image geometry between the records that carry it under the same names (image
+// block header, point style, brand image description).
+template <class From, class To>
+void mdb_typ_copy_image_fields(From const& from, To& to) {
+  to.image_position = from.image_position;
+  to.day_colour_count = from.day_colour_count, to.night_colour_count = from.night_colour_count;
+  to.day_colour_bits = from.day_colour_bits, to.night_colour_bits = from.night_colour_bits;
+  to.day_pixel_bits = from.day_pixel_bits, to.night_pixel_bits = from.night_pixel_bits;
+  to.flags = from.flags, to.width = from.width, to.height = from.height;
+}
+
 // Opening, lookups and iteration.
 unsigned MDB_typ_open(MDB_typ_wa_type* wa, char const* path, MDB_user_hndl_type_struct* host);
 void MDB_typ_close(MDB_typ_wa_type* wa);

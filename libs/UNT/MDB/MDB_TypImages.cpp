@@ -179,11 +179,8 @@ unsigned mdb_typ_read_sym(MDB_typ_wa_type* wa, mdb_typ_img_hdr_type const* hdr, 
 unsigned MDB_typ_get_cpnt_sym(MDB_typ_wa_type* wa, MDB_typ_cpnt_info_type const* info, MDB_typ_image_type* image,
                               bool day) {
   mdb_typ_img_hdr_type hdr;
-  hdr.image_position = info->image_position;
-  hdr.day_colour_count = info->day_colour_count, hdr.night_colour_count = info->night_colour_count;
-  hdr.day_colour_bits = info->day_colour_bits, hdr.night_colour_bits = info->night_colour_bits;
-  hdr.day_pixel_bits = info->day_pixel_bits, hdr.night_pixel_bits = info->night_pixel_bits;
-  hdr.flags = info->flags & 3, hdr.width = info->width, hdr.height = info->height;
+  mdb_typ_copy_image_fields(*info, hdr);
+  hdr.flags &= 3;  // without the label font
   return mdb_typ_read_sym(wa, &hdr, image, day);
 }
 
