@@ -78,6 +78,7 @@ Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();
+Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();

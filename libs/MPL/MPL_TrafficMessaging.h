@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "MDB_Frame.h"
 #include "MPL_HostPort.h"
 
 namespace mpl {
