@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "MDB_Frame.h"
 #include "MDB_NamedTrails.h"
 #include "MDB_SqlFileSystem.h"
 #include "TLX_FuzzSupport.h"

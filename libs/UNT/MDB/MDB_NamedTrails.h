@@ -8,6 +8,7 @@
 #include <string>
 
 #include "MDB_Coordinates.h"
+#include "MDB_Frame.h"
 #include "MDB_Sql.h"
 
 constexpr uint32_t kMdbNamedTrailSlots = 64;
