@@ -1,5 +1,7 @@
 #include "MDB_SqlFile.h"
 
+#include <functional>
+
 #include "BASE_Exception.h"
 #include "GLO_Exception.h"
 
@@ -88,32 +90,29 @@ bool SqlFile_t::column_exists(char const* table, char const* column) const {
 }
 
 bool SqlFile_t::read_uint32_field(char const* table, char const* column, uint32_t* out) const {
-  check_open();
-  if (!table_exists(table) || !column_exists(table, column)) return false;
-  std::string sql;
-  build_single_column_select_query(table, column, &sql);
-  SQL_stmt_struct* stmt = nullptr;
-  bool read = false;
-  if (SQL_prepare_utf8(handle, sql.c_str(), &stmt) == SQL_OK && SQL_step(stmt) == SQL_ROW) {
+  return read_single(table, column, [out](SQL_stmt_struct* stmt) {
     *out = SQL_read_uint32(stmt, 0);
-    read = true;
-  }
-  SQL_finalize(&stmt);
-  return read;
+    return true;
+  });
 }
 
 bool SqlFile_t::read_text_field(char const* table, char const* column, std::string* out) const {
+  return read_single(table, column, [out](SQL_stmt_struct* stmt) {
+    if (SQL_is_null(stmt, 0)) return false;
+    char const* text = SQL_read_text_utf8(stmt, 0);
+    *out = text != nullptr ? text : "";
+    return true;
+  });
+}
+
+bool SqlFile_t::read_single(char const* table, char const* column,
+                            std::function<bool(SQL_stmt_struct*)> const& take) const {
   check_open();
   if (!table_exists(table) || !column_exists(table, column)) return false;
   std::string sql;
   build_single_column_select_query(table, column, &sql);
   SQL_stmt_struct* stmt = nullptr;
-  bool read = false;
-  if (SQL_prepare_utf8(handle, sql.c_str(), &stmt) == SQL_OK && SQL_step(stmt) == SQL_ROW && !SQL_is_null(stmt, 0)) {
-    char const* text = SQL_read_text_utf8(stmt, 0);
-    *out = text != nullptr ? text : "";
-    read = true;
-  }
+  bool const read = SQL_prepare_utf8(handle, sql.c_str(), &stmt) == SQL_OK && SQL_step(stmt) == SQL_ROW && take(stmt);
   SQL_finalize(&stmt);
   return read;
 }

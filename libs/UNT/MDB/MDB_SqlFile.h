@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "MDB_Sql.h"
@@ -56,6 +57,8 @@ class SqlFile_t {
   bool column_exists(char const* table, char const* column) const;
   bool read_uint32_field(char const* table, char const* column, uint32_t* out) const;
   bool read_text_field(char const* table, char const* column, std::string* out) const;
+  // Runs the column's select and hands the first row to take: whether a value was taken.
+  bool read_single(char const* table, char const* column, std::function<bool(SQL_stmt_struct*)> const& take) const;
   static void build_single_column_select_query(char const* table, char const* column, std::string* out);
   static void build_single_column_select_query(char const* table, char const* column, char const* condition,
                                                std::string* out);
