@@ -97,8 +97,9 @@ uint32_t copy_sql_string(char* destination, uint32_t size, char const* source) {
   uint32_t copied = 0, at = 0;
   bool full = false;
   while (source[at] != 0) {
+    // The text comes from the database file: a stray continuation byte where a character
+    // starts is taken as a character of one byte, not as a broken precondition.
     auto const first = static_cast<uint8_t>(source[at]);
-    MDB_utl_assert_impl(first < 0x80 || first >= 0xC0, __FILE__, __LINE__);
     uint32_t const width = first < 0xC0 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
     uint32_t n = 0;
     while (n < width && source[at + n] != 0) ++n;  // a character cut by the terminator ends the text

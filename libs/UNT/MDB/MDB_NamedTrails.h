@@ -62,6 +62,8 @@ unsigned MDB_iterate_trail_segs(MDB_named_trail_wa_type* wa, uint32_t key,
                                 bool (*callback)(void* user, MDB_trail_seg_type const* seg), void* user,
                                 MDB_bbox_type const* box);
 // UTF-8 aware copy of at most size - 1 bytes on a character boundary: the source's length.
+// A size of 0 is a broken precondition; a continuation byte where a character starts counts
+// as a character of its own.
 uint32_t copy_sql_string(char* destination, uint32_t size, char const* source);
 // The pattern that finds a user's text as a substring of trail names, literally: '%', '_' and
 // '\' in the text are escaped, so that they match only themselves.

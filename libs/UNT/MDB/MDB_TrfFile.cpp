@@ -74,7 +74,12 @@ unsigned TRF_open(TRF_wa_type* wa, char const* path, MDB_user_hndl_type_struct* 
   if (wa->map_record_size == 0) return MDB_OK;
   uint32_t const bytes = uint32_t{wa->map_count} * wa->map_record_size;
   if (bytes == 0) return MDB_OK;
-  if (wa->map_table_offset > 0x7FFFFFFFu) return MDB_FAIL;
+  // A table that does not lie inside the file cannot be read: refused before it is allocated,
+  // so that a damaged header asks for no memory (up to 4 GB).
+  uint32_t const at = mdb_ftell(wa->file);
+  uint32_t const file_size = mdb_fseek(wa->file, 0, 2);
+  mdb_fseek(wa->file, static_cast<int32_t>(at), 0);
+  if (file_size == 0xFFFFFFFFu || uint64_t{wa->map_table_offset} + bytes > file_size) return MDB_FAIL;
   wa->map_table = static_cast<uint8_t*>(std::malloc(bytes));
   if (wa->map_table == nullptr) return MDB_FAIL;
   return mdb_fread(wa->file, static_cast<int32_t>(wa->map_table_offset), wa->map_table, bytes, nullptr);

@@ -213,9 +213,12 @@ TEST(NamedTrails, InformationNamesAndIcons) {
   EXPECT_EQ(copy_sql_string(small, sizeof small, nullptr), 0u);
 }
 
-TEST(NamedTrailsDeathTest, ACopyStartingInsideACharacterIsABrokenPrecondition) {
+// A damaged name (a continuation byte where a character starts, as a fuzzed database gave)
+// is copied byte by byte; only a copy into no room at all is a broken precondition.
+TEST(NamedTrailsDeathTest, DamagedTextsCopyAndAZeroSizeIsABrokenPrecondition) {
   char small[4];
-  EXPECT_DEATH(copy_sql_string(small, sizeof small, "\x80"), "");
+  EXPECT_EQ(copy_sql_string(small, sizeof small, "\x80" "a\xBF" "b"), 4u);
+  EXPECT_STREQ(small, "\x80" "a\xBF");
   EXPECT_DEATH(copy_sql_string(small, 0, "a"), "");
 }
 

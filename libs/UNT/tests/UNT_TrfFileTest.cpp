@@ -165,6 +165,22 @@ TEST(TrfFile, AreaCountsFromTheNextCountry) {
   EXPECT_EQ(rec.area_count, 5u);  // (300 - 260) / 8
 }
 
+// A map table larger than the file (a damaged header) is refused without allocating it.
+TEST(TrfFile, MapTablePastTheFileIsRefused) {
+  TrfFolder_t folder;
+  trf::File_t f;
+  f.mapRecordSize = 4;
+  f.maps = {{1, 2, 3, 4}};
+  trf::Bytes bytes = trf::Build(f);
+  ASSERT_EQ(folder.Open(bytes), MDB_OK);
+  EXPECT_EQ(folder.wa.map_table[2], 3);
+  TRF_close(&folder.wa);
+  bytes[63] = 0xFF, bytes[64] = 0xFF;  // record size 65535
+  bytes[65] = 0xFF, bytes[66] = 0xFF, bytes[67] = 0xFF, bytes[68] = 0x7F;
+  EXPECT_EQ(folder.Open(bytes), MDB_FAIL);
+  EXPECT_EQ(folder.wa.map_table, nullptr);
+}
+
 TEST(TrfFile, CutFilesGiveStatusCodes) {
   TrfFolder_t folder;
   for (trf::Bytes const& sample : trf::SampleFiles()) {
