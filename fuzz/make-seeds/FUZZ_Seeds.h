@@ -76,6 +76,9 @@ Seeds_t MdbAreasSeeds();
 Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
+Seeds_t MdbTypSeeds();
+Seeds_t MdbTrfSeeds();
+Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.
 Seeds_t MdbDemSeeds();

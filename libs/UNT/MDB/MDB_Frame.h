@@ -262,8 +262,24 @@ struct MDB_mdr_work_area_type {
   void* cur_map = nullptr;
 };
 
+// The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).
 struct TRF_wa_type {
   mdb_file_type file = nullptr;
+  uint16_t version = 0;
+  uint32_t location_data_offset = 0, location_data_size = 0;
+  uint32_t label_data_offset = 0, label_data_size = 0;
+  uint32_t info_data_offset = 0, info_data_size = 0;
+  uint32_t country_table_offset = 0;
+  uint16_t country_record_size = 0;
+  uint16_t country_count = 0;
+  uint32_t map_table_offset = 0;
+  uint16_t map_record_size = 0;
+  uint16_t map_count = 0;
+  uint16_t header_word_39 = 0;
+  uint8_t coordinate_bits = 0;
+  uint8_t record_bits = 0;
+  uint32_t flags = 0;
+  uint8_t* map_table = nullptr;
 };
 
 struct MDB_rte_nod_wa_type {
