@@ -1,6 +1,7 @@
 // Points, lines and areas read by the engine: the bytes as the RGN sub-file of the sample
-// point tile, walked at every level with the point, line and area queries over the whole tile
-// and points read directly by location. Only status codes may come out; a walk ends.
+// point tile, walked at every level with the point (extended points too), line and area
+// queries over the whole tile and points read directly by location. Only status codes may
+// come out; a walk ends.
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +38,7 @@ void Walk(MDB_work_area_tag_type& area) {
     tlx::fuzz::Check(s <= 4, "area status code");
   }
   for (uint32_t subdivision = 1; subdivision <= 4; ++subdivision) {
-    for (uint32_t item : {1u, 2u, 3u, 4u, 0x8001u, 0xFFFu}) {
+    for (uint32_t item : {1u, 2u, 3u, 4u, 0x8001u, 0x8003u, 0xFFFu}) {
       MDB_upnt_type point;
       MDB_init_pnt(&point, subdivision << 16 | item);
       tlx::fuzz::Check(MDB_get_pnt(&area, &point, nullptr) <= 4, "direct read status code");

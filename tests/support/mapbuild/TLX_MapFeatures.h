@@ -12,7 +12,7 @@ struct Layout_t {
   std::vector<std::size_t> order;           // subdivision indexes in numbering order
   std::map<uint8_t, uint16_t> levelCounts;  // by level number
   Bytes subdivisions;                       // the TRE subdivision table with its end field
-  Bytes rgnData, extAreas, extLines, refinement;
+  Bytes rgnData, extAreas, extLines, extPoints, refinement;
   Bytes extOffsets;
   uint16_t extOffsetRecordSize = 0;
   uint32_t extOffsetFlags = 0;

@@ -327,6 +327,14 @@ Tile_t SamplePointTile() {
   area.type = 0x0D;
   area.points = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
   a.areas = {area};
+  // Extended points: a named one, a replaced one and one with class fields.
+  ExtPoint_t named;
+  named.type = 0x05, named.subtype = 3, named.lon = 12, named.lat = -7, named.label = 5;
+  ExtPoint_t replaced;
+  replaced.type = 0x07, replaced.subtype = 2, replaced.replacement = 0x0F45;
+  ExtPoint_t info;
+  info.type = 0x0B, info.lon = -3, info.classFields = {0xC0, 0x21, 0x00, 0x00};
+  a.extPoints = {named, replaced, info};
   Subdivision_t b = a;
   b.lon = 0x2000;
   b.indexedPoints.clear();

@@ -98,7 +98,8 @@ struct LabelSample_t {
 LabelSample_t SampleLabelTile(uint8_t encoding);
 
 // A tile "SAMPLE" of two levels whose subdivisions hold indexed and ordinary points (with
-// subtypes and point information offsets), lines and areas. For seeds and fuzz targets.
+// subtypes and point information offsets), extended points, lines and areas. For seeds and
+// fuzz targets.
 Tile_t SamplePointTile();
 
 }  // namespace tlx::mapbuild

@@ -1,0 +1,228 @@
+// Extended points over built tiles: the record bytes against a hand-assembled record, the
+// walk after the classic points, labels, class fields with embedded point information,
+// replacement types and the filter on the replaced pair, switched-off types, link point
+// lists and damaged sections.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MDB_ExtPoints.h"
+#include "MDB_Fields.h"
+#include "MDB_Points.h"
+#include "TLX_MapTileFolder.h"
+
+namespace unt_ext_points_test {
+
+using namespace tlx::mapbuild;
+
+ExtPoint_t X(uint8_t type, uint8_t subtype, int16_t lon, int16_t lat) {
+  ExtPoint_t p;
+  p.type = type, p.subtype = subtype, p.lon = lon, p.lat = lat;
+  return p;
+}
+
+Tile_t ExtTile() {
+  Tile_t t = FullTile("XPOINTS", {{0, false, 24, 1}});
+  t.year = 2005;
+  t.mapNumber = 0x1357;
+  Subdivision_t a;
+  a.halfWidth = a.halfHeight = 0x1000;
+  a.points = {{0x2C, 3, 30, 40, 0}};
+  ExtPoint_t named = X(0x05, 3, 0x10, -2);
+  named.label = 0x123456;
+  ExtPoint_t unnamed = X(0x06, 1, 1, 1);
+  unnamed.label = 0x400001;  // a top byte of 0x40 or more gives no label
+  ExtPoint_t replaced = X(0x07, 2, 2, 2);
+  replaced.replacement = 0x0F45;  // a known replacement: type 0x145, subtype 15
+  ExtPoint_t unknown = X(0x08, 4, 3, 3);
+  unknown.replacement = 0x1A05;  // type 0x105 subtype 26: not a known replacement
+  ExtPoint_t switched = X(0x39, 0, 4, 4);  // type 0x139: switched off by the function flags
+  ExtPoint_t info = X(0x0B, 0, 5, 5);
+  info.classFields = {0xC0, 0x21, 0x00, 0x00};  // three data bytes: the label 0x21
+  a.extPoints = {named, unnamed, replaced, unknown, switched, info};
+  t.subdivisions = {a};
+  return t;
+}
+
+struct Got_t {
+  uint16_t type;
+  uint8_t subtype;
+  uint32_t lctn, lbl;
+  bool operator==(Got_t const& o) const {
+    return type == o.type && subtype == o.subtype && lctn == o.lctn && lbl == o.lbl;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, Got_t const& g) {
+  return os << std::hex << "type 0x" << g.type << "/" << std::dec << int{g.subtype} << std::hex << " at 0x" << g.lctn
+            << " lbl 0x" << g.lbl;
+}
+
+std::vector<Got_t> Walk(MDB_work_area_tag_type& area, unsigned* last) {
+  std::vector<Got_t> out;
+  MDB_upnt_type p;
+  unsigned s = MDB_get_1st_pnt(&area, &p, nullptr);
+  while (s == MDB_OK && out.size() < 100) {
+    out.push_back({p.type, p.subtype, p.lctn, p.lbl});
+    s = MDB_get_nxt_pnt(&area, &p, nullptr);
+  }
+  *last = s;
+  return out;
+}
+
+class UntExtPoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(folder.Open(Build(ExtTile())), 0u);
+    folder.Area().srch_bbox = {0x2000 * 256, 0x2000 * 256, -0x2000 * 256, -0x2000 * 256};
+  }
+  TileFolder_t folder;
+};
+
+TEST(UntExtPointsBytes, RecordAsAssembledByHand) {
+  Tile_t t = ExtTile();
+  t.subdivisions[0].extPoints.resize(1);
+  Built_t const built = Build(t);
+  Bytes const& rgn = built.SubFile(".RGN");
+  auto u32 = [&rgn](std::size_t at) {
+    return uint32_t{rgn[at]} | uint32_t{rgn[at + 1]} << 8 | uint32_t{rgn[at + 2]} << 16 | uint32_t{rgn[at + 3]} << 24;
+  };
+  // Type byte, flags (subtype 3, label follows), longitude 0x10, latitude -2, label.
+  Bytes const want = {0x05, 0x23, 0x10, 0x00, 0xFE, 0xFF, 0x56, 0x34, 0x12};
+  ASSERT_EQ(u32(89), want.size());
+  uint32_t const at = u32(85);
+  EXPECT_EQ(Bytes(rgn.begin() + at, rgn.begin() + at + want.size()), want);
+  // The field table: the replacement field 6 with a local mask, two bytes.
+  EXPECT_EQ(u32(101), kReplacementFieldMask);
+  EXPECT_EQ(u32(105), 1u);
+  // A replacement goes after its local mask byte 0x03.
+  t.subdivisions[0].extPoints = {ExtTile().subdivisions[0].extPoints[2]};
+  Built_t const second = Build(t);
+  Bytes const& r2 = second.SubFile(".RGN");
+  uint32_t const at2 = uint32_t{r2[85]} | uint32_t{r2[86]} << 8;
+  Bytes const want2 = {0x07, 0x42, 0x02, 0x00, 0x02, 0x00, 0x03, 0x45, 0x0F};
+  EXPECT_EQ(Bytes(r2.begin() + at2, r2.begin() + at2 + want2.size()), want2);
+}
+
+TEST_F(UntExtPoints, WalkAfterTheClassicPoints) {
+  unsigned last = 0;
+  std::vector<Got_t> const got = Walk(folder.Area(), &last);
+  EXPECT_EQ(last, MDB_NONE);
+  constexpr uint32_t kX = 0x10000 | kMdbLctnExt;
+  std::vector<Got_t> const want = {{0x2C, 0, 0x10001, 3},
+                                   {0x105, 3, kX | 1, 0x123456},
+                                   {0x106, 1, kX | 2, 0},
+                                   {0x145, 15, kX | 3, 0},
+                                   {0x108, 4, kX | 4, 0},  // an unknown replacement leaves the point as it is
+                                   // 0x139 (item 5) is switched off
+                                   {0x10B, 0, kX | 6, 0xFFFFFFFF}};  // no aux record: no label from the class fields
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(UntExtPoints, FilterDecidesOnTheReplacedType) {
+  MDB_work_area_tag_type& a = folder.Area();
+  a.point_filter.make_inclusive();
+  a.point_filter.insert(mpl::FilterElement_t(0x145, 15));
+  unsigned last = 0;
+  std::vector<Got_t> got = Walk(a, &last);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, 0x145);
+  // The point's own pair no longer matches.
+  a.point_filter = mpl::Filter_t(mpl::Filter_t::Inclusive);
+  a.point_filter.insert(mpl::FilterElement_t(0x107, 2));
+  EXPECT_TRUE(Walk(a, &last).empty());
+  EXPECT_EQ(last, MDB_NONE);
+  // An exclusive filter of one type keeps the others.
+  a.point_filter = mpl::Filter_t(mpl::Filter_t::Exclusive);
+  a.point_filter.insert(mpl::FilterElement_t(0x105, 3));
+  got = Walk(a, &last);
+  EXPECT_EQ(got.size(), 5u);
+  for (Got_t const& g : got) EXPECT_NE(g.type, 0x105);
+}
+
+TEST_F(UntExtPoints, DirectReads) {
+  MDB_work_area_tag_type& a = folder.Area();
+  MDB_upnt_type p;
+  MDB_aux_info_tag_type aux;
+  // Read out of order: the cursor rewinds.
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 6);
+  ASSERT_EQ(MDB_get_pnt(&a, &p, &aux), 0u);
+  EXPECT_EQ(p.type, 0x10B);
+  EXPECT_EQ(p.lbl, 0x21u);  // the label the class fields give
+  EXPECT_NE(p.pinfo, 0xFFFFFFFFu);
+  EXPECT_EQ(aux.aux_class, 14);
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 3);
+  ASSERT_EQ(MDB_get_pnt(&a, &p, nullptr), 0u);
+  EXPECT_EQ(p.type, 0x145);
+  EXPECT_EQ(p.subtype, 15);
+  EXPECT_EQ(p.orig_type, 0x107);
+  EXPECT_EQ(p.orig_subtype, 2);
+  // The position: offsets from the centre in level units of 256.
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 1);
+  ASSERT_EQ(MDB_get_pnt(&a, &p, nullptr), 0u);
+  EXPECT_EQ(p.posn.lon, 0x10 * 256);
+  EXPECT_EQ(p.posn.lat, -2 * 256);
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 5);
+  EXPECT_EQ(MDB_get_pnt(&a, &p, nullptr), MDB_NONE);  // switched off
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 7);
+  EXPECT_EQ(MDB_get_pnt(&a, &p, nullptr), MDB_NONE);  // past the section
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt);
+  EXPECT_EQ(MDB_get_pnt(&a, &p, nullptr), MDB_FAIL);  // item 0
+}
+
+TEST(UntExtPointsMore, LinkPointListsNeedTheRoadNetwork) {
+  Tile_t t = ExtTile();
+  t.subdivisions[0].extPoints = {X(0x05, 0, 0, 0), X(10, 0, 1, 1), X(0x06, 0, 2, 2)};
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(t)), 0u);
+  MDB_upnt_type p;
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 3);
+  ASSERT_EQ(MDB_get_pnt(&folder.Area(), &p, nullptr), 0u);
+  EXPECT_EQ(p.type, 0x106);
+  MDB_init_pnt(&p, 0x10000 | kMdbLctnExt | 2);
+  EXPECT_EQ(MDB_get_pnt(&folder.Area(), &p, nullptr), MDB_FAIL);
+}
+
+TEST(UntExtPointsMore, StadiumPoints) {
+  Tile_t t = ExtTile();
+  t.rgnFlags |= 1;  // the extended header, whose u32 at offset 14 holds the stadium flags
+  Built_t built = Build(t);
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(built), 0u);
+  MDB_upnt_type stadium;
+  stadium.type = 0x10D, stadium.subtype = 22;
+  EXPECT_EQ(mdb_pnt_needs_external_info_check(&folder.Area(), &stadium), 0u);
+  uint32_t const ext = t.rgnHeaderLength;
+  built.Patch(".RGN", ext + 14, {0x02});
+  ASSERT_EQ(folder.Open(built), 0u);
+  EXPECT_EQ(mdb_pnt_needs_external_info_check(&folder.Area(), &stadium), 1u);
+  stadium.subtype = 23;
+  EXPECT_EQ(mdb_pnt_needs_external_info_check(&folder.Area(), &stadium), 0u);
+}
+
+TEST(UntExtPointsMore, DamagedSections) {
+  Tile_t t = ExtTile();
+  Built_t built = Build(t);
+  Bytes const& rgn = built.SubFile(".RGN");
+  uint32_t const at = uint32_t{rgn[85]} | uint32_t{rgn[86]} << 8;
+  struct Case {
+    uint32_t offset;
+    Bytes bytes;
+  };
+  // A label flag on the last record reads past the section; a class field of variable
+  // size claims more bytes than there are.
+  uint32_t const last = static_cast<uint32_t>(rgn.size()) - at;
+  for (Case const& c : {Case{at + 1, {0xFF}}, Case{at + last - 4, {0xFF, 0xFF, 0xFF, 0x7F}}}) {
+    Built_t damaged = built;
+    damaged.Patch(".RGN", c.offset, c.bytes);
+    TileFolder_t folder;
+    ASSERT_EQ(folder.Open(damaged), 0u);
+    folder.Area().srch_bbox = {0x2000 * 256, 0x2000 * 256, -0x2000 * 256, -0x2000 * 256};
+    unsigned status = 0;
+    Walk(folder.Area(), &status);
+    EXPECT_LE(status, 3u);
+    EXPECT_NE(status, 0u);
+  }
+}
+
+}  // namespace unt_ext_points_test
