@@ -154,7 +154,11 @@ Bytes BuildTre(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
     table(74, Zeros(size_t{tile.lineTypes} * tile.typeRecordSize), tile.typeRecordSize, "line types");
     table(88, Zeros(size_t{tile.areaTypes} * tile.typeRecordSize), tile.typeRecordSize, "area types");
   }
-  table(102, Zeros(size_t{tile.pointTypes} * tile.typeRecordSize), tile.typeRecordSize, "point types");
+  if (lay && tile.pointTypes == 0 && !lay->pointListBytes.empty()) {
+    table(102, lay->pointListBytes, lay->pointRecordSize, "point types");
+  } else {
+    table(102, Zeros(size_t{tile.pointTypes} * tile.typeRecordSize), tile.typeRecordSize, "point types");
+  }
   w.Header(116, 4, tile.mapNumber, "map number");
   w.Header(120, 4, tile.scale, "scale");
   if (lay && !lay->extOffsets.empty()) {

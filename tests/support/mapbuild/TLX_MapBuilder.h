@@ -199,7 +199,8 @@ struct Tile_t {
   uint32_t extAreaTable[4] = {0, kZoneFieldMask, 0, 0};
   uint32_t extLineTable[4] = {0, 0, 0, 0};
   uint32_t extPointTable[4] = {0, kReplacementFieldMask, 1, 0};
-  // Overview lists; derived from the features when empty.
+  // Overview lists; derived from the features when empty (the classic point list, from the
+  // points, when pointTypes is 0).
   std::vector<TypeRecord_t> areaList, lineList, extAreaList, extLineList;
   // Extended point overview records (type, level, subtype, content); derived from the
   // extended points when empty.

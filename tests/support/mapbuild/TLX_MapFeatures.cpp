@@ -525,6 +525,20 @@ Layout_t LayOut(Tile_t const& tile) {
     }
   }
   lay.extPointList = tile.extPointList.empty() ? Values(xpoints) : tile.extPointList;
+  std::map<std::pair<int, int>, TypeRecord_t> classicPoints;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    uint8_t const level = levels[static_cast<std::size_t>(depth[i])].number;
+    for (auto const* list : {&subs[i].points, &subs[i].indexedPoints}) {
+      for (Point_t const& p : *list) {
+        uint8_t const subtype = (list == &subs[i].points && (p.field & 0x800000)) ? (p.subtype & 0x3F) : 0;
+        TypeRecord_t& r = classicPoints[{p.type & 0x7F, subtype}];
+        r.type = p.type & 0x7F, r.subtype = subtype, r.level = std::max(r.level, level);
+      }
+    }
+  }
+  bool const classicPointContent = (flags >> 8) & 1;
+  lay.pointRecordSize = static_cast<uint16_t>(3 + classicPointContent);
+  lay.pointListBytes = ListBytes(Values(classicPoints), true, classicPointContent, lay.pointRecordSize);
   Bytes const xp = ListBytes(lay.extPointList, true, extContent, lay.extRecordSize);
   lay.extListBytes.insert(lay.extListBytes.end(), xp.begin(), xp.end());
   return lay;

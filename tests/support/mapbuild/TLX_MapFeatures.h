@@ -19,6 +19,9 @@ struct Layout_t {
   std::vector<TypeRecord_t> areaList, lineList, extAreaList, extLineList, extPointList;
   Bytes areaListBytes, lineListBytes, extListBytes;  // ext: lines, areas, points
   uint16_t areaRecordSize = 0, lineRecordSize = 0, extRecordSize = 0;
+  // The classic point list derived from the points (type, level, subtype).
+  Bytes pointListBytes;
+  uint16_t pointRecordSize = 0;
 };
 
 // Throws std::invalid_argument for a tile beyond the reader's limits (unless unchecked).
