@@ -300,6 +300,10 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
       case kLong:
         w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n);
         w.Header(at + 8, 2, spec.recordSize, n), w.Header(at + 10, 4, spec.flags, n);
+        if (record.kind == kLong && !spec.extraData.empty()) {
+          uint32_t const extra = w.Append(spec.extraData, "label table data");
+          w.Header(at + 14, 4, w.Abs(extra), n), w.Header(at + 18, 4, spec.extraData.size(), n);
+        }
         break;
       case kShort:
       case kThree:

@@ -28,6 +28,9 @@ struct LblTable_t {
   uint16_t recordSize = 0;
   uint32_t flags = 0;
   Bytes data = {};  // the record's contents, written instead of zeros (a size of 0 takes theirs)
+  // Long table records: bytes written after the table, whose offset and size go into the
+  // record's two further values (the photo table's data base and data end).
+  Bytes extraData = {};
 };
 
 // Options of the coordinate bitstream encoder. Widths are indexes into the width table 2,

@@ -1,5 +1,7 @@
 #include "TLX_MapLabels.h"
 
+#include "TLX_MapPlaces.h"
+
 #include <algorithm>
 #include <queue>
 #include <stdexcept>
@@ -303,6 +305,19 @@ LabelSample_t SampleLabelTile(uint8_t encoding) {
     tile.huffmanTables = table.Record();
     tile.lblTables[20] = {256 * 3, 3, 0, EncodeDictionary(entries, 3)};
   }
+  // Places named by the first labels (a country in two languages, a region, a city and a
+  // point city) and two photos.
+  uint32_t const a = sample.references[0], b = sample.references[1], c = sample.references[2];
+  PlaceTables_t places;
+  places.languages = true;
+  places.countries = {{a, 1, 1}, {b, 3, 2}};
+  places.regions = {{1, c, 0, 1}};
+  City_t city, point;
+  city.label = a, city.parent = 1;
+  point.point = (1u << 16) | 2, point.parent = 1, point.countryParent = true;
+  places.cities = {city, point};
+  AddPlaceTables(tile, places);
+  AddPhotoTable(tile, {{{0xFF, 0xD8}, Bytes{1}, 1u}, {{0xFF}, Bytes{}, 0xFFFFFFFFu}});
   return sample;
 }
 
