@@ -51,7 +51,7 @@ void Decode(MDB_work_area_tag_type& area, std::vector<uint32_t> const& reference
 // The place records (countries, regions, cities), their language chains, the labels of a
 // region and its country, and the photo index.
 void Places(MDB_work_area_tag_type& area) {
-  for (uint8_t kind : {MDB_CSC_CITY, MDB_CSC_REGION, MDB_CSC_COUNTRY, uint8_t{4}}) {
+  for (uint8_t kind : {uint8_t{MDB_CSC_CITY}, uint8_t{MDB_CSC_REGION}, uint8_t{MDB_CSC_COUNTRY}, uint8_t{4}}) {
     for (uint32_t number : {0u, 1u, 2u, 3u, 0x4001u, 0xFFFFFFFFu}) {
       mdb_csc_rec_type r;
       r.kind = kind, r.num = number;
