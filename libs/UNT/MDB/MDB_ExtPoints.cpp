@@ -1,10 +1,15 @@
 #include "MDB_ExtPoints.h"
 
+#include <cstring>
+
 #include "MDB_FeatureLists.h"
 #include "MDB_Fields.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
+#include "MDB_Labels.h"
+#include "MDB_PointInfo.h"
 #include "MDB_Points.h"
+#include "MDB_Text.h"
 #include "MPL_Filter.h"
 
 namespace mdb_ext_points {
@@ -161,4 +166,175 @@ unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
     return MDB_OK;
   }
   return MDB_NONE;
+}
+
+namespace mdb_ext_points {
+
+constexpr char kSymbols[] = "0123456789-?";
+constexpr char const* kDesignators[8] = {"# ", "APT ", "BLDG ", "DEPT ", "FL ", "RM ", "STE ", "UNIT "};
+
+// Bits for an index over n records, read as the index minus 1: 0 bits for one record.
+uint32_t IndexBits(uint32_t n) {
+  uint32_t bits = 0;
+  while (bits < 32 && (uint64_t{1} << bits) < n) ++bits;
+  return bits;
+}
+
+// An index after its presence bit: 1 when the map has no records of the kind.
+unsigned Index(mdb_fbitbuf_tag_type* fb, uint32_t count, uint32_t* out) {
+  uint32_t present = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &present, 1)) return s;
+  if (!present) return MDB_OK;
+  if (count == 0) return MDB_FAIL;
+  uint32_t const bits = IndexBits(count);
+  uint32_t v = 0;
+  if (bits > 0) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, bits)) return s;
+  }
+  *out = v + 1;
+  return MDB_OK;
+}
+
+// The house number after its presence bit into text (152 bytes).
+unsigned HouseNumber(MDB_work_area_tag_type* area, mdb_fbitbuf_tag_type* fb, char* text) {
+  uint32_t present = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &present, 1)) return s;
+  if (!present) return MDB_OK;
+  uint32_t b = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &b, 8)) return s;
+  if ((b & 0x80) == 0) {
+    uint32_t rest = 0;
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &rest, 16)) return s;
+    uint32_t const label = (b & 0x3F) | rest << 6;
+    return mdb_get_lbl_offset(area, label, text, 152, MDB_LBL_MAP_CODE_PAGE, nullptr, nullptr);
+  }
+  uint32_t n = 0;
+  for (bool first = true;; first = false) {
+    if (!first) {
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &b, 8)) return s;
+    }
+    uint32_t const v = b & 0x7F;
+    for (uint32_t symbol : {v / 11, v % 11}) {
+      if (n < 151) text[n++] = kSymbols[symbol];
+    }
+    if (!first && (b & 0x80)) break;
+  }
+  while (n > 0 && text[n - 1] == '-') --n;
+  text[n] = 0;
+  return MDB_OK;
+}
+
+}  // namespace mdb_ext_points
+
+unsigned mdb_split_epnt_addr(MDB_work_area_tag_type* area, char* street, char* unit, uint32_t capacity) {
+  using namespace mdb_ext_points;
+  if (area == nullptr || street == nullptr || unit == nullptr || capacity == 0) return MDB_FAIL;
+  unit[0] = 0;
+  std::size_t out = 0;
+  for (std::size_t i = 0; street[i] != 0;) {
+    if (street[i] != '-') {
+      street[out++] = street[i++];
+      continue;
+    }
+    if (street[i + 1] == '-') {
+      street[out++] = '-';
+      i += 2;
+      continue;
+    }
+    char const c = street[i + 1];
+    if (c >= '0' && c <= '7') {
+      char const* designator = kDesignators[c - '0'];
+      char const* rest = street + i + 2;
+      std::size_t const need = std::strlen(designator) + std::strlen(rest) + 1;
+      if (need > capacity) {
+        street[out] = 0;
+        return MDB_NO_ROOM;
+      }
+      std::memcpy(unit, designator, std::strlen(designator));
+      std::memcpy(unit + std::strlen(designator), rest, std::strlen(rest) + 1);
+    }
+    break;
+  }
+  street[out] = 0;
+  return MDB_OK;
+}
+
+unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type const* point,
+                                    MDB_upinfo_tag_type* info, uint32_t options) {
+  using namespace mdb_ext_points;
+  if (area == nullptr || point == nullptr || info == nullptr) return MDB_FAIL;
+  *info = MDB_upinfo_tag_type{};
+  info->lbl_id = point->lbl;
+  info->pinfo_ofs = point->pinfo;
+  if (point->pinfo == kNone) return MDB_FAIL;
+  mdb_fbitbuf_tag_type fb;
+  if (unsigned const s = mdb_fbitbuf_init(area->rgn_file, point->pinfo, 0, &fb)) return s;
+  uint32_t first = 0, length = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &first, 8)) return s;
+  if (first < 0xF0) return MDB_FAIL;
+  if (unsigned const s = mdb_fbitbuf_get_var_sz(&fb, &length)) return s;
+  if (first & 1) {
+    // The rest continues where the point's label puts its extra data.
+    char text[152];
+    MDB_lbl_extra_data_list_type extra;
+    if (unsigned const s = mdb_get_lbl_offset(area, point->lbl, text, sizeof text, MDB_LBL_MAP_CODE_PAGE, nullptr, &extra))
+      return s;
+    if (extra.count == 0) return MDB_FAIL;
+    mdb_file_type const file = extra.items[0].source == 2 ? area->rgn_file : area->lbl_file;
+    if (unsigned const s = mdb_fbitbuf_init(file, extra.items[0].offset, 0, &fb)) return s;
+  } else {
+    uint32_t unused = 0;
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &unused, 22)) return s;
+  }
+  char number[152] = {};
+  if (unsigned const s = HouseNumber(area, &fb, number)) return s;
+  uint32_t present = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &present, 1)) return s;
+  if (present) {
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &info->street_lbl_id, 22)) return s;
+  }
+  if (unsigned const s = Index(&fb, area->lbl_recs[2].cnt, &info->city_idx)) return s;
+  if (unsigned const s = Index(&fb, area->lbl_recs[6].cnt, &info->zip_idx)) return s;
+  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &present, 1)) return s;
+  if (present) {
+    uint32_t bits = 0;
+    if (unsigned const s = mdb_get_phone_num(area, &fb, info->phone, sizeof info->phone, &bits)) return s;
+    std::memcpy(info->phone_fmt, info->phone, sizeof info->phone);
+  }
+  // The street line: house number, street name, unit.
+  char unit[152] = {};
+  if (unsigned const s = mdb_split_epnt_addr(area, number, unit, sizeof unit)) return s;
+  char name[152] = {};
+  if (info->street_lbl_id != kNone) {
+    if (unsigned const s = mdb_get_lbl_offset(area, info->street_lbl_id, name, sizeof name, MDB_LBL_MAP_CODE_PAGE,
+                                              nullptr, nullptr))
+      return s;
+  }
+  std::size_t const n = std::strlen(number), m = std::strlen(name), u = std::strlen(unit);
+  std::size_t const total = n + (m ? (n ? 1 : 0) + m : 0) + (u ? ((n || m) ? 1 : 0) + u : 0);
+  if (total > 151) return MDB_NO_ROOM;
+  std::size_t at = 0;
+  auto append = [info, &at](char const* text, std::size_t len) {
+    std::memcpy(info->street + at, text, len);
+    at += len;
+  };
+  append(number, n);
+  if (m) {
+    if (at) append(" ", 1);
+    append(name, m);
+  }
+  if (u) {
+    if (at) append(" ", 1);
+    append(unit, u);
+  }
+  info->street[at] = 0;
+  info->num_len = static_cast<uint8_t>(n);
+  info->street_len = static_cast<uint8_t>(m);
+  info->line_len = static_cast<uint8_t>(u);
+  if ((options & (MDB_LBL_MAP_CODE_PAGE | MDB_LBL_PHONETIC)) == 0) {
+    mdb_cnvt_str_to_sys_frmt(info->street, sizeof info->street, area->code_page);
+    mdb_cnvt_str_to_sys_frmt(info->phone, sizeof info->phone, area->code_page);
+    mdb_cnvt_str_to_sys_frmt(info->phone_fmt, sizeof info->phone_fmt, area->code_page);
+  }
+  return MDB_OK;
 }

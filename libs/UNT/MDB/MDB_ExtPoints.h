@@ -20,3 +20,21 @@ struct MDB_aux_info_tag_type;
 unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_info_tag_type* aux);
 // 1 for a stadium point (type 0x10D, subtype 22) when the map's stadium flags are set.
 unsigned mdb_pnt_needs_external_info_check(MDB_work_area_tag_type const* area, MDB_upnt_type const* point);
+
+struct MDB_upinfo_tag_type;
+
+// The point information that an extended point embeds in its class fields (at point->pinfo):
+// the house number (digits or a label), the street label, city and postal-code indexes and
+// the phone number, and the street line made of house number, street and unit. 1 when there
+// is no embedded information there, or a city or postal-code index in a map without cities
+// or postal codes; 2 when the street line does not fit; a read status. options
+// 0xA00000 (MDB_LBL_MAP_CODE_PAGE and MDB_LBL_PHONETIC) keep the texts in the map's code page.
+// The optional blocks after the phone number (brand, alternative label, phone formats,
+// trailing block, streets by language, opening hours, extension values) are not read.
+unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type const* point,
+                                    MDB_upinfo_tag_type* info, uint32_t options);
+// Splits the street text at its first single '-': it ends there, and a digit 0-7 after it
+// names the unit designator put before the rest in unit ("--" stands for one '-'; another
+// character gives no unit). 1 for a missing argument or capacity 0, 2 when the unit does not
+// fit.
+unsigned mdb_split_epnt_addr(MDB_work_area_tag_type* area, char* street, char* unit, uint32_t capacity);

@@ -1,14 +1,20 @@
 // Extended points over built tiles: the record bytes against a hand-assembled record, the
 // walk after the classic points, labels, class fields with embedded point information,
 // replacement types and the filter on the replaced pair, switched-off types, link point
-// lists and damaged sections.
+// lists and damaged sections; the embedded point information (house numbers, street line,
+// indexes) from bit streams assembled here, and the split of an address into its unit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "MDB_ExtPoints.h"
 #include "MDB_Fields.h"
+#include "MDB_Labels.h"
+#include "MDB_PointInfo.h"
 #include "MDB_Points.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_ext_points_test {
@@ -223,6 +229,135 @@ TEST(UntExtPointsMore, DamagedSections) {
     EXPECT_LE(status, 3u);
     EXPECT_NE(status, 0u);
   }
+}
+
+}  // namespace unt_ext_points_test
+
+namespace unt_ext_points_test {
+
+// Bits least significant first, as the engine's forward bit reader takes them.
+class Bits_t {
+ public:
+  Bits_t& Put(uint32_t value, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (mCount % 8 == 0) mBytes.push_back(0);
+      if ((value >> i) & 1) mBytes.back() |= static_cast<uint8_t>(1u << (mCount % 8));
+      ++mCount;
+    }
+    return *this;
+  }
+  Bytes const& Data() const { return mBytes; }
+
+ private:
+  Bytes mBytes;
+  uint32_t mCount = 0;
+};
+
+// Class fields of a point type with embedded information: 0xF0, the length, the stream.
+Bytes Embedded(Bits_t const& bits) {
+  Bytes out = {0xF0};
+  Bytes const length = EncodeVarSize(static_cast<uint32_t>(bits.Data().size()));
+  out.insert(out.end(), length.begin(), length.end());
+  out.insert(out.end(), bits.Data().begin(), bits.Data().end());
+  return out;
+}
+
+struct Embedded_t {
+  unsigned status;
+  std::string street;
+  uint32_t num_len, street_len, line_len, street_lbl_id, city_idx;
+};
+
+Embedded_t ReadEmbedded(Bits_t const& bits, uint32_t cities = 0) {
+  Tile_t t = ExtTile();
+  LabelSection_t labels(9);
+  uint32_t const main = labels.Add("MAIN ST");
+  t.labelData = labels.Data();
+  if (cities) t.lblTables[3] = {cities * 5, 5, 0};
+  ExtPoint_t p = X(0x0B, 0, 0, 0);
+  p.classFields = Embedded(bits);
+  t.subdivisions[0].extPoints = {p};
+  TileFolder_t folder;
+  EXPECT_EQ(folder.Open(Build(t)), 0u);
+  EXPECT_EQ(main, 1u);
+  MDB_upnt_type point;
+  MDB_init_pnt(&point, 0x10000 | kMdbLctnExt | 1);
+  MDB_aux_info_tag_type aux;
+  EXPECT_EQ(MDB_get_pnt(&folder.Area(), &point, &aux), 0u);
+  MDB_upinfo_tag_type info;
+  unsigned const s = mdb_get_embedded_epnt_info(&folder.Area(), &point, &info, MDB_LBL_MAP_CODE_PAGE);
+  return {s, info.street, info.num_len, info.street_len, info.line_len, info.street_lbl_id, info.city_idx};
+}
+
+TEST(UntEmbeddedInfo, HouseNumbersAndStreetLines) {
+  // Label 0x21, house number 0x8C 0xAB (1 1 3 -: 113), street label 1, no city, postal code or phone.
+  Bits_t plain;
+  plain.Put(0x21, 22).Put(1, 1).Put(0x8C, 8).Put(0xAB, 8).Put(1, 1).Put(1, 22).Put(0, 3);
+  Embedded_t e = ReadEmbedded(plain);
+  ASSERT_EQ(e.status, 0u);
+  EXPECT_EQ(e.street, "113 MAIN ST");
+  EXPECT_EQ(e.num_len, 3u);
+  EXPECT_EQ(e.street_len, 7u);
+  EXPECT_EQ(e.line_len, 0u);
+  EXPECT_EQ(e.street_lbl_id, 1u);
+  // 0x8C 0x17 0xA3 give 112132; no street.
+  Bits_t longer;
+  longer.Put(0x21, 22).Put(1, 1).Put(0x8C, 8).Put(0x17, 8).Put(0xA3, 8).Put(0, 4);
+  e = ReadEmbedded(longer);
+  ASSERT_EQ(e.status, 0u);
+  EXPECT_EQ(e.street, "112132");
+  // 5-21: house number 5, unit designator 2 and 1 (5 * 11 + 10 = 65, then 2 * 11 + 1 = 23 | 0x80).
+  Bits_t unit;
+  unit.Put(0x21, 22).Put(1, 1).Put(0x80 | 65, 8).Put(0x80 | 23, 8).Put(1, 1).Put(1, 22).Put(0, 3);
+  e = ReadEmbedded(unit);
+  ASSERT_EQ(e.status, 0u);
+  EXPECT_EQ(e.street, "5 MAIN ST BLDG 1");
+  EXPECT_EQ(e.num_len, 1u);
+  EXPECT_EQ(e.line_len, 6u);
+  // A city index in a map of three cities: 2 bits, plus 1; in a map without cities: 1.
+  Bits_t city;
+  city.Put(0x21, 22).Put(0, 1).Put(0, 1).Put(1, 1).Put(2, 2).Put(0, 2);
+  e = ReadEmbedded(city, 3);
+  ASSERT_EQ(e.status, 0u);
+  EXPECT_EQ(e.city_idx, 3u);
+  EXPECT_EQ(ReadEmbedded(city).status, MDB_FAIL);
+}
+
+TEST(UntEmbeddedInfo, AddressSplit) {
+  MDB_work_area_tag_type area{};
+  struct Case {
+    char const* text;
+    char const* street;
+    char const* unit;
+    uint32_t capacity;
+    unsigned status;
+  };
+  for (Case const& c : {Case{"5-2MAIN", "5", "BLDG MAIN", 32, 0}, Case{"12--3", "12-3", "", 32, 0},
+                        Case{"7-9A", "7", "", 32, 0}, Case{"7-0", "7", "# ", 32, 0}, Case{"5-2MAIN", "5", "", 9, 2},
+                        Case{"5-2MAIN", "5", "BLDG MAIN", 10, 0}}) {
+    char street[32];
+    std::snprintf(street, sizeof street, "%s", c.text);
+    char unit[32] = "x";
+    EXPECT_EQ(mdb_split_epnt_addr(&area, street, unit, c.capacity), c.status) << c.text;
+    EXPECT_STREQ(street, c.street) << c.text;
+    EXPECT_STREQ(unit, c.unit) << c.text;
+  }
+  char street[4] = "1", unit[4];
+  EXPECT_EQ(mdb_split_epnt_addr(&area, street, unit, 0), MDB_FAIL);
+}
+
+TEST(UntEmbeddedInfo, NoEmbeddedInformation) {
+  Tile_t t = ExtTile();
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(t)), 0u);
+  MDB_upnt_type point;
+  MDB_init_pnt(&point, 0x10000 | kMdbLctnExt | 6);  // class fields 0xC0 ...: below 0xF0
+  MDB_aux_info_tag_type aux;
+  ASSERT_EQ(MDB_get_pnt(&folder.Area(), &point, &aux), 0u);
+  MDB_upinfo_tag_type info;
+  EXPECT_EQ(mdb_get_embedded_epnt_info(&folder.Area(), &point, &info, 0), MDB_FAIL);
+  point.pinfo = 0xFFFFFFFF;
+  EXPECT_EQ(mdb_get_embedded_epnt_info(&folder.Area(), &point, &info, 0), MDB_FAIL);
 }
 
 }  // namespace unt_ext_points_test
