@@ -348,7 +348,10 @@ Tile_t SamplePointTile() {
   ExtPoint_t replaced;
   replaced.type = 0x07, replaced.subtype = 2, replaced.replacement = 0x0F45;
   ExtPoint_t info;
-  info.type = 0x0B, info.lon = -3, info.classFields = {0xC0, 0x21, 0x00, 0x00};
+  // Embedded point information: 0xF0, its length 9, then the bits of label 0x21, the house
+  // number 0x8C 0xAB, street label 5, and no city, postal code or phone.
+  info.type = 0x0B, info.lon = -3;
+  info.classFields = {0xF0, 0x13, 0x21, 0x00, 0x40, 0xC6, 0xD5, 0x05, 0x00, 0x00, 0x00};
   a.extPoints = {named, replaced, info};
   Subdivision_t b = a;
   b.lon = 0x2000;
