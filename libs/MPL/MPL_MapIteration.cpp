@@ -47,6 +47,14 @@ void Advanced(unsigned status, Item*& item, unsigned short line, unsigned int ma
   Fail(status, line, mapId);
 }
 
+// The first steps of every walk: the criteria's resolution, its box as the search box (the
+// exclusion box reset) and its filter as the kind's filter.
+void Begin(mpl::Map_t& map, mpl::Criteria_t const& criteria, void (mpl::Map_t::*valid)(mpl::Filter_t const&)) {
+  map.Resolution(criteria.resolution);
+  map.BoundingBox(criteria.box);
+  (map.*valid)(criteria.types);
+}
+
 }  // namespace mpl_map_iteration
 
 namespace mpl {
@@ -86,9 +94,7 @@ Map_t::NrstAreaItems_t Map_t::FindNrstAreas(NrstCriteria_t const& criteria) cons
 
 Area_t* Map_t::GetFirstArea(int&, Criteria_t const& criteria) {
   using namespace mpl_map_iteration;
-  if (isOpen) MDB_set_rsltn(&workArea->WorkArea(), criteria.resolution, 0);
-  BoundingBox(criteria.box);
-  ValidAreaTypes(criteria.types);
+  Begin(*this, criteria, &Map_t::ValidAreaTypes);
   auto item = std::make_unique<Area_t>();
   unsigned const status = MDB_get_1st_area(&workArea->WorkArea(), &item->record, kAllVertices, &item->aux);
   return Started(status, item, __LINE__, Id());
@@ -102,9 +108,7 @@ void Map_t::GetNextArea(Area_t*& item, int&) {
 
 Line_t* Map_t::GetFirstLine(int&, Criteria_t const& criteria) {
   using namespace mpl_map_iteration;
-  if (isOpen) MDB_set_rsltn(&workArea->WorkArea(), criteria.resolution, 0);
-  BoundingBox(criteria.box);
-  ValidLineTypes(criteria.types);
+  Begin(*this, criteria, &Map_t::ValidLineTypes);
   auto item = std::make_unique<Line_t>();
   unsigned const status = MDB_get_1st_line(&workArea->WorkArea(), &item->record, kAllVertices, &item->aux);
   return Started(status, item, __LINE__, Id());
@@ -118,9 +122,7 @@ void Map_t::GetNextLine(Line_t*& item, int&) {
 
 Point_t* Map_t::GetFirstPoint(int&, Criteria_t const& criteria) {
   using namespace mpl_map_iteration;
-  if (isOpen) MDB_set_rsltn(&workArea->WorkArea(), criteria.resolution, 0);
-  BoundingBox(criteria.box);
-  ValidPointTypes(criteria.types);
+  Begin(*this, criteria, &Map_t::ValidPointTypes);
   auto item = std::make_unique<Point_t>();
   unsigned const status = MDB_get_1st_pnt(&workArea->WorkArea(), &item->record, &item->aux);
   return Started(status, item, __LINE__, Id());
@@ -134,9 +136,7 @@ void Map_t::GetNextPoint(Point_t*& item, int&) {
 
 Area_t* Map_t::GetFirstNrstArea(scposn_type& position, NrstCriteria_t const& criteria) {
   using namespace mpl_map_iteration;
-  if (isOpen) MDB_set_rsltn(&workArea->WorkArea(), criteria.resolution, 0);
-  BoundingBox(criteria.box);
-  ValidAreaTypes(criteria.types);
+  Begin(*this, criteria, &Map_t::ValidAreaTypes);
   position.cvt(criteria.position);
   auto item = std::make_unique<Area_t>();
   unsigned const status =

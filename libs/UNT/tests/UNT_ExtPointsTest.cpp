@@ -11,6 +11,7 @@
 
 #include "MDB_ExtPoints.h"
 #include "MDB_Fields.h"
+#include "MDB_Geometry.h"
 #include "MDB_Labels.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
