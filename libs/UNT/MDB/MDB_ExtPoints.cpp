@@ -1,5 +1,6 @@
 #include "MDB_ExtPoints.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "MDB_FeatureLists.h"
@@ -224,7 +225,129 @@ unsigned HouseNumber(MDB_work_area_tag_type* area, mdb_fbitbuf_tag_type* fb, cha
   return MDB_OK;
 }
 
+// The bit position of the reader: the bytes still unread in its word end at pos.
+uint64_t BitPos(mdb_fbitbuf_tag_type const& fb) { return uint64_t{fb.pos} * 8 - fb.bits; }
+
+// Skips n bits.
+unsigned Skip(mdb_fbitbuf_tag_type* fb, uint64_t n) {
+  uint32_t v = 0;
+  for (; n >= 32; n -= 32) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, 32)) return s;
+  }
+  return n ? mdb_fbitbuf_fetch(fb, &v, static_cast<uint32_t>(n)) : MDB_OK;
+}
+
+// A list of 32-bit entries by language: the label of the last entry of the language.
+unsigned LanguageList(mdb_fbitbuf_tag_type* fb, uint8_t language, uint32_t* label) {
+  for (int k = 0; k < 256; ++k) {
+    uint32_t e = 0;
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &e, 32)) return s;
+    if (((e >> 24) & 0xF) == language) *label = e & 0x3FFFFF;
+    if ((e >> 28) == 0) return MDB_OK;
+  }
+  return MDB_FAIL;
+}
+
+// A variable-size block after its presence bit: its byte position and bit offset, stepped over.
+unsigned Block(mdb_fbitbuf_tag_type* fb, bool* present, uint32_t* pos, uint32_t* bit, uint32_t* length) {
+  uint32_t p = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &p, 1)) return s;
+  *present = p != 0;
+  if (!p) return MDB_OK;
+  if (unsigned const s = mdb_fbitbuf_get_var_sz(fb, length)) return s;
+  uint64_t const at = BitPos(*fb);
+  *pos = static_cast<uint32_t>(at / 8);
+  *bit = static_cast<uint32_t>(at % 8);
+  return MDB_OK;
+}
+
 }  // namespace mdb_ext_points
+
+unsigned mdb_get_phone_format(MDB_work_area_tag_type* area, mdb_fbitbuf_tag_type* fb, char const* phone,
+                              char* formatted) {
+  using namespace mdb_ext_points;
+  if (area == nullptr || fb == nullptr || phone == nullptr || formatted == nullptr) return MDB_FAIL;
+  constexpr uint32_t kSize = 152;
+  std::snprintf(formatted, kSize, "%s", phone);
+  mdb_lbl_rec_type const& table = area->lbl_recs[31];
+  uint32_t bit = 0, k = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &bit, 1)) return s;
+  if (bit) {
+    for (k = 1;; ++k) {
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &bit, 1)) return s;
+      if (!bit) break;
+      if (k > 64) return MDB_FAIL;
+    }
+  } else if (uint32_t const n = (table.flags >> 1) & 0x3F) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &bit, 1)) return s;
+    if (bit) {
+      uint32_t v = 0;
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, n)) return s;
+      k = v + 7;
+    }
+  }
+  char pattern[kSize] = {};
+  if (k != 0) {
+    uint64_t const at = uint64_t{k - 1} * table.rec_sz;
+    if (table.rec_sz < 3 || at + 3 > table.sz) return MDB_FAIL;
+    uint8_t r[3];
+    if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(table.ofs + at), r, 3, nullptr)) return s;
+    uint32_t const label = (r[0] | uint32_t{r[1]} << 8 | uint32_t{r[2]} << 16) & 0x3FFFFF;
+    if (unsigned const s = mdb_get_lbl_offset(area, label, pattern, kSize, MDB_LBL_MAP_CODE_PAGE, nullptr, nullptr))
+      return s;
+    // The pattern's characters, a digit d from 1 to 9 taking the next d digits of the number.
+    std::size_t const length = std::strlen(phone);
+    std::size_t out = 0, from = 0;
+    for (char const* c = pattern; *c != 0 && out + 1 < kSize; ++c) {
+      if (*c == '0') continue;
+      if (*c < '1' || *c > '9') {
+        formatted[out++] = *c;
+        continue;
+      }
+      for (int d = *c - '0'; d > 0 && from < length && out + 1 < kSize;) {
+        char const p = phone[from++];
+        if (p < '0' || p > '9') continue;
+        formatted[out++] = p;
+        --d;
+      }
+    }
+    formatted[out] = 0;
+  } else if (table.flags & 1) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &bit, 1)) return s;
+    if (bit) {
+      uint32_t label = 0;
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &label, 22)) return s;
+      if (unsigned const s = mdb_get_lbl_offset(area, label, formatted, kSize, MDB_LBL_MAP_CODE_PAGE, nullptr, nullptr))
+        return s;
+    }
+  }
+  return MDB_OK;
+}
+
+unsigned mdb_read_opening_dtm_offsets(mdb_fbitbuf_tag_type* fb, uint64_t end, uint32_t flags, uint32_t* pos,
+                                      uint32_t* bit) {
+  using namespace mdb_ext_points;
+  if (fb == nullptr || pos == nullptr || bit == nullptr) return MDB_FAIL;
+  *pos = *bit = kNone;
+  if ((flags >> 25 & 1) == 0 || BitPos(*fb) >= end) return MDB_OK;
+  bool present = false;
+  uint32_t length = 0;
+  if (unsigned const s = Block(fb, &present, pos, bit, &length)) return s;
+  if (!present) return MDB_OK;
+  return Skip(fb, uint64_t{length} * 8);
+}
+
+unsigned mdb_read_pinfo_ext_flags(mdb_fbitbuf_tag_type* fb, uint64_t end, uint32_t flags, uint32_t* out) {
+  using namespace mdb_ext_points;
+  if (fb == nullptr || out == nullptr) return MDB_FAIL;
+  *out = 0;
+  if ((flags >> 26 & 1) == 0 || BitPos(*fb) >= end) return MDB_OK;
+  uint32_t present = 0, n = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &present, 1)) return s;
+  if (!present) return MDB_OK;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &n, 2)) return s;
+  return mdb_fbitbuf_fetch(fb, out, 8 * n + 8);
+}
 
 unsigned mdb_split_epnt_addr(MDB_work_area_tag_type* area, char* street, char* unit, uint32_t capacity) {
   using namespace mdb_ext_points;
@@ -273,6 +396,7 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
   if (unsigned const s = mdb_fbitbuf_fetch(&fb, &first, 8)) return s;
   if (first < 0xF0) return MDB_FAIL;
   if (unsigned const s = mdb_fbitbuf_get_var_sz(&fb, &length)) return s;
+  uint64_t end = BitPos(fb) + uint64_t{length} * 8;
   if (first & 1) {
     // The rest continues where the point's label puts its extra data.
     char text[152];
@@ -282,10 +406,11 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
     if (extra.count == 0) return MDB_FAIL;
     mdb_file_type const file = extra.items[0].source == 2 ? area->rgn_file : area->lbl_file;
     if (unsigned const s = mdb_fbitbuf_init(file, extra.items[0].offset, 0, &fb)) return s;
+    end = BitPos(fb) + uint64_t{extra.items[0].length} * 8;
   } else {
-    uint32_t unused = 0;
-    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &unused, 22)) return s;
+    if (unsigned const s = Skip(&fb, 22)) return s;
   }
+  auto more = [&fb, end] { return BitPos(fb) < end; };
   char number[152] = {};
   if (unsigned const s = HouseNumber(area, &fb, number)) return s;
   uint32_t present = 0;
@@ -300,6 +425,51 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
     uint32_t bits = 0;
     if (unsigned const s = mdb_get_phone_num(area, &fb, info->phone, sizeof info->phone, &bits)) return s;
     std::memcpy(info->phone_fmt, info->phone, sizeof info->phone);
+  }
+  // The optional fields the point-information table's flags announce.
+  uint32_t const flags = area->lbl_recs[4].flags;
+  uint8_t const language = MDB_get_language();
+  if (more()) {
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &present, 1)) return s;
+    if (present) {
+      if (unsigned const s = mdb_fbitbuf_fetch(&fb, &info->brand_id, ((flags >> 14) & 0x1F) + 1)) return s;
+    }
+  }
+  if (more() && (flags >> 13 & 1)) {
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &present, 1)) return s;
+    if (present) {
+      if (unsigned const s = mdb_fbitbuf_fetch(&fb, &info->alt_lbl_id, 22)) return s;
+    }
+  }
+  if (more() && (flags >> 22 & 1)) {
+    if (unsigned const s = mdb_get_phone_format(area, &fb, info->phone, info->phone_fmt)) return s;
+  }
+  if (more() && (flags >> 8 & 1)) {
+    bool block = false;
+    uint32_t pos = 0, bit = 0, size = 0;
+    if (unsigned const s = Block(&fb, &block, &pos, &bit, &size)) return s;
+    if (block && size > 0) {
+      uint32_t b = 0;
+      if (unsigned const s = mdb_fbitbuf_fetch(&fb, &b, 8)) return s;
+      info->tail_byte = static_cast<uint8_t>(b);
+      info->tail_flags = static_cast<uint8_t>(bit + 8);
+      info->tail_pos = pos;
+      if (unsigned const s = Skip(&fb, uint64_t{size} * 8 - 8)) return s;
+    }
+  }
+  for (uint32_t bit : {20u, 21u}) {
+    if (!more() || (flags >> bit & 1) == 0) continue;
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &present, 1)) return s;
+    if (!present) continue;
+    uint32_t label = kNone;
+    if (unsigned const s = LanguageList(&fb, language, &label)) return s;
+    if (label == kNone) continue;
+    if (bit == 21) {
+      info->street_lbl_id = label;
+    } else if (unsigned const s = mdb_get_lbl_offset(area, label, number, sizeof number, MDB_LBL_MAP_CODE_PAGE,
+                                                     nullptr, nullptr)) {
+      return s;
+    }
   }
   // The street line: house number, street name, unit.
   char unit[152] = {};
@@ -331,6 +501,34 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
   info->num_len = static_cast<uint8_t>(n);
   info->street_len = static_cast<uint8_t>(m);
   info->line_len = static_cast<uint8_t>(u);
+  // Then the later fields.
+  if (more() && (flags >> 23 & 1)) {
+    if (unsigned const s = mdb_get_phone_format(area, &fb, info->phone, info->phone_fmt)) return s;
+  }
+  if (more() && (flags >> 24 & 1)) {
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &present, 1)) return s;
+    if (present) {
+      if (unsigned const s = mdb_fbitbuf_fetch(&fb, &info->ext_val24, 24)) return s;
+    }
+  }
+  if (unsigned const s = mdb_read_opening_dtm_offsets(&fb, end, flags, &info->hours_pos, &info->hours_bit)) return s;
+  info->hours_flag = info->hours_pos != kNone ? 1 : 0;
+  if (unsigned const s = mdb_read_pinfo_ext_flags(&fb, end, flags, &info->pinfo_xflags)) return s;
+  uint8_t const* w = area->rgn_ext.b90 + 8;  // the u32 at offset 98 of the RGN extended header
+  uint32_t const widths = w[0] | uint32_t{w[1]} << 8 | uint32_t{w[2]} << 16 | uint32_t{w[3]} << 24;
+  if (info->pinfo_xflags & 2) {
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &info->ext_value, ((widths >> 10) & 0xF) + 1)) return s;
+  }
+  if ((info->pinfo_xflags & 0xC) == 0xC) {
+    uint32_t const width = ((widths >> 14) & 0xF) + 1;
+    for (uint32_t k = 0; k < 4096; ++k) {
+      uint32_t value = 0, stop = 0;
+      if (unsigned const s = mdb_fbitbuf_fetch(&fb, &value, width)) return s;
+      if (k < 10) info->ext_values[k] = value;
+      if (unsigned const s = mdb_fbitbuf_fetch(&fb, &stop, 1)) return s;
+      if (stop) break;
+    }
+  }
   if ((options & (MDB_LBL_MAP_CODE_PAGE | MDB_LBL_PHONETIC)) == 0) {
     mdb_cnvt_str_to_sys_frmt(info->street, sizeof info->street, area->code_page);
     mdb_cnvt_str_to_sys_frmt(info->phone, sizeof info->phone, area->code_page);

@@ -24,13 +24,15 @@ unsigned mdb_pnt_needs_external_info_check(MDB_work_area_tag_type const* area, M
 struct MDB_upinfo_tag_type;
 
 // The point information that an extended point embeds in its class fields (at point->pinfo):
-// the house number (digits or a label), the street label, city and postal-code indexes and
-// the phone number, and the street line made of house number, street and unit. 1 when there
+// the house number (digits or a label), the street label, city and postal-code indexes, the
+// phone number, and the street line made of house number, street and unit. 1 when there
 // is no embedded information there, or a city or postal-code index in a map without cities
 // or postal codes; 2 when the street line does not fit; a read status. options
 // 0xA00000 (MDB_LBL_MAP_CODE_PAGE and MDB_LBL_PHONETIC) keep the texts in the map's code page.
-// The optional blocks after the phone number (brand, alternative label, phone formats,
-// trailing block, streets by language, opening hours, extension values) are not read.
+// After the phone number, while the information's length lasts: the brand, then as the
+// point-information table's flags announce them the alternative label, a phone format, a
+// trailing block, street text and street label by the engine's language, a second phone
+// format, a 24-bit value, the opening-hours block and the extension flags and values.
 unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type const* point,
                                     MDB_upinfo_tag_type* info, uint32_t options);
 // Splits the street text at its first single '-': it ends there, and a digit 0-7 after it
@@ -38,3 +40,18 @@ unsigned mdb_get_embedded_epnt_info(MDB_work_area_tag_type* area, MDB_upnt_type 
 // character gives no unit). 1 for a missing argument or capacity 0, 2 when the unit does not
 // fit.
 unsigned mdb_split_epnt_addr(MDB_work_area_tag_type* area, char* street, char* unit, uint32_t capacity);
+
+struct mdb_fbitbuf_tag_type;
+
+// The phone number formatted by the LBL phone-format table (an index into it, unary or
+// n-bit, whose label is a pattern: a digit d from 1 to 9 takes the next d digits of the
+// number, '0' is left out), or by a label of its own, else the number as it is, into
+// formatted (152 bytes).
+unsigned mdb_get_phone_format(MDB_work_area_tag_type* area, mdb_fbitbuf_tag_type* fb, char const* phone,
+                              char* formatted);
+// The opening-hours block (table flags bit 25) while bits remain before end: its byte
+// position and bit offset (0xFFFFFFFF none), the block stepped over.
+unsigned mdb_read_opening_dtm_offsets(mdb_fbitbuf_tag_type* fb, uint64_t end, uint32_t flags, uint32_t* pos,
+                                      uint32_t* bit);
+// The extension flags (table flags bit 26) while bits remain before end: 2 bits n, then 8n + 8 bits.
+unsigned mdb_read_pinfo_ext_flags(mdb_fbitbuf_tag_type* fb, uint64_t end, uint32_t flags, uint32_t* out);

@@ -34,6 +34,14 @@ struct MDB_upinfo_tag_type {
   uint32_t ext_data = 0xFFFFFFFF;
   uint8_t hours_flags = 0;
   uint32_t hours[3] = {};
+  // The fields the embedded information of extended points adds (MDB_ExtPoints.h).
+  uint32_t ext_val24 = 0xFFFFFFFF;
+  uint8_t hours_flag = 0;
+  uint32_t hours_pos = 0xFFFFFFFF, hours_bit = 0xFFFFFFFF;
+  uint32_t pinfo_xflags = 0;
+  uint32_t ext_value = 0xFFFFFFFF;
+  uint32_t ext_values[10] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                             0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
 // The point's record: 0, 3 without a record (or out of range), 1 for the extended point

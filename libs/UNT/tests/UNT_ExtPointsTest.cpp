@@ -11,6 +11,7 @@
 
 #include "MDB_ExtPoints.h"
 #include "MDB_Fields.h"
+#include "MDB_FileBuffers.h"
 #include "MDB_Geometry.h"
 #include "MDB_Labels.h"
 #include "MDB_PointInfo.h"
@@ -269,8 +270,10 @@ struct Embedded_t {
   uint32_t num_len, street_len, line_len, street_lbl_id, city_idx;
 };
 
-Embedded_t ReadEmbedded(Bits_t const& bits, uint32_t cities = 0) {
+Embedded_t ReadEmbedded(Bits_t const& bits, uint32_t cities = 0, uint32_t poiFlags = 0,
+                        MDB_upinfo_tag_type* out = nullptr) {
   Tile_t t = ExtTile();
+  if (poiFlags) t.lblTables[5] = {0, 0, poiFlags};
   LabelSection_t labels(9);
   uint32_t const main = labels.Add("MAIN ST");
   t.labelData = labels.Data();
@@ -287,6 +290,7 @@ Embedded_t ReadEmbedded(Bits_t const& bits, uint32_t cities = 0) {
   EXPECT_EQ(MDB_get_pnt(&folder.Area(), &point, &aux), 0u);
   MDB_upinfo_tag_type info;
   unsigned const s = mdb_get_embedded_epnt_info(&folder.Area(), &point, &info, MDB_LBL_MAP_CODE_PAGE);
+  if (out) *out = info;
   return {s, info.street, info.num_len, info.street_len, info.line_len, info.street_lbl_id, info.city_idx};
 }
 
@@ -322,6 +326,82 @@ TEST(UntEmbeddedInfo, HouseNumbersAndStreetLines) {
   ASSERT_EQ(e.status, 0u);
   EXPECT_EQ(e.city_idx, 3u);
   EXPECT_EQ(ReadEmbedded(city).status, MDB_FAIL);
+}
+
+TEST(UntEmbeddedInfo, LaterFieldsByTheTableFlags) {
+  // Brand of 4 bits (flags bits 14-18: 3), alternative label (bit 13), a 24-bit value (bit
+  // 24), an opening-hours block of 2 bytes (bit 25) and extension flags (bit 26) whose bit 1
+  // adds a one-bit value and bits 2 and 3 a list of one-bit values with stop bits.
+  uint32_t const flags = (3u << 14) | (1u << 13) | (1u << 24) | (1u << 25) | (1u << 26);
+  Bits_t bits;
+  bits.Put(0x21, 22).Put(0, 1).Put(0, 1).Put(0, 3);             // no house number, street, indexes or phone
+  bits.Put(1, 1).Put(0xB, 4);                                   // brand 11
+  bits.Put(1, 1).Put(0x2345, 22);                               // alternative label
+  bits.Put(1, 1).Put(0xABCDEF, 24);                             // 24-bit value
+  bits.Put(1, 1).Put(2 << 1 | 1, 8).Put(0xFFFF, 16);            // hours: length 2, stepped over
+  bits.Put(1, 1).Put(0, 2).Put(0x0E, 8);                        // extension flags 0x0E
+  bits.Put(1, 1);                                               // the value (one bit)
+  bits.Put(1, 1).Put(0, 1).Put(0, 1).Put(0, 1).Put(1, 1).Put(1, 1);  // values 1, 0, 1 and their stop bits
+  MDB_upinfo_tag_type info;
+  Embedded_t const e = ReadEmbedded(bits, 0, flags, &info);
+  ASSERT_EQ(e.status, 0u);
+  EXPECT_EQ(info.brand_id, 0xBu);
+  EXPECT_EQ(info.alt_lbl_id, 0x2345u);
+  EXPECT_EQ(info.ext_val24, 0xABCDEFu);
+  EXPECT_EQ(info.hours_flag, 1);
+  EXPECT_NE(info.hours_pos, 0xFFFFFFFFu);
+  EXPECT_EQ(info.hours_bit, (22u + 5 + 5 + 23 + 25 + 1 + 8) % 8);
+  EXPECT_EQ(info.pinfo_xflags, 0x0Eu);
+  EXPECT_EQ(info.ext_value, 1u);
+  EXPECT_EQ(info.ext_values[0], 1u);
+  EXPECT_EQ(info.ext_values[1], 0u);
+  EXPECT_EQ(info.ext_values[2], 1u);
+  EXPECT_EQ(info.ext_values[3], 0xFFFFFFFFu);
+  // The same bits without the flags: only the brand, which needs none.
+  Embedded_t const plain = ReadEmbedded(bits, 0, 0, &info);
+  ASSERT_EQ(plain.status, 0u);
+  EXPECT_EQ(info.brand_id, 1u);  // one bit by the flags' width 0 + 1
+  EXPECT_EQ(info.alt_lbl_id, 0xFFFFFFFFu);
+  EXPECT_EQ(info.hours_flag, 0);
+}
+
+TEST(UntEmbeddedInfo, PhoneFormats) {
+  Tile_t t = ExtTile();
+  t.lblHeaderLength = 472;  // up to the phone-format table (record 32)
+  LabelSection_t labels(9);
+  uint32_t const a = labels.Add("(3) 3-4"), b = labels.Add("30.3.4"), own = labels.Add("CALL US");
+  t.labelData = labels.Data();
+  auto table = [&](uint32_t flags) {
+    LblTable_t phone;
+    phone.recordSize = 3, phone.flags = flags;
+    for (uint32_t label : {a, b}) phone.data.insert(phone.data.end(), {uint8_t(label), uint8_t(label >> 8), uint8_t(label >> 16)});
+    return phone;
+  };
+  struct Case {
+    uint32_t flags;
+    Bits_t bits;
+    unsigned status;
+    char const* formatted;
+  };
+  Case const cases[] = {
+      {0, Bits_t().Put(1, 1).Put(0, 1), 0, "(555) 123-4567"},                   // unary index 1
+      {0, Bits_t().Put(1, 1).Put(1, 1).Put(0, 1), 0, "555.123.4567"},           // unary index 2
+      {0, Bits_t().Put(7, 3).Put(0, 1), 1, "555-123-4567"},                     // unary index 3: past the table
+      {1, Bits_t().Put(0, 1).Put(1, 1).Put(own, 22), 0, "CALL US"},             // a label of its own
+      {1, Bits_t().Put(0, 1).Put(0, 1), 0, "555-123-4567"},                     // none: the number as it is
+      {4, Bits_t().Put(0, 1).Put(1, 1).Put(0, 2), 1, "555-123-4567"},           // n-bit index 0 + 7: past the table
+  };
+  for (Case const& c : cases) {
+    t.lblTables[32] = table(c.flags);
+    TileFolder_t folder;
+    ASSERT_EQ(folder.Open(Build(t)), 0u);
+    mdb_mbitbuf_mem_type mem{c.bits.Data().data(), static_cast<uint32_t>(c.bits.Data().size())};
+    mdb_fbitbuf_tag_type fb;
+    ASSERT_EQ(mdb_fbitbuf_init_custom(nullptr, 0, 0, mdb_fbitbuf_in_mem_rebuf, &mem, &fb), 0u);
+    char formatted[152];
+    EXPECT_EQ(mdb_get_phone_format(&folder.Area(), &fb, "555-123-4567", formatted), c.status) << c.formatted;
+    EXPECT_STREQ(formatted, c.formatted);
+  }
 }
 
 TEST(UntEmbeddedInfo, AddressSplit) {
