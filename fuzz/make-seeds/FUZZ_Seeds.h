@@ -80,6 +80,7 @@ Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t MplAreaStreamSeeds();
+Seeds_t MplSidFileSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();

@@ -60,6 +60,7 @@ constexpr Maker_t kMakers[] = {
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
     {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
+    {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},

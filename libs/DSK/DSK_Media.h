@@ -39,8 +39,16 @@ using MediaPtr_t = glo::SmartPtr_t<Media_t>;
 class MediaPrompterIntf_t {
  public:
   virtual ~MediaPrompterIntf_t();
-  // True when the user inserted the medium, false when they gave up.
-  virtual bool Ask(const std::wstring& text) = 0;
+  // Puts the two texts to the user: true when the user inserted the medium, false when
+  // they gave up.
+  virtual bool Ask(const std::wstring& text, const std::wstring& detail) const = 0;
+};
+
+// The prompter the installed-product layer hands to its media: asks nothing and answers
+// true at once, so a medium that cannot be read fails with its own error.
+class MediaPrompter_t : public MediaPrompterIntf_t {
+ public:
+  bool Ask(const std::wstring& text, const std::wstring& detail) const override;
 };
 
 }  // namespace dsk

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "MDB_TmapId.h"
+
 namespace bin {
 class istream;
 class ostream;
@@ -14,13 +16,6 @@ namespace doc {
 class Input_t;
 class Output_t;
 }  // namespace doc
-
-// The map engine's identifier of a map feature: bytes 0 to 3 the map id (little-endian),
-// bytes 4 to 7 the road link id of features whose extended id begins with 1 or 15, bytes
-// 8 to 15 the extended feature id.
-struct MDB_tmap_id_type {
-  std::array<uint8_t, 16> bytes{};
-};
 
 namespace gdb {
 

@@ -137,14 +137,8 @@ void FileSender_t::SendData(uint32_t offset, const unsigned char* bytes, uint32_
 
 void SendAndWatch(iol::Link_t& link, const iol::Packet_t& packet, uint16_t stopId) {
   link.SendPacket(packet, link.Timeout());
-  for (;;) {
-    iol::Frame_t frame;
-    try {
-      frame = link.GetFrameWithTimeout(0);
-    } catch (const glo::Timeout_t&) {
-      return;
-    }
-    if (frame.Id() == stopId) BASE_THROW(iol::Abort_t, 1);
+  while (std::optional<iol::Frame_t> frame = link.PollFrame()) {
+    if (frame->Id() == stopId) BASE_THROW(iol::Abort_t, 1);
   }
 }
 

@@ -16,9 +16,11 @@ win::DebugServer_t& LinkLog() {
   return log;
 }
 
-void Print(const std::string& text) {
+// The texts are made only when the log is on: a track log is tens of thousands of packets.
+template <class Text_t>
+void Print(Text_t text) {
   win::DebugServer_t& log = LinkLog();
-  if (log.IsOn()) log.PrintStr(text.c_str());
+  if (log.IsOn()) log.PrintStr(std::string(text()).c_str());
 }
 
 }  // namespace iol_link
@@ -38,26 +40,30 @@ void Link_t::GetPacket(Packet_t& packet, win::Duration_t timeout) {
   auto elapsed = [&] {
     return static_cast<win::Duration_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count());
   };
-  Print("\n");
-  Print("iol::Link_t: Entering Get Packet looking for packet id: " + std::to_string(packet.Id()) +
-        ": Timeout = " + std::to_string(timeout) + "\n");
+  Print([] { return "\n"; });
+  Print([&] {
+    return "iol::Link_t: Entering Get Packet looking for packet id: " + std::to_string(packet.Id()) +
+           ": Timeout = " + std::to_string(timeout) + "\n";
+  });
   for (;;) {
-    Print("iol::Link_t: Start receive frame loop at time: " + std::to_string(elapsed()) + "\n");
+    Print([&] { return "iol::Link_t: Start receive frame loop at time: " + std::to_string(elapsed()) + "\n"; });
     if (timeout != win::gcDurationInfinite && elapsed() > timeout) {
-      Print("iol::Link_t: Timed out trying to get packet " + std::to_string(elapsed()) + "\n");
+      Print([&] { return "iol::Link_t: Timed out trying to get packet " + std::to_string(elapsed()) + "\n"; });
       BASE_THROW(glo::Timeout_t);
     }
-    Print("iol::Link_t: Start GetFrame with timeout at time " + std::to_string(elapsed()) + "\n");
+    Print([&] { return "iol::Link_t: Start GetFrame with timeout at time " + std::to_string(elapsed()) + "\n"; });
     const Frame_t frame = GetFrameWithTimeout(timeout);
-    Print("iol::Link_t: End GetFrame with timeout at time " + std::to_string(elapsed()) +
-          " found Frame id: " + std::to_string(frame.Id()) + "\n");
+    Print([&] {
+      return "iol::Link_t: End GetFrame with timeout at time " + std::to_string(elapsed()) +
+             " found Frame id: " + std::to_string(frame.Id()) + "\n";
+    });
     if (frame.Id() != packet.Id()) {
-      Print("iol::Link_t: Wrong frame repeat loop\n");
+      Print([] { return "iol::Link_t: Wrong frame repeat loop\n"; });
       continue;
     }
-    Print("iol::Link_t: Found the frame we were looking for start accept frame\n");
+    Print([] { return "iol::Link_t: Found the frame we were looking for start accept frame\n"; });
     packet.AcceptFrame(frame);
-    Print("iol::Link_t: End accept frame\n");
+    Print([] { return "iol::Link_t: End accept frame\n"; });
     return;
   }
 }
@@ -79,6 +85,14 @@ std::size_t Link_t::GetPacket(const std::vector<Packet_t*>& packets, win::Durati
     }
   }
   BASE_THROW(glo::Timeout_t);
+}
+
+std::optional<Frame_t> Link_t::PollFrame() {
+  try {
+    return GetFrameWithTimeout(0);
+  } catch (const glo::Timeout_t&) {
+    return std::nullopt;
+  }
 }
 
 void Link_t::SendPacket(const Packet_t& packet, win::Duration_t timeout) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "IOL_Frame.h"
@@ -32,6 +33,9 @@ class Link_t {
   virtual Frame_t GetFrameWithTimeout(win::Duration_t timeout) = 0;
   virtual void SendFrameWithTimeout(const Frame_t& frame, win::Duration_t timeout) = 0;
   virtual ~Link_t();
+  // A frame that has already arrived, or none, without waiting. Links whose time-out is an
+  // exception (thrown for every empty look) give a cheaper way.
+  virtual std::optional<Frame_t> PollFrame();
   // The largest data size one frame may carry on this link.
   virtual uint32_t MaxPacketSize() const = 0;
 

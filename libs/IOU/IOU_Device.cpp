@@ -62,7 +62,7 @@ void InPipe_t::Read() {
                                                         if (std::shared_ptr<InPipe_t> pipe = self.lock())
                                                           pipe->Completed(status, count);
                                                       });
-  UsbLog(std::string(mName) + " ReadPipeAsync IOResult: " + std::to_string(result) + "\n");
+  if (UsbLogIsOn()) UsbLog(std::string(mName) + " ReadPipeAsync IOResult: " + std::to_string(result) + "\n");
   if (result != gcUsbSuccess) {
     mReading = false;
     mSession.ReportErrorWithCode(result, __FILE__, __LINE__);
@@ -71,8 +71,9 @@ void InPipe_t::Read() {
 
 void InPipe_t::Completed(int32_t result, uint64_t count) {
   mReading = false;
-  UsbLog(std::string(mName) + " CompleteReadOfSize Bytes: " + std::to_string(count) +
-         " IOResult: " + std::to_string(result) + "\n");
+  if (UsbLogIsOn())
+    UsbLog(std::string(mName) + " CompleteReadOfSize Bytes: " + std::to_string(count) +
+           " IOResult: " + std::to_string(result) + "\n");
   if (mClosing) return;
   if (result != gcUsbSuccess && result != gcUsbAborted) {
     mSession.ReportErrorWithCode(result, __FILE__, __LINE__);
@@ -134,8 +135,9 @@ void OutPipe_t::Start(std::shared_ptr<std::vector<unsigned char>> bytes, uint64_
         std::shared_ptr<OutPipe_t> pipe = self.lock();
         if (!pipe) return;
         --pipe->mInFlight;
-        UsbLog("Out CompleteWriteAsyncOfSize Bytes: " + std::to_string(count) + " IOReturn: " + std::to_string(status) +
-               "\n");
+        if (UsbLogIsOn())
+          UsbLog("Out CompleteWriteAsyncOfSize Bytes: " + std::to_string(count) +
+                 " IOReturn: " + std::to_string(status) + "\n");
         if (pipe->mClosing) return;
         if (status != gcUsbSuccess && status != gcUsbAborted) {
           session->ReportErrorWithCode(status, __FILE__, __LINE__);
@@ -149,7 +151,8 @@ void OutPipe_t::Start(std::shared_ptr<std::vector<unsigned char>> bytes, uint64_
         }
         session->CompleteWrite(writeNumber);
       });
-  UsbLog("Out WriteAsync Bytes: " + std::to_string(size) + " IOResult: " + std::to_string(result) + "\n");
+  if (UsbLogIsOn())
+    UsbLog("Out WriteAsync Bytes: " + std::to_string(size) + " IOResult: " + std::to_string(result) + "\n");
   if (result != gcUsbSuccess) {
     --mInFlight;
     mSession.ReportErrorWithCode(result, __FILE__, __LINE__);

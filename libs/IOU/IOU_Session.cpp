@@ -134,19 +134,29 @@ std::optional<std::vector<unsigned char>> Session_t::TakePacket() {
   return bytes;
 }
 
-iol::Frame_t Session_t::GetFrameWithTimeout(win::Duration_t timeout) {
+std::optional<iol::Frame_t> Session_t::TryGetFrame(win::Duration_t timeout) {
   WaitForFrameWithTimeout(timeout);
   if (std::optional<std::vector<unsigned char>> bytes = TakePacket()) {
     // Only valid packets are queued.
     std::optional<UsbPacket_t> packet = MakeUsbPacket(*bytes);
     BASE_ASSERT(packet.has_value());
-    iol::Frame_t frame(packet->id, packet->data.data(), packet->data.size());
+    const uint16_t id = packet->id;
+    const uint32_t size = packet->size;
+    const std::size_t count = packet->data.size();
+    // The frame takes the packet's buffer, its header cut off, rather than a copy.
+    bytes->erase(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(gcUsbHeaderSize));
+    bytes->resize(count);
+    iol::Frame_t frame(id, std::move(*bytes));
     if (UsbLogIsOn()) {
-      UsbLog("GetFrameWithTimeout complete. Id: " + std::to_string(packet->id) +
-             " Size: " + std::to_string(packet->size) + "\n");
+      UsbLog("GetFrameWithTimeout complete. Id: " + std::to_string(id) + " Size: " + std::to_string(size) + "\n");
     }
     return frame;
   }
+  return std::nullopt;
+}
+
+iol::Frame_t Session_t::GetFrameWithTimeout(win::Duration_t timeout) {
+  if (std::optional<iol::Frame_t> frame = TryGetFrame(timeout)) return std::move(*frame);
   UsbLog("Session_t::GetFrameWithTimeout - Timed out waiting to receive frame\n");
   throw glo::Timeout_t(DebugServer(), __FILE__, static_cast<uint16_t>(__LINE__));
 }

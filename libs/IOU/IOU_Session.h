@@ -31,6 +31,8 @@ class Session_t {
   void SendFrameWithTimeout(const iol::Frame_t& frame, Layer_t layer, win::Duration_t timeout);
   void WaitForFrameWithTimeout(win::Duration_t timeout);
   iol::Frame_t GetFrameWithTimeout(win::Duration_t timeout);
+  // The same, with no frame instead of a time-out thrown when none arrives in time.
+  std::optional<iol::Frame_t> TryGetFrame(win::Duration_t timeout);
   uint32_t MaxPacketSize() const { return mMaxPacketSize; }
   uint32_t UnitId() const { return mUnitId; }
 

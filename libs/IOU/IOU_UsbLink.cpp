@@ -23,6 +23,8 @@ iol::Frame_t UsbLink_t::GetFrameWithTimeout(win::Duration_t timeout) {
   return mImpl->Session().GetFrameWithTimeout(timeout);
 }
 
+std::optional<iol::Frame_t> UsbLink_t::PollFrame() { return mImpl->Session().TryGetFrame(0); }
+
 void UsbLink_t::SendFrameWithTimeout(const iol::Frame_t& frame, win::Duration_t timeout) {
   mImpl->Session().SendFrameWithTimeout(frame, gcApplicationLayer, timeout);
 }

@@ -34,6 +34,7 @@ class UsbLink_t : public iol::Link_t, public glo::NonCopyable_t {
   iol::Frame_t GetFrameWithTimeout(win::Duration_t timeout) override;
   // Sends the frame as an application-layer packet.
   void SendFrameWithTimeout(const iol::Frame_t& frame, win::Duration_t timeout) override;
+  std::optional<iol::Frame_t> PollFrame() override;
   ~UsbLink_t() override;
   uint32_t MaxPacketSize() const override;
   uint32_t UnitId() const;

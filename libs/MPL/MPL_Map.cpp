@@ -89,6 +89,7 @@ void Map_t::Reset() {
   isOpen = false;
   mapInfo.MakeUnknown();
   metadataRead = false;
+  labelCache->clear();
   userHandle.Set(nullptr);
 }
 
@@ -273,6 +274,16 @@ uint8_t Map_t::MaxResolution() const {
   }
   ::base::except::Assert_t(mpl_map::kSource, static_cast<uint16_t>(__LINE__));
   return 0;
+}
+
+std::vector<uint8_t> Map_t::LevelResolutions() const {
+  RequireOpen(__LINE__);
+  MDB_work_area_tag_type const& wa = workArea->WorkArea();
+  std::vector<uint8_t> resolutions;
+  for (int level = wa.min_lvl; level <= wa.max_lvl && level <= 8; ++level) {
+    if (mpl_map::Qualifies(wa, level)) resolutions.push_back(wa.lvl_use_bits[level]);
+  }
+  return resolutions;
 }
 
 uint8_t Map_t::ScaleResolution() const {

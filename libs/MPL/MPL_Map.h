@@ -7,7 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GLO_Optional.h"
@@ -30,6 +33,9 @@ class FoundItems_t;
 }  // namespace glo
 
 struct mdb_ual_type_tag;
+struct MDB_upnt_type;
+struct MDB_uline_type;
+struct MDB_upinfo_tag_type;
 
 namespace mpl {
 
@@ -39,6 +45,15 @@ class Area_t;
 struct Line_t;
 struct Point_t;
 class Filter_t;
+
+// The key of a map's label cache: label id, then the flags it was asked with.
+struct CacheKey_t {
+  uint32_t labelId = 0;
+  uint32_t flags = 0;
+  friend bool operator<(CacheKey_t const& a, CacheKey_t const& b) {
+    return a.labelId != b.labelId ? a.labelId < b.labelId : a.flags < b.flags;
+  }
+};
 
 class Map_t {
  public:
@@ -62,6 +77,8 @@ class Map_t {
             MDB_srt_wa_tag_type const& sortWorkArea);
   void Close();
 
+  // Whether a tile is open: not for a default map, after Close or a failed Open.
+  bool IsOpen() const { return isOpen; }
   // Accessors that need an open map raise base::except::Assert_t on a closed one.
   MapsDatabase_t const& Database() const;
   MapsDatabase_t& Database();
@@ -86,6 +103,9 @@ class Map_t {
   uint8_t MinResolution() const;
   uint8_t MaxResolution() const;
   uint8_t ScaleResolution() const;
+  // The resolutions of the levels that queries can use (levels with subdivisions, not
+  // inherited), most detailed first.
+  std::vector<uint8_t> LevelResolutions() const;
   geo::Box_t Extents() const;
   geo::Box_t BoundingBox() const;
   // Sets the search box and clears the exclusion box.
@@ -99,6 +119,32 @@ class Map_t {
   // A copyright line from its label: empty labels give an empty line (dropped), a label
   // that starts with the copyright sign is kept, any other gets "© " before it.
   static std::wstring CopyrightLine(std::wstring const& label);
+  // The tile's copyright lines, in order, from its copyright labels (title-cased).
+  std::vector<std::wstring> Copyrights() const;
+
+  // Labels and addresses (MPL_MapLabels.cpp). Label flags go to the engine as they are,
+  // except 0x800 (title case), which the map applies itself. An engine failure throws
+  // mpl::MdbException_t with the map, the record type and a dump of the record's bytes.
+  std::wstring GetLabel(void* record, unsigned long length, unsigned char type, unsigned int flags) const;
+  // Resolves the record's label field in place.
+  void GetLabelId(void* record, unsigned long length, unsigned char type, unsigned int flags) const;
+  // The cached forms: one engine lookup per (label id, flags) for the life of the opened
+  // map; label id 0 is never cached. The area's and the line's label fields are resolved
+  // in the given record (a label field is the record's own cache of its id).
+  std::wstring GetLabel(unsigned int labelId, unsigned int flags) const;
+  std::wstring GetLabel(mdb_ual_type_tag const& area, unsigned int flags) const;
+  std::wstring GetLabel(MDB_upnt_type const& point, unsigned int flags) const;
+  std::pair<std::wstring, uint32_t> GetLabelAndId(MDB_upnt_type const& point, unsigned int flags) const;
+  // Flags with 0x8000 are never cached.
+  std::pair<std::wstring, uint32_t> GetLabelAndId(MDB_uline_type const& line, unsigned int flags) const;
+  // The abbreviation form, else the title-cased text.
+  std::wstring GetLabelAbbrOrText(unsigned int labelId) const;
+  // House number and street in the order the tile prescribes.
+  std::wstring MakeAddress(int number, unsigned char format, std::wstring const& street) const;
+  std::wstring PostalCode(unsigned int index) const;
+  // The point information of a point; on a tile that writes numbers after the street, the
+  // street line "number street [unit]" becomes "street number [unit]" of the same length.
+  MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
 
   // Feature iteration (MPL_MapIteration.cpp; the records and criteria in MPL_MapFeatures.h).
   // A range starts its walk when it is made and walks the shared work area, which nothing
@@ -157,6 +203,8 @@ class Map_t {
   void InitializeMetadata() const;
   void RequireOpen(unsigned line) const;
   void Reset();
+  std::wstring CachedLabel(void* record, unsigned long length, unsigned char type, uint32_t const& label,
+                           unsigned int flags, bool cache) const;
 
   unsigned int productId = 0;
   glo::SmartPtr_t<MapWorkArea_t> workArea;
@@ -169,7 +217,8 @@ class Map_t {
   mutable uint32_t treMapFlags = 0;
   mutable uint8_t scaleResolution = 0;
   std::vector<uint8_t> demBuffer;
-  std::array<wchar_t, 151> labelBuffer{};
+  std::unique_ptr<std::map<CacheKey_t, std::wstring>> labelCache = std::make_unique<std::map<CacheKey_t, std::wstring>>();
+  mutable std::array<wchar_t, 151> labelBuffer{};
 };
 
 }  // namespace mpl

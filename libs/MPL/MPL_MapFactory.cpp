@@ -37,6 +37,7 @@ void MapFactoryImpl_t::ProductRemoved(unsigned int const& productId) {
 }
 
 void MapFactoryImpl_t::Close() {
+  mBaseMap.Close();
   mProductId = 0;
   mProductBoxes.clear();
   mLoadedBoxes.clear();
@@ -45,6 +46,12 @@ void MapFactoryImpl_t::Close() {
 
 std::unique_ptr<TimeZoneMap_t> MapFactoryImpl_t::OpenTimeZoneMap(std::wstring const& path) const {
   return MapsDataFactory().OpenTimeZoneMap(path);
+}
+
+Map_t MapFactoryImpl_t::OpenMapAt(std::wstring const& imageName, geo::Position_t const& position,
+                                  std::wstring const& mediaName, unsigned char resolution) const {
+  MapsDatabase_t const database = MapsDataFactory().OpenMapsDatabase(mProductId, imageName, mediaName);
+  return Map_t(mProductId, database, database.FindBestMap(mProductId, position, resolution), std::wstring());
 }
 
 void MapFactoryImpl_t::InitBoundingBoxes(geo::Box_t const& box) {

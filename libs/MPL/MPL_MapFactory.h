@@ -10,6 +10,8 @@
 #include <string>
 
 #include "GEO_Box.h"
+#include "MPL_Map.h"
+#include "MPL_SidFiles.h"
 #include "MPL_SpatialIndex.h"
 #include "THR_ThreadLocalCache.h"
 
@@ -36,6 +38,11 @@ class MapFactoryImpl_t {
   void Close();
   // Whether the base map is open.
   bool HasBaseMap() const { return false; }
+  // The product's base map (closed until it is opened).
+  Map_t const& BaseMap() const { return mBaseMap; }
+  // The best map of the product's image for the position and resolution.
+  Map_t OpenMapAt(std::wstring const& imageName, geo::Position_t const& position, std::wstring const& mediaName,
+                  unsigned char resolution) const;
   // Through the maps data factory; the factory's own state takes no part.
   std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
 
@@ -48,13 +55,17 @@ class MapFactoryImpl_t {
   void FindBoundingBoxes(geo::Box_t const& box, SpatialBoxIndex_t& index) const;
   // As above, less the maps whose boxes lie wholly inside the excluded box.
   void FindBoundingBoxes(geo::Box_t const& box, geo::Box_t const& excluded, SpatialBoxIndex_t& index) const;
+  // The current family's side files, which the engine's side-file host functions use.
+  SidFileManager_t& SideFiles() { return mSideFiles; }
 
  private:
   int mRefCount = 0;
   unsigned int mProductId = 0;
+  Map_t mBaseMap;
   geo::Box_t mSearchBox;
   SpatialBoxIndex_t mLoadedBoxes;
   SpatialBoxIndex_t mProductBoxes;
+  SidFileManager_t mSideFiles;
 };
 
 // A handle on a factory; copies count once each. No assignment.
@@ -72,6 +83,11 @@ class MapFactory_t {
   void ChangeProduct(unsigned int productId) { mImpl->ChangeProduct(productId); }
   void ProductRemoved(unsigned int const& productId) { mImpl->ProductRemoved(productId); }
   bool HasBaseMap() const { return mImpl->HasBaseMap(); }
+  Map_t const& BaseMap() const { return mImpl->BaseMap(); }
+  Map_t OpenMapAt(std::wstring const& imageName, geo::Position_t const& position, std::wstring const& mediaName,
+                  unsigned char resolution) const {
+    return mImpl->OpenMapAt(imageName, position, mediaName, resolution);
+  }
   // The map "TIMEZONE" of the image at the path (MPL_TimeZoneMapStrategy.h).
   std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& path) const;
   void InitBoundingBoxes(geo::Box_t const& box) { mImpl->InitBoundingBoxes(box); }

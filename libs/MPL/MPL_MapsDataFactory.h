@@ -11,6 +11,7 @@
 #include "GLO_AutoPtr.h"
 #include "GLO_PointerVector.h"
 #include "MPL_MapsDatabase.h"
+#include "MPL_SpatialIndex.h"
 #include "TDB_Types.h"
 
 namespace dsk {
@@ -26,6 +27,7 @@ class CancelRequested_t;
 
 namespace mpl {
 
+class Map_t;
 class TimeZoneMap_t;
 
 class OpenMapsDbStrategyIntf_t {
@@ -41,6 +43,21 @@ class OpenMapsDbStrategyIntf_t {
   virtual MapsDatabase_t OpenMdrDatabase(tdb::Family_t const& family, thr::CancelRequested_t const& cancel) const = 0;
   virtual MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const& mediaName) const = 0;
   virtual bool SupportsInstallType(tdb::InstallType_t type) const = 0;
+};
+
+// Loads the coverage of a product's maps: their boxes, bounding polygons and clip regions.
+class LoadProductInfoStrategyIntf_t {
+ public:
+  virtual ~LoadProductInfoStrategyIntf_t();
+  virtual void LoadProductBoundingPolys(tdb::Product_t const& product, Map_t const& map,
+                                        BoundingPolys_t& polys) const = 0;
+  virtual void LoadMapBoundingPoly(tdb::Product_t const& product, Map_t const& map, geo::Box_t const& box,
+                                   unsigned int regionId, mdb_ual_type_tag& area) const = 0;
+  virtual void LoadProductClipRegions(tdb::Product_t const& product, unsigned char resolution, Map_t const& map,
+                                      unsigned int regionId, SpatialAreaIndex_t& index) const = 0;
+  virtual void LoadProductBoundingBoxes(tdb::Product_t const& product, SpatialBoxIndex_t& index) const = 0;
+  virtual geo::Box_t ProductExtents(tdb::Product_t const& product) const = 0;
+  virtual bool SupportsProduct(tdb::Product_t const& product) const = 0;
 };
 
 class OpenTimeZoneMapStrategyIntf_t {
@@ -60,6 +77,7 @@ class MapsDataFactory_t {
   // Takes the strategy out of the pointer and appends it to the list.
   void AddOpenMapsDbStrategy(glo::AutoPtr<OpenMapsDbStrategyIntf_t>& strategy);
   void AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy);
+  void AddLoadProductInfoStrategy(glo::AutoPtr<LoadProductInfoStrategyIntf_t>& strategy);
 
   // Each asks exactly one strategy: the first that accepts the install type (a failed
   // assertion when none does).
@@ -74,6 +92,16 @@ class MapsDataFactory_t {
   MapsDatabase_t OpenMdrDatabase(tdb::Family_t const& family, thr::CancelRequested_t const& cancel) const;
   MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const& mediaName) const;
 
+  // Product information: the first strategy that supports the product answers; a product
+  // id the product directory does not hold gives mpl::MapException_t.
+  void LoadProductBoundingPolys(unsigned int productId, Map_t const& map, BoundingPolys_t& polys) const;
+  void LoadMapBoundingPoly(unsigned int productId, Map_t const& map, geo::Box_t const& box, unsigned int regionId,
+                           mdb_ual_type_tag& area) const;
+  void LoadProductClipRegion(unsigned int productId, unsigned char resolution, Map_t const& map,
+                             unsigned int regionId, SpatialAreaIndex_t& index) const;
+  void LoadProductBoundingBoxes(tdb::Product_t const& product, SpatialBoxIndex_t& index) const;
+  geo::Box_t ProductExtents(unsigned int productId) const;
+
   // Asks the first time-zone-map strategy, without an acceptance test (a failed assertion
   // when there is none).
   std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const;
@@ -83,8 +111,10 @@ class MapsDataFactory_t {
 
  private:
   OpenMapsDbStrategyIntf_t const& MapsDbStrategy(tdb::InstallType_t type) const;
+  LoadProductInfoStrategyIntf_t const& ProductInfoStrategy(tdb::Product_t const& product) const;
 
   glo::PointerVector_t<OpenMapsDbStrategyIntf_t> mMapsDbStrategies;
+  glo::PointerVector_t<LoadProductInfoStrategyIntf_t> mProductInfoStrategies;
   glo::PointerVector_t<OpenTimeZoneMapStrategyIntf_t> mTimeZoneMapStrategies;
 };
 

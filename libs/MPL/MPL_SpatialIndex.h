@@ -5,6 +5,7 @@
 // All values little-endian.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "GEO_BoundingBox.h"
@@ -41,6 +42,9 @@ class SpatialAreaIndex_t : public geo::SpatialMap_t<unsigned int, mdb_ual_type_t
   // keeps its first record.
   void insert(std::vector<mdb_ual_type_tag> const& records);
 };
+
+// One bounding polygon per region id: the coverage of each map of a product.
+using BoundingPolys_t = std::map<unsigned int, mdb_ual_type_tag>;
 
 }  // namespace mpl
 

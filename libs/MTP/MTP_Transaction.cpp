@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "BASE_Exception.h"
 #include "FIL_File.h"
@@ -17,6 +18,9 @@ namespace mtp {
 namespace mtp_transaction {
 
 constexpr uint32_t kTimeoutMs = 10000;
+// Data packets after the first are gathered into blocks of about this size before they are
+// written on.
+constexpr size_t kDataBlock = 64 * 1024;
 
 uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -270,11 +274,27 @@ class TransactionWorker_t {
     received = 12;
     if (data) phase.bytes.reserve(std::min<uint32_t>(total - 12u, 1u << 20));
     append(packet.bytes + 12, read - 12);
-    while (read == mInMax && received < total) {
-      if (int32_t s = ReadPacket(packet, read); s != gcUsbOk) return s;
+    // The packets after the first carry data alone: they are read side by side into a block
+    // and handed on a block at a time, so that a large object costs one file write per block
+    // rather than one per packet.
+    std::vector<uint8_t> block(std::max<size_t>(mtp_transaction::kDataBlock / std::max<uint16_t>(mInMax, 1), 1) *
+                               std::max<uint16_t>(mInMax, 1));
+    size_t fill = 0;
+    const auto flush = [&] {
+      append(block.data(), static_cast<uint32_t>(fill));
+      fill = 0;
+    };
+    while (read == mInMax && received + fill < total) {
+      if (fill + mInMax > block.size()) flush();
+      if (int32_t s = mDevice->ReadPipe(mInPipe, block.data() + fill, mInMax, read, mtp_transaction::kTimeoutMs);
+          s != gcUsbOk) {
+        flush();
+        return s;
+      }
       if (read == 0) break;
-      append(packet.bytes, read);
+      fill += read;
     }
+    flush();
     if (data) data->SetData(phase);
     return gcUsbOk;
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "MEASUREMENT_UnitConverter.h"
+#include "MEASUREMENT_UnitConverterTable.h"
 
 namespace measurement {
 namespace measurement_user_units {
@@ -124,6 +125,25 @@ void InstallUserUnits(std::shared_ptr<UserUnits_t> units) {
 std::shared_ptr<UserUnits_t> UserUnits() {
   std::lock_guard<std::mutex> lock(gInstalledLock);
   return gInstalled;
+}
+
+}  // namespace measurement
+
+namespace measurement {
+
+// Depths are measured in the units of heights: feet in the statute set, metres in the
+// metric one.
+const UnitConverter_t& UnitConverterTable_t::DepthConverter(DepthUnits_t unit) const {
+  return measurement_user_units::Table().elevation.at(static_cast<std::size_t>(unit));
+}
+
+const UnitConverter_t& UnitConverterTable_t::ElevationConverter(ElevationUnits_t unit) const {
+  return measurement_user_units::Table().elevation.at(static_cast<std::size_t>(unit));
+}
+
+const UnitConverterTable_t& UnitConverterTable() {
+  static const UnitConverterTable_t table;
+  return table;
 }
 
 }  // namespace measurement

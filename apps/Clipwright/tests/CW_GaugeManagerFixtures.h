@@ -16,6 +16,7 @@
 #include "CG_ImageCodec.h"
 #include "HUD_Widget.h"
 #include "HUD_WidgetFolders.h"
+#include "TLX_DecimalText.h"
 
 namespace cw::test::gauge_fixtures {
 
@@ -37,7 +38,8 @@ inline void ResetUserFolders() {
 }
 
 inline std::string Frame(double width, double height) {
-  return "{\"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) + "}";
+  return "{\"x\": 0, \"y\": 0, \"width\": " + tlx::test::Fixed(width, 6) + ", \"height\": " + tlx::test::Fixed(height, 6) +
+         "}";
 }
 
 // A gauge that writes its value in white over a dark plate, offered for `types`, with one

@@ -17,14 +17,11 @@
 #include "CW_PlaybackInterfaces.h"
 #include "GEO_Position.h"
 #include "HUD_WidgetDock.h"
+#include "TLX_DecimalText.h"
 
 namespace cw_playback_fakes {
 
-inline std::string Seconds(av::Time_t t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", av::GetSeconds(t));
-  return text;
-}
+inline std::string Seconds(av::Time_t t) { return tlx::test::Fixed(av::GetSeconds(t), 3); }
 
 class FakeItem_t : public av::PlayerItem_t {
  public:

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TLX_DecimalText.h"
+
 namespace gpxtest {
 
 inline const std::string kGpx10 = "http://www.topografix.com/GPX/1/0";
@@ -34,11 +36,7 @@ inline Point_t SamplePoint(size_t i) {
           400.0 + static_cast<double>(i % 50) * 0.5, time};
 }
 
-inline std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", value);
-  return text;
-}
+inline std::string Number(double value) { return tlx::test::General(value, 7); }
 
 inline std::string TrackPoint(size_t i, bool heartRate) {
   const Point_t p = SamplePoint(i);

@@ -8,28 +8,13 @@
 #include "FIL_Exception.h"
 #include "GLO_Exception.h"
 #include "MPL_FileMedia.h"
+#include "MPL_SharedCancel.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
 
 namespace mpl_file_media_tests {
 
-// A cancel test whose clones all ask one shared flag.
-class SharedCancel_t : public thr::CancelRequested_t {
- public:
-  explicit SharedCancel_t(std::shared_ptr<std::atomic<bool>> flag) : mFlag(std::move(flag)) {}
-  void Clear() override { *mFlag = false; }
-  glo::AutoPtr<thr::CancelRequested_t> Clone() override { return glo::AutoPtr<thr::CancelRequested_t>(new SharedCancel_t(mFlag)); }
-  glo::AutoPtr<thr::CancelRequested_t> Clone() const override {
-    return glo::AutoPtr<thr::CancelRequested_t>(new SharedCancel_t(mFlag));
-  }
-  void Set() override { *mFlag = true; }
-  int Wait(win::Duration_t) const override { return *mFlag ? 0 : 1; }
-  int Wait(const std::vector<int>&, win::Duration_t) const override { return *mFlag ? 0 : 1; }
-  bool operator()() const override { return *mFlag; }
-
- private:
-  std::shared_ptr<std::atomic<bool>> mFlag;
-};
+using mpl_shared_cancel::SharedCancel_t;
 
 TEST(MplFileMediaTest, ReadsWritesAndCancels) {
   tlx::test::TempFolder_t folder("mpl_media_");

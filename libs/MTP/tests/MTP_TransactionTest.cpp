@@ -53,7 +53,8 @@ TEST(MtpTransaction, ResponseParametersFollowTheContainerLength) {
 
 TEST(MtpTransaction, DataPhasesOfWholePacketsEndAtTheAnnouncedTotal) {
   for (uint16_t packet : {64, 512, 1024}) {
-    for (uint32_t k : {1u, 2u, 9u}) {
+    // 1500 packets: the data packets arrive in several blocks.
+    for (uint32_t k : {1u, 2u, 9u, 1500u}) {
       Opened_t o(packet);
       std::vector<uint8_t> content(k * packet - 12);
       for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7);

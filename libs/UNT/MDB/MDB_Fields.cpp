@@ -366,3 +366,24 @@ unsigned mdb_get_lcl_aliases(MDB_work_area_tag_type* area, mdb_lcl_alias_info_ty
   }
   return *count == 0 ? MDB_NONE : MDB_OK;
 }
+
+unsigned mdb_get_alias_lang_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
+                                uint32_t* index_out) {
+  if (label_out) *label_out = label;
+  if (index_out) *index_out = 0;
+  mdb_lcl_alias_info_type info;
+  if (unsigned const s = mdb_get_lcl_alias_info(area, position, label, &info)) return s;
+  uint8_t const language = MDB_get_language();
+  for (uint32_t n = 0;; ++n) {
+    mdb_lcl_alias_type entry;
+    uint32_t count = 0;
+    unsigned const s = mdb_get_lcl_aliases(area, &info, &entry, 1, &count);
+    if (s == MDB_NONE) return MDB_OK;
+    if (s != MDB_OK) return s;
+    if (entry.al_lang == language && entry.al_kind <= 1) {
+      if (label_out) *label_out = entry.al_lbl;
+      if (index_out) *index_out = n;
+      return MDB_OK;
+    }
+  }
+}

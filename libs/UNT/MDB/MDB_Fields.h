@@ -113,3 +113,9 @@ unsigned mdb_get_lcl_alias_info(MDB_work_area_tag_type* area, uint32_t position,
 // The next at most n names (own label first): 0, 3 when none is left, 1 for missing arguments.
 unsigned mdb_get_lcl_aliases(MDB_work_area_tag_type* area, mdb_lcl_alias_info_type* info, mdb_lcl_alias_type* entries,
                              uint32_t n, uint32_t* count);
+// The label of the feature in the user's language (MDB_get_language): the first name, the
+// feature's own label included, of that language and of kind 0 or 1 gives its label
+// reference and its 0-based number; without one the label stays as given and the number is
+// 0. 0, or the status of a failed read.
+unsigned mdb_get_alias_lang_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
+                                uint32_t* index_out);

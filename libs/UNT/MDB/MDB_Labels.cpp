@@ -8,6 +8,7 @@
 
 #include "MDB_Areas.h"
 #include "MDB_Collation.h"
+#include "MDB_Fields.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
@@ -573,7 +574,18 @@ namespace mdb_labels {
 
 // Points and lines (kinds 1 to 4): their readers fill the label reference.
 unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
-                        uint8_t* subtype, uint8_t* generic_class);
+                        uint8_t* subtype, uint8_t* generic_class, uint32_t flags);
+
+// Under MDB_LBL_ALIAS an extended feature with alternate names takes the name of the
+// user's language, stored back into the record.
+unsigned TakeAlias(MDB_work_area_tag_type* area, uint32_t flags, uint32_t location, MDB_lcl_field_type const& fields,
+                   uint32_t* label) {
+  if ((flags & MDB_LBL_ALIAS) == 0 || (location >> 16) == 0 || (location & kMdbLctnExt) == 0 ||
+      fields.alias_pos == kNoRef || *label == kNoRef) {
+    return MDB_OK;
+  }
+  return mdb_get_alias_lang_idx(area, fields.alias_pos, *label, label, nullptr);
+}
 
 // A road-network reference (kind 7).
 struct NetRef_t {
@@ -585,7 +597,7 @@ struct NetRef_t {
 // The label reference of the object and, where it has them, its type, subtype and the
 // generic-label class (0xFF: none): 0, or the status of the lookup that failed.
 unsigned Resolve(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
-                 uint8_t* subtype, uint8_t* generic_class) {
+                 uint8_t* subtype, uint8_t* generic_class, uint32_t flags) {
   *reference = 0;
   *type = 0, *subtype = 0, *generic_class = 0xFF;
   switch (kind) {
@@ -594,6 +606,7 @@ unsigned Resolve(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint3
       if (rec->lbl == kNoRef) {
         if (unsigned const s = MDB_get_area(area, rec, 0, nullptr)) return s;
       }
+      if (unsigned const s = TakeAlias(area, flags, rec->lctn, rec->lcl_flds, &rec->lbl)) return s;
       *reference = rec->lbl, *type = rec->type, *subtype = rec->subtype, *generic_class = 0;
       return MDB_OK;
     }
@@ -613,7 +626,7 @@ unsigned Resolve(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint3
     case 1:
     case 2:
     case 3:
-    case 4: return ResolveFeature(area, object, kind, reference, type, subtype, generic_class);
+    case 4: return ResolveFeature(area, object, kind, reference, type, subtype, generic_class, flags);
     default: *reference = 0; return MDB_OK;
   }
 }
@@ -640,7 +653,7 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
   uint32_t reference = 0;
   uint16_t type = 0;
   uint8_t subtype = 0, generic_class = 0xFF;
-  unsigned status = Resolve(area, object, kind, &reference, &type, &subtype, &generic_class);
+  unsigned status = Resolve(area, object, kind, &reference, &type, &subtype, &generic_class, flags);
   if (out == nullptr || size == 0) return status;
   bool const line = kind == 2 || kind == 3;
   // Elevation and depth labels by feature type.
@@ -717,7 +730,7 @@ unsigned MDB_get_lbl_id_ex(MDB_work_area_tag_type* area, void* object, uint8_t k
 namespace mdb_labels {
 
 unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind, uint32_t* reference, uint16_t* type,
-                        uint8_t* subtype, uint8_t* generic_class) {
+                        uint8_t* subtype, uint8_t* generic_class, uint32_t flags) {
   if (kind == 4) {
     auto* point = static_cast<MDB_upnt_type*>(object);
     if ((point->lctn >> 16) != 0 && point->pinfo == kNoRef && point->lbl == kNoRef) {
@@ -726,6 +739,7 @@ unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind
     if (point->lbl == kNoRef && (point->lctn & kMdbLctnExt) == 0 && point->pinfo != kNoRef) {
       if (unsigned const s = mdb_pinfo2lbl_id(area, point->pinfo, &point->lbl)) return s;
     }
+    if (unsigned const s = TakeAlias(area, flags, point->lctn, point->lcl_flds, &point->lbl)) return s;
     *reference = point->lbl, *type = point->type, *subtype = point->subtype, *generic_class = 4;
     return MDB_OK;
   }
@@ -737,6 +751,7 @@ unsigned ResolveFeature(MDB_work_area_tag_type* area, void* object, uint8_t kind
     *type = line->ual.type, *subtype = line->ual.subtype, *generic_class = 2;
     // A road's label comes from its road-network link records, which this build does not read.
     if (line->ual.lbl == kNoRef) return MDB_FAIL;
+    if (unsigned const s = TakeAlias(area, flags, line->ual.lctn, line->ual.lcl_flds, &line->ual.lbl)) return s;
     *reference = line->ual.lbl;
     return MDB_OK;
   }

@@ -90,6 +90,7 @@
 #include "CW_Spin.h"
 #include "TLX_Application.h"
 #include "TLX_Spawn.h"
+#include "TLX_DecimalText.h"
 #include "TLX_MusicFixtures.h"
 #include "TLX_TestFolder.h"
 #include "WIN_ResourceString.h"
@@ -710,7 +711,7 @@ TEST_F(EditPageTest, TheExportedFramesShowTheGaugesThePreviewShows) {
   };
   const auto exportedFrame = [&](const std::string& exported, double seconds) {
     const std::string out = exported + ".frame.rgb";
-    EXPECT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(seconds), "-i", exported,
+    EXPECT_EQ(tlx::test::Spawn({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", tlx::test::Fixed(seconds, 6), "-i", exported,
                                 "-frames:v", "1", "-vf", "scale=160:120:flags=area", "-f", "rawvideo", "-pix_fmt",
                                 "rgb24", out}),
               0);

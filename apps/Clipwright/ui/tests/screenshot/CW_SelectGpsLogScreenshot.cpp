@@ -29,6 +29,7 @@
 #include "CW_SelectGpsLogViewController.h"
 #include "GDB_Track.h"
 #include "PROJECT_RawMovieInfo.h"
+#include "TLX_DecimalText.h"
 #include "TLX_ProgramArguments.h"
 
 namespace cw_select_gps_log_screenshot {
@@ -99,12 +100,10 @@ std::string WindingGpx(const std::string& name, int points, double size) {
       "creator=\"test\">\n <trk><name>" + name + "</name><trkseg>\n";
   for (int i = 0; i < points; ++i) {
     const double a = i * 6.283 / points;
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "  <trkpt lat=\"%.6f\" lon=\"%.6f\"><time>2024-05-01T10:%02d:%02dZ</time></trkpt>\n",
-                  47.1 + size * std::sin(a) + size * 0.3 * std::sin(3 * a), 8.5 + size * 1.4 * std::cos(a), i / 60,
-                  i % 60);
-    text += line;
+    char time[32];
+    std::snprintf(time, sizeof time, "2024-05-01T10:%02d:%02dZ", i / 60, i % 60);
+    text += "  <trkpt lat=\"" + tlx::test::Fixed(47.1 + size * std::sin(a) + size * 0.3 * std::sin(3 * a), 6) +
+            "\" lon=\"" + tlx::test::Fixed(8.5 + size * 1.4 * std::cos(a), 6) + "\"><time>" + time + "</time></trkpt>\n";
   }
   return text + " </trkseg></trk>\n</gpx>\n";
 }

@@ -1,0 +1,240 @@
+// mpl::Map_t's labels over built tiles: the label cache (a second lookup of one key never
+// reaches the engine: the tile's label file is taken away to prove it), the description of a
+// failed lookup with its record dump, copyright lines, house-number addresses in the tile's
+// order and the street line of point information.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "GLO_WString.h"
+#include "MDB_Areas.h"
+#include "MDB_Geometry.h"
+#include "MDB_Lines.h"
+#include "MDB_PointInfo.h"
+#include "MDB_Points.h"
+#include "MPL_Exception.h"
+#include "MPL_Map.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapTileFolder.h"
+
+namespace mpl_map_labels_tests {
+
+using namespace tlx::mapbuild;
+
+struct LabelTile_t {
+  Tile_t tile;
+  uint32_t street = 0, area = 0, copyright = 0, other = 0, postalCode = 0;
+};
+
+LabelTile_t MakeTile(uint32_t displayWord = 0) {
+  LabelTile_t t;
+  t.tile = FullTile("LABELS", {{0, false, 24, 1}, {1, false, 20, 1}});
+  t.tile.year = 2005;
+  t.tile.mapNumber = 0x5151;
+  t.tile.displayWord = displayWord;
+  LabelSection_t section(9);
+  t.street = section.Add("MAIN ST");
+  t.area = section.Add("CITY PARK");
+  t.copyright = section.Add("\xA9 2026 TALVEX");
+  t.other = section.Add("OPEN DATA");
+  t.postalCode = section.Add("80331");
+  t.tile.labelData = section.Data();
+  // The postal-code table: record 1 names the postal code's label.
+  t.tile.lblTables[7] = {0, 3, 0, {static_cast<uint8_t>(t.postalCode), static_cast<uint8_t>(t.postalCode >> 8), 0}};
+  t.tile.copyrights = {t.copyright, 0, t.other};
+  Subdivision_t top, child;
+  child.parent = 0;
+  Feature_t park;
+  park.type = 0x17;
+  park.label = t.area;
+  park.points = {{0, 0}, {8, 0}, {8, 8}};
+  child.extAreas = {park};
+  t.tile.subdivisions = {top, child};
+  return t;
+}
+
+struct Opened_t {
+  TileFolder_t folder;
+  mpl::MapsDatabase_t database;
+  mpl::Map_t map;
+  explicit Opened_t(Tile_t const& tile) {
+    folder.Place(Build(tile));
+    database = mpl::MapsDatabase_t(
+        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
+    map.Open(0x00120001, database, glo::wstring(tile.name.c_str(), win::AsciiEncoding()), L"");
+  }
+};
+
+// Takes the tile's label file away while alive: any lookup that reaches the engine fails.
+class NoLabelFile_t {
+ public:
+  explicit NoLabelFile_t(mpl::Map_t const& map) : mArea(map.WorkArea()), mFile(mArea.lbl_file) { mArea.lbl_file = nullptr; }
+  ~NoLabelFile_t() { mArea.lbl_file = mFile; }
+
+ private:
+  MDB_work_area_tag_type& mArea;
+  mdb_file_type mFile;
+};
+
+std::wstring MessageOf(std::function<void()> const& f) {
+  try {
+    f();
+  } catch (mpl::MdbException_t const& e) {
+    return e.Message();
+  }
+  ADD_FAILURE() << "no exception";
+  return L"";
+}
+
+TEST(MplMapLabels, OneEngineLookupPerLabelIdAndFlags) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  EXPECT_EQ(o.map.GetLabel(t.street, 0), L"MAIN ST");
+  EXPECT_EQ(o.map.GetLabel(0, 0), L"");
+  mpl::Map_t copy(o.map);
+  {
+    NoLabelFile_t gone(o.map);
+    EXPECT_EQ(o.map.GetLabel(t.street, 0), L"MAIN ST") << "the second lookup comes from the cache";
+    EXPECT_THROW(o.map.GetLabel(t.street, 0x800), mpl::MdbException_t) << "another key asks the engine";
+    EXPECT_THROW(copy.GetLabel(t.street, 0), mpl::MdbException_t) << "a copy has a cache of its own";
+  }
+  EXPECT_EQ(o.map.GetLabel(t.street, 0x800), L"Main St");
+  EXPECT_EQ(o.map.GetLabelAbbrOrText(t.street), L"Main St");
+  // Nothing was cached for the failed lookup, and the failure names the label.
+  {
+    NoLabelFile_t gone(o.map);
+    std::wstring const message = MessageOf([&] { (void)o.map.GetLabel(t.other, 0); });
+    EXPECT_EQ(message.rfind(L"Product id: 1179649\nMap id: 20817\nImage: ", 0), 0u) << message;
+    std::wstring const tail = L"Error while finding label " + std::to_wstring(t.other) + L"\n";
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+  }
+  EXPECT_EQ(o.map.GetLabel(t.other, 0), L"OPEN DATA");
+}
+
+TEST(MplMapLabels, AFailedLookupDumpsTheRecord) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  // The engine cannot resolve a nearest-line record without the road network.
+  unsigned char record[20];
+  for (int i = 0; i < 20; ++i) record[i] = static_cast<unsigned char>('A' + i);
+  std::wstring const message = MessageOf([&] { (void)o.map.GetLabel(record, sizeof record, 3, 0); });
+  std::wstring const dump = L"Record type: 3\nRecord:\n"
+                            L"0000: 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50   ABCDEFGHIJKLMNOP\n"
+                            L"0010: 51 52 53 54 " + std::wstring(36, L' ') + L"  QRST\n";
+  EXPECT_NE(message.find(dump), std::wstring::npos) << message;
+}
+
+TEST(MplMapLabels, AreaLabelsResolveIntoTheRecord) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  mdb_ual_type_tag area;
+  ASSERT_EQ(MDB_get_1st_area(&o.map.WorkArea(), &area, 0x101, nullptr), MDB_OK);
+  uint32_t const location = area.lctn;
+  area.lbl = 0xFFFFFFFF;
+  EXPECT_EQ(o.map.GetLabel(area, 0x800), L"City Park");
+  EXPECT_EQ(area.lbl, t.area);
+  // An area that cannot be read: the map's block first, the area's ids last.
+  mdb_ual_type_tag missing;
+  missing.lctn = (40u << 16) | 1;
+  std::wstring const message = MessageOf([&] { (void)o.map.GetLabel(missing, 0); });
+  EXPECT_EQ(message.rfind(L"Product id: ", 0), 0u);
+  std::wstring const tail = L"Error while finding area label\nArea id: " + std::to_wstring(missing.lctn) +
+                            L"\nArea lbl id: 4294967295\n";
+  ASSERT_GE(message.size(), tail.size());
+  EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
+  EXPECT_NE(location, missing.lctn);
+}
+
+TEST(MplMapLabels, LineLabelsWithTheDirectionFlagAreNeverCached) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  MDB_uline_type line;
+  line.ual.lbl = t.street;
+  line.net_off = 77;
+  EXPECT_EQ(o.map.GetLabelAndId(line, 0), (std::pair<std::wstring, uint32_t>(L"MAIN ST", t.street)));
+  (void)o.map.GetLabelAndId(line, 0x8000);
+  NoLabelFile_t gone(o.map);
+  EXPECT_EQ(o.map.GetLabelAndId(line, 0).first, L"MAIN ST");
+  std::wstring const message = MessageOf([&] { (void)o.map.GetLabelAndId(line, 0x8000); });
+  EXPECT_NE(message.find(L"mpl::Map_t::GetLabelAndId\nLine feature link id: 77\n"), std::wstring::npos) << message;
+  // Points resolve on a copy of their record.
+  MDB_upnt_type point;
+  point.lbl = t.street;
+  point.lctn = 0;
+  EXPECT_EQ(o.map.GetLabel(point, 0), L"MAIN ST");
+}
+
+TEST(MplMapLabels, CopyrightLines) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  // The first keeps its sign, the empty one is dropped, the last gets one.
+  EXPECT_EQ(o.map.Copyrights(), (std::vector<std::wstring>{L"\u00A9 2026 Talvex", L"\u00A9 Open Data"}));
+  mpl::Map_t closed;
+  EXPECT_DEATH((void)closed.Copyrights(), "");
+}
+
+TEST(MplMapLabels, AddressesInTheTilesOrder) {
+  struct Case_t {
+    uint32_t displayWord;
+    std::wstring address;
+  };
+  for (Case_t const& c : {Case_t{0, L"12 Main St"}, Case_t{4, L"Main St 12"}}) {
+    Opened_t o(MakeTile(c.displayWord).tile);
+    EXPECT_EQ(o.map.MakeAddress(12, 0, L"Main St"), c.address);
+  }
+}
+
+TEST(MplMapLabels, PostalCodesByIndex) {
+  LabelTile_t const t = MakeTile();
+  Opened_t o(t.tile);
+  EXPECT_EQ(o.map.PostalCode(1), L"80331");
+  EXPECT_EQ(o.map.PostalCode(0), L"");
+  std::wstring const message = MessageOf([&] { (void)o.map.PostalCode(2); });
+  EXPECT_NE(message.find(L"Error code: 3\n"), std::wstring::npos) << message;
+  mpl::Map_t closed;
+  EXPECT_DEATH((void)closed.PostalCode(1), "");
+}
+
+void Put24(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 3; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+TEST(MplMapLabels, ExtendedPointPutsTheNumberAfterTheStreet) {
+  struct Case_t {
+    uint32_t displayWord;
+    unsigned options;
+    char const* line;
+  };
+  for (Case_t const& c : {Case_t{0, 0x804, "12-3 Main St STE 201"}, Case_t{4, 0x804, "Main St 12-3 STE 201"},
+                          Case_t{4, 0x800000, "MAIN ST 12-3 STE 201"}}) {
+    LabelTile_t t = MakeTile(c.displayWord);
+    // Name, house number 12--3-6201 (a unit follows), street, phone.
+    Bytes rec;
+    Put24(rec, t.area);
+    rec.insert(rec.end(), {0x8D, 0x78, 0x2B, 0x44, 0x81});
+    Put24(rec, t.street);
+    rec.insert(rec.end(), {0x8C, 0x17, 0xA3});
+    t.tile.lblTables[5] = {static_cast<uint32_t>(rec.size()), 0, 0x13, rec};
+    Opened_t o(t.tile);
+    MDB_upnt_type point;
+    MDB_init_pnt(&point, 0);
+    point.type = 0x2A;
+    point.pinfo = 0;
+    MDB_upinfo_tag_type const info = o.map.ExtendedPoint(point, c.options);
+    if (c.options & 0x800000) {
+      EXPECT_STREQ(info.street, c.line);
+    } else {
+      std::string const line = c.line;
+      EXPECT_EQ(std::wstring(reinterpret_cast<wchar_t const*>(info.street)), std::wstring(line.begin(), line.end()));
+    }
+    point.pinfo = static_cast<uint32_t>(rec.size());
+    std::wstring const message = MessageOf([&] { (void)o.map.ExtendedPoint(point, 0x804); });
+    EXPECT_NE(message.find(L"Error getting extended point info.\nId: 0 LblId: 4294967295 ExtId: " +
+                           std::to_wstring(rec.size()) + L" Opts: 2052\n"),
+              std::wstring::npos)
+        << message;
+  }
+}
+
+}  // namespace mpl_map_labels_tests
