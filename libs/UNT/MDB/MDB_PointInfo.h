@@ -44,8 +44,10 @@ struct MDB_upinfo_tag_type {
                              0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
-// The point's record: 0, 3 without a record (or out of range), 1 for the extended point
-// types (read by the extended-point reader) or a highway-exit field, or a read status.
+// The point's record: 0, 3 without a record (or out of range), 1 for a highway-exit field,
+// or a read status. The extended point types are read from their embedded information
+// (mdb_get_embedded_epnt_info, MDB_ExtPoints.h), whose status is returned; on a linked-points
+// line, which needs the road network, 1.
 // options are label options (MDB_Labels.h) for the street; without MDB_LBL_MAP_CODE_PAGE the
 // texts are converted to wide text.
 unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_type* info, MDB_upnt_type const* point,

@@ -291,6 +291,10 @@ Embedded_t ReadEmbedded(Bits_t const& bits, uint32_t cities = 0, uint32_t poiFla
   MDB_upinfo_tag_type info;
   unsigned const s = mdb_get_embedded_epnt_info(&folder.Area(), &point, &info, MDB_LBL_MAP_CODE_PAGE);
   if (out) *out = info;
+  // The point-information reader hands extended points to the same reader.
+  MDB_upinfo_tag_type same;
+  EXPECT_EQ(MDB_get_pinfo_with_opts(&folder.Area(), &same, &point, MDB_LBL_MAP_CODE_PAGE), s);
+  EXPECT_STREQ(same.street, info.street);
   return {s, info.street, info.num_len, info.street_len, info.line_len, info.street_lbl_id, info.city_idx};
 }
 
