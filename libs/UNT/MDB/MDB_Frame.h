@@ -397,6 +397,11 @@ struct MDB_work_area_tag_type {
   uint16_t rref_start, rref_len;
   MDB_finfo_type xarea_sect, xline_sect, xpnt_sect;
   MDB_finfo_type xarea_refn, xline_refn, xpnt_refn, area_refn, line_refn, pnt_refn;
+  // The extended-point reader: ordinary records read since its cursor was rewound (they
+  // number the refinement entries) and the state of a link point list being walked.
+  uint32_t xpnt_count;
+  uint8_t lpl_active;
+  uint32_t lpl_len, lpl_cnt;
   // Its extended-type location record.
   uint8_t xloc_loaded;
   mdb_xloc_type xloc;
