@@ -34,6 +34,17 @@ inline std::vector<ImageFile_t> ImageFilesOf(Built_t const& built) {
   return files;
 }
 
+// Writes the files into the formatted partition's root directory, in the order given.
+inline void WriteFilesInto(dsk::Partition_t& partition, std::vector<ImageFile_t> const& files) {
+  dsk::Directory_t root = partition.RootDirectory();
+  for (ImageFile_t const& file : files) {
+    dsk::File_t out(base::string::FromUtf8(file.name), root, dsk::File_t::eWrite);
+    out.Write(file.bytes.data(), file.bytes.size());
+    out.Close();
+  }
+  root.Flush();
+}
+
 // Writes a new image file at the path holding the files in the order given.
 inline void WriteMapImage(std::string const& path, std::vector<ImageFile_t> const& files,
                           uint32_t capacity = 1u << 22) {
@@ -45,13 +56,7 @@ inline void WriteMapImage(std::string const& path, std::vector<ImageFile_t> cons
   dsk::Partition_t* partition =
       disk->CreatePartition(L"MAPS", dsk::PartitionParams_t(capacity / 512 - 64), true);
   partition->FormatForUserData();
-  dsk::Directory_t root = partition->RootDirectory();
-  for (ImageFile_t const& file : files) {
-    dsk::File_t out(base::string::FromUtf8(file.name), root, dsk::File_t::eWrite);
-    out.Write(file.bytes.data(), file.bytes.size());
-    out.Close();
-  }
-  root.Flush();
+  WriteFilesInto(*partition, files);
 }
 
 // Writes a new image file at the path holding the files in the order given, read-only as
@@ -73,13 +78,7 @@ inline void WritePackedMapImage(std::string const& path, std::vector<ImageFile_t
   dsk::DiskPtr_t const disk(new dsk::Disk_t(medium, 4, dsk::LargestGeometryFittingIn(capacity)));
   dsk::Partition_t* partition = disk->CreatePartition(L"MAPS", used, true);
   partition->Format(sizes);
-  dsk::Directory_t root = partition->RootDirectory();
-  for (ImageFile_t const& file : files) {
-    dsk::File_t out(base::string::FromUtf8(file.name), root, dsk::File_t::eWrite);
-    out.Write(file.bytes.data(), file.bytes.size());
-    out.Close();
-  }
-  root.Flush();
+  WriteFilesInto(*partition, files);
 }
 
 inline void WriteMapImage(std::string const& path, std::vector<Built_t> const& tiles, uint32_t capacity = 1u << 22) {
