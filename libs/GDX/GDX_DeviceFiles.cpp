@@ -2,9 +2,11 @@
 // a set of map products can recalculate, and which card product suits a recalculation.
 #include "GDX_DeviceFiles.h"
 
+#include "BASE_Exception.h"
 #include "GDB_Database.h"
 #include "GDB_Route.h"
 #include "GDB_RouteNode.h"
+#include "GDX_CardInstallations.h"
 #include "GEO_Box.h"
 #include "GEO_Semidiff.h"
 #include "GLO_Optional.h"
@@ -58,6 +60,26 @@ void FindRoutesWithNoMatchingMaps(const gdb::Database_t& database, const std::ve
     }
     if (!matched) out.insert(it->first);
   }
+}
+
+}  // namespace gdx
+
+namespace gdx {
+
+uint32_t RecommendedDeviceMapForRouteRecalc(const std::vector<uint32_t>& productIds) {
+  BASE_ASSERT(!productIds.empty());
+  Card::Installations_t& installations = Card::Installations();
+  for (const uint32_t productId : productIds) BASE_ASSERT(installations.CardProductIsActive(productId));
+  uint32_t recommended = 0;
+  std::size_t most = 0;
+  for (const uint32_t productId : productIds) {
+    const std::size_t count = installations.BoundingBoxes(productId).size();
+    if (count > most) {
+      most = count;
+      recommended = productId;
+    }
+  }
+  return recommended;
 }
 
 }  // namespace gdx
