@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "GDB_RouteId.h"
 #include "GDX_Device.h"
 #include "GLO_Optional.h"
 
@@ -102,5 +104,14 @@ void ReceivePvnFile(const std::shared_ptr<dsk::Media_t>& media, const std::wstri
 bool ReadPvnFile(const std::wstring& path, gdb::Database_t& database);
 // Whether a map set at the device path may be replaced; asks the user.
 bool IsOkToOverwriteMapSet(DeviceXferIntf_t& transfer, tui::MessageBoxIntf_t& messageBox, const std::wstring& path);
+
+// Adds to `out` the key of every automatically routed route of `database` whose first
+// route node lies on a map that none of the map products has (tried in order); routes
+// without such a node are left out. Entries already in `out` are kept.
+void FindRoutesWithNoMatchingMaps(const gdb::Database_t& database, const std::vector<uint32_t>& productIds,
+                                  std::set<gdb::RouteId_t>& out);
+// Of the card products (which must all be active on the memory card, the list not empty),
+// the one with the most bounding boxes, the earlier on equal counts; 0 when none has any.
+uint32_t RecommendedDeviceMapForRouteRecalc(const std::vector<uint32_t>& productIds);
 
 }  // namespace gdx
