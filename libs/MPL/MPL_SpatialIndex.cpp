@@ -6,6 +6,9 @@
 
 #include "BASE_Exception.h"
 #include "BIN_Stream.h"
+#include "GLO_LookupTables.h"
+#include "MPL_Map.h"
+#include "MPL_MapFeatures.h"
 
 bin::ostream& operator<<(bin::ostream& out, scposn_type const& point) { return out << point.lat << point.lon; }
 
@@ -71,6 +74,10 @@ namespace mpl {
 
 void SpatialAreaIndex_t::insert(std::vector<mdb_ual_type_tag> const& records) {
   for (mdb_ual_type_tag const& record : records) emplace(record.lctn, record);
+}
+
+void SpatialAreaIndex_t::insert(glo::FoundItems_t<Area_t, int, Criteria_t, mpl::Map_t>& found) {
+  for (Area_t const& area : found) emplace(area.record.lctn, area.record);
 }
 
 }  // namespace mpl

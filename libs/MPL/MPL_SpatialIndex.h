@@ -18,7 +18,16 @@ class istream;
 class ostream;
 }  // namespace bin
 
+namespace glo {
+template <class Item, class Workspace, class Criteria, class Source>
+class FoundItems_t;
+}  // namespace glo
+
 namespace mpl {
+
+class Area_t;
+struct Criteria_t;
+class Map_t;
 
 // The box of an engine box: the box itself.
 struct BoxBoundingBox_t {
@@ -41,6 +50,9 @@ class SpatialAreaIndex_t : public geo::SpatialMap_t<unsigned int, mdb_ual_type_t
   // A copy of each record under its feature location, in order; a location present already
   // keeps its first record.
   void insert(std::vector<mdb_ual_type_tag> const& records);
+  // The areas of a search, walked from the first to the end of the range: a copy of each
+  // area's record, with its points, under its feature location.
+  void insert(glo::FoundItems_t<Area_t, int, Criteria_t, mpl::Map_t>& found);
 };
 
 // One bounding polygon per region id: the coverage of each map of a product.

@@ -13,6 +13,7 @@
 #include "MPL_Exception.h"
 #include "MPL_MapFeatures.h"
 #include "MPL_MapsDatabase.h"
+#include "MPL_SpatialIndex.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_iteration_tests {
@@ -184,6 +185,32 @@ TEST_F(MplMapIteration, ContainsAndReadsByLocation) {
   EXPECT_EQ(point.record.subtype, 1);
   EXPECT_THROW(map.Point(0x18002), mpl::MdbException_t);
   EXPECT_THROW(map.Area(0x10009), mpl::MdbException_t);
+}
+
+TEST_F(MplMapIteration, AreasOfASearchGoIntoAnAreaIndexByLocation) {
+  mpl::SpatialAreaIndex_t index;
+  auto found = map.FindAreas(All());
+  index.insert(found);
+  std::vector<uint32_t> expected;
+  for (mpl::Area_t const& a : map.FindAreas(All())) expected.push_back(a.record.lctn);
+  std::sort(expected.begin(), expected.end());
+  std::vector<uint32_t> keys;
+  for (auto const& [location, record] : index) {
+    keys.push_back(location);
+    EXPECT_EQ(record.lctn, location);
+    EXPECT_FALSE(record.pnts.empty());
+  }
+  EXPECT_EQ(keys, expected);
+  ASSERT_EQ(keys.size(), 4u);
+  // A location already in an index keeps the record it has.
+  mpl::SpatialAreaIndex_t other;
+  mdb_ual_type_tag first = index.begin()->second;
+  first.type = 0x7777;
+  other.insert(std::vector<mdb_ual_type_tag>{first});
+  auto again = map.FindAreas(All());
+  other.insert(again);
+  EXPECT_EQ(other.size(), 4u);
+  EXPECT_EQ(other.begin()->second.type, 0x7777);
 }
 
 TEST_F(MplMapIteration, PresenceOfData) {
