@@ -24,6 +24,7 @@
 namespace geo {
 class Box_t;
 class Circle_t;
+class Position_t;
 }  // namespace geo
 
 struct mdb_ual_type_tag;
@@ -133,6 +134,19 @@ class Map_t {
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
 
+  // Elevation model, heights and depths of features (MPL_MapMarineData.cpp). Heights and
+  // depths are metres; elevation ranges are 1/256 metre.
+  bool HaveDemData() const;
+  // Prepares the engine's elevation reader for the level of the resolution (the least
+  // detailed level when none has it); nothing without a DEM.
+  void InitializeDem(unsigned char resolution) const;
+  glo::Optional_t<double> GetDemElevation(geo::Position_t const& position) const;
+  // Sets (reset) or widens the range to the lowest and highest heights of the tile's layers.
+  void GetDemElevationRange(glo::Optional_t<int>& minimum, glo::Optional_t<int>& maximum, bool reset) const;
+  // Whether some level has contour lines or spot-elevation points; the search state of the
+  // map is as it was afterwards.
+  bool HaveElevationData() const;
+
  private:
   // The steps every Open shares: a new work area and user handle before the engine opens
   // the tile, the encoding and the filters after.
@@ -154,7 +168,7 @@ class Map_t {
   mutable bool metadataRead = false;
   mutable uint32_t treMapFlags = 0;
   mutable uint8_t scaleResolution = 0;
-  std::vector<uint8_t> demBuffer;
+  mutable std::vector<uint8_t> demBuffer;
   std::unique_ptr<std::map<CacheKey_t, std::wstring>> labelCache = std::make_unique<std::map<CacheKey_t, std::wstring>>();
   mutable std::array<wchar_t, 151> labelBuffer{};
 };

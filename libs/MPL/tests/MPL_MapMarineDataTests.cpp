@@ -1,0 +1,191 @@
+// mpl::Map_t's elevation model over built tiles: elevations at positions in metres, the
+// layer of the map's resolution, samples without height, the elevation range of the layer
+// descriptions in metres and feet, and the probe for contour lines and spot elevations that
+// leaves the map's search state as it was.
+#include <gtest/gtest.h>
+
+#include "GEO_Box.h"
+#include "GEO_Position.h"
+#include "GLO_WString.h"
+#include "MPL_Filter.h"
+#include "MPL_Map.h"
+#include "TLX_MapTileFolder.h"
+
+namespace mpl_map_marine_data_tests {
+
+using namespace tlx::mapbuild;
+using dem::Dem_t;
+using dem::Layer_t;
+
+// A layer of one flat tile of 4 x 3 samples at the base height, north-west corner at
+// (0x100000, 0), steps 0x1000.
+Layer_t FlatLayer(int16_t base, uint8_t level = 0) {
+  Layer_t l;
+  l.level = level;
+  l.tileW = l.lastW = 4, l.tileH = l.lastH = 3;
+  dem::Tile_t t;
+  t.base = base;
+  l.tiles = {t};
+  return l;
+}
+
+Tile_t MakeTile(std::optional<Dem_t> const& dem, std::vector<Feature_t> const& lines = {}) {
+  Tile_t tile = FullTile("ELEV", {{0, false, 24, 1}, {1, false, 20, 1}, {2, false, 16, 1}});
+  tile.dem = dem;
+  tile.mapNumber = 0x4711;  // a map id of 0 is never closed by its work area
+  Subdivision_t top, child, grandchild;
+  child.parent = 0;
+  grandchild.parent = 1;
+  child.lines = lines;
+  tile.subdivisions = {top, child, grandchild};
+  return tile;
+}
+
+struct Opened_t {
+  TileFolder_t folder;
+  mpl::MapsDatabase_t database;
+  mpl::Map_t map;
+  explicit Opened_t(Tile_t const& tile) {
+    folder.Place(Build(tile));
+    database = mpl::MapsDatabase_t(
+        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
+    map.Open(0x00120001, database, glo::wstring(tile.name.c_str(), win::AsciiEncoding()), L"");
+  }
+};
+
+geo::Position_t At(int32_t lat, int32_t lon) { return geo::Position_t(lat, lon); }
+
+TEST(MplMapDem, ElevationsInMetresAtTheLayerOfTheResolution) {
+  Dem_t d;
+  d.layers = {FlatLayer(100, 0), FlatLayer(-20, 1)};
+  Opened_t o(MakeTile(d));
+  ASSERT_TRUE(o.map.HaveDemData());
+  for (uint8_t const level : {0, 1}) {
+    uint8_t const bits = o.map.WorkArea().lvl_bits[level];
+    o.map.Resolution(bits);
+    ASSERT_EQ(bits, o.map.Resolution());
+    glo::Optional_t<double> const e = o.map.GetDemElevation(At(0x100000 - 0x1000, 0x1000));
+    ASSERT_TRUE(e.IsKnown()) << int{level};
+    EXPECT_DOUBLE_EQ(level == 0 ? 100.0 : -20.0, e.Value());
+  }
+  // Outside the layer: no value.
+  EXPECT_FALSE(o.map.GetDemElevation(At(0x200000, 0x1000)).IsKnown());
+}
+
+TEST(MplMapDem, FeetAndSamplesWithoutHeight) {
+  Dem_t d;
+  d.unit = 1;
+  int32_t const none = dem::kNoHeight;
+  // Row 0: 1000 ft, 0; row 1: no height, 0.
+  d.layers = {dem::RasterLayer({1000, 0, none, 0}, 2, 2, 2, 2, 0)};
+  Opened_t o(MakeTile(d));
+  glo::Optional_t<double> const high = o.map.GetDemElevation(At(0x100000, 0));
+  ASSERT_TRUE(high.IsKnown());
+  EXPECT_DOUBLE_EQ(78027 / 256.0, high.Value());  // 1000 ft in 1/256 metre, rounded
+  EXPECT_FALSE(o.map.GetDemElevation(At(0x100000 - 0x1000, 0)).IsKnown());
+}
+
+TEST(MplMapDem, NoDemFileGivesNothing) {
+  Opened_t o(MakeTile(std::nullopt));
+  EXPECT_FALSE(o.map.HaveDemData());
+  EXPECT_FALSE(o.map.GetDemElevation(At(0x100000, 0)).IsKnown());
+  o.map.InitializeDem(o.map.Resolution());  // nothing to prepare, no assertion
+  glo::Optional_t<int> low(5), high(6);
+  o.map.GetDemElevationRange(low, high, false);
+  EXPECT_EQ(5, low.Value());
+  EXPECT_EQ(6, high.Value());
+  o.map.GetDemElevationRange(low, high, true);
+  EXPECT_FALSE(low.IsKnown());
+  EXPECT_FALSE(high.IsKnown());
+}
+
+TEST(MplMapDem, ElevationRangeOfTheLayerDescriptions) {
+  struct Case_t {
+    uint32_t unit;
+    int16_t minHgt, maxHgt;
+    uint16_t near;
+    int expectedLow, expectedHigh;
+  };
+  for (Case_t const c : {Case_t{1, -10, 100, 0, -781, 7803}, Case_t{0, -10, 100, 0, -2560, 25600},
+                         Case_t{0, -8, 98, 2, -2560, 25600}, Case_t{1, 0, 1000, 0, 0, 78027}}) {
+    Dem_t d;
+    d.unit = c.unit;
+    Layer_t l = FlatLayer(0);
+    l.minHgt = c.minHgt, l.maxHgt = c.maxHgt, l.near = c.near;
+    // A second level whose range lies inside the first and one of range 0 to 0, which does
+    // not count.
+    Layer_t inner = FlatLayer(0, 1);
+    inner.minHgt = static_cast<int16_t>(c.minHgt + 1), inner.maxHgt = static_cast<int16_t>(c.maxHgt - 1);
+    Layer_t zero = FlatLayer(0, 2);
+    zero.minHgt = 0, zero.maxHgt = 0;
+    d.layers = {l, inner, zero};
+    Opened_t o(MakeTile(d));
+    glo::Optional_t<int> low, high;
+    o.map.GetDemElevationRange(low, high, false);
+    ASSERT_TRUE(low.IsKnown() && high.IsKnown()) << c.minHgt;
+    EXPECT_EQ(c.expectedLow, low.Value()) << c.unit << " " << c.minHgt;
+    EXPECT_EQ(c.expectedHigh, high.Value()) << c.unit << " " << c.maxHgt;
+    // Known outputs are widened, never narrowed.
+    glo::Optional_t<int> wideLow(c.expectedLow - 1), wideHigh(c.expectedHigh + 1);
+    o.map.GetDemElevationRange(wideLow, wideHigh, false);
+    EXPECT_EQ(c.expectedLow - 1, wideLow.Value());
+    EXPECT_EQ(c.expectedHigh + 1, wideHigh.Value());
+    glo::Optional_t<int> narrowLow(c.expectedLow + 1), narrowHigh(c.expectedHigh - 1);
+    o.map.GetDemElevationRange(narrowLow, narrowHigh, false);
+    EXPECT_EQ(c.expectedLow, narrowLow.Value());
+    EXPECT_EQ(c.expectedHigh, narrowHigh.Value());
+    // One known output alone is replaced by the tile's range.
+    glo::Optional_t<int> onlyLow(c.expectedLow - 100), noHigh;
+    o.map.GetDemElevationRange(onlyLow, noHigh, false);
+    EXPECT_EQ(c.expectedLow, onlyLow.Value());
+    EXPECT_EQ(c.expectedHigh, noHigh.Value());
+  }
+}
+
+TEST(MplMapDem, ElevationDataIsContourLinesOrSpotPoints) {
+  Feature_t contour;
+  contour.type = 0x21;
+  contour.points = {{0, 0}, {8, 0}};
+  Feature_t road = contour;
+  road.type = 0x01;
+  Opened_t withContour(MakeTile(std::nullopt, {contour}));
+  EXPECT_TRUE(withContour.map.HaveElevationData());
+  Opened_t withRoad(MakeTile(std::nullopt, {road}));
+  EXPECT_FALSE(withRoad.map.HaveElevationData());
+}
+
+TEST(MplMapDem, ElevationDataProbeLeavesTheSearchStateAsItWas) {
+  Feature_t contour;
+  contour.type = 0x20;
+  contour.points = {{0, 0}, {8, 0}};
+  Opened_t o(MakeTile(std::nullopt, {contour}));
+  MDB_work_area_tag_type& wa = o.map.WorkArea();
+  mpl::Filter_t const lines(mpl::FilterElement_t(0x01, 0), mpl::Filter_t::Inclusive);
+  mpl::Filter_t const points(mpl::FilterElement_t(0x2A, 3), mpl::Filter_t::Exclusive);
+  mpl::Filter_t const areas(mpl::FilterElement_t(0x17, 0), mpl::Filter_t::Inclusive);
+  for (uint8_t const level : {0, 1, 2}) {
+    o.map.Resolution(wa.lvl_bits[level]);
+    uint8_t const bits = o.map.Resolution();
+    geo::Box_t const box(geo::Position_t(0x1000, 0x2000), geo::Position_t(-0x1000, -0x2000));
+    o.map.BoundingBox(box);
+    wa.line_filter = lines;
+    wa.point_filter = points;
+    wa.area_filter = areas;
+    MDB_bbox_type const search = wa.srch_bbox, exclusion = wa.excl_bbox;
+    uint8_t const current = wa.cur_lvl;
+    EXPECT_TRUE(o.map.HaveElevationData());
+    EXPECT_EQ(bits, o.map.Resolution());
+    EXPECT_EQ(current, wa.cur_lvl);
+    EXPECT_EQ(search.north, wa.srch_bbox.north);
+    EXPECT_EQ(search.east, wa.srch_bbox.east);
+    EXPECT_EQ(search.south, wa.srch_bbox.south);
+    EXPECT_EQ(search.west, wa.srch_bbox.west);
+    EXPECT_EQ(exclusion.north, wa.excl_bbox.north);
+    EXPECT_EQ(exclusion.west, wa.excl_bbox.west);
+    EXPECT_TRUE(lines.Equals(wa.line_filter));
+    EXPECT_TRUE(points.Equals(wa.point_filter));
+    EXPECT_TRUE(areas.Equals(wa.area_filter));
+  }
+}
+
+}  // namespace mpl_map_marine_data_tests
