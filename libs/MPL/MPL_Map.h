@@ -31,6 +31,8 @@ struct mdb_ual_type_tag;
 struct MDB_upnt_type;
 struct MDB_uline_type;
 struct MDB_upinfo_tag_type;
+struct MDB_aux_info_tag_type;
+struct MDB_lcl_hgtdepth_type;
 
 namespace mpl {
 
@@ -146,6 +148,15 @@ class Map_t {
   // Whether some level has contour lines or spot-elevation points; the search state of the
   // map is as it was afterwards.
   bool HaveElevationData() const;
+  // Heights and depths of features in metres, from the auxiliary record, the local
+  // height/depth field or the label the caller has; no value for none, never an exception.
+  // The local field is read with an mpl::MdbException_t for an engine failure.
+  bool HasLocalHeightDepth(MDB_uline_type const& line) const;
+  bool HasLocalHeightDepth(mdb_ual_type_tag const& area) const;
+  MDB_lcl_hgtdepth_type GetLocalHeightDepth(MDB_uline_type const& line) const;
+  MDB_lcl_hgtdepth_type GetLocalHeightDepth(mdb_ual_type_tag const& area) const;
+  // The photo indexes of a point's information (at most 7; an unreadable entry is skipped).
+  std::vector<unsigned int> GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const;
 
  private:
   // The steps every Open shares: a new work area and user handle before the engine opens

@@ -1,16 +1,29 @@
-// mpl::Map_t's elevation model: whether the tile has a DEM, preparing the engine's elevation
+// mpl::Map_t's elevation model (whether the tile has a DEM, preparing the engine's elevation
 // reader for a level, the elevation at a position, the tile's elevation range from its layer
-// descriptions, and whether any level holds contour lines or spot elevations.
+// descriptions, whether any level holds contour lines or spot elevations), the heights and
+// depths of features from their auxiliary records, local fields and labels, and the photo
+// indexes of point information.
 #include <cstdint>
+#include <locale>
+#include <sstream>
 #include <vector>
 
+#include "BASE_Exception.h"
 #include "GEO_Position.h"
 #include "MDB_Coordinates.h"
 #include "MDB_Dem.h"
 #include "MDB_FeatureLists.h"
+#include "MDB_Geometry.h"
+#include "MDB_Fields.h"
+#include "MDB_HostPort.h"
+#include "MDB_Lines.h"
 #include "MDB_MapInfo.h"
+#include "MDB_PointInfo.h"
+#include "MDB_Points.h"
 #include "MPL_Exception.h"
 #include "MPL_Filter.h"
+#include "MPL_HostPort.h"
+#include "MPL_LabelValues.h"
 #include "MPL_Map.h"
 
 namespace mpl_map_marine_data {
@@ -82,9 +95,71 @@ class SearchStateSaver_t {
   mpl::Filter_t mPoints, mLines, mAreas;
 };
 
+constexpr uint32_t kAbsent = 0xFFFFFFFF;
+
+// Local-field classes of the feature kinds.
+constexpr uint8_t kLocalArea = 0;
+constexpr uint8_t kLocalLine = 2;
+
+// Auxiliary record kinds that carry a depth or a height (a range gives its low end).
+constexpr uint8_t kAuxDepth = 2;
+constexpr uint8_t kAuxHeight = 3;
+constexpr uint8_t kAuxRange = 13;
+
+// Isolated dangers: the point type, the danger class that carries a value, its sub-kinds.
+constexpr uint16_t kDangerType = 0x104;
+constexpr uint8_t kDangerWithValue = 5;
+constexpr uint8_t kDangerDepth = 1;
+constexpr uint8_t kDangerHeight = 2;
+
+// The character that separates a spot point's name from its height in its own label.
+constexpr wchar_t kHeightSeparator = L'\x1F';
+
+using Metres_t = glo::Optional_t<double>;
+
+Metres_t Known(double value) {
+  Metres_t result;
+  result.Value(value);
+  return result;
+}
+
+
+
+// A local height/depth record in metres when it is a height (wantHeight) or a depth.
+Metres_t LocalMetres(MDB_lcl_hgtdepth_type const& record, bool wantHeight) {
+  bool const height = (record.hd_flags & 1) != 0;
+  if (height != wantHeight) return {};
+  auto const unit = static_cast<uint8_t>((record.hd_flags >> 1) & 3);
+  return Known(mpl::MdbUnitsToMeters(static_cast<double>(record.hd_value), unit));
+}
+
+// The number of a depth label written "Fc <number> Meters", read as a C-locale wide scan
+// reads it: "Fc", blanks, then the number; none when the label does not start so.
+Metres_t FathomChartMetres(std::wstring const& label) {
+  if (label.compare(0, 2, L"Fc") != 0) return {};
+  std::wistringstream in(label.substr(2));
+  in.imbue(std::locale::classic());
+  double number = 0;
+  in >> number;
+  if (in.fail()) return {};
+  return Known(number);
+}
+
+// Runs a height or depth lookup, any exception giving no value.
+template <typename F>
+Metres_t Guarded(F const& lookup) {
+  try {
+    return lookup();
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace mpl_map_marine_data
 
 namespace mpl {
+
+
 
 bool Map_t::HaveDemData() const { return WorkArea().dem.file != nullptr; }
 
@@ -174,6 +249,55 @@ bool Map_t::HaveElevationData() const {
       return true;
   }
   return false;
+}
+
+}  // namespace mpl
+
+namespace mpl {
+
+bool Map_t::HasLocalHeightDepth(MDB_uline_type const& line) const {
+  using namespace mpl_map_marine_data;
+  return line.ual.lcl_flds.mode == kLocalLine && line.ual.lcl_flds.hgtdepth_pos != kAbsent;
+}
+
+bool Map_t::HasLocalHeightDepth(mdb_ual_type_tag const& area) const {
+  using namespace mpl_map_marine_data;
+  return area.lcl_flds.mode == kLocalArea && area.lcl_flds.hgtdepth_pos != kAbsent;
+}
+
+MDB_lcl_hgtdepth_type Map_t::GetLocalHeightDepth(MDB_uline_type const& line) const {
+  return GetLocalHeightDepth(line.ual);
+}
+
+MDB_lcl_hgtdepth_type Map_t::GetLocalHeightDepth(mdb_ual_type_tag const& area) const {
+  RequireOpen(__LINE__);
+  MDB_lcl_hgtdepth_type record;
+  int const status = static_cast<int>(MDB_get_lcl_hgtdepth(&WorkArea(), area.lcl_flds.hgtdepth_pos, &record));
+  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+  return record;
+}
+
+
+
+
+
+
+
+std::vector<unsigned int> Map_t::GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const {
+  std::vector<unsigned int> indices;
+  MDB_work_area_tag_type& wa = WorkArea();
+  unsigned const count = information.photo_info & 7u;
+  for (unsigned i = 0; i < count; ++i) {
+    uint32_t value = 0;
+    auto const at = static_cast<int32_t>(information.photo_pos + 4 * i);
+    if (mdb_fread(wa.lbl_file, at, &value, 4, nullptr) != 0) continue;
+    MDB_upnt_type point;
+    point.lctn = value | kMdbLctnExt;
+    MDB_aux_info_tag_type aux;
+    MDB_get_pnt(&wa, &point, &aux);  // its status is not looked at: a failed read gives 0
+    indices.push_back(aux.data.value.aux_value);
+  }
+  return indices;
 }
 
 }  // namespace mpl

@@ -7,8 +7,18 @@
 #include "GEO_Box.h"
 #include "GEO_Position.h"
 #include "GLO_WString.h"
+#include "MDB_Fields.h"
+#include "MDB_Geometry.h"
+#include "MDB_Lines.h"
+#include "MDB_PointInfo.h"
+#include "MDB_Points.h"
+#include "MPL_Exception.h"
 #include "MPL_Filter.h"
+#include "MPL_HostPort.h"
+#include "MPL_LabelValues.h"
 #include "MPL_Map.h"
+#include "MPL_TextEntitySearch.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_marine_data_tests {
@@ -45,8 +55,9 @@ struct Opened_t {
   TileFolder_t folder;
   mpl::MapsDatabase_t database;
   mpl::Map_t map;
-  explicit Opened_t(Tile_t const& tile) {
-    folder.Place(Build(tile));
+  explicit Opened_t(Tile_t const& tile) : Opened_t(tile, Build(tile)) {}
+  Opened_t(Tile_t const& tile, Built_t const& built) {
+    folder.Place(built);
     database = mpl::MapsDatabase_t(
         glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
     map.Open(0x00120001, database, glo::wstring(tile.name.c_str(), win::AsciiEncoding()), L"");
@@ -186,6 +197,125 @@ TEST(MplMapDem, ElevationDataProbeLeavesTheSearchStateAsItWas) {
     EXPECT_TRUE(points.Equals(wa.point_filter));
     EXPECT_TRUE(areas.Equals(wa.area_filter));
   }
+}
+
+// A tile whose RGN sub-file ends with local height/depth records, each a size, the flags
+// byte (bit 0 height, bits 1-2 unit, bits 3-4 bytes - 1) and the value.
+class HeightDepthTile_t {
+ public:
+  struct Record_t {
+    uint8_t flags;
+    uint32_t value;
+  };
+  HeightDepthTile_t(std::vector<Record_t> const& records, std::vector<std::string> const& labels = {}) {
+    Tile_t tile = MakeTile(std::nullopt);
+    LabelSection_t section(9);
+    for (std::string const& text : labels) mLabels.push_back(section.Add(text));
+    tile.labelData = section.Data();
+    Built_t built = Build(tile);
+    auto end = static_cast<uint32_t>(built.SubFile(".RGN").size());
+    for (Record_t const& r : records) {
+      uint32_t const size = ((r.flags >> 3) & 3u) + 1;
+      Bytes field = EncodeVarSize(1 + size);
+      field.push_back(r.flags);
+      for (uint32_t i = 0; i < size; ++i) field.push_back(static_cast<uint8_t>(r.value >> (8 * i)));
+      built.Patch(".RGN", end, field);
+      mPositions.push_back(end);
+      end += static_cast<uint32_t>(field.size());
+    }
+    mEnd = end;
+    mOpened = std::make_unique<Opened_t>(tile, built);
+  }
+  mpl::Map_t const& Map() const { return mOpened->map; }
+  uint32_t Position(std::size_t i) const { return mPositions.at(i); }
+  uint32_t End() const { return mEnd; }
+  uint32_t Label(std::size_t i) const { return mLabels.at(i); }
+
+ private:
+  std::vector<uint32_t> mPositions, mLabels;
+  uint32_t mEnd = 0;
+  std::unique_ptr<Opened_t> mOpened;
+};
+
+MDB_uline_type LineWith(uint16_t type, uint8_t subtype = 0, uint32_t local = 0xFFFFFFFF, uint8_t mode = 2) {
+  MDB_uline_type line;
+  line.ual.type = type;
+  line.ual.subtype = subtype;
+  line.ual.lcl_flds.mode = mode;
+  line.ual.lcl_flds.hgtdepth_pos = local;
+  return line;
+}
+
+mdb_ual_type_tag AreaWith(uint32_t local, uint8_t mode = 0) {
+  mdb_ual_type_tag area;
+  area.type = 0x28;
+  area.lcl_flds.mode = mode;
+  area.lcl_flds.hgtdepth_pos = local;
+  return area;
+}
+
+
+
+TEST(MplMapHeights, LocalHeightDepthRecords) {
+  HeightDepthTile_t t({{0x01 | (2 << 1), 15}, {(1 << 1) | 0x08, 300}});
+  mpl::Map_t const& map = t.Map();
+  MDB_lcl_hgtdepth_type const height = map.GetLocalHeightDepth(LineWith(0x01, 0, t.Position(0)));
+  EXPECT_EQ(0x05u, height.hd_flags);
+  EXPECT_EQ(15u, height.hd_value);
+  MDB_lcl_hgtdepth_type const depth = map.GetLocalHeightDepth(AreaWith(t.Position(1)));
+  EXPECT_EQ(0x0Au, depth.hd_flags);
+  EXPECT_EQ(300u, depth.hd_value);
+  EXPECT_TRUE(map.HasLocalHeightDepth(LineWith(0x01, 0, t.Position(0))));
+  // The local class must be that of the kind.
+  EXPECT_FALSE(map.HasLocalHeightDepth(LineWith(0x01, 0, t.Position(0), 0)));
+  EXPECT_FALSE(map.HasLocalHeightDepth(AreaWith(t.Position(0), 2)));
+  EXPECT_FALSE(map.HasLocalHeightDepth(LineWith(0x01)));
+  // A record past the file's end is an engine failure.
+  EXPECT_THROW(map.GetLocalHeightDepth(LineWith(0x21, 0, t.End() + 1000)), mpl::MdbException_t);
+}
+
+
+
+// Auxiliary records of a depth, height or range, and of an isolated danger.
+
+
+
+
+
+// The photo list of point information: photo_info's low 3 bits count 32-bit entries at
+// photo_pos in the label sub-file; an entry past the file's end is skipped. (The tiles the
+// builder makes hold no extended points, so each entry's point reads as an empty record.)
+TEST(MplMapPhotos, PhotoCountIsTheLowThreeBitsAndUnreadableEntriesAreSkipped) {
+  Tile_t const tile = MakeTile(std::nullopt);
+  Built_t built = Build(tile);
+  auto const at = static_cast<uint32_t>(built.SubFile(".LBL").size());
+  built.Patch(".LBL", at, {0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01, 0x00});
+  Opened_t o(tile, built);
+  struct Case_t {
+    uint8_t info;
+    uint32_t pos;
+    std::size_t count;
+  };
+  for (Case_t const c : {Case_t{0, at, 0}, Case_t{9, at, 1}, Case_t{2, at, 2}, Case_t{3, at, 2}, Case_t{7, at + 4, 1},
+                         Case_t{1, at + 8, 0}}) {
+    MDB_upinfo_tag_type info;
+    info.photo_info = c.info;
+    info.photo_pos = c.pos;
+    EXPECT_EQ(c.count, o.map.GetExtendedInfoPhotoIndices(info).size()) << int{c.info} << " " << c.pos - at;
+  }
+}
+
+}  // namespace mpl_map_marine_data_tests
+
+namespace mpl_map_marine_data_tests {
+
+TEST(MplTextEntity, KindsUpToFourAreKept) {
+  mpl::TextEntity_t entity;
+  for (unsigned char kind = 0; kind <= 4; ++kind) {
+    entity.Type(kind);
+    EXPECT_EQ(kind, entity.Type());
+  }
+  EXPECT_DEATH(entity.Type(5), "");  // the assertion ends the process
 }
 
 }  // namespace mpl_map_marine_data_tests
