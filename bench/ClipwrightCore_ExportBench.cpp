@@ -76,14 +76,16 @@ double SinceProcessStart() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
 }
 
-// The process's resident peak so far in MiB (VmHWM), to tell the set-up's share of the peak.
-double PeakMiB() {
+// A field of /proc/self/status in MiB: the resident peak so far (VmHWM), to tell the
+// set-up's share of the peak, and the resident memory's parts (RssAnon, RssFile).
+double StatusMiB(const char* field) {
   std::FILE* file = std::fopen("/proc/self/status", "r");
   if (file == nullptr) return -1;
   char line[256];
   double kib = -1;
+  const std::size_t length = std::strlen(field);
   while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') kib = std::strtod(line + length + 1, nullptr);
   }
   std::fclose(file);
   return kib / 1024;
@@ -152,13 +154,17 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
   controller.setSelectedFrameRate(30000.0 / 1001);
   controller.setDebugLogFolder(base::string::FromUtf8((root / "data").string() + "/"));
   double firstFrame = -1;
+  double lastFrame = -1;
   controller.setFrameObserverForTesting([&](double) {
+    lastFrame = SinceProcessStart();
     if (frames++ == 0) {
-      firstFrame = SinceProcessStart();
+      firstFrame = lastFrame;
       std::fprintf(stderr, "first frame %.3f s\n", firstFrame);
     }
   });
+  double finishedAt = -1;
   controller.setExportFinishedHandler([&](std::shared_ptr<const ak::Error_t> e) {
+    finishedAt = SinceProcessStart();
     std::lock_guard<std::mutex> guard(lock);
     finished = true;
     error = std::move(e);
@@ -167,8 +173,10 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
   const auto start = std::chrono::steady_clock::now();
   controller.writeFiles();
   const double started = SinceProcessStart();
-  std::fprintf(stderr, "set-up: clips read %.3f s, project %.3f s, template %.3f s, export started %.3f s, peak %.0f MiB\n",
-               recordsRead, projectOnly, projectMade, started, PeakMiB());
+  std::fprintf(stderr, "set-up: clips read %.3f s, project %.3f s, template %.3f s, export started %.3f s, peak %.0f MiB"
+               " (now %.0f MiB allocated, %.0f MiB of files)\n",
+               recordsRead, projectOnly, projectMade, started, StatusMiB("VmHWM"), StatusMiB("RssAnon"),
+               StatusMiB("RssFile"));
   {
     std::unique_lock<std::mutex> guard(lock);
     done.wait(guard, [&] { return finished; });
@@ -180,6 +188,12 @@ int Export(const std::string& clip, const std::string& gpx, const std::string& f
   }
   std::printf("frames %lld seconds %.3f frames/s %.1f first-frame %.3f\n", static_cast<long long>(frames), seconds,
               static_cast<double>(frames) / seconds, firstFrame);
+  // The phases from the process's start: the last frame handed to the frame loop, the
+  // movie and its GPX finished, and the return from here (the tear-down that follows ends
+  // with the process).
+  std::fprintf(stderr, "phases: first frame %.3f s, last frame %.3f s, finished %.3f s, leaving %.3f s\n", firstFrame,
+               lastFrame, finishedAt, SinceProcessStart());
+  std::fflush(stderr);
   return 0;
 }
 

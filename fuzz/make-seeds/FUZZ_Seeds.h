@@ -76,11 +76,17 @@ Seeds_t MdbAreasSeeds();
 Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
+Seeds_t MdbTypSeeds();
+Seeds_t MdbTrfSeeds();
+Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.
 Seeds_t MdbDemSeeds();
+// The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
+Seeds_t MdbMarineSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
+Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();
 Seeds_t CgImageSeeds();

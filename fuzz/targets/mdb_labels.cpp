@@ -1,14 +1,16 @@
 // Labels read by the engine: the bytes as the LBL sub-file of a tile whose RGN sub-file holds
 // a Huffman table, and every label reference of the built sample tile decoded in every
 // label encoding, with several option words, through the plain reader and the object reader
-// (wide and map code-page text). Only status codes may come out, and every text must end
-// inside its buffer.
+// (wide and map code-page text); then the place records and photos of its tables. Only
+// status codes may come out, and every text must end inside its buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_Labels.h"
+#include "MDB_Photos.h"
+#include "MDB_PlaceRecords.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
@@ -46,6 +48,31 @@ void Decode(MDB_work_area_tag_type& area, std::vector<uint32_t> const& reference
   }
 }
 
+// The place records (countries, regions, cities), their language chains, the labels of a
+// region and its country, and the photo index.
+void Places(MDB_work_area_tag_type& area) {
+  for (uint8_t kind : {uint8_t{MDB_CSC_CITY}, uint8_t{MDB_CSC_REGION}, uint8_t{MDB_CSC_COUNTRY}, uint8_t{4}}) {
+    for (uint32_t number : {0u, 1u, 2u, 3u, 0x4001u, 0xFFFFFFFFu}) {
+      mdb_csc_rec_type r;
+      r.kind = kind, r.num = number;
+      tlx::fuzz::Check(mdb_csc_get_rec(&area, &r) <= 3, "place status code");
+      mdb_csc_rec_type chain = r;
+      tlx::fuzz::Check(mdb_csc_get_lang(&area, &chain, 2) <= 3, "language status code");
+      tlx::fuzz::Check(mdb_csc_get_base_or_last_rec(&area, &r, false) <= 3, "chain status code");
+    }
+  }
+  for (uint32_t reference : {0u, 1u, 2u, 0x4001u, 0x4002u, 0x7FFFu}) {
+    uint32_t country = 0, region = 0;
+    tlx::fuzz::Check(mdb_get_st_cntry_ex(&area, reference, &country, &region, true) <= 3, "region status code");
+  }
+  for (uint32_t photo : {0u, 1u, 2u, 0xFFFFFFFFu}) {
+    MDB_photo_info_type info;
+    if (MDB_get_photo_info(&area, photo, &info) == MDB_OK) {
+      tlx::fuzz::Check(info.data_len >= 0 && info.data2_len >= 0, "photo lengths");
+    }
+  }
+}
+
 }  // namespace mdb_labels_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -66,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       std::vector<uint32_t> references = sample.references;
       for (uint32_t r : {0u, 0xFFFFFFFFu, 0x3FFFFFu, 0x80000000u, 1u, 2u, 3u}) references.push_back(r);
       Decode(area, references);
+      Places(area);
     }
   } catch (mpl::Exception_t const&) {
   }

@@ -1,12 +1,17 @@
 // Points, lines and areas read by the engine: the bytes as the RGN sub-file of the sample
-// point tile, walked at every level with the point, line and area queries over the whole tile
-// and points read directly by location. Only status codes may come out; a walk ends.
+// point tile, walked at every level with the point (extended points too), line and area
+// queries over the whole tile, the embedded point information of extended points, and points
+// read directly by location. Only status codes may come out; a walk ends.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "GLO_SmartPtr.h"
 #include "MDB_Areas.h"
+#include "MDB_ExtPoints.h"
+#include "MDB_Labels.h"
 #include "MDB_Lines.h"
+#include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -25,7 +30,15 @@ void Walk(MDB_work_area_tag_type& area) {
     area.cur_lvl = level;
     MDB_upnt_type point;
     unsigned s = MDB_get_1st_pnt(&area, &point, nullptr);
-    for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) s = MDB_get_nxt_pnt(&area, &point, nullptr);
+    for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) {
+      if ((point.lctn & kMdbLctnExt) && point.pinfo != 0xFFFFFFFFu) {
+        MDB_upinfo_tag_type info;
+        tlx::fuzz::Check(mdb_get_embedded_epnt_info(&area, &point, &info, MDB_LBL_MAP_CODE_PAGE) <= 3,
+                         "embedded information status code");
+        tlx::fuzz::Check(std::memchr(info.street, 0, sizeof info.street) != nullptr, "street line ends inside");
+      }
+      s = MDB_get_nxt_pnt(&area, &point, nullptr);
+    }
     tlx::fuzz::Check(s <= 4, "point status code");
     MDB_uline_type line;
     s = MDB_get_1st_line(&area, &line, 2, nullptr);
@@ -37,7 +50,7 @@ void Walk(MDB_work_area_tag_type& area) {
     tlx::fuzz::Check(s <= 4, "area status code");
   }
   for (uint32_t subdivision = 1; subdivision <= 4; ++subdivision) {
-    for (uint32_t item : {1u, 2u, 3u, 4u, 0x8001u, 0xFFFu}) {
+    for (uint32_t item : {1u, 2u, 3u, 4u, 0x8001u, 0x8003u, 0xFFFu}) {
       MDB_upnt_type point;
       MDB_init_pnt(&point, subdivision << 16 | item);
       tlx::fuzz::Check(MDB_get_pnt(&area, &point, nullptr) <= 4, "direct read status code");

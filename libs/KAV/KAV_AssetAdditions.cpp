@@ -85,8 +85,13 @@ av::Time_t TimeOfFirstImageForTimeRange(const FrameAtTime_t& frameAtTime, av::Ti
 
 av::Time_t TimeOfFirstImageForTimeRange(const av::Asset_t& asset, av::TimeRange_t range) {
   std::unique_ptr<av::ImageGenerator_t> generator;
+  // A search from the track's start (the usual case: a clip's first picture) decodes a
+  // picture or two from the first key frame, which one decoding thread does sooner than
+  // frame threads; a search from further in may decode a long run from the key frame before.
+  const bool atStart = range.start.IsNumeric() && av::GetSeconds(range.start) <= 0;
   try {
-    generator = std::make_unique<av::ImageGenerator_t>(asset);
+    generator = std::make_unique<av::ImageGenerator_t>(
+        asset, atStart ? av::ImageGenerator_t::Requests_t::atStart : av::ImageGenerator_t::Requests_t::anywhere);
   } catch (const av::MediaError_t&) {
     return av::gcTimeInvalid;
   }

@@ -27,6 +27,11 @@ class Circle_t;
 class Position_t;
 }  // namespace geo
 
+namespace glo {
+template <class Item, class Workspace, class Criteria, class Source>
+class FoundItems_t;
+}  // namespace glo
+
 struct mdb_ual_type_tag;
 struct MDB_upnt_type;
 struct MDB_uline_type;
@@ -35,6 +40,13 @@ struct MDB_aux_info_tag_type;
 struct MDB_lcl_hgtdepth_type;
 
 namespace mpl {
+
+struct Criteria_t;
+struct NrstCriteria_t;
+class Area_t;
+struct Line_t;
+struct Point_t;
+class Filter_t;
 
 // The key of a map's label cache: label id, then the flags it was asked with.
 struct CacheKey_t {
@@ -136,6 +148,55 @@ class Map_t {
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
 
+  // Feature iteration (MPL_MapIteration.cpp; the records and criteria in MPL_MapFeatures.h).
+  // A range starts its walk when it is made and walks the shared work area, which nothing
+  // else may use until the range is left; the map must outlive it. Engine statuses other
+  // than 0, 3 and 4 throw mpl::MdbException_t naming the map.
+  using AreaItems_t = glo::FoundItems_t<Area_t, int, Criteria_t, Map_t>;
+  using LineItems_t = glo::FoundItems_t<Line_t, int, Criteria_t, Map_t>;
+  using PointItems_t = glo::FoundItems_t<Point_t, int, Criteria_t, Map_t>;
+  using NrstAreaItems_t = glo::FoundItems_t<Area_t, scposn_type, NrstCriteria_t, Map_t>;
+  AreaItems_t FindAreas(Criteria_t const& criteria) const;
+  LineItems_t FindLines(Criteria_t const& criteria) const;
+  PointItems_t FindPoints(Criteria_t const& criteria) const;
+  // The areas of the criteria's types that contain its position.
+  NrstAreaItems_t FindNrstAreas(NrstCriteria_t const& criteria) const;
+  // The steps of the ranges: the first sets the resolution, the search box (clearing the
+  // exclusion box) and the filter from the criteria and returns a new record or null; the
+  // next refills the record, or deletes it and nulls it at the end.
+  Area_t* GetFirstArea(int& state, Criteria_t const& criteria);
+  void GetNextArea(Area_t*& item, int& state);
+  Line_t* GetFirstLine(int& state, Criteria_t const& criteria);
+  void GetNextLine(Line_t*& item, int& state);
+  Point_t* GetFirstPoint(int& state, Criteria_t const& criteria);
+  void GetNextPoint(Point_t*& item, int& state);
+  Area_t* GetFirstNrstArea(scposn_type& position, NrstCriteria_t const& criteria);
+  void GetNextNrstArea(Area_t*& item, scposn_type& position);
+  // The first area containing the position at the current level, box and area filter.
+  bool GetNrstArea(geo::Position_t const& position, mdb_ual_type_tag& record) const;
+  // One feature by the location the engine gave it.
+  Area_t Area(unsigned int location) const;
+  Line_t Line(unsigned int location) const;
+  Point_t Point(unsigned int location) const;
+  // The work area's type filters, shared by every copy of the map; the setters do nothing
+  // on a closed map.
+  void ValidAreaTypes(Filter_t const& types);
+  void ValidLineTypes(Filter_t const& types);
+  void ValidPointTypes(Filter_t const& types);
+  // Area searches return only the one type.
+  void ValidAreaType(unsigned short type);
+  Filter_t& AreaTypes() const;
+  Filter_t& LineTypes() const;
+  Filter_t& PointTypes() const;
+  // Criteria of the current resolution, search box and filter of the kind.
+  Criteria_t AreaCriteria() const;
+  Criteria_t LineCriteria() const;
+  Criteria_t PointCriteria() const;
+  // Whether any feature of the kind that passes its filter occurs at the current level.
+  bool HaveAreaData() const;
+  bool HaveLineData() const;
+  bool HavePointData() const;
+
   // Elevation model, heights and depths of features (MPL_MapMarineData.cpp). Heights and
   // depths are metres; elevation ranges are 1/256 metre.
   bool HaveDemData() const;
@@ -151,10 +212,16 @@ class Map_t {
   // Heights and depths of features in metres, from the auxiliary record, the local
   // height/depth field or the label the caller has; no value for none, never an exception.
   // The local field is read with an mpl::MdbException_t for an engine failure.
-  bool HasLocalHeightDepth(MDB_uline_type const& line) const;
-  bool HasLocalHeightDepth(mdb_ual_type_tag const& area) const;
-  MDB_lcl_hgtdepth_type GetLocalHeightDepth(MDB_uline_type const& line) const;
-  MDB_lcl_hgtdepth_type GetLocalHeightDepth(mdb_ual_type_tag const& area) const;
+  bool HasLocalHeightDepth(Line_t const& line) const;
+  bool HasLocalHeightDepth(Area_t const& area) const;
+  MDB_lcl_hgtdepth_type GetLocalHeightDepth(Line_t const& line) const;
+  MDB_lcl_hgtdepth_type GetLocalHeightDepth(Area_t const& area) const;
+  glo::Optional_t<double> GetPointHeight(Point_t const& point, std::wstring const& label) const;
+  glo::Optional_t<double> GetPointDepth(Point_t const& point, std::wstring const& label) const;
+  glo::Optional_t<double> GetLineHeight(Line_t const& line, std::wstring const& label) const;
+  glo::Optional_t<double> GetLineDepth(Line_t const& line, std::wstring const& label) const;
+  glo::Optional_t<double> GetAreaHeight(Area_t const& area) const;
+  glo::Optional_t<double> GetAreaDepth(Area_t const& area) const;
   // The photo indexes of a point's information (at most 7; an unreadable entry is skipped).
   std::vector<unsigned int> GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const;
 

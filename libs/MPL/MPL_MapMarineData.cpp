@@ -3,6 +3,8 @@
 // descriptions, whether any level holds contour lines or spot elevations), the heights and
 // depths of features from their auxiliary records, local fields and labels, and the photo
 // indexes of point information.
+#include "MPL_MapMarineData.h"
+
 #include <cstdint>
 #include <locale>
 #include <sstream>
@@ -12,7 +14,6 @@
 #include "GEO_Position.h"
 #include "MDB_Coordinates.h"
 #include "MDB_Dem.h"
-#include "MDB_FeatureLists.h"
 #include "MDB_Geometry.h"
 #include "MDB_Fields.h"
 #include "MDB_HostPort.h"
@@ -25,6 +26,7 @@
 #include "MPL_HostPort.h"
 #include "MPL_LabelValues.h"
 #include "MPL_Map.h"
+#include "MPL_MapFeatures.h"
 
 namespace mpl_map_marine_data {
 
@@ -32,10 +34,6 @@ char const* const kSource = "libs/MPL/MPL_MapMarineData";
 
 // Elevations at or below this are the engine's "no data".
 constexpr int32_t kNoData = -0x7FFFFFFF;
-
-// The type-list capacities of the line and point queries.
-constexpr uint16_t kLineTypes = 320;
-constexpr uint16_t kPointTypes = 512;
 
 // Whether a level takes part in queries: it has subdivisions and is not inherited.
 bool Qualifies(MDB_work_area_tag_type const& wa, int level) {
@@ -48,18 +46,6 @@ int32_t To256thMetre(int32_t value, bool inMetres) {
   if (inMetres) return value * 256;
   int32_t const scaled = (value * 19975) >> 7;
   return (scaled + (value >= 0 ? 1 : -1)) >> 1;
-}
-
-// Whether the engine's feature-type list of the kind, at the current level and through the
-// work area's filter of the kind, holds a type: status 3 and 4 say no, other failures throw.
-template <typename List>
-bool HaveData(MDB_work_area_tag_type& wa, List list, uint16_t capacity, unsigned int mapId) {
-  std::vector<uint16_t> types(capacity);
-  std::vector<uint32_t> masks(capacity);
-  uint16_t count = 0, filterCount = 0;
-  int const status = static_cast<int>(list(&wa, types.data(), capacity, &count, masks.data(), nullptr, 0, &filterCount));
-  mpl::MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOrEnd, mapId);
-  return status == 0 && count != 0;
 }
 
 // The query state of a work area that a probe changes: level, boxes and filters, put back
@@ -123,7 +109,16 @@ Metres_t Known(double value) {
   return result;
 }
 
+// The auxiliary value in its unit, when the record is of one of the two kinds.
+Metres_t AuxMetres(MDB_aux_info_tag_type const& aux, uint8_t kind, uint8_t other = 0xFF) {
+  if (aux.aux_class != kind && aux.aux_class != other) return {};
+  return Known(mpl::MdbUnitsToMeters(static_cast<double>(aux.data.depth.dh_value), aux.data.depth.dh_unit));
+}
 
+// An isolated danger's value in its own unit.
+Metres_t DangerMetres(MDB_aux_info_tag_type const& aux) {
+  return Known(mpl::MdbUnitsToMeters(static_cast<double>(aux.data.danger.dg_value), aux.data.danger.dg_unit));
+}
 
 // A local height/depth record in metres when it is a height (wantHeight) or a depth.
 Metres_t LocalMetres(MDB_lcl_hgtdepth_type const& record, bool wantHeight) {
@@ -145,6 +140,16 @@ Metres_t FathomChartMetres(std::wstring const& label) {
   return Known(number);
 }
 
+// The local height/depth record of the fields (the map must be open); an engine failure
+// throws.
+MDB_lcl_hgtdepth_type LocalHeightDepth(mpl::Map_t const& map, MDB_lcl_field_type const& fields) {
+  unsigned int const id = map.Id();
+  MDB_lcl_hgtdepth_type record;
+  int const status = static_cast<int>(MDB_get_lcl_hgtdepth(&map.WorkArea(), fields.hgtdepth_pos, &record));
+  mpl::MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOnly, id);
+  return record;
+}
+
 // Runs a height or depth lookup, any exception giving no value.
 template <typename F>
 Metres_t Guarded(F const& lookup) {
@@ -159,7 +164,20 @@ Metres_t Guarded(F const& lookup) {
 
 namespace mpl {
 
+bool IsIsoDangerHeight(Point_t const& point) {
+  using namespace mpl_map_marine_data;
+  MDB_upnt_type const& record = point.record;
+  if (record.type != kDangerType) return false;
+  mdb_aux_danger_type const& danger = point.aux.data.danger;
+  if (danger.dg_class == kDangerWithValue && danger.dg_subkind == kDangerHeight) return true;
+  return record.subtype <= 12 && ((0x110Fu >> record.subtype) & 1) != 0;
+}
 
+bool IsIsoDangerDepth(Point_t const& point) {
+  using namespace mpl_map_marine_data;
+  mdb_aux_danger_type const& danger = point.aux.data.danger;
+  return point.record.type == kDangerType && danger.dg_class == kDangerWithValue && danger.dg_subkind == kDangerDepth;
+}
 
 bool Map_t::HaveDemData() const { return WorkArea().dem.file != nullptr; }
 
@@ -245,8 +263,7 @@ bool Map_t::HaveElevationData() const {
   for (int level = wa.min_lvl; level <= wa.max_lvl && level < 9; ++level) {
     if (!Qualifies(wa, level)) continue;
     MDB_set_rsltn(&wa, wa.lvl_bits[level], 0);
-    if (HaveData(wa, MDB_get_line_flist, kLineTypes, Id()) || HaveData(wa, MDB_get_pnt_flist, kPointTypes, Id()))
-      return true;
+    if (HaveLineData() || HavePointData()) return true;
   }
   return false;
 }
@@ -255,33 +272,101 @@ bool Map_t::HaveElevationData() const {
 
 namespace mpl {
 
-bool Map_t::HasLocalHeightDepth(MDB_uline_type const& line) const {
+bool Map_t::HasLocalHeightDepth(Line_t const& line) const {
   using namespace mpl_map_marine_data;
-  return line.ual.lcl_flds.mode == kLocalLine && line.ual.lcl_flds.hgtdepth_pos != kAbsent;
+  MDB_lcl_field_type const& fields = line.record.ual.lcl_flds;
+  return fields.mode == kLocalLine && fields.hgtdepth_pos != kAbsent;
 }
 
-bool Map_t::HasLocalHeightDepth(mdb_ual_type_tag const& area) const {
+bool Map_t::HasLocalHeightDepth(Area_t const& area) const {
   using namespace mpl_map_marine_data;
-  return area.lcl_flds.mode == kLocalArea && area.lcl_flds.hgtdepth_pos != kAbsent;
+  MDB_lcl_field_type const& fields = area.record.lcl_flds;
+  return fields.mode == kLocalArea && fields.hgtdepth_pos != kAbsent;
 }
 
-MDB_lcl_hgtdepth_type Map_t::GetLocalHeightDepth(MDB_uline_type const& line) const {
-  return GetLocalHeightDepth(line.ual);
+MDB_lcl_hgtdepth_type Map_t::GetLocalHeightDepth(Line_t const& line) const {
+  return mpl_map_marine_data::LocalHeightDepth(*this, line.record.ual.lcl_flds);
 }
 
-MDB_lcl_hgtdepth_type Map_t::GetLocalHeightDepth(mdb_ual_type_tag const& area) const {
-  RequireOpen(__LINE__);
-  MDB_lcl_hgtdepth_type record;
-  int const status = static_cast<int>(MDB_get_lcl_hgtdepth(&WorkArea(), area.lcl_flds.hgtdepth_pos, &record));
-  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
-  return record;
+MDB_lcl_hgtdepth_type Map_t::GetLocalHeightDepth(Area_t const& area) const {
+  return mpl_map_marine_data::LocalHeightDepth(*this, area.record.lcl_flds);
 }
 
+glo::Optional_t<double> Map_t::GetPointHeight(Point_t const& item, std::wstring const& label) const {
+  using namespace mpl_map_marine_data;
+  MDB_upnt_type const& point = item.record;
+  MDB_aux_info_tag_type const& aux = item.aux;
+  return Guarded([&]() -> Metres_t {
+    if (aux.aux_class == kAuxHeight) return AuxMetres(aux, kAuxHeight);
+    if (label.empty()) return {};
+    if (point.type == 0x63) return GetElevationFromLabel(label);
+    if (point.type < 0x64 || point.type > 0x66) return IsIsoDangerHeight(item) ? DangerMetres(aux) : Metres_t{};
+    std::wstring const own = GetLabelAndId(point, 1).first;
+    std::size_t const separator = own.find(kHeightSeparator);
+    if (separator == std::wstring::npos) return {};
+    return GetElevationFromLabel(own.substr(separator + 1));
+  });
+}
 
+glo::Optional_t<double> Map_t::GetPointDepth(Point_t const& item, std::wstring const& label) const {
+  using namespace mpl_map_marine_data;
+  MDB_upnt_type const& point = item.record;
+  MDB_aux_info_tag_type const& aux = item.aux;
+  return Guarded([&]() -> Metres_t {
+    if (aux.aux_class == kAuxDepth) return AuxMetres(aux, kAuxDepth);
+    if (point.type == 0x62 && !label.empty()) return GetDepthFromLabel(label);
+    if (IsIsoDangerDepth(item)) return DangerMetres(aux);
+    return {};
+  });
+}
 
+glo::Optional_t<double> Map_t::GetLineHeight(Line_t const& line, std::wstring const& label) const {
+  using namespace mpl_map_marine_data;
+  MDB_aux_info_tag_type const& aux = line.aux;
+  return Guarded([&]() -> Metres_t {
+    if (aux.aux_class == kAuxHeight) return AuxMetres(aux, kAuxHeight);
+    if (HasLocalHeightDepth(line)) return LocalMetres(GetLocalHeightDepth(line), true);
+    uint16_t const type = line.record.ual.type;
+    bool const contour = (type >= 0x20 && type <= 0x25) || (type == 0x49 && line.record.ual.subtype <= 2);
+    if (!label.empty() && contour) return GetElevationFromLabel(label);
+    return {};
+  });
+}
 
+glo::Optional_t<double> Map_t::GetLineDepth(Line_t const& line, std::wstring const& label) const {
+  using namespace mpl_map_marine_data;
+  MDB_aux_info_tag_type const& aux = line.aux;
+  return Guarded([&]() -> Metres_t {
+    if (aux.aux_class == kAuxDepth) return AuxMetres(aux, kAuxDepth);
+    if (HasLocalHeightDepth(line)) return LocalMetres(GetLocalHeightDepth(line), false);
+    uint16_t const type = line.record.ual.type;
+    bool const depth = (type >= 0x23 && type <= 0x25) || type == 0x43 ||
+                       (type == 0x49 && line.record.ual.subtype >= 3 && line.record.ual.subtype <= 5);
+    if (label.empty() || !depth) return {};
+    Metres_t const chart = FathomChartMetres(label);
+    return chart.IsKnown() ? chart : GetDepthFromLabel(label);
+  });
+}
 
+glo::Optional_t<double> Map_t::GetAreaHeight(Area_t const& area) const {
+  using namespace mpl_map_marine_data;
+  MDB_aux_info_tag_type const& aux = area.aux;
+  return Guarded([&]() -> Metres_t {
+    if (aux.aux_class == kAuxHeight) return AuxMetres(aux, kAuxHeight);
+    if (HasLocalHeightDepth(area)) return LocalMetres(GetLocalHeightDepth(area), true);
+    return {};
+  });
+}
 
+glo::Optional_t<double> Map_t::GetAreaDepth(Area_t const& area) const {
+  using namespace mpl_map_marine_data;
+  MDB_aux_info_tag_type const& aux = area.aux;
+  return Guarded([&]() -> Metres_t {
+    if (aux.aux_class == kAuxRange || aux.aux_class == kAuxDepth) return AuxMetres(aux, kAuxRange, kAuxDepth);
+    if (HasLocalHeightDepth(area)) return LocalMetres(GetLocalHeightDepth(area), false);
+    return {};
+  });
+}
 
 std::vector<unsigned int> Map_t::GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const {
   std::vector<unsigned int> indices;

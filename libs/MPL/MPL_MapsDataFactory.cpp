@@ -7,7 +7,7 @@
 #include "DSK_Media.h"
 #include "FIL_Exception.h"
 #include "MPL_Exception.h"
-#include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_Map.h"
 #include "TDB_Family.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
@@ -28,20 +28,11 @@ std::wstring FamilyLines(tdb::Family_t const& family) {
          L"\n";
 }
 
-// The product of a product-information request.
-tdb::Product_t const& FindProduct(unsigned int productId) {
-  try {
-    return tdb::ProductDir().FindProduct(productId);
-  } catch (tdb::ProductDir_t::ProductNotFound_t const& e) {
-    BASE_THROW(MapException_t, e.Message() + L"Product Id: " + std::to_wstring(productId) + L"\n");
-  }
-}
-
 }  // namespace mpl_maps_data_factory
 
 OpenMapsDbStrategyIntf_t::~OpenMapsDbStrategyIntf_t() = default;
-OpenTimeZoneMapStrategyIntf_t::~OpenTimeZoneMapStrategyIntf_t() = default;
 LoadProductInfoStrategyIntf_t::~LoadProductInfoStrategyIntf_t() = default;
+OpenTimeZoneMapStrategyIntf_t::~OpenTimeZoneMapStrategyIntf_t() = default;
 
 MapsDataFactory_t::MapsDataFactory_t() = default;
 MapsDataFactory_t::~MapsDataFactory_t() = default;
@@ -55,49 +46,15 @@ void MapsDataFactory_t::AddOpenMapsDbStrategy(glo::AutoPtr<OpenMapsDbStrategyInt
   mMapsDbStrategies.push_back(strategy);
 }
 
-void MapsDataFactory_t::AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy) {
-  mTimeZoneMapStrategies.push_back(strategy);
-}
-
 void MapsDataFactory_t::AddLoadProductInfoStrategy(glo::AutoPtr<LoadProductInfoStrategyIntf_t>& strategy) {
   mProductInfoStrategies.push_back(strategy);
 }
 
-LoadProductInfoStrategyIntf_t const& MapsDataFactory_t::ProductInfoStrategy(tdb::Product_t const& product) const {
-  for (LoadProductInfoStrategyIntf_t const* strategy : mProductInfoStrategies) {
-    if (strategy->SupportsProduct(product)) return *strategy;
-  }
-  ::base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+void MapsDataFactory_t::AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy) {
+  mTimeZoneMapStrategies.push_back(strategy);
 }
 
-void MapsDataFactory_t::LoadProductBoundingPolys(unsigned int productId, Map_t const& map,
-                                                 BoundingPolys_t& polys) const {
-  tdb::Product_t const& product = mpl_maps_data_factory::FindProduct(productId);
-  ProductInfoStrategy(product).LoadProductBoundingPolys(product, map, polys);
-}
-
-void MapsDataFactory_t::LoadMapBoundingPoly(unsigned int productId, Map_t const& map, geo::Box_t const& box,
-                                            unsigned int regionId, mdb_ual_type_tag& area) const {
-  tdb::Product_t const& product = mpl_maps_data_factory::FindProduct(productId);
-  ProductInfoStrategy(product).LoadMapBoundingPoly(product, map, box, regionId, area);
-}
-
-void MapsDataFactory_t::LoadProductClipRegion(unsigned int productId, unsigned char resolution, Map_t const& map,
-                                              unsigned int regionId, SpatialAreaIndex_t& index) const {
-  tdb::Product_t const& product = mpl_maps_data_factory::FindProduct(productId);
-  ProductInfoStrategy(product).LoadProductClipRegions(product, resolution, map, regionId, index);
-}
-
-void MapsDataFactory_t::LoadProductBoundingBoxes(tdb::Product_t const& product, SpatialBoxIndex_t& index) const {
-  ProductInfoStrategy(product).LoadProductBoundingBoxes(product, index);
-}
-
-geo::Box_t MapsDataFactory_t::ProductExtents(unsigned int productId) const {
-  tdb::Product_t const& product = mpl_maps_data_factory::FindProduct(productId);
-  return ProductInfoStrategy(product).ProductExtents(product);
-}
-
-std::unique_ptr<TimeZoneMap_t> MapsDataFactory_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
+Map_t MapsDataFactory_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
   BASE_ASSERT(!mTimeZoneMapStrategies.empty());
   return (*mTimeZoneMapStrategies.begin())->OpenTimeZoneMap(imagePath);
 }
@@ -193,6 +150,48 @@ MapsDatabase_t MapsDataFactory_t::OpenBaseMapDatabase(tdb::Product_t const& prod
   } catch (fil::MediaUnavailable_t const&) {
     BASE_THROW(MapException_t, L"File error when opening " + product.BaseMapDirectory() + L"\n" + ProductLine(product));
   }
+}
+
+LoadProductInfoStrategyIntf_t const& MapsDataFactory_t::ProductInfoStrategy(tdb::Product_t const& product) const {
+  for (LoadProductInfoStrategyIntf_t const* strategy : mProductInfoStrategies) {
+    if (strategy->SupportsProduct(product)) return *strategy;
+  }
+  ::base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+}
+
+tdb::Product_t const& MapsDataFactory_t::ProductOf(unsigned int productId) {
+  try {
+    return tdb::ProductDir().FindProduct(productId);
+  } catch (tdb::ProductDir_t::ProductNotFound_t const& e) {
+    BASE_THROW(MapException_t, e.Message() + L"Product Id: " + std::to_wstring(productId) + L"\n");
+  }
+}
+
+void MapsDataFactory_t::LoadProductBoundingPolys(unsigned int productId, Map_t const& map,
+                                                 BoundingPolys_t& polys) const {
+  tdb::Product_t const& product = ProductOf(productId);
+  ProductInfoStrategy(product).LoadProductBoundingPolys(product, map, polys);
+}
+
+void MapsDataFactory_t::LoadMapBoundingPoly(unsigned int productId, Map_t const& map, geo::Box_t const& box,
+                                            unsigned int regionId, mdb_ual_type_tag& area) const {
+  tdb::Product_t const& product = ProductOf(productId);
+  ProductInfoStrategy(product).LoadMapBoundingPoly(product, map, box, regionId, area);
+}
+
+void MapsDataFactory_t::LoadProductClipRegion(unsigned int productId, unsigned char resolution, Map_t const& map,
+                                              unsigned int regionId, SpatialAreaIndex_t& index) const {
+  tdb::Product_t const& product = ProductOf(productId);
+  ProductInfoStrategy(product).LoadProductClipRegions(product, resolution, map, regionId, index);
+}
+
+void MapsDataFactory_t::LoadProductBoundingBoxes(tdb::Product_t const& product, SpatialBoxIndex_t& index) const {
+  ProductInfoStrategy(product).LoadProductBoundingBoxes(product, index);
+}
+
+geo::Box_t MapsDataFactory_t::ProductExtents(unsigned int productId) const {
+  tdb::Product_t const& product = ProductOf(productId);
+  return ProductInfoStrategy(product).ProductExtents(product);
 }
 
 }  // namespace mpl

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "GEO_Box.h"
 #include "GLO_AutoPtr.h"
 #include "GLO_PointerVector.h"
 #include "MPL_MapsDatabase.h"
@@ -28,7 +29,6 @@ class CancelRequested_t;
 namespace mpl {
 
 class Map_t;
-class TimeZoneMap_t;
 
 class OpenMapsDbStrategyIntf_t {
  public:
@@ -45,7 +45,7 @@ class OpenMapsDbStrategyIntf_t {
   virtual bool SupportsInstallType(tdb::InstallType_t type) const = 0;
 };
 
-// Loads the coverage of a product's maps: their boxes, bounding polygons and clip regions.
+// Loads the coverage of installed products: map boxes, bounding polygons, clip regions.
 class LoadProductInfoStrategyIntf_t {
  public:
   virtual ~LoadProductInfoStrategyIntf_t();
@@ -64,7 +64,7 @@ class OpenTimeZoneMapStrategyIntf_t {
  public:
   virtual ~OpenTimeZoneMapStrategyIntf_t();
   // The map "TIMEZONE" of the image at the full path.
-  virtual std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const = 0;
+  virtual Map_t OpenTimeZoneMap(std::wstring const& imagePath) const = 0;
 };
 
 class MapsDataFactory_t {
@@ -76,8 +76,8 @@ class MapsDataFactory_t {
 
   // Takes the strategy out of the pointer and appends it to the list.
   void AddOpenMapsDbStrategy(glo::AutoPtr<OpenMapsDbStrategyIntf_t>& strategy);
-  void AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy);
   void AddLoadProductInfoStrategy(glo::AutoPtr<LoadProductInfoStrategyIntf_t>& strategy);
+  void AddOpenTimeZoneMapStrategy(glo::AutoPtr<OpenTimeZoneMapStrategyIntf_t>& strategy);
 
   // Each asks exactly one strategy: the first that accepts the install type (a failed
   // assertion when none does).
@@ -92,8 +92,9 @@ class MapsDataFactory_t {
   MapsDatabase_t OpenMdrDatabase(tdb::Family_t const& family, thr::CancelRequested_t const& cancel) const;
   MapsDatabase_t OpenBaseMapDatabase(tdb::Product_t const& product, std::wstring const& mediaName) const;
 
-  // Product information: the first strategy that supports the product answers; a product
-  // id the product directory does not hold gives mpl::MapException_t.
+  // Each asks the first product-information strategy that supports the product (a failed
+  // assertion when none does); a product id the product directory does not hold gives
+  // mpl::MapException_t.
   void LoadProductBoundingPolys(unsigned int productId, Map_t const& map, BoundingPolys_t& polys) const;
   void LoadMapBoundingPoly(unsigned int productId, Map_t const& map, geo::Box_t const& box, unsigned int regionId,
                            mdb_ual_type_tag& area) const;
@@ -104,7 +105,7 @@ class MapsDataFactory_t {
 
   // Asks the first time-zone-map strategy, without an acceptance test (a failed assertion
   // when there is none).
-  std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMap(std::wstring const& imagePath) const;
+  Map_t OpenTimeZoneMap(std::wstring const& imagePath) const;
   // Whether start-up registered a time-zone-map strategy (the gauge designer and library
   // tests run without start-up; the time-zone lookup then answers without a map).
   bool HasTimeZoneMapStrategy() const { return !mTimeZoneMapStrategies.empty(); }
@@ -112,6 +113,8 @@ class MapsDataFactory_t {
  private:
   OpenMapsDbStrategyIntf_t const& MapsDbStrategy(tdb::InstallType_t type) const;
   LoadProductInfoStrategyIntf_t const& ProductInfoStrategy(tdb::Product_t const& product) const;
+  // The product of the id, for the product-information requests.
+  static tdb::Product_t const& ProductOf(unsigned int productId);
 
   glo::PointerVector_t<OpenMapsDbStrategyIntf_t> mMapsDbStrategies;
   glo::PointerVector_t<LoadProductInfoStrategyIntf_t> mProductInfoStrategies;

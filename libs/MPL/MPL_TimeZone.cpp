@@ -22,7 +22,7 @@
 #include "MPL_Filter.h"
 #include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
-#include "MPL_TimeZoneMapStrategy.h"
+#include "MPL_Map.h"
 #include "MPL_TimeZoneRecord.h"
 #include "MPL_ZoneAreaCache.h"
 #include "THR_ThreadLocalCache.h"
@@ -55,7 +55,7 @@ struct TimeZone_t::State_t {
     int64_t from = 0, to = 0;
     ZoneAnswer_t answer;
   };
-  std::unique_ptr<TimeZoneMap_t> map;
+  Map_t map;
   RecordMemo_t memo;
   ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
   bool openFailed = false;
@@ -209,7 +209,9 @@ bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t inte
              ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
   wa->cur_lvl = wa->min_lvl;
   MDB_set_srch_bbox(wa, &point, 0, 0);
-  wa->area_filter = Filter_t(Filter_t::Inclusive);
+  // Emptied in place: the filter keeps its storage from one lookup to the next.
+  wa->area_filter.clear();
+  wa->area_filter.make_inclusive();
   FilterElement_t zones(0x8D, 0);
   zones.All();
   wa->area_filter.insert(zones);
@@ -249,7 +251,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   };
 
   if (state.openFailed) return fallback(FallbackReason_t::NoMap);
-  if (!state.map || !state.map->IsOpen()) {
+  if (!state.map.IsOpen()) {
     try {
       // Without start-up there is no strategy to ask: no map, as when opening fails.
       if (!MapsDataFactory().HasTimeZoneMapStrategy()) throw std::logic_error("the map library has not been started");
@@ -263,7 +265,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
       return fallback(FallbackReason_t::NoMap);
     }
   }
-  MDB_work_area_tag_type* wa = state.map->WorkArea();
+  MDB_work_area_tag_type* wa = &state.map.WorkArea();
   scposn_type point;
   point.cvt(position);
   uint32_t internal = 0;
@@ -299,7 +301,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   if (state.cache.Find(empty, cached)) return answerOf(zone);
 
   // The map pass reads into the least recently used record.
-  mdb_ual_type_tag record = state.cache.TakeLeastRecent();
+  mdb_ual_type_tag& record = state.cache.LeastRecent();
   bool found = false;
   try {
     found = MapPass(wa, record, internal, point, &zone, state.memo);
@@ -307,10 +309,9 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
     found = false;
   }
   if (found) {
-    state.cache.PutFront(std::move(record));
+    state.cache.PromoteLeastRecent();
     return answerOf(zone);
   }
-  state.cache.PutBack(std::move(record));
   return fallback(FallbackReason_t::NoZoneArea);
 }
 

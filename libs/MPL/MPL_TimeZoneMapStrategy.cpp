@@ -6,40 +6,22 @@
 #include "FIL_Exception.h"
 #include "GLO_Blackbox.h"
 #include "GLO_Exception.h"
-#include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_FileMedia.h"
-#include "MPL_HostPort.h"
+#include "MPL_Map.h"
 #include "THR_Cancel.h"
 #include "WIN_SystemInfo.h"
 
 namespace mpl {
 
-TimeZoneMap_t::TimeZoneMap_t(MapsDatabase_t const& database) : mHost(new MDB_user_hndl_type_struct) {
-  mHost->database = database;
-  MDB_create_work_area(&mArea);
-  unsigned const status = MDB_open(&mArea, "TIMEZONE", nullptr, mHost.Get());
-  if (status != MDB_OK) {
-    MDB_destroy_work_area(&mArea);
-    MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, 1);
-  }
-  mOpen = true;
-}
-
-TimeZoneMap_t::~TimeZoneMap_t() {
-  if (!mOpen) return;
-  MDB_close(&mArea);
-  MDB_destroy_work_area(&mArea);
-}
-
-std::unique_ptr<TimeZoneMap_t> OpenTimeZoneMapStrategy_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
+Map_t OpenTimeZoneMapStrategy_t::OpenTimeZoneMap(std::wstring const& imagePath) const {
   std::string const narrowPath = base::string::ToUtf8(imagePath);
   try {
     thr::CancelRequestedFunctor_t const never;
     glo::SmartPtr_t<dsk::Media_t> const medium(new FileMedia_t(imagePath, true, std::wstring(), never));
     glo::SmartPtr_t<dsk::Disk_t> const disk(new dsk::Disk_t(medium, 64));
     MapsDatabase_t const database(glo::SmartPtr_t<MapsDatabaseIntf_t const>(new MapsDatabaseImage_t(disk)));
-    return std::make_unique<TimeZoneMap_t>(database);
+    return Map_t(1, database, L"TIMEZONE", std::wstring());
   } catch (fil::FileNotFound_t const& e) {
     win::Log(L"Failed to open time zone map '" + imagePath + L"': " + e.Message());
     glo::Blackbox().Add("Failed to open time zone map.  Time zone file was not found.");

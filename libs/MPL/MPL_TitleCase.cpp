@@ -1,8 +1,11 @@
 #include "MPL_TitleCase.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "GLO_WString.h"
 #include "WIN_Encoding.h"
@@ -22,6 +25,48 @@ std::set<std::wstring, std::less<>> const& Acronyms() {
   static std::set<std::wstring, std::less<>> const words = {
       L"AAA", L"AMC", L"KFC", L"AFB", L"AAF", L"NAS",  L"NW",  L"NE",  L"SW",  L"SE",
       L"US",  L"USA", L"MCAS", L"AF", L"EAFF", L"NAWS", L"TGI", L"NAF", L"EAF", L"MCAGCC"};
+  return words;
+}
+
+// A word list as the title case looks words up: every word of up to eight ASCII characters
+// packed into one number (a byte a character; characters are never 0, so words of different
+// lengths differ), sorted. A word of the text that is longer or holds other characters
+// cannot be on the list.
+class PackedWords_t {
+ public:
+  explicit PackedWords_t(std::set<std::wstring, std::less<>> const& words) {
+    for (std::wstring const& w : words) {
+      uint64_t key = 0;
+      if (Pack(w, &key)) mKeys.push_back(key);
+    }
+    std::sort(mKeys.begin(), mKeys.end());
+  }
+  bool Contains(std::wstring_view word) const {
+    uint64_t key = 0;
+    return Pack(word, &key) && std::binary_search(mKeys.begin(), mKeys.end(), key);
+  }
+
+ private:
+  static bool Pack(std::wstring_view word, uint64_t* key) {
+    if (word.size() > 8) return false;
+    uint64_t k = 0;
+    for (wchar_t c : word) {
+      if (c <= 0 || c >= 0x80) return false;
+      k = k << 8 | static_cast<uint64_t>(c);
+    }
+    *key = k;
+    return true;
+  }
+  std::vector<uint64_t> mKeys;
+};
+
+PackedWords_t const& PackedTrivialWords() {
+  static PackedWords_t const words(TrivialWords());
+  return words;
+}
+
+PackedWords_t const& PackedAcronyms() {
+  static PackedWords_t const words(Acronyms());
   return words;
 }
 
@@ -67,9 +112,9 @@ void Apply(wchar_t* text, std::size_t n) {
     std::wstring_view const view(word, len);
     if (seen_long || len >= 2) {
       seen_long = true;
-      if (!first_word && TrivialWords().count(view) != 0) {
+      if (!first_word && PackedTrivialWords().Contains(view)) {
         for (std::size_t k = 0; k < len; ++k) word[k] = Lower(word[k]);
-      } else if (Acronyms().count(view) != 0) {
+      } else if (PackedAcronyms().Contains(view)) {
         // kept as written
       } else if (len >= 2 && word[0] == L'M' && word[1] == L'C') {
         word[1] = L'c';
@@ -124,8 +169,8 @@ void TitleCase(wchar_t* text, unsigned int const& /*encoding*/) {
 }
 
 void InitializeStringTables() {
-  (void)mpl_titlecase::TrivialWords();
-  (void)mpl_titlecase::Acronyms();
+  (void)mpl_titlecase::PackedTrivialWords();
+  (void)mpl_titlecase::PackedAcronyms();
 }
 
 }  // namespace mpl

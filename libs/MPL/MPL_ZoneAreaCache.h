@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <list>
-#include <utility>
 
 namespace mpl {
 
@@ -30,16 +30,11 @@ class ZoneAreaCache_t {
     return nullptr;
   }
 
-  // The map pass: the least recently used record, taken out to serve as the engine's area
-  // buffer; it goes back with PutFront (an area answered) or PutBack (none did), so that the
-  // cache holds four records again.
-  Record TakeLeastRecent() {
-    Record record = std::move(mRecords.back());
-    mRecords.pop_back();
-    return record;
-  }
-  void PutFront(Record record) { mRecords.push_front(std::move(record)); }
-  void PutBack(Record record) { mRecords.push_back(std::move(record)); }
+  // The map pass: the least recently used record serves as the engine's area buffer; it
+  // stays in its place (last) when no area answered and moves to the front when one did, so
+  // that the cache always holds four records and a miss neither allocates nor frees.
+  Record& LeastRecent() { return mRecords.back(); }
+  void PromoteLeastRecent() { mRecords.splice(mRecords.begin(), mRecords, std::prev(mRecords.end())); }
 
   std::list<Record> const& Records() const { return mRecords; }
 

@@ -112,7 +112,7 @@ struct ImageGenerator_t::Impl_t {
   }
 };
 
-ImageGenerator_t::ImageGenerator_t(const Asset_t& asset) : mImpl(std::make_unique<Impl_t>()) {
+ImageGenerator_t::ImageGenerator_t(const Asset_t& asset, Requests_t requests) : mImpl(std::make_unique<Impl_t>()) {
   const std::vector<const AssetTrack_t*> video = asset.tracksWithMediaType(MediaType_t::video);
   const std::string name = asset.path().empty() ? std::string("(memory)") : asset.path();
   if (video.empty()) av_image_generator::Fail(MediaError_t::Kind_t::noVideoTrack, "The movie has no pictures", name);
@@ -121,7 +121,9 @@ ImageGenerator_t::ImageGenerator_t(const Asset_t& asset) : mImpl(std::make_uniqu
   }
   Impl_t& impl = *mImpl;
   const AssetTrack_t& track = *video.front();
-  impl.decoder = std::make_unique<ffmpeg::VideoDecoder_t>(asset.path(), track.streamIndex);
+  impl.decoder = std::make_unique<ffmpeg::VideoDecoder_t>(
+      asset.path(), track.streamIndex,
+      requests == Requests_t::atStart ? ffmpeg::VideoDecoder_t::Threads_t::one : ffmpeg::VideoDecoder_t::Threads_t::frames);
   impl.range = track.timeRange;
   impl.transform = track.preferredTransform;
 }

@@ -25,11 +25,16 @@ class CompositionRenderer_t;
 
 class ImageGenerator_t {
  public:
-  // Opens the asset's file and the decoder of its first video track, with FFmpeg's frame and
-  // slice threads. MediaError_t: noVideoTrack when the asset has no pictures, unreadable,
-  // notAMovie or damaged when the file cannot be opened again, or the picture's codec is
-  // unknown.
-  explicit ImageGenerator_t(const Asset_t& asset);
+  // Which pictures the generator will be asked for: any (the decoder runs FFmpeg's frame
+  // and slice threads, which pay off when a request decodes a run of pictures from a key
+  // frame), or only the first pictures of the track (one decoding thread, which gives the
+  // first picture sooner and holds one decoding context instead of one per thread).
+  enum class Requests_t { anywhere, atStart };
+
+  // Opens the asset's file and the decoder of its first video track. MediaError_t:
+  // noVideoTrack when the asset has no pictures, unreadable, notAMovie or damaged when the
+  // file cannot be opened again, or the picture's codec is unknown.
+  explicit ImageGenerator_t(const Asset_t& asset, Requests_t requests = Requests_t::anywhere);
   // The frames of the composition rendered through the video composition (both copied): a
   // picture of the render size (scaled down to the maximum size), the actual time being the
   // start of the frame that holds the requested time; the layers' transforms place the

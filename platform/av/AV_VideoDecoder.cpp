@@ -177,7 +177,8 @@ struct VideoDecoder_t::Impl_t {
   }
 };
 
-VideoDecoder_t::VideoDecoder_t(const std::string& utf8Path, int streamIndex) : mImpl(std::make_unique<Impl_t>()) {
+VideoDecoder_t::VideoDecoder_t(const std::string& utf8Path, int streamIndex, Threads_t threads)
+    : mImpl(std::make_unique<Impl_t>()) {
   Impl_t& impl = *mImpl;
   impl.input = Input_t::OpenFile(utf8Path);
   AVFormatContext* format = impl.input->Format();
@@ -203,8 +204,12 @@ VideoDecoder_t::VideoDecoder_t(const std::string& utf8Path, int streamIndex) : m
     av_video_decoder::Fail(MediaError_t::Kind_t::damaged, "The movie's picture settings are broken", utf8Path);
   }
   impl.codec->pkt_timebase = impl.stream->time_base;
-  impl.codec->thread_count = 0;  // as many as the machine has cores
-  impl.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  if (threads == Threads_t::frames) {
+    impl.codec->thread_count = 0;  // as many as the machine has cores
+    impl.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  } else {
+    impl.codec->thread_count = 1;
+  }
   const int opened = avcodec_open2(impl.codec, decoder, nullptr);
   if (opened < 0) {
     av_video_decoder::Fail(MediaError_t::Kind_t::damaged,

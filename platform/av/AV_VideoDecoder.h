@@ -17,9 +17,16 @@ namespace av::ffmpeg {
 
 class VideoDecoder_t {
  public:
+  // How the pictures are decoded: with FFmpeg's frame and slice threads (as many as the
+  // process has cores), or on the calling thread alone. Frame threads decode several
+  // pictures at once but give the first one only once each of them has a picture in hand;
+  // one thread gives it after its own packet, with one decoding context instead of one per
+  // thread: the choice for a picture or two at the start of a track.
+  enum class Threads_t { frames, one };
+
   // MediaError_t: unreadable, notAMovie or damaged when the file cannot be opened, the
   // stream is no video stream or its codec is unknown.
-  VideoDecoder_t(const std::string& utf8Path, int streamIndex);
+  VideoDecoder_t(const std::string& utf8Path, int streamIndex, Threads_t threads = Threads_t::frames);
   ~VideoDecoder_t();
   VideoDecoder_t(const VideoDecoder_t&) = delete;
   VideoDecoder_t& operator=(const VideoDecoder_t&) = delete;

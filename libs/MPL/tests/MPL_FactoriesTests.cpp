@@ -1,19 +1,19 @@
 // The map library's factories: the maps data factory hands each request to the first
-// strategy that accepts it and translates its errors, the product file factory opens side
-// files on mass storage, and the threads cache gives each thread one shared map factory.
+// strategy that accepts it and translates its errors, and the product file factory opens side
+// files on mass storage.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <functional>
 
 #include "FIL_Exception.h"
 #include "FIL_File.h"
-#include "GEO_Position.h"
 #include "MPL_Exception.h"
-#include "MPL_MapFactory.h"
+#include "MPL_Map.h"
 #include "MPL_MapsDataFactory.h"
 #include "MPL_ProductFileFactory.h"
 #include "MPL_TimeZoneMapStrategy.h"
 #include "TDB_Product.h"
+#include "TDB_ProductRecords.h"
 #include "TDB_ProductDir.h"
 #include "THR_Cancel.h"
 #include "TLX_TestFolder.h"
@@ -135,9 +135,9 @@ TEST_F(MplMapsDataFactory, AnUnknownProductIdNamesTheProductAndTheImage) {
 class TimeZoneStrategy_t : public mpl::OpenTimeZoneMapStrategyIntf_t {
  public:
   TimeZoneStrategy_t(std::vector<std::string>* calls, std::string name) : mCalls(calls), mName(std::move(name)) {}
-  std::unique_ptr<mpl::TimeZoneMap_t> OpenTimeZoneMap(std::wstring const&) const override {
+  mpl::Map_t OpenTimeZoneMap(std::wstring const&) const override {
     mCalls->push_back(mName);
-    return nullptr;
+    return mpl::Map_t();
   }
 
  private:
@@ -152,8 +152,74 @@ TEST_F(MplMapsDataFactory, TheTimeZoneMapComesFromTheFirstStrategyAlone) {
     factory.AddOpenTimeZoneMapStrategy(strategy);
   }
   EXPECT_TRUE(factory.HasTimeZoneMapStrategy());
-  EXPECT_EQ(factory.OpenTimeZoneMap(L"/res/tmaptz.img"), nullptr);
+  EXPECT_FALSE(factory.OpenTimeZoneMap(L"/res/tmaptz.img").IsOpen());
   EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
+
+// A product-information strategy for the products installed on the computer (not map
+// cards), noting what it was asked.
+class InfoStrategy_t : public mpl::LoadProductInfoStrategyIntf_t {
+ public:
+  explicit InfoStrategy_t(std::vector<std::string>* calls) : mCalls(calls) {}
+  void LoadProductBoundingPolys(tdb::Product_t const&, mpl::Map_t const&, mpl::BoundingPolys_t&) const override {
+    mCalls->push_back("polys");
+  }
+  void LoadMapBoundingPoly(tdb::Product_t const&, mpl::Map_t const&, geo::Box_t const&, unsigned int,
+                           mdb_ual_type_tag&) const override {
+    mCalls->push_back("poly");
+  }
+  void LoadProductClipRegions(tdb::Product_t const&, unsigned char, mpl::Map_t const&, unsigned int,
+                              mpl::SpatialAreaIndex_t&) const override {
+    mCalls->push_back("clip");
+  }
+  void LoadProductBoundingBoxes(tdb::Product_t const&, mpl::SpatialBoxIndex_t&) const override {
+    mCalls->push_back("boxes");
+  }
+  geo::Box_t ProductExtents(tdb::Product_t const&) const override {
+    mCalls->push_back("extents");
+    return geo::Box_t();
+  }
+  bool SupportsProduct(tdb::Product_t const& product) const override { return product.InstallType() < tdb::eCard; }
+
+ private:
+  std::vector<std::string>* mCalls;
+};
+
+tdb::Product_t ProductWithId(uint32_t id, tdb::InstallType_t type) {
+  return tdb::Product_t(L"Test", id, id, tdb::Version_t(), tdb::eDataFormatDefault, type, tdb::eMapSeries2,
+                        geo::Box_t(), geo::Box_t(), false, false, false, 1252, L"/maps/test", L"", 32,
+                        tdb::Copyright_t(), nullptr);
+}
+
+TEST_F(MplMapsDataFactory, ProductInformationGoesToTheStrategyThatSupportsTheProduct) {
+  glo::AutoPtr<mpl::LoadProductInfoStrategyIntf_t> info(new InfoStrategy_t(&calls));
+  factory.AddLoadProductInfoStrategy(info);
+  EXPECT_EQ(info.get(), nullptr);
+  tdb::SetProductReader([] { return std::vector<tdb::Product_t>{ProductWithId(7, tdb::eBundle)}; });
+  mpl::Map_t const map;
+  mpl::BoundingPolys_t polys;
+  mdb_ual_type_tag area;
+  mpl::SpatialAreaIndex_t clips;
+  mpl::SpatialBoxIndex_t boxes;
+  factory.LoadProductBoundingBoxes(ProductWithId(7, tdb::eLegacy), boxes);
+  std::vector<std::function<void(uint32_t)>> const byId = {
+      [&](uint32_t id) { factory.LoadProductBoundingPolys(id, map, polys); },
+      [&](uint32_t id) { factory.LoadMapBoundingPoly(id, map, geo::Box_t(), 1, area); },
+      [&](uint32_t id) { factory.LoadProductClipRegion(id, 24, map, 1, clips); },
+      [&](uint32_t id) { factory.ProductExtents(id); },
+  };
+  for (auto const& ask : byId) {
+    ask(7);
+    // A product the directory does not hold: its not-found text, then the id.
+    try {
+      ask(4711);
+      ADD_FAILURE() << "asked";
+    } catch (mpl::MapException_t const& e) {
+      EXPECT_EQ(e.Message(), L"Product 4711 not found.\nProduct Id: 4711\n");
+    }
+  }
+  tdb::SetProductReader({});
+  EXPECT_EQ(calls, (std::vector<std::string>{"boxes", "polys", "poly", "clip", "extents"}));
 }
 
 using MplMapsDataFactoryDeathTest = MplMapsDataFactory;
@@ -163,6 +229,12 @@ TEST_F(MplMapsDataFactoryDeathTest, ACardProductOrAnEmptyListIsABrokenPreconditi
   mpl::MapsDataFactory_t empty;
   EXPECT_DEATH(empty.OpenMapsDatabase(L"/folder"), "");
   EXPECT_DEATH(empty.OpenTimeZoneMap(L"/res/tmaptz.img"), "");
+  mpl::SpatialBoxIndex_t boxes;
+  EXPECT_DEATH(empty.LoadProductBoundingBoxes(ProductOf(tdb::eLegacy), boxes), "");
+  // A card product has no product-information strategy.
+  glo::AutoPtr<mpl::LoadProductInfoStrategyIntf_t> info(new InfoStrategy_t(&calls));
+  factory.AddLoadProductInfoStrategy(info);
+  EXPECT_DEATH(factory.LoadProductBoundingBoxes(ProductOf(tdb::eCard), boxes), "");
 }
 
 TEST(MplProductFileFactory, MassStorageOpensFilesThatExist) {
@@ -185,62 +257,6 @@ TEST(MplProductFileFactoryDeathTest, AnotherFileSystemIsABrokenPrecondition) {
   glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
   factory.AddOpenProductFileStrategy(strategy);
   EXPECT_DEATH(factory.OpenProductFile(tdb::eMtpFileSystem, L"/x"), "");
-}
-
-TEST(MplMapFactory, OneThreadSharesOneFactoryAndTheLastHandleEndsIt) {
-  {
-    mpl::MapFactory_t const first = mpl::MapFactory();
-    mpl::MapFactory_t second = mpl::MapFactory();
-    EXPECT_EQ(&mpl::MapFactoryImpl(first), &mpl::MapFactoryImpl(second));
-    second.ChangeProduct(0x00010005);
-    EXPECT_EQ(first.ProductId(), 0x00010005u);
-    mpl::MapFactory_t const unique = mpl::UniqueMapFactory();
-    EXPECT_NE(&mpl::MapFactoryImpl(unique), &mpl::MapFactoryImpl(first));
-    EXPECT_NE(&mpl::MapFactoryImpl(mpl::UniqueMapFactory()), &mpl::MapFactoryImpl(unique));
-    EXPECT_EQ(unique.ProductId(), 0u);
-    mpl::MapFactoryImpl_t const* other = nullptr;
-    std::thread([&] {
-      mpl::MapFactory_t const there = mpl::MapFactory();
-      other = &mpl::MapFactoryImpl(there);
-      EXPECT_EQ(there.ProductId(), 0u);
-    }).join();
-    EXPECT_NE(other, &mpl::MapFactoryImpl(first));
-  }
-  EXPECT_EQ(mpl::MapFactory().ProductId(), 0u);
-}
-
-TEST(MplMapFactory, ProductChangesAndBoundingBoxesWithoutABaseMap) {
-  mpl::MapFactory_t factory = mpl::UniqueMapFactory();
-  factory.ChangeProduct(7);
-  factory.ProductRemoved(8);
-  EXPECT_EQ(factory.ProductId(), 7u);
-  factory.ProductRemoved(7);
-  EXPECT_EQ(factory.ProductId(), 0u);
-  geo::Position_t p;
-  p.LatDegrees(10);
-  geo::Box_t const box(p, p);
-  factory.InitBoundingBoxes(box);
-  EXPECT_EQ(factory.BoundingBoxesSearchBox(), box);
-  EXPECT_TRUE(factory.BoundingBoxes().empty());
-  EXPECT_EQ(mpl::TileFileHandleEstimate(factory, box), 0u);
-  factory.ClearBoundingBoxes();
-  EXPECT_TRUE(factory.BoundingBoxesSearchBox().IsEmpty());
-  EXPECT_EQ(mpl::ImageFileBaseName(42), L"00000042");
-  EXPECT_EQ(mpl::ImageFileBaseName(4294967295u), L"42949672");
-}
-
-TEST(MplMapFactory, TheBaseMapMarginWidensBoxesWithinTheGlobe) {
-  auto box = [](int32_t n, int32_t e, int32_t s, int32_t w) {
-    return geo::Box_t(geo::Position_t(n, e), geo::Position_t(s, w));
-  };
-  geo::Box_t const wide = mpl::ExpandByResolution(box(1000, 2000, -1000, -2000), 24);
-  EXPECT_EQ(wide, box(1256, 2256, -1256, -2256));
-  geo::Box_t const polar = mpl::ExpandByResolution(box((1 << 30) - 100, 10, -(1 << 30) + 100, -10), 24);
-  EXPECT_EQ(polar.North(), 1 << 30);
-  EXPECT_EQ(polar.South(), -(1 << 30));
-  geo::Box_t const world = mpl::ExpandByResolution(box(0, INT32_MAX - 99, 0, INT32_MIN + 100), 24);
-  EXPECT_EQ(world.East(), INT32_MAX - 99);
-  EXPECT_EQ(world.West(), INT32_MIN + 100);
 }
 
 }  // namespace mpl_factories_tests

@@ -17,6 +17,8 @@
 #include "MPL_HostPort.h"
 #include "MPL_LabelValues.h"
 #include "MPL_Map.h"
+#include "MPL_MapFeatures.h"
+#include "MPL_MapMarineData.h"
 #include "MPL_TextEntitySearch.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
@@ -237,24 +239,67 @@ class HeightDepthTile_t {
   std::unique_ptr<Opened_t> mOpened;
 };
 
-MDB_uline_type LineWith(uint16_t type, uint8_t subtype = 0, uint32_t local = 0xFFFFFFFF, uint8_t mode = 2) {
-  MDB_uline_type line;
-  line.ual.type = type;
-  line.ual.subtype = subtype;
-  line.ual.lcl_flds.mode = mode;
-  line.ual.lcl_flds.hgtdepth_pos = local;
+mpl::Line_t LineWith(uint16_t type, uint8_t subtype = 0, uint32_t local = 0xFFFFFFFF, uint8_t mode = 2) {
+  mpl::Line_t line;
+  line.record.ual.type = type;
+  line.record.ual.subtype = subtype;
+  line.record.ual.lcl_flds.mode = mode;
+  line.record.ual.lcl_flds.hgtdepth_pos = local;
   return line;
 }
 
-mdb_ual_type_tag AreaWith(uint32_t local, uint8_t mode = 0) {
-  mdb_ual_type_tag area;
-  area.type = 0x28;
-  area.lcl_flds.mode = mode;
-  area.lcl_flds.hgtdepth_pos = local;
+mpl::Area_t AreaWith(uint32_t local, uint8_t mode = 0) {
+  mpl::Area_t area;
+  area.record.type = 0x28;
+  area.record.lcl_flds.mode = mode;
+  area.record.lcl_flds.hgtdepth_pos = local;
   return area;
 }
 
+mpl::Point_t PointOf(uint16_t type, uint8_t subtype, MDB_aux_info_tag_type const& aux = {}) {
+  mpl::Point_t point;
+  point.record.type = type;
+  point.record.subtype = subtype;
+  point.aux = aux;
+  return point;
+}
 
+template <typename Feature>
+Feature With(Feature feature, MDB_aux_info_tag_type const& aux) {
+  feature.aux = aux;
+  return feature;
+}
+
+void ExpectMetres(glo::Optional_t<double> const& actual, std::optional<double> const& expected, char const* what) {
+  ASSERT_EQ(expected.has_value(), actual.IsKnown()) << what;
+  if (expected) {
+    EXPECT_NEAR(*expected, actual.Value(), 1e-9) << what;
+  }
+}
+
+TEST(MplMapHeights, LocalHeightAndDepthRecordsInMetres) {
+  // Height metres 15; height feet 10; depth tenths of metres 125; depth tenths of feet 300
+  // in 2 bytes.
+  HeightDepthTile_t t({{0x01 | (2 << 1), 15}, {0x01 | (0 << 1), 10}, {0x00 | (3 << 1), 125}, {(1 << 1) | 0x08, 300}});
+  mpl::Map_t const& map = t.Map();
+  struct Case_t {
+    std::size_t record;
+    std::optional<double> height, depth;
+  };
+  for (Case_t const c : {Case_t{0, 15.0, std::nullopt}, Case_t{1, 3.048, std::nullopt}, Case_t{2, std::nullopt, 12.5},
+                         Case_t{3, std::nullopt, 30 * 0.3048}}) {
+    mpl::Line_t const line = LineWith(0x01, 0, t.Position(c.record));
+    ASSERT_TRUE(map.HasLocalHeightDepth(line));
+    ExpectMetres(map.GetLineHeight(line, L""), c.height, "line height");
+    ExpectMetres(map.GetLineDepth(line, L""), c.depth, "line depth");
+    mpl::Area_t const area = AreaWith(t.Position(c.record));
+    ASSERT_TRUE(map.HasLocalHeightDepth(area));
+    ExpectMetres(map.GetAreaHeight(area), c.height, "area height");
+    ExpectMetres(map.GetAreaDepth(area), c.depth, "area depth");
+  }
+  // A line's local class on an area is no local height.
+  EXPECT_FALSE(map.GetAreaHeight(AreaWith(t.Position(0), 2)).IsKnown());
+}
 
 TEST(MplMapHeights, LocalHeightDepthRecords) {
   HeightDepthTile_t t({{0x01 | (2 << 1), 15}, {(1 << 1) | 0x08, 300}});
@@ -274,13 +319,135 @@ TEST(MplMapHeights, LocalHeightDepthRecords) {
   EXPECT_THROW(map.GetLocalHeightDepth(LineWith(0x21, 0, t.End() + 1000)), mpl::MdbException_t);
 }
 
+TEST(MplMapHeights, UnreadableLocalRecordGivesNoHeight) {
+  HeightDepthTile_t t({});
+  mpl::Map_t const& map = t.Map();
+  mpl::Line_t const line = LineWith(0x21, 0, t.End() + 1000);
+  // The local record comes before the label, so the failure ends the lookup.
+  EXPECT_FALSE(map.GetLineHeight(line, L"120").IsKnown());
+  EXPECT_FALSE(map.GetAreaDepth(AreaWith(t.End() + 1000)).IsKnown());
+}
 
+TEST(MplMapHeights, LineLabelsByType) {
+  HeightDepthTile_t t({});
+  mpl::Map_t const& map = t.Map();
+  std::optional<double> const parsedDepth7 = mpl::GetDepthFromLabel(L"7").Value();
+  std::optional<double> const parsedHeight7 = mpl::GetElevationFromLabel(L"7").Value();
+  std::optional<double> const parsedHeight120 = mpl::GetElevationFromLabel(L"120").Value();
+  struct Case_t {
+    uint16_t type;
+    uint8_t subtype;
+    wchar_t const* label;
+    std::optional<double> height, depth;
+  };
+  Case_t const cases[] = {
+      {0x23, 0, L"Fc 12.5 Meters", std::nullopt, 12.5},  // the chart form, not the depth parser
+      {0x43, 0, L"Fc  3 Meters", std::nullopt, 3.0},
+      {0x24, 0, L"7", parsedHeight7, parsedDepth7},  // contour and depth line alike
+      {0x49, 4, L"7", std::nullopt, parsedDepth7},
+      {0x49, 6, L"7", std::nullopt, std::nullopt},
+      {0x49, 2, L"120", parsedHeight120, std::nullopt},
+      {0x20, 0, L"120", parsedHeight120, std::nullopt},
+      {0x22, 0, L"120", parsedHeight120, std::nullopt},  // a contour, not a depth line
+      {0x26, 0, L"120", std::nullopt, std::nullopt},
+      {0x23, 0, L"", std::nullopt, std::nullopt},
+  };
+  for (Case_t const& c : cases) {
+    mpl::Line_t const line = LineWith(c.type, c.subtype);
+    std::string const what = std::to_string(c.type) + "/" + std::to_string(c.subtype);
+    ExpectMetres(map.GetLineHeight(line, c.label), c.height, ("height " + what).c_str());
+    ExpectMetres(map.GetLineDepth(line, c.label), c.depth, ("depth " + what).c_str());
+  }
+}
+
+TEST(MplMapHeights, PointLabelsAndSpotHeights) {
+  HeightDepthTile_t t({}, {"PEAK", std::string("SUMMIT\x1F") + "1200"});
+  mpl::Map_t const& map = t.Map();
+  mpl::Point_t point = PointOf(0x63, 0);
+  ExpectMetres(map.GetPointHeight(point, L"1200"), mpl::GetElevationFromLabel(L"1200").Value(), "0x63");
+  EXPECT_FALSE(map.GetPointHeight(point, L"").IsKnown());
+  EXPECT_FALSE(map.GetPointDepth(point, L"1200").IsKnown());
+  point.record.type = 0x62;
+  ExpectMetres(map.GetPointDepth(point, L"7"), mpl::GetDepthFromLabel(L"7").Value(), "0x62");
+  EXPECT_FALSE(map.GetPointDepth(point, L"").IsKnown());
+  // Spot points take the height after U+001F in their own label, not the label passed.
+  point.record.type = 0x64;
+  point.record.lbl = t.Label(0);
+  EXPECT_FALSE(map.GetPointHeight(point, L"1200").IsKnown());
+  point.record.type = 0x66;
+  point.record.lbl = t.Label(1);
+  ExpectMetres(map.GetPointHeight(point, L"PEAK"), mpl::GetElevationFromLabel(L"1200").Value(), "0x66");
+  // Other types have none without a danger record.
+  point.record.type = 0x67;
+  EXPECT_FALSE(map.GetPointHeight(point, L"1200").IsKnown());
+}
 
 // Auxiliary records of a depth, height or range, and of an isolated danger.
+MDB_aux_info_tag_type Aux(uint8_t kind, uint8_t unit, int32_t value) {
+  MDB_aux_info_tag_type aux;
+  aux.aux_class = kind;
+  aux.data.depth.dh_unit = unit;
+  aux.data.depth.dh_value = value;
+  return aux;
+}
+
+MDB_aux_info_tag_type Danger(uint8_t dangerClass, uint8_t subkind, uint8_t unit, uint32_t value) {
+  MDB_aux_info_tag_type aux;
+  aux.aux_class = 9;
+  aux.data.danger.dg_class = dangerClass;
+  aux.data.danger.dg_subkind = subkind;
+  aux.data.danger.dg_unit = unit;
+  aux.data.danger.dg_value = value;
+  return aux;
+}
 
 
+TEST(MplMapHeights, IsolatedDangers) {
+  MDB_aux_info_tag_type const none;
+  struct Case_t {
+    uint16_t type;
+    uint8_t subtype;
+    MDB_aux_info_tag_type aux;
+    bool height, depth;
+  };
+  Case_t const cases[] = {
+      {0x104, 0, none, true, false},           {0x104, 3, none, true, false},
+      {0x104, 8, none, true, false},           {0x104, 12, none, true, false},
+      {0x104, 4, none, false, false},          {0x104, 13, none, false, false},
+      {0x104, 31, none, false, false},         {0x104, 4, Danger(5, 2, 2, 9), true, false},
+      {0x104, 4, Danger(5, 1, 2, 9), false, true}, {0x104, 4, Danger(4, 1, 2, 9), false, false},
+      {0x105, 0, Danger(5, 2, 2, 9), false, false}, {0x105, 4, Danger(5, 1, 2, 9), false, false},
+  };
+  for (Case_t const& c : cases) {
+    mpl::Point_t const point = PointOf(c.type, c.subtype, c.aux);
+    EXPECT_EQ(c.height, mpl::IsIsoDangerHeight(point)) << c.type << "/" << int{c.subtype};
+    EXPECT_EQ(c.depth, mpl::IsIsoDangerDepth(point)) << c.type << "/" << int{c.subtype};
+  }
+}
 
-
+TEST(MplMapHeights, AuxiliaryRecordsComeFirst) {
+  // A local depth record of 7 m that an auxiliary record overrides.
+  HeightDepthTile_t t({{2 << 1, 7}});
+  mpl::Map_t const& map = t.Map();
+  MDB_aux_info_tag_type const height15 = Aux(3, 2, 15), depth10ft = Aux(2, 0, 10), range = Aux(13, 3, 125);
+  mpl::Line_t const line = LineWith(0x23, 0, t.Position(0));
+  ExpectMetres(map.GetLineHeight(With(line, height15), L"Fc 1 Meters"), 15.0, "line height");
+  ExpectMetres(map.GetLineDepth(With(line, depth10ft), L"Fc 1 Meters"), 3.048, "line depth");
+  ExpectMetres(map.GetLineDepth(With(line, height15), L""), 7.0, "line depth from the local record");
+  mpl::Area_t const area = AreaWith(t.Position(0));
+  ExpectMetres(map.GetAreaHeight(With(area, height15)), 15.0, "area height");
+  ExpectMetres(map.GetAreaDepth(With(area, range)), 12.5, "area depth of a range");
+  ExpectMetres(map.GetAreaDepth(With(area, depth10ft)), 3.048, "area depth");
+  ExpectMetres(map.GetAreaHeight(With(area, range)), std::nullopt, "a range is no area height");
+  // Points: the auxiliary value, then the danger record's value in its own unit.
+  ExpectMetres(map.GetPointHeight(PointOf(0x2F, 0, height15), L""), 15.0, "point height");
+  ExpectMetres(map.GetPointDepth(PointOf(0x2F, 0, depth10ft), L""), 3.048, "point depth");
+  ExpectMetres(map.GetPointDepth(PointOf(0x2F, 0, range), L""), std::nullopt, "a range is no point depth");
+  ExpectMetres(map.GetPointDepth(PointOf(0x104, 4, Danger(5, 1, 0, 20)), L""), 6.096, "danger depth");
+  ExpectMetres(map.GetPointHeight(PointOf(0x104, 4, Danger(5, 2, 3, 45)), L"x"), 4.5, "danger height");
+  // A danger height needs a label, as the other point heights do.
+  ExpectMetres(map.GetPointHeight(PointOf(0x104, 4, Danger(5, 2, 3, 45)), L""), std::nullopt, "no label");
+}
 
 // The photo list of point information: photo_info's low 3 bits count 32-bit entries at
 // photo_pos in the label sub-file; an entry past the file's end is skipped. (The tiles the

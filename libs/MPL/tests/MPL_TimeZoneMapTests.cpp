@@ -13,6 +13,7 @@
 #include "FND_Bundle.h"
 #include "GEO_Position.h"
 #include "GLO_Exception.h"
+#include "MPL_Map.h"
 #include "MPL_TimeZone.h"
 #include "MPL_TimeZoneStartUp.h"
 #include "MPL_TimeZoneMapStrategy.h"

@@ -352,8 +352,8 @@ TEST(MplZoneAreaCache, AHitMovesToTheFrontAndKeepsTheOthersInOrder) {
   mpl::ZoneAreaCache_t<int> cache(-1);
   auto empty = [](int r) { return r < 0; };
   for (int r : {4, 3, 2, 1}) {
-    cache.TakeLeastRecent();
-    cache.PutFront(r);
+    cache.LeastRecent() = r;
+    cache.PromoteLeastRecent();
   }
   EXPECT_EQ(cache.Records(), (std::list<int>{1, 2, 3, 4}));
   std::vector<int> asked;
@@ -364,12 +364,14 @@ TEST(MplZoneAreaCache, AHitMovesToTheFrontAndKeepsTheOthersInOrder) {
   EXPECT_EQ(cache.Records(), (std::list<int>{3, 1, 2, 4}));
   EXPECT_EQ(*cache.Find(empty, [](int r) { return r == 3; }), 3);
   EXPECT_EQ(cache.Records(), (std::list<int>{3, 1, 2, 4}));
-  // A miss asks every record; the map pass reuses the last and puts it back at the end.
+  // A miss asks every record; the map pass reads into the last, which moves to the front
+  // only when an area answered.
   EXPECT_EQ(cache.Find(empty, [](int) { return false; }), nullptr);
-  int const reused = cache.TakeLeastRecent();
-  EXPECT_EQ(reused, 4);
-  cache.PutBack(reused);
-  EXPECT_EQ(cache.Records().size(), 4u);
+  EXPECT_EQ(cache.LeastRecent(), 4);
+  int const* const buffer = &cache.LeastRecent();
+  cache.PromoteLeastRecent();
+  EXPECT_EQ(cache.Records(), (std::list<int>{4, 3, 1, 2}));
+  EXPECT_EQ(&cache.Records().front(), buffer);
   // Empty records are never asked.
   mpl::ZoneAreaCache_t<int> fresh(-1);
   EXPECT_EQ(fresh.Find(empty, [](int) -> bool { throw std::logic_error("asked"); }), nullptr);

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "FND_Bundle.h"
 #include "GEO_Position.h"
 #include "GLO_Blackbox.h"
@@ -87,10 +89,12 @@ class MplTimeZone : public tlx::test::TempFolderTest_t {
   ~MplTimeZone() override { fnd::Bundle_t::ResetMainForTesting(); }
 
   std::string ImagePath() const { return (mFolder / "tmaptz.img").string(); }
-  // An image that opens, holding one tile named "TIMEZONE".
+  // An image that opens, holding one tile named "TIMEZONE" (with a map id: a tile without
+  // one is never closed by its work area).
   void WriteImage() const {
     tlx::mapbuild::Tile_t tile;
     tile.name = "TIMEZONE";
+    tile.mapNumber = 1;
     tlx::mapbuild::WriteMapImage(ImagePath(), std::vector<tlx::mapbuild::Built_t>{tlx::mapbuild::Build(tile)});
   }
 };
@@ -237,15 +241,25 @@ TEST_F(MplTimeZone, AnEndedThreadKeepsNoOpenMap) {
 }
 
 TEST(MplTimeZoneService, TheServiceAnswersWithTheComputersZoneWithoutAMap) {
-  geo::Position_t const sydney = At(-33.87, 151.21);
-  for (const char* zone : {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "UTC"}) {
-    SCOPED_TRACE(zone);
-    ZoneOfComputer_t computer(zone);
-    // Winter and summer of the northern half, and the hour of a change to summer time.
-    for (long utcTime : {1610000000L, 1625000000L, 1616893200L, 1616893199L}) {
-      EXPECT_EQ(mpl::TimeZone().OffsetFromUtcInSeconds(sydney, utcTime), DateOffset(zone, utcTime)) << utcTime;
+  // The tests' resources hold the shipped map: a folder without it stands in, and the
+  // lookups run on a thread of their own, whose first lookup finds no map.
+  std::filesystem::path const empty =
+      std::filesystem::temp_directory_path() / ("mpl_tz_no_map_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(empty);
+  fnd::Bundle_t::ResetMainForTesting(empty.string());
+  std::thread([] {
+    geo::Position_t const sydney = At(-33.87, 151.21);
+    for (const char* zone : {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "UTC"}) {
+      SCOPED_TRACE(zone);
+      ZoneOfComputer_t computer(zone);
+      // Winter and summer of the northern half, and the hour of a change to summer time.
+      for (long utcTime : {1610000000L, 1625000000L, 1616893200L, 1616893199L}) {
+        EXPECT_EQ(mpl::TimeZone().OffsetFromUtcInSeconds(sydney, utcTime), DateOffset(zone, utcTime)) << utcTime;
+      }
     }
-  }
+  }).join();
+  fnd::Bundle_t::ResetMainForTesting();
+  std::filesystem::remove_all(empty);
 }
 
 TEST(MplTimeZoneService, AFakeTakesThePlaceOfTheServiceWhileItLives) {

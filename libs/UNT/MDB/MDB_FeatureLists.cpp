@@ -42,11 +42,7 @@ struct Stadium_t {
 };
 constexpr Stadium_t kStadiums[3] = {{0x10D, 24, 0}, {0x10D, 25, 1}, {0x10D, 26, 2}};
 
-// The stadium flags: the low 3 bits of the u32 at offset 14 of the RGN extended header.
-uint32_t StadiumFlags(MDB_work_area_tag_type const* area) {
-  uint8_t const* b = area->rgn_ext.b2 + 12;
-  return (uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24) & 7;
-}
+uint32_t StadiumFlags(MDB_work_area_tag_type const* area) { return mdb_stadium_flags(area); }
 
 unsigned AddType(Out_t& out, bool with_subtypes, uint16_t type, uint8_t subtype, uint8_t content) {
   uint16_t k = 0;
@@ -194,6 +190,11 @@ unsigned MDB_get_pnt_flist(MDB_work_area_tag_type* area, uint16_t* types, uint16
                            uint16_t* filter_count) {
   return mdb_feature_lists::GetList(area, mdb_feature_lists::kPoints, types, capacity, count, masks, filters,
                                     filter_capacity, filter_count);
+}
+
+uint32_t mdb_stadium_flags(MDB_work_area_tag_type const* area) {
+  uint8_t const* b = area->rgn_ext.b2 + 12;
+  return (uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24) & 7;
 }
 
 unsigned mdb_map_func_is_pnt_enabled(MDB_work_area_tag_type const* area, uint16_t type) {

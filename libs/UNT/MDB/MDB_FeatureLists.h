@@ -30,6 +30,8 @@ bool mdb_filter_in_flist(MDB_work_area_tag_type* area, mpl::Filter_t const* filt
 unsigned mdb_type_in_map(uint16_t type, uint32_t subtypes, uint16_t const* types, uint32_t const* masks, uint16_t count,
                          uint16_t* index);
 
+// The stadium flags: the low 3 bits of the u32 at offset 14 of the RGN extended header.
+uint32_t mdb_stadium_flags(MDB_work_area_tag_type const* area);
 // Whether the map's function flags leave the extended point type switched on.
 unsigned mdb_map_func_is_pnt_enabled(MDB_work_area_tag_type const* area, uint16_t type);
 

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "MDB_FieldCursor.h"
+#include "MDB_FileBuffers.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
+#include "MDB_Marine.h"
 
 namespace mdb_fields {
 
@@ -104,6 +107,73 @@ uint32_t* Slot(MDB_lcl_field_type* f, Member_t m) {
   }
 }
 
+// Classes 15 (photo reference) and 16 (photo with bounds), data at position.
+unsigned Photo(MDB_work_area_tag_type* area, uint8_t cls, uint8_t c, uint32_t position, uint32_t size,
+               MDB_aux_info_tag_type* aux) {
+  auto& p = aux->data.photo;
+  if (cls == 15) {
+    p.photo_flag_a = c & 1;
+    p.photo_flag_b = (c >> 1) & 1;
+  } else if (c & 1) {
+    p.photo_flag_a = static_cast<uint8_t>(((c >> 1) & 3) | 0x18);
+    p.photo_flag_b = static_cast<uint8_t>(((c >> 3) & 3) | 0x18);
+  } else if ((c >> 3) & 3) {
+    p.photo_flag_a = static_cast<uint8_t>(25 + ((c >> 1) & 3));
+    p.photo_flag_b = static_cast<uint8_t>(25 + ((c >> 3) & 3));
+  }
+  mdb_fcursor_type cur;
+  cur.file = area->rgn_file;
+  cur.pos = position;
+  // The photo table (LBL record 27) says how wide an index is.
+  uint32_t const width = mdb_get_ndx_fld_sz(area->lbl_recs[26].cnt);
+  if (unsigned const s = mdb_fcursor_num(&cur, &p.photo_idx, width)) return s;
+  if (cls == 15) {
+    if (unsigned const s = mdb_fcursor_u8(&cur, &p.photo_byte)) return s;
+    if (p.photo_flag_b) {
+      uint8_t top = 0;
+      if (unsigned const s = mdb_fcursor_u8(&cur, &top)) return s;
+      p.photo_word1 = uint32_t{top} << 24;
+    }
+    p.photo_end = cur.pos;
+    return MDB_OK;
+  }
+  uint32_t* words[4] = {&p.photo_word1, &p.photo_word2, &p.photo_word3, &p.photo_word4};
+  for (uint32_t* w : words) {
+    if (unsigned const s = mdb_fcursor_num(&cur, w, 4)) return s;
+  }
+  if (width + 16 < size) {
+    if (unsigned const s = mdb_fcursor_num(&cur, &p.photo_word5, 4)) return s;
+  }
+  return MDB_OK;
+}
+
+// Class 19: a region rule record, read as bit fields.
+unsigned RegionRule(MDB_work_area_tag_type* area, uint8_t c, uint32_t position, MDB_aux_info_tag_type* aux) {
+  auto& r = aux->data.rule;
+  uint32_t regions = area->lbl_recs[1].cnt;
+  uint32_t region_bits = 0;
+  while (regions != 0) ++region_bits, regions >>= 1;
+  if (region_bits == 0) region_bits = 1;
+  mdb_fbitbuf_tag_type fb;
+  if (unsigned const s = mdb_fbitbuf_init(area->rgn_file, position, 0, &fb)) return s;
+  uint32_t v[10] = {};
+  uint32_t const widths[10] = {region_bits, 7, 1, 2, 9, 1, 2, 9, (c & 1) ? 10u : 6u, 0};
+  for (unsigned i = 0; i < 9; ++i) {
+    if (unsigned const s = mdb_fbitbuf_fetch(&fb, &v[i], widths[i])) return s;
+  }
+  r.rule_region = v[0];
+  r.rule_a = static_cast<uint8_t>(v[1]);
+  r.rule_b1 = static_cast<uint8_t>(v[2]);
+  r.rule_b2 = static_cast<uint8_t>(v[3]);
+  r.rule_b3 = v[4];
+  r.rule_c1 = static_cast<uint8_t>(v[5]);
+  r.rule_c2 = static_cast<uint8_t>(v[6]);
+  r.rule_c3 = v[7];
+  r.rule_d = static_cast<uint16_t>(v[8] & 0xFF);
+  r.rule_flag = (c >> 1) & 1;
+  return MDB_OK;
+}
+
 }  // namespace mdb_fields
 
 void mdb_init_lcl_flds(MDB_lcl_field_type* fields, uint8_t mode) {
@@ -192,13 +262,41 @@ unsigned mdb_get_class_flds(MDB_work_area_tag_type* area, uint8_t kind, uint16_t
           aux->data.value.aux_value = LittleEndian(u24, 3) & 0x3FFFFF;
         }
         break;
+      case 2:
+      case 3:
+        if (unsigned const s = mdb_get_depth_height_data(area, at, c, size, aux)) return s;
+        break;
+      case 4:
+        if (unsigned const s = mdb_get_color_linestyle_data(area, at, c, size, aux)) return s;
+        break;
+      case 6:
+        if (unsigned const s = mdb_get_rcmnd_route_data(area, at, c, size, aux, variable)) return s;
+        break;
+      case 7:
+        if (unsigned const s = mdb_get_marine_light_data(area, at, c, size, aux)) return s;
+        break;
+      case 8:
+        if (unsigned const s = mdb_get_marine_buoy_data(area, at, c, size, aux)) return s;
+        break;
+      case 9:
+        if (unsigned const s = mdb_get_isolated_danger_data(area, at, c, size, aux)) return s;
+        break;
+      case 11:
+        if (unsigned const s = mdb_get_chart_id_data(area, at, c, size, aux)) return s;
+        break;
+      case 17:
+        if (unsigned const s = mdb_get_marine_route_data(area, at, c, size, aux, variable)) return s;
+        break;
       case 15:
       case 16:
-      case 19:
-        // Photo references and region rules are not decoded by this build; without data
-        // they are malformed.
         std::memset(&aux->data, 0, sizeof aux->data);
         if (size == 0) return MDB_FAIL;
+        if (unsigned const s = Photo(area, cls, c, at, size, aux)) return s;
+        break;
+      case 19:
+        std::memset(&aux->data, 0, sizeof aux->data);
+        if (size == 0) return MDB_FAIL;
+        if (unsigned const s = RegionRule(area, c, at, aux)) return s;
         break;
       case 18:
         if (size == 0) {
@@ -225,7 +323,7 @@ unsigned mdb_get_class_flds(MDB_work_area_tag_type* area, uint8_t kind, uint16_t
         break;
       }
       default:
-        // Classes 1 and 21 store nothing; the marine classes are read by their own readers.
+        // Classes 1 and 21 store nothing.
         break;
     }
   }
@@ -367,23 +465,3 @@ unsigned mdb_get_lcl_aliases(MDB_work_area_tag_type* area, mdb_lcl_alias_info_ty
   return *count == 0 ? MDB_NONE : MDB_OK;
 }
 
-unsigned mdb_get_alias_lang_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
-                                uint32_t* index_out) {
-  if (label_out) *label_out = label;
-  if (index_out) *index_out = 0;
-  mdb_lcl_alias_info_type info;
-  if (unsigned const s = mdb_get_lcl_alias_info(area, position, label, &info)) return s;
-  uint8_t const language = MDB_get_language();
-  for (uint32_t n = 0;; ++n) {
-    mdb_lcl_alias_type entry;
-    uint32_t count = 0;
-    unsigned const s = mdb_get_lcl_aliases(area, &info, &entry, 1, &count);
-    if (s == MDB_NONE) return MDB_OK;
-    if (s != MDB_OK) return s;
-    if (entry.al_lang == language && entry.al_kind <= 1) {
-      if (label_out) *label_out = entry.al_lbl;
-      if (index_out) *index_out = n;
-      return MDB_OK;
-    }
-  }
-}

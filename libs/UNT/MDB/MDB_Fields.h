@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "MDB_Frame.h"
+#include "MDB_MarineData.h"
 
 // Where each local field of a feature lies (0xFFFFFFFF: absent). Which field fills which
 // member depends on the mode: 0 area, 2 line, 4 point.
@@ -57,8 +58,15 @@ struct MDB_aux_info_tag_type {
       uint16_t rule_d;
       uint8_t rule_flag;
     } rule;
+    mdb_aux_depth_type depth;
+    mdb_aux_line_style_type line_style;
+    mdb_aux_rcmnd_route_type route;
+    mdb_aux_light_type light;
+    mdb_aux_buoy_type buoy;
+    mdb_aux_danger_type danger;
   } data{};
 };
+static_assert(sizeof(MDB_aux_info_tag_type::Data_t) == 48, "the class data take 48 bytes");
 
 // The record kind codes of the class-field table.
 constexpr uint8_t kMdbClassKindArea = 2;
@@ -113,9 +121,4 @@ unsigned mdb_get_lcl_alias_info(MDB_work_area_tag_type* area, uint32_t position,
 // The next at most n names (own label first): 0, 3 when none is left, 1 for missing arguments.
 unsigned mdb_get_lcl_aliases(MDB_work_area_tag_type* area, mdb_lcl_alias_info_type* info, mdb_lcl_alias_type* entries,
                              uint32_t n, uint32_t* count);
-// The label of the feature in the user's language (MDB_get_language): the first name, the
-// feature's own label included, of that language and of kind 0 or 1 gives its label
-// reference and its 0-based number; without one the label stays as given and the number is
-// 0. 0, or the status of a failed read.
-unsigned mdb_get_alias_lang_idx(MDB_work_area_tag_type* area, uint32_t position, uint32_t label, uint32_t* label_out,
-                                uint32_t* index_out);
+// The label of the feature in the user's language: mdb_get_alias_lang_idx (MDB_LocalFields.h).

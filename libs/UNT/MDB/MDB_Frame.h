@@ -262,8 +262,24 @@ struct MDB_mdr_work_area_type {
   void* cur_map = nullptr;
 };
 
+// The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).
 struct TRF_wa_type {
   mdb_file_type file = nullptr;
+  uint16_t version = 0;
+  uint32_t location_data_offset = 0, location_data_size = 0;
+  uint32_t label_data_offset = 0, label_data_size = 0;
+  uint32_t info_data_offset = 0, info_data_size = 0;
+  uint32_t country_table_offset = 0;
+  uint16_t country_record_size = 0;
+  uint16_t country_count = 0;
+  uint32_t map_table_offset = 0;
+  uint16_t map_record_size = 0;
+  uint16_t map_count = 0;
+  uint16_t header_word_39 = 0;
+  uint8_t coordinate_bits = 0;
+  uint8_t record_bits = 0;
+  uint32_t flags = 0;
+  uint8_t* map_table = nullptr;
 };
 
 struct MDB_rte_nod_wa_type {
@@ -381,6 +397,11 @@ struct MDB_work_area_tag_type {
   uint16_t rref_start, rref_len;
   MDB_finfo_type xarea_sect, xline_sect, xpnt_sect;
   MDB_finfo_type xarea_refn, xline_refn, xpnt_refn, area_refn, line_refn, pnt_refn;
+  // The extended-point reader: ordinary records read since its cursor was rewound (they
+  // number the refinement entries) and the state of a link point list being walked.
+  uint32_t xpnt_count;
+  uint8_t lpl_active;
+  uint32_t lpl_len, lpl_cnt;
   // Its extended-type location record.
   uint8_t xloc_loaded;
   mdb_xloc_type xloc;

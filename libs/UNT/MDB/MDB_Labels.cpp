@@ -13,6 +13,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
 #include "MDB_Lines.h"
+#include "MDB_LocalFields.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
 #include "MPL_LabelCallbacks.h"

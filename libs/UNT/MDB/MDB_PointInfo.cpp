@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MDB_ExtPoints.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
@@ -150,7 +151,14 @@ unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_ty
   *info = MDB_upinfo_tag_type{};
   info->pinfo_ofs = point->pinfo;
   info->poi_class = mdb_pinfo_class(point->type);
-  if (info->poi_class == 6) return MDB_FAIL;  // the extended-point reader's
+  if (info->poi_class == 6) {
+    // Extended points carry their information in their class fields; on a linked-points
+    // line the road network's reader (not in this build) would take it.
+    if ((point->lpl_pos & 0x1FFFF) != 0) return MDB_FAIL;
+    unsigned const status = mdb_get_embedded_epnt_info(area, point, info, options);
+    info->poi_class = 6;
+    return status;
+  }
   mdb_lbl_rec_type const& table = area->lbl_recs[4];
   if (point->pinfo == kNone) return MDB_NONE;
   uint64_t const at = uint64_t{point->pinfo} << area->poi_ofs_mult;

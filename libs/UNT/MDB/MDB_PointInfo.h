@@ -34,10 +34,20 @@ struct MDB_upinfo_tag_type {
   uint32_t ext_data = 0xFFFFFFFF;
   uint8_t hours_flags = 0;
   uint32_t hours[3] = {};
+  // The fields the embedded information of extended points adds (MDB_ExtPoints.h).
+  uint32_t ext_val24 = 0xFFFFFFFF;
+  uint8_t hours_flag = 0;
+  uint32_t hours_pos = 0xFFFFFFFF, hours_bit = 0xFFFFFFFF;
+  uint32_t pinfo_xflags = 0;
+  uint32_t ext_value = 0xFFFFFFFF;
+  uint32_t ext_values[10] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                             0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
-// The point's record: 0, 3 without a record (or out of range), 1 for the extended point
-// types (read by the extended-point reader) or a highway-exit field, or a read status.
+// The point's record: 0, 3 without a record (or out of range), 1 for a highway-exit field,
+// or a read status. The extended point types are read from their embedded information
+// (mdb_get_embedded_epnt_info, MDB_ExtPoints.h), whose status is returned; on a linked-points
+// line, which needs the road network, 1.
 // options are label options (MDB_Labels.h) for the street; without MDB_LBL_MAP_CODE_PAGE the
 // texts are converted to wide text.
 unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_type* info, MDB_upnt_type const* point,

@@ -1,6 +1,7 @@
 #include "MDB_Points.h"
 
 #include "MDB_Areas.h"
+#include "MDB_ExtPoints.h"
 #include "MDB_FeatureLists.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
@@ -43,15 +44,23 @@ int32_t SignedBits(uint32_t v, uint32_t bits) {
 
 // Item k's corrections from the classic points' part of the refinement data.
 unsigned Refine(MDB_work_area_tag_type* area, MDB_upnt_type* point, uint32_t k) {
+  return mdb_refine_pnt(area, point, &area->pnt_refn, k - 1);
+}
+
+}  // namespace mdb_points
+
+unsigned mdb_refine_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_finfo_type const* refinement,
+                        uint32_t entry) {
+  using namespace mdb_points;
   uint32_t const r = area->refn_bits;
   uint32_t const width = r + 1;
-  uint64_t const first = uint64_t{2 * r + 2} * (k - 1);
+  uint64_t const first = uint64_t{2 * r + 2} * entry;
   uint64_t const last = first + 2 * width;
-  if ((last + 7) / 8 > area->pnt_refn.len) return MDB_NONE;
+  if ((last + 7) / 8 > refinement->len) return MDB_NONE;
   uint8_t bytes[4] = {};
   uint32_t const from = static_cast<uint32_t>(first / 8);
   uint32_t const n = static_cast<uint32_t>((last + 7) / 8 - from);
-  if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(area->pnt_refn.start + from), bytes, n, nullptr))
+  if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(refinement->start + from), bytes, n, nullptr))
     return s;
   uint32_t const word = bytes[0] | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
   uint32_t const bit = static_cast<uint32_t>(first % 8);
@@ -63,6 +72,8 @@ unsigned Refine(MDB_work_area_tag_type* area, MDB_upnt_type* point, uint32_t k) 
   return MDB_OK;
 }
 
+namespace mdb_points {
+
 unsigned ReadPoint(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_info_tag_type* aux) {
   uint32_t const location = point->lctn;
   MDB_init_pnt(point, location);
@@ -72,8 +83,7 @@ unsigned ReadPoint(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_i
   if (subdivision == 0 || k == 0) return MDB_FAIL;
   bool const extended = (location & kMdbLctnExt) != 0;
   if (unsigned const s = Load(area, subdivision, extended ? 1 : 0)) return s;
-  // Extended points are read by their own reader, which this build does not have.
-  if (extended) return MDB_NONE;
+  if (extended) return mdb_aux_get_pnt(area, point, aux);
   if ((area->rgn_kinds & 3) == 0) return MDB_NONE;
   uint32_t const indexed = IndexedCount(area);
   uint32_t const data = area->rgn_data_ofs + area->rgn_off;
@@ -151,7 +161,11 @@ unsigned NextPoint(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_i
           }
           continue;
         }
-        // The extended points section has no reader in this build: on to the next subdivision.
+        if ((area->ext_ofs_flags & 4) && Load(area, s, 1) == MDB_OK && area->xloc.xpnt_len != 0) {
+          L |= 1;
+          chosen = true;
+          continue;
+        }
         L &= 0x7000u;
         s = 0;
       }
@@ -159,8 +173,13 @@ unsigned NextPoint(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_i
     area->pnt_lctn = L;
     point->lctn = L;
     unsigned const status = ReadPoint(area, point, aux);
-    bool const classic_done = (L & kMdbLctnItem) >= IndexedCount(area) && Exhausted(area->pnt_sect);
-    if (area->sect_rgn != (L >> 16) || classic_done) {
+    bool const loaded = area->sect_rgn == (L >> 16);
+    if (L & kMdbLctnExt) {
+      if (!loaded || Exhausted(area->xpnt_sect)) {
+        L &= 0x7000u;
+        area->pnt_lctn = L;
+      }
+    } else if (!loaded || ((L & kMdbLctnItem) >= IndexedCount(area) && Exhausted(area->pnt_sect))) {
       L = (L & ~kMdbLctnItem) | kMdbLctnExt;
       area->pnt_lctn = L;
     }

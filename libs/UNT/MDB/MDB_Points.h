@@ -31,3 +31,7 @@ unsigned MDB_get_nxt_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
 // Reads the point that point->lctn names, without filter or box test.
 unsigned MDB_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_aux_info_tag_type* aux);
 void MDB_init_pnt(MDB_upnt_type* point, uint32_t location);
+// Adds refinement entry `entry` (from 0) of the given part of the extra-resolution data to
+// the point's position: 0, 3 when the data hold no such entry, or a read status.
+unsigned mdb_refine_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB_finfo_type const* refinement,
+                        uint32_t entry);

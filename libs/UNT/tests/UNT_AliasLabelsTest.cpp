@@ -9,6 +9,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
+#include "MDB_LocalFields.h"
 #include "MDB_Points.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"

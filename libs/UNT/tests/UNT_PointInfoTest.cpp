@@ -118,13 +118,15 @@ TEST(UntPointInfo, StreetLineOfHouseNumberStreetAndUnit) {
   p = PointAt(0);
   ASSERT_EQ(MDB_get_pinfo_with_opts(&folder.Area(), &info, &p, 0), 0u);
   EXPECT_EQ(std::wstring(reinterpret_cast<wchar_t const*>(info.street)), L"12-3 MAIN ST STE 201");
-  // No record, a record out of range, extended point types.
+  // No record, a record out of range.
   p = PointAt(0xFFFFFFFF);
   EXPECT_EQ(MDB_get_pinfo(&folder.Area(), &info, &p), 3u);
   p = PointAt(static_cast<uint32_t>(rec.size()));
   EXPECT_EQ(MDB_get_pinfo(&folder.Area(), &info, &p), 3u);
+  // Extended point types are read from their embedded information: none at RGN position 0.
   p = PointAt(0, 0x10B);
   EXPECT_EQ(MDB_get_pinfo(&folder.Area(), &info, &p), 1u);
+  EXPECT_EQ(info.poi_class, 6);
 }
 
 TEST(UntPointInfo, RecordsCutByTheTableEnd) {

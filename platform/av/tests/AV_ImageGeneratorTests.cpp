@@ -128,20 +128,25 @@ TEST(AvImageGenerator, ReportsTheStartOfTheFrameShown) {
 }
 
 // One generator asked in any order gives the same pictures as a fresh generator per time,
-// also for pictures stored out of display order.
+// also for pictures stored out of display order; so does a generator made for pictures at
+// the start (one decoding thread), asked anywhere all the same.
 TEST(AvImageGenerator, RequestsInAnyOrderGiveTheSamePictures) {
   for (const char* name : {"320x240@29.97.mp4", "320x240@59.94.mp4"}) {
     SCOPED_TRACE(name);
     const std::string path = Movie(name);
     const Asset_t asset(path);
     ImageGenerator_t generator(asset);
+    ImageGenerator_t atStart(asset, ImageGenerator_t::Requests_t::atStart);
     generator.setMaximumSize({0, 60});
-    for (double seconds : {0.9, 0.1, 0.5, 0.52, 0.52, 0.0, 0.95}) {
+    atStart.setMaximumSize({0, 60});
+    for (double seconds : {0.0, 0.9, 0.1, 0.5, 0.52, 0.52, 0.0, 0.95}) {
       SCOPED_TRACE(seconds);
-      Time_t actual, fresh;
+      Time_t actual, fresh, single;
       const cg::Image_t image = generator.copyCGImageAtTime(Seconds(seconds), &actual);
       EXPECT_TRUE(SamePixels(image, Grab(path, seconds, 60, false, &fresh)));
+      EXPECT_TRUE(SamePixels(image, atStart.copyCGImageAtTime(Seconds(seconds), &single)));
       EXPECT_EQ(av::Compare(actual, fresh), 0);
+      EXPECT_EQ(av::Compare(actual, single), 0);
       EXPECT_LE(av::Compare(actual, Seconds(seconds)), 0);
       EXPECT_GT(actual.Seconds() + 1.0 / 29.97, seconds);
     }

@@ -154,7 +154,11 @@ Bytes BuildTre(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
     table(74, Zeros(size_t{tile.lineTypes} * tile.typeRecordSize), tile.typeRecordSize, "line types");
     table(88, Zeros(size_t{tile.areaTypes} * tile.typeRecordSize), tile.typeRecordSize, "area types");
   }
-  table(102, Zeros(size_t{tile.pointTypes} * tile.typeRecordSize), tile.typeRecordSize, "point types");
+  if (lay && tile.pointTypes == 0 && !lay->pointListBytes.empty()) {
+    table(102, lay->pointListBytes, lay->pointRecordSize, "point types");
+  } else {
+    table(102, Zeros(size_t{tile.pointTypes} * tile.typeRecordSize), tile.typeRecordSize, "point types");
+  }
   w.Header(116, 4, tile.mapNumber, "map number");
   w.Header(120, 4, tile.scale, "scale");
   if (lay && !lay->extOffsets.empty()) {
@@ -204,7 +208,8 @@ Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
   uint32_t const dataAt = w.End() + extLength;
   uint32_t const extAreasAt = dataAt + (lay ? static_cast<uint32_t>(lay->rgnData.size()) : 0);
   uint32_t const extLinesAt = extAreasAt + (lay ? static_cast<uint32_t>(lay->extAreas.size()) : 0);
-  uint32_t const refinementAt = extLinesAt + (lay ? static_cast<uint32_t>(lay->extLines.size()) : 0);
+  uint32_t const extPointsAt = extLinesAt + (lay ? static_cast<uint32_t>(lay->extLines.size()) : 0);
+  uint32_t const refinementAt = extPointsAt + (lay ? static_cast<uint32_t>(lay->extPoints.size()) : 0);
   if (tile.rgnFlags & 1) {
     Bytes ext(tile.rgnExtHeaderLength, 0);
     auto put = [&ext](uint32_t at, uint32_t value) {
@@ -232,6 +237,7 @@ Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
     w.Append(lay->rgnData, "feature data");
     w.Append(lay->extAreas, "extended areas");
     w.Append(lay->extLines, "extended lines");
+    w.Append(lay->extPoints, "extended points");
     w.Append(lay->refinement, "refinement data");
     uint32_t areaTable[4], lineTable[4];
     std::copy(tile.extAreaTable, tile.extAreaTable + 4, areaTable);
@@ -244,6 +250,11 @@ Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
     w.Header(57, 4, lay->extLines.empty() ? 0 : w.Abs(extLinesAt), "extended lines offset");
     w.Header(61, 4, lay->extLines.size(), "extended lines size");
     for (int i = 0; i < 4; ++i) w.Header(69 + 4 * i, 4, lineTable[i], "extended line field table");
+    if (!lay->extPoints.empty()) {
+      w.Header(85, 4, w.Abs(extPointsAt), "extended points offset");
+      w.Header(89, 4, lay->extPoints.size(), "extended points size");
+      for (int i = 0; i < 4; ++i) w.Header(97 + 4 * i, 4, tile.extPointTable[i], "extended point field table");
+    }
   }
   putHuffman();
   return w.Take();
@@ -289,6 +300,10 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
       case kLong:
         w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n);
         w.Header(at + 8, 2, spec.recordSize, n), w.Header(at + 10, 4, spec.flags, n);
+        if (record.kind == kLong && !spec.extraData.empty()) {
+          uint32_t const extra = w.Append(spec.extraData, "label table data");
+          w.Header(at + 14, 4, w.Abs(extra), n), w.Header(at + 18, 4, spec.extraData.size(), n);
+        }
         break;
       case kShort:
       case kThree:
@@ -299,7 +314,12 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
         break;
       case kLanguage: w.Header(at, 2, tile.codePage, "code page"); break;
       case kWord: w.Header(at, 4, spec.flags, n); break;
-      case kText: w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n); break;
+      case kText:
+        // The text table keeps the shift of text offsets and the default Huffman table in
+        // bytes 12 and 13, given as the low two bytes of flags.
+        w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n);
+        w.Header(at + 12, 1, spec.flags & 0xFF, n), w.Header(at + 13, 1, (spec.flags >> 8) & 0xFF, n);
+        break;
       case kMetrics:
         w.Header(at, 4, w.Abs(local), n), w.Header(at + 4, 4, spec.size, n);
         w.Header(at + 8, 4, spec.recordSize, n), w.Header(at + 12, 4, spec.flags, n);

@@ -28,8 +28,11 @@ struct Level_t {
 struct LblTable_t {
   uint32_t size = 0;
   uint16_t recordSize = 0;
-  uint32_t flags = 0;
+  uint32_t flags = 0;  // record 15 (text table): byte 12 the offset shift, byte 13 the Huffman table
   Bytes data = {};  // the record's contents, written instead of zeros (a size of 0 takes theirs)
+  // Long table records: bytes written after the table, whose offset and size go into the
+  // record's two further values (the photo table's data base and data end).
+  Bytes extraData = {};
 };
 
 // Options of the coordinate bitstream encoder. Widths are indexes into the width table 2,
@@ -98,12 +101,27 @@ struct Point_t {
   uint8_t subtype = 0;
 };
 
+// An extended point of a subdivision: its type byte (the point's type is 0x100 plus it;
+// 10 marks a link point list), subtype, offsets from the centre in level units, label and
+// fields as written (class fields first). replacement writes local field 6, the type that
+// replaces the point's own (type byte in bits 0-7, subtype in bits 8-12), after a one-byte
+// local mask; it needs the point field table the builder sets by default.
+struct ExtPoint_t {
+  uint8_t type = 0;
+  uint8_t subtype = 0;
+  int16_t lon = 0, lat = 0;
+  std::optional<uint32_t> label;
+  Bytes classFields, localFields, globalFields;
+  std::optional<uint16_t> replacement;
+};
+
 struct Subdivision_t {
   int parent = -1;            // index into Tile_t::subdivisions; -1 at the top level
   int32_t lat = 0, lon = 0;   // centre, 24-bit semicircles
   uint16_t halfWidth = 0x100, halfHeight = 0x100;  // level units; 0 stands for 0x8000
   std::vector<Feature_t> areas, lines, extAreas, extLines;
   std::vector<Point_t> points, indexedPoints;  // ordinary (8 or 9 bytes) and indexed (8 bytes)
+  std::vector<ExtPoint_t> extPoints;
   Bytes roadRefs;  // the road-reference section as written (EncodeRoadRefGroup), last of the sections
   std::optional<uint32_t> contentMask;  // default: the content bits of its subtree
 };
@@ -117,6 +135,9 @@ struct TypeRecord_t {
 // The local mask of the default area field table: field 5 (the zone reference), each record
 // starting with a local mask.
 constexpr uint32_t kZoneFieldMask = (1u << 4) | (1u << 29);
+// The local mask of the default point field table: field 6 (the replacement type, two
+// bytes), each record with local fields starting with a local mask.
+constexpr uint32_t kReplacementFieldMask = (1u << 5) | (1u << 29);
 
 struct Tile_t {
   std::string name = "TILE";  // base name; kept to 10 characters, as the engine stores it
@@ -184,9 +205,12 @@ struct Tile_t {
   // two words of local size codes. The area default allows local field 5 with a local mask.
   uint32_t extAreaTable[4] = {0, kZoneFieldMask, 0, 0};
   uint32_t extLineTable[4] = {0, 0, 0, 0};
-  // Overview lists; derived from the features when empty.
+  uint32_t extPointTable[4] = {0, kReplacementFieldMask, 1, 0};
+  // Overview lists; derived from the features when empty (the classic point list, from the
+  // points, when pointTypes is 0).
   std::vector<TypeRecord_t> areaList, lineList, extAreaList, extLineList;
-  // Extended point overview records (there are no point features): type, level, subtype, content.
+  // Extended point overview records (type, level, subtype, content); derived from the
+  // extended points when empty.
   std::vector<TypeRecord_t> extPointList;
   // Extra-resolution data (RGN extended header offsets 2, 6, 10): the coding.
   uint32_t refinementCoding = 0;

@@ -215,6 +215,25 @@ Bytes ExtendedRecord(Tile_t const& tile, Feature_t const& f) {
   return out;
 }
 
+Bytes ExtendedPointRecord(ExtPoint_t const& p) {
+  Bytes local = p.localFields;
+  if (p.replacement) {
+    local = {0x03};  // a one-byte local mask: field 6 present
+    Put(local, *p.replacement, 2);
+  }
+  Bytes out;
+  out.push_back(p.type);
+  out.push_back(static_cast<uint8_t>((p.subtype & 0x1F) | (p.label ? 0x20 : 0) | (local.empty() ? 0 : 0x40) |
+                                     (p.classFields.empty() ? 0 : 0x80)));
+  Put(out, static_cast<uint16_t>(p.lon), 2);
+  Put(out, static_cast<uint16_t>(p.lat), 2);
+  if (p.label) Put(out, *p.label, 3);
+  out.insert(out.end(), p.classFields.begin(), p.classFields.end());
+  out.insert(out.end(), local.begin(), local.end());
+  out.insert(out.end(), p.globalFields.begin(), p.globalFields.end());
+  return out;
+}
+
 void Check(bool ok, char const* what) {
   if (!ok) throw std::invalid_argument(what);
 }
@@ -290,18 +309,24 @@ Layout_t LayOut(Tile_t const& tile) {
 
   bool const hasExtAreas = std::any_of(subs.begin(), subs.end(), [](Subdivision_t const& s) { return !s.extAreas.empty(); });
   bool const hasExtLines = std::any_of(subs.begin(), subs.end(), [](Subdivision_t const& s) { return !s.extLines.empty(); });
+  bool const hasExtPoints = std::any_of(subs.begin(), subs.end(), [](Subdivision_t const& s) { return !s.extPoints.empty(); });
   if ((hasExtAreas || hasExtLines) && !tile.unchecked) {
     Check(tile.year >= 2001 && tile.treHeaderLength >= 171 && tile.rgnHeaderLength >= 105,
           "extended features need a tile of 2001 or later with long TRE and RGN headers");
   }
   uint32_t const refnBits = (tile.extOffsetFlags >> 11) & 7;
-  uint32_t flags = tile.extOffsetFlags | (hasExtAreas ? 1u : 0u) | (hasExtLines ? 2u : 0u);
+  if (hasExtPoints && !tile.unchecked) {
+    Check(tile.year >= 2001 && tile.treHeaderLength >= 171 && tile.rgnHeaderLength >= 113,
+          "extended points need a tile of 2001 or later with long TRE and RGN headers");
+    Check(refnBits == 0, "the builder writes no refinement of extended points");
+  }
+  uint32_t flags = tile.extOffsetFlags | (hasExtAreas ? 1u : 0u) | (hasExtLines ? 2u : 0u) | (hasExtPoints ? 4u : 0u);
   if (refnBits) flags |= 0xC000u | 3u;
   lay.extOffsetFlags = flags;
 
   // Subdivision data and extended sections, in numbering order.
   struct Offsets_t {
-    uint32_t data = 0, xarea = 0, xline = 0, xareaRefn = 0, xlineRefn = 0, areaRefn = 0, lineRefn = 0;
+    uint32_t data = 0, xarea = 0, xline = 0, xpnt = 0, xareaRefn = 0, xlineRefn = 0, areaRefn = 0, lineRefn = 0;
     uint32_t content = 0;
   };
   std::vector<Offsets_t> offsets(lay.order.size() + 1);
@@ -329,6 +354,7 @@ Layout_t LayOut(Tile_t const& tile) {
     o.data = static_cast<uint32_t>(lay.rgnData.size());
     o.xarea = static_cast<uint32_t>(lay.extAreas.size());
     o.xline = static_cast<uint32_t>(lay.extLines.size());
+    o.xpnt = static_cast<uint32_t>(lay.extPoints.size());
     o.content = sub.contentMask.value_or(masks[lay.order[n]]);
     refnStarts[n] = {static_cast<uint32_t>(refnXAreas.size()), static_cast<uint32_t>(refnXLines.size()),
                      static_cast<uint32_t>(refnAreas.size()), static_cast<uint32_t>(refnLines.size())};
@@ -360,8 +386,14 @@ Layout_t LayOut(Tile_t const& tile) {
       lay.extLines.insert(lay.extLines.end(), r.begin(), r.end());
       if (detailed && refnBits) block(refnXLines, f);
     }
+    for (ExtPoint_t const& p : sub.extPoints) {
+      Bytes const r = ExtendedPointRecord(p);
+      lay.extPoints.insert(lay.extPoints.end(), r.begin(), r.end());
+    }
     if (!tile.unchecked) {
       Check(sub.points.size() + sub.indexedPoints.size() <= 4095, "more than 4,095 points in a subdivision");
+      Check(sub.extPoints.size() <= 4095 && lay.extPoints.size() - o.xpnt <= 0xFFFF,
+            "more than 4,095 extended points or 65,535 bytes of them in a subdivision");
     }
     Bytes points, indexed;
     for (Point_t const& p : sub.points) {
@@ -401,6 +433,7 @@ Layout_t LayOut(Tile_t const& tile) {
   offsets.back().data = static_cast<uint32_t>(lay.rgnData.size());
   offsets.back().xarea = static_cast<uint32_t>(lay.extAreas.size());
   offsets.back().xline = static_cast<uint32_t>(lay.extLines.size());
+  offsets.back().xpnt = static_cast<uint32_t>(lay.extPoints.size());
   refnStarts.back() = {static_cast<uint32_t>(refnXAreas.size()), static_cast<uint32_t>(refnXLines.size()),
                        static_cast<uint32_t>(refnAreas.size()), static_cast<uint32_t>(refnLines.size())};
   // The extra-resolution area: extended areas, extended lines, classic areas, classic lines.
@@ -440,7 +473,7 @@ Layout_t LayOut(Tile_t const& tile) {
       std::size_t const at = lay.extOffsets.size();
       if (flags & 1) Put(lay.extOffsets, o.xarea, 4);
       if (flags & 2) Put(lay.extOffsets, o.xline, 4);
-      if (flags & 4) Put(lay.extOffsets, 0, 4);
+      if (flags & 4) Put(lay.extOffsets, o.xpnt, 4);
       if (flags & 0x400) Put(lay.extOffsets, n < lay.order.size() ? o.content : 0, static_cast<int>(maskSize));
       if (refnBits) {
         if (flags & 1) Put(lay.extOffsets, base[0] + refnStarts[n][0], 4);
@@ -478,7 +511,34 @@ Layout_t LayOut(Tile_t const& tile) {
   lay.extListBytes = ListBytes(lay.extLineList, true, extContent, lay.extRecordSize);
   Bytes const xa = ListBytes(lay.extAreaList, true, extContent, lay.extRecordSize);
   lay.extListBytes.insert(lay.extListBytes.end(), xa.begin(), xa.end());
-  lay.extPointList = tile.extPointList;
+  std::map<std::pair<int, int>, TypeRecord_t> xpoints;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    uint8_t const level = levels[static_cast<std::size_t>(depth[i])].number;
+    for (ExtPoint_t const& p : subs[i].extPoints) {
+      auto add = [&xpoints, level](uint8_t type, uint8_t subtype) {
+        TypeRecord_t& r = xpoints[{type, subtype}];
+        r.type = type, r.subtype = subtype, r.level = std::max(r.level, level);
+      };
+      add(p.type, p.subtype);
+      // A point may show as its replacement type: the list names that type too.
+      if (p.replacement) add(static_cast<uint8_t>(*p.replacement), static_cast<uint8_t>((*p.replacement >> 8) & 0x1F));
+    }
+  }
+  lay.extPointList = tile.extPointList.empty() ? Values(xpoints) : tile.extPointList;
+  std::map<std::pair<int, int>, TypeRecord_t> classicPoints;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    uint8_t const level = levels[static_cast<std::size_t>(depth[i])].number;
+    for (auto const* list : {&subs[i].points, &subs[i].indexedPoints}) {
+      for (Point_t const& p : *list) {
+        uint8_t const subtype = (list == &subs[i].points && (p.field & 0x800000)) ? (p.subtype & 0x3F) : 0;
+        TypeRecord_t& r = classicPoints[{p.type & 0x7F, subtype}];
+        r.type = p.type & 0x7F, r.subtype = subtype, r.level = std::max(r.level, level);
+      }
+    }
+  }
+  bool const classicPointContent = (flags >> 8) & 1;
+  lay.pointRecordSize = static_cast<uint16_t>(3 + classicPointContent);
+  lay.pointListBytes = ListBytes(Values(classicPoints), true, classicPointContent, lay.pointRecordSize);
   Bytes const xp = ListBytes(lay.extPointList, true, extContent, lay.extRecordSize);
   lay.extListBytes.insert(lay.extListBytes.end(), xp.begin(), xp.end());
   return lay;

@@ -12,13 +12,16 @@ struct Layout_t {
   std::vector<std::size_t> order;           // subdivision indexes in numbering order
   std::map<uint8_t, uint16_t> levelCounts;  // by level number
   Bytes subdivisions;                       // the TRE subdivision table with its end field
-  Bytes rgnData, extAreas, extLines, refinement;
+  Bytes rgnData, extAreas, extLines, extPoints, refinement;
   Bytes extOffsets;
   uint16_t extOffsetRecordSize = 0;
   uint32_t extOffsetFlags = 0;
   std::vector<TypeRecord_t> areaList, lineList, extAreaList, extLineList, extPointList;
   Bytes areaListBytes, lineListBytes, extListBytes;  // ext: lines, areas, points
   uint16_t areaRecordSize = 0, lineRecordSize = 0, extRecordSize = 0;
+  // The classic point list derived from the points (type, level, subtype).
+  Bytes pointListBytes;
+  uint16_t pointRecordSize = 0;
 };
 
 // Throws std::invalid_argument for a tile beyond the reader's limits (unless unchecked).

@@ -1,5 +1,7 @@
 #include "TLX_MapLabels.h"
 
+#include "TLX_MapPlaces.h"
+
 #include <algorithm>
 #include <queue>
 #include <stdexcept>
@@ -303,6 +305,19 @@ LabelSample_t SampleLabelTile(uint8_t encoding) {
     tile.huffmanTables = table.Record();
     tile.lblTables[20] = {256 * 3, 3, 0, EncodeDictionary(entries, 3)};
   }
+  // Places named by the first labels (a country in two languages, a region, a city and a
+  // point city) and two photos.
+  uint32_t const a = sample.references[0], b = sample.references[1], c = sample.references[2];
+  PlaceTables_t places;
+  places.languages = true;
+  places.countries = {{a, 1, 1}, {b, 3, 2}};
+  places.regions = {{1, c, 0, 1}};
+  City_t city, point;
+  city.label = a, city.parent = 1;
+  point.point = (1u << 16) | 2, point.parent = 1, point.countryParent = true;
+  places.cities = {city, point};
+  AddPlaceTables(tile, places);
+  AddPhotoTable(tile, {{{0xFF, 0xD8}, Bytes{1}, 1u}, {{0xFF}, Bytes{}, 0xFFFFFFFFu}});
   return sample;
 }
 
@@ -327,6 +342,17 @@ Tile_t SamplePointTile() {
   area.type = 0x0D;
   area.points = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
   a.areas = {area};
+  // Extended points: a named one, a replaced one and one with class fields.
+  ExtPoint_t named;
+  named.type = 0x05, named.subtype = 3, named.lon = 12, named.lat = -7, named.label = 5;
+  ExtPoint_t replaced;
+  replaced.type = 0x07, replaced.subtype = 2, replaced.replacement = 0x0F45;
+  ExtPoint_t info;
+  // Embedded point information: 0xF0, its length 9, then the bits of label 0x21, the house
+  // number 0x8C 0xAB, street label 5, and no city, postal code or phone.
+  info.type = 0x0B, info.lon = -3;
+  info.classFields = {0xF0, 0x13, 0x21, 0x00, 0x40, 0xC6, 0xD5, 0x05, 0x00, 0x00, 0x00};
+  a.extPoints = {named, replaced, info};
   Subdivision_t b = a;
   b.lon = 0x2000;
   b.indexedPoints.clear();

@@ -90,7 +90,8 @@ namespace tlx::mapbuild {
 // A tile "SAMPLE" whose LBL label section holds a few labels in the encoding (shield codes,
 // separators, short forms, escapes with extra data; for 11 and 12 Huffman-coded with a word
 // dictionary, table 0 in the RGN sub-file; double-byte text in code page 932 for 10 and 12),
-// and the references of its labels. For seeds and fuzz targets.
+// country, region and city tables naming its first labels and a photo table, and the
+// references of its labels. For seeds and fuzz targets.
 struct LabelSample_t {
   Tile_t tile;
   std::vector<uint32_t> references;
@@ -98,7 +99,8 @@ struct LabelSample_t {
 LabelSample_t SampleLabelTile(uint8_t encoding);
 
 // A tile "SAMPLE" of two levels whose subdivisions hold indexed and ordinary points (with
-// subtypes and point information offsets), lines and areas. For seeds and fuzz targets.
+// subtypes and point information offsets), extended points, lines and areas. For seeds and
+// fuzz targets.
 Tile_t SamplePointTile();
 
 }  // namespace tlx::mapbuild

@@ -160,8 +160,17 @@ class InstalledProduct_t {
     }
     std::wstring folder = base::string::FromUtf8(mFolder.string());
     if (mType == tdb::eBundle) folder += L"/";
+    // The first region's image serves as the product's base map (the map factory reads the
+    // product's sort order from it).
+    std::wstring baseMap;
+    if (!regions.empty()) {
+      std::string const image = ImageName(regions.front().id);
+      baseMap = base::string::FromUtf8(
+          (mType == tdb::eLegacy ? mFolder / (image + ".img") : mFolder / image).string());
+      if (mType == tdb::eBundle) baseMap += L"/";
+    }
     std::wstring const path = base::string::FromUtf8(file.string());
-    tdb::Product_t product(base::string::FromUtf8(name), folder, folder, path, {}, {}, {}, false,
+    tdb::Product_t product(base::string::FromUtf8(name), folder, baseMap, path, {}, {}, {}, false,
                            tdb::eDataFormatDefault, mType, {}, false);
     bin::ifstream in(path);
     product.Read(in);
