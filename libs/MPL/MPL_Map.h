@@ -38,6 +38,10 @@ struct MDB_uline_type;
 struct MDB_upinfo_tag_type;
 struct MDB_aux_info_tag_type;
 struct MDB_lcl_hgtdepth_type;
+struct MDB_light_flash_type;
+struct MDB_light_flash_sws_type;
+struct MDB_light_sctr_type;
+struct MDB_light_sctr_sws_type;
 
 namespace mpl {
 
@@ -222,6 +226,16 @@ class Map_t {
   glo::Optional_t<double> GetLineDepth(Line_t const& line, std::wstring const& label) const;
   glo::Optional_t<double> GetAreaHeight(Area_t const& area) const;
   glo::Optional_t<double> GetAreaDepth(Area_t const& area) const;
+  // The flash steps and the sectors of a light's auxiliary record, as ranges over the
+  // engine's light walks (a walk failure other than the end throws mpl::MdbException_t).
+  using LightFlashItems_t = glo::FoundItems_t<MDB_light_flash_type, MDB_light_flash_sws_type, MDB_aux_info_tag_type, Map_t>;
+  using LightSectorItems_t = glo::FoundItems_t<MDB_light_sctr_type, MDB_light_sctr_sws_type, MDB_aux_info_tag_type, Map_t>;
+  LightFlashItems_t FindLightFlashes(MDB_aux_info_tag_type const& aux) const;
+  LightSectorItems_t FindLightSectors(MDB_aux_info_tag_type const& aux) const;
+  MDB_light_flash_type* GetFirstLightFlash(MDB_light_flash_sws_type& state, MDB_aux_info_tag_type const& aux);
+  void GetNextLightFlash(MDB_light_flash_type*& item, MDB_light_flash_sws_type& state);
+  MDB_light_sctr_type* GetFirstLightSector(MDB_light_sctr_sws_type& state, MDB_aux_info_tag_type const& aux);
+  void GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state);
   // The photo indexes of a point's information (at most 7; an unreadable entry is skipped).
   std::vector<unsigned int> GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const;
 

@@ -12,12 +12,14 @@
 
 #include "BASE_Exception.h"
 #include "GEO_Position.h"
+#include "GLO_LookupTables.h"
 #include "MDB_Coordinates.h"
 #include "MDB_Dem.h"
 #include "MDB_Geometry.h"
 #include "MDB_Fields.h"
 #include "MDB_HostPort.h"
 #include "MDB_Lines.h"
+#include "MDB_Marine.h"
 #include "MDB_MapInfo.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
@@ -383,6 +385,52 @@ std::vector<unsigned int> Map_t::GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type
     indices.push_back(aux.data.value.aux_value);
   }
   return indices;
+}
+
+}  // namespace mpl
+
+namespace mpl {
+
+Map_t::LightFlashItems_t Map_t::FindLightFlashes(MDB_aux_info_tag_type const& aux) const {
+  return LightFlashItems_t(aux, const_cast<Map_t*>(this), &Map_t::GetFirstLightFlash, &Map_t::GetNextLightFlash);
+}
+
+Map_t::LightSectorItems_t Map_t::FindLightSectors(MDB_aux_info_tag_type const& aux) const {
+  return LightSectorItems_t(aux, const_cast<Map_t*>(this), &Map_t::GetFirstLightSector, &Map_t::GetNextLightSector);
+}
+
+MDB_light_flash_type* Map_t::GetFirstLightFlash(MDB_light_flash_sws_type& state,
+                                                MDB_aux_info_tag_type const& aux) {
+  MDB_light_flash_type flash;
+  int const status = static_cast<int>(MDB_get_1st_light_flash(&WorkArea(), &aux, &state, &flash));
+  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  return status == 0 ? new MDB_light_flash_type(flash) : nullptr;
+}
+
+void Map_t::GetNextLightFlash(MDB_light_flash_type*& item, MDB_light_flash_sws_type& state) {
+  int const status = static_cast<int>(MDB_get_nxt_light_flash(&WorkArea(), &state, item));
+  if (status != 0) {
+    delete item;
+    item = nullptr;
+  }
+  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+}
+
+MDB_light_sctr_type* Map_t::GetFirstLightSector(MDB_light_sctr_sws_type& state,
+                                                MDB_aux_info_tag_type const& aux) {
+  MDB_light_sctr_type sector;
+  int const status = static_cast<int>(MDB_get_1st_light_sctr(&WorkArea(), &aux, &state, &sector));
+  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  return status == 0 ? new MDB_light_sctr_type(sector) : nullptr;
+}
+
+void Map_t::GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state) {
+  int const status = static_cast<int>(MDB_get_nxt_light_sctr(&WorkArea(), &state, item));
+  if (status != 0) {
+    delete item;
+    item = nullptr;
+  }
+  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
 }
 
 }  // namespace mpl

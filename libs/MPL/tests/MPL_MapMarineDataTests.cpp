@@ -10,6 +10,7 @@
 #include "MDB_Fields.h"
 #include "MDB_Geometry.h"
 #include "MDB_Lines.h"
+#include "MDB_Marine.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MPL_Exception.h"
@@ -21,6 +22,7 @@
 #include "MPL_MapMarineData.h"
 #include "MPL_TextEntitySearch.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_marine_data_tests {
@@ -475,6 +477,42 @@ TEST(MplMapPhotos, PhotoCountIsTheLowThreeBitsAndUnreadableEntriesAreSkipped) {
 }  // namespace mpl_map_marine_data_tests
 
 namespace mpl_map_marine_data_tests {
+
+// The lights of the builder's marine sample through the map's ranges: a sectored light, a
+// plain light with one flash, a buoy with a flash and no sectors.
+TEST(MplMapLights, FlashesAndSectorsOfTheSample) {
+  MarineSample_t sample = SampleMarineTile();
+  sample.tile.tile.mapNumber = 0x4712;
+  uint32_t base = 0;
+  Built_t const built = sample.tile.Build(&base);
+  Opened_t o(sample.tile.tile, built);
+  MDB_work_area_tag_type& wa = o.map.WorkArea();
+  std::vector<MDB_aux_info_tag_type> aux(6);
+  for (std::size_t i = 3; i < aux.size(); ++i) {
+    auto const& p = sample.classPieces[i];
+    uint32_t pos = base + sample.tile.rgnAt[i];
+    ASSERT_EQ(0u, mdb_get_class_flds(&wa, p.kind, p.type, p.subtype, &pos, &aux[i])) << i;
+  }
+  using Pair_t = std::pair<unsigned, unsigned>;
+  auto flashes = [&](MDB_aux_info_tag_type const& a) {
+    std::vector<Pair_t> out;
+    for (MDB_light_flash_type const& f : o.map.FindLightFlashes(a)) out.emplace_back(f.phase1, f.phase2);
+    return out;
+  };
+  auto sectors = [&](MDB_aux_info_tag_type const& a) {
+    std::vector<Pair_t> out;
+    for (MDB_light_sctr_type const& s : o.map.FindLightSectors(a)) out.emplace_back(s.sctr_start, s.sctr_end);
+    return out;
+  };
+  EXPECT_EQ((std::vector<Pair_t>{{5, 1}, {5, 2}, {79, 190}}), flashes(aux[3]));
+  EXPECT_EQ((std::vector<Pair_t>{{900, 1800}, {1800, 2700}, {2700, 900}}), sectors(aux[3]));
+  EXPECT_EQ((std::vector<Pair_t>{{10, 20}}), flashes(aux[4]));
+  EXPECT_EQ((std::vector<Pair_t>{{4, 6}}), flashes(aux[5]));
+  EXPECT_TRUE(o.map.FindLightSectors(aux[5]).empty());  // buoys have no sectors
+  // A record of no light class has neither.
+  EXPECT_TRUE(o.map.FindLightFlashes(MDB_aux_info_tag_type{}).empty());
+  EXPECT_TRUE(o.map.FindLightSectors(MDB_aux_info_tag_type{}).empty());
+}
 
 TEST(MplTextEntity, KindsUpToFourAreKept) {
   mpl::TextEntity_t entity;
