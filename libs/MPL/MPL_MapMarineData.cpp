@@ -152,6 +152,26 @@ MDB_lcl_hgtdepth_type LocalHeightDepth(mpl::Map_t const& map, MDB_lcl_field_type
   return record;
 }
 
+// The first step of a light walk: a new copy of what the engine filled, or null at the end.
+template <typename Item, typename State, typename First>
+Item* FirstStep(mpl::Map_t const& map, MDB_aux_info_tag_type const& aux, State& state, First first) {
+  Item item;
+  int const status = static_cast<int>(first(&map.WorkArea(), &aux, &state, &item));
+  mpl::MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOrEnd, map.Id());
+  return status == 0 ? new Item(item) : nullptr;
+}
+
+// The next step: the item refilled, or deleted and null at the end.
+template <typename Item, typename State, typename Next>
+void NextStep(mpl::Map_t const& map, Item*& item, State& state, Next next) {
+  int const status = static_cast<int>(next(&map.WorkArea(), &state, item));
+  if (status != 0) {
+    delete item;
+    item = nullptr;
+  }
+  mpl::MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOrEnd, map.Id());
+}
+
 // Runs a height or depth lookup, any exception giving no value.
 template <typename F>
 Metres_t Guarded(F const& lookup) {
@@ -399,38 +419,20 @@ Map_t::LightSectorItems_t Map_t::FindLightSectors(MDB_aux_info_tag_type const& a
   return LightSectorItems_t(aux, const_cast<Map_t*>(this), &Map_t::GetFirstLightSector, &Map_t::GetNextLightSector);
 }
 
-MDB_light_flash_type* Map_t::GetFirstLightFlash(MDB_light_flash_sws_type& state,
-                                                MDB_aux_info_tag_type const& aux) {
-  MDB_light_flash_type flash;
-  int const status = static_cast<int>(MDB_get_1st_light_flash(&WorkArea(), &aux, &state, &flash));
-  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
-  return status == 0 ? new MDB_light_flash_type(flash) : nullptr;
+MDB_light_flash_type* Map_t::GetFirstLightFlash(MDB_light_flash_sws_type& state, MDB_aux_info_tag_type const& aux) {
+  return mpl_map_marine_data::FirstStep<MDB_light_flash_type>(*this, aux, state, MDB_get_1st_light_flash);
 }
 
 void Map_t::GetNextLightFlash(MDB_light_flash_type*& item, MDB_light_flash_sws_type& state) {
-  int const status = static_cast<int>(MDB_get_nxt_light_flash(&WorkArea(), &state, item));
-  if (status != 0) {
-    delete item;
-    item = nullptr;
-  }
-  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  mpl_map_marine_data::NextStep(*this, item, state, MDB_get_nxt_light_flash);
 }
 
-MDB_light_sctr_type* Map_t::GetFirstLightSector(MDB_light_sctr_sws_type& state,
-                                                MDB_aux_info_tag_type const& aux) {
-  MDB_light_sctr_type sector;
-  int const status = static_cast<int>(MDB_get_1st_light_sctr(&WorkArea(), &aux, &state, &sector));
-  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
-  return status == 0 ? new MDB_light_sctr_type(sector) : nullptr;
+MDB_light_sctr_type* Map_t::GetFirstLightSector(MDB_light_sctr_sws_type& state, MDB_aux_info_tag_type const& aux) {
+  return mpl_map_marine_data::FirstStep<MDB_light_sctr_type>(*this, aux, state, MDB_get_1st_light_sctr);
 }
 
 void Map_t::GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state) {
-  int const status = static_cast<int>(MDB_get_nxt_light_sctr(&WorkArea(), &state, item));
-  if (status != 0) {
-    delete item;
-    item = nullptr;
-  }
-  MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  mpl_map_marine_data::NextStep(*this, item, state, MDB_get_nxt_light_sctr);
 }
 
 }  // namespace mpl
