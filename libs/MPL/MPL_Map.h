@@ -36,6 +36,12 @@ struct mdb_ual_type_tag;
 struct MDB_upnt_type;
 struct MDB_uline_type;
 struct MDB_upinfo_tag_type;
+struct MDB_aux_info_tag_type;
+struct MDB_lcl_hgtdepth_type;
+struct MDB_light_flash_type;
+struct MDB_light_flash_sws_type;
+struct MDB_light_sctr_type;
+struct MDB_light_sctr_sws_type;
 
 namespace mpl {
 
@@ -195,6 +201,44 @@ class Map_t {
   bool HaveLineData() const;
   bool HavePointData() const;
 
+  // Elevation model, heights and depths of features (MPL_MapMarineData.cpp). Heights and
+  // depths are metres; elevation ranges are 1/256 metre.
+  bool HaveDemData() const;
+  // Prepares the engine's elevation reader for the level of the resolution (the least
+  // detailed level when none has it); nothing without a DEM.
+  void InitializeDem(unsigned char resolution) const;
+  glo::Optional_t<double> GetDemElevation(geo::Position_t const& position) const;
+  // Sets (reset) or widens the range to the lowest and highest heights of the tile's layers.
+  void GetDemElevationRange(glo::Optional_t<int>& minimum, glo::Optional_t<int>& maximum, bool reset) const;
+  // Whether some level has contour lines or spot-elevation points; the search state of the
+  // map is as it was afterwards.
+  bool HaveElevationData() const;
+  // Heights and depths of features in metres, from the auxiliary record, the local
+  // height/depth field or the label the caller has; no value for none, never an exception.
+  // The local field is read with an mpl::MdbException_t for an engine failure.
+  bool HasLocalHeightDepth(Line_t const& line) const;
+  bool HasLocalHeightDepth(Area_t const& area) const;
+  MDB_lcl_hgtdepth_type GetLocalHeightDepth(Line_t const& line) const;
+  MDB_lcl_hgtdepth_type GetLocalHeightDepth(Area_t const& area) const;
+  glo::Optional_t<double> GetPointHeight(Point_t const& point, std::wstring const& label) const;
+  glo::Optional_t<double> GetPointDepth(Point_t const& point, std::wstring const& label) const;
+  glo::Optional_t<double> GetLineHeight(Line_t const& line, std::wstring const& label) const;
+  glo::Optional_t<double> GetLineDepth(Line_t const& line, std::wstring const& label) const;
+  glo::Optional_t<double> GetAreaHeight(Area_t const& area) const;
+  glo::Optional_t<double> GetAreaDepth(Area_t const& area) const;
+  // The flash steps and the sectors of a light's auxiliary record, as ranges over the
+  // engine's light walks (a walk failure other than the end throws mpl::MdbException_t).
+  using LightFlashItems_t = glo::FoundItems_t<MDB_light_flash_type, MDB_light_flash_sws_type, MDB_aux_info_tag_type, Map_t>;
+  using LightSectorItems_t = glo::FoundItems_t<MDB_light_sctr_type, MDB_light_sctr_sws_type, MDB_aux_info_tag_type, Map_t>;
+  LightFlashItems_t FindLightFlashes(MDB_aux_info_tag_type const& aux) const;
+  LightSectorItems_t FindLightSectors(MDB_aux_info_tag_type const& aux) const;
+  MDB_light_flash_type* GetFirstLightFlash(MDB_light_flash_sws_type& state, MDB_aux_info_tag_type const& aux);
+  void GetNextLightFlash(MDB_light_flash_type*& item, MDB_light_flash_sws_type& state);
+  MDB_light_sctr_type* GetFirstLightSector(MDB_light_sctr_sws_type& state, MDB_aux_info_tag_type const& aux);
+  void GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state);
+  // The photo indexes of a point's information (at most 7; an unreadable entry is skipped).
+  std::vector<unsigned int> GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const;
+
  private:
   // The steps every Open shares: a new work area and user handle before the engine opens
   // the tile, the encoding and the filters after.
@@ -216,7 +260,7 @@ class Map_t {
   mutable bool metadataRead = false;
   mutable uint32_t treMapFlags = 0;
   mutable uint8_t scaleResolution = 0;
-  std::vector<uint8_t> demBuffer;
+  mutable std::vector<uint8_t> demBuffer;
   std::unique_ptr<std::map<CacheKey_t, std::wstring>> labelCache = std::make_unique<std::map<CacheKey_t, std::wstring>>();
   mutable std::array<wchar_t, 151> labelBuffer{};
 };
