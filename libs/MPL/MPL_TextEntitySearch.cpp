@@ -16,13 +16,16 @@ char const* const kSource = "libs/MPL/MPL_TextEntitySearch";
 constexpr unsigned char kLastKind = 4;
 
 // Appends the chunks that follow while the engine says the entity goes on, then takes the
-// entity's kind.
+// entity's kind. The kind comes from the tile: one the map layer does not know is a broken
+// list, reported as the engine's failures are, not the assertion of a bad argument.
 void Complete(mpl::Map_t const& map, mpl::TextEntity_t& entity, mpl::TextEntityWorkspace_t& workspace) {
   while (workspace.tx_more != 0) {
     int const status = static_cast<int>(MDB_get_nxt_txt_entity(&map.WorkArea(), &workspace));
     mpl::MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOnly, map.Id());
     entity.Text() += workspace.Chunk();
   }
+  int const kindStatus = workspace.tx_kind > kLastKind ? static_cast<int>(MDB_FAIL) : 0;
+  mpl::MdbAssert(kindStatus, __FILE__, static_cast<unsigned short>(__LINE__), mpl::MdbSuccessOnly, map.Id());
   entity.Type(workspace.tx_kind);
 }
 

@@ -720,6 +720,22 @@ TEST(MplMapTextEntities, AnEntityBeyondTheTableThrowsAndAnEmptyListIsEmpty) {
   EXPECT_THROW(Collect(o.map.FindTextEntities(m.textOffsets[1])), mpl::MdbException_t);
 }
 
+// A kind the map layer does not know, first or later in the list, is a broken list: the
+// walk throws as for an engine failure instead of ending the process.
+TEST(MplMapTextEntities, AnUnknownKindThrows) {
+  MarineTile_t m = MarineTile({EncodeTextEntities({{7, "first", 0, nullptr, {}, {}}}),
+                               EncodeTextEntities({{4, "fine", 0, nullptr, {}, {}}, {5, "next", 0, nullptr, {}, {}}})},
+                              0, 0, {}, 0, {});
+  m.tile.mapNumber = 0x4718;
+  Opened_t o(m.tile, m.Build());
+  EXPECT_THROW(o.map.FindTextEntities(m.textOffsets[0]), mpl::MdbException_t);
+  mpl::Map_t::TextEntityItems_t const range = o.map.FindTextEntities(m.textOffsets[1]);
+  auto it = range.begin();
+  EXPECT_EQ("fine", it->Text());
+  EXPECT_THROW(++it, mpl::MdbException_t);
+  EXPECT_TRUE(it == range.end());
+}
+
 TEST(MplMapPhotos, PhotoBytesOfTheIndex) {
   Tile_t tile = MakeTile(std::nullopt);
   tile.mapNumber = 0x4717;
