@@ -4,8 +4,9 @@
 // class (with the flash and sector walks of lights and buoys) and as a navaid record with
 // its lights and their sectors; odd, the rest is both the LBL text table and the chart
 // metadata table (record size from the second byte), walked as text-entity lists with
-// several buffer sizes, as text lists and as chart records. Only status codes may come out,
-// walks end, and texts stay inside their buffers.
+// several buffer sizes, as text lists and as chart records, and through the map layer as
+// its text-entity ranges. Only status codes (or the map layer's engine exceptions) may come
+// out, walks end, and texts stay inside their buffers.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,13 @@
 #include "MDB_Fields.h"
 #include "MDB_Marine.h"
 #include "MDB_TextEntities.h"
+#include "GLO_LookupTables.h"
+#include "GLO_SmartPtr.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
+#include "MPL_HostPort.h"
+#include "MPL_Map.h"
+#include "MPL_TextEntitySearch.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
 #include "TLX_MapMarine.h"
@@ -105,6 +111,29 @@ void Texts(MDB_work_area_tag_type& area, uint32_t size) {
   }
 }
 
+// The map layer's walks over the same lists: each entity's chunks joined, every range ends.
+void MapTexts(std::string const& folder, std::string const& name, uint32_t size) {
+  mpl::MapsDatabase_t const database(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
+      new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+  mpl::Map_t map;
+  try {
+    map.Open(0x00120001, database, std::wstring(name.begin(), name.end()), L"");
+  } catch (mpl::Exception_t const&) {
+    return;
+  }
+  uint32_t const offsets = size < 8 ? size : 8;
+  for (uint32_t o = 0; o < offsets; ++o) {
+    try {
+      int entities = 0;
+      for (mpl::TextEntity_t const& entity : map.FindTextEntities(o)) {
+        Check(entity.Type() <= 4, "entity kind");
+        Check(++entities <= 255, "a list ends after its 255th entity");
+      }
+    } catch (mpl::MdbException_t const&) {
+    }
+  }
+}
+
 }  // namespace mdb_marine_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -114,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   tlx::mapbuild::Bytes const rest(data + 2, data + size);
   bool const rgn = (data[0] & 1) == 0;
   tlx::mapbuild::MarineTile_t tile = sample.tile;
+  tile.tile.mapNumber = 0x4719;  // the map layer closes only tiles with a map id
   if (rgn) {
     tile.rgnTail = rest;
   } else {
@@ -140,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   }
   MDB_close(&area);
   MDB_destroy_work_area(&area);
+  if (!rgn) MapTexts(scratch.Path().string(), built.Name(), static_cast<uint32_t>(rest.size()));
   return 0;
 }

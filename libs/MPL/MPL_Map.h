@@ -42,6 +42,7 @@ struct MDB_light_flash_type;
 struct MDB_light_flash_sws_type;
 struct MDB_light_sctr_type;
 struct MDB_light_sctr_sws_type;
+struct MDB_lcl_clear_info_tag_type;
 
 namespace mpl {
 
@@ -51,6 +52,8 @@ class Area_t;
 struct Line_t;
 struct Point_t;
 class Filter_t;
+class TextEntity_t;
+class TextEntityWorkspace_t;
 
 // The key of a map's label cache: label id, then the flags it was asked with.
 struct CacheKey_t {
@@ -238,6 +241,29 @@ class Map_t {
   void GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state);
   // The photo indexes of a point's information (at most 7; an unreadable entry is skipped).
   std::vector<unsigned int> GetExtendedInfoPhotoIndices(MDB_upinfo_tag_type const& information) const;
+  // The bytes of a photo (its first blob); false, with the data empty, when the photo is
+  // not in the tile's index, has no bytes or cannot be read.
+  bool GetPhotoData(uint32_t photoIndex, std::vector<uint8_t>& data) const;
+  // Local fields of features (MPL_MapMarineData.cpp): clearances, navaids, point symbols,
+  // area fill styles and line colour styles. The readers give false on an engine failure.
+  bool HasLocalClearance(Point_t const& point) const;
+  bool HasLocalClearance(Line_t const& line) const;
+  bool HasLocalClearance(Area_t const& area) const;
+  bool GetLocalPointClearance(Point_t const& point, MDB_lcl_clear_info_tag_type& clearance) const;
+  bool GetLocalLineClearance(Line_t const& line, MDB_lcl_clear_info_tag_type& clearance) const;
+  bool GetLocalAreaClearance(Area_t const& area, MDB_lcl_clear_info_tag_type& clearance) const;
+  bool HasLocalNavaid(Point_t const& point) const;
+  bool GetLocalPointSymbol(Point_t const& point, unsigned int& symbol) const;
+  bool GetLocalAreaFillStyle(Area_t const& area, unsigned char& style) const;
+  // Writes the line's local colour style into the first two bytes of its auxiliary record;
+  // the line must have a style field (an assertion otherwise).
+  bool LineStyleOverride(Line_t& line) const;
+  // The text entities of the list at a text offset, each with its whole text (a walk failure
+  // other than the end throws mpl::MdbException_t).
+  using TextEntityItems_t = glo::FoundItems_t<TextEntity_t, TextEntityWorkspace_t, unsigned int, Map_t>;
+  TextEntityItems_t FindTextEntities(unsigned int start) const;
+  TextEntity_t* GetFirstTextEntity(TextEntityWorkspace_t& workspace, unsigned int const& start);
+  void GetNextTextEntity(TextEntity_t*& item, TextEntityWorkspace_t& workspace);
 
  private:
   // The steps every Open shares: a new work area and user handle before the engine opens

@@ -2,7 +2,8 @@
 // reader for a level, the elevation at a position, the tile's elevation range from its layer
 // descriptions, whether any level holds contour lines or spot elevations), the heights and
 // depths of features from their auxiliary records, local fields and labels, and the photo
-// indexes of point information.
+// indexes of point information and photo bytes, and the local clearance, navaid, symbol and
+// style fields of features.
 #include "MPL_MapMarineData.h"
 
 #include <cstdint>
@@ -19,8 +20,10 @@
 #include "MDB_Fields.h"
 #include "MDB_HostPort.h"
 #include "MDB_Lines.h"
+#include "MDB_LocalFields.h"
 #include "MDB_Marine.h"
 #include "MDB_MapInfo.h"
+#include "MDB_Photos.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MPL_Exception.h"
@@ -88,6 +91,12 @@ constexpr uint32_t kAbsent = 0xFFFFFFFF;
 // Local-field classes of the feature kinds.
 constexpr uint8_t kLocalArea = 0;
 constexpr uint8_t kLocalLine = 2;
+constexpr uint8_t kLocalPoint = 4;
+
+// A clearance record at the fields' clearance position: true when the engine read it.
+bool ReadClearance(mpl::Map_t const& map, MDB_lcl_field_type const& fields, MDB_lcl_clear_info_tag_type& clearance) {
+  return MDB_get_lcl_clear_info(&map.WorkArea(), fields.clear_pos, &clearance) == 0;
+}
 
 // Auxiliary record kinds that carry a depth or a height (a range gives its low end).
 constexpr uint8_t kAuxDepth = 2;
@@ -433,6 +442,97 @@ MDB_light_sctr_type* Map_t::GetFirstLightSector(MDB_light_sctr_sws_type& state, 
 
 void Map_t::GetNextLightSector(MDB_light_sctr_type*& item, MDB_light_sctr_sws_type& state) {
   mpl_map_marine_data::NextStep(*this, item, state, MDB_get_nxt_light_sctr);
+}
+
+}  // namespace mpl
+
+namespace mpl {
+
+bool Map_t::GetPhotoData(uint32_t photoIndex, std::vector<uint8_t>& data) const {
+  data.clear();
+  try {
+    MDB_work_area_tag_type& wa = WorkArea();
+    MDB_photo_info_type information;
+    if (MDB_get_photo_info(&wa, photoIndex, &information) != 0) return false;
+    if (information.data_len <= 0) return false;
+    data.resize(static_cast<std::size_t>(information.data_len));
+    if (mdb_fread(wa.lbl_file, information.data_off, data.data(), static_cast<uint32_t>(data.size()), nullptr) != 0) {
+      data.clear();
+      return false;
+    }
+    return true;
+  } catch (...) {
+    data.clear();
+    return false;
+  }
+}
+
+bool Map_t::HasLocalClearance(Point_t const& point) const {
+  return point.record.lcl_flds.clear_pos != mpl_map_marine_data::kAbsent;
+}
+
+bool Map_t::HasLocalClearance(Line_t const& line) const {
+  return line.record.ual.lcl_flds.clear_pos != mpl_map_marine_data::kAbsent;
+}
+
+bool Map_t::HasLocalClearance(Area_t const& area) const {
+  return area.record.lcl_flds.clear_pos != mpl_map_marine_data::kAbsent;
+}
+
+bool Map_t::GetLocalPointClearance(Point_t const& point, MDB_lcl_clear_info_tag_type& clearance) const {
+  RequireOpen(__LINE__);
+  return mpl_map_marine_data::ReadClearance(*this, point.record.lcl_flds, clearance);
+}
+
+bool Map_t::GetLocalLineClearance(Line_t const& line, MDB_lcl_clear_info_tag_type& clearance) const {
+  RequireOpen(__LINE__);
+  return mpl_map_marine_data::ReadClearance(*this, line.record.ual.lcl_flds, clearance);
+}
+
+bool Map_t::GetLocalAreaClearance(Area_t const& area, MDB_lcl_clear_info_tag_type& clearance) const {
+  RequireOpen(__LINE__);
+  return mpl_map_marine_data::ReadClearance(*this, area.record.lcl_flds, clearance);
+}
+
+bool Map_t::HasLocalNavaid(Point_t const& point) const {
+  using namespace mpl_map_marine_data;
+  MDB_lcl_field_type const& fields = point.record.lcl_flds;
+  return fields.mode == kLocalPoint && fields.style_pos != kAbsent;
+}
+
+bool Map_t::GetLocalPointSymbol(Point_t const& point, unsigned int& symbol) const {
+  using namespace mpl_map_marine_data;
+  MDB_lcl_field_type const& fields = point.record.lcl_flds;
+  // A point's symbol lies in the slot that areas and lines use for heights and depths.
+  if (fields.mode != kLocalPoint || fields.hgtdepth_pos == kAbsent) return false;
+  uint32_t value = 0;
+  if (MDB_get_lcl_pnt_symbol(&WorkArea(), fields.hgtdepth_pos, &value) != 0) return false;
+  symbol = value;
+  return true;
+}
+
+bool Map_t::GetLocalAreaFillStyle(Area_t const& area, unsigned char& style) const {
+  using namespace mpl_map_marine_data;
+  MDB_lcl_field_type const& fields = area.record.lcl_flds;
+  if (fields.mode != kLocalArea || fields.style_pos == kAbsent) return false;
+  uint8_t high = 0, low = 0, middle = 0;
+  if (MDB_get_lcl_fill_style(&WorkArea(), fields.style_pos, &high, &low, &middle) != 0) return false;
+  style = high;
+  return true;
+}
+
+bool Map_t::LineStyleOverride(Line_t& line) const {
+  using namespace mpl_map_marine_data;
+  RequireOpen(__LINE__);
+  uint32_t const position = line.record.ual.lcl_flds.style_pos;
+  if (position == kAbsent) ::base::except::Assert_t(kSource, static_cast<uint16_t>(__LINE__));
+  uint8_t first = 0, second = 0;
+  if (MDB_get_lcl_color_style(&WorkArea(), position, &first, &second) != 0) return false;
+  // The override goes into the auxiliary record's unit byte and the byte after it; a failed
+  // read leaves the record as it was.
+  line.aux.data.raw[0] = first;
+  line.aux.data.raw[1] = second;
+  return true;
 }
 
 }  // namespace mpl

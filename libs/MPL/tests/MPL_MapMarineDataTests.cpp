@@ -10,6 +10,7 @@
 #include "MDB_Fields.h"
 #include "MDB_Geometry.h"
 #include "MDB_Lines.h"
+#include "MDB_LocalFields.h"
 #include "MDB_Marine.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
@@ -23,6 +24,7 @@
 #include "MPL_TextEntitySearch.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapMarine.h"
+#include "TLX_MapPlaces.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_marine_data_tests {
@@ -521,6 +523,235 @@ TEST(MplTextEntity, KindsUpToFourAreKept) {
     EXPECT_EQ(kind, entity.Type());
   }
   EXPECT_DEATH(entity.Type(5), "");  // the assertion ends the process
+}
+
+}  // namespace mpl_map_marine_data_tests
+
+namespace mpl_map_marine_data_tests {
+
+// A marine tile whose RGN tail holds, in order: a clearance (flags with sizes 1 and 2 in
+// slots 1 and 3), a clearance of length 0, a two-byte point symbol and a two-byte style
+// (colour style 0x0F/0x05, fill style 0x3E). The field tables are those a map's RGN header
+// gives: first size codes 1, the point table's fourth code 1.
+class LocalFieldTile_t {
+ public:
+  LocalFieldTile_t() {
+    MarineTile_t m = MarineTile({}, 0, 0, {}, 0,
+                                {{0x0F, 0x02, 0x01, 0x00, 0x00, 0x7F, 0x34, 0x12}, {0x01}, {0x34, 0x12}, {0xC5, 0xFB}});
+    m.tile.mapNumber = 0x4713;
+    uint32_t base = 0;
+    Built_t const built = m.Build(&base);
+    for (uint32_t const at : m.rgnAt) mAt.push_back(base + at);
+    mOpened = std::make_unique<Opened_t>(m.tile, built);
+    MDB_work_area_tag_type& wa = mOpened->map.WorkArea();
+    wa.ext_line_blk[5] = 0x1;
+    wa.ext_area_blk[5] = 0x1;
+    wa.ext_point_blk[5] = 0x1 << 6;
+  }
+  mpl::Map_t const& Map() const { return mOpened->map; }
+  uint32_t At(std::size_t i) const { return mAt.at(i); }
+  enum Piece_t : std::size_t { kClearance, kEmptyClearance, kSymbol, kStyle };
+
+ private:
+  std::vector<uint32_t> mAt;
+  std::unique_ptr<Opened_t> mOpened;
+};
+
+MDB_lcl_field_type Fields(uint8_t mode, uint32_t style, uint32_t hgtdepth, uint32_t clear) {
+  MDB_lcl_field_type f;
+  f.mode = mode;
+  f.style_pos = style;
+  f.hgtdepth_pos = hgtdepth;
+  f.clear_pos = clear;
+  return f;
+}
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+TEST(MplMapLocalFields, ClearancesOfPointsLinesAndAreas) {
+  LocalFieldTile_t const t;
+  mpl::Map_t const& map = t.Map();
+  struct Case_t {
+    uint32_t position;
+    bool present, read;
+    uint32_t first, third;
+  };
+  // An absent field reads as an empty record; a field of length 0 is refused.
+  for (Case_t const c : {Case_t{t.At(t.kClearance), true, true, 0x7F, 0x1234},
+                         Case_t{t.At(t.kEmptyClearance), true, false, 0, 0}, Case_t{kNone, false, true, 0, 0}}) {
+    SCOPED_TRACE(c.position);
+    mpl::Point_t point;
+    point.record.lcl_flds = Fields(4, kNone, kNone, c.position);
+    mpl::Line_t line;
+    line.record.ual.lcl_flds = Fields(2, kNone, kNone, c.position);
+    mpl::Area_t area;
+    area.record.lcl_flds = Fields(0, kNone, kNone, c.position);
+    EXPECT_EQ(c.present, map.HasLocalClearance(point));
+    EXPECT_EQ(c.present, map.HasLocalClearance(line));
+    EXPECT_EQ(c.present, map.HasLocalClearance(area));
+    MDB_lcl_clear_info_tag_type p, l, a;
+    p.clear_val1 = l.clear_val1 = a.clear_val1 = 0x55;
+    EXPECT_EQ(c.read, map.GetLocalPointClearance(point, p));
+    EXPECT_EQ(c.read, map.GetLocalLineClearance(line, l));
+    EXPECT_EQ(c.read, map.GetLocalAreaClearance(area, a));
+    if (c.read) {
+      for (MDB_lcl_clear_info_tag_type const* r : {&p, &l, &a}) {
+        EXPECT_EQ(c.first, r->clear_val1);
+        EXPECT_EQ(0u, r->clear_val2);
+        EXPECT_EQ(c.third, r->clear_val3);
+        EXPECT_EQ(0u, r->clear_val4);
+      }
+    }
+  }
+}
+
+TEST(MplMapLocalFields, NavaidsSymbolsAndFillStylesByLocalClass) {
+  LocalFieldTile_t const t;
+  mpl::Map_t const& map = t.Map();
+  struct Case_t {
+    uint8_t mode;
+    uint32_t style, hgtdepth;
+    bool navaid, symbol, fill;
+  };
+  uint32_t const symbol = t.At(t.kSymbol), style = t.At(t.kStyle);
+  for (Case_t const c : {Case_t{4, style, symbol, true, true, false}, Case_t{4, kNone, kNone, false, false, false},
+                         Case_t{2, style, symbol, false, false, false}, Case_t{0, style, symbol, false, false, true},
+                         Case_t{0, kNone, symbol, false, false, false}}) {
+    SCOPED_TRACE(int{c.mode});
+    mpl::Point_t point;
+    point.record.lcl_flds = Fields(c.mode, c.style, c.hgtdepth, kNone);
+    mpl::Area_t area;
+    area.record.lcl_flds = Fields(c.mode, c.style, c.hgtdepth, kNone);
+    EXPECT_EQ(c.navaid, map.HasLocalNavaid(point));
+    unsigned int value = 0xAAAA;
+    EXPECT_EQ(c.symbol, map.GetLocalPointSymbol(point, value));
+    EXPECT_EQ(c.symbol ? 0x1234u : 0xAAAAu, value);
+    unsigned char fill = 0xAA;
+    EXPECT_EQ(c.fill, map.GetLocalAreaFillStyle(area, fill));
+    EXPECT_EQ(c.fill ? 0x3E : 0xAA, fill);
+  }
+  // Size codes the readers refuse: a point symbol of code 2, an area table's first code 0.
+  MDB_work_area_tag_type& wa = map.WorkArea();
+  wa.ext_point_blk[5] = 0x2 << 6;
+  wa.ext_area_blk[5] = 0;
+  mpl::Point_t point;
+  point.record.lcl_flds = Fields(4, style, symbol, kNone);
+  mpl::Area_t area;
+  area.record.lcl_flds = Fields(0, style, symbol, kNone);
+  unsigned int value = 0;
+  unsigned char fill = 0;
+  EXPECT_FALSE(map.GetLocalPointSymbol(point, value));
+  EXPECT_FALSE(map.GetLocalAreaFillStyle(area, fill));
+}
+
+TEST(MplMapLocalFields, LineStyleOverrideWritesTheFirstTwoAuxiliaryBytes) {
+  LocalFieldTile_t const t;
+  mpl::Map_t const& map = t.Map();
+  mpl::Line_t line;
+  line.record.ual.lcl_flds = Fields(2, t.At(t.kStyle), kNone, kNone);
+  line.aux.data.raw[2] = 0x77;
+  ASSERT_TRUE(map.LineStyleOverride(line));
+  EXPECT_EQ(0x0F, line.aux.data.raw[0]);
+  EXPECT_EQ(0x05, line.aux.data.raw[1]);
+  EXPECT_EQ(0x77, line.aux.data.raw[2]);
+  // A line table whose first size code is not 1 has no colour style: the record stays.
+  map.WorkArea().ext_line_blk[5] = 0;
+  mpl::Line_t other = line;
+  other.aux.data.raw[0] = 0x11;
+  EXPECT_FALSE(map.LineStyleOverride(other));
+  EXPECT_EQ(0x11, other.aux.data.raw[0]);
+  // Without a style field the override is a broken precondition.
+  mpl::Line_t plain;
+  EXPECT_DEATH(map.LineStyleOverride(plain), "");
+}
+
+using Entities_t = std::vector<std::pair<std::string, uint32_t>>;
+
+template <typename Range>
+Entities_t Collect(Range const& range) {
+  Entities_t out;
+  for (mpl::TextEntity_t const& e : range) out.emplace_back(e.Text(), e.Type());
+  return out;
+}
+
+TEST(MplMapTextEntities, TheSampleListPlainAndHuffmanCoded) {
+  MarineSample_t sample = SampleMarineTile();
+  sample.tile.tile.mapNumber = 0x4714;
+  Opened_t o(sample.tile.tile, sample.tile.Build());
+  Entities_t const expected = {{"Keep clear of the wreck", 1}, {"Harbour entrance", 2}, {"Anchorage", 3}};
+  EXPECT_EQ(expected, Collect(o.map.FindTextEntities(sample.tile.textOffsets[0])));
+}
+
+// Texts longer than the workspace's buffer come in several chunks; the range joins them.
+// Copies of the range and of its iterators each walk on their own.
+TEST(MplMapTextEntities, LongTextsAndCopiesOfTheWalk) {
+  std::string const a(600, 'a'), b = std::string(255, 'b') + "c", c = "end";
+  MarineTile_t m = MarineTile({EncodeTextEntities({{0, a, 0, nullptr, {}, {}}, {4, b, 0, nullptr, {}, {}},
+                                                   {2, c, 0, nullptr, {}, {}}})},
+                              0, 0, {}, 0, {});
+  m.tile.mapNumber = 0x4715;
+  Opened_t o(m.tile, m.Build());
+  Entities_t const expected = {{a, 0}, {b, 4}, {c, 2}};
+  mpl::Map_t::TextEntityItems_t const range = o.map.FindTextEntities(m.textOffsets[0]);
+  mpl::Map_t::TextEntityItems_t const copy = range;
+  EXPECT_EQ(expected, Collect(range));
+  EXPECT_EQ(expected, Collect(copy));
+  auto first = range.begin();
+  auto second = first;
+  ++first;
+  EXPECT_EQ(b, first->Text());
+  EXPECT_EQ(a, second->Text());
+  ++second;
+  ++second;
+  ++first;
+  EXPECT_EQ(c, first->Text());
+  EXPECT_EQ(c, second->Text());
+  ++first;
+  EXPECT_TRUE(first == range.end());
+}
+
+TEST(MplMapTextEntities, AnEntityBeyondTheTableThrowsAndAnEmptyListIsEmpty) {
+  TextEntity_t tooLong{1, "short", 0, nullptr, {}, 5000};
+  MarineTile_t m = MarineTile({EncodeTextEntities({}), EncodeTextEntities({{0, "fine", 0, nullptr, {}, {}}, tooLong})},
+                              0, 0, {}, 0, {});
+  m.tile.mapNumber = 0x4716;
+  Opened_t o(m.tile, m.Build());
+  EXPECT_TRUE(o.map.FindTextEntities(m.textOffsets[0]).empty());
+  EXPECT_THROW(Collect(o.map.FindTextEntities(m.textOffsets[1])), mpl::MdbException_t);
+}
+
+// A kind the map layer does not know, first or later in the list, is a broken list: the
+// walk throws as for an engine failure instead of ending the process.
+TEST(MplMapTextEntities, AnUnknownKindThrows) {
+  MarineTile_t m = MarineTile({EncodeTextEntities({{7, "first", 0, nullptr, {}, {}}}),
+                               EncodeTextEntities({{4, "fine", 0, nullptr, {}, {}}, {5, "next", 0, nullptr, {}, {}}})},
+                              0, 0, {}, 0, {});
+  m.tile.mapNumber = 0x4718;
+  Opened_t o(m.tile, m.Build());
+  EXPECT_THROW(o.map.FindTextEntities(m.textOffsets[0]), mpl::MdbException_t);
+  mpl::Map_t::TextEntityItems_t const range = o.map.FindTextEntities(m.textOffsets[1]);
+  auto it = range.begin();
+  EXPECT_EQ("fine", it->Text());
+  EXPECT_THROW(++it, mpl::MdbException_t);
+  EXPECT_TRUE(it == range.end());
+}
+
+TEST(MplMapPhotos, PhotoBytesOfTheIndex) {
+  Tile_t tile = MakeTile(std::nullopt);
+  tile.mapNumber = 0x4717;
+  AddPhotoTable(tile, {{{1, 2, 3}, Bytes{4, 5}, 2u}, {{}, Bytes{6}, 0xFFFFFFFFu}, {{7, 8}, Bytes{9}, 1u}});
+  Opened_t o(tile);
+  struct Case_t {
+    uint32_t index;
+    bool ok;
+    std::vector<uint8_t> bytes;
+  };
+  for (Case_t const& c : {Case_t{0, true, {1, 2, 3}}, Case_t{1, false, {}}, Case_t{2, true, {7, 8}},
+                          Case_t{3, false, {}}, Case_t{0xFFFFFFFF, false, {}}}) {
+    std::vector<uint8_t> data = {0xEE};
+    EXPECT_EQ(c.ok, o.map.GetPhotoData(c.index, data)) << c.index;
+    EXPECT_EQ(c.bytes, data) << c.index;
+  }
 }
 
 }  // namespace mpl_map_marine_data_tests
