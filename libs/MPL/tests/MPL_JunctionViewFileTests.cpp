@@ -3,6 +3,7 @@
 // files cut short read through the opened file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,9 +72,13 @@ TEST(MplJunctionViewFile, NoFileGivesAnEmptyPointer) {
   Directory_t d;
   d.Add(FamilyOf(0x0012, {}));
   d.Add(FamilyOf(0x0013, d.folder.PathOf("MISSING.JCV")));
+  // Named while it was there, removed before it is opened.
+  d.Add(FamilyOf(0x0015, d.folder.MakeFile("GONE.JCV", BuildJunctionViewFile(10))));
+  std::filesystem::remove(std::filesystem::path(d.folder.PathOf("GONE.JCV")));
   EXPECT_EQ(mpl::JunctionViewFile(static_cast<unsigned short>(0x0012)).get(), nullptr) << "no file named";
   EXPECT_EQ(mpl::JunctionViewFile(static_cast<unsigned short>(0x0013)).get(), nullptr) << "the file is not there";
   EXPECT_EQ(mpl::JunctionViewFile(static_cast<unsigned short>(0x0014)).get(), nullptr) << "no such family";
+  EXPECT_EQ(mpl::JunctionViewFile(0x00150000u).get(), nullptr) << "the file is gone";
 }
 
 // Files cut at and around page boundaries read back exactly their bytes; reads stop at the
