@@ -89,6 +89,8 @@ Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();
+// The builder's junction-view files, whole and cut.
+Seeds_t MplJunctionViewSeeds();
 Seeds_t CgImageSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
