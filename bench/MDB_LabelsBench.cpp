@@ -17,6 +17,7 @@
 #include "MPL_HostPort.h"
 #include "MPL_MapsDatabase.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapHost.h"
 
 namespace mdb_labels_bench {
 
@@ -61,10 +62,7 @@ struct Tile_s {
     }
     tile.labelData = section.Data();
     Build(tile).Write(path.string());
-    host.Set(new MDB_user_hndl_type_struct);
-    std::string const folder = path.string() + "/";
-    host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-        new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+    host = tlx::mapbuild::BundleHost(path);
     MDB_create_work_area(&area);
     if (MDB_open(&area, "LABELS", nullptr, host.Get()) != MDB_OK) std::abort();
   }

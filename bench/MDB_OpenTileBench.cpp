@@ -17,6 +17,7 @@
 #include "MPL_HostPort.h"
 #include "MPL_MapsDatabase.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ struct Folder_t {
     Built_t const built = container ? Build(BenchTile(), Container_t{}) : Build(BenchTile());
     built.Write(path.string());
     for (auto const& [ext, bytes] : built.SubFiles()) sizes[ext] = static_cast<unsigned long>(bytes.size());
-    host.Set(new MDB_user_hndl_type_struct);
-    std::string const folder = path.string() + "/";
-    host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-        new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+    host = tlx::mapbuild::BundleHost(path);
   }
   ~Folder_t() { std::filesystem::remove_all(path); }
   std::filesystem::path path;

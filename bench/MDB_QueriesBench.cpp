@@ -18,6 +18,7 @@
 #include "MPL_HostPort.h"
 #include "MPL_MapsDatabase.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
 
 namespace mdb_queries_bench {
 
@@ -76,10 +77,7 @@ struct Tile_s {
     if (!mkdtemp(templ.data())) std::abort();
     path = templ;
     Build(tile).Write(path.string());
-    host.Set(new MDB_user_hndl_type_struct);
-    std::string const folder = path.string() + "/";
-    host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-        new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+    host = tlx::mapbuild::BundleHost(path);
     MDB_create_work_area(&area);
     if (MDB_open(&area, "QUERIES", nullptr, host.Get()) != MDB_OK) std::abort();
     area.cur_lvl = 0;

@@ -15,6 +15,7 @@
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_ZoneRecords.h"
+#include "TLX_MapHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace tlx::mapbuild;
@@ -34,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   for (std::size_t i = 0; i < 3; ++i) built.Patch(".RGN", refsAt + static_cast<uint32_t>(i * width), ZoneReference(offsets[i], width));
   built.Write(scratch.Path().string());
 
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
-  std::string const folder = scratch.Path().string() + "/";
-  host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-      new mpl::MapsDatabaseBundle_t(std::wstring(folder.begin(), folder.end()))));
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> const host = tlx::mapbuild::BundleHost(scratch.Path());
   MDB_work_area_tag_type area;
   MDB_create_work_area(&area);
   if (MDB_open(&area, "SAMPLE", nullptr, host.Get()) == MDB_OK) {

@@ -1,6 +1,7 @@
 #include "MTP_Device.h"
 
 #include "BASE_Exception.h"
+#include "BASE_Utf.h"
 #include "MTP_Constants.h"
 #include "MTP_Exception.h"
 #include "MTP_FileSystem.h"
@@ -11,13 +12,6 @@ namespace mtp {
 namespace mtp_device {
 
 constexpr uint16_t kStringRequestLength = 1024;
-
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-std::string Narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out.push_back(static_cast<char>(c));
-  return out;
-}
 
 void Log(const std::wstring& text) { base::except::StreamTextToDebugServer(text + L"\n"); }
 
@@ -84,7 +78,7 @@ std::map<std::wstring, std::wstring> GetMtpDrives(UsbHost_t& host) {
       product = mtp_device::ReadString(*device, productIndex);
     }
     if (opened == gcUsbOk) device->Close();
-    if (isMtp) drives[mtp_device::Widen(entry.path)] = product;
+    if (isMtp) drives[base::string::FromUtf8(entry.path)] = product;
   }
   return drives;
 }
@@ -111,7 +105,7 @@ CachedDevice_t::~CachedDevice_t() {
 void CachedDevice_t::OpenDevice() {
   win::SmartCriticalSection_t guard(&mLock);
   mInUse = false;
-  mDevice = mHost.MakeDevice(mtp_device::Narrow(mPath));
+  mDevice = mHost.MakeDevice(base::string::ToUtf8(mPath));
   if (!mDevice) return;
   const int32_t opened = mDevice->Open();
   if (opened != gcUsbOk && opened != gcUsbExclusiveAccess) {

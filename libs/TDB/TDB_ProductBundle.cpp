@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "BASE_Utf.h"
-#include "BASE_Utf.h"
 #include "FIL_Exception.h"
 #include "GLO_WString.h"
 #include "TDB_Exception.h"
@@ -36,7 +35,8 @@ glo::Optional_t<std::wstring> OnDisk(const std::wstring& path) {
   try {
     return glo::Optional_t<std::wstring>(win::GetFilenameOnDisk(path));
   } catch (const fil::FileNotFound_t&) {
-    std::fprintf(stderr, "Missing file: %ls\n", path.c_str());
+    // In UTF-8: "%ls" converts through the C locale and drops a path with umlauts.
+    std::fprintf(stderr, "Missing file: %s\n", base::string::ToUtf8(path).c_str());
     return {};
   }
 }

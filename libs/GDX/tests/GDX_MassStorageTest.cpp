@@ -206,12 +206,14 @@ TEST_F(GdxMassStorage, TheVolumeFindersShareOneScan) {
   dev_volume_fixtures::Machine_t machine(folder.Path() / "machine");
   const std::wstring unitRoot = Unit("UNIT", gdx_fixtures::FullUnit(2));
   fs::create_directories(folder.Path() / "CARD");
-  machine.Add({gdx_fake::N(unitRoot).substr(0, gdx_fake::N(unitRoot).size() - 1), "1-2", 0, true, "UNIT"});
-  machine.Add({(folder.Path() / "CARD").string(), "1-2", 1, true, ""});
+  using dev_volume_fixtures::Machine_t;
+  machine.Add({Machine_t::Escaped(gdx_fake::N(unitRoot).substr(0, gdx_fake::N(unitRoot).size() - 1)), "1-2", 0, true,
+               "UNIT"});
+  machine.Add({Machine_t::Escaped((folder.Path() / "CARD").string()), "1-2", 1, true, ""});
   // A unit whose description file does not parse: listed as the placeholder.
   WriteAll(folder.Path() / "BROKEN" / "Talvex" / "TalvexDevice.xml",
            "<Device><Model><PartNumber>006-B7777-00</PartNumber></Model><Id>");
-  machine.Add({(folder.Path() / "BROKEN").string(), "3-1", 0, true, "BROKEN"});
+  machine.Add({Machine_t::Escaped((folder.Path() / "BROKEN").string()), "3-1", 0, true, "BROKEN"});
   iom::SetVolumeSource(machine.Paths());
 
   gdx::Finders_t finders;

@@ -30,7 +30,7 @@ class GdxVolumeScan : public gdx_library_services_fixture::LibraryServicesTest_t
     const fs::path path = folder.Path() / "Volumes" / name;
     fs::create_directories(path);
     if (!description.empty()) Machine_t::Write(path / "Talvex" / "TalvexDevice.xml", description);
-    return path.string();
+    return Machine_t::Escaped(path.string());
   }
   std::wstring Root(const std::string& name) const { return W((folder.Path() / "Volumes" / name).string()) + L"/"; }
 

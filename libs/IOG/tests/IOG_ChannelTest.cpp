@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BASE_Utf.h"
 #include "GDB_Database.h"
 #include "GDB_WaypointCategoryNames.h"
 #include "GLO_Exception.h"
@@ -284,12 +285,12 @@ TEST_F(IogChannelTest, TheMapListFileIsFetchedOrItsAbsenceCompletesTheProgress) 
   const std::string path = (folder.Path() / "maps.pvn").string();
   iog::Channel_t& channel = Channel();
   mProgress.Phase(thr::TransferPhase_t(13), 5);
-  channel.GetMaps(std::wstring(path.begin(), path.end()), mProgress);
+  channel.GetMaps(base::string::FromUtf8(path), mProgress);
   EXPECT_EQ(mProgress.Completed(), 5u);
   iou::sim::Bytes_t list(600);
   for (std::size_t i = 0; i < list.size(); ++i) list[i] = static_cast<unsigned char>(i * 7);
   unit.files["PLOTVANE.PVN"] = list;
-  channel.GetMaps(std::wstring(path.begin(), path.end()), mProgress);
+  channel.GetMaps(base::string::FromUtf8(path), mProgress);
   std::ifstream in(path, std::ios::binary);
   const iou::sim::Bytes_t got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, list);

@@ -74,7 +74,7 @@ TEST(MplJunctionViewFile, NoFileGivesAnEmptyPointer) {
   d.Add(FamilyOf(0x0013, d.folder.PathOf("MISSING.JCV")));
   // Named while it was there, removed before it is opened.
   d.Add(FamilyOf(0x0015, d.folder.MakeFile("GONE.JCV", BuildJunctionViewFile(10))));
-  std::filesystem::remove(std::filesystem::path(d.folder.PathOf("GONE.JCV")));
+  std::filesystem::remove(d.folder.Path() / "GONE.JCV");
   EXPECT_EQ(mpl::JunctionViewFile(static_cast<unsigned short>(0x0012)).get(), nullptr) << "no file named";
   EXPECT_EQ(mpl::JunctionViewFile(static_cast<unsigned short>(0x0013)).get(), nullptr) << "the file is not there";
   EXPECT_EQ(mpl::JunctionViewFile(static_cast<unsigned short>(0x0014)).get(), nullptr) << "no such family";

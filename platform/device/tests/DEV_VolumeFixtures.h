@@ -59,6 +59,23 @@ class Machine_t {
     return number;
   }
 
+  // A path as the mount table writes it: space, tab, newline and backslash as octal escapes.
+  static std::string Escaped(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+        const auto v = static_cast<unsigned char>(c);
+        out += '\\';
+        out += static_cast<char>('0' + (v >> 6));
+        out += static_cast<char>('0' + ((v >> 3) & 7));
+        out += static_cast<char>('0' + (v & 7));
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  }
+
   // A table line of its own (a mount whose device sysfs does not know, a pseudo file system).
   void Line(const std::string& number, const std::string& mountPoint, const std::string& type,
             const std::string& source) {

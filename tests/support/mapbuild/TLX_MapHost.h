@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BASE_Utf.h"
 #include "GLO_SmartPtr.h"
 #include "MPL_HostPort.h"
 #include "MPL_MapsDatabase.h"
@@ -16,7 +17,7 @@ inline glo::SmartPtr_t<MDB_user_hndl_type_struct> BundleHost(std::filesystem::pa
   glo::SmartPtr_t<MDB_user_hndl_type_struct> host(new MDB_user_hndl_type_struct);
   std::string const path = folder.string() + "/";
   host->database = mpl::MapsDatabase_t(glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(
-      new mpl::MapsDatabaseBundle_t(std::wstring(path.begin(), path.end()))));
+      new mpl::MapsDatabaseBundle_t(base::string::FromUtf8(path))));
   return host;
 }
 
