@@ -29,7 +29,12 @@ struct Run_t {
 constexpr Run_t Types(uint16_t first, uint16_t last, uint32_t mask = kAllSubtypes) { return Run_t{first, last, mask}; }
 constexpr Run_t Type(uint16_t type, uint32_t mask = kAllSubtypes) { return Run_t{type, type, mask}; }
 
+inline constexpr mpl::Filter_t::Clusive_t kIn = mpl::Filter_t::Inclusive;
+inline constexpr mpl::Filter_t::Clusive_t kEx = mpl::Filter_t::Exclusive;
+
 // The filter of the runs: one element per type, in the runs' order.
 mpl::Filter_t Build(std::initializer_list<Run_t> runs, mpl::Filter_t::Clusive_t clusivity);
+// The inclusive filter of one type with the mask.
+inline mpl::Filter_t One(uint16_t type, uint32_t mask = kAllSubtypes) { return Build({Type(type, mask)}, kIn); }
 
 }  // namespace map::filterbuild

@@ -7,10 +7,6 @@ namespace map {
 
 namespace map_filter_types {
 
-using namespace map::filterbuild;
-constexpr mpl::Filter_t::Clusive_t kIn = mpl::Filter_t::Inclusive;
-constexpr mpl::Filter_t::Clusive_t kEx = mpl::Filter_t::Exclusive;
-
 // Tide and current stations share one point type; the subtype tells them apart.
 mpl::FilterElement_t const& TideStationsFilterElement() {
   static mpl::FilterElement_t const element(0x001D, {0x00, 0x01, 0x02, 0x03, 0x06});
@@ -23,7 +19,16 @@ mpl::FilterElement_t const& CurrentStationsFilterElement() {
 
 }  // namespace map_filter_types
 
-using namespace map_filter_types;
+using filterbuild::Build;
+using filterbuild::kEx;
+using filterbuild::kIn;
+using filterbuild::One;
+using filterbuild::Sub;
+using filterbuild::Subs;
+using filterbuild::Type;
+using filterbuild::Types;
+using map_filter_types::CurrentStationsFilterElement;
+using map_filter_types::TideStationsFilterElement;
 
 // Areas.
 mpl::Filter_t const& CityAreaFilter() {

@@ -4,13 +4,8 @@
 
 namespace map {
 
-namespace map_map_areas {
 using filterbuild::Sub;
 using filterbuild::Subs;
-using Row_t = FeatureClassTable_t::Row_t;
-}  // namespace map_map_areas
-
-using namespace map_map_areas;
 
 MapAreas_t::MapAreas_t()
     : FeatureClassTable_t(

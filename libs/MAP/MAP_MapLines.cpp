@@ -4,12 +4,8 @@
 
 namespace map {
 
-namespace map_map_lines {
 using filterbuild::Sub;
 using filterbuild::Subs;
-}  // namespace map_map_lines
-
-using namespace map_map_lines;
 
 MapLines_t::MapLines_t()
     : FeatureClassTable_t(

@@ -4,11 +4,7 @@
 
 namespace map {
 
-namespace map_map_points {
 using filterbuild::Sub;
-}  // namespace map_map_points
-
-using namespace map_map_points;
 
 MapPoints_t::MapPoints_t()
     : FeatureClassTable_t(
