@@ -95,6 +95,19 @@ Metres_t WaterLevel(mpl::Map_t const& map, geo::Position_t const& position) {
   return map.GetAreaHeight(nearest);
 }
 
+// Runs a lookup of the elevation functions: a medium that has gone or a map error gives no
+// value.
+template <class F>
+Metres_t Guarded(F const& lookup) {
+  try {
+    return lookup();
+  } catch (fil::MediaUnavailable_t const&) {
+    return Metres_t();
+  } catch (mpl::Exception_t const&) {
+    return Metres_t();
+  }
+}
+
 }  // namespace map_dem_elevation
 
 void InstallDemElevationSource(DemElevationSourceIntf_t* source) { map_dem_elevation::gSource.store(source); }
@@ -111,13 +124,7 @@ glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Pr
     }
   }
   if (!Answers(product, cache.MapFactory())) return Metres_t();
-  try {
-    return FromProductMaps(position, cache);
-  } catch (fil::MediaUnavailable_t const&) {
-    return Metres_t();
-  } catch (mpl::Exception_t const&) {
-    return Metres_t();
-  }
+  return Guarded([&] { return FromProductMaps(position, cache); });
 }
 
 glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Product_t const& product,
@@ -125,7 +132,7 @@ glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Pr
   using namespace map_dem_elevation;
   mpl::MapFactory_t const& factory = cache.MapFactory();
   if (!Answers(product, factory)) return Metres_t();
-  try {
+  return Guarded([&] {
     geo::Box_t const point(position, position);
     mpl::SpatialBoxIndex_t met;
     factory.FindBoundingBoxes(point, met);
@@ -147,11 +154,7 @@ glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Pr
       if (height.IsKnown()) return height;
     }
     return factory.BaseMap().GetDemElevation(position);
-  } catch (fil::MediaUnavailable_t const&) {
-    return Metres_t();
-  } catch (mpl::Exception_t const&) {
-    return Metres_t();
-  }
+  });
 }
 
 glo::Optional_t<double> GetDemElevationFromMapCache(geo::Position_t const& position, tdb::Product_t const& product,
@@ -159,15 +162,10 @@ glo::Optional_t<double> GetDemElevationFromMapCache(geo::Position_t const& posit
   using namespace map_dem_elevation;
   mpl::MapFactory_t const factory = mpl::MapFactory();
   if (!Answers(product, factory)) return Metres_t();
-  try {
+  return Guarded([&] {
     Metres_t const height = FromViewCache(position, cache);
-    if (height.IsKnown()) return height;
-    return factory.BaseMap().GetDemElevation(position);
-  } catch (fil::MediaUnavailable_t const&) {
-    return Metres_t();
-  } catch (mpl::Exception_t const&) {
-    return Metres_t();
-  }
+    return height.IsKnown() ? height : factory.BaseMap().GetDemElevation(position);
+  });
 }
 
 glo::Optional_t<double> GetDemDepth(geo::Position_t const& position, tdb::Product_t const& product,

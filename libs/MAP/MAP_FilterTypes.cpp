@@ -19,14 +19,8 @@ mpl::FilterElement_t const& CurrentStationsFilterElement() {
 
 }  // namespace map_filter_types
 
-using filterbuild::Build;
-using filterbuild::kEx;
-using filterbuild::kIn;
-using filterbuild::One;
-using filterbuild::Sub;
-using filterbuild::Subs;
-using filterbuild::Type;
-using filterbuild::Types;
+// The table helpers (one set of names, whichever file of the unit brings them in).
+using namespace filterbuild;
 using map_filter_types::CurrentStationsFilterElement;
 using map_filter_types::TideStationsFilterElement;
 

@@ -5,14 +5,8 @@
 
 namespace map {
 
-using filterbuild::Build;
-using filterbuild::kEx;
-using filterbuild::kIn;
-using filterbuild::One;
-using filterbuild::Sub;
-using filterbuild::Subs;
-using filterbuild::Type;
-using filterbuild::Types;
+// The table helpers (one set of names, whichever file of the unit brings them in).
+using namespace filterbuild;
 
 namespace map_marine_zorder_filters {
 
