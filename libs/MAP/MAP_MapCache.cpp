@@ -244,8 +244,21 @@ void MapCache_t::AddListener(MapCacheListener_t& listener) {
 
 void MapCache_t::RemoveListener(MapCacheListener_t& listener) { mListeners.erase(&listener); }
 
-MapCache_t& ThreadMapCache() {
+namespace map_map_cache {
+
+// The holder of the threads' caches. Each cache holds a handle on its thread's map factory,
+// which the threads cache owns: that is made first, so that it is destroyed after the
+// holder at process exit.
+thr::ThreadLocalCache_t<MapCache_t>& Caches() {
+  mpl::ThreadsCache();
   static thr::ThreadLocalCache_t<MapCache_t> caches;
+  return caches;
+}
+
+}  // namespace map_map_cache
+
+MapCache_t& ThreadMapCache() {
+  static thr::ThreadLocalCache_t<MapCache_t>& caches = map_map_cache::Caches();
   return caches.GetInstance();
 }
 

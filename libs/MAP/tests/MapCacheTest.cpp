@@ -158,7 +158,8 @@ TEST(MapCache, AFlushMovesTheMapsToTheSecondLevelWhereTheyAreTakenBack) {
   EXPECT_TRUE(first->Loaded());
 }
 
-TEST(MapCache, EachThreadHasItsOwnCache) {
+// Run alone too: the caches of threads still hold map factories at process exit.
+TEST(MapCacheAlone, EachThreadHasItsOwnCache) {
   map::MapCache_t* here = &map::ThreadMapCache();
   EXPECT_EQ(here, &map::ThreadMapCache());
   map::MapCache_t* there = nullptr;
