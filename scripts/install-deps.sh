@@ -75,7 +75,7 @@ PACKAGES=(
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # independent oracles used by the tests
-  zip unzip sharutils gzip python3-shapely python3-geographiclib python3-gpxpy
+  zip unzip sharutils gzip python3-shapely python3-geographiclib
   # the compiled zone files that the time-zone map's generator and its oracle test read (zdump
   # comes with libc-bin, zoneinfo with python3)
   tzdata
