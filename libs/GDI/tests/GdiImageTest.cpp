@@ -101,9 +101,13 @@ TEST(GdiImage, CropWidensToWholePixelsAndCutsToTheImage) {
     EXPECT_EQ(At(image, 0, 0).b > 128, c.blueLeft);
   }
   gdi::CoreGraphicsImage_t image(path);
-  EXPECT_THROW(image.Crop(gdi::Rect_t(16, 0, 4, 4)), gdi::RenderFailed_t);
-  EXPECT_THROW(image.Crop(gdi::Rect_t(2, 2, 0, 0)), gdi::RenderFailed_t);
-  EXPECT_EQ(image.Width(), 16);  // a failed crop changes nothing
+  gdi::CoreGraphicsImage_t copy(image);
+  image.Crop(gdi::Rect_t(16, 0, 4, 4));  // misses the image
+  EXPECT_TRUE(image.IsEmpty());
+  EXPECT_EQ(image.Width(), 0);
+  EXPECT_EQ(copy.Width(), 16);  // the copy keeps the uncropped picture
+  copy.Crop(gdi::Rect_t(2, 2, 0, 0));
+  EXPECT_TRUE(copy.IsEmpty());
 }
 
 TEST(GdiImage, JpegStreamWithLengthReadsBack) {
@@ -126,14 +130,14 @@ TEST(GdiImage, JpegStreamWithLengthReadsBack) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()), plain.Buffer());
 
   bin::stringstream in(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
-  gdi::CoreGraphicsImage_t back = gdi::ImageFromStream(in, length);
-  EXPECT_EQ(back.Width(), 8);
-  EXPECT_EQ(back.Height(), 3);
-  EXPECT_GT(At(back, 2, 1).b, 200);
+  glo::AutoPtr<gdi::CoreGraphicsImage_t> back = gdi::ImageFromStream(in, length);
+  EXPECT_EQ(back->Width(), 8);
+  EXPECT_EQ(back->Height(), 3);
+  EXPECT_GT(At(*back, 2, 1).b, 200);
 
   // A length beyond the stream, or bytes that are no image.
   bin::stringstream shortStream(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
-  EXPECT_THROW(gdi::ImageFromStream(shortStream, length + 1), gdi::InvalidImage_t);
+  EXPECT_EQ(gdi::ImageFromStream(shortStream, length + 1).get(), nullptr);
   bin::stringstream garbage(std::vector<uint8_t>(64, 0x41));
   EXPECT_THROW(gdi::ImageFromStream(garbage, 64), gdi::InvalidImage_t);
   EXPECT_THROW(gdi::CoreGraphicsImage_t().ImageToJpgStream(plain, false), gdi::RenderFailed_t);
