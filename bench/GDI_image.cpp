@@ -96,6 +96,7 @@ void BM_StreamDecode(benchmark::State& state) {
   const auto& streams = Streams(static_cast<gdi::ImageType_t>(state.range(0)));
   for (auto _ : state) {
     for (int i = 0; i < kPhotos; ++i) {
+      // The stream holds its own copy of the bytes, as a record's stream does.
       bin::stringstream in(streams[i % kDistinct]);
       const gdi::CoreGraphicsImage_t image(in);
       benchmark::DoNotOptimize(image.Width());

@@ -45,6 +45,10 @@ std::shared_ptr<const cg::Image_t> Shared(cg::Image_t&& image) {
 // Reads up to `length` bytes as they arrive; false when the stream ends or fails first.
 bool ReadBytes(bin::istream& in, unsigned long length, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  // Room for what the stream says it still holds, never more than that: a forged length
+  // then costs nothing, and a true one is read without growing the buffer piece by piece.
+  const unsigned long remaining = in.RemainingSize();
+  if (remaining != ~0ul) bytes.reserve(std::min(length, remaining));
   while (bytes.size() < length && in.good()) {
     const unsigned long piece = std::min(gcPiece, length - static_cast<unsigned long>(bytes.size()));
     const size_t start = bytes.size();
