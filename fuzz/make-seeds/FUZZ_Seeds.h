@@ -92,6 +92,8 @@ Seeds_t MplSidFileSeeds();
 // The builder's junction-view files, whole and cut.
 Seeds_t MplJunctionViewSeeds();
 Seeds_t CgImageSeeds();
+Seeds_t GdiImageStreamSeeds();
+Seeds_t GdiImageFileSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();

@@ -69,6 +69,8 @@ constexpr Maker_t kMakers[] = {
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
     {"mpl_junction_view", &tlx::fuzz::MplJunctionViewSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
+    {"gdi_image_stream", &tlx::fuzz::GdiImageStreamSeeds},
+    {"gdi_image_file", &tlx::fuzz::GdiImageFileSeeds},
     {"xif_image", &tlx::fuzz::XifImageSeeds},
     {"hud_gauge_json", &tlx::fuzz::HudGaugeJsonSeeds},
     {"av_probe", &tlx::fuzz::AvProbeSeeds},
