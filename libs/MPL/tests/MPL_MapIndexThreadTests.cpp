@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MPL_MapIndex.h"
+#include "MPL_MdrMapCache.h"
 #include "MPL_ProductFixture.h"
 #include "TDB_Family.h"
 #include "TDB_ProductDir.h"
@@ -56,6 +57,52 @@ TEST(MplMapIndexThreadTest, FamiliesSwitchWhileOtherThreadsLookUpAndIterate) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+  mpl::MapIndex(0);
+}
+
+// The index's map table of the family below: record n names map id n.
+struct Table_t : mpl::MdrMapTableIntf_t {
+  unsigned short FamilyId() const override { return 0x74; }
+  bool MapIdOfRecord(unsigned int record, unsigned int& mapId) const override {
+    mapId = record;
+    return record >= 1 && record <= 4;
+  }
+};
+
+TEST(MplMdrMapCacheThreadTest, ThreadsOpenTheirOwnMapsAtOnce) {
+  mpl_product_fixture::Installed_t installed(0x00740001, 4);
+  tlx::test::TempFolder_t folder("mpl_midx_threads_");
+  mpl_product_fixture::Products_t products{{}};
+  mpl::MapIndex(0);
+  MapIndexFile_t file;
+  for (uint32_t r = 1; r <= 4; ++r) file.records.push_back({r, 0x00740001, r});
+  std::wstring const path = folder.MakeFile("F74.MDX", BuildMapIndexFile(file));
+  tdb::ProductDir().AddProduct(tdb::Family_t(0x74, L"Family", tdb::eBundle, tdb::eLocalFileSystem, {}, path, {}, {}, {}),
+                               installed.product);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  std::vector<mpl::MdrMapCache_t*> caches(3, nullptr);
+  for (std::size_t t = 0; t < caches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      Table_t const table;
+      caches[t] = mpl::MdrMapCache();
+      for (int round = 0; round < 12; ++round) {
+        unsigned const record = static_cast<unsigned>(round + static_cast<int>(t)) % 4 + 1;
+        void* current = nullptr;
+        if (mpl::LoadMdrMap(table, record, current) != 0 || current == nullptr) ++wrong;
+        mpl::Map_t const* map = caches[t]->Find(record);
+        if (map == nullptr || map->Id() != record || current != &map->WorkArea()) ++wrong;
+        mpl::ReleaseMdrMap(current);
+      }
+      if (caches[t]->Entries().Count() != 4) ++wrong;
+      mpl::MdrMapCacheShutdown();
+      mpl::MapFactory().ChangeProduct(0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_NE(caches[0], caches[1]);
+  EXPECT_NE(caches[1], caches[2]);
   mpl::MapIndex(0);
 }
 
