@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     return 0;
   }
   std::size_t const whole = size >= 14 ? (size - 14) / 12 : 0;
-  tlx::fuzz::Check(size >= 14, "a file shorter than its header is refused");
+  // The count is only a hint: a header cut after its record size still opens, empty.
+  tlx::fuzz::Check(size >= 10, "a file cut before its record size is refused");
   tlx::fuzz::Check(index.size() <= whole, "no more entries than whole records");
   tlx::fuzz::Check(index.capacity() <= std::max<std::size_t>(2 * whole, 1), "no more room than the file can fill");
   tlx::fuzz::Check(index.IsOpen() == (index.size() != 0), "open exactly with entries");
@@ -52,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
                        "sorted by family map id, then map id");
     }
     if (firstOfId) tlx::fuzz::Check(index.find(it->first) == it, "find gives the first of its id");
+    bool const lastOfId = it + 1 == index.end() || (it + 1)->first != it->first;
     unsigned const next = it->first + 1;
-    if (next != 0 && (it + 1 == index.end() || (it + 1)->first != next))
+    if (lastOfId && next != 0 && (it + 1 == index.end() || (it + 1)->first != next))
       tlx::fuzz::Check(index.find(next) == index.end(), "an id not held is not found");
     previous = it;
   }
