@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "BASE_Utf.h"
 #include "MPL_MapIndex.h"
@@ -63,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   index.WriteMdxFile(base::string::FromUtf8(copy));
   MapIndex_t again;
   again.Open(mpl_map_index_fuzz::FamilyAt(copy));
-  tlx::fuzz::Check(again.size() == index.size() && std::equal(again.begin(), again.end(), index.begin()),
-                   "written back, the same entries");
+  // Entries equal in family map id and map id keep no defined order: compared as sets.
+  auto const all = [](MapIndex_t const& of) {
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> entries;
+    for (auto const& [id, map] : of) entries.emplace_back(id, map.mapId, map.productId);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  tlx::fuzz::Check(all(again) == all(index), "written back, the same entries");
   return 0;
 }
