@@ -67,6 +67,7 @@ constexpr Maker_t kMakers[] = {
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},
     {"mpl_area_stream", &tlx::fuzz::MplAreaStreamSeeds},
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
+    {"mpl_map_index", &tlx::fuzz::MplMapIndexSeeds},
     {"mpl_junction_view", &tlx::fuzz::MplJunctionViewSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"gdi_image_stream", &tlx::fuzz::GdiImageStreamSeeds},
