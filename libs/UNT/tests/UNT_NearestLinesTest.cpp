@@ -4,7 +4,6 @@
 // box kept, the progress stop, and a random tile checked against a linear scan.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "MDB_Search.h"
 #include "MTH_FixedPoint.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapLines.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_nearest_lines_test {
@@ -393,36 +393,9 @@ TEST_F(WithLinks, SelectorsByLabelAndByAddressData) {
 
 // 5,000 random lines in 25 subdivisions; the query's nearest line and distance against a
 // linear scan of the same lines, the later of equal lines winning.
-Tile_t RandomTile(std::mt19937& random, int perSubdivision) {
-  Tile_t t = FullTile("RLINES", {{0, false, 24, 25}});
-  t.year = 2005;
-  t.mapNumber = 0x1357;
-  std::uniform_int_distribution<int32_t> offset(-0x3C0, 0x3C0), step(-0x40, 0x40), count(2, 5);
-  for (int i = 0; i < 25; ++i) {
-    Subdivision_t s;
-    s.lat = (i / 5 - 2) * 0x800;
-    s.lon = (i % 5 - 2) * 0x800;
-    s.halfWidth = s.halfHeight = 0x400;
-    for (int j = 0; j < perSubdivision; ++j) {
-      Feature_t f;
-      f.type = 6;
-      f.label = 0;
-      Delta_t d{offset(random), offset(random)};
-      for (int n = count(random); n > 0; --n) {
-        f.points.push_back(d);
-        d.lon = std::clamp(d.lon + step(random), -0x3F0, 0x3F0);
-        d.lat = std::clamp(d.lat + step(random), -0x3F0, 0x3F0);
-      }
-      s.lines.push_back(std::move(f));
-    }
-    t.subdivisions.push_back(std::move(s));
-  }
-  return t;
-}
-
 TEST_F(NearestLines, AgreesWithALinearScan) {
   std::mt19937 random(133);
-  Open(RandomTile(random, 200));
+  Open(RandomLineTile(5000, 200, 133));
   std::vector<MDB_uline_type> all;
   MDB_uline_type l;
   for (unsigned s = MDB_get_1st_line(&Area(), &l, kRead, nullptr); s == MDB_OK; s = MDB_get_nxt_line(&Area(), &l, kRead, nullptr))
