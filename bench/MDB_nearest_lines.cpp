@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_MapTile.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_Frame.h"
 #include "MDB_Lines.h"
@@ -36,15 +37,8 @@ namespace {
 
 using namespace tlx::mapbuild;
 
-struct Opened_t {
-  explicit Opened_t(uint32_t count) {
-    std::string templ = (std::filesystem::temp_directory_path() / "mdb_lines_bench_XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path = templ;
-    Build(RandomLineTile(count, 100, 19)).Write(path.string());
-    host = BundleHost(path);
-    MDB_create_work_area(&area);
-    if (MDB_open(&area, "RLINES", nullptr, host.Get()) != MDB_OK) std::abort();
+struct Opened_t : BenchTile_t {
+  explicit Opened_t(uint32_t count) : BenchTile_t(Build(RandomLineTile(count, 100, 19)), "RLINES", "mdb_lines_bench_") {
     area.srch_bbox = kMdbWorldBbox;
     MDB_uline_type l;
     MDB_bbox_type all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
@@ -69,14 +63,6 @@ struct Opened_t {
       points.push_back({lat, lon});
     }
   }
-  ~Opened_t() {
-    MDB_close(&area);
-    MDB_destroy_work_area(&area);
-    std::filesystem::remove_all(path);
-  }
-  std::filesystem::path path;
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
-  MDB_work_area_tag_type area;
   std::vector<std::vector<scposn_type>> lines;
   std::vector<scposn_type> points;
 };

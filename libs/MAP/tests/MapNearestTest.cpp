@@ -16,6 +16,7 @@
 #include "MTH_FixedPoint.h"
 #include "TLX_MapDrawFixture.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapLines.h"
 #include "WIN_ResourceString.h"
 
 namespace map_nearest_test {
@@ -27,13 +28,6 @@ using drawfixture::InTile;
 constexpr uint32_t kProduct = 0x4D4E;
 constexpr uint32_t kRadius = 0x100 * 256;
 
-Feature_t Line(uint8_t type, uint32_t label, std::vector<Delta_t> points) {
-  Feature_t f;
-  f.type = type;
-  f.label = label;
-  f.points = std::move(points);
-  return f;
-}
 
 Feature_t Square(uint8_t type, uint8_t subtype, uint32_t label, int32_t half) {
   Feature_t f;
@@ -70,9 +64,9 @@ std::vector<DemTileSpec_t> Tiles(uint8_t contour) {
                    harbour = labels.Add("harbour");
     t.labelData = labels.Data();
     Subdivision_t& s = t.subdivisions.front();
-    s.lines = {Line(6, main, {{-100, 10}, {0, 10}}), Line(6, main, {{0, 10}, {100, 10}}),
-               Line(6, oak, {{-100, -30}, {100, -30}}), Line(contour, 0, {{-100, 50}, {100, 50}}),
-               Line(6, elm, {{-100, 0x600}, {100, 0x600}})};
+    s.lines = {LineFeature(6, main, {{-100, 10}, {0, 10}}), LineFeature(6, main, {{0, 10}, {100, 10}}),
+               LineFeature(6, oak, {{-100, -30}, {100, -30}}), LineFeature(contour, 0, {{-100, 50}, {100, 50}}),
+               LineFeature(6, elm, {{-100, 0x600}, {100, 0x600}})};
     s.extAreas = {Square(0x13, 0x08, harbour, 0x40), Square(0x13, 0x07, harbour, 0x20)};
   };
   DemTileSpec_t two;

@@ -119,20 +119,6 @@ int32_t BearingDifference(uint32_t bearing, uint32_t sector) {
   return d >= 0 ? d : -(d | 1);
 }
 
-// Saves the search box and puts it back on every return.
-class KeepBox_t {
- public:
-  explicit KeepBox_t(MDB_work_area_tag_type* area) : mArea(area), mBox(area->srch_bbox) {}
-  ~KeepBox_t() { mArea->srch_bbox = mBox; }
-  KeepBox_t(KeepBox_t const&) = delete;
-  KeepBox_t& operator=(KeepBox_t const&) = delete;
-  MDB_bbox_type const& Saved() const { return mBox; }
-
- private:
-  MDB_work_area_tag_type* mArea;
-  MDB_bbox_type mBox;
-};
-
 MDB_nrst_linfo_type EmptySlot() {
   MDB_nrst_linfo_type slot{};
   slot.line_id = slot.lnk_ofs = slot.line_val = slot.metric = kNone;
@@ -288,7 +274,7 @@ unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* 
                                mdb_dsrd_id_info_type const* selector, uint8_t const* vehicle, wchar_t const* name) {
   using namespace mdb_nearest_lines;
   int32_t const k = LongitudeScale(position->lat);
-  KeepBox_t const keep(area);
+  MDB_KeepSearchBox_t const keep(area);
   for (uint16_t i = 0; i < n; ++i) results[i] = EmptySlot();
   uint8_t inside = 0;
   MDB_pnt_in_bbx(&keep.Saved(), position, &inside);

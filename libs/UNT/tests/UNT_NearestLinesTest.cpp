@@ -174,13 +174,6 @@ TEST(UntNearestLine, SegmentHeadings) {
 
 // --- the query over built tiles ---
 
-Feature_t Line(uint8_t type, uint32_t label, std::vector<Delta_t> points) {
-  Feature_t f;
-  f.type = type;
-  f.label = label;
-  f.points = std::move(points);
-  return f;
-}
 
 Tile_t LinesTile(std::vector<Feature_t> lines, Bytes labels = {0}) {
   Tile_t t = FullTile("NLINES", {{0, false, 24, 1}});
@@ -230,8 +223,8 @@ class NearestLines : public ::testing::Test {
 
 TEST_F(NearestLines, RanksByDistanceWithTheLaterOfEqualLinesFirst) {
   // A and B lie 10 north and 10 south of the origin, C (one vertex) on it, D farther east.
-  Open(LinesTile({Line(6, 0, {{-100, 10}, {100, 10}}), Line(6, 0, {{-100, -10}, {100, -10}}), Line(6, 0, {{0, 0}}),
-                  Line(6, 0, {{300, -100}, {300, 100}})}));
+  Open(LinesTile({LineFeature(6, 0, {{-100, 10}, {100, 10}}), LineFeature(6, 0, {{-100, -10}, {100, -10}}), LineFeature(6, 0, {{0, 0}}),
+                  LineFeature(6, 0, {{300, -100}, {300, 100}})}));
   ASSERT_EQ(4u, mIds.size());
   scposn_type const p = At(0, 0);
   MDB_uline_type line;
@@ -265,7 +258,7 @@ TEST_F(NearestLines, RanksByDistanceWithTheLaterOfEqualLinesFirst) {
 }
 
 TEST_F(NearestLines, OutsideTheBoxTheProgressStopAndWhatNeedsTheRoadNetwork) {
-  Open(LinesTile({Line(6, 0, {{-100, 10}, {100, 10}}), Line(6, 0, {{-100, -10}, {100, -10}})}));
+  Open(LinesTile({LineFeature(6, 0, {{-100, 10}, {100, 10}}), LineFeature(6, 0, {{-100, -10}, {100, -10}})}));
   MDB_uline_type line;
   MDB_nrst_linfo_type r[2];
   Calls_t calls;
@@ -319,8 +312,8 @@ class WithLinks : public NearestLines {
     mMain = labels.Add("MAIN");
     // A road of link 0x10 named ELM 5 north, a plain line 8 south, a road of link 0x11 12
     // north whose continuation link 0x12 is named MAIN.
-    Open(LinesTile({Line(6, 0x800010, {{-100, 5}, {100, 5}}), Line(6, 0, {{-100, -8}, {100, -8}}),
-                    Line(6, 0x800011, {{-100, 12}, {100, 12}})},
+    Open(LinesTile({LineFeature(6, 0x800010, {{-100, 5}, {100, 5}}), LineFeature(6, 0, {{-100, -8}, {100, -8}}),
+                    LineFeature(6, 0x800011, {{-100, 12}, {100, 12}})},
                    labels.Data()));
     Links().clear();
     MDB_nrst_lnk_src_type::Header_t elm, unnamed, main;

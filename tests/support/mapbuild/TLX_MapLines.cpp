@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace tlx::mapbuild {
+
+Feature_t LineFeature(uint8_t type, uint32_t label, std::vector<Delta_t> points, uint8_t subtype) {
+  Feature_t f;
+  f.type = type;
+  f.subtype = subtype;
+  f.label = label;
+  f.points = std::move(points);
+  return f;
+}
 
 Tile_t RandomLineTile(uint32_t count, uint32_t perSubdivision, uint32_t seed) {
   if (perSubdivision == 0 || count == 0) throw std::invalid_argument("line counts");
@@ -27,9 +37,7 @@ Tile_t RandomLineTile(uint32_t count, uint32_t perSubdivision, uint32_t seed) {
     s.lon = origin + static_cast<int32_t>(c % side) * 0x800;
     s.halfWidth = s.halfHeight = 0x400;
     for (uint32_t j = 0; j < perSubdivision && left > 0; ++j, --left) {
-      Feature_t f;
-      f.type = 6;
-      f.label = 0;
+      Feature_t f = LineFeature(6, 0, {});
       Delta_t d{within(0x3C0), within(0x3C0)};
       for (uint32_t n = 2 + next() % 4; n > 0; --n) {
         f.points.push_back(d);
