@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "GLO_SmartPtr.h"
@@ -36,3 +37,12 @@ struct BenchTile_t {
   glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
   MDB_work_area_tag_type area;
 };
+
+// One opened tile of each size for the whole run, made on first use.
+template <class Opened>
+Opened& TileOf(uint32_t count) {
+  static std::map<uint32_t, Opened*> tiles;
+  Opened*& t = tiles[count];
+  if (t == nullptr) t = new Opened(count);
+  return *t;
+}

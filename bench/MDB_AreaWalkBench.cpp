@@ -71,12 +71,7 @@ struct Opened_t : BenchTile_t {
   std::vector<scposn_type> points;
 };
 
-Opened_t& Tile(uint32_t count) {
-  static std::map<uint32_t, Opened_t*> tiles;
-  Opened_t*& t = tiles[count];
-  if (t == nullptr) t = new Opened_t(count);
-  return *t;
-}
+Opened_t& Tile(uint32_t count) { return TileOf<Opened_t>(count); }
 
 bool Meets(MDB_bbox_type const& a, MDB_bbox_type const& b) {
   return a.south <= b.north && b.south <= a.north && a.west <= b.east && b.west <= a.east;

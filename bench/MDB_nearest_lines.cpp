@@ -67,12 +67,7 @@ struct Opened_t : BenchTile_t {
   std::vector<scposn_type> points;
 };
 
-Opened_t& Tile(uint32_t count) {
-  static std::map<uint32_t, Opened_t*> tiles;
-  Opened_t*& t = tiles[count];
-  if (t == nullptr) t = new Opened_t(count);
-  return *t;
-}
+Opened_t& Tile(uint32_t count) { return TileOf<Opened_t>(count); }
 
 void BM_NearestLine(benchmark::State& state) {
   Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));
