@@ -89,7 +89,7 @@ struct DemTileSpec_t {
   std::optional<uint8_t> waterLevel;
   // Adds features (and their labels) to the finished tile, whose one subdivision is
   // centred on the tile.
-  std::function<void(Tile_t&)> customize;
+  std::function<void(Tile_t&)> customize = {};
 };
 inline constexpr uint32_t kDemSamples = 5;
 
