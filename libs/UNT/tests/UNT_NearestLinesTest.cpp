@@ -4,6 +4,7 @@
 // box kept, the progress stop, and a random tile checked against a linear scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -394,12 +395,23 @@ TEST_F(NearestLines, AgreesWithALinearScan) {
   for (unsigned s = MDB_get_1st_line(&Area(), &l, kRead, nullptr); s == MDB_OK; s = MDB_get_nxt_line(&Area(), &l, kRead, nullptr))
     all.push_back(l);
   ASSERT_EQ(5000u, all.size());
+  std::vector<std::pair<int32_t, int32_t>> latitudes;  // the least and the greatest of each line
+  for (MDB_uline_type const& line : all) {
+    auto const [low, high] = std::minmax_element(line.ual.pnts.begin(), line.ual.pnts.end(),
+                                                 [](scposn_type const& a, scposn_type const& b) { return a.lat < b.lat; });
+    latitudes.emplace_back(low->lat, high->lat);
+  }
   std::uniform_int_distribution<int32_t> coordinate(-0x1400, 0x1400);
   for (int q = 0; q < 1000; ++q) {
     scposn_type const p = At(coordinate(random), coordinate(random));
     int32_t const k = K(p);
     uint32_t best = kNone, id = kNone;
-    for (MDB_uline_type const& line : all) {
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      MDB_uline_type const& line = all[j];
+      // Every distance is at least the latitude gap to the line: lines farther than the
+      // best so far cannot win, equal ones still can.
+      int64_t const gap = std::max<int64_t>({0, int64_t{latitudes[j].first} - p.lat, int64_t{p.lat} - latitudes[j].second});
+      if (gap > best) continue;
       for (std::size_t i = 0; i + 1 < line.ual.pnts.size(); ++i) {
         scposn_type nearest;
         uint32_t const d = mdb_nearest_segpnt(&line.ual.pnts[i], &line.ual.pnts[i + 1], &p, &nearest, k);
