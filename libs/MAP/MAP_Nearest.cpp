@@ -12,6 +12,7 @@
 #include "MEASUREMENT_Units.h"
 #include "MPL_Exception.h"
 #include "MPL_Filter.h"
+#include "MPL_SearchCriteria.h"
 #include "MTH_FixedPoint.h"
 #include "WIN_ResourceString.h"
 
@@ -41,36 +42,6 @@ MDB_tmap_id_type GlobalId(uint8_t kind, uint32_t mapId, scposn_type const& posit
   MDB_bld_tmap_id(kind, &id, &input);
   return id;
 }
-
-// Records a map's search settings and puts them back when it goes.
-class KeepSearch_t {
- public:
-  explicit KeepSearch_t(mpl::Map_t& map)
-      : mMap(map),
-        mResolution(map.Resolution()),
-        mBox(map.BoundingBox()),
-        mExclusion(map.ExclusionaryBoundingBox()),
-        mAreas(map.AreaTypes()),
-        mLines(map.LineTypes()),
-        mPoints(map.PointTypes()) {}
-  ~KeepSearch_t() {
-    mMap.Resolution(mResolution);
-    mMap.BoundingBox(mBox);
-    mMap.ExclusionaryBoundingBox(mExclusion);
-    mMap.ValidAreaTypes(mAreas);
-    mMap.ValidLineTypes(mLines);
-    mMap.ValidPointTypes(mPoints);
-  }
-  KeepSearch_t(KeepSearch_t const&) = delete;
-  KeepSearch_t& operator=(KeepSearch_t const&) = delete;
-
- private:
-  mpl::Map_t& mMap;
-  uint8_t mResolution;
-  geo::Box_t mBox;
-  glo::Optional_t<geo::Box_t> mExclusion;
-  mpl::Filter_t mAreas, mLines, mPoints;
-};
 
 // The nearest-line records of the map's current search (at most count, ended by a line
 // id of 0xFFFFFFFF), the first line in line; false when none was found.
@@ -201,7 +172,7 @@ std::vector<Nearest_t::NearestLine_t> Nearest_t::NearestLineList(bool addresses,
   for (MapInfo_t const& info : mMaps) {
     if (!info.searchLines) continue;
     mpl::Map_t map = info.map;
-    KeepSearch_t const keep(map);
+    mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
     map.Resolution(mLevel);
     map.SearchCircle(mCircle);
     map.ValidLineTypes(filter);
@@ -253,7 +224,7 @@ std::vector<Nearest_t::NearestArea_t> Nearest_t::NearestAreaList(mpl::Filter_t c
   for (MapInfo_t const& info : mMaps) {
     if (!info.searchAreas) continue;
     mpl::Map_t map = info.map;
-    KeepSearch_t const keep(map);
+    mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
     map.Resolution(mLevel);
     map.SearchCircle(mCircle);
     for (mpl::Filter_t const& layer : layers) {
