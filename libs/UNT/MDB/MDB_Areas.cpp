@@ -1,6 +1,7 @@
 #include "MDB_Areas.h"
 
 #include "MDB_FeatureLists.h"
+#include "MDB_FileBuffers.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Search.h"
 #include "MPL_Filter.h"
@@ -110,8 +111,13 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
   }
 }
 
+// Subdivision records read in one host read by the walk: sixteen or more.
+constexpr uint32_t kRecordRun = 256;
+
 // Advances the walk at one level; see mdb_get_nxt_rgn.
 unsigned NextRegion(MDB_work_area_tag_type* area, int level) {
+  // The subdivision records of the siblings the walk steps through, read in runs.
+  mdb_read_span_scope const records(area->tre_file, kRecordRun);
   int const top = area->max_lvl;
   while (level <= top && area->lvl_first_subdiv[level] == 0) ++level;
   if (level > top || level > 8) return MDB_NONE;
