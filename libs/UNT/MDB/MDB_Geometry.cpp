@@ -217,6 +217,11 @@ unsigned Unpack(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, scposn_t
   return MDB_OK;
 }
 
+// Empties the location record by plain stores: the aggregate's value-initialisation compiled
+// to `rep stos`, whose start-up cost was the largest single cost of reading a subdivision
+// record in the subdivision walk.
+inline void ClearLocations(MDB_work_area_tag_type* area) { std::memset(&area->xloc, 0, sizeof area->xloc); }
+
 void SinglePoint(mdb_ual_type_tag* record, scposn_type first) {
   record->pnts.push_back(first);
   record->bbox = {first.lat, first.lon, first.lat, first.lon};
@@ -413,7 +418,7 @@ uint32_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<scpos
 unsigned mdb_get_aux_lctn_rec(MDB_work_area_tag_type* area, uint16_t n) {
   using namespace mdb_geometry;
   if (area == nullptr) return MDB_FAIL;
-  area->xloc = mdb_xloc_type{};
+  ClearLocations(area);
   area->xloc_loaded = 1;
   uint32_t const size = area->ext_ofs_rec_sz;
   if (size == 0 || area->ext_ofs_ofs == 0 || n < area->ext_ofs_first_subdiv) return MDB_OK;
@@ -514,7 +519,7 @@ unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_lo
   if (with_location || area->refn_bits != 0) {
     if (unsigned const s = mdb_get_aux_lctn_rec(area, n)) return s;
   } else {
-    area->xloc = mdb_xloc_type{};
+    ClearLocations(area);
   }
   area->rgn_num = n;
   return MDB_OK;
