@@ -1,36 +1,18 @@
 #include "MDB_TimeModifiers.h"
 
-#include "MDB_FileBuffers.h"
-#include "MDB_HostPort.h"
+#include "MDB_BitCursor.h"
 
 namespace mdb_time_modifiers {
 
 // Bits each range value of a kind takes in the file (kind 0 has none).
 constexpr uint8_t kRangeBits[11] = {0, 24, 16, 8, 8, 16, 8, 8, 8, 16, 8};
 
-// A forward bit reader that knows its exact position and can be moved anywhere, also to the
-// file's end (the bit buffer itself is only set up again when the next field is read).
+// The modifier reader's cursor.
 struct Reader_t {
-  mdb_file_type file = nullptr;
-  mdb_fbitbuf_tag_type fb;
-  bool loaded = false;
-  uint64_t target = 0;  // the position while not loaded, in bits
-
-  uint64_t Tell() const { return loaded ? uint64_t{fb.pos} * 8 - fb.bits : target; }
-  void Seek(uint64_t bit_position) {
-    loaded = false;
-    target = bit_position;
-  }
-  unsigned Fetch(uint32_t* value, uint32_t n) {
-    if (!loaded) {
-      if (target / 8 > 0x7FFFFFFFu) return MDB_FAIL;
-      if (unsigned const s = mdb_fbitbuf_init(file, static_cast<uint32_t>(target / 8),
-                                              static_cast<uint32_t>(target % 8), &fb))
-        return s;
-      loaded = true;
-    }
-    return mdb_fbitbuf_fetch(&fb, value, n);
-  }
+  mdb_bitcursor_type c;
+  uint64_t Tell() const { return mdb_bitcursor_tell(&c); }
+  void Seek(uint64_t bit_position) { mdb_bitcursor_seek(&c, bit_position); }
+  unsigned Fetch(uint32_t* value, uint32_t n) { return mdb_bitcursor_fetch(&c, value, n); }
 };
 
 // A time byte and, when its bit 7 is set, the byte after it: minutes after midnight. raw
@@ -184,7 +166,7 @@ unsigned mdb_get_date_time_mods_bitoff(mdb_file_type file, uint32_t* byte_pos, u
     return MDB_FAIL;
   *count = 0;
   Reader_t in;
-  in.file = file;
+  in.c.file = file;
   in.Seek(uint64_t{*byte_pos} * 8 + *bit_pos);
   bool last = false;
   while (*count < max && !last) {
