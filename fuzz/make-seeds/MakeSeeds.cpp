@@ -63,6 +63,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mdb_marine", &tlx::fuzz::MdbMarineSeeds},
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
+    {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},

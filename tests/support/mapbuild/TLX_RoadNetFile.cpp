@@ -260,3 +260,54 @@ NetFile_t BuildNetFile(Net_t const& net) {
 }
 
 }  // namespace tlx::mapbuild::net
+
+namespace tlx::mapbuild::net {
+
+std::vector<Net_t> SampleNets() {
+  std::vector<Net_t> nets;
+  Net_t f1;
+  f1.f1Shift = 1;
+  f1.netFlags = 3;
+  f1.adrFormat = 6;
+  for (uint32_t i = 0; i < 6; ++i) {
+    F1Link_t l;
+    l.names.clear();
+    for (uint32_t n = 0; n <= i % 4; ++n) l.names.push_back({0x40 + n, n == 1 ? std::optional<uint32_t>(7) : std::nullopt});
+    if (i % 2) l.nameInfo = 1;
+    l.flagA = i == 2;
+    if (i % 3 == 0) l.classes = std::vector<uint8_t>{1, 2, 3, 4};
+    l.langWidth = static_cast<uint8_t>(2 * (i % 4));
+    l.langs = {1, 2, 3, 0};
+    l.wideCounts = i == 4;
+    l.hasAdr = l.hasNodes = i % 2 == 0;
+    l.roadLength = 10 * i;
+    l.levels = {{{1, 0}, {1, 1}}, {{1, 2}}};
+    l.tail = {0x01, 0x02};
+    f1.f1.push_back(l);
+    f1.f1Locations.push_back({i, static_cast<uint8_t>(i % 4)});
+  }
+  nets.push_back(f1);
+  Net_t f2;
+  f2.netFlags = 0x8000;
+  f2.cityCount = 3, f2.zipCount = 1;
+  for (uint32_t i = 0; i < 6; ++i) {
+    F2Link_t l;
+    for (uint32_t n = 0; n < i % 4; ++n) l.names.push_back({0x80 + n, n == 0});
+    l.dirBit = i % 2;
+    if (i % 3 == 1) l.address = Bytes{1, 2, 3};
+    if (i % 2) l.classes = std::vector<uint8_t>{5, 6, 7, 8};
+    l.langWidth = 4;
+    l.langs = {1, 2, 3, 0};
+    if (i == 3) l.moreLink = 2;
+    if (i == 4) l.signRecords = Bytes{9}, l.signTexts = Bytes{8, 8};
+    l.guidanceKind = static_cast<uint8_t>(i % 4);
+    l.guidance = {0x55};
+    f2.f2.push_back(l);
+    f2.f2Locations.push_back({1, i, i % 2, i % 4});
+  }
+  f2.blockKeys = {2, 2, 5, 9};
+  nets.push_back(f2);
+  return nets;
+}
+
+}  // namespace tlx::mapbuild::net

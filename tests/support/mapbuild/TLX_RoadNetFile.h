@@ -105,3 +105,9 @@ uint32_t BitLength(uint32_t n);
 NetFile_t BuildNetFile(Net_t const& net);
 
 }  // namespace tlx::mapbuild::net
+
+namespace tlx::mapbuild::net {
+// Small network sub-files for seeds and benchmarks: F1 links with prefix bytes and address
+// data, and F2 links with every optional block, a location table and a node-block index.
+std::vector<Net_t> SampleNets();
+}  // namespace tlx::mapbuild::net
