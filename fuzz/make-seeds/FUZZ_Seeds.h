@@ -86,6 +86,7 @@ Seeds_t MdbDemSeeds();
 Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
+Seeds_t RteLblExitsSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "TLX_BitWriter.h"
 #include "TLX_MapBuilder.h"
 
 namespace tlx::mapbuild::net {
@@ -16,24 +17,6 @@ void Put(Bytes& out, uint32_t value, uint32_t bytes) {
 void Set(Bytes& out, size_t at, uint32_t value, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
-
-// Fields least significant bit first.
-struct BitWriter_t {
-  Bytes bytes;
-  uint64_t bits = 0;
-  void Put(uint32_t value, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i, ++bits) {
-      if (bits % 8 == 0) bytes.push_back(0);
-      if ((value >> i) & 1) bytes.back() = static_cast<uint8_t>(bytes.back() | 1u << (bits % 8));
-    }
-  }
-  void Align() { bits = (bits + 7) / 8 * 8; }
-  void Append(Bytes const& b) {
-    Align();
-    bytes.insert(bytes.end(), b.begin(), b.end());
-    bits += 8 * b.size();
-  }
-};
 
 // Pads out until (out.size() + ahead - start) is a multiple of 2^shift.
 void AlignRecord(Bytes& out, size_t start, size_t ahead, uint8_t shift) {
