@@ -87,6 +87,7 @@ Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
 Seeds_t RteLblExitsSeeds();
+Seeds_t RteMarFileSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

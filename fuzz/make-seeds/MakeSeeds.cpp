@@ -65,6 +65,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},
+    {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},
