@@ -1,11 +1,12 @@
 // Bytes as the network sub-file of a built two-level tile: every link header of the first
 // link offsets read at both levels, forwards and reversed, the link location records and the
-// node-block index asked for a spread of links. Only status codes may come out; a header
+// node-block index asked for a spread of links, and boxes asked for from the lines. Only status codes may come out; a header
 // keeps its own link offset, names its unused slots all ones and lines within the file.
 #include <cstddef>
 #include <cstdint>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -37,6 +38,14 @@ void Walk(MDB_work_area_tag_type& area, std::size_t size) {
         }
       }
     }
+  }
+  // Boxes from the links' lines (the tile has none to read: only status codes).
+  area.cur_lvl = 0;
+  for (uint32_t ofs = 0; ofs < 40; ++ofs) {
+    MDB_uline_type scratch;
+    MDB_ulnk_hdr_type h;
+    h.lnk_ofs = ofs;
+    tlx::fuzz::Check(MDB_get_lnk_hdr(&area, &h, 0, &scratch, 0x7FFF) <= MDB_STOPPED, "box status code");
   }
   for (uint32_t rec = 0; rec < 64; ++rec) {
     mdb_lnk_loc_type loc;

@@ -1,9 +1,12 @@
 #include "MDB_NetLinks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "MDB_BitCursor.h"
 #include "MDB_HostPort.h"
+#include "MDB_Lines.h"
 #include "MDB_Search.h"
 
 namespace mdb_net_links {
@@ -79,7 +82,10 @@ unsigned ReadF1Prefix(MDB_work_area_tag_type* area, uint64_t record, uint8_t fla
   return MDB_OK;
 }
 
-unsigned ReadF1(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
+unsigned LinkBox(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint64_t refs, uint32_t lowest,
+                 MDB_uline_type* line, uint16_t line_opts);
+
+unsigned ReadF1(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, MDB_uline_type* line, uint16_t line_opts) {
   mdb_net_hdr_type const& net = area->net;
   if (hdr->lnk_ofs == kNone || net.lnk_mult > 31) return MDB_NONE;
   uint64_t const rel = uint64_t{hdr->lnk_ofs} << net.lnk_mult;
@@ -115,7 +121,7 @@ unsigned ReadF1(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
   at += 3;
   // The level counts: entry e belongs to level index e.
   uint8_t const k = area->cur_lvl < 9 ? area->net.lvl_map[area->cur_lvl] : 0xFF;
-  uint32_t entries = 0, below = 0, total = 0;
+  uint32_t entries = 0, below = 0, total = 0, lowest = 0;
   bool const wide = flags & 1;
   for (bool last = false; !last;) {
     uint32_t count = 0;
@@ -130,6 +136,7 @@ unsigned ReadF1(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
       at += 1;
     }
     if (entries == k) hdr->n_lines = static_cast<uint16_t>(count);
+    if (entries == 0) lowest = count;
     if (entries < k) below += count;
     total += count;
     ++entries;
@@ -145,6 +152,56 @@ unsigned ReadF1(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
   }
   hdr->top_lvl = lvl;
   hdr->cur_line = hdr->rev && hdr->n_lines > 0 ? static_cast<uint16_t>(hdr->n_lines - 1) : 0;
+  if (line != nullptr && line_opts != 0) return LinkBox(area, hdr, refs, lowest, line, line_opts);
+  return MDB_OK;
+}
+
+// The line id of the 3-byte line reference at pos: (subdivision << 16) | line index.
+unsigned LineRef(mdb_file_type file, uint64_t pos, uint32_t* id) {
+  uint8_t b[3] = {};
+  if (pos + 3 > 0x7FFFFFFFu) return MDB_FAIL;
+  if (unsigned const s = mdb_fread(file, static_cast<int32_t>(pos), b, 3, nullptr)) return s;
+  *id = (uint32_t{b[1]} | uint32_t{b[2]} << 8) << 16 | b[0];
+  return MDB_OK;
+}
+
+int32_t Clamp(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// v rounded down to a multiple of u (u a power of two).
+int64_t FloorTo(int64_t v, int64_t u) { return v >= 0 ? v / u * u : -((-v + u - 1) / u) * u; }
+
+// The F1 link's box from its lines at the tile's lowest level, widened by one coordinate
+// unit of the current level.
+unsigned LinkBox(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint64_t refs, uint32_t lowest,
+                 MDB_uline_type* line, uint16_t line_opts) {
+  if (lowest == 0) return MDB_FAIL;
+  uint32_t id = 0;
+  if (unsigned const s = LineRef(area->net_file, refs, &id)) return s;
+  MDB_bbox_type box;
+  if (lowest == 1) {
+    MDB_init_line(line, id);
+    if (unsigned const s = MDB_get_line(area, line, line_opts, nullptr)) return s;
+    box = line->ual.bbox;
+  } else {
+    MDB_init_line(line, id);
+    if (unsigned const s = MDB_get_line(area, line, 1, nullptr)) return s;
+    if (line->ual.pnts.empty()) return MDB_FAIL;
+    scposn_type const first = line->ual.pnts.front();
+    if (unsigned const s = LineRef(area->net_file, refs + 3ull * (lowest - 1), &id)) return s;
+    MDB_init_line(line, id);
+    if (unsigned const s = MDB_get_line(area, line, line_opts, nullptr)) return s;
+    if (line->ual.pnts.empty()) return MDB_FAIL;
+    scposn_type const last = line->ual.pnts.back();
+    MDB_calc_rough_bbox(&first, &last, hdr->rd_len, &box);
+  }
+  uint8_t const bits = area->cur_lvl < 9 ? area->lvl_bits[area->cur_lvl] : 0;
+  int64_t const u = int64_t{1} << (32 - (bits == 0 || bits > 32 ? 32 : bits));
+  hdr->bbox.north = Clamp(FloorTo(int64_t{box.north} + u, u));
+  hdr->bbox.east = Clamp(FloorTo(int64_t{box.east} + u, u));
+  hdr->bbox.south = Clamp(FloorTo(int64_t{box.south} - u, u));
+  hdr->bbox.west = Clamp(FloorTo(int64_t{box.west} - u, u));
   return MDB_OK;
 }
 
@@ -269,6 +326,22 @@ MDB_bbox_type mdb_lnk_world_bbox() {
   return box;
 }
 
+void MDB_calc_rough_bbox(scposn_type const* a, scposn_type const* b, uint32_t len, MDB_bbox_type* box) {
+  box->north = std::max(a->lat, b->lat);
+  box->south = std::min(a->lat, b->lat);
+  box->east = std::max(a->lon, b->lon);
+  box->west = std::min(a->lon, b->lon);
+  double const dlat = double{a->lat} - b->lat, dlon = double{a->lon} - b->lon;
+  if (len <= std::sqrt(dlat * dlat + dlon * dlon)) return;
+  // Every point of a road of length len from a to b lies within len / 2 of the midpoint.
+  int64_t const half = len / 2 + 512;
+  int64_t const mlat = (int64_t{a->lat} + b->lat) / 2, mlon = (int64_t{a->lon} + b->lon) / 2;
+  box->north = std::max(box->north, mdb_net_links::Clamp(mlat + half));
+  box->south = std::min(box->south, mdb_net_links::Clamp(mlat - half));
+  box->east = std::max(box->east, mdb_net_links::Clamp(mlon + half));
+  box->west = std::min(box->west, mdb_net_links::Clamp(mlon - half));
+}
+
 unsigned MDB_get_lnk_hdr(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint8_t rev, MDB_uline_type* line,
                          uint16_t line_opts) {
   using namespace mdb_net_links;
@@ -282,9 +355,7 @@ unsigned MDB_get_lnk_hdr(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, u
     hdr->bbox = area->bounds;
     return s;
   }
-  (void)line;
-  (void)line_opts;
-  return ReadF1(area, hdr);
+  return ReadF1(area, hdr, line, line_opts);
 }
 
 unsigned mdb_get_lnk_loc(MDB_work_area_tag_type* area, mdb_file_type const* file, uint32_t rec_no,

@@ -56,6 +56,9 @@ struct mdb_lnk_loc_type {
 
 // The whole-world box of a link whose box was not asked for.
 MDB_bbox_type mdb_lnk_world_bbox();
+// The box of the segment a-b, widened around its midpoint (by half of len plus 512 each way)
+// to hold a road of length len between them when len exceeds their distance.
+void MDB_calc_rough_bbox(scposn_type const* a, scposn_type const* b, uint32_t len, MDB_bbox_type* box);
 
 // Reads the link hdr->lnk_ofs at the area's current level. With line and a non-zero
 // line_opts (F1) the link's box is computed from its lines, else it is the whole world (F1)

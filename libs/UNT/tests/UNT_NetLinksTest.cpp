@@ -3,8 +3,10 @@
 // the test map builder's network writer read back against their model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
@@ -396,6 +398,69 @@ TEST_F(UntNetLinks, WriterRoundTrip) {
   uint32_t block = 0;
   ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&a2, 50, &block));
   EXPECT_EQ(1u, block);
+}
+
+TEST_F(UntNetLinks, BoxFromTheLinksLines) {
+  Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
+  Subdivision_t sub;
+  sub.lat = 0x1000, sub.lon = 0x2000;
+  Feature_t a, b;
+  a.type = 0x01, a.label = 0, a.points = {{0, 0}, {10, 12}};
+  b.type = 0x01, b.label = 0, b.points = {{10, 12}, {40, -6}};
+  sub.lines = {a, b};
+  t.subdivisions = {sub};
+  net::Net_t model;
+  net::F1Link_t one, two;
+  one.levels = {{{1, 1}}};
+  two.levels = {{{1, 1}, {1, 2}}};
+  two.roadLength = 200;  // 51,200 semicircles: longer than the straight line
+  model.f1 = {one, two};
+  net::NetFile_t const file = net::BuildNetFile(model);
+  Built_t built = Build(t);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, file.bytes);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  MDB_work_area_tag_type& area = mFolder.Area();
+
+  // The lines as the line reader gives them.
+  MDB_uline_type la, lb;
+  MDB_init_line(&la, 0x10001);
+  MDB_init_line(&lb, 0x10002);
+  // The low 15 bits of a line request are the most points to read.
+  ASSERT_EQ(MDB_OK, MDB_get_line(&area, &la, 0x7FFF, nullptr));
+  ASSERT_EQ(MDB_OK, MDB_get_line(&area, &lb, 0x7FFF, nullptr));
+  ASSERT_EQ(2u, la.ual.pnts.size());
+  // One unit of the 24-bit level is 256: north and east go up to the next multiple past the
+  // edge, south and west down to the one below.
+  auto up = [](int32_t v) { return (v + 256) / 256 * 256; };
+  auto down = [](int32_t v) { return (v - 256) / 256 * 256 - ((v - 256) % 256 < 0 ? 256 : 0); };
+  MDB_uline_type scratch;
+  MDB_ulnk_hdr_type h;
+  h.lnk_ofs = file.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &h, 0, &scratch, 0x7FFF));
+  EXPECT_EQ(up(la.ual.bbox.north), h.bbox.north);
+  EXPECT_EQ(up(la.ual.bbox.east), h.bbox.east);
+  EXPECT_EQ(down(la.ual.bbox.south), h.bbox.south);
+  EXPECT_EQ(down(la.ual.bbox.west), h.bbox.west);
+  // Without a line record the box is the whole world.
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &h, 0, nullptr, 0x7FFF));
+  EXPECT_EQ(0x40000000, h.bbox.north);
+
+  // Two lines: the rough box of the first line's first point and the last line's last
+  // point for a road of 51,200 semicircles, then widened.
+  h.lnk_ofs = file.f1Offsets[1];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &h, 0, &scratch, 0x7FFF));
+  scposn_type const p = la.ual.pnts.front(), q = lb.ual.pnts.back();
+  int32_t const mlat = (p.lat + q.lat) / 2, mlon = (p.lon + q.lon) / 2, half = 51200 / 2 + 512;
+  EXPECT_EQ(up(std::max({p.lat, q.lat, mlat + half})), h.bbox.north);
+  EXPECT_EQ(up(std::max({p.lon, q.lon, mlon + half})), h.bbox.east);
+  EXPECT_EQ(down(std::min({p.lat, q.lat, mlat - half})), h.bbox.south);
+  EXPECT_EQ(down(std::min({p.lon, q.lon, mlon - half})), h.bbox.west);
+  // A short road: the box of the two points only.
+  MDB_bbox_type box;
+  MDB_calc_rough_bbox(&p, &q, 1, &box);
+  EXPECT_EQ(std::max(p.lat, q.lat), box.north);
+  EXPECT_EQ(std::min(p.lon, q.lon), box.west);
 }
 
 }  // namespace unt_net_links_test
