@@ -1,7 +1,7 @@
 // Bytes as the network sub-file of a built two-level tile: every link header of the first
-// link offsets read at both levels, forwards and reversed, the link location records and the
-// node-block index asked for a spread of links, and boxes asked for from the lines. Only status codes may come out; a header
-// keeps its own link offset, names its unused slots all ones and lines within the file.
+// link offsets read at both levels, forwards and reversed, boxes asked for from the lines,
+// the link location records and the node-block index asked for a spread of links. Only
+// status codes may come out; a header keeps its own link offset and lines within the file.
 #include <cstddef>
 #include <cstdint>
 
