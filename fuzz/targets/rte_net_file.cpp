@@ -34,7 +34,9 @@ void Walk(MDB_work_area_tag_type& area, std::size_t size) {
           tlx::fuzz::Check(h.lines_pos <= h.adr_pos, "lines before the address data");
         } else {
           tlx::fuzz::Check(h.has_nodes == 1 && h.n_lines == 0xFFFF, "an F2 link is in the graph");
-          tlx::fuzz::Check(h.gdn_pos <= size && h.adr_pos <= size, "positions within the file");
+          // The bit reader reads the bytes missing from the file's last word as zeros, so a
+          // record cut by the end may place its blocks up to a word past it.
+          tlx::fuzz::Check(h.gdn_pos <= size + 4 && h.adr_pos <= size + 4, "positions within the file");
         }
       }
     }

@@ -331,7 +331,7 @@ void MDB_calc_rough_bbox(scposn_type const* a, scposn_type const* b, uint32_t le
   box->south = std::min(a->lat, b->lat);
   box->east = std::max(a->lon, b->lon);
   box->west = std::min(a->lon, b->lon);
-  double const dlat = double{a->lat} - b->lat, dlon = double{a->lon} - b->lon;
+  double const dlat = static_cast<double>(a->lat) - b->lat, dlon = static_cast<double>(a->lon) - b->lon;
   if (len <= std::sqrt(dlat * dlat + dlon * dlon)) return;
   // Every point of a road of length len from a to b lies within len / 2 of the midpoint.
   int64_t const half = len / 2 + 512;
