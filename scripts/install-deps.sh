@@ -44,6 +44,10 @@ PACKAGES=(
   # drawing: Cairo, Pango over fontconfig, PNG and JPEG decoding, and the fonts the tests draw with
   libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation2
+  # the CJK face that stands in for the Japanese, Chinese and Korean base fonts of the drawing layer
+  fonts-noto-cjk
+  # outside oracles of the drawing layer's image tests: pngcheck and ImageMagick's identify
+  pngcheck imagemagick
   # the symbols of the music panel's player buttons (back, play/pause, forward)
   fonts-symbola
   # photo metadata: the orientation of photos made into thumbnails, and the GPS tags of photos;
@@ -75,7 +79,7 @@ PACKAGES=(
   # media: probing, decoding and scaling movies; ffmpeg/ffprobe make and check test movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # independent oracles used by the tests
-  zip unzip sharutils gzip python3-shapely python3-geographiclib python3-gpxpy
+  zip unzip sharutils gzip python3-shapely python3-geographiclib
   # the compiled zone files that the time-zone map's generator and its oracle test read (zdump
   # comes with libc-bin, zoneinfo with python3)
   tzdata

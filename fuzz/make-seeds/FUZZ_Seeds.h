@@ -93,9 +93,13 @@ Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();
+// Index files written by the map index and by the builder's table.
+Seeds_t MplMapIndexSeeds();
 // The builder's junction-view files, whole and cut.
 Seeds_t MplJunctionViewSeeds();
 Seeds_t CgImageSeeds();
+Seeds_t GdiImageStreamSeeds();
+Seeds_t GdiImageFileSeeds();
 Seeds_t XifImageSeeds();
 Seeds_t HudGaugeJsonSeeds();
 Seeds_t AvProbeSeeds();

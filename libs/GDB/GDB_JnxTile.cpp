@@ -204,7 +204,10 @@ void JnxTile_t::Clip() {
       BASE_THROW(gdi::InvalidImage_t, L"The tile image could not be read: " + ImagePath());
     }
     bin::stringstream stream(std::move(bytes));
-    gdi::CoreGraphicsImage_t image = gdi::ImageFromStream(stream, static_cast<unsigned long>(stream.Buffer().size()));
+    glo::AutoPtr<gdi::CoreGraphicsImage_t> read =
+        gdi::ImageFromStream(stream, static_cast<unsigned long>(stream.Buffer().size()));
+    if (read.get() == nullptr) BASE_THROW(gdi::InvalidImage_t, L"The tile image could not be read: " + ImagePath());
+    gdi::CoreGraphicsImage_t& image = *read;
 
     // An empty X throws the empty-box error here.
     const float wF = static_cast<float>(x.Width()) / static_cast<float>(mImageBox.Width());
@@ -290,9 +293,10 @@ JnxTile_t::JnxTile_t(JnxTile_t const& tile, geo::Box_t const& box, std::wstring 
     try {
       bytes.insert(bytes.begin(), std::begin(gcSoi), std::end(gcSoi));
       bin::stringstream stream(std::move(bytes));
-      const gdi::CoreGraphicsImage_t image =
+      const glo::AutoPtr<gdi::CoreGraphicsImage_t> image =
           gdi::ImageFromStream(stream, static_cast<unsigned long>(stream.Buffer().size()));
-      WriteJpeg(ImagePath(), image);
+      if (image.get() == nullptr) BASE_THROW(gdi::InvalidImage_t, L"The tile image could not be read: " + ImagePath());
+      WriteJpeg(ImagePath(), *image);
       Clip();
       GetImageInfo();
       ObfuscateJpgImage(ImagePath());

@@ -3,7 +3,7 @@
 namespace gdi {
 
 Exception_t::Exception_t(const char* file, uint16_t line, const std::wstring& message)
-    : base::except::Exception_t(file, line, message) {}
+    : glo::Exception_t(file, line, message) {}
 
 InvalidImage_t::InvalidImage_t(const char* file, uint16_t line, const std::wstring& message)
     : Exception_t(file, line, message) {}
@@ -12,6 +12,6 @@ RenderFailed_t::RenderFailed_t(const char* file, uint16_t line, const std::wstri
     : Exception_t(file, line, message) {}
 
 BadImageStream_t::BadImageStream_t(const char* file, uint16_t line, const std::wstring& path)
-    : Exception_t(file, line, L"Bad image stream: " + path), mPath(path) {}
+    : Exception_t(file, line, path), mPath(path) {}
 
 }  // namespace gdi

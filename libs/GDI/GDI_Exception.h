@@ -1,15 +1,16 @@
-// The errors of the image helpers: an image that cannot be had, a drawing that failed,
-// and an image file whose bytes cannot be brought into the form a caller needs.
+// The drawing layer's errors: the root of the family, an image that cannot be had, pixel
+// memory or a drawing that failed, and an image file whose bytes cannot be brought into
+// the form a caller needs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "BASE_Exception.h"
+#include "GLO_Exception.h"
 
 namespace gdi {
 
-class Exception_t : public base::except::Exception_t {
+class Exception_t : public glo::Exception_t {
  public:
   Exception_t(const char* file, uint16_t line, const std::wstring& message);
 };
@@ -20,13 +21,14 @@ class InvalidImage_t : public Exception_t {
   InvalidImage_t(const char* file, uint16_t line, const std::wstring& message);
 };
 
-// Drawing, cropping or encoding an image failed.
+// Pixel memory could not be had, or drawing or encoding an image failed.
 class RenderFailed_t : public Exception_t {
  public:
-  RenderFailed_t(const char* file, uint16_t line, const std::wstring& message);
+  RenderFailed_t(const char* file, uint16_t line, const std::wstring& message = std::wstring());
 };
 
-// The image file at the path could not be read back whole or rewritten.
+// The image file at the path could not be read back whole or rewritten; the message is
+// the path.
 class BadImageStream_t : public Exception_t {
  public:
   BadImageStream_t(const char* file, uint16_t line, const std::wstring& path);

@@ -1,45 +1,53 @@
 #include "GDI_ImageFromResource.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "BASE_FsPath.h"
-#include "BASE_System.h"
+#include "GDI_Bitmap.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
+#include "WIN_SystemInfo.h"
 
 namespace gdi {
 
 namespace gdi_image_from_resource {
 
-constexpr int gcBlankSide = 16;
+constexpr unsigned long gcBlankSide = 16;
 
-bool TryFile(const std::wstring& path, CoreGraphicsImage_t& image) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(base::file::FsPath(path), error)) return false;
-  try {
-    image = CoreGraphicsImage_t(path);
-    return !image.Image().Empty();
-  } catch (const InvalidImage_t&) {
-    // A resource in a format this platform cannot decode counts as absent.
-    return false;
-  }
+// The subfolder before the name's last "/" and the file name after it.
+void Split(const std::wstring& name, std::wstring& subdirectory, std::wstring& file) {
+  const size_t slash = name.rfind(L'/');
+  subdirectory = slash == std::wstring::npos ? std::wstring() : name.substr(0, slash);
+  file = slash == std::wstring::npos ? name : name.substr(slash + 1);
 }
 
 }  // namespace gdi_image_from_resource
 
-bool TryImageFromResource(const std::wstring& name, const std::wstring& type, CoreGraphicsImage_t& image) {
-  using gdi_image_from_resource::TryFile;
-  if (name.empty()) return false;
-  const std::wstring resources = base::system::AppNeutralResourcesPath();
-  if (TryFile(resources + L"Images/" + name + L".png", image)) return true;
-  return !type.empty() && TryFile(resources + name + L"." + type, image);
+glo::AutoPtr<CoreGraphicsImage_t> ImageFromResource(const std::wstring& module, const std::wstring& name,
+                                                    const std::wstring& type) {
+  static_cast<void>(module);
+  std::wstring subdirectory, file;
+  gdi_image_from_resource::Split(name, subdirectory, file);
+  glo::AutoPtr<CoreGraphicsImage_t> image(new CoreGraphicsImage_t);
+  try {
+    image->Load(file, type, subdirectory, 0);
+  } catch (const InvalidImage_t& e) {
+    win::Log(L"gdi::ImageFromResource: no image " + e.Message() + L", a transparent one stands in");
+    const Bitmap_t blank(gdi_image_from_resource::gcBlankSide, gdi_image_from_resource::gcBlankSide);
+    image.reset(new CoreGraphicsImage_t(blank));
+  }
+  return image;
 }
 
-CoreGraphicsImage_t ImageFromResource(const std::wstring& name, const std::wstring& type) {
-  CoreGraphicsImage_t image;
-  if (TryImageFromResource(name, type, image)) return image;
-  return CoreGraphicsImage_t(cg::Image_t(gdi_image_from_resource::gcBlankSide, gdi_image_from_resource::gcBlankSide));
+bool TryImageFromResource(const std::wstring& name, const std::wstring& type, CoreGraphicsImage_t& image) {
+  if (name.empty()) return false;
+  std::wstring subdirectory, file;
+  gdi_image_from_resource::Split(name, subdirectory, file);
+  CoreGraphicsImage_t loaded;
+  try {
+    loaded.Load(file, type, subdirectory, 0);
+  } catch (const InvalidImage_t&) {
+    return false;
+  }
+  image = loaded;
+  return true;
 }
 
 }  // namespace gdi

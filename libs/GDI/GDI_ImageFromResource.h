@@ -1,20 +1,22 @@
-// Small images of the program's resources by name: the application's named images (the
-// "Images" folder of the resources, as PNG) come first, then a resource file of the
-// given type.
+// Images of the program's bundle resources by name: a name may carry a subfolder before
+// its last "/" ("Shields/3" is the picture 3 of the folder Shields).
 #pragma once
 
 #include <string>
+
+#include "GLO_AutoPtr.h"
 
 namespace gdi {
 
 class CoreGraphicsImage_t;
 
-// The image called `name` (which may carry a subfolder before its last "/"): the named
-// image "<resources>/Images/<name>.png", else the resource "<resources>/<name>.<type>".
-// False when neither exists or can be decoded.
-bool TryImageFromResource(const std::wstring& name, const std::wstring& type, CoreGraphicsImage_t& image);
+// The resource `name` of the type (see CoreGraphicsImage_t::Load); a missing or
+// undecodable resource gives a fully transparent 16 by 16 image and a log line. Other
+// errors pass. The module is not used: every resource lives in the main bundle.
+glo::AutoPtr<CoreGraphicsImage_t> ImageFromResource(const std::wstring& module, const std::wstring& name,
+                                                    const std::wstring& type);
 
-// The same, with a fully transparent 16 by 16 image when there is none.
-CoreGraphicsImage_t ImageFromResource(const std::wstring& name, const std::wstring& type);
+// The same without the stand-in: false, with the image unchanged, when there is none.
+bool TryImageFromResource(const std::wstring& name, const std::wstring& type, CoreGraphicsImage_t& image);
 
 }  // namespace gdi

@@ -33,6 +33,11 @@ class PointerVector_t : public NonCopyable_t {
     mVector.clear();
   }
 
+  // Deletes the last element and removes it; the vector must not be empty.
+  void pop_back() {
+    delete mVector.back();
+    mVector.pop_back();
+  }
   size_t size() const { return mVector.size(); }
   bool empty() const { return mVector.empty(); }
   T* operator[](size_t i) const { return mVector[i]; }

@@ -1,7 +1,9 @@
-// Heights from the elevation model of a map product. The map subsystem installs the
-// source that opens a product's maps and reads their elevation data; the cache of opened
-// maps is handed through to it. Without an installed source, or for a product without an
-// elevation model, no position has a height.
+// Heights of the ground and depths of the water from the elevation model (DEM) of the
+// current map product: maps already open in a cache first, then the detailed maps whose
+// boxes hold the position, opened one by one, last the product's base map. Every answer is
+// in metres; unset means no value there, and a missing medium or a map error also gives an
+// unset value, never an exception. Nothing answers for a product without an elevation
+// model or while the factory's base map is closed.
 #pragma once
 
 #include "GLO_Optional.h"
@@ -14,35 +16,44 @@ namespace tdb {
 class Product_t;
 }  // namespace tdb
 
+namespace mpl {
+class MapCachingIntf_t;
+}  // namespace mpl
+
 namespace map {
 
-// The maps of a product opened for lookups, kept between calls by the caller. The
-// elevation source owns what it keeps here; the geodata code only hands it through.
-class MapCache_t {
- public:
-  MapCache_t() = default;
-  virtual ~MapCache_t();
-  MapCache_t(MapCache_t const&) = delete;
-  MapCache_t& operator=(MapCache_t const&) = delete;
-};
+class MapCache_t;
 
-// What the map subsystem provides: the height at a position from the product's maps
-// (those in the cache first, else the maps that cover the position, else the base map);
-// unset where no map has a value.
+// The height at a position with the view map cache and its map factory: the cache's maps
+// that the position meets (opening pending ones in lazy mode), else the detailed maps that
+// cover it, each opened for the lookup and closed again, else the base map.
+glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Product_t const& product,
+                                        MapCache_t const& cache);
+// The same over a map cache of route calculations: the maps that cover the position are
+// taken from the cache or opened and handed to it, so the next position reuses them.
+glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Product_t const& product,
+                                        mpl::MapCachingIntf_t& cache);
+// The height from the view map cache's maps, else from the base map of the calling
+// thread's map factory; opens no detailed map itself.
+glo::Optional_t<double> GetDemElevationFromMapCache(geo::Position_t const& position, tdb::Product_t const& product,
+                                                    MapCache_t const& cache);
+// The water depth (never negative): the water level of the nearest coverage area that holds
+// the position less the ground height there.
+glo::Optional_t<double> GetDemDepth(geo::Position_t const& position, tdb::Product_t const& product,
+                                    MapCache_t const& cache);
+
+// Another source of heights for the view-cache form of GetDemElevation, which then asks it
+// instead of the product's maps (for callers' tests, or a height model of their own). The
+// product's elevation-model flag still decides first.
 class DemElevationSourceIntf_t {
  public:
   virtual ~DemElevationSourceIntf_t() = default;
   virtual glo::Optional_t<double> Elevation(geo::Position_t const& position, tdb::Product_t const& product,
-                                            MapCache_t& cache) = 0;
+                                            MapCache_t const& cache) = 0;
 };
 
-// Installs the process-wide source (null removes it); the caller keeps ownership.
+// Installs the process-wide source (null goes back to the product's maps); the caller keeps
+// ownership. Done at start-up or in a test, never while another thread may be asking.
 void InstallDemElevationSource(DemElevationSourceIntf_t* source);
-
-// The height in metres at the position from the product's elevation model. Unset when the
-// product has no elevation model, no source is installed, no map gives a value, or the
-// source fails (media and map errors give no value, never an exception).
-glo::Optional_t<double> GetDemElevation(geo::Position_t const& position, tdb::Product_t const& product,
-                                        MapCache_t& cache);
 
 }  // namespace map

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CG_DrawnTiles.h"
 #include "CG_Image.h"
+#include "CG_PatternPrivate.h"
 #include "CG_TextPrivate.h"
 
 namespace cg {
@@ -20,6 +22,9 @@ namespace cg_context {
 struct State_t {
   Rgba_t stroke;
   Rgba_t fill;
+  // Paints that stand in for the colours while set.
+  std::shared_ptr<const Pattern_t> strokePattern;
+  std::shared_ptr<const Pattern_t> fillPattern;
   // A transformation that cannot be inverted is in force: nothing is drawn.
   bool degenerate = false;
   // The clip in target pixels while it is an upright rectangle (the intersection of
@@ -277,6 +282,72 @@ void Context_t::SetLineDash(double phase, const std::vector<double>& lengths) {
   cairo_set_dash(mImpl->cr, lengths.data(), static_cast<int>(lengths.size()), phase);
 }
 
+std::vector<double> Context_t::LineDash(double* phase) const {
+  const int count = cairo_get_dash_count(mImpl->cr);
+  std::vector<double> lengths(static_cast<size_t>(count));
+  double offset = 0;
+  cairo_get_dash(mImpl->cr, lengths.data(), &offset);
+  if (phase != nullptr) *phase = offset;
+  return lengths;
+}
+
+double Context_t::LineWidth() const { return cairo_get_line_width(mImpl->cr); }
+
+void Context_t::SetLineCap(LineCap_t cap) {
+  cairo_set_line_cap(mImpl->cr, cap == LineCap_t::butt    ? CAIRO_LINE_CAP_BUTT
+                                : cap == LineCap_t::round ? CAIRO_LINE_CAP_ROUND
+                                                          : CAIRO_LINE_CAP_SQUARE);
+}
+
+void Context_t::SetLineJoin(LineJoin_t join) {
+  cairo_set_line_join(mImpl->cr, join == LineJoin_t::miter   ? CAIRO_LINE_JOIN_MITER
+                                 : join == LineJoin_t::round ? CAIRO_LINE_JOIN_ROUND
+                                                             : CAIRO_LINE_JOIN_BEVEL);
+}
+
+LineCap_t Context_t::LineCap() const {
+  switch (cairo_get_line_cap(mImpl->cr)) {
+    case CAIRO_LINE_CAP_BUTT:
+      return LineCap_t::butt;
+    case CAIRO_LINE_CAP_ROUND:
+      return LineCap_t::round;
+    default:
+      return LineCap_t::square;
+  }
+}
+
+LineJoin_t Context_t::LineJoin() const {
+  switch (cairo_get_line_join(mImpl->cr)) {
+    case CAIRO_LINE_JOIN_MITER:
+      return LineJoin_t::miter;
+    case CAIRO_LINE_JOIN_ROUND:
+      return LineJoin_t::round;
+    default:
+      return LineJoin_t::bevel;
+  }
+}
+
+void Context_t::SetStrokePattern(std::shared_ptr<const Pattern_t> pattern) {
+  mImpl->Top().strokePattern = std::move(pattern);
+}
+
+void Context_t::SetFillPattern(std::shared_ptr<const Pattern_t> pattern) {
+  mImpl->Top().fillPattern = std::move(pattern);
+}
+
+void Context_t::PaintPattern(const Pattern_t& pattern) {
+  if (mImpl->Top().degenerate) return;
+  if (mImpl->tracked != nullptr) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(mImpl->cr, &x1, &y1, &x2, &y2);
+    mImpl->MarkUserBox(x1, y1, x2, y2);
+  }
+  cairo_save(mImpl->cr);
+  pattern.Implementation().Install(mImpl->cr);
+  cairo_paint(mImpl->cr);
+  cairo_restore(mImpl->cr);
+}
+
 void Context_t::NewPath() { cairo_new_path(mImpl->cr); }
 
 void Context_t::MoveTo(const Point_t& p) {
@@ -303,7 +374,11 @@ void Context_t::StrokePath() {
     cairo_new_path(mImpl->cr);
     return;
   }
-  mImpl->SetSource(mImpl->Top().stroke);
+  if (mImpl->Top().strokePattern) {
+    mImpl->Top().strokePattern->Implementation().Install(mImpl->cr);
+  } else {
+    mImpl->SetSource(mImpl->Top().stroke);
+  }
   mImpl->MarkStroke();
   cairo_stroke(mImpl->cr);
 }
@@ -313,7 +388,11 @@ void Context_t::FillPath() {
     cairo_new_path(mImpl->cr);
     return;
   }
-  mImpl->SetSource(mImpl->Top().fill);
+  if (mImpl->Top().fillPattern) {
+    mImpl->Top().fillPattern->Implementation().Install(mImpl->cr);
+  } else {
+    mImpl->SetSource(mImpl->Top().fill);
+  }
   mImpl->MarkFill();
   cairo_fill(mImpl->cr);
 }

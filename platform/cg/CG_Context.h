@@ -18,6 +18,7 @@ namespace cg {
 
 class DrawnTiles_t;
 class Image_t;
+class Pattern_t;
 class TextLayout_t;
 
 // Where an image lands on the target when it lands scaled but neither turned nor
@@ -34,6 +35,9 @@ struct ImagePlacement_t {
 
   bool operator==(const ImagePlacement_t&) const = default;
 };
+
+enum class LineCap_t { butt, round, square };
+enum class LineJoin_t { miter, round, bevel };
 
 // A colour with channels from 0 to 1, not premultiplied.
 struct Rgba_t {
@@ -75,6 +79,20 @@ class Context_t {
   // Dashes for the strokes that follow: the lengths of dash and gap in turn, starting
   // `phase` into the pattern; no lengths draw solid lines again. Kept by Save/Restore.
   void SetLineDash(double phase, const std::vector<double>& lengths);
+  // The dash lengths in force (none for solid lines) and their phase.
+  std::vector<double> LineDash(double* phase = nullptr) const;
+  double LineWidth() const;
+  // Line ends and corners of the strokes that follow; kept by Save/Restore.
+  void SetLineCap(LineCap_t cap);
+  void SetLineJoin(LineJoin_t join);
+  LineCap_t LineCap() const;
+  LineJoin_t LineJoin() const;
+  // Strokes or fills with the paint instead of the colour until the paint is reset to
+  // none; kept by Save/Restore.
+  void SetStrokePattern(std::shared_ptr<const Pattern_t> pattern);
+  void SetFillPattern(std::shared_ptr<const Pattern_t> pattern);
+  // Paints the whole clip with the paint.
+  void PaintPattern(const Pattern_t& pattern);
 
   // The current path; stroking, filling and clipping consume it.
   void NewPath();

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -29,11 +30,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Counts the font files added to the process, so that each thread's font map learns of
+// them before its next layout.
+std::atomic<unsigned> gFontGeneration{0};
+
 // Pango at one unit per point, without hinting, for one thread.
 struct ThreadFonts_t {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
+  unsigned generation = 0;
   ThreadFonts_t() {
+    generation = gFontGeneration.load();
     InitializeFonts();
     map = pango_cairo_font_map_new();
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
@@ -56,6 +63,11 @@ struct ThreadFonts_t {
 
 ThreadFonts_t& Fonts() {
   thread_local ThreadFonts_t fonts;
+  const unsigned generation = gFontGeneration.load();
+  if (fonts.generation != generation) {
+    fonts.generation = generation;
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fonts.map));
+  }
   return fonts;
 }
 
@@ -127,6 +139,53 @@ std::optional<std::string> FindFontFace(const std::string& utf8Name) {
 }
 
 std::string SystemFontFace() { return "sans-serif"; }
+
+std::vector<std::string> AddApplicationFontFile(const std::string& utf8Path) {
+  InitializeFonts();
+  std::vector<std::string> families;
+  const FcChar8* file = reinterpret_cast<const FcChar8*>(utf8Path.c_str());
+  if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos) return families;
+  int count = 0;
+  FcPattern* query = FcFreeTypeQuery(file, 0, nullptr, &count);
+  if (query == nullptr) return families;
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(query, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    families.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  FcPatternDestroy(query);
+  if (families.empty()) return families;
+  std::lock_guard<std::mutex> lock(cg_text::gFaceMutex);
+  if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), file)) return {};
+  // Names not found before may be found now.
+  cg_text::gFaces.clear();
+  cg_text::gFontGeneration.fetch_add(1);
+  return families;
+}
+
+ResolvedFont_t ResolveFontFace(const std::string& face) {
+  InitializeFonts();
+  ResolvedFont_t resolved;
+  PangoFontDescription* description = pango_font_description_from_string(face.c_str());
+  const char* family = pango_font_description_get_family(description);
+  FcPattern* pattern = FcPatternCreate();
+  if (family != nullptr) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  pango_font_description_free(description);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return resolved;
+  FcChar8* text = nullptr;
+  if (FcPatternGetString(match, FC_FAMILY, 0, &text) == FcResultMatch) {
+    resolved.family = reinterpret_cast<const char*>(text);
+  }
+  if (FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &text) == FcResultMatch) {
+    resolved.postScriptName = reinterpret_cast<const char*>(text);
+  }
+  FcPatternDestroy(match);
+  return resolved;
+}
 
 struct TextLayout_t::Impl {
   std::string text;

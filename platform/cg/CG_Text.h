@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CG_Geometry.h"
 
@@ -24,6 +25,19 @@ void InitializeFonts();
 std::optional<std::string> FindFontFace(const std::string& utf8Name);
 // The face used when no named font is installed.
 std::string SystemFontFace();
+
+// Adds a font file (TrueType or OpenType) to the fonts of the process, for text laid
+// out on every thread from then on. The family names the file holds; none when it is no
+// font file that can be read.
+std::vector<std::string> AddApplicationFontFile(const std::string& utf8Path);
+
+// The family and PostScript name of the font a face description resolves to; empty
+// texts when no font answers it.
+struct ResolvedFont_t {
+  std::string family;
+  std::string postScriptName;
+};
+ResolvedFont_t ResolveFontFace(const std::string& face);
 
 // A laid-out line of text in one face and size.
 class TextLayout_t {

@@ -31,6 +31,7 @@
 #include "GDB_WaypointType.h"
 #include "GEO_Position.h"
 #include "MAP_DemElevation.h"
+#include "MAP_MapCache.h"
 #include "TDB_ProductDir.h"
 #include "TLX_HttpServer.h"
 #include "TLX_Spawn.h"
@@ -39,6 +40,7 @@
 #include "WIN_FileOps.h"
 #include "WIN_RegKey.h"
 #include "WIN_RegValue.h"
+#include "TLX_MapDrawFixture.h"
 
 namespace adv::publishreturntest {
 
@@ -86,7 +88,7 @@ class Listener_t : public Observer_t {
 class Model_t : public map::DemElevationSourceIntf_t {
  public:
   glo::Optional_t<double> Elevation(geo::Position_t const& position, tdb::Product_t const&,
-                                    map::MapCache_t&) override {
+                                    map::MapCache_t const&) override {
     int const index = (static_cast<int>(position.Lat()) - 536870912) / 1000;
     if (index % 2 != 0) return glo::Optional_t<double>();
     return glo::Optional_t<double>(1000.0 + index);
@@ -306,6 +308,34 @@ TEST_F(AdvPublishReturn, ElevationsComeFromTheModelAsOneUndoableUpdate) {
   // Without a main track: a failed assertion (which ends the process).
   Adventure_t bare("ret-bare", mFolder.PathOf("bare"));
   EXPECT_DEATH(bare.AddElevationToMainTrack(product, cache), "");
+}
+
+
+TEST_F(AdvPublishReturn, ElevationsComeFromTheElevationModelOfABuiltProduct) {
+  using namespace tlx::mapbuild;
+  std::vector<int32_t> const heights(kDemSamples * kDemSamples, 812);
+  drawfixture::DrawProduct_t built(0x00430001, {{1, heights, std::nullopt}, {2, std::nullopt, std::nullopt}},
+                                   ProductHeader_t{true, false, 0, 0});
+  built.LoadBoxes(1, 2);
+  map::MapCache_t cache(built.factory, map::MapCache_t::eTileCaching);
+  cache.Configure(built.product, 24);
+  // Two points in the tile with a model, one in the tile without.
+  gdb::Track_t track;
+  long minute = 0;
+  for (geo::Position_t const& at : {drawfixture::InTile(1, 0.25), drawfixture::InTile(1, 0.75), drawfixture::InTile(2)}) {
+    gdb::Trackpoint_t point;
+    point.Position = at;
+    point.Time = glo::Time_t(1000000000L + 60L * minute++);
+    track.push_back(point);
+  }
+  Adventure_t adventure(TrackKey(L"M"), track, L"", "ret-built");
+  EXPECT_FALSE(adventure.AddElevationToMainTrack(built.product, cache));
+  gdb::Track_t const& updated = adventure.Database().trk_find(TrackKey(L"M"))->second;
+  std::vector<double> altitudes;
+  for (auto point = updated.begin(); point != updated.end(); ++point) {
+    altitudes.push_back(point->Altitude.IsKnown() ? point->Altitude.Value() : -1.0);
+  }
+  EXPECT_EQ(altitudes, (std::vector<double>{812, 812, -1}));
 }
 
 }  // namespace adv::publishreturntest

@@ -1,5 +1,6 @@
-// Images of the drawing helpers: loading files, cropping to whole pixels, the JPEG
-// stream with and without its length, decoding from a stream.
+// Images of the drawing layer: loading files, cropping to whole pixels, the PNG and JPEG
+// streams with and without their length (checked with pngcheck and ImageMagick's
+// identify), decoding from streams and bytes, and resources of the bundle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,13 +8,20 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
+#include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "CG_Image.h"
+#include "FND_Bundle.h"
+#include "GDI_Bitmap.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Exception.h"
+#include "GDI_ImageFromResource.h"
 #include "GDI_Rect.h"
 #include "TLX_ExifFixture.h"
 #include "TLX_JpegFixture.h"
+#include "TLX_PngFixture.h"
 #include "TLX_TestFolder.h"
 
 namespace gdi_image_test {
@@ -101,9 +109,13 @@ TEST(GdiImage, CropWidensToWholePixelsAndCutsToTheImage) {
     EXPECT_EQ(At(image, 0, 0).b > 128, c.blueLeft);
   }
   gdi::CoreGraphicsImage_t image(path);
-  EXPECT_THROW(image.Crop(gdi::Rect_t(16, 0, 4, 4)), gdi::RenderFailed_t);
-  EXPECT_THROW(image.Crop(gdi::Rect_t(2, 2, 0, 0)), gdi::RenderFailed_t);
-  EXPECT_EQ(image.Width(), 16);  // a failed crop changes nothing
+  gdi::CoreGraphicsImage_t copy(image);
+  image.Crop(gdi::Rect_t(16, 0, 4, 4));  // misses the image
+  EXPECT_TRUE(image.IsEmpty());
+  EXPECT_EQ(image.Width(), 0);
+  EXPECT_EQ(copy.Width(), 16);  // the copy keeps the uncropped picture
+  copy.Crop(gdi::Rect_t(2, 2, 0, 0));
+  EXPECT_TRUE(copy.IsEmpty());
 }
 
 TEST(GdiImage, JpegStreamWithLengthReadsBack) {
@@ -126,17 +138,182 @@ TEST(GdiImage, JpegStreamWithLengthReadsBack) {
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()), plain.Buffer());
 
   bin::stringstream in(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
-  gdi::CoreGraphicsImage_t back = gdi::ImageFromStream(in, length);
-  EXPECT_EQ(back.Width(), 8);
-  EXPECT_EQ(back.Height(), 3);
-  EXPECT_GT(At(back, 2, 1).b, 200);
+  glo::AutoPtr<gdi::CoreGraphicsImage_t> back = gdi::ImageFromStream(in, length);
+  EXPECT_EQ(back->Width(), 8);
+  EXPECT_EQ(back->Height(), 3);
+  EXPECT_GT(At(*back, 2, 1).b, 200);
 
   // A length beyond the stream, or bytes that are no image.
   bin::stringstream shortStream(std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
-  EXPECT_THROW(gdi::ImageFromStream(shortStream, length + 1), gdi::InvalidImage_t);
+  EXPECT_EQ(gdi::ImageFromStream(shortStream, length + 1).get(), nullptr);
   bin::stringstream garbage(std::vector<uint8_t>(64, 0x41));
   EXPECT_THROW(gdi::ImageFromStream(garbage, 64), gdi::InvalidImage_t);
   EXPECT_THROW(gdi::CoreGraphicsImage_t().ImageToJpgStream(plain, false), gdi::RenderFailed_t);
+}
+
+// The first line a command prints, and whether it ended well.
+bool RunCommand(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return false;
+  char line[512] = {};
+  output = std::fgets(line, sizeof line, pipe) != nullptr ? line : "";
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+  }
+  return ::pclose(pipe) == 0;
+}
+
+std::vector<uint8_t> RgbaPng(int width, int height) {
+  tlx::test::PngFixture_t png;
+  png.width = width;
+  png.height = height;
+  for (int i = 0; i < width * height; ++i) png.samples.insert(png.samples.end(), {200, 100, 50, 255});
+  return png.Bytes();
+}
+
+TEST(GdiImage, PngAndJpegFilesLoadAtTheirSizeAndPhotosTurnUpright) {
+  tlx::test::TempFolder_t folder;
+  std::vector<uint8_t> row(400 * 3, 128);
+  const std::wstring photo = folder.MakeFile("photo.jpg", tlx::test::WithOrientation(tlx::test::MakeJpeg(400, 200, row), 6));
+  const gdi::CoreGraphicsImage_t thumbnail(photo, 100);
+  EXPECT_EQ(thumbnail.Width(), 50);
+  EXPECT_EQ(thumbnail.Height(), 100);
+  const gdi::CoreGraphicsImage_t whole(photo);
+  EXPECT_EQ(whole.Size(), gdi::Size_t(400, 200));
+  const gdi::CoreGraphicsImage_t png(folder.MakeFile("picture.png", RgbaPng(7, 3)));
+  EXPECT_EQ(png.Size(), gdi::Size_t(7, 3));
+  EXPECT_EQ(png.Image().Row(2)[6], 0xFFC86432u);
+  EXPECT_EQ(gdi::ImageDimensions(folder.PathOf("picture.png")), gdi::Size_t(7, 3));
+  EXPECT_THROW(gdi::ImageDimensions(folder.PathOf("none.png")), gdi::InvalidImage_t);
+  try {
+    gdi::CoreGraphicsImage_t().Load(std::wstring(), 0);
+    ADD_FAILURE();
+  } catch (const gdi::InvalidImage_t& e) {
+    EXPECT_EQ(e.Message(), L"The URL passed in was NULL");
+  }
+}
+
+TEST(GdiImage, CopiesShareThePictureButNotTheScale) {
+  const gdi::CoreGraphicsImage_t empty;
+  EXPECT_EQ(empty.Width(), 0);
+  EXPECT_EQ(empty.Size(), gdi::Size_t(0, 0));
+  gdi::CoreGraphicsImage_t scaled{cg::Image_t(20, 10)};
+  scaled.SetScale(2);
+  EXPECT_EQ(scaled.Size(), gdi::Size_t(10, 5));
+  const gdi::CoreGraphicsImage_t copy(scaled);
+  EXPECT_EQ(copy.Size(), gdi::Size_t(20, 10));
+  EXPECT_EQ(copy.ImagePtr(), scaled.ImagePtr());
+  EXPECT_NE(copy.Identifier(), scaled.Identifier());
+  gdi::CoreGraphicsImage_t assigned;
+  const std::string identifier = assigned.Identifier();
+  assigned = scaled;
+  EXPECT_EQ(assigned.Size(), gdi::Size_t(10, 5));
+  EXPECT_EQ(assigned.Identifier(), identifier);
+
+  gdi::Bitmap_t bitmap(4, 3);
+  *bitmap.At(3, 2) = 0xFF112233u;
+  const gdi::CoreGraphicsImage_t snapshot(bitmap);
+  *bitmap.At(3, 2) = 0;
+  EXPECT_EQ(snapshot.Image().Row(2)[3], 0xFF112233u);
+}
+
+TEST(GdiImage, LengthPrefixedPngStreamsReadBackAndPassPngcheck) {
+  tlx::test::TempFolder_t folder;
+  gdi::CoreGraphicsImage_t image(folder.MakeFile("tile.jpg", HalvesJpeg(16)));
+  bin::stringstream counted;
+  image.ImageToPngStream(counted, true);
+  const std::vector<uint8_t> bytes = counted.Buffer();
+  int32_t length = 0;
+  std::memcpy(&length, bytes.data(), 4);
+  ASSERT_EQ(static_cast<size_t>(length), bytes.size() - 4);
+  bin::stringstream in(bytes);
+  const gdi::CoreGraphicsImage_t back(in);
+  EXPECT_TRUE(in.good());
+  EXPECT_EQ(back.Size(), gdi::Size_t(16, 6));
+
+  bin::stringstream plain;
+  image.ImageToPngStream(plain, false);
+  EXPECT_EQ(plain.Buffer(), std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
+  std::string output;
+  EXPECT_TRUE(RunCommand("pngcheck " + base::string::ToUtf8(folder.MakeFile("out.png", plain.Buffer())), output)) << output;
+
+  bin::stringstream jpeg;
+  image.ImageToJpgStream(jpeg, false);
+  const std::string jpegPath = base::string::ToUtf8(folder.MakeFile("out.jpg", jpeg.Buffer()));
+  ASSERT_TRUE(RunCommand("identify -format '%m %w %h %Q %x %y %U' " + jpegPath, output)) << output;
+  EXPECT_EQ(output, "JPEG 16 6 50 72 72 PixelsPerInch");
+}
+
+TEST(GdiImage, BrokenStreamsLeaveTheImageEmptyAndTheStreamBad) {
+  tlx::test::TempFolder_t folder;
+  gdi::CoreGraphicsImage_t image(folder.MakeFile("picture.png", RgbaPng(5, 5)));
+  bin::stringstream counted;
+  image.ImageToPngStream(counted, true);
+  const std::vector<uint8_t> whole = counted.Buffer();
+
+  auto length = [](int32_t n, std::vector<uint8_t> rest) {
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &n, 4);
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+  };
+  const std::vector<std::vector<uint8_t>> broken = {
+      std::vector<uint8_t>(whole.begin(), whole.end() - 1),  // one byte short
+      length(1 << 30, {0x89, 'P', 'N', 'G'}),                // a forged length
+      length(0, {}),
+      length(-5, std::vector<uint8_t>(16, 0)),
+      length(8, std::vector<uint8_t>(8, 0x41)),  // not an image
+      {1, 2},
+  };
+  for (const std::vector<uint8_t>& bytes : broken) {
+    bin::stringstream in(bytes);
+    const gdi::CoreGraphicsImage_t read(in);
+    EXPECT_TRUE(read.IsEmpty());
+    EXPECT_FALSE(in.good());
+  }
+
+  bin::stringstream none(whole);
+  EXPECT_EQ(gdi::ImageFromStream(none, 0).get(), nullptr);
+  EXPECT_EQ(gdi::LoadPngImage({1, 2, 3}).get(), nullptr);
+  EXPECT_EQ(gdi::LoadPngImage(std::vector<uint8_t>(whole.begin() + 4, whole.end()))->Width(), 5);
+  EXPECT_THROW(gdi::LoadJpgImage(std::vector<uint8_t>(whole.begin() + 4, whole.end())), gdi::InvalidImage_t);
+  EXPECT_EQ(gdi::LoadJpgImage(HalvesJpeg(8))->Width(), 8);
+}
+
+class GdiImageResource : public testing::Test {
+ protected:
+  void SetUp() override {
+    mFolder.MakeFile("bundle/Shields/3.png", RgbaPng(3, 3));
+    mFolder.MakeFile("bundle/icon.png", RgbaPng(4, 4));
+    mFolder.MakeFile("bundle/icon.png.PNG", RgbaPng(5, 5));
+    fnd::Bundle_t::ResetMainForTesting(base::string::ToUtf8(mFolder.PathOf("bundle")));
+  }
+  void TearDown() override { fnd::Bundle_t::ResetMainForTesting(); }
+
+  tlx::test::TempFolder_t mFolder;
+};
+
+TEST_F(GdiImageResource, NamesFindTheirFolderAndDropAnExtensionThatIsTheType) {
+  EXPECT_EQ(gdi::ImageFromResource(L"", L"Shields/3", L"png")->Width(), 3);
+  EXPECT_EQ(gdi::ImageFromResource(L"", L"icon.png", L"png")->Width(), 4);  // looked up as icon
+  EXPECT_EQ(gdi::ImageFromResource(L"", L"icon.png", L"PNG")->Width(), 5);  // looked up as icon.png
+  gdi::CoreGraphicsImage_t image;
+  try {
+    image.Load(L"a", L"png", L"x", 0);
+    ADD_FAILURE();
+  } catch (const gdi::InvalidImage_t& e) {
+    EXPECT_EQ(e.Message(), L"x/apng");
+  }
+  EXPECT_FALSE(gdi::TryImageFromResource(L"../bundle/icon", L"png", image));
+  EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST_F(GdiImageResource, AMissingResourceBecomesATransparentImageAndALogLine) {
+  testing::internal::CaptureStderr();
+  const glo::AutoPtr<gdi::CoreGraphicsImage_t> image = gdi::ImageFromResource(L"", L"Shields/none", L"png");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(image->Size(), gdi::Size_t(16, 16));
+  EXPECT_EQ(image->Image().Row(8)[8], 0u);
+  EXPECT_NE(log.find("Shields/nonepng"), std::string::npos) << log;
 }
 
 }  // namespace gdi_image_test

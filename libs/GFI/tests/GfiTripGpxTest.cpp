@@ -1,7 +1,7 @@
 // The trip metadata of trip-day routes: one document per route held by a trip-day list
 // (the lowest list id deciding), the trip folder's name filled in for a day without one,
 // and a GPX file written with the documents that validates under xmllint against the GPX
-// and trip-metadata schemas and that gpxpy reads.
+// and trip-metadata schemas and whose routes a plain XML reading finds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -217,12 +217,7 @@ TEST_F(GfiTripGpx, TheWrittenFileValidatesAndReadsBack) {
   tlx::test::SpawnOptions_t options;
   options.output = &routes;
   const int status = tlx::test::Spawn(
-      {"/usr/bin/python3", "-c",
-       "import sys, gpxpy\n"
-       "g = gpxpy.parse(open(sys.argv[1], encoding='utf-8'))\n"
-       "for r in g.routes:\n"
-       "  print(r.name, len(r.points))\n",
-       path},
+      {"/usr/bin/python3", tlx::test::SourceDir() + "/libs/GPXEX/tests/gpx_oracle.py", "--routes", path},
       options);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(routes, "Day one 2\nOther 2\n");

@@ -1,5 +1,5 @@
 // Writing a geodata database as GPX 1.1: the written file validates under xmllint in all
-// three write modes and reads back the same under an independent reader (gpxpy); the
+// three write modes and a plain XML reading (Python's own parser) finds the same; the
 // metadata, waypoints and their extensions by mode, tracks by segment marks with their
 // extensions, sail races, cancelling, and supplied extension documents.
 #include <gtest/gtest.h>
@@ -448,7 +448,7 @@ TEST_F(GpxExport, SuppliedDocumentsAreWrittenByTheFirstFillOnly) {
   EXPECT_EQ(ExtensionNames(document.Tree()->trk()[0]).back(), "TrackMovieOffsetExtension");
 }
 
-// gpxpy, an independent reader, finds the same waypoints and track points.
+// A plain XML reading (Python's own parser, not our reader) finds the same waypoints and track points.
 TEST_F(GpxExport, IndependentReaderReadsTheSamePoints) {
   mDatabase.wpt_insert(Key(L"Pass & Peak"), RichWaypoint());
   gdb::Track_t track;

@@ -1,5 +1,5 @@
 // Writing GPX 1.1: the written file validates under xmllint against the program's schemas,
-// an independent reader (gpxpy) reads back the same names, points and times, and the file
+// a plain XML reading (Python's own parser) finds the same names, points and times, and the file
 // form reports an output it cannot create, keeps the previous file when cancelled or cut
 // short, and runs its style sheets on the new file before it replaces the old one.
 #include <gtest/gtest.h>

@@ -148,16 +148,11 @@ TEST_F(KmlKmz, TheUserDataSheetWritesGpxThatOutsideToolsAccept) {
   EXPECT_EQ(tlx::test::Spawn({"/usr/bin/xmllint", "--noout", "--nonet", "--schema",
                               tlx::test::SourceDir() + "/resources/schemas/GPX11/GPXv11.xsd", (folder / "hike.gpx").string()}),
             0);
-  const std::string script =
-      "import gpxpy,sys\n"
-      "g=gpxpy.parse(open(sys.argv[1]))\n"
-      "for w in g.waypoints: print('wpt',w.name,w.latitude,w.longitude,w.elevation)\n"
-      "for t in g.tracks:\n"
-      "  for s in t.segments:\n"
-      "    for p in s.points: print('trkpt',p.latitude,p.longitude,p.elevation)\n";
   int status = 0;
   const std::string read =
-      tlx::test::SpawnOutput({"/usr/bin/python3", "-c", script, (folder / "hike.gpx").string()}, &status);
+      tlx::test::SpawnOutput({"/usr/bin/python3", tlx::test::SourceDir() + "/libs/GPXEX/tests/gpx_oracle.py", "--plain",
+                              (folder / "hike.gpx").string()},
+                             &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read,
             "wpt Start 47.25 8.25 400.0\nwpt Summit 47.3 8.3 1200.0\n"
