@@ -84,6 +84,10 @@ Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MdbDemSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();
+Seeds_t RteDtmListSeeds();
+Seeds_t RteNetFileSeeds();
+Seeds_t RteLblExitsSeeds();
+Seeds_t RteMarFileSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();
