@@ -533,3 +533,176 @@ File_t Layout(Product_t const& p) {
 Bytes Build(Product_t const& product) { return Build(Layout(product)); }
 
 }  // namespace tlx::mapbuild::mdr
+
+namespace tlx::mapbuild::mdr {
+
+namespace tlx_search_index {
+
+// Adds a name to the product's label area and gives its offset.
+uint32_t Name(Product_t& p, std::string const& text) {
+  uint32_t const at = p.Label(p.names.size());
+  p.names.push_back(text);
+  return at;
+}
+
+}  // namespace tlx_search_index
+
+Product_t SampleProduct() {
+  using tlx_search_index::Name;
+  Product_t p;
+  p.mapIds = {1001, 1002, 1003};
+  // Countries and states of each map: Germany in maps 1 and 2, France in map 3.
+  uint32_t const germany = Name(p, "GERMANY"), france = Name(p, "FRANCE");
+  p.countries = {{1, 1, germany}, {2, 1, germany}, {3, 1, france}};
+  uint32_t const bavaria = Name(p, "BAVARIA"), hesse = Name(p, "HESSE"), idf = Name(p, "ILE-DE-FRANCE");
+  p.states = {{1, 1, 1, bavaria}, {2, 1, 1, hesse}, {3, 1, 1, idf}};
+  // The product-wide lists, alphabetical: France (map 3), Germany (maps 1 and 2).
+  p.countryLists = {{3, 1, 0x10}, {1, 1, 0x20}, {2, 1, 0x30}};
+  p.stateLists = {{1, 1, 1, 0x40}, {2, 1, 1, 0x50}, {3, 1, 1, 0x60}};
+  // Country spellings: two aliases of Germany first (French and German), then the bases.
+  p.countrySpellingFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x80 | 0x100 | 0x200 | 0x400;
+  Spelling_t allemagne;
+  allemagne.list = 1, allemagne.label = Name(p, "ALLEMAGNE"), allemagne.isBase = false, allemagne.base = 4;
+  allemagne.everyLanguage = false, allemagne.language = 1;
+  Spelling_t deutschland = allemagne;
+  deutschland.label = Name(p, "DEUTSCHLAND"), deutschland.language = 2;
+  Spelling_t fr;
+  fr.list = 1, fr.label = france, fr.locality = 1, fr.cityFirst = 1, fr.stateFirst = 1, fr.accPos = 7;
+  fr.finder = 2, fr.content = 0x3;
+  Spelling_t de;
+  de.list = 2, de.label = germany, de.locality = 2, de.cityFirst = 3, de.stateFirst = 2, de.accPos = 9;
+  de.finder = 1, de.content = 0x1;
+  // A zone last: no first locality, a second one; its list field ends Germany's range.
+  Spelling_t europe;
+  europe.list = 4, europe.label = Name(p, "EUROPE"), europe.locality2 = 1, europe.content = 0x1;
+  p.countrySpellings = {allemagne, deutschland, fr, de, europe};
+  // State spellings: Bayern (alias of Bavaria), Bavaria, Hesse, Ile-de-France.
+  p.stateSpellingFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x40 | 0x100 | 0x200;
+  Spelling_t bayern;
+  bayern.list = 1, bayern.label = Name(p, "BAYERN"), bayern.isBase = false, bayern.base = 2, bayern.language = 2;
+  bayern.everyLanguage = false, bayern.addressFormat = 1;
+  Spelling_t bav;
+  bav.list = 1, bav.label = bavaria, bav.locality = 1, bav.cityFirst = 1, bav.accPos = 1, bav.content = 1;
+  bav.addressFormat = 1;
+  Spelling_t hes = bav;
+  hes.list = 2, hes.label = hesse, hes.locality = 2, hes.cityFirst = 3, hes.accPos = 0;
+  Spelling_t ile = bav;
+  ile.list = 3, ile.label = idf, ile.locality = 3, ile.cityFirst = 5, ile.accPos = 0, ile.content = 3;
+  p.stateSpellings = {bayern, bav, hes, ile};
+  p.addressFormats = 1;
+  // Per country and state: the cities and states that belong to it.
+  p.countryCities = {5, 6, 7, 1, 2, 3, 4};
+  p.countryStates = {4, 2, 3};
+  p.stateCities = {3, 4, 1, 2, 5, 6, 7};
+  // Cities, alphabetical; two Neustadts in map 1 and one in map 2 form one locality.
+  p.cityFlags = 0x1 | 0x4 | 0x8 | 0x100 | 0x200 | 0x400 | 0x1000;
+  auto city = [&p](uint32_t map, uint32_t number, std::string const& name, uint32_t spelling, uint32_t locality) {
+    City_t c;
+    c.map = map, c.number = number, c.mapLabel = 0x100 + number, c.region = 1, c.label = Name(p, name);
+    c.regionSpelling = spelling, c.locality = locality, c.value = static_cast<uint8_t>(number);
+    return c;
+  };
+  p.cities = {city(2, 1, "FRANKFURT", 3, 1), city(2, 2, "KASSEL", 3, 2), city(1, 1, "MUNICH", 2, 3),
+              city(1, 5, "NEUSTADT", 2, 4), city(1, 6, "NEUSTADT", 2, 5), city(2, 3, "NEUSTADT", 3, 6),
+              city(1, 2, "NUREMBERG", 2, 7), city(3, 1, "PARIS", 4, 8), city(3, 2, "VERSAILLES", 4, 9)};
+  p.cities[4].flagged = true;
+  City_t muenchen = city(1, 1, "MUENCHEN", 1, 0);
+  muenchen.isBase = false, muenchen.base = 3, muenchen.flag6 = false;
+  p.cities.push_back(muenchen);
+  // Streets: label, one byte and a 2-byte combined field with k = 3.
+  p.streetFlags = 0x1 | 0x20 | (2u << 6) | (3u << 9);
+  uint32_t n = 0;
+  for (auto const& [map, name] : std::vector<std::pair<uint32_t, std::string>>{
+           {1, "BAHNHOFSTRASSE"}, {2, "BAHNHOFSTRASSE"}, {1, "HAUPTSTRASSE"}, {2, "HAUPTSTRASSE"},
+           {1, "LEOPOLDSTRASSE"}, {1, "MARIENPLATZ"}, {2, "MAINKAI"}, {2, "ZEIL"}, {3, "AVENUE FOCH"},
+           {3, "RUE DE RIVOLI"}, {3, "RUE DU BAC"}, {3, "BOULEVARD\x1E" "SAINT-GERMAIN"}, {1, "KOENIGSTR"},
+           {2, "KONSTABLERWACHE"}, {3, "QUAI D'ORSAY"}}) {
+    Street_t s;
+    s.map = map, s.mapLabel = 0x200 + n, s.label = Name(p, name), s.byte = static_cast<uint8_t>(n % 4);
+    s.flag = n % 2 == 1, s.low = n % 8, s.high = n * 3;
+    p.streets.push_back(s);
+    ++n;
+  }
+  // City localities in full form (label, byte, a 1-byte combined field with k = 2), state
+  // localities compact with both flags, country localities full with their label only.
+  p.cityLocalityFlags = 0x1 | 0x4 | (1u << 3) | (2u << 6);
+  for (uint32_t i = 0; i < 9; ++i) {
+    Street_t s = p.streets[i];
+    s.byte = static_cast<uint8_t>(i), s.flag = i % 3 == 0, s.low = i % 4, s.high = i % 16;
+    p.cityLocalities.push_back(s);
+  }
+  p.stateLocalityFlags = 0x1000 | 0x10000 | 0x20000;
+  p.compactSize = 3;
+  for (uint32_t i = 0; i < 6; ++i) p.compactStateLocalities.push_back({i + 1, static_cast<uint8_t>(i % 4)});
+  p.countryLocalityFlags = 0x1;
+  for (uint32_t i = 0; i < 4; ++i) {
+    Street_t s = p.streets[i];
+    s.byte = 0, s.flag = false, s.low = 0, s.high = 0;
+    p.countryLocalities.push_back(s);
+  }
+  // Features: city number, index label, feature byte, indirect labels, a next-feature and a
+  // further byte.
+  p.featureFlags = 0x1 | 0x2 | 0x400 | 0x800 | (1u << 14) | (1u << 17);
+  auto feature = [&p](uint32_t map, uint32_t point, std::string const& name, uint32_t cityNumber) {
+    Feature_t f;
+    f.map = map, f.point = point, f.mapLabel = 0x300 + point % 256, f.city = cityNumber, f.label = Name(p, name);
+    f.flag7 = point % 2 == 0, f.flag6 = true, f.value = static_cast<uint8_t>(point % 64), f.further = point % 200;
+    return f;
+  };
+  p.features = {feature(1, 0x00020001, "ALTE PINAKOTHEK", 3), feature(2, 0x00030002, "BAHNHOF", 1),
+                feature(1, 0x00010003, "DEUTSCHES MUSEUM", 3), feature(3, 0x00040004, "EIFFEL TOWER", 8),
+                feature(3, 0x00040005, "LOUVRE", 8), feature(2, 0x00050006, "ROEMER", 1),
+                feature(3, 0x00060007, "TOUR EIFFEL", 8)};
+  p.features[3].mapLabel = 0x80000123;  // a map label offset: bit 31 travels as bit 23
+  p.features[6].next = 4;                // the French name leads to the tower's record
+  p.features[5].indirect = 2;
+  p.featureLabels = {{0x111, true, false, 3}, {0x222, false, true, 5}};
+  // Two types (museums, sights); groups sorted by feature number within each type.
+  p.featureTypeSize = 3;
+  p.featureTypes = {{0x2C, 1}, {0x2F, 4}};
+  p.featureGroups = {{1, 1}, {1, 3}, {2, 5, true}, {4, 2}, {5, 4}, {5, 6}, {6, 7}};
+  // Postal codes with a 2-byte number and an index label.
+  p.postalCodeFlags = 0x1 | 0x4;
+  std::vector<std::pair<uint32_t, std::string>> const codes = {
+      {2, "34117"}, {2, "60311"}, {1, "80331"}, {1, "90402"}, {3, "75001"}, {3, "78000"}};
+  uint32_t number = 1;
+  for (auto const& [map, name] : codes) p.postalCodes.push_back({map, number++, Name(p, name)});
+  // Postal-code finders over three blocks.
+  p.finderFlags = 0x1 | 0x2;
+  p.finderBlockFlags = 0x3;
+  p.finderBlocks = {{1, 5, 2}, {2, 9, 3}, {3, 15, 4}};
+  p.finders = {{0, 0x80, Name(p, "80"), true}, {1, 0x60, Name(p, "60"), false}, {2, 0x75, Name(p, "75"), true}};
+  p.stateFinderBits = 5;
+  p.stateFinders = {1, 2, 3, 31};
+  p.countryFinderBits = 3;
+  p.countryFinders = {3, 1, 2, 7, 0};
+  // Country zones: (first spelling, second spelling) sorted by the second; the zone
+  // Europe (spelling 5) stands for Germany and France.
+  p.zoneFlags = 0x3;
+  p.zones = {{4, 5}, {3, 5}};
+  return p;
+}
+
+std::vector<Bytes> SampleFiles() {
+  std::vector<Bytes> files;
+  Product_t p = SampleProduct();
+  files.push_back(Build(p));
+  // 4-byte point ids and labels, compact city localities, no indirect labels.
+  Product_t q = p;
+  q.featureFlags = 0x2 | 0x100 | 0x200 | (2u << 14);
+  q.cityLocalityFlags = 0x800 | 0x8000 | 0x10000;
+  q.compactCityLocalities = {{1, 1}, {2, 2}, {3, 3}};
+  q.headerLength = 668;
+  files.push_back(Build(q));
+  // A bare layout with the strings and the land-survey sub-header.
+  File_t f = Layout(p);
+  f.delims = " -,.";
+  f.bloomDelims = " -";
+  f.surveys = true;
+  for (uint32_t i = 0; i < 5; ++i) f.survey[i] = {16, 2, static_cast<uint16_t>(8 + i), i};
+  f.tables[232] = Table_t{Bytes(12, 0x11), 4, 0, 0, {0, 0}};
+  files.push_back(Build(f));
+  return files;
+}
+
+}  // namespace tlx::mapbuild::mdr
