@@ -9,6 +9,7 @@
 
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrFile.h"
+#include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
@@ -26,10 +27,25 @@ std::vector<uint32_t> Probes(uint32_t count) {
   return n;
 }
 
+// The name of a record of the kind, plain and with the street and base options, into a
+// small and a large buffer: terminated inside it, nothing written past it.
+void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
+  for (uint32_t size : {1u, 12u, 200u}) {
+    for (uint32_t options : {0u, 0x2u | 0x800000u, 0x20000u, 0x100000u}) {
+      std::vector<char> text(size + 8, 0x55);
+      Status(MDB_mdr_get_lbl(wa, record, kind, text.data(), size, options));
+      for (uint32_t i = size; i < size + 8; ++i) tlx::fuzz::Check(text[i] == 0x55, "nothing past the buffer");
+    }
+  }
+}
+
 void ReadAll(MDB_mdr_work_area_type* wa) {
+  char delims[16];
+  Status(MDB_mdr_get_delims(wa, delims, sizeof(delims)));
+  for (uint32_t offset : {0u, 1u, wa->lbl.sz - 1, wa->lbl.sz}) Label(wa, &offset, 6);
   for (uint32_t n : Probes(wa->cntry.cnt)) {
     MDB_mdr_ucountry_type r;
-    Status(MDB_mdr_get_country(wa, &r, n));
+    if (MDB_mdr_get_country(wa, &r, n) == MDB_OK) Label(wa, &r, 4);
   }
   for (uint32_t n : Probes(wa->state.cnt)) {
     MDB_mdr_ustate_type r;
@@ -83,6 +99,9 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
   for (uint32_t n : Probes(wa->city.cnt)) {
     MDB_mdr_ucity_type r;
     Status(MDB_mdr_get_city(wa, &r, n));
+    Label(wa, &r, 1);
+    uint32_t city = 0, state = 0, country = 0;
+    Status(MDB_mdr_get_city_st_cntry(wa, r.map, n, &city, &state, &country, true));
     uint32_t number = 0, first = 0, count = 0;
     uint8_t flag = 0;
     Status(mdb_mdr_get_tmap_id_for_map(wa, r.map, n, 3, &number, 1, &flag, &first, &count));
@@ -90,6 +109,8 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
   for (uint32_t n : Probes(wa->street.cnt)) {
     MDB_mdr_ustreet_type r;
     Status(MDB_mdr_get_street(wa, &r, n));
+    Label(wa, &r, 2);
+    Label(wa, &r, 8);
   }
   for (uint32_t n : Probes(wa->city_lloc.cnt)) {
     MDB_mdr_ustreet_type r;
@@ -102,6 +123,7 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
   for (uint32_t n : Probes(wa->feat.cnt)) {
     MDB_mdr_ufeat_type r;
     Status(MDB_mdr_get_feat(wa, &r, n));
+    Label(wa, &n, 0);
     Status(MDB_mdr_get_feat_ex(wa, &r, n, false));
     uint8_t type = 0, subtype = 0;
     uint32_t group = 0;

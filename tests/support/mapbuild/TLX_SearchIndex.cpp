@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "TLX_MapLabels.h"
+
 namespace tlx::mapbuild::mdr {
 
 namespace tlx_search_index {
@@ -306,10 +308,23 @@ File_t Layout(Product_t const& p) {
   file.headerLength = p.headerLength;
   Widths_t w;
   Bytes labels;
-  for (std::string const& name : p.names) {
-    labels.insert(labels.end(), name.begin(), name.end());
-    labels.push_back(0);
+  if (p.labelCoding == 1 && !p.names.empty()) {
+    Huffman_t const table = ByteHuffman(p.names);
+    for (std::string const& name : p.names) {
+      Bytes const coded = EncodeHuffmanLabel(name, table);
+      labels.insert(labels.end(), coded.begin(), coded.end());
+    }
+    Table_t huffman;
+    huffman.data = table.Record();
+    huffman.recSize = 1;
+    file.tables[232] = huffman;
+  } else {
+    for (std::string const& name : p.names) {
+      labels.insert(labels.end(), name.begin(), name.end());
+      labels.push_back(0);
+    }
   }
+  file.delims = p.delims;
   w.map = RnumWidth(p.mapIds.size());
   w.label = labels.size() < 0x1000000u ? 3 : 4;
   w.cities = static_cast<uint32_t>(p.cities.size());
@@ -410,6 +425,7 @@ File_t Layout(Product_t const& p) {
   {
     Table_t t;
     t.data = labels;
+    t.extra[0] = p.labelCoding;
     put(223, t);
   }
   put(286, cityLoc);
@@ -531,6 +547,24 @@ File_t Layout(Product_t const& p) {
 }
 
 Bytes Build(Product_t const& product) { return Build(Layout(product)); }
+
+std::vector<uint32_t> LabelOffsets(Product_t const& p) {
+  std::vector<uint32_t> offsets;
+  uint32_t at = 0;
+  if (p.labelCoding == 1 && !p.names.empty()) {
+    Huffman_t const table = ByteHuffman(p.names);
+    for (std::string const& name : p.names) {
+      offsets.push_back(at);
+      at += static_cast<uint32_t>(EncodeHuffmanLabel(name, table).size());
+    }
+    return offsets;
+  }
+  for (std::string const& name : p.names) {
+    offsets.push_back(at);
+    at += static_cast<uint32_t>(name.size() + 1);
+  }
+  return offsets;
+}
 
 }  // namespace tlx::mapbuild::mdr
 
@@ -694,6 +728,11 @@ std::vector<Bytes> SampleFiles() {
   q.compactCityLocalities = {{1, 1}, {2, 2}, {3, 3}};
   q.headerLength = 668;
   files.push_back(Build(q));
+  // Huffman-coded names with a delimiter string.
+  Product_t h = p;
+  h.labelCoding = 1;
+  h.delims = " -";
+  files.push_back(Build(h));
   // A bare layout with the strings and the land-survey sub-header.
   File_t f = Layout(p);
   f.delims = " -,.";

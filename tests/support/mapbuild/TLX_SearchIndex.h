@@ -130,11 +130,16 @@ struct Product_t {
   uint32_t zoneFlags = 0;
   std::vector<std::pair<uint32_t, uint32_t>> zones;  // (Z & 1 field, Z & 2 field)
   std::vector<std::string> names;  // the label area's texts, NUL-terminated in this order
+  uint8_t labelCoding = 0;         // 0 plain, 1 Huffman-coded over the names' bytes
+  std::string delims;              // the word delimiter string, none when empty
   uint16_t headerLength = 772;
 
   // The offset of the n-th name (0-based) in the label area.
   uint32_t Label(std::size_t n) const;
 };
+
+// The offsets of the names in the label area as the coding lays them out.
+std::vector<uint32_t> LabelOffsets(Product_t const& product);
 
 // The file of a product: every table filled from its records.
 File_t Layout(Product_t const& product);
