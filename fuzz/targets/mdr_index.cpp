@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_MdrAccel.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
@@ -39,7 +41,34 @@ void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
   }
 }
 
+// The first acceleration tables: their entries, searches before, inside and after them, and
+// the region variants for the first state and country spellings.
+void Accel(MDB_mdr_work_area_type* wa) {
+  for (uint32_t n = 1; n <= 4; ++n) {
+    MDB_mdr_splfnd_tbl_type t;
+    if (mdb_mdr_get_splfnd_tbl(wa, n, wa->city.cnt, &t) != MDB_OK) continue;
+    for (uint32_t e : Probes(t.cnt < 1000 ? t.cnt : 1000)) {
+      MDB_mdr_splfnd_entry_type entry;
+      if (mdb_mdr_get_splfnd_entry(wa, &t, &entry, e) == MDB_OK) {
+        tlx::fuzz::Check(std::char_traits<char>::length(entry.prefix) <= 16, "prefix inside its field");
+      }
+    }
+    for (char const* key : {"", "A", "MU", "ZZZZ"}) {
+      uint32_t first = 0, count = 0, position = 0, last = 0;
+      uint32_t const len = static_cast<uint32_t>(std::char_traits<char>::length(key));
+      Status(mdb_mdr_accel_srch(wa, &t, &first, &count, &position, key, len, false));
+      Status(mdb_mdr_accel_srch(wa, &t, &first, &count, &position, key, len, true));
+      for (uint8_t kind : {9, 10}) {
+        for (uint32_t region : {1u, 2u}) {
+          Status(mdb_mdr_csc_accel_srch(wa, &t, &first, &count, &position, key, len, region, kind, false, &last));
+        }
+      }
+    }
+  }
+}
+
 void ReadAll(MDB_mdr_work_area_type* wa) {
+  Accel(wa);
   char delims[16];
   Status(MDB_mdr_get_delims(wa, delims, sizeof(delims)));
   for (uint32_t offset : {0u, 1u, wa->lbl.sz - 1, wa->lbl.sz}) Label(wa, &offset, 6);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "TLX_MapBuilder.h"
 #include "TLX_MapLabels.h"
 
 namespace tlx::mapbuild::mdr {
@@ -221,6 +222,18 @@ unsigned BytesOf(uint64_t v) {
 
 unsigned RnumWidth(uint64_t count) { return tlx_search_index::BytesOf(count); }
 
+Bytes AccelEntries(uint16_t header, std::vector<AccelEntry_t> const& entries) {
+  using tlx_search_index::Append;
+  unsigned const size = ((header >> 3) & 0x1F) + 2, prefix = ((header >> 8) & 0xF) + 1, width = ((header >> 1) & 3) + 1;
+  Bytes out;
+  for (AccelEntry_t const& e : entries) {
+    for (unsigned i = 0; i < prefix; ++i) out.push_back(i < e.prefix.size() ? static_cast<uint8_t>(e.prefix[i]) : 0);
+    Append(out, e.record, width);
+    for (unsigned i = prefix + width; i < size; ++i) out.push_back(0);
+  }
+  return out;
+}
+
 uint32_t Product_t::Label(std::size_t n) const {
   uint32_t ofs = 0;
   for (std::size_t i = 0; i < n; ++i) ofs += static_cast<uint32_t>(names.at(i).size() + 1);
@@ -427,6 +440,25 @@ File_t Layout(Product_t const& p) {
     t.data = labels;
     t.extra[0] = p.labelCoding;
     put(223, t);
+  }
+  if (!p.accel.empty()) {
+    Table_t area;
+    for (AccelTable_t const& t : p.accel) {
+      Bytes body;
+      Append(body, t.header, 2);
+      if (t.header & 0x8000) {
+        Append(body, t.second, 2);
+        body.insert(body.end(), t.blocks.begin(), t.blocks.end());
+      } else {
+        Bytes const entries = AccelEntries(t.header, t.entries);
+        body.insert(body.end(), entries.begin(), entries.end());
+      }
+      Bytes const size = EncodeVarSize(static_cast<uint32_t>(body.size()));
+      area.data.insert(area.data.end(), size.begin(), size.end());
+      area.data.insert(area.data.end(), body.begin(), body.end());
+    }
+    area.extra[0] = static_cast<uint32_t>(p.accel.size());
+    put(246, area);
   }
   put(286, cityLoc);
   put(300, stateLoc);
@@ -720,6 +752,10 @@ Product_t SampleProduct() {
 std::vector<Bytes> SampleFiles() {
   std::vector<Bytes> files;
   Product_t p = SampleProduct();
+  // Acceleration tables over the cities: an entry table, and state blocks.
+  p.accel = {{AccelHeader(2, 1), 0,
+              {{"FR", 1}, {"KA", 2}, {"MU", 3}, {"NE", 4}, {"NU", 7}, {"PA", 8}, {"VE", 9}}, {}},
+             {0x8000, 0, {}, AccelEntries(AccelHeader(2, 1), {{"AB", 0}, {"CD", 2}, {"EF", 1}})}};
   files.push_back(Build(p));
   // 4-byte point ids and labels, compact city localities, no indirect labels.
   Product_t q = p;

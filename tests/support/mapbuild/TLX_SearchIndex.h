@@ -94,6 +94,22 @@ struct PostalCode_t { uint32_t map = 1, number = 0, label = 0xFFFFFFFF; };
 struct Finder_t { uint32_t block = 0; uint8_t value = 0; uint32_t label = 0xFFFFFFFF; bool flag = false; };
 struct FinderBlock_t { uint32_t map = 1, value = 0, region = 0; };
 
+// An acceleration table: entries (header bit 0) or blocks (bit 15, the blocks' bytes in
+// blocks, each made by AccelEntries with its own header word).
+struct AccelEntry_t { std::string prefix; uint32_t record = 0; };
+struct AccelTable_t {
+  uint16_t header = 0;
+  uint16_t second = 0;
+  std::vector<AccelEntry_t> entries;
+  Bytes blocks;
+};
+// The entries in the layout of a header word: prefix (NUL-padded), record number, padding.
+Bytes AccelEntries(uint16_t header, std::vector<AccelEntry_t> const& entries);
+// The header word of entries with prefixes of that length and numbers of that width.
+constexpr uint16_t AccelHeader(unsigned prefix, unsigned width, unsigned padding = 0) {
+  return static_cast<uint16_t>(1u | ((width - 1) << 1) | ((prefix + width + padding - 2) << 3) | ((prefix - 1) << 8));
+}
+
 struct Product_t {
   std::vector<uint32_t> mapIds;  // ascending
   std::vector<Country_t> countries;
@@ -130,6 +146,7 @@ struct Product_t {
   uint32_t zoneFlags = 0;
   std::vector<std::pair<uint32_t, uint32_t>> zones;  // (Z & 1 field, Z & 2 field)
   std::vector<std::string> names;  // the label area's texts, NUL-terminated in this order
+  std::vector<AccelTable_t> accel;
   uint8_t labelCoding = 0;         // 0 plain, 1 Huffman-coded over the names' bytes
   std::string delims;              // the word delimiter string, none when empty
   uint16_t headerLength = 772;
