@@ -10,6 +10,7 @@
 
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrAccel.h"
+#include "MDB_MdrBloom.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
@@ -67,8 +68,35 @@ void Accel(MDB_mdr_work_area_type* wa) {
   }
 }
 
+// The Bloom filters, from the file and loaded, and the land-survey records with their
+// child ranges.
+void BloomAndSurvey(MDB_mdr_work_area_type* wa) {
+  for (uint8_t kind = 0; kind < 4; ++kind) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (char const* name : {"", "MUNICH", "RUE DE RIVOLI"}) {
+        uint8_t const entry = MDB_blm_lookup_hash_code(wa, MDB_blm_get_hash_code(name), kind);
+        (void)entry;
+      }
+      Status(MDB_blm_open_filter(wa, kind));
+    }
+  }
+  MDB_blm_close_filter(wa, 1);
+  for (uint32_t n : Probes(wa->lsurvey[0].cnt < 64 ? wa->lsurvey[0].cnt : 64)) {
+    MDB_mdr_pls_ustate_type r;
+    Status(MDB_mdr_get_pls_state(wa, n, &r));
+    uint32_t first = 0, last = 0;
+    Status(MDB_mdr_get_pls_state_range(wa, n, &first, &last));
+    Status(MDB_mdr_get_pls_township_range(wa, n, &first, &last));
+    Status(MDB_mdr_get_pls_range_range(wa, n, &first, &last));
+    Status(MDB_mdr_get_pls_section_range(wa, n, &first, &last));
+    MDB_mdr_pls_uobj_type o;
+    Status(MDB_mdr_get_pls_obj(wa, n, &o));
+  }
+}
+
 void ReadAll(MDB_mdr_work_area_type* wa) {
   Accel(wa);
+  BloomAndSurvey(wa);
   char delims[16];
   Status(MDB_mdr_get_delims(wa, delims, sizeof(delims)));
   for (uint32_t offset : {0u, 1u, wa->lbl.sz - 1, wa->lbl.sz}) Label(wa, &offset, 6);
@@ -203,6 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     tlx::fuzz::Check(wa.file == nullptr && wa.bloom_delims == nullptr, "closed after a failure");
   }
   MDB_mdr_close(&wa);
-  tlx::fuzz::Check(wa.file == nullptr, "closed");
+  tlx::fuzz::Check(wa.file == nullptr && wa.bloom_img[0] == nullptr && wa.bloom_img[2] == nullptr, "closed");
   return 0;
 }

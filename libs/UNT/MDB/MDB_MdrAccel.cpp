@@ -132,9 +132,9 @@ unsigned BlockInfo(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t table_size, 
 
 }  // namespace mdb_mdr_accel
 
-using namespace mdb_mdr_accel;
 
 unsigned mdb_mdr_get_splfnd_tbl(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t total, MDB_mdr_splfnd_tbl_type* table) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || table == nullptr) return MDB_FAIL;
   *table = MDB_mdr_splfnd_tbl_type{};
   table->total = total;
@@ -172,6 +172,7 @@ unsigned mdb_mdr_get_splfnd_tbl(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t
 
 unsigned mdb_mdr_get_splfnd_entry(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table,
                                   MDB_mdr_splfnd_entry_type* entry, uint32_t n) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || table == nullptr || entry == nullptr) return MDB_FAIL;
   *entry = MDB_mdr_splfnd_entry_type{};
   if (n == 0 || n > table->cnt) return MDB_FAIL;
@@ -187,6 +188,7 @@ unsigned mdb_mdr_get_splfnd_entry(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl
 
 unsigned mdb_mdr_accel_srch(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table, uint32_t* first,
                             uint32_t* count, uint32_t* position, char const* key, uint32_t key_len, bool count_entries) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || table == nullptr || first == nullptr || count == nullptr || key == nullptr) return MDB_FAIL;
   *first = 0xFFFFFFFF;
   *count = 0;
@@ -202,6 +204,7 @@ unsigned mdb_mdr_accel_srch(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type 
 unsigned mdb_mdr_csc_accel_srch(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_type const* table, uint32_t* first,
                                 uint32_t* count, uint32_t* position, char const* key, uint32_t key_len,
                                 uint32_t region, uint8_t kind, bool count_entries, uint32_t* last) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || table == nullptr || first == nullptr || count == nullptr || key == nullptr) return MDB_FAIL;
   *first = 0xFFFFFFFF;
   *count = 0;
@@ -236,18 +239,21 @@ unsigned mdb_mdr_csc_accel_srch(MDB_mdr_work_area_type* wa, MDB_mdr_splfnd_tbl_t
 
 unsigned mdb_mdr_get_state_lloc_accel_block_info(MDB_mdr_work_area_type* wa, uint32_t spelling, uint32_t table_size,
                                                  mdb_mdr_accel_blk_info_type* block) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || block == nullptr) return MDB_FAIL;
   return BlockInfo(wa, spelling, table_size, block, false);
 }
 
 unsigned mdb_mdr_get_cntry_lloc_accel_block_info(MDB_mdr_work_area_type* wa, uint32_t spelling, uint32_t table_size,
                                                  mdb_mdr_accel_blk_info_type* block) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || block == nullptr) return MDB_FAIL;
   return BlockInfo(wa, spelling, table_size, block, true);
 }
 
 unsigned mdb_mdr_get_csc_acc_tbl_range(MDB_mdr_work_area_type* wa, uint32_t count, uint32_t region, uint8_t kind,
                                        uint32_t* first, uint32_t* last) {
+  using namespace mdb_mdr_accel;
   if (wa == nullptr || first == nullptr || last == nullptr || region == 0 || region == 0xFFFFFFFF) return MDB_FAIL;
   if (kind != 9 && kind != 10) return MDB_FAIL;
   bool const country = kind == 10;
@@ -277,14 +283,17 @@ unsigned mdb_mdr_get_csc_acc_tbl_range(MDB_mdr_work_area_type* wa, uint32_t coun
 }
 
 unsigned mdb_fbn_get_splfnd_tbl(MDB_mdr_work_area_type*, uint32_t, uint32_t, MDB_mdr_splfnd_tbl_type*) {
+  using namespace mdb_mdr_accel;
   return MDB_FAIL;
 }
 unsigned mdb_fbn_get_splfnd_entry(MDB_mdr_work_area_type*, MDB_mdr_splfnd_tbl_type const*, MDB_mdr_splfnd_entry_type*,
                                   uint32_t) {
+  using namespace mdb_mdr_accel;
   return MDB_FAIL;
 }
 unsigned mdb_fbn_accel_srch(MDB_mdr_work_area_type*, MDB_mdr_splfnd_tbl_type const*, uint32_t* first, uint32_t* count,
                             uint32_t*, char const*, uint32_t, bool) {
+  using namespace mdb_mdr_accel;
   if (first != nullptr) *first = 0xFFFFFFFF;
   if (count != nullptr) *count = 0;
   return MDB_FAIL;

@@ -178,9 +178,9 @@ unsigned FindInTable(MDB_mdr_work_area_type* wa, bool state, uint32_t map, uint3
 
 }  // namespace mdb_mdr_labels
 
-using namespace mdb_mdr_labels;
 
 unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
+  using namespace mdb_mdr_labels;
   if (wa == nullptr) return MDB_FAIL;
   unsigned const s = IndexText(wa, offset, text, size, options);
   if (s == MDB_OK) Finish(wa, text, size, options);
@@ -189,6 +189,7 @@ unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, ui
 
 unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, void* buffer, uint32_t size,
                          uint32_t options) {
+  using namespace mdb_mdr_labels;
   auto* text = static_cast<char*>(buffer);
   if (wa == nullptr || record == nullptr || text == nullptr || size == 0) return MDB_FAIL;
   text[0] = 0;
@@ -257,6 +258,7 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
 }
 
 unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t size) {
+  using namespace mdb_mdr_labels;
   if (wa == nullptr || text == nullptr) return MDB_FAIL;
   if (wa->delim_ofs == 0) return MDB_NONE;
   for (uint32_t i = 0; i < size; ++i) {
@@ -267,6 +269,7 @@ unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t siz
 }
 
 unsigned cntry2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t country, uint32_t* lbl) {
+  using namespace mdb_mdr_labels;
   *lbl = 0;
   TableSearch_t t;
   if (unsigned const s = FindInTable(wa, false, map, country, &t)) return s;
@@ -275,6 +278,7 @@ unsigned cntry2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t country
 }
 
 unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, uint32_t* lbl, uint32_t* country_lbl) {
+  using namespace mdb_mdr_labels;
   *lbl = 0;
   if (country_lbl != nullptr) *country_lbl = 0;
   TableSearch_t t;
@@ -286,11 +290,13 @@ unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, 
 
 unsigned MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t city, uint32_t* city_lbl,
                                    uint32_t* state_lbl, uint32_t* country_lbl, bool by_city) {
+  using namespace mdb_mdr_labels;
   return MDB_mdr_get_city_st_cntry_ex(wa, map, city, city_lbl, state_lbl, country_lbl, by_city, 0);
 }
 
 unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t city, uint32_t* city_lbl,
                                       uint32_t* state_lbl, uint32_t* country_lbl, bool by_city, uint32_t) {
+  using namespace mdb_mdr_labels;
   if (wa == nullptr || city_lbl == nullptr || state_lbl == nullptr || country_lbl == nullptr) return MDB_FAIL;
   *city_lbl = *state_lbl = *country_lbl = 0;
   auto region = [&](uint32_t m, uint32_t value) -> unsigned {

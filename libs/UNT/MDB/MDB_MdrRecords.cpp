@@ -441,9 +441,9 @@ bool SearchableCount(uint64_t count) { return count <= 0x7FFFFFFFu; }
 
 }  // namespace mdb_mdr_records
 
-using namespace mdb_mdr_records;
 
 unsigned MDB_mdr_get_country(MDB_mdr_work_area_type* wa, MDB_mdr_ucountry_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ucountry_type{};
   if (!InRange(wa->cntry, n)) return MDB_FAIL;
   Fields_t x;
@@ -455,6 +455,7 @@ unsigned MDB_mdr_get_country(MDB_mdr_work_area_type* wa, MDB_mdr_ucountry_type* 
 }
 
 unsigned MDB_mdr_get_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ustate_type{};
   if (!InRange(wa->state, n)) return MDB_FAIL;
   Fields_t x;
@@ -466,6 +467,7 @@ unsigned MDB_mdr_get_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_type* out,
 }
 
 unsigned MDB_mdr_get_cntry_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ucntry_alpha_type{};
   if (!InRange(wa->cntry_alpha, n)) return MDB_FAIL;
   Fields_t x;
@@ -477,6 +479,7 @@ unsigned MDB_mdr_get_cntry_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alph
 }
 
 unsigned MDB_mdr_get_state_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ustate_alpha_type{};
   if (!InRange(wa->state_alpha, n)) return MDB_FAIL;
   Fields_t x;
@@ -488,46 +491,60 @@ unsigned MDB_mdr_get_state_alpha(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alph
 }
 
 unsigned MDB_mdr_get_cntry_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_spl_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   return ReadSpelling(wa, out, n, true);
 }
 unsigned MDB_mdr_get_state_alpha_spl(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_spl_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   return ReadSpelling(wa, out, n, false);
 }
 unsigned mdb_mdr_get_base_cntry(MDB_mdr_work_area_type* wa, MDB_mdr_ucntry_alpha_spl_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   return BaseSpelling(wa, out, n, true);
 }
 unsigned mdb_mdr_get_base_state(MDB_mdr_work_area_type* wa, MDB_mdr_ustate_alpha_spl_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   return BaseSpelling(wa, out, n, false);
 }
 unsigned MDB_mdr_cntry_has_city(MDB_mdr_work_area_type* wa, uint32_t n, uint8_t* flag) {
+  using namespace mdb_mdr_records;
   return HasContent(wa, n, flag, true, 0);
 }
 unsigned MDB_mdr_cntry_has_pcode(MDB_mdr_work_area_type* wa, uint32_t n, uint8_t* flag) {
+  using namespace mdb_mdr_records;
   return HasContent(wa, n, flag, true, 1);
 }
 unsigned MDB_mdr_state_has_city(MDB_mdr_work_area_type* wa, uint32_t n, uint8_t* flag) {
+  using namespace mdb_mdr_records;
   return HasContent(wa, n, flag, false, 0);
 }
 unsigned MDB_mdr_state_has_pcode(MDB_mdr_work_area_type* wa, uint32_t n, uint8_t* flag) {
+  using namespace mdb_mdr_records;
   return HasContent(wa, n, flag, false, 1);
 }
 unsigned MDB_mdr_get_cntry_city_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* id) {
+  using namespace mdb_mdr_records;
   return Id(wa, wa->cntry_city, n, id);
 }
 unsigned MDB_mdr_get_cntry_state_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* id) {
+  using namespace mdb_mdr_records;
   return Id(wa, wa->cntry_state, n, id);
 }
 unsigned MDB_mdr_get_state_city_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* id) {
+  using namespace mdb_mdr_records;
   return Id(wa, wa->state_city, n, id);
 }
 unsigned MDB_mdr_get_cntry_pcode_fndr_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* id) {
+  using namespace mdb_mdr_records;
   return BitId(wa, wa->cntry_pcode_fndr, n, id);
 }
 unsigned MDB_mdr_get_state_pcode_fndr_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* id) {
+  using namespace mdb_mdr_records;
   return BitId(wa, wa->state_pcode_fndr, n, id);
 }
 
 unsigned MDB_mdr_get_cntry_zone(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t out[2]) {
+  using namespace mdb_mdr_records;
   out[0] = out[1] = 0;
   if (!InRange(wa->cntry_zone, n)) return MDB_NONE;
   uint32_t const z = wa->cntry_zone.flags;
@@ -541,6 +558,7 @@ unsigned MDB_mdr_get_cntry_zone(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t
 }
 
 unsigned mdb_mdr_get_cntry_state_range(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* first, uint32_t* last) {
+  using namespace mdb_mdr_records;
   if (wa == nullptr || first == nullptr || last == nullptr) return MDB_FAIL;
   *first = *last = 0xFFFFFFFF;
   if (n == 0xFFFFFFFF) return MDB_OK;
@@ -562,6 +580,7 @@ unsigned mdb_mdr_get_cntry_state_range(MDB_mdr_work_area_type* wa, uint32_t n, u
 }
 
 unsigned mdb_mdr_get_state_spell_range(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* first, uint32_t* count) {
+  using namespace mdb_mdr_records;
   *first = *count = 0;
   MDB_mdr_uspelling_type s;
   if (unsigned const st = ReadSpelling(wa, &s, n, false)) return st;
@@ -572,6 +591,7 @@ unsigned mdb_mdr_get_state_spell_range(MDB_mdr_work_area_type* wa, uint32_t n, u
 
 unsigned mdb_mdr_get_cntry_alpha_range(MDB_mdr_work_area_type* wa, uint32_t n, MDB_mdr_ucntry_alpha_type** list,
                                        uint32_t* count) {
+  using namespace mdb_mdr_records;
   *list = nullptr;
   *count = 0;
   MDB_mdr_uspelling_type s;
@@ -639,6 +659,7 @@ unsigned mdb_mdr_get_cntry_alpha_range(MDB_mdr_work_area_type* wa, uint32_t n, M
 }
 
 int cntry_alpha_qsort_compare(void const* a, void const* b) {
+  using namespace mdb_mdr_records;
   uint32_t const x = static_cast<MDB_mdr_ucntry_alpha_type const*>(a)->map;
   uint32_t const y = static_cast<MDB_mdr_ucntry_alpha_type const*>(b)->map;
   return x < y ? -1 : (x > y ? 1 : 0);
@@ -646,6 +667,7 @@ int cntry_alpha_qsort_compare(void const* a, void const* b) {
 
 unsigned mdb_mdr_get_tmap_cntry_ids_for_maps(MDB_mdr_work_area_type*, uint32_t map, MDB_mdr_ucntry_alpha_type const* list,
                                              uint32_t count, uint32_t* first, uint32_t* last) {
+  using namespace mdb_mdr_records;
   if (list == nullptr || count == 0 || !SearchableCount(count)) return MDB_NONE;
   ArraySearch_t a{list, map};
   int32_t index = 0;
@@ -657,6 +679,7 @@ unsigned mdb_mdr_get_tmap_cntry_ids_for_maps(MDB_mdr_work_area_type*, uint32_t m
 }
 
 unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ucity_type{};
   mdb_mdr_tbl_type const& t = wa->city;
   if (!InRange(t, n)) return MDB_FAIL;
@@ -709,12 +732,14 @@ unsigned MDB_mdr_get_city(MDB_mdr_work_area_type* wa, MDB_mdr_ucity_type* out, u
 }
 
 unsigned MDB_mdr_get_street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ustreet_type{};
   if (!InRange(wa->street, n)) return MDB_FAIL;
   return ReadStreetForm(wa, out, RecordAt(wa->street, n), wa->street.flags, true);
 }
 
 unsigned MDB_mdr_get_city_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_ustreet_type{};
   mdb_mdr_tbl_type const& t = wa->city_lloc;
   uint32_t const l = t.flags;
@@ -726,22 +751,26 @@ unsigned MDB_mdr_get_city_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type*
 }
 
 unsigned MDB_mdr_get_state_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   mdb_mdr_tbl_type const& t = wa->state_lloc;
   return StateCountryLocality(wa, t.ofs, t.rec_sz, t.cnt, t.flags, out, n);
 }
 
 unsigned MDB_mdr_get_cntry_lloc(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   mdb_mdr_tbl_type const& t = wa->cntry_lloc;
   return StateCountryLocality(wa, t.ofs, t.rec_sz, t.cnt, t.flags, out, n);
 }
 
 unsigned MDB_mdr_get_cntrystate_lloc(MDB_mdr_work_area_type* wa, uint32_t ofs, uint32_t rec_sz, uint32_t count,
                                      uint32_t flags, MDB_mdr_ustreet_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   return StateCountryLocality(wa, ofs, rec_sz, count, flags, out, n);
 }
 
 unsigned MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(MDB_mdr_work_area_type* wa, uint32_t* value, uint32_t p, uint32_t b,
                                                uint32_t i) {
+  using namespace mdb_mdr_records;
   *value = 0;
   uint32_t const l = wa->city_lloc.flags;
   if (!(l & 0x20000) || !(l & 0x40000) || b == 0 || b > 32) return MDB_FAIL;
@@ -752,6 +781,7 @@ unsigned MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(MDB_mdr_work_area_type* wa, uint3
 }
 
 unsigned MDB_mdr_get_feat_ex(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, uint32_t n, bool follow) {
+  using namespace mdb_mdr_records;
   // A chain never visits more records than the table holds.
   for (uint64_t visits = 0;; ++visits) {
     if (unsigned const s = ReadFeature(wa, out, n)) return s;
@@ -762,10 +792,12 @@ unsigned MDB_mdr_get_feat_ex(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out
 }
 
 unsigned MDB_mdr_get_feat(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   return MDB_mdr_get_feat_ex(wa, out, n, true);
 }
 
 unsigned MDB_mdr_get_feat_hdr_rec(MDB_mdr_work_area_type* wa, MDB_mdr_feat_hdr_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_feat_hdr_type{};
   mdb_mdr_tbl_type const& t = wa->feat_hdr;
   if (!InRange(t, n) || t.rec_sz == 0 || t.rec_sz > 5) return MDB_FAIL;
@@ -778,6 +810,7 @@ unsigned MDB_mdr_get_feat_hdr_rec(MDB_mdr_work_area_type* wa, MDB_mdr_feat_hdr_t
 }
 
 unsigned MDB_mdr_get_feat_grp_rec(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_feat_grp_type{};
   mdb_mdr_tbl_type const& t = wa->feat_grp;
   if (n == 0 || n > wa->feat.cnt || t.rec_sz < 2) return MDB_FAIL;
@@ -794,6 +827,7 @@ unsigned MDB_mdr_get_feat_grp_rec(MDB_mdr_work_area_type* wa, MDB_mdr_feat_grp_t
 
 unsigned MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, uint32_t feature, uint8_t* type,
                                            uint8_t* subtype, uint32_t* group) {
+  using namespace mdb_mdr_records;
   if (feature == 0 || feature > wa->feat.cnt || !SearchableCount(wa->feat.cnt)) return MDB_FAIL;
   uint32_t const headers = wa->feat_hdr.cnt;
   if (headers == 0) return MDB_NONE;
@@ -826,6 +860,7 @@ unsigned MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, uint32_t 
 }
 
 unsigned MDB_mdr_get_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_upcode_type{};
   mdb_mdr_tbl_type const& t = wa->pcode;
   if (!InRange(t, n)) return MDB_FAIL;
@@ -838,6 +873,7 @@ unsigned MDB_mdr_get_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_type* out,
 }
 
 unsigned MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_type* out, uint32_t n) {
+  using namespace mdb_mdr_records;
   *out = MDB_mdr_upcode_fndr_type{};
   mdb_mdr_tbl_type const& f = wa->pcode_fndr;
   mdb_mdr_tbl_type const& k = wa->pcode_fndr_blk;
@@ -872,6 +908,7 @@ unsigned MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_
 }
 
 unsigned MDB_mdr_map_rnum_to_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* id) {
+  using namespace mdb_mdr_records;
   *id = 0;
   if (!InRange(wa->map, n)) return MDB_FAIL;
   Fields_t x;
@@ -882,6 +919,7 @@ unsigned MDB_mdr_map_rnum_to_id(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t
 }
 
 unsigned MDB_mdr_map_id_to_rnum(MDB_mdr_work_area_type* wa, uint32_t id, uint32_t* n) {
+  using namespace mdb_mdr_records;
   *n = 0xFFFFFFFF;
   if (!SearchableCount(wa->map.cnt)) return MDB_FAIL;
   MapSearch_t m{wa, id, MDB_OK};
@@ -896,6 +934,7 @@ unsigned MDB_mdr_map_id_to_rnum(MDB_mdr_work_area_type* wa, uint32_t id, uint32_
 unsigned mdb_mdr_get_tmap_id_for_map(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t first, uint32_t count,
                                      uint32_t* number, uint8_t kind, uint8_t* flag, uint32_t* first_city,
                                      uint32_t* city_count) {
+  using namespace mdb_mdr_records;
   if (kind != 1 && kind != 3 && kind != 9 && kind != 10) return MDB_FAIL;
   *number = 0xFFFFFFFF;
   if (count == 0 || first == 0 || !SearchableCount(count)) return MDB_OK;

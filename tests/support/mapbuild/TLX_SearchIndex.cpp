@@ -222,6 +222,15 @@ unsigned BytesOf(uint64_t v) {
 
 unsigned RnumWidth(uint64_t count) { return tlx_search_index::BytesOf(count); }
 
+Bytes BitRecords(std::vector<BitFields_t> const& records, unsigned recBits) {
+  tlx_search_index::Bits_t bits;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    for (auto const& [value, width] : records[i]) bits.Add(value, width);
+    bits.PadTo(uint64_t{recBits} * (i + 1));
+  }
+  return bits.Data();
+}
+
 Bytes AccelEntries(uint16_t header, std::vector<AccelEntry_t> const& entries) {
   using tlx_search_index::Append;
   unsigned const size = ((header >> 3) & 0x1F) + 2, prefix = ((header >> 8) & 0xF) + 1, width = ((header >> 1) & 3) + 1;
@@ -272,11 +281,16 @@ Bytes Build(File_t const& file) {
     uint32_t const dir = static_cast<uint32_t>(out.size());
     Append(out, file.surveyLength, 2);
     Bytes body;
-    for (Survey_t const& s : file.survey) {
-      Append(body, s.ofs, 4), Append(body, s.count, 4), Append(body, s.recBits, 2), Append(body, s.flags, 4);
+    uint32_t at = dir + 2 + 80;
+    for (std::size_t i = 0; i < 5; ++i) {
+      Survey_t const& s = file.survey[i];
+      bool const placed = i < file.surveyData.size() && !file.surveyData[i].empty();
+      Append(body, placed ? at : s.ofs, 4), Append(body, s.count, 4), Append(body, s.recBits, 2), Append(body, s.flags, 4);
+      if (placed) at += static_cast<uint32_t>(file.surveyData[i].size());
     }
     body.resize(80, 0);
     out.insert(out.end(), body.begin(), body.end());
+    for (Bytes const& data : file.surveyData) out.insert(out.end(), data.begin(), data.end());
     header(660, dir, 4);
     header(664, 2 + 80, 4);
   }
@@ -774,8 +788,12 @@ std::vector<Bytes> SampleFiles() {
   f.delims = " -,.";
   f.bloomDelims = " -";
   f.surveys = true;
-  for (uint32_t i = 0; i < 5; ++i) f.survey[i] = {16, 2, static_cast<uint16_t>(8 + i), i};
+  for (uint32_t i = 0; i < 5; ++i) f.survey[i] = {0, 2, static_cast<uint16_t>(40 + i), i};
+  for (uint32_t i = 0; i < 5; ++i) {
+    f.surveyData.push_back(BitRecords({{{0x123456, 24}, {i, 7}, {1, 2}}, {{0xABCDEF, 24}, {2, 7}, {2, 2}}}, 40 + i));
+  }
   f.tables[232] = Table_t{Bytes(12, 0x11), 4, 0, 0, {0, 0}};
+  for (uint32_t i = 0; i < 3; ++i) f.tables[668 + 12 * i] = Table_t{Bytes(64, static_cast<uint8_t>(0x31 * i)), 0, 0, 0, {i * 3, 0}};
   files.push_back(Build(f));
   return files;
 }

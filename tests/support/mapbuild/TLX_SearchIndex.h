@@ -45,7 +45,15 @@ struct File_t {
   bool surveys = false;                // write a land-survey sub-header
   uint16_t surveyLength = 72;          // its length word
   Survey_t survey[5];
+  // The five tables' bytes, placed after the sub-header; a table given here gets its offset
+  // set there.
+  std::vector<Bytes> surveyData;
 };
+
+// Bit records of fixed size: each record's fields (value, bits) in order, least significant
+// bit of each byte first, every record padded to recBits.
+using BitFields_t = std::vector<std::pair<uint64_t, unsigned>>;
+Bytes BitRecords(std::vector<BitFields_t> const& records, unsigned recBits);
 
 Bytes Build(File_t const& file);
 
