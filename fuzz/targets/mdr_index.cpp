@@ -13,6 +13,7 @@
 #include "MDB_MdrBloom.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_MdrLists.h"
 #include "MDB_MdrRecords.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
@@ -94,8 +95,31 @@ void BloomAndSurvey(MDB_mdr_work_area_type* wa) {
   }
 }
 
+// The country and state lists stepped through (bounded), both ways, whole and by country.
+void Lists(MDB_mdr_work_area_type* wa) {
+  char name[24], country[24];
+  for (uint32_t options : {0u, 0x1000000u, 0x10000000u}) {
+    MDB_mdr_cntry_spell_sws_type c;
+    c.name = name, c.name_sz = sizeof(name), c.options = options;
+    unsigned s = MDB_mdr_get_first_cntry(wa, &c);
+    for (int i = 0; i < 64 && s == MDB_OK; ++i) s = MDB_mdr_get_next_cntry(wa, &c);
+    Status(s);
+    Status(MDB_mdr_get_prev_cntry(wa, &c));
+    for (uint32_t filter : {0u, 1u, 2u}) {
+      MDB_mdr_state_spell_sws_type st;
+      st.name = name, st.name_sz = sizeof(name), st.cntry_name = country, st.cntry_name_sz = sizeof(country);
+      st.options = options, st.cntry_filter = filter;
+      s = MDB_mdr_get_first_state(wa, &st);
+      for (int i = 0; i < 64 && s == MDB_OK; ++i) s = MDB_mdr_get_next_state(wa, &st);
+      Status(s);
+      Status(MDB_mdr_get_prev_state(wa, &st));
+    }
+  }
+}
+
 void ReadAll(MDB_mdr_work_area_type* wa) {
   Accel(wa);
+  Lists(wa);
   BloomAndSurvey(wa);
   char delims[16];
   Status(MDB_mdr_get_delims(wa, delims, sizeof(delims)));
