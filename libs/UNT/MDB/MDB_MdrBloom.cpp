@@ -30,16 +30,11 @@ class Bits_t {
       : mWa(wa), mBase(t.ofs), mBit(uint64_t{n - 1} * t.rec_sz) {}
   // The next field of b bits (0 to 32).
   uint32_t Take(unsigned b) {
-    if (b == 0 || mStatus != MDB_OK) return 0;
-    unsigned const shift = static_cast<unsigned>(mBit % 8);
-    unsigned const bytes = (shift + b + 7) / 8;
-    uint8_t buf[5] = {};
-    mStatus = mdb_mdr_read(mWa, mBase + mBit / 8, buf, bytes);
-    mBit += b;
     if (mStatus != MDB_OK) return 0;
     uint64_t v = 0;
-    for (unsigned i = 0; i < bytes; ++i) v |= uint64_t{buf[i]} << (8 * i);
-    return static_cast<uint32_t>((v >> shift) & ((uint64_t{1} << b) - 1));
+    mStatus = mdb_mdr_read_bits(mWa, mBase, mBit, b, &v);
+    mBit += b;
+    return static_cast<uint32_t>(v);
   }
   unsigned Status() const { return mStatus; }
 

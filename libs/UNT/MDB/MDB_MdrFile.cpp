@@ -301,6 +301,20 @@ unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* b
   return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
 }
 
+unsigned mdb_mdr_read_bits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value) {
+  *value = 0;
+  if (b == 0) return MDB_OK;
+  if (b > 57) return MDB_FAIL;
+  unsigned const shift = static_cast<unsigned>(bit % 8);
+  unsigned const bytes = (shift + b + 7) / 8;
+  uint8_t buf[8] = {};
+  if (unsigned const s = mdb_mdr_read(wa, base + bit / 8, buf, bytes)) return s;
+  uint64_t v = 0;
+  for (unsigned i = 0; i < bytes; ++i) v |= uint64_t{buf[i]} << (8 * i);
+  *value = (v >> shift) & ((uint64_t{1} << b) - 1);
+  return MDB_OK;
+}
+
 unsigned mdb_mdr_get_rnum_fld_sz(uint32_t count, uint8_t* width) {
   *width = static_cast<uint8_t>(mdb_mdr_file::BytesFor(count));
   return MDB_OK;

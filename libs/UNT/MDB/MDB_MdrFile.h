@@ -34,6 +34,10 @@ void MDB_mdr_set_srch_prg_cb(MDB_mdr_work_area_type* wa, uint8_t (*callback)(uin
 // Reads count bytes at an absolute offset of the index file: 0, 1 for an offset beyond the
 // host's reach, else the host's status.
 unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* buffer, uint32_t count);
+// The b bits (0 to 57) at bit position bit from byte offset base, bits counted from the
+// least significant bit of each byte upwards: 0, 1 for b above 57, else the read status
+// (value 0).
+unsigned mdb_mdr_read_bits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value);
 // Opens the sort file "<name>.SRT" into the work area's collation work area on sort id 1
 // and sort id 2 (without its flag bit 15); closes the file again on a failure.
 unsigned mdr_open_srt_file(MDB_mdr_work_area_type* wa, char const* name);

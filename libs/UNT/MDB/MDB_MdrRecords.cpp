@@ -63,22 +63,6 @@ unsigned IdWidth(uint32_t rec_sz, bool* bad) {
   return rec_sz > 4 ? 0 : rec_sz;
 }
 
-// b bits at bit position bit from byte offset base, bits from the least significant bit of
-// each byte upwards.
-unsigned ReadBits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value) {
-  *value = 0;
-  if (b == 0) return MDB_OK;
-  if (b > 57) return MDB_FAIL;
-  unsigned const shift = static_cast<unsigned>(bit % 8);
-  unsigned const bytes = (shift + b + 7) / 8;
-  uint8_t buf[8] = {};
-  if (unsigned const s = mdb_mdr_read(wa, base + bit / 8, buf, bytes)) return s;
-  uint64_t v = 0;
-  for (unsigned i = 0; i < bytes; ++i) v |= uint64_t{buf[i]} << (8 * i);
-  *value = (v >> shift) & ((uint64_t{1} << b) - 1);
-  return MDB_OK;
-}
-
 unsigned BitLength(uint64_t v) {
   unsigned n = 0;
   while (v != 0) ++n, v >>= 1;
@@ -171,7 +155,7 @@ unsigned BitId(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t, uint32_t n
   *id = 0;
   if (!InRange(t, n) || t.rec_sz > 32) return MDB_FAIL;
   uint64_t v = 0;
-  if (unsigned const s = ReadBits(wa, t.ofs, uint64_t{n - 1} * t.rec_sz, t.rec_sz, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, t.ofs, uint64_t{n - 1} * t.rec_sz, t.rec_sz, &v)) return s;
   *id = static_cast<uint32_t>(v);
   return MDB_OK;
 }
@@ -301,6 +285,13 @@ unsigned ReadFeature(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, uint32
   return MDB_OK;
 }
 
+// The answer of a comparison callback for a key against an entry's value.
+mdb_bscf_rslt_type Order(uint32_t key, uint32_t value) {
+  if (key < value) return MDB_BSCF_KEY_LESS;
+  if (key > value) return MDB_BSCF_KEY_GREATER;
+  return MDB_BSCF_MATCH;
+}
+
 struct GroupSearch_t {
   MDB_mdr_work_area_type* wa;
   uint32_t feature;
@@ -311,10 +302,7 @@ mdb_bscf_rslt_type GroupCompare(void* context, int32_t index) {
   auto* g = static_cast<GroupSearch_t*>(context);
   MDB_mdr_feat_grp_type rec;
   g->status = MDB_mdr_get_feat_grp_rec(g->wa, &rec, static_cast<uint32_t>(index) + 1);
-  if (g->status != MDB_OK) return MDB_BSCF_FAIL;
-  if (g->feature < rec.feature) return MDB_BSCF_KEY_LESS;
-  if (g->feature > rec.feature) return MDB_BSCF_KEY_GREATER;
-  return MDB_BSCF_MATCH;
+  return g->status != MDB_OK ? MDB_BSCF_FAIL : Order(g->feature, rec.feature);
 }
 
 struct MapSearch_t {
@@ -327,10 +315,7 @@ mdb_bscf_rslt_type MapCompare(void* context, int32_t index) {
   auto* m = static_cast<MapSearch_t*>(context);
   uint32_t id = 0;
   m->status = MDB_mdr_map_rnum_to_id(m->wa, static_cast<uint32_t>(index) + 1, &id);
-  if (m->status != MDB_OK) return MDB_BSCF_FAIL;
-  if (m->id < id) return MDB_BSCF_KEY_LESS;
-  if (m->id > id) return MDB_BSCF_KEY_GREATER;
-  return MDB_BSCF_MATCH;
+  return m->status != MDB_OK ? MDB_BSCF_FAIL : Order(m->id, id);
 }
 
 // The count of records from first that a spelling's list field spans: up to the next
@@ -367,10 +352,7 @@ mdb_bscf_rslt_type ZoneCompare(void* context, int32_t index) {
   auto* z = static_cast<ZoneSearch_t*>(context);
   uint32_t pair[2] = {0, 0};
   z->status = MDB_mdr_get_cntry_zone(z->wa, static_cast<uint32_t>(index) + 1, pair);
-  if (z->status != MDB_OK) return MDB_BSCF_FAIL;
-  if (z->spelling < pair[0]) return MDB_BSCF_KEY_LESS;
-  if (z->spelling > pair[0]) return MDB_BSCF_KEY_GREATER;
-  return MDB_BSCF_MATCH;
+  return z->status != MDB_OK ? MDB_BSCF_FAIL : Order(z->spelling, pair[0]);
 }
 
 struct ListSearch_t {
@@ -417,10 +399,7 @@ mdb_bscf_rslt_type ListCompare(void* context, int32_t index) {
   uint32_t map = 0, number = 0;
   uint8_t flag = 0;
   l->status = LocalityMap(l->wa, l->kind, l->first + static_cast<uint32_t>(index), &map, &number, &flag);
-  if (l->status != MDB_OK) return MDB_BSCF_FAIL;
-  if (l->map < map) return MDB_BSCF_KEY_LESS;
-  if (l->map > map) return MDB_BSCF_KEY_GREATER;
-  return MDB_BSCF_MATCH;
+  return l->status != MDB_OK ? MDB_BSCF_FAIL : Order(l->map, map);
 }
 
 struct ArraySearch_t {
@@ -430,10 +409,7 @@ struct ArraySearch_t {
 
 mdb_bscf_rslt_type ArrayCompare(void* context, int32_t index) {
   auto* a = static_cast<ArraySearch_t*>(context);
-  uint32_t const map = a->list[index].map;
-  if (a->map < map) return MDB_BSCF_KEY_LESS;
-  if (a->map > map) return MDB_BSCF_KEY_GREATER;
-  return MDB_BSCF_MATCH;
+  return Order(a->map, a->list[index].map);
 }
 
 // Searches indexes 0 to count - 1 (count above the binary search's reach is refused).
@@ -775,7 +751,7 @@ unsigned MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(MDB_mdr_work_area_type* wa, uint3
   uint32_t const l = wa->city_lloc.flags;
   if (!(l & 0x20000) || !(l & 0x40000) || b == 0 || b > 32) return MDB_FAIL;
   uint64_t v = 0;
-  if (unsigned const s = ReadBits(wa, uint64_t{wa->city_lloc.ofs} + p, uint64_t{b} * i, b, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, uint64_t{wa->city_lloc.ofs} + p, uint64_t{b} * i, b, &v)) return s;
   *value = static_cast<uint32_t>(v);
   return MDB_OK;
 }
@@ -881,16 +857,16 @@ unsigned MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_
   uint64_t bit = uint64_t{n - 1} * f.rec_sz;
   uint64_t v = 0;
   unsigned const blockBits = mdb_mdr_get_offset_bit_sz(k.cnt);
-  if (unsigned const s = ReadBits(wa, f.ofs, bit, blockBits, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, f.ofs, bit, blockBits, &v)) return s;
   out->block = static_cast<uint32_t>(v), bit += blockBits;
-  if (unsigned const s = ReadBits(wa, f.ofs, bit, 8, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, f.ofs, bit, 8, &v)) return s;
   out->value = static_cast<uint8_t>(v), bit += 8;
   if (f.flags & 1) {
-    if (unsigned const s = ReadBits(wa, f.ofs, bit, 8u * wa->lbl_sz, &v)) return s;
+    if (unsigned const s = mdb_mdr_read_bits(wa, f.ofs, bit, 8u * wa->lbl_sz, &v)) return s;
     out->lbl = static_cast<uint32_t>(v), bit += 8u * wa->lbl_sz;
   }
   if (f.flags & 2) {
-    if (unsigned const s = ReadBits(wa, f.ofs, bit, 1, &v)) return s;
+    if (unsigned const s = mdb_mdr_read_bits(wa, f.ofs, bit, 1, &v)) return s;
     out->flag = static_cast<uint8_t>(v);
   }
   if (out->block >= k.cnt) return MDB_FAIL;
@@ -898,11 +874,11 @@ unsigned MDB_mdr_get_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_upcode_fndr_
   unsigned const mapBits = BitLength(wa->map.cnt);
   unsigned const valueBits = (k.flags & 0x1F) + 1;
   unsigned const regionBits = BitLength((k.flags & 0x20) ? wa->cntry_spl.cnt : wa->state_spl.cnt);
-  if (unsigned const s = ReadBits(wa, k.ofs, b, mapBits, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, k.ofs, b, mapBits, &v)) return s;
   out->map = static_cast<uint32_t>(v), b += mapBits;
-  if (unsigned const s = ReadBits(wa, k.ofs, b, valueBits, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, k.ofs, b, valueBits, &v)) return s;
   out->blk_value = static_cast<uint32_t>(v), b += valueBits;
-  if (unsigned const s = ReadBits(wa, k.ofs, b, regionBits, &v)) return s;
+  if (unsigned const s = mdb_mdr_read_bits(wa, k.ofs, b, regionBits, &v)) return s;
   out->region_spl = static_cast<uint32_t>(v);
   return MDB_OK;
 }
