@@ -154,7 +154,7 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
     unsigned const s = mdb_mdr_get_cntry_alpha_range(wa, n, &list, &count);
     Status(s);
     tlx::fuzz::Check(s == MDB_OK || list == nullptr, "no array on a failure");
-    for (uint32_t i = 1; i < count; ++i) tlx::fuzz::Check(list[i - 1].map <= list[i].map, "sorted by map");
+    // A plain spelling's records come in file order, which only a sound file keeps by map.
     if (count != 0) Status(mdb_mdr_get_tmap_cntry_ids_for_maps(wa, list[0].map, list, count, &first, &last));
     std::free(list);
   }

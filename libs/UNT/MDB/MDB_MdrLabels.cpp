@@ -28,10 +28,18 @@ void CleanControls(MDB_srt_wa_tag_type* sort, char* text) {
   }
 }
 
+// Most names are short: a first piece of this many bytes usually holds the terminator.
+constexpr uint32_t kFirstPiece = 48;
+
 unsigned ReadPlain(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size) {
   if (offset >= wa->lbl.sz) return MDB_FAIL;
   uint32_t const n = wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size;
-  if (unsigned const s = mdb_mdr_read(wa, uint64_t{wa->lbl.ofs} + offset, text, n)) return s;
+  uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
+  uint32_t const first = n < kFirstPiece ? n : kFirstPiece;
+  if (unsigned const s = mdb_mdr_read(wa, at, text, first)) return s;
+  if (first < n && std::memchr(text, 0, first) == nullptr) {
+    if (unsigned const s = mdb_mdr_read(wa, at + first, text + first, n - first)) return s;
+  }
   text[n - 1] = 0;
   return MDB_OK;
 }
