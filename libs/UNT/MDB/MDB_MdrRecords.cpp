@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "MDB_HostPort.h"
 #include "MDB_MdrFile.h"
 #include "MDB_Search.h"
 
@@ -334,6 +335,15 @@ unsigned ListSpan(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t first, bool c
   return MDB_OK;
 }
 
+// Whether records first to first + count - 1 of the table lie inside the index file: the
+// counts behind an allocation are taken from the file only as far as the file bears them.
+bool RecordsInFile(MDB_mdr_work_area_type* wa, mdb_mdr_tbl_type const& t, uint32_t first, uint32_t count) {
+  if (first == 0 || count == 0) return false;
+  uint32_t const size = mdb_fseek(wa->file, 0, 2);
+  if (size == 0xFFFFFFFF) return false;
+  return uint64_t{t.ofs} + (uint64_t{first} - 1 + count) * t.rec_sz <= size;
+}
+
 // The country list records of a plain spelling appended to list.
 unsigned AppendCountryLists(MDB_mdr_work_area_type* wa, uint32_t first, uint32_t count, MDB_mdr_ucntry_alpha_type* list) {
   for (uint32_t i = 0; i < count; ++i) {
@@ -575,7 +585,7 @@ unsigned mdb_mdr_get_cntry_alpha_range(MDB_mdr_work_area_type* wa, uint32_t n, M
   if (s.lloc != 0 || s.lloc2 == 0) {
     uint32_t span = 0;
     if (unsigned const st = ListSpan(wa, n, s.list, true, &span)) return st;
-    if (span == 0) return MDB_FAIL;
+    if (span == 0 || !RecordsInFile(wa, wa->cntry_alpha, s.list, span)) return MDB_FAIL;
     auto* out = static_cast<MDB_mdr_ucntry_alpha_type*>(std::malloc(sizeof(MDB_mdr_ucntry_alpha_type) * span));
     if (out == nullptr) return MDB_NO_ROOM;
     if (unsigned const st = AppendCountryLists(wa, s.list, span, out)) {
@@ -609,10 +619,14 @@ unsigned mdb_mdr_get_cntry_alpha_range(MDB_mdr_work_area_type* wa, uint32_t n, M
     if (status != MDB_OK) break;
     parts[i].first = m.list;
     status = ListSpan(wa, pair[1], m.list, true, &parts[i].span);
+    if (status == MDB_OK && parts[i].span != 0 && !RecordsInFile(wa, wa->cntry_alpha, m.list, parts[i].span)) {
+      status = MDB_FAIL;
+    }
     total += parts[i].span;
   }
   if (status == MDB_OK && total == 0) status = MDB_NONE;
-  if (status == MDB_OK && total > wa->cntry_alpha.cnt * uint64_t{static_cast<uint32_t>(matches)}) status = MDB_FAIL;
+  // A zone holds each country once: never more records than the list table has.
+  if (status == MDB_OK && total > wa->cntry_alpha.cnt) status = MDB_FAIL;
   MDB_mdr_ucntry_alpha_type* out = nullptr;
   if (status == MDB_OK) {
     out = static_cast<MDB_mdr_ucntry_alpha_type*>(std::malloc(sizeof(MDB_mdr_ucntry_alpha_type) * total));

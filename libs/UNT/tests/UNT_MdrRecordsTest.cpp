@@ -591,6 +591,34 @@ TEST(MdbMdrRecordLayouts, MapIdAboveEveryIdReadsNoFurtherThanTheLastRecord) {
   EXPECT_EQ(3u, n);
 }
 
+// Found by fuzzing: a country list table whose descriptor claims billions of records made
+// the list array of a spelling as large; the records must lie in the file.
+TEST(MdbMdrRecordLayouts, CountryListArrayNeedsItsRecordsInTheFile) {
+  mdr::Product_t p;
+  p.mapIds = {7};
+  p.countryLists = {{1, 1, 0}};
+  p.countrySpellingFlags = 0x1;
+  mdr::Spelling_t s;
+  s.list = 1;
+  p.countrySpellings = {s};
+  p.names = {"X"};
+  mdr::File_t f = mdr::Layout(p);
+  unt_test::MdrFolder_t sound;
+  ASSERT_EQ(0u, sound.Open(mdr::Build(f)));
+  MDB_mdr_ucntry_alpha_type* list = nullptr;
+  uint32_t count = 0;
+  ASSERT_EQ(0u, mdb_mdr_get_cntry_alpha_range(&sound.Area(), 1, &list, &count));
+  EXPECT_EQ(1u, count);
+  std::free(list);
+  f.tables[342].size = 0xFFFFFFF0;  // about 800 million 5-byte records
+  unt_test::MdrFolder_t claimed;
+  ASSERT_EQ(0u, claimed.Open(mdr::Build(f)));
+  ASSERT_GT(claimed.Area().cntry_alpha.cnt, 100000000u);
+  EXPECT_EQ(1u, mdb_mdr_get_cntry_alpha_range(&claimed.Area(), 1, &list, &count));
+  EXPECT_EQ(nullptr, list);
+  EXPECT_EQ(0u, count);
+}
+
 TEST(MdbMdrRecordLayouts, FinderTableWithoutBlocks) {
   mdr::Product_t p;
   p.mapIds = {7};
