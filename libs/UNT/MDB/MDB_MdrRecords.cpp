@@ -772,11 +772,19 @@ unsigned MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(MDB_mdr_work_area_type* wa, uint3
 
 unsigned MDB_mdr_get_feat_ex(MDB_mdr_work_area_type* wa, MDB_mdr_ufeat_type* out, uint32_t n, bool follow) {
   using namespace mdb_mdr_records;
-  // A chain never visits more records than the table holds.
+  // A chain visits no record twice: it is never longer than the number of feature records
+  // the file holds, and a longer one (a cycle) is a damaged table.
+  uint64_t limit = 0;
   for (uint64_t visits = 0;; ++visits) {
     if (unsigned const s = ReadFeature(wa, out, n)) return s;
     if (!follow || out->next == 0) return MDB_OK;
-    if (visits >= wa->feat.cnt) return MDB_FAIL;
+    if (visits == 0) {
+      uint32_t const size = mdb_fseek(wa->file, 0, 2);
+      uint32_t const rec = wa->feat.rec_sz != 0 ? wa->feat.rec_sz : 1;
+      limit = size == 0xFFFFFFFF || size < wa->feat.ofs ? 0 : (size - wa->feat.ofs) / rec;
+      if (limit > wa->feat.cnt) limit = wa->feat.cnt;
+    }
+    if (visits >= limit) return MDB_FAIL;
     n = out->next;
   }
 }

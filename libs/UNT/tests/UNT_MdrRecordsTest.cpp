@@ -619,6 +619,26 @@ TEST(MdbMdrRecordLayouts, CountryListArrayNeedsItsRecordsInTheFile) {
   EXPECT_EQ(0u, count);
 }
 
+// Found by fuzzing: a feature whose next feature is itself, in a table that claims billions
+// of records, kept the reader going round; a chain ends after the records the file holds.
+TEST(MdbMdrRecordLayouts, FeatureChainThatTurnsInACircle) {
+  mdr::Product_t p;
+  p.mapIds = {7};
+  p.featureFlags = 1u << 14;
+  mdr::Feature_t a, b;
+  a.next = 2, b.next = 1;
+  p.features = {a, b};
+  mdr::File_t f = mdr::Layout(p);
+  f.tables[167].size = 0xFFFFFFF0;
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(mdr::Build(f)));
+  ASSERT_GT(folder.Area().feat.cnt, 100000000u);
+  MDB_mdr_ufeat_type r;
+  EXPECT_EQ(1u, MDB_mdr_get_feat(&folder.Area(), &r, 1));
+  ASSERT_EQ(0u, MDB_mdr_get_feat_ex(&folder.Area(), &r, 1, false));
+  EXPECT_EQ(2u, r.next);
+}
+
 TEST(MdbMdrRecordLayouts, FinderTableWithoutBlocks) {
   mdr::Product_t p;
   p.mapIds = {7};
