@@ -293,30 +293,26 @@ mdb_bscf_rslt_type Order(uint32_t key, uint32_t value) {
   return MDB_BSCF_MATCH;
 }
 
-struct GroupSearch_t {
+// The context of the searches for one key: the work area, the key, the status of the last
+// read.
+struct KeySearch_t {
   MDB_mdr_work_area_type* wa;
-  uint32_t feature;
+  uint32_t key;
   unsigned status;
 };
 
 mdb_bscf_rslt_type GroupCompare(void* context, int32_t index) {
-  auto* g = static_cast<GroupSearch_t*>(context);
+  auto* g = static_cast<KeySearch_t*>(context);
   MDB_mdr_feat_grp_type rec;
   g->status = MDB_mdr_get_feat_grp_rec(g->wa, &rec, static_cast<uint32_t>(index) + 1);
-  return g->status != MDB_OK ? MDB_BSCF_FAIL : Order(g->feature, rec.feature);
+  return g->status != MDB_OK ? MDB_BSCF_FAIL : Order(g->key, rec.feature);
 }
 
-struct MapSearch_t {
-  MDB_mdr_work_area_type* wa;
-  uint32_t id;
-  unsigned status;
-};
-
 mdb_bscf_rslt_type MapCompare(void* context, int32_t index) {
-  auto* m = static_cast<MapSearch_t*>(context);
+  auto* m = static_cast<KeySearch_t*>(context);
   uint32_t id = 0;
   m->status = MDB_mdr_map_rnum_to_id(m->wa, static_cast<uint32_t>(index) + 1, &id);
-  return m->status != MDB_OK ? MDB_BSCF_FAIL : Order(m->id, id);
+  return m->status != MDB_OK ? MDB_BSCF_FAIL : Order(m->key, id);
 }
 
 // The count of records from first that a spelling's list field spans: up to the next
@@ -352,17 +348,11 @@ unsigned AppendCountryLists(MDB_mdr_work_area_type* wa, uint32_t first, uint32_t
   return MDB_OK;
 }
 
-struct ZoneSearch_t {
-  MDB_mdr_work_area_type* wa;
-  uint32_t spelling;
-  unsigned status;
-};
-
 mdb_bscf_rslt_type ZoneCompare(void* context, int32_t index) {
-  auto* z = static_cast<ZoneSearch_t*>(context);
+  auto* z = static_cast<KeySearch_t*>(context);
   uint32_t pair[2] = {0, 0};
   z->status = MDB_mdr_get_cntry_zone(z->wa, static_cast<uint32_t>(index) + 1, pair);
-  return z->status != MDB_OK ? MDB_BSCF_FAIL : Order(z->spelling, pair[0]);
+  return z->status != MDB_OK ? MDB_BSCF_FAIL : Order(z->key, pair[0]);
 }
 
 struct ListSearch_t {
@@ -599,7 +589,7 @@ unsigned mdb_mdr_get_cntry_alpha_range(MDB_mdr_work_area_type* wa, uint32_t n, M
   // A zone: the zone records whose second spelling is n, each contributing the list
   // records of its first spelling.
   if (!SearchableCount(wa->cntry_zone.cnt)) return MDB_FAIL;
-  ZoneSearch_t z{wa, n, MDB_OK};
+  KeySearch_t z{wa, n, MDB_OK};
   int32_t index = 0;
   int32_t const matches =
       mdb_binary_search(&ZoneCompare, &z, 0, static_cast<int32_t>(wa->cntry_zone.cnt) - 1, &index);
@@ -840,7 +830,7 @@ unsigned MDB_mdr_get_grp_stype_for_feat_id(MDB_mdr_work_area_type* wa, uint32_t 
       hi = int64_t{next.first_grp} - 2;
     }
     if (lo < 0 || hi < lo) continue;
-    GroupSearch_t g{wa, feature, MDB_OK};
+    KeySearch_t g{wa, feature, MDB_OK};
     int32_t index = 0;
     int32_t const matches =
         mdb_binary_search(&GroupCompare, &g, static_cast<int32_t>(lo), static_cast<int32_t>(hi), &index);
@@ -920,7 +910,7 @@ unsigned MDB_mdr_map_id_to_rnum(MDB_mdr_work_area_type* wa, uint32_t id, uint32_
   using namespace mdb_mdr_records;
   *n = 0xFFFFFFFF;
   if (!SearchableCount(wa->map.cnt)) return MDB_FAIL;
-  MapSearch_t m{wa, id, MDB_OK};
+  KeySearch_t m{wa, id, MDB_OK};
   int32_t index = 0;
   int32_t const matches = mdb_binary_search(&MapCompare, &m, 0, static_cast<int32_t>(wa->map.cnt) - 1, &index);
   if (m.status != MDB_OK) return m.status;
