@@ -78,6 +78,8 @@ Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();
+// The search index writer's sample files, whole and cut.
+Seeds_t MdrIndexSeeds();
 Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.

@@ -256,10 +256,58 @@ struct MDB_srt_wa_tag_type {
   uint32_t mem_image_sz = 0;
 };
 
+// One descriptor of the search index header as read (MDB_MdrFile.h): offset, size (bits for
+// the bit-record tables), record size (bits where the table's records are bit fields),
+// flags and the derived record count; extra keeps the values only some kinds carry (the
+// feature group's third value, the two further values of the token tables, the Bloom
+// filter's parameter, the label area's coding).
+struct mdb_mdr_tbl_type {
+  uint32_t ofs = 0;
+  uint32_t sz = 0;
+  uint32_t rec_sz = 0;
+  uint32_t flags = 0;
+  uint32_t cnt = 0;
+  uint32_t extra[2] = {0, 0};
+};
+
+// The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
+// MDB_mdr_open (MDB_MdrFile.h). Record numbers of its tables are 1-based, 0 none.
 struct MDB_mdr_work_area_type {
   char name[11] = {};
   char name2[11] = {};
+  MDB_user_hndl_type_struct* host = nullptr;
+  mdb_file_type file = nullptr;
+  uint16_t code_page = 0, srt_id1 = 0, srt_id2 = 0;
+  MDB_flist_info_type flist[5];  // feature list tables 1 to 5
+  // The tables of the header, in its order.
+  mdb_mdr_tbl_type map, city, pcode, street, lloc_ndx, feat_hdr, feat_grp, feat, feat_ndx, state, cntry;
+  mdb_mdr_tbl_type lbl;  // extra[0]: the coding (0 plain, 1 Huffman)
+  mdb_mdr_tbl_type huff, acc, ftype_ndx, ftype_list, city_lloc, state_lloc, cntry_lloc;
+  mdb_mdr_tbl_type state_alpha, cntry_alpha, cntry_city, cntry_state, state_city, state_spl, cntry_spl;
+  mdb_mdr_tbl_type prefix_tok, suffix_tok, feat_lbl;
+  mdb_mdr_tbl_type pcode_fndr, pcode_fndr_blk, state_pcode_fndr, cntry_pcode_fndr;  // bit records
+  mdb_mdr_tbl_type phone1, phone2, japan;
+  uint32_t hdr_616 = 0;
+  uint32_t delim_ofs = 0;  // the word delimiter string, 0 none
+  mdb_mdr_tbl_type adr_fmt;
+  uint32_t lloc2_end = 0;  // the count that ends the ranges of second country locality numbers
+  mdb_mdr_tbl_type cntry_zone, lsurvey_dir;
+  mdb_mdr_tbl_type lsurvey[5];  // survey states, townships, ranges, sections, objects
+  void* bloom_img[3] = {nullptr, nullptr, nullptr};  // owned, loaded on demand
+  char* bloom_delims = nullptr;                      // owned copy, NUL-terminated
+  uint32_t bloom_delims_sz = 0;
+  mdb_mdr_tbl_type bloom[3];  // extra[0]: the parameter
+  mdb_mdr_tbl_type phone_ndx1, phone_ndx2, phone_area, japan_poi;
+  uint8_t map_rnum_sz = 0;  // bytes of a map record number
+  uint8_t lbl_sz = 0;       // bytes of an index label
+  MDB_srt_wa_tag_type srt;
+  // Set and owned by the caller: a copy of the whole sort file, the Huffman table buffer.
+  uint8_t const* srt_image = nullptr;
+  uint8_t* huff_buf = nullptr;
+  // The work area of the map tile whose own labels are being read.
   void* cur_map = nullptr;
+  uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*) = nullptr;
+  void* srch_prg_ctx = nullptr;
 };
 
 // The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).

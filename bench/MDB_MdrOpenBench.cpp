@@ -1,0 +1,124 @@
+// Opening a search index of 100,000 names (20,000 cities and 80,000 streets over three maps,
+// plain index labels) and reading every city and street record with its name as wide text,
+// as the city and street lists do. The reference, in the same run: a plain sequential read
+// of the same file's bytes through the same cached file class, in 4 KiB pieces.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FIL_CachedReadFile.h"
+#include "GLO_SmartPtr.h"
+#include "MDB_MdrFile.h"
+#include "MDB_MdrLabels.h"
+#include "MDB_MdrRecords.h"
+#include "MPL_HostPort.h"
+#include "TLX_MapHost.h"
+#include "TLX_SearchIndex.h"
+
+namespace {
+
+namespace mdr = tlx::mapbuild::mdr;
+
+constexpr uint32_t kCities = 20000;
+constexpr uint32_t kStreets = 80000;
+
+std::string Name(char const* kind, uint32_t n) {
+  std::string digits = std::to_string(n);
+  return std::string(kind) + " " + std::string(6 - digits.size(), '0') + digits + " STRASSE";
+}
+
+mdr::Product_t BenchProduct() {
+  mdr::Product_t p;
+  p.mapIds = {101, 102, 103};
+  p.cityFlags = 0x1 | 0x8;
+  p.streetFlags = 0x1 | 0x20;
+  uint32_t label = 0;
+  for (uint32_t i = 0; i < kCities; ++i) {
+    p.names.push_back(Name("CITY", i));
+    mdr::City_t c;
+    c.map = 1 + i % 3, c.number = i, c.mapLabel = i, c.label = label;
+    label += static_cast<uint32_t>(p.names.back().size() + 1);
+    p.cities.push_back(c);
+  }
+  for (uint32_t i = 0; i < kStreets; ++i) {
+    p.names.push_back(Name("STREET", i));
+    mdr::Street_t s;
+    s.map = 1 + i % 3, s.mapLabel = i, s.label = label;
+    label += static_cast<uint32_t>(p.names.back().size() + 1);
+    p.streets.push_back(s);
+  }
+  return p;
+}
+
+struct Folder_t {
+  Folder_t() {
+    std::string templ = (std::filesystem::temp_directory_path() / "mdr_bench_XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path = templ;
+    mdr::Bytes const bytes = mdr::Build(BenchProduct());
+    size = bytes.size();
+    std::ofstream(path / "BENCH.MDR", std::ios::binary)
+        .write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    host = tlx::mapbuild::BundleHost(path);
+  }
+  ~Folder_t() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+  std::size_t size = 0;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+};
+
+Folder_t& Index() {
+  static Folder_t folder;
+  return folder;
+}
+
+void BM_OpenAndReadCitiesAndStreets(benchmark::State& state) {
+  Folder_t& folder = Index();
+  MDB_mdr_work_area_type wa;
+  MDB_init_mdr_work_area(&wa);
+  wchar_t name[64];
+  for (auto _ : state) {
+    if (MDB_mdr_open(&wa, "BENCH", nullptr, folder.host.Get()) != MDB_OK) state.SkipWithError("open failed");
+    for (uint32_t n = 1; n <= wa.city.cnt; ++n) {
+      MDB_mdr_ucity_type city;
+      MDB_mdr_get_city(&wa, &city, n);
+      MDB_mdr_get_lbl(&wa, &city, 1, name, sizeof(name), 0);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    for (uint32_t n = 1; n <= wa.street.cnt; ++n) {
+      MDB_mdr_ustreet_type street;
+      MDB_mdr_get_street(&wa, &street, n);
+      MDB_mdr_get_lbl(&wa, &street, 2, name, sizeof(name), 0);
+      benchmark::DoNotOptimize(name[0]);
+    }
+    MDB_mdr_close(&wa);
+  }
+  state.counters["records"] = kCities + kStreets;
+  state.counters["bytes"] = static_cast<double>(folder.size);
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  Folder_t& folder = Index();
+  std::string const path = (folder.path / "BENCH.MDR").string();
+  std::vector<unsigned char> buffer(4096);
+  for (auto _ : state) {
+    fil::CachedReadFile_t file(std::wstring(path.begin(), path.end()), 128);
+    for (unsigned long at = 0; at < folder.size; at += buffer.size()) {
+      benchmark::DoNotOptimize(file.ReadAt(at, buffer.data(), buffer.size()));
+    }
+  }
+}
+
+// Alternating, so that the shared machine's load falls on both alike.
+BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadCitiesAndStreets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

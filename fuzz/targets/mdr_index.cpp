@@ -1,0 +1,260 @@
+// Bytes as a product's search index: opened through the host's maps database, the Huffman
+// table loaded into a 64 KiB buffer, then the first and the last records of every table read
+// (and one past the last), ranges, zones, map numbers and feature types looked up, closed.
+// Only status codes may come out; nothing is left open or allocated.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GLO_SmartPtr.h"
+#include "MDB_MdrAccel.h"
+#include "MDB_MdrBloom.h"
+#include "MDB_MdrFile.h"
+#include "MDB_MdrLabels.h"
+#include "MDB_MdrLists.h"
+#include "MDB_MdrRecords.h"
+#include "MPL_HostPort.h"
+#include "TLX_FuzzSupport.h"
+#include "TLX_MapHost.h"
+
+namespace mdr_index_fuzz {
+
+void Status(unsigned s) { tlx::fuzz::Check(s <= MDB_STOPPED, "status code"); }
+
+// Record numbers 1, 2, the last and one past it.
+std::vector<uint32_t> Probes(uint32_t count) {
+  std::vector<uint32_t> n = {0, 1, 2};
+  if (count > 2) n.push_back(count);
+  n.push_back(count + 1);
+  return n;
+}
+
+// The name of a record of the kind, plain and with the street and base options, into a
+// small and a large buffer: terminated inside it, nothing written past it.
+void Label(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind) {
+  for (uint32_t size : {1u, 12u, 200u}) {
+    for (uint32_t options : {0u, 0x2u | 0x800000u, 0x20000u, 0x100000u}) {
+      std::vector<char> text(size + 8, 0x55);
+      Status(MDB_mdr_get_lbl(wa, record, kind, text.data(), size, options));
+      for (uint32_t i = size; i < size + 8; ++i) tlx::fuzz::Check(text[i] == 0x55, "nothing past the buffer");
+    }
+  }
+}
+
+// The first acceleration tables: their entries, searches before, inside and after them, and
+// the region variants for the first state and country spellings.
+void Accel(MDB_mdr_work_area_type* wa) {
+  for (uint32_t n = 1; n <= 4; ++n) {
+    MDB_mdr_splfnd_tbl_type t;
+    if (mdb_mdr_get_splfnd_tbl(wa, n, wa->city.cnt, &t) != MDB_OK) continue;
+    for (uint32_t e : Probes(t.cnt < 1000 ? t.cnt : 1000)) {
+      MDB_mdr_splfnd_entry_type entry;
+      if (mdb_mdr_get_splfnd_entry(wa, &t, &entry, e) == MDB_OK) {
+        tlx::fuzz::Check(std::char_traits<char>::length(entry.prefix) <= 16, "prefix inside its field");
+      }
+    }
+    for (char const* key : {"", "A", "MU", "ZZZZ"}) {
+      uint32_t first = 0, count = 0, position = 0, last = 0;
+      uint32_t const len = static_cast<uint32_t>(std::char_traits<char>::length(key));
+      Status(mdb_mdr_accel_srch(wa, &t, &first, &count, &position, key, len, false));
+      Status(mdb_mdr_accel_srch(wa, &t, &first, &count, &position, key, len, true));
+      for (uint8_t kind : {9, 10}) {
+        for (uint32_t region : {1u, 2u}) {
+          Status(mdb_mdr_csc_accel_srch(wa, &t, &first, &count, &position, key, len, region, kind, false, &last));
+        }
+      }
+    }
+  }
+}
+
+// The Bloom filters, from the file and loaded, and the land-survey records with their
+// child ranges.
+void BloomAndSurvey(MDB_mdr_work_area_type* wa) {
+  for (uint8_t kind = 0; kind < 4; ++kind) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (char const* name : {"", "MUNICH", "RUE DE RIVOLI"}) {
+        uint8_t const entry = MDB_blm_lookup_hash_code(wa, MDB_blm_get_hash_code(name), kind);
+        (void)entry;
+      }
+      Status(MDB_blm_open_filter(wa, kind));
+    }
+  }
+  MDB_blm_close_filter(wa, 1);
+  for (uint32_t n : Probes(wa->lsurvey[0].cnt < 64 ? wa->lsurvey[0].cnt : 64)) {
+    MDB_mdr_pls_ustate_type r;
+    Status(MDB_mdr_get_pls_state(wa, n, &r));
+    uint32_t first = 0, last = 0;
+    Status(MDB_mdr_get_pls_state_range(wa, n, &first, &last));
+    Status(MDB_mdr_get_pls_township_range(wa, n, &first, &last));
+    Status(MDB_mdr_get_pls_range_range(wa, n, &first, &last));
+    Status(MDB_mdr_get_pls_section_range(wa, n, &first, &last));
+    MDB_mdr_pls_uobj_type o;
+    Status(MDB_mdr_get_pls_obj(wa, n, &o));
+  }
+}
+
+// The country and state lists stepped through (bounded), both ways, whole and by country.
+void Lists(MDB_mdr_work_area_type* wa) {
+  char name[24], country[24];
+  for (uint32_t options : {0u, 0x1000000u, 0x10000000u}) {
+    MDB_mdr_cntry_spell_sws_type c;
+    c.name = name, c.name_sz = sizeof(name), c.options = options;
+    unsigned s = MDB_mdr_get_first_cntry(wa, &c);
+    for (int i = 0; i < 64 && s == MDB_OK; ++i) s = MDB_mdr_get_next_cntry(wa, &c);
+    Status(s);
+    Status(MDB_mdr_get_prev_cntry(wa, &c));
+    for (uint32_t filter : {0u, 1u, 2u}) {
+      MDB_mdr_state_spell_sws_type st;
+      st.name = name, st.name_sz = sizeof(name), st.cntry_name = country, st.cntry_name_sz = sizeof(country);
+      st.options = options, st.cntry_filter = filter;
+      s = MDB_mdr_get_first_state(wa, &st);
+      for (int i = 0; i < 64 && s == MDB_OK; ++i) s = MDB_mdr_get_next_state(wa, &st);
+      Status(s);
+      Status(MDB_mdr_get_prev_state(wa, &st));
+    }
+  }
+}
+
+void ReadAll(MDB_mdr_work_area_type* wa) {
+  Accel(wa);
+  Lists(wa);
+  BloomAndSurvey(wa);
+  char delims[16];
+  Status(MDB_mdr_get_delims(wa, delims, sizeof(delims)));
+  for (uint32_t offset : {0u, 1u, wa->lbl.sz - 1, wa->lbl.sz}) Label(wa, &offset, 6);
+  for (uint32_t n : Probes(wa->cntry.cnt)) {
+    MDB_mdr_ucountry_type r;
+    if (MDB_mdr_get_country(wa, &r, n) == MDB_OK) Label(wa, &r, 4);
+  }
+  for (uint32_t n : Probes(wa->state.cnt)) {
+    MDB_mdr_ustate_type r;
+    Status(MDB_mdr_get_state(wa, &r, n));
+  }
+  for (uint32_t n : Probes(wa->cntry_alpha.cnt)) {
+    MDB_mdr_ucntry_alpha_type r;
+    Status(MDB_mdr_get_cntry_alpha(wa, &r, n));
+  }
+  for (uint32_t n : Probes(wa->state_alpha.cnt)) {
+    MDB_mdr_ustate_alpha_type r;
+    Status(MDB_mdr_get_state_alpha(wa, &r, n));
+  }
+  for (uint32_t n : Probes(wa->cntry_spl.cnt)) {
+    MDB_mdr_ucntry_alpha_spl_type r;
+    Status(MDB_mdr_get_cntry_alpha_spl(wa, &r, n));
+    Status(mdb_mdr_get_base_cntry(wa, &r, n));
+    uint8_t flag = 0;
+    Status(MDB_mdr_cntry_has_city(wa, n, &flag));
+    Status(MDB_mdr_cntry_has_pcode(wa, n, &flag));
+    uint32_t first = 0, last = 0;
+    Status(mdb_mdr_get_cntry_state_range(wa, n, &first, &last));
+    MDB_mdr_ucntry_alpha_type* list = nullptr;
+    uint32_t count = 0;
+    unsigned const s = mdb_mdr_get_cntry_alpha_range(wa, n, &list, &count);
+    Status(s);
+    tlx::fuzz::Check(s == MDB_OK || list == nullptr, "no array on a failure");
+    // A plain spelling's records come in file order, which only a sound file keeps by map.
+    if (count != 0) Status(mdb_mdr_get_tmap_cntry_ids_for_maps(wa, list[0].map, list, count, &first, &last));
+    std::free(list);
+  }
+  for (uint32_t n : Probes(wa->state_spl.cnt)) {
+    MDB_mdr_ustate_alpha_spl_type r;
+    Status(MDB_mdr_get_state_alpha_spl(wa, &r, n));
+    Status(mdb_mdr_get_base_state(wa, &r, n));
+    uint8_t flag = 0;
+    Status(MDB_mdr_state_has_city(wa, n, &flag));
+    uint32_t first = 0, count = 0;
+    Status(mdb_mdr_get_state_spell_range(wa, n, &first, &count));
+  }
+  uint32_t id = 0;
+  for (uint32_t n : Probes(wa->cntry_city.cnt)) Status(MDB_mdr_get_cntry_city_id(wa, n, &id));
+  for (uint32_t n : Probes(wa->cntry_state.cnt)) Status(MDB_mdr_get_cntry_state_id(wa, n, &id));
+  for (uint32_t n : Probes(wa->state_city.cnt)) Status(MDB_mdr_get_state_city_id(wa, n, &id));
+  for (uint32_t n : Probes(wa->cntry_pcode_fndr.cnt)) Status(MDB_mdr_get_cntry_pcode_fndr_id(wa, n, &id));
+  for (uint32_t n : Probes(wa->state_pcode_fndr.cnt)) Status(MDB_mdr_get_state_pcode_fndr_id(wa, n, &id));
+  for (uint32_t n : Probes(wa->cntry_zone.cnt)) {
+    uint32_t pair[2];
+    Status(MDB_mdr_get_cntry_zone(wa, n, pair));
+  }
+  for (uint32_t n : Probes(wa->city.cnt)) {
+    MDB_mdr_ucity_type r;
+    Status(MDB_mdr_get_city(wa, &r, n));
+    Label(wa, &r, 1);
+    uint32_t city = 0, state = 0, country = 0;
+    Status(MDB_mdr_get_city_st_cntry(wa, r.map, n, &city, &state, &country, true));
+    uint32_t number = 0, first = 0, count = 0;
+    uint8_t flag = 0;
+    Status(mdb_mdr_get_tmap_id_for_map(wa, r.map, n, 3, &number, 1, &flag, &first, &count));
+  }
+  for (uint32_t n : Probes(wa->street.cnt)) {
+    MDB_mdr_ustreet_type r;
+    Status(MDB_mdr_get_street(wa, &r, n));
+    Label(wa, &r, 2);
+    Label(wa, &r, 8);
+  }
+  for (uint32_t n : Probes(wa->city_lloc.cnt)) {
+    MDB_mdr_ustreet_type r;
+    Status(MDB_mdr_get_city_lloc(wa, &r, n));
+    Status(MDB_mdr_get_state_lloc(wa, &r, n));
+    Status(MDB_mdr_get_cntry_lloc(wa, &r, n));
+    uint32_t v = 0;
+    Status(MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(wa, &v, n, 1 + n % 32, n));
+  }
+  for (uint32_t n : Probes(wa->feat.cnt)) {
+    MDB_mdr_ufeat_type r;
+    Status(MDB_mdr_get_feat(wa, &r, n));
+    Label(wa, &n, 0);
+    Status(MDB_mdr_get_feat_ex(wa, &r, n, false));
+    uint8_t type = 0, subtype = 0;
+    uint32_t group = 0;
+    Status(MDB_mdr_get_grp_stype_for_feat_id(wa, n, &type, &subtype, &group));
+    MDB_mdr_feat_grp_type g;
+    Status(MDB_mdr_get_feat_grp_rec(wa, &g, n));
+  }
+  for (uint32_t n : Probes(wa->feat_hdr.cnt)) {
+    MDB_mdr_feat_hdr_type r;
+    Status(MDB_mdr_get_feat_hdr_rec(wa, &r, n));
+  }
+  for (uint32_t n : Probes(wa->pcode.cnt)) {
+    MDB_mdr_upcode_type r;
+    Status(MDB_mdr_get_pcode(wa, &r, n));
+  }
+  for (uint32_t n : Probes(wa->pcode_fndr.cnt)) {
+    MDB_mdr_upcode_fndr_type r;
+    Status(MDB_mdr_get_pcode_fndr(wa, &r, n));
+  }
+  for (uint32_t n : Probes(wa->map.cnt)) {
+    unsigned const s = MDB_mdr_map_rnum_to_id(wa, n, &id);
+    Status(s);
+    uint32_t back = 0;
+    if (s == MDB_OK) Status(MDB_mdr_map_id_to_rnum(wa, id, &back));
+  }
+}
+
+}  // namespace mdr_index_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+  auto& scratch = tlx::fuzz::Scratch_t::Get();
+  scratch.Clear();
+  tlx::fuzz::WriteFile(scratch / "FUZZ.MDR", data, size);
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
+  MDB_mdr_work_area_type wa;
+  MDB_init_mdr_work_area(&wa);
+  unsigned const s = MDB_mdr_open(&wa, "FUZZ", nullptr, host.Get());
+  mdr_index_fuzz::Status(s);
+  if (s == MDB_OK) {
+    tlx::fuzz::Check(wa.map_rnum_sz >= 1 && wa.map_rnum_sz <= 4, "map number width");
+    tlx::fuzz::Check(wa.lbl_sz == 3 || wa.lbl_sz == 4, "label width");
+    tlx::fuzz::Check(wa.bloom_delims == nullptr || wa.bloom_delims_sz <= 255, "delimiter bound");
+    std::vector<uint8_t> huffman(65536, 0);
+    wa.huff_buf = huffman.data();
+    mdr_index_fuzz::Status(MDB_mdr_init_huff_tbl(&wa));
+    mdr_index_fuzz::ReadAll(&wa);
+  } else {
+    tlx::fuzz::Check(wa.file == nullptr && wa.bloom_delims == nullptr, "closed after a failure");
+  }
+  MDB_mdr_close(&wa);
+  tlx::fuzz::Check(wa.file == nullptr && wa.bloom_img[0] == nullptr && wa.bloom_img[2] == nullptr, "closed");
+  return 0;
+}

@@ -1,0 +1,378 @@
+#include "MDB_MdrFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "MDB_HostPort.h"
+#include "MDB_SortFile.h"
+
+namespace mdb_mdr_file {
+
+constexpr char kTag[] = "TALVEX MDR";
+constexpr uint32_t kCommonHeader = 14;
+constexpr uint32_t kLongestHeader = 772;
+// A header of exactly this length is read only up to the field that ends at 620.
+constexpr uint32_t kShortenedHeader = 700;
+constexpr uint32_t kShortenedEnd = 620;
+// The longest Bloom delimiter string taken, its terminator included.
+constexpr uint32_t kMaxBloomDelims = 255;
+constexpr uint64_t kMaxHuffmanTable = 65536;
+constexpr uint32_t kSurveyDefault = 80;
+constexpr uint32_t kSurveyDescriptor = 14;
+
+uint32_t U16(uint8_t const* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
+uint32_t U32(uint8_t const* p) { return U16(p) | (U16(p + 2) << 16); }
+
+// The bytes needed for a value, 1 to 8 (1 for 0).
+unsigned BytesFor(uint64_t value) {
+  unsigned n = 1;
+  while (n < 8 && (value >> (8 * n)) != 0) ++n;
+  return n;
+}
+
+enum class Kind_t { Table, FeatureGroup, LabelArea, Acceleration, Token, Wide, Short, Bloom, Word };
+
+// One field of the header: its offset, kind and where its values go. A field is read when
+// the header's readable length reaches offset + size.
+struct Field_t {
+  uint32_t ofs;
+  Kind_t kind;
+  mdb_mdr_tbl_type MDB_mdr_work_area_type::*table;
+};
+
+uint32_t SizeOf(Kind_t kind) {
+  switch (kind) {
+    case Kind_t::Table: return 14;
+    case Kind_t::FeatureGroup: return 12;
+    case Kind_t::LabelArea: return 9;
+    case Kind_t::Acceleration: return 12;
+    case Kind_t::Token: return 22;
+    case Kind_t::Wide: return 16;
+    case Kind_t::Short: return 8;
+    case Kind_t::Bloom: return 12;
+    case Kind_t::Word: return 4;
+  }
+  return 0;
+}
+
+using W = MDB_mdr_work_area_type;
+
+// The descriptors from 29 to 659, in header order; the feature list tables (43, 57, 71, 470,
+// 484) carry no table member and are kept in flist.
+constexpr Field_t kFields[] = {
+    {29, Kind_t::Table, &W::map},
+    {43, Kind_t::Table, nullptr},
+    {57, Kind_t::Table, nullptr},
+    {71, Kind_t::Table, nullptr},
+    {85, Kind_t::Table, &W::city},
+    {99, Kind_t::Table, &W::pcode},
+    {113, Kind_t::Table, &W::street},
+    {127, Kind_t::Table, &W::lloc_ndx},
+    {141, Kind_t::Table, &W::feat_hdr},
+    {155, Kind_t::FeatureGroup, &W::feat_grp},
+    {167, Kind_t::Table, &W::feat},
+    {181, Kind_t::Table, &W::feat_ndx},
+    {195, Kind_t::Table, &W::state},
+    {209, Kind_t::Table, &W::cntry},
+    {223, Kind_t::LabelArea, &W::lbl},
+    {232, Kind_t::Table, &W::huff},
+    {246, Kind_t::Acceleration, &W::acc},
+    {258, Kind_t::Table, &W::ftype_ndx},
+    {272, Kind_t::Table, &W::ftype_list},
+    {286, Kind_t::Table, &W::city_lloc},
+    {300, Kind_t::Table, &W::state_lloc},
+    {314, Kind_t::Table, &W::cntry_lloc},
+    {328, Kind_t::Table, &W::state_alpha},
+    {342, Kind_t::Table, &W::cntry_alpha},
+    {356, Kind_t::Table, &W::cntry_city},
+    {370, Kind_t::Table, &W::cntry_state},
+    {384, Kind_t::Table, &W::state_city},
+    {398, Kind_t::Table, &W::state_spl},
+    {412, Kind_t::Table, &W::cntry_spl},
+    {426, Kind_t::Token, &W::prefix_tok},
+    {448, Kind_t::Token, &W::suffix_tok},
+    {470, Kind_t::Table, nullptr},
+    {484, Kind_t::Table, nullptr},
+    {498, Kind_t::Table, &W::feat_lbl},
+    {512, Kind_t::Table, &W::pcode_fndr},
+    {526, Kind_t::Table, &W::pcode_fndr_blk},
+    {540, Kind_t::Table, &W::state_pcode_fndr},
+    {554, Kind_t::Table, &W::cntry_pcode_fndr},
+    {568, Kind_t::Wide, &W::phone1},
+    {584, Kind_t::Wide, &W::phone2},
+    {600, Kind_t::Wide, &W::japan},
+    {616, Kind_t::Word, nullptr},
+    {620, Kind_t::Word, nullptr},
+    {624, Kind_t::Wide, &W::adr_fmt},
+    {640, Kind_t::Word, nullptr},
+    {644, Kind_t::Wide, &W::cntry_zone},
+    {660, Kind_t::Short, &W::lsurvey_dir},
+    {668, Kind_t::Bloom, nullptr},
+    {680, Kind_t::Bloom, nullptr},
+    {692, Kind_t::Bloom, nullptr},
+    {704, Kind_t::Word, nullptr},
+    {728, Kind_t::Word, nullptr},
+    {732, Kind_t::Short, &W::phone_ndx1},
+    {740, Kind_t::Short, &W::phone_ndx2},
+    {748, Kind_t::Wide, &W::phone_area},
+    {764, Kind_t::Short, &W::japan_poi},
+};
+
+// The number of header bytes that the gated fields read: the end of the last field that
+// the length admits.
+uint32_t ReadableEnd(uint32_t length) {
+  if (length == kShortenedHeader) return kShortenedEnd;
+  uint32_t end = length >= 29 ? 29 : kCommonHeader;
+  for (Field_t const& f : kFields) {
+    uint32_t const e = f.ofs + SizeOf(f.kind);
+    if (e <= length && e > end) end = e;
+  }
+  return end;
+}
+
+// The count of a table of records of a fixed size (bytes or bits alike).
+uint32_t Count(uint32_t size, uint32_t record) { return record != 0 ? size / record : 0; }
+// The count of a phone table or index: records of b bits over size bytes.
+uint32_t BitCount(uint32_t size, uint32_t b) { return b != 0 ? (size / b) * 8 + ((size % b) * 8) / b : 0; }
+
+unsigned ReadDescriptors(MDB_mdr_work_area_type* wa, uint8_t const* h, uint32_t end) {
+  auto present = [end](uint32_t ofs, Kind_t kind) { return ofs + SizeOf(kind) <= end; };
+  unsigned flist = 0;
+  unsigned bloom = 0;
+  for (Field_t const& f : kFields) {
+    if (!present(f.ofs, f.kind)) continue;
+    uint8_t const* p = h + f.ofs;
+    mdb_mdr_tbl_type t;
+    switch (f.kind) {
+      case Kind_t::Table:
+        t.ofs = U32(p), t.sz = U32(p + 4), t.rec_sz = U16(p + 8), t.flags = U32(p + 10);
+        t.cnt = Count(t.sz, t.rec_sz);
+        break;
+      case Kind_t::FeatureGroup:
+      case Kind_t::Acceleration:
+        t.ofs = U32(p), t.sz = U32(p + 4), t.extra[0] = U32(p + 8);
+        break;
+      case Kind_t::LabelArea:
+        t.ofs = U32(p), t.sz = U32(p + 4), t.extra[0] = p[8];
+        break;
+      case Kind_t::Token:
+        t.ofs = U32(p), t.sz = U32(p + 4), t.rec_sz = U16(p + 8), t.flags = U32(p + 10);
+        t.extra[0] = U32(p + 14), t.extra[1] = U32(p + 18);
+        t.cnt = Count(t.sz, t.rec_sz);
+        break;
+      case Kind_t::Wide:
+        t.ofs = U32(p), t.sz = U32(p + 4), t.rec_sz = U32(p + 8), t.flags = U32(p + 12);
+        t.cnt = Count(t.sz, t.rec_sz);
+        break;
+      case Kind_t::Short:
+        t.ofs = U32(p), t.sz = U32(p + 4);
+        break;
+      case Kind_t::Bloom:
+        t.ofs = U32(p), t.sz = U32(p + 4), t.extra[0] = U32(p + 8);
+        break;
+      case Kind_t::Word:
+        break;
+    }
+    switch (f.ofs) {
+      case 43: case 57: case 71: case 470: case 484:
+        wa->flist[flist].ofs = t.ofs;
+        wa->flist[flist].cnt = static_cast<uint16_t>(t.cnt);
+        wa->flist[flist].rec_sz = static_cast<uint16_t>(t.rec_sz);
+        ++flist;
+        break;
+      case 568: case 584:
+        t.cnt = BitCount(t.sz, t.rec_sz);
+        break;
+      case 616: wa->hdr_616 = U32(p); break;
+      case 620: wa->delim_ofs = U32(p); break;
+      case 640: wa->lloc2_end = U32(p); break;
+      case 668: case 680: case 692: wa->bloom[bloom++] = t; break;
+      case 728: {
+        uint32_t const extra = U32(p);
+        if (extra != 0 && wa->japan.rec_sz != 0) wa->japan.cnt += extra / wa->japan.rec_sz;
+        break;
+      }
+      case 732: t.cnt = BitCount(t.sz, wa->phone1.rec_sz); break;
+      case 740: t.cnt = Count(t.sz, wa->phone2.rec_sz); break;
+      default: break;
+    }
+    if (f.table != nullptr) wa->*(f.table) = t;
+    if (f.ofs == 29) {
+      mdb_mdr_get_rnum_fld_sz(wa->map.cnt, &wa->map_rnum_sz);
+    } else if (f.ofs == 167) {
+      unsigned const bytes = BytesFor(uint64_t{wa->feat.cnt} * 2);
+      if (bytes > 4) return MDB_FAIL;
+      wa->feat_grp.rec_sz = 1 + bytes;
+      wa->feat_grp.cnt = Count(wa->feat_grp.sz, wa->feat_grp.rec_sz);
+    } else if (f.ofs == 223) {
+      wa->lbl_sz = wa->lbl.sz < 0x1000000u ? 3 : 4;
+    }
+  }
+  return MDB_OK;
+}
+
+// Clears bit 0x4000 of the street flags when a locality table flags bits 0x38.
+void AdjustStreetFlags(MDB_mdr_work_area_type* wa) {
+  if ((wa->street.flags & 0x4000) == 0) return;
+  if (((wa->city_lloc.flags | wa->state_lloc.flags | wa->cntry_lloc.flags) & 0x38) != 0) wa->street.flags &= ~0x4000u;
+}
+
+unsigned ReadLandSurvey(MDB_mdr_work_area_type* wa) {
+  if (wa->lsurvey_dir.sz == 0) return MDB_OK;
+  uint8_t len[2];
+  if (unsigned const s = mdb_mdr_read(wa, wa->lsurvey_dir.ofs, len, 2)) return s;
+  uint32_t const l = U16(len);
+  uint32_t const n = l < 2 ? kSurveyDefault : (l - 2 < kSurveyDefault ? l - 2 : kSurveyDefault);
+  uint8_t body[kSurveyDefault] = {};
+  if (n != 0) {
+    if (unsigned const s = mdb_fread(wa->file, -1, body, n, nullptr)) return s;
+  }
+  for (uint32_t i = 0; i < 5; ++i) {
+    if ((i + 1) * kSurveyDescriptor > n) break;
+    uint8_t const* p = body + i * kSurveyDescriptor;
+    mdb_mdr_tbl_type& t = wa->lsurvey[i];
+    t.ofs = U32(p), t.cnt = U32(p + 4), t.rec_sz = U16(p + 8), t.flags = U32(p + 10);
+  }
+  return MDB_OK;
+}
+
+// The Bloom filter word delimiter string at ofs: byte after byte up to its terminator, at
+// most 255 bytes and never past the file's end.
+unsigned ReadBloomDelims(MDB_mdr_work_area_type* wa, uint32_t ofs) {
+  char text[kMaxBloomDelims];
+  uint32_t n = 0;
+  for (;;) {
+    if (n == kMaxBloomDelims) return MDB_FAIL;
+    uint8_t byte = 0;
+    if (unsigned const s = mdb_mdr_read(wa, uint64_t{ofs} + n, &byte, 1)) return s;
+    text[n++] = static_cast<char>(byte);
+    if (byte == 0) break;
+  }
+  wa->bloom_delims = static_cast<char*>(std::malloc(n));
+  if (wa->bloom_delims == nullptr) return MDB_NO_ROOM;
+  std::memcpy(wa->bloom_delims, text, n);
+  wa->bloom_delims_sz = n;
+  return MDB_OK;
+}
+
+unsigned Open(MDB_mdr_work_area_type* wa, char const* sort_name) {
+  std::string const file = std::string(wa->name) + ".MDR";
+  if (unsigned const s = mdb_fopen(wa->host, &wa->file, file.c_str())) return s;
+  uint8_t h[kLongestHeader] = {};
+  if (unsigned const s = mdb_fread(wa->file, 0, h, kCommonHeader, nullptr)) return s;
+  if (std::memcmp(h + 2, kTag, 10) != 0 || U16(h + 12) != 1) return MDB_FAIL;
+  int32_t const signed_length = static_cast<int16_t>(U16(h));
+  uint32_t const length = signed_length < 0 ? kCommonHeader : static_cast<uint32_t>(signed_length);
+  uint32_t const end = ReadableEnd(length);
+  if (end > kCommonHeader) {
+    if (unsigned const s = mdb_fread(wa->file, static_cast<int32_t>(kCommonHeader), h + kCommonHeader, end - kCommonHeader, nullptr)) {
+      return s;
+    }
+  }
+  if (end >= 29) {
+    wa->code_page = static_cast<uint16_t>(U16(h + 21));
+    wa->srt_id1 = static_cast<uint16_t>(U16(h + 23));
+    wa->srt_id2 = static_cast<uint16_t>(U16(h + 25));
+  }
+  if (unsigned const s = ReadDescriptors(wa, h, end)) return s;
+  mdb_mdr_get_rnum_fld_sz(wa->map.cnt, &wa->map_rnum_sz);
+  if (wa->lbl_sz == 0) wa->lbl_sz = 3;
+  AdjustStreetFlags(wa);
+  // The index's Huffman table must fit the caller's 64 KiB buffer.
+  if (uint64_t{wa->huff.cnt} * wa->huff.rec_sz >= kMaxHuffmanTable) return MDB_FAIL;
+  if (end >= 668) {
+    if (unsigned const s = ReadLandSurvey(wa)) return s;
+  }
+  if (end >= 708) {
+    uint32_t const delims = U32(h + 704);
+    if (delims != 0) {
+      if (unsigned const s = ReadBloomDelims(wa, delims)) return s;
+    }
+  }
+  if (sort_name != nullptr && sort_name[0] != '\0') return mdr_open_srt_file(wa, wa->name2);
+  return MDB_OK;
+}
+
+}  // namespace mdb_mdr_file
+
+unsigned mdb_mdr_read(MDB_mdr_work_area_type const* wa, uint64_t offset, void* buffer, uint32_t count) {
+  if (wa == nullptr || offset > 0x7FFFFFFFu) return MDB_FAIL;
+  return mdb_fread(wa->file, static_cast<int32_t>(offset), buffer, count, nullptr);
+}
+
+unsigned mdb_mdr_read_bits(MDB_mdr_work_area_type const* wa, uint64_t base, uint64_t bit, unsigned b, uint64_t* value) {
+  *value = 0;
+  if (b == 0) return MDB_OK;
+  if (b > 57) return MDB_FAIL;
+  unsigned const shift = static_cast<unsigned>(bit % 8);
+  unsigned const bytes = (shift + b + 7) / 8;
+  uint8_t buf[8] = {};
+  if (unsigned const s = mdb_mdr_read(wa, base + bit / 8, buf, bytes)) return s;
+  uint64_t v = 0;
+  for (unsigned i = 0; i < bytes; ++i) v |= uint64_t{buf[i]} << (8 * i);
+  *value = (v >> shift) & ((uint64_t{1} << b) - 1);
+  return MDB_OK;
+}
+
+unsigned mdb_mdr_get_rnum_fld_sz(uint32_t count, uint8_t* width) {
+  *width = static_cast<uint8_t>(mdb_mdr_file::BytesFor(count));
+  return MDB_OK;
+}
+
+uint32_t mdb_mdr_get_offset_bit_sz(uint32_t n) {
+  if (n <= 1) return n;
+  uint32_t bits = 0;
+  for (uint32_t v = n - 1; v != 0; v >>= 1) ++bits;
+  return bits;
+}
+
+unsigned mdr_open_srt_file(MDB_mdr_work_area_type* wa, char const* name) {
+  MDB_init_srt_work_area(&wa->srt);
+  std::string const file = std::string(name) + ".SRT";
+  if (unsigned const s = mdb_fopen(wa->host, &wa->srt.file, file.c_str())) return s;
+  unsigned const s = MDB_open_srt_work_area(&wa->srt, wa->srt_id1, static_cast<uint16_t>(wa->srt_id2 & 0x7FFFu));
+  if (s != MDB_OK) mdb_fclose(&wa->srt.file);
+  return s;
+}
+
+unsigned MDB_mdr_open(MDB_mdr_work_area_type* wa, char const* base_name, char const* sort_name,
+                      MDB_user_hndl_type_struct* host) {
+  if (wa == nullptr || base_name == nullptr) return MDB_FAIL;
+  if (wa->file != nullptr) MDB_mdr_close(wa);
+  MDB_init_mdr_work_area(wa);
+  std::strncpy(wa->name, base_name, 10);
+  if (sort_name != nullptr) std::strncpy(wa->name2, sort_name, 10);
+  wa->host = host;
+  unsigned const s = mdb_mdr_file::Open(wa, sort_name);
+  if (s != MDB_OK) MDB_mdr_close(wa);
+  return s;
+}
+
+void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
+  if (wa == nullptr) return;
+  if (wa->file != nullptr) mdb_fclose(&wa->file);
+  if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
+  for (void*& image : wa->bloom_img) {
+    std::free(image);
+    image = nullptr;
+  }
+  std::free(wa->bloom_delims);
+  wa->bloom_delims = nullptr;
+  wa->bloom_delims_sz = 0;
+  for (mdb_mdr_tbl_type& t : wa->bloom) t = mdb_mdr_tbl_type{};
+}
+
+unsigned MDB_mdr_init_huff_tbl(MDB_mdr_work_area_type* wa) {
+  if (wa == nullptr) return MDB_FAIL;
+  if (wa->huff.cnt == 0) return MDB_OK;
+  uint64_t const bytes = uint64_t{wa->huff.cnt} * wa->huff.rec_sz;
+  if (bytes >= mdb_mdr_file::kMaxHuffmanTable || wa->huff_buf == nullptr) return MDB_FAIL;
+  return mdb_mdr_read(wa, wa->huff.ofs, wa->huff_buf, static_cast<uint32_t>(bytes));
+}
+
+void MDB_mdr_set_srch_prg_cb(MDB_mdr_work_area_type* wa, uint8_t (*callback)(uint8_t, uint8_t, void*),
+                             void* context) {
+  wa->srch_prg_cb = callback;
+  wa->srch_prg_ctx = context;
+}

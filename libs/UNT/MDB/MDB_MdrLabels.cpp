@@ -1,0 +1,331 @@
+#include "MDB_MdrLabels.h"
+
+#include <cstring>
+
+#include "MDB_Collation.h"
+#include "MDB_Huffman.h"
+#include "MDB_Labels.h"
+#include "MDB_MdrFile.h"
+#include "MDB_MdrRecords.h"
+#include "MDB_Search.h"
+#include "MDB_Text.h"
+
+namespace mdb_mdr_labels {
+
+// A Huffman-coded label never takes more than this many bytes of the label area.
+constexpr uint32_t kMaxCoded = 151;
+
+// Bytes 8 to 26 and 127 of a name become spaces; characters of more than one byte (in a
+// double-byte or UTF-8 sort order) are left as they are.
+void CleanControls(MDB_srt_wa_tag_type* sort, char* text) {
+  char* p = text;
+  while (*p != 0) {
+    char* next = sort->file != nullptr ? const_cast<char*>(mdb_skip_chars(sort, p, 1)) : p + 1;
+    if (next == p) break;
+    auto const b = static_cast<uint8_t>(*p);
+    if (next == p + 1 && ((b >= 8 && b <= 26) || b == 127)) *p = ' ';
+    p = next;
+  }
+}
+
+// Most names are short: a first piece of this many bytes usually holds the terminator.
+constexpr uint32_t kFirstPiece = 48;
+
+unsigned ReadPlain(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size) {
+  if (offset >= wa->lbl.sz) return MDB_FAIL;
+  uint32_t const n = wa->lbl.sz - offset < size ? wa->lbl.sz - offset : size;
+  uint64_t const at = uint64_t{wa->lbl.ofs} + offset;
+  uint32_t const first = n < kFirstPiece ? n : kFirstPiece;
+  if (unsigned const s = mdb_mdr_read(wa, at, text, first)) return s;
+  if (first < n && std::memchr(text, 0, first) == nullptr) {
+    if (unsigned const s = mdb_mdr_read(wa, at + first, text + first, n - first)) return s;
+  }
+  text[n - 1] = 0;
+  return MDB_OK;
+}
+
+unsigned ReadCoded(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size) {
+  if (offset >= wa->lbl.sz || wa->huff_buf == nullptr || wa->huff.cnt == 0) return MDB_FAIL;
+  MDB_huffman_tbl_type table;
+  uint64_t const bytes = uint64_t{wa->huff.cnt} * wa->huff.rec_sz;
+  if (bytes >= 65536 || mdb_huffman_tbl_from_record(wa->huff_buf, static_cast<uint32_t>(bytes), &table) != MDB_OK) {
+    return MDB_FAIL;
+  }
+  uint32_t n = wa->lbl.sz - offset;
+  if (size < n) n = size;
+  if (kMaxCoded < n) n = kMaxCoded;
+  uint8_t coded[kMaxCoded + 1] = {};
+  if (unsigned const s = mdb_mdr_read(wa, uint64_t{wa->lbl.ofs} + offset, coded, n)) return s;
+  std::memset(text, 0, size);
+  int32_t const got = mdb_unpack_huffman(reinterpret_cast<uint8_t*>(text), -static_cast<int32_t>(size), &table, coded,
+                                         n, nullptr, nullptr, nullptr);
+  if (got < 0) return MDB_FAIL;
+  text[size - 1] = 0;
+  return MDB_OK;
+}
+
+// The text of an index label in the index's code page, cleaned, with the base-character
+// option applied.
+unsigned IndexText(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
+  if (text == nullptr || size == 0) return MDB_FAIL;
+  text[0] = 0;
+  if (offset == kMdbMdrNoLabel) return MDB_NONE;
+  unsigned status = MDB_FAIL;
+  switch (wa->lbl.extra[0]) {
+    case 0: status = ReadPlain(wa, offset, text, size); break;
+    case 1: status = ReadCoded(wa, offset, text, size); break;
+    default: return MDB_FAIL;
+  }
+  if (status != MDB_OK) {
+    text[0] = 0;
+    return status;
+  }
+  CleanControls(&wa->srt, text);
+  if ((options & MDB_MDR_LBL_BASE_CHARS) && wa->srt.file != nullptr && (wa->srt.tbl_flags & 0x1C) == 0) {
+    for (char* p = text; *p != 0; ++p) *p = static_cast<char>(MDB_chr_get_base_char(&wa->srt, static_cast<uint8_t>(*p)));
+  }
+  return MDB_OK;
+}
+
+// The label options, then (unless the caller keeps the code page) the wide form.
+void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t options) {
+  mdb_lbl_apply_options(&wa->srt, text, size, options & ~(MDB_MDR_LBL_BASE_CHARS | MDB_MDR_LBL_NO_CONVERSION));
+  if ((options & MDB_MDR_LBL_NO_CONVERSION) == 0) mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
+}
+
+// The name of a map label: the tile that holds it must be loaded into the work area, which
+// this build's product layer does not offer; the name is unknown.
+unsigned MapLabel(MDB_mdr_work_area_type*, MDB_mdr_tmap_lbl_info_type const&, char* text, uint32_t) {
+  text[0] = 0;
+  return MDB_FAIL;
+}
+
+unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
+                uint32_t size, uint32_t options) {
+  unsigned status = MDB_OK;
+  if (wa->street.flags & 1) {
+    status = IndexText(wa, street->lbl, text, size, options);
+  } else {
+    status = MapLabel(wa, {street->map, street->map_lbl | 0x80000000u}, text, size);
+  }
+  if (status != MDB_OK) return status;
+  uint32_t const p = street->byte;
+  if (prefixed && (options & MDB_MDR_LBL_DROP_PREFIX)) {
+    if (p > size) return MDB_FAIL;
+    if (p != 0) {
+      uint32_t const len = static_cast<uint32_t>(strnlen(text, size));
+      uint32_t const cut = p < len ? p : len;
+      std::memmove(text, text + cut, len - cut + 1);
+    }
+  } else if (options & MDB_MDR_LBL_BEFORE_MARKER) {
+    if (prefixed && p > size) return MDB_FAIL;
+    uint32_t end = 0;
+    uint32_t const len = static_cast<uint32_t>(strnlen(text, size));
+    for (uint32_t i = 0; i < len; ++i) {
+      if (text[i] == 0x1E) {
+        text[i] = ' ';
+        end = i + 1;
+        break;
+      }
+      if (text[i] == 0x1B) {
+        std::memmove(text + i, text + i + 1, len - i);
+        end = i;
+        break;
+      }
+    }
+    if (prefixed) {
+      if (end + p >= size) return MDB_FAIL;
+      end += p;
+    }
+    if (end < size) text[end] = 0;
+  }
+  return MDB_OK;
+}
+
+struct TableSearch_t {
+  MDB_mdr_work_area_type* wa;
+  bool state;
+  uint32_t map, number;
+  unsigned status;
+  uint32_t lbl, country;
+};
+
+mdb_bscf_rslt_type TableCompare(void* context, int32_t index) {
+  auto* t = static_cast<TableSearch_t*>(context);
+  uint32_t map = 0, number = 0;
+  if (t->state) {
+    MDB_mdr_ustate_type r;
+    t->status = MDB_mdr_get_state(t->wa, &r, static_cast<uint32_t>(index) + 1);
+    map = r.map, number = r.number, t->lbl = r.lbl, t->country = r.country;
+  } else {
+    MDB_mdr_ucountry_type r;
+    t->status = MDB_mdr_get_country(t->wa, &r, static_cast<uint32_t>(index) + 1);
+    map = r.map, number = r.number, t->lbl = r.lbl;
+  }
+  if (t->status != MDB_OK) return MDB_BSCF_FAIL;
+  if (t->map != map) return t->map < map ? MDB_BSCF_KEY_LESS : MDB_BSCF_KEY_GREATER;
+  if (t->number != number) return t->number < number ? MDB_BSCF_KEY_LESS : MDB_BSCF_KEY_GREATER;
+  return MDB_BSCF_MATCH;
+}
+
+unsigned FindInTable(MDB_mdr_work_area_type* wa, bool state, uint32_t map, uint32_t number, TableSearch_t* t) {
+  mdb_mdr_tbl_type const& table = state ? wa->state : wa->cntry;
+  // Without index labels the names live in the map tile.
+  if (wa->lbl.sz == 0 || table.cnt == 0) return MDB_FAIL;
+  if (table.cnt > 0x7FFFFFFFu) return MDB_FAIL;
+  *t = TableSearch_t{wa, state, map, number, MDB_OK, 0, 0};
+  int32_t index = 0;
+  int32_t const matches = mdb_binary_search(&TableCompare, t, 0, static_cast<int32_t>(table.cnt) - 1, &index);
+  if (t->status != MDB_OK) return t->status;
+  if (matches <= 0) return MDB_NONE;
+  // Read the match again: the last probe need not have been it.
+  t->status = MDB_OK;
+  TableCompare(t, index);
+  return t->status;
+}
+
+}  // namespace mdb_mdr_labels
+
+
+unsigned get_mdr_lbl(MDB_mdr_work_area_type* wa, uint32_t offset, char* text, uint32_t size, uint32_t options) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr) return MDB_FAIL;
+  unsigned const s = IndexText(wa, offset, text, size, options);
+  if (s == MDB_OK) Finish(wa, text, size, options);
+  return s;
+}
+
+unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t kind, void* buffer, uint32_t size,
+                         uint32_t options) {
+  using namespace mdb_mdr_labels;
+  auto* text = static_cast<char*>(buffer);
+  if (wa == nullptr || record == nullptr || text == nullptr || size == 0) return MDB_FAIL;
+  text[0] = 0;
+  uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
+  auto index = [&](uint32_t offset) { return get_mdr_lbl(wa, offset, text, size, raw); };
+  auto map = [&](uint32_t m, uint32_t lbl) { return MapLabel(wa, {m, lbl}, text, size); };
+  switch (kind) {
+    case 0: {
+      MDB_mdr_ufeat_type f;
+      if (unsigned const s = MDB_mdr_get_feat(wa, &f, *static_cast<uint32_t const*>(record))) return s;
+      if (wa->feat.flags & 0x2) return index(f.lbl);
+      return map(f.map, (f.map_lbl & 0x80000000u) ? f.map_lbl : (f.map_lbl & 0x3FFFFFu));
+    }
+    case 1: {
+      auto const* c = static_cast<MDB_mdr_ucity_type const*>(record);
+      if (wa->city.flags & 0x8) return index(c->lbl);
+      return map(c->map, c->map_lbl | 0x80000000u);
+    }
+    case 2:
+    case 8: {
+      unsigned const s =
+          Street(wa, static_cast<MDB_mdr_ustreet_type const*>(record), kind == 8, text, size,
+                 options | MDB_MDR_LBL_NO_CONVERSION);
+      if (s == MDB_OK) Finish(wa, text, size, raw);
+      return s;
+    }
+    case 3: {
+      auto const* p = static_cast<MDB_mdr_upcode_type const*>(record);
+      if (wa->pcode.flags & 0x4) return index(p->lbl);
+      return map(p->map, 0);
+    }
+    case 4:
+      if (wa->lbl.sz == 0) return MDB_FAIL;
+      return index(static_cast<MDB_mdr_ucountry_type const*>(record)->lbl);
+    case 5:
+      if (wa->lbl.sz == 0) return MDB_FAIL;
+      return index(static_cast<MDB_mdr_ustate_type const*>(record)->lbl);
+    case 6:
+      return index(*static_cast<uint32_t const*>(record));
+    case 7: {
+      auto const* l = static_cast<MDB_mdr_tmap_lbl_info_type const*>(record);
+      return map(l->map, l->lbl);
+    }
+    case 9: {
+      auto const* s = static_cast<MDB_mdr_ustate_alpha_spl_type const*>(record);
+      if (wa->state_spl.flags & 0x1) return index(s->lbl);
+      MDB_mdr_ustate_alpha_type a;
+      if (unsigned const st = MDB_mdr_get_state_alpha(wa, &a, s->list)) return st;
+      return map(a.map, a.map_lbl | 0x80000000u);
+    }
+    case 10: {
+      auto const* s = static_cast<MDB_mdr_ucntry_alpha_spl_type const*>(record);
+      if (wa->cntry_spl.flags & 0x1) return index(s->lbl);
+      MDB_mdr_ucntry_alpha_type a;
+      if (unsigned const st = MDB_mdr_get_cntry_alpha(wa, &a, s->list)) return st;
+      return map(a.map, a.map_lbl | 0x80000000u);
+    }
+    case 16: {
+      auto const* f = static_cast<MDB_mdr_upcode_fndr_type const*>(record);
+      if (wa->pcode_fndr.flags & 0x1) return index(f->lbl);
+      return map(f->map, 0);
+    }
+    default:
+      return MDB_FAIL;
+  }
+}
+
+unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t size) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr || text == nullptr) return MDB_FAIL;
+  if (wa->delim_ofs == 0) return MDB_NONE;
+  for (uint32_t i = 0; i < size; ++i) {
+    if (unsigned const s = mdb_mdr_read(wa, uint64_t{wa->delim_ofs} + i, &text[i], 1)) return s;
+    if (text[i] == 0) return MDB_OK;
+  }
+  return MDB_NO_ROOM;
+}
+
+unsigned cntry2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t country, uint32_t* lbl) {
+  using namespace mdb_mdr_labels;
+  *lbl = 0;
+  TableSearch_t t;
+  if (unsigned const s = FindInTable(wa, false, map, country, &t)) return s;
+  *lbl = t.lbl;
+  return MDB_OK;
+}
+
+unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, uint32_t* lbl, uint32_t* country_lbl) {
+  using namespace mdb_mdr_labels;
+  *lbl = 0;
+  if (country_lbl != nullptr) *country_lbl = 0;
+  TableSearch_t t;
+  if (unsigned const s = FindInTable(wa, true, map, state, &t)) return s;
+  *lbl = t.lbl;
+  if (country_lbl != nullptr && t.country != 0) return cntry2lbl_id(wa, map, t.country, country_lbl);
+  return MDB_OK;
+}
+
+unsigned MDB_mdr_get_city_st_cntry(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t city, uint32_t* city_lbl,
+                                   uint32_t* state_lbl, uint32_t* country_lbl, bool by_city) {
+  using namespace mdb_mdr_labels;
+  return MDB_mdr_get_city_st_cntry_ex(wa, map, city, city_lbl, state_lbl, country_lbl, by_city, 0);
+}
+
+unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t city, uint32_t* city_lbl,
+                                      uint32_t* state_lbl, uint32_t* country_lbl, bool by_city, uint32_t) {
+  using namespace mdb_mdr_labels;
+  if (wa == nullptr || city_lbl == nullptr || state_lbl == nullptr || country_lbl == nullptr) return MDB_FAIL;
+  *city_lbl = *state_lbl = *country_lbl = 0;
+  auto region = [&](uint32_t m, uint32_t value) -> unsigned {
+    if (value & 0x4000) return cntry2lbl_id(wa, m, value & 0x3FFF, country_lbl);
+    if (value != 0) return state2lbl_id(wa, m, value, state_lbl, country_lbl);
+    return MDB_OK;
+  };
+  if (!by_city) {
+    // A feature's city number: its top bit names an index city (always so when the feature
+    // table's flags have 0x10), else the value is a map's region.
+    unsigned const width = ((wa->feat.flags >> 2) & 3) + 2;
+    uint32_t const top = 1u << (8 * width - 1);
+    if ((city & top) == 0 && (wa->feat.flags & 0x10) == 0) return region(map, city);
+    city &= ~top;
+  }
+  MDB_mdr_ucity_type c;
+  if (unsigned const s = MDB_mdr_get_city(wa, &c, city)) return s;
+  if ((wa->city.flags & 0x4) && (wa->city.flags & 0x8)) {
+    *city_lbl = c.lbl;
+    return region(c.map, c.region);
+  }
+  // The city's own records are in its map tile.
+  return MDB_FAIL;
+}

@@ -1,0 +1,204 @@
+// The search index's names: plain and Huffman-coded index labels of the writer's sample
+// product read back exactly, by label and through each record kind; control bytes made
+// spaces; the Huffman read bound; street prefixes and markers; the delimiter string; the
+// labels of a city with its state and country.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MDB_MdrFile.h"
+#include "MDB_MdrLabels.h"
+#include "MDB_MdrRecords.h"
+#include "TLX_SearchIndex.h"
+#include "UNT_MdrFolder.h"
+
+namespace unt_mdr_labels_test {
+
+namespace mdr = tlx::mapbuild::mdr;
+
+// Opens the product and loads its Huffman table as the product layer does.
+class Opened_t {
+ public:
+  explicit Opened_t(mdr::Product_t const& p) : mHuffman(65536, 0) {
+    status = mFolder.Open(mdr::Build(p));
+    mFolder.Area().huff_buf = mHuffman.data();
+    if (status == 0) status = MDB_mdr_init_huff_tbl(&mFolder.Area());
+  }
+  MDB_mdr_work_area_type* Wa() { return &mFolder.Area(); }
+  std::string Text(void const* record, uint8_t kind, uint32_t options = 0, uint32_t size = 200, unsigned* s = nullptr) {
+    std::vector<char> buffer(size, 'x');
+    unsigned const st = MDB_mdr_get_lbl(Wa(), record, kind, buffer.data(), size, options | MDB_MDR_LBL_NO_CONVERSION);
+    if (s != nullptr) *s = st;
+    return st == 0 ? std::string(buffer.data()) : std::string("<" + std::to_string(st) + ">");
+  }
+  unsigned status = 1;
+
+ private:
+  unt_test::MdrFolder_t mFolder;
+  std::vector<uint8_t> mHuffman;
+};
+
+TEST(MdbMdrLabels, EveryNameReadsBackPlainAndHuffmanCoded) {
+  for (uint8_t coding : {0, 1}) {
+    mdr::Product_t p = mdr::SampleProduct();
+    p.labelCoding = coding;
+    std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+    Opened_t index(p);
+    ASSERT_EQ(0u, index.status);
+    ASSERT_GE(p.names.size(), 50u);
+    for (std::size_t i = 0; i < p.names.size(); ++i) {
+      // The label options turn a short-form marker into a space.
+      std::string expected = p.names[i];
+      for (char& c : expected) c = c == '\x1E' ? ' ' : c;
+      EXPECT_EQ(expected, index.Text(&offsets[i], 6)) << int{coding} << " " << p.names[i];
+    }
+  }
+}
+
+TEST(MdbMdrLabels, RecordKindsNameTheirIndexLabels) {
+  mdr::Product_t const p = mdr::SampleProduct();
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  MDB_mdr_work_area_type* wa = index.Wa();
+  MDB_mdr_ucity_type city;
+  ASSERT_EQ(0u, MDB_mdr_get_city(wa, &city, 3));
+  EXPECT_EQ("MUNICH", index.Text(&city, 1));
+  MDB_mdr_ustreet_type street;
+  ASSERT_EQ(0u, MDB_mdr_get_street(wa, &street, 5));
+  EXPECT_EQ("LEOPOLDSTRASSE", index.Text(&street, 2));
+  MDB_mdr_ucountry_type country;
+  ASSERT_EQ(0u, MDB_mdr_get_country(wa, &country, 3));
+  EXPECT_EQ("FRANCE", index.Text(&country, 4));
+  MDB_mdr_ustate_type state;
+  ASSERT_EQ(0u, MDB_mdr_get_state(wa, &state, 2));
+  EXPECT_EQ("HESSE", index.Text(&state, 5));
+  MDB_mdr_ucntry_alpha_spl_type cs;
+  ASSERT_EQ(0u, MDB_mdr_get_cntry_alpha_spl(wa, &cs, 2));
+  EXPECT_EQ("DEUTSCHLAND", index.Text(&cs, 10));
+  MDB_mdr_ustate_alpha_spl_type ss;
+  ASSERT_EQ(0u, MDB_mdr_get_state_alpha_spl(wa, &ss, 1));
+  EXPECT_EQ("BAYERN", index.Text(&ss, 9));
+  uint32_t const feature = 5;
+  EXPECT_EQ("LOUVRE", index.Text(&feature, 0));
+  MDB_mdr_upcode_type code;
+  ASSERT_EQ(0u, MDB_mdr_get_pcode(wa, &code, 2));
+  EXPECT_EQ("60311", index.Text(&code, 3));
+  MDB_mdr_upcode_fndr_type finder;
+  ASSERT_EQ(0u, MDB_mdr_get_pcode_fndr(wa, &finder, 3));
+  EXPECT_EQ("75", index.Text(&finder, 16));
+  // Wide text unless asked otherwise.
+  wchar_t wide[32] = {};
+  ASSERT_EQ(0u, MDB_mdr_get_lbl(wa, &country, 4, wide, sizeof(wide), 0));
+  EXPECT_EQ(std::wstring(L"FRANCE"), wide);
+  // No label, unknown kinds, offsets past the area.
+  uint32_t const none = kMdbMdrNoLabel, past = wa->lbl.sz, last = wa->lbl.sz - 1;
+  EXPECT_EQ("<3>", index.Text(&none, 6));
+  EXPECT_EQ("<1>", index.Text(&past, 6));
+  EXPECT_EQ("<1>", index.Text(&country, 11));
+  // The area's last byte: a one-byte buffer, its terminator.
+  EXPECT_EQ("", index.Text(&last, 6));
+}
+
+TEST(MdbMdrLabels, ControlBytesBecomeSpaces) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.names = {"A\x1A" "B\x7F" "C\x08" "D\x1B" "E\x1E" "F", std::string("G\x1A", 2)};
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  // 0x1B and 0x1E are markers, which the label options then remove or make spaces.
+  EXPECT_EQ("A B C DE F", index.Text(&offsets[0], 6));
+  EXPECT_EQ("G ", index.Text(&offsets[1], 6));
+}
+
+TEST(MdbMdrLabels, HuffmanLabelReadsAtMost151Bytes) {
+  // A name whose code takes well over 151 bytes: a reader bounded at 151 bytes decodes only
+  // its first part, whatever room the caller gives.
+  std::string name;
+  for (int i = 0; i < 400; ++i) name.push_back(static_cast<char>('A' + (i * 7) % 26));
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.labelCoding = 1;
+  p.names = {name};
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  uint32_t const zero = 0;
+  std::string const text = index.Text(&zero, 6, 0, 1000);
+  EXPECT_LT(text.size(), name.size());
+  EXPECT_GT(text.size(), 151u);  // about 4.7 bits a letter
+  EXPECT_EQ(name.substr(0, text.size()), text);
+  // A small buffer ends the text at its last byte.
+  EXPECT_EQ(name.substr(0, 9), index.Text(&zero, 6, 0, 10));
+}
+
+TEST(MdbMdrLabels, StreetPrefixesAndMarkers) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.streetFlags = 0x1 | 0x20;
+  p.names = {"RUE DE RIVOLI", std::string("BOULEVARD\x1E" "SAINT"), std::string("AM\x1B" "MARKT")};
+  std::vector<uint32_t> const offsets = mdr::LabelOffsets(p);
+  for (uint32_t i = 0; i < 3; ++i) {
+    mdr::Street_t s;
+    s.label = offsets[i], s.byte = static_cast<uint8_t>(i == 0 ? 4 : 0);
+    p.streets.push_back(s);
+  }
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  std::vector<MDB_mdr_ustreet_type> streets(3);
+  for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(0u, MDB_mdr_get_street(index.Wa(), &streets[i], i + 1));
+  struct Case_t { uint32_t street; uint8_t kind; uint32_t options; std::string text; };
+  for (Case_t const& c : {Case_t{0, 8, MDB_MDR_LBL_DROP_PREFIX, "DE RIVOLI"}, {0, 2, MDB_MDR_LBL_DROP_PREFIX, "RUE DE RIVOLI"},
+                          {0, 8, 0, "RUE DE RIVOLI"}, {0, 2, MDB_MDR_LBL_BEFORE_MARKER, ""},
+                          {1, 2, MDB_MDR_LBL_BEFORE_MARKER, "BOULEVARD "}, {2, 2, MDB_MDR_LBL_BEFORE_MARKER, "AM"},
+                          {0, 8, MDB_MDR_LBL_BEFORE_MARKER, "RUE "}, {1, 2, 0, "BOULEVARD SAINT"}}) {
+    EXPECT_EQ(c.text, index.Text(&streets[c.street], c.kind, c.options)) << c.street << " " << int{c.kind};
+  }
+  // A prefix longer than the buffer.
+  EXPECT_EQ("<1>", index.Text(&streets[0], 8, MDB_MDR_LBL_DROP_PREFIX, 3));
+}
+
+TEST(MdbMdrLabels, DelimiterString) {
+  mdr::Product_t p;
+  p.mapIds = {1};
+  p.delims = " -,./";
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  struct Case_t { uint32_t size; unsigned status; std::string text; };
+  for (Case_t const& c : {Case_t{3, 2, " -,"}, {5, 2, " -,./"}, {6, 0, " -,./"}, {64, 0, " -,./"}}) {
+    char text[64] = {};
+    EXPECT_EQ(c.status, MDB_mdr_get_delims(index.Wa(), text, c.size)) << c.size;
+    EXPECT_EQ(c.text, std::string(text, strnlen(text, c.size))) << c.size;
+  }
+  mdr::Product_t q;
+  q.mapIds = {1};
+  Opened_t without(q);
+  char text[8];
+  EXPECT_EQ(3u, MDB_mdr_get_delims(without.Wa(), text, sizeof(text)));
+}
+
+TEST(MdbMdrLabels, CityStateAndCountryLabels) {
+  mdr::Product_t const p = mdr::SampleProduct();
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  uint32_t city = 9, state = 9, country = 9;
+  ASSERT_EQ(0u, MDB_mdr_get_city_st_cntry(index.Wa(), 0, 1, &city, &state, &country, true));
+  EXPECT_EQ(p.cities[0].label, city);  // Frankfurt, in state 1 of map 2: Hesse, Germany
+  EXPECT_EQ(p.states[1].label, state);
+  EXPECT_EQ(p.countries[1].label, country);
+  // A feature's city value: a map's state number, or a country number with bit 0x4000.
+  ASSERT_EQ(0u, MDB_mdr_get_city_st_cntry(index.Wa(), 3, 1, &city, &state, &country, false));
+  EXPECT_EQ(0u, city);
+  EXPECT_EQ(p.states[2].label, state);
+  EXPECT_EQ(p.countries[2].label, country);
+  ASSERT_EQ(0u, MDB_mdr_get_city_st_cntry(index.Wa(), 1, 0x4001, &city, &state, &country, false));
+  EXPECT_EQ(0u, state);
+  EXPECT_EQ(p.countries[0].label, country);
+  // The top bit of the 2-byte value names an index city.
+  ASSERT_EQ(0u, MDB_mdr_get_city_st_cntry(index.Wa(), 0, 0x8000 | 8, &city, &state, &country, false));
+  EXPECT_EQ(p.cities[7].label, city);
+  EXPECT_EQ(p.states[2].label, state);
+  EXPECT_EQ(3u, MDB_mdr_get_city_st_cntry(index.Wa(), 3, 7, &city, &state, &country, false));
+}
+
+}  // namespace unt_mdr_labels_test
