@@ -78,6 +78,77 @@ TEST(CgContext, DashPatternsAlternateDashesAndGapsAndFollowTheStateStack) {
   EXPECT_EQ(DashedRow(NAN, {3}, false), std::string(30, '#'));
 }
 
+TEST(CgContext, CopyModeEvenOddFillsAndArcs) {
+  cg::Image_t image(12, 12);
+  cg::Context_t context(image);
+  context.SetFillColor({1, 0, 0, 1});
+  context.AddRect({{0, 0}, {12, 12}});
+  context.FillPath();
+  context.Save();
+  context.SetBlendMode(cg::BlendMode_t::copy);
+  EXPECT_EQ(context.BlendMode(), cg::BlendMode_t::copy);
+  context.SetFillColor({0, 0, 0, 0});
+  // A square with a square inside: even-odd leaves the inner one alone.
+  context.AddRect({{0, 0}, {6, 6}});
+  context.AddRect({{2, 2}, {2, 2}});
+  context.FillPath(cg::FillRule_t::evenOdd);
+  context.Restore();
+  EXPECT_EQ(context.BlendMode(), cg::BlendMode_t::normal);
+  EXPECT_EQ(image.Row(0)[0], 0u);                // copied transparent
+  EXPECT_EQ(image.Row(3)[3], 0xFFFF0000u);       // the hole
+  EXPECT_EQ(image.Row(8)[8], 0xFFFF0000u);       // never covered
+  // Non-zero, the inner square is filled too.
+  context.SetFillColor({0, 0, 1, 1});
+  context.AddRect({{6, 6}, {6, 6}});
+  context.AddRect({{8, 8}, {2, 2}});
+  context.FillPath();
+  EXPECT_EQ(image.Row(9)[9], 0xFF0000FFu);
+
+  cg::Image_t ring(20, 20);
+  cg::Context_t arcs(ring);
+  arcs.SetStrokeColor({0, 0, 0, 1});
+  arcs.SetLineWidth(2);
+  // A quarter from the x axis towards the y axis: the lower right on a y-down target.
+  arcs.AddArc({10, 10}, 6, 0, std::numbers::pi / 2, false);
+  arcs.StrokePath();
+  EXPECT_GT(cg::UnpackPixel(ring.Row(14)[14]).a, 0.5);
+  EXPECT_EQ(ring.Row(5)[5], 0u);
+  arcs.AddArc({10, 10}, 6, 0, std::numbers::pi / 2, true);
+  arcs.StrokePath();
+  EXPECT_GT(cg::UnpackPixel(ring.Row(5)[5]).a, 0.5);
+}
+
+TEST(CgContext, ShadowsFallUnderFillsAndFollowTheStateStack) {
+  cg::Image_t image(30, 30);
+  cg::Context_t context(image);
+  context.SetFillColor({1, 0, 0, 1});
+  context.Save();
+  context.SetShadow({0, 10}, 0, {0, 0, 1, 1});
+  EXPECT_TRUE(context.HasShadow());
+  context.AddRect({{5, 5}, {10, 10}});
+  context.FillPath();
+  context.Restore();
+  EXPECT_FALSE(context.HasShadow());
+  EXPECT_EQ(image.Row(10)[10], 0xFFFF0000u);  // the fill over its shadow
+  EXPECT_EQ(image.Row(20)[10], 0xFF0000FFu);  // the sharp shadow ten below
+  EXPECT_EQ(image.Row(27)[10], 0u);
+  context.AddRect({{20, 5}, {5, 5}});
+  context.FillPath();
+  EXPECT_EQ(image.Row(17)[22], 0u);  // no shadow after the restore
+}
+
+TEST(CgContext, ConcatenatedTransformsApplyFirst) {
+  cg::Image_t image(4, 4);
+  cg::Context_t context(image);
+  context.Translate(10, 0);
+  context.ConcatTransform(cg::AffineTransform_t{1, 2, 3, 1, 0, 0});
+  const cg::Point_t p = context.UserToDevice({1, 1});
+  EXPECT_DOUBLE_EQ(p.x, 10 + 1 + 3);
+  EXPECT_DOUBLE_EQ(p.y, 2 + 1);
+  context.SetAntialias(false);
+  EXPECT_FALSE(context.Antialias());
+}
+
 TEST(CgText, SizesAreAbsolutePointsAndScaleLinearly) {
   const auto face = cg::FindFontFace("DejaVu Sans");
   ASSERT_TRUE(face);
