@@ -14,7 +14,6 @@ namespace gdi {
 namespace gdi_core_graphics_context {
 
 // Degrees to radians with the layer's pi.
-constexpr double gcDegreesToRadians = 0.017453292519943278;
 
 // Colours, flags and the held pattern object (both empty counts as the same).
 bool BrushesEqual(const CoreGraphicsBrush_t& a, const CoreGraphicsBrush_t& b) {
@@ -61,16 +60,11 @@ void CoreGraphicsContext_t::Composite(bool composite) {
 }
 
 void CoreGraphicsContext_t::Clear(const Color_t& color) {
-  PushGraphicsState();
-  try {
+  InPushedState([&] {
     mContext->SetBlendMode(cg::BlendMode_t::copy);
     SetBrush(color);
     FillRectangle(Rect_t(0, 0, mWidth, mHeight));
-  } catch (...) {
-    PopGraphicsState();
-    throw;
-  }
-  PopGraphicsState();
+  });
 }
 
 void CoreGraphicsContext_t::PushGraphicsState() {
@@ -204,7 +198,7 @@ void CoreGraphicsContext_t::SetFont(const FontDescription_t& description) {
 void CoreGraphicsContext_t::SetFont(const Font_t& font) { mFont = new Font_t(font); }
 
 void CoreGraphicsContext_t::Rotate(double degrees) {
-  mContext->Rotate(degrees * gdi_core_graphics_context::gcDegreesToRadians);
+  mContext->Rotate(degrees * scDegreesToRadians);
 }
 
 void CoreGraphicsContext_t::Scale(double sx, double sy) { mContext->Scale(sx, sy); }

@@ -24,6 +24,9 @@ class CoreGraphicsGradientIntf_t;
 
 class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
  public:
+  // Degrees to radians, with pi taken as 3.14159265358979 throughout the layer.
+  static constexpr double scDegreesToRadians = 0.017453292519943278;
+
   // Over the caller's context, drawing an area of the size; `normalized` when its y axis
   // already points down.
   CoreGraphicsContext_t(cg::Context_t& context, const Size_t& size, bool normalized);
@@ -86,6 +89,14 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   void DrawRoundedRectangle(const Rect_t& rect, int radius) override;
   void FillRoundedRectangle(const Rect_t& rect, int radius, bool shadow) override;
 
+  void DrawString(const Point_t& point, const std::wstring& text, bool halo) override;
+  void DrawString(const Point_t& point, const std::wstring& text, HorizontalAlignment_t horizontal,
+                  VerticalAlignment_t vertical) override;
+  void DrawRotatedString(const Point_t& point, const std::wstring& text, double degrees, bool halo) override;
+  // The bounds type does not change the result.
+  Rect_t StringFrame(const Point_t& point, const std::wstring& text, HorizontalAlignment_t horizontal,
+                     VerticalAlignment_t vertical, StringBoundsType_t type) override;
+
   void PushGraphicsState() override;
   void PopGraphicsState() override;
   void SetClip(const Region_t& region) override;
@@ -102,6 +113,9 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   void SetPen(const CoreGraphicsPattern_t& pattern, double width) override;
   void SetFont(const FontDescription_t& description) override;
   void SetFont(const Font_t& font) override;
+  // The typographic height of "YBby", truncated to a whole number.
+  int GetFontHeight() override;
+  Size_t MeasureString(const std::wstring& text, StringBoundsType_t type) override;
 
   void Rotate(double degrees) override;
   void Scale(double sx, double sy) override;
@@ -115,6 +129,7 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   void Flush() override {}
   double Height() const override { return mHeight; }
   double Width() const override { return mWidth; }
+  Size_t MeasureString(const std::wstring& text, const Rect_t& rect) override;
 
   // Path building without beginning a new path: each buffer a closed subpath, or an open
   // one.
@@ -133,6 +148,18 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   virtual void StrokeCurrentPath();
 
  private:
+  // Runs the drawing between a push and a pop of the state, the pop also when it raises.
+  template <class Draw>
+  void InPushedState(Draw draw) {
+    PushGraphicsState();
+    try {
+      draw();
+    } catch (...) {
+      PopGraphicsState();
+      throw;
+    }
+    PopGraphicsState();
+  }
   void ApplyBrush(glo::SmartPtr_t<CoreGraphicsBrush_t> brush);
   void AddRoundedRectangleToPath(const Rect_t& rect, double radius);
   void DrawWithTemporaryPen(const CoreGraphicsPen_t& pen, const PointBuffer_t* points, const Point_t& a,

@@ -14,7 +14,6 @@ namespace gdi {
 namespace gdi_core_graphics_shapes {
 
 constexpr double gcPi = 3.14159265358979;
-constexpr double gcDegreesToRadians = 0.017453292519943278;
 constexpr double gcFullCircle = 6.28318530717958;
 // Long polylines are stroked in batches of this many segments, which bounds the path.
 constexpr size_t gcSegmentsPerStroke = 100;
@@ -24,19 +23,6 @@ bool HasNaN(const Point_t& a, const Point_t& b) {
 }
 
 cg::Point_t Cg(const Point_t& p) { return cg::Point_t{p.x, p.y}; }
-
-// Runs the drawing between a push and a pop of the state, the pop also when it raises.
-template <class Draw>
-void InPushedState(CoreGraphicsContext_t& context, Draw draw) {
-  context.PushGraphicsState();
-  try {
-    draw();
-  } catch (...) {
-    context.PopGraphicsState();
-    throw;
-  }
-  context.PopGraphicsState();
-}
 
 void AddClosed(cg::Context_t& native, const PointBuffer_t& points) {
   if (points.empty()) return;
@@ -67,7 +53,7 @@ void CoreGraphicsContext_t::DrawSmoothLine(PointBuffer_t& points) { DrawPolyLine
 
 void CoreGraphicsContext_t::DrawWithTemporaryPen(const CoreGraphicsPen_t& pen, const PointBuffer_t* points,
                                                  const Point_t& a, const Point_t& b) {
-  shapes::InPushedState(*this, [&] {
+  InPushedState([&] {
     pen.SetForContext(*mContext);
     if (points != nullptr) {
       DrawPolyLine(*points);
@@ -176,8 +162,8 @@ void CoreGraphicsContext_t::DrawArc(const Point_t& center, double radius, double
                                     bool clockwise) {
   mContext->NewPath();
   // In a y-down space increasing angles turn clockwise on the screen.
-  mContext->AddArc(shapes::Cg(center), radius, (startAngle - 90) * shapes::gcDegreesToRadians,
-                   (endAngle - 90) * shapes::gcDegreesToRadians, !clockwise);
+  mContext->AddArc(shapes::Cg(center), radius, (startAngle - 90) * scDegreesToRadians,
+                   (endAngle - 90) * scDegreesToRadians, !clockwise);
   StrokeCurrentPath();
 }
 
@@ -187,7 +173,7 @@ void CoreGraphicsContext_t::DrawArc(const Point_t& center, const Size_t& size, d
   const double sx = size.width / 2;
   const double sy = size.height / 2;
   if (sx == 0 || sy == 0) return;
-  shapes::InPushedState(*this, [&] {
+  InPushedState([&] {
     Translate(center.x, center.y);
     Scale(sx, sy);
     if (mPen) {
@@ -196,8 +182,8 @@ void CoreGraphicsContext_t::DrawArc(const Point_t& center, const Size_t& size, d
       SetPen(thinner);
     }
     mContext->NewPath();
-    mContext->AddArc(cg::Point_t{0, 0}, 1, (startAngle - 90) * shapes::gcDegreesToRadians,
-                     (endAngle - 90) * shapes::gcDegreesToRadians, !clockwise);
+    mContext->AddArc(cg::Point_t{0, 0}, 1, (startAngle - 90) * scDegreesToRadians,
+                     (endAngle - 90) * scDegreesToRadians, !clockwise);
     StrokeCurrentPath();
   });
 }
@@ -247,7 +233,7 @@ void CoreGraphicsContext_t::FillPolygon(const PointBuffer_t& points) {
   shapes::AddClosed(*mContext, points);
   if (mGradient) {
     const glo::SmartPtr_t<CoreGraphicsGradientIntf_t> gradient = mGradient;
-    shapes::InPushedState(*this, [&] {
+    InPushedState([&] {
       mContext->ClipToPath();
       gradient->Draw(*mContext);
     });
@@ -303,7 +289,7 @@ void CoreGraphicsContext_t::DrawRectangle(const Rect_t& rect) {
 void CoreGraphicsContext_t::FillRectangle(const Rect_t& rect) {
   if (mGradient) {
     const glo::SmartPtr_t<CoreGraphicsGradientIntf_t> gradient = mGradient;
-    shapes::InPushedState(*this, [&] {
+    InPushedState([&] {
       SetClip(rect);
       gradient->Draw(*mContext);
     });
@@ -358,7 +344,7 @@ void CoreGraphicsContext_t::FillRoundedRectangle(const Rect_t& rect, int radius,
     fill();
     return;
   }
-  shapes::InPushedState(*this, [&] {
+  InPushedState([&] {
     // Ten units below the shape on the screen, blurred over ten, in a third of black.
     mContext->SetShadow(cg::Size_t{0, 10}, 10, cg::Rgba_t{0, 0, 0, 1.0 / 3});
     fill();

@@ -4,6 +4,8 @@
 // texts are wide strings.
 #pragma once
 
+#include <string>
+
 #include "GDI_Color.h"
 #include "GDI_Geometry.h"
 #include "GDI_Rect.h"
@@ -78,6 +80,17 @@ class RenderIntf_t {
   virtual void DrawRoundedRectangle(const Rect_t& rect, int radius) = 0;
   virtual void FillRoundedRectangle(const Rect_t& rect, int radius, bool shadow) = 0;
 
+  // Texts in the current font: the top-left corner of the typographic box at the point,
+  // in white halo with `halo`; or the box aligned about the point.
+  virtual void DrawString(const Point_t& point, const std::wstring& text, bool halo) = 0;
+  virtual void DrawString(const Point_t& point, const std::wstring& text, HorizontalAlignment_t horizontal,
+                          VerticalAlignment_t vertical) = 0;
+  // Turned about the point, counter-clockwise on the screen of a y-down context.
+  virtual void DrawRotatedString(const Point_t& point, const std::wstring& text, double degrees, bool halo) = 0;
+  // The ink the aligned DrawString would put down.
+  virtual Rect_t StringFrame(const Point_t& point, const std::wstring& text, HorizontalAlignment_t horizontal,
+                             VerticalAlignment_t vertical, StringBoundsType_t type) = 0;
+
   virtual void PushGraphicsState() = 0;
   virtual void PopGraphicsState() = 0;
   virtual void SetClip(const Region_t& region) = 0;
@@ -94,6 +107,9 @@ class RenderIntf_t {
   virtual void SetPen(const CoreGraphicsPattern_t& pattern, double width) = 0;
   virtual void SetFont(const FontDescription_t& description) = 0;
   virtual void SetFont(const Font_t& font) = 0;
+  virtual int GetFontHeight() = 0;
+  // The typographic or the ink size; (0, 0) for another type.
+  virtual Size_t MeasureString(const std::wstring& text, StringBoundsType_t type) = 0;
 
   virtual void Rotate(double degrees) = 0;
   virtual void Scale(double sx, double sy) = 0;
@@ -104,6 +120,8 @@ class RenderIntf_t {
   virtual void Flush() = 0;
   virtual double Height() const = 0;
   virtual double Width() const = 0;
+  // The typographic size; the rectangle is not used.
+  virtual Size_t MeasureString(const std::wstring& text, const Rect_t& rect) = 0;
 };
 
 }  // namespace gdi

@@ -490,6 +490,19 @@ void Context_t::AddArc(const Point_t& center, double radius, double startAngle, 
   }
 }
 
+void Context_t::AddTextLinePath(const TextLines_t& text, size_t line, const Point_t& baselineStart) {
+  if (line >= text.Lines().size() || !cg_context::Finite(baselineStart.x) || !cg_context::Finite(baselineStart.y)) {
+    return;
+  }
+  PangoLayout* layout = text_private::AcquireLines(text);
+  PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(layout, static_cast<int>(line));
+  if (pangoLine != nullptr) {
+    cairo_move_to(mImpl->cr, baselineStart.x, baselineStart.y);
+    pango_cairo_layout_line_path(mImpl->cr, pangoLine);
+  }
+  g_object_unref(layout);
+}
+
 void Context_t::TrackDrawnTiles(DrawnTiles_t* tiles) { mImpl->tracked = tiles; }
 
 void Context_t::StrokePath() {

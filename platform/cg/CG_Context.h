@@ -21,6 +21,7 @@ class DrawnTiles_t;
 class Image_t;
 class Pattern_t;
 class TextLayout_t;
+class TextLines_t;
 
 // Where an image lands on the target when it lands scaled but neither turned nor
 // mirrored: its scale in target pixels, the whole pixel its corner lies in (x, y) and the
@@ -123,6 +124,9 @@ class Context_t {
   // from the x axis towards the y axis of the current space), through increasing angles
   // or, with `decreasing`, through decreasing ones; a line joins it to the current point.
   void AddArc(const Point_t& center, double radius, double startAngle, double endAngle, bool decreasing);
+  // The glyph outlines of one line of the text with the start of its baseline at the
+  // point, y down in the current space; blanks add nothing.
+  void AddTextLinePath(const TextLines_t& text, size_t line, const Point_t& baselineStart);
   void StrokePath();
   // Non-zero winding rule unless told otherwise, for filling and clipping alike.
   void FillPath(FillRule_t rule = FillRule_t::nonZero);

@@ -10,6 +10,7 @@
 #include "CG_Context.h"
 #include "CG_Image.h"
 #include "CG_Text.h"
+#include "CG_TextLines.h"
 
 namespace cg_context_tests {
 
@@ -147,6 +148,45 @@ TEST(CgContext, ConcatenatedTransformsApplyFirst) {
   EXPECT_DOUBLE_EQ(p.y, 2 + 1);
   context.SetAntialias(false);
   EXPECT_FALSE(context.Antialias());
+}
+
+TEST(CgText, LinesBreakBetweenWordsAndTheirOutlinesFillTheirInk) {
+  const std::string face = cg::SystemFontFace();
+  const cg::TextLines_t one("alpha beta", face, 20, 0);
+  ASSERT_EQ(one.Lines().size(), 1u);
+  const cg::TextLineMetrics_t& line = one.Lines()[0];
+  EXPECT_GT(line.ascent, 10);
+  EXPECT_GT(line.descent, 2);
+  EXPECT_LT(line.ink.origin.y, 0);  // the ink rises above the baseline
+  const cg::TextLines_t broken("alpha beta alpha", face, 20, line.width + 1);
+  ASSERT_EQ(broken.Lines().size(), 2u);
+  EXPECT_LE(broken.Lines()[0].width, line.width + 1);
+  EXPECT_EQ(cg::TextLines_t("", face, 20, 0).Lines().size(), 0u);
+  EXPECT_EQ(cg::TextLines_t("a\nb\nc", face, 20, 0).Lines().size(), 3u);
+
+  cg::Image_t image(160, 40);
+  cg::Context_t context(image);
+  context.SetFillColor({0, 0, 0, 1});
+  context.AddTextLinePath(one, 0, {5, 30});
+  context.FillPath();
+  int left = 1000, right = -1, top = 1000, bottom = -1;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      if (cg::UnpackPixel(image.Row(y)[x]).a < 0.25) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_NEAR(left, 5 + line.ink.origin.x, 1.5);
+  EXPECT_NEAR(right + 1, 5 + line.ink.origin.x + line.ink.size.width, 1.5);
+  EXPECT_NEAR(top, 30 + line.ink.origin.y, 1.5);
+  EXPECT_NEAR(bottom + 1, 30 + line.ink.origin.y + line.ink.size.height, 1.5);
+  // A line that does not exist adds nothing.
+  cg::Image_t other(160, 40);
+  cg::Context_t missing(other);
+  missing.SetFillColor({0, 0, 0, 1});
+  missing.AddTextLinePath(one, 1, {5, 30});
+  missing.FillPath();
+  EXPECT_EQ(Opaque(other), 0);
 }
 
 TEST(CgText, SizesAreAbsolutePointsAndScaleLinearly) {
