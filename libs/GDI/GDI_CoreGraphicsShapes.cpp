@@ -31,6 +31,23 @@ void AddClosed(cg::Context_t& native, const PointBuffer_t& points) {
   native.ClosePath();
 }
 
+// A new path of the ellipse inscribed in the rectangle: the unit circle scaled into it,
+// the scale undone before drawing so that a stroke keeps the pen's width. False for an
+// empty rectangle.
+bool AddEllipse(cg::Context_t& native, const Rect_t& rect) {
+  Rect_t r = rect;
+  r.NormalizeRect();
+  if (r.width == 0 || r.height == 0) return false;
+  native.Save();
+  native.NewPath();
+  native.Translate(r.x + r.width / 2, r.y + r.height / 2);
+  native.Scale(r.width / 2, r.height / 2);
+  native.AddArc(cg::Point_t{0, 0}, 1, 0, gcFullCircle, false);
+  native.ClosePath();
+  native.Restore();
+  return true;
+}
+
 }  // namespace gdi_core_graphics_shapes
 
 namespace shapes = gdi_core_graphics_shapes;
@@ -129,33 +146,11 @@ void CoreGraphicsContext_t::DrawPolyPolyline(const PointBufferList_t& lines) {
 }
 
 void CoreGraphicsContext_t::DrawEllipse(const Rect_t& rect) {
-  Rect_t r = rect;
-  r.NormalizeRect();
-  if (r.width == 0 || r.height == 0) return;
-  // The unit circle scaled into the rectangle; the pen's width is kept by stroking after
-  // the scale is undone.
-  mContext->Save();
-  mContext->NewPath();
-  mContext->Translate(r.x + r.width / 2, r.y + r.height / 2);
-  mContext->Scale(r.width / 2, r.height / 2);
-  mContext->AddArc(cg::Point_t{0, 0}, 1, 0, shapes::gcFullCircle, false);
-  mContext->ClosePath();
-  mContext->Restore();
-  StrokeCurrentPath();
+  if (shapes::AddEllipse(*mContext, rect)) StrokeCurrentPath();
 }
 
 void CoreGraphicsContext_t::FillEllipse(const Rect_t& rect) {
-  Rect_t r = rect;
-  r.NormalizeRect();
-  if (r.width == 0 || r.height == 0) return;
-  mContext->Save();
-  mContext->NewPath();
-  mContext->Translate(r.x + r.width / 2, r.y + r.height / 2);
-  mContext->Scale(r.width / 2, r.height / 2);
-  mContext->AddArc(cg::Point_t{0, 0}, 1, 0, shapes::gcFullCircle, false);
-  mContext->ClosePath();
-  mContext->Restore();
-  mContext->FillPath();
+  if (shapes::AddEllipse(*mContext, rect)) mContext->FillPath();
 }
 
 void CoreGraphicsContext_t::DrawArc(const Point_t& center, double radius, double startAngle, double endAngle,

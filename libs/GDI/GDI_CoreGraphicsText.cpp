@@ -4,6 +4,7 @@
 
 #include "CG_Context.h"
 #include "GDI_CoreGraphicsContext.h"
+#include "GDI_Font.h"
 #include "GDI_Label.h"
 
 namespace gdi {

@@ -9,6 +9,7 @@
 #include "CG_Context.h"
 #include "CG_Image.h"
 #include "GDI_Bitmap.h"
+#include "GdiPixelProbes.h"
 #include "GDI_CoreGraphicsContext.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Font.h"
@@ -18,6 +19,9 @@
 #include "GDI_Region.h"
 
 namespace gdi_context_test {
+
+using gdi_pixel_probes::Pixel;
+using gdi_pixel_probes::Pixels;
 
 using gdi::Bitmap_t;
 using gdi::Color_t;
@@ -29,16 +33,6 @@ constexpr uint32_t gcRed = 0xFFFF0000u;
 constexpr uint32_t gcBlue = 0xFF0000FFu;
 constexpr uint32_t gcGreen = 0xFF00FF00u;
 
-uint32_t Pixel(const Bitmap_t& bitmap, unsigned long x, unsigned long y) { return *bitmap.At(x, y); }
-
-// Every pixel of the bitmap, top row first.
-std::vector<uint32_t> Pixels(const Bitmap_t& bitmap) {
-  std::vector<uint32_t> pixels;
-  for (unsigned long y = 0; y < bitmap.Height(); ++y) {
-    for (unsigned long x = 0; x < bitmap.Width(); ++x) pixels.push_back(Pixel(bitmap, x, y));
-  }
-  return pixels;
-}
 
 TEST(GdiContext, ANewContextHasItsDefaultsAndAppliesNothing) {
   Bitmap_t bitmap(8, 6);

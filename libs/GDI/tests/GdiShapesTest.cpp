@@ -11,6 +11,7 @@
 #include "CG_Context.h"
 #include "CG_Image.h"
 #include "GDI_Bitmap.h"
+#include "GdiPixelProbes.h"
 #include "GDI_CoreGraphicsContext.h"
 #include "GDI_CoreGraphicsImage.h"
 #include "GDI_Pattern.h"
@@ -18,6 +19,9 @@
 #include "GDI_Region.h"
 
 namespace gdi_shapes_test {
+
+using gdi_pixel_probes::Pixel;
+using gdi_pixel_probes::Pixels;
 
 using gdi::Bitmap_t;
 using gdi::Color_t;
@@ -30,21 +34,12 @@ constexpr uint32_t gcRed = 0xFFFF0000u;
 constexpr uint32_t gcBlue = 0xFF0000FFu;
 constexpr uint32_t gcGreen = 0xFF00FF00u;
 
-uint32_t Pixel(const Bitmap_t& bitmap, unsigned long x, unsigned long y) { return *bitmap.At(x, y); }
 uint32_t Alpha(const Bitmap_t& bitmap, unsigned long x, unsigned long y) { return Pixel(bitmap, x, y) >> 24; }
 
 PointBuffer_t Points(std::initializer_list<Point_t> points) {
   PointBuffer_t buffer;
   buffer.assign(points.begin(), points.end());
   return buffer;
-}
-
-std::vector<uint32_t> Pixels(const Bitmap_t& bitmap) {
-  std::vector<uint32_t> pixels;
-  for (unsigned long y = 0; y < bitmap.Height(); ++y) {
-    for (unsigned long x = 0; x < bitmap.Width(); ++x) pixels.push_back(Pixel(bitmap, x, y));
-  }
-  return pixels;
 }
 
 // Counts its strokes and still draws them.

@@ -10,11 +10,15 @@
 
 #include "CG_Context.h"
 #include "GDI_Bitmap.h"
+#include "GdiPixelProbes.h"
 #include "GDI_CoreGraphicsContext.h"
 #include "GDI_Font.h"
 #include "GDI_Label.h"
 
 namespace gdi_text_test {
+
+using gdi_pixel_probes::Pixel;
+using gdi_pixel_probes::Pixels;
 
 using gdi::Bitmap_t;
 using gdi::Color_t;
@@ -37,14 +41,6 @@ Rect_t Ink(const Bitmap_t& bitmap, uint32_t threshold = 0x40) {
   }
   if (right < 0) return Rect_t();
   return Rect_t(left, top, right - left + 1, bottom - top + 1);
-}
-
-std::vector<uint32_t> Pixels(const Bitmap_t& bitmap) {
-  std::vector<uint32_t> pixels;
-  for (unsigned long y = 0; y < bitmap.Height(); ++y) {
-    for (unsigned long x = 0; x < bitmap.Width(); ++x) pixels.push_back(*bitmap.At(x, y));
-  }
-  return pixels;
 }
 
 // A normalised context over its own bitmap with a black brush and a 20-point font.
