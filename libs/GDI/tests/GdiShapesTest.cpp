@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "CG_Context.h"
+#include "BIN_StringStream.h"
 #include "CG_Image.h"
 #include "GDI_Bitmap.h"
 #include "GdiPixelProbes.h"
 #include "GDI_CoreGraphicsContext.h"
 #include "GDI_CoreGraphicsImage.h"
+#include "GDI_Font.h"
 #include "GDI_Pattern.h"
 #include "GDI_Pen.h"
 #include "GDI_Region.h"
@@ -296,6 +299,45 @@ TEST(GdiShapes, CirclesEllipsesAndRectangles) {
   context.DrawAndFillPolyPolygon(list);
   EXPECT_EQ(Pixel(bitmap, 20, 21), gcRed);
   EXPECT_GT(Pixel(bitmap, 20, 18) & 0xFFu, 0u);
+}
+
+}  // namespace gdi_shapes_test
+
+namespace gdi_shapes_test {
+
+// A scene of lines, dashes, shapes and haloed labels written as "gdi_test_scene.png" into
+// the folder the tests run in (the build folder), for a person to look at.
+TEST(GdiShapes, ASceneForAPersonToLookAt) {
+  Bitmap_t bitmap(320, 200);
+  CoreGraphicsContext_t context(bitmap);
+  context.NormalizeOrientation();
+  context.Clear(Color_t(0xFFB8D8A0u));
+  context.SetBrush(Color_t(0xFF6CA0DCu));
+  const gdi::Region_t lake = gdi::Region_t(Rect_t(200, 20, 100, 70)) - gdi::Region_t(Rect_t(235, 40, 30, 25));
+  context.FillRegion(lake);
+  context.SetPen(Color_t(0xFFE0A030u), 5);
+  context.DrawPolyLine(Points({Point_t(10, 180), Point_t(80, 120), Point_t(160, 150), Point_t(310, 100)}));
+  context.SetPen(Color_t(0xFF404040u), 2);
+  context.DrawDashPolyLine(Points({Point_t(10, 20), Point_t(150, 60), Point_t(180, 190)}));
+  context.DrawDotLine(Point_t(10, 100), Point_t(150, 100));
+  context.SetPen(Color_t(0xFFC02020u), 3);
+  context.DrawArc(Point_t(60, 60), 30.0, 0, 270, true);
+  context.SetBrush(Color_t(0xFFFFF8E0u));
+  context.FillRoundedRectangle(Rect_t(180, 120, 120, 40), 8, true);
+  context.SetBrush(Color_t(0xFF202020u));
+  context.SetFont(gdi::FontDescription_t(gdi::BaseFontName(), 16));
+  context.DrawString(Point_t(190, 130), L"Summit 2,416 m", false);
+  context.DrawString(Point_t(20, 140), L"Trail head", true);
+  context.DrawRotatedString(Point_t(120, 90), L"Ridge", 30, true);
+
+  bin::stringstream png;
+  gdi::CoreGraphicsImage_t(bitmap).ImageToPngStream(png, false);
+  const std::string bytes = png.str();
+  const glo::AutoPtr<gdi::CoreGraphicsImage_t> back =
+      gdi::LoadPngImage(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(back.get());
+  EXPECT_EQ(back->Size(), gdi::Size_t(320, 200));
+  std::ofstream("gdi_test_scene.png", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace gdi_shapes_test
