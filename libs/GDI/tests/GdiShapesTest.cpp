@@ -20,6 +20,7 @@
 #include "GDI_Pattern.h"
 #include "GDI_Pen.h"
 #include "GDI_Region.h"
+#include "GLO_Blackbox.h"
 
 namespace gdi_shapes_test {
 
@@ -96,6 +97,7 @@ TEST(GdiShapes, ANaNPointSkipsItsTwoSegmentsAndThePathRunsOn) {
   context.DrawPolyLine(points);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Count(log, "WARNING: Attempted to draw polyline with NaN point value"), 2u) << log;
+  EXPECT_NE(glo::Blackbox().CurrentText().find("Attempted to draw polyline with NaN point value"), std::string::npos);
   EXPECT_EQ(context.strokes, 1);
   // From p4 (20, 5.5) straight on to p7 (35, 5.5): the line has no gap.
   for (unsigned long x = 1; x < 35; ++x) EXPECT_GT(Alpha(bitmap, x, 5), 0u) << x;
