@@ -20,19 +20,13 @@
 
 namespace gdi_context_test {
 
-using gdi_pixel_probes::Pixel;
-using gdi_pixel_probes::Pixels;
+using namespace gdi_pixel_probes;  // NOLINT: the probes and colours of every drawing test
 
 using gdi::Bitmap_t;
 using gdi::Color_t;
 using gdi::CoreGraphicsContext_t;
 using gdi::Point_t;
 using gdi::Rect_t;
-
-constexpr uint32_t gcRed = 0xFFFF0000u;
-constexpr uint32_t gcBlue = 0xFF0000FFu;
-constexpr uint32_t gcGreen = 0xFF00FF00u;
-
 
 TEST(GdiContext, ANewContextHasItsDefaultsAndAppliesNothing) {
   Bitmap_t bitmap(8, 6);

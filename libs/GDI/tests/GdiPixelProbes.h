@@ -1,4 +1,5 @@
-// Pixel probes of the drawing tests: a bitmap's pixel words, one or all.
+// Pixel probes of the drawing tests: a bitmap's pixel words, one or all, and the colours
+// the tests draw in.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,12 @@
 #include "GDI_Bitmap.h"
 
 namespace gdi_pixel_probes {
+
+// Opaque pixel words.
+constexpr uint32_t gcRed = 0xFFFF0000u;
+constexpr uint32_t gcGreen = 0xFF00FF00u;
+constexpr uint32_t gcBlue = 0xFF0000FFu;
+constexpr uint32_t gcBlack = 0xFF000000u;
 
 inline uint32_t Pixel(const gdi::Bitmap_t& bitmap, unsigned long x, unsigned long y) { return *bitmap.At(x, y); }
 

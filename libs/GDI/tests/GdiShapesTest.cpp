@@ -24,8 +24,7 @@
 
 namespace gdi_shapes_test {
 
-using gdi_pixel_probes::Pixel;
-using gdi_pixel_probes::Pixels;
+using namespace gdi_pixel_probes;  // NOLINT: the probes and colours of every drawing test
 
 using gdi::Bitmap_t;
 using gdi::Color_t;
@@ -33,10 +32,6 @@ using gdi::CoreGraphicsContext_t;
 using gdi::Point_t;
 using gdi::PointBuffer_t;
 using gdi::Rect_t;
-
-constexpr uint32_t gcRed = 0xFFFF0000u;
-constexpr uint32_t gcBlue = 0xFF0000FFu;
-constexpr uint32_t gcGreen = 0xFF00FF00u;
 
 uint32_t Alpha(const Bitmap_t& bitmap, unsigned long x, unsigned long y) { return Pixel(bitmap, x, y) >> 24; }
 

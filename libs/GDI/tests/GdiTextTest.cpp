@@ -17,8 +17,7 @@
 
 namespace gdi_text_test {
 
-using gdi_pixel_probes::Pixel;
-using gdi_pixel_probes::Pixels;
+using namespace gdi_pixel_probes;  // NOLINT: the probes and colours of every drawing test
 
 using gdi::Bitmap_t;
 using gdi::Color_t;
@@ -26,8 +25,6 @@ using gdi::CoreGraphicsContext_t;
 using gdi::Point_t;
 using gdi::Rect_t;
 using gdi::RenderIntf_t;
-
-constexpr uint32_t gcBlack = 0xFF000000u;
 
 // The box of the pixels whose alpha passes the threshold; all zero when there is none.
 Rect_t Ink(const Bitmap_t& bitmap, uint32_t threshold = 0x40) {
