@@ -252,7 +252,11 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
     }
     uint32_t dist = stored;
     // Completing what the packed form leaves out.
-    if (!n5 && kind == 0 && has_node) {
+    // A backward entry that the kind filter drops is not completed: its completion reads
+    // the far node's list, and so a nested read (which asks for forward entries only)
+    // never nests further, whatever the data hold.
+    bool const dropped_kind = req->aw_want_kind != nullptr && *req->aw_want_kind != kind;
+    if (!n5 && kind == 0 && has_node && !dropped_kind) {
       MDB_rte_node_info_type other;
       other.node_id = far;
       if ((status = mdb_rte_get_node_info_frmt2(nod, blk, &other, 0))) break;
