@@ -85,6 +85,9 @@ Seeds_t MdbDemSeeds();
 Seeds_t RteNodFileSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();
+Seeds_t RteDtmListSeeds();
+Seeds_t RteNetFileSeeds();
+Seeds_t RteLblExitsSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();
