@@ -2,6 +2,7 @@
 
 #include "MDB_FileBuffers.h"
 #include "MDB_NodeAdjacency.h"
+#include "MDB_Restrictions.h"
 
 namespace mdb_node_elevation {
 
@@ -118,7 +119,7 @@ unsigned mdb_move_past_adjacencies(MDB_rte_nod_wa_type* wa, MDB_rte_node_block_t
 
 unsigned mdb_move_past_restrictions(MDB_rte_nod_wa_type* wa, MDB_rte_node_block_type const* blk, uint32_t* pos) {
   uint32_t const len = blk->restr_sect_len;
-  uint32_t const width = len < 128 ? 1 : len > 32766 ? 3 : 2;
+  uint32_t const width = mdb_rte_restr_ref_width(len);
   uint8_t buffer[12];
   mdb_fbuf_type fbuf;
   if (*pos > 0x7FFFFFFFu) return MDB_FAIL;

@@ -11,12 +11,15 @@
 #include "MDB_HostPort.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_NodeElevation.h"
+#include "MDB_Restrictions.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
+#include "MDB_TimeModifiers.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"
+#include "TLX_TimeModifiers.h"
 
 namespace {
 
@@ -295,6 +298,184 @@ TEST_F(Graph_t, GoldenElevationOffsetsAndRestrictionReferences) {
   }
 }
 
+// Restriction records of one block, laid out by hand. Link level: R1 a one-way rule (type
+// 3, subtype 1) over nodes 0 and 6 and link index 0; R2 an area speed (nibble 15 then 3)
+// with a modifier list (07:00-09:00), speed byte 0x2A and one transport modifier (kind 1,
+// flags 0x12, value 0x1234); R3 nibble 15 then 12; R4 with an access byte 0x10. Block level:
+// B1 type 28 with attribute bit 4 and no payload; B2 type 19 with a 2-byte payload 2A 00.
+struct RestrFixture_t {
+  Bytes nod;
+  uint32_t blk = 12;
+  uint32_t list = 0;      // file position of the node's offset list
+  uint32_t r2 = 8, r3 = 0, r4 = 0;
+  uint32_t dtm = 0;       // file position of R2's modifiers
+  uint32_t blockRecords = 0;
+};
+
+RestrFixture_t Restrictions() {
+  RestrFixture_t f;
+  tlx::mapbuild::DateTimeMod_t window;
+  window.window = tlx::mapbuild::DateTimeMod_t::kTimes;
+  window.startMin = 420;
+  window.endMin = 540;
+  Bytes const mods = tlx::mapbuild::EncodeDateTimeMods({window});
+  Bytes records = {0x13, 0x20, 0x00, 0x0C, 0x80, 0x06, 0x80, 0x00};
+  Bytes r2 = {0x3F, 0x01, 0x04, 0x0C, 0x80};
+  uint32_t const dtmInSection = static_cast<uint32_t>(records.size() + r2.size());
+  r2.insert(r2.end(), mods.begin(), mods.end());
+  Bytes const tail = {0x2A, 0x01, 0x12, 0x00, 0x34, 0x12};
+  r2.insert(r2.end(), tail.begin(), tail.end());
+  records.insert(records.end(), r2.begin(), r2.end());
+  f.r3 = static_cast<uint32_t>(records.size());
+  Bytes const r3 = {0xCF, 0x00, 0x00, 0x0C, 0x80};
+  records.insert(records.end(), r3.begin(), r3.end());
+  f.r4 = static_cast<uint32_t>(records.size());
+  Bytes const r4 = {0x01, 0x08, 0x00, 0x10, 0x0C, 0x80};
+  records.insert(records.end(), r4.begin(), r4.end());
+  Bytes data = {0x60, 0, 0, 0, 0x90, 0x40, 0x60, 0, 0, 0, 0x90, 0x40};
+  Bytes const hdr = {0x61, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x80, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  data.push_back(static_cast<uint8_t>(records.size()));
+  uint32_t const section = 165 + static_cast<uint32_t>(data.size());
+  f.dtm = section + dtmInSection;
+  data.insert(data.end(), records.begin(), records.end());
+  Bytes const chain = {0x80, 0x01, 10, 0xCF, 0x10, 0x00, 0x01, 0x3F, 0x00, 0x00, 0x05, 0x2A, 0x00};
+  f.blockRecords = 165 + static_cast<uint32_t>(data.size()) + 3;
+  data.insert(data.end(), chain.begin(), chain.end());
+  f.list = 165 + static_cast<uint32_t>(data.size());
+  Bytes const list = {0x00, 0x08, static_cast<uint8_t>(f.r3), static_cast<uint8_t>(0x80 | f.r4)};
+  data.insert(data.end(), list.begin(), list.end());
+  f.nod = HandNod(0, data, {12});
+  // The graph-level section: the same two records as the block's.
+  Put(f.nod, 127 + 14, f.blockRecords, 4);
+  Put(f.nod, 127 + 18, 10, 4);
+  return f;
+}
+
+TEST_F(Graph_t, GoldenLinkLevelRestrictions) {
+  RestrFixture_t const f = Restrictions();
+  ASSERT_EQ(OpenBytes(f.nod), 0u);
+  MDB_rte_node_block_type blk;
+  blk.blk_id = f.blk;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  ASSERT_EQ(blk.blk_restr_len, 10u);
+  MDB_rte_restr_link_iter_type it;
+  MDB_rte_restriction_type r;
+  ASSERT_EQ(MDB_rte_get_first_restr(&mWa, f.list, &blk, &it, &r, nullptr, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 3);
+  EXPECT_EQ(r.restr_attr, 1);
+  EXPECT_EQ(r.path_node_cnt, 2);
+  EXPECT_EQ(r.nodes[0], 0u);
+  EXPECT_EQ(r.nodes[1], 6u);
+  EXPECT_EQ(r.links[0], 0x12345678u);
+  EXPECT_EQ(r.dtm_ofst, 0u);
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 19);
+  EXPECT_EQ(r.restr_attr, 0x10);
+  EXPECT_EQ(r.dtm_ofst, f.dtm);
+  EXPECT_EQ(r.speed_byte, 0x2A);
+  ASSERT_NE(r.trans_mod_ofst, 0u);
+  uint32_t pos = r.trans_mod_ofst;
+  mdb_rte_trans_mod_type_tag mod;
+  ASSERT_EQ(MDB_rte_get_trans_mod(&pos, Nod()->file, &mod), 0u);
+  EXPECT_EQ(mod.mod_kind, 1);
+  EXPECT_EQ(mod.mod_flags, 0x12);
+  EXPECT_EQ(mod.mod_value, 0x1234u);
+  EXPECT_EQ(pos, r.trans_mod_ofst + 5);
+  // The modifiers found by the record hold from 07:00 to 09:00.
+  date_type const day{6, 15, 2026};
+  time_type const inside{8, 0, 0}, outside{10, 0, 0};
+  EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &inside, nullptr, nullptr, nullptr, r.dtm_ofst, 0, Nod()->file), 0u);
+  EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &outside, nullptr, nullptr, nullptr, r.dtm_ofst, 0, Nod()->file), 3u);
+  // Nibble 15 then 12: type 28, subtype 0.
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 28);
+  EXPECT_EQ(r.restr_attr, 0);
+  // The access byte's bit 4 moves to bit 8. The entry with the end bit is still returned;
+  // the call after it answers 3.
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.access, 0x100);
+  EXPECT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 3u);
+  // A type left out of the mask stops after the header.
+  ASSERT_EQ(MDB_rte_get_restr(&mWa, &blk, &r, 0, nullptr, ~(1u << 3)), 0u);
+  EXPECT_EQ(r.restr_type, 3);
+  EXPECT_EQ(r.path_node_cnt, 0);
+  // An offset at the section's end is refused without reading.
+  EXPECT_EQ(MDB_rte_get_restr(&mWa, &blk, &r, blk.restr_sect_len, nullptr, 0xFFFFFFFF), 1u);
+  uint32_t offsets[8];
+  uint32_t count = 0;
+  ASSERT_EQ(MDB_get_restriction_offsets(&mWa, f.list, &blk, offsets, 8, &count), 0u);
+  ASSERT_EQ(count, 4u);
+  EXPECT_EQ(offsets[3], f.r4);
+}
+
+TEST_F(Graph_t, GoldenRestrictionOffsetWidths) {
+  // Entries 05 then 03 with the end bit, in widths 1, 2 and 3.
+  Bytes data = {0x05, 0x83, 0x05, 0x00, 0x03, 0x80, 0x05, 0x00, 0x00, 0x03, 0x00, 0x80};
+  data.resize(data.size() + 19, 0);
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {12})), 0u);
+  struct Case_t {
+    uint32_t len, at;
+  };
+  for (Case_t const c : {Case_t{127, 0}, Case_t{128, 2}, Case_t{32766, 2}, Case_t{32767, 6}}) {
+    MDB_rte_node_block_type blk;
+    blk.restr_sect_len = c.len;
+    uint32_t offsets[4] = {};
+    uint32_t count = 0;
+    ASSERT_EQ(MDB_get_restriction_offsets(&mWa, 165 + c.at, &blk, offsets, 4, &count), 0u) << c.len;
+    ASSERT_EQ(count, 2u) << c.len;
+    EXPECT_EQ(offsets[0], 5u);
+    EXPECT_EQ(offsets[1], 3u);
+    // An offset not below the section length is refused.
+    blk.restr_sect_len = 5;
+    EXPECT_EQ(MDB_get_restriction_offsets(&mWa, 165 + c.at, &blk, offsets, 4, &count), 1u);
+  }
+}
+
+TEST_F(Graph_t, GoldenBlockAndGraphLevelRestrictions) {
+  RestrFixture_t const f = Restrictions();
+  ASSERT_EQ(OpenBytes(f.nod), 0u);
+  MDB_rte_node_block_type blk;
+  blk.blk_id = f.blk;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  MDB_rte_restr_high_iter_type it;
+  MDB_rte_restriction_type r;
+  for (uint8_t level : {uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(level);
+    unsigned s = level == 1 ? MDB_rte_get_first_block_restr(&mWa, &blk, &it, &r) : MDB_rte_get_first_nod_restr(&mWa, &blk, &it, &r);
+    ASSERT_EQ(s, 0u);
+    EXPECT_EQ(r.restr_type, 28);
+    EXPECT_EQ(r.restr_attr, 0x10);
+    EXPECT_EQ(r.restr_level, level);
+    s = level == 1 ? MDB_rte_get_next_block_restr(&mWa, &it, &r) : MDB_rte_get_next_nod_restr(&mWa, &it, &r);
+    ASSERT_EQ(s, 0u);
+    EXPECT_EQ(r.restr_type, 19);
+    EXPECT_EQ(r.speed_byte, 0x2A);
+    s = level == 1 ? MDB_rte_get_next_block_restr(&mWa, &it, &r) : MDB_rte_get_next_nod_restr(&mWa, &it, &r);
+    EXPECT_EQ(s, 3u);
+  }
+  // All levels: without links the walk starts at block level; with them the link records
+  // come first. Both end after the graph level's two records.
+  for (uint8_t links : {uint8_t{0}, uint8_t{1}}) {
+    MDB_rte_restr_all_iter_type all;
+    std::vector<uint8_t> seen;
+    unsigned s = MDB_rte_get_first_restr_all_levels(&mWa, f.list, &blk, &all, &r, nullptr, 0xFFFFFFFF, links);
+    while (s == 0 && seen.size() < 20) {
+      seen.push_back(r.restr_level);
+      s = MDB_rte_get_next_restr_all_levels(&mWa, &all, &blk, &r, 0xFFFFFFFF);
+    }
+    EXPECT_EQ(s, 3u);
+    std::vector<uint8_t> expected = {1, 1, 2, 2};
+    if (links) expected.insert(expected.begin(), {0, 0, 0, 0});
+    EXPECT_EQ(seen, expected);
+  }
+  // A block without a block-level section.
+  MDB_rte_node_block_type plain = blk;
+  plain.blk_restr_len = 0;
+  EXPECT_EQ(MDB_rte_get_first_block_restr(&mWa, &plain, &it, &r), 3u);
+}
+
 // Every node of a builder graph reads back as the model has it.
 void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
   mb::Tile_t tile;
@@ -425,4 +606,12 @@ TEST_F(Graph_t, FirstFormatBlocksNodesAndLinks) {
     uint32_t id = 0;
     EXPECT_EQ(MDB_rte_get_external_node_id(&mWa, &blk, blk.ext_node_cnt, &id, nullptr), 1u);
   }
+  // A first-format graph has no block-level records: "first" answers 3, "next" 1.
+  MDB_rte_node_block_type blk;
+  blk.blk_id = w.blockIds[0];
+  ASSERT_EQ(MDB_rte_get_node_block_header(&mWa, &blk, nullptr), 0u);
+  MDB_rte_restr_high_iter_type it;
+  MDB_rte_restriction_type r;
+  EXPECT_EQ(MDB_rte_get_first_block_restr(&mWa, &blk, &it, &r), 3u);
+  EXPECT_EQ(MDB_rte_get_next_block_restr(&mWa, &it, &r), 1u);
 }
