@@ -1,5 +1,6 @@
-// Seeds of the routing graph target: the test map builder's graphs (a grid with elevations,
-// a random planar network with a node shift, a first-format grid), whole and cut.
+// Seeds of the routing graph target: the test map builder's graphs (a grid with elevations
+// and restrictions, a random planar network with a node shift, a first-format grid), whole
+// and cut.
 #include <string>
 
 #include "FUZZ_Seeds.h"
@@ -15,6 +16,7 @@ Seeds_t RteNodFileSeeds() {
   planar.nodeShift = 1;
   road::Graph_t first = road::GridGraph(4, 3, 3);
   first.format = 1;
+  first.restrictions.clear();
   for (auto& p : first.nodes) {
     p.lat &= ~0xFF;
     p.lon &= ~0xFF;

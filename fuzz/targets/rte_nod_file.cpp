@@ -1,8 +1,9 @@
 // Routing graphs read by the engine: the bytes as a tile's ".NOD" sub-file, opened and
 // walked: every block of the location table (at most 64) with its header through both
 // caches, its link records, link types, external ids, preferred masks, vehicle modifiers
-// and activity markers; the node records at the first offsets of each block's range, their
-// adjacency lists, extensions and elevations; the first-format readers on the same bytes.
+// and activity markers, records at the first offsets of its restriction section; the node
+// records at the first offsets of each block's range, their adjacency lists, restrictions at
+// all three levels, extensions and elevations; the first-format readers on the same bytes.
 // Only status codes may come out, counts stay inside their arrays.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_NodeElevation.h"
 #include "MDB_RoadGraph.h"
+#include "MDB_Restrictions.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -52,6 +54,20 @@ void Nodes(MDB_rte_nod_wa_type& wa, MDB_rte_node_block_type const& blk, uint32_t
     unsigned const s = MDB_rte_get_node_adj_list_frmt2(&wa, &req, tried % 3 ? &cache : nullptr);
     tlx::fuzz::Check(Status(s), "adjacency status code");
     tlx::fuzz::Check(count <= req.aw_max_cnt, "records inside the array");
+    if (s == MDB_OK) {
+      MDB_rte_restr_all_iter_type it;
+      MDB_rte_restriction_type r;
+      unsigned rs = MDB_rte_get_first_restr_all_levels(&wa, end, &blk, &it, &r, &cache, 0xFFFFFFFF,
+                                                       (node.node_flags & 0x10) ? 1 : 0);
+      for (uint32_t k = 0; rs == MDB_OK && k < 24; ++k) {
+        tlx::fuzz::Check(r.path_node_cnt <= 32, "a path of at most 32 nodes");
+        rs = MDB_rte_get_next_restr_all_levels(&wa, &it, &blk, &r, k % 2 ? 0xFFFFFFFF : 0x0FFFFFFF);
+      }
+      tlx::fuzz::Check(Status(rs), "restriction status code");
+      uint32_t offsets[8];
+      uint32_t n = 0;
+      tlx::fuzz::Check(Status(MDB_get_restriction_offsets(&wa, end, &blk, offsets, 8, &n)) && n <= 8, "offsets");
+    }
     for (uint8_t kind = 0; kind < 4; ++kind) {
       int16_t elev = 0;
       tlx::fuzz::Check(Status(MDB_get_node_elev(&wa, node.node_id, kind, &elev, nullptr, nullptr, nullptr)),
@@ -92,6 +108,16 @@ void Block(MDB_rte_nod_wa_type& wa, MDB_rte_node_block_type& blk) {
   }
   uint32_t offset = 0;
   mdb_rte_get_blk_block_restr_offset_frmt2(nod, &blk, &offset);
+  // Records at the first offsets of the block's section, whatever lies there.
+  for (uint32_t ofst = 0; ofst < blk.restr_sect_len && ofst < 24; ++ofst) {
+    MDB_rte_restriction_type r;
+    tlx::fuzz::Check(Status(MDB_rte_get_restr(&wa, &blk, &r, ofst, nullptr, 0xFFFFFFFF)), "record status code");
+    if (r.trans_mod_ofst != 0) {
+      uint32_t pos = r.trans_mod_ofst;
+      mdb_rte_trans_mod_type_tag mod;
+      tlx::fuzz::Check(Status(MDB_rte_get_trans_mod(&pos, nod->file, &mod)), "transport modifier status code");
+    }
+  }
 }
 
 void Walk(MDB_rte_nod_wa_type& wa) {

@@ -180,6 +180,8 @@ void mdb_nod_take_graph_fields(MDB_nod_wa_type* nod) {
   if (nod->blk_shift > 31 || nod->node_shift > 31) {
     nod->f1_node_len = 0;
     nod->f2_node_len = 0;
+    nod->blk_shift = 0;
+    nod->node_shift = 0;
   }
   mdb_nod_reset_caches(nod);
 }

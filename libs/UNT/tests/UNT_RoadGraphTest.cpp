@@ -3,6 +3,7 @@
 // first-format variant) against the builder's in-memory model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,17 @@ TEST_F(Graph_t, GoldenBlocksAndNodes) {
   uint32_t id = 0;
   EXPECT_EQ(mdb_get_extern_node_id_frmt2(Nod(), &blk, 0, &id), 1u);
   EXPECT_EQ(id, 0xFFFFFFFFu);
+}
+
+TEST_F(Graph_t, ShiftsBeyondAWordNameNoNode) {
+  // A fuzz finding: a node shift of 200 made the id computations shift past 64 bits.
+  ASSERT_EQ(OpenBytes(HandNod(0, {0x00, 0x00, 0x00, 0x00}, {4}, 0, 200)), 0u);
+  EXPECT_FALSE(mdb_nod_is_frmt2(Nod()));
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = 1;
+  EXPECT_EQ(mdb_rte_get_node_info_frmt2(Nod(), &blk, &node, 0), 1u);
+  EXPECT_EQ(mdb_rte_get_node_info_frmt1(&mWa, nullptr, &blk, &node), 1u);
 }
 
 TEST_F(Graph_t, GoldenPreferredMaskAndFailedReads) {
@@ -489,7 +501,7 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
     expected[g.links[l].from].emplace_back(l, true);
     expected[g.links[l].to].emplace_back(l, false);
   }
-  uint32_t records = 0;
+  uint32_t records = 0, restrictions = 0;
   for (uint32_t i = 0; i < g.nodes.size(); ++i) {
     SCOPED_TRACE("node " + std::to_string(i));
     uint32_t const id = w.nodeIds[i];
@@ -530,6 +542,34 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
       EXPECT_EQ((out[e].adj_class >> 2) & 0xF, mdb_rte_link_type_class(k.type)) << e;
       ++records;
     }
+    // The node's restrictions follow its list.
+    std::vector<mb::road::Restriction_t const*> own;
+    for (auto const& r : g.restrictions)
+      if (r.nodes[0] == i) own.push_back(&r);
+    EXPECT_EQ((node.node_flags & 0x10) != 0, !own.empty());
+    if (!own.empty()) {
+      MDB_rte_restr_link_iter_type it;
+      MDB_rte_restriction_type r;
+      unsigned s = MDB_rte_get_first_restr(wa, end, &blk, &it, &r, nullptr, 0xFFFFFFFF);
+      for (mb::road::Restriction_t const* x : own) {
+        ASSERT_EQ(s, 0u);
+        EXPECT_EQ(r.restr_type, x->type);
+        EXPECT_EQ(r.restr_attr & 0xF, x->subtype);
+        ASSERT_EQ(r.path_node_cnt, x->nodes.size());
+        for (uint32_t k = 0; k < x->nodes.size(); ++k) EXPECT_EQ(r.nodes[k], w.nodeIds[x->nodes[k]]);
+        for (uint32_t k = 0; k < x->links.size(); ++k) EXPECT_EQ(r.links[k], g.links[x->links[k]].netId);
+        EXPECT_EQ(r.dtm_ofst != 0, !x->mods.empty());
+        if (!x->mods.empty()) {
+          date_type const day{3, 2, 2027};
+          time_type const morning{8, 30, 0}, noon{12, 0, 0};
+          EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &morning, nullptr, nullptr, nullptr, r.dtm_ofst, 0, wa->nod.file), 0u);
+          EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &noon, nullptr, nullptr, nullptr, r.dtm_ofst, 0, wa->nod.file), 3u);
+        }
+        s = MDB_rte_get_next_restr(wa, &it, &r, 0xFFFFFFFF);
+      }
+      EXPECT_EQ(s, 3u);
+      ++restrictions;
+    }
     int16_t elev = 0;
     unsigned const s = MDB_get_node_elev(wa, id, 0, &elev, nullptr, nullptr, nullptr);
     if (g.nodes[i].elevation) {
@@ -544,6 +584,10 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
     EXPECT_EQ(ext.xelev, g.nodes[i].elevation ? *g.nodes[i].elevation : INT16_MIN);
   }
   EXPECT_EQ(records, 2 * g.links.size());
+  uint32_t firsts = 0;
+  for (uint32_t i = 0; i < g.nodes.size(); ++i)
+    firsts += std::any_of(g.restrictions.begin(), g.restrictions.end(), [i](auto const& r) { return r.nodes[0] == i; });
+  EXPECT_EQ(restrictions, firsts);
 }
 
 }  // namespace
@@ -551,6 +595,7 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
 TEST_F(Graph_t, RoundTripGrid) {
   mb::road::Graph_t const g = mb::road::GridGraph(10, 10, 5);
   EXPECT_EQ(g.nodes.size(), 100u);
+  EXPECT_GE(g.restrictions.size(), 10u);
   CheckRoundTrip(this, g);
 }
 
@@ -563,6 +608,7 @@ TEST_F(Graph_t, RoundTripRandomPlanar) {
 TEST_F(Graph_t, FirstFormatBlocksNodesAndLinks) {
   mb::road::Graph_t g = mb::road::GridGraph(6, 4, 3);
   g.format = 1;
+  g.restrictions.clear();
   for (auto& p : g.nodes) {
     p.lat &= ~0xFF;
     p.lon &= ~0xFF;

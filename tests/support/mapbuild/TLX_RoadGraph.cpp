@@ -65,6 +65,7 @@ struct Block_t {
   std::vector<uint32_t> links;     // model links by link index
   std::map<uint32_t, uint8_t> ndx;  // model link -> link index
   std::vector<uint32_t> ext;       // model nodes named by external id
+  std::vector<uint32_t> restrictions;  // model restrictions whose records the block holds
   int32_t lat = 0, lon = 0;
   bool elevation = false;
   int16_t elevBase = 0;
@@ -136,6 +137,34 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     b.lon = static_cast<int32_t>(static_cast<uint32_t>(b.lon) & ~0xFFu);
     if (!f2 && b.elevation) throw std::invalid_argument("elevations need the second format");
   }
+  // Restrictions go into the block of their first node; each node names its own.
+  std::vector<std::vector<uint32_t>> nodeRestr(n);
+  for (uint32_t r = 0; r < g.restrictions.size(); ++r) {
+    Restriction_t const& x = g.restrictions[r];
+    if (x.nodes.size() < 2 || x.nodes.size() > 32 || x.links.size() + 1 != x.nodes.size())
+      throw std::invalid_argument("a restriction needs 2 to 32 nodes and the links between them");
+    for (uint32_t node : x.nodes)
+      if (node >= n || blockOf[node] != blockOf[x.nodes[0]]) throw std::invalid_argument("restriction nodes of one block");
+    for (uint32_t l : x.links)
+      if (!blocks[blockOf[x.nodes[0]]].ndx.count(l)) throw std::invalid_argument("restriction link outside its block");
+    if (!f2) throw std::invalid_argument("restrictions need the second format");
+    blocks[blockOf[x.nodes[0]]].restrictions.push_back(r);
+    nodeRestr[x.nodes[0]].push_back(r);
+  }
+  // Record sizes do not depend on the layout: header, node references, link indices, modifiers.
+  std::vector<uint32_t> restrSize(g.restrictions.size());
+  std::vector<Bytes> restrMods(g.restrictions.size());
+  for (uint32_t r = 0; r < g.restrictions.size(); ++r) {
+    Restriction_t const& x = g.restrictions[r];
+    if (!x.mods.empty()) restrMods[r] = EncodeDateTimeMods(x.mods);
+    restrSize[r] = static_cast<uint32_t>(3 + 2 * x.nodes.size() + x.links.size() + restrMods[r].size());
+  }
+  std::vector<uint32_t> sectLen(blocks.size(), 0), restrOfs(g.restrictions.size(), 0);
+  for (uint32_t bi = 0; bi < blocks.size(); ++bi)
+    for (uint32_t r : blocks[bi].restrictions) {
+      restrOfs[r] = sectLen[bi];
+      sectLen[bi] += restrSize[r];
+    }
   bool const anyElevation = std::any_of(blocks.begin(), blocks.end(), [](Block_t const& b) { return b.elevation; });
   uint32_t const hdrLen = 127, extLen = 38;
   uint32_t const dataStart = base + hdrLen + extLen;
@@ -177,7 +206,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         while (fmt < 7 && !(Fits(dlon, kLonBits[fmt]) && Fits(dlat, kLatBits[fmt]))) ++fmt;
         if (fmt == 7) throw std::invalid_argument("node too far from its block");
         bool const fine = ((p.lat | p.lon) & 0xF0) != 0;
-        uint32_t const flags = fmt | (fine ? 8u : 0u) | 0x60u | (p.elevation ? 0x80u : 0u);
+        uint32_t const flags = fmt | (fine ? 8u : 0u) | 0x60u | (p.elevation ? 0x80u : 0u) |
+                               (nodeRestr[node].empty() ? 0u : 0x10u);
         BitWriter_t w;
         w.Put(flags, 8);
         w.Put(static_cast<uint64_t>(dlon), kLonBits[fmt]);
@@ -227,6 +257,17 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
             w.Put(raw >> 5, k0 + 2);
           }
         }
+        if (!nodeRestr[node].empty()) {
+          // The node's offsets into the block's restriction section, the last one flagged.
+          w.Align();
+          uint32_t const len = sectLen[bi];
+          uint32_t const width = len < 128 ? 1 : len > 32766 ? 3 : 2;
+          for (uint32_t i = 0; i < nodeRestr[node].size(); ++i) {
+            uint32_t v = restrOfs[nodeRestr[node][i]];
+            if (i + 1 == nodeRestr[node].size()) v |= 1u << (8 * width - 1);
+            w.Put(v, 8 * width);
+          }
+        }
         if (p.elevation) {
           w.Align();
           w.Put(0x20, 8);  // xflags: an offset of kind 0 follows, no access indices
@@ -270,7 +311,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         }
         continue;
       }
-      uint16_t const hdrFlags = static_cast<uint16_t>((24u << 2) | (b.elevation ? 0x8000u : 0u));
+      uint32_t const sectWidth = sectLen[bi] == 0 ? 0 : sectLen[bi] < 256 ? 1 : sectLen[bi] < 65536 ? 2 : 3;
+      uint16_t const hdrFlags = static_cast<uint16_t>((24u << 2) | sectWidth | (b.elevation ? 0x8000u : 0u));
       Le(data, hdrFlags, 2);
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
@@ -292,6 +334,27 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       data.insert(data.end(), lw.bytes().begin(), lw.bytes().end());
       for (uint32_t far : b.ext) Le(data, ids[far], 3);
       for (auto const& t : types) Le(data, (t.first & 0x3Fu) | uint32_t{t.second} << 8, 2);
+      if (sectWidth != 0) {
+        Le(data, sectLen[bi], sectWidth);
+        // Records: header, node references (this block: back distance from the header with
+        // bit 15), link indices, modifiers.
+        uint64_t const blkAt = uint64_t{blkIds[bi]} << g.blkShift;
+        for (uint32_t r : b.restrictions) {
+          Restriction_t const& x = g.restrictions[r];
+          uint32_t h = x.type < 15 ? (x.type | (x.subtype & 0xFu) << 4) : (15u | ((x.type - 16u) & 0xFu) << 4);
+          if (!x.mods.empty()) h |= 0x100;
+          h |= static_cast<uint32_t>(x.nodes.size() - 1) << 13;
+          Le(data, h, 3);
+          for (uint32_t node : x.nodes) {
+            uint64_t const off = uint64_t{ids[node]} << g.nodeShift;
+            uint64_t const back = blkAt >= off ? blkAt - off : 0;
+            if (back > 0x7FFF) throw std::invalid_argument("restriction node too far before its block header");
+            Le(data, 0x8000u | back, 2);
+          }
+          for (uint32_t l : x.links) data.push_back(b.ndx.at(l));
+          data.insert(data.end(), restrMods[r].begin(), restrMods[r].end());
+        }
+      }
       if (b.elevation) {
         data.push_back(0x80);  // preferred section: only the section chain
         data.push_back(0x04);  // section flags: an elevation base of kind 0
@@ -384,6 +447,25 @@ Graph_t GridGraph(uint32_t w, uint32_t h, uint32_t seed) {
       if (x + 1 < w) road_graph::AddLink(g, i, i + 1, rng);
       if (y + 1 < h) road_graph::AddLink(g, i, i + w, rng);
     }
+  // A restriction at every fifth node along its row's link to the east: one-way rules,
+  // some with a morning window, and extended-type records.
+  for (uint32_t l = 0; l < g.links.size(); ++l) {
+    Link_t const& k = g.links[l];
+    if (k.to != k.from + 1 || k.from % 5 != 0) continue;
+    Restriction_t r;
+    r.type = k.from % 2 ? 28 : 3;
+    r.subtype = r.type == 3 ? 1 : 0;
+    r.nodes = {k.from, k.to};
+    r.links = {l};
+    if (k.from % 3 == 0) {
+      DateTimeMod_t m;
+      m.window = DateTimeMod_t::kTimes;
+      m.startMin = 420;
+      m.endMin = 540;
+      r.mods.push_back(m);
+    }
+    g.restrictions.push_back(r);
+  }
   g.nodesPerBlock = w;
   return g;
 }

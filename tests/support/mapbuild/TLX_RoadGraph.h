@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TLX_TimeModifiers.h"
+
 namespace tlx::mapbuild::road {
 
 using Bytes = std::vector<uint8_t>;
@@ -34,9 +36,21 @@ struct Link_t {
   uint32_t length = 0;
 };
 
+// A link-level restriction over a path of nodes of one block (2 to 32; the first node's
+// record names it) and the links between them, with optional date and time modifiers.
+// Types 0 to 14, or 16 to 31 (written as nibble 15 and the type - 16); no payload.
+struct Restriction_t {
+  uint8_t type = 3;
+  uint8_t subtype = 0;  // types below 15
+  std::vector<uint32_t> nodes;  // model nodes
+  std::vector<uint32_t> links;  // model links, one fewer
+  std::vector<DateTimeMod_t> mods;
+};
+
 struct Graph_t {
   std::vector<Node_t> nodes;
   std::vector<Link_t> links;
+  std::vector<Restriction_t> restrictions;
   uint8_t format = 2;  // 1 writes blocks, nodes and link records only (no adjacency lists)
   uint32_t nodesPerBlock = 16;
   uint8_t nodeShift = 0;
