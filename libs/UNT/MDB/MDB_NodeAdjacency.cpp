@@ -55,6 +55,211 @@ void Complete(MDB_adj_node_info_type* out, uint8_t count, uint8_t h) {
   }
 }
 
+// The decoding state of one list.
+struct Walk_t {
+  mdb_fbitbuf_tag_type fb;
+  bool n5 = false;
+  uint32_t n6 = 0;
+  uint32_t d = 8;
+  uint32_t extra = 0;
+  uint64_t end_bit = 0;
+  uint32_t hdr_width = 8, heading_width = 8;
+  uint8_t prev_kind = 2, prev_level = 6;
+  uint32_t prev_link = 0;
+  uint8_t prev_heading = 255;
+  uint32_t acc = 0;
+  bool first_fwd = false, first_bwd = false;
+  uint32_t entry = 0;
+};
+
+// One entry as stored, before completion.
+struct Raw_t {
+  uint32_t b = 0;
+  uint8_t level = 0, kind = 0;
+  bool last = false, has_heading = false, has_node = false, has_length = false;
+  bool waiting = false, first_forward = false, external = false, shape = false;
+  uint32_t link_ndx = 0;
+  uint8_t heading = 0;
+  uint32_t stored = 0;
+  uint32_t far = 0xFFFFFFFF;
+  uint8_t adj_bits = 0, end_heading = 0, straightness = 0xFF;
+};
+
+unsigned Start(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* blk) {
+  uint64_t const start = (uint64_t{node->node_id} << nod->node_shift) + node->hdr_len;
+  if (!mdb_nod_is_frmt2(nod) || start >= nod->f2_node_len) return MDB_FAIL;
+  w->end_bit = (uint64_t{nod->f2_node_ofst} + nod->f2_node_len) * 8;
+  if (mdb_fbitbuf_init(nod->file2, static_cast<uint32_t>(nod->f2_node_ofst + start), 0, &w->fb) != MDB_OK) return MDB_FAIL;
+  w->n5 = (node->node_flags >> 5) & 1;
+  w->n6 = (node->node_flags >> 6) & 1;
+  uint32_t const x = (nod->nod_flags >> 5) & 7;
+  w->d = ((nod->nod_flags >> 13) & 1) ? 8 - x : x + 8;
+  w->extra = (nod->nod_flags >> 3) & 3;
+  w->prev_link = blk->link_cnt;
+  return MDB_OK;
+}
+
+// Reads the next entry's fields (header, link index, heading, length, node reference, shape
+// bytes, extra field). The caller completes it and then calls Advance.
+unsigned Next(Walk_t* w, MDB_nod_wa_type* nod, MDB_rte_node_info_type const* node, MDB_rte_node_block_type const* blk,
+              Raw_t* e) {
+  *e = Raw_t{};
+  // Every entry takes at least four bits; a list running past the node data, or longer
+  // than the ordinal can count, is broken.
+  if (w->entry > 255 || mdb_nod_bit_pos(&w->fb) >= w->end_bit) return MDB_FAIL;
+  mdb_fbitbuf_tag_type* fb = &w->fb;
+  uint32_t v = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, w->hdr_width)) return s;
+  uint32_t b = (v << (8 - w->hdr_width)) & 0xFF;
+  e->level = w->prev_level;
+  if (w->hdr_width == 8) {
+    e->level = static_cast<uint8_t>(b & 7);
+    if (!w->n5 && (b & 8)) w->hdr_width = 4;
+  }
+  e->last = b & 0x80;
+  if (w->entry == 0) {
+    if (b & 0x20) w->heading_width = 4;
+    b = w->n5 ? (b | 0x20) : ((b & ~0x20u) | ((b >> 1) & 0x20));
+  }
+  e->b = b;
+  uint32_t link_mode;  // 0 previous, 1 none, 2 read
+  if (!w->n5) {
+    Code_t const& c = kCodes[(b >> 4) & 7];
+    e->kind = c.kind;
+    link_mode = c.link;
+    e->has_heading = c.heading;
+    e->has_node = c.node;
+    e->has_length = c.length;
+  } else if (b & 0x10) {
+    e->kind = 2;
+    link_mode = 1;
+    e->has_heading = true;
+  } else {
+    e->kind = static_cast<uint8_t>((b >> 6) & 1);
+    e->has_node = e->has_length = true;
+    link_mode = (b & 0x20) ? 2 : 0;
+    e->has_heading = e->kind != w->prev_kind || link_mode == 2;
+  }
+  e->link_ndx = link_mode == 0 ? w->prev_link : blk->link_cnt;
+  if (link_mode == 2) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &e->link_ndx, 8)) return s;
+    w->first_fwd = w->first_bwd = false;
+  }
+  e->heading = w->prev_heading;
+  if (e->has_heading) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, w->heading_width)) return s;
+    e->heading = static_cast<uint8_t>(v << (8 - w->heading_width));
+    w->acc = 0;
+  } else if (e->kind == 2) {
+    e->waiting = true;
+  }
+  e->first_forward = e->kind == 1 && !w->first_fwd;
+  if (e->has_length) {
+    uint32_t marker = 1;
+    if (e->first_forward && w->n5) {
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &marker, 1)) return s;
+    }
+    if (e->first_forward) e->adj_bits = static_cast<uint8_t>(e->adj_bits | marker);
+    if (unsigned const s = Length(fb, &e->stored)) return s;
+    e->stored = w->d >= 32 ? 0 : e->stored << w->d;
+    if (w->n5) {
+      w->acc += e->stored;
+      e->stored = w->acc;
+    }
+  }
+  if (e->has_node) {
+    uint32_t r = 0;
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &r, 9)) return s;
+    if (!w->n6) r <<= 1;
+    if (r & 1) {
+      e->external = true;
+      if (unsigned const s = mdb_get_extern_node_id_frmt2(nod, blk, r >> 1, &e->far)) return s;
+    } else {
+      e->adj_bits = static_cast<uint8_t>(e->adj_bits | 2);
+      uint32_t const k = (r >> 1) & 7;
+      uint32_t xb = 0;
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &xb, k + 1 + w->n6)) return s;
+      uint32_t const width = k + 7;
+      uint32_t const raw = ((xb << (6 - w->n6)) | (r >> 4)) & ((1u << width) - 1);
+      int32_t const delta = static_cast<int32_t>(raw << (32 - width)) >> (32 - width);
+      e->far = static_cast<uint32_t>(static_cast<int64_t>(node->node_id) + delta);
+    }
+  }
+  if (w->n5 && (b & 8)) {
+    uint32_t g = 0;
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &g, 8)) return s;
+    if (g < 32) {
+      e->straightness = static_cast<uint8_t>(g * 8);
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, 8)) return s;
+      e->end_heading = static_cast<uint8_t>(v);
+    } else {
+      e->end_heading = static_cast<uint8_t>(g * 8);
+      e->straightness = static_cast<uint8_t>(((g >> 1) & 0x70) | 0x80);
+    }
+    e->shape = true;
+  }
+  if (w->extra == 1 || w->extra == 2) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, w->extra * 8)) return s;
+  } else if (w->extra == 3) {
+    if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, 8)) return s;
+    for (uint32_t i = 0; i <= (v & 15); ++i) {
+      uint32_t skipped = 0;
+      if (unsigned const s = mdb_fbitbuf_fetch(fb, &skipped, 8)) return s;
+    }
+  }
+  return MDB_OK;
+}
+
+// After an entry: its (completed) kind, link index and heading become the previous ones.
+void Advance(Walk_t* w, Raw_t const& e, uint32_t link_ndx, uint8_t heading) {
+  w->prev_kind = e.kind;
+  w->prev_level = e.level;
+  w->prev_link = link_ndx;
+  if (e.has_heading || e.has_node) w->prev_heading = heading;
+  ++w->entry;
+}
+
+// The drawing walkers: the first forward entry on the wanted link, as decoded.
+unsigned DrawAdj(MDB_rte_adj_wa_type* req, bool stop_at_backward) {
+  MDB_nod_wa_type* nod = req->aw_nod;
+  *req->aw_cnt_out = 0;
+  if (req->aw_want_ndx == nullptr && req->aw_want_link == nullptr) return MDB_FAIL;
+  Walk_t w;
+  if (unsigned const s = Start(&w, nod, req->aw_node, req->aw_blk)) return s;
+  for (;;) {
+    Raw_t e;
+    if (unsigned const s = Next(&w, nod, req->aw_node, req->aw_blk, &e)) return s;
+    if (stop_at_backward && ((e.b >> 4) & 7) <= 2) return MDB_OK;
+    if (e.kind == 1) {
+      bool match;
+      if (req->aw_want_ndx != nullptr) {
+        match = e.link_ndx == *req->aw_want_ndx;
+      } else {
+        MDB_rte_link_info_frmt2_type link;
+        link.li_link_ndx = static_cast<uint8_t>(e.link_ndx > 0xFF ? 0xFF : e.link_ndx);
+        if (unsigned const s = mdb_get_link_info_frmt2(nod, req->aw_blk, &link, 0, 0)) return s;
+        match = link.li_link_id == *req->aw_want_link;
+      }
+      if (match) {
+        MDB_adj_node_info_type& r = req->aw_out[0];
+        r = MDB_adj_node_info_type{};
+        r.adj_node = e.far;
+        r.adj_link_ndx = static_cast<uint8_t>(e.link_ndx);
+        r.heading = e.heading;
+        r.end_heading = e.heading;
+        r.dist = e.stored;
+        r.adj_bits = e.adj_bits;
+        r.adj_flags = kMdbAdjForward | uint32_t{e.level} << 11;
+        *req->aw_cnt_out = 1;
+        return MDB_OK;
+      }
+    }
+    if (e.has_node) (e.kind == 1 ? w.first_fwd : w.first_bwd) = true;
+    Advance(&w, e, e.link_ndx, e.heading);
+    if (e.last) return MDB_OK;
+  }
+}
+
 uint32_t Bit(uint32_t word, uint32_t b) { return (word >> b) & 1; }
 
 }  // namespace mdb_node_adjacency
@@ -109,22 +314,12 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
   MDB_rte_node_block_type const* blk = req->aw_blk;
   uint8_t count = 0;
   *req->aw_cnt_out = 0;
-  uint64_t const start = (uint64_t{node->node_id} << nod->node_shift) + node->hdr_len;
-  if (!mdb_nod_is_frmt2(nod) || start >= nod->f2_node_len) return MDB_FAIL;
-  uint64_t const data_end_bit = (uint64_t{nod->f2_node_ofst} + nod->f2_node_len) * 8;
-  mdb_fbitbuf_tag_type fb;
-  if (mdb_fbitbuf_init(nod->file2, static_cast<uint32_t>(nod->f2_node_ofst + start), 0, &fb) != MDB_OK) return MDB_FAIL;
-  bool const n5 = (node->node_flags >> 5) & 1;
-  uint32_t const n6 = (node->node_flags >> 6) & 1;
-  uint32_t const x = (nod->nod_flags >> 5) & 7;
-  uint32_t const d = ((nod->nod_flags >> 13) & 1) ? 8 - x : x + 8;
-  uint32_t hdr_width = 8, heading_width = 8;
-  uint8_t prev_kind = 2, prev_level = 6;
-  uint32_t prev_link = blk->link_cnt;
-  uint8_t prev_heading = 255;
+  Walk_t walk;
+  if (unsigned const s = Start(&walk, nod, node, blk)) return s;
+  mdb_fbitbuf_tag_type& fb = walk.fb;
+  bool const n5 = walk.n5;
+  uint32_t const d = walk.d;
   int first_heading = -1;
-  uint32_t acc = 0;
-  bool first_fwd = false, first_bwd = false;
   uint32_t primary = 0xFFFFFFFF;
   uint8_t primary_ordinal = 0;
   uint8_t link_heads[30][2];
@@ -133,123 +328,25 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
   MDB_rte_link_type_type link_type;
   bool link_valid = false;
   unsigned status = MDB_OK;
-  for (uint32_t entry = 0;; ++entry) {
-    // Every entry takes at least four bits; a list running past the node data, or longer
-    // than the ordinal can count, is broken.
-    if (entry > 255 || mdb_nod_bit_pos(&fb) >= data_end_bit) {
-      status = MDB_FAIL;
-      break;
-    }
-    uint32_t v = 0;
-    if ((status = mdb_fbitbuf_fetch(&fb, &v, hdr_width))) break;
-    uint32_t b = (v << (8 - hdr_width)) & 0xFF;
-    uint8_t level = prev_level;
-    if (hdr_width == 8) {
-      level = b & 7;
-      if (!n5 && (b & 8)) hdr_width = 4;
-    }
-    bool const last = b & 0x80;
-    if (entry == 0) {
-      if (b & 0x20) heading_width = 4;
-      b = n5 ? (b | 0x20) : ((b & ~0x20u) | ((b >> 1) & 0x20));
-    }
-    uint8_t kind;
-    uint32_t link_mode;  // 0 previous, 1 none, 2 read
-    bool has_heading, has_node, has_length;
-    if (!n5) {
-      Code_t const& c = kCodes[(b >> 4) & 7];
-      kind = c.kind;
-      link_mode = c.link;
-      has_heading = c.heading;
-      has_node = c.node;
-      has_length = c.length;
-    } else if (b & 0x10) {
-      kind = 2;
-      link_mode = 1;
-      has_node = has_length = false;
-      has_heading = true;
-    } else {
-      kind = static_cast<uint8_t>((b >> 6) & 1);
-      has_node = has_length = true;
-      link_mode = (b & 0x20) ? 2 : 0;
-      has_heading = kind != prev_kind || link_mode == 2;
-    }
+  for (;;) {
+    Raw_t e;
+    if ((status = Next(&walk, nod, node, blk, &e))) break;
+    uint8_t const kind = e.kind, level = e.level;
+    bool const last = e.last, has_heading = e.has_heading, has_node = e.has_node, has_length = e.has_length;
+    bool const waiting = e.waiting, first_forward = e.first_forward, external = e.external;
+    bool shape = e.shape;
+    uint32_t link_ndx = e.link_ndx;
+    uint8_t heading = e.heading;
+    uint32_t const stored = e.stored, far = e.far;
+    uint8_t const prev_kind = walk.prev_kind;
+    uint32_t const prev_link = walk.prev_link;
+    bool& first_fwd = walk.first_fwd;
+    bool& first_bwd = walk.first_bwd;
     MDB_adj_node_info_type rec;
-    rec.adj_ordinal = static_cast<uint8_t>(entry);
-    uint32_t link_ndx = link_mode == 0 ? prev_link : blk->link_cnt;
-    if (link_mode == 2) {
-      if ((status = mdb_fbitbuf_fetch(&fb, &link_ndx, 8))) break;
-      first_fwd = first_bwd = false;
-    }
-    uint8_t heading = prev_heading;
-    bool waiting = false;
-    if (has_heading) {
-      if ((status = mdb_fbitbuf_fetch(&fb, &v, heading_width))) break;
-      heading = static_cast<uint8_t>(v << (8 - heading_width));
-      acc = 0;
-    } else if (kind == 2) {
-      waiting = true;
-    }
-    uint32_t stored = 0;
-    bool const first_forward = kind == 1 && !first_fwd;
-    if (has_length) {
-      uint32_t marker = 1;
-      if (first_forward && n5) {
-        if ((status = mdb_fbitbuf_fetch(&fb, &marker, 1))) break;
-      }
-      if (first_forward) rec.adj_bits = static_cast<uint8_t>(rec.adj_bits | marker);
-      if ((status = Length(&fb, &stored))) break;
-      stored = d >= 32 ? 0 : stored << d;
-      if (n5) {
-        acc += stored;
-        stored = acc;
-      }
-    }
-    uint32_t far = 0xFFFFFFFF;
-    bool external = false;
-    if (has_node) {
-      uint32_t r = 0;
-      if ((status = mdb_fbitbuf_fetch(&fb, &r, 9))) break;
-      if (!n6) r <<= 1;
-      if (r & 1) {
-        external = true;
-        if ((status = mdb_get_extern_node_id_frmt2(nod, blk, r >> 1, &far))) break;
-      } else {
-        rec.adj_bits = static_cast<uint8_t>(rec.adj_bits | 2);
-        uint32_t const k = (r >> 1) & 7;
-        uint32_t xb = 0;
-        if ((status = mdb_fbitbuf_fetch(&fb, &xb, k + 1 + n6))) break;
-        uint32_t const width = k + 7;
-        uint32_t const raw = ((xb << (6 - n6)) | (r >> 4)) & ((1u << width) - 1);
-        int32_t const delta = static_cast<int32_t>(raw << (32 - width)) >> (32 - width);
-        far = static_cast<uint32_t>(static_cast<int64_t>(node->node_id) + delta);
-      }
-    }
-    bool shape = false;
-    if (n5 && (b & 8)) {
-      uint32_t g = 0;
-      if ((status = mdb_fbitbuf_fetch(&fb, &g, 8))) break;
-      if (g < 32) {
-        rec.straightness = static_cast<uint8_t>(g * 8);
-        if ((status = mdb_fbitbuf_fetch(&fb, &v, 8))) break;
-        rec.end_heading = static_cast<uint8_t>(v);
-      } else {
-        rec.end_heading = static_cast<uint8_t>(g * 8);
-        rec.straightness = static_cast<uint8_t>(((g >> 1) & 0x70) | 0x80);
-      }
-      shape = true;
-    }
-    uint32_t const extra = (nod->nod_flags >> 3) & 3;
-    if (extra == 1 || extra == 2) {
-      if ((status = mdb_fbitbuf_fetch(&fb, &v, extra * 8))) break;
-    } else if (extra == 3) {
-      if ((status = mdb_fbitbuf_fetch(&fb, &v, 8))) break;
-      for (uint32_t i = 0; i <= (v & 15); ++i) {
-        uint32_t skipped = 0;
-        if ((status = mdb_fbitbuf_fetch(&fb, &skipped, 8))) break;
-      }
-      if (status) break;
-    }
+    rec.adj_ordinal = static_cast<uint8_t>(walk.entry);
+    rec.adj_bits = e.adj_bits;
+    rec.end_heading = e.end_heading;
+    rec.straightness = e.straightness;
     uint32_t dist = stored;
     // Completing what the packed form leaves out.
     // A backward entry that the kind filter drops is not completed: its completion reads
@@ -389,10 +486,7 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
     rec.adj_flags |= (kind == 1 ? kMdbAdjForward : 0) | (secondary ? kMdbAdjSecondary : 0) | flags_level;
     // Completing waiting stubs once an entry gives a heading.
     if (has_heading || has_node) Complete(req->aw_out, count, heading);
-    prev_kind = kind;
-    prev_level = level;
-    prev_link = link_ndx;
-    if (has_heading || has_node) prev_heading = heading;
+    Advance(&walk, e, link_ndx, heading);
     // Filters.
     bool keep = true;
     if (req->aw_want_kind && *req->aw_want_kind != kind) keep = false;
@@ -440,3 +534,7 @@ unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa
   if (req->aw_end_out) *req->aw_end_out = static_cast<uint32_t>((mdb_nod_bit_pos(&fb) + 7) / 8);
   return MDB_OK;
 }
+
+unsigned mdb_rte_get_abs_draw_adj(MDB_rte_adj_wa_type* req) { return mdb_node_adjacency::DrawAdj(req, false); }
+
+unsigned mdb_rte_get_rel_draw_adj(MDB_rte_adj_wa_type* req) { return mdb_node_adjacency::DrawAdj(req, true); }

@@ -68,6 +68,14 @@ struct MDB_rte_adj_wa_type {
 unsigned MDB_rte_get_node_adj_list_frmt2(MDB_rte_nod_wa_type* wa, MDB_rte_adj_wa_type* req,
                                          MDB_rte_adj_link_cache_type* cache);
 
+// The drawing walkers (the first for nodes with self-contained entries, the second for the
+// others): the first forward entry whose link index is *aw_want_ndx (or, without one, whose
+// link id is *aw_want_link) goes to aw_out[0] as decoded, uncompleted, and is counted; the
+// second also stops without a match at the first entry of code 0, 1 or 2. 0 (count 0 when
+// nothing matched) or the first error.
+unsigned mdb_rte_get_abs_draw_adj(MDB_rte_adj_wa_type* req);
+unsigned mdb_rte_get_rel_draw_adj(MDB_rte_adj_wa_type* req);
+
 // The class code of a link type (64 for stubs gives 0).
 uint8_t mdb_rte_link_type_class(uint16_t type);
 // The heading (256 steps a turn, clockwise from north) and the straight-line length of the

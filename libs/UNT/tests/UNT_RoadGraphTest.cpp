@@ -22,7 +22,7 @@
 #include "TLX_RoadGraph.h"
 #include "TLX_TimeModifiers.h"
 
-namespace {
+namespace unt_road_graph_test {
 
 using Bytes = std::vector<uint8_t>;
 namespace mb = tlx::mapbuild;
@@ -54,9 +54,9 @@ Bytes HandNod(uint32_t nodFlags, Bytes const& data, Bytes const& table, uint8_t 
   return b;
 }
 
-class Graph_t : public ::testing::Test {
+class RoadGraph_t : public ::testing::Test {
  public:
-  ~Graph_t() override { Close(); }
+  ~RoadGraph_t() override { Close(); }
 
   void Close() {
     mdb_fclose(&mWa.nod.file);
@@ -117,7 +117,7 @@ Bytes PlainNode(Bytes const& list) {
   return b;
 }
 
-TEST_F(Graph_t, GoldenBlocksAndNodes) {
+TEST_F(RoadGraph_t, GoldenBlocksAndNodes) {
   // Node at 0 (4 bytes), header of block 0 at 4 (19 bytes, no links), node at 23, the
   // header of block 1 at 27.
   Bytes hdr(19, 0);
@@ -151,7 +151,7 @@ TEST_F(Graph_t, GoldenBlocksAndNodes) {
   EXPECT_EQ(id, 0xFFFFFFFFu);
 }
 
-TEST_F(Graph_t, ShiftsBeyondAWordNameNoNode) {
+TEST_F(RoadGraph_t, ShiftsBeyondAWordNameNoNode) {
   // A fuzz finding: a node shift of 200 made the id computations shift past 64 bits.
   ASSERT_EQ(OpenBytes(HandNod(0, {0x00, 0x00, 0x00, 0x00}, {4}, 0, 200)), 0u);
   EXPECT_FALSE(mdb_nod_is_frmt2(Nod()));
@@ -162,7 +162,7 @@ TEST_F(Graph_t, ShiftsBeyondAWordNameNoNode) {
   EXPECT_EQ(mdb_rte_get_node_info_frmt1(&mWa, nullptr, &blk, &node), 1u);
 }
 
-TEST_F(Graph_t, GoldenPreferredMaskAndFailedReads) {
+TEST_F(RoadGraph_t, GoldenPreferredMaskAndFailedReads) {
   // Header: flags 0x8000 (preferred section), position, base, no links; preferred flags 1,
   // count 1 (stored 0), bits 2 (stored 1), map 0b1010, entry bits 0b11.
   Bytes const data = {0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -204,7 +204,7 @@ TEST_F(Graph_t, GoldenPreferredMaskAndFailedReads) {
   EXPECT_EQ(blk.map_id, 77u);
 }
 
-TEST_F(Graph_t, GoldenAdjacencyLists) {
+TEST_F(RoadGraph_t, GoldenAdjacencyLists) {
   struct Case_t {
     char const* name;
     Bytes list;
@@ -240,11 +240,13 @@ TEST_F(Graph_t, GoldenAdjacencyLists) {
       EXPECT_EQ(out[i].adj_node, 0xFFFFFFFFu);
       EXPECT_EQ(out[i].adj_bits & 0x0C, 0);
     }
-    if (c.result == 0) EXPECT_EQ(end, 165 + 4 + c.list.size());
+    if (c.result == 0) {
+      EXPECT_EQ(end, 165 + 4 + c.list.size());
+    }
   }
 }
 
-TEST_F(Graph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
+TEST_F(RoadGraph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
   // Node A (flags 0x60: self-contained entries, external ids allowed) with one forward
   // entry: header 0xC0, link index 0, heading 0x20, first-forward marker 1, length prefix
   // 0b1111 and 20 bits 0xABCDE, node reference 0x0C0 (relative, delta 12), two bits 0.
@@ -283,7 +285,7 @@ TEST_F(Graph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
   EXPECT_EQ(type.end, 1u);
 }
 
-TEST_F(Graph_t, GoldenElevationOffsetsAndRestrictionReferences) {
+TEST_F(RoadGraph_t, GoldenElevationOffsetsAndRestrictionReferences) {
   // Elevation offsets: size 3, sign 1, magnitude 2047 (14 bits 0x3FFF); then size 0.
   // Restriction references behind them: 01 00 02 80 00 80 (top bits end an entry).
   Bytes data = {0xFF, 0x3F, 0x00, 0x01, 0x00, 0x02, 0x80, 0x00, 0x80};
@@ -365,7 +367,7 @@ RestrFixture_t Restrictions() {
   return f;
 }
 
-TEST_F(Graph_t, GoldenLinkLevelRestrictions) {
+TEST_F(RoadGraph_t, GoldenLinkLevelRestrictions) {
   RestrFixture_t const f = Restrictions();
   ASSERT_EQ(OpenBytes(f.nod), 0u);
   MDB_rte_node_block_type blk;
@@ -422,7 +424,7 @@ TEST_F(Graph_t, GoldenLinkLevelRestrictions) {
   EXPECT_EQ(offsets[3], f.r4);
 }
 
-TEST_F(Graph_t, GoldenRestrictionOffsetWidths) {
+TEST_F(RoadGraph_t, GoldenRestrictionOffsetWidths) {
   // Entries 05 then 03 with the end bit, in widths 1, 2 and 3.
   Bytes data = {0x05, 0x83, 0x05, 0x00, 0x03, 0x80, 0x05, 0x00, 0x00, 0x03, 0x00, 0x80};
   data.resize(data.size() + 19, 0);
@@ -445,7 +447,7 @@ TEST_F(Graph_t, GoldenRestrictionOffsetWidths) {
   }
 }
 
-TEST_F(Graph_t, GoldenBlockAndGraphLevelRestrictions) {
+TEST_F(RoadGraph_t, GoldenBlockAndGraphLevelRestrictions) {
   RestrFixture_t const f = Restrictions();
   ASSERT_EQ(OpenBytes(f.nod), 0u);
   MDB_rte_node_block_type blk;
@@ -489,7 +491,7 @@ TEST_F(Graph_t, GoldenBlockAndGraphLevelRestrictions) {
 }
 
 // Every node of a builder graph reads back as the model has it.
-void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
+void CheckRoundTrip(RoadGraph_t* t, mb::road::Graph_t const& g) {
   mb::Tile_t tile;
   tile.name = "ROADS";
   tile.roadGraph = g;
@@ -501,7 +503,7 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
     expected[g.links[l].from].emplace_back(l, true);
     expected[g.links[l].to].emplace_back(l, false);
   }
-  uint32_t records = 0, restrictions = 0;
+  uint32_t records = 0, restrictions = 0, isolated = 0;
   for (uint32_t i = 0; i < g.nodes.size(); ++i) {
     SCOPED_TRACE("node " + std::to_string(i));
     uint32_t const id = w.nodeIds[i];
@@ -526,6 +528,13 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
     req.aw_max_cnt = 16;
     req.aw_end_out = &end;
     ASSERT_EQ(MDB_rte_get_node_adj_list_frmt2(wa, &req, nullptr), 0u);
+    if (expected[i].empty()) {
+      // A node without links has one stub.
+      ASSERT_EQ(count, 1u);
+      EXPECT_EQ(out[0].adj_node, 0xFFFFFFFFu);
+      ++isolated;
+      continue;
+    }
     ASSERT_EQ(count, expected[i].size());
     for (uint32_t e = 0; e < count; ++e) {
       mb::road::Link_t const& k = g.links[expected[i][e].first];
@@ -584,28 +593,31 @@ void CheckRoundTrip(Graph_t* t, mb::road::Graph_t const& g) {
     EXPECT_EQ(ext.xelev, g.nodes[i].elevation ? *g.nodes[i].elevation : INT16_MIN);
   }
   EXPECT_EQ(records, 2 * g.links.size());
+  uint32_t lonely = 0;
+  for (uint32_t i = 0; i < g.nodes.size(); ++i) lonely += expected[i].empty();
+  EXPECT_EQ(isolated, lonely);
   uint32_t firsts = 0;
   for (uint32_t i = 0; i < g.nodes.size(); ++i)
     firsts += std::any_of(g.restrictions.begin(), g.restrictions.end(), [i](auto const& r) { return r.nodes[0] == i; });
   EXPECT_EQ(restrictions, firsts);
 }
 
-}  // namespace
-
-TEST_F(Graph_t, RoundTripGrid) {
+TEST_F(RoadGraph_t, RoundTripGrid) {
   mb::road::Graph_t const g = mb::road::GridGraph(10, 10, 5);
   EXPECT_EQ(g.nodes.size(), 100u);
   EXPECT_GE(g.restrictions.size(), 10u);
   CheckRoundTrip(this, g);
 }
 
-TEST_F(Graph_t, RoundTripRandomPlanar) {
+TEST_F(RoadGraph_t, RoundTripRandomPlanar) {
   mb::road::Graph_t g = mb::road::RandomPlanarGraph(500, 11);
   g.nodeShift = 1;
+  // One node without links.
+  g.nodes.push_back(mb::road::Node_t{g.nodes.back().lat + 0x100, g.nodes.back().lon + 0x40, std::nullopt});
   CheckRoundTrip(this, g);
 }
 
-TEST_F(Graph_t, FirstFormatBlocksNodesAndLinks) {
+TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {
   mb::road::Graph_t g = mb::road::GridGraph(6, 4, 3);
   g.format = 1;
   g.restrictions.clear();
@@ -661,3 +673,5 @@ TEST_F(Graph_t, FirstFormatBlocksNodesAndLinks) {
   EXPECT_EQ(MDB_rte_get_first_block_restr(&mWa, &blk, &it, &r), 3u);
   EXPECT_EQ(MDB_rte_get_next_block_restr(&mWa, &it, &r), 1u);
 }
+
+}  // namespace unt_road_graph_test

@@ -217,6 +217,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           w.Put((static_cast<uint32_t>(p.lat) >> 4) & 0xF, 4);
         }
         std::vector<Entry_t> const& list = entries[node];
+        // A list has at least one entry: a node without links gets one stub (heading 0).
+        if (list.empty()) w.Put(0x90, 8), w.Put(0, 8);
         for (uint32_t e = 0; e < list.size(); ++e) {
           Entry_t const& en = list[e];
           Link_t const& k = g.links[en.link];
