@@ -3,7 +3,8 @@
 // its ".NOD" sub-file opened through a bundle maps database.
 //   BM_GraphAdjacency: every node's block found through the location table, its header read
 //     through the header cache, its record decoded and its whole adjacency list read and
-//     joined with the link records (the checksum sums far nodes, link ids and lengths).
+//     joined with the link records (the checksum sums far nodes, link ids and lengths);
+//     argument 1 with the calculation's link cache (32 headers, 32 link records).
 //   BM_GraphPlain: reference in the same run, a plain read of the sub-file's bytes plus a walk
 //     of the model's adjacency arrays (far node, link id and length of every adjacency).
 #include <benchmark/benchmark.h>
@@ -79,6 +80,18 @@ Opened_t& Graph() {
 void BM_GraphAdjacency(benchmark::State& state) {
   Opened_t& o = Graph();
   uint64_t records = 0;
+  // With a range argument of 1, the calculation's link cache of 32 block headers and 32
+  // link records (the route configuration's default capacities).
+  std::vector<MDB_rte_node_block_type> blocks(32);
+  std::vector<MDB_rte_link_info_frmt2_type> links(32);
+  MDB_rte_adj_link_cache_type cache;
+  cache.blk_cache = blocks.data();
+  cache.blk_cache_cap = 32;
+  cache.lnk_cache = links.data();
+  cache.lnk_cache_cap = 32;
+  for (auto& b : blocks) b.map_id = 0;
+  for (auto& l : links) l.li_map_id = 0;
+  MDB_rte_adj_link_cache_type* const use = state.range(0) ? &cache : nullptr;
   for (auto _ : state) {
     uint64_t sum = 0;
     for (uint32_t id : o.ids) {
@@ -97,7 +110,7 @@ void BM_GraphAdjacency(benchmark::State& state) {
       req.aw_cnt_out = &count;
       req.aw_out = out;
       req.aw_max_cnt = 16;
-      if (MDB_rte_get_node_adj_list_frmt2(&o.wa, &req, nullptr) != MDB_OK) std::abort();
+      if (MDB_rte_get_node_adj_list_frmt2(&o.wa, &req, use) != MDB_OK) std::abort();
       for (uint8_t i = 0; i < count; ++i) sum += out[i].adj_node + out[i].adj_link + out[i].dist;
       records += count;
     }
@@ -123,7 +136,7 @@ void BM_GraphPlain(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(BM_GraphAdjacency)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphPlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace mdb_road_graph_bench

@@ -243,6 +243,17 @@ TEST_F(RoadGraph_t, GoldenAdjacencyLists) {
     if (c.result == 0) {
       EXPECT_EQ(end, 165 + 4 + c.list.size());
     }
+    // The walker of lists without self-contained entries stops at the first stub (code 1).
+    uint8_t const ndx = 0;
+    MDB_rte_adj_wa_type req;
+    req.aw_nod = Nod();
+    req.aw_node = &node;
+    req.aw_blk = &blk;
+    req.aw_cnt_out = &count;
+    req.aw_out = out;
+    req.aw_want_ndx = &ndx;
+    EXPECT_EQ(mdb_rte_get_rel_draw_adj(&req), 0u);
+    EXPECT_EQ(count, 0u);
   }
 }
 
@@ -275,6 +286,28 @@ TEST_F(RoadGraph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
   EXPECT_EQ(out[0].adj_flags & kMdbAdjForward, kMdbAdjForward);
   EXPECT_EQ((out[0].adj_class >> 2) & 0xF, 3);
   EXPECT_EQ(out[0].dist_m, mdb_rte_dist_to_m(0xABCDEu << 8));
+  // The drawing walker finds the forward entry by link index or by link id, as decoded.
+  MDB_rte_adj_wa_type req;
+  req.aw_nod = Nod();
+  req.aw_node = &node;
+  req.aw_blk = &blk;
+  req.aw_cnt_out = &count;
+  req.aw_out = out;
+  uint8_t const ndx = 0;
+  uint32_t const id = 0x12345678, other = 5;
+  req.aw_want_ndx = &ndx;
+  ASSERT_EQ(mdb_rte_get_abs_draw_adj(&req), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 12u);
+  EXPECT_EQ(out[0].dist, 0xABCDEu << 8);
+  EXPECT_EQ(out[0].heading, 0x20);
+  req.aw_want_ndx = nullptr;
+  req.aw_want_link = &id;
+  ASSERT_EQ(mdb_rte_get_abs_draw_adj(&req), 0u);
+  EXPECT_EQ(count, 1u);
+  req.aw_want_link = &other;
+  ASSERT_EQ(mdb_rte_get_abs_draw_adj(&req), 0u);
+  EXPECT_EQ(count, 0u);
   // An index of 0xFF names no link and reads nothing.
   MDB_rte_link_info_frmt2_type rec;
   rec.li_link_ndx = 0xFF;
