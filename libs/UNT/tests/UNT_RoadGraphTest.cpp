@@ -318,6 +318,42 @@ TEST_F(RoadGraph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
   EXPECT_EQ(type.end, 1u);
 }
 
+TEST_F(RoadGraph_t, GoldenCompletedEntries) {
+  // Lists without self-contained entries. Node A at 0: code 6 (forward, link index 0, node
+  // reference 0x040: relative, delta 8, one bit 0), so heading and length come from the
+  // straight line to B. Node B at 8, 0x100 east of A (12-bit delta 0x100): code 0
+  // (backward, previous link index, heading 0xC0, node reference 0x1C0 and one bit 1: delta
+  // -8), completed from A's forward entry towards B.
+  Bytes data = {0x00, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x40, 0x00, 0x00, 0x00, 0x01, 0x00, 0x80, 0xC0, 0xC0, 0x03};
+  Bytes const hdr = {0x60, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x80, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {16})), 0u);
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type a, b;
+  Node(0, &blk, &a);
+  Node(8, &blk, &b);
+  EXPECT_EQ(b.posn.lon, 0x10000);
+  MDB_adj_node_info_type out[4];
+  uint8_t count = 0;
+  ASSERT_EQ(Adj(blk, a, out, 4, &count), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 8u);
+  EXPECT_EQ(out[0].adj_link, 0x12345678u);
+  EXPECT_EQ(out[0].heading, 64);  // east
+  EXPECT_EQ(out[0].dist, 0x10000u);  // the straight line, to a multiple of 256
+  EXPECT_EQ(out[0].straightness, 0xFF);
+  ASSERT_EQ(Adj(blk, b, out, 4, &count), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 0u);
+  EXPECT_EQ(out[0].adj_link, 0x12345678u);
+  EXPECT_EQ(out[0].adj_link_ndx, 0);
+  EXPECT_EQ(out[0].heading, 0xC0);
+  EXPECT_EQ(out[0].end_heading, 0xC0);  // A's heading turned round
+  EXPECT_EQ(out[0].dist, 0x10000u);
+  EXPECT_EQ(out[0].adj_flags & kMdbAdjForward, 0u);
+}
+
 TEST_F(RoadGraph_t, GoldenElevationOffsetsAndRestrictionReferences) {
   // Elevation offsets: size 3, sign 1, magnitude 2047 (14 bits 0x3FFF); then size 0.
   // Restriction references behind them: 01 00 02 80 00 80 (top bits end an entry).
