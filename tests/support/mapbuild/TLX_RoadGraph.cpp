@@ -148,6 +148,9 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     for (uint32_t l : x.links)
       if (!blocks[blockOf[x.nodes[0]]].ndx.count(l)) throw std::invalid_argument("restriction link outside its block");
     if (!f2) throw std::invalid_argument("restrictions need the second format");
+    bool const payload = x.type == 15 || x.type == 17 || x.type == 19 || x.type == 21 || x.type > 24 ||
+                         (x.type == 12 && ((x.subtype & 3) == 1 || (x.subtype & 3) == 2));
+    if (payload && x.type != 28) throw std::invalid_argument("restriction types with a payload are not written");
     blocks[blockOf[x.nodes[0]]].restrictions.push_back(r);
     nodeRestr[x.nodes[0]].push_back(r);
   }
