@@ -93,16 +93,24 @@ class RoadGraph_t : public ::testing::Test {
     ASSERT_EQ(mdb_rte_get_node_info_frmt2(Nod(), blk, node, 0), 0u);
   }
 
-  unsigned Adj(MDB_rte_node_block_type const& blk, MDB_rte_node_info_type const& node, MDB_adj_node_info_type* out,
-               uint8_t max, uint8_t* count, uint32_t* end = nullptr) {
+  // A request for the node's list, without filters.
+  static MDB_rte_adj_wa_type Request(MDB_nod_wa_type* nod, MDB_rte_node_block_type const& blk,
+                                     MDB_rte_node_info_type const& node, MDB_adj_node_info_type* out, uint8_t max,
+                                     uint8_t* count, uint32_t* end = nullptr) {
     MDB_rte_adj_wa_type req;
-    req.aw_nod = Nod();
+    req.aw_nod = nod;
     req.aw_node = &node;
     req.aw_blk = &blk;
     req.aw_cnt_out = count;
     req.aw_out = out;
     req.aw_max_cnt = max;
     req.aw_end_out = end;
+    return req;
+  }
+
+  unsigned Adj(MDB_rte_node_block_type const& blk, MDB_rte_node_info_type const& node, MDB_adj_node_info_type* out,
+               uint8_t max, uint8_t* count, uint32_t* end = nullptr) {
+    MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, max, count, end);
     return MDB_rte_get_node_adj_list_frmt2(&mWa, &req, nullptr);
   }
 
@@ -245,12 +253,7 @@ TEST_F(RoadGraph_t, GoldenAdjacencyLists) {
     }
     // The walker of lists without self-contained entries stops at the first stub (code 1).
     uint8_t const ndx = 0;
-    MDB_rte_adj_wa_type req;
-    req.aw_nod = Nod();
-    req.aw_node = &node;
-    req.aw_blk = &blk;
-    req.aw_cnt_out = &count;
-    req.aw_out = out;
+    MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, 8, &count);
     req.aw_want_ndx = &ndx;
     EXPECT_EQ(mdb_rte_get_rel_draw_adj(&req), 0u);
     EXPECT_EQ(count, 0u);
@@ -287,12 +290,7 @@ TEST_F(RoadGraph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
   EXPECT_EQ((out[0].adj_class >> 2) & 0xF, 3);
   EXPECT_EQ(out[0].dist_m, mdb_rte_dist_to_m(0xABCDEu << 8));
   // The drawing walker finds the forward entry by link index or by link id, as decoded.
-  MDB_rte_adj_wa_type req;
-  req.aw_nod = Nod();
-  req.aw_node = &node;
-  req.aw_blk = &blk;
-  req.aw_cnt_out = &count;
-  req.aw_out = out;
+  MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, 4, &count);
   uint8_t const ndx = 0;
   uint32_t const id = 0x12345678, other = 5;
   req.aw_want_ndx = &ndx;
@@ -588,14 +586,7 @@ void CheckRoundTrip(RoadGraph_t* t, mb::road::Graph_t const& g) {
     MDB_adj_node_info_type out[16];
     uint8_t count = 0;
     uint32_t end = 0;
-    MDB_rte_adj_wa_type req;
-    req.aw_nod = &wa->nod;
-    req.aw_node = &node;
-    req.aw_blk = &blk;
-    req.aw_cnt_out = &count;
-    req.aw_out = out;
-    req.aw_max_cnt = 16;
-    req.aw_end_out = &end;
+    MDB_rte_adj_wa_type req = RoadGraph_t::Request(&wa->nod, blk, node, out, 16, &count, &end);
     ASSERT_EQ(MDB_rte_get_node_adj_list_frmt2(wa, &req, nullptr), 0u);
     if (expected[i].empty()) {
       // A node without links has one stub.
