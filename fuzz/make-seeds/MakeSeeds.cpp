@@ -63,6 +63,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mdb_marine", &tlx::fuzz::MdbMarineSeeds},
+    {"rte_nod_file", &tlx::fuzz::RteNodFileSeeds},
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},

@@ -349,7 +349,9 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
   out[".RGN"] = BuildRgn(tile, lay, base(".RGN"), fields);
   out[".LBL"] = BuildLbl(tile, base(".LBL"), fields);
   if (tile.netHeaderLength) out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
-  if (tile.nodHeaderLength) {
+  if (tile.roadGraph) {
+    out[".NOD"] = road::BuildNod(*tile.roadGraph, base(".NOD")).nod;
+  } else if (tile.nodHeaderLength) {
     out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
     Bytes& nod = out[".NOD"];
     auto put = [&nod](uint32_t at, uint32_t value, uint32_t width) {

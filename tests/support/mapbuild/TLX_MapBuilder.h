@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TLX_MapDem.h"
+#include "TLX_RoadGraph.h"
 
 namespace tlx::mapbuild {
 
@@ -191,6 +192,8 @@ struct Tile_t {
   uint16_t nodLinkRecordSize = 0;
   uint16_t demHeaderLength = 0;
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
+  // A routing graph, written as the ".NOD" sub-file instead of the bare header.
+  std::optional<road::Graph_t> roadGraph;
   // A DEM sub-file with layers and coded tiles, written instead of the bare header.
   std::optional<dem::Dem_t> dem;
 
