@@ -303,3 +303,52 @@ void AddPhotoTable(Tile_t& tile, std::vector<Photo_t> const& photos) {
 }
 
 }  // namespace tlx::mapbuild
+
+namespace tlx::mapbuild {
+
+PlacesSample_t SamplePlacesTile() {
+  PlacesSample_t s{FullTile("PLACES", {{0, false, 24, 1}}), {}};
+  Subdivision_t sub;
+  sub.points = {{0x2C, 1, 0, 0, 0}, {0x2D, 0x400000, 1, 1, 0}};
+  s.tile.subdivisions = {sub};
+  s.tile.lblTables[5] = {3, 0, 0, {1, 0, 0}};
+  LabelSection_t labels(9);
+  std::vector<uint32_t> l;
+  for (char const* t : {"LAND", "PAYS", "REGION", "CITY", "VILLE", "TOWN", "AB1", "CD2"}) l.push_back(labels.Add(t));
+  s.tile.labelData = labels.Data();
+  PlaceTables_t p;
+  p.languages = true;
+  p.countries = {{l[0], 1, 1, 1}, {l[1], 3, 2, 2}};
+  p.regions = {{1, l[2], 0, 1}};
+  City_t a, b, pt;
+  a.label = l[3], a.parent = 1, a.chain = 1, a.language = 1, a.iso = 1;
+  b.label = l[4], b.parent = 1, b.chain = 3, b.language = 2;
+  pt.point = (1u << 16) | 2, pt.parent = 1, pt.countryParent = true;
+  p.cities = {a, b, pt};
+  CountryInfo_t info;
+  info.countByte = 0, info.language = 2, info.value22 = 0x12345;
+  p.countryInfo = {info, CountryInfo_t{}};
+  p.countryInfoPresence = 7;
+  p.isoCodes = {0x414243};
+  AddPlaceTables(s.tile, p);
+  FinderSection_t f;
+  f.suffixChars = 2;
+  f.extraFlags = 0x100 | 0x200 | 0x800 | 0x1000;
+  f.postalCodes = {l[6], l[7]};
+  FinderRecord_t r;
+  r.postalCode = 2;
+  for (int i = 0; i < 3; ++i) {
+    FinderEntry_t e;
+    e.suffix = std::string(1, char('A' + i)) + "1";
+    e.lon = 10 * i, e.lat = -3 * i;
+    e.items = {Bytes{1, 2, 3}};
+    e.valueA = uint32_t(i), e.offsetLon = i;
+    r.entries.push_back(e);
+  }
+  f.records = {r, r};
+  f.records[1].entries.resize(1);
+  s.finderRecords = AddPostalCodeFinder(s.tile, f, 0);
+  return s;
+}
+
+}  // namespace tlx::mapbuild

@@ -123,3 +123,16 @@ struct Photo_t {
 void AddPhotoTable(Tile_t& tile, std::vector<Photo_t> const& photos);
 
 }  // namespace tlx::mapbuild
+
+namespace tlx::mapbuild {
+
+// A tile "PLACES" with every place section: countries, regions and cities in language
+// chains with point cities, country-information records, region ISO codes and a postal-code
+// finder with extended blocks (record offsets kept). For seeds and fuzz targets.
+struct PlacesSample_t {
+  Tile_t tile;
+  std::vector<uint32_t> finderRecords;
+};
+PlacesSample_t SamplePlacesTile();
+
+}  // namespace tlx::mapbuild
