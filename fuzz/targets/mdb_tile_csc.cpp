@@ -3,7 +3,7 @@
 // every city, region and country record with its language chain, the city summaries and
 // labels by language, the region and country of a city, the locality test, the
 // country-information and region ISO-code records, and the postal-code finder entries at
-// the sample's record offsets and a few others. Only status codes may come out, and texts
+// the sample's record offsets and a few others, and the city spell-find with its steps. Only status codes may come out, and texts
 // end inside their buffers.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "GLO_SmartPtr.h"
+#include "MDB_CitySpellFind.h"
 #include "MDB_Labels.h"
 #include "MDB_PlaceRecords.h"
 #include "MDB_PostalFinder.h"
@@ -49,6 +50,28 @@ void Places(MDB_work_area_tag_type& area) {
                      "labels status code");
     uint16_t st = 0, cn = 0;
     tlx::fuzz::Check(mdb_get_city_sc_info(&area, number, &st, &cn) <= 3, "region status code");
+  }
+}
+
+// The city spell-find in every mode and end behaviour, with and without restriction, and a
+// walk of nexts and previous steps that must end.
+void SpellFind(MDB_work_area_tag_type& area) {
+  for (uint32_t flags : {0u, 1u, 2u, 3u, 4u, 8u, 0x10u, 6u}) {
+    for (uint32_t country : {0xFFFFFFFFu, 1u, 2u}) {
+      for (uint32_t state : {0xFFFFFFFFu, 1u}) {
+        char name[32];
+        MDB_city_sws_type sws;
+        sws.name = name, sws.name_size = sizeof name, sws.flags = flags, sws.name_len = 2;
+        uint32_t count = 0;
+        unsigned s = MDB_splfnd_nrst_city(&area, "CI", flags == 6 ? 1 : 0, country, state, &sws, &count);
+        tlx::fuzz::Check(s <= 4, "spell-find status code");
+        for (int i = 0; i < 8 && s == MDB_OK; ++i) {
+          tlx::fuzz::Check(std::memchr(name, 0, sizeof name) != nullptr, "name ends inside its buffer");
+          s = (i & 1) ? MDB_splfnd_prev_city(&area, &sws, 0) : MDB_splfnd_nxt_city(&area, &sws, 0);
+          tlx::fuzz::Check(s <= 4, "step status code");
+        }
+      }
+    }
   }
 }
 
@@ -96,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   try {
     if (MDB_open(&area, "PLACES", nullptr, host.Get()) == MDB_OK) {
       Places(area);
+      SpellFind(area);
       Finder(area, sample.finderRecords);
     }
   } catch (mpl::Exception_t const&) {
