@@ -282,6 +282,68 @@ std::vector<uint32_t> AddPostalCodeFinder(Tile_t& tile, FinderSection_t const& f
   return offsets;
 }
 
+namespace places {
+
+// Flags bit 0 no label A, bit 1 no label B; parents: bits 3-5 the key offset width;
+// housing areas: bits 2-3 no coordinates.
+uint32_t JpnFlags(JpnLayout_t const& l, bool housing) {
+  uint32_t f = (l.labelA ? 0u : 1u) | (l.labelB ? 0u : 2u) | l.extraFlags;
+  return housing ? f | (l.coordinates ? 0u : 12u) : f | uint32_t{l.keyOffsetBytes & 7u} << 3;
+}
+
+// One parent table and the sort-key area of its blocks.
+void JpnParents(std::vector<JpnParent_t> const& parents, JpnLayout_t const& layout, size_t children, LblTable_t* table,
+                LblTable_t* keys) {
+  int const n = WidthFor(std::max(parents.size(), children));
+  table->recordSize = static_cast<uint16_t>((layout.labelA ? 3 : 0) + (layout.labelB ? 3 : 0) + n + layout.keyOffsetBytes);
+  table->flags = JpnFlags(layout, false);
+  for (size_t i = 0; i < parents.size(); ++i) {
+    JpnParent_t const& p = parents[i];
+    if (layout.labelA) Put(table->data, (p.labelA & 0x3FFFFF) | (p.sharesWith ? 0x800000u : 0u), 3);
+    if (layout.labelB) Put(table->data, p.labelB & 0x3FFFFF, 3);
+    Put(table->data, p.sharesWith ? p.sharesWith : p.firstChild, n);
+    if (layout.keyOffsetBytes == 0) continue;
+    Put(table->data, keys->data.size(), layout.keyOffsetBytes);
+    if (p.sortKeys.empty()) continue;
+    // The range of the parent: up to the next parent that has children of its own.
+    uint32_t last = static_cast<uint32_t>(children);
+    for (size_t j = i + 1; j < parents.size(); ++j) {
+      if (!parents[j].sharesWith) {
+        last = parents[j].firstChild - 1;
+        break;
+      }
+    }
+    BitWriter_t w(true);
+    uint32_t const bits = BitsFor(last - p.firstChild);
+    for (uint32_t v : p.sortKeys) w.Put(v, bits);
+    keys->data.insert(keys->data.end(), w.Data().begin(), w.Data().end());
+  }
+  table->size = static_cast<uint32_t>(table->data.size());
+  keys->size = static_cast<uint32_t>(keys->data.size());
+}
+
+}  // namespace places
+
+void AddJapaneseTables(Tile_t& tile, JapanTables_t const& tables) {
+  using places::Put;
+  LblTable_t prefectures, cities, areas, cityKeys, areaKeys;
+  places::JpnParents(tables.prefectures, tables.prefectureLayout, tables.cities.size(), &prefectures, &cityKeys);
+  places::JpnParents(tables.cities, tables.cityLayout, tables.areas.size(), &cities, &areaKeys);
+  JpnLayout_t const& l = tables.areaLayout;
+  areas.recordSize = static_cast<uint16_t>((l.labelA ? 3 : 0) + (l.labelB ? 3 : 0) + (l.coordinates ? 6 : 0));
+  areas.flags = places::JpnFlags(l, true);
+  for (JpnHousingArea_t const& a : tables.areas) {
+    if (l.labelA) Put(areas.data, a.labelA & 0x3FFFFF, 3);
+    if (l.labelB) Put(areas.data, a.labelB & 0x3FFFFF, 3);
+    if (l.coordinates) Put(areas.data, a.coord1, 3), Put(areas.data, a.coord2, 3);
+  }
+  areas.size = static_cast<uint32_t>(areas.data.size());
+  for (auto const& [number, table] : {std::pair{16, &prefectures}, std::pair{17, &cities}, std::pair{18, &areas},
+                                      std::pair{24, &cityKeys}, std::pair{25, &areaKeys}}) {
+    if (!table->data.empty()) tile.lblTables[number] = *table;
+  }
+}
+
 void AddPhotoTable(Tile_t& tile, std::vector<Photo_t> const& photos) {
   using places::Put;
   bool const second = std::any_of(photos.begin(), photos.end(), [](Photo_t const& p) { return p.second.has_value(); });

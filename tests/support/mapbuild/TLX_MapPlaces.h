@@ -113,6 +113,40 @@ struct FinderSection_t {
 // there, at most 7). Returns each record's offset in the section.
 std::vector<uint32_t> AddPostalCodeFinder(Tile_t& tile, FinderSection_t const& finder, uint8_t tableNumber = 0);
 
+// A prefecture or a city of a prefecture: its labels (A shown, B searched), its first child
+// (or, with sharesWith, the record of its own table whose children it uses: label A then has
+// bit 23) and its sort-key block, the children's offsets from the first child in name order.
+struct JpnParent_t {
+  uint32_t labelA = 0, labelB = 0;
+  uint32_t firstChild = 0;
+  uint32_t sharesWith = 0;
+  std::vector<uint32_t> sortKeys;
+};
+
+struct JpnHousingArea_t {
+  uint32_t labelA = 0, labelB = 0;
+  uint32_t coord1 = 0, coord2 = 0;  // 24-bit map units
+};
+
+// A table's layout: which labels its records carry, the width of a parent's sort-key block
+// offset (0 none), and further flag bits as given.
+struct JpnLayout_t {
+  bool labelA = true, labelB = true;
+  uint8_t keyOffsetBytes = 0;
+  bool coordinates = true;  // housing areas
+  uint32_t extraFlags = 0;
+};
+
+struct JapanTables_t {
+  std::vector<JpnParent_t> prefectures, cities;
+  std::vector<JpnHousingArea_t> areas;
+  JpnLayout_t prefectureLayout, cityLayout, areaLayout;
+};
+
+// Writes LBL tables 16 to 18 and the sort-key areas 24 (the prefectures' blocks) and 25
+// (the cities' blocks), each block's entries as wide as the parent's child range needs.
+void AddJapaneseTables(Tile_t& tile, JapanTables_t const& tables);
+
 struct Photo_t {
   Bytes first;
   std::optional<Bytes> second;     // a second blob (every photo then has one)
