@@ -63,6 +63,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mdb_marine", &tlx::fuzz::MdbMarineSeeds},
     {"mdb_tile_csc", &tlx::fuzz::MdbTileCscSeeds},
+    {"mdb_tile_japanese", &tlx::fuzz::MdbTileCscSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},

@@ -1,4 +1,4 @@
-// Seeds of the tile place-section target: the LBL sub-file of the builder's places sample,
+// Seeds of the tile place-section and Japanese-address targets: the LBL sub-file of the builder's places sample,
 // whole and cut in half.
 #include "FUZZ_Seeds.h"
 #include "TLX_MapPlaces.h"

@@ -10,17 +10,11 @@
 #include <cstring>
 #include <cwchar>
 
-#include "GLO_SmartPtr.h"
 #include "MDB_CitySpellFind.h"
 #include "MDB_Labels.h"
 #include "MDB_PlaceRecords.h"
 #include "MDB_PostalFinder.h"
-#include "MDB_Tile.h"
-#include "MPL_Exception.h"
-#include "MPL_HostPort.h"
-#include "TLX_FuzzSupport.h"
-#include "TLX_MapHost.h"
-#include "TLX_MapPlaces.h"
+#include "mdb_tile_lbl.h"
 
 namespace mdb_tile_csc_fuzz {
 
@@ -104,27 +98,10 @@ void Finder(MDB_work_area_tag_type& area, std::vector<uint32_t> records) {
 }  // namespace mdb_tile_csc_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  using namespace mdb_tile_csc_fuzz;
-  static tlx::mapbuild::PlacesSample_t const sample = tlx::mapbuild::SamplePlacesTile();
-  static tlx::mapbuild::Built_t const base = tlx::mapbuild::Build(sample.tile);
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::mapbuild::Built_t tile = base;
-  tile.Remove(".LBL");
-  tile.Write(scratch.Path().string());
-  tlx::fuzz::WriteFile(scratch / "PLACES.LBL", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(tlx::fuzz::Scratch_t::Get().Path());
-  MDB_work_area_tag_type area;
-  MDB_create_work_area(&area);
-  try {
-    if (MDB_open(&area, "PLACES", nullptr, host.Get()) == MDB_OK) {
-      Places(area);
-      SpellFind(area);
-      Finder(area, sample.finderRecords);
-    }
-  } catch (mpl::Exception_t const&) {
-  }
-  MDB_close(&area);
-  MDB_destroy_work_area(&area);
+  mdb_tile_lbl_fuzz::WithPlacesLbl(data, size, [](MDB_work_area_tag_type& area, tlx::mapbuild::PlacesSample_t const& sample) {
+    mdb_tile_csc_fuzz::Places(area);
+    mdb_tile_csc_fuzz::SpellFind(area);
+    mdb_tile_csc_fuzz::Finder(area, sample.finderRecords);
+  });
   return 0;
 }

@@ -376,7 +376,9 @@ PlacesSample_t SamplePlacesTile() {
   s.tile.lblTables[5] = {3, 0, 0, {1, 0, 0}};
   LabelSection_t labels(9);
   std::vector<uint32_t> l;
-  for (char const* t : {"LAND", "PAYS", "REGION", "CITY", "VILLE", "TOWN", "AB1", "CD2"}) l.push_back(labels.Add(t));
+  for (char const* t : {"LAND", "PAYS", "REGION", "CITY", "VILLE", "TOWN", "AB1", "CD2", "OSAKA", "OS", "SAKAI", "IKEDA",
+                        "AOI", "A", "BUN", "B"})
+    l.push_back(labels.Add(t));
   s.tile.labelData = labels.Data();
   PlaceTables_t p;
   p.languages = true;
@@ -410,6 +412,13 @@ PlacesSample_t SamplePlacesTile() {
   f.records = {r, r};
   f.records[1].entries.resize(1);
   s.finderRecords = AddPostalCodeFinder(s.tile, f, 0);
+  JapanTables_t j;
+  j.prefectureLayout.keyOffsetBytes = 1;
+  j.cityLayout.keyOffsetBytes = 1;
+  j.prefectures = {{l[8], l[9], 1, 0, {1, 0}}, {l[8], l[9], 0, 1, {}}};
+  j.cities = {{l[10], l[10], 1, 0, {1, 0}}, {l[11], l[11], 3, 0, {}}};
+  j.areas = {{l[12], l[13], 1, 2}, {l[14], l[15], 3, 4}, {l[12], l[13], 5, 6}};
+  AddJapaneseTables(s.tile, j);
   return s;
 }
 

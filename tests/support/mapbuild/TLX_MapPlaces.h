@@ -162,7 +162,9 @@ namespace tlx::mapbuild {
 
 // A tile "PLACES" with every place section: countries, regions and cities in language
 // chains with point cities, country-information records, region ISO codes and a postal-code
-// finder with extended blocks (record offsets kept). For seeds and fuzz targets.
+// finder with extended blocks (record offsets kept), and Japanese prefectures, cities and
+// housing areas with sort keys and a prefecture sharing another's cities. For seeds and
+// fuzz targets.
 struct PlacesSample_t {
   Tile_t tile;
   std::vector<uint32_t> finderRecords;
