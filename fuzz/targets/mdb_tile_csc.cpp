@@ -14,6 +14,7 @@
 #include "MDB_Labels.h"
 #include "MDB_PlaceRecords.h"
 #include "MDB_PostalFinder.h"
+#include "TLX_MapPlaces.h"
 #include "mdb_tile_lbl.h"
 
 namespace mdb_tile_csc_fuzz {
@@ -98,7 +99,9 @@ void Finder(MDB_work_area_tag_type& area, std::vector<uint32_t> records) {
 }  // namespace mdb_tile_csc_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  mdb_tile_lbl_fuzz::WithPlacesLbl(data, size, [](MDB_work_area_tag_type& area, tlx::mapbuild::PlacesSample_t const& sample) {
+  static tlx::mapbuild::PlacesSample_t const sample = tlx::mapbuild::SamplePlacesTile();
+  static tlx::mapbuild::Built_t const base = tlx::mapbuild::Build(sample.tile);
+  mdb_tile_lbl_fuzz::WithLbl(base, data, size, [](MDB_work_area_tag_type& area) {
     mdb_tile_csc_fuzz::Places(area);
     mdb_tile_csc_fuzz::SpellFind(area);
     mdb_tile_csc_fuzz::Finder(area, sample.finderRecords);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "MDB_JapaneseAddresses.h"
+#include "TLX_MapPlaces.h"
 #include "mdb_tile_lbl.h"
 
 namespace mdb_tile_japanese_fuzz {
@@ -66,7 +67,8 @@ void Searches(MDB_work_area_tag_type& area) {
 }  // namespace mdb_tile_japanese_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  mdb_tile_lbl_fuzz::WithPlacesLbl(data, size, [](MDB_work_area_tag_type& area, tlx::mapbuild::PlacesSample_t const&) {
+  static tlx::mapbuild::Built_t const base = tlx::mapbuild::Build(tlx::mapbuild::SamplePlacesTile().tile);
+  mdb_tile_lbl_fuzz::WithLbl(base, data, size, [](MDB_work_area_tag_type& area) {
     mdb_tile_japanese_fuzz::Records(area);
     mdb_tile_japanese_fuzz::Searches(area);
   });

@@ -15,6 +15,7 @@
 #include "MPL_MapCitySearch.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapPlaces.h"
+#include "MPL_OpenedMap.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_cities_tests {
@@ -67,17 +68,7 @@ CityTile_t MakeTile(bool japan, bool alternate) {
   return t;
 }
 
-struct Opened_t {
-  TileFolder_t folder;
-  mpl::MapsDatabase_t database;
-  mpl::Map_t map;
-  explicit Opened_t(Tile_t const& tile) {
-    folder.Place(Build(tile));
-    database = mpl::MapsDatabase_t(
-        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
-    map.Open(0x00120001, database, glo::wstring(tile.name.c_str(), win::AsciiEncoding()), L"");
-  }
-};
+using Opened_t = mpl_test::OpenedMap_t;
 
 std::vector<std::string> CityNames(mpl::Map_t const& map, char const* text, mpl::SearchType_t type) {
   std::vector<std::string> out;
