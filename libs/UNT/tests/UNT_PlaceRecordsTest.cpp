@@ -157,6 +157,10 @@ TEST(UntPlacesPlain, TablesWithoutLanguages) {
   ASSERT_EQ(mdb_csc_get_rec(&folder.Area(), &r), 0u);
   EXPECT_EQ(r.lbl, 0x111u);
   EXPECT_EQ(r.lang, 0);
+  // A chain whose records carry no language gives its first record.
+  ASSERT_EQ(mdb_csc_get_lang(&folder.Area(), &r, 5), 0u);
+  EXPECT_EQ(r.num, 1u);
+  EXPECT_EQ(r.lbl, 0x123456u);
 }
 
 TEST(UntPlacesDamaged, LanguageWordBit12) {
