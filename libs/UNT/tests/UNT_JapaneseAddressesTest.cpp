@@ -45,6 +45,33 @@ Tile_t JapanTile(bool coordinates = true) {
   return t;
 }
 
+uint32_t U32(Bytes const& b, std::size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+TEST(UntJapanTables, AsAssembledByHand) {
+  Built_t const built = Build(JapanTile());
+  Bytes const& lbl = built.SubFile(".LBL");
+  // Record 16 (header 236): prefectures of 8 bytes: label A (bit 23: shares), label B, the
+  // first child in one byte (6 cities), the sort-key block offset in one byte.
+  EXPECT_EQ(U32(lbl, 236 + 4), 32u);
+  EXPECT_EQ(lbl[236 + 8], 8);
+  uint32_t const prefectures = U32(lbl, 236);
+  Bytes const third(lbl.begin() + prefectures + 16, lbl.begin() + prefectures + 24);
+  EXPECT_EQ(third[2] & 0x80, 0x80);
+  EXPECT_EQ(third[6], 1);  // the prefecture whose cities it uses
+  EXPECT_EQ(third[7], 2);
+  // Record 24 (header 346): the blocks of one-bit entries, least significant bit first:
+  // {1, 0}, {1, 0}, {0, 1}.
+  uint32_t const keys = U32(lbl, 346);
+  EXPECT_EQ(U32(lbl, 350), 3u);
+  EXPECT_EQ(Bytes(lbl.begin() + keys, lbl.begin() + keys + 3), (Bytes{0x01, 0x01, 0x02}));
+  // Record 18 (header 264): housing areas of 12 bytes, the coordinates last.
+  EXPECT_EQ(lbl[264 + 8], 12);
+  uint32_t const areas = U32(lbl, 264);
+  EXPECT_EQ(Bytes(lbl.begin() + areas + 6, lbl.begin() + areas + 12), (Bytes{0x56, 0x34, 0x12, 0x21, 0x43, 0x65}));
+}
+
 class UntJapan : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(folder.Open(Build(JapanTile())), 0u); }

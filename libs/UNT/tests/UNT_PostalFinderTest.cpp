@@ -171,4 +171,61 @@ TEST(UntPostalFinderDamaged, Refusals) {
   EXPECT_EQ(status(Build(none), t.records[0], 0), MDB_FAIL);
 }
 
+// A record assembled by hand from the layout (most significant bit first): the flag, the
+// entry count - 1 as a code, the postal-code number, each entry's trailing character, the
+// padding, the base position, a fixed negative sign for longitudes and per-delta signs for
+// latitudes, then entry 1's two deltas and the latitude's sign bit.
+TEST(UntPostalFinderByHand, RecordBits) {
+  Huffman_t::Options_t options;
+  options.symbolBits = 16;
+  Huffman_t const table = Huffman_t::FromLengths({{0, 2}, {1, 2}, {2, 2}, {3, 2}}, options);
+  std::vector<bool> bits;
+  auto put = [&bits](uint32_t value, uint32_t n) {
+    for (uint32_t i = n; i-- > 0;) bits.push_back(((value >> i) & 1) != 0);
+  };
+  auto code = [&](uint32_t symbol) { put(table.Code(symbol), table.CodeLength(symbol)); };
+  auto pad = [&bits] {
+    while (bits.size() % 8) bits.push_back(false);
+  };
+  put(1, 1), code(1), put(1, 1), put(1, 6), put(2, 6), pad();  // 'A' is code 1, 'B' code 2
+  put(0x10, 24), put(0x20, 24);
+  put(1, 1), put(1, 1), put(0, 1);  // longitudes all negative; latitudes signed per delta
+  code(3), code(2), put(0, 1), pad();
+  Bytes section;
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    uint8_t b = 0;
+    for (size_t j = 0; j < 8; ++j) b = static_cast<uint8_t>(b << 1 | (bits[i + j] ? 1 : 0));
+    section.push_back(b);
+  }
+  Tile_t tile = FullTile("BYHAND", {{0, false, 24, 1}});
+  LabelSection_t labels(9);
+  uint32_t const first = labels.Add("X1"), second = labels.Add("Y2");
+  tile.labelData = labels.Data();
+  tile.lblTables[7] = {0, 3, 0, {static_cast<uint8_t>(first), 0, 0, static_cast<uint8_t>(second), 0, 0}};
+  tile.lblTables[23] = {0, 0, 1u << 3, section};  // Huffman table 0, one trailing character
+  tile.huffmanTables = table.Record();
+  tile.rgnHeaderLength = 125;
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(tile)), 0u);
+  struct Case {
+    uint16_t entry;
+    char const* text;
+    int32_t lon, lat;
+  };
+  for (Case const& c : {Case{0, "Y2A", 0x10, 0x20}, Case{1, "Y2B", 0x10 - 3, 0x20 + 2}}) {
+    scposn_type at;
+    uint32_t pcode = 0;
+    uint8_t flag = 0;
+    char text[8];
+    ASSERT_EQ(MDB_get_pcode_fndr_info(&folder.Area(), 0, c.entry, &at, &pcode, &flag, text, sizeof text,
+                                      MDB_LBL_MAP_CODE_PAGE, nullptr),
+              0u);
+    EXPECT_EQ(pcode, 1u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(at.lon, c.lon << 8) << c.entry;
+    EXPECT_EQ(at.lat, c.lat << 8) << c.entry;
+  }
+}
+
 }  // namespace unt_postal_finder_test
