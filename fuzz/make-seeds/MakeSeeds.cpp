@@ -68,6 +68,8 @@ constexpr Maker_t kMakers[] = {
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
+    {"mdb_tile_csc", &tlx::fuzz::MdbTileCscSeeds},
+    {"mdb_tile_japanese", &tlx::fuzz::MdbTileCscSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},

@@ -175,13 +175,13 @@ struct Tile_t {
   // least 121 bytes), written after the feature data.
   Bytes huffmanTables;
 
-  // LBL header up to the given length, with the label data and table records 1 to 36.
+  // LBL header up to the given length, with the label data and table records 1 to 37.
   uint16_t lblHeaderLength = 434;
   uint8_t lblCoding = 9;
   uint16_t codePage = 1252;
   Bytes labelData = {0};
   uint8_t lblOffsetShift = 0;  // label references count units of 2^shift bytes
-  std::map<int, LblTable_t> lblTables;  // by record number (1 to 36)
+  std::map<int, LblTable_t> lblTables;  // by record number (1 to 37)
 
   // Optional sub-files written as headers of the given length (0: absent).
   uint16_t netHeaderLength = 0;
