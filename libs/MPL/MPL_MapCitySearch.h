@@ -28,7 +28,7 @@ struct MdbCityCriteria_t {
                     SearchType_t searchType);
   std::string name;
   std::string locale;
-  SearchType_t searchType = 0;
+  SearchType_t searchType = eSearchFirstNotLess;
 };
 
 struct FoundMdbCity_t {
@@ -45,7 +45,7 @@ class MdbCitySearch_t {
   // Allocates the found item when null and fills it with the current city.
   void ProduceResult(FoundMdbCity_t*& found) const;
   std::string Label() const { return mName; }
-  SearchType_t SearchType() const { return mState.flags; }
+  SearchType_t SearchType() const { return static_cast<SearchType_t>(mState.flags); }
   MDB_city_sws_type& State() { return mState; }
 
  private:
@@ -60,7 +60,7 @@ struct MdbJpnCriteria_t {
                    SearchType_t searchType);
   std::string name;
   uint32_t parent = 0;
-  SearchType_t searchType = 0;
+  SearchType_t searchType = eSearchFirstNotLess;
 };
 struct MdbJpnPrefectureCriteria_t : MdbJpnCriteria_t {
   MdbJpnPrefectureCriteria_t(std::wstring const& name, win::StringEncoding_t const& encoding, SearchType_t searchType)

@@ -146,7 +146,7 @@ TEST(MplMapCities, JapaneseSearches) {
     EXPECT_EQ(o.map.HasJpnAddressAlternateSearch(), alternate);
     // Prefectures: label B is searched unless the alternate search asks for label A; the
     // second label is the record's label B, or with the alternate search the matched one.
-    auto const prefectures = Items(o.map.FindJpnPrefectures({alternate ? L"n" : L"nr", o.map.Encoding(), 0}));
+    auto const prefectures = Items(o.map.FindJpnPrefectures({alternate ? L"n" : L"nr", o.map.Encoding(), mpl::eSearchFirstNotLess}));
     ASSERT_EQ(prefectures.size(), 1u) << alternate;
     MDB_unpacked_prefecture_type nara;
     o.map.GetJpnPrefectureInfo(2, nara);
@@ -155,11 +155,11 @@ TEST(MplMapCities, JapaneseSearches) {
     EXPECT_EQ(prefectures[0].secondLabel, alternate ? prefectures[0].label : nara.lbl_b);
     // Cities of prefecture 1: in name order through the sort keys with the alternate search,
     // in record order without.
-    auto const cities = Items(o.map.FindJpnCities({L"", 1, o.map.Encoding(), 0}));
+    auto const cities = Items(o.map.FindJpnCities({L"", 1, o.map.Encoding(), mpl::eSearchFirstNotLess}));
     std::vector<uint32_t> records;
     for (auto const& c : cities) records.push_back(c.record);
     EXPECT_EQ(records, (alternate ? std::vector<uint32_t>{2, 1} : std::vector<uint32_t>{1, 2}));
-    auto const areas = Items(o.map.FindJpnHousingAreas({L"B", 1, o.map.Encoding(), 0}));
+    auto const areas = Items(o.map.FindJpnHousingAreas({L"B", 1, o.map.Encoding(), mpl::eSearchFirstNotLess}));
     ASSERT_EQ(areas.size(), 1u) << alternate;  // BUN ends city 1's range
     EXPECT_EQ(areas[0].record, 2u);
     EXPECT_EQ(o.map.GetLabel(areas[0].label, 0), L"BUN");
