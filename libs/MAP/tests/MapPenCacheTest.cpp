@@ -145,6 +145,7 @@ TEST(MapPenCacheDeathTest, StylesWithoutARowAreFailedAssertions) {
 // The day pen table loads its pattern pictures once per process, so this runs in a process
 // of its own with the bundle in place before the table is built.
 TEST(MapPenCacheAlone, PatternRowsCarryTheirPictureAtWidthOne) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP();
   tlx::test::TempFolder_t folder;
   cg::Image_t picture(6, 3);
   for (int y = 0; y < 3; ++y) {
