@@ -158,18 +158,9 @@ BrushTable_t const& DayBrushTable() {
 }  // namespace map_brush_cache
 
 BrushCache_t::BrushCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale)
-    : mSelection(selection), mScale(scale) {
-  mSelection.AddListener(this);
-  mScale.AddListener(this);
-}
+    : mRegistration(selection, this, scale, this) {}
 
-BrushCache_t::~BrushCache_t() {
-  mSelection.RemoveListener(this);
-  try {
-    mScale.RemoveListener(this);
-  } catch (...) {  // NOLINT: a destructor never throws; the cache goes either way
-  }
-}
+BrushCache_t::~BrushCache_t() = default;
 
 gdi::CoreGraphicsBrush_t const& BrushCache_t::find(BrushType_t const& style) const {
   auto const cached = mStandardCache.find(style);
@@ -186,8 +177,7 @@ gdi::CoreGraphicsBrush_t const& BrushCache_t::find(BrushType_t const& style) con
 BrushCache_t::const_iterator BrushCache_t::find(CustomBrush_t const& key) const { return mCustomCache.find(key); }
 
 BrushCache_t::iterator BrushCache_t::insert(CustomBrush_t const& key, glo::AutoPtr<gdi::CoreGraphicsBrush_t>& brush) {
-  std::unique_ptr<gdi::CoreGraphicsBrush_t> owned(brush.release());
-  return mCustomCache.try_emplace(key, std::move(owned)).first;
+  return InsertKeepingFirst(mCustomCache, key, brush);
 }
 
 void BrushCache_t::ProductUpdate() { ClearCustomCache(); }

@@ -12,6 +12,7 @@
 #include "GLO_AutoPtr.h"
 #include "GLO_NonCopyable.h"
 #include "MAP_Scale.h"
+#include "MAP_StyleCacheRegistration.h"
 #include "TDB_ProductDir.h"
 
 namespace gdi {
@@ -63,10 +64,10 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
   void ClearStandardCache();
 
  private:
-  tdb::ProductSelection_t const& mSelection;
-  Scale_t const& mScale;
   mutable std::map<BrushType_t, std::unique_ptr<gdi::CoreGraphicsBrush_t>> mStandardCache;
   CustomCache_t mCustomCache;
+  // Last, so that the cache leaves its listeners before its brushes go.
+  StyleCacheRegistration_t mRegistration;
 };
 
 // Builds the day brush table unless it is built.

@@ -158,19 +158,11 @@ float ZoomMultiplier(double pixelScale) { return CalculateZoomMultiplier(pixelSc
 }  // namespace map_pen_cache
 
 PenCache_t::PenCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale, bool flag)
-    : mSelection(selection), mScale(scale), mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())) {
+    : mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
   static_cast<void>(flag);
-  mSelection.AddListener(this);
-  mScale.AddListener(this);
 }
 
-PenCache_t::~PenCache_t() {
-  try {
-    mScale.RemoveListener(this);
-  } catch (...) {  // NOLINT: a destructor never throws; the cache goes either way
-  }
-  mSelection.RemoveListener(this);
-}
+PenCache_t::~PenCache_t() = default;
 
 gdi::CoreGraphicsPen_t const* PenCache_t::find(PenType_t const& style) const {
   auto const cached = mStandardCache.find(style);
@@ -191,8 +183,7 @@ gdi::CoreGraphicsPen_t const* PenCache_t::find(PenType_t const& style) const {
 PenCache_t::const_iterator PenCache_t::find(CustomPen_t const& key) const { return mCustomCache.find(key); }
 
 PenCache_t::iterator PenCache_t::insert(CustomPen_t const& key, glo::AutoPtr<gdi::CoreGraphicsPen_t>& pen) {
-  std::unique_ptr<gdi::CoreGraphicsPen_t> owned(pen.release());
-  return mCustomCache.try_emplace(key, std::move(owned)).first;
+  return InsertKeepingFirst(mCustomCache, key, pen);
 }
 
 void PenCache_t::RemovePen(PenType_t const& style) { mStandardCache.erase(style); }
@@ -203,7 +194,7 @@ void PenCache_t::ScreenSizeChanged() {}
 
 void PenCache_t::ScaleUpdated() {
   float const old = mZoomMultiplier;
-  mZoomMultiplier = map_pen_cache::ZoomMultiplier(mScale.PixelScale());
+  mZoomMultiplier = map_pen_cache::ZoomMultiplier(mRegistration.Scale().PixelScale());
   // A multiplier that is not a number never equals the old one.
   if (old == mZoomMultiplier) return;
   for (PenType_t style : map_pen_cache::ZoomedPenList()) RemovePen(style);

@@ -12,6 +12,7 @@
 #include "GLO_AutoPtr.h"
 #include "GLO_NonCopyable.h"
 #include "MAP_Scale.h"
+#include "MAP_StyleCacheRegistration.h"
 #include "TDB_ProductDir.h"
 
 namespace gdi {
@@ -73,11 +74,11 @@ class PenCache_t : public tdb::ProductSelectionListener_t, public ScaleListener_
   void ClearStandardCache();
 
  private:
-  tdb::ProductSelection_t const& mSelection;
-  Scale_t const& mScale;
   mutable std::map<PenType_t, std::unique_ptr<gdi::CoreGraphicsPen_t>> mStandardCache;
   CustomCache_t mCustomCache;
   float mZoomMultiplier;
+  // Last: registered once the multiplier is known, and gone before the pens are.
+  StyleCacheRegistration_t mRegistration;
 };
 
 // Builds the day pen table (loading its pattern pictures) unless it is built.

@@ -3,6 +3,8 @@
 // dropped with the product, and a cache that leaves its scale when it is destroyed.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
 #include "CG_Image.h"
