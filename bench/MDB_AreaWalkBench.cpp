@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BENCH_MapTile.h"
 #include "GLO_SmartPtr.h"
 #include "MDB_Areas.h"
 #include "MDB_Tile.h"
@@ -37,15 +38,8 @@ struct Polygon_t {
 };
 
 // One tile for the whole run, opened, with its polygons as the engine reads them.
-struct Opened_t {
-  explicit Opened_t(uint32_t count) {
-    std::string templ = (std::filesystem::temp_directory_path() / "mdb_area_bench_XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    path = templ;
-    Build(RandomAreaTile(count, 5, 20, 7)).Write(path.string());
-    host = BundleHost(path);
-    MDB_create_work_area(&area);
-    if (MDB_open(&area, "AREAS", nullptr, host.Get()) != MDB_OK) std::abort();
+struct Opened_t : BenchTile_t {
+  explicit Opened_t(uint32_t count) : BenchTile_t(Build(RandomAreaTile(count, 5, 20, 7)), "AREAS", "mdb_area_bench_") {
     mdb_ual_type_tag r;
     for (unsigned s = MDB_get_1st_area(&area, &r, 257, nullptr); s == MDB_OK; s = MDB_get_nxt_area(&area, &r, 257, nullptr))
       polygons.push_back({r.bbox, r.pnts});
@@ -73,24 +67,11 @@ struct Opened_t {
       points.push_back({lat, lon});
     }
   }
-  ~Opened_t() {
-    MDB_close(&area);
-    MDB_destroy_work_area(&area);
-    std::filesystem::remove_all(path);
-  }
-  std::filesystem::path path;
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
-  MDB_work_area_tag_type area;
   std::vector<Polygon_t> polygons;
   std::vector<scposn_type> points;
 };
 
-Opened_t& Tile(uint32_t count) {
-  static std::map<uint32_t, Opened_t*> tiles;
-  Opened_t*& t = tiles[count];
-  if (t == nullptr) t = new Opened_t(count);
-  return *t;
-}
+Opened_t& Tile(uint32_t count) { return TileOf<Opened_t>(count); }
 
 bool Meets(MDB_bbox_type const& a, MDB_bbox_type const& b) {
   return a.south <= b.north && b.south <= a.north && a.west <= b.east && b.west <= a.east;

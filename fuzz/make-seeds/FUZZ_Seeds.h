@@ -84,11 +84,17 @@ Seeds_t MdbPntInPolygonSeeds();
 Seeds_t MdbDemSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();
+Seeds_t RteDtmListSeeds();
+Seeds_t RteNetFileSeeds();
+Seeds_t RteLblExitsSeeds();
+Seeds_t RteMarFileSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();
 Seeds_t MplAreaStreamSeeds();
 Seeds_t MplSidFileSeeds();
+// Index files written by the map index and by the builder's table.
+Seeds_t MplMapIndexSeeds();
 // The builder's junction-view files, whole and cut.
 Seeds_t MplJunctionViewSeeds();
 Seeds_t CgImageSeeds();

@@ -108,6 +108,9 @@ class PointerMRUCache_t {
     mSpare = nullptr;
   }
 
+  // The value given up last, which the cache still owns; null when none. For inspection.
+  Value const* Spare() const { return mSpare; }
+
   std::size_t Count() const { return mCount; }
   std::size_t Capacity() const { return mCapacity; }
   // The most recent entry's node, then the older ones through Older(); for inspection.

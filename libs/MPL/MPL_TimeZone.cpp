@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,28 @@ mdb_ual_type_tag EmptyRecord() {
   return record;
 }
 
+// The records of one subdivision as the map pass's walk reads them (every record, with
+// whether it passed the area filter), kept so that a later pass through the subdivision
+// tests them without decoding them again.
+struct Subdivision_t {
+  std::vector<mdb_ual_type_tag> records;
+  std::vector<uint8_t> kept;
+};
+
+// The subdivisions read by a thread's map passes, bounded by the vertices they hold: when a
+// new one would pass the bound, all are forgotten first (about 8 MB of vertices).
+struct Subdivisions_t {
+  static constexpr std::size_t kVertexBudget = std::size_t{1} << 20;
+  std::unordered_map<uint16_t, Subdivision_t> read;
+  std::size_t vertices = 0;
+  bool full = false;  // forgotten before the next pass
+  void Clear() {
+    read.clear();
+    vertices = 0;
+    full = false;
+  }
+};
+
 }  // namespace mpl_time_zone
 
 // One thread's lookup state: the time-zone map, the four most recently used zone areas,
@@ -58,6 +81,7 @@ struct TimeZone_t::State_t {
   Map_t map;
   RecordMemo_t memo;
   ZoneAreaCache_t<mdb_ual_type_tag> cache{mpl_time_zone::EmptyRecord()};
+  mpl_time_zone::Subdivisions_t subdivisions;
   bool openFailed = false;
   MapErrorFallbackStrategy_t strategy = UseComputerTimeZone;
   bool registered = false;  // with the thread-exit hook
@@ -202,11 +226,9 @@ unsigned GetTimeZoneInfo(MDB_work_area_tag_type* wa, mdb_ual_type_tag const& rec
   return status;
 }
 
-// Reads the zone areas whose boxes hold the point, in the engine's order, into the record,
-// until one answers (found, even with a read error), a read error of an area that does not
-// answer, or the end. Whether one answered.
-bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
-             ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
+// Prepares the work area for a map pass at the point: the most detailed level, the point as
+// the search box, the zone-area filter, no building filter.
+void PrepareMapPass(MDB_work_area_tag_type* wa, scposn_type const& point) {
   wa->cur_lvl = wa->min_lvl;
   MDB_set_srch_bbox(wa, &point, 0, 0);
   // Emptied in place: the filter keeps its storage from one lookup to the next.
@@ -217,6 +239,14 @@ bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t inte
   wa->area_filter.insert(zones);
   wa->bldg_fltr_on = 0;
   wa->bldg_min_hgt = 0;
+}
+
+// Reads the zone areas whose boxes hold the point, in the engine's order, into the record,
+// until one answers (found, even with a read error), a read error of an area that does not
+// answer, or the end. Whether one answered.
+bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
+             ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo) {
+  PrepareMapPass(wa, point);
   for (unsigned s = MDB_get_1st_area(wa, &record, 0x101, nullptr); s == MDB_OK;
        s = MDB_get_nxt_area(wa, &record, 0x101, nullptr)) {
     unsigned const status = GetTimeZoneInfo(wa, record, internal, point, answer, memo);
@@ -224,6 +254,72 @@ bool MapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t inte
     if (status != MDB_OK) return false;
   }
   return false;
+}
+
+// Reads the loaded subdivision's records as the map pass's walk reads them; false on a
+// failure (nothing is kept then).
+bool ReadSubdivision(MDB_work_area_tag_type* wa, Subdivision_t& out, std::size_t& vertices) {
+  mdb_ual_type_tag record;
+  for (;;) {
+    uint8_t kept = 0;
+    unsigned const s = MDB_get_rgn_area(wa, &record, 0x101, nullptr, &kept);
+    if (s == MDB_NONE) return true;
+    if (s != MDB_OK) return false;
+    vertices += record.pnts.size();
+    out.records.push_back(record);
+    out.kept.push_back(kept);
+  }
+}
+
+enum class Pass_t { Found, NotFound, Unread };
+
+// The map pass over the subdivisions the walk visits, each tested from the records kept of it
+// (read and kept on its first visit): the same areas in the same order as MapPass, the same
+// answer, and the record left as MapPass leaves it (the area that answered, else the last one
+// read). Unread when a subdivision could not be read whole: MapPass then reads the map itself.
+Pass_t KeptMapPass(MDB_work_area_tag_type* wa, mdb_ual_type_tag& record, uint32_t internal, scposn_type const& point,
+                   ZoneAnswer_t* answer, TimeZone_t::State_t::RecordMemo_t& memo, Subdivisions_t& kept) {
+  if (kept.full) kept.Clear();
+  PrepareMapPass(wa, point);
+  MDB_dbl_bbox_type const boxes{wa->srch_bbox, wa->excl_bbox};
+  mdb_ual_type_tag const* last = nullptr;
+  auto leave = [&](Pass_t pass) {
+    if (last != nullptr) record = *last;
+    return pass;
+  };
+  try {
+    for (unsigned s = MDB_get_1st_area_rgn(wa); s == MDB_OK; s = MDB_get_nxt_area_rgn(wa)) {
+      auto at = kept.read.find(wa->rgn_num);
+      if (at == kept.read.end()) {
+        Subdivision_t subdivision;
+        std::size_t vertices = 0;
+        if (!ReadSubdivision(wa, subdivision, vertices)) return leave(Pass_t::Unread);
+        if (kept.vertices + vertices > Subdivisions_t::kVertexBudget) {
+          // Records the pass points at must stay until it ends: this pass reads the map itself.
+          if (last != nullptr) {
+            kept.full = true;
+            return leave(Pass_t::Unread);
+          }
+          kept.Clear();
+        }
+        kept.vertices += vertices;
+        at = kept.read.emplace(wa->rgn_num, std::move(subdivision)).first;
+      }
+      Subdivision_t const& subdivision = at->second;
+      for (std::size_t i = 0; i < subdivision.records.size(); ++i) {
+        mdb_ual_type_tag const& area = subdivision.records[i];
+        last = &area;
+        if (!subdivision.kept[i] || !mdb_bbox_in_search_bbox(&area.bbox, &boxes)) continue;
+        unsigned const status = GetTimeZoneInfo(wa, area, internal, point, answer, memo);
+        if (answer->found) return leave(Pass_t::Found);
+        if (status != MDB_OK) return leave(Pass_t::NotFound);
+      }
+    }
+  } catch (...) {
+    leave(Pass_t::NotFound);
+    throw;
+  }
+  return leave(Pass_t::NotFound);
 }
 
 }  // namespace mpl_time_zone
@@ -259,6 +355,7 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
       // deleted again, and the map does not depend on it.
       state.map = MapFactory().OpenTimeZoneMap(ImagePath());
       state.memo = State_t::RecordMemo_t{};
+      state.subdivisions.Clear();
     } catch (...) {
       // Logged by the opening; the thread does not try again.
       state.openFailed = true;
@@ -304,7 +401,9 @@ TimeZone_t::Answer_t TimeZone_t::Lookup(geo::Position_t const& position, long ut
   mdb_ual_type_tag& record = state.cache.LeastRecent();
   bool found = false;
   try {
-    found = MapPass(wa, record, internal, point, &zone, state.memo);
+    Pass_t const pass = KeptMapPass(wa, record, internal, point, &zone, state.memo, state.subdivisions);
+    found = pass == Pass_t::Found;
+    if (pass == Pass_t::Unread) found = MapPass(wa, record, internal, point, &zone, state.memo);
   } catch (...) {
     found = false;
   }

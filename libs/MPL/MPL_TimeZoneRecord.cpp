@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MDB_Dates.h"
+#include "MDB_FileBuffers.h"
 #include "MDB_Frame.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
@@ -12,6 +13,9 @@ namespace mpl {
 namespace mpl_time_zone_record {
 
 constexpr int64_t kDaySeconds = 86400;
+// The bytes of a zone record read in one host read: its fields and rules are then read from
+// them (a record with more rules reads the rest field by field).
+constexpr uint32_t kRecordBytes = 256;
 
 // Reads little-endian fields one after the other from a file, never past a limit: the end
 // of the time-zone table, so that a damaged record cannot reach into other data.
@@ -23,7 +27,11 @@ class Cursor_t {
   unsigned Read(uint32_t width, uint32_t* value) {
     uint8_t bytes[4] = {};
     if (width > 4 || mPosition > mLimit || mLimit - mPosition < width) return MDB_FAIL;
-    if (mdb_fread(mFile, static_cast<int32_t>(mPosition), bytes, width, nullptr) != MDB_OK) return MDB_FAIL;
+    if (uint8_t const* held = mdb_read_span_scope::bytes(mFile, mPosition, width)) {
+      std::memcpy(bytes, held, width);
+    } else if (mdb_fread(mFile, static_cast<int32_t>(mPosition), bytes, width, nullptr) != MDB_OK) {
+      return MDB_FAIL;
+    }
     mPosition += width;
     uint32_t v = 0;
     for (uint32_t i = 0; i < width; ++i) v |= uint32_t{bytes[i]} << (8 * i);
@@ -173,6 +181,7 @@ unsigned get_timezone_info(MDB_work_area_tag_type const* wa, uint32_t zone_ref, 
   if (offset >= table.sz || uint64_t{table.ofs} + table.sz > 0xFFFFFFFFu) return MDB_FAIL;
   bool const noDates = (table.flags & 1) != 0;
   Cursor_t in(wa->lbl_file, table.ofs + offset, table.ofs + table.sz);
+  mdb_read_span_scope const record(wa->lbl_file, table.ofs + offset, kRecordBytes, table.ofs + table.sz);
 
   uint32_t flags = 0;
   if (unsigned const s = in.Read(2, &flags)) return s;

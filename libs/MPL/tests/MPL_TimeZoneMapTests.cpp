@@ -8,7 +8,10 @@
 #include <time.h>
 
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "FND_Bundle.h"
 #include "GEO_Position.h"
@@ -156,6 +159,38 @@ TEST_F(MplTimeZoneMap, LocalTimesAroundBothChangesGoBackToTheirInstants) {
         EXPECT_EQ(back, repeated ? utc + 3600 : utc) << utc;
       }
     }
+  }
+}
+
+// Where two zone areas overlap, the one first in the engine's order answers, also when the
+// map pass tests the areas of a subdivision it has read before (the other one having
+// answered there earlier and left the four cached areas since).
+TEST_F(MplTimeZoneMap, OverlappingAreasAnswerInTheEnginesOrderAlsoWhenReadBefore) {
+  struct Case_t {
+    bool smallFirst;
+    int overlapHours;
+  };
+  for (Case_t const c : {Case_t{true, 1}, Case_t{false, 2}}) {
+    SCOPED_TRACE(c.smallFirst);
+    std::vector<ZoneRecord_t> records(6);
+    for (int i = 0; i < 6; ++i) records[i].hours = static_cast<uint8_t>(i + 1);
+    ZoneTable_t const table = BuildZoneTable(records);
+    auto square = [&table](int32_t lon, int32_t half, int record) {
+      return ZoneSquare_t{lon, 0, half, static_cast<uint16_t>(table.offsets[record])};
+    };
+    // The small square (+01:00) lies wholly inside the large one (+02:00); four others far off.
+    std::vector<ZoneSquare_t> squares = {square(0x1000, 0x400, 0), square(0x1400, 0x800, 1)};
+    if (!c.smallFirst) std::swap(squares[0], squares[1]);
+    for (int i = 0; i < 4; ++i) squares.push_back(square(-0x5000 + i * 0x1000, 0x400, 2 + i));
+    WriteMapImage((mFolder / "tmaptz.img").string(), std::vector<Built_t>{Build(ZoneMapTile(squares, table, 2))});
+    long const when = Utc(2021, 7, 1);
+    mpl::TimeZone_t zone;
+    EXPECT_EQ(zone.OffsetFromUtcInSeconds(At24(0x600, 0x1800), when), 2 * 3600);  // the large one only
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(zone.OffsetFromUtcInSeconds(At24(0, -0x5000 + i * 0x1000), when), (3 + i) * 3600);
+    EXPECT_EQ(zone.OffsetFromUtcInSeconds(At24(0, 0x1000), when), c.overlapHours * 3600);
+    int fresh = 0;
+    std::thread([&] { fresh = zone.OffsetFromUtcInSeconds(At24(0, 0x1000), when); }).join();
+    EXPECT_EQ(fresh, c.overlapHours * 3600);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "MDB_Areas.h"
 
 #include "MDB_FeatureLists.h"
+#include "MDB_FileBuffers.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Search.h"
 #include "MPL_Filter.h"
@@ -43,8 +44,11 @@ unsigned Load(MDB_work_area_tag_type* area, uint16_t subdivision, uint8_t with_l
   return MDB_OK;
 }
 
+// The walk's next area. With `within` set, the walk stays in the loaded subdivision (3 at
+// its end), skips no record and takes no box test: *kept then tells whether the record read
+// passed the area filter.
 unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
-                  MDB_aux_info_tag_type* aux) {
+                  MDB_aux_info_tag_type* aux, bool within = false, uint8_t* kept = nullptr) {
   uint32_t L = area->area_lctn;
   for (;;) {
     auto s = static_cast<uint16_t>(L >> 16);
@@ -56,6 +60,7 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
       bool chosen = false;
       while (!chosen) {
         if (s == 0) {
+          if (within) return MDB_NONE;
           if (unsigned const st = mdb_get_nxt_rgn(area, static_cast<int8_t>(area->cur_lvl))) return st;
           s = area->rgn_num;
           L = (uint32_t{s} << 16) | (L & 0x7000u);
@@ -96,14 +101,23 @@ unsigned NextArea(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16
       L = (L & kMdbLctnExt) ? (L & 0x7000u) : ((L & ~kMdbLctnItem) | kMdbLctnExt);
       area->area_lctn = L;
     }
+    if (within && (status == MDB_OK || status == MDB_NONE)) {
+      *kept = status == MDB_OK ? 1 : 0;
+      return MDB_OK;
+    }
     if (status == MDB_NONE) continue;
     if (status != MDB_OK) return status;
     if (Wanted(area, &record->bbox)) return MDB_OK;
   }
 }
 
+// Subdivision records read in one host read by the walk: sixteen or more.
+constexpr uint32_t kRecordRun = 256;
+
 // Advances the walk at one level; see mdb_get_nxt_rgn.
 unsigned NextRegion(MDB_work_area_tag_type* area, int level) {
+  // The subdivision records of the siblings the walk steps through, read in runs.
+  mdb_read_span_scope const records(area->tre_file, kRecordRun);
   int const top = area->max_lvl;
   while (level <= top && area->lvl_first_subdiv[level] == 0) ++level;
   if (level > top || level > 8) return MDB_NONE;
@@ -214,6 +228,33 @@ unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
   if (area == nullptr || record == nullptr) return MDB_FAIL;
   area->active_filter = &area->area_filter;
   unsigned const status = mdb_areas::NextArea(area, record, request, aux);
+  area->active_filter = nullptr;
+  return status;
+}
+
+unsigned MDB_get_1st_area_rgn(MDB_work_area_tag_type* area) {
+  if (area == nullptr) return MDB_FAIL;
+  if (unsigned const s = mdb_start_feature_query(area, &area->area_filter, &area->area_types, &area->ext_area_types,
+                                                 &area->area_flist))
+    return s;
+  return MDB_get_nxt_area_rgn(area);
+}
+
+unsigned MDB_get_nxt_area_rgn(MDB_work_area_tag_type* area) {
+  if (area == nullptr) return MDB_FAIL;
+  area->active_filter = &area->area_filter;
+  unsigned const status = mdb_get_nxt_rgn(area, static_cast<int8_t>(area->cur_lvl));
+  area->active_filter = nullptr;
+  // The subdivision's areas start from its first, as the query's walk reads them.
+  if (status == MDB_OK) area->area_lctn = (uint32_t{area->rgn_num} << 16) | (area->area_lctn & 0x7000u);
+  return status;
+}
+
+unsigned MDB_get_rgn_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux, uint8_t* kept) {
+  if (area == nullptr || record == nullptr || kept == nullptr) return MDB_FAIL;
+  area->active_filter = &area->area_filter;
+  unsigned const status = mdb_areas::NextArea(area, record, request, aux, true, kept);
   area->active_filter = nullptr;
   return status;
 }

@@ -27,6 +27,18 @@ unsigned MDB_get_1st_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record
                           MDB_aux_info_tag_type* aux);
 unsigned MDB_get_nxt_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                           MDB_aux_info_tag_type* aux);
+// The same query subdivision by subdivision, for callers that keep what they read of a
+// subdivision: MDB_get_1st_area_rgn starts the query and moves to the first subdivision the
+// query's walk visits, MDB_get_nxt_area_rgn to the next one (0 with it loaded; 3 when there
+// is none; another failure). MDB_get_rgn_area then reads the loaded subdivision's records in
+// the query's order, every record, without the box test: 0 a record read (*kept 1 when it
+// passed the area filter, 0 when the filter refused it and the record holds what was read
+// of it); 3 at the subdivision's end; another failure. The query's areas are those records
+// that were kept and whose boxes pass the box test (mdb_bbox_in_search_bbox), in this order.
+unsigned MDB_get_1st_area_rgn(MDB_work_area_tag_type* area);
+unsigned MDB_get_nxt_area_rgn(MDB_work_area_tag_type* area);
+unsigned MDB_get_rgn_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
+                          MDB_aux_info_tag_type* aux, uint8_t* kept);
 // Reads the area that record->lctn names, without filter or box test.
 unsigned MDB_get_area(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, uint16_t request,
                       MDB_aux_info_tag_type* aux);

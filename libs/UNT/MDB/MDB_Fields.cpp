@@ -72,6 +72,10 @@ constexpr Override_t kOverrides[] = {
 
 unsigned ReadBytes(MDB_work_area_tag_type* area, uint32_t position, void* buffer, uint32_t count) {
   if (!MDB_fopen_chk(area->rgn_file) || uint64_t{position} + count > 0x7FFFFFFFu) return MDB_FAIL;
+  if (uint8_t const* held = mdb_read_span_scope::bytes(area->rgn_file, position, count)) {
+    std::memcpy(buffer, held, count);
+    return MDB_OK;
+  }
   return mdb_fread(area->rgn_file, static_cast<int32_t>(position), buffer, count, nullptr);
 }
 

@@ -8,6 +8,8 @@ namespace mdb_file_buffers {
 
 inline uint32_t Mask(uint32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u; }
 
+thread_local mdb_read_span_scope* tSpan = nullptr;
+
 // The file's size without moving its position for good; 0 when it cannot be told.
 uint32_t FileSize(mdb_file_type file) {
   uint32_t const at = mdb_ftell(file);
@@ -391,4 +393,45 @@ unsigned mdb_fbitbuf_rev_skip_sm_var_sz(mdb_fbitbuf_tag_type* fb) {
   uint8_t width;
   if (unsigned const s = mdb_fbitbuf_rev_get_sm_var_sz(fb, &size, &code, &width)) return s;
   return mdb_file_buffers::SkipBackward(fb, size);
+}
+
+mdb_read_span_scope::mdb_read_span_scope(mdb_file_type file, uint32_t position, uint32_t count, uint32_t file_size)
+    : previous_(mdb_file_buffers::tSpan), file_(file), start_(position) {
+  Load(position, count, file_size);
+  mdb_file_buffers::tSpan = this;
+}
+
+mdb_read_span_scope::mdb_read_span_scope(mdb_file_type file, uint32_t count)
+    : previous_(mdb_file_buffers::tSpan), file_(file), start_(0), refill_(count < kMaxBytes ? count : kMaxBytes) {
+  mdb_file_buffers::tSpan = this;
+}
+
+mdb_read_span_scope::~mdb_read_span_scope() { mdb_file_buffers::tSpan = previous_; }
+
+bool mdb_read_span_scope::Load(uint32_t position, uint32_t count, uint32_t file_size) {
+  start_ = position;
+  len_ = 0;
+  uint32_t n = count < kMaxBytes ? count : kMaxBytes;
+  if (position >= file_size) n = 0;
+  else if (file_size - position < n) n = file_size - position;
+  if (n == 0 || !MDB_fopen_chk(file_) || uint64_t{position} + n > 0x7FFFFFFFu ||
+      mdb_fread(file_, static_cast<int32_t>(position), data_, n, nullptr) != MDB_OK) {
+    return false;
+  }
+  len_ = n;
+  return true;
+}
+
+uint8_t const* mdb_read_span_scope::bytes(mdb_file_type file, uint64_t position, uint32_t count) {
+  mdb_read_span_scope* span = mdb_file_buffers::tSpan;
+  if (span == nullptr || span->file_ != file) return nullptr;
+  auto inside = [&] { return position >= span->start_ && position + count <= uint64_t{span->start_} + span->len_; };
+  if (inside()) return span->data_ + (position - span->start_);
+  if (count > span->refill_ || position > 0x7FFFFFFFu) return nullptr;
+  if (!span->sized_) {
+    span->file_size_ = mdb_file_buffers::FileSize(file);
+    span->sized_ = true;
+  }
+  if (!span->Load(static_cast<uint32_t>(position), span->refill_, span->file_size_) || !inside()) return nullptr;
+  return span->data_ + (position - span->start_);
 }

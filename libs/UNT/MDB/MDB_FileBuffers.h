@@ -81,3 +81,40 @@ unsigned mdb_fbitbuf_rev_get_var_sz(mdb_fbitbuf_tag_type* fb, uint32_t* value);
 unsigned mdb_fbitbuf_rev_get_sm_var_sz(mdb_fbitbuf_tag_type* fb, uint16_t* size, uint16_t* code, uint8_t* code_width);
 unsigned mdb_fbitbuf_rev_skip_var_sz(mdb_fbitbuf_tag_type* fb);
 unsigned mdb_fbitbuf_rev_skip_sm_var_sz(mdb_fbitbuf_tag_type* fb);
+
+// A run of a file's bytes read in one piece while one record is read, from which the
+// record's many small reads (label, class and local fields, size fields, the coordinate
+// stream) are served instead of each asking the host. One span is current per thread; a
+// scope makes its span current and ends with the record read, restoring the one before.
+// A read that the span does not hold whole goes to the host as before, or, in a span that
+// refills, reloads the span from that read's position.
+class mdb_read_span_scope {
+ public:
+  static constexpr uint32_t kMaxBytes = 1024;
+  // Reads up to count bytes at position (at most kMaxBytes, no further than file_size); an
+  // unreadable run leaves the span empty.
+  mdb_read_span_scope(mdb_file_type file, uint32_t position, uint32_t count, uint32_t file_size);
+  // A span that is empty until the first read of the file and that each read it does not
+  // hold reloads with up to count bytes from that read's position (runs of records read
+  // one after the other, as the walk reads a subdivision's siblings).
+  mdb_read_span_scope(mdb_file_type file, uint32_t count);
+  ~mdb_read_span_scope();
+  mdb_read_span_scope(mdb_read_span_scope const&) = delete;
+  mdb_read_span_scope& operator=(mdb_read_span_scope const&) = delete;
+
+  // The bytes [position, position + count) of the file when the current span holds them
+  // all, else null.
+  static uint8_t const* bytes(mdb_file_type file, uint64_t position, uint32_t count);
+
+ private:
+  bool Load(uint32_t position, uint32_t count, uint32_t file_size);
+
+  mdb_read_span_scope* previous_;
+  mdb_file_type file_;
+  uint32_t start_;
+  uint32_t len_ = 0;
+  uint32_t refill_ = 0;        // the bytes a reload reads; 0: the span does not reload
+  uint32_t file_size_ = 0;
+  bool sized_ = false;
+  uint8_t data_[kMaxBytes];
+};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
 #include "MPL_Filter.h"
 
@@ -11,6 +12,8 @@ namespace mdb_geometry {
 // Base widths of the coordinate bitstream, by the nibble of its first byte.
 constexpr uint8_t kWidths[16] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 21, 23};
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+// The bytes an extended record's fields may take after its coordinate stream, read with it.
+constexpr uint32_t kFieldsTail = 64;
 
 inline uint16_t U16(uint8_t const* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t U24(uint8_t const* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16; }
@@ -29,6 +32,10 @@ uint32_t FileSize(mdb_file_type file) {
 // Reads exactly count bytes at an absolute position; 1 for a position outside the file.
 unsigned Read(mdb_file_type file, uint64_t position, void* buffer, uint32_t count) {
   if (!MDB_fopen_chk(file) || position + count > 0x7FFFFFFFu) return MDB_FAIL;
+  if (uint8_t const* held = mdb_read_span_scope::bytes(file, position, count)) {
+    std::memcpy(buffer, held, count);
+    return MDB_OK;
+  }
   return mdb_fread(file, static_cast<int32_t>(position), buffer, count, nullptr);
 }
 
@@ -49,6 +56,7 @@ uint8_t const* StreamBytes(MDB_work_area_tag_type* area, uint32_t position, uint
   if (area->rgn_file_sz == 0) area->rgn_file_sz = FileSize(area->rgn_file);
   if (position >= area->rgn_file_sz) return nullptr;
   if (area->rgn_file_sz - position < *count) *count = area->rgn_file_sz - position;
+  if (uint8_t const* held = mdb_read_span_scope::bytes(area->rgn_file, position, *count)) return held;
   if (mdb_fseek(area->rgn_file, static_cast<int32_t>(position), 0) == position) {
     uint8_t const* window = nullptr;
     if (mdb_get_fbuf(area->rgn_file, &window, nullptr) >= *count && window != nullptr) return window;
@@ -61,7 +69,13 @@ uint8_t const* StreamBytes(MDB_work_area_tag_type* area, uint32_t position, uint
 // Bits of a byte string, least significant bit of each byte first.
 class Bits_t {
  public:
-  Bits_t(uint8_t const* data, uint32_t bytes) : mData(data), mBytes(bytes), mTotal(uint64_t{bytes} * 8) {}
+  // The last eight bytes (all of a shorter string) are also kept zero-padded, so that every
+  // read is one eight-byte load: short streams, the common case, would otherwise read most
+  // of their fields byte by byte near their end. Bytes past the end read as 0.
+  Bits_t(uint8_t const* data, uint32_t bytes)
+      : mData(data), mBytes(bytes), mTotal(uint64_t{bytes} * 8), mTailStart(bytes >= 8 ? bytes - 8 : 0) {
+    if (bytes > 0) std::memcpy(mTail, data + mTailStart, bytes - mTailStart);
+  }
   bool Get(uint32_t n, uint32_t* value) {
     if (mTotal - mPos < n) return false;
     uint64_t const at = mPos >> 3;
@@ -69,7 +83,7 @@ class Bits_t {
     if (at + 8 <= mBytes) {
       std::memcpy(&word, mData + at, 8);
     } else {
-      for (uint64_t i = at; i < mBytes; ++i) word |= uint64_t{mData[i]} << (8 * (i - at));
+      std::memcpy(&word, mTail + (at - mTailStart), 8);
     }
     // Bytes in order, each from its least significant bit: on this little-endian host the
     // eight bytes read as one word hold the bits in stream order.
@@ -82,7 +96,9 @@ class Bits_t {
   uint8_t const* mData;
   uint64_t mBytes;
   uint64_t mTotal;
+  uint64_t mTailStart;
   uint64_t mPos = 0;
+  uint8_t mTail[16] = {};
 };
 
 // A delta format: bits 0-4 width, bit 6 one sign for all, bit 7 that sign is negative,
@@ -96,7 +112,8 @@ uint32_t Format(Bits_t& bits, uint8_t base, bool* ok) {
   return width | (((1u << (width - 1)) - 1) << 8);
 }
 
-bool Delta(Bits_t& bits, uint32_t format, int32_t* delta) {
+// Inlined into the vertex loops, which call it twice a vertex.
+[[gnu::always_inline]] inline bool Delta(Bits_t& bits, uint32_t format, int32_t* delta) {
   uint32_t const width = format & 0x1F;
   uint32_t v;
   if (format & 0x40) {
@@ -199,6 +216,11 @@ unsigned Unpack(MDB_work_area_tag_type* area, mdb_ual_type_tag* record, scposn_t
   record->pnt_data = ws.pnt_data;
   return MDB_OK;
 }
+
+// Empties the location record by plain stores: the aggregate's value-initialisation compiled
+// to `rep stos`, whose start-up cost was the largest single cost of reading a subdivision
+// record in the subdivision walk.
+inline void ClearLocations(MDB_work_area_tag_type* area) { std::memset(&area->xloc, 0, sizeof area->xloc); }
 
 void SinglePoint(mdb_ual_type_tag* record, scposn_type first) {
   record->pnts.push_back(first);
@@ -327,28 +349,37 @@ uint32_t mdb_unpck_dlts(MDB_unpck_dlts_ws_type* ws, std::vector<scposn_type>* pn
     ok = extras(&value);
     if (ok && keep) ws->posn.lat = Add(ws->posn.lat, value);
   }
+  // The walk keeps its state in locals (the work space may alias the vertex list as far as
+  // the compiler knows) and stores it back once.
+  uint32_t const lon_fmt = ws->lon_fmt, lat_fmt = ws->lat_fmt;
+  uint32_t const start_lon = static_cast<uint32_t>(ws->start.lon);
+  scposn_type posn = ws->posn;
+  int32_t north = ws->north, south = ws->south, east = 0, west = 0;
   uint32_t stored = 0;
   for (;;) {
-    if (count != 0) pnts->push_back(ws->posn);
+    if (count != 0) pnts->push_back(posn);
     ++stored;
     if (!ok) break;
-    if (!Delta(bits, ws->lon_fmt, &delta_lon) || !Delta(bits, ws->lat_fmt, &delta_lat)) break;
-    scposn_type next{Add(ws->posn.lat, Scale(delta_lat, shift)), Add(ws->posn.lon, Scale(delta_lon, shift))};
+    if (!Delta(bits, lon_fmt, &delta_lon) || !Delta(bits, lat_fmt, &delta_lat)) break;
+    scposn_type next{Add(posn.lat, Scale(delta_lat, shift)), Add(posn.lon, Scale(delta_lon, shift))};
     uint32_t value = 0;
     if (extra) {
       if (!extras(&value)) break;
       next.lat = static_cast<int32_t>(static_cast<uint32_t>(next.lat) & ~0xFFu);
     }
-    ws->posn = next;
-    ws->north = std::max(ws->north, next.lat);
-    ws->south = std::min(ws->south, next.lat);
-    int32_t const relative = static_cast<int32_t>(static_cast<uint32_t>(next.lon) - static_cast<uint32_t>(ws->start.lon));
-    ws->east = std::max(ws->east, relative);
-    ws->west = std::min(ws->west, relative);
-    if (extra && keep) ws->posn.lat = static_cast<int32_t>(static_cast<uint32_t>(ws->posn.lat) | value);
+    posn = next;
+    north = std::max(north, next.lat);
+    south = std::min(south, next.lat);
+    int32_t const relative = static_cast<int32_t>(static_cast<uint32_t>(next.lon) - start_lon);
+    east = std::max(east, relative);
+    west = std::min(west, relative);
+    if (extra && keep) posn.lat = static_cast<int32_t>(static_cast<uint32_t>(posn.lat) | value);
   }
-  ws->east = Add(ws->east, static_cast<uint32_t>(ws->start.lon));
-  ws->west = Add(ws->west, static_cast<uint32_t>(ws->start.lon));
+  ws->posn = posn;
+  ws->north = north;
+  ws->south = south;
+  ws->east = Add(east, start_lon);
+  ws->west = Add(west, start_lon);
   return stored;
 }
 
@@ -387,7 +418,7 @@ uint32_t mdb_unpck_nbit_er_dlts(MDB_unpck_er_dlts_ws_type* ws, std::vector<scpos
 unsigned mdb_get_aux_lctn_rec(MDB_work_area_tag_type* area, uint16_t n) {
   using namespace mdb_geometry;
   if (area == nullptr) return MDB_FAIL;
-  area->xloc = mdb_xloc_type{};
+  ClearLocations(area);
   area->xloc_loaded = 1;
   uint32_t const size = area->ext_ofs_rec_sz;
   if (size == 0 || area->ext_ofs_ofs == 0 || n < area->ext_ofs_first_subdiv) return MDB_OK;
@@ -488,7 +519,7 @@ unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_lo
   if (with_location || area->refn_bits != 0) {
     if (unsigned const s = mdb_get_aux_lctn_rec(area, n)) return s;
   } else {
-    area->xloc = mdb_xloc_type{};
+    ClearLocations(area);
   }
   area->rgn_num = n;
   return MDB_OK;
@@ -678,6 +709,9 @@ unsigned mdb_aux_get_common(MDB_work_area_tag_type* area, MDB_finfo_type* sectio
     uint64_t const geometry_at = at + 6 + field;
     uint64_t position = geometry_at + geometry;
     if (position > 0xFFFFFFFFu) return MDB_FAIL;
+    // The coordinate stream and the fields behind it in one host read.
+    mdb_read_span_scope const span(area->rgn_file, static_cast<uint32_t>(geometry_at), geometry + kFieldsTail,
+                                   area->rgn_file_sz);
     auto const type = static_cast<uint16_t>((is_area ? 0x80 : 0x40) + header[0]);
     auto const subtype = static_cast<uint8_t>(header[1] & 0x1F);
     scposn_type const first{Add(area->rgn_lat, Scale(S16(header + 4), area->rgn_bits)),

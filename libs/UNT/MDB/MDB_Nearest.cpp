@@ -30,23 +30,9 @@ MDB_aux_info_tag_type EmptyAux() {
   return aux;
 }
 
-// Saves the search box on entry and puts it back on every return.
-class KeepBox_t {
- public:
-  explicit KeepBox_t(MDB_work_area_tag_type* area) : mArea(area), mBox(area->srch_bbox) {}
-  ~KeepBox_t() { mArea->srch_bbox = mBox; }
-  KeepBox_t(KeepBox_t const&) = delete;
-  KeepBox_t& operator=(KeepBox_t const&) = delete;
-  MDB_bbox_type const& Saved() const { return mBox; }
-
- private:
-  MDB_work_area_tag_type* mArea;
-  MDB_bbox_type mBox;
-};
-
 // Narrows the query to areas whose box contains the position; false when the position lies
 // outside the saved search box.
-bool NarrowToPosition(MDB_work_area_tag_type* area, KeepBox_t const& keep, scposn_type const* position) {
+bool NarrowToPosition(MDB_work_area_tag_type* area, MDB_KeepSearchBox_t const& keep, scposn_type const* position) {
   uint8_t inside = 0;
   MDB_pnt_in_bbx(&keep.Saved(), position, &inside);
   if (!inside) return false;
@@ -59,7 +45,7 @@ bool GoOn(MDB_work_area_tag_type* area) { return area->srch_prg_cb == nullptr ||
 
 unsigned WalkToContaining(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
                           uint16_t options, MDB_aux_info_tag_type* aux, bool first) {
-  KeepBox_t const keep(area);
+  MDB_KeepSearchBox_t const keep(area);
   if (!NarrowToPosition(area, keep, position)) return MDB_NONE;
   for (bool read_first = first;; read_first = false) {
     if (!first) GoOn(area);  // the next form asks, but does not heed the answer
@@ -93,7 +79,7 @@ struct Slot_t {
 
 unsigned Containing(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
                     uint16_t options, uint32_t* ids, MDB_aux_info_tag_type* auxs, uint16_t slots) {
-  KeepBox_t const keep(area);
+  MDB_KeepSearchBox_t const keep(area);
   uint16_t found = 0;
   if (NarrowToPosition(area, keep, position)) {
     for (bool first = true; found < slots; first = false) {
@@ -115,7 +101,7 @@ unsigned Containing(MDB_work_area_tag_type* area, scposn_type const* position, m
 
 unsigned Nearest(MDB_work_area_tag_type* area, scposn_type const* position, mdb_ual_type_tag* record,
                  uint16_t options, uint32_t* ids, MDB_aux_info_tag_type* auxs, uint16_t slots) {
-  KeepBox_t const keep(area);
+  MDB_KeepSearchBox_t const keep(area);
   std::vector<Slot_t> kept(slots);
   int32_t k = mdb_fxd_cos_s32(position->lat);
   if (k == 0) k = 1;
@@ -145,6 +131,9 @@ unsigned Nearest(MDB_work_area_tag_type* area, scposn_type const* position, mdb_
 }
 
 }  // namespace mdb_nearest
+
+MDB_KeepSearchBox_t::MDB_KeepSearchBox_t(MDB_work_area_tag_type* area) : mArea(area), mBox(area->srch_bbox) {}
+MDB_KeepSearchBox_t::~MDB_KeepSearchBox_t() { mArea->srch_bbox = mBox; }
 
 uint8_t MDB_pnt_in_polygon(scposn_type const* vertices, uint32_t count, MDB_bbox_type box, scposn_type const* position) {
   using mdb_nearest::Sub;

@@ -34,6 +34,21 @@ struct MDB_work_area_tag_type;
 struct mdb_ual_type_tag;
 struct MDB_aux_info_tag_type;
 
+// Saves a work area's search box and puts it back when it goes: the nearest queries narrow
+// the box while they walk and restore it on every return.
+class MDB_KeepSearchBox_t {
+ public:
+  explicit MDB_KeepSearchBox_t(MDB_work_area_tag_type* area);
+  ~MDB_KeepSearchBox_t();
+  MDB_KeepSearchBox_t(MDB_KeepSearchBox_t const&) = delete;
+  MDB_KeepSearchBox_t& operator=(MDB_KeepSearchBox_t const&) = delete;
+  MDB_bbox_type const& Saved() const { return mBox; }
+
+ private:
+  MDB_work_area_tag_type* mArea;
+  MDB_bbox_type mBox;
+};
+
 // The area queries around a position over the work area's running area query (the read
 // options are its vertex request; the map layer passes 0x101). Each leaves the work area's
 // search box as it found it. 0 found; 3 nothing found, or the position lies outside the

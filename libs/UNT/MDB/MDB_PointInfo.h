@@ -42,6 +42,12 @@ struct MDB_upinfo_tag_type {
   uint32_t ext_value = 0xFFFFFFFF;
   uint32_t ext_values[10] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                              0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  // Where the point's entry points lie (MDB_Exits.h): the flags byte of their first group
+  // (0: none), the byte position, and in ep_bit bits 0-2 the bit offset there, bit 3 set when
+  // the data lie in the RGN sub-file rather than the LBL.
+  uint8_t ep_flags = 0;
+  uint8_t ep_bit = 0;
+  uint32_t ep_pos = 0;
 };
 
 // The point's record: 0, 3 without a record (or out of range), 1 for a highway-exit field,

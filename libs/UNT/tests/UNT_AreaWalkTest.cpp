@@ -149,6 +149,26 @@ std::vector<Got_t> Walk(MDB_work_area_tag_type& a, unsigned* last = nullptr) {
   return out;
 }
 
+// The same query read subdivision by subdivision: the kept records whose boxes pass the box
+// test. Counts the records the filter refused.
+std::vector<Got_t> BySubdivision(MDB_work_area_tag_type& a, int* refused = nullptr) {
+  std::vector<Got_t> out;
+  MDB_dbl_bbox_type const boxes{a.srch_bbox, a.excl_bbox};
+  mdb_ual_type_tag r;
+  unsigned s = MDB_get_1st_area_rgn(&a);
+  for (; s == MDB_OK; s = MDB_get_nxt_area_rgn(&a)) {
+    uint8_t kept = 0;
+    unsigned t = MDB_get_rgn_area(&a, &r, 257, nullptr, &kept);
+    for (; t == MDB_OK; t = MDB_get_rgn_area(&a, &r, 257, nullptr, &kept)) {
+      if (!kept && refused != nullptr) ++*refused;
+      if (kept && mdb_bbox_in_search_bbox(&r.bbox, &boxes)) out.push_back({r.type, r.subtype, r.pnts});
+    }
+    EXPECT_EQ(t, MDB_NONE);
+  }
+  EXPECT_EQ(s, MDB_NONE);
+  return out;
+}
+
 MDB_bbox_type At(int32_t lat24, int32_t lon24) { return {lat24 * 256, lon24 * 256, lat24 * 256, lon24 * 256}; }
 
 // One level; three subdivisions, the first two overlapping, with classic and extended
@@ -171,14 +191,37 @@ TEST(UntAreaWalk, InclusiveFilterAtAPointGivesTheAreasContainingItInOrder) {
   MDB_work_area_tag_type& a = folder.Area();
   a.area_filter.make_inclusive();
   a.area_filter.insert(mpl::FilterElement_t(0x8D, {0, 4}));
+  int refused = 0;
   for (auto [lat, lon] : {std::pair{0x100, 0x100}, {0x0, 0x0}, {0x180, 0x180}, {0x4000, 0x100}, {0x100, 0x4000}}) {
     a.srch_bbox = At(lat, lon);
     std::vector<Got_t> const want = Model(tile, 0, a.srch_bbox, [](uint16_t t, uint8_t) { return t == 0x8D; });
     EXPECT_EQ(Walk(a), want) << "point " << lat << "," << lon;
+    // Read subdivision by subdivision, the same areas; the filter refuses the 0x1D area.
+    EXPECT_EQ(BySubdivision(a, &refused), want) << "point " << lat << "," << lon;
   }
+  EXPECT_GT(refused, 0);
   // The first point lies in two areas of the first subdivision and one of the second.
   a.srch_bbox = At(0x100, 0x100);
   EXPECT_EQ(Walk(a).size(), 3u);
+}
+
+// The query on five random levels read subdivision by subdivision gives the query's areas,
+// over the world and at points.
+TEST(UntAreaWalk, TheQueryBySubdivisionGivesTheQuerysAreas) {
+  TileFolder_t random;
+  ASSERT_EQ(random.Open(Build(RandomAreaTile(400, 5, 20, 3))), MDB_OK);
+  MDB_work_area_tag_type& b = random.Area();
+  std::vector<Got_t> const all = Walk(b);
+  ASSERT_GT(all.size(), 300u);
+  EXPECT_EQ(BySubdivision(b), all);
+  for (std::size_t k = 0; k < all.size(); k += 37) {
+    b.srch_bbox = BoxOf(all[k].pnts);
+    b.srch_bbox.north = b.srch_bbox.south;
+    b.srch_bbox.east = b.srch_bbox.west;
+    std::vector<Got_t> const want = Walk(b);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(BySubdivision(b), want) << k;
+  }
 }
 
 TEST(UntAreaWalk, ClassicBeforeExtendedSubdivisionBySubdivisionInFileOrder) {

@@ -305,6 +305,54 @@ TEST(UntGeometry, ExtendedReaderKeepsRefinementInStepWhateverTheOrderAndRequest)
   }
 }
 
+// Streams of every length from one byte up, of deltas of mixed widths, read back exactly:
+// the last bytes of a stream are read through its zero-padded tail. Extended areas with a
+// label behind them, one of them with a stream longer than a record's read span.
+TEST(UntGeometry, StreamsOfEveryLengthReadBack) {
+  uint32_t state = 99;
+  auto next = [&state](int range) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(2 * range + 1)) - range;
+  };
+  Subdivision_t sub = Centre();
+  std::vector<std::vector<Delta_t>> shapes;
+  for (int n = 1; n <= 40; ++n) {
+    std::vector<Delta_t> points = {{0, 0}};
+    for (int k = 1; k < n; ++k) {
+      int const range = (k % 3 == 0) ? 300 : (k % 3 == 1) ? 5 : 40;
+      points.push_back({points.back().lon + next(range), points.back().lat + next(range)});
+    }
+    shapes.push_back(points);
+  }
+  std::vector<Delta_t> wide = {{0, 0}};
+  for (int k = 0; k < 700; ++k) wide.push_back({wide.back().lon + next(200), wide.back().lat + next(200)});
+  shapes.push_back(wide);
+  for (auto const& points : shapes) {
+    Feature_t f;
+    f.type = 0x0D;
+    f.points = points;
+    sub.areas.push_back(f);
+    sub.extAreas.push_back(Extended(0x0D, points, 0x123456));
+  }
+  TileFolder_t folder;
+  ASSERT_EQ(folder.Open(Build(OneSubdivision(sub))), MDB_OK);
+  for (bool extended : {false, true}) {
+    for (uint32_t item = 1; item <= shapes.size(); ++item) {
+      SCOPED_TRACE(testing::Message() << (extended ? "extended " : "classic ") << item);
+      auto const& points = shapes[item - 1];
+      mdb_ual_type_tag r;
+      ASSERT_EQ(ReadOne(folder, &r, 0x7FFF, extended, item), MDB_OK);
+      ASSERT_EQ(r.pnts.size(), points.size());
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        scposn_type const want = At(sub, points[k].lon, points[k].lat);
+        ASSERT_EQ(r.pnts[k].lat, want.lat) << k;
+        ASSERT_EQ(r.pnts[k].lon, want.lon) << k;
+      }
+      if (extended) EXPECT_EQ(r.lbl, 0x123456u);
+    }
+  }
+}
+
 TEST(UntGeometry, VariableSizeFieldsRoundTrip) {
   struct Case_t {
     Bytes bytes;

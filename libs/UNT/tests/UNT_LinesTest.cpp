@@ -9,20 +9,12 @@
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
 #include "TLX_MapLabels.h"
+#include "TLX_MapLines.h"
 #include "TLX_MapTileFolder.h"
 
 namespace unt_lines_test {
 
 using namespace tlx::mapbuild;
-
-Feature_t Line(uint8_t type, uint32_t label, std::vector<Delta_t> points, uint8_t subtype = 0) {
-  Feature_t f;
-  f.type = type;
-  f.subtype = subtype;
-  f.label = label;
-  f.points = std::move(points);
-  return f;
-}
 
 // widths 0x19 (4, 8 and 4 bits), base 7, counts one-byte 2, ten-bit 3, two-byte 1 (stored
 // minus one: 1, 2, 0 -> 0x0021), references 0x10 0x11, then 0x0120, then 10, 20, 1023.
@@ -38,13 +30,13 @@ Tile_t LineTile() {
   t.nodLinkTableSize = 200, t.nodLinkRecordSize = 2;  // 100 links: one-byte bases
   Subdivision_t a;
   a.halfWidth = a.halfHeight = 0x1000;
-  a.lines = {Line(0x47, 5, {{0, 0}, {10, 10}}), Line(0x02, 0xC00033, {{-20, -20}, {-10, 0}}),
-             Line(0x06, 9, {{0x800, 0x800}, {0x810, 0x800}})};
-  a.extLines = {Line(0x10, 12, {{5, 5}, {6, 7}}, 3)};
+  a.lines = {LineFeature(0x47, 5, {{0, 0}, {10, 10}}), LineFeature(0x02, 0xC00033, {{-20, -20}, {-10, 0}}),
+             LineFeature(0x06, 9, {{0x800, 0x800}, {0x810, 0x800}})};
+  a.extLines = {LineFeature(0x10, 12, {{5, 5}, {6, 7}}, 3)};
   Subdivision_t b;
   b.lon = 0x4000;
   b.halfWidth = b.halfHeight = 0x800;
-  b.lines = {Line(0x01, 8, {{0, 0}, {1, 1}})};
+  b.lines = {LineFeature(0x01, 8, {{0, 0}, {1, 1}})};
   b.roadRefs = kGroup;
   t.subdivisions = {a, b};
   return t;

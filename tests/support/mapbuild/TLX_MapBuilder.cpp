@@ -365,8 +365,8 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
   return out;
 }
 
-constexpr char const* kOrder[] = {".TRE", ".RGN", ".LBL", ".NET", ".NOD", ".DEM"};
-constexpr uint32_t kFields[] = {25, 29, 33, 37, 41, 45};
+constexpr char const* kOrder[] = {".TRE", ".RGN", ".LBL", ".NET", ".NOD", ".DEM", ".MAR"};
+constexpr uint32_t kFields[] = {25, 29, 33, 37, 41, 45, 49};
 
 void WriteFile(std::string const& path, Bytes const& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -420,6 +420,15 @@ void Built_t::Remove(std::string const& extension) {
   mPositions.erase(extension);
 }
 
+uint32_t Built_t::NextPosition() const {
+  return mContainer ? static_cast<uint32_t>(ContainerBytes().size()) : 0;
+}
+
+void Built_t::Append(std::string const& extension, Bytes const& bytes) {
+  if (mContainer) mPositions[extension] = NextPosition();
+  mSubFiles[extension] = bytes;
+}
+
 Bytes Built_t::ContainerBytes() const {
   if (!mContainer) throw std::logic_error("not a container build");
   Container_t const& c = *mContainer;
@@ -431,7 +440,7 @@ Bytes Built_t::ContainerBytes() const {
   put(0, 2, c.headerLength);
   put(12, 2, c.format);
   put(21, 4, c.flags);
-  for (std::size_t i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < std::size(kOrder); ++i) {
     auto it = mPositions.find(kOrder[i]);
     if (it != mPositions.end()) put(kFields[i], 4, it->second);
   }

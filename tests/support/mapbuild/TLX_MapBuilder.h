@@ -247,6 +247,10 @@ class Built_t {
   void Patch(std::string const& extension, uint32_t offset, Bytes const& bytes);
   void Truncate(std::string const& extension, uint32_t size);
   void Remove(std::string const& extension);
+  // A further sub-file (".MAR"), placed after everything else in a container. Its offsets
+  // count from the container's start: NextPosition tells where it will lie (0 loose).
+  uint32_t NextPosition() const;
+  void Append(std::string const& extension, Bytes const& bytes);
 
   // The container (header and every sub-file at its position); only for a container build.
   Bytes ContainerBytes() const;

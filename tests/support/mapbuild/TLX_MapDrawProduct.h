@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ struct DemTileSpec_t {
   std::optional<std::vector<int32_t>> heights;
   // A water-coverage area over the tile's western half, with this water level in metres.
   std::optional<uint8_t> waterLevel;
+  // Adds features (and their labels) to the finished tile, whose one subdivision is
+  // centred on the tile.
+  std::function<void(Tile_t&)> customize = {};
 };
 inline constexpr uint32_t kDemSamples = 5;
 
@@ -132,6 +136,7 @@ inline Tile_t DemTile(DemTileSpec_t const& spec) {
     d.layers = {layer};
     t.dem = d;
   }
+  if (spec.customize) spec.customize(t);
   return t;
 }
 

@@ -1,0 +1,91 @@
+// Bytes as the network sub-file of a built two-level tile: every link header of the first
+// link offsets read at both levels, forwards and reversed, boxes asked for from the lines,
+// the link location records and the node-block index asked for a spread of links. Only
+// status codes may come out; a header keeps its own link offset and lines within the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "GLO_SmartPtr.h"
+#include "MDB_Lines.h"
+#include "MDB_NetLinks.h"
+#include "MDB_Tile.h"
+#include "MPL_Exception.h"
+#include "MPL_HostPort.h"
+#include "TLX_FuzzSupport.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
+
+namespace rte_net_file_fuzz {
+
+void Walk(MDB_work_area_tag_type& area, std::size_t size) {
+  for (uint8_t level : {uint8_t{0}, uint8_t{1}, uint8_t{5}}) {
+    area.cur_lvl = level;
+    for (uint32_t ofs = 0; ofs < 160; ++ofs) {
+      for (uint8_t rev : {uint8_t{0}, uint8_t{1}}) {
+        MDB_ulnk_hdr_type h;
+        h.lnk_ofs = ofs;
+        unsigned const s = MDB_get_lnk_hdr(&area, &h, rev, nullptr, 0);
+        tlx::fuzz::Check(s == MDB_OK || s == MDB_FAIL || s == MDB_NONE, "link header status code");
+        tlx::fuzz::Check(h.lnk_ofs == ofs, "the link offset stays");
+        if (s != MDB_OK) continue;
+        tlx::fuzz::Check(h.cur_line == 0 || h.cur_line < h.n_lines, "the current line is one of the level's");
+        tlx::fuzz::Check(h.top_lvl <= 8, "a level");
+        if (area.net.blk_sz == 0) {
+          tlx::fuzz::Check(h.lines_pos <= h.adr_pos, "lines before the address data");
+        } else {
+          tlx::fuzz::Check(h.has_nodes == 1 && h.n_lines == 0xFFFF, "an F2 link is in the graph");
+          // The bit reader reads the bytes missing from the file's last word as zeros, so a
+          // record cut by the end may place its blocks up to a word past it.
+          tlx::fuzz::Check(h.gdn_pos <= size + 4 && h.adr_pos <= size + 4, "positions within the file");
+        }
+      }
+    }
+  }
+  // Boxes from the links' lines (the tile has none to read: only status codes).
+  area.cur_lvl = 0;
+  for (uint32_t ofs = 0; ofs < 40; ++ofs) {
+    MDB_uline_type scratch;
+    MDB_ulnk_hdr_type h;
+    h.lnk_ofs = ofs;
+    tlx::fuzz::Check(MDB_get_lnk_hdr(&area, &h, 0, &scratch, 0x7FFF) <= MDB_STOPPED, "box status code");
+  }
+  for (uint32_t rec = 0; rec < 64; ++rec) {
+    mdb_lnk_loc_type loc;
+    unsigned const s = mdb_get_lnk_loc(&area, &area.net_file2, rec, &loc);
+    tlx::fuzz::Check(s == MDB_OK || s == MDB_FAIL, "location status code");
+  }
+  for (uint32_t link : {0u, 1u, 2u, 7u, 100u, 0xFFFFFFu, 0xFFFFFFFFu}) {
+    uint32_t block = 0;
+    unsigned const s = mdb_find_link_node_block_ndx(&area, link, &block);
+    tlx::fuzz::Check(s == MDB_OK || s == MDB_FAIL, "node-block status code");
+    if (s == MDB_OK) tlx::fuzz::Check(block < area.net.tbl86.cnt, "a record of the table");
+    if (s != MDB_OK) tlx::fuzz::Check(block == 0xFFFFFFFFu, "no block");
+  }
+}
+
+}  // namespace rte_net_file_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+  using namespace rte_net_file_fuzz;
+  if (size > (1u << 20)) return 0;
+  static tlx::mapbuild::Built_t const base = [] {
+    tlx::mapbuild::Tile_t tile = tlx::mapbuild::FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
+    return tlx::mapbuild::Build(tile);
+  }();
+  auto& scratch = tlx::fuzz::Scratch_t::Get();
+  scratch.Clear();
+  tlx::mapbuild::Built_t tile = base;
+  tile.Remove(".NET");
+  tile.Write(scratch.Path().string());
+  tlx::fuzz::WriteFile(scratch / "ROADS.NET", data, size);
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
+  MDB_work_area_tag_type area;
+  MDB_create_work_area(&area);
+  try {
+    if (MDB_open(&area, "ROADS", nullptr, host.Get()) == MDB_OK && area.net_file != nullptr) Walk(area, size);
+  } catch (mpl::Exception_t const&) {
+  }
+  MDB_close(&area);
+  MDB_destroy_work_area(&area);
+  return 0;
+}

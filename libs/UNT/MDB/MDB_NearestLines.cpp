@@ -1,0 +1,347 @@
+#include "MDB_NearestLines.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "MDB_Frame.h"
+#include "MDB_Labels.h"
+#include "MDB_Lines.h"
+#include "MDB_MapInfo.h"
+#include "MDB_Nearest.h"
+#include "MDB_Text.h"
+#include "MTH_FixedPoint.h"
+
+namespace mdb_nearest_lines {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint8_t kTwoWay = 10;
+constexpr uint8_t kOneWayUnset = 1;
+constexpr int32_t kBearingLimit = 0x60000000;  // 135 degrees
+// Label reads of the name test: a bare label id, its buffer and options (the text in the
+// map's code page, body only).
+constexpr uint8_t kLabelKind = 5;
+constexpr uint32_t kLabelBytes = 151;
+constexpr uint32_t kLabelOptions = 0x880006;
+// A chain of continuation links longer than this is taken as a loop in damaged data.
+constexpr unsigned kMaxChainedLinks = 4096;
+
+MDB_nrst_lnk_src_type const* gLinkSource = nullptr;
+
+inline int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+
+int32_t LongitudeScale(int32_t lat) {
+  int32_t const k = mdb_fxd_cos_s32(lat);
+  return k == 0 ? 1 : k;
+}
+
+// The cosine of the mean of two latitudes, each halved first (toward zero).
+int32_t MeanScale(int32_t a, int32_t b) { return LongitudeScale(a / 2 + b / 2); }
+
+// The eight-sector code (2 north, clockwise to 9 north-west) of the segment a -> b, 1 for a
+// segment of zero length.
+uint8_t OneWayDirection(scposn_type const& a, scposn_type const& b) {
+  int32_t const dx = mdb_fxd_mul_s32(MeanScale(a.lat, b.lat), Sub(b.lon, a.lon));
+  int32_t const dy = Sub(b.lat, a.lat);
+  if (dx == 0 && dy == 0) return 1;
+  // Angle from the west, counter-clockwise seen from the west axis: north a quarter turn.
+  auto const angle = static_cast<uint32_t>(mdb_fxd_atan2_s32(dx == INT32_MIN ? INT32_MAX : -dx, dy));
+  static constexpr uint8_t kSectors[8] = {8, 9, 2, 3, 4, 5, 6, 7};
+  return kSectors[((angle + 0x10000000u) >> 29) & 7u];
+}
+
+// The box of the segment a -> b, a's longitude west unless b lies west of it.
+MDB_bbox_type SegmentBox(scposn_type const& a, scposn_type const& b) {
+  MDB_bbox_type box;
+  box.north = std::max(a.lat, b.lat);
+  box.south = std::min(a.lat, b.lat);
+  bool const eastward = Sub(b.lon, a.lon) >= 0;
+  box.west = eastward ? a.lon : b.lon;
+  box.east = eastward ? b.lon : a.lon;
+  return box;
+}
+
+bool Overlaps(MDB_bbox_type const& a, MDB_bbox_type const& b) {
+  uint8_t result = 0;
+  MDB_bbxs_ovrlp(&a, &b, &result);
+  return result != 0;
+}
+
+bool Same(scposn_type const& a, scposn_type const& b) { return a.lat == b.lat && a.lon == b.lon; }
+
+void Identify(MDB_uline_type const& line, MDB_nrst_linfo_type* info) {
+  info->line_id = line.ual.lctn;
+  info->lnk_ofs = line.net_off;
+  info->line_val = line.ual.lbl;
+  info->line_type = line.ual.type;
+  info->subtype = line.ual.subtype;
+  info->metric = kNone;
+}
+
+// Records segment i as the nearest one.
+void Record(MDB_uline_type const& line, uint16_t i, uint32_t distance, scposn_type const& nearest,
+            MDB_nrst_linfo_type* info) {
+  auto const& v = line.ual.pnts;
+  info->metric = distance;
+  info->seg_a = v[i];
+  info->seg_b = v[i + 1u];
+  info->seg_ndx = i;
+  info->posn = nearest;
+  std::size_t const last = v.size() - 1;
+  if (i == 0 && Same(nearest, v[0])) {
+    info->seg_pos = 0;
+  } else if (i + 1u == last && Same(nearest, v[last])) {
+    info->seg_pos = 2;
+  } else {
+    info->seg_pos = 1;
+  }
+}
+
+uint16_t VertexCount(MDB_uline_type const& line) {
+  return static_cast<uint16_t>(std::min<std::size_t>(line.ual.pnts.size(), 0xFFFF));
+}
+
+// The heading sector 0-7 (north, clockwise) of a segment as the bearing test counts it.
+uint32_t BearingSector(scposn_type const& a, scposn_type const& b, int32_t k) {
+  int64_t const dy = Sub(b.lat, a.lat);
+  int64_t const dx = mdb_fxd_mul_s32(Sub(b.lon, a.lon), k);
+  int64_t const ax = dx < 0 ? -dx : dx;
+  int64_t const ay = dy < 0 ? -dy : dy;
+  if (2 * ax <= ay) return dy < 0 ? 4 : 0;
+  if (2 * ay <= ax) return dx < 0 ? 6 : 2;
+  if (dx > 0) return dy > 0 ? 1 : 3;
+  return dy > 0 ? 7 : 5;
+}
+
+// |bearing - sector| on the circle, as a signed 32-bit magnitude.
+int32_t BearingDifference(uint32_t bearing, uint32_t sector) {
+  auto const d = static_cast<int32_t>(bearing - (sector << 29));
+  return d >= 0 ? d : -(d | 1);
+}
+
+MDB_nrst_linfo_type EmptySlot() {
+  MDB_nrst_linfo_type slot{};
+  slot.line_id = slot.lnk_ofs = slot.line_val = slot.metric = kNone;
+  return slot;
+}
+
+// Whether a kept result ranks at or after the candidate.
+bool RanksAtOrAfter(MDB_nrst_linfo_type const& slot, MDB_nrst_linfo_type const& c) {
+  if (slot.access != c.access) return slot.access > c.access;
+  if (slot.name_mismatch != c.name_mismatch) return slot.name_mismatch > c.name_mismatch;
+  return slot.metric >= c.metric;
+}
+
+// Inserts the candidate into the sorted results, of which filled are in use.
+void Insert(MDB_nrst_linfo_type* results, uint16_t n, uint16_t* filled, MDB_nrst_linfo_type const& c) {
+  uint16_t at = 0;
+  while (at < *filled && !RanksAtOrAfter(results[at], c)) ++at;
+  if (at >= n) return;  // behind a full array
+  uint16_t const kept = std::min<uint16_t>(*filled, static_cast<uint16_t>(n - 1));
+  for (uint16_t j = kept; j > at; --j) results[j] = results[j - 1];
+  results[at] = c;
+  *filled = static_cast<uint16_t>(kept + 1);
+}
+
+// Whether the wanted name contains one of the label texts of the road's links: mismatch
+// 0 when it does, 1 when not. 0 or the code of a failed read.
+unsigned NameMismatch(MDB_work_area_tag_type* area, uint32_t link, wchar_t const* name, uint8_t* mismatch) {
+  *mismatch = 1;
+  if (link == kNone) return MDB_OK;
+  if (gLinkSource == nullptr || gLinkSource->lnk_hdr == nullptr) return MDB_FAIL;
+  for (unsigned chained = 0; link != kNone && chained < kMaxChainedLinks; ++chained) {
+    MDB_nrst_lnk_src_type::Header_t header;
+    unsigned const s = gLinkSource->lnk_hdr(area, link, &header);
+    if (s != MDB_OK) return s;
+    for (uint32_t label : header.labels) {
+      if (label == 0 || label == kNone) continue;
+      char text[kLabelBytes] = {};
+      unsigned const r = MDB_get_lbl_id_ex(area, &label, kLabelKind, text, kLabelBytes, kLabelOptions, nullptr);
+      if (r != MDB_OK) return r;
+      wchar_t wide[kLabelBytes] = {};
+      int32_t written = 0;
+      if (UNI_cnvrt_to_sys(text, area->code_page, static_cast<int32_t>(sizeof wide), wide, &written) == 0) return MDB_FAIL;
+      wide[kLabelBytes - 1] = 0;
+      if (ustrstr_ignorecase(name, wide) != nullptr) {
+        *mismatch = 0;
+        return MDB_OK;
+      }
+    }
+    link = header.next;
+  }
+  return MDB_OK;
+}
+
+// Whether the line passes a selector of kinds 1 to 3: 0 with the answer, else a read code.
+unsigned Selected(MDB_work_area_tag_type* area, MDB_uline_type const& line, mdb_dsrd_id_info_type const* selector,
+                  bool* selected) {
+  *selected = true;
+  if (selector == nullptr) return MDB_OK;
+  uint32_t const link = line.net_off;
+  switch (selector->kind) {
+    case 1: *selected = link == selector->id; return MDB_OK;
+    case 2: {
+      *selected = false;
+      if (link == kNone) return MDB_OK;
+      if (gLinkSource == nullptr || gLinkSource->lnk2lbl_id == nullptr) return MDB_FAIL;
+      unsigned const s = gLinkSource->lnk2lbl_id(area, link, selector->id);
+      if (s != MDB_OK && s != MDB_NONE) return s;
+      *selected = s == MDB_OK;
+      return MDB_OK;
+    }
+    case 3: {
+      *selected = false;
+      if (link == kNone) return MDB_OK;
+      if (gLinkSource == nullptr || gLinkSource->lnk_hdr == nullptr) return MDB_FAIL;
+      MDB_nrst_lnk_src_type::Header_t header;
+      unsigned const s = gLinkSource->lnk_hdr(area, link, &header);
+      if (s != MDB_OK) return s;
+      *selected = header.has_address != 0;
+      return MDB_OK;
+    }
+    default: return MDB_OK;
+  }
+}
+
+}  // namespace mdb_nearest_lines
+
+MDB_nrst_lnk_src_type const* mdb_set_nrst_lnk_src(MDB_nrst_lnk_src_type const* source) {
+  return std::exchange(mdb_nearest_lines::gLinkSource, source);
+}
+
+uint8_t MDB_get_nrst_linfo(scposn_type const* position, int32_t k, MDB_bbox_type const* box, MDB_uline_type const* line,
+                           MDB_nrst_linfo_type* info) {
+  using namespace mdb_nearest_lines;
+  Identify(*line, info);
+  info->access = 0;
+  info->dir = line->oneway ? kOneWayUnset : kTwoWay;
+  uint16_t const count = VertexCount(*line);
+  if (count < 2) return 0;
+  auto const& v = line->ual.pnts;
+  for (uint16_t i = 0; i + 1 < count; ++i) {
+    if (box != nullptr && !Overlaps(SegmentBox(v[i], v[i + 1u]), *box)) continue;
+    scposn_type nearest;
+    uint32_t const d = mdb_nearest_segpnt(&v[i], &v[i + 1u], position, &nearest, k);
+    if (d < info->metric) Record(*line, i, d, nearest, info);
+  }
+  if (info->metric == kNone) return 0;
+  if (line->oneway) info->dir = OneWayDirection(info->seg_a, info->seg_b);
+  info->side = mdb_get_side(&info->seg_a, &info->seg_b, position);
+  return 1;
+}
+
+uint8_t MDB_get_nrst_linfo_brg_lmt(scposn_type const* position, uint32_t bearing, int32_t k, uint32_t radius,
+                                   MDB_uline_type const* line, MDB_nrst_linfo_type* info, int32_t limit) {
+  using namespace mdb_nearest_lines;
+  MDB_bbox_type box;
+  auto const r = static_cast<int32_t>(std::min<uint32_t>(radius, INT32_MAX));
+  MDB_calc_srch_bbox(position, r, k, &box);
+  Identify(*line, info);
+  info->dir = line->oneway ? kOneWayUnset : kTwoWay;
+  uint16_t const count = VertexCount(*line);
+  struct Best_t {
+    bool found = false;
+    uint16_t index = 0;
+    uint32_t distance = kNone;
+    scposn_type nearest;
+  } nearest_overall, matched;
+  auto const& v = line->ual.pnts;
+  for (uint16_t i = 0; i + 1 < count; ++i) {
+    if (!Overlaps(SegmentBox(v[i], v[i + 1u]), box)) continue;
+    scposn_type nearest;
+    uint32_t const d = mdb_nearest_segpnt(&v[i], &v[i + 1u], position, &nearest, k);
+    if (d > radius) continue;
+    if (!nearest_overall.found || d < nearest_overall.distance) nearest_overall = {true, i, d, nearest};
+    if (line->oneway && (!matched.found || d < matched.distance) &&
+        BearingDifference(bearing, BearingSector(v[i], v[i + 1u], k)) < limit) {
+      matched = {true, i, d, nearest};
+    }
+  }
+  Best_t const& best = matched.found ? matched : nearest_overall;
+  if (!best.found) return 0;
+  Record(*line, best.index, best.distance, best.nearest, info);
+  info->side = mdb_get_side(&info->seg_a, &info->seg_b, position);
+  return 1;
+}
+
+uint8_t MDB_get_nrst_linfo_brg(scposn_type const* position, uint32_t bearing, int32_t k, uint32_t radius,
+                               MDB_uline_type const* line, MDB_nrst_linfo_type* info) {
+  return MDB_get_nrst_linfo_brg_lmt(position, bearing, k, radius, line, info, mdb_nearest_lines::kBearingLimit);
+}
+
+unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                               uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
+                               mdb_dsrd_id_info_type const* selector, uint8_t const* vehicle, wchar_t const* name) {
+  using namespace mdb_nearest_lines;
+  int32_t const k = LongitudeScale(position->lat);
+  MDB_KeepSearchBox_t const keep(area);
+  for (uint16_t i = 0; i < n; ++i) results[i] = EmptySlot();
+  uint8_t inside = 0;
+  MDB_pnt_in_bbx(&keep.Saved(), position, &inside);
+  if (!inside) return MDB_NONE;
+  // The road lines of a link descriptor come from the road network's line iteration, and
+  // the access class from the routing graph's node adjacencies; neither is read here.
+  if ((selector != nullptr && selector->kind == 0) || vehicle != nullptr) return MDB_FAIL;
+  bool const named = name != nullptr && name[0] != 0;
+  uint16_t filled = 0;
+  for (bool first = true;; first = false) {
+    if (area->srch_prg_cb != nullptr && area->srch_prg_cb(0, 0, area->srch_prg_ctx) == 0) return MDB_STOPPED;
+    unsigned const s = first ? MDB_get_1st_line(area, line, options, nullptr) : MDB_get_nxt_line(area, line, options, nullptr);
+    if (s == MDB_NONE) break;
+    if (s != MDB_OK) return s;
+    bool selected = true;
+    if (unsigned const e = Selected(area, *line, selector, &selected); e != MDB_OK) return e;
+    if (!selected) continue;
+    MDB_nrst_linfo_type c;
+    if (!MDB_get_nrst_linfo(position, k, &area->srch_bbox, line, &c)) continue;
+    unsigned pending = MDB_OK;
+    if (named) pending = NameMismatch(area, c.lnk_ofs, name, &c.name_mismatch);
+    Insert(results, n, &filled, c);
+    if (n > 0 && filled == n && results[n - 1].access == 0 && results[n - 1].name_mismatch == 0) {
+      auto const r = static_cast<int32_t>(std::min<uint32_t>(results[n - 1].metric, INT32_MAX));
+      MDB_tighten_bbx(&area->srch_bbox, position, k, r);
+    }
+    if (pending != MDB_OK) return pending;
+  }
+  if (filled == 0) return MDB_NONE;
+  if (line->ual.lctn == results[0].line_id) return MDB_OK;
+  MDB_init_line(line, results[0].line_id);
+  return MDB_get_line(area, line, options, nullptr);
+}
+
+unsigned MDB_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                            uint16_t options, MDB_nrst_linfo_type* results, uint16_t n, MDB_nrst_adr_tag_type* address) {
+  unsigned const s = mdb_get_nrst_lines_ex(area, position, line, options, results, n, nullptr, nullptr, nullptr);
+  // The nearest address of the first result needs the per-map address search, which is
+  // not part of this engine yet.
+  if (s == MDB_OK && address != nullptr) return MDB_FAIL;
+  return s;
+}
+
+unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                            uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
+                            mdb_dsrd_id_info_type const* selector) {
+  return mdb_get_nrst_lines_ex(area, position, line, options, results, n, selector, nullptr, nullptr);
+}
+
+unsigned MDB_get_nrst_net_line(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                               uint16_t options, MDB_nrst_linfo_type* result, MDB_lnk_dscrptr_type const* link) {
+  mdb_dsrd_id_info_type selector;
+  selector.kind = 0;
+  selector.lnk = link;
+  return mdb_get_nrst_lines_ex(area, position, line, options, result, 1, &selector, nullptr, nullptr);
+}
+
+void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id) {
+  *goal = MDB_rte_goal_type{};
+  goal->map_id = map_id;
+}
+
+uint8_t mdb_rte_calc_seg_angle(scposn_type const* from, scposn_type const* to) {
+  using mdb_nearest_lines::Sub;
+  auto const mean = static_cast<int32_t>((int64_t{from->lat} + to->lat) / 2);
+  int32_t const dx = mdb_fxd_mul_s32(mdb_fxd_cos_s32(mean), Sub(to->lon, from->lon));
+  int32_t const dy = Sub(to->lat, from->lat);
+  if (dx == 0 && dy == 0) return 0;
+  return static_cast<uint8_t>(64 - (mdb_fxd_atan2_s32(dx, dy) >> 24));
+}

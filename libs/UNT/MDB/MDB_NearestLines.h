@@ -1,0 +1,120 @@
+// The lines of a tile nearest to a position, where on each line its nearest point lies, and
+// the routing goal record built from such a line position. Distances are those of
+// mdb_nearest_segpnt: semicircles of latitude in a local plane whose longitude differences
+// are scaled by the cosine factor k (signed 1.31 fixed point).
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Coordinates.h"
+
+struct MDB_work_area_tag_type;
+struct MDB_uline_type;
+struct MDB_lnk_dscrptr_type;   // the road network's link descriptor
+struct MDB_nrst_adr_tag_type;  // the nearest-address record of the address search
+
+// Where on one line the position is nearest. An empty result slot has line, link, label and
+// metric 0xFFFFFFFF and every other field 0.
+struct MDB_nrst_linfo_type {
+  uint32_t line_id = 0xFFFFFFFF;   // feature id of the line in the tile
+  uint32_t lnk_ofs = 0xFFFFFFFF;   // road-network link of the line; 0xFFFFFFFF for no road
+  uint32_t line_val = 0xFFFFFFFF;  // the line's label reference
+  scposn_type seg_a{};             // first vertex of the nearest segment
+  scposn_type seg_b{};             // second vertex of the nearest segment
+  uint16_t seg_ndx = 0;            // index of seg_a
+  uint16_t line_type = 0;
+  uint8_t subtype = 0;
+  uint8_t side = 0;     // 1 right of seg_a -> seg_b or on it, 0 left
+  uint8_t dir = 0;      // 10 two-way; one-way: sector code 2-9 of the nearest segment, 1 zero length
+  uint8_t seg_pos = 0;  // 0 the line's first vertex, 2 its last, else 1
+  uint32_t metric = 0xFFFFFFFF;  // distance to the nearest point; 0xFFFFFFFF none measured
+  scposn_type posn{};            // the nearest point
+  uint8_t access = 0;            // access class 0-2 (with a vehicle kind)
+  uint8_t name_mismatch = 0;     // 1 when a wanted name is carried by no label of the road
+};
+
+// Which lines the nearest-line query considers: kind 0 the road lines of the link
+// descriptor, 1 lines whose link is id, 2 lines whose link carries the label id, 3 lines
+// whose link has address data.
+struct mdb_dsrd_id_info_type {
+  uint32_t kind = 1;
+  uint32_t id = 0xFFFFFFFF;
+  MDB_lnk_dscrptr_type const* lnk = nullptr;  // kind 0
+};
+
+// What the query asks of the road network's link records. The road-network reader installs
+// it (mdb_set_nrst_lnk_src); without one, the steps that need a link's header or labels
+// answer 1 when a candidate is a road.
+struct MDB_nrst_lnk_src_type {
+  struct Header_t {
+    uint32_t labels[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // name label ids
+    uint32_t next = 0xFFFFFFFF;  // the continuation link
+    uint8_t has_address = 0;     // the address-data flag
+  };
+  // The header of a link: 0 or a read code.
+  unsigned (*lnk_hdr)(MDB_work_area_tag_type* area, uint32_t link, Header_t* header) = nullptr;
+  // 0 when the link carries the label, 3 when not, else a read code.
+  unsigned (*lnk2lbl_id)(MDB_work_area_tag_type* area, uint32_t link, uint32_t label) = nullptr;
+};
+// Installs the link source (null removes it); returns the one it replaces.
+MDB_nrst_lnk_src_type const* mdb_set_nrst_lnk_src(MDB_nrst_lnk_src_type const* source);
+
+// Nearest point of one line. k is the longitude scale at the position; box (or null) skips
+// the segments whose box misses it. 1 when a point was measured, else 0.
+uint8_t MDB_get_nrst_linfo(scposn_type const* position, int32_t k, MDB_bbox_type const* box, MDB_uline_type const* line,
+                           MDB_nrst_linfo_type* info);
+// The same within radius of the position, preferring on a one-way line the nearest segment
+// whose heading lies within limit of the bearing (32-bit angles, 0 north, clockwise).
+uint8_t MDB_get_nrst_linfo_brg_lmt(scposn_type const* position, uint32_t bearing, int32_t k, uint32_t radius,
+                                   MDB_uline_type const* line, MDB_nrst_linfo_type* info, int32_t limit);
+// MDB_get_nrst_linfo_brg_lmt with the limit 0x60000000 (135 degrees).
+uint8_t MDB_get_nrst_linfo_brg(scposn_type const* position, uint32_t bearing, int32_t k, uint32_t radius,
+                               MDB_uline_type const* line, MDB_nrst_linfo_type* info);
+
+// The n lines of the work area's search box (at its resolution, through its line filter)
+// nearest to the position, best first: by access class, then name mismatch, then distance,
+// later candidates before earlier equal ones. 0 with the results filled and line holding the
+// first; 3 when no line qualified or the position lies outside the search box; 4 when the
+// progress callback stopped the walk; read codes as they are. The search box narrows while
+// the results fill and is restored before every return.
+unsigned mdb_get_nrst_lines_ex(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                               uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
+                               mdb_dsrd_id_info_type const* selector, uint8_t const* vehicle, wchar_t const* name);
+unsigned MDB_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                            uint16_t options, MDB_nrst_linfo_type* results, uint16_t n, MDB_nrst_adr_tag_type* address);
+unsigned mdb_get_nrst_lines(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                            uint16_t options, MDB_nrst_linfo_type* results, uint16_t n,
+                            mdb_dsrd_id_info_type const* selector);
+unsigned MDB_get_nrst_net_line(MDB_work_area_tag_type* area, scposn_type const* position, MDB_uline_type* line,
+                               uint16_t options, MDB_nrst_linfo_type* result, MDB_lnk_dscrptr_type const* link);
+
+// The routing goal of a line position.
+struct MDB_rte_goal_type {
+  scposn_type posn{};
+  uint32_t node_a = 0xFFFFFFFF;
+  uint32_t node_b = 0xFFFFFFFF;
+  uint16_t node_a_num = 0;
+  uint16_t node_b_num = 0;
+  uint32_t dist_a = 0;
+  uint32_t dist_b = 0;
+  uint8_t heading_a = 0;
+  uint8_t heading_b = 0;
+  uint8_t side_a = 0;
+  uint8_t side_b = 0;
+  uint32_t flags = 0;
+  uint16_t line_type = 0;
+  uint32_t road_lbl = 0;
+  uint32_t lnk = 0xFFFFFFFF;
+  uint32_t line_id = 0;
+  uint16_t line_num = 0;
+  uint16_t seg_num = 0;
+  scposn_type seg_start{};
+  uint32_t lnk_dist = 0;
+  uint32_t map_id = 0;
+  uint32_t offset = 0;
+  uint32_t line_dist = 0;
+};
+
+void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id);
+// The 8-bit heading (256 to the turn, 0 north, 64 east) from one position to another.
+uint8_t mdb_rte_calc_seg_angle(scposn_type const* from, scposn_type const* to);

@@ -1,0 +1,429 @@
+// The nearest point of one line (position codes, one-way sectors, sides, the bearing rule)
+// on hand-made line records, and the nearest-line query over built tiles: ranking and ties,
+// lines that never qualify, wanted names through the links' labels, selectors, the search
+// box kept, the progress stop, and a random tile checked against a linear scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "MDB_Frame.h"
+#include "MDB_Lines.h"
+#include "MDB_Nearest.h"
+#include "MDB_NearestLines.h"
+#include "MDB_Search.h"
+#include "MTH_FixedPoint.h"
+#include "TLX_MapLabels.h"
+#include "TLX_MapLines.h"
+#include "TLX_MapTileFolder.h"
+
+namespace unt_nearest_lines_test {
+
+using namespace tlx::mapbuild;
+
+constexpr uint16_t kRead = 0x101;
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// 24-bit semicircles as engine positions.
+scposn_type At(int32_t lat24, int32_t lon24) { return {lat24 * 256, lon24 * 256}; }
+
+int32_t K(scposn_type const& p) {
+  int32_t const k = mdb_fxd_cos_s32(p.lat);
+  return k == 0 ? 1 : k;
+}
+
+// A line record over 24-bit vertices given as {lat, lon}.
+MDB_uline_type Record(std::vector<std::pair<int32_t, int32_t>> const& vertices, bool oneway = false) {
+  MDB_uline_type l;
+  MDB_init_line(&l, 0x10001);
+  l.oneway = oneway ? 1 : 0;
+  l.ual.type = 6;
+  for (auto const& [lat, lon] : vertices) l.ual.pnts.push_back(At(lat, lon));
+  return l;
+}
+
+bool SameBox(MDB_bbox_type const& a, MDB_bbox_type const& b) {
+  return a.north == b.north && a.east == b.east && a.south == b.south && a.west == b.west;
+}
+
+TEST(UntNearestLine, PositionCodesSidesAndTheEarlierOfEqualSegments) {
+  // West to east along latitude 0: vertices at longitudes 0, 100, 200.
+  MDB_uline_type const line = Record({{0, 0}, {0, 100}, {0, 200}});
+  struct Case_t {
+    scposn_type p;
+    uint16_t seg;
+    uint8_t code, side;
+    scposn_type nearest;
+    uint32_t metric;
+  };
+  Case_t const cases[] = {
+      {At(0, -10), 0, 0, 1, At(0, 0), 10 * 256},     // before the first vertex (on the line's extension)
+      {At(10, 100), 0, 1, 0, At(0, 100), 10 * 256},  // over the inner vertex: both segments tie, the first stays
+      {At(-5, 50), 0, 1, 1, At(0, 50), 5 * 256},     // south of the first segment: right of it
+      {At(3, 150), 1, 1, 0, At(0, 150), 3 * 256},    // north: left
+      {At(0, 210), 1, 2, 1, At(0, 200), 10 * 256},   // beyond the last vertex
+  };
+  for (Case_t const& c : cases) {
+    MDB_nrst_linfo_type info;
+    ASSERT_EQ(1, MDB_get_nrst_linfo(&c.p, K(c.p), nullptr, &line, &info));
+    EXPECT_EQ(c.seg, info.seg_ndx) << c.p.lon;
+    EXPECT_EQ(c.code, info.seg_pos) << c.p.lon;
+    EXPECT_EQ(c.side, info.side) << c.p.lon;
+    // The cosine factor at latitude 0 falls short of 1 by one unit: a unit of rounding.
+    EXPECT_EQ(c.nearest.lat, info.posn.lat) << c.p.lon;
+    EXPECT_NEAR(c.nearest.lon, info.posn.lon, 1) << c.p.lon;
+    EXPECT_NEAR(c.metric, info.metric, 1) << c.p.lon;
+    EXPECT_EQ(10, info.dir);
+    EXPECT_EQ(line.ual.pnts[c.seg].lon, info.seg_a.lon);
+    EXPECT_EQ(line.ual.pnts[c.seg + 1].lon, info.seg_b.lon);
+  }
+  // A box that misses every segment measures nothing; one that meets only the second
+  // segment measures that one.
+  scposn_type const p = At(0, -10);
+  MDB_nrst_linfo_type info;
+  MDB_bbox_type const away = {At(60, 0).lat, At(0, 60).lon, At(50, 0).lat, At(0, 50).lon};
+  EXPECT_EQ(0, MDB_get_nrst_linfo(&p, K(p), &away, &line, &info));
+  EXPECT_EQ(kNone, info.metric);
+  MDB_bbox_type const second = {At(1, 0).lat, At(0, 180).lon, At(-1, 0).lat, At(0, 150).lon};
+  ASSERT_EQ(1, MDB_get_nrst_linfo(&p, K(p), &second, &line, &info));
+  EXPECT_EQ(1, info.seg_ndx);
+  EXPECT_EQ(1, info.seg_pos);  // the second segment's first vertex is no end of the line
+  // One vertex is no segment.
+  MDB_uline_type const dot = Record({{5, 5}});
+  EXPECT_EQ(0, MDB_get_nrst_linfo(&p, K(p), nullptr, &dot, &info));
+}
+
+TEST(UntNearestLine, OneWaySectorIsThatOfTheNearestSegment) {
+  // South, east, north, then north-west.
+  std::vector<std::pair<int32_t, int32_t>> const v = {{300, 0}, {100, 0}, {100, 200}, {300, 200}, {400, 100}};
+  MDB_uline_type const oneway = Record(v, true);
+  struct Case_t {
+    scposn_type p;
+    uint8_t dir;
+  };
+  for (Case_t const& c : {Case_t{At(200, -10), 6}, Case_t{At(90, 100), 4}, Case_t{At(200, 210), 2},
+                          Case_t{At(360, 140), 9}}) {
+    MDB_nrst_linfo_type info;
+    ASSERT_EQ(1, MDB_get_nrst_linfo(&c.p, K(c.p), nullptr, &oneway, &info));
+    EXPECT_EQ(c.dir, info.dir) << c.p.lat << " " << c.p.lon;
+  }
+  // A zero-length nearest segment has no sector; a two-way line none at all.
+  MDB_uline_type const still = Record({{7, 7}, {7, 7}}, true);
+  scposn_type const p = At(0, 0);
+  MDB_nrst_linfo_type info;
+  ASSERT_EQ(1, MDB_get_nrst_linfo(&p, K(p), nullptr, &still, &info));
+  EXPECT_EQ(1, info.dir);
+  MDB_uline_type const twoway = Record(v);
+  ASSERT_EQ(1, MDB_get_nrst_linfo(&p, K(p), nullptr, &twoway, &info));
+  EXPECT_EQ(10, info.dir);
+}
+
+TEST(UntNearestLine, BearingPrefersTheMatchingSegmentOfAOneWayLine) {
+  // North along longitude 0, a short step east, then south along longitude 20, which lies
+  // nearer to the position.
+  std::vector<std::pair<int32_t, int32_t>> const v = {{0, 0}, {200, 0}, {200, 20}, {0, 20}};
+  scposn_type const p = At(100, 15);
+  uint32_t const radius = 1000 * 256;
+  uint32_t const north = 0, south = 0x80000000u;
+  MDB_uline_type const oneway = Record(v, true), twoway = Record(v);
+  MDB_nrst_linfo_type info;
+  ASSERT_EQ(1, MDB_get_nrst_linfo_brg(&p, north, K(p), radius, &oneway, &info));
+  EXPECT_EQ(0, info.seg_ndx);
+  EXPECT_NEAR(15 * 256, info.metric, 1);
+  EXPECT_EQ(1, info.dir);  // the bearing form leaves the sector undetermined
+  ASSERT_EQ(1, MDB_get_nrst_linfo_brg(&p, south, K(p), radius, &oneway, &info));
+  EXPECT_EQ(2, info.seg_ndx);
+  // A two-way line gives the nearest whatever the bearing.
+  ASSERT_EQ(1, MDB_get_nrst_linfo_brg(&p, north, K(p), radius, &twoway, &info));
+  EXPECT_EQ(2, info.seg_ndx);
+  EXPECT_EQ(10, info.dir);
+  // East lies 90 degrees from both: within 135 degrees the nearer matched one wins; a
+  // narrow limit matches neither and falls back to the nearest.
+  ASSERT_EQ(1, MDB_get_nrst_linfo_brg(&p, 0x40000000u, K(p), radius, &oneway, &info));
+  EXPECT_EQ(2, info.seg_ndx);
+  ASSERT_EQ(1, MDB_get_nrst_linfo_brg_lmt(&p, 0x20000000u, K(p), radius, &oneway, &info, 0x10000000));
+  EXPECT_EQ(2, info.seg_ndx);
+  // Segments beyond the radius do not count.
+  ASSERT_EQ(1, MDB_get_nrst_linfo_brg(&p, north, K(p), 10 * 256, &oneway, &info));
+  EXPECT_EQ(2, info.seg_ndx);
+  EXPECT_EQ(0, MDB_get_nrst_linfo_brg(&p, north, K(p), 4 * 256, &oneway, &info));
+}
+
+TEST(UntNearestLine, SegmentHeadings) {
+  scposn_type const a = At(100, 100);
+  struct Case_t {
+    scposn_type to;
+    uint8_t heading;
+  };
+  for (Case_t const& c : {Case_t{At(100, 200), 64}, Case_t{At(200, 100), 0}, Case_t{At(0, 100), 128},
+                          Case_t{At(100, 0), 192}, Case_t{At(100, 100), 0}, Case_t{At(200, 200), 32}}) {
+    EXPECT_EQ(c.heading, mdb_rte_calc_seg_angle(&a, &c.to)) << c.to.lat << " " << c.to.lon;
+  }
+  MDB_rte_goal_type goal;
+  goal.flags = 7;
+  goal.line_type = 3;
+  mdb_initialize_goal_type(&goal, 0x4321);
+  EXPECT_EQ(0x4321u, goal.map_id);
+  EXPECT_EQ(kNone, goal.node_a);
+  EXPECT_EQ(kNone, goal.node_b);
+  EXPECT_EQ(kNone, goal.lnk);
+  EXPECT_EQ(0u, goal.flags);
+  EXPECT_EQ(0, goal.line_type);
+}
+
+// --- the query over built tiles ---
+
+
+Tile_t LinesTile(std::vector<Feature_t> lines, Bytes labels = {0}) {
+  Tile_t t = FullTile("NLINES", {{0, false, 24, 1}});
+  t.year = 2005;
+  t.mapNumber = 0x2468;
+  t.labelData = std::move(labels);
+  Subdivision_t s;
+  s.halfWidth = s.halfHeight = 0x1000;
+  s.lines = std::move(lines);
+  t.subdivisions = {s};
+  return t;
+}
+
+struct Calls_t {
+  int count = 0;
+  int stopAt = -1;
+};
+
+uint8_t Progress(uint8_t, uint8_t, void* context) {
+  auto* calls = static_cast<Calls_t*>(context);
+  return calls->count++ == calls->stopAt ? 0 : 1;
+}
+
+class NearestLines : public ::testing::Test {
+ protected:
+  void Open(Tile_t const& tile) {
+    ASSERT_EQ(MDB_OK, mFolder.Open(Build(tile)));
+    Area().srch_bbox = {0x2000 * 256, 0x2000 * 256, -0x2000 * 256, -0x2000 * 256};
+    mBox = Area().srch_bbox;
+    mIds.clear();
+    MDB_uline_type l;
+    for (unsigned s = MDB_get_1st_line(&Area(), &l, kRead, nullptr); s == MDB_OK; s = MDB_get_nxt_line(&Area(), &l, kRead, nullptr))
+      mIds.push_back(l.ual.lctn);
+  }
+  MDB_work_area_tag_type& Area() { return mFolder.Area(); }
+  void ExpectBoxKept() { EXPECT_TRUE(SameBox(mBox, Area().srch_bbox)); }
+  std::vector<uint32_t> Ids(MDB_nrst_linfo_type const* r, int n) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < n; ++i) ids.push_back(r[i].line_id);
+    return ids;
+  }
+
+  TileFolder_t mFolder;
+  std::vector<uint32_t> mIds;
+  MDB_bbox_type mBox{};
+};
+
+TEST_F(NearestLines, RanksByDistanceWithTheLaterOfEqualLinesFirst) {
+  // A and B lie 10 north and 10 south of the origin, C (one vertex) on it, D farther east.
+  Open(LinesTile({LineFeature(6, 0, {{-100, 10}, {100, 10}}), LineFeature(6, 0, {{-100, -10}, {100, -10}}), LineFeature(6, 0, {{0, 0}}),
+                  LineFeature(6, 0, {{300, -100}, {300, 100}})}));
+  ASSERT_EQ(4u, mIds.size());
+  scposn_type const p = At(0, 0);
+  MDB_uline_type line;
+  MDB_nrst_linfo_type r[5];
+  ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &line, kRead, r, 1, nullptr));
+  ExpectBoxKept();
+  EXPECT_EQ(mIds[1], r[0].line_id);
+  EXPECT_EQ(mIds[1], line.ual.lctn);
+  EXPECT_EQ(10u * 256, r[0].metric);
+  ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &line, kRead, r, 5, nullptr));
+  ExpectBoxKept();
+  EXPECT_EQ((std::vector<uint32_t>{mIds[1], mIds[0], mIds[3], kNone, kNone}), Ids(r, 5));
+  EXPECT_EQ(mIds[1], line.ual.lctn);  // read back after D was read last
+  EXPECT_EQ(0, r[0].side);            // north of the eastward B: to its left
+  for (int i = 3; i < 5; ++i) {
+    EXPECT_EQ(kNone, r[i].lnk_ofs);
+    EXPECT_EQ(kNone, r[i].line_val);
+    EXPECT_EQ(kNone, r[i].metric);
+    EXPECT_EQ(0, r[i].seg_ndx);
+  }
+  // Selector kind 1: lines of a link; none of these is a road.
+  mdb_dsrd_id_info_type selector;
+  selector.kind = 1;
+  selector.id = 7;
+  EXPECT_EQ(MDB_NONE, mdb_get_nrst_lines(&Area(), &p, &line, kRead, r, 2, &selector));
+  EXPECT_EQ(kNone, r[0].line_id);
+  selector.id = kNone;
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines(&Area(), &p, &line, kRead, r, 2, &selector));
+  EXPECT_EQ(mIds[1], r[0].line_id);
+  ExpectBoxKept();
+}
+
+TEST_F(NearestLines, OutsideTheBoxTheProgressStopAndWhatNeedsTheRoadNetwork) {
+  Open(LinesTile({LineFeature(6, 0, {{-100, 10}, {100, 10}}), LineFeature(6, 0, {{-100, -10}, {100, -10}})}));
+  MDB_uline_type line;
+  MDB_nrst_linfo_type r[2];
+  Calls_t calls;
+  MDB_set_srch_prg_cb(&Area(), Progress, &calls);
+  scposn_type const outside = At(0x3000, 0);
+  EXPECT_EQ(MDB_NONE, MDB_get_nrst_lines(&Area(), &outside, &line, kRead, r, 2, nullptr));
+  EXPECT_EQ(0, calls.count);
+  EXPECT_EQ(kNone, r[0].line_id);
+  ExpectBoxKept();
+  // The second call stops the walk after one line: it stays in the results.
+  calls.stopAt = 1;
+  scposn_type const p = At(0, 0);
+  EXPECT_EQ(MDB_STOPPED, MDB_get_nrst_lines(&Area(), &p, &line, kRead, r, 2, nullptr));
+  EXPECT_EQ(mIds[0], r[0].line_id);
+  EXPECT_EQ(kNone, r[1].line_id);
+  ExpectBoxKept();
+  MDB_set_srch_prg_cb(&Area(), nullptr, nullptr);
+  // Network lines, access classes and the nearest address are not read here.
+  uint8_t const vehicle = 0;
+  EXPECT_EQ(MDB_FAIL, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 2, nullptr, &vehicle, nullptr));
+  EXPECT_EQ(MDB_FAIL, MDB_get_nrst_net_line(&Area(), &p, &line, kRead, r, nullptr));
+  ExpectBoxKept();
+}
+
+// A link table standing in for the road network's link headers.
+std::map<uint32_t, MDB_nrst_lnk_src_type::Header_t>& Links() {
+  static std::map<uint32_t, MDB_nrst_lnk_src_type::Header_t> links;
+  return links;
+}
+
+unsigned LinkHeader(MDB_work_area_tag_type*, uint32_t link, MDB_nrst_lnk_src_type::Header_t* header) {
+  auto const it = Links().find(link);
+  if (it == Links().end()) return MDB_FAIL;
+  *header = it->second;
+  return MDB_OK;
+}
+
+unsigned LinkLabel(MDB_work_area_tag_type*, uint32_t link, uint32_t label) {
+  auto const it = Links().find(link);
+  if (it == Links().end()) return MDB_FAIL;
+  for (uint32_t l : it->second.labels)
+    if (l == label) return MDB_OK;
+  return MDB_NONE;
+}
+
+class WithLinks : public NearestLines {
+ protected:
+  void SetUp() override {
+    LabelSection_t labels(9);
+    mElm = labels.Add("ELM");
+    mMain = labels.Add("MAIN");
+    // A road of link 0x10 named ELM 5 north, a plain line 8 south, a road of link 0x11 12
+    // north whose continuation link 0x12 is named MAIN.
+    Open(LinesTile({LineFeature(6, 0x800010, {{-100, 5}, {100, 5}}), LineFeature(6, 0, {{-100, -8}, {100, -8}}),
+                    LineFeature(6, 0x800011, {{-100, 12}, {100, 12}})},
+                   labels.Data()));
+    Links().clear();
+    MDB_nrst_lnk_src_type::Header_t elm, unnamed, main;
+    elm.labels[0] = mElm;
+    elm.has_address = 1;
+    unnamed.labels[0] = 0;
+    unnamed.next = 0x12;
+    main.labels[2] = mMain;
+    Links()[0x10] = elm;
+    Links()[0x11] = unnamed;
+    Links()[0x12] = main;
+    mPrevious = mdb_set_nrst_lnk_src(&mSource);
+  }
+  void TearDown() override { mdb_set_nrst_lnk_src(mPrevious); }
+
+  uint32_t mElm = 0, mMain = 0;
+  MDB_nrst_lnk_src_type mSource{LinkHeader, LinkLabel};
+  MDB_nrst_lnk_src_type const* mPrevious = nullptr;
+};
+
+TEST_F(WithLinks, AWantedNameRanksTheRoadsCarryingItFirst) {
+  ASSERT_EQ(3u, mIds.size());
+  scposn_type const p = At(0, 0);
+  MDB_uline_type line;
+  MDB_nrst_linfo_type r[3];
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 3, nullptr, nullptr, nullptr));
+  EXPECT_EQ((std::vector<uint32_t>{mIds[0], mIds[1], mIds[2]}), Ids(r, 3));
+  EXPECT_EQ(0x10u, r[0].lnk_ofs);
+  EXPECT_EQ(kNone, r[1].lnk_ofs);
+  // The name contains MAIN (ignoring case), carried by the farther road's continuation.
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 3, nullptr, nullptr, L"Main Street"));
+  ExpectBoxKept();
+  EXPECT_EQ((std::vector<uint32_t>{mIds[2], mIds[0], mIds[1]}), Ids(r, 3));
+  EXPECT_EQ((std::vector<int>{0, 1, 1}), (std::vector<int>{r[0].name_mismatch, r[1].name_mismatch, r[2].name_mismatch}));
+  EXPECT_EQ(mIds[2], line.ual.lctn);
+  // With one slot the matching road still wins over nearer ones; an empty name is none.
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 1, nullptr, nullptr, L"elm road"));
+  EXPECT_EQ(mIds[0], r[0].line_id);
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 1, nullptr, nullptr, L""));
+  EXPECT_EQ(mIds[0], r[0].line_id);
+  EXPECT_EQ(0, r[0].name_mismatch);
+  // A failed link read ends the query with its code, the candidate kept.
+  Links().erase(0x12);
+  EXPECT_EQ(MDB_FAIL, mdb_get_nrst_lines_ex(&Area(), &p, &line, kRead, r, 3, nullptr, nullptr, L"Main"));
+  EXPECT_EQ(mIds[0], r[0].line_id);
+  ExpectBoxKept();
+}
+
+TEST_F(WithLinks, SelectorsByLabelAndByAddressData) {
+  scposn_type const p = At(0, 0);
+  MDB_uline_type line;
+  MDB_nrst_linfo_type r[3];
+  mdb_dsrd_id_info_type selector;
+  selector.kind = 1;
+  selector.id = 0x11;
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines(&Area(), &p, &line, kRead, r, 3, &selector));
+  EXPECT_EQ((std::vector<uint32_t>{mIds[2], kNone, kNone}), Ids(r, 3));
+  selector.kind = 2;
+  selector.id = mElm;
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines(&Area(), &p, &line, kRead, r, 3, &selector));
+  EXPECT_EQ((std::vector<uint32_t>{mIds[0], kNone, kNone}), Ids(r, 3));
+  selector.kind = 3;
+  ASSERT_EQ(MDB_OK, mdb_get_nrst_lines(&Area(), &p, &line, kRead, r, 3, &selector));
+  EXPECT_EQ((std::vector<uint32_t>{mIds[0], kNone, kNone}), Ids(r, 3));
+  // Without the link source a road candidate cannot be judged.
+  mdb_set_nrst_lnk_src(nullptr);
+  EXPECT_EQ(MDB_FAIL, mdb_get_nrst_lines(&Area(), &p, &line, kRead, r, 3, &selector));
+  ExpectBoxKept();
+}
+
+// 5,000 random lines in 25 subdivisions; the query's nearest line and distance against a
+// linear scan of the same lines, the later of equal lines winning.
+TEST_F(NearestLines, AgreesWithALinearScan) {
+  std::mt19937 random(133);
+  Open(RandomLineTile(5000, 200, 133));
+  std::vector<MDB_uline_type> all;
+  MDB_uline_type l;
+  for (unsigned s = MDB_get_1st_line(&Area(), &l, kRead, nullptr); s == MDB_OK; s = MDB_get_nxt_line(&Area(), &l, kRead, nullptr))
+    all.push_back(l);
+  ASSERT_EQ(5000u, all.size());
+  std::vector<std::pair<int32_t, int32_t>> latitudes;  // the least and the greatest of each line
+  for (MDB_uline_type const& line : all) {
+    auto const [low, high] = std::minmax_element(line.ual.pnts.begin(), line.ual.pnts.end(),
+                                                 [](scposn_type const& a, scposn_type const& b) { return a.lat < b.lat; });
+    latitudes.emplace_back(low->lat, high->lat);
+  }
+  std::uniform_int_distribution<int32_t> coordinate(-0x1400, 0x1400);
+  for (int q = 0; q < 1000; ++q) {
+    scposn_type const p = At(coordinate(random), coordinate(random));
+    int32_t const k = K(p);
+    uint32_t best = kNone, id = kNone;
+    for (std::size_t j = 0; j < all.size(); ++j) {
+      MDB_uline_type const& line = all[j];
+      // Every distance is at least the latitude gap to the line: lines farther than the
+      // best so far cannot win, equal ones still can.
+      int64_t const gap = std::max<int64_t>({0, int64_t{latitudes[j].first} - p.lat, int64_t{p.lat} - latitudes[j].second});
+      if (gap > best) continue;
+      for (std::size_t i = 0; i + 1 < line.ual.pnts.size(); ++i) {
+        scposn_type nearest;
+        uint32_t const d = mdb_nearest_segpnt(&line.ual.pnts[i], &line.ual.pnts[i + 1], &p, &nearest, k);
+        if (d <= best) best = d, id = line.ual.lctn;
+      }
+    }
+    MDB_nrst_linfo_type r[1];
+    ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &l, kRead, r, 1, nullptr));
+    ASSERT_EQ(best, r[0].metric) << q;
+    ASSERT_EQ(id, r[0].line_id) << q;
+  }
+  ExpectBoxKept();
+}
+
+}  // namespace unt_nearest_lines_test
