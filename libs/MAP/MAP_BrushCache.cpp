@@ -13,6 +13,9 @@ namespace map {
 
 namespace map_brush_cache {
 
+// Style numbers run from 0 to 90.
+constexpr size_t gcStyleCount = 91;
+
 // The resource folder of the map's pictures.
 const wchar_t* const gcResourceGroup = L"map";
 
@@ -158,20 +161,17 @@ BrushTable_t const& DayBrushTable() {
 }  // namespace map_brush_cache
 
 BrushCache_t::BrushCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale)
-    : mRegistration(selection, this, scale, this) {}
+    : mStandardCache(map_brush_cache::gcStyleCount), mRegistration(selection, this, scale, this) {}
 
 BrushCache_t::~BrushCache_t() = default;
 
-gdi::CoreGraphicsBrush_t const& BrushCache_t::find(BrushType_t const& style) const {
-  auto const cached = mStandardCache.find(style);
-  if (cached != mStandardCache.end()) return *cached->second;
+gdi::CoreGraphicsBrush_t const& BrushCache_t::MakeStandardBrush(BrushType_t style) const {
   map_brush_cache::BrushTable_t const& table = map_brush_cache::DayBrushTable();
   auto const row = table.find(style);
   if (row == table.end()) ::base::except::Assert_t("libs/MAP/MAP_BrushCache", static_cast<uint16_t>(__LINE__));
-  std::unique_ptr<gdi::CoreGraphicsBrush_t> brush(row->second->CreateBrush());
-  auto const [entry, inserted] = mStandardCache.emplace(style, std::move(brush));
-  if (!inserted) ::base::except::Assert_t("libs/MAP/MAP_BrushCache", static_cast<uint16_t>(__LINE__));
-  return *entry->second;
+  std::unique_ptr<gdi::CoreGraphicsBrush_t>& slot = mStandardCache.at(static_cast<size_t>(style));
+  slot.reset(row->second->CreateBrush());
+  return *slot;
 }
 
 BrushCache_t::const_iterator BrushCache_t::find(CustomBrush_t const& key) const { return mCustomCache.find(key); }
@@ -185,13 +185,14 @@ void BrushCache_t::ProductUpdate() { ClearCustomCache(); }
 void BrushCache_t::ScreenSizeChanged() {}
 
 void BrushCache_t::ScaleUpdated() {
-  for (auto const& [style, brush] : mStandardCache) BASE_ASSERT(brush != nullptr);
   for (auto const& [key, brush] : mCustomCache) BASE_ASSERT(brush != nullptr);
 }
 
 void BrushCache_t::ClearCustomCache() { mCustomCache.clear(); }
 
-void BrushCache_t::ClearStandardCache() { mStandardCache.clear(); }
+void BrushCache_t::ClearStandardCache() {
+  for (std::unique_ptr<gdi::CoreGraphicsBrush_t>& brush : mStandardCache) brush.reset();
+}
 
 void InitializeBrushTables() { map_brush_cache::DayBrushTable(); }
 

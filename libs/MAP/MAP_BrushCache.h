@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "GLO_AutoPtr.h"
 #include "GLO_NonCopyable.h"
@@ -46,7 +47,12 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
 
   // The brush of the style, made on first use and kept until ClearStandardCache(); a style
   // without a table row is a failed assertion.
-  gdi::CoreGraphicsBrush_t const& find(BrushType_t const& style) const;
+  gdi::CoreGraphicsBrush_t const& find(BrushType_t const& style) const {
+    // Drawing asks for a brush per area: a cached one is one index away.
+    auto const slot = static_cast<uint32_t>(style);
+    if (slot < mStandardCache.size() && mStandardCache[slot]) return *mStandardCache[slot];
+    return MakeStandardBrush(style);
+  }
   // The custom entry of the key, or custom_end().
   const_iterator find(CustomBrush_t const& key) const;
   const_iterator custom_end() const { return mCustomCache.end(); }
@@ -64,7 +70,10 @@ class BrushCache_t : public tdb::ProductSelectionListener_t, public ScaleListene
   void ClearStandardCache();
 
  private:
-  mutable std::map<BrushType_t, std::unique_ptr<gdi::CoreGraphicsBrush_t>> mStandardCache;
+  gdi::CoreGraphicsBrush_t const& MakeStandardBrush(BrushType_t style) const;
+
+  // By style number; empty slots are not made yet.
+  mutable std::vector<std::unique_ptr<gdi::CoreGraphicsBrush_t>> mStandardCache;
   CustomCache_t mCustomCache;
   // Last, so that the cache leaves its listeners before its brushes go.
   StyleCacheRegistration_t mRegistration;

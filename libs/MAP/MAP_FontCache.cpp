@@ -19,6 +19,8 @@ struct FontDescription_t {
 };
 
 constexpr float gcPercentBase = 14.0f;
+// Label styles run from 0 to 15.
+constexpr size_t gcStyleCount = 16;
 
 using FontTable_t = std::map<FontCache_t::FontType_t, FontDescription_t>;
 
@@ -53,13 +55,11 @@ float DerivedFactor(int32_t sizeCode) {
 
 }  // namespace map_font_cache
 
-FontCache_t::FontCache_t() : mBaseDescription(L"Verdana", 12.0) {}
+FontCache_t::FontCache_t() : mStandardCache(map_font_cache::gcStyleCount), mBaseDescription(L"Verdana", 12.0) {}
 
 FontCache_t::~FontCache_t() = default;
 
-gdi::Font_t const* FontCache_t::find(FontType_t const& style) const {
-  auto const cached = mStandardCache.find(style);
-  if (cached != mStandardCache.end()) return cached->second.Get();
+gdi::Font_t const* FontCache_t::MakeStandardFont(FontType_t style) const {
   map_font_cache::FontTable_t const& table = map_font_cache::FontTable();
   auto const row = table.find(style);
   if (row == table.end()) ::base::except::Assert_t("libs/MAP/MAP_FontCache", static_cast<uint16_t>(__LINE__));
@@ -67,9 +67,9 @@ gdi::Font_t const* FontCache_t::find(FontType_t const& style) const {
                                            static_cast<double>(map_font_cache::SizeInPoints(row->second)));
   glo::SmartPtr_t<gdi::Font_t> font(new gdi::Font_t(description));
   font->SetUnderline(row->second.underline);
-  auto const [entry, inserted] = mStandardCache.emplace(style, font);
-  if (!inserted) ::base::except::Assert_t("libs/MAP/MAP_FontCache", static_cast<uint16_t>(__LINE__));
-  return entry->second.Get();
+  glo::SmartPtr_t<gdi::Font_t>& slot = mStandardCache.at(static_cast<size_t>(style));
+  slot = font;
+  return slot.Get();
 }
 
 gdi::Font_t const* FontCache_t::find(FontDescriptor_t const& descriptor) const {
@@ -96,7 +96,9 @@ void FontCache_t::ProductUpdate() { ClearCustomCache(); }
 
 void FontCache_t::ClearCustomCache() { mCustomCache.clear(); }
 
-void FontCache_t::ClearStandardCache() { mStandardCache.clear(); }
+void FontCache_t::ClearStandardCache() {
+  for (glo::SmartPtr_t<gdi::Font_t>& font : mStandardCache) font = glo::SmartPtr_t<gdi::Font_t>();
+}
 
 void InitializeFontTable() { map_font_cache::FontTable(); }
 

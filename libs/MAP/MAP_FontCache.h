@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "GDI_Font.h"
 #include "GLO_NonCopyable.h"
@@ -35,7 +36,12 @@ class FontCache_t : public glo::NonCopyable_t {
 
   // The font of the standard style in the map font's family; a style without a table row
   // (16 included) is a failed assertion. Font errors of the drawing layer pass.
-  gdi::Font_t const* find(FontType_t const& style) const;
+  gdi::Font_t const* find(FontType_t const& style) const {
+    // Drawing asks for a font per label: a cached one is one index away.
+    auto const slot = static_cast<uint32_t>(style);
+    if (slot < mStandardCache.size() && mStandardCache[slot]) return mStandardCache[slot].Get();
+    return MakeStandardFont(style);
+  }
   // The standard font of the descriptor's style, or for a derived descriptor the base font
   // at 1.2 times its size for size code 4, 0.7 times for 2 and 0.9 times for any other.
   gdi::Font_t const* find(FontDescriptor_t const& descriptor) const;
@@ -50,7 +56,10 @@ class FontCache_t : public glo::NonCopyable_t {
   void ClearStandardCache();
 
  private:
-  mutable std::map<FontType_t, glo::SmartPtr_t<gdi::Font_t>> mStandardCache;
+  gdi::Font_t const* MakeStandardFont(FontType_t style) const;
+
+  // By style number; empty slots are not made yet.
+  mutable std::vector<glo::SmartPtr_t<gdi::Font_t>> mStandardCache;
   mutable std::map<FontDescriptor_t, glo::SmartPtr_t<gdi::Font_t>> mCustomCache;
   gdi::FontDescription_t mBaseDescription;
 };

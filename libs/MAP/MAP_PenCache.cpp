@@ -12,6 +12,9 @@ namespace map {
 
 namespace map_pen_cache {
 
+// Style numbers run from 0 to 102.
+constexpr size_t gcStyleCount = 103;
+
 // The prototype of a style's pens: a dash, a width and a colour, or a pattern picture of
 // the map's resource folder stroked at width 1 in the colour.
 class PenDescription_t : public gdi::CoreGraphicsPen_t {
@@ -158,15 +161,14 @@ float ZoomMultiplier(double pixelScale) { return CalculateZoomMultiplier(pixelSc
 }  // namespace map_pen_cache
 
 PenCache_t::PenCache_t(tdb::ProductSelection_t const& selection, Scale_t const& scale, bool flag)
-    : mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
+    : mStandardCache(map_pen_cache::gcStyleCount),
+      mZoomMultiplier(map_pen_cache::ZoomMultiplier(scale.PixelScale())), mRegistration(selection, this, scale, this) {
   static_cast<void>(flag);
 }
 
 PenCache_t::~PenCache_t() = default;
 
-gdi::CoreGraphicsPen_t const* PenCache_t::find(PenType_t const& style) const {
-  auto const cached = mStandardCache.find(style);
-  if (cached != mStandardCache.end()) return cached->second.get();
+gdi::CoreGraphicsPen_t const* PenCache_t::MakeStandardPen(PenType_t style) const {
   map_pen_cache::PenTable_t const& table = map_pen_cache::DayPenTable();
   auto const row = table.find(style);
   if (row == table.end()) ::base::except::Assert_t("libs/MAP/MAP_PenCache", static_cast<uint16_t>(__LINE__));
@@ -175,9 +177,9 @@ gdi::CoreGraphicsPen_t const* PenCache_t::find(PenType_t const& style) const {
   // A copy of the prototype: dash, width, colour and the shared pattern.
   auto pen = std::make_unique<gdi::CoreGraphicsPen_t>(static_cast<gdi::CoreGraphicsPen_t const&>(*row->second));
   pen->SetWidth(pen->Width() * factor);
-  auto const [entry, inserted] = mStandardCache.emplace(style, std::move(pen));
-  if (!inserted) ::base::except::Assert_t("libs/MAP/MAP_PenCache", static_cast<uint16_t>(__LINE__));
-  return entry->second.get();
+  std::unique_ptr<gdi::CoreGraphicsPen_t>& slot = mStandardCache.at(static_cast<size_t>(style));
+  slot = std::move(pen);
+  return slot.get();
 }
 
 PenCache_t::const_iterator PenCache_t::find(CustomPen_t const& key) const { return mCustomCache.find(key); }
@@ -186,7 +188,10 @@ PenCache_t::iterator PenCache_t::insert(CustomPen_t const& key, glo::AutoPtr<gdi
   return InsertKeepingFirst(mCustomCache, key, pen);
 }
 
-void PenCache_t::RemovePen(PenType_t const& style) { mStandardCache.erase(style); }
+void PenCache_t::RemovePen(PenType_t const& style) {
+  auto const slot = static_cast<uint32_t>(style);
+  if (slot < mStandardCache.size()) mStandardCache[slot].reset();
+}
 
 void PenCache_t::ProductUpdate() { ClearCustomCache(); }
 
@@ -202,7 +207,9 @@ void PenCache_t::ScaleUpdated() {
 
 void PenCache_t::ClearCustomCache() { mCustomCache.clear(); }
 
-void PenCache_t::ClearStandardCache() { mStandardCache.clear(); }
+void PenCache_t::ClearStandardCache() {
+  for (std::unique_ptr<gdi::CoreGraphicsPen_t>& pen : mStandardCache) pen.reset();
+}
 
 void InitializePenTables() {
   map_pen_cache::DayPenTable();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "GLO_AutoPtr.h"
 #include "GLO_NonCopyable.h"
@@ -54,7 +55,12 @@ class PenCache_t : public tdb::ProductSelectionListener_t, public ScaleListener_
   // The pen of the style, made on first use. A zoomed style's pen lives until a scale
   // update changes the multiplier, any other until ClearStandardCache(). A style without a
   // table row is a failed assertion.
-  gdi::CoreGraphicsPen_t const* find(PenType_t const& style) const;
+  gdi::CoreGraphicsPen_t const* find(PenType_t const& style) const {
+    // Drawing asks for a pen per line: a cached one is one index away.
+    auto const slot = static_cast<uint32_t>(style);
+    if (slot < mStandardCache.size() && mStandardCache[slot]) return mStandardCache[slot].get();
+    return MakeStandardPen(style);
+  }
   // The custom entry of the key, or custom_end().
   const_iterator find(CustomPen_t const& key) const;
   const_iterator custom_end() const { return mCustomCache.end(); }
@@ -74,7 +80,10 @@ class PenCache_t : public tdb::ProductSelectionListener_t, public ScaleListener_
   void ClearStandardCache();
 
  private:
-  mutable std::map<PenType_t, std::unique_ptr<gdi::CoreGraphicsPen_t>> mStandardCache;
+  gdi::CoreGraphicsPen_t const* MakeStandardPen(PenType_t style) const;
+
+  // By style number; empty slots are not made yet.
+  mutable std::vector<std::unique_ptr<gdi::CoreGraphicsPen_t>> mStandardCache;
   CustomCache_t mCustomCache;
   float mZoomMultiplier;
   // Last: registered once the multiplier is known, and gone before the pens are.
