@@ -1,6 +1,7 @@
 #include "MAP_Utilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "GEO_Box.h"
 #include "GEO_Line.h"
@@ -88,6 +89,14 @@ std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b,
     }
   }
   return crossings;
+}
+
+float CalculateZoomMultiplier(double const& scale, double const& factor, double const& maximum, double const& minimum,
+                              double const& referenceScale) {
+  double const q = std::log(scale) / std::log(referenceScale);
+  double const v = factor / (q * q);
+  double const bounded = maximum < v ? maximum : v;
+  return static_cast<float>(minimum > bounded ? minimum : bounded);
 }
 
 }  // namespace map

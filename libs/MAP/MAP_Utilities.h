@@ -36,5 +36,9 @@ bool SegmentInBox(geo::Box_t const& box, Point_t const& p, Point_t const& q);
 // Every crossing of segment a-b with an edge of the outlines, in outline and edge order,
 // duplicates kept. An outline is closed only when it repeats its first position at the end.
 std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b, std::vector<geo::Polyline_t> const& outlines);
+// The factor by which drawing sizes change with the scale: factor / q² with
+// q = ln scale / ln referenceScale, bounded to [minimum, maximum].
+float CalculateZoomMultiplier(double const& scale, double const& factor, double const& maximum, double const& minimum,
+                              double const& referenceScale);
 
 }  // namespace map
