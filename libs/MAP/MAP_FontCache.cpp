@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "BASE_Exception.h"
+#include "GDI_RenderIntf.h"
 #include "MAP_Font.h"
 
 namespace map {
@@ -70,6 +71,12 @@ gdi::Font_t const* FontCache_t::MakeStandardFont(FontType_t style) const {
   glo::SmartPtr_t<gdi::Font_t>& slot = mStandardCache.at(static_cast<size_t>(style));
   slot = font;
   return slot.Get();
+}
+
+void FontCache_t::GetTextDimensions(std::wstring const& text, FontDescriptor_t const& descriptor,
+                                    gdi::RenderIntf_t& render, gdi::Size_t& size) const {
+  render.SetFont(*find(descriptor));
+  size = render.MeasureString(text, gdi::RenderIntf_t::sbTypographic);
 }
 
 gdi::Font_t const* FontCache_t::find(FontDescriptor_t const& descriptor) const {

@@ -6,11 +6,17 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "GDI_Font.h"
 #include "GLO_NonCopyable.h"
 #include "GLO_SmartPtr.h"
+
+namespace gdi {
+class RenderIntf_t;
+struct Size_t;
+}  // namespace gdi
 
 namespace map {
 
@@ -45,6 +51,10 @@ class FontCache_t : public glo::NonCopyable_t {
   // The standard font of the descriptor's style, or for a derived descriptor the base font
   // at 1.2 times its size for size code 4, 0.7 times for 2 and 0.9 times for any other.
   gdi::Font_t const* find(FontDescriptor_t const& descriptor) const;
+  // The typographic size of the text in the descriptor's font, which stays selected in the
+  // drawing interface.
+  void GetTextDimensions(std::wstring const& text, FontDescriptor_t const& descriptor, gdi::RenderIntf_t& render,
+                         gdi::Size_t& size) const;
 
   // Empties both caches and takes the description as the base description.
   void UpdateFont(gdi::FontDescription_t const& description);

@@ -10,6 +10,8 @@
 
 #include "BASE_Utf.h"
 #include "FND_Bundle.h"
+#include "GDI_Bitmap.h"
+#include "GDI_CoreGraphicsContext.h"
 #include "MAP_Font.h"
 #include "MAP_FontCache.h"
 #include "TLX_TestFolder.h"
@@ -165,6 +167,23 @@ TEST_F(MapFontCache, AProductChangeKeepsLabelFontsAndAFontChangeRenewsAll) {
   EXPECT_EQ(cache.find(Style_t(1))->Name(), L"DejaVu Serif");
   EXPECT_EQ(cache.find(derived)->Name(), L"DejaVu Serif");
   EXPECT_NEAR(cache.find(derived)->Size(), 13.0 * 1.2, 1e-5);
+}
+
+TEST_F(MapFontCache, TextDimensionsAreMeasuredInTheDescriptorsFontWhichStaysSelected) {
+  map::InitializeFontTable();
+  FontCache_t cache;
+  gdi::Bitmap_t bitmap(200, 100);
+  gdi::CoreGraphicsContext_t context(bitmap);
+  gdi::Size_t small, large, again;
+  cache.GetTextDimensions(L"Mill Street", FontCache_t::FontDescriptor_t(0, Style_t(3)), context, small);  // 9 pt
+  cache.GetTextDimensions(L"Mill Street", FontCache_t::FontDescriptor_t(0, Style_t(6)), context, large);  // 22.12 pt
+  EXPECT_GT(small.width, 0.0);
+  EXPECT_GT(large.width, 2.0 * small.width);
+  EXPECT_GT(large.height, 2.0 * small.height);
+  // The same measure as the drawing interface gives with the font it was left with.
+  again = context.MeasureString(L"Mill Street", gdi::RenderIntf_t::sbTypographic);
+  EXPECT_EQ(again.width, large.width);
+  EXPECT_EQ(again.height, large.height);
 }
 
 TEST(MapFontCacheDeathTest, StylesWithoutARowAreFailedAssertions) {
