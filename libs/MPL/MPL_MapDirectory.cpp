@@ -31,7 +31,6 @@ constexpr unsigned int kKeepCodePage = MDB_MDR_LBL_NO_CONVERSION;
 constexpr unsigned int kStreetFullName = 0x2;
 constexpr unsigned int kAbbreviation = 0x10080;
 constexpr unsigned int kFullTitleCased = 0x10800;
-constexpr unsigned int kCountryOnly = 0x4000;
 constexpr unsigned short kDefaultCodePage = 1252;
 
 #define MPL_MAP_DIRECTORY_CHECK(status) \
@@ -265,21 +264,6 @@ void MapDirectory_t::GetPlsObjectInfo(unsigned int record, MDB_mdr_pls_uobj_type
 bool MapDirectory_t::GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const {
   out = MDB_mdr_upcode_fndr_type();
   return MDB_mdr_get_pcode_fndr(&WorkArea(), &out, record) == 0;
-}
-
-void MapDirectory_t::GetContainerLabelIds(unsigned int record, unsigned int kind, unsigned int& city,
-                                          unsigned int& state, unsigned int& country) const {
-  uint32_t c = 0, s = 0, n = 0;
-  MDB_mdr_get_city_st_cntry(&WorkArea(), record, kind, &c, &s, &n, false);
-  city = c;
-  state = s;
-  country = n;
-}
-
-unsigned short MapDirectory_t::GetCountryLabelId(unsigned int record, unsigned int kind) const {
-  uint32_t city = 0, state = 0, country = 0xFFFF;
-  MDB_mdr_get_city_st_cntry(&WorkArea(), record, kind | kCountryOnly, &city, &state, &country, false);
-  return country == 0 ? 0xFFFF : static_cast<unsigned short>(country);
 }
 
 unsigned int MapDirectory_t::CityFeatureCount() const {

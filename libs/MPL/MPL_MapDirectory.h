@@ -93,11 +93,6 @@ class MapDirectory_t {
   // False on an engine failure.
   bool GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const;
 
-  // The index labels of a record's city, state and country; the status is not checked.
-  void GetContainerLabelIds(unsigned int record, unsigned int kind, unsigned int& city, unsigned int& state,
-                            unsigned int& country) const;
-  // The country label id of a record; 0xFFFF when there is none.
-  unsigned short GetCountryLabelId(unsigned int record, unsigned int kind) const;
   // Features of the city group, and the first feature of a feature group.
   unsigned int CityFeatureCount() const;
   unsigned int CityFeatureIndex(unsigned int group) const;

@@ -164,6 +164,9 @@ TEST(MplMapDirectory, LabelsAndRecords) {
   EXPECT_EQ(directory->GetLabel(country.lbl, 0x800), L"France") << "title case";
   EXPECT_EQ(directory->GetLabelAbbrOrText(country.lbl), L"France") << "no abbreviation: the full text";
   EXPECT_THROW(directory->GetCountryOldInfo(directory->CountryOldCount() + 1, country), mpl::MdbException_t);
+  // The sample's first feature type is no city group.
+  EXPECT_FALSE(directory->HasFeatureCityTable());
+  EXPECT_EQ(directory->CityFeatureCount(), 0u);
   // An index without label table answers empty without asking the engine.
   tlx::mapbuild::mdr::Product_t bare;
   bare.mapIds = {1};
@@ -172,6 +175,20 @@ TEST(MplMapDirectory, LabelsAndRecords) {
   ASSERT_TRUE(plain->IsOpen());
   EXPECT_FALSE(plain->HasLabelTable());
   EXPECT_EQ(plain->GetLabel(0, 0), L"");
+  EXPECT_EQ(plain->CityFeatureCount(), 0u) << "no feature groups";
+}
+
+TEST(MplMapDirectory, TheCityGroupsFeatures) {
+  mpl_product_fixture::Products_t products{{}};
+  tlx::mapbuild::mdr::Product_t product = SampleProduct();
+  product.featureTypes = {{1, 1}, {0x2F, 4}};
+  Family_t family(0x4345, {{"FAMILY.MDR", IndexFile(product)}});
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  EXPECT_TRUE(directory->HasFeatureCityTable());
+  EXPECT_EQ(directory->CityFeatureCount(), 3u) << "up to the second type's first group";
+  EXPECT_EQ(directory->CityFeatureIndex(3), 5u) << "group 3's first feature";
+  EXPECT_THROW(directory->CityFeatureIndex(99), mpl::MdbException_t);
 }
 
 TEST(MplMapDirectory, CloseKeepsFamilyAndReopens) {
