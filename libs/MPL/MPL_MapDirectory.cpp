@@ -47,6 +47,20 @@ std::wstring SortName(std::vector<std::wstring> const& sortNames, std::wstring c
 }
 
 
+// Clears the caller's record and reads record n into it; an engine failure throws.
+template <class Record_t>
+void ReadRecord(unsigned (*reader)(MDB_mdr_work_area_type*, Record_t*, uint32_t), MDB_mdr_work_area_type& wa,
+                uint32_t n, Record_t& out) {
+  out = Record_t();
+  MPL_MAP_DIRECTORY_CHECK(reader(&wa, &out, n));
+}
+template <class Record_t>
+void ReadRecord(unsigned (*reader)(MDB_mdr_work_area_type*, uint32_t, Record_t*), MDB_mdr_work_area_type& wa,
+                uint32_t n, Record_t& out) {
+  out = Record_t();
+  MPL_MAP_DIRECTORY_CHECK(reader(&wa, n, &out));
+}
+
 // (family id, thread id), ordered by family first.
 using Key_t = std::pair<unsigned short, uint32_t>;
 
@@ -206,60 +220,46 @@ bool MapDirectory_t::HasFeatureCityTable() const {
 }
 
 void MapDirectory_t::GetFeatureInfo(unsigned int record, MDB_mdr_ufeat_type& out) const {
-  out = MDB_mdr_ufeat_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_feat(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_feat, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCityInfo(unsigned int record, MDB_mdr_ucity_type& out) const {
-  out = MDB_mdr_ucity_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_city(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_city, WorkArea(), record, out);
 }
 void MapDirectory_t::GetStateOldInfo(unsigned int record, MDB_mdr_ustate_type& out) const {
-  out = MDB_mdr_ustate_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_state(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_state, WorkArea(), record, out);
 }
 void MapDirectory_t::GetStateAlphaInfo(unsigned int record, MDB_mdr_ustate_alpha_type& out) const {
-  out = MDB_mdr_ustate_alpha_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_state_alpha(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_state_alpha, WorkArea(), record, out);
 }
 void MapDirectory_t::GetStateSpellInfo(unsigned int record, MDB_mdr_ustate_alpha_spl_type& out) const {
-  out = MDB_mdr_ustate_alpha_spl_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_state_alpha_spl(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_state_alpha_spl, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCountryOldInfo(unsigned int record, MDB_mdr_ucountry_type& out) const {
-  out = MDB_mdr_ucountry_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_country(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_country, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCountryAlphaInfo(unsigned int record, MDB_mdr_ucntry_alpha_type& out) const {
-  out = MDB_mdr_ucntry_alpha_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_cntry_alpha(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_cntry_alpha, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCountrySpellInfo(unsigned int record, MDB_mdr_ucntry_alpha_spl_type& out) const {
-  out = MDB_mdr_ucntry_alpha_spl_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_cntry_alpha_spl(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_cntry_alpha_spl, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPostalCodeInfo(unsigned int record, MDB_mdr_upcode_type& out) const {
-  out = MDB_mdr_upcode_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_pcode(&WorkArea(), &out, record));
+  ReadRecord(MDB_mdr_get_pcode, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsStateInfo(unsigned int record, MDB_mdr_pls_ustate_type& out) const {
-  out = MDB_mdr_pls_ustate_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_pls_state(&WorkArea(), record, &out));
+  ReadRecord(MDB_mdr_get_pls_state, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsTownshipInfo(unsigned int record, MDB_mdr_pls_utownship_type& out) const {
-  out = MDB_mdr_pls_utownship_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_pls_township(&WorkArea(), record, &out));
+  ReadRecord(MDB_mdr_get_pls_township, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsRangeInfo(unsigned int record, MDB_mdr_pls_urange_type& out) const {
-  out = MDB_mdr_pls_urange_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_pls_range(&WorkArea(), record, &out));
+  ReadRecord(MDB_mdr_get_pls_range, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsSectionInfo(unsigned int record, MDB_mdr_pls_usection_type& out) const {
-  out = MDB_mdr_pls_usection_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_pls_section(&WorkArea(), record, &out));
+  ReadRecord(MDB_mdr_get_pls_section, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsObjectInfo(unsigned int record, MDB_mdr_pls_uobj_type& out) const {
-  out = MDB_mdr_pls_uobj_type();
-  MPL_MAP_DIRECTORY_CHECK(MDB_mdr_get_pls_obj(&WorkArea(), record, &out));
+  ReadRecord(MDB_mdr_get_pls_obj, WorkArea(), record, out);
 }
 bool MapDirectory_t::GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const {
   out = MDB_mdr_upcode_fndr_type();
