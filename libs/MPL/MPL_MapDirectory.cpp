@@ -2,10 +2,8 @@
 #include "MPL_MapDirectory.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "BASE_Exception.h"
