@@ -1,0 +1,165 @@
+// The search index of a map family, opened per thread: a directory is the family's index
+// file with its collation table, read through the engine's search-index work area, and
+// everything that searches a family as a whole runs on one. Directories come from a
+// process-wide table that holds one per family and thread; no two threads share the engine
+// state of one directory. The table and every caller hold a counted reference, so a product
+// removal that drops the table's reference leaves a directory in use alive until its last
+// user lets go of it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GLO_Optional.h"
+#include "MDB_Frame.h"
+#include "MDB_MdrBloom.h"
+#include "MDB_MdrRecords.h"
+#include "MPL_HostPort.h"
+#include "MPL_MapsDatabase.h"
+#include "MPL_MdrMapCache.h"
+
+namespace mpl {
+
+class MapDirectory_t {
+ public:
+  // Closed, with an empty host handle and no encoding.
+  MapDirectory_t();
+  // Opened on the index base name of the database; a failure to open propagates.
+  MapDirectory_t(unsigned short familyId, MapsDatabase_t const& database, std::wstring const& indexName);
+  ~MapDirectory_t();
+  MapDirectory_t(MapDirectory_t const&) = delete;
+  MapDirectory_t& operator=(MapDirectory_t const&) = delete;
+
+  void Init();
+  // Closes, then opens the index (a base name FindAllDirectories lists) with the sort file of
+  // the same name, or the database's only sort file; loads the Huffman table and the whole
+  // sort file. An engine failure throws MdbException_t.
+  void Open(unsigned short familyId, MapsDatabase_t const& database, std::wstring const& indexName);
+  // Closes the files, frees the Huffman table; family, database, locale and the sort table
+  // in memory are kept until the next Open.
+  void Close();
+
+  bool IsOpen() const { return workArea.file != nullptr; }
+  MapsDatabase_t const& Database() const { return userHandle.database; }
+  MDB_mdr_work_area_type& WorkArea() const { return const_cast<MDB_mdr_work_area_type&>(workArea); }
+  MDB_srt_wa_tag_type& SortWorkArea() const { return WorkArea().srt; }
+  // Asserts that the directory is open.
+  unsigned short FamilyId() const;
+  unsigned int MapCount() const { return workArea.map.cnt; }
+  bool HasFeatureTable() const { return workArea.feat.cnt != 0; }
+  bool HasStreetTable() const {
+    return workArea.city_lloc.cnt != 0 || workArea.state_lloc.cnt != 0 || workArea.cntry_lloc.cnt != 0;
+  }
+  bool HasFeatureCityTable() const;
+  bool HasAddressCityTable() const { return workArea.city.cnt != 0; }
+  unsigned int StateOldCount() const { return workArea.state.cnt; }
+  unsigned int StateAlphaCount() const { return workArea.state_alpha.cnt; }
+  unsigned int StateSpellCount() const { return workArea.state_spl.cnt; }
+  bool HasStateSpellTable() const { return StateSpellCount() != 0; }
+  bool HasStateTable() const { return StateOldCount() != 0 || StateSpellCount() != 0; }
+  unsigned int CountryOldCount() const { return workArea.cntry.cnt; }
+  unsigned int CountryAlphaCount() const { return workArea.cntry_alpha.cnt; }
+  unsigned int CountrySpellCount() const { return workArea.cntry_spl.cnt; }
+  bool HasCountrySpellTable() const { return CountrySpellCount() != 0; }
+  bool HasCountryTable() const { return CountryOldCount() != 0 || CountrySpellCount() != 0; }
+  bool HasPostalCodeTable() const { return workArea.pcode.cnt != 0; }
+  bool HasEuroPostalCodeTable() const { return workArea.pcode_fndr.cnt != 0; }
+  bool HasLabelTable() const { return workArea.lbl.sz != 0; }
+  bool HasPlsTable() const { return workArea.lsurvey[0].cnt != 0; }
+  bool HasLevelAddressTable() const { return workArea.adr_fmt.cnt != 0; }
+  // The encoding of the index's code page, from the collation work area.
+  unsigned int Encoding() const;
+  // The encoding Open stored; asking before the first Open is a broken precondition.
+  unsigned int Locale() const { return locale.Value(); }
+
+  // Record readers: an engine failure throws MdbException_t.
+  void GetFeatureInfo(unsigned int record, MDB_mdr_ufeat_type& out) const;
+  void GetCityInfo(unsigned int record, MDB_mdr_ucity_type& out) const;
+  void GetStateOldInfo(unsigned int record, MDB_mdr_ustate_type& out) const;
+  void GetStateAlphaInfo(unsigned int record, MDB_mdr_ustate_alpha_type& out) const;
+  void GetStateSpellInfo(unsigned int record, MDB_mdr_ustate_alpha_spl_type& out) const;
+  void GetCountryOldInfo(unsigned int record, MDB_mdr_ucountry_type& out) const;
+  void GetCountryAlphaInfo(unsigned int record, MDB_mdr_ucntry_alpha_type& out) const;
+  void GetCountrySpellInfo(unsigned int record, MDB_mdr_ucntry_alpha_spl_type& out) const;
+  void GetPostalCodeInfo(unsigned int record, MDB_mdr_upcode_type& out) const;
+  void GetPlsStateInfo(unsigned int record, MDB_mdr_pls_ustate_type& out) const;
+  void GetPlsTownshipInfo(unsigned int record, MDB_mdr_pls_utownship_type& out) const;
+  void GetPlsRangeInfo(unsigned int record, MDB_mdr_pls_urange_type& out) const;
+  void GetPlsSectionInfo(unsigned int record, MDB_mdr_pls_usection_type& out) const;
+  void GetPlsObjectInfo(unsigned int record, MDB_mdr_pls_uobj_type& out) const;
+  // False on an engine failure.
+  bool GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const;
+
+  // Features of the city group, and the first feature of a feature group.
+  unsigned int CityFeatureCount() const;
+  unsigned int CityFeatureIndex(unsigned int group) const;
+
+  // The map id of a 1-based map record number: MdbException_t for a bad record, Exception_t
+  // for a map id of 0.
+  unsigned int ConvertMapRNumToId(unsigned int record) const;
+  unsigned short ConvertMapIdToRNum(unsigned int mapId) const;
+  // Every map id of the index's map table; records that cannot be read are skipped.
+  void GetMapIds(std::set<unsigned int>& ids) const;
+
+  // Labels: an index label by its id (empty without a label table); bit 0x800 of the flags
+  // title-cases the text.
+  std::wstring GetLabel(unsigned int labelId, unsigned int flags) const;
+  // A street's label; bit 0x2 asks for the full name built from the street record.
+  std::wstring GetLabel(MDB_mdr_ustreet_type street, unsigned int flags) const;
+  // The abbreviation, else the title-cased full text.
+  std::wstring GetLabelAbbrOrText(unsigned int labelId) const;
+  std::wstring StateName(unsigned int labelId, unsigned int flags) const;
+  std::wstring CountryName(unsigned int labelId, unsigned int flags) const;
+  // A label of one of the family's maps; empty on an engine failure.
+  std::wstring GetMapLabel(unsigned int mapRecord, unsigned int labelId, unsigned int flags) const;
+  // The same read into a buffer of kLabelSize bytes, in the index's code page: the status.
+  unsigned short GetTmapLabelString(char* buffer, unsigned int mapRecord, unsigned int labelId,
+                                    unsigned int flags) const;
+  static constexpr unsigned int kLabelSize = 151;
+
+  // The callback the engine calls during long searches (kind 1, percent done; 0 cancels).
+  // Open clears it.
+  void SetSearchProgressCallback(unsigned char (*callback)(unsigned char, unsigned char, void*),
+                                 void* context) const;
+
+  // The map table as the search-index map cache reads it.
+  MdrMapTableIntf_t const& MapTable() const { return mapTable; }
+
+ private:
+  // Answers the map cache from the directory it belongs to.
+  class MapTable_t : public MdrMapTableIntf_t {
+   public:
+    explicit MapTable_t(MapDirectory_t const& directory) : mDirectory(directory) {}
+    unsigned short FamilyId() const override;
+    bool MapIdOfRecord(unsigned int recordNumber, unsigned int& mapId) const override;
+
+   private:
+    MapDirectory_t const& mDirectory;
+  };
+
+  std::wstring ReadLabel(unsigned char kind, void const* record, unsigned int flags) const;
+
+  // The engine work area comes first: a directory is passed where the engine expects it.
+  MDB_mdr_work_area_type workArea;
+  MDB_user_hndl_type_struct userHandle;
+  glo::Optional_t<unsigned int> locale;
+  std::vector<uint8_t> sortTable;
+  std::vector<uint8_t> huffmanTable;
+  MapTable_t mapTable{*this};
+};
+
+using MapDirectoryPtr_t = std::shared_ptr<MapDirectory_t>;
+
+// The calling thread's directory of the family (never null): a closed one of family 0 when
+// the family is unknown or its index cannot be opened. The caller's reference keeps it
+// alive after its product is removed.
+MapDirectoryPtr_t MapDirectory(unsigned short familyId);
+// The directory of the family in the product id's upper 16 bits.
+MapDirectoryPtr_t MapDirectory(unsigned int productId);
+// Whether the product's family has an installed search index and map index to search.
+bool MapDirectorySearchSupported(unsigned int productId);
+
+}  // namespace mpl
