@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MDB_Collation.h"
+#include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
 #include "MDB_Labels.h"
 #include "MDB_MdrFile.h"
@@ -93,11 +94,35 @@ void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t opti
   if ((options & MDB_MDR_LBL_NO_CONVERSION) == 0) mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
 }
 
-// The name of a map label: the tile that holds it must be loaded into the work area, which
-// this build's product layer does not offer; the name is unknown.
-unsigned MapLabel(MDB_mdr_work_area_type*, MDB_mdr_tmap_lbl_info_type const&, char* text, uint32_t) {
+// Releases the index's current tile when the read of a map label ends, also by an
+// exception out of the tile.
+struct TileLoan_t {
+  MDB_mdr_work_area_type* wa;
+  uint32_t map;
+  ~TileLoan_t() { MDB_mdr_rel_usr_data(wa, map); }
+};
+
+// The name of a map label: the tile of the map number is loaded into the work area, its
+// label read (a label reference: kind 5; a postal code number within the map: kind 6) with
+// the label options, and the tile released.
+unsigned MapLabel(MDB_mdr_work_area_type* wa, uint32_t map, uint8_t kind, uint32_t value, char* text, uint32_t size,
+                  uint32_t options) {
   text[0] = 0;
-  return MDB_FAIL;
+  if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
+  TileLoan_t const loan{wa, map};
+  auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
+  if (tile == nullptr) return MDB_FAIL;
+  unsigned const status = MDB_get_lbl_id_ex(tile, &value, kind, text, size, options, nullptr);
+  if (status != MDB_OK) text[0] = 0;
+  return status;
+}
+
+// A map label reference: bit 31 marks a label offset (the rest of the value), else the low
+// 22 bits are the label number.
+unsigned MapLabel(MDB_mdr_work_area_type* wa, MDB_mdr_tmap_lbl_info_type const& ref, char* text, uint32_t size,
+                  uint32_t options) {
+  uint32_t const reference = (ref.lbl & 0x80000000u) ? (ref.lbl & 0x7FFFFFFFu) : (ref.lbl & 0x3FFFFFu);
+  return MapLabel(wa, ref.map, 5, reference, text, size, options);
 }
 
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
@@ -106,7 +131,7 @@ unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, 
   if (wa->street.flags & 1) {
     status = IndexText(wa, street->lbl, text, size, options);
   } else {
-    status = MapLabel(wa, {street->map, street->map_lbl | 0x80000000u}, text, size);
+    status = MapLabel(wa, {street->map, street->map_lbl | 0x80000000u}, text, size, options);
   }
   if (status != MDB_OK) return status;
   uint32_t const p = street->byte;
@@ -203,7 +228,7 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
   text[0] = 0;
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   auto index = [&](uint32_t offset) { return get_mdr_lbl(wa, offset, text, size, raw); };
-  auto map = [&](uint32_t m, uint32_t lbl) { return MapLabel(wa, {m, lbl}, text, size); };
+  auto map = [&](uint32_t m, uint32_t lbl) { return MapLabel(wa, {m, lbl}, text, size, raw); };
   switch (kind) {
     case 0: {
       MDB_mdr_ufeat_type f;
@@ -227,7 +252,7 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     case 3: {
       auto const* p = static_cast<MDB_mdr_upcode_type const*>(record);
       if (wa->pcode.flags & 0x4) return index(p->lbl);
-      return map(p->map, 0);
+      return MapLabel(wa, p->map, 6, p->number, text, size, raw);
     }
     case 4:
       if (wa->lbl.sz == 0) return MDB_FAIL;
@@ -258,7 +283,8 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     case 16: {
       auto const* f = static_cast<MDB_mdr_upcode_fndr_type const*>(record);
       if (wa->pcode_fndr.flags & 0x1) return index(f->lbl);
-      return map(f->map, 0);
+      // The tile's postal-code finder information is not read here.
+      return MDB_FAIL;
     }
     default:
       return MDB_FAIL;
