@@ -20,6 +20,7 @@
 #include "TDB_ProductDir.h"
 #include "TLX_MapHost.h"
 #include "TLX_MapIndexFile.h"
+#include "TLX_MapPlaces.h"
 #include "TLX_SearchIndex.h"
 
 namespace mpl_mdr_map_labels_tests {
@@ -41,14 +42,15 @@ std::vector<uint32_t> References(std::vector<std::string> const& names) {
   return refs;
 }
 
-// A family of one product of two tiles (map ids 1 and 2, named areas in each), its map
-// index, and a search index of the family whose map table lists both maps and whose
-// cities keep their names in the tiles.
+// A family of one product of two tiles (map ids 1 and 2, named areas in each; tile 1 names
+// its city, state and country in its place records), its map index, and a search index of
+// the family whose map table lists both maps and whose cities keep their names in the
+// tiles.
 struct Family_t {
   tlx::test::TempFolder_t folder{"mpl_mdrlabels_"};
   mpl_product_fixture::Products_t products{{}};
   std::unique_ptr<InstalledProduct_t> installed;
-  std::vector<std::vector<std::string>> const names{{"LAKEVIEW", "MILLTOWN"}, {"OAKFORD"}};
+  std::vector<std::vector<std::string>> const names{{"LAKEVIEW", "MILLTOWN", "OREGON", "USA"}, {"OAKFORD"}};
   glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
   MDB_mdr_work_area_type index;
 
@@ -62,7 +64,16 @@ struct Family_t {
       std::vector<Area_t> areas;
       int32_t x = 0;
       for (std::string const& name : names[r - 1]) areas.push_back({0x4A, Polygon(4, x += 20, 0), name});
-      installed->AddMap(r, Build(ProductTile(r, areas)));
+      Tile_t tile = ProductTile(r, areas);
+      if (r == 1) {
+        std::vector<uint32_t> const refs = References(names[0]);
+        PlaceTables_t places;
+        places.countries = {Country_t{refs[3]}};
+        places.regions = {Region_t{1, refs[2]}};
+        places.cities = {City_t{refs[0], std::nullopt, 1}};
+        AddPlaceTables(tile, places);
+      }
+      installed->AddMap(r, Build(tile));
       regions.push_back({r, 1 << 20, 1 << 20, -(1 << 20), -(1 << 20)});
       mapIndex.records.push_back({r, kProduct, r});
     }
@@ -145,6 +156,31 @@ TEST(MplMdrMapLabels, TwoNamesInARowOpenTheTileOnce) {
   EXPECT_EQ(f.index.cur_map, nullptr);
   EXPECT_EQ(mpl::MdrMapCache()->Find(1), map);
   EXPECT_EQ(mpl::MdrMapCache()->Open(&f.index, 2)->Id(), 2u);
+}
+
+TEST(MplMdrMapLabels, CityStateAndCountryFromTheTile) {
+  Family_t f;
+  ASSERT_EQ(MDB_mdr_open(&f.index, "FAMILY", nullptr, f.host.Get()), MDB_OK);
+  ASSERT_EQ(f.index.lbl.sz, 0u) << "no index labels: every name is in the tiles";
+  std::vector<uint32_t> const refs = References(f.names[0]);
+  struct Case_t { uint32_t value; bool byCity; uint32_t city, state, country; };
+  // An index city record; a feature's city value naming a map's state, or its country.
+  for (Case_t const& c : {Case_t{1, true, refs[0], refs[2], refs[3]}, Case_t{1, false, 0, refs[2], refs[3]},
+                          Case_t{0x4001, false, 0, 0, refs[3]}}) {
+    uint32_t city = 9, state = 9, country = 9;
+    ASSERT_EQ(MDB_mdr_get_city_st_cntry(&f.index, 1, c.value, &city, &state, &country, c.byCity), MDB_OK) << c.value;
+    EXPECT_EQ(city, c.city) << c.value;
+    EXPECT_EQ(state, c.state) << c.value;
+    EXPECT_EQ(country, c.country) << c.value;
+    EXPECT_EQ(f.index.cur_map, nullptr) << "released";
+  }
+  // The ids read back as the tile's names.
+  MDB_mdr_tmap_lbl_info_type const state{1, refs[2]};
+  EXPECT_EQ(f.Name(&state, 7), std::make_pair(0u, std::string("OREGON")));
+  EXPECT_EQ(mpl::MdrMapCache()->Entries().Count(), 1u);
+  // A state the tile does not have.
+  uint32_t city = 9, region = 9, country = 9;
+  EXPECT_EQ(MDB_mdr_get_city_st_cntry(&f.index, 1, 2, &city, &region, &country, false), 3u);
 }
 
 TEST(MplMdrMapLabels, ARecordNumberOfNoMapGivesStatusOne) {

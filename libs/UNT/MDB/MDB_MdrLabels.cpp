@@ -8,6 +8,7 @@
 #include "MDB_Labels.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_PlaceRecords.h"
 #include "MDB_Search.h"
 #include "MDB_Text.h"
 
@@ -125,6 +126,38 @@ unsigned MapLabel(MDB_mdr_work_area_type* wa, MDB_mdr_tmap_lbl_info_type const& 
   return MapLabel(wa, ref.map, 5, reference, text, size, options);
 }
 
+// The labels of a map's region or country number (bit 0x4000: a country) from the tile's
+// own state and country records.
+unsigned TileRegion(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t reference, uint32_t* region_lbl,
+                    uint32_t* country_lbl) {
+  if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
+  TileLoan_t const loan{wa, map};
+  auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
+  if (tile == nullptr) return MDB_FAIL;
+  uint32_t region = 0, country = 0;
+  unsigned const status = mdb_get_st_cntry(tile, reference, &country, &region);
+  if (status != MDB_OK) return status;
+  if (region_lbl != nullptr) *region_lbl = region;
+  if (country_lbl != nullptr) *country_lbl = country;
+  return MDB_OK;
+}
+
+// The labels of the city of a tile's city number, its region and its country, from the
+// tile's own place records.
+unsigned TileCity(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t number, uint32_t* city_lbl, uint32_t* state_lbl,
+                  uint32_t* country_lbl) {
+  if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
+  TileLoan_t const loan{wa, map};
+  auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
+  if (tile == nullptr) return MDB_FAIL;
+  mdb_csc_rec_type city;
+  city.num = number;
+  city.kind = MDB_CSC_CITY;
+  if (unsigned const s = mdb_csc_get_rec(tile, &city)) return s;
+  *city_lbl = city.lbl;
+  return mdb_get_st_cntry(tile, city.parent & 0x7FFF, country_lbl, state_lbl);
+}
+
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
                 uint32_t size, uint32_t options) {
   unsigned status = MDB_OK;
@@ -195,7 +228,6 @@ mdb_bscf_rslt_type TableCompare(void* context, int32_t index) {
 
 unsigned FindInTable(MDB_mdr_work_area_type* wa, bool state, uint32_t map, uint32_t number, TableSearch_t* t) {
   mdb_mdr_tbl_type const& table = state ? wa->state : wa->cntry;
-  // Without index labels the names live in the map tile.
   if (wa->lbl.sz == 0 || table.cnt == 0) return MDB_FAIL;
   if (table.cnt > 0x7FFFFFFFu) return MDB_FAIL;
   *t = TableSearch_t{wa, state, map, number, MDB_OK, 0, 0};
@@ -305,6 +337,8 @@ unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t siz
 unsigned cntry2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t country, uint32_t* lbl) {
   using namespace mdb_mdr_labels;
   *lbl = 0;
+  // Without index labels the names live in the map tile.
+  if (wa != nullptr && (wa->lbl.sz == 0 || wa->cntry.cnt == 0)) return TileRegion(wa, map, 0x4000 | country, nullptr, lbl);
   TableSearch_t t;
   if (unsigned const s = FindInTable(wa, false, map, country, &t)) return s;
   *lbl = t.lbl;
@@ -315,6 +349,7 @@ unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, 
   using namespace mdb_mdr_labels;
   *lbl = 0;
   if (country_lbl != nullptr) *country_lbl = 0;
+  if (wa != nullptr && (wa->lbl.sz == 0 || wa->state.cnt == 0)) return TileRegion(wa, map, state, lbl, country_lbl);
   TableSearch_t t;
   if (unsigned const s = FindInTable(wa, true, map, state, &t)) return s;
   *lbl = t.lbl;
@@ -352,6 +387,11 @@ unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, 
     *city_lbl = c.lbl;
     return region(c.map, c.region);
   }
-  // The city's own records are in its map tile.
-  return MDB_FAIL;
+  // The city's own records are in its map tile. A city number with the flag bit has its
+  // label in the index's city record; its region would come from the index's spellings.
+  if (c.flagged) {
+    *city_lbl = c.map_lbl & 0x3FFFFFu;
+    return MDB_FAIL;
+  }
+  return TileCity(wa, c.map, c.number, city_lbl, state_lbl, country_lbl);
 }
