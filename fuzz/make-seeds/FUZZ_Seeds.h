@@ -84,6 +84,8 @@ Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.
 Seeds_t MdbDemSeeds();
+Seeds_t RteNodFileSeeds();
+Seeds_t MdbTileCscSeeds();
 // The builder's marine sample: RGN pieces and the LBL text table, whole and cut.
 Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();

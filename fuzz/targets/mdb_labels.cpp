@@ -17,6 +17,7 @@
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
 #include "TLX_MapLabels.h"
+#include "mdb_tile_lbl.h"
 
 namespace mdb_labels_fuzz {
 
@@ -79,25 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace mdb_labels_fuzz;
   static tlx::mapbuild::LabelSample_t const sample = tlx::mapbuild::SampleLabelTile(12);
   static tlx::mapbuild::Built_t const base = tlx::mapbuild::Build(sample.tile);
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::mapbuild::Built_t tile = base;
-  tile.Remove(".LBL");
-  tile.Write(scratch.Path().string());
-  tlx::fuzz::WriteFile(scratch / "SAMPLE.LBL", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(tlx::fuzz::Scratch_t::Get().Path());
-  MDB_work_area_tag_type area;
-  MDB_create_work_area(&area);
-  try {
-    if (MDB_open(&area, "SAMPLE", nullptr, host.Get()) == MDB_OK) {
-      std::vector<uint32_t> references = sample.references;
-      for (uint32_t r : {0u, 0xFFFFFFFFu, 0x3FFFFFu, 0x80000000u, 1u, 2u, 3u}) references.push_back(r);
-      Decode(area, references);
-      Places(area);
-    }
-  } catch (mpl::Exception_t const&) {
-  }
-  MDB_close(&area);
-  MDB_destroy_work_area(&area);
+  mdb_tile_lbl_fuzz::WithLbl(base, data, size, [](MDB_work_area_tag_type& area) {
+    std::vector<uint32_t> references = sample.references;
+    for (uint32_t r : {0u, 0xFFFFFFFFu, 0x3FFFFFu, 0x80000000u, 1u, 2u, 3u}) references.push_back(r);
+    Decode(area, references);
+    Places(area);
+  });
   return 0;
 }

@@ -43,6 +43,10 @@ struct MDB_light_flash_sws_type;
 struct MDB_light_sctr_type;
 struct MDB_light_sctr_sws_type;
 struct MDB_lcl_clear_info_tag_type;
+struct MDB_ucity_type;
+struct MDB_unpacked_prefecture_type;
+struct MDB_unpacked_prefecture_city_type;
+struct MDB_unpacked_housing_area_type;
 
 namespace mpl {
 
@@ -54,6 +58,20 @@ struct Point_t;
 class Filter_t;
 class TextEntity_t;
 class TextEntityWorkspace_t;
+struct MdbCityCriteria_t;
+class MdbCitySearch_t;
+struct FoundMdbCity_t;
+struct MdbJpnPrefectureCriteria_t;
+struct MdbJpnCityCriteria_t;
+struct MdbJpnHousingAreaCriteria_t;
+class MdbJpnPrefectureSearch_t;
+class MdbJpnCitySearch_t;
+class MdbJpnHousingAreaSearch_t;
+struct FoundMdbJpnPrefecture_t;
+struct FoundMdbJpnCity_t;
+struct FoundMdbJpnHousingArea_t;
+struct MdbJpnAddressCriteria_t;
+struct FoundMdbJpnAddress_t;
 
 // The key of a map's label cache: label id, then the flags it was asked with.
 struct CacheKey_t {
@@ -265,7 +283,56 @@ class Map_t {
   TextEntity_t* GetFirstTextEntity(TextEntityWorkspace_t& workspace, unsigned int const& start);
   void GetNextTextEntity(TextEntity_t*& item, TextEntityWorkspace_t& workspace);
 
+  // The map's own cities, states, countries and Japanese addresses (MPL_MapCities.cpp; the
+  // search families in MPL_MapCitySearch.h). Counts and flags need an open map
+  // (base::except::Assert_t otherwise); record reads and searches hand the engine its work
+  // area, and an engine failure throws mpl::MdbException_t. Spell-find ends (status 3 or 4)
+  // end a search without a result.
+  using CityItems_t = glo::FoundItems_t<FoundMdbCity_t, MdbCitySearch_t, MdbCityCriteria_t, Map_t>;
+  using JpnPrefectureItems_t =
+      glo::FoundItems_t<FoundMdbJpnPrefecture_t, MdbJpnPrefectureSearch_t, MdbJpnPrefectureCriteria_t, Map_t>;
+  using JpnCityItems_t = glo::FoundItems_t<FoundMdbJpnCity_t, MdbJpnCitySearch_t, MdbJpnCityCriteria_t, Map_t>;
+  using JpnHousingAreaItems_t =
+      glo::FoundItems_t<FoundMdbJpnHousingArea_t, MdbJpnHousingAreaSearch_t, MdbJpnHousingAreaCriteria_t, Map_t>;
+  bool HasCityTable() const;
+  int CityCount() const;
+  // Fills the city record of the index (index 0xFFFFFFFF only stores the index).
+  void GetCityInfo(unsigned int index, MDB_ucity_type& city) const;
+  CityItems_t FindCities(MdbCityCriteria_t const& criteria) const;
+  // In prefix mode (search type bits 0-1 both set) a city whose name does not begin with the
+  // typed name ends the search; the typed name of the last such search started on this map
+  // is what next steps compare with.
+  FoundMdbCity_t* FindFirstCity(MdbCitySearch_t& search, MdbCityCriteria_t const& criteria);
+  void FindNextCity(FoundMdbCity_t*& found, MdbCitySearch_t& search);
+  bool HasJpnAddressTable() const;
+  bool HasJpnAddressAlternateSearch() const;
+  void GetJpnPrefectureInfo(unsigned int number, MDB_unpacked_prefecture_type& record) const;
+  void GetJpnCityInfo(unsigned int number, MDB_unpacked_prefecture_city_type& record) const;
+  void GetJpnHousingAreaInfo(unsigned int number, MDB_unpacked_housing_area_type& record) const;
+  JpnPrefectureItems_t FindJpnPrefectures(MdbJpnPrefectureCriteria_t const& criteria) const;
+  JpnCityItems_t FindJpnCities(MdbJpnCityCriteria_t const& criteria) const;
+  JpnHousingAreaItems_t FindJpnHousingAreas(MdbJpnHousingAreaCriteria_t const& criteria) const;
+  FoundMdbJpnPrefecture_t* FindFirstJpnPrefecture(MdbJpnPrefectureSearch_t& search,
+                                                  MdbJpnPrefectureCriteria_t const& criteria);
+  void FindNextJpnPrefecture(FoundMdbJpnPrefecture_t*& found, MdbJpnPrefectureSearch_t& search);
+  FoundMdbJpnCity_t* FindFirstJpnCity(MdbJpnCitySearch_t& search, MdbJpnCityCriteria_t const& criteria);
+  void FindNextJpnCity(FoundMdbJpnCity_t*& found, MdbJpnCitySearch_t& search);
+  FoundMdbJpnHousingArea_t* FindFirstJpnHousingArea(MdbJpnHousingAreaSearch_t& search,
+                                                    MdbJpnHousingAreaCriteria_t const& criteria);
+  void FindNextJpnHousingArea(FoundMdbJpnHousingArea_t*& found, MdbJpnHousingAreaSearch_t& search);
+  // Every (prefecture, city, housing area) the criteria's zeros leave open, in table order.
+  std::vector<FoundMdbJpnAddress_t> FindJpnAddresses(MdbJpnAddressCriteria_t const& criteria) const;
+  int StateCount() const;
+  int CountryCount() const;
+  unsigned int GetStateLabelId(unsigned int index) const;
+  unsigned int GetCountryLabelId(unsigned int index) const;
+  // Flags exactly 128: the abbreviation-or-text form; otherwise the label with the flags.
+  std::wstring StateName(unsigned int label, unsigned int flags) const;
+  std::wstring CountryName(unsigned int label, unsigned int flags) const;
+
  private:
+  // The engine work area to hand on: none for a map without one.
+  MDB_work_area_tag_type* EngineArea() const;
   // The steps every Open shares: a new work area and user handle before the engine opens
   // the tile, the encoding and the filters after.
   void Prepare(unsigned int productId, MapsDatabase_t const& database);
@@ -281,7 +348,7 @@ class Map_t {
   glo::SmartPtr_t<MDB_user_hndl_type_struct> userHandle;
   bool isOpen = false;
   glo::Optional_t<win::StringEncoding_t> locale;
-  std::string lastCitySearchName;
+  mutable std::string lastCitySearchName;
   mutable glo::Optional_t<MDB_map_info_tag_type> mapInfo;
   mutable bool metadataRead = false;
   mutable uint32_t treMapFlags = 0;

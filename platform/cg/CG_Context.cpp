@@ -31,7 +31,34 @@ struct State_t {
   // such rectangles); shaped once any other path clipped.
   bool clipShaped = false;
   double clipLeft = -HUGE_VAL, clipTop = -HUGE_VAL, clipRight = HUGE_VAL, clipBottom = HUGE_VAL;
+  // The shadow under fills, when its colour is not transparent.
+  Size_t shadowOffset;
+  double shadowBlur = 0;
+  Rgba_t shadowColor{0, 0, 0, 0};
 };
+
+// Three passes of a box blur of the radius over an alpha mask, across and then down:
+// close to a Gaussian blur.
+void BlurMask(unsigned char* data, int width, int height, int stride, int radius) {
+  if (radius <= 0) return;
+  std::vector<unsigned char> line(static_cast<size_t>(std::max(width, height)));
+  const auto pass = [&](unsigned char* start, int count, int step) {
+    for (int i = 0; i < count; ++i) line[static_cast<size_t>(i)] = start[static_cast<ptrdiff_t>(i) * step];
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? line[static_cast<size_t>(i)] : 0;
+    const int window = 2 * radius + 1;
+    for (int i = 0; i < count; ++i) {
+      start[static_cast<ptrdiff_t>(i) * step] = static_cast<unsigned char>(sum / window);
+      const int out = i - radius, in = i + radius + 1;
+      if (out >= 0) sum -= line[static_cast<size_t>(out)];
+      if (in < count) sum += line[static_cast<size_t>(in)];
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int y = 0; y < height; ++y) pass(data + static_cast<ptrdiff_t>(y) * stride, width, 1);
+    for (int x = 0; x < width; ++x) pass(data + x, height, stride);
+  }
+}
 
 cairo_surface_t* SurfaceFor(const Image_t& image) {
   // The surface only borrows the pixels; sources are never written through it.
@@ -163,6 +190,59 @@ struct Context_t::Impl {
 
   cg_context::State_t& Top() { return states.back(); }
 
+  // Paints the shadow of the current path's fill (the path stays).
+  void FillShadow(cairo_fill_rule_t rule) {
+    const cg_context::State_t& state = Top();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    if (!(x1 < x2) || !(y1 < y2)) return;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (double x : {x1, x2}) {
+      for (double y : {y1, y2}) {
+        double dx = x, dy = y;
+        cairo_user_to_device(cr, &dx, &dy);
+        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+      }
+    }
+    const int radius = static_cast<int>(std::lround(std::max(0.0, state.shadowBlur) / 2));
+    const double margin = 3.0 * radius + 1;
+    const Size_t& offset = state.shadowOffset;
+    // Only the part whose shadow can land on the target.
+    left = std::max(left - margin, -offset.width - margin);
+    top = std::max(top - margin, -offset.height - margin);
+    right = std::min(right + margin, width - offset.width + margin);
+    bottom = std::min(bottom + margin, height - offset.height + margin);
+    if (!cg_context::Finite(left) || !cg_context::Finite(top) || !(left < right) || !(top < bottom)) return;
+    const int maskLeft = static_cast<int>(std::floor(left)), maskTop = static_cast<int>(std::floor(top));
+    const int maskWidth = static_cast<int>(std::ceil(right)) - maskLeft;
+    const int maskHeight = static_cast<int>(std::ceil(bottom)) - maskTop;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, maskWidth, maskHeight);
+    cairo_t* m = cairo_create(mask);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    ctm.x0 -= maskLeft;
+    ctm.y0 -= maskTop;
+    cairo_set_matrix(m, &ctm);
+    cairo_set_fill_rule(m, rule);
+    cairo_set_antialias(m, cairo_get_antialias(cr));
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(m, path);
+    cairo_path_destroy(path);
+    cairo_fill(m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    cg_context::BlurMask(cairo_image_surface_get_data(mask), maskWidth, maskHeight,
+                         cairo_image_surface_get_stride(mask), radius);
+    cairo_surface_mark_dirty(mask);
+    if (tracked != nullptr) tracked->MarkRect(0, 0, width, height);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    SetSource(state.shadowColor);
+    cairo_mask_surface(cr, mask, maskLeft + offset.width, maskTop + offset.height);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+  }
+
   void SetSource(const Rgba_t& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
   // Applies a transformation unless it would leave the space not invertible.
@@ -251,6 +331,12 @@ void Context_t::Rotate(double radians) {
   mImpl->Transform(m);
 }
 
+void Context_t::ConcatTransform(const AffineTransform_t& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  mImpl->Transform(m);
+}
+
 Point_t Context_t::UserToDevice(const Point_t& p) const {
   double x = p.x;
   double y = p.y;
@@ -327,6 +413,30 @@ LineJoin_t Context_t::LineJoin() const {
   }
 }
 
+void Context_t::SetAntialias(bool antialias) {
+  cairo_set_antialias(mImpl->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+bool Context_t::Antialias() const { return cairo_get_antialias(mImpl->cr) != CAIRO_ANTIALIAS_NONE; }
+
+void Context_t::SetShadow(const Size_t& offset, double blur, const Rgba_t& color) {
+  cg_context::State_t& state = mImpl->Top();
+  if (!cg_context::Finite(offset.width) || !cg_context::Finite(offset.height) || !cg_context::Finite(blur)) return;
+  state.shadowOffset = offset;
+  state.shadowBlur = blur;
+  state.shadowColor = color;
+}
+
+bool Context_t::HasShadow() const { return mImpl->Top().shadowColor.a > 0; }
+
+void Context_t::SetBlendMode(BlendMode_t mode) {
+  cairo_set_operator(mImpl->cr, mode == BlendMode_t::copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+}
+
+BlendMode_t Context_t::BlendMode() const {
+  return cairo_get_operator(mImpl->cr) == CAIRO_OPERATOR_SOURCE ? BlendMode_t::copy : BlendMode_t::normal;
+}
+
 void Context_t::SetStrokePattern(std::shared_ptr<const Pattern_t> pattern) {
   mImpl->Top().strokePattern = std::move(pattern);
 }
@@ -367,6 +477,32 @@ void Context_t::AddRect(const Rect_t& r) {
   }
 }
 
+void Context_t::AddArc(const Point_t& center, double radius, double startAngle, double endAngle,
+                       bool decreasing) {
+  if (!cg_context::Finite(center.x) || !cg_context::Finite(center.y) || !cg_context::Finite(radius) ||
+      !cg_context::Finite(startAngle) || !cg_context::Finite(endAngle) || radius < 0) {
+    return;
+  }
+  if (decreasing) {
+    cairo_arc_negative(mImpl->cr, center.x, center.y, radius, startAngle, endAngle);
+  } else {
+    cairo_arc(mImpl->cr, center.x, center.y, radius, startAngle, endAngle);
+  }
+}
+
+void Context_t::AddTextLinePath(const TextLines_t& text, size_t line, const Point_t& baselineStart) {
+  if (line >= text.Lines().size() || !cg_context::Finite(baselineStart.x) || !cg_context::Finite(baselineStart.y)) {
+    return;
+  }
+  PangoLayout* layout = text_private::AcquireLines(text);
+  PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(layout, static_cast<int>(line));
+  if (pangoLine != nullptr) {
+    cairo_move_to(mImpl->cr, baselineStart.x, baselineStart.y);
+    pango_cairo_layout_line_path(mImpl->cr, pangoLine);
+  }
+  g_object_unref(layout);
+}
+
 void Context_t::TrackDrawnTiles(DrawnTiles_t* tiles) { mImpl->tracked = tiles; }
 
 void Context_t::StrokePath() {
@@ -383,7 +519,7 @@ void Context_t::StrokePath() {
   cairo_stroke(mImpl->cr);
 }
 
-void Context_t::FillPath() {
+void Context_t::FillPath(FillRule_t rule) {
   if (mImpl->Top().degenerate) {
     cairo_new_path(mImpl->cr);
     return;
@@ -393,11 +529,14 @@ void Context_t::FillPath() {
   } else {
     mImpl->SetSource(mImpl->Top().fill);
   }
+  cairo_set_fill_rule(mImpl->cr, rule == FillRule_t::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  if (HasShadow()) mImpl->FillShadow(cairo_get_fill_rule(mImpl->cr));
   mImpl->MarkFill();
   cairo_fill(mImpl->cr);
+  cairo_set_fill_rule(mImpl->cr, CAIRO_FILL_RULE_WINDING);
 }
 
-void Context_t::ClipToPath() {
+void Context_t::ClipToPath(FillRule_t rule) {
   if (mImpl->Top().degenerate) {
     cairo_new_path(mImpl->cr);
     return;
@@ -412,7 +551,9 @@ void Context_t::ClipToPath() {
   } else {
     state.clipShaped = true;
   }
+  cairo_set_fill_rule(mImpl->cr, rule == FillRule_t::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_clip(mImpl->cr);
+  cairo_set_fill_rule(mImpl->cr, CAIRO_FILL_RULE_WINDING);
 }
 
 void Context_t::DrawImage(const Image_t& image, const Rect_t& destination) {

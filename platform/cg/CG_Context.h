@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "CG_AffineTransform.h"
 #include "CG_Geometry.h"
 
 namespace cg {
@@ -20,6 +21,7 @@ class DrawnTiles_t;
 class Image_t;
 class Pattern_t;
 class TextLayout_t;
+class TextLines_t;
 
 // Where an image lands on the target when it lands scaled but neither turned nor
 // mirrored: its scale in target pixels, the whole pixel its corner lies in (x, y) and the
@@ -37,6 +39,11 @@ struct ImagePlacement_t {
 };
 
 enum class LineCap_t { butt, round, square };
+// How drawing lands on the pixels: normal blending over them, or copy, which replaces
+// them (alpha included) wherever the drawing covers.
+enum class BlendMode_t { normal, copy };
+// Which points a path with crossing or nested contours encloses.
+enum class FillRule_t { nonZero, evenOdd };
 enum class LineJoin_t { miter, round, bevel };
 
 // A colour with channels from 0 to 1, not premultiplied.
@@ -69,6 +76,8 @@ class Context_t {
   void Translate(double dx, double dy);
   void Scale(double sx, double sy);
   void Rotate(double radians);
+  // Applies the transformation before the current one (points map through it first).
+  void ConcatTransform(const AffineTransform_t& transform);
   // Where a point of the current space lands on the target.
   Point_t UserToDevice(const Point_t& p) const;
 
@@ -87,6 +96,17 @@ class Context_t {
   void SetLineJoin(LineJoin_t join);
   LineCap_t LineCap() const;
   LineJoin_t LineJoin() const;
+  // Smooth edges (antialiasing) or hard pixel edges for what follows; kept by Save/Restore.
+  void SetAntialias(bool antialias);
+  bool Antialias() const;
+  // A shadow under the fills that follow: the fill's shape in the colour, blurred over
+  // about `blur` pixels and moved by the offset in target pixels (y down). A blur of 0
+  // gives a sharp shadow; a colour with alpha 0 turns shadows off. Kept by Save/Restore.
+  void SetShadow(const Size_t& offset, double blur, const Rgba_t& color);
+  bool HasShadow() const;
+  // Kept by Save/Restore.
+  void SetBlendMode(BlendMode_t mode);
+  BlendMode_t BlendMode() const;
   // Strokes or fills with the paint instead of the colour until the paint is reset to
   // none; kept by Save/Restore.
   void SetStrokePattern(std::shared_ptr<const Pattern_t> pattern);
@@ -100,10 +120,17 @@ class Context_t {
   void LineTo(const Point_t& p);
   void ClosePath();
   void AddRect(const Rect_t& r);
+  // A circular arc around the centre from the start to the end angle (radians, measured
+  // from the x axis towards the y axis of the current space), through increasing angles
+  // or, with `decreasing`, through decreasing ones; a line joins it to the current point.
+  void AddArc(const Point_t& center, double radius, double startAngle, double endAngle, bool decreasing);
+  // The glyph outlines of one line of the text with the start of its baseline at the
+  // point, y down in the current space; blanks add nothing.
+  void AddTextLinePath(const TextLines_t& text, size_t line, const Point_t& baselineStart);
   void StrokePath();
-  // Non-zero winding rule, for filling and clipping alike.
-  void FillPath();
-  void ClipToPath();
+  // Non-zero winding rule unless told otherwise, for filling and clipping alike.
+  void FillPath(FillRule_t rule = FillRule_t::nonZero);
+  void ClipToPath(FillRule_t rule = FillRule_t::nonZero);
 
   // The image scaled into the rectangle, upright, covering exactly the rectangle.
   void DrawImage(const Image_t& image, const Rect_t& destination);

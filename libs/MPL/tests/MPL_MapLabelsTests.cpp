@@ -16,6 +16,7 @@
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
 #include "TLX_MapLabels.h"
+#include "MPL_OpenedMap.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_labels_tests {
@@ -54,17 +55,7 @@ LabelTile_t MakeTile(uint32_t displayWord = 0) {
   return t;
 }
 
-struct Opened_t {
-  TileFolder_t folder;
-  mpl::MapsDatabase_t database;
-  mpl::Map_t map;
-  explicit Opened_t(Tile_t const& tile) {
-    folder.Place(Build(tile));
-    database = mpl::MapsDatabase_t(
-        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
-    map.Open(0x00120001, database, glo::wstring(tile.name.c_str(), win::AsciiEncoding()), L"");
-  }
-};
+using Opened_t = mpl_test::OpenedMap_t;
 
 // Takes the tile's label file away while alive: any lookup that reaches the engine fails.
 class NoLabelFile_t {

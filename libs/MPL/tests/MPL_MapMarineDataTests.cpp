@@ -25,6 +25,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapMarine.h"
 #include "TLX_MapPlaces.h"
+#include "MPL_OpenedMap.h"
 #include "TLX_MapTileFolder.h"
 
 namespace mpl_map_marine_data_tests {
@@ -57,18 +58,7 @@ Tile_t MakeTile(std::optional<Dem_t> const& dem, std::vector<Feature_t> const& l
   return tile;
 }
 
-struct Opened_t {
-  TileFolder_t folder;
-  mpl::MapsDatabase_t database;
-  mpl::Map_t map;
-  explicit Opened_t(Tile_t const& tile) : Opened_t(tile, Build(tile)) {}
-  Opened_t(Tile_t const& tile, Built_t const& built) {
-    folder.Place(built);
-    database = mpl::MapsDatabase_t(
-        glo::SmartPtr_t<mpl::MapsDatabaseIntf_t const>(new mpl::MapsDatabaseBundle_t(folder.PathOf(""))));
-    map.Open(0x00120001, database, glo::wstring(tile.name.c_str(), win::AsciiEncoding()), L"");
-  }
-};
+using Opened_t = mpl_test::OpenedMap_t;
 
 geo::Position_t At(int32_t lat, int32_t lon) { return geo::Position_t(lat, lon); }
 

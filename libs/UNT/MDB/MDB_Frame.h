@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "MDB_Coordinates.h"
+#include "MDB_RoadGraphTypes.h"
 #include "MPL_Filter.h"
 
 namespace fil {
@@ -191,6 +192,31 @@ struct MDB_nod_wa_type {
   uint8_t cached_entries[304] = {};
   uint32_t cache_flags = 0;
   void* cache = nullptr;
+  // The routing graph's header fields (MDB_RoadGraph.h), named, and its three small caches:
+  // block locations, block headers and link types (each four entries, most recent first,
+  // with a busy flag that empties the cache when found set on entry).
+  uint32_t f1_node_ofst = 0, f1_node_len = 0;
+  uint32_t nod_flags = 0;
+  uint8_t blk_shift = 0, node_shift = 0;
+  uint16_t f1_link_rec_size = 0;
+  uint32_t f1_lnk_ofst = 0, f1_lnk_len = 0;
+  uint32_t f2_node_ofst = 0, f2_node_len = 0;
+  uint16_t f2_link_type_size = 0;
+  uint32_t blk_tbl_ofst = 0, blk_tbl_len = 0;
+  uint16_t blk_tbl_rec_size = 0;
+  uint32_t blk_tbl_flags = 0;
+  uint32_t acc_ofst = 0, ext_val_sum = 0;
+  uint16_t ext_val_cnt = 0;
+  uint32_t acc_layout = 0;
+  uint32_t nod_restr_ofst = 0, nod_restr_len = 0;
+  uint16_t access_mask = 0x3FF;
+  uint32_t restr_field_bits = 0, xhdr_flags = 0;
+  MDB_rte_blk_lctn_type blk_lctn_mru[4] = {};
+  uint8_t blk_lctn_busy = 0;
+  MDB_rte_node_block_type blk_hdr_mru[4] = {};
+  uint8_t blk_hdr_busy = 0;
+  MDB_rte_link_type_mru_type lnk_type_mru[4] = {};
+  uint8_t lnk_type_busy = 0;
 };
 
 // One elevation layer as its header describes it (MDB_Dem.h); rec_size 0 marks an absent
@@ -330,8 +356,18 @@ struct TRF_wa_type {
   uint8_t* map_table = nullptr;
 };
 
+// The routing view of one open tile: its graph file state and the tile values the graph
+// readers stamp or apply (MDB_RoadGraph.h).
 struct MDB_rte_nod_wa_type {
-  uint32_t values[8] = {};
+  char map_name[11] = {};
+  MDB_user_hndl_type_struct* user_hndl = nullptr;
+  MDB_nod_wa_type nod;
+  uint32_t map_id = 0;
+  MDB_bbox_type map_bbox{};
+  uint16_t series_id = 0, family_id = 0;
+  uint8_t rsltn_bits = 0;   // node positions are rounded to it when 1 to 23
+  uint8_t wa_flags = 0;     // bit 1: the work area opened the graph file and closes it
+  uint8_t min_truck_lvl = 0;
 };
 
 struct MDB_rte_map_info_type {

@@ -203,7 +203,9 @@ unsigned Dictionary(MDB_work_area_tag_type* area, uint32_t const** entries) {
 }
 
 unsigned LblPosition(MDB_work_area_tag_type const* area, uint32_t reference, uint32_t* pos) {
-  uint64_t const at = (uint64_t{reference} << area->lbl_ofs_mult) + area->lbl_data_ofs;
+  uint64_t const scaled = mdb_scaled_offset(reference, area->lbl_ofs_mult);
+  if (scaled > 0xFFFFFFFFu) return MDB_NONE;
+  uint64_t const at = scaled + area->lbl_data_ofs;
   if (at >= uint64_t{area->lbl_data_ofs} + area->lbl_data_sz || at > 0xFFFFFFFFu) return MDB_NONE;
   *pos = static_cast<uint32_t>(at);
   return MDB_OK;
@@ -543,11 +545,16 @@ unsigned mdb_net2lnk_id(MDB_work_area_tag_type* area, uint32_t index, uint32_t* 
   return MDB_OK;
 }
 
+uint64_t mdb_scaled_offset(uint32_t offset, uint8_t shift) {
+  if (offset == 0) return 0;
+  return shift > 32 ? UINT64_MAX : uint64_t{offset} << shift;
+}
+
 unsigned mdb_pinfo2lbl_id(MDB_work_area_tag_type* area, uint32_t offset, uint32_t* reference) {
   if (reference) *reference = 0xFFFFFFFFu;
   if (area == nullptr || reference == nullptr || offset == 0xFFFFFFFFu) return MDB_NONE;
   mdb_lbl_rec_type const& poi = area->lbl_recs[4];
-  uint64_t const pos = uint64_t{offset} << area->poi_ofs_mult;
+  uint64_t const pos = mdb_scaled_offset(offset, area->poi_ofs_mult);
   if (pos >= poi.sz) return MDB_NONE;
   uint8_t rec[3];
   if (unsigned const s = mdb_fread(area->lbl_file, static_cast<int32_t>(poi.ofs + pos), rec, 3, nullptr)) return s;

@@ -80,6 +80,11 @@ bool mdb_unpack_6bit_lbl(mdb_lbl_6b_ws_type* ws);
 // The row-0 byte of a 6-bit code: false, or true for a code above 63.
 bool mdb_lbl_get_6bit_prim(uint8_t code, uint8_t* byte);
 
+// A stored offset scaled by a multiplier from the file (a shift): beyond every file (the
+// largest u64) when a non-zero offset is shifted past 32 bits, so that a crafted multiplier
+// never shifts out of range.
+uint64_t mdb_scaled_offset(uint32_t offset, uint8_t shift);
+
 // Reference lookups; each sets its output to 0xFFFFFFFF first: 0, 3 out of range.
 unsigned mdb_net2lnk_id(MDB_work_area_tag_type* area, uint32_t index, uint32_t* link);
 unsigned mdb_pinfo2lbl_id(MDB_work_area_tag_type* area, uint32_t offset, uint32_t* reference);

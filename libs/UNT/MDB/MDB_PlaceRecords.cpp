@@ -1,6 +1,9 @@
 #include "MDB_PlaceRecords.h"
 
+#include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
+#include "MDB_Labels.h"
+#include "MDB_Points.h"
 
 namespace mdb_place_records {
 
@@ -208,4 +211,188 @@ unsigned mdb_get_st_cntry_ex(MDB_work_area_tag_type* area, uint32_t reference, u
 
 unsigned mdb_get_st_cntry(MDB_work_area_tag_type* area, uint32_t reference, uint32_t* country, uint32_t* region) {
   return mdb_get_st_cntry_ex(area, reference, country, region, false);
+}
+
+namespace mdb_place_records {
+
+// The record of a kind and number, read.
+unsigned ReadRecord(MDB_work_area_tag_type* area, uint8_t kind, uint32_t number, mdb_csc_rec_type* r) {
+  *r = mdb_csc_rec_type{};
+  r->kind = kind, r->num = number;
+  return mdb_csc_get_rec(area, r);
+}
+
+// The label of a record in the language: its chain's record in it, else the chain's first.
+unsigned LabelIn(MDB_work_area_tag_type* area, mdb_csc_rec_type r, uint8_t language, uint32_t* label) {
+  if (unsigned const s = mdb_csc_get_lang(area, &r, language)) return s;
+  *label = r.lbl;
+  return MDB_OK;
+}
+
+// Fields of up to 32 bits from the bit reader, least significant bit first; 8 bits or fewer
+// when narrow.
+template <typename T>
+unsigned Bits(mdb_fbitbuf_tag_type* fb, uint32_t n, T* out) {
+  uint32_t v = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(fb, &v, n)) return s;
+  *out = static_cast<T>(v);
+  return MDB_OK;
+}
+
+}  // namespace mdb_place_records
+
+unsigned mdb_csc_get_lang_lbl_ids(MDB_work_area_tag_type* area, uint32_t city, uint32_t* point, uint32_t* city_label,
+                                  uint32_t* state_label, uint32_t* country_label, uint8_t language) {
+  using namespace mdb_place_records;
+  if (area == nullptr) return MDB_FAIL;
+  if (city_label) *city_label = 0;
+  if (state_label) *state_label = 0;
+  if (country_label) *country_label = 0;
+  mdb_csc_rec_type c, st, cn;
+  if (unsigned const s = ReadRecord(area, MDB_CSC_CITY, city, &c)) return s;
+  uint32_t const parent = c.parent & 0x3FFF;
+  bool have_state = false, have_country = false;
+  if (parent != 0) {
+    uint32_t country = parent;
+    if ((c.parent & 0x4000) == 0) {
+      if (unsigned const s = ReadRecord(area, MDB_CSC_REGION, parent, &st)) return s;
+      have_state = true;
+      country = st.ref;
+    }
+    if (country != 0) {
+      if (unsigned const s = ReadRecord(area, MDB_CSC_COUNTRY, country, &cn)) return s;
+      have_country = true;
+    }
+  }
+  if (city_label || point) {
+    if (unsigned const s = mdb_csc_get_lang(area, &c, language)) return s;
+    if (city_label) *city_label = c.lbl;
+    if (point) *point = c.ref;
+  }
+  if (have_state && state_label) {
+    if (unsigned const s = LabelIn(area, st, language, state_label)) return s;
+  }
+  if (have_country && country_label) {
+    if (unsigned const s = LabelIn(area, cn, language, country_label)) return s;
+  }
+  return MDB_OK;
+}
+
+unsigned MDB_get_city_info(MDB_work_area_tag_type* area, MDB_ucity_type* city, bool user_language) {
+  using namespace mdb_place_records;
+  if (area == nullptr || city == nullptr) return MDB_FAIL;
+  city->pnt = city->lbl = kNone;
+  city->state_lbl = city->cntry_lbl = 0;
+  mdb_csc_rec_type c;
+  if (unsigned const s = ReadRecord(area, MDB_CSC_CITY, city->city, &c)) return s;
+  city->lbl = c.lbl;
+  city->pnt = c.ref;
+  unsigned const s = user_language
+                         ? mdb_csc_get_lang_lbl_ids(area, city->city, &city->pnt, &city->lbl, &city->state_lbl,
+                                                    &city->cntry_lbl, 0)
+                         : mdb_csc_get_lang_lbl_ids(area, city->city, nullptr, nullptr, &city->state_lbl,
+                                                    &city->cntry_lbl, c.lang);
+  if (s != MDB_OK) return s;
+  if (city->lbl == kNone && city->pnt != kNone) {
+    // A city that is a map point is named by the point, or by its point information.
+    MDB_upnt_type p;
+    MDB_init_pnt(&p, city->pnt);
+    if (unsigned const ps = MDB_get_pnt(area, &p, nullptr)) return ps;
+    city->lbl = p.lbl;
+    if (city->lbl == kNone) {
+      if (unsigned const is = mdb_pinfo2lbl_id(area, p.pinfo, &city->lbl)) return is;
+    }
+  }
+  return MDB_OK;
+}
+
+unsigned mdb_get_city_sc_info(MDB_work_area_tag_type* area, uint32_t city, uint16_t* state, uint16_t* country) {
+  using namespace mdb_place_records;
+  if (area == nullptr || state == nullptr || country == nullptr) return MDB_FAIL;
+  *state = *country = 0;
+  mdb_csc_rec_type c;
+  if (unsigned const s = ReadRecord(area, MDB_CSC_CITY, city, &c)) return s;
+  uint16_t const parent = static_cast<uint16_t>(c.parent & 0x3FFF);
+  if (c.parent & 0x4000) {
+    *country = parent;
+    return MDB_OK;
+  }
+  mdb_csc_rec_type st;
+  if (unsigned const s = ReadRecord(area, MDB_CSC_REGION, parent, &st)) return s;
+  *state = parent;
+  *country = static_cast<uint16_t>(st.ref);
+  return MDB_OK;
+}
+
+unsigned mdb_city_has_csc(MDB_work_area_tag_type* area, uint32_t city, mdb_csc_rec_type const* locality,
+                          uint8_t* answer) {
+  if (area == nullptr || locality == nullptr || answer == nullptr) return MDB_FAIL;
+  *answer = 0;
+  if (city == 0 || city == 0xFFFFFFFFu) return MDB_OK;
+  switch (locality->kind) {
+    case MDB_CSC_CITY: *answer = city == locality->num ? 1 : 0; return MDB_OK;
+    case MDB_CSC_REGION:
+    case MDB_CSC_COUNTRY: {
+      uint16_t state = 0, country = 0;
+      if (unsigned const s = mdb_get_city_sc_info(area, city, &state, &country)) return s;
+      uint32_t const mine = locality->kind == MDB_CSC_REGION ? state : country;
+      *answer = mine != 0 && mine == locality->num ? 1 : 0;
+      return MDB_OK;
+    }
+    default: return MDB_OK;
+  }
+}
+
+unsigned MDB_csc_get_cntry_info(MDB_work_area_tag_type* area, uint32_t offset, MDB_cntry_info_type* info) {
+  using mdb_place_records::Bits;
+  if (area == nullptr || info == nullptr) return MDB_FAIL;
+  *info = MDB_cntry_info_type{};
+  mdb_lbl_rec_type const& section = area->lbl_recs[27];
+  if (offset == mdb_place_records::kNone || offset >= section.sz) return MDB_NONE;
+  mdb_fbitbuf_tag_type fb;
+  if (unsigned const s = mdb_fbitbuf_init(area->lbl_file, section.ofs + offset, 0, &fb)) return s;
+  uint8_t flags = 0, low = 0, high = 0;
+  if (unsigned const s = Bits(&fb, 8, &flags)) return s;
+  if (unsigned const s = Bits(&fb, 4, &low)) return s;
+  if (unsigned const s = Bits(&fb, 22, &info->v22)) return s;
+  if (unsigned const s = Bits(&fb, 3, &high)) return s;
+  info->bits = static_cast<uint8_t>((low & 0x0F) | (high & 7) << 4);
+  if (unsigned const s = Bits(&fb, 16, &info->v16)) return s;
+  if (flags & 1) {
+    // A count byte c announces c + 1 language entries, 255 none; the first is kept.
+    uint8_t count = 0;
+    if (unsigned const s = Bits(&fb, 8, &count)) return s;
+    info->lang_cnt = count == 255 ? 0 : 1;
+    if (unsigned const s = Bits(&fb, 8, &info->lang_entry.lang)) return s;
+    if (unsigned const s = Bits(&fb, 4, &info->lang_entry.value)) return s;
+  }
+  uint32_t const presence = section.flags;
+  if (presence & 1) {
+    uint32_t v = 0;
+    if (unsigned const s = Bits(&fb, 24, &v)) return s;
+    info->v24_lo = static_cast<uint16_t>(v), info->v24_hi = static_cast<uint8_t>(v >> 16);
+  }
+  if (presence & 2) {
+    if (unsigned const s = Bits(&fb, 16, &info->v16b)) return s;
+  }
+  if (presence & 4) {
+    if (unsigned const s = Bits(&fb, 10, &info->v10)) return s;
+  }
+  return MDB_OK;
+}
+
+unsigned MDB_csc_get_region_iso_code(MDB_work_area_tag_type* area, uint32_t number, MDB_region_iso_code_rec_type* out) {
+  if (area == nullptr || out == nullptr) return MDB_FAIL;
+  *out = MDB_region_iso_code_rec_type{};
+  mdb_lbl_rec_type const& section = area->lbl_recs[36];
+  if (number == 0) return MDB_NONE;
+  if (uint64_t{number} * section.rec_sz > section.sz) return MDB_FAIL;
+  mdb_fbitbuf_tag_type fb;
+  uint64_t const at = uint64_t{section.ofs} + uint64_t{number - 1} * section.rec_sz;
+  if (at > 0xFFFFFFFFu) return MDB_FAIL;
+  if (unsigned const s = mdb_fbitbuf_init(area->lbl_file, static_cast<uint32_t>(at), 0, &fb)) return s;
+  uint32_t v = 0;
+  if (unsigned const s = mdb_fbitbuf_fetch(&fb, &v, 24)) return s;
+  out->lo = static_cast<uint16_t>(v), out->hi = static_cast<uint8_t>(v >> 16);
+  return MDB_OK;
 }

@@ -161,7 +161,7 @@ unsigned MDB_get_pinfo_with_opts(MDB_work_area_tag_type* area, MDB_upinfo_tag_ty
   }
   mdb_lbl_rec_type const& table = area->lbl_recs[4];
   if (point->pinfo == kNone) return MDB_NONE;
-  uint64_t const at = uint64_t{point->pinfo} << area->poi_ofs_mult;
+  uint64_t const at = mdb_scaled_offset(point->pinfo, area->poi_ofs_mult);
   if (at >= table.sz) return MDB_NONE;
   uint32_t const global = table.flags;
   Reader_t r{area->lbl_file, static_cast<uint32_t>(table.ofs + at), table.ofs + table.sz};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MDB_HostPort.h"
+#include "MDB_RoadGraph.h"
 #include "MDB_SortFile.h"
 
 namespace mdb_tile {
@@ -488,6 +489,7 @@ unsigned MDB_open_nod_file(MDB_nod_wa_type* nod, char const* base_name, MDB_user
     return status;
   }
   uint8_t const* h = nod->hdr;
+  mdb_nod_take_graph_fields(nod);
   if (nod->hdr_len >= 49) nod->rte_flags = U32(h + 29);
   if (class_table != nullptr) {
     for (unsigned i = 0; i < class_count; ++i) class_table[i] = 0;

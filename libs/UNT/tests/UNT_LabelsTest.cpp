@@ -75,6 +75,25 @@ TEST_F(UntLabels, References) {
   EXPECT_EQ(mdb_pinfo2lbl_id(&folder.Area(), 0xFFFFFFFFu, &looked_up), 3u);
 }
 
+// Offset multipliers come from the file: one that would shift a reference past 64 bits
+// leaves every non-zero reference outside the section (a fuzz finding).
+TEST_F(UntLabels, OffsetMultipliersBeyondThirtyTwoBits) {
+  Tile_t tile = LabelTile(9, {0, 'A', 0, 0});
+  tile.lblOffsetShift = 75;
+  tile.lblTables[5] = {3, 0, 0, {7, 0, 0}};
+  Open(tile);
+  folder.Area().poi_ofs_mult = 108;
+  std::string text;
+  EXPECT_EQ(Read(1, text), 3u);
+  EXPECT_EQ(Read(0, text), 0u);
+  uint32_t label = 0;
+  EXPECT_EQ(mdb_pinfo2lbl_id(&folder.Area(), 1, &label), 3u);
+  EXPECT_EQ(mdb_pinfo2lbl_id(&folder.Area(), 0, &label), 0u);
+  EXPECT_EQ(label, 7u);
+  EXPECT_EQ(mdb_scaled_offset(1, 32), uint64_t{1} << 32);
+  EXPECT_EQ(mdb_scaled_offset(1, 33), UINT64_MAX);
+}
+
 TEST_F(UntLabels, SixBitAlphabet) {
   struct Case {
     Bytes bytes;

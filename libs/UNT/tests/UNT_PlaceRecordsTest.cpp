@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "MDB_HostPort.h"
 #include "MDB_Photos.h"
 #include "MDB_PlaceRecords.h"
 #include "TLX_MapPlaces.h"
@@ -156,6 +157,10 @@ TEST(UntPlacesPlain, TablesWithoutLanguages) {
   ASSERT_EQ(mdb_csc_get_rec(&folder.Area(), &r), 0u);
   EXPECT_EQ(r.lbl, 0x111u);
   EXPECT_EQ(r.lang, 0);
+  // A chain whose records carry no language gives its first record.
+  ASSERT_EQ(mdb_csc_get_lang(&folder.Area(), &r, 5), 0u);
+  EXPECT_EQ(r.num, 1u);
+  EXPECT_EQ(r.lbl, 0x123456u);
 }
 
 TEST(UntPlacesDamaged, LanguageWordBit12) {
@@ -199,6 +204,243 @@ TEST(UntPhotos, IndexAndBlobs) {
     TileFolder_t other;
     ASSERT_EQ(other.Open(damaged), 0u);
     EXPECT_EQ(MDB_get_photo_info(&other.Area(), 0, &info), MDB_FAIL) << offset;
+  }
+}
+
+// A tile whose cities name their regions and countries in chains of two languages (5 and
+// 7), with a country parent, point cities (one labelled by the point, one by its point
+// information), country-information records and region ISO codes.
+struct CityTile_t {
+  Tile_t tile;
+  PlaceLayout_t layout;
+};
+
+CityTile_t CityTile() {
+  CityTile_t t{FullTile("CITIES", {{0, false, 24, 1}}), {}};
+  Subdivision_t sub;
+  sub.points = {{0x2C, 0x55, 0, 0, 0}, {0x2D, 0x400000, 1, 1, 0}};
+  t.tile.subdivisions = {sub};
+  t.tile.lblTables[5] = {3, 0, 0, {0x66, 0, 0}};
+  PlaceTables_t p;
+  p.languages = true;
+  p.countries = {{0x100, 1, 5, 1}, {0x101, 3, 7, 0}, {0x200, 0, 5, 2}};
+  p.regions = {{1, 0x300, 1, 5}, {1, 0x301, 3, 7}};
+  City_t a, a7, b, pt, info, none;
+  a.label = 0x400, a.parent = 2, a.chain = 1, a.language = 5, a.iso = 2;
+  a7.label = 0x401, a7.parent = 2, a7.chain = 3, a7.language = 7;
+  b.label = 0x500, b.parent = 3, b.countryParent = true;
+  pt.point = (1u << 16) | 1, pt.parent = 1;
+  info.point = (1u << 16) | 2, info.parent = 1, info.language = 7;
+  none.label = 0x600;
+  p.cities = {a, a7, b, pt, info, none};
+  CountryInfo_t first;
+  first.value4 = 9, first.value3 = 5, first.value22 = 0x2ABCDE, first.value16 = 0x1234;
+  first.countByte = 0, first.language = 7, first.languageValue = 0xC;
+  first.value24 = 0xFEDCBA, first.value16b = 0x4321, first.value10 = 0x2AA;
+  CountryInfo_t second;
+  second.countByte = 255, second.value22 = 1;
+  p.countryInfo = {first, second};
+  p.countryInfoPresence = 7;
+  p.isoCodes = {0x010203, 0x0A0B0C};
+  t.layout = AddPlaceTables(t.tile, p);
+  return t;
+}
+
+TEST(UntPlaceSections, CountryInformationAsAssembledByHand) {
+  CityTile_t t = CityTile();
+  Built_t const built = Build(t.tile);
+  Bytes const& lbl = built.SubFile(".LBL");
+  // Record 28 (header 410): the section; the first record's bits, least significant first:
+  // flags 01, 4 bits 9 and 22 bits 0x2ABCDE, 3 bits 5, 16 bits 0x1234, count 0, language 7
+  // and value 0xC, then 24, 16 and 10 bits.
+  uint32_t const at = U32(lbl, 410);
+  EXPECT_EQ(U32(lbl, 414), 32u);
+  EXPECT_EQ(U32(lbl, 418), 7u);
+  EXPECT_EQ(Bytes(lbl.begin() + at, lbl.begin() + at + 16),
+            (Bytes{0x01, 0xE9, 0xCD, 0xAB, 0x96, 0x46, 0x02, 0xE0, 0x80, 0x75, 0xB9, 0xFD, 0x43, 0x86, 0x54, 0x05}));
+  EXPECT_EQ(t.layout.countryInfoOffsets, (std::vector<uint32_t>{0, 16}));
+  // Countries carry the reference (offset + 1) in one byte after the language byte.
+  uint32_t const countries = U32(lbl, 31);
+  EXPECT_EQ(lbl[39], 5);
+  EXPECT_EQ(lbl[countries + 4], 1);
+  EXPECT_EQ(lbl[countries + 9], 0);
+  EXPECT_EQ(lbl[countries + 14], 17);
+  // Record 37 (header 528): 3-byte ISO codes; cities end in a one-byte ISO reference.
+  EXPECT_EQ(U32(lbl, 532), 6u);
+  EXPECT_EQ(lbl[U32(lbl, 528) + 3], 0x0C);
+  EXPECT_EQ(lbl[U32(lbl, 59) + 7], 2);
+}
+
+class UntCityInfo : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(folder.Open(Build(CityTile().tile)), 0u); }
+  TileFolder_t folder;
+};
+
+TEST_F(UntCityInfo, SideSections) {
+  MDB_work_area_tag_type& a = folder.Area();
+  mdb_csc_rec_type r;
+  r.kind = MDB_CSC_COUNTRY, r.num = 1;
+  ASSERT_EQ(mdb_csc_get_rec(&a, &r), 0u);
+  EXPECT_EQ(r.ref, 0u);
+  MDB_cntry_info_type info;
+  ASSERT_EQ(MDB_csc_get_cntry_info(&a, r.ref, &info), 0u);
+  EXPECT_EQ(info.bits, 0x59);
+  EXPECT_EQ(info.v22, 0x2ABCDEu);
+  EXPECT_EQ(info.v16, 0x1234);
+  EXPECT_EQ(info.lang_cnt, 1);
+  EXPECT_EQ(info.lang_entry.lang, 7);
+  EXPECT_EQ(info.lang_entry.value, 0xC);
+  EXPECT_EQ(info.v24_lo, 0xDCBA);
+  EXPECT_EQ(info.v24_hi, 0xFE);
+  EXPECT_EQ(info.v16b, 0x4321);
+  EXPECT_EQ(info.v10, 0x2AA);
+  ASSERT_EQ(MDB_csc_get_cntry_info(&a, 16, &info), 0u);  // count byte 255: no entry
+  EXPECT_EQ(info.lang_cnt, 0);
+  EXPECT_EQ(info.v22, 1u);
+  // A stored 0 is no reference, and no reference has no record.
+  r.num = 2;
+  ASSERT_EQ(mdb_csc_get_rec(&a, &r), 0u);
+  EXPECT_EQ(r.ref, 0xFFFFFFFFu);
+  EXPECT_EQ(MDB_csc_get_cntry_info(&a, r.ref, &info), MDB_NONE);
+  EXPECT_EQ(MDB_csc_get_cntry_info(&a, 32, &info), MDB_NONE);
+  MDB_region_iso_code_rec_type iso;
+  ASSERT_EQ(MDB_csc_get_region_iso_code(&a, 2, &iso), 0u);
+  EXPECT_EQ(iso.lo, 0x0B0C);
+  EXPECT_EQ(iso.hi, 0x0A);
+  EXPECT_EQ(MDB_csc_get_region_iso_code(&a, 0, &iso), MDB_NONE);
+  EXPECT_EQ(MDB_csc_get_region_iso_code(&a, 3, &iso), MDB_FAIL);
+  r.kind = MDB_CSC_CITY, r.num = 1;
+  ASSERT_EQ(mdb_csc_get_rec(&a, &r), 0u);
+  EXPECT_EQ(r.iso, 2u);
+}
+
+TEST_F(UntCityInfo, LabelsByLanguage) {
+  MDB_work_area_tag_type& a = folder.Area();
+  struct Case {
+    uint32_t city;
+    uint8_t language;
+    uint32_t point, label, state, country;
+  };
+  // City 2 is the second record of city 1's chain: the chain's record in the language is the
+  // answer wherever it starts; a missing language gives the chain's first record.
+  for (Case const& c : {Case{1, 5, 0xFFFFFFFF, 0x400, 0x300, 0x100}, Case{1, 7, 0xFFFFFFFF, 0x401, 0x301, 0x101},
+                        Case{2, 5, 0xFFFFFFFF, 0x400, 0x300, 0x100}, Case{1, 9, 0xFFFFFFFF, 0x400, 0x300, 0x100},
+                        Case{3, 7, 0xFFFFFFFF, 0x500, 0, 0x200}, Case{4, 5, 0x10001, 0xFFFFFFFF, 0x300, 0x100},
+                        Case{6, 5, 0xFFFFFFFF, 0x600, 0, 0}}) {
+    uint32_t point = 1, label = 1, state = 1, country = 1;
+    ASSERT_EQ(mdb_csc_get_lang_lbl_ids(&a, c.city, &point, &label, &state, &country, c.language), 0u) << c.city;
+    EXPECT_EQ(point, c.point) << c.city;
+    EXPECT_EQ(label, c.label) << c.city;
+    EXPECT_EQ(state, c.state) << c.city;
+    EXPECT_EQ(country, c.country) << c.city;
+  }
+  uint32_t label = 0;
+  EXPECT_EQ(mdb_csc_get_lang_lbl_ids(&a, 7, nullptr, &label, nullptr, nullptr, 5), MDB_NONE);
+  EXPECT_EQ(mdb_csc_get_lang_lbl_ids(&a, 1, nullptr, nullptr, nullptr, &label, 7), 0u);
+  EXPECT_EQ(label, 0x101u);
+}
+
+TEST_F(UntCityInfo, Summaries) {
+  MDB_work_area_tag_type& a = folder.Area();
+  // Without the user's language the region and country come in the city record's own
+  // language: city 2 (language 7) names region and country in 7; city 5's point information
+  // names it.
+  struct Case {
+    uint32_t city;
+    uint32_t point, label, state, country;
+  };
+  for (Case const& c : {Case{2, 0xFFFFFFFF, 0x401, 0x301, 0x101}, Case{3, 0xFFFFFFFF, 0x500, 0, 0x200},
+                        Case{4, 0x10001, 0x55, 0x300, 0x100}, Case{5, 0x10002, 0x66, 0x301, 0x101}}) {
+    MDB_ucity_type u;
+    u.city = c.city;
+    ASSERT_EQ(MDB_get_city_info(&a, &u, false), 0u) << c.city;
+    EXPECT_EQ(u.pnt, c.point) << c.city;
+    EXPECT_EQ(u.lbl, c.label) << c.city;
+    EXPECT_EQ(u.state_lbl, c.state) << c.city;
+    EXPECT_EQ(u.cntry_lbl, c.country) << c.city;
+  }
+  // With it, every label is the one of the engine's language.
+  uint8_t const mine = MDB_get_language();
+  MDB_ucity_type u;
+  u.city = 2;
+  ASSERT_EQ(MDB_get_city_info(&a, &u, true), 0u);
+  uint32_t label = 0, state = 0, country = 0;
+  ASSERT_EQ(mdb_csc_get_lang_lbl_ids(&a, 2, nullptr, &label, &state, &country, mine), 0u);
+  EXPECT_EQ(u.lbl, label);
+  EXPECT_EQ(u.state_lbl, state);
+  EXPECT_EQ(u.cntry_lbl, country);
+  u.city = 9;
+  EXPECT_EQ(MDB_get_city_info(&a, &u, false), MDB_NONE);
+  EXPECT_EQ(u.lbl, 0xFFFFFFFFu);
+}
+
+TEST_F(UntCityInfo, RegionCountryAndLocality) {
+  MDB_work_area_tag_type& a = folder.Area();
+  struct Case {
+    uint32_t city;
+    unsigned status;
+    uint16_t state, country;
+  };
+  for (Case const& c : {Case{1, 0, 2, 1}, Case{3, 0, 0, 3}, Case{6, MDB_NONE, 0, 0}, Case{0, MDB_NONE, 0, 0}}) {
+    uint16_t state = 9, country = 9;
+    EXPECT_EQ(mdb_get_city_sc_info(&a, c.city, &state, &country), c.status) << c.city;
+    EXPECT_EQ(state, c.state) << c.city;
+    EXPECT_EQ(country, c.country) << c.city;
+  }
+  struct Has {
+    uint32_t city;
+    uint8_t kind;
+    uint32_t number;
+    uint8_t answer;
+  };
+  for (Has const& h : {Has{1, MDB_CSC_CITY, 1, 1}, Has{2, MDB_CSC_CITY, 1, 0}, Has{1, MDB_CSC_REGION, 2, 1},
+                       Has{1, MDB_CSC_REGION, 1, 0}, Has{1, MDB_CSC_COUNTRY, 1, 1}, Has{3, MDB_CSC_COUNTRY, 3, 1},
+                       Has{3, MDB_CSC_REGION, 0, 0}, Has{0, MDB_CSC_CITY, 0, 0}, Has{0xFFFFFFFF, MDB_CSC_CITY, 0xFFFFFFFF, 0},
+                       Has{1, 4, 1, 0}}) {
+    mdb_csc_rec_type locality;
+    locality.kind = h.kind, locality.num = h.number;
+    uint8_t answer = 9;
+    ASSERT_EQ(mdb_city_has_csc(&a, h.city, &locality, &answer), 0u) << h.city << " " << int{h.kind};
+    EXPECT_EQ(answer, h.answer) << h.city << " " << int{h.kind} << " " << h.number;
+  }
+}
+
+TEST(UntPlaceSections, ReferenceWidths) {
+  // A country-information section of 254 bytes takes 1-byte references, of 255 bytes 2;
+  // 255 ISO-code records 1-byte references, 256 records 2.
+  struct Case {
+    uint32_t infoSize;
+    size_t isoCount;
+    uint32_t countrySize, citySize;
+  };
+  for (Case const& c : {Case{254, 255, 4, 6}, Case{255, 256, 5, 7}}) {
+    PlaceTables_t p;
+    p.countries = {{0x10, 0, 0, 1}};
+    p.countryInfo = {CountryInfo_t{}};
+    p.countryInfoSize = c.infoSize;
+    City_t city;
+    city.label = 0x20, city.parent = 1, city.countryParent = true, city.iso = uint32_t(c.isoCount);
+    p.cities = {city};
+    p.isoCodes.assign(c.isoCount, 0x414243);
+    Tile_t tile = FullTile("WIDTHS", {{0, false, 24, 1}});
+    AddPlaceTables(tile, p);
+    EXPECT_EQ(tile.lblTables[1].recordSize, c.countrySize);
+    EXPECT_EQ(tile.lblTables[3].recordSize, c.citySize);
+    TileFolder_t folder;
+    ASSERT_EQ(folder.Open(Build(tile)), 0u);
+    mdb_csc_rec_type r;
+    r.kind = MDB_CSC_COUNTRY, r.num = 1;
+    ASSERT_EQ(mdb_csc_get_rec(&folder.Area(), &r), 0u) << c.infoSize;
+    EXPECT_EQ(r.ref, 0u);
+    EXPECT_EQ(r.lbl, 0x10u);
+    r = mdb_csc_rec_type{};
+    r.kind = MDB_CSC_CITY, r.num = 1;
+    ASSERT_EQ(mdb_csc_get_rec(&folder.Area(), &r), 0u);
+    EXPECT_EQ(r.iso, c.isoCount);
+    MDB_region_iso_code_rec_type iso;
+    ASSERT_EQ(MDB_csc_get_region_iso_code(&folder.Area(), r.iso, &iso), 0u);
+    EXPECT_EQ(iso.hi, 0x41);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "CG_Context.h"
 #include "CG_Image.h"
 #include "CG_Text.h"
+#include "CG_TextLines.h"
 
 namespace cg_context_tests {
 
@@ -76,6 +77,116 @@ TEST(CgContext, DashPatternsAlternateDashesAndGapsAndFollowTheStateStack) {
   EXPECT_EQ(DashedRow(0, {0, 0}, false), std::string(30, '#'));
   EXPECT_EQ(DashedRow(0, {-1, 2}, false), std::string(30, '#'));
   EXPECT_EQ(DashedRow(NAN, {3}, false), std::string(30, '#'));
+}
+
+TEST(CgContext, CopyModeEvenOddFillsAndArcs) {
+  cg::Image_t image(12, 12);
+  cg::Context_t context(image);
+  context.SetFillColor({1, 0, 0, 1});
+  context.AddRect({{0, 0}, {12, 12}});
+  context.FillPath();
+  context.Save();
+  context.SetBlendMode(cg::BlendMode_t::copy);
+  EXPECT_EQ(context.BlendMode(), cg::BlendMode_t::copy);
+  context.SetFillColor({0, 0, 0, 0});
+  // A square with a square inside: even-odd leaves the inner one alone.
+  context.AddRect({{0, 0}, {6, 6}});
+  context.AddRect({{2, 2}, {2, 2}});
+  context.FillPath(cg::FillRule_t::evenOdd);
+  context.Restore();
+  EXPECT_EQ(context.BlendMode(), cg::BlendMode_t::normal);
+  EXPECT_EQ(image.Row(0)[0], 0u);                // copied transparent
+  EXPECT_EQ(image.Row(3)[3], 0xFFFF0000u);       // the hole
+  EXPECT_EQ(image.Row(8)[8], 0xFFFF0000u);       // never covered
+  // Non-zero, the inner square is filled too.
+  context.SetFillColor({0, 0, 1, 1});
+  context.AddRect({{6, 6}, {6, 6}});
+  context.AddRect({{8, 8}, {2, 2}});
+  context.FillPath();
+  EXPECT_EQ(image.Row(9)[9], 0xFF0000FFu);
+
+  cg::Image_t ring(20, 20);
+  cg::Context_t arcs(ring);
+  arcs.SetStrokeColor({0, 0, 0, 1});
+  arcs.SetLineWidth(2);
+  // A quarter from the x axis towards the y axis: the lower right on a y-down target.
+  arcs.AddArc({10, 10}, 6, 0, std::numbers::pi / 2, false);
+  arcs.StrokePath();
+  EXPECT_GT(cg::UnpackPixel(ring.Row(14)[14]).a, 0.5);
+  EXPECT_EQ(ring.Row(5)[5], 0u);
+  arcs.AddArc({10, 10}, 6, 0, std::numbers::pi / 2, true);
+  arcs.StrokePath();
+  EXPECT_GT(cg::UnpackPixel(ring.Row(5)[5]).a, 0.5);
+}
+
+TEST(CgContext, ShadowsFallUnderFillsAndFollowTheStateStack) {
+  cg::Image_t image(30, 30);
+  cg::Context_t context(image);
+  context.SetFillColor({1, 0, 0, 1});
+  context.Save();
+  context.SetShadow({0, 10}, 0, {0, 0, 1, 1});
+  EXPECT_TRUE(context.HasShadow());
+  context.AddRect({{5, 5}, {10, 10}});
+  context.FillPath();
+  context.Restore();
+  EXPECT_FALSE(context.HasShadow());
+  EXPECT_EQ(image.Row(10)[10], 0xFFFF0000u);  // the fill over its shadow
+  EXPECT_EQ(image.Row(20)[10], 0xFF0000FFu);  // the sharp shadow ten below
+  EXPECT_EQ(image.Row(27)[10], 0u);
+  context.AddRect({{20, 5}, {5, 5}});
+  context.FillPath();
+  EXPECT_EQ(image.Row(17)[22], 0u);  // no shadow after the restore
+}
+
+TEST(CgContext, ConcatenatedTransformsApplyFirst) {
+  cg::Image_t image(4, 4);
+  cg::Context_t context(image);
+  context.Translate(10, 0);
+  context.ConcatTransform(cg::AffineTransform_t{1, 2, 3, 1, 0, 0});
+  const cg::Point_t p = context.UserToDevice({1, 1});
+  EXPECT_DOUBLE_EQ(p.x, 10 + 1 + 3);
+  EXPECT_DOUBLE_EQ(p.y, 2 + 1);
+  context.SetAntialias(false);
+  EXPECT_FALSE(context.Antialias());
+}
+
+TEST(CgText, LinesBreakBetweenWordsAndTheirOutlinesFillTheirInk) {
+  const std::string face = cg::SystemFontFace();
+  const cg::TextLines_t one("alpha beta", face, 20, 0);
+  ASSERT_EQ(one.Lines().size(), 1u);
+  const cg::TextLineMetrics_t& line = one.Lines()[0];
+  EXPECT_GT(line.ascent, 10);
+  EXPECT_GT(line.descent, 2);
+  EXPECT_LT(line.ink.origin.y, 0);  // the ink rises above the baseline
+  const cg::TextLines_t broken("alpha beta alpha", face, 20, line.width + 1);
+  ASSERT_EQ(broken.Lines().size(), 2u);
+  EXPECT_LE(broken.Lines()[0].width, line.width + 1);
+  EXPECT_EQ(cg::TextLines_t("", face, 20, 0).Lines().size(), 0u);
+  EXPECT_EQ(cg::TextLines_t("a\nb\nc", face, 20, 0).Lines().size(), 3u);
+
+  cg::Image_t image(160, 40);
+  cg::Context_t context(image);
+  context.SetFillColor({0, 0, 0, 1});
+  context.AddTextLinePath(one, 0, {5, 30});
+  context.FillPath();
+  int left = 1000, right = -1, top = 1000, bottom = -1;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      if (cg::UnpackPixel(image.Row(y)[x]).a < 0.25) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_NEAR(left, 5 + line.ink.origin.x, 1.5);
+  EXPECT_NEAR(right + 1, 5 + line.ink.origin.x + line.ink.size.width, 1.5);
+  EXPECT_NEAR(top, 30 + line.ink.origin.y, 1.5);
+  EXPECT_NEAR(bottom + 1, 30 + line.ink.origin.y + line.ink.size.height, 1.5);
+  // A line that does not exist adds nothing.
+  cg::Image_t other(160, 40);
+  cg::Context_t missing(other);
+  missing.SetFillColor({0, 0, 0, 1});
+  missing.AddTextLinePath(one, 1, {5, 30});
+  missing.FillPath();
+  EXPECT_EQ(Opaque(other), 0);
 }
 
 TEST(CgText, SizesAreAbsolutePointsAndScaleLinearly) {

@@ -260,18 +260,18 @@ Bytes BuildRgn(Tile_t const& tile, Layout_t const* lay, uint32_t base, std::vect
   return w.Take();
 }
 
-// The LBL header records 1 to 36 in header order from offset 31: kind and size.
+// The LBL header records 1 to 37 in header order from offset 31: kind and size.
 enum Kind_t { kTable, kShort, kLong, kPoi, kLanguage, kWord, kThree, kText, kMetrics };
 struct Record_t {
   Kind_t kind;
   uint32_t bytes;
 };
-constexpr Record_t kRecords[36] = {
+constexpr Record_t kRecords[37] = {
     {kTable, 14}, {kTable, 14}, {kTable, 14}, {kTable, 14}, {kPoi, 13},   {kTable, 14}, {kTable, 14},  {kTable, 14},
     {kTable, 14}, {kTable, 14}, {kLanguage, 22}, {kWord, 4}, {kThree, 12}, {kTable, 14}, {kText, 14},  {kTable, 14},
     {kTable, 14}, {kTable, 14}, {kTable, 14}, {kTable, 14}, {kTable, 14}, {kTable, 14}, {kThree, 12},  {kTable, 14},
     {kTable, 14}, {kTable, 14}, {kLong, 22},  {kShort, 12}, {kShort, 12}, {kShort, 12}, {kShort, 12},  {kTable, 14},
-    {kTable, 14}, {kShort, 12}, {kTable, 14}, {kMetrics, 16}};
+    {kTable, 14}, {kShort, 12}, {kTable, 14}, {kMetrics, 16}, {kTable, 14}};
 
 Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) {
   Writer_t w(".LBL", base, tile.lblHeaderLength, fields);
@@ -282,7 +282,7 @@ Bytes BuildLbl(Tile_t const& tile, uint32_t base, std::vector<Field_t>& fields) 
   w.Header(29, 1, tile.lblOffsetShift, "label offset multiplier");
   w.Header(30, 1, tile.lblCoding, "label coding");
   uint32_t at = 31;
-  for (int number = 1; number <= 36; ++number) {
+  for (int number = 1; number <= 37; ++number) {
     Record_t const& record = kRecords[number - 1];
     LblTable_t spec;
     if (auto it = tile.lblTables.find(number); it != tile.lblTables.end()) spec = it->second;
@@ -349,7 +349,9 @@ std::map<std::string, Bytes> BuildAll(Tile_t const& tile, Layout_t const* lay, s
   out[".RGN"] = BuildRgn(tile, lay, base(".RGN"), fields);
   out[".LBL"] = BuildLbl(tile, base(".LBL"), fields);
   if (tile.netHeaderLength) out[".NET"] = BuildPlain(".NET", "TALVEX NET", tile.netHeaderLength, base(".NET"), fields);
-  if (tile.nodHeaderLength) {
+  if (tile.roadGraph) {
+    out[".NOD"] = road::BuildNod(*tile.roadGraph, base(".NOD")).nod;
+  } else if (tile.nodHeaderLength) {
     out[".NOD"] = BuildPlain(".NOD", "TALVEX NOD", tile.nodHeaderLength, base(".NOD"), fields);
     Bytes& nod = out[".NOD"];
     auto put = [&nod](uint32_t at, uint32_t value, uint32_t width) {

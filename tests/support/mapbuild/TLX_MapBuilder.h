@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TLX_MapDem.h"
+#include "TLX_RoadGraph.h"
 
 namespace tlx::mapbuild {
 
@@ -174,13 +175,13 @@ struct Tile_t {
   // least 121 bytes), written after the feature data.
   Bytes huffmanTables;
 
-  // LBL header up to the given length, with the label data and table records 1 to 36.
+  // LBL header up to the given length, with the label data and table records 1 to 37.
   uint16_t lblHeaderLength = 434;
   uint8_t lblCoding = 9;
   uint16_t codePage = 1252;
   Bytes labelData = {0};
   uint8_t lblOffsetShift = 0;  // label references count units of 2^shift bytes
-  std::map<int, LblTable_t> lblTables;  // by record number (1 to 36)
+  std::map<int, LblTable_t> lblTables;  // by record number (1 to 37)
 
   // Optional sub-files written as headers of the given length (0: absent).
   uint16_t netHeaderLength = 0;
@@ -191,6 +192,8 @@ struct Tile_t {
   uint16_t nodLinkRecordSize = 0;
   uint16_t demHeaderLength = 0;
   uint32_t demFlags = 0;  // at offset 21: bits 0-1 the sample unit
+  // A routing graph, written as the ".NOD" sub-file instead of the bare header.
+  std::optional<road::Graph_t> roadGraph;
   // A DEM sub-file with layers and coded tiles, written instead of the bare header.
   std::optional<dem::Dem_t> dem;
 

@@ -64,6 +64,11 @@ class DrawProduct_t {
     tdb::ProductDir_t::AllowNoMap(true);
     tdb::Product_t const copy = product;
     tdb::SetProductReader([copy] { return std::vector<tdb::Product_t>{copy}; });
+    // The thread's factory may still stand on an earlier product of this id (a test or
+    // benchmark that keeps products of several sizes): a change to the current product
+    // does nothing and an open base map keeps its boxes, so it lets go of that product
+    // first and loads this one's base map and tile boxes afresh.
+    factory.ChangeProduct(0);
     factory.ChangeProduct(productId);
     factory.OpenBaseMap(InTile(tiles.front().regionId), 24, L"");
   }

@@ -1,0 +1,144 @@
+// Adjacency lists of a routing graph built by the test map builder: a random planar network
+// of 50,000 nodes (about 1.5 links a node, elevations on half the nodes, blocks of 24 nodes),
+// its ".NOD" sub-file opened through a bundle maps database.
+//   BM_GraphAdjacency: every node's block found through the location table, its header read
+//     through the header cache, its record decoded and its whole adjacency list read and
+//     joined with the link records (the checksum sums far nodes, link ids and lengths);
+//     argument 1 with the calculation's link cache (32 headers, 32 link records).
+//   BM_GraphPlain: reference in the same run, a plain read of the sub-file's bytes plus a walk
+//     of the model's adjacency arrays (far node, link id and length of every adjacency).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GLO_SmartPtr.h"
+#include "MDB_HostPort.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_RoadGraph.h"
+#include "MDB_Tile.h"
+#include "MPL_HostPort.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapHost.h"
+#include "TLX_RoadGraph.h"
+
+namespace mdb_road_graph_bench {
+
+using namespace tlx::mapbuild;
+
+constexpr uint32_t kNodes = 50000;
+
+struct Adj_t {
+  uint32_t far, link, length;
+};
+
+struct Opened_t {
+  Opened_t() {
+    std::string templ = (std::filesystem::temp_directory_path() / "mdb_road_graph_bench_XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::abort();
+    path = templ;
+    road::Graph_t g = road::RandomPlanarGraph(kNodes, 17);
+    road::Written_t const w = road::BuildNod(g);
+    ids = w.nodeIds;
+    adjacency.resize(g.nodes.size());
+    for (road::Link_t const& k : g.links) {
+      adjacency[k.from].push_back({w.nodeIds[k.to], k.netId, k.length});
+      adjacency[k.to].push_back({w.nodeIds[k.from], k.netId, k.length});
+    }
+    links = g.links.size();
+    Tile_t tile;
+    tile.name = "ROADS";
+    tile.roadGraph = std::move(g);
+    Build(tile).Write(path.string());
+    nodFile = path / "ROADS.NOD";
+    host = BundleHost(path);
+    if (MDB_open_nod_file(&wa.nod, "ROADS", host.Get(), nullptr, 0) != MDB_OK) std::abort();
+    wa.map_id = 1;
+  }
+  ~Opened_t() {
+    mdb_fclose(&wa.nod.file);
+    mdb_fclose(&wa.nod.file2);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path, nodFile;
+  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
+  MDB_rte_nod_wa_type wa{};
+  std::vector<uint32_t> ids;
+  std::vector<std::vector<Adj_t>> adjacency;
+  std::size_t links = 0;
+};
+
+Opened_t& Graph() {
+  static Opened_t opened;
+  return opened;
+}
+
+void BM_GraphAdjacency(benchmark::State& state) {
+  Opened_t& o = Graph();
+  uint64_t records = 0;
+  // With a range argument of 1, the calculation's link cache of 32 block headers and 32
+  // link records (the route configuration's default capacities).
+  std::vector<MDB_rte_node_block_type> blocks(32);
+  std::vector<MDB_rte_link_info_frmt2_type> links(32);
+  MDB_rte_adj_link_cache_type cache;
+  cache.blk_cache = blocks.data();
+  cache.blk_cache_cap = 32;
+  cache.lnk_cache = links.data();
+  cache.lnk_cache_cap = 32;
+  for (auto& b : blocks) b.map_id = 0;
+  for (auto& l : links) l.li_map_id = 0;
+  MDB_rte_adj_link_cache_type* const use = state.range(0) ? &cache : nullptr;
+  for (auto _ : state) {
+    uint64_t sum = 0;
+    for (uint32_t id : o.ids) {
+      MDB_rte_node_block_type blk;
+      blk.blk_id = MDB_rte_get_node_blk_id(&o.wa, id, 0);
+      if (mdb_get_node_block_header_cached_frmt2(&o.wa.nod, &blk) != MDB_OK) std::abort();
+      MDB_rte_node_info_type node;
+      node.node_id = id;
+      if (mdb_rte_get_node_info_frmt2(&o.wa.nod, &blk, &node, 0) != MDB_OK) std::abort();
+      MDB_adj_node_info_type out[16];
+      uint8_t count = 0;
+      MDB_rte_adj_wa_type req;
+      req.aw_nod = &o.wa.nod;
+      req.aw_node = &node;
+      req.aw_blk = &blk;
+      req.aw_cnt_out = &count;
+      req.aw_out = out;
+      req.aw_max_cnt = 16;
+      if (MDB_rte_get_node_adj_list_frmt2(&o.wa, &req, use) != MDB_OK) std::abort();
+      for (uint8_t i = 0; i < count; ++i) sum += out[i].adj_node + out[i].adj_link + out[i].dist;
+      records += count;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["nodes"] = static_cast<double>(o.ids.size());
+  state.counters["adjacencies"] = static_cast<double>(records / state.iterations());
+}
+
+void BM_GraphPlain(benchmark::State& state) {
+  Opened_t& o = Graph();
+  std::vector<uint8_t> bytes(std::filesystem::file_size(o.nodFile));
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(o.nodFile.c_str(), "rb");
+    if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+    std::fclose(f);
+    uint64_t sum = 0;
+    for (auto const& list : o.adjacency)
+      for (Adj_t const& a : list) sum += a.far + a.link + a.length;
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+BENCHMARK(BM_GraphAdjacency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphPlain)->Unit(benchmark::kMillisecond);
+
+}  // namespace mdb_road_graph_bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,737 @@
+// The routing graph readers: golden records assembled by hand from the format's worked
+// cases, and round trips of the test map builder's graphs (grid, random planar network,
+// first-format variant) against the builder's in-memory model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "MDB_FileBuffers.h"
+#include "MDB_HostPort.h"
+#include "MDB_NodeAdjacency.h"
+#include "MDB_NodeElevation.h"
+#include "MDB_Restrictions.h"
+#include "MDB_RoadGraph.h"
+#include "MDB_RoadLinks.h"
+#include "MDB_Tile.h"
+#include "MDB_TimeModifiers.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
+#include "TLX_TimeModifiers.h"
+
+namespace unt_road_graph_test {
+
+using Bytes = std::vector<uint8_t>;
+namespace mb = tlx::mapbuild;
+
+void Put(Bytes& b, uint32_t at, uint64_t v, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A second-format ".NOD" sub-file laid out by hand: header of 127 bytes, extended header of
+// 38, the node data, then the block location table of one-byte entries.
+Bytes HandNod(uint32_t nodFlags, Bytes const& data, Bytes const& table, uint8_t blkShift = 0, uint8_t nodeShift = 0) {
+  Bytes b(127 + 38, 0);
+  Put(b, 0, 127, 2);
+  std::memcpy(b.data() + 2, "TALVEX NOD", 10);
+  Put(b, 12, 1, 2);
+  Put(b, 29, nodFlags, 4);
+  b[33] = blkShift;
+  b[34] = nodeShift;
+  Put(b, 47, 38, 2);
+  Put(b, 103, 165, 4);                 // node data start
+  Put(b, 107, data.size(), 4);         // node data length
+  Put(b, 111, 2, 2);                   // link-type record size
+  Put(b, 113, 165 + data.size(), 4);   // block table
+  Put(b, 117, table.size(), 4);
+  Put(b, 121, 1, 2);
+  Put(b, 123, 0, 4);                   // one-byte entries
+  b.insert(b.end(), data.begin(), data.end());
+  b.insert(b.end(), table.begin(), table.end());
+  return b;
+}
+
+class RoadGraph_t : public ::testing::Test {
+ public:
+  ~RoadGraph_t() override { Close(); }
+
+  void Close() {
+    mdb_fclose(&mWa.nod.file);
+    mdb_fclose(&mWa.nod.file2);
+  }
+
+  // Opens a sub-file given as bytes.
+  unsigned OpenBytes(Bytes const& nod) {
+    mb::Tile_t tile;
+    tile.name = "ROADS";
+    tile.nodHeaderLength = 127;
+    mb::Built_t built = mb::Build(tile);
+    built.Truncate(".NOD", 0);
+    built.Patch(".NOD", 0, nod);
+    return OpenBuilt(built);
+  }
+
+  unsigned OpenBuilt(mb::Built_t const& built) {
+    Close();
+    mWa = MDB_rte_nod_wa_type{};
+    mWa.map_id = 77;
+    mFolder.Place(built);
+    return MDB_open_nod_file(&mWa.nod, built.Name().c_str(), mFolder.Host(), nullptr, 0);
+  }
+
+  MDB_nod_wa_type* Nod() { return &mWa.nod; }
+  MDB_rte_nod_wa_type* Wa() { return &mWa; }
+
+  // The node's block header and record.
+  void Node(uint32_t id, MDB_rte_node_block_type* blk, MDB_rte_node_info_type* node) {
+    blk->blk_id = MDB_rte_get_node_blk_id(&mWa, id, 0);
+    ASSERT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), blk), 0u);
+    node->node_id = id;
+    ASSERT_EQ(mdb_rte_get_node_info_frmt2(Nod(), blk, node, 0), 0u);
+  }
+
+  // A request for the node's list, without filters.
+  static MDB_rte_adj_wa_type Request(MDB_nod_wa_type* nod, MDB_rte_node_block_type const& blk,
+                                     MDB_rte_node_info_type const& node, MDB_adj_node_info_type* out, uint8_t max,
+                                     uint8_t* count, uint32_t* end = nullptr) {
+    MDB_rte_adj_wa_type req;
+    req.aw_nod = nod;
+    req.aw_node = &node;
+    req.aw_blk = &blk;
+    req.aw_cnt_out = count;
+    req.aw_out = out;
+    req.aw_max_cnt = max;
+    req.aw_end_out = end;
+    return req;
+  }
+
+  unsigned Adj(MDB_rte_node_block_type const& blk, MDB_rte_node_info_type const& node, MDB_adj_node_info_type* out,
+               uint8_t max, uint8_t* count, uint32_t* end = nullptr) {
+    MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, max, count, end);
+    return MDB_rte_get_node_adj_list_frmt2(&mWa, &req, nullptr);
+  }
+
+  mb::TileFolder_t mFolder;
+  MDB_rte_nod_wa_type mWa{};
+};
+
+// A node record whose list is given: flag byte 0x00 (12-bit deltas, zero), list bytes.
+Bytes PlainNode(Bytes const& list) {
+  Bytes b = {0x00, 0x00, 0x00, 0x00};
+  b.insert(b.end(), list.begin(), list.end());
+  return b;
+}
+
+TEST_F(RoadGraph_t, GoldenBlocksAndNodes) {
+  // Node at 0 (4 bytes), header of block 0 at 4 (19 bytes, no links), node at 23, the
+  // header of block 1 at 27.
+  Bytes hdr(19, 0);
+  Bytes data = {0x00, 0x00, 0x00, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  Bytes const bad = {0x07, 0x00, 0x00, 0x00};
+  data.insert(data.end(), bad.begin(), bad.end());
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {4, 27})), 0u);
+  EXPECT_EQ(MDB_rte_get_node_blk_id(&mWa, 0, 0), 4u);
+  // The first byte after a block header belongs to the next block.
+  EXPECT_EQ(MDB_rte_get_node_blk_id(&mWa, 23, 0), 27u);
+  EXPECT_EQ(MDB_rte_get_node_blk_id(&mWa, 0, 0), 4u);  // again, from the location cache
+  MDB_rte_node_block_type blk;
+  blk.blk_id = 27;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  MDB_rte_node_info_type node;
+  node.node_id = 23;
+  // Low flag bits 7 are invalid.
+  EXPECT_EQ(mdb_rte_get_node_info_frmt2(Nod(), &blk, &node, 0), 1u);
+  node.node_id = 0;
+  EXPECT_EQ(mdb_rte_get_node_info_frmt2(Nod(), &blk, &node, 0), 0u);
+  EXPECT_EQ(node.hdr_len, 4u);
+  // A block id past the node data, and an external id index equal to the count.
+  blk.blk_id = 200;
+  EXPECT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 1u);
+  blk.blk_id = 4;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  uint32_t id = 0;
+  EXPECT_EQ(mdb_get_extern_node_id_frmt2(Nod(), &blk, 0, &id), 1u);
+  EXPECT_EQ(id, 0xFFFFFFFFu);
+}
+
+TEST_F(RoadGraph_t, ShiftsBeyondAWordNameNoNode) {
+  // A fuzz finding: a node shift of 200 made the id computations shift past 64 bits.
+  ASSERT_EQ(OpenBytes(HandNod(0, {0x00, 0x00, 0x00, 0x00}, {4}, 0, 200)), 0u);
+  EXPECT_FALSE(mdb_nod_is_frmt2(Nod()));
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  node.node_id = 1;
+  EXPECT_EQ(mdb_rte_get_node_info_frmt2(Nod(), &blk, &node, 0), 1u);
+  EXPECT_EQ(mdb_rte_get_node_info_frmt1(&mWa, nullptr, &blk, &node), 1u);
+}
+
+TEST_F(RoadGraph_t, GoldenPreferredMaskAndFailedReads) {
+  // Header: flags 0x8000 (preferred section), position, base, no links; preferred flags 1,
+  // count 1 (stored 0), bits 2 (stored 1), map 0b1010, entry bits 0b11.
+  Bytes const data = {0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                      0x01, 0x00, 0x01, 0x0A, 0x00, 0x00, 0x00, 0x03,
+                      // a second header at 27 that runs past the end of the file
+                      0x00, 0x00, 0x00};
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {0, 27})), 0u);
+  MDB_rte_node_block_type blk;
+  blk.blk_id = 0;
+  ASSERT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &blk), 0u);
+  EXPECT_EQ(blk.prfrd_cnt, 1u);
+  EXPECT_EQ(blk.prfrd_bits, 2u);
+  EXPECT_EQ(mdb_get_node_block_prfrd_mask_from_ndx_frmt2(Nod(), &blk, 1), 0b1010u);
+  EXPECT_EQ(mdb_get_node_block_prfrd_mask_from_ndx_frmt2(Nod(), &blk, 0), 0u);
+  // A header read that fails leaves every cache as it was, and is tried again next time.
+  uint8_t mru[sizeof Nod()->blk_hdr_mru];
+  std::memcpy(mru, Nod()->blk_hdr_mru, sizeof mru);
+  MDB_rte_node_block_type entries[4] = {};
+  for (auto& e : entries) e.map_id = 0;
+  MDB_rte_adj_link_cache_type cache;
+  cache.blk_cache = entries;
+  cache.blk_cache_cap = 4;
+  MDB_rte_node_block_type broken;
+  broken.blk_id = 27;
+  EXPECT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &broken), 1u);
+  broken.blk_id = 27;
+  EXPECT_EQ(MDB_rte_get_node_block_header(&mWa, &broken, &cache), 1u);
+  EXPECT_EQ(std::memcmp(mru, Nod()->blk_hdr_mru, sizeof mru), 0);
+  EXPECT_EQ(cache.blk_misses, 0u);
+  EXPECT_EQ(entries[0].map_id, 0u);
+  broken.blk_id = 27;
+  EXPECT_EQ(mdb_get_node_block_header_cached_frmt2(Nod(), &broken), 1u);
+  // A good read enters both caches; the second request is a hit.
+  blk.blk_id = 0;
+  ASSERT_EQ(MDB_rte_get_node_block_header(&mWa, &blk, &cache), 0u);
+  ASSERT_EQ(MDB_rte_get_node_block_header(&mWa, &blk, &cache), 0u);
+  EXPECT_EQ(cache.blk_misses, 1u);
+  EXPECT_EQ(cache.blk_hits, 1u);
+  EXPECT_EQ(blk.map_id, 77u);
+}
+
+TEST_F(RoadGraph_t, GoldenAdjacencyLists) {
+  struct Case_t {
+    char const* name;
+    Bytes list;
+    uint8_t max;
+    unsigned result;
+    std::vector<uint8_t> headings;
+  };
+  std::vector<Case_t> const cases = {
+      // First header with bit 7: one stub (code 1 once bit 5 takes bit 6), heading 0x40.
+      {"last", {0x90, 0x40}, 8, 0, {0x40}},
+      // Stub 250, waiting stub, stub 10: the waiting one ends between them at 2.
+      {"one waiting", {0x10, 0xFA, 0x30, 0x90, 0x0A}, 8, 0, {250, 2, 10}},
+      {"two waiting", {0x10, 0xFA, 0x30, 0x30, 0x90, 0x0A}, 8, 0, {250, 2, 6, 10}},
+      // Room for one: the second entry gives 2 with the first stored.
+      {"full", {0x10, 0xFA, 0x10, 0x20, 0x90, 0x0A}, 1, 2, {250}},
+  };
+  for (Case_t const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = PlainNode(c.list);
+    uint32_t const hdr = static_cast<uint32_t>(data.size());
+    data.resize(hdr + 19, 0);
+    ASSERT_EQ(OpenBytes(HandNod(0, data, {static_cast<uint8_t>(hdr)})), 0u);
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    Node(0, &blk, &node);
+    MDB_adj_node_info_type out[8];
+    uint8_t count = 0;
+    uint32_t end = 0;
+    EXPECT_EQ(Adj(blk, node, out, c.max, &count, &end), c.result);
+    ASSERT_EQ(count, c.headings.size());
+    for (uint32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(out[i].heading, c.headings[i]) << i;
+      EXPECT_EQ(out[i].adj_node, 0xFFFFFFFFu);
+      EXPECT_EQ(out[i].adj_bits & 0x0C, 0);
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(end, 165 + 4 + c.list.size());
+    }
+    // The walker of lists without self-contained entries stops at the first stub (code 1).
+    uint8_t const ndx = 0;
+    MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, 8, &count);
+    req.aw_want_ndx = &ndx;
+    EXPECT_EQ(mdb_rte_get_rel_draw_adj(&req), 0u);
+    EXPECT_EQ(count, 0u);
+  }
+}
+
+TEST_F(RoadGraph_t, GoldenSelfContainedEntryWithTwentyBitLength) {
+  // Node A (flags 0x60: self-contained entries, external ids allowed) with one forward
+  // entry: header 0xC0, link index 0, heading 0x20, first-forward marker 1, length prefix
+  // 0b1111 and 20 bits 0xABCDE, node reference 0x0C0 (relative, delta 12), two bits 0.
+  Bytes data = {0x60, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x20, 0xDF, 0x9B, 0x57, 0x81, 0x01};
+  // Node B at 12: a stub.
+  Bytes const b = {0x60, 0x00, 0x00, 0x00, 0x90, 0x40};
+  data.insert(data.end(), b.begin(), b.end());
+  // Block header at 18: flags 0x60 (32-bit link ids), link bits 44, one link, one type;
+  // the link record (head 0, id 0x12345678), the type record (type 3 from index 0).
+  Bytes const hdr = {0x60, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x80, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {18})), 0u);
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type node;
+  Node(0, &blk, &node);
+  MDB_adj_node_info_type out[4];
+  uint8_t count = 0;
+  ASSERT_EQ(Adj(blk, node, out, 4, &count), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 12u);
+  EXPECT_EQ(out[0].adj_link, 0x12345678u);
+  EXPECT_EQ(out[0].dist, 0xABCDEu << 8);
+  EXPECT_EQ(out[0].heading, 0x20);
+  EXPECT_EQ(out[0].adj_bits & 3, 3);  // first-forward marker, relative node
+  EXPECT_EQ(out[0].adj_flags & kMdbAdjForward, kMdbAdjForward);
+  EXPECT_EQ((out[0].adj_class >> 2) & 0xF, 3);
+  EXPECT_EQ(out[0].dist_m, mdb_rte_dist_to_m(0xABCDEu << 8));
+  // The drawing walker finds the forward entry by link index or by link id, as decoded.
+  MDB_rte_adj_wa_type req = Request(Nod(), blk, node, out, 4, &count);
+  uint8_t const ndx = 0;
+  uint32_t const id = 0x12345678, other = 5;
+  req.aw_want_ndx = &ndx;
+  ASSERT_EQ(mdb_rte_get_abs_draw_adj(&req), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 12u);
+  EXPECT_EQ(out[0].dist, 0xABCDEu << 8);
+  EXPECT_EQ(out[0].heading, 0x20);
+  req.aw_want_ndx = nullptr;
+  req.aw_want_link = &id;
+  ASSERT_EQ(mdb_rte_get_abs_draw_adj(&req), 0u);
+  EXPECT_EQ(count, 1u);
+  req.aw_want_link = &other;
+  ASSERT_EQ(mdb_rte_get_abs_draw_adj(&req), 0u);
+  EXPECT_EQ(count, 0u);
+  // An index of 0xFF names no link and reads nothing.
+  MDB_rte_link_info_frmt2_type rec;
+  rec.li_link_ndx = 0xFF;
+  EXPECT_EQ(MDB_rte_get_link_info_by_index(&mWa, &rec, &blk, nullptr, 0), 1u);
+  MDB_rte_link_type_type type;
+  ASSERT_EQ(mdb_find_link_type_frmt2(Nod(), &blk, 0, &type), 0u);
+  EXPECT_EQ(type.type, 3u);
+  EXPECT_EQ(type.end, 1u);
+}
+
+TEST_F(RoadGraph_t, GoldenCompletedEntries) {
+  // Lists without self-contained entries. Node A at 0: code 6 (forward, link index 0, node
+  // reference 0x040: relative, delta 8, one bit 0), so heading and length come from the
+  // straight line to B. Node B at 8, 0x100 east of A (12-bit delta 0x100): code 0
+  // (backward, previous link index, heading 0xC0, node reference 0x1C0 and one bit 1: delta
+  // -8), completed from A's forward entry towards B.
+  Bytes data = {0x00, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x40, 0x00, 0x00, 0x00, 0x01, 0x00, 0x80, 0xC0, 0xC0, 0x03};
+  Bytes const hdr = {0x60, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x80, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {16})), 0u);
+  MDB_rte_node_block_type blk;
+  MDB_rte_node_info_type a, b;
+  Node(0, &blk, &a);
+  Node(8, &blk, &b);
+  EXPECT_EQ(b.posn.lon, 0x10000);
+  MDB_adj_node_info_type out[4];
+  uint8_t count = 0;
+  ASSERT_EQ(Adj(blk, a, out, 4, &count), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 8u);
+  EXPECT_EQ(out[0].adj_link, 0x12345678u);
+  EXPECT_EQ(out[0].heading, 64);  // east
+  EXPECT_EQ(out[0].dist, 0x10000u);  // the straight line, to a multiple of 256
+  EXPECT_EQ(out[0].straightness, 0xFF);
+  ASSERT_EQ(Adj(blk, b, out, 4, &count), 0u);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].adj_node, 0u);
+  EXPECT_EQ(out[0].adj_link, 0x12345678u);
+  EXPECT_EQ(out[0].adj_link_ndx, 0);
+  EXPECT_EQ(out[0].heading, 0xC0);
+  EXPECT_EQ(out[0].end_heading, 0xC0);  // A's heading turned round
+  EXPECT_EQ(out[0].dist, 0x10000u);
+  EXPECT_EQ(out[0].adj_flags & kMdbAdjForward, 0u);
+}
+
+TEST_F(RoadGraph_t, GoldenElevationOffsetsAndRestrictionReferences) {
+  // Elevation offsets: size 3, sign 1, magnitude 2047 (14 bits 0x3FFF); then size 0.
+  // Restriction references behind them: 01 00 02 80 00 80 (top bits end an entry).
+  Bytes data = {0xFF, 0x3F, 0x00, 0x01, 0x00, 0x02, 0x80, 0x00, 0x80};
+  data.resize(data.size() + 19, 0);
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {9})), 0u);
+  mdb_fbitbuf_tag_type fb;
+  ASSERT_EQ(mdb_fbitbuf_init(Nod()->file2, 165, 0, &fb), 0u);
+  int16_t offset = 0;
+  ASSERT_EQ(read_node_elevation_offset(&fb, &offset), 0u);
+  EXPECT_EQ(offset, -2047);
+  ASSERT_EQ(read_node_elevation_offset(&fb, &offset), 0u);
+  EXPECT_EQ(offset, 0);
+  EXPECT_EQ(mdb_nod_bit_pos(&fb), 165u * 8 + 16);
+  MDB_rte_node_block_type blk;
+  struct Case_t {
+    uint32_t len;
+    uint32_t moved;
+  };
+  for (Case_t const c : {Case_t{127, 4}, Case_t{32766, 4}, Case_t{32767, 6}}) {
+    blk.restr_sect_len = c.len;
+    uint32_t pos = 165 + 3;
+    ASSERT_EQ(mdb_move_past_restrictions(&mWa, &blk, &pos), 0u);
+    EXPECT_EQ(pos, 165 + 3 + c.moved) << c.len;
+  }
+}
+
+// Restriction records of one block, laid out by hand. Link level: R1 a one-way rule (type
+// 3, subtype 1) over nodes 0 and 6 and link index 0; R2 an area speed (nibble 15 then 3)
+// with a modifier list (07:00-09:00), speed byte 0x2A and one transport modifier (kind 1,
+// flags 0x12, value 0x1234); R3 nibble 15 then 12; R4 with an access byte 0x10. Block level:
+// B1 type 28 with attribute bit 4 and no payload; B2 type 19 with a 2-byte payload 2A 00.
+struct RestrFixture_t {
+  Bytes nod;
+  uint32_t blk = 12;
+  uint32_t list = 0;      // file position of the node's offset list
+  uint32_t r2 = 8, r3 = 0, r4 = 0;
+  uint32_t dtm = 0;       // file position of R2's modifiers
+  uint32_t blockRecords = 0;
+};
+
+RestrFixture_t Restrictions() {
+  RestrFixture_t f;
+  tlx::mapbuild::DateTimeMod_t window;
+  window.window = tlx::mapbuild::DateTimeMod_t::kTimes;
+  window.startMin = 420;
+  window.endMin = 540;
+  Bytes const mods = tlx::mapbuild::EncodeDateTimeMods({window});
+  Bytes records = {0x13, 0x20, 0x00, 0x0C, 0x80, 0x06, 0x80, 0x00};
+  Bytes r2 = {0x3F, 0x01, 0x04, 0x0C, 0x80};
+  uint32_t const dtmInSection = static_cast<uint32_t>(records.size() + r2.size());
+  r2.insert(r2.end(), mods.begin(), mods.end());
+  Bytes const tail = {0x2A, 0x01, 0x12, 0x00, 0x34, 0x12};
+  r2.insert(r2.end(), tail.begin(), tail.end());
+  records.insert(records.end(), r2.begin(), r2.end());
+  f.r3 = static_cast<uint32_t>(records.size());
+  Bytes const r3 = {0xCF, 0x00, 0x00, 0x0C, 0x80};
+  records.insert(records.end(), r3.begin(), r3.end());
+  f.r4 = static_cast<uint32_t>(records.size());
+  Bytes const r4 = {0x01, 0x08, 0x00, 0x10, 0x0C, 0x80};
+  records.insert(records.end(), r4.begin(), r4.end());
+  Bytes data = {0x60, 0, 0, 0, 0x90, 0x40, 0x60, 0, 0, 0, 0x90, 0x40};
+  Bytes const hdr = {0x61, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x80, 0x67, 0x45, 0x23, 0x01, 0x03, 0x00};
+  data.insert(data.end(), hdr.begin(), hdr.end());
+  data.push_back(static_cast<uint8_t>(records.size()));
+  uint32_t const section = 165 + static_cast<uint32_t>(data.size());
+  f.dtm = section + dtmInSection;
+  data.insert(data.end(), records.begin(), records.end());
+  Bytes const chain = {0x80, 0x01, 10, 0xCF, 0x10, 0x00, 0x01, 0x3F, 0x00, 0x00, 0x05, 0x2A, 0x00};
+  f.blockRecords = 165 + static_cast<uint32_t>(data.size()) + 3;
+  data.insert(data.end(), chain.begin(), chain.end());
+  f.list = 165 + static_cast<uint32_t>(data.size());
+  Bytes const list = {0x00, 0x08, static_cast<uint8_t>(f.r3), static_cast<uint8_t>(0x80 | f.r4)};
+  data.insert(data.end(), list.begin(), list.end());
+  f.nod = HandNod(0, data, {12});
+  // The graph-level section: the same two records as the block's.
+  Put(f.nod, 127 + 14, f.blockRecords, 4);
+  Put(f.nod, 127 + 18, 10, 4);
+  return f;
+}
+
+TEST_F(RoadGraph_t, GoldenLinkLevelRestrictions) {
+  RestrFixture_t const f = Restrictions();
+  ASSERT_EQ(OpenBytes(f.nod), 0u);
+  MDB_rte_node_block_type blk;
+  blk.blk_id = f.blk;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  ASSERT_EQ(blk.blk_restr_len, 10u);
+  MDB_rte_restr_link_iter_type it;
+  MDB_rte_restriction_type r;
+  ASSERT_EQ(MDB_rte_get_first_restr(&mWa, f.list, &blk, &it, &r, nullptr, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 3);
+  EXPECT_EQ(r.restr_attr, 1);
+  EXPECT_EQ(r.path_node_cnt, 2);
+  EXPECT_EQ(r.nodes[0], 0u);
+  EXPECT_EQ(r.nodes[1], 6u);
+  EXPECT_EQ(r.links[0], 0x12345678u);
+  EXPECT_EQ(r.dtm_ofst, 0u);
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 19);
+  EXPECT_EQ(r.restr_attr, 0x10);
+  EXPECT_EQ(r.dtm_ofst, f.dtm);
+  EXPECT_EQ(r.speed_byte, 0x2A);
+  ASSERT_NE(r.trans_mod_ofst, 0u);
+  uint32_t pos = r.trans_mod_ofst;
+  mdb_rte_trans_mod_type_tag mod;
+  ASSERT_EQ(MDB_rte_get_trans_mod(&pos, Nod()->file, &mod), 0u);
+  EXPECT_EQ(mod.mod_kind, 1);
+  EXPECT_EQ(mod.mod_flags, 0x12);
+  EXPECT_EQ(mod.mod_value, 0x1234u);
+  EXPECT_EQ(pos, r.trans_mod_ofst + 5);
+  // The modifiers found by the record hold from 07:00 to 09:00.
+  date_type const day{6, 15, 2026};
+  time_type const inside{8, 0, 0}, outside{10, 0, 0};
+  EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &inside, nullptr, nullptr, nullptr, r.dtm_ofst, 0, Nod()->file), 0u);
+  EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &outside, nullptr, nullptr, nullptr, r.dtm_ofst, 0, Nod()->file), 3u);
+  // Nibble 15 then 12: type 28, subtype 0.
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.restr_type, 28);
+  EXPECT_EQ(r.restr_attr, 0);
+  // The access byte's bit 4 moves to bit 8. The entry with the end bit is still returned;
+  // the call after it answers 3.
+  ASSERT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(r.access, 0x100);
+  EXPECT_EQ(MDB_rte_get_next_restr(&mWa, &it, &r, 0xFFFFFFFF), 3u);
+  // A type left out of the mask stops after the header.
+  ASSERT_EQ(MDB_rte_get_restr(&mWa, &blk, &r, 0, nullptr, ~(1u << 3)), 0u);
+  EXPECT_EQ(r.restr_type, 3);
+  EXPECT_EQ(r.path_node_cnt, 0);
+  // An offset at the section's end is refused without reading.
+  EXPECT_EQ(MDB_rte_get_restr(&mWa, &blk, &r, blk.restr_sect_len, nullptr, 0xFFFFFFFF), 1u);
+  uint32_t offsets[8];
+  uint32_t count = 0;
+  ASSERT_EQ(MDB_get_restriction_offsets(&mWa, f.list, &blk, offsets, 8, &count), 0u);
+  ASSERT_EQ(count, 4u);
+  EXPECT_EQ(offsets[3], f.r4);
+}
+
+TEST_F(RoadGraph_t, GoldenRestrictionOffsetWidths) {
+  // Entries 05 then 03 with the end bit, in widths 1, 2 and 3.
+  Bytes data = {0x05, 0x83, 0x05, 0x00, 0x03, 0x80, 0x05, 0x00, 0x00, 0x03, 0x00, 0x80};
+  data.resize(data.size() + 19, 0);
+  ASSERT_EQ(OpenBytes(HandNod(0, data, {12})), 0u);
+  struct Case_t {
+    uint32_t len, at;
+  };
+  for (Case_t const c : {Case_t{127, 0}, Case_t{128, 2}, Case_t{32766, 2}, Case_t{32767, 6}}) {
+    MDB_rte_node_block_type blk;
+    blk.restr_sect_len = c.len;
+    uint32_t offsets[4] = {};
+    uint32_t count = 0;
+    ASSERT_EQ(MDB_get_restriction_offsets(&mWa, 165 + c.at, &blk, offsets, 4, &count), 0u) << c.len;
+    ASSERT_EQ(count, 2u) << c.len;
+    EXPECT_EQ(offsets[0], 5u);
+    EXPECT_EQ(offsets[1], 3u);
+    // An offset not below the section length is refused.
+    blk.restr_sect_len = 5;
+    EXPECT_EQ(MDB_get_restriction_offsets(&mWa, 165 + c.at, &blk, offsets, 4, &count), 1u);
+  }
+}
+
+TEST_F(RoadGraph_t, GoldenBlockAndGraphLevelRestrictions) {
+  RestrFixture_t const f = Restrictions();
+  ASSERT_EQ(OpenBytes(f.nod), 0u);
+  MDB_rte_node_block_type blk;
+  blk.blk_id = f.blk;
+  ASSERT_EQ(mdb_get_node_block_header_frmt2(Nod(), &blk), 0u);
+  MDB_rte_restr_high_iter_type it;
+  MDB_rte_restriction_type r;
+  for (uint8_t level : {uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(level);
+    unsigned s = level == 1 ? MDB_rte_get_first_block_restr(&mWa, &blk, &it, &r) : MDB_rte_get_first_nod_restr(&mWa, &blk, &it, &r);
+    ASSERT_EQ(s, 0u);
+    EXPECT_EQ(r.restr_type, 28);
+    EXPECT_EQ(r.restr_attr, 0x10);
+    EXPECT_EQ(r.restr_level, level);
+    s = level == 1 ? MDB_rte_get_next_block_restr(&mWa, &it, &r) : MDB_rte_get_next_nod_restr(&mWa, &it, &r);
+    ASSERT_EQ(s, 0u);
+    EXPECT_EQ(r.restr_type, 19);
+    EXPECT_EQ(r.speed_byte, 0x2A);
+    s = level == 1 ? MDB_rte_get_next_block_restr(&mWa, &it, &r) : MDB_rte_get_next_nod_restr(&mWa, &it, &r);
+    EXPECT_EQ(s, 3u);
+  }
+  // All levels: without links the walk starts at block level; with them the link records
+  // come first. Both end after the graph level's two records.
+  for (uint8_t links : {uint8_t{0}, uint8_t{1}}) {
+    MDB_rte_restr_all_iter_type all;
+    std::vector<uint8_t> seen;
+    unsigned s = MDB_rte_get_first_restr_all_levels(&mWa, f.list, &blk, &all, &r, nullptr, 0xFFFFFFFF, links);
+    while (s == 0 && seen.size() < 20) {
+      seen.push_back(r.restr_level);
+      s = MDB_rte_get_next_restr_all_levels(&mWa, &all, &blk, &r, 0xFFFFFFFF);
+    }
+    EXPECT_EQ(s, 3u);
+    std::vector<uint8_t> expected = {1, 1, 2, 2};
+    if (links) expected.insert(expected.begin(), {0, 0, 0, 0});
+    EXPECT_EQ(seen, expected);
+  }
+  // A block without a block-level section.
+  MDB_rte_node_block_type plain = blk;
+  plain.blk_restr_len = 0;
+  EXPECT_EQ(MDB_rte_get_first_block_restr(&mWa, &plain, &it, &r), 3u);
+}
+
+// Every node of a builder graph reads back as the model has it.
+void CheckRoundTrip(RoadGraph_t* t, mb::road::Graph_t const& g) {
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  ASSERT_EQ(t->OpenBuilt(mb::Build(tile)), 0u);
+  MDB_rte_nod_wa_type* wa = t->Wa();
+  std::vector<std::vector<std::pair<uint32_t, bool>>> expected(g.nodes.size());
+  for (uint32_t l = 0; l < g.links.size(); ++l) {
+    expected[g.links[l].from].emplace_back(l, true);
+    expected[g.links[l].to].emplace_back(l, false);
+  }
+  uint32_t records = 0, restrictions = 0, isolated = 0;
+  for (uint32_t i = 0; i < g.nodes.size(); ++i) {
+    SCOPED_TRACE("node " + std::to_string(i));
+    uint32_t const id = w.nodeIds[i];
+    ASSERT_EQ(MDB_rte_get_node_blk_id(wa, id, 0), w.blockIds[i]);
+    MDB_rte_node_block_type blk;
+    blk.blk_id = w.blockIds[i];
+    ASSERT_EQ(MDB_rte_get_node_block_header(wa, &blk, nullptr), 0u);
+    MDB_rte_node_info_type node;
+    node.node_id = id;
+    ASSERT_EQ(mdb_rte_get_node_info_frmt2(&wa->nod, &blk, &node, 0), 0u);
+    EXPECT_EQ(node.posn.lat, g.nodes[i].lat);
+    EXPECT_EQ(node.posn.lon, g.nodes[i].lon);
+    MDB_adj_node_info_type out[16];
+    uint8_t count = 0;
+    uint32_t end = 0;
+    MDB_rte_adj_wa_type req = RoadGraph_t::Request(&wa->nod, blk, node, out, 16, &count, &end);
+    ASSERT_EQ(MDB_rte_get_node_adj_list_frmt2(wa, &req, nullptr), 0u);
+    if (expected[i].empty()) {
+      // A node without links has one stub.
+      ASSERT_EQ(count, 1u);
+      EXPECT_EQ(out[0].adj_node, 0xFFFFFFFFu);
+      ++isolated;
+      continue;
+    }
+    ASSERT_EQ(count, expected[i].size());
+    for (uint32_t e = 0; e < count; ++e) {
+      mb::road::Link_t const& k = g.links[expected[i][e].first];
+      bool const fwd = expected[i][e].second;
+      EXPECT_EQ(out[e].adj_node, w.nodeIds[fwd ? k.to : k.from]) << e;
+      EXPECT_EQ(out[e].adj_link, k.netId) << e;
+      EXPECT_EQ(out[e].dist, k.length) << e;
+      EXPECT_EQ(out[e].heading, fwd ? k.fromHeading : k.toHeading) << e;
+      EXPECT_EQ((out[e].adj_flags & kMdbAdjForward) != 0, fwd) << e;
+      EXPECT_EQ((out[e].adj_flags & kMdbAdjOneWayAlong) != 0, fwd && k.oneWay) << e;
+      EXPECT_EQ((out[e].adj_flags & kMdbAdjOneWayAgainst) != 0, !fwd && k.oneWay) << e;
+      EXPECT_EQ((out[e].adj_flags >> 11) & 7, k.level) << e;
+      EXPECT_EQ((out[e].adj_flags >> 14) & 7, k.speedCat) << e;
+      EXPECT_EQ((out[e].adj_class >> 2) & 0xF, mdb_rte_link_type_class(k.type)) << e;
+      ++records;
+    }
+    // The node's restrictions follow its list.
+    std::vector<mb::road::Restriction_t const*> own;
+    for (auto const& r : g.restrictions)
+      if (r.nodes[0] == i) own.push_back(&r);
+    EXPECT_EQ((node.node_flags & 0x10) != 0, !own.empty());
+    if (!own.empty()) {
+      MDB_rte_restr_link_iter_type it;
+      MDB_rte_restriction_type r;
+      unsigned s = MDB_rte_get_first_restr(wa, end, &blk, &it, &r, nullptr, 0xFFFFFFFF);
+      for (mb::road::Restriction_t const* x : own) {
+        ASSERT_EQ(s, 0u);
+        EXPECT_EQ(r.restr_type, x->type);
+        EXPECT_EQ(r.restr_attr & 0xF, x->subtype);
+        ASSERT_EQ(r.path_node_cnt, x->nodes.size());
+        for (uint32_t k = 0; k < x->nodes.size(); ++k) EXPECT_EQ(r.nodes[k], w.nodeIds[x->nodes[k]]);
+        for (uint32_t k = 0; k < x->links.size(); ++k) EXPECT_EQ(r.links[k], g.links[x->links[k]].netId);
+        EXPECT_EQ(r.dtm_ofst != 0, !x->mods.empty());
+        if (!x->mods.empty()) {
+          date_type const day{3, 2, 2027};
+          time_type const morning{8, 30, 0}, noon{12, 0, 0};
+          EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &morning, nullptr, nullptr, nullptr, r.dtm_ofst, 0, wa->nod.file), 0u);
+          EXPECT_EQ(mdb_read_time_in_dtm_range(&day, &noon, nullptr, nullptr, nullptr, r.dtm_ofst, 0, wa->nod.file), 3u);
+        }
+        s = MDB_rte_get_next_restr(wa, &it, &r, 0xFFFFFFFF);
+      }
+      EXPECT_EQ(s, 3u);
+      ++restrictions;
+    }
+    int16_t elev = 0;
+    unsigned const s = MDB_get_node_elev(wa, id, 0, &elev, nullptr, nullptr, nullptr);
+    if (g.nodes[i].elevation) {
+      ASSERT_EQ(s, 0u);
+      EXPECT_EQ(elev, *g.nodes[i].elevation);
+    } else {
+      EXPECT_EQ(s, 3u);
+    }
+    MDB_rte_node_ext_info_type ext;
+    ext.xwant_elev = 1;
+    ASSERT_EQ(MDB_rte_get_node_ext_info_frmt2(wa, id, &blk, &node, &ext, &end), 0u);
+    EXPECT_EQ(ext.xelev, g.nodes[i].elevation ? *g.nodes[i].elevation : INT16_MIN);
+  }
+  EXPECT_EQ(records, 2 * g.links.size());
+  uint32_t lonely = 0;
+  for (uint32_t i = 0; i < g.nodes.size(); ++i) lonely += expected[i].empty();
+  EXPECT_EQ(isolated, lonely);
+  uint32_t firsts = 0;
+  for (uint32_t i = 0; i < g.nodes.size(); ++i)
+    firsts += std::any_of(g.restrictions.begin(), g.restrictions.end(), [i](auto const& r) { return r.nodes[0] == i; });
+  EXPECT_EQ(restrictions, firsts);
+}
+
+TEST_F(RoadGraph_t, RoundTripGrid) {
+  mb::road::Graph_t const g = mb::road::GridGraph(10, 10, 5);
+  EXPECT_EQ(g.nodes.size(), 100u);
+  EXPECT_GE(g.restrictions.size(), 10u);
+  CheckRoundTrip(this, g);
+}
+
+TEST_F(RoadGraph_t, RoundTripRandomPlanar) {
+  mb::road::Graph_t g = mb::road::RandomPlanarGraph(500, 11);
+  g.nodeShift = 1;
+  // One node without links.
+  g.nodes.push_back(mb::road::Node_t{g.nodes.back().lat + 0x100, g.nodes.back().lon + 0x40, std::nullopt});
+  CheckRoundTrip(this, g);
+}
+
+TEST_F(RoadGraph_t, FirstFormatBlocksNodesAndLinks) {
+  mb::road::Graph_t g = mb::road::GridGraph(6, 4, 3);
+  g.format = 1;
+  g.restrictions.clear();
+  for (auto& p : g.nodes) {
+    p.lat &= ~0xFF;
+    p.lon &= ~0xFF;
+    p.elevation.reset();
+  }
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "ROADS";
+  tile.roadGraph = g;
+  ASSERT_EQ(OpenBuilt(mb::Build(tile)), 0u);
+  EXPECT_FALSE(mdb_nod_is_frmt2(Nod()));
+  for (uint32_t i = 0; i < g.nodes.size(); ++i) {
+    MDB_rte_node_block_type blk;
+    MDB_rte_node_info_type node;
+    node.node_id = w.nodeIds[i];
+    mWa.rsltn_bits = 0;
+    ASSERT_EQ(mdb_rte_get_node_info_frmt1(&mWa, nullptr, &blk, &node), 0u) << i;
+    EXPECT_EQ(node.blk_id, w.blockIds[i]);
+    EXPECT_EQ(node.posn.lat, g.nodes[i].lat);
+    EXPECT_EQ(node.posn.lon, g.nodes[i].lon);
+    EXPECT_EQ(node.rnd_posn.lat, node.posn.lat);
+    // Rounding to 10 bits.
+    mWa.rsltn_bits = 10;
+    ASSERT_EQ(mdb_rte_get_node_info_frmt1(&mWa, nullptr, &blk, &node), 0u);
+    EXPECT_EQ(node.rnd_posn.lat % (1 << 22), 0);
+    // Every link of the block reads back with its id and one-way bit.
+    for (uint8_t l = 0; l < blk.link_cnt; ++l) {
+      MDB_rte_link_info_frmt2_type rec;
+      rec.li_blk_id = blk.blk_id;
+      rec.li_link_ndx = l;
+      ASSERT_EQ(MDB_rte_get_link_info_by_index(&mWa, &rec, &blk, nullptr, 0), 0u);
+      bool found = false;
+      for (auto const& k : g.links) {
+        if (k.netId != rec.li_link_id) continue;
+        found = true;
+        EXPECT_EQ((rec.li_attr >> 3) & 1, k.oneWay ? 1u : 0u);
+        EXPECT_EQ(rec.li_attr & 0x700, 0x700u);
+      }
+      EXPECT_TRUE(found) << rec.li_link_id;
+    }
+    uint32_t id = 0;
+    EXPECT_EQ(MDB_rte_get_external_node_id(&mWa, &blk, blk.ext_node_cnt, &id, nullptr), 1u);
+  }
+  // A first-format graph has no block-level records: "first" answers 3, "next" 1.
+  MDB_rte_node_block_type blk;
+  blk.blk_id = w.blockIds[0];
+  ASSERT_EQ(MDB_rte_get_node_block_header(&mWa, &blk, nullptr), 0u);
+  MDB_rte_restr_high_iter_type it;
+  MDB_rte_restriction_type r;
+  EXPECT_EQ(MDB_rte_get_first_block_restr(&mWa, &blk, &it, &r), 3u);
+  EXPECT_EQ(MDB_rte_get_next_block_restr(&mWa, &it, &r), 1u);
+}
+
+}  // namespace unt_road_graph_test

@@ -1,0 +1,84 @@
+// The test map builder's writer of routing graphs (".NOD", tag "TALVEX NOD") from an
+// in-memory road model: nodes with positions and optional elevations, two-node links with
+// a network id, class values, one-way bits and the headings and lengths of both ends. The
+// writer is the inverse of the engine's graph readers; its invariants are written down in
+// ROAD-GRAPH-WRITER.md beside it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TLX_TimeModifiers.h"
+
+namespace tlx::mapbuild::road {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Node_t {
+  // Semicircles (2^31 to 180 degrees); multiples of 16.
+  int32_t lat = 0, lon = 0;
+  std::optional<int16_t> elevation;  // kind 0
+};
+
+// A link from one node to another. The forward adjacency lies at `from`, the backward one
+// at `to`. Lengths in distance units (2^32 to the equator), multiples of 256.
+struct Link_t {
+  uint32_t from = 0, to = 0;
+  uint32_t netId = 0;  // the link's offset in the network sub-file
+  uint8_t type = 1;    // link type, 1 to 63
+  uint8_t level = 0;   // 0 to 7
+  uint8_t speedCat = 0;
+  bool oneWay = false;
+  uint8_t fromHeading = 0;  // leaving `from` towards `to`
+  uint8_t toHeading = 0;    // leaving `to` towards `from`
+  uint32_t length = 0;
+};
+
+// A link-level restriction over a path of nodes of one block (2 to 32; the first node's
+// record names it) and the links between them, with optional date and time modifiers.
+// Types 0 to 14, or 16 to 31 (written as nibble 15 and the type - 16); no payload.
+struct Restriction_t {
+  uint8_t type = 3;
+  uint8_t subtype = 0;  // types below 15
+  std::vector<uint32_t> nodes;  // model nodes
+  std::vector<uint32_t> links;  // model links, one fewer
+  std::vector<DateTimeMod_t> mods;
+};
+
+struct Graph_t {
+  std::vector<Node_t> nodes;
+  std::vector<Link_t> links;
+  std::vector<Restriction_t> restrictions;
+  uint8_t format = 2;  // 1 writes blocks, nodes and link records only (no adjacency lists)
+  uint32_t nodesPerBlock = 16;
+  uint8_t nodeShift = 0;
+  uint8_t blkShift = 2;
+  uint8_t blkTblWidth = 3;  // bytes per block location entry, 1 to 4
+};
+
+// The written sub-file and where the model's parts ended up.
+struct Written_t {
+  Bytes nod;
+  std::vector<uint32_t> nodeIds;   // by model node
+  std::vector<uint32_t> blockIds;  // by model node
+  std::vector<uint32_t> blockOf;   // block number (table index) by model node
+};
+
+// The ".NOD" sub-file; base is its position in the file that holds it (offsets in the
+// header count from that file's start).
+Written_t BuildNod(Graph_t const& graph, uint32_t base = 0);
+
+// A grid of w x h nodes with links between neighbours; reproducible.
+Graph_t GridGraph(uint32_t w, uint32_t h, uint32_t seed);
+// A random planar network: nodes scattered over a square, each joined to its nearest
+// neighbours without crossings; reproducible.
+Graph_t RandomPlanarGraph(uint32_t count, uint32_t seed);
+
+// The model's heading of the step from a to b (256 steps a turn, clockwise from north) and
+// its flat length in distance units, computed in floating point.
+uint8_t ModelHeading(Node_t const& a, Node_t const& b);
+uint32_t ModelLength(Node_t const& a, Node_t const& b);
+
+}  // namespace tlx::mapbuild::road
