@@ -143,19 +143,20 @@ unsigned TileRegion(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t reference
 }
 
 // The labels of the city of a tile's city number, its region and its country, from the
-// tile's own place records.
+// tile's city information.
 unsigned TileCity(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t number, uint32_t* city_lbl, uint32_t* state_lbl,
                   uint32_t* country_lbl) {
   if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
   TileLoan_t const loan{wa, map};
   auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
   if (tile == nullptr) return MDB_FAIL;
-  mdb_csc_rec_type city;
-  city.num = number;
-  city.kind = MDB_CSC_CITY;
-  if (unsigned const s = mdb_csc_get_rec(tile, &city)) return s;
+  MDB_ucity_type city;
+  city.city = number;
+  if (unsigned const s = MDB_get_city_info(tile, &city, false)) return s;
   *city_lbl = city.lbl;
-  return mdb_get_st_cntry(tile, city.parent & 0x7FFF, country_lbl, state_lbl);
+  *state_lbl = city.state_lbl;
+  *country_lbl = city.cntry_lbl;
+  return MDB_OK;
 }
 
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
