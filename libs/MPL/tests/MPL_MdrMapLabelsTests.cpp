@@ -164,9 +164,8 @@ TEST(MplMdrMapLabels, CityStateAndCountryFromTheTile) {
   ASSERT_EQ(f.index.lbl.sz, 0u) << "no index labels: every name is in the tiles";
   std::vector<uint32_t> const refs = References(f.names[0]);
   struct Case_t { uint32_t map, value; bool byCity; uint32_t city, state, country; };
-  // An index city record (its own map number counts); a feature's city value naming a
-  // map's state, or its country.
-  for (Case_t const& c : {Case_t{0, 1, true, refs[0], refs[2], refs[3]}, Case_t{1, 1, false, 0, refs[2], refs[3]},
+  // An index city record; a feature's city value naming a map's state, or its country.
+  for (Case_t const& c : {Case_t{1, 1, true, refs[0], refs[2], refs[3]}, Case_t{1, 1, false, 0, refs[2], refs[3]},
                           Case_t{1, 0x4001, false, 0, 0, refs[3]}}) {
     uint32_t city = 9, state = 9, country = 9;
     ASSERT_EQ(MDB_mdr_get_city_st_cntry(&f.index, c.map, c.value, &city, &state, &country, c.byCity), MDB_OK)

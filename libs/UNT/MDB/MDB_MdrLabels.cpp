@@ -388,11 +388,21 @@ unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, 
     *city_lbl = c.lbl;
     return region(c.map, c.region);
   }
-  // The city's own records are in its map tile. A city number with the flag bit has its
-  // label in the index's city record; its region would come from the index's spellings.
+  // A city number with the flag bit: the label is the city record's map label, the region
+  // the state of this map that the city's region spelling stands for.
   if (c.flagged) {
     *city_lbl = c.map_lbl & 0x3FFFFFu;
-    return MDB_FAIL;
+    if ((wa->city.flags & 0x400) == 0 || c.region_spl == 0) return MDB_FAIL;
+    // Region spellings that are country spellings (an index without state spellings) are
+    // not followed here.
+    if (wa->state_spl.cnt == 0) return MDB_FAIL;
+    uint32_t first = 0, count = 0, number = 0;
+    if (unsigned const s = mdb_mdr_get_state_spell_range(wa, c.region_spl, &first, &count)) return s;
+    if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, first, count, &number, 9, nullptr, nullptr, nullptr))
+      return s;
+    if (number == 0xFFFFFFFFu) return MDB_NONE;
+    return state2lbl_id(wa, map, number, state_lbl, country_lbl);
   }
-  return TileCity(wa, c.map, c.number, city_lbl, state_lbl, country_lbl);
+  // Any other city: the tile's own records.
+  return TileCity(wa, map, c.number, city_lbl, state_lbl, country_lbl);
 }
