@@ -339,7 +339,9 @@ unsigned cntry2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t country
   using namespace mdb_mdr_labels;
   *lbl = 0;
   // Without index labels the names live in the map tile.
-  if (wa != nullptr && (wa->lbl.sz == 0 || wa->cntry.cnt == 0)) return TileRegion(wa, map, 0x4000 | country, nullptr, lbl);
+  if (wa != nullptr && (wa->lbl.sz == 0 || wa->cntry.cnt == 0)) {
+    return TileRegion(wa, map, 0x4000 | country, nullptr, lbl);
+  }
   TableSearch_t t;
   if (unsigned const s = FindInTable(wa, false, map, country, &t)) return s;
   *lbl = t.lbl;
