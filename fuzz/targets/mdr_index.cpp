@@ -1,7 +1,9 @@
 // Bytes as a product's search index: opened through the host's maps database, the Huffman
 // table loaded into a 64 KiB buffer, then the first and the last records of every table read
 // (and one past the last), ranges, zones, map numbers and feature types looked up, closed.
-// Only status codes may come out; nothing is left open or allocated.
+// Only status codes may come out, and the map layer's error for a name kept in a map of a
+// family that no map index lists (the index stands alone here); nothing is left open or
+// allocated.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLists.h"
 #include "MDB_MdrRecords.h"
+#include "MPL_Exception.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
@@ -250,7 +253,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     std::vector<uint8_t> huffman(65536, 0);
     wa.huff_buf = huffman.data();
     mdr_index_fuzz::Status(MDB_mdr_init_huff_tbl(&wa));
-    mdr_index_fuzz::ReadAll(&wa);
+    try {
+      mdr_index_fuzz::ReadAll(&wa);
+    } catch (mpl::MapException_t const&) {
+      tlx::fuzz::Check(wa.cur_map == nullptr, "no map loaded");
+    }
   } else {
     tlx::fuzz::Check(wa.file == nullptr && wa.bloom_delims == nullptr, "closed after a failure");
   }

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "GLO_Optional.h"
+#include "MDB_HostPort.h"
+#include "MDB_MdrRecords.h"
+#include "MPL_HostPort.h"
 #include "MPL_MapIndex.h"
 #include "THR_ThreadLocalCache.h"
 
@@ -21,6 +24,17 @@ Table_t& Table() {
 }  // namespace mpl_mdr_map_cache
 
 namespace mpl {
+
+unsigned short WorkAreaTable_t::FamilyId() const {
+  return mWorkArea.host != nullptr ? mWorkArea.host->family_id : 0;
+}
+
+bool WorkAreaTable_t::MapIdOfRecord(unsigned int recordNumber, unsigned int& mapId) const {
+  uint32_t id = 0;
+  if (MDB_mdr_map_rnum_to_id(&mWorkArea, recordNumber, &id) != MDB_OK) return false;
+  mapId = id;
+  return true;
+}
 
 MdrMapCache_t::MdrMapCache_t() : mFactory(MapFactory()) {}
 
@@ -45,6 +59,10 @@ Map_t* MdrMapCache_t::Open(MdrMapTableIntf_t const& index, unsigned int recordNu
   mLastKey = recordNumber;
   mLastMap = cached;
   return cached;
+}
+
+Map_t* MdrMapCache_t::Open(MDB_mdr_work_area_type* workArea, unsigned int recordNumber) {
+  return Open(WorkAreaTable_t(*workArea), recordNumber);
 }
 
 void MdrMapCache_t::Empty() {
@@ -79,3 +97,13 @@ unsigned int ReleaseMdrMap(void*& currentMap) {
 }
 
 }  // namespace mpl
+
+unsigned MDB_mdr_load_usr_data(MDB_mdr_work_area_type* wa, uint32_t map, uint8_t) {
+  if (wa == nullptr) return MDB_FAIL;
+  return mpl::LoadMdrMap(mpl::WorkAreaTable_t(*wa), map, wa->cur_map);
+}
+
+unsigned MDB_mdr_rel_usr_data(MDB_mdr_work_area_type* wa, uint32_t) {
+  if (wa == nullptr) return MDB_OK;
+  return mpl::ReleaseMdrMap(wa->cur_map);
+}

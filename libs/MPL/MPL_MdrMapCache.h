@@ -13,6 +13,8 @@
 #include "MPL_Map.h"
 #include "MPL_MapFactory.h"
 
+struct MDB_mdr_work_area_type;
+
 namespace mpl {
 
 // What the cache reads of an open search index: the family whose maps it lists and the
@@ -24,6 +26,18 @@ class MdrMapTableIntf_t {
   // The map id of the 1-based record number; false for 0, a number beyond the table or a
   // failed read.
   virtual bool MapIdOfRecord(unsigned int recordNumber, unsigned int& mapId) const = 0;
+};
+
+// The map table of a search index open in an engine work area: the family of the work
+// area's host handle, map ids read from the index.
+class WorkAreaTable_t : public MdrMapTableIntf_t {
+ public:
+  explicit WorkAreaTable_t(MDB_mdr_work_area_type& wa) : mWorkArea(wa) {}
+  unsigned short FamilyId() const override;
+  bool MapIdOfRecord(unsigned int recordNumber, unsigned int& mapId) const override;
+
+ private:
+  MDB_mdr_work_area_type& mWorkArea;
 };
 
 class MdrMapCache_t {
@@ -43,6 +57,8 @@ class MdrMapCache_t {
   // Opens the map of the record number, caches it and makes it the last one; null (nothing
   // cached) when the index has no such record. An error opening the map passes through.
   Map_t* Open(MdrMapTableIntf_t const& index, unsigned int recordNumber);
+  // The same for the index open in the engine work area.
+  Map_t* Open(MDB_mdr_work_area_type* workArea, unsigned int recordNumber);
   // Deletes every map, the one pushed out last included, and forgets the last one.
   void Empty();
 

@@ -33,3 +33,10 @@ void mdb_ltoh24(void* data, void* ctx);
 void mdb_ltoh32(void* data, void* ctx);
 // The engine language code of the user's language.
 uint8_t MDB_get_language();
+// Makes the map of the search index's map record number the index's current map (its tile
+// work area in cur_map), opening it when this thread has not kept it: 0, or 1 when the
+// record names no map. The flag is not used.
+unsigned MDB_mdr_load_usr_data(MDB_mdr_work_area_type* wa, uint32_t map, uint8_t flag);
+// Clears the index's current map; the map stays kept for the next result. 0. The map
+// number is not used.
+unsigned MDB_mdr_rel_usr_data(MDB_mdr_work_area_type* wa, uint32_t map);

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "MDB_Collation.h"
+#include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
 #include "MDB_Labels.h"
 #include "MDB_MdrFile.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_PlaceRecords.h"
 #include "MDB_Search.h"
 #include "MDB_Text.h"
 
@@ -93,11 +95,68 @@ void Finish(MDB_mdr_work_area_type* wa, char* text, uint32_t size, uint32_t opti
   if ((options & MDB_MDR_LBL_NO_CONVERSION) == 0) mdb_cnvt_str_to_sys_frmt(text, size, wa->code_page);
 }
 
-// The name of a map label: the tile that holds it must be loaded into the work area, which
-// this build's product layer does not offer; the name is unknown.
-unsigned MapLabel(MDB_mdr_work_area_type*, MDB_mdr_tmap_lbl_info_type const&, char* text, uint32_t) {
+// Releases the index's current tile when the read of a map label ends, also by an
+// exception out of the tile.
+struct TileLoan_t {
+  MDB_mdr_work_area_type* wa;
+  uint32_t map;
+  ~TileLoan_t() { MDB_mdr_rel_usr_data(wa, map); }
+};
+
+// The name of a map label: the tile of the map number is loaded into the work area, its
+// label read (a label reference: kind 5; a postal code number within the map: kind 6) with
+// the label options, and the tile released.
+unsigned MapLabel(MDB_mdr_work_area_type* wa, uint32_t map, uint8_t kind, uint32_t value, char* text, uint32_t size,
+                  uint32_t options) {
   text[0] = 0;
-  return MDB_FAIL;
+  if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
+  TileLoan_t const loan{wa, map};
+  auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
+  if (tile == nullptr) return MDB_FAIL;
+  unsigned const status = MDB_get_lbl_id_ex(tile, &value, kind, text, size, options, nullptr);
+  if (status != MDB_OK) text[0] = 0;
+  return status;
+}
+
+// A map label reference: bit 31 marks a label offset (the rest of the value), else the low
+// 22 bits are the label number.
+unsigned MapLabel(MDB_mdr_work_area_type* wa, MDB_mdr_tmap_lbl_info_type const& ref, char* text, uint32_t size,
+                  uint32_t options) {
+  uint32_t const reference = (ref.lbl & 0x80000000u) ? (ref.lbl & 0x7FFFFFFFu) : (ref.lbl & 0x3FFFFFu);
+  return MapLabel(wa, ref.map, 5, reference, text, size, options);
+}
+
+// The labels of a map's region or country number (bit 0x4000: a country) from the tile's
+// own state and country records.
+unsigned TileRegion(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t reference, uint32_t* region_lbl,
+                    uint32_t* country_lbl) {
+  if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
+  TileLoan_t const loan{wa, map};
+  auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
+  if (tile == nullptr) return MDB_FAIL;
+  uint32_t region = 0, country = 0;
+  unsigned const status = mdb_get_st_cntry(tile, reference, &country, &region);
+  if (status != MDB_OK) return status;
+  if (region_lbl != nullptr) *region_lbl = region;
+  if (country_lbl != nullptr) *country_lbl = country;
+  return MDB_OK;
+}
+
+// The labels of the city of a tile's city number, its region and its country, from the
+// tile's city information.
+unsigned TileCity(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t number, uint32_t* city_lbl, uint32_t* state_lbl,
+                  uint32_t* country_lbl) {
+  if (unsigned const s = MDB_mdr_load_usr_data(wa, map, 0)) return s;
+  TileLoan_t const loan{wa, map};
+  auto* tile = static_cast<MDB_work_area_tag_type*>(wa->cur_map);
+  if (tile == nullptr) return MDB_FAIL;
+  MDB_ucity_type city;
+  city.city = number;
+  if (unsigned const s = MDB_get_city_info(tile, &city, false)) return s;
+  *city_lbl = city.lbl;
+  *state_lbl = city.state_lbl;
+  *country_lbl = city.cntry_lbl;
+  return MDB_OK;
 }
 
 unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, bool prefixed, char* text,
@@ -106,7 +165,7 @@ unsigned Street(MDB_mdr_work_area_type* wa, MDB_mdr_ustreet_type const* street, 
   if (wa->street.flags & 1) {
     status = IndexText(wa, street->lbl, text, size, options);
   } else {
-    status = MapLabel(wa, {street->map, street->map_lbl | 0x80000000u}, text, size);
+    status = MapLabel(wa, {street->map, street->map_lbl | 0x80000000u}, text, size, options);
   }
   if (status != MDB_OK) return status;
   uint32_t const p = street->byte;
@@ -170,7 +229,6 @@ mdb_bscf_rslt_type TableCompare(void* context, int32_t index) {
 
 unsigned FindInTable(MDB_mdr_work_area_type* wa, bool state, uint32_t map, uint32_t number, TableSearch_t* t) {
   mdb_mdr_tbl_type const& table = state ? wa->state : wa->cntry;
-  // Without index labels the names live in the map tile.
   if (wa->lbl.sz == 0 || table.cnt == 0) return MDB_FAIL;
   if (table.cnt > 0x7FFFFFFFu) return MDB_FAIL;
   *t = TableSearch_t{wa, state, map, number, MDB_OK, 0, 0};
@@ -203,7 +261,7 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
   text[0] = 0;
   uint32_t const raw = options & ~(MDB_MDR_LBL_DROP_PREFIX | MDB_MDR_LBL_BEFORE_MARKER);
   auto index = [&](uint32_t offset) { return get_mdr_lbl(wa, offset, text, size, raw); };
-  auto map = [&](uint32_t m, uint32_t lbl) { return MapLabel(wa, {m, lbl}, text, size); };
+  auto map = [&](uint32_t m, uint32_t lbl) { return MapLabel(wa, {m, lbl}, text, size, raw); };
   switch (kind) {
     case 0: {
       MDB_mdr_ufeat_type f;
@@ -227,7 +285,7 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     case 3: {
       auto const* p = static_cast<MDB_mdr_upcode_type const*>(record);
       if (wa->pcode.flags & 0x4) return index(p->lbl);
-      return map(p->map, 0);
+      return MapLabel(wa, p->map, 6, p->number, text, size, raw);
     }
     case 4:
       if (wa->lbl.sz == 0) return MDB_FAIL;
@@ -258,7 +316,8 @@ unsigned MDB_mdr_get_lbl(MDB_mdr_work_area_type* wa, void const* record, uint8_t
     case 16: {
       auto const* f = static_cast<MDB_mdr_upcode_fndr_type const*>(record);
       if (wa->pcode_fndr.flags & 0x1) return index(f->lbl);
-      return map(f->map, 0);
+      // The tile's postal-code finder information is not read here.
+      return MDB_FAIL;
     }
     default:
       return MDB_FAIL;
@@ -279,6 +338,10 @@ unsigned MDB_mdr_get_delims(MDB_mdr_work_area_type* wa, char* text, uint32_t siz
 unsigned cntry2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t country, uint32_t* lbl) {
   using namespace mdb_mdr_labels;
   *lbl = 0;
+  // Without index labels the names live in the map tile.
+  if (wa != nullptr && (wa->lbl.sz == 0 || wa->cntry.cnt == 0)) {
+    return TileRegion(wa, map, 0x4000 | country, nullptr, lbl);
+  }
   TableSearch_t t;
   if (unsigned const s = FindInTable(wa, false, map, country, &t)) return s;
   *lbl = t.lbl;
@@ -289,6 +352,7 @@ unsigned state2lbl_id(MDB_mdr_work_area_type* wa, uint32_t map, uint32_t state, 
   using namespace mdb_mdr_labels;
   *lbl = 0;
   if (country_lbl != nullptr) *country_lbl = 0;
+  if (wa != nullptr && (wa->lbl.sz == 0 || wa->state.cnt == 0)) return TileRegion(wa, map, state, lbl, country_lbl);
   TableSearch_t t;
   if (unsigned const s = FindInTable(wa, true, map, state, &t)) return s;
   *lbl = t.lbl;
@@ -326,6 +390,21 @@ unsigned MDB_mdr_get_city_st_cntry_ex(MDB_mdr_work_area_type* wa, uint32_t map, 
     *city_lbl = c.lbl;
     return region(c.map, c.region);
   }
-  // The city's own records are in its map tile.
-  return MDB_FAIL;
+  // A city number with the flag bit: the label is the city record's map label, the region
+  // the state of this map that the city's region spelling stands for.
+  if (c.flagged) {
+    *city_lbl = c.map_lbl & 0x3FFFFFu;
+    if ((wa->city.flags & 0x400) == 0 || c.region_spl == 0) return MDB_FAIL;
+    // Region spellings that are country spellings (an index without state spellings) are
+    // not followed here.
+    if (wa->state_spl.cnt == 0) return MDB_FAIL;
+    uint32_t first = 0, count = 0, number = 0;
+    if (unsigned const s = mdb_mdr_get_state_spell_range(wa, c.region_spl, &first, &count)) return s;
+    if (unsigned const s = mdb_mdr_get_tmap_id_for_map(wa, map, first, count, &number, 9, nullptr, nullptr, nullptr))
+      return s;
+    if (number == 0xFFFFFFFFu) return MDB_NONE;
+    return state2lbl_id(wa, map, number, state_lbl, country_lbl);
+  }
+  // Any other city: the tile's own records.
+  return TileCity(wa, map, c.number, city_lbl, state_lbl, country_lbl);
 }

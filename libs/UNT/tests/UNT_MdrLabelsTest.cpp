@@ -201,4 +201,21 @@ TEST(MdbMdrLabels, CityStateAndCountryLabels) {
   EXPECT_EQ(3u, MDB_mdr_get_city_st_cntry(index.Wa(), 3, 7, &city, &state, &country, false));
 }
 
+TEST(MdbMdrLabels, FlaggedCityTakesItsStateThroughItsRegionSpelling) {
+  // Without index city labels, a flagged city (record 5, Neustadt in map 1) names its map
+  // label, and its region spelling (Bavaria) gives the state of map 1.
+  mdr::Product_t p = mdr::SampleProduct();
+  p.cityFlags &= ~0x8u;
+  Opened_t index(p);
+  ASSERT_EQ(0u, index.status);
+  uint32_t city = 9, state = 9, country = 9;
+  ASSERT_EQ(0u, MDB_mdr_get_city_st_cntry(index.Wa(), 1, 5, &city, &state, &country, true));
+  EXPECT_EQ(p.cities[4].mapLabel, city);
+  EXPECT_EQ(p.states[0].label, state);
+  EXPECT_EQ(p.countries[0].label, country);
+  // A map that the spelling's state lists do not cover.
+  EXPECT_EQ(3u, MDB_mdr_get_city_st_cntry(index.Wa(), 2, 5, &city, &state, &country, true));
+  EXPECT_EQ(p.cities[4].mapLabel, city);
+}
+
 }  // namespace unt_mdr_labels_test
