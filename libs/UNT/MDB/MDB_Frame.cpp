@@ -76,6 +76,7 @@ void MDB_init_work_area(MDB_work_area_tag_type* area) {
   mpl::Filter_t point = std::move(area->point_filter);
   mpl::Filter_t line = std::move(area->line_filter);
   mpl::Filter_t areas = std::move(area->area_filter);
+  mdb_free_subdiv_recs(area);
   *area = MDB_work_area_tag_type{};
   area->point_filter = std::move(point);
   area->line_filter = std::move(line);
@@ -87,10 +88,19 @@ void MDB_init_work_area(MDB_work_area_tag_type* area) {
 
 void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src) {
   if (dst == src) return;
+  mdb_free_subdiv_recs(dst);
   *dst = *src;
+  // The records belong to the source; the copy decodes its own.
+  dst->subdiv_recs = nullptr;
+}
+
+void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {
+  std::free(area->subdiv_recs);
+  area->subdiv_recs = nullptr;
 }
 
 void MDB_destroy_work_area(MDB_work_area_tag_type* area) {
+  mdb_free_subdiv_recs(area);
   mdb_frame::ReleaseFilter(area->point_filter);
   mdb_frame::ReleaseFilter(area->line_filter);
   mdb_frame::ReleaseFilter(area->area_filter);

@@ -26,6 +26,7 @@ enum : unsigned {
 
 // The host's record for one opened tile or index; opaque to the engine (MPL_HostPort.h).
 struct MDB_user_hndl_type_struct;
+struct mdb_subdiv_recs_type;
 
 // A file as the engine holds it: the host's file object, empty when closed.
 using mdb_file_type = fil::FileIntf_t*;
@@ -501,11 +502,17 @@ struct MDB_work_area_tag_type {
   void* srch_prg_ctx;
   uint8_t cb_block[32];
   MDB_flist_cache_type area_flist, line_flist, pnt_flist;
+  // The tile's subdivision records as mdb_get_rlrec decoded them, one slot per subdivision,
+  // allocated on first use and freed when the tile closes (null: none yet). A copy of the
+  // work area starts without it.
+  mdb_subdiv_recs_type* subdiv_recs = nullptr;
 };
 
 // Work areas.
 MDB_work_area_tag_type* MDB_create_work_area(MDB_work_area_tag_type* area);
 void MDB_init_work_area(MDB_work_area_tag_type* area);
+// Frees the decoded subdivision records of a work area (MDB_Geometry.cpp decodes them).
+void mdb_free_subdiv_recs(MDB_work_area_tag_type* area);
 void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src);
 void MDB_destroy_work_area(MDB_work_area_tag_type* area);
 

@@ -1,6 +1,7 @@
 #include "MDB_Geometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "MDB_FileBuffers.h"
@@ -469,23 +470,118 @@ unsigned mdb_get_aux_lctn_rec(MDB_work_area_tag_type* area, uint16_t n) {
   return MDB_OK;
 }
 
+// One subdivision record as mdb_get_rlrec decodes it.
+struct mdb_subdiv_rec_type {
+  uint32_t off;
+  uint16_t len;
+  uint16_t child;
+  uint8_t held, level, kinds, last;
+  int32_t lat, lon;
+  MDB_bbox_type bbox;
+};
+
+// A tile's decoded subdivision records, one slot per subdivision (slot 0 unused), with the
+// tile fields they were decoded under: when the area's fields differ, every slot is emptied.
+struct mdb_subdiv_recs_type {
+  uint32_t subdiv_ofs;
+  uint16_t count;
+  uint8_t min_lvl;
+  uint16_t lvl_first_subdiv[9];
+  uint8_t lvl_bits[9];
+  mdb_subdiv_rec_type* slots;
+};
+
+namespace mdb_geometry {
+
+inline bool SameTile(mdb_subdiv_recs_type const& t, MDB_work_area_tag_type const* area) {
+  return t.subdiv_ofs == area->subdiv_ofs && t.count == area->subdiv_cnt && t.min_lvl == area->min_lvl &&
+         std::memcmp(t.lvl_first_subdiv, area->lvl_first_subdiv, sizeof t.lvl_first_subdiv) == 0 &&
+         std::memcmp(t.lvl_bits, area->lvl_bits, sizeof t.lvl_bits) == 0;
+}
+
+// Empty records for the area's tile, in place of any it held; null if the allocation fails.
+mdb_subdiv_recs_type* NewSubdivRecs(MDB_work_area_tag_type* area) {
+  mdb_free_subdiv_recs(area);
+  size_t const count = size_t{area->subdiv_cnt} + 1;
+  void* const block = std::calloc(1, sizeof(mdb_subdiv_recs_type) + count * sizeof(mdb_subdiv_rec_type));
+  if (block == nullptr) return nullptr;
+  auto* const t = static_cast<mdb_subdiv_recs_type*>(block);
+  t->subdiv_ofs = area->subdiv_ofs;
+  t->count = area->subdiv_cnt;
+  t->min_lvl = area->min_lvl;
+  std::memcpy(t->lvl_first_subdiv, area->lvl_first_subdiv, sizeof t->lvl_first_subdiv);
+  std::memcpy(t->lvl_bits, area->lvl_bits, sizeof t->lvl_bits);
+  t->slots = reinterpret_cast<mdb_subdiv_rec_type*>(static_cast<uint8_t*>(block) + sizeof(mdb_subdiv_recs_type));
+  area->subdiv_recs = t;
+  return t;
+}
+
+// The area's records, made on first use (null if the allocation fails: the records are
+// then read from the file each time).
+inline mdb_subdiv_recs_type* SubdivRecs(MDB_work_area_tag_type* area) {
+  mdb_subdiv_recs_type* const t = area->subdiv_recs;
+  if (t != nullptr && SameTile(*t, area)) [[likely]] return t;
+  return NewSubdivRecs(area);
+}
+
+unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8_t bits, bool detailed);
+
+}  // namespace mdb_geometry
+
 unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_location) {
   using namespace mdb_geometry;
   if (area == nullptr || n == 0 || n > area->subdiv_cnt) return MDB_FAIL;
   area->rgn_num = 0;
   area->xloc_loaded = 0;
-  int level = -1;
-  for (int l = 0; l <= 8; ++l) {
-    uint16_t const first = area->lvl_first_subdiv[l];
-    if (first != 0 && first <= n) {
-      level = l;
-      break;
+  // The walk passes the same upper subdivisions on every search: their decoded records are
+  // kept for as long as the tile is open.
+  mdb_subdiv_recs_type* const recs = SubdivRecs(area);
+  mdb_subdiv_rec_type* const slot = recs != nullptr ? recs->slots + n : nullptr;
+  if (slot != nullptr && slot->held) {
+    bool const detailed = slot->level == area->min_lvl;
+    area->rgn_lvl = slot->level;
+    area->rgn_bits = area->lvl_bits[slot->level];
+    area->refn_bits = detailed ? static_cast<uint8_t>((area->ext_ofs_flags >> 11) & 7) : 0;
+    area->rgn_off = slot->off;
+    area->rgn_len = slot->len;
+    area->rgn_kinds = slot->kinds;
+    area->rgn_lon = slot->lon;
+    area->rgn_lat = slot->lat;
+    area->rgn_bbox = slot->bbox;
+    area->rgn_last = slot->last;
+    area->rgn_child = slot->child;
+  } else {
+    int level = -1;
+    for (int l = 0; l <= 8; ++l) {
+      uint16_t const first = area->lvl_first_subdiv[l];
+      if (first != 0 && first <= n) {
+        level = l;
+        break;
+      }
+    }
+    if (level < 0) return MDB_FAIL;
+    uint8_t const bits = area->lvl_bits[level];
+    if (bits == 0 || bits > 32) return MDB_FAIL;
+    bool const detailed = level == area->min_lvl;
+    if (unsigned const s = DecodeSubdiv(area, n, level, bits, detailed)) return s;
+    if (slot != nullptr) {
+      *slot = {area->rgn_off,   area->rgn_len,  area->rgn_child, 1, static_cast<uint8_t>(level),
+               area->rgn_kinds, area->rgn_last, area->rgn_lat,   area->rgn_lon, area->rgn_bbox};
     }
   }
-  if (level < 0) return MDB_FAIL;
-  uint8_t const bits = area->lvl_bits[level];
-  if (bits == 0 || bits > 32) return MDB_FAIL;
-  bool const detailed = level == area->min_lvl;
+  if (with_location || area->refn_bits != 0) {
+    if (unsigned const s = mdb_get_aux_lctn_rec(area, n)) return s;
+  } else {
+    ClearLocations(area);
+  }
+  area->rgn_num = n;
+  return MDB_OK;
+}
+
+namespace mdb_geometry {
+
+// Reads and decodes subdivision n's record into the area's current-subdivision fields.
+unsigned DecodeSubdiv(MDB_work_area_tag_type* area, uint16_t n, int level, uint8_t bits, bool detailed) {
   uint64_t const at = detailed ? uint64_t{area->subdiv_ofs} + 14u * uint64_t{n} +
                                      2u * uint64_t{area->lvl_first_subdiv[level]} - 16u
                                : uint64_t{area->subdiv_ofs} + 16u * (uint64_t{n} - 1u);
@@ -516,14 +612,10 @@ unsigned mdb_get_rlrec(MDB_work_area_tag_type* area, uint16_t n, uint8_t with_lo
   area->rgn_bbox.west = Add(area->rgn_lon, 0u - hw);
   area->rgn_last = static_cast<uint8_t>(half_width >> 15);
   area->rgn_child = detailed ? 0 : U16(r + 14);
-  if (with_location || area->refn_bits != 0) {
-    if (unsigned const s = mdb_get_aux_lctn_rec(area, n)) return s;
-  } else {
-    ClearLocations(area);
-  }
-  area->rgn_num = n;
   return MDB_OK;
 }
+
+}  // namespace mdb_geometry
 
 unsigned mdb_get_rrec(MDB_work_area_tag_type* area) {
   using namespace mdb_geometry;

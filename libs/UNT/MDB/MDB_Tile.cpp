@@ -601,5 +601,6 @@ unsigned MDB_close(MDB_work_area_tag_type* area) {
     table.size = 0;
   }
   area->nod.cache = nullptr;
+  mdb_free_subdiv_recs(area);
   return status;
 }

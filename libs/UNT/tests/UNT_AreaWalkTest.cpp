@@ -461,3 +461,36 @@ TEST(UntAreaWalk, EveryAreaOfARandomTileIsFoundAtItsCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk keeps the subdivision records it decodes for as long as the tile is open: a
+// work area that opens another tile, or a copy of one, walks as a fresh work area does.
+TEST(UntAreaWalk, AWorkAreaReopenedOrCopiedWalksLikeAFreshOne) {
+  struct Case_t {
+    uint32_t areas;
+    unsigned levels;
+    uint32_t perSubdivision, seed;
+  };
+  Case_t const cases[] = {{400, 5, 20, 3}, {300, 3, 10, 7}, {50, 2, 10, 11}, {600, 4, 5, 5}};
+  TileFolder_t reused;
+  for (Case_t const& c : cases) {
+    Tile_t const tile = RandomAreaTile(c.areas, c.levels, c.perSubdivision, c.seed);
+    TileFolder_t fresh;
+    ASSERT_EQ(fresh.Open(Build(tile)), MDB_OK);
+    std::vector<Got_t> const want = Walk(fresh.Area());
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(reused.Open(Build(tile)), MDB_OK) << c.seed;
+    MDB_work_area_tag_type& a = reused.Area();
+    EXPECT_EQ(Walk(a), want) << c.seed;
+    EXPECT_EQ(Walk(a), want) << c.seed;  // from the kept records
+    MDB_work_area_tag_type copy;
+    MDB_create_work_area(&copy);
+    MDB_copy_work_area(&copy, &a);
+    EXPECT_EQ(Walk(copy), want) << c.seed;
+    MDB_destroy_work_area(&copy);
+    EXPECT_EQ(Walk(a), want) << c.seed;
+  }
+}
+
+}  // namespace
