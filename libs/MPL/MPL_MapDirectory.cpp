@@ -31,6 +31,9 @@ constexpr unsigned int kAbbreviation = 0x10080;
 constexpr unsigned int kFullTitleCased = 0x10800;
 constexpr unsigned short kDefaultCodePage = 1252;
 
+// The engine's label options of a request: title case is done here, the code page kept.
+constexpr unsigned int IndexLabelFlags(unsigned int flags) { return (flags & ~kTitleCase) | kKeepCodePage; }
+
 #define MPL_MAP_DIRECTORY_CHECK(status) \
   ::mpl::MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), ::mpl::MdbSuccessOnly, 0)
 
@@ -140,8 +143,6 @@ DirectoryTable_t& DirectoryTable() {
 
 namespace mpl {
 
-using namespace mpl_map_directory;
-
 MapDirectory_t::MapDirectory_t() { Init(); }
 
 MapDirectory_t::MapDirectory_t(unsigned short familyId, MapsDatabase_t const& database, std::wstring const& indexName)
@@ -155,14 +156,14 @@ void MapDirectory_t::Init() { MDB_init_mdr_work_area(&workArea); }
 
 void MapDirectory_t::Open(unsigned short familyId, MapsDatabase_t const& database, std::wstring const& indexName) {
   Close();
-  std::wstring const sortName = SortName(database.FindAllSort(), indexName);
+  std::wstring const sortName = mpl_map_directory::SortName(database.FindAllSort(), indexName);
   std::string const narrowIndex = glo::string(indexName.c_str(), win::AsciiEncoding());
   std::string const narrowSort = glo::string(sortName.c_str(), win::AsciiEncoding());
   userHandle.database = database;
   userHandle.family_id = familyId;
   MPL_MAP_DIRECTORY_CHECK(
       MDB_mdr_open(&workArea, narrowIndex.c_str(), sortName.empty() ? nullptr : narrowSort.c_str(), &userHandle));
-  if (workArea.srt.code_page == 0) workArea.srt.code_page = kDefaultCodePage;
+  if (workArea.srt.code_page == 0) workArea.srt.code_page = mpl_map_directory::kDefaultCodePage;
   locale = win::EncodingFromWindowsCodePage(workArea.srt.code_page);
 
   std::size_t const huffmanBytes = std::size_t{workArea.huff.rec_sz} * workArea.huff.cnt;
@@ -208,7 +209,8 @@ unsigned short MapDirectory_t::FamilyId() const {
 }
 
 unsigned int MapDirectory_t::Encoding() const {
-  unsigned short const codePage = workArea.srt.code_page == 0 ? kDefaultCodePage : workArea.srt.code_page;
+  unsigned short const codePage =
+      workArea.srt.code_page == 0 ? mpl_map_directory::kDefaultCodePage : workArea.srt.code_page;
   return win::EncodingFromWindowsCodePage(codePage);
 }
 
@@ -218,46 +220,46 @@ bool MapDirectory_t::HasFeatureCityTable() const {
 }
 
 void MapDirectory_t::GetFeatureInfo(unsigned int record, MDB_mdr_ufeat_type& out) const {
-  ReadRecord(MDB_mdr_get_feat, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_feat, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCityInfo(unsigned int record, MDB_mdr_ucity_type& out) const {
-  ReadRecord(MDB_mdr_get_city, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_city, WorkArea(), record, out);
 }
 void MapDirectory_t::GetStateOldInfo(unsigned int record, MDB_mdr_ustate_type& out) const {
-  ReadRecord(MDB_mdr_get_state, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_state, WorkArea(), record, out);
 }
 void MapDirectory_t::GetStateAlphaInfo(unsigned int record, MDB_mdr_ustate_alpha_type& out) const {
-  ReadRecord(MDB_mdr_get_state_alpha, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_state_alpha, WorkArea(), record, out);
 }
 void MapDirectory_t::GetStateSpellInfo(unsigned int record, MDB_mdr_ustate_alpha_spl_type& out) const {
-  ReadRecord(MDB_mdr_get_state_alpha_spl, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_state_alpha_spl, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCountryOldInfo(unsigned int record, MDB_mdr_ucountry_type& out) const {
-  ReadRecord(MDB_mdr_get_country, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_country, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCountryAlphaInfo(unsigned int record, MDB_mdr_ucntry_alpha_type& out) const {
-  ReadRecord(MDB_mdr_get_cntry_alpha, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_cntry_alpha, WorkArea(), record, out);
 }
 void MapDirectory_t::GetCountrySpellInfo(unsigned int record, MDB_mdr_ucntry_alpha_spl_type& out) const {
-  ReadRecord(MDB_mdr_get_cntry_alpha_spl, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_cntry_alpha_spl, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPostalCodeInfo(unsigned int record, MDB_mdr_upcode_type& out) const {
-  ReadRecord(MDB_mdr_get_pcode, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_pcode, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsStateInfo(unsigned int record, MDB_mdr_pls_ustate_type& out) const {
-  ReadRecord(MDB_mdr_get_pls_state, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_pls_state, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsTownshipInfo(unsigned int record, MDB_mdr_pls_utownship_type& out) const {
-  ReadRecord(MDB_mdr_get_pls_township, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_pls_township, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsRangeInfo(unsigned int record, MDB_mdr_pls_urange_type& out) const {
-  ReadRecord(MDB_mdr_get_pls_range, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_pls_range, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsSectionInfo(unsigned int record, MDB_mdr_pls_usection_type& out) const {
-  ReadRecord(MDB_mdr_get_pls_section, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_pls_section, WorkArea(), record, out);
 }
 void MapDirectory_t::GetPlsObjectInfo(unsigned int record, MDB_mdr_pls_uobj_type& out) const {
-  ReadRecord(MDB_mdr_get_pls_obj, WorkArea(), record, out);
+  mpl_map_directory::ReadRecord(MDB_mdr_get_pls_obj, WorkArea(), record, out);
 }
 bool MapDirectory_t::GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const {
   out = MDB_mdr_upcode_fndr_type();
@@ -290,11 +292,11 @@ unsigned int MapDirectory_t::ConvertMapRNumToId(unsigned int record) const {
   unsigned const status = MDB_mdr_map_rnum_to_id(&WorkArea(), record, &id);
   if (status != 0) {
     throw MdbException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
-                         L"RecNum: " + Decimal(record) + L"\nBad record num\n");
+                         L"RecNum: " + mpl_map_directory::Decimal(record) + L"\nBad record num\n");
   }
   if (id == 0) {
     throw Exception_t(__FILE__, static_cast<unsigned short>(__LINE__),
-                      L"RecNum: " + Decimal(record) + L"\nBad map id result\n");
+                      L"RecNum: " + mpl_map_directory::Decimal(record) + L"\nBad map id result\n");
   }
   return id;
 }
@@ -304,7 +306,7 @@ unsigned short MapDirectory_t::ConvertMapIdToRNum(unsigned int mapId) const {
   unsigned const status = MDB_mdr_map_id_to_rnum(&WorkArea(), mapId, &record);
   if (status != 0) {
     throw MdbException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
-                         L"MapId: " + Decimal(mapId) + L"\nBad map id\n");
+                         L"MapId: " + mpl_map_directory::Decimal(mapId) + L"\nBad map id\n");
   }
   return static_cast<unsigned short>(record);
 }
@@ -323,10 +325,10 @@ void MapDirectory_t::GetMapIds(std::set<unsigned int>& ids) const {
 std::wstring MapDirectory_t::ReadLabel(unsigned char kind, void const* record, unsigned int flags) const {
   char text[kLabelSize] = {};
   MPL_MAP_DIRECTORY_CHECK(
-      MDB_mdr_get_lbl(&WorkArea(), record, kind, text, kLabelSize, (flags & ~kTitleCase) | kKeepCodePage));
+      MDB_mdr_get_lbl(&WorkArea(), record, kind, text, kLabelSize, mpl_map_directory::IndexLabelFlags(flags)));
   text[kLabelSize - 1] = '\0';
   std::wstring label = glo::wstring(text, Encoding());
-  if (flags & kTitleCase) TitleCase(label, Locale());
+  if (flags & mpl_map_directory::kTitleCase) TitleCase(label, Locale());
   return label;
 }
 
@@ -338,14 +340,14 @@ std::wstring MapDirectory_t::GetLabel(unsigned int labelId, unsigned int flags) 
 
 std::wstring MapDirectory_t::GetLabel(MDB_mdr_ustreet_type street, unsigned int flags) const {
   if (!HasLabelTable()) return std::wstring();
-  if (flags & kStreetFullName) return ReadLabel(8, &street, flags);
+  if (flags & mpl_map_directory::kStreetFullName) return ReadLabel(8, &street, flags);
   uint32_t const id = street.lbl;
   return ReadLabel(6, &id, flags);
 }
 
 std::wstring MapDirectory_t::GetLabelAbbrOrText(unsigned int labelId) const {
-  std::wstring label = GetLabel(labelId, kAbbreviation);
-  if (label.empty()) label = GetLabel(labelId, kFullTitleCased);
+  std::wstring label = GetLabel(labelId, mpl_map_directory::kAbbreviation);
+  if (label.empty()) label = GetLabel(labelId, mpl_map_directory::kFullTitleCased);
   return label;
 }
 
@@ -360,12 +362,12 @@ std::wstring MapDirectory_t::CountryName(unsigned int labelId, unsigned int flag
 std::wstring MapDirectory_t::GetMapLabel(unsigned int mapRecord, unsigned int labelId, unsigned int flags) const {
   MDB_mdr_tmap_lbl_info_type const info{mapRecord, labelId};
   char text[kLabelSize] = {};
-  if (MDB_mdr_get_lbl(&WorkArea(), &info, 7, text, kLabelSize, (flags & ~kTitleCase) | kKeepCodePage) != 0) {
+  if (MDB_mdr_get_lbl(&WorkArea(), &info, 7, text, kLabelSize, mpl_map_directory::IndexLabelFlags(flags)) != 0) {
     return std::wstring();
   }
   text[kLabelSize - 1] = '\0';
   std::wstring label = glo::wstring(text, Encoding());
-  if (flags & kTitleCase) TitleCase(label, Locale());
+  if (flags & mpl_map_directory::kTitleCase) TitleCase(label, Locale());
   return label;
 }
 
@@ -373,7 +375,7 @@ unsigned short MapDirectory_t::GetTmapLabelString(char* buffer, unsigned int map
                                                   unsigned int flags) const {
   MDB_mdr_tmap_lbl_info_type const info{mapRecord, labelId};
   return static_cast<unsigned short>(
-      MDB_mdr_get_lbl(&WorkArea(), &info, 7, buffer, kLabelSize, (flags & ~kTitleCase) | kKeepCodePage));
+      MDB_mdr_get_lbl(&WorkArea(), &info, 7, buffer, kLabelSize, mpl_map_directory::IndexLabelFlags(flags)));
 }
 
 void MapDirectory_t::SetSearchProgressCallback(unsigned char (*callback)(unsigned char, unsigned char, void*),
@@ -393,9 +395,9 @@ bool MapDirectory_t::MapTable_t::MapIdOfRecord(unsigned int recordNumber, unsign
 
 MapDirectoryPtr_t MapDirectory(unsigned short familyId) {
   try {
-    return DirectoryTable().Get(familyId);
+    return mpl_map_directory::DirectoryTable().Get(familyId);
   } catch (...) {
-    return DirectoryTable().Get(0);
+    return mpl_map_directory::DirectoryTable().Get(0);
   }
 }
 
