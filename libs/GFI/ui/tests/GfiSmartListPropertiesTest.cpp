@@ -23,6 +23,7 @@
 #include "GDB_WaypointId.h"
 #include "GFI_ListCriteriaController.h"
 #include "GfiUiTestSupport.h"
+#include "TLX_QtWait.h"
 #include "TLX_Application.h"
 #include "WIN_ResourceString.h"
 
@@ -95,7 +96,12 @@ TEST_F(GfiRulesWindow, RowsAreAddedAfterTheirRowMovedAndFadedAndRemovedWithTheWi
   ASSERT_NE(effect, nullptr);
   EXPECT_LT(effect->opacity(), 0.5);
   EXPECT_NE(window.rowOrigin(now[3]->view()), 0);
-  Spin(GFISmartListPropertiesController::gcFadeMilliseconds + 150);
+  // The animations end on their own timers; a loaded machine may run them late.
+  EXPECT_TRUE(tlx::test::WaitFor([&] {
+    bool placed = added->view()->graphicsEffect() == nullptr;
+    for (int i = 0; i < 4; ++i) placed = placed && window.rowOrigin(now[i]->view()) == (3 - i) * h;
+    return placed;
+  }));
   EXPECT_EQ(added->view()->graphicsEffect(), nullptr);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(window.rowOrigin(now[i]->view()), (3 - i) * h) << i;
 
@@ -103,7 +109,11 @@ TEST_F(GfiRulesWindow, RowsAreAddedAfterTheirRowMovedAndFadedAndRemovedWithTheWi
   now[2]->removeButton()->click();
   ASSERT_EQ(window.criteriaControllers().size(), 3u);
   EXPECT_EQ(window.window()->height(), height);
-  Spin(GFISmartListPropertiesController::gcMoveMilliseconds + 150);
+  EXPECT_TRUE(tlx::test::WaitFor([&] {
+    bool placed = true;
+    for (int i = 0; i < 3; ++i) placed = placed && window.rowOrigin(window.criteriaControllers()[i]->view()) == (2 - i) * h;
+    return placed;
+  }));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(window.rowOrigin(window.criteriaControllers()[i]->view()), (2 - i) * h) << i;
 }
 
