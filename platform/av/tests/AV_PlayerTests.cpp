@@ -352,11 +352,17 @@ TEST_F(Player, PauseKeepsThePlayheadWhereTheSoundGot) {
   ASSERT_TRUE(SeekTo(av::gcTimeZero));
   player->play();
   RunUntil([] { return false; }, 0.6);
+  const auto asked = std::chrono::steady_clock::now();
   const double before = av::GetSeconds(player->currentTime());
   player->pause();
   const double paused = av::GetSeconds(player->currentTime());
+  // The sound plays on while pause() is on its way to the clock: on a loaded machine (or
+  // under a sanitizer) that can take longer than the tolerance, so the bound above grows
+  // by it. A position read off the stopped output would fall behind instead.
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
   EXPECT_GT(before, 0.3);
-  EXPECT_NEAR(paused, before, 0.1);
+  EXPECT_GE(paused, before - 0.1);
+  EXPECT_LE(paused, before + 0.1 + took);
   RunUntil([] { return false; }, 0.2);
   EXPECT_DOUBLE_EQ(av::GetSeconds(player->currentTime()), paused);
 }
