@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <cstdio>
 
 #include "BASE_Utf.h"
 #include "BIN_StringStream.h"
@@ -22,6 +21,7 @@
 #include "TLX_ExifFixture.h"
 #include "TLX_JpegFixture.h"
 #include "TLX_PngFixture.h"
+#include "TLX_Spawn.h"
 #include "TLX_TestFolder.h"
 
 namespace gdi_image_test {
@@ -152,16 +152,6 @@ TEST(GdiImage, JpegStreamWithLengthReadsBack) {
 }
 
 // The first line a command prints, and whether it ended well.
-bool RunCommand(const std::string& command, std::string& output) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return false;
-  char line[512] = {};
-  output = std::fgets(line, sizeof line, pipe) != nullptr ? line : "";
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-  }
-  return ::pclose(pipe) == 0;
-}
-
 std::vector<uint8_t> RgbaPng(int width, int height) {
   tlx::test::PngFixture_t png;
   png.width = width;
@@ -233,13 +223,16 @@ TEST(GdiImage, LengthPrefixedPngStreamsReadBackAndPassPngcheck) {
   bin::stringstream plain;
   image.ImageToPngStream(plain, false);
   EXPECT_EQ(plain.Buffer(), std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
-  std::string output;
-  EXPECT_TRUE(RunCommand("pngcheck " + base::string::ToUtf8(folder.MakeFile("out.png", plain.Buffer())), output)) << output;
+  int status = -1;
+  std::string output =
+      tlx::test::SpawnOutput({"pngcheck", base::string::ToUtf8(folder.MakeFile("out.png", plain.Buffer()))}, &status);
+  EXPECT_EQ(status, 0) << output;
 
   bin::stringstream jpeg;
   image.ImageToJpgStream(jpeg, false);
   const std::string jpegPath = base::string::ToUtf8(folder.MakeFile("out.jpg", jpeg.Buffer()));
-  ASSERT_TRUE(RunCommand("identify -format '%m %w %h %Q %x %y %U' " + jpegPath, output)) << output;
+  output = tlx::test::SpawnOutput({"identify", "-format", "%m %w %h %Q %x %y %U", jpegPath}, &status);
+  ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(output, "JPEG 16 6 50 72 72 PixelsPerInch");
 }
 
