@@ -13,6 +13,7 @@
 
 #include "BASE_Utf.h"
 #include "GdbFakeProfileManager.h"
+#include "MAP_ApplicationOptions.h"
 #include "MAP_DisplaySettings.h"
 #include "MAP_FilterTypes.h"
 #include "MPL_SearchParameters.h"
@@ -293,6 +294,18 @@ TEST(MapDisplaySettings, TheDetailTable) {
   for (auto const& [level, label] : table) EXPECT_NE(label.rfind(L"IDS_", 0), 0u) << level;
 }
 
+TEST(MapDisplaySettings, OnlyTheMapProgramsAreMapApplications) {
+  struct Case_t {
+    wchar_t const* name;
+    bool map;
+  };
+  for (Case_t c : {Case_t{L"Mapstead", true}, {L"QuayMark Pro", true}, {L"myMAPSTEADx", true}, {L"Clipwright", false},
+                   {L"Map stead", false}, {L"", false}}) {
+    EXPECT_EQ(map::ApplicationOptions_t(c.name).IsMapApplication(), c.map) << base::string::ToUtf8(c.name);
+  }
+  EXPECT_FALSE(map::ApplicationOptions().IsMapApplication());
+}
+
 // The features of the program's map search categories.
 std::vector<mpl::ItemLabel_t> TopLabels() {
   mpl::ItemLabels_t fixed, sorted;
@@ -484,6 +497,12 @@ TEST(MapDisplayFeatures, AnExistingProfileKeepsItsValuesBelowItsOwnKey) {
   features.ResetDisplayFeaturesForProfile(7);
   EXPECT_FALSE(profileKey.SubKeyExists(L"DisplayFeature"));
   EXPECT_TRUE(Find(*features.DisplayFeaturesForProfile(7), 201)->Value());
+
+  // A custom profile keeps its values below the data key.
+  int const custom = profiles.CreateProfile(L"Mine", L"", pro::Hiking);
+  features.SetDisplay(DisplayFeature_t::Line, Parent_t(mpl::Items_t(236)), mpl::Items_t(378), false, custom);
+  win::RegKey_t const customKey(win::DataKey(), L"Profiles\\" + std::to_wstring(custom) + L"\\DisplayFeature\\1\\236");
+  EXPECT_EQ(Stored(customKey, L"378", 1), B(0));
 }
 
 TEST(MapDisplayFeatures, TheHashPacksFourValuesADigit) {
