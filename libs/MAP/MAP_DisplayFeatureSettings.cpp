@@ -41,13 +41,6 @@ void SortByName(mpl::ItemLabels_t& labels) {
   std::stable_sort(labels.begin(), labels.end(), mpl::ItemLabel_t::CompareLabelName_t());
 }
 
-// The stored byte of a one-byte value (0 when the entry is missing or not one byte).
-uint8_t StoredByte(win::RegValue_t<bool> const& value) {
-  uint8_t byte = 0;
-  win::reg_detail::ReadBytes(value.Key(), value.Name(), &byte, 1);
-  return byte;
-}
-
 }  // namespace map_display_feature_settings
 
 DisplayFeatureSettings_t::DisplayFeatureSettings_t(win::RegKey_t const& settingsKey) : mSettingsKey(settingsKey) {
@@ -77,7 +70,7 @@ bool DisplayFeatureSettings_t::GetDisplay(Type_t type, Parent_t const& parent, m
 
 bool DisplayFeatureSettings_t::GetDisplay(Type_t type, Parent_t const& parent, mpl::Items_t item, int profile) const {
   win::RegValue_t<bool> value(FeatureKey(type, parent, item, profile), std::to_wstring(static_cast<int>(item)), true);
-  if (map_display_feature_settings::StoredByte(value) > 1) value.Set(true);
+  if (IsDamagedFlag(value)) value.Set(true);
   return value.Get();
 }
 

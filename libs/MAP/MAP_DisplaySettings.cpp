@@ -10,13 +10,6 @@ namespace map {
 
 namespace map_display_settings {
 
-// The stored byte of a one-byte value (0 when the entry is missing or not one byte).
-uint8_t StoredByte(win::RegValue_t<bool> const& value) {
-  uint8_t byte = 0;
-  win::reg_detail::ReadBytes(value.Key(), value.Name(), &byte, 1);
-  return byte;
-}
-
 template <class T>
 void RepairOutside(win::RegValue_t<T>& value, int low, int high) {
   int const stored = static_cast<int>(value.Get());
@@ -24,7 +17,7 @@ void RepairOutside(win::RegValue_t<T>& value, int low, int high) {
 }
 
 void RepairByte(win::RegValue_t<bool>& value) {
-  if (StoredByte(value) > 1) value.SetToDefault();
+  if (IsDamagedFlag(value)) value.SetToDefault();
 }
 
 // A width outside 2 to 8 (or not a number) is damaged.
@@ -281,6 +274,13 @@ void DisplaySettings_t::BroadcastOverlayOnlyChange() {
     if (mListeners.count(listener) != 0) listener->OverlaySettingsChanged();
   }
   mOverlayPending = false;
+}
+
+bool IsDamagedFlag(win::ConstRegValue_t<bool> const& value) {
+  // A missing entry, or one that is not a single byte, reads as 0 here.
+  uint8_t byte = 0;
+  win::reg_detail::ReadBytes(value.Key(), value.Name(), &byte, 1);
+  return byte > 1;
 }
 
 DisplaySettings_t& DisplaySettings() {

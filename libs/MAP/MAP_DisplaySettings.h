@@ -171,6 +171,10 @@ class DisplaySettings_t {
 // The process-wide settings under the program's settings key, made on first use.
 DisplaySettings_t& DisplaySettings();
 
+// Whether a stored flag holds a byte other than 0 or 1: a damaged value, which the map
+// settings reset.
+bool IsDamagedFlag(win::ConstRegValue_t<bool> const& value);
+
 // The detail levels with their labels, in level order.
 std::map<MapDetailLevels_t, std::wstring> const& MapDetailTable();
 // The level of an index from -3 to 3; 0 for any other index.

@@ -1,5 +1,8 @@
 #include "MAP_Symbol.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -173,6 +176,43 @@ StyleTable_t const& PointStyles() {
   return sTable;
 }
 
+// The point style table flattened for drawing, which looks up a symbol per point: for each
+// type below kFlatTypes the index of each of its 256 subtypes, rows with equal contents
+// kept once, so that a lookup is two loads. Made from the table itself; other types ask the
+// table.
+class FlatStyles_t {
+ public:
+  static constexpr unsigned kFlatTypes = 0x200;
+
+  explicit FlatStyles_t(StyleTable_t const& table) : mTable(table) {
+    std::map<Row_t, uint16_t> rowIds;
+    for (unsigned type = 0; type < kFlatTypes; ++type) {
+      Row_t row;
+      SubtypeTable_t const& inner = table.find(static_cast<unsigned short>(type));
+      for (unsigned s = 0; s < 256; ++s) row[s] = static_cast<int16_t>(inner.find(static_cast<unsigned char>(s)));
+      auto const inserted = rowIds.emplace(row, static_cast<uint16_t>(mRows.size()));
+      if (inserted.second) mRows.push_back(row);
+      mRowOf[type] = inserted.first->second;
+    }
+  }
+
+  int find(unsigned short type, unsigned char subtype) const {
+    if (type >= kFlatTypes) return mTable.find(type).find(subtype);
+    return mRows[mRowOf[type]][subtype];
+  }
+
+ private:
+  using Row_t = std::array<int16_t, 256>;
+  StyleTable_t const& mTable;
+  std::vector<Row_t> mRows;
+  std::array<uint16_t, kFlatTypes> mRowOf{};
+};
+
+FlatStyles_t const& FlatPointStyles() {
+  static FlatStyles_t const sFlat(PointStyles());
+  return sFlat;
+}
+
 StyleTable_t const& NoaaPointStyles() {
   static StyleTable_t const sTable =
       MakeStyleTable({{{0x0101}, 272, List(sMARINELIGHT_SubStyles)}, {{0x0102}, 277, List(sNoaaBuoySubStyles)}});
@@ -232,7 +272,7 @@ constexpr uint8_t kLightRecord = 7;
 int LookupOverrideSymbolImage(unsigned int code) { return map_symbol::OverrideStyles().find(code); }
 
 int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype) {
-  return map_symbol::Find(map_symbol::PointStyles(), type, subtype);
+  return map_symbol::FlatPointStyles().find(type, subtype);
 }
 
 int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype) {
@@ -273,7 +313,7 @@ int LookupStaticSymbolImage(mpl::Point_t const& point, uint8_t series, glo::Opti
 }
 
 void InitializeSymbolTables() {
-  map_symbol::PointStyles();
+  map_symbol::FlatPointStyles();
   map_symbol::OverrideStyles();
   map_symbol::NoaaPointStyles();
 }

@@ -360,7 +360,9 @@ TEST(MapDisplayFeatures, FeatureImagesComeFromTheirFirstTypes) {
   win::RegKey_t const key = FreshKey(L"Images");
   map::DisplayFeatureSettings_t const features(key);
   for (DisplayFeature_t const& feature : features.DisplayFeatureList()) {
-    if (feature.DisplayFeatureType() != DisplayFeature_t::Point) EXPECT_EQ(feature.ImageIndex(), 76);
+    if (feature.DisplayFeatureType() != DisplayFeature_t::Point) {
+      EXPECT_EQ(feature.ImageIndex(), 76);
+    }
   }
   // Lodging (225): its "All" entry (261) stands for it, whose first type is 43 = 0x2B
   // with subtype 0; the lodging row's default is 16. Marine (226): its "All" entry's first

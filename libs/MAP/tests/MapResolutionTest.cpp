@@ -114,20 +114,25 @@ TEST(MapResolution, DrawingFiltersOfEachTileType) {
   }
 }
 
-TEST(MapResolution, HiddenLinesAreDroppedAndHiddenAreasStayEmpty) {
-  Selection_t const s;
+// Writes the value of every feature and sub-feature of the program's display features and
+// rebuilds them.
+void ShowEveryFeature(bool shown) {
   map::DisplayFeatureSettings_t& features = map::DisplaySettings().FeatureSettings();
-  // Hide every feature of every kind.
-  for (map::DisplayFeature_t feature : features.DisplayFeatureList()) {
-    feature.Value(false);
-    map::DisplayFeature_t hidden(feature.DisplayFeatureType(), feature.ItemType(), feature.Name(), 0, false);
+  for (map::DisplayFeature_t const& feature : features.DisplayFeatureList()) {
+    map::DisplayFeature_t all(feature.DisplayFeatureType(), feature.ItemType(), feature.Name(), 0, shown);
     for (map::DisplayFeature_t sub : feature.SubTypes()) {
-      sub.Value(false);
-      hidden.AddSubType(sub);
+      sub.Value(shown);
+      all.AddSubType(sub);
     }
-    features.Update(hidden, map::DisplayFeatureSettings_t::Parent_t(), map::DisplayFeatureSettings_t::CurrentProfile());
+    features.Update(all, map::DisplayFeatureSettings_t::Parent_t(), map::DisplayFeatureSettings_t::CurrentProfile());
   }
   map::DisplaySettings().BroadcastDisplayFeatureChange();
+}
+
+TEST(MapResolution, HiddenLinesAreDroppedAndHiddenAreasStayEmpty) {
+  Selection_t const s;
+  map::DisplayFeatureSettings_t const& features = map::DisplaySettings().FeatureSettings();
+  ShowEveryFeature(false);
   std::vector<mpl::Filter_t> areas, lines;
   mpl::Filter_t point(mpl::Filter_t::Exclusive);
   map::GenerateFilters(s.selection, areas, lines, point, map::StandardTile);
@@ -153,16 +158,7 @@ TEST(MapResolution, HiddenLinesAreDroppedAndHiddenAreasStayEmpty) {
   for (mpl::Filter_t const& filter : lines) EXPECT_FALSE(filter.empty());
   EXPECT_FALSE(point.has(0x002B, 0x01));
 
-  // Everything shown again.
-  for (map::DisplayFeature_t feature : features.DisplayFeatureList()) {
-    map::DisplayFeature_t shown(feature.DisplayFeatureType(), feature.ItemType(), feature.Name(), 0, true);
-    for (map::DisplayFeature_t sub : feature.SubTypes()) {
-      sub.Value(true);
-      shown.AddSubType(sub);
-    }
-    features.Update(shown, map::DisplayFeatureSettings_t::Parent_t(), map::DisplayFeatureSettings_t::CurrentProfile());
-  }
-  map::DisplaySettings().BroadcastDisplayFeatureChange();
+  ShowEveryFeature(true);
   map::GenerateFilters(s.selection, areas, lines, point, map::StandardTile);
   EXPECT_EQ(lines.size(), NonEmpty(map::DefaultLineZOrderFilters()));
   EXPECT_TRUE(point.has(0x002B, 0x01));
