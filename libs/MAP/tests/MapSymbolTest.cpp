@@ -8,6 +8,7 @@
 
 #include "MAP_Symbol.h"
 #include "MPL_MapFeatures.h"
+#include "TLX_MapDrawFixture.h"
 
 namespace map_symbol_test {
 
@@ -105,6 +106,27 @@ TEST(MapSymbol, StaticSymbolsInTheOrderTheLookupDecides) {
       {"0x0107/03 other", Point(0x0107, 0x03), 30, none, 134},
   };
   for (Case_t const& c : cases) EXPECT_EQ(map::LookupStaticSymbolImage(c.point, c.series, c.code), c.index) << c.what;
+}
+
+TEST(MapSymbol, AMapGivesItsSeriesToTheLookup) {
+  struct Case_t {
+    uint32_t series;
+    int station;
+  };
+  uint32_t product = 0x00460001;
+  for (Case_t const c : {Case_t{29, 193}, {31, 193}, {18, 80}}) {
+    tlx::mapbuild::drawfixture::DrawProduct_t const p(
+        product++,
+        {{1, std::nullopt, std::nullopt,
+          [&c](tlx::mapbuild::Tile_t& t) { t.mapFlags = (c.series << 16) | (t.mapFlags & 0xFFFFu); }}},
+        {});
+    mpl::Map_t const map = p.factory.OpenMap(1, glo::Optional_t<unsigned int>(), L"");
+    ASSERT_EQ(map.Series(), c.series);
+    // A point without local fields has no chart code: the series decides.
+    EXPECT_EQ(map::LookupStaticSymbolImage(map, Point(0x001D, 0x04)), c.station) << c.series;
+    EXPECT_EQ(map::LookupStaticSymbolImage(map, Point(0x0016, 0x05)), 45) << c.series;
+    EXPECT_EQ(map::LookupStaticSymbolImage(map, Light(6, 0)), 138) << c.series;
+  }
 }
 
 TEST(MapSymbol, TablesBuiltOnceFromManyThreads) {
