@@ -201,6 +201,10 @@ void MapDirectory_t::Close() {
   workArea.srt.mem_image = nullptr;
   workArea.srt.mem_image_sz = 0;
   workArea.srt_image = nullptr;
+  countriesByName.clear();
+  countriesByAbbreviation.clear();
+  statesByName.clear();
+  statesByAbbreviation.clear();
 }
 
 unsigned short MapDirectory_t::FamilyId() const {
@@ -264,6 +268,19 @@ void MapDirectory_t::GetPlsObjectInfo(unsigned int record, MDB_mdr_pls_uobj_type
 bool MapDirectory_t::GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const {
   out = MDB_mdr_upcode_fndr_type();
   return MDB_mdr_get_pcode_fndr(&WorkArea(), &out, record) == 0;
+}
+
+void MapDirectory_t::GetContainerLabelIds(unsigned int mapRecord, unsigned int value, unsigned int& cityLabel,
+                                          unsigned int& stateLabel, unsigned int& countryLabel) const {
+  uint32_t city = 0, state = 0, country = 0;
+  (void)MDB_mdr_get_city_st_cntry(&WorkArea(), mapRecord, value, &city, &state, &country, false);
+  cityLabel = city, stateLabel = state, countryLabel = country;
+}
+
+uint16_t MapDirectory_t::GetCountryLabelId(unsigned int mapRecord, unsigned int country) const {
+  uint32_t city = 0, state = 0, label = 0xFFFF;
+  (void)MDB_mdr_get_city_st_cntry(&WorkArea(), mapRecord, country | 0x4000u, &city, &state, &label, false);
+  return static_cast<uint16_t>(label);
 }
 
 unsigned int MapDirectory_t::CityFeatureCount() const {

@@ -20,6 +20,12 @@
 #include "MPL_HostPort.h"
 #include "MPL_MapsDatabase.h"
 #include "MPL_MdrMapCache.h"
+#include "MPL_RegionSearch.h"
+
+namespace glo {
+template <class Item, class Workspace, class Criteria, class Source>
+class FoundItems_t;
+}  // namespace glo
 
 namespace mpl {
 
@@ -93,6 +99,13 @@ class MapDirectory_t {
   // False on an engine failure.
   bool GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const;
 
+  // The index labels of the city, state and country of a map's region or city value (the
+  // engine's container lookup; its status is not checked, the outputs then stay 0).
+  void GetContainerLabelIds(unsigned int mapRecord, unsigned int value, unsigned int& cityLabel,
+                            unsigned int& stateLabel, unsigned int& countryLabel) const;
+  // The country label of a map's country number (0xFFFF when the lookup delivers none).
+  uint16_t GetCountryLabelId(unsigned int mapRecord, unsigned int country) const;
+
   // Features of the city group, and the first feature of a feature group.
   unsigned int CityFeatureCount() const;
   unsigned int CityFeatureIndex(unsigned int group) const;
@@ -125,6 +138,34 @@ class MapDirectory_t {
   void SetSearchProgressCallback(unsigned char (*callback)(unsigned char, unsigned char, void*),
                                  void* context) const;
 
+  // Country and state lists. The index's tables are read once per open directory into
+  // tables of names and of abbreviations; the searches run over those. FindCountries and
+  // FindStates return every match sorted by name; name kind 16 merges names and
+  // abbreviations, any kind but 0, 16 and 128 fails an assertion.
+  using CountryItems_t = glo::FoundItems_t<FoundCountry_t, CountrySearch_t, CountryCriteria_t, MapDirectory_t>;
+  using StateItems_t = glo::FoundItems_t<FoundState_t, StateSearch_t, StateCriteria_t, MapDirectory_t>;
+  std::vector<FoundCountry_t> FindCountries(CountryCriteria_t const& criteria) const;
+  std::vector<FoundState_t> FindStates(StateCriteria_t const& criteria) const;
+  // The steps of one search as a found-items range drives them: the first gives a new item
+  // or null, the next refills the item or frees it and sets it to null. A closed directory
+  // fails an assertion.
+  FoundCountry_t* FindFirstCountry(CountrySearch_t& search, CountryCriteria_t const& criteria);
+  void FindNextCountry(FoundCountry_t*& found, CountrySearch_t& search);
+  FoundState_t* FindFirstState(StateSearch_t& search, StateCriteria_t const& criteria);
+  void FindNextState(FoundState_t*& found, StateSearch_t& search);
+  // 0 with the search state on the entry found, 3 when there is none (or no more).
+  unsigned SplfndNearestCountry(MDB_mdr_country_sws_type& state) const;
+  unsigned SplfndNextCountry(MDB_mdr_country_sws_type& state) const;
+  unsigned SplfndNearestState(MDB_mdr_state_sws_type& state) const;
+  unsigned SplfndNextState(MDB_mdr_state_sws_type& state) const;
+  // Fill the cached tables from the spelling table when the index has one (names in its
+  // order, abbreviations sorted), else from the old table (both sorted, repeats dropped).
+  void BuildCountryTables() const;
+  void BuildStateTables() const;
+  // The label of an entry of the alphabetical country (state) list, from the map holding it.
+  std::wstring CountryLabel(unsigned int alphaRecord, unsigned int flags) const;
+  std::wstring StateLabel(unsigned int alphaRecord, unsigned int flags) const;
+
   // The map table as the search-index map cache reads it.
   MdrMapTableIntf_t const& MapTable() const { return mapTable; }
 
@@ -149,6 +190,11 @@ class MapDirectory_t {
   std::vector<uint8_t> sortTable;
   std::vector<uint8_t> huffmanTable;
   MapTable_t mapTable{*this};
+  // The cached country and state tables; Close empties them.
+  mutable std::vector<FoundCountry_t> countriesByName;
+  mutable std::vector<FoundCountry_t> countriesByAbbreviation;
+  mutable std::vector<FoundState_t> statesByName;
+  mutable std::vector<FoundState_t> statesByAbbreviation;
 };
 
 using MapDirectoryPtr_t = std::shared_ptr<MapDirectory_t>;
