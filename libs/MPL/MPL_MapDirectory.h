@@ -18,6 +18,7 @@
 #include "MDB_MdrBloom.h"
 #include "MDB_MdrRecords.h"
 #include "MPL_HostPort.h"
+#include "MPL_LandSurveySearch.h"
 #include "MPL_MapsDatabase.h"
 #include "MPL_MdrMapCache.h"
 #include "MPL_RegionSearch.h"
@@ -75,6 +76,7 @@ class MapDirectory_t {
   bool HasEuroPostalCodeTable() const { return workArea.pcode_fndr.cnt != 0; }
   bool HasLabelTable() const { return workArea.lbl.sz != 0; }
   bool HasPlsTable() const { return workArea.lsurvey[0].cnt != 0; }
+  unsigned int PlsStateCount() const { return workArea.lsurvey[0].cnt; }
   bool HasLevelAddressTable() const { return workArea.adr_fmt.cnt != 0; }
   // The encoding of the index's code page, from the collation work area.
   unsigned int Encoding() const;
@@ -165,6 +167,29 @@ class MapDirectory_t {
   // The label of an entry of the alphabetical country (state) list, from the map holding it.
   std::wstring CountryLabel(unsigned int alphaRecord, unsigned int flags) const;
   std::wstring StateLabel(unsigned int alphaRecord, unsigned int flags) const;
+
+  // Land-survey walks: the survey states, then the townships of a state, the ranges of a
+  // township and the sections of a range. A parent record 0 finds nothing; the index's
+  // "none" for a parent's block finds nothing, any other failure throws SearchException_t
+  // with the parent's number. A closed directory fails an assertion.
+  using PlsStateItems_t = glo::FoundItems_t<FoundPlsState_t, PlsStateSearch_t, PlsStateCriteria_t, MapDirectory_t>;
+  using PlsTownshipItems_t =
+      glo::FoundItems_t<FoundPlsTownship_t, PlsTownshipSearch_t, PlsTownshipCriteria_t, MapDirectory_t>;
+  using PlsRangeItems_t = glo::FoundItems_t<FoundPlsRange_t, PlsRangeSearch_t, PlsRangeCriteria_t, MapDirectory_t>;
+  using PlsSectionItems_t =
+      glo::FoundItems_t<FoundPlsSection_t, PlsSectionSearch_t, PlsSectionCriteria_t, MapDirectory_t>;
+  PlsStateItems_t FindPlsStates(PlsStateCriteria_t const& criteria) const;
+  PlsTownshipItems_t FindPlsTownships(PlsTownshipCriteria_t const& criteria) const;
+  PlsRangeItems_t FindPlsRanges(PlsRangeCriteria_t const& criteria) const;
+  PlsSectionItems_t FindPlsSections(PlsSectionCriteria_t const& criteria) const;
+  FoundPlsState_t* FindFirstPlsState(PlsStateSearch_t& search, PlsStateCriteria_t const& criteria);
+  void FindNextPlsState(FoundPlsState_t*& found, PlsStateSearch_t& search);
+  FoundPlsTownship_t* FindFirstPlsTownship(PlsTownshipSearch_t& search, PlsTownshipCriteria_t const& criteria);
+  void FindNextPlsTownship(FoundPlsTownship_t*& found, PlsTownshipSearch_t& search);
+  FoundPlsRange_t* FindFirstPlsRange(PlsRangeSearch_t& search, PlsRangeCriteria_t const& criteria);
+  void FindNextPlsRange(FoundPlsRange_t*& found, PlsRangeSearch_t& search);
+  FoundPlsSection_t* FindFirstPlsSection(PlsSectionSearch_t& search, PlsSectionCriteria_t const& criteria);
+  void FindNextPlsSection(FoundPlsSection_t*& found, PlsSectionSearch_t& search);
 
   // The map table as the search-index map cache reads it.
   MdrMapTableIntf_t const& MapTable() const { return mapTable; }

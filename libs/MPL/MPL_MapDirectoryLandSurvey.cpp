@@ -1,0 +1,134 @@
+// The land-survey walks of a map directory: survey states, townships, ranges and sections,
+// each a run over the block of records the index reports for the parent.
+#include <string>
+
+#include "BASE_Exception.h"
+#include "GLO_LookupTables.h"
+#include "MPL_Exception.h"
+#include "MPL_MapDirectory.h"
+
+namespace mpl_map_directory_land_survey {
+
+constexpr unsigned kNone = 3;
+
+void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_ustate_type& r) { d.GetPlsStateInfo(n, r); }
+void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_utownship_type& r) { d.GetPlsTownshipInfo(n, r); }
+void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_urange_type& r) { d.GetPlsRangeInfo(n, r); }
+void Read(mpl::MapDirectory_t const& d, uint32_t n, MDB_mdr_pls_usection_type& r) { d.GetPlsSectionInfo(n, r); }
+
+// The first step of a child level: the parent's block of records from the index.
+template <class Found, class Search, class Criteria>
+Found* FirstChild(mpl::MapDirectory_t const& directory, Search& search, Criteria const& criteria,
+                  unsigned (*block)(MDB_mdr_work_area_type*, uint32_t, uint32_t*, uint32_t*)) {
+  BASE_ASSERT(directory.IsOpen());
+  search.AcceptCriteria(criteria);
+  if (search.parent == 0) return nullptr;
+  unsigned const status = block(&directory.WorkArea(), search.parent, &search.position, &search.last);
+  if (status == kNone) return nullptr;
+  if (status != 0) {
+    throw mpl::SearchException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
+                                 std::to_wstring(search.parent));
+  }
+  Found* found = nullptr;
+  search.ProduceResult(found, directory);
+  return found;
+}
+
+template <class Found, class Search>
+void Next(mpl::MapDirectory_t const& directory, Found*& found, Search& search) {
+  BASE_ASSERT(directory.IsOpen());
+  if (search.FindNext()) {
+    search.ProduceResult(found, directory);
+    return;
+  }
+  delete found;
+  found = nullptr;
+}
+
+}  // namespace mpl_map_directory_land_survey
+
+namespace mpl {
+
+template <class Found>
+void PlsSearch_t<Found>::ProduceResult(Found*& found, MapDirectory_t const& directory) const {
+  if (found == nullptr) found = new Found;
+  mpl_map_directory_land_survey::Read(directory, position, found->info);
+  found->record = position;
+}
+
+template struct PlsSearch_t<FoundPlsState_t>;
+template struct PlsSearch_t<FoundPlsTownship_t>;
+template struct PlsSearch_t<FoundPlsRange_t>;
+template struct PlsSearch_t<FoundPlsSection_t>;
+
+std::wstring FoundPlsState_t::Name(MapDirectory_t const& directory, unsigned int flags) const {
+  unsigned int label = info.lbl;
+  if (label == 0xFFFFFFFF) {
+    unsigned int city = 0, country = 0;
+    directory.GetContainerLabelIds(info.map, info.key, city, label, country);
+  }
+  return directory.GetLabel(label, flags);
+}
+
+std::wstring FoundPlsTownship_t::Name(MapDirectory_t const&, unsigned int) const { return std::to_wstring(info.number); }
+std::wstring FoundPlsRange_t::Name(MapDirectory_t const&, unsigned int) const { return std::to_wstring(info.number); }
+std::wstring FoundPlsSection_t::Name(MapDirectory_t const&, unsigned int) const { return std::to_wstring(info.number); }
+
+MapDirectory_t::PlsStateItems_t MapDirectory_t::FindPlsStates(PlsStateCriteria_t const& criteria) const {
+  return PlsStateItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstPlsState,
+                         &MapDirectory_t::FindNextPlsState);
+}
+MapDirectory_t::PlsTownshipItems_t MapDirectory_t::FindPlsTownships(PlsTownshipCriteria_t const& criteria) const {
+  return PlsTownshipItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstPlsTownship,
+                            &MapDirectory_t::FindNextPlsTownship);
+}
+MapDirectory_t::PlsRangeItems_t MapDirectory_t::FindPlsRanges(PlsRangeCriteria_t const& criteria) const {
+  return PlsRangeItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstPlsRange,
+                         &MapDirectory_t::FindNextPlsRange);
+}
+MapDirectory_t::PlsSectionItems_t MapDirectory_t::FindPlsSections(PlsSectionCriteria_t const& criteria) const {
+  return PlsSectionItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstPlsSection,
+                           &MapDirectory_t::FindNextPlsSection);
+}
+
+FoundPlsState_t* MapDirectory_t::FindFirstPlsState(PlsStateSearch_t& search, PlsStateCriteria_t const& criteria) {
+  BASE_ASSERT(IsOpen());
+  search.AcceptCriteria(criteria);
+  search.position = 1;
+  search.last = PlsStateCount();
+  if (search.last == 0) return nullptr;
+  FoundPlsState_t* found = nullptr;
+  search.ProduceResult(found, *this);
+  return found;
+}
+void MapDirectory_t::FindNextPlsState(FoundPlsState_t*& found, PlsStateSearch_t& search) {
+  mpl_map_directory_land_survey::Next(*this, found, search);
+}
+
+FoundPlsTownship_t* MapDirectory_t::FindFirstPlsTownship(PlsTownshipSearch_t& search,
+                                                         PlsTownshipCriteria_t const& criteria) {
+  return mpl_map_directory_land_survey::FirstChild<FoundPlsTownship_t>(*this, search, criteria,
+                                                                       MDB_mdr_get_pls_state_range);
+}
+void MapDirectory_t::FindNextPlsTownship(FoundPlsTownship_t*& found, PlsTownshipSearch_t& search) {
+  mpl_map_directory_land_survey::Next(*this, found, search);
+}
+
+FoundPlsRange_t* MapDirectory_t::FindFirstPlsRange(PlsRangeSearch_t& search, PlsRangeCriteria_t const& criteria) {
+  return mpl_map_directory_land_survey::FirstChild<FoundPlsRange_t>(*this, search, criteria,
+                                                                    MDB_mdr_get_pls_township_range);
+}
+void MapDirectory_t::FindNextPlsRange(FoundPlsRange_t*& found, PlsRangeSearch_t& search) {
+  mpl_map_directory_land_survey::Next(*this, found, search);
+}
+
+FoundPlsSection_t* MapDirectory_t::FindFirstPlsSection(PlsSectionSearch_t& search,
+                                                       PlsSectionCriteria_t const& criteria) {
+  return mpl_map_directory_land_survey::FirstChild<FoundPlsSection_t>(*this, search, criteria,
+                                                                      MDB_mdr_get_pls_range_range);
+}
+void MapDirectory_t::FindNextPlsSection(FoundPlsSection_t*& found, PlsSectionSearch_t& search) {
+  mpl_map_directory_land_survey::Next(*this, found, search);
+}
+
+}  // namespace mpl
