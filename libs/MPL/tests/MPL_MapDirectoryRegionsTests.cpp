@@ -29,12 +29,10 @@ mdr::Product_t OldTables() {
   mdr::Product_t p;
   p.mapIds = {1001, 1002};
   uint32_t const germany = Name(p, "GERMANY\x1D" "DE");
-  p.countries = {{1, 1, germany},
-                 {2, 1, Name(p, "FRANCE\x1D" "FR")},
-                 {2, 2, Name(p, "AUSTRIA")},
-                 {1, 2, Name(p, "DENMARK\x1D" "DK")},
-                 {2, 3, germany},
-                 {1, 3, Name(p, "DK")}};
+  uint32_t const france = Name(p, "FRANCE\x1D" "FR"), austria = Name(p, "AUSTRIA");
+  uint32_t const denmark = Name(p, "DENMARK\x1D" "DK"), dk = Name(p, "DK");
+  // In the index's order of map and number.
+  p.countries = {{1, 1, germany}, {1, 2, denmark}, {1, 3, dk}, {2, 1, france}, {2, 2, austria}, {2, 3, germany}};
   p.states = {{1, 1, 1, Name(p, "HESSE\x1D" "HE")}, {1, 2, 1, Name(p, "BAVARIA\x1D" "BY")},
               {2, 1, 2, Name(p, "ALSACE")}};
   return p;
@@ -151,6 +149,15 @@ TEST(MplMapDirectoryRegions, OldTablesAreSortedWithoutRepeatsAndSearchedByTypedN
   ExpectNames(Names(directory->FindStates(mpl::StateCriteria_t(L"by", locale, 128, mpl::eSearchEqual))),
               {{L"BY", true}}, "state by abbreviation");
 
+  // The labels of a map's state and of its country, and of a map's country by number.
+  unsigned int city = 7, state = 7, country = 7;
+  directory->GetContainerLabelIds(1, 2, city, state, country);
+  EXPECT_EQ(city, 0u);
+  EXPECT_EQ(directory->GetLabel(state, 0), L"BAVARIA");
+  EXPECT_EQ(directory->GetLabel(country, 0), L"GERMANY");
+  EXPECT_EQ(directory->GetLabel(directory->GetCountryLabelId(2, 1), 0), L"FRANCE");
+  EXPECT_EQ(directory->GetLabel(directory->GetCountryLabelId(1, 2), 0), L"DENMARK");
+
   // Close empties the tables; they are read again after reopening.
   mpl::MapsDatabase_t const database = directory->Database();
   directory->Close();
@@ -212,6 +219,52 @@ TEST(MplMapDirectoryRegions, ASpellingTableKeepsItsOrderAndItsRepeats) {
   ExpectNames(Names(directory->FindCountries(mpl::CountryCriteria_t(L"", locale, 128, mpl::eSearchFirstNotLess))),
               {{L"AT", true}, {L"DE", true}, {L"DE", true}, {L"DE", true}, {L"DE", true}, {L"FR", true}},
               "abbreviations sorted, repeats kept");
+}
+
+// A state spelling table: Hesse and Bavaria of Germany, and Bayern, an alias of Bavaria.
+mdr::Product_t StateSpellings() {
+  mdr::Product_t p;
+  p.mapIds = {1001};
+  p.countries = {{1, 1, Name(p, "GERMANY\x1D" "DE")}};
+  p.stateLists = {{1, 1, 1, 0}, {1, 2, 1, 0}};
+  p.stateSpellingFlags = 0x1 | 0x2 | 0x40;  // label, locality or base, language byte
+  auto spelling = [&p](uint32_t list, std::string const& name, uint32_t base) {
+    mdr::Spelling_t s;
+    s.list = list, s.label = Name(p, name), s.base = base, s.isBase = base == 0;
+    return s;
+  };
+  p.stateSpellings = {spelling(1, "HESSE\x1D" "HE", 0), spelling(2, "BAVARIA\x1D" "BY", 0),
+                      spelling(2, "BAYERN\x1D" "BY", 2)};
+  return p;
+}
+
+TEST(MplMapDirectoryRegions, AStateSpellingTableListsStatesOfEveryCountry) {
+  mpl_product_fixture::Products_t products{{}};
+  Family_t family(0x4A05, {{"FAMILY.MDR", IndexFile(StateSpellings())}, {"FAMILY.SRT", SortFile()}});
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  ASSERT_TRUE(directory->HasStateSpellTable());
+  unsigned const locale = directory->Locale();
+  ExpectNames(Names(directory->FindStates(mpl::StateCriteria_t(L"", locale, 16, mpl::eSearchFirstNotLess))),
+              {{L"BAVARIA", false}, {L"BAYERN", false}, {L"BY", true}, {L"BY", true}, {L"HE", true}, {L"HESSE", false}},
+              "states");
+  std::vector<mpl::FoundState_t> const bayern =
+      directory->FindStates(mpl::StateCriteria_t(L"bayern", locale, 0, mpl::eSearchEqual));
+  ASSERT_EQ(bayern.size(), 1u);
+  EXPECT_EQ(bayern[0].spellRecord, 2u) << "resolves to Bavaria";
+  EXPECT_EQ(bayern[0].alphaRecord, 2u);
+  // Stepping a state search by hand: the nearest entry, then the rest of the table.
+  mpl::StateSearch_t search;
+  mpl::FoundState_t* found = directory->FindFirstState(search, mpl::StateCriteria_t(L"H", locale, 0, mpl::eSearchFirstNotLess));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, L"HESSE") << "the table keeps the spelled order";
+  for (std::wstring const name : {L"BAVARIA", L"BAYERN"}) {
+    directory->FindNextState(found, search);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, name);
+  }
+  directory->FindNextState(found, search);
+  EXPECT_EQ(found, nullptr);
 }
 
 TEST(MplMapDirectoryRegions, IndexesWithoutCountriesOrLabels) {
