@@ -41,16 +41,24 @@ struct FoundPlsState_t : FoundPlsItem_t<MDB_mdr_pls_ustate_type> {
   // The label of the record, or when it has none that of the state containing it, with the
   // label flags.
   std::wstring Name(MapDirectory_t const& directory, unsigned int flags) const;
+  // The title-cased name with the record's one-byte number.
+  std::wstring DisplayName(MapDirectory_t const& directory) const;
 };
 // Townships, ranges and sections are named by their number in decimal.
+// Display names: the number with its fraction (qualifier 0 to 3) and direction (0 north or
+// east, 1 south or west), a range also its extra mark; other directions or qualifiers fail
+// an assertion.
 struct FoundPlsTownship_t : FoundPlsItem_t<MDB_mdr_pls_utownship_type> {
   std::wstring Name(MapDirectory_t const& directory, unsigned int flags) const;
+  std::wstring DisplayName(MapDirectory_t const& directory) const;
 };
 struct FoundPlsRange_t : FoundPlsItem_t<MDB_mdr_pls_urange_type> {
   std::wstring Name(MapDirectory_t const& directory, unsigned int flags) const;
+  std::wstring DisplayName(MapDirectory_t const& directory) const;
 };
 struct FoundPlsSection_t : FoundPlsItem_t<MDB_mdr_pls_usection_type> {
   std::wstring Name(MapDirectory_t const& directory, unsigned int flags) const;
+  std::wstring DisplayName(MapDirectory_t const& directory) const;
 };
 
 // A walk over records position to last of one level.

@@ -6,6 +6,7 @@
 #include "GLO_LookupTables.h"
 #include "MPL_Exception.h"
 #include "MPL_MapDirectory.h"
+#include "WIN_ResourceString.h"
 
 namespace mpl_map_directory_land_survey {
 
@@ -45,6 +46,33 @@ void Next(mpl::MapDirectory_t const& directory, Found*& found, Search& search) {
   found = nullptr;
 }
 
+std::wstring Text(wchar_t const* table, wchar_t const* key) {
+  return win::ResourceString(table, key, __FILE__, static_cast<unsigned short>(__LINE__));
+}
+
+// The fraction of a township or range number.
+std::wstring QualifierText(uint8_t qualifier) {
+  switch (qualifier) {
+    case 0: return std::wstring();
+    case 1: return Text(L"mpl", L"IDS_MPL_488");
+    case 2: return Text(L"mpl", L"IDS_MPL_489");
+    case 3: return Text(L"mpl", L"IDS_MPL_490");
+    default: BASE_ASSERT(false); return std::wstring();
+  }
+}
+
+// North or south of a township, east or west of a range.
+std::wstring DirectionText(uint8_t direction, wchar_t const* zero, wchar_t const* one) {
+  BASE_ASSERT(direction <= 1);
+  return Text(L"geo", direction == 0 ? zero : one);
+}
+
+std::wstring NumberText(std::wstring const& number, std::wstring const& qualifier, std::wstring const& direction,
+                        std::wstring const& extra) {
+  return win::ResourceString(L"mpl", L"IDS_MPL_486", __FILE__, static_cast<unsigned short>(__LINE__),
+                             std::vector<std::wstring>{number, qualifier, direction, extra});
+}
+
 }  // namespace mpl_map_directory_land_survey
 
 namespace mpl {
@@ -73,6 +101,31 @@ std::wstring FoundPlsState_t::Name(MapDirectory_t const& directory, unsigned int
 std::wstring FoundPlsTownship_t::Name(MapDirectory_t const&, unsigned int) const { return std::to_wstring(info.number); }
 std::wstring FoundPlsRange_t::Name(MapDirectory_t const&, unsigned int) const { return std::to_wstring(info.number); }
 std::wstring FoundPlsSection_t::Name(MapDirectory_t const&, unsigned int) const { return std::to_wstring(info.number); }
+
+std::wstring FoundPlsState_t::DisplayName(MapDirectory_t const& directory) const {
+  return win::ResourceString(L"mpl", L"IDS_MPL_485", __FILE__, static_cast<unsigned short>(__LINE__),
+                             Name(directory, 0x800), std::to_wstring(info.code));
+}
+
+std::wstring FoundPlsTownship_t::DisplayName(MapDirectory_t const& directory) const {
+  using namespace mpl_map_directory_land_survey;
+  std::wstring const qualifier = QualifierText(info.v2);
+  return NumberText(Name(directory, 0), qualifier, DirectionText(info.v1, L"IDS_GEO_210", L"IDS_GEO_212"),
+                    std::wstring());
+}
+
+std::wstring FoundPlsRange_t::DisplayName(MapDirectory_t const& directory) const {
+  using namespace mpl_map_directory_land_survey;
+  std::wstring const qualifier = QualifierText(info.v2);
+  std::wstring const direction = DirectionText(info.v1, L"IDS_GEO_211", L"IDS_GEO_213");
+  return NumberText(Name(directory, 0), qualifier, direction,
+                    info.v3 != 0 ? Text(L"mpl", L"IDS_MPL_491") : std::wstring());
+}
+
+std::wstring FoundPlsSection_t::DisplayName(MapDirectory_t const& directory) const {
+  return win::ResourceString(L"mpl", L"IDS_MPL_487", __FILE__, static_cast<unsigned short>(__LINE__),
+                             Name(directory, 0));
+}
 
 MapDirectory_t::PlsStateItems_t MapDirectory_t::FindPlsStates(PlsStateCriteria_t const& criteria) const {
   return PlsStateItems_t(criteria, const_cast<MapDirectory_t*>(this), &MapDirectory_t::FindFirstPlsState,

@@ -95,9 +95,21 @@ TEST(MplMapDirectoryLandSurvey, EachLevelWalksTheBlockOfItsParent) {
     if (level == "sections") found = Walk(d, d.FindPlsSections(mpl::PlsSectionCriteria_t(c.parent)));
     EXPECT_EQ(found, c.expected) << c.level << " of " << c.parent;
   }
-  auto const townships = d.FindPlsTownships(mpl::PlsTownshipCriteria_t(1));
-  EXPECT_EQ(townships.begin()->info.v1, 1);
-  EXPECT_EQ(townships.begin()->info.v2, 2);
+  // Display names: number, fraction, direction, a range's extra mark.
+  std::vector<std::wstring> shown;
+  for (auto const& state : d.FindPlsStates({})) shown.push_back(state.DisplayName(d));
+  for (uint32_t state : {1u, 2u}) {
+    for (auto const& township : d.FindPlsTownships(mpl::PlsTownshipCriteria_t(state))) {
+      shown.push_back(township.DisplayName(d));
+    }
+  }
+  for (uint32_t township : {2u, 3u}) {
+    for (auto const& range : d.FindPlsRanges(mpl::PlsRangeCriteria_t(township))) shown.push_back(range.DisplayName(d));
+  }
+  for (auto const& section : d.FindPlsSections(mpl::PlsSectionCriteria_t(1))) shown.push_back(section.DisplayName(d));
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Montana, principal meridian 85", L"Idaho, principal meridian 127",
+                                              L"511 1/2 S", L"5 3/4 N", L"300 S", L"77 1/4 W",
+                                              L"88 1/2 E (duplicate)", L"Section 1023"}));
   // A parent the index does not hold: the index's error with the parent's number.
   try {
     d.FindPlsRanges(mpl::PlsRangeCriteria_t(9));
@@ -127,6 +139,12 @@ TEST(MplMapDirectoryLandSurveyDeathTest, AClosedDirectoryIsABrokenPrecondition) 
   mpl::MapDirectory_t closed;
   EXPECT_DEATH(closed.FindPlsStates({}), "");
   EXPECT_DEATH(closed.FindPlsSections(mpl::PlsSectionCriteria_t(1)), "");
+  mpl::FoundPlsTownship_t township;
+  township.info.v1 = 2;
+  EXPECT_DEATH(township.DisplayName(closed), "") << "direction 2";
+  mpl::FoundPlsRange_t range;
+  range.info.v2 = 4;
+  EXPECT_DEATH(range.DisplayName(closed), "") << "qualifier 4";
 }
 
 }  // namespace mpl_map_directory_land_survey_tests
