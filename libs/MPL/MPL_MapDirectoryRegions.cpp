@@ -196,6 +196,31 @@ std::vector<Found> FindAll(mpl::MapDirectory_t const& directory, Criteria const&
   return merged;
 }
 
+// The first step of a search: a new item at the nearest entry, or null.
+template <class Found, class Search, class Criteria>
+Found* First(mpl::MapDirectory_t const& directory, Search& search, Criteria const& criteria,
+             unsigned (mpl::MapDirectory_t::*nearest)(Search&) const) {
+  BASE_ASSERT(directory.IsOpen());
+  search.AcceptCriteria(criteria);
+  if ((directory.*nearest)(search) != kFound) return nullptr;
+  Found* found = nullptr;
+  search.ProduceResult(found);
+  return found;
+}
+
+// A next step: the item refilled, or freed and null at the end.
+template <class Found, class Search>
+void Step(mpl::MapDirectory_t const& directory, Found*& found, Search& search,
+          unsigned (mpl::MapDirectory_t::*next)(Search&) const) {
+  BASE_ASSERT(directory.IsOpen());
+  if ((directory.*next)(search) == kFound) {
+    search.ProduceResult(found);
+    return;
+  }
+  delete found;
+  found = nullptr;
+}
+
 }  // namespace mpl_map_directory_regions
 
 namespace mpl {
@@ -235,41 +260,19 @@ std::vector<FoundState_t> MapDirectory_t::FindStates(StateCriteria_t const& crit
 }
 
 FoundCountry_t* MapDirectory_t::FindFirstCountry(CountrySearch_t& search, CountryCriteria_t const& criteria) {
-  BASE_ASSERT(IsOpen());
-  search.AcceptCriteria(criteria);
-  if (SplfndNearestCountry(search) != 0) return nullptr;
-  FoundCountry_t* found = nullptr;
-  search.ProduceResult(found);
-  return found;
+  return mpl_map_directory_regions::First<FoundCountry_t>(*this, search, criteria, &MapDirectory_t::SplfndNearestCountry);
 }
 
 void MapDirectory_t::FindNextCountry(FoundCountry_t*& found, CountrySearch_t& search) {
-  BASE_ASSERT(IsOpen());
-  if (SplfndNextCountry(search) == 0) {
-    search.ProduceResult(found);
-    return;
-  }
-  delete found;
-  found = nullptr;
+  mpl_map_directory_regions::Step(*this, found, search, &MapDirectory_t::SplfndNextCountry);
 }
 
 FoundState_t* MapDirectory_t::FindFirstState(StateSearch_t& search, StateCriteria_t const& criteria) {
-  BASE_ASSERT(IsOpen());
-  search.AcceptCriteria(criteria);
-  if (SplfndNearestState(search) != 0) return nullptr;
-  FoundState_t* found = nullptr;
-  search.ProduceResult(found);
-  return found;
+  return mpl_map_directory_regions::First<FoundState_t>(*this, search, criteria, &MapDirectory_t::SplfndNearestState);
 }
 
 void MapDirectory_t::FindNextState(FoundState_t*& found, StateSearch_t& search) {
-  BASE_ASSERT(IsOpen());
-  if (SplfndNextState(search) == 0) {
-    search.ProduceResult(found);
-    return;
-  }
-  delete found;
-  found = nullptr;
+  mpl_map_directory_regions::Step(*this, found, search, &MapDirectory_t::SplfndNextState);
 }
 
 unsigned MapDirectory_t::SplfndNearestCountry(MDB_mdr_country_sws_type& state) const {

@@ -23,6 +23,13 @@ uint32_t Name(mdr::Product_t& p, std::string const& text) {
   return at;
 }
 
+// A spelling of every language on the list record; an alias (base not 0) resolves to its base.
+mdr::Spelling_t Spelling(mdr::Product_t& p, uint32_t list, std::string const& name, uint32_t base) {
+  mdr::Spelling_t s;
+  s.list = list, s.label = Name(p, name), s.base = base, s.isBase = base == 0;
+  return s;
+}
+
 // Old tables: labels "NAME\x1D" "ABBREVIATION"; Germany twice (two maps), and a country
 // named like Denmark's abbreviation.
 mdr::Product_t OldTables() {
@@ -47,11 +54,7 @@ mdr::Product_t SpellingTables() {
   p.mapIds = {1001, 1002};
   p.countryLists = {{1, 1, 0}, {2, 1, 0}, {2, 2, 0}};
   p.countrySpellingFlags = 0x1 | 0x2 | 0x80;  // label, locality or base, language byte
-  auto spelling = [&p](uint32_t list, std::string const& name, uint32_t base) {
-    mdr::Spelling_t s;
-    s.list = list, s.label = Name(p, name), s.base = base, s.isBase = base == 0;
-    return s;
-  };
+  auto spelling = [&p](uint32_t list, std::string const& name, uint32_t base) { return Spelling(p, list, name, base); };
   p.countrySpellings = {spelling(2, "FRANCE\x1D" "FR", 0),  spelling(3, "AUSTRIA\x1D" "AT", 0),
                         spelling(1, "GERMANY\x1D" "DE", 0), spelling(1, "GERMANY\x1D" "DE", 0),
                         spelling(1, "GERMANY\x1D" "DE", 0), spelling(1, "DEUTSCHLAND\x1D" "DE", 3)};
@@ -228,11 +231,7 @@ mdr::Product_t StateSpellings() {
   p.countries = {{1, 1, Name(p, "GERMANY\x1D" "DE")}};
   p.stateLists = {{1, 1, 1, 0}, {1, 2, 1, 0}};
   p.stateSpellingFlags = 0x1 | 0x2 | 0x40;  // label, locality or base, language byte
-  auto spelling = [&p](uint32_t list, std::string const& name, uint32_t base) {
-    mdr::Spelling_t s;
-    s.list = list, s.label = Name(p, name), s.base = base, s.isBase = base == 0;
-    return s;
-  };
+  auto spelling = [&p](uint32_t list, std::string const& name, uint32_t base) { return Spelling(p, list, name, base); };
   p.stateSpellings = {spelling(1, "HESSE\x1D" "HE", 0), spelling(2, "BAVARIA\x1D" "BY", 0),
                       spelling(2, "BAYERN\x1D" "BY", 2)};
   return p;
