@@ -165,6 +165,9 @@ TEST(MplMapDirectoryRegions, OldTablesAreSortedWithoutRepeatsAndSearchedByTypedN
   mpl::MapsDatabase_t const database = directory->Database();
   directory->Close();
   directory->Open(family.familyId, database, L"FAMILY");
+  mpl::CountrySearch_t search;
+  search.searchType = mpl::eSearchFirstNotLess;
+  EXPECT_EQ(directory->SplfndNearestCountry(search), 3u) << "the tables are empty until the next list";
   EXPECT_EQ(directory->FindCountries(mpl::CountryCriteria_t(L"", locale, 0, mpl::eSearchFirstNotLess)).size(), 5u);
 }
 
