@@ -262,15 +262,15 @@ int32_t street_srch(street_ws_type* ws, int32_t low, int32_t high, int32_t* firs
                                               kind, false);
     }
     if (st == MDB_OK && s != 0 && s != 0xFFFFFFFFu) {
+      // The entry's block of records; the binary search below finds the matches in it, or
+      // the insertion position at one of its ends for a key that no prefix matches.
       int32_t const a = static_cast<int32_t>(s) - 1;
       int32_t const b = a + static_cast<int32_t>(std::max<uint32_t>(c, 1)) - 1;
-      uint32_t const prefix = ((table.hdr >> 8) & 0xFu) + 1;
-      if (prefix >= ws->cmp_len && a >= low && a <= high + 1) {
-        *first = a;
-        return static_cast<int32_t>(std::min<int64_t>(c, int64_t{high} - a + 1));
-      }
       lo = std::max(low, a), hi = std::min(high, b);
-      if (lo > hi) lo = std::max(low, std::min(a, high)), hi = lo;  // keep a place to land
+      if (lo > hi) {
+        *first = std::min(std::max(a, low), high + 1);
+        return 0;
+      }
       narrowed = true;
     }
   }

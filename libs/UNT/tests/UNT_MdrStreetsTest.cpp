@@ -1,0 +1,372 @@
+// The street half of the search index: the street lists of cities, states and countries,
+// the street spell-find (modes, flags, restrictions, map filter, delimiters), body browsing
+// with the prefixes and suffixes of a body group, and the street match lists, over builder
+// products whose name order is known by construction, in several layouts (run-start marks or
+// not, a locality index, an acceleration table).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MDB_MdrRecords.h"
+#include "MDB_MdrStreetBodies.h"
+#include "MDB_MdrStreetMatches.h"
+#include "MDB_MdrStreetSpellFind.h"
+#include "MDB_MdrStreets.h"
+#include "TLX_StreetIndex.h"
+#include "UNT_MdrFolder.h"
+
+namespace unt_mdr_streets_test {
+
+namespace mdr = tlx::mapbuild::mdr;
+
+// Cities of the sample: 1 Frankfurt, 2 Kassel (Hesse), 3 Munich, 4 and 5 Neustadt (Bavaria,
+// one run of identical cities), 6 Neustadt (Hesse), 7 Nuremberg, 8 Paris, 9 Versailles.
+// State spellings: 2 Bavaria, 3 Hesse, 4 Ile-de-France; country spellings 3 France, 4
+// Germany.
+enum : uint32_t { kFrankfurt = 1, kKassel, kMunich, kNeustadt1, kNeustadt2, kNeustadt3, kNuremberg, kParis, kVersailles };
+constexpr uint32_t kBavaria = 2, kHesse = 3, kIdf = 4, kFrance = 3, kGermany = 4;
+
+mdr::StreetEntry_t In(std::string name, uint32_t map, uint32_t city, uint8_t prefix = 0, uint32_t pcode = 0,
+                      uint32_t scode = 0) {
+  mdr::StreetEntry_t e;
+  e.name = std::move(name), e.map = map, e.city = city, e.prefix = prefix, e.prefixCode = pcode, e.suffixCode = scode;
+  switch (city) {
+    case kFrankfurt: case kKassel: case kNeustadt3: e.state = kHesse, e.country = kGermany; break;
+    case kMunich: case kNeustadt1: case kNeustadt2: case kNuremberg: e.state = kBavaria, e.country = kGermany; break;
+    case kParis: case kVersailles: e.state = kIdf, e.country = kFrance; break;
+    default: break;
+  }
+  return e;
+}
+
+// The streets in body order (the builder sorts by body and keeps this order within a body).
+std::vector<mdr::StreetEntry_t> Streets() {
+  return {In("AVENUE DE PARIS", 3, kVersailles), In("AVENUE FOCH", 3, kParis),
+          In("BAHNHOFSTRASSE", 1, kMunich), In("BAHNHOFSTRASSE", 2, kFrankfurt), In("BAHNHOFSTRASSE", 4, 0),
+          In("BERGSTRASSE", 1, kNeustadt1), In("BERGSTRASSE", 2, kNeustadt3), In("DORFSTRASSE", 1, kNeustadt2),
+          In("GARTENWEG", 1, kMunich), In("GARTENWEG", 5, 0),
+          In("HAUPTSTRASSE", 1, kMunich), In("HAUPTSTRASSE", 2, kFrankfurt), In("HAUPTSTRASSE", 3, 0),
+          In("HAUPTSTRASSE", 4, 0), In("HAUPTSTRASSE", 5, 0), In("HAUPTSTRASSE", 6, 0),
+          In("HAUPTWEG", 2, kKassel), In("HEGELWEG", 2, kFrankfurt), In("KAISERSTRASSE", 2, kFrankfurt),
+          In("KIRCHWEG", 1, kNeustadt1), In("KOENIGSTRASSE", 1, kNuremberg), In("LEOPOLDSTRASSE", 1, kMunich),
+          In("MAINKAI", 2, kFrankfurt), In("MARIENPLATZ", 1, kMunich),
+          // One body, five entries: prefix codes 2, 0, 2, 1, 0 and suffix codes 0, 1, 0, 0, 1.
+          In("ALTER MUEHLWEG", 1, kMunich, 6, 2, 0), In("MUEHLWEG", 1, kMunich, 0, 0, 1),
+          In("ALTER MUEHLWEG", 2, kFrankfurt, 6, 2, 0), In("AM MUEHLWEG", 2, kFrankfurt, 3, 1, 0),
+          In("MUEHLWEG", 3, 0, 0, 0, 1),
+          In("NEUHAUSER STRASSE", 1, kMunich), In("QUAI D'ORSAY", 3, kParis), In("RUE DE LA PAROISSE", 3, kVersailles),
+          In("RUE DE RIVOLI", 3, kParis), In("RUE DU BAC", 3, kParis), In("SCHILLERSTRASSE", 1, kMunich),
+          In("SCHILLERSTRASSE", 2, kFrankfurt), In("SCHILLERSTRASSE", 6, 0), In("SCHLOSSALLEE", 1, kNuremberg),
+          In("ZEIL", 2, kFrankfurt)};
+}
+
+struct Variant_t {
+  char const* name;
+  mdr::StreetLayout_t layout;
+};
+
+std::vector<Variant_t> Variants() {
+  mdr::StreetLayout_t marks;
+  mdr::StreetLayout_t plain;
+  plain.runMarks = false;
+  mdr::StreetLayout_t index;
+  index.localityIndexKey = 1;
+  mdr::StreetLayout_t accel;
+  accel.accelPrefix = 2;
+  accel.runMarks = false;
+  return {{"run marks", marks}, {"no run marks", plain}, {"locality index", index}, {"acceleration table", accel}};
+}
+
+// The sample product with six maps and these streets.
+class Streets_t {
+ public:
+  explicit Streets_t(mdr::StreetLayout_t const& layout, bool countryLists = true, bool cityMarks = false) {
+    mdr::Product_t p = mdr::SampleProduct();
+    p.mapIds = {1001, 1002, 1003, 1004, 1005, 1006};
+    // Equal names share one index label.
+    p.cities[kNeustadt2 - 1].label = p.cities[kNeustadt3 - 1].label = p.cities[kNeustadt1 - 1].label;
+    if (cityMarks) {
+      // Runs of identical cities marked on their first city instead of found by comparison.
+      p.cityFlags |= 0x10;
+      for (uint32_t c : {kFrankfurt, kKassel, kMunich, kNeustadt1, kNeustadt3, kNuremberg, kParis, kVersailles})
+        p.cities[c - 1].mapLabel |= 0x800000;
+    }
+    mTables = mdr::AddStreets(p, Streets(), layout);
+    if (!countryLists) p.countrySpellingFlags &= ~0x2u;
+    EXPECT_EQ(0u, mFolder.Open(mdr::BuildStreets(p, mTables, layout)));
+  }
+  MDB_mdr_work_area_type* Area() { return &mFolder.Area(); }
+  mdr::StreetTables_t const& Tables() const { return mTables; }
+  // The 1-based street number of the first entry with that name (and map, when given).
+  uint32_t Number(std::string const& name, uint32_t map = 0) const {
+    for (std::size_t i = 0; i < mTables.streets.size(); ++i) {
+      if (mTables.streets[i].name == name && (map == 0 || mTables.streets[i].map == map))
+        return static_cast<uint32_t>(i + 1);
+    }
+    return 0;
+  }
+
+ private:
+  unt_test::MdrFolder_t mFolder;
+  mdr::StreetTables_t mTables;
+};
+
+struct Search_t {
+  char name[151] = {};
+  MDB_mdr_street_sws_type sws;
+  explicit Search_t(uint32_t flags = 0, uint32_t restriction = 0, uint32_t kind = 0) {
+    sws.name = name, sws.name_size = sizeof(name), sws.flags = flags;
+    sws.restriction = restriction, sws.restriction_kind = kind;
+  }
+  unsigned Nearest(MDB_mdr_work_area_type* wa, std::string const& text, uint32_t options = 0) {
+    sws.name_len = static_cast<uint8_t>(text.size());
+    return MDB_mdr_splfnd_nrst_street(wa, text.c_str(), &sws, options);
+  }
+};
+
+// "NAME xCOUNT" for each step.
+std::string Found(Search_t const& s) { return std::string(s.name) + " x" + std::to_string(s.sws.match_count); }
+
+// Nearest, then next until code 3 (at most limit steps); the code of the nearest search
+// stands first when it is not 0.
+// Nearest, then next (or previous) until code 3 ("end") or for steps results.
+std::vector<std::string> Walk(MDB_mdr_work_area_type* wa, Search_t& s, std::string const& text, bool back = false,
+                              uint32_t options = 0, std::size_t steps = 60) {
+  std::vector<std::string> out;
+  unsigned const code = s.Nearest(wa, text, options);
+  if (code != 0) return {"code " + std::to_string(code)};
+  out.push_back(Found(s));
+  while (out.size() < steps) {
+    unsigned const c = back ? MDB_mdr_splfnd_prev_street(wa, &s.sws) : MDB_mdr_splfnd_nxt_street(wa, &s.sws);
+    if (c != 0) {
+      out.push_back(c == 3 ? "end" : "code " + std::to_string(c));
+      break;
+    }
+    out.push_back(Found(s));
+  }
+  return out;
+}
+
+using Names_t = std::vector<std::string>;
+
+TEST(MdbMdrStreets, ListRangesAndEntries) {
+  for (bool const cityMarks : {false, true}) {
+  SCOPED_TRACE(cityMarks ? "runs of cities marked" : "runs of cities compared");
+  Streets_t x(mdr::StreetLayout_t{}, true, cityMarks);
+  MDB_mdr_work_area_type* wa = x.Area();
+  uint32_t first = 0, last = 0;
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, 0, 0, &first, &last));
+  EXPECT_EQ(0u, first);
+  EXPECT_EQ(x.Tables().streets.size() - 1, last);
+  // Munich's list: its entries read as streets give the names of its streets in order.
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, kMunich, 1, &first, &last));
+  Names_t munich;
+  for (uint32_t n = first + 1; n <= last + 1; ++n) {
+    MDB_mdr_ustreet_type s;
+    ASSERT_EQ(0u, MDB_mdr_get_lloc_rec(wa, &s, n, 1, 0, nullptr));
+    char name[64] = {};
+    ASSERT_EQ(0u, MDB_mdr_get_lbl(wa, &s, 2, name, sizeof(name), 0x800004));
+    munich.push_back(name);
+  }
+  EXPECT_EQ((Names_t{"BAHNHOFSTRASSE", "GARTENWEG", "HAUPTSTRASSE", "LEOPOLDSTRASSE", "MARIENPLATZ", "ALTER MUEHLWEG",
+                     "MUEHLWEG", "NEUHAUSER STRASSE", "SCHILLERSTRASSE"}),
+            munich);
+  // Neustadt 1 is followed by Neustadt 2 of the same name, state and country: its list runs
+  // on over Neustadt 2's to just before Neustadt 3's.
+  uint32_t runFirst = 0, runCount = 0;
+  ASSERT_EQ(0u, MDB_mdr_find_exact_city_matches(wa, kNeustadt1, &runFirst, &runCount));
+  EXPECT_EQ(kNeustadt1, runFirst);
+  EXPECT_EQ(2u, runCount);
+  ASSERT_EQ(0u, MDB_mdr_find_exact_city_matches(wa, kNeustadt3, &runFirst, &runCount));
+  EXPECT_EQ(kNeustadt3, runFirst);
+  EXPECT_EQ(1u, runCount);
+  uint32_t f1 = 0, l1 = 0, f2 = 0, l2 = 0, f3 = 0, l3 = 0;
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, kNeustadt1, 1, &f1, &l1));
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, kNeustadt2, 1, &f2, &l2));
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, kNeustadt3, 1, &f3, &l3));
+  EXPECT_EQ(3u, l1 - f1 + 1);  // its two streets and Neustadt 2's one
+  EXPECT_EQ(l2, l1);
+  EXPECT_EQ(l1 + 1, f3);
+  // State and country lists.
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, kHesse, 2, &first, &last));
+  EXPECT_EQ(11u, last - first + 1);
+  ASSERT_EQ(0u, MDB_mdr_get_csc_lloc_range(wa, kFrance, 3, &first, &last));
+  EXPECT_EQ(6u, last - first + 1);
+  // No list: a city without streets, an alias spelling; a bad kind.
+  EXPECT_EQ(3u, MDB_mdr_get_csc_lloc_range(wa, 10, 1, &first, &last));  // the alias Muenchen
+  EXPECT_EQ(3u, MDB_mdr_get_csc_lloc_range(wa, 1, 2, &first, &last));   // Bayern, an alias
+  EXPECT_EQ(1u, MDB_mdr_get_csc_lloc_range(wa, kMunich, 4, &first, &last));
+  MDB_mdr_ustreet_type s;
+  EXPECT_EQ(1u, MDB_mdr_get_lloc_rec(wa, &s, 1, 4, 0, nullptr));
+  // Runs of identical names from the marks; the acceleration table numbers.
+  ASSERT_EQ(0u, mdb_mdr_find_exact_strt_mtch_msb(wa, x.Number("HAUPTSTRASSE") + 3, 0, &first, &runCount));
+  EXPECT_EQ(x.Number("HAUPTSTRASSE") - 1, first);
+  EXPECT_EQ(6u, runCount);
+  EXPECT_EQ(0u, mdb_mdr_get_lloc_acc_tbl_num(wa, 0));
+  EXPECT_EQ(0u, mdb_mdr_get_lloc_acc_tbl_num(nullptr, 0));
+  EXPECT_EQ(1u, mdb_mdr_find_exact_strt_mtch_msb(wa, 1, 5, &first, &runCount));
+  }
+  Streets_t plain(Variants()[1].layout);
+  uint32_t first = 0, runCount = 0;
+  EXPECT_EQ(1u, mdb_mdr_find_exact_strt_mtch_msb(plain.Area(), 3, 0, &first, &runCount));
+  EXPECT_EQ(2u, first);
+  EXPECT_EQ(0u, runCount);
+}
+
+TEST(MdbMdrStreets, LocalityIndexEntries) {
+  Streets_t x(Variants()[2].layout);
+  MDB_mdr_work_area_type* wa = x.Area();
+  ASSERT_EQ(x.Tables().localityKeys.size(), wa->lloc_ndx.cnt);
+  uint32_t first = 0, next = 0;
+  ASSERT_EQ(0u, mdb_mdr_get_lloc_ndx_lloc_ids(wa, 0, &first, &next));
+  EXPECT_EQ(1u, first);                     // A
+  EXPECT_EQ(x.Number("BAHNHOFSTRASSE"), next);  // B
+  uint32_t const last = wa->lloc_ndx.cnt - 1;
+  ASSERT_EQ(0u, mdb_mdr_get_lloc_ndx_lloc_ids(wa, last, &first, &next));
+  EXPECT_EQ(x.Number("ZEIL"), first);
+  EXPECT_EQ(wa->street.cnt, next);  // the last entry's next is the street count
+  EXPECT_EQ(1u, mdb_mdr_get_lloc_ndx_lloc_ids(wa, last + 1, &first, &next));
+}
+
+struct Case_t {
+  char const* text;
+  uint32_t flags;
+  uint32_t restriction, kind;
+  Names_t expected;
+};
+
+TEST(MdbMdrStreets, SpellFindSequences) {
+  std::vector<Case_t> const cases = {
+      // A run of six is reached once; next lands on the next different name.
+      {"HAUPT", 0, 0, 0, {"HAUPTSTRASSE x6", "HAUPTWEG x1", "HEGELWEG x1"}},
+      // Nothing begins with the text: mode 0 lands on the first name after it, the others fail.
+      {"HAX", 0, 0, 0, {"HEGELWEG x1", "KAISERSTRASSE x1"}},
+      {"HAX", 1, 0, 0, {"code 3"}},
+      {"HAX", 2, 0, 0, {"code 3"}},
+      {"HAX", 3, 0, 0, {"code 3"}},
+      // Mode 1 after the names that begin with the text, mode 2 before them (on its run's
+      // first entry), both within the names that share the text but its last letter.
+      {"HAUPTS", 1, 0, 0, {"HAUPTWEG x1", "HEGELWEG x1"}},
+      {"HAUPTW", 2, 0, 0, {"HAUPTSTRASSE x6", "HAUPTWEG x1"}},
+      {"HAUPTW", 0, 0, 0, {"HAUPTWEG x1", "HEGELWEG x1"}},
+      // Mode 3 stops at the end of the names that begin with the text.
+      {"HAUPT", 3, 0, 0, {"HAUPTSTRASSE x6", "HAUPTWEG x1", "end"}},
+      {"B", 3, 0, 0, {"BAHNHOFSTRASSE x3", "BERGSTRASSE x2", "end"}},
+      {"SCH", 3, 0, 0, {"SCHILLERSTRASSE x3", "SCHLOSSALLEE x1", "end"}},
+      {"", 0, 0, 0, {"AVENUE DE PARIS x1", "AVENUE FOCH x1", "BAHNHOFSTRASSE x3", "BERGSTRASSE x2", "DORFSTRASSE x1",
+                     "GARTENWEG x2", "HAUPTSTRASSE x6", "HAUPTWEG x1", "HEGELWEG x1", "KAISERSTRASSE x1",
+                     "KIRCHWEG x1", "KOENIGSTRASSE x1", "LEOPOLDSTRASSE x1", "MAINKAI x1", "MARIENPLATZ x1",
+                     "ALTER MUEHLWEG x1", "MUEHLWEG x1", "ALTER MUEHLWEG x1", "AM MUEHLWEG x1", "MUEHLWEG x1",
+                     "NEUHAUSER STRASSE x1", "QUAI D'ORSAY x1", "RUE DE LA PAROISSE x1", "RUE DE RIVOLI x1",
+                     "RUE DU BAC x1", "SCHILLERSTRASSE x3", "SCHLOSSALLEE x1", "ZEIL x1", "end"}},
+      // Past the end: the last name, or with wrap the first; next never wraps.
+      {"ZZ", 0, 0, 0, {"ZEIL x1", "end"}},
+      {"ZZ", MDB_MDR_STREET_WRAP, 0, 0, {"AVENUE DE PARIS x1", "AVENUE FOCH x1"}},
+      // A city's list: names that begin with M in Munich; all of Frankfurt's.
+      {"M", 3, kMunich, MDB_MDR_RESTRICT_CITY, {"MARIENPLATZ x1", "ALTER MUEHLWEG x1", "MUEHLWEG x1", "end"}},
+      {"", 0, kFrankfurt, MDB_MDR_RESTRICT_CITY, {"BAHNHOFSTRASSE x1", "HAUPTSTRASSE x1", "HEGELWEG x1",
+                                                  "KAISERSTRASSE x1", "MAINKAI x1", "ALTER MUEHLWEG x1",
+                                                  "AM MUEHLWEG x1", "SCHILLERSTRASSE x1", "ZEIL x1", "end"}},
+      // A state's and a country's lists.
+      {"K", 3, kHesse, MDB_MDR_RESTRICT_STATE, {"KAISERSTRASSE x1", "end"}},
+      {"B", 3, kHesse, MDB_MDR_RESTRICT_STATE, {"BAHNHOFSTRASSE x1", "BERGSTRASSE x1", "end"}},
+      {"RUE", 3, kFrance, MDB_MDR_RESTRICT_COUNTRY, {"RUE DE LA PAROISSE x1", "RUE DE RIVOLI x1", "RUE DU BAC x1", "end"}},
+      {"SCH", 0, kGermany, MDB_MDR_RESTRICT_COUNTRY, {"SCHILLERSTRASSE x2", "SCHLOSSALLEE x1", "ZEIL x1", "end"}},
+      {"X", 3, kFrance, MDB_MDR_RESTRICT_COUNTRY, {"code 3"}},
+      // A city without streets; an unknown restriction kind.
+      {"A", 0, 10, MDB_MDR_RESTRICT_CITY, {"code 3"}},
+      {"A", 0, 1, 5, {"code 1"}},
+  };
+  for (Variant_t const& v : Variants()) {
+    Streets_t x(v.layout);
+    for (Case_t const& c : cases) {
+      Search_t s(c.flags, c.restriction, c.kind);
+      EXPECT_EQ(c.expected, Walk(x.Area(), s, c.text, false, 0, c.expected.size())) << v.name << ": \"" << c.text << "\" flags " << c.flags
+                                                       << " restriction " << c.restriction;
+    }
+  }
+}
+
+TEST(MdbMdrStreets, PreviousLastOfNameAndMapFilter) {
+  for (Variant_t const& v : Variants()) {
+    Streets_t x(v.layout);
+    MDB_mdr_work_area_type* wa = x.Area();
+    Search_t back;
+    EXPECT_EQ((Names_t{"HAUPTSTRASSE x6", "GARTENWEG x2", "DORFSTRASSE x1", "BERGSTRASSE x2", "BAHNHOFSTRASSE x3",
+                       "AVENUE FOCH x1", "AVENUE DE PARIS x1", "end"}),
+              Walk(wa, back, "HAUPTS", true))
+        << v.name;
+    // Previous from the first run gives 3.
+    Search_t first;
+    ASSERT_EQ(0u, first.Nearest(wa, "A"));
+    EXPECT_EQ(3u, MDB_mdr_splfnd_prev_street(wa, &first.sws));
+    // The last-of-name flag lands on the run's last entry.
+    Search_t last(MDB_MDR_STREET_LAST);
+    ASSERT_EQ(0u, last.Nearest(wa, "HAUPTS"));
+    EXPECT_EQ(std::string("HAUPTSTRASSE"), last.name);
+    EXPECT_EQ(x.Number("HAUPTSTRASSE", 6), last.sws.current) << v.name;
+    EXPECT_EQ(6u, last.sws.map);
+    // Without restriction the map filter moves past entries of unlisted maps.
+    uint32_t const map3[] = {3};
+    Search_t filtered;
+    filtered.sws.maps = map3, filtered.sws.map_count = 1;
+    EXPECT_EQ((Names_t{"HAUPTSTRASSE x6", "MUEHLWEG x1", "QUAI D'ORSAY x1", "RUE DE LA PAROISSE x1",
+                       "RUE DE RIVOLI x1", "RUE DU BAC x1", "end"}),
+              Walk(wa, filtered, "BA"))
+        << v.name;
+    // With a restriction it does not apply.
+    Search_t restricted(0, kMunich, MDB_MDR_RESTRICT_CITY);
+    restricted.sws.maps = map3, restricted.sws.map_count = 1;
+    ASSERT_EQ(0u, restricted.Nearest(wa, "BA"));
+    EXPECT_EQ(std::string("BAHNHOFSTRASSE"), restricted.name);
+  }
+}
+
+TEST(MdbMdrStreets, CountryWithoutListsSearchesTheStreetTable) {
+  Streets_t x(mdr::StreetLayout_t{}, false);
+  Search_t s(3, kFrance, MDB_MDR_RESTRICT_COUNTRY);
+  EXPECT_EQ((Names_t{"HAUPTSTRASSE x6", "HAUPTWEG x1", "end"}), Walk(x.Area(), s, "HAUPT"));
+  EXPECT_EQ(0xFFFFFFFFu, s.sws.restriction);
+}
+
+TEST(MdbMdrStreets, DelimiterTolerantSearch) {
+  for (Variant_t const& v : Variants()) {
+    Streets_t x(v.layout);
+    MDB_mdr_work_area_type* wa = x.Area();
+    Search_t s(3);
+    s.sws.delimiters = " -";
+    EXPECT_EQ((Names_t{"RUE DE RIVOLI x1", "end"}), Walk(wa, s, "RUE-DE-R", false, MDB_MDR_STREET_OPT_DELIMS)) << v.name;
+    EXPECT_EQ((Names_t{"code 3"}), Walk(wa, s, "RUE-DE-R")) << v.name;  // as typed
+    // A name typed without delimiters is searched as typed.
+    EXPECT_EQ((Names_t{"QUAI D'ORSAY x1", "end"}), Walk(wa, s, "QUAI", false, MDB_MDR_STREET_OPT_DELIMS)) << v.name;
+    // The name returned without its prefix.
+    Search_t p(0);
+    ASSERT_EQ(0u, p.Nearest(wa, "MUEHLWEG", MDB_MDR_STREET_OPT_NO_PREFIX));
+    EXPECT_EQ(std::string("MUEHLWEG"), p.name);
+    EXPECT_EQ(x.Number("ALTER MUEHLWEG"), p.sws.current);
+  }
+}
+
+TEST(MdbMdrStreets, SearchesKeepNoSharedState) {
+  // Two indexes searched in turn with their own states give each their own answers.
+  Streets_t a(mdr::StreetLayout_t{});
+  mdr::StreetLayout_t layout;
+  mdr::Product_t p;
+  p.mapIds = {1};
+  mdr::StreetTables_t t = mdr::AddStreets(p, {In("HAFENSTRASSE", 1, 0), In("HAUPTALLEE", 1, 0)}, layout);
+  unt_test::MdrFolder_t other;
+  ASSERT_EQ(0u, other.Open(mdr::BuildStreets(p, t, layout)));
+  Search_t sa(3), sb(3);
+  ASSERT_EQ(0u, sa.Nearest(a.Area(), "HA"));
+  ASSERT_EQ(0u, sb.Nearest(&other.Area(), "HA"));
+  EXPECT_EQ(std::string("HAUPTSTRASSE"), sa.name);
+  EXPECT_EQ(std::string("HAFENSTRASSE"), sb.name);
+  ASSERT_EQ(0u, MDB_mdr_splfnd_nxt_street(a.Area(), &sa.sws));
+  ASSERT_EQ(0u, MDB_mdr_splfnd_nxt_street(&other.Area(), &sb.sws));
+  EXPECT_EQ(std::string("HAUPTWEG"), sa.name);
+  EXPECT_EQ(std::string("HAUPTALLEE"), sb.name);
+}
+
+}  // namespace unt_mdr_streets_test
