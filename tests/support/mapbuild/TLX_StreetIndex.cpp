@@ -172,4 +172,27 @@ Product_t GeneratedStreetProduct(uint32_t count, uint32_t maps, uint32_t seed, S
   return p;
 }
 
+std::vector<Bytes> StreetSampleFiles() {
+  std::vector<Bytes> files;
+  StreetLayout_t marks, plain, index, accel;
+  plain.runMarks = false, plain.combinedBytes = 0;
+  index.localityIndexKey = 2;
+  accel.accelPrefix = 2;
+  for (StreetLayout_t const& layout : {marks, plain, index, accel}) {
+    // The sample product's cities and spellings over generated streets: every street lies
+    // in the list of a city (by map), of that city's state and of its country.
+    StreetTables_t generated;
+    GeneratedStreetProduct(120, 3, 7, layout, &generated);
+    Product_t p = SampleProduct();
+    std::vector<StreetEntry_t> entries = generated.streets;
+    uint32_t const cityOfMap[] = {3, 1, 8}, stateOfMap[] = {2, 3, 4}, countryOfMap[] = {4, 4, 3};
+    for (StreetEntry_t& e : entries) {
+      e.city = cityOfMap[e.map - 1], e.state = stateOfMap[e.map - 1], e.country = countryOfMap[e.map - 1];
+    }
+    StreetTables_t t = AddStreets(p, entries, layout);
+    files.push_back(BuildStreets(p, t, layout));
+  }
+  return files;
+}
+
 }  // namespace tlx::mapbuild::mdr

@@ -52,4 +52,8 @@ Bytes BuildStreets(Product_t const& product, StreetTables_t const& tables, Stree
 Product_t GeneratedStreetProduct(uint32_t count, uint32_t maps, uint32_t seed, StreetLayout_t const& layout,
                                  StreetTables_t* tables);
 
+// Sample index files with street lists for fuzz seeds: generated names in the layouts above,
+// with city, state and country lists.
+std::vector<Bytes> StreetSampleFiles();
+
 }  // namespace tlx::mapbuild::mdr
