@@ -21,6 +21,7 @@
 #include "MDB_MdrStreetSpellFind.h"
 #include "MPL_HostPort.h"
 #include "SQL_Database.h"
+#include "SQL_Exception.h"
 #include "SQL_Query.h"
 #include "TLX_MapHost.h"
 #include "TLX_StreetIndex.h"
@@ -53,7 +54,14 @@ struct Product_t {
     }
     // The same names in an in-memory FTS5 table.
     database = std::make_unique<sql::Database_t>(L":memory:");
-    database->ExecuteBatch("CREATE VIRTUAL TABLE streets USING fts5(name);");
+    // The SQLite build the project links (SQLCipher) may lack FTS5; FTS4 answers the same
+    // first-token prefix query then, and the reference is labelled with the module used.
+    try {
+      database->ExecuteBatch("CREATE VIRTUAL TABLE streets USING fts5(name);");
+    } catch (sql::SqlException_t const&) {
+      module = "fts4";
+      database->ExecuteBatch("CREATE VIRTUAL TABLE streets USING fts4(name);");
+    }
     {
       auto transaction = database->BeginTransaction();
       sql::Query_t insert(*database, "INSERT INTO streets(name) VALUES(@NAME)");
@@ -74,6 +82,7 @@ struct Product_t {
   MDB_mdr_work_area_type wa;
   std::vector<std::string> prefixes;
   std::unique_ptr<sql::Database_t> database;
+  std::string module = "fts5";
 };
 
 Product_t& Get(uint32_t count) {
@@ -125,6 +134,7 @@ void BM_Fts5(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kPrefixes / 1e6,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["names"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kPrefixes;
+  state.SetLabel(p.module);
 }
 
 // Alternating, so that the shared machine's load falls on both alike.

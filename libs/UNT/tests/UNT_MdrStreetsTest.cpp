@@ -245,3 +245,111 @@ TEST(MdbMdrStreets, SearchesKeepNoSharedState) {
 }
 
 }  // namespace unt_mdr_streets_test
+
+namespace unt_mdr_streets_test {
+
+// The sample with city lists in block form: each city's list a block of positions in its
+// state's list, bit-packed with the bits that the state's list length needs, each block
+// starting on a byte; runs of identical cities marked.
+class BlockStreets_t {
+ public:
+  BlockStreets_t() {
+    mdr::Product_t p = mdr::SampleProduct();
+    p.mapIds = {1001, 1002, 1003, 1004, 1005, 1006};
+    mdr::StreetLayout_t layout;
+    mdr::StreetTables_t const t = mdr::AddStreets(p, Streets(), layout);
+    // Each state's list: its first record and length.
+    auto stateOf = [&](uint32_t city) { return p.cities[city - 1].regionSpelling; };
+    auto length = [&](uint32_t state) {
+      uint32_t n = 0;
+      for (mdr::StreetEntry_t const& e : t.streets) n += e.state == state ? 1 : 0;
+      return n;
+    };
+    std::vector<uint8_t> bytes;
+    for (uint32_t c = 1; c <= p.cities.size(); ++c) {
+      mdr::City_t& city = p.cities[c - 1];
+      city.localityPos = static_cast<uint32_t>(bytes.size());
+      if (!city.isBase) {
+        city.base = kMunich;
+        continue;
+      }
+      uint32_t const state = stateOf(c);
+      uint32_t const base = p.stateSpellings[state - 1].locality;
+      uint32_t g = length(state), bits = 0;
+      while ((1u << bits) < g) ++bits;
+      uint64_t bit = 0;
+      std::vector<uint8_t> block;
+      for (uint32_t i = 0; i < t.stateList.size(); ++i) {
+        if (t.streets[t.stateList[i] - 1].city != c) continue;
+        uint32_t const value = i + 1 - base;
+        for (uint32_t b = 0; b < bits; ++b, ++bit) {
+          if (block.size() <= bit / 8) block.push_back(0);
+          if ((value >> b) & 1) block[bit / 8] = static_cast<uint8_t>(block[bit / 8] | (1u << (bit % 8)));
+        }
+      }
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    p.cityFlags = (p.cityFlags & ~0x100u) | 0x10 | 0x800 | 0x400;
+    for (uint32_t c : std::initializer_list<uint32_t>{kFrankfurt, kKassel, kMunich, kNeustadt1, kNeustadt3, kNuremberg,
+                                                      kParis, kVersailles, 10})
+      p.cities[c - 1].mapLabel |= 0x800000;
+    p.cityLocalities.clear();
+    p.compactCityLocalities.clear();
+    for (uint8_t b : bytes) p.compactCityLocalities.push_back({b, 0});
+    p.compactSize = 1;
+    p.cityLocalityFlags = 0x20000 | 0x40000;
+    EXPECT_EQ(0u, mFolder.Open(mdr::BuildStreets(p, t, layout)));
+  }
+  MDB_mdr_work_area_type* Area() { return &mFolder.Area(); }
+
+ private:
+  unt_test::MdrFolder_t mFolder;
+};
+
+TEST(MdbMdrStreets, CityListsInBlockForm) {
+  BlockStreets_t x;
+  MDB_mdr_work_area_type* wa = x.Area();
+  MDB_mdr_city_lloc_blk_info_type b;
+  // Frankfurt: nine positions of 4 bits (Hesse has 11 streets) in 5 bytes; the tenth,
+  // a trailing zero, is not counted.
+  ASSERT_EQ(0u, MDB_mdr_get_city_lloc_blk_info(wa, kFrankfurt, &b));
+  EXPECT_EQ(0u, b.start);
+  EXPECT_EQ(5u, b.size);
+  EXPECT_EQ(4u, b.bits);
+  EXPECT_EQ(9u, b.count);
+  EXPECT_EQ(kHesse, b.region);
+  // Neustadt 1's block runs over Neustadt 2's (one run of identical cities): 2 bytes, three
+  // positions and a trailing zero.
+  ASSERT_EQ(0u, MDB_mdr_get_city_lloc_blk_info(wa, kNeustadt1, &b));
+  EXPECT_EQ(2u, b.size);
+  EXPECT_EQ(3u, b.count);
+  // The alias Muenchen reads its base city's block.
+  MDB_mdr_city_lloc_blk_info_type munich, alias;
+  ASSERT_EQ(0u, MDB_mdr_get_city_lloc_blk_info(wa, kMunich, &munich));
+  ASSERT_EQ(0u, MDB_mdr_get_city_lloc_blk_info(wa, 10, &alias));
+  EXPECT_EQ(munich.start, alias.start);
+  EXPECT_EQ(munich.count, alias.count);
+  EXPECT_EQ(1u, MDB_mdr_get_city_lloc_blk_info(wa, 0, &b));
+  EXPECT_EQ(1u, MDB_mdr_get_city_lloc_blk_info(wa, 11, &b));
+  EXPECT_EQ(0u, b.count);
+  // The spell-find walks the block.
+  Search_t s(0, kFrankfurt, MDB_MDR_RESTRICT_CITY);
+  EXPECT_EQ((Names_t{"BAHNHOFSTRASSE x1", "HAUPTSTRASSE x1", "HEGELWEG x1", "KAISERSTRASSE x1", "MAINKAI x1",
+                     "ALTER MUEHLWEG x1", "AM MUEHLWEG x1", "SCHILLERSTRASSE x1", "ZEIL x1", "end"}),
+            Walk(wa, s, ""));
+  Search_t m(3, kMunich, MDB_MDR_RESTRICT_CITY);
+  EXPECT_EQ((Names_t{"MARIENPLATZ x1", "ALTER MUEHLWEG x1", "MUEHLWEG x1", "end"}), Walk(wa, m, "M"));
+  EXPECT_EQ(1u, m.sws.block_form);
+  // Match lists: a block entry becomes its state locality record; beyond the block: 1.
+  MDB_mdr_strt_mtch_type matches[4];
+  uint32_t count = 0;
+  MDB_mdr_locality_type frankfurt;
+  frankfurt.id = kFrankfurt, frankfurt.kind = 1;
+  ASSERT_EQ(0u, MDB_mdr_get_street_mtch_list(wa, 8, matches, &count, 4, nullptr, 0, 1, frankfurt, 1, nullptr));
+  ASSERT_EQ(1u, count);  // SCHILLERSTRASSE in Hesse: Frankfurt's only
+  EXPECT_EQ(2u, matches[0].map);
+  EXPECT_EQ(1u, MDB_mdr_get_street_mtch_list(wa, 10, matches, &count, 4, nullptr, 0, 1, frankfurt, 1, nullptr));
+  EXPECT_EQ(0u, count);
+}
+
+}  // namespace unt_mdr_streets_test
