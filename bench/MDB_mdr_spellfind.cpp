@@ -5,7 +5,8 @@
 // run. One iteration types 1,000 prefixes (two to five letters of names spread over the
 // product): the engine places the search (prefix-only mode) and steps up to 20 times to the
 // next name; SQLite runs "name MATCH '^PREFIX*' ORDER BY name LIMIT 21" and reads its rows.
-// Counter "per_call_us": time per typed prefix.
+// Counters: "per_call" the time per typed prefix, "names" the results per prefix (the engine
+// counts a run of one name in several maps once).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,13 +34,19 @@ namespace mdr = tlx::mapbuild::mdr;
 constexpr int kPrefixes = 1000;
 constexpr int kSteps = 20;
 
+// Key bytes of the locality index (MDR_BENCH_KEY, default 2).
+unsigned KeyBytes() {
+  char const* v = std::getenv("MDR_BENCH_KEY");
+  return v != nullptr && *v >= '1' && *v <= '9' ? static_cast<unsigned>(*v - '0') : 2;
+}
+
 struct Product_t {
   explicit Product_t(uint32_t count) {
     std::string templ = (std::filesystem::temp_directory_path() / "mdr_spellfind_XXXXXX").string();
     if (!mkdtemp(templ.data())) std::abort();
     path = templ;
     mdr::StreetLayout_t layout;
-    layout.localityIndexKey = 2;
+    layout.localityIndexKey = KeyBytes();
     mdr::StreetTables_t tables;
     mdr::Product_t const p = mdr::GeneratedStreetProduct(count, 3, 11, layout, &tables);
     mdr::Bytes const bytes = mdr::BuildStreets(p, tables, layout);
@@ -109,9 +116,8 @@ void BM_SpellFind(benchmark::State& state) {
       benchmark::DoNotOptimize(name[0]);
     }
   }
-  state.counters["per_call_us"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kPrefixes / 1e6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPrefixes,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["names"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kPrefixes;
 }
 
@@ -130,9 +136,8 @@ void BM_Fts5(benchmark::State& state) {
       query.Reset(true);
     }
   }
-  state.counters["per_call_us"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kPrefixes / 1e6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPrefixes,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["names"] = static_cast<double>(found) / static_cast<double>(state.iterations()) / kPrefixes;
   state.SetLabel(p.module);
 }
