@@ -119,6 +119,90 @@ unsigned Find(MDB_mdr_work_area_type* wa, List_t const& l, uint32_t entry, bool 
   return MDB_OK;
 }
 
+// Neighbouring names of a variant alphabet: the entry's name counted up like an odometer
+// whose digits run through the alphabet, from its last character leftwards; the first
+// position changed is the fastest digit, and each change further left puts the characters
+// to its right back as they were. Every candidate is searched in prefix mode over the
+// locality's list; each one found gives a further round of matches (add). Ends with 0 when
+// no position is left, the alphabet has fewer than two characters or a search fails; 2 when
+// the output is full; the block position's read failure is returned.
+template <typename Add_t>
+unsigned Variants(MDB_mdr_work_area_type* wa, MDB_mdr_locality_type loc, List_t const& l, uint32_t entry,
+                  char const* alphabet, Add_t add) {
+  uint32_t const n = static_cast<uint32_t>(std::strlen(alphabet));
+  if (n < 2) return MDB_OK;
+  // The block of a city in block form: the found positions turn into region records.
+  MDB_mdr_city_lloc_blk_info_type block;
+  bool const blockForm = loc.kind == 1 && loc.id != 0 && loc.id != 0xFFFFFFFFu && (wa->city_lloc.flags & 0x40000);
+  if (blockForm && MDB_mdr_get_city_lloc_blk_info(wa, loc.id, &block) != MDB_OK) return MDB_OK;
+  char working[152] = {}, copy[152] = {};
+  MDB_mdr_ustreet_type e;
+  if (MDB_mdr_get_lloc_rec(wa, &e, entry, l.view.list_kind, 0, nullptr) != MDB_OK ||
+      MDB_mdr_get_lbl(wa, &e, 2, working, 151, kBody) != MDB_OK)
+    return MDB_OK;
+  std::memcpy(copy, working, sizeof(copy));
+  uint32_t first = 0, last = 0;
+  if (!blockForm && l.view.list_kind != MDB_MDR_LIST_STREETS &&
+      MDB_mdr_get_csc_lloc_range(wa, l.view.restriction, l.view.list_kind, &first, &last) != MDB_OK)
+    return MDB_OK;
+  uint32_t const len = static_cast<uint32_t>(std::strlen(working));
+  uint32_t pos = len, k = n - 1;
+  int64_t remembered = -1;
+  auto same = [&](char a, char b) {
+    char const x[2] = {a, 0}, y[2] = {b, 0};
+    return mdb_chr_strncmp_lvls(&wa->srt, x, y, 1, 255) == 0;
+  };
+  auto next = [&]() -> bool {
+    if (k < n - 1) {
+      working[pos] = alphabet[++k];
+      return true;
+    }
+    for (;;) {
+      if (pos == 0) return false;
+      --pos;
+      uint32_t j = 0;
+      while (j < n - 1 && !same(working[pos], alphabet[j])) ++j;
+      if (j == n - 1) continue;
+      working[pos] = alphabet[j + 1];
+      k = j + 1;
+      if (remembered < 0) {
+        remembered = pos;
+      } else if (pos < remembered) {
+        std::memcpy(working + pos + 1, copy + pos + 1, len - pos - 1);
+        pos = static_cast<uint32_t>(remembered) + 1;
+        k = n - 1;
+      }
+      return true;
+    }
+  };
+  // A bound on the candidates of a hostile name and alphabet.
+  for (uint32_t tries = 0; tries < 100000 && next(); ++tries) {
+    char name[152] = {};
+    MDB_mdr_street_sws_type sws;
+    sws.name = name, sws.name_size = 151, sws.flags = 3;
+    sws.name_len = static_cast<uint8_t>(MDB_chr_coll_elem_cnt(&wa->srt, working));
+    sws.restriction = loc.id;
+    sws.restriction_kind = loc.id == 0 || loc.id == 0xFFFFFFFFu ? 17u
+                           : loc.kind == 3                      ? 10u
+                           : loc.kind == 2                      ? 9u
+                                                                : 1u;
+    unsigned const s = MDB_mdr_splfnd_nrst_street(wa, working, &sws, 0);
+    if (s == MDB_NONE) continue;
+    if (s != MDB_OK) return MDB_OK;
+    uint32_t found = sws.current;
+    if (blockForm) {
+      uint32_t value = 0;
+      if (unsigned const b = MDB_mdr_get_bit_pckd_city_lloc_sc_ndx(wa, &value, block.start, block.bits, found - 1))
+        return b;
+      found = value + block.base;
+    }
+    unsigned const r = add(found);
+    if (r == MDB_NO_ROOM) return r;
+    if (r != MDB_OK) return MDB_OK;
+  }
+  return MDB_OK;
+}
+
 }  // namespace mdb_mdr_street_matches
 
 uint8_t mdb_mdr_street_body_bscf(void* context, int32_t i) {
@@ -173,7 +257,7 @@ unsigned MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, uint32_t entry
   if (unsigned const s = Choose(wa, locality, &entry, &l)) return s;
   Found_t f;
   if (unsigned const s = Find(wa, l, entry, whole_names == 0, nullptr, nullptr, &f)) return s;
-  uint32_t const roundStart = *count;
+  uint32_t roundStart = *count;
   auto pass = [&](uint32_t from, uint32_t to, bool run) -> unsigned {
     for (uint32_t e = from; e < to; ++e) {
       MDB_mdr_ustreet_type s;
@@ -195,15 +279,23 @@ unsigned MDB_mdr_get_street_mtch_list(MDB_mdr_work_area_type* wa, uint32_t entry
     }
     return MDB_OK;
   };
-  if (unsigned const s = pass(f.rf, f.rf + f.rc, true)) return s;
-  if (!exact_only && f.bc != 0) {
-    if (unsigned const s = pass(f.bf, std::max(f.bf, f.rf), false)) return s;
-    if (unsigned const s = pass(std::max(f.bf, f.rf + f.rc), f.bf + f.bc, false)) return s;
-  }
-  // The neighbouring names of a variant alphabet are not searched; an alphabet of fewer than
-  // two characters adds nothing in any case.
-  (void)alphabet;
-  return MDB_OK;
+  // One round: the run of the entry, then the rest of its body group before and after it.
+  auto round = [&](Found_t const& g) -> unsigned {
+    roundStart = *count;
+    if (unsigned const s = pass(g.rf, g.rf + g.rc, true)) return s;
+    if (!exact_only && g.bc != 0) {
+      if (unsigned const s = pass(g.bf, std::max(g.bf, g.rf), false)) return s;
+      if (unsigned const s = pass(std::max(g.bf, g.rf + g.rc), g.bf + g.bc, false)) return s;
+    }
+    return MDB_OK;
+  };
+  if (unsigned const s = round(f)) return s;
+  if (alphabet == nullptr) return MDB_OK;
+  return Variants(wa, locality, l, entry, alphabet, [&](uint32_t next) -> unsigned {
+    Found_t g;
+    if (unsigned const s = Find(wa, l, next, whole_names == 0, nullptr, nullptr, &g)) return s;
+    return round(g);
+  });
 }
 
 unsigned MDB_mdr_get_max_street_mtch_cnt(MDB_mdr_work_area_type* wa, uint32_t entry, uint32_t,

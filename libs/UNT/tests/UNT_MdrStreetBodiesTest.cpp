@@ -199,4 +199,30 @@ TEST(MdbMdrStreetMatches, MatchListsOfAStreet) {
   }
 }
 
+TEST(MdbMdrStreetMatches, VariantAlphabetAddsNeighbouringNames) {
+  // MAIERWEG counted through "AEY" reaches MEIERWEG (maps 1 and 2) but no other name.
+  mdr::Product_t p;
+  p.mapIds = {1001, 1002, 1003};
+  mdr::StreetLayout_t layout;
+  mdr::StreetTables_t const t = mdr::AddStreets(
+      p, {In("MAIERWEG", 3, 0), In("MEIERWEG", 1, 0), In("MEIERWEG", 2, 0), In("MUELLERWEG", 1, 0)}, layout);
+  unt_test::MdrFolder_t folder;
+  ASSERT_EQ(0u, folder.Open(mdr::BuildStreets(p, t, layout)));
+  MDB_mdr_work_area_type* wa = &folder.Area();
+  MDB_mdr_strt_mtch_type m[8];
+  uint32_t count = 0;
+  MDB_mdr_locality_type const none;
+  ASSERT_EQ(0u, MDB_mdr_get_street_mtch_list(wa, 1, m, &count, 8, nullptr, 0, 1, none, 1, "AEY"));
+  ASSERT_EQ(3u, count);
+  EXPECT_EQ(3u, m[0].map);
+  EXPECT_EQ(1u, m[1].map);
+  EXPECT_EQ(2u, m[2].map);
+  // The output fills up in the second round.
+  EXPECT_EQ(2u, MDB_mdr_get_street_mtch_list(wa, 1, m, &count, 2, nullptr, 0, 1, none, 1, "AEY"));
+  EXPECT_EQ(2u, count);
+  // Without the alphabet, or with one character: the entry's own matches.
+  ASSERT_EQ(0u, MDB_mdr_get_street_mtch_list(wa, 1, m, &count, 8, nullptr, 0, 1, none, 1, "E"));
+  EXPECT_EQ(1u, count);
+}
+
 }  // namespace unt_mdr_street_bodies_test
