@@ -201,7 +201,8 @@ void Streets(MDB_mdr_work_area_type* wa) {
         MDB_mdr_locality_type locality;
         locality.id = r.id, locality.kind = static_cast<uint8_t>(r.kind == 9 ? 2 : r.kind == 10 ? 3 : r.kind);
         for (uint8_t whole : {0, 1}) {
-          Status(MDB_mdr_get_street_mtch_list(wa, entry, matches, &count, 8, nullptr, 0, 0, locality, whole, nullptr));
+          Status(MDB_mdr_get_street_mtch_list(wa, entry, matches, &count, 8, nullptr, 0, 0, locality, whole,
+                                              whole ? "AE" : nullptr));
           tlx::fuzz::Check(count <= 8, "matches inside the output");
           Status(MDB_mdr_get_max_street_mtch_cnt(wa, entry, 0, locality, whole, &count));
         }

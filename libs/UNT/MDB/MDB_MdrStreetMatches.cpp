@@ -176,7 +176,7 @@ unsigned Variants(MDB_mdr_work_area_type* wa, MDB_mdr_locality_type loc, List_t 
     }
   };
   // A bound on the candidates of a hostile name and alphabet.
-  for (uint32_t tries = 0; tries < 100000 && next(); ++tries) {
+  for (uint32_t tries = 0; tries < 4096 && next(); ++tries) {
     char name[152] = {};
     MDB_mdr_street_sws_type sws;
     sws.name = name, sws.name_size = 151, sws.flags = 3;
