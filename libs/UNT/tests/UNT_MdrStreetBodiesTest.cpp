@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MDB_MdrFile.h"
 #include "MDB_MdrStreetBodies.h"
 #include "MDB_MdrStreetMatches.h"
 #include "TLX_StreetIndex.h"
@@ -57,6 +58,22 @@ TEST(MdbMdrStreetBodies, BrowsingByBody) {
     ASSERT_EQ(0u, MDB_mdr_splfnd_nxt_body(wa, &filtered.sws));
     EXPECT_EQ(std::string("QUAI D'ORSAY"), filtered.name);
   }
+}
+
+TEST(MdbMdrStreetBodies, TheProgressCallbackCancels) {
+  Streets_t x(mdr::StreetLayout_t{});
+  MDB_mdr_work_area_type* wa = x.Area();
+  Search_t s;
+  ASSERT_EQ(0u, s.Nearest(wa, "A"));
+  // Asked whenever a move ends on an entry number that is a multiple of 16.
+  MDB_mdr_set_srch_prg_cb(wa, [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
+  unsigned code = 0;
+  for (int i = 0; i < 40 && code == 0; ++i) code = MDB_mdr_splfnd_nxt_body(wa, &s.sws);
+  EXPECT_EQ(4u, code);
+  EXPECT_EQ(0u, s.sws.current % 16);
+  Search_t t;
+  EXPECT_EQ(4u, t.Nearest(wa, "A"));
+  MDB_mdr_set_srch_prg_cb(wa, nullptr, nullptr);
 }
 
 TEST(MdbMdrStreetBodies, BrowsingWithoutBodyMarks) {
