@@ -96,11 +96,12 @@ unsigned Find(MDB_mdr_work_area_type* wa, List_t const& l, uint32_t entry, bool 
   w.wa = wa, w.sws = &view, w.status = &status, w.list_kind = view.list_kind;
   w.key = body, w.cmp_len = MDB_chr_coll_elem_cnt(&wa->srt, body) + 1;
   w.key_label = label, w.key_prefix = p, w.key_pos = static_cast<int32_t>(entry) - 1;
+  // Narrowed by the acceleration table or the locality index as the spell-find's searches are.
+  w.compare = &mdb_mdr_street_body_bscf;
   int32_t at = 0;
-  int32_t const c = mdb_binary_search(
-      [](void* ctx, int32_t i) { return static_cast<mdb_bscf_rslt_type>(mdb_mdr_street_body_bscf(ctx, i)); }, &w,
-      l.low, l.high, &at);
+  int32_t const c = street_srch(&w, l.low, l.high, &at);
   if (status != MDB_OK) return status;
+  w.compare = nullptr;
   out->bf = static_cast<uint32_t>(at), out->bc = c > 0 ? static_cast<uint32_t>(c) : 0;
   if ((mdb_mdr_lloc_flags(wa, view.list_kind) & 0x2) && p == 0 && bodyText == nullptr) {
     return mdb_mdr_find_exact_strt_mtch_msb(wa, entry, view.list_kind, &out->rf, &out->rc);

@@ -311,7 +311,19 @@ int32_t street_srch(street_ws_type* ws, int32_t low, int32_t high, int32_t* firs
       return 0;
     }
   }
-  int32_t const c = mdb_binary_search(&Body, ws, lo, hi, first);
+  int32_t c = 0;
+  if (ws->compare != nullptr) {
+    struct Call_t { street_ws_type* ws; };
+    Call_t call{ws};
+    c = mdb_binary_search(
+        [](void* context, int32_t i) {
+          street_ws_type* w = static_cast<Call_t*>(context)->ws;
+          return static_cast<mdb_bscf_rslt_type>(w->compare(w, i));
+        },
+        &call, lo, hi, first);
+  } else {
+    c = mdb_binary_search(&Body, ws, lo, hi, first);
+  }
   return *ws->status == MDB_OK ? c : 0;
 }
 

@@ -58,6 +58,8 @@ struct street_ws_type {
   uint32_t key_label = kMdbMdrNoLabel;
   int32_t key_pos = 0;
   uint8_t key_prefix = 0;
+  // The comparison of the final binary search of street_srch (street_body_bscf when empty).
+  uint8_t (*compare)(void* context, int32_t i) = nullptr;
 };
 
 unsigned MDB_mdr_splfnd_nrst_street(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_street_sws_type* sws,
