@@ -131,6 +131,30 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   double Width() const override { return mWidth; }
   Size_t MeasureString(const std::wstring& text, const Rect_t& rect) override;
 
+  void DrawImage(const Point_t& point, const CoreGraphicsImage_t& image) override;
+  void DrawImage(const Rect_t& rect, const CoreGraphicsImage_t& image) override;
+  void DrawBitmap(const Point_t& point, const Bitmap_t& bitmap) override;
+  void DrawBitmap(const Rect_t& rect, const Bitmap_t& bitmap) override;
+  void DrawBitmap(const Point_t& point, const Rect_t& source, const Bitmap_t& bitmap) override;
+  void DrawBitmap(const Rect_t& destination, const Rect_t& source, const Bitmap_t& bitmap) override;
+  glo::AutoPtr<LayerIntf_t> CreateLayer(const Size_t& size) override;
+  // A layer not made by CreateLayer of a context of this kind is a broken precondition
+  // (base::except::Assert_t, the state restored first).
+  void DrawLayer(LayerIntf_t& layer, const Point_t& point) override;
+  void DrawLayer(const Rect_t& destination, LayerIntf_t& layer) override;
+  void DrawLayer(const Point_t& point, const Rect_t& source, LayerIntf_t& layer) override;
+
+  // The box is the text's size and a margin of 4 all round, with its bottom 20 above the
+  // anchor and its left edge at the anchor's x when there is room there, else the first
+  // of 24 places around the anchor, from 45 degrees on in steps of 15, that has room.
+  Rect_t DrawBubble(const Point_t& anchor, const Size_t& textSize, const Rect_t& area, std::vector<Rect_t>& occupied,
+                    int64_t tipGap, const Color_t& fill, const Color_t& gradientEnd, const Color_t& outline,
+                    double cornerRadius, bool shadow) override;
+  bool DrawBubbleString(const Point_t& anchor, const std::wstring& text, const Rect_t& area,
+                        std::vector<Rect_t>& occupied, int64_t tipGap, const Color_t& fill, const Color_t& gradientEnd,
+                        const Color_t& outline, const Color_t& textColor, const FontDescription_t& font,
+                        double cornerRadius, bool shadow) override;
+
   // Path building without beginning a new path: each buffer a closed subpath, or an open
   // one.
   void AddPolyPolygonToPath(const PointBufferList_t& polygons);
@@ -162,6 +186,10 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   }
   void ApplyBrush(glo::SmartPtr_t<CoreGraphicsBrush_t> brush);
   void AddRoundedRectangleToPath(const Rect_t& rect, double radius);
+  // Fills the path that `build` makes (non-zero rule) and strokes it, as a bubble is drawn.
+  template <class Build>
+  void FillAndStrokeBubble(Build build, const Rect_t& area, const Color_t& fill, const Color_t& gradientEnd,
+                           const Color_t& outline, bool shadow, double shadowOffset);
   void DrawWithTemporaryPen(const CoreGraphicsPen_t& pen, const PointBuffer_t* points, const Point_t& a,
                             const Point_t& b);
 
