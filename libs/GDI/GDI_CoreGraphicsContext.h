@@ -19,6 +19,7 @@ class Context_t;
 namespace gdi {
 
 class Bitmap_t;
+class CocoaView_t;
 class CoreGraphicsBitmap_t;
 class CoreGraphicsGradientIntf_t;
 
@@ -32,6 +33,9 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   CoreGraphicsContext_t(cg::Context_t& context, const Size_t& size, bool normalized);
   // Over the bitmap's context, the size of its pixels, not normalised.
   explicit CoreGraphicsContext_t(Bitmap_t& bitmap);
+  // Over the view's drawing surface, the size of the view (0 by 0 without one), not
+  // normalised. Part of the view glue: a program that uses it links GDI_ui.
+  explicit CoreGraphicsContext_t(CocoaView_t* view);
   ~CoreGraphicsContext_t() override;
 
   cg::Context_t& NativeContext() const { return *mContext; }
