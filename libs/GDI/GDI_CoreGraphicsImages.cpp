@@ -36,6 +36,13 @@ CoreGraphicsImage_t SnapshotPart(const Bitmap_t& bitmap, const Rect_t& source) {
   return snapshot;
 }
 
+// The layer as one this layer's contexts make; any other kind is a broken precondition.
+const Layer_t& NativeLayerOf(LayerIntf_t& layer) {
+  const Layer_t* native = dynamic_cast<const Layer_t*>(&layer);
+  BASE_ASSERT(native);
+  return *native;
+}
+
 }  // namespace gdi_core_graphics_images
 
 void CoreGraphicsContext_t::DrawImage(const Point_t& point, const CoreGraphicsImage_t& image) {
@@ -82,30 +89,27 @@ glo::AutoPtr<LayerIntf_t> CoreGraphicsContext_t::CreateLayer(const Size_t& size)
 void CoreGraphicsContext_t::DrawLayer(LayerIntf_t& layer, const Point_t& point) {
   InPushedState([&] {
     mContext->SetBlendMode(cg::BlendMode_t::normal);
-    const Layer_t* native = dynamic_cast<const Layer_t*>(&layer);
-    BASE_ASSERT(native);
-    gdi_core_graphics_images::DrawUpYImage(*mContext, native->NativeLayer(), Rect_t(point, native->Size()));
+    const Layer_t& native = gdi_core_graphics_images::NativeLayerOf(layer);
+    gdi_core_graphics_images::DrawUpYImage(*mContext, native.NativeLayer(), Rect_t(point, native.Size()));
   });
 }
 
 void CoreGraphicsContext_t::DrawLayer(const Rect_t& destination, LayerIntf_t& layer) {
   InPushedState([&] {
     mContext->SetBlendMode(cg::BlendMode_t::normal);
-    const Layer_t* native = dynamic_cast<const Layer_t*>(&layer);
-    BASE_ASSERT(native);
-    gdi_core_graphics_images::DrawUpYImage(*mContext, native->NativeLayer(), destination);
+    const Layer_t& native = gdi_core_graphics_images::NativeLayerOf(layer);
+    gdi_core_graphics_images::DrawUpYImage(*mContext, native.NativeLayer(), destination);
   });
 }
 
 void CoreGraphicsContext_t::DrawLayer(const Point_t& point, const Rect_t& source, LayerIntf_t& layer) {
   InPushedState([&] {
     mContext->SetBlendMode(cg::BlendMode_t::normal);
-    const Layer_t* native = dynamic_cast<const Layer_t*>(&layer);
-    BASE_ASSERT(native);
+    const Layer_t& native = gdi_core_graphics_images::NativeLayerOf(layer);
     SetClip(Rect_t(point.x, point.y, source.GetWidth(), source.GetHeight()));
     gdi_core_graphics_images::DrawUpYImage(
-        *mContext, native->NativeLayer(),
-        Rect_t(Point_t(point.x - source.GetLeft(), point.y - source.GetTop()), native->Size()));
+        *mContext, native.NativeLayer(),
+        Rect_t(Point_t(point.x - source.GetLeft(), point.y - source.GetTop()), native.Size()));
   });
 }
 
