@@ -66,6 +66,7 @@ Bytes BuildJapanese(Product_t const& product, JapanIndex_t const& japan) {
   }
   auto layout = [&](uint32_t tableAt) {
     File_t f = Layout(product);
+    f.sortId1 = japan.sortId, f.sortId2 = japan.sortVersion;
     Bytes data;
     uint32_t at = tableAt + kDirRecord * static_cast<uint32_t>(japan.levels.size());
     for (std::size_t i = 0; i < japan.levels.size(); ++i) {

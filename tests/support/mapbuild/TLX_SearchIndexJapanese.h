@@ -33,6 +33,7 @@ struct JapanIndex_t {
   unsigned countBits = 4, idBits = 20;
   std::vector<JapanLevel_t> levels;
   std::vector<std::vector<uint32_t>> poiLists;  // point ids (before unpacking), 1 to 16 each
+  uint16_t sortId = 0, sortVersion = 0;         // the index's sort table, for the natural order
 };
 
 // The index file of the product with the Japanese address tables.
