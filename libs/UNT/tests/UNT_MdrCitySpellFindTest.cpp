@@ -58,8 +58,10 @@ std::vector<Step_t> Walk(MDB_mdr_work_area_type* wa, Search_t& q, char const* te
 class MdbMdrCitySpellFind : public ::testing::Test {
  protected:
   void SetUp() override { Open(false); }
-  void Open(bool accel) {
+  // With runs found by comparison instead of the run-start marks when asked.
+  void Open(bool accel, bool marks = true) {
     mProduct = mdr::PlacesProduct(MDB_get_language(), 0, accel);
+    if (!marks) mProduct.cityFlags &= ~0x10u;
     ASSERT_EQ(0u, mFolder.Open(mdr::Build(mProduct)));
   }
   uint32_t Label(std::string const& name) const {
@@ -124,12 +126,12 @@ std::vector<Case_t> Cases() {
 }
 
 TEST_F(MdbMdrCitySpellFind, SequencesOfTypedText) {
-  for (bool accel : {false, true}) {
-    if (accel) Open(true);
+  for (int variant = 0; variant < 3; ++variant) {
+    Open(variant == 1, variant != 2);
     for (Case_t const& c : Cases()) {
       Search_t q(c.text, c.flags);
       EXPECT_EQ(c.expected, Walk(Wa(), q, c.text, c.moves, 1))
-          << "text " << c.text << " flags " << c.flags << " moves " << c.moves << " accel " << accel;
+          << "text " << c.text << " flags " << c.flags << " moves " << c.moves << " variant " << variant;
     }
   }
 }
