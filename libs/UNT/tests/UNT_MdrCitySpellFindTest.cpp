@@ -11,8 +11,7 @@
 
 #include "MDB_HostPort.h"
 #include "MDB_MdrCitySpellFind.h"
-#include "TLX_SearchIndexPlaces.h"
-#include "UNT_MdrFolder.h"
+#include "UNT_MdrPlaces.h"
 
 namespace unt_mdr_city_spell_find_test {
 
@@ -29,19 +28,7 @@ struct Search_t {
   }
 };
 
-// One result: the code and, on success, the place (first city) and its number of matches.
-struct Step_t {
-  unsigned code;
-  uint32_t current = 0;
-  uint32_t count = 0;
-  bool operator==(Step_t const& o) const {
-    return code == o.code && (code != 0 || (current == o.current && count == o.count));
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, Step_t const& s) {
-  return os << "{" << s.code << ", " << s.current << ", " << s.count << "}";
-}
+using Step_t = unt_test::PlaceStep_t;
 
 // The nearest search, then one step per letter of moves ('n' next, 'p' previous).
 std::vector<Step_t> Walk(MDB_mdr_work_area_type* wa, Search_t& q, char const* text, char const* moves,

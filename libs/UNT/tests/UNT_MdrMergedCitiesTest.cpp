@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "MDB_HostPort.h"
 #include "MDB_MdrMergedCities.h"
-#include "TLX_SearchIndexPlaces.h"
-#include "UNT_MdrFolder.h"
+#include "UNT_MdrPlaces.h"
 
 namespace unt_mdr_merged_cities_test {
 
@@ -46,16 +44,7 @@ Names Walk(MDB_mdr_work_area_type* wa, Merged_t& q, char const* text, char const
   return out;
 }
 
-class MdbMdrMergedCities : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mProduct = mdr::PlacesProduct(MDB_get_language());
-    ASSERT_EQ(0u, mFolder.Open(mdr::Build(mProduct)));
-  }
-  MDB_mdr_work_area_type* Wa() { return &mFolder.Area(); }
-  mdr::Product_t mProduct;
-  unt_test::MdrFolder_t mFolder;
-};
+using MdbMdrMergedCities = unt_test::PlacesIndexTest_t;
 
 TEST_F(MdbMdrMergedCities, ForwardAscendingCityFirst) {
   Merged_t q("A", 0);

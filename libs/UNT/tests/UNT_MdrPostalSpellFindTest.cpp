@@ -8,38 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "MDB_HostPort.h"
 #include "MDB_MdrPostalSpellFind.h"
-#include "TLX_SearchIndexPlaces.h"
-#include "UNT_MdrFolder.h"
+#include "UNT_MdrPlaces.h"
 
 namespace unt_mdr_postal_spell_find_test {
 
 namespace mdr = tlx::mapbuild::mdr;
 
-struct Step_t {
-  unsigned code;
-  uint32_t current = 0;
-  uint32_t count = 0;
-  bool operator==(Step_t const& o) const {
-    return code == o.code && (code != 0 || (current == o.current && count == o.count));
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, Step_t const& s) {
-  return os << "{" << s.code << ", " << s.current << ", " << s.count << "}";
-}
-
-class MdbMdrPostalSpellFind : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mProduct = mdr::PlacesProduct(MDB_get_language());
-    ASSERT_EQ(0u, mFolder.Open(mdr::Build(mProduct)));
-  }
-  MDB_mdr_work_area_type* Wa() { return &mFolder.Area(); }
-  mdr::Product_t mProduct;
-  unt_test::MdrFolder_t mFolder;
-};
+using Step_t = unt_test::PlaceStep_t;
+using MdbMdrPostalSpellFind = unt_test::PlacesIndexTest_t;
 
 // The nearest search, then one step per letter of moves ('n' next, 'p' previous).
 template <typename State, typename Nearest, typename Next, typename Prev>
