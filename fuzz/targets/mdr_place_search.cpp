@@ -3,7 +3,8 @@
 // flag, marks, streets, the strict language, a map filter, locality filters and state and
 // country restrictions), the postal-code and finder spell-finds (maps, wrap, restrictions)
 // and the merged city and finder listing, each stepped both ways a bounded number of times,
-// the spelling ranges and the postal-code shapes; closed. Only status codes may come out,
+// the spelling ranges, the postal-code shapes and the Japanese address levels (records, POI
+// lists, searches and steps); closed. Only status codes may come out,
 // and the map layer's error for a name kept in a map that no map index lists; names end
 // inside their buffers and nothing is written past them.
 #include <cstddef>
@@ -14,8 +15,10 @@
 #include "GLO_SmartPtr.h"
 #include "MDB_MdrCitySpellFind.h"
 #include "MDB_MdrFile.h"
+#include "MDB_MdrJapanese.h"
 #include "MDB_MdrMergedCities.h"
 #include "MDB_MdrPostalSpellFind.h"
+#include "MDB_Search.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
@@ -132,6 +135,33 @@ void Ranges(MDB_mdr_work_area_type* wa) {
   }
 }
 
+// The Japanese address levels: every level's first records, their POI lists, nearest
+// searches over the first records with both comparisons' keys and steps both ways.
+void Japanese(MDB_mdr_work_area_type* wa) {
+  MDB_mdr_japan_addr_sws_type s;
+  Status(MDB_mdr_init_japan_addr_sws(wa, &s));
+  for (uint32_t level = 0; level < s.level_count && level < 4; ++level) {
+    for (uint32_t n = 0; n <= 4; ++n) {
+      MDB_mdr_japan_addr_type r;
+      if (MDB_mdr_get_japan_addr_rec(&s, n, level, &r) != MDB_OK) continue;
+      uint32_t count = 0;
+      if (MDB_mdr_get_japan_addr_to_poi_count(&s, r.poi, &count) == MDB_OK) {
+        for (uint32_t i = 0; i <= count && i < 20; ++i) {
+          uint32_t id = 0;
+          Status(MDB_mdr_get_japan_addr_to_poi_id(&s, r.poi, i, &id));
+        }
+      }
+    }
+    for (char const* key : {"", "2", "B"}) {
+      s.level = level, s.first = 1, s.last = s.levels[level].count < 8 ? s.levels[level].count : 8, s.key = key;
+      if (MDB_mdr_find_nrst_japan_addr(&s) != MDB_OK) continue;
+      for (int i = 0; i < 10; ++i) Status(MDB_mdr_find_nxt_japan_addr(&s));
+      for (int i = 0; i < 10; ++i) Status(MDB_mdr_find_prev_japan_addr(&s));
+    }
+  }
+  tlx::fuzz::Check(mdb_mdr_japan_natural_cmp(&s, "02", "\xEF\xBC\x92") <= MDB_BSCF_FAIL, "comparison answer");
+}
+
 }  // namespace mdr_place_search_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -152,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
       mdr_place_search_fuzz::Cities(&wa);
       mdr_place_search_fuzz::Postal(&wa);
       mdr_place_search_fuzz::Merged(&wa);
+      mdr_place_search_fuzz::Japanese(&wa);
     } catch (mpl::MapException_t const&) {
       tlx::fuzz::Check(wa.cur_map == nullptr, "no map loaded");
     }

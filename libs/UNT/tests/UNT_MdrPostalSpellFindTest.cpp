@@ -44,6 +44,7 @@ TEST_F(MdbMdrPostalSpellFind, PostalCodeSequences) {
       {"10", 0, {}, "nnnn", {{0, 1, 4}, {0, 5, 1}, {0, 6, 1}, {0, 7, 2}, {3}}},
       {"40210", 0, {}, "ppp", {{0, 7, 2}, {0, 6, 1}, {0, 5, 1}, {0, 1, 4}}},
       {"10115", 0, {}, "p", {{0, 1, 4}, {3}}},
+      {"10115", MDB_MDR_PCODE_LAST, {}, "", {{0, 4, 4}}},  // the last record of the name
       // After every name: the last one, or with wrap the first.
       {"99", 0, {}, "n", {{0, 7, 2}, {3}}},
       {"99", kWrap, {}, "", {{0, 1, 4}}},
