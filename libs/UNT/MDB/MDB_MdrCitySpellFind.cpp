@@ -68,7 +68,7 @@ mdb_bscf_rslt_type city_bscf(void* context, int32_t i) {
 // the list is the city table itself, its prefix entry narrows the range first; the binary
 // search always follows, since an entry found for a key that matches no prefix (one after
 // every prefix) stands for a range, not for matches.
-unsigned CitySearch(Context_t* c, int32_t low, int32_t high, int32_t* first, int32_t* count) {
+unsigned city_srch(Context_t* c, int32_t low, int32_t high, int32_t* first, int32_t* count) {
   MDB_mdr_work_area_type* wa = c->wa;
   uint32_t const accel = (wa->city.flags & 0xFF) >> 5;
   if (c->list == kCityTable && accel != 0) {
@@ -228,7 +228,7 @@ unsigned Settle(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s) {
 }
 
 // One step forward or backward to the next acceptable place within [low, high] (0-based).
-unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s, bool forward, bool wrap, int32_t low,
+unsigned get_nxt_prev_city(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s, bool forward, bool wrap, int32_t low,
               int32_t high) {
   uint8_t const language = MDB_get_language();
   uint32_t const mode = s->flags & 3;
@@ -362,7 +362,7 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
       first = cache.first, count = cache.count;
     } else {
       c.len = n;
-      if (unsigned const st = CitySearch(&c, low, high, &first, &count)) return st;
+      if (unsigned const st = city_srch(&c, low, high, &first, &count)) return st;
       cache.valid = 1;
       std::memcpy(cache.key, key, kKeySize);
       cache.key_len = n, cache.first = first, cache.count = count;
@@ -377,7 +377,7 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
   if (!Proceed(wa)) return MDB_STOPPED;
   c.len = s->name_len;
   int32_t pos = 0, count = 0;
-  if (unsigned const st = CitySearch(&c, low, high, &pos, &count)) return st;
+  if (unsigned const st = city_srch(&c, low, high, &pos, &count)) return st;
   if (count == 0 && mode == 3) return MDB_NONE;
   s->match_count = static_cast<uint32_t>(count);
   pos = Clamp(pos, low, high, wrap);
@@ -393,11 +393,11 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
   if (!placed) {
     MDB_mdr_city_sws_type const saved = *s;
     s->match_count = 1;
-    unsigned st = Step(wa, s, forward, wrap, low, high);
+    unsigned st = get_nxt_prev_city(wa, s, forward, wrap, low, high);
     if (st == MDB_NONE && !wrap) {
       *s = saved;
       s->match_count = 1;
-      return Step(wa, s, !forward, false, low, high);
+      return get_nxt_prev_city(wa, s, !forward, false, low, high);
     }
     if (st != MDB_OK) return st;
   }
@@ -408,7 +408,7 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
     name[kKeySize - 1] = 0;
     Context_t d{wa, name, s, MDB_OK, s->name_len, c.list};
     int32_t p = 0, n = 0;
-    if (unsigned const st = CitySearch(&d, low, high, &p, &n)) return st;
+    if (unsigned const st = city_srch(&d, low, high, &p, &n)) return st;
     if (n > 0 && (s->flags & MDB_MDR_CITY_LAST)) p += n - 1;
     p = Clamp(p, low, high, false);
     s->nearest = p;
@@ -416,7 +416,7 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
     if (!Accept(wa, s, language, &code)) {
       if (code != MDB_OK) return code;
       s->match_count = 1;
-      return Step(wa, s, mode == 2, false, low, high);
+      return get_nxt_prev_city(wa, s, mode == 2, false, low, high);
     }
     settle = true;
   }
@@ -427,13 +427,13 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
 unsigned MDB_mdr_splfnd_nxt_city(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s) {
   using namespace mdb_mdr_city_spell_find;
   if (wa == nullptr || s == nullptr || wa->city.cnt == 0) return MDB_FAIL;
-  return Step(wa, s, true, (s->flags & MDB_MDR_CITY_WRAP) != 0, 0, static_cast<int32_t>(wa->city.cnt) - 1);
+  return get_nxt_prev_city(wa, s, true, (s->flags & MDB_MDR_CITY_WRAP) != 0, 0, static_cast<int32_t>(wa->city.cnt) - 1);
 }
 
 unsigned MDB_mdr_splfnd_prev_city(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s) {
   using namespace mdb_mdr_city_spell_find;
   if (wa == nullptr || s == nullptr || wa->city.cnt == 0) return MDB_FAIL;
-  return Step(wa, s, false, (s->flags & MDB_MDR_CITY_WRAP) != 0, 0, static_cast<int32_t>(wa->city.cnt) - 1);
+  return get_nxt_prev_city(wa, s, false, (s->flags & MDB_MDR_CITY_WRAP) != 0, 0, static_cast<int32_t>(wa->city.cnt) - 1);
 }
 
 unsigned mdb_mdr_get_state_city_range(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* first, uint32_t* last) {

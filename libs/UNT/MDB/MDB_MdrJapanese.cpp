@@ -37,7 +37,7 @@ struct Reader_t {
 };
 
 // The label a record names (the sort label, else the name label) read from its map.
-unsigned Name(MDB_mdr_japan_addr_sws_type const* s, MDB_mdr_japan_addr_type const& r, char* text) {
+unsigned get_japan_addr_lbl(MDB_mdr_japan_addr_sws_type const* s, MDB_mdr_japan_addr_type const& r, char* text) {
   text[0] = 0;
   uint32_t const lbl = r.sort_lbl != 0xFFFFFFFFu ? r.sort_lbl : r.name_lbl;
   if (lbl == 0xFFFFFFFFu) return MDB_NONE;
@@ -147,7 +147,7 @@ mdb_bscf_rslt_type Compare(Context_t* c, int32_t i) {
   MDB_mdr_japan_addr_type r;
   c->status = MDB_mdr_get_japan_addr_rec(c->sws, static_cast<uint32_t>(i) + 1, c->sws->level, &r);
   char name[kNameSize];
-  if (c->status == MDB_OK) c->status = Name(c->sws, r, name);
+  if (c->status == MDB_OK) c->status = get_japan_addr_lbl(c->sws, r, name);
   if (c->status != MDB_OK) return MDB_BSCF_FAIL;
   char const* key = c->sws->key != nullptr ? c->sws->key : "";
   if (c->natural) return Natural(c->sws, key, name);

@@ -11,7 +11,7 @@ uint32_t Marks(MDB_mdr_merged_city_sws_type const* m) { return (m->city_search.f
 
 // Whether the finder list of the restriction (kind 9 a state, 10 a country spelling) can be
 // walked; any other kind: whether the index has finders.
-bool FindersAvailable(MDB_mdr_work_area_type* wa, uint32_t kind, uint32_t number) {
+bool is_pcode_fnd_avail(MDB_mdr_work_area_type* wa, uint32_t kind, uint32_t number) {
   uint32_t first = 0, last = 0;
   if (kind == 10) return mdb_mdr_get_cntry_pcode_fndr_range(wa, number, &first, &last) == MDB_OK;
   if (kind == 9) return mdb_mdr_get_state_pcode_fndr_range(wa, number, &first, &last) == MDB_OK;
@@ -19,7 +19,7 @@ bool FindersAvailable(MDB_mdr_work_area_type* wa, uint32_t kind, uint32_t number
 }
 
 bool Available(MDB_mdr_work_area_type* wa, MDB_mdr_merged_city_sws_type const* m) {
-  return FindersAvailable(wa, m->finder_search.restriction_kind, m->finder_search.restriction);
+  return is_pcode_fnd_avail(wa, m->finder_search.restriction_kind, m->finder_search.restriction);
 }
 
 uint32_t Length(MDB_mdr_work_area_type* wa, char const* s) { return MDB_chr_coll_elem_cnt(&wa->srt, s); }

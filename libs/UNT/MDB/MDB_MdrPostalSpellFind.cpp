@@ -87,7 +87,7 @@ unsigned CountName(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* s, int32_
   return LoadPcode(wa, s, static_cast<uint32_t>(first) + 1);
 }
 
-unsigned StepPcode(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* s, bool forward, bool wrap, int32_t low,
+unsigned get_nxt_prev_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* s, bool forward, bool wrap, int32_t low,
                    int32_t high) {
   uint32_t const mode = s->flags & 3;
   char reference[kKeySize] = {};
@@ -150,7 +150,7 @@ mdb_bscf_rslt_type pcode_fndr_bscf(void* context, int32_t i) {
   return Answer(mdb_chr_strncmp_lvls(&c->wa->srt, c->key, c->sws->name, c->len, 0));
 }
 
-unsigned StepFinder(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_type* s, bool forward) {
+unsigned get_nxt_prev_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_type* s, bool forward) {
   MDB_mdr_pcode_fndr_sws_type const saved = *s;
   uint32_t const mode = s->flags & 3;
   char reference[kKeySize] = {};
@@ -260,11 +260,11 @@ unsigned MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text,
   if (!InMaps(s->maps, s->map_count, s->code.map)) {
     MDB_mdr_pcode_sws_type const saved = *s;
     s->match_count = 1;
-    unsigned const st = StepPcode(wa, s, forward, wrap, low, high);
+    unsigned const st = get_nxt_prev_pcode(wa, s, forward, wrap, low, high);
     if (st == MDB_NONE && (s->flags & MDB_MDR_PCODE_ENDS) == 0) {
       *s = saved;
       s->match_count = 1;
-      return StepPcode(wa, s, !forward, false, low, high);
+      return get_nxt_prev_pcode(wa, s, !forward, false, low, high);
     }
     return st;
   }
@@ -284,12 +284,12 @@ unsigned MDB_mdr_splfnd_nrst_pcode(MDB_mdr_work_area_type* wa, char const* text,
 
 unsigned MDB_mdr_splfnd_nxt_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* s) {
   if (wa == nullptr || s == nullptr || s->name == nullptr || wa->pcode.cnt == 0) return MDB_FAIL;
-  return mdb_mdr_postal_spell_find::StepPcode(wa, s, true, false, 0, static_cast<int32_t>(wa->pcode.cnt) - 1);
+  return mdb_mdr_postal_spell_find::get_nxt_prev_pcode(wa, s, true, false, 0, static_cast<int32_t>(wa->pcode.cnt) - 1);
 }
 
 unsigned MDB_mdr_splfnd_prev_pcode(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_sws_type* s) {
   if (wa == nullptr || s == nullptr || s->name == nullptr || wa->pcode.cnt == 0) return MDB_FAIL;
-  return mdb_mdr_postal_spell_find::StepPcode(wa, s, false, false, 0, static_cast<int32_t>(wa->pcode.cnt) - 1);
+  return mdb_mdr_postal_spell_find::get_nxt_prev_pcode(wa, s, false, false, 0, static_cast<int32_t>(wa->pcode.cnt) - 1);
 }
 
 unsigned MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* text,
@@ -345,12 +345,12 @@ unsigned MDB_mdr_splfnd_nrst_pcode_fndr(MDB_mdr_work_area_type* wa, char const* 
 
 unsigned MDB_mdr_splfnd_nxt_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_type* s, void*) {
   if (wa == nullptr || s == nullptr || s->name == nullptr || wa->pcode_fndr.cnt == 0) return MDB_FAIL;
-  return mdb_mdr_postal_spell_find::StepFinder(wa, s, true);
+  return mdb_mdr_postal_spell_find::get_nxt_prev_pcode_fndr(wa, s, true);
 }
 
 unsigned MDB_mdr_splfnd_prev_pcode_fndr(MDB_mdr_work_area_type* wa, MDB_mdr_pcode_fndr_sws_type* s, void*) {
   if (wa == nullptr || s == nullptr || s->name == nullptr || wa->pcode_fndr.cnt == 0) return MDB_FAIL;
-  return mdb_mdr_postal_spell_find::StepFinder(wa, s, false);
+  return mdb_mdr_postal_spell_find::get_nxt_prev_pcode_fndr(wa, s, false);
 }
 
 unsigned MDB_mdr_get_poss_pcode_str(MDB_mdr_work_area_type* wa, char const* text, void*, uint8_t* found, char* out,
