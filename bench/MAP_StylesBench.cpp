@@ -1,6 +1,7 @@
 // The style lookups one drawn map frame makes: for each of 20,000 features the area brush,
-// the line pen and the label font of its style, from the view's caches after warm-up.
-// Reference in the same run: the same objects fetched from plain vectors by index.
+// the line pen and the label font of its style, from the view's caches after warm-up, and
+// the symbol index of its point type and subtype. Reference in the same run: the same
+// objects fetched from plain vectors by index (the symbol index from a vector by feature).
 // Beside it: the cost of the pen cache rebuilding its zoomed pens after a scale change.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "MAP_BrushCache.h"
 #include "MAP_FontCache.h"
 #include "MAP_PenCache.h"
+#include "MAP_Symbol.h"
 #include "TDB_ProductDir.h"
 
 namespace {
@@ -24,12 +26,20 @@ bench::Sandbox_t& Sandbox() {
   return sandbox;
 }
 
-// A feature's styles: area, line and label, spread over every table row (area 72 has none).
+// A feature's styles: area, line and label, spread over every table row (area 72 has none),
+// and a point type (of the point style table's rows, or of none) with a subtype.
 struct Feature_t {
   int32_t area;
   int32_t line;
   int32_t label;
+  uint16_t pointType;
+  uint8_t pointSubtype;
 };
+
+// Point types: of the style table's rows, and two without a row.
+constexpr uint16_t kPointTypes[] = {0x0012, 0x0016, 0x001C, 0x001D, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+                                    0x0030, 0x0040, 0x0045, 0x004A, 0x0059, 0x0064, 0x0101, 0x0102, 0x0103,
+                                    0x0104, 0x0107, 0x0109, 0x0137, 0x013B, 0x0145, 0x0056, 0x1234};
 
 std::vector<Feature_t> const& Features() {
   static std::vector<Feature_t> const features = [] {
@@ -39,7 +49,10 @@ std::vector<Feature_t> const& Features() {
     for (int i = 0; i < kFeatures; ++i) {
       int32_t area = static_cast<int32_t>(next() % 91);
       if (area == 72) area = 73;
-      list.push_back({area, static_cast<int32_t>(next() % 103), static_cast<int32_t>(next() % 16)});
+      int32_t const line = static_cast<int32_t>(next() % 103);
+      int32_t const label = static_cast<int32_t>(next() % 16);
+      uint16_t const point = kPointTypes[next() % (sizeof kPointTypes / sizeof kPointTypes[0])];
+      list.push_back({area, line, label, point, static_cast<uint8_t>(next() % 32)});
     }
     return list;
   }();
@@ -53,6 +66,7 @@ struct View_t {
   map::PenCache_t pens{selection, scale, false};
   map::FontCache_t fonts;
   View_t() {
+    map::InitializeSymbolTables();
     for (Feature_t const& f : Features()) {
       brushes.find(map::BrushCache_t::BrushType_t(f.area));
       pens.find(map::PenCache_t::PenType_t(f.line));
@@ -69,6 +83,7 @@ void BM_CacheLookups(benchmark::State& state) {
       benchmark::DoNotOptimize(&view.brushes.find(map::BrushCache_t::BrushType_t(f.area)));
       benchmark::DoNotOptimize(view.pens.find(map::PenCache_t::PenType_t(f.line)));
       benchmark::DoNotOptimize(view.fonts.find(map::FontCache_t::FontType_t(f.label)));
+      benchmark::DoNotOptimize(map::LookupDefaultSymbolImage(f.pointType, f.pointSubtype));
     }
   }
   state.SetItemsProcessed(state.iterations() * kFeatures);
@@ -80,16 +95,20 @@ void BM_VectorReference(benchmark::State& state) {
   std::vector<gdi::CoreGraphicsBrush_t const*> brushes(91, nullptr);
   std::vector<gdi::CoreGraphicsPen_t const*> pens(103, nullptr);
   std::vector<gdi::Font_t const*> fonts(16, nullptr);
+  std::vector<int> symbols;
   for (Feature_t const& f : Features()) {
+    symbols.push_back(map::LookupDefaultSymbolImage(f.pointType, f.pointSubtype));
     brushes[f.area] = &view.brushes.find(map::BrushCache_t::BrushType_t(f.area));
     pens[f.line] = view.pens.find(map::PenCache_t::PenType_t(f.line));
     fonts[f.label] = view.fonts.find(map::FontCache_t::FontType_t(f.label));
   }
   for (auto _ : state) {
+    std::size_t i = 0;
     for (Feature_t const& f : Features()) {
       benchmark::DoNotOptimize(brushes[f.area]);
       benchmark::DoNotOptimize(pens[f.line]);
       benchmark::DoNotOptimize(fonts[f.label]);
+      benchmark::DoNotOptimize(symbols[i++]);
     }
   }
   state.SetItemsProcessed(state.iterations() * kFeatures);

@@ -4,6 +4,7 @@
 
 #include "BASE_Exception.h"
 #include "BASE_System.h"
+#include "WIN_RegKey.h"
 
 namespace pro {
 
@@ -16,6 +17,17 @@ ProfileManagerIntf_t& ProfileManager() {
   ProfileManagerIntf_t* manager = gdb_profile_manager_intf::gInstalled.load(std::memory_order_acquire);
   BASE_ASSERT(manager != nullptr);
   return *manager;
+}
+
+ProfileManagerIntf_t* InstalledProfileManager() {
+  return gdb_profile_manager_intf::gInstalled.load(std::memory_order_acquire);
+}
+
+win::RegKey_t ProfileIntf_t::SubKey(std::wstring const& name) const {
+  int const id = Id();
+  bool const builtIn = id >= gcFirstBuiltInProfile && id <= gcLastBuiltInProfile;
+  win::RegKey_t const profiles(builtIn ? win::SettingsKey() : win::DataKey(), L"Profiles");
+  return win::RegKey_t(win::RegKey_t(profiles, std::to_wstring(id)), name);
 }
 
 void InstallProfileManager(ProfileManagerIntf_t* manager) {

@@ -23,6 +23,10 @@ namespace gdb {
 class RoutePreferencesIntf_t;
 }
 
+namespace win {
+class RegKey_t;
+}
+
 namespace pro {
 
 // The activity of a profile. 1 to 14 are also the ids of the built-in profiles.
@@ -58,6 +62,11 @@ class ProfileIntf_t {
   virtual std::wstring ImageName() const = 0;
   virtual ProfileVehicleType_t TransportationMethod() const = 0;
   virtual gdb::RoutePreferencesIntf_t& Preferences() = 0;
+  // The child key of the profile's settings key where other parts keep per-profile
+  // settings (the map's display features, say); nothing is created. The profile's key is
+  // the id below "Profiles" of the settings key for the built-in profiles, of the data key
+  // for the others.
+  virtual win::RegKey_t SubKey(std::wstring const& name) const;
 };
 
 class ProfileManagerIntf_t {
@@ -88,6 +97,8 @@ class ProfileManagerIntf_t {
 // The process-wide profile manager. Asking before one is installed is a broken
 // precondition of the program (base::except::Assert_t).
 ProfileManagerIntf_t& ProfileManager();
+// The installed manager, or null when none is installed.
+ProfileManagerIntf_t* InstalledProfileManager();
 // Installs the process-wide manager (null removes it); the caller keeps ownership and
 // installs it before any route is read.
 void InstallProfileManager(ProfileManagerIntf_t* manager);

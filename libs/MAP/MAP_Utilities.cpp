@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BASE_Exception.h"
 #include "GEO_Box.h"
 #include "GEO_Line.h"
 #include "GEO_Polyline.h"
 #include "GEO_Position.h"
+#include "MAP_DisplaySettings.h"
+#include "MAP_FilterTypes.h"
+#include "MAP_ZOrderFilters.h"
+#include "MPL_Filter.h"
+#include "TDB_Product.h"
+#include "TDB_ProductDir.h"
 
 namespace map {
 
@@ -14,6 +21,10 @@ namespace map_utilities {
 
 // The length in metres of one semicircle along the equator.
 constexpr double kMetersPerSemicircle = 0.009330691929342794;
+
+// The resolution step of one unit of the "Detail" setting: log2(1.5), each step reads the
+// map as if the scale were 1.5 times finer.
+constexpr double scDetailIncrement = 0.5849625007211562;
 
 bool SameSide(double d1, double d2) { return (d1 < 0 && d2 < 0) || (d1 > 0 && d2 > 0); }
 
@@ -97,6 +108,104 @@ float CalculateZoomMultiplier(double const& scale, double const& factor, double 
   double const v = factor / (q * q);
   double const bounded = maximum < v ? maximum : v;
   return static_cast<float>(minimum > bounded ? minimum : bounded);
+}
+
+void GenerateFilters(tdb::ProductSelection_t const& selection, std::vector<mpl::Filter_t>& areaFilters,
+                     std::vector<mpl::Filter_t>& lineFilters, mpl::Filter_t& pointFilter, TileType_t tileType) {
+  areaFilters.clear();
+  lineFilters.clear();
+  pointFilter.clear();
+  std::vector<mpl::Filter_t> const* lines = nullptr;
+  switch (tileType) {
+    case StandardTile: {
+      // The product must be selected. Its family's type file would set the area order, but
+      // the draw types of a family carry no render order yet: the default order serves.
+      try {
+        static_cast<void>(selection.CurrentProduct());
+      } catch (tdb::NoProductSelected_t const&) {
+        BASE_THROW(base::except::Assert_t);
+      }
+      if (areaFilters.empty()) {
+        areaFilters.insert(areaFilters.end(), DefaultAreaZOrderFilters().begin(), DefaultAreaZOrderFilters().end());
+      }
+      lines = &DefaultLineZOrderFilters();
+      break;
+    }
+    case MarineTile:
+      areaFilters = MarineAreaZOrderFilters();
+      lines = &MarineLineZOrderFilters();
+      break;
+    case FishingTile:
+      areaFilters = FishingAreaZOrderFilters();
+      lines = &FishingLineZOrderFilters();
+      break;
+    default:
+      BASE_THROW(base::except::Assert_t);
+  }
+
+  DisplayFeatureSettings_t const& features = DisplaySettings().FeatureSettings();
+  // Entries left without types stay: an area's place in the order is its layer.
+  for (mpl::Filter_t& filter : areaFilters) filter += features.AreaExclusiveFilter();
+  mpl::Filter_t const& hiddenLines = features.LineExclusiveFilter();
+  for (mpl::Filter_t filter : *lines) {
+    filter += hiddenLines;
+    if (!filter.empty()) lineFilters.push_back(filter);
+  }
+
+  if (tileType == FishingTile) {
+    pointFilter += ExcludeAllPointsFilter();
+    pointFilter += IncludeTideStationsFilter();
+    pointFilter += IncludeCurrentStationsFilter();
+    pointFilter += IncludeNavaidPointsFilter();
+    pointFilter += features.PointExclusiveFilter();
+    pointFilter += IncludeContourPointsFilter();
+    pointFilter += IncludeFishingPointsFilter();
+  } else {
+    pointFilter += features.PointExclusiveFilter();
+    pointFilter += ExcludeContourPointsFilter();
+    pointFilter += ExcludeFishingPointsFilter();
+  }
+}
+
+void GenerateNearestFilters(tdb::ProductSelection_t const& selection, mpl::Filter_t& areaFilter,
+                            mpl::Filter_t& lineFilter, mpl::Filter_t& pointFilter, TileType_t tileType) {
+  for (mpl::Filter_t* filter : {&areaFilter, &lineFilter, &pointFilter}) {
+    filter->clear();
+    filter->make_inclusive();
+  }
+  std::vector<mpl::Filter_t> areas;
+  std::vector<mpl::Filter_t> lines;
+  GenerateFilters(selection, areas, lines, pointFilter, tileType);
+  if (tileType == StandardTile) {
+    mpl::Filter_t survey = PublicLandSurveyFilter();
+    survey += DisplaySettings().FeatureSettings().AreaExclusiveFilter();
+    areas.push_back(survey);
+  }
+  for (mpl::Filter_t const& filter : areas) areaFilter += filter;
+  for (mpl::Filter_t const& filter : lines) lineFilter += filter;
+}
+
+unsigned char ResolutionForDetail(double const& scale, int detail) {
+  double x = std::log(scale) / (-0.6931471805599453);
+  x = x + 32;
+  x = x + (-1);
+  x = x + detail * map_utilities::scDetailIncrement;
+  // Not a number compares false and gives 32.
+  x = x < 32.0 ? x : 32.0;
+  x = x > 0.0 ? x : 0.0;
+  return static_cast<unsigned char>(static_cast<int>(std::ceil(x)));
+}
+
+unsigned char CalculateResolution(double const& scale) {
+  return ResolutionForDetail(scale, DisplaySettings().DetailLevel());
+}
+
+unsigned char CalculateResolution(GeoProjectorIntf_t const& projector) {
+  return CalculateResolution(projector.PixelScale());
+}
+
+unsigned char CalculateRawResolution(GeoProjectorIntf_t const& projector) {
+  return ResolutionForDetail(projector.PixelScale(), 0);
 }
 
 }  // namespace map

@@ -1,8 +1,12 @@
 // Plane geometry helpers of the map layer over map::Point_t: point symbol sizes, the
 // orientation of three points, segment crossings and crossing points, a segment against a
-// box and a segment against the outlines of a region.
+// box and a segment against the outlines of a region. And what drawing and the nearest
+// query of a tile start from: the area, line and point filters of the tile less what the
+// user hides, the engine resolution of a view's scale, and the zoom multiplier of drawing
+// sizes.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "GLO_Optional.h"
@@ -13,6 +17,13 @@ class Box_t;
 class Line_t;
 class Polyline_t;
 }  // namespace geo
+
+namespace mpl {
+class Filter_t;
+}
+namespace tdb {
+class ProductSelection_t;
+}
 
 namespace map {
 
@@ -40,5 +51,38 @@ std::vector<Point_t> IntersectionPoints(Point_t const& a, Point_t const& b, std:
 // q = ln scale / ln referenceScale, bounded to [minimum, maximum].
 float CalculateZoomMultiplier(double const& scale, double const& factor, double const& maximum, double const& minimum,
                               double const& referenceScale);
+
+
+// The kind of map tile, which chooses the drawing orders.
+enum TileType_t : int32_t { StandardTile = 0, FishingTile = 1, MarineTile = 2 };
+
+// The projection of a map view, as far as the resolution needs it.
+class GeoProjectorIntf_t {
+ public:
+  virtual ~GeoProjectorIntf_t() = default;
+  // The position units (semicircles) that one screen pixel spans; larger is coarser.
+  virtual double PixelScale() const = 0;
+};
+
+// The area filters and the line filters in drawing order and the point filter of a tile,
+// less the hidden display features. A standard tile takes the area order of the product's
+// type file when it has one. pointFilter keeps its mode, which decides what the point steps
+// do. A standard tile without a selected product, or another tile type, is a failed
+// assertion.
+void GenerateFilters(tdb::ProductSelection_t const& selection, std::vector<mpl::Filter_t>& areaFilters,
+                     std::vector<mpl::Filter_t>& lineFilters, mpl::Filter_t& pointFilter, TileType_t tileType);
+// The same folded into one inclusive area, line and point filter for the nearest-feature
+// query; a standard tile adds the public land survey areas.
+void GenerateNearestFilters(tdb::ProductSelection_t const& selection, mpl::Filter_t& areaFilter,
+                            mpl::Filter_t& lineFilter, mpl::Filter_t& pointFilter, TileType_t tileType);
+
+// The engine resolution (0 to 32) of a scale: ceil(31 - log2(scale) + detail * log2(1.5)),
+// with the "Detail" setting of the display settings; 32 for a scale of 0 or below.
+unsigned char CalculateResolution(double const& scale);
+unsigned char CalculateResolution(GeoProjectorIntf_t const& projector);
+// The same without the "Detail" setting.
+unsigned char CalculateRawResolution(GeoProjectorIntf_t const& projector);
+// The resolution of a scale with the given detail level.
+unsigned char ResolutionForDetail(double const& scale, int detail);
 
 }  // namespace map

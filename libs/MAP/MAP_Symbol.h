@@ -1,0 +1,40 @@
+// Point symbols: the index of a map point's symbol in the point-symbol image list (0 to
+// 292 for the fixed images), from the point style table by type and subtype, the chart's
+// own symbol codes (override table), the colour of a marine light, the tide and current
+// stations of marine charts, and the buoy and light tables of the NOAA and IALA buoyage
+// conventions. The tables are built once (thread-safe) and read without locks.
+#pragma once
+
+#include <cstdint>
+
+#include "GLO_Optional.h"
+
+namespace mpl {
+class Map_t;
+struct Point_t;
+}  // namespace mpl
+
+namespace map {
+
+// The override table's index for a chart's local symbol code; 0 when the code overrides
+// nothing.
+int LookupOverrideSymbolImage(unsigned int code);
+// The point style table's index.
+int LookupDefaultSymbolImage(unsigned short type, unsigned char subtype);
+// The index in the NOAA or the IALA buoy and light table.
+int LookupNoaaSymbolImage(unsigned short type, unsigned char subtype);
+int LookupIALASymbolImage(unsigned short type, unsigned char subtype);
+
+// The index of a point of a map from the fixed tables, as the symbol lookup takes it when
+// the image list has no symbol of its own for the point: a marine light by its sectors and
+// colour, the chart's symbol code, the stations of marine series 29 and 31, else the point
+// style table.
+int LookupStaticSymbolImage(mpl::Map_t const& map, mpl::Point_t const& point);
+// The same from the map's series and the point's local symbol code (unset: none).
+int LookupStaticSymbolImage(mpl::Point_t const& point, uint8_t series, glo::Optional_t<unsigned int> const& localSymbol);
+
+// Builds the point style, override and NOAA tables ahead of use; the IALA table is built by
+// its first lookup.
+void InitializeSymbolTables();
+
+}  // namespace map
