@@ -7,13 +7,13 @@
 #include "MDB_HostPort.h"
 #include "MDB_MdrAccel.h"
 #include "MDB_MdrLabels.h"
+#include "MDB_MdrStreets.h"
 #include "MDB_Search.h"
 
 namespace mdb_mdr_city_spell_find {
 
 constexpr uint32_t kKeySize = 151;
 constexpr uint32_t kNameOptions = MDB_MDR_LBL_NO_CONVERSION;
-constexpr uint32_t kRunStart = 0x800000;  // bit 23 of the 3-byte map label
 
 enum List_t : uint8_t { kCityTable = 1, kCountryCities = 11, kStateCities = 13 };
 
@@ -86,65 +86,6 @@ unsigned city_srch(Context_t* c, int32_t low, int32_t high, int32_t* first, int3
   return c->status;
 }
 
-// The first city and the number of cities with the same name, state and country as city n:
-// from the run-start marks when the table stores runs, else by comparing the city, state
-// and country labels of the neighbours (equal places sit at most one per map together).
-unsigned ExactMatches(MDB_mdr_work_area_type* wa, uint32_t n, uint32_t* first, uint32_t* count) {
-  *first = n, *count = 1;
-  MDB_mdr_ucity_type c;
-  if (unsigned const s = MDB_mdr_get_city(wa, &c, n)) return s;
-  uint32_t const total = wa->city.cnt;
-  if (wa->city.flags & 0x10) {
-    uint32_t a = n;
-    MDB_mdr_ucity_type x = c;
-    while (a > 1 && (x.map_lbl & kRunStart) == 0) {
-      if (MDB_mdr_get_city(wa, &x, a - 1) != MDB_OK) break;
-      --a;
-    }
-    uint32_t b = n;
-    while (b < total) {
-      if (MDB_mdr_get_city(wa, &x, b + 1) != MDB_OK || (x.map_lbl & kRunStart) != 0) break;
-      ++b;
-    }
-    *first = a, *count = b - a + 1;
-    return MDB_OK;
-  }
-  char key[3][kKeySize];
-  auto place = [&](uint32_t m, MDB_mdr_ucity_type const& r, char (*out)[kKeySize]) -> unsigned {
-    uint32_t lbl[3] = {0, 0, 0};
-    unsigned const s = MDB_mdr_get_city_st_cntry(wa, r.map, m, &lbl[0], &lbl[1], &lbl[2], true);
-    if (s != MDB_OK) return s;
-    if (MDB_mdr_get_lbl(wa, &r, 1, out[0], kKeySize, kNameOptions) != MDB_OK) out[0][0] = 0;
-    for (int k = 1; k < 3; ++k) {
-      out[k][0] = 0;
-      if (lbl[k] == 0) continue;
-      if (wa->lbl.sz != 0) {
-        get_mdr_lbl(wa, lbl[k], out[k], kKeySize, kNameOptions);
-      } else {
-        MDB_mdr_tmap_lbl_info_type const info{r.map, lbl[k]};
-        MDB_mdr_get_lbl(wa, &info, 7, out[k], kKeySize, kNameOptions);
-      }
-    }
-    return MDB_OK;
-  };
-  if (unsigned const s = place(n, c, key)) return s;
-  auto same = [&](uint32_t m) {
-    MDB_mdr_ucity_type r;
-    char other[3][kKeySize];
-    if (MDB_mdr_get_city(wa, &r, m) != MDB_OK || place(m, r, other) != MDB_OK) return false;
-    for (int k = 0; k < 3; ++k) {
-      if (mdb_chr_strncmp_lvls(&wa->srt, key[k], other[k], 0xFFFFFFFFu, 0) != 0) return false;
-    }
-    return true;
-  };
-  uint32_t const window = std::max<uint32_t>(wa->map.cnt, 1);
-  uint32_t a = n, b = n;
-  while (a > 1 && n - a < window && same(a - 1)) --a;
-  while (b < total && b - n < window && same(b + 1)) ++b;
-  *first = a, *count = b - a + 1;
-  return MDB_OK;
-}
-
 // The state and country names of the current city into the state's buffers.
 unsigned RegionNames(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s) {
   uint32_t lbl[3] = {0, 0, 0};
@@ -172,10 +113,13 @@ unsigned RegionNames(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s) {
 bool HasStreets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* s) {
   MDB_mdr_ucity_type base = s->city;
   if (!base.is_base && MDB_mdr_get_city(wa, &base, s->city.base) != MDB_OK) return false;
-  // The block form (table flag 0x800) needs the street lists' block reader; records with
-  // their first locality record (0x100) answer directly.
-  if (wa->city.flags & 0x100) return base.lloc != 0;
-  return true;
+  if ((wa->city.flags & 0x100) && base.lloc != 0) return true;
+  if ((wa->city.flags & 0x800) && (wa->city_lloc.flags & 0x40000)) {
+    MDB_mdr_city_lloc_blk_info_type block;
+    uint32_t const n = s->city.is_base ? s->current : s->city.base;
+    return MDB_mdr_get_city_lloc_blk_info(wa, n, &block) == MDB_OK && block.count != 0;
+  }
+  return false;
 }
 
 // The acceptance tests of the current city. *code receives a locality filter's read status.
@@ -221,7 +165,7 @@ bool Accept(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s, uint8_t langua
 unsigned Settle(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* s) {
   if (unsigned const st = RegionNames(wa, s)) return st;
   uint32_t first = 0, count = 0;
-  if (unsigned const st = ExactMatches(wa, s->current, &first, &count)) return st;
+  if (unsigned const st = MDB_mdr_find_exact_city_matches(wa, s->current, &first, &count)) return st;
   s->current = first;
   s->match_count = count;
   return MDB_OK;

@@ -1,6 +1,7 @@
 #include "TLX_SearchIndexPlaces.h"
 
 #include <cstdio>
+#include <map>
 
 namespace tlx_search_index_places {
 
@@ -72,11 +73,14 @@ Product_t PlacesProduct(uint8_t language, uint32_t leading, bool accel) {
   std::string previous;
   uint32_t previousState = 0;
   std::vector<uint32_t> northCities, southCities;
+  std::map<std::string, uint32_t> labels;
   for (std::size_t i = 0; i < places.size(); ++i) {
     Place_t const& x = places[i];
     City_t c;
     c.map = x.map, c.number = ++perMap[x.map], c.region = x.state;
-    c.label = Name(p, x.name);
+    // Cities of one name share their index label, as identical places do in an index.
+    auto const known = labels.find(x.name);
+    c.label = known != labels.end() ? known->second : (labels[x.name] = Name(p, x.name));
     c.mapLabel = 0x100 + static_cast<uint32_t>(i);
     if (x.name != previous || x.state != previousState) c.mapLabel |= tlx_search_index_places::kRunStart;
     previous = x.name, previousState = x.state;
