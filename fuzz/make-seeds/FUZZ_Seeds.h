@@ -80,6 +80,8 @@ Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
+// The place searches' index products, whole and cut.
+Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.

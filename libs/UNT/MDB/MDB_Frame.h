@@ -297,6 +297,17 @@ struct mdb_mdr_tbl_type {
   uint32_t extra[2] = {0, 0};
 };
 
+// A spell-find's memory of its last narrowing search over a big table: the key, its
+// compare length and the 0-based range of records found. It lives in the index work area,
+// so that two threads searching two indexes never see each other's positions.
+struct mdb_mdr_name_cache_type {
+  uint8_t valid = 0;
+  char key[151] = {};
+  uint32_t key_len = 0;
+  int32_t first = 0;
+  int32_t count = 0;
+};
+
 // The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
 // MDB_mdr_open (MDB_MdrFile.h). Record numbers of its tables are 1-based, 0 none.
 struct MDB_mdr_work_area_type {
@@ -335,6 +346,7 @@ struct MDB_mdr_work_area_type {
   void* cur_map = nullptr;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*) = nullptr;
   void* srch_prg_ctx = nullptr;
+  mdb_mdr_name_cache_type city_cache;  // the city spell-find's, invalidated by open and close
 };
 
 // The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).

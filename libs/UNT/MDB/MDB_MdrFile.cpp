@@ -351,6 +351,7 @@ unsigned MDB_mdr_open(MDB_mdr_work_area_type* wa, char const* base_name, char co
 
 void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   if (wa == nullptr) return;
+  wa->city_cache.valid = 0;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {
