@@ -127,11 +127,15 @@ class ZeroScratch_t {
   unsigned char* Take(size_t bytes) {
     if (mTaken) return nullptr;
     if (bytes > mSize) {
+      // At least twice the size before: a picture that moves a pixel a frame asks for a
+      // little more each time, and each new buffer faults its pages in again. Pages never
+      // drawn in cost nothing.
+      const size_t size = std::max(bytes, 2 * mSize);
       Unmap();
-      void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (data == MAP_FAILED) return nullptr;
       mData = static_cast<unsigned char*>(data);
-      mSize = bytes;
+      mSize = size;
     }
     mTaken = true;
     return mData;
