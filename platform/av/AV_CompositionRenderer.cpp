@@ -486,6 +486,9 @@ struct CompositionFrameSource_t::Impl_t {
     time = TimeOf(nextToRead);
     ++nextToRead;
     room.notify_one();
+    // A frame made ahead, while another was awaited, has had no wake of its own: another
+    // reader waiting for it is woken now.
+    if (done.count(nextToRead) != 0) ready.notify_one();
     return true;
   }
 
