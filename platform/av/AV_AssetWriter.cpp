@@ -707,7 +707,7 @@ void AssetWriter_t::addInput(std::shared_ptr<AssetWriterInput_t> input) {
 
 const std::vector<std::shared_ptr<AssetWriterInput_t>>& AssetWriter_t::inputs() const { return mImpl->inputs; }
 
-int AssetWriter_t::VideoQueueLength() { return 2 * av_asset_writer::ConverterCount(); }
+int AssetWriter_t::VideoQueueLength() { return 2 * av_asset_writer::ConverterCount() + 2; }
 
 bool AssetWriter_t::startWriting() {
   AssetWriterImpl_t& impl = *mImpl;
