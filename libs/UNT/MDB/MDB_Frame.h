@@ -375,6 +375,18 @@ struct MDB_rte_map_info_type {
   uint32_t values[8] = {};
 };
 
+// Where the point-type index search of the current region stands (MDB_PointTypeIndex.h):
+// the current record (0 before the first) and the last of its run, the position in the
+// filter's elements, the type sought, the current record's subtype and the element's mask.
+struct MDB_pti_sws_type {
+  uint32_t current = 0;
+  uint32_t run_end = 0;
+  uint32_t filter_pos = 0;
+  uint16_t type = 0;
+  uint8_t subtype = 0;
+  uint32_t subtype_mask = 0;
+};
+
 // The work area of one open tile.
 struct MDB_work_area_tag_type {
   // Identity.
@@ -506,6 +518,12 @@ struct MDB_work_area_tag_type {
   // allocated on first use and freed when the tile closes (null: none yet). A copy of the
   // work area starts without it.
   mdb_subdiv_recs_type* subdiv_recs = nullptr;
+  // The tile's point-type index in the point records' sub-file: start, size in bytes (0:
+  // none), record size and field-width word; and its search state. A region's range of
+  // index records comes with its auxiliary location record (xloc.pti_ofs, xloc.pti_len).
+  uint32_t pti_start = 0, pti_size = 0;
+  uint16_t pti_rec_sz = 0, pti_widths = 0;
+  MDB_pti_sws_type pti_sws;
 };
 
 // Work areas.
