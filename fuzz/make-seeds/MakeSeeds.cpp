@@ -70,6 +70,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
     {"mdb_tile_csc", &tlx::fuzz::MdbTileCscSeeds},
     {"mdb_tile_japanese", &tlx::fuzz::MdbTileCscSeeds},
+    {"mdb_point_type_index", &tlx::fuzz::MdbPointTypeIndexSeeds},
     {"mpl_items_stream", &tlx::fuzz::MplItemsStreamSeeds},
     {"tz_zone_table", &tlx::fuzz::TzZoneTableSeeds},
     {"tzm_tzif", &tlx::fuzz::TzmTzifSeeds},

@@ -16,47 +16,22 @@ namespace unt_point_type_index_test {
 
 using namespace tlx::mapbuild;
 
-constexpr uint16_t kWidths = PointTypeWidths(20, 12, 12);
-constexpr uint16_t kRecordSize = 8;
-
-// Region 1: nine records; region 2: ten, ordered by type byte as the index keeps them.
-std::vector<PointTypeRecord_t> const kRegion1 = {
-    {0x02, 0, 100, 0, 3}, {0x05, 1, 200, 3, 2}, {0x105, 1, 300, 5, 1}, {0x07, 0, 400, 6, 4}, {0x0A, 2, 500, 10, 1},
-    {0x0B, 0, 600, 11, 1}, {0x0C, 0, 700, 12, 1}, {0x0D, 0, 800, 13, 1}, {0x0E, 0, 900, 14, 1}};
-std::vector<PointTypeRecord_t> const kRegion2 = {
-    {0x02, 0, 10, 0, 1}, {0x03, 0, 20, 1, 1}, {0x05, 0, 30, 2, 1}, {0x05, 3, 40, 3, 1}, {0x105, 3, 50, 4, 2},
-    {0x07, 0, 60, 6, 1}, {0x08, 0, 70, 7, 1}, {0x09, 0, 80, 8, 1}, {0x0A, 0, 90, 9, 1}, {0x0B, 0, 4090, 4090, 10}};
-
-Tile_t IndexedTile() {
-  Tile_t t = FullTile("PTINDEX", {{0, false, 24, 2}});
-  t.year = 2005;
-  t.extOffsetFlags = 0x20000;
-  Subdivision_t a;
-  a.halfWidth = a.halfHeight = 0x100;
-  a.points = {{0x02, 0, 1, 1, 0}};
-  Subdivision_t b = a;
-  b.lon = 0x4000;
-  t.subdivisions = {a, b};
-  t.pointTypeFirst = {1, 10, 20};
-  return t;
-}
+PointTypeSample_t const kSample = SamplePointTypeIndex();
+std::size_t const kRegion1 = 9, kRegion2 = 10;
 
 class UntPointTypeIndex : public ::testing::Test {
  protected:
   void SetUp() override {
-    Built_t built = Build(IndexedTile());
-    std::vector<PointTypeRecord_t> all = kRegion1;
-    all.insert(all.end(), kRegion2.begin(), kRegion2.end());
-    std::vector<uint8_t> const bytes = PointTypeIndex(all, kWidths, kRecordSize);
-    auto const start = static_cast<uint32_t>(built.SubFile(".RGN").size());
-    built.Patch(".RGN", start, bytes);
+    Built_t built = Build(kSample.tile);
+    std::vector<uint8_t> const bytes = PointTypeIndex(kSample.records, kSample.widths, kSample.recordSize);
+    uint32_t const start = AppendPointTypeIndex(built, bytes);
     ASSERT_EQ(folder.Open(built), 0u);
     MDB_work_area_tag_type& a = folder.Area();
     // Where the index lies is the writer's to say; the opener does not locate it.
     a.pti_start = start;
     a.pti_size = static_cast<uint32_t>(bytes.size());
-    a.pti_rec_sz = kRecordSize;
-    a.pti_widths = kWidths;
+    a.pti_rec_sz = kSample.recordSize;
+    a.pti_widths = kSample.widths;
   }
   void Region(uint16_t n) { ASSERT_EQ(mdb_get_aux_lctn_rec(&folder.Area(), n), 0u); }
   // Every range of the region through the filter: (first index, last index, offset, ext).
@@ -93,9 +68,9 @@ TEST_F(UntPointTypeIndex, RangesByScanAndByTypeSearch) {
   // Nine records: scanned, in record order.
   EXPECT_EQ(Ranges(inclusive), (std::vector<R>{{3, 4, 200, false}, {5, 5, 300, true}, {6, 9, 400, false}, {11, 11, 600, false}}));
   EXPECT_TRUE(Ranges(Filter_t(Filter_t::Inclusive)).empty());
-  EXPECT_EQ(Ranges(Filter_t(Filter_t::Exclusive)).size(), kRegion1.size());
+  EXPECT_EQ(Ranges(Filter_t(Filter_t::Exclusive)).size(), kRegion1);
   Filter_t const exclusive({FilterElement_t(0x02, 0), FilterElement_t(0x07, 0)}, Filter_t::Exclusive);
-  EXPECT_EQ(Ranges(exclusive).size(), kRegion1.size() - 2);
+  EXPECT_EQ(Ranges(exclusive).size(), kRegion1 - 2);
 
   Region(2);
   // Ten records: by filter element, so type 5 subtype 3 and the extended 0x105 come in
@@ -109,7 +84,7 @@ TEST_F(UntPointTypeIndex, RangesByScanAndByTypeSearch) {
   Filter_t const absent({FilterElement_t(0x04, 0), FilterElement_t(0x1FF, 0), FilterElement_t(0x3000, 0)},
                         Filter_t::Inclusive);
   EXPECT_TRUE(Ranges(absent).empty());
-  EXPECT_EQ(Ranges(Filter_t(Filter_t::Exclusive)).size(), kRegion2.size());
+  EXPECT_EQ(Ranges(Filter_t(Filter_t::Exclusive)).size(), kRegion2);
 }
 
 TEST_F(UntPointTypeIndex, MissingArgumentsAndNoIndex) {

@@ -28,4 +28,37 @@ std::vector<uint8_t> PointTypeIndex(std::vector<PointTypeRecord_t> const& record
   return out;
 }
 
+PointTypeSample_t SamplePointTypeIndex() {
+  PointTypeSample_t sample;
+  Tile_t& t = sample.tile;
+  t = FullTile("PTINDEX", {{0, false, 24, 2}});
+  t.year = 2005;
+  t.extOffsetFlags = 0x20000;
+  Subdivision_t a;
+  a.halfWidth = a.halfHeight = 0x100;
+  a.points = {{0x02, 0, 1, 1, 0}};
+  Subdivision_t b = a;
+  b.lon = 0x4000;
+  t.subdivisions = {a, b};
+  t.pointTypeFirst = {1, 10, 20};
+  // Ordered by type byte within each region, as the index keeps them; 0x105 is filed under
+  // type byte 5 with the flag set.
+  sample.records = {
+      {0x02, 0, 100, 0, 3}, {0x05, 1, 200, 3, 2}, {0x105, 1, 300, 5, 1}, {0x07, 0, 400, 6, 4},
+      {0x0A, 2, 500, 10, 1}, {0x0B, 0, 600, 11, 1}, {0x0C, 0, 700, 12, 1}, {0x0D, 0, 800, 13, 1},
+      {0x0E, 0, 900, 14, 1},
+      {0x02, 0, 10, 0, 1}, {0x03, 0, 20, 1, 1}, {0x05, 0, 30, 2, 1}, {0x05, 3, 40, 3, 1},
+      {0x105, 3, 50, 4, 2}, {0x07, 0, 60, 6, 1}, {0x08, 0, 70, 7, 1}, {0x09, 0, 80, 8, 1},
+      {0x0A, 0, 90, 9, 1}, {0x0B, 0, 4090, 4090, 10}};
+  sample.widths = PointTypeWidths(20, 12, 12);
+  sample.recordSize = 8;
+  return sample;
+}
+
+uint32_t AppendPointTypeIndex(Built_t& built, std::vector<uint8_t> const& index) {
+  auto const start = static_cast<uint32_t>(built.SubFile(".RGN").size());
+  if (!index.empty()) built.Patch(".RGN", start, index);
+  return start;
+}
+
 }  // namespace tlx::mapbuild

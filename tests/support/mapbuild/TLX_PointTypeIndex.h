@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TLX_MapBuilder.h"
+
 namespace tlx::mapbuild {
 
 struct PointTypeRecord_t {
@@ -24,5 +26,17 @@ constexpr uint16_t PointTypeWidths(unsigned offsetBits, unsigned startBits, unsi
 // The records, each padded to recordSize bytes.
 std::vector<uint8_t> PointTypeIndex(std::vector<PointTypeRecord_t> const& records, uint16_t widths,
                                     uint16_t recordSize);
+
+// The sample of the index tests and the fuzz seeds: a tile of two regions whose records
+// 1-9 (nine: scanned) and 10-19 (ten: searched by type) are given, with their widths.
+struct PointTypeSample_t {
+  Tile_t tile;
+  std::vector<PointTypeRecord_t> records;
+  uint16_t widths = 0, recordSize = 0;
+};
+PointTypeSample_t SamplePointTypeIndex();
+// Writes index bytes at the end of the built tile's point records' sub-file (".RGN"):
+// where they start.
+uint32_t AppendPointTypeIndex(Built_t& built, std::vector<uint8_t> const& index);
 
 }  // namespace tlx::mapbuild
