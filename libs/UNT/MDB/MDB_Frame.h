@@ -297,6 +297,25 @@ struct mdb_mdr_tbl_type {
   uint32_t extra[2] = {0, 0};
 };
 
+// What the feature spell-find (MDB_MdrFeatureFind.h) keeps between calls: the range of the
+// last narrowing name search (key and its length in collation elements) and, per search
+// mode, where the name range lies inside a group run or a feature-type run. Kept per index
+// work area, so that searches on two work areas never share them.
+struct MDB_mdr_feat_cache_type {
+  uint8_t name_valid = 0;
+  char name_key[151] = {};
+  uint8_t name_len = 0;
+  int32_t name_first = 0;
+  uint32_t name_count = 0;
+  struct Run_t {
+    uint8_t valid = 0;
+    int32_t key = 0;  // the group, or the type code
+    int32_t range_first = 0, range_last = 0;
+    int32_t position = 0;
+    uint32_t count = 0;
+  } group, subclass;
+};
+
 // The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
 // MDB_mdr_open (MDB_MdrFile.h). Record numbers of its tables are 1-based, 0 none.
 struct MDB_mdr_work_area_type {
@@ -335,6 +354,7 @@ struct MDB_mdr_work_area_type {
   void* cur_map = nullptr;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*) = nullptr;
   void* srch_prg_ctx = nullptr;
+  MDB_mdr_feat_cache_type feat_cache;
 };
 
 // The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).
