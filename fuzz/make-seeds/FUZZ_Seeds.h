@@ -76,6 +76,7 @@ Seeds_t MdbAreasSeeds();
 Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
 Seeds_t MdbPointTypeIndexSeeds();
+Seeds_t MdrFeatureFindSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();

@@ -59,6 +59,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_typ", &tlx::fuzz::MdbTypSeeds},
     {"mdb_trf", &tlx::fuzz::MdbTrfSeeds},
     {"mdr_index", &tlx::fuzz::MdrIndexSeeds},
+    {"mdr_feature_find", &tlx::fuzz::MdrFeatureFindSeeds},
     {"mdb_sql_trails", &tlx::fuzz::MdbSqlTrailsSeeds},
     {"mdb_pnt_in_polygon", &tlx::fuzz::MdbPntInPolygonSeeds},
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},

@@ -90,23 +90,6 @@ Seeds_t MdbPntInPolygonSeeds() {
   return seeds;
 }
 
-// The point-type sample's index after its field-width word and record size, whole, cut in
-// the middle of a record and in a wider record size.
-Seeds_t MdbPointTypeIndexSeeds() {
-  mapbuild::PointTypeSample_t const sample = mapbuild::SamplePointTypeIndex();
-  Seeds_t seeds;
-  for (uint16_t size : {sample.recordSize, uint16_t{12}}) {
-    mapbuild::Bytes const index = mapbuild::PointTypeIndex(sample.records, sample.widths, size);
-    SeedBytes_t bytes{static_cast<uint8_t>(sample.widths), static_cast<uint8_t>(sample.widths >> 8),
-                      static_cast<uint8_t>(size)};
-    bytes.insert(bytes.end(), index.begin(), index.end());
-    seeds.emplace_back("pti" + std::to_string(size), bytes);
-    bytes.resize(bytes.size() / 2 + 3);
-    seeds.emplace_back("pti" + std::to_string(size) + "-cut", bytes);
-  }
-  return seeds;
-}
-
 }  // namespace tlx::fuzz
 
 #include "TLX_MapLabels.h"

@@ -18,19 +18,13 @@ namespace unt_mdr_feature_find_test {
 
 using namespace tlx::mapbuild::mdr;
 
-uint8_t const kUser = MDB_get_language();
-uint8_t const kOther = static_cast<uint8_t>((kUser + 1) & 0x3F);
+// The user's language, asked for only inside the tests: the engine takes it once per
+// process, and a test that sets another one runs alone.
+uint8_t User() { return MDB_get_language(); }
 
-// Groups 3 and 5 have type codes, group 20 has none.
-std::vector<FeatureSpec_t> Features() {
-  return {
-      {"ANCHOR", 3, 1, 1},  {"APPLE", 5, 0, 2},   {"ARCADE", 3, 2, 1},  {"BAGEL", 20, 1, 1}, {"BAKERY", 3, 1, 1},
-      {"BAKERY", 3, 1, 2},  {"BAKERY", 5, 0, 3},  {"BAKERY", 3, 2, 1},  {"BANK", 20, 1, 2}, {"BAR", 3, 1, 3},
-      {"BEACH", 5, 2, 1},   {"CAFE", 3, 1, 1},    {"CAFE", 3, 2, 2},    {"CASTLE", 5, 1, 1}, {"CHURCH", 20, 1, 1},
-      {"DELI", 3, 1, 1, kOther}, {"DINER", 3, 1, 1, kUser}, {"DOCK", 5, 3, 2, kOther, true}, {"EATERY", 3, 2, 1},
-      {"FERRY", 5, 3, 3},   {"GARDEN", 5, 1, 1},  {"GRILL", 3, 1, 2},   {"HALL", 20, 2, 1},  {"HARBOUR", 5, 3, 1},
-  };
-}
+// Groups 3 and 5 have type codes, group 20 has none; DELI and DOCK are of another
+// language, DOCK marked for any language.
+std::vector<FeatureSpec_t> Features() { return SampleFeatures(User()); }
 
 struct Run_t {
   FeatureProduct_t product;
@@ -84,7 +78,7 @@ std::vector<uint32_t> Walk(Run_t& r, Search_t& s, std::string const& text, bool 
 // Whether a feature passes the language test: of any language (unless strict), of none or
 // of the user's.
 bool Shown(FeatureSpec_t const& f, bool strict = false) {
-  return (f.anyLanguage && !strict) || f.language == 0 || f.language == kUser;
+  return (f.anyLanguage && !strict) || f.language == 0 || f.language == User();
 }
 
 // The product's features that pass a test (and, unless told otherwise, the plain language

@@ -35,6 +35,11 @@ struct FeatureProduct_t {
   std::vector<FeatureSpec_t> sorted;  // feature n is sorted[n - 1]
 };
 
+// The sample of the feature search tests and seeds: 24 features of groups 3 and 5 (which
+// have type codes) and 20 (which has none), with repeated names, several maps and two
+// features of another language than `user` (one of them marked for any language).
+std::vector<FeatureSpec_t> SampleFeatures(uint8_t user = 0);
+
 // The type code of a type group (0 for a group without one).
 uint16_t FeatureGroupCode(uint8_t group);
 FeatureProduct_t FeatureProduct(std::vector<FeatureSpec_t> features, FeatureIndexOptions_t const& options = {});
