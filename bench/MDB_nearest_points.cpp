@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BENCH_MapTile.h"
+#include "MDB_Labels.h"
 #include "MDB_Nearest.h"
 #include "MDB_NearestPoints.h"
 #include "MDB_Points.h"
@@ -51,7 +52,8 @@ std::vector<std::string> const& Words() {
   return words;
 }
 
-Tile_t PointTile(std::vector<std::string>& names) {
+Tile_t PointTile() {
+  std::vector<std::string> names;
   uint32_t const cells = kPoints / kPerSubdivision;
   uint32_t side = 1;
   while (side * side < cells) ++side;
@@ -82,7 +84,7 @@ Tile_t PointTile(std::vector<std::string>& names) {
 }
 
 struct Opened_t : BenchTile_t {
-  explicit Opened_t(uint32_t) : BenchTile_t(Build(PointTile(labelNames)), "NPOINTS", "mdb_points_bench_") {
+  explicit Opened_t(uint32_t) : BenchTile_t(Build(PointTile()), "NPOINTS", "mdb_points_bench_") {
     area.srch_bbox = kMdbWorldBbox;
     MDB_upnt_type p;
     MDB_bbox_type all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
@@ -105,7 +107,6 @@ struct Opened_t : BenchTile_t {
       fragments.push_back(w.substr(at, 3));
     }
   }
-  std::vector<std::string> labelNames;
   std::vector<uint32_t> ids;
   std::vector<scposn_type> positions;
   std::vector<std::string> names;

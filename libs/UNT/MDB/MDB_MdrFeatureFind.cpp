@@ -736,6 +736,16 @@ unsigned FindSubclass(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MD
   return MDB_OK;
 }
 
+// The next or previous result of the one sub-class over its whole feature-type run.
+unsigned StepSubclass(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool forward) {
+  MDB_mdr_feat_grp_sws_type* e = &sws->groups[0];
+  unsigned const s = StepInList(wa, sws, e, forward, Wrap(sws), 0, static_cast<int32_t>(e->run_count) - 1, true);
+  if (s != MDB_OK) return s;
+  sws->current_group = 0;
+  sws->current = e->feature;
+  return LoadStateName(wa, sws, sws->current);
+}
+
 }  // namespace mdb_mdr_feature_find
 
 unsigned mdb_mdr_get_feat_tcs(MDB_mdr_feat_sws_type const* sws, uint32_t element, uint16_t* type_code) {
@@ -898,14 +908,7 @@ unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_t
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
   if (sws->group_count == 0) return get_next_prev_all_grp(wa, sws, true);
   bool const wrap = Wrap(sws);
-  if (sws->groups[0].type_code != -1) {
-    MDB_mdr_feat_grp_sws_type* e = &sws->groups[0];
-    unsigned const s = StepInList(wa, sws, e, true, wrap, 0, static_cast<int32_t>(e->run_count) - 1, true);
-    if (s != MDB_OK) return s;
-    sws->current_group = 0;
-    sws->current = e->feature;
-    return LoadStateName(wa, sws, sws->current);
-  }
+  if (sws->groups[0].type_code != -1) return StepSubclass(wa, sws, true);
   uint32_t const cur = sws->current_group < sws->group_count ? sws->current_group : 0;
   uint32_t const here = sws->groups[cur].feature;
   for (uint32_t i = 0; i < sws->group_count; ++i) {
@@ -934,14 +937,7 @@ unsigned MDB_mdr_splfnd_prev_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_t
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
   if (sws->group_count == 0) return get_next_prev_all_grp(wa, sws, false);
   bool const wrap = Wrap(sws);
-  if (sws->groups[0].type_code != -1) {
-    MDB_mdr_feat_grp_sws_type* e = &sws->groups[0];
-    unsigned const s = StepInList(wa, sws, e, false, wrap, 0, static_cast<int32_t>(e->run_count) - 1, true);
-    if (s != MDB_OK) return s;
-    sws->current_group = 0;
-    sws->current = e->feature;
-    return LoadStateName(wa, sws, sws->current);
-  }
+  if (sws->groups[0].type_code != -1) return StepSubclass(wa, sws, false);
   uint32_t const cur = sws->current_group < sws->group_count ? sws->current_group : 0;
   uint32_t const here = sws->groups[cur].feature;
   for (uint32_t i = 0; i < sws->group_count; ++i) {

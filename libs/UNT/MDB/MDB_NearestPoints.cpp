@@ -153,23 +153,51 @@ bool Insert(MDB_nrst_pinfo_type* results, uint16_t n, MDB_nrst_pinfo_type const&
   return true;
 }
 
+// The verdicts of the name test of points with one plain name (no alternate names, no
+// point information) by their label reference and type (an empty label is named after the
+// type), within one query: many points share a label, and the same label gives the same
+// verdict.
+struct Verdicts_t {
+  static constexpr uint32_t kSlots = 256;
+  uint32_t label[kSlots];
+  uint16_t type[kSlots];
+  uint8_t accepted[kSlots];
+  Verdicts_t() {
+    for (uint32_t& l : label) l = kNone;
+  }
+};
+
 // One point of the walk: measured, filtered and entered into the slots. 0 or a read status.
 unsigned Consider(MDB_work_area_tag_type* area, scposn_type const* position, MDB_upnt_type* point,
                   MDB_nrst_pinfo_type* results, uint16_t n, MDB_nrst_pnt_input_type const* options,
-                  substr_cmp_wa_t* cp, bool named) {
+                  substr_cmp_wa_t* cp, bool named, Verdicts_t* verdicts) {
   substr_cmp_wa_t& c = *cp;
   uint8_t const kind = options != nullptr ? options->kind : 10;
   bool const by_name = kind == 2, along_route = kind == 3;
   bool const house_number = (by_name || along_route) && options->name.house_number != 0;
   scposn_type const p = point->posn;
   int32_t const k = MeanScale(*position, p);
-  uint32_t distance = Distance(*position, p, k);
+  // The straight distance is measured once a point passes (the route test measures its own).
+  uint32_t distance = 0;
   bool accepted = true;
   uint32_t brand = kNone;
   if (by_name) {
     if (named) {
-      if (unsigned const e = NameTest(area, point, &c, &accepted, &brand)) return e;
+      bool const plain = point->pinfo == kNone && point->lcl_flds.alias_pos == kNone && c.brand_count == 0 &&
+                         point->lbl != kNone;
+      uint32_t const slot = (point->lbl ^ (point->lbl >> 8)) % Verdicts_t::kSlots;
+      if (plain && verdicts->label[slot] == point->lbl && verdicts->type[slot] == point->type) {
+        accepted = verdicts->accepted[slot] != 0;
+      } else {
+        if (unsigned const e = NameTest(area, point, &c, &accepted, &brand)) return e;
+        if (plain) {
+          verdicts->label[slot] = point->lbl;
+          verdicts->type[slot] = point->type;
+          verdicts->accepted[slot] = accepted ? 1 : 0;
+        }
+      }
     }
+    if (accepted) distance = Distance(*position, p, k);
   } else if (along_route) {
     accepted = RouteTest(*options, p, k, &distance);
     if (accepted) {
@@ -182,6 +210,8 @@ unsigned Consider(MDB_work_area_tag_type* area, scposn_type const* position, MDB
         }
       }
     }
+  } else {
+    distance = Distance(*position, p, k);
   }
   if (accepted && house_number) {
     MDB_upinfo_tag_type info;
@@ -317,10 +347,11 @@ unsigned MDB_get_nrst_pnts(MDB_work_area_tag_type* area, scposn_type const* posi
   if (named && (c.text == nullptr || c.text_size < 2)) return MDB_FAIL;
 
   unsigned s = MDB_OK;
+  Verdicts_t verdicts;
   for (bool first = true;; first = false) {
     s = first ? MDB_get_1st_pnt(area, point, nullptr) : MDB_get_nxt_pnt(area, point, nullptr);
     if (s == MDB_OK) {
-      if (unsigned const e = Consider(area, position, point, results, n, options, &c, named)) return e;
+      if (unsigned const e = Consider(area, position, point, results, n, options, &c, named, &verdicts)) return e;
     }
     // Consulted after every read, the last one too.
     if (area->srch_prg_cb != nullptr && area->srch_prg_cb(0, 0, area->srch_prg_ctx) == 0) return MDB_STOPPED;

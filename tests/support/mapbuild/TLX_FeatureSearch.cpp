@@ -47,12 +47,14 @@ FeatureProduct_t FeatureProduct(std::vector<FeatureSpec_t> features, FeatureInde
   Product_t& p = out.product;
   p.mapIds = {100, 200, 300};
   p.featureFlags = 0x2 | 0x400 | (options.accelTable ? uint32_t{options.accelTable} << 5 : 0u);
+  uint32_t label = 0;  // the offset of the next name in the label area
   for (std::size_t i = 0; i < features.size(); ++i) {
     FeatureSpec_t const& f = features[i];
     Feature_t x;
     x.map = f.map;
     x.point = 0x10000 | static_cast<uint32_t>(i + 1);
-    x.label = p.Label(p.names.size());
+    x.label = label;
+    label += static_cast<uint32_t>(f.name.size() + 1);
     p.names.push_back(f.name);
     x.flag7 = f.anyLanguage;
     x.flag6 = false;
