@@ -50,6 +50,23 @@ unsigned LoadStateName(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, u
   return LoadName(wa, n, sws->name, sws->name_size);
 }
 
+// The same from the feature's record already read (its redirection followed): the index
+// label when the feature table has them, else the map label, without reading it again.
+unsigned LoadStateNameOf(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_mdr_ufeat_type const& f) {
+  if (sws->name == nullptr || sws->name_size == 0) return MDB_OK;
+  sws->name[0] = 0;
+  unsigned s = MDB_OK;
+  if (wa->feat.flags & 0x2) {
+    uint32_t label = f.lbl;
+    s = MDB_mdr_get_lbl(wa, &label, 6, sws->name, sws->name_size, MDB_MDR_LBL_NO_CONVERSION);
+  } else {
+    MDB_mdr_tmap_lbl_info_type const ref{f.map, (f.map_lbl & 0x80000000u) ? f.map_lbl : (f.map_lbl & 0x3FFFFFu)};
+    s = MDB_mdr_get_lbl(wa, &ref, 7, sws->name, sws->name_size, MDB_MDR_LBL_NO_CONVERSION);
+  }
+  sws->name[sws->name_size - 1] = 0;
+  return s;
+}
+
 uint32_t ReadLe(uint8_t const* b, uint32_t n) {
   uint32_t v = 0;
   for (uint32_t i = 0; i < n && i < 4; ++i) v |= uint32_t{b[i]} << (8 * i);
@@ -185,11 +202,14 @@ bool Locality(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MDB_
 // The acceptance test of a feature: the sub-type (when an element and its mask are given),
 // maps, locality, language. *pass the verdict; the return value a read status or a filter
 // error, which stops the calling search.
+// record (when given) receives the feature's record once read.
 unsigned Accept(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MDB_mdr_feat_grp_sws_type const* e,
-                uint8_t subtype, uint32_t feature, bool* pass, bool language = true, bool follow = true) {
+                uint8_t subtype, uint32_t feature, bool* pass, bool language = true, bool follow = true,
+                MDB_mdr_ufeat_type* record = nullptr) {
   *pass = false;
   if (e != nullptr && e->subtypes != 0 && (subtype > 31 || (e->subtypes & (1u << subtype)) == 0)) return MDB_OK;
-  MDB_mdr_ufeat_type f;
+  MDB_mdr_ufeat_type local;
+  MDB_mdr_ufeat_type& f = record != nullptr ? *record : local;
   if (unsigned const s = MDB_mdr_get_feat_ex(wa, &f, feature, follow)) return s;
   if (!MapPasses(sws, f)) return MDB_OK;
   unsigned code = MDB_OK;
@@ -428,7 +448,9 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   int64_t const lo = int64_t{low} + e->run_start, hi = int64_t{high} + e->run_start;
   uint32_t rejected = 0;
   bool found = false;
+  bool walked_back = false;
   Entry_t entry;
+  MDB_mdr_ufeat_type record;
   for (int64_t steps = 0; steps <= hi - lo + 1; ++steps) {
     pos += forward ? 1 : -1;
     if (pos < lo || pos > hi) {
@@ -439,7 +461,8 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
     e->position = static_cast<int32_t>(pos);
     if (unsigned const s = ReadEntry(wa, e, pos, &entry)) return s;
     bool pass = false;
-    if (unsigned const s = Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass)) return s;
+    if (unsigned const s = Accept(wa, sws, typed ? nullptr : e, entry.subtype, entry.feature, &pass, true, true, &record))
+      return s;
     if (pass) {
       if (!entry.mark && !forward && OnePerName(sws)) {
         // Back to the first entry of this run of equal names, staying inside the window.
@@ -455,6 +478,7 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
           back = x;
           if (x.mark) break;
         }
+        walked_back = last_passed != pos;
         pos = last_passed;
         entry = back;
         e->position = static_cast<int32_t>(pos);
@@ -481,7 +505,8 @@ unsigned StepInList(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, MDB_
   }
   if (!prefix) {
     if (!typed) {
-      if (unsigned const s = LoadStateName(wa, sws, entry.feature)) return s;
+      unsigned const s = walked_back ? LoadStateName(wa, sws, entry.feature) : LoadStateNameOf(wa, sws, record);
+      if (s != MDB_OK) return s;
     }
   } else {
     bool same = false;
@@ -507,11 +532,12 @@ unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type
   uint32_t const n = wa->feat.cnt;
   uint32_t rejected = 0;
   int64_t f = sws->current;
+  MDB_mdr_ufeat_type record;
   for (;;) {
     f += forward ? 1 : -1;
     if (f < 1 || f > n) return MDB_NONE;
     bool pass = false;
-    if (unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass)) return s;
+    if (unsigned const s = Accept(wa, sws, nullptr, 0, static_cast<uint32_t>(f), &pass, true, true, &record)) return s;
     if (pass) break;
     if (prefix && ++rejected > kRejectionsBeforeCheck) {
       rejected = 0;
@@ -527,7 +553,7 @@ unsigned get_next_prev_all_grp(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type
     if (!same) return MDB_NONE;
   }
   sws->current = static_cast<uint32_t>(f);
-  return LoadStateName(wa, sws, sws->current);
+  return LoadStateNameOf(wa, sws, record);
 }
 
 // ---- Choosing among the elements.
