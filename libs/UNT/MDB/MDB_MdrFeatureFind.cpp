@@ -772,6 +772,50 @@ unsigned StepSubclass(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bo
   return LoadStateName(wa, sws, sws->current);
 }
 
+// An exhausted element whose candidate lies ahead (beyond) takes part again when the
+// candidate passes the filters: 0 or a read status.
+unsigned Revive(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type const* sws, MDB_mdr_feat_grp_sws_type* e,
+                bool beyond) {
+  if (!e->exhausted || !beyond) return MDB_OK;
+  bool passes = false;
+  if (unsigned const s = is_in_filters(wa, sws, e, e->feature, &passes)) return s;
+  if (passes) e->exhausted = 0;
+  return MDB_OK;
+}
+
+// The next (forward) or previous result: without groups over the feature table, for one
+// sub-class over its run, else every other element brought level with the current one (an
+// exhausted one whose candidate lies ahead revived when it passes; backward, elements ahead
+// of the current one stepped back until they lie before it), the current element stepped
+// once and the nearest element in the direction chosen.
+unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws, bool forward) {
+  if (sws->group_count == 0) return get_next_prev_all_grp(wa, sws, forward);
+  if (sws->groups[0].type_code != -1) return StepSubclass(wa, sws, forward);
+  uint32_t const cur = sws->current_group < sws->group_count ? sws->current_group : 0;
+  uint32_t const here = sws->groups[cur].feature;
+  for (uint32_t i = 0; i < sws->group_count; ++i) {
+    if (i == cur) continue;
+    MDB_mdr_feat_grp_sws_type* e = &sws->groups[i];
+    if (e->run_count == 0) continue;
+    bool const ahead = forward ? e->feature > here && Mode(sws) != 3 : e->feature < here;
+    if (unsigned const s = Revive(wa, sws, e, ahead)) return s;
+    for (;;) {
+      if (forward ? (e->feature >= here || e->exhausted) : e->feature <= here) break;
+      if (!forward) e->exhausted = 0;
+      unsigned const s = StepInList(wa, sws, e, forward, false, 0, static_cast<int32_t>(e->run_count) - 1, true);
+      if (s == MDB_NONE) break;
+      if (s != MDB_OK) return s;
+    }
+  }
+  MDB_mdr_feat_grp_sws_type* c = &sws->groups[cur];
+  bool const was_exhausted = c->exhausted != 0;
+  unsigned const s = StepInList(wa, sws, c, forward, Wrap(sws), 0, static_cast<int32_t>(c->run_count) - 1, true);
+  if (s != MDB_OK && s != MDB_NONE) return s;
+  unsigned const r = find_match(wa, sws, forward, false, false);
+  if (!forward && !was_exhausted) c->exhausted = 0;
+  return r;
+}
+
 }  // namespace mdb_mdr_feature_find
 
 unsigned mdb_mdr_get_feat_tcs(MDB_mdr_feat_sws_type const* sws, uint32_t element, uint16_t* type_code) {
@@ -930,63 +974,11 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
 }
 
 unsigned MDB_mdr_splfnd_next_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
-  using namespace mdb_mdr_feature_find;
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
-  if (sws->group_count == 0) return get_next_prev_all_grp(wa, sws, true);
-  bool const wrap = Wrap(sws);
-  if (sws->groups[0].type_code != -1) return StepSubclass(wa, sws, true);
-  uint32_t const cur = sws->current_group < sws->group_count ? sws->current_group : 0;
-  uint32_t const here = sws->groups[cur].feature;
-  for (uint32_t i = 0; i < sws->group_count; ++i) {
-    if (i == cur) continue;
-    MDB_mdr_feat_grp_sws_type* e = &sws->groups[i];
-    if (e->run_count == 0) continue;
-    if (e->exhausted && e->feature > here && Mode(sws) != 3) {
-      bool passes = false;
-      if (unsigned const s = is_in_filters(wa, sws, e, e->feature, &passes)) return s;
-      if (passes) e->exhausted = 0;
-    }
-    while (e->feature < here && !e->exhausted) {
-      unsigned const s = StepInList(wa, sws, e, true, false, 0, static_cast<int32_t>(e->run_count) - 1, true);
-      if (s == MDB_NONE) break;
-      if (s != MDB_OK) return s;
-    }
-  }
-  MDB_mdr_feat_grp_sws_type* c = &sws->groups[cur];
-  unsigned const s = StepInList(wa, sws, c, true, wrap, 0, static_cast<int32_t>(c->run_count) - 1, true);
-  if (s != MDB_OK && s != MDB_NONE) return s;
-  return find_match(wa, sws, true, false, false);
+  return mdb_mdr_feature_find::Step(wa, sws, true);
 }
 
 unsigned MDB_mdr_splfnd_prev_feat(MDB_mdr_work_area_type* wa, MDB_mdr_feat_sws_type* sws) {
-  using namespace mdb_mdr_feature_find;
   if (wa == nullptr || sws == nullptr) return MDB_FAIL;
-  if (sws->group_count == 0) return get_next_prev_all_grp(wa, sws, false);
-  bool const wrap = Wrap(sws);
-  if (sws->groups[0].type_code != -1) return StepSubclass(wa, sws, false);
-  uint32_t const cur = sws->current_group < sws->group_count ? sws->current_group : 0;
-  uint32_t const here = sws->groups[cur].feature;
-  for (uint32_t i = 0; i < sws->group_count; ++i) {
-    if (i == cur) continue;
-    MDB_mdr_feat_grp_sws_type* e = &sws->groups[i];
-    if (e->run_count == 0) continue;
-    if (e->exhausted && e->feature < here) {
-      bool passes = false;
-      if (unsigned const s = is_in_filters(wa, sws, e, e->feature, &passes)) return s;
-      if (passes) e->exhausted = 0;
-    }
-    while (e->feature > here) {
-      e->exhausted = 0;
-      unsigned const s = StepInList(wa, sws, e, false, false, 0, static_cast<int32_t>(e->run_count) - 1, true);
-      if (s == MDB_NONE) break;
-      if (s != MDB_OK) return s;
-    }
-  }
-  MDB_mdr_feat_grp_sws_type* c = &sws->groups[cur];
-  bool const was_exhausted = c->exhausted != 0;
-  unsigned const s = StepInList(wa, sws, c, false, wrap, 0, static_cast<int32_t>(c->run_count) - 1, true);
-  if (s != MDB_OK && s != MDB_NONE) return s;
-  unsigned const r = find_match(wa, sws, false, false, false);
-  if (!was_exhausted) c->exhausted = 0;
-  return r;
+  return mdb_mdr_feature_find::Step(wa, sws, false);
 }
