@@ -75,6 +75,8 @@ Seeds_t MdbOpenTileSeeds();
 Seeds_t MdbAreasSeeds();
 Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
+Seeds_t MdbPointTypeIndexSeeds();
+Seeds_t MdrFeatureFindSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();
