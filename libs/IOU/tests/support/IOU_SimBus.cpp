@@ -14,8 +14,10 @@ constexpr uint8_t kBulkInRef = 2;
 constexpr uint8_t kBulkOutRef = 3;
 constexpr int32_t kNoDevice = static_cast<int32_t>(0xE00002C0u);
 
-uint16_t U16(const Bytes_t& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t U32(const Bytes_t& b, std::size_t at) {
+using Span_t = std::span<const unsigned char>;
+
+uint16_t U16(Span_t b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(Span_t b, std::size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
          static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -37,6 +39,7 @@ void PutText(Bytes_t& out, const std::string& text) {
 
 Bytes_t UsbPacket(uint8_t layer, uint16_t id, const Bytes_t& data) {
   Bytes_t out;
+  out.reserve(12 + data.size());
   PutU8(out, layer);
   PutU8(out, 0);
   PutU16(out, 0);
@@ -55,10 +58,12 @@ Unit_t::Unit_t(std::string path, uint16_t vendorId, uint16_t productId_, uint16_
   info.releaseNumber = releaseNumber;
 }
 
-void Unit_t::Send(uint16_t id, const Bytes_t& data, uint8_t layer) { SendRaw(UsbPacket(layer, id, data)); }
+void Unit_t::Send(uint16_t id, const Bytes_t& data, uint8_t layer) {
+  SendRaw(UsbPacket(layer, id, data));
+}
 
-void Unit_t::SendRaw(const Bytes_t& bytes) {
-  mBulk.push_back(bytes);
+void Unit_t::SendRaw(Bytes_t bytes) {
+  mBulk.push_back(std::move(bytes));
   if (!mBurst) {
     mBurst = true;
     ++mNotices;
@@ -66,10 +71,11 @@ void Unit_t::SendRaw(const Bytes_t& bytes) {
 }
 
 void Unit_t::SendLater(unsigned milliseconds, uint16_t id, const Bytes_t& data, uint8_t layer) {
-  mBus->Schedule(mBus->Now() + std::chrono::milliseconds(milliseconds), [this, id, data, layer] { Send(id, data, layer); });
+  mBus->Schedule(mBus->Now() + std::chrono::milliseconds(milliseconds),
+                 [this, id, data, layer] { Send(id, data, layer); });
 }
 
-void Unit_t::HostWrote(const Bytes_t& bytes) {
+void Unit_t::HostWrote(std::span<const unsigned char> bytes) {
   writes.push_back(bytes.size());
   if (bytes.size() < 12 || silent) return;
   const uint8_t layer = bytes[0];
@@ -106,20 +112,19 @@ void Unit_t::HostWrote(const Bytes_t& bytes) {
     return;
   }
   if (layer != 20) return;
-  Frame_t frame{id, Bytes_t(bytes.begin() + 12, bytes.end())};
+  const std::span<const unsigned char> data = bytes.subspan(12);
   // Region data are kept in the region itself, not again in the list of frames.
-  received.push_back(id == 36 ? Frame_t{id, {}} : frame);
-  if (hook && hook(*this, frame)) return;
-  Answer(frame);
+  received.push_back(id == 36 ? Frame_t{id, {}} : Frame_t{id, Bytes_t(data.begin(), data.end())});
+  if (hook && hook(*this, Frame_t{id, Bytes_t(data.begin(), data.end())})) return;
+  Answer(id, data);
 }
 
-void Unit_t::Answer(const Frame_t& frame) {
-  const Bytes_t& d = frame.data;
-  if (mIncoming && frame.id != 12) {
-    mIncoming->push_back(frame);
+void Unit_t::Answer(uint16_t id, std::span<const unsigned char> d) {
+  if (mIncoming && id != 12) {
+    mIncoming->push_back(Frame_t{id, Bytes_t(d.begin(), d.end())});
     return;
   }
-  switch (frame.id) {
+  switch (id) {
     case 27:
       mIncoming.emplace();
       break;
@@ -210,7 +215,7 @@ void Unit_t::Answer(const Frame_t& frame) {
       if (d.size() >= 2) regionsCompleted.push_back(static_cast<int16_t>(iou_simbus::U16(d, 0)));
       break;
     case 89:
-      AnswerFileRequest(frame);
+      AnswerFileRequest(d);
       break;
     case 90: {
       if (!mWriting || d.empty()) break;
@@ -225,8 +230,7 @@ void Unit_t::Answer(const Frame_t& frame) {
   }
 }
 
-void Unit_t::AnswerFileRequest(const Frame_t& frame) {
-  const Bytes_t& d = frame.data;
+void Unit_t::AnswerFileRequest(std::span<const unsigned char> d) {
   if (d.size() < 7) return;
   const uint16_t kind = iou_simbus::U16(d, 0);
   const auto nameEnd = std::find(d.begin() + 6, d.end(), 0);
@@ -408,12 +412,12 @@ class Ops_t : public UsbOps_t {
     }
     if (!mUnit) return false;
     if (!mWrites.empty() && !mUnit->stallWrites) {
-      auto it = mWrites.begin();
-      const Bytes_t bytes(it->buffer, it->buffer + it->size);
+      // The unit takes the bytes off the wire before the transfer ends, as a device does:
+      // then the host may reuse or free them.
       const int32_t result = mUnit->writeResult;
-      const uint32_t size = it->size;
-      Finish(mWrites, it, result, result == gcUsbSuccess ? size : 0);
-      if (result == gcUsbSuccess && mUnit) mUnit->HostWrote(bytes);
+      if (result == gcUsbSuccess) mUnit->HostWrote({mWrites.front().buffer, mWrites.front().size});
+      const uint32_t size = mWrites.front().size;
+      Finish(mWrites, mWrites.begin(), result, result == gcUsbSuccess ? size : 0);
       return true;
     }
     for (auto it = mReads.begin(); it != mReads.end(); ++it) {
@@ -456,8 +460,9 @@ class Ops_t : public UsbOps_t {
   Bus_t& mBus;
   Unit_t* mUnit = nullptr;
   bool mGone = false;
-  std::deque<Read_t> mReads;
-  std::deque<Write_t> mWrites;
+  // The transfers under way, oldest first: a few at a time.
+  std::vector<Read_t> mReads;
+  std::vector<Write_t> mWrites;
 };
 
 struct Bus_t::Watch_t : public UsbHotplugWatch_t {
