@@ -128,20 +128,21 @@ OutPipe_t::OutPipe_t(Session_t& session) : mSession(session) {
 
 OutPipe_t::~OutPipe_t() { UsbLog("Out Pipe Destructed.\n"); }
 
-void OutPipe_t::Write(std::shared_ptr<const std::vector<unsigned char>> bytes, uint64_t writeNumber) {
-  Start(std::move(bytes), writeNumber, false);
+void OutPipe_t::Write(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t size, uint64_t writeNumber) {
+  Start(std::move(bytes), size, writeNumber, false);
 }
 
-void OutPipe_t::Start(std::shared_ptr<const std::vector<unsigned char>> bytes, uint64_t writeNumber, bool zeroLength) {
-  std::weak_ptr<OutPipe_t> self = weak_from_this();
+void OutPipe_t::Start(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t size, uint64_t writeNumber,
+                      bool zeroLength) {
   Session_t* session = &mSession;
   ++mInFlight;
-  const uint32_t size = zeroLength ? 0 : static_cast<uint32_t>(bytes->size());
   const unsigned char* data = bytes->data();
   // The completion holds the bytes: they stay valid until the transfer has ended, also
   // when the send that started it has given up waiting.
   const int32_t result = mSession.Ops().WritePipeAsync(
-      mPipeRef, data, size, [self, bytes, writeNumber, zeroLength, session](int32_t status, uint64_t count) {
+      mPipeRef, data, size,
+      [self = weak_from_this(), bytes = std::move(bytes), writeNumber, zeroLength, session](
+          int32_t status, uint64_t count) mutable {
         std::shared_ptr<OutPipe_t> pipe = self.lock();
         if (!pipe) return;
         --pipe->mInFlight;
@@ -155,8 +156,9 @@ void OutPipe_t::Start(std::shared_ptr<const std::vector<unsigned char>> bytes, u
         }
         if (status == gcUsbSuccess && !zeroLength && count != 0 && pipe->mMaxPacketSize != 0 &&
             count % pipe->mMaxPacketSize == 0) {
-          // The unit knows the packet has ended only from a shorter transfer.
-          pipe->Start(bytes, writeNumber, true);
+          // The unit knows the packet has ended only from a shorter transfer; the bytes go
+          // along to live until the end of both.
+          pipe->Start(std::move(bytes), 0, writeNumber, true);
           return;
         }
         session->CompleteWrite(writeNumber);

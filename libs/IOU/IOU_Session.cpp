@@ -102,13 +102,15 @@ void Session_t::SendInPlace(uint16_t id, std::size_t size, iol::FrameFiller_t fi
   CheckForError();
   if (size > 0xFFFFFFFFu - gcUsbHeaderSize) BASE_THROW(base::except::OutOfRange_t, L"USB packet size");
   if (!mSendBuffer || mSendBuffer.use_count() != 1) mSendBuffer = std::make_shared<std::vector<unsigned char>>();
+  // The buffer only grows: a shorter packet leaves the bytes after it as they are.
   std::vector<unsigned char>& bytes = *mSendBuffer;
-  bytes.resize(gcUsbHeaderSize + size);
+  const std::size_t total = gcUsbHeaderSize + size;
+  if (bytes.size() < total) bytes.resize(total);
   WriteUsbHeader(bytes.data(), layer, id, static_cast<uint32_t>(size));
   fill(bytes.data() + gcUsbHeaderSize);
   mWritePending = true;
   const uint64_t number = ++mWriteNumber;
-  mDevice->Out().Write(mSendBuffer, number);
+  mDevice->Out().Write(mSendBuffer, static_cast<uint32_t>(total), number);
   StartTimer(timeout);
   Wait([this] { return mWritePending; });
   StopTimer();

@@ -91,7 +91,11 @@ win::DebugServer_t& DebugServer() {
   return log;
 }
 
-bool UsbLogIsOn() { return DebugServer().IsOn(); }
+bool UsbLogIsOn() {
+  // The log is on or off for good once made.
+  static const bool on = DebugServer().IsOn();
+  return on;
+}
 
 void UsbLog(const std::string& text) {
   win::DebugServer_t& log = DebugServer();

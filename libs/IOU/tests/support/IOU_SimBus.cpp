@@ -37,16 +37,24 @@ void PutText(Bytes_t& out, const std::string& text) {
   out.push_back(0);
 }
 
-Bytes_t UsbPacket(uint8_t layer, uint16_t id, const Bytes_t& data) {
-  Bytes_t out;
-  out.reserve(12 + data.size());
+namespace iou_simbus {
+
+void PutHeader(Bytes_t& out, uint8_t layer, uint16_t id, std::size_t size) {
   PutU8(out, layer);
   PutU8(out, 0);
   PutU16(out, 0);
   PutU16(out, id);
   PutU8(out, 0);
   PutU8(out, 0);
-  PutU32(out, static_cast<uint32_t>(data.size()));
+  PutU32(out, static_cast<uint32_t>(size));
+}
+
+}  // namespace iou_simbus
+
+Bytes_t UsbPacket(uint8_t layer, uint16_t id, const Bytes_t& data) {
+  Bytes_t out;
+  out.reserve(12 + data.size());
+  iou_simbus::PutHeader(out, layer, id, data.size());
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }
@@ -58,12 +66,16 @@ Unit_t::Unit_t(std::string path, uint16_t vendorId, uint16_t productId_, uint16_
   info.releaseNumber = releaseNumber;
 }
 
-void Unit_t::Send(uint16_t id, const Bytes_t& data, uint8_t layer) {
-  SendRaw(UsbPacket(layer, id, data));
-}
+void Unit_t::Send(uint16_t id, const Bytes_t& data, uint8_t layer) { Queue(std::pair{layer, id}, data); }
 
-void Unit_t::SendRaw(Bytes_t bytes) {
-  mBulk.push_back(std::move(bytes));
+void Unit_t::SendRaw(Bytes_t bytes) { Queue(std::nullopt, bytes); }
+
+void Unit_t::Queue(std::optional<std::pair<uint8_t, uint16_t>> header, std::span<const unsigned char> bytes) {
+  if (header) {
+    iou_simbus::PutHeader(mBulk, header->first, header->second, bytes.size());
+  }
+  mBulk.insert(mBulk.end(), bytes.begin(), bytes.end());
+  mBulkEnds.push_back(mBulk.size());
   if (!mBurst) {
     mBurst = true;
     ++mNotices;
@@ -86,6 +98,8 @@ void Unit_t::HostWrote(std::span<const unsigned char> bytes) {
     if (id == 5) {
       // A new session drops what the unit had queued for the last one.
       mBulk.clear();
+      mBulkEnds.clear();
+      mBulkStart = 0;
       mBulkOffset = 0;
       mZeroLengthReads = 0;
       mBurst = false;
@@ -322,13 +336,13 @@ class Ops_t : public UsbOps_t {
   int32_t ReadPipeAsync(uint8_t pipeRef, unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {
     if (!mUnit) return iou_simbus::kNoDevice;
     ++mBus.transfers;
-    mReads.push_back({pipeRef, buffer, size, std::move(done), false});
+    mReads.emplace_back(pipeRef, buffer, size, std::move(done), false);
     return gcUsbSuccess;
   }
   int32_t WritePipeAsync(uint8_t pipeRef, const unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {
     if (!mUnit) return iou_simbus::kNoDevice;
     ++mBus.transfers;
-    mWrites.push_back({pipeRef, buffer, size, std::move(done), false});
+    mWrites.emplace_back(pipeRef, buffer, size, std::move(done), false);
     return gcUsbSuccess;
   }
   int32_t AbortPipe(uint8_t pipeRef) override {
@@ -428,27 +442,33 @@ class Ops_t : public UsbOps_t {
         Finish(mReads, it, gcUsbSuccess, notice.size());
         return true;
       }
-      if (it->pipe == iou_simbus::kBulkInRef && (mUnit->mBurst || !mUnit->mBulk.empty())) {
+      if (it->pipe == iou_simbus::kBulkInRef && (mUnit->mBurst || !mUnit->mBulkEnds.empty())) {
         Unit_t& unit = *mUnit;
         if (unit.mZeroLengthReads > 0) {
           --unit.mZeroLengthReads;
           Finish(mReads, it, gcUsbSuccess, 0);
           return true;
         }
-        if (unit.mBulk.empty()) {
+        if (unit.mBulkEnds.empty()) {
           // The end of the unit's data: an empty read.
           unit.mBurst = false;
           Finish(mReads, it, gcUsbSuccess, 0);
           return true;
         }
-        const Bytes_t& packet = unit.mBulk.front();
-        const std::size_t n = std::min<std::size_t>(it->size, packet.size() - unit.mBulkOffset);
-        if (n > 0) std::memcpy(it->buffer, packet.data() + unit.mBulkOffset, n);
+        const std::size_t end = unit.mBulkEnds.front();
+        const std::size_t size = end - unit.mBulkStart;
+        const std::size_t n = std::min<std::size_t>(it->size, size - unit.mBulkOffset);
+        if (n > 0) std::memcpy(it->buffer, unit.mBulk.data() + unit.mBulkStart + unit.mBulkOffset, n);
         unit.mBulkOffset += n;
-        if (unit.mBulkOffset == packet.size()) {
-          if (!packet.empty() && packet.size() % it->size == 0) ++unit.mZeroLengthReads;
-          unit.mBulk.pop_front();
+        if (unit.mBulkOffset == size) {
+          if (size != 0 && size % it->size == 0) ++unit.mZeroLengthReads;
+          unit.mBulkEnds.pop_front();
+          unit.mBulkStart = end;
           unit.mBulkOffset = 0;
+          if (unit.mBulkEnds.empty()) {
+            unit.mBulk.clear();
+            unit.mBulkStart = 0;
+          }
         }
         Finish(mReads, it, gcUsbSuccess, n);
         return true;

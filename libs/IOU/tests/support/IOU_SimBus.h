@@ -118,7 +118,16 @@ class Unit_t {
   void AnswerFileRequest(std::span<const unsigned char> data);
 
   Bus_t* mBus = nullptr;
-  std::deque<Bytes_t> mBulk;
+  // Appends one buffer to the bulk queue: a packet header (layer, id) when given, then the
+  // bytes.
+  void Queue(std::optional<std::pair<uint8_t, uint16_t>> header, std::span<const unsigned char> bytes);
+
+  // The buffers queued on the bulk pipe, back to back in one vector (a track log is tens
+  // of thousands of them), with the end of each; the front one starts at mBulkStart and
+  // mBulkOffset of its bytes have been read.
+  Bytes_t mBulk;
+  std::deque<std::size_t> mBulkEnds;
+  std::size_t mBulkStart = 0;
   std::size_t mBulkOffset = 0;
   int mZeroLengthReads = 0;
   bool mBurst = false;
