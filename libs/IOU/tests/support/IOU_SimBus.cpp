@@ -346,10 +346,13 @@ class Ops_t : public UsbOps_t {
     return gcUsbSuccess;
   }
   int32_t AbortPipe(uint8_t pipeRef) override {
-    for (Read_t& read : mReads)
-      if (read.pipe == pipeRef) read.aborted = true;
-    for (Write_t& write : mWrites)
-      if (write.pipe == pipeRef) write.aborted = true;
+    auto mark = [this, pipeRef](auto& transfer) {
+      if (transfer.pipe != pipeRef || transfer.aborted) return;
+      transfer.aborted = true;
+      ++mAborted;
+    };
+    for (Read_t& read : mReads) mark(read);
+    for (Write_t& write : mWrites) mark(write);
     return gcUsbSuccess;
   }
   bool HandleEvents(UsbTime_t until) override {
@@ -402,14 +405,16 @@ class Ops_t : public UsbOps_t {
   bool Deliver() {
     // Aborted transfers first: an aborted write's bytes are read now, at its end, as a
     // device would have had them.
-    for (auto it = mWrites.begin(); it != mWrites.end(); ++it) {
+    for (auto it = mWrites.begin(); mAborted > 0 && it != mWrites.end(); ++it) {
       if (!it->aborted) continue;
       if (mUnit) mUnit->abortedWrites.emplace_back(it->buffer, it->buffer + it->size);
+      --mAborted;
       Finish(mWrites, it, gcUsbAborted, 0);
       return true;
     }
-    for (auto it = mReads.begin(); it != mReads.end(); ++it) {
+    for (auto it = mReads.begin(); mAborted > 0 && it != mReads.end(); ++it) {
       if (!it->aborted) continue;
+      --mAborted;
       Finish(mReads, it, gcUsbAborted, 0);
       return true;
     }
@@ -483,6 +488,7 @@ class Ops_t : public UsbOps_t {
   // The transfers under way, oldest first: a few at a time.
   std::vector<Read_t> mReads;
   std::vector<Write_t> mWrites;
+  int mAborted = 0;  // of the transfers under way, those aborted and not yet ended
 };
 
 struct Bus_t::Watch_t : public UsbHotplugWatch_t {
