@@ -216,13 +216,8 @@ void Unit_t::Answer(uint16_t id, std::span<const unsigned char> d) {
       if (d.size() < 4) break;
       const uint32_t offset = iou_simbus::U32(d, 0);
       regionData.push_back({offset, d.size() - 4});
-      if (offset == region.size()) {
-        // The usual case, data in order: appended, with no zeros written first.
-        region.insert(region.end(), d.begin() + 4, d.end());
-      } else {
-        if (region.size() < offset + d.size() - 4) region.resize(offset + d.size() - 4);
-        std::copy(d.begin() + 4, d.end(), region.begin() + offset);
-      }
+      if (region.size() < offset + d.size() - 4) region.resize(offset + d.size() - 4);
+      std::copy(d.begin() + 4, d.end(), region.begin() + offset);
       if (statusAfterData >= 0 && static_cast<int>(regionData.size()) == statusAfterData) {
         Bytes_t data;
         PutU16(data, 1);
