@@ -75,11 +75,15 @@ Seeds_t MdbOpenTileSeeds();
 Seeds_t MdbAreasSeeds();
 Seeds_t MdbLabelsSeeds();
 Seeds_t MdbPointsLinesSeeds();
+Seeds_t MdbPointTypeIndexSeeds();
+Seeds_t MdrFeatureFindSeeds();
 Seeds_t MdbSrtFileSeeds();
 Seeds_t MdbTypSeeds();
 Seeds_t MdbTrfSeeds();
 // The search index writer's sample files, whole and cut.
 Seeds_t MdrIndexSeeds();
+// The place searches' index products, whole and cut.
+Seeds_t MdrPlaceSearchSeeds();
 Seeds_t MdbSqlTrailsSeeds();
 Seeds_t MdbPntInPolygonSeeds();
 // The builder's sample DEM sub-files, whole and cut.

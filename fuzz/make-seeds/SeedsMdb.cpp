@@ -6,6 +6,7 @@
 
 #include "FUZZ_Seeds.h"
 #include "TLX_MapBuilder.h"
+#include "TLX_PointTypeIndex.h"
 #include "TLX_SortFile.h"
 
 namespace tlx::fuzz {
@@ -109,6 +110,23 @@ Seeds_t MdbPointsLinesSeeds() {
   mapbuild::Built_t const built = mapbuild::Build(mapbuild::SamplePointTile());
   mapbuild::Bytes const& rgn = built.SubFile(".RGN");
   return {{"points", SeedBytes_t(rgn.begin(), rgn.end())}};
+}
+
+// The point-type sample's index after its field-width word and record size, whole, cut in
+// the middle of a record and in a wider record size.
+Seeds_t MdbPointTypeIndexSeeds() {
+  mapbuild::PointTypeSample_t const sample = mapbuild::SamplePointTypeIndex();
+  Seeds_t seeds;
+  for (uint16_t size : {sample.recordSize, uint16_t{12}}) {
+    mapbuild::Bytes const index = mapbuild::PointTypeIndex(sample.records, sample.widths, size);
+    SeedBytes_t bytes{static_cast<uint8_t>(sample.widths), static_cast<uint8_t>(sample.widths >> 8),
+                      static_cast<uint8_t>(size)};
+    bytes.insert(bytes.end(), index.begin(), index.end());
+    seeds.emplace_back("pti" + std::to_string(size), bytes);
+    bytes.resize(bytes.size() / 2 + 3);
+    seeds.emplace_back("pti" + std::to_string(size) + "-cut", bytes);
+  }
+  return seeds;
 }
 
 }  // namespace tlx::fuzz

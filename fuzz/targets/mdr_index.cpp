@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrLists.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrStreetBodies.h"
+#include "MDB_MdrStreetMatches.h"
+#include "MDB_MdrStreetSpellFind.h"
+#include "MDB_MdrStreets.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
@@ -120,8 +125,95 @@ void Lists(MDB_mdr_work_area_type* wa) {
   }
 }
 
+// The street lists: their ranges and blocks, runs of identical names and cities, the
+// locality index, the street spell-find in every mode with and without restriction (bounded
+// walks both ways), body browsing, the prefixes and suffixes of a body group and the match
+// lists of the entry found. Names end inside their buffers.
+void Streets(MDB_mdr_work_area_type* wa) {
+  for (uint8_t kind = 0; kind <= 4; ++kind) {
+    for (uint32_t n : Probes(mdb_mdr_lloc_count(wa, kind) < 64 ? mdb_mdr_lloc_count(wa, kind) : 64)) {
+      MDB_mdr_ustreet_type r;
+      Status(MDB_mdr_get_lloc_rec(wa, &r, n, kind, 0, nullptr));
+      uint32_t first = 0, last = 0;
+      Status(MDB_mdr_get_csc_lloc_range(wa, n, kind, &first, &last));
+      Status(mdb_mdr_find_exact_strt_mtch_msb(wa, n, kind, &first, &last));
+    }
+  }
+  for (uint32_t n : Probes(wa->city.cnt < 64 ? wa->city.cnt : 64)) {
+    MDB_mdr_city_lloc_blk_info_type block;
+    if (MDB_mdr_get_city_lloc_blk_info(wa, n, &block) == MDB_OK) {
+      for (uint32_t e : Probes(block.count < 64 ? block.count : 64)) {
+        MDB_mdr_ustreet_type r;
+        Status(MDB_mdr_get_lloc_rec(wa, &r, e, 1, 1, &block));
+      }
+    }
+    uint32_t first = 0, count = 0;
+    Status(MDB_mdr_find_exact_city_matches(wa, n, &first, &count));
+  }
+  for (uint32_t i : Probes(wa->lloc_ndx.cnt < 64 ? wa->lloc_ndx.cnt : 64)) {
+    uint32_t first = 0, next = 0;
+    Status(mdb_mdr_get_lloc_ndx_lloc_ids(wa, i, &first, &next));
+  }
+  struct Restriction_t { uint32_t id, kind; };
+  for (Restriction_t const r : {Restriction_t{0, 0}, {1, 1}, {2, 1}, {2, 9}, {3, 9}, {3, 10}, {4, 10}}) {
+    for (uint32_t flags : {0u, 1u, 2u, 3u, 0x4u, 0xBu}) {
+      for (char const* text : {"", "B", "HA", "RUE-DE", "ZZZ"}) {
+        char name[151 + 8];
+        std::memset(name + 151, 0x55, 8);
+        MDB_mdr_street_sws_type sws;
+        sws.name = name, sws.name_size = 151, sws.flags = flags, sws.delimiters = " -";
+        sws.name_len = static_cast<uint8_t>(std::char_traits<char>::length(text));
+        sws.restriction = r.id, sws.restriction_kind = r.kind;
+        unsigned s = MDB_mdr_splfnd_nrst_street(wa, text, &sws, flags & 0x4 ? 0x6u : 0u);
+        Status(s);
+        if (s != MDB_OK) continue;
+        tlx::fuzz::Check(std::char_traits<char>::length(name) < 151, "name inside its buffer");
+        uint32_t const entry = sws.current;
+        MDB_mdr_street_sws_type back = sws;
+        for (int i = 0; i < 20 && s == MDB_OK; ++i) s = MDB_mdr_splfnd_nxt_street(wa, &sws);
+        Status(s);
+        s = MDB_OK;
+        for (int i = 0; i < 20 && s == MDB_OK; ++i) s = MDB_mdr_splfnd_prev_street(wa, &back);
+        Status(s);
+        if (text[0] != 'B') continue;
+        MDB_mdr_street_sws_type body = sws;
+        body.current = entry;
+        s = MDB_OK;
+        for (int i = 0; i < 8 && s == MDB_OK; ++i) s = MDB_mdr_splfnd_nxt_body(wa, &body);
+        Status(s);
+        s = MDB_OK;
+        for (int i = 0; i < 8 && s == MDB_OK; ++i) s = MDB_mdr_splfnd_prev_body(wa, &body);
+        Status(s);
+        for (uint8_t prefix : {0, 1}) {
+          char part[24];
+          MDB_mdr_prefix_suffix_sws_type ps;
+          ps.name = part, ps.name_size = sizeof(part), ps.flags = flags << 1;
+          ps.restriction = r.id, ps.restriction_kind = r.kind;
+          s = prefix ? MDB_mdr_splfnd_first_prefix(wa, entry, &ps) : MDB_mdr_splfnd_first_suffix(wa, entry, &ps);
+          Status(s);
+          for (int i = 0; i < 8 && s == MDB_OK; ++i) s = MDB_mdr_splfnd_nxt_prefix_suffix(wa, &ps, prefix);
+          Status(s);
+          Status(MDB_mdr_splfnd_prev_prefix_suffix(wa, &ps, prefix));
+          std::free(ps.codes_memory);
+        }
+        MDB_mdr_strt_mtch_type matches[8];
+        uint32_t count = 0;
+        MDB_mdr_locality_type locality;
+        locality.id = r.id, locality.kind = static_cast<uint8_t>(r.kind == 9 ? 2 : r.kind == 10 ? 3 : r.kind);
+        for (uint8_t whole : {0, 1}) {
+          Status(MDB_mdr_get_street_mtch_list(wa, entry, matches, &count, 8, nullptr, 0, 0, locality, whole,
+                                              whole ? "AE" : nullptr));
+          tlx::fuzz::Check(count <= 8, "matches inside the output");
+          Status(MDB_mdr_get_max_street_mtch_cnt(wa, entry, 0, locality, whole, &count));
+        }
+      }
+    }
+  }
+}
+
 void ReadAll(MDB_mdr_work_area_type* wa) {
   Accel(wa);
+  Streets(wa);
   Lists(wa);
   BloomAndSurvey(wa);
   char delims[16];

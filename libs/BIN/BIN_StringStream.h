@@ -1,5 +1,6 @@
 // A stream over an owned byte vector, with independent read (g) and write (p)
-// positions. Reads are bounds-checked against the vector; writes grow it.
+// positions. Reads are bounds-checked against the vector; writes grow it. Beside it, a
+// read-only stream over bytes the caller keeps, with the same reads.
 #pragma once
 
 #include <span>
@@ -51,6 +52,28 @@ class stringstream : public glo::NonCopyable_t, public iostream {
   std::vector<unsigned char> mBuffer;
   unsigned long mG = 0;
   unsigned long mP = 0;
+};
+
+// Reads the caller's bytes, which stay valid and unchanged while the stream reads them,
+// exactly as a stringstream over a copy of them would: no copy is made.
+class ispanstream : public glo::NonCopyable_t, public istream {
+ public:
+  explicit ispanstream(std::span<unsigned char const> bytes) : mBytes(bytes) {}
+  ~ispanstream() override;
+
+  void ignore(unsigned long n) final;
+  void ignore_string() final;
+  int peek() final;
+  void seekg(unsigned long pos) final;
+  unsigned long tellg() const final;
+  void BinInput(void* dst, unsigned long n) final;
+  unsigned long RemainingSize() const final;
+  void StringInput(std::string& out) final;
+  std::span<unsigned char const> Unread() const final;
+
+ private:
+  std::span<unsigned char const> mBytes;
+  unsigned long mG = 0;
 };
 
 }  // namespace bin

@@ -19,6 +19,7 @@ class Context_t;
 namespace gdi {
 
 class Bitmap_t;
+class CocoaView_t;
 class CoreGraphicsBitmap_t;
 class CoreGraphicsGradientIntf_t;
 
@@ -32,6 +33,9 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   CoreGraphicsContext_t(cg::Context_t& context, const Size_t& size, bool normalized);
   // Over the bitmap's context, the size of its pixels, not normalised.
   explicit CoreGraphicsContext_t(Bitmap_t& bitmap);
+  // Over the view's drawing surface, the size of the view (0 by 0 without one), not
+  // normalised. Part of the view glue: a program that uses it links GDI_ui.
+  explicit CoreGraphicsContext_t(CocoaView_t* view);
   ~CoreGraphicsContext_t() override;
 
   cg::Context_t& NativeContext() const { return *mContext; }
@@ -131,6 +135,30 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   double Width() const override { return mWidth; }
   Size_t MeasureString(const std::wstring& text, const Rect_t& rect) override;
 
+  void DrawImage(const Point_t& point, const CoreGraphicsImage_t& image) override;
+  void DrawImage(const Rect_t& rect, const CoreGraphicsImage_t& image) override;
+  void DrawBitmap(const Point_t& point, const Bitmap_t& bitmap) override;
+  void DrawBitmap(const Rect_t& rect, const Bitmap_t& bitmap) override;
+  void DrawBitmap(const Point_t& point, const Rect_t& source, const Bitmap_t& bitmap) override;
+  void DrawBitmap(const Rect_t& destination, const Rect_t& source, const Bitmap_t& bitmap) override;
+  glo::AutoPtr<LayerIntf_t> CreateLayer(const Size_t& size) override;
+  // A layer not made by CreateLayer of a context of this kind is a broken precondition
+  // (base::except::Assert_t, the state restored first).
+  void DrawLayer(LayerIntf_t& layer, const Point_t& point) override;
+  void DrawLayer(const Rect_t& destination, LayerIntf_t& layer) override;
+  void DrawLayer(const Point_t& point, const Rect_t& source, LayerIntf_t& layer) override;
+
+  // The box is the text's size and a margin of 4 all round, with its bottom 20 above the
+  // anchor and its left edge at the anchor's x when there is room there, else the first
+  // of 24 places around the anchor, from 45 degrees on in steps of 15, that has room.
+  Rect_t DrawBubble(const Point_t& anchor, const Size_t& textSize, const Rect_t& area, std::vector<Rect_t>& occupied,
+                    int64_t tipGap, const Color_t& fill, const Color_t& gradientEnd, const Color_t& outline,
+                    double cornerRadius, bool shadow) override;
+  bool DrawBubbleString(const Point_t& anchor, const std::wstring& text, const Rect_t& area,
+                        std::vector<Rect_t>& occupied, int64_t tipGap, const Color_t& fill, const Color_t& gradientEnd,
+                        const Color_t& outline, const Color_t& textColor, const FontDescription_t& font,
+                        double cornerRadius, bool shadow) override;
+
   // Path building without beginning a new path: each buffer a closed subpath, or an open
   // one.
   void AddPolyPolygonToPath(const PointBufferList_t& polygons);
@@ -162,6 +190,10 @@ class CoreGraphicsContext_t : public RenderIntf_t, public glo::NonCopyable_t {
   }
   void ApplyBrush(glo::SmartPtr_t<CoreGraphicsBrush_t> brush);
   void AddRoundedRectangleToPath(const Rect_t& rect, double radius);
+  // Fills the path that `build` makes (non-zero rule) and strokes it, as a bubble is drawn.
+  template <class Build>
+  void FillAndStrokeBubble(Build build, const Rect_t& area, const Color_t& fill, const Color_t& gradientEnd,
+                           const Color_t& outline, bool shadow, double shadowOffset);
   void DrawWithTemporaryPen(const CoreGraphicsPen_t& pen, const PointBuffer_t* points, const Point_t& a,
                             const Point_t& b);
 

@@ -24,6 +24,7 @@ class ostream;
 namespace gdi {
 
 class Bitmap_t;
+class Color_t;
 class Rect_t;
 
 // The encodings an image is written in.
@@ -81,6 +82,10 @@ class CoreGraphicsImage_t : public glo::RefCounter_t {
   // A text unique to this object.
   const std::string& Identifier() const { return mIdentifier; }
 
+  // A bitmap holding the image upright, drawn on the first call and the same one on every
+  // later call (replacing or cropping the image afterwards does not remake it).
+  Bitmap_t& NativeBitmap() const;
+
   // Keeps the part inside the rectangle (image pixels, origin top-left), widened to whole
   // pixels and cut to the image; a rectangle that misses the image leaves it empty.
   void Crop(const Rect_t& rect);
@@ -95,7 +100,12 @@ class CoreGraphicsImage_t : public glo::RefCounter_t {
   std::shared_ptr<const cg::Image_t> mImage;
   float mScale = 1.0f;
   std::string mIdentifier;
+  mutable glo::SmartPtr_t<Bitmap_t> mNativeBitmap;
 };
+
+// Replaces the image by a silhouette of it in the colour (opaque): each pixel's red
+// sample, as stored, becomes the silhouette's alpha there. Nothing for an empty pointer.
+void MaskImageWithColor(glo::AutoPtr<CoreGraphicsImage_t>& image, const Color_t& color);
 
 // A JPEG image decoded from bytes; InvalidImage_t with an empty message when they are no
 // JPEG.

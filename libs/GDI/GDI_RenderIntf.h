@@ -5,14 +5,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "GDI_Color.h"
 #include "GDI_Geometry.h"
 #include "GDI_Rect.h"
+#include "GLO_AutoPtr.h"
 
 namespace gdi {
 
+class Bitmap_t;
 class CoreGraphicsBrush_t;
+class CoreGraphicsImage_t;
+class LayerIntf_t;
 class CoreGraphicsPattern_t;
 class CoreGraphicsPen_t;
 class Font_t;
@@ -122,6 +127,38 @@ class RenderIntf_t {
   virtual double Width() const = 0;
   // The typographic size; the rectangle is not used.
   virtual Size_t MeasureString(const std::wstring& text, const Rect_t& rect) = 0;
+
+  // The image upright in a y-down space: its top-left corner at the point in its own
+  // size, or scaled to fill the rectangle.
+  virtual void DrawImage(const Point_t& point, const CoreGraphicsImage_t& image) = 0;
+  virtual void DrawImage(const Rect_t& rect, const CoreGraphicsImage_t& image) = 0;
+  // The bitmap's pixels as they are at the call, its top row at the rectangle's higher y:
+  // upright in a y-up space. The source rectangle is in the bitmap's own y-up space
+  // (origin bottom-left).
+  virtual void DrawBitmap(const Point_t& point, const Bitmap_t& bitmap) = 0;
+  virtual void DrawBitmap(const Rect_t& rect, const Bitmap_t& bitmap) = 0;
+  virtual void DrawBitmap(const Point_t& point, const Rect_t& source, const Bitmap_t& bitmap) = 0;
+  virtual void DrawBitmap(const Rect_t& destination, const Rect_t& source, const Bitmap_t& bitmap) = 0;
+  // A new offscreen layer for drawing into this context.
+  virtual glo::AutoPtr<LayerIntf_t> CreateLayer(const Size_t& size) = 0;
+  // The layer with its origin at the point, scaled into the rectangle, or only its part
+  // `source` with that part's origin at the point.
+  virtual void DrawLayer(LayerIntf_t& layer, const Point_t& point) = 0;
+  virtual void DrawLayer(const Rect_t& destination, LayerIntf_t& layer) = 0;
+  virtual void DrawLayer(const Point_t& point, const Rect_t& source, LayerIntf_t& layer) = 0;
+
+  // A callout bubble for a text of the size near the anchor, inside the area and missing
+  // every occupied rectangle, which it joins; where the text goes, or the all-zero
+  // rectangle (nothing drawn) when there is no room.
+  virtual Rect_t DrawBubble(const Point_t& anchor, const Size_t& textSize, const Rect_t& area,
+                            std::vector<Rect_t>& occupied, int64_t tipGap, const Color_t& fill,
+                            const Color_t& gradientEnd, const Color_t& outline, double cornerRadius,
+                            bool shadow) = 0;
+  // The same for the text in the font, which it then draws; false when there was no room.
+  virtual bool DrawBubbleString(const Point_t& anchor, const std::wstring& text, const Rect_t& area,
+                                std::vector<Rect_t>& occupied, int64_t tipGap, const Color_t& fill,
+                                const Color_t& gradientEnd, const Color_t& outline, const Color_t& textColor,
+                                const FontDescription_t& font, double cornerRadius, bool shadow) = 0;
 };
 
 }  // namespace gdi

@@ -49,11 +49,18 @@ iol::Frame_t RgnStatus_t::ProduceFrame() const {
   return FrameOf(s);
 }
 
+void RgnData_t::WriteOffset(unsigned char* to, uint32_t offset) {
+  for (int i = 0; i < 4; ++i) to[i] = static_cast<unsigned char>(offset >> (8 * i));
+}
+
+void RgnData_t::Write(unsigned char* to) const {
+  WriteOffset(to, offset);
+  if (count > 0) std::memcpy(to + 4, bytes, count);
+}
+
 iol::Frame_t RgnData_t::ProduceFrame() const {
-  // The bulk of an upload: the offset and the bytes go into the frame's own buffer at once.
   std::vector<unsigned char> data(4 + static_cast<std::size_t>(count));
-  for (int i = 0; i < 4; ++i) data[static_cast<std::size_t>(i)] = static_cast<unsigned char>(offset >> (8 * i));
-  if (count > 0) std::memcpy(data.data() + 4, bytes, count);
+  Write(data.data());
   return iol::Frame_t(Id(), std::move(data));
 }
 
@@ -107,15 +114,25 @@ void FileSender_t::CompleteSend(int16_t, uint32_t size, bin::istream& stream, Pr
 }
 
 void FileSender_t::SendFileData(uint32_t size, bin::istream& stream, Progress_t& progress, uint32_t chunkSize) {
-  std::vector<unsigned char> buffer(chunkSize);
+  std::vector<unsigned char> buffer;
   uint32_t offset = 0;
   uint32_t remaining = size;
   while (remaining > 0 && !stream.eof()) {
     const uint32_t n = std::min(remaining, chunkSize);
-    stream.read(reinterpret_cast<char*>(buffer.data()), n);
-    if (!stream.good()) BASE_THROW(iol::Abort_t, 0);
-    BASE_ASSERT(stream.gcount() == n);
-    SendData(offset, buffer.data(), n);
+    auto read = [&stream, n](unsigned char* to) {
+      stream.read(reinterpret_cast<char*>(to), n);
+      if (!stream.good()) BASE_THROW(iol::Abort_t, 0);
+      BASE_ASSERT(stream.gcount() == n);
+    };
+    if ((offset >> 16) == ((offset + n - 1) >> 16)) {
+      // A chunk that goes as one packet is read straight into it.
+      SendDataInPlace(offset, n, read);
+    } else {
+      // One that is split is read whole first, so a failed read sends none of it.
+      buffer.resize(n);
+      read(buffer.data());
+      SendData(offset, buffer.data(), n);
+    }
     offset += n;
     remaining -= n;
     progress.Completed(offset);
@@ -124,19 +141,36 @@ void FileSender_t::SendFileData(uint32_t size, bin::istream& stream, Progress_t&
 
 void FileSender_t::SendData(uint32_t offset, const unsigned char* bytes, uint32_t count) {
   if (count == 0) return;
+  auto send = [this](uint32_t at, const unsigned char* from, uint32_t n) {
+    auto copy = [from, n](unsigned char* to) { std::memcpy(to, from, n); };
+    SendDataInPlace(at, n, copy);
+  };
   const uint32_t last = offset + count - 1;
   if ((offset >> 16) != (last >> 16)) {
     const uint32_t boundary = (last >> 16) << 16;
     const uint32_t before = boundary - offset;
-    SendPacket(RgnData_t(offset, bytes, before));
-    SendPacket(RgnData_t(boundary, bytes + before, count - before));
+    send(offset, bytes, before);
+    send(boundary, bytes + before, count - before);
   } else {
-    SendPacket(RgnData_t(offset, bytes, count));
+    send(offset, bytes, count);
   }
+}
+
+void FileSender_t::SendDataInPlace(uint32_t offset, uint32_t count, iol::FrameFiller_t fill) {
+  auto write = [offset, fill](unsigned char* to) {
+    RgnData_t::WriteOffset(to, offset);
+    fill(to + 4);
+  };
+  mLink.SendFrameInPlace(RgnData_t::kId, 4 + static_cast<std::size_t>(count), write, mLink.Timeout());
+  Watch(mLink, 74);
 }
 
 void SendAndWatch(iol::Link_t& link, const iol::Packet_t& packet, uint16_t stopId) {
   link.SendPacket(packet, link.Timeout());
+  Watch(link, stopId);
+}
+
+void Watch(iol::Link_t& link, uint16_t stopId) {
   while (std::optional<iol::Frame_t> frame = link.PollFrame()) {
     if (frame->Id() == stopId) BASE_THROW(iol::Abort_t, 1);
   }

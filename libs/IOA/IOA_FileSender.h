@@ -31,8 +31,13 @@ class RgnStatus_t : public iol::Packet_t {
 class RgnData_t : public iol::Packet_t {
  public:
   RgnData_t(uint32_t offset, const unsigned char* bytes, uint32_t count)
-      : iol::Packet_t(36), offset(offset), bytes(bytes), count(count) {}
+      : iol::Packet_t(kId), offset(offset), bytes(bytes), count(count) {}
+  static constexpr uint16_t kId = 36;
   iol::Frame_t ProduceFrame() const override;
+  // The frame's data (the offset, then the bytes) written at `to`.
+  void Write(unsigned char* to) const;
+  // The offset's four bytes at `to`, where the data of a packet 36 start.
+  static void WriteOffset(unsigned char* to, uint32_t offset);
   uint32_t offset;
   const unsigned char* bytes;
   uint32_t count;
@@ -49,6 +54,8 @@ class RgnCmplt_t : public iol::Packet_t {
 // meanwhile (time-out 0, until the link reports a time-out): one with the id `stopId` aborts
 // the transfer (iol::Abort_t cause 1), the others are dropped.
 void SendAndWatch(iol::Link_t& link, const iol::Packet_t& packet, uint16_t stopId);
+// Only the look at what the unit sent, after a send.
+void Watch(iol::Link_t& link, uint16_t stopId);
 
 class FileSender_t {
  public:
@@ -64,6 +71,10 @@ class FileSender_t {
   void SendFileData(uint32_t size, bin::istream& stream, Progress_t& progress, uint32_t chunkSize);
   // One chunk: two packets when it crosses a multiple of 65536.
   void SendData(uint32_t offset, const unsigned char* bytes, uint32_t count);
+  // One packet 36 of `count` bytes at the offset, written in place in the link's send
+  // buffer by `fill` (given the address of the bytes after the offset), then the look at
+  // what the unit sent (a status packet aborts, cause 1).
+  void SendDataInPlace(uint32_t offset, uint32_t count, iol::FrameFiller_t fill);
   // Sends, then takes what the unit sent meanwhile: a status packet aborts (cause 1).
   void SendPacket(const iol::Packet_t& packet);
   void SendRawPacket(const iol::Packet_t& packet);

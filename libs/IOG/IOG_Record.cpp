@@ -1,6 +1,7 @@
 #include "IOG_Record.h"
 
 #include "BASE_Exception.h"
+#include "BIN_StringStream.h"
 #include "IOL_Exception.h"
 
 namespace iog {
@@ -16,7 +17,8 @@ glo::Optional_t<double> ValueOf(float value) {
 
 void Record_t::AcceptFrame(const iol::Frame_t& frame) {
   CheckId(frame);
-  iol::FrameStream_t stream(frame);
+  // Read where the frame holds them: a track log is tens of thousands of records.
+  bin::ispanstream stream(frame.Bytes());
   Read(stream);
   if (!stream.good()) throw iol::BadFrame_t(__FILE__, static_cast<uint16_t>(__LINE__), frame);
 }

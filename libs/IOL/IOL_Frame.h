@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <type_traits>
 #include <vector>
 
 #include "BIN_StringStream.h"
@@ -47,6 +48,21 @@ class Frame_t {
  private:
   uint16_t mId;
   glo::SmartPtr_t<Data_t> mData;
+};
+
+// What writes the data of a frame sent in place: a reference to a callable taking the
+// address of the data, which the caller keeps alive for the call.
+class FrameFiller_t {
+ public:
+  template <class Fill_t>
+    requires(!std::is_same_v<std::remove_cv_t<Fill_t>, FrameFiller_t>)
+  FrameFiller_t(Fill_t& fill)  // NOLINT: implicit, a lambda passes as it is
+      : mObject(const_cast<void*>(static_cast<const void*>(&fill))), mCall([](void* object, unsigned char* data) { (*static_cast<Fill_t*>(object))(data); }) {}
+  void operator()(unsigned char* data) const { mCall(mObject, data); }
+
+ private:
+  void* mObject;
+  void (*mCall)(void*, unsigned char*);
 };
 
 // A stream over a copy of a frame's data: reading and writing start at byte 0.

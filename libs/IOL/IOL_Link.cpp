@@ -17,10 +17,10 @@ win::DebugServer_t& LinkLog() {
 }
 
 // The texts are made only when the log is on: a track log is tens of thousands of packets.
+// A wait asks the log once and passes the answer on.
 template <class Text_t>
-void Print(Text_t text) {
-  win::DebugServer_t& log = LinkLog();
-  if (log.IsOn()) log.PrintStr(std::string(text()).c_str());
+void Print(bool on, Text_t text) {
+  if (on) LinkLog().PrintStr(std::string(text()).c_str());
 }
 
 }  // namespace iol_link
@@ -35,7 +35,8 @@ std::chrono::steady_clock::time_point Link_t::Now() const {
 }
 
 void Link_t::GetPacket(Packet_t& packet, win::Duration_t timeout) {
-  using iol_link::Print;
+  const bool on = iol_link::LinkLog().IsOn();
+  auto Print = [on](auto text) { iol_link::Print(on, text); };
   const auto start = Now();
   auto elapsed = [&] {
     return static_cast<win::Duration_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count());
@@ -93,6 +94,12 @@ std::optional<Frame_t> Link_t::PollFrame() {
   } catch (const glo::Timeout_t&) {
     return std::nullopt;
   }
+}
+
+void Link_t::SendFrameInPlace(uint16_t id, std::size_t size, FrameFiller_t fill, win::Duration_t timeout) {
+  std::vector<unsigned char> bytes(size);
+  fill(bytes.data());
+  SendFrameWithTimeout(Frame_t(id, std::move(bytes)), timeout);
 }
 
 void Link_t::SendPacket(const Packet_t& packet, win::Duration_t timeout) {

@@ -32,6 +32,10 @@ class Link_t {
   Link_t(thr::CancelRequested_t& cancel, win::Duration_t timeout, Clock_t clock = Clock_t());
   virtual Frame_t GetFrameWithTimeout(win::Duration_t timeout) = 0;
   virtual void SendFrameWithTimeout(const Frame_t& frame, win::Duration_t timeout) = 0;
+  // Sends a frame of the id with `size` data bytes that `fill` writes. A link with a send
+  // buffer of its own (USB) lets it write there, so bulk data are copied once; by default
+  // they go into a fresh frame. A fill that throws sends nothing.
+  virtual void SendFrameInPlace(uint16_t id, std::size_t size, FrameFiller_t fill, win::Duration_t timeout);
   virtual ~Link_t();
   // A frame that has already arrived, or none, without waiting. Links whose time-out is an
   // exception (thrown for every empty look) give a cheaper way.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BASE_Exception.h"
+#include "IOL_Frame.h"
 #include "IOU_Session.h"
 #include "IOU_UsbPacket.h"
 
@@ -81,24 +82,32 @@ void InPipe_t::Completed(int32_t result, uint64_t count) {
   }
   if (count > 0xFFFFFFFFu) BASE_THROW(base::except::OutOfRange_t, L"USB read size");
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), kReadSize);
-  mPacket.insert(mPacket.end(), mBuffer->begin(), mBuffer->begin() + static_cast<std::ptrdiff_t>(n));
+  const unsigned char* read = mBuffer->data();
   if (n == kReadSize) {
     // Only part of a packet: the rest follows in the next read.
+    mPacket.insert(mPacket.end(), read, read + n);
     Read();
     return;
   }
-  if (mPacket.empty()) {
+  // A packet read whole is taken from the read buffer as it is; one gathered from full
+  // reads from the bytes gathered.
+  std::span<const unsigned char> whole(read, n);
+  std::vector<unsigned char> gathered;
+  if (!mPacket.empty()) {
+    mPacket.insert(mPacket.end(), read, read + n);
+    gathered.swap(mPacket);
+    whole = gathered;
+  }
+  if (whole.empty()) {
     // An empty read: the interrupt pipe reads on, the bulk pipe waits for the next notice.
     if (mInterrupt) Read();
     return;
   }
-  std::vector<unsigned char> bytes;
-  bytes.swap(mPacket);
-  if (std::optional<UsbPacket_t> packet = MakeUsbPacket(bytes)) {
+  if (std::optional<UsbPacket_t> packet = MakeUsbPacket(whole)) {
     if (packet->layer == gcTransportLayer && packet->id == gcDataAvailable) {
       if (mBulk) mBulk->Read();
     } else {
-      mSession.SavePacket(std::move(bytes));
+      mSession.SavePacket(packet->layer, iol::Frame_t(packet->id, packet->data.data(), packet->data.size()));
     }
   }
   Read();
@@ -119,19 +128,21 @@ OutPipe_t::OutPipe_t(Session_t& session) : mSession(session) {
 
 OutPipe_t::~OutPipe_t() { UsbLog("Out Pipe Destructed.\n"); }
 
-void OutPipe_t::Write(std::vector<unsigned char> bytes, uint64_t writeNumber) {
-  Start(std::make_shared<std::vector<unsigned char>>(std::move(bytes)), writeNumber, false);
+void OutPipe_t::Write(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t size, uint64_t writeNumber) {
+  Start(std::move(bytes), size, writeNumber, false);
 }
 
-void OutPipe_t::Start(std::shared_ptr<std::vector<unsigned char>> bytes, uint64_t writeNumber, bool zeroLength) {
-  std::weak_ptr<OutPipe_t> self = weak_from_this();
+void OutPipe_t::Start(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t size, uint64_t writeNumber,
+                      bool zeroLength) {
   Session_t* session = &mSession;
   ++mInFlight;
-  const uint32_t size = static_cast<uint32_t>(bytes->size());
+  const unsigned char* data = bytes->data();
   // The completion holds the bytes: they stay valid until the transfer has ended, also
   // when the send that started it has given up waiting.
   const int32_t result = mSession.Ops().WritePipeAsync(
-      mPipeRef, bytes->data(), size, [self, bytes, writeNumber, zeroLength, session](int32_t status, uint64_t count) {
+      mPipeRef, data, size,
+      [self = weak_from_this(), bytes = std::move(bytes), writeNumber, zeroLength, session](
+          int32_t status, uint64_t count) mutable {
         std::shared_ptr<OutPipe_t> pipe = self.lock();
         if (!pipe) return;
         --pipe->mInFlight;
@@ -145,8 +156,9 @@ void OutPipe_t::Start(std::shared_ptr<std::vector<unsigned char>> bytes, uint64_
         }
         if (status == gcUsbSuccess && !zeroLength && count != 0 && pipe->mMaxPacketSize != 0 &&
             count % pipe->mMaxPacketSize == 0) {
-          // The unit knows the packet has ended only from a shorter transfer.
-          pipe->Start(std::make_shared<std::vector<unsigned char>>(), writeNumber, true);
+          // The unit knows the packet has ended only from a shorter transfer; the bytes go
+          // along to live until the end of both.
+          pipe->Start(std::move(bytes), 0, writeNumber, true);
           return;
         }
         session->CompleteWrite(writeNumber);

@@ -52,16 +52,18 @@ class OutPipe_t : public std::enable_shared_from_this<OutPipe_t> {
   explicit OutPipe_t(Session_t& session);
   ~OutPipe_t();
   bool Found() const { return mPipeRef != 0; }
-  // Starts the write; its completion (or that of its zero-length write) ends write number
-  // `writeNumber`. The bytes live until the completion has run.
-  void Write(std::vector<unsigned char> bytes, uint64_t writeNumber);
+  // Starts the write of the first `size` bytes; its completion (or that of its zero-length
+  // write) ends write number `writeNumber`. The completion holds the bytes until it has run.
+  void Write(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t size, uint64_t writeNumber);
   // Ends the write under way; a closing pipe also ignores what completes afterwards.
   void Abort(bool closing = false);
   bool Busy() const { return mInFlight > 0; }
   uint16_t MaxPacketSize() const { return mMaxPacketSize; }
 
  private:
-  void Start(std::shared_ptr<std::vector<unsigned char>> bytes, uint64_t writeNumber, bool zeroLength);
+  // A zero-length write (size 0) holds the bytes of its packet only to keep them alive.
+  void Start(std::shared_ptr<const std::vector<unsigned char>> bytes, uint32_t size, uint64_t writeNumber,
+             bool zeroLength);
 
   Session_t& mSession;
   uint8_t mPipeRef = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "BASE_Exception.h"
 #include "GLO_Exception.h"
@@ -21,7 +22,7 @@ std::string NewModeName() {
   return "iou.session." + std::to_string(++counter);
 }
 
-uint32_t Le32(std::span<const unsigned char> data) {
+uint32_t Le32(const unsigned char* data) {
   return static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 | static_cast<uint32_t>(data[2]) << 16 |
          static_cast<uint32_t>(data[3]) << 24;
 }
@@ -52,12 +53,9 @@ void Session_t::Start(win::Duration_t timeout) {
     } catch (const glo::Timeout_t&) {
     }
     WaitForFrameWithTimeout(iou_session::kStartSessionTimeout);
-    if (std::optional<std::vector<unsigned char>> bytes = TakePacket()) {
-      std::optional<UsbPacket_t> packet = MakeUsbPacket(*bytes);
-      if (packet && packet->layer == gcTransportLayer && packet->id == gcSessionStarted && packet->size == 4) {
-        mUnitId = iou_session::Le32(packet->data);
-        started = true;
-      }
+    if (std::optional<uint32_t> unitId = TransportAnswer(gcSessionStarted)) {
+      mUnitId = *unitId;
+      started = true;
     }
   } while (!started && Now() <= deadline);
   if (!started) {
@@ -66,12 +64,8 @@ void Session_t::Start(win::Duration_t timeout) {
   }
   SendFrameWithTimeout(iol::Frame_t(gcRequestPacketSize), gcTransportLayer, timeout);
   WaitForFrameWithTimeout(timeout);
-  if (std::optional<std::vector<unsigned char>> bytes = TakePacket()) {
-    std::optional<UsbPacket_t> packet = MakeUsbPacket(*bytes);
-    if (packet && packet->layer == gcTransportLayer && packet->id == gcPacketSize && packet->size == 4) {
-      const uint32_t largest = iou_session::Le32(packet->data);
-      mMaxPacketSize = largest >= gcUsbHeaderSize ? largest - static_cast<uint32_t>(gcUsbHeaderSize) : 0;
-    }
+  if (std::optional<uint32_t> largest = TransportAnswer(gcPacketSize)) {
+    mMaxPacketSize = *largest >= gcUsbHeaderSize ? *largest - static_cast<uint32_t>(gcUsbHeaderSize) : 0;
   }
   if (mMaxPacketSize == 0) mMaxPacketSize = 255;
   UsbLog("Session constructed.\n");
@@ -97,11 +91,26 @@ void Session_t::Wait(Condition_t condition) {
 }
 
 void Session_t::SendFrameWithTimeout(const iol::Frame_t& frame, Layer_t layer, win::Duration_t timeout) {
+  auto copy = [&frame](unsigned char* data) {
+    if (frame.Size() > 0) std::memcpy(data, frame.Data(), frame.Size());
+  };
+  SendInPlace(frame.Id(), frame.Size(), copy, layer, timeout);
+}
+
+void Session_t::SendInPlace(uint16_t id, std::size_t size, iol::FrameFiller_t fill, Layer_t layer,
+                            win::Duration_t timeout) {
   CheckForError();
-  std::vector<unsigned char> bytes = BuildUsbPacket(layer, frame.Id(), frame.Bytes());
+  if (size > 0xFFFFFFFFu - gcUsbHeaderSize) BASE_THROW(base::except::OutOfRange_t, L"USB packet size");
+  if (!mSendBuffer || mSendBuffer.use_count() != 1) mSendBuffer = std::make_shared<std::vector<unsigned char>>();
+  // The buffer only grows: a shorter packet leaves the bytes after it as they are.
+  std::vector<unsigned char>& bytes = *mSendBuffer;
+  const std::size_t total = gcUsbHeaderSize + size;
+  if (bytes.size() < total) bytes.resize(total);
+  WriteUsbHeader(bytes.data(), layer, id, static_cast<uint32_t>(size));
+  fill(bytes.data() + gcUsbHeaderSize);
   mWritePending = true;
   const uint64_t number = ++mWriteNumber;
-  mDevice->Out().Write(std::move(bytes), number);
+  mDevice->Out().Write(mSendBuffer, static_cast<uint32_t>(total), number);
   StartTimer(timeout);
   Wait([this] { return mWritePending; });
   StopTimer();
@@ -109,14 +118,16 @@ void Session_t::SendFrameWithTimeout(const iol::Frame_t& frame, Layer_t layer, w
   if (mWritePending) {
     UsbLog("iou::Session_t::SendFrameWithTimeout - Timed out waiting to send frame\n");
     // The unfinished write is cancelled; its bytes stay with its completion until that has
-    // run, and a late completion carries this write's number, which no later send has.
+    // run (the session lets go of them here), and a late completion carries this write's
+    // number, which no later send has.
+    mSendBuffer.reset();
     mDevice->AbortWrites();
     mWritePending = false;
     BASE_THROW(glo::Timeout_t);
   }
   if (UsbLogIsOn()) {
-    UsbLog("SendFrameWithTimeout complete. Layer: " + std::to_string(layer) + " Id: " + std::to_string(frame.Id()) +
-           " Size: " + std::to_string(frame.Size()) + "\n");
+    UsbLog("SendFrameWithTimeout complete. Layer: " + std::to_string(layer) + " Id: " + std::to_string(id) +
+           " Size: " + std::to_string(size) + "\n");
   }
 }
 
@@ -127,30 +138,29 @@ void Session_t::WaitForFrameWithTimeout(win::Duration_t timeout) {
   CheckForError();
 }
 
-std::optional<std::vector<unsigned char>> Session_t::TakePacket() {
+std::optional<Session_t::Received_t> Session_t::TakePacket() {
   if (mReceived.empty()) return std::nullopt;
-  std::vector<unsigned char> bytes = std::move(mReceived.front());
+  Received_t received = std::move(mReceived.front());
   mReceived.pop_front();
-  return bytes;
+  return received;
+}
+
+std::optional<uint32_t> Session_t::TransportAnswer(uint16_t id) {
+  std::optional<Received_t> received = TakePacket();
+  if (!received || received->layer != gcTransportLayer || received->frame.Id() != id || received->frame.Size() != 4) {
+    return std::nullopt;
+  }
+  return iou_session::Le32(received->frame.Data());
 }
 
 std::optional<iol::Frame_t> Session_t::TryGetFrame(win::Duration_t timeout) {
   WaitForFrameWithTimeout(timeout);
-  if (std::optional<std::vector<unsigned char>> bytes = TakePacket()) {
-    // Only valid packets are queued.
-    std::optional<UsbPacket_t> packet = MakeUsbPacket(*bytes);
-    BASE_ASSERT(packet.has_value());
-    const uint16_t id = packet->id;
-    const uint32_t size = packet->size;
-    const std::size_t count = packet->data.size();
-    // The frame takes the packet's buffer, its header cut off, rather than a copy.
-    bytes->erase(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(gcUsbHeaderSize));
-    bytes->resize(count);
-    iol::Frame_t frame(id, std::move(*bytes));
+  if (std::optional<Received_t> received = TakePacket()) {
     if (UsbLogIsOn()) {
-      UsbLog("GetFrameWithTimeout complete. Id: " + std::to_string(id) + " Size: " + std::to_string(size) + "\n");
+      UsbLog("GetFrameWithTimeout complete. Id: " + std::to_string(received->frame.Id()) +
+             " Size: " + std::to_string(received->frame.Size()) + "\n");
     }
-    return frame;
+    return std::move(received->frame);
   }
   return std::nullopt;
 }
@@ -173,7 +183,7 @@ void Session_t::CheckForError() const {
   if (mError) throw BadUsbDevice_t(mErrorFile.c_str(), mErrorLine);
 }
 
-void Session_t::SavePacket(std::vector<unsigned char> bytes) { mReceived.push_back(std::move(bytes)); }
+void Session_t::SavePacket(uint8_t layer, iol::Frame_t frame) { mReceived.push_back({layer, std::move(frame)}); }
 
 void Session_t::CompleteWrite(uint64_t writeNumber) {
   if (writeNumber == mWriteNumber) mWritePending = false;

@@ -29,6 +29,9 @@ class Session_t {
   Session_t& operator=(const Session_t&) = delete;
 
   void SendFrameWithTimeout(const iol::Frame_t& frame, Layer_t layer, win::Duration_t timeout);
+  // The same for a frame of the id with `size` data bytes that `fill` writes straight into
+  // the USB packet after its header; a fill that throws sends nothing.
+  void SendInPlace(uint16_t id, std::size_t size, iol::FrameFiller_t fill, Layer_t layer, win::Duration_t timeout);
   void WaitForFrameWithTimeout(win::Duration_t timeout);
   iol::Frame_t GetFrameWithTimeout(win::Duration_t timeout);
   // The same, with no frame instead of a time-out thrown when none arrives in time.
@@ -41,7 +44,8 @@ class Session_t {
   void ReportError(const char* file, uint16_t line) { ReportErrorWithCode(0, file, line); }
   void CheckForError() const;
   bool ErrorOccurred() const { return mError; }
-  void SavePacket(std::vector<unsigned char> bytes);
+  // Queues a received packet (its layer and its frame) for the session's waits.
+  void SavePacket(uint8_t layer, iol::Frame_t frame);
   // The end of the write with the given number; a late end of an earlier one counts for
   // nothing.
   void CompleteWrite(uint64_t writeNumber);
@@ -58,13 +62,22 @@ class Session_t {
   template <class Condition_t>
   void Wait(Condition_t condition);
   void Start(win::Duration_t timeout);
+  struct Received_t {
+    uint8_t layer;
+    iol::Frame_t frame;
+  };
   // The oldest queued packet, if any.
-  std::optional<std::vector<unsigned char>> TakePacket();
+  std::optional<Received_t> TakePacket();
+  // The transport-layer answer of the id with four data bytes: their value, or none.
+  std::optional<uint32_t> TransportAnswer(uint16_t id);
 
   std::unique_ptr<UsbOps_t> mOps;
   uint32_t mMaxPacketSize = 0;
   uint32_t mUnitId = 0;
-  std::deque<std::vector<unsigned char>> mReceived;
+  std::deque<Received_t> mReceived;
+  // The buffer the packets are built in, reused while no unfinished transfer holds it; a
+  // send that times out leaves it to its transfer's completion.
+  std::shared_ptr<std::vector<unsigned char>> mSendBuffer;
   bool mWritePending = false;
   uint64_t mWriteNumber = 0;
   std::optional<UsbTime_t> mTimer;

@@ -29,6 +29,10 @@ void UsbLink_t::SendFrameWithTimeout(const iol::Frame_t& frame, win::Duration_t 
   mImpl->Session().SendFrameWithTimeout(frame, gcApplicationLayer, timeout);
 }
 
+void UsbLink_t::SendFrameInPlace(uint16_t id, std::size_t size, iol::FrameFiller_t fill, win::Duration_t timeout) {
+  mImpl->Session().SendInPlace(id, size, fill, gcApplicationLayer, timeout);
+}
+
 uint32_t UsbLink_t::MaxPacketSize() const { return mImpl->Session().MaxPacketSize(); }
 
 uint32_t UsbLink_t::UnitId() const { return mImpl->Session().UnitId(); }

@@ -34,6 +34,8 @@ class UsbLink_t : public iol::Link_t, public glo::NonCopyable_t {
   iol::Frame_t GetFrameWithTimeout(win::Duration_t timeout) override;
   // Sends the frame as an application-layer packet.
   void SendFrameWithTimeout(const iol::Frame_t& frame, win::Duration_t timeout) override;
+  // The frame is written straight into the USB packet.
+  void SendFrameInPlace(uint16_t id, std::size_t size, iol::FrameFiller_t fill, win::Duration_t timeout) override;
   std::optional<iol::Frame_t> PollFrame() override;
   ~UsbLink_t() override;
   uint32_t MaxPacketSize() const override;

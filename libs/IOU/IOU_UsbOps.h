@@ -7,10 +7,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace iou {
@@ -48,8 +52,66 @@ struct UsbDeviceInfo_t {
   uint16_t releaseNumber = 0;
 };
 
-// A transfer's end: its result and the bytes moved.
-using UsbCompletion_t = std::function<void(int32_t result, uint64_t byteCount)>;
+// A transfer's end: its result and the bytes moved. Move-only, and kept in place (a
+// callable of at most kSize bytes), so that starting a transfer allocates nothing for it.
+class UsbCompletion_t {
+ public:
+  static constexpr std::size_t kSize = 64;
+
+  UsbCompletion_t() noexcept = default;
+  template <class Fn_t>
+    requires(!std::is_same_v<std::decay_t<Fn_t>, UsbCompletion_t> &&
+             std::is_invocable_v<std::decay_t<Fn_t>&, int32_t, uint64_t>)
+  UsbCompletion_t(Fn_t&& fn)  // NOLINT: implicit, a lambda passes as it is
+      : mOps(&kOps<std::decay_t<Fn_t>>) {
+    using F = std::decay_t<Fn_t>;
+    static_assert(sizeof(F) <= kSize && alignof(F) <= alignof(std::max_align_t), "a completion this large");
+    static_assert(std::is_nothrow_move_constructible_v<F>);
+    ::new (static_cast<void*>(mStorage)) F(std::forward<Fn_t>(fn));
+  }
+  UsbCompletion_t(UsbCompletion_t&& other) noexcept { Take(other); }
+  UsbCompletion_t& operator=(UsbCompletion_t&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      Take(other);
+    }
+    return *this;
+  }
+  UsbCompletion_t(const UsbCompletion_t&) = delete;
+  UsbCompletion_t& operator=(const UsbCompletion_t&) = delete;
+  ~UsbCompletion_t() { Reset(); }
+
+  explicit operator bool() const noexcept { return mOps != nullptr; }
+  void operator()(int32_t result, uint64_t byteCount) { mOps->call(mStorage, result, byteCount); }
+
+ private:
+  struct Ops_t {
+    void (*call)(void*, int32_t, uint64_t);
+    void (*move)(void* from, void* to) noexcept;
+    void (*destroy)(void*) noexcept;
+  };
+  template <class F>
+  static constexpr Ops_t kOps = {
+      [](void* f, int32_t result, uint64_t count) { (*static_cast<F*>(f))(result, count); },
+      [](void* from, void* to) noexcept {
+        ::new (to) F(std::move(*static_cast<F*>(from)));
+        static_cast<F*>(from)->~F();
+      },
+      [](void* f) noexcept { static_cast<F*>(f)->~F(); }};
+
+  void Reset() noexcept {
+    if (mOps) mOps->destroy(mStorage);
+    mOps = nullptr;
+  }
+  void Take(UsbCompletion_t& other) noexcept {
+    mOps = other.mOps;
+    if (mOps) mOps->move(other.mStorage, mStorage);
+    other.mOps = nullptr;
+  }
+
+  alignas(std::max_align_t) unsigned char mStorage[kSize];
+  const Ops_t* mOps = nullptr;
+};
 
 class UsbOps_t {
  public:

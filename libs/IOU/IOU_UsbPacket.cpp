@@ -1,5 +1,6 @@
 #include "IOU_UsbPacket.h"
 
+#include <algorithm>
 #include <string>
 
 #include "FND_UserDefaults.h"
@@ -68,15 +69,12 @@ std::optional<UsbPacket_t> MakeUsbPacket(std::span<const unsigned char> bytes) {
   return packet;
 }
 
-std::vector<unsigned char> BuildUsbPacket(uint8_t layer, uint16_t id, std::span<const unsigned char> data) {
-  std::vector<unsigned char> bytes(gcUsbHeaderSize + data.size(), 0);
-  bytes[0] = layer;
-  bytes[4] = static_cast<unsigned char>(id & 0xFF);
-  bytes[5] = static_cast<unsigned char>(id >> 8);
-  const uint32_t size = static_cast<uint32_t>(data.size());
-  for (int i = 0; i < 4; ++i) bytes[8 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (8 * i));
-  std::copy(data.begin(), data.end(), bytes.begin() + gcUsbHeaderSize);
-  return bytes;
+void WriteUsbHeader(unsigned char* to, uint8_t layer, uint16_t id, uint32_t size) {
+  std::fill(to, to + gcUsbHeaderSize, 0);
+  to[0] = layer;
+  to[4] = static_cast<unsigned char>(id & 0xFF);
+  to[5] = static_cast<unsigned char>(id >> 8);
+  for (int i = 0; i < 4; ++i) to[8 + i] = static_cast<unsigned char>(size >> (8 * i));
 }
 
 UsbTime_t ConvertDurationToAbsoluteTime(win::Duration_t duration, UsbTime_t now) {
@@ -93,7 +91,11 @@ win::DebugServer_t& DebugServer() {
   return log;
 }
 
-bool UsbLogIsOn() { return DebugServer().IsOn(); }
+bool UsbLogIsOn() {
+  // The log is on or off for good once made.
+  static const bool on = DebugServer().IsOn();
+  return on;
+}
 
 void UsbLog(const std::string& text) {
   win::DebugServer_t& log = DebugServer();

@@ -38,8 +38,8 @@ struct UsbPacket_t {
 // The header view of a received buffer, or nothing when it is no valid packet (each refusal
 // is written to the USB debug log with the buffer's dump).
 std::optional<UsbPacket_t> MakeUsbPacket(std::span<const unsigned char> bytes);
-// Header and data of a packet to send.
-std::vector<unsigned char> BuildUsbPacket(uint8_t layer, uint16_t id, std::span<const unsigned char> data);
+// Writes the 12-byte header of a packet to send (reserved bytes 0) at `to`.
+void WriteUsbHeader(unsigned char* to, uint8_t layer, uint16_t id, uint32_t size);
 
 // The time that lies the duration after `now`; no limit is 365 days.
 UsbTime_t ConvertDurationToAbsoluteTime(win::Duration_t duration, UsbTime_t now);

@@ -196,6 +196,11 @@ struct InputState_t {
   std::function<void()> block;
   bool posted = false;
   bool toldOfFailure = false;
+  // Each change wakes only the threads it concerns: `work` the converters (or the sound
+  // encoder) waiting for appended samples, `ready` the video encoder waiting for its next
+  // converted frame. (Held apart so the state stays movable.)
+  std::unique_ptr<std::condition_variable> work = std::make_unique<std::condition_variable>();
+  std::unique_ptr<std::condition_variable> ready = std::make_unique<std::condition_variable>();
 };
 
 }  // namespace av_asset_writer
@@ -211,7 +216,6 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
   std::vector<std::shared_ptr<AssetWriterInput_t>> inputs;
 
   mutable std::mutex lock;
-  std::condition_variable changed;
   AssetWriterStatus_t status = AssetWriterStatus_t::unknown;
   std::optional<Error_t> error;
   bool stopping = false;  // the threads leave at once
@@ -236,6 +240,14 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
   }
 
   // ---- readiness (with the lock held) ----
+
+  // Wakes every waiting thread: the writer stops, fails or takes no more samples.
+  void WakeAll() {
+    for (InputState_t& state : states) {
+      state.work->notify_all();
+      state.ready->notify_all();
+    }
+  }
 
   bool Ready(std::size_t i) const {
     const InputState_t& state = states[i];
@@ -293,7 +305,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
       status = AssetWriterStatus_t::failed;
       error = std::move(failure);
       stopping = true;
-      changed.notify_all();
+      WakeAll();
     }
     Pump();
   }
@@ -311,7 +323,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
     {
       std::lock_guard<std::mutex> guard(lock);
       stopping = true;
-      changed.notify_all();
+      WakeAll();
     }
     JoinThreads();
     std::lock_guard<std::mutex> guard(closeLock);
@@ -355,23 +367,12 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
         {
           std::unique_lock<std::mutex> guard(lock);
           InputState_t& state = states[i];
-          changed.wait(guard, [&] { return stopping || !state.pending.empty() || state.finished; });
+          state.work->wait(guard, [&] { return stopping || !state.pending.empty() || state.finished; });
           if (stopping || state.pending.empty()) break;
           job = std::move(state.pending.front());
           state.pending.pop_front();
           width = state.width;
           height = state.height;
-        }
-        if (const AVFrame* yuv = job.sample->yuv.get();
-            yuv != nullptr && yuv->width == width && yuv->height == height && yuv->format == AV_PIX_FMT_YUV420P) {
-          // Already in the encoder's form: handed over by reference, not converted or copied.
-          AVFrame* frame = av_frame_clone(yuv);
-          if (frame == nullptr) throw std::bad_alloc();
-          frame->pts = job.index;
-          std::lock_guard<std::mutex> guard(lock);
-          states[i].converted.emplace(job.sequence, av_asset_writer::ConvertedFrame_t{frame, std::move(job.sample)});
-          changed.notify_all();
-          continue;
         }
         const cg::Image_t& image = job.sample->image;
         AVFrame* frame = ffmpeg::NewYuv420Frame(width, height);
@@ -408,7 +409,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
         job.sample.reset();  // the frame goes back to its reader now
         std::lock_guard<std::mutex> guard(lock);
         states[i].converted.emplace(job.sequence, av_asset_writer::ConvertedFrame_t{frame, nullptr});
-        changed.notify_all();
+        states[i].ready->notify_one();
       }
     });
     sws_freeContext(scaler);
@@ -432,7 +433,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
         {
           std::unique_lock<std::mutex> guard(lock);
           InputState_t& state = states[i];
-          changed.wait(guard, [&] {
+          state.ready->wait(guard, [&] {
             return stopping || state.converted.count(next) != 0 || (state.finished && next == state.appended);
           });
           if (stopping) return;
@@ -476,7 +477,7 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
         {
           std::unique_lock<std::mutex> guard(lock);
           InputState_t& state = states[i];
-          changed.wait(guard, [&] { return stopping || !state.pending.empty() || state.finished; });
+          state.work->wait(guard, [&] { return stopping || !state.pending.empty() || state.finished; });
           if (stopping) return;
           if (!state.pending.empty()) {
             sample = std::move(state.pending.front().sample);
@@ -523,10 +524,25 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
         return false;
       }
       entry.sample = sample;
-      state.pending.push_back(std::move(entry));
+      const AVFrame* yuv = sample->yuv.get();
+      AVFrame* frame = nullptr;
+      if (state.type == MediaType_t::video && yuv != nullptr && yuv->width == state.width &&
+          yuv->height == state.height && yuv->format == AV_PIX_FMT_YUV420P) {
+        // Already in the encoder's form: handed to the encoder by reference, neither
+        // converted nor copied, and without a converter's turn between (without memory for
+        // the reference, a converter copies it).
+        frame = av_frame_clone(yuv);
+      }
+      if (frame != nullptr) {
+        frame->pts = entry.index;
+        state.converted.emplace(entry.sequence, av_asset_writer::ConvertedFrame_t{frame, sample});
+        state.ready->notify_one();
+      } else {
+        state.pending.push_back(std::move(entry));
+        state.work->notify_one();  // one sample: one converter
+      }
       ++state.appended;
       state.appendedEnd = std::max(state.appendedEnd, start + length);
-      changed.notify_all();
     }
     Pump();
     return true;
@@ -536,7 +552,8 @@ struct AssetWriterImpl_t : std::enable_shared_from_this<AssetWriterImpl_t> {
     {
       std::lock_guard<std::mutex> guard(lock);
       states[i].finished = true;
-      changed.notify_all();
+      states[i].work->notify_all();
+      states[i].ready->notify_all();
     }
     Pump();
   }
@@ -770,7 +787,7 @@ void AssetWriter_t::finishWriting(std::function<void()> completion) {
   {
     std::lock_guard<std::mutex> guard(impl->lock);
     for (InputState_t& state : impl->states) state.finished = true;
-    impl->changed.notify_all();
+    impl->WakeAll();
   }
   std::lock_guard<std::mutex> guard(impl->joinLock);
   if (impl->finisher.joinable()) return;  // finishing already
@@ -818,7 +835,7 @@ void AssetWriter_t::cancelWriting() {
       impl.status = AssetWriterStatus_t::cancelled;
     }
     impl.stopping = true;
-    impl.changed.notify_all();
+    impl.WakeAll();
   }
   impl.Close();
 }

@@ -333,7 +333,12 @@ struct CompositionFrameSource_t::Impl_t {
   std::size_t depth = 0;
 
   std::mutex lock;
-  std::condition_variable changed;
+  // Each change wakes only the threads it concerns: `room` the decoder waiting for the
+  // reader to take a frame, `work` the workers waiting for a decoded job, `ready` the reader
+  // waiting for its next frame.
+  std::condition_variable room;
+  std::condition_variable work;
+  std::condition_variable ready;
   bool cancelled = false;
   std::exception_ptr error;
   struct Rendered_t {
@@ -361,11 +366,18 @@ struct CompositionFrameSource_t::Impl_t {
     return Add(start, Time_t::Make(step.value * static_cast<int64_t>(index), step.timescale));
   }
 
+  // With the lock held: the source stops or fails.
+  void WakeAll() {
+    room.notify_all();
+    work.notify_all();
+    ready.notify_all();
+  }
+
   void Fail(std::exception_ptr e) {
     std::lock_guard<std::mutex> guard(lock);
     if (!error) error = e;
     cancelled = true;
-    changed.notify_all();
+    WakeAll();
   }
 
   void Decode() {
@@ -375,7 +387,7 @@ struct CompositionFrameSource_t::Impl_t {
         {
           std::unique_lock<std::mutex> guard(lock);
           // Bounded: no more than `depth` frames between the reader and the decoder.
-          changed.wait(guard, [&] { return cancelled || index < nextToRead + depth; });
+          room.wait(guard, [&] { return cancelled || index < nextToRead + depth; });
           if (cancelled) return;
         }
         const Time_t time = TimeOf(index);
@@ -392,7 +404,12 @@ struct CompositionFrameSource_t::Impl_t {
         std::lock_guard<std::mutex> guard(lock);
         jobs.push_back(std::move(job));
         decodedUpTo = index + 1;
-        changed.notify_all();
+        // One job: one worker; after the last every worker, so that the idle ones leave.
+        if (decodedUpTo == count) {
+          work.notify_all();
+        } else {
+          work.notify_one();
+        }
       }
     } catch (...) {
       Fail(std::current_exception());
@@ -424,7 +441,7 @@ struct CompositionFrameSource_t::Impl_t {
         Rendered_t frame;
         {
           std::unique_lock<std::mutex> guard(lock);
-          changed.wait(guard, [&] { return cancelled || !jobs.empty() || decodedUpTo == count; });
+          work.wait(guard, [&] { return cancelled || !jobs.empty() || decodedUpTo == count; });
           if (cancelled || jobs.empty()) return;
           job = std::move(jobs.front());
           jobs.pop_front();
@@ -449,7 +466,7 @@ struct CompositionFrameSource_t::Impl_t {
         job = Job_t{};  // the decoded pictures go back to their decoders' pools at once
         std::lock_guard<std::mutex> guard(lock);
         done.emplace(index, std::move(frame));
-        changed.notify_all();
+        if (index == nextToRead) ready.notify_one();
       }
     } catch (...) {
       Fail(std::current_exception());
@@ -460,7 +477,7 @@ struct CompositionFrameSource_t::Impl_t {
   // cancel. With the lock held by `guard`.
   template <typename Take_t>
   bool TakeNext(std::unique_lock<std::mutex>& guard, Time_t& time, Take_t take) {
-    changed.wait(guard, [&] { return cancelled || nextToRead >= count || done.count(nextToRead) != 0; });
+    ready.wait(guard, [&] { return cancelled || nextToRead >= count || done.count(nextToRead) != 0; });
     if (error) std::rethrow_exception(error);
     if (cancelled || nextToRead >= count) return false;
     auto found = done.find(nextToRead);
@@ -468,7 +485,10 @@ struct CompositionFrameSource_t::Impl_t {
     done.erase(found);
     time = TimeOf(nextToRead);
     ++nextToRead;
-    changed.notify_all();
+    room.notify_one();
+    // A frame made ahead, while another was awaited, has had no wake of its own: another
+    // reader waiting for it is woken now.
+    if (done.count(nextToRead) != 0) ready.notify_one();
     return true;
   }
 
@@ -476,7 +496,7 @@ struct CompositionFrameSource_t::Impl_t {
     {
       std::lock_guard<std::mutex> guard(lock);
       cancelled = true;
-      changed.notify_all();
+      WakeAll();
     }
     if (decoder.joinable()) decoder.join();
     for (std::thread& worker : workers) {
@@ -546,7 +566,7 @@ void CompositionFrameSource_t::Cancel() {
   Impl_t& impl = *mImpl;
   std::lock_guard<std::mutex> guard(impl.lock);
   impl.cancelled = true;
-  impl.changed.notify_all();
+  impl.WakeAll();
 }
 
 }  // namespace av

@@ -109,12 +109,18 @@ __attribute__((target("avx2"))) inline __m256i BlockSums(__m256i top, __m256i bo
   return _mm256_add_epi32(both, _mm256_srli_epi64(both, 32));
 }
 
-__attribute__((target("avx2"))) void BlendStepAvx2(const uint32_t* row0, const uint32_t* row1, uint8_t* luma0,
-                                                   uint8_t* luma1, uint8_t* cb, uint8_t* cr) {
+template <bool kClear>
+__attribute__((target("avx2"))) void BlendStepAvx2(uint32_t* row0, uint32_t* row1, uint8_t* luma0, uint8_t* luma1,
+                                                   uint8_t* cb, uint8_t* cr) {
   const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0));
   const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1));
   const __m256i any = _mm256_or_si256(p0, p1);
   if (_mm256_testz_si256(any, any)) return;
+  if constexpr (kClear) {
+    // The pixels are in registers now: cleared for the next frame while their lines are at hand.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row0), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row1), _mm256_setzero_si256());
+  }
   // Both rows from the samples before either is written (an odd last row repeats itself).
   const __m256i y0 = LumaOf(p0, luma0), y1 = LumaOf(p1, luma1);
   Store8(y0, luma0);
@@ -134,19 +140,17 @@ bool HasAvx2() {
 
 #endif
 
-}  // namespace av_overlay_blend
-
-namespace ffmpeg {
-
-void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width,
-                          int height, uint8_t* const planes[3], const int strides[3]) {
-  using namespace av_overlay_blend;
+// The blend of the rectangle; with kClear every overlay pixel it reads is left transparent
+// (pixels that are transparent already are not written).
+template <bool kClear>
+void BlendRect(uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width, int height,
+               uint8_t* const planes[3], const int strides[3]) {
   right = std::min(right, width);
   bottom = std::min(bottom, height);
   for (int y = top; y < bottom; y += 2) {
     const int y1 = std::min(y + 1, height - 1);
-    const auto* row0 = reinterpret_cast<const uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-    const auto* row1 = reinterpret_cast<const uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y1) * stride);
+    auto* row0 = reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+    auto* row1 = reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y1) * stride);
     uint8_t* luma0 = planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0];
     uint8_t* luma1 = planes[0] + static_cast<std::ptrdiff_t>(y1) * strides[0];
     uint8_t* cb = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * strides[1];
@@ -154,13 +158,16 @@ void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, 
     int x = left;
 #if AV_OVERLAY_BLEND_VECTOR
     if (HasAvx2()) {
-      for (; x + 8 <= right; x += 8) BlendStepAvx2(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+      for (; x + 8 <= right; x += 8) {
+        BlendStepAvx2<kClear>(row0 + x, row1 + x, luma0 + x, luma1 + x, cb + x / 2, cr + x / 2);
+      }
     }
 #endif
     for (; x < right; x += 2) {
       const int x1 = std::min(x + 1, width - 1);
       const uint32_t p00 = row0[x], p01 = row0[x1], p10 = row1[x], p11 = row1[x1];
       if ((p00 | p01 | p10 | p11) == 0) continue;
+      if constexpr (kClear) row0[x] = row0[x1] = row1[x] = row1[x1] = 0;
       // Computed from the samples before any is written (an odd edge repeats its last one).
       const uint8_t y00 = BlendLuma(luma0[x], p00), y01 = BlendLuma(luma0[x1], p01);
       const uint8_t y10 = BlendLuma(luma1[x], p10), y11 = BlendLuma(luma1[x1], p11);
@@ -175,9 +182,9 @@ void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, 
   }
 }
 
-}  // namespace ffmpeg
-
-bool BlendOverlay(const cg::Image_t& overlay, const cg::DrawnTiles_t& tiles, SampleBuffer_t& frame) {
+// The drawn tiles' runs of each row blended (and with kClear cleared); false as BlendOverlay.
+template <bool kClear>
+bool BlendTiles(uint8_t* pixels, const cg::Image_t& overlay, const cg::DrawnTiles_t& tiles, SampleBuffer_t& frame) {
   AVFrame* yuv = frame.yuv.get();
   if (yuv == nullptr || yuv->format != AV_PIX_FMT_YUV420P || yuv->width != overlay.Width() ||
       yuv->height != overlay.Height() || tiles.Columns() * cg::DrawnTiles_t::kTile < overlay.Width() ||
@@ -196,12 +203,30 @@ bool BlendOverlay(const cg::Image_t& overlay, const cg::DrawnTiles_t& tiles, Sam
       // A run of drawn tiles in one go.
       int end = column + 1;
       while (end < tiles.Columns() && tiles.Drawn(end, row)) ++end;
-      ffmpeg::BlendRgb32OverYuv420(overlay.Data(), overlay.Stride(), column * kTile, row * kTile, end * kTile,
-                                   (row + 1) * kTile, yuv->width, yuv->height, planes, strides);
+      BlendRect<kClear>(pixels, overlay.Stride(), column * kTile, row * kTile, end * kTile, (row + 1) * kTile,
+                        yuv->width, yuv->height, planes, strides);
       column = end;
     }
   }
   return true;
+}
+
+}  // namespace av_overlay_blend
+
+namespace ffmpeg {
+
+void BlendRgb32OverYuv420(const uint8_t* pixels, int stride, int left, int top, int right, int bottom, int width,
+                          int height, uint8_t* const planes[3], const int strides[3]) {
+  // Without clearing nothing is written to the pixels.
+  av_overlay_blend::BlendRect<false>(const_cast<uint8_t*>(pixels), stride, left, top, right, bottom, width, height,
+                                     planes, strides);
+}
+
+}  // namespace ffmpeg
+
+bool BlendOverlay(const cg::Image_t& overlay, const cg::DrawnTiles_t& tiles, SampleBuffer_t& frame) {
+  // Without clearing nothing is written to the overlay.
+  return av_overlay_blend::BlendTiles<false>(const_cast<uint8_t*>(overlay.Data()), overlay, tiles, frame);
 }
 
 bool DrawOverlay(SampleBuffer_t& frame, cg::Image_t& overlay, cg::DrawnTiles_t& tiles,
@@ -209,9 +234,12 @@ bool DrawOverlay(SampleBuffer_t& frame, cg::Image_t& overlay, cg::DrawnTiles_t& 
   const AVFrame* yuv = frame.yuv.get();
   if (yuv == nullptr || yuv->format != AV_PIX_FMT_YUV420P || yuv->width <= 0 || yuv->height <= 0) return false;
   if (overlay.Width() != yuv->width || overlay.Height() != yuv->height || overlay.Borrowed()) {
+    // A new overlay is transparent: only what is drawn into it becomes resident.
     overlay = cg::Image_t(yuv->width, yuv->height);
+    tiles.Reset(overlay);
+  } else {
+    tiles.Clear(overlay);
   }
-  tiles.Clear(overlay);
   try {
     // The context marks what it draws in: no pass over the whole overlay to find it.
     cg::Context_t context(overlay);
@@ -222,7 +250,11 @@ bool DrawOverlay(SampleBuffer_t& frame, cg::Image_t& overlay, cg::DrawnTiles_t& 
     tiles = cg::DrawnTiles_t();
     throw;
   }
-  return BlendOverlay(overlay, tiles, frame);
+  // The blend clears what it reads, so the next frame finds the overlay transparent
+  // without a pass of its own over the drawn tiles.
+  const bool blended = av_overlay_blend::BlendTiles<true>(overlay.Data(), overlay, tiles, frame);
+  if (blended) tiles.MarkCleared();
+  return blended;
 }
 
 }  // namespace av

@@ -1,6 +1,7 @@
 #include "CG_Context.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,29 +113,50 @@ bool PathIsUprightRect(cairo_t* cr, double& left, double& top, double& right, do
 // an image from the target's origin to the copy's far corner at every call cost more than
 // the drawing; this buffer is kept zero between calls instead: a call zeroes again the
 // rectangle it drew in (with a pixel's margin), which holds every pixel the drawing touches.
+// The buffer is mapped zero pages, so only the pages drawn in become resident (at a full
+// frame's size, the rows above and the columns beside the pictures are never touched).
 class ZeroScratch_t {
  public:
-  // The buffer of at least `bytes` zero bytes, or null while another call holds it.
+  ZeroScratch_t() = default;
+  ZeroScratch_t(const ZeroScratch_t&) = delete;
+  ZeroScratch_t& operator=(const ZeroScratch_t&) = delete;
+  ~ZeroScratch_t() { Unmap(); }
+
+  // The buffer of at least `bytes` zero bytes, or null while another call holds it or no
+  // memory is left for it.
   unsigned char* Take(size_t bytes) {
     if (mTaken) return nullptr;
     if (bytes > mSize) {
-      mData.reset(new unsigned char[bytes]());
-      mSize = bytes;
+      // At least twice the size before: a picture that moves a pixel a frame asks for a
+      // little more each time, and each new buffer faults its pages in again. Pages never
+      // drawn in cost nothing.
+      const size_t size = std::max(bytes, 2 * mSize);
+      Unmap();
+      void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (data == MAP_FAILED) return nullptr;
+      mData = static_cast<unsigned char*>(data);
+      mSize = size;
     }
     mTaken = true;
-    return mData.get();
+    return mData;
   }
   // Zeroes the rectangle of an image of that stride laid over the buffer, and lets it go.
   void Give(int left, int top, int right, int bottom, int stride) {
     for (int row = top; row < bottom; ++row) {
-      std::memset(mData.get() + static_cast<size_t>(row) * stride + static_cast<size_t>(left) * 4, 0,
+      std::memset(mData + static_cast<size_t>(row) * stride + static_cast<size_t>(left) * 4, 0,
                   static_cast<size_t>(right - left) * 4);
     }
     mTaken = false;
   }
 
  private:
-  std::unique_ptr<unsigned char[]> mData;
+  void Unmap() {
+    if (mData != nullptr) ::munmap(mData, mSize);
+    mData = nullptr;
+    mSize = 0;
+  }
+
+  unsigned char* mData = nullptr;
   size_t mSize = 0;
   bool mTaken = false;
 };

@@ -8,13 +8,15 @@
 namespace cg {
 
 void DrawnTiles_t::Clear(Image_t& image) {
+  const bool cleared = mCleared;
+  mCleared = false;
   if (image.Width() != mWidth || image.Height() != mHeight) {
     for (int y = 0; y < image.Height(); ++y) std::memset(image.Row(y), 0, static_cast<std::size_t>(image.Width()) * 4);
-    mWidth = image.Width();
-    mHeight = image.Height();
-    mColumns = (mWidth + kTile - 1) / kTile;
-    mRows = (mHeight + kTile - 1) / kTile;
-    mDrawn.assign(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows), 0);
+    Reset(image);
+    return;
+  }
+  if (cleared) {
+    std::fill(mDrawn.begin(), mDrawn.end(), uint8_t{0});
     return;
   }
   for (int row = 0; row < mRows; ++row) {
@@ -29,6 +31,15 @@ void DrawnTiles_t::Clear(Image_t& image) {
       drawn = 0;
     }
   }
+}
+
+void DrawnTiles_t::Reset(const Image_t& image) {
+  mCleared = false;
+  mWidth = image.Width();
+  mHeight = image.Height();
+  mColumns = (mWidth + kTile - 1) / kTile;
+  mRows = (mHeight + kTile - 1) / kTile;
+  mDrawn.assign(static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows), 0);
 }
 
 void DrawnTiles_t::MarkRect(int left, int top, int right, int bottom) {

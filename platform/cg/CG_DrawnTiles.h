@@ -19,6 +19,11 @@ class DrawnTiles_t {
   // Clears the tiles marked drawn in `image` to transparent and drops the marks. An image of
   // another size than the marks were made for is cleared whole.
   void Clear(Image_t& image);
+  // Starts the marks for an image known to be transparent (a new one): nothing is cleared.
+  void Reset(const Image_t& image);
+  // Tells that the marked tiles have been made transparent already (a blend that clears
+  // what it reads): the next Clear only drops the marks. The marks stay readable until then.
+  void MarkCleared() { mCleared = true; }
   // Marks the tiles the pixel rectangle [left, right) x [top, bottom) touches, clipped to
   // the image the marks are for (the one last cleared).
   void MarkRect(int left, int top, int right, int bottom);
@@ -35,6 +40,7 @@ class DrawnTiles_t {
   int mColumns = 0;
   int mRows = 0;
   std::vector<uint8_t> mDrawn;
+  bool mCleared = false;
 };
 
 }  // namespace cg

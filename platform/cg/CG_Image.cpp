@@ -1,6 +1,8 @@
 #include "CG_Image.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace cg {
@@ -16,9 +18,13 @@ Image_t::Image_t(int width, int height) {
   mHeight = height;
   mStride = StrideForWidth(width);
   const size_t bytes = static_cast<size_t>(mStride) * static_cast<size_t>(height);
-  mOwned.reset(new unsigned char[bytes]());
+  // calloc leaves memory the system hands over zeroed as it is, untouched.
+  mOwned.reset(static_cast<unsigned char*>(std::calloc(bytes, 1)));
+  if (mOwned == nullptr) throw std::bad_alloc();
   mData = mOwned.get();
 }
+
+void Image_t::FreePixels_t::operator()(unsigned char* data) const noexcept { std::free(data); }
 
 Image_t Image_t::Wrap(unsigned char* data, int width, int height, int stride) {
   if (data == nullptr || width <= 0 || height <= 0 || width > MaxDimension || height > MaxDimension ||

@@ -15,7 +15,8 @@ class Image_t {
   // An image of no pixels.
   Image_t() = default;
   // An owned image, every pixel transparent. Sizes below 0 count as 0; sizes beyond
-  // MaxDimension throw std::invalid_argument.
+  // MaxDimension throw std::invalid_argument. A large image starts as mapped zero pages:
+  // memory becomes resident only where pixels are written.
   Image_t(int width, int height);
   Image_t(Image_t&&) noexcept = default;
   Image_t& operator=(Image_t&&) noexcept = default;
@@ -50,7 +51,10 @@ class Image_t {
   static constexpr int MaxDimension = 32767;
 
  private:
-  std::unique_ptr<unsigned char[]> mOwned;
+  struct FreePixels_t {
+    void operator()(unsigned char* data) const noexcept;
+  };
+  std::unique_ptr<unsigned char[], FreePixels_t> mOwned;
   unsigned char* mData = nullptr;
   int mWidth = 0;
   int mHeight = 0;

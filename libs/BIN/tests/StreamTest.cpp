@@ -403,6 +403,42 @@ TEST(BinStringStream, UnreadIsTheRestWhileGoodAndReserveKeepsTheBytes) {
   EXPECT_GE(out.Buffer().capacity(), 1004u);
 }
 
+// The span stream reads the caller's bytes as a stringstream reads its copy: every read,
+// skip, seek and look gives the same value and leaves the same state and position.
+TEST(BinSpanStream, ReadsExactlyAsAStringstreamOverACopy) {
+  const Bytes bytes = {7, 0, 'a', 'b', 0, 3, 4, 5, 6, 'x', 0, 9};
+  using Step = std::function<std::string(bin::istream&)>;
+  auto show = [](bin::istream& s, std::string value) {
+    return value + " state " + std::to_string(s.rdstate()) + " g " + std::to_string(s.tellg()) + " left " +
+           std::to_string(s.RemainingSize()) + " peek " + std::to_string(s.peek()) + " unread " +
+           std::to_string(s.Unread().size());
+  };
+  const std::vector<Step> script = {
+      [&](bin::istream& s) { short v = 0; s >> v; return show(s, std::to_string(v)); },
+      [&](bin::istream& s) { std::string t; s.StringInput(t); return show(s, t); },
+      [&](bin::istream& s) { s.ignore(2); return show(s, ""); },
+      [&](bin::istream& s) { unsigned char v = 0; s >> v; return show(s, std::to_string(v)); },
+      [&](bin::istream& s) { s.ignore_string(); return show(s, ""); },
+      [&](bin::istream& s) { s.seekg(11); return show(s, ""); },
+      [&](bin::istream& s) { unsigned char v = 0; s >> v; return show(s, std::to_string(v)); },
+      [&](bin::istream& s) { int v = 0; s >> v; return show(s, std::to_string(v)); },  // past the end
+      [&](bin::istream& s) { s.clear(); s.seekg(40); return show(s, ""); },          // beyond the bytes
+      [&](bin::istream& s) { s.clear(); s.seekg(9); std::string t; s.StringInput(t); return show(s, t); },
+      [&](bin::istream& s) { s.clear(); s.seekg(11); s.ignore_string(); return show(s, ""); },  // no NUL left
+      [&](bin::istream& s) { s.clear(); s.seekg(0); s.ignore(100); return show(s, ""); },
+  };
+  bin::stringstream copy{Bytes(bytes)};
+  bin::ispanstream span(bytes);
+  for (std::size_t i = 0; i < script.size(); ++i) EXPECT_EQ(script[i](span), script[i](copy)) << "step " << i;
+  // Nothing was copied: the stream reads where the bytes are.
+  bin::ispanstream again(bytes);
+  EXPECT_EQ(again.Unread().data(), bytes.data());
+  bin::ispanstream none(std::span<const unsigned char>{});
+  unsigned char v = 0;
+  none >> v;
+  EXPECT_FALSE(none.good());
+}
+
 TEST(BinStream, TextConversionsOfTheWideTextOperators) {
   EXPECT_EQ(bin::DecodeText("Gr\xC3\xBC\xC3\x9F" "e", win::gcEncodingUtf8), L"Gr\u00FC\u00DFe");
   EXPECT_EQ(bin::DecodeText("\xFC", win::gcEncodingWindowsLatin1), L"\u00FC");

@@ -74,8 +74,8 @@ TEST(GdbImageBroadcaster, DirectionAndFolderListsLoadOnDemand) {
   EXPECT_EQ(&directions, &broadcaster->GetDirectionImageList());
   EXPECT_EQ(directions.Count(), 14u);
   EXPECT_EQ(folders.Count(), 17u);
-  EXPECT_EQ(directions.GetImage(13).Width(), 16);
-  EXPECT_EQ(folders.GetImage(16).Height(), 16);
+  EXPECT_EQ(directions.GetImage(13)->Width(), 16);
+  EXPECT_EQ(folders.GetImage(16)->Height(), 16);
   EXPECT_THROW(folders.GetImage(17), base::except::OutOfRange_t);
   EXPECT_THROW(directions.GetImage(14), base::except::OutOfRange_t);
 

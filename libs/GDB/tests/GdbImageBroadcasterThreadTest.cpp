@@ -29,7 +29,7 @@ TEST(GdbImageBroadcasterThreads, ClearingWhileOtherThreadsUseTheirLists) {
         }
         auto copy = list;  // taking and dropping references of one's own list
         copy = nullptr;
-        EXPECT_EQ(broadcaster->GetDirectionImageList().GetImage(round).Width(), 16);
+        EXPECT_EQ(broadcaster->GetDirectionImageList().GetImage(round)->Width(), 16);
       }
     });
   }

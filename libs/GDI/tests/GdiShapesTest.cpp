@@ -302,7 +302,7 @@ TEST(GdiShapes, CirclesEllipsesAndRectangles) {
 
 namespace gdi_shapes_test {
 
-// A scene of lines, dashes, shapes and haloed labels written as "gdi_test_scene.png" into
+// A scene of lines, dashes, shapes, haloed labels and callouts written as "gdi_test_scene.png" into
 // the folder the tests run in (the build folder), for a person to look at.
 TEST(GdiShapes, ASceneForAPersonToLookAt) {
   Bitmap_t bitmap(320, 200);
@@ -326,6 +326,14 @@ TEST(GdiShapes, ASceneForAPersonToLookAt) {
   context.DrawString(Point_t(190, 130), L"Summit 2,416 m", false);
   context.DrawString(Point_t(20, 140), L"Trail head", true);
   context.DrawRotatedString(Point_t(120, 90), L"Ridge", 30, true);
+  // Two callouts at one anchor: the second goes where it misses the first.
+  std::vector<Rect_t> occupied;
+  const gdi::FontDescription_t small(gdi::BaseFontName(), 11);
+  for (const wchar_t* name : {L"Lookout", L"Spring"}) {
+    EXPECT_TRUE(context.DrawBubbleString(Point_t(110, 60), name, Rect_t(0, 0, 320, 200), occupied, 4,
+                                         Color_t(0xFFFFFFF0u), Color_t(0xFFE0E0C0u), Color_t(0xFF303030u),
+                                         Color_t(0xFF202020u), small, 5, true));
+  }
 
   bin::stringstream png;
   gdi::CoreGraphicsImage_t(bitmap).ImageToPngStream(png, false);

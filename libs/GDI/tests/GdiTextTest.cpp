@@ -13,6 +13,7 @@
 #include "GdiPixelProbes.h"
 #include "GDI_CoreGraphicsContext.h"
 #include "GDI_Font.h"
+#include "GDI_Layer.h"
 #include "GDI_Label.h"
 
 namespace gdi_text_test {
@@ -319,6 +320,27 @@ class OtherRender_t : public RenderIntf_t {
   double Height() const override { return {}; }
   double Width() const override { return {}; }
   Size_t MeasureString(const std::wstring& text, const Rect_t& rect) override { return {}; }
+  void DrawImage(const Point_t& point, const CoreGraphicsImage_t& image) override {}
+  void DrawImage(const Rect_t& rect, const CoreGraphicsImage_t& image) override {}
+  void DrawBitmap(const Point_t& point, const Bitmap_t& bitmap) override {}
+  void DrawBitmap(const Rect_t& rect, const Bitmap_t& bitmap) override {}
+  void DrawBitmap(const Point_t& point, const Rect_t& source, const Bitmap_t& bitmap) override {}
+  void DrawBitmap(const Rect_t& destination, const Rect_t& source, const Bitmap_t& bitmap) override {}
+  glo::AutoPtr<LayerIntf_t> CreateLayer(const Size_t& size) override { return glo::AutoPtr<LayerIntf_t>(); }
+  void DrawLayer(LayerIntf_t& layer, const Point_t& point) override {}
+  void DrawLayer(const Rect_t& destination, LayerIntf_t& layer) override {}
+  void DrawLayer(const Point_t& point, const Rect_t& source, LayerIntf_t& layer) override {}
+  Rect_t DrawBubble(const Point_t& anchor, const Size_t& textSize, const Rect_t& area, std::vector<Rect_t>& occupied,
+                    int64_t tipGap, const Color_t& fill, const Color_t& gradientEnd, const Color_t& outline,
+                    double cornerRadius, bool shadow) override {
+    return {};
+  }
+  bool DrawBubbleString(const Point_t& anchor, const std::wstring& text, const Rect_t& area,
+                        std::vector<Rect_t>& occupied, int64_t tipGap, const Color_t& fill, const Color_t& gradientEnd,
+                        const Color_t& outline, const Color_t& textColor, const FontDescription_t& font,
+                        double cornerRadius, bool shadow) override {
+    return {};
+  }
 };
 
 }  // namespace other_render

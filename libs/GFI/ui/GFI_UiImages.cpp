@@ -56,7 +56,7 @@ void SetNamedImage(const std::wstring& name, const Image_t& image) {
 }
 
 Image_t FolderListImage(unsigned long index) {
-  return ImageFromCG(gdb::ImageBroadcaster()->GetFolderImageList().GetImage(index).Image());
+  return ImageFromCG(gdb::ImageBroadcaster()->GetFolderImageList().GetImage(index)->Image());
 }
 
 Image_t WaypointSymbolImage(int symbol) {

@@ -150,6 +150,23 @@ TEST(IolLinkTest, GetPacketSkipsOtherIdsAndAcceptsTheWantedOne) {
   EXPECT_EQ(link.waits, (std::vector<win::Duration_t>{3000, 3000}));
 }
 
+// A link without a send buffer of its own sends what the fill wrote as a fresh frame; a fill
+// that throws sends nothing.
+TEST(IolLinkTest, AFrameSentInPlaceIsWhatTheFillWrote) {
+  thr::CancelRequestedFunctor_t cancel;
+  ScriptedLink_t link(cancel);
+  auto fill = [](unsigned char* data) {
+    for (int i = 0; i < 3; ++i) data[i] = static_cast<unsigned char>(10 + i);
+  };
+  link.SendFrameInPlace(36, 3, fill, 3000);
+  ASSERT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(link.sent[0].Id(), 36);
+  EXPECT_EQ(link.sent[0].Bytes(), (std::vector<unsigned char>{10, 11, 12}));
+  auto fail = [](unsigned char*) { throw glo::Timeout_t(__FILE__, __LINE__); };
+  EXPECT_THROW(link.SendFrameInPlace(36, 3, fail, 3000), glo::Timeout_t);
+  EXPECT_EQ(link.sent.size(), 1u);
+}
+
 TEST(IolLinkTest, ATimeOutOfZeroStillReadsOneFrame) {
   thr::CancelRequestedFunctor_t cancel;
   ScriptedLink_t link(cancel);

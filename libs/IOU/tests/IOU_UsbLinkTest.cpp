@@ -97,6 +97,35 @@ TEST_F(UsbLinkTest, AFrameFillingWholeEndpointPacketsIsFollowedByAZeroLengthWrit
   EXPECT_TRUE(unit.abortedWrites[0].empty());
 }
 
+// A frame written in place goes as one packet with its header; a shorter packet after a
+// longer one in the reused send buffer carries only its own bytes; a fill that throws sends
+// nothing and leaves the link working.
+TEST_F(UsbLinkTest, FramesWrittenInPlaceGoAsOnePacketEach) {
+  iou::sim::Unit_t& unit = mBus.Add("usb:1-1");
+  auto link = Open();
+  unit.writes.clear();
+  auto fill = [](unsigned char* data) {
+    for (int i = 0; i < 100; ++i) data[i] = static_cast<unsigned char>(i);
+  };
+  link->SendFrameInPlace(40, 100, fill, 3000);
+  link->SendFrameWithTimeout(FrameOf(41, {7, 8}), 3000);
+  auto fail = [](unsigned char* data) {
+    data[0] = 1;
+    throw glo::Timeout_t(__FILE__, __LINE__);
+  };
+  EXPECT_THROW(link->SendFrameInPlace(42, 5, fail, 3000), glo::Timeout_t);
+  link->SendFrameWithTimeout(FrameOf(43, {}), 3000);
+  EXPECT_EQ(unit.writes, (std::vector<std::size_t>{112, 14, 12}));
+  ASSERT_EQ(unit.received.size(), 3u);
+  EXPECT_EQ(unit.received[0].id, 40);
+  EXPECT_EQ(unit.received[0].data.size(), 100u);
+  EXPECT_EQ(unit.received[0].data[99], 99);
+  EXPECT_EQ(unit.received[1].id, 41);
+  EXPECT_EQ(unit.received[1].data, (Bytes_t{7, 8}));
+  EXPECT_EQ(unit.received[2].id, 43);
+  EXPECT_TRUE(unit.received[2].data.empty());
+}
+
 TEST_F(UsbLinkTest, ReadsOfFullBuffersAreGatheredUntilAShorterRead) {
   iou::sim::Unit_t& unit = mBus.Add("usb:1-1");
   auto link = Open();

@@ -15,7 +15,7 @@
 #include "MDB_MdrRecords.h"
 #include "MPL_MapIndex.h"
 #include "MPL_MdrMapCache.h"
-#include "MPL_ProductFixture.h"
+#include "MPL_MdrFamilyFixture.h"
 #include "TDB_Family.h"
 #include "TDB_ProductDir.h"
 #include "TLX_MapHost.h"
@@ -27,81 +27,37 @@ namespace mpl_mdr_map_labels_tests {
 
 using namespace tlx::mapbuild;
 
-constexpr uint16_t kFamily = 0x76;
-constexpr uint32_t kProduct = 0x00760001;
+using mpl_mdr_family_fixture::References;
 
-// The label reference of each name of a tile built with named areas: the label data starts
-// with one empty byte and the names follow in order.
-std::vector<uint32_t> References(std::vector<std::string> const& names) {
-  std::vector<uint32_t> refs;
-  uint32_t at = 1;
-  for (std::string const& name : names) {
-    refs.push_back(at);
-    at += static_cast<uint32_t>(EncodeLabel(name, 9).size());
-  }
-  return refs;
+std::vector<std::vector<std::string>> const kNames{{"LAKEVIEW", "MILLTOWN", "OREGON", "USA"}, {"OAKFORD"}};
+
+// The search index of the family: its map table lists both maps, and its cities keep their
+// names in the tiles.
+std::vector<uint8_t> Index() {
+  mdr::Product_t p;
+  p.mapIds = {1, 2};
+  std::vector<uint32_t> const refs = References(kNames[0]);
+  mdr::City_t lakeview;
+  lakeview.map = 1, lakeview.number = 1, lakeview.mapLabel = refs[0];
+  mdr::City_t oakford;
+  oakford.map = 2, oakford.number = 1, oakford.mapLabel = References(kNames[1])[0];
+  p.cities = {lakeview, oakford};
+  return mdr::Build(p);
 }
 
 // A family of one product of two tiles (map ids 1 and 2, named areas in each; tile 1 names
-// its city, state and country in its place records), its map index, and a search index of
-// the family whose map table lists both maps and whose cities keep their names in the
-// tiles.
-struct Family_t {
-  tlx::test::TempFolder_t folder{"mpl_mdrlabels_"};
-  mpl_product_fixture::Products_t products{{}};
-  std::unique_ptr<InstalledProduct_t> installed;
-  std::vector<std::vector<std::string>> const names{{"LAKEVIEW", "MILLTOWN", "OREGON", "USA"}, {"OAKFORD"}};
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host;
-  MDB_mdr_work_area_type index;
-
-  Family_t() {
-    mpl::MapIndex(0);
-    std::filesystem::create_directories(folder.Path() / "maps");
-    installed = std::make_unique<InstalledProduct_t>(folder.Path() / "maps", kProduct, tdb::eBundle);
-    std::vector<ProductRegion_t> regions;
-    MapIndexFile_t mapIndex;
-    for (uint32_t r = 1; r <= 2; ++r) {
-      std::vector<Area_t> areas;
-      int32_t x = 0;
-      for (std::string const& name : names[r - 1]) areas.push_back({0x4A, Polygon(4, x += 20, 0), name});
-      Tile_t tile = ProductTile(r, areas);
-      if (r == 1) {
-        std::vector<uint32_t> const refs = References(names[0]);
-        PlaceTables_t places;
-        places.countries = {Country_t{refs[3]}};
-        places.regions = {Region_t{1, refs[2]}};
-        places.cities = {City_t{refs[0], std::nullopt, 1}};
-        AddPlaceTables(tile, places);
-      }
-      installed->AddMap(r, Build(tile));
-      regions.push_back({r, 1 << 20, 1 << 20, -(1 << 20), -(1 << 20)});
-      mapIndex.records.push_back({r, kProduct, r});
-    }
-    std::wstring const path = folder.MakeFile("FAMILY.MDX", BuildMapIndexFile(mapIndex));
-    tdb::Family_t const family(kFamily, L"Label Family", tdb::eBundle, tdb::eLocalFileSystem, {}, path, {}, {}, {});
-    tdb::ProductDir().AddProduct(family, installed->Product(regions, "Label Maps"));
-    mpl::MdrMapCacheShutdown();
-
-    mdr::Product_t p;
-    p.mapIds = {1, 2};
-    std::vector<uint32_t> const refs = References(names[0]);
-    mdr::City_t lakeview;
-    lakeview.map = 1, lakeview.number = 1, lakeview.mapLabel = refs[0];
-    mdr::City_t oakford;
-    oakford.map = 2, oakford.number = 1, oakford.mapLabel = References(names[1])[0];
-    p.cities = {lakeview, oakford};
-    std::vector<uint8_t> const bytes = mdr::Build(p);
-    folder.MakeFile("FAMILY.MDR", tlx::test::Bytes(bytes.begin(), bytes.end()));
-    host = BundleHost(folder.Path());
-    host->family_id = kFamily;
-    MDB_init_mdr_work_area(&index);
-  }
-  ~Family_t() {
-    MDB_mdr_close(&index);
-    mpl::MdrMapCacheShutdown();
-    mpl::MapFactory().ChangeProduct(0);
-    mpl::MapIndex(0);
-  }
+// its city, state and country in its place records), its map index, and that search index.
+struct Family_t : mpl_mdr_family_fixture::MdrFamily_t {
+  Family_t()
+      : MdrFamily_t(kNames, Index(), [](uint32_t r, Tile_t& tile) {
+          if (r != 1) return;
+          std::vector<uint32_t> const refs = References(kNames[0]);
+          PlaceTables_t places;
+          places.countries = {Country_t{refs[3]}};
+          places.regions = {Region_t{1, refs[2]}};
+          places.cities = {City_t{refs[0], std::nullopt, 1}};
+          AddPlaceTables(tile, places);
+        }) {}
 
   // The name in the index's code page: status and text.
   std::pair<unsigned, std::string> Name(void const* record, uint8_t kind) {

@@ -297,6 +297,36 @@ struct mdb_mdr_tbl_type {
   uint32_t extra[2] = {0, 0};
 };
 
+// A spell-find's memory of its last narrowing search over a big table: the key, its
+// compare length and the 0-based range of records found. It lives in the index work area,
+// so that two threads searching two indexes never see each other's positions.
+struct mdb_mdr_name_cache_type {
+  uint8_t valid = 0;
+  char key[151] = {};
+  uint32_t key_len = 0;
+  int32_t first = 0;
+  int32_t count = 0;
+};
+
+// What the feature spell-find (MDB_MdrFeatureFind.h) keeps between calls: the range of the
+// last narrowing name search (key and its length in collation elements) and, per search
+// mode, where the name range lies inside a group run or a feature-type run. Kept per index
+// work area, so that searches on two work areas never share them.
+struct MDB_mdr_feat_cache_type {
+  uint8_t name_valid = 0;
+  char name_key[151] = {};
+  uint8_t name_len = 0;
+  int32_t name_first = 0;
+  uint32_t name_count = 0;
+  struct Run_t {
+    uint8_t valid = 0;
+    int32_t key = 0;  // the group, or the type code
+    int32_t range_first = 0, range_last = 0;
+    int32_t position = 0;
+    uint32_t count = 0;
+  } group, subclass;
+};
+
 // The work area of an open search index; zeroed by MDB_init_mdr_work_area, filled by
 // MDB_mdr_open (MDB_MdrFile.h). Record numbers of its tables are 1-based, 0 none.
 struct MDB_mdr_work_area_type {
@@ -335,6 +365,8 @@ struct MDB_mdr_work_area_type {
   void* cur_map = nullptr;
   uint8_t (*srch_prg_cb)(uint8_t, uint8_t, void*) = nullptr;
   void* srch_prg_ctx = nullptr;
+  mdb_mdr_name_cache_type city_cache;  // the city spell-find's, invalidated by open and close
+  MDB_mdr_feat_cache_type feat_cache;
 };
 
 // The work area of an open traffic file (MDB_TrfFile.h); it owns the map table (malloc'd).
@@ -373,6 +405,18 @@ struct MDB_rte_nod_wa_type {
 
 struct MDB_rte_map_info_type {
   uint32_t values[8] = {};
+};
+
+// Where the point-type index search of the current region stands (MDB_PointTypeIndex.h):
+// the current record (0 before the first) and the last of its run, the position in the
+// filter's elements, the type sought, the current record's subtype and the element's mask.
+struct MDB_pti_sws_type {
+  uint32_t current = 0;
+  uint32_t run_end = 0;
+  uint32_t filter_pos = 0;
+  uint16_t type = 0;
+  uint8_t subtype = 0;
+  uint32_t subtype_mask = 0;
 };
 
 // The work area of one open tile.
@@ -506,6 +550,12 @@ struct MDB_work_area_tag_type {
   // allocated on first use and freed when the tile closes (null: none yet). A copy of the
   // work area starts without it.
   mdb_subdiv_recs_type* subdiv_recs = nullptr;
+  // The tile's point-type index in the point records' sub-file: start, size in bytes (0:
+  // none), record size and field-width word; and its search state. A region's range of
+  // index records comes with its auxiliary location record (xloc.pti_ofs, xloc.pti_len).
+  uint32_t pti_start = 0, pti_size = 0;
+  uint16_t pti_rec_sz = 0, pti_widths = 0;
+  MDB_pti_sws_type pti_sws;
 };
 
 // Work areas.

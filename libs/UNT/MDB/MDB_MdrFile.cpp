@@ -351,6 +351,7 @@ unsigned MDB_mdr_open(MDB_mdr_work_area_type* wa, char const* base_name, char co
 
 void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   if (wa == nullptr) return;
+  wa->city_cache.valid = 0;
   if (wa->file != nullptr) mdb_fclose(&wa->file);
   if (wa->srt.file != nullptr) mdb_fclose(&wa->srt.file);
   for (void*& image : wa->bloom_img) {
@@ -361,6 +362,8 @@ void MDB_mdr_close(MDB_mdr_work_area_type* wa) {
   wa->bloom_delims = nullptr;
   wa->bloom_delims_sz = 0;
   for (mdb_mdr_tbl_type& t : wa->bloom) t = mdb_mdr_tbl_type{};
+  // What the feature spell-find remembered belongs to this index only.
+  wa->feat_cache = MDB_mdr_feat_cache_type{};
 }
 
 unsigned MDB_mdr_init_huff_tbl(MDB_mdr_work_area_type* wa) {

@@ -15,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -227,6 +228,64 @@ TEST(AvOverlayBlend, TenFramesAgreeWithTheRoundTripThroughRgb) {
     if (std::string(c.name) == "nothing") {
       EXPECT_EQ(tiles.DrawnCount(), 0);
     }
+  }
+}
+
+// The blend clears the overlay as it reads it: after each frame the overlay is transparent,
+// and a frame that draws nothing, or something else, shows nothing of the frame before
+// (odd sizes: the last column and row; a stroke across tile edges; half-transparent fills,
+// which a second blend of a left-over drawing would darken).
+TEST(AvOverlayBlend, EachFrameShowsOnlyItsOwnDrawing) {
+  const Draw_t first = [](cg::Context_t& context, int width, int height) {
+    context.SetFillColor({0.9, 0.2, 0.1, 0.5});
+    context.AddRect({{0, 0}, {double(width), 3}});
+    context.AddRect({{width - 3.0, height - 3.0}, {3, 3}});
+    context.FillPath();
+    context.SetStrokeColor({0.1, 0.3, 1, 0.7});
+    context.SetLineWidth(5);
+    context.NewPath();
+    context.MoveTo({1, height - 1.0});
+    context.LineTo({width - 1.0, 1});
+    context.StrokePath();
+  };
+  const Draw_t second = [](cg::Context_t& context, int width, int height) {
+    context.SetFillColor({0.2, 1, 0.3, 0.4});
+    context.AddRect({{width / 3.0, height / 3.0}, {width / 3.0, height / 3.0}});
+    context.FillPath();
+  };
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{131, 67}, {64, 64}, {200, 129}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    av::SampleBuffer_t sample;
+    sample.yuv = MakeFrame(width, height);
+    const std::shared_ptr<AVFrame> before = MakeFrame(width, height);
+    FillPicture(*before, 7);
+    cg::Image_t overlay;
+    cg::DrawnTiles_t tiles;
+    auto transparent = [&] {
+      for (int y = 0; y < overlay.Height(); ++y) {
+        const uint32_t* row = overlay.Row(y);
+        if (std::any_of(row, row + overlay.Width(), [](uint32_t p) { return p != 0; })) return false;
+      }
+      return true;
+    };
+    FillPicture(*sample.yuv, 7);
+    ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Context_t& c) { first(c, width, height); }));
+    EXPECT_GT(LargestDifference(*sample.yuv, *before), 10);
+    EXPECT_TRUE(transparent());
+    // Nothing drawn: the picture as it came.
+    FillPicture(*sample.yuv, 7);
+    ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles, [](cg::Context_t&) {}));
+    EXPECT_EQ(LargestDifference(*sample.yuv, *before), 0);
+    // Another drawing after the first: as the old path draws it alone.
+    FillPicture(*sample.yuv, 7);
+    ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Context_t& c) { first(c, width, height); }));
+    FillPicture(*sample.yuv, 7);
+    ASSERT_TRUE(av::DrawOverlay(sample, overlay, tiles, [&](cg::Context_t& c) { second(c, width, height); }));
+    EXPECT_TRUE(transparent());
+    const std::shared_ptr<AVFrame> old = MakeFrame(width, height);
+    FillPicture(*old, 7);
+    OldPath(*old, second);
+    EXPECT_LE(LargestDifference(*sample.yuv, *old), 2);
   }
 }
 

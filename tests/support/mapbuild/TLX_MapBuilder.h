@@ -217,6 +217,10 @@ struct Tile_t {
   std::vector<TypeRecord_t> extPointList;
   // Extra-resolution data (RGN extended header offsets 2, 6, 10): the coding.
   uint32_t refinementCoding = 0;
+  // With extOffsetFlags bit 0x20000: each subdivision's first point-type index record
+  // (1-based, in numbering order), and one more for the end; the differences are the
+  // subdivisions' record counts (TLX_PointTypeIndex.h writes the records).
+  std::vector<uint32_t> pointTypeFirst;
   // Write past the limits the reader keeps (4,095 items per section, 65,535 bytes per
   // subdivision, extended areas only in tiles of 2001 or later with long headers).
   bool unchecked = false;

@@ -466,7 +466,7 @@ Layout_t LayOut(Tile_t const& tile) {
   Put(lay.subdivisions, offsets.back().data, 4);
 
   // The extended-type offsets table: one record per subdivision and one for the end.
-  if (flags & 0x4007u) {
+  if (flags & 0x24007u) {
     uint32_t const maskSize = ((flags >> 4) & 3) + 1;
     for (std::size_t n = 0; n <= lay.order.size(); ++n) {
       Offsets_t const& o = offsets[n];
@@ -483,7 +483,7 @@ Layout_t LayOut(Tile_t const& tile) {
         if (flags & 0x8000) Put(lay.extOffsets, base[3] + refnStarts[n][3], 4);
         if (flags & 0x10000) Put(lay.extOffsets, 0, 4);
       }
-      if (flags & 0x20000) Put(lay.extOffsets, 0, 4);
+      if (flags & 0x20000) Put(lay.extOffsets, n < tile.pointTypeFirst.size() ? tile.pointTypeFirst[n] : 0, 4);
       if (n == 0) lay.extOffsetRecordSize = static_cast<uint16_t>(std::max<std::size_t>(lay.extOffsets.size() - at, tile.extOffsetRecordSize));
       lay.extOffsets.resize(at + lay.extOffsetRecordSize, 0);
     }

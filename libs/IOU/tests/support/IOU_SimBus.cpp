@@ -14,8 +14,10 @@ constexpr uint8_t kBulkInRef = 2;
 constexpr uint8_t kBulkOutRef = 3;
 constexpr int32_t kNoDevice = static_cast<int32_t>(0xE00002C0u);
 
-uint16_t U16(const Bytes_t& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t U32(const Bytes_t& b, std::size_t at) {
+using Span_t = std::span<const unsigned char>;
+
+uint16_t U16(Span_t b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(Span_t b, std::size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
          static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -35,15 +37,24 @@ void PutText(Bytes_t& out, const std::string& text) {
   out.push_back(0);
 }
 
-Bytes_t UsbPacket(uint8_t layer, uint16_t id, const Bytes_t& data) {
-  Bytes_t out;
+namespace iou_simbus {
+
+void PutHeader(Bytes_t& out, uint8_t layer, uint16_t id, std::size_t size) {
   PutU8(out, layer);
   PutU8(out, 0);
   PutU16(out, 0);
   PutU16(out, id);
   PutU8(out, 0);
   PutU8(out, 0);
-  PutU32(out, static_cast<uint32_t>(data.size()));
+  PutU32(out, static_cast<uint32_t>(size));
+}
+
+}  // namespace iou_simbus
+
+Bytes_t UsbPacket(uint8_t layer, uint16_t id, const Bytes_t& data) {
+  Bytes_t out;
+  out.reserve(12 + data.size());
+  iou_simbus::PutHeader(out, layer, id, data.size());
   out.insert(out.end(), data.begin(), data.end());
   return out;
 }
@@ -55,10 +66,16 @@ Unit_t::Unit_t(std::string path, uint16_t vendorId, uint16_t productId_, uint16_
   info.releaseNumber = releaseNumber;
 }
 
-void Unit_t::Send(uint16_t id, const Bytes_t& data, uint8_t layer) { SendRaw(UsbPacket(layer, id, data)); }
+void Unit_t::Send(uint16_t id, const Bytes_t& data, uint8_t layer) { Queue(std::pair{layer, id}, data); }
 
-void Unit_t::SendRaw(const Bytes_t& bytes) {
-  mBulk.push_back(bytes);
+void Unit_t::SendRaw(Bytes_t bytes) { Queue(std::nullopt, bytes); }
+
+void Unit_t::Queue(std::optional<std::pair<uint8_t, uint16_t>> header, std::span<const unsigned char> bytes) {
+  if (header) {
+    iou_simbus::PutHeader(mBulk, header->first, header->second, bytes.size());
+  }
+  mBulk.insert(mBulk.end(), bytes.begin(), bytes.end());
+  mBulkEnds.push_back(mBulk.size());
   if (!mBurst) {
     mBurst = true;
     ++mNotices;
@@ -66,10 +83,11 @@ void Unit_t::SendRaw(const Bytes_t& bytes) {
 }
 
 void Unit_t::SendLater(unsigned milliseconds, uint16_t id, const Bytes_t& data, uint8_t layer) {
-  mBus->Schedule(mBus->Now() + std::chrono::milliseconds(milliseconds), [this, id, data, layer] { Send(id, data, layer); });
+  mBus->Schedule(mBus->Now() + std::chrono::milliseconds(milliseconds),
+                 [this, id, data, layer] { Send(id, data, layer); });
 }
 
-void Unit_t::HostWrote(const Bytes_t& bytes) {
+void Unit_t::HostWrote(std::span<const unsigned char> bytes) {
   writes.push_back(bytes.size());
   if (bytes.size() < 12 || silent) return;
   const uint8_t layer = bytes[0];
@@ -80,6 +98,8 @@ void Unit_t::HostWrote(const Bytes_t& bytes) {
     if (id == 5) {
       // A new session drops what the unit had queued for the last one.
       mBulk.clear();
+      mBulkEnds.clear();
+      mBulkStart = 0;
       mBulkOffset = 0;
       mZeroLengthReads = 0;
       mBurst = false;
@@ -106,20 +126,19 @@ void Unit_t::HostWrote(const Bytes_t& bytes) {
     return;
   }
   if (layer != 20) return;
-  Frame_t frame{id, Bytes_t(bytes.begin() + 12, bytes.end())};
+  const std::span<const unsigned char> data = bytes.subspan(12);
   // Region data are kept in the region itself, not again in the list of frames.
-  received.push_back(id == 36 ? Frame_t{id, {}} : frame);
-  if (hook && hook(*this, frame)) return;
-  Answer(frame);
+  received.push_back(id == 36 ? Frame_t{id, {}} : Frame_t{id, Bytes_t(data.begin(), data.end())});
+  if (hook && hook(*this, Frame_t{id, Bytes_t(data.begin(), data.end())})) return;
+  Answer(id, data);
 }
 
-void Unit_t::Answer(const Frame_t& frame) {
-  const Bytes_t& d = frame.data;
-  if (mIncoming && frame.id != 12) {
-    mIncoming->push_back(frame);
+void Unit_t::Answer(uint16_t id, std::span<const unsigned char> d) {
+  if (mIncoming && id != 12) {
+    mIncoming->push_back(Frame_t{id, Bytes_t(d.begin(), d.end())});
     return;
   }
-  switch (frame.id) {
+  switch (id) {
     case 27:
       mIncoming.emplace();
       break;
@@ -210,7 +229,7 @@ void Unit_t::Answer(const Frame_t& frame) {
       if (d.size() >= 2) regionsCompleted.push_back(static_cast<int16_t>(iou_simbus::U16(d, 0)));
       break;
     case 89:
-      AnswerFileRequest(frame);
+      AnswerFileRequest(d);
       break;
     case 90: {
       if (!mWriting || d.empty()) break;
@@ -225,8 +244,7 @@ void Unit_t::Answer(const Frame_t& frame) {
   }
 }
 
-void Unit_t::AnswerFileRequest(const Frame_t& frame) {
-  const Bytes_t& d = frame.data;
+void Unit_t::AnswerFileRequest(std::span<const unsigned char> d) {
   if (d.size() < 7) return;
   const uint16_t kind = iou_simbus::U16(d, 0);
   const auto nameEnd = std::find(d.begin() + 6, d.end(), 0);
@@ -318,20 +336,23 @@ class Ops_t : public UsbOps_t {
   int32_t ReadPipeAsync(uint8_t pipeRef, unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {
     if (!mUnit) return iou_simbus::kNoDevice;
     ++mBus.transfers;
-    mReads.push_back({pipeRef, buffer, size, std::move(done), false});
+    mReads.emplace_back(pipeRef, buffer, size, std::move(done), false);
     return gcUsbSuccess;
   }
   int32_t WritePipeAsync(uint8_t pipeRef, const unsigned char* buffer, uint32_t size, UsbCompletion_t done) override {
     if (!mUnit) return iou_simbus::kNoDevice;
     ++mBus.transfers;
-    mWrites.push_back({pipeRef, buffer, size, std::move(done), false});
+    mWrites.emplace_back(pipeRef, buffer, size, std::move(done), false);
     return gcUsbSuccess;
   }
   int32_t AbortPipe(uint8_t pipeRef) override {
-    for (Read_t& read : mReads)
-      if (read.pipe == pipeRef) read.aborted = true;
-    for (Write_t& write : mWrites)
-      if (write.pipe == pipeRef) write.aborted = true;
+    auto mark = [this, pipeRef](auto& transfer) {
+      if (transfer.pipe != pipeRef || transfer.aborted) return;
+      transfer.aborted = true;
+      ++mAborted;
+    };
+    for (Read_t& read : mReads) mark(read);
+    for (Write_t& write : mWrites) mark(write);
     return gcUsbSuccess;
   }
   bool HandleEvents(UsbTime_t until) override {
@@ -384,14 +405,16 @@ class Ops_t : public UsbOps_t {
   bool Deliver() {
     // Aborted transfers first: an aborted write's bytes are read now, at its end, as a
     // device would have had them.
-    for (auto it = mWrites.begin(); it != mWrites.end(); ++it) {
+    for (auto it = mWrites.begin(); mAborted > 0 && it != mWrites.end(); ++it) {
       if (!it->aborted) continue;
       if (mUnit) mUnit->abortedWrites.emplace_back(it->buffer, it->buffer + it->size);
+      --mAborted;
       Finish(mWrites, it, gcUsbAborted, 0);
       return true;
     }
-    for (auto it = mReads.begin(); it != mReads.end(); ++it) {
+    for (auto it = mReads.begin(); mAborted > 0 && it != mReads.end(); ++it) {
       if (!it->aborted) continue;
+      --mAborted;
       Finish(mReads, it, gcUsbAborted, 0);
       return true;
     }
@@ -408,12 +431,12 @@ class Ops_t : public UsbOps_t {
     }
     if (!mUnit) return false;
     if (!mWrites.empty() && !mUnit->stallWrites) {
-      auto it = mWrites.begin();
-      const Bytes_t bytes(it->buffer, it->buffer + it->size);
+      // The unit takes the bytes off the wire before the transfer ends, as a device does:
+      // then the host may reuse or free them.
       const int32_t result = mUnit->writeResult;
-      const uint32_t size = it->size;
-      Finish(mWrites, it, result, result == gcUsbSuccess ? size : 0);
-      if (result == gcUsbSuccess && mUnit) mUnit->HostWrote(bytes);
+      if (result == gcUsbSuccess) mUnit->HostWrote({mWrites.front().buffer, mWrites.front().size});
+      const uint32_t size = mWrites.front().size;
+      Finish(mWrites, mWrites.begin(), result, result == gcUsbSuccess ? size : 0);
       return true;
     }
     for (auto it = mReads.begin(); it != mReads.end(); ++it) {
@@ -424,27 +447,33 @@ class Ops_t : public UsbOps_t {
         Finish(mReads, it, gcUsbSuccess, notice.size());
         return true;
       }
-      if (it->pipe == iou_simbus::kBulkInRef && (mUnit->mBurst || !mUnit->mBulk.empty())) {
+      if (it->pipe == iou_simbus::kBulkInRef && (mUnit->mBurst || !mUnit->mBulkEnds.empty())) {
         Unit_t& unit = *mUnit;
         if (unit.mZeroLengthReads > 0) {
           --unit.mZeroLengthReads;
           Finish(mReads, it, gcUsbSuccess, 0);
           return true;
         }
-        if (unit.mBulk.empty()) {
+        if (unit.mBulkEnds.empty()) {
           // The end of the unit's data: an empty read.
           unit.mBurst = false;
           Finish(mReads, it, gcUsbSuccess, 0);
           return true;
         }
-        const Bytes_t& packet = unit.mBulk.front();
-        const std::size_t n = std::min<std::size_t>(it->size, packet.size() - unit.mBulkOffset);
-        if (n > 0) std::memcpy(it->buffer, packet.data() + unit.mBulkOffset, n);
+        const std::size_t end = unit.mBulkEnds.front();
+        const std::size_t size = end - unit.mBulkStart;
+        const std::size_t n = std::min<std::size_t>(it->size, size - unit.mBulkOffset);
+        if (n > 0) std::memcpy(it->buffer, unit.mBulk.data() + unit.mBulkStart + unit.mBulkOffset, n);
         unit.mBulkOffset += n;
-        if (unit.mBulkOffset == packet.size()) {
-          if (!packet.empty() && packet.size() % it->size == 0) ++unit.mZeroLengthReads;
-          unit.mBulk.pop_front();
+        if (unit.mBulkOffset == size) {
+          if (size != 0 && size % it->size == 0) ++unit.mZeroLengthReads;
+          unit.mBulkEnds.pop_front();
+          unit.mBulkStart = end;
           unit.mBulkOffset = 0;
+          if (unit.mBulkEnds.empty()) {
+            unit.mBulk.clear();
+            unit.mBulkStart = 0;
+          }
         }
         Finish(mReads, it, gcUsbSuccess, n);
         return true;
@@ -456,8 +485,10 @@ class Ops_t : public UsbOps_t {
   Bus_t& mBus;
   Unit_t* mUnit = nullptr;
   bool mGone = false;
-  std::deque<Read_t> mReads;
-  std::deque<Write_t> mWrites;
+  // The transfers under way, oldest first: a few at a time.
+  std::vector<Read_t> mReads;
+  std::vector<Write_t> mWrites;
+  int mAborted = 0;  // of the transfers under way, those aborted and not yet ended
 };
 
 struct Bus_t::Watch_t : public UsbHotplugWatch_t {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,29 @@ class Unit_t {
   // Sending to the host.
   void Send(uint16_t id, const Bytes_t& data, uint8_t layer = 20);
   // A buffer on the bulk pipe as it is (no header added).
-  void SendRaw(const Bytes_t& bytes);
+  void SendRaw(Bytes_t bytes);
   void SendLater(unsigned milliseconds, uint16_t id, const Bytes_t& data, uint8_t layer = 20);
 
  private:
   friend class Bus_t;
   friend class Ops_t;
 
-  void HostWrote(const Bytes_t& bytes);
-  void Answer(const Frame_t& frame);
-  void AnswerFileRequest(const Frame_t& frame);
+  // The bytes of a host write, read while its transfer is under way.
+  void HostWrote(std::span<const unsigned char> bytes);
+  void Answer(uint16_t id, std::span<const unsigned char> data);
+  void AnswerFileRequest(std::span<const unsigned char> data);
 
   Bus_t* mBus = nullptr;
-  std::deque<Bytes_t> mBulk;
+  // Appends one buffer to the bulk queue: a packet header (layer, id) when given, then the
+  // bytes.
+  void Queue(std::optional<std::pair<uint8_t, uint16_t>> header, std::span<const unsigned char> bytes);
+
+  // The buffers queued on the bulk pipe, back to back in one vector (a track log is tens
+  // of thousands of them), with the end of each; the front one starts at mBulkStart and
+  // mBulkOffset of its bytes have been read.
+  Bytes_t mBulk;
+  std::deque<std::size_t> mBulkEnds;
+  std::size_t mBulkStart = 0;
   std::size_t mBulkOffset = 0;
   int mZeroLengthReads = 0;
   bool mBurst = false;

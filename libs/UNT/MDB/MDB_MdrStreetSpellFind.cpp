@@ -1,0 +1,484 @@
+#include "MDB_MdrStreetSpellFind.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "MDB_Collation.h"
+#include "MDB_MdrAccel.h"
+#include "MDB_MdrLabels.h"
+#include "MDB_Search.h"
+
+namespace mdb_mdr_street_spell_find {
+
+constexpr uint32_t kBody = 0x800006;      // label kind 8: the body, index code page
+constexpr uint32_t kFullName = 0x800004;  // the whole name, index code page
+constexpr uint32_t kKeySize = 152;
+
+mdb_bscf_rslt_type Body(void* context, int32_t i) { return static_cast<mdb_bscf_rslt_type>(street_body_bscf(context, i)); }
+mdb_bscf_rslt_type Exact(void* context, int32_t i) {
+  return static_cast<mdb_bscf_rslt_type>(mdb_mdr_exact_street_name_bscf(context, i));
+}
+
+unsigned ReadEntry(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type const* sws, MDB_mdr_ustreet_type* out,
+                   uint32_t n) {
+  return MDB_mdr_get_lloc_rec(wa, out, n, sws->list_kind, sws->block_form, sws->block_form ? &sws->block : nullptr);
+}
+
+uint32_t ListCount(MDB_mdr_work_area_type const* wa, MDB_mdr_street_sws_type const* sws) {
+  if (sws->block_form) return sws->block.count;
+  return mdb_mdr_lloc_count(wa, sws->list_kind);
+}
+
+bool GoOn(MDB_mdr_work_area_type* wa) { return wa->srch_prg_cb == nullptr || wa->srch_prg_cb(0, 0, wa->srch_prg_ctx) != 0; }
+
+// Collation elements of the first bytes of a text.
+uint32_t ElementsUpTo(MDB_mdr_work_area_type* wa, char const* key, uint32_t bytes) {
+  char part[kKeySize] = {};
+  std::memcpy(part, key, std::min<uint32_t>(bytes, kKeySize - 1));
+  return MDB_chr_coll_elem_cnt(&wa->srt, part);
+}
+
+struct Range_t { int32_t first, count; };
+
+// The delimiter-tolerant search: every delimiter the user typed is tried as each of the
+// delimiter characters in turn, word by word, each word narrowing the range of the next.
+Range_t IgnoreDelims(street_ws_type* ws, char* key, uint32_t start, int32_t low, int32_t high, bool extend,
+                     bool* done) {
+  char const* delims = ws->sws->delimiters;
+  uint32_t const len = static_cast<uint32_t>(std::strlen(key));
+  auto plain = [&]() {
+    street_ws_type w = *ws;
+    w.key = key;
+    int32_t first = 0;
+    int32_t const c = street_srch(&w, low, high, &first);
+    return Range_t{first, c};
+  };
+  if (delims == nullptr || delims[0] == 0 || len <= 1) {
+    *done = true;
+    return plain();
+  }
+  bool outer = start == 0;
+  for (uint32_t i = start + 1; i <= len; ++i) {
+    bool const end = i == len;
+    if (!end && std::strchr(delims, key[i]) == nullptr) continue;
+    if (outer) {
+      outer = false;
+      start = i;
+      continue;
+    }
+    street_ws_type w = *ws;
+    w.key = key;
+    w.cmp_len = ElementsUpTo(ws->wa, key, i) + (end && extend ? 1 : 0);
+    for (char const* d = delims; *d != 0; ++d) {
+      key[start] = *d;
+      int32_t first = 0;
+      int32_t const c = street_srch(&w, low, high, &first);
+      if (*ws->status != MDB_OK) return {first, 0};
+      if (c > 0) {
+        if (end) {
+          *done = true;
+          return {first, c};
+        }
+        Range_t const r = IgnoreDelims(ws, key, i, first, first + c - 1, extend, done);
+        if (*done || *ws->status != MDB_OK) return r;
+      }
+    }
+    start = i;
+  }
+  return plain();
+}
+
+// A search of the key over cmp elements within [low, high], delimiter-tolerant on request.
+Range_t Search(street_ws_type* ws, char const* key, uint32_t cmp, int32_t low, int32_t high, bool delims, bool extend) {
+  street_ws_type w = *ws;
+  w.cmp_len = cmp;
+  if (!delims) {
+    w.key = key;
+    int32_t first = 0;
+    int32_t const c = street_srch(&w, low, high, &first);
+    return {first, c};
+  }
+  char copy[kKeySize] = {};
+  std::strncpy(copy, key, kKeySize - 1);
+  // Only the compared part of the key takes part.
+  char const* stop = mdb_skip_chars(&ws->wa->srt, copy, cmp);
+  copy[stop - copy] = 0;
+  MDB_mdr_street_sws_type state = *ws->sws;
+  state.flags = (state.flags & ~3u) | 3u;
+  w.sws = &state;
+  bool done = false;
+  Range_t const r = IgnoreDelims(&w, copy, 0, low, high, extend, &done);
+  ws->sws->current = state.current, ws->sws->map = state.map, ws->sws->label = state.label;
+  return r;
+}
+
+int32_t Clamp(int32_t p, int32_t low, int32_t high, bool wrap) {
+  if (p < low) return wrap ? high : low;
+  if (p > high) return wrap ? low : high;
+  return p;
+}
+
+// Loads entry p (0-based): current, map, label and the body in name.
+unsigned Load(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, int32_t p) {
+  unsigned status = MDB_OK;
+  street_ws_type w;
+  w.wa = wa, w.key = "", w.cmp_len = 0, w.sws = sws, w.status = &status, w.list_kind = sws->list_kind;
+  street_body_bscf(&w, p);
+  return status;
+}
+
+unsigned ReadName(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, uint32_t n, uint32_t options,
+                  MDB_mdr_ustreet_type* entry) {
+  if (unsigned const s = ReadEntry(wa, sws, entry, n)) return s;
+  return MDB_mdr_get_lbl(wa, entry, 8, sws->name, sws->name_size, options);
+}
+
+// One step to the next or previous run of names.
+unsigned Step(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool forward, bool wrap, int32_t low,
+              int32_t high) {
+  if (sws->current == 0 || sws->current == 0xFFFFFFFFu || high < low) return MDB_NONE;
+  bool const unrestricted = sws->restriction == 0 || sws->restriction == 0xFFFFFFFFu;
+  uint32_t const mode = sws->flags & 3;
+  char startBody[kKeySize] = {};
+  MDB_mdr_ustreet_type e;
+  if (mode == 3) {
+    if (unsigned const s = ReadName(wa, sws, sws->current, kBody, &e)) return s;
+    std::strncpy(startBody, sws->name, kKeySize - 1);
+  }
+  int32_t const start = static_cast<int32_t>(sws->current) - 1;
+  int64_t c = forward ? int64_t{start} + std::max<uint32_t>(sws->match_count, 1) : int64_t{start} - 1;
+  for (;;) {
+    if (c < low || c > high) {
+      if (!wrap) return MDB_NONE;
+      c = c < low ? high : low;
+    }
+    if (c == start) return MDB_NONE;
+    sws->current = static_cast<uint32_t>(c) + 1;
+    if (unsigned const s = ReadEntry(wa, sws, &e, sws->current)) return s;
+    if (!unrestricted || mdb_mdr_street_map_kept(sws, e.map)) break;
+    c += forward ? 1 : -1;
+  }
+  sws->map = e.map;
+  if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, sws->name, sws->name_size, kBody)) return s;
+  if (mode == 3 && sws->name_len != 0 &&
+      mdb_chr_strncmp_lvls(&wa->srt, startBody, sws->name, sws->name_len, 0) != 0)
+    return MDB_NONE;
+  if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 2, sws->name, sws->name_size, kFullName)) return s;
+  uint32_t first = 0, count = 0;
+  if (unsigned const s = mdb_mdr_street_run(wa, sws, sws->current, low, high, &first, &count)) return s;
+  sws->current = first + 1;
+  sws->match_count = count;
+  if (sws->label == kMdbMdrNoLabel) sws->label = e.map_lbl;
+  sws->nearest = static_cast<int32_t>(first);
+  return MDB_OK;
+}
+
+unsigned NextPrev(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool forward) {
+  if (wa == nullptr || sws == nullptr || sws->name == nullptr || sws->name_size == 0) return MDB_FAIL;
+  bool const unrestricted = sws->restriction == 0 || sws->restriction == 0xFFFFFFFFu;
+  int32_t low = sws->range_first, high = sws->range_last;
+  if (unrestricted) low = 0, high = static_cast<int32_t>(wa->street.cnt) - 1;
+  return Step(wa, sws, forward, false, low, high);
+}
+
+}  // namespace mdb_mdr_street_spell_find
+
+bool mdb_mdr_street_map_kept(MDB_mdr_street_sws_type const* sws, uint32_t map) {
+  if (sws->map_count == 0 || sws->maps == nullptr) return true;
+  return std::find(sws->maps, sws->maps + sws->map_count, map) != sws->maps + sws->map_count;
+}
+
+uint8_t street_body_bscf(void* context, int32_t i) {
+  using namespace mdb_mdr_street_spell_find;
+  auto* w = static_cast<street_ws_type*>(context);
+  MDB_mdr_street_sws_type* sws = w->sws;
+  sws->current = static_cast<uint32_t>(i) + 1;
+  if ((*w->status = ReadEntry(w->wa, sws, &w->last, sws->current)) != MDB_OK) return MDB_BSCF_FAIL;
+  sws->map = w->last.map;
+  sws->label = w->last.lbl;
+  if ((*w->status = MDB_mdr_get_lbl(w->wa, &w->last, 8, sws->name, sws->name_size, kBody)) != MDB_OK) {
+    if (*w->status != MDB_NONE) return MDB_BSCF_FAIL;
+    *w->status = MDB_OK;  // an entry without name sorts first
+  }
+  int const r = mdb_chr_strncmp_lvls(&w->wa->srt, w->key, sws->name, w->cmp_len, 0);
+  if (r < 0) return MDB_BSCF_KEY_LESS;
+  if (r > 0) return MDB_BSCF_KEY_GREATER;
+  return MDB_BSCF_MATCH;
+}
+
+uint8_t mdb_mdr_exact_street_name_bscf(void* context, int32_t i) {
+  using namespace mdb_mdr_street_spell_find;
+  auto* w = static_cast<street_ws_type*>(context);
+  MDB_mdr_street_sws_type* sws = w->sws;
+  uint32_t const n = static_cast<uint32_t>(i) + 1;
+  if (n > ListCount(w->wa, sws)) {
+    *w->status = MDB_FAIL;
+    return MDB_BSCF_FAIL;
+  }
+  MDB_mdr_ustreet_type e;
+  if ((*w->status = ReadEntry(w->wa, sws, &e, n)) != MDB_OK) return MDB_BSCF_FAIL;
+  uint8_t const byPosition = static_cast<uint8_t>(i < w->key_pos ? MDB_BSCF_KEY_GREATER : MDB_BSCF_KEY_LESS);
+  if (e.lbl != kMdbMdrNoLabel) {
+    return e.lbl == w->key_label && e.byte == w->key_prefix ? uint8_t{MDB_BSCF_MATCH} : byPosition;
+  }
+  char full[kKeySize] = {};
+  if ((*w->status = MDB_mdr_get_lbl(w->wa, &e, 2, full, kKeySize, kFullName)) != MDB_OK) return MDB_BSCF_FAIL;
+  uint32_t const n2 = std::max<uint32_t>(w->cmp_len, MDB_chr_coll_elem_cnt(&w->wa->srt, full));
+  if (mdb_chr_strncmp_lvls(&w->wa->srt, w->key, full, n2, 255) == 0 && e.byte == w->key_prefix) return MDB_BSCF_MATCH;
+  return byPosition;
+}
+
+int32_t street_srch(street_ws_type* ws, int32_t low, int32_t high, int32_t* first) {
+  using namespace mdb_mdr_street_spell_find;
+  MDB_mdr_work_area_type* wa = ws->wa;
+  MDB_mdr_street_sws_type* sws = ws->sws;
+  *first = low;
+  if (high < low) return 0;
+  bool const unrestricted = sws->restriction == 0 || sws->restriction == 0xFFFFFFFFu;
+  int32_t lo = low, hi = high;
+  uint32_t const t = sws->block_form ? 0 : mdb_mdr_get_lloc_acc_tbl_num(wa, ws->list_kind);
+  bool narrowed = false;
+  if (t != 0) {
+    uint32_t count = 0;
+    uint8_t kind = 0;
+    if (unrestricted) {
+      count = wa->street.cnt;
+    } else if (sws->restriction_kind == MDB_MDR_RESTRICT_COUNTRY) {
+      count = wa->cntry_lloc.cnt, kind = 10;
+    } else if (sws->restriction_kind == MDB_MDR_RESTRICT_STATE) {
+      count = wa->state_lloc.cnt, kind = 9;
+    } else if (sws->restriction_kind == MDB_MDR_RESTRICT_CITY) {
+      count = wa->city_lloc.cnt, kind = 1;
+    } else {
+      *ws->status = MDB_FAIL;
+      return 0;
+    }
+    MDB_mdr_splfnd_tbl_type table;
+    uint32_t s = 0, c = 0;
+    unsigned st = mdb_mdr_get_splfnd_tbl(wa, t, count, &table);
+    if (st == MDB_OK) {
+      st = kind == 0 ? mdb_mdr_accel_srch(wa, &table, &s, &c, nullptr, ws->key, ws->cmp_len, false)
+                     : mdb_mdr_csc_accel_srch(wa, &table, &s, &c, nullptr, ws->key, ws->cmp_len, sws->restriction,
+                                              kind, false);
+    }
+    if (st == MDB_OK && s != 0 && s != 0xFFFFFFFFu) {
+      // The entry's block of records; the binary search below finds the matches in it, or
+      // the insertion position at one of its ends for a key that no prefix matches.
+      int32_t const a = static_cast<int32_t>(s) - 1;
+      int32_t const b = a + static_cast<int32_t>(std::max<uint32_t>(c, 1)) - 1;
+      lo = std::max(low, a), hi = std::min(high, b);
+      if (lo > hi) {
+        *first = std::min(std::max(a, low), high + 1);
+        return 0;
+      }
+      narrowed = true;
+    }
+  }
+  if (!narrowed && ws->list_kind == MDB_MDR_LIST_STREETS && !sws->block_form && wa->lloc_ndx.cnt != 0) {
+    // The locality index: the blocks whose keys begin like the key, and the block before.
+    struct Index_t { street_ws_type* ws; unsigned status; };
+    Index_t x{ws, MDB_OK};
+    int32_t p = 0;
+    int32_t c = mdb_binary_search(
+        [](void* context, int32_t i) {
+          auto* ix = static_cast<Index_t*>(context);
+          char key[kKeySize] = {};
+          if ((ix->status = mdb_mdr_get_lloc_ndx_key(ix->ws->wa, static_cast<uint32_t>(i), key)) != MDB_OK)
+            return MDB_BSCF_FAIL;
+          int const r = mdb_chr_strncmp_lvls(&ix->ws->wa->srt, ix->ws->key, key, ix->ws->cmp_len, 0);
+          return r < 0 ? MDB_BSCF_KEY_LESS : r > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH;
+        },
+        &x, 0, static_cast<int32_t>(wa->lloc_ndx.cnt) - 1, &p);
+    if (x.status != MDB_OK) {
+      *ws->status = x.status;
+      return 0;
+    }
+    if (p > 0) --p, ++c;
+    uint32_t f = 0, next = 0, f2 = 0, next2 = 0;
+    if (c == 0) {
+      // Before every key: the streets before the first key's block.
+      if ((*ws->status = mdb_mdr_get_lloc_ndx_lloc_ids(wa, 0, &f, &next)) != MDB_OK) return 0;
+      lo = low, hi = std::min<int32_t>(high, static_cast<int32_t>(f) - 1);
+    } else {
+      if ((*ws->status = mdb_mdr_get_lloc_ndx_lloc_ids(wa, static_cast<uint32_t>(p), &f, &next)) != MDB_OK) return 0;
+      if ((*ws->status = mdb_mdr_get_lloc_ndx_lloc_ids(wa, static_cast<uint32_t>(p + c - 1), &f2, &next2)) != MDB_OK)
+        return 0;
+      lo = std::max<int32_t>(low, static_cast<int32_t>(f) - 1);
+      hi = std::min<int32_t>(high, static_cast<int32_t>(next2) - 1);
+    }
+    if (lo > hi) {
+      *first = std::min(std::max(lo, low), high + 1);
+      return 0;
+    }
+  }
+  int32_t c = 0;
+  if (ws->compare != nullptr) {
+    struct Call_t { street_ws_type* ws; };
+    Call_t call{ws};
+    c = mdb_binary_search(
+        [](void* context, int32_t i) {
+          street_ws_type* w = static_cast<Call_t*>(context)->ws;
+          return static_cast<mdb_bscf_rslt_type>(w->compare(w, i));
+        },
+        &call, lo, hi, first);
+  } else {
+    c = mdb_binary_search(&Body, ws, lo, hi, first);
+  }
+  return *ws->status == MDB_OK ? c : 0;
+}
+
+unsigned mdb_mdr_street_run(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, uint32_t current, int32_t low,
+                            int32_t high, uint32_t* first, uint32_t* count) {
+  using namespace mdb_mdr_street_spell_find;
+  if (sws->block_form) {
+    *first = current - 1, *count = 1;
+    return MDB_OK;
+  }
+  if (mdb_mdr_lloc_flags(wa, sws->list_kind) & 0x2) {
+    return mdb_mdr_find_exact_strt_mtch_msb(wa, current, sws->list_kind, first, count);
+  }
+  MDB_mdr_ustreet_type e;
+  char full[kKeySize] = {};
+  if (unsigned const s = ReadEntry(wa, sws, &e, current)) return s;
+  if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 2, full, kKeySize, kFullName)) return s;
+  unsigned status = MDB_OK;
+  MDB_mdr_street_sws_type copy = *sws;
+  street_ws_type w;
+  w.wa = wa, w.key = full, w.sws = &copy, w.status = &status, w.list_kind = sws->list_kind;
+  w.cmp_len = MDB_chr_coll_elem_cnt(&wa->srt, full) + 1;
+  w.key_label = e.lbl, w.key_pos = static_cast<int32_t>(current) - 1, w.key_prefix = e.byte;
+  int32_t at = 0;
+  int32_t const c = mdb_binary_search(&Exact, &w, low, high, &at);
+  if (status != MDB_OK) return status;
+  if (c <= 0) {
+    *first = current - 1, *count = 1;
+  } else {
+    *first = static_cast<uint32_t>(at), *count = static_cast<uint32_t>(c);
+  }
+  return MDB_OK;
+}
+
+unsigned mdb_mdr_street_choose_list(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws, bool widen) {
+  sws->block_form = 0;
+  sws->list_kind = MDB_MDR_LIST_STREETS;
+  if (sws->restriction == 0 || sws->restriction == 0xFFFFFFFFu) {
+    sws->restriction = 0xFFFFFFFFu;
+    return MDB_OK;
+  }
+  auto regional = [&](mdb_mdr_tbl_type const& spl, mdb_mdr_tbl_type const& lloc, uint8_t kind) -> unsigned {
+    if ((spl.flags & 0x2) && lloc.cnt != 0) {
+      sws->list_kind = kind;
+      return MDB_OK;
+    }
+    if (!widen) return MDB_FAIL;
+    sws->restriction = 0xFFFFFFFFu;
+    return MDB_OK;
+  };
+  switch (sws->restriction_kind) {
+    case MDB_MDR_RESTRICT_COUNTRY: return regional(wa->cntry_spl, wa->cntry_lloc, MDB_MDR_LIST_COUNTRY);
+    case MDB_MDR_RESTRICT_STATE: return regional(wa->state_spl, wa->state_lloc, MDB_MDR_LIST_STATE);
+    case MDB_MDR_RESTRICT_CITY:
+      sws->list_kind = MDB_MDR_LIST_CITY;
+      if ((wa->city_lloc.flags & 0x20000) && (wa->city_lloc.flags & 0x40000)) {
+        sws->block_form = 1;
+        return MDB_mdr_get_city_lloc_blk_info(wa, sws->restriction, &sws->block);
+      }
+      return MDB_OK;
+    default: return MDB_FAIL;
+  }
+}
+
+unsigned MDB_mdr_splfnd_nrst_street(MDB_mdr_work_area_type* wa, char const* text, MDB_mdr_street_sws_type* sws,
+                                    uint32_t options) {
+  using namespace mdb_mdr_street_spell_find;
+  if (wa == nullptr || sws == nullptr || text == nullptr || sws->name == nullptr || sws->name_size == 0)
+    return MDB_FAIL;
+  sws->current = 0xFFFFFFFFu;
+  sws->block_form = 0;
+  uint32_t const mode = sws->flags & 3;
+  bool const wrap = (sws->flags & MDB_MDR_STREET_WRAP) != 0;
+  bool const delims = (options & MDB_MDR_STREET_OPT_DELIMS) != 0;
+  bool const extend = delims && MDB_chr_coll_elem_cnt(&wa->srt, text) < sws->name_len;
+  if (unsigned const s = mdb_mdr_street_choose_list(wa, sws, true)) return s;
+  char key[kKeySize] = {};
+  std::strncpy(key, text, kKeySize - 1);
+  uint32_t lowU = 0, highU = 0;
+  if (sws->list_kind == MDB_MDR_LIST_STREETS) {
+    sws->street_count = wa->street.cnt;
+    if (wa->street.cnt == 0) return MDB_NONE;
+    highU = wa->street.cnt - 1;
+  } else if (sws->block_form) {
+    if (sws->block.count == 0) return MDB_NONE;
+    highU = sws->block.count - 1;
+  } else if (unsigned const s = MDB_mdr_get_csc_lloc_range(wa, sws->restriction, sws->list_kind, &lowU, &highU)) {
+    return s;
+  }
+  int32_t low = static_cast<int32_t>(lowU), high = static_cast<int32_t>(highU);
+  unsigned status = MDB_OK;
+  street_ws_type ws;
+  ws.wa = wa, ws.sws = sws, ws.status = &status, ws.list_kind = sws->list_kind;
+  uint32_t const len = sws->name_len;
+  if (len != 0 && mode != 0 && !(len == 1 && mode != 3)) {
+    Range_t const r = Search(&ws, key, mode == 3 ? len : len - 1, low, high, delims, extend);
+    if (status != MDB_OK) return status;
+    if (r.count <= 0) return MDB_NONE;
+    low = r.first, high = r.first + r.count - 1;
+  }
+  size_t const keyLen = std::strlen(key);
+  if (keyLen != 0 && key[keyLen - 1] == 1) key[keyLen - 1] = 0;
+  Range_t const r = Search(&ws, key, len, low, high, delims, extend);
+  if (status != MDB_OK) return status;
+  if (r.count <= 0 && mode != 0) return MDB_NONE;
+  int32_t p = Clamp(r.first, low, high, wrap);
+  if (!GoOn(wa)) return MDB_STOPPED;
+  if (mode == 1) p = Clamp(r.first + r.count, low, high, wrap);
+  if (mode == 2) p = Clamp(r.first - 1, low, high, wrap);
+  sws->nearest = p;
+  if (unsigned const s = Load(wa, sws, p)) return s;
+  bool retried = false, filtered = false;
+  if (sws->restriction == 0xFFFFFFFFu && !mdb_mdr_street_map_kept(sws, sws->map)) {
+    filtered = true;
+    sws->match_count = 1;
+    unsigned s = Step(wa, sws, mode != 2, wrap, low, high);
+    if (s == MDB_NONE && !wrap) {
+      retried = true;
+      sws->current = static_cast<uint32_t>(p) + 1;
+      sws->match_count = 1;
+      s = Step(wa, sws, mode == 2, false, low, high);
+    }
+    if (s != MDB_OK) return s;
+    sws->nearest = static_cast<int32_t>(sws->current) - 1;
+  }
+  MDB_mdr_ustreet_type e;
+  if (!filtered) {
+    if (unsigned const s = ReadName(wa, sws, sws->current, kFullName, &e)) return s;
+    uint32_t first = 0, count = 0;
+    if (unsigned const s = mdb_mdr_street_run(wa, sws, sws->current, low, high, &first, &count)) return s;
+    sws->match_count = count;
+    sws->nearest = static_cast<int32_t>(first);
+    sws->current = first + 1;
+  }
+  bool const last = (sws->flags & MDB_MDR_STREET_LAST) != 0;
+  if (!retried && ((sws->flags & 7) == 2 || (mode != 2 && last))) {
+    int32_t q = sws->nearest;
+    if (last) q = static_cast<int32_t>(sws->current) - 1 + static_cast<int32_t>(sws->match_count) - 1;
+    sws->nearest = q;
+    if (unsigned const s = Load(wa, sws, q)) return s;
+  }
+  if (unsigned const s = ReadEntry(wa, sws, &e, sws->current)) return s;
+  sws->map = e.map;
+  sws->label = e.lbl != kMdbMdrNoLabel ? e.lbl : e.map_lbl;
+  uint32_t const nameOptions = kFullName | ((options & MDB_MDR_STREET_OPT_NO_PREFIX) ? uint32_t{MDB_MDR_LBL_DROP_PREFIX} : 0u);
+  if (unsigned const s = MDB_mdr_get_lbl(wa, &e, 8, sws->name, sws->name_size, nameOptions)) return s;
+  sws->range_first = sws->search_first = low;
+  sws->range_last = sws->search_last = high;
+  return MDB_OK;
+}
+
+unsigned MDB_mdr_splfnd_nxt_street(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws) {
+  return mdb_mdr_street_spell_find::NextPrev(wa, sws, true);
+}
+
+unsigned MDB_mdr_splfnd_prev_street(MDB_mdr_work_area_type* wa, MDB_mdr_street_sws_type* sws) {
+  return mdb_mdr_street_spell_find::NextPrev(wa, sws, false);
+}

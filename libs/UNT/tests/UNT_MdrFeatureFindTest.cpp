@@ -1,0 +1,279 @@
+// The feature spell-find over built indexes whose order is known by construction: name
+// ranges of typed texts under each mode and end behaviour, group, sub-class and filter
+// walks forward and backward against the product's features filtered by hand, one result
+// per name, prefix searches that stop, the narrowing cache and the acceleration table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MDB_HostPort.h"
+#include "MDB_MdrFeatureFind.h"
+#include "TLX_FeatureSearch.h"
+#include "UNT_MdrFolder.h"
+
+namespace unt_mdr_feature_find_test {
+
+using namespace tlx::mapbuild::mdr;
+
+// The user's language, asked for only inside the tests: the engine takes it once per
+// process, and a test that sets another one runs alone.
+uint8_t User() { return MDB_get_language(); }
+
+// Groups 3 and 5 have type codes, group 20 has none; DELI and DOCK are of another
+// language, DOCK marked for any language.
+std::vector<FeatureSpec_t> Features() { return SampleFeatures(User()); }
+
+struct Run_t {
+  FeatureProduct_t product;
+  unt_test::MdrFolder_t folder;
+  explicit Run_t(FeatureIndexOptions_t const& o = {}) : product(FeatureProduct(Features(), o)) {
+    EXPECT_EQ(folder.Open(Build(product.file)), 0u);
+  }
+  MDB_mdr_work_area_type* Wa() { return &folder.Area(); }
+  std::string const& Name(uint32_t n) const { return product.sorted.at(n - 1).name; }
+};
+
+struct Search_t {
+  char name[151] = {};
+  std::vector<MDB_mdr_feat_grp_sws_type> groups;
+  MDB_mdr_feat_sws_type sws;
+  Search_t(uint32_t flags, std::vector<std::pair<uint8_t, uint32_t>> const& wanted = {}) {
+    for (auto const& [g, mask] : wanted) {
+      MDB_mdr_feat_grp_sws_type e;
+      e.group = g;
+      e.subtypes = mask;
+      groups.push_back(e);
+    }
+    sws.name = name;
+    sws.name_size = sizeof name;
+    sws.flags = flags;
+    sws.groups = groups.empty() ? nullptr : groups.data();
+    sws.group_count = static_cast<uint32_t>(groups.size());
+  }
+};
+
+unsigned Nearest(Run_t& r, Search_t& s, std::string const& text, uint8_t cache = 0) {
+  s.sws.name_len = static_cast<uint8_t>(text.size());
+  unsigned const st = MDB_mdr_splfnd_nrst_feat(r.Wa(), text.c_str(), &s.sws, cache);
+  if (st == 0) EXPECT_EQ(std::string(s.name), r.Name(s.sws.current)) << text;
+  return st;
+}
+
+// The features from the nearest one on, stepping forward (or backward) until code 3.
+std::vector<uint32_t> Walk(Run_t& r, Search_t& s, std::string const& text, bool forward = true, unsigned limit = 60) {
+  std::vector<uint32_t> out;
+  unsigned st = Nearest(r, s, text);
+  while (st == 0 && out.size() < limit) {
+    out.push_back(s.sws.current);
+    st = forward ? MDB_mdr_splfnd_next_feat(r.Wa(), &s.sws) : MDB_mdr_splfnd_prev_feat(r.Wa(), &s.sws);
+    if (st == 0) EXPECT_EQ(std::string(s.name), r.Name(s.sws.current));
+  }
+  EXPECT_EQ(st, 3u) << text;
+  return out;
+}
+
+// Whether a feature passes the language test: of any language (unless strict), of none or
+// of the user's.
+bool Shown(FeatureSpec_t const& f, bool strict = false) {
+  return (f.anyLanguage && !strict) || f.language == 0 || f.language == User();
+}
+
+// The product's features that pass a test (and, unless told otherwise, the plain language
+// test), in name order, from the first at or after from.
+std::vector<uint32_t> Model(Run_t const& r, uint32_t from, std::function<bool(FeatureSpec_t const&)> const& keep,
+                            bool forward = true, bool language = true) {
+  std::vector<uint32_t> out;
+  auto const n = static_cast<uint32_t>(r.product.sorted.size());
+  for (uint32_t i = from; i >= 1 && i <= n; forward ? ++i : --i) {
+    FeatureSpec_t const& f = r.product.sorted[i - 1];
+    if (keep(f) && (!language || Shown(f))) out.push_back(i);
+  }
+  return out;
+}
+
+uint32_t First(Run_t const& r, std::string const& name) {
+  auto const& s = r.product.sorted;
+  return static_cast<uint32_t>(std::find_if(s.begin(), s.end(), [&](FeatureSpec_t const& f) { return f.name == name; }) -
+                               s.begin()) + 1;
+}
+
+TEST(UntMdrFeatureFind, NameRangesOfTypedTexts) {
+  struct Case_t {
+    std::string text;
+    uint32_t flags;
+    unsigned status;
+    std::string lands;     // the name of current
+    int32_t first, last;   // the name range, -1 the whole table
+  };
+  Run_t r;
+  int32_t const n = static_cast<int32_t>(r.product.sorted.size());
+  int32_t const ba = static_cast<int32_t>(First(r, "BAGEL")) - 1, be = static_cast<int32_t>(First(r, "BEACH")) - 1;
+  Case_t const cases[] = {
+      {"", 0, 0, "ANCHOR", 0, n - 1},                           // empty text: the whole table, its first feature
+      {"", MDB_FEAT_SWS_PREFIX, 0, "ANCHOR", 0, n - 1},
+      {"ZZZ", MDB_FEAT_SWS_CLAMP, 0, "HARBOUR", 0, n - 1},      // after every name: the range's last
+      {"ZZZ", MDB_FEAT_SWS_WRAP, 0, "ANCHOR", 0, n - 1},        // ... or its first under wrap
+      {"ZZZ", 0, 0, "HARBOUR", 0, n - 1},                       // stop clamps as well
+      {"BAK", 0, 0, "BAKERY", 0, n - 1},                        // mode 0 never narrows
+      {"BAK", MDB_FEAT_SWS_AFTER, 0, "BANK", ba, be - 1},       // one after the last BAK, within BA
+      {"BAK", MDB_FEAT_SWS_BEFORE, 0, "BAGEL", ba, be - 1},     // one before the first BAK
+      {"BAR", MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_CLAMP, 0, "BAR", ba, be - 1},  // past the range: clamped
+      {"BAR", MDB_FEAT_SWS_AFTER | MDB_FEAT_SWS_WRAP, 0, "BAGEL", ba, be - 1},  // ... or wrapped
+      {"B", MDB_FEAT_SWS_AFTER, 0, "CAFE", 0, n - 1},           // one element: no narrowing in mode 1
+      {"B", MDB_FEAT_SWS_PREFIX, 0, "BAGEL", ba, static_cast<int32_t>(First(r, "CAFE")) - 2},  // but in mode 3
+      {"BX", MDB_FEAT_SWS_PREFIX, 3, "", 0, 0},                 // nothing begins with it
+      {"QX", MDB_FEAT_SWS_AFTER, 3, "", 0, 0},                  // the narrowing finds nothing
+      {std::string("CA") + '\x01', MDB_FEAT_SWS_AFTER, 0, "CAFE", static_cast<int32_t>(First(r, "CAFE")) - 1,
+       static_cast<int32_t>(First(r, "CHURCH")) - 2},           // code 1 narrows but does not match
+  };
+  for (Case_t const& c : cases) {
+    Search_t s(c.flags);
+    s.sws.name_len = static_cast<uint8_t>(c.text.size());
+    unsigned const st = MDB_mdr_splfnd_nrst_feat_name(r.Wa(), c.text.c_str(), &s.sws, 0);
+    ASSERT_EQ(st, c.status) << c.text << " flags " << c.flags;
+    if (st != 0) continue;
+    EXPECT_EQ(s.sws.feature_count, static_cast<uint32_t>(n));
+    EXPECT_EQ(s.sws.range_first, c.first) << c.text;
+    EXPECT_EQ(s.sws.range_last, c.last) << c.text;
+    // The nearest operation applies the mode's step on top of the name range.
+    Search_t t(c.flags);
+    ASSERT_EQ(Nearest(r, t, c.text), 0u) << c.text;
+    EXPECT_EQ(r.Name(t.sws.current), c.lands) << c.text << " flags " << c.flags;
+  }
+}
+
+TEST(UntMdrFeatureFind, WalksWithoutGroupsAndTheirFilters) {
+  Run_t r;
+  auto all = [](FeatureSpec_t const&) { return true; };
+  Search_t s(0);
+  EXPECT_EQ(Walk(r, s, "C"), Model(r, First(r, "CAFE"), all));
+  Search_t back(MDB_FEAT_SWS_BEFORE);
+  EXPECT_EQ(Walk(r, back, "C", false), Model(r, First(r, "CAFE") - 1, all, false));
+  // Maps 1 and 3 only.
+  uint32_t const maps[] = {1, 3};
+  Search_t m(0);
+  m.sws.maps = maps;
+  m.sws.map_count = 2;
+  EXPECT_EQ(Walk(r, m, "BAK"), Model(r, First(r, "BAKERY"), [](FeatureSpec_t const& f) { return f.map != 2; }));
+  // Language: DELI is another language's; DOCK too but marked for any language, which
+  // the strict flag refuses.
+  auto lang = [](bool strict) { return [strict](FeatureSpec_t const& f) { return Shown(f, strict); }; };
+  Search_t l(0);
+  std::vector<uint32_t> const shown = Walk(r, l, "D");
+  EXPECT_EQ(shown, Model(r, First(r, "DELI"), lang(false), true, false));
+  EXPECT_EQ(r.Name(shown.at(0)), "DINER");  // DELI is of another language
+  EXPECT_EQ(r.Name(shown.at(1)), "DOCK");   // DOCK too, but for any language
+  Search_t strict(MDB_FEAT_SWS_STRICT_LANGUAGE);
+  std::vector<uint32_t> const strictly = Walk(r, strict, "D");
+  EXPECT_EQ(strictly, Model(r, First(r, "DELI"), lang(true), true, false));
+  EXPECT_EQ(r.Name(strictly.at(1)), "EATERY");
+  // Mode 3 stops where names no longer begin with the text.
+  Search_t p(MDB_FEAT_SWS_PREFIX);
+  EXPECT_EQ(Walk(r, p, "BA"), Model(r, First(r, "BAGEL"), [](FeatureSpec_t const& f) { return f.name.rfind("BA", 0) == 0; }));
+}
+
+TEST(UntMdrFeatureFind, GroupWalksMergeInNameOrder) {
+  Run_t r;
+  auto in = [](std::vector<uint8_t> g) {
+    return [g](FeatureSpec_t const& f) { return std::find(g.begin(), g.end(), f.group) != g.end(); };
+  };
+  // Two groups: one name order, every feature once.
+  Search_t two(0, {{3, 0}, {5, 0}});
+  std::vector<uint32_t> const forward = Walk(r, two, "A");
+  EXPECT_EQ(forward, Model(r, 1, in({3, 5})));
+  // A wanted group absent from the index adds nothing; the others still give results.
+  Search_t absent(0, {{7, 0}, {20, 0}});
+  EXPECT_EQ(Walk(r, absent, "B"), Model(r, First(r, "BAGEL"), in({20})));
+  // Backwards from the end.
+  Search_t back(MDB_FEAT_SWS_CLAMP, {{3, 0}, {5, 0}});
+  EXPECT_EQ(Walk(r, back, "ZZZ", false), Model(r, static_cast<uint32_t>(r.product.sorted.size()), in({3, 5}), false));
+  // Sub-type masks of group elements.
+  Search_t masked(0, {{3, 1u << 2}, {5, (1u << 1) | (1u << 3)}});
+  EXPECT_EQ(Walk(r, masked, "A"), Model(r, 1, [](FeatureSpec_t const& f) {
+              return (f.group == 3 && f.subtype == 2) || (f.group == 5 && (f.subtype == 1 || f.subtype == 3));
+            }));
+  // A group element over maps 2 and 3.
+  uint32_t const maps[] = {2, 3};
+  Search_t mapped(0, {{3, 0}, {5, 0}});
+  mapped.sws.maps = maps;
+  mapped.sws.map_count = 2;
+  EXPECT_EQ(Walk(r, mapped, "A"), Model(r, 1, [](FeatureSpec_t const& f) { return f.map != 1 && f.group != 20; }));
+  // In mode 3 the walk ends with the names that begin with the text.
+  Search_t prefix(MDB_FEAT_SWS_PREFIX, {{3, 0}, {5, 0}});
+  EXPECT_EQ(Walk(r, prefix, "BA"), Model(r, First(r, "BAGEL"), [](FeatureSpec_t const& f) {
+              return f.name.rfind("BA", 0) == 0 && f.group != 20;
+            }));
+}
+
+TEST(UntMdrFeatureFind, OnePerNameAndSubclasses) {
+  Run_t r;
+  // Group 3 holds BAKERY three times (maps 1, 2, 1) and CAFE twice.
+  Search_t once(MDB_FEAT_SWS_ONE_PER_NAME, {{3, 0}});
+  std::vector<std::string> names;
+  for (uint32_t n : Walk(r, once, "B")) names.push_back(r.Name(n));
+  EXPECT_EQ(names, (std::vector<std::string>{"BAKERY", "BAR", "CAFE", "DINER", "EATERY", "GRILL"}));
+  // Backward, a run of equal names is entered at its first entry.
+  Search_t back(MDB_FEAT_SWS_ONE_PER_NAME | MDB_FEAT_SWS_BEFORE, {{3, 0}});
+  ASSERT_EQ(Nearest(r, back, "CB"), 0u);
+  EXPECT_EQ(r.Name(back.sws.current), "CAFE");
+  ASSERT_EQ(MDB_mdr_splfnd_prev_feat(r.Wa(), &back.sws), 0u);
+  EXPECT_EQ(r.Name(back.sws.current), "BAR");
+  ASSERT_EQ(MDB_mdr_splfnd_prev_feat(r.Wa(), &back.sws), 0u);
+  EXPECT_EQ(back.sws.current, First(r, "BAKERY"));
+
+  // One sub-class of a group with a type code runs in the feature-type list.
+  Search_t sub(0, {{3, 1u << 2}});
+  std::vector<uint32_t> const got = Walk(r, sub, "A");
+  EXPECT_NE(sub.groups[0].type_code, -1);
+  EXPECT_EQ(got, Model(r, 1, [](FeatureSpec_t const& f) { return f.group == 3 && f.subtype == 2; }));
+  // A group outside the type-code table falls back to group mode, with the same results.
+  Search_t fallback(0, {{20, 1u << 1}});
+  std::vector<uint32_t> const grouped = Walk(r, fallback, "A");
+  EXPECT_EQ(fallback.groups[0].type_code, -1);
+  EXPECT_EQ(grouped, Model(r, 1, [](FeatureSpec_t const& f) { return f.group == 20 && f.subtype == 1; }));
+  uint16_t code = 0;
+  EXPECT_EQ(mdb_mdr_get_feat_tcs(&fallback.sws, 0, &code), 3u);
+  EXPECT_EQ(mdb_mdr_get_feat_tcs(&sub.sws, 0, &code), 0u);
+  EXPECT_EQ(code, 0x4560);
+  // So does a sub-class whose code the list index lacks.
+  Search_t missing(0, {{5, 1u << 9}});
+  EXPECT_TRUE(Walk(r, missing, "A").empty());
+  EXPECT_EQ(missing.groups[0].type_code, -1);
+}
+
+TEST(UntMdrFeatureFind, IndexesCachesAndTablesAgree) {
+  // The same texts over an index with its feature index, without it, and with an
+  // acceleration table; typing on reuses the narrowing of the shorter text.
+  Run_t plain(FeatureIndexOptions_t{0, true, 0});
+  Run_t indexed;
+  Run_t accel(FeatureIndexOptions_t{2, true, 1});
+  for (std::string const text : {"", "A", "BA", "BAK", "BAKERY", "CAFE", "D", "DO", "H", "Z", "BB"}) {
+    for (uint32_t flags : {0u, uint32_t{MDB_FEAT_SWS_AFTER}, uint32_t{MDB_FEAT_SWS_BEFORE}, uint32_t{MDB_FEAT_SWS_PREFIX}}) {
+      Search_t a(flags), b(flags), c(flags);
+      unsigned const sa = Nearest(plain, a, text, 1);
+      EXPECT_EQ(Nearest(indexed, b, text, 1), sa) << text << " " << flags;
+      EXPECT_EQ(Nearest(accel, c, text, 1), sa) << text << " " << flags;
+      if (sa != 0) continue;
+      EXPECT_EQ(b.sws.current, a.sws.current) << text << " " << flags;
+      EXPECT_EQ(c.sws.current, a.sws.current) << text << " " << flags;
+      EXPECT_EQ(b.sws.match_count, a.sws.match_count) << text;
+      EXPECT_EQ(c.sws.range_first, a.sws.range_first) << text;
+      EXPECT_EQ(c.sws.range_last, a.sws.range_last) << text;
+    }
+  }
+  // The narrowing of the last search stays with the work area it ran on.
+  Search_t x(MDB_FEAT_SWS_PREFIX);
+  ASSERT_EQ(Nearest(indexed, x, "BAK", 1), 0u);
+  EXPECT_TRUE(indexed.Wa()->feat_cache.name_valid);
+  EXPECT_EQ(std::string(indexed.Wa()->feat_cache.name_key), "BAK");
+  EXPECT_EQ(indexed.Wa()->feat_cache.name_len, 3u);
+  // Cancelled by the progress callback.
+  MDB_mdr_set_srch_prg_cb(indexed.Wa(), [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
+  Search_t y(0);
+  EXPECT_EQ(Nearest(indexed, y, "B"), 4u);
+}
+
+}  // namespace unt_mdr_feature_find_test
