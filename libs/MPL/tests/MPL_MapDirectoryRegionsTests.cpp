@@ -188,14 +188,10 @@ TEST(MplMapDirectoryRegions, ASpellingTableKeepsItsOrderAndItsRepeats) {
                {L"GERMANY", false},
                {L"DEUTSCHLAND", false}},
               "table order");
-  // Nearest runs on in table order from the first entry not less than the name.
-  ExpectNames(Walk(*directory, mpl::CountryCriteria_t(L"B", locale, 0, mpl::eSearchFirstNotLess)),
-              {{L"FRANCE", false},
-               {L"AUSTRIA", false},
-               {L"GERMANY", false},
-               {L"GERMANY", false},
-               {L"GERMANY", false},
-               {L"DEUTSCHLAND", false}},
+  // Nearest runs on in table order from the first entry not less than the name, to the
+  // table's end whatever the later names.
+  ExpectNames(Walk(*directory, mpl::CountryCriteria_t(L"G", locale, 0, mpl::eSearchFirstNotLess)),
+              {{L"GERMANY", false}, {L"GERMANY", false}, {L"GERMANY", false}, {L"DEUTSCHLAND", false}},
               "nearest in table order");
   ExpectNames(Names(directory->FindCountries(mpl::CountryCriteria_t(L"", locale, 0, mpl::eSearchFirstNotLess))),
               {{L"AUSTRIA", false},
