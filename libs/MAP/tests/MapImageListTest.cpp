@@ -30,6 +30,7 @@
 #include "TLX_MapMarine.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TestPaths.h"
 #include "WIN_Encoding.h"
 
 namespace map_image_list_test {
@@ -353,6 +354,54 @@ TEST_F(MapImageList, TheRoadShieldListHasNineImages) {
     EXPECT_EQ(image->Width(), kPictureWidth) << i;
   }
   EXPECT_THROW(shields.GetImage(9), base::except::OutOfRange_t);
+}
+
+// The shipped placeholder symbols: every fixed image is there, and a buoy and a danger
+// of them are recoloured pixel by pixel: each placeholder pixel becomes its replacement,
+// every other pixel stays.
+TEST(MapImageListAssets, TheShippedSymbolsCarryThePlaceholders) {
+  fnd::Bundle_t::ResetMainForTesting(tlx::test::SourceDir() + "/resources");
+  map::InitializeColorReplacementTable();
+  map::DisplaySettings().NavaidType(map::NavaidNoaa);
+  Chart_t const chart(0x00120001, {}, 0x4739);
+  map::ImageListImpl_t list;
+  for (unsigned long i = 0; i < 293; ++i) EXPECT_EQ(Pixels(list.ImageItem(i)).size(), 256u) << i;
+  auto const& body = map::ColorReplacementTable().BouyColors(6);
+  auto const& light = map::ColorReplacementTable().LightColors(2);
+  struct Case_t {
+    mpl::Point_t point;
+    int symbol;
+    std::vector<uint32_t> from;
+    std::vector<uint32_t> to;
+  };
+  Case_t const cases[] = {
+      {Buoy(0x16, 6, 2), 279, {0xFFFF00, 0x00FFFF, 0xFF0000, 0x00FF00, 0xFF00FF, 0x0000FF, 0x800000},
+       {body.mYellow, body.mCyan, body.mRed, body.mGreen, light.mLight, light.mBlue, light.mDarkRed}},
+      {Danger(4, 9, 1), 132, {0x0000FF, 0x00FF00, 0xFF0000}, {0xFF000000, 0, 0}},
+  };
+  for (Case_t const& c : cases) {
+    std::vector<uint32_t> const before = Pixels(list.ImageItem(static_cast<unsigned long>(c.symbol)));
+    std::vector<uint32_t> const after =
+        Pixels(list.ImageItem(static_cast<unsigned long>(list.DynamicSymbolIndex(chart.map, c.point).Value())));
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<int> found(c.from.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      uint32_t expected = before[i];
+      for (size_t k = 0; k < c.from.size(); ++k) {
+        if ((before[i] & 0xFFFFFF) == c.from[k]) {
+          expected = c.to[k];
+          ++found[k];
+          break;
+        }
+      }
+      EXPECT_EQ(after[i], expected) << c.symbol << " pixel " << i;
+    }
+    // The picture carries every placeholder of its kind.
+    for (size_t k = 0; k < c.from.size(); ++k) EXPECT_GT(found[k], 0) << c.symbol << " " << std::hex << c.from[k];
+  }
+  map::RoadShieldImages_t const shields;
+  for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(shields.GetImage(i)->Width(), 24) << i;
+  fnd::Bundle_t::ResetMainForTesting();
 }
 
 TEST(MapImageListDeathTest, NoTopmarkImagesAreProvided) {
