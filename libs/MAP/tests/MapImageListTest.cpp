@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -299,6 +300,37 @@ TEST_F(MapImageList, AnotherProductDropsTheMadeImages) {
   EXPECT_EQ(Pixels(kept), keptPixels);
   // Back on the first product the images are made again.
   EXPECT_EQ(list.DynamicSymbolIndex(one.map, Buoy(0x16, 7, 1)).Value(), 293);
+}
+
+TEST_F(MapImageList, ThreadsSharingAListMakeEachImageOnce) {
+  Chart_t const chart(0x00120001, {}, 0x473A);
+  map::ImageListImpl_t list;
+  constexpr int kThreads = 4;
+  constexpr int kColours = 6;
+  std::vector<std::vector<int>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (int c = 0; c < kColours; ++c) {
+          // Each thread walks the colours from another start.
+          uint8_t const light = static_cast<uint8_t>((c + t) % kColours);
+          seen[t].push_back(light * 1000 + list.DynamicSymbolIndex(chart.map, Buoy(0x16, 1, light)).Value());
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(list.Count(), 293u + kColours);
+  // Every thread got one index per light colour, the same as the others.
+  std::map<int, int> indexOf;
+  for (auto const& values : seen) {
+    for (int const v : values) {
+      auto const it = indexOf.emplace(v / 1000, v % 1000).first;
+      EXPECT_EQ(it->second, v % 1000) << "light " << v / 1000;
+    }
+  }
+  EXPECT_EQ(indexOf.size(), static_cast<size_t>(kColours));
 }
 
 TEST_F(MapImageList, TheSymbolLookupAsksTheListFirst) {
