@@ -7,7 +7,13 @@
 
 #include <cstdint>
 
+#include "GDI_Geometry.h"
 #include "GLO_Optional.h"
+#include "GLO_SmartPtr.h"
+
+namespace gdi {
+class DynamicImageListItem_t;
+}  // namespace gdi
 
 namespace mpl {
 class Map_t;
@@ -15,6 +21,8 @@ struct Point_t;
 }  // namespace mpl
 
 namespace map {
+
+class ImageList_t;
 
 // The override table's index for a chart's local symbol code; 0 when the code overrides
 // nothing.
@@ -32,6 +40,31 @@ int LookupIALASymbolImage(unsigned short type, unsigned char subtype);
 int LookupStaticSymbolImage(mpl::Map_t const& map, mpl::Point_t const& point);
 // The same from the map's series and the point's local symbol code (unset: none).
 int LookupStaticSymbolImage(mpl::Point_t const& point, uint8_t series, glo::Optional_t<unsigned int> const& localSymbol);
+
+// The symbol index of a point of a map: the image list's own made image when it has one
+// for the point, else the fixed tables (LookupStaticSymbolImage).
+int LookupSymbolImage(mpl::Map_t const& map, mpl::Point_t const& point, ImageList_t& imageList);
+
+// A point's symbol index with a shared reference to its image, taken from the calling
+// thread's map image list (the list given serves only the index lookup).
+class Symbol_t {
+ public:
+  Symbol_t(mpl::Map_t const& map, mpl::Point_t const& point, ImageList_t& imageList);
+  ~Symbol_t();
+  Symbol_t(Symbol_t const& other);
+  Symbol_t& operator=(Symbol_t const& other) = delete;
+
+  int Index() const { return mIndex; }
+  // The image's item; empty when the index lies beyond the thread's list.
+  glo::SmartPtr_t<gdi::DynamicImageListItem_t> const& Image() const { return mImage; }
+  // The image's size (base::except::Assert_t without an image).
+  gdi::Size_t Size() const;
+
+ private:
+  ImageList_t& mImageList;
+  int mIndex;
+  glo::SmartPtr_t<gdi::DynamicImageListItem_t> mImage;
+};
 
 // Builds the point style, override and NOAA tables ahead of use; the IALA table is built by
 // its first lookup.
