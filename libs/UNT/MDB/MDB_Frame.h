@@ -506,6 +506,15 @@ struct MDB_work_area_tag_type {
   // allocated on first use and freed when the tile closes (null: none yet). A copy of the
   // work area starts without it.
   mdb_subdiv_recs_type* subdiv_recs = nullptr;
+  // The graph drawing cursor of the second network format: the node block (by table
+  // index), the link index within it and the line index within the link of the road line
+  // being read (MDB_LinkGeometry.h).
+  uint32_t draw_blk = 0xFFFFFFFF;
+  uint8_t draw_lnk = 0xFF;
+  uint8_t draw_line = 0;
+  // The adjacency-count scratch table of the link geometry reader: 255 entries, allocated
+  // on first use and freed with the work area (a copy starts without).
+  uint16_t* adj_cnt_buf = nullptr;
 };
 
 // Work areas.
