@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "MDB_Geometry.h"
+#include "MDB_Huffman.h"
 #include "MDB_HostPort.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
@@ -425,6 +427,270 @@ unsigned Splits(MDB_work_area_tag_type* area, mdb_rte_adj_draw_wa_type const& d,
   return MDB_OK;
 }
 
+// The data bits of one shape record: X spare bits of its length field (high bits first),
+// then its bytes, read on from the length field.
+class Stream_t {
+ public:
+  Stream_t(RevBits_t const& r, uint32_t pre, uint32_t pre_bits, uint32_t bytes)
+      : mR(r), mPre(pre), mPreBits(pre_bits), mLeft(pre_bits + 8 * bytes) {}
+  uint32_t left() const { return mLeft; }
+  unsigned Take(uint32_t n, uint32_t* v) {
+    if (n > mLeft) return MDB_NONE;
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t bit = 0;
+      if (mPreBits > 0) {
+        bit = (mPre >> --mPreBits) & 1;
+      } else if (unsigned const s = mR.Bits(1, &bit)) {
+        return s;
+      }
+      out = out << 1 | bit;
+      --mLeft;
+    }
+    *v = out;
+    return MDB_OK;
+  }
+  // One Huffman code: MDB_NONE when the bits left hold no whole code.
+  unsigned Code(MDB_huffman_tbl_type const* t, uint32_t* symbol) {
+    Stream_t peek = *this;
+    uint32_t const n = std::min<uint32_t>(t->max_len, mLeft);
+    if (n == 0) return MDB_NONE;
+    uint32_t bits = 0;
+    if (unsigned const s = peek.Take(n, &bits)) return s;
+    uint32_t const window = n == 32 ? bits : bits << (32 - n);
+    uint8_t len = 0;
+    if (mdb_get_huffman_sym(t, window, symbol, &len) != MDB_OK) return n < t->max_len ? MDB_NONE : MDB_FAIL;
+    if (len > n) return MDB_NONE;
+    uint32_t skip = 0;
+    return Take(len, &skip);
+  }
+
+ private:
+  RevBits_t mR;
+  uint32_t mPre, mPreBits, mLeft;
+};
+
+// Sign modes: 0 a sign bit per value, +1 positive, -1 negative.
+unsigned SignMode(Stream_t& st, int* mode) {
+  uint32_t b = 0;
+  if (unsigned const s = st.Take(1, &b)) return s;
+  if (b == 0) return *mode = 0, MDB_OK;
+  if (unsigned const s = st.Take(1, &b)) return s;
+  *mode = b ? -1 : 1;
+  return MDB_OK;
+}
+
+// One coordinate delta: MDB_NONE when the record ends inside it.
+unsigned Delta(Stream_t& st, MDB_huffman_tbl_type const* t, int mode, uint32_t shift, int64_t* delta) {
+  uint32_t m = 0;
+  if (unsigned const s = st.Code(t, &m)) return s;
+  int64_t v = shift >= 32 ? 0 : int64_t{m} << shift;
+  if (v != 0) {
+    if (mode < 0) {
+      v = -v;
+    } else if (mode == 0) {
+      uint32_t sign = 0;
+      if (unsigned const s = st.Take(1, &sign)) return s;
+      if (sign) v = -v;
+    }
+  }
+  *delta = v;
+  return MDB_OK;
+}
+
+int32_t Add(int32_t a, int64_t d) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(d)); }
+int32_t Clear0(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) & ~1u); }
+
+// Decodes the shape records of one line (relative to the routing nodes) or of one level.
+class Decoder_t {
+ public:
+  Decoder_t(MDB_work_area_tag_type* area, mdb_rte_adj_draw_wa_type* d, MDB_uline_type* line, uint16_t opts,
+            MDB_uline_optional_info_type* info)
+      : mArea(area), mD(d), mLine(line), mOpts(opts), mInfo(info) {}
+  ~Decoder_t() {
+    if (mTable.data != nullptr && !mTable.cached) std::free(mTable.data);
+  }
+  Decoder_t(Decoder_t const&) = delete;
+  Decoder_t& operator=(Decoder_t const&) = delete;
+
+  // The line of t node steps whose shape record stands at r (aligned); next, when the
+  // next line has a shape record, is positioned after this one's for the lead-in test.
+  unsigned Relative(RevBits_t& r, uint16_t t, bool next_shape, RevBits_t* next, bool last) {
+    if (unsigned const s = Table()) return s;
+    r.Align();
+    uint16_t size = 0, f = 0;
+    uint8_t x = 0;
+    if (unsigned const s = r.SmallSize(&size, &f, &x)) return s;
+    Stream_t st(r, f, x, size);
+    if (next != nullptr) {
+      *next = r;
+      if (unsigned const s = next->Skip(size)) return s;
+    }
+    uint32_t flags = 0;
+    if (st.Take(3, &flags) != MDB_OK || SignMode(st, &mLon) != MDB_OK || SignMode(st, &mLat) != MDB_OK)
+      return MDB_FAIL;
+    bool const marker = flags & 4, endbit = flags & 1;
+    bool lead = flags & 2;
+    uint32_t const shift = 32u - mD->rnd_bits;
+    bool ended = false;
+    std::vector<scposn_type>& pts = mLine->ual.pnts;
+    if (!lead) Node();
+    uint32_t steps = 0;
+    bool advance = false;
+    for (;;) {
+      bool const at_end = mD->cur_adj.adj_node == kNone;
+      bool const followed = !ended && (at_end ? st.left() > 0 : (mD->cur_adj.adj_bits & 1) != 0);
+      if (lead || (!advance && followed)) {
+        // One segment of points.
+        size_t const first = pts.size();
+        std::vector<scposn_type> stored;
+        uint32_t count = 0;
+        if (!endbit) {
+          unsigned const s = st.Code(&mTable, &count);
+          if (s == MDB_FAIL) return s;
+          if (s != MDB_OK || count == 0) ended = true;
+        }
+        while (!ended) {
+          int64_t dlon = 0, dlat = 0;
+          uint32_t mk = 0;
+          unsigned s = Delta(st, &mTable, mLon, shift, &dlon);
+          if (s == MDB_OK) s = Delta(st, &mTable, mLat, shift, &dlat);
+          if (s == MDB_OK && marker) s = st.Take(1, &mk);
+          if (s == MDB_FAIL) return s;
+          if (s != MDB_OK || (!lead && dlon == 0 && dlat == 0 && mk == 0)) {
+            ended = true;
+            break;
+          }
+          bool const mark = (mOpts & 0x8000) && mk;
+          if (lead) {
+            scposn_type q{static_cast<int32_t>(dlat), static_cast<int32_t>(dlon)};
+            if (mark) q.lat = static_cast<int32_t>(static_cast<uint32_t>(q.lat) | 1u);
+            stored.push_back(q);
+          } else {
+            scposn_type const prev = pts.back();
+            scposn_type p{Add(Clear0(prev.lat), dlat), Add(prev.lon, dlon)};
+            if (mark) p.lat = static_cast<int32_t>(static_cast<uint32_t>(p.lat) | 1u);
+            Push(p);
+          }
+          bool seg_end = false;
+          if (endbit) {
+            uint32_t e = 0;
+            if (st.Take(1, &e) != MDB_OK) ended = true;
+            seg_end = e != 0;
+          } else {
+            seg_end = --count == 0;
+          }
+          if (seg_end || ended) break;
+        }
+        if (lead) {
+          // The lead-in ends on the node: rebuild its points backwards from it.
+          Node();
+          std::vector<scposn_type> rebuilt(stored.size());
+          scposn_type after = pts.back();
+          for (size_t i = stored.size(); i-- > 0;) {
+            scposn_type p{Add(Clear0(after.lat), -int64_t{Clear0(stored[i].lat)}), Add(after.lon, -int64_t{stored[i].lon})};
+            if (stored[i].lat & 1) p.lat = static_cast<int32_t>(static_cast<uint32_t>(p.lat) | 1u);
+            rebuilt[i] = p;
+            after = p;
+          }
+          pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(first), rebuilt.begin(), rebuilt.end());
+          for (size_t i = 0; i < pts.size(); ++i) Grow(&mLine->ual.bbox, pts[i], i == 0);
+          lead = false;
+          advance = false;
+        } else {
+          advance = true;
+        }
+        continue;
+      }
+      // Node steps.
+      if (steps >= t || at_end) break;
+      unsigned const s = mdb_get_next_lnk_node_frmt2(mD);
+      if (s == MDB_NONE) break;
+      if (s != MDB_OK) return s;
+      ++steps;
+      if (steps == t && next_shape && next != nullptr && NextLeadIn(*next)) break;
+      Node();
+      if (steps >= t) break;
+      advance = false;
+    }
+    Finish(last);
+    return MDB_OK;
+  }
+
+  // A level record at r: its start point from the spare bits and the data, then deltas.
+  unsigned Level(RevBits_t& r) {
+    if (unsigned const s = Table()) return s;
+    r.Align();
+    uint16_t size = 0, f = 0;
+    uint8_t x = 0;
+    if (unsigned const s = r.SmallSize(&size, &f, &x)) return s;
+    Stream_t st(r, static_cast<uint32_t>(f) >> 2, x - 2u, size);
+    uint32_t lon16 = 0, lat16 = 0;
+    if (st.Take(16, &lon16) != MDB_OK || st.Take(16, &lat16) != MDB_OK) return MDB_FAIL;
+    uint8_t const b = mArea->cur_lvl < 9 ? mArea->lvl_bits[mArea->cur_lvl] : 0;
+    if (b == 0 || b > 32) return MDB_FAIL;
+    uint32_t const shift = 32u - b;
+    int64_t const dlon = int64_t{static_cast<int16_t>(lon16)} << shift, dlat = int64_t{static_cast<int16_t>(lat16)} << shift;
+    Push(scposn_type{Add(mArea->rgn_lat, dlat), Add(mArea->rgn_lon, dlon)});
+    if (SignMode(st, &mLon) != MDB_OK || SignMode(st, &mLat) != MDB_OK) return MDB_FAIL;
+    for (;;) {
+      int64_t ddlon = 0, ddlat = 0;
+      unsigned s = Delta(st, &mTable, mLon, shift, &ddlon);
+      if (s == MDB_OK) s = Delta(st, &mTable, mLat, shift, &ddlat);
+      if (s == MDB_FAIL) return s;
+      if (s != MDB_OK || (ddlon == 0 && ddlat == 0)) break;
+      scposn_type const prev = mLine->ual.pnts.back();
+      Push(scposn_type{Add(prev.lat, ddlat), Add(prev.lon, ddlon)});
+    }
+    return mLine->ual.pnts.size() < 2 ? MDB_FAIL : MDB_OK;
+  }
+
+ private:
+  unsigned Table() {
+    if (mTable.data != nullptr) return MDB_OK;
+    return mdb_get_huffman_tbl(mArea, (mArea->net.v55 >> 2) & 0xF, &mTable) == MDB_OK ? MDB_OK : MDB_FAIL;
+  }
+  void Push(scposn_type const& p) {
+    Grow(&mLine->ual.bbox, p, mLine->ual.pnts.empty());
+    mLine->ual.pnts.push_back(p);
+  }
+  // The cursor's node appended, with its entry and (but for the line's first point) mark.
+  void Node() {
+    scposn_type p = mD->node.rnd_posn;
+    if (mOpts & 0x8000) p.lat = static_cast<int32_t>(static_cast<uint32_t>(p.lat) | 1u);
+    auto* entries = mInfo != nullptr ? static_cast<MDB_uline_node_entry_type*>(mInfo->node_info) : nullptr;
+    if (entries != nullptr && mInfo->count < kInfoCap) {
+      entries[mInfo->count].pnt = static_cast<uint16_t>(mLine->ual.pnts.size());
+      entries[mInfo->count].node_id = mD->node.node_id;
+      entries[mInfo->count].blk_id = mD->node.blk_id;
+      ++mInfo->count;
+    }
+    Push(p);
+  }
+  // The next record's lead-in flag: bit X - 2 of its spare bits.
+  static bool NextLeadIn(RevBits_t next) {
+    next.Align();
+    uint16_t size = 0, f = 0;
+    uint8_t x = 0;
+    if (next.SmallSize(&size, &f, &x) != MDB_OK) return false;
+    return ((f >> (x - 2)) & 1) != 0;
+  }
+  void Finish(bool last) {
+    std::vector<scposn_type>& pts = mLine->ual.pnts;
+    if (!(mOpts & 0x8000) || pts.empty()) return;
+    pts.front().lat = Clear0(pts.front().lat);
+    if (last) pts.back().lat = Clear0(pts.back().lat);
+  }
+
+  MDB_work_area_tag_type* mArea;
+  mdb_rte_adj_draw_wa_type* mD;
+  MDB_uline_type* mLine;
+  uint16_t mOpts;
+  MDB_uline_optional_info_type* mInfo;
+  MDB_huffman_tbl_type mTable{};
+  int mLon = 0, mLat = 0;
+};
+
 }  // namespace mdb_link_geometry
 
 unsigned mdb_rte_get_adj_cnts(mdb_file_type file, uint32_t top, uint16_t* entries, uint8_t* flag_bit, uint8_t* n,
@@ -458,29 +724,60 @@ unsigned mdb_fetch_link_geo_feature_frmt2(MDB_work_area_tag_type* area, MDB_ulin
   RevBits_t r(area->net_file, d.geo_end);
   Lines_t t;
   if (unsigned const s = ReadHead(area, d, r, &t)) return s;
-  if (want >= t.n) return MDB_NONE;
-  bool const lowest = area->cur_lvl == area->min_lvl || (d.single_line && !d.has_lvls);
-  if (!lowest) {
-    // Generalised level records are not decoded by this reader.
-    return d.has_lvls ? MDB_FAIL : MDB_NONE;
-  }
-  uint16_t const* table = area->adj_cnt_buf;
-  uint32_t before = 0;
-  for (uint32_t k = 0; k < want; ++k) before += Steps(table, t, k);
-  if (HasShape(d, table, t, want)) {
-    // Shape records (Huffman-coded points between the nodes) are not decoded by this reader.
-    return MDB_FAIL;
-  }
-  for (uint32_t i = 0; i < before; ++i) {
-    unsigned const s = mdb_get_next_lnk_node_frmt2(&d);
-    if (s == MDB_NONE) return MDB_NONE;
+  Decoder_t dec(area, &d, line, opts, info);
+  if (d.single_line && !d.has_lvls) {
+    // One line, the same at every level.
+    if (want != 0) return MDB_NONE;
+    unsigned const s = d.shape_rec ? dec.Relative(r, 0xFFFF, false, nullptr, true)
+                                   : get_node_geometry(&d, 0xFFFF, line, opts, 1, info);
     if (s != MDB_OK) return s;
+    return d.split_info ? Splits(area, d, t, 0, line) : MDB_OK;
   }
-  if (unsigned const s = get_node_geometry(&d, static_cast<uint16_t>(Steps(table, t, want)), line, opts,
-                                           want + 1 == t.n ? 1 : 0, info))
-    return s;
-  if (d.split_info) return Splits(area, d, t, want, line);
-  return MDB_OK;
+  if (want >= t.n) return MDB_NONE;
+  uint16_t const* table = area->adj_cnt_buf;
+  if (area->cur_lvl <= area->min_lvl) {
+    uint32_t before = 0;
+    for (uint32_t k = 0; k < want; ++k) {
+      before += Steps(table, t, k);
+      if (HasShape(d, table, t, k))
+        if (unsigned const s = r.SkipSmall()) return s;
+    }
+    for (uint32_t i = 0; i < before; ++i) {
+      unsigned const s = mdb_get_next_lnk_node_frmt2(&d);
+      if (s == MDB_NONE) return MDB_NONE;
+      if (s != MDB_OK) return s;
+    }
+    bool const last = want + 1 == t.n;
+    bool const next_shape = !last && HasShape(d, table, t, want + 1);
+    auto const steps = static_cast<uint16_t>(Steps(table, t, want));
+    unsigned const s = HasShape(d, table, t, want) ? dec.Relative(r, steps, next_shape, &r, last)
+                                                   : get_node_geometry(&d, steps, line, opts, last ? 1 : 0, info);
+    if (s != MDB_OK) return s;
+    return d.split_info ? Splits(area, d, t, want, line) : MDB_OK;
+  }
+  // Above the lowest level: the generalised records of the level.
+  for (uint32_t k = 0; k < t.n; ++k)
+    if (HasShape(d, table, t, k))
+      if (unsigned const s = r.SkipSmall()) return s;
+  if (!d.has_lvls) return MDB_NONE;
+  uint32_t record = t.n;
+  for (uint32_t lvl = area->min_lvl + 1u; lvl < area->cur_lvl; ++lvl) {
+    for (;;) {
+      uint16_t f = 0;
+      if (unsigned const s = r.SkipSmall(&f)) return s;
+      ++record;
+      if (f & 2) return MDB_NONE;
+      if (f & 1) break;
+    }
+  }
+  for (uint32_t k = 0; k < want; ++k) {
+    uint16_t f = 0;
+    if (unsigned const s = r.SkipSmall(&f)) return s;
+    ++record;
+    if (f & 3) return MDB_NONE;
+  }
+  if (unsigned const s = dec.Level(r)) return s;
+  return d.split_info ? Splits(area, d, t, record, line) : MDB_OK;
 }
 
 unsigned mdb_lnk_geo_at_lvl_frmt2(MDB_work_area_tag_type* area, uint32_t blk_ndx, uint8_t lnk_ndx, uint8_t* answer) {

@@ -114,16 +114,21 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     entries[k.from].push_back({l, true, k.to});
     entries[k.to].push_back({l, false, k.from});
   }
+  // The first model link of each network link stands for it in the records.
+  std::map<uint32_t, uint32_t> firstOfNet;
+  for (uint32_t l = 0; l < g.links.size(); ++l) firstOfNet.emplace(g.links[l].netId, l);
   for (Block_t& b : blocks) {
     std::vector<uint32_t> links;
     for (uint32_t node : b.nodes)
-      for (Entry_t const& e : entries[node]) links.push_back(e.link);
+      for (Entry_t const& e : entries[node]) links.push_back(firstOfNet.at(g.links[e.link].netId));
     std::sort(links.begin(), links.end());
     links.erase(std::unique(links.begin(), links.end()), links.end());
     std::stable_sort(links.begin(), links.end(), [&g](uint32_t x, uint32_t y) { return g.links[x].type < g.links[y].type; });
     if (links.size() > 254) throw std::invalid_argument("too many links in a block");
     b.links = links;
     for (uint32_t i = 0; i < links.size(); ++i) b.ndx[links[i]] = static_cast<uint8_t>(i);
+    for (uint32_t node : b.nodes)
+      for (Entry_t const& e : entries[node]) b.ndx[e.link] = b.ndx.at(firstOfNet.at(g.links[e.link].netId));
     b.lat = b.lon = INT32_MAX;
     for (uint32_t node : b.nodes) {
       b.lat = std::min(b.lat, g.nodes[node].lat);
@@ -232,7 +237,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           w.Put(b0, 8);
           w.Put(b.ndx.at(en.link), 8);
           w.Put(en.forward ? k.fromHeading : k.toHeading, 8);
-          if (en.forward) w.Put(1, 1);  // first forward entry of its link group
+          if (en.forward) w.Put(k.shapeAfter ? 1 : 0, 1);  // first forward entry of its link group
           PutLength(w, k.length >> kDistShift);
           uint32_t r;
           if (widths[node][e] == 8) {
@@ -317,7 +322,9 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         continue;
       }
       uint32_t const sectWidth = sectLen[bi] == 0 ? 0 : sectLen[bi] < 256 ? 1 : sectLen[bi] < 65536 ? 2 : 3;
-      uint16_t const hdrFlags = static_cast<uint16_t>((24u << 2) | sectWidth | (b.elevation ? 0x8000u : 0u));
+      uint32_t const backBits = g.relativeIds ? 15 : 0;
+      uint16_t const hdrFlags =
+          static_cast<uint16_t>((24u << 2) | backBits << 7 | sectWidth | (b.elevation ? 0x8000u : 0u));
       Le(data, hdrFlags, 2);
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
@@ -333,8 +340,19 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       BitWriter_t lw;
       for (uint32_t l : b.links) {
         Link_t const& k = g.links[l];
-        lw.Put((k.speedCat & 7u) | (k.oneWay ? 8u : 0u) | (k.level & 7u) << 4, 12);
-        lw.Put(k.netId, 32);
+        uint32_t const head = (k.speedCat & 7u) | (k.oneWay ? 8u : 0u) | (k.level & 7u) << 4 | (k.geoFlags & 7u) << 9;
+        bool const starts = blockOf[k.from] == bi;
+        if (g.relativeIds && starts) {
+          // Block-relative id and the start node's distance back from this header.
+          uint64_t const back = hdrAt - (uint64_t{newIds[k.from]} << g.nodeShift);
+          if (k.netId >= (1u << 17) || back >= (1u << backBits)) throw std::invalid_argument("link too far for a relative record");
+          lw.Put(head | 0x100u, 12);
+          lw.Put(k.netId, 32 - backBits);
+          lw.Put(back, backBits);
+        } else {
+          lw.Put(head, 12);
+          lw.Put(k.netId, 32);
+        }
       }
       data.insert(data.end(), lw.bytes().begin(), lw.bytes().end());
       for (uint32_t far : b.ext) Le(data, ids[far], 3);
