@@ -84,9 +84,9 @@ unsigned mdb_select_road_line(MDB_work_area_tag_type* area, uint32_t line_id);
 unsigned MDB_get_2d_line_splits(MDB_work_area_tag_type* area, uint32_t split_ref, MDB_2d_split_type* out,
                                 uint8_t* cnt);
 
-// The adjacency-count table of a geometry record read backwards from the byte at top (MSB
-// first): the line count n, the entry width w and the index of the shape flag within an
-// entry; with entries (room for 254), its n - 1 entries. *end_bit receives the bit count
-// consumed. 0; 1 for a count byte of 0 or a short read.
+// The adjacency-count table of a geometry record read backwards from the byte at top (most
+// significant bit first): the line count n, the entry width w and the index of the shape
+// flag within an entry; with entries (room for 254), its n - 1 entries. 0; 1 for a count
+// byte of 0 (a damaged record) or a short read.
 unsigned mdb_rte_get_adj_cnts(mdb_file_type file, uint32_t top, uint16_t* entries, uint8_t* flag_bit, uint8_t* n,
-                              uint8_t* w, uint32_t* end_bit);
+                              uint8_t* w);

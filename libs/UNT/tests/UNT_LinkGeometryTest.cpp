@@ -4,6 +4,8 @@
 // records assembled by hand from the record layout.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "MDB_LinkGeometry.h"
@@ -150,6 +152,114 @@ TEST_F(UntLinkGeometry, NodePositionsMarkTheMiddleNodes) {
   // A line beyond the link, and a level above the lowest without level records.
   Area().draw_line = 3;
   EXPECT_EQ(MDB_NONE, mdb_fetch_link_geo_feature_frmt2(&Area(), &l, 0x7FFF, nullptr));
+}
+
+}  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// Bits written most significant first into bytes, in the order the reader takes them.
+Bytes ReadingOrder(std::string const& bits) {
+  Bytes out((bits.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') out[i / 8] = static_cast<uint8_t>(out[i / 8] | 0x80u >> (i % 8));
+  return out;
+}
+
+TEST(UntLinkGeometryGolden, AdjacencyCountTables) {
+  struct Case {
+    char const* bits;  // the table in reading order
+    unsigned status;
+    uint8_t n, w, flag;
+    std::vector<uint16_t> entries;
+  } const cases[] = {
+      // 0b0101: three lines, 6-bit entries with the shape flag at bit 5.
+      {"0101" "100011" "000010", MDB_OK, 3, 6, 5, {0x23, 0x02}},
+      // 0b0111: 10-bit entries.
+      {"0111" "1000000001" "0000000101", MDB_OK, 3, 10, 9, {0x201, 0x005}},
+      // 0b1100: the count byte follows (2 lines, one 4-bit entry); a count of 1 has none.
+      {"1100" "00000010" "1001", MDB_OK, 2, 4, 3, {9}},
+      {"1100" "00000001", MDB_OK, 1, 4, 3, {}},
+      // A count byte of 0 is a damaged record.
+      {"1100" "00000000", MDB_FAIL, 0, 0, 0, {}},
+  };
+  for (Case const& c : cases) {
+    Bytes const reading = ReadingOrder(c.bits);
+    Bytes net(100, 0);
+    net[0] = 100;
+    std::memcpy(net.data() + 2, "TALVEX NET", 10);
+    net[12] = 1;
+    net.insert(net.end(), reading.rbegin(), reading.rend());
+    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
+    Built_t built = Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, net);
+    TileFolder_t folder;
+    ASSERT_EQ(MDB_OK, folder.Open(built));
+    uint16_t entries[254] = {};
+    uint8_t flag = 0, n = 0, w = 0;
+    unsigned const s = mdb_rte_get_adj_cnts(folder.Area().net_file, static_cast<uint32_t>(net.size() - 1), entries,
+                                            &flag, &n, &w);
+    EXPECT_EQ(c.status, s) << c.bits;
+    if (s != MDB_OK) continue;
+    EXPECT_EQ(c.n, n) << c.bits;
+    EXPECT_EQ(c.w, w) << c.bits;
+    EXPECT_EQ(c.flag, flag) << c.bits;
+    EXPECT_EQ(c.entries, std::vector<uint16_t>(entries, entries + c.entries.size())) << c.bits;
+  }
+}
+
+// A hand-made shape record in place of the builder's record of link 1 (one line, no length
+// field: the record starts at the byte below the link's record).
+TEST_F(UntLinkGeometry, HandRecordSignModesAndMarks) {
+  // Small length 0x18: 3 bytes, 2 spare bits. Data: no marker, no lead-in, end bits;
+  // longitude mode 0 (a sign bit), latitude mode -1; one point (longitude 3 negative, then
+  // latitude 5, negated without a sign bit), its end bit, and the end pair (0, 0).
+  std::string const data = std::string("001") + "0" + "11" + "10000010" "1" + "10000100" + "1" + "0" "0";
+  ASSERT_EQ(26u, data.size());
+  Bytes reading = {0x18};
+  Bytes const body = ReadingOrder(data.substr(2));
+  reading.insert(reading.end(), body.begin(), body.end());
+  uint32_t const f2 = mRoad.net[67] | mRoad.net[68] << 8 | mRoad.net[69] << 16 | uint32_t{mRoad.net[70]} << 24;
+  uint32_t const top = f2 + mRoad.netIds[1] - 1;
+  for (size_t i = 0; i < reading.size(); ++i) mRoad.net[top - i] = reading[i];
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  Area().cur_lvl = Area().min_lvl;
+  unsigned end = 0;
+  auto lines = Walk(1, 0, &end);
+  ASSERT_EQ(1u, lines.size());
+  road::Node_t const a = mNodes[1], b = mNodes[2];
+  EXPECT_EQ((Points{{a.lat, a.lon}, {a.lat - 5 * 256, a.lon - 3 * 256}, {b.lat, b.lon}}), lines[0]);
+  // The one line of a single-line link is read at every level; a link of several lines
+  // without level records has none above the lowest.
+  Area().cur_lvl = static_cast<uint8_t>(Area().min_lvl + 1);
+  for (uint32_t i : {1u, 2u}) {
+    MDB_ulnk_hdr_type h;
+    h.lnk_ofs = mRoad.netIds[i];
+    uint32_t blk = kNone;
+    uint16_t ndx = 0;
+    ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&Area(), h.lnk_ofs, &blk));
+    ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&Area(), h.lnk_ofs, blk, &ndx, nullptr));
+    Area().draw_blk = blk, Area().draw_lnk = static_cast<uint8_t>(ndx), Area().draw_line = 0;
+    MDB_uline_type l;
+    EXPECT_EQ(i == 1 ? MDB_OK : MDB_NONE, mdb_fetch_link_geo_feature_frmt2(&Area(), &l, 0x7FFF, nullptr)) << i;
+    if (i == 1) EXPECT_EQ(3u, l.ual.pnts.size());
+  }
+  Area().cur_lvl = Area().min_lvl;
+
+  // Marks (opts bit 15): marked shape points and the nodes but the first are odd; the last
+  // point of a line that is not the link's last stays marked.
+  MDB_ulnk_hdr_type h;
+  h.lnk_ofs = mRoad.netIds[3];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&Area(), &h, 0, nullptr, 0));
+  MDB_uline_type l;
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_1st_line(&Area(), &h, &l, 0x80FF));
+  std::vector<int> odd;
+  for (scposn_type const& p : l.ual.pnts) odd.push_back(p.lat & 1);
+  EXPECT_EQ((std::vector<int>{0, 1, 0, 1, 1}), odd);
 }
 
 }  // namespace unt_link_geometry_test
