@@ -12,6 +12,7 @@
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_RoadLinks.h"
 #include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
 
@@ -260,6 +261,40 @@ TEST_F(UntLinkGeometry, HandRecordSignModesAndMarks) {
   std::vector<int> odd;
   for (scposn_type const& p : l.ual.pnts) odd.push_back(p.lat & 1);
   EXPECT_EQ((std::vector<int>{0, 1, 0, 1, 1}), odd);
+}
+
+}  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+TEST_F(UntLinkGeometry, LinkActivities) {
+  // Without activity data in the graph's header: 3.
+  MDB_rte_link_activity_info_type act;
+  EXPECT_EQ(MDB_NONE, MDB_rte_get_link_activities(&Area(), mRoad.netIds[0], &act));
+  // Link 2 (block 0) gets modifiers of kinds 4 and 10 and a marker of kind 5.
+  road::Graph_t& g = *mRoad.tile.roadGraph;
+  g.vehModKinds = 1u << 4 | 1u << 10;
+  g.actKinds = 1u << 5;
+  g.vehMods[mRoad.netIds[2]] = {0b010, 0b001};
+  g.actMarks[mRoad.netIds[2]] = {0b100};
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  ASSERT_EQ(MDB_OK, MDB_rte_get_link_activities(&Area(), mRoad.netIds[2], &act));
+  EXPECT_EQ((std::vector<uint8_t>{1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}), std::vector<uint8_t>(act.veh_ok, act.veh_ok + 11));
+  EXPECT_EQ((std::vector<uint8_t>{1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}), std::vector<uint8_t>(act.act_ok, act.act_ok + 11));
+  // A link of the same block without entries, and a link of a block without tables: all 0.
+  for (uint32_t i : {1u, 5u}) {
+    ASSERT_EQ(MDB_OK, MDB_rte_get_link_activities(&Area(), mRoad.netIds[i], &act)) << i;
+    EXPECT_EQ(std::vector<uint8_t>(11, 0), std::vector<uint8_t>(act.veh_ok, act.veh_ok + 11)) << i;
+    EXPECT_EQ(std::vector<uint8_t>(11, 0), std::vector<uint8_t>(act.act_ok, act.act_ok + 11)) << i;
+  }
+  // The links still read back with the longer records.
+  unsigned end = 0;
+  auto const lines = Walk(2, 0, &end);
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(Expected(2, 1), lines[1]);
 }
 
 }  // namespace unt_link_geometry_test

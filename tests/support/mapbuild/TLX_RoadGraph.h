@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ struct Graph_t {
   // block-relative id and the start node's distance back from the block header (ids below
   // 2^17), so that the link can be walked from its record.
   bool relativeIds = false;
+  // Vehicle modifiers and activity markers: for a network link (by netId), one value per
+  // vehicle kind of the kinds mask, in the mask's order; each block with such links carries
+  // a table of them, and the extended header announces activity data (flags bit 1).
+  uint16_t vehModKinds = 0, actKinds = 0;
+  uint8_t vehModBits = 8, actBits = 8;
+  std::map<uint32_t, std::vector<uint32_t>> vehMods, actMarks;
 };
 
 // The written sub-file and where the model's parts ended up.
