@@ -2,7 +2,7 @@
 // whose routing graph joins links to their geometry records below their network records;
 // every link of the graph and a spread of offsets read forwards and reversed line by line
 // (with and without node marks), by position, with their line positions, splits, levels,
-// drawing cursor walks and activities. Odd: the rest as a Huffman-coded auxiliary geometry
+// drawing cursor walks, node walks and activities. Odd: the rest as a Huffman-coded auxiliary geometry
 // stream after the tile's geometry sub-file, decoded with and without header at precisions
 // 0 to 8 (first byte's upper bits) and with merged values. Only status codes may come out;
 // every walk ends and a line has no more points than its record has bits.
@@ -93,6 +93,15 @@ void Links(MDB_work_area_tag_type& area, std::size_t size) {
     Status(mdb_lnk2lbl_id(&area, ofs, 0xFFFFFFFF, 4, lbl, &sel), "label status");
     MDB_rte_link_activity_info_type act;
     Status(MDB_rte_get_link_activities(&area, ofs, &act), "activity status");
+    mdb_lnk_node_sws_type it;
+    it.hdr = h;
+    uint32_t node = 0;
+    unsigned s = mdb_rte_get_1st_node_frmt2(&area, &it, &node);
+    for (int n = 0; s == MDB_OK; ++n) {
+      tlx::fuzz::Check(n < 300000, "the node walk ends");
+      s = mdb_rte_get_nxt_node_frmt2(&area, &it, &node);
+    }
+    Status(s, "node walk status");
   }
   // The drawing cursor over the first links of the first blocks, and their lines above the
   // lowest level.

@@ -25,6 +25,8 @@ constexpr uint32_t kInfoCap = 64 / 12;
 class RevBits_t {
  public:
   RevBits_t(mdb_file_type file, uint32_t top) : mFile(file), mCur(top) {}
+  RevBits_t(mdb_file_type file, mdb_rbits_pos_type const& at) : mFile(file), mCur(at.cur), mUsed(at.used) {}
+  mdb_rbits_pos_type Pos() const { return mdb_rbits_pos_type{mCur, static_cast<uint8_t>(mUsed)}; }
 
   unsigned Bits(uint32_t n, uint32_t* value) {
     uint32_t v = 0;
@@ -433,7 +435,16 @@ class Stream_t {
  public:
   Stream_t(RevBits_t const& r, uint32_t pre, uint32_t pre_bits, uint32_t bytes)
       : mR(r), mPre(pre), mPreBits(pre_bits), mLeft(pre_bits + 8 * bytes) {}
+  // A stream taken up again from a saved state.
+  static Stream_t Resume(RevBits_t const& r, uint32_t pre, uint32_t pre_bits, uint32_t left) {
+    Stream_t st(r, pre, pre_bits, 0);
+    st.mLeft = left;
+    return st;
+  }
   uint32_t left() const { return mLeft; }
+  uint32_t pre() const { return mPre; }
+  uint32_t pre_bits() const { return mPreBits; }
+  RevBits_t const& reader() const { return mR; }
   unsigned Take(uint32_t n, uint32_t* v) {
     if (n > mLeft) return MDB_NONE;
     uint32_t out = 0;
@@ -860,4 +871,254 @@ unsigned MDB_get_2d_line_splits(MDB_work_area_tag_type* area, uint32_t split_ref
   }
   *cnt = static_cast<uint8_t>(c);
   return MDB_OK;
+}
+
+namespace mdb_link_geometry {
+
+// One step of the node walker; *node stays all ones unless a node id is the result.
+class NodeWalk_t {
+ public:
+  NodeWalk_t(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it) : mArea(area), mIt(it) {}
+  ~NodeWalk_t() {
+    if (mTable.data != nullptr && !mTable.cached) std::free(mTable.data);
+  }
+  NodeWalk_t(NodeWalk_t const&) = delete;
+  NodeWalk_t& operator=(NodeWalk_t const&) = delete;
+
+  unsigned First() {
+    mdb_lnk_node_sws_type& w = *mIt;
+    MDB_ulnk_hdr_type& h = w.hdr;
+    if (h.nod_blk == kNone)
+      if (unsigned const s = mdb_find_link_node_block_ndx(mArea, h.lnk_ofs, &h.nod_blk)) return s;
+    if (h.nod_ndx == 0xFFFF) {
+      uint16_t ndx = 0;
+      if (unsigned const s = mdb_get_lnk_node_info_frmt2(mArea, h.lnk_ofs, h.nod_blk, &ndx, nullptr)) return s;
+      h.nod_ndx = ndx;
+    }
+    if (unsigned const s = mdb_init_lnk_draw_frmt2(mArea, h.nod_blk, static_cast<uint8_t>(h.nod_ndx), &w.draw)) return s;
+    RevBits_t r(mArea->net_file, w.draw.geo_end);
+    if (!(w.draw.single_line && !w.draw.has_lvls)) {
+      uint32_t len = 0;
+      if (r.VarSize(&len) != MDB_OK) return MDB_FAIL;
+    }
+    if (w.draw.single_line) {
+      w.line_cnt = 1;
+      w.rec_bits = w.seg_bits = r.Pos();
+    } else {
+      uint8_t flag = 0, n = 0, width = 0;
+      if (ReadAdjCnts(r, nullptr, &flag, &n, &width) != MDB_OK) return MDB_FAIL;
+      w.line_cnt = n, w.cnt_bits = width, w.cnt_flag_bit = flag;
+      w.rec_bits = r.Pos();
+      RevBits_t seg = r;
+      for (uint32_t k = 0; k + 1 < n; ++k) {
+        uint32_t v = 0;
+        if (seg.Bits(width, &v) != MDB_OK) return MDB_FAIL;
+      }
+      seg.Align();
+      w.seg_bits = seg.Pos();
+    }
+    w.walk_state = 3;
+    w.line_no = 0;
+    w.line_has_shape = w.draw.shape_rec;
+    w.first_call = 1;
+    return MDB_OK;
+  }
+
+  unsigned Next(uint32_t* node) {
+    mdb_lnk_node_sws_type& w = *mIt;
+    *node = kNone;
+    for (int guard = 0; guard < 0x30000; ++guard) {
+      switch (w.walk_state) {
+        case 4:
+          return MDB_NONE;
+        case 3: {
+          if (w.line_no >= w.line_cnt) {
+            w.walk_state = 4;
+            return MDB_NONE;
+          }
+          w.lead_in = 0;
+          w.in_seg = 0;
+          if (w.line_has_shape) {
+            RevBits_t r(mArea->net_file, w.seg_bits);
+            r.Align();
+            uint16_t size = 0, f = 0;
+            uint8_t x = 0;
+            if (r.SmallSize(&size, &f, &x) != MDB_OK) return MDB_FAIL;
+            Stream_t st(r, f, x, size);
+            RevBits_t end = r;
+            if (end.Skip(size) != MDB_OK) return MDB_FAIL;
+            w.seg_end = end.Pos();
+            uint32_t flags = 0;
+            int lon = 0, lat = 0;
+            if (st.Take(3, &flags) != MDB_OK || SignMode(st, &lon) != MDB_OK || SignMode(st, &lat) != MDB_OK)
+              return MDB_FAIL;
+            w.marker = (flags >> 2) & 1, w.lead_in = (flags >> 1) & 1, w.end_bits = flags & 1;
+            w.lon_mode = static_cast<int8_t>(lon), w.lat_mode = static_cast<int8_t>(lat);
+            w.rec_ended = 0;
+            Save(st);
+          }
+          if (w.line_no + 1 < w.line_cnt) {
+            RevBits_t r(mArea->net_file, w.rec_bits);
+            uint32_t e = 0;
+            if (r.Bits(w.cnt_bits, &e) != MDB_OK) return MDB_FAIL;
+            w.rec_bits = r.Pos();
+            w.line_nodes = static_cast<uint16_t>(e & ((1u << w.cnt_flag_bit) - 1));
+            w.next_has_shape = (e >> w.cnt_flag_bit) & 1;
+          } else {
+            w.line_nodes = 0xFFFF;
+            w.next_has_shape = 0;
+          }
+          w.step_no = 0;
+          w.walk_state = w.lead_in ? 2 : 1;
+          if (w.first_call && w.lead_in) {
+            w.first_call = 0;
+            return MDB_OK;  // the link's first point
+          }
+          w.first_call = 0;
+          break;
+        }
+        case 1: {
+          if (w.line_nodes == 0) {
+            NextLine();
+            break;
+          }
+          *node = w.draw.node.node_id;
+          bool const at_end = w.draw.cur_adj.adj_node == kNone;
+          bool const shaped = w.line_has_shape && !w.rec_ended && (at_end ? w.seg_left > 0 : (w.draw.cur_adj.adj_bits & 1) != 0);
+          unsigned const s = mdb_get_next_lnk_node_frmt2(&w.draw);
+          if (s != MDB_OK && s != MDB_NONE) return s;
+          bool const none = s == MDB_NONE;
+          if (!none) ++w.step_no;
+          if (shaped) {
+            w.walk_state = 2;
+            if (none) w.line_nodes = w.step_no = 0xFFFF;
+          } else if (none) {
+            w.walk_state = 4;
+          } else if (w.step_no >= w.line_nodes) {
+            NextLine();
+          }
+          return MDB_OK;
+        }
+        case 2: {
+          mYielded = false;
+          unsigned const s = Segment(node);
+          if (s != MDB_OK || mYielded) return s;
+          if (w.walk_state == 4) return MDB_NONE;
+          break;
+        }
+        default:
+          return MDB_FAIL;
+      }
+    }
+    return MDB_FAIL;
+  }
+
+ private:
+  void Save(Stream_t const& st) {
+    mIt->seg_bits = st.reader().Pos();
+    mIt->seg_pre = static_cast<uint16_t>(st.pre());
+    mIt->seg_pre_bits = static_cast<uint8_t>(st.pre_bits());
+    mIt->seg_left = st.left();
+  }
+  // On to the next line; its shape record follows the current one's.
+  void NextLine() {
+    mdb_lnk_node_sws_type& w = *mIt;
+    if (w.line_has_shape) {
+      w.seg_bits = w.seg_end;
+    }
+    w.line_has_shape = w.next_has_shape;
+    ++w.line_no;
+    w.walk_state = 3;
+  }
+  // Decodes points until a marked one (the call's result, all ones) or the segment's end.
+  unsigned Segment(uint32_t* node) {
+    mdb_lnk_node_sws_type& w = *mIt;
+    if (mTable.data == nullptr && mdb_get_huffman_tbl(mArea, (mArea->net.v55 >> 2) & 0xF, &mTable) != MDB_OK)
+      return MDB_FAIL;
+    RevBits_t r(mArea->net_file, w.seg_bits);
+    Stream_t st = Stream_t::Resume(r, w.seg_pre, w.seg_pre_bits, w.seg_left);
+    uint32_t const shift = 32u - w.draw.rnd_bits;
+    bool end_of_seg = false, last_marked = false;
+    if (!w.in_seg) {
+      w.in_seg = 1;
+      if (!w.end_bits) {
+        uint32_t count = 0;
+        unsigned const s = st.Code(&mTable, &count);
+        if (s == MDB_FAIL) return s;
+        if (s != MDB_OK || count == 0) w.rec_ended = 1;
+        w.seg_count = static_cast<uint16_t>(count);
+      }
+    }
+    while (!w.rec_ended) {
+      int64_t dlon = 0, dlat = 0;
+      uint32_t mk = 0;
+      unsigned s = Delta(st, &mTable, w.lon_mode, shift, &dlon);
+      if (s == MDB_OK) s = Delta(st, &mTable, w.lat_mode, shift, &dlat);
+      if (s == MDB_OK && w.marker) s = st.Take(1, &mk);
+      if (s == MDB_FAIL) return s;
+      if (s != MDB_OK || (!w.lead_in && dlon == 0 && dlat == 0 && mk == 0)) {
+        w.rec_ended = 1;
+        break;
+      }
+      if (w.end_bits) {
+        uint32_t e = 0;
+        if (st.Take(1, &e) != MDB_OK) w.rec_ended = 1;
+        end_of_seg = e != 0;
+      } else {
+        end_of_seg = --w.seg_count == 0;
+      }
+      if (mk) {
+        *node = kNone;
+        last_marked = true;
+        if (!end_of_seg && !w.rec_ended) {
+          Save(st);
+          return Yield(node);
+        }
+      }
+      if (end_of_seg || w.rec_ended) break;
+    }
+    Save(st);
+    // The segment or the record ended.
+    w.lead_in = 0;
+    w.in_seg = 0;
+    if (w.line_nodes == 0xFFFF && w.step_no == 0xFFFF) {
+      // Past the link's last node: its last point ends the walk.
+      w.walk_state = 4;
+      bool const by_rule = w.rec_ended && !end_of_seg;
+      if (last_marked || !by_rule) return Yield(node);
+      return MDB_OK;
+    }
+    w.walk_state = 1;
+    if (w.step_no >= w.line_nodes && w.line_nodes != 0xFFFF) NextLine();
+    if (last_marked) return Yield(node);
+    return MDB_OK;
+  }
+  unsigned Yield(uint32_t* node) {
+    *node = kNone;
+    mYielded = true;
+    return MDB_OK;
+  }
+
+  MDB_work_area_tag_type* mArea;
+  mdb_lnk_node_sws_type* mIt;
+  MDB_huffman_tbl_type mTable{};
+  bool mYielded = false;
+};
+
+}  // namespace mdb_link_geometry
+
+unsigned mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it, uint32_t* node) {
+  using namespace mdb_link_geometry;
+  if (area == nullptr || it == nullptr || node == nullptr) return MDB_FAIL;
+  *node = kNone;
+  NodeWalk_t walk(area, it);
+  if (unsigned const s = walk.First()) return s;
+  return mdb_rte_get_nxt_node_frmt2(area, it, node);
+}
+
+unsigned mdb_rte_get_nxt_node_frmt2(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it, uint32_t* node) {
+  using namespace mdb_link_geometry;
+  if (area == nullptr || it == nullptr || node == nullptr) return MDB_FAIL;
+  NodeWalk_t walk(area, it);
+  return walk.Next(node);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "MDB_NetLinks.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 
@@ -90,3 +91,45 @@ unsigned MDB_get_2d_line_splits(MDB_work_area_tag_type* area, uint32_t split_ref
 // byte of 0 (a damaged record) or a short read.
 unsigned mdb_rte_get_adj_cnts(mdb_file_type file, uint32_t top, uint16_t* entries, uint8_t* flag_bit, uint8_t* n,
                               uint8_t* w);
+
+// A position of a backward bit reader: the byte it takes bits from and the bits of it
+// already taken.
+struct mdb_rbits_pos_type {
+  int64_t cur = 0;
+  uint8_t used = 0;
+};
+
+// The link-node iterator over a second-format link: the link header (the caller sets its
+// lnk_ofs and reads it), the drawing cursor, the readers over the geometry record's table
+// and over the current shape record, and the walk state.
+struct mdb_lnk_node_sws_type {
+  MDB_ulnk_hdr_type hdr;
+  mdb_rte_adj_draw_wa_type draw;
+  mdb_rbits_pos_type rec_bits;  // the next table entry
+  mdb_rbits_pos_type seg_bits;  // in or after the current shape record
+  mdb_rbits_pos_type seg_end;   // the byte after the current shape record
+  uint16_t seg_pre = 0;         // the shape record's spare bits not yet taken
+  uint8_t seg_pre_bits = 0;
+  uint32_t seg_left = 0;        // data bits of the shape record not yet taken
+  uint8_t line_cnt = 0;
+  uint8_t cnt_bits = 0;
+  uint8_t cnt_flag_bit = 0;
+  uint16_t line_nodes = 0;  // node steps of the current line; 0xFFFF until the link ends
+  uint8_t line_has_shape = 0;
+  uint8_t next_has_shape = 0;
+  uint8_t line_no = 0;
+  uint16_t step_no = 0;
+  uint8_t walk_state = 0;  // 0 new, 3 start of a line, 1 at a node, 2 in a shape record, 4 finished
+  uint8_t marker = 0, lead_in = 0, end_bits = 0;
+  int8_t lon_mode = 0, lat_mode = 0;
+  uint16_t seg_count = 0;  // points left in a counted segment
+  uint8_t in_seg = 0;      // a segment is being read
+  uint8_t rec_ended = 0;   // the shape record ended by its end rule
+  uint8_t first_call = 1;
+};
+
+// The segment points of the link: its first point, every routing node (its id, once where
+// two lines meet) and every marked shape point (all ones), one a call. 0; 3 after the
+// last; 1 when a reader cannot be refilled; the graph readers' errors.
+unsigned mdb_rte_get_1st_node_frmt2(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it, uint32_t* node);
+unsigned mdb_rte_get_nxt_node_frmt2(MDB_work_area_tag_type* area, mdb_lnk_node_sws_type* it, uint32_t* node);

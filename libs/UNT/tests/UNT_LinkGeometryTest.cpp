@@ -298,3 +298,43 @@ TEST_F(UntLinkGeometry, LinkActivities) {
 }
 
 }  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// The segment points of every link: its first point, its routing nodes once each, its
+// marked shape points and, after points past its last node, the last point.
+TEST_F(UntLinkGeometry, TheNodeWalkerYieldsTheSegmentPoints) {
+  std::vector<uint32_t> const ids = road::BuildNod(*mRoad.tile.roadGraph).nodeIds;
+  for (uint32_t i = 0; i < mLinks.size(); ++i) {
+    linkgeo::Link_t const& L = mLinks[i];
+    std::vector<uint32_t> want;
+    if (L.lines[0].leadIn) want.push_back(kNone);
+    size_t const n = L.nodes.size();
+    uint32_t line = 0, first = 0;
+    for (size_t j = 0; j < n; ++j) {
+      while (line + 1 < L.lines.size() && j >= first + L.lines[line].steps) first += L.lines[line++].steps;
+      want.push_back(ids[L.nodes[j]]);
+      // The points after node j belong to its line, or are the lead-in of the next one.
+      bool const lead = line + 1 < L.lines.size() && L.lines[line + 1].leadIn && j + 1 == first + L.lines[line].steps;
+      bool const marker = L.lines[lead ? line + 1 : line].marker;
+      for (linkgeo::Point_t const& p : L.between[j + 1])
+        if (p.mark && marker) want.push_back(kNone);
+    }
+    if (!L.between[n].empty() && !L.between[n].back().mark) want.push_back(kNone);
+    mdb_lnk_node_sws_type it;
+    it.hdr.lnk_ofs = mRoad.netIds[i];
+    ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&Area(), &it.hdr, 0, nullptr, 0));
+    std::vector<uint32_t> got;
+    uint32_t node = 0;
+    unsigned s = mdb_rte_get_1st_node_frmt2(&Area(), &it, &node);
+    for (int guard = 0; s == MDB_OK && guard < 100; ++guard) {
+      got.push_back(node);
+      s = mdb_rte_get_nxt_node_frmt2(&Area(), &it, &node);
+    }
+    EXPECT_EQ(MDB_NONE, s) << i;
+    EXPECT_EQ(want, got) << "link " << i;
+    EXPECT_EQ(MDB_NONE, mdb_rte_get_nxt_node_frmt2(&Area(), &it, &node));
+  }
+}
+
+}  // namespace unt_link_geometry_test
