@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MDB_DeltaCoding.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Huffman.h"
@@ -26,52 +27,12 @@ class Bits_t {
     *v = out;
     return MDB_OK;
   }
-  // One code; MDB_NONE when the bits left hold no whole code.
-  unsigned Code(MDB_huffman_tbl_type const* t, uint32_t* symbol) {
-    uint32_t const n = static_cast<uint32_t>(std::min<uint64_t>(t->max_len, mLeft));
-    if (n == 0) return MDB_NONE;
-    Bits_t peek = *this;
-    uint32_t bits = 0;
-    if (unsigned const s = peek.Take(n, &bits)) return s;
-    uint8_t len = 0;
-    if (mdb_get_huffman_sym(t, n == 32 ? bits : bits << (32 - n), symbol, &len) != MDB_OK)
-      return n < t->max_len ? MDB_NONE : MDB_FAIL;
-    if (len > n) return MDB_NONE;
-    uint32_t skip = 0;
-    return Take(len, &skip);
-  }
 
  private:
   std::vector<uint8_t> const& mData;
   uint64_t mLeft;
   uint64_t mAt = 0;
 };
-
-unsigned Mode(Bits_t& in, int* mode) {
-  uint32_t b = 0;
-  if (unsigned const s = in.Take(1, &b)) return s;
-  if (b == 0) return *mode = 0, MDB_OK;
-  if (unsigned const s = in.Take(1, &b)) return s;
-  *mode = b ? -1 : 1;
-  return MDB_OK;
-}
-
-unsigned Delta(Bits_t& in, MDB_huffman_tbl_type const* t, int mode, uint32_t shift, int64_t* d) {
-  uint32_t m = 0;
-  if (unsigned const s = in.Code(t, &m)) return s;
-  int64_t v = shift >= 32 ? 0 : int64_t{m} << shift;
-  if (v != 0) {
-    if (mode < 0) {
-      v = -v;
-    } else if (mode == 0) {
-      uint32_t sign = 0;
-      if (unsigned const s = in.Take(1, &sign)) return s;
-      if (sign) v = -v;
-    }
-  }
-  *d = v;
-  return MDB_OK;
-}
 
 struct Extra_t {
   bool on = false, always = false, huffman = false;
@@ -86,7 +47,7 @@ unsigned Value(Bits_t& in, MDB_huffman_tbl_type const* t, Extra_t const& x, uint
     if (unsigned const s = in.Take(1, &present)) return s;
     if (!present) return MDB_OK;
   }
-  return x.huffman ? in.Code(t, v) : in.Take(x.width, v);
+  return x.huffman ? mdb_delta_code(in, t, v) : in.Take(x.width, v);
 }
 
 int32_t Add(int32_t a, int64_t d) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(d)); }
@@ -116,7 +77,9 @@ unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos
   Extra_t x;
   if (!no_header) {
     uint32_t ext = 0;
-    if (Mode(in, &lon_mode) != MDB_OK || Mode(in, &lat_mode) != MDB_OK || in.Take(1, &ext) != MDB_OK) return MDB_FAIL;
+    if (mdb_delta_sign_mode(in, &lon_mode) != MDB_OK || mdb_delta_sign_mode(in, &lat_mode) != MDB_OK ||
+        in.Take(1, &ext) != MDB_OK)
+      return MDB_FAIL;
     if (ext) {
       uint32_t always = 0, custom = 0;
       if (in.Take(1, &always) != MDB_OK || in.Take(1, &custom) != MDB_OK) return MDB_FAIL;
@@ -145,7 +108,7 @@ unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos
   };
   if (p > 0) {
     uint32_t q1 = 0, q2 = 0;
-    if (in.Code(&table, &q1) != MDB_OK || in.Code(&table, &q2) != MDB_OK) return MDB_FAIL;
+    if (mdb_delta_code(in, &table, &q1) != MDB_OK || mdb_delta_code(in, &table, &q2) != MDB_OK) return MDB_FAIL;
     uint32_t const refine = 32u - b - p;
     pts.back().lon = static_cast<int32_t>(static_cast<uint32_t>(pts.back().lon) | q1 << refine);
     pts.back().lat = static_cast<int32_t>(static_cast<uint32_t>(pts.back().lat) | q2 << refine);
@@ -161,8 +124,8 @@ unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos
   if (wanted < 2) return MDB_OK;
   while (pts.size() < wanted) {
     int64_t dlon = 0, dlat = 0;
-    unsigned s = Delta(in, &table, lon_mode, shift, &dlon);
-    if (s == MDB_OK) s = Delta(in, &table, lat_mode, shift, &dlat);
+    unsigned s = mdb_delta_value(in, &table, lon_mode, shift, &dlon);
+    if (s == MDB_OK) s = mdb_delta_value(in, &table, lat_mode, shift, &dlat);
     if (s == MDB_FAIL) return s;
     if (s != MDB_OK) break;
     if (dlon == 0 && dlat == 0 && (pts.size() > 2 || (pts.size() > 1 && !no_header))) break;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MDB_DeltaCoding.h"
 #include "MDB_Geometry.h"
 #include "MDB_Huffman.h"
 #include "MDB_HostPort.h"
@@ -461,53 +462,11 @@ class Stream_t {
     *v = out;
     return MDB_OK;
   }
-  // One Huffman code: MDB_NONE when the bits left hold no whole code.
-  unsigned Code(MDB_huffman_tbl_type const* t, uint32_t* symbol) {
-    Stream_t peek = *this;
-    uint32_t const n = std::min<uint32_t>(t->max_len, mLeft);
-    if (n == 0) return MDB_NONE;
-    uint32_t bits = 0;
-    if (unsigned const s = peek.Take(n, &bits)) return s;
-    uint32_t const window = n == 32 ? bits : bits << (32 - n);
-    uint8_t len = 0;
-    if (mdb_get_huffman_sym(t, window, symbol, &len) != MDB_OK) return n < t->max_len ? MDB_NONE : MDB_FAIL;
-    if (len > n) return MDB_NONE;
-    uint32_t skip = 0;
-    return Take(len, &skip);
-  }
 
  private:
   RevBits_t mR;
   uint32_t mPre, mPreBits, mLeft;
 };
-
-// Sign modes: 0 a sign bit per value, +1 positive, -1 negative.
-unsigned SignMode(Stream_t& st, int* mode) {
-  uint32_t b = 0;
-  if (unsigned const s = st.Take(1, &b)) return s;
-  if (b == 0) return *mode = 0, MDB_OK;
-  if (unsigned const s = st.Take(1, &b)) return s;
-  *mode = b ? -1 : 1;
-  return MDB_OK;
-}
-
-// One coordinate delta: MDB_NONE when the record ends inside it.
-unsigned Delta(Stream_t& st, MDB_huffman_tbl_type const* t, int mode, uint32_t shift, int64_t* delta) {
-  uint32_t m = 0;
-  if (unsigned const s = st.Code(t, &m)) return s;
-  int64_t v = shift >= 32 ? 0 : int64_t{m} << shift;
-  if (v != 0) {
-    if (mode < 0) {
-      v = -v;
-    } else if (mode == 0) {
-      uint32_t sign = 0;
-      if (unsigned const s = st.Take(1, &sign)) return s;
-      if (sign) v = -v;
-    }
-  }
-  *delta = v;
-  return MDB_OK;
-}
 
 int32_t Add(int32_t a, int64_t d) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(d)); }
 int32_t Clear0(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) & ~1u); }
@@ -538,7 +497,7 @@ class Decoder_t {
       if (unsigned const s = next->Skip(size)) return s;
     }
     uint32_t flags = 0;
-    if (st.Take(3, &flags) != MDB_OK || SignMode(st, &mLon) != MDB_OK || SignMode(st, &mLat) != MDB_OK)
+    if (st.Take(3, &flags) != MDB_OK || mdb_delta_sign_mode(st, &mLon) != MDB_OK || mdb_delta_sign_mode(st, &mLat) != MDB_OK)
       return MDB_FAIL;
     bool const marker = flags & 4, endbit = flags & 1;
     bool lead = flags & 2;
@@ -557,15 +516,15 @@ class Decoder_t {
         std::vector<scposn_type> stored;
         uint32_t count = 0;
         if (!endbit) {
-          unsigned const s = st.Code(&mTable, &count);
+          unsigned const s = mdb_delta_code(st, &mTable, &count);
           if (s == MDB_FAIL) return s;
           if (s != MDB_OK || count == 0) ended = true;
         }
         while (!ended) {
           int64_t dlon = 0, dlat = 0;
           uint32_t mk = 0;
-          unsigned s = Delta(st, &mTable, mLon, shift, &dlon);
-          if (s == MDB_OK) s = Delta(st, &mTable, mLat, shift, &dlat);
+          unsigned s = mdb_delta_value(st, &mTable, mLon, shift, &dlon);
+          if (s == MDB_OK) s = mdb_delta_value(st, &mTable, mLat, shift, &dlat);
           if (s == MDB_OK && marker) s = st.Take(1, &mk);
           if (s == MDB_FAIL) return s;
           if (s != MDB_OK || (!lead && dlon == 0 && dlat == 0 && mk == 0)) {
@@ -643,11 +602,11 @@ class Decoder_t {
     uint32_t const shift = 32u - b;
     int64_t const dlon = int64_t{static_cast<int16_t>(lon16)} << shift, dlat = int64_t{static_cast<int16_t>(lat16)} << shift;
     Push(scposn_type{Add(mArea->rgn_lat, dlat), Add(mArea->rgn_lon, dlon)});
-    if (SignMode(st, &mLon) != MDB_OK || SignMode(st, &mLat) != MDB_OK) return MDB_FAIL;
+    if (mdb_delta_sign_mode(st, &mLon) != MDB_OK || mdb_delta_sign_mode(st, &mLat) != MDB_OK) return MDB_FAIL;
     for (;;) {
       int64_t ddlon = 0, ddlat = 0;
-      unsigned s = Delta(st, &mTable, mLon, shift, &ddlon);
-      if (s == MDB_OK) s = Delta(st, &mTable, mLat, shift, &ddlat);
+      unsigned s = mdb_delta_value(st, &mTable, mLon, shift, &ddlon);
+      if (s == MDB_OK) s = mdb_delta_value(st, &mTable, mLat, shift, &ddlat);
       if (s == MDB_FAIL) return s;
       if (s != MDB_OK || (ddlon == 0 && ddlat == 0)) break;
       scposn_type const prev = mLine->ual.pnts.back();
@@ -950,7 +909,7 @@ class NodeWalk_t {
             w.seg_end = end.Pos();
             uint32_t flags = 0;
             int lon = 0, lat = 0;
-            if (st.Take(3, &flags) != MDB_OK || SignMode(st, &lon) != MDB_OK || SignMode(st, &lat) != MDB_OK)
+            if (st.Take(3, &flags) != MDB_OK || mdb_delta_sign_mode(st, &lon) != MDB_OK || mdb_delta_sign_mode(st, &lat) != MDB_OK)
               return MDB_FAIL;
             w.marker = (flags >> 2) & 1, w.lead_in = (flags >> 1) & 1, w.end_bits = flags & 1;
             w.lon_mode = static_cast<int8_t>(lon), w.lat_mode = static_cast<int8_t>(lat);
@@ -1043,7 +1002,7 @@ class NodeWalk_t {
       w.in_seg = 1;
       if (!w.end_bits) {
         uint32_t count = 0;
-        unsigned const s = st.Code(&mTable, &count);
+        unsigned const s = mdb_delta_code(st, &mTable, &count);
         if (s == MDB_FAIL) return s;
         if (s != MDB_OK || count == 0) w.rec_ended = 1;
         w.seg_count = static_cast<uint16_t>(count);
@@ -1052,8 +1011,8 @@ class NodeWalk_t {
     while (!w.rec_ended) {
       int64_t dlon = 0, dlat = 0;
       uint32_t mk = 0;
-      unsigned s = Delta(st, &mTable, w.lon_mode, shift, &dlon);
-      if (s == MDB_OK) s = Delta(st, &mTable, w.lat_mode, shift, &dlat);
+      unsigned s = mdb_delta_value(st, &mTable, w.lon_mode, shift, &dlon);
+      if (s == MDB_OK) s = mdb_delta_value(st, &mTable, w.lat_mode, shift, &dlat);
       if (s == MDB_OK && w.marker) s = st.Take(1, &mk);
       if (s == MDB_FAIL) return s;
       if (s != MDB_OK || (!w.lead_in && dlon == 0 && dlat == 0 && mk == 0)) {
