@@ -79,6 +79,12 @@ unsigned DirectLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t
   if (location & kMdbLctnRoadRef) {
     if (unsigned const s = Load(area, subdivision, 0)) return s;
     if (unsigned const s = mdb_get_road_ref(area, location & kMdbLctnItem)) return s;
+    // The road's geometry is taken at the subdivision's own level.
+    uint8_t const level = area->cur_lvl;
+    area->cur_lvl = area->rgn_lvl;
+    unsigned const status = ReadLine(area, line, request, aux);
+    area->cur_lvl = level;
+    return status;
   }
   return ReadLine(area, line, request, aux);
 }

@@ -775,7 +775,9 @@ unsigned mdb_lnk_geo_at_lvl_frmt2(MDB_work_area_tag_type* area, uint32_t blk_ndx
   for (uint32_t k = 0; k + 1 < n; ++k)
     if ((area->adj_cnt_buf[k] >> flag) & 1)
       if (unsigned const s = r.SkipSmall()) return s;
-  uint32_t lvl = area->min_lvl;
+  // The level records begin with those of the level above the lowest; a level flag moves on
+  // to the next level's.
+  uint32_t lvl = area->min_lvl + 1u;
   uint32_t const limit = (area->cur_lvl > area->min_lvl + 1u ? area->cur_lvl - area->min_lvl - 1u : 0u) * 255u;
   for (uint32_t blocks = 0; lvl < area->cur_lvl && blocks < limit; ++blocks) {
     uint16_t f = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
 #include "MDB_LinkGeometry.h"
 #include "MDB_Lines.h"

@@ -338,3 +338,146 @@ TEST_F(UntLinkGeometry, TheNodeWalkerYieldsTheSegmentPoints) {
 }
 
 }  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// Road references of a subdivision name lines of a link: the group's base is the node
+// block, a reference's low byte the link index and its high part the line index.
+TEST_F(UntLinkGeometry, RoadReferencesNameLinkLines) {
+  uint32_t blk = kNone;
+  uint16_t ndx = 0;
+  ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&Area(), mRoad.netIds[2], &blk));
+  ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&Area(), mRoad.netIds[2], blk, &ndx, nullptr));
+  Subdivision_t sub;
+  sub.halfWidth = sub.halfHeight = 0x1000;
+  auto const lo = static_cast<uint8_t>(ndx);
+  sub.roadRefs = EncodeRoadRefGroup(blk, 1, {lo}, {static_cast<uint16_t>(lo | 2u << 8)}, {lo});
+  mRoad.tile.subdivisions = {sub};
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  struct Case {
+    uint32_t ref, line;
+  } const cases[] = {{1, 0}, {2, 2}, {3, 1}};
+  for (Case const& c : cases) {
+    uint32_t const id = (1u << 16) | kMdbLctnRoadRef | c.ref;
+    MDB_uline_type l;
+    MDB_init_line(&l, id);
+    ASSERT_EQ(MDB_OK, MDB_get_line(&Area(), &l, 0x7FFF, nullptr)) << c.ref;
+    EXPECT_EQ(Expected(2, c.line), Of(l.ual.pnts)) << c.ref;
+    EXPECT_EQ(id, l.ual.lctn);
+    EXPECT_EQ(mRoad.netIds[2], l.net_off);
+    // The position of the road line within its link.
+    MDB_ulnk_hdr_type h;
+    h.lnk_ofs = mRoad.netIds[2];
+    ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&Area(), &h, 0, nullptr, 0));
+    uint32_t index = 99;
+    ASSERT_EQ(MDB_OK, MDB_line_2_lnk_feat_ndx(&Area(), &h, id, &index));
+    EXPECT_EQ(c.line, index);
+  }
+}
+
+}  // namespace unt_link_geometry_test
+
+namespace unt_link_geometry_test {
+
+// A hand-made record with level records: a single-line link from node 18 to 19 whose line
+// has generalised shapes at the two levels above the lowest.
+TEST_F(UntLinkGeometry, HandRecordLevelShapes) {
+  Huffman_t const d = linkgeo::DeltaTable();
+  auto code = [&d](uint32_t m) {
+    std::string s;
+    for (uint32_t i = d.CodeLength(m); i-- > 0;) s += ((d.Code(m) >> i) & 1) ? '1' : '0';
+    return s;
+  };
+  auto bits16 = [](uint32_t v) {
+    std::string s;
+    for (int i = 15; i >= 0; --i) s += ((v >> i) & 1) ? '1' : '0';
+    return s;
+  };
+  // A level record: a small length with 10 spare bits (the level flags, then the first 8
+  // data bits), then the data bytes.
+  auto record = [](std::string data, uint32_t flags) {
+    uint32_t first = 0;
+    for (int i = 0; i < 8; ++i) first = first << 1 | (data[i] == '1');
+    data = data.substr(8);
+    while (data.size() % 8) data += '0';
+    uint32_t const f = first << 2 | flags, size = static_cast<uint32_t>(data.size() / 8);
+    Bytes out = {static_cast<uint8_t>((f & 0x3F) << 2 | 3), static_cast<uint8_t>((size << 4 | f >> 6) & 0xFF),
+                 static_cast<uint8_t>((size << 4 | f >> 6) >> 8)};
+    Bytes const body = ReadingOrder(data);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  // Level +1 (22 bits, unit 2^10): start (0x0102, -3), longitude mode +1, latitude mode 0,
+  // one delta (4, -2), the end pair; the last record of its level.
+  Bytes const a = record(bits16(0x0102) + bits16(0xFFFD) + "10" + "0" + code(4) + code(2) + "1" + code(0) + code(0), 1);
+  // Level +2 (20 bits, unit 2^12): start (5, 7), both modes 0, one delta (1, -1), the end
+  // pair; the last record of the whole record.
+  Bytes const b = record(bits16(5) + bits16(7) + "0" + "0" + code(1) + "0" + code(1) + "1" + code(0) + code(0), 2);
+  linkgeo::Link_t k;
+  k.nodes = {18, 19};
+  k.between.assign(3, {});
+  k.singleLine = true;
+  k.handLevels = true;
+  k.handRecord = {static_cast<uint8_t>((a.size() + b.size()) << 1 | 1)};
+  k.handRecord.insert(k.handRecord.end(), a.begin(), a.end());
+  k.handRecord.insert(k.handRecord.end(), b.begin(), b.end());
+  mLinks.push_back(k);
+  mRoad = linkgeo::BuildRoadTile(mNodes, mLinks);
+  Built_t built = Build(mRoad.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, mRoad.net);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  MDB_work_area_tag_type& area = Area();
+  uint8_t const low = area.min_lvl;
+  area.lvl_bits[low + 1] = 22, area.lvl_bits[low + 2] = 20;
+  area.rgn_lat = 0x10000000, area.rgn_lon = 0x08000000;
+  uint32_t const id = mRoad.netIds.back();
+  uint32_t blk = kNone;
+  uint16_t ndx = 0;
+  ASSERT_EQ(MDB_OK, mdb_find_link_node_block_ndx(&area, id, &blk));
+  ASSERT_EQ(MDB_OK, mdb_get_lnk_node_info_frmt2(&area, id, blk, &ndx, nullptr));
+  auto fetch = [&](uint8_t level, unsigned* status) {
+    area.cur_lvl = level;
+    area.draw_blk = blk, area.draw_lnk = static_cast<uint8_t>(ndx), area.draw_line = 0;
+    MDB_uline_type l;
+    *status = mdb_fetch_link_geo_feature_frmt2(&area, &l, 0x7FFF, nullptr);
+    return Of(l.ual.pnts);
+  };
+  unsigned s = 0;
+  int32_t const lat0 = 0x10000000, lon0 = 0x08000000;
+  EXPECT_EQ((Points{{lat0 - (3 << 10), lon0 + (0x102 << 10)}, {lat0 - (5 << 10), lon0 + (0x106 << 10)}}),
+            fetch(static_cast<uint8_t>(low + 1), &s));
+  EXPECT_EQ(MDB_OK, s);
+  EXPECT_EQ((Points{{lat0 + (7 << 12), lon0 + (5 << 12)}, {lat0 + (6 << 12), lon0 + (6 << 12)}}),
+            fetch(static_cast<uint8_t>(low + 2), &s));
+  EXPECT_EQ(MDB_OK, s);
+  fetch(static_cast<uint8_t>(low + 3), &s);
+  EXPECT_EQ(MDB_NONE, s);
+  // The lowest level: the node positions, the length field read past.
+  EXPECT_EQ(Expected(static_cast<uint32_t>(mLinks.size() - 1), 0), fetch(low, &s));
+  EXPECT_EQ(MDB_OK, s);
+  // Geometry at each level: the lowest, the first above it, the second (found by the
+  // walk over the level records) and none above.
+  MDB_ulnk_hdr_type h;
+  h.lnk_ofs = id;
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &h, 0, nullptr, 0));
+  for (uint8_t up = 0; up < 4; ++up) {
+    area.cur_lvl = static_cast<uint8_t>(low + up);
+    uint8_t answer = 9;
+    ASSERT_EQ(MDB_OK, MDB_lnk_has_geo_at_lvl(&area, &h, &answer));
+    EXPECT_EQ(up < 3 ? 1 : 0, answer) << int{up};
+  }
+  // A link without level records has none above the lowest level.
+  h.lnk_ofs = mRoad.netIds[0];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &h, 0, nullptr, 0));
+  area.cur_lvl = static_cast<uint8_t>(low + 1);
+  uint8_t answer = 9;
+  ASSERT_EQ(MDB_OK, MDB_lnk_has_geo_at_lvl(&area, &h, &answer));
+  EXPECT_EQ(0, answer);
+  area.cur_lvl = low;
+}
+
+}  // namespace unt_link_geometry_test

@@ -250,7 +250,13 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
   for (uint32_t i : order) {
     net::F2Link_t f;
     bool shaped = false;
-    f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);
+    if (links[i].handRecord.empty()) {
+      f.geometry = EncodeLinkGeometry(links[i], nodes, table, shift, &after[i], &shaped);
+    } else {
+      f.geometry.assign(links[i].handRecord.rbegin(), links[i].handRecord.rend());
+      after[i].assign(links[i].nodes.size() - 1, false);
+      shaped = links[i].handShaped;
+    }
     firstShaped[i] = shaped;
     model.f2.push_back(f);
   }
@@ -286,7 +292,7 @@ RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Lin
       k.toHeading = road::ModelHeading(nodes[k.to], nodes[k.from]);
       k.length = (road::ModelLength(nodes[k.from], nodes[k.to]) + 255) / 256 * 256;
       k.shapeAfter = after[i][j];
-      k.geoFlags = static_cast<uint8_t>((L.singleLine ? 1 : 0) | (firstShaped[i] ? 2 : 0));
+      k.geoFlags = static_cast<uint8_t>((L.singleLine ? 1 : 0) | (firstShaped[i] ? 2 : 0) | (L.handLevels ? 4 : 0));
       g.links.push_back(k);
     }
   }

@@ -39,6 +39,10 @@ struct Link_t {
   std::vector<Line_t> lines{Line_t{}};
   bool singleLine = false;  // one line and no table (and no length field)
   uint8_t type = 1;
+  // A record assembled by the caller (reading order), written instead of the encoded one,
+  // with its head bits: line 0 has a shape record, the record has level records.
+  Bytes handRecord;
+  bool handShaped = false, handLevels = false;
 };
 
 // The delta coding: magnitudes 0 to 128 of a canonical table (0 one bit, the rest 8).
