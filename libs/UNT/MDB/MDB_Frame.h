@@ -520,7 +520,8 @@ struct MDB_work_area_tag_type {
 // Work areas.
 MDB_work_area_tag_type* MDB_create_work_area(MDB_work_area_tag_type* area);
 void MDB_init_work_area(MDB_work_area_tag_type* area);
-// Frees the decoded subdivision records of a work area (MDB_Geometry.cpp decodes them).
+// Frees the decoded subdivision records of a work area (MDB_Geometry.cpp decodes them) and
+// the link geometry reader's scratch table.
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area);
 void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src);
 void MDB_destroy_work_area(MDB_work_area_tag_type* area);

@@ -149,7 +149,6 @@ unsigned MDB_get_lnk_next_line(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* 
   if (IsF2(area)) {
     // While the count is unknown (a forward walk) the geometry reader's answer ends it.
     if (hdr->n_lines != 0xFFFF && hdr->cur_line >= hdr->n_lines) return MDB_NONE;
-    if (hdr->nod_blk == kNone || hdr->nod_ndx == 0xFFFF) return MDB_NONE;
     uint32_t const blk = area->draw_blk;
     uint8_t const lnk = area->draw_lnk, ln = area->draw_line, lvl = area->cur_lvl;
     area->cur_lvl = area->min_lvl;
