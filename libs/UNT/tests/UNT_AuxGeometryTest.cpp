@@ -1,8 +1,9 @@
 // Huffman-coded auxiliary geometry: streams assembled by hand bit by bit (header, sign
 // modes, refinement of the start point, extra values, the end pair) decoded against a
-// table of the tile.
+// table of the tile, and streams of the builder's writer read back.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,37 @@ TEST_F(UntAuxGeometry, ExtraValuesAndPrecision) {
   std::string const narrow = std::string("0") + "0" + "1" + "1" + "1" + "1" + Code(w, 0) + Code(w, 0) + Code(w, 1);
   EXPECT_EQ(MDB_OK, Decode(narrow, {S}, 8, 0x8000 | 0x7FFF, 0, 1));
   EXPECT_EQ(S.lat | 1, mLine.pnts[0].lat);
+}
+
+TEST_F(UntAuxGeometry, WrittenStreamsReadBack) {
+  // Random walks of 2 to 40 points, with and without a header, coded by the builder.
+  std::mt19937 rng(127);
+  for (int round = 0; round < 40; ++round) {
+    bool const header = round % 2 == 0;
+    std::vector<linkgeo::Point_t> pts{{S.lat, S.lon, false}};
+    size_t const n = 2 + rng() % 39;
+    int const sx = round % 3 == 0 ? 1 : round % 3 == 1 ? -1 : 0;
+    while (pts.size() < n) {
+      int dx = static_cast<int>(rng() % 64), dy = static_cast<int>(rng() % 64) - 32;
+      if (sx != 0) dx *= sx;
+      else dx -= 32;
+      if (dx == 0 && dy == 0) continue;
+      pts.push_back({pts.back().lat + dy * 256, pts.back().lon + dx * 256, false});
+    }
+    Bytes const stream = linkgeo::EncodeAuxGeometry(pts, linkgeo::DeltaTable(), 8, header);
+    std::string bits;
+    for (uint8_t b : stream)
+      for (int i = 7; i >= 0; --i) bits += ((b >> i) & 1) ? '1' : '0';
+    // Without a header the pair (0, 0) ends only a line of more than two points: the
+    // stream is read as far as the points wanted.
+    uint16_t const wanted = header ? 0x7FFF : static_cast<uint16_t>(pts.size());
+    ASSERT_EQ(MDB_OK, Decode(bits, {S}, 0, wanted, header ? 0 : 1)) << round;
+    ASSERT_EQ(pts.size(), mLine.pnts.size()) << round;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_EQ(pts[i].lat, mLine.pnts[i].lat) << round << " " << i;
+      EXPECT_EQ(pts[i].lon, mLine.pnts[i].lon) << round << " " << i;
+    }
+  }
 }
 
 }  // namespace unt_aux_geometry_test

@@ -233,6 +233,32 @@ Bytes EncodeLinkGeometry(Link_t const& link, std::vector<road::Node_t> const& no
   return file;
 }
 
+Bytes EncodeAuxGeometry(std::vector<Point_t> const& pts, Huffman_t const& table, uint32_t shift, bool header) {
+  using namespace link_geometry;
+  if (pts.empty()) throw std::invalid_argument("a stream needs its start point");
+  std::vector<int64_t> dlat, dlon;
+  for (size_t i = 1; i < pts.size(); ++i) {
+    dlon.push_back(int64_t{pts[i].lon} - pts[i - 1].lon);
+    dlat.push_back(int64_t{pts[i].lat} - pts[i - 1].lat);
+    if (dlon.back() == 0 && dlat.back() == 0 && (i > 1 || header)) throw std::invalid_argument("a repeated point ends the stream");
+  }
+  uint32_t const lonMode = header ? Mode(dlon, false) : 0, latMode = header ? Mode(dlat, false) : 0;
+  // Reading order is the stream's own order here: most significant bit first, forwards.
+  RevWriter_t w;
+  if (header) {
+    PutMode(w, lonMode);
+    PutMode(w, latMode);
+    w.Put(0, 1);  // no extra values
+  }
+  for (size_t i = 0; i < dlon.size(); ++i) {
+    PutDelta(w, table, dlon[i], lonMode, shift);
+    PutDelta(w, table, dlat[i], latMode, shift);
+  }
+  PutCode(w, table, 0);
+  PutCode(w, table, 0);
+  return w.bytes();
+}
+
 RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Link_t> const& links,
                          uint32_t nodesPerBlock) {
   RoadTile_t out;

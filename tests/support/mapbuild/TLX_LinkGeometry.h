@@ -71,6 +71,13 @@ struct RoadTile_t {
 RoadTile_t BuildRoadTile(std::vector<road::Node_t> const& nodes, std::vector<Link_t> const& links,
                          uint32_t nodesPerBlock = 8);
 
+// An auxiliary geometry stream (most significant bit first): with a header, the sign modes
+// chosen from the deltas (and no extra values), then the deltas from the start point
+// (pts[0], not written) to each further point, then the pair (0, 0), which ends a stream
+// with a header on any line of two points or more (without one, only past two). Deltas are multiples of 2^shift up to 128 units; a repeated point is refused
+// after the second (it would end the stream).
+Bytes EncodeAuxGeometry(std::vector<Point_t> const& pts, Huffman_t const& table, uint32_t shift, bool header);
+
 // A sample of links: straight and curved, multi-line with and without shape records, lead-ins,
 // trailing points, markers, counted segments and both sign modes, one link across blocks.
 void SampleRoad(std::vector<road::Node_t>* nodes, std::vector<Link_t>* links);
