@@ -92,11 +92,14 @@ void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type cons
   *dst = *src;
   // The records belong to the source; the copy decodes its own.
   dst->subdiv_recs = nullptr;
+  dst->adj_cnt_buf = nullptr;
 }
 
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area) {
   std::free(area->subdiv_recs);
   area->subdiv_recs = nullptr;
+  std::free(area->adj_cnt_buf);
+  area->adj_cnt_buf = nullptr;
 }
 
 void MDB_destroy_work_area(MDB_work_area_tag_type* area) {

@@ -556,12 +556,22 @@ struct MDB_work_area_tag_type {
   uint32_t pti_start = 0, pti_size = 0;
   uint16_t pti_rec_sz = 0, pti_widths = 0;
   MDB_pti_sws_type pti_sws;
+  // The graph drawing cursor of the second network format: the node block (by table
+  // index), the link index within it and the line index within the link of the road line
+  // being read (MDB_LinkGeometry.h).
+  uint32_t draw_blk = 0xFFFFFFFF;
+  uint8_t draw_lnk = 0xFF;
+  uint8_t draw_line = 0;
+  // The adjacency-count scratch table of the link geometry reader: 255 entries, allocated
+  // on first use and freed with the work area (a copy starts without).
+  uint16_t* adj_cnt_buf = nullptr;
 };
 
 // Work areas.
 MDB_work_area_tag_type* MDB_create_work_area(MDB_work_area_tag_type* area);
 void MDB_init_work_area(MDB_work_area_tag_type* area);
-// Frees the decoded subdivision records of a work area (MDB_Geometry.cpp decodes them).
+// Frees the decoded subdivision records of a work area (MDB_Geometry.cpp decodes them) and
+// the link geometry reader's scratch table.
 void mdb_free_subdiv_recs(MDB_work_area_tag_type* area);
 void MDB_copy_work_area(MDB_work_area_tag_type* dst, MDB_work_area_tag_type const* src);
 void MDB_destroy_work_area(MDB_work_area_tag_type* area);

@@ -4,6 +4,7 @@
 
 #include "MDB_Areas.h"
 #include "MDB_FeatureLists.h"
+#include "MDB_LinkGeometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Nearest.h"
 #include "MDB_Search.h"
@@ -41,9 +42,16 @@ unsigned ReadLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t r
   if (aux != nullptr) *aux = MDB_aux_info_tag_type{};
   if ((location & kMdbLctnRoadRef) && (location & kMdbLctnExt)) return MDB_FAIL;
   if (location & kMdbLctnRoadRef) {
-    // The road network's link records make a road reference into a line; this build has no
-    // reader of them.
-    return MDB_FAIL;
+    // A road reference names a link of a second-format routing graph, drawn from its
+    // geometry record: the group's base is the node block, the reference's low byte the
+    // link index within it and its high part the line index within the link.
+    if (!mdb_nod_is_frmt2(&area->nod)) return MDB_FAIL;
+    area->draw_blk = area->rref_base;
+    area->draw_lnk = area->rref_lo;
+    area->draw_line = area->rref_hi;
+    unsigned const status = mdb_fetch_link_geo_feature_frmt2(area, line, request, nullptr);
+    line->ual.lctn = location;
+    return status;
   }
   if (location & kMdbLctnExt) {
     return mdb_aux_get_common(area, &area->xline_sect, &line->ual, request, aux, &area->xline_refn, 0);
@@ -71,6 +79,12 @@ unsigned DirectLine(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t
   if (location & kMdbLctnRoadRef) {
     if (unsigned const s = Load(area, subdivision, 0)) return s;
     if (unsigned const s = mdb_get_road_ref(area, location & kMdbLctnItem)) return s;
+    // The road's geometry is taken at the subdivision's own level.
+    uint8_t const level = area->cur_lvl;
+    area->cur_lvl = area->rgn_lvl;
+    unsigned const status = ReadLine(area, line, request, aux);
+    area->cur_lvl = level;
+    return status;
   }
   return ReadLine(area, line, request, aux);
 }
@@ -189,6 +203,8 @@ void MDB_init_line(MDB_uline_type* line, uint32_t location) {
   line->lnk_byte = 0;
   line->net_off = 0xFFFFFFFF;
   line->lnk_aux = 0xFFFFFFFF;
+  line->lnk_ndx = 0xFF;
+  line->lnk_class = line->split_byte = line->node_entries = 0;
   mdb_init_ual(&line->ual, location, 2);
 }
 

@@ -19,7 +19,13 @@ struct MDB_uline_type {
   uint16_t lnk_attr = 0;
   uint8_t lnk_byte = 0;
   uint32_t net_off = 0xFFFFFFFF;  // road record in the NET sub-file
-  uint32_t lnk_aux = 0xFFFFFFFF;
+  uint32_t lnk_aux = 0xFFFFFFFF;  // second format: the split reference, all ones none
+  // Second-format road lines: the link's index in its node block, its class byte, the
+  // trailing split byte, and 1 when routing-node entries were recorded.
+  uint8_t lnk_ndx = 0xFF;
+  uint8_t lnk_class = 0;
+  uint8_t split_byte = 0;
+  uint8_t node_entries = 0;
   mdb_ual_type_tag ual;
 };
 
@@ -34,7 +40,7 @@ void MDB_uline_optional_info_free(MDB_uline_optional_info_type* info);
 
 void MDB_init_line(MDB_uline_type* line, uint32_t location);
 // 0 a line; 3 no (more) lines; another failure. aux and info may be null. A road reference
-// is made into a line by the road-network reader, which this build does not have: 1.
+// is made into a line from the link geometry of a second-format routing graph (1 without).
 unsigned MDB_get_1st_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,
                           MDB_aux_info_tag_type* aux);
 unsigned MDB_get_nxt_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t request,

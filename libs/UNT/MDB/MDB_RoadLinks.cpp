@@ -3,6 +3,8 @@
 #include "MDB_FieldCursor.h"
 #include "MDB_FileBuffers.h"
 #include "MDB_HostPort.h"
+#include "MDB_LinkGeometry.h"
+#include "MDB_NetLinks.h"
 
 namespace mdb_road_links {
 
@@ -277,5 +279,46 @@ unsigned mdb_find_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_type 
   nod->lnk_type_mru[0] = MDB_rte_link_type_mru_type{blk->blk_id, found};
   nod->lnk_type_busy = 0;
   *type = found;
+  return MDB_OK;
+}
+
+uint8_t const MDB_rte_vehicle_subtype_count[12] = {0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 3, 2};
+
+unsigned MDB_rte_get_link_activities(MDB_work_area_tag_type* area, uint32_t lnk_ofs,
+                                     MDB_rte_link_activity_info_type* out) {
+  if (area == nullptr || out == nullptr) return MDB_FAIL;
+  MDB_nod_wa_type* const nod = &area->nod;
+  if (!MDB_fopen_chk(nod->file) || !mdb_nod_is_frmt2(nod) || ((nod->xhdr_flags >> 1) & 3) == 0) return MDB_NONE;
+  *out = MDB_rte_link_activity_info_type{};
+  uint32_t blk_ndx = 0xFFFFFFFF;
+  if (unsigned const s = mdb_find_link_node_block_ndx(area, lnk_ofs, &blk_ndx)) return s;
+  MDB_rte_node_block_type blk;
+  if (unsigned const s = mdb_get_blk_from_ndx_frmt2(nod, blk_ndx, &blk)) return s;
+  if (blk.veh_mod_cnt == 0 && blk.act_cnt == 0) return MDB_OK;
+  MDB_ulnk_hdr_type hdr;
+  hdr.lnk_ofs = lnk_ofs;
+  if (unsigned const s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0)) return s;
+  uint16_t ndx = 0;
+  if (unsigned const s = mdb_get_lnk_node_info_frmt2(area, lnk_ofs, blk_ndx, &ndx, nullptr)) return s;
+  MDB_rte_link_info_frmt2_type rec;
+  rec.li_link_ndx = static_cast<uint8_t>(ndx);
+  if (unsigned const s = mdb_get_link_info_frmt2(nod, &blk, &rec, 1, 0)) return s;
+  if (rec.li_veh_mod_ndx == 0 && rec.li_act_ndx == 0) return MDB_OK;
+  uint32_t first = 0;  // the kind's first sub-type
+  for (uint8_t kind = 0; kind < 12; ++kind) {
+    uint32_t const n = MDB_rte_vehicle_subtype_count[kind];
+    if (n != 0 && ((rec.li_access_mask >> kind) & 1) == 0) {
+      uint32_t mod = 0, act = 0;
+      if ((blk.veh_mod_kinds >> kind) & 1)
+        if (unsigned const s = mdb_get_node_block_veh_mod_frmt2(nod, &blk, rec.li_veh_mod_ndx, kind, &mod)) return s;
+      if ((blk.act_kinds >> kind) & 1)
+        if (unsigned const s = mdb_get_node_block_act_marker_frmt2(nod, &blk, rec.li_act_ndx, kind, &act)) return s;
+      for (uint32_t s = 0; s < n; ++s) {
+        out->veh_ok[first + s] = ((mod >> s) & 1) == 0 ? 1 : 0;
+        out->act_ok[first + s] = ((act >> s) & 1) == 0 ? 1 : 0;
+      }
+    }
+    first += n;
+  }
   return MDB_OK;
 }

@@ -34,3 +34,21 @@ unsigned mdb_rte_get_link_type_frmt2(MDB_nod_wa_type* nod, MDB_rte_node_block_ty
 
 // Byte-order hook of the 5-byte first-format record; nothing to convert on this host.
 void ltoh_pckd_node_link_info_type(void* data, void* ctx);
+
+struct MDB_work_area_tag_type;
+
+// Which activity sub-types may use a link: one flag each for the eleven sub-types, which the
+// vehicle kinds with sub-types own in turn (MDB_rte_vehicle_subtype_count).
+struct MDB_rte_link_activity_info_type {
+  uint8_t veh_ok[11] = {};
+  uint8_t act_ok[11] = {};
+};
+
+// The number of sub-types of each of the twelve vehicle kinds.
+extern uint8_t const MDB_rte_vehicle_subtype_count[12];
+
+// The activity flags of the link with offset lnk_ofs of the area's second-format graph: 0
+// (all 0 when the link's block has neither modifiers nor markers); 3 when the tile has no
+// activity data; the callees' errors.
+unsigned MDB_rte_get_link_activities(MDB_work_area_tag_type* area, uint32_t lnk_ofs,
+                                     MDB_rte_link_activity_info_type* out);

@@ -114,16 +114,21 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     entries[k.from].push_back({l, true, k.to});
     entries[k.to].push_back({l, false, k.from});
   }
+  // The first model link of each network link stands for it in the records.
+  std::map<uint32_t, uint32_t> firstOfNet;
+  for (uint32_t l = 0; l < g.links.size(); ++l) firstOfNet.emplace(g.links[l].netId, l);
   for (Block_t& b : blocks) {
     std::vector<uint32_t> links;
     for (uint32_t node : b.nodes)
-      for (Entry_t const& e : entries[node]) links.push_back(e.link);
+      for (Entry_t const& e : entries[node]) links.push_back(firstOfNet.at(g.links[e.link].netId));
     std::sort(links.begin(), links.end());
     links.erase(std::unique(links.begin(), links.end()), links.end());
     std::stable_sort(links.begin(), links.end(), [&g](uint32_t x, uint32_t y) { return g.links[x].type < g.links[y].type; });
     if (links.size() > 254) throw std::invalid_argument("too many links in a block");
     b.links = links;
     for (uint32_t i = 0; i < links.size(); ++i) b.ndx[links[i]] = static_cast<uint8_t>(i);
+    for (uint32_t node : b.nodes)
+      for (Entry_t const& e : entries[node]) b.ndx[e.link] = b.ndx.at(firstOfNet.at(g.links[e.link].netId));
     b.lat = b.lon = INT32_MAX;
     for (uint32_t node : b.nodes) {
       b.lat = std::min(b.lat, g.nodes[node].lat);
@@ -232,7 +237,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           w.Put(b0, 8);
           w.Put(b.ndx.at(en.link), 8);
           w.Put(en.forward ? k.fromHeading : k.toHeading, 8);
-          if (en.forward) w.Put(1, 1);  // first forward entry of its link group
+          if (en.forward) w.Put(k.shapeAfter ? 1 : 0, 1);  // first forward entry of its link group
           PutLength(w, k.length >> kDistShift);
           uint32_t r;
           if (widths[node][e] == 8) {
@@ -317,12 +322,36 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         continue;
       }
       uint32_t const sectWidth = sectLen[bi] == 0 ? 0 : sectLen[bi] < 256 ? 1 : sectLen[bi] < 65536 ? 2 : 3;
-      uint16_t const hdrFlags = static_cast<uint16_t>((24u << 2) | sectWidth | (b.elevation ? 0x8000u : 0u));
+      // The block's tables of vehicle modifiers and activity markers: one entry for each
+      // of its links that has values.
+      auto table = [&](std::map<uint32_t, std::vector<uint32_t>> const& values, uint16_t kinds, uint8_t bits,
+                       std::map<uint32_t, uint32_t>* number, Bytes* out) {
+        BitWriter_t tw;
+        for (uint32_t l : b.links) {
+          auto const it = values.find(g.links[l].netId);
+          if (it == values.end()) continue;
+          if (it->second.size() != static_cast<size_t>(__builtin_popcount(kinds))) throw std::invalid_argument("one value per kind");
+          (*number)[l] = static_cast<uint32_t>(number->size() + 1);
+          for (uint32_t v : it->second) tw.Put(v, bits);
+        }
+        *out = tw.bytes();
+        if (number->size() > 255) throw std::invalid_argument("too many modifier entries in a block");
+      };
+      std::map<uint32_t, uint32_t> modNo, actNo;
+      Bytes modTable, actTable;
+      table(g.vehMods, g.vehModKinds, g.vehModBits, &modNo, &modTable);
+      table(g.actMarks, g.actKinds, g.actBits, &actNo, &actTable);
+      auto sig = [](size_t v) { uint32_t n = 0; while (v >> n) ++n; return n; };
+      uint32_t const modBits = sig(modNo.size()), actNdxBits = sig(actNo.size());
+      bool const extended = b.elevation || !modNo.empty() || !actNo.empty();
+      uint32_t const backBits = g.relativeIds ? 15 : 0;
+      uint16_t const hdrFlags =
+          static_cast<uint16_t>((24u << 2) | backBits << 7 | sectWidth | (extended ? 0x8000u : 0u));
       Le(data, hdrFlags, 2);
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
       Le(data, 0, 4);   // base link id
-      Le(data, 44, 2);  // link record bits: head and a 32-bit link id
+      Le(data, 44 + modBits + actNdxBits, 2);  // link record bits: head, 32-bit link id, entry numbers
       data.push_back(static_cast<uint8_t>(b.links.size()));
       data.push_back(static_cast<uint8_t>(b.ext.size()));
       std::vector<std::pair<uint8_t, uint8_t>> types;  // type, first index
@@ -333,8 +362,21 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       BitWriter_t lw;
       for (uint32_t l : b.links) {
         Link_t const& k = g.links[l];
-        lw.Put((k.speedCat & 7u) | (k.oneWay ? 8u : 0u) | (k.level & 7u) << 4, 12);
-        lw.Put(k.netId, 32);
+        uint32_t const head = (k.speedCat & 7u) | (k.oneWay ? 8u : 0u) | (k.level & 7u) << 4 | (k.geoFlags & 7u) << 9;
+        bool const starts = blockOf[k.from] == bi;
+        if (g.relativeIds && starts) {
+          // Block-relative id and the start node's distance back from this header.
+          uint64_t const back = hdrAt - (uint64_t{newIds[k.from]} << g.nodeShift);
+          if (k.netId >= (1u << 17) || back >= (1u << backBits)) throw std::invalid_argument("link too far for a relative record");
+          lw.Put(head | 0x100u, 12);
+          lw.Put(k.netId, 32 - backBits);
+          lw.Put(back, backBits);
+        } else {
+          lw.Put(head, 12);
+          lw.Put(k.netId, 32);
+        }
+        if (modBits) lw.Put(modNo.count(l) ? modNo.at(l) : 0, modBits);
+        if (actNdxBits) lw.Put(actNo.count(l) ? actNo.at(l) : 0, actNdxBits);
       }
       data.insert(data.end(), lw.bytes().begin(), lw.bytes().end());
       for (uint32_t far : b.ext) Le(data, ids[far], 3);
@@ -360,10 +402,26 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
           data.insert(data.end(), restrMods[r].begin(), restrMods[r].end());
         }
       }
-      if (b.elevation) {
+      if (extended) {
         data.push_back(0x80);  // preferred section: only the section chain
-        data.push_back(0x04);  // section flags: an elevation base of kind 0
-        Le(data, static_cast<uint16_t>(b.elevBase), 2);
+        // Section flags: vehicle modifiers, an elevation base of kind 0, the extension
+        // bytes that announce activity markers.
+        data.push_back(static_cast<uint8_t>((modNo.empty() ? 0 : 0x20) | (b.elevation ? 0x04 : 0) | (actNo.empty() ? 0 : 0x80)));
+        if (!modNo.empty()) {
+          data.push_back(static_cast<uint8_t>(modNo.size()));
+          data.push_back(g.vehModBits);
+          Le(data, g.vehModKinds, 2);
+          data.insert(data.end(), modTable.begin(), modTable.end());
+        }
+        if (b.elevation) Le(data, static_cast<uint16_t>(b.elevBase), 2);
+        if (!actNo.empty()) {
+          data.push_back(0x01);  // one extension byte
+          data.push_back(0x01);  // activity markers follow
+          data.push_back(static_cast<uint8_t>(actNo.size()));
+          data.push_back(g.actBits);
+          Le(data, g.actKinds, 2);
+          data.insert(data.end(), actTable.begin(), actTable.end());
+        }
       }
     }
     bool const same = newIds == ids && newBlk == blkIds;
@@ -398,6 +456,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     PutAt(out, 35, 5, 2);
   }
   PutAt(out, hdrLen + 26, 0x3FF, 2);
+  if (!g.actMarks.empty() || !g.vehMods.empty()) PutAt(out, hdrLen + 34, 2, 4);  // activity data present
   out.insert(out.end(), data.begin(), data.end());
   if (f2) {
     for (uint32_t id : blkIds) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ struct Link_t {
   uint8_t fromHeading = 0;  // leaving `from` towards `to`
   uint8_t toHeading = 0;    // leaving `to` towards `from`
   uint32_t length = 0;
+  // The forward entry's first-forward marker, which a link drawn from its geometry record
+  // reads as "shape points follow this node".
+  bool shapeAfter = true;
+  // Head bits 9-11 of the link's records: one line without a table, shape records,
+  // generalised level records. Model links that share a netId are the consecutive
+  // stretches of one network link (the lowest-numbered one starts it) and share its
+  // records and these bits.
+  uint8_t geoFlags = 0;
 };
 
 // A link-level restriction over a path of nodes of one block (2 to 32; the first node's
@@ -56,6 +65,16 @@ struct Graph_t {
   uint8_t nodeShift = 0;
   uint8_t blkShift = 2;
   uint8_t blkTblWidth = 3;  // bytes per block location entry, 1 to 4
+  // Second format: a network link's record in the block of its start node carries a
+  // block-relative id and the start node's distance back from the block header (ids below
+  // 2^17), so that the link can be walked from its record.
+  bool relativeIds = false;
+  // Vehicle modifiers and activity markers: for a network link (by netId), one value per
+  // vehicle kind of the kinds mask, in the mask's order; each block with such links carries
+  // a table of them, and the extended header announces activity data (flags bit 1).
+  uint16_t vehModKinds = 0, actKinds = 0;
+  uint8_t vehModBits = 8, actBits = 8;
+  std::map<uint32_t, std::vector<uint32_t>> vehMods, actMarks;
 };
 
 // The written sub-file and where the model's parts ended up.

@@ -186,7 +186,9 @@ NetFile_t BuildNetFile(Net_t const& net) {
   // F2 link-record section.
   size_t const f2Start = out.size();
   for (F2Link_t const& l : net.f2) {
-    AlignRecord(out, f2Start, 0, net.f2Shift);
+    // The link's geometry record (and split lists) lie directly below its record.
+    AlignRecord(out, f2Start, l.geometry.size(), net.f2Shift);
+    out.insert(out.end(), l.geometry.begin(), l.geometry.end());
     result.f2Offsets.push_back(static_cast<uint32_t>((out.size() - f2Start) >> net.f2Shift));
     Bytes const record = F2Record(l);
     out.insert(out.end(), record.begin(), record.end());

@@ -57,6 +57,9 @@ struct F2Link_t {
   std::optional<Bytes> signRecords, signTexts;
   uint8_t guidanceKind = 0;  // 0 to 3
   Bytes guidance;            // bytes written where the guidance data start
+  // Bytes written directly below the record: the link's geometry record and split lists
+  // in file order (TLX_LinkGeometry.h).
+  Bytes geometry;
 };
 
 struct F1Location_t {
