@@ -15,6 +15,7 @@
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
+#include "mdr_fuzz_index.h"
 
 namespace mdr_feature_find_fuzz {
 
@@ -65,16 +66,10 @@ void FeatureFind(MDB_mdr_work_area_type* wa) {
 }  // namespace mdr_feature_find_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::fuzz::WriteFile(scratch / "FUZZ.MDR", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_mdr_work_area_type wa;
-  MDB_init_mdr_work_area(&wa);
-  if (MDB_mdr_open(&wa, "FUZZ", nullptr, host.Get()) == MDB_OK) {
-    std::vector<uint8_t> huffman(65536, 0);
-    wa.huff_buf = huffman.data();
-    MDB_mdr_init_huff_tbl(&wa);
+  mdr_fuzz_index::OpenedIndex_t opened(data, size);
+  MDB_mdr_work_area_type& wa = opened.wa;
+  if (opened.status == MDB_OK) {
+    opened.InitHuffman();
     try {
       mdr_feature_find_fuzz::FeatureFind(&wa);
     } catch (mpl::MapException_t const&) {

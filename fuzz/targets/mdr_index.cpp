@@ -26,6 +26,7 @@
 #include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
 #include "TLX_MapHost.h"
+#include "mdr_fuzz_index.h"
 
 namespace mdr_index_fuzz {
 
@@ -330,21 +331,15 @@ void ReadAll(MDB_mdr_work_area_type* wa) {
 }  // namespace mdr_index_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::fuzz::WriteFile(scratch / "FUZZ.MDR", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_mdr_work_area_type wa;
-  MDB_init_mdr_work_area(&wa);
-  unsigned const s = MDB_mdr_open(&wa, "FUZZ", nullptr, host.Get());
+  mdr_fuzz_index::OpenedIndex_t opened(data, size);
+  MDB_mdr_work_area_type& wa = opened.wa;
+  unsigned const s = opened.status;
   mdr_index_fuzz::Status(s);
   if (s == MDB_OK) {
     tlx::fuzz::Check(wa.map_rnum_sz >= 1 && wa.map_rnum_sz <= 4, "map number width");
     tlx::fuzz::Check(wa.lbl_sz == 3 || wa.lbl_sz == 4, "label width");
     tlx::fuzz::Check(wa.bloom_delims == nullptr || wa.bloom_delims_sz <= 255, "delimiter bound");
-    std::vector<uint8_t> huffman(65536, 0);
-    wa.huff_buf = huffman.data();
-    mdr_index_fuzz::Status(MDB_mdr_init_huff_tbl(&wa));
+    mdr_index_fuzz::Status(opened.InitHuffman());
     try {
       mdr_index_fuzz::ReadAll(&wa);
     } catch (mpl::MapException_t const&) {
