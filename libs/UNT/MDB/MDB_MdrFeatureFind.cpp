@@ -8,6 +8,7 @@
 #include "MDB_MdrFile.h"
 #include "MDB_MdrLabels.h"
 #include "MDB_MdrRecords.h"
+#include "MDB_MdrStreets.h"
 
 namespace mdb_mdr_feature_find {
 
@@ -924,7 +925,14 @@ unsigned MDB_mdr_splfnd_nrst_feat(MDB_mdr_work_area_type* wa, char const* text, 
   if (wa == nullptr || text == nullptr || sws == nullptr || (sws->group_count != 0 && sws->groups == nullptr))
     return MDB_FAIL;
   sws->language = MDB_get_language();
-  // The exact matches of a kind-1 city come with the state (k_second to l_number).
+  // A city filter takes the city and every exact match of it (same name, state and
+  // country, one per map): the run k_second to l_number that the filter tests against.
+  if (sws->locality == 1) {
+    uint32_t first = 0, count = 0;
+    if (unsigned const s = MDB_mdr_find_exact_city_matches(wa, sws->k_first, &first, &count)) return s;
+    sws->k_second = first;
+    sws->l_number = first + count - 1;
+  }
   unsigned status = MDB_mdr_splfnd_nrst_feat_name(wa, text, sws, use_cache);
   if (status != MDB_OK) return status;
   if (!GoOn(wa)) return MDB_STOPPED;

@@ -41,8 +41,8 @@ struct MDB_mdr_feat_grp_sws_type {
   uint8_t exhausted = 0;    // no further candidate in the current direction
 };
 
-// Locality filter kinds: 0 none; 1 one index city and its exact matches (k_first the city,
-// k_second and l_number the first and last exact match); 2 city, state and country names
+// Locality filter kinds: 0 none; 1 one index city and its exact matches (k_first the city;
+// the nearest operation writes the first and last exact match into k_second and l_number); 2 city, state and country names
 // (k_text, l_text, m_text; n_first to n_last a range of index cities when n_last is not 0);
 // 3 state and country references (k_first, k_second); 4 a country reference (k_second); 5
 // state and country names (l_text, m_text); 6 a country name (m_text); 7 any of a list of
