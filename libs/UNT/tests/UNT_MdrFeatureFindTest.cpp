@@ -11,6 +11,7 @@
 
 #include "MDB_HostPort.h"
 #include "MDB_MdrFeatureFind.h"
+#include "MDB_MdrStreets.h"
 #include "TLX_FeatureSearch.h"
 #include "UNT_MdrFolder.h"
 
@@ -24,7 +25,13 @@ uint8_t User() { return MDB_get_language(); }
 
 // Groups 3 and 5 have type codes, group 20 has none; DELI and DOCK are of another
 // language, DOCK marked for any language.
-std::vector<FeatureSpec_t> Features() { return SampleFeatures(User()); }
+// Each feature names one of the index cities 1 to 5 in turn; only indexes built with
+// cities carry them.
+std::vector<FeatureSpec_t> Features() {
+  std::vector<FeatureSpec_t> f = SampleFeatures(User());
+  for (std::size_t i = 0; i < f.size(); ++i) f[i].city = static_cast<uint32_t>(i % 5) + 1;
+  return f;
+}
 
 struct Run_t {
   FeatureProduct_t product;
@@ -274,6 +281,79 @@ TEST(UntMdrFeatureFind, IndexesCachesAndTablesAgree) {
   MDB_mdr_set_srch_prg_cb(indexed.Wa(), [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
   Search_t y(0);
   EXPECT_EQ(Nearest(indexed, y, "B"), 4u);
+}
+
+TEST(UntMdrFeatureFind, LocalityFiltersOfIndexCities) {
+  // Cities: 1 and 2 ASHFORD of state 1 (one run of exact matches), 3 ASHFORD of state 2,
+  // 4 BRIDGE of state 3 (country 2), 5 CEDAR of state 2.
+  Run_t r(FeatureIndexOptions_t{2, true, 0, true});
+  std::vector<FeatureCity_t> const cities = FeatureCities();
+  auto state = [&](FeatureSpec_t const& f) { return cities.at(f.city - 1).state; };
+  auto same = [&](uint32_t a, uint32_t b) {
+    return cities.at(a - 1).name == cities.at(b - 1).name && cities.at(a - 1).state == cities.at(b - 1).state;
+  };
+  struct Case_t {
+    uint8_t kind;
+    uint32_t first, second, last;  // the city (kind 1), state and country (3, 4), a city range (2)
+    uint32_t runFirst, runLast;    // kind 1: the exact matches the search writes
+  };
+  Case_t const cases[] = {
+      {1, 2, 0, 0, 1, 2},  // the second city of a run: both of the run
+      {1, 1, 0, 0, 1, 2},
+      {1, 3, 0, 0, 3, 3},  // the same name in another state is no exact match
+      {1, 5, 0, 0, 5, 5},
+      {3, 2, 1, 0, 0, 0},  // state 2 in country 1
+      {3, 3, 1, 0, 0, 0},  // state 3 is not in country 1: nothing
+      {4, 0, 2, 0, 0, 0},
+      {4, 0, 1, 0, 0, 0},
+      {2, 2, 0, 4, 0, 0},  // a range of index cities decides alone
+  };
+  for (Case_t const& c : cases) {
+    std::function<bool(FeatureSpec_t const&)> keep;
+    Search_t s(0);
+    s.sws.locality = c.kind;
+    if (c.kind == 1) {
+      s.sws.k_first = c.first;
+      s.sws.k_second = 7, s.sws.l_number = 9;  // stale values of an earlier search
+      keep = [&, c](FeatureSpec_t const& f) { return same(f.city, c.first); };
+    } else if (c.kind == 2) {
+      s.sws.n_first = c.first, s.sws.n_last = c.last;
+      keep = [c](FeatureSpec_t const& f) { return f.city >= c.first && f.city <= c.last; };
+    } else {
+      s.sws.k_first = r.product.stateLabels.at(c.first);
+      s.sws.k_second = r.product.countryLabels.at(c.second);
+      keep = [&, c](FeatureSpec_t const& f) {
+        return (c.kind == 4 || state(f) == c.first) && FeatureStateCountry(state(f)) == c.second;
+      };
+    }
+    SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << " values " << c.first << " " << c.second);
+    std::vector<uint32_t> const want = Model(r, 1, keep);
+    ASSERT_FALSE(c.kind == 1 && want.empty());
+    EXPECT_EQ(Walk(r, s, "A"), want);
+    if (c.kind == 1) {
+      EXPECT_EQ(s.sws.k_second, c.runFirst);
+      EXPECT_EQ(s.sws.l_number, c.runLast);
+    }
+    // Through group elements too.
+    Search_t g(0, {{3, 0}, {5, 0}});
+    g.sws.locality = c.kind;
+    g.sws.k_first = s.sws.k_first, g.sws.k_second = s.sws.k_second, g.sws.n_first = s.sws.n_first,
+    g.sws.n_last = s.sws.n_last;
+    EXPECT_EQ(Walk(r, g, "A"), Model(r, 1, [&](FeatureSpec_t const& f) { return f.group != 20 && keep(f); }));
+  }
+  // Without city number fields a city filter is a fault of the caller: code 1.
+  Run_t plain;
+  Search_t s(0);
+  s.sws.locality = 1;
+  s.sws.k_first = 1, s.sws.k_second = 1, s.sws.l_number = 2;
+  unsigned code = 0;
+  EXPECT_FALSE(in_csc_fltr(plain.Wa(), &s.sws, 1, &code));
+  EXPECT_EQ(code, 1u);
+  // And the nearest operation reports that the city cannot be looked up.
+  uint32_t first = 0, count = 0;
+  unsigned const lookup = MDB_mdr_find_exact_city_matches(plain.Wa(), 1, &first, &count);
+  ASSERT_NE(lookup, 0u);
+  EXPECT_EQ(Nearest(plain, s, "A"), lookup);
 }
 
 }  // namespace unt_mdr_feature_find_test

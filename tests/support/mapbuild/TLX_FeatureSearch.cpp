@@ -26,6 +26,12 @@ uint16_t FeatureGroupCode(uint8_t group) {
   return group >= 2 && group <= 14 ? kCodes[group - 2] : 0;
 }
 
+std::vector<FeatureCity_t> FeatureCities() {
+  return {{"ASHFORD", 1, 1}, {"ASHFORD", 2, 1}, {"ASHFORD", 3, 2}, {"BRIDGE", 1, 3}, {"CEDAR", 2, 2}};
+}
+
+uint32_t FeatureStateCountry(uint32_t state) { return state == 3 ? 2 : 1; }
+
 std::vector<FeatureSpec_t> SampleFeatures(uint8_t user) {
   auto const other = static_cast<uint8_t>((user + 1) & 0x3F);
   return {
@@ -83,6 +89,34 @@ FeatureProduct_t FeatureProduct(std::vector<FeatureSpec_t> features, FeatureInde
     p.accel[options.accelTable - 1] = t;
     for (auto& a : p.accel) {
       if (a.entries.empty() && a.blocks.empty()) a = t;
+    }
+  }
+  if (options.cities) {
+    // 2-byte city number fields that always hold index city numbers (flags bits 0 and 4,
+    // width bits 0); cities with their region and index label, runs of exact matches marked.
+    p.featureFlags |= 0x1 | 0x10;
+    for (std::size_t i = 0; i < features.size(); ++i) p.features[i].city = 0x8000u | features[i].city;
+    auto name = [&p](std::string const& text) {
+      p.names.push_back(text);
+      return p.Label(p.names.size() - 1);
+    };
+    out.countryLabels = {0, name("ATLANTIS"), name("BOREA")};
+    out.stateLabels = {0, name("NORTH"), name("SOUTH"), name("EAST")};
+    for (uint32_t m = 1; m <= 3; ++m) {
+      for (uint32_t c = 1; c <= 2; ++c) p.countries.push_back({m, c, out.countryLabels[c]});
+      for (uint32_t st = 1; st <= 3; ++st) p.states.push_back({m, st, FeatureStateCountry(st), out.stateLabels[st]});
+    }
+    p.cityFlags = 0x4 | 0x8 | 0x10;
+    std::vector<FeatureCity_t> const cities = FeatureCities();
+    uint32_t perMap[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < cities.size(); ++i) {
+      FeatureCity_t const& x = cities[i];
+      City_t c;
+      c.map = x.map, c.number = ++perMap[x.map], c.region = x.state;
+      c.label = name(x.name);
+      c.mapLabel = 0x100 + static_cast<uint32_t>(i);
+      if (i == 0 || cities[i - 1].name != x.name || cities[i - 1].state != x.state) c.mapLabel |= 0x800000u;
+      p.cities.push_back(c);
     }
   }
   out.file = Layout(p);
