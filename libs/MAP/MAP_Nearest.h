@@ -1,6 +1,6 @@
-// What lies on the map near a position: the nearest points and lines and the areas covering it, found
-// in a caller-chosen list of opened maps inside a search circle at one map detail level,
-// with display names made for them. Every query is const and can be repeated.
+// What lies on the map near a position: the nearest points and lines and the areas
+// covering it, found in a caller-chosen list of opened maps inside a search circle at one
+// map detail level, with display names made for them. Every query is const and can be repeated.
 #pragma once
 
 #include <cstdint>

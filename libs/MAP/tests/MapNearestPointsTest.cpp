@@ -1,6 +1,7 @@
 // The nearest points of a built product's tile: the ring search against a linear scan of the
 // tile's points (every point within the radius once, the nearest, a name), the one ring
-// searched after enough points were found, the default result and the search settings kept.
+// searched after enough points were found, names by point class, the default result and the
+// search settings kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "MTH_FixedPoint.h"
 #include "TLX_MapDrawFixture.h"
 #include "TLX_MapLabels.h"
+#include "WIN_ResourceString.h"
 
 namespace map_nearest_points_test {
 
@@ -32,6 +34,7 @@ constexpr int32_t kUnit = 256;  // a level unit at 24 bits, in semicircles
 struct Placed_t {
   int16_t lon, lat;
   std::string name;
+  uint8_t type = 0;  // 0: a type of the default point class
 };
 
 // The straight distance the engine measures (the cosine of the halved latitudes' sum).
@@ -66,7 +69,7 @@ class MapNearestPoints : public ::testing::Test {
       LabelSection_t labels(9);
       Subdivision_t& s = t.subdivisions.front();
       s.points.clear();
-      for (Placed_t const& p : placed) s.points.push_back({type, labels.Add(p.name), p.lon, p.lat, 0});
+      for (Placed_t const& p : placed) s.points.push_back({p.type != 0 ? p.type : type, labels.Add(p.name), p.lon, p.lat, 0});
       t.labelData = labels.Data();
     };
     DemTileSpec_t two;
@@ -159,6 +162,32 @@ TEST_F(MapNearestPoints, OneMoreRingAfterEnoughPoints) {
   EXPECT_EQ(512u, found[3].distance);
   // With room for all, every point within the radius.
   EXPECT_EQ(7u, Query(40 * kUnit).NearestPointList(every, L"", 25).size());
+}
+
+TEST_F(MapNearestPoints, NamesByPointClass) {
+  // Each point a unit further north, so that the list is in this order.
+  struct Case_t {
+    uint8_t type;
+    std::wstring name;
+  };
+  std::vector<Case_t> const cases = {
+      {0, L"Hill Top"},                                                          // title case
+      {0x16, L"HILL TOP"},                                                       // class 17: as labelled
+      {0x20, win::ResourceString(L"map", L"IDS_MAP_35") + L" HILL TOP"},        // class 22: prefixed
+      {0x62, win::ResourceString(L"map", L"IDS_MAP_300")},                       // sounding without a depth
+      {0x63, win::ResourceString(L"map", L"IDS_MAP_299")},                       // spot height without a height
+  };
+  std::vector<Placed_t> placed;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    placed.push_back({0, static_cast<int16_t>(i + 1), "HILL TOP", cases[i].type});
+  Make(placed);
+  std::vector<map::Nearest_t::NearestPoint_t> const found =
+      Query(40 * kUnit).NearestPointList(mpl::Filter_t(mpl::Filter_t::Exclusive), L"", 25);
+  ASSERT_EQ(cases.size(), found.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(cases[i].name, found[i].name) << i;
+    EXPECT_EQ(static_cast<uint32_t>(i + 1) * kUnit, found[i].distance) << i;
+  }
 }
 
 TEST_F(MapNearestPoints, NoMatchOrNoPointSearchGivesDefaults) {
