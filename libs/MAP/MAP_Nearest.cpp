@@ -1,5 +1,6 @@
 #include "MAP_Nearest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BASE_Exception.h"
@@ -7,6 +8,8 @@
 #include "GLO_WString.h"
 #include "MAP_FilterTypes.h"
 #include "MAP_MapLines.h"
+#include "MAP_MapPoints.h"
+#include "MDB_NearestPoints.h"
 #include "MDB_MapIds.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
@@ -52,6 +55,40 @@ bool GetNrstLines(mpl::Map_t const& map, geo::Position_t const& position, MDB_ul
   unsigned const status = MDB_get_nrst_lines(&map.WorkArea(), &p, &line, kRead, infos, count, nullptr);
   mpl::MdbAssert(static_cast<int>(status), __FILE__, __LINE__, mpl::MdbSuccessOrEnd, map.Id());
   return status == MDB_OK;
+}
+
+constexpr uint32_t kFirstRing = 46;
+
+// The global id kind of a point by its type.
+uint8_t PointIdKind(uint16_t type) {
+  if ((type >= 0x01 && type <= 0x0D) || type == 0x114) return 5;
+  if (type >= 0x20 && type <= 0x27) return 8;
+  if (type == 0x12 || (type >= 0x29 && type <= 0x32) || (type >= 0x10B && type <= 0x111)) return 20;
+  if (type == 0x1D) return 32;
+  return 18;
+}
+
+// A point's global id: the map and the feature index, no position.
+MDB_tmap_id_type PointId(uint32_t mapId, uint16_t type, uint32_t feature) {
+  MDB_bld_tmap_id_input_type input;
+  input.map_id = mapId;
+  input.feat_ref = static_cast<int32_t>(feature);
+  MDB_tmap_id_type id;
+  MDB_bld_tmap_id(PointIdKind(type), &id, &input);
+  return id;
+}
+
+// The value text of a height or depth in the user's elevation unit; none when no unit is
+// chosen or the converter refuses the value. The unit settings choose no depth unit of
+// their own, so depths are not shown as values.
+glo::Optional_t<std::wstring> HeightText(glo::Optional_t<double> const& value, unsigned decimals) {
+  measurement::UnitConverter_t const* const converter = measurement::Units().ElevationConverter();
+  if (!value.IsKnown() || converter == nullptr) return {};
+  try {
+    return glo::Optional_t<std::wstring>(converter->AsString(value.Value(), true, decimals));
+  } catch (base::except::InvalidUserInput_t const&) {
+    return {};
+  }
 }
 
 std::wstring const& ElevationContourFallback() {
@@ -161,6 +198,90 @@ Nearest_t::FeatureInfo_t::FeatureInfo_t(unsigned int featureIndex, glo::Optional
 
 Nearest_t::Nearest_t(geo::Circle_t const& circle, std::vector<MapInfo_t>& maps, unsigned char level)
     : mMaps(maps), mCircle(circle), mLevel(level) {}
+
+std::vector<Nearest_t::NearestPoint_t> Nearest_t::NearestPointList(mpl::Filter_t const& filter, std::wstring const& name,
+                                                                   unsigned short maxCount) const {
+  using namespace map_nearest;
+  std::vector<NearestPoint_t> result;
+  uint32_t const radius = mCircle.Radius.Value();
+  uint32_t outer = std::min(radius, kFirstRing);
+  uint32_t inner = 0;
+  bool filledBefore = false;
+  for (;;) {
+    for (MapInfo_t const& info : mMaps) {
+      if (!info.searchPoints) continue;
+      mpl::Map_t map = info.map;
+      mpl::SearchCriteria_t const keep(map);  // puts the map's search settings back
+      map.Resolution(mLevel);
+      map.SearchCircle(geo::Circle_t(mCircle.Center, geo::Semidiff_t(outer)));
+      if (inner != 0) {
+        map.ExclusionarySearchCircle(glo::Optional_t<geo::Circle_t>(geo::Circle_t(mCircle.Center, geo::Semidiff_t(inner))));
+      }
+      map.ValidPointTypes(filter);
+      std::vector<MDB_nrst_pinfo_type> slots(maxCount);
+      MDB_upnt_type first;
+      if (!map.GetNrstPoints(mCircle.Center, first, slots, name)) continue;
+      for (std::size_t i = 0; i < slots.size(); ++i) {
+        MDB_nrst_pinfo_type const& slot = slots[i];
+        if (slot.point_id == 0 || slot.distance > radius) break;
+        NearestPoint_t found;
+        found.point = map.Point(i == 0 ? first.lctn : slot.point_id);
+        found.distance = slot.distance;
+        MDB_upnt_type const& r = found.point.record;
+        found.info = FeatureInfo_t(r.lctn, glo::Optional_t<mpl::Map_t>(map), info.regionId, r.type, r.subtype,
+                                   glo::Optional_t<mdb_ual_type_tag>());
+        found.info.tmapId = PointId(map.Id(), r.type, r.lctn);
+        // The class sets the label flags and a prefix.
+        uint32_t const pointClass = MapPoints().Lookup(r.type, r.subtype);
+        unsigned flags = 0x1080A;
+        std::wstring prefix;
+        if (pointClass == 22) {
+          prefix = win::ResourceString(L"map", L"IDS_MAP_35", __FILE__, __LINE__) + L" ";
+          flags = 0x1000A;
+        } else if (pointClass == 17 || pointClass == 18 || pointClass == 34) {
+          flags = 0x1000A;
+        } else if (pointClass == 36) {
+          flags = r.subtype == 0x01 ? 0x1001A : 0x1080A;
+        } else if (pointClass == 38) {
+          prefix = win::ResourceString(L"map", L"IDS_MAP_FED_MIN_BLK", __FILE__, __LINE__) + L" - ";
+        }
+        found.name = prefix + map.GetLabel(r, flags);
+        found.height = map.GetPointHeight(found.point, found.name);
+        found.depth = map.GetPointDepth(found.point, found.name);
+        if (pointClass == 28) {
+          glo::Optional_t<std::wstring> const text = HeightText(found.depth, 1);
+          found.name = text.IsKnown() ? text.Value() : win::ResourceString(L"map", L"IDS_MAP_300", __FILE__, __LINE__);
+        } else if (pointClass == 29) {
+          glo::Optional_t<std::wstring> const text = HeightText(found.height, 0);
+          found.name = text.IsKnown() ? text.Value() : win::ResourceString(L"map", L"IDS_MAP_299", __FILE__, __LINE__);
+        } else if (pointClass == 32) {
+          glo::Optional_t<std::wstring> const text =
+              found.height.IsKnown() ? HeightText(found.height, 1) : HeightText(found.depth, 1);
+          if (text.IsKnown()) found.name += L" - " + text.Value();
+        }
+        result.push_back(std::move(found));
+      }
+    }
+    if (outer >= radius) break;
+    if (result.size() >= maxCount) {
+      if (filledBefore) break;
+      filledBefore = true;
+    }
+    if (static_cast<int32_t>(outer) < 0) base::except::Assert_t(__FILE__, static_cast<uint16_t>(__LINE__));
+    inner = outer;
+    outer = std::min(2 * outer, radius);
+  }
+  return result;
+}
+
+Nearest_t::NearestPoint_t Nearest_t::NearestPoint(mpl::Filter_t const& filter, std::wstring const& name) const {
+  std::vector<NearestPoint_t> const points = NearestPointList(filter, name, 25);
+  NearestPoint_t const* best = nullptr;
+  for (NearestPoint_t const& point : points) {
+    if (best == nullptr || point.distance < best->distance) best = &point;
+  }
+  return best != nullptr ? *best : NearestPoint_t();
+}
 
 std::vector<Nearest_t::NearestLine_t> Nearest_t::NearestLineList(bool addresses, mpl::Filter_t const& filter) const {
   using namespace map_nearest;

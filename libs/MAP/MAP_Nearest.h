@@ -1,6 +1,6 @@
-// What lies on the map near a position: the nearest lines and the areas covering it, found
-// in a caller-chosen list of opened maps inside a search circle at one map detail level,
-// with display names made for them. Every query is const and can be repeated.
+// What lies on the map near a position: the nearest points and lines and the areas
+// covering it, found in a caller-chosen list of opened maps inside a search circle at one
+// map detail level, with display names made for them. Every query is const and can be repeated.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,20 @@ class Nearest_t {
     glo::Optional_t<mdb_ual_type_tag> feature;
   };
 
+  struct NearestPoint_t {
+    std::wstring name;
+    uint32_t distance = 0;
+    mpl::Point_t point;  // the point as read from the map
+    glo::Optional_t<double> height;
+    glo::Optional_t<double> depth;
+    FeatureInfo_t info;
+    // Equal names at equal positions.
+    bool operator==(NearestPoint_t const& other) const {
+      return name == other.name && point.record.posn.lat == other.point.record.posn.lat &&
+             point.record.posn.lon == other.point.record.posn.lon;
+    }
+  };
+
   struct NearestLine_t {
     std::wstring name;  // road name or contour value
     geo::Position_t position;  // the nearest position on the line
@@ -73,6 +87,17 @@ class Nearest_t {
 
   Nearest_t(geo::Circle_t const& circle, std::vector<MapInfo_t>& maps, unsigned char level);
 
+  // The points of the filtered types (holding the name, when one is given) of every map that
+  // searches points, within the circle: searched in rings from 46 semicircles that double
+  // up to the radius, each leaving out the circle searched before, at most maxCount a map
+  // and ring, until the radius is reached or one ring after maxCount points were found (so
+  // the list can hold more). In the order found: ring by ring, map by map, nearest first
+  // within a map; not deduplicated across maps.
+  std::vector<NearestPoint_t> NearestPointList(mpl::Filter_t const& filter, std::wstring const& name,
+                                               unsigned short maxCount) const;
+  // The nearest of NearestPointList(filter, name, 25), the first of equals; a default
+  // result for none.
+  NearestPoint_t NearestPoint(mpl::Filter_t const& filter, std::wstring const& name) const;
   // The nearest lines of the filtered types of every map that searches lines, at most 25 a
   // map, within the circle, in engine order map by map; of lines with equal names the
   // first found stays.

@@ -34,6 +34,7 @@ class FoundItems_t;
 
 struct mdb_ual_type_tag;
 struct MDB_upnt_type;
+struct MDB_nrst_pinfo_type;
 struct MDB_uline_type;
 struct MDB_upinfo_tag_type;
 struct MDB_aux_info_tag_type;
@@ -199,6 +200,13 @@ class Map_t {
   void GetNextNrstArea(Area_t*& item, scposn_type& position);
   // The first area containing the position at the current level, box and area filter.
   bool GetNrstArea(geo::Position_t const& position, mdb_ual_type_tag& record) const;
+  // The points nearest to the position at the current level, box and point filter, nearest
+  // first, into the result slots (as many as the vector holds; it is not resized); with a
+  // name, only points one of whose names holds it (compared in upper case). The point record
+  // holds the nearest. False on a closed map or when none is found; an engine failure throws
+  // mpl::MdbException_t naming the map (MPL_MapNearest.cpp).
+  bool GetNrstPoints(geo::Position_t const& position, MDB_upnt_type& point, std::vector<MDB_nrst_pinfo_type>& results,
+                     std::wstring const& name) const;
   // One feature by the location the engine gave it.
   Area_t Area(unsigned int location) const;
   Line_t Line(unsigned int location) const;
