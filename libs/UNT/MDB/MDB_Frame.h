@@ -313,11 +313,7 @@ struct mdb_mdr_name_cache_type {
 // mode, where the name range lies inside a group run or a feature-type run. Kept per index
 // work area, so that searches on two work areas never share them.
 struct MDB_mdr_feat_cache_type {
-  uint8_t name_valid = 0;
-  char name_key[151] = {};
-  uint8_t name_len = 0;
-  int32_t name_first = 0;
-  uint32_t name_count = 0;
+  mdb_mdr_name_cache_type name;
   struct Run_t {
     uint8_t valid = 0;
     int32_t key = 0;  // the group, or the type code

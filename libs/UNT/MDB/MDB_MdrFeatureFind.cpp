@@ -887,21 +887,20 @@ unsigned MDB_mdr_splfnd_nrst_feat_name(MDB_mdr_work_area_type* wa, char const* t
     uint32_t const len = mode == 3 ? sws->name_len : sws->name_len - 1u;
     int32_t at = 0;
     uint32_t count = 0;
-    if ((use_cache & 1) && cache.name_valid && cache.name_len == len && Compare(wa, cache.name_key, key, len) == 0) {
-      at = cache.name_first, count = cache.name_count;
+    mdb_mdr_name_cache_type& named = cache.name;
+    if ((use_cache & 1) && named.valid && named.key_len == len && Compare(wa, named.key, key, len) == 0) {
+      at = named.first, count = static_cast<uint32_t>(named.count);
     } else {
       Context_t c = MakeContext(wa, scratch, kKeySize, key, len, &status);
       if (unsigned const s = feat_srch(&c, first, last, &count, &at)) return s;
-      cache.name_valid = 1;
-      std::memcpy(cache.name_key, key, kKeySize);
-      cache.name_len = static_cast<uint8_t>(len);
-      cache.name_first = at;
-      cache.name_count = count;
+      named.valid = 1;
+      std::memcpy(named.key, key, kKeySize);
+      named.key_len = len, named.first = at, named.count = static_cast<int32_t>(count);
     }
     if (count == 0) return MDB_NONE;
     first = at, last = at + static_cast<int32_t>(count) - 1;
   } else {
-    cache.name_valid = 0;
+    cache.name.valid = 0;
   }
   sws->range_first = first;
   sws->range_last = last;

@@ -274,9 +274,9 @@ TEST(UntMdrFeatureFind, IndexesCachesAndTablesAgree) {
   // The narrowing of the last search stays with the work area it ran on.
   Search_t x(MDB_FEAT_SWS_PREFIX);
   ASSERT_EQ(Nearest(indexed, x, "BAK", 1), 0u);
-  EXPECT_TRUE(indexed.Wa()->feat_cache.name_valid);
-  EXPECT_EQ(std::string(indexed.Wa()->feat_cache.name_key), "BAK");
-  EXPECT_EQ(indexed.Wa()->feat_cache.name_len, 3u);
+  EXPECT_TRUE(indexed.Wa()->feat_cache.name.valid);
+  EXPECT_EQ(std::string(indexed.Wa()->feat_cache.name.key), "BAK");
+  EXPECT_EQ(indexed.Wa()->feat_cache.name.key_len, 3u);
   // Cancelled by the progress callback.
   MDB_mdr_set_srch_prg_cb(indexed.Wa(), [](uint8_t, uint8_t, void*) -> uint8_t { return 0; }, nullptr);
   Search_t y(0);
