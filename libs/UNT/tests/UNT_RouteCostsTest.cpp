@@ -5,12 +5,17 @@
 #include <climits>
 
 #include "MDB_Coordinates.h"
+#include "MDB_FileBuffers.h"
 #include "MDB_Frame.h"
 #include "MDB_NodeAdjacency.h"
+#include "MDB_RoadGraph.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteFuel.h"
 #include "MDB_RouteWorkArea.h"
+#include "TLX_MapBuilder.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadGraph.h"
 
 namespace unt_route_costs_test {
 
@@ -247,6 +252,77 @@ TEST_F(MdbRouteCosts, NodeTraversal) {
   EXPECT_EQ(rte_fuel_get_cost_to_decelerate_accelerate(&wa_, 3, 0, 0, 3, 0, 0, 0, 14),
             cost({adj(70, 4, 2, true, true)}, 2));
   EXPECT_EQ(0u, cost({}, 2));  // no crossing roads, no speed-up between equal speeds
+}
+
+// The same crossing read from a builder graph: the node's adjacency list as the graph reader
+// delivers it, with the arriving link from the north and the leaving one to the south.
+TEST_F(MdbRouteCosts, NodeTraversalOverABuilderGraph) {
+  namespace mb = tlx::mapbuild;
+  mb::road::Graph_t g;
+  g.nodes = {{0, 0}, {4096, 0}, {-4096, 0}, {0, 4096}, {0, -4096}};
+  struct Arm_t {
+    uint8_t heading, cat, road_class;
+    bool one_way;
+  };
+  Arm_t const arms[4] = {{0, 3, 1, false}, {128, 3, 1, false}, {64, 4, 2, false}, {192, 3, 1, true}};
+  for (uint32_t i = 0; i < 4; ++i) {
+    mb::road::Link_t k;
+    k.from = 0;
+    k.to = i + 1;
+    k.netId = 100 + 16 * i;
+    k.speedCat = arms[i].cat;
+    k.level = arms[i].road_class;
+    k.oneWay = arms[i].one_way;
+    k.fromHeading = arms[i].heading;
+    k.toHeading = static_cast<uint8_t>(arms[i].heading + 128);
+    k.length = mb::road::ModelLength(g.nodes[0], g.nodes[i + 1]) & ~255u;
+    g.links.push_back(k);
+  }
+  mb::road::Written_t const w = mb::road::BuildNod(g);
+  mb::Tile_t tile;
+  tile.name = "CROSS";
+  tile.roadGraph = g;
+  mb::Built_t const built = mb::Build(tile);
+  mb::TileFolder_t folder;
+  folder.Place(built);
+  MDB_rte_nod_wa_type wa;
+  ASSERT_EQ(0u, MDB_open_nod_file(&wa.nod, built.Name().c_str(), folder.Host(), nullptr, 0));
+  MDB_rte_node_block_type blk;
+  blk.blk_id = w.blockIds[0];
+  ASSERT_EQ(0u, MDB_rte_get_node_block_header(&wa, &blk, nullptr));
+  MDB_rte_node_info_type node;
+  node.node_id = w.nodeIds[0];
+  ASSERT_EQ(0u, mdb_rte_get_node_info_frmt2(&wa.nod, &blk, &node, 0));
+  MDB_adj_node_info_type list[8];
+  uint8_t count = 0;
+  MDB_rte_adj_wa_type req;
+  req.aw_nod = &wa.nod;
+  req.aw_node = &node;
+  req.aw_blk = &blk;
+  req.aw_cnt_out = &count;
+  req.aw_out = list;
+  req.aw_max_cnt = 8;
+  ASSERT_EQ(0u, MDB_rte_get_node_adj_list_frmt2(&wa, &req, nullptr));
+  ASSERT_EQ(4, count);
+  MDB_adj_node_info_type const* in = nullptr;
+  MDB_adj_node_info_type const* out = nullptr;
+  MDB_adj_node_info_type const* east = nullptr;
+  for (uint8_t i = 0; i < count; ++i) {
+    if (list[i].adj_link == 100) in = &list[i];
+    if (list[i].adj_link == 116) out = &list[i];
+    if (list[i].adj_link == 132) east = &list[i];
+  }
+  ASSERT_NE(nullptr, in);
+  ASSERT_NE(nullptr, out);
+  ASSERT_NE(nullptr, east);
+  // The east road (category 4, class 2, two-way) and the one-way west road cross: 14 as above.
+  EXPECT_EQ(14u, rte_get_node_traversal_cost(&wa_, list, count, 1, in->heading, out->heading, 1, 1, 3, 0, 0, 3, 0, 0, 0));
+  // Turning east instead, coming south, is a left turn across the traffic (angle 192): P 4 ×
+  // mean category 3 × turn_cost_factor 3.
+  EXPECT_EQ(36u, RTE_get_turn_cost(&wa_, &wa, 1, 3, 4, 0, 0, 0, 0, 1, 2, in->heading, east->heading, 0, 0, 0, 0, 0, 0,
+                                   0, count, nullptr));
+  mdb_fclose(&wa.nod.file);
+  mdb_fclose(&wa.nod.file2);
 }
 
 TEST_F(MdbRouteCosts, TrafficLightsAndSigns) {
