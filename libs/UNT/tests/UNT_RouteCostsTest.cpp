@@ -16,22 +16,14 @@
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"
+#include "UNT_RouteWorkArea.h"
 
 namespace unt_route_costs_test {
 
 class MdbRouteCosts : public ::testing::Test {
  protected:
   void SetUp() override {
-    MDB_init_route_config(&cfg_);
-    wa_.cfg = &cfg_;
-    for (int c = 0; c < 8; ++c) {
-      wa_.class_speed10[c] = static_cast<uint16_t>(5 * c);
-      wa_.class_time[c] = static_cast<uint16_t>(10240 / (10 + 40 * c));
-      wa_.class_mph[c] = static_cast<uint8_t>(10 * c + 5);
-      wa_.class_kph[c] = static_cast<uint8_t>(16 * c + 8);
-    }
-    rte_fuel_get_average_rates_for_speed_cats(wa_.fuel_avg_rates, cfg_.fuel_consumptions, 1);
-    rte_fuel_get_average_rates_for_speed_cats(wa_.fuel_avg_rates + 8, cfg_.fuel_consumptions, 0);
+    unt_route_work_area::Fill(&wa_, &cfg_);
     nod_.map_id = 7;
   }
   void LeftTraffic(bool on) { nod_.nod.nod_flags = on ? 0x100 : 0; }

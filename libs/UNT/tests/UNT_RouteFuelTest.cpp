@@ -9,6 +9,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteFuel.h"
 #include "MDB_RouteWorkArea.h"
+#include "UNT_RouteWorkArea.h"
 
 namespace unt_route_fuel_test {
 
@@ -22,13 +23,7 @@ uint32_t KphRate(unsigned s, unsigned a) {
 class MdbRouteFuel : public ::testing::Test {
  protected:
   void SetUp() override {
-    MDB_init_route_config(&cfg_);
-    wa_.cfg = &cfg_;
-    for (int c = 0; c < 8; ++c) {
-      wa_.class_mph[c] = static_cast<uint8_t>(10 * c + 5);
-      wa_.class_kph[c] = static_cast<uint8_t>(16 * c + 8);
-    }
-    UseTable(MDB_rte_fuel_default_consumptions_table.data());
+    unt_route_work_area::Fill(&wa_, &cfg_);
   }
   // Points the configuration at a consumption table and derives the averages from it.
   void UseTable(uint32_t const* table) {
