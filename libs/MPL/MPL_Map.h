@@ -49,6 +49,8 @@ struct MDB_unpacked_prefecture_type;
 struct MDB_unpacked_prefecture_city_type;
 struct MDB_unpacked_housing_area_type;
 
+struct MDB_ulnk_hdr_type;
+
 namespace mpl {
 
 struct Criteria_t;
@@ -207,7 +209,20 @@ class Map_t {
   // mpl::MdbException_t naming the map (MPL_MapNearest.cpp).
   bool GetNrstPoints(geo::Position_t const& position, MDB_upnt_type& point, std::vector<MDB_nrst_pinfo_type>& results,
                      std::wstring const& name) const;
-  // One feature by the location the engine gave it.
+  // Road links (MPL_MapLinks.cpp). The header of link index (reversed: for the opposite
+  // direction); an index outside the network's link tables, or 0xFFFFFFFF, fails an
+  // assertion and an engine failure throws MdbException_t naming the map.
+  void GetLnkHdr(unsigned int index, bool reversed, MDB_ulnk_hdr_type& header) const;
+  // The link's lines in the header's order; the walk ends quietly at the engine's "no more".
+  using LinkLineItems_t = glo::FoundItems_t<MDB_uline_type, MDB_ulnk_hdr_type, MDB_ulnk_hdr_type, Map_t>;
+  LinkLineItems_t FindLinkLines(MDB_ulnk_hdr_type const& header) const;
+  MDB_uline_type* GetFirstLinkLine(MDB_ulnk_hdr_type& state, MDB_ulnk_hdr_type const& header);
+  void GetNextLinkLine(MDB_uline_type*& item, MDB_ulnk_hdr_type& state);
+  // The position of the line within the link; base::except::OutOfRange_t above 16 bits.
+  uint16_t GetLinkLineIndex(MDB_ulnk_hdr_type& header, unsigned int& line) const;
+  // False for the maps of the product 0x00120001; else whether the tile has a routing graph.
+  bool IsRouteable() const;
+
   Area_t Area(unsigned int location) const;
   Line_t Line(unsigned int location) const;
   Point_t Point(unsigned int location) const;
