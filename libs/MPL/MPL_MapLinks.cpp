@@ -1,14 +1,17 @@
 // The road links of one opened tile: link headers, the walk over a link's lines, the place
-// of a line within its link, and whether the tile can be routed on.
+// of a line within its link, whether the tile can be routed on, highway exits with their
+// services, and the entry points of points of interest.
 #include <memory>
 
 #include "BASE_Exception.h"
 #include "GLO_LookupTables.h"
+#include "MDB_Exits.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
+#include "MPL_MapFeatures.h"
 #include "TDB_ProductDir.h"
 
 namespace mpl_map_links {
@@ -75,6 +78,66 @@ bool Map_t::IsRouteable() const {
   }
   BASE_ASSERT(isOpen);
   return workArea->WorkArea().nod.file != nullptr;
+}
+
+std::vector<EntryPoint_t> Map_t::GetEntryPoints(Point_t const& point) const {
+  std::vector<EntryPoint_t> entries;
+  if (point.record.pinfo == 0xFFFFFFFF) return entries;
+  MDB_upinfo_tag_type const info = ExtendedPoint(point.record, 2052);
+  MDB_entry_pnt_sws_type walk;
+  walk.info = &info;
+  MDB_work_area_tag_type* area = &workArea->WorkArea();
+  for (unsigned status = MDB_get_1st_entry_point(area, &walk); status == 0;
+       status = MDB_get_nxt_entry_point(area, &walk)) {
+    EntryPoint_t entry;
+    entry.position = static_cast<geo::Position_t>(walk.posn);
+    entry.reference = walk.lnk_ofs;
+    entry.flag = walk.lat_flag != 0;
+    entry.kind = walk.lval2;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+MDB_ex_rd_type Map_t::ExitRoad(unsigned int road) const {
+  MDB_ex_rd_type exits;
+  exits.ndx = static_cast<int32_t>(road);
+  unsigned const status = MDB_get_road_exit_list(&workArea->WorkArea(), &exits);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+  return exits;
+}
+
+Map_t::ServiceItems_t Map_t::FindServices(unsigned int const& first) const {
+  auto* self = const_cast<Map_t*>(this);
+  return ServiceItems_t(first, self, &Map_t::GetFirstService, &Map_t::GetNextService);
+}
+
+MDB_ex_srvc_type* Map_t::GetFirstService(ServiceSearch_t& state, unsigned int const& first) {
+  uint16_t count = 0;
+  unsigned const status = MDB_get_n_exit_srvcs(&workArea->WorkArea(), first, &count);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, 0);
+  state.current = first;
+  state.end = first + count;
+  // The first service is read even when the exit counts none.
+  auto service = std::make_unique<MDB_ex_srvc_type>();
+  service->ndx = first;
+  if (MDB_get_exit_srvc(&workArea->WorkArea(), service.get()) != 0) return nullptr;
+  return service.release();
+}
+
+void Map_t::GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& state) {
+  ++state.current;
+  if (state.current < state.end) {
+    item->ndx = state.current;
+    unsigned const status = MDB_get_exit_srvc(&workArea->WorkArea(), item);
+    if (status == 0) return;
+    delete item;
+    item = nullptr;
+    MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+    return;
+  }
+  delete item;
+  item = nullptr;
 }
 
 }  // namespace mpl
