@@ -33,6 +33,7 @@ struct RoadMap_t {
     // Three levels, one subdivision each; the lines lie in the most detailed one (number 3),
     // the level the search resolution 24 chooses and the network's first level.
     Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}, {2, false, 20, 1}});
+    t.mapNumber = 0x5153;  // map id 0 stands for no map
     Subdivision_t top, mid, sub;
     mid.parent = 0;
     sub.parent = 1;

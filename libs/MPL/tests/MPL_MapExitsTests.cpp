@@ -24,7 +24,7 @@ using namespace tlx::mapbuild;
 Tile_t ExitTile() {
   Tile_t tile = FullTile("EXITS", {{0, false, 24, 1}});
   tile.year = 2005;
-  tile.mapNumber = 0x5152;  // a map number of 0 gives a tile without features
+  tile.mapNumber = 0x5152;  // map id 0 stands for no map
   tile.lblTables[8] = {0, 6, 0, {0x10, 0, 0, 1, 0, 0, 0x20, 0, 0, 3, 0, 0, 0x30, 0, 0, 4, 0, 0}};
   tile.lblTables[9] = {0, 4, 2, {0x45, 0x23, 0x81, 0xA3, 0xFF, 0xFF, 0x3F, 0xFF, 0x10, 0x00, 0x80, 0x00}};
   tile.lblTables[10] = {12, 2, 0, {}};
