@@ -66,17 +66,6 @@ void FreeSlot(RTE_wa_type* wa, RTE_clist_entry_tag* entry) {
   }
 }
 
-// Decrements a child count after a child left the list, recounting at 0 and 7.
-void DecrementChildCount(RTE_list_entry_base_tag* parent) {
-  unsigned count = rte_child_cnt(parent);
-  if (count == 0 || count == 7) {
-    count = std::min(rte_count_list_entry_children(parent), 7u);
-  } else {
-    --count;
-  }
-  rte_set_child_cnt(parent, count);
-}
-
 RTE_closed_list_trp* ListOf(RTE_srch_wa_type* srch, RTE_closed_list_trp* lists, uint32_t node_id) {
   return &lists[node_id & srch->clist_mask];
 }
@@ -323,7 +312,7 @@ void remove_deadend(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag
     for (RTE_list_entry_base_tag* c = e->first_child; c != nullptr; c = c->next_sibling) c->parent = nullptr;
     rte_entry_memory::FreeSlot(wa, e);
     if (parent == nullptr) break;
-    rte_entry_memory::DecrementChildCount(parent);
+    rte_search_lists::DecrementChildCount(parent);
     auto* p = static_cast<RTE_clist_entry_tag*>(parent);
     if (!thorough || !rte_entry_memory::IsDeadEnd(p)) {
       RTE_closed_list_propagate(rte_entry_memory::ListOf(srch, srch->clists, p->node_id), p);
@@ -362,7 +351,7 @@ void find_parent_and_remove_as_child_during_pruning(RTE_srch_wa_type* srch, RTE_
   MDB_utl_assert_impl(found == parent, rte_entry_memory::kPruneSource, __LINE__);
   rte_search_lists::UnlinkChild(found, entry);
   entry->parent = nullptr;
-  rte_entry_memory::DecrementChildCount(found);
+  rte_search_lists::DecrementChildCount(found);
   RTE_closed_list_propagate(list, found);
 }
 

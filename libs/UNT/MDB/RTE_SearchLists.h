@@ -243,4 +243,17 @@ inline void UnlinkChild(RTE_list_entry_base_tag* parent, RTE_list_entry_base_tag
   }
 }
 
+// After a child left the list: one less, or a fresh count when the count reads 0 (never
+// counted) or 7 (seven or more).
+inline void DecrementChildCount(RTE_list_entry_base_tag* parent) {
+  unsigned count = rte_child_cnt(parent);
+  if (count == 0 || count == 7) {
+    count = rte_count_list_entry_children(parent);
+    if (count > 7) count = 7;
+  } else {
+    --count;
+  }
+  rte_set_child_cnt(parent, count);
+}
+
 }  // namespace rte_search_lists

@@ -231,13 +231,7 @@ void* rte_get_first_free_entry(RTE_free_entry_avl* avl, mdb_blk_heap_wa_type* he
 void rte_update_parent_child_cnt(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_list_entry_base_tag* entry) {
   RTE_list_entry_base_tag* parent = entry->parent;
   if (parent == nullptr) return;
-  unsigned count = rte_child_cnt(parent);
-  if (count == 0 || count == 7) {
-    count = std::min(rte_count_list_entry_children(parent), 7u);
-  } else {
-    --count;
-  }
-  rte_set_child_cnt(parent, count);
+  rte_search_lists::DecrementChildCount(parent);
   if (rte_entry_state(parent) != RTE_STATE_OPEN) {
     RTE_closed_list_propagate(&srch->clists[parent->node_id & srch->clist_mask],
                               static_cast<RTE_clist_entry_tag*>(parent));
