@@ -358,6 +358,24 @@ TEST(RteEntryMemory, ReclaimingPrunesTheFrontierWhenNoDeadEndIsLeft) {
   EXPECT_EQ(0, s->prune_dir);  // the reverse direction had nothing; the forward one went next
 }
 
+// Only a checkpoint could go: the gentle frontier pruning spares it, the aggressive one frees
+// it and says so in the statistics.
+TEST(RteEntryMemory, ReclaimingTurnsAggressiveWhenTheGentlePruningFreesNothing) {
+  Search_t s(3);
+  RTE_clist_entry_tag* anchor = s.Closed(1, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_clist_entry_tag* a = s.Closed(2, anchor, 1);
+  s.Open(3, a, 1, 5);
+  s.Closed(4, anchor, 2, RTE_STATE_CHECKPOINT);
+  EXPECT_EQ(0u, s->heap.free_cnt);
+  RTE_olist_entry_tag* o = rte_alloc_olist_entry(s.wa.get(), &s->rev);
+  ASSERT_NE(nullptr, o);
+  EXPECT_EQ(1, s.stats.pruned_hard);
+  EXPECT_EQ(nullptr, rte_clist_find_first_node(s.wa.get(), &s->fwd, 4));
+  EXPECT_NE(nullptr, rte_clist_find_first_node(s.wa.get(), &s->fwd, 2));
+  EXPECT_EQ(1u, rte_child_cnt(anchor));
+  EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
+}
+
 TEST(RteListValidation, BrokenListsFail) {
   Search_t s(32);
   RTE_clist_entry_tag* anchor = s.Closed(1, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
