@@ -315,6 +315,45 @@ TEST(RteEntryMemory, FrontierPruningCutsLongPathsAfterThirtyOneAncestors) {
   EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
 }
 
+// A dropped entry's child whose key without a from-node is taken merges into the entry that
+// holds it: the children move over and the duplicate goes.
+TEST(RteEntryMemory, FrontierPruningMergesAChildIntoAnEntryWithItsNewKey) {
+  Search_t s(32);
+  s->validate_lists = 1;
+  RTE_clist_entry_tag* anchor = s.Closed(1, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_clist_entry_tag* dropped = s.Closed(5, anchor, 2);
+  RTE_clist_entry_tag* child = s.Closed(9, dropped, 4, RTE_STATE_SOLUTION);
+  RTE_clist_entry_tag* grandchild = s.Closed(12, child, 6, RTE_STATE_SOLUTION);
+  RTE_clist_entry_tag* holder = s.Closed(9, nullptr, 4, RTE_STATE_SOLUTION);  // key (9, none, 4)
+  EXPECT_TRUE(rte_clist_prune_frontier(s.wa.get(), &s->fwd, false));
+  EXPECT_EQ(nullptr, rte_clist_find_first_node(s.wa.get(), &s->fwd, 5));
+  RTE_clist_entry_tag* at9 = rte_clist_find_first_node(s.wa.get(), &s->fwd, 9);
+  EXPECT_EQ(holder, at9);
+  EXPECT_EQ(nullptr, rte_clist_find_next_node(s.wa.get(), &s->fwd, 9, at9));
+  EXPECT_EQ(holder, grandchild->parent);
+  EXPECT_EQ(1u, rte_child_cnt(holder));
+  EXPECT_EQ(0u, rte_child_cnt(anchor));
+  EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
+}
+
+// The old entry's parent counts its children after the old entry left them: with seven
+// children the recount gives six, not the seven it read before.
+TEST(RteSearchLists, AReplacedOpenEntryLeavesItsParentsCountExact) {
+  Search_t s(32);
+  s->validate_lists = 1;
+  RTE_clist_entry_tag* anchor = s.Closed(1, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
+  RTE_clist_entry_tag* p = s.Closed(2, anchor, 1);
+  RTE_clist_entry_tag* q = s.Closed(3, anchor, 2);
+  for (uint32_t i = 0; i < 6; ++i) s.Open(100 + i, p, 7, 50);
+  s.Open(9, p, 4, 50);
+  EXPECT_EQ(7u, rte_child_cnt(p));
+  RTE_olist_entry_tag* cheaper = s.Open(9, q, 4, 20);  // one state with the one from p
+  EXPECT_EQ(cheaper, find_first_node(&s->fwd, 9));
+  EXPECT_EQ(6u, rte_count_list_entry_children(p));
+  EXPECT_EQ(6u, rte_child_cnt(p));
+  EXPECT_TRUE(rte_validate_clists(s.wa.get(), false));
+}
+
 TEST(RteEntryMemory, ReclaimingForAnOpenEntryPrunesAndFailsOnlyWhenNothingGoes) {
   Search_t s(3);
   RTE_clist_entry_tag* anchor = s.Closed(1, nullptr, RTE_NO_LINK, RTE_STATE_ANCHOR);
