@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "MDB_Geometry.h"
 #include "MDB_LinkPois.h"
 #include "MDB_Points.h"
 #include "TLX_LinkGeometry.h"

@@ -10,6 +10,7 @@
 
 #include "MDB_Lines.h"
 #include "MDB_NetSpans.h"
+#include "TLX_LinkGeometry.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
 
@@ -290,6 +291,54 @@ TEST_F(UntNetSpans, RouteOfTwentyLinksAgreesWithTheSummedSegments) {
     for (int k = 1; k < c.link; ++k) geo += PolyLen(travel[k]);
     if (c.link != 0) geo += part;
     EXPECT_NEAR(geo, info.total, 128.0 * (c.link + 1) + 8) << c.link;
+  }
+}
+
+// Second-format links store no road length: their distances are the walked lengths, and the
+// lines of a one-link list from its first to its last point are the link's own lines.
+TEST(UntNetSpansF2, LinksOfASecondFormatGraph) {
+  std::vector<road::Node_t> nodes;
+  std::vector<linkgeo::Link_t> links;
+  linkgeo::SampleRoad(&nodes, &links);
+  linkgeo::RoadTile_t road = linkgeo::BuildRoadTile(nodes, links);
+  Built_t built = Build(road.tile);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, road.net);
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(built));
+  MDB_work_area_tag_type& area = folder.Area();
+  area.cur_lvl = area.min_lvl;
+  for (uint32_t i = 0; i < links.size(); ++i) {
+    std::vector<std::vector<scposn_type>> model;
+    for (uint32_t k = 0; k < links[i].lines.size(); ++k) {
+      std::vector<scposn_type> line;
+      for (linkgeo::Point_t const& p : linkgeo::ExpectedLine(links[i], nodes, k)) line.push_back({p.lat, p.lon});
+      model.push_back(line);
+    }
+    scposn_type const first = model.front().front(), last = model.back().back();
+    double length = 0;
+    for (auto const& l : model) length += PolyLen(l);
+    MDB_uline_type line;
+    uint32_t d = 0, total = 0;
+    ASSERT_EQ(MDB_OK, mdb_get_distances(&area, road.netIds[i], &last, &line, 0x7FFF, &d, &total)) << i;
+    EXPECT_NEAR(length, total, 2 + length * 1e-4) << i;
+    EXPECT_NEAR(d, total, 1) << i;  // the nearest point is projected in fixed point
+    auto dsc = List({road.netIds[i]});
+    dsc->list.start = first;
+    dsc->list.end = last;
+    MDB_netline_ws_type ws;
+    std::vector<std::vector<scposn_type>> got;
+    for (unsigned s = MDB_get_1st_net_line(&area, &line, 0x7FFF, dsc.get(), &ws); s == MDB_OK;
+         s = MDB_get_nxt_net_line(&area, &line, 0x7FFF, dsc.get(), &ws))
+      got.push_back(line.ual.pnts);
+    ASSERT_EQ(model.size(), got.size()) << i;
+    for (size_t k = 0; k < model.size(); ++k) {
+      ASSERT_EQ(model[k].size(), got[k].size()) << i << " " << k;
+      for (size_t j = 0; j < model[k].size(); ++j) {
+        EXPECT_EQ(model[k][j].lat, got[k][j].lat) << i << " " << k << " " << j;
+        EXPECT_EQ(model[k][j].lon, got[k][j].lon) << i << " " << k << " " << j;
+      }
+    }
   }
 }
 
