@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MDB_Geometry.h"
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_Nearest.h"
@@ -74,26 +75,34 @@ unsigned OpenLink(MDB_work_area_tag_type* area, MDB_netline_ws_type* ws, uint32_
   return MDB_OK;
 }
 
+// The next line id of the open first-format link in walking order, fetched four at a time.
+unsigned NextId(MDB_work_area_tag_type* area, MDB_netline_ws_type* ws, uint32_t* id) {
+  if (ws->line_ndx >= ws->line_cnt) return MDB_NONE;
+  if (ws->ids_left == 0) {
+    auto const n = static_cast<uint16_t>(std::min<uint32_t>(4, ws->line_cnt - ws->line_ndx));
+    if (unsigned const s = MDB_get_lnk_lines(area, &ws->hdr, ws->ids, n)) return s;
+    ws->buf_ndx = 0;
+    ws->ids_left = n;
+  }
+  *id = ws->ids[ws->buf_ndx++];
+  --ws->ids_left;
+  ++ws->line_ndx;
+  return MDB_OK;
+}
+
 // The next line of the open link in walking order (its points as stored): 0, 3 after the
-// last, or the read failure. First-format line ids are fetched four at a time.
+// last, or the read failure.
 unsigned ReadLine(MDB_work_area_tag_type* area, MDB_netline_ws_type* ws, MDB_uline_type* line, uint16_t opts) {
   if (ws->line_ndx >= ws->line_cnt) return MDB_NONE;
   if (IsF2(area)) {
     if (unsigned const s = MDB_get_lnk_next_line(area, &ws->hdr, line, opts)) return s;
-  } else {
-    if (ws->ids_left == 0) {
-      auto const n = static_cast<uint16_t>(std::min<uint32_t>(4, ws->line_cnt - ws->line_ndx));
-      if (unsigned const s = MDB_get_lnk_lines(area, &ws->hdr, ws->ids, n)) return s;
-      ws->buf_ndx = 0;
-      ws->ids_left = n;
-    }
-    uint32_t const id = ws->ids[ws->buf_ndx++];
-    --ws->ids_left;
-    MDB_init_line(line, id);
-    if (unsigned const s = MDB_get_line(area, line, opts, nullptr)) return s;
+    ++ws->line_ndx;
+    return MDB_OK;
   }
-  ++ws->line_ndx;
-  return MDB_OK;
+  uint32_t id = kNone;
+  if (unsigned const s = NextId(area, ws, &id)) return s;
+  MDB_init_line(line, id);
+  return MDB_get_line(area, line, opts, nullptr);
 }
 
 void SetBox(MDB_uline_type* line) {
@@ -371,7 +380,18 @@ unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
     }
     bool const on_first = ws->lnk_ndx == 1 && !ws->started;
     bool const on_last = ws->lnk_ndx == list.count;
-    if (unsigned const s = ReadLine(area, ws, line, line_opts)) return End(ws, s);
+    if (ws->clip && !on_first && !on_last && !IsF2(area) && ws->line_ndx + 1 < ws->line_cnt) {
+      // A line in between whose subdivision lies outside the search box is skipped unread.
+      uint32_t id = kNone;
+      if (unsigned const s = NextId(area, ws, &id)) return End(ws, s);
+      if (mdb_get_rlrec(area, static_cast<uint16_t>(id >> 16), 0) == MDB_OK &&
+          !Overlaps(area->rgn_bbox, area->srch_bbox))
+        continue;
+      MDB_init_line(line, id);
+      if (unsigned const s = MDB_get_line(area, line, line_opts, nullptr)) return End(ws, s);
+    } else if (unsigned const s = ReadLine(area, ws, line, line_opts)) {
+      return End(ws, s);
+    }
     bool const last_line = ws->line_ndx >= ws->line_cnt;
     std::vector<scposn_type>& p = line->ual.pnts;
     if (ws->hdr.rev) std::reverse(p.begin(), p.end());

@@ -4,6 +4,7 @@
 // floating point from the points the line reader gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -245,10 +246,12 @@ TEST_F(UntNetSpans, RouteOfTwentyLinksAgreesWithTheSummedSegments) {
   MDB_netline_ws_type ws;
   MDB_uline_type line;
   std::vector<scposn_type> drawn;
+  std::vector<std::vector<scposn_type>> pieces;
   int lines = 0;
   for (unsigned s = MDB_get_1st_net_line(&area, &line, 0x7FFF, dsc.get(), &ws); s == MDB_OK;
        s = MDB_get_nxt_net_line(&area, &line, 0x7FFF, dsc.get(), &ws)) {
     ASSERT_GE(line.ual.pnts.size(), 2u);
+    pieces.push_back(line.ual.pnts);
     if (!drawn.empty()) {
       EXPECT_EQ(drawn.back().lat, line.ual.pnts.front().lat) << lines;
       EXPECT_EQ(drawn.back().lon, line.ual.pnts.front().lon) << lines;
@@ -263,6 +266,37 @@ TEST_F(UntNetSpans, RouteOfTwentyLinksAgreesWithTheSummedSegments) {
   double model = len0 - start_len + end_from_travel_start;
   for (int k = 1; k < 19; ++k) model += PolyLen(travel[k]);
   EXPECT_NEAR(model, PolyLen(drawn), model * 1e-4 + 4);
+
+  // With clip set only the lines that meet the search box come: here those of links 3 to 6.
+  MDB_bbox_type box{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  for (int k = 3; k <= 6; ++k)
+    for (scposn_type const& q : travel[k]) {
+      box.north = std::max(box.north, q.lat), box.south = std::min(box.south, q.lat);
+      box.east = std::max(box.east, q.lon), box.west = std::min(box.west, q.lon);
+    }
+  box.west += 1, box.east -= 1;  // the neighbours' shared end points stay outside
+  std::vector<std::vector<scposn_type>> want;
+  for (auto const& piece : pieces) {
+    bool meets = false;
+    for (size_t i = 0; i + 1 < piece.size() && !meets; ++i)
+      meets = std::max(piece[i].lon, piece[i + 1].lon) >= box.west && std::min(piece[i].lon, piece[i + 1].lon) <= box.east;
+    if (meets) want.push_back(piece);
+  }
+  MDB_bbox_type const saved = area.srch_bbox;
+  area.srch_bbox = box;
+  MDB_netline_ws_type clipped;
+  clipped.clip = 1;
+  std::vector<std::vector<scposn_type>> got;
+  for (unsigned s = MDB_get_1st_net_line(&area, &line, 0x7FFF, dsc.get(), &clipped); s == MDB_OK;
+       s = MDB_get_nxt_net_line(&area, &line, 0x7FFF, dsc.get(), &clipped))
+    got.push_back(line.ual.pnts);
+  area.srch_bbox = saved;
+  ASSERT_EQ(want.size(), got.size());
+  EXPECT_LT(want.size(), pieces.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(want[i].front().lon, got[i].front().lon) << i;
+    EXPECT_EQ(want[i].back().lon, got[i].back().lon) << i;
+  }
 
   // Distances along the list to positions on links 0, 7, 12 and 19, against the model's
   // summed lengths scaled as the links' road lengths (units of 256 semicircles) scale them.
