@@ -12,6 +12,7 @@
 #include "MDB_Labels.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
+#include "MDB_Text.h"
 
 namespace mdb_link_pois {
 
@@ -388,7 +389,11 @@ unsigned get_name_attr(MDB_work_area_tag_type* area, MDB_upnt_type const* pnt, l
     attr->open_dtm2 = static_cast<uint32_t>(at % 8);
   }
   if (unsigned const s = mdb_read_pinfo_ext_flags(&a.fb, a.End(), poi, &attr->ext_flags)) return s;
-  if (!formatted) std::memcpy(attr->phone_fmt, attr->phone, sizeof attr->phone);
+  if (!formatted) {
+    // The phone number stands as its own format, in the host's text form.
+    std::memcpy(attr->phone_fmt, attr->phone, sizeof attr->phone);
+    mdb_cnvt_str_to_sys_frmt(attr->phone_fmt, sizeof attr->phone_fmt, area->code_page);
+  }
   return MDB_OK;
 }
 

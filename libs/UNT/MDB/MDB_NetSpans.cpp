@@ -335,9 +335,20 @@ unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line
                               MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws) {
   using namespace mdb_net_spans;
   if (area == nullptr || line == nullptr || dsc == nullptr || ws == nullptr) return MDB_FAIL;
-  // The sublink form needs the sublink record of the sublink reader, which this build does
-  // not have yet.
-  if (dsc->kind() == 1) return End(ws, MDB_FAIL);
+  if (dsc->kind() == 1) {
+    MDB_sublnk_list_type const& sub = dsc->sub;
+    // A straight piece without a link: one line from the start to the end, then nothing.
+    // Its intermediate points, and every stretch of a link, come from the sublink record,
+    // whose reader this build does not have yet: a span given is refused.
+    if (sub.lnk != kNone || sub.span != nullptr) return End(ws, MDB_FAIL);
+    if (!ws->first) return End(ws, MDB_NONE);
+    MDB_init_line(line, kNone);
+    line->ual.pnts = {sub.start, sub.end};
+    MDB_calc_rough_bbox(&sub.start, &sub.end, 0, &line->ual.bbox);
+    ws->first = 0;
+    ws->last_posn = sub.end;
+    return MDB_OK;
+  }
   MDB_lnk_list_type const& list = dsc->list;
   // The split buffer serves the sublink form only.
   if (ws->first && ws->splits != nullptr) {

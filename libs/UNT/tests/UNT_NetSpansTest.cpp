@@ -149,6 +149,24 @@ TEST_F(UntNetSpans, DistancesAlongOneLink) {
   EXPECT_EQ(MDB_NONE, MDB_get_dist_along_net(&area, &p, &line, 0x7FFF, &sub, &info));
 }
 
+TEST_F(UntNetSpans, StraightPieceWithoutALink) {
+  MDB_work_area_tag_type& area = Open({{{{0, 0}, {0, 4}}}});
+  MDB_lnk_dscrptr_type d;
+  d.sub = MDB_sublnk_list_type{1, {1000, 2000}, {1500, 1800}, 0xFFFFFFFF, nullptr};
+  MDB_netline_ws_type ws;
+  MDB_uline_type line;
+  ASSERT_EQ(MDB_OK, MDB_get_1st_net_line(&area, &line, 0x7FFF, &d, &ws));
+  ASSERT_EQ(2u, line.ual.pnts.size());
+  EXPECT_EQ(1000, line.ual.pnts[0].lat);
+  EXPECT_EQ(1800, line.ual.pnts[1].lon);
+  EXPECT_EQ(1500, line.ual.bbox.north);
+  EXPECT_EQ(1000, line.ual.bbox.south);
+  EXPECT_EQ(2000, line.ual.bbox.east);
+  EXPECT_EQ(1800, line.ual.bbox.west);
+  EXPECT_EQ(MDB_NONE, MDB_get_nxt_net_line(&area, &line, 0x7FFF, &d, &ws));
+  EXPECT_EQ(MDB_NONE, MDB_get_nxt_net_line(&area, &line, 0x7FFF, &d, &ws));
+}
+
 TEST_F(UntNetSpans, SplitRatio) {
   scposn_type const a{0, 0}, b{100, 0}, c{400, 0};
   uint8_t rest = 0;
