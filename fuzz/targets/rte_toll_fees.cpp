@@ -1,12 +1,13 @@
 // Bytes as a fee database: opened read-only as a map data file, registered under the fee
-// databases' class for the thread, and fees asked for a spread of tolls, positions, dates,
-// times and vehicle kinds, alone and beside a well-formed fee database. Only the lookup's
-// status codes may come out; a lookup that finds no database leaves its outputs as they were.
+// databases' class for the thread, and fees asked for a spread of tolls, positions, times
+// and vehicle kinds through a route configuration. Only the lookup's status codes may come
+// out.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "MDB_RouteConfig.h"
 #include "MDB_SqlFileSystem.h"
 #include "MDB_TollFees.h"
 #include "TLX_FuzzSupport.h"
@@ -26,7 +27,11 @@ void Ask(uint8_t const* data, std::size_t size) {
         time.second = size > 0 ? data[0] % 60 : 0;
         uint32_t fee = 0x1234;
         uint16_t currency = 0x56;
-        unsigned const s = mdb_dtf_get_fee_at(&date, &time, size > 1 ? data[1] : 1, toll, &at, &fee, &currency);
+        MDB_rte_cfg_type cfg;
+        MDB_init_route_config(&cfg);
+        cfg.date = &date, cfg.time = &time;
+        cfg.vehicle_kind = size > 1 ? data[1] : 1;
+        unsigned const s = MDB_dtf_get_fee(&cfg, toll, &at, &fee, &currency);
         tlx::fuzz::Check(s == 0 || s == 1 || s == 3, "status code");
       }
     }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "MDB_Dates.h"
 #include "MDB_Nearest.h"
+#include "MDB_RouteConfig.h"
 #include "MDB_Sql.h"
 #include "MDB_SqlFileSystem.h"
 
@@ -140,10 +142,13 @@ bool InWindow(date_type const* date, int minute, Meta_t const& m) {
 
 }  // namespace mdb_toll_fees
 
-unsigned mdb_dtf_get_fee_at(date_type const* date, time_type const* time, uint32_t vehicle_kind, uint32_t toll_id,
-                            scposn_type const* posn, uint32_t* fee, uint16_t* currency) {
+unsigned MDB_dtf_get_fee(MDB_rte_cfg_type const* cfg, uint32_t toll_id, scposn_type const* posn, uint32_t* fee,
+                         uint16_t* currency) {
   using namespace mdb_toll_fees;
-  if (date == nullptr || time == nullptr) return 1;
+  if (cfg == nullptr || cfg->date == nullptr || cfg->time == nullptr) return 1;
+  date_type const* const date = cfg->date;
+  time_type const* const time = cfg->time;
+  uint32_t const vehicle_kind = cfg->vehicle_kind;
   if (posn == nullptr || fee == nullptr || currency == nullptr) return 1;
   int const minutes = time->hour * 60 + time->minute;
   // For the validity window a time with seconds counts as the next minute.

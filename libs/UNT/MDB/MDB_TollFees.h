@@ -8,16 +8,17 @@
 #include <cstdint>
 
 #include "MDB_Coordinates.h"
-#include "MDB_Dates.h"
 
 // The database class of fee databases.
 constexpr uint32_t kMdbDtfDbClass = 12;
 
-// The fee of toll toll_id at posn at the date and time (the route configuration's; both
-// needed) for the vehicle kind: 0 with the fee and currency, or 0 with the outputs
-// untouched when no database applies; 3 when the deciding database has no fee row for the
-// toll, its fee query fails, or its metadata is incomplete or of another schema version; 1
-// without a date or time, or for an SQL failure while reading a database's metadata.
+struct MDB_rte_cfg_type;
+
+// The fee of toll toll_id at posn at the configuration's date and time (both needed) for
+// its vehicle kind: 0 with the fee and currency, or 0 with the outputs untouched when no
+// database applies; 3 when the deciding database has no fee row for the toll, its fee
+// query fails, or its metadata is incomplete or of another schema version; 1 without a
+// configuration, date or time, or for an SQL failure while reading a database's metadata.
 // Before each fee query the fee is set to all ones and the currency to 0.
-unsigned mdb_dtf_get_fee_at(date_type const* date, time_type const* time, uint32_t vehicle_kind, uint32_t toll_id,
-                            scposn_type const* posn, uint32_t* fee, uint16_t* currency);
+unsigned MDB_dtf_get_fee(MDB_rte_cfg_type const* cfg, uint32_t toll_id, scposn_type const* posn, uint32_t* fee,
+                         uint16_t* currency);

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "MDB_RouteConfig.h"
 #include "MDB_Sql.h"
 #include "MDB_SqlFileSystem.h"
 #include "MDB_TollFees.h"
@@ -68,8 +69,12 @@ class UntTollFees : public tlx::test::TempFolder_t, public ::testing::Test {
     time.hour = static_cast<int16_t>(hour), time.minute = static_cast<uint8_t>(minute);
     time.second = static_cast<uint8_t>(second);
     scposn_type const at{0, 0};
+    MDB_rte_cfg_type cfg;
+    MDB_init_route_config(&cfg);
+    cfg.date = &date, cfg.time = &time;
+    cfg.vehicle_kind = static_cast<uint8_t>(vehicle);
     fee = 0x55, currency = 0x66;
-    return mdb_dtf_get_fee_at(&date, &time, vehicle, 7, &at, &fee, &currency);
+    return MDB_dtf_get_fee(&cfg, 7, &at, &fee, &currency);
   }
   mdb::SqlFileSystem_t mRegistry;
   int mCount = 0;
@@ -81,9 +86,17 @@ TEST_F(UntTollFees, NoDatabaseLeavesTheOutputs) {
   EXPECT_EQ(0u, Fee(10, 0));
   EXPECT_EQ(0x55u, fee);
   EXPECT_EQ(0x66u, currency);
+  // A configuration without a date or time: 1.
   scposn_type const at{0, 0};
+  date_type const date;
   time_type const time;
-  EXPECT_EQ(1u, mdb_dtf_get_fee_at(nullptr, &time, 1, 7, &at, &fee, &currency));
+  MDB_rte_cfg_type cfg;
+  MDB_init_route_config(&cfg);
+  cfg.date = nullptr, cfg.time = &time;
+  EXPECT_EQ(1u, MDB_dtf_get_fee(&cfg, 7, &at, &fee, &currency));
+  cfg.date = &date, cfg.time = nullptr;
+  EXPECT_EQ(1u, MDB_dtf_get_fee(&cfg, 7, &at, &fee, &currency));
+  EXPECT_EQ(1u, MDB_dtf_get_fee(nullptr, 7, &at, &fee, &currency));
 }
 
 TEST_F(UntTollFees, TimeOfDayDayMaskAndVehicle) {
