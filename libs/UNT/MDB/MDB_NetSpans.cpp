@@ -109,12 +109,7 @@ void SetBox(MDB_uline_type* line) {
   auto const& p = line->ual.pnts;
   if (p.empty()) return;
   MDB_bbox_type b{p[0].lat, p[0].lon, p[0].lat, p[0].lon};
-  for (scposn_type const& q : p) {
-    b.north = std::max(b.north, q.lat);
-    b.south = std::min(b.south, q.lat);
-    b.east = std::max(b.east, q.lon);
-    b.west = std::min(b.west, q.lon);
-  }
+  for (scposn_type const& q : p) MDB_update_bbox(&b, &q);
   line->ual.bbox = b;
 }
 
