@@ -81,6 +81,7 @@ constexpr Maker_t kMakers[] = {
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
     {"mpl_map_index", &tlx::fuzz::MplMapIndexSeeds},
     {"mpl_junction_view", &tlx::fuzz::MplJunctionViewSeeds},
+    {"mpl_custom_types", &tlx::fuzz::MdbTypSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"gdi_image_stream", &tlx::fuzz::GdiImageStreamSeeds},
     {"gdi_image_file", &tlx::fuzz::GdiImageFileSeeds},

@@ -17,6 +17,7 @@
 #include "TLX_FeatureSearch.h"
 #include "TLX_SearchIndexPlaces.h"
 #include "TLX_StreetIndex.h"
+#include "WIN_Encoding.h"
 
 namespace mpl_map_directory_searches_tests {
 
@@ -185,9 +186,15 @@ TEST(MplMapDirectorySearches, RestrictionRecordsCopyTheirNamesAndCompareByKind) 
                   .Equals(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2)));
   EXPECT_EQ(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2).SecondNumber(), 2u);
   EXPECT_EQ(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCity, 2).FirstNumber(), 2u);
-  // A name longer than the buffer is cut to 150 bytes.
+  // A name longer than the buffer is cut to 150 bytes, or before a character it would split.
   mpl::CscFilterInfo_t const longName(std::string(300, 'A'));
   EXPECT_EQ(std::string(longName.FirstName()).size(), 150u);
+  std::string utf8 = std::string(149, 'A');
+  for (int i = 0; i < 10; ++i) utf8 += "\xC3\xA9";  // e with acute, two bytes each
+  mpl::CscFilterInfo_t const cut(utf8, win::Utf8Encoding());
+  EXPECT_EQ(std::string(cut.FirstName()), std::string(149, 'A'));
+  mpl::CscFilterInfo_t const latin(utf8);  // one byte a character: cut at 150
+  EXPECT_EQ(std::string(latin.FirstName()).size(), 150u);
   EXPECT_DEATH(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eStateCountry, 1), "");
   EXPECT_DEATH((void)both.Equals(mpl::CscFilterInfo_t(std::string("ATLANTIS"))), "");
   EXPECT_DEATH((void)mpl::CscFilterInfo_t().Equals(mpl::CscFilterInfo_t()), "");
