@@ -173,6 +173,13 @@ class Map_t {
   // The point information of a point; on a tile that writes numbers after the street, the
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
+  // The address parts of point information in wide text (as ExtendedPoint gives it without
+  // the map code page option): the street line title-cased, the phone, and the city, state,
+  // postal code and country of its city and postal-code indexes. Parts without a source keep
+  // what the caller put in them; information of another class than 0 leaves all six. An
+  // engine failure throws mpl::MdbException_t, the parts before it filled.
+  void LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city, std::wstring& state,
+                    std::wstring& postalCode, std::wstring& country, std::wstring& phone) const;
 
   // Feature iteration (MPL_MapIteration.cpp; the records and criteria in MPL_MapFeatures.h).
   // A range starts its walk when it is made and walks the shared work area, which nothing
@@ -348,6 +355,10 @@ class Map_t {
   void InitializeMetadata() const;
   void RequireOpen(unsigned line) const;
   void Reset();
+  // The city, state and country of a city record and the postal code of a postal-code
+  // index (0xFFFFFFFF: none), as both address forms give them.
+  void CityAndPostalCode(uint32_t cityIndex, uint32_t postalCodeIndex, std::wstring& city, std::wstring& state,
+                         std::wstring& postalCode, std::wstring& country) const;
   std::wstring CachedLabel(void* record, unsigned long length, unsigned char type, uint32_t const& label,
                            unsigned int flags, bool cache) const;
 

@@ -19,6 +19,7 @@
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
 #include "MPL_TitleCase.h"
+#include "MDB_PlaceRecords.h"
 
 namespace mpl_map_labels {
 
@@ -207,6 +208,37 @@ std::vector<std::wstring> Map_t::Copyrights() const {
     if (!line.empty()) lines.push_back(std::move(line));
   }
   return lines;
+}
+
+void Map_t::CityAndPostalCode(uint32_t cityIndex, uint32_t postalCodeIndex, std::wstring& city, std::wstring& state,
+                              std::wstring& postalCode, std::wstring& country) const {
+  constexpr uint32_t kNone = 0xFFFFFFFF;
+  if (cityIndex != kNone) {
+    MDB_ucity_type record;
+    GetCityInfo(cityIndex, record);
+    if (record.lbl != kNone) city = GetLabel(record.lbl, 0x800);
+    // The city record marks a missing state or country label with 0.
+    if (record.state_lbl != kNone && record.state_lbl != 0) state = GetLabelAbbrOrText(record.state_lbl);
+    if (record.cntry_lbl != kNone && record.cntry_lbl != 0) country = GetLabelAbbrOrText(record.cntry_lbl);
+  }
+  if (postalCodeIndex != kNone) postalCode = PostalCode(postalCodeIndex);
+}
+
+void Map_t::LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city, std::wstring& state,
+                         std::wstring& postalCode, std::wstring& country, std::wstring& phone) const {
+  if (info.poi_class != 0) return;
+  // The text buffers hold wide characters; copied out, as the buffers need not be aligned
+  // for them, and bounded by the buffer.
+  auto wide = [](char const* buffer, std::size_t bytes) {
+    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), buffer, text.size() * sizeof(wchar_t));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+  };
+  street = wide(info.street, sizeof info.street);
+  TitleCase(street, win::SystemEncoding());
+  phone = wide(info.phone, sizeof info.phone);
+  CityAndPostalCode(info.city_idx, info.zip_idx, city, state, postalCode, country);
 }
 
 }  // namespace mpl
