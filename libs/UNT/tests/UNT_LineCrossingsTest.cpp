@@ -240,3 +240,43 @@ TEST_F(Crossings, TheCallersLineAndTheProgressStop) {
 }
 
 }  // namespace unt_line_crossings_test
+
+namespace unt_line_crossings_test {
+
+// Two levels: at the coarse one roads A (link 0x70) and B (0x71) meet at (0, 0); at the most
+// detailed one they meet at (3, 2), where road C (0x72) joins them.
+TEST_F(Crossings, RefinementFindsTheSameRoadsAtTheMostDetailedLevel) {
+  Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 20, 1}});
+  t.year = 2006;
+  t.mapNumber = 0x1337;
+  Subdivision_t top, child;
+  top.lines = {RoadFeature(6, 0x70, {{-10, 0}, {0, 0}, {10, 0}}), RoadFeature(4, 0x71, {{0, -10}, {0, 0}, {0, 10}})};
+  child.parent = 0;
+  child.lines = {RoadFeature(6, 0x70, {{-160, 3}, {2, 3}, {160, 3}}), RoadFeature(4, 0x71, {{2, -160}, {2, 3}, {2, 160}}),
+                 RoadFeature(2, 0x72, {{-100, -100}, {2, 3}})};
+  t.subdivisions = {top, child};
+  ASSERT_EQ(MDB_OK, mFolder.Open(Build(t)));
+  Area().srch_bbox = {0x2000 * 256, 0x2000 * 256, -0x2000 * 256, -0x2000 * 256};
+  mBox = Area().srch_bbox;
+  ASSERT_EQ(0, Area().min_lvl);
+  Area().cur_lvl = mLevel = 1;
+  scposn_type const p = At(10, 50);
+  ASSERT_EQ(MDB_OK, Query(p, 4, 0));
+  EXPECT_EQ(0, mInfo.posn.lat);
+  EXPECT_EQ(2, mInfo.count);
+  ASSERT_EQ(MDB_OK, Query(p, 4, kMdbXlinesRefine));
+  ExpectSettingsKept();
+  EXPECT_EQ(At(3, 2).lat, mInfo.posn.lat);
+  EXPECT_EQ(At(3, 2).lon, mInfo.posn.lon);
+  // C meets them there too, but its link was not among the coarse answer's.
+  ASSERT_EQ(2, mInfo.count);
+  EXPECT_EQ(0x71u, mLines[0].lnk_ofs);
+  EXPECT_EQ(0x70u, mLines[1].lnk_ofs);
+  EXPECT_EQ(kNone, mLines[0].line_val);
+  // A plain query at the detailed level has all three.
+  Area().cur_lvl = mLevel = 0;
+  ASSERT_EQ(MDB_OK, Query(p, 4, 0));
+  EXPECT_EQ(3, mInfo.count);
+}
+
+}  // namespace unt_line_crossings_test
