@@ -150,9 +150,11 @@ unsigned get_nrst_xlines(MDB_work_area_tag_type* area, scposn_type const* positi
   if (!refine && (mode & kMdbXlinesGivenLine)) {
     if (!MDB_get_nrst_linfo(position, k, nullptr, nearest, &found)) return MDB_NONE;
   } else {
+    // The refinement looks for the road of the first pass's nearest line, which the line
+    // record still holds.
     mdb_dsrd_id_info_type selector;
     selector.kind = 1;
-    selector.id = entered > 0 ? info->lines[0].line_val : kNone;
+    selector.id = nearest->net_off;
     if (unsigned const s = mdb_get_nrst_lines(area, position, nearest, options, &found, 1, refine ? &selector : nullptr))
       return s;
     MDB_bbox_type narrowed;

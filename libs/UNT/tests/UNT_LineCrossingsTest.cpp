@@ -266,6 +266,8 @@ TEST_F(Crossings, RefinementFindsTheSameRoadsAtTheMostDetailedLevel) {
   EXPECT_EQ(2, mInfo.count);
   ASSERT_EQ(MDB_OK, Query(p, 4, kMdbXlinesRefine));
   ExpectSettingsKept();
+  EXPECT_EQ(0x70u, mNearest.net_off);  // the same nearest road, at the detailed level
+  EXPECT_EQ(2u, mNearest.ual.lctn >> 16);  // read from the detailed subdivision
   EXPECT_EQ(At(3, 2).lat, mInfo.posn.lat);
   EXPECT_EQ(At(3, 2).lon, mInfo.posn.lon);
   // C meets them there too, but its link was not among the coarse answer's.
