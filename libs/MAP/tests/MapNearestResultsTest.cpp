@@ -101,16 +101,7 @@ mpl::Point_t Point(uint16_t type, uint32_t info) {
   return p;
 }
 
-// Takes the tile's label file away while alive: every point-information read fails.
-class NoLabelFile_t {
- public:
-  explicit NoLabelFile_t(mpl::Map_t const& map) : mArea(map.WorkArea()), mFile(mArea.lbl_file) { mArea.lbl_file = nullptr; }
-  ~NoLabelFile_t() { mArea.lbl_file = mFile; }
-
- private:
-  MDB_work_area_tag_type& mArea;
-  mdb_file_type mFile;
-};
+using mpl_test::NoLabelFile_t;
 
 TEST(MapPointNearestResult, AddressPartsAreReadOnce) {
   mpl_test::OpenedMap_t o(InfoTile());

@@ -15,6 +15,7 @@
 #include "MTH_FixedPoint.h"
 #include "TLX_MapRoads.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_ProgressStop.h"
 
 namespace unt_line_crossings_test {
 
@@ -76,15 +77,8 @@ TEST(UntSegmentCrossing, CrossesOnlyProperly) {
   }
 }
 
-struct Calls_t {
-  int count = 0;
-  int stopAt = -1;
-};
-
-uint8_t Progress(uint8_t, uint8_t, void* context) {
-  auto* calls = static_cast<Calls_t*>(context);
-  return calls->count++ == calls->stopAt ? 0 : 1;
-}
+using unt_test::Calls_t;
+using unt_test::Progress;
 
 class Crossings : public ::testing::Test {
  protected:

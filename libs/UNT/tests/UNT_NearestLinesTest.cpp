@@ -18,6 +18,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_ProgressStop.h"
 
 namespace unt_nearest_lines_test {
 
@@ -188,15 +189,8 @@ Tile_t LinesTile(std::vector<Feature_t> lines, Bytes labels = {0}) {
   return t;
 }
 
-struct Calls_t {
-  int count = 0;
-  int stopAt = -1;
-};
-
-uint8_t Progress(uint8_t, uint8_t, void* context) {
-  auto* calls = static_cast<Calls_t*>(context);
-  return calls->count++ == calls->stopAt ? 0 : 1;
-}
+using unt_test::Calls_t;
+using unt_test::Progress;
 
 class NearestLines : public ::testing::Test {
  protected:
