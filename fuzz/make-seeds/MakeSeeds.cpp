@@ -136,6 +136,8 @@ constexpr Maker_t kMakers[] = {
     {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},
     {"desktop_entry", &tlx::fuzz::DesktopEntrySeeds},
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
+    {"mdb_link_pois", &tlx::fuzz::MdbLinkPoisSeeds},
+    {"rte_toll_fees", &tlx::fuzz::RteTollFeesSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

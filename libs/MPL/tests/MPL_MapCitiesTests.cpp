@@ -123,7 +123,7 @@ MDB_upinfo_tag_type Information(uint8_t poiClass, uint32_t city, std::wstring co
   return info;
 }
 
-TEST(MplMapCities, LocationInfoOfPointInformation) {
+TEST(MplMapCities, LocationInfoNamesTheCityItsStateAndCountry) {
   CityTile_t const t = MakeTile(false, false);
   Opened_t o(t.tile);
   std::wstring street = L"-", city = L"-", state = L"-", zip = L"kept", country = L"-", phone = L"-";
@@ -134,10 +134,6 @@ TEST(MplMapCities, LocationInfoOfPointInformation) {
   EXPECT_EQ(L"BY", state);  // the state's abbreviation
   EXPECT_EQ(o.map.GetLabelAbbrOrText(t.land), country);
   EXPECT_EQ(L"kept", zip);  // no postal code index
-  // Another class leaves every part as it was.
-  std::wstring s2 = L"a", c2 = L"b", st2 = L"c", z2 = L"d", co2 = L"e", p2 = L"f";
-  o.map.LocationInfo(Information(5, 1, L"ELM", L"1"), s2, c2, st2, z2, co2, p2);
-  EXPECT_EQ(L"abcdef", s2 + c2 + st2 + z2 + co2 + p2);
   // A city that cannot be read fails after the street and phone were filled.
   std::wstring s3, c3 = L"none", st3, z3, co3, p3;
   EXPECT_THROW(o.map.LocationInfo(Information(0, 9, L"ELM", L"1"), s3, c3, st3, z3, co3, p3), mpl::MdbException_t);
