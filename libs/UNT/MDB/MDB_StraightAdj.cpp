@@ -69,7 +69,9 @@ uint8_t MDB_find_straight_adj_bidirectional(MDB_work_area_tag_type* map_wa, MDB_
     MDB_adj_node_info_type const& c = adjs[k];
     if (k == in_ndx || k == *out_ndx || (c.adj_flags & kMdbAdjOneWayAgainst) != 0) continue;
     uint8_t const dev = mdb_heading_deviation(c.heading, target);
-    if (dev > best_dev + max_dev || dev >= 48) continue;
+    // A rival turns off no straighter than the choice (a straighter one lost in the scan) and
+    // by at most the tolerance more.
+    if (dev < best_dev || dev > best_dev + max_dev || dev >= 48) continue;
     uint8_t kind = kind_in, cls = class_in;
     if (c.adj_link != in.adj_link && c.adj_link != kNone) {
       if (KindOf(map_wa, hdr, kinds, c.adj_link, &kind) != 0) kind = 0;
@@ -119,7 +121,7 @@ uint8_t MDB_map_transition_best_match_adj_ex(MDB_work_area_tag_type* map_wa, MDB
     MDB_adj_node_info_type const& c = adjs[k];
     if (k == *out_ndx || c.adj_node == kNone || Unusable(c, use_rev != 0)) continue;
     uint8_t const dev = mdb_heading_deviation(c.heading, heading);
-    if (dev > best_dev + 32 || dev >= 48) continue;
+    if (dev < best_dev || dev > best_dev + 32 || dev >= 48) continue;
     uint8_t kind;
     if (KindOf(map_wa, hdr, kinds, c.adj_link, &kind) != 0) kind = 0;
     bool const tolerated = (kind == kSpecialKind && kind_in != kSpecialKind) || class_of(c) < best_class;
