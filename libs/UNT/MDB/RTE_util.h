@@ -1,0 +1,21 @@
+// Route calculation services over one tile's routing graph: a node read and the node's
+// highest routing level.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_RoadGraph.h"
+
+struct RTE_wa_type;
+
+// Reads the node whose id is in node (and its block header). The calculation work area,
+// when given, lends its node and link caches; this build has no calculation work area yet,
+// so callers pass none (a work area given is refused by the engine assertion).
+unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
+                           RTE_wa_type* wa);
+
+// The node's highest routing level: first format, the node flags' low three bits; second
+// format, the largest adjacency level or link level over up to 30 adjacencies (0 without
+// any). 0, or the adjacency reader's error (level not written).
+unsigned RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type* wa, MDB_rte_node_block_type* block,
+                                  MDB_rte_node_info_type* node, uint8_t* level);
