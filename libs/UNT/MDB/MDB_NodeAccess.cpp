@@ -317,8 +317,7 @@ unsigned MDB_rte_get_node_adj_list(MDB_rte_nod_wa_type* nod_wa, MDB_rte_adj_link
     req.aw_want_kind = f.want_dir;
     req.aw_want_attr13 = f.want_mark;
     req.aw_keep_all = f.all_levels;
-    (void)cfg;
-    return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache);
+    return MDB_rte_get_node_adj_list_frmt2(nod_wa, &req, link_cache, cfg);
   }
   return mdb_node_access::F1List(nod_wa, link_cache, node_info, block, out, max, cnt, end_ofst, f);
 }
