@@ -30,6 +30,7 @@ struct MDB_rte_node_access_type {
   uint8_t acc_dir = 0;          // direction code 0-3
   uint8_t acc_side = 0;         // side flag
 };
+static_assert(sizeof(MDB_rte_node_access_type) == 20, "the transit access record is 20 bytes");
 
 struct MDB_work_area_tag_type;
 

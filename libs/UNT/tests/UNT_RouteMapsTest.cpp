@@ -168,6 +168,39 @@ TEST_F(FirstFormat_t, LengthCodesHeadingsAndLinks) {
   EXPECT_EQ(level, g.nodeFlags0 & 7);
 }
 
+TEST_F(FirstFormat_t, ExtraFieldsAndByteHeadingsReadTheSame) {
+  mb::road::F1Graph_t base = mb::road::SampleF1Graph();
+  Open(base);
+  MDB_adj_node_info_type want[8];
+  uint8_t n = 0;
+  MDB_rte_adj_filter_type all;
+  all.all_levels = 1;
+  ASSERT_EQ(List(base.nodeIds[0], want, 8, &n, &all), 0u);
+  ASSERT_EQ(n, 4);
+  for (uint8_t extra = 0; extra < 4; ++extra) {
+    for (bool bytes : {false, true}) {
+      mb::road::F1Graph_t g;
+      g.extraField = extra;
+      g.byteHeadings = bytes;
+      mb::road::BuildF1Nod(g);
+      Open(g);
+      MDB_adj_node_info_type out[8];
+      uint8_t cnt = 0;
+      uint32_t end = 0;
+      ASSERT_EQ(List(g.nodeIds[0], out, 8, &cnt, &all, &end), 0u) << int(extra) << bytes;
+      ASSERT_EQ(cnt, 4) << int(extra) << bytes;
+      EXPECT_EQ(end, g.listEnd);
+      uint32_t const nodes[4] = {g.nodeIds[1], g.nodeIds[2], g.nodeIds[1], g.externalId};
+      for (uint8_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].adj_node, nodes[i]) << int(extra) << bytes << int(i);
+        EXPECT_EQ(out[i].dist, want[i].dist) << int(extra) << bytes << int(i);
+        EXPECT_EQ(out[i].heading, bytes && i == 3 ? 0x5B : want[i].heading) << int(extra) << bytes << int(i);
+        EXPECT_EQ(out[i].adj_link, want[i].adj_link) << int(extra) << bytes << int(i);
+      }
+    }
+  }
+}
+
 TEST_F(FirstFormat_t, CutListEndsWithTheReadError) {
   mb::road::F1Graph_t g = mb::road::SampleF1Graph();
   Open(g);
@@ -424,7 +457,15 @@ TEST_F(Product_t, BorderNodesInTheirEdgeTables) {
   uint32_t id = 0;
   EXPECT_EQ(RTE_find_edge_node(wa, &coarse, &id, 0), 3u);
   // A tile without a table: 3; a record size of 0: 1.
+  // Read as a first-format graph the records carry no precision bits: the exact position
+  // is no longer found, its 24-bit grid point is.
   scposn_type const corner{p.lat, p.lon};
+  MDB_rte_nod_wa_type f1 = *wa;
+  f1.nod.f1_node_len = f1.nod.f2_node_len;
+  f1.nod.f2_node_len = 0;
+  EXPECT_EQ(RTE_find_edge_node(&f1, &corner, &id, 0), 3u);
+  EXPECT_EQ(RTE_find_edge_node(&f1, &coarse, &id, 0), 0u);
+  EXPECT_EQ(id, centre.nodeIds[0]);
   MDB_rte_nod_wa_type none = *wa;
   none.nod.edge_tbl_ofst = 0;
   EXPECT_EQ(RTE_find_edge_node(&none, &corner, &id, 0), 3u);
@@ -550,6 +591,79 @@ TEST_F(Product_t, MatchingMapFromCacheOrLoader) {
   loader.candidates.clear();
   EXPECT_EQ(rte_get_matching_map(999, &posn, &mCache, &Loader_t::Load, &loader, &out), 3u);
   EXPECT_EQ(loader.calls, 2u);
+}
+
+TEST_F(Product_t, SameSeriesInTheMapBuffer) {
+  MakeCache(16, 4);
+  std::vector<MDB_rte_nod_wa_type> buffer(3);
+  mCache.map_buf = buffer.data();
+  MDB_rte_nod_wa_type* centre = NodWa(Tile(1, 1));
+  // Candidates: the west tile, the east tile, the north-east tile.
+  uint32_t const loaded[3] = {Tile(0, 1), Tile(2, 1), Tile(2, 2)};
+  for (uint32_t i = 0; i < 3; ++i) {
+    buffer[i] = *NodWa(loaded[i]);
+    MDB_init_node_work_area(&mOwned.back()->nod);  // the buffer owns the files now
+  }
+  mb::road::Node_t const p = mProduct.At(4, 4);  // the centre's north-east corner
+  scposn_type const posn{p.lat, p.lon};
+  int16_t found = -1;
+  MDB_rte_goal_type goal;
+  ASSERT_EQ(search_map_buff_for_same_series_adj(&posn, centre, 0, &mCache, 3, 0, nullptr, &found, &goal), 0u);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(goal.node_a, mProduct.NodeId(mProduct.tiles[Tile(2, 1)], 4, 4));
+  // With the skip flag, a tile holding the direction's goal is passed over.
+  mb::road::Node_t const g = mProduct.At(6, 3);
+  scposn_type const skip{g.lat, g.lon};
+  ASSERT_EQ(search_map_buff_for_same_series_adj(&posn, centre, 0, &mCache, 3, 1, &skip, &found, &goal), 0u);
+  EXPECT_EQ(found, 2);
+  // Only the first n are searched; another series is not a candidate.
+  EXPECT_EQ(search_map_buff_for_same_series_adj(&posn, centre, 0, &mCache, 1, 0, nullptr, &found, &goal), 3u);
+  buffer[1].series_id = 8;
+  buffer[2].family_id = 9;
+  EXPECT_EQ(search_map_buff_for_same_series_adj(&posn, centre, 0, &mCache, 3, 0, nullptr, &found, &goal), 3u);
+  for (auto& wa : buffer) MDB_close_rte_nod_work_area(&wa);
+}
+
+// Second-format lists: a link that the block's vehicle modifier marks for the configured
+// vehicle carries adj_class bit 7, through the node access reader.
+TEST(RouteNodeAccess, VehicleMarkFromTheConfiguration) {
+  namespace road = mb::road;
+  road::Graph_t g = road::GridGraph(3, 2, 4);
+  g.vehModKinds = 1u << 6;
+  uint32_t const marked = g.links[0].netId;
+  g.vehMods[marked] = {0b010};
+  mb::Tile_t tile;
+  tile.name = "ROADVM";
+  tile.roadGraph = g;
+  tlx::test::TempFolder_t folder("tlx_rte_vm_");
+  mb::Build(tile).Write(folder.Path().string());
+  auto host = mb::BundleHost(folder.Path());
+  MDB_rte_nod_wa_type wa;
+  wa.map_id = 3;
+  ASSERT_EQ(MDB_open_nod_file(&wa.nod, "ROADVM", host.Get(), nullptr, 0), 0u);
+  uint32_t const id = road::BuildNod(g).nodeIds[g.links[0].from];
+  MDB_rte_node_info_type info;
+  info.node_id = id;
+  MDB_rte_node_block_type blk;
+  ASSERT_EQ(MDB_get_node_info(&wa, &blk, &info), 0u);
+  MDB_rte_cfg_type cfg;
+  std::memset(&cfg, 0, sizeof cfg);
+  cfg.vehicle_kind = 6;
+  struct Case_t {
+    uint8_t subkind;
+    bool mark;
+  } const cases[] = {{1, true}, {0, false}, {255, false}};
+  for (Case_t const& c : cases) {
+    cfg.vehicle_subkind = c.subkind;
+    MDB_adj_node_info_type out[8];
+    uint8_t cnt = 0;
+    ASSERT_EQ(MDB_rte_get_node_adj_list(&wa, nullptr, &cfg, &info, &blk, out, 8, &cnt, nullptr, nullptr), 0u);
+    ASSERT_GT(cnt, 1);
+    for (uint8_t i = 0; i < cnt; ++i)
+      EXPECT_EQ((out[i].adj_class & 0x80) != 0, c.mark && out[i].adj_link == marked) << int(c.subkind) << " " << int(i);
+  }
+  mdb_fclose(&wa.nod.file);
+  mdb_fclose(&wa.nod.file2);
 }
 
 }  // namespace unt_route_maps_test
