@@ -407,6 +407,49 @@ TEST_F(Product_t, AutoCloseWithRoomForBoth) {
   EXPECT_FALSE(MDB_fopen_chk(wa_b->nod.file));
 }
 
+// Random uses of nine auto-close tiles under small limits: every use hands out the tile's own
+// work area with its file open and readable, at most max_open cache-owned files are open and
+// open_cnt counts them, and no work area serves two tiles.
+TEST_F(Product_t, RandomUsesKeepTheLimits) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int config = 0; config < 6; ++config) {
+    int16_t const maxOpen = static_cast<int16_t>(1 + config % 3);
+    uint32_t const slots = 1 + static_cast<uint32_t>(config / 2) % 3;
+    MakeCache(maxOpen, slots);
+    int16_t ndx[9];
+    for (uint32_t i = 0; i < 9; ++i) {
+      unsigned const s = Add(NodWa(i), &ndx[i]);
+      ASSERT_EQ(s, 0u) << config << " " << i;
+    }
+    for (int step = 0; step < 200; ++step) {
+      uint32_t const t = next(9);
+      MDB_rte_nod_wa_type* wa = rte_get_map(&mCache, ndx[t], 1, nullptr);
+      ASSERT_NE(wa, nullptr) << config << " " << step;
+      ASSERT_EQ(wa->map_id, mProduct.tiles[t].mapId);
+      ASSERT_TRUE(MDB_fopen_chk(wa->nod.file));
+      MDB_rte_node_info_type info;
+      info.node_id = mProduct.tiles[t].nodeIds[next(9)];
+      MDB_rte_node_block_type blk;
+      ASSERT_EQ(MDB_get_node_info(wa, &blk, &info), 0u);
+      int16_t open = 0;
+      for (int16_t i = 0; i < mCache.map_cnt; ++i) {
+        MDB_rte_nod_wa_type const* w = mCache.wa_tbl[i];
+        if (w == nullptr) continue;
+        EXPECT_EQ(w->map_id, mProduct.tiles[static_cast<size_t>(i)].mapId);
+        if (MDB_fopen_chk(w->nod.file)) ++open;
+        for (int16_t j = 0; j < i; ++j) EXPECT_NE(mCache.wa_tbl[j], w);
+      }
+      ASSERT_EQ(open, mCache.open_cnt) << config << " " << step;
+      ASSERT_LE(open, maxOpen);
+      ASSERT_LE(mCache.wa_cnt, maxOpen);
+    }
+  }
+}
+
 TEST_F(Product_t, LendingAWorkAreaAndTakingItBack) {
   MakeCache(16, 1);
   int16_t a = -1, b = -1;
