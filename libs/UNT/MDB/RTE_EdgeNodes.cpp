@@ -58,12 +58,16 @@ bool SameSeries(MDB_rte_nod_wa_type const* a, uint16_t series, uint16_t family) 
   return a->series_id == series && a->family_id == family;
 }
 
-// The goal at a border node of another tile.
-void BorderGoal(MDB_rte_goal_type* goal, scposn_type const* posn, uint32_t node, uint32_t map_id) {
-  mdb_initialize_goal_type(goal, map_id);
+// The position in the tile's edge tables, as a goal at the border node found: 0, 3 not
+// listed, or a read error.
+unsigned BorderGoal(MDB_rte_nod_wa_type* wa, scposn_type const* posn, uint8_t level, MDB_rte_goal_type* goal) {
+  uint32_t node = 0;
+  if (unsigned const s = RTE_find_edge_node(wa, posn, &node, level)) return s;
+  mdb_initialize_goal_type(goal, wa->map_id);
   goal->posn = *posn;
   goal->node_a = node;
   goal->node_b = 0xFFFFFFFF;
+  return MDB_OK;
 }
 
 uint32_t Abs(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
@@ -135,13 +139,10 @@ unsigned search_cache_for_same_series_adj(scposn_type const* posn, MDB_rte_nod_w
   for (uint32_t i = 0; i < count; ++i) {
     MDB_rte_nod_wa_type* wa = rte_get_map(cache, order[i], 1, stats);
     if (wa == nullptr) continue;
-    uint32_t node = 0;
-    unsigned const s = RTE_find_edge_node(wa, posn, &node, level);
+    unsigned const s = BorderGoal(wa, posn, level, goal);
     if (s == MDB_NONE) continue;
-    if (s != MDB_OK) return s;
-    *ndx = order[i];
-    BorderGoal(goal, posn, node, wa->map_id);
-    return MDB_OK;
+    if (s == MDB_OK) *ndx = order[i];
+    return s;
   }
   return MDB_NONE;
 }
@@ -155,13 +156,10 @@ unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_no
     if (wa->map_id == cur->map_id || !SameSeries(wa, cur->series_id, cur->family_id)) continue;
     if (skip && skip_posn != nullptr && Contains(wa->map_bbox, skip_posn)) continue;
     if (!Contains(wa->map_bbox, posn)) continue;
-    uint32_t node = 0;
-    unsigned const s = RTE_find_edge_node(wa, posn, &node, level);
+    unsigned const s = BorderGoal(wa, posn, level, goal);
     if (s == MDB_NONE) continue;
-    if (s != MDB_OK) return s;
-    *buf_ndx = i;
-    BorderGoal(goal, posn, node, wa->map_id);
-    return MDB_OK;
+    if (s == MDB_OK) *buf_ndx = i;
+    return s;
   }
   return MDB_NONE;
 }

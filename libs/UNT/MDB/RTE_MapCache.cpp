@@ -50,17 +50,18 @@ void PushFront(RTE_map_cache_type* cache, RTE_map_cache_node_type* node) {
   cache->node_list = node;
 }
 
-// The tile's identity as a cache node keeps it.
-void TakeIdentity(MDB_rte_nod_wa_type* wa, RTE_map_cache_node_type const* node) {
-  std::memcpy(wa->map_name, node->map_name, sizeof wa->map_name);
-  wa->user_hndl = node->user_hndl;
-  wa->map_id = node->map_id;
-  wa->map_bbox = node->map_bbox;
-  wa->series_id = node->series_id;
-  wa->family_id = node->family_id;
-  wa->rsltn_bits = node->rsltn_bits;
-  wa->wa_flags = static_cast<uint8_t>(node->wa_flags & 3);
-  wa->min_truck_lvl = node->min_truck_lvl;
+// Gives the work area a tile's identity, from a cache node or another work area.
+template <class From>
+void TakeIdentity(MDB_rte_nod_wa_type* wa, From const* from, uint8_t flags) {
+  std::memcpy(wa->map_name, from->map_name, sizeof wa->map_name);
+  wa->user_hndl = from->user_hndl;
+  wa->map_id = from->map_id;
+  wa->map_bbox = from->map_bbox;
+  wa->series_id = from->series_id;
+  wa->family_id = from->family_id;
+  wa->rsltn_bits = from->rsltn_bits;
+  wa->wa_flags = flags;
+  wa->min_truck_lvl = from->min_truck_lvl;
 }
 
 // A new work-area slot just below the lowest one: from the spare room, else from the end of
@@ -135,15 +136,7 @@ MDB_rte_nod_wa_type* replace_map(RTE_map_cache_type* cache, MDB_rte_nod_wa_type 
   cache->wa_tbl[lru->cache_ndx] = nullptr;
   if (FileOpen(slot) && cache->open_cnt > 0) --cache->open_cnt;
   MDB_close_rte_nod_work_area(slot);
-  std::memcpy(slot->map_name, wa->map_name, sizeof slot->map_name);
-  slot->user_hndl = wa->user_hndl;
-  slot->map_id = wa->map_id;
-  slot->map_bbox = wa->map_bbox;
-  slot->series_id = wa->series_id;
-  slot->family_id = wa->family_id;
-  slot->rsltn_bits = wa->rsltn_bits;
-  slot->wa_flags = wa->wa_flags;
-  slot->min_truck_lvl = wa->min_truck_lvl;
+  TakeIdentity(slot, wa, wa->wa_flags);
   MDB_copy_node_work_area(&slot->nod, &wa->nod);
   return slot;
 }
@@ -209,7 +202,7 @@ MDB_rte_nod_wa_type* rte_open_cache_map(RTE_map_cache_type* cache, RTE_map_cache
   MDB_rte_nod_wa_type* wa = cache->wa_tbl[lender->cache_ndx];
   cache->wa_tbl[lender->cache_ndx] = nullptr;
   cache->wa_tbl[node->cache_ndx] = wa;
-  TakeIdentity(wa, node);
+  TakeIdentity(wa, node, static_cast<uint8_t>(node->wa_flags & 3));
   // Opening the tile's graph file closes the lender's first.
   if (unsigned const s = MDB_open_nod_file(&wa->nod, wa->map_name, wa->user_hndl, nullptr, 0)) {
     (void)s;
