@@ -50,9 +50,9 @@ void PushFront(RTE_map_cache_type* cache, RTE_map_cache_node_type* node) {
   cache->node_list = node;
 }
 
-// Gives the work area a tile's identity, from a cache node or another work area.
-template <class From>
-void TakeIdentity(MDB_rte_nod_wa_type* wa, From const* from, uint8_t flags) {
+// Copies a tile's identity between work areas and cache nodes (whose fields share names).
+template <class To, class From>
+void TakeIdentity(To* wa, From const* from, uint8_t flags) {
   std::memcpy(wa->map_name, from->map_name, sizeof wa->map_name);
   wa->user_hndl = from->user_hndl;
   wa->map_id = from->map_id;
@@ -173,16 +173,8 @@ unsigned rte_add_map_with_mem(RTE_map_cache_type* cache, MDB_rte_nod_wa_type* wa
   int16_t const ndx = existing != nullptr ? existing->cache_ndx : cache->map_cnt;
   if (existing == nullptr) {
     *node = RTE_map_cache_node_type{};
-    node->user_hndl = slot->user_hndl;
-    node->map_id = slot->map_id;
-    node->map_bbox = slot->map_bbox;
-    node->series_id = slot->series_id;
-    node->family_id = slot->family_id;
+    TakeIdentity(node, slot, static_cast<uint8_t>(slot->wa_flags | (copy ? 4 : 0)));
     node->cache_ndx = ndx;
-    node->rsltn_bits = slot->rsltn_bits;
-    node->wa_flags = static_cast<uint8_t>(slot->wa_flags | (copy ? 4 : 0));
-    std::memcpy(node->map_name, slot->map_name, sizeof node->map_name);
-    node->min_truck_lvl = slot->min_truck_lvl;
     PushFront(cache, node);
     ++cache->map_cnt;
   }
