@@ -2,6 +2,9 @@
 
 #include "MDB_NodeAccess.h"
 
+uint8_t const RTE_speed_base_mph[8] = {0, 5, 20, 30, 40, 55, 65, 80};
+uint8_t const RTE_speed_base_kph[8] = {0, 10, 30, 50, 70, 90, 100, 130};
+
 unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            RTE_wa_type* wa) {
   MDB_utl_assert_impl(wa == nullptr, "libs/UNT/MDB/RTE_util", __LINE__);

@@ -1,10 +1,15 @@
-// Route calculation services over one tile's routing graph: a node read and the node's
-// highest routing level.
+// Services of the route calculation: the base speeds of the eight speed categories (a
+// link's speed is its category's base plus 5 per step of its limit index, in miles or
+// kilometres per hour as the link says), and over one tile's routing graph a node read and
+// the node's highest routing level.
 #pragma once
 
 #include <cstdint>
 
 #include "MDB_RoadGraph.h"
+
+extern uint8_t const RTE_speed_base_mph[8];
+extern uint8_t const RTE_speed_base_kph[8];
 
 struct RTE_wa_type;
 
