@@ -483,6 +483,39 @@ TEST_F(Product_t, LendingAWorkAreaAndTakingItBack) {
   EXPECT_EQ(Add(NodWa(3), &b, 1), 2u) << "no slot and nothing to take from";
 }
 
+TEST_F(Product_t, SlotsComeFromTheHeapsEnd) {
+  // The calculation's memory: a block heap over its start, no spare room after it; each new
+  // slot shrinks the heap by one work area and lies just below the one before.
+  constexpr uint32_t kWa = sizeof(MDB_rte_nod_wa_type);
+  constexpr uint32_t kBlock = 144;
+  uint32_t const size = 40 * kBlock + 2 * kWa;
+  std::vector<uint64_t> memory(size / 8 + 1);
+  auto* base = reinterpret_cast<uint8_t*>(memory.data());
+  mdb_blk_heap_wa_type heap;
+  ASSERT_EQ(mdb_create_blk_heap(&heap, base, size, kBlock), 0u);
+  MakeCache(16, 0);
+  mCache.wa_free = reinterpret_cast<MDB_rte_nod_wa_type*>(base + size);
+  int16_t a = -1, b = -1, c = -1;
+  ASSERT_EQ(rte_add_map_with_mem(&mCache, NodWa(0), &a, 1, &heap, 24, &mNodes.at(0)), 0u);
+  EXPECT_EQ(heap.mem_sz, size - kWa);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(mCache.wa_tbl[a]), base + size - kWa);
+  ASSERT_EQ(rte_add_map_with_mem(&mCache, NodWa(1), &b, 1, &heap, 24, &mNodes.at(1)), 0u);
+  EXPECT_EQ(heap.mem_sz, size - 2 * kWa);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(mCache.wa_tbl[b]), base + size - 2 * kWa);
+  EXPECT_EQ(mCache.free_bytes, 0u);
+  EXPECT_EQ(mCache.wa_cnt, 2);
+  // Blocks in use at the heap's end keep their room: the third tile borrows a work area.
+  std::vector<void*> blocks;
+  while (void* blk = mdb_blk_heap_alloc(&heap)) blocks.push_back(blk);
+  uint32_t const before = heap.mem_sz;
+  ASSERT_EQ(rte_add_map_with_mem(&mCache, NodWa(2), &c, 1, &heap, 24, &mNodes.at(2)), 0u);
+  EXPECT_EQ(heap.mem_sz, before);
+  EXPECT_EQ(mCache.wa_cnt, 2);
+  EXPECT_EQ(mCache.wa_tbl[a], nullptr) << "the least recently used tile lent its work area";
+  EXPECT_EQ(mCache.wa_tbl[c]->map_id, mProduct.tiles[2].mapId);
+  for (auto& slot : {mCache.wa_tbl[b], mCache.wa_tbl[c]}) MDB_close_rte_nod_work_area(slot);
+}
+
 TEST_F(Product_t, BorderNodesInTheirEdgeTables) {
   mb::road::ProductTile_t const& centre = mProduct.tiles[Tile(1, 1)];
   MDB_rte_nod_wa_type* wa = NodWa(Tile(1, 1));
