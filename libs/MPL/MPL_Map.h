@@ -179,6 +179,14 @@ class Map_t {
   // House number and street in the order the tile prescribes.
   std::wstring MakeAddress(int number, unsigned char format, std::wstring const& street) const;
   std::wstring PostalCode(unsigned int index) const;
+  // The text of entry kind of postal-code finder record index (at most 7 characters); empty
+  // when the engine cannot read it.
+  std::wstring EuroPostalCode(unsigned int index, unsigned short kind) const;
+  // The street (title-cased), phone, city, state, postal code and country of a point's
+  // information as ExtendedPoint reads it (texts in wide form), for class 0 only; outputs without a source keep what
+  // the caller put in them.
+  void LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city, std::wstring& state,
+                    std::wstring& postalCode, std::wstring& country, std::wstring& phone) const;
   // The point information of a point; on a tile that writes numbers after the street, the
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;

@@ -11,6 +11,7 @@
 #include "GLO_LookupTables.h"
 #include "MDB_HostPort.h"
 #include "MPL_DirectorySearch.h"
+#include "MPL_Exception.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapDirectoryFixture.h"
 #include "TLX_FeatureSearch.h"

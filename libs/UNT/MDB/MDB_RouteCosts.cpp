@@ -8,7 +8,7 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteFuel.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
 namespace mdb_route_costs {

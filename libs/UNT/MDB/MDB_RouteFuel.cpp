@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "MDB_RouteConfig.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
 namespace mdb_route_fuel {

@@ -12,7 +12,7 @@
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteCosts.h"
 #include "MDB_RouteFuel.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 #include "TLX_MapBuilder.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadGraph.h"

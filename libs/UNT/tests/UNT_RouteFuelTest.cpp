@@ -8,7 +8,7 @@
 
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteFuel.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 #include "UNT_RouteWorkArea.h"
 
 namespace unt_route_fuel_test {

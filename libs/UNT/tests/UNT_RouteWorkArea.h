@@ -5,7 +5,7 @@
 
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteFuel.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 
 namespace unt_route_work_area {
 
