@@ -1,11 +1,15 @@
 #include "RTE_MapCache.h"
 
 #include <cstring>
+#include <new>
 
 #include "MDB_HostPort.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_Tile.h"
+#include "MDB_RouteConfig.h"
+#include "RTE_EntryMemory.h"
 #include "RTE_Expansion.h"
+#include "RTE_WorkArea.h"
 
 namespace rte_map_cache {
 
@@ -141,22 +145,60 @@ MDB_rte_nod_wa_type* replace_map(RTE_map_cache_type* cache, MDB_rte_nod_wa_type 
   return slot;
 }
 
-unsigned rte_add_map_with_mem(RTE_map_cache_type* cache, MDB_rte_nod_wa_type* wa, int16_t* out, uint8_t copy,
-                              mdb_blk_heap_wa_type* heap, uint8_t node_bits, RTE_map_cache_node_type* node) {
-  using namespace rte_map_cache;
+namespace rte_map_cache {
+
+struct Limits_t {
+  uint16_t max_maps;
+  int16_t max_wa;
+  uint8_t node_bits;
+};
+
+// Where the node of a new tile comes from; none gives 2.
+using NodeSource_t = RTE_map_cache_node_type* (*)(void* ctx);
+
+// The node the caller supplied.
+RTE_map_cache_node_type* Given(void* ctx) { return static_cast<RTE_map_cache_node_type*>(ctx); }
+
+// A node from the calculation's block heap, the search giving up memory when it is exhausted.
+RTE_map_cache_node_type* FromHeap(void* ctx) {
+  auto* wa = static_cast<RTE_wa_type*>(ctx);
+  void* block = mdb_blk_heap_alloc(&wa->heap);
+  while (block == nullptr) {
+    bool const fwd = rte_clist_prune_deadends(wa, &wa->fwd, false);
+    bool const rev = rte_clist_prune_deadends(wa, &wa->rev, false);
+    if (!fwd && !rev) break;
+    rte_clist_defrag_block(wa);
+    block = mdb_blk_heap_alloc(&wa->heap);
+  }
+  if (block == nullptr) {
+    rte_prune_frontiers(wa, false);
+    rte_clist_defrag_block(wa);
+    block = mdb_blk_heap_alloc(&wa->heap);
+  }
+  return block != nullptr ? new (block) RTE_map_cache_node_type() : nullptr;
+}
+
+// Adding a tile. The node of a new tile is taken before a work-area slot is carved or
+// recycled, so that a missing node leaves the caller's work area and its files untouched.
+unsigned Add(RTE_map_cache_type* cache, MDB_rte_nod_wa_type* wa, int16_t* out, uint8_t copy,
+             mdb_blk_heap_wa_type* heap, Limits_t const& limits, NodeSource_t source, void* ctx) {
   RTE_map_cache_node_type* existing = rte_get_map_cache_info(cache, wa->map_id);
   if (existing != nullptr && cache->wa_tbl[existing->cache_ndx] != nullptr) {
     if (out != nullptr) *out = existing->cache_ndx;
     return MDB_OK;
   }
-  if (cache->map_cnt >= static_cast<int32_t>(cache->max_maps)) return MDB_FAIL;
+  if (cache->map_cnt >= static_cast<int32_t>(limits.max_maps)) return MDB_FAIL;
   uint64_t const node_len = wa->nod.f2_node_len != 0 ? wa->nod.f2_node_len : wa->nod.f1_node_len;
-  if (node_bits < 64 && (node_len >> wa->nod.node_shift) >= (uint64_t{1} << node_bits)) return MDB_FAIL;
-  if (existing == nullptr && node == nullptr) return MDB_NO_ROOM;
+  if (limits.node_bits < 64 && (node_len >> wa->nod.node_shift) >= (uint64_t{1} << limits.node_bits)) return MDB_FAIL;
+  RTE_map_cache_node_type* node = nullptr;
+  if (existing == nullptr) {
+    node = source(ctx);
+    if (node == nullptr) return MDB_NO_ROOM;
+  }
   MDB_rte_nod_wa_type* slot = wa;
   if (copy) {
     slot = nullptr;
-    if (cache->wa_cnt < cache->max_open) {
+    if (cache->wa_cnt < limits.max_wa) {
       unsigned const s = CarveSlot(cache, heap, &slot);
       if (s != MDB_OK && s != MDB_NO_ROOM) return s;
       if (s == MDB_OK) {
@@ -184,6 +226,26 @@ unsigned rte_add_map_with_mem(RTE_map_cache_type* cache, MDB_rte_nod_wa_type* wa
   }
   if (out != nullptr) *out = ndx;
   return MDB_OK;
+}
+
+}  // namespace rte_map_cache
+
+unsigned rte_add_map_with_mem(RTE_map_cache_type* cache, MDB_rte_nod_wa_type* wa, int16_t* out, uint8_t copy,
+                              mdb_blk_heap_wa_type* heap, uint8_t node_bits, RTE_map_cache_node_type* node) {
+  rte_map_cache::Limits_t const limits{cache->max_maps, cache->max_open, node_bits};
+  return rte_map_cache::Add(cache, wa, out, copy, heap, limits, &rte_map_cache::Given, node);
+}
+
+unsigned RTE_add_map(RTE_wa_type* wa, MDB_rte_nod_wa_type* tile, int16_t* out, uint8_t copy) {
+  MDB_utl_assert_impl(wa->cfg != nullptr, "libs/UNT/MDB/RTE_MapCache", __LINE__);
+  MDB_rte_cfg_type const* cfg = wa->cfg;
+  rte_map_cache::Limits_t const limits{cfg->map_slot_cnt, static_cast<int16_t>(cfg->map_cache_cap2 > 0x7FFF ? 0x7FFF : cfg->map_cache_cap2),
+                                       cfg->node_index_bits};
+  return rte_map_cache::Add(&wa->maps, tile, out, copy, &wa->heap, limits, &rte_map_cache::FromHeap, wa);
+}
+
+MDB_rte_nod_wa_type* RTE_get_map(RTE_wa_type* wa, int16_t ndx, uint8_t reopen) {
+  return rte_get_map(&wa->maps, ndx, reopen, wa->stats != nullptr ? &wa->stats->map_cache : nullptr);
 }
 
 MDB_rte_nod_wa_type* rte_open_cache_map(RTE_map_cache_type* cache, RTE_map_cache_node_type* node, uint8_t,

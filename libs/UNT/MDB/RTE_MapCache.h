@@ -43,10 +43,11 @@ struct RTE_map_cache_type {
   uint16_t max_buf_maps = 0;
 };
 
-// The two map cache counters of the calculation's statistics.
+// The two map cache counters of the calculation's statistics (plain data: the statistics
+// record is cleared as a whole).
 struct RTE_map_cache_stats_type {
-  uint32_t hits = 0;
-  uint32_t reopens = 0;
+  uint32_t hits;
+  uint32_t reopens;
 };
 
 // Adds a tile: 0 with its index in *out (when given); 1 refused (cache full, or node ids
@@ -56,6 +57,17 @@ struct RTE_map_cache_stats_type {
 // caller's work area.
 unsigned rte_add_map_with_mem(RTE_map_cache_type* cache, MDB_rte_nod_wa_type* wa, int16_t* out, uint8_t copy,
                               mdb_blk_heap_wa_type* heap, uint8_t node_bits, RTE_map_cache_node_type* node);
+
+struct RTE_wa_type;
+
+// Adds a tile to the calculation's map cache, as rte_add_map_with_mem with the limits of the
+// calculation's configuration (map_slot_cnt tiles, map_cache_cap2 work areas, node_index_bits)
+// and the node of a new tile taken from the calculation's block heap; when the heap is
+// exhausted the search gives up memory first (dead ends of both directions, then the
+// frontier), and 2 when nothing could be freed.
+unsigned RTE_add_map(RTE_wa_type* wa, MDB_rte_nod_wa_type* tile, int16_t* out, uint8_t copy);
+// rte_get_map of the calculation's map cache, counted in its statistics.
+MDB_rte_nod_wa_type* RTE_get_map(RTE_wa_type* wa, int16_t ndx, uint8_t reopen);
 
 // The tile's work area, after reopening or reclaiming it as needed; none for an index
 // outside the cache or when no work area can be had.

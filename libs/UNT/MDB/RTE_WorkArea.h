@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "MDB_Frame.h"
+#include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
 #include "RTE_util.h"
 
@@ -21,6 +22,7 @@ struct MDB_rte_stats_type {
   uint32_t clist_lookups;  // closed-list look-ups by node or segment
   uint32_t defrag_calls;
   uint8_t pruned_hard;  // an aggressive frontier pruning freed something
+  RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -59,6 +61,7 @@ struct RTE_wa_type {
   MDB_rte_stats_type* stats;  // optional
   RTE_trace_type trace;
   uint8_t validate_lists;  // the configuration's switch: check the closed lists after each change
+  RTE_map_cache_type maps;  // the tiles the calculation touches
 };
 
 // The other direction of one.

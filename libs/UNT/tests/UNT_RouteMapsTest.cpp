@@ -21,7 +21,10 @@
 #include "TLX_MapProduct.h"
 #include "TLX_RoadGraphF1.h"
 #include "TLX_RoadProduct.h"
+#include "RTE_EntryMemory.h"
+#include "RTE_WorkArea.h"
 #include "TLX_TestFolder.h"
+#include "UNT_SearchFixture.h"
 
 namespace unt_route_maps_test {
 
@@ -267,6 +270,17 @@ class Product_t : public ::testing::Test {
     return rte_add_map_with_mem(&mCache, wa, ndx, copy, nullptr, bits, &mNodes.at(mNext++));
   }
   uint32_t Tile(uint32_t col, uint32_t row) const { return row * 3 + col; }
+  // A calculation whose configuration allows `tiles` tiles and `was` work areas, with a map
+  // cache over room for four.
+  void Calculation(unt_search_fixture::Search_t& search, MDB_rte_cfg_type* cfg, uint16_t tiles, uint16_t was) {
+    std::memset(cfg, 0, sizeof *cfg);
+    cfg->map_slot_cnt = tiles;
+    cfg->map_cache_cap2 = was;
+    cfg->node_index_bits = 24;
+    search->cfg = cfg;
+    MakeCache(static_cast<int16_t>(was), 4);
+    search->maps = mCache;
+  }
 
   tlx::test::TempFolder_t mFolder{"tlx_rte_maps_"};
   mb::road::RoadProduct_t mProduct;
@@ -354,7 +368,7 @@ TEST_F(Product_t, OneOpenFileAlternates) {
   };
   EXPECT_TRUE(closed(a));
   EXPECT_FALSE(closed(b));
-  RTE_map_cache_stats_type stats;
+  RTE_map_cache_stats_type stats{};
   for (int round = 0; round < 4; ++round) {
     int16_t const want = round % 2 == 0 ? a : b, other = round % 2 == 0 ? b : a;
     MDB_rte_nod_wa_type* wa = rte_get_map(&mCache, want, 1, &stats);
@@ -460,7 +474,7 @@ TEST_F(Product_t, LendingAWorkAreaAndTakingItBack) {
   EXPECT_EQ(mCache.wa_tbl[a], nullptr);
   EXPECT_EQ(mCache.wa_tbl[b], first);
   EXPECT_EQ(first->map_id, mProduct.tiles[1].mapId);
-  RTE_map_cache_stats_type stats;
+  RTE_map_cache_stats_type stats{};
   MDB_rte_nod_wa_type* back = rte_get_map(&mCache, a, 1, &stats);
   ASSERT_EQ(back, first);
   EXPECT_EQ(back->map_id, mProduct.tiles[0].mapId);
@@ -514,6 +528,53 @@ TEST_F(Product_t, SlotsComeFromTheHeapsEnd) {
   EXPECT_EQ(mCache.wa_tbl[a], nullptr) << "the least recently used tile lent its work area";
   EXPECT_EQ(mCache.wa_tbl[c]->map_id, mProduct.tiles[2].mapId);
   for (auto& slot : {mCache.wa_tbl[b], mCache.wa_tbl[c]}) MDB_close_rte_nod_work_area(slot);
+}
+
+TEST_F(Product_t, CalculationTakesLimitsAndNodesFromItsWorkArea) {
+  // The calculation's map cache: limits from its configuration, nodes from its block heap.
+  unt_search_fixture::Search_t search(4);
+  MDB_rte_cfg_type cfg;
+  Calculation(search, &cfg, 3, 2);
+  uint32_t const free_before = search->heap.free_cnt;
+  int16_t a = -1, b = -1, c = -1;
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), &a, 1), 0u);
+  EXPECT_EQ(search->heap.free_cnt, free_before - 1) << "the node is a block of the heap";
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(1), &b, 1), 0u);
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(2), &c, 1), 0u);
+  EXPECT_EQ(search->maps.wa_cnt, 2) << "map_cache_cap2 work areas, then lending";
+  EXPECT_EQ(RTE_add_map(search.wa.get(), NodWa(3), &c, 1), 1u) << "map_slot_cnt tiles";
+  MDB_rte_nod_wa_type* wa = RTE_get_map(search.wa.get(), a, 1);
+  ASSERT_NE(wa, nullptr);
+  EXPECT_EQ(wa->map_id, mProduct.tiles[0].mapId);
+  EXPECT_EQ(search.stats.map_cache.reopens, 1u);
+  EXPECT_EQ(RTE_get_map(search.wa.get(), -1, 1), nullptr);
+  // Node ids wider than node_index_bits are refused.
+  cfg.map_slot_cnt = 9;
+  cfg.node_index_bits = 2;
+  EXPECT_EQ(RTE_add_map(search.wa.get(), NodWa(3), &c, 1), 1u);
+  for (int16_t i = 0; i < search->maps.map_cnt; ++i)
+    if (search->maps.wa_tbl[i] != nullptr) MDB_close_rte_nod_work_area(search->maps.wa_tbl[i]);
+}
+
+TEST_F(Product_t, ExhaustedHeapGivesUpDeadEnds) {
+  unt_search_fixture::Search_t search(2);
+  MDB_rte_cfg_type cfg;
+  Calculation(search, &cfg, 9, 9);
+  // Two closed dead ends fill the heap's last block; a third block is in use by an open entry.
+  ASSERT_NE(search.Closed(7, nullptr, 1), nullptr);
+  ASSERT_NE(search.Closed(8, nullptr, 2), nullptr);
+  ASSERT_NE(search.Open(9, nullptr, 3, 10), nullptr);
+  ASSERT_EQ(search->heap.free_cnt, 0u);
+  search->sol_cnt = 1;  // a solution exists: the frontier stays, dead ends go
+  int16_t a = -1;
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(0), &a, 1), 0u) << "the dead ends made room";
+  EXPECT_EQ(a, 0);
+  // Nothing left to give up: 2, and the caller keeps its work area and files.
+  MDB_rte_nod_wa_type* second = NodWa(1);
+  EXPECT_EQ(RTE_add_map(search.wa.get(), second, &a, 1), 2u);
+  EXPECT_TRUE(MDB_fopen_chk(second->nod.file));
+  EXPECT_EQ(search->maps.map_cnt, 1);
+  MDB_close_rte_nod_work_area(search->maps.wa_tbl[0]);
 }
 
 TEST_F(Product_t, BorderNodesInTheirEdgeTables) {
