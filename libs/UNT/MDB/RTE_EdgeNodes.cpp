@@ -5,9 +5,11 @@
 #include "MDB_HostPort.h"
 #include "MDB_MapInfo.h"
 #include "MDB_Nearest.h"
+#include "MDB_RouteConfig.h"
 #include "MDB_NodeAccess.h"
 #include "MDB_Tile.h"
 #include "MTH_FixedPoint.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
 namespace rte_edge_nodes {
@@ -198,6 +200,58 @@ unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type*
     ++*cnt;
   }
   return MDB_OK;
+}
+
+unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                     MDB_rte_node_info_type const* border_node, uint8_t, uint8_t level,
+                                     MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t, uint8_t) {
+  *cnt = 0;
+  RTE_map_cache_type* cache = &wa->maps;
+  scposn_type const posn = border_node->posn;
+  MDB_rte_goal_type goal;
+  mdb_initialize_goal_type(&goal, 0);
+  RTE_map_cache_stats_type* stats = wa->stats != nullptr ? &wa->stats->map_cache : nullptr;
+  int16_t found = -1;
+  unsigned error = MDB_OK;
+  unsigned s = search_cache_for_same_series_adj(&posn, tile, level, cache, nullptr, stats, &found, &goal);
+  if (s != MDB_OK && s != MDB_NONE) error = s;
+  uint16_t const max_maps = wa->cfg != nullptr ? wa->cfg->map_slot_cnt : cache->max_maps;
+  uint8_t loaded = 0;
+  int16_t added_buf = -1;
+  if (s == MDB_NONE && error == MDB_OK && wa->map_nod_cb != nullptr && cache->map_buf != nullptr &&
+      cache->map_cnt < static_cast<int32_t>(max_maps)) {
+    int32_t room = static_cast<int32_t>(max_maps) - cache->map_cnt;
+    uint8_t const per_call = wa->cfg != nullptr ? wa->cfg->maps_cached : 0;
+    if (room > per_call) room = per_call;
+    if (room > 0) {
+      loaded = wa->map_nod_cb(&posn, cache->node_list, cache->map_buf, static_cast<uint8_t>(room), tile->series_id,
+                              wa->map_nod_ud);
+      if (loaded > room) loaded = static_cast<uint8_t>(room);
+      RTE_srch_wa_type const* other = rte_other_srch(wa, srch);
+      scposn_type const* skip_posn = srch->goal != nullptr ? &srch->goal->posn : nullptr;
+      int16_t buf_ndx = -1;
+      s = search_map_buff_for_same_series_adj(&posn, tile, level, cache, loaded, other->in_cur_map, skip_posn,
+                                              &buf_ndx, &goal);
+      if (s == MDB_OK) {
+        s = RTE_add_map(wa, &cache->map_buf[buf_ndx], &found, 1);
+        if (s == MDB_OK) added_buf = buf_ndx;
+        else error = s;
+      } else if (s != MDB_NONE) {
+        error = s;
+      }
+    }
+  }
+  for (uint8_t i = 0; i < loaded; ++i)
+    if (i != added_buf && (cache->map_buf[i].wa_flags & 1)) MDB_close_rte_nod_work_area(&cache->map_buf[i]);
+  if (error == MDB_OK && found >= 0 && goal.node_a != 0xFFFFFFFF) {
+    MDB_rte_nod_wa_type* target = RTE_get_map(wa, found, 1);
+    if (target == nullptr) return MDB_FAIL;
+    RTE_position_factor_type const factor{wa->cos_lat};
+    error = convert_goal_to_adj(&goal, target, &factor, &posn, level, nullptr, out, cnt);
+    if (error == MDB_OK) *ndx = found;
+  }
+  if (error != MDB_OK) return error;
+  return *cnt == 0 ? MDB_NONE : MDB_OK;
 }
 
 unsigned rte_get_matching_map(uint32_t map_id, scposn_type const* posn, RTE_map_cache_type* cache,

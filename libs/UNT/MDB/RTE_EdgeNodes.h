@@ -20,12 +20,6 @@ struct RTE_position_factor_type {
   int32_t cos_lat = 0;
 };
 
-// The host's map loader: fills buf with up to max candidate work areas of tiles around the
-// position (of the series, or any series for 0), and answers how many it placed. Work areas
-// whose wa_flags bit 0 is set are closed by the caller after use unless they were kept.
-using RTE_map_nod_cb_type = uint8_t (*)(scposn_type const* posn, RTE_map_cache_node_type* node_list,
-                                        MDB_rte_nod_wa_type* buf, uint8_t max, uint16_t series_id, void* user_data);
-
 // The border node at the position: 0 and its id; 3 not listed or no table; 1 a record size
 // of 0; a read error. The second table serves levels from edge_lvl on, when it exists.
 unsigned RTE_find_edge_node(MDB_rte_nod_wa_type* wa, scposn_type const* posn, uint32_t* node_id, uint8_t level);
@@ -65,6 +59,20 @@ unsigned search_map_buff_for_same_series_adj(scposn_type const* posn, MDB_rte_no
 unsigned convert_goal_to_adj(MDB_rte_goal_type const* goal, MDB_rte_nod_wa_type* wa,
                              RTE_position_factor_type const* factor, scposn_type const* posn, uint8_t min_level,
                              RTE_wa_type* calc, MDB_adj_node_info_type* out, uint8_t* cnt);
+
+struct RTE_srch_wa_type;
+
+// The continuation of the road at a border node of the tile in another tile of its series:
+// from the tiles of the calculation's map cache in use order, else from the candidates its
+// map-loading callback loads (the one found joins the cache; the others loaded are closed).
+// The records go to out (*cnt of them) and the tile's cache index to *ndx: 0 with records, 3
+// none, or an error. Continuing into another series or family, or through the fallback
+// search around the node, needs the nearest-node search, which this build does not have:
+// those ways are not taken (nor are road_class, heading and estimate, which only they use).
+unsigned rte_get_multi_map_adjacency(RTE_wa_type* wa, RTE_srch_wa_type* srch, MDB_adj_node_info_type* out,
+                                     MDB_rte_node_info_type const* border_node, uint8_t road_class, uint8_t level,
+                                     MDB_rte_nod_wa_type* tile, uint8_t* cnt, int16_t* ndx, uint8_t heading,
+                                     uint8_t estimate);
 
 // The tile of the map id: from the cache (reopened), or from the callback's candidates when
 // the cache has room (the others it loaded are closed). 0 found, 3 not found.

@@ -43,6 +43,12 @@ struct RTE_map_cache_type {
   uint16_t max_buf_maps = 0;
 };
 
+// The host's map loader: fills buf with up to max candidate work areas of tiles around the
+// position (of the series, or any series for 0), and answers how many it placed. Work areas
+// whose wa_flags bit 0 is set are closed by the caller after use unless they were kept.
+using RTE_map_nod_cb_type = uint8_t (*)(scposn_type const* posn, RTE_map_cache_node_type* node_list,
+                                        MDB_rte_nod_wa_type* buf, uint8_t max, uint16_t series_id, void* user_data);
+
 // The two map cache counters of the calculation's statistics (plain data: the statistics
 // record is cleared as a whole).
 struct RTE_map_cache_stats_type {

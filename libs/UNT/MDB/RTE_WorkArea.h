@@ -62,6 +62,8 @@ struct RTE_wa_type {
   RTE_trace_type trace;
   uint8_t validate_lists;  // the configuration's switch: check the closed lists after each change
   RTE_map_cache_type maps;  // the tiles the calculation touches
+  RTE_map_nod_cb_type map_nod_cb = nullptr;  // the host's map loader, and its user data
+  void* map_nod_ud = nullptr;
 };
 
 // The other direction of one.

@@ -271,14 +271,14 @@ class Product_t : public ::testing::Test {
   }
   uint32_t Tile(uint32_t col, uint32_t row) const { return row * 3 + col; }
   // A calculation whose configuration allows `tiles` tiles and `was` work areas, with a map
-  // cache over room for four.
+  // cache over room for as many work areas (apart from the heap: no slot is carved from it).
   void Calculation(unt_search_fixture::Search_t& search, MDB_rte_cfg_type* cfg, uint16_t tiles, uint16_t was) {
     std::memset(cfg, 0, sizeof *cfg);
     cfg->map_slot_cnt = tiles;
     cfg->map_cache_cap2 = was;
     cfg->node_index_bits = 24;
     search->cfg = cfg;
-    MakeCache(static_cast<int16_t>(was), 4);
+    MakeCache(static_cast<int16_t>(was), was);
     search->maps = mCache;
   }
 
@@ -758,6 +758,76 @@ TEST_F(Product_t, SameSeriesInTheMapBuffer) {
   buffer[1].series_id = 8;
   buffer[2].family_id = 9;
   EXPECT_EQ(search_map_buff_for_same_series_adj(&posn, centre, 0, &mCache, 3, 0, nullptr, &found, &goal), 3u);
+  for (auto& wa : buffer) MDB_close_rte_nod_work_area(&wa);
+}
+
+TEST_F(Product_t, SearchContinuesIntoTheNeighbourTile) {
+  unt_search_fixture::Search_t search(16);
+  MDB_rte_cfg_type cfg;
+  Calculation(search, &cfg, 9, 9);
+  int16_t ndx[9];
+  for (uint32_t i = 0; i < 9; ++i) ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(i), &ndx[i], 1), 0u);
+  search->cos_lat = 0x7FFFFFFF;
+  MDB_rte_nod_wa_type* centre = RTE_get_map(search.wa.get(), ndx[Tile(1, 1)], 1);
+  auto node = [&](uint32_t gx, uint32_t gy) {
+    MDB_rte_node_info_type info;
+    info.node_id = mProduct.NodeId(mProduct.tiles[Tile(1, 1)], gx, gy);
+    MDB_rte_node_block_type blk;
+    EXPECT_EQ(MDB_get_node_info(centre, &blk, &info), 0u);
+    return info;
+  };
+  MDB_rte_node_info_type const border = node(4, 3);
+  MDB_adj_node_info_type out[4];
+  uint8_t cnt = 0;
+  int16_t map = ndx[Tile(1, 1)];
+  ASSERT_EQ(rte_get_multi_map_adjacency(search.wa.get(), &search->fwd, out, &border, 3, 0, centre, &cnt, &map, 0, 0), 0u);
+  ASSERT_EQ(cnt, 1);
+  EXPECT_EQ(map, ndx[Tile(2, 1)]);
+  EXPECT_EQ(out[0].adj_node, mProduct.NodeId(mProduct.tiles[Tile(2, 1)], 4, 3));
+  EXPECT_EQ(out[0].adj_link, 0xFFFFFFFFu);
+  // The goal node's levels are below the minimum: 3.
+  centre = RTE_get_map(search.wa.get(), ndx[Tile(1, 1)], 1);
+  EXPECT_EQ(rte_get_multi_map_adjacency(search.wa.get(), &search->fwd, out, &border, 3, 1, centre, &cnt, &map, 0, 0), 3u);
+  EXPECT_EQ(cnt, 0);
+  // An interior node has no continuation.
+  MDB_rte_node_info_type const inner = node(3, 3);
+  EXPECT_EQ(rte_get_multi_map_adjacency(search.wa.get(), &search->fwd, out, &inner, 3, 0, centre, &cnt, &map, 0, 0), 3u);
+  for (int16_t i = 0; i < search->maps.map_cnt; ++i)
+    if (search->maps.wa_tbl[i] != nullptr) MDB_close_rte_nod_work_area(search->maps.wa_tbl[i]);
+}
+
+TEST_F(Product_t, SearchLoadsTheNeighbourThroughTheCallback) {
+  unt_search_fixture::Search_t search(16);
+  MDB_rte_cfg_type cfg;
+  Calculation(search, &cfg, 9, 9);
+  cfg.maps_cached = 4;
+  std::vector<MDB_rte_nod_wa_type> buffer(4);
+  search->maps.map_buf = buffer.data();
+  int16_t c = -1;
+  ASSERT_EQ(RTE_add_map(search.wa.get(), NodWa(Tile(1, 1)), &c, 1), 0u);
+  Loader_t loader;
+  loader.candidates = {NodWa(Tile(0, 0)), NodWa(Tile(2, 1))};
+  for (MDB_rte_nod_wa_type* wa : loader.candidates) wa->wa_flags = 3;
+  search->map_nod_cb = &Loader_t::Load;
+  search->map_nod_ud = &loader;
+  MDB_rte_nod_wa_type* centre = RTE_get_map(search.wa.get(), c, 1);
+  MDB_rte_node_info_type border;
+  border.node_id = mProduct.NodeId(mProduct.tiles[Tile(1, 1)], 4, 3);
+  MDB_rte_node_block_type blk;
+  ASSERT_EQ(MDB_get_node_info(centre, &blk, &border), 0u);
+  MDB_adj_node_info_type out[4];
+  uint8_t cnt = 0;
+  int16_t map = c;
+  ASSERT_EQ(rte_get_multi_map_adjacency(search.wa.get(), &search->fwd, out, &border, 3, 0, centre, &cnt, &map, 0, 0), 0u);
+  EXPECT_EQ(loader.calls, 1u);
+  ASSERT_EQ(cnt, 1);
+  EXPECT_EQ(search->maps.map_cnt, 2) << "the tile found joins the cache";
+  EXPECT_EQ(map, 1);
+  EXPECT_EQ(RTE_get_map(search.wa.get(), map, 1)->map_id, mProduct.tiles[Tile(2, 1)].mapId);
+  EXPECT_EQ(out[0].adj_node, mProduct.NodeId(mProduct.tiles[Tile(2, 1)], 4, 3));
+  EXPECT_FALSE(MDB_fopen_chk(buffer[0].nod.file)) << "the other candidate is closed";
+  for (int16_t i = 0; i < search->maps.map_cnt; ++i)
+    if (search->maps.wa_tbl[i] != nullptr) MDB_close_rte_nod_work_area(search->maps.wa_tbl[i]);
   for (auto& wa : buffer) MDB_close_rte_nod_work_area(&wa);
 }
 
