@@ -1,0 +1,353 @@
+// Address data of road links: list items, house-number range records and name masks
+// assembled bit by bit from the layouts and read through the steppers; plain and compact
+// address headers of built links read back against their model; random range streams of
+// both forms written by the test map builder and read back range by range.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "MDB_AddressData.h"
+#include "MDB_NetLinks.h"
+#include "TLX_AddressData.h"
+#include "TLX_MapTileFolder.h"
+#include "TLX_RoadNetFile.h"
+
+namespace unt_address_data_test {
+
+using namespace tlx::mapbuild;
+using Bytes = std::vector<uint8_t>;
+
+// Fields packed least significant bit first: {value, bits} in stream order.
+Bytes Pack(std::vector<std::pair<uint32_t, uint32_t>> const& fields) {
+  Bytes out;
+  uint32_t at = 0;
+  for (auto const& [v, n] : fields) {
+    for (uint32_t i = 0; i < n; ++i, ++at) {
+      if (at % 8 == 0) out.push_back(0);
+      if ((v >> i) & 1) out.back() = static_cast<uint8_t>(out.back() | 1u << (at % 8));
+    }
+  }
+  return out;
+}
+
+void Put(Bytes& b, size_t at, uint32_t v, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A 100-byte network header (no tables) followed by the payload.
+Bytes NetWith(Bytes const& payload) {
+  Bytes h(100, 0);
+  Put(h, 0, 100, 2);
+  std::memcpy(h.data() + 2, "TALVEX NET", 10);
+  Put(h, 12, 1, 2);
+  h.insert(h.end(), payload.begin(), payload.end());
+  return h;
+}
+
+class UntAddressData : public ::testing::Test {
+ protected:
+  MDB_work_area_tag_type& Open(Bytes const& net) {
+    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
+    Built_t built = Build(t);
+    built.Truncate(".NET", 0);
+    built.Patch(".NET", 0, net);
+    EXPECT_EQ(MDB_OK, mFolder.Open(built));
+    mFolder.Area().net.rd_ref_width = 20;
+    return mFolder.Area();
+  }
+  // A stream at offset 100 of the network sub-file.
+  mdb_strm_state_type Stream(Bytes const& bytes) {
+    Open(NetWith(bytes));
+    mdb_strm_state_type st;
+    st.cur_par[0] = 2, st.cur_par[1] = 1;
+    st.ofs = 100;
+    st.left = static_cast<uint16_t>(bytes.size());
+    EXPECT_EQ(MDB_OK, mdb_adr_open_rdr(&mFolder.Area(), st.ofs, &mFbuf, mBuf));
+    return st;
+  }
+  unsigned Next(mdb_strm_state_type* st, uint8_t ext = 0) {
+    return mdb_get_nxt_anum_rng(&mFolder.Area(), st, &mFbuf, ext);
+  }
+  TileFolder_t mFolder;
+  mdb_fbuf_type mFbuf;
+  uint8_t mBuf[16] = {};
+};
+
+struct Sides_t {
+  uint8_t par[2];
+  int32_t start[2], end[2];
+};
+
+void ExpectRange(mdb_strm_state_type const& st, Sides_t const& e) {
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(e.par[i], st.out_par[i]);
+    EXPECT_EQ(e.start[i], st.start[i]);
+    EXPECT_EQ(e.end[i], st.end[i]);
+  }
+}
+
+TEST_F(UntAddressData, ListItemsAsBytes) {
+  // 0xE3 0x41: repeat 4 + 32 = 36, mode 2 (second side only) with value 5; then mode 3 with
+  // 7 and 8 for one segment; then 0x81 (mode 4, 2 segments: none on both sides).
+  Bytes const items = {0xE3, 0x41, 0x05, 0x60, 0x07, 0x08, 0x81};
+  MDB_work_area_tag_type& area = Open(NetWith(items));
+  mdb_list_state_type list;
+  list.ofs = 100;
+  list.left = static_cast<int16_t>(items.size());
+  list.width = 1;
+  mdb_fbuf_type fb;
+  uint8_t buf[16];
+  ASSERT_EQ(MDB_OK, mdb_adr_open_rdr(&area, list.ofs, &fb, buf));
+  for (int seg = 0; seg < 36; ++seg) {
+    ASSERT_EQ(MDB_OK, mdb_get_nxt_list_item(&list, &fb));
+    ASSERT_EQ(-1, list.first) << seg;
+    ASSERT_EQ(5, list.second) << seg;
+  }
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_list_item(&list, &fb));
+  EXPECT_EQ(7, list.first);
+  EXPECT_EQ(8, list.second);
+  for (int seg = 0; seg < 2; ++seg) {
+    ASSERT_EQ(MDB_OK, mdb_get_nxt_list_item(&list, &fb));
+    EXPECT_EQ(-1, list.first);
+    EXPECT_EQ(-1, list.second);
+    EXPECT_EQ(0, list.end);
+  }
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_list_item(&list, &fb));
+  EXPECT_EQ(1, list.end);
+
+  // One value for the whole link keeps its values and reports the end.
+  mdb_list_state_type whole;
+  whole.first = whole.second = 9;
+  whole.repeat = -1;
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_list_item(&whole, &fb));
+  EXPECT_EQ(1, whole.end);
+  EXPECT_EQ(9, whole.first);
+}
+
+// Plain stream: header with a 5-bit skip (6 with the sign), 5-bit span, first number 10.
+std::vector<std::pair<uint32_t, uint32_t>> PlainHeader() {
+  return {{2, 2}, {0, 4}, {2, 2}, {3, 4}, {0, 1}, {0, 4}, {10, 5}};
+}
+
+uint32_t S6(int32_t v) { return static_cast<uint32_t>(v) & 63; }
+
+TEST_F(UntAddressData, PlainRangeRecordsBitByBit) {
+  auto f = PlainHeader();
+  std::vector<std::pair<uint32_t, uint32_t>> const records = {
+      // Empty-range record, count 3: R = 6, bit 3 clear, bits 4-8 = 2.
+      {6 | 2 << 4, 9},
+      // Two-sided, not synchronised: skip and span of both sides explicit (0, +10).
+      {1, 3}, {0, 2}, {S6(0), 6}, {S6(10), 6}, {0, 2}, {S6(0), 6}, {S6(10), 6},
+      // Synchronised (R bits 1 and 2: A copied into B), skip A 0 by flag bit 4, span A -10;
+      // G bit clear: span B -8 explicit.
+      {7, 3}, {2, 3}, {S6(-10), 6}, {0, 1}, {S6(-8), 6},
+      // Parity record: A odd, B none; one-sided record: skip 2, span 4.
+      {8, 6}, {1, 3}, {S6(2), 6}, {S6(4), 6},
+      // Parity record back to odd/even; width record: skip width code 5 (10 bits + sign)
+      // for this call only; two-sided skip 100 / 0, span 4 / 4.
+      {2 << 2 | 1 << 4, 6}, {2 | 2 << 4 | 5 << 6, 10}, {1, 3}, {0, 2}, {100, 11}, {S6(4), 6}, {0, 2}, {0, 11},
+      {S6(4), 6},
+      // The next call is back to the 6-bit skip: skip 1 / 1, span 2 / 2.
+      {1, 3}, {0, 2}, {S6(1), 6}, {S6(2), 6}, {0, 2}, {S6(1), 6}, {S6(2), 6},
+  };
+  f.insert(f.end(), records.begin(), records.end());
+  mdb_strm_state_type st = Stream(Pack(f));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(MDB_OK, Next(&st));
+    ExpectRange(st, {{0, 0}, {0, 0}, {0, 0}});
+    EXPECT_EQ(0, st.eos);
+  }
+  // Exclusive end 20 from 10: odd 11..19, even 10..18.
+  ASSERT_EQ(MDB_OK, Next(&st));
+  ExpectRange(st, {{2, 1}, {11, 10}, {19, 18}});
+  EXPECT_EQ(1, st.item_end);
+  // From 20 down: odd 19 down to 11; even side 20 down to 12 (exclusive end 12 -> 13 -> 14).
+  ASSERT_EQ(MDB_OK, Next(&st));
+  ExpectRange(st, {{2, 1}, {19, 20}, {11, 14}});
+  EXPECT_EQ(10, st.run[0]);
+  EXPECT_EQ(12, st.run[1]);
+  // One-sided: side B takes side A's running number 10: 12 to exclusive 16.
+  ASSERT_EQ(MDB_OK, Next(&st));
+  ExpectRange(st, {{2, 0}, {13, 0}, {15, 0}});
+  EXPECT_EQ(16, st.run[0]);
+  EXPECT_EQ(16, st.run[1]);
+  // Wide skip 100 on side A; side B goes on from 16.
+  ASSERT_EQ(MDB_OK, Next(&st));
+  ExpectRange(st, {{2, 1}, {117, 16}, {119, 18}});
+  ASSERT_EQ(MDB_OK, Next(&st));
+  ExpectRange(st, {{2, 1}, {121, 22}, {121, 22}});
+  // The padding bits are parity records of parity 0; then the end of the stream.
+  ASSERT_EQ(MDB_OK, Next(&st));
+  EXPECT_EQ(1, st.eos);
+  EXPECT_EQ(1, st.item_end);
+  ExpectRange(st, {{0, 0}, {0, 0}, {0, 0}});
+}
+
+TEST_F(UntAddressData, ExtendedRecordsCarryFormatsMasksAndItemEnds) {
+  // Extended header: skip width 4 (+sign), span width 6 (+sign), first number short form
+  // with 5 bits: 21.
+  std::vector<std::pair<uint32_t, uint32_t>> f = {{2, 2}, {4, 5}, {2, 2}, {6, 5}, {0, 1}, {5, 5}, {21, 5}};
+  std::vector<std::pair<uint32_t, uint32_t>> const records = {
+      // Parity record odd/odd with format bytes 0x11 and 0xD1 and mask 0b10 (2 name bits).
+      {2 << 2 | 2 << 4, 6}, {7, 3}, {0x11, 8}, {0xD1, 8}, {2, 2},
+      // Two-sided: 21 up to exclusive 31 on both sides; item not ended.
+      {1, 3}, {0, 2}, {0, 5}, {10, 7}, {0, 2}, {0, 5}, {10, 7}, {0, 1},
+      // Two-sided, flag bit 3 (R bit 2) with flag bit 5 clear: span B = span A; G bit 0 read:
+      // 1 gives skip B 0. Skip A 2, span A -6. Item ended.
+      {5, 3}, {0, 2}, {2, 5}, {static_cast<uint32_t>(-6) & 127, 7}, {1, 1}, {1, 1},
+      // Empty-range record with bit 3: count 40 (bits 4-13 = 39).
+      {6 | 8 | 39 << 4, 14},
+  };
+  f.insert(f.end(), records.begin(), records.end());
+  mdb_strm_state_type st = Stream(Pack(f));
+  st.mask_bits = 2;
+  ASSERT_EQ(MDB_OK, Next(&st, 1));
+  ExpectRange(st, {{2, 2}, {21, 21}, {29, 29}});
+  EXPECT_EQ(0x11, st.fmt[0]);
+  EXPECT_EQ(0xD1, st.fmt[1]);
+  EXPECT_EQ(2, st.mask);
+  EXPECT_EQ(0, st.item_end);
+  ASSERT_EQ(MDB_OK, Next(&st, 1));
+  // A: 33 down to exclusive 27 -> 28 -> odd 33..29; B: 31 down to 25 -> 26 -> 31..27.
+  ExpectRange(st, {{2, 2}, {33, 31}, {29, 27}});
+  EXPECT_EQ(1, st.item_end);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(MDB_OK, Next(&st, 1));
+    ASSERT_EQ(0, st.out_par[0]) << i;
+    ASSERT_EQ(0, st.eos) << i;
+  }
+  ASSERT_EQ(MDB_OK, Next(&st, 1));
+  EXPECT_EQ(1, st.eos);
+}
+
+TEST_F(UntAddressData, FieldsAndInclusiveEnds) {
+  struct Case_t {
+    uint8_t parity;
+    int32_t start, end, first, last;
+  } const cases[] = {
+      {2, 10, 20, 11, 19}, {2, 20, 10, 19, 11}, {1, 10, 20, 10, 18}, {1, 21, 11, 20, 12},
+      {3, 10, 20, 10, 19}, {3, 20, 10, 20, 11}, {0, 10, 20, 0, 0},   {2, 7, 7, 7, 7},
+  };
+  for (Case_t const& c : cases) {
+    int32_t s = c.start, e = c.end;
+    make_ends_inclusive(c.parity, &s, &e);
+    EXPECT_EQ(c.first, s) << int(c.parity) << " " << c.start << " " << c.end;
+    EXPECT_EQ(c.last, e) << int(c.parity) << " " << c.start << " " << c.end;
+  }
+  // Fields: 5 bits 0b10110 = 22 plain, negated, sign-extended (-10); then get_sbits across
+  // bytes; an exhausted stream reads zero bits with status 0.
+  mdb_strm_state_type st = Stream(Pack({{22, 5}, {22, 5}, {22, 5}, {0x2AB, 10}}));
+  int32_t v = 0;
+  ASSERT_EQ(MDB_OK, get_sw_field(&st, &mFbuf, &v, 5));
+  EXPECT_EQ(22, v);
+  ASSERT_EQ(MDB_OK, get_sw_field(&st, &mFbuf, &v, 5 | 0x40));
+  EXPECT_EQ(-22, v);
+  ASSERT_EQ(MDB_OK, get_sw_field(&st, &mFbuf, &v, 5 | 0x80));
+  EXPECT_EQ(-10, v);
+  uint8_t two[2] = {0xFF, 0xFF};
+  ASSERT_EQ(MDB_OK, get_sbits(&st, &mFbuf, two, 10));
+  EXPECT_EQ(0xAB, two[0]);
+  EXPECT_EQ(0x02, two[1]);
+  ASSERT_EQ(MDB_OK, get_sbits(&st, &mFbuf, two, 16));
+  ASSERT_EQ(MDB_OK, get_sbits(&st, &mFbuf, two, 16));
+  EXPECT_EQ(0, two[0]);
+  EXPECT_EQ(0, two[1]);
+}
+
+TEST_F(UntAddressData, NameMasks) {
+  // Two ranges with the mask byte 0x16; one range whose mask is the next one packed in the
+  // same word (shifted by the two names: 0x05); then a 2-byte mask item announcing more
+  // bytes than are left.
+  Bytes const items = {0x41, 0x16, 0x00, 0x80, 0x01};
+  MDB_work_area_tag_type& area = Open(NetWith(items));
+  mdb_lbl_amask_state_type st;
+  st.ofs = 100;
+  st.left = static_cast<uint32_t>(items.size());
+  mdb_fbuf_type fb;
+  uint8_t buf[16];
+  ASSERT_EQ(MDB_OK, mdb_adr_open_rdr(&area, st.ofs, &fb, buf));
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_lbl_mask(&st, &fb, 2));
+  EXPECT_EQ(0x16u, st.mask);
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_lbl_mask(&st, &fb, 2));
+  EXPECT_EQ(0x16u, st.mask);
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_lbl_mask(&st, &fb, 2));
+  EXPECT_EQ(0x05u, st.mask);
+  EXPECT_EQ(MDB_FAIL, mdb_get_nxt_lbl_mask(&st, &fb, 2));
+  mdb_lbl_amask_state_type none;
+  none.left = 0;
+  none.mask = 0;
+  ASSERT_EQ(MDB_OK, mdb_get_nxt_lbl_mask(&none, &fb, 2));
+  EXPECT_EQ(0xFu, none.mask);
+}
+
+// Random streams of both forms against their model.
+TEST_F(UntAddressData, BuilderStreamsReadBack) {
+  std::mt19937 rng(132);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    adr::Stream_t s;
+    s.extended = trial % 2 == 1;
+    s.longFirst = trial % 3 == 0;
+    s.skipWidth = 9, s.spanWidth = 8;
+    s.names = 3;
+    int32_t run = 1 + static_cast<int32_t>(rng() % 3000);
+    int const n = 1 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      adr::Range_t r;
+      uint32_t const kind = rng() % 10;
+      if (kind == 0) {
+        r.parity[0] = r.parity[1] = 0;
+      } else {
+        for (int side = 0; side < 2; ++side) {
+          uint8_t const par = kind == 1 && side == 1 ? 0 : static_cast<uint8_t>(1 + rng() % 3);
+          r.parity[side] = par;
+          int32_t a = run + static_cast<int32_t>(rng() % 100);
+          int32_t b = a + static_cast<int32_t>(rng() % 100) - 30;
+          if (par == 1 || par == 2) {
+            // Both ends of the side's parity.
+            if (((a & 1) != 0) != (par == 2)) ++a;
+            if (((b & 1) != 0) != (par == 2)) b += b >= a ? 1 : -1;
+          }
+          r.first[side] = a, r.last[side] = b;
+        }
+        if (r.parity[1] == 0) r.first[1] = r.last[1] = 0;
+      }
+      if (s.extended) {
+        r.fmt[0] = static_cast<uint8_t>(rng() % 3 == 0 ? 0x11 : 0);
+        r.itemEnd = rng() % 2 == 0;
+        if (rng() % 4 == 0) r.mask = static_cast<uint8_t>(rng() % 8);
+      }
+      if (i == 0 && r.parity[0] == 0) r.parity[0] = 3, r.first[0] = r.last[0] = run;
+      s.ranges.push_back(r);
+      if (r.parity[0] != 0 || r.parity[1] != 0) run = std::max(r.last[0], r.last[1]) + 1;
+    }
+    Bytes const bytes = adr::EncodeStream(s);
+    mdb_strm_state_type st = Stream(bytes);
+    st.mask_bits = 3;
+    uint8_t mask = 0;
+    for (size_t i = 0; i < s.ranges.size(); ++i) {
+      SCOPED_TRACE(i);
+      adr::Range_t const& r = s.ranges[i];
+      ASSERT_EQ(MDB_OK, Next(&st, s.extended));
+      ASSERT_EQ(0, st.eos);
+      for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(r.parity[side], st.out_par[side]);
+        EXPECT_EQ(r.parity[side] ? r.first[side] : 0, st.start[side]);
+        EXPECT_EQ(r.parity[side] ? r.last[side] : 0, st.end[side]);
+      }
+      bool const empty = r.parity[0] == 0 && r.parity[1] == 0;
+      if (s.extended && !empty) {
+        EXPECT_EQ(r.itemEnd, st.item_end);
+        EXPECT_EQ(r.fmt[0], st.fmt[0]);
+        if (r.mask) mask = *r.mask;
+        EXPECT_EQ(mask, st.mask);
+      }
+    }
+    ASSERT_EQ(MDB_OK, Next(&st, s.extended));
+    EXPECT_EQ(1, st.eos);
+  }
+}
+
+}  // namespace unt_address_data_test
