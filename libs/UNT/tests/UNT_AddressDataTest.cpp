@@ -8,6 +8,8 @@
 #include <random>
 
 #include "MDB_AddressData.h"
+#include "MDB_Geometry.h"
+#include "MDB_HostPort.h"
 #include "MDB_NetLinks.h"
 #include "TLX_AddressData.h"
 #include "TLX_MapTileFolder.h"
@@ -348,6 +350,232 @@ TEST_F(UntAddressData, BuilderStreamsReadBack) {
     ASSERT_EQ(MDB_OK, Next(&st, s.extended));
     EXPECT_EQ(1, st.eos);
   }
+}
+
+// The values of a list over the segments (first, second), then whether it has ended.
+std::vector<adr::SideValues_t> Walk(MDB_work_area_tag_type* area, mdb_list_state_type list, size_t segments) {
+  mdb_fbuf_type fb;
+  uint8_t buf[16];
+  EXPECT_EQ(MDB_OK, mdb_adr_open_rdr(area, list.ofs, &fb, buf));
+  std::vector<adr::SideValues_t> out;
+  for (size_t i = 0; i < segments; ++i) {
+    EXPECT_EQ(MDB_OK, mdb_get_nxt_list_item(&list, &fb));
+    out.emplace_back(list.first, list.second);
+  }
+  return out;
+}
+
+TEST_F(UntAddressData, PlainHeaderWithTheExtraByteAsBytes) {
+  // Segment count 2, no postal codes (mode 3), one city 7 for the link (mode 2), no number
+  // stream; extra byte 0x22: skip 3 bytes, one extra city list 0x21 (kind 1, whole link,
+  // city 4 + 1); then the node pointer 0x99.
+  Bytes const tail = {0x01, 0xAC, 0x07, 0x22, 0xEE, 0xEE, 0xEE, 0x21, 0x99};
+  net::Net_t model;
+  model.adrFormat = 20;
+  net::F1Link_t l;
+  l.names = {{0x10, {}}, {0x11, {}}};
+  l.nameInfo = 0x30;  // fixed name mask 0b11, no point-address reference
+  l.hasAdr = l.wideAdr = true;
+  l.tail = tail;
+  model.f1 = {l};
+  net::NetFile_t const file = net::BuildNetFile(model);
+  MDB_work_area_tag_type& area = Open(file.bytes);
+  area.lbl_recs[2].cnt = 10;
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = file.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
+  mdb_uadr_hdr_type h;
+  ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, nullptr, nullptr));
+  EXPECT_EQ(2, h.seg_cnt);
+  EXPECT_EQ(8, h.hdr_len);
+  uint8_t next = 0;
+  ASSERT_EQ(MDB_OK, mdb_fread(area.net_file, static_cast<int32_t>(lnk.adr_pos + h.hdr_len), &next, 1, nullptr));
+  EXPECT_EQ(0x99, next);
+  EXPECT_EQ(3, h.main.mask);
+  EXPECT_EQ(2, h.main.mask_bits);
+  EXPECT_EQ(0u, h.main.left);
+  EXPECT_EQ(0xFFFFFFFFu, h.pa_ref);
+  ASSERT_EQ(1, h.xcity_cnt);
+  EXPECT_EQ(1, h.xcity[0].kind);
+  EXPECT_EQ(0, h.xcity[0].flag);
+  EXPECT_EQ(0xFF, h.xcity[1].kind);
+  using V = std::vector<adr::SideValues_t>;
+  EXPECT_EQ((V{{7, 7}, {7, 7}, {-1, -1}}), Walk(&area, h.city, 3));
+  EXPECT_EQ((V{{5, 5}, {5, 5}, {-1, -1}}), Walk(&area, h.xcity[0].list, 3));
+  EXPECT_EQ((V{{-1, -1}}), Walk(&area, h.zip, 1));
+  // Without address data the header is only initialised.
+  lnk.has_adr = 0;
+  ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, nullptr, nullptr));
+  EXPECT_EQ(0, h.seg_cnt);
+  EXPECT_EQ(2, h.main.cur_par[0]);
+  EXPECT_EQ(1, h.main.cur_par[1]);
+}
+
+// A stream of n two-sided ranges starting at first, step 10.
+adr::Stream_t Ranges(int n, int32_t first, bool extended) {
+  adr::Stream_t s;
+  s.extended = extended;
+  for (int i = 0; i < n; ++i) {
+    adr::Range_t r;
+    r.first[0] = first + 10 * i + 1, r.last[0] = first + 10 * i + 9;
+    r.first[1] = first + 10 * i, r.last[1] = first + 10 * i + 8;
+    s.ranges.push_back(r);
+  }
+  return s;
+}
+
+// The first range of a recorded stream.
+Sides_t FirstRange(MDB_work_area_tag_type* area, mdb_strm_state_type st, uint8_t ext) {
+  mdb_fbuf_type fb;
+  uint8_t buf[16];
+  EXPECT_EQ(MDB_OK, mdb_adr_open_rdr(area, st.ofs, &fb, buf));
+  EXPECT_EQ(MDB_OK, mdb_get_nxt_anum_rng(area, &st, &fb, ext));
+  return {{st.out_par[0], st.out_par[1]}, {st.start[0], st.start[1]}, {st.end[0], st.end[1]}};
+}
+
+TEST_F(UntAddressData, PlainHeaderOfTheBuilder) {
+  using V = std::vector<adr::SideValues_t>;
+  adr::PlainHeader_t p;
+  p.segments = 40;
+  p.cityCount = 300, p.zipCount = 20;
+  V zips, cities;
+  for (int i = 0; i < 40; ++i) {
+    zips.emplace_back(i / 10 + 1, i / 20 + 1);
+    cities.emplace_back(i < 35 ? 260 : -1, i < 35 ? 261 : -1);
+  }
+  p.zips = zips, p.cities = cities;
+  p.numbers = adr::EncodeStream(Ranges(40, 100, false));
+  p.wideNumberSize = true;
+  p.extraByte = true;
+  p.skipBytes = 4;
+  adr::CityList_t whole, listed, flagged;
+  whole.kind = 2, whole.whole = 299;
+  listed.kind = 1, listed.segments = V(40, {7, 8});
+  flagged.kind = 3, flagged.flagged = true;
+  for (int i = 0; i < 40; ++i) flagged.segments.emplace_back(4 * i + 1, 4 * i + 2);
+  p.cityLists = {whole, listed, flagged};
+  p.secondary = adr::EncodeStream(Ranges(3, 500, true));
+  p.masks = adr::EncodeMasks(std::vector<uint8_t>(40, 2));
+  p.pointRef = 0x123456;
+  net::Net_t model;
+  model.adrFormat = 20;
+  net::F1Link_t l;
+  l.names = {{0x10, {}}, {0x11, {}}};
+  l.nameInfo = 0x08;  // a name-mask stream, a point-address reference
+  l.hasAdr = l.wideAdr = true;
+  l.tail = adr::EncodePlainHeader(p);
+  size_t const len = l.tail.size();
+  l.tail.push_back(0x99);
+  model.f1 = {l};
+  net::NetFile_t const file = net::BuildNetFile(model);
+  MDB_work_area_tag_type& area = Open(file.bytes);
+  area.lbl_recs[2].cnt = p.cityCount, area.lbl_recs[6].cnt = p.zipCount;
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = file.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
+  mdb_uadr_hdr_type h;
+  ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, nullptr, nullptr));
+  EXPECT_EQ(40, h.seg_cnt);
+  EXPECT_EQ(static_cast<int16_t>(len), h.hdr_len);
+  EXPECT_EQ(0x123456u, h.pa_ref);
+  EXPECT_EQ(1, h.zip.width);
+  EXPECT_EQ(2, h.city.width);
+  EXPECT_EQ(zips, Walk(&area, h.zip, 40));
+  EXPECT_EQ(cities, Walk(&area, h.city, 40));
+  ASSERT_EQ(3, h.xcity_cnt);
+  EXPECT_EQ(V(40, {299, 299}), Walk(&area, h.xcity[0].list, 40));
+  EXPECT_EQ(listed.segments, Walk(&area, h.xcity[1].list, 40));
+  EXPECT_EQ(1, h.xcity[2].flag);
+  EXPECT_EQ(flagged.segments, Walk(&area, h.xcity[2].list, 40));
+  EXPECT_EQ(2, h.xcity[2].list.width);  // 4 x 300 cities
+  Sides_t const m = FirstRange(&area, h.main, 0);
+  EXPECT_EQ(101, m.start[0]);
+  EXPECT_EQ(108, m.end[1]);
+  EXPECT_EQ(0, h.main.mask);
+  Sides_t const s2 = FirstRange(&area, h.second, 1);
+  EXPECT_EQ(501, s2.start[0]);
+  EXPECT_EQ(0xF, h.second.mask);
+  mdb_fbuf_type fb;
+  uint8_t buf[16];
+  ASSERT_EQ(MDB_OK, mdb_adr_open_rdr(&area, h.mask.ofs, &fb, buf));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(MDB_OK, mdb_get_nxt_lbl_mask(&h.mask, &fb, 2));
+    ASSERT_EQ(2u, h.mask.mask) << i;
+  }
+}
+
+TEST_F(UntAddressData, CompactHeaderOfTheBuilder) {
+  using V = std::vector<adr::SideValues_t>;
+  adr::CompactHeader_t c;
+  c.cityCount = 300, c.zipCount = 20;
+  // Postal codes: the default for 2 segments, then 5 and 6 for 3; cities: the default and
+  // 0x123 for 40 segments (the long repeat).
+  c.zips = adr::CompactList_t{0, 2, 0, adr::EncodeList(V(3, {5, 6}), 1)};
+  c.cities = adr::CompactList_t{3, 40, 0x123, {}};
+  c.numbers = adr::EncodeStream(Ranges(5, 10, false));
+  c.secondary = adr::EncodeStream(Ranges(2, 70, true));
+  adr::CityList_t whole;
+  whole.kind = 1, whole.whole = 17;
+  c.cityLists = {whole};
+  adr::PointBlock_t pb;
+  pb.stream = adr::EncodeStream(Ranges(2, 2, true));
+  pb.geometry = {0xA5, 0x5A};
+  pb.labels = Bytes{0x0B, 0x12, 0x34};  // K = 0xB: language codes, label ids of 14 bits
+  c.points = pb;
+  net::Net_t model;
+  model.zipCount = c.zipCount, model.cityCount = c.cityCount;
+  net::F2Link_t l;
+  l.names = {{0x40, false}};
+  l.address = adr::EncodeCompactHeader(c);
+  net::F2Link_t other;
+  other.names = {{0x41, false}};
+  model.f2 = {other, l};
+  model.f2Locations = {{0, 0, 0, 0}, {1, 0, 9, 0}, {0, 0, 4, 250}};
+  net::NetFile_t file = net::BuildNetFile(model);
+  model.f2Locations[0].link = file.f2Offsets[0];
+  model.f2Locations[1].link = model.f2Locations[2].link = file.f2Offsets[1];
+  file = net::BuildNetFile(model);
+  MDB_work_area_tag_type& area = Open(file.bytes);
+  area.lbl_recs[2].cnt = c.cityCount, area.lbl_recs[6].cnt = c.zipCount;
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = file.f2Offsets[1];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
+  ASSERT_EQ(1, lnk.has_adr);
+  // Without a location the street-sorted entry of the first name (name index 0) is used.
+  mdb_uadr_hdr_type h;
+  ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, nullptr, nullptr));
+  EXPECT_EQ((V{{4, 4}, {4, 4}, {5, 6}, {5, 6}, {5, 6}, {-1, -1}}), Walk(&area, h.zip, 6));
+  V cities(40, {250, 0x123});
+  EXPECT_EQ(cities, Walk(&area, h.city, 40));
+  EXPECT_EQ(1, h.xcity_cnt);
+  EXPECT_EQ(17, h.xcity[0].list.first);
+  EXPECT_EQ(-1, h.xcity[0].list.repeat);
+  EXPECT_EQ(11, FirstRange(&area, h.main, 0).start[0]);
+  EXPECT_EQ(71, FirstRange(&area, h.second, 1).start[0]);
+  EXPECT_EQ(0xFF, h.main.mask);
+  EXPECT_EQ(3, FirstRange(&area, h.pa, 1).start[0]);
+  EXPECT_EQ(h.pa.ofs, h.pa_trail.ofs);
+  EXPECT_EQ(area.net_file, h.pa_file);
+  uint32_t geo = h.pa_geo_ofs, n = 0;
+  ASSERT_EQ(MDB_OK, mdb_get_var_fld_size(area.net_file, &geo, &n));
+  EXPECT_EQ(2u, n);
+  EXPECT_EQ(14, h.pa_lbl_id_bits);
+  EXPECT_EQ(6, h.pa_lbl_lang_bits);
+  ASSERT_EQ(1, h.pa_lbl_open);
+  uint32_t entry = 0;
+  ASSERT_EQ(MDB_OK, mdb_fbitbuf_fetch(&h.pa_lbl_rdr, &entry, 12));
+  EXPECT_EQ(0x120u, entry);  // the 12 bits after K: bits 4-15 of 0x0B 0x12 0x34
+  EXPECT_EQ(0xFFFFFFFFu, h.pa_ref);
+
+  // With the location given, its defaults; a link whose first name has no entry fails.
+  mdb_lnk_loc_type loc;
+  loc.zip_ndx = 2, loc.city_ndx = 0xFFFFFFFF;
+  ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, &loc, nullptr));
+  EXPECT_EQ((V{{2, 2}}), Walk(&area, h.zip, 1));
+  EXPECT_EQ((V{{-1, 0x123}}), Walk(&area, h.city, 1));
+  MDB_ulnk_hdr_type unnamed = lnk;
+  unnamed.names[0].lbl_ofs = 0;
+  EXPECT_EQ(MDB_FAIL, mdb_get_adr_hdr(&area, &unnamed, &h, nullptr, nullptr));
 }
 
 }  // namespace unt_address_data_test
