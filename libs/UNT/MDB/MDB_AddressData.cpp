@@ -151,6 +151,7 @@ unsigned Plain(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_u
     if (b & 0x80) {
       uint32_t len = 0;
       if (unsigned const s = VarSize(&c, &len)) return s;
+      if (uint64_t{c.pos} + len > 0x7FFFFFFFu) return MDB_FAIL;
       uint32_t const block_end = c.pos + len;
       if (len > 0) {
         uint8_t d = 0;
@@ -158,7 +159,7 @@ unsigned Plain(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_u
         if (d & 1) {
           uint32_t size = 0;
           if (unsigned const s = LittleEndian(&c, ((d >> 1) & 1) + 1, &size)) return s;
-          if (c.pos + size > block_end) return MDB_FAIL;
+          if (uint64_t{c.pos} + size > block_end) return MDB_FAIL;
           hdr->second.ofs = c.pos;
           hdr->second.left = static_cast<uint16_t>(size);
           hdr->second.mask = 0xF;
@@ -205,7 +206,7 @@ unsigned CompactList(Cursor_t* c, uint32_t limit, int32_t dflt, mdb_list_state_t
   uint32_t len = 0;
   if (unsigned const s = VarSize(c, &len)) return s;
   if (len >= 0x8000) return MDB_FAIL;
-  if (c->pos + len > limit) return MDB_FAIL;
+  if (uint64_t{c->pos} + len > limit) return MDB_FAIL;
   list->ofs = c->pos;
   list->left = static_cast<int16_t>(len);
   mdb_fbitbuf_tag_type fb;
@@ -223,7 +224,7 @@ unsigned CompactList(Cursor_t* c, uint32_t limit, int32_t dflt, mdb_list_state_t
 unsigned CompactStream(Cursor_t* c, uint32_t limit, mdb_strm_state_type* st) {
   uint32_t len = 0;
   if (unsigned const s = VarSize(c, &len)) return s;
-  if (len >= 0x10000 || c->pos + len > limit) return MDB_FAIL;
+  if (len >= 0x10000 || uint64_t{c->pos} + len > limit) return MDB_FAIL;
   st->ofs = c->pos;
   st->left = static_cast<uint16_t>(len);
   st->mask = 0xFF;
@@ -237,15 +238,15 @@ unsigned PointBlock(MDB_work_area_tag_type* area, Cursor_t* c, uint32_t limit, u
   uint32_t size = 0;
   if (unsigned const s = VarSize(c, &size)) return s;
   if (size == 0) return MDB_OK;
+  if (uint64_t{c->pos} + size > limit) return MDB_FAIL;
   uint32_t const end = c->pos + size;
-  if (end > limit || end < c->pos) return MDB_FAIL;
   uint8_t h = 0;
   if (unsigned const s = Byte(c, &h)) return s;
   hdr->pa_file = c->file;
   if (h & 1) {
     uint32_t len = 0;
     if (unsigned const s = VarSize(c, &len)) return s;
-    if (len > 0xFFFF || c->pos + len > end) return MDB_FAIL;
+    if (len > 0xFFFF || uint64_t{c->pos} + len > end) return MDB_FAIL;
     bool const refused = (area->net.v55 & 0x4000) != 0 && MDB_premium_pnt_addr_supported() == 0;
     if (!refused) {
       for (mdb_strm_state_type* st : {&hdr->pa, &hdr->pa_trail}) {
@@ -259,14 +260,14 @@ unsigned PointBlock(MDB_work_area_tag_type* area, Cursor_t* c, uint32_t limit, u
     uint32_t geo = 0;
     uint32_t const geo_at = c->pos;
     if (unsigned const s = VarSize(c, &geo)) return s;
-    if (c->pos + geo > end) return MDB_FAIL;
+    if (uint64_t{c->pos} + geo > end) return MDB_FAIL;
     hdr->pa_geo_ofs = geo_at;
     c->pos += geo;
   }
   if (h & 2) {
     uint32_t len = 0;
     if (unsigned const s = VarSize(c, &len)) return s;
-    if (c->pos + len > end) return MDB_FAIL;
+    if (uint64_t{c->pos} + len > end) return MDB_FAIL;
     if (len != 0) {
       hdr->pa_lbl_end = c->pos + len;
       uint8_t k = 0;
@@ -309,8 +310,8 @@ unsigned Compact(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb
   Cursor_t c{area->net_file, lnk->adr_pos};
   uint32_t size = 0;
   if (unsigned const s = VarSize(&c, &size)) return s;
+  if (uint64_t{c.pos} + size > 0x7FFFFFFFu) return MDB_FAIL;
   uint32_t const limit = c.pos + size;
-  if (limit < c.pos) return MDB_FAIL;
   uint8_t f = 0;
   if (unsigned const s = Byte(&c, &f)) return s;
   for (int i = 0; i < 2; ++i) {
@@ -622,10 +623,14 @@ unsigned get_sw_field(mdb_strm_state_type* st, mdb_fbuf_type* fbuf, int32_t* val
 }
 
 void make_ends_inclusive(uint8_t parity, int32_t* start, int32_t* end) {
+  // Steps wrap as the stream's own arithmetic does.
+  auto step = [](int32_t* v, int32_t by) {
+    *v = static_cast<int32_t>(static_cast<uint32_t>(*v) + static_cast<uint32_t>(by));
+  };
   if (*end < *start) {
-    ++*end;
+    step(end, 1);
   } else if (*end > *start) {
-    --*end;
+    step(end, -1);
   }
   if (parity == 0) {
     *start = *end = 0;
@@ -635,8 +640,8 @@ void make_ends_inclusive(uint8_t parity, int32_t* start, int32_t* end) {
   int32_t* const lo = *start <= *end ? start : end;
   int32_t* const hi = *start <= *end ? end : start;
   bool const odd = parity == 2;
-  if (((*lo & 1) != 0) != odd) ++*lo;
-  if (((*hi & 1) != 0) != odd) --*hi;
+  if (((*lo & 1) != 0) != odd) step(lo, 1);
+  if (((*hi & 1) != 0) != odd) step(hi, -1);
 }
 
 unsigned mdb_get_nxt_anum_rng(MDB_work_area_tag_type* area, mdb_strm_state_type* st, mdb_fbuf_type* fbuf,

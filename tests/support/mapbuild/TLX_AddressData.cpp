@@ -365,3 +365,115 @@ Bytes BuildAddrPointTable(Apt_t const& apt) {
 }
 
 }  // namespace tlx::mapbuild::adr
+
+namespace tlx::mapbuild::adr {
+
+std::vector<net::Net_t> SampleAddressNets() {
+  std::vector<net::Net_t> nets;
+  net::Net_t f1;
+  f1.adrFormat = 20;
+  for (uint32_t i = 0; i < 6; ++i) {
+    Stream_t s;
+    s.extended = false;
+    s.longFirst = i % 2 == 1;
+    for (uint32_t k = 0; k < 3 + i; ++k) {
+      Range_t r;
+      r.first[0] = static_cast<int32_t>(20 * k + 1), r.last[0] = static_cast<int32_t>(20 * k + 11);
+      r.first[1] = static_cast<int32_t>(20 * k + 12), r.last[1] = static_cast<int32_t>(20 * k + 2);
+      if (k == 1) r.parity[1] = 0, r.first[1] = r.last[1] = 0;
+      if (k == 2) r.parity[0] = r.parity[1] = 0;
+      s.ranges.push_back(r);
+    }
+    PlainHeader_t p;
+    p.segments = static_cast<uint16_t>(s.ranges.size());
+    p.cityCount = i * 100, p.zipCount = 30;
+    std::vector<SideValues_t> values;
+    for (uint32_t k = 0; k < p.segments; ++k) values.emplace_back(k + 1, k % 2 ? -1 : static_cast<int32_t>(k + 2));
+    if (i % 3 == 0) p.zips = values; else p.wholeZip = 3;
+    if (i % 2 == 0) p.cities = values; else if (i == 1) p.wholeCity = 4;
+    p.numbers = EncodeStream(s);
+    p.wideNumberSize = i == 2;
+    net::F1Link_t l;
+    l.names = {{0x10 + i, {}}, {0x20 + i, {}}};
+    l.hasAdr = true;
+    l.wideAdr = i >= 3;
+    if (l.wideAdr) {
+      p.extraByte = true;
+      p.skipBytes = i == 3 ? 2 : 0;
+      CityList_t whole, listed;
+      whole.kind = 1, whole.whole = 7;
+      listed.kind = 2, listed.flagged = i == 5, listed.segments = values;
+      p.cityLists = {whole, listed};
+      Stream_t e = s;
+      e.extended = true;
+      p.secondary = EncodeStream(e);
+    }
+    l.nameInfo = i % 2 ? 0x38 : 0x00;
+    if (l.nameInfo == 0) p.masks = EncodeMasks(std::vector<uint8_t>(p.segments, 1));
+    if (*l.nameInfo & 8) p.pointRef = 0x10203 * i;
+    l.tail = EncodePlainHeader(p);
+    l.tail.push_back(0x01);
+    f1.f1.push_back(l);
+  }
+  nets.push_back(f1);
+
+  net::Net_t f2;
+  f2.zipCount = 20, f2.cityCount = 300;
+  for (uint32_t i = 0; i < 5; ++i) {
+    CompactHeader_t c;
+    c.zipCount = f2.zipCount, c.cityCount = f2.cityCount;
+    c.zips = CompactList_t{static_cast<uint8_t>(i % 2 ? 0 : 3), 1 + 20 * i, 5, EncodeList({{1, 2}, {3, 3}}, 1)};
+    if (i % 2) c.cities = CompactList_t{4, 40, 0, {}};
+    Stream_t s;
+    Range_t r;
+    r.first[0] = 1, r.last[0] = 9, r.first[1] = 2, r.last[1] = 8;
+    s.ranges = {r, r};
+    s.ranges[1].first[0] = 21, s.ranges[1].last[0] = 31;
+    c.numbers = EncodeStream(s);
+    s.extended = true;
+    if (i >= 2) c.secondary = EncodeStream(s);
+    CityList_t whole;
+    whole.kind = 0, whole.whole = 3;
+    if (i == 3) c.cityLists = {whole, whole};
+    if (i == 4) {
+      PointBlock_t pb;
+      pb.stream = EncodeStream(s);
+      pb.geometry = {0x80, 0x40};
+      pb.labels = Bytes{0x0A, 0x55, 0x66, 0x77};
+      c.points = pb;
+    }
+    if (i == 2) c.tableId = 3;
+    net::F2Link_t l;
+    l.names = {{0x40 + i, false}};
+    l.address = EncodeCompactHeader(c);
+    f2.f2.push_back(l);
+  }
+  f2.f2.push_back(net::F2Link_t{});
+  nets.push_back(f2);
+  return nets;
+}
+
+std::vector<Apt_t> SampleAddrPointTables() {
+  std::vector<Apt_t> tables;
+  PointBlock_t pb;
+  Stream_t s;
+  s.extended = true;
+  Range_t r;
+  r.first[0] = 3, r.last[0] = 9, r.first[1] = 4, r.last[1] = 8;
+  s.ranges = {r};
+  pb.stream = EncodeStream(s);
+  pb.geometry = {0x12, 0x34};
+  Bytes const block = EncodePointBlock(pb);
+  for (uint8_t width = 1; width <= 4; ++width) {
+    Apt_t a;
+    a.maps = {{1, true, width, 0, {block, {0x01}, block}}, {7, width != 2, width, 0, {block}}};
+    tables.push_back(a);
+  }
+  Apt_t short_header;
+  short_header.headerLength = 20;
+  short_header.maps = {{5, true, 2, 0, {block}}};
+  tables.push_back(short_header);
+  return tables;
+}
+
+}  // namespace tlx::mapbuild::adr

@@ -125,3 +125,15 @@ struct Apt_t {
 Bytes BuildAddrPointTable(Apt_t const& apt);
 
 }  // namespace tlx::mapbuild::adr
+
+#include "TLX_RoadNetFile.h"
+
+namespace tlx::mapbuild::adr {
+// Small network sub-files for seeds: first-format links with plain address headers in
+// every list mode, both streams, extra city lists and masks; second-format links with
+// compact headers and point-address blocks, and their location table.
+std::vector<net::Net_t> SampleAddressNets();
+// Address point tables for seeds: two maps, entry widths 1 to 4, an unusable link table, a
+// short header.
+std::vector<Apt_t> SampleAddrPointTables();
+}  // namespace tlx::mapbuild::adr
