@@ -1,11 +1,13 @@
 #include "MDB_AddressData.h"
 
 #include <cstring>
+#include <vector>
 
 #include "MDB_AddrPointTable.h"
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_NetLinks.h"
+#include "MDB_PlaceRecords.h"
 
 namespace mdb_address_data {
 
@@ -814,5 +816,89 @@ unsigned mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* st, mdb_fbuf_type* fbuf,
     st->mask = m[0] | uint32_t{m[1]} << 8 | uint32_t{m[2]} << 16;
   }
   st->repeat = static_cast<uint8_t>(b & 0x3F);
+  return MDB_OK;
+}
+
+namespace mdb_address_data {
+
+// Whether a side's city lies in the place (a city number compared, a region or country
+// through the city's parents).
+unsigned CityIn(MDB_work_area_tag_type* area, int32_t city, mdb_csc_rec_type const* place, bool* in) {
+  *in = false;
+  if (city == -1 || city == 0) return MDB_OK;
+  uint8_t answer = 0;
+  if (unsigned const s = mdb_city_has_csc(area, static_cast<uint32_t>(city), place, &answer)) return s;
+  *in = answer != 0;
+  return MDB_OK;
+}
+
+unsigned SidesIn(MDB_work_area_tag_type* area, int32_t a, int32_t b, mdb_csc_rec_type const* place, bool* in) {
+  if (unsigned const s = CityIn(area, a, place, in)) return s;
+  if (*in || b == a) return MDB_OK;
+  return CityIn(area, b, place, in);
+}
+
+}  // namespace mdb_address_data
+
+unsigned mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk,
+                               mdb_csc_rec_type const* place, int32_t zip, uint8_t* answer,
+                               mdb_lnk_loc_type const* loc) {
+  using namespace mdb_address_data;
+  if (area == nullptr || lnk == nullptr || answer == nullptr) return MDB_FAIL;
+  *answer = 0;
+  if (place == nullptr && zip == -1) {
+    *answer = 1;
+    return MDB_OK;
+  }
+  mdb_uadr_hdr_type h;
+  if (unsigned const s = mdb_get_adr_hdr(area, lnk, &h, loc, nullptr)) return s;
+  struct Reader_t {
+    mdb_list_state_type* list;
+    uint8_t flag;
+    mdb_fbuf_type fb;
+    uint8_t buf[16];
+  };
+  std::vector<Reader_t> cities;
+  Reader_t codes{&h.zip, 0, {}, {}};
+  auto open = [&](Reader_t* r) { return mdb_adr_open_rdr(area, r->list->ofs, &r->fb, r->buf); };
+  if (place != nullptr) {
+    cities.push_back({&h.city, 0, {}, {}});
+    for (uint32_t i = 0; i < h.xcity_cnt && i < 7; ++i) cities.push_back({&h.xcity[i].list, h.xcity[i].flag, {}, {}});
+    for (Reader_t& r : cities) {
+      if (unsigned const s = open(&r)) return s;
+    }
+  }
+  if (zip != -1) {
+    if (unsigned const s = open(&codes)) return s;
+  }
+  for (uint32_t seg = 0; seg < 1024; ++seg) {
+    bool matched = place == nullptr;
+    bool ended = true;
+    for (Reader_t& r : cities) {
+      if (unsigned const s = mdb_get_nxt_list_item(r.list, &r.fb)) return s;
+      ended = ended && r.list->end;
+      if (matched || (r.list->end && r.list->repeat != -1)) continue;
+      int32_t a = r.list->first, b = r.list->second;
+      if (r.flag) {
+        a = a == -1 ? -1 : static_cast<int32_t>(static_cast<uint32_t>(a) >> 2);
+        b = b == -1 ? -1 : static_cast<int32_t>(static_cast<uint32_t>(b) >> 2);
+      }
+      bool in = false;
+      if (unsigned const s = SidesIn(area, a, b, place, &in)) return s;
+      matched = in;
+    }
+    if (zip != -1) {
+      if (unsigned const s = mdb_get_nxt_list_item(codes.list, &codes.fb)) return s;
+      ended = ended && codes.list->end;
+      bool const has = !(codes.list->end && codes.list->repeat != -1) &&
+                       (codes.list->first == zip || codes.list->second == zip);
+      matched = matched && has;
+    }
+    if (matched) {
+      *answer = 1;
+      return MDB_OK;
+    }
+    if (ended) return MDB_OK;
+  }
   return MDB_OK;
 }

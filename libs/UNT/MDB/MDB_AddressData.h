@@ -14,6 +14,7 @@
 struct MDB_ulnk_hdr_type;
 struct mdb_lnk_loc_type;
 struct mdb_apt_adr_srch_wa_type;
+struct mdb_csc_rec_type;
 
 // A per-segment list (cities or postal codes): the values of both sides for the current
 // segment, the segments the current item still covers (-1: one value for the whole link)
@@ -119,6 +120,12 @@ void make_ends_inclusive(uint8_t parity, int32_t* start, int32_t* end);
 
 // The mask of the next range.
 unsigned mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* st, mdb_fbuf_type* fbuf, uint8_t names);
+
+// Whether the link lies in the city, region or country (place, or none) with the postal code
+// (or -1): *answer 1 or 0; with neither given 1. At most 1024 segments are looked at.
+unsigned mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk,
+                               mdb_csc_rec_type const* place, int32_t zip, uint8_t* answer,
+                               mdb_lnk_loc_type const* loc);
 
 // A byte reader of the network sub-file at a list's or stream's recorded offset (buffer of
 // 16 bytes given by the caller).

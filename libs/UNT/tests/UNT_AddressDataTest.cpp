@@ -11,6 +11,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_NetLinks.h"
+#include "MDB_PlaceRecords.h"
 #include "TLX_AddressData.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
@@ -576,6 +577,48 @@ TEST_F(UntAddressData, CompactHeaderOfTheBuilder) {
   MDB_ulnk_hdr_type unnamed = lnk;
   unnamed.names[0].lbl_ofs = 0;
   EXPECT_EQ(MDB_FAIL, mdb_get_adr_hdr(&area, &unnamed, &h, nullptr, nullptr));
+}
+
+TEST_F(UntAddressData, LinkInCityAndPostalCode) {
+  using V = std::vector<adr::SideValues_t>;
+  adr::PlainHeader_t p;
+  p.segments = 2;
+  p.cityCount = 20, p.zipCount = 20;
+  p.cities = V{{3, 3}, {4, 5}};
+  p.zips = V{{10, 10}, {11, 12}};
+  p.extraByte = true;
+  adr::CityList_t flagged;
+  flagged.kind = 1, flagged.flagged = true;
+  flagged.segments = V{{-1, -1}, {7 << 2 | 1, -1}};
+  p.cityLists = {flagged};
+  net::Net_t model;
+  model.adrFormat = 20;
+  net::F1Link_t l;
+  l.hasAdr = l.wideAdr = true;
+  l.tail = adr::EncodePlainHeader(p);
+  model.f1 = {l, l};
+  net::NetFile_t const file = net::BuildNetFile(model);
+  MDB_work_area_tag_type& area = Open(file.bytes);
+  area.lbl_recs[2].cnt = 20, area.lbl_recs[6].cnt = 20;
+  MDB_ulnk_hdr_type lnk;
+  lnk.lnk_ofs = file.f1Offsets[0];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
+  struct Case_t {
+    int32_t city, zip;
+    uint8_t want;
+  } const cases[] = {
+      {-1, -1, 1}, {5, -1, 1}, {6, -1, 0}, {7, -1, 1}, {-1, 12, 1}, {-1, 13, 0},
+      {4, 11, 1},  {3, 12, 0},  // the city's segment carries another code
+      {7, 11, 1},  {7, 10, 0},
+  };
+  for (Case_t const& c : cases) {
+    mdb_csc_rec_type city;
+    city.kind = MDB_CSC_CITY;
+    city.num = static_cast<uint32_t>(c.city);
+    uint8_t answer = 9;
+    ASSERT_EQ(MDB_OK, mdb_lnk_has_csc_pcode(&area, &lnk, c.city == -1 ? nullptr : &city, c.zip, &answer, nullptr));
+    EXPECT_EQ(c.want, answer) << c.city << " " << c.zip;
+  }
 }
 
 }  // namespace unt_address_data_test
