@@ -3,7 +3,8 @@
 // in the plain form, secondary and point addresses in the extended form) and name masks
 // stepped through. Only status codes; a list ends with -1 on both sides unless it holds one
 // value for the whole link; an empty range has no numbers; a range's ends fit its parity;
-// a stream that ended stays ended.
+// a stream that ended stays ended; the point-address ranges' running total grows and a trail
+// range has no points; label ids fit their width.
 // (seeds: the builder's sample address networks of both formats, whole and cut)
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "GLO_SmartPtr.h"
 #include "MDB_AddressData.h"
 #include "MDB_NetLinks.h"
+#include "MDB_PointAddresses.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
 #include "MPL_HostPort.h"
@@ -62,6 +64,39 @@ void Stream(MDB_work_area_tag_type& area, mdb_file_type file, mdb_strm_state_typ
   }
 }
 
+// The point-address ranges with their trail, and the label groups.
+void Points(MDB_work_area_tag_type& area, mdb_uadr_hdr_type& h) {
+  if (h.pa_file == nullptr || h.pa.ofs > 0x7FFFFFFFu) return;
+  mdb_fbuf_type fb, tb;
+  uint8_t buf[16], tbuf[16];
+  if (mdb_fbuf_init(&fb, h.pa_file, static_cast<int32_t>(h.pa.ofs), buf, 16) != MDB_OK) return;
+  if (mdb_fbuf_init(&tb, h.pa_file, static_cast<int32_t>(h.pa_trail.ofs), tbuf, 16) != MDB_OK) return;
+  mdb_strm_state_type st = h.pa, tr = h.pa_trail;
+  uint32_t before = 0;
+  for (int i = 0; i < 300 && !st.eos; ++i) {
+    uint8_t ta = 0, tbf = 0, trng = 0;
+    unsigned const s = mdb_get_next_point_addr(&area, &fb, &st, &ta, &tbf, &trng);
+    tlx::fuzz::Check(s <= MDB_NONE || s == MDB_STOPPED, "point range status code");
+    if (s != MDB_OK) break;
+    tlx::fuzz::Check(st.pnt_before >= before, "the running total grows");
+    before = st.pnt_before;
+    if (trng) tlx::fuzz::Check(ta == 0 && tbf == 0 && st.pnt_a == 0 && st.pnt_b == 0, "a trail range has no points");
+    if (ta && mdb_get_next_point_addr_trail(&area, &tb, &tr) != MDB_OK) break;
+  }
+  if (!h.pa_lbl_open) return;
+  mdb_addr_pnt_lbl_state_type ls;
+  ls.start_ofs = h.pa_lbl_byte, ls.start_bit = h.pa_lbl_bit, ls.id_bits = h.pa_lbl_id_bits;
+  ls.lang_bits = h.pa_lbl_lang_bits, ls.end_ofs = h.pa_lbl_end;
+  mdb_addr_pnt_lbl_strm_state_type rdr;
+  rdr.rdr = h.pa_lbl_rdr;
+  for (int i = 0; i < 64; ++i) {
+    unsigned const s = mdb_get_point_addr_lbl(&ls, static_cast<uint8_t>(i % 3), &rdr);
+    tlx::fuzz::Check(s <= MDB_NONE || s == MDB_STOPPED, "label status code");
+    if (s != MDB_OK || rdr.lbl == -1) break;
+    tlx::fuzz::Check(rdr.lbl < (1 << 22), "a label id of its width");
+  }
+}
+
 void Masks(MDB_work_area_tag_type& area, mdb_lbl_amask_state_type st, uint8_t names) {
   mdb_fbuf_type fb;
   uint8_t buf[16];
@@ -96,6 +131,7 @@ void Walk(MDB_work_area_tag_type& area) {
     Stream(area, area.net_file, h.second, 1);
     if (h.pa_file != nullptr) Stream(area, h.pa_file, h.pa, 1);
     Masks(area, h.mask, mdb_adr_name_cnt(&lnk));
+    Points(area, h);
   }
 }
 
