@@ -6,15 +6,11 @@
 // answers 0 (seeds: the builder's sample tables, whole, cut, and with a short header).
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
-#include "GLO_AutoPtr.h"
 #include "MDB_AddrPointTable.h"
-#include "MPL_MapFactory.h"
-#include "MPL_ProductFileFactory.h"
-#include "TDB_Family.h"
 #include "TLX_AddressData.h"
 #include "TLX_FuzzSupport.h"
+#include "TLX_SideFileList.h"
 
 namespace mdb_addr_point_table_fuzz {
 
@@ -43,11 +39,6 @@ void Lookup(uint32_t map_id) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace tlx::mapbuild;
   if (size > (1u << 20)) return 0;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
-    mpl::ProductFileFactory().AddOpenProductFileStrategy(strategy);
-  });
   auto& scratch = tlx::fuzz::Scratch_t::Get();
   scratch.Clear();
   static Bytes const built = adr::BuildAddrPointTable(adr::SampleAddrPointTables().front());
@@ -57,16 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     std::string const path = (scratch / name).string();
     return std::wstring(path.begin(), path.end());
   };
-  tdb::Family_t const family(7, L"Fuzz", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {},
-                             {wide("A.SID"), wide("F.SID")});
-  mpl::MapFactory_t const factory = mpl::MapFactory();
-  mpl::SidFileManager_t& manager = mpl::MapFactoryImpl(factory).SideFiles();
-  manager.LoadFileList(family);
+  SideFileList_t list({wide("A.SID"), wide("F.SID")});
   // Map ids of the built table, of the bytes' first map entries and some others.
   std::vector<uint32_t> ids = {0, 1, 5, 7, 8, 0xFFFFFFFFu};
   for (std::size_t at = 0; at + 4 <= size && ids.size() < 12; at += 97)
     ids.push_back(data[at] | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 | uint32_t{data[at + 3]} << 24);
   for (uint32_t id : ids) mdb_addr_point_table_fuzz::Lookup(id);
-  manager.LoadFileList(tdb::Family_t());
   return 0;
 }

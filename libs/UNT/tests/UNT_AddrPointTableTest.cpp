@@ -5,19 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <mutex>
 
-#include "GLO_AutoPtr.h"
 #include "MDB_AddrPointTable.h"
 #include "MDB_AddressData.h"
 #include "MDB_NetLinks.h"
-#include "MPL_MapFactory.h"
-#include "MPL_ProductFileFactory.h"
-#include "MPL_SidFiles.h"
-#include "TDB_Family.h"
 #include "TLX_AddressData.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
+#include "TLX_SideFileList.h"
 #include "TLX_SideFiles.h"
 #include "TLX_TestFolder.h"
 
@@ -25,34 +20,21 @@ namespace unt_addr_point_table_test {
 
 using namespace tlx::mapbuild;
 
-void RegisterMassStorage() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
-    mpl::ProductFileFactory().AddOpenProductFileStrategy(strategy);
-  });
-}
-
 void PutLe(Bytes& b, uint32_t v, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// The side files of the calling thread's map factory.
+// The files written and listed as the side files of the calling thread's map factory.
 struct Listed_t {
   tlx::test::TempFolder_t folder{"unt_apt_"};
-  mpl::MapFactory_t factory = mpl::MapFactory();
+  SideFileList_t list;
   explicit Listed_t(std::vector<Bytes> const& files) {
-    RegisterMassStorage();
     std::vector<std::wstring> names;
     for (size_t i = 0; i < files.size(); ++i)
       names.push_back(folder.MakeFile("F" + std::to_string(i) + ".SID", files[i]));
-    Manager().LoadFileList(Family(names));
+    list.List(names);
   }
-  ~Listed_t() { Manager().LoadFileList(Family({})); }
-  static tdb::Family_t Family(std::vector<std::wstring> const& files) {
-    return tdb::Family_t(0x12, L"Family", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {}, files);
-  }
-  mpl::SidFileManager_t& Manager() { return mpl::MapFactoryImpl(factory).SideFiles(); }
+  mpl::SidFileManager_t& Manager() { return list.Manager(); }
 };
 
 // A table assembled by hand: map 7 only, entry width 3, added value 100, six entries of
@@ -179,7 +161,7 @@ TEST(UntAddrPointTable, CompactLinkReadsItsPointBlockFromTheTable) {
   MDB_work_area_tag_type& area = folder.Area();
   adr::Apt_t apt;
   apt.maps = {{area.map_id, true, 2, 0, {{0x55}, block}}};
-  listed.Manager().LoadFileList(Listed_t::Family({listed.folder.MakeFile("T.SID", BuildAddrPointTable(apt))}));
+  listed.list.List({listed.folder.MakeFile("T.SID", BuildAddrPointTable(apt))});
 
   MDB_ulnk_hdr_type lnk;
   lnk.lnk_ofs = file.f2Offsets[0];
