@@ -15,48 +15,19 @@
 #include "TLX_AddressData.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
+#include "UNT_AddressBits.h"
 
 namespace unt_address_data_test {
 
 using namespace tlx::mapbuild;
+using unt_address_bits::NetWith;
+using unt_address_bits::Pack;
 using Bytes = std::vector<uint8_t>;
-
-// Fields packed least significant bit first: {value, bits} in stream order.
-Bytes Pack(std::vector<std::pair<uint32_t, uint32_t>> const& fields) {
-  Bytes out;
-  uint32_t at = 0;
-  for (auto const& [v, n] : fields) {
-    for (uint32_t i = 0; i < n; ++i, ++at) {
-      if (at % 8 == 0) out.push_back(0);
-      if ((v >> i) & 1) out.back() = static_cast<uint8_t>(out.back() | 1u << (at % 8));
-    }
-  }
-  return out;
-}
-
-void Put(Bytes& b, size_t at, uint32_t v, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// A 100-byte network header (no tables) followed by the payload.
-Bytes NetWith(Bytes const& payload) {
-  Bytes h(100, 0);
-  Put(h, 0, 100, 2);
-  std::memcpy(h.data() + 2, "TALVEX NET", 10);
-  Put(h, 12, 1, 2);
-  h.insert(h.end(), payload.begin(), payload.end());
-  return h;
-}
 
 class UntAddressData : public ::testing::Test {
  protected:
   MDB_work_area_tag_type& Open(Bytes const& net) {
-    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-    Built_t built = Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, net);
-    EXPECT_EQ(MDB_OK, mFolder.Open(built));
-    mFolder.Area().net.rd_ref_width = 20;
+    EXPECT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, net, {{0, false, 24, 1}, {1, false, 22, 1}}));
     return mFolder.Area();
   }
   // A stream at offset 100 of the network sub-file.

@@ -10,38 +10,13 @@
 #include "TLX_AddressData.h"
 #include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_AddressBits.h"
 
 namespace unt_point_addresses_test {
 
 using namespace tlx::mapbuild;
-
-void Put(Bytes& b, size_t at, uint32_t v, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-Bytes NetWith(Bytes const& payload) {
-  Bytes h(100, 0);
-  Put(h, 0, 100, 2);
-  std::memcpy(h.data() + 2, "TALVEX NET", 10);
-  Put(h, 12, 1, 2);
-  h.insert(h.end(), payload.begin(), payload.end());
-  h.resize(h.size() + 8, 0);
-  return h;
-}
-
-// Fields packed least (lsb) or most significant bit first.
-Bytes Pack(std::vector<std::pair<uint32_t, uint32_t>> const& fields, bool msb) {
-  Bytes out;
-  uint32_t at = 0;
-  for (auto const& [v, n] : fields) {
-    for (uint32_t i = 0; i < n; ++i, ++at) {
-      if (at % 8 == 0) out.push_back(0);
-      uint32_t const bit = msb ? (v >> (n - 1 - i)) & 1 : (v >> i) & 1;
-      if (bit) out.back() = static_cast<uint8_t>(out.back() | (msb ? 0x80u >> (at % 8) : 1u << (at % 8)));
-    }
-  }
-  return out;
-}
+using unt_address_bits::NetWith;
+using unt_address_bits::Pack;
 
 TEST(UntPointAddresses, CountsAndNumbers) {
   struct Case_t {
@@ -62,13 +37,7 @@ TEST(UntPointAddresses, CountsAndNumbers) {
 class UntPointAddressFile : public ::testing::Test {
  protected:
   MDB_work_area_tag_type& Open(Bytes const& net, Bytes const& tables = {}) {
-    Tile_t t = FullTile("PADR", {{0, false, 24, 1}});
-    t.huffmanTables = tables;
-    Built_t built = Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, net);
-    EXPECT_EQ(MDB_OK, mFolder.Open(built));
-    mFolder.Area().net.rd_ref_width = 20;
+    EXPECT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, net, {{0, false, 24, 1}}, tables));
     return mFolder.Area();
   }
   TileFolder_t mFolder;
