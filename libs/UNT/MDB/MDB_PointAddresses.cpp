@@ -1,10 +1,14 @@
 #include "MDB_PointAddresses.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "MDB_AddrPointTable.h"
 #include "MDB_AddressData.h"
 #include "MDB_Huffman.h"
+#include "MDB_Lines.h"
+#include "MDB_Nearest.h"
+#include "MTH_FixedPoint.h"
 
 namespace mdb_point_addresses {
 
@@ -269,4 +273,71 @@ void mdb_destroy_point_address_geo_stream(mdb_addr_pnt_geo_stream_state_type* st
     if (t.data != nullptr && !t.cached) std::free(t.data);
     t = MDB_huffman_tbl_type{};
   }
+}
+
+namespace mdb_point_addresses {
+
+struct Direction_t {
+  int32_t n = 0, e = 0, len = 0;
+};
+
+int32_t Cos(int32_t lat) {
+  int32_t const c = mdb_fxd_cos_s32(lat);
+  return c == 0 ? 1 : c;
+}
+
+// P moved along and across (to the left of) the direction.
+unsigned Rotate(scposn_type const& p, int32_t along, int32_t across, Direction_t const& d, scposn_type* out) {
+  if (along == 0 && across == 0) {
+    *out = p;
+    return MDB_OK;
+  }
+  if (d.len == 0) return MDB_FAIL;
+  mdb_fxd_rot_to_latlon(&p, along, across, d.e, d.n, d.len, Cos(p.lat), out);
+  return MDB_OK;
+}
+
+Direction_t Bearing(int32_t angle) { return {mdb_fxd_cos_s32(angle), mdb_fxd_sin_s32(angle), 0x7FFFFFFF}; }
+
+}  // namespace mdb_point_addresses
+
+unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sublnk_list_type const* sublinks,
+                                           MDB_uline_type const* line, uint16_t line_opts, uint32_t seg_len,
+                                           mdb_addr_pnt_geo_info_type const* record, scposn_type* road,
+                                           scposn_type* address) {
+  using namespace mdb_point_addresses;
+  (void)area;
+  (void)line_opts;
+  if (line == nullptr || record == nullptr || road == nullptr || address == nullptr) return MDB_FAIL;
+  // Sections read sublink by sublink need the routing graph's sublink reader.
+  if (sublinks != nullptr) return MDB_FAIL;
+  std::vector<scposn_type> const& pts = line->ual.pnts;
+  if (pts.size() < 2) return MDB_FAIL;
+  int32_t const scaled = MDB_scale_s32(static_cast<int32_t>(seg_len > 0x7FFFFFFFu ? 0x7FFFFFFFu : seg_len),
+                                       record->dist, 1 << 20);
+  uint32_t rest = static_cast<uint32_t>(scaled);
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    scposn_type const& a = pts[i];
+    scposn_type const& b = pts[i + 1];
+    int32_t const dlat = static_cast<int32_t>(static_cast<uint32_t>(b.lat) - static_cast<uint32_t>(a.lat));
+    int32_t const dlon = static_cast<int32_t>(static_cast<uint32_t>(b.lon) - static_cast<uint32_t>(a.lon));
+    int32_t const c = Cos(static_cast<int32_t>((int64_t{a.lat} + b.lat) / 2));
+    uint32_t const len = mdb_seglen(dlon, dlat, c);
+    if (rest >= len) {
+      rest -= len;
+      continue;
+    }
+    int32_t const l = static_cast<int32_t>(len > 0x7FFFFFFFu ? 0x7FFFFFFFu : len);
+    scposn_type base;
+    base.lat = static_cast<int32_t>(static_cast<uint32_t>(a.lat) +
+                                    static_cast<uint32_t>(MDB_scale_s32(static_cast<int32_t>(rest), dlat, l)));
+    base.lon = static_cast<int32_t>(static_cast<uint32_t>(a.lon) +
+                                    static_cast<uint32_t>(MDB_scale_s32(static_cast<int32_t>(rest), dlon, l)));
+    Direction_t dir{dlat, mdb_fxd_mul_s32(dlon, c), l};
+    if (record->angle1_set) dir = Bearing(record->angle1);
+    if (unsigned const s = Rotate(base, record->along1, record->across1, dir, road)) return s;
+    if (record->angle2_set) dir = Bearing(record->angle2);
+    return Rotate(*road, record->along2, record->across2, dir, address);
+  }
+  return MDB_FAIL;
 }

@@ -84,3 +84,15 @@ unsigned mdb_init_point_address_geo_stream(MDB_work_area_tag_type* area, uint32_
                                            mdb_addr_pnt_geo_stream_state_type* st, mdb_apt_adr_srch_wa_type* apt);
 unsigned mdb_get_nxt_point_address_geo(mdb_addr_pnt_geo_stream_state_type* st, mdb_addr_pnt_geo_info_type* info);
 void mdb_destroy_point_address_geo_stream(mdb_addr_pnt_geo_stream_state_type* st);
+
+struct MDB_sublnk_list_type;
+struct MDB_uline_type;
+// The road-side and address positions of a point from its record (its distance already
+// cumulative) along a section of seg_len: the line holds the whole section. A sublink list
+// (the section read line by line from the routing graph) is not supported here: 1.
+// 1 also for a line of fewer than 2 points, a distance at or past the section's end, and an
+// offset along a direction of length 0.
+unsigned mdb_convert_point_address_geo_pnt(MDB_work_area_tag_type* area, MDB_sublnk_list_type const* sublinks,
+                                           MDB_uline_type const* line, uint16_t line_opts, uint32_t seg_len,
+                                           mdb_addr_pnt_geo_info_type const* record, scposn_type* road,
+                                           scposn_type* address);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "MDB_AddressData.h"
+#include "MDB_Lines.h"
 #include "MDB_PointAddresses.h"
 #include "TLX_AddressData.h"
 #include "TLX_MapLabels.h"
@@ -167,6 +168,47 @@ TEST_F(UntPointAddressFile, PositionRecords) {
   EXPECT_EQ(1, st.end);
   EXPECT_EQ(0, g.across1);
   mdb_destroy_point_address_geo_stream(&st);
+}
+
+TEST(UntPointAddresses, PositionsAlongTheRoad) {
+  // A road north from the equator, then east: 1000 semicircles each.
+  MDB_uline_type line;
+  line.ual.pnts = {{0, 0}, {1000, 0}, {1000, 1000}};
+  mdb_addr_pnt_geo_info_type g;
+  g.dist = 1 << 18;  // a quarter of the section of 2000: 500 north
+  g.across1 = 100;   // to the left: west
+  g.angle2_set = 1, g.angle2 = 1 << 29;  // then 200 along a bearing of 45 degrees
+  g.along2 = 200;
+  scposn_type road, adr;
+  ASSERT_EQ(MDB_OK, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
+  EXPECT_NEAR(500, road.lat, 1);
+  EXPECT_NEAR(-100, road.lon, 1);
+  EXPECT_NEAR(500 + 141, adr.lat, 2);
+  EXPECT_NEAR(-100 + 141, adr.lon, 2);
+  // Half: the start of the second stretch, whose direction is east; three quarters: 500
+  // east, across to its left is north.
+  g = mdb_addr_pnt_geo_info_type{};
+  g.dist = 1 << 19;
+  g.across1 = 100;
+  ASSERT_EQ(MDB_OK, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
+  EXPECT_NEAR(1100, road.lat, 1);
+  EXPECT_NEAR(0, road.lon, 1);
+  g = mdb_addr_pnt_geo_info_type{};
+  g.dist = 3 << 18;
+  g.across2 = 50;
+  ASSERT_EQ(MDB_OK, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
+  EXPECT_NEAR(1000, road.lat, 1);
+  EXPECT_NEAR(500, road.lon, 1);
+  EXPECT_NEAR(1050, adr.lat, 1);
+  EXPECT_NEAR(500, adr.lon, 1);
+  // A negative distance lies beyond the section; so does its very end; a line of one point.
+  g.dist = -0x100000;
+  EXPECT_EQ(MDB_FAIL, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
+  g.dist = 1 << 20;
+  EXPECT_EQ(MDB_FAIL, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
+  line.ual.pnts = {{0, 0}};
+  g.dist = 0;
+  EXPECT_EQ(MDB_FAIL, mdb_convert_point_address_geo_pnt(nullptr, nullptr, &line, 257, 2000, &g, &road, &adr));
 }
 
 }  // namespace unt_point_addresses_test
