@@ -5,7 +5,10 @@
 
 #include "MDB_AddrPointTable.h"
 #include "MDB_Geometry.h"
+#include "MDB_Collation.h"
 #include "MDB_HostPort.h"
+#include "MDB_Labels.h"
+#include "MDB_LinkLines.h"
 #include "MDB_NetLinks.h"
 #include "MDB_PlaceRecords.h"
 
@@ -187,20 +190,53 @@ unsigned Plain(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_u
   return MDB_OK;
 }
 
-// The street-sorted entry of a compact link: the entry with the link's number, the first
-// name's entry preferred.
-unsigned FindLocation(MDB_work_area_tag_type* area, uint32_t lnk_ofs, mdb_lnk_loc_type* out) {
+// The text of the label in a form (0x800006 the body of the name, 0x800000 the whole name).
+constexpr uint32_t kBodyText = 0x800006;
+constexpr uint32_t kFullText = 0x800000;
+constexpr uint32_t kTextSize = 151;
+
+unsigned LabelText(MDB_work_area_tag_type* area, uint32_t label, uint32_t form, char* text) {
+  text[0] = 0;
+  return MDB_get_lbl_id_ex(area, &label, 5, text, kTextSize, form, nullptr);
+}
+
+// The street label of the entry at index of the street-sorted list.
+unsigned EntryLabel(MDB_work_area_tag_type* area, int32_t index, uint32_t* label, mdb_lnk_loc_type* out = nullptr) {
+  mdb_lnk_loc_type loc;
+  if (index < 0) return MDB_FAIL;
+  if (unsigned const s = mdb_get_lnk_loc(area, &area->net_file2, static_cast<uint32_t>(index), &loc)) return s;
+  if (out != nullptr) *out = loc;
+  return mdb_lnk2lbl_id(area, loc.lnk_ofs, kNone, static_cast<uint8_t>(loc.name_ndx), label, nullptr);
+}
+
+mdb_bscf_rslt_type Verdict(int c) { return c < 0 ? MDB_BSCF_KEY_LESS : c > 0 ? MDB_BSCF_KEY_GREATER : MDB_BSCF_MATCH; }
+
+uint32_t Chars(MDB_work_area_tag_type* area, char const* text) { return mdb_chr_strlen(&area->srt, text, nullptr); }
+
+// The street-sorted entry of a compact link: the run of entries whose street has the link's
+// first name, scanned for the link's number.
+unsigned FindLocation(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb_lnk_loc_type* out) {
   uint32_t const count = area->net.lctn_rec_sz != 0 ? area->net.lctn_cnt : area->net.bit_lctn_cnt;
-  bool found = false;
-  for (uint32_t i = 0; i < count; ++i) {
+  if (count == 0 || count > 0x7FFFFFFFu) return MDB_FAIL;
+  char body[kTextSize], full[kTextSize];
+  if (unsigned const s = LabelText(area, lnk->names[0].lbl_ofs, kBodyText, body)) return s;
+  if (unsigned const s = LabelText(area, lnk->names[0].lbl_ofs, kFullText, full)) return s;
+  unsigned status = MDB_OK;
+  mdb_street_srch_ctx_type ctx;
+  ctx.area = area, ctx.key = body, ctx.full = full, ctx.status = &status;
+  ctx.len = Chars(area, body);
+  int32_t first = 0;
+  int32_t const n = mdb_binary_search(mdb_street_lbl_bscf, &ctx, 0, static_cast<int32_t>(count - 1), &first);
+  if (status != MDB_OK) return status;
+  for (int32_t i = first; i < first + n; ++i) {
     mdb_lnk_loc_type loc;
-    if (unsigned const s = mdb_get_lnk_loc(area, &area->net_file2, i, &loc)) return s;
-    if (loc.lnk_ofs != lnk_ofs) continue;
-    if (!found || loc.name_ndx < out->name_ndx) *out = loc;
-    found = true;
-    if (loc.name_ndx == 0) break;
+    if (unsigned const s = mdb_get_lnk_loc(area, &area->net_file2, static_cast<uint32_t>(i), &loc)) return s;
+    if (loc.lnk_ofs == lnk->lnk_ofs) {
+      *out = loc;
+      return MDB_OK;
+    }
   }
-  return found ? MDB_OK : MDB_FAIL;
+  return MDB_FAIL;
 }
 
 // A compact list: its byte length, the bit-packed defaulted first item, then byte items.
@@ -302,7 +338,7 @@ unsigned Compact(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk, mdb
   mdb_lnk_loc_type found;
   if (loc == nullptr) {
     if (lnk->names[0].lbl_ofs == 0 || lnk->names[0].lbl_ofs == kNone) return MDB_FAIL;
-    if (unsigned const s = FindLocation(area, lnk->lnk_ofs, &found)) return s;
+    if (unsigned const s = FindLocation(area, lnk, &found)) return s;
     loc = &found;
   }
   int32_t const dflt_zip = IndexOrNone(loc->zip_ndx), dflt_city = IndexOrNone(loc->city_ndx);
@@ -901,4 +937,38 @@ unsigned mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type c
     if (ended) return MDB_OK;
   }
   return MDB_OK;
+}
+
+mdb_bscf_rslt_type mdb_street_body_bscf(void* context, int32_t index) {
+  using namespace mdb_address_data;
+  auto* ctx = static_cast<mdb_street_srch_ctx_type*>(context);
+  ctx->last = static_cast<uint32_t>(index);
+  char text[kTextSize];
+  uint32_t label = kNone;
+  unsigned s = EntryLabel(ctx->area, index, &label);
+  if (s == MDB_OK) s = LabelText(ctx->area, label, kBodyText, text);
+  if (ctx->status != nullptr) *ctx->status = s;
+  if (s != MDB_OK) return MDB_BSCF_FAIL;
+  return Verdict(mdb_chr_strncmp_lvls(&ctx->area->srt, ctx->key, text, ctx->len, 0));
+}
+
+mdb_bscf_rslt_type mdb_street_lbl_bscf(void* context, int32_t index) {
+  using namespace mdb_address_data;
+  auto* ctx = static_cast<mdb_street_srch_ctx_type*>(context);
+  ctx->last = static_cast<uint32_t>(index);
+  char text[kTextSize];
+  uint32_t label = kNone;
+  unsigned s = EntryLabel(ctx->area, index, &label);
+  if (s == MDB_OK) s = LabelText(ctx->area, label, kBodyText, text);
+  if (ctx->status != nullptr) *ctx->status = s;
+  if (s != MDB_OK) return MDB_BSCF_FAIL;
+  uint32_t const key_len = Chars(ctx->area, ctx->key), text_len = Chars(ctx->area, text);
+  int c = mdb_chr_strncmp_lvls(&ctx->area->srt, ctx->key, text, key_len > text_len ? key_len : text_len, 0);
+  if (c != 0 || ctx->full == nullptr) return Verdict(c);
+  s = LabelText(ctx->area, label, kFullText, text);
+  if (ctx->status != nullptr) *ctx->status = s;
+  if (s != MDB_OK) return MDB_BSCF_FAIL;
+  uint32_t const full_len = Chars(ctx->area, ctx->full), full_text = Chars(ctx->area, text);
+  c = mdb_chr_strncmp_lvls(&ctx->area->srt, ctx->full, text, full_len > full_text ? full_len : full_text, 0);
+  return Verdict(c);
 }

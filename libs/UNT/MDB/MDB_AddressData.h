@@ -10,6 +10,7 @@
 
 #include "MDB_FileBuffers.h"
 #include "MDB_Frame.h"
+#include "MDB_Search.h"
 
 struct MDB_ulnk_hdr_type;
 struct mdb_lnk_loc_type;
@@ -126,6 +127,22 @@ unsigned mdb_get_nxt_lbl_mask(mdb_lbl_amask_state_type* st, mdb_fbuf_type* fbuf,
 unsigned mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type const* lnk,
                                mdb_csc_rec_type const* place, int32_t zip, uint8_t* answer,
                                mdb_lnk_loc_type const* loc);
+
+// The context of the street-name comparisons over a tile's street-sorted link list: the
+// key (the body form of a street name), the last index probed, the number of characters
+// compared (the key's length for a prefix search, one more for a whole name) and the cell
+// that receives each probe's read status. The full-name comparison also compares the
+// full form.
+struct mdb_street_srch_ctx_type {
+  MDB_work_area_tag_type* area = nullptr;
+  char const* key = nullptr;
+  uint32_t last = 0;
+  uint32_t len = 0;
+  unsigned* status = nullptr;
+  char const* full = nullptr;
+};
+mdb_bscf_rslt_type mdb_street_body_bscf(void* context, int32_t index);
+mdb_bscf_rslt_type mdb_street_lbl_bscf(void* context, int32_t index);
 
 // A byte reader of the network sub-file at a list's or stream's recorded offset (buffer of
 // 16 bytes given by the caller).

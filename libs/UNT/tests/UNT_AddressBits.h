@@ -39,12 +39,14 @@ inline Bytes NetWith(Bytes const& payload) {
   return h;
 }
 
-// Opens a built tile of the levels (and Huffman table records) whose network sub-file is
+// Opens a built tile of the levels (with Huffman table records and label data) whose network sub-file is
 // the bytes, with a house-number bit count of 20: the engine's status.
 inline unsigned OpenWithNet(tlx::mapbuild::TileFolder_t& folder, Bytes const& net,
-                            std::vector<tlx::mapbuild::Level_t> const& levels, Bytes const& tables = {}) {
+                            std::vector<tlx::mapbuild::Level_t> const& levels, Bytes const& tables = {},
+                            Bytes const& labels = {}) {
   tlx::mapbuild::Tile_t t = tlx::mapbuild::FullTile("ROADS", levels);
   t.huffmanTables = tables;
+  if (!labels.empty()) t.labelData = labels;
   tlx::mapbuild::Built_t built = tlx::mapbuild::Build(t);
   built.Truncate(".NET", 0);
   built.Patch(".NET", 0, net);

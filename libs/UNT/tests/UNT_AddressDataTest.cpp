@@ -13,6 +13,7 @@
 #include "MDB_NetLinks.h"
 #include "MDB_PlaceRecords.h"
 #include "TLX_AddressData.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
 #include "UNT_AddressBits.h"
@@ -26,8 +27,8 @@ using Bytes = std::vector<uint8_t>;
 
 class UntAddressData : public ::testing::Test {
  protected:
-  MDB_work_area_tag_type& Open(Bytes const& net) {
-    EXPECT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, net, {{0, false, 24, 1}, {1, false, 22, 1}}));
+  MDB_work_area_tag_type& Open(Bytes const& net, Bytes const& labels = {}) {
+    EXPECT_EQ(MDB_OK, unt_address_bits::OpenWithNet(mFolder, net, {{0, false, 24, 1}, {1, false, 22, 1}}, {}, labels));
     return mFolder.Area();
   }
   // A stream at offset 100 of the network sub-file.
@@ -494,26 +495,31 @@ TEST_F(UntAddressData, CompactHeaderOfTheBuilder) {
   pb.geometry = {0xA5, 0x5A};
   pb.labels = Bytes{0x0B, 0x12, 0x34};  // K = 0xB: language codes, label ids of 14 bits
   c.points = pb;
+  // The street-sorted list: ASH ST (the other link), MAIN ST and ZED RD (the link's two
+  // names); the entry of its first name has postal code 4 and city 250.
+  LabelSection_t labels(9);
+  uint32_t const ash = labels.Add("ASH ST"), main_st = labels.Add("MAIN ST"), zed = labels.Add("ZED RD");
   net::Net_t model;
   model.zipCount = c.zipCount, model.cityCount = c.cityCount;
   net::F2Link_t l;
-  l.names = {{0x40, false}};
+  l.names = {{main_st, false}, {zed, false}};
   l.address = adr::EncodeCompactHeader(c);
   net::F2Link_t other;
-  other.names = {{0x41, false}};
+  other.names = {{ash, false}};
   model.f2 = {other, l};
-  model.f2Locations = {{0, 0, 0, 0}, {1, 0, 9, 0}, {0, 0, 4, 250}};
+  model.f2Locations = {{0, 0, 0, 0}, {0, 0, 4, 250}, {1, 0, 9, 0}};
   net::NetFile_t file = net::BuildNetFile(model);
   model.f2Locations[0].link = file.f2Offsets[0];
   model.f2Locations[1].link = model.f2Locations[2].link = file.f2Offsets[1];
   file = net::BuildNetFile(model);
-  MDB_work_area_tag_type& area = Open(file.bytes);
+  MDB_work_area_tag_type& area = Open(file.bytes, labels.Data());
   area.lbl_recs[2].cnt = c.cityCount, area.lbl_recs[6].cnt = c.zipCount;
+  area.nod.f2_node_len = 1;  // a second-format routing graph, as second-format links come with
   MDB_ulnk_hdr_type lnk;
   lnk.lnk_ofs = file.f2Offsets[1];
   ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &lnk, 0, nullptr, 0));
   ASSERT_EQ(1, lnk.has_adr);
-  // Without a location the street-sorted entry of the first name (name index 0) is used.
+  // Without a location the street-sorted entry of the link's first name is looked up.
   mdb_uadr_hdr_type h;
   ASSERT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &lnk, &h, nullptr, nullptr));
   EXPECT_EQ((V{{4, 4}, {4, 4}, {5, 6}, {5, 6}, {5, 6}, {-1, -1}}), Walk(&area, h.zip, 6));
@@ -548,6 +554,38 @@ TEST_F(UntAddressData, CompactHeaderOfTheBuilder) {
   MDB_ulnk_hdr_type unnamed = lnk;
   unnamed.names[0].lbl_ofs = 0;
   EXPECT_EQ(MDB_FAIL, mdb_get_adr_hdr(&area, &unnamed, &h, nullptr, nullptr));
+  MDB_ulnk_hdr_type renamed = lnk;
+  renamed.names[0].lbl_ofs = zed;  // ZED RD's entry belongs to the link, but not as its first name
+  EXPECT_EQ(MDB_OK, mdb_get_adr_hdr(&area, &renamed, &h, nullptr, nullptr));
+  EXPECT_EQ((V{{9, 9}}), Walk(&area, h.zip, 1));
+  renamed.names[0].lbl_ofs = ash;  // ASH ST's run holds another link only
+  EXPECT_EQ(MDB_FAIL, mdb_get_adr_hdr(&area, &renamed, &h, nullptr, nullptr));
+
+  // The comparisons over the list: prefix and whole-name runs of the body, the full name.
+  unsigned status = 9;
+  mdb_street_srch_ctx_type ctx;
+  ctx.area = &area, ctx.status = &status;
+  struct Case_t {
+    char const* key;
+    uint32_t len;
+    int32_t first, count;
+  } const cases[] = {{"MAIN", 4, 1, 1}, {"MAIN", 5, 1, 0}, {"MAIN ST", 8, 1, 1}, {"B", 1, 1, 0}, {"Z", 1, 2, 1}};
+  for (Case_t const& k : cases) {
+    ctx.key = k.key, ctx.len = k.len;
+    int32_t first = -1;
+    int32_t const n = mdb_binary_search(mdb_street_body_bscf, &ctx, 0, 2, &first);
+    EXPECT_EQ(k.count, n) << k.key << " " << k.len;
+    EXPECT_EQ(k.first, first) << k.key << " " << k.len;
+    EXPECT_EQ(0u, status);
+  }
+  ctx.key = "ZED RD", ctx.full = "ZED RD";
+  EXPECT_EQ(MDB_BSCF_MATCH, mdb_street_lbl_bscf(&ctx, 2));
+  EXPECT_EQ(2u, ctx.last);
+  EXPECT_EQ(MDB_BSCF_KEY_GREATER, mdb_street_lbl_bscf(&ctx, 1));
+  ctx.key = "MAIN";
+  EXPECT_EQ(MDB_BSCF_KEY_LESS, mdb_street_lbl_bscf(&ctx, 1)) << "the longer length: a prefix is less";
+  EXPECT_EQ(MDB_BSCF_FAIL, mdb_street_body_bscf(&ctx, 7));
+  EXPECT_NE(0u, status);
 }
 
 TEST_F(UntAddressData, LinkInCityAndPostalCode) {
