@@ -939,36 +939,45 @@ unsigned mdb_lnk_has_csc_pcode(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type c
   return MDB_OK;
 }
 
+namespace mdb_address_data {
+
+// One probe of the street-sorted list: the entry's label and the body of its text; false
+// (the status cell set) when a read fails.
+bool Probe(mdb_street_srch_ctx_type* ctx, int32_t index, uint32_t* label, char* text) {
+  ctx->last = static_cast<uint32_t>(index);
+  unsigned s = EntryLabel(ctx->area, index, label);
+  if (s == MDB_OK) s = LabelText(ctx->area, *label, kBodyText, text);
+  if (ctx->status != nullptr) *ctx->status = s;
+  return s == MDB_OK;
+}
+
+// Compares over the longer of the two lengths in characters.
+int CompareWhole(MDB_work_area_tag_type* area, char const* key, char const* text) {
+  uint32_t const a = Chars(area, key), b = Chars(area, text);
+  return mdb_chr_strncmp_lvls(&area->srt, key, text, a > b ? a : b, 0);
+}
+
+}  // namespace mdb_address_data
+
 mdb_bscf_rslt_type mdb_street_body_bscf(void* context, int32_t index) {
   using namespace mdb_address_data;
   auto* ctx = static_cast<mdb_street_srch_ctx_type*>(context);
-  ctx->last = static_cast<uint32_t>(index);
   char text[kTextSize];
   uint32_t label = kNone;
-  unsigned s = EntryLabel(ctx->area, index, &label);
-  if (s == MDB_OK) s = LabelText(ctx->area, label, kBodyText, text);
-  if (ctx->status != nullptr) *ctx->status = s;
-  if (s != MDB_OK) return MDB_BSCF_FAIL;
+  if (!Probe(ctx, index, &label, text)) return MDB_BSCF_FAIL;
   return Verdict(mdb_chr_strncmp_lvls(&ctx->area->srt, ctx->key, text, ctx->len, 0));
 }
 
 mdb_bscf_rslt_type mdb_street_lbl_bscf(void* context, int32_t index) {
   using namespace mdb_address_data;
   auto* ctx = static_cast<mdb_street_srch_ctx_type*>(context);
-  ctx->last = static_cast<uint32_t>(index);
   char text[kTextSize];
   uint32_t label = kNone;
-  unsigned s = EntryLabel(ctx->area, index, &label);
-  if (s == MDB_OK) s = LabelText(ctx->area, label, kBodyText, text);
-  if (ctx->status != nullptr) *ctx->status = s;
-  if (s != MDB_OK) return MDB_BSCF_FAIL;
-  uint32_t const key_len = Chars(ctx->area, ctx->key), text_len = Chars(ctx->area, text);
-  int c = mdb_chr_strncmp_lvls(&ctx->area->srt, ctx->key, text, key_len > text_len ? key_len : text_len, 0);
+  if (!Probe(ctx, index, &label, text)) return MDB_BSCF_FAIL;
+  int const c = CompareWhole(ctx->area, ctx->key, text);
   if (c != 0 || ctx->full == nullptr) return Verdict(c);
-  s = LabelText(ctx->area, label, kFullText, text);
+  unsigned const s = LabelText(ctx->area, label, kFullText, text);
   if (ctx->status != nullptr) *ctx->status = s;
   if (s != MDB_OK) return MDB_BSCF_FAIL;
-  uint32_t const full_len = Chars(ctx->area, ctx->full), full_text = Chars(ctx->area, text);
-  c = mdb_chr_strncmp_lvls(&ctx->area->srt, ctx->full, text, full_len > full_text ? full_len : full_text, 0);
-  return Verdict(c);
+  return Verdict(CompareWhole(ctx->area, ctx->full, text));
 }
