@@ -94,6 +94,9 @@ Seeds_t MdbTileCscSeeds();
 Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
+// The builder's sample address networks and address point tables, whole and cut.
+Seeds_t MdbAddressDataSeeds();
+Seeds_t MdbAddrPointTableSeeds();
 // The builder's road tile network sub-file and auxiliary geometry streams.
 Seeds_t RteLinkGeometrySeeds();
 Seeds_t RteLblExitsSeeds();

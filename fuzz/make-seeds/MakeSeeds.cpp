@@ -68,6 +68,8 @@ constexpr Maker_t kMakers[] = {
     {"rte_nod_file", &tlx::fuzz::RteNodFileSeeds},
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
+    {"mdb_address_data", &tlx::fuzz::MdbAddressDataSeeds},
+    {"mdb_addr_point_table", &tlx::fuzz::MdbAddrPointTableSeeds},
     {"rte_link_geometry", &tlx::fuzz::RteLinkGeometrySeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
