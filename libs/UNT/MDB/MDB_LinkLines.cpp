@@ -110,6 +110,11 @@ unsigned F2Lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
 
 }  // namespace mdb_link_lines
 
+unsigned mdb_lnk_f2_lookup(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr) {
+  if (area == nullptr || hdr == nullptr) return MDB_FAIL;
+  return mdb_link_lines::F2Lookup(area, hdr);
+}
+
 void ltoh_pckd_ids(void* /*data*/, void* /*ctx*/) {}
 
 unsigned MDB_get_lnk_lines(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint32_t* ids, uint16_t n) {
