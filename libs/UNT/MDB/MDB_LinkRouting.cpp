@@ -119,19 +119,6 @@ class NodeSteps_t {
   bool mFirst = true;
 };
 
-// Keeps the work area's current level and puts it back.
-class KeepLevel_t {
- public:
-  explicit KeepLevel_t(MDB_work_area_tag_type* area) : mArea(area), mLevel(area->cur_lvl) {}
-  ~KeepLevel_t() { mArea->cur_lvl = mLevel; }
-  KeepLevel_t(KeepLevel_t const&) = delete;
-  KeepLevel_t& operator=(KeepLevel_t const&) = delete;
-
- private:
-  MDB_work_area_tag_type* mArea;
-  uint8_t mLevel;
-};
-
 int32_t Cosine(int32_t lat) {
   int32_t const k = mdb_fxd_cos_s32(lat);
   return k == 0 ? 1 : k;
@@ -140,6 +127,9 @@ int32_t Cosine(int32_t lat) {
 int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 }  // namespace mdb_link_routing
+
+MDB_KeepLevel_t::MDB_KeepLevel_t(MDB_work_area_tag_type* area) : mArea(area), mLevel(area->cur_lvl) {}
+MDB_KeepLevel_t::~MDB_KeepLevel_t() { mArea->cur_lvl = mLevel; }
 
 MDB_lnk_f1_adj_src_type const* mdb_set_lnk_f1_adj_src(MDB_lnk_f1_adj_src_type const* source) {
   MDB_lnk_f1_adj_src_type const* old = mdb_link_routing::gAdjSource;
@@ -612,7 +602,7 @@ unsigned MDB_get_node_segpoint(MDB_work_area_tag_type* area, MDB_uline_type* lin
                                MDB_rte_aseg_info_tag_type* rec) {
   using namespace mdb_link_routing;
   if (area == nullptr || line == nullptr || rec == nullptr || rec->link == kNone || rec->node == kNone) return MDB_FAIL;
-  KeepLevel_t keep(area);
+  MDB_KeepLevel_t keep(area);
   area->cur_lvl = area->min_lvl;
   MDB_ulnk_hdr_type hdr;
   if (unsigned const s = ReadHeader(area, rec->link, &hdr)) return s;

@@ -15,6 +15,20 @@
 
 struct MDB_uline_type;
 
+// Keeps a work area's current level and puts it back when it goes: the link readers that
+// read at the tile's lowest level restore the caller's level on every exit.
+class MDB_KeepLevel_t {
+ public:
+  explicit MDB_KeepLevel_t(MDB_work_area_tag_type* area);
+  ~MDB_KeepLevel_t();
+  MDB_KeepLevel_t(MDB_KeepLevel_t const&) = delete;
+  MDB_KeepLevel_t& operator=(MDB_KeepLevel_t const&) = delete;
+
+ private:
+  MDB_work_area_tag_type* mArea;
+  uint8_t mLevel;
+};
+
 // The extended routing attributes of a link (MDB_get_lnk_rte_info_ex2). The caller owns the
 // record and sets the two optional output pointers.
 struct MDB_lnk_rte_info_ex_wa_t {
