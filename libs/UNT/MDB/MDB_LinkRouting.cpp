@@ -159,7 +159,12 @@ unsigned mdb_get_lnk_nodes_offset(MDB_work_area_tag_type* area, MDB_ulnk_hdr_typ
 unsigned mdb_get_lnk_type(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint16_t* type) {
   if (area == nullptr || hdr == nullptr || type == nullptr) return MDB_FAIL;
   MDB_uline_type line;
-  uint32_t const first = hdr->rev && hdr->n_lines > 0 ? hdr->n_lines - 1u : 0u;
+  uint32_t first = 0;
+  if (hdr->rev) {
+    uint16_t n = 0;
+    if (unsigned const s = mdb_lnk_line_count(area, hdr, &n)) return s;
+    first = n > 0 ? n - 1u : 0u;
+  }
   if (unsigned const s = MDB_get_line_from_lnk_feat_ndx(area, hdr, first, &line, 1)) return s;
   *type = line.ual.type;
   return MDB_OK;

@@ -71,6 +71,7 @@ unsigned LinkXref(MDB_work_area_tag_type* area, scposn_type const* position, MDB
   MDB_ulnk_hdr_type hdr;
   hdr.lnk_ofs = info->lnk_ofs;
   unsigned s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0);
+  if (s == MDB_OK) s = mdb_lnk_line_count(area, &hdr, &hdr.n_lines);
   if (s == MDB_NONE) return MDB_OK;
   if (s != MDB_OK) return s;
   uint16_t const read_opts = nodes ? static_cast<uint16_t>(opts | 0x8000) : opts;

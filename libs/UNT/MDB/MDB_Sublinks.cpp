@@ -54,8 +54,7 @@ unsigned Header(MDB_work_area_tag_type* area, uint32_t link, uint8_t rev, MDB_ul
   *hdr = MDB_ulnk_hdr_type{};
   hdr->lnk_ofs = link;
   if (unsigned const s = MDB_get_lnk_hdr(area, hdr, rev, nullptr, 0)) return s;
-  if (mdb_nod_is_frmt2(&area->nod)) return mdb_lnk_f2_lookup(area, hdr);
-  return MDB_OK;
+  return mdb_lnk_line_count(area, hdr, &hdr->n_lines);
 }
 
 // Line i of the link in stored order.
