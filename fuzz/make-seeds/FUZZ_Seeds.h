@@ -96,6 +96,8 @@ Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
 // The builder's road tile network sub-file and auxiliary geometry streams.
 Seeds_t RteLinkGeometrySeeds();
+// The first-format sample tile's link data and the road tile's network sub-file.
+Seeds_t RteLinkAttributesSeeds();
 Seeds_t RteLblExitsSeeds();
 Seeds_t RteMarFileSeeds();
 Seeds_t MplItemsStreamSeeds();

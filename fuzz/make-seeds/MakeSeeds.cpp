@@ -69,6 +69,7 @@ constexpr Maker_t kMakers[] = {
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"rte_link_geometry", &tlx::fuzz::RteLinkGeometrySeeds},
+    {"rte_link_attributes", &tlx::fuzz::RteLinkAttributesSeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
     {"mdb_tile_csc", &tlx::fuzz::MdbTileCscSeeds},

@@ -459,6 +459,36 @@ TEST_F(UntF1Attributes, NodePointsOfMarkedLines) {
   EXPECT_EQ(0, aseg.aseg_pos);
 }
 
+// The builder's sample tile of first-format links (the fuzz seeds' base) reads back as built.
+TEST(UntF1SampleTile, ReadsBackAsBuilt) {
+  linkattr::SampleTile_t const sample = linkattr::SampleF1Tile();
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(linkattr::WithLinkData(sample, linkattr::SampleF1LinkData())));
+  MDB_work_area_tag_type& area = folder.Area();
+  area.cur_lvl = area.min_lvl;
+  struct Case {
+    uint8_t kind;
+    uint16_t seg;
+    uint8_t attrs;
+  } const cases[] = {{0, 0, 0}, {1, 3, 0x28}, {2, 2, 0x5A}, {3, 4, 0x81}, {3, 3, 0x02}, {0, 0, 0}};
+  for (uint32_t i = 0; i < sample.links.size(); ++i) {
+    MDB_ulnk_hdr_type h;
+    h.lnk_ofs = sample.links[i];
+    ASSERT_EQ(MDB_OK, MDB_get_lnk_hdr(&area, &h, 0, nullptr, 0));
+    uint32_t pos = 0;
+    uint8_t kind = 9, signs = 9, attrs = 0;
+    ASSERT_EQ(MDB_OK, MDB_get_seg_guidance_offset(&area, &h, &pos, &kind, &signs));
+    EXPECT_EQ(cases[i].kind, kind) << i;
+    if (kind != 0) {
+      ASSERT_EQ(MDB_OK, MDB_get_seg_guidance_attrs(&area, pos, kind, cases[i].seg, &attrs));
+      EXPECT_EQ(cases[i].attrs, attrs) << i;
+    }
+    uint8_t road = 0, speed = 0;
+    ASSERT_EQ(MDB_OK, MDB_get_lnk_rte_info(&area, &h, &road, &speed, nullptr, nullptr, nullptr));
+    EXPECT_EQ(i == 4 ? 0 : 2, road) << i;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Second-format links of the builder's road tile.
 

@@ -1,8 +1,11 @@
 #include "TLX_LinkAttributes.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "TLX_MapBuilder.h"
+#include "TLX_RoadGraph.h"
+#include "TLX_RoadNetFile.h"
 
 namespace tlx::mapbuild::linkattr {
 
@@ -115,6 +118,107 @@ Bytes GuidanceKind3(std::vector<Kind3Entry_t> const& entries, uint8_t keyBits, u
   Bytes out;
   Block(out, body);
   return out;
+}
+
+namespace link_attributes {
+
+constexpr uint32_t kSampleOffsets[6] = {0, 16, 32, 56, 96, 160};
+
+std::vector<NodeRecord_t> SampleRecords() {
+  auto nodes = [](uint16_t points, std::vector<uint16_t> at) {
+    NodeRecord_t r;
+    r.nodeList = true;
+    r.firstNode = 0x40;
+    r.points = points;
+    r.nodePoints = std::move(at);
+    r.roadCls = 2;
+    r.speedCls = 4;
+    return r;
+  };
+  std::vector<NodeRecord_t> out;
+  out.push_back(nodes(3, {0, 2}));
+  NodeRecord_t a = nodes(9, {0, 3, 8});
+  a.guidanceKind = 1;
+  a.guidance = {0xA3};
+  a.signBlock = Bytes{1, 2};
+  out.push_back(a);
+  NodeRecord_t b = nodes(4, {0, 1, 2, 3});
+  b.guidanceKind = 2;
+  b.guidance = {2, 0x5A};
+  b.secondBlock = Bytes{9};
+  out.push_back(b);
+  NodeRecord_t c = nodes(5, {0, 4});
+  c.guidanceKind = 3;
+  c.guidance = GuidanceKind3({{0, 1}, {2, 3}, {4, 0x81}}, 4, 0x83, true, false);
+  out.push_back(c);
+  NodeRecord_t d;
+  d.guidanceKind = 3;
+  d.guidance = GuidanceKind3({{1, 1}, {3, 2}}, 6, 0x03, false, true);
+  out.push_back(d);
+  out.push_back(nodes(3, {1}));
+  return out;
+}
+
+}  // namespace link_attributes
+
+SampleTile_t SampleF1Tile() {
+  using namespace link_attributes;
+  SampleTile_t out;
+  out.offsets.assign(std::begin(kSampleOffsets), std::end(kSampleOffsets));
+  net::Net_t model;
+  for (size_t i = 0; i < out.offsets.size(); ++i) {
+    net::F1Link_t k;
+    k.levels = {{{1, static_cast<uint8_t>(i + 1)}}};
+    k.hasNodes = true;
+    k.tail = EncodeNodePointer(out.offsets[i], 2, static_cast<uint8_t>(i & 7));
+    model.f1.push_back(k);
+  }
+  net::NetFile_t const file = net::BuildNetFile(model);
+  out.links = file.f1Offsets;
+  Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
+  Subdivision_t sub;
+  sub.lat = 0x1000, sub.lon = 0x2000;
+  for (size_t i = 0; i < out.links.size(); ++i) {
+    Feature_t f;
+    f.type = static_cast<uint8_t>(i % 2 ? 0x41 : 0x0C);
+    f.points = {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}};
+    f.label = 0xC00000u | out.links[i];
+    f.stream.extraBits = 1;
+    f.stream.extra = {0u, 1u, static_cast<uint32_t>(i & 1), 1u, 0u};
+    sub.lines.push_back(f);
+  }
+  t.subdivisions = {sub};
+  road::Graph_t g;
+  g.format = 1;
+  g.nodes = {{0x100000, 0x200000, {}}, {0x100100, 0x200100, {}}};
+  g.links = {{0, 1, 1}};
+  t.roadGraph = g;
+  out.built = Build(t);
+  out.built.Truncate(".NET", 0);
+  out.built.Patch(".NET", 0, file.bytes);
+  return out;
+}
+
+Bytes SampleF1LinkData() {
+  using namespace link_attributes;
+  std::vector<NodeRecord_t> const records = SampleRecords();
+  Bytes out;
+  for (size_t i = 0; i < records.size(); ++i) {
+    Bytes const r = EncodeNodeRecord(records[i]);
+    if (out.size() > kSampleOffsets[i]) throw std::logic_error("sample records overlap");
+    out.resize(kSampleOffsets[i], 0);
+    out.insert(out.end(), r.begin(), r.end());
+  }
+  return out;
+}
+
+Built_t WithLinkData(SampleTile_t const& tile, Bytes const& data) {
+  Built_t built = tile.built;
+  Bytes nod = built.SubFile(".NOD");
+  AppendLinkData(&nod, {data});
+  built.Truncate(".NOD", 0);
+  built.Patch(".NOD", 0, nod);
+  return built;
 }
 
 }  // namespace tlx::mapbuild::linkattr

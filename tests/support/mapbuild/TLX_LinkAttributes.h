@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "TLX_MapBuilder.h"
+
 namespace tlx::mapbuild::linkattr {
 
 using Bytes = std::vector<uint8_t>;
@@ -54,5 +56,20 @@ struct Kind3Entry_t {
 };
 Bytes GuidanceKind3(std::vector<Kind3Entry_t> const& entries, uint8_t keyBits, uint8_t mask, bool countField = false,
                     bool sizeByte = false);
+
+// A one-level tile of first-format links for seeds: each link has one line (node marks on
+// some of its points) and a node pointer to one of the offsets of the link data; the
+// routing graph file (first format) has no link data yet: WithLinkData adds them.
+struct SampleTile_t {
+  Built_t built;
+  std::vector<uint32_t> links;    // link offsets
+  std::vector<uint32_t> offsets;  // where each link's node pointer points in the link data
+};
+SampleTile_t SampleF1Tile();
+// Link data with a record at each of the sample tile's offsets: node lists of several
+// lengths, guidance of the three kinds with and without blocks, a record without a list.
+Bytes SampleF1LinkData();
+// The sample tile with these bytes as its routing graph's first-format link data.
+Built_t WithLinkData(SampleTile_t const& tile, Bytes const& data);
 
 }  // namespace tlx::mapbuild::linkattr
