@@ -119,13 +119,6 @@ class NodeSteps_t {
   bool mFirst = true;
 };
 
-int32_t Cosine(int32_t lat) {
-  int32_t const k = mdb_fxd_cos_s32(lat);
-  return k == 0 ? 1 : k;
-}
-
-int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-
 }  // namespace mdb_link_routing
 
 MDB_KeepLevel_t::MDB_KeepLevel_t(MDB_work_area_tag_type* area) : mArea(area), mLevel(area->cur_lvl) {}
@@ -622,13 +615,13 @@ unsigned MDB_get_node_segpoint(MDB_work_area_tag_type* area, MDB_uline_type* lin
   for (; s == MDB_OK; s = MDB_get_lnk_next_line(area, &hdr, line, static_cast<uint16_t>(opts | 0x8000)), ++line_ndx) {
     std::vector<scposn_type>& v = line->ual.pnts;
     if (v.empty()) continue;
-    int32_t const k = Cosine(v.front().lat / 2 + v.back().lat / 2);
+    int32_t const k = mdb_fxd_cos_factor(v.front().lat / 2 + v.back().lat / 2);
     for (size_t i = 0; i < v.size(); ++i) {
       if (v[i].lat & 1) {
         v[i].lat &= ~1;
         ++count;
       }
-      if (i > 0) dist += mdb_seglen(Sub(v[i].lon, v[i - 1].lon), Sub(v[i].lat, v[i - 1].lat), k);
+      if (i > 0) dist += mdb_seglen(mdb_fxd_wrap_sub(v[i].lon, v[i - 1].lon), mdb_fxd_wrap_sub(v[i].lat, v[i - 1].lat), k);
       if (count == want) {
         rec->line_ndx = line_ndx;
         rec->pnt = v[i];

@@ -21,13 +21,6 @@ constexpr uint8_t kOneWayUnset = 1;
 // Line ids fetched from a link at a time.
 constexpr uint16_t kIdBatch = 4;
 
-int32_t Cosine(int32_t lat) {
-  int32_t const k = mdb_fxd_cos_s32(lat);
-  return k == 0 ? 1 : k;
-}
-
-int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-
 bool Same(scposn_type const& a, scposn_type const& b) { return a.lat == b.lat && a.lon == b.lon; }
 
 // Where on its line the nearest point of segment i lies: 0 the line's first point, 2 its
@@ -67,7 +60,7 @@ unsigned LinkXref(MDB_work_area_tag_type* area, scposn_type const* position, MDB
   if (info->lnk_ofs == kNone) return MDB_OK;
   MDB_KeepLevel_t keep(area);
   (void)MDB_set_rsltn(area, 24, 0);
-  int32_t const k = Cosine(position->lat);
+  int32_t const k = mdb_fxd_cos_factor(position->lat);
   MDB_ulnk_hdr_type hdr;
   hdr.lnk_ofs = info->lnk_ofs;
   unsigned s = MDB_get_lnk_hdr(area, &hdr, 0, nullptr, 0);
@@ -123,9 +116,9 @@ unsigned LinkXref(MDB_work_area_tag_type* area, scposn_type const* position, MDB
 
 uint8_t mdb_determine_1way_dir(scposn_type const* a, scposn_type const* b) {
   using namespace mdb_link_xref;
-  int32_t const c = Cosine(a->lat / 2 + b->lat / 2);
-  int32_t const dx = mdb_fxd_mul_s32(c, Sub(b->lon, a->lon));
-  int32_t const dy = Sub(b->lat, a->lat);
+  int32_t const c = mdb_fxd_cos_factor(a->lat / 2 + b->lat / 2);
+  int32_t const dx = mdb_fxd_mul_s32(c, mdb_fxd_wrap_sub(b->lon, a->lon));
+  int32_t const dy = mdb_fxd_wrap_sub(b->lat, a->lat);
   if (dx == 0 && dy == 0) return 1;
   // West 0, north a quarter turn, east a half, south three quarters.
   auto const angle = static_cast<uint32_t>(mdb_fxd_atan2_s32(dx == INT32_MIN ? INT32_MAX : -dx, dy));
@@ -151,7 +144,7 @@ unsigned MDB_xref_line(MDB_work_area_tag_type* area, uint32_t line_id, scposn_ty
   if (mdb_nod_is_frmt2(&area->nod)) return MDB_FAIL;
   MDB_init_line(line, line_id);
   if (unsigned const s = MDB_get_line(area, line, opts, nullptr)) return s;
-  int32_t const k = Cosine(position->lat);
+  int32_t const k = mdb_fxd_cos_factor(position->lat);
   auto examine = [&](MDB_uline_type const& l, uint32_t id) {
     std::vector<scposn_type> const& v = l.ual.pnts;
     bool took = false;

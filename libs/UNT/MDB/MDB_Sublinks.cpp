@@ -27,23 +27,16 @@ constexpr uint32_t kOffRoad = 50;
 constexpr uint16_t kMarks = 0x8000;
 constexpr uint32_t kMaxLines = 0xFFFF;
 
-int32_t Cosine(int32_t lat) {
-  int32_t const k = mdb_fxd_cos_s32(lat);
-  return k == 0 ? 1 : k;
-}
-
-int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-
 bool Same(scposn_type const& a, scposn_type const& b) { return a.lat == b.lat && a.lon == b.lon; }
 
 uint32_t SegLen(scposn_type const& a, scposn_type const& b, int32_t k) {
-  return mdb_seglen(Sub(b.lon, a.lon), Sub(b.lat, a.lat), k);
+  return mdb_seglen(mdb_fxd_wrap_sub(b.lon, a.lon), mdb_fxd_wrap_sub(b.lat, a.lat), k);
 }
 
 // The heading of the segment a to b: north 0, east a quarter turn, clockwise.
 int32_t Heading(scposn_type const& a, scposn_type const& b, int32_t k) {
-  int32_t const dx = mdb_fxd_mul_s32(k, Sub(b.lon, a.lon));
-  int32_t const dy = Sub(b.lat, a.lat);
+  int32_t const dx = mdb_fxd_mul_s32(k, mdb_fxd_wrap_sub(b.lon, a.lon));
+  int32_t const dy = mdb_fxd_wrap_sub(b.lat, a.lat);
   auto const angle = static_cast<uint32_t>(mdb_fxd_atan2_s32(dx == INT32_MIN ? INT32_MAX : -dx, dy));
   return static_cast<int32_t>(angle - 0x40000000u);
 }
@@ -84,7 +77,7 @@ class Places_t {
     std::vector<scposn_type> const& v = mLine->ual.pnts;
     *len = 0;
     if (v.empty()) return MDB_OK;
-    int32_t const k = Cosine(v.front().lat / 2 + v.back().lat / 2);
+    int32_t const k = mdb_fxd_cos_factor(v.front().lat / 2 + v.back().lat / 2);
     bool const last_line = i + 1 >= mHdr->n_lines;
     uint64_t w = walked;
     for (size_t j = 0; j + 1 < v.size(); ++j) {
@@ -116,9 +109,9 @@ class Places_t {
           if (t < w + seg && seg > 0) {
             // Back from the segment's end by the part of it beyond the target.
             auto const back = static_cast<int64_t>(w + seg - t);
-            at.lat = static_cast<int32_t>(v[j + 1].lat - int64_t{Sub(v[j + 1].lat, v[j].lat)} * back / seg);
+            at.lat = static_cast<int32_t>(v[j + 1].lat - int64_t{mdb_fxd_wrap_sub(v[j + 1].lat, v[j].lat)} * back / seg);
             at.lon = static_cast<int32_t>(static_cast<uint32_t>(v[j + 1].lon) -
-                                          static_cast<uint32_t>(int64_t{Sub(v[j + 1].lon, v[j].lon)} * back / seg));
+                                          static_cast<uint32_t>(int64_t{mdb_fxd_wrap_sub(v[j + 1].lon, v[j].lon)} * back / seg));
             on = Same(at, v[j]) ? 0 : 1;
           }
           Place(&o, i, j, at, on, 0, t, k);
@@ -271,7 +264,7 @@ unsigned mdb_get_link_points(MDB_work_area_tag_type* area, MDB_uline_type* line,
     uint32_t const radius = (out[0].line_ndx >= 0 ? out[0].dist : bound);
     MDB_bbox_type box;
     MDB_calc_srch_bbox(&positions[0], static_cast<int32_t>(std::min<uint64_t>(uint64_t{radius} + 255, INT32_MAX)),
-                       Cosine(positions[0].lat), &box);
+                       mdb_fxd_cos_factor(positions[0].lat), &box);
     for (uint32_t i = 0; i < n; ++i) {
       if (seen[i]) continue;
       uint8_t meets = 0;

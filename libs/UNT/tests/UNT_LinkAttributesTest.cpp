@@ -132,18 +132,9 @@ class UntF1Attributes : public ::testing::Test {
       sub.lines.push_back(f);
     }
     t.subdivisions = {sub};
-    road::Graph_t g;
-    g.format = 1;
-    g.nodes = {{0x100000, 0x200000, {}}, {0x100100, 0x200100, {}}};
-    g.links = {{0, 1, 1}};
-    t.roadGraph = g;
-    Built_t built = Build(t);
-    Bytes nod = built.SubFile(".NOD");
-    linkattr::AppendLinkData(&nod, records);
-    built.Truncate(".NOD", 0);
-    built.Patch(".NOD", 0, nod);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, mNet.bytes);
+    Bytes data;
+    for (Bytes const& r : records) data.insert(data.end(), r.begin(), r.end());
+    Built_t const built = linkattr::BuildF1Tile(t, mNet.bytes, data);
     EXPECT_EQ(MDB_OK, mFolder.Open(built));
     MDB_work_area_tag_type& area = mFolder.Area();
     EXPECT_EQ(0u, area.nod.f2_node_len);

@@ -188,14 +188,7 @@ SampleTile_t SampleF1Tile() {
     sub.lines.push_back(f);
   }
   t.subdivisions = {sub};
-  road::Graph_t g;
-  g.format = 1;
-  g.nodes = {{0x100000, 0x200000, {}}, {0x100100, 0x200100, {}}};
-  g.links = {{0, 1, 1}};
-  t.roadGraph = g;
-  out.built = Build(t);
-  out.built.Truncate(".NET", 0);
-  out.built.Patch(".NET", 0, file.bytes);
+  out.built = BuildF1Tile(t, file.bytes, {});
   return out;
 }
 
@@ -212,12 +205,29 @@ Bytes SampleF1LinkData() {
   return out;
 }
 
+void PutLinkData(Built_t* built, Bytes const& linkData) {
+  Bytes nod = built->SubFile(".NOD");
+  AppendLinkData(&nod, {linkData});
+  built->Truncate(".NOD", 0);
+  built->Patch(".NOD", 0, nod);
+}
+
+Built_t BuildF1Tile(Tile_t tile, Bytes const& net, Bytes const& linkData) {
+  road::Graph_t g;
+  g.format = 1;
+  g.nodes = {{0x100000, 0x200000, {}}, {0x100100, 0x200100, {}}};
+  g.links = {{0, 1, 1}};
+  tile.roadGraph = g;
+  Built_t built = Build(tile);
+  PutLinkData(&built, linkData);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, net);
+  return built;
+}
+
 Built_t WithLinkData(SampleTile_t const& tile, Bytes const& data) {
   Built_t built = tile.built;
-  Bytes nod = built.SubFile(".NOD");
-  AppendLinkData(&nod, {data});
-  built.Truncate(".NOD", 0);
-  built.Patch(".NOD", 0, nod);
+  PutLinkData(&built, data);
   return built;
 }
 

@@ -57,11 +57,18 @@ struct Kind3Entry_t {
 Bytes GuidanceKind3(std::vector<Kind3Entry_t> const& entries, uint8_t keyBits, uint8_t mask, bool countField = false,
                     bool sizeByte = false);
 
+// The tile built with a two-node first-format routing graph, the network sub-file net in
+// place of its own and the link data appended to the routing graph.
+Built_t BuildF1Tile(Tile_t tile, Bytes const& net, Bytes const& linkData);
+// Appends link data to a built tile's routing graph (after any it has, which the header
+// then no longer names).
+void PutLinkData(Built_t* built, Bytes const& linkData);
+
 // A one-level tile of first-format links for seeds: each link has one line (node marks on
-// some of its points) and a node pointer to one of the offsets of the link data; the
-// routing graph file (first format) has no link data yet: WithLinkData adds them.
+// some of its points) and a node pointer to one of the offsets of the link data, which
+// WithLinkData supplies.
 struct SampleTile_t {
-  Built_t built;
+  Built_t built;  // with empty link data
   std::vector<uint32_t> links;    // link offsets
   std::vector<uint32_t> offsets;  // where each link's node pointer points in the link data
 };
