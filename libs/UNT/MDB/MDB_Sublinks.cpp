@@ -25,7 +25,6 @@ constexpr uint32_t kNoMetric = INT_MAX;
 // A place farther from its position than this lies off the road.
 constexpr uint32_t kOffRoad = 50;
 constexpr uint16_t kMarks = 0x8000;
-constexpr uint32_t kMaxLines = 0xFFFF;
 
 bool Same(scposn_type const& a, scposn_type const& b) { return a.lat == b.lat && a.lon == b.lon; }
 
