@@ -537,6 +537,16 @@ TEST_F(UntF2Attributes, ClassesAndRushHourFromTheLinkRecords) {
   ASSERT_EQ(MDB_OK, MDB_get_lnk_rte_info(&Area(), &h, &road, &speed, nullptr, nullptr, &cflag));
   EXPECT_EQ(0, road);
   EXPECT_EQ(0, cflag);
+  // The extended set: the record's classes and bits, both ends through the walk.
+  MDB_lnk_rte_info_ex_wa_t ex;
+  ex.ends_out = &ends;
+  h = Header(2);
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_rte_info_ex2(&Area(), &h, 1, &ex));
+  EXPECT_EQ(3, ex.road_cls);
+  EXPECT_EQ(5, ex.spd_cls);
+  EXPECT_EQ(1, ex.w_b3);
+  EXPECT_EQ(0, ex.gdn_attrs);
+  EXPECT_EQ(1, ends);
   uint8_t c1 = 0, c2 = 0;
   h = Header(1);
   ASSERT_EQ(MDB_OK, MDB_get_lnk_rush_hour_info(&Area(), &h, &c1, &c2));
@@ -637,6 +647,22 @@ TEST_F(UntF2Attributes, CrossReferenceOntoALink) {
   scposn_type const n3 = Node(3);
   ASSERT_EQ(MDB_OK, MDB_get_lnk_xref(&Area(), &n3, &line, 0x7FFF, &info));
   EXPECT_EQ(4, info.dir);
+  // Node-point ordinals across lines: a node where two lines meet counts once.
+  std::vector<scposn_type> const c1 = Line(2, 1);
+  scposn_type const half{c1[0].lat / 2 + c1[1].lat / 2, c1[0].lon / 2 + c1[1].lon / 2};
+  MDB_nrst_aseg_type aseg;
+  info = MDB_nrst_linfo_type{};
+  info.lnk_ofs = mRoad.netIds[2];
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_xref_aseg(&Area(), &half, &line, 0x7FFF, &info, &aseg));
+  EXPECT_EQ(1u, info.line_id);
+  EXPECT_EQ(1, aseg.ordinal);
+  EXPECT_EQ(1, aseg.aseg_pos);
+  scposn_type const n4 = Node(4);
+  ASSERT_EQ(MDB_OK, MDB_get_lnk_xref_aseg(&Area(), &n4, &line, 0x7FFF, &info, &aseg));
+  EXPECT_EQ(2u, info.line_id);
+  EXPECT_EQ(0, info.seg_ndx);
+  EXPECT_EQ(2, aseg.ordinal);
+  EXPECT_EQ(0, aseg.aseg_pos);
   // Lines of a second-format graph are not cross-referenced by id.
   EXPECT_EQ(MDB_FAIL, MDB_xref_line(&Area(), (1u << 16) | 1, &n3, &line, 0x7FFF, &info));
 }
@@ -687,7 +713,17 @@ TEST_F(UntF2Attributes, SublinksAndPlaces) {
   EXPECT_EQ(2, sub.last_line);
   EXPECT_EQ(1, sub.last_pnt);
   scposn_type const n3 = Node(3), n4 = Node(4), n5 = Node(5);
-  EXPECT_EQ(MDB_flat_dist(&n3, &n4) + MDB_flat_dist(&n4, &n5), sub.len_lvl >> 4);
+  uint32_t const len = MDB_flat_dist(&n3, &n4) + MDB_flat_dist(&n4, &n5);
+  EXPECT_EQ(len, sub.len_lvl >> 4);
+  EXPECT_EQ(Area().min_lvl, sub.len_lvl & 0xF);
+  // A start without a node: the place nearest its position (moved on past its segment).
+  uint32_t const half[2] = {kNone, mNodeIds[5]};
+  ASSERT_EQ(MDB_OK, MDB_get_sublink_nodes(&Area(), &line, 0x7FFF, mRoad.netIds[2], apart, half, &sub));
+  EXPECT_EQ(0, sub.first_line);
+  EXPECT_EQ(1, sub.first_pnt);
+  EXPECT_EQ(2, sub.last_line);
+  EXPECT_EQ(1, sub.last_pnt);
+  EXPECT_EQ(len, sub.len_lvl >> 4);
 }
 
 TEST_F(UntF2Attributes, PlacesAtDistancesAlongALink) {
