@@ -62,10 +62,13 @@ TEST(UntOneWaySector, CompassSectors) {
 // routing graph file's first-format link data.
 
 struct F1Spec_t {
+  F1Spec_t(std::optional<linkattr::NodeRecord_t> r = std::nullopt, uint8_t type = 1, uint8_t u = 0,
+           std::vector<Delta_t> pts = {{0, 0}, {10, 0}})
+      : record(std::move(r)), lineType(type), usage(u), points(std::move(pts)) {}
   std::optional<linkattr::NodeRecord_t> record;  // none: no node data
-  uint8_t lineType = 1;
-  uint8_t usage = 0;  // in the node pointer
-  std::vector<Delta_t> points{{0, 0}, {10, 0}};
+  uint8_t lineType;
+  uint8_t usage;  // in the node pointer
+  std::vector<Delta_t> points;
   std::vector<std::optional<uint32_t>> marks;  // node marks per point (empty: none)
 };
 
