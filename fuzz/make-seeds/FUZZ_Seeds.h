@@ -144,5 +144,12 @@ Seeds_t DialwrightOpenSeeds();
 Seeds_t DialwrightMimeAppsSeeds();
 Seeds_t DesktopEntrySeeds();
 Seeds_t TessaryBookmarksSeeds();
+// Link point list group records of the builder's writer, behind their subtype byte.
+Seeds_t MdbLinkPoisSeeds();
+// Small fee databases written through the engine's SQL layer.
+Seeds_t RteTollFeesSeeds();
+// An SQLite database file made by running the script's statements one by one through the
+// engine's SQL layer in the scratch folder.
+SeedBytes_t SqlScriptDb(std::string const& script);
 
 }  // namespace tlx::fuzz

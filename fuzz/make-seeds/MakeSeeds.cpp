@@ -82,6 +82,7 @@ constexpr Maker_t kMakers[] = {
     {"mpl_sid_file", &tlx::fuzz::MplSidFileSeeds},
     {"mpl_map_index", &tlx::fuzz::MplMapIndexSeeds},
     {"mpl_junction_view", &tlx::fuzz::MplJunctionViewSeeds},
+    {"mpl_custom_types", &tlx::fuzz::MdbTypSeeds},
     {"cg_image", &tlx::fuzz::CgImageSeeds},
     {"gdi_image_stream", &tlx::fuzz::GdiImageStreamSeeds},
     {"gdi_image_file", &tlx::fuzz::GdiImageFileSeeds},
@@ -137,6 +138,8 @@ constexpr Maker_t kMakers[] = {
     {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},
     {"desktop_entry", &tlx::fuzz::DesktopEntrySeeds},
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
+    {"mdb_link_pois", &tlx::fuzz::MdbLinkPoisSeeds},
+    {"rte_toll_fees", &tlx::fuzz::RteTollFeesSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

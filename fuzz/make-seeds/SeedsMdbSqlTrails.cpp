@@ -26,9 +26,13 @@ constexpr char kRows[] =
     "INSERT INTO trail_segs VALUES(1, 1, 2, 3, 4, 10, 10, 20, 20);"
     "INSERT INTO trail_segs VALUES(2, 1, 2, 3, 4, -10, -10, 0, 0);";
 
-tlx::fuzz::SeedBytes_t Make(std::string const& script) {
+}  // namespace seeds_mdb_sql_trails
+
+namespace tlx::fuzz {
+
+SeedBytes_t SqlScriptDb(std::string const& script) {
   auto& scratch = tlx::fuzz::Scratch_t::Get();
-  std::string const path = (scratch / "seed-trails.db").string();
+  std::string const path = (scratch / "seed-script.db").string();
   std::filesystem::remove(path);
   SQL_dbhndl_struct* db = nullptr;
   SQL_open_utf8_real(path.c_str(), &db, SQL_OPEN_READ_WRITE | SQL_OPEN_CREATE);
@@ -48,16 +52,12 @@ tlx::fuzz::SeedBytes_t Make(std::string const& script) {
   return tlx::fuzz::SeedBytes_t((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace seeds_mdb_sql_trails
-
-namespace tlx::fuzz {
-
 Seeds_t MdbSqlTrailsSeeds() {
   using namespace seeds_mdb_sql_trails;
   Seeds_t seeds;
-  seeds.emplace_back("trails", Make(std::string(kMeta) + kTables + kRows));
-  seeds.emplace_back("trails-empty", Make(std::string(kMeta) + kTables));
-  seeds.emplace_back("trails-meta-only", Make(kMeta));
+  seeds.emplace_back("trails", SqlScriptDb(std::string(kMeta) + kTables + kRows));
+  seeds.emplace_back("trails-empty", SqlScriptDb(std::string(kMeta) + kTables));
+  seeds.emplace_back("trails-meta-only", SqlScriptDb(kMeta));
   return seeds;
 }
 

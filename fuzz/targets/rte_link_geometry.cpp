@@ -2,12 +2,14 @@
 // whose routing graph joins links to their geometry records below their network records;
 // every link of the graph and a spread of offsets read forwards and reversed line by line
 // (with and without node marks), by position, with their line positions, splits, levels,
-// drawing cursor walks, node walks and activities. Odd: the rest as a Huffman-coded auxiliary geometry
+// drawing cursor walks, node walks and activities, distances along them and the lines of
+// a list of them. Odd: the rest as a Huffman-coded auxiliary geometry
 // stream after the tile's geometry sub-file, decoded with and without header at precisions
 // 0 to 8 (first byte's upper bits) and with merged values. Only status codes may come out;
 // every walk ends and a line has no more points than its record has bits.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GLO_SmartPtr.h"
@@ -17,6 +19,7 @@
 #include "MDB_LinkLines.h"
 #include "MDB_Lines.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NetSpans.h"
 #include "MDB_RoadLinks.h"
 #include "MDB_Tile.h"
 #include "MPL_Exception.h"
@@ -142,6 +145,40 @@ void Aux(MDB_work_area_tag_type& area, uint32_t at, uint32_t size, uint8_t choic
   }
 }
 
+// Distances along the links and the lines of a list of them, alternately reversed, from
+// the first link's first line to the last link's end.
+void Spans(MDB_work_area_tag_type& area) {
+  std::vector<uint32_t> const& ids = Base().links;
+  auto dsc = std::make_unique<MDB_lnk_dscrptr_type>();
+  dsc->list.kind = 0;
+  MDB_uline_type line;
+  for (uint32_t ofs : ids) {
+    scposn_type const at{static_cast<int32_t>(ofs * 4099u), static_cast<int32_t>(ofs * 8191u)};
+    uint32_t d = 0, total = 0;
+    unsigned const s = mdb_get_distances(&area, ofs, &at, &line, 0x7FFF, &d, &total);
+    Status(s, "distance status code");
+    if (s == MDB_OK) tlx::fuzz::Check(d <= total, "a distance within the link");
+    if (dsc->list.count < 6) {
+      dsc->list.links[dsc->list.count] = ofs | (dsc->list.count % 2 ? kMdbLnkListRev : 0);
+      ++dsc->list.count;
+    }
+  }
+  dsc->list.start = {0, 0};
+  dsc->list.end = {1 << 20, 1 << 20};
+  dsc->list.start_ofs = 10, dsc->list.end_ofs = 1000;
+  MDB_nrst_nlinfo_type info;
+  Status(MDB_get_dist_along_net(&area, &dsc->list.end, &line, 0x7FFF, dsc.get(), &info), "distance along the list");
+  MDB_netline_ws_type ws;
+  unsigned s = MDB_get_1st_net_line(&area, &line, 0x7FFF, dsc.get(), &ws);
+  for (int n = 0; s == MDB_OK; ++n) {
+    tlx::fuzz::Check(n < 4096, "the span's lines end");
+    tlx::fuzz::Check(!line.ual.pnts.empty(), "a line has points");
+    s = MDB_get_nxt_net_line(&area, &line, 0x7FFF, dsc.get(), &ws);
+  }
+  Status(s, "span status code");
+  tlx::fuzz::Check(ws.splits == nullptr, "no split buffer left");
+}
+
 }  // namespace rte_link_geometry_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -164,7 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   try {
     if (MDB_open(&area, "ROADS", nullptr, host.Get()) == MDB_OK) {
       if (aux) Aux(area, at + static_cast<uint32_t>(area.rgn_hdr_ofs), static_cast<uint32_t>(size - 1), data[0]);
-      else if (area.net_file != nullptr) Links(area, size);
+      else if (area.net_file != nullptr) {
+        Links(area, size);
+        Spans(area);
+      }
     }
   } catch (mpl::Exception_t const&) {
   }

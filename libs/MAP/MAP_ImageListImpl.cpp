@@ -8,6 +8,8 @@
 #include "GDI_Geometry.h"
 #include "GLO_AutoPtr.h"
 #include "MAP_Color.h"
+#include "MDB_PointInfo.h"
+#include "MPL_CustomDrawTypes.h"
 #include "MAP_DisplaySettings.h"
 #include "MAP_Symbol.h"
 #include "MPL_Map.h"
@@ -25,6 +27,8 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kTransparent = 0x00000000u;
 // Recoloured dangers are appended no larger than this.
 constexpr double kDangerMaximumSide = 32.0;
+// The width and height asked of a brand logo.
+constexpr unsigned int kBrandSide = 24;
 
 // "Points/0.png" .. "Points/163.png", then "Points/noaa/1.png" .. "Points/noaa/129.png".
 std::vector<std::wstring> const& StaticImageNames() {
@@ -57,6 +61,17 @@ namespace map {
 
 bool ImageListImpl_t::Buoy_t::operator<(Buoy_t const& other) const {
   return std::tie(symbol, buoyColor, lightColor) < std::tie(other.symbol, other.buoyColor, other.lightColor);
+}
+
+ImageListImpl_t::CustomDrawPointKey_t::CustomDrawPointKey_t(unsigned short productKey, mpl::Map_t const& map,
+                                                            mpl::Point_t const& point)
+    : product(productKey), type(point.record.type), subtype(point.record.subtype), brand(0xFFFFFFFFu) {
+  // The brand lookup's status is not looked at: a point without a brand keeps all ones.
+  (void)MDB_get_brand_id(&map.WorkArea(), &point.record, &brand);
+}
+
+bool ImageListImpl_t::CustomDrawPointKey_t::operator<(CustomDrawPointKey_t const& other) const {
+  return std::tie(product, brand, type, subtype) < std::tie(other.product, other.brand, other.type, other.subtype);
 }
 
 bool ImageListImpl_t::Danger_t::operator<(Danger_t const& other) const {
@@ -120,12 +135,31 @@ glo::Optional_t<int> ImageListImpl_t::DynamicSymbolIndex(mpl::Map_t const& map, 
       mCurrentProduct = product;
       mBuoys.clear();
       mDangers.clear();
+      mCustomPoints.clear();
       mNavaids.clear();
       ShrinkImpl(mStaticCount);
     }
   }
-  // Points the product draws itself through its type file would be asked here first; the
-  // map engine gives no custom-drawn point symbols yet, so the type rules decide.
+  // Points the product draws itself through its type file (a brand logo, or its type's icon).
+  mpl::CustomDrawTypes_t const& custom = mpl::CustomDrawTypes(static_cast<unsigned int>(mCurrentProduct));
+  if (custom.HasTypeFile()) {
+    mpl::CustomDrawPoint_t drawn;
+    custom.GetPointInfo(point, map, impl::kBrandSide, impl::kBrandSide, drawn);
+    unsigned int width = 0, height = 0;
+    drawn.GetSize(width, height);
+    if (drawn.IsCustomDrawn() && width != 0 && height != 0) {
+      CustomDrawPointKey_t const key(static_cast<unsigned short>(mCurrentProduct >> 16), map, point);
+      return Lookup(mCustomPoints, key, [&] {
+        gdi::DibSection_t bitmap;
+        bitmap.Create(width, height);
+        static_assert(sizeof(gdi::DibSection_t::Pixel_t) == sizeof(unsigned int), "32-bit pixels");
+        custom.GetPointSymbol(drawn, reinterpret_cast<unsigned int*>(&bitmap[0]));
+        gdi::CorrectMapImageAlpha(&bitmap[0], static_cast<unsigned long>(width) * height);
+        glo::AutoPtr<gdi::CoreGraphicsImage_t> image(new gdi::CoreGraphicsImage_t(bitmap.GetImage()));
+        return static_cast<int>(AddImpl(image, nullptr));
+      });
+    }
+  }
   unsigned short const type = point.record.type;
   unsigned char const subtype = point.record.subtype;
   if (type == impl::kLightType) {

@@ -36,6 +36,16 @@ class ImageListImpl_t : public gdi::DynamicImageList_t {
     uint8_t attribute;
     bool operator<(Danger_t const& other) const;
   };
+  // A point the product draws itself through its type file: the product key (the high 16
+  // bits of the product id), the point's type and subtype and its brand (all ones for none).
+  struct CustomDrawPointKey_t {
+    CustomDrawPointKey_t(unsigned short productKey, mpl::Map_t const& map, mpl::Point_t const& point);
+    bool operator<(CustomDrawPointKey_t const& other) const;
+    uint16_t product;
+    uint16_t type;
+    uint8_t subtype;
+    uint32_t brand;
+  };
   // Ordered by the navaid alone (record, then light colour); the symbol is carried along.
   struct Navaid_t {
     Navaid_t(int symbolIndex, mpl::Map_t const& map, mpl::Point_t const& point);
@@ -71,6 +81,7 @@ class ImageListImpl_t : public gdi::DynamicImageList_t {
   uint32_t mCurrentProduct = 0;
   std::map<Buoy_t, int> mBuoys;
   std::map<Danger_t, int> mDangers;
+  std::map<CustomDrawPointKey_t, int> mCustomPoints;
   std::map<Navaid_t, int> mNavaids;
 };
 

@@ -13,6 +13,7 @@
 #include "MDB_MapIds.h"
 #include "MEASUREMENT_UnitConverter.h"
 #include "MEASUREMENT_Units.h"
+#include "MPL_CustomDrawTypes.h"
 #include "MPL_Exception.h"
 #include "MPL_Filter.h"
 #include "MPL_SearchCriteria.h"
@@ -338,8 +339,15 @@ std::vector<Nearest_t::NearestArea_t> Nearest_t::NearestAreaList(mpl::Filter_t c
   using namespace map_nearest;
   std::vector<NearestArea_t> result;
   if (mMaps.empty()) return result;
-  // No product family here brings draw types of its own: the built-in order serves.
-  std::vector<mpl::Filter_t> const layers = Narrowed(AreaZOrderFilters(), filter);
+  // The drawing order of the first map's product: its type file's, else the built-in one.
+  std::vector<mpl::Filter_t> order;
+  mpl::CustomDrawTypes_t const& custom = mpl::CustomDrawTypes(mMaps.front().map.ProductId());
+  if (custom.HasTypeFile() && custom.HasAreaZOrder()) {
+    custom.GetAreaNearestZOrder(order);
+  } else {
+    order = AreaZOrderFilters();
+  }
+  std::vector<mpl::Filter_t> const layers = Narrowed(order, filter);
   scposn_type centre;
   centre.cvt(mCircle.Center);
   for (MapInfo_t const& info : mMaps) {

@@ -11,6 +11,7 @@
 #include "MAP_DisplaySettings.h"
 #include "MAP_FilterTypes.h"
 #include "MAP_ZOrderFilters.h"
+#include "MPL_CustomDrawTypes.h"
 #include "MPL_Filter.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
@@ -118,13 +119,15 @@ void GenerateFilters(tdb::ProductSelection_t const& selection, std::vector<mpl::
   std::vector<mpl::Filter_t> const* lines = nullptr;
   switch (tileType) {
     case StandardTile: {
-      // The product must be selected. Its family's type file would set the area order, but
-      // the draw types of a family carry no render order yet: the default order serves.
+      // The product must be selected; its family's type file sets the area order when it has one.
+      uint32_t product = 0;
       try {
-        static_cast<void>(selection.CurrentProduct());
+        product = selection.CurrentProduct().ProductId();
       } catch (tdb::NoProductSelected_t const&) {
         BASE_THROW(base::except::Assert_t);
       }
+      mpl::CustomDrawTypes_t const& custom = mpl::CustomDrawTypes(static_cast<unsigned short>(product >> 16));
+      if (custom.HasTypeFile()) custom.GetAreaRenderZOrder(areaFilters);
       if (areaFilters.empty()) {
         areaFilters.insert(areaFilters.end(), DefaultAreaZOrderFilters().begin(), DefaultAreaZOrderFilters().end());
       }

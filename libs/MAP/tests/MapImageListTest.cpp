@@ -32,6 +32,7 @@
 #include "TLX_MapTileFolder.h"
 #include "TLX_TestFolder.h"
 #include "TLX_TestPaths.h"
+#include "TLX_TypFamily.h"
 #include "WIN_Encoding.h"
 
 namespace map_image_list_test {
@@ -300,6 +301,32 @@ TEST_F(MapImageList, AnotherProductDropsTheMadeImages) {
   EXPECT_EQ(Pixels(kept), keptPixels);
   // Back on the first product the images are made again.
   EXPECT_EQ(list.DynamicSymbolIndex(one.map, Buoy(0x16, 7, 1)).Value(), 293);
+}
+
+TEST_F(MapImageList, PointsTheProductDrawsItselfTakeTheirTypeFilesIcon) {
+  using namespace tlx::mapbuild::typ;
+  File_t file;
+  Image_t icon;
+  icon.width = 3, icon.height = 1;
+  icon.day.mode = 1;
+  icon.day.colours = {0x0000FF, 0x00FF00};
+  icon.day.pixels = {0, 1, 0};
+  Bytes point{0x01};
+  Bytes const block = ImageBlock(icon);
+  point.insert(point.end(), block.begin(), block.end());
+  file.points = {{0x0102, 0x16, point}};
+  TypFamily_t const family(0x5D01, file);
+  Chart_t const chart(family.productId, {}, 0x4738);
+  map::ImageListImpl_t list;
+  // The buoy the type file draws: its icon, made once, its alpha turned into opacity.
+  int const index = list.DynamicSymbolIndex(chart.map, Buoy(0x16, 7, 1)).Value();
+  EXPECT_EQ(index, 293);
+  std::vector<uint32_t> const pixels = Pixels(list.ImageItem(static_cast<unsigned long>(index)));
+  ASSERT_EQ(pixels.size(), 3u);
+  EXPECT_EQ(pixels[1], 0xFF00FF00u);
+  EXPECT_EQ(list.DynamicSymbolIndex(chart.map, Buoy(0x16, 3, 3)).Value(), index);
+  // A type the file does not draw goes by the type rules: a recoloured buoy.
+  EXPECT_EQ(list.DynamicSymbolIndex(chart.map, Buoy(0x15, 7, 1)).Value(), 294);
 }
 
 TEST_F(MapImageList, ThreadsSharingAListMakeEachImageOnce) {

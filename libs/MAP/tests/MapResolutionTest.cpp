@@ -13,6 +13,7 @@
 #include "MAP_ZOrderFilters.h"
 #include "MPL_Filter.h"
 #include "TDB_ProductDir.h"
+#include "TLX_TypFamily.h"
 
 namespace map_resolution_test {
 
@@ -112,6 +113,21 @@ TEST(MapResolution, DrawingFiltersOfEachTileType) {
       EXPECT_FALSE(point.has(0x0107, 0x10));
     }
   }
+}
+
+TEST(MapResolution, AProductsTypeFileSetsTheAreaOrder) {
+  using namespace tlx::mapbuild::typ;
+  File_t file;
+  file.drawOrder = {{1, 0}, {2, 0}, {0, 0}, {3, 0}};
+  TypFamily_t const family(0x5D02, file);
+  tdb::ProductSelection_t selection;
+  selection.CurrentProduct(family.productId);
+  std::vector<mpl::Filter_t> areas, lines;
+  mpl::Filter_t point(mpl::Filter_t::Exclusive);
+  map::GenerateFilters(selection, areas, lines, point, map::StandardTile);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_TRUE(areas[0].has(1) && areas[0].has(2) && !areas[0].has(3));
+  EXPECT_TRUE(areas[1].has(3) && !areas[1].has(1));
 }
 
 // Writes the value of every feature and sub-feature of the program's display features and

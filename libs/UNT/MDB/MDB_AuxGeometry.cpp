@@ -52,6 +52,26 @@ unsigned Value(Bits_t& in, MDB_huffman_tbl_type const* t, Extra_t const& x, uint
 
 int32_t Add(int32_t a, int64_t d) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(d)); }
 
+// The table of the geometry sub-file's flags word, released when it goes.
+class Table_t {
+ public:
+  ~Table_t() {
+    if (mTable.data != nullptr && !mTable.cached) std::free(mTable.data);
+  }
+  unsigned Load(MDB_work_area_tag_type* area) {
+    uint32_t const number = (area->rgn_flags >> 1) & 0xF;
+    if (number == 0) return MDB_FAIL;
+    return mdb_get_huffman_tbl(area, number - 1, &mTable);
+  }
+  MDB_huffman_tbl_type const* Get() const { return &mTable; }
+
+ private:
+  MDB_huffman_tbl_type mTable{};
+};
+
+// The bytes a delta pair can take at most: two codes of up to 32 bits and two sign bits.
+constexpr uint32_t kPairBytes = 10;
+
 }  // namespace mdb_aux_geometry
 
 unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos, uint8_t b, uint8_t p, uint32_t size,
@@ -59,19 +79,13 @@ unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos
   using namespace mdb_aux_geometry;
   if (area == nullptr || line == nullptr || line->pnts.empty() || p > 8 || b == 0 || b + p > 32) return MDB_FAIL;
   if (size > kMaxStream || uint64_t{pos} + size > 0x7FFFFFFFu) return MDB_FAIL;
-  uint32_t const number = (area->rgn_flags >> 1) & 0xF;
-  if (number == 0) return MDB_FAIL;
+  if (((area->rgn_flags >> 1) & 0xF) == 0) return MDB_FAIL;
   std::vector<uint8_t> data(size);
   if (size != 0)
     if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(pos), data.data(), size, nullptr)) return s;
-  MDB_huffman_tbl_type table{};
-  if (unsigned const s = mdb_get_huffman_tbl(area, number - 1, &table)) return s;
-  struct Release_t {
-    MDB_huffman_tbl_type* t;
-    ~Release_t() {
-      if (t->data != nullptr && !t->cached) std::free(t->data);
-    }
-  } const release{&table};
+  Table_t loaded;
+  if (unsigned const s = loaded.Load(area)) return s;
+  MDB_huffman_tbl_type const& table = *loaded.Get();
   Bits_t in(data);
   int lon_mode = 0, lat_mode = 0;
   Extra_t x;
@@ -144,5 +158,36 @@ unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos
     box.east = std::max(box.east, pt.lon);
     box.west = std::min(box.west, pt.lon);
   }
+  return MDB_OK;
+}
+
+unsigned mdb_fetch_aux_pnt_huff_frmt2(MDB_work_area_tag_type* area) {
+  using namespace mdb_aux_geometry;
+  if (area == nullptr) return MDB_FAIL;
+  uint64_t const at = uint64_t{area->lpl_base} * 8 + area->lpl_bits;
+  uint64_t const end = uint64_t{area->lpl_end} * 8;
+  if (at >= end || end > 0x7FFFFFFFull * 8) return MDB_FAIL;
+  uint32_t const bits = area->rgn_bits;
+  if (bits == 0 || bits + area->lpl_shift > 32) return MDB_FAIL;
+  auto const first = static_cast<uint32_t>(at / 8);
+  uint32_t const size = std::min<uint32_t>(area->lpl_end - first, kPairBytes);
+  std::vector<uint8_t> data(size);
+  if (unsigned const s = mdb_fread(area->rgn_file, static_cast<int32_t>(first), data.data(), size, nullptr)) return s;
+  Table_t table;
+  if (unsigned const s = table.Load(area)) return s;
+  Bits_t in(data);
+  uint32_t skip = 0;
+  if (at % 8 != 0 && in.Take(static_cast<uint32_t>(at % 8), &skip) != MDB_OK) return MDB_FAIL;
+  uint64_t const left0 = in.left();
+  uint32_t const shift = 32u - bits - area->lpl_shift;
+  int64_t dlon = 0, dlat = 0;
+  if (mdb_delta_value(in, table.Get(), area->lpl_sign1, shift, &dlon) != MDB_OK ||
+      mdb_delta_value(in, table.Get(), area->lpl_sign2, shift, &dlat) != MDB_OK)
+    return MDB_FAIL;
+  uint64_t const used = left0 - in.left();
+  if (at + used > end) return MDB_FAIL;
+  area->lpl_posn.lon = Add(area->lpl_posn.lon, dlon);
+  area->lpl_posn.lat = Add(area->lpl_posn.lat, dlat);
+  area->lpl_bits = static_cast<uint32_t>(area->lpl_bits + used);
   return MDB_OK;
 }

@@ -16,3 +16,11 @@ struct mdb_ual_type_tag;
 // for fewer than 2); bit 15: merge the extra values. 0; 1 malformed; read and table errors.
 unsigned mdb_fetch_aux_huff_geo_frmt2(MDB_work_area_tag_type* area, uint32_t pos, uint8_t b, uint8_t p, uint32_t size,
                                       mdb_ual_type_tag* line, uint16_t opts, uint8_t no_header);
+
+// The next point of the link point-of-interest group being walked: one longitude and one
+// latitude delta from the group's position stream (area->lpl_base, lpl_bits taken, up to
+// lpl_end), signed by the group's fixed signs (lpl_sign1 longitude, lpl_sign2 latitude; 0:
+// a sign bit after each non-zero magnitude), shifted by 32 - the subdivision's coordinate
+// bits - lpl_shift and added to lpl_posn. 0; 1 at the stream's end or for a delta cut off
+// by it; read and table errors.
+unsigned mdb_fetch_aux_pnt_huff_frmt2(MDB_work_area_tag_type* area);

@@ -8,6 +8,7 @@
 #include "MDB_Geometry.h"
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
+#include "MDB_LinkPois.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MDB_Text.h"
@@ -96,6 +97,21 @@ unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
   uint64_t const part = uint64_t{table[0]} + area->xloc.xpnt_ofs;
   uint32_t const end = uint32_t{cursor.start} + cursor.len;
   while (item >= cursor.ndx) {
+    if (area->lpl_active) {
+      // The next point of the link point list being walked; after its last the cursor
+      // steps past the list's record.
+      bool const wanted = cursor.ndx == item;
+      MDB_upnt_type other;
+      MDB_upnt_type* const target = wanted ? point : &other;
+      if (mdb_get_nxt_lpl_pnt(area, target, aux) != MDB_OK) {
+        cursor.cur += area->lpl_len;
+        continue;
+      }
+      ++cursor.ndx;
+      if (!area->lpl_active) cursor.cur += area->lpl_len;
+      if (!wanted) continue;
+      return Passes(area, point) ? MDB_OK : MDB_NONE;
+    }
     if (Exhausted(cursor)) return MDB_NONE;
     bool const wanted = cursor.ndx == item;
     uint64_t const at = part + cursor.cur;
@@ -123,6 +139,7 @@ unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
       }
       pos += 3;
     }
+    uint32_t const fields_at = pos;
     if (h[1] & 0x80) {
       uint32_t const begin = pos;
       auto const type = static_cast<uint16_t>(0x100 + h[0]);
@@ -152,13 +169,40 @@ unsigned mdb_aux_get_pnt(MDB_work_area_tag_type* area, MDB_upnt_type* point, MDB
     }
     uint64_t const next = uint64_t{cursor.cur} + (pos - at);
     if (next > end) return MDB_FAIL;
-    // A link point list's points come from the road network's link records: the list is
-    // stepped over as one record, and reading it is refused.
-    if (link) area->lpl_len = static_cast<uint32_t>(next - cursor.cur);
+    if (link) {
+      // A link point list: its class fields hold the group of points, which the list's
+      // reader opens when the wanted point lies in it, or skips.
+      area->lpl_len = static_cast<uint32_t>(next - cursor.cur);
+      uint32_t const count = (h[1] & 0x1Fu) + 1;
+      if ((h[1] & 0x80) == 0) {
+        // Without its group the list can only be stepped over, by the count it announces.
+        if (count == 32 || item < uint32_t{cursor.ndx} + count) return MDB_FAIL;
+        cursor.cur = static_cast<uint32_t>(next);
+        cursor.ndx = static_cast<uint16_t>(cursor.ndx + count);
+        continue;
+      }
+      MDB_upnt_type other;
+      MDB_upnt_type* const target = wanted ? point : &other;
+      target->lctn = point->lctn;
+      target->type = static_cast<uint16_t>(0x100 + h[0]);
+      target->subtype = static_cast<uint8_t>(h[1] & 0x1F);
+      target->posn = Position(area, S16(h + 2), S16(h + 4));
+      target->lpl_pos = 0;
+      area->lpl_ndx = cursor.ndx;
+      if (unsigned const s = mdb_init_or_skip_lpl_traversal(area, target, aux, fields_at)) return s;
+      if (target->lpl_pos == 0) {
+        cursor.cur = static_cast<uint32_t>(next);
+        cursor.ndx = static_cast<uint16_t>(cursor.ndx + area->lpl_cnt);
+        continue;
+      }
+      ++cursor.ndx;
+      if (!area->lpl_active) cursor.cur = static_cast<uint32_t>(next);
+      if (!wanted) continue;
+      return Passes(area, point) ? MDB_OK : MDB_NONE;
+    }
     cursor.cur = static_cast<uint32_t>(next);
     ++cursor.ndx;
     if (!wanted) continue;
-    if (link) return MDB_FAIL;
     if (!kept) return MDB_NONE;
     if (point->type != 0x10A && !mdb_map_func_is_pnt_enabled(area, point->type)) return MDB_NONE;
     if (area->refn_bits != 0) {

@@ -561,6 +561,22 @@ struct MDB_work_area_tag_type {
   // The adjacency-count scratch table of the link geometry reader: 255 entries, allocated
   // on first use and freed with the work area (a copy starts without).
   uint16_t* adj_cnt_buf = nullptr;
+  // The link point-of-interest group being walked (MDB_LinkPois.h): the item number of its
+  // first point, the group word, the current point, the next and the first type byte (0
+  // when the group is finished), the next point block, the record's end, the fixed delta
+  // signs (+1, -1, 0 none) and the current point's segment number; and the position stream
+  // after the type bytes (mdb_fetch_aux_pnt_huff_frmt2): its first byte, the bits taken
+  // from it and the extra shift of its deltas.
+  uint16_t lpl_ndx = 0;
+  uint32_t lpl_word = 0;
+  scposn_type lpl_posn{};
+  uint32_t lpl_type_pos = 0, lpl_types_at = 0, lpl_bits = 0, lpl_blk_pos = 0;
+  uint8_t lpl_count = 0;
+  uint32_t lpl_end = 0;
+  int16_t lpl_sign1 = 0, lpl_sign2 = 0;
+  uint16_t lpl_seg = 0;
+  uint32_t lpl_base = 0;
+  uint8_t lpl_shift = 0;
 };
 
 // Work areas.

@@ -178,7 +178,9 @@ TEST_F(UntExtPoints, DirectReads) {
   EXPECT_EQ(MDB_get_pnt(&a, &p, nullptr), MDB_FAIL);  // item 0
 }
 
-TEST(UntExtPointsMore, LinkPointListsNeedTheRoadNetwork) {
+// A link point list without its group record (class fields) is stepped over by the count
+// it announces; the point it stands for cannot be read.
+TEST(UntExtPointsMore, LinkPointListWithoutItsGroup) {
   Tile_t t = ExtTile();
   t.subdivisions[0].extPoints = {X(0x05, 0, 0, 0), X(10, 0, 1, 1), X(0x06, 0, 2, 2)};
   TileFolder_t folder;

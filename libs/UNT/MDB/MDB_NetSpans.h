@@ -1,0 +1,105 @@
+// A piece of road between two positions as a link descriptor (a list of links travelled from
+// a start position to an end position, or one sublink), turned into the lines that draw it,
+// one line a call, in travel direction and trimmed to the two positions; and distances
+// along a link and along a link list. Lengths are semicircles: segment lengths in the plane
+// of the cosine factor of the latitude named in each step (mdb_seglen); at the tile's lowest
+// level a link's distances are scaled to its stored road length.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_LinkGeometry.h"
+#include "MDB_NetLinks.h"
+
+struct MDB_uline_type;
+struct MDB_sublink_type;  // a stretch of one link between two shape points (the sublink reader)
+
+// The link list form. links[i]: bits 0-21 the link offset, bit 22 travelled against the
+// link's stored direction. Offsets along a link are in the units of its road length.
+struct MDB_lnk_list_type {
+  uint8_t kind;  // not 1
+  uint16_t count;
+  scposn_type unused_posn[3];
+  scposn_type start;
+  uint32_t start_ofs;
+  uint32_t unused;
+  scposn_type end;
+  uint32_t end_ofs;
+  uint32_t links[65536];
+};
+
+// The sublink form: one stretch of link lnk (all ones: a straight piece without a link).
+struct MDB_sublnk_list_type {
+  uint8_t kind;  // 1
+  scposn_type start;
+  scposn_type end;
+  uint32_t lnk;
+  MDB_sublink_type const* span;
+};
+
+// Either form, told apart by the kind both start with. A new descriptor is an empty link
+// list.
+struct MDB_lnk_dscrptr_type {
+  MDB_lnk_dscrptr_type() : list{} {}
+  union {
+    MDB_lnk_list_type list;
+    MDB_sublnk_list_type sub;
+  };
+  uint8_t kind() const { return list.kind; }
+};
+
+// The bit of a link list entry that reverses the link, and the offset bits.
+constexpr uint32_t kMdbLnkListRev = 1u << 22;
+constexpr uint32_t kMdbLnkListOfs = 0x3FFFFF;
+
+// The iteration state of MDB_get_1st_net_line / MDB_get_nxt_net_line.
+struct MDB_netline_ws_type {
+  uint8_t first = 0;
+  uint8_t clip = 0;      // the caller's choice: lines outside the search box are skipped
+  int16_t buf_ndx = 0;   // next id in ids
+  uint16_t lnk_ndx = 0;  // next link of the list
+  uint16_t line_ndx = 0; // next line of the current link
+  uint16_t line_cnt = 0; // lines of the current link
+  uint16_t ids_left = 0;
+  uint32_t walk = 0;     // running distance along the current link
+  scposn_type last_posn{};
+  MDB_ulnk_hdr_type hdr;
+  uint32_t ids[4] = {};
+  uint32_t start_dist = 0;
+  uint32_t end_dist = 0;
+  MDB_2d_split_type* splits = nullptr;  // 255 entries when asked for (opts bit 15)
+  uint8_t started = 0;   // the start position has been placed on a line
+  uint8_t link_done = 0; // the current link's lines are used up
+};
+
+// What MDB_get_dist_along_net finds: the nearest link of the descriptor, the nearest point
+// on it, its distance from the position, and the distance along the descriptor.
+struct MDB_nrst_nlinfo_type {
+  uint32_t lnk = 0xFFFFFFFF;
+  scposn_type posn{};
+  uint32_t metric = 0xFFFFFFFF;
+  uint32_t total = 0;
+};
+
+// The first line of the descriptor: starts the iteration at its start position; opts bit 15
+// asks for a split buffer (1 when it cannot be had). Then as MDB_get_nxt_net_line.
+unsigned MDB_get_1st_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
+                              MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws);
+// The next line (0), 3 when the span is exhausted; read failures as they are. opts bits 0-14
+// are the line reader's options. Any result but 0 ends the iteration. Of the sublink form
+// only the straight piece without a link and without intermediate points (no span) is
+// read; the others give 1.
+unsigned MDB_get_nxt_net_line(MDB_work_area_tag_type* area, MDB_uline_type* line, uint16_t opts,
+                              MDB_lnk_dscrptr_type const* dsc, MDB_netline_ws_type* ws);
+// Distance along link lnk (stored direction) to the point of its lines nearest to posn, and
+// the link's whole length: 0; 3 for no link or no lines at the current level; read failures.
+unsigned mdb_get_distances(MDB_work_area_tag_type* area, uint32_t lnk, scposn_type const* posn, MDB_uline_type* line,
+                           uint16_t opts, uint32_t* dist, uint32_t* total);
+// The distance along the link list from its start to the point of its links nearest to
+// posn, with that link and point: 0; 3 for the sublink form or no line near; read failures.
+unsigned MDB_get_dist_along_net(MDB_work_area_tag_type* area, scposn_type const* posn, MDB_uline_type* line,
+                                uint16_t opts, MDB_lnk_dscrptr_type const* dsc, MDB_nrst_nlinfo_type* info);
+
+// The place of b between a and c in 255ths of the flat distance a-b-c (each part at least 1;
+// 1 where it rounds to 0), and its complement 255 - r.
+uint8_t get_splits_ratio(scposn_type const* a, scposn_type const* b, scposn_type const* c, uint8_t* complement);
