@@ -61,8 +61,8 @@ TEST(UntOneWaySector, CompassSectors) {
 // First-format links: each has one line of its own; the link node records lie in the
 // routing graph file's first-format link data.
 
-struct F1Spec_t {
-  F1Spec_t(std::optional<linkattr::NodeRecord_t> r = std::nullopt, uint8_t type = 1, uint8_t u = 0,
+struct F1Model_t {
+  F1Model_t(std::optional<linkattr::NodeRecord_t> r = std::nullopt, uint8_t type = 1, uint8_t u = 0,
            std::vector<Delta_t> pts = {{0, 0}, {10, 0}})
       : record(std::move(r)), lineType(type), usage(u), points(std::move(pts)) {}
   std::optional<linkattr::NodeRecord_t> record;  // none: no node data
@@ -98,11 +98,11 @@ class UntF1Attributes : public ::testing::Test {
     mdb_set_lnk_f1_adj_src(nullptr);
     gAdj.clear();
   }
-  MDB_work_area_tag_type& Open(std::vector<F1Spec_t> const& specs, uint32_t netFlags = 0) {
+  MDB_work_area_tag_type& Open(std::vector<F1Model_t> const& models, uint32_t netFlags = 0) {
     std::vector<Bytes> records;
     std::vector<uint32_t> at;
     uint32_t next = 0;
-    for (F1Spec_t const& s : specs) {
+    for (F1Model_t const& s : models) {
       at.push_back(next);
       if (s.record) {
         records.push_back(linkattr::EncodeNodeRecord(*s.record));
@@ -111,26 +111,26 @@ class UntF1Attributes : public ::testing::Test {
     }
     net::Net_t model;
     model.netFlags = netFlags;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < models.size(); ++i) {
       net::F1Link_t k;
       k.levels = {{{1, static_cast<uint8_t>(i + 1)}}};
-      k.hasNodes = specs[i].record.has_value();
-      if (k.hasNodes) k.tail = linkattr::EncodeNodePointer(at[i], 2, specs[i].usage);
+      k.hasNodes = models[i].record.has_value();
+      if (k.hasNodes) k.tail = linkattr::EncodeNodePointer(at[i], 2, models[i].usage);
       model.f1.push_back(k);
     }
     mNet = net::BuildNetFile(model);
     Tile_t t = FullTile("ROADS", {{0, false, 24, 1}});
     Subdivision_t sub;
     sub.lat = 0x1000, sub.lon = 0x2000;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < models.size(); ++i) {
       Feature_t f;
-      f.type = specs[i].lineType;
-      f.points = specs[i].points;
-      bool const marked = !specs[i].marks.empty();
+      f.type = models[i].lineType;
+      f.points = models[i].points;
+      bool const marked = !models[i].marks.empty();
       f.label = (marked ? 0xC00000u : 0x800000u) | mNet.f1Offsets[i];
       if (marked) {
         f.stream.extraBits = 1;
-        f.stream.extra = specs[i].marks;
+        f.stream.extra = models[i].marks;
       }
       sub.lines.push_back(f);
     }
@@ -167,7 +167,7 @@ linkattr::NodeRecord_t Nodes(uint16_t points, std::vector<uint16_t> at, uint8_t 
 
 TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
   struct Case {
-    F1Spec_t spec;
+    F1Model_t model;
     uint8_t road, speed, usage, ends;
   };
   std::vector<Case> cases = {
@@ -188,9 +188,9 @@ TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
       // A node record without the usage flag: the line type still gives the usage kind.
       {{Nodes(8, {0, 7}, 2, 4), 9, 6}, 2, 4, 3, 1},
   };
-  std::vector<F1Spec_t> specs;
-  for (Case const& c : cases) specs.push_back(c.spec);
-  MDB_work_area_tag_type& area = Open(specs);
+  std::vector<F1Model_t> models;
+  for (Case const& c : cases) models.push_back(c.model);
+  MDB_work_area_tag_type& area = Open(models);
   for (size_t i = 0; i < cases.size(); ++i) {
     MDB_ulnk_hdr_type h = Header(static_cast<uint32_t>(i));
     uint8_t road = 99, speed = 99, usage = 99, ends = 99, cflag = 99;
@@ -201,7 +201,7 @@ TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
     EXPECT_EQ(cases[i].ends, ends) << i;
     uint16_t type = 0;
     ASSERT_EQ(MDB_OK, mdb_get_lnk_type(&area, &h, &type));
-    EXPECT_EQ(cases[i].spec.lineType, type) << i;
+    EXPECT_EQ(cases[i].model.lineType, type) << i;
   }
   // Without node data and no class asked there is nothing to answer.
   MDB_ulnk_hdr_type h = Header(5);
@@ -221,8 +221,8 @@ TEST_F(UntF1Attributes, ClassesUsageAndBothEnds) {
 }
 
 TEST_F(UntF1Attributes, UsageFromTheNodePointer) {
-  F1Spec_t a{Nodes(8, {0, 7}), 27, 3};
-  F1Spec_t b{std::nullopt, 27, 0};
+  F1Model_t a{Nodes(8, {0, 7}), 27, 3};
+  F1Model_t b{std::nullopt, 27, 0};
   MDB_work_area_tag_type& area = Open({a, b}, /*netFlags=*/1);
   uint8_t usage = 0;
   MDB_ulnk_hdr_type h = Header(0);
@@ -240,22 +240,22 @@ TEST_F(UntF1Attributes, GuidanceAttributesOfASegment) {
     r.guidance = std::move(data);
     if (signs) r.signBlock = Bytes{1, 2, 3};
     if (second) r.secondBlock = Bytes(200, 7);
-    return F1Spec_t{r};
+    return F1Model_t{r};
   };
   // Kind 3 by hand: a length of 4, header 0x0140 (3-bit keys, one-byte entries, attribute
   // bits 0 and 2 present), entries key 1 with bit 0 and key 4 with bit 2.
   Bytes const hand3 = {0x09, 0x40, 0x01, 0x09, 0x14};
   std::vector<linkattr::Kind3Entry_t> const entries = {{1, 0x01}, {4, 0x04}, {6, 0x05}};
-  std::vector<F1Spec_t> specs = {
+  std::vector<F1Model_t> models = {
       guided(1, {0xA3}, true, false),
       guided(2, {5, 0x9C}, false, true),
       guided(3, hand3, true, true),
       guided(3, linkattr::GuidanceKind3(entries, 5, 0x05, true, false), false, false),
       guided(3, linkattr::GuidanceKind3(entries, 10, 0x05, false, true), false, false),
       guided(3, linkattr::GuidanceKind3(entries, 4, 0x05, true, true), false, false),
-      F1Spec_t{Nodes(4, {0, 3})},
+      F1Model_t{Nodes(4, {0, 3})},
   };
-  MDB_work_area_tag_type& area = Open(specs);
+  MDB_work_area_tag_type& area = Open(models);
   struct Case {
     uint32_t link;
     uint8_t kind, signs;
@@ -291,7 +291,7 @@ TEST_F(UntF1Attributes, NodesAlongALink) {
   linkattr::NodeRecord_t none;  // a record without a node list
   none.guidanceKind = 1;
   none.guidance = {0x10};
-  MDB_work_area_tag_type& area = Open({F1Spec_t{Nodes(5, {0, 2, 4})}, F1Spec_t{none}});
+  MDB_work_area_tag_type& area = Open({F1Model_t{Nodes(5, {0, 2, 4})}, F1Model_t{none}});
   uint32_t const link = mNet.f1Offsets[0];
   mdb_lnk_node_sws_type it;
   it.hdr = Header(1);
@@ -347,8 +347,8 @@ TEST_F(UntF1Attributes, NodesAlongALink) {
 
 TEST_F(UntF1Attributes, CrossReferenceOfALine) {
   // Points are offsets from the subdivision's centre: east, then north.
-  F1Spec_t two{Nodes(3, {0, 2}), 1, 0, {{0, 0}, {20, 0}, {20, 20}}};
-  F1Spec_t one = two;
+  F1Model_t two{Nodes(3, {0, 2}), 1, 0, {{0, 0}, {20, 0}, {20, 20}}};
+  F1Model_t one = two;
   one.lineType = 0x41;  // one-way
   MDB_work_area_tag_type& area = Open({two, one});
   MDB_uline_type line;
@@ -392,7 +392,7 @@ TEST_F(UntF1Attributes, CrossReferenceOfALine) {
 
 TEST_F(UntF1Attributes, NodePointsOfMarkedLines) {
   // Five points, node marks on points 1, 2 and 3 (the last point counts as a node point).
-  F1Spec_t s{Nodes(5, {0, 1, 2, 3, 4}), 1, 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}}};
+  F1Model_t s{Nodes(5, {0, 1, 2, 3, 4}), 1, 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}}};
   s.marks = {0u, 1u, 1u, 1u, 0u};
   MDB_work_area_tag_type& area = Open({s});
   MDB_uline_type line;
