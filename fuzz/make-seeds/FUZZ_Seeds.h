@@ -99,6 +99,8 @@ Seeds_t MdbAddressDataSeeds();
 Seeds_t MdbAddrPointTableSeeds();
 // The builder's road tile network sub-file and auxiliary geometry streams.
 Seeds_t RteLinkGeometrySeeds();
+// The first-format sample tile's link data and the road tile's network sub-file.
+Seeds_t RteLinkAttributesSeeds();
 Seeds_t RteLblExitsSeeds();
 Seeds_t RteMarFileSeeds();
 // The hand-packed first-format graph's variants and a road product's graphs with edge tables.

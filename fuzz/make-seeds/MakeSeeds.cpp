@@ -71,6 +71,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_address_data", &tlx::fuzz::MdbAddressDataSeeds},
     {"mdb_addr_point_table", &tlx::fuzz::MdbAddrPointTableSeeds},
     {"rte_link_geometry", &tlx::fuzz::RteLinkGeometrySeeds},
+    {"rte_link_attributes", &tlx::fuzz::RteLinkAttributesSeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},
     {"rte_node_access", &tlx::fuzz::RteNodeAccessSeeds},
