@@ -1,9 +1,7 @@
 #include "MDB_SpeedLimits.h"
 
 #include "MDB_Frame.h"
-
-uint8_t const RTE_speed_base_kph[8] = {0, 10, 30, 50, 70, 90, 100, 130};
-uint8_t const RTE_speed_base_mph[8] = {0, 5, 20, 30, 40, 55, 65, 80};
+#include "RTE_util.h"
 
 namespace mdb_speed_limits {
 

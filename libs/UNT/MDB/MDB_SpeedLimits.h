@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// Base speeds of speed categories 0-7.
-extern uint8_t const RTE_speed_base_kph[8];
-extern uint8_t const RTE_speed_base_mph[8];
-
 // A link's limits: the first pair is its own limit (spd_min = spd_max) or its category's
 // range; lmt2 and lmt3 two conditional limits (255 none). Speeds in the unit of the mph
 // byte beside them (1: miles per hour); 254 means unlimited.

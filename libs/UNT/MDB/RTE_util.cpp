@@ -1,7 +1,5 @@
 #include "RTE_util.h"
 
-#include "MDB_SpeedLimits.h"
-
 namespace rte_util {
 
 // The highest speed of categories 0-6 in each unit; faster is category 7.
