@@ -24,6 +24,7 @@ void rte_convert_speed_to_spd_cat_lmt(uint32_t speed, uint8_t is_mph, uint8_t* c
   } else {
     *lim = static_cast<uint8_t>((speed - base[c]) / 5);
   }
+}
 
 unsigned RTE_get_node_info(MDB_rte_nod_wa_type* nod_wa, MDB_rte_node_block_type* block, MDB_rte_node_info_type* node,
                            RTE_wa_type* wa) {
@@ -57,3 +58,4 @@ unsigned RTE_get_node_max_rte_lvl(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type* wa, 
   }
   *level = best;
   return MDB_OK;
+}
