@@ -365,7 +365,8 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
       Le(data, static_cast<uint32_t>(b.lon), 4);
       Le(data, static_cast<uint32_t>(b.lat), 4);
       Le(data, 0, 4);   // base link id
-      Le(data, 44 + modBits + actNdxBits, 2);  // link record bits: head, 32-bit link id, entry numbers
+      uint32_t const rushBits = g.rushHour.empty() ? 0 : 6;
+      Le(data, 44 + rushBits + modBits + actNdxBits, 2);  // link record bits: head, 32-bit link id, rush hour, entry numbers
       data.push_back(static_cast<uint8_t>(b.links.size()));
       data.push_back(static_cast<uint8_t>(b.ext.size()));
       std::vector<std::pair<uint8_t, uint8_t>> types;  // type, first index
@@ -388,6 +389,11 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
         } else {
           lw.Put(head, 12);
           lw.Put(k.netId, 32);
+        }
+        if (rushBits) {
+          auto const it = g.rushHour.find(k.netId);
+          uint32_t const cats = it == g.rushHour.end() ? 0u : (it->second.first & 7u) | (it->second.second & 7u) << 3;
+          lw.Put(cats, rushBits);
         }
         if (modBits) lw.Put(modNo.count(l) ? modNo.at(l) : 0, modBits);
         if (actNdxBits) lw.Put(actNo.count(l) ? actNo.at(l) : 0, actNdxBits);
@@ -453,7 +459,7 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
   for (char c : std::string("TALVEX NOD")) out.push_back(static_cast<uint8_t>(c));
   Le(out, 1, 2);
   out.resize(hdrLen + extLen, 0);
-  uint32_t const nodFlags = (anyElevation ? (1u << 25) : 0u) | g.nodFlags;
+  uint32_t const nodFlags = (anyElevation ? (1u << 25) : 0u) | (g.rushHour.empty() ? 0u : (1u << 14)) | g.nodFlags;
   PutAt(out, 29, nodFlags, 4);
   out[33] = g.blkShift;
   out[34] = g.nodeShift;

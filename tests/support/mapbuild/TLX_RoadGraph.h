@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TLX_TimeModifiers.h"
@@ -101,6 +102,10 @@ struct Graph_t {
   std::vector<HighRestriction_t> fileRestrictions;
   uint32_t nodFlags = 0;
   uint16_t accessMask = 0x3FF;
+  // Rush-hour categories (two 3-bit values) of network links by netId (second format): when
+  // any is given, the header announces rush-hour data (flags bit 14) and every link record
+  // carries the six bits after its id (0 for links without).
+  std::map<uint32_t, std::pair<uint8_t, uint8_t>> rushHour;
 };
 
 // The written sub-file and where the model's parts ended up.
