@@ -1,6 +1,11 @@
 #include "MDB_SpeedLimits.h"
 
 #include "MDB_Frame.h"
+#include "MDB_LinkRouting.h"
+#include "MDB_NetLinks.h"
+#include "MDB_NodeAccess.h"
+#include "MDB_RouteConfig.h"
+#include "MDB_SpeedRestrictions.h"
 #include "RTE_util.h"
 
 namespace mdb_speed_limits {
@@ -58,4 +63,44 @@ unsigned get_speed_lmt_info(uint8_t cat, uint8_t step, uint8_t mph, uint8_t cat2
   }
   if (unsigned const s = mdb_speed_limits::Conditional(cat2, step2, mph2, &out->lmt2, &out->lmt2_mph)) return s;
   return mdb_speed_limits::Conditional(cat3, step3, mph3, &out->lmt3, &out->lmt3_mph);
+}
+
+unsigned MDB_get_link_speed_lmt_info(MDB_work_area_tag_type* map_wa, uint32_t link_id, MDB_speed_lmt_info_type* out) {
+  MDB_ulnk_hdr_type hdr;
+  hdr.lnk_ofs = link_id;
+  if (unsigned const s = MDB_get_lnk_hdr(map_wa, &hdr, 0, nullptr, 0)) return s;
+  MDB_lnk_rte_info_ex_wa_t ex;
+  if (unsigned const s = MDB_get_lnk_rte_info_ex(map_wa, &hdr, &ex)) return s;
+  return get_speed_lmt_info(ex.spd_cls, ex.spd_code, ex.w_b11, 8, 7, 0, 8, 7, 0, out);
+}
+
+unsigned MDB_get_speed_lmt_info(MDB_work_area_tag_type* map_wa, MDB_rte_nod_wa_type* nod_wa,
+                                MDB_rte_cfg_type const* cfg, MDB_adj_node_info_type const* adj,
+                                MDB_rte_node_block_type const* blk, MDB_rte_node_info_type const* node,
+                                uint32_t link_id, time_type const* time, MDB_speed_lmt_info_type* out) {
+  if (adj->adj_node == 0xFFFFFFFFu) return MDB_get_link_speed_lmt_info(map_wa, link_id, out);
+  auto const cat = static_cast<uint8_t>((adj->adj_flags >> 14) & 7);
+  auto step = static_cast<uint8_t>(adj->adj_attr_lo & 7);
+  auto const mph = static_cast<uint8_t>((adj->adj_attr_lo >> 3) & 1);
+  if (cfg && cfg->ped_mode) step = 7;
+  uint8_t second = 7 << 3, third = 7 << 3;  // step 7: none
+  if (cfg && ((node->node_flags & 0x10) || blk->blk_restr_len != 0 || nod_wa->nod.nod_restr_len != 0)) {
+    // The node's restriction list follows its adjacency list.
+    MDB_rte_node_block_type own = *blk;
+    MDB_adj_node_info_type list[30];
+    uint8_t cnt = 0;
+    uint32_t list_end = 0;
+    MDB_rte_adj_filter_type filter;
+    filter.all_levels = 1;
+    unsigned const s = MDB_rte_get_node_adj_list(nod_wa, nullptr, nullptr, node, &own, list, 30, &cnt, &list_end, &filter);
+    if (s != MDB_OK && s != MDB_NO_ROOM) return s;
+    // The conditions at the time asked for.
+    MDB_rte_cfg_type at = *cfg;
+    if (time) at.time = time;
+    MDB_adj_node_info_type copy = *adj;
+    if (unsigned const e = RTE_find_speed_restr(nod_wa, nullptr, &at, node, &own, list_end, 0, 0, 0, &copy, &second, &third))
+      return e;
+  }
+  return get_speed_lmt_info(cat, step, mph, second & 7, (second >> 3) & 7, (second >> 6) & 1, third & 7,
+                            (third >> 3) & 7, (third >> 6) & 1, out);
 }

@@ -39,3 +39,5 @@ unsigned MDB_get_speed_lmt_info(MDB_work_area_tag_type* map_wa, MDB_rte_nod_wa_t
                                 MDB_rte_cfg_type const* cfg, MDB_adj_node_info_type const* adj,
                                 MDB_rte_node_block_type const* blk, MDB_rte_node_info_type const* node,
                                 uint32_t link_id, time_type const* time, MDB_speed_lmt_info_type* out);
+// A link's own limit from its extended routing information (no conditional limits).
+unsigned MDB_get_link_speed_lmt_info(MDB_work_area_tag_type* map_wa, uint32_t link_id, MDB_speed_lmt_info_type* out);

@@ -157,6 +157,10 @@ Written_t BuildNod(Graph_t const& g, uint32_t base) {
     if (!f2) throw std::invalid_argument("restrictions need the second format");
     blocks[blockOf[x.nodes[0]]].restrictions.push_back(r);
     nodeRestr[x.nodes[0]].push_back(r);
+    for (uint32_t node : x.alsoListedAt) {
+      if (node >= n || blockOf[node] != blockOf[x.nodes[0]]) throw std::invalid_argument("restriction listed in another block");
+      nodeRestr[node].push_back(r);
+    }
   }
   // Record sizes do not depend on the layout: header (with the access byte), node
   // references, link indices, then modifiers, payload and trailing flags.

@@ -62,6 +62,7 @@ struct Restriction_t {
   std::optional<uint16_t> access;  // the vehicle-kind word the reader delivers (10 bits)
   Bytes payload;
   uint8_t trailing = 0;  // trailing flags byte, in graphs with trailing flags
+  std::vector<uint32_t> alsoListedAt;  // further model nodes (same block) whose lists name it
 };
 
 // A block-level or graph-file-level restriction: type, attribute bits 4 and up (12 bits),
