@@ -68,3 +68,20 @@ unsigned rte_is_non_costed_toll_booth(RTE_wa_type const* wa, MDB_rte_cfg_type co
   *free_out = (exempt || (present && !held)) ? 1 : 0;
   return MDB_OK;
 }
+
+void set_detailed_fee_info(MDB_detailed_fee_info_t* fee_infos, uint32_t fee_info_cnt, uint16_t currency, uint8_t kind,
+                           uint32_t fee) {
+  MDB_detailed_fee_info_t* free_line = nullptr;
+  for (uint32_t i = 0; i < fee_info_cnt; ++i) {
+    MDB_detailed_fee_info_t& line = fee_infos[i];
+    if (line.fee_currency == currency && line.fee_kind == kind) {
+      line.fee_total += fee;
+      return;
+    }
+    if (!free_line && line.fee_currency == 0 && line.fee_kind == 0) free_line = &line;
+  }
+  if (!free_line) return;
+  free_line->fee_currency = currency;
+  free_line->fee_kind = kind;
+  free_line->fee_total = fee;
+}

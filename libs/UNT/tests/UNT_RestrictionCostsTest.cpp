@@ -505,4 +505,27 @@ TEST_F(RestrictionGraphCosts_t, TollBoothsWithClosedTollLanes) {
   EXPECT_EQ(free_booth, 0);
 }
 
+TEST(RestrictionCosts, FeeTable) {
+  MDB_detailed_fee_info_t lines[2];
+  set_detailed_fee_info(lines, 2, 978, 2, 150);
+  set_detailed_fee_info(lines, 2, 978, 2, 250);  // same currency and kind: added up
+  set_detailed_fee_info(lines, 2, 978, 3, 70);
+  set_detailed_fee_info(lines, 2, 840, 1, 99);  // no free line left: dropped
+  EXPECT_EQ(lines[0].fee_total, 400u);
+  EXPECT_EQ(lines[0].fee_currency, 978);
+  EXPECT_EQ(lines[0].fee_kind, 2);
+  EXPECT_EQ(lines[1].fee_total, 70u);
+  EXPECT_EQ(lines[1].fee_kind, 3);
+  set_detailed_fee_info(lines, 2, 978, 3, 5);
+  EXPECT_EQ(lines[1].fee_total, 75u);
+  // A line of the currency and kind behind a free line still takes the fee.
+  MDB_detailed_fee_info_t gap[3];
+  gap[1].fee_currency = 36;
+  gap[1].fee_kind = 1;
+  gap[1].fee_total = 10;
+  set_detailed_fee_info(gap, 3, 36, 1, 5);
+  EXPECT_EQ(gap[1].fee_total, 15u);
+  EXPECT_EQ(gap[0].fee_kind, 0);
+}
+
 }  // namespace unt_restriction_costs_test
