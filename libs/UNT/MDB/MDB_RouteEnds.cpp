@@ -14,8 +14,6 @@ struct Speed_t {
   uint8_t cat = 7, lim = 7;
 };
 
-bool Lower(uint8_t c1, uint8_t l1, uint8_t c2, uint8_t l2) { return c1 < c2 || (c1 == c2 && l1 < l2); }
-
 // The speed pair (and unit) of one side of the end's flag word.
 void Write(uint32_t* flags, uint32_t shift, uint8_t cat, uint8_t lim, uint8_t mph) {
   *flags = (*flags & ~(0x7Fu << shift)) | (uint32_t{cat} & 7) << shift | (uint32_t{lim} & 7) << (shift + 3) |
@@ -132,12 +130,9 @@ unsigned RTE_check_goal_restrictions(MDB_rte_nod_wa_type* nod_wa, MDB_rte_goal_t
           uint32_t const shift = side == 0 ? kMdbGoalSpeedShiftA : kMdbGoalSpeedShiftB;
           auto const k = static_cast<uint8_t>((entry >> shift) & 7);
           uint8_t n = c, nl = l;
-          if (sub0 && k >= 4 && c < k) {
-            n = static_cast<uint8_t>((c + k) / 2);
-            if (c < n && nl != 7) nl = static_cast<uint8_t>(nl / 2);
-          }
+          if (sub0) rte_speed_midpoint(k, &n, &nl);
           Speed_t& so_far = side == 0 ? toward_a : toward_b;
-          if (Lower(n, nl, so_far.cat, so_far.lim)) {
+          if (rte_speed_pair_lower(n, nl, so_far.cat, so_far.lim)) {
             so_far = {n, nl};
             Write(&goal->flags, shift, n, nl, mph);
           }

@@ -66,6 +66,7 @@ unsigned get_speed_lmt_info(uint8_t cat, uint8_t step, uint8_t mph, uint8_t cat2
 }
 
 unsigned MDB_get_link_speed_lmt_info(MDB_work_area_tag_type* map_wa, uint32_t link_id, MDB_speed_lmt_info_type* out) {
+  if (!map_wa || !out) return MDB_FAIL;
   MDB_ulnk_hdr_type hdr;
   hdr.lnk_ofs = link_id;
   if (unsigned const s = MDB_get_lnk_hdr(map_wa, &hdr, 0, nullptr, 0)) return s;

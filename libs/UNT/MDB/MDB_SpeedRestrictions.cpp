@@ -13,7 +13,7 @@ struct Pair_t {
   uint8_t cat = 7, lim = 7, mph = 0;
 };
 
-bool Lower(uint8_t c1, uint8_t l1, uint8_t c2, uint8_t l2) { return c1 < c2 || (c1 == c2 && l1 < l2); }
+bool Lower(uint8_t c1, uint8_t l1, uint8_t c2, uint8_t l2) { return rte_speed_pair_lower(c1, l1, c2, l2); }
 
 uint8_t Pack(Pair_t const& p, uint8_t keep) {
   return static_cast<uint8_t>((keep & 0x80) | (p.cat & 7) | (p.lim & 7) << 3 | (p.mph & 1) << 6);
@@ -32,15 +32,7 @@ void Apply(MDB_adj_node_info_type* adj, uint8_t cat, uint8_t lim, uint8_t mph) {
   adj->reserved2 = static_cast<uint16_t>(mph ? v * 4580u >> 10 : v * 2850u >> 10);
 }
 
-// The midpoint rule of a subtype-0 speed restriction on a fast link: a slower category is
-// met halfway, and the limit index halved when that is still above the restriction's.
-void Midpoint(uint8_t c0, uint8_t* cat, uint8_t* lim) {
-  if (c0 >= 4 && *cat < c0) {
-    auto const n = static_cast<uint8_t>((c0 + *cat) / 2);
-    if (*cat < n && *lim != 7) *lim = static_cast<uint8_t>(*lim / 2);
-    *cat = n;
-  }
-}
+void Midpoint(uint8_t c0, uint8_t* cat, uint8_t* lim) { rte_speed_midpoint(c0, cat, lim); }
 
 // Whether a record holds at the time of travel and for the vehicle's dimensions: its date
 // and time modifiers (a timed record needs a configured date unless timed restrictions
@@ -107,6 +99,14 @@ unsigned Scan(MDB_rte_nod_wa_type* nod_wa, RTE_wa_type const* wa, MDB_rte_cfg_ty
 }  // namespace mdb_speed_restrictions
 
 uint16_t rte_adj_speed_value(MDB_adj_node_info_type const* adj) { return adj->reserved2; }
+
+void rte_speed_midpoint(uint8_t c0, uint8_t* cat, uint8_t* lim) {
+  if (c0 >= 4 && *cat < c0) {
+    auto const n = static_cast<uint8_t>((c0 + *cat) / 2);
+    if (*cat < n && *lim != 7) *lim = static_cast<uint8_t>(*lim / 2);
+    *cat = n;
+  }
+}
 
 uint8_t cnvrt_speed(MDB_rte_restriction_type const* restr, MDB_rte_cfg_type const* cfg, MDB_rte_nod_wa_type* nod_wa,
                     uint8_t* cat_out, uint8_t* lim_out, uint8_t* mph_out, uint8_t include_timed) {

@@ -17,6 +17,15 @@ struct MDB_rte_cfg_type;
 struct MDB_adj_node_info_type;
 struct RTE_wa_type;
 
+// Whether the pair (c1, l1) is lower than (c2, l2).
+inline bool rte_speed_pair_lower(uint8_t c1, uint8_t l1, uint8_t c2, uint8_t l2) {
+  return c1 < c2 || (c1 == c2 && l1 < l2);
+}
+// The midpoint rule of a subtype-0 speed restriction (cat, lim) on a link of category c0 of
+// at least 4: a slower category is met halfway, and the limit index halved when the
+// restriction's category is below the middle (index 7 stays 7).
+void rte_speed_midpoint(uint8_t c0, uint8_t* cat, uint8_t* lim);
+
 // The adjacency's speed value in 0.1 m/s (0: none), in the record's first reserved
 // 16-bit field.
 uint16_t rte_adj_speed_value(MDB_adj_node_info_type const* adj);

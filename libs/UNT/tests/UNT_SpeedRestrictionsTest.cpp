@@ -411,6 +411,10 @@ TEST_F(SpeedRestrictions_t, OneRecordsLimitAndLinkLimits) {
   EXPECT_EQ(info.lmt3, 255);
   ASSERT_EQ(MDB_get_speed_lmt_info(nullptr, &mWa, &cfg, &adj, &mBlk, &mNode, adj.adj_link, &now, &info), 0u);
   EXPECT_EQ(info.lmt2, 255);
+  // A stub (no far node) asks the link itself, which needs the map.
+  MDB_adj_node_info_type stub = adj;
+  stub.adj_node = 0xFFFFFFFF;
+  EXPECT_EQ(MDB_get_speed_lmt_info(nullptr, &mWa, &cfg, &stub, &mBlk, &mNode, adj.adj_link, &now, &info), 1u);
   // A limit stored on the adjacency, which pedestrian mode disregards.
   MDB_adj_node_info_type limited = adj;
   limited.adj_attr_lo = static_cast<uint8_t>((limited.adj_attr_lo & ~7u) | 2);

@@ -2,25 +2,10 @@
 
 #include <stdexcept>
 
+#include "TLX_BitWriter.h"
+
 namespace tlx::mapbuild::road {
 namespace restriction_records {
-
-// Bits least significant first, as the engine's bit reader takes them.
-class Bits_t {
- public:
-  void Put(uint64_t value, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) {
-      if (mBit % 8 == 0) mBytes.push_back(0);
-      if ((value >> i) & 1) mBytes.back() |= static_cast<uint8_t>(1u << (mBit % 8));
-      ++mBit;
-    }
-  }
-  Bytes const& bytes() const { return mBytes; }
-
- private:
-  Bytes mBytes;
-  uint64_t mBit = 0;
-};
 
 void Le(Bytes& out, uint64_t value, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -38,7 +23,7 @@ uint32_t TypeBits(uint8_t type, uint8_t subtype) {
   return type < 15 ? (type | (subtype & 0xFu) << 4) : (15u | ((type - 16u) & 0xFu) << 4);
 }
 
-// Header bits 9-11 and the access byte. allwaysExchanged: the link level exchanges bits 4
+// Header bits 9-11 and the access byte. alwaysExchanged: the link level exchanges bits 4
 // and 8 also without an access byte.
 void Access(std::optional<uint16_t> const& access, bool alwaysExchanged, uint32_t* h, std::optional<uint8_t>* byte) {
   if (!access) return;
@@ -54,10 +39,23 @@ void Access(std::optional<uint16_t> const& access, bool alwaysExchanged, uint32_
   }
 }
 
+// The 24-bit header (type nibbles, modifier bit, access bits 8-9, the given further bits)
+// and the access byte.
+Bytes Head(uint8_t type, uint8_t subtype, bool mods, uint32_t bits, std::optional<uint16_t> const& access,
+           bool alwaysExchanged) {
+  uint32_t h = TypeBits(type, subtype) | (mods ? 0x100u : 0u) | bits;
+  std::optional<uint8_t> byte;
+  Access(access, alwaysExchanged, &h, &byte);
+  Bytes out;
+  Le(out, h, 3);
+  if (byte) out.push_back(*byte);
+  return out;
+}
+
 }  // namespace restriction_records
 
 Bytes EncodeTransportInfo(TransportInfo_t const& t) {
-  restriction_records::Bits_t w;
+  BitWriter_t w;
   w.Put(t.subtype, 8);
   w.Put(static_cast<uint32_t>(t.endLat) >> 8, 24);
   w.Put(static_cast<uint32_t>(t.endLon) >> 8, 24);
@@ -79,20 +77,20 @@ Bytes EncodeTransportInfo(TransportInfo_t const& t) {
       w.Put(t.value, 14);
     }
   }
-  return w.bytes();
+  return w.bytes;
 }
 
 Bytes EncodeLaneConnections(uint8_t kind, std::vector<std::pair<uint8_t, uint8_t>> const& cons) {
   if (kind != 1 && kind != 2) throw std::invalid_argument("lane data kinds are 1 and 2");
   uint32_t const bits = kind == 1 ? 2 : 5;
-  restriction_records::Bits_t w;
+  BitWriter_t w;
   for (auto const& c : cons) {
     if (c.first < 1 || c.second < 1 || c.first > (1u << bits) || c.second > (1u << bits))
       throw std::invalid_argument("lane out of range for its kind");
     w.Put(c.first - 1u, bits);
     w.Put(c.second - 1u, bits);
   }
-  return w.bytes();
+  return w.bytes;
 }
 
 Bytes EncodeTransMods(std::vector<TransMod_t> const& mods) {
@@ -110,19 +108,10 @@ Bytes EncodeTransMods(std::vector<TransMod_t> const& mods) {
 }
 
 Bytes EncodeLinkRestrictionHead(Restriction_t const& x) {
-  using namespace restriction_records;
   if (x.attr > 0x3F) throw std::invalid_argument("link-level attribute bits 4-9");
-  uint32_t h = TypeBits(x.type, x.subtype);
-  if (!x.mods.empty()) h |= 0x100;
-  if (x.bothWays) h |= 0x1000;
-  h |= static_cast<uint32_t>(x.nodes.size() - 1) << 13;
-  h |= uint32_t{x.attr} << 18;
-  std::optional<uint8_t> byte;
-  Access(x.access, true, &h, &byte);
-  Bytes out;
-  Le(out, h, 3);
-  if (byte) out.push_back(*byte);
-  return out;
+  uint32_t const bits = (x.bothWays ? 0x1000u : 0u) | static_cast<uint32_t>(x.nodes.size() - 1) << 13 |
+                        uint32_t{x.attr} << 18;
+  return restriction_records::Head(x.type, x.subtype, !x.mods.empty(), bits, x.access, true);
 }
 
 Bytes EncodeLinkRestrictionTail(Restriction_t const& x, bool trailingFlags) {
@@ -143,14 +132,7 @@ Bytes EncodeLinkRestrictionTail(Restriction_t const& x, bool trailingFlags) {
 Bytes EncodeHighRestriction(HighRestriction_t const& x) {
   using namespace restriction_records;
   if (x.attr > 0xFFF) throw std::invalid_argument("high-level attribute bits 4-15");
-  uint32_t h = TypeBits(x.type, x.subtype);
-  if (!x.mods.empty()) h |= 0x100;
-  h |= uint32_t{x.attr} << 12;
-  std::optional<uint8_t> byte;
-  Access(x.access, false, &h, &byte);
-  Bytes out;
-  Le(out, h, 3);
-  if (byte) out.push_back(*byte);
+  Bytes out = Head(x.type, x.subtype, !x.mods.empty(), uint32_t{x.attr} << 12, x.access, false);
   if (!x.mods.empty()) {
     Bytes const m = EncodeDateTimeMods(x.mods);
     out.insert(out.end(), m.begin(), m.end());
