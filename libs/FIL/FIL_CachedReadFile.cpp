@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -22,13 +23,21 @@ constexpr unsigned long kMaxOffset = static_cast<unsigned long>(std::numeric_lim
 
 void Page_t::Read(std::wstring const& path, std::FILE* stream, unsigned long offset) {
   mCount = 0;
-  if (offset > fil_cachedreadfile::kMaxOffset || fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    BASE_THROW(BadFilePosition_t, path, offset);
+  if (offset > fil_cachedreadfile::kMaxOffset) BASE_THROW(BadFilePosition_t, path, offset);
+  // One positioned read of the descriptor: no seek, no stream lock and no copy through the
+  // stream's own buffer (pages are filled at scattered offsets, so that buffer never helps).
+  int const fd = fileno(stream);
+  std::size_t got = 0;
+  while (got < kSize) {
+    ssize_t const n = pread(fd, mData + got, kSize - got, static_cast<off_t>(offset + got));
+    if (n == 0) break;  // the end of the file
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EINVAL) BASE_THROW(BadFilePosition_t, path, offset);
+      BASE_THROW(base::file::Exception_t, L"The file could not be read.", path);
+    }
+    got += static_cast<std::size_t>(n);
   }
-  std::size_t got = std::fread(mData, 1, kSize, stream);
-  bool atEnd = std::feof(stream) != 0;
-  std::clearerr(stream);
-  if (got < kSize && !atEnd) BASE_THROW(base::file::Exception_t, L"The file could not be read.", path);
   mCount = got;
 }
 

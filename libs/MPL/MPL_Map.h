@@ -22,6 +22,7 @@
 #include "WIN_Encoding.h"
 
 namespace geo {
+class Semidiff_t;
 class Box_t;
 class Circle_t;
 class Position_t;
@@ -49,6 +50,12 @@ struct MDB_unpacked_prefecture_type;
 struct MDB_unpacked_prefecture_city_type;
 struct MDB_unpacked_housing_area_type;
 
+struct MDB_ulnk_hdr_type;
+struct MDB_nrst_linfo_type;
+struct MDB_rte_pnt_info_type;
+struct MDB_ex_rd_type;
+struct MDB_ex_srvc_type;
+
 namespace mpl {
 
 struct Criteria_t;
@@ -56,6 +63,8 @@ struct NrstCriteria_t;
 class Area_t;
 struct Line_t;
 struct Point_t;
+struct EntryPoint_t;
+struct ServiceSearch_t;
 class Filter_t;
 class TextEntity_t;
 class TextEntityWorkspace_t;
@@ -170,6 +179,14 @@ class Map_t {
   // House number and street in the order the tile prescribes.
   std::wstring MakeAddress(int number, unsigned char format, std::wstring const& street) const;
   std::wstring PostalCode(unsigned int index) const;
+  // The text of entry kind of postal-code finder record index (at most 7 characters); empty
+  // when the engine cannot read it.
+  std::wstring EuroPostalCode(unsigned int index, unsigned short kind) const;
+  // The street (title-cased), phone, city, state, postal code and country of a point's
+  // information as ExtendedPoint reads it (texts in wide form), for class 0 only; outputs without a source keep what
+  // the caller put in them.
+  void LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city, std::wstring& state,
+                    std::wstring& postalCode, std::wstring& country, std::wstring& phone) const;
   // The point information of a point; on a tile that writes numbers after the street, the
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
@@ -207,6 +224,41 @@ class Map_t {
   // mpl::MdbException_t naming the map (MPL_MapNearest.cpp).
   bool GetNrstPoints(geo::Position_t const& position, MDB_upnt_type& point, std::vector<MDB_nrst_pinfo_type>& results,
                      std::wstring const& name) const;
+  // Road links (MPL_MapLinks.cpp). The header of link index (reversed: for the opposite
+  // direction); an index outside the network's link tables, or 0xFFFFFFFF, fails an
+  // assertion and an engine failure throws MdbException_t naming the map.
+  void GetLnkHdr(unsigned int index, bool reversed, MDB_ulnk_hdr_type& header) const;
+  // The link's lines in the header's order; the walk ends quietly at the engine's "no more".
+  using LinkLineItems_t = glo::FoundItems_t<MDB_uline_type, MDB_ulnk_hdr_type, MDB_ulnk_hdr_type, Map_t>;
+  LinkLineItems_t FindLinkLines(MDB_ulnk_hdr_type const& header) const;
+  MDB_uline_type* GetFirstLinkLine(MDB_ulnk_hdr_type& state, MDB_ulnk_hdr_type const& header);
+  void GetNextLinkLine(MDB_uline_type*& item, MDB_ulnk_hdr_type& state);
+  // The position of the line within the link; base::except::OutOfRange_t above 16 bits.
+  uint16_t GetLinkLineIndex(MDB_ulnk_hdr_type& header, unsigned int& line) const;
+  // False for the maps of the product 0x00120001; else whether the tile has a routing graph.
+  bool IsRouteable() const;
+  // The lines nearest the position at the current level, box and line filter, nearest first,
+  // into count result records; the line record holds the nearest. False on a closed map or
+  // when none is found; other engine failures throw MdbException_t naming the map.
+  bool GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
+                    unsigned short count) const;
+  // The points nearest to the route (its vertices with their distances along it, and further
+  // pieces) within the distance of it, with a name as GetNrstPoints takes it.
+  bool GetNrstPointsAlongRoute(std::vector<MDB_rte_pnt_info_type> const& route,
+                               std::vector<MDB_rte_pnt_info_type> const& other, geo::Position_t const& position,
+                               geo::Semidiff_t const& distance, MDB_upnt_type& point,
+                               std::vector<MDB_nrst_pinfo_type>& results, std::wstring const& name) const;
+  // The entry points of a point of interest (none without point information); a failed step
+  // ends the walk quietly.
+  std::vector<EntryPoint_t> GetEntryPoints(Point_t const& point) const;
+  // The exits of a highway record; engine failures throw MdbException_t.
+  MDB_ex_rd_type ExitRoad(unsigned int road) const;
+  // The services of the exit whose first service record is first.
+  using ServiceItems_t = glo::FoundItems_t<MDB_ex_srvc_type, ServiceSearch_t, unsigned int, Map_t>;
+  ServiceItems_t FindServices(unsigned int const& first) const;
+  MDB_ex_srvc_type* GetFirstService(ServiceSearch_t& state, unsigned int const& first);
+  void GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& state);
+
   // One feature by the location the engine gave it.
   Area_t Area(unsigned int location) const;
   Line_t Line(unsigned int location) const;

@@ -17,6 +17,7 @@
 #include "MDB_Frame.h"
 #include "MDB_MdrBloom.h"
 #include "MDB_MdrRecords.h"
+#include "MPL_DirectorySearch.h"
 #include "MPL_HostPort.h"
 #include "MPL_LandSurveySearch.h"
 #include "MPL_MapsDatabase.h"
@@ -100,6 +101,14 @@ class MapDirectory_t {
   void GetPlsObjectInfo(unsigned int record, MDB_mdr_pls_uobj_type& out) const;
   // False on an engine failure.
   bool GetEuroPostalCodeInfo(unsigned int record, MDB_mdr_upcode_fndr_type& out) const;
+  // Entry n of the street table (list kind 0) or of a city's, state's or country's street
+  // list, with the block of a city's list in block form.
+  void GetStreetInfo(unsigned int record, MDB_mdr_ustreet_type& out, unsigned char kind, unsigned char blockFlag,
+                     MDB_mdr_city_lloc_blk_info_type const* block) const;
+  // The number of index cities whose name, state and country equal those of the city.
+  unsigned int GetCityNumMatches(unsigned int cityRecord) const;
+  // Whether addresses can be searched in the city a running city search stands on.
+  bool CityIsSuitableForAddressSearch(MDB_mdr_city_sws_type const& state) const;
 
   // The index labels of the city, state and country of a map's region or city value (the
   // engine's container lookup; its status is not checked, the outputs then stay 0).
@@ -167,6 +176,46 @@ class MapDirectory_t {
   // The label of an entry of the alphabetical country (state) list, from the map holding it.
   std::wstring CountryLabel(unsigned int alphaRecord, unsigned int flags) const;
   std::wstring StateLabel(unsigned int alphaRecord, unsigned int flags) const;
+
+  // Cities, streets, postal codes, postal-code finder entries and features by typed name,
+  // on the index's spell-finds. The first step throws SearchException_t when the index
+  // fails (nothing found gives an empty range); a next step's failure other than "no more"
+  // or a cancel throws the map-engine exception and leaves the item. A closed directory
+  // fails an assertion.
+  using CityItems_t = glo::FoundItems_t<FoundCity_t, CitySearch_t, CityCriteria_t, MapDirectory_t>;
+  using StreetItems_t = glo::FoundItems_t<FoundStreet_t, StreetSearch_t, StreetCriteria_t, MapDirectory_t>;
+  using PostalCodeItems_t =
+      glo::FoundItems_t<FoundPostalCode_t, PostalCodeSearch_t, PostalCodeCriteria_t, MapDirectory_t>;
+  using EuroPostalCodeItems_t =
+      glo::FoundItems_t<FoundEuroPostalCode_t, EuroPostalCodeSearch_t, EuroPostalCodeCriteria_t, MapDirectory_t>;
+  using FeatureItems_t = glo::FoundItems_t<FoundFeature_t, FeatureSearch_t, FeatureCriteria_t, MapDirectory_t>;
+  CityItems_t FindCities(CityCriteria_t const& criteria) const;
+  StreetItems_t FindStreets(StreetCriteria_t const& criteria) const;
+  PostalCodeItems_t FindPostalCodes(PostalCodeCriteria_t const& criteria) const;
+  EuroPostalCodeItems_t FindEuroPostalCodes(EuroPostalCodeCriteria_t const& criteria) const;
+  FeatureItems_t FindFeatures(FeatureCriteria_t const& criteria) const;
+  FoundCity_t* FindFirstCity(CitySearch_t& search, CityCriteria_t const& criteria);
+  void FindNextCity(FoundCity_t*& found, CitySearch_t& search);
+  FoundStreet_t* FindFirstStreet(StreetSearch_t& search, StreetCriteria_t const& criteria);
+  void FindNextStreet(FoundStreet_t*& found, StreetSearch_t& search);
+  FoundPostalCode_t* FindFirstPostalCode(PostalCodeSearch_t& search, PostalCodeCriteria_t const& criteria);
+  void FindNextPostalCode(FoundPostalCode_t*& found, PostalCodeSearch_t& search);
+  FoundEuroPostalCode_t* FindFirstEuroPostalCode(EuroPostalCodeSearch_t& search,
+                                                 EuroPostalCodeCriteria_t const& criteria);
+  void FindNextEuroPostalCode(FoundEuroPostalCode_t*& found, EuroPostalCodeSearch_t& search);
+  FoundFeature_t* FindFirstFeature(FeatureSearch_t& search, FeatureCriteria_t const& criteria);
+  void FindNextFeature(FoundFeature_t*& found, FeatureSearch_t& search);
+  // The 1-based feature-group record of the first city-group feature found for the name, 0
+  // when there is none.
+  unsigned int CityGroupIndexForString(std::wstring const& name) const;
+  // Labels of index records, as stored in their maps (empty when unreadable).
+  std::wstring CityLabel(MDB_mdr_ucity_type const& city, unsigned int flags) const;
+  // The city record is read first; an unreadable one throws the map-engine exception.
+  std::wstring CityLabel(unsigned int cityRecord, unsigned int flags) const;
+  std::wstring StreetLabel(MDB_mdr_ustreet_type const& street, unsigned int flags) const;
+  // The index's texts of a postal code and of a finder entry; empty when unreadable.
+  std::wstring PostalCodeLabel(MDB_mdr_upcode_type const& code) const;
+  std::wstring EuroPostalCodeLabel(MDB_mdr_upcode_fndr_type const& finder) const;
 
   // Land-survey walks: the survey states, then the townships of a state, the ranges of a
   // township and the sections of a range. A parent record 0 finds nothing; the index's

@@ -52,4 +52,19 @@ struct Point_t {
   MDB_aux_info_tag_type aux;
 };
 
+// One entry point of a point of interest: where it is, the road reference (22 bits) the
+// entry names, its one-bit flag and its two-bit kind, as the engine's walk reports them.
+struct EntryPoint_t {
+  geo::Position_t position;
+  uint32_t reference = 0;
+  bool flag = false;
+  uint8_t kind = 0;
+};
+
+// A walk over the services of one exit: the current service record and one past the last.
+struct ServiceSearch_t {
+  uint32_t current = 0;
+  uint32_t end = 0;
+};
+
 }  // namespace mpl

@@ -14,11 +14,14 @@
 #include "MDB_HouseNumbers.h"
 #include "MDB_Labels.h"
 #include "MDB_Lines.h"
+#include "MDB_PlaceRecords.h"
+#include "MDB_PostalFinder.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
 #include "MPL_TitleCase.h"
+#include "WIN_Encoding.h"
 
 namespace mpl_map_labels {
 
@@ -173,6 +176,42 @@ std::wstring Map_t::PostalCode(unsigned int index) const {
   MdbAssert(status, __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
   return mpl_map_labels::Annotated(L"mpl::Map_t::PostalCode\nPostalCodeId: " + mpl_map_labels::Num(index) + L"\n",
                                    [&] { return GetLabel(id, 0); });
+}
+
+std::wstring Map_t::EuroPostalCode(unsigned int index, unsigned short kind) const {
+  scposn_type position{};
+  uint32_t value = 0;
+  uint8_t flag = 0;
+  wchar_t text[33] = {};
+  if (MDB_get_pcode_fndr_info(&WorkArea(), index, kind, &position, &value, &flag, text, 32, 0, nullptr) != 0) {
+    return std::wstring();
+  }
+  text[32] = L'\0';
+  return std::wstring(text);
+}
+
+void Map_t::LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city,
+                         std::wstring& state, std::wstring& postalCode, std::wstring& country,
+                         std::wstring& phone) const {
+  if (info.poi_class != 0) return;
+  // The information as ExtendedPoint reads it holds its texts as wide text.
+  auto wide = [](char const* buffer, std::size_t bytes) {
+    wchar_t const* text = reinterpret_cast<wchar_t const*>(buffer);
+    return std::wstring(text, wcsnlen(text, bytes / sizeof(wchar_t)));
+  };
+  street = wide(info.street, sizeof info.street);
+  TitleCase(street, win::SystemEncoding());
+  phone = wide(info.phone, sizeof info.phone);
+  if (info.city_idx != 0xFFFFFFFF) {
+    MDB_ucity_type record;
+    GetCityInfo(info.city_idx, record);
+    // The engine marks a missing state or country label 0 as well as all ones.
+    auto known = [](uint32_t id) { return id != 0xFFFFFFFF && id != 0; };
+    if (record.lbl != 0xFFFFFFFF) city = GetLabel(record.lbl, 0x800);
+    if (known(record.state_lbl)) state = GetLabelAbbrOrText(record.state_lbl);
+    if (known(record.cntry_lbl)) country = GetLabelAbbrOrText(record.cntry_lbl);
+  }
+  if (info.zip_idx != 0xFFFFFFFF) postalCode = PostalCode(info.zip_idx);
 }
 
 MDB_upinfo_tag_type Map_t::ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const {

@@ -3,11 +3,30 @@
 #include "BASE_Exception.h"
 #include "GEO_Box.h"
 #include "GEO_Position.h"
+#include "MDB_ChartMeta.h"
 #include "MPL_MapCaching.h"
 #include "MPL_MapFactory.h"
 #include "MPL_MapsDataFactory.h"
 #include "TDB_Product.h"
 #include "TDB_ProductDir.h"
+
+namespace mpl_map_reference {
+
+// The series of marine charts, whose maps carry chart metadata.
+constexpr uint8_t kChartSeries = 18;
+
+// The later of the first chart record's two dates as a date code; 0 for other maps and for a
+// chart whose record cannot be read.
+uint16_t ChartDate(mpl::Map_t const& map) {
+  if (map.Series() != kChartSeries) return 0;
+  MDB_chart_meta_tag_type meta;
+  meta.cm_index = 1;
+  if (MDB_get_chart_metadata(&map.WorkArea(), &meta) != 0) return 0;
+  return mpl::MapReference_t::ChartDateCode(meta.cm_date1.month, meta.cm_date1.year, meta.cm_date2.month,
+                                            meta.cm_date2.year);
+}
+
+}  // namespace mpl_map_reference
 
 namespace mpl {
 
@@ -37,10 +56,9 @@ void MapReference_t::ReadFacts() {
   minResolution = map.MinResolution();
   resolutions = map.LevelResolutions();
   scaleResolution = map.ScaleResolution();
-  // Chart maps (series 18) carry their chart dates in metadata that the engine does not
-  // read yet: an unread chart date is 0.
-  chartDate = 0;
+  chartDate = mpl_map_reference::ChartDate(map);
   mapId = map.Id();
+  hasDem = map.HaveDemData();
   notBackground = map.BackgroundType() == 0;
   bestResolution = BestResolutionFor(resolutions, requestedLevel);
   LoadClipRegions(requestedLevel);
@@ -54,7 +72,15 @@ void MapReference_t::Load() const {
 }
 
 void MapReference_t::Unload() const {
-  if (cache != nullptr) map.Close();
+  if (cache == nullptr) return;
+  map.Close();
+  demLevel = 0;
+}
+
+void MapReference_t::InitializeDem() {
+  if (bestResolution == demLevel) return;
+  demLevel = bestResolution;
+  Map().InitializeDem(bestResolution);
 }
 
 Map_t const& MapReference_t::Map() const {

@@ -45,6 +45,9 @@ class MapReference_t {
   // A new requested level: a new best resolution and the clip regions of that level.
   void Update(unsigned char level);
   void SetBestResolution(unsigned char level);
+  // Prepares the map's elevation data for the best resolution, once per resolution; an
+  // unload forgets it.
+  void InitializeDem();
   // The clip-region areas whose boxes meet the box.
   std::vector<mdb_ual_type_tag const*> ClipRegions(geo::Box_t const& box) const;
   bool HasClipRegions() const { return !clipRegions.empty(); }
@@ -65,6 +68,9 @@ class MapReference_t {
   std::vector<uint8_t> const& Resolutions() const { return resolutions; }
   uint16_t ChartDate() const { return chartDate; }
   unsigned int MapId() const { return mapId; }
+  bool HasDem() const { return hasDem; }
+  // The resolution the elevation data was last prepared for; 0 when it is not.
+  unsigned char DemLevel() const { return demLevel; }
 
   // The map level resolution for a level: the first of the resolutions (most detailed
   // first) not above the level, else the last.
@@ -93,6 +99,8 @@ class MapReference_t {
   std::vector<uint8_t> resolutions;
   uint16_t chartDate = 0;
   unsigned int mapId = 0;
+  mutable unsigned char demLevel = 0;
+  bool hasDem = false;
 };
 
 }  // namespace mpl

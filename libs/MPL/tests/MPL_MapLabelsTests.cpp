@@ -228,4 +228,28 @@ TEST(MplMapLabels, ExtendedPointPutsTheNumberAfterTheStreet) {
   }
 }
 
+TEST(MplMapLabels, LocationInfoOfAPointAndFinderTexts) {
+  LabelTile_t t = MakeTile();
+  Opened_t o(t.tile);
+  MDB_upinfo_tag_type info;
+  std::wstring const street = L"12 MAIN ST";
+  std::wcsncpy(reinterpret_cast<wchar_t*>(info.street), street.c_str(), sizeof info.street / sizeof(wchar_t) - 1);
+  std::wcsncpy(reinterpret_cast<wchar_t*>(info.phone), L"555-0100", sizeof info.phone / sizeof(wchar_t) - 1);
+  info.zip_idx = 1;
+  std::wstring s = L"s", city = L"c", state = L"st", zip = L"z", country = L"co", phone = L"p";
+  // Only point information of class 0 tells a location.
+  info.poi_class = 5;
+  o.map.LocationInfo(info, s, city, state, zip, country, phone);
+  EXPECT_EQ(s + city + state + zip + country + phone, L"scstzcop");
+  info.poi_class = 0;
+  o.map.LocationInfo(info, s, city, state, zip, country, phone);
+  EXPECT_EQ(s, L"12 Main St");
+  EXPECT_EQ(phone, L"555-0100");
+  EXPECT_EQ(zip, L"80331");
+  // No city record: city, state and country keep what they held.
+  EXPECT_EQ(city + state + country, L"cstco");
+  // A tile without postal-code finders gives an empty finder text.
+  EXPECT_EQ(o.map.EuroPostalCode(1, 0), L"");
+}
+
 }  // namespace mpl_map_labels_tests

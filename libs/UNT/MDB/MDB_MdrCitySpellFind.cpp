@@ -394,3 +394,8 @@ unsigned mdb_mdr_get_cntry_pcode_fndr_range(MDB_mdr_work_area_type* wa, uint32_t
                                             uint32_t* last) {
   return mdb_mdr_city_spell_find::SpellingRange(wa, n, first, last, true, true);
 }
+
+bool MDB_mdr_splfnd_city_has_streets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* sws) {
+  if (wa == nullptr || sws == nullptr) return false;
+  return mdb_mdr_city_spell_find::HasStreets(wa, sws);
+}

@@ -67,6 +67,9 @@ unsigned MDB_mdr_splfnd_nrst_city(MDB_mdr_work_area_type* wa, char const* text, 
 // without wrap unless the flags ask for it.
 unsigned MDB_mdr_splfnd_nxt_city(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* sws);
 unsigned MDB_mdr_splfnd_prev_city(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type* sws);
+// Whether the city the search stands on has streets: its group city carries a first-street
+// reference, or its street list in block form is not empty. An unreadable record gives false.
+bool MDB_mdr_splfnd_city_has_streets(MDB_mdr_work_area_type* wa, MDB_mdr_city_sws_type const* sws);
 
 // The 1-based records of the state city, country city, state postal-code finder or country
 // postal-code finder table that belong to a state or country spelling: 1 without work area

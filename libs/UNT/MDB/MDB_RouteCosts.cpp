@@ -8,7 +8,7 @@
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RouteConfig.h"
 #include "MDB_RouteFuel.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
 namespace mdb_route_costs {
@@ -21,7 +21,7 @@ struct TurnBase_t {
   bool crossing;
 };
 
-// The base value of a turn of angle x (33-223) in right traffic; left traffic mirrors it.
+// The base value of a turn of angle x (33-223) in right and in left traffic.
 TurnBase_t RightTrafficTurn(unsigned x, bool main, bool truck) {
   if (x <= 48) return {1, false};
   if (x <= 80) return {2, false};
@@ -32,6 +32,18 @@ TurnBase_t RightTrafficTurn(unsigned x, bool main, bool truck) {
   if (x <= 175) return {main ? 8u : 4u, true};
   if (x <= 207) return {4, true};
   return {2, true};
+}
+
+TurnBase_t LeftTrafficTurn(unsigned x, bool main, bool truck) {
+  if (x <= 48) return {2, true};
+  if (x <= 80) return {4, true};
+  if (x <= 96) return {main ? 6u : 4u, true};
+  if (x <= 111) return {truck ? (main ? 24u : 12u) : (main ? 10u : 6u), true};
+  if (x <= 144) return {20, false};
+  if (x <= 159) return {truck ? (main ? 30u : 18u) : (main ? 8u : 4u), false};
+  if (x <= 175) return {main ? 4u : 2u, false};
+  if (x <= 207) return {2, false};
+  return {1, false};
 }
 
 // The turn angle from the arriving onto the leaving link.
@@ -95,7 +107,8 @@ uint32_t RTE_get_turn_cost(RTE_wa_type const* wa, MDB_rte_nod_wa_type const* nod
   uint64_t p = 0;
   bool crossing = false;
   if (x >= 33 && x <= 223) {
-    TurnBase_t const base = RightTrafficTurn(left ? 256 - x : x, main, cfg->is_truck == 1);
+    bool const truck = cfg->is_truck == 1;
+    TurnBase_t const base = left ? LeftTrafficTurn(x, main, truck) : RightTrafficTurn(x, main, truck);
     p = base.p;
     crossing = base.crossing;
     if (x >= 112 && x <= 144 && uturn_out && !round_in && !round_out && adj_cnt > 2 &&

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "MDB_RouteConfig.h"
-#include "MDB_RouteWorkArea.h"
+#include "RTE_WorkArea.h"
 #include "RTE_util.h"
 
 namespace mdb_route_fuel {
@@ -55,7 +55,7 @@ constexpr std::array<uint32_t, 2020> BuildConsumptions() {
       uint32_t v = 0;
       if (a >= kKphCruise) {
         uint32_t const d = a - kKphCruise;
-        v = c + d * (4 + s / 2) + d * d / 2;
+        v = c + d * (4 + s) + d * d / 2;
       } else {
         uint32_t const e = kKphCruise - a;
         uint32_t const saved = e * c * s / 192;

@@ -1,9 +1,246 @@
 #include "RTE_util.h"
 
+#include <algorithm>
+
+#include "MDB_Frame.h"
 #include "MDB_NodeAccess.h"
+#include "RTE_SearchLists.h"
 
 uint8_t const RTE_speed_base_mph[8] = {0, 5, 20, 30, 40, 55, 65, 80};
 uint8_t const RTE_speed_base_kph[8] = {0, 10, 30, 50, 70, 90, 100, 130};
+
+namespace rte_util {
+
+uintptr_t Key(mdb_blk_heap_wa_type const* heap, RTE_free_entry_t const* rec) {
+  return static_cast<uintptr_t>(reinterpret_cast<uint8_t const*>(rec) - heap->mem) / heap->blk_sz;
+}
+
+// The greater child becomes the subtree's root.
+RTE_free_entry_t* RotateLess(RTE_free_entry_t* n) {
+  RTE_free_entry_t* r = n->greater;
+  n->greater = r->less;
+  r->less = n;
+  int32_t const nb = n->balance;
+  int32_t const rb = r->balance;
+  n->balance = nb - 1 - std::max(rb, 0);
+  r->balance = rb - 1 + std::min(n->balance, 0);
+  return r;
+}
+
+// The less child becomes the subtree's root.
+RTE_free_entry_t* RotateGreater(RTE_free_entry_t* n) {
+  RTE_free_entry_t* l = n->less;
+  n->less = l->greater;
+  l->greater = n;
+  int32_t const nb = n->balance;
+  int32_t const lb = l->balance;
+  n->balance = nb + 1 - std::min(lb, 0);
+  l->balance = lb + 1 + std::max(n->balance, 0);
+  return l;
+}
+
+RTE_free_entry_t* Insert(RTE_free_entry_t** link, RTE_free_entry_t* rec, uintptr_t key,
+                         mdb_blk_heap_wa_type const* heap, bool* grew) {
+  RTE_free_entry_t* n = *link;
+  if (n == nullptr) {
+    *link = rec;
+    *grew = true;
+    return rec;
+  }
+  uintptr_t const k = Key(heap, n);
+  if (key == k) {
+    *grew = false;
+    return n;
+  }
+  RTE_free_entry_t* result;
+  if (key < k) {
+    result = Insert(&n->less, rec, key, heap, grew);
+    if (*grew) --n->balance;
+  } else {
+    result = Insert(&n->greater, rec, key, heap, grew);
+    if (*grew) ++n->balance;
+  }
+  if (*grew) {
+    if (n->balance == 0) {
+      *grew = false;
+    } else if (n->balance == 2 || n->balance == -2) {
+      *link = RTE_free_entry_balance(n);
+      *grew = false;
+    }
+  }
+  return result;
+}
+
+// The subtree at *link lost height on one side and n->balance already says so.
+void AfterShrink(RTE_free_entry_t** link, RTE_free_entry_t* n, bool* shrunk) {
+  if (n->balance == 0) {
+    *shrunk = true;
+  } else if (n->balance == 1 || n->balance == -1) {
+    *shrunk = false;
+  } else {
+    int32_t const heavy = (n->balance > 0 ? n->greater : n->less)->balance;
+    *link = RTE_free_entry_balance(n);
+    *shrunk = heavy != 0;
+  }
+}
+
+RTE_free_entry_t* RemoveLeast(RTE_free_entry_t** link, bool* shrunk) {
+  RTE_free_entry_t* n = *link;
+  if (n->less == nullptr) {
+    *link = n->greater;
+    *shrunk = true;
+    return n;
+  }
+  RTE_free_entry_t* least = RemoveLeast(&n->less, shrunk);
+  if (*shrunk) {
+    ++n->balance;
+    AfterShrink(link, n, shrunk);
+  }
+  return least;
+}
+
+RTE_free_entry_t* Remove(RTE_free_entry_t** link, uintptr_t key, mdb_blk_heap_wa_type const* heap, bool* shrunk) {
+  RTE_free_entry_t* n = *link;
+  if (n == nullptr) {
+    *shrunk = false;
+    return nullptr;
+  }
+  uintptr_t const k = Key(heap, n);
+  RTE_free_entry_t* result;
+  if (key < k) {
+    result = Remove(&n->less, key, heap, shrunk);
+    if (*shrunk) {
+      ++n->balance;
+      AfterShrink(link, n, shrunk);
+    }
+  } else if (key > k) {
+    result = Remove(&n->greater, key, heap, shrunk);
+    if (*shrunk) {
+      --n->balance;
+      AfterShrink(link, n, shrunk);
+    }
+  } else {
+    result = n;
+    if (n->less == nullptr) {
+      *link = n->greater;
+      *shrunk = true;
+    } else if (n->greater == nullptr) {
+      *link = n->less;
+      *shrunk = true;
+    } else {
+      bool lost = false;
+      RTE_free_entry_t* m = RemoveLeast(&n->greater, &lost);
+      m->less = n->less;
+      m->greater = n->greater;
+      m->balance = n->balance;
+      *link = m;
+      if (lost) {
+        --m->balance;
+        AfterShrink(link, m, shrunk);
+      } else {
+        *shrunk = false;
+      }
+    }
+    n->less = nullptr;
+    n->greater = nullptr;
+    n->balance = 0;
+  }
+  return result;
+}
+
+}  // namespace rte_util
+
+void RTE_free_entry_init(RTE_free_entry_avl* avl) { avl->root = nullptr; }
+
+int RTE_free_entry_is_empty(RTE_free_entry_avl const* avl) { return avl->root == nullptr ? 1 : 0; }
+
+RTE_free_entry_t* RTE_free_entry_balance(RTE_free_entry_t* node) {
+  if (node->balance >= 2) {
+    if (node->greater->balance < 0) node->greater = rte_util::RotateGreater(node->greater);
+    return rte_util::RotateLess(node);
+  }
+  if (node->balance <= -2) {
+    if (node->less->balance > 0) node->less = rte_util::RotateLess(node->less);
+    return rte_util::RotateGreater(node);
+  }
+  return node;
+}
+
+RTE_free_entry_t* RTE_free_entry_insert(RTE_free_entry_avl* avl, RTE_free_entry_t* rec) {
+  rec->less = nullptr;
+  rec->greater = nullptr;
+  rec->balance = 0;
+  bool grew = false;
+  return rte_util::Insert(&avl->root, rec, rte_util::Key(avl->heap, rec), avl->heap, &grew);
+}
+
+RTE_free_entry_t* RTE_free_entry_search(RTE_free_entry_avl const* avl, RTE_free_entry_t const* probe,
+                                        UTL_avl_search_type kind) {
+  uintptr_t const key = rte_util::Key(avl->heap, probe);
+  RTE_free_entry_t* candidate = nullptr;
+  RTE_free_entry_t* n = avl->root;
+  while (n != nullptr) {
+    uintptr_t const k = rte_util::Key(avl->heap, n);
+    if (key == k) {
+      if (kind & 1) return n;
+      n = (kind & 2) ? n->less : (kind & 4) ? n->greater : nullptr;
+    } else if (key < k) {
+      if (kind & 4) candidate = n;
+      n = n->less;
+    } else {
+      if (kind & 2) candidate = n;
+      n = n->greater;
+    }
+  }
+  return candidate;
+}
+
+RTE_free_entry_t* RTE_free_entry_search_least(RTE_free_entry_avl const* avl) {
+  RTE_free_entry_t* n = avl->root;
+  while (n != nullptr && n->less != nullptr) n = n->less;
+  return n;
+}
+
+RTE_free_entry_t* RTE_free_entry_search_greatest(RTE_free_entry_avl const* avl) {
+  RTE_free_entry_t* n = avl->root;
+  while (n != nullptr && n->greater != nullptr) n = n->greater;
+  return n;
+}
+
+RTE_free_entry_t* RTE_free_entry_remove(RTE_free_entry_avl* avl, RTE_free_entry_t const* probe) {
+  bool shrunk = false;
+  return rte_util::Remove(&avl->root, rte_util::Key(avl->heap, probe), avl->heap, &shrunk);
+}
+
+void* rte_get_first_free_entry(RTE_free_entry_avl* avl, mdb_blk_heap_wa_type* heap, uint16_t slot_size,
+                               uint8_t slots) {
+  RTE_free_entry_t* rec = RTE_free_entry_search_least(avl);
+  if (rec == nullptr) return nullptr;
+  uint8_t* const block = heap->mem + rte_util::Key(heap, rec) * heap->blk_sz;
+  auto const own = static_cast<unsigned>((reinterpret_cast<uint8_t*>(rec) - block) / slot_size);
+  int chosen = -1;
+  for (unsigned i = 0; i < slots; ++i) {
+    if ((rec->slot_map >> i) & 1u) continue;
+    if (i != own || chosen < 0) chosen = static_cast<int>(i);
+  }
+  if (chosen < 0) return rec;
+  if (static_cast<unsigned>(chosen) == own) {
+    RTE_free_entry_remove(avl, rec);
+    return rec;
+  }
+  rec->slot_map = static_cast<uint8_t>(rec->slot_map | (1u << chosen));
+  return block + static_cast<size_t>(chosen) * slot_size;
+}
+
+void rte_update_parent_child_cnt(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_list_entry_base_tag* entry) {
+  RTE_list_entry_base_tag* parent = entry->parent;
+  if (parent == nullptr) return;
+  rte_search_lists::DecrementChildCount(parent);
+  if (rte_entry_state(parent) != RTE_STATE_OPEN) {
+    RTE_closed_list_propagate(&srch->clists[parent->node_id & srch->clist_mask],
+                              static_cast<RTE_clist_entry_tag*>(parent));
+  }
+}
 
 namespace rte_util {
 

@@ -1,0 +1,143 @@
+// The road links of one opened tile: link headers, the walk over a link's lines, the place
+// of a line within its link, whether the tile can be routed on, highway exits with their
+// services, and the entry points of points of interest.
+#include <memory>
+
+#include "BASE_Exception.h"
+#include "GLO_LookupTables.h"
+#include "MDB_Exits.h"
+#include "MDB_LinkLines.h"
+#include "MDB_Lines.h"
+#include "MDB_NetLinks.h"
+#include "MPL_Exception.h"
+#include "MPL_Map.h"
+#include "MPL_MapFeatures.h"
+#include "TDB_ProductDir.h"
+
+namespace mpl_map_links {
+
+// Lines are read with every vertex.
+constexpr uint16_t kAllVertices = 257;
+// The product whose maps are never routed on.
+constexpr unsigned int kUnroutableProduct = 0x00120001;
+
+// Whether the link index lies inside the first link table, or, when that table is empty,
+// inside the second.
+bool InLinkTables(mdb_net_hdr_type const& net, unsigned int index) {
+  if (net.lnk_sz != 0) return net.lnk_mult < 32 && (uint64_t{index} << net.lnk_mult) < net.lnk_sz;
+  return net.blk_sz != 0 && net.blk_mult < 32 && (uint64_t{index} << net.blk_mult) < net.blk_sz;
+}
+
+}  // namespace mpl_map_links
+
+namespace mpl {
+
+void Map_t::GetLnkHdr(unsigned int index, bool reversed, MDB_ulnk_hdr_type& header) const {
+  BASE_ASSERT(isOpen);
+  BASE_ASSERT(index != 0xFFFFFFFF);
+  BASE_ASSERT(mpl_map_links::InLinkTables(workArea->WorkArea().net, index));
+  header.lnk_ofs = index;
+  unsigned const status =
+      MDB_get_lnk_hdr(&workArea->WorkArea(), &header, reversed ? 1 : 0, nullptr, mpl_map_links::kAllVertices);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+}
+
+Map_t::LinkLineItems_t Map_t::FindLinkLines(MDB_ulnk_hdr_type const& header) const {
+  auto* self = const_cast<Map_t*>(this);
+  return LinkLineItems_t(header, self, &Map_t::GetFirstLinkLine, &Map_t::GetNextLinkLine);
+}
+
+MDB_uline_type* Map_t::GetFirstLinkLine(MDB_ulnk_hdr_type& state, MDB_ulnk_hdr_type const& header) {
+  state = header;
+  auto line = std::make_unique<MDB_uline_type>();
+  unsigned const status =
+      MDB_get_lnk_1st_line(&workArea->WorkArea(), &state, line.get(), mpl_map_links::kAllVertices);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+  return status == 0 ? line.release() : nullptr;
+}
+
+void Map_t::GetNextLinkLine(MDB_uline_type*& item, MDB_ulnk_hdr_type& state) {
+  unsigned const status = MDB_get_lnk_next_line(&workArea->WorkArea(), &state, item, mpl_map_links::kAllVertices);
+  if (status == 0) return;
+  delete item;
+  item = nullptr;
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+}
+
+uint16_t Map_t::GetLinkLineIndex(MDB_ulnk_hdr_type& header, unsigned int& line) const {
+  uint32_t index = 0;
+  unsigned const status = MDB_line_2_lnk_feat_ndx(&workArea->WorkArea(), &header, line, &index);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+  if (index >= 0x10000) throw base::except::OutOfRange_t(__FILE__, static_cast<uint16_t>(__LINE__), L"");
+  return static_cast<uint16_t>(index);
+}
+
+bool Map_t::IsRouteable() const {
+  if (productId == mpl_map_links::kUnroutableProduct && tdb::ProductDir().Products().count(productId) != 0) {
+    return false;
+  }
+  BASE_ASSERT(isOpen);
+  return workArea->WorkArea().nod.file != nullptr;
+}
+
+std::vector<EntryPoint_t> Map_t::GetEntryPoints(Point_t const& point) const {
+  std::vector<EntryPoint_t> entries;
+  if (point.record.pinfo == 0xFFFFFFFF) return entries;
+  MDB_upinfo_tag_type const info = ExtendedPoint(point.record, 2052);
+  MDB_entry_pnt_sws_type walk;
+  walk.info = &info;
+  MDB_work_area_tag_type* area = &workArea->WorkArea();
+  for (unsigned status = MDB_get_1st_entry_point(area, &walk); status == 0;
+       status = MDB_get_nxt_entry_point(area, &walk)) {
+    EntryPoint_t entry;
+    entry.position = static_cast<geo::Position_t>(walk.posn);
+    entry.reference = walk.lnk_ofs;
+    entry.flag = walk.lat_flag != 0;
+    entry.kind = walk.lval2;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+MDB_ex_rd_type Map_t::ExitRoad(unsigned int road) const {
+  MDB_ex_rd_type exits;
+  exits.ndx = static_cast<int32_t>(road);
+  unsigned const status = MDB_get_road_exit_list(&workArea->WorkArea(), &exits);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, Id());
+  return exits;
+}
+
+Map_t::ServiceItems_t Map_t::FindServices(unsigned int const& first) const {
+  auto* self = const_cast<Map_t*>(this);
+  return ServiceItems_t(first, self, &Map_t::GetFirstService, &Map_t::GetNextService);
+}
+
+MDB_ex_srvc_type* Map_t::GetFirstService(ServiceSearch_t& state, unsigned int const& first) {
+  uint16_t count = 0;
+  unsigned const status = MDB_get_n_exit_srvcs(&workArea->WorkArea(), first, &count);
+  MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOnly, 0);
+  state.current = first;
+  state.end = first + count;
+  // The first service is read even when the exit counts none.
+  auto service = std::make_unique<MDB_ex_srvc_type>();
+  service->ndx = first;
+  if (MDB_get_exit_srvc(&workArea->WorkArea(), service.get()) != 0) return nullptr;
+  return service.release();
+}
+
+void Map_t::GetNextService(MDB_ex_srvc_type*& item, ServiceSearch_t& state) {
+  ++state.current;
+  if (state.current < state.end) {
+    item->ndx = state.current;
+    unsigned const status = MDB_get_exit_srvc(&workArea->WorkArea(), item);
+    if (status == 0) return;
+    delete item;
+    item = nullptr;
+    MdbAssert(static_cast<int>(status), __FILE__, static_cast<unsigned short>(__LINE__), MdbSuccessOrEnd, Id());
+    return;
+  }
+  delete item;
+  item = nullptr;
+}
+
+}  // namespace mpl

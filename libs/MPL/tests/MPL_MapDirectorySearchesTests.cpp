@@ -1,0 +1,196 @@
+// The name searches of a map directory over the index's spell-finds: cities with their
+// restrictions and address-search flag, streets of the whole index and of a city, postal
+// codes, postal-code finder entries and features with their types, the labels of what they
+// find, and the country/state/city restriction record.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GLO_LookupTables.h"
+#include "MDB_HostPort.h"
+#include "MPL_DirectorySearch.h"
+#include "MPL_Exception.h"
+#include "MPL_MapDirectory.h"
+#include "MPL_MapDirectoryFixture.h"
+#include "TLX_FeatureSearch.h"
+#include "TLX_SearchIndexPlaces.h"
+#include "TLX_StreetIndex.h"
+
+namespace mpl_map_directory_searches_tests {
+
+using mpl_map_directory_fixture::Family_t;
+namespace mdr = tlx::mapbuild::mdr;
+
+// The index alone, without a sort file: names compare as bytes, the order the builders use.
+Family_t IndexOnly(uint16_t id, mdr::Bytes const& index) { return Family_t(id, {{"FAMILY.MDR", index}}); }
+
+win::StringEncoding_t Enc(mpl::MapDirectory_t const& d) { return static_cast<win::StringEncoding_t>(d.Encoding()); }
+win::StringEncoding_t Loc(mpl::MapDirectory_t const& d) { return static_cast<win::StringEncoding_t>(d.Locale()); }
+
+struct CityStep_t {
+  uint32_t record;
+  std::wstring name;
+  bool suitable;
+};
+
+TEST(MplMapDirectorySearches, CitiesByTypedNameCarryTheirAddressSearchFlagOnEveryStep) {
+  mpl_product_fixture::Products_t products{{}};
+  Family_t family = IndexOnly(0x4B01, mdr::Build(mdr::PlacesProduct(MDB_get_language())));
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  struct Case_t {
+    std::wstring typed;
+    mpl::CscFilterInfo_t filter;
+    bool streetsOnly;
+    std::vector<CityStep_t> expected;
+  } const cases[] = {
+      // A place held by several maps is listed once; BROOK of the other state is another place.
+      {L"b", {}, false, {{2, L"Brook", true}, {7, L"Brook", true}}},
+      // CEDARVILLE has no streets: listed, but not for address searches; left out with the
+      // streets-only flag.
+      {L"CEDAR", {}, false, {{8, L"Cedar", true}, {9, L"Cedarville", false}}},
+      {L"CEDAR", {}, true, {{8, L"Cedar", true}}},
+      // By the country's name: the product's one country, or one it does not have.
+      {L"CEDAR", mpl::CscFilterInfo_t(std::string("ATLANTIS")), false, {{8, L"Cedar", true}, {9, L"Cedarville", false}}},
+      {L"CEDAR", mpl::CscFilterInfo_t(std::string("NOWHERE")), false, {}},
+      {L"ZZ", {}, false, {}},
+  };
+  for (Case_t const& c : cases) {
+    mpl::CityCriteria_t const criteria(c.typed, c.filter, Loc(*directory), Enc(*directory), {}, mpl::eSearchPrefix,
+                                       c.streetsOnly);
+    mpl::MapDirectory_t::CityItems_t const found = directory->FindCities(criteria);
+    EXPECT_EQ(found.empty(), c.expected.empty());
+    std::vector<CityStep_t> steps;
+    for (auto i = found.begin(); i != found.end(); ++i) {
+      steps.push_back({i->record, i->DisplayName(*directory), i->suitableForAddressSearch});
+    }
+    ASSERT_EQ(steps.size(), c.expected.size()) << std::string(c.typed.begin(), c.typed.end());
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      EXPECT_EQ(steps[k].record, c.expected[k].record);
+      EXPECT_EQ(steps[k].name, c.expected[k].name);
+      EXPECT_EQ(steps[k].suitable, c.expected[k].suitable) << k;
+    }
+  }
+  // The city label by record number reads the record first (the label itself is the map's).
+  EXPECT_THROW(directory->CityLabel(9999, 0), mpl::MdbException_t);
+  EXPECT_EQ(directory->GetCityNumMatches(2), 5u);
+}
+
+TEST(MplMapDirectorySearches, PostalCodesAndFinderEntriesAreListedOncePerNameWithTheirTexts) {
+  mpl_product_fixture::Products_t products{{}};
+  Family_t family = IndexOnly(0x4B02, mdr::Build(mdr::PlacesProduct(MDB_get_language())));
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  mpl::PostalCodeCriteria_t const all(L"", Loc(*directory), Enc(*directory), {}, mpl::eSearchFirstNotLess);
+  std::vector<std::wstring> codes;
+  for (mpl::FoundPostalCode_t const& code : directory->FindPostalCodes(all)) {
+    codes.push_back(code.Name(*directory, 0));
+    EXPECT_EQ(directory->PostalCodeLabel(code.info), codes.back());
+  }
+  EXPECT_EQ(codes, (std::vector<std::wstring>{L"10115", L"20095", L"30159", L"40210"}));
+  mpl::PostalCodeCriteria_t const three(L"3", Loc(*directory), Enc(*directory), {}, mpl::eSearchPrefix);
+  auto const found = directory->FindPostalCodes(three);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.begin()->DisplayName(*directory), L"30159");
+  EXPECT_TRUE(directory->FindPostalCodes({L"9", Loc(*directory), Enc(*directory), {}, mpl::eSearchPrefix}).empty());
+  // A record whose text cannot be read gives an empty text, not an exception.
+  MDB_mdr_upcode_type bad;
+  bad.map = 1, bad.number = 1, bad.lbl = 0x7FFFFF;
+  EXPECT_EQ(directory->PostalCodeLabel(bad), L"");
+
+  mpl::EuroPostalCodeCriteria_t const finders(L"", Loc(*directory), Enc(*directory), {}, mpl::eSearchFirstNotLess);
+  std::vector<std::wstring> names;
+  for (mpl::FoundEuroPostalCode_t const& f : directory->FindEuroPostalCodes(finders)) {
+    names.push_back(f.Name(*directory, 0));
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"AMBER", L"BAY", L"CEDAR", L"HAVEN"}));
+}
+
+TEST(MplMapDirectorySearches, StreetsOfTheIndexAndOfOneCity) {
+  mpl_product_fixture::Products_t products{{}};
+  mdr::Product_t product = mdr::PlacesProduct(MDB_get_language());
+  mdr::StreetLayout_t const layout;
+  mdr::StreetTables_t const tables = mdr::AddStreets(
+      product,
+      {{"MAIN STREET", 0, 1, 0, 0, 1}, {"MILL LANE", 0, 1, 0, 0, 1}, {"MAIN STREET", 0, 2, 0, 0, 7},
+       {"MARKET SQUARE", 0, 2, 0, 0, 7}, {"HIGH STREET", 0, 1, 0, 0, 1}},
+      layout);
+  Family_t family = IndexOnly(0x4B03, mdr::BuildStreets(product, tables, layout));
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  auto names = [&](mpl::StreetCriteria_t const& criteria) {
+    std::vector<std::wstring> out;
+    for (mpl::FoundStreet_t const& s : directory->FindStreets(criteria)) out.push_back(s.Name(*directory, 0));
+    return out;
+  };
+  // Over the whole index a name held by two maps is one run, listed on its first entry.
+  EXPECT_EQ(names({L"m", Loc(*directory), Enc(*directory), {}, mpl::eSearchPrefix}),
+            (std::vector<std::wstring>{L"MAIN STREET", L"MARKET SQUARE", L"MILL LANE"}));
+  // A city restriction searches that city's list only; a state and country one is not used.
+  EXPECT_EQ(names({L"m", Loc(*directory), Enc(*directory), {}, mpl::eSearchPrefix,
+                   mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCity, 7)}),
+            (std::vector<std::wstring>{L"MAIN STREET", L"MARKET SQUARE"}));
+  EXPECT_EQ(names({L"m", Loc(*directory), Enc(*directory), {}, mpl::eSearchPrefix, mpl::CscFilterInfo_t(1, 1)}),
+            (std::vector<std::wstring>{L"MAIN STREET", L"MARKET SQUARE", L"MILL LANE"}));
+}
+
+TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement) {
+  mpl_product_fixture::Products_t products{{}};
+  mdr::FeatureProduct_t const product = mdr::FeatureProduct(mdr::SampleFeatures(MDB_get_language()));
+  Family_t family = IndexOnly(0x4B04, mdr::Build(product.file));
+  mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+  ASSERT_TRUE(directory->IsOpen());
+  // Every group of the sample in one filter, listed out of order: the criteria sort it.
+  mpl::MdrFilter_t types;
+  types.insert(20);
+  types.insert(3);
+  types.insert(5);
+  mpl::FeatureCriteria_t const criteria(L"", Loc(*directory), Enc(*directory), types, {}, {},
+                                        mpl::eSearchFirstNotLess);
+  ASSERT_EQ(criteria.elements.size(), 3u);
+  EXPECT_EQ(criteria.elements[0].Type(), 3);
+  EXPECT_EQ(criteria.elements[2].Type(), 20);
+  std::size_t count = 0;
+  for (mpl::FoundFeature_t const& f : directory->FindFeatures(criteria)) {
+    ASSERT_GE(f.record, 1u);
+    ASSERT_LE(f.record, product.sorted.size());
+    mdr::FeatureSpec_t const& spec = product.sorted[f.record - 1];
+    EXPECT_EQ(f.type, spec.group) << spec.name;
+    EXPECT_EQ(f.subtype, spec.subtype) << spec.name;
+    EXPECT_EQ(f.Name(*directory, 0), std::wstring(spec.name.begin(), spec.name.end()));
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
+  // Only one group: every result is of it.
+  mpl::FeatureCriteria_t const five(L"", Loc(*directory), Enc(*directory), mpl::MdrFilter_t(mpl::MdrFilterElement_t(5, uint32_t{0xFFFFFFFF})), {}, {},
+                                    mpl::eSearchFirstNotLess);
+  for (mpl::FoundFeature_t const& f : directory->FindFeatures(five)) EXPECT_EQ(f.type, 5);
+  // No group of the index's city features: nothing found, group record 0.
+  EXPECT_EQ(directory->CityGroupIndexForString(L"ANYWHERE"), 0u);
+}
+
+TEST(MplMapDirectorySearches, RestrictionRecordsCopyTheirNamesAndCompareByKind) {
+  mpl::CscFilterInfo_t const both(std::string("ATLANTIS"), std::string("NORTH"));
+  mpl::CscFilterInfo_t copy = both;
+  EXPECT_TRUE(copy.Equals(both));
+  EXPECT_NE(copy.FirstName(), both.FirstName());  // the copy points at its own buffers
+  EXPECT_STREQ(copy.SecondName(), "NORTH");
+  copy = mpl::CscFilterInfo_t(std::string("ATLANTIS"), std::string("SOUTH"));
+  EXPECT_FALSE(copy.Equals(both));
+  EXPECT_TRUE(mpl::CscFilterInfo_t(3, 4).Equals(mpl::CscFilterInfo_t(3, 4)));
+  EXPECT_FALSE(mpl::CscFilterInfo_t(3, 4).Equals(mpl::CscFilterInfo_t(3, 5)));
+  EXPECT_TRUE(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2)
+                  .Equals(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2)));
+  EXPECT_EQ(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2).SecondNumber(), 2u);
+  EXPECT_EQ(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCity, 2).FirstNumber(), 2u);
+  // A name longer than the buffer is cut to 150 bytes.
+  mpl::CscFilterInfo_t const longName(std::string(300, 'A'));
+  EXPECT_EQ(std::string(longName.FirstName()).size(), 150u);
+  EXPECT_DEATH(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eStateCountry, 1), "");
+  EXPECT_DEATH((void)both.Equals(mpl::CscFilterInfo_t(std::string("ATLANTIS"))), "");
+  EXPECT_DEATH((void)mpl::CscFilterInfo_t().Equals(mpl::CscFilterInfo_t()), "");
+}
+
+}  // namespace mpl_map_directory_searches_tests

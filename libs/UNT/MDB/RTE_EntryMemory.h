@@ -1,0 +1,44 @@
+// Memory of the route search's entries: one open entry a heap block, closed entries in slots of
+// shared blocks, and what the search gives up when the heap runs dry (compacting half-used
+// blocks, dead ends, then closed entries that no open entry needs).
+#pragma once
+
+#include <cstdint>
+
+struct RTE_wa_type;
+struct RTE_srch_wa_type;
+struct RTE_clist_entry_tag;
+struct RTE_olist_entry_tag;
+struct RTE_closed_list_trp;
+
+// A zeroed closed slot, or null when the heap has no block.
+RTE_clist_entry_tag* rte_alloc_closed_entry(RTE_wa_type* wa);
+// Returns a closed slot; its block goes back to the heap with its last live slot. Checks the
+// lists afterwards when the work area asks for it.
+void rte_free_closed_entry(RTE_wa_type* wa, RTE_clist_entry_tag* entry);
+// As rte_alloc_closed_entry, reclaiming memory first when needed.
+RTE_clist_entry_tag* rte_alloc_closed_entry_aggressively(RTE_wa_type* wa);
+// A zeroed open entry counted in the direction's open entries, reclaiming memory when needed;
+// null when nothing could be reclaimed.
+RTE_olist_entry_tag* rte_alloc_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch);
+// Gives an open entry's block back and uncounts it.
+void rte_free_olist_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry);
+
+// Empties the highest half-used block into free slots of lower blocks: 0 done, 2 nothing to do
+// or no room.
+unsigned rte_clist_defrag_block(RTE_wa_type* wa);
+// Moves the live slots of block `from` into the unused block `to` and frees the slots of `to`
+// that stay empty; `from` is the caller's afterwards.
+void swap_blocks(RTE_wa_type* wa, void* from, void* to);
+
+// Frees dead ends (closed, state 1, no children) found at the roots of the direction's closed
+// lists: the first one, or, when thorough, all of them with the ancestors that become dead ends.
+bool rte_clist_prune_deadends(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool thorough);
+void remove_deadend(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry, bool thorough);
+// Frees the direction's closed entries that no open entry needs; true when any was freed.
+bool rte_clist_prune_frontier(RTE_wa_type* wa, RTE_srch_wa_type* srch, bool aggressive);
+void find_parent_and_remove_as_child_during_pruning(RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry,
+                                                    RTE_closed_list_trp* lists, RTE_closed_list_trp* scratch);
+// Moves every child of `from` to `to` and re-inserts `to` into `list`; what the insert returns.
+RTE_clist_entry_tag* transfer_list_entry_children(RTE_clist_entry_tag* from, RTE_clist_entry_tag* to,
+                                                  RTE_closed_list_trp* list);

@@ -1,0 +1,312 @@
+#include "RTE_SearchLists.h"
+
+#include "MDB_Frame.h"
+#include "RTE_WorkArea.h"
+
+namespace rte_search_lists {
+
+// The two trees differ only in their entry type and priority.
+struct OpenTree {
+  using E = RTE_olist_entry_tag;
+  static uint32_t Priority(E const* e) { return rte_olist_priority(e); }
+};
+struct ClosedTree {
+  using E = RTE_clist_entry_tag;
+  static uint32_t Priority(E const* e) { return rte_clist_priority(e); }
+};
+
+template <class T>
+struct Treap {
+  using E = typename T::E;
+
+  // Lifts x above its tree parent.
+  static void RotateUp(E** root, E* x) {
+    E* p = x->tparent;
+    E* g = p->tparent;
+    if (p->tleft == x) {
+      p->tleft = x->tright;
+      if (x->tright != nullptr) x->tright->tparent = p;
+      x->tright = p;
+    } else {
+      p->tright = x->tleft;
+      if (x->tleft != nullptr) x->tleft->tparent = p;
+      x->tleft = p;
+    }
+    p->tparent = x;
+    x->tparent = g;
+    if (g == nullptr) {
+      *root = x;
+    } else if (g->tleft == p) {
+      g->tleft = x;
+    } else {
+      g->tright = x;
+    }
+  }
+
+  // Climbs while strictly cheaper than the tree parent: equal priorities keep their order.
+  static void Climb(E** root, E* e) {
+    while (e->tparent != nullptr && T::Priority(e) < T::Priority(e->tparent)) RotateUp(root, e);
+  }
+
+  // The child that goes up when e moves down: the left one when strictly cheaper than the right
+  // one or alone, else the right one.
+  static E* Lifted(E* e) {
+    E* l = e->tleft;
+    E* r = e->tright;
+    return (l != nullptr && (r == nullptr || T::Priority(l) < T::Priority(r))) ? l : r;
+  }
+
+  static void Sink(E** root, E* e) {
+    for (E* c = Lifted(e); c != nullptr && T::Priority(c) < T::Priority(e); c = Lifted(e)) RotateUp(root, c);
+  }
+
+  static E* Insert(E** root, E* e) {
+    RTE_seg_id_type const key = rte_entry_key(e);
+    E* parent = nullptr;
+    E** link = root;
+    while (*link != nullptr) {
+      parent = *link;
+      int const c = rte_compare_seg_id(key, rte_entry_key(parent));
+      if (c == 0) return parent;
+      link = c < 0 ? &parent->tleft : &parent->tright;
+    }
+    e->tleft = nullptr;
+    e->tright = nullptr;
+    e->tparent = parent;
+    *link = e;
+    Climb(root, e);
+    return e;
+  }
+
+  static E* Remove(E** root, E* e) {
+    while (e->tleft != nullptr || e->tright != nullptr) RotateUp(root, Lifted(e));
+    E* p = e->tparent;
+    if (p == nullptr) {
+      if (*root == e) *root = nullptr;
+    } else if (p->tleft == e) {
+      p->tleft = nullptr;
+    } else {
+      p->tright = nullptr;
+    }
+    e->tparent = nullptr;
+    return e;
+  }
+
+  static E* Search(E* n, RTE_seg_id_type const& key, UTL_trp_search_type kind) {
+    E* candidate = nullptr;
+    while (n != nullptr) {
+      int const c = rte_compare_seg_id(key, rte_entry_key(n));
+      if (c == 0) {
+        if (kind & UTL_TRP_EQUAL) return n;
+        n = (kind & UTL_TRP_LESS) ? n->tleft : (kind & UTL_TRP_GREATER) ? n->tright : nullptr;
+      } else if (c < 0) {
+        if (kind & UTL_TRP_GREATER) candidate = n;
+        n = n->tleft;
+      } else {
+        if (kind & UTL_TRP_LESS) candidate = n;
+        n = n->tright;
+      }
+    }
+    return candidate;
+  }
+
+  static E* Least(E* n) {
+    while (n != nullptr && n->tleft != nullptr) n = n->tleft;
+    return n;
+  }
+
+  static E* Next(E* e) {
+    if (e == nullptr) return nullptr;
+    if (e->tright != nullptr) return Least(e->tright);
+    E* p = e->tparent;
+    while (p != nullptr && p->tright == e) {
+      e = p;
+      p = p->tparent;
+    }
+    return p;
+  }
+};
+
+using Open = Treap<OpenTree>;
+using Closed = Treap<ClosedTree>;
+
+void Trace(RTE_wa_type* wa, int event, void const* data, uint32_t len) {
+  if (wa != nullptr && wa->trace.on != 0 && wa->trace.on2 != 0 && wa->trace.fn != nullptr) {
+    wa->trace.fn(event, data, len);
+  }
+}
+
+// Same state: the same link, and the same previous node, or (the new entry having a link) the
+// same link direction bit.
+bool SameState(RTE_olist_entry_tag const* old, RTE_olist_entry_tag const* add) {
+  if (old->link_id != add->link_id) return false;
+  if (rte_entry_key(old).from_node_id == rte_entry_key(add).from_node_id) return true;
+  return add->link_id != RTE_NO_LINK && ((old->attr ^ add->attr) & RTE_ATTR_LINK_DIR) == 0;
+}
+
+void CountLookup(RTE_wa_type* wa) {
+  if (wa != nullptr && wa->stats != nullptr) ++wa->stats->clist_lookups;
+}
+
+}  // namespace rte_search_lists
+
+int rte_compare_seg_id(RTE_seg_id_type const& a, RTE_seg_id_type const& b) {
+  if (a.node_id != b.node_id) return a.node_id < b.node_id ? -1 : 1;
+  if (a.from_node_id != b.from_node_id) return a.from_node_id < b.from_node_id ? -1 : 1;
+  uint32_t const la = a.link_id & RTE_NO_LINK;
+  uint32_t const lb = b.link_id & RTE_NO_LINK;
+  if (la != lb) return la < lb ? -1 : 1;
+  return 0;
+}
+
+void RTE_open_list_init(RTE_open_list_trp* tree) { tree->root = nullptr; }
+int RTE_open_list_is_empty(RTE_open_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
+RTE_olist_entry_tag* RTE_open_list_insert(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
+  return rte_search_lists::Open::Insert(&tree->root, entry);
+}
+RTE_olist_entry_tag* RTE_open_list_remove(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
+  return rte_search_lists::Open::Remove(&tree->root, entry);
+}
+RTE_olist_entry_tag* RTE_open_list_search(RTE_open_list_trp const* tree, RTE_seg_id_type const* key,
+                                          UTL_trp_search_type kind) {
+  return rte_search_lists::Open::Search(tree->root, *key, kind);
+}
+RTE_olist_entry_tag* RTE_open_list_search_least(RTE_open_list_trp const* tree) {
+  return rte_search_lists::Open::Least(tree->root);
+}
+void RTE_open_list_propagate(RTE_open_list_trp* tree, RTE_olist_entry_tag* entry) {
+  rte_search_lists::Open::Climb(&tree->root, entry);
+}
+void RTE_open_list_init_iter(RTE_open_list_iter* iter, RTE_open_list_trp* tree) {
+  iter->tree = tree;
+  iter->cur = nullptr;
+}
+RTE_olist_entry_tag* RTE_open_list_start_iter_least(RTE_open_list_iter* iter) {
+  iter->cur = rte_search_lists::Open::Least(iter->tree->root);
+  return iter->cur;
+}
+RTE_olist_entry_tag* RTE_open_list_start_iter_node(RTE_open_list_iter* iter, RTE_olist_entry_tag* entry) {
+  iter->cur = entry;
+  return entry;
+}
+RTE_olist_entry_tag* RTE_open_list_get_iter(RTE_open_list_iter const* iter) { return iter->cur; }
+RTE_olist_entry_tag* RTE_open_list_incr_iter(RTE_open_list_iter* iter) {
+  iter->cur = rte_search_lists::Open::Next(iter->cur);
+  return iter->cur;
+}
+
+void RTE_closed_list_init(RTE_closed_list_trp* tree) { tree->root = nullptr; }
+int RTE_closed_list_is_empty(RTE_closed_list_trp const* tree) { return tree->root == nullptr ? 1 : 0; }
+RTE_clist_entry_tag* RTE_closed_list_insert(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
+  return rte_search_lists::Closed::Insert(&tree->root, entry);
+}
+RTE_clist_entry_tag* RTE_closed_list_remove(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
+  return rte_search_lists::Closed::Remove(&tree->root, entry);
+}
+RTE_clist_entry_tag* RTE_closed_list_search(RTE_closed_list_trp const* tree, RTE_seg_id_type const* key,
+                                            UTL_trp_search_type kind) {
+  return rte_search_lists::Closed::Search(tree->root, *key, kind);
+}
+RTE_clist_entry_tag* RTE_closed_list_search_least(RTE_closed_list_trp const* tree) {
+  return rte_search_lists::Closed::Least(tree->root);
+}
+void RTE_closed_list_propagate(RTE_closed_list_trp* tree, RTE_clist_entry_tag* entry) {
+  rte_search_lists::Closed::Climb(&tree->root, entry);
+  rte_search_lists::Closed::Sink(&tree->root, entry);
+}
+void RTE_closed_list_init_iter(RTE_closed_list_iter* iter, RTE_closed_list_trp* tree) {
+  iter->tree = tree;
+  iter->cur = nullptr;
+}
+RTE_clist_entry_tag* RTE_closed_list_start_iter_least(RTE_closed_list_iter* iter) {
+  iter->cur = rte_search_lists::Closed::Least(iter->tree->root);
+  return iter->cur;
+}
+RTE_clist_entry_tag* RTE_closed_list_start_iter_node(RTE_closed_list_iter* iter, RTE_clist_entry_tag* entry) {
+  iter->cur = entry;
+  return entry;
+}
+RTE_clist_entry_tag* RTE_closed_list_get_iter(RTE_closed_list_iter const* iter) { return iter->cur; }
+RTE_clist_entry_tag* RTE_closed_list_incr_iter(RTE_closed_list_iter* iter) {
+  iter->cur = rte_search_lists::Closed::Next(iter->cur);
+  return iter->cur;
+}
+
+unsigned rte_count_list_entry_children(RTE_list_entry_base_tag const* entry) {
+  unsigned n = 0;
+  for (RTE_list_entry_base_tag const* c = entry->first_child; c != nullptr; c = c->next_sibling) ++n;
+  return n;
+}
+
+RTE_olist_entry_tag* find_first_node(RTE_srch_wa_type* srch, uint32_t node_id) {
+  RTE_seg_id_type const key{node_id, 0, 0};
+  RTE_olist_entry_tag* e = RTE_open_list_search(&srch->olist, &key, UTL_TRP_GREATER);
+  return (e != nullptr && e->node_id == node_id) ? e : nullptr;
+}
+
+RTE_clist_entry_tag* rte_clist_find_first_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id) {
+  rte_search_lists::CountLookup(wa);
+  RTE_seg_id_type const key{node_id, 0, 0};
+  RTE_clist_entry_tag* e = RTE_closed_list_search(&srch->clists[node_id & srch->clist_mask], &key, UTL_TRP_GREATER);
+  return (e != nullptr && e->node_id == node_id) ? e : nullptr;
+}
+
+RTE_clist_entry_tag* rte_clist_find_next_node(RTE_wa_type* wa, RTE_srch_wa_type* srch, uint32_t node_id,
+                                              RTE_clist_entry_tag* entry) {
+  if (entry == nullptr) return rte_clist_find_first_node(wa, srch, node_id);
+  if (entry->node_id != node_id) return nullptr;
+  RTE_clist_entry_tag* next = rte_search_lists::Closed::Next(entry);
+  return (next != nullptr && next->node_id == node_id) ? next : nullptr;
+}
+
+RTE_clist_entry_tag* RTE_clist_find_seg_in_lists(RTE_wa_type* wa, RTE_srch_wa_type* srch,
+                                                 RTE_closed_list_trp* lists, RTE_seg_id_type const* key) {
+  rte_search_lists::CountLookup(wa);
+  return RTE_closed_list_search(&lists[key->node_id & srch->clist_mask], key, UTL_TRP_EQUAL);
+}
+
+RTE_clist_entry_tag* RTE_clist_find_seg(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_seg_id_type const* key) {
+  return RTE_clist_find_seg_in_lists(wa, srch, srch->clists, key);
+}
+
+RTE_clist_entry_tag* rte_clist_add_entry(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry) {
+  return RTE_closed_list_insert(&srch->clists[entry->node_id & srch->clist_mask], entry);
+}
+
+void rte_clist_remove_entry(RTE_wa_type*, RTE_srch_wa_type* srch, RTE_clist_entry_tag* entry) {
+  RTE_closed_list_remove(&srch->clists[entry->node_id & srch->clist_mask], entry);
+  entry->tleft = nullptr;
+  entry->tright = nullptr;
+  entry->tparent = nullptr;
+}
+
+RTE_olist_entry_tag* RTE_olist_add_entry(RTE_wa_type* wa, RTE_srch_wa_type* srch, RTE_olist_entry_tag* entry) {
+  using namespace rte_search_lists;
+  for (RTE_olist_entry_tag* old = find_first_node(srch, entry->node_id);
+       old != nullptr && old->node_id == entry->node_id; old = Open::Next(old)) {
+    if (!SameState(old, entry)) continue;
+    if (old->cost <= entry->cost) {
+      uint32_t const zero = 0;
+      Trace(wa, 7, &zero, sizeof zero);
+      Trace(wa, 6, old, sizeof *old);
+      return old;
+    }
+    // The new entry is cheaper: the old one leaves the list and its parent's children. The
+    // count is taken after the unlink so that a recount sees the list as it now is.
+    RTE_open_list_remove(&srch->olist, old);
+    if (old->parent != nullptr) {
+      UnlinkChild(old->parent, old);
+      rte_update_parent_child_cnt(wa, srch, old);
+    }
+    --srch->olist_cnt;
+    mdb_blk_heap_free(&wa->heap, old);
+    break;
+  }
+  if (entry->parent != nullptr && entry->parent != entry) LinkChild(entry->parent, entry);
+  entry->tparent = nullptr;
+  entry->tleft = nullptr;
+  entry->tright = nullptr;
+  RTE_olist_entry_tag* result = RTE_open_list_insert(&srch->olist, entry);
+  Trace(wa, 6, result, sizeof *result);
+  return result;
+}

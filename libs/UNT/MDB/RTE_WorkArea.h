@@ -1,0 +1,67 @@
+// The calculation work area of a route search, as far as the search lists, their memory and
+// the cost routines use it: the configuration with the per-category speed tables and fuel
+// averages set up at the start of a calculation; the entry heap with its free closed slots, the
+// two directions, the results that gate pruning, the statistics and the trace hook; and the
+// search state the turn and traffic-control costs look at. The route finder lays it out at the
+// head of the caller's buffer and fills these fields before the search.
+#pragma once
+
+#include <cstdint>
+
+#include "MDB_Frame.h"
+#include "RTE_SearchLists.h"
+#include "RTE_util.h"
+
+struct MDB_rte_cfg_type;
+struct MDB_rte_nod_wa_type;
+
+// The search's counters that the lists and their memory keep.
+struct MDB_rte_stats_type {
+  uint32_t peak_open;      // largest sum of both directions' open entries
+  uint32_t clist_lookups;  // closed-list look-ups by node or segment
+  uint32_t defrag_calls;
+  uint8_t pruned_hard;  // an aggressive frontier pruning freed something
+};
+
+// Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
+// kept, 9 a closed entry, 10 / 11 before 9 when it loses to / replaces a closed entry.
+struct RTE_trace_type {
+  uint8_t on;
+  uint8_t on2;
+  uint8_t on_adj;
+  int (*fn)(int event, void const* data, uint32_t len);
+};
+
+struct RTE_wa_type {
+  MDB_rte_cfg_type const* cfg = nullptr;
+  uint16_t class_speed[8] = {};    // 0.1 m/s
+  uint16_t class_speed10[8] = {};  // m/s; turns a time cost of the category into metres
+  uint16_t class_time[8] = {};     // 10240 / speed
+  uint16_t class_ratio[8] = {};
+  int32_t cos_lat = 0;             // cosine of the mean latitude of the two ends, signed 1.31
+  uint8_t class_mph[8] = {};       // class speeds in miles per hour
+  uint8_t class_kph[8] = {};       // class speeds in kilometres per hour
+  uint32_t fuel_avg_rates[16] = {};  // mph averages of categories 0-7, then the km/h averages
+  // The routing graph of the map that the current map jump leads into; null when none.
+  MDB_rte_nod_wa_type const* jump_nod = nullptr;
+  uint8_t htf_cost = 0;  // traffic-control costs enabled
+  mdb_blk_heap_wa_type heap;  // 144-byte blocks
+  uint32_t reserve;
+  RTE_free_entry_avl free_slots;  // blocks with a free closed slot; its heap is &heap
+  uint16_t olist_entry_size;      // sizeof(RTE_olist_entry_tag)
+  uint16_t clist_entry_size;      // sizeof(RTE_clist_entry_tag)
+  uint8_t clist_per_blk;          // closed slots a block
+  RTE_closed_list_trp* tmp_clists;  // scratch lists of frontier pruning, as many as a direction has
+  RTE_srch_wa_type fwd;
+  RTE_srch_wa_type rev;
+  uint32_t sol_cnt;
+  uint8_t prune_dir;  // direction whose frontier is pruned first: 0 forward, 1 reverse
+  MDB_rte_stats_type* stats;  // optional
+  RTE_trace_type trace;
+  uint8_t validate_lists;  // the configuration's switch: check the closed lists after each change
+};
+
+// The other direction of one.
+inline RTE_srch_wa_type* rte_other_srch(RTE_wa_type* wa, RTE_srch_wa_type* srch) {
+  return srch == &wa->fwd ? &wa->rev : &wa->fwd;
+}
