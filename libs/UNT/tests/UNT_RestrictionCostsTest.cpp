@@ -15,6 +15,7 @@ namespace mb = tlx::mapbuild;
 using unt_restriction_graph::RestrictionGraph_t;
 using unt_restriction_graph::Row;
 using unt_restriction_graph::Step;
+using unt_restriction_graph::Window;
 constexpr uint32_t X = 0xFFFFFFFF;
 
 MDB_rte_cfg_type Car() {
@@ -359,10 +360,7 @@ TEST_F(RestrictionGraphCosts_t, ModifierListsAndApplicability) {
   // A closure in the morning, a closure with an exception window at noon on top of an
   // all-day rule, and a list of 14 modifiers (two chunks) whose last one holds.
   mb::road::Restriction_t morning = Step(0, 5);
-  mb::DateTimeMod_t w;
-  w.window = mb::DateTimeMod_t::kTimes;
-  w.startMin = 420;
-  w.endMin = 540;
+  mb::DateTimeMod_t w = Window(420, 540);
   morning.mods = {w};
   mb::road::Restriction_t except = Step(0, 5);
   mb::DateTimeMod_t all;
@@ -451,10 +449,7 @@ TEST_F(RestrictionGraphCosts_t, TollBoothsWithClosedTollLanes) {
   booth.links = {0, 1};
   mb::road::Restriction_t lane1 = Step(0, 4, 10);  // restr_attr 10: subtype nibble 10
   mb::road::Restriction_t lane2 = Step(1, 4, 10);
-  mb::DateTimeMod_t w;
-  w.window = mb::DateTimeMod_t::kTimes;
-  w.startMin = 420;
-  w.endMin = 540;
+  mb::DateTimeMod_t w = Window(420, 540);
   lane2.mods = {w};
   lane1.access = 0x001;  // the car is exempt from this toll lane
   g.restrictions = {booth, lane1, lane2};

@@ -50,6 +50,15 @@ inline mb::road::Restriction_t Step(uint32_t a, uint8_t type, uint8_t subtype = 
   return r;
 }
 
+// A daily time window from start to end minutes.
+inline mb::DateTimeMod_t Window(uint16_t start, uint16_t end) {
+  mb::DateTimeMod_t m;
+  m.window = mb::DateTimeMod_t::kTimes;
+  m.startMin = start;
+  m.endMin = end;
+  return m;
+}
+
 class RestrictionGraph_t : public ::testing::Test {
  public:
   ~RestrictionGraph_t() override { Close(); }

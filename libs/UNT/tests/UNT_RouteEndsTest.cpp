@@ -13,6 +13,7 @@ namespace mb = tlx::mapbuild;
 using unt_restriction_graph::RestrictionGraph_t;
 using unt_restriction_graph::Row;
 using unt_restriction_graph::Step;
+using unt_restriction_graph::Window;
 
 class RouteEnds_t : public RestrictionGraph_t {
  public:
@@ -103,10 +104,7 @@ TEST_F(RouteEnds_t, SpeedsZonesAndTimedRecords) {
   mb::road::Restriction_t morning = Step(0, 8, 1);
   morning.attr = 6;
   morning.bothWays = true;
-  mb::DateTimeMod_t w;
-  w.window = mb::DateTimeMod_t::kTimes;
-  w.startMin = 480;
-  w.endMin = 540;
+  mb::DateTimeMod_t w = Window(480, 540);
   morning.mods = {w};
   g.trailingFlags = true;
   morning.trailing = 1;

@@ -15,6 +15,7 @@ namespace mb = tlx::mapbuild;
 using unt_restriction_graph::RestrictionGraph_t;
 using unt_restriction_graph::Row;
 using unt_restriction_graph::Step;
+using unt_restriction_graph::Window;
 
 TEST(SpeedLimits, SpeedsFromCodes) {
   struct Case_t {
@@ -158,10 +159,7 @@ TEST_F(SpeedRestrictions_t, DirectionsSubtypesAndTrucks) {
   // Node 1: a timed subtype-1 speed (60 mph) towards node 2; a subtype-2 speed that never
   // counts; a both-ways subtype-8 record stored at node 2 (from 2 to 1) and listed at node 1.
   mb::road::Restriction_t timed = Speed(1, 1, 12, true);
-  mb::DateTimeMod_t morning;
-  morning.window = mb::DateTimeMod_t::kTimes;
-  morning.startMin = 420;
-  morning.endMin = 540;
+  mb::DateTimeMod_t morning = Window(420, 540);
   timed.mods = {morning};
   mb::road::Restriction_t never = Speed(1, 2, 2);
   mb::road::Restriction_t both = Speed(2, 8, 10);
@@ -366,10 +364,7 @@ TEST_F(SpeedRestrictions_t, TransportModifiersOfAreaSpeeds) {
 TEST_F(SpeedRestrictions_t, OneRecordsLimitAndLinkLimits) {
   mb::road::Graph_t g = Row(3, 6);
   mb::road::Restriction_t timed = Speed(0, 0, 8);
-  mb::DateTimeMod_t morning;
-  morning.window = mb::DateTimeMod_t::kTimes;
-  morning.startMin = 420;
-  morning.endMin = 540;
+  mb::DateTimeMod_t morning = Window(420, 540);
   timed.mods = {morning};
   mb::road::Restriction_t plain = Speed(0, 4, 14);
   g.restrictions = {timed, plain};
