@@ -329,6 +329,12 @@ TEST(VehicleChecks, TransportRestrictionTest) {
   for (Case_t const& c : cases) {
     EXPECT_EQ(rte_transport_restriction_ignored(&truck, &c.x.r, &c.x.t, &far), c.ignored) << c.what;
   }
+  // With trailers, the trailer-only limits apply.
+  MDB_rte_cfg_type trailer = truck;
+  trailer.trailers = 1;
+  Restr_t const trailerOnly = Limit(8, 8, 1, true, false), sub8 = Limit(5, 8, 100);
+  EXPECT_EQ(rte_transport_restriction_ignored(&trailer, &trailerOnly.r, &trailerOnly.t, &far), 0);
+  EXPECT_EQ(rte_transport_restriction_ignored(&trailer, &sub8.r, &sub8.t, &far), 0);
   // Non-trucks ignore every transport restriction; so does a truck without the information.
   MDB_rte_cfg_type car = truck;
   car.is_truck = 0;
