@@ -66,6 +66,7 @@ constexpr Maker_t kMakers[] = {
     {"mdb_dem", &tlx::fuzz::MdbDemSeeds},
     {"mdb_marine", &tlx::fuzz::MdbMarineSeeds},
     {"rte_nod_file", &tlx::fuzz::RteNodFileSeeds},
+    {"rte_restrictions", &tlx::fuzz::RteRestrictionsSeeds},
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"mdb_address_data", &tlx::fuzz::MdbAddressDataSeeds},
