@@ -51,6 +51,9 @@ struct MDB_unpacked_prefecture_city_type;
 struct MDB_unpacked_housing_area_type;
 
 struct MDB_ulnk_hdr_type;
+struct MDB_rte_aseg_info_tag_type;
+struct mdb_link_pnt_info_tag_type;
+struct scposn_type;
 struct MDB_nrst_linfo_type;
 struct MDB_nrst_xinfo_type;
 struct MDB_rte_pnt_info_type;
@@ -238,6 +241,17 @@ class Map_t {
   uint16_t GetLinkLineIndex(MDB_ulnk_hdr_type& header, unsigned int& line) const;
   // False for the maps of the product 0x00120001; else whether the tile has a routing graph.
   bool IsRouteable() const;
+  // Where a routing node lies on a link: its line (in stored order), point and distance along
+  // the link. A closed map fails an assertion; engine failures throw MdbException_t.
+  MDB_rte_aseg_info_tag_type GetNodeSegpoint(unsigned int link, unsigned int node) const;
+  // The node's shape-point position along the link (0 when the engine writes none); node
+  // 0xFFFFFFFF fails an assertion before any read.
+  uint16_t GetNodeSegpointIdx(unsigned int link, unsigned int node) const;
+  // Where on the network link info.lnk_ofs the position is nearest, the link's lines read into
+  // line; false on a closed map or when none is found.
+  bool XrefLine(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& info) const;
+  // The place on link index nearest the position; engine failures throw MdbException_t.
+  void GetLinkPoint(unsigned int index, scposn_type const& position, mdb_link_pnt_info_tag_type& info) const;
   // The lines nearest the position at the current level, box and line filter, nearest first,
   // into count result records; the line record holds the nearest. False on a closed map or
   // when none is found; other engine failures throw MdbException_t naming the map.
