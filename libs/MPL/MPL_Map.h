@@ -51,6 +51,7 @@ struct MDB_unpacked_prefecture_city_type;
 struct MDB_unpacked_housing_area_type;
 
 struct MDB_ulnk_hdr_type;
+struct MDB_nrst_adr_tag_type;
 struct MDB_rte_aseg_info_tag_type;
 struct mdb_link_pnt_info_tag_type;
 struct scposn_type;
@@ -191,6 +192,10 @@ class Map_t {
   // the caller put in them.
   void LocationInfo(MDB_upinfo_tag_type const& info, std::wstring& street, std::wstring& city, std::wstring& state,
                     std::wstring& postalCode, std::wstring& country, std::wstring& phone) const;
+  // The city, state, postal code and country of a nearest address (its first side's city and
+  // postal code).
+  void LocationInfo(MDB_nrst_adr_tag_type const& address, std::wstring& city, std::wstring& state,
+                    std::wstring& postalCode, std::wstring& country) const;
   // The point information of a point; on a tile that writes numbers after the street, the
   // street line "number street [unit]" becomes "street number [unit]" of the same length.
   MDB_upinfo_tag_type ExtendedPoint(MDB_upnt_type const& point, unsigned int options) const;
@@ -416,6 +421,10 @@ class Map_t {
   // The steps every Open shares: a new work area and user handle before the engine opens
   // the tile, the encoding and the filters after.
   void Prepare(unsigned int productId, MapsDatabase_t const& database);
+  // The city, state, postal code and country of a city and a postal-code index (0xFFFFFFFF
+  // none); outputs without a source keep what they hold.
+  void PlaceNames(uint32_t cityIndex, uint32_t postalIndex, std::wstring& city, std::wstring& state,
+                  std::wstring& postalCode, std::wstring& country) const;
   void Opened();
   void InitializeMetadata() const;
   void RequireOpen(unsigned line) const;
