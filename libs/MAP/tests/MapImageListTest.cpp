@@ -306,14 +306,7 @@ TEST_F(MapImageList, AnotherProductDropsTheMadeImages) {
 TEST_F(MapImageList, PointsTheProductDrawsItselfTakeTheirTypeFilesIcon) {
   using namespace tlx::mapbuild::typ;
   File_t file;
-  Image_t icon;
-  icon.width = 3, icon.height = 1;
-  icon.day.mode = 1;
-  icon.day.colours = {0x0000FF, 0x00FF00};
-  icon.day.pixels = {0, 1, 0};
-  Bytes point{0x01};
-  Bytes const block = ImageBlock(icon);
-  point.insert(point.end(), block.begin(), block.end());
+  Bytes const point = ThreePixelIconPoint();
   file.points = {{0x0102, 0x16, point}};
   TypFamily_t const family(0x5D01, file);
   Chart_t const chart(family.productId, {}, 0x4738);

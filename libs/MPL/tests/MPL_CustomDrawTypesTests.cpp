@@ -16,6 +16,7 @@
 #include "TDB_Family.h"
 #include "TDB_ProductDir.h"
 #include "TLX_TestFolder.h"
+#include "TLX_TypFamily.h"
 #include "TLX_TypFile.h"
 
 namespace mpl_custom_draw_types_tests {
@@ -36,14 +37,7 @@ File_t SampleFile() {
   Colour(line, 0x333333);
   line.push_back(5);
   f.lines = {{0x02, 0, line}};
-  Image_t icon;
-  icon.width = 3, icon.height = 1;
-  icon.day.mode = 1;
-  icon.day.colours = {0x0000FF, 0x00FF00};
-  icon.day.pixels = {0, 1, 0};
-  Bytes point{0x01};
-  Bytes const block = ImageBlock(icon);
-  point.insert(point.end(), block.begin(), block.end());
+  Bytes const point = ThreePixelIconPoint();
   f.points = {{0x20, 0, point}};
   f.drawOrder = {{1, 0}, {2, 0}, {0, 0}, {3, 0}};
   f.drawOrderRecordSize = 5;

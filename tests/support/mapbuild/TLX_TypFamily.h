@@ -1,6 +1,6 @@
 // A product family whose drawing-types file the test writes, registered with one product in
-// the product directory while it lives: what the tests of custom-drawn maps share. Test
-// support only.
+// the product directory while it lives, and a point style with a small icon: what the tests
+// of custom-drawn maps share. Test support only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,20 @@
 #include "TLX_TypFile.h"
 
 namespace tlx::mapbuild::typ {
+
+// A point style record of a 3 x 1 icon in palette mode 1: a blue, green, blue row (the green
+// pixel in the middle).
+inline Bytes ThreePixelIconPoint() {
+  Image_t icon;
+  icon.width = 3, icon.height = 1;
+  icon.day.mode = 1;
+  icon.day.colours = {0x0000FF, 0x00FF00};
+  icon.day.pixels = {0, 1, 0};
+  Bytes point{0x01};
+  Bytes const block = ImageBlock(icon);
+  point.insert(point.end(), block.begin(), block.end());
+  return point;
+}
 
 struct TypFamily_t {
   TypFamily_t(uint16_t familyId, File_t const& file) : productId(uint32_t{familyId} << 16 | 1u) {
