@@ -273,7 +273,7 @@ unsigned MDB_init_preferred_link_wa(MDB_pref_link_wa_type* wa, uint32_t const* r
   wa->single_cache = false;
   for (std::size_t i = 0; i < 7; ++i) *mpk::Slot(wa, i) = nullptr;
   wa->db = nullptr;
-  wa->route_id = use_route_id ? route_id : nullptr;
+  wa->trip.route_id = use_route_id ? route_id : nullptr;
   wa->ssid_mode = ssid_mode;
   uint32_t total = 0, index = 0;
   SQL_get_num_db_by_class(kMdbPreferredLinksClass, &total);

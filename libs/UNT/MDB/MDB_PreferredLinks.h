@@ -66,8 +66,7 @@ struct MDB_pref_link_wa_type {
   MDB_preferred_link_cache_type cache[2];  // one per search direction
   uint32_t cache_capacity = 0;
   MDB_preferred_link_stats_type stats;
-  MDB_preferred_link_filter_type trip;
-  uint32_t const* route_id = nullptr;
+  MDB_preferred_link_filter_type trip;  // the whole trip; its route id is kept by init
   uint8_t arrival_day_of_week = 0;
   bool single_cache = false;  // every qualifying link fits one cache (set by the route search)
   bool ssid_mode = false;

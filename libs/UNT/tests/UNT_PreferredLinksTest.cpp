@@ -286,7 +286,14 @@ TEST(PreferredLinks, NodeModeFindsLinksByIdentity) {
   EXPECT_EQ(links[1].link_id, 0xFFFFFFF0u);
 
   MDB_pref_link_wa_type wa;
-  ASSERT_EQ(MDB_init_preferred_link_wa(&wa, nullptr, false, false), MDB_OK);
+  uint32_t const route = 2;
+  ASSERT_EQ(MDB_init_preferred_link_wa(&wa, &route, false, false), MDB_OK);
+  EXPECT_EQ(wa.trip.route_id, nullptr);  // kept only when asked to use it
+  EXPECT_FALSE(wa.ssid_mode);
+  EXPECT_EQ(MDB_close_preferred_link_wa(&wa), MDB_OK);
+  EXPECT_EQ(wa.db, nullptr);
+  ASSERT_EQ(MDB_init_preferred_link_wa(&wa, &route, true, false), MDB_OK);
+  EXPECT_EQ(wa.trip.route_id, &route);
   EXPECT_EQ(MDB_close_preferred_link_wa(&wa), MDB_OK);
 }
 
