@@ -9,6 +9,10 @@
 //     (radius 0x40000 semicircles, half a subdivision), as the map layer sets it.
 //   BM_LinearScan/N: the reference in the same run: every segment of the same lines held
 //     in plain arrays, measured with the same segment distance, at the same positions.
+//   BM_NearestLineTree/N, BM_NearestLineInCircleTree/N: the two queries over the same
+//     lines under a subdivision tree (RandomLineTreeTile: a 20-bit level above, each of its
+//     subdivisions covering 4 x 4 of the grid), as real maps are built, so that the walk
+//     skips whole blocks outside the search box.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,7 +42,9 @@ namespace {
 using namespace tlx::mapbuild;
 
 struct Opened_t : BenchTile_t {
-  explicit Opened_t(uint32_t count) : BenchTile_t(Build(RandomLineTile(count, 100, 19)), "RLINES", "mdb_lines_bench_") {
+  explicit Opened_t(uint32_t count, bool tree = false)
+      : BenchTile_t(Build(tree ? RandomLineTreeTile(count, 100, 19, 4) : RandomLineTile(count, 100, 19)), "RLINES",
+                    "mdb_lines_bench_") {
     area.srch_bbox = kMdbWorldBbox;
     MDB_uline_type l;
     MDB_bbox_type all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
@@ -67,10 +73,14 @@ struct Opened_t : BenchTile_t {
   std::vector<scposn_type> points;
 };
 
-Opened_t& Tile(uint32_t count) { return TileOf<Opened_t>(count); }
+struct TreeOpened_t : Opened_t {
+  explicit TreeOpened_t(uint32_t count) : Opened_t(count, true) {}
+};
 
-void BM_NearestLine(benchmark::State& state) {
-  Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));
+Opened_t& Tile(uint32_t count) { return TileOf<Opened_t>(count); }
+Opened_t& TreeTile(uint32_t count) { return TileOf<TreeOpened_t>(count); }
+
+void NearestLine(benchmark::State& state, Opened_t& t) {
   MDB_uline_type line;
   MDB_nrst_linfo_type result[1];
   std::size_t k = 0;
@@ -82,10 +92,12 @@ void BM_NearestLine(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(total);
 }
+void BM_NearestLine(benchmark::State& state) { NearestLine(state, Tile(static_cast<uint32_t>(state.range(0)))); }
 BENCHMARK(BM_NearestLine)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_NearestLineTree(benchmark::State& state) { NearestLine(state, TreeTile(static_cast<uint32_t>(state.range(0)))); }
+BENCHMARK(BM_NearestLineTree)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
-void BM_NearestLineInCircle(benchmark::State& state) {
-  Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));
+void NearestLineInCircle(benchmark::State& state, Opened_t& t) {
   MDB_bbox_type const whole = t.area.srch_bbox;
   MDB_uline_type line;
   MDB_nrst_linfo_type result[1];
@@ -102,7 +114,14 @@ void BM_NearestLineInCircle(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
+void BM_NearestLineInCircle(benchmark::State& state) {
+  NearestLineInCircle(state, Tile(static_cast<uint32_t>(state.range(0))));
+}
 BENCHMARK(BM_NearestLineInCircle)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+void BM_NearestLineInCircleTree(benchmark::State& state) {
+  NearestLineInCircle(state, TreeTile(static_cast<uint32_t>(state.range(0))));
+}
+BENCHMARK(BM_NearestLineInCircleTree)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_LinearScan(benchmark::State& state) {
   Opened_t& t = Tile(static_cast<uint32_t>(state.range(0)));

@@ -98,6 +98,8 @@ Seeds_t RteNetFileSeeds();
 Seeds_t RteLinkGeometrySeeds();
 Seeds_t RteLblExitsSeeds();
 Seeds_t RteMarFileSeeds();
+// The hand-packed first-format graph's variants and a road product's graphs with edge tables.
+Seeds_t RteNodeAccessSeeds();
 Seeds_t MplItemsStreamSeeds();
 Seeds_t TzZoneTableSeeds();
 Seeds_t TzmTzifSeeds();

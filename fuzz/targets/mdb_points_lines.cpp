@@ -1,7 +1,8 @@
 // Points, lines and areas read by the engine: the bytes as the RGN sub-file of the sample
 // point tile, walked at every level with the point (extended points too), line and area
-// queries over the whole tile, the embedded point information of extended points, and points
-// read directly by location. Only status codes may come out; a walk ends.
+// queries over the whole tile, the embedded point information of extended points, the
+// crossing nearest to the tile's centre, and points read directly by location. Only status
+// codes may come out; a walk ends; the crossing search keeps the query settings.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "MDB_Areas.h"
 #include "MDB_ExtPoints.h"
 #include "MDB_Labels.h"
+#include "MDB_LineCrossings.h"
 #include "MDB_Lines.h"
 #include "MDB_PointInfo.h"
 #include "MDB_Points.h"
@@ -44,6 +46,21 @@ void Walk(MDB_work_area_tag_type& area) {
     s = MDB_get_1st_line(&area, &line, 2, nullptr);
     for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) s = MDB_get_nxt_line(&area, &line, 2, nullptr);
     tlx::fuzz::Check(s <= 4, "line status code");
+    // The crossing nearest to the tile's centre in each mode: the nearest-line and the line
+    // walks of the crossing search over the same records.
+    for (uint8_t mode : {uint8_t{0}, kMdbXlinesRefine, kMdbXlinesSegments, kMdbXlinesGivenLine}) {
+      MDB_uline_type nearest, other;
+      MDB_nrst_xline_type through[3];
+      MDB_nrst_xinfo_type crossing;
+      crossing.lines = through;
+      scposn_type const centre{0, 0};
+      MDB_bbox_type const box = area.srch_bbox;
+      if (mode == kMdbXlinesGivenLine) nearest = line;
+      s = MDB_get_nrst_xlines(&area, &centre, &nearest, &other, 0x101, &crossing, 3, mode);
+      tlx::fuzz::Check(s <= 4, "crossing status code");
+      tlx::fuzz::Check(crossing.count <= 3 && (s == MDB_OK) == (crossing.count >= 2), "crossing line count");
+      tlx::fuzz::Check(area.cur_lvl == level && std::memcmp(&box, &area.srch_bbox, sizeof box) == 0, "query settings kept");
+    }
     mdb_ual_type_tag record;
     s = MDB_get_1st_area(&area, &record, 257, nullptr);
     for (int n = 0; s == MDB_OK && n < kMaxItems; ++n) s = MDB_get_nxt_area(&area, &record, 257, nullptr);

@@ -97,7 +97,7 @@ Nodes_t::Nodes_t(std::span<Row_t const> rows) {
   auto makeLeaf = [](Row_t const& row, bool sorted, ItemComponent_t::ItemType_t itemType, ItemClass_t itemClass) {
     const std::vector<Category_t> categories = ParseCategories(row.categories);
     return ItemLeaf_t(Items_t(row.id), kTable, row.key, categories.data(), categories.data() + categories.size(),
-                      true, sorted, itemType, itemClass);
+                      row.listed, sorted, itemType, itemClass);
   };
   for (Row_t const& entry : rows) {
     if (entry.parent != kRootId) continue;
@@ -127,8 +127,8 @@ Nodes_t::Nodes_t(std::span<Row_t const> rows) {
     ItemLeaf_t const* first = leaves->data();
     ItemLeaf_t const* end = leaves->data() + leaves->size();
     std::unique_ptr<ItemComponent_t> allNode;
-    if (all->node == kAllLeaf) {
-      allNode = std::make_unique<ItemLeaf_t>(makeLeaf(*all, true, entry.itemType, entry.itemClass));
+    if (all->node == kAllLeaf || all->node == kAllFixedLeaf) {
+      allNode = std::make_unique<ItemLeaf_t>(makeLeaf(*all, all->node == kAllLeaf, entry.itemType, entry.itemClass));
     } else {
       BASE_ASSERT(all->node == kAll || all->node == kAllSorted);
       allNode = std::make_unique<ItemComposite_t>(Items_t(all->id), kTable, all->key, first, end, true,

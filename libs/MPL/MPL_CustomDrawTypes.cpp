@@ -96,8 +96,15 @@ void CustomDrawTypes_t::Open(std::wstring const& path) {
     throw MdbException_t(__FILE__, static_cast<unsigned short>(__LINE__), static_cast<int>(status),
                          L"Path: " + onDisk + L" ");
   }
-  ReadAreaOrder(true, mNearestOrder);
-  ReadAreaOrder(false, mRenderOrder);
+  // A drawing-order section the engine cannot read fails the open as a whole: the types stay
+  // closed, as after a refused file.
+  try {
+    ReadAreaOrder(true, mNearestOrder);
+    ReadAreaOrder(false, mRenderOrder);
+  } catch (...) {
+    Close();
+    throw;
+  }
 }
 
 void CustomDrawTypes_t::Close() {

@@ -2,16 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "BASE_Exception.h"
 #include "MPL_MapDirectory.h"
+#include "WIN_Encoding.h"
 
 namespace mpl_directory_search {
 
-// Copies at most the buffer's size of the text; the last byte stays the terminator, so a
-// text of more than 150 bytes is cut there.
-void CopyName(char* buffer, std::string const& text) {
-  std::size_t const n = std::min(text.size(), mpl::CscFilterInfo_t::kNameSize - 1);
+// Copies the text, cut to the buffer's size less its terminator: a longer text is cut at the
+// last character boundary of the encoding within that room (a character of several bytes is
+// not split), and the buffer is always terminated.
+void CopyName(char* buffer, std::string const& text, win::StringEncoding_t encoding) {
+  std::size_t n = std::min(text.size(), mpl::CscFilterInfo_t::kNameSize - 1);
+  if (n < text.size()) {
+    std::wstring decoded;
+    std::size_t cut = n;
+    // A character is at most four bytes long in the encodings of map products.
+    while (cut > 0 && n - cut < 4 && !win::DecodeText(std::string_view(text.data(), cut), encoding, decoded)) --cut;
+    if (cut > 0 && n - cut < 4) n = cut;
+  }
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }
@@ -47,15 +57,17 @@ CscFilterInfo_t::CscFilterInfo_t(Type_t k, uint32_t number) : kind(k) {
 CscFilterInfo_t::CscFilterInfo_t(uint32_t state, uint32_t country)
     : kind(eStateCountry), firstNumber(state), secondNumber(country) {}
 
-CscFilterInfo_t::CscFilterInfo_t(std::string const& country, std::string const& state) : kind(eCountryStateName) {
-  mpl_directory_search::CopyName(firstNameBuffer, country);
-  mpl_directory_search::CopyName(secondNameBuffer, state);
+CscFilterInfo_t::CscFilterInfo_t(std::string const& country, std::string const& state,
+                                 win::StringEncoding_t encoding)
+    : kind(eCountryStateName) {
+  mpl_directory_search::CopyName(firstNameBuffer, country, encoding);
+  mpl_directory_search::CopyName(secondNameBuffer, state, encoding);
   firstName = firstNameBuffer;
   secondName = secondNameBuffer;
 }
 
-CscFilterInfo_t::CscFilterInfo_t(std::string const& country) : kind(eCountryName) {
-  mpl_directory_search::CopyName(firstNameBuffer, country);
+CscFilterInfo_t::CscFilterInfo_t(std::string const& country, win::StringEncoding_t encoding) : kind(eCountryName) {
+  mpl_directory_search::CopyName(firstNameBuffer, country, encoding);
   firstName = firstNameBuffer;
 }
 

@@ -44,10 +44,12 @@ class CscFilterInfo_t {
   CscFilterInfo_t(Type_t kind, uint32_t number);
   // Kind 3: a state and its country.
   CscFilterInfo_t(uint32_t state, uint32_t country);
-  // Kind 5: a country and a state by name (texts in the product's encoding).
-  CscFilterInfo_t(std::string const& country, std::string const& state);
+  // Kind 5: a country and a state by name (texts in the product's encoding). A name of more
+  // than 150 bytes is cut to 150 or fewer, at a character boundary of the encoding.
+  CscFilterInfo_t(std::string const& country, std::string const& state,
+                  win::StringEncoding_t encoding = win::gcEncodingWindowsLatin1);
   // Kind 6: a country by name.
-  explicit CscFilterInfo_t(std::string const& country);
+  explicit CscFilterInfo_t(std::string const& country, win::StringEncoding_t encoding = win::gcEncodingWindowsLatin1);
   CscFilterInfo_t(CscFilterInfo_t const& other);
   CscFilterInfo_t& operator=(CscFilterInfo_t const& other);
 

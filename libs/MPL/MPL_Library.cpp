@@ -3,6 +3,7 @@
 #include "GLO_AutoPtr.h"
 #include "MPL_InstalledProductInfo.h"
 #include "MPL_MapsDataFactory.h"
+#include "MPL_MdrSearchParameters.h"
 #include "MPL_OpenMapsDbStrategies.h"
 #include "MPL_ProductFileFactory.h"
 #include "MPL_SearchParameters.h"
@@ -27,6 +28,8 @@ void InitializeLib() {
   // The category menu of map features, so that its static nodes are complete before any
   // other thread reads a menu.
   MdbSearchParameters();
+  // The directory menu's static nodes likewise: one menu made and dropped at once.
+  { MdrSearchParameters_t const directory; }
   // Made now, on the main thread, rather than by the first thread that asks.
   TimeZone();
 }

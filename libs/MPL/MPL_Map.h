@@ -52,6 +52,7 @@ struct MDB_unpacked_housing_area_type;
 
 struct MDB_ulnk_hdr_type;
 struct MDB_nrst_linfo_type;
+struct MDB_nrst_xinfo_type;
 struct MDB_rte_pnt_info_type;
 struct MDB_ex_rd_type;
 struct MDB_ex_srvc_type;
@@ -242,6 +243,11 @@ class Map_t {
   // when none is found; other engine failures throw MdbException_t naming the map.
   bool GetNrstLines(geo::Position_t const& position, MDB_uline_type& line, MDB_nrst_linfo_type& results,
                     unsigned short count) const;
+  // The crossing of lines nearest the position with the lines through it: the low 15 bits of
+  // options are the room of the caller's crossing record, bit 15 the query's mode bit. False
+  // on a closed map or when none is found; other engine failures throw MdbException_t.
+  bool GetNrstXLines(geo::Position_t const& position, MDB_uline_type& line1, MDB_uline_type& line2,
+                     MDB_nrst_xinfo_type& info, unsigned short options) const;
   // The points nearest to the route (its vertices with their distances along it, and further
   // pieces) within the distance of it, with a name as GetNrstPoints takes it.
   bool GetNrstPointsAlongRoute(std::vector<MDB_rte_pnt_info_type> const& route,

@@ -10,6 +10,7 @@
 
 #include "FIL_Exception.h"
 #include "MPL_CustomDrawTypes.h"
+#include "MPL_Exception.h"
 #include "MPL_MapFeatures.h"
 #include "MPL_ProductFixture.h"
 #include "TDB_Family.h"
@@ -115,6 +116,24 @@ TEST(MplCustomDrawTypes, AnOpenTypeFileAnswersItsRecordsOrdersIconsAndDescriptio
   types.GetAreaRenderZOrder(order);
   EXPECT_TRUE(order.empty());
   EXPECT_THROW(types.Open(file.path + L".missing"), fil::FileNotFound_t);
+}
+
+TEST(MplCustomDrawTypes, AFileWhoseDrawingOrderCannotBeReadStaysClosed) {
+  TypBuilt_t const built = Build(SampleFile());
+  tlx::test::TempFolder_t folder{"mpl_typ_cut_"};
+  // The file ends inside its drawing-order section.
+  std::wstring const path = folder.MakeFile(
+      "CUT.TYP", tlx::test::Bytes(built.bytes.begin(), built.bytes.begin() + built.drawOrder + 3));
+  mpl::CustomDrawTypes_t types;
+  EXPECT_THROW(types.Open(path), mpl::MdbException_t);
+  EXPECT_FALSE(types.HasTypeFile());
+  EXPECT_FALSE(types.HasAreaZOrder());
+  // The name as the file system spells it is found whatever the case asked for.
+  TypFile_t const file(SampleFile());
+  std::wstring lower = file.path;
+  lower.replace(lower.size() - 10, 10, L"family.typ");
+  types.Open(lower);
+  EXPECT_TRUE(types.HasTypeFile());
 }
 
 TEST(MplCustomDrawTypes, TheCacheOpensTheFamilysFileOncePerThread) {

@@ -1,8 +1,9 @@
 // mpl::Map_t's own cities, states, countries and Japanese addresses over built tiles: counts
-// and label ids, the city spell-find with its prefix rule, the Japanese searches with and
+// and label ids, the address parts of point information, the city spell-find with its prefix rule, the Japanese searches with and
 // without the alternate search, and the enumeration of complete addresses.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "GLO_WString.h"
 #include "MDB_JapaneseAddresses.h"
 #include "MDB_PlaceRecords.h"
+#include "MDB_PointInfo.h"
 #include "MPL_Exception.h"
 #include "MPL_Map.h"
 #include "MPL_MapCitySearch.h"
@@ -109,6 +111,35 @@ TEST(MplMapCities, CountsLabelsAndNames) {
   EXPECT_EQ(city.state_lbl, o.map.GetStateLabelId(2));
   EXPECT_EQ(city.cntry_lbl, t.land);
   EXPECT_THROW(o.map.GetCityInfo(9, city), mpl::MdbException_t);
+}
+
+// Point information as the extended-point read gives it: wide texts in the byte buffers.
+MDB_upinfo_tag_type Information(uint8_t poiClass, uint32_t city, std::wstring const& street, std::wstring const& phone) {
+  MDB_upinfo_tag_type info;
+  info.poi_class = poiClass;
+  info.city_idx = city;
+  std::memcpy(info.street, street.c_str(), (street.size() + 1) * sizeof(wchar_t));
+  std::memcpy(info.phone, phone.c_str(), (phone.size() + 1) * sizeof(wchar_t));
+  return info;
+}
+
+TEST(MplMapCities, LocationInfoNamesTheCityItsStateAndCountry) {
+  CityTile_t const t = MakeTile(false, false);
+  Opened_t o(t.tile);
+  std::wstring street = L"-", city = L"-", state = L"-", zip = L"kept", country = L"-", phone = L"-";
+  o.map.LocationInfo(Information(0, 1, L"MAIN ST", L"5551234"), street, city, state, zip, country, phone);
+  EXPECT_EQ(L"Main St", street);
+  EXPECT_EQ(L"5551234", phone);
+  EXPECT_EQ(L"Aachen", city);
+  EXPECT_EQ(L"BY", state);  // the state's abbreviation
+  EXPECT_EQ(o.map.GetLabelAbbrOrText(t.land), country);
+  EXPECT_EQ(L"kept", zip);  // no postal code index
+  // A city that cannot be read fails after the street and phone were filled.
+  std::wstring s3, c3 = L"none", st3, z3, co3, p3;
+  EXPECT_THROW(o.map.LocationInfo(Information(0, 9, L"ELM", L"1"), s3, c3, st3, z3, co3, p3), mpl::MdbException_t);
+  EXPECT_EQ(L"Elm", s3);
+  EXPECT_EQ(L"1", p3);
+  EXPECT_EQ(L"none", c3);
 }
 
 TEST(MplMapCities, CitySearch) {

@@ -4,6 +4,7 @@
 // find, and the country/state/city restriction record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 #include "MPL_Exception.h"
 #include "MPL_MapDirectory.h"
 #include "MPL_MapDirectoryFixture.h"
+#include "SQL_Database.h"
+#include "SQL_Query.h"
 #include "TLX_FeatureSearch.h"
 #include "TLX_SearchIndexPlaces.h"
 #include "TLX_StreetIndex.h"
+#include "WIN_Encoding.h"
 
 namespace mpl_map_directory_searches_tests {
 
@@ -171,6 +175,88 @@ TEST(MplMapDirectorySearches, FeaturesTakeTheirTypeFromTheMatchingFilterElement)
   EXPECT_EQ(directory->CityGroupIndexForString(L"ANYWHERE"), 0u);
 }
 
+// The oracle of the prefix searches: the same names in SQLite, every distinct name that
+// begins with the prefix.
+class Oracle_t {
+ public:
+  Oracle_t() : mDatabase(L":memory:") { mDatabase.ExecuteBatch("CREATE TABLE names(name TEXT);"); }
+  void Add(std::string const& name) {
+    sql::Query_t insert(mDatabase, "INSERT INTO names(name) VALUES(@NAME)");
+    insert.SetParameter("@NAME", name);
+    insert.Execute();
+  }
+  std::set<std::wstring> Begin(std::string const& prefix) {
+    sql::Query_t query(mDatabase, "SELECT DISTINCT name FROM names WHERE substr(name, 1, length(@P)) = @P");
+    query.SetParameter("@P", prefix);
+    query.Execute();
+    std::set<std::wstring> out;
+    while (query.GotoNextRow()) {
+      std::string const name = query.GetNarrowString(0);
+      out.insert(std::wstring(name.begin(), name.end()));
+    }
+    return out;
+  }
+
+ private:
+  sql::Database_t mDatabase;
+};
+
+// Twenty prefixes of one to four letters of names spread over the list.
+std::vector<std::string> Prefixes(std::vector<std::string> const& names) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < 20; ++i) {
+    std::string const& name = names[(names.size() * i) / 20];
+    out.push_back(name.substr(0, std::min<std::size_t>(name.size(), 1 + i % 4)));
+  }
+  return out;
+}
+
+TEST(MplMapDirectorySearches, StreetAndFeaturePrefixSearchesAgreeWithAnSqliteOracle) {
+  mpl_product_fixture::Products_t products{{}};
+  {
+    mdr::StreetLayout_t const layout;
+    mdr::StreetTables_t tables;
+    mdr::Product_t const product = mdr::GeneratedStreetProduct(3000, 3, 7, layout, &tables);
+    Family_t family = IndexOnly(0x4B05, mdr::BuildStreets(product, tables, layout));
+    mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+    ASSERT_TRUE(directory->IsOpen());
+    Oracle_t oracle;
+    std::vector<std::string> names;
+    for (mdr::StreetEntry_t const& e : tables.streets) oracle.Add(e.name), names.push_back(e.name);
+    for (std::string const& prefix : Prefixes(names)) {
+      std::set<std::wstring> found;
+      mpl::StreetCriteria_t const criteria(std::wstring(prefix.begin(), prefix.end()), Loc(*directory),
+                                           Enc(*directory), {}, mpl::eSearchPrefix);
+      for (mpl::FoundStreet_t const& s : directory->FindStreets(criteria)) found.insert(s.Name(*directory, 0));
+      EXPECT_EQ(found, oracle.Begin(prefix)) << prefix;
+    }
+  }
+  {
+    uint8_t const user = MDB_get_language();
+    std::vector<mdr::FeatureSpec_t> const features = mdr::SampleFeatures(user);
+    mdr::FeatureProduct_t const product = mdr::FeatureProduct(features);
+    Family_t family = IndexOnly(0x4B06, mdr::Build(product.file));
+    mpl::MapDirectoryPtr_t const directory = mpl::MapDirectory(family.productId);
+    ASSERT_TRUE(directory->IsOpen());
+    Oracle_t oracle;
+    std::vector<std::string> names;
+    for (mdr::FeatureSpec_t const& f : product.sorted) {
+      names.push_back(f.name);
+      // Features of another language are found only when marked for any language.
+      if (f.anyLanguage || f.language == 0 || f.language == user) oracle.Add(f.name);
+    }
+    mpl::MdrFilter_t groups;
+    for (uint8_t group : {3, 5, 20}) groups.insert(group);
+    for (std::string const& prefix : Prefixes(names)) {
+      std::set<std::wstring> found;
+      mpl::FeatureCriteria_t const criteria(std::wstring(prefix.begin(), prefix.end()), Loc(*directory),
+                                            Enc(*directory), groups, {}, {}, mpl::eSearchPrefix);
+      for (mpl::FoundFeature_t const& f : directory->FindFeatures(criteria)) found.insert(f.Name(*directory, 0));
+      EXPECT_EQ(found, oracle.Begin(prefix)) << prefix;
+    }
+  }
+}
+
 TEST(MplMapDirectorySearches, RestrictionRecordsCopyTheirNamesAndCompareByKind) {
   mpl::CscFilterInfo_t const both(std::string("ATLANTIS"), std::string("NORTH"));
   mpl::CscFilterInfo_t copy = both;
@@ -185,9 +271,15 @@ TEST(MplMapDirectorySearches, RestrictionRecordsCopyTheirNamesAndCompareByKind) 
                   .Equals(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2)));
   EXPECT_EQ(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCountry, 2).SecondNumber(), 2u);
   EXPECT_EQ(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eCity, 2).FirstNumber(), 2u);
-  // A name longer than the buffer is cut to 150 bytes.
+  // A name longer than the buffer is cut to 150 bytes, or before a character it would split.
   mpl::CscFilterInfo_t const longName(std::string(300, 'A'));
   EXPECT_EQ(std::string(longName.FirstName()).size(), 150u);
+  std::string utf8 = std::string(149, 'A');
+  for (int i = 0; i < 10; ++i) utf8 += "\xC3\xA9";  // e with acute, two bytes each
+  mpl::CscFilterInfo_t const cut(utf8, win::Utf8Encoding());
+  EXPECT_EQ(std::string(cut.FirstName()), std::string(149, 'A'));
+  mpl::CscFilterInfo_t const latin(utf8);  // one byte a character: cut at 150
+  EXPECT_EQ(std::string(latin.FirstName()).size(), 150u);
   EXPECT_DEATH(mpl::CscFilterInfo_t(mpl::CscFilterInfo_t::eStateCountry, 1), "");
   EXPECT_DEATH((void)both.Equals(mpl::CscFilterInfo_t(std::string("ATLANTIS"))), "");
   EXPECT_DEATH((void)mpl::CscFilterInfo_t().Equals(mpl::CscFilterInfo_t()), "");

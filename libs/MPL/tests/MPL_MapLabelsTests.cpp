@@ -57,16 +57,7 @@ LabelTile_t MakeTile(uint32_t displayWord = 0) {
 
 using Opened_t = mpl_test::OpenedMap_t;
 
-// Takes the tile's label file away while alive: any lookup that reaches the engine fails.
-class NoLabelFile_t {
- public:
-  explicit NoLabelFile_t(mpl::Map_t const& map) : mArea(map.WorkArea()), mFile(mArea.lbl_file) { mArea.lbl_file = nullptr; }
-  ~NoLabelFile_t() { mArea.lbl_file = mFile; }
-
- private:
-  MDB_work_area_tag_type& mArea;
-  mdb_file_type mFile;
-};
+using mpl_test::NoLabelFile_t;
 
 std::wstring MessageOf(std::function<void()> const& f) {
   try {

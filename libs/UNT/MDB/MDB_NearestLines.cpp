@@ -332,6 +332,8 @@ unsigned MDB_get_nrst_net_line(MDB_work_area_tag_type* area, scposn_type const* 
   return mdb_get_nrst_lines_ex(area, position, line, options, result, 1, &selector, nullptr, nullptr);
 }
 
+uint8_t mdb_nrst_seg_dir(scposn_type const* a, scposn_type const* b) { return mdb_nearest_lines::OneWayDirection(*a, *b); }
+
 void mdb_initialize_goal_type(MDB_rte_goal_type* goal, uint32_t map_id) {
   *goal = MDB_rte_goal_type{};
   goal->map_id = map_id;

@@ -9,11 +9,17 @@
 #include <cstdint>
 
 #include "MDB_Frame.h"
+#include "RTE_MapCache.h"
 #include "RTE_SearchLists.h"
 #include "RTE_util.h"
 
 struct MDB_rte_cfg_type;
 struct MDB_rte_nod_wa_type;
+struct MDB_work_area_tag_type;
+struct RTE_avoid_readers_type;
+struct RTE_dyn_cost_rec_type;
+struct MDB_adj_node_info_type;
+struct scposn_type;
 
 // The search's counters that the lists and their memory keep.
 struct MDB_rte_stats_type {
@@ -21,6 +27,8 @@ struct MDB_rte_stats_type {
   uint32_t clist_lookups;  // closed-list look-ups by node or segment
   uint32_t defrag_calls;
   uint8_t pruned_hard;  // an aggressive frontier pruning freed something
+  uint32_t closed_cnt;  // entries moved into the closed lists
+  RTE_map_cache_stats_type map_cache;  // hits and reopenings of the routing map cache
 };
 
 // Trace events of the lists: 6 an open entry inserted or kept, 7 before 6 when a duplicate is
@@ -59,6 +67,33 @@ struct RTE_wa_type {
   MDB_rte_stats_type* stats;  // optional
   RTE_trace_type trace;
   uint8_t validate_lists;  // the configuration's switch: check the closed lists after each change
+
+  // Avoidance costs and closing: what the avoidance cost and the closing of entries read
+  // beside the configuration. The route finder sets them before the search.
+  uint8_t avoid_avg_lvl = 0;  // average of the four road-class group levels (sum / 4)
+  RTE_avoid_readers_type const* avoid_rd = nullptr;  // map reads of the section and area tests
+  MDB_work_area_tag_type* avoid_map_wa = nullptr;  // map work area handed to the dynamic-cost callback
+  // Dynamic cost asked per traversal, with its user data; the second callback only matters by
+  // being set (the time and fuel models then leave the first to it).
+  uint32_t (*dyn_cost_fn)(RTE_dyn_cost_rec_type const* rec, void* user) = nullptr;
+  void* dyn_cost_user = nullptr;
+  uint32_t (*dyn_cost_fn2)(RTE_dyn_cost_rec_type const* rec, void* user) = nullptr;
+  // Traffic source: a value at a position (0 free flow), its user data and switch.
+  uint32_t (*traffic_fn)(scposn_type const* pos, void* user) = nullptr;
+  void* traffic_user = nullptr;
+  uint8_t traffic_on = 0;
+  // Re-evaluation of a meeting of the two directions (the solution search): non-zero when it
+  // stopped, a recorded solution raising sol_cnt; null: a meeting stays as it was recorded.
+  unsigned (*eval_solution)(RTE_wa_type* wa, RTE_olist_entry_tag* entry, uint8_t fwd) = nullptr;
+  // The adjacency from one node to another over a link (0 found); null: never found.
+  unsigned (*node_adjacency)(RTE_wa_type* wa, uint32_t from_node, uint32_t to_node, uint32_t link_id,
+                             MDB_adj_node_info_type* out) = nullptr;
+  // Progress per closed entry; null: none. Non-zero ends the search with that code.
+  unsigned (*progress_cb)(RTE_wa_type* wa, uint8_t kind, RTE_list_entry_base_tag const* entry, uint32_t heur) = nullptr;
+  uint8_t adj_scratch[1440] = {};  // adjacency scratch area that a solution evaluation may use
+  RTE_map_cache_type maps;  // the tiles the calculation touches
+  RTE_map_nod_cb_type map_nod_cb = nullptr;  // the host's map loader, and its user data
+  void* map_nod_ud = nullptr;
 };
 
 // The other direction of one.

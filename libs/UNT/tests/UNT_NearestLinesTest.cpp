@@ -18,6 +18,7 @@
 #include "TLX_MapLabels.h"
 #include "TLX_MapLines.h"
 #include "TLX_MapTileFolder.h"
+#include "UNT_ProgressStop.h"
 
 namespace unt_nearest_lines_test {
 
@@ -188,15 +189,8 @@ Tile_t LinesTile(std::vector<Feature_t> lines, Bytes labels = {0}) {
   return t;
 }
 
-struct Calls_t {
-  int count = 0;
-  int stopAt = -1;
-};
-
-uint8_t Progress(uint8_t, uint8_t, void* context) {
-  auto* calls = static_cast<Calls_t*>(context);
-  return calls->count++ == calls->stopAt ? 0 : 1;
-}
+using unt_test::Calls_t;
+using unt_test::Progress;
 
 class NearestLines : public ::testing::Test {
  protected:
@@ -422,6 +416,31 @@ TEST_F(NearestLines, AgreesWithALinearScan) {
     ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &l, kRead, r, 1, nullptr));
     ASSERT_EQ(best, r[0].metric) << q;
     ASSERT_EQ(id, r[0].line_id) << q;
+  }
+  ExpectBoxKept();
+}
+
+// The same lines under a subdivision tree (the benchmark's tile form) give the same
+// nearest distances.
+TEST_F(NearestLines, ASubdivisionTreeGivesTheSameAnswers) {
+  std::mt19937 random(211);
+  std::uniform_int_distribution<int32_t> coordinate(-0x1400, 0x1400);
+  std::vector<scposn_type> positions;
+  for (int q = 0; q < 200; ++q) positions.push_back(At(coordinate(random), coordinate(random)));
+  std::vector<uint32_t> flat;
+  Open(RandomLineTile(2000, 100, 7));
+  MDB_uline_type l;
+  MDB_nrst_linfo_type r[1];
+  for (scposn_type const& p : positions) {
+    ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &p, &l, kRead, r, 1, nullptr));
+    flat.push_back(r[0].metric);
+  }
+  Open(RandomLineTreeTile(2000, 100, 7, 4));
+  ASSERT_EQ(2000u, mIds.size());
+  EXPECT_EQ(1, Area().max_lvl);
+  for (std::size_t q = 0; q < positions.size(); ++q) {
+    ASSERT_EQ(MDB_OK, MDB_get_nrst_lines(&Area(), &positions[q], &l, kRead, r, 1, nullptr));
+    ASSERT_EQ(flat[q], r[0].metric) << q;
   }
   ExpectBoxKept();
 }

@@ -17,4 +17,9 @@ Feature_t LineFeature(uint8_t type, uint32_t label, std::vector<Delta_t> points,
 // walk apart. The same seed gives the same tile.
 Tile_t RandomLineTile(uint32_t count, uint32_t perSubdivision, uint32_t seed);
 
+// The same lines (same count, per subdivision and seed) under a subdivision tree as real
+// maps have one: a 20-bit level above whose subdivisions, without features, each cover a
+// block of block x block subdivisions of the grid.
+Tile_t RandomLineTreeTile(uint32_t count, uint32_t perSubdivision, uint32_t seed, uint32_t block);
+
 }  // namespace tlx::mapbuild
