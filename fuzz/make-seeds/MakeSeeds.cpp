@@ -144,6 +144,7 @@ constexpr Maker_t kMakers[] = {
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
     {"mdb_link_pois", &tlx::fuzz::MdbLinkPoisSeeds},
     {"rte_toll_fees", &tlx::fuzz::RteTollFeesSeeds},
+    {"mpl_named_trails", &tlx::fuzz::MplNamedTrailsSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {
