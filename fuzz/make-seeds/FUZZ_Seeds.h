@@ -142,5 +142,6 @@ Seeds_t DialwrightOpenSeeds();
 Seeds_t DialwrightMimeAppsSeeds();
 Seeds_t DesktopEntrySeeds();
 Seeds_t TessaryBookmarksSeeds();
+Seeds_t MdbG2sSeeds();
 
 }  // namespace tlx::fuzz

@@ -136,6 +136,7 @@ constexpr Maker_t kMakers[] = {
     {"dialwright_mimeapps", &tlx::fuzz::DialwrightMimeAppsSeeds},
     {"desktop_entry", &tlx::fuzz::DesktopEntrySeeds},
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
+    {"mdb_g2s_file", &tlx::fuzz::MdbG2sSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {
