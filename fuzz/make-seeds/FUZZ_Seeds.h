@@ -143,5 +143,6 @@ Seeds_t DialwrightMimeAppsSeeds();
 Seeds_t DesktopEntrySeeds();
 Seeds_t TessaryBookmarksSeeds();
 Seeds_t MdbG2sSeeds();
+Seeds_t MdbPpdSeeds();
 
 }  // namespace tlx::fuzz

@@ -137,6 +137,7 @@ constexpr Maker_t kMakers[] = {
     {"desktop_entry", &tlx::fuzz::DesktopEntrySeeds},
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
     {"mdb_g2s_file", &tlx::fuzz::MdbG2sSeeds},
+    {"mdb_ppd_file", &tlx::fuzz::MdbPpdSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {
