@@ -17,13 +17,6 @@ uint8_t Bits(uint32_t packed, unsigned shift, unsigned bits) {
   return static_cast<uint8_t>((packed >> shift) & ((1u << bits) - 1));
 }
 
-uint32_t SizeOf(mdb_file_type file) {
-  uint32_t const at = mdb_ftell(file);
-  uint32_t const size = mdb_fseek(file, 0, 2);
-  mdb_fseek(file, static_cast<int32_t>(at), 0);
-  return size == 0xFFFFFFFFu ? 0 : size;
-}
-
 // A forward bit reader over one file through the work area's 16-byte window.
 struct Bits_t {
   mdb_fbitbuf_tag_type fb;
@@ -31,8 +24,12 @@ struct Bits_t {
   unsigned Start(MDB_g2s_wa_type* wa, mdb_file_type file, uint32_t byte_offset, uint64_t bit_position) {
     uint64_t const at = uint64_t{byte_offset} * 8 + bit_position;
     if (at / 8 > 0x7FFFFFFFu) return MDB_FAIL;
-    wa->window.file = file;
-    wa->window.file_size = file == wa->file ? wa->file_size : SizeOf(file);
+    if (file == wa->file) {
+      wa->window.file = file;
+      wa->window.file_size = wa->file_size;
+    } else {
+      mdb_init_multi_read_bitbuf_user_hndl(file, &wa->window);  // a slot of an earlier file
+    }
     return mdb_fbitbuf_init_custom(file, static_cast<uint32_t>(at / 8), static_cast<uint32_t>(at % 8),
                                    rebuffer_bitbuf, &wa->window, &fb);
   }
@@ -358,7 +355,8 @@ unsigned MDB_g2s_open_wa(mdb_file_type file, MDB_g2s_wa_type* wa) {
   wa->map_mph_offset = h.map_mph_offset;
   wa->map_index_offset = h.map_index_offset;
   wa->block_mph = block_mph;
-  wa->file_size = mdb_g2s::SizeOf(file);
+  mdb_init_multi_read_bitbuf_user_hndl(file, &wa->window);
+  wa->file_size = wa->window.file_size;
   return MDB_OK;
 }
 

@@ -122,6 +122,26 @@ TEST(MdbMph, FormsAndRefusals) {
     wa.tab.width = 2, wa.tab.size = 1;
     EXPECT_EQ(MDB_mph_get_index(&wa, "a", 1, &index), MDB_FAIL);
   }
+  // Kind 2: the checksum's word 1 picks the tab entry, which names the scramble entry that
+  // is xored with word 0's a part.
+  {
+    Bytes b = Header(2, 77, 16, 4, 16, 24, 3, 4, 1);
+    for (uint32_t i = 0; i < 8; ++i) b.insert(b.end(), {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(0x10 * i)});
+    b.insert(b.end(), {5, 2, 7, 1});  // tab
+    MemFile_t f(b);
+    MDB_mph_wa_type wa;
+    ASSERT_EQ(MDB_mph_open_wa(&f, 0, 1, 41, &wa), MDB_OK);
+    wa.key_count = 0xFFFFFFFF;
+    uint8_t const tab[4] = {5, 2, 7, 1};
+    for (std::string const& k : {std::string(), std::string("abc"), std::string(33, 'z')}) {
+      uint32_t state[8] = {77, 77, 77, 77, 77, 77, 77, 77};
+      MDB_mph_checksum(k.data(), static_cast<uint32_t>(k.size()), state);
+      uint32_t const t = tab[state[1] & 3];
+      uint32_t index = 0;
+      ASSERT_EQ(MDB_mph_get_index(&wa, k.data(), static_cast<uint32_t>(k.size()), &index), MDB_OK);
+      EXPECT_EQ(index, (state[0] & 15) ^ (t | 0x10u * t << 16)) << k;
+    }
+  }
   // A header read short of its tab size leaves it 0: kinds 2 to 4 refuse every lookup.
   for (uint8_t kind : {2, 3, 4}) {
     MemFile_t f(Header(kind, 1, 4, 4, 4, 16, 4, 16, 4));
