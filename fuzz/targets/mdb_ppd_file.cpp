@@ -8,28 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 
-#include "GLO_AutoPtr.h"
 #include "MPL_MapFactory.h"
-#include "MPL_ProductFileFactory.h"
-#include "TDB_Family.h"
 #include "TLX_FuzzSupport.h"
+#include "TLX_SideFileList.h"
 #include "mdb_ppd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
-    mpl::ProductFileFactory().AddOpenProductFileStrategy(strategy);
-  });
+  tlx::mapbuild::RegisterMassStorage();
   auto& scratch = tlx::fuzz::Scratch_t::Get();
   scratch.Clear();
   tlx::fuzz::WriteFile(scratch / "P.SID", data, size);
   std::string const path = (scratch / "P.SID").string();
-  tdb::Family_t const family(7, L"Fuzz", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {},
-                             {std::wstring(path.begin(), path.end())});
+  tdb::Family_t const family = tlx::mapbuild::SideFileFamily({std::wstring(path.begin(), path.end())}, 7, L"Fuzz");
   mpl::MapFactory_t const factory = mpl::MapFactory();
   mpl::SidFileManager_t& manager = mpl::MapFactoryImpl(factory).SideFiles();
   manager.LoadFileList(family);

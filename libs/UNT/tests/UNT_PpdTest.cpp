@@ -5,14 +5,12 @@
 // node, a second open.
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <string>
 #include <vector>
 
-#include "GLO_AutoPtr.h"
 #include "MPL_MapFactory.h"
-#include "MPL_ProductFileFactory.h"
-#include "TDB_Family.h"
 #include "TLX_PpdFile.h"
+#include "TLX_SideFileList.h"
 #include "TLX_TestFolder.h"
 #include "mdb_ppd.h"
 
@@ -21,32 +19,20 @@ namespace unt_ppd_test {
 namespace ppd = tlx::mapbuild::ppd;
 namespace road = tlx::mapbuild::road;
 
-void RegisterMassStorage() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
-    mpl::ProductFileFactory().AddOpenProductFileStrategy(strategy);
-  });
-}
-
-tdb::Family_t FamilyOf(std::vector<std::wstring> const& files) {
-  return tdb::Family_t(0x12, L"Family", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {}, files);
-}
-
 // The files listed as the family's side files while the object lives.
 struct Listed_t {
   tlx::test::TempFolder_t folder{"unt_ppd_"};
   mpl::MapFactory_t factory = mpl::MapFactory();
   explicit Listed_t(std::vector<ppd::Ppd_t> const& files) {
-    RegisterMassStorage();
+    tlx::mapbuild::RegisterMassStorage();
     std::vector<std::wstring> names;
     for (size_t i = 0; i < files.size(); ++i) {
       ppd::Bytes const b = ppd::Build(files[i]);
       names.push_back(folder.MakeFile("P" + std::to_string(i) + ".SID", tlx::test::Bytes(b.begin(), b.end())));
     }
-    Manager().LoadFileList(FamilyOf(names));
+    Manager().LoadFileList(tlx::mapbuild::SideFileFamily(names));
   }
-  ~Listed_t() { Manager().LoadFileList(FamilyOf({})); }
+  ~Listed_t() { Manager().LoadFileList(tlx::mapbuild::SideFileFamily({})); }
   mpl::SidFileManager_t& Manager() { return mpl::MapFactoryImpl(factory).SideFiles(); }
 };
 
