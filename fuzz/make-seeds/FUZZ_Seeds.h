@@ -159,5 +159,7 @@ Seeds_t MplNamedTrailsSeeds();
 // An SQLite database file made by running the script's statements one by one through the
 // engine's SQL layer in the scratch folder.
 SeedBytes_t SqlScriptDb(std::string const& script);
+Seeds_t MdbG2sSeeds();
+Seeds_t MdbPpdSeeds();
 
 }  // namespace tlx::fuzz

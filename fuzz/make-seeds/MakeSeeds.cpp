@@ -145,6 +145,8 @@ constexpr Maker_t kMakers[] = {
     {"mdb_link_pois", &tlx::fuzz::MdbLinkPoisSeeds},
     {"rte_toll_fees", &tlx::fuzz::RteTollFeesSeeds},
     {"mpl_named_trails", &tlx::fuzz::MplNamedTrailsSeeds},
+    {"mdb_g2s_file", &tlx::fuzz::MdbG2sSeeds},
+    {"mdb_ppd_file", &tlx::fuzz::MdbPpdSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

@@ -9,14 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-#include "GLO_AutoPtr.h"
 #include "MDB_SideFiles.h"
 #include "MPL_MapFactory.h"
-#include "MPL_ProductFileFactory.h"
 #include "TDB_Family.h"
 #include "TLX_FuzzSupport.h"
+#include "TLX_SideFileList.h"
 #include "TLX_SideFiles.h"
 
 namespace mpl_sid_file_fuzz {
@@ -57,11 +55,7 @@ void ReadAll(uint16_t key, std::size_t largest) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   using namespace tlx::mapbuild;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    glo::AutoPtr<mpl::OpenProductFileStrategyIntf_t> strategy(new mpl::MassStorageOpenProductFileStrategy_t);
-    mpl::ProductFileFactory().AddOpenProductFileStrategy(strategy);
-  });
+  tlx::mapbuild::RegisterMassStorageOnce();
   auto& scratch = tlx::fuzz::Scratch_t::Get();
   scratch.Clear();
   SideFile_t first, second;
@@ -74,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     std::string const path = (scratch / name).string();
     return std::wstring(path.begin(), path.end());
   };
-  tdb::Family_t const family(7, L"Fuzz", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {},
-                             {wide("A.SID"), wide("F.SID"), wide("B.SID")});
+  tdb::Family_t const family = SideFileFamily({wide("A.SID"), wide("F.SID"), wide("B.SID")}, 7, L"Fuzz");
   mpl::MapFactory_t const factory = mpl::MapFactory();
   mpl::SidFileManager_t& manager = mpl::MapFactoryImpl(factory).SideFiles();
   manager.LoadFileList(family);

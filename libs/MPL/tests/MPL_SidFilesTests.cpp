@@ -8,7 +8,6 @@
 #include "MDB_SideFiles.h"
 #include "MPL_LabelValues.h"
 #include "MPL_MapFactory.h"
-#include "MPL_ProductFileFactory.h"
 #include "TDB_Family.h"
 #include "TLX_SideFileList.h"
 #include "TLX_SideFiles.h"

@@ -4,6 +4,7 @@
 // link the map-product layer.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,8 +26,9 @@ inline void RegisterMassStorageOnce() {
 }
 
 // A family whose only files are the side files named.
-inline tdb::Family_t SideFileFamily(std::vector<std::wstring> const& files) {
-  return tdb::Family_t(0x12, L"Family", tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {}, files);
+inline tdb::Family_t SideFileFamily(std::vector<std::wstring> const& files, uint16_t id = 0x12,
+                                    std::wstring const& name = L"Family") {
+  return tdb::Family_t(id, name, tdb::eBundle, tdb::eLocalFileSystem, {}, {}, {}, {}, {}, {}, {}, {}, files);
 }
 
 // Files listed as the side files of the calling thread's map factory while it lives (the
