@@ -94,6 +94,8 @@ Seeds_t MdbTileCscSeeds();
 Seeds_t MdbMarineSeeds();
 Seeds_t RteDtmListSeeds();
 Seeds_t RteNetFileSeeds();
+Seeds_t RteSignRecordsSeeds();
+Seeds_t RteLandmarksSeeds();
 // The builder's road tile network sub-file and auxiliary geometry streams.
 Seeds_t RteLinkGeometrySeeds();
 Seeds_t RteLblExitsSeeds();

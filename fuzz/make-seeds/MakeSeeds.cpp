@@ -68,6 +68,8 @@ constexpr Maker_t kMakers[] = {
     {"rte_nod_file", &tlx::fuzz::RteNodFileSeeds},
     {"rte_dtm_list", &tlx::fuzz::RteDtmListSeeds},
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
+    {"rte_sign_records", &tlx::fuzz::RteSignRecordsSeeds},
+    {"rte_landmarks", &tlx::fuzz::RteLandmarksSeeds},
     {"rte_link_geometry", &tlx::fuzz::RteLinkGeometrySeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},
     {"rte_mar_file", &tlx::fuzz::RteMarFileSeeds},

@@ -171,6 +171,32 @@ TEST_F(UntRoadSigns, TextRecordsAndLanguages) {
   EXPECT_EQ(MDB_FAIL, s);
 }
 
+// The sample of every record width and both text-table forms (the fuzz seed) reads back.
+TEST_F(UntRoadSigns, SampleNetwork) {
+  net::Net_t const sample = signs::SampleSignNet();
+  std::vector<net::F2Link_t> links = sample.f2;
+  links.pop_back();
+  MDB_work_area_tag_type& wa = Open(links);
+  ASSERT_EQ(0u, mOffsets[0]);
+  for (uint32_t link = 0; link < 4; ++link) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), Iterate(link, 0, 100));
+    MDB_rte_sign_sws_type sws;
+    sws.lnk_id = mOffsets[link], sws.lo_pnt_idx = 3, sws.hi_pnt_idx = 4;
+    ASSERT_EQ(MDB_OK, MDB_get_1st_road_sign(&wa, &sws));
+    EXPECT_EQ(1, sws.loc.sign_pnt_idx);
+    EXPECT_EQ(0u, sws.loc.sign_lnk_id);
+    uint32_t out[20];
+    uint8_t cnt = 0;
+    ASSERT_EQ(MDB_OK, MDB_get_road_sign_text(&wa, &sws.loc, out, 20, &cnt));
+    EXPECT_EQ(5, cnt);
+    EXPECT_EQ(0x12Au, out[0]);
+    cnt = 9;
+    EXPECT_EQ(MDB_OK, MDB_get_road_sign_text(&wa, &sws.loc, out, 2, &cnt));  // room for two
+    EXPECT_EQ(2, cnt);
+  }
+}
+
 TEST(UntRoadSignText, PackedNumbers) {
   MDB_work_area_tag_type wa{};
   struct Case_t {

@@ -92,3 +92,46 @@ Bytes EncodeSignTexts(SignTextField_t const& f) {
 }
 
 }  // namespace tlx::mapbuild::signs
+
+#include "TLX_RoadNetFile.h"
+
+namespace tlx::mapbuild::signs {
+
+net::Net_t SampleSignNet() {
+  net::Net_t n;
+  n.netFlags = 0x8000;
+  auto link = [](std::optional<Bytes> records, std::optional<Bytes> texts) {
+    net::F2Link_t l;
+    l.names = {{0x10, false}};
+    l.signRecords = std::move(records);
+    l.signTexts = std::move(texts);
+    return l;
+  };
+  SignTextField_t t;
+  t.keyCode = 2, t.valueCode = 2;
+  SignTextRecord_t r0;
+  r0.groups[0] = {{0x12A, false}, {0x55, true}};
+  r0.groups[1] = {{0x20, false}};
+  r0.groups[3] = {{0x30, false}, {0x31, true}};
+  SignTextRecord_t r1 = r0;
+  r1.languages = std::vector<uint8_t>{1, 2, 3, 1, 2};
+  t.entries = {{1, {r0, r1}}, {4, {r1}}};
+  SignTextField_t wide = t;
+  wide.wideCount = true, wide.keyCode = 3, wide.valueCode = 3;
+  for (uint8_t dc = 0; dc < 4; ++dc) {
+    SignRecordField_t f;
+    f.destCode = dc, f.signCode = static_cast<uint8_t>(3 - dc), f.textHigh = dc % 2 == 1;
+    f.explicitLength = dc >= 2;
+    for (uint16_t d = 0; d < 3; ++d) {
+      f.records.push_back({static_cast<uint16_t>(d + 1), static_cast<uint16_t>(d % 2 ? 4 : 1),
+                           static_cast<uint8_t>(d % 2), 0});
+    }
+    // Signs that stand along the first link (offset 0), whose texts they name.
+    n.f2.push_back(link(EncodeSignRecords(f), EncodeSignTexts(dc % 2 ? wide : t)));
+  }
+  n.f2.push_back(link(std::nullopt, EncodeSignTexts(t)));
+  n.f2.emplace_back();
+  return n;
+}
+
+}  // namespace tlx::mapbuild::signs

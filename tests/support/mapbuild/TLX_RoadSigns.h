@@ -58,3 +58,15 @@ Bytes EncodeSignRecords(SignRecordField_t const& f);
 Bytes EncodeSignTexts(SignTextField_t const& f);
 
 }  // namespace tlx::mapbuild::signs
+
+namespace tlx::mapbuild::net {
+struct Net_t;
+}
+
+namespace tlx::mapbuild::signs {
+
+// A network sub-file of the second format whose links carry sign records and sign texts of
+// every width and length form (for the fuzz seeds and the tests), followed by a plain link.
+net::Net_t SampleSignNet();
+
+}  // namespace tlx::mapbuild::signs
