@@ -10,6 +10,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_Labels.h"
 #include "MDB_NetLinks.h"
+#include "MDB_NodeAdjacency.h"
 #include "MDB_RoadGraph.h"
 #include "MDB_Text.h"
 
@@ -393,4 +394,42 @@ bool mdb_sign_on_arriving_side(unsigned j_status, uint16_t i_j, unsigned k_statu
                                uint16_t sign_pnt_idx) {
   if (j_status != MDB_OK || k_status != MDB_OK) return false;
   return i_k >= i_j ? sign_pnt_idx >= i_j : sign_pnt_idx < i_j;
+}
+
+bool mdb_find_sign_at_junction(MDB_work_area_tag_type* wa, MDB_adj_node_info_type const* adjs, uint8_t cnt,
+                               uint8_t arr, uint8_t straight, uint32_t node_j, mdb_sign_node_index_fn node_index,
+                               void* ctx, MDB_rte_sign_loc_type* found) {
+  if (wa == nullptr || adjs == nullptr || node_index == nullptr || found == nullptr || cnt < 3 || arr >= cnt) {
+    return false;
+  }
+  uint32_t const arr_link = adjs[arr].adj_link;
+  uint32_t const node_k = adjs[arr].adj_node;
+  // J's and K's indexes on the arriving link, looked up once when a sign first needs them.
+  bool sides_read = false;
+  unsigned j_status = MDB_FAIL, k_status = MDB_FAIL;
+  uint16_t i_j = 0, i_k = 0;
+  for (uint8_t j = 0; j < cnt; ++j) {
+    if (j == arr || j == straight) continue;
+    uint32_t const link = adjs[j].adj_link;
+    if (!MDB_is_link_road_sign_dest(wa, link)) continue;
+    MDB_rte_sign_sws_type sws;
+    sws.lnk_id = link;
+    if (node_index(ctx, node_j, link, &sws.lo_pnt_idx) != MDB_OK) return false;
+    if (node_index(ctx, adjs[j].adj_node, link, &sws.hi_pnt_idx) != MDB_OK) return false;
+    unsigned s = MDB_get_1st_road_sign(wa, &sws);
+    for (; s == MDB_OK; s = MDB_get_nxt_road_sign(wa, &sws)) {
+      if (sws.loc.sign_lnk_id != arr_link) continue;
+      if (!sides_read) {
+        j_status = node_index(ctx, node_j, arr_link, &i_j);
+        k_status = node_index(ctx, node_k, arr_link, &i_k);
+        sides_read = true;
+      }
+      if (mdb_sign_on_arriving_side(j_status, i_j, k_status, i_k, sws.loc.sign_pnt_idx)) {
+        *found = sws.loc;
+        return true;
+      }
+    }
+    if (s != MDB_NONE) return false;
+  }
+  return false;
 }

@@ -10,6 +10,7 @@
 #include "MDB_Frame.h"
 
 struct MDB_lbl_extra_data_list_type;
+struct MDB_adj_node_info_type;
 
 struct MDB_rte_sign_loc_type {
   uint32_t dest_lnk_id = 0;
@@ -88,3 +89,15 @@ bool mdb_get_road_sign_condensed_strs(MDB_work_area_tag_type* wa, mdb_road_sign_
 // sign, since the side cannot be told.
 bool mdb_sign_on_arriving_side(unsigned j_status, uint16_t i_j, unsigned k_status, uint16_t i_k,
                                uint16_t sign_pnt_idx);
+
+// The shape-point index of a node on a link (0, or a failure), as the caller reads it.
+using mdb_sign_node_index_fn = unsigned (*)(void* ctx, uint32_t node, uint32_t link, uint16_t* idx);
+
+// The sign that announces a turn at junction node_j to a driver arriving on adjs[arr] (whose
+// far node is the back node K): over every other entry but the straight-on one, in list
+// order, the signs of its link between J and its far node that stand along the arriving link
+// on K's side of J. False for fewer than 3 entries, a failed index lookup of a sign range, a
+// read error, or no such sign; a sign whose side cannot be told is not taken.
+bool mdb_find_sign_at_junction(MDB_work_area_tag_type* wa, MDB_adj_node_info_type const* adjs, uint8_t cnt,
+                               uint8_t arr, uint8_t straight, uint32_t node_j, mdb_sign_node_index_fn node_index,
+                               void* ctx, MDB_rte_sign_loc_type* found);

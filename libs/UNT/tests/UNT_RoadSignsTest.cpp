@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "MDB_HostPort.h"
+#include "MDB_NodeAdjacency.h"
 #include "MDB_RoadSigns.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
@@ -197,6 +199,39 @@ TEST_F(UntRoadSigns, SampleNetwork) {
   }
 }
 
+// The first format's sign block behind a link's node-data byte: bit 7 marks sign data, bit 0
+// a bit field of n bits (a u16 4 bytes after the byte) to skip before the flags byte.
+TEST_F(UntRoadSigns, GoldenFirstFormatBlock) {
+  Bytes const bytes = {0x80, 0x03,                                // plain: flags 3
+                       0x81, 0xEE, 0xEE, 0xEE, 0x0A, 0x00, 0xFF, 0xFF, 0x01,  // 10 bits skipped: flags 1
+                       0x7F, 0x03,                                // no sign data
+                       0x81, 0x00, 0x00, 0x00, 0xFF};            // a bit count cut by the end
+  net::Net_t n;
+  Bytes file = net::BuildNetFile(n).bytes;
+  uint32_t const at = static_cast<uint32_t>(file.size());
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
+  Built_t built = Build(t);
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, file);
+  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  mdb_file_type const f = mFolder.Area().net_file;
+  struct Case_t {
+    uint32_t node;
+    unsigned status;
+    uint32_t pos;
+    uint8_t flags;
+  } const cases[] = {{at, MDB_OK, at + 2, 3}, {at + 2, MDB_OK, at + 11, 1}, {at + 11, MDB_NONE, 0, 0},
+                     {at + 13, MDB_FAIL, 0, 0}, {at + 100, MDB_NONE, 0, 0}};
+  for (Case_t const& c : cases) {
+    uint32_t pos = 7;
+    uint8_t flags = 7;
+    EXPECT_EQ(c.status, mdb_get_sign_block_frmt1(f, c.node, &pos, &flags)) << c.node - at;
+    EXPECT_EQ(c.pos, pos);
+    EXPECT_EQ(c.flags, flags);
+  }
+}
+
 TEST(UntRoadSignText, PackedNumbers) {
   MDB_work_area_tag_type wa{};
   struct Case_t {
@@ -276,6 +311,75 @@ TEST(UntRoadSignText, ArrivingSide) {
   EXPECT_FALSE(mdb_sign_on_arriving_side(MDB_OK, 5, MDB_OK, 2, 5));
   EXPECT_FALSE(mdb_sign_on_arriving_side(MDB_FAIL, 0, MDB_OK, 9, 5));
   EXPECT_FALSE(mdb_sign_on_arriving_side(MDB_OK, 5, MDB_NONE, 0, 7));
+}
+
+// Node indexes on links as the search asks for them: a missing pair is a failed lookup.
+struct NodeIndexes_t {
+  std::map<std::pair<uint32_t, uint32_t>, uint16_t> idx;
+  static unsigned Get(void* ctx, uint32_t node, uint32_t link, uint16_t* out) {
+    auto const& m = static_cast<NodeIndexes_t*>(ctx)->idx;
+    auto const it = m.find({node, link});
+    if (it == m.end()) return MDB_FAIL;
+    *out = it->second;
+    return MDB_OK;
+  }
+};
+
+TEST_F(UntRoadSigns, SignAtJunction) {
+  // Links: 0 arriving (J = 100 at point 4, K = 101 at point 0: K's side lies below 4),
+  // 1 straight on, 2 and 3 turns with signs, 4 without.
+  auto field = [](std::vector<signs::SignRecord_t> recs) {
+    signs::SignRecordField_t f;
+    f.destCode = 1, f.signCode = 1;
+    f.records = std::move(recs);
+    return signs::EncodeSignRecords(f);
+  };
+  MDB_work_area_tag_type& wa = Open({Link(std::nullopt), Link(std::nullopt), Link(Bytes{}), Link(Bytes{}),
+                                     Link(std::nullopt)});
+  uint32_t const a = mOffsets[0], b = mOffsets[1];
+  // Now the real sign fields, which name the links by their offsets.
+  std::vector<net::F2Link_t> links = {Link(std::nullopt), Link(std::nullopt),
+                                      Link(field({{0, 2, 0, b}, {1, 6, 0, a}, {2, 2, 3, a}})),
+                                      Link(field({{0, 1, 1, a}})), Link(std::nullopt)};
+  Open(links);
+  ASSERT_EQ(a, mOffsets[0]);
+  uint32_t const c = mOffsets[2], d = mOffsets[3], e = mOffsets[4];
+  MDB_adj_node_info_type adjs[5];
+  uint32_t const nodes[5] = {101, 102, 103, 104, 105};
+  for (int i = 0; i < 5; ++i) adjs[i].adj_node = nodes[i], adjs[i].adj_link = mOffsets[i];
+  NodeIndexes_t ix;
+  ix.idx = {{{100, a}, 4}, {{101, a}, 0}, {{100, c}, 0}, {{103, c}, 5},
+            {{100, d}, 0}, {{104, d}, 3}, {{100, e}, 0}, {{105, e}, 2}};
+  MDB_rte_sign_loc_type loc;
+  // The sign on link 0 beyond J is passed over; the next one, on K's side, is taken.
+  ASSERT_TRUE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 1, 100, &NodeIndexes_t::Get, &ix, &loc));
+  EXPECT_EQ(c, loc.dest_lnk_id);
+  EXPECT_EQ(2, loc.dest_pnt_idx);
+  EXPECT_EQ(3, loc.txt_ndx);
+  // Link 2's range ends before that sign: link 3's sign is found.
+  ix.idx[{103, c}] = 2;
+  ASSERT_TRUE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 1, 100, &NodeIndexes_t::Get, &ix, &loc));
+  EXPECT_EQ(d, loc.dest_lnk_id);
+  // Arriving from the other end (K above J) the near side is at and above J.
+  // (the sign at point 6 now counts, the one at point 1 of link 3 no longer).
+  ix.idx[{101, a}] = 9;
+  ASSERT_TRUE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 1, 100, &NodeIndexes_t::Get, &ix, &loc));
+  EXPECT_EQ(c, loc.dest_lnk_id);
+  EXPECT_EQ(1, loc.dest_pnt_idx);
+  EXPECT_FALSE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 2, 100, &NodeIndexes_t::Get, &ix, &loc));
+  ix.idx[{103, c}] = 5;
+  // Without K's index the side cannot be told: no sign is taken.
+  ix.idx.erase({101, a});
+  EXPECT_FALSE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 1, 100, &NodeIndexes_t::Get, &ix, &loc));
+  ix.idx[{101, a}] = 0;
+  // A range that cannot be looked up, and a node of two links.
+  ix.idx.erase({103, c});
+  EXPECT_FALSE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 1, 100, &NodeIndexes_t::Get, &ix, &loc));
+  ix.idx[{103, c}] = 5;
+  EXPECT_FALSE(mdb_find_sign_at_junction(&wa, adjs, 2, 0, 1, 100, &NodeIndexes_t::Get, &ix, &loc));
+  // The turn with signs being the straight-on entry leaves only link 3.
+  ASSERT_TRUE(mdb_find_sign_at_junction(&wa, adjs, 5, 0, 2, 100, &NodeIndexes_t::Get, &ix, &loc));
+  EXPECT_EQ(d, loc.dest_lnk_id);
 }
 
 }  // namespace unt_road_signs_test
