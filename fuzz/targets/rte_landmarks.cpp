@@ -7,15 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GLO_SmartPtr.h"
 #include "MDB_Landmarks.h"
-#include "MDB_Tile.h"
-#include "MPL_Exception.h"
-#include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
-#include "TLX_MapBuilder.h"
-#include "TLX_MapHost.h"
 #include "TLX_RoadNetFile.h"
+#include "rte_tile_net.h"
 
 namespace rte_landmarks_fuzz {
 
@@ -50,31 +45,12 @@ void Walk(MDB_work_area_tag_type& area, uint8_t const* p, uint32_t start, uint32
 }  // namespace rte_landmarks_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  using namespace rte_landmarks_fuzz;
   if (size < 8 || size > (1u << 16)) return 0;
-  static tlx::mapbuild::Built_t const base = [] {
-    tlx::mapbuild::Tile_t tile = tlx::mapbuild::FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-    return tlx::mapbuild::Build(tile);
-  }();
   static tlx::mapbuild::net::Bytes const header = tlx::mapbuild::net::BuildNetFile(tlx::mapbuild::net::Net_t{}).bytes;
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::mapbuild::Built_t tile = base;
-  tile.Remove(".NET");
-  tile.Write(scratch.Path().string());
   tlx::mapbuild::net::Bytes net = header;
   net.insert(net.end(), data + 8, data + size);
-  tlx::fuzz::WriteFile(scratch / "ROADS.NET", net.data(), net.size());
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_work_area_tag_type area;
-  MDB_create_work_area(&area);
-  try {
-    if (MDB_open(&area, "ROADS", nullptr, host.Get()) == MDB_OK && area.net_file != nullptr) {
-      Walk(area, data, static_cast<uint32_t>(header.size()), static_cast<uint32_t>(size - 8));
-    }
-  } catch (mpl::Exception_t const&) {
-  }
-  MDB_close(&area);
-  MDB_destroy_work_area(&area);
+  rte_tile_net_fuzz::WithNet(net.data(), net.size(), [&](MDB_work_area_tag_type& area) {
+    rte_landmarks_fuzz::Walk(area, data, static_cast<uint32_t>(header.size()), static_cast<uint32_t>(size - 8));
+  });
   return 0;
 }

@@ -8,14 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "GLO_SmartPtr.h"
 #include "MDB_RoadSigns.h"
-#include "MDB_Tile.h"
-#include "MPL_Exception.h"
-#include "MPL_HostPort.h"
 #include "TLX_FuzzSupport.h"
-#include "TLX_MapBuilder.h"
-#include "TLX_MapHost.h"
+#include "rte_tile_net.h"
 
 namespace rte_sign_records_fuzz {
 
@@ -68,30 +63,11 @@ void Walk(MDB_work_area_tag_type& area) {
 }  // namespace rte_sign_records_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-  using namespace rte_sign_records_fuzz;
   if (size > (1u << 20)) return 0;
-  static tlx::mapbuild::Built_t const base = [] {
-    tlx::mapbuild::Tile_t tile = tlx::mapbuild::FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-    return tlx::mapbuild::Build(tile);
-  }();
-  auto& scratch = tlx::fuzz::Scratch_t::Get();
-  scratch.Clear();
-  tlx::mapbuild::Built_t tile = base;
-  tile.Remove(".NET");
-  tile.Write(scratch.Path().string());
-  tlx::fuzz::WriteFile(scratch / "ROADS.NET", data, size);
-  glo::SmartPtr_t<MDB_user_hndl_type_struct> host = tlx::mapbuild::BundleHost(scratch.Path());
-  MDB_work_area_tag_type area;
-  MDB_create_work_area(&area);
-  try {
-    if (MDB_open(&area, "ROADS", nullptr, host.Get()) == MDB_OK && area.net_file != nullptr) {
-      // The sign blocks of the second format lie in the network sub-file.
-      if (area.nod.f2_node_len == 0) area.nod.f2_node_len = 1;
-      Walk(area);
-    }
-  } catch (mpl::Exception_t const&) {
-  }
-  MDB_close(&area);
-  MDB_destroy_work_area(&area);
+  rte_tile_net_fuzz::WithNet(data, size, [](MDB_work_area_tag_type& area) {
+    // The sign blocks of the second format lie in the network sub-file.
+    if (area.nod.f2_node_len == 0) area.nod.f2_node_len = 1;
+    rte_sign_records_fuzz::Walk(area);
+  });
   return 0;
 }

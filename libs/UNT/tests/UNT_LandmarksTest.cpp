@@ -6,6 +6,7 @@
 #include "MDB_Landmarks.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
+#include "TLX_RoadSigns.h"
 
 namespace unt_landmarks_test {
 
@@ -21,11 +22,7 @@ class UntLandmarks : public ::testing::Test {
     Bytes file = net::BuildNetFile(n).bytes;
     uint32_t const at = static_cast<uint32_t>(file.size());
     file.insert(file.end(), bytes.begin(), bytes.end());
-    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-    Built_t built = Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, file);
-    EXPECT_EQ(MDB_OK, mFolder.Open(built));
+    EXPECT_EQ(MDB_OK, mFolder.Open(signs::NetTile(file)));
     return at;
   }
   TileFolder_t mFolder;

@@ -31,11 +31,7 @@ class UntRoadSigns : public ::testing::Test {
     n.f2.emplace_back();
     net::NetFile_t const file = net::BuildNetFile(n);
     mOffsets = file.f2Offsets;
-    Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-    Built_t built = Build(t);
-    built.Truncate(".NET", 0);
-    built.Patch(".NET", 0, file.bytes);
-    EXPECT_EQ(MDB_OK, mFolder.Open(built));
+    EXPECT_EQ(MDB_OK, mFolder.Open(signs::NetTile(file.bytes)));
     mFolder.Area().nod.f2_node_len = 1;
     return mFolder.Area();
   }
@@ -210,11 +206,7 @@ TEST_F(UntRoadSigns, GoldenFirstFormatBlock) {
   Bytes file = net::BuildNetFile(n).bytes;
   uint32_t const at = static_cast<uint32_t>(file.size());
   file.insert(file.end(), bytes.begin(), bytes.end());
-  Tile_t t = FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}});
-  Built_t built = Build(t);
-  built.Truncate(".NET", 0);
-  built.Patch(".NET", 0, file);
-  ASSERT_EQ(MDB_OK, mFolder.Open(built));
+  ASSERT_EQ(MDB_OK, mFolder.Open(signs::NetTile(file)));
   mdb_file_type const f = mFolder.Area().net_file;
   struct Case_t {
     uint32_t node;

@@ -134,4 +134,11 @@ net::Net_t SampleSignNet() {
   return n;
 }
 
+Built_t NetTile(Bytes const& net) {
+  Built_t built = Build(FullTile("ROADS", {{0, false, 24, 1}, {1, false, 22, 1}}));
+  built.Truncate(".NET", 0);
+  built.Patch(".NET", 0, net);
+  return built;
+}
+
 }  // namespace tlx::mapbuild::signs

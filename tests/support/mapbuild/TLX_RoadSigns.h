@@ -59,6 +59,10 @@ Bytes EncodeSignTexts(SignTextField_t const& f);
 
 }  // namespace tlx::mapbuild::signs
 
+namespace tlx::mapbuild {
+class Built_t;
+}
+
 namespace tlx::mapbuild::net {
 struct Net_t;
 }
@@ -68,5 +72,8 @@ namespace tlx::mapbuild::signs {
 // A network sub-file of the second format whose links carry sign records and sign texts of
 // every width and length form (for the fuzz seeds and the tests), followed by a plain link.
 net::Net_t SampleSignNet();
+
+// A two-level tile whose network sub-file is the bytes.
+Built_t NetTile(Bytes const& net);
 
 }  // namespace tlx::mapbuild::signs
