@@ -10,6 +10,7 @@
 #include "MDB_HostPort.h"
 #include "MDB_NodeAdjacency.h"
 #include "MDB_RoadSigns.h"
+#include "TLX_MapLabels.h"
 #include "TLX_MapTileFolder.h"
 #include "TLX_RoadNetFile.h"
 #include "TLX_RoadSigns.h"
@@ -243,6 +244,31 @@ TEST(UntRoadSignText, PackedNumbers) {
   char buf[8] = "abc";
   EXPECT_EQ(MDB_OK, MDB_get_road_sign_label(&wa, 0x12A, buf, 8, 0, 1));  // spoken: no number
   EXPECT_STREQ("", buf);
+}
+
+// Label entries: kind 1 as stored, kinds 2-7 through the title-case filter; converted on
+// request to wide text.
+TEST(UntRoadSignText, Labels) {
+  Tile_t tile = FullTile("LABELS", {{0, false, 24, 1}});
+  tile.lblCoding = 9;
+  tile.codePage = 1252;
+  Bytes data{0};
+  Bytes const label = EncodeLabel("MAIN ST", 9);
+  data.insert(data.end(), label.begin(), label.end());
+  data.resize(data.size() + 8, 0);
+  tile.labelData = data;
+  TileFolder_t folder;
+  ASSERT_EQ(MDB_OK, folder.Open(Build(tile)));
+  MDB_work_area_tag_type& wa = folder.Area();
+  char buf[64];
+  ASSERT_EQ(MDB_OK, MDB_get_road_sign_label(&wa, 1u << 23 | 1, buf, sizeof buf, 0, 0));
+  EXPECT_STREQ("MAIN ST", buf);
+  ASSERT_EQ(MDB_OK, MDB_get_road_sign_label(&wa, 2u << 23 | 1, buf, sizeof buf, 0, 0));
+  EXPECT_STREQ("Main St", buf);
+  ASSERT_EQ(MDB_OK, MDB_get_road_sign_label(&wa, 7u << 23 | 1, buf, sizeof buf, 1, 0));
+  EXPECT_EQ(std::wstring(L"Main St"), std::wstring(reinterpret_cast<wchar_t const*>(buf)));
+  ASSERT_EQ(MDB_OK, MDB_get_road_sign_label(&wa, 0x12A, buf, sizeof buf, 1, 0));
+  EXPECT_EQ(std::wstring(L"12A"), std::wstring(reinterpret_cast<wchar_t const*>(buf)));
 }
 
 TEST(UntRoadSignText, Condensing) {
