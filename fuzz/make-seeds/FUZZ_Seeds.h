@@ -98,6 +98,8 @@ Seeds_t RteNetFileSeeds();
 // The builder's sample address networks and address point tables, whole and cut.
 Seeds_t MdbAddressDataSeeds();
 Seeds_t MdbAddrPointTableSeeds();
+Seeds_t RteSignRecordsSeeds();
+Seeds_t RteLandmarksSeeds();
 // The builder's road tile network sub-file and auxiliary geometry streams.
 Seeds_t RteLinkGeometrySeeds();
 // The first-format sample tile's link data and the road tile's network sub-file.

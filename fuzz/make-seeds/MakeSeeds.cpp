@@ -71,6 +71,8 @@ constexpr Maker_t kMakers[] = {
     {"rte_net_file", &tlx::fuzz::RteNetFileSeeds},
     {"mdb_address_data", &tlx::fuzz::MdbAddressDataSeeds},
     {"mdb_addr_point_table", &tlx::fuzz::MdbAddrPointTableSeeds},
+    {"rte_sign_records", &tlx::fuzz::RteSignRecordsSeeds},
+    {"rte_landmarks", &tlx::fuzz::RteLandmarksSeeds},
     {"rte_link_geometry", &tlx::fuzz::RteLinkGeometrySeeds},
     {"rte_link_attributes", &tlx::fuzz::RteLinkAttributesSeeds},
     {"rte_lbl_exits", &tlx::fuzz::RteLblExitsSeeds},

@@ -422,6 +422,17 @@ struct MDB_pti_sws_type {
 };
 
 // The work area of one open tile.
+// Where the label sub-file's table of natural-guidance prepositions lies (MDB_Landmarks.h):
+// offset and length in bytes, record width in bits, format word of its field widths and the
+// base of its entry lists. Length 0: the map has none.
+struct MDB_rte_ng_prep_tbl_type {
+  mdb_file_type file = nullptr;
+  uint32_t ofs = 0, len = 0;
+  uint32_t rec_bits = 0;
+  uint32_t fmt = 0;
+  uint32_t list_base = 0;
+};
+
 struct MDB_work_area_tag_type {
   // Identity.
   char map_name[11];
@@ -583,6 +594,8 @@ struct MDB_work_area_tag_type {
   uint16_t lpl_seg = 0;
   uint32_t lpl_base = 0;
   uint8_t lpl_shift = 0;
+  // The natural-guidance preposition table of the label sub-file (none: length 0).
+  MDB_rte_ng_prep_tbl_type ng_prep;
 };
 
 // Work areas.
