@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "FIL_FileIntf.h"
 #include "MDB_BitCursor.h"
 #include "MDB_HostPort.h"
 #include "MDB_Lines.h"
@@ -206,13 +207,17 @@ unsigned LinkBox(MDB_work_area_tag_type* area, MDB_ulnk_hdr_type* hdr, uint64_t 
 }
 
 // A block of a variable-size length and that many bytes: *pos receives the position of its
-// length field, and the cursor moves past it (1 when that position cannot be buffered).
+// length field, and the cursor moves past it (1 when the block runs past the end of the
+// file). A block may end exactly at the end of the file: the cursor then stands there and only
+// a later read fails.
 unsigned SkipBlock(mdb_bitcursor_type* c, uint32_t* pos) {
   *pos = static_cast<uint32_t>(mdb_bitcursor_tell(c) / 8);
   uint32_t len = 0;
   if (unsigned const s = mdb_bitcursor_load(c)) return s;
   if (unsigned const s = mdb_fbitbuf_get_var_sz(&c->fb, &len)) return s;
-  if (mdb_bitcursor_seek_now(c, mdb_bitcursor_tell(c) + uint64_t{len} * 8) != MDB_OK) return MDB_FAIL;
+  uint64_t const end = mdb_bitcursor_tell(c) + uint64_t{len} * 8;
+  if (c->file == nullptr || end > uint64_t{c->file->Size()} * 8) return MDB_FAIL;
+  mdb_bitcursor_seek(c, end);
   return MDB_OK;
 }
 

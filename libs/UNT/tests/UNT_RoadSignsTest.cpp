@@ -23,13 +23,12 @@ using Bytes = std::vector<uint8_t>;
 class UntRoadSigns : public ::testing::Test {
  protected:
   // Opens a tile whose network sub-file holds the F2 links; the routing graph is marked as
-  // of the second format, where the sign blocks lie in the network sub-file. A plain link
-  // closes the section (the link-header reader wants a block to end before the file does).
+  // of the second format, where the sign blocks lie in the network sub-file. The last link's
+  // blocks may end where the file does.
   MDB_work_area_tag_type& Open(std::vector<net::F2Link_t> const& links) {
     net::Net_t n;
     n.netFlags = 0x8000;
     n.f2 = links;
-    n.f2.emplace_back();
     net::NetFile_t const file = net::BuildNetFile(n);
     mOffsets = file.f2Offsets;
     EXPECT_EQ(MDB_OK, mFolder.Open(signs::NetTile(file.bytes)));
