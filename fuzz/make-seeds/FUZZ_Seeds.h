@@ -146,6 +146,8 @@ Seeds_t TessaryBookmarksSeeds();
 Seeds_t MdbLinkPoisSeeds();
 // Small fee databases written through the engine's SQL layer.
 Seeds_t RteTollFeesSeeds();
+// Junction-view files of the builder's writer, whole and cut.
+Seeds_t RteJcvFileSeeds();
 // An SQLite database file made by running the script's statements one by one through the
 // engine's SQL layer in the scratch folder.
 SeedBytes_t SqlScriptDb(std::string const& script);

@@ -139,6 +139,7 @@ constexpr Maker_t kMakers[] = {
     {"tessary_bookmarks", &tlx::fuzz::TessaryBookmarksSeeds},
     {"mdb_link_pois", &tlx::fuzz::MdbLinkPoisSeeds},
     {"rte_toll_fees", &tlx::fuzz::RteTollFeesSeeds},
+    {"rte_jcv_file", &tlx::fuzz::RteJcvFileSeeds},
 };
 
 bool Wanted(char const* target, const std::vector<std::string>& named) {

@@ -408,22 +408,6 @@ TEST(JunctionViewPaths, EqualScoresChooseTheGroupsFirst) {
   EXPECT_EQ(out.cfg.width, 400u);
 }
 
-// A star: node 0 joined to nodes 1-5, node 3 on to node 6.
-struct Star_t {
-  mb::road::Graph_t g;
-  Star_t() {
-    for (int i = 0; i < 7; ++i) g.nodes.push_back({i * 0x1000, (i * 7 % 5) * 0x1000, std::nullopt});
-    for (uint32_t i = 1; i <= 5; ++i) {
-      mb::road::Link_t l;
-      l.from = 0, l.to = i, l.netId = 0x100 + 0x10 * (i - 1), l.length = 0x1000;
-      g.links.push_back(l);
-    }
-    mb::road::Link_t l;
-    l.from = 3, l.to = 6, l.netId = 0x150, l.length = 0x1000;
-    g.links.push_back(l);
-  }
-};
-
 class JunctionViewWalk_t : public ::testing::Test {
  public:
   ~JunctionViewWalk_t() override {
@@ -433,8 +417,8 @@ class JunctionViewWalk_t : public ::testing::Test {
   void SetUp() override {
     mb::Tile_t tile;
     tile.name = "STAR";
-    tile.roadGraph = mStar.g;
-    mIds = mb::road::BuildNod(mStar.g).nodeIds;
+    tile.roadGraph = jcv::StarGraph();
+    mIds = mb::road::BuildNod(*tile.roadGraph).nodeIds;
     mNod.map_id = 100;
     mb::Built_t const built = mb::Build(tile);
     mTiles.Place(built);
@@ -446,30 +430,9 @@ class JunctionViewWalk_t : public ::testing::Test {
     *nod = &t->mNod;
     return MDB_OK;
   }
-  // A file of map 100 whose link 0x100 holds the given paths.
-  Bytes File(std::vector<jcv::Path_t> const& paths) {
-    jcv::File_t file;
-    file.resources.push_back({'x'});
-    jcv::Map_t m;
-    m.mapId = 100;
-    jcv::Link_t l;
-    l.link = 0x100;
-    l.kind1 = paths;
-    m.links.push_back(l);
-    file.maps.push_back(m);
-    return jcv::BuildJcv(file);
-  }
-  jcv::Path_t Path(std::vector<jcv::Bits_t> steps, uint32_t image = 0) {
-    jcv::Path_t p;
-    p.startNode = mIds[0];
-    p.dir = 0;
-    p.stepCnt = static_cast<uint8_t>(steps.size());
-    p.steps = std::move(steps);
-    p.images = {{0, 1, static_cast<uint8_t>(image), true, 0}};
-    return p;
-  }
+  Bytes File(std::vector<jcv::Path_t> const& paths) { return jcv::BuildJcv(jcv::PathsFile(paths)); }
+  jcv::Path_t Path(std::vector<jcv::Bits_t> steps, uint8_t lang = 0) { return jcv::StepsPath(mIds[0], steps, lang); }
 
-  Star_t mStar;
   std::vector<uint32_t> mIds;
   mb::TileFolder_t mTiles;
   MDB_rte_nod_wa_type mNod{};
@@ -509,10 +472,7 @@ TEST_F(JunctionViewWalk_t, RouteChoosesThePathItMatches) {
   JcvFolder_t f;
   // Paths at node 0 arriving on 0x100: no steps (length 1), a wrong turn, one step, the
   // route's two steps, and one arriving the other way.
-  jcv::Path_t reverse = Path({jcv::StepIndex(2, 5)}, 5);
-  reverse.dir = 1;
-  f.Add(File({Path({}, 1), Path({jcv::StepIndex(1, 5)}, 2), Path({jcv::StepIndex(2, 5)}, 3),
-              Path({jcv::StepIndex(2, 5), jcv::StepIndex(1, 2)}, 4), reverse}));
+  f.Add(jcv::BuildJcv(jcv::StarPathsFile(mIds)));
   std::vector<mdb_jcv_rte_node_desc_type> const route = {
       {100, mIds[0], 0x100, 0x120, 0, 1}, {100, mIds[3], 0x120, 0x150, 1, 1}, {100, mIds[6], 0x150, 0xFFFFFFFF, 1, 0}};
   mdb_jcv_route_list_type list{route.data(), static_cast<uint32_t>(route.size())};

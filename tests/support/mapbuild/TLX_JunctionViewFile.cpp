@@ -299,5 +299,50 @@ File_t SampleFile() {
   return f;
 }
 
+road::Graph_t StarGraph() {
+  road::Graph_t g;
+  for (int32_t i = 0; i < 7; ++i) g.nodes.push_back({i * 0x1000, (i * 7 % 5) * 0x1000, std::nullopt});
+  for (uint32_t i = 1; i <= 5; ++i) {
+    road::Link_t l;
+    l.from = 0, l.to = i, l.netId = 0x100 + 0x10 * (i - 1), l.length = 0x1000;
+    g.links.push_back(l);
+  }
+  road::Link_t l;
+  l.from = 3, l.to = 6, l.netId = 0x150, l.length = 0x1000;
+  g.links.push_back(l);
+  return g;
+}
+
+File_t PathsFile(std::vector<Path_t> const& paths) {
+  File_t file;
+  file.resources.push_back({'x'});
+  Map_t m;
+  m.mapId = 100;
+  Link_t l;
+  l.link = 0x100;
+  l.kind1 = paths;
+  m.links.push_back(l);
+  file.maps.push_back(m);
+  return file;
+}
+
+Path_t StepsPath(uint32_t node, std::vector<Bits_t> steps, uint8_t lang) {
+  Path_t p;
+  p.startNode = node;
+  p.dir = 0;
+  p.stepCnt = static_cast<uint8_t>(steps.size());
+  p.steps = std::move(steps);
+  p.images = {{0, 1, lang, true, 0}};
+  return p;
+}
+
+File_t StarPathsFile(std::vector<uint32_t> const& ids) {
+  Path_t reverse = StepsPath(ids.at(0), {StepIndex(2, 5)}, 5);
+  reverse.dir = 1;
+  return PathsFile({StepsPath(ids[0], {}, 1), StepsPath(ids[0], {StepIndex(1, 5)}, 2),
+                    StepsPath(ids[0], {StepIndex(2, 5)}, 3),
+                    StepsPath(ids[0], {StepIndex(2, 5), StepIndex(1, 2)}, 4), reverse});
+}
+
 }  // namespace jcv
 }  // namespace tlx::mapbuild

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TLX_MapBuilder.h"
+#include "TLX_RoadGraph.h"
 
 namespace tlx::mapbuild {
 
@@ -103,6 +104,18 @@ Bytes VarSize(uint32_t value);
 std::string SampleSvg(std::string const& label);
 // A sample file with two maps, paths of both kinds, images, dimensions and levels.
 File_t SampleFile();
+// A routing graph for step walks: node 0 joined to nodes 1-5 by links 0x100, 0x110, ...,
+// 0x140 (from node 0), node 3 on to node 6 by link 0x150.
+road::Graph_t StarGraph();
+// A file of map 100 whose link 0x100 holds the paths, with one resource.
+File_t PathsFile(std::vector<Path_t> const& paths);
+// A path starting at the node, arriving backwards, with the steps and one image of language
+// lang.
+Path_t StepsPath(uint32_t node, std::vector<Bits_t> steps, uint8_t lang = 0);
+// The paths at node 0 of the star graph (its written node ids given) arriving on 0x100: none,
+// a turn onto 0x110, one step onto 0x120, two steps onto 0x120 and 0x150, one arriving the
+// other way.
+File_t StarPathsFile(std::vector<uint32_t> const& nodeIds);
 
 }  // namespace jcv
 }  // namespace tlx::mapbuild
