@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   MDB_jcv_wa_type wa;
   if (standard_fopen(files.host.Get(), &wa.file, "FUZZ.JCV") != MDB_OK) return 0;
   uint32_t const s = MDB_jcv_open_wa(&wa);
-  tlx::fuzz::Check(Status(s), "status code");
+  tlx::fuzz::Check(rj::Status(s), "status code");
   if (s != MDB_OK) {
     MDB_jcv_close_wa(&wa);
     return 0;
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
             rj::Images(wa, &path);
             ps = mdb_jcv_get_next_path_for_link(&info, &path);
           }
-          tlx::fuzz::Check(Status(ps), "status code");
+          tlx::fuzz::Check(rj::Status(ps), "status code");
           if (m == 0 && l == 0) rj::Route(&wa, &files, path.start_node, lnk, path.path_flags & 1);
         }
       }
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
   MDB_jcv_img_cfg_tag_struct want;
   want.width = 400, want.height = 300;
   uint32_t const fs = find_jcv_map_wa(100, &want, &wa, &map, rj::FileCb, &files);
-  tlx::fuzz::Check(Status(fs) || fs == 2, "status code");
+  tlx::fuzz::Check(rj::Status(fs) || fs == 2, "status code");
   MDB_jcv_close_wa(&wa);
   return 0;
 }

@@ -465,7 +465,24 @@ TEST_F(JunctionViewWalk_t, StepsChooseAmongAdjacencies) {
   EXPECT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_NONE);
   ASSERT_EQ(mdb_jcv_get_next_path_for_link(&info, &path), MDB_OK);
   ASSERT_EQ(mdb_jcv_path_adj_read_init(&f.wa, &map, &path, OpenNod, this, walk.get()), MDB_OK);
+  uint8_t const ndx = walk->adj[3].adj_link_ndx;  // 0x130 within the node's block
   EXPECT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_FAIL);
+  // A last step given by link index: 9 bits, the direction and the link of the block.
+  jcv::Path_t byLink = Path({jcv::StepIndex(0, 5), jcv::StepLink(ndx, false)});
+  byLink.lastByLink = true;
+  ASSERT_EQ(f.Open(File({byLink})), MDB_OK);
+  ASSERT_EQ(find_map_rec(&f.wa, 100, &map), MDB_OK);
+  ASSERT_EQ(mdb_jcv_find_info_for_link(&f.wa, &map, 0x100, &info), MDB_OK);
+  ASSERT_EQ(mdb_jcv_get_first_path_for_link(&info, &path), MDB_OK);
+  ASSERT_EQ(mdb_jcv_path_adj_read_init(&f.wa, &map, &path, OpenNod, this, walk.get()), MDB_OK);
+  ASSERT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_OK);
+  EXPECT_EQ(step.lnk_id, 0x100u);
+  EXPECT_EQ(step.node_id, mIds[1]);
+  ASSERT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_OK);
+  EXPECT_EQ(step.lnk_id, 0x130u);
+  EXPECT_EQ(step.node_id, 0xFFFFFFFFu);
+  EXPECT_EQ(step.dir, 0u);
+  EXPECT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_NONE);
 }
 
 TEST_F(JunctionViewWalk_t, RouteChoosesThePathItMatches) {
