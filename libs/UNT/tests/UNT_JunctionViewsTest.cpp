@@ -58,6 +58,14 @@ class JcvFolder_t : public tlx::test::TempFolder_t {
     return MDB_jcv_open_wa(into);
   }
   unsigned Open(Bytes const& bytes) { return Open(Add(bytes), &wa); }
+  // Opens the file and reads the first path of the link of map 100: the first status that
+  // is not 0.
+  unsigned FirstPath(Bytes const& bytes, uint32_t link) {
+    if (unsigned const s = Open(bytes)) return s;
+    if (unsigned const s = find_map_rec(&wa, 100, &map)) return s;
+    if (unsigned const s = mdb_jcv_find_info_for_link(&wa, &map, link, &info)) return s;
+    return mdb_jcv_get_first_path_for_link(&info, &path);
+  }
 
   static uint32_t FileCb(uint8_t first, MDB_jcv_wa_type* wa, void* user) {
     auto* f = static_cast<JcvFolder_t*>(user);
@@ -69,6 +77,9 @@ class JcvFolder_t : public tlx::test::TempFolder_t {
   }
 
   MDB_jcv_wa_type wa;
+  MDB_jcv_map_wa_type map;
+  mdb_jcv_link_info_ws_tag_type info;
+  mdb_jcv_path_info_ws_tag_type path;
   std::vector<std::string> names;
   std::size_t next = 0;
   uint32_t calls = 0;
@@ -324,14 +335,10 @@ TEST(JunctionViewPaths, PathListsOfBothKinds) {
 
 TEST(JunctionViewPaths, ImageChoiceAndLevels) {
   JcvFolder_t f;
-  jcv::File_t const file = jcv::SampleFile();
-  ASSERT_EQ(f.Open(jcv::BuildJcv(file)), MDB_OK);
-  MDB_jcv_map_wa_type map;
-  ASSERT_EQ(find_map_rec(&f.wa, 100, &map), MDB_OK);
-  mdb_jcv_link_info_ws_tag_type info;
-  ASSERT_EQ(mdb_jcv_find_info_for_link(&f.wa, &map, 0x1010, &info), MDB_OK);
-  mdb_jcv_path_info_ws_tag_type path;
-  ASSERT_EQ(mdb_jcv_get_first_path_for_link(&info, &path), MDB_OK);
+  ASSERT_EQ(f.FirstPath(jcv::BuildJcv(jcv::SampleFile()), 0x1010), MDB_OK);
+  MDB_jcv_map_wa_type& map = f.map;
+  mdb_jcv_link_info_ws_tag_type& info = f.info;
+  mdb_jcv_path_info_ws_tag_type& path = f.path;
   // Entries (mode 1, lang 1), (mode 0, lang 1), (mode 1, lang 2) with a level record.
   struct Case_t {
     uint8_t day_night, lang;
@@ -380,13 +387,10 @@ uint32_t Flat(MDB_jcv_img_cfg_tag_struct const*, MDB_jcv_img_cfg_tag_struct cons
 
 TEST(JunctionViewPaths, EqualScoresChooseTheGroupsFirst) {
   JcvFolder_t f;
-  ASSERT_EQ(f.Open(jcv::BuildJcv(jcv::SampleFile())), MDB_OK);
-  MDB_jcv_map_wa_type map;
-  ASSERT_EQ(find_map_rec(&f.wa, 100, &map), MDB_OK);
-  mdb_jcv_link_info_ws_tag_type info;
-  ASSERT_EQ(mdb_jcv_find_info_for_link(&f.wa, &map, 0x1010, &info), MDB_OK);
-  mdb_jcv_path_info_ws_tag_type path;
-  ASSERT_EQ(mdb_jcv_get_first_path_for_link(&info, &path), MDB_OK);
+  ASSERT_EQ(f.FirstPath(jcv::BuildJcv(jcv::SampleFile()), 0x1010), MDB_OK);
+  MDB_jcv_map_wa_type& map = f.map;
+  mdb_jcv_link_info_ws_tag_type& info = f.info;
+  mdb_jcv_path_info_ws_tag_type& path = f.path;
   ASSERT_EQ(mdb_jcv_get_next_path_for_link(&info, &path), MDB_OK);  // with attributes and dimensions
   int calls = 0;
   MDB_jcv_img_cfg_tag_struct want;
@@ -441,13 +445,10 @@ class JunctionViewWalk_t : public ::testing::Test {
 TEST_F(JunctionViewWalk_t, StepsChooseAmongAdjacencies) {
   JcvFolder_t f;
   // Five ways out of node 0 take 3 bits; two at node 3 take 1; an index of 5 is refused.
-  ASSERT_EQ(f.Open(File({Path({jcv::StepIndex(2, 5), jcv::StepIndex(1, 2)}), Path({{5, 3}})})), MDB_OK);
-  MDB_jcv_map_wa_type map;
-  ASSERT_EQ(find_map_rec(&f.wa, 100, &map), MDB_OK);
-  mdb_jcv_link_info_ws_tag_type info;
-  ASSERT_EQ(mdb_jcv_find_info_for_link(&f.wa, &map, 0x100, &info), MDB_OK);
-  mdb_jcv_path_info_ws_tag_type path;
-  ASSERT_EQ(mdb_jcv_get_first_path_for_link(&info, &path), MDB_OK);
+  ASSERT_EQ(f.FirstPath(File({Path({jcv::StepIndex(2, 5), jcv::StepIndex(1, 2)}), Path({{5, 3}})}), 0x100), MDB_OK);
+  MDB_jcv_map_wa_type& map = f.map;
+  mdb_jcv_link_info_ws_tag_type& info = f.info;
+  mdb_jcv_path_info_ws_tag_type& path = f.path;
   EXPECT_EQ(path.steps_end - path.steps_pos, 1u);  // 3 + 1 bits in one byte
   auto walk = std::make_unique<mdb_jcv_path_adj_read_ws_tag_type>();
   ASSERT_EQ(mdb_jcv_path_adj_read_init(&f.wa, &map, &path, OpenNod, this, walk.get()), MDB_OK);
@@ -470,10 +471,7 @@ TEST_F(JunctionViewWalk_t, StepsChooseAmongAdjacencies) {
   // A last step given by link index: 9 bits, the direction and the link of the block.
   jcv::Path_t byLink = Path({jcv::StepIndex(0, 5), jcv::StepLink(ndx, false)});
   byLink.lastByLink = true;
-  ASSERT_EQ(f.Open(File({byLink})), MDB_OK);
-  ASSERT_EQ(find_map_rec(&f.wa, 100, &map), MDB_OK);
-  ASSERT_EQ(mdb_jcv_find_info_for_link(&f.wa, &map, 0x100, &info), MDB_OK);
-  ASSERT_EQ(mdb_jcv_get_first_path_for_link(&info, &path), MDB_OK);
+  ASSERT_EQ(f.FirstPath(File({byLink}), 0x100), MDB_OK);
   ASSERT_EQ(mdb_jcv_path_adj_read_init(&f.wa, &map, &path, OpenNod, this, walk.get()), MDB_OK);
   ASSERT_EQ(mdb_jcv_path_adj_read_next(walk.get(), &step), MDB_OK);
   EXPECT_EQ(step.lnk_id, 0x100u);

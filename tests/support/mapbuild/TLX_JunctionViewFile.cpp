@@ -168,14 +168,18 @@ Bytes BuildJcv(File_t const& f) {
       }
     }
   }
+  // A map's path-list offsets take the bit length of its part of the path section.
+  auto const ofsBitsOf = [&](std::size_t m) {
+    uint32_t const end = m + 1 < f.maps.size() ? pathStart[m + 1] : static_cast<uint32_t>(paths.size());
+    uint32_t const bits = tj::BitLength(end - pathStart[m]);
+    return bits != 0 ? bits : 1u;
+  };
   // Link records.
   BitWriter_t links;
   std::vector<uint32_t> lnkStart;
   for (std::size_t m = 0; m < f.maps.size(); ++m) {
     lnkStart.push_back(static_cast<uint32_t>(links.bits));
-    uint32_t const span = (m + 1 < f.maps.size() ? pathStart[m + 1] : static_cast<uint32_t>(paths.size())) - pathStart[m];
-    uint32_t ofsBits = tj::BitLength(span);
-    if (ofsBits == 0) ofsBits = 1;
+    uint32_t const ofsBits = ofsBitsOf(m);
     for (std::size_t i = 0; i < f.maps[m].links.size(); ++i) {
       links.Put(f.maps[m].links[i].link - f.maps[m].lnkBase, f.maps[m].lnkBits);
       links.Put(listOfs[m][i], ofsBits);
@@ -190,9 +194,7 @@ Bytes BuildJcv(File_t const& f) {
   Bytes maps;
   for (std::size_t m = 0; m < f.maps.size(); ++m) {
     Map_t const& mp = f.maps[m];
-    uint32_t const span = (m + 1 < f.maps.size() ? pathStart[m + 1] : static_cast<uint32_t>(paths.size())) - pathStart[m];
-    uint32_t ofsBits = tj::BitLength(span);
-    if (ofsBits == 0) ofsBits = 1;
+    uint32_t const ofsBits = ofsBitsOf(m);
     std::size_t const at = maps.size();
     tj::Put(maps, at, mp.mapId, 4);
     tj::Put(maps, at + 4, mp.lnkBase, 3);
