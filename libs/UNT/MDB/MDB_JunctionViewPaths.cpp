@@ -314,15 +314,14 @@ uint32_t mdb_jcv_get_path_for_rte_node(mdb_jcv_get_path_for_rte_node_wa_tag_type
   MDB_jcv_wa_type jcv = *ws->jcv;
   mdb_jcv_rte_node_desc_type d;
   if (uint32_t const s = ws->node_cb(ws->rte_pos, &d, ws->node_ud)) return s;
-  MDB_jcv_map_wa_type map;
-  if (uint32_t const s = find_jcv_map_wa(d.map_id, ws->want, &jcv, &map, ws->file_cb, ws->file_ud)) {
-    if (jcv.file != ws->jcv->file) *ws->jcv = jcv;
-    return s;
-  }
+  // The file callback may have closed the caller's file and opened another into the copy:
+  // every outcome from here on hands the copy back.
   auto const finish = [&](uint32_t s) {
     *ws->jcv = jcv;
     return s;
   };
+  MDB_jcv_map_wa_type map;
+  if (uint32_t const s = find_jcv_map_wa(d.map_id, ws->want, &jcv, &map, ws->file_cb, ws->file_ud)) return finish(s);
   mdb_jcv_link_info_ws_tag_type info;
   if (uint32_t const s = mdb_jcv_find_info_for_link(&jcv, &map, d.in_lnk, &info)) return finish(s);
   uint32_t best = 0;

@@ -521,6 +521,11 @@ TEST_F(JunctionViewWalk_t, RouteChoosesThePathItMatches) {
   // A route arriving on a link without paths.
   other[0].in_lnk = 0x140;
   EXPECT_EQ(mdb_jcv_get_path_for_rte_node(&ws), MDB_NONE);
+  // A map no file covers: the enumeration closed the caller's file, which the work area no
+  // longer names.
+  other[0].map_id = 555;
+  EXPECT_EQ(mdb_jcv_get_path_for_rte_node(&ws), MDB_NONE);
+  EXPECT_EQ(f.wa.file, nullptr);
 }
 
 }  // namespace unt_junction_views_test
